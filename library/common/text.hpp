@@ -1,0 +1,43 @@
+#pragma once
+// Texts of the library: a std::string holds a text without its trailing
+// blanks. Where a result depends on the declared length of a text (a field of
+// fixed width, a 150-character message), the length is passed explicitly and
+// these helpers apply it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vdl {
+
+// Length of a library error message.
+inline constexpr std::size_t Message_Length = 150;
+
+// The used part of a text: everything up to its last non-blank character.
+// Only the space character is a blank.
+inline std::string_view Used(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
+// The text as a variable of declared length len holds it: cut on the right
+// to len characters, trailing blanks dropped.
+inline std::string Fit(std::string_view text, std::size_t len) {
+  return std::string(Used(text.substr(0, len < text.size() ? len : text.size())));
+}
+
+// The text padded with blanks (or cut) to exactly len characters, for the
+// few places that need the blank-padded form itself.
+inline std::string Padded(std::string_view text, std::size_t len) {
+  std::string s(text.substr(0, len < text.size() ? len : text.size()));
+  s.resize(len, ' ');
+  return s;
+}
+
+// Texts compare as blank-padded texts: trailing blanks do not count.
+inline bool Same_Text(std::string_view a, std::string_view b) { return Used(a) == Used(b); }
+
+// Stores text into a module's error message (150 characters).
+inline void Set_Message(std::string& mess, std::string_view text) { mess = Fit(text, Message_Length); }
+
+}  // namespace vdl

@@ -1,0 +1,170 @@
+#pragma once
+// Formatted record I/O: edit-descriptor formats, list-directed reads and
+// writes, and numbered units, written to give byte for byte what gfortran's
+// run time gives. Every failure comes back as a status value (see Status
+// below), never as an abort or an exception.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace records {
+
+// ---------------------------------------------------------------------------
+// Status values. 0 is success; negative values are the end conditions; the
+// positive values are errors. Status_Text gives a one-line description.
+enum Status : int {
+  Ok = 0,
+  End_Of_File = -1,    // no more records (or the text ran out on a read)
+  End_Of_Record = -2,  // a non-advancing read reached the end of the record
+  Err_Format = 1,      // the format text is malformed
+  Err_Conversion = 2,  // an input field does not hold a value of its type
+  Err_Item_Type = 3,   // an item does not suit its edit descriptor
+  Err_No_Unit = 4,     // the unit is not connected
+  Err_Open = 5,        // the file cannot be opened as asked (missing, exists, no permission)
+  Err_Access = 6,      // the operation does not suit how the unit was opened
+  Err_System = 7,      // the operating system refused a read, write, rename or close
+  Err_Bad_Record = 8,  // an unformatted record's length markers are damaged
+  Err_Unit_Number = 9, // the unit number is out of range or reserved
+  Err_Too_Many = 10,   // an internal write produced more records than the text holds
+};
+std::string_view Status_Text(int status);
+
+// ---------------------------------------------------------------------------
+// Output items. A complex value is written as two items (real, imaginary).
+struct Item {
+  std::variant<std::int32_t, float, double, std::string, bool> value;
+  Item(std::int32_t v) : value(v) {}
+  Item(float v) : value(v) {}
+  Item(double v) : value(v) {}
+  Item(bool v) : value(v) {}
+  Item(std::string v) : value(std::move(v)) {}
+  Item(std::string_view v) : value(std::string(v)) {}
+  Item(const char* v) : value(std::string(v)) {}
+};
+
+// Input targets: a reference to the variable that receives the value. A text
+// target carries the declared length of the Fortran variable it stands for
+// (A without a width reads that many characters; a list-directed string is
+// cut to it); the stored std::string has its trailing blanks dropped.
+struct Target {
+  std::variant<std::int32_t*, float*, double*, std::string*, bool*> where;
+  std::size_t length = 0;  // declared length of a text target
+  Target(std::int32_t& v) : where(&v) {}
+  Target(float& v) : where(&v) {}
+  Target(double& v) : where(&v) {}
+  Target(bool& v) : where(&v) {}
+  Target(std::string& v, std::size_t declared_length) : where(&v), length(declared_length) {}
+};
+
+// ---------------------------------------------------------------------------
+// Internal writes and reads (the "records" are texts in memory).
+
+// Writes the items with the format ("(3i4,f8.2)", parentheses included) and
+// returns the records it produces, trailing blanks trimmed. The format text
+// may be built at run time or read from a file: a malformed one gives
+// Err_Format in *status (when given) and the records written so far.
+std::vector<std::string> Write_Formatted(std::string_view format, std::span<const Item> items,
+                                         int* status = nullptr);
+inline std::vector<std::string> Write_Formatted(std::string_view format,
+                                                std::initializer_list<Item> items,
+                                                int* status = nullptr) {
+  return Write_Formatted(format, std::span<const Item>(items.begin(), items.size()), status);
+}
+
+// Reads the targets from the records with the format. Fields past the end of
+// a record read as blanks (blanks read as zero); "/" and reversion take the
+// next record; running out of records gives End_Of_File.
+int Read_Formatted(std::string_view format, std::span<const std::string> records,
+                   std::span<const Target> targets);
+int Read_Formatted(std::string_view format, std::string_view record, std::span<const Target> targets);
+inline int Read_Formatted(std::string_view format, std::string_view record,
+                          std::initializer_list<Target> targets) {
+  return Read_Formatted(format, record, std::span<const Target>(targets.begin(), targets.size()));
+}
+
+// List-directed read of the targets from a text: blank or comma separators,
+// r*c repeats, null values (leave the target unchanged), "/" ends the read
+// and leaves the remaining targets unchanged, quoted or bare strings.
+// Running out of text before the targets are filled gives End_Of_File;
+// a value that does not suit its target ("3.5" for an integer) gives
+// Err_Conversion.
+int Read_List(std::string_view text, std::span<const Target> targets);
+inline int Read_List(std::string_view text, std::initializer_list<Target> targets) {
+  return Read_List(text, std::span<const Target>(targets.begin(), targets.size()));
+}
+
+// List-directed write of items as one record, as gfortran writes it: a
+// leading blank, then each value in its list form ("12.3456001", "10000000.0",
+// "5.00000007E-02" for reals). Trailing blanks trimmed.
+std::string Write_List(std::span<const Item> items);
+inline std::string Write_List(std::initializer_list<Item> items) {
+  return Write_List(std::span<const Item>(items.begin(), items.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Numbered units. Units 5 and 6 are preconnected to standard input and
+// output, unit 0 to standard error. A file that is opened for writing from its
+// start (status new, replace, or unknown on an existing file) is written to a
+// temporary beside it and renamed over the old file when the unit is closed
+// with keep, so a failed run never leaves it half-written.
+
+enum class Open_Status { Old, New, Replace, Unknown, Scratch };
+enum class Open_Action { Read, Write, Read_Write };
+enum class Open_Access { Sequential, Stream };
+enum class Open_Form { Formatted, Unformatted };
+enum class Open_Position { As_Is, Rewind, Append };
+
+struct Open_Options {
+  Open_Status status = Open_Status::Unknown;
+  Open_Action action = Open_Action::Read_Write;
+  Open_Access access = Open_Access::Sequential;
+  Open_Form form = Open_Form::Formatted;
+  Open_Position position = Open_Position::As_Is;
+};
+
+int Open(int unit, std::string_view file, const Open_Options& options = {});
+// Closes the unit; delete_file removes the file (scratch files always go).
+int Close(int unit, bool delete_file = false);
+// Closes every unit with keep, flushing what is pending (used before a stop).
+void Close_All();
+void Flush_All();
+
+bool Is_Connected(int unit);
+// The unit connected to the file (compared by its absolute path), or -1.
+int Unit_Of_File(std::string_view file);
+// The file name of a connected unit, empty otherwise.
+std::string File_Of_Unit(int unit);
+bool File_Exists(std::string_view file);
+bool Directory_Exists(std::string_view path);
+
+// Sequential formatted records.
+int Read_Record(int unit, std::string& record);  // without the line end
+int Write_Record(int unit, std::string_view record);
+int Write_Formatted(int unit, std::string_view format, std::span<const Item> items);
+inline int Write_Formatted(int unit, std::string_view format, std::initializer_list<Item> items) {
+  return Write_Formatted(unit, format, std::span<const Item>(items.begin(), items.size()));
+}
+int Read_Formatted(int unit, std::string_view format, std::span<const Target> targets);
+int Read_List(int unit, std::span<const Target> targets);
+int Write_List(int unit, std::span<const Item> items);
+
+int Rewind(int unit);
+int Backspace(int unit);
+int End_File(int unit);
+
+// Sequential unformatted records (4-byte little-endian length markers around
+// each record) and stream access (no markers). Items are stored in their
+// binary form: 4-byte integers, reals and logicals (0 or 1), 8-byte doubles,
+// texts as their bytes (Write_Unformatted pads a text target to its length).
+int Write_Unformatted(int unit, std::span<const Item> items);
+int Read_Unformatted(int unit, std::span<const Target> targets);
+int Write_Bytes(int unit, std::span<const std::byte> bytes);  // one record, or raw bytes on a stream
+int Read_Bytes(int unit, std::vector<std::byte>& bytes);      // one record; on a stream, bytes.size() bytes
+
+}  // namespace records
