@@ -128,6 +128,9 @@ struct Open_Options {
   Open_Position position = Open_Position::As_Is;
 };
 
+// Unit numbers run from 0 to Max_Unit; any other gives Err_Unit_Number.
+inline constexpr int Max_Unit = 999999;
+
 int Open(int unit, std::string_view file, const Open_Options& options = {});
 // Closes the unit; delete_file removes the file (scratch files always go).
 int Close(int unit, bool delete_file = false);
@@ -151,8 +154,17 @@ inline int Write_Formatted(int unit, std::string_view format, std::initializer_l
   return Write_Formatted(unit, format, std::span<const Item>(items.begin(), items.size()));
 }
 int Read_Formatted(int unit, std::string_view format, std::span<const Target> targets);
+inline int Read_Formatted(int unit, std::string_view format, std::initializer_list<Target> targets) {
+  return Read_Formatted(unit, format, std::span<const Target>(targets.begin(), targets.size()));
+}
 int Read_List(int unit, std::span<const Target> targets);
+inline int Read_List(int unit, std::initializer_list<Target> targets) {
+  return Read_List(unit, std::span<const Target>(targets.begin(), targets.size()));
+}
 int Write_List(int unit, std::span<const Item> items);
+inline int Write_List(int unit, std::initializer_list<Item> items) {
+  return Write_List(unit, std::span<const Item>(items.begin(), items.size()));
+}
 
 int Rewind(int unit);
 int Backspace(int unit);
@@ -163,7 +175,13 @@ int End_File(int unit);
 // binary form: 4-byte integers, reals and logicals (0 or 1), 8-byte doubles,
 // texts as their bytes (Write_Unformatted pads a text target to its length).
 int Write_Unformatted(int unit, std::span<const Item> items);
+inline int Write_Unformatted(int unit, std::initializer_list<Item> items) {
+  return Write_Unformatted(unit, std::span<const Item>(items.begin(), items.size()));
+}
 int Read_Unformatted(int unit, std::span<const Target> targets);
+inline int Read_Unformatted(int unit, std::initializer_list<Target> targets) {
+  return Read_Unformatted(unit, std::span<const Target>(targets.begin(), targets.size()));
+}
 int Write_Bytes(int unit, std::span<const std::byte> bytes);  // one record, or raw bytes on a stream
 int Read_Bytes(int unit, std::vector<std::byte>& bytes);      // one record; on a stream, bytes.size() bytes
 

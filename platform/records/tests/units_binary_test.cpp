@@ -1,0 +1,124 @@
+// Sequential unformatted records and stream access, byte for byte as
+// gfortran lays them out (little-endian, 4-byte length markers).
+#include "units_fixture.hpp"
+
+using namespace records;
+using S = Open_Status;
+using A = Open_Action;
+using P = Open_Position;
+
+namespace {
+
+Open_Options Binary(S s, A a, Open_Access acc = Open_Access::Sequential) {
+  return Opts(s, a, P::As_Is, Open_Form::Unformatted, acc);
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Units_Test, UnformattedRecordsCarryLengthMarkers) {
+  ASSERT_EQ(Open(10, Path("u.bin"), Binary(S::New, A::Read_Write)), Ok);
+  // write(10) 1, -2, 1.0, 2.0d0, .true., 'ab'  then an empty record
+  Item items[] = {Item(std::int32_t{1}), Item(std::int32_t{-2}), Item(1.0f), Item(2.0), Item(true),
+                  Item("ab")};
+  ASSERT_EQ(Write_Unformatted(10, items), Ok);
+  ASSERT_EQ(Write_Unformatted(10, {}), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Hex(Bytes("u.bin")),
+            "1a 00 00 00 "
+            "01 00 00 00 fe ff ff ff 00 00 80 3f 00 00 00 00 00 00 00 40 01 00 00 00 61 62 "
+            "1a 00 00 00 "
+            "00 00 00 00 00 00 00 00");
+
+  ASSERT_EQ(Open(10, Path("u.bin"), Binary(S::Old, A::Read)), Ok);
+  std::int32_t i = 0, j = 0;
+  float f = 0;
+  double d = 0;
+  bool b = false;
+  std::string s;
+  Target all[] = {Target(i), Target(j), Target(f), Target(d), Target(b), Target(s, 2)};
+  ASSERT_EQ(Read_Unformatted(10, all), Ok);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(j, -2);
+  EXPECT_EQ(f, 1.0f);
+  EXPECT_EQ(d, 2.0);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(s, "ab");
+  ASSERT_EQ(Read_Unformatted(10, {}), Ok);  // the empty record
+  EXPECT_EQ(Read_Unformatted(10, {}), End_Of_File);
+
+  // Back over the end and over both records; a partial read skips the rest.
+  ASSERT_EQ(Backspace(10), Ok);
+  ASSERT_EQ(Backspace(10), Ok);
+  ASSERT_EQ(Backspace(10), Ok);
+  std::int32_t first = 0;
+  Target one[] = {Target(first)};
+  ASSERT_EQ(Read_Unformatted(10, one), Ok);
+  EXPECT_EQ(first, 1);
+  std::vector<std::byte> rec;
+  ASSERT_EQ(Read_Bytes(10, rec), Ok);
+  EXPECT_TRUE(rec.empty());
+
+  // Asking for more than a record holds is an error.
+  ASSERT_EQ(Rewind(10), Ok);
+  std::string long_text;
+  Target too_much[] = {Target(d), Target(d), Target(d), Target(long_text, 20)};
+  EXPECT_EQ(Read_Unformatted(10, too_much), Err_Bad_Record);
+}
+
+TEST_F(Units_Test, DamagedMarkersAreReportedNotFollowed) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut inside the head marker", std::string("\x04\x00", 2)},
+      {"payload shorter than its marker", std::string("\x08\x00\x00\x00" "abcd", 8)},
+      {"tail marker differs", std::string("\x02\x00\x00\x00" "ab" "\x03\x00\x00\x00", 10)},
+      {"tail marker missing", std::string("\x02\x00\x00\x00" "ab", 6)},
+      {"negative marker (continued record)", std::string("\xfe\xff\xff\xff" "ab", 6)},
+  };
+  for (const auto& c : cases) {
+    Make("bad.bin", c.bytes);
+    ASSERT_EQ(Open(10, Path("bad.bin"), Binary(S::Old, A::Read)), Ok);
+    std::vector<std::byte> rec;
+    EXPECT_EQ(Read_Bytes(10, rec), Err_Bad_Record) << c.what;
+    ASSERT_EQ(Close(10), Ok);
+  }
+  // Backspace from the end over a marker that points before the start.
+  Make("bad.bin", std::string("\x00\x00\x00\x00" "\x09\x00\x00\x00", 8));
+  ASSERT_EQ(Open(10, Path("bad.bin"), Opts(S::Old, A::Read_Write, P::Append, Open_Form::Unformatted)), Ok);
+  EXPECT_EQ(Backspace(10), Err_Bad_Record);
+}
+
+TEST_F(Units_Test, StreamAccessHasNoMarkers) {
+  ASSERT_EQ(Open(10, Path("s.bin"), Binary(S::New, A::Read_Write, Open_Access::Stream)), Ok);
+  const std::byte raw[] = {std::byte{'Q'}, std::byte{'S'}};
+  ASSERT_EQ(Write_Bytes(10, raw), Ok);
+  ASSERT_EQ(Write_Unformatted(10, {Item(std::int32_t{258}), Item(false)}), Ok);
+  EXPECT_EQ(Backspace(10), Err_Access);
+  ASSERT_EQ(Rewind(10), Ok);
+  std::vector<std::byte> head(2);
+  ASSERT_EQ(Read_Bytes(10, head), Ok);
+  EXPECT_EQ(head[1], std::byte{'S'});
+  std::int32_t n = 0;
+  bool flag = true;
+  Target t[] = {Target(n), Target(flag)};
+  ASSERT_EQ(Read_Unformatted(10, t), Ok);
+  EXPECT_EQ(n, 258);
+  EXPECT_FALSE(flag);
+  std::vector<std::byte> more(4);
+  EXPECT_EQ(Read_Bytes(10, more), End_Of_File);
+  EXPECT_TRUE(more.empty());
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Hex(Bytes("s.bin")), "51 53 02 01 00 00 00 00 00 00");
+}

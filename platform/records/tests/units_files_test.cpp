@@ -1,0 +1,296 @@
+// Opening, closing, rewriting through a temporary, positioning and the
+// inquiries of numbered units on sequential formatted files.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "units_fixture.hpp"
+
+using namespace records;
+using S = Open_Status;
+using A = Open_Action;
+using P = Open_Position;
+
+TEST_F(Units_Test, OpenRefusesWhatCannotBeDone) {
+  Make("there.txt", "x\n");
+  std::filesystem::create_directory(dir / "sub");
+  struct Case {
+    const char* what;
+    int unit;
+    std::string file;
+    Open_Options options;
+    int expected;
+  } cases[] = {
+      {"old on a missing file", 10, Path("missing.txt"), Opts(S::Old, A::Read), Err_Open},
+      {"new on an existing file", 10, Path("there.txt"), Opts(S::New, A::Write), Err_Open},
+      {"read of a missing file", 10, Path("missing.txt"), Opts(S::Unknown, A::Read), Err_Open},
+      {"a directory", 10, Path("sub"), Opts(S::Unknown, A::Read_Write), Err_Open},
+      {"a blank name", 10, "   ", Opts(S::Unknown, A::Write), Err_Open},
+      {"a missing directory", 10, Path("nodir/a.txt"), Opts(S::New, A::Write), Err_Open},
+      {"a negative unit", -1, Path("there.txt"), Opts(S::Old, A::Read), Err_Unit_Number},
+      {"a unit too large", Max_Unit + 1, Path("there.txt"), Opts(S::Old, A::Read), Err_Unit_Number},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Open(c.unit, c.file, c.options), c.expected) << c.what;
+    EXPECT_FALSE(Is_Connected(c.unit)) << c.what;
+  }
+  EXPECT_EQ(Entries().size(), 2u);  // nothing created, no temporary left
+  EXPECT_EQ(Open(Max_Unit, Path("there.txt"), Opts(S::Old, A::Read)), Ok);
+}
+
+TEST_F(Units_Test, FileOnTwoUnitsIsRefusedAndReopeningAUnitClosesItsFile) {
+  Make("a.txt", "a\n");
+  ASSERT_EQ(Open(10, Path("a.txt"), Opts(S::Unknown, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "new a"), Ok);
+  // The same file by another spelling of its path is the same file.
+  std::string other_spelling = (dir / "." / "a.txt").string();
+  EXPECT_EQ(Open(11, other_spelling, Opts(S::Old, A::Read)), Err_Open);
+  EXPECT_FALSE(Is_Connected(11));
+  EXPECT_EQ(Open(10, other_spelling, Opts(S::Old, A::Read)), Ok);  // already there
+  EXPECT_EQ(Unit_Of_File(other_spelling), 10);
+
+  // Unit 10 moves to b.txt: a.txt is closed with keep first.
+  ASSERT_EQ(Open(10, Path("b.txt"), Opts(S::New, A::Write)), Ok);
+  EXPECT_EQ(Bytes("a.txt"), "new a\n");
+  EXPECT_EQ(Unit_Of_File(Path("a.txt")), -1);
+  EXPECT_EQ(File_Of_Unit(10), Path("b.txt"));
+}
+
+TEST_F(Units_Test, RewriteKeepsTheOldFileUntilCloseWithKeep) {
+  Make("job.out", "old 1\nold 2\n");
+  ASSERT_EQ(Open(10, Path("job.out"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "new"), Ok);
+  Flush_All();
+  EXPECT_EQ(Bytes("job.out"), "old 1\nold 2\n");
+  EXPECT_TRUE(File_Exists(Path("job.out")));
+  ASSERT_EQ(Entries().size(), 2u);  // the temporary sits beside the file
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("job.out"), "new\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"job.out"});
+
+  // A new file does not exist under its name until it is closed.
+  ASSERT_EQ(Open(11, Path("fresh.out"), Opts(S::New, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(11, "x"), Ok);
+  EXPECT_FALSE(File_Exists(Path("fresh.out")));
+  ASSERT_EQ(Close(11), Ok);
+  EXPECT_EQ(Bytes("fresh.out"), "x\n");
+}
+
+TEST_F(Units_Test, CloseWithDeleteOrWithoutWritingLeavesTheOldFile) {
+  Make("keep.txt", "precious\n");
+  ASSERT_EQ(Open(10, Path("keep.txt"), Opts(S::Unknown, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "half"), Ok);
+  ASSERT_EQ(Close(10, true), Ok);
+  EXPECT_EQ(Bytes("keep.txt"), "precious\n");
+  EXPECT_EQ(Entries().size(), 1u);
+
+  // Opened for writing but never written: the file stays as it was ...
+  ASSERT_EQ(Open(10, Path("keep.txt"), Opts(S::Old, A::Write)), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("keep.txt"), "precious\n");
+  // ... unless it was opened to be replaced.
+  ASSERT_EQ(Open(10, Path("keep.txt"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("keep.txt"), "");
+  EXPECT_EQ(Entries().size(), 1u);
+
+  // Delete on a file connected in place removes it.
+  ASSERT_EQ(Open(10, Path("keep.txt"), Opts(S::Old, A::Read)), Ok);
+  ASSERT_EQ(Close(10, true), Ok);
+  EXPECT_FALSE(File_Exists(Path("keep.txt")));
+}
+
+TEST_F(Units_Test, RewrittenFileKeepsItsPermissions) {
+  Make("mode.txt", "x\n");
+  ASSERT_EQ(::chmod(Path("mode.txt").c_str(), 0640), 0);
+  ASSERT_EQ(Open(10, Path("mode.txt"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "y"), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  struct stat st;
+  ASSERT_EQ(::stat(Path("mode.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(Units_Test, AppendAndReadWriteWorkInPlace) {
+  Make("log.txt", "a\n");
+  ASSERT_EQ(Open(10, Path("log.txt"), Opts(S::Old, A::Write, P::Append)), Ok);
+  ASSERT_EQ(Write_Record(10, "b"), Ok);
+  Flush_All();
+  EXPECT_EQ(Bytes("log.txt"), "a\nb\n");
+  EXPECT_EQ(Entries().size(), 1u);
+  ASSERT_EQ(Close(10), Ok);
+
+  // Read-write: a write after reading the first record ends the file there.
+  Make("rw.txt", "1\n2\n3\n");
+  ASSERT_EQ(Open(11, Path("rw.txt"), Opts(S::Old, A::Read_Write)), Ok);
+  std::string r;
+  ASSERT_EQ(Read_Record(11, r), Ok);
+  ASSERT_EQ(Write_Record(11, "x"), Ok);
+  Flush_All();
+  EXPECT_EQ(Bytes("rw.txt"), "1\nx\n");
+  ASSERT_EQ(Rewind(11), Ok);
+  EXPECT_EQ(Records(11), (std::vector<std::string>{"1", "x"}));
+}
+
+TEST_F(Units_Test, RewindBackspaceAndEndFile) {
+  ASSERT_EQ(Open(10, Path("seq.txt"), Opts(S::New, A::Read_Write)), Ok);
+  for (const char* r : {"one", "two", "three"}) ASSERT_EQ(Write_Record(10, r), Ok);
+  std::string r;
+  EXPECT_EQ(Read_Record(10, r), End_Of_File);  // a write leaves the unit at the end
+  ASSERT_EQ(Rewind(10), Ok);
+  int end = Ok;
+  EXPECT_EQ(Records(10, &end), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(end, End_Of_File);
+  EXPECT_EQ(Read_Record(10, r), End_Of_File);
+
+  // After the end, backspace steps back over the end only: a write appends.
+  ASSERT_EQ(Backspace(10), Ok);
+  ASSERT_EQ(Write_Record(10, "four"), Ok);
+  ASSERT_EQ(Backspace(10), Ok);
+  ASSERT_EQ(Backspace(10), Ok);
+  ASSERT_EQ(Read_Record(10, r), Ok);
+  EXPECT_EQ(r, "three");
+
+  ASSERT_EQ(Rewind(10), Ok);
+  ASSERT_EQ(Read_Record(10, r), Ok);
+  ASSERT_EQ(End_File(10), Ok);
+  EXPECT_EQ(Read_Record(10, r), End_Of_File);
+  ASSERT_EQ(Backspace(10), Ok);
+  ASSERT_EQ(Backspace(10), Ok);  // back to the start of the only record
+  EXPECT_EQ(Backspace(10), Ok);  // at the start: nothing to do
+  EXPECT_EQ(Records(10), std::vector<std::string>{"one"});
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("seq.txt"), "one\n");
+}
+
+TEST_F(Units_Test, WindowsLineEndsAndAnUnterminatedLastLine) {
+  Make("dos.dat", "a\r\nb \r\n\r\n\rc\nlast");
+  ASSERT_EQ(Open(10, Path("dos.dat"), Opts(S::Old, A::Read)), Ok);
+  EXPECT_EQ(Records(10), (std::vector<std::string>{"a", "b ", "", "\rc", "last"}));
+  ASSERT_EQ(Backspace(10), Ok);  // over the end
+  ASSERT_EQ(Backspace(10), Ok);  // over the unterminated line
+  EXPECT_EQ(Records(10), std::vector<std::string>{"last"});
+  ASSERT_EQ(Close(10), Ok);
+
+  Make("empty.dat", "");
+  ASSERT_EQ(Open(10, Path("empty.dat"), Opts(S::Old, A::Read)), Ok);
+  int end = Ok;
+  EXPECT_TRUE(Records(10, &end).empty());
+  EXPECT_EQ(end, End_Of_File);
+}
+
+TEST_F(Units_Test, TransfersThatDoNotSuitTheUnit) {
+  Make("in.txt", "x\n");
+  ASSERT_EQ(Open(10, Path("in.txt"), Opts(S::Old, A::Read)), Ok);
+  ASSERT_EQ(Open(11, Path("out.txt"), Opts(S::New, A::Write)), Ok);
+  ASSERT_EQ(Open(12, Path("bin.dat"), Opts(S::New, A::Read_Write, P::As_Is, Open_Form::Unformatted)), Ok);
+  std::string r;
+  std::int32_t i = 0;
+  Target t[] = {Target(i)};
+  Item item[] = {Item(std::int32_t{1})};
+  EXPECT_EQ(Write_Record(10, "no"), Err_Access);
+  EXPECT_EQ(End_File(10), Err_Access);
+  EXPECT_EQ(Read_Record(11, r), Err_Access);
+  EXPECT_EQ(Read_Record(12, r), Err_Access);
+  EXPECT_EQ(Write_Record(12, "no"), Err_Access);
+  EXPECT_EQ(Write_Unformatted(11, item), Err_Access);
+  EXPECT_EQ(Read_Unformatted(10, t), Err_Access);
+  EXPECT_EQ(Read_Record(13, r), Err_No_Unit);
+  EXPECT_EQ(Write_Record(13, "x"), Err_No_Unit);
+  EXPECT_EQ(Rewind(13), Err_No_Unit);
+  EXPECT_EQ(Write_Record(-5, "x"), Err_Unit_Number);
+  EXPECT_EQ(Close(13), Ok);  // closing a unit that is not connected does nothing
+  EXPECT_EQ(Write_Record(5, "x"), Err_Access);
+  EXPECT_EQ(Read_Record(6, r), Err_Access);
+}
+
+TEST_F(Units_Test, InquiriesByUnitAndByName) {
+  EXPECT_TRUE(Is_Connected(0));
+  EXPECT_TRUE(Is_Connected(5));
+  EXPECT_TRUE(Is_Connected(6));
+  EXPECT_FALSE(Is_Connected(10));
+  EXPECT_FALSE(Is_Connected(-1));
+
+  Make("data.txt", "x\n");
+  std::filesystem::create_directory(dir / "sub");
+  EXPECT_TRUE(File_Exists(Path("data.txt")));
+  EXPECT_TRUE(File_Exists(Path("data.txt") + "   "));
+  EXPECT_FALSE(File_Exists(Path("none.txt")));
+  EXPECT_FALSE(File_Exists(Path("sub")));
+  EXPECT_FALSE(File_Exists(""));
+  for (const std::string& d : {Path("sub"), Path("sub") + "/", Path("sub") + "\\", Path("sub") + "\\  "})
+    EXPECT_TRUE(Directory_Exists(d)) << d;
+  EXPECT_FALSE(Directory_Exists(Path("data.txt")));
+  EXPECT_FALSE(Directory_Exists(Path("none")));
+  EXPECT_FALSE(Directory_Exists("  "));
+
+  // By a relative name from the working directory.
+  auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  ASSERT_EQ(Open(10, "data.txt", Opts(S::Old, A::Read)), Ok);
+  std::filesystem::current_path(here);
+  EXPECT_EQ(Unit_Of_File(Path("data.txt")), 10);
+  EXPECT_EQ(File_Of_Unit(10), "data.txt");
+  EXPECT_EQ(Unit_Of_File(Path("none.txt")), -1);
+  EXPECT_EQ(File_Of_Unit(11), "");
+}
+
+TEST_F(Units_Test, ScratchFilesLeaveNothingBehind) {
+  ASSERT_EQ(Open(10, "", Opts(S::Scratch, A::Read_Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "work"), Ok);
+  ASSERT_EQ(Rewind(10), Ok);
+  EXPECT_EQ(Records(10), std::vector<std::string>{"work"});
+  EXPECT_EQ(File_Of_Unit(10), "");
+  EXPECT_EQ(Close(10), Ok);
+  EXPECT_FALSE(Is_Connected(10));
+}
+
+TEST_F(Units_Test, CloseAllPutsRewrittenFilesInPlaceAndKeepsTheStandardUnits) {
+  Make("a.txt", "old\n");
+  ASSERT_EQ(Open(10, Path("a.txt"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Open(999, Path("b.txt"), Opts(S::New, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "new a"), Ok);
+  ASSERT_EQ(Write_Record(999, "new b"), Ok);
+  Close_All();
+  EXPECT_FALSE(Is_Connected(10));
+  EXPECT_FALSE(Is_Connected(999));
+  EXPECT_TRUE(Is_Connected(6));
+  EXPECT_EQ(Bytes("a.txt"), "new a\n");
+  EXPECT_EQ(Bytes("b.txt"), "new b\n");
+}
+
+TEST_F(Units_Test, ProgramEndClosesUnitsButACrashLeavesTheOldFile) {
+  Make("ends.txt", "old\n");
+  Make("dies.txt", "old\n");
+  std::string ends = Path("ends.txt");
+  std::string dies = Path("dies.txt");
+  EXPECT_EXIT(
+      {
+        Open(10, ends, Opts(S::Replace, A::Write));
+        Write_Record(10, "new");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Bytes("ends.txt"), "new\n");
+  EXPECT_DEATH(
+      {
+        Open(10, dies, Opts(S::Replace, A::Write));
+        Write_Record(10, "new");
+        Flush_All();
+        std::abort();
+      },
+      "");
+  EXPECT_EQ(Bytes("dies.txt"), "old\n");
+}
+
+TEST_F(Units_Test, StandardInputEndsWithEndOfFile) {
+  Make("stdin.txt", "typed\n");
+  ASSERT_NE(std::freopen(Path("stdin.txt").c_str(), "r", stdin), nullptr);
+  std::string r;
+  ASSERT_EQ(Read_Record(5, r), Ok);
+  EXPECT_EQ(r, "typed");
+  EXPECT_EQ(Read_Record(5, r), End_Of_File);
+  EXPECT_EQ(Read_Record(5, r), End_Of_File);
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+}

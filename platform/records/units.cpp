@@ -1,0 +1,634 @@
+// Numbered units: the connection table, opening and closing, positioning,
+// sequential formatted records, sequential unformatted records with
+// gfortran's 4-byte little-endian length markers, and stream access.
+//
+// Files that are written from their start go to a temporary beside them
+// (same directory, unique hidden name) which replaces the old file only when
+// the unit is closed with keep; until then the old file is untouched and is
+// what an existence inquiry sees. Appending and read-write connections to an
+// existing file work in place. Scratch files are unlinked as soon as they
+// are made, so they vanish however the program ends.
+#include "platform/records/records.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace records {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Last_Op { None, Read, Write };
+
+struct Unit {
+  std::FILE* file = nullptr;
+  bool standard = false;   // stdin, stdout or stderr: flushed, never closed
+  bool seekable = false;   // a regular file
+  std::string name;        // the name as the caller gave it, blanks trimmed
+  std::string path;        // absolute, normalised path of the file
+  std::string temp;        // temporary being written; empty when in place
+  bool discard_old = false;  // the temporary replaces the file even if unwritten
+  bool wrote = false;
+  bool at_eof = false;     // a read met the end (or an end-file was written)
+  Open_Action action = Open_Action::Read_Write;
+  Open_Access access = Open_Access::Sequential;
+  Open_Form form = Open_Form::Formatted;
+  Last_Op last = Last_Op::None;
+};
+
+void Close_All_At_Exit() { Close_All(); }
+
+// The table is never destroyed, so the exit handler can use it whatever the
+// order of static destruction.
+std::map<int, Unit>& Units() {
+  static std::map<int, Unit>& units = *[] {
+    auto* table = new std::map<int, Unit>;
+    Unit in;
+    in.file = stdin;
+    in.standard = true;
+    in.action = Open_Action::Read;
+    Unit out;
+    out.file = stdout;
+    out.standard = true;
+    out.action = Open_Action::Write;
+    Unit err = out;
+    err.file = stderr;
+    (*table)[5] = in;
+    (*table)[6] = out;
+    (*table)[0] = err;
+    // A program that returns from main closes its units with keep, as the
+    // Fortran run time does, so rewritten files are put in place.
+    std::atexit(Close_All_At_Exit);
+    return table;
+  }();
+  return units;
+}
+
+std::string Trim_Name(std::string_view file) {
+  std::size_t b = 0;
+  std::size_t e = file.size();
+  while (b < e && file[b] == ' ') ++b;
+  while (e > b && file[e - 1] == ' ') --e;
+  return std::string(file.substr(b, e - b));
+}
+
+std::string Absolute_Path(const std::string& name) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(fs::path(name), ec), ec);
+  if (ec) p = fs::absolute(fs::path(name), ec).lexically_normal();
+  return p.string();
+}
+
+bool Valid_Unit(int unit) { return unit >= 0 && unit <= Max_Unit; }
+
+Unit* Find(int unit) {
+  auto& units = Units();
+  auto it = units.find(unit);
+  return it == units.end() ? nullptr : &it->second;
+}
+
+// Looks the unit up for a data transfer and checks that it suits it.
+int Lookup(int unit, bool write, Open_Form form, Unit*& u) {
+  if (!Valid_Unit(unit)) return Err_Unit_Number;
+  u = Find(unit);
+  if (!u) return Err_No_Unit;
+  if (u->form != form) return Err_Access;
+  if (write ? u->action == Open_Action::Read : u->action == Open_Action::Write) return Err_Access;
+  return Ok;
+}
+
+int Prepare_Read(Unit& u) {
+  if (u.last == Last_Op::Write && u.seekable) {
+    if (std::fseek(u.file, 0, SEEK_CUR) != 0) return Err_System;
+  }
+  u.last = Last_Op::Read;
+  return Ok;
+}
+
+// A sequential write makes its record the last one of the file, so the
+// first write after a read or a positioning cuts the file there.
+int Prepare_Write(Unit& u) {
+  if (u.last != Last_Op::Write && u.seekable) {
+    if (std::fflush(u.file) != 0) return Err_System;
+    off_t pos = ftello(u.file);
+    if (pos < 0) return Err_System;
+    if (u.access == Open_Access::Sequential && ftruncate(fileno(u.file), pos) != 0) return Err_System;
+    if (fseeko(u.file, pos, SEEK_SET) != 0) return Err_System;
+  }
+  u.last = Last_Op::Write;
+  u.at_eof = false;
+  u.wrote = true;
+  return Ok;
+}
+
+int Put(Unit& u, const void* data, std::size_t n) {
+  if (n > 0 && std::fwrite(data, 1, n, u.file) != n) {
+    std::clearerr(u.file);
+    return Err_System;
+  }
+  return Ok;
+}
+
+// Reads exactly n bytes; got receives the count actually read.
+int Get(Unit& u, void* data, std::size_t n, std::size_t& got) {
+  got = n > 0 ? std::fread(data, 1, n, u.file) : 0;
+  if (got == n) return Ok;
+  bool error = std::ferror(u.file) != 0;
+  std::clearerr(u.file);
+  return error ? Err_System : End_Of_File;
+}
+
+void Put_Le32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::uint32_t Get_Le32(const unsigned char* p) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+
+// The payload of one unformatted record or stream transfer.
+void Append_Item(std::vector<std::byte>& out, const Item& item) {
+  auto add = [&out](const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::byte*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  auto add_le = [&out](std::uint64_t bits, int n) {
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<std::byte>(bits >> (8 * i)));
+  };
+  if (auto* i = std::get_if<std::int32_t>(&item.value)) {
+    add_le(static_cast<std::uint32_t>(*i), 4);
+  } else if (auto* f = std::get_if<float>(&item.value)) {
+    std::uint32_t bits;
+    std::memcpy(&bits, f, 4);
+    add_le(bits, 4);
+  } else if (auto* d = std::get_if<double>(&item.value)) {
+    std::uint64_t bits;
+    std::memcpy(&bits, d, 8);
+    add_le(bits, 8);
+  } else if (auto* b = std::get_if<bool>(&item.value)) {
+    add_le(*b ? 1u : 0u, 4);
+  } else {
+    const auto& s = std::get<std::string>(item.value);
+    add(s.data(), s.size());
+  }
+}
+
+std::size_t Target_Size(const Target& t) {
+  if (std::holds_alternative<double*>(t.where)) return 8;
+  if (std::holds_alternative<std::string*>(t.where)) return t.length;
+  return 4;
+}
+
+// Stores the bytes of one target (Target_Size(t) of them) into it.
+void Store_Target(const Target& t, const std::byte* p) {
+  auto le = [p](int n) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(std::to_integer<unsigned>(p[i])) << (8 * i);
+    return v;
+  };
+  if (auto* i = std::get_if<std::int32_t*>(&t.where)) {
+    **i = static_cast<std::int32_t>(static_cast<std::uint32_t>(le(4)));
+  } else if (auto* f = std::get_if<float*>(&t.where)) {
+    std::uint32_t bits = static_cast<std::uint32_t>(le(4));
+    std::memcpy(*f, &bits, 4);
+  } else if (auto* d = std::get_if<double*>(&t.where)) {
+    std::uint64_t bits = le(8);
+    std::memcpy(*d, &bits, 8);
+  } else if (auto* b = std::get_if<bool*>(&t.where)) {
+    **b = le(4) != 0;
+  } else {
+    std::string s(reinterpret_cast<const char*>(p), t.length);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    *std::get<std::string*>(t.where) = std::move(s);
+  }
+}
+
+// Writes one unformatted payload: a record with markers, or raw on a stream.
+int Put_Payload(Unit& u, std::span<const std::byte> payload) {
+  if (u.access == Open_Access::Stream) return Put(u, payload.data(), payload.size());
+  if (payload.size() > static_cast<std::size_t>(INT32_MAX)) return Err_Bad_Record;
+  unsigned char marker[4];
+  Put_Le32(marker, static_cast<std::uint32_t>(payload.size()));
+  int st = Put(u, marker, 4);
+  if (st == Ok) st = Put(u, payload.data(), payload.size());
+  if (st == Ok) st = Put(u, marker, 4);
+  return st;
+}
+
+// Reads the next sequential unformatted record.
+int Get_Record(Unit& u, std::vector<std::byte>& payload) {
+  unsigned char head[4];
+  std::size_t got = 0;
+  int st = Get(u, head, 4, got);
+  if (st == End_Of_File) {
+    if (got != 0) return Err_Bad_Record;
+    u.at_eof = true;
+    return End_Of_File;
+  }
+  if (st != Ok) return st;
+  std::uint32_t n = Get_Le32(head);
+  // Negative markers are gfortran's continued subrecords (records over
+  // 2 GiB): not supported.
+  if (n > static_cast<std::uint32_t>(INT32_MAX)) return Err_Bad_Record;
+  payload.resize(n);
+  st = Get(u, payload.data(), n, got);
+  if (st == End_Of_File) return Err_Bad_Record;
+  if (st != Ok) return st;
+  unsigned char tail[4];
+  st = Get(u, tail, 4, got);
+  if (st == End_Of_File) return Err_Bad_Record;
+  if (st != Ok) return st;
+  return Get_Le32(tail) == n ? Ok : Err_Bad_Record;
+}
+
+// Reads back the bytes before pos into buf (at most buf.size() of them,
+// ending at pos); returns how many were read.
+std::size_t Read_Before(Unit& u, off_t pos, std::vector<char>& buf) {
+  off_t n = std::min<off_t>(pos, static_cast<off_t>(buf.size()));
+  if (fseeko(u.file, pos - n, SEEK_SET) != 0) return 0;
+  return std::fread(buf.data(), 1, static_cast<std::size_t>(n), u.file);
+}
+
+// Start of the formatted record that ends at pos (pos just past its line
+// end, or at the end of an unterminated last line).
+int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
+  std::vector<char> buf(4096);
+  off_t end = pos;
+  bool first = true;
+  while (end > 0) {
+    std::size_t n = Read_Before(u, end, buf);
+    if (n == 0) return Err_System;
+    std::size_t i = n;
+    if (first && buf[n - 1] == '\n') --i;  // the line end of the record itself
+    first = false;
+    while (i > 0) {
+      if (buf[i - 1] == '\n') {
+        start = end - static_cast<off_t>(n) + static_cast<off_t>(i);
+        return Ok;
+      }
+      --i;
+    }
+    end -= static_cast<off_t>(n);
+  }
+  start = 0;
+  return Ok;
+}
+
+int Open_Temporary(const std::string& path, bool exists, int& fd, std::string& temp) {
+  fs::path p(path);
+  std::string tmpl = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  fd = mkstemp(name.data());
+  if (fd < 0) return Err_Open;
+  mode_t mode;
+  struct stat st;
+  if (exists && ::stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  (void)fchmod(fd, mode);
+  temp = name.data();
+  return Ok;
+}
+
+int Open_Scratch(int& fd) {
+  std::error_code ec;
+  fs::path dir = fs::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  std::string tmpl = (dir / "qs-scratch.XXXXXX").string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  fd = mkstemp(name.data());
+  if (fd < 0) return Err_Open;
+  ::unlink(name.data());
+  return Ok;
+}
+
+}  // namespace
+
+int Open(int unit, std::string_view file, const Open_Options& options) {
+  if (!Valid_Unit(unit)) return Err_Unit_Number;
+  Unit u;
+  u.action = options.action;
+  u.access = options.access;
+  u.form = options.form;
+  int fd = -1;
+
+  if (options.status == Open_Status::Scratch) {
+    if (Find(unit)) Close(unit);
+    int st = Open_Scratch(fd);
+    if (st != Ok) return st;
+  } else {
+    u.name = Trim_Name(file);
+    if (u.name.empty()) return Err_Open;
+    u.path = Absolute_Path(u.name);
+    int other = Unit_Of_File(u.path);
+    if (other == unit) return Ok;  // already connected to this very file
+    if (other >= 0) return Err_Open;
+    if (Find(unit)) Close(unit);
+
+    std::error_code ec;
+    auto type = fs::status(u.path, ec).type();
+    if (type == fs::file_type::directory) return Err_Open;
+    bool exists = type != fs::file_type::not_found && type != fs::file_type::none;
+
+    switch (options.status) {
+      case Open_Status::Old:
+        if (!exists) return Err_Open;
+        break;
+      case Open_Status::New:
+        if (exists) return Err_Open;
+        break;
+      default:
+        break;
+    }
+    bool from_start_write = options.action == Open_Action::Write && options.position != Open_Position::Append;
+    bool use_temp = options.status == Open_Status::New || options.status == Open_Status::Replace ||
+                    !exists || from_start_write;
+    if (use_temp) {
+      if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
+        return Err_Open;  // nothing to read
+      int st = Open_Temporary(u.path, exists, fd, u.temp);
+      if (st != Ok) return st;
+      u.discard_old = options.status == Open_Status::Replace || !exists;
+    } else {
+      int flags = options.action == Open_Action::Read    ? O_RDONLY
+                  : options.action == Open_Action::Write ? O_WRONLY
+                                                         : O_RDWR;
+      fd = ::open(u.path.c_str(), flags | O_CLOEXEC);
+      if (fd < 0) return Err_Open;
+    }
+  }
+
+  const char* mode = u.temp.empty() && options.status != Open_Status::Scratch
+                         ? (options.action == Open_Action::Read    ? "rb"
+                            : options.action == Open_Action::Write ? "wb"
+                                                                   : "r+b")
+                         : "r+b";
+  u.file = fdopen(fd, mode);
+  if (!u.file) {
+    ::close(fd);
+    if (!u.temp.empty()) ::unlink(u.temp.c_str());
+    return Err_Open;
+  }
+  struct stat st;
+  u.seekable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (options.position == Open_Position::Append && fseeko(u.file, 0, SEEK_END) != 0) {
+    std::fclose(u.file);
+    if (!u.temp.empty()) ::unlink(u.temp.c_str());
+    return Err_Open;
+  }
+  Units()[unit] = std::move(u);
+  return Ok;
+}
+
+int Close(int unit, bool delete_file) {
+  if (!Valid_Unit(unit)) return Err_Unit_Number;
+  auto& units = Units();
+  auto it = units.find(unit);
+  if (it == units.end()) return Ok;
+  Unit u = std::move(it->second);
+  units.erase(it);
+  if (u.standard) return std::fflush(u.file) == 0 ? Ok : Err_System;
+
+  bool flushed = std::fflush(u.file) == 0;
+  bool closed = std::fclose(u.file) == 0;
+  if (!u.temp.empty()) {
+    if (delete_file || !flushed || !closed || (!u.wrote && !u.discard_old)) {
+      ::unlink(u.temp.c_str());
+      return flushed && closed ? Ok : Err_System;
+    }
+    if (std::rename(u.temp.c_str(), u.path.c_str()) != 0) {
+      ::unlink(u.temp.c_str());
+      return Err_System;
+    }
+    return Ok;
+  }
+  if (delete_file && !u.path.empty() && ::unlink(u.path.c_str()) != 0) return Err_System;
+  return flushed && closed ? Ok : Err_System;
+}
+
+void Close_All() {
+  auto& units = Units();
+  std::vector<int> numbers;
+  for (auto& [n, u] : units) {
+    if (u.standard)
+      std::fflush(u.file);
+    else
+      numbers.push_back(n);
+  }
+  for (int n : numbers) Close(n);
+}
+
+void Flush_All() {
+  for (auto& [n, u] : Units()) std::fflush(u.file);
+}
+
+bool Is_Connected(int unit) { return Valid_Unit(unit) && Find(unit) != nullptr; }
+
+int Unit_Of_File(std::string_view file) {
+  std::string name = Trim_Name(file);
+  if (name.empty()) return -1;
+  std::string path = Absolute_Path(name);
+  for (auto& [n, u] : Units())
+    if (!u.path.empty() && u.path == path) return n;
+  return -1;
+}
+
+std::string File_Of_Unit(int unit) {
+  Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
+  return u ? u->name : std::string();
+}
+
+bool File_Exists(std::string_view file) {
+  std::string name = Trim_Name(file);
+  if (name.empty()) return false;
+  std::error_code ec;
+  auto type = fs::status(name, ec).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none &&
+         type != fs::file_type::directory;
+}
+
+bool Directory_Exists(std::string_view path) {
+  std::string name = Trim_Name(path);
+  // A closing separator, either kind, names the same directory.
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  if (name.empty() || name == "\\") return false;
+  std::error_code ec;
+  return fs::is_directory(name, ec);
+}
+
+int Read_Record(int unit, std::string& record) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, false, Open_Form::Formatted, u);
+  if (st != Ok) return st;
+  if (u->at_eof) return End_Of_File;
+  if ((st = Prepare_Read(*u)) != Ok) return st;
+  static char* line = nullptr;
+  static std::size_t capacity = 0;
+  ssize_t n = getline(&line, &capacity, u->file);
+  if (n < 0) {
+    bool error = std::ferror(u->file) != 0;
+    std::clearerr(u->file);
+    if (error) return Err_System;
+    if (!u->standard) u->at_eof = true;
+    return End_Of_File;
+  }
+  std::size_t len = static_cast<std::size_t>(n);
+  if (len > 0 && line[len - 1] == '\n') --len;
+  if (len > 0 && line[len - 1] == '\r') --len;
+  record.assign(line, len);
+  return Ok;
+}
+
+int Write_Record(int unit, std::string_view record) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Formatted, u);
+  if (st != Ok) return st;
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  if ((st = Put(*u, record.data(), record.size())) != Ok) return st;
+  return Put(*u, "\n", 1);
+}
+
+int Write_Unformatted(int unit, std::span<const Item> items) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  std::vector<std::byte> payload;
+  for (const Item& item : items) Append_Item(payload, item);
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  return Put_Payload(*u, payload);
+}
+
+int Write_Bytes(int unit, std::span<const std::byte> bytes) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  return Put_Payload(*u, bytes);
+}
+
+int Read_Unformatted(int unit, std::span<const Target> targets) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, false, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if (u->at_eof) return End_Of_File;
+  if ((st = Prepare_Read(*u)) != Ok) return st;
+  std::vector<std::byte> data;
+  if (u->access == Open_Access::Stream) {
+    std::size_t total = 0;
+    for (const Target& t : targets) total += Target_Size(t);
+    data.resize(total);
+    std::size_t got = 0;
+    st = Get(*u, data.data(), total, got);
+    if (st != Ok) return st;
+  } else if ((st = Get_Record(*u, data)) != Ok) {
+    return st;
+  }
+  std::size_t at = 0;
+  for (const Target& t : targets) {
+    std::size_t n = Target_Size(t);
+    // Asking for more than the record holds is an error, as in gfortran;
+    // the targets before it keep what they received.
+    if (data.size() - at < n) return Err_Bad_Record;
+    Store_Target(t, data.data() + at);
+    at += n;
+  }
+  return Ok;
+}
+
+int Read_Bytes(int unit, std::vector<std::byte>& bytes) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, false, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if (u->at_eof) return End_Of_File;
+  if ((st = Prepare_Read(*u)) != Ok) return st;
+  if (u->access == Open_Access::Sequential) return Get_Record(*u, bytes);
+  std::size_t got = 0;
+  st = Get(*u, bytes.data(), bytes.size(), got);
+  bytes.resize(got);
+  return st;
+}
+
+int Rewind(int unit) {
+  if (!Valid_Unit(unit)) return Err_Unit_Number;
+  Unit* u = Find(unit);
+  if (!u) return Err_No_Unit;
+  if (!u->seekable) return Err_Access;
+  if (std::fflush(u->file) != 0 || fseeko(u->file, 0, SEEK_SET) != 0) return Err_System;
+  u->last = Last_Op::None;
+  u->at_eof = false;
+  return Ok;
+}
+
+int Backspace(int unit) {
+  if (!Valid_Unit(unit)) return Err_Unit_Number;
+  Unit* u = Find(unit);
+  if (!u) return Err_No_Unit;
+  if (!u->seekable || u->access == Open_Access::Stream) return Err_Access;
+  // After the end was met the unit stands after the last record: backspace
+  // only steps back over the end, so a following write appends.
+  if (u->at_eof) {
+    u->at_eof = false;
+    u->last = Last_Op::None;
+    return Ok;
+  }
+  if (std::fflush(u->file) != 0) return Err_System;
+  off_t pos = ftello(u->file);
+  if (pos < 0) return Err_System;
+  off_t start = 0;
+  if (pos > 0) {
+    if (u->form == Open_Form::Formatted) {
+      int st = Formatted_Record_Start(*u, pos, start);
+      if (st != Ok) return st;
+    } else {
+      if (pos < 8) return Err_Bad_Record;
+      unsigned char tail[4];
+      std::size_t got = 0;
+      if (fseeko(u->file, pos - 4, SEEK_SET) != 0) return Err_System;
+      int st = Get(*u, tail, 4, got);
+      if (st != Ok) return Err_Bad_Record;
+      off_t n = static_cast<off_t>(Get_Le32(tail));
+      if (n > INT32_MAX || pos - 8 - n < 0) return Err_Bad_Record;
+      start = pos - 8 - n;
+    }
+  }
+  if (fseeko(u->file, start, SEEK_SET) != 0) return Err_System;
+  u->last = Last_Op::None;
+  return Ok;
+}
+
+int End_File(int unit) {
+  if (!Valid_Unit(unit)) return Err_Unit_Number;
+  Unit* u = Find(unit);
+  if (!u) return Err_No_Unit;
+  if (u->action == Open_Action::Read) return Err_Access;
+  if (!u->seekable) return Err_Access;
+  if (std::fflush(u->file) != 0) return Err_System;
+  off_t pos = ftello(u->file);
+  if (pos < 0 || ftruncate(fileno(u->file), pos) != 0) return Err_System;
+  u->wrote = true;
+  u->at_eof = true;
+  u->last = Last_Op::None;
+  return Ok;
+}
+
+}  // namespace records
