@@ -1,0 +1,134 @@
+// The headless backend: a log of calls, windows kept as text, message boxes
+// answered from a queue. Nothing here touches a terminal or a display.
+#include "platform/kit/headless.hpp"
+
+#include <cmath>
+#include <deque>
+#include <map>
+
+namespace kit::headless {
+
+namespace {
+
+struct Window {
+  std::string title;
+  bool open = true;
+  bool editor = false;
+  std::string text;
+};
+
+std::vector<Call> log;
+std::deque<Button> answers;
+std::map<int, Window> windows;
+int next_handle = 1;
+int screen_width = 1280;
+int screen_height = 1024;
+
+int Percent_Of(int pixels, int percent) {
+  return static_cast<int>(std::lround(static_cast<double>(pixels) * percent / 100.0));
+}
+
+Window* Find(int handle) {
+  auto it = windows.find(handle);
+  return it == windows.end() || !it->second.open ? nullptr : &it->second;
+}
+
+Button Message_Box(const Box_Request& box) {
+  Button answer = Default_Answer(box.buttons, box.default_button);
+  if (!answers.empty()) {
+    if (In_Button_Set(box.buttons, answers.front())) answer = answers.front();
+    answers.pop_front();
+  }
+  Call c{Call_Kind::Message_Box, 0, box.title, box.message, {box.buttons, box.icon, box.default_button}, answer};
+  log.push_back(std::move(c));
+  return answer;
+}
+
+int Open_Child(std::string_view title, const Child_Options& o) {
+  int width = o.width == Use_Default ? Percent_Of(screen_width, 80) : o.width;
+  int height = o.height == Use_Default ? Percent_Of(screen_height, 60) : o.height;
+  int x = o.x == Use_Default ? (screen_width - width) / 2 : o.x;
+  int y = o.y == Use_Default ? (screen_height - height) / 2 : o.y;
+  int handle = next_handle++;
+  windows[handle] = Window{std::string(title), true, false, {}};
+  log.push_back(Call{Call_Kind::Open_Child, handle, std::string(title), {}, {o.style, x, y, width, height}});
+  return handle;
+}
+
+void Close_Child(int handle) {
+  if (Window* w = Find(handle)) w->open = false;
+  log.push_back(Call{Call_Kind::Close_Child, handle, {}, {}, {}});
+}
+
+void Select_Window(int handle) { log.push_back(Call{Call_Kind::Select_Window, handle, {}, {}, {}}); }
+
+void Edit_File(int window, std::string_view file, const Editor_Options& o) {
+  if (Window* w = Find(window)) {
+    w->editor = true;
+    w->text.clear();  // a named file is not read: the headless editor starts empty
+  }
+  log.push_back(Call{Call_Kind::Edit_File, window, {}, std::string(file),
+                     {o.font, o.view_only, o.toolbar, o.menu_bar, o.command_line}});
+}
+
+void Edit_Put_Text(int window, std::string_view text, int position) {
+  if (Window* w = Find(window); w && w->editor) {
+    std::size_t at = position < 1 ? 0 : static_cast<std::size_t>(position - 1);
+    if (at > w->text.size()) at = w->text.size();
+    w->text.insert(at, text);
+  }
+  log.push_back(Call{Call_Kind::Put_Text, window, {}, std::string(text), {position}});
+}
+
+int Editor_Characters(int window) {
+  Window* w = Find(window);
+  return w && w->editor ? static_cast<int>(w->text.size()) : 0;
+}
+
+int Screen_Info(int item) {
+  if (item == Screen_Width) return screen_width;
+  if (item == Screen_Height) return screen_height;
+  return 0;
+}
+
+}  // namespace
+
+void Reset() {
+  log.clear();
+  answers.clear();
+  windows.clear();
+  next_handle = 1;
+  screen_width = 1280;
+  screen_height = 1024;
+  Reset_State();
+}
+
+const std::vector<Call>& Calls() { return log; }
+void Queue_Answer(Button button) { answers.push_back(button); }
+void Set_Screen(int width, int height) {
+  screen_width = width;
+  screen_height = height;
+}
+
+bool Window_Open(int handle) { return Find(handle) != nullptr; }
+bool Has_Editor(int handle) {
+  Window* w = Find(handle);
+  return w && w->editor;
+}
+std::string Window_Text(int handle) {
+  Window* w = Find(handle);
+  return w && w->editor ? w->text : std::string();
+}
+
+}  // namespace kit::headless
+
+namespace kit {
+
+const Backend& Headless_Backend() {
+  static const Backend backend{headless::Message_Box,  headless::Open_Child,    headless::Close_Child,
+                               headless::Select_Window, headless::Edit_File,     headless::Edit_Put_Text,
+                               headless::Editor_Characters, headless::Screen_Info};
+  return backend;
+}
+
+}  // namespace kit

@@ -1,0 +1,41 @@
+#pragma once
+// The headless backend: nothing is shown and nothing ever waits. Every call
+// is recorded in a log that tests inspect; child windows keep their editor
+// text; message boxes take their answers from a queue filled beforehand,
+// or the default button when the queue is empty.
+#include <string>
+#include <vector>
+
+#include "platform/kit/backend.hpp"
+
+namespace kit::headless {
+
+enum class Call_Kind { Message_Box, Open_Child, Close_Child, Select_Window, Edit_File, Put_Text };
+
+struct Call {
+  Call_Kind kind;
+  int window = 0;         // the window acted on (the new handle for Open_Child)
+  std::string title;      // box or window title
+  std::string text;       // box message, editor file name or inserted text
+  std::vector<int> flags; // Message_Box: buttons, icon, default button;
+                          // Open_Child: style, x, y, width, height;
+                          // Edit_File: font, view_only, toolbar, menu_bar, command_line;
+                          // Put_Text: position
+  Button answer = Button::None;  // Message_Box: the button pressed
+};
+
+// Clears the log, the windows and the answer queue, puts the screen back to
+// 1280 x 1024 and resets the kit's current window and last answer.
+void Reset();
+const std::vector<Call>& Calls();
+// The next message box is closed with this button (when it has it; else
+// with its default button).
+void Queue_Answer(Button button);
+void Set_Screen(int width, int height);
+
+bool Window_Open(int handle);
+bool Has_Editor(int handle);
+// The editor text of a window (empty when it has none or is unknown).
+std::string Window_Text(int handle);
+
+}  // namespace kit::headless

@@ -1,0 +1,110 @@
+// The kit calls: they keep the current window and the answer of the last
+// message box, and hand everything else to the backend in force.
+#include <array>
+#include <string>
+
+#include "platform/kit/backend.hpp"
+
+namespace kit {
+
+namespace {
+
+const Backend* active = nullptr;
+int current_window = Main_Window;
+Button last_answer = Button::None;
+
+const Backend& Active() { return active ? *active : Headless_Backend(); }
+
+std::string Without_Trailing_Blanks(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+// The buttons of each set, in the order they stand in the box.
+const std::array<std::array<Button, 3>, 6> sets = {{
+    {Button::OK, Button::None, Button::None},
+    {Button::OK, Button::Cancel, Button::None},
+    {Button::Retry, Button::Cancel, Button::None},
+    {Button::Yes, Button::No, Button::None},
+    {Button::Yes, Button::No, Button::Cancel},
+    {Button::Abort, Button::Retry, Button::Ignore},
+}};
+
+}  // namespace
+
+void Set_Backend(const Backend& backend) { active = &backend; }
+
+Button Default_Answer(int buttons, int default_button) {
+  if (buttons < 0 || buttons >= static_cast<int>(sets.size())) return Button::OK;
+  const auto& set = sets[static_cast<std::size_t>(buttons)];
+  if (default_button >= 1 && default_button <= 3 && set[static_cast<std::size_t>(default_button - 1)] != Button::None)
+    return set[static_cast<std::size_t>(default_button - 1)];
+  return set[0];
+}
+
+bool In_Button_Set(int buttons, Button button) {
+  if (button == Button::None) return false;
+  if (buttons < 0 || buttons >= static_cast<int>(sets.size())) return button == Button::OK;
+  for (Button b : sets[static_cast<std::size_t>(buttons)])
+    if (b == button) return true;
+  return false;
+}
+
+void Reset_State() {
+  current_window = Main_Window;
+  last_answer = Button::None;
+}
+
+void WMessageBox(int buttons, int icon, int default_button, std::string_view message, std::string_view title) {
+  Box_Request box{buttons, icon, default_button, Without_Trailing_Blanks(message), Without_Trailing_Blanks(title)};
+  last_answer = Active().message_box(box);
+}
+
+int WInfoDialog(int item) {
+  if (item != Dialog_Last_Answer) return 0;
+  switch (last_answer) {
+    case Button::OK:
+    case Button::Retry:
+    case Button::Yes:
+      return Answer_Yes;
+    case Button::Abort:
+    case Button::No:
+      return Answer_No;
+    default:
+      return Answer_Other;
+  }
+}
+
+int WindowOpenChild(std::string_view title, const Child_Options& options) {
+  int handle = Active().open_child(Without_Trailing_Blanks(title), options);
+  if (handle > 0) current_window = handle;
+  return handle;
+}
+
+void WindowCloseChild(int handle) {
+  if (handle <= 0) return;
+  Active().close_child(handle);
+  if (current_window == handle) current_window = Main_Window;
+}
+
+void WindowSelect(int handle) {
+  current_window = handle;
+  Active().select_window(handle);
+}
+
+int WInfoScreen(int item) { return Active().screen_info(item); }
+
+void WEditFile(std::string_view file, const Editor_Options& options) {
+  Active().edit_file(current_window, Without_Trailing_Blanks(file), options);
+}
+
+void WEditPutTextPart(std::string_view text, int position) {
+  Active().edit_put_text(current_window, text, position);
+}
+
+int WInfoEditor(int window, int item) {
+  return item == Editor_Characters ? Active().editor_characters(window) : 0;
+}
+
+}  // namespace kit

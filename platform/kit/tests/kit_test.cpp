@@ -1,0 +1,107 @@
+// The kit calls on the headless backend, and the backend switch.
+#include <gtest/gtest.h>
+
+#include "platform/kit/headless.hpp"
+
+using namespace kit;
+namespace hl = kit::headless;
+
+class Kit_Test : public ::testing::Test {
+ protected:
+  void SetUp() override { hl::Reset(); }
+  void TearDown() override {
+    Set_Backend(Headless_Backend());
+    hl::Reset();
+  }
+};
+
+TEST_F(Kit_Test, MessageBoxesAreLoggedAndAnsweredFromTheQueueOrTheDefault) {
+  WMessageBox(Buttons_Yes_No, Icon_Question, 1, "  Go on?   ", "Question  ");
+  ASSERT_EQ(hl::Calls().size(), 1u);
+  const hl::Call& c = hl::Calls()[0];
+  EXPECT_EQ(c.kind, hl::Call_Kind::Message_Box);
+  EXPECT_EQ(c.text, "  Go on?");
+  EXPECT_EQ(c.title, "Question");
+  EXPECT_EQ(c.flags, (std::vector<int>{Buttons_Yes_No, Icon_Question, 1}));
+  EXPECT_EQ(c.answer, Button::Yes);
+  EXPECT_EQ(WInfoDialog(Dialog_Last_Answer), Answer_Yes);
+
+  struct Case {
+    int buttons;
+    int default_button;
+    Button queued;  // None: nothing queued
+    Button pressed;
+    int answer;
+  } cases[] = {
+      {Buttons_OK, 1, Button::None, Button::OK, Answer_Yes},
+      {Buttons_OK_Cancel, 2, Button::None, Button::Cancel, Answer_Other},
+      {Buttons_Retry_Cancel, 1, Button::None, Button::Retry, Answer_Yes},
+      {Buttons_Yes_No, 2, Button::None, Button::No, Answer_No},
+      {Buttons_Yes_No, 1, Button::No, Button::No, Answer_No},
+      {Buttons_Yes_No_Cancel, 1, Button::Cancel, Button::Cancel, Answer_Other},
+      {Buttons_Abort_Retry_Ignore, 1, Button::None, Button::Abort, Answer_No},
+      {Buttons_Abort_Retry_Ignore, 3, Button::None, Button::Ignore, Answer_Other},
+      {Buttons_Yes_No, 7, Button::None, Button::Yes, Answer_Yes},    // no such default: the first
+      {Buttons_OK, 1, Button::No, Button::OK, Answer_Yes},          // not in the set: the default
+      {Buttons_Yes_No_Cancel, 3, Button::Yes, Button::Yes, Answer_Yes},
+  };
+  for (const auto& k : cases) {
+    if (k.queued != Button::None) hl::Queue_Answer(k.queued);
+    WMessageBox(k.buttons, Icon_Information, k.default_button, "m", "t");
+    EXPECT_EQ(hl::Calls().back().answer, k.pressed) << k.buttons << " " << k.default_button;
+    EXPECT_EQ(WInfoDialog(Dialog_Last_Answer), k.answer) << k.buttons << " " << k.default_button;
+  }
+  EXPECT_EQ(WInfoDialog(1), 0);
+}
+
+TEST_F(Kit_Test, ChildWindowsKeepTheirEditorText) {
+  hl::Set_Screen(1000, 800);
+  EXPECT_EQ(WInfoScreen(Screen_Height), 800);
+  int h = WindowOpenChild("Notes ", Child_Options{.height = 400});
+  ASSERT_GT(h, 0);
+  const hl::Call& open = hl::Calls().back();
+  EXPECT_EQ(open.title, "Notes");
+  EXPECT_EQ(open.flags[3], 800);  // default width: 80 per cent of the screen
+  EXPECT_EQ(open.flags[4], 400);
+
+  // The new window is current: the editor goes into it.
+  WEditFile("", Editor_Options{.font = Font_Courier_New, .view_only = true});
+  EXPECT_TRUE(hl::Has_Editor(h));
+  EXPECT_EQ(WInfoEditor(h, Editor_Characters), 0);
+  WEditPutTextPart("b\r\n", 1);
+  WEditPutTextPart("a\r\n", 1);
+  WEditPutTextPart("c", 99);
+  EXPECT_EQ(hl::Window_Text(h), "a\r\nb\r\nc");
+  EXPECT_EQ(WInfoEditor(h, Editor_Characters), 7);
+
+  // The main window has no editor: text sent there goes nowhere.
+  WindowSelect(Main_Window);
+  WEditPutTextPart("lost", 1);
+  EXPECT_EQ(hl::Window_Text(h), "a\r\nb\r\nc");
+
+  WindowSelect(h);
+  WindowCloseChild(h);
+  EXPECT_FALSE(hl::Window_Open(h));
+  EXPECT_EQ(hl::Window_Text(h), "");
+  EXPECT_EQ(WInfoEditor(h, Editor_Characters), 0);
+  int h2 = WindowOpenChild("Again");
+  EXPECT_NE(h2, h);
+}
+
+namespace {
+int boxes_seen = 0;
+Button Count_Box(const Box_Request& box) {
+  ++boxes_seen;
+  return box.buttons == Buttons_Yes_No ? Button::No : Button::OK;
+}
+}  // namespace
+
+TEST_F(Kit_Test, AnotherBackendReceivesTheCalls) {
+  Backend counting = Headless_Backend();
+  counting.message_box = Count_Box;
+  Set_Backend(counting);
+  WMessageBox(Buttons_Yes_No, Icon_Stop, 1, "Stop?", "");
+  EXPECT_EQ(boxes_seen, 1);
+  EXPECT_EQ(WInfoDialog(Dialog_Last_Answer), Answer_No);
+  EXPECT_TRUE(hl::Calls().empty());
+}
