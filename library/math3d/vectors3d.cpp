@@ -1,5 +1,7 @@
 #include "library/math3d/vectors3d.hpp"
 
+#include "library/math3d/cofactors.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -59,17 +61,8 @@ Vec3<__int128> Widen(const Vec3<T>& v) {
 
 template <typename T>
 Mat3<T> Inverse(const Mat3<T>& m) {
-  Mat3<T> c{};  // cofactors
-  c[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-  c[0][1] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-  c[0][2] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-  c[1][0] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
-  c[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
-  c[1][2] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
-  c[2][0] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-  c[2][1] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
-  c[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-  const T det = m[0][0] * c[0][0] + m[0][1] * c[0][1] + m[0][2] * c[0][2];
+  T det{};
+  const Mat3<T> c = Cofactors(m, det);
   Mat3<T> inv{};
   if (std::abs(det) <= std::numeric_limits<T>::min()) return inv;
   for (int i = 0; i < 3; ++i)
