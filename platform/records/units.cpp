@@ -160,6 +160,17 @@ std::uint32_t Get_Le32(const unsigned char* p) {
   return v;
 }
 
+// Bytes left after the current position of a regular file; SIZE_MAX when
+// that cannot be known. A damaged marker or an oversized target is checked
+// against it before any buffer is sized.
+std::size_t Bytes_Left(Unit& u) {
+  struct stat st;
+  if (!u.seekable || std::fflush(u.file) != 0 || fstat(fileno(u.file), &st) != 0) return SIZE_MAX;
+  off_t pos = ftello(u.file);
+  if (pos < 0 || pos > st.st_size) return 0;
+  return static_cast<std::size_t>(st.st_size - pos);
+}
+
 // The payload of one unformatted record or stream transfer.
 void Append_Item(std::vector<std::byte>& out, const Item& item) {
   auto add = [&out](const void* p, std::size_t n) {
@@ -244,6 +255,7 @@ int Get_Record(Unit& u, std::vector<std::byte>& payload) {
   // Negative markers are gfortran's continued subrecords (records over
   // 2 GiB): not supported.
   if (n > static_cast<std::uint32_t>(INT32_MAX)) return Err_Bad_Record;
+  if (static_cast<std::size_t>(n) + 4 > Bytes_Left(u)) return Err_Bad_Record;
   payload.resize(n);
   st = Get(u, payload.data(), n, got);
   if (st == End_Of_File) return Err_Bad_Record;
@@ -430,16 +442,18 @@ void Close_All() {
   auto& units = Units();
   std::vector<int> numbers;
   for (auto& [n, u] : units) {
-    if (u.standard)
-      std::fflush(u.file);
-    else
+    if (u.standard) {
+      if (u.action != Open_Action::Read) std::fflush(u.file);
+    } else {
       numbers.push_back(n);
+    }
   }
   for (int n : numbers) Close(n);
 }
 
 void Flush_All() {
-  for (auto& [n, u] : Units()) std::fflush(u.file);
+  for (auto& [n, u] : Units())
+    if (u.action != Open_Action::Read) std::fflush(u.file);
 }
 
 bool Is_Connected(int unit) { return Valid_Unit(unit) && Find(unit) != nullptr; }
@@ -535,7 +549,15 @@ int Read_Unformatted(int unit, std::span<const Target> targets) {
   std::vector<std::byte> data;
   if (u->access == Open_Access::Stream) {
     std::size_t total = 0;
-    for (const Target& t : targets) total += Target_Size(t);
+    std::size_t left = Bytes_Left(*u);
+    for (const Target& t : targets) {
+      std::size_t n = Target_Size(t);
+      if (n > left - total) {  // the file ends first: nothing is stored
+        std::fseek(u->file, 0, SEEK_END);
+        return End_Of_File;
+      }
+      total += n;
+    }
     data.resize(total);
     std::size_t got = 0;
     st = Get(*u, data.data(), total, got);

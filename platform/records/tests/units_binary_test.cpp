@@ -86,6 +86,7 @@ TEST_F(Units_Test, DamagedMarkersAreReportedNotFollowed) {
       {"tail marker differs", std::string("\x02\x00\x00\x00" "ab" "\x03\x00\x00\x00", 10)},
       {"tail marker missing", std::string("\x02\x00\x00\x00" "ab", 6)},
       {"negative marker (continued record)", std::string("\xfe\xff\xff\xff" "ab", 6)},
+      {"marker far past the end of the file", std::string("\xff\xff\xff\x7f" "ab", 6)},
   };
   for (const auto& c : cases) {
     Make("bad.bin", c.bytes);
@@ -119,6 +120,11 @@ TEST_F(Units_Test, StreamAccessHasNoMarkers) {
   std::vector<std::byte> more(4);
   EXPECT_EQ(Read_Bytes(10, more), End_Of_File);
   EXPECT_TRUE(more.empty());
+  ASSERT_EQ(Rewind(10), Ok);
+  std::string huge = "unchanged";
+  Target past_end[] = {Target(huge, std::size_t{1} << 40)};
+  EXPECT_EQ(Read_Unformatted(10, past_end), End_Of_File);
+  EXPECT_EQ(huge, "unchanged");
   ASSERT_EQ(Close(10), Ok);
   EXPECT_EQ(Hex(Bytes("s.bin")), "51 53 02 01 00 00 00 00 00 00");
 }
