@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "library/math3d/cofactors.hpp"
+#include "library/math3d/internal.hpp"
 
 namespace vdl::math3d {
 

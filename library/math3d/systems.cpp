@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "library/math3d/internal.hpp"
+
 namespace vdl::math3d {
 
 namespace {

@@ -68,9 +68,6 @@ float Determinant_R3(const Mat3<float>& m);
 int32_t Triple_Product_I(const Vec3<int32_t>& a, const Vec3<int32_t>& b, const Vec3<int32_t>& c);
 float Triple_Product_R(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c);
 
-// The exact integer determinant, wide enough for any 32-bit matrix.
-__int128 Determinant_I3_Exact(const Mat3<int32_t>& m);
-
 // Inverse by the adjugate; the zero matrix when |det| is not above the
 // smallest positive normal number of the precision. No error is reported.
 Mat3<double> Inverse_3x3_dp(const Mat3<double>& m);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "library/math3d/internal.hpp"
+
 namespace {
 
 using namespace vdl::math3d;

@@ -1,5 +1,5 @@
 #pragma once
-// Cofactors of a 3x3 matrix, shared by the inverses of the module.
+// Helpers shared inside the Math3D module; not part of its interface.
 #include "library/math3d/vectors3d.hpp"
 
 namespace vdl::math3d {
@@ -21,5 +21,9 @@ Mat3<T> Cofactors(const Mat3<T>& m, T& det) {
   det = m[0][0] * c[0][0] + m[0][1] * c[0][1] + m[0][2] * c[0][2];
   return c;
 }
+
+// The exact determinant of an integer matrix, wide enough for any 32-bit
+// elements (Determinant_I3 saturates it to 32 bits).
+__int128 Determinant_I3_Exact(const Mat3<int32_t>& m);
 
 }  // namespace vdl::math3d
