@@ -379,8 +379,17 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
         return Err_Open;  // nothing to read
       int st = Open_Temporary(u.path, exists, fd, u.temp);
-      if (st != Ok) return st;
-      u.discard_old = options.status == Open_Status::Replace || !exists;
+      if (st == Ok) {
+        u.discard_old = options.status == Open_Status::Replace || !exists;
+      } else {
+        // No temporary can be made beside it (a directory we may not write
+        // into): an existing file we may write is then rewritten in place.
+        if (!exists) return st;
+        int flags = options.action == Open_Action::Write ? O_WRONLY : O_RDWR;
+        if (options.status == Open_Status::Replace) flags |= O_TRUNC;
+        fd = ::open(u.path.c_str(), flags | O_CLOEXEC);
+        if (fd < 0) return Err_Open;
+      }
     } else {
       int flags = options.action == Open_Action::Read    ? O_RDONLY
                   : options.action == Open_Action::Write ? O_WRONLY

@@ -294,3 +294,19 @@ TEST_F(Units_Test, StandardInputEndsWithEndOfFile) {
   EXPECT_EQ(Read_Record(5, r), End_Of_File);
   ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
 }
+
+TEST_F(Units_Test, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
+  std::filesystem::create_directory(dir / "locked");
+  Make("locked/a.txt", "old 1\nold 2\n");
+  ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
+  if (::access((dir / "locked").c_str(), W_OK) == 0) {
+    ::chmod((dir / "locked").c_str(), 0755);
+    GTEST_SKIP() << "directory permissions do not bind this user";
+  }
+  EXPECT_EQ(Open(10, Path("locked/a.txt"), Opts(S::Old, A::Write)), Ok);
+  EXPECT_EQ(Write_Record(10, "new"), Ok);
+  EXPECT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("locked/a.txt"), "new\n");
+  EXPECT_EQ(Open(10, Path("locked/b.txt"), Opts(S::New, A::Write)), Err_Open);
+  ::chmod((dir / "locked").c_str(), 0755);
+}
