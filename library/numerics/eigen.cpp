@@ -225,15 +225,7 @@ void Diagonalize_HERM(const Array2_C& a, int32_t n, std::span<float> e_val, Arra
     return;
   }
   if (n < 1) return;
-  Array2_R m(2 * n, 2 * n);
-  for (int32_t j = 0; j < n; ++j)
-    for (int32_t i = 0; i < n; ++i) {
-      const std::complex<float> z = a(i, j);
-      m(i, j) = z.real();
-      m(n + i, j) = z.imag();
-      m(i, n + j) = -z.imag();
-      m(n + i, n + j) = z.real();
-    }
+  Array2_R m = detail::Complex_Real_Form(a, n);
   std::vector<float> w(static_cast<std::size_t>(2 * n));
   Diagonalize_Work(m, 2 * n, w, e_vect != nullptr);
   for (int32_t k = 0; k < n; ++k) e_val[static_cast<std::size_t>(k)] = w[static_cast<std::size_t>(2 * k)];

@@ -83,6 +83,19 @@ float Determinant_Of_Factors(const Array2_R& lu, float d, bool singular) {
 
 }  // namespace
 
+Array2_R detail::Complex_Real_Form(const Array2_C& a, int32_t n) {
+  Array2_R m(2 * n, 2 * n);
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i) {
+      const std::complex<float> z = a(i, j);
+      m(i, j) = z.real();
+      m(n + i, j) = z.imag();
+      m(i, n + j) = -z.imag();
+      m(n + i, n + j) = z.real();
+    }
+  return m;
+}
+
 void LU_Decomposition(Array2_R& a, float& d, bool& singular, std::vector<int32_t>* perm) {
   if (a.rows != a.cols) {
     singular = true;
@@ -112,15 +125,7 @@ void Determinant_C(const Array2_C& a, int32_t n, float& det) {
   det = 0.0f;
   if (n > a.rows || n > a.cols) return;
   if (n < 0) n = 0;
-  Array2_R m(2 * n, 2 * n);
-  for (int32_t j = 0; j < n; ++j)
-    for (int32_t i = 0; i < n; ++i) {
-      const std::complex<float> z = a(i, j);
-      m(i, j) = z.real();
-      m(n + i, j) = z.imag();
-      m(i, n + j) = -z.imag();
-      m(n + i, n + j) = z.real();
-    }
+  Array2_R m = detail::Complex_Real_Form(a, n);
   float d = 1.0f;
   bool singular = false;
   std::vector<int32_t> perm;

@@ -114,4 +114,11 @@ void LU_Back_Substitution(const Array2_R& a, std::span<const int32_t> perm, std:
 // exceeds an extent of a.
 void Invert_Matrix_Gauss_Jordan(Array2_R& a, int32_t n);
 
+namespace detail {
+// The real 2n x 2n form [[Re a, -Im a], [Im a, Re a]] of the leading n x n
+// block of a complex matrix (shared by the complex determinant and the
+// Hermitian diagonaliser).
+Array2_R Complex_Real_Form(const Array2_C& a, int32_t n);
+}  // namespace detail
+
 }  // namespace vdl::numerics
