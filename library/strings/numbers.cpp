@@ -271,6 +271,11 @@ void Find_Key_Text(std::span<const std::string> lines, std::int32_t& first, std:
 }
 
 void Find_Key_Numbers(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
+                      std::string_view key, std::string& text, std::size_t text_length, char comment) {
+  Find_Key_Text(lines, first, last, key, text, text_length, comment);
+}
+
+void Find_Key_Numbers(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
                       std::string_view key, std::string& text, std::span<float> reals,
                       std::span<std::int32_t> integers, std::int32_t& count, std::size_t text_length,
                       char comment) {

@@ -54,7 +54,10 @@ void Find_Key_Text(std::span<const std::string> lines, std::int32_t& first, std:
 
 // As Find_Key_Text; the arrays and count are zeroed before the search, and
 // on a match GETNUM reads text when it is not blank. The caller tests
-// Err_Strings itself.
+// Err_Strings itself. Without the arrays it is Find_Key_Text.
+void Find_Key_Numbers(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
+                      std::string_view key, std::string& text, std::size_t text_length = Unlimited,
+                      char comment = ' ');
 void Find_Key_Numbers(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
                       std::string_view key, std::string& text, std::span<float> reals,
                       std::span<std::int32_t> integers, std::int32_t& count,
