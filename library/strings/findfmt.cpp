@@ -1,0 +1,362 @@
+#include "library/strings/findfmt.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "library/common/text.hpp"
+#include "platform/records/records.hpp"
+
+namespace vdl::strings {
+
+const std::array<std::string_view, 15> FindFMT_Message_Table = {
+    "FindFMT: data line FORTRAN read error nber:",
+    "FindFMT: End of file !",
+    "FindFMT: no error",
+    "FindFMT: empty format descriptor (0 field) !",
+    "FindFMT: data string, read error !",
+    "FindFMT: integer field found real !",
+    "FindFMT: begged dot, sign or 'e' character !",
+    "FindFMT: invalid character in an integer field !",
+    "FindFMT: invalid field in format descriptor !",
+    "FindFMT: invalid character in a numeric field !",
+    "FindFMT: 0 character in current field !",
+    "FindFMT: format string length exceeded !",
+    "FindFMT: separator missing !",
+    "FindFMT: incomplete E or D format !",
+    "FindFMT: incomplete number !",
+};
+
+namespace {
+
+// An integer right-justified in a field of width columns (asterisks when it
+// does not fit), as the I edit descriptor writes it.
+std::string Integer_Field(std::int32_t value, int width) {
+  const std::vector<std::string> out =
+      records::Write_Formatted("(i" + std::to_string(width) + ")", {value});
+  return out.empty() ? std::string() : out.front();
+}
+
+void Append_Message_Line(std::string_view text) {
+  if (FindFMT_Message.count >= static_cast<std::int32_t>(FindFMT_Message_Capacity)) return;
+  FindFMT_Message.lines[static_cast<std::size_t>(FindFMT_Message.count)] =
+      vdl::Fit(text, FindFMT_Message_Width);
+  ++FindFMT_Message.count;
+}
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+bool Is_Sign(char c) { return c == '+' || c == '-'; }
+bool Is_Exponent(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// One upper-case descriptor character to its field code; 0 (and code 6) for
+// an invalid one.
+std::int32_t Get_Field_Type(char c) {
+  if (c == 'I') return Field_Integer;
+  if (c == 'F') return Field_Real;
+  if (c >= '1' && c <= '9') return c;
+  if (c >= 'A' && c <= 'E') return 58 + (c - 'A');
+  FindFMT_Error = 6;
+  return 0;
+}
+
+// Scans a number starting after position p. On success returns true with p
+// at its last character and width the characters examined for it (leading
+// blanks and signs included); otherwise FindFMT_Error holds the code and p
+// the offending position.
+bool Scan_Numeric_Field(std::int32_t code, std::string& line, std::int32_t ld, std::int32_t& p,
+                        std::int32_t& width) {
+  const bool integer = code == Field_Integer;
+  const std::int32_t s = p;
+  std::int32_t n = 0;
+  bool sign = false;
+  bool point = false;
+  auto fail = [](std::int32_t error) {
+    FindFMT_Error = error;
+    return false;
+  };
+  auto finish = [&]() {
+    if (n == 0) return fail(8);
+    width = n;
+    return true;
+  };
+
+  // Takes the next character into the field; false at the end of the data.
+  char c = ' ';
+  auto next = [&]() {
+    if (p + 1 > ld) return false;
+    ++p;
+    c = line[static_cast<std::size_t>(p - 1)];
+    ++n;
+    return true;
+  };
+  // Leaves the character just taken to the next field.
+  auto give_back = [&]() {
+    --p;
+    --n;
+    return finish();
+  };
+
+  // Leading blanks, tabs and signs.
+  for (;;) {
+    if (!next()) return finish();
+    if (c == '\t') {
+      if (n == 1 && p > 1) {
+        line[static_cast<std::size_t>(p - 1)] = ' ';
+        continue;
+      }
+      if (sign) return fail(12);
+      return give_back();
+    }
+    if (Is_Sign(c)) {
+      sign = true;
+      continue;
+    }
+    if (c == ' ') {
+      if (sign) return fail(12);
+      continue;
+    }
+    break;
+  }
+
+  // First significant character.
+  if (s >= 2 && n == 1) return fail(10);
+  if (c == '.') {
+    if (integer) return fail(3);
+    point = true;
+  } else if (Is_Exponent(c)) {
+    return fail(integer ? 5 : 11);
+  } else if (!Is_Digit(c)) {
+    return fail(7);
+  }
+
+  // Body.
+  char prev = c;
+  for (;;) {
+    if (!next()) return finish();
+    if (c == '.') {
+      if (point) return fail(4);
+      if (integer) return fail(3);
+      point = true;
+    } else if (c == ' ' || c == '\t') {
+      if (Is_Sign(prev)) return fail(12);
+      return give_back();
+    } else if (Is_Sign(c)) {
+      if (Is_Sign(prev)) return fail(4);
+      if (integer || !Is_Exponent(prev)) return give_back();
+    } else if (Is_Exponent(c)) {
+      if (Is_Sign(prev)) return fail(11);
+      if (prev == c) return fail(4);
+    } else if (!Is_Digit(c)) {
+      return fail(7);
+    }
+    prev = c;
+  }
+}
+
+// Scans a text of at most width characters after position p. On success
+// returns true with skip the blanks to pass before it and found its length
+// (width itself when no data are left).
+bool Scan_Text_Field(std::int32_t width, const std::string& line, std::int32_t ld, std::int32_t& p,
+                     std::int32_t& skip, std::int32_t& found) {
+  auto at = [&](std::int32_t i) { return line[static_cast<std::size_t>(i - 1)]; };
+  skip = 0;
+  found = width;
+  if (p >= ld) return true;
+  if (p >= 2) {
+    ++p;
+    if (at(p) != ' ' && at(p) != '\t') {
+      FindFMT_Error = 10;
+      return false;
+    }
+    skip = 1;
+  }
+  while (p < ld && at(p + 1) == ' ') {
+    ++p;
+    ++skip;
+  }
+  if (p >= ld) return true;
+  std::int32_t j = 0;
+  while (p < ld && j < width && at(p + 1) != ' ' && at(p + 1) != '\t') {
+    ++p;
+    ++j;
+  }
+  if (j == 0) {
+    FindFMT_Error = 8;
+    return false;
+  }
+  found = j;
+  return true;
+}
+
+bool Is_Text_Code(std::int32_t code) { return code >= 49 && code <= 62; }
+
+// The message of a failed check, followed by the line number.
+void Compose_Message(std::string_view line, std::int32_t position) {
+  Set_FindFMT_Message(line, position);
+  Append_Message_Line(" => Please check your input file at line: " +
+                      Integer_Field(FindFMT_Line, 6) + " !");
+}
+
+}  // namespace
+
+void Init_FindFMT(std::int32_t start) {
+  FindFMT_Line = start;
+  FindFMT_Message = FindFMT_Message_Record{};
+}
+
+void Advance_FindFMT_Line(std::int32_t n) { FindFMT_Line += n; }
+
+void Add_Format_Field(std::int32_t code, std::int32_t width, std::int32_t& used,
+                      std::string& read_format, std::size_t read_format_length) {
+  std::string item;
+  if (code == Field_Integer) {
+    item = "i" + std::to_string(width) + ",";
+  } else if (code == Field_Real) {
+    item = "f" + std::to_string(width) + ".0,";
+  } else {
+    const std::string text_width = std::to_string(code - 48);
+    item = width > 0 ? "tr" + std::to_string(width) + ",a" + text_width + "," : "a" + text_width + ",";
+  }
+  if (used < 0) used = 0;
+  if (read_format.size() > static_cast<std::size_t>(used))
+    read_format.resize(static_cast<std::size_t>(used));
+  read_format.resize(static_cast<std::size_t>(used), ' ');
+  for (char c : item) {
+    if (static_cast<std::size_t>(used) + 1 > read_format_length) {
+      ++used;
+      FindFMT_Error = 9;
+      return;
+    }
+    read_format.push_back(c);
+    ++used;
+  }
+}
+
+void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
+  const std::int32_t code = FindFMT_Error;
+  if (code == -1 || code == 0) return;
+  FindFMT_Message.count = 0;
+  if (code < -1)
+    Append_Message_Line(" " + std::string(FindFMT_Message_Table[0]) +
+                        Integer_Field(-100 - code, 4));
+  else if (code <= 12)
+    Append_Message_Line(" " + std::string(FindFMT_Message_Table[static_cast<std::size_t>(code + 2)]));
+  else
+    Append_Message_Line(" FMT decode error number:" + Integer_Field(code, 2));
+
+  const std::string_view used = vdl::Used(line);
+  const std::size_t length = used.empty() ? 1 : used.size();
+  const std::string shown = vdl::Padded(used, length);
+  if (length <= 129) {
+    Append_Message_Line(" '" + shown + "'");
+    if (position == 1)
+      Append_Message_Line("  ^----");
+    else if (position >= 2)
+      Append_Message_Line(" " + std::string(static_cast<std::size_t>(position), '-') + "^");
+  } else {
+    Append_Message_Line(" " + shown);
+    if (position >= 1) {
+      // Line 2 shows the first 131 characters; a later position puts the
+      // caret in the last column.
+      const std::size_t dashes = std::min<std::size_t>(static_cast<std::size_t>(position - 1),
+                                                       FindFMT_Message_Width - 2);
+      Append_Message_Line(" " + std::string(dashes, '-') + "^");
+    }
+  }
+}
+
+void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor,
+             std::string& read_format, std::optional<std::int32_t> echo_unit,
+             std::size_t line_length, std::size_t read_format_length) {
+  read_format = vdl::Fit("()", read_format_length);
+  std::int32_t used = 1;
+  FindFMT_Error = 0;
+  const std::string upper = [&] {
+    std::string u(vdl::Used(descriptor));
+    for (char& c : u)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+  }();
+  const auto nf = static_cast<std::int32_t>(upper.size());
+  ++FindFMT_Line;
+
+  if (nf == 0) {
+    FindFMT_Error = 1;
+    Compose_Message(line, 0);
+    return;
+  }
+
+  std::int32_t ld = 0;
+  if (unit <= 0) {
+    ld = static_cast<std::int32_t>(vdl::Used(line).size());
+  } else {
+    for (;;) {
+      std::string record;
+      const int status = records::Read_Record(unit, record);
+      if (status == records::End_Of_File) {
+        FindFMT_Error = -1;
+        Append_Message_Line(" => Non FATAL End of file !,  logical unit: " + Integer_Field(unit, 4));
+        return;
+      }
+      if (status > 0) {
+        FindFMT_Error = -100 - status;
+        Compose_Message(line, 0);
+        return;
+      }
+      const std::string_view cut = std::string_view(record).substr(0, std::min(record.size(), line_length));
+      const std::size_t first = cut.find_first_not_of(' ');
+      line = first == std::string_view::npos ? std::string() : std::string(vdl::Used(cut.substr(first)));
+      ld = static_cast<std::int32_t>(line.size());
+      if (echo_unit && *echo_unit > 0) records::Write_Record(*echo_unit, line);
+      if (ld == 0 || line[0] == '!' || line[0] == '#') {
+        ++FindFMT_Line;
+        continue;
+      }
+      break;
+    }
+  }
+
+  std::int32_t p = 0;
+  for (std::int32_t k = 1; k <= nf; ++k) {
+    const std::int32_t code = Get_Field_Type(upper[static_cast<std::size_t>(k - 1)]);
+    if (code == 0) {
+      Compose_Message(line, p);
+      return;
+    }
+    if (Is_Text_Code(code)) {
+      std::int32_t skip = 0, found = 0;
+      if (!Scan_Text_Field(code - 48, line, ld, p, skip, found)) {
+        Compose_Message(line, p);
+        return;
+      }
+      Add_Format_Field(48 + found, skip, used, read_format, read_format_length);
+    } else {
+      std::int32_t width = 0;
+      if (!Scan_Numeric_Field(code, line, ld, p, width)) {
+        Compose_Message(line, p);
+        return;
+      }
+      Add_Format_Field(code, width, used, read_format, read_format_length);
+    }
+    if (FindFMT_Error != 0) {
+      Compose_Message(line, p);
+      return;
+    }
+    if (k == nf || p < ld) continue;
+
+    // The data are used up: the remaining fields read blanks.
+    for (++k; k <= nf; ++k) {
+      const std::int32_t rest = Get_Field_Type(upper[static_cast<std::size_t>(k - 1)]);
+      if (rest != 0)
+        Add_Format_Field(rest, 1, used, read_format, read_format_length);
+      if (FindFMT_Error != 0) {
+        Compose_Message(line, p);
+        return;
+      }
+    }
+  }
+  read_format[static_cast<std::size_t>(used - 1)] = ')';
+  read_format.resize(static_cast<std::size_t>(used));
+}
+
+}  // namespace vdl::strings

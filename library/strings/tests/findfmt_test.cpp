@@ -1,0 +1,245 @@
+#include "library/strings/findfmt.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/records/records.hpp"
+
+using namespace vdl::strings;
+
+namespace {
+
+class FindFMT_Files : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("qs-findfmt-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Init_FindFMT();
+  }
+  void TearDown() override {
+    records::Close_All();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Make(const std::string& name, const std::string& bytes) const {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static void Open_Read(int unit, const std::string& path) {
+    records::Open_Options o;
+    o.status = records::Open_Status::Old;
+    o.action = records::Open_Action::Read;
+    ASSERT_EQ(records::Open(unit, path, o), records::Ok);
+  }
+};
+
+struct Given_Line_Case {
+  const char* line;
+  const char* descriptor;
+  int error;
+  const char* format;  // expected read format when error is 0
+  int position;        // position of the failing character
+};
+
+// Checks a given line (unit 0) and returns what FindFMT left.
+std::string Check(std::string& line, std::string_view descriptor, std::size_t format_length = 512) {
+  std::string format;
+  FindFMT(0, line, descriptor, format, std::nullopt, 512, format_length);
+  return format;
+}
+
+}  // namespace
+
+TEST(FindFMT, FieldChecksOfGivenLines) {
+  const Given_Line_Case cases[] = {
+      {"1 2", "iiF", 0, "(i1,i2,f1.0)", 0},           // missing last real reads as 0
+      {"5", "I3", 0, "(i1,tr1,a3)", 0},               // missing trailing text
+      {"A1", "1I", 0, "(a1,i1)", 0},                  // number straight after a one-character text
+      {"+-5", "I", 0, "(i3)", 0},                     // leading signs pass the check
+      {"1.5-2.3", "FF", 0, "(f3.0,f4.0)", 0},         // a sign separates two reals
+      {"12-3", "II", 0, "(i2,i2)", 0},                // and two integers
+      {"1.5e-3 -2D+1", "FF", 0, "(f6.0,f6.0)", 0},    // exponent signs stay in the field
+      {"AB1", "2I", 10, "", 3},
+      {"12.5", "I", 3, "", 3},
+      {"1.2.3", "F", 4, "", 4},
+      {"1E+ 5", "F", 12, "", 4},
+      {"E5", "F", 11, "", 1},
+      {"E5", "I", 5, "", 1},
+      {"1,2", "II", 7, "", 2},
+      {"! 5", "I", 7, "", 1},                         // a given line is not a comment
+      {"1 2", "I F", 6, "", 1},
+      {"1", "I F", 6, "", 1},                         // invalid even with the data used up
+      {"1e+-2", "F", 4, "", 4},
+      {"1EE2", "F", 4, "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " against " + c.descriptor);
+    std::string line = c.line;
+    const std::string format = Check(line, c.descriptor);
+    EXPECT_EQ(FindFMT_Error, c.error);
+    if (c.error == 0) EXPECT_EQ(format, c.format);
+    else if (c.position == 1) EXPECT_EQ(FindFMT_Message.lines[2], "  ^----");
+    else EXPECT_EQ(FindFMT_Message.lines[2], " " + std::string(c.position, '-') + "^");
+  }
+}
+
+TEST(FindFMT, TextFieldsTakeWhatTheyFind) {
+  std::string line = "Fe1   O22 12";
+  EXPECT_EQ(Check(line, "5AI"), "(a3,tr3,a3,i3)");
+  EXPECT_EQ(FindFMT_Error, 0);
+  // A text that fills its width and runs on into the next field.
+  line = "abcd 1";
+  Check(line, "2I");
+  EXPECT_EQ(FindFMT_Error, 10);
+}
+
+TEST(FindFMT, TabsBetweenNumbers) {
+  std::string line = "5\t7";
+  EXPECT_EQ(Check(line, "II"), "(i1,i2)");
+  EXPECT_EQ(line, "5 7");
+  line = "5\t\t7";
+  EXPECT_EQ(Check(line, "III"), "(i1,i1,i2)");
+  EXPECT_EQ(line, "5  7");
+}
+
+TEST(FindFMT, BlankDescriptorAndEmptyLine) {
+  std::string line = "1 2";
+  Check(line, "   ");
+  EXPECT_EQ(FindFMT_Error, 1);
+  line.clear();
+  Check(line, "I");
+  EXPECT_EQ(FindFMT_Error, 8);
+  line.clear();
+  EXPECT_EQ(Check(line, "3"), "(a3)");
+  EXPECT_EQ(FindFMT_Error, 0);
+}
+
+TEST(FindFMT, ReadFormatCapacity) {
+  std::string line = "1 2 3";
+  Check(line, "III", 8);  // "(i1,i2,i" fits, the rest does not
+  EXPECT_EQ(FindFMT_Error, 9);
+  line = "1 2 3";
+  EXPECT_EQ(Check(line, "III", 10), "(i1,i2,i2)");
+  EXPECT_EQ(FindFMT_Error, 0);
+}
+
+TEST(FindFMT, AddFormatFieldItems) {
+  std::string format = "(";
+  std::int32_t used = 1;
+  FindFMT_Error = 0;
+  Add_Format_Field(Field_Integer, 12, used, format);
+  Add_Format_Field(Field_Real, 5, used, format);
+  Add_Format_Field(48 + 14, 0, used, format);
+  Add_Format_Field(48 + 3, 120, used, format);
+  EXPECT_EQ(FindFMT_Error, 0);
+  EXPECT_EQ(format, "(i12,f5.0,a14,tr120,a3,");
+  EXPECT_EQ(used, 23);
+}
+
+TEST_F(FindFMT_Files, WorkedExampleReadsItsValues) {
+  const std::string path = Make("a.dat", "  12  3.5 Fe1  7\n");
+  Open_Read(21, path);
+  std::string line, format;
+  FindFMT(21, line, "IF3I", format);
+  ASSERT_EQ(FindFMT_Error, 0);
+  EXPECT_EQ(line, "12  3.5 Fe1  7");
+  EXPECT_EQ(format, "(i2,f5.0,tr1,a3,i3)");
+  EXPECT_EQ(FindFMT_Line, 1);
+
+  std::int32_t i = 0, j = 0;
+  float x = 0.0f;
+  std::string label;
+  ASSERT_EQ(records::Read_Formatted(format, line, {i, x, records::Target(label, 3), j}), records::Ok);
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(x, 3.5f);
+  EXPECT_EQ(label, "Fe1");
+  EXPECT_EQ(j, 7);
+}
+
+TEST_F(FindFMT_Files, SkipsAndEchoesCommentAndBlankLines) {
+  const std::string path = Make("c.dat", "\n   ! note\n# hash\n  3 4\n5\n");
+  const std::string echo = (dir / "echo.txt").string();
+  Open_Read(22, path);
+  records::Open_Options w;
+  w.status = records::Open_Status::Replace;
+  w.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(23, echo, w), records::Ok);
+
+  Init_FindFMT(10);
+  std::string line, format;
+  FindFMT(22, line, "II", format, 23);
+  ASSERT_EQ(FindFMT_Error, 0);
+  EXPECT_EQ(line, "3 4");
+  EXPECT_EQ(FindFMT_Line, 14);
+  Advance_FindFMT_Line(2);
+  FindFMT(22, line, "I", format, 23);
+  EXPECT_EQ(FindFMT_Line, 17);
+  ASSERT_EQ(records::Close(23), records::Ok);
+
+  std::ifstream in(echo);
+  std::vector<std::string> echoed;
+  for (std::string s; std::getline(in, s);) echoed.push_back(s);
+  EXPECT_EQ(echoed, (std::vector<std::string>{"", "! note", "# hash", "3 4", "5"}));
+}
+
+TEST_F(FindFMT_Files, EndOfFileMessage) {
+  const std::string path = Make("e.dat", "! only a comment\n");
+  Open_Read(7, path);
+  std::string line, format;
+  FindFMT(7, line, "I", format);
+  EXPECT_EQ(FindFMT_Error, -1);
+  ASSERT_EQ(FindFMT_Message.count, 1);
+  EXPECT_EQ(FindFMT_Message.lines[0], " => Non FATAL End of file !,  logical unit:    7");
+}
+
+TEST(FindFMT, MessageQuotesTheLineWithACaret) {
+  Init_FindFMT(41);
+  std::string line = "12.5";
+  Check(line, "I");
+  ASSERT_EQ(FindFMT_Error, 3);
+  ASSERT_EQ(FindFMT_Message.count, 4);
+  EXPECT_EQ(FindFMT_Message.lines[0], " FindFMT: integer field found real !");
+  EXPECT_EQ(FindFMT_Message.lines[1], " '12.5'");
+  EXPECT_EQ(FindFMT_Message.lines[2], " ---^");
+  EXPECT_EQ(FindFMT_Message.lines[3], " => Please check your input file at line:     42 !");
+
+  // Position 1 has its own caret line; position 0 none.
+  line = "E5";
+  Check(line, "I");
+  EXPECT_EQ(FindFMT_Message.lines[2], "  ^----");
+  line = "1 2";
+  Check(line, "");
+  ASSERT_EQ(FindFMT_Message.count, 3);
+  EXPECT_EQ(FindFMT_Message.lines[1], " '1 2'");
+  EXPECT_EQ(FindFMT_Message.lines[2].substr(0, 4), " => ");
+}
+
+TEST(FindFMT, MessageForLongLinesAndOtherCodes) {
+  const std::string line(140, 'x');
+  FindFMT_Error = 7;
+  Set_FindFMT_Message(line, 5);
+  ASSERT_EQ(FindFMT_Message.count, 3);
+  EXPECT_EQ(FindFMT_Message.lines[1], " " + std::string(131, 'x'));
+  EXPECT_EQ(FindFMT_Message.lines[2], " ----^");
+  Set_FindFMT_Message(line, 138);  // beyond what line 2 shows: caret in the last column
+  EXPECT_EQ(FindFMT_Message.lines[2].size(), FindFMT_Message_Width);
+
+  FindFMT_Error = 37;
+  Set_FindFMT_Message("a", 0);
+  EXPECT_EQ(FindFMT_Message.lines[0], " FMT decode error number:37");
+  FindFMT_Error = 140;
+  Set_FindFMT_Message("a", 0);
+  EXPECT_EQ(FindFMT_Message.lines[0], " FMT decode error number:**");
+  FindFMT_Error = -105;
+  Set_FindFMT_Message("a", 0);
+  EXPECT_EQ(FindFMT_Message.lines[0], " FindFMT: data line FORTRAN read error nber:   5");
+}
