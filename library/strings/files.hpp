@@ -1,0 +1,65 @@
+#pragma once
+// File helpers of the Strings module: a free unit number, the line count of
+// a text file, a whole text file read into lines, whether a directory
+// exists, and a date stamp. Files and units are those of platform/records.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vdl::strings {
+
+// The helpers look for free units among 1 to Last_Free_Unit.
+inline constexpr std::int32_t Last_Free_Unit = 499;
+// Lines are counted through a text of this length (longer lines are cut).
+inline constexpr std::size_t Count_Line_Length = 256;
+// Directory paths are taken up to this many characters.
+inline constexpr std::size_t Directory_Path_Length = 512;
+
+// The lowest unit from 1 to 499 that is not connected, or -1 when all are.
+std::int32_t Get_Free_Unit();
+
+// The number of lines of the file; 0 when it does not exist or cannot be
+// opened. With stop_text, the number of lines before the first line that
+// begins, after its leading blanks, with stop_text (letters compared blind
+// to case); a blank stop_text matches the first line. A read error ends the
+// count at the lines counted so far.
+std::int32_t Count_File_Lines(std::string_view file_name,
+                              std::optional<std::string_view> stop_text = std::nullopt);
+
+// Reads the first count lines of the file into lines[0..count-1], each as
+// read (not left-adjusted) and cut to element_length characters. At most
+// lines.size() lines are read, and reading stops at the end of the file,
+// leaving the remaining elements untouched. Clears the Strings error state;
+// sets it with "The file<name> does not exist " for a missing file, and
+// likewise when no unit is free or the file cannot be opened; lines are then
+// untouched.
+void Read_Text_File(std::string_view file_name, std::int32_t count, std::span<std::string> lines,
+                    std::size_t element_length = std::string::npos);
+
+// True when a directory of that name exists. A closing "\" or "/" makes no
+// difference; a blank path is false.
+bool Directory_Exists(std::string_view path);
+
+// A reading of the clock as the date-and-time service gives it: the date as
+// CCYYMMDD and the time as hhmmss.sss.
+struct Clock_Reading {
+  std::string date;
+  std::string time;
+};
+
+// The current local date and time.
+Clock_Reading Current_Date_Time();
+
+// The date stamp. When unit is given, writes an empty record and then
+// " => Date: DD/MM/CCYY  Time: hh:mm:ss.sss" to it; when text is given,
+// sets it to "#   Date: DD/MM/CCYY  Time: hh:mm:ss.sss" cut to text_length.
+void Print_Date_Time(const Clock_Reading& now, std::optional<std::int32_t> unit,
+                     std::string* text = nullptr, std::size_t text_length = std::string::npos);
+// The same for the current date and time.
+void Print_Date_Time(std::optional<std::int32_t> unit = std::nullopt, std::string* text = nullptr,
+                     std::size_t text_length = std::string::npos);
+
+}  // namespace vdl::strings

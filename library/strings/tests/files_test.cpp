@@ -1,0 +1,155 @@
+#include "library/strings/files.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "library/strings/state.hpp"
+#include "platform/records/records.hpp"
+
+using namespace vdl::strings;
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+
+  void SetUp() override {
+    records::Close_All();
+    dir = std::filesystem::temp_directory_path() /
+          ("qs-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    records::Close_All();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::string Make(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  static void Open_Scratch(int unit) {
+    records::Open_Options o;
+    o.status = records::Open_Status::Scratch;
+    ASSERT_EQ(records::Open(unit, "", o), records::Ok);
+  }
+};
+
+}  // namespace
+
+TEST_F(Files, FreeUnitIsTheLowestUnconnected) {
+  for (int u = 1; u <= 3; ++u) Open_Scratch(u);
+  EXPECT_EQ(Get_Free_Unit(), 4);
+  Open_Scratch(4);
+  // 5 and 6 stand for standard input and output and are connected.
+  EXPECT_EQ(Get_Free_Unit(), 7);
+  records::Close(2);
+  EXPECT_EQ(Get_Free_Unit(), 2);
+}
+
+TEST_F(Files, NoFreeUnit) {
+  const std::string file = Make("a.txt", "x\ny\n");
+  for (int u = 1; u <= Last_Free_Unit; ++u) Open_Scratch(u);
+  EXPECT_EQ(Get_Free_Unit(), -1);
+  EXPECT_EQ(Count_File_Lines(file), 0);
+  std::vector<std::string> lines(2, "untouched");
+  Read_Text_File(file, 2, lines);
+  EXPECT_TRUE(Err_Strings);
+  EXPECT_EQ(lines[0], "untouched");
+}
+
+TEST_F(Files, CountFileLines) {
+  const std::string three = Make("three.txt", "a\n  b\nc\n");
+  const std::string ended = Make("end.txt", "line 1\nline 2\n  END\nline 4\n");
+  const std::string empty = Make("empty.txt", "");
+  EXPECT_EQ(Count_File_Lines(three), 3);
+  EXPECT_EQ(Count_File_Lines(Make("no_newline.txt", "a\nb")), 2);
+  EXPECT_EQ(Count_File_Lines(empty), 0);
+  EXPECT_EQ(Count_File_Lines(Path("missing.txt")), 0);
+  EXPECT_EQ(Count_File_Lines(ended, "end"), 2);
+  EXPECT_EQ(Count_File_Lines(ended, "end   "), 2);
+  EXPECT_EQ(Count_File_Lines(three, "end"), 3);
+  EXPECT_EQ(Count_File_Lines(three, "B"), 1);  // after left-adjusting
+  EXPECT_EQ(Count_File_Lines(three, ""), 0);   // a blank stop text matches at once
+  EXPECT_EQ(Get_Free_Unit(), 1);               // every unit was closed again
+}
+
+TEST_F(Files, ReadTextFile) {
+  const std::string file = Make("job.vdf", "  Title  one\nshort\nthird line\n");
+  std::vector<std::string> lines(4, "old");
+  Read_Text_File(file, 3, lines, 8);
+  EXPECT_FALSE(Err_Strings);
+  EXPECT_EQ(lines, (std::vector<std::string>{"  Title", "short", "third li", "old"}));
+
+  // More lines asked than the file or the array holds.
+  std::vector<std::string> two(2, "old");
+  Read_Text_File(file, 10, two);
+  EXPECT_EQ(two, (std::vector<std::string>{"  Title  one", "short"}));
+  std::vector<std::string> five(5, "old");
+  Read_Text_File(file, 5, five);
+  EXPECT_FALSE(Err_Strings);
+  EXPECT_EQ(five[2], "third line");
+  EXPECT_EQ(five[3], "old");
+  EXPECT_EQ(Get_Free_Unit(), 1);
+}
+
+TEST_F(Files, ReadTextFileOfAMissingFile) {
+  std::vector<std::string> lines(1, "old");
+  Read_Text_File("qs_no_such_data.txt", 1, lines);
+  EXPECT_TRUE(Err_Strings);
+  EXPECT_EQ(Err_Strings_Mess, "The fileqs_no_such_data.txt does not exist");
+  EXPECT_EQ(lines[0], "old");
+  // A later good call clears the state.
+  Read_Text_File(Make("ok.txt", "x\n"), 1, lines);
+  EXPECT_FALSE(Err_Strings);
+  EXPECT_EQ(lines[0], "x");
+}
+
+TEST_F(Files, DirectoryExists) {
+  const std::string d = Path("sub");
+  std::filesystem::create_directories(d);
+  EXPECT_TRUE(Directory_Exists(d));
+  EXPECT_TRUE(Directory_Exists(d + "/"));
+  EXPECT_TRUE(Directory_Exists(d + "\\"));
+  EXPECT_TRUE(Directory_Exists(d + "   "));
+  EXPECT_FALSE(Directory_Exists(Make("plain.txt", "x")));
+  EXPECT_FALSE(Directory_Exists(Path("none")));
+  EXPECT_FALSE(Directory_Exists("   "));
+}
+
+TEST_F(Files, DateStamp) {
+  const Clock_Reading at{"20240303", "140509.123"};
+  std::string text;
+  Print_Date_Time(at, std::nullopt, &text);
+  EXPECT_EQ(text, "#   Date: 03/03/2024  Time: 14:05:09.123");
+  Print_Date_Time(at, std::nullopt, &text, 20);
+  EXPECT_EQ(text, "#   Date: 03/03/2024");
+
+  records::Open_Options w;
+  w.status = records::Open_Status::Replace;
+  w.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(30, Path("out.txt"), w), records::Ok);
+  Print_Date_Time(at, 30);
+  ASSERT_EQ(records::Close(30), records::Ok);
+  std::ifstream in(Path("out.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "\n => Date: 03/03/2024  Time: 14:05:09.123\n");
+}
+
+TEST_F(Files, CurrentDateAndTimeHaveTheServiceLayout) {
+  const Clock_Reading now = Current_Date_Time();
+  EXPECT_TRUE(std::regex_match(now.date, std::regex("20[0-9]{2}(0[1-9]|1[0-2])[0-3][0-9]"))) << now.date;
+  EXPECT_TRUE(std::regex_match(now.time, std::regex("[0-2][0-9][0-5][0-9][0-6][0-9]\\.[0-9]{3}"))) << now.time;
+  std::string text;
+  Print_Date_Time(std::nullopt, &text);
+  EXPECT_EQ(text.size(), 40u);
+}
