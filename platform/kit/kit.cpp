@@ -9,11 +9,12 @@ namespace kit {
 
 namespace {
 
-const Backend* active = nullptr;
+Backend active{};
+bool backend_set = false;
 int current_window = Main_Window;
 Button last_answer = Button::None;
 
-const Backend& Active() { return active ? *active : Headless_Backend(); }
+const Backend& Active() { return backend_set ? active : Headless_Backend(); }
 
 std::string Without_Trailing_Blanks(std::string_view text) {
   std::size_t n = text.size();
@@ -33,7 +34,11 @@ const std::array<std::array<Button, 3>, 6> sets = {{
 
 }  // namespace
 
-void Set_Backend(const Backend& backend) { active = &backend; }
+// The table is copied: the caller's may go away.
+void Set_Backend(const Backend& backend) {
+  active = backend;
+  backend_set = true;
+}
 
 Button Default_Answer(int buttons, int default_button) {
   if (buttons < 0 || buttons >= static_cast<int>(sets.size())) return Button::OK;
