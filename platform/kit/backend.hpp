@@ -2,7 +2,8 @@
 // The one switch point between the kit calls and what shows them. A backend
 // is a plain table of functions; the calls of kit/*.hpp keep the current
 // window and the last answer themselves and hand the rest to the backend in
-// force. The headless backend is in force until another is set.
+// force. The headless backend is in force until another is set; the empty
+// entries of a table that is set are filled from it.
 #include <string>
 #include <string_view>
 

@@ -34,9 +34,19 @@ const std::array<std::array<Button, 3>, 6> sets = {{
 
 }  // namespace
 
-// The table is copied: the caller's may go away.
+// The table is copied (the caller's may go away); entries left empty are
+// taken from the headless backend, so a backend may be built call by call.
 void Set_Backend(const Backend& backend) {
+  const Backend& h = Headless_Backend();
   active = backend;
+  if (!active.message_box) active.message_box = h.message_box;
+  if (!active.open_child) active.open_child = h.open_child;
+  if (!active.close_child) active.close_child = h.close_child;
+  if (!active.select_window) active.select_window = h.select_window;
+  if (!active.edit_file) active.edit_file = h.edit_file;
+  if (!active.edit_put_text) active.edit_put_text = h.edit_put_text;
+  if (!active.editor_characters) active.editor_characters = h.editor_characters;
+  if (!active.screen_info) active.screen_info = h.screen_info;
   backend_set = true;
 }
 

@@ -97,11 +97,13 @@ Button Count_Box(const Box_Request& box) {
 }  // namespace
 
 TEST_F(Kit_Test, AnotherBackendReceivesTheCalls) {
-  Backend counting = Headless_Backend();
+  Backend counting{};  // only the boxes: the rest stays headless
   counting.message_box = Count_Box;
   Set_Backend(counting);
   WMessageBox(Buttons_Yes_No, Icon_Stop, 1, "Stop?", "");
   EXPECT_EQ(boxes_seen, 1);
   EXPECT_EQ(WInfoDialog(Dialog_Last_Answer), Answer_No);
   EXPECT_TRUE(hl::Calls().empty());
+  WindowOpenChild("Still headless");
+  EXPECT_EQ(hl::Calls().size(), 1u);
 }
