@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "library/random/continuous.hpp"
+#include "library/random/uniform.hpp"
+#include "platform/records/records.hpp"
+
+namespace {
+
+using namespace vdl::random;
+
+// Seed entry through numbered units: a file stands for the keyboard.
+class SeedEntry : public testing::Test {
+ protected:
+  std::string in_file = testing::TempDir() + "seed_in.txt";
+  std::string out_file = testing::TempDir() + "seed_out.txt";
+  void Write_Input(const char* text) {
+    std::ofstream(in_file) << text;
+    ASSERT_EQ(records::Open(41, in_file, {records::Open_Status::Old, records::Open_Action::Read}),
+              0);
+  }
+};
+
+TEST_F(SeedEntry, ReadsEchoesAndInstallsTheSeeds) {
+  Write_Input("  12345, -678\n");
+  ASSERT_EQ(records::Open(42, out_file, {records::Open_Status::Replace}), 0);
+  testing::internal::CaptureStdout();
+  Read_Random_Seeds(41, 42);
+  records::Flush_All();
+  const std::string prompt = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(records::Close(41), 0);
+  ASSERT_EQ(records::Close(42), 0);
+  EXPECT_EQ(prompt, " Enter  2 integers for random no. seeds: \n");
+  std::ifstream echo(out_file);
+  std::string line;
+  std::getline(echo, line);
+  EXPECT_EQ(line, " Random no. seeds:      12345      -678");
+
+  const float u = Random_Uniform();
+  Set_Random_Seeds(12345, -678);
+  EXPECT_EQ(u, Random_Uniform());
+}
+
+TEST_F(SeedEntry, UnreadableEntryEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Write_Input("twelve\n");
+        Read_Random_Seeds(41, 6);
+      },
+      testing::ExitedWithCode(2), "");
+}
+
+}  // namespace
