@@ -122,6 +122,20 @@ TEST(ContinuousDeviates, MeansAndVariancesAtAFixedSeed) {
   }
 }
 
+TEST(ContinuousDeviates, ShapeOneDrawsTheExponential) {
+  Set_Random_Seeds(17, 18);
+  std::vector<float> e;
+  for (int i = 0; i < 20; ++i) e.push_back(Exponential_Deviate());
+  Set_Random_Seeds(17, 18);
+  for (int i = 0; i < 10; ++i) {
+    float g = 0, c = 0;
+    Gamma_Deviate(1.0f, true, g);
+    EXPECT_EQ(g, e[2 * i]);
+    Chi2_Deviate(2, true, c);
+    EXPECT_EQ(c, 2 * e[2 * i + 1]);
+  }
+}
+
 TEST(ContinuousDeviates, HeavyTailsHaveTheirCentralProbability) {
   // P(|x| < 1): 1/2 for Cauchy and Student t with one degree of freedom,
   // 1/sqrt(3) for two.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "library/common/text.hpp"
 #include "library/random/continuous.hpp"
 #include "library/random/uniform.hpp"
 #include "platform/records/records.hpp"
@@ -32,7 +33,11 @@ TEST_F(SeedEntry, ReadsEchoesAndInstallsTheSeeds) {
   const std::string prompt = testing::internal::GetCapturedStdout();
   ASSERT_EQ(records::Close(41), 0);
   ASSERT_EQ(records::Close(42), 0);
-  EXPECT_EQ(prompt, " Enter  2 integers for random no. seeds: \n");
+  // One record on the standard output (its trailing blank is not compared).
+  ASSERT_FALSE(prompt.empty());
+  EXPECT_EQ(prompt.back(), '\n');
+  EXPECT_EQ(vdl::Used(prompt.substr(0, prompt.size() - 1)),
+            " Enter  2 integers for random no. seeds:");
   std::ifstream echo(out_file);
   std::string line;
   std::getline(echo, line);
