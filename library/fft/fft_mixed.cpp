@@ -612,6 +612,8 @@ std::vector<int32_t> Mixed_Radix_Factors(int32_t n) {
 int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total, int32_t n,
                             int64_t span, bool inverse) {
   if (n <= 1) return 0;
+  // The passes walk the whole vector by these spans: they must nest.
+  if (stride < 1 || span < n || span % n != 0 || total < span || total % span != 0) return 1;
   try {
     Pass_State st{};
     st.re = reinterpret_cast<float*>(data);

@@ -58,7 +58,9 @@ inline int32_t FFT_Array_Status = 0;
 
 // Unscaled transform of one dimension of length n of an array of `total`
 // elements whose dimensions up to and including this one span `span`
-// elements (n_1*...*n_a). n <= 1 does nothing.
+// elements (n_1*...*n_a); data holds `total` elements `stride` apart. n <= 1
+// does nothing; status 1 when the spans do not nest (n must divide span and
+// span must divide total).
 [[nodiscard]] int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total,
                                           int32_t n, int64_t span, bool inverse);
 

@@ -125,6 +125,10 @@ TEST(MixedRadix, StridedDataAndRefusedArguments) {
   EXPECT_EQ(vdl::fft::FFT_Mixed_Radix(y.data(), 0, 30, ext), 1);
   EXPECT_EQ(y, x);
 
+  EXPECT_EQ(vdl::fft::FFT_Mixed_Radix_Dim(y.data(), 1, 30, 4, 12, false), 1);
+  EXPECT_EQ(vdl::fft::FFT_Mixed_Radix_Dim(y.data(), 1, 30, 5, 20, false), 1);
+  EXPECT_EQ(y, x);
+
   const std::vector<int32_t> rank8{1, 1, 1, 1, 1, 1, 1, 30};
   EXPECT_EQ(vdl::fft::FFT_Array(x, rank8), x);
   EXPECT_EQ(vdl::fft::FFT_Array_Status, 1);
