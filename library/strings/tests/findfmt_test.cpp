@@ -199,6 +199,25 @@ TEST_F(FindFMT_Files, EndOfFileMessage) {
   EXPECT_EQ(FindFMT_Error, -1);
   ASSERT_EQ(FindFMT_Message.count, 1);
   EXPECT_EQ(FindFMT_Message.lines[0], " => Non FATAL End of file !,  logical unit:    7");
+
+  // The end-of-file line goes after the lines already there, up to five.
+  line = "1.5";
+  FindFMT(0, line, "I", format);
+  ASSERT_EQ(FindFMT_Message.count, 4);
+  FindFMT(7, line, "I", format);
+  FindFMT(7, line, "I", format);
+  EXPECT_EQ(FindFMT_Message.count, 5);
+  EXPECT_EQ(FindFMT_Message.lines[4], " => Non FATAL End of file !,  logical unit:    7");
+}
+
+TEST_F(FindFMT_Files, FailedRecordRead) {
+  std::string line = "previous", format;
+  FindFMT(77, line, "I", format);  // unit 77 is not connected
+  EXPECT_EQ(FindFMT_Error, -100 - records::Err_No_Unit);
+  ASSERT_EQ(FindFMT_Message.count, 3);
+  EXPECT_EQ(FindFMT_Message.lines[0], " FindFMT: data line FORTRAN read error nber:   4");
+  EXPECT_EQ(FindFMT_Message.lines[1], " 'previous'");
+  EXPECT_EQ(FindFMT_Message.lines[2], " => Please check your input file at line:      1 !");
 }
 
 TEST(FindFMT, MessageQuotesTheLineWithACaret) {
