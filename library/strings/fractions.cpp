@@ -36,7 +36,7 @@ std::string Fraction_Text(float x, const Fraction_Layout& layout) {
   const bool positive = x > 0.0f;
   if (!std::isfinite(x))
     return positive ? Written(layout.positive_decimal, {"+", x}) : Written(layout.negative_decimal, {x});
-  if (numerics::Is_Integer(x) && std::fabs(x) < 2147483647.0f) {
+  if (numerics::Is_Integer(x) && x >= -2147483648.0f && x < 2147483648.0f) {
     const auto n = static_cast<std::int32_t>(std::lround(x));
     return positive ? Written(layout.positive_integer, {"+", n}) : Written(layout.other_integer, {n});
   }
