@@ -406,11 +406,13 @@ std::string Format_Value_Sigma(float value, float sigma, std::size_t text_length
   text = vdl::Fit(text, text_length);
 
   // The "(" goes after the used part; room is what is left for the digits
-  // before a closing ")".
+  // before a closing ")", keeping one column for the blank that stands in
+  // front of a value without a minus sign, so that the ")" is never cut.
   const std::size_t used = text.size();
   const std::int64_t h = static_cast<std::int64_t>(used) + 1;
-  const std::int64_t room =
-      text_length == Unlimited ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(text_length) - h - 1;
+  const std::int64_t lead = !text.empty() && text[0] == '-' ? 0 : 1;
+  const std::int64_t room = text_length == Unlimited ? std::numeric_limits<std::int64_t>::max()
+                                                     : static_cast<std::int64_t>(text_length) - h - 1 - lead;
   const std::string digits = Remove_Blanks(Free_Form(records::Item(digits_value)));
 
   std::string out;

@@ -345,7 +345,9 @@ TEST(FormatValueSigma, Table) {
       {1.5f, 0.0f, 20, " 1.50000"},
       {999999.5f, 0.0f, 20, " 999999.500"},
       {1.5f, std::numeric_limits<float>::quiet_NaN(), 20, " 1.50000"},
-      {12.3456f, 0.0123f, 9, " 12.34(1)"},  // no room for both digits
+      {12.3456f, 0.0123f, 11, " 12.346(12)"},
+      {12.3456f, 0.0123f, 10, " 12.34(1)"},  // no room for both digits: the ")" stays
+      {-12.3456f, 0.0123f, 11, "-12.346(12)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
