@@ -41,11 +41,13 @@ void Householder_Tridiag2(Array2_R& a, int32_t n, std::span<float> d, std::span<
 // them): d receives the eigenvalues, unordered; e is destroyed. TQLI2 rotates
 // the rows 1..n of z along. Both clear the error state on entry and set it
 // when an eigenvalue needs more than 40 iterations, then go on with the next.
+// When n exceeds the extent of d, e or z they only clear the error state.
 void TQLI1(std::span<float> d, std::span<float> e, int32_t n);
 void TQLI2(std::span<float> d, std::span<float> e, int32_t n, Array2_R& z);
 
 // Sorts d(1..n) into decreasing order (among equal maxima the last one is
 // taken first); with option = 1 the columns of v (rows 1..n) move along.
+// Nothing happens when n exceeds the extent of d (or, with option = 1, of v).
 void Sort_Eigenvalues(std::span<float> d, Array2_R& v, int32_t n, int32_t option);
 
 }  // namespace vdl::numerics
