@@ -1,0 +1,50 @@
+// Formatted and list-directed transfers on numbered units.
+#include "units_fixture.hpp"
+
+using namespace records;
+using S = Open_Status;
+using A = Open_Action;
+
+TEST_F(Units_Test, FormattedWritesSendEveryRecordOfTheFormat) {
+  ASSERT_EQ(Open(10, Path("f.out"), Opts(S::New, A::Write)), Ok);
+  ASSERT_EQ(Write_Formatted(10, "(i3,f6.2/1x,a)", {std::int32_t{5}, 1.5f, "Fe1"}), Ok);
+  EXPECT_EQ(Write_Formatted(10, "(i3", {std::int32_t{7}}), Err_Format);  // nothing written
+  ASSERT_EQ(Write_List(10, {std::int32_t{5}}), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("f.out"), "  5  1.50\n Fe1\n           5\n");
+}
+
+TEST_F(Units_Test, FormattedReadsTakeAsManyRecordsAsTheFormatNeeds) {
+  Make("f.dat", "12  3.5 Fe1  7\r\n  1\n  2\n  3\nnext\n");
+  ASSERT_EQ(Open(10, Path("f.dat"), Opts(S::Old, A::Read)), Ok);
+  std::int32_t i = 0, k = 0, m = 0, n = 0;
+  float x = 0;
+  std::string label;
+  ASSERT_EQ(Read_Formatted(10, "(i2,f5.0,tr1,a3,i3)", {Target(i), Target(x), Target(label, 3), Target(k)}), Ok);
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(x, 3.5f);
+  EXPECT_EQ(label, "Fe1");
+  EXPECT_EQ(k, 7);
+  ASSERT_EQ(Read_Formatted(10, "(i3/i3)", {Target(m), Target(n)}), Ok);
+  EXPECT_EQ(m, 1);
+  EXPECT_EQ(n, 2);
+  std::string r;
+  ASSERT_EQ(Read_Record(10, r), Ok);
+  EXPECT_EQ(r, "  3");
+  EXPECT_EQ(Read_Formatted(10, "(i3/i3)", {Target(m), Target(n)}), Err_Conversion);
+  EXPECT_EQ(Read_Formatted(10, "(i3)", {Target(m)}), End_Of_File);
+}
+
+TEST_F(Units_Test, ListReadsGoOnOverRecordsUntilTheTargetsAreFilled) {
+  Make("l.dat", "1, 2\n\n  3 4\n5 / 6\n7\n");
+  ASSERT_EQ(Open(10, Path("l.dat"), Opts(S::Old, A::Read)), Ok);
+  std::int32_t a = 0, b = 0, c = 0, d = -1;
+  ASSERT_EQ(Read_List(10, {Target(a), Target(b), Target(c)}), Ok);
+  EXPECT_EQ(a + b * 10 + c * 100, 321);
+  ASSERT_EQ(Read_List(10, {Target(a), Target(b)}), Ok);  // the rest of "  3 4" is skipped
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 2);  // "/" leaves it as it was
+  ASSERT_EQ(Read_List(10, {Target(d)}), Ok);
+  EXPECT_EQ(d, 7);
+  EXPECT_EQ(Read_List(10, {Target(d)}), End_Of_File);
+}
