@@ -1,0 +1,373 @@
+// Numbers and other items written into fields. All decimal digits come from
+// std::to_chars with a precision, which rounds the exact binary value
+// correctly (halves to even), so 0.125 in F5.2 is 0.12 and the double 2.675,
+// just below the half, is 2.67. The decisions that gfortran takes by
+// comparing values (fixed or exponent form under G and in list output) are
+// taken with the same arithmetic in the value's own precision.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/records/format.hpp"
+
+namespace records {
+
+namespace {
+
+// A rounded magnitude: 0.digits x 10^exp; digits is empty for zero.
+struct Decimal {
+  std::string digits;
+  int exp = 0;
+};
+
+// Beyond these many digits the exact expansion of a double is all zeros.
+constexpr int Max_Exact_Digits = 800;
+constexpr int Max_Exact_Places = 1100;
+
+Decimal From_Scientific(const char* first, const char* last) {
+  Decimal r;
+  const char* e = std::find(first, last, 'e');
+  for (const char* p = first; p < e; ++p)
+    if (*p != '.') r.digits += *p;
+  r.exp = std::atoi(std::string(e + 1, last).c_str()) + 1;
+  return r;
+}
+
+// |a| rounded to n significant digits (n >= 1); a must be finite and nonzero.
+Decimal Round_Sig(double a, int n) {
+  char buf[Max_Exact_Digits + 40];
+  const int p = std::min(n, Max_Exact_Digits) - 1;
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(a), std::chars_format::scientific, p);
+  Decimal r = From_Scientific(buf, res.ptr);
+  r.digits.resize(static_cast<std::size_t>(n), '0');
+  return r;
+}
+
+// The exponent X with 10^(X-1) <= |a| < 10^X, exactly (a finite, nonzero).
+// Thirty digits cannot round up to the next power of ten for a double.
+int Decimal_Exponent(double a) { return Round_Sig(a, 30).exp; }
+
+// |a| rounded to `places` digits after the point (places may be negative).
+Decimal Round_Fixed(double a, int places) {
+  a = std::fabs(a);
+  Decimal r;
+  if (a == 0) return r;
+  if (places >= 0) {
+    char buf[Max_Exact_Places + 400];
+    const int p = std::min(places, Max_Exact_Places);
+    auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, p);
+    std::string all;
+    int before = -1;
+    for (const char* q = buf; q < res.ptr; ++q) {
+      if (*q == '.') before = static_cast<int>(all.size());
+      else all += *q;
+    }
+    if (before < 0) before = static_cast<int>(all.size());
+    std::size_t lead = 0;
+    while (lead < all.size() && all[lead] == '0') ++lead;
+    if (lead == all.size()) return r;  // rounds to zero
+    r.digits = all.substr(lead);
+    r.exp = before - static_cast<int>(lead);
+    return r;
+  }
+  const int x = Decimal_Exponent(a);
+  const int n = x + places;
+  if (n >= 1) return Round_Sig(a, n);
+  if (n < 0) return r;
+  // 10^(x-1) <= a < 10^x = 10^-places: a half or more of the unit rounds up
+  // (an exact half to the even zero).
+  const Decimal s = Round_Sig(a, 30);
+  const bool up = s.digits[0] > '5' ||
+                  (s.digits[0] == '5' && s.digits.find_first_not_of('0', 1) != std::string::npos);
+  if (up) r.digits = "1", r.exp = x + 1;
+  return r;
+}
+
+char Digit(const Decimal& v, int index) {
+  return index >= 0 && index < static_cast<int>(v.digits.size()) ? v.digits[static_cast<std::size_t>(index)] : '0';
+}
+
+std::string Stars(std::int32_t w) { return std::string(static_cast<std::size_t>(std::max(w, 1)), '*'); }
+
+std::string Right(const std::string& s, std::int32_t w) {
+  if (w <= 0) return s;
+  if (static_cast<std::int32_t>(s.size()) > w) return Stars(w);
+  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+char Sign_Char(double value, Sign_Mode sign) {
+  if (std::signbit(value)) return '-';
+  return sign == Sign_Mode::Plus ? '+' : '\0';
+}
+
+enum class Zero { If_Room, Always, Unless_Fraction };
+
+// sign, integer digits (empty when zero), ".", fraction digits, exponent;
+// right-justified in w (w = 0: as narrow as it goes).
+std::string Assemble(char sign, const std::string& ip, const std::string& fp, const std::string& ex, std::int32_t w,
+                     Zero zero) {
+  std::string body = ip;
+  const std::size_t len = (sign ? 1 : 0) + ip.size() + 1 + fp.size() + ex.size();
+  if (ip.empty() && fp.empty()) {
+    body = "0";  // a number shows at least one digit
+  } else if (ip.empty()) {
+    bool lead = false;
+    if (zero == Zero::Always) lead = true;
+    else if (zero == Zero::Unless_Fraction) lead = fp.empty();
+    else lead = w == 0 || static_cast<std::int32_t>(len) < w;
+    if (lead) body = "0";
+  }
+  std::string s;
+  if (sign) s += sign;
+  s += body;
+  s += '.';
+  s += fp;
+  s += ex;
+  return Right(s, w);
+}
+
+std::string Inf_NaN(double value, std::int32_t w, Sign_Mode sign) {
+  if (std::isnan(value)) return w == 0 ? "NaN" : w < 3 ? Stars(w) : Right("NaN", w);
+  const char s = Sign_Char(value, sign);
+  if (w == 0) return s ? std::string(1, s) + "Inf" : "Inf";
+  if (w < 3 || (s && w < 4)) return Stars(w);
+  std::string t = s ? std::string(1, s) : std::string();
+  t += w >= (s ? 9 : 8) ? "Infinity" : "Inf";
+  return Right(t, w);
+}
+
+// The exponent part. e = -1: two digits after the letter, or three digits
+// and no letter from 100 up; e = 0 (and the narrowest E0 form): as few
+// digits as the value needs, none at all for a zero exponent; otherwise e
+// digits. False when the exponent does not fit.
+bool Exponent_Text(int x, std::int32_t e, char letter, std::string& out) {
+  const int ax = std::abs(x);
+  const char sign = x < 0 ? '-' : '+';
+  std::string digits = std::to_string(ax);
+  if (e == 0) {
+    out = ax == 0 ? std::string() : std::string(1, letter) + sign + digits;
+    return true;
+  }
+  if (e < 0) {
+    if (ax <= 99) out = std::string(1, letter) + sign + (ax < 10 ? "0" : "") + digits;
+    else if (ax <= 999) out = std::string(1, sign) + digits;
+    else return false;
+    return true;
+  }
+  if (static_cast<std::int32_t>(digits.size()) > e) return false;
+  out = std::string(1, letter) + sign + std::string(static_cast<std::size_t>(e) - digits.size(), '0') + digits;
+  return true;
+}
+
+std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_t scale, Sign_Mode sign, Zero zero) {
+  Decimal v = Round_Fixed(value, d + scale);
+  if (!v.digits.empty()) v.exp += scale;
+  std::string ip, fp;
+  for (int k = 0; k < v.exp; ++k) ip += Digit(v, k);
+  for (int k = 0; k < d; ++k) fp += Digit(v, v.exp + k);
+  return Assemble(Sign_Char(value, sign), ip, fp, "", w, zero);
+}
+
+// Ew.dEe (and D) with scale factor k; false when k does not suit d.
+bool Exponent_Form(double value, std::int32_t w, std::int32_t d, std::int32_t e, std::int32_t k, char letter,
+                   Sign_Mode sign, std::string& field) {
+  if (!(k > -d && k < d + 2)) return false;
+  const int n = k > 0 ? d + 1 : d + k;
+  Decimal v;
+  int x = 0;
+  if (value != 0) {
+    v = Round_Sig(value, n);
+    x = v.exp - k;
+  }
+  std::string ip, fp;
+  if (k > 0) {
+    for (int i = 0; i < k; ++i) ip += Digit(v, i);
+    for (int i = k; i < n; ++i) fp += Digit(v, i);
+  } else {
+    fp.assign(static_cast<std::size_t>(-k), '0');
+    for (int i = 0; i < n; ++i) fp += Digit(v, i);
+  }
+  std::string ex;
+  if (!Exponent_Text(x, w == 0 ? 0 : e, letter, ex)) {
+    field = Stars(w);
+    return true;
+  }
+  field = Assemble(Sign_Char(value, sign), ip, fp, ex, w, w == 0 ? Zero::Always : Zero::If_Room);
+  return true;
+}
+
+std::string Scientific_Form(double value, std::int32_t w, std::int32_t d, std::int32_t e, Sign_Mode sign) {
+  Decimal v;
+  int x = 0;
+  if (value != 0) {
+    v = Round_Sig(value, d + 1);
+    x = v.exp - 1;
+  }
+  std::string ip(1, Digit(v, 0)), fp;
+  for (int i = 1; i <= d; ++i) fp += Digit(v, i);
+  std::string ex;
+  if (!Exponent_Text(x, w == 0 ? 0 : e, 'E', ex)) return Stars(w);
+  return Assemble(Sign_Char(value, sign), ip, fp, ex, w, Zero::Always);
+}
+
+std::string Engineering_Form(double value, std::int32_t w, std::int32_t d, std::int32_t e, Sign_Mode sign) {
+  Decimal v;
+  int before = 1, x = 0;
+  if (value != 0) {
+    int big = Decimal_Exponent(value);
+    for (int pass = 0; pass < 2; ++pass) {
+      const int ee = big - 1 >= 0 ? (big - 1) / 3 * 3 : -((-(big - 1) + 2) / 3) * 3;
+      before = big - ee;
+      v = Round_Sig(value, d + before);
+      x = ee;
+      if (v.exp == big) break;
+      big = v.exp;  // rounding carried into a new digit
+    }
+  }
+  std::string ip, fp;
+  for (int i = 0; i < before; ++i) ip += Digit(v, i);
+  for (int i = 0; i < d; ++i) fp += Digit(v, before + i);
+  std::string ex;
+  if (!Exponent_Text(x, w == 0 ? 0 : e, 'E', ex)) return Stars(w);
+  return Assemble(Sign_Char(value, sign), ip, fp, ex, w, Zero::Always);
+}
+
+template <class T>
+T Power_Of_Ten(int n) {
+  T r = 1;
+  for (int i = 0; i < std::abs(n); ++i) r *= 10;
+  return n >= 0 ? r : T(1) / r;
+}
+
+// gfortran's choice for Gw.d: -1 for the exponent form, otherwise the number
+// of decimals of the fixed form. The thresholds 0.1 - 0.5x10^(-d-1) and
+// 10^r (1 - 0.5x10^-d) are computed and compared in T.
+template <class T>
+int General_Decimals(T m, int d) {
+  if (d == 0) return -1;
+  const T exp_d = Power_Of_Ten<T>(d);
+  const T r = 0.5;
+  const T r_sc = 1 - r / exp_d;
+  T temp = static_cast<T>(0.1 * static_cast<double>(r_sc));
+  if (m > 0 && (m < temp || r >= exp_d - m)) return -1;
+  int mid = 0, low = 0, high = d + 1, lbound = 0, ubound = d + 1;
+  while (low <= high) {
+    mid = (low + high) / 2;
+    temp = Power_Of_Ten<T>(mid - 1) * r_sc;
+    if (m < temp) {
+      ubound = mid;
+      if (ubound == lbound + 1) break;
+      high = mid - 1;
+    } else if (m > temp) {
+      lbound = mid;
+      if (ubound == lbound + 1) {
+        ++mid;
+        break;
+      }
+      low = mid + 1;
+    } else {
+      ++mid;
+      break;
+    }
+  }
+  return m == 0 ? d - 1 : d + 1 - mid;
+}
+
+int General_Decimals(double value, bool single, int d) {
+  return single ? General_Decimals<float>(std::fabs(static_cast<float>(value)), d)
+                : General_Decimals<double>(std::fabs(value), d);
+}
+
+bool General_Form(double value, bool single, const Edit& edit, std::int32_t scale, Sign_Mode sign,
+                  std::string& field) {
+  const bool narrow = edit.w == 0;
+  const std::int32_t d = edit.d >= 0 ? edit.d : (single ? 9 : 17);
+  // G0 writes no padding; G0.d and G0 give the exponent as few digits as it needs.
+  const std::int32_t e = narrow ? 0 : edit.e;
+  const int dec = General_Decimals(value, single, d);
+  if (dec < 0) {
+    if (narrow) return Exponent_Form(value, 0, d, 0, 0, 'E', sign, field);
+    return Exponent_Form(value, edit.w, d, e, scale, 'E', sign, field);
+  }
+  if (narrow) {
+    field = Fixed_Form(value, 0, dec, 0, sign, Zero::Always);
+    return true;
+  }
+  std::int32_t pad = e <= 0 ? 4 : e + 2;
+  if (pad >= edit.w) pad = edit.w - 1;
+  field = Fixed_Form(value, edit.w - pad, dec, 0, sign, Zero::If_Room);
+  if (field[0] == '*') field = Stars(edit.w);
+  else field.append(static_cast<std::size_t>(pad), ' ');
+  return true;
+}
+
+}  // namespace
+
+std::string Write_Integer_Field(std::int32_t value, std::int32_t w, std::int32_t m, Sign_Mode sign) {
+  const std::int64_t a = std::abs(static_cast<std::int64_t>(value));
+  std::string digits = (m == 0 && a == 0) ? std::string() : std::to_string(a);
+  if (m > 0 && static_cast<std::int32_t>(digits.size()) < m)
+    digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+  std::string s;
+  if (value < 0) s = "-";
+  else if (sign == Sign_Mode::Plus && !digits.empty()) s = "+";
+  s += digits;
+  if (w <= 0) return s;
+  return Right(s, w);
+}
+
+std::string Write_Logical_Field(bool value, std::int32_t w) {
+  const std::string t(1, value ? 'T' : 'F');
+  return w <= 1 ? t : Right(t, w);
+}
+
+std::string Write_Text_Field(std::string_view value, std::int32_t w) {
+  if (w < 0) return std::string(value);
+  if (static_cast<std::size_t>(w) <= value.size()) return std::string(value.substr(0, static_cast<std::size_t>(w)));
+  return std::string(static_cast<std::size_t>(w) - value.size(), ' ') + std::string(value);
+}
+
+bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t scale, Sign_Mode sign,
+                      std::string& field) {
+  if (!std::isfinite(value)) {
+    field = Inf_NaN(value, edit.w, sign);
+    return true;
+  }
+  switch (edit.kind) {
+    case Edit_Kind::F:
+      field = Fixed_Form(value, edit.w, edit.d, scale, sign, edit.w == 0 ? Zero::Unless_Fraction : Zero::If_Room);
+      return true;
+    case Edit_Kind::E:
+    case Edit_Kind::D:
+      // E0 without digits gives as many as the precision holds.
+      return Exponent_Form(value, edit.w, edit.d >= 0 ? edit.d : (single ? 9 : 17), edit.e, scale, edit.kind == Edit_Kind::D ? 'D' : 'E', sign, field);
+    case Edit_Kind::ES:
+      field = Scientific_Form(value, edit.w, edit.d, edit.e, sign);
+      return true;
+    case Edit_Kind::EN:
+      field = Engineering_Form(value, edit.w, edit.d, edit.e, sign);
+      return true;
+    case Edit_Kind::G:
+      return General_Form(value, single, edit, scale, sign, field);
+    default:
+      return false;
+  }
+}
+
+std::string Write_List_Real(double value, bool single) {
+  const int d = single ? 9 : 17;
+  const std::int32_t w = single ? 16 : 25, e = single ? 2 : 3;
+  if (!std::isfinite(value)) return Inf_NaN(value, w, Sign_Mode::Default);
+  const int dec = General_Decimals(value, single, d);
+  std::string field;
+  if (dec < 0) {
+    Exponent_Form(value, w, d - 1, e, 1, 'E', Sign_Mode::Default, field);
+    return field;
+  }
+  field = Fixed_Form(value, w - (e + 2), dec, 0, Sign_Mode::Default, Zero::If_Room);
+  return field + std::string(static_cast<std::size_t>(e + 2), ' ');
+}
+
+}  // namespace records

@@ -1,0 +1,98 @@
+// Formatted writes against gfortran's records for the same format and items
+// (tests/data/write_cases.txt), and the properties of formats built at run time.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/tests/gfortran_cases.hpp"
+
+namespace {
+
+// Where gfortran does something unsound we return an error instead: it
+// writes the bytes of a number under A, a logical of a number's bits under
+// L, and reports the end of file for a width that overflows.
+const std::set<std::string> Deliberately_Errors = {
+    "(a) i 1", "(l2) i 1", "(l2) r 1.0", "(l) s ab|", "(i99999999999) i 1",
+};
+
+TEST(Write_Formatted, MatchesGfortranRecords) {
+  const auto blocks = fixture::Load("write_cases.txt");
+  ASSERT_GT(blocks.size(), 300u);
+  int checked = 0;
+  for (const auto& b : blocks) {
+    ASSERT_EQ(b[0].tag, 'W');
+    const std::string& format = b[0].text;
+    std::vector<records::Item> items;
+    std::vector<std::string> expected;
+    std::string key = format;
+    int expected_class = records::Ok;
+    for (std::size_t k = 1; k < b.size(); ++k) {
+      if (b[k].tag == 'I') {
+        items.push_back(fixture::To_Item(b[k].text));
+        key += " " + b[k].text;
+      }
+      if (b[k].tag == 'R') expected.push_back(fixture::Bar(b[k].text));
+      if (b[k].tag == 'S') expected_class = fixture::Status_Class(b[k].text);
+    }
+    int status = -99;
+    const auto got = records::Write_Formatted(format, items, &status);
+    ++checked;
+    if (Deliberately_Errors.count(key)) {
+      EXPECT_GT(status, 0) << key;
+      continue;
+    }
+    EXPECT_EQ(fixture::Class_Of(status), expected_class) << key;
+    if (expected_class == records::Ok) {
+      EXPECT_EQ(got, expected) << key;
+    }
+  }
+  EXPECT_EQ(checked, static_cast<int>(blocks.size()));
+}
+
+TEST(Write_Formatted, ErrorStatusesByKind) {
+  int status = 0;
+  records::Write_Formatted("(i5)", {1.5f}, &status);
+  EXPECT_EQ(status, records::Err_Item_Type);
+  records::Write_Formatted("(f5.1)", {std::int32_t{1}}, &status);
+  EXPECT_EQ(status, records::Err_Item_Type);
+  records::Write_Formatted("(i)", {std::int32_t{1}}, &status);
+  EXPECT_EQ(status, records::Err_Format);
+  // A format that takes no items while items remain must stop, not loop.
+  records::Write_Formatted("(2x)", {std::int32_t{1}}, &status);
+  EXPECT_EQ(status, records::Err_Format);
+  records::Write_Formatted("(i2,(1x))", {std::int32_t{1}, std::int32_t{2}}, &status);
+  EXPECT_EQ(status, records::Err_Format);
+}
+
+TEST(Write_Formatted, RecordsWrittenBeforeAnErrorAreKept) {
+  int status = 0;
+  const auto got = records::Write_Formatted("(i3/i3/f5.1)", {std::int32_t{1}, std::int32_t{2}, std::int32_t{3}}, &status);
+  EXPECT_EQ(status, records::Err_Item_Type);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0], "  1");
+  EXPECT_EQ(got[1], "  2");
+}
+
+TEST(Write_Formatted, RunTimeFormatsAreParsedOnceAndCached) {
+  const auto a = records::Parse_Format("(2(i3,1x),f8.3)");
+  const auto b = records::Parse_Format(std::string("(2(i3,1x),") + "f8.3)");
+  EXPECT_EQ(a.get(), b.get());
+  ASSERT_TRUE(a->ok);
+  EXPECT_EQ(a->reversion, 0u);
+}
+
+TEST(Write_Formatted, HugePositionsAndWidthsFailInsteadOfAllocating) {
+  int status = 0;
+  records::Write_Formatted("(i99999)", {std::int32_t{1}}, &status);
+  EXPECT_EQ(status, records::Err_Format);
+  records::Write_Formatted("(100(60000x),a)", {"x"}, &status);
+  EXPECT_EQ(status, records::Err_Format);
+  records::Write_Formatted("(9999999(9999999(1x)),i1)", {std::int32_t{1}}, &status);
+  EXPECT_EQ(status, records::Err_Format);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Internal formatted writes: the items are converted by the edits of a
+// parsed format into records held in memory.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
+
+namespace records {
+
+namespace {
+
+struct Writer {
+  std::vector<std::string> records;
+  std::string record;   // the record being built
+  std::size_t pos = 0;  // the next column, 0-based
+  std::int32_t scale = 0;
+  Sign_Mode sign = Sign_Mode::Default;
+
+  void End_Record() {
+    record.erase(record.find_last_not_of(' ') + 1);
+    records.push_back(std::move(record));
+    record.clear();
+    pos = 0;
+  }
+  int Put(const std::string& field) {
+    if (pos + field.size() > Max_Record) return Err_Format;
+    if (record.size() < pos + field.size()) record.resize(pos + field.size(), ' ');
+    std::copy(field.begin(), field.end(), record.begin() + static_cast<std::ptrdiff_t>(pos));
+    pos += field.size();
+    return Ok;
+  }
+  int Move_To(std::size_t column) {
+    if (column > Max_Record) return Err_Format;
+    pos = column;
+    return Ok;
+  }
+
+  int Control(const Edit& ed) {
+    switch (ed.kind) {
+      case Edit_Kind::X:
+      case Edit_Kind::TR: return Move_To(pos + static_cast<std::size_t>(ed.w));
+      case Edit_Kind::T: return Move_To(static_cast<std::size_t>(ed.w) - 1);
+      case Edit_Kind::TL: return Move_To(pos - std::min(pos, static_cast<std::size_t>(ed.w)));
+      case Edit_Kind::Slash:
+        for (std::int32_t k = 0; k < ed.repeat; ++k) End_Record();
+        return Ok;
+      case Edit_Kind::Literal: return Put(ed.text);
+      case Edit_Kind::Scale: scale = ed.w; return Ok;
+      case Edit_Kind::Sign_Plus: sign = Sign_Mode::Plus; return Ok;
+      case Edit_Kind::Sign_Suppress:
+      case Edit_Kind::Sign_Default: sign = Sign_Mode::Default; return Ok;
+      default: return Ok;  // BN and BZ act on input only
+    }
+  }
+
+  int Data(const Edit& ed, const Item& item) {
+    std::string field;
+    const auto& v = item.value;
+    switch (ed.kind) {
+      case Edit_Kind::I:
+        if (!std::holds_alternative<std::int32_t>(v)) return Err_Item_Type;
+        return Put(Write_Integer_Field(std::get<std::int32_t>(v), ed.w, ed.d, sign));
+      case Edit_Kind::L:
+        if (!std::holds_alternative<bool>(v)) return Err_Item_Type;
+        return Put(Write_Logical_Field(std::get<bool>(v), ed.w));
+      case Edit_Kind::A:
+        if (!std::holds_alternative<std::string>(v)) return Err_Item_Type;
+        return Put(Write_Text_Field(std::get<std::string>(v), ed.w));
+      case Edit_Kind::G:
+        // G takes every kind of item: integers as Iw, logicals as Lw, texts as Aw.
+        if (std::holds_alternative<std::int32_t>(v))
+          return Put(Write_Integer_Field(std::get<std::int32_t>(v), ed.w, -1, sign));
+        if (std::holds_alternative<bool>(v)) return Put(Write_Logical_Field(std::get<bool>(v), ed.w));
+        if (std::holds_alternative<std::string>(v))
+          return Put(Write_Text_Field(std::get<std::string>(v), ed.w == 0 ? -1 : ed.w));
+        break;
+      default:
+        if (!std::holds_alternative<float>(v) && !std::holds_alternative<double>(v)) return Err_Item_Type;
+    }
+    const bool single = std::holds_alternative<float>(v);
+    const double x = single ? static_cast<double>(std::get<float>(v)) : std::get<double>(v);
+    // A scale factor that does not suit an E or D field is an error of the format.
+    if (!Write_Real_Field(x, single, ed, scale, sign, field)) return Err_Format;
+    return Put(field);
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> Write_Formatted(std::string_view format, std::span<const Item> items, int* status) {
+  const auto parsed = Parse_Format(format);
+  if (status) *status = Ok;
+  if (!parsed->ok) {
+    if (status) *status = Err_Format;
+    return {};
+  }
+  Writer out;
+  Format_Walk walk;
+  walk.format = parsed.get();
+  std::size_t next = 0;
+  auto control = [&out](const Edit& ed) { return out.Control(ed); };
+  int st = Ok;
+  for (;;) {
+    const Edit* ed = nullptr;
+    st = walk.Next(next < items.size(), control, ed);
+    if (st != Ok || ed == nullptr) break;
+    st = out.Data(*ed, items[next++]);
+    if (st != Ok) break;
+  }
+  out.End_Record();
+  if (status) *status = st;
+  return std::move(out.records);
+}
+
+}  // namespace records
