@@ -1,18 +1,9 @@
 #pragma once
-// Error state of the Harmonics module: one flag and one 150-character message,
-// false and blank at program start. A routine that fails sets both and
-// returns; the caller tests the flag.
-#include <string>
-#include <string_view>
+// Error state of the harmonics module (see library/common/error_state.hpp).
+#include "library/common/error_state.hpp"
+
 namespace vdl::harmonics {
 
-inline bool Err_Harmonics = false;
-inline std::string Err_Harmonics_Mess;  // at most 150 characters, no trailing blanks
-
-// Clears the error flag and the message.
-void Init_Err_Harmonics();
-
-// Sets the flag and stores the message (cut to 150 characters).
-void Set_Err_Harmonics(std::string_view message);
+VDL_MODULE_ERROR_STATE(Harmonics)
 
 }  // namespace vdl::harmonics

@@ -1,18 +1,9 @@
 #pragma once
-// Error state of the Strings module: one flag and one 150-character message,
-// false and blank at program start. A routine that fails sets both and
-// returns; the caller tests the flag.
-#include <string>
-#include <string_view>
+// Error state of the strings module (see library/common/error_state.hpp).
+#include "library/common/error_state.hpp"
+
 namespace vdl::strings {
 
-inline bool Err_Strings = false;
-inline std::string Err_Strings_Mess;  // at most 150 characters, no trailing blanks
-
-// Clears the error flag and the message.
-void Init_Err_Strings();
-
-// Sets the flag and stores the message (cut to 150 characters).
-void Set_Err_Strings(std::string_view message);
+VDL_MODULE_ERROR_STATE(Strings)
 
 }  // namespace vdl::strings
