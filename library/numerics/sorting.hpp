@@ -7,7 +7,8 @@
 // smallest value, counted from 1), as every caller of the library reads it.
 // The order given to equal values is fixed by the algorithm (quicksort with
 // median-of-three partitioning and straight insertion for short ranges) and
-// never changes: reflection lists depend on it.
+// never changes: reflection lists depend on it. Input in descending order
+// costs this scheme time quadratic in n.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,7 +25,8 @@ void SORT_R(std::span<const float> values, int32_t n, std::span<int32_t> index);
 // Sorts fixed-length texts in place, compared byte by byte as unsigned codes
 // as blank-padded texts, so blanks sort before digits, digits before upper
 // case, upper case before lower case, and a missing trailing blank compares
-// as a blank (code 32).
+// as a blank (code 32). The recursion depth stays below log2 of the count,
+// also on ordered input.
 void Sort_Strings(std::span<std::string> texts);
 
 // One partition step of Sort_Strings on the whole list with texts(1) as
