@@ -1,0 +1,172 @@
+// Internal formatted reads: fields are cut from records held in memory by
+// the edits of a parsed format and converted into the targets. A record is
+// blank past its end. Blanks inside a numeric field are ignored (BN, the
+// default) or read as zeros (BZ); an all-blank numeric field is zero.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "platform/records/format.hpp"
+#include "platform/records/read_number.hpp"
+#include "platform/records/records.hpp"
+
+namespace records {
+
+namespace {
+
+struct Reader {
+  std::span<const std::string> records;
+  std::size_t rec = 0;
+  std::size_t pos = 0;
+  std::int32_t scale = 0;
+  bool blank_zero = false;
+
+  std::string Field(std::int32_t w) {
+    std::string f(static_cast<std::size_t>(w), ' ');
+    const std::string& r = records[rec];
+    for (std::size_t k = 0; k < f.size() && pos + k < r.size(); ++k) f[k] = r[pos + k];
+    pos += f.size();
+    return f;
+  }
+
+  int Control(const Edit& ed) {
+    switch (ed.kind) {
+      case Edit_Kind::X:
+      case Edit_Kind::TR: pos = std::min(pos + static_cast<std::size_t>(ed.w), Max_Record); return Ok;
+      case Edit_Kind::T: pos = static_cast<std::size_t>(ed.w) - 1; return Ok;
+      case Edit_Kind::TL: pos -= std::min(pos, static_cast<std::size_t>(ed.w)); return Ok;
+      case Edit_Kind::Slash:
+        for (std::int32_t k = 0; k < ed.repeat; ++k) {
+          if (++rec >= records.size()) return End_Of_File;
+          pos = 0;
+        }
+        return Ok;
+      case Edit_Kind::Literal: return Err_Format;  // a character constant cannot be read into
+      case Edit_Kind::Scale: scale = ed.w; return Ok;
+      case Edit_Kind::Blank_Null: blank_zero = false; return Ok;
+      case Edit_Kind::Blank_Zero: blank_zero = true; return Ok;
+      default: return Ok;
+    }
+  }
+
+  int Integer(const std::string& f, std::int32_t& out) const {
+    std::size_t i = 0;
+    while (i < f.size() && f[i] == ' ') ++i;
+    bool minus = false;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) minus = f[i++] == '-';
+    std::int64_t v = 0;
+    for (; i < f.size(); ++i) {
+      const char c = f[i];
+      if (c == ' ' && !blank_zero) continue;
+      if (c != ' ' && !std::isdigit(static_cast<unsigned char>(c))) return Err_Conversion;
+      v = v * 10 + (c == ' ' ? 0 : c - '0');
+      if (v > std::int64_t{2147483648}) return Err_Conversion;
+    }
+    if (minus) v = -v;
+    if (v > std::int64_t{2147483647}) return Err_Conversion;
+    out = static_cast<std::int32_t>(v);
+    return Ok;
+  }
+
+  int Logical(const std::string& f, bool& out) const {
+    std::size_t i = f.find_first_not_of(' ');
+    if (i != std::string::npos && f[i] == '.') ++i;
+    if (i == std::string::npos || i >= f.size()) return Err_Conversion;
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(f[i])));
+    if (c != 'T' && c != 'F') return Err_Conversion;
+    out = c == 'T';
+    return Ok;
+  }
+
+  // A real field: a decimal point in the field overrides d; without an
+  // exponent the scale factor divides by 10^k.
+  int Real(const std::string& f, std::int32_t d, bool single, double& out) const {
+    std::size_t i = 0;
+    while (i < f.size() && f[i] == ' ') ++i;
+    std::string_view rest(f.data() + i, f.size() - i);
+    if (Special_Real(rest, out)) return Ok;
+    Number_Parts p;
+    if (!Split_Fixed_Field(rest, blank_zero, p)) return Err_Conversion;
+    std::int64_t shift = p.exponent - (p.has_point ? p.after_point : d);
+    if (!p.has_exponent) shift -= scale;
+    out = Decimal_To_Binary(p, shift, single);
+    return Ok;
+  }
+
+  int Data(const Edit& ed, const Target& t) {
+    const auto& where = t.where;
+    Edit_Kind kind = ed.kind;
+    if (kind == Edit_Kind::G) {
+      if (std::holds_alternative<std::int32_t*>(where)) kind = Edit_Kind::I;
+      else if (std::holds_alternative<bool*>(where)) kind = Edit_Kind::L;
+      else if (std::holds_alternative<std::string*>(where)) kind = Edit_Kind::A;
+    }
+    switch (kind) {
+      case Edit_Kind::I: {
+        if (!std::holds_alternative<std::int32_t*>(where)) return Err_Item_Type;
+        if (ed.w <= 0) return Err_Format;
+        std::int32_t v = 0;
+        const int st = Integer(Field(ed.w), v);
+        if (st == Ok) *std::get<std::int32_t*>(where) = v;
+        return st;
+      }
+      case Edit_Kind::L: {
+        if (!std::holds_alternative<bool*>(where)) return Err_Item_Type;
+        bool v = false;
+        const int st = Logical(Field(std::max(ed.w, 1)), v);
+        if (st == Ok) *std::get<bool*>(where) = v;
+        return st;
+      }
+      case Edit_Kind::A: {
+        if (!std::holds_alternative<std::string*>(where)) return Err_Item_Type;
+        const auto len = static_cast<std::int32_t>(std::min<std::size_t>(t.length, Max_Record));
+        const std::int32_t w = ed.w < 0 ? len : ed.w;
+        std::string f = Field(w);
+        // A field wider than the variable leaves its rightmost characters.
+        if (w >= len) f = f.substr(static_cast<std::size_t>(w - len));
+        f.erase(f.find_last_not_of(' ') + 1);
+        *std::get<std::string*>(where) = std::move(f);
+        return Ok;
+      }
+      default: break;
+    }
+    const bool single = std::holds_alternative<float*>(where);
+    if (!single && !std::holds_alternative<double*>(where)) return Err_Item_Type;
+    if (ed.w <= 0) return Err_Format;
+    double v = 0;
+    const int st = Real(Field(ed.w), std::max(ed.d, 0), single, v);
+    if (st != Ok) return st;
+    if (single) *std::get<float*>(where) = static_cast<float>(v);
+    else *std::get<double*>(where) = v;
+    return Ok;
+  }
+};
+
+}  // namespace
+
+int Read_Formatted(std::string_view format, std::span<const std::string> records, std::span<const Target> targets) {
+  const auto parsed = Parse_Format(format);
+  if (!parsed->ok) return Err_Format;
+  if (records.empty()) return End_Of_File;
+  Reader in;
+  in.records = records;
+  Format_Walk walk;
+  walk.format = parsed.get();
+  auto control = [&in](const Edit& ed) { return in.Control(ed); };
+  std::size_t next = 0;
+  for (;;) {
+    const Edit* ed = nullptr;
+    int st = walk.Next(next < targets.size(), control, ed);
+    if (st != Ok || ed == nullptr) return st;
+    st = in.Data(*ed, targets[next++]);
+    if (st != Ok) return st;
+  }
+}
+
+int Read_Formatted(std::string_view format, std::string_view record, std::span<const Target> targets) {
+  const std::string one(record);
+  return Read_Formatted(format, std::span<const std::string>(&one, 1), targets);
+}
+
+}  // namespace records

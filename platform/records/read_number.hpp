@@ -1,0 +1,39 @@
+#pragma once
+// Decimal numbers read from input fields and list-directed values: the text
+// is split into sign, digits, point and exponent, and the binary value made
+// from that by one correctly rounded conversion (strtof or strtod on the
+// normalised digits), so a real(4) target gets the nearest float to the
+// decimal value itself.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace records {
+
+struct Number_Parts {
+  bool minus = false;
+  std::string digits;            // all digits of the significand, leading zeros kept
+  bool has_point = false;
+  std::int64_t after_point = 0;  // digits after the point
+  bool has_exponent = false;
+  std::int64_t exponent = 0;
+};
+
+// A fixed input field without its leading blanks: optional sign, digits
+// with at most one point, then optional exponent (E, D or Q with optional
+// sign, or a sign alone) with digits. Blanks are skipped or, with
+// blank_zero, read as zeros. A significand without digits is zero.
+bool Split_Fixed_Field(std::string_view text, bool blank_zero, Number_Parts& parts);
+
+// A list-directed real: the same forms without blanks, at least one digit
+// in the significand and in an exponent.
+bool Split_List_Real(std::string_view text, Number_Parts& parts);
+
+// Infinity or NaN ("inf", "infinity", "nan", "nan(...)", either case, with
+// an optional sign), followed by nothing but blanks.
+bool Special_Real(std::string_view text, double& value);
+
+// digits x 10^shift with the sign, in the target's precision.
+double Decimal_To_Binary(const Number_Parts& parts, std::int64_t shift, bool single);
+
+}  // namespace records

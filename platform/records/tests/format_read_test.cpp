@@ -1,0 +1,127 @@
+// Formatted and list-directed reads, and list-directed writes, against what
+// gfortran gives for the same texts (tests/data/read_cases.txt and
+// list_cases.txt): the status class and every target afterwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/records/records.hpp"
+#include "platform/records/tests/gfortran_cases.hpp"
+
+namespace {
+
+// gfortran reads an infinity followed by anything; we take only blanks after it.
+const std::set<std::string> Deliberately_Errors = {"(f8.3)  Inf x  |"};
+
+struct Read_Case {
+  std::string key;
+  std::vector<std::string> lines, kinds, values;
+  int expected = records::Ok;
+};
+
+Read_Case Parse(const fixture::Block& b) {
+  Read_Case c;
+  c.key = b[0].text;
+  for (std::size_t k = 1; k < b.size(); ++k) {
+    const std::string& t = b[k].text;
+    switch (b[k].tag) {
+      case 'L': c.lines.push_back(fixture::Bar(t)); c.key += " " + t; break;
+      case 'T': c.kinds.push_back(t); break;
+      case 'S': c.expected = fixture::Status_Class(t); break;
+      case 'V': c.values.push_back(t.substr(t.find(' ') + 1)); break;
+      default: break;
+    }
+  }
+  return c;
+}
+
+void Check(const Read_Case& c, const fixture::Targets& t, int status) {
+  if (Deliberately_Errors.count(c.key)) {
+    EXPECT_GT(status, 0) << c.key;
+    return;
+  }
+  EXPECT_EQ(fixture::Class_Of(status), c.expected) << c.key;
+  // After a failed conversion the failing target holds whatever the run time left.
+  if (c.expected > 0) return;
+  for (std::size_t n = 0; n < c.values.size(); ++n) {
+    const std::string shown = t.Shown(n);
+    // gfortran gives a negative NaN for "-nan"; any NaN will do.
+    const bool both_nan = t.kinds[n] == "d" && std::isnan(t.doubles[n]) && c.values[n].substr(1, 2) == "FF8";
+    if (!both_nan) {
+      EXPECT_EQ(shown, c.values[n]) << c.key << " target " << n + 1;
+    }
+  }
+}
+
+TEST(Read_Formatted, MatchesGfortranTargets) {
+  const auto blocks = fixture::Load("read_cases.txt");
+  ASSERT_GT(blocks.size(), 100u);
+  for (const auto& b : blocks) {
+    ASSERT_EQ(b[0].tag, 'D');
+    const Read_Case c = Parse(b);
+    fixture::Targets t(c.kinds);
+    const int status = records::Read_Formatted(b[0].text, std::span<const std::string>(c.lines), t.targets);
+    Check(c, t, status);
+  }
+}
+
+TEST(Read_List, MatchesGfortranTargets) {
+  int checked = 0;
+  for (const auto& b : fixture::Load("list_cases.txt")) {
+    if (b[0].tag != 'Q') continue;
+    const Read_Case c = Parse(b);
+    fixture::Targets t(c.kinds);
+    const int status = records::Read_List(fixture::Bar(b[0].text), t.targets);
+    Check(c, t, status);
+    ++checked;
+  }
+  EXPECT_GT(checked, 90);
+}
+
+TEST(Write_List, MatchesGfortranRecords) {
+  int checked = 0;
+  for (const auto& b : fixture::Load("list_cases.txt")) {
+    if (b[0].tag != 'P') continue;
+    std::vector<records::Item> items;
+    std::string expected, key;
+    for (const auto& line : b) {
+      if (line.tag == 'I') {
+        items.push_back(fixture::To_Item(line.text));
+        key += " " + line.text;
+      }
+      if (line.tag == 'R') expected = fixture::Bar(line.text);
+    }
+    EXPECT_EQ(records::Write_List(items), expected) << key;
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
+TEST(Read_Formatted, StatusesByKind) {
+  std::int32_t i = 0;
+  float r = 0;
+  EXPECT_EQ(records::Read_Formatted("(i5)", "   12", {r}), records::Err_Item_Type);
+  EXPECT_EQ(records::Read_Formatted("(i5)", "  1.5", {i}), records::Err_Conversion);
+  EXPECT_EQ(records::Read_Formatted("(i", "1", {i}), records::Err_Format);
+  EXPECT_EQ(records::Read_Formatted("(i2/i2)", " 1", {i, i}), records::End_Of_File);
+  EXPECT_EQ(records::Read_Formatted("(5x)", "1", {i}), records::Err_Format);
+}
+
+TEST(Read_List, ValuesLeftAfterSlashAndNullsStay) {
+  std::int32_t a = 1, b = 2, c = 3;
+  std::string s = "keep";
+  EXPECT_EQ(records::Read_List("7,,9", {a, b, c}), records::Ok);
+  EXPECT_EQ(a, 7);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 9);
+  EXPECT_EQ(records::Read_List("5 /", {a, records::Target(s, 8)}), records::Ok);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(s, "keep");
+  EXPECT_EQ(records::Read_List("99999999999", {a}), records::Err_Conversion);
+  EXPECT_EQ(a, 5);
+}
+
+}  // namespace
