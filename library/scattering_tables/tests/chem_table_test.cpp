@@ -1,0 +1,167 @@
+#include "library/scattering_tables/chem_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace vdl::scattering_tables;
+
+TEST(ChemTable, RowsAndFixedEntries) {
+  Set_Chem_Table();
+  ASSERT_EQ(Chem_Table.size(), 108u);
+  std::set<std::string> seen;
+  for (int n = 1; n <= 105; ++n) {
+    const Chem_Element& e = Chem_Table[n - 1];
+    EXPECT_EQ(e.Atomic_Number, n) << e.Symbol;
+    EXPECT_LE(e.Element_Name.size(), 12u);
+    EXPECT_TRUE(seen.insert(e.Symbol).second) << e.Symbol;
+  }
+  EXPECT_EQ(Chem_Table[0].Symbol, "H");
+  EXPECT_EQ(Chem_Table[1].Symbol, "HE");
+  EXPECT_EQ(Chem_Table[12].Element_Name, "Aluminum");
+  EXPECT_EQ(Chem_Table[54].Element_Name, "Cesium");
+  EXPECT_EQ(Chem_Table[15].Element_Name, "Sulfur");
+
+  const Chem_Element& mn = Chem_Table[24];
+  EXPECT_EQ(mn.Symbol, "MN");
+  EXPECT_EQ(mn.Oxidation_States, (std::array<int32_t, 5>{2, 3, 4, 6, 7}));
+  EXPECT_EQ(mn.Ionic_Radii, (std::array<float, 5>{0.8f, 0.72f, 0.53f, 0.46f, 0.46f}));
+
+  const Chem_Element& ku = Chem_Table[103];
+  EXPECT_EQ(ku.Symbol, "KU");
+  EXPECT_EQ(ku.Element_Name, "");
+  EXPECT_EQ(ku.Atomic_Weight, 261.0f);
+  EXPECT_EQ(ku.Oxidation_States[0], 4);
+  EXPECT_EQ(Chem_Table[104].Atomic_Weight, 262.0f);
+
+  // Boron-11 is boron but for its scattering length; deuterium shares
+  // hydrogen's radii, volume and states.
+  const Chem_Element& b = Chem_Table[4];
+  const Chem_Element& bs = Chem_Table[105];
+  EXPECT_EQ(bs.Symbol, "BS");
+  EXPECT_EQ(bs.Element_Name, "Boron-11");
+  EXPECT_EQ(bs.Atomic_Number, 5);
+  EXPECT_EQ(bs.Atomic_Weight, b.Atomic_Weight);
+  EXPECT_EQ(bs.Covalent_Radius, b.Covalent_Radius);
+  EXPECT_EQ(bs.Ionic_Radii, b.Ionic_Radii);
+  EXPECT_EQ(bs.Absorption_Cross, b.Absorption_Cross);
+  EXPECT_EQ(bs.Fermi_Length, 0.665f);
+  EXPECT_EQ(b.Fermi_Length, 0.53f);
+
+  const Chem_Element& ze = Chem_Table[106];
+  EXPECT_EQ(ze.Element_Name, "Zero-scatter");
+  EXPECT_EQ(ze.Atomic_Weight, 0.0f);
+  EXPECT_EQ(ze.Covalent_Radius, 0.82f);
+  EXPECT_EQ(ze.Fermi_Length, 0.0f);
+  EXPECT_EQ(ze.Oxidation_States, (std::array<int32_t, 5>{}));
+
+  const Chem_Element& h = Chem_Table[0];
+  const Chem_Element& d = Chem_Table[107];
+  EXPECT_EQ(d.Symbol, "D");
+  EXPECT_EQ(d.Atomic_Weight, 2.00797f);
+  EXPECT_EQ(d.Waals_Radius, h.Waals_Radius);
+  EXPECT_EQ(d.Oxidation_States, h.Oxidation_States);
+  EXPECT_EQ(d.Incoherent_Cross, 0.0f);
+
+  // Zeros kept on purpose.
+  for (int n : {2, 10, 18, 36, 54, 86, 99, 105, 107})
+    EXPECT_EQ(Chem_Table[n - 1].Oxidation_States, (std::array<int32_t, 5>{})) << n;
+  for (int n : {70, 85, 94, 98, 101}) EXPECT_EQ(Chem_Table[n - 1].Covalent_Radius, 0.0f) << n;
+  for (int n : {43, 61, 96}) EXPECT_EQ(Chem_Table[n - 1].Atomic_Volume, 0.0f) << n;
+  for (int n : {84, 89, 97, 103}) EXPECT_EQ(Chem_Table[n - 1].Fermi_Length, 0.0f) << n;
+}
+
+using Lookup = void (*)(std::string_view, float&);
+
+TEST(ChemTable, ValueLookups) {
+  struct Case {
+    Lookup f;
+    const char* symbol;
+    float expected;
+  };
+  const Case cases[] = {
+      {Get_Atomic_Mass, "Fe", 55.847f},   {Get_Atomic_Mass, "fe", 55.847f},  {Get_Atomic_Mass, "FE", 55.847f},
+      {Get_Atomic_Mass, "Fe3+", 55.847f}, {Get_Atomic_Mass, "D", 2.00797f},  {Get_Atomic_Mass, "O2", 0.0f},
+      {Get_Atomic_Mass, "O2-", 0.0f},     {Get_Atomic_Vol, "O2", 0.0f},      {Get_Atomic_Vol, "Gd", 19.9f},
+      {Get_Fermi_Length, "O2", 0.5803f},  {Get_Fermi_Length, "O2-", 0.5803f}, {Get_Fermi_Length, "H", -0.3739f},
+      {Get_Fermi_Length, "D", 0.6671f},   {Get_Fermi_Length, "bs", 0.665f},  {Get_Fermi_Length, "Fe3+", 0.945f},
+      {Get_Fermi_Length, "H_1", -0.3739f}, {Get_Covalent_Radius, "Xx", 1.4f}, {Get_Covalent_Radius, "ES", 0.0f},
+      {Get_Covalent_Radius, "mN", 1.17f}, {Get_Incoherent_Cross, "h1", 80.26f}, {Get_Absorption_Cross, "Gd", 49700.0f},
+      {Get_Absorption_Cross, "Xx", 0.0f},
+      // A leading blank matches no stored symbol.
+      {Get_Fermi_Length, " H", 0.0f},      {Get_Covalent_Radius, " H", 1.4f},
+      {Get_Atomic_Mass, "", 0.0f},
+  };
+  for (const Case& c : cases) {
+    float v = -99.0f;
+    c.f(c.symbol, v);
+    EXPECT_EQ(v, c.expected) << '"' << c.symbol << '"';
+  }
+}
+
+TEST(ChemTable, IonicRadius) {
+  struct Case {
+    const char* symbol;
+    int32_t state;
+    float expected;
+  };
+  const Case cases[] = {{"Fe", 2, 0.76f}, {"Fe", 3, 0.64f}, {"Fe", 4, 0.0f}, {"Mn", 7, 0.46f}, {"Mn", 6, 0.46f},
+                        {"O2-", -2, 1.4f}, {"Xx", 2, 0.0f},  {"Gd", 0, 0.0f}, {" H", -1, 0.0f}, {"h", -1, 2.08f}};
+  for (const Case& c : cases) {
+    float r = -1.0f;
+    Get_Chem_Ionic_Radius(c.symbol, c.state, r);
+    EXPECT_EQ(r, c.expected) << c.symbol << " " << c.state;
+  }
+}
+
+TEST(ChemTable, SymbolOfLabel) {
+  struct Case {
+    const char* label;
+    const char* symbol;
+    int32_t z;  // -7: left unchanged
+  };
+  const Case cases[] = {{"  fe3+", "Fe", 26}, {"O2-", "O", 8},  {"Cl1", "Cl", 17}, {"C12", "C", 6},
+                        {"D1", "D", 1},       {"Bs", "Bs", 5},  {"H", "H", 1},     {"Ow1", "Ow", -7},
+                        {"1H", "1h", -7},     {"", "", -7},     {"   ", "", -7},   {"MN_a", "Mn", 25},
+                        {"k.", "K", 19},      {"x(1)", "X(", -7}};
+  for (const Case& c : cases) {
+    std::string s = "junk";
+    int32_t z = -7;
+    Get_Chem_Symbol(c.label, s, &z);
+    EXPECT_EQ(s, c.symbol) << '"' << c.label << '"';
+    EXPECT_EQ(z, c.z) << '"' << c.label << '"';
+  }
+  // Without the atomic number the table is left alone.
+  Free_Chem_Table();
+  std::string s;
+  Get_Chem_Symbol("Fe1", s);
+  EXPECT_EQ(s, "Fe");
+  EXPECT_TRUE(Chem_Table.empty());
+  // A shorter symbol text is cut, and the cut symbol is what Z looks up.
+  int32_t z = 0;
+  Get_Chem_Symbol("Fe1", s, &z, 1);
+  EXPECT_EQ(s, "F");
+  EXPECT_EQ(z, 9);
+}
+
+TEST(ChemTable, BuiltOnDemandAndReleased) {
+  Free_Chem_Table();
+  Free_Chem_Table();  // nothing to release
+  EXPECT_TRUE(Chem_Table.empty());
+  float v = 0.0f;
+  Get_Covalent_Radius("Fe", v);
+  EXPECT_EQ(v, 1.17f);
+  EXPECT_EQ(Chem_Table.size(), 108u);
+  Free_Chem_Table();
+  int32_t z = 0;
+  std::string s;
+  Get_Chem_Symbol("Gd", s, &z);
+  EXPECT_EQ(z, 64);
+  Set_Chem_Table();  // again on an existing table
+  EXPECT_EQ(Chem_Table.size(), 108u);
+  EXPECT_EQ(Chem_Table[63].Symbol, "GD");
+}
+
+}  // namespace
