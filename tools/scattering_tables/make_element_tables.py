@@ -12,7 +12,9 @@ Debian's packages:
   element table
     names, atomic weights                python3-periodictable (mass)
     atomic volume, cm3/mol               python3-periodictable, mass/density,
-                                         rounded to 0.1
+                                         rounded to 0.1 (pymatgen's "Molar
+                                         volume" where periodictable has no
+                                         density)
     covalent radius                      python3-periodictable (covalent_radius)
                                          (pymatgen's element data carry none)
     van der Waals radius                 python3-pymatgen ("Van der waals radius")
@@ -154,7 +156,10 @@ def published_row(sym, z, pmg):
         return (name, z, weight, 0, 0, 0, (0,) * 5, (0.0,) * 5, 0, 0, 0)
     cov = round(number(el.covalent_radius), 3)
     waals = round(number(entry.get("Van der waals radius")), 3)
-    vol = round(weight / el.density, 1) if el.density else 0.0
+    if el.density:
+        vol = round(weight / el.density, 1)
+    else:  # no density in periodictable: pymatgen's molar volume
+        vol = round(number(str(entry.get("Molar volume", "0")).split()[0]), 1)
     states, radii = states_and_radii(entry)
     n = el.neutron
     b = round(number(n.b_c) / 10.0, 5) if n.b_c is not None else 0.0

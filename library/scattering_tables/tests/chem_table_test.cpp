@@ -73,6 +73,23 @@ TEST(ChemTable, RowsAndFixedEntries) {
   for (int n : {84, 89, 97, 103}) EXPECT_EQ(Chem_Table[n - 1].Fermi_Length, 0.0f) << n;
 }
 
+// The published columns hold a value wherever the table does not keep a
+// zero on purpose.
+TEST(ChemTable, NoStrayZeros) {
+  Set_Chem_Table();
+  const std::set<std::string> no_covalent = {"YB", "AT", "RN", "FR", "RA", "AC", "PA",
+                                             "NP", "PU", "AM", "CM", "BK", "CF"};
+  const std::set<std::string> no_volume = {"TC", "PM", "AT", "RN", "FR", "AC", "PU", "CM", "BK", "CF"};
+  for (int n = 1; n <= 98; ++n) {
+    const Chem_Element& e = Chem_Table[n - 1];
+    EXPECT_GT(e.Atomic_Weight, 0.0f) << e.Symbol;
+    EXPECT_GT(e.Waals_Radius, 0.0f) << e.Symbol;
+    EXPECT_TRUE(no_covalent.count(e.Symbol) || e.Covalent_Radius > 0.0f) << e.Symbol;
+    EXPECT_TRUE(no_volume.count(e.Symbol) || e.Atomic_Volume > 0.0f) << e.Symbol;
+    EXPECT_TRUE(e.Element_Name[0] >= 'A' && e.Element_Name[0] <= 'Z') << e.Symbol;
+  }
+}
+
 using Lookup = void (*)(std::string_view, float&);
 
 TEST(ChemTable, ValueLookups) {
