@@ -63,6 +63,10 @@ struct Format_Walk {
     std::int32_t left;
   };
   std::vector<Loop> loops;
+  // Control edits run since the last data edit: nested repeat counts could
+  // otherwise spin for ever over edits that move nothing, as (999999999(''))
+  std::int64_t steps = 0;
+  static constexpr std::int64_t Max_Steps = 10000000;
 
   template <class Control>
   int Next(bool items_left, Control&& control, const Edit*& out) {
@@ -79,6 +83,7 @@ struct Format_Walk {
       return 0;
     }
     for (;;) {
+      if (++steps > Max_Steps) return Err_Format;
       const Edit& ed = format->edits[pc];
       switch (ed.kind) {
         case Edit_Kind::Open:
@@ -111,6 +116,7 @@ struct Format_Walk {
           if (Is_Data_Edit(ed.kind)) {
             if (!items_left) return 0;
             current = &ed;
+            steps = 0;
             repeat_left = ed.repeat - 1;
             ++pc;
             out = current;

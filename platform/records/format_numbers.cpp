@@ -216,14 +216,17 @@ std::string Engineering_Form(double value, std::int32_t w, std::int32_t d, std::
   Decimal v;
   int before = 1, x = 0;
   if (value != 0) {
-    int big = Decimal_Exponent(value);
-    for (int pass = 0; pass < 2; ++pass) {
-      const int ee = big - 1 >= 0 ? (big - 1) / 3 * 3 : -((-(big - 1) + 2) / 3) * 3;
-      before = big - ee;
-      v = Round_Sig(value, d + before);
-      x = ee;
-      if (v.exp == big) break;
-      big = v.exp;  // rounding carried into a new digit
+    auto split = [&](int big) {
+      x = big - 1 >= 0 ? (big - 1) / 3 * 3 : -((-(big - 1) + 2) / 3) * 3;
+      before = big - x;
+    };
+    const int big = Decimal_Exponent(value);
+    split(big);
+    v = Round_Sig(value, d + before);
+    // Rounding up into a new digit (9.9995 to 10.000) leaves a power of ten.
+    if (v.exp != big) {
+      v = Decimal{"1", v.exp};
+      split(v.exp);
     }
   }
   std::string ip, fp;

@@ -93,6 +93,11 @@ TEST(Write_Formatted, HugePositionsAndWidthsFailInsteadOfAllocating) {
   EXPECT_EQ(status, records::Err_Format);
   records::Write_Formatted("(9999999(9999999(1x)),i1)", {std::int32_t{1}}, &status);
   EXPECT_EQ(status, records::Err_Format);
+  // Repeats over edits that move nothing end too.
+  records::Write_Formatted("(999999999(999999999('')))", {}, &status);
+  EXPECT_EQ(status, records::Err_Format);
+  records::Write_Formatted("(i1,999999999(999999999(tl1)))", {std::int32_t{1}}, &status);
+  EXPECT_EQ(status, records::Err_Format);
 }
 
 }  // namespace
