@@ -50,15 +50,20 @@ TEST_F(Files, FreeUnitIsTheLowestUnconnected) {
   for (int u = 1; u <= 3; ++u) Open_Scratch(u);
   EXPECT_EQ(Get_Free_Unit(), 4);
   Open_Scratch(4);
-  // 5 and 6 stand for standard input and output and are connected.
-  EXPECT_EQ(Get_Free_Unit(), 7);
+  // Units 5 and 6 may stand for standard input and output: they are passed
+  // over while connected.
+  const std::int32_t next = Get_Free_Unit();
+  EXPECT_GT(next, 4);
+  EXPECT_FALSE(records::Is_Connected(next));
+  for (int u = 5; u < next; ++u) EXPECT_TRUE(records::Is_Connected(u)) << u;
   records::Close(2);
   EXPECT_EQ(Get_Free_Unit(), 2);
 }
 
 TEST_F(Files, NoFreeUnit) {
   const std::string file = Make("a.txt", "x\ny\n");
-  for (int u = 1; u <= Last_Free_Unit; ++u) Open_Scratch(u);
+  for (int u = 1; u <= Last_Free_Unit; ++u)
+    if (!records::Is_Connected(u)) Open_Scratch(u);
   EXPECT_EQ(Get_Free_Unit(), -1);
   EXPECT_EQ(Count_File_Lines(file), 0);
   std::vector<std::string> lines(2, "untouched");
