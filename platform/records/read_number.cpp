@@ -37,7 +37,8 @@ bool Exponent_Part(std::string_view text, std::size_t i, bool blank_zero, bool f
     any = true;
     e = std::min(e * 10 + (c - '0'), Exponent_Limit);
   }
-  if (!any) return false;
+  // gfortran takes an exponent of at most four digits' worth in a field.
+  if (!any || (fixed && e > 9999)) return false;
   p.has_exponent = true;
   p.exponent = minus ? -e : e;
   return true;

@@ -22,7 +22,8 @@ struct Number_Parts {
 // A fixed input field without its leading blanks: optional sign, digits
 // with at most one point, then optional exponent (E, D or Q with optional
 // sign, or a sign alone) with digits. Blanks are skipped or, with
-// blank_zero, read as zeros. A significand without digits is zero.
+// blank_zero, read as zeros. A significand without digits is zero; an
+// exponent above 9999 in magnitude makes the field bad.
 bool Split_Fixed_Field(std::string_view text, bool blank_zero, Number_Parts& parts);
 
 // A list-directed real: the same forms without blanks, at least one digit
