@@ -77,6 +77,12 @@ inline std::vector<std::string> Write_Formatted(std::string_view format,
   return Write_Formatted(format, std::span<const Item>(items.begin(), items.size()), status);
 }
 
+// The same write, but with trim false each record keeps the blanks that its
+// edits wrote at its end (blanks of A fields and literals; positioning by X or
+// T past the last character writes none), as a record sent to a file does.
+std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
+                                                 int* status, bool trim);
+
 // Reads the targets from the records with the format. Fields past the end of
 // a record read as blanks (blanks read as zero); "/" and reversion take the
 // next record; running out of records gives End_Of_File.

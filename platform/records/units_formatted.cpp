@@ -10,7 +10,7 @@ namespace records {
 
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
   int status = Ok;
-  std::vector<std::string> lines = Write_Formatted(format, items, &status);
+  std::vector<std::string> lines = Write_Formatted_Records(format, items, &status, false);
   // A failed conversion writes nothing, so no partial record reaches the file.
   if (status != Ok) return status;
   for (const std::string& line : lines) {

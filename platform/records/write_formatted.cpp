@@ -17,9 +17,10 @@ struct Writer {
   std::size_t pos = 0;  // the next column, 0-based
   std::int32_t scale = 0;
   Sign_Mode sign = Sign_Mode::Default;
+  bool trim = true;  // drop the blanks at the end of each record
 
   void End_Record() {
-    record.erase(record.find_last_not_of(' ') + 1);
+    if (trim) record.erase(record.find_last_not_of(' ') + 1);
     records.push_back(std::move(record));
     record.clear();
     pos = 0;
@@ -90,6 +91,11 @@ struct Writer {
 }  // namespace
 
 std::vector<std::string> Write_Formatted(std::string_view format, std::span<const Item> items, int* status) {
+  return Write_Formatted_Records(format, items, status, true);
+}
+
+std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
+                                                 int* status, bool trim) {
   const auto parsed = Parse_Format(format);
   if (status) *status = Ok;
   if (!parsed->ok) {
@@ -97,6 +103,7 @@ std::vector<std::string> Write_Formatted(std::string_view format, std::span<cons
     return {};
   }
   Writer out;
+  out.trim = trim;
   Format_Walk walk;
   walk.format = parsed.get();
   std::size_t next = 0;

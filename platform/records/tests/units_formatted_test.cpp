@@ -14,6 +14,20 @@ TEST_F(Units_Test, FormattedWritesSendEveryRecordOfTheFormat) {
   EXPECT_EQ(Bytes("f.out"), "  5  1.50\n Fe1\n           5\n");
 }
 
+// A record in a file keeps the blanks its edits wrote at its end, as
+// gfortran writes them; positioning past the last character writes none.
+TEST_F(Units_Test, FormattedWritesKeepTheBlanksTheirEditsWrote) {
+  ASSERT_EQ(Open(10, Path("b.out"), Opts(S::New, A::Write)), Ok);
+  ASSERT_EQ(Write_Formatted(10, "(a)", {"ab   "}), Ok);
+  ASSERT_EQ(Write_Formatted(10, "(a,5x)", {"cd"}), Ok);
+  ASSERT_EQ(Write_Formatted(10, "(i3,2x,a4)", {std::int32_t{5}, "x"}), Ok);
+  ASSERT_EQ(Write_Formatted(10, "(a,t2,a)", {"abc  ", "Z"}), Ok);
+  ASSERT_EQ(Write_Formatted(10, "(5x)", {}), Ok);
+  ASSERT_EQ(Write_Formatted(10, "(a,'  ')", {"q"}), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("b.out"), "ab   \ncd\n  5     x\naZc  \n\nq  \n");
+}
+
 TEST_F(Units_Test, FormattedReadsTakeAsManyRecordsAsTheFormatNeeds) {
   Make("f.dat", "12  3.5 Fe1  7\r\n  1\n  2\n  3\nnext\n");
   ASSERT_EQ(Open(10, Path("f.dat"), Opts(S::Old, A::Read)), Ok);
