@@ -1,0 +1,370 @@
+#include "library/symmetry/closure.hpp"
+
+#include <algorithm>
+
+#include "library/symmetry/lattice.hpp"
+#include "library/symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+
+namespace vdl::symmetry {
+
+int32_t Mod12(int32_t n) {
+  const int32_t m = n % 12;
+  return m < 0 ? m + 12 : m;
+}
+
+Seitz_Op Seitz_Product(const Seitz_Op& a, const Seitz_Op& b) {
+  Seitz_Op p;
+  for (int i = 0; i < 3; ++i) {
+    int32_t t = a.T[i];
+    for (int j = 0; j < 3; ++j) {
+      int32_t v = 0;
+      for (int k = 0; k < 3; ++k) v += a.R[i][k] * b.R[k][j];
+      p.R[i][j] = v;
+      t += a.R[i][j] * b.T[j];
+    }
+    p.T[i] = Mod12(t);
+  }
+  return p;
+}
+
+bool Same_Seitz(const Seitz_Op& a, const Seitz_Op& b) { return a.R == b.R && a.T == b.T; }
+
+Seitz_Op To_Seitz(const Rot3& r, const Vec3R& t) {
+  Seitz_Op s;
+  s.R = r;
+  const auto tw = Twelfths(t);
+  for (int i = 0; i < 3; ++i) s.T[i] = Mod12(tw[i]);
+  return s;
+}
+
+int32_t Operation_Order(const Rot3& r) {
+  switch (Get_Rotation_Kind(r)) {
+    case 1: return 1;
+    case 2: case -1: case -2: return 2;
+    case 3: return 3;
+    case 4: case -4: return 4;
+    case 6: case -3: case -6: return 6;
+    default: return 0;
+  }
+}
+
+bool Is_Identity(const Rot3& r) { return r == Identity_Rotation(); }
+bool Is_Inversion(const Rot3& r) { return r == Negated(Identity_Rotation()); }
+
+namespace {
+
+bool Is_Null(const Rot3& r) { return r == Rot3{}; }
+
+Vec3R From_Twelfths(const std::array<int32_t, 3>& t) {
+  return {static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
+          static_cast<float>(t[2]) / 12.0f};
+}
+
+struct Lattice_Rule {
+  int32_t number = 1;
+  std::vector<int32_t> companion;  // Z: the uniform triples (m, m, m)
+};
+
+// Normalises a translation in twelfths by the lattice; returns true when a
+// power must be skipped because the subtraction left its changed
+// components at zero.
+bool Normalise(const Lattice_Rule& lat, std::array<int32_t, 3>& t) {
+  auto& [x, y, z] = t;
+  switch (lat.number) {
+    case 2:
+      if (y >= 6 && z >= 6) { y -= 6; z -= 6; return y == 0 && z == 0; }
+      return false;
+    case 3:
+      if (x >= 6 && z >= 6) { x -= 6; z -= 6; return x == 0 && z == 0; }
+      return false;
+    case 4:
+      if (x >= 6 && y >= 6) { x -= 6; y -= 6; return x == 0 && y == 0; }
+      return false;
+    case 5:
+      if (x >= 6 && y >= 6 && z >= 6) { x -= 6; y -= 6; z -= 6; return t == std::array<int32_t, 3>{}; }
+      return false;
+    case 6:
+      if (x < 8 && x >= 4 && y >= 8 && z >= 8) { x -= 4; y -= 8; z -= 8; return t == std::array<int32_t, 3>{}; }
+      if (x >= 8 && y >= 4 && z >= 4) { x -= 8; y -= 4; z -= 4; return t == std::array<int32_t, 3>{}; }
+      return false;
+    case 7:
+      if (y < 6) {
+        if (x >= 6 && z >= 6) { x -= 6; z -= 6; return t == std::array<int32_t, 3>{}; }
+      } else if (z >= 6) {
+        y -= 6; z -= 6; return t == std::array<int32_t, 3>{};
+      } else if (x >= 6) {
+        x -= 6; y -= 6; return t == std::array<int32_t, 3>{};
+      }
+      return false;
+    case 8:
+      for (int32_t m : lat.companion)
+        if (m > 0 && x >= m && y >= m && z >= m) { x %= m; y %= m; z %= m; }
+      return false;
+    default: return false;
+  }
+}
+
+bool Is_Centring_Difference(const Lattice_Rule& lat, const std::array<int32_t, 3>& d) {
+  using T3 = std::array<int32_t, 3>;
+  switch (lat.number) {
+    case 2: return d == T3{0, 6, 6};
+    case 3: return d == T3{6, 0, 6};
+    case 4: return d == T3{6, 6, 0};
+    case 5: return d == T3{6, 6, 6};
+    case 6: return d == T3{8, 4, 4} || d == T3{4, 8, 8};
+    case 7: return d == T3{0, 6, 6} || d == T3{6, 0, 6} || d == T3{6, 6, 0};
+    case 8:
+      for (int32_t m : lat.companion)
+        if (d == T3{m, m, m}) return true;
+      return false;
+    default: return false;
+  }
+}
+
+// Equal to an entry, or to one times a centring translation.
+bool Is_Repeat(const Lattice_Rule& lat, const std::vector<Seitz_Op>& table, const Seitz_Op& p) {
+  for (const auto& e : table) {
+    if (e.R != p.R) continue;
+    std::array<int32_t, 3> d;
+    for (int i = 0; i < 3; ++i) d[i] = Mod12(p.T[i] - e.T[i]);
+    if (d == std::array<int32_t, 3>{} || Is_Centring_Difference(lat, d)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
+                      int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
+                      std::string& lattice_symbol, Vec3R& inversion_centre,
+                      int32_t& num_generators, std::string& lattice_letter,
+                      std::vector<Vec3R>* centring) {
+  crystal_system = 0;
+  centro_code = 1;
+  lattice_number = 0;
+  inversion_centre = {};
+  lattice_symbol.clear();
+  lattice_letter.clear();
+  num_generators = 0;
+  Current_Num_Centring = 0;
+  Current_Centring_Vectors.fill(Vec3R{});
+
+  const int32_t n = std::max<int32_t>(
+      0, std::min<int32_t>(num_ops, static_cast<int32_t>(std::min(rotations.size(), translations.size()))));
+  std::vector<Rot3> rot(rotations.begin(), rotations.begin() + n);
+  std::vector<Vec3R> tr(translations.begin(), translations.begin() + n);
+  std::vector<bool> removed(n, false);
+  const Rot3 ident = Identity_Rotation();
+  const Rot3 inv = Negated(ident);
+
+  auto skipped = [&](int32_t k) {
+    return removed[k] || Is_Null(rot[k]) || rot[k] == ident || rot[k] == inv;
+  };
+  // 1. Pairs with equal or opposite rotations.
+  for (int32_t i = 0; i < n; ++i) {
+    if (skipped(i)) continue;
+    for (int32_t j = i + 1; j < n; ++j) {
+      if (skipped(j)) continue;
+      const auto ti = Twelfths(tr[i]);
+      const auto tj = Twelfths(tr[j]);
+      std::array<int32_t, 3> d;
+      if (rot[j] == rot[i]) {
+        for (int k = 0; k < 3; ++k) d[k] = Mod12(tj[k] - ti[k]);
+        if (d == std::array<int32_t, 3>{}) {
+          removed[j] = true;
+        } else {
+          rot[j] = ident;
+          tr[j] = From_Twelfths(d);
+        }
+      } else if (rot[j] == Negated(rot[i])) {
+        for (int k = 0; k < 3; ++k) d[k] = Mod12(tj[k] + ti[k]);
+        rot[j] = inv;
+        tr[j] = From_Twelfths(d);
+      }
+    }
+  }
+
+  // 2. Centring translations.
+  bool mark[5] = {};  // A, B, C, I, R
+  bool mark_z = false;
+  std::vector<Vec3R> collected;
+  for (int32_t k = 0; k < n; ++k) {
+    if (removed[k] || rot[k] != ident) continue;
+    auto tw = Twelfths(tr[k]);
+    for (auto& v : tw) v = Mod12(v);
+    if (tw == std::array<int32_t, 3>{}) continue;
+    collected.push_back(tr[k]);
+    bool known = false;
+    for (const auto& e : Centring_Twelfths)
+      if (e.t == tw) {
+        mark[std::string_view("ABCIR").find(e.letter)] = true;
+        known = true;
+        break;
+      }
+    if (!known) mark_z = true;
+    removed[k] = true;
+  }
+
+  // 3. Lattice letter and its centring vectors.
+  Lattice_Rule lat;
+  std::vector<Vec3R> vectors;
+  char letter = 'P';
+  if (mark_z) {
+    lattice_number = 8;
+    std::vector<Vec3R> list(Max_Centring_Vectors);
+    const int32_t m = std::min<int32_t>(static_cast<int32_t>(collected.size()), Max_Centring_Vectors);
+    std::copy(collected.begin(), collected.begin() + m, list.begin());
+    int32_t count = m;
+    std::string got;
+    Get_Lattice_Type(count, list, got);
+    letter = got.empty() ? 'Z' : got[0];
+    vectors.assign(list.begin(), list.begin() + count);
+    for (const auto& c : vectors) {
+      const auto tw = Twelfths(c);
+      lat.companion.push_back(std::max({tw[0], tw[1], tw[2]}));
+    }
+  } else {
+    if ((mark[0] ? 1 : 0) + (mark[1] ? 1 : 0) + (mark[2] ? 1 : 0) >= 2) {
+      letter = 'F';
+    } else {
+      for (int k = 0; k < 5; ++k)
+        if (mark[k]) letter = "ABCIR"[k];
+    }
+    lattice_number = static_cast<int32_t>(Lattice_Letters.find(letter)) + 1;
+    switch (letter) {
+      case 'A': vectors = {Centring_A_Vector}; break;
+      case 'B': vectors = {Centring_B_Vector}; break;
+      case 'C': vectors = {Centring_C_Vector}; break;
+      case 'I': vectors = {Centring_I_Vector}; break;
+      case 'R': vectors = {Centring_R_Vectors[0], Centring_R_Vectors[1]}; break;
+      case 'F': vectors = {Centring_F_Vectors[2], Centring_F_Vectors[1], Centring_F_Vectors[0]}; break;
+      default: break;
+    }
+  }
+  lat.number = lattice_number;
+  lattice_letter = std::string(1, letter);
+  if (centring) *centring = vectors;
+
+  // 4. The current lattice.
+  if (lattice_number == 8)
+    Get_Centring_Vectors(lattice_letter, std::span<const Vec3R>(vectors));
+  else
+    Get_Centring_Vectors(lattice_letter);
+
+  // 5. Inversions given among the generators. An inversion whose
+  // translation is a centring vector lies at the origin as well.
+  for (int32_t k = 0; k < n; ++k) {
+    if (removed[k] || rot[k] != inv) continue;
+    removed[k] = true;
+    auto tw = Twelfths(tr[k]);
+    for (auto& v : tw) v = Mod12(v);
+    Normalise(lat, tw);
+    if (tw == std::array<int32_t, 3>{}) {
+      centro_code = 2;
+      inversion_centre = {};
+    } else {
+      centro_code = 0;
+      inversion_centre = {tr[k][0] / 2.0f, tr[k][1] / 2.0f, tr[k][2] / 2.0f};
+    }
+  }
+
+  // 6-7. Generators into the Seitz table.
+  std::vector<Seitz_Op> table;
+  table.reserve(Max_Seitz_Entries + 1);
+  table.push_back(Seitz_Op{ident, {}});
+  for (int32_t k = 0; k < n; ++k) {
+    if (removed[k] || Is_Null(rot[k]) || rot[k] == ident) continue;
+    ++num_generators;
+    if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
+      Set_Err_Symmetry(" Dimension of Table exceeded (I)");
+      return;
+    }
+    table.push_back(To_Seitz(rot[k], tr[k]));
+  }
+  const int32_t generator_entries = static_cast<int32_t>(table.size());
+
+  // 8. Powers of each generator.
+  for (int32_t g = 1; g < generator_entries; ++g) {
+    const Seitz_Op gen = table[g];
+    const int32_t order = Operation_Order(gen.R);
+    Seitz_Op p{ident, {}};
+    for (int32_t k = 1; k < order; ++k) {
+      p = Seitz_Product(gen, p);
+      bool present = false;
+      for (const auto& e : table) present = present || Same_Seitz(e, p);
+      if (present) continue;
+      Seitz_Op q = p;
+      if (Normalise(lat, q.T)) continue;
+      if (Is_Repeat(lat, table, q)) continue;
+      if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
+        Set_Err_Symmetry(" Dimension of Table exceeded (I)");
+        return;
+      }
+      table.push_back(q);
+    }
+  }
+
+  // 9. Products until nothing new appears.
+  for (bool added = true; added;) {
+    added = false;
+    const std::size_t n0 = table.size();
+    for (std::size_t i = 0; i < n0; ++i)
+      for (std::size_t j = i; j < n0; ++j) {
+        Seitz_Op p = Seitz_Product(table[i], table[j]);
+        Normalise(lat, p.T);
+        if (Is_Repeat(lat, table, p)) continue;
+        if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
+          const auto size = records::Write_Formatted(
+              "(i5)", {static_cast<int32_t>(table.size()) + 1});
+          Set_Err_Symmetry(std::string(" Dimension of Table exceeded (II): ") +
+                           (size.empty() ? std::string() : size[0]));
+          return;
+        }
+        table.push_back(p);
+        added = true;
+      }
+  }
+
+  // 11. The reduced set: with the inversion in the table, one operator of
+  // each pair (W, -1.W), the first met.
+  std::vector<Seitz_Op> reduced;
+  const Seitz_Op* inversion = nullptr;
+  for (const auto& e : table)
+    if (e.R == inv) inversion = &e;
+  if (inversion) {
+    for (const auto& e : table) {
+      if (!Is_Repeat(lat, reduced, Seitz_Product(*inversion, e))) reduced.push_back(e);
+    }
+    if (centro_code == 1) {
+      auto t = inversion->T;
+      Normalise(lat, t);
+      if (t == std::array<int32_t, 3>{}) {
+        centro_code = 2;
+      } else {
+        centro_code = 0;
+        const Vec3R c = From_Twelfths(inversion->T);
+        inversion_centre = {c[0] / 2.0f, c[1] / 2.0f, c[2] / 2.0f};
+      }
+    }
+  } else {
+    reduced = table;
+  }
+  num_ops = static_cast<int32_t>(reduced.size());
+  std::vector<Rot3> reduced_rotations;
+  for (int32_t k = 0; k < num_ops && k < static_cast<int32_t>(rotations.size()) &&
+                      k < static_cast<int32_t>(translations.size());
+       ++k) {
+    rotations[k] = reduced[k].R;
+    translations[k] = From_Twelfths(reduced[k].T);
+    reduced_rotations.push_back(reduced[k].R);
+  }
+
+  // 12. Crystal system and lattice symbol.
+  std::string family;
+  Find_Crystal_System(reduced_rotations, crystal_system, family);
+  lattice_symbol = (family.empty() ? std::string(" ") : family.substr(0, 1)) +
+                   Lattice_Letters[lattice_number - 1];
+}
+
+}  // namespace vdl::symmetry
