@@ -141,23 +141,44 @@ void Get_Stabilizer(const Vec3R& x, const Space_Group& g, int32_t& order,
                     std::span<int32_t> op_numbers, std::span<Vec3R> shifts) {
   std::fill(op_numbers.begin(), op_numbers.end(), 0);
   std::fill(shifts.begin(), shifts.end(), Vec3R{});
+  // Each operator fixes x with at most one lattice shift, the nearest
+  // integers of x - (R x + t). Operators of a given list may carry
+  // translations beyond the cell, so the shift is not limited to -1..1.
+  struct Hit {
+    std::array<int64_t, 3> shift;
+    int32_t op;
+  };
+  std::vector<Hit> hits;
+  const std::size_t n = Op_Count(g);
+  for (std::size_t j = 1; j < n; ++j) {
+    const Vec3R y = Apply_Op(g.Operators[j], x);
+    Hit h{{0, 0, 0}, static_cast<int32_t>(j + 1)};
+    float s = 0.0f;
+    bool finite = true;
+    for (int i = 0; i < 3; ++i) {
+      const float d = x[i] - y[i];
+      if (!std::isfinite(d) || std::fabs(d) > 1.0e6f) {
+        finite = false;
+        break;
+      }
+      h.shift[static_cast<std::size_t>(i)] = std::lround(d);
+      s += std::fabs(y[i] - x[i] + static_cast<float>(h.shift[static_cast<std::size_t>(i)]));
+    }
+    if (finite && s <= 0.0004f) hits.push_back(h);
+  }
+  // Ordered by shift (first component slowest), then by operator number.
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const Hit& a, const Hit& b) { return a.shift < b.shift; });
   order = 1;
   if (!op_numbers.empty()) op_numbers[0] = 1;
-  const std::size_t n = Op_Count(g);
-  for (int l1 = -1; l1 <= 1; ++l1)
-    for (int l2 = -1; l2 <= 1; ++l2)
-      for (int l3 = -1; l3 <= 1; ++l3)
-        for (std::size_t j = 1; j < n; ++j) {
-          const Vec3R y = Apply_Op(g.Operators[j], x);
-          const Vec3R L{static_cast<float>(l1), static_cast<float>(l2), static_cast<float>(l3)};
-          float s = 0.0f;
-          for (int i = 0; i < 3; ++i) s += std::fabs(y[i] - x[i] + L[i]);
-          if (s > 0.0004f) continue;
-          const auto k = static_cast<std::size_t>(order);
-          ++order;
-          if (k < op_numbers.size()) op_numbers[k] = static_cast<int32_t>(j + 1);
-          if (k < shifts.size()) shifts[k] = L;
-        }
+  for (const Hit& h : hits) {
+    const auto k = static_cast<std::size_t>(order);
+    ++order;
+    if (k < op_numbers.size()) op_numbers[k] = h.op;
+    if (k < shifts.size())
+      shifts[k] = {static_cast<float>(h.shift[0]), static_cast<float>(h.shift[1]),
+                   static_cast<float>(h.shift[2])};
+  }
 }
 
 void Multiply_Op_Texts(std::string_view text1, std::string_view text2, std::string& text_out,

@@ -50,8 +50,9 @@ void Get_Orbit_And_Ops(const Vec3R& x, const Space_Group& group, std::span<const
                        int32_t& mult, std::vector<Vec3R>& orbit, std::vector<int32_t>& sub_orbit,
                        bool use_primitive = false);
 
-// Operators (1-based numbers) mapping x onto itself with the lattice shift
-// (components -1, 0, 1) each needs, ordered by shift first. op_numbers and
+// Operators (1-based numbers) mapping x onto itself within 0.0004 with the
+// lattice shift L each needs (R x + t + L = x), ordered by shift first (its
+// first component varying slowest), then by operator number. op_numbers and
 // shifts are zeroed over their whole extents first; entries beyond their
 // extents are counted in order but not stored.
 void Get_Stabilizer(const Vec3R& x, const Space_Group& group, int32_t& order,

@@ -535,8 +535,11 @@ void Find_Laue_And_Point_Group(const Space_Group& g, std::string& laue, std::str
         }
         laue = "-3m";
       } else if (!acentric) {
-        if (Has_Kind(rots, -2)) {
-          const bool m31 = Any_Of_Kind(rots, -2, 25, 36, 22, abs_minus_12);
+        // The mirror y,x,z, or the two-fold -y,-x,-z it comes from by the
+        // inversion, marks -31m.
+        if (Has_Kind(rots, -2) || Has_Kind(rots, 2)) {
+          const bool m31 = Any_Of_Kind(rots, -2, 25, 36, 22, abs_minus_12) ||
+                           Any_Of_Kind(rots, 2, 25, 36, 34, keep);
           pg = laue = m31 ? "-31m" : "-3m";
         }
       } else {
