@@ -1,0 +1,111 @@
+#pragma once
+// The magnetic space-group record: one magnetic (Shubnikov) group in a
+// concrete setting, with its identification in the BNS and OG notations, its
+// parent group, its lattice and anti-lattice translations and the complete
+// list of its operators, each with a crystallographic part (Sym_Op) and a
+// moment part (Mag_Sym_Op) carrying the time inversion.
+//
+// Lists are std::vector, 0-based inside; an empty vector is a list not yet
+// built. Operator numbers that routines report stay 1-based. Texts are kept
+// without trailing blanks; their declared lengths are given below.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library/magnetic/state.hpp"
+#include "library/symmetry/operators.hpp"
+
+namespace vdl::magnetic {
+
+using Rot3 = vdl::symmetry::Rot3;
+using Vec3R = vdl::symmetry::Vec3R;
+using Sym_Op = vdl::symmetry::Sym_Op;
+
+// Declared lengths of the record's texts.
+inline constexpr std::size_t Group_Number_Text_Length = 15;  // BNS and OG numbers, irrep and vector labels
+inline constexpr std::size_t Group_Symbol_Length = 34;       // BNS and OG symbols
+inline constexpr std::size_t Parent_Symbol_Length = 20;
+inline constexpr std::size_t Transform_Text_Length = 40;
+inline constexpr std::size_t Crystal_System_Length = 12;
+inline constexpr std::size_t Lattice_Type_Length = 3;
+inline constexpr std::size_t Lattice_Symbol_Length = 4;
+inline constexpr std::size_t Centrosymmetry_Text_Length = 80;
+inline constexpr std::size_t Irrep_Text_Length = 20;  // direction type and action of a representation
+inline constexpr std::size_t Mag_Op_Text_Length = 40;
+
+// The moment part of one operator. Rotation acts on the moment components
+// and already carries the time-inversion sign (det(R) Time_Inversion R for
+// a moment part derived from the rotation R). In a magnetic space group
+// Time_Inversion is +1 for an operator without time inversion and -1 for a
+// primed one; in the magnetic matrices of a propagation-vector model it
+// holds the phase of the matrix in cycles.
+struct Mag_Sym_Op {
+  Rot3 Rotation{};
+  float Time_Inversion = 0.0f;
+};
+
+// One magnetic space group. The four operator lists are parallel and
+// complete: Multip entries each, the products with the centring
+// translations, with the anti-translations (time inversion reversed) and,
+// for Centred 2, with the inversion included; the reduced set comes first.
+struct Magnetic_Space_Group_Type {
+  int32_t Shubnikov_Number = 0;        // sequential number 1 to 1651, 0 when unknown
+  std::string BNS_Number;              // 15
+  std::string OG_Number;               // 15
+  std::string BNS_Symbol;              // 34
+  std::string OG_Symbol;               // 34
+  int32_t Magnetic_Type = 0;           // 1 to 4 (4: anti-translations); 0 when not given
+  int32_t Parent_Number = 0;           // international number of the parent group, 0 when not given
+  std::string Parent_Symbol;           // 20
+  bool Standard_Setting = false;       // operators given in the standard setting
+  bool Mcif_Op_Texts = false;          // moment texts as "mx,my,mz" (false: "u,v,w")
+  bool Magnetic_Cell_Given = true;     // the magnetic cell came with the group
+  bool Moment_Constraints_Given = false;
+  std::string Transform_From_Parent;   // 40, as "a,b,c;0,0,0"
+  std::string Transform_To_Standard;   // 40
+  std::string Transform_From_Standard; // 40
+  std::string Crystal_System;          // 12
+  std::string Lattice_Type;            // 3
+  std::string Lattice_Symbol;          // 4
+  int32_t Num_Centring = 0;            // entries of Centring_Vectors, the null vector included
+  int32_t Num_Anti_Centring = 0;       // entries of Anti_Centring_Vectors
+  std::vector<Vec3R> Centring_Vectors;       // the first is (0,0,0)
+  std::vector<Vec3R> Anti_Centring_Vectors;  // translations combined with time inversion
+  std::string Centrosymmetry;          // 80
+  // 2: centric with the inversion (without time inversion) at the origin, the
+  // operator lists holding the inversion images of the reduced set; 0 and 1
+  // mark an acentric group or one whose centre lies at Centre_Coords (the
+  // builders differ in which is which).
+  int32_t Centred = 0;
+  Vec3R Centre_Coords{};
+  int32_t Num_Reduced_Ops = 0;         // no centring, no anti-centring, no inversion
+  int32_t Multip = 0;                  // general multiplicity: entries of the operator lists
+  int32_t Num_Generators = 0;
+  int32_t Reserved_Count = 0;          // carried with the record
+  int32_t Num_Prop_Vectors = 0;
+  int32_t Num_Irreps = 0;
+  std::vector<int32_t> Irrep_Dimension;
+  std::vector<int32_t> Small_Irrep_Dimension;  // below 1: not given
+  std::vector<int32_t> Irrep_Modes_Number;     // below 1: not given
+  std::vector<std::string> Irrep_Id;              // 15 each
+  std::vector<std::string> Irrep_Direction_Type;  // 20 each
+  std::vector<std::string> Irrep_Action;          // 20 each
+  std::vector<std::string> Prop_Vector_Id;        // 15 each
+  std::vector<Vec3R> Prop_Vectors;
+  std::vector<std::string> Reserved_Texts;        // 40 each, carried with the record
+  std::vector<std::string> Sym_Op_Texts;          // 40 each, as "-x,y+1/2,-z"
+  std::vector<Sym_Op> Sym_Ops;
+  std::vector<std::string> Mag_Op_Texts;          // 40 each
+  std::vector<Mag_Sym_Op> Mag_Ops;                // entry i belongs to Sym_Ops entry i
+};
+
+// Resets the identification of group for a new build: Shubnikov_Number,
+// Magnetic_Type, Parent_Number, Multip, Reserved_Count and Num_Prop_Vectors
+// to 0, the numbers, symbols, Parent_Symbol and the transforms to parent and
+// to standard to blank, Standard_Setting, Magnetic_Cell_Given and
+// Moment_Constraints_Given to false and Mcif_Op_Texts to true. Every other
+// field and every list keeps its value.
+void Init_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
+
+}  // namespace vdl::magnetic

@@ -1,0 +1,208 @@
+#include "library/reflections/generation.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "library/reflections/asu.hpp"
+#include "library/reflections/internal.hpp"
+
+namespace vdl::reflections {
+
+namespace {
+
+using detail::Candidate;
+
+struct Shell {
+  float s_min = 0.0f;
+  float s_max = 0.0f;
+};
+
+// The shell of the two limits; false (with the error state set) when they
+// cannot be used.
+bool Shell_Of(std::string_view routine, float value1, float value2, std::string_view mode, Shell& shell) {
+  const float lo = std::min(value1, value2), hi = std::max(value1, value2);
+  const bool d_spacings = !mode.empty() && (mode[0] == 'r' || mode[0] == 'R');
+  if (!std::isfinite(lo) || !std::isfinite(hi)) {
+    Set_Err_Reflections(" " + std::string(routine) + ": the limits of the shell are not finite");
+    return false;
+  }
+  if (d_spacings) {
+    if (!(lo > 0.0f)) {
+      Set_Err_Reflections(" " + std::string(routine) + ": d-spacing limits must be positive");
+      return false;
+    }
+    shell.s_min = 1.0f / (2.0f * hi);
+    shell.s_max = 1.0f / (2.0f * lo);
+  } else {
+    shell.s_min = lo;
+    shell.s_max = hi;
+  }
+  return true;
+}
+
+// The monoclinic unique-axis letter: first of the first two characters of
+// the setting choice, the second when the first is "-"; the array member
+// reads it after leading blanks.
+char Monoclinic_Letter(const std::string& setting, bool skip_blanks) {
+  std::string two = setting.substr(0, 2);
+  if (skip_blanks) {
+    const std::size_t p = two.find_first_not_of(' ');
+    two = p == std::string::npos ? std::string() : two.substr(p);
+  }
+  if (two.empty()) return ' ';
+  if (two[0] == '-') return two.size() > 1 ? two[1] : ' ';
+  return two[0];
+}
+
+// Scan of the box that holds the asymmetric unit of the group's Laue class.
+// array_member: the rules of Gen_Unique_Hkl_Array (Friedel mates never
+// kept, l >= 0 for group 1, any other monoclinic letter scans as b).
+std::vector<Candidate> Scan_Unique(const Cell_Type& cell, const Space_Group& group, bool friedel,
+                                   const Shell& shell, bool array_member) {
+  const int32_t hm = detail::Index_Max(cell.Cell_Lengths[0], shell.s_max);
+  const int32_t km = detail::Index_Max(cell.Cell_Lengths[1], shell.s_max);
+  const int32_t lm = detail::Index_Max(cell.Cell_Lengths[2], shell.s_max);
+  int32_t h0 = 0, k0 = 0, l0 = 0;
+  const int32_t n = group.Group_Number;
+  if (n == 1) {
+    h0 = -hm;
+    k0 = -km;
+    l0 = (friedel || array_member) ? 0 : -lm;
+  } else if (n == 2 || n < 1 || n > 230) {
+    h0 = -hm;
+    k0 = -km;
+  } else if (n <= 15) {
+    const char letter = Monoclinic_Letter(group.Setting_Choice, array_member);
+    if (letter == 'b' || letter == 'c' || (array_member && letter != 'a')) h0 = -hm;
+    else if (letter == 'a') k0 = -km;
+  } else if (n >= 143 && n <= 148) {
+    k0 = -km;
+  } else if (n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163) {
+    l0 = -lm;
+  }
+  const bool drop_mates = friedel || array_member;
+  std::vector<Candidate> found;
+  Hkl_I h{};
+  for (int32_t i = h0; i <= hm; ++i) {
+    h[0] = i;
+    for (int32_t j = k0; j <= km; ++j) {
+      h[1] = j;
+      for (int32_t m = l0; m <= lm; ++m) {
+        h[2] = m;
+        if (i == 0 && j == 0 && m == 0) continue;
+        const float s = Get_Hkl_S(h, cell);
+        if (s > shell.s_max || s < shell.s_min) continue;
+        if (Is_Hkl_Absent(h, group)) continue;
+        const Hkl_I r = Asu_Hkl_Laue(h, group);
+        if (r == Hkl_I{}) continue;
+        if (r != h) {
+          // The Friedel mate is the representative: without Friedel's law h
+          // is a set of its own unless a rotation maps it onto the mate.
+          if (drop_mates || Are_Hkl_Equivalent(h, r, group, false)) continue;
+        }
+        found.push_back({h, s});
+      }
+    }
+  }
+  return found;
+}
+
+// Applies the capacity (keeping the lowest s) and the order.
+void Finish(std::string_view routine, std::vector<Candidate>& found, int64_t capacity, bool sort) {
+  if (static_cast<int64_t>(found.size()) > capacity) {
+    detail::Report_Capacity(routine, found.size(), capacity);
+    detail::Keep_Lowest_S(found, capacity);
+  }
+  if (!sort) return;
+  const std::vector<int32_t> order = detail::Order_By_S(found);
+  std::vector<Candidate> sorted;
+  sorted.reserve(found.size());
+  for (int32_t i : order) sorted.push_back(found[static_cast<std::size_t>(i)]);
+  found.swap(sorted);
+}
+
+// Writes Hkl, Mult (with the flag given) and Stl of the found reflections
+// into the first records; count is the number written.
+template <typename Record>
+void Fill(const std::vector<Candidate>& found, const Space_Group& group, bool friedel,
+          std::span<Record> records, int32_t& count) {
+  count = 0;
+  for (const Candidate& c : found) {
+    Record& r = records[static_cast<std::size_t>(count++)];
+    r.Hkl = c.Hkl;
+    r.Mult = Get_Hkl_Multiplicity(c.Hkl, group, friedel);
+    r.Stl = c.Stl;
+  }
+}
+
+}  // namespace
+
+void Gen_Reflection_List(const Cell_Type& cell, const Space_Group& group, bool friedel, float value1,
+                         float value2, std::string_view mode, int32_t max_refl, Reflection_List& list,
+                         std::optional<bool> no_order) {
+  Allocate_Reflection_List(list);
+  Shell shell;
+  if (!Shell_Of("Gen_Reflection_List", value1, value2, mode, shell)) return;
+  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, false);
+  Finish("Gen_Reflection_List", found, std::max<int64_t>(max_refl, 0), !no_order.value_or(false));
+  list.Refl.assign(found.size(), Reflection{});
+  Fill(found, group, friedel, std::span<Reflection>(list.Refl), list.Num_Refl);
+}
+
+void Gen_Unique_Hkl_Sorted(const Cell_Type& cell, const Space_Group& group, bool friedel, float value1,
+                           float value2, std::string_view mode, int32_t& count,
+                           std::span<Reflection_Basic> refs, std::optional<bool> no_order) {
+  count = 0;
+  std::fill(refs.begin(), refs.end(), Reflection_Basic{});
+  Shell shell;
+  if (!Shell_Of("Gen_Unique_Hkl_Sorted", value1, value2, mode, shell)) return;
+  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, false);
+  Finish("Gen_Unique_Hkl_Sorted", found, static_cast<int64_t>(refs.size()), !no_order.value_or(false));
+  Fill(found, group, friedel, refs, count);
+}
+
+void Gen_Unique_Reflection_Sorted(const Cell_Type& cell, const Space_Group& group, bool friedel,
+                                  float value1, float value2, std::string_view mode, int32_t& count,
+                                  std::span<Reflection> refs, std::optional<bool> no_order) {
+  count = 0;
+  Shell shell;
+  if (!Shell_Of("Gen_Unique_Reflection_Sorted", value1, value2, mode, shell)) return;
+  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, false);
+  Finish("Gen_Unique_Reflection_Sorted", found, static_cast<int64_t>(refs.size()),
+         !no_order.value_or(false));
+  Fill(found, group, friedel, refs, count);
+}
+
+void Gen_Unique_Hkl_Array(const Cell_Type& cell, const Space_Group& group, bool friedel, float value1,
+                          float value2, int32_t& count, std::span<Reflection_Basic> refs) {
+  count = 0;
+  std::fill(refs.begin(), refs.end(), Reflection_Basic{});
+  Shell shell;
+  if (!Shell_Of("Gen_Unique_Hkl_Array", value1, value2, "s", shell)) return;
+  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, true);
+  Finish("Gen_Unique_Hkl_Array", found, static_cast<int64_t>(refs.size()), false);
+  Fill(found, group, friedel, refs, count);
+}
+
+void Gen_Reflection_List_Range(const Cell_Type& cell, const Space_Group& group, float s_min, float s_max,
+                               int32_t& count, Reflection_List& list,
+                               std::optional<std::array<int32_t, 3>> order,
+                               std::optional<std::array<int32_t, 6>> limits) {
+  Allocate_Reflection_List(list);
+  count = 0;
+  const auto sphere = detail::Default_Box(cell, s_max);
+  int64_t capacity = 1;
+  for (int i = 0; i < 3; ++i) capacity *= std::max<int64_t>(2 * int64_t{sphere[i + 3]} + 1, 0);
+  std::vector<Candidate> found;
+  if (!detail::Scan_Range_Box(cell, group, s_min, s_max, order.value_or(std::array<int32_t, 3>{3, 2, 1}),
+                              limits ? *limits : sphere, found)) {
+    Set_Err_Reflections(" Gen_Reflection_List_Range: the loop order is not a permutation of 1, 2, 3");
+    return;
+  }
+  Finish("Gen_Reflection_List_Range", found, capacity, false);
+  list.Refl.assign(found.size(), Reflection{});
+  Fill(found, group, false, std::span<Reflection>(list.Refl), list.Num_Refl);
+  count = list.Num_Refl;
+}
+
+}  // namespace vdl::reflections

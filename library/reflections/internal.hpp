@@ -1,0 +1,134 @@
+#pragma once
+// Helpers shared by the sources of the reflections module.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "library/cell/metrics.hpp"
+#include "library/reflections/reflection.hpp"
+
+namespace vdl::reflections::detail {
+
+// Tolerance of the real-index comparisons and of the phase tests.
+inline constexpr float Hkl_Tolerance = 2.0e-4f;
+
+inline int32_t Saturate(int64_t v) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+  constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(v, lo, hi));
+}
+
+// Image h R of integer indices, exact in 64 bits and saturated to 32.
+inline Hkl_I Image(const Hkl_I& h, const vdl::symmetry::Rot3& r) {
+  Hkl_I out{};
+  for (int j = 0; j < 3; ++j) {
+    int64_t s = int64_t{h[0]} * r[0][j] + int64_t{h[1]} * r[1][j] + int64_t{h[2]} * r[2][j];
+    out[j] = Saturate(s);
+  }
+  return out;
+}
+
+// True when h R equals h, without forming a saturated image.
+inline bool Fixed_By(const Hkl_I& h, const vdl::symmetry::Rot3& r) {
+  for (int j = 0; j < 3; ++j) {
+    int64_t s = int64_t{h[0]} * r[0][j] + int64_t{h[1]} * r[1][j] + int64_t{h[2]} * r[2][j];
+    if (s != h[j]) return false;
+  }
+  return true;
+}
+
+// Image h R of real indices, summed in real in index order.
+inline Hkl_R Image(const Hkl_R& h, const vdl::symmetry::Rot3& r) {
+  Hkl_R out{};
+  for (int j = 0; j < 3; ++j) {
+    float s = h[0] * static_cast<float>(r[0][j]);
+    s = s + h[1] * static_cast<float>(r[1][j]);
+    s = s + h[2] * static_cast<float>(r[2][j]);
+    out[j] = s;
+  }
+  return out;
+}
+
+// The phase term (t1 h + t2 k) + t3 l in real.
+template <typename H>
+inline float Phase_Term(const H& h, const vdl::symmetry::Vec3R& t) {
+  float x = t[0] * static_cast<float>(h[0]);
+  x = x + t[1] * static_cast<float>(h[1]);
+  x = x + t[2] * static_cast<float>(h[2]);
+  return x;
+}
+
+// True when x lies more than 2.0e-4 from its nearest integer (halves away
+// from zero); a value that is not a number counts as non-integral.
+inline bool Not_Integral(float x) {
+  if (!std::isfinite(x)) return true;
+  return std::fabs(x - std::round(x)) > Hkl_Tolerance;
+}
+
+inline bool Same(const Hkl_I& a, const Hkl_I& b) { return a == b; }
+inline bool Same(const Hkl_R& a, const Hkl_R& b) {
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(a[i] - b[i]) <= Hkl_Tolerance)) return false;
+  return true;
+}
+inline Hkl_I Negated(const Hkl_I& a) {
+  return {Saturate(-int64_t{a[0]}), Saturate(-int64_t{a[1]}), Saturate(-int64_t{a[2]})};
+}
+inline Hkl_R Negated(const Hkl_R& a) { return {-a[0], -a[1], -a[2]}; }
+
+// Operators a routine may read: the count asked for, cut to those stored.
+inline int32_t Usable(int32_t count, const std::size_t stored) {
+  if (count <= 0) return 0;
+  return static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(count), stored));
+}
+
+}  // namespace vdl::reflections::detail
+
+#include <string_view>
+#include <vector>
+
+namespace vdl::reflections::detail {
+
+// An accepted reflection while a generator runs.
+struct Candidate {
+  Hkl_I Hkl{};
+  float Stl = 0.0f;
+};
+
+// nint(2 length s_max + 1) in real, saturated to +-(2^30 - 1) so that the
+// extent 2 n + 1 of a box stays a 32-bit integer; a value that is not a
+// number gives 0.
+inline int32_t Index_Max(float length, float s_max) {
+  const float v = 2.0f * length * s_max + 1.0f;
+  constexpr float limit = 1073741823.0f;
+  if (std::isnan(v)) return 0;
+  if (v >= limit) return 1073741823;
+  if (v <= -limit) return -1073741823;
+  return static_cast<int32_t>(std::lround(v));
+}
+
+// Keeps, of the candidates, the capacity ones of lowest s in their present
+// order (nothing when capacity is 0 or less).
+void Keep_Lowest_S(std::vector<Candidate>& found, int64_t capacity);
+
+// Sets Err_Reflections: routine found `total` reflections, kept `capacity`.
+void Report_Capacity(std::string_view routine, std::size_t total, int64_t capacity);
+
+// Positions (0-based) that order the candidates by ascending s with the
+// library's index sort.
+std::vector<int32_t> Order_By_S(const std::vector<Candidate>& found);
+
+// The scan of a whole box (the range generators): every reflection of the
+// box that is not (0,0,0), lies in s_min <= s <= s_max and is not absent,
+// in the loop order given. False, with nothing found, when order is not a
+// permutation of 1, 2, 3.
+bool Scan_Range_Box(const vdl::cell::Cell_Type& cell, const Space_Group& group, float s_min, float s_max,
+                    const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box,
+                    std::vector<Candidate>& found);
+
+// The box -h_max..h_max, -k_max..k_max, -l_max..l_max of the cell lengths
+// and s_max, as lower then upper ends.
+std::array<int32_t, 6> Default_Box(const vdl::cell::Cell_Type& cell, float s_max);
+
+}  // namespace vdl::reflections::detail
