@@ -28,18 +28,6 @@ constexpr std::string_view Mess_Format =
 // keeps the digit-by-digit reading of the exponent within 32 bits.
 constexpr std::int32_t Max_Exponent = 100000;
 
-// x raised to the integer power m in single precision, by repeated squaring,
-// the reciprocal taken at the end for a negative power.
-float Power_sp(float x, std::int32_t m) {
-  std::uint32_t n = m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
-  float y = (n % 2) ? x : 1.0f;
-  while (n >>= 1) {
-    x = x * x;
-    if (n % 2) y = y * x;
-  }
-  return m < 0 ? 1.0f / y : y;
-}
-
 // 10^e (e >= 0) formed in extended precision by repeated squaring and rounded
 // once to a real; infinity when it is beyond the reals.
 float Power_Of_Ten(std::int32_t e) {
@@ -80,8 +68,9 @@ std::string_view Read_Word(std::string_view word, float& real, std::int32_t& int
       if (c == '.') continue;
       if (!Is_Digit(c)) return Mess_Digits;
       const int d = c - '0';
-      const auto kk = static_cast<std::int32_t>(std::clamp<std::int64_t>(k, -Max_Exponent, Max_Exponent));
-      sum = sum + static_cast<float>(d) * Power_sp(10.0f, kk);
+      // The weight of the digit is 10 raised to the real power k.
+      const auto kk = static_cast<float>(std::clamp<std::int64_t>(k, -Max_Exponent, Max_Exponent));
+      sum = sum + static_cast<float>(d) * std::pow(10.0f, kk);
       --k;
       if (digits < integer_digits) whole = std::min<std::int64_t>(whole * 10 + d, std::int64_t{1} << 31);
       ++digits;

@@ -66,6 +66,14 @@ TEST(Getnum, WordsTable) {
     EXPECT_EQ(n.reals[1], 0.0f);
     EXPECT_EQ(n.integers[1], 0);
   }
+
+  // A digit's weight is 10 to the real power of its place: far from the
+  // point it is the nearest real, not a product of rounded squares.
+  const struct {
+    const char* word;
+    float real;
+  } weights[] = {{"0.0000000000001", 1.0e-13f}, {"1000000000000000000", 1.0e18f}};
+  for (const auto& w : weights) EXPECT_EQ(Getnum(w.word).reals[0], w.real) << w.word;
 }
 
 TEST(Getnum, LinesAndFailures) {
