@@ -311,8 +311,11 @@ std::string Format_Real_Field(float value, std::int32_t width) {
 
   std::string format;
   if (m > limit) {
+    // An E edit needs at least one digit after the point: the record layer
+    // refuses E6.0 and would leave the field blank, so d = 0 is written as
+    // d = 1 (".1E+06" in six columns).
     int d = positive ? w - 6 : w - 7;
-    if (d < 0) d = 1;
+    if (d <= 0) d = 1;
     format = "(E" + std::to_string(w) + "." + std::to_string(d) + ")";
   } else {
     int n = 2;

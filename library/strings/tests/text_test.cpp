@@ -239,6 +239,9 @@ TEST(TextFormat, RealFieldLayouts) {
       {0.0f, 6, " 0.000"},             // F6.3
       {1.0e9f, 8, "0.10E+10"},         // E8.2
       {-1.0e9f, 8, "-0.1E+10"},        // E8.1
+      {123456.0f, 6, ".1E+06"},        // E6.1: no E edit without a digit
+      {-123456.0f, 7, "-.1E+06"},      // E7.1
+      {1.0e30f, 5, "*****"},           // E5.1
       {1234.0f, 5, "1234."},           // F5.0: no room for decimals
       {std::numeric_limits<float>::quiet_NaN(), 10, "       NaN"},
       {std::numeric_limits<float>::infinity(), 5, "  INF"},
