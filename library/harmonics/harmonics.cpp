@@ -210,7 +210,8 @@ float Norm_Real_Harmonic(int32_t l, int32_t m, int32_t p, const Vec3_R& u) {
   const int set = p == 1 ? 0 : 1;
   const double factor = Density_Norm_Factors[static_cast<std::size_t>(set)][static_cast<std::size_t>(l)]
                                             [static_cast<std::size_t>(m)];
-  return static_cast<float>(factor) * Real_Harmonic(l, m, p, u);
+  // The factor is a double: the product is formed in double and rounded once.
+  return static_cast<float>(factor * static_cast<double>(Real_Harmonic(l, m, p, u)));
 }
 
 float Cubic_Harmonic(int32_t l, int32_t j, const Vec3_R& u) {

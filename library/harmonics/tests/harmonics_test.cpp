@@ -120,6 +120,20 @@ TEST(DensityNorm, AbsoluteIntegralIsTwoOverTheSphere) {
   EXPECT_NEAR(Norm_Real_Harmonic(0, 0, 1, {0.3f, 0.1f, 2.0f}), 1.0 / (4 * Pi), 2e-8);
 }
 
+// The factors are doubles: the product with the real harmonic is rounded to
+// real once, not after rounding the factor (which is off by an ulp for about
+// one entry in six).
+TEST(DensityNorm, ProductWithTheFactorIsRoundedOnce) {
+  const Vec3_R u{0.3f, -0.5f, 0.8f};
+  for (int32_t l = 0; l <= 10; ++l)
+    for (int32_t m = 0; m <= l; ++m)
+      for (int32_t p : {1, -1}) {
+        const double factor = Density_Norm_Factors[p == 1 ? 0 : 1][l][m];
+        EXPECT_EQ(Norm_Real_Harmonic(l, m, p, u), static_cast<float>(factor * Real_Harmonic(l, m, p, u)))
+            << l << "," << m << "," << p;
+      }
+}
+
 TEST(DensityNorm, OutOfTableArguments) {
   const Vec3_R u{0.2f, 0.5f, 0.7f};
   EXPECT_EQ(Norm_Real_Harmonic(11, 0, 1, u), 0.0f);
