@@ -97,7 +97,7 @@ void Gamma_Deviate_Large(float s, bool first, float& fn_val) {
   const float b = gamma_large.b, c = gamma_large.c;
   for (;;) {
     const float u = Random_Uniform();
-    const float w = u * (1.0f - u);
+    const float w = u - u * u;
     if (w <= 0.0f) continue;
     const float y = (u - 0.5f) * c / std::sqrt(w);
     const float x = b + y;

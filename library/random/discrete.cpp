@@ -25,7 +25,7 @@ int32_t Nearest_Int(double v) { return Saturate(std::round(v)); }
 struct Search_Constants {
   bool set = false;
   int32_t r0 = 0;
-  double pr = 0, odds = 0;
+  float pr = 0, odds = 0;
 } search;
 
 struct BTPE_Constants {
@@ -129,28 +129,29 @@ int32_t Binomial_Deviate_Search(int32_t n, float p, bool first) {
     search.odds = p / (1.0f - p);
     search.set = true;
   }
+  // The search runs in real, as the probabilities it subtracts.
   const int32_t r0 = search.r0;
-  const double odds = search.odds;
-  double u = Random_Uniform();
+  const float odds = search.odds;
+  float u = Random_Uniform();
   u -= search.pr;
-  if (u < 0.0) return r0;
-  double pd = search.pr, pu = search.pr;
+  if (u < 0.0f) return r0;
+  float pd = search.pr, pu = search.pr;
   int64_t rd = r0, ru = r0;
   for (;;) {
     bool moved = false;
     --rd;
     if (rd >= 0) {
       moved = true;
-      pd = pd * static_cast<double>(rd + 1) / (static_cast<double>(n - rd) * odds);
+      pd = pd * static_cast<float>(rd + 1) / (static_cast<float>(n - rd) * odds);
       u -= pd;
-      if (u < 0.0) return static_cast<int32_t>(rd);
+      if (u < 0.0f) return static_cast<int32_t>(rd);
     }
     ++ru;
     if (ru <= n) {
       moved = true;
-      pu = pu * odds * static_cast<double>(n - ru + 1) / static_cast<double>(ru);
+      pu = pu * odds * static_cast<float>(n - ru + 1) / static_cast<float>(ru);
       u -= pu;
-      if (u < 0.0) return static_cast<int32_t>(ru);
+      if (u < 0.0f) return static_cast<int32_t>(ru);
     }
     // Past both ends with probability left over (rounding): the mode.
     if (!moved) return r0;
