@@ -75,10 +75,10 @@ bool Sphere_Centre(std::span<const Vec3<float>> v, Vec3<float>& centre, Vec3<flo
     sxxx += x * x * x;
     syyy += y * y * y;
     szzz += z * z * z;
-    sxyy += x * y * y;
-    sxzz += x * z * z;
+    sxyy += x * (y * y);
+    sxzz += x * (z * z);
     sxxy += x * x * y;
-    syzz += y * z * z;
+    syzz += y * (z * z);
     sxxz += x * x * z;
     syyz += y * y * z;
   }
