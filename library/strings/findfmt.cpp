@@ -1,6 +1,7 @@
 #include "library/strings/findfmt.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,12 @@ bool Scan_Text_Field(std::int32_t width, const std::string& line, std::int32_t l
   return true;
 }
 
+// FindFMT_Line + n, held within the 32-bit range.
+void Count_Lines(std::int64_t n) {
+  FindFMT_Line = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      FindFMT_Line + n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 bool Is_Text_Code(std::int32_t code) { return code >= 49 && code <= 62; }
 
 // The message of a failed check, followed by the line number.
@@ -204,7 +211,7 @@ void Init_FindFMT(std::int32_t start) {
   FindFMT_Message = FindFMT_Message_Record{};
 }
 
-void Advance_FindFMT_Line(std::int32_t n) { FindFMT_Line += n; }
+void Advance_FindFMT_Line(std::int32_t n) { Count_Lines(n); }
 
 void Add_Format_Field(std::int32_t code, std::int32_t width, std::int32_t& used,
                       std::string& read_format, std::size_t read_format_length) {
@@ -278,7 +285,7 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor,
     return u;
   }();
   const auto nf = static_cast<std::int32_t>(upper.size());
-  ++FindFMT_Line;
+  Count_Lines(1);
 
   if (nf == 0) {
     FindFMT_Error = 1;
@@ -309,7 +316,7 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor,
       ld = static_cast<std::int32_t>(line.size());
       if (echo_unit && *echo_unit > 0) records::Write_Record(*echo_unit, line);
       if (ld == 0 || line[0] == '!' || line[0] == '#') {
-        ++FindFMT_Line;
+        Count_Lines(1);
         continue;
       }
       break;

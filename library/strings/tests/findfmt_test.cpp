@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -261,4 +262,15 @@ TEST(FindFMT, MessageForLongLinesAndOtherCodes) {
   FindFMT_Error = -105;
   Set_FindFMT_Message("a", 0);
   EXPECT_EQ(FindFMT_Message.lines[0], " FindFMT: data line FORTRAN read error nber:   5");
+}
+
+TEST(FindFMT, LineCountStaysInRange) {
+  Init_FindFMT(std::numeric_limits<std::int32_t>::max() - 1);
+  std::string line = "1";
+  Check(line, "I");
+  Advance_FindFMT_Line(5);
+  EXPECT_EQ(FindFMT_Line, std::numeric_limits<std::int32_t>::max());
+  Advance_FindFMT_Line(std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(FindFMT_Line, -1);
+  Init_FindFMT();
 }
