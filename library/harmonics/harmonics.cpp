@@ -26,12 +26,15 @@ float Plm_Recurrence(int32_t l, int32_t m, float x) {
     f += 2.0f;
   }
   if (l == m) return pmm;
-  float pmm1 = x * static_cast<float>(2 * m + 1) * pmm;
-  if (l == m + 1) return pmm1;
+  // Degrees and orders are combined in 64 bits: no sum of two of them
+  // overflows.
+  const int64_t lw = l, mw = m;
+  float pmm1 = x * static_cast<float>(2 * mw + 1) * pmm;
+  if (lw == mw + 1) return pmm1;
   float pll = 0.0f;
-  for (int32_t ll = m + 2; ll <= l; ++ll) {
-    pll = (x * static_cast<float>(2 * ll - 1) * pmm1 - static_cast<float>(ll + m - 1) * pmm) /
-          static_cast<float>(ll - m);
+  for (int64_t ll = mw + 2; ll <= lw; ++ll) {
+    pll = (x * static_cast<float>(2 * ll - 1) * pmm1 - static_cast<float>(ll + mw - 1) * pmm) /
+          static_cast<float>(ll - mw);
     pmm = pmm1;
     pmm1 = pll;
   }
@@ -47,7 +50,7 @@ float Harmonic_Of(int32_t l, int32_t m, int32_t p, float z, float phi) {
   const float plm = Plm_Recurrence(l, m, z);
   double norm = 2.0 * l + 1.0;
   if (m >= 1) {
-    for (int32_t k = l - m + 1; k <= l + m; ++k) norm /= static_cast<double>(k);
+    for (int64_t k = int64_t{l} - m + 1; k <= int64_t{l} + m; ++k) norm /= static_cast<double>(k);
     norm = std::sqrt(norm * 0.5) / 1.7724539;
   } else {
     norm = std::sqrt(norm) / 3.5449078;
@@ -326,22 +329,22 @@ void Spherical_Bessel(int32_t n, double x, int32_t& nm, std::span<double> sj, st
 }
 
 float Exp_Bessel_Integral(int32_t n, int32_t l, float alpha, float k) {
-  if (n < -1 || l < 0 || l > n + 1) return 0.0f;
+  if (n < -1 || l < 0 || int64_t{l} > int64_t{n} + 1) return 0.0f;
   const float f = alpha * alpha + k * k;
   // l! in real: exact for l <= 12 as the integer product, and without the
   // 32-bit overflow beyond.
   double lfact = 1.0;
-  for (int32_t i = 2; i <= l; ++i) lfact *= i;
+  for (int64_t i = 2; i <= l; ++i) lfact *= static_cast<double>(i);
   const float base = 2.0f * k / f;
   float power = 1.0f;
   for (int32_t i = 0; i < l; ++i) power *= base;
   const float lead = static_cast<float>(lfact) * power;
   if (n == l - 1) return lead / f;
-  const float il = static_cast<float>(2 * l + 2) * lead * alpha / (f * f);
+  const float il = static_cast<float>(2 * int64_t{l} + 2) * lead * alpha / (f * f);
   if (n == l) return il;
   float jm = lead / f;  // J(l+1)
   float jn = il;        // J(l+2)
-  for (int32_t big = l + 2; big <= n + 1; ++big) {
+  for (int64_t big = int64_t{l} + 2; big <= int64_t{n} + 1; ++big) {
     const float next = (2.0f * alpha * static_cast<float>(big) * jn -
                         static_cast<float>(big + l) * static_cast<float>(big - l - 1) * jm) / f;
     jm = jn;
