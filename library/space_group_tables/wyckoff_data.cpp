@@ -3,8 +3,8 @@
 // standard settings and rhombohedral axes as cctbx gives them (constants
 // modulo 1), other monoclinic cells carried over from cell choice 1,
 // origin choice 1 by the simplest triplet of each orbit in the layout of
-// origin choice 2; a few entries and the rows printed in full in the
-// design fixed by hand. Do not edit: regenerate.
+// origin choice 2; a few entries and the 33 rows of
+// tests/data/printed_wyckoff_rows.tsv fixed by hand. Do not edit: regenerate.
 #include "library/space_group_tables/wyckoff_table.hpp"
 
 namespace vdl::space_group_tables {

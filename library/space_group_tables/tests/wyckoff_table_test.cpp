@@ -130,7 +130,7 @@ TEST(WyckoffTable, BuildAllocatesOnceAndFreeReleases) {
   }
 }
 
-// Rows printed in full in the design, entry by entry, with their
+// The rows fixed by hand, entry by entry, with their
 // multiplicities under the row's own group.
 TEST(WyckoffTable, PrintedRowsExactly) {
   sgt::Set_Wyckoff_Table();
