@@ -123,7 +123,9 @@ float Bessel_Jn(int32_t n, float x) {
   if (ax == 0.0f) return 0.0f;
   const float tox = 2.0f / ax;
   float value;
-  if (ax > static_cast<float>(n)) {
+  // A negative order always takes the upward branch, also for a NaN argument
+  // (the downward start needs sqrt(40 n) of a positive n).
+  if (n < 0 || ax > static_cast<float>(n)) {
     float bjm = Bessel_J0(ax);
     float bj = Bessel_J1(ax);
     for (int32_t j = 1; j <= n - 1; ++j) {

@@ -71,6 +71,8 @@ TEST(Bessel, JnEdgeCases) {
   EXPECT_EQ(Bessel_Jn(2, -1.0f), Bessel_Jn(2, 1.0f));
   // A negative order gives J1(|x|).
   EXPECT_EQ(Bessel_Jn(-3, -2.0f), Bessel_J1(2.0f));
+  // Also for a NaN argument, which must not reach the downward start.
+  EXPECT_TRUE(std::isnan(Bessel_Jn(-3, std::numeric_limits<float>::quiet_NaN())));
   // A huge order must not overflow the starting order; the value is tiny.
   EXPECT_EQ(Bessel_Jn(1000000, 1.0f), 0.0f);
 }
