@@ -56,7 +56,7 @@ void Index_Sort(std::span<const T> values, int32_t n, std::span<int32_t> index,
       depth -= 2;
       continue;
     }
-    const int32_t k = (l + r) / 2;
+    const int32_t k = l + (r - l) / 2;  // (l + r) / 2 without overflow
     std::swap(at(k), at(l + 1));
     if (value(l + 1) > value(r)) std::swap(at(l + 1), at(r));
     if (value(l) > value(r)) std::swap(at(l), at(r));

@@ -41,22 +41,27 @@ int32_t Bisect(std::span<const T> a, int32_t n, T x) {
   const auto last = static_cast<int32_t>(count);
   if (x <= a[0]) return 1;
   if (x >= a[count - 1]) return last;
-  int32_t lo = 0, hi = last + 1;
+  // 64-bit bounds: hi starts at n + 1, which a full 32-bit count overflows.
+  int64_t lo = 0, hi = int64_t{last} + 1;
   while (hi - lo > 1) {
-    const int32_t mid = (lo + hi) / 2;
+    const int64_t mid = (lo + hi) / 2;
     if (x > a[static_cast<std::size_t>(mid - 1)])
       lo = mid;
     else
       hi = mid;
   }
-  return lo;
+  return static_cast<int32_t>(lo);
 }
 
-// h1.(G h2) in real, h1 and h2 of the same length n and G n by n.
+// Whether h1 and h2 have the same length n and G is n by n.
+bool Metric_Fits(std::size_t n1, std::size_t n2, const Array2_R& g) {
+  return n2 == n1 && static_cast<std::size_t>(g.rows) == n1 && static_cast<std::size_t>(g.cols) == n1;
+}
+
+// h1.(G h2) in real, the extents checked by the caller (Metric_Fits).
 template <class T>
 float Metric_Product(std::span<const T> h1, std::span<const T> h2, const Array2_R& g) {
   const auto n = static_cast<int32_t>(h1.size());
-  if (h2.size() != h1.size() || g.rows != n || g.cols != n) return Metric_Mismatch;
   float s = 0.0f;
   for (int32_t i = 0; i < n; ++i) {
     float gh = 0.0f;
@@ -157,17 +162,19 @@ std::vector<float> Reduce_Mod1(std::span<const float> x) {
 }
 
 float Metric_Norm_I(std::span<const int32_t> h, const Array2_R& g) {
-  const float s = Metric_Product(h, h, g);
-  return s == Metric_Mismatch ? s : std::sqrt(s);
+  if (!Metric_Fits(h.size(), h.size(), g)) return Metric_Mismatch;
+  return std::sqrt(Metric_Product(h, h, g));
 }
 float Metric_Norm_R(std::span<const float> x, const Array2_R& g) {
-  const float s = Metric_Product(x, x, g);
-  return s == Metric_Mismatch ? s : std::sqrt(s);
+  if (!Metric_Fits(x.size(), x.size(), g)) return Metric_Mismatch;
+  return std::sqrt(Metric_Product(x, x, g));
 }
 float Metric_Scalar_I(std::span<const int32_t> h1, std::span<const int32_t> h2, const Array2_R& g) {
+  if (!Metric_Fits(h1.size(), h2.size(), g)) return Metric_Mismatch;
   return Metric_Product(h1, h2, g);
 }
 float Metric_Scalar_R(std::span<const float> x, std::span<const float> y, const Array2_R& g) {
+  if (!Metric_Fits(x.size(), y.size(), g)) return Metric_Mismatch;
   return Metric_Product(x, y, g);
 }
 

@@ -76,6 +76,8 @@ TEST(Metric, NormsScalarsAndSizeMismatch) {
   const auto g = Array2_R::From_Rows({{1.0f, 2.0f}, {0.0f, 1.0f}});
   EXPECT_FLOAT_EQ(Metric_Scalar_R(VR{1.0f, 0.0f}, VR{0.0f, 1.0f}, g), 2.0f);
   EXPECT_FLOAT_EQ(Metric_Scalar_R(VR{0.0f, 1.0f}, VR{1.0f, 0.0f}, g), 0.0f);
+  // A square that happens to equal the mismatch value is still rooted.
+  EXPECT_EQ(Metric_Norm_R(VR{0x1p-63f}, Array2_R::Identity(1)), 0x1p-63f);
   const float tiny = 1.1754944e-38f;
   EXPECT_EQ(Metric_Norm_R(VR{1.0f, 2.0f, 3.0f}, id2), tiny);
   EXPECT_EQ(Metric_Norm_I(VI{1, 2, 3}, id2), tiny);
