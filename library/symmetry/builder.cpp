@@ -8,6 +8,7 @@
 #include "library/common/text.hpp"
 #include "library/numerics/vectors.hpp"
 #include "library/space_group_tables/settings_table.hpp"
+#include "library/space_group_tables/wyckoff_table.hpp"
 #include "library/strings/numbers.hpp"
 #include "library/strings/text.hpp"
 #include "library/symmetry/builder_modes.hpp"
@@ -15,12 +16,6 @@
 #include "library/symmetry/op_texts.hpp"
 #include "library/symmetry/rotations.hpp"
 
-#if __has_include("library/space_group_tables/wyckoff_table.hpp")
-#include "library/space_group_tables/wyckoff_table.hpp"
-#define QS_SYMMETRY_HAS_WYCKOFF 1
-#else
-#define QS_SYMMETRY_HAS_WYCKOFF 0
-#endif
 
 namespace vdl::symmetry {
 
@@ -128,9 +123,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
   Init_Err_Symmetry();
   for (auto& axis : g.Asym_Unit) axis[1] = 1.0f;
   sgt::Set_Settings_Table();
-#if QS_SYMMETRY_HAS_WYCKOFF
   sgt::Set_Wyckoff_Table();
-#endif
   Work.Symbol = vdl::Fit(vdl::strings::Upper_Copy(Left_Adjusted(symbol)), HM_Symbol_Length);
   Work.Mode.clear();
   int32_t row = -1;
@@ -276,7 +269,6 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
 
   if (vdl::Used(g.HM_Symbol).empty()) return;
 
-#if QS_SYMMETRY_HAS_WYCKOFF
   const std::string key = vdl::Padded(g.HM_Symbol, 12);
   for (const auto& w : sgt::Wyckoff_Table) {
     if (vdl::Padded(w.Symbol, 12) != key) continue;
@@ -286,7 +278,6 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
                            w.Orbits[static_cast<std::size_t>(k)]);
     break;
   }
-#endif
 
   if (g.HM_Symbol.size() > 1) {
     std::string tail = g.HM_Symbol.substr(1);

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/symmetry/builder.hpp"
+#include "library/symmetry/lattice.hpp"
+
+namespace vdl::symmetry {
+namespace {
+
+TEST(Builder, RefusedRequests) {
+  Space_Group g;
+  for (const char* s : {"231", "0"}) {
+    Set_SpaceGroup(s, g);
+    EXPECT_EQ(Err_Symmetry_Mess, " Number of Space Group out of limits") << s;
+    EXPECT_EQ(g.Asym_Unit[2][1], 1.0f);
+  }
+  Set_SpaceGroup("P 1", g, std::nullopt, std::nullopt, "XYZ");
+  EXPECT_EQ(Err_Symmetry_Mess, " Problems in SpaceGroup");
+  Set_SpaceGroup("P 1", g, std::nullopt, std::nullopt, " fix");
+  EXPECT_EQ(Err_Symmetry_Mess, " Generators should be provided if FIX option is Used");
+  const std::vector<std::string> two = {"x,y,z", "-x,-y,-z"};
+  Set_SpaceGroup("", g, two, 3, "FIX");
+  EXPECT_TRUE(Err_Symmetry);
+  // A failing text that is not the last one ends the build.
+  const std::vector<std::string> bad = {"x,y,z", "-x,-y,q", "-x,-y,-z"};
+  Set_SpaceGroup("", g, bad, 3, "FIX");
+  EXPECT_EQ(Err_Symmetry_Mess, " Invalid character... q in operator string");
+  EXPECT_EQ(g.General_Multiplicity, 0);
+}
+
+TEST(Builder, FixedOperators) {
+  const std::vector<std::string> ops = {"x,y,z", "-x+1/2,-y,-z", "x+1/2,y+1/2,z", "-x,-y+1/2,-z"};
+  Space_Group g;
+  Set_SpaceGroup("", g, ops, 4, "FIX");
+  ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(g.HM_Symbol, "unknown");
+  EXPECT_EQ(g.Setting_Choice, "Fixed");
+  EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
+  EXPECT_EQ(g.General_Multiplicity, 4);
+  EXPECT_EQ(g.Num_Reduced_Ops, 4);
+  EXPECT_EQ(g.Num_Generators, 3);
+  EXPECT_EQ(g.Lattice_Letter, "Z");
+  EXPECT_EQ(g.Num_Centring_Vectors, 2);
+  EXPECT_EQ(g.Centring_Text, Centring_Texts[7]);
+  EXPECT_EQ(g.Centrosymmetry_Code, 0);
+  EXPECT_EQ(g.Inversion_Centre, (Vec3R{0.25f, 0, 0}));
+  // The inversion named in the text is the given one, not a text past the list.
+  EXPECT_EQ(g.Centrosymmetry_Text, "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
+  EXPECT_EQ(g.Operator_Texts[3], "-x,-y+1/2,-z");
+  EXPECT_EQ(g.Wyckoff_Positions.Num_Positions, 0);
+  EXPECT_FALSE(g.Hexagonal_Axes);
+  EXPECT_EQ(g.Laue_Class, "-1");
+  EXPECT_EQ(g.Point_Group, "-1");
+
+  // A letter given as the symbol's first character keeps the given way; a
+  // leading blank lets the lattice be recognised.
+  Set_SpaceGroup(" C", g, ops, 4, "FIX");
+  EXPECT_EQ(g.Lattice_Letter, "C");
+  EXPECT_EQ(g.Lattice_Symbol, "aC");
+  EXPECT_EQ(g.Centring_Text, Centring_Texts[3]);
+  EXPECT_EQ(g.Centrosymmetry_Code, 0);
+
+  const std::vector<std::string> hex = {"x,y,z", "-y,x-y,z", "-x+y,-x,z"};
+  Set_SpaceGroup("", g, hex, 3, "FIX");
+  EXPECT_TRUE(g.Hexagonal_Axes);
+  EXPECT_TRUE(Current_Hexagonal_Axes);
+  EXPECT_EQ(g.Point_Group, "3");
+  const std::vector<std::string> cubic = {"x,y,z", "z,x,y", "y,z,x"};
+  Set_SpaceGroup("", g, cubic, 3, "FIX");
+  EXPECT_FALSE(Current_Hexagonal_Axes);
+}
+
+TEST(Builder, WyckoffOrbitOfAnEntry) {
+  // P 1 2/m 1 as its complete list, then the orbit of the position x,1/2,z.
+  const std::vector<std::string> ops = {"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"};
+  Space_Group g;
+  Set_SpaceGroup("", g, ops, 4, "FIX");
+  ASSERT_FALSE(Err_Symmetry);
+  Wyckoff_Position w;
+  Expand_Wyckoff_Entry(g, w, "  x,1/2,z");
+  EXPECT_FALSE(Err_Symmetry);
+  EXPECT_EQ(w.Orbit_Count, 2);
+  EXPECT_EQ(w.Orbit_Texts[0], "x,1/2,z");
+  EXPECT_EQ(w.Orbit_Texts[1], "-x,1/2,-z");
+  EXPECT_EQ(w.Multiplicity, 2);
+  Expand_Wyckoff_Entry(g, w, "0,0,0");
+  EXPECT_EQ(w.Orbit_Count, 1);
+  Expand_Wyckoff_Entry(g, w, "");
+  EXPECT_EQ(w.Orbit_Count, 0);
+  // Images equal up to a centring vector count once.
+  const std::vector<std::string> c2 = {"x,y,z", "-x,-y,z"};
+  Set_SpaceGroup("", g, c2, 2, "FIX");
+  g.Num_Centring_Vectors = 2;
+  g.Centring_Vectors = {{0, 0, 0}, {0.5f, 0.5f, 0}};
+  g.General_Multiplicity = 4;
+  Expand_Wyckoff_Entry(g, w, "1/4,1/4,z");
+  EXPECT_EQ(w.Orbit_Count, 1);
+  EXPECT_EQ(w.Multiplicity, 2);
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
+
+namespace vdl::symmetry {
+namespace {
+
+// The completion of a named group fills its special positions from the table
+// and writes the symbol in its mixed case.
+TEST(Builder, CompletionFillsTheSpecialPositions) {
+  const std::vector<std::string> ops = {"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"};
+  Space_Group g;
+  Set_SpaceGroup("", g, ops, 4, "FIX");
+  ASSERT_FALSE(Err_Symmetry);
+  g.HM_Symbol = "P 2/M";
+  Complete_SpaceGroup(g, -1, 4);
+  EXPECT_EQ(g.HM_Symbol, "P 2/m");
+  ASSERT_EQ(g.Wyckoff_Positions.Num_Positions, 14);
+  EXPECT_EQ(g.Wyckoff_Positions.Positions[0].Multiplicity, 1);
+  EXPECT_EQ(g.Wyckoff_Positions.Positions[8].Orbit_Texts[1], "0,-y,0");
+  EXPECT_EQ(g.Wyckoff_Positions.Positions[13].Multiplicity, 2);
+  EXPECT_FALSE(Err_Symmetry);
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
