@@ -61,53 +61,11 @@ Vec3R From_Twelfths(const std::array<int32_t, 3>& t) {
           static_cast<float>(t[2]) / 12.0f};
 }
 
-struct Lattice_Rule {
-  int32_t number = 1;
-  std::vector<int32_t> companion;  // Z: the uniform triples (m, m, m)
-};
+Vec3R Half(const Vec3R& v) { return {v[0] / 2.0f, v[1] / 2.0f, v[2] / 2.0f}; }
 
-// Normalises a translation in twelfths by the lattice; returns true when a
-// power must be skipped because the subtraction left its changed
-// components at zero.
-bool Normalise(const Lattice_Rule& lat, std::array<int32_t, 3>& t) {
-  auto& [x, y, z] = t;
-  switch (lat.number) {
-    case 2:
-      if (y >= 6 && z >= 6) { y -= 6; z -= 6; return y == 0 && z == 0; }
-      return false;
-    case 3:
-      if (x >= 6 && z >= 6) { x -= 6; z -= 6; return x == 0 && z == 0; }
-      return false;
-    case 4:
-      if (x >= 6 && y >= 6) { x -= 6; y -= 6; return x == 0 && y == 0; }
-      return false;
-    case 5:
-      if (x >= 6 && y >= 6 && z >= 6) { x -= 6; y -= 6; z -= 6; return t == std::array<int32_t, 3>{}; }
-      return false;
-    case 6:
-      if (x < 8 && x >= 4 && y >= 8 && z >= 8) { x -= 4; y -= 8; z -= 8; return t == std::array<int32_t, 3>{}; }
-      if (x >= 8 && y >= 4 && z >= 4) { x -= 8; y -= 4; z -= 4; return t == std::array<int32_t, 3>{}; }
-      return false;
-    case 7:
-      if (y < 6) {
-        if (x >= 6 && z >= 6) { x -= 6; z -= 6; return t == std::array<int32_t, 3>{}; }
-      } else if (z >= 6) {
-        y -= 6; z -= 6; return t == std::array<int32_t, 3>{};
-      } else if (x >= 6) {
-        x -= 6; y -= 6; return t == std::array<int32_t, 3>{};
-      }
-      return false;
-    case 8:
-      for (int32_t m : lat.companion)
-        if (m > 0 && x >= m && y >= m && z >= m) { x %= m; y %= m; z %= m; }
-      return false;
-    default: return false;
-  }
-}
-
-bool Is_Centring_Difference(const Lattice_Rule& lat, const std::array<int32_t, 3>& d) {
+bool Is_Centring_Difference(const Twelfths_Lattice& lat, const std::array<int32_t, 3>& d) {
   using T3 = std::array<int32_t, 3>;
-  switch (lat.number) {
+  switch (lat.Number) {
     case 2: return d == T3{0, 6, 6};
     case 3: return d == T3{6, 0, 6};
     case 4: return d == T3{6, 6, 0};
@@ -115,15 +73,59 @@ bool Is_Centring_Difference(const Lattice_Rule& lat, const std::array<int32_t, 3
     case 6: return d == T3{8, 4, 4} || d == T3{4, 8, 8};
     case 7: return d == T3{0, 6, 6} || d == T3{6, 0, 6} || d == T3{6, 6, 0};
     case 8:
-      for (int32_t m : lat.companion)
+      for (int32_t m : lat.Companion)
         if (d == T3{m, m, m}) return true;
       return false;
     default: return false;
   }
 }
 
-// Equal to an entry, or to one times a centring translation.
-bool Is_Repeat(const Lattice_Rule& lat, const std::vector<Seitz_Op>& table, const Seitz_Op& p) {
+// A power whose translation the reduction brought to zero adds nothing.
+bool Power_Is_Skipped(const Twelfths_Lattice& lat, const std::array<int32_t, 3>& t, Power_Skip skip) {
+  if (skip == Power_Skip::Whole_Translation || lat.Number >= 5) return t == std::array<int32_t, 3>{};
+  const int keep = lat.Number - 2;  // A keeps x, B keeps y, C keeps z
+  for (int i = 0; i < 3; ++i)
+    if (i != keep && t[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Reduce_By_Centring(const Twelfths_Lattice& lat, std::array<int32_t, 3>& t) {
+  auto& [x, y, z] = t;
+  switch (lat.Number) {
+    case 2:
+      if (y >= 6 && z >= 6) { y -= 6; z -= 6; return true; }
+      return false;
+    case 3:
+      if (x >= 6 && z >= 6) { x -= 6; z -= 6; return true; }
+      return false;
+    case 4:
+      if (x >= 6 && y >= 6) { x -= 6; y -= 6; return true; }
+      return false;
+    case 5:
+      if (x >= 6 && y >= 6 && z >= 6) { x -= 6; y -= 6; z -= 6; return true; }
+      return false;
+    case 6:
+      if (x >= 8 && y >= 4 && z >= 4) { x -= 8; y -= 4; z -= 4; return true; }
+      if (x >= 4 && y >= 8 && z >= 8) { x -= 4; y -= 8; z -= 8; return true; }
+      return false;
+    case 7:
+      if (y >= 6 && z >= 6) { y -= 6; z -= 6; return true; }
+      if (y >= 6 && x >= 6) { x -= 6; y -= 6; return true; }
+      if (x >= 6 && z >= 6) { x -= 6; z -= 6; return true; }
+      return false;
+    case 8: {
+      bool done = false;
+      for (int32_t m : lat.Companion)
+        if (m > 0 && x >= m && y >= m && z >= m) { x %= m; y %= m; z %= m; done = true; }
+      return done;
+    }
+    default: return false;
+  }
+}
+
+bool Is_Table_Repeat(const Twelfths_Lattice& lat, const std::vector<Seitz_Op>& table, const Seitz_Op& p) {
   for (const auto& e : table) {
     if (e.R != p.R) continue;
     std::array<int32_t, 3> d;
@@ -133,7 +135,74 @@ bool Is_Repeat(const Lattice_Rule& lat, const std::vector<Seitz_Op>& table, cons
   return false;
 }
 
-}  // namespace
+bool Close_Seitz_Table(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& table,
+                       std::size_t generators, Power_Skip skip, bool size_in_message) {
+  const Seitz_Op ident{Identity_Rotation(), {}};
+  for (std::size_t g = 1; g < generators && g < table.size(); ++g) {
+    const Seitz_Op gen = table[g];
+    const int32_t order = Operation_Order(gen.R);
+    Seitz_Op p = ident;
+    for (int32_t k = 1; k < order; ++k) {
+      p = Seitz_Product(gen, p);
+      bool present = false;
+      for (const auto& e : table) present = present || Same_Seitz(e, p);
+      if (present) continue;
+      Seitz_Op q = p;
+      if (Reduce_By_Centring(lat, q.T) && Power_Is_Skipped(lat, q.T, skip)) continue;
+      if (Is_Table_Repeat(lat, table, q)) continue;
+      if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
+        Set_Err_Symmetry(" Dimension of Table exceeded (I)");
+        return false;
+      }
+      table.push_back(q);
+    }
+  }
+  for (bool added = true; added;) {
+    added = false;
+    const std::size_t n0 = table.size();
+    for (std::size_t i = 0; i < n0; ++i)
+      for (std::size_t j = i; j < n0; ++j) {
+        Seitz_Op p = Seitz_Product(table[i], table[j]);
+        Reduce_By_Centring(lat, p.T);
+        if (Is_Table_Repeat(lat, table, p)) continue;
+        if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
+          std::string message = " Dimension of Table exceeded (II)";
+          if (size_in_message) {
+            const auto size = records::Write_Formatted("(i5)", {static_cast<int32_t>(table.size()) + 1});
+            message += ": " + (size.empty() ? std::string() : size[0]);
+          }
+          Set_Err_Symmetry(message);
+          return false;
+        }
+        table.push_back(p);
+        added = true;
+      }
+  }
+  return true;
+}
+
+void Split_Inversion_Pairs(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& table,
+                           int32_t& centro_code, Vec3R& inversion_centre) {
+  const Rot3 inv = Negated(Identity_Rotation());
+  const Seitz_Op* inversion = nullptr;
+  for (const auto& e : table)
+    if (e.R == inv) inversion = &e;
+  if (!inversion) return;
+  const Seitz_Op minus_one = *inversion;
+  std::vector<Seitz_Op> reduced;
+  for (const auto& e : table)
+    if (!Is_Table_Repeat(lat, reduced, Seitz_Product(minus_one, e))) reduced.push_back(e);
+  table = reduced;
+  if (centro_code != 1) return;
+  auto t = minus_one.T;
+  Reduce_By_Centring(lat, t);
+  if (t == std::array<int32_t, 3>{}) {
+    centro_code = 2;
+  } else {
+    centro_code = 0;
+    inversion_centre = Half(From_Twelfths(minus_one.T));
+  }
+}
 
 void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
                       int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
@@ -207,7 +276,7 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
   }
 
   // 3. Lattice letter and its centring vectors.
-  Lattice_Rule lat;
+  Twelfths_Lattice lat;
   std::vector<Vec3R> vectors;
   char letter = 'P';
   if (mark_z) {
@@ -222,7 +291,7 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
     vectors.assign(list.begin(), list.begin() + count);
     for (const auto& c : vectors) {
       const auto tw = Twelfths(c);
-      lat.companion.push_back(std::max({tw[0], tw[1], tw[2]}));
+      lat.Companion.push_back(std::max({tw[0], tw[1], tw[2]}));
     }
   } else {
     if ((mark[0] ? 1 : 0) + (mark[1] ? 1 : 0) + (mark[2] ? 1 : 0) >= 2) {
@@ -242,7 +311,7 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
       default: break;
     }
   }
-  lat.number = lattice_number;
+  lat.Number = lattice_number;
   lattice_letter = std::string(1, letter);
   if (centring) *centring = vectors;
 
@@ -259,13 +328,13 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
     removed[k] = true;
     auto tw = Twelfths(tr[k]);
     for (auto& v : tw) v = Mod12(v);
-    Normalise(lat, tw);
+    Reduce_By_Centring(lat, tw);
     if (tw == std::array<int32_t, 3>{}) {
       centro_code = 2;
       inversion_centre = {};
     } else {
       centro_code = 0;
-      inversion_centre = {tr[k][0] / 2.0f, tr[k][1] / 2.0f, tr[k][2] / 2.0f};
+      inversion_centre = Half(tr[k]);
     }
   }
 
@@ -282,74 +351,11 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
     }
     table.push_back(To_Seitz(rot[k], tr[k]));
   }
-  const int32_t generator_entries = static_cast<int32_t>(table.size());
+  if (!Close_Seitz_Table(lat, table, table.size(), Power_Skip::Changed_Components, true)) return;
 
-  // 8. Powers of each generator.
-  for (int32_t g = 1; g < generator_entries; ++g) {
-    const Seitz_Op gen = table[g];
-    const int32_t order = Operation_Order(gen.R);
-    Seitz_Op p{ident, {}};
-    for (int32_t k = 1; k < order; ++k) {
-      p = Seitz_Product(gen, p);
-      bool present = false;
-      for (const auto& e : table) present = present || Same_Seitz(e, p);
-      if (present) continue;
-      Seitz_Op q = p;
-      if (Normalise(lat, q.T)) continue;
-      if (Is_Repeat(lat, table, q)) continue;
-      if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
-        Set_Err_Symmetry(" Dimension of Table exceeded (I)");
-        return;
-      }
-      table.push_back(q);
-    }
-  }
-
-  // 9. Products until nothing new appears.
-  for (bool added = true; added;) {
-    added = false;
-    const std::size_t n0 = table.size();
-    for (std::size_t i = 0; i < n0; ++i)
-      for (std::size_t j = i; j < n0; ++j) {
-        Seitz_Op p = Seitz_Product(table[i], table[j]);
-        Normalise(lat, p.T);
-        if (Is_Repeat(lat, table, p)) continue;
-        if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
-          const auto size = records::Write_Formatted(
-              "(i5)", {static_cast<int32_t>(table.size()) + 1});
-          Set_Err_Symmetry(std::string(" Dimension of Table exceeded (II): ") +
-                           (size.empty() ? std::string() : size[0]));
-          return;
-        }
-        table.push_back(p);
-        added = true;
-      }
-  }
-
-  // 11. The reduced set: with the inversion in the table, one operator of
-  // each pair (W, -1.W), the first met.
-  std::vector<Seitz_Op> reduced;
-  const Seitz_Op* inversion = nullptr;
-  for (const auto& e : table)
-    if (e.R == inv) inversion = &e;
-  if (inversion) {
-    for (const auto& e : table) {
-      if (!Is_Repeat(lat, reduced, Seitz_Product(*inversion, e))) reduced.push_back(e);
-    }
-    if (centro_code == 1) {
-      auto t = inversion->T;
-      Normalise(lat, t);
-      if (t == std::array<int32_t, 3>{}) {
-        centro_code = 2;
-      } else {
-        centro_code = 0;
-        const Vec3R c = From_Twelfths(inversion->T);
-        inversion_centre = {c[0] / 2.0f, c[1] / 2.0f, c[2] / 2.0f};
-      }
-    }
-  } else {
-    reduced = table;
-  }
+  // 11. With the inversion in the table, one operator of each pair.
+  std::vector<Seitz_Op>& reduced = table;
+  Split_Inversion_Pairs(lat, reduced, centro_code, inversion_centre);
   num_ops = static_cast<int32_t>(reduced.size());
   std::vector<Rot3> reduced_rotations;
   for (int32_t k = 0; k < num_ops && k < static_cast<int32_t>(rotations.size()) &&

@@ -36,6 +36,41 @@ int32_t Operation_Order(const Rot3& r);
 bool Is_Identity(const Rot3& r);
 bool Is_Inversion(const Rot3& r);
 
+// The lattice as the twelfths arithmetic sees it: lattice number 1 P .. 7 F,
+// 8 Z with, for Z, one uniform triple (m, m, m) per centring vector, m the
+// largest of its twelfths.
+struct Twelfths_Lattice {
+  int32_t Number = 1;
+  std::vector<int32_t> Companion;
+};
+
+// Brings a translation (components 0..11) back by one centring vector of
+// the lattice when it lies beyond it; true when a vector was subtracted.
+bool Reduce_By_Centring(const Twelfths_Lattice& lattice, std::array<int32_t, 3>& t);
+// True when p equals an entry of the table, or has the rotation of one and
+// differs from it by a centring translation.
+bool Is_Table_Repeat(const Twelfths_Lattice& lattice, const std::vector<Seitz_Op>& table,
+                     const Seitz_Op& p);
+
+// How a power that the centring reduction brought to zero is recognised: by
+// the components the reduction changed, or by the whole translation.
+enum class Power_Skip { Changed_Components, Whole_Translation };
+
+// Appends to the table (entry 0 the identity, entries 1..generators-1 the
+// generators) the powers of each generator and then the products of
+// entries until nothing new appears. False, with the error set, when more
+// than 24 entries would be needed; the message of the products carries the
+// table size when size_in_message is true.
+bool Close_Seitz_Table(const Twelfths_Lattice& lattice, std::vector<Seitz_Op>& table,
+                       std::size_t generators, Power_Skip skip, bool size_in_message);
+
+// When the table holds the inversion: keeps one operator of each pair
+// (W, -1.W), the first met, and, when centro_code is 1 on entry, sets it to
+// 2 for an inversion through a lattice vector and to 0 otherwise, with the
+// centre at half its translation.
+void Split_Inversion_Pairs(const Twelfths_Lattice& lattice, std::vector<Seitz_Op>& table,
+                           int32_t& centro_code, Vec3R& inversion_centre);
+
 // Outputs of Close_Generators:
 //   crystal_system  1..7 (Find_Crystal_System), 0 until set
 //   centro_code     0 centric with -1 off the origin, 1 acentric, 2 centric at the origin

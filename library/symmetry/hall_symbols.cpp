@@ -1,0 +1,241 @@
+#include "library/symmetry/hall_symbols.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/common/text.hpp"
+#include "library/symmetry/closure.hpp"
+#include "library/symmetry/hall_of_group.hpp"
+#include "library/symmetry/lattice.hpp"
+#include "library/symmetry/rotations.hpp"
+
+namespace vdl::symmetry {
+
+namespace {
+
+constexpr std::string_view Hall_Lattice_Letters = "PABCIRF";
+constexpr std::string_view Axis_Symbols = "XYZ'\"*";
+constexpr std::string_view Translation_Letters = "ABCNUVWD";
+
+std::array<int32_t, 3> Letter_Vector(char c) {
+  const char lower = static_cast<char>(c - 'A' + 'a');
+  for (const auto& h : Hall_Translations)
+    if (h.Letter == lower) return h.T;
+  return {};
+}
+
+// Hall's default axis of a field that names none.
+char Default_Axis(int field, int order, int first_order) {
+  if (field == 1) return (order == 2 && (first_order == 3 || first_order == 6)) ? '\'' : 'X';
+  if (field == 2) return order == 3 ? '*' : 'X';
+  return 'X';
+}
+
+// The Hall matrix of an order and axis; false for a combination without one.
+bool Hall_Matrix(int order, char axis, char first_axis, Rot3& r) {
+  if (order == 1) {
+    if (axis == 'X' || axis == 'Y' || axis == 'Z') {
+      r = Identity_Rotation();
+      return true;
+    }
+    return false;
+  }
+  char reference = ' ';
+  if (axis == '\'') {
+    if (order != 2 || first_axis == '\'' || first_axis == '"') return false;
+    reference = first_axis == '*' ? 'Z' : first_axis;
+  } else if (axis == '"') {
+    if (order != 2 || !(first_axis == 'X' || first_axis == 'Y' || first_axis == 'Z')) return false;
+    reference = first_axis;
+  } else if (axis == '*') {
+    if (order != 3) return false;
+  }
+  const char lower_axis = axis >= 'X' && axis <= 'Z' ? static_cast<char>(axis - 'X' + 'x') : axis;
+  const char lower_ref =
+      reference >= 'X' && reference <= 'Z' ? static_cast<char>(reference - 'X' + 'x') : ' ';
+  for (const auto& h : Hall_Rotations)
+    if (h.Kind == order && h.Axis == lower_axis && h.Reference == lower_ref) {
+      r = h.R;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& lattice_number,
+                           int32_t& num_ops, std::span<Rot3> rotations,
+                           std::span<Vec3R> translations, std::string& lattice_symbol,
+                           Vec3R& inversion_centre, int32_t& num_generators,
+                           std::string_view symbol) {
+  system_number = 0;
+  lattice_number = 0;
+  num_ops = 0;
+  centro_code = 1;
+  num_generators = 1;
+  lattice_symbol.clear();
+  inversion_centre = {};
+  for (auto& r : rotations) r = Rot3{};
+  for (auto& t : translations) t = Vec3R{};
+  Init_Err_Symmetry();
+  if (rotations.size() < 24 || translations.size() < 24) {
+    Set_Err_Symmetry(" Interpret_Hall_Symbol: operator arrays hold fewer than 24 entries");
+    return;
+  }
+
+  std::string s(symbol.substr(0, std::min<std::size_t>(symbol.size(), 16)));
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::size_t lead = s.find_first_not_of(' ');
+  s = lead == std::string::npos ? std::string() : std::string(vdl::Used(s.substr(lead)));
+  std::size_t length = s.size();
+
+  // Inversion: a leading "-", or a "-1" field. A "-1" field never becomes a
+  // generator: the builder adds the inversion itself.
+  std::size_t letter_at = 0;
+  if (!s.empty() && s[0] == '-') {
+    centro_code = 2;
+    letter_at = 1;
+  } else {
+    const std::size_t paren = s.find('(');
+    const std::string_view head = std::string_view(s).substr(0, paren);
+    const std::size_t v = head.rfind("-1");
+    if (v != std::string_view::npos) {
+      std::array<int32_t, 3> t{};
+      for (std::size_t k = v + 2; k < length; ++k)
+        if (Translation_Letters.find(s[k]) != std::string_view::npos) {
+          const auto w = Letter_Vector(s[k]);
+          for (int i = 0; i < 3; ++i) t[i] += w[i];
+        }
+      for (auto& x : t) x = Mod12(x);
+      if (t != std::array<int32_t, 3>{}) {
+        centro_code = 0;
+        inversion_centre = {static_cast<float>(t[0]) / 24.0f, static_cast<float>(t[1]) / 24.0f,
+                            static_cast<float>(t[2]) / 24.0f};
+      } else {
+        centro_code = 2;
+      }
+      length = v >= 1 ? v - 1 : 0;
+    }
+  }
+  const char letter = letter_at < s.size() ? s[letter_at] : ' ';
+  const std::size_t lat_pos = Hall_Lattice_Letters.find(letter);
+  if (letter == ' ' || lat_pos == std::string_view::npos) {
+    Set_Err_Symmetry(" IBRAVL is Equal Zero");
+    return;
+  }
+  lattice_number = static_cast<int32_t>(lat_pos) + 1;
+
+  // Rotation fields.
+  std::vector<Seitz_Op> generators;
+  int first_order = 0;
+  char first_axis = 'Z';
+  int fields = 0;
+  for (std::size_t p = letter_at + 2; p < length && fields < 4;) {
+    if (s[p] == ' ') {
+      Set_Err_Symmetry("");
+      return;
+    }
+    std::size_t end = s.find(' ', p);
+    if (end == std::string::npos || end > length) end = length;
+    if (s[p] == '(') {
+      // Origin shift: components up to the last character, taken as ")".
+      std::array<int32_t, 3> v{};
+      int component = 0;
+      int sign = 1;
+      for (std::size_t k = p + 1; k + 1 < length && component < 3; ++k) {
+        const char c = s[k];
+        if (c == ' ') continue;
+        if (c == '-') {
+          sign = -1;
+          continue;
+        }
+        v[component++] = (c >= '1' && c <= '5') ? sign * (c - '0') : 0;
+        sign = 1;
+      }
+      for (auto& g : generators)
+        for (int i = 0; i < 3; ++i) {
+          int32_t rv = 0;
+          for (int j = 0; j < 3; ++j) rv += g.R[i][j] * v[j];
+          g.T[i] += v[i] - rv;
+        }
+      break;
+    }
+    const std::string_view field = std::string_view(s).substr(p, end - p);
+    std::size_t q = 0;
+    const bool improper = field[0] == '-';
+    if (improper) ++q;
+    if (q >= field.size() || std::string_view("12346").find(field[q]) == std::string_view::npos) {
+      Set_Err_Symmetry("");
+      return;
+    }
+    const int order = field[q] - '0';
+    ++q;
+    char axis = fields == 0 ? 'Z' : ' ';
+    std::array<int32_t, 3> t{};
+    for (; q < field.size(); ++q) {
+      const char c = field[q];
+      if (Axis_Symbols.find(c) != std::string_view::npos) {
+        axis = c;
+        continue;
+      }
+      if (axis == ' ') axis = Default_Axis(fields, order, first_order);
+      if (Translation_Letters.find(c) != std::string_view::npos) {
+        const auto w = Letter_Vector(c);
+        for (int i = 0; i < 3; ++i) t[i] += w[i];
+      } else if (c >= '1' && c <= '5') {
+        if (order < 3) {
+          Set_Err_Symmetry("");
+          return;
+        }
+        t = {};
+        if (axis >= 'X' && axis <= 'Z') t[axis - 'X'] = 12 * (c - '0') / order;
+      }
+    }
+    if (axis == ' ') axis = Default_Axis(fields, order, first_order);
+    Rot3 r{};
+    if (!Hall_Matrix(order, axis, first_axis, r)) {
+      Set_Err_Symmetry("");
+      return;
+    }
+    if (improper) r = Negated(r);
+    if (fields == 0) {
+      first_order = order;
+      first_axis = axis;
+    }
+    generators.push_back(Seitz_Op{r, t});
+    ++fields;
+    p = end + 1;
+  }
+
+  // The operator table.
+  num_generators = fields;
+  Twelfths_Lattice lat;
+  lat.Number = lattice_number;
+  std::vector<Seitz_Op> table{Seitz_Op{Identity_Rotation(), {}}};
+  const bool identity_only = fields == 1 && Is_Identity(generators[0].R);
+  if (!identity_only)
+    for (auto g : generators) {
+      for (auto& x : g.T) x = Mod12(x);
+      if (!Is_Table_Repeat(lat, table, g)) table.push_back(g);
+    }
+  if (!Close_Seitz_Table(lat, table, table.size(), Power_Skip::Whole_Translation, false)) return;
+  // A rotoinversion field ("P -3") brings the inversion into the table: the
+  // reduced set keeps one operator of each pair.
+  Split_Inversion_Pairs(lat, table, centro_code, inversion_centre);
+
+  num_ops = static_cast<int32_t>(table.size());
+  std::vector<Rot3> reduced;
+  for (int32_t k = 0; k < num_ops; ++k) {
+    rotations[k] = table[k].R;
+    for (int i = 0; i < 3; ++i) translations[k][i] = static_cast<float>(table[k].T[i]) / 12.0f;
+    reduced.push_back(table[k].R);
+  }
+  std::string family;
+  Find_Crystal_System(reduced, system_number, family);
+  lattice_symbol = (family.empty() ? std::string(" ") : family.substr(0, 1)) + letter;
+  Get_Centring_Vectors(std::string(1, letter));
+}
+
+}  // namespace vdl::symmetry
