@@ -92,9 +92,10 @@ void QL(std::span<float> d, std::span<float> e, int32_t n, Array2_R* z, std::str
     while (true) {
       // e(m) is negligible when adding it to |d(m)| + |d(m+1)| changes that
       // sum by no more than the threshold. The sum is formed once: taking
-      // |d(m)| and |d(m+1)| off again one by one would leave the rounding
-      // error of the sum (about 1e-8 in single precision) and no element,
-      // not even an exact zero, would ever pass.
+      // |d(m)| and |d(m+1)| off again one by one leaves the rounding error of
+      // the sum (up to an ulp of it, far above 1e-12 in single precision),
+      // so that even an exact zero would fail whenever the sum is inexact
+      // and the iteration would never end.
       int32_t m = l;
       for (; m < n - 1; ++m) {
         const float dd = std::fabs(D(m)) + std::fabs(D(m + 1));

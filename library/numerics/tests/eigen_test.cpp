@@ -93,6 +93,12 @@ TEST(Eigen, OrderingAndVectorsOfSmallCases) {
   EXPECT_EQ(v, F({3, 2, 1}));
   EXPECT_EQ(vec.data, Array2_R::From_Rows({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}).data);
 
+  // A zero off-diagonal beside diagonal values whose sum is inexact in single
+  // precision is still negligible: no iteration, no error.
+  Diagonalize_SYMM(Array2_R::From_Rows({{1, 0, 0}, {0, 1e-8f, 0}, {0, 0, 3}}), 3, v, &vec);
+  EXPECT_FALSE(Err_Numerics) << Err_Numerics_Mess;
+  EXPECT_EQ(v, F({3, 1, 1e-8f}));
+
   // Equal eigenvalues exchange places: 2 I gives the columns (0,1), (1,0).
   F v2(2);
   Array2_R vec2(2, 2);
