@@ -19,7 +19,7 @@ inline float Mod1(float x) {
 }
 
 // code: 1 acentric, 2 inversion at the origin, 0 inversion at centre.
-inline sym::Space_Group Make_Group(const std::string& hm, const std::vector<std::string>& reduced,
+inline sym::Space_Group Make_Group_Ops(const std::string& hm, const std::vector<sym::Sym_Op>& reduced,
                                    int32_t code = 1, char letter = 'P',
                                    sym::Vec3R centre = {0, 0, 0}) {
   sym::Space_Group g;
@@ -31,11 +31,7 @@ inline sym::Space_Group Make_Group(const std::string& hm, const std::vector<std:
   g.Num_Centring_Vectors = sym::Current_Num_Centring;
   g.Centring_Vectors.assign(sym::Current_Centring_Vectors.begin(),
                             sym::Current_Centring_Vectors.begin() + sym::Current_Num_Centring);
-  for (const auto& t : reduced) {
-    sym::Sym_Op op;
-    sym::Read_Op_String(t, 1, op.Rotation, &op.Translation);
-    g.Operators.push_back(op);
-  }
+  g.Operators = reduced;
   const std::size_t nred = g.Operators.size();
   if (code != 1)
     for (std::size_t k = 0; k < nred; ++k) {
@@ -58,6 +54,18 @@ inline sym::Space_Group Make_Group(const std::string& hm, const std::vector<std:
   for (const auto& op : g.Operators) g.Operator_Texts.push_back(sym::Get_Op_Text(op.Rotation, op.Translation, 50));
   sym::Init_Err_Symmetry();
   return g;
+}
+
+inline sym::Space_Group Make_Group(const std::string& hm, const std::vector<std::string>& reduced,
+                                   int32_t code = 1, char letter = 'P',
+                                   sym::Vec3R centre = {0, 0, 0}) {
+  std::vector<sym::Sym_Op> ops;
+  for (const auto& t : reduced) {
+    sym::Sym_Op op;
+    sym::Read_Op_String(t, 1, op.Rotation, &op.Translation);
+    ops.push_back(op);
+  }
+  return Make_Group_Ops(hm, ops, code, letter, centre);
 }
 
 inline sym::Space_Group C2c() { return Make_Group("C 2/c", {"x,y,z", "-x,y,-z+1/2"}, 2, 'C'); }
