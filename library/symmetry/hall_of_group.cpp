@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "library/common/text.hpp"
 #include "library/space_group_tables/settings_table.hpp"
 #include "library/symmetry/closure.hpp"
+#include "library/symmetry/hall_symbols.hpp"
 #include "library/symmetry/lattice.hpp"
 #include "library/symmetry/rotations.hpp"
 
@@ -122,7 +124,69 @@ void Move_To_End(std::vector<Hall_Token>& k, std::size_t from, std::size_t end) 
   k[end - 1] = t;
 }
 
+using Op_Set = std::set<std::pair<Rot3, T3>>;
+
+// Every operator of the group of a reduced set, translations in twelfths.
+Op_Set Whole_Group(std::span<const Sym_Op> reduced, int32_t code, const Vec3R& centre,
+                   std::span<const Vec3R> centring) {
+  Op_Set ops;
+  const auto c2 = Twelfths({2.0f * centre[0], 2.0f * centre[1], 2.0f * centre[2]});
+  std::vector<T3> lattice{T3{}};
+  for (const auto& v : centring) lattice.push_back(Twelfths(v));
+  for (const auto& op : reduced) {
+    const Seitz_Op w = To_Seitz(op.Rotation, op.Translation);
+    std::vector<Seitz_Op> both{w};
+    if (code != 1) {
+      Seitz_Op m{Negated(w.R), {}};
+      for (int i = 0; i < 3; ++i) m.T[i] = Mod12((code == 0 ? c2[i] : 0) - w.T[i]);
+      both.push_back(m);
+    }
+    for (const auto& l : lattice)
+      for (const auto& b : both)
+        ops.insert({b.R, {Mod12(b.T[0] + l[0]), Mod12(b.T[1] + l[1]), Mod12(b.T[2] + l[2])}});
+  }
+  return ops;
+}
+
 }  // namespace
+
+int32_t Find_Settings_Row_Of_Group(std::span<const Sym_Op> reduced, int32_t centro_code,
+                                   const Vec3R& inversion_centre,
+                                   std::span<const Vec3R> centring, int32_t number) {
+  namespace sgt = vdl::space_group_tables;
+  const Op_Set wanted = Whole_Group(reduced, centro_code, inversion_centre, centring);
+  const bool err = Err_Symmetry;
+  const std::string mess = Err_Symmetry_Mess;
+  const int32_t lattice_number = Current_Lattice_Number;
+  const std::string lattice_letter = Current_Lattice_Letter;
+  const int32_t num_centring = Current_Num_Centring;
+  const auto vectors = Current_Centring_Vectors;
+  int32_t found = 0;
+  std::vector<Rot3> rot(24);
+  std::vector<Vec3R> tr(24);
+  for (std::size_t k = 0; k < sgt::Settings_Table.size() && found == 0; ++k) {
+    const auto& row = sgt::Settings_Table[k];
+    if (number != 0 && row.Number != number) continue;
+    int32_t system = 0, code = 0, lattice = 0, n = 0, gens = 0;
+    std::string symbol;
+    Vec3R centre{};
+    Interpret_Hall_Symbol(system, code, lattice, n, rot, tr, symbol, centre, gens, row.Hall_Symbol);
+    if (Err_Symmetry) continue;
+    std::vector<Sym_Op> ops;
+    for (int32_t i = 0; i < n; ++i) ops.push_back(Sym_Op{rot[i], tr[i]});
+    const std::span<const Vec3R> lattice_vectors(
+        Current_Centring_Vectors.data() + 1,
+        static_cast<std::size_t>(std::clamp(Current_Num_Centring - 1, 0, Max_Centring_Vectors - 1)));
+    if (Whole_Group(ops, code, centre, lattice_vectors) == wanted) found = static_cast<int32_t>(k) + 1;
+  }
+  Err_Symmetry = err;
+  Err_Symmetry_Mess = mess;
+  Current_Lattice_Number = lattice_number;
+  Current_Lattice_Letter = lattice_letter;
+  Current_Num_Centring = num_centring;
+  Current_Centring_Vectors = vectors;
+  return found;
+}
 
 void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
   const Rot3 ident = Identity_Rotation();
@@ -323,6 +387,18 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     }
   if (text.empty() || text[0] != '-') text = vdl::Fit(" " + text, 20);
   group.Hall_Symbol = vdl::Fit(text, Hall_Symbol_Length);
+  if (!row) {
+    const std::size_t nc = group.Centring_Vectors.size();
+    const int32_t k = Find_Settings_Row_Of_Group(
+        std::span<const Sym_Op>(group.Operators.data(), static_cast<std::size_t>(n)),
+        group.Centrosymmetry_Code, group.Inversion_Centre,
+        nc > 1 ? std::span<const Vec3R>(group.Centring_Vectors.data() + 1, nc - 1)
+               : std::span<const Vec3R>());
+    if (k > 0) {
+      row = &sgt::Settings_Table[static_cast<std::size_t>(k - 1)];
+      group.Hall_Symbol = vdl::Fit(row->Hall_Symbol, Hall_Symbol_Length);
+    }
+  }
   if (row) {
     group.Group_Number = row->Number;
     group.HM_Symbol = row->HM_Symbol;

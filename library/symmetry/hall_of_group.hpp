@@ -4,6 +4,7 @@
 // interpreter shares.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "library/symmetry/operators.hpp"
@@ -41,6 +42,20 @@ extern const std::array<Hall_Translation, 8> Hall_Translations;
 // text in 20 characters. More than four generator tokens:
 // error " Error in generators", group untouched. Does not clear the error
 // state.
+//
+// A symbol that the table does not hold as text may still name one of its
+// groups in another spelling ("-F 4bvw 2vw 3" for "-F 4ud 2vw 3") or need an
+// origin shift that the letters cannot write ("P 31 2c (0 0 1)"): the group
+// is then identified by its operators, and Hall_Symbol is the row's.
 void Find_Hall_Symbol(Space_Group& group, std::string* hall_text = nullptr);
+
+// The first settings row (1-based) whose Hall symbol gives the group of the
+// reduced operators with the centrosymmetry code, inversion centre and
+// centring vectors (null vector first; none for a primitive lattice);
+// only rows of the group number when number is not 0. 0 when no row does.
+// The current lattice and the error state are left as they were.
+int32_t Find_Settings_Row_Of_Group(std::span<const Sym_Op> reduced, int32_t centro_code,
+                                   const Vec3R& inversion_centre,
+                                   std::span<const Vec3R> centring, int32_t number = 0);
 
 }  // namespace vdl::symmetry

@@ -69,11 +69,20 @@ TEST(Hall_Of_Group, WorkedExamples) {
   // Not in the table: unknown, user-provided.
   g = From_Hall("P 2 2");
   g.Lattice_Letter = "Z";
+  g.Centring_Vectors = {Vec3R{}, Vec3R{0.25f, 0.0f, 0.0f}};
   std::string text;
   Find_Hall_Symbol(g, &text);
   EXPECT_EQ(text, " Z 2 2");
   EXPECT_EQ(g.HM_Symbol, "Unknown");
   EXPECT_EQ(g.Setting_Choice, "User-");
+
+  // Another spelling, or an origin shift the letters cannot write: the
+  // group is identified by its operators and takes the row's symbol.
+  g = From_Hall("P 61 2 (0 0 -1)");
+  Find_Hall_Symbol(g, &text);
+  EXPECT_EQ(text, " P 61 2cw");
+  EXPECT_EQ(g.Hall_Symbol, "P 61 2 (0 0 -1)");
+  EXPECT_EQ(g.Group_Number, 178);
 
   // Two improper generators of an acentric group keep their signs.
   EXPECT_EQ(Hall_Of(From_Hall("P -2 -2")), " P -2 -2");

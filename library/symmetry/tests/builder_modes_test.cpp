@@ -1,0 +1,162 @@
+#include "library/symmetry/builder_modes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/common/text.hpp"
+#include "library/space_group_tables/generators.hpp"
+#include "library/space_group_tables/settings_table.hpp"
+#include "library/symmetry/builder.hpp"
+#include "library/symmetry/tests/symbol_fixtures.hpp"
+
+namespace vdl::symmetry {
+namespace {
+
+namespace sgt = vdl::space_group_tables;
+
+Space_Group Build(std::string_view symbol, std::optional<std::string_view> option = std::nullopt,
+                  const std::vector<std::string>* generators = nullptr) {
+  Space_Group g;
+  if (generators)
+    Set_SpaceGroup(symbol, g, std::span<const std::string>(*generators),
+                   static_cast<int32_t>(generators->size()), option);
+  else
+    Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, option);
+  return g;
+}
+
+// The operator set of the settings row whose Hall symbol the group carries.
+const std::set<std::string>* Ops_Of_Hall(const std::string& hall) {
+  const std::string key(vdl::Used(hall.substr(hall.find_first_not_of(' '))));
+  for (const auto& f : test::Setting_Fixtures())
+    if (f.Hall == key) return &f.Ops;
+  return nullptr;
+}
+
+std::vector<std::string> Table_Generators(int n) {
+  std::string text;
+  sgt::Get_IT_Generators(std::to_string(n), text, 130);
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t k; (k = text.find(';', start)) != std::string::npos; start = k + 1)
+    pieces.push_back(text.substr(start, k - start));
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+TEST(Builder_Modes, SymbolAndNumber) {
+  Space_Group g = Build("P 21/c");
+  ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+  EXPECT_EQ(g.Group_Number, 14);
+  EXPECT_EQ(g.General_Multiplicity, 4);
+  EXPECT_EQ(g.Num_Generators, 1);
+  EXPECT_EQ(g.HM_Symbol, "P 21/c");
+  EXPECT_EQ(g.Crystal_System, "Monoclinic");
+
+  g = Build("14");
+  EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+  EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
+
+  g = Build("R -3 c:R");
+  EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+  EXPECT_EQ(g.General_Multiplicity, 12);
+
+  g = Build("P 21/c", "GEN");
+  EXPECT_TRUE(Err_Symmetry);
+  EXPECT_EQ(Err_Symmetry_Mess, " Generators should be provided in GEN calling Set_SpaceGroup");
+  g = Build("X 9", "ITC");
+  EXPECT_EQ(Err_Symmetry_Mess,
+            " Problems in SpaceGroup: X 9 => the HM symbol or the number is incorrect");
+}
+
+TEST(Builder_Modes, MendedSymbols) {
+  // A "-1" field without translation gives each operator once.
+  Space_Group g = Build("P 2 2 -1");
+  ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(g.General_Multiplicity, 8);
+  EXPECT_EQ(test::Codes_Of(g).size(), 8u);
+  EXPECT_EQ(g.Centrosymmetry_Code, 2);
+
+  // The full symbol of P m -3 m is the cubic group.
+  g = Build("P 4/m -3 2/m", "HMS");
+  EXPECT_EQ(g.Crystal_System, "Cubic");
+  EXPECT_EQ(g.General_Multiplicity, 48);
+  EXPECT_EQ(test::Codes_Of(g), test::Codes_Of(Build("P m -3 m")));
+
+  // A number built from the table generators takes the row of their origin.
+  g = Build("48", "ITC");
+  EXPECT_EQ(g.Hall_Symbol, "-P 2ab 2bc");
+  EXPECT_EQ(g.Setting_Choice, "2");
+  EXPECT_EQ(test::Codes_Of(g), *Ops_Of_Hall(g.Hall_Symbol));
+  EXPECT_GT(g.Wyckoff_Positions.Num_Positions, 0);
+  g = Build("227", "ITC");
+  EXPECT_EQ(test::Codes_Of(g), *Ops_Of_Hall(g.Hall_Symbol));
+}
+
+TEST(Builder_Modes, GeneratorsAreCheckedAndIdentified) {
+  std::vector<std::string> gens{"-x,y+1/2,-z+1/2", "-x,-y,-z"};
+  Space_Group g = Build("", "GEN", &gens);
+  ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(g.Group_Number, 14);
+  EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
+  EXPECT_EQ(g.HM_Symbol, "P 1 21/c 1");
+  EXPECT_EQ(g.Laue_Class, "2/m");
+  EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
+  EXPECT_EQ(g.Generalized_Hall_Symbol, "-P 2(0,1/2,0)");
+  EXPECT_EQ(g.Wyckoff_Positions.Num_Positions, Build("-P 2ybc").Wyckoff_Positions.Num_Positions);
+
+  gens = {"-x,y,-z", "x/2,y,z"};
+  g = Build("", "GEN", &gens);
+  EXPECT_TRUE(Err_Symmetry);
+  EXPECT_EQ(Err_Symmetry_Mess, "The matrix corresponding to a generator has non-integer values!");
+  EXPECT_EQ(g.General_Multiplicity, 0);
+
+  gens = {"-x+1/4,-y,z+1/3", "x,y,-z"};
+  g = Build("", "GEN", &gens);
+  EXPECT_EQ(g.HM_Symbol, "Unknown");
+  EXPECT_EQ(g.Setting_Choice, "User-");
+}
+
+TEST(Builder_Modes, EverySettingFromItsSymbols) {
+  sgt::Set_Settings_Table();
+  for (const auto& f : test::Setting_Fixtures()) {
+    const std::string hm = sgt::Settings_Table[static_cast<std::size_t>(f.Row - 1)].HM_Symbol;
+    Space_Group g = Build(hm);
+    ASSERT_FALSE(Err_Symmetry) << hm << Err_Symmetry_Mess;
+    EXPECT_EQ(test::Codes_Of(g), f.Ops) << f.Row << " " << hm;
+    EXPECT_EQ(static_cast<std::size_t>(g.General_Multiplicity), f.Ops.size()) << hm;
+    g = Build(f.Hall, "HAL");
+    ASSERT_FALSE(Err_Symmetry) << f.Hall << Err_Symmetry_Mess;
+    EXPECT_EQ(test::Codes_Of(g), f.Ops) << f.Row << " " << f.Hall;
+    EXPECT_EQ(static_cast<std::size_t>(g.General_Multiplicity), f.Ops.size()) << f.Hall;
+  }
+}
+
+// The table generators, by number (ITC) and as the caller's generators
+// (GEN), give their group and the row of its Hall symbol.
+TEST(Builder_Modes, TableGeneratorsByNumberAndAsGenerators) {
+  for (int n = 1; n <= 230; ++n) {
+    Space_Group g = Build(std::to_string(n), "ITC");
+    ASSERT_FALSE(Err_Symmetry) << n << Err_Symmetry_Mess;
+    const auto* ops = Ops_Of_Hall(g.Hall_Symbol);
+    ASSERT_NE(ops, nullptr) << n;
+    EXPECT_EQ(test::Codes_Of(g), *ops) << n;
+    EXPECT_EQ(g.Group_Number, n);
+
+    const std::vector<std::string> gens = Table_Generators(n);
+    g = Build("", "GEN", &gens);
+    ASSERT_FALSE(Err_Symmetry) << n << Err_Symmetry_Mess;
+    EXPECT_EQ(g.Group_Number, n) << n << " " << g.Hall_Symbol;
+    const auto* found = Ops_Of_Hall(g.Hall_Symbol);
+    ASSERT_NE(found, nullptr) << n << " " << g.Hall_Symbol;
+    EXPECT_EQ(test::Codes_Of(g), *found) << n;
+  }
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
