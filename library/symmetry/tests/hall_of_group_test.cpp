@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "library/common/text.hpp"
 #include "library/space_group_tables/settings_table.hpp"
+#include "library/symmetry/builder.hpp"
 #include "library/symmetry/hall_symbols.hpp"
-#include "library/symmetry/hm_symbols.hpp"
 #include "library/symmetry/lattice.hpp"
 #include "library/symmetry/tests/symbol_fixtures.hpp"
 
@@ -105,28 +107,31 @@ TEST(Hall_Of_Group, MoreThanFourTokensFail) {
   EXPECT_EQ(g.Hall_Symbol, "kept");
 }
 
-// The Hall text derived from every setting's group, read back, is the
-// group of cctbx. The settings whose Hall symbols carry an origin shift
-// ("P 61 2 (0 0 -1)") have translations (1/6, 1/12 across an axis) that the
-// translation letters cannot express: they are left out.
-TEST(Hall_Of_Group, TextsReadBackAsTheSameGroups) {
+// The Hall text derived from the group of every setting, as
+// tools/symmetry_symbols/check_hall_texts.py has checked it with cctbx: the
+// same group, except for the six settings whose origin shift ("P 61 2
+// (0 0 -1)") the translation letters cannot write.
+TEST(Hall_Of_Group, DerivedTextsOfTheSettings) {
   vdl::space_group_tables::Set_Settings_Table();
-  for (const auto& f : test::Setting_Fixtures()) {
-    if (f.Hall.find('(') != std::string::npos) continue;
-    const std::string text = Hall_Of(From_Hall(f.Hall));
-    const Space_Group back = From_Hall(text);
-    ASSERT_FALSE(Err_Symmetry) << f.Hall << " -> " << text;
-    std::vector<Rot3> rot;
-    std::vector<Vec3R> tr;
-    for (const auto& op : back.Operators) {
-      rot.push_back(op.Rotation);
-      tr.push_back(op.Translation);
-    }
-    EXPECT_EQ(test::Expand(back.Num_Reduced_Ops, rot, tr, back.Centrosymmetry_Code,
-                           back.Inversion_Centre),
-              f.Ops)
-        << f.Row << " " << f.Hall << " -> " << text;
+  std::ifstream in(std::string(QS_TEST_DATA) + "/derived_hall_texts.txt");
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    int row = 0;
+    std::string hall, expected;
+    words >> row >> hall >> expected;
+    for (auto* t : {&hall, &expected})
+      for (char& c : *t)
+        if (c == '_') c = ' ';
+    Space_Group g;
+    Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
+    std::string text;
+    Find_Hall_Symbol(g, &text);
+    EXPECT_EQ(text, expected) << row;
+    ++rows;
   }
+  EXPECT_EQ(rows, 612);
 }
 
 }  // namespace
