@@ -56,7 +56,7 @@ char Monoclinic_Letter(const std::string& setting, bool skip_blanks) {
 
 // Scan of the box that holds the asymmetric unit of the group's Laue class.
 // array_member: the rules of Gen_Unique_Hkl_Array (Friedel mates never
-// kept, l >= 0 for group 1, any other monoclinic letter scans as b).
+// kept, l >= 0 for group 1, the monoclinic letter read after leading blanks).
 std::vector<Candidate> Scan_Unique(const Cell_Type& cell, const Space_Group& group, bool friedel,
                                    const Shell& shell, bool array_member) {
   const int32_t hm = detail::Index_Max(cell.Cell_Lengths[0], shell.s_max);
@@ -72,9 +72,12 @@ std::vector<Candidate> Scan_Unique(const Cell_Type& cell, const Space_Group& gro
     h0 = -hm;
     k0 = -km;
   } else if (n <= 15) {
+    // A letter other than a, b, c gets the unique axis b from the
+    // asymmetric-unit test, so it scans the box of b: a box of h >= 0 alone
+    // would lose the reflections of that unit with negative h.
     const char letter = Monoclinic_Letter(group.Setting_Choice, array_member);
-    if (letter == 'b' || letter == 'c' || (array_member && letter != 'a')) h0 = -hm;
-    else if (letter == 'a') k0 = -km;
+    if (letter == 'a') k0 = -km;
+    else h0 = -hm;
   } else if (n >= 143 && n <= 148) {
     k0 = -km;
   } else if (n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163) {
@@ -191,8 +194,13 @@ void Gen_Reflection_List_Range(const Cell_Type& cell, const Space_Group& group, 
   Allocate_Reflection_List(list);
   count = 0;
   const auto sphere = detail::Default_Box(cell, s_max);
+  // (2 h_max + 1)(2 k_max + 1)(2 l_max + 1), saturated: the sides of a box
+  // of a very large s_max reach 2^31 each.
   int64_t capacity = 1;
-  for (int i = 0; i < 3; ++i) capacity *= std::max<int64_t>(2 * int64_t{sphere[i + 3]} + 1, 0);
+  for (int i = 0; i < 3; ++i) {
+    const int64_t side = std::max<int64_t>(2 * int64_t{sphere[i + 3]} + 1, 0);
+    capacity = side != 0 && capacity > INT64_MAX / side ? INT64_MAX : capacity * side;
+  }
   std::vector<Candidate> found;
   if (!detail::Scan_Range_Box(cell, group, s_min, s_max, order.value_or(std::array<int32_t, 3>{3, 2, 1}),
                               limits ? *limits : sphere, found)) {

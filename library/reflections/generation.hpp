@@ -18,6 +18,9 @@
 // indices unless a rotation of the group makes it equivalent to the mate.
 // The multiplicity is computed with the flag as given.
 //
+// A monoclinic group whose unique-axis letter (from Setting_Choice) is none
+// of a, b, c takes the asymmetric unit of axis b and is scanned as b is.
+//
 // Capacity: when more reflections qualify than the result holds, the ones
 // of lowest s are kept, and Err_Reflections is set with the number that
 // qualified. The error state is never cleared by these routines.

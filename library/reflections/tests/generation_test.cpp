@@ -144,6 +144,18 @@ TEST(UniqueList, MonoclinicAxisAAndFriedelMates) {
     EXPECT_EQ(Asu_Hkl_Laue(r.Hkl, p2a), r.Hkl);
   }
   EXPECT_TRUE(negative_k);
+  // A setting letter other than a, b, c lists what axis b lists, the
+  // reflections of negative h included.
+  const Space_Group p2b_letter = Hand_Group({"x,y,z", "-x,y,-z"}, 1, {}, 3, "", "b");
+  Reflection_List with_b;
+  Gen_Reflection_List(cell, p2b_letter, true, 0.0f, 0.35f, "s", 10000, with_b);
+  ASSERT_TRUE(Indices(with_b).count({-1, 0, 1}));
+  for (const char* setting : {"", "x", "-"}) {
+    Space_Group other = p2b_letter;
+    other.Setting_Choice = setting;
+    Gen_Reflection_List(cell, other, true, 0.0f, 0.35f, "s", 10000, list);
+    EXPECT_EQ(Indices(list), Indices(with_b)) << '"' << setting << '"';
+  }
   // Without Friedel's law no two listed reflections are equivalent, and a
   // reflection that the two-fold maps onto its mate is listed once.
   const Space_Group p2b = Hand_Group({"x,y,z", "-x,y,-z"}, 1, {}, 3, "", "b");
@@ -176,7 +188,13 @@ TEST(RangeList, WholeBoxWithMatesInChosenOrder) {
   Gen_Reflection_List_Range(cell, p1, 0.0f, 0.13f, count, list, std::nullopt,
                             std::array<int32_t, 6>{0, -9, -9, 9, 9, 9});
   EXPECT_EQ(Indices(list), (std::set<Hkl_I>{{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}, {1, 0, 0}}));
+  // A very large s_max with given limits: the capacity of the sphere box
+  // (3000001^3 here) saturates instead of overflowing, so nothing is cut.
   Init_Err_Reflections();
+  Gen_Reflection_List_Range(Cell(1, 1, 1), p1, 0.0f, 1499999.5f, count, list, std::nullopt,
+                            std::array<int32_t, 6>{0, 0, 0, 1, 1, 1});
+  EXPECT_FALSE(Err_Reflections) << Err_Reflections_Mess;
+  EXPECT_EQ(count, 7);
   Gen_Reflection_List_Range(cell, p1, 0.0f, 0.13f, count, list, std::array<int32_t, 3>{1, 2, 2});
   EXPECT_TRUE(Err_Reflections);
   EXPECT_EQ(count, 0);
