@@ -159,8 +159,23 @@ void Mode_GEN(Space_Group& g, std::optional<std::span<const std::string>> texts,
   Identify_Generated_Group(g);
 }
 
+void Mode_HMS(Space_Group& g, int32_t row);
+
 void Mode_HAL(Space_Group& g, int32_t row) {
   const Reduced_Set s = Hall_Set(Work.Symbol);
+  if (Err_Symmetry && row < 1) {
+    // A symbol in neither column of the table that is no Hall symbol either
+    // may be a Hermann-Mauguin symbol the table does not list, such as the
+    // full symbol "P 4/m -3 2/m": read it as one when it reads.
+    Reduced_Set hm;
+    Interpret_HM_Symbol(hm.System, hm.Centro_Code, hm.Lattice_Number, hm.Num_Ops, hm.Rotations,
+                        hm.Translations, hm.Lattice_Symbol, Work.Symbol);
+    if (!Err_Symmetry && Work.Symbol.find(':') == std::string::npos) {
+      Mode_HMS(g, -1);
+      return;
+    }
+    Hall_Set(Work.Symbol);  // the Hall reading's error and lattice stand
+  }
   if (row >= 1)
     Identify_From_Row(g, row);
   else

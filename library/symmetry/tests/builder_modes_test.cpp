@@ -83,10 +83,17 @@ TEST(Builder_Modes, MendedSymbols) {
   EXPECT_EQ(g.Centrosymmetry_Code, 2);
 
   // The full symbol of P m -3 m is the cubic group.
-  g = Build("P 4/m -3 2/m", "HMS");
-  EXPECT_EQ(g.Crystal_System, "Cubic");
-  EXPECT_EQ(g.General_Multiplicity, 48);
-  EXPECT_EQ(test::Codes_Of(g), test::Codes_Of(Build("P m -3 m")));
+  for (const auto option : {std::optional<std::string_view>("HMS"), std::optional<std::string_view>()}) {
+    g = Build("P 4/m -3 2/m", option);
+    ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+    EXPECT_EQ(g.Crystal_System, "Cubic");
+    EXPECT_EQ(g.General_Multiplicity, 48);
+    EXPECT_EQ(test::Codes_Of(g), test::Codes_Of(Build("P m -3 m")));
+  }
+  EXPECT_EQ(test::Codes_Of(Build("F 41/d -3 2/m")), test::Codes_Of(Build("F d -3 m")));
+  // Neither a Hall nor a Hermann-Mauguin symbol: the Hall reading's error.
+  Build("Pnma");
+  EXPECT_TRUE(Err_Symmetry);
 
   // A number built from the table generators takes the row of their origin.
   g = Build("48", "ITC");
