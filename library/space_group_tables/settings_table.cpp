@@ -3,7 +3,9 @@
 namespace vdl::space_group_tables {
 
 void Set_Settings_Table() {
-  if (Settings_Table.empty()) Settings_Table.resize(Settings_Rows);
+  // Allocated means holding the full row count; a table that a caller cut
+  // or grew is brought back to it, so the writes below stay in bounds.
+  if (Settings_Table.size() != static_cast<std::size_t>(Settings_Rows)) Settings_Table.resize(Settings_Rows);
   for (std::int32_t i = 0; i < Settings_Rows; ++i) {
     const Setting_Data& d = Settings_Data[i];
     Space_Group_Setting& row = Settings_Table[i];

@@ -12,6 +12,13 @@ Writes:
   printed_transforms.tsv  row list, ML, KO, BC, ZA ('=' for the identity)
   printed_generator_names.tsv   number, symbol (230 rows)
   printed_generators.tsv number, symbol, generator text (without leading blank)
+  printed_class_names.tsv  "laue" or "pg", index, five-character name
+  printed_laue_pg.tsv  numbers, Laue index, Laue index on rhombohedral axes
+                       (blank when the same), point group ("7" or
+                       "7=,ba-c;9=cab,-cba;..." by axis label)
+  printed_wyckoff_entries.tsv   symbol, entry number, triplet (the entries
+                       named one by one, the ends of the origin-choice-2 rows)
+  printed_transform_labels.tsv  rows, letter, numbers, suffix
 """
 import re
 import sys
@@ -105,6 +112,95 @@ def main(doc):
     with open(DATA / "printed_generators.tsv", "w") as f:
         for r in gp:
             f.write("\t".join(r) + "\n")
+
+    extract_rules(text, names)
+
+
+def ranges(spec):
+    out = []
+    for part in spec.split(","):
+        a, _, b = part.strip().partition("-")
+        out.extend(range(int(a), int(b or a) + 1))
+    return out
+
+
+def extract_rules(text, wyckoff_names):
+    # Names of the Laue classes and point groups.
+    names = []
+    seg = text[text.index("| index | name | index | name |"):]
+    seg = seg[:seg.index("The same name list continues with 15")]
+    laue = {}
+    for a, b, c, d in re.findall(r'\| (\d+) \| "([^"]*)" \| (\d+) \| "([^"]*)" \|', seg):
+        laue[int(a)], laue[int(c)] = b, d
+    tail = text[text.index("The same name list continues with 15"):]
+    for i, n in re.findall(r'(\d+) "([^"]*)"', tail[:tail.index("\n")]):
+        laue[int(i)] = n
+    names += [("laue", i, laue[i]) for i in sorted(laue)]
+    seg = text[text.index("Point-group index (`PG_Index`)"):]
+    seg = seg[:seg.index("\n")]
+    names += [("pg", int(i), n) for i, n in re.findall(r'(\d+) "([^"]*)"', seg)]
+    with open(DATA / "printed_class_names.tsv", "w") as f:
+        for r in names:
+            f.write("\t".join(map(str, r)) + "\n")
+
+    # Laue class and point group by number.
+    seg = text[text.index("| numbers | `Laue_Index` | `PG_Index` |"):]
+    seg = seg[:seg.index("Setting labels (`Setting_Code`)")]
+    rules = []
+    for ln in seg.splitlines()[2:]:
+        cells = [c.strip() for c in ln.strip().strip("|").split("|")]
+        if len(cells) != 3:
+            continue
+        m = re.fullmatch(r"(\d+)(?:; (\d+) on rhombohedral axes)?", cells[1])
+        pg = cells[2]
+        if not pg.isdigit():
+            parts = []
+            for idx, labels in re.findall(r'(\d+) for ((?:the label blank|"[^"]*")(?: or "[^"]*")*)', pg):
+                labs = ["" if x == "the label blank" else x.strip('"') for x in labels.split(" or ")]
+                parts.append(idx + "=" + ",".join(labs))
+            pg = ";".join(parts)
+        rules.append((cells[0].replace(" ", ""), m.group(1), m.group(2) or "", pg))
+    assert sum(len(ranges(r[0])) for r in rules) == 230
+    with open(DATA / "printed_laue_pg.tsv", "w") as f:
+        for r in rules:
+            f.write("\t".join(r) + "\n")
+
+    # Wyckoff entries named one by one.
+    seg = text[text.index("Stored representatives that are not the Tables' first triplet"):]
+    seg = seg[:seg.index("In the two rows of a group with two origin choices")]
+    count = {s: int(c) for _, s, c in wyckoff_names}
+    entries = []
+    for ln in seg.splitlines():
+        ln = ln.split(" (")[0] if ln.startswith('- "P 6 2 2"') else ln
+        for sent in re.split(r"(?<=\.) ", ln.lstrip("- ")):
+            m = re.match(r'"([^"]*)": entr(?:y|ies) ([\d, and]+?) (?:is|are) (.*)$', sent)
+            if m:
+                nums = [int(x) for x in re.findall(r"\d+", m.group(2))]
+                vals = re.findall(r'"([^"]*)"', m.group(3))
+                assert len(nums) == len(vals), sent
+                entries += [(m.group(1), k, v) for k, v in zip(nums, vals)]
+                continue
+            named = re.findall(r'"([^"]*)" entry (\d+)', sent)
+            if named:
+                val = re.search(r'are "([^"]*)"', sent).group(1)
+                entries += [(s, int(k), val) for s, k in named]
+                ends = re.search(r"end in ((?:\"[^\"]*\"(?:, | and )?)+)", sent)
+                for (s, _), v in zip(named, re.findall(r'"([^"]*)"', ends.group(1))):
+                    plain = s[:-2]
+                    entries.append((plain, count[plain], v))
+    assert len(entries) == 13, entries
+    with open(DATA / "printed_wyckoff_entries.tsv", "w") as f:
+        for r in entries:
+            f.write("\t".join(map(str, r)) + "\n")
+
+    # Transformation-table labels.
+    seg = text[text.index("| rows | letter | numbers | suffix |"):]
+    seg = seg[:seg.index("Transformation texts.")]
+    labels = re.findall(r'^\| ([\d-]+) \| (\w) \| ([\d-]+) \| (none|"[^"]*") \|$', seg, re.M)
+    assert sum(len(ranges(r[0])) for r in labels) == 230
+    with open(DATA / "printed_transform_labels.tsv", "w") as f:
+        for rows, letter, nums, suffix in labels:
+            f.write("\t".join((rows, letter, nums, "" if suffix == "none" else suffix.strip('"'))) + "\n")
 
 
 if __name__ == "__main__":

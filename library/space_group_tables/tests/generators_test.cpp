@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "library/common/text.hpp"
@@ -101,4 +102,59 @@ TEST(Generators, TextsCloseToTheirGroups) {
     std::set<sgt_test::Op> expected(ref.begin(), ref.end());
     EXPECT_EQ(sgt_test::Closure(gens), expected) << "group " << n;
   }
+}
+
+// The layout every text shares: the centring translations of its lattice
+// first, no identity (group 1 alone is "x,y,z"), the pure inversion last in
+// every centrosymmetric group, triplets without blanks; and the counts of
+// the table as a whole.
+TEST(Generators, TextsFollowTheConstructionRule) {
+  sgt::Set_IT_Generators_Table();
+  const std::map<char, std::vector<std::string>> centring = {
+      {'P', {}},
+      {'C', {"x+1/2,y+1/2,z"}},
+      {'A', {"x,y+1/2,z+1/2"}},
+      {'I', {"x+1/2,y+1/2,z+1/2"}},
+      {'F', {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"}},
+      {'R', {"x+1/3,y+2/3,z+2/3"}}};
+  std::map<std::size_t, int> by_count;
+  int full_symbols = 0;
+  std::size_t longest = 0;
+  int longest_row = 0;
+  for (int n = 1; n <= 230; ++n) {
+    const std::string& row = sgt::IT_Generators_Table[n - 1];
+    const std::string text = row.substr(11);
+    SCOPED_TRACE(row);
+    std::vector<std::string> gens;
+    for (const std::string& g : sgt_test::Split(text, ';')) gens.push_back(g.substr(g.find_first_not_of(' ')));
+    for (const std::string& g : gens) EXPECT_EQ(g.find(' '), std::string::npos);
+    const std::vector<std::string>& lattice = centring.at(row[0]);
+    ASSERT_GE(gens.size(), lattice.size());
+    EXPECT_EQ(std::vector<std::string>(gens.begin(), gens.begin() + lattice.size()), lattice);
+    if (n > 1) {
+      EXPECT_EQ(std::count(gens.begin(), gens.end(), "x,y,z"), 0);
+    }
+
+    std::vector<sgt_test::Op> ops;
+    for (const std::string& g : gens) {
+      sgt_test::Op op;
+      ASSERT_TRUE(sgt_test::Parse_Op(g, op)) << g;
+      ops.push_back(op);
+    }
+    bool centric = false;
+    for (const sgt_test::Op& op : sgt_test::Closure(ops))
+      centric |= op.r == std::array<int, 9>{-1, 0, 0, 0, -1, 0, 0, 0, -1};
+    if (centric) {
+      EXPECT_EQ(gens.back(), "-x,-y,-z");
+    }
+    EXPECT_EQ(std::count(gens.begin(), gens.end(), "-x,-y,-z"), centric ? 1 : 0);
+
+    ++by_count[gens.size()];
+    full_symbols += row[9] != ' ';
+    if (text.size() > longest) longest = text.size(), longest_row = n;
+  }
+  EXPECT_EQ(by_count, (std::map<std::size_t, int>{{1, 9}, {2, 45}, {3, 89}, {4, 58}, {5, 17}, {6, 8}, {7, 4}}));
+  EXPECT_EQ(full_symbols, 14);
+  EXPECT_EQ(longest, 103u);
+  EXPECT_EQ(longest_row, 227);
 }

@@ -50,6 +50,10 @@ TEST(SettingsTable, BuildAllocatesOnceAndFreeReleases) {
   sgt::Set_Settings_Table();
   EXPECT_EQ(sgt::Settings_Table.size(), 612u);
   EXPECT_EQ(Row(612).HM_Symbol, "I A 3 D");
+  sgt::Settings_Table.resize(3);  // a table cut by a caller is filled whole again
+  sgt::Set_Settings_Table();
+  ASSERT_EQ(sgt::Settings_Table.size(), 612u);
+  EXPECT_EQ(Row(612).HM_Symbol, "I A 3 D");
 }
 
 // Every row against the published list of numbers, symbols and labels.
@@ -193,4 +197,104 @@ TEST(SettingsTable, BoxesHoldAnAsymmetricUnit) {
     }
     EXPECT_EQ(misses, 0) << "row " << i << " " << r.HM_Symbol;
   }
+}
+
+// Laue class and point group of every row from its number (rhombohedral
+// axes and the polar orthorhombic axis labels as the rules give them), and
+// the lists of their names.
+TEST(SettingsTable, LaueAndPointGroupOfEveryRow) {
+  sgt::Set_Settings_Table();
+  struct Rule {
+    int laue = 0, laue_r = 0;
+    std::map<std::string, int> pg;  // by axis label; key "*" for every label
+  };
+  std::map<int, Rule> by_number;
+  for (const auto& f : sgt_test::Read_Tsv("printed_laue_pg.tsv")) {
+    Rule rule;
+    rule.laue = std::stoi(f[1]);
+    rule.laue_r = f[2].empty() ? rule.laue : std::stoi(f[2]);
+    if (f[3].find('=') == std::string::npos) {
+      rule.pg["*"] = std::stoi(f[3]);
+    } else {
+      for (const std::string& part : sgt_test::Split(f[3], ';')) {
+        std::size_t eq = part.find('=');
+        std::string labels = part.substr(eq + 1);
+        for (const std::string& label : sgt_test::Split(labels, ',')) rule.pg[label] = std::stoi(part.substr(0, eq));
+      }
+    }
+    for (int n : sgt_test::Rows_Of(f[0])) by_number[n] = rule;
+  }
+  ASSERT_EQ(by_number.size(), 230u);
+  for (int i = 1; i <= sgt::Settings_Rows; ++i) {
+    const auto& r = Row(i);
+    const Rule& rule = by_number.at(r.Number);
+    SCOPED_TRACE("row " + std::to_string(i) + " " + r.HM_Symbol);
+    EXPECT_EQ(r.Laue_Index, r.Setting_Code == "R" ? rule.laue_r : rule.laue);
+    auto pg = rule.pg.count("*") ? rule.pg.find("*") : rule.pg.find(r.Setting_Code);
+    ASSERT_NE(pg, rule.pg.end());
+    EXPECT_EQ(r.PG_Index, pg->second);
+  }
+  for (const auto& f : sgt_test::Read_Tsv("printed_class_names.tsv")) {
+    std::size_t k = std::stoul(f[1]) - 1;
+    if (f[0] == "laue") {
+      EXPECT_EQ(sgt::Laue_Class_Names.at(k), f[2]) << f[1];
+    } else {
+      EXPECT_EQ(sgt::Point_Group_Names.at(k), f[2]) << f[1];
+    }
+  }
+}
+
+// The boxes that follow from other rows: an alias row repeats the box and
+// label of the row before it; an orthorhombic setting with an axis label
+// takes the box of its group's row without one (same origin choice), its
+// ranges in the order of the label; a ":1" row without label takes the box
+// of its setting's row beside it.
+TEST(SettingsTable, BoxesThatFollowFromOtherRows) {
+  sgt::Set_Settings_Table();
+  std::map<std::pair<int, std::string>, std::array<std::int32_t, 6>> conventional;
+  for (const auto& r : sgt::Settings_Table)
+    if (r.Number >= 16 && r.Number <= 74 && (r.Setting_Code.empty() || r.Setting_Code == "1" || r.Setting_Code == "2") &&
+        !(r.Setting_Code.empty() && r.HM_Symbol.ends_with(":1")))
+      conventional.emplace(std::make_pair(r.Number, r.Setting_Code), r.Asym_Box);
+  int aliases = 0, permuted = 0, beside = 0;
+  for (int i = 2; i <= sgt::Settings_Rows; ++i) {
+    const auto& r = Row(i);
+    const auto& before = Row(i - 1);
+    SCOPED_TRACE("row " + std::to_string(i) + " " + r.HM_Symbol);
+    if (r.Number == before.Number && r.Hall_Symbol == before.Hall_Symbol) {
+      ++aliases;
+      EXPECT_EQ(r.Asym_Box, before.Asym_Box);
+      EXPECT_EQ(r.Setting_Code, before.Setting_Code);
+    }
+    if (r.Number < 16 || r.Number > 74) continue;
+    const std::string& code = r.Setting_Code;
+    if (code.empty() && r.HM_Symbol.ends_with(":1")) {
+      // Rows 362 and 400 keep a box of their own: the box beside them holds
+      // only half of an asymmetric unit of their operators, whose inversion
+      // centre is off the origin (BoxesHoldAnAsymmetricUnit checks them).
+      if (i == 362 || i == 400) continue;
+      std::string plain = r.HM_Symbol.substr(0, r.HM_Symbol.size() - 2);
+      const auto& next = Row(before.HM_Symbol == plain ? i - 1 : i + 1);
+      ASSERT_EQ(next.HM_Symbol, plain);
+      EXPECT_EQ(r.Asym_Box, next.Asym_Box);
+      ++beside;
+      continue;
+    }
+    if (code.empty() || code == "1" || code == "2" || i == 386 || i == 388) continue;
+    std::string origin = (code[0] == '1' || code[0] == '2') ? code.substr(0, 1) : "";
+    std::string axes;
+    for (char c : code.substr(origin.size()))
+      if (c != '-') axes += c;
+    const auto& base = conventional.at({r.Number, origin});
+    std::array<std::int32_t, 6> expected{};
+    for (int k = 0; k < 3; ++k) {
+      expected[k] = base[axes[k] - 'a'];
+      expected[k + 3] = base[3 + axes[k] - 'a'];
+    }
+    EXPECT_EQ(r.Asym_Box, expected);
+    ++permuted;
+  }
+  EXPECT_EQ(aliases, 56);
+  EXPECT_EQ(beside, 4);
+  EXPECT_GT(permuted, 150);
 }

@@ -35,6 +35,20 @@ inline std::vector<std::string> Split(const std::string& text, char sep) {
   return out;
 }
 
+// The rows of a list such as "1, 2, 75-78" or "111-114,121-122".
+inline std::vector<int> Rows_Of(const std::string& list) {
+  std::vector<int> rows;
+  for (const std::string& part : Split(list, ',')) {
+    std::size_t dash = part.find('-');
+    if (dash == std::string::npos) {
+      rows.push_back(std::stoi(part));
+    } else {
+      for (int r = std::stoi(part.substr(0, dash)); r <= std::stoi(part.substr(dash + 1)); ++r) rows.push_back(r);
+    }
+  }
+  return rows;
+}
+
 // A symmetry operator: integer matrix and translation in 1/24, reduced to 0..23.
 struct Op {
   std::array<int, 9> r{};

@@ -18,19 +18,6 @@ std::string Text(int row, sgt::Transform_Field f) {
   return s.substr(s.find_first_not_of(' '));
 }
 
-std::vector<int> Rows_Of(const std::string& list) {
-  std::vector<int> rows;
-  for (std::string part : sgt_test::Split(list, ',')) {
-    std::size_t dash = part.find('-');
-    if (dash == std::string::npos) {
-      rows.push_back(std::stoi(part));
-    } else {
-      for (int r = std::stoi(part.substr(0, dash)); r <= std::stoi(part.substr(dash + 1)); ++r) rows.push_back(r);
-    }
-  }
-  return rows;
-}
-
 }  // namespace
 
 TEST(TransformTable, BuildAllocatesOnceAndFreeReleases) {
@@ -47,6 +34,9 @@ TEST(TransformTable, BuildAllocatesOnceAndFreeReleases) {
   sgt::Free_Transform_Table();
   sgt::Set_Transform_Table();
   EXPECT_EQ(sgt::Transform_Table, before);
+  sgt::Transform_Table.resize(3);  // a table cut by a caller is filled whole again
+  sgt::Set_Transform_Table();
+  EXPECT_EQ(sgt::Transform_Table, before);
 }
 
 // Every row carries the published texts of its combination.
@@ -54,7 +44,7 @@ TEST(TransformTable, RowsMatchPublishedCombinations) {
   sgt::Set_Transform_Table();
   int seen = 0;
   for (const auto& f : sgt_test::Read_Tsv("printed_transforms.tsv")) {
-    for (int row : Rows_Of(f[0])) {
+    for (int row : sgt_test::Rows_Of(f[0])) {
       SCOPED_TRACE("row " + std::to_string(row));
       ++seen;
       const sgt::Transform_Field fields[] = {sgt::ML_Field, sgt::KO_Field, sgt::BC_Field, sgt::ZA_Field};
@@ -85,4 +75,18 @@ TEST(TransformTable, LabelsAndFullFields) {
     EXPECT_EQ(Field(row, sgt::ML_Field).find(' '), std::string::npos) << row;
   EXPECT_EQ(Field(39, sgt::KO_Field).substr(0, 7), " -z,y,x");
   EXPECT_EQ(Field(3, sgt::KO_Field).substr(0, 7), "-z,x,-y");
+}
+
+// The label of every row: letter, the number within the point group, suffix.
+TEST(TransformTable, LabelsOfEveryRow) {
+  sgt::Set_Transform_Table();
+  int seen = 0;
+  for (const auto& f : sgt_test::Read_Tsv("printed_transform_labels.tsv")) {
+    std::vector<int> rows = sgt_test::Rows_Of(f[0]), numbers = sgt_test::Rows_Of(f[2]);
+    ASSERT_EQ(rows.size(), numbers.size()) << f[0];
+    for (std::size_t k = 0; k < rows.size(); ++k, ++seen)
+      EXPECT_EQ(Field(rows[k], sgt::Label_Field), vdl::Padded(f[1] + std::to_string(numbers[k]) + f[3], 6))
+          << "row " << rows[k];
+  }
+  EXPECT_EQ(seen, 230);
 }

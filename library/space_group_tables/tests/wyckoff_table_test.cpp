@@ -128,6 +128,10 @@ TEST(WyckoffTable, BuildAllocatesOnceAndFreeReleases) {
     EXPECT_EQ(sgt::Wyckoff_Table[i].Num_Orbits, first[i].Num_Orbits);
     EXPECT_EQ(sgt::Wyckoff_Table[i].Orbits, first[i].Orbits);
   }
+  sgt::Wyckoff_Table.resize(3);  // a table cut by a caller is filled whole again
+  sgt::Set_Wyckoff_Table();
+  ASSERT_EQ(sgt::Wyckoff_Table.size(), 273u);
+  EXPECT_EQ(Row(273).Symbol, "I A -3 D");
 }
 
 // The rows fixed by hand, entry by entry, with their
@@ -252,4 +256,19 @@ TEST(WyckoffTable, LookupByTwelveCharacters) {
   EXPECT_EQ(Lookup("P 42/N B C"), 158);
   EXPECT_EQ(Row(Lookup("P 21 21 21")).Num_Orbits, 0);
   EXPECT_EQ(Row(Lookup("P M M M")).Num_Orbits, 26);
+}
+
+// Entries that the rows store as another triplet than the first one of the
+// position, or whose place among the positions is fixed by hand.
+TEST(WyckoffTable, EntriesFixedOneByOne) {
+  sgt::Set_Wyckoff_Table();
+  auto fixed = sgt_test::Read_Tsv("printed_wyckoff_entries.tsv");
+  ASSERT_EQ(fixed.size(), 13u);
+  for (const auto& f : fixed) {
+    int row = Lookup(f[0]);
+    ASSERT_NE(row, 0) << f[0];
+    int k = std::stoi(f[1]);
+    ASSERT_LE(k, Row(row).Num_Orbits) << f[0];
+    EXPECT_EQ(Row(row).Orbits[k - 1], f[2]) << f[0] << " entry " << k;
+  }
 }
