@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Pulls the printed table material out of the design document of the tables
-module into plain tab-separated files in library/space_group_tables/tests/data.
+"""Pulls the printed table material (listed rows, boxes, names and rules of
+the four tables) out of its markdown listing into plain tab-separated files
+in library/space_group_tables/tests/data.
 
-    extract_printed.py <document.md>
+    extract_printed.py <listing.md>
 
 Writes:
   printed_settings.tsv     number, H-M symbol, Hall symbol, label (612 rows)
@@ -116,9 +117,9 @@ def main(doc):
     extract_rules(text, names)
 
 
-def ranges(spec):
+def ranges(listing):
     out = []
-    for part in spec.split(","):
+    for part in listing.split(","):
         a, _, b = part.strip().partition("-")
         out.extend(range(int(a), int(b or a) + 1))
     return out
