@@ -75,12 +75,14 @@ bool Frame_A(std::optional<std::string_view> frame) {
   return frame && !frame->empty() && ((*frame)[0] == 'A' || (*frame)[0] == 'a');
 }
 
-// Angles that some cell can have: each below 180, each smaller than the sum
-// of the other two, all three below 360. NaN fails every test.
+// Angles that some cell, possibly a flat one, can have: none above 180, none
+// above the sum of the other two, the three adding up to at most 360. Flat
+// angles (an equality) make the angle determinant vanish and are left to the
+// singular Cartesian matrix. NaN fails every test.
 bool Possible_Angles(const Vec3R& an) {
   const float al = an[0], be = an[1], ga = an[2];
-  return al < 180.0f && be < 180.0f && ga < 180.0f && al < be + ga && be < al + ga && ga < al + be &&
-         al + be + ga < 360.0f;
+  return al <= 180.0f && be <= 180.0f && ga <= 180.0f && al <= be + ga && be <= al + ga && ga <= al + be &&
+         al + be + ga <= 360.0f;
 }
 
 bool All_Finite(const Mat3R& m) {

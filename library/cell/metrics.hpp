@@ -43,9 +43,9 @@ struct Cell_Type {
 
 // Message of a cell that cannot be built.
 inline constexpr std::string_view Bad_Cell_Message = " Bad cell parameters ";
-// Message of angles that no cell can have: an angle of 180 degrees or more,
-// or one at least as large as the sum of the other two, or the three adding
-// up to 360 degrees or more.
+// Message of angles that no cell can have: an angle above 180 degrees, or
+// one larger than the sum of the other two, or the three adding up to more
+// than 360 degrees. Flat angles (an equality) give Bad_Cell_Message.
 inline constexpr std::string_view Impossible_Angles_Message = " Bad cell parameters: impossible cell angles";
 
 // Builds cell from the lengths and angles. An angle below 1.0e-5 (zero or
@@ -59,8 +59,8 @@ inline constexpr std::string_view Impossible_Angles_Message = " Bad cell paramet
 // - angles no cell can have (Impossible_Angles_Message): lengths, angles,
 //   sigmas, reciprocal cell, volumes and Cart_Frame are set, the matrices
 //   are left as they were;
-// - a singular Cr_Orth_cel, such as from a zero length (Bad_Cell_Message):
-//   as above and Cr_Orth_cel is set too;
+// - a singular Cr_Orth_cel, such as from a zero length or flat angles
+//   (Bad_Cell_Message): as above and Cr_Orth_cel is set too;
 // - a singular BL_M (Bad_Cell_Message): everything but BL_Minv is valid.
 void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame = std::nullopt,

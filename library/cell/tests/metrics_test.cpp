@@ -167,27 +167,38 @@ TEST(CellMetrics, BadCells) {
       {{0, 5, 6}, Right, Bad_Cell_Message},
       {{4, 5, 0}, {70, 80, 100}, Bad_Cell_Message},
       {{4, 5, 6}, {60, 60, 150}, Impossible_Angles_Message},   // gamma above alpha + beta
-      {{4, 5, 6}, {60, 60, 120}, Impossible_Angles_Message},   // flat: gamma = alpha + beta
-      {{4, 5, 6}, {90, 90, 180}, Impossible_Angles_Message},
-      {{4, 5, 6}, {120, 120, 120}, Impossible_Angles_Message},  // sum of 360
+      {{4, 5, 6}, {60, 70, 140}, Impossible_Angles_Message},
+      {{4, 5, 6}, {150, 150, 150}, Impossible_Angles_Message},  // sum above 360
       {{4, 5, 6}, {200, 90, 90}, Impossible_Angles_Message},
+      // Flat angles make the determinant vanish: a singular Cartesian matrix.
+      {{4, 5, 6}, {60, 60, 120}, Bad_Cell_Message},  // gamma = alpha + beta
+      {{4, 5, 6}, {90, 90, 180}, Bad_Cell_Message},
+      {{4, 5, 6}, {120, 120, 120}, Bad_Cell_Message},  // sum of 360
+      {{4, 5, 6}, {30, 50, 80}, Bad_Cell_Message},
       {{4, 5, 6}, {NAN, 90, 90}, Impossible_Angles_Message},
   };
   for (const Case& k : cases) {
-    Cell_Type cell;
-    Set_Crystal_Cell({5, 5, 5}, Right, cell);  // a previous good cell
-    const Cell_Type before = cell;
-    Set_Crystal_Cell(k.lengths, k.angles, cell, "A");
-    EXPECT_TRUE(Err_Cell) << k.angles[2];
-    EXPECT_EQ(Err_Cell_Mess, vdl::Used(k.message)) << k.angles[2];
-    EXPECT_EQ(cell.Cell_Lengths, k.lengths);
-    EXPECT_EQ(cell.Cart_Frame, 'A');
-    // The matrices after the Cartesian one are the previous cell's, never NaN.
-    EXPECT_EQ(cell.GD, before.GD);
-    EXPECT_EQ(cell.Orth_Cr_cel, before.Orth_Cr_cel);
-    EXPECT_EQ(cell.BL_M, before.BL_M);
-    if (k.message == Impossible_Angles_Message) {
-      EXPECT_EQ(cell.Cr_Orth_cel, before.Cr_Orth_cel);
+    for (const char* frame : {"A", "C"}) {
+      Cell_Type cell;
+      Set_Crystal_Cell({5, 5, 5}, Right, cell);  // a previous good cell
+      const Cell_Type before = cell;
+      Set_Crystal_Cell(k.lengths, k.angles, cell, frame);
+      const std::string what = std::string(frame) + " gamma " + std::to_string(k.angles[2]);
+      EXPECT_TRUE(Err_Cell) << what;
+      EXPECT_EQ(Err_Cell_Mess, vdl::Used(k.message)) << what;
+      EXPECT_EQ(cell.Cell_Lengths, k.lengths);
+      EXPECT_EQ(cell.Cart_Frame, frame[0]);
+      // The matrices after the Cartesian one are the previous cell's, never NaN.
+      EXPECT_EQ(cell.GD, before.GD);
+      EXPECT_EQ(cell.Orth_Cr_cel, before.Orth_Cr_cel);
+      EXPECT_EQ(cell.BL_M, before.BL_M);
+      if (k.message == Impossible_Angles_Message) {
+        EXPECT_EQ(cell.Cr_Orth_cel, before.Cr_Orth_cel) << what;
+      } else {
+        Mat3R m{};
+        Get_Cryst_Orth_Matrix(k.lengths, k.angles, m, frame);
+        EXPECT_EQ(cell.Cr_Orth_cel, m) << what;
+      }
     }
   }
   Cell_Type cell;
