@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -71,6 +72,65 @@ TEST(ChemTable, RowsAndFixedEntries) {
   for (int n : {70, 85, 94, 98, 101}) EXPECT_EQ(Chem_Table[n - 1].Covalent_Radius, 0.0f) << n;
   for (int n : {43, 61, 96}) EXPECT_EQ(Chem_Table[n - 1].Atomic_Volume, 0.0f) << n;
   for (int n : {84, 89, 97, 103}) EXPECT_EQ(Chem_Table[n - 1].Fermi_Length, 0.0f) << n;
+}
+
+// The rows the library fixes, every field as it stands, and the symbols in
+// row order.
+TEST(ChemTable, FixedRowsValueByValue) {
+  struct Row {
+    int32_t row;
+    Chem_Element e;
+  };
+  const Row rows[] = {
+      {1, {"H", "Hydrogen", 1, 1.00797f, 0.32f, 1.33f, 14.1f, {-1, 1, 0, 0, 0}, {2.08f, 0, 0, 0, 0}, -0.3739f, 80.26f, 0.3326f}},
+      {8, {"O", "Oxygen", 8, 15.9994f, 0.73f, 1.5f, 14.0f, {-2, 6, 0, 0, 0}, {1.4f, 0.09f, 0, 0, 0}, 0.5803f, 0.0f, 0.00019f}},
+      {25, {"MN", "Manganese", 25, 54.938f, 1.17f, 2.45f, 7.4f, {2, 3, 4, 6, 7}, {0.8f, 0.72f, 0.53f, 0.46f, 0.46f}, -0.373f, 0.4f, 13.3f}},
+      {26, {"FE", "Iron", 26, 55.847f, 1.17f, 2.44f, 7.1f, {2, 3, 0, 0, 0}, {0.76f, 0.64f, 0, 0, 0}, 0.945f, 0.4f, 2.56f}},
+      {64, {"GD", "Gadolinium", 64, 157.25f, 1.61f, 2.89f, 19.9f, {3, 0, 0, 0, 0}, {1.02f, 0, 0, 0, 0}, 0.65f, 0.0f, 49700.0f}},
+      {104, {"KU", "", 104, 261.0f, 0.0f, 0.0f, 0.0f, {4, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0.0f, 0.0f, 0.0f}},
+      {106, {"BS", "Boron-11", 5, 10.81f, 0.82f, 1.93f, 4.6f, {3, 0, 0, 0, 0}, {0.2f, 0, 0, 0, 0}, 0.665f, 1.7f, 767.0f}},
+      {107, {"ZE", "Zero-scatter", 1, 0.0f, 0.82f, 1.93f, 4.6f, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0.0f, 0.0f, 0.0f}},
+      {108, {"D", "Deuterium", 1, 2.00797f, 0.32f, 1.33f, 14.1f, {-1, 1, 0, 0, 0}, {2.08f, 0, 0, 0, 0}, 0.6671f, 0.0f, 0.0f}},
+  };
+  Set_Chem_Table();
+  ASSERT_EQ(Chem_Table.size(), 108u);
+  for (const Row& r : rows) {
+    const Chem_Element& got = Chem_Table[r.row - 1];
+    const Chem_Element& want = r.e;
+    SCOPED_TRACE("row " + std::to_string(r.row));
+    EXPECT_EQ(got.Symbol, want.Symbol);
+    EXPECT_EQ(got.Element_Name, want.Element_Name);
+    EXPECT_EQ(got.Atomic_Number, want.Atomic_Number);
+    EXPECT_EQ(got.Atomic_Weight, want.Atomic_Weight);
+    EXPECT_EQ(got.Covalent_Radius, want.Covalent_Radius);
+    EXPECT_EQ(got.Waals_Radius, want.Waals_Radius);
+    EXPECT_EQ(got.Atomic_Volume, want.Atomic_Volume);
+    EXPECT_EQ(got.Oxidation_States, want.Oxidation_States);
+    EXPECT_EQ(got.Ionic_Radii, want.Ionic_Radii);
+    EXPECT_EQ(got.Fermi_Length, want.Fermi_Length);
+    EXPECT_EQ(got.Incoherent_Cross, want.Incoherent_Cross);
+    EXPECT_EQ(got.Absorption_Cross, want.Absorption_Cross);
+  }
+  const std::string symbols =
+      "H HE LI BE B C N O F NE NA MG AL SI P S CL AR K CA SC TI V CR MN FE CO NI CU ZN GA GE AS SE BR KR RB SR Y ZR "
+      "NB MO TC RU RH PD AG CD IN SN SB TE I XE CS BA LA CE PR ND PM SM EU GD TB DY HO ER TM YB LU HF TA W RE OS IR "
+      "PT AU HG TL PB BI PO AT RN FR RA AC TH PA U NP PU AM CM BK CF ES FM MD NO LR KU HA BS ZE D";
+  std::string stored;
+  for (const Chem_Element& e : Chem_Table) stored += (stored.empty() ? "" : " ") + e.Symbol;
+  EXPECT_EQ(stored, symbols);
+  // Einsteinium to hahnium carry symbol, name, number and weight only (and
+  // the one state of KU).
+  for (int n = 99; n <= 105; ++n) {
+    const Chem_Element& e = Chem_Table[n - 1];
+    EXPECT_GT(e.Atomic_Weight, 0.0f) << n;
+    for (float x : {e.Covalent_Radius, e.Waals_Radius, e.Atomic_Volume, e.Fermi_Length, e.Incoherent_Cross,
+                    e.Absorption_Cross})
+      EXPECT_EQ(x, 0.0f) << n;
+    EXPECT_EQ(e.Ionic_Radii, (std::array<float, 5>{})) << n;
+    if (n != 104) {
+      EXPECT_EQ(e.Oxidation_States, (std::array<int32_t, 5>{})) << n;
+    }
+  }
 }
 
 // The published columns hold a value wherever the table does not keep a
