@@ -171,7 +171,7 @@ std::string Get_Location_Text(const Vec3R& particular, const Vec3R& coefficients
     }
     std::string coefficient = Fraction(c[j]);
     if (std::fabs(std::fabs(c[j]) - 1.0f) <= Tol)
-      coefficient = c[j] < 0.0f ? "-" : "";
+      coefficient.assign(c[j] < 0.0f ? 1 : 0, '-');
     else
       coefficient = Unsigned(coefficient);
     text += coefficient;
@@ -297,7 +297,9 @@ std::string Get_Seitz_Symbol(int32_t number, int32_t time_reversal, const Vec3R&
   std::string plain;
   for (char c : shift)
     if (c != '+') plain += c;
-  std::string seitz = strings::Remove_Blanks("(" + std::string(code) + "|" + plain + ")");
+  std::string seitz(1, '(');
+  seitz.append(code).append(1, '|').append(plain).append(1, ')');
+  seitz = strings::Remove_Blanks(seitz);
   if (time_reversal == -1) seitz += "'";
   return vdl::Fit(seitz, length);
 }

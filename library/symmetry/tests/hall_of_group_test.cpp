@@ -70,7 +70,7 @@ TEST(Hall_Of_Group, WorkedExamples) {
 
   // Not in the table: unknown, user-provided.
   g = From_Hall("P 2 2");
-  g.Lattice_Letter = "Z";
+  g.Lattice_Letter.assign(1, 'Z');
   g.Centring_Vectors = {Vec3R{}, Vec3R{0.25f, 0.0f, 0.0f}};
   std::string text;
   Find_Hall_Symbol(g, &text);
