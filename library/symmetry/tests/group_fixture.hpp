@@ -1,10 +1,13 @@
 #pragma once
 // Small hand-made groups for the tests: the reduced operators are expanded
 // by the inversion and the centring vectors in the builder's order.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "library/symmetry/builder.hpp"
 #include "library/symmetry/lattice.hpp"
 #include "library/symmetry/op_texts.hpp"
 #include "library/symmetry/operators.hpp"
@@ -66,6 +69,14 @@ inline sym::Space_Group Make_Group(const std::string& hm, const std::vector<std:
     ops.push_back(op);
   }
   return Make_Group_Ops(hm, ops, code, letter, centre);
+}
+
+// A group built from its symbol by the builder.
+inline sym::Space_Group Build(const char* symbol) {
+  sym::Space_Group g;
+  sym::Set_SpaceGroup(symbol, g);
+  EXPECT_GT(g.General_Multiplicity, 0) << symbol << sym::Err_Symmetry_Mess;
+  return g;
 }
 
 inline sym::Space_Group C2c() { return Make_Group("C 2/c", {"x,y,z", "-x,y,-z+1/2"}, 2, 'C'); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,46 @@ TEST(WriteSymOpLine, CubicAndHexagonalFamilies) {
   EXPECT_EQ(sym::Err_Symmetry_Mess,
             " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P 6/m m m");
   sym::Current_Hexagonal_Axes = false;
+}
+
+}  // namespace
+
+namespace {
+
+// Listings of built groups against golden files: a centred, a hexagonal, a
+// cubic and an origin-choice group. QS_WRITE_GOLDEN=1 rewrites the files.
+TEST(WriteSpaceGroup, GoldenListings) {
+  struct Case {
+    const char* symbol;
+    bool full;
+    const char* file;
+  };
+  const Case cases[] = {{"C 2/c", true, "listing_c2c.txt"},
+                        {"P 63/m m c", true, "listing_p63mmc.txt"},
+                        {"P m -3 m", true, "listing_pm-3m.txt"},
+                        {"F d -3 m:1", false, "listing_fd-3m_1.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const sym::Space_Group g = fixture::Build(c.symbol);
+    const auto lines = Capture([&](int u) {
+      if (c.full)
+        sym::Write_SpaceGroup(g, u, true);
+      else
+        sym::Write_SpaceGroup(g, u);
+    });
+    const std::string path = std::string(QS_TEST_DATA) + "/" + c.file;
+    if (std::getenv("QS_WRITE_GOLDEN")) {
+      std::ofstream out(path);
+      for (const auto& l : lines) out << l << "\n";
+      continue;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::vector<std::string> expected;
+    for (std::string s; std::getline(in, s);) expected.push_back(s);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], expected[k]) << "line " << k + 1;
+  }
 }
 
 }  // namespace

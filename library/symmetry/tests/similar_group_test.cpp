@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "library/symmetry/builder.hpp"
+#include "library/symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 
@@ -12,12 +12,7 @@ namespace {
 
 const sym::Mat3R Identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-sym::Space_Group Build(const char* symbol) {
-  sym::Space_Group g;
-  sym::Set_SpaceGroup(symbol, g);
-  EXPECT_GT(g.General_Multiplicity, 0) << symbol << sym::Err_Symmetry_Mess;
-  return g;
-}
+using fixture::Build;
 
 TEST(SimilarGroup, SameCellKeepsTheGroup) {
   const sym::Space_Group g = Build("P 1 21/c 1");

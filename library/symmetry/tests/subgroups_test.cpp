@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/builder.hpp"
+#include "library/symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 
 namespace {
 
-sym::Space_Group Build(const char* symbol) {
-  sym::Space_Group g;
-  sym::Set_SpaceGroup(symbol, g);
-  EXPECT_GT(g.General_Multiplicity, 0) << symbol << sym::Err_Symmetry_Mess;
-  return g;
-}
+using fixture::Build;
 
 TEST(Subgroups, TriclinicAndMonoclinic) {
   std::array<sym::Space_Group, 12> subs;
