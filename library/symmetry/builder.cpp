@@ -212,7 +212,9 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
   if (!fixed) {
     std::size_t n = static_cast<std::size_t>(nred);
     if (centric) {
-      for (std::size_t k = 0; k < static_cast<std::size_t>(nred); ++k) {
+      // Bounded by the list: a group left without centring vectors (count
+      // 0) has no room for the inversion block.
+      for (std::size_t k = 0; k < static_cast<std::size_t>(nred) && n < gm; ++k) {
         Sym_Op op;
         op.Rotation = Negated(Work.Operators[k].Rotation);
         for (int i = 0; i < 3; ++i)
@@ -250,15 +252,13 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
 
   if (g.Centrosymmetry_Code == 0) {
     // The inversion through the centre: the first of the inversion block,
-    // or in a given list the first operator with rotation -1.
+    // or in a given list the last operator with rotation -1, the one that
+    // placed the centre.
     std::string inv;
     if (fixed) {
       const Rot3 minus_one = Negated(Identity_Rotation());
       for (std::size_t k = 0; k < gm; ++k)
-        if (g.Operators[k].Rotation == minus_one) {
-          inv = g.Operator_Texts[k];
-          break;
-        }
+        if (g.Operators[k].Rotation == minus_one) inv = g.Operator_Texts[k];
     } else if (static_cast<std::size_t>(nred) < gm) {
       inv = g.Operator_Texts[static_cast<std::size_t>(nred)];
     }

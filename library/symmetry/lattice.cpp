@@ -299,17 +299,15 @@ void Find_Lattice_And_Centre(int32_t& crystal_system, int32_t& centro_code,
   if (Err_Symmetry) return;
 
   // The group holds the inversion through the origin when any -I of the
-  // list carries a lattice translation; otherwise the first -I names the
+  // list carries a lattice translation; otherwise the last -I names the
   // centre.
   const Rot3 minus_one = Negated(one);
   bool centric = false;
   bool at_origin = false;
   for (const Sym_Op& op : ops) {
     if (op.Rotation != minus_one) continue;
-    if (!centric) {
-      centric = true;
-      for (int i = 0; i < 3; ++i) inversion_centre[i] = 0.5f * op.Translation[i];
-    }
+    centric = true;
+    for (int i = 0; i < 3; ++i) inversion_centre[i] = 0.5f * op.Translation[i];
     if (Twelfths(op.Translation) == std::array<int32_t, 3>{0, 0, 0} ||
         Is_Lattice_Vector(op.Translation, lattice_letter))
       at_origin = true;

@@ -96,7 +96,7 @@ void Get_Centring_Letter_Lenient(int32_t count, std::span<const Vec3R> vectors, 
 // or Z from the pure translations of the list; without one it is
 // recognised from them. The current lattice is set accordingly. The code
 // is 2 when an inversion of the list has a lattice translation, else 0
-// with the centre of the first inversion, or 1 without inversion.
+// with the centre of the last inversion, or 1 without inversion.
 void Find_Lattice_And_Centre(int32_t& crystal_system, int32_t& centro_code,
                              int32_t& lattice_number, std::span<const Sym_Op> ops,
                              std::string& lattice_symbol, Vec3R& inversion_centre,

@@ -179,14 +179,16 @@ void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inver
   const std::string_view used = vdl::Used(text);
   const std::size_t last_comma = used.rfind(',');
   time_inversion = 0;
-  int32_t limit = static_cast<int32_t>(used.size());
+  // The components end just before the last comma (1-based position
+  // last_comma); a text without a comma has none, so its first component
+  // is blank, and the whole text is the time-inversion part.
+  int32_t limit = 0;
+  int32_t ti = 0;
   if (last_comma != std::string_view::npos) {
-    int32_t ti = 0;
     if (Read_Integer(used.substr(last_comma + 1), ti)) time_inversion = ti;
-    limit = static_cast<int32_t>(last_comma);  // 1-based position just before the comma
-  } else {
-    int32_t ti = 0;
-    if (Read_Integer(used, ti)) time_inversion = ti;
+    limit = static_cast<int32_t>(last_comma);
+  } else if (Read_Integer(used, ti)) {
+    time_inversion = ti;
   }
   std::size_t lead = text.find_first_not_of(' ');
   const std::string work =
@@ -243,7 +245,9 @@ std::string Get_Real_Op_Text(const Mat3R& matrix, const Vec3R& translation, std:
       const float c = matrix[j][i];
       if (c == 0.0f) continue;
       std::string f = vdl::strings::Real_To_Fraction(c);
-      if (f == "0") continue;  // negligible coefficient
+      // A coefficient that writes as zero (a rounding residue of a real
+      // matrix, "+0" when positive) is left out rather than written "0x".
+      if (f == "0" || f == "+0") continue;
       const bool first = !has_term;
       if (std::fabs(std::fabs(c) - 1.0f) <= 0.0002f) {
         f = c < 0.0f ? "-" : (first ? "" : "+");
@@ -254,6 +258,8 @@ std::string Get_Real_Op_Text(const Mat3R& matrix, const Vec3R& translation, std:
       const std::size_t slash = f.find('/');
       if (slash != std::string::npos) {
         const std::size_t num_start = (!f.empty() && (f[0] == '+' || f[0] == '-')) ? 1 : 0;
+        // Only a numerator of exactly 1 gives way to the letter: 11/12
+        // is written 11x/12, never 1x/12.
         if (f.compare(num_start, slash - num_start, "1") == 0)
           f[slash - 1] = letter;
         else

@@ -45,9 +45,10 @@ TEST(Builder, FixedOperators) {
   EXPECT_EQ(g.Num_Centring_Vectors, 2);
   EXPECT_EQ(g.Centring_Text, Centring_Texts[7]);
   EXPECT_EQ(g.Centrosymmetry_Code, 0);
-  EXPECT_EQ(g.Inversion_Centre, (Vec3R{0.25f, 0, 0}));
-  // The inversion named in the text is the given one, not a text past the list.
-  EXPECT_EQ(g.Centrosymmetry_Text, "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
+  // The last inversion of the list places the centre, and the text names
+  // that given operator, not a text past the list.
+  EXPECT_EQ(g.Inversion_Centre, (Vec3R{0, 0.25f, 0}));
+  EXPECT_EQ(g.Centrosymmetry_Text, "Centric (-1 not at origin)  Gen(-1):-x,-y+1/2,-z");
   EXPECT_EQ(g.Operator_Texts[3], "-x,-y+1/2,-z");
   EXPECT_EQ(g.Wyckoff_Positions.Num_Positions, 0);
   EXPECT_FALSE(g.Hexagonal_Axes);
@@ -121,6 +122,27 @@ TEST(Builder, CompletionFillsTheSpecialPositions) {
   EXPECT_EQ(g.Wyckoff_Positions.Positions[8].Orbit_Texts[1], "0,-y,0");
   EXPECT_EQ(g.Wyckoff_Positions.Positions[13].Multiplicity, 2);
   EXPECT_FALSE(Err_Symmetry);
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
+
+namespace vdl::symmetry {
+namespace {
+
+// A centric group left without centring vectors gets an empty list, not
+// an inversion block written past it.
+TEST(Builder, CompletionWithoutCentringVectors) {
+  Init_Err_Symmetry();
+  Space_Group g;
+  g.Num_Reduced_Ops = 2;
+  g.Centrosymmetry_Code = 2;
+  g.Num_Centring_Vectors = 0;
+  Work.Operators[0] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {}};
+  Work.Operators[1] = {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {}};
+  Complete_SpaceGroup(g, 1, -1);
+  EXPECT_EQ(g.General_Multiplicity, 0);
+  EXPECT_TRUE(g.Operators.empty());
 }
 
 }  // namespace

@@ -150,6 +150,13 @@ TEST(Lattice, LatticeAndCentreOfAList) {
   EXPECT_EQ(centre, (Vec3R{0.25f, 0, 0}));
   Find_Lattice_And_Centre(sys, code, num, Ops({"x,y,z", "-x,-y,-z"}), symbol, centre, letter);
   EXPECT_EQ(code, 2);
+  // Two inversions off the origin: the last one places the centre.
+  Find_Lattice_And_Centre(sys, code, num,
+                          Ops({"x,y,z", "-x,-y+1/2,-z+1/4", "x+1/2,y+1/2,z+1/2", "-x+1/2,-y,-z+3/4"}),
+                          symbol, centre, letter);
+  EXPECT_EQ(letter, "I");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(centre, (Vec3R{0.25f, 0, 0.375f}));
   Find_Lattice_And_Centre(sys, code, num, Ops({"x,y,z"}), symbol, centre, letter, "C");
   EXPECT_EQ(letter, "P");
   EXPECT_EQ(code, 1);

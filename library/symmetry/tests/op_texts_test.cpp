@@ -66,6 +66,10 @@ TEST(OpTexts, WritersOfOperators) {
   EXPECT_EQ(Get_Real_Op_Text({}, {0, 0, 0.5f}), "0,0,1/2");
   EXPECT_EQ(Get_Real_Op_Text({{{0.5f, 0, 0}, {0, 2.0f / 3.0f, 0}, {-1, 1, 0}}}, {0, 0, 0.5f}),
             "x/2,2y/3,-x+y+1/2");
+  // Rounding residues of a real matrix are no terms; 11/12 keeps its numerator.
+  EXPECT_EQ(Get_Real_Op_Text({{{1, 1.0e-7f, 0}, {-1.0e-7f, 11.0f / 12.0f, 0}, {0, 0, 1.0e-7f}}},
+                             {0, 0, 0.5f}),
+            "x,11y/12,1/2");
 }
 
 TEST(OpTexts, MagneticAndBasisTexts) {
@@ -95,6 +99,9 @@ TEST(OpTexts, MagneticAndBasisTexts) {
   EXPECT_EQ(ti, -1);
   Read_Sym_Op_Text("u,2v,w,1", r, ti);
   EXPECT_EQ(Err_Symmetry_Mess, " Invalid character... 2 in Sym. Op.");
+  // Without a comma there is no component before the time inversion.
+  Read_Sym_Op_Text("msym u", r, ti);
+  EXPECT_EQ(Err_Symmetry_Mess, " Blank operator field msym u");
 }
 
 TEST(OpTexts, SymmetryCodes) {
