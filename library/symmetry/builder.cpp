@@ -12,6 +12,7 @@
 #include "library/strings/numbers.hpp"
 #include "library/strings/text.hpp"
 #include "library/symmetry/builder_modes.hpp"
+#include "library/symmetry/hall_of_group.hpp"
 #include "library/symmetry/lattice.hpp"
 #include "library/symmetry/op_texts.hpp"
 #include "library/symmetry/rotations.hpp"
@@ -267,6 +268,9 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
                  Centrosymmetry_Text_Length);
   }
 
+  // A group closed from the caller's generators is named here, so that its
+  // table row (symbol, classes, box) and special positions follow.
+  if (Work.Mode == "GEN") Find_Hall_Symbol(g);
   if (vdl::Used(g.HM_Symbol).empty()) return;
 
   const std::string key = vdl::Padded(g.HM_Symbol, 12);
