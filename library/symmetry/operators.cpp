@@ -96,15 +96,32 @@ void Copy_SpaceGroup(const NonConv_Space_Group& source, Space_Group& target) {
   Init_Err_Symmetry();
   const auto nops = std::min<std::size_t>(
       source.Operators.size(), static_cast<std::size_t>(std::max(source.General_Multiplicity, 0)));
-  for (std::size_t k = 0; k < nops; ++k)
+  // The copy needs integral rotations and translations on the 1/24 grid of
+  // the conventional operators. An entry below 1 in size is refused when
+  // 100|e| lies strictly between 0.5 and 99.5; a larger one, and a
+  // translation measured in 1/24ths, when it lies more than 0.005 (of an
+  // integer, of 1/24) from the nearest grid point. Without the second test
+  // 1.5 would be rounded into a rotation that is not the source's, and a
+  // translation such as 0.1, which no conventional operator carries, copied.
+  auto refused_rotation = [](float e) {
+    const float a = 100.0f * std::fabs(e);
+    if (a > 0.5f && a < 99.5f) return true;
+    return std::fabs(e) >= 1.0f && std::fabs(e - std::nearbyint(e)) > 0.005f;
+  };
+  auto refused_translation = [](float t) {
+    const double u = 24.0 * static_cast<double>(t);
+    return !std::isfinite(u) || std::fabs(u - std::nearbyint(u)) > 24.0 * 0.005;
+  };
+  for (std::size_t k = 0; k < nops; ++k) {
+    bool refused = false;
     for (const auto& row : source.Operators[k].Rotation)
-      for (float e : row) {
-        const float a = 100.0f * std::fabs(e);
-        if (a > 0.5f && a < 99.5f) {
-          Set_Err_Symmetry("No copy was possible for SpgN to Spg");
-          return;
-        }
-      }
+      for (float e : row) refused = refused || refused_rotation(e);
+    for (float t : source.Operators[k].Translation) refused = refused || refused_translation(t);
+    if (refused) {
+      Set_Err_Symmetry("No copy was possible for SpgN to Spg");
+      return;
+    }
+  }
   target.Group_Number = source.Group_Number;
   target.HM_Symbol = source.HM_Symbol;
   target.Hall_Symbol = source.Hall_Symbol;

@@ -40,11 +40,27 @@ TEST(Operators, CopyOfANonConventionalGroup) {
   EXPECT_EQ(t.HM_Symbol, "P 2");
   EXPECT_EQ(t.Operators[0].Rotation, (Rot3{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}));
   EXPECT_EQ(t.Operators[0].Translation, (Vec3R{0.5f, 0, 0}));
-  s.Operators[0].Rotation[0][1] = -0.5f;
+  s.Operators[0].Translation = {1.0f / 3.0f, 0.125f, -0.0001f};  // on the 1/24 grid
   Copy_SpaceGroup(s, t);
-  EXPECT_EQ(Err_Symmetry_Mess, "No copy was possible for SpgN to Spg");
-  EXPECT_EQ(t.General_Multiplicity, 0);
-  EXPECT_TRUE(t.Operators.empty());
+  EXPECT_FALSE(Err_Symmetry);
+  struct Refused {
+    int i, j;
+    float rotation;
+    float translation;
+  };
+  // Entries off their grid: a fraction of a rotation entry below 1 or beyond
+  // it, and translations that are no multiple of 1/24.
+  for (const Refused& c : {Refused{0, 1, -0.5f, 0.5f}, Refused{0, 0, 1.5f, 0.5f},
+                           Refused{2, 2, -2.02f, 0.5f}, Refused{0, 0, 1.0f, 0.1f},
+                           Refused{0, 0, 1.0f, 0.3f}}) {
+    NonConv_Space_Group bad = s;
+    bad.Operators[0].Rotation[c.i][c.j] = c.rotation;
+    bad.Operators[0].Translation[0] = c.translation;
+    Copy_SpaceGroup(bad, t);
+    EXPECT_EQ(Err_Symmetry_Mess, "No copy was possible for SpgN to Spg") << c.rotation << " " << c.translation;
+    EXPECT_EQ(t.General_Multiplicity, 0);
+    EXPECT_TRUE(t.Operators.empty());
+  }
 }
 
 class Binary : public ::testing::Test {
