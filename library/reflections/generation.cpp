@@ -1,6 +1,7 @@
 #include "library/reflections/generation.hpp"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "library/reflections/asu.hpp"
@@ -57,8 +58,8 @@ char Monoclinic_Letter(const std::string& setting, bool skip_blanks) {
 // Scan of the box that holds the asymmetric unit of the group's Laue class.
 // array_member: the rules of Gen_Unique_Hkl_Array (Friedel mates never
 // kept, l >= 0 for group 1, the monoclinic letter read after leading blanks).
-std::vector<Candidate> Scan_Unique(const Cell_Type& cell, const Space_Group& group, bool friedel,
-                                   const Shell& shell, bool array_member) {
+detail::Found Scan_Unique(const Cell_Type& cell, const Space_Group& group, bool friedel,
+                          const Shell& shell, bool array_member, int64_t capacity) {
   const int32_t hm = detail::Index_Max(cell.Cell_Lengths[0], shell.s_max);
   const int32_t km = detail::Index_Max(cell.Cell_Lengths[1], shell.s_max);
   const int32_t lm = detail::Index_Max(cell.Cell_Lengths[2], shell.s_max);
@@ -84,7 +85,7 @@ std::vector<Candidate> Scan_Unique(const Cell_Type& cell, const Space_Group& gro
     l0 = -lm;
   }
   const bool drop_mates = friedel || array_member;
-  std::vector<Candidate> found;
+  detail::Found found(capacity);
   Hkl_I h{};
   for (int32_t i = h0; i <= hm; ++i) {
     h[0] = i;
@@ -103,25 +104,23 @@ std::vector<Candidate> Scan_Unique(const Cell_Type& cell, const Space_Group& gro
           // is a set of its own unless a rotation maps it onto the mate.
           if (drop_mates || Are_Hkl_Equivalent(h, r, group, false)) continue;
         }
-        found.push_back({h, s});
+        found.Add({h, s});
       }
     }
   }
   return found;
 }
 
-// Applies the capacity (keeping the lowest s) and the order.
-void Finish(std::string_view routine, std::vector<Candidate>& found, int64_t capacity, bool sort) {
-  if (static_cast<int64_t>(found.size()) > capacity) {
-    detail::Report_Capacity(routine, found.size(), capacity);
-    detail::Keep_Lowest_S(found, capacity);
-  }
-  if (!sort) return;
-  const std::vector<int32_t> order = detail::Order_By_S(found);
+// The found reflections cut to the capacity (keeping the lowest s), in the
+// order asked for.
+std::vector<Candidate> Finish(std::string_view routine, detail::Found& found, bool sort) {
+  detail::Apply_Capacity(routine, found);
+  if (!sort) return std::move(found.kept);
+  const std::vector<int32_t> order = detail::Order_By_S(found.kept);
   std::vector<Candidate> sorted;
-  sorted.reserve(found.size());
-  for (int32_t i : order) sorted.push_back(found[static_cast<std::size_t>(i)]);
-  found.swap(sorted);
+  sorted.reserve(found.kept.size());
+  for (int32_t i : order) sorted.push_back(found.kept[static_cast<std::size_t>(i)]);
+  return sorted;
 }
 
 // Writes Hkl, Mult (with the flag given) and Stl of the found reflections
@@ -146,8 +145,8 @@ void Gen_Reflection_List(const Cell_Type& cell, const Space_Group& group, bool f
   Allocate_Reflection_List(list);
   Shell shell;
   if (!Shell_Of("Gen_Reflection_List", value1, value2, mode, shell)) return;
-  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, false);
-  Finish("Gen_Reflection_List", found, std::max<int64_t>(max_refl, 0), !no_order.value_or(false));
+  detail::Found scan = Scan_Unique(cell, group, friedel, shell, false, std::max<int64_t>(max_refl, 0));
+  const std::vector<Candidate> found = Finish("Gen_Reflection_List", scan, !no_order.value_or(false));
   list.Refl.assign(found.size(), Reflection{});
   Fill(found, group, friedel, std::span<Reflection>(list.Refl), list.Num_Refl);
 }
@@ -159,8 +158,8 @@ void Gen_Unique_Hkl_Sorted(const Cell_Type& cell, const Space_Group& group, bool
   std::fill(refs.begin(), refs.end(), Reflection_Basic{});
   Shell shell;
   if (!Shell_Of("Gen_Unique_Hkl_Sorted", value1, value2, mode, shell)) return;
-  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, false);
-  Finish("Gen_Unique_Hkl_Sorted", found, static_cast<int64_t>(refs.size()), !no_order.value_or(false));
+  detail::Found scan = Scan_Unique(cell, group, friedel, shell, false, static_cast<int64_t>(refs.size()));
+  const std::vector<Candidate> found = Finish("Gen_Unique_Hkl_Sorted", scan, !no_order.value_or(false));
   Fill(found, group, friedel, refs, count);
 }
 
@@ -170,9 +169,9 @@ void Gen_Unique_Reflection_Sorted(const Cell_Type& cell, const Space_Group& grou
   count = 0;
   Shell shell;
   if (!Shell_Of("Gen_Unique_Reflection_Sorted", value1, value2, mode, shell)) return;
-  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, false);
-  Finish("Gen_Unique_Reflection_Sorted", found, static_cast<int64_t>(refs.size()),
-         !no_order.value_or(false));
+  detail::Found scan = Scan_Unique(cell, group, friedel, shell, false, static_cast<int64_t>(refs.size()));
+  const std::vector<Candidate> found =
+      Finish("Gen_Unique_Reflection_Sorted", scan, !no_order.value_or(false));
   Fill(found, group, friedel, refs, count);
 }
 
@@ -182,8 +181,8 @@ void Gen_Unique_Hkl_Array(const Cell_Type& cell, const Space_Group& group, bool 
   std::fill(refs.begin(), refs.end(), Reflection_Basic{});
   Shell shell;
   if (!Shell_Of("Gen_Unique_Hkl_Array", value1, value2, "s", shell)) return;
-  std::vector<Candidate> found = Scan_Unique(cell, group, friedel, shell, true);
-  Finish("Gen_Unique_Hkl_Array", found, static_cast<int64_t>(refs.size()), false);
+  detail::Found scan = Scan_Unique(cell, group, friedel, shell, true, static_cast<int64_t>(refs.size()));
+  const std::vector<Candidate> found = Finish("Gen_Unique_Hkl_Array", scan, false);
   Fill(found, group, friedel, refs, count);
 }
 
@@ -201,13 +200,13 @@ void Gen_Reflection_List_Range(const Cell_Type& cell, const Space_Group& group, 
     const int64_t side = std::max<int64_t>(2 * int64_t{sphere[i + 3]} + 1, 0);
     capacity = side != 0 && capacity > INT64_MAX / side ? INT64_MAX : capacity * side;
   }
-  std::vector<Candidate> found;
+  detail::Found scan(capacity);
   if (!detail::Scan_Range_Box(cell, group, s_min, s_max, order.value_or(std::array<int32_t, 3>{3, 2, 1}),
-                              limits ? *limits : sphere, found)) {
+                              limits ? *limits : sphere, scan)) {
     Set_Err_Reflections(" Gen_Reflection_List_Range: the loop order is not a permutation of 1, 2, 3");
     return;
   }
-  Finish("Gen_Reflection_List_Range", found, capacity, false);
+  const std::vector<Candidate> found = Finish("Gen_Reflection_List_Range", scan, false);
   list.Refl.assign(found.size(), Reflection{});
   Fill(found, group, false, std::span<Reflection>(list.Refl), list.Num_Refl);
   count = list.Num_Refl;

@@ -221,18 +221,23 @@ void Keep_Lowest_S(std::vector<Candidate>& found, int64_t capacity) {
   found.swap(kept);
 }
 
-void Report_Capacity(std::string_view routine, std::size_t total, int64_t capacity) {
+void Report_Capacity(std::string_view routine, int64_t total, int64_t capacity) {
   const auto text = records::Write_Formatted(
-      "(a,a,i0,a,i0,a)", {" " + std::string(routine), ": ", static_cast<int32_t>(std::min<std::size_t>(total, INT32_MAX)),
+      "(a,a,i0,a,i0,a)", {" " + std::string(routine), ": ", static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX)),
                           " reflections qualify, room for ", static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, INT32_MAX)),
                           ": those of lowest sin(theta)/lambda are kept"});
   Set_Err_Reflections(text.empty() ? std::string(routine) : text.front());
 }
 
+void Apply_Capacity(std::string_view routine, Found& found) {
+  if (found.total <= found.capacity) return;
+  Report_Capacity(routine, found.total, found.capacity);
+  Keep_Lowest_S(found.kept, found.capacity);
+}
+
 bool Scan_Range_Box(const Cell_Type& cell, const Space_Group& group, float s_min, float s_max,
                     const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box,
-                    std::vector<Candidate>& found) {
-  found.clear();
+                    Found& found) {
   std::array<bool, 3> seen{};
   for (int32_t o : order) {
     if (o < 1 || o > 3 || seen[static_cast<std::size_t>(o - 1)]) return false;
@@ -255,7 +260,7 @@ bool Scan_Range_Box(const Cell_Type& cell, const Space_Group& group, float s_min
         const float s = Half_Root(q);
         if (s > s_max || s < s_min) continue;
         if (Is_Hkl_Absent(h, group)) continue;
-        found.push_back({h, s});
+        found.Add({h, s});
       }
     }
   }
@@ -277,18 +282,15 @@ void Gen_Hkl_Array_Range(const Cell_Type& cell, const Space_Group& group, float 
                          std::optional<std::array<int32_t, 6>> limits) {
   std::fill(refs.begin(), refs.end(), Reflection_Basic{});
   count = 0;
-  std::vector<detail::Candidate> found;
+  detail::Found found(static_cast<int64_t>(refs.size()));
   const auto box = limits ? *limits : detail::Default_Box(cell, s_max);
   if (!detail::Scan_Range_Box(cell, group, s_min, s_max, order.value_or(std::array<int32_t, 3>{3, 2, 1}),
                               box, found)) {
     Set_Err_Reflections(" Gen_Hkl_Array_Range: the loop order is not a permutation of 1, 2, 3");
     return;
   }
-  if (found.size() > refs.size()) {
-    detail::Report_Capacity("Gen_Hkl_Array_Range", found.size(), static_cast<int64_t>(refs.size()));
-    detail::Keep_Lowest_S(found, static_cast<int64_t>(refs.size()));
-  }
-  for (const auto& f : found) {
+  detail::Apply_Capacity("Gen_Hkl_Array_Range", found);
+  for (const auto& f : found.kept) {
     Reflection_Basic& r = refs[static_cast<std::size_t>(count++)];
     r.Hkl = f.Hkl;
     r.Mult = Get_Hkl_Multiplicity(f.Hkl, group, false);

@@ -112,8 +112,29 @@ inline int32_t Index_Max(float length, float s_max) {
 // order (nothing when capacity is 0 or less).
 void Keep_Lowest_S(std::vector<Candidate>& found, int64_t capacity);
 
+// The reflections a generator accepts, in scan order, for a result of the
+// given capacity. Once the store holds well over the capacity it is cut to
+// the capacity ones of lowest s, so a shell far larger than the result
+// cannot exhaust memory; total counts every reflection accepted.
+struct Found {
+  explicit Found(int64_t capacity_) : capacity(capacity_) {}
+  void Add(const Candidate& c) {
+    kept.push_back(c);
+    ++total;
+    if (capacity < (int64_t{1} << 40) && static_cast<int64_t>(kept.size()) >= 2 * capacity + 4096)
+      Keep_Lowest_S(kept, capacity);
+  }
+  int64_t capacity;
+  int64_t total = 0;
+  std::vector<Candidate> kept;
+};
+
 // Sets Err_Reflections: routine found `total` reflections, kept `capacity`.
-void Report_Capacity(std::string_view routine, std::size_t total, int64_t capacity);
+void Report_Capacity(std::string_view routine, int64_t total, int64_t capacity);
+
+// Cuts found to its capacity (the ones of lowest s, in scan order) and
+// reports the cut when more reflections qualified than it holds.
+void Apply_Capacity(std::string_view routine, Found& found);
 
 // Positions (0-based) that order the candidates by ascending s with the
 // library's index sort.
@@ -125,7 +146,7 @@ std::vector<int32_t> Order_By_S(const std::vector<Candidate>& found);
 // permutation of 1, 2, 3.
 bool Scan_Range_Box(const vdl::cell::Cell_Type& cell, const Space_Group& group, float s_min, float s_max,
                     const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box,
-                    std::vector<Candidate>& found);
+                    Found& found);
 
 // The box -h_max..h_max, -k_max..k_max, -l_max..l_max of the cell lengths
 // and s_max, as lower then upper ends.

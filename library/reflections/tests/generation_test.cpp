@@ -82,6 +82,26 @@ TEST(UniqueList, FullCapacityKeepsTheLowestAngles) {
   EXPECT_NE(Err_Reflections_Mess.find("room for 5"), std::string::npos) << Err_Reflections_Mess;
   ASSERT_EQ(five.Num_Refl, 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(five.Refl[static_cast<std::size_t>(i)].Stl, all.Refl[static_cast<std::size_t>(i)].Stl);
+  // A shell of thousands of reflections for a capacity of five: the result
+  // is still the five of lowest s, in scan order without sorting, and the
+  // message counts every reflection that qualified.
+  Reflection_List wide, first_five;
+  Gen_Reflection_List(cell, p1, true, 0.0f, 1.5f, "s", 100000, wide);
+  ASSERT_GT(wide.Num_Refl, 5000);
+  Init_Err_Reflections();
+  Gen_Reflection_List(cell, p1, true, 0.0f, 1.5f, "s", 5, first_five, true);
+  EXPECT_NE(Err_Reflections_Mess.find(" " + std::to_string(wide.Num_Refl) + " reflections qualify"),
+            std::string::npos)
+      << Err_Reflections_Mess;
+  ASSERT_EQ(first_five.Num_Refl, 5);
+  std::multiset<float> lowest, kept;
+  for (int i = 0; i < 5; ++i) {
+    lowest.insert(wide.Refl[static_cast<std::size_t>(i)].Stl);
+    kept.insert(first_five.Refl[static_cast<std::size_t>(i)].Stl);
+  }
+  EXPECT_EQ(kept, lowest);
+  EXPECT_TRUE(std::is_sorted(first_five.Refl.begin(), first_five.Refl.end(),
+                             [](const Reflection& a, const Reflection& b) { return a.Hkl < b.Hkl; }));
   // The array members report the same way.
   std::vector<Reflection_Basic> small(3);
   int32_t count = 0;
