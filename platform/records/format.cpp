@@ -135,8 +135,8 @@ struct Parser {
           ++i;
         }
         if (!Width(ed.w)) return false;
-        if (ed.w == 0 && ed.kind == Edit_Kind::D) return Fail("zero width in format descriptor");
-        if (ed.w > 0 || ed.kind != Edit_Kind::E || Peek() == '.') {
+        // E0, ES0, EN0 and D0 may leave out the digits.
+        if (ed.w > 0 || Peek() == '.') {
           if (!Point_Digits(ed.d)) return false;
         }
         if (ed.kind != Edit_Kind::D && !Exponent_Digits(ed.e)) return false;

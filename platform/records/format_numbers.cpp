@@ -139,15 +139,19 @@ std::string Inf_NaN(double value, std::int32_t w, Sign_Mode sign) {
 }
 
 // The exponent part. e = -1: two digits after the letter, or three digits
-// and no letter from 100 up; e = 0 (and the narrowest E0 form): as few
-// digits as the value needs, none at all for a zero exponent; otherwise e
-// digits. False when the exponent does not fit.
-bool Exponent_Text(int x, std::int32_t e, char letter, std::string& out) {
+// and no letter from 100 up; otherwise e digits. In the narrowest form
+// (w = 0) a zero exponent is left out; there and for e = 0 the exponent has
+// as few digits as the value needs. False when the exponent does not fit.
+bool Exponent_Text(int x, std::int32_t e, bool narrow, char letter, std::string& out) {
   const int ax = std::abs(x);
   const char sign = x < 0 ? '-' : '+';
   std::string digits = std::to_string(ax);
-  if (e == 0) {
-    out = ax == 0 ? std::string() : std::string(1, letter) + sign + digits;
+  if (narrow && ax == 0) {
+    out.clear();
+    return true;
+  }
+  if (e == 0 || (narrow && e < 0)) {
+    out = std::string(1, letter) + sign + digits;
     return true;
   }
   if (e < 0) {
@@ -159,6 +163,14 @@ bool Exponent_Text(int x, std::int32_t e, char letter, std::string& out) {
   if (static_cast<std::int32_t>(digits.size()) > e) return false;
   out = std::string(1, letter) + sign + std::string(static_cast<std::size_t>(e) - digits.size(), '0') + digits;
   return true;
+}
+
+// An exponent form whose exponent does not fit its e digits: w asterisks,
+// and in the narrowest form one fewer than the characters before the
+// exponent, as gfortran writes it.
+std::string Exponent_Stars(std::int32_t w, char sign, const std::string& ip, const std::string& fp) {
+  if (w > 0) return Stars(w);
+  return Stars(static_cast<std::int32_t>(Assemble(sign, ip, fp, "", 0, Zero::Always).size()) - 1);
 }
 
 std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_t scale, Sign_Mode sign, Zero zero) {
@@ -190,8 +202,8 @@ bool Exponent_Form(double value, std::int32_t w, std::int32_t d, std::int32_t e,
     for (int i = 0; i < n; ++i) fp += Digit(v, i);
   }
   std::string ex;
-  if (!Exponent_Text(x, w == 0 ? 0 : e, letter, ex)) {
-    field = Stars(w);
+  if (!Exponent_Text(x, e, w == 0, letter, ex)) {
+    field = Exponent_Stars(w, Sign_Char(value, sign), ip, fp);
     return true;
   }
   field = Assemble(Sign_Char(value, sign), ip, fp, ex, w, w == 0 ? Zero::Always : Zero::If_Room);
@@ -208,7 +220,7 @@ std::string Scientific_Form(double value, std::int32_t w, std::int32_t d, std::i
   std::string ip(1, Digit(v, 0)), fp;
   for (int i = 1; i <= d; ++i) fp += Digit(v, i);
   std::string ex;
-  if (!Exponent_Text(x, w == 0 ? 0 : e, 'E', ex)) return Stars(w);
+  if (!Exponent_Text(x, e, w == 0, 'E', ex)) return Exponent_Stars(w, Sign_Char(value, sign), ip, fp);
   return Assemble(Sign_Char(value, sign), ip, fp, ex, w, Zero::Always);
 }
 
@@ -233,7 +245,7 @@ std::string Engineering_Form(double value, std::int32_t w, std::int32_t d, std::
   for (int i = 0; i < before; ++i) ip += Digit(v, i);
   for (int i = 0; i < d; ++i) fp += Digit(v, before + i);
   std::string ex;
-  if (!Exponent_Text(x, w == 0 ? 0 : e, 'E', ex)) return Stars(w);
+  if (!Exponent_Text(x, e, w == 0, 'E', ex)) return Exponent_Stars(w, Sign_Char(value, sign), ip, fp);
   return Assemble(Sign_Char(value, sign), ip, fp, ex, w, Zero::Always);
 }
 
@@ -286,19 +298,21 @@ int General_Decimals(double value, bool single, int d) {
 bool General_Form(double value, bool single, const Edit& edit, std::int32_t scale, Sign_Mode sign,
                   std::string& field) {
   const bool narrow = edit.w == 0;
-  const std::int32_t d = edit.d >= 0 ? edit.d : (single ? 9 : 17);
-  // G0 writes no padding; G0.d and G0 give the exponent as few digits as it needs.
-  const std::int32_t e = narrow ? 0 : edit.e;
+  const std::int32_t precision = single ? 9 : 17;
+  // G0 and G0.0 take the digits the precision holds.
+  const std::int32_t d = edit.d > 0 || !narrow ? edit.d : precision;
   const int dec = General_Decimals(value, single, d);
   if (dec < 0) {
-    if (narrow) return Exponent_Form(value, 0, d, 0, 0, 'E', sign, field);
-    return Exponent_Form(value, edit.w, d, e, scale, 'E', sign, field);
+    // In the exponent form of G0 a positive scale factor moves a digit in
+    // front of the point without adding one.
+    if (narrow) return Exponent_Form(value, 0, edit.d > 0 ? d : d - (scale > 0 ? 1 : 0), edit.e, scale, 'E', sign, field);
+    return Exponent_Form(value, edit.w, d, edit.e, scale, 'E', sign, field);
   }
   if (narrow) {
     field = Fixed_Form(value, 0, dec, 0, sign, Zero::Always);
     return true;
   }
-  std::int32_t pad = e <= 0 ? 4 : e + 2;
+  std::int32_t pad = edit.e <= 0 ? 4 : edit.e + 2;
   if (pad >= edit.w) pad = edit.w - 1;
   field = Fixed_Form(value, edit.w - pad, dec, 0, sign, Zero::If_Room);
   if (field[0] == '*') field = Stars(edit.w);
@@ -311,6 +325,8 @@ bool General_Form(double value, bool single, const Edit& edit, std::int32_t scal
 std::string Write_Integer_Field(std::int32_t value, std::int32_t w, std::int32_t m, Sign_Mode sign) {
   const std::int64_t a = std::abs(static_cast<std::int64_t>(value));
   std::string digits = (m == 0 && a == 0) ? std::string() : std::to_string(a);
+  // I0.0 of zero is a single blank.
+  if (digits.empty() && w == 0) return " ";
   if (m > 0 && static_cast<std::int32_t>(digits.size()) < m)
     digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
   std::string s;
@@ -338,19 +354,21 @@ bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t 
     field = Inf_NaN(value, edit.w, sign);
     return true;
   }
+  // The narrowest exponent forms without digits (E0, E0.0, ...) give as many
+  // as the precision holds.
+  const std::int32_t d = edit.w == 0 && edit.d <= 0 ? (single ? 9 : 17) : edit.d;
   switch (edit.kind) {
     case Edit_Kind::F:
       field = Fixed_Form(value, edit.w, edit.d, scale, sign, edit.w == 0 ? Zero::Unless_Fraction : Zero::If_Room);
       return true;
     case Edit_Kind::E:
     case Edit_Kind::D:
-      // E0 without digits gives as many as the precision holds.
-      return Exponent_Form(value, edit.w, edit.d >= 0 ? edit.d : (single ? 9 : 17), edit.e, scale, edit.kind == Edit_Kind::D ? 'D' : 'E', sign, field);
+      return Exponent_Form(value, edit.w, d, edit.e, scale, edit.kind == Edit_Kind::D ? 'D' : 'E', sign, field);
     case Edit_Kind::ES:
-      field = Scientific_Form(value, edit.w, edit.d, edit.e, sign);
+      field = Scientific_Form(value, edit.w, d, edit.e, sign);
       return true;
     case Edit_Kind::EN:
-      field = Engineering_Form(value, edit.w, edit.d, edit.e, sign);
+      field = Engineering_Form(value, edit.w, d, edit.e, sign);
       return true;
     case Edit_Kind::G:
       return General_Form(value, single, edit, scale, sign, field);

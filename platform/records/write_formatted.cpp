@@ -11,10 +11,22 @@ namespace records {
 
 namespace {
 
+// Positioning follows gfortran's bookkeeping: X, TR, T and TL move nothing
+// at once but leave a pending move (skips) and the blanks it must write past
+// the furthest character so far (pending), settled before the next field or
+// literal. A T counts its column from the pending blanks, and a TL from the
+// last settled position, so their columns are gfortran's also where the
+// plain reading of the format differs (T5 after "A,10X" lands in column 11).
+// A move to the right that nothing follows writes no blanks. Columns that a
+// move passes without blanking them (gfortran leaves there whatever the
+// buffer held) are blanks here.
 struct Writer {
   std::vector<std::string> records;
-  std::string record;   // the record being built
-  std::size_t pos = 0;  // the next column, 0-based
+  std::string record;        // the record being built
+  std::int64_t at = 0;       // the settled position, 0-based
+  std::int64_t skips = 0;    // pending move from there
+  std::int64_t pending = 0;  // blanks the pending move writes at its end
+  std::int64_t max_pos = 0;  // furthest settled position of the record
   std::int32_t scale = 0;
   Sign_Mode sign = Sign_Mode::Default;
   bool trim = true;  // drop the blanks at the end of each record
@@ -23,27 +35,58 @@ struct Writer {
     if (trim) record.erase(record.find_last_not_of(' ') + 1);
     records.push_back(std::move(record));
     record.clear();
-    pos = 0;
+    at = skips = pending = max_pos = 0;
   }
   int Put(const std::string& field) {
-    if (pos + field.size() > Max_Record) return Err_Format;
-    if (record.size() < pos + field.size()) record.resize(pos + field.size(), ' ');
-    std::copy(field.begin(), field.end(), record.begin() + static_cast<std::ptrdiff_t>(pos));
-    pos += field.size();
+    if (skips > 0) {
+      const std::int64_t end = at + skips;
+      if (static_cast<std::int64_t>(record.size()) < end) record.resize(static_cast<std::size_t>(end), ' ');
+      const std::int64_t blanks = std::clamp<std::int64_t>(pending, 0, skips);
+      std::fill(record.begin() + (end - blanks), record.begin() + end, ' ');
+      at = end;
+      max_pos = std::max(max_pos, at);
+    } else if (skips < 0) {
+      // gfortran's left tabs can add up to a place before the record: it
+      // reports the end of the file.
+      if (at + skips < 0) return End_Of_File;
+      at += skips;
+    }
+    skips = pending = 0;
+    const auto start = static_cast<std::size_t>(at);
+    if (start + field.size() > Max_Record) return Err_Format;
+    if (record.size() < start + field.size()) record.resize(start + field.size(), ' ');
+    std::copy(field.begin(), field.end(), record.begin() + static_cast<std::ptrdiff_t>(start));
+    at += static_cast<std::int64_t>(field.size());
+    max_pos = std::max(max_pos, at);
     return Ok;
   }
-  int Move_To(std::size_t column) {
-    if (column > Max_Record) return Err_Format;
-    pos = column;
-    return Ok;
+  int Tab(const Edit& ed) {
+    const std::int64_t n = ed.w;
+    std::int64_t p = 0;
+    if (ed.kind == Edit_Kind::TL) {
+      if (at == 0) {
+        pending -= n;
+        skips = std::max<std::int64_t>(skips - n, 0);
+      }
+      p = at - n;
+    } else {
+      p = n - pending - 1;
+    }
+    p = std::max<std::int64_t>(p, 0);
+    skips += p - at;
+    pending = std::max<std::int64_t>(pending + p - max_pos, 0);
+    return at + skips > static_cast<std::int64_t>(Max_Record) ? Err_Format : Ok;
   }
 
   int Control(const Edit& ed) {
     switch (ed.kind) {
       case Edit_Kind::X:
-      case Edit_Kind::TR: return Move_To(pos + static_cast<std::size_t>(ed.w));
-      case Edit_Kind::T: return Move_To(static_cast<std::size_t>(ed.w) - 1);
-      case Edit_Kind::TL: return Move_To(pos - std::min(pos, static_cast<std::size_t>(ed.w)));
+      case Edit_Kind::TR:
+        skips += ed.w;
+        pending = at + skips - max_pos;
+        return at + skips > static_cast<std::int64_t>(Max_Record) ? Err_Format : Ok;
+      case Edit_Kind::T:
+      case Edit_Kind::TL: return Tab(ed);
       case Edit_Kind::Slash:
         for (std::int32_t k = 0; k < ed.repeat; ++k) End_Record();
         return Ok;

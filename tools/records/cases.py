@@ -282,3 +282,22 @@ WRITES += each("(g15.7e3)", "r", ["9999999.0", "1e-7"])
 READS += [rd("(f12.0)", x, "r") for x in ["1e9999", "1e10000", "1e-9999", "1e-10000", "1e09999"]]
 READS += [rd("(bz,f15.2)", x, "d") for x in [".7e-3", "1.5e2"]]
 LIST_READS += [("1e10000 1e-10000", ["r", "d"])]
+
+# I0.0 of zero is one blank.
+WRITES += [("(i0.0,a)", ["i:0", "s:x"]), ("(sp,i0.0,a)", ["i:0", "s:x"])]
+# The narrowest exponent forms: digits of the precision when d is 0 or absent,
+# e digits when given, a zero exponent left out, asterisks on overflow.
+WRITES += [("(e0.0)", ["d:-5554459.4"]), ("(es0.0)", ["d:-5554459.4"]), ("(en0.0)", ["d:-5554459.4"]),
+           ("(es0.0)", ["r:2.5"]), ("(d0.0)", ["r:2.5"]), ("(d0)", ["d:2.5"]), ("(d0.2)", ["r:0.0"]), ("(e0.0)", ["r:-0.0"]),
+           ("(1pe0.0)", ["d:2.5"]), ("(1pes0)", ["r:2.5e20"]), ("(1pen0)", ["r:2.5e20"]), ("(g0.0)", ["r:2.5"]),
+           ("(g0.0)", ["d:8.30275062751508332e-08"]), ("(1pg0)", ["d:2.5e20"]), ("(1pg0)", ["r:0.05"]),
+           ("(2pg0)", ["r:2.5e20"]), ("(-1pg0)", ["r:2.5e20"]), ("(5pg0)", ["d:2.5e20"]), ("(2pg0.5)", ["r:123456.0"]),
+           ("(5pg0.3)", ["d:2.5e20"]), ("(1pg0.0e3)", ["r:2.5e20"]), ("(e0.3e2)", ["r:2.5"]), ("(e0.3e2)", ["r:0.5"]),
+           ("(g0.3e3)", ["r:2.5e10"]), ("(e0.5e1)", ["d:1e100"]), ("(en0.3e1)", ["d:1e101"]), ("(es0.3e1)", ["d:-1e102"]),
+           ("(e10.3e0)", ["r:0.5"])]
+# gfortran's column bookkeeping of X, T and TL: T counts from the pending
+# blanks, TL from the last field, and left tabs can run off the record.
+WRITES += [("(6x,t21,7x,6x,t21,7x,a)", ["s:q"]), ("(a,6x,t2,a)", ["s:p", "s:q"]), ("(a,6x,tl2,a)", ["s:p", "s:q"]),
+           ("(a,10x,t5,a)", ["s:p", "s:q"]), ("(a,t10,t5,a)", ["s:p", "s:q"]), ("(t5,a,6x,t3,2x,a)", ["s:p", "s:q"]),
+           ("(6x,tl2,a)", ["s:q"]), ("(a,tl3,4x,tl2,a)", ["s:abcdef", "s:X"]), ("(3(a1,t10),t14,i0.4,i4)", ["s:a", "s:a", "s:a", "i:7384478", "i:-5550959"]),
+           ("(2(tl8,-3p,d10.5,tl5),l)", ["d:0.00728", "d:0.00728", "l:F"])]

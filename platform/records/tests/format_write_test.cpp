@@ -2,6 +2,7 @@
 // (tests/data/write_cases.txt), and the properties of formats built at run time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,7 +36,13 @@ TEST(Write_Formatted, MatchesGfortranRecords) {
         items.push_back(fixture::To_Item(b[k].text));
         key += " " + b[k].text;
       }
-      if (b[k].tag == 'R') expected.push_back(fixture::Bar(b[k].text));
+      if (b[k].tag == 'R') {
+        // The generator fills the record with BEL before the write; columns
+        // that gfortran passes without writing keep it, and are blanks here.
+        std::string r = fixture::Bar(b[k].text);
+        std::replace(r.begin(), r.end(), '\a', ' ');
+        expected.push_back(r);
+      }
       if (b[k].tag == 'S') expected_class = fixture::Status_Class(b[k].text);
     }
     int status = -99;
