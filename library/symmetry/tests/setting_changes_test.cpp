@@ -199,6 +199,12 @@ TEST(SettingChangeNonConv, IdentityDoublingAndHalving) {
   EXPECT_EQ(ng.Inversion_Centre, (sym::Vec3R{0, 0, 0}));
   EXPECT_EQ(ng.Centrosymmetry_Text, "Centric, -1 at (0,0,0)");
 
+  // Two reduced operators with one rotation: the first is kept.
+  const sym::Space_Group twice_two = fixture::Make_Group("P 2", {"x,y,z", "-x,y,-z", "-x,y+1/2,-z"});
+  sym::Setting_Change_NonConv(id, {0, 0, 0}, twice_two, ng);
+  EXPECT_EQ(ng.Num_Reduced_Ops, 2);
+  EXPECT_EQ(ng.Operator_Texts, (std::vector<std::string>{"x,y,z", "-x,y,-z"}));
+
   const sym::Mat3R singular{};
   sym::Setting_Change_NonConv(singular, {0, 0, 0}, p21c, ng);
   EXPECT_TRUE(sym::Err_Symmetry);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "library/symmetry/tests/group_fixture.hpp"
@@ -56,6 +57,36 @@ TEST(SimilarGroup, DroppedOperatorsAndLattices) {
   EXPECT_EQ(ng.Setting_Type, "a'=a+b, b'=b, c'=c  -> Origin: (0,0,0)");
   sym::similar_SG(shear, {0, 0, 0}, Build("P 1"), ng, "IT");
   EXPECT_EQ(ng.Setting_Type, "a'=a, b'=a+b, c'=c  -> Origin: (0,0,0)");
+}
+
+TEST(SimilarGroup, GeneratorFilters) {
+  sym::Space_Group ng;
+  // On rhombohedral axes the threefold texts ("z,x,y") mix the c axis with a
+  // and b: they go, the twofold, the inversion and the mirror stay.
+  sym::similar_SG(Identity, {0, 0, 0}, Build("R -3 m:r"), ng);
+  EXPECT_EQ(ng.General_Multiplicity, 4);
+  EXPECT_EQ(std::find(ng.Operator_Texts.begin(), ng.Operator_Texts.end(), "z,x,y"), ng.Operator_Texts.end());
+
+  // a' = a + b turns the fourfold axes and the diagonal mirrors into
+  // matrices with an element 2: only 2/m along c survives.
+  const sym::Mat3R shear{{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}};
+  sym::similar_SG(shear, {0, 0, 0}, Build("P 4/m m m"), ng);
+  EXPECT_EQ(ng.General_Multiplicity, 4);
+  for (const char* t : {"-x,-y,z", "-x,-y,-z", "x,y,-z"})
+    EXPECT_NE(std::find(ng.Operator_Texts.begin(), ng.Operator_Texts.end(), t), ng.Operator_Texts.end()) << t;
+
+  // I 41/a in a cell declared primitive: the twofold and the inversion with
+  // the screw axes generate the body centring, a pure translation off the
+  // lattice, so they are taken off the end of the list until none is left.
+  sym::similar_SG(Identity, {0, 0, 0}, Build("I 41/a:1"), ng, std::nullopt, "P");
+  EXPECT_EQ(ng.Lattice_Letter, "P");
+  EXPECT_EQ(ng.General_Multiplicity, 4);
+  const sym::Rot3 one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (const auto& op : ng.Operators) {
+    if (op.Rotation == one) {
+      EXPECT_EQ(op.Translation, (sym::Vec3R{0, 0, 0}));
+    }
+  }
 }
 
 TEST(SimilarGroup, SingularMatrix) {
