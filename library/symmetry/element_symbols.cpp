@@ -177,8 +177,8 @@ std::string Get_Location_Text(const Vec3R& particular, const Vec3R& coefficients
     text += coefficient;
     const int32_t f = free_index[j];
     text += f == 1 ? "x" : f == 2 ? "y" : f == 3 ? "z" : "";
-    const std::string constant = Fraction(particular[j]);
-    if (constant != "0") text += constant;
+    // A constant left by rounding in the solution is no constant.
+    if (std::fabs(particular[j]) > Tol) text += Fraction(particular[j]);
   }
   return vdl::Fit(strings::Remove_Blanks(text), length);
 }
@@ -233,8 +233,8 @@ std::string Get_Symmetry_Symbol_RT(const Rot3& r, const Vec3R& t, std::size_t le
         power = Apply(r, power);
       }
       const bool pure = Near(w, Vec3R{});
-      const float inv_n = 1.0f / static_cast<float>(n);
-      const Vec3R screw{w[0] * inv_n, w[1] * inv_n, w[2] * inv_n};
+      const float order = static_cast<float>(n);
+      const Vec3R screw{w[0] / order, w[1] / order, w[2] / order};
       const Location axis = Solve(rm, pure ? Neg(t) : Neg(Sub(t, screw)));
       s.Write(1, std::to_string(n));
       std::size_t l = s.Trimmed_Length();

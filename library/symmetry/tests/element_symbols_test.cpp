@@ -44,6 +44,8 @@ TEST(Element_Symbols, SymbolsOfOperatorTexts) {
       {"z,x,y+1/2", "3+ (1/6,1/6,1/6) x,x-1/6,x+1/6"},
       {"-z+1/2,-x,-y", "-3+ x,x-1/2,x; 1/4,-1/4,1/4"},
       {"y,-x,-z+1/2", "-4+ 0,0,z; 0,0,1/4"},
+      // The plane comes out of the solver with a residue of order 1e-8.
+      {"-x+y+1/3,y+2/3,z+2/3", "g (1/3,2/3,2/3) x,2x,z"},
   };
   for (const auto& [text, symbol] : cases) EXPECT_EQ(Get_Symmetry_Symbol_Str(text), symbol) << text;
   Rot3 odd{};
