@@ -126,6 +126,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
   sgt::Set_Settings_Table();
   sgt::Set_Wyckoff_Table();
   Work.Symbol = vdl::Fit(vdl::strings::Upper_Copy(Left_Adjusted(symbol)), HM_Symbol_Length);
+  Work.Argument = std::string(vdl::Used(symbol));
   Work.Mode.clear();
   int32_t row = -1;
 

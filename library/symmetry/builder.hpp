@@ -36,6 +36,7 @@ inline constexpr std::string_view Setting_IT_Generators = "Generated from explic
 struct Builder_Work {
   std::array<Sym_Op, Max_Work_Operators> Operators{};
   std::string Symbol;         // 20 characters, upper case
+  std::string Argument;       // the Symbol argument as the caller gave it
   std::string Mode;           // 3 characters
   std::string Lattice_Symbol;  // 2 characters
   Vec3R Inversion_Centre{};

@@ -203,7 +203,7 @@ void Mode_HMS(Space_Group& g, int32_t row) {
   if (row >= 1) {
     Identify_From_Row(g, row);
   } else {
-    g.HM_Symbol = vdl::Fit(Work.Symbol, HM_Symbol_Length);
+    g.HM_Symbol = vdl::Fit(Work.Argument, HM_Symbol_Length);  // the caller's text as given
   }
   if (with_colon && row >= 1) {
     g.Setting_Type = std::string(Setting_Hall);
@@ -248,7 +248,7 @@ void Mode_ITC(Space_Group& g, int32_t row) {
     Identify_From_Row(g, row);
     g.Setting_Type = std::string(Setting_IT_Generators);
   } else {
-    g.HM_Symbol = vdl::Fit(Work.Symbol, HM_Symbol_Length);
+    g.HM_Symbol = vdl::Fit(Work.Argument, HM_Symbol_Length);  // the caller's text as given
   }
   Take_Set(g, s);
   Complete_SpaceGroup(g, row, -1);

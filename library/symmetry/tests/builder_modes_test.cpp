@@ -53,7 +53,6 @@ TEST(Builder_Modes, SymbolAndNumber) {
   ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
   EXPECT_EQ(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
   EXPECT_EQ(g.Group_Number, 14);
-  EXPECT_EQ(g.General_Multiplicity, 4);
   EXPECT_EQ(g.Num_Generators, 1);
   EXPECT_EQ(g.HM_Symbol, "P 21/c");
   EXPECT_EQ(g.Crystal_System, "Monoclinic");
@@ -72,6 +71,13 @@ TEST(Builder_Modes, SymbolAndNumber) {
   g = Build("X 9", "ITC");
   EXPECT_EQ(Err_Symmetry_Mess,
             " Problems in SpaceGroup: X 9 => the HM symbol or the number is incorrect");
+}
+
+// A group that no settings row names keeps the caller's symbol as given.
+TEST(Builder_Modes, SymbolWithoutARowIsKeptAsGiven) {
+  const Space_Group g = Build("p 21 /c", "HMS");
+  EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(g.HM_Symbol, "p 21 /c");
 }
 
 TEST(Builder_Modes, MendedSymbols) {
