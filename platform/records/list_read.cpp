@@ -115,9 +115,13 @@ int Read_List(std::string_view text, std::span<const Target> targets) {
   Scanner in{text};
   Value repeated;
   std::int64_t repeat_left = 0;
+  std::size_t repeated_kind = 0;
   for (const Target& t : targets) {
     if (repeat_left > 0) {
       --repeat_left;
+      // As in gfortran, a repeated value serves only targets of the type
+      // and kind of the first one it was read for.
+      if (!repeated.null && t.where.index() != repeated_kind) return Err_Conversion;
       if (!repeated.null) {
         const int st = Assign(repeated, t);
         if (st != Ok) return st;
@@ -144,6 +148,7 @@ int Read_List(std::string_view text, std::span<const Target> targets) {
       if (!in.At_End_Of_Value() && !in.Bare_Or_Quoted(v)) return Err_Conversion;
       repeat_left = r - 1;
       repeated = v;
+      repeated_kind = t.where.index();
     } else if (!in.Bare_Or_Quoted(v)) {
       return Err_Conversion;
     }

@@ -1,6 +1,6 @@
 // Internal formatted reads: fields are cut from records held in memory by
-// the edits of a parsed format and converted into the targets. A record is
-// blank past its end. Blanks inside a numeric field are ignored (BN, the
+// the edits of a parsed format and converted into the targets. A field is
+// cut short at the end of its record. Blanks inside a numeric field are ignored (BN, the
 // default) or read as zeros (BZ); an all-blank numeric field is zero.
 #include <algorithm>
 #include <cctype>
@@ -22,11 +22,21 @@ struct Reader {
   std::int32_t scale = 0;
   bool blank_zero = false;
 
-  std::string Field(std::int32_t w) {
-    std::string f(static_cast<std::size_t>(w), ' ');
+  // The next w columns of the record, as gfortran reads a line of a file: a
+  // field that runs past the end of the record is only the characters that
+  // are there, and a comma ends a numeric or logical field early (the next
+  // field starts after it).
+  std::string Field(std::int32_t w, bool comma_ends) {
     const std::string& r = records[rec];
-    for (std::size_t k = 0; k < f.size() && pos + k < r.size(); ++k) f[k] = r[pos + k];
-    pos += f.size();
+    const std::size_t start = std::min(pos, r.size());
+    std::string f = r.substr(start, std::min(static_cast<std::size_t>(w), r.size() - start));
+    const std::size_t comma = comma_ends ? f.find(',') : std::string::npos;
+    if (comma != std::string::npos) {
+      f.resize(comma);
+      pos = start + comma + 1;
+    } else {
+      pos += static_cast<std::size_t>(w);
+    }
     return f;
   }
 
@@ -55,6 +65,8 @@ struct Reader {
     while (i < f.size() && f[i] == ' ') ++i;
     bool minus = false;
     if (i < f.size() && (f[i] == '+' || f[i] == '-')) minus = f[i++] == '-';
+    // A sign that ends the field is a bad value (a sign with blanks after it is zero).
+    if (i == f.size() && i > 0 && (f[i - 1] == '+' || f[i - 1] == '-')) return Err_Conversion;
     std::int64_t v = 0;
     for (; i < f.size(); ++i) {
       const char c = f[i];
@@ -88,6 +100,8 @@ struct Reader {
     if (Special_Real(rest, out)) return Ok;
     Number_Parts p;
     if (!Split_Fixed_Field(rest, blank_zero, p)) return Err_Conversion;
+    // A sign alone reads as a plain zero.
+    if (p.digits.empty() && !p.has_point && !p.has_exponent) p.minus = false;
     std::int64_t shift = p.exponent - (p.has_point ? p.after_point : d);
     if (!p.has_exponent) shift -= scale;
     out = Decimal_To_Binary(p, shift, single);
@@ -107,14 +121,14 @@ struct Reader {
         if (!std::holds_alternative<std::int32_t*>(where)) return Err_Item_Type;
         if (ed.w <= 0) return Err_Format;
         std::int32_t v = 0;
-        const int st = Integer(Field(ed.w), v);
+        const int st = Integer(Field(ed.w, true), v);
         if (st == Ok) *std::get<std::int32_t*>(where) = v;
         return st;
       }
       case Edit_Kind::L: {
         if (!std::holds_alternative<bool*>(where)) return Err_Item_Type;
         bool v = false;
-        const int st = Logical(Field(std::max(ed.w, 1)), v);
+        const int st = Logical(Field(std::max(ed.w, 1), true), v);
         if (st == Ok) *std::get<bool*>(where) = v;
         return st;
       }
@@ -122,9 +136,9 @@ struct Reader {
         if (!std::holds_alternative<std::string*>(where)) return Err_Item_Type;
         const auto len = static_cast<std::int32_t>(std::min<std::size_t>(t.length, Max_Record));
         const std::int32_t w = ed.w < 0 ? len : ed.w;
-        std::string f = Field(w);
+        std::string f = Field(w, false);
         // A field wider than the variable leaves its rightmost characters.
-        if (w >= len) f = f.substr(static_cast<std::size_t>(w - len));
+        if (f.size() > static_cast<std::size_t>(len)) f = f.substr(f.size() - static_cast<std::size_t>(len));
         f.erase(f.find_last_not_of(' ') + 1);
         *std::get<std::string*>(where) = std::move(f);
         return Ok;
@@ -135,7 +149,7 @@ struct Reader {
     if (!single && !std::holds_alternative<double*>(where)) return Err_Item_Type;
     if (ed.w <= 0) return Err_Format;
     double v = 0;
-    const int st = Real(Field(ed.w), std::max(ed.d, 0), single, v);
+    const int st = Real(Field(ed.w, true), std::max(ed.d, 0), single, v);
     if (st != Ok) return st;
     if (single) *std::get<float*>(where) = static_cast<float>(v);
     else *std::get<double*>(where) = v;

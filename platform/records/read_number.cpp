@@ -24,7 +24,11 @@ bool Exponent_Part(std::string_view text, std::size_t i, bool blank_zero, bool f
   };
   skip();
   bool minus = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
+  bool sign = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-', sign = true;
+  // In a field, an exponent sign with only blanks after it is a zero exponent
+  // ("1.5- "); a sign or a letter that ends the field is a bad value.
+  const bool blanks_after_sign = fixed && sign && i < text.size();
   std::int64_t e = 0;
   bool any = false;
   for (; i < text.size(); ++i) {
@@ -38,6 +42,7 @@ bool Exponent_Part(std::string_view text, std::size_t i, bool blank_zero, bool f
     e = std::min(e * 10 + (c - '0'), Exponent_Limit);
   }
   // gfortran takes an exponent of at most four digits' worth in a field.
+  if (!any && blanks_after_sign) any = true;
   if (!any || (fixed && e > 9999)) return false;
   p.has_exponent = true;
   p.exponent = minus ? -e : e;

@@ -83,8 +83,10 @@ inline std::vector<std::string> Write_Formatted(std::string_view format,
 std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
                                                  int* status, bool trim);
 
-// Reads the targets from the records with the format. Fields past the end of
-// a record read as blanks (blanks read as zero); "/" and reversion take the
+// Reads the targets from the records with the format, as gfortran reads the
+// lines of a file: a field that runs past the end of its record is only the
+// characters there (A8 of "abc" gives "abc"; all blank reads as zero), and a
+// comma ends a numeric or logical field early; "/" and reversion take the
 // next record; running out of records gives End_Of_File.
 int Read_Formatted(std::string_view format, std::span<const std::string> records,
                    std::span<const Target> targets);

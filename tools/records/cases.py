@@ -301,3 +301,13 @@ WRITES += [("(6x,t21,7x,6x,t21,7x,a)", ["s:q"]), ("(a,6x,t2,a)", ["s:p", "s:q"])
            ("(a,10x,t5,a)", ["s:p", "s:q"]), ("(a,t10,t5,a)", ["s:p", "s:q"]), ("(t5,a,6x,t3,2x,a)", ["s:p", "s:q"]),
            ("(6x,tl2,a)", ["s:q"]), ("(a,tl3,4x,tl2,a)", ["s:abcdef", "s:X"]), ("(3(a1,t10),t14,i0.4,i4)", ["s:a", "s:a", "s:a", "i:7384478", "i:-5550959"]),
            ("(2(tl8,-3p,d10.5,tl5),l)", ["d:0.00728", "d:0.00728", "l:F"])]
+# A sign alone: a bad integer when it ends the field, a plain zero as a real;
+# an exponent sign with blanks after it is a zero exponent.
+READS += [rd("(i1)", "-", "i"), rd("(i2)", " -", "i"), rd("(i2)", "- ", "i"), rd("(f3.1)", "-", "r"), rd("(f3.1)", "-. ", "r")]
+READS += [rd("(f8.2)", x, "r") for x in ["  1.5-  ", "  1.5e+ ", "  1.5+", "  1.5e-"]]
+# Fields cut short by the end of the line or by a comma.
+READS += [("(2f8.2)", ["   1,2  "], ["r", "r"]), ("(i5,i5)", ["1,2,3"], ["i", "i"]), ("(l5,i2)", ["t,5"], ["l", "i"]),
+          ("(a3,i2)", ["a,b12"], ["s3", "i"]), ("(a3,a8)", ["abcdefg"], ["s5", "s5"]), ("(bz,i5)", ["12"], ["i"]),
+          ("(bz,f5.1)", ["15"], ["r"]), ("(i3,l3)", ["  1"], ["i", "l"])]
+# A repeated value serves only targets of its first target's type and kind.
+LIST_READS += [("2*1.", ["d", "r"]), ("2*0 abc", ["i", "s6"]), ("2*'q' 5", ["s3", "s5", "i"]), ("2*, 4", ["i", "r", "d"])]

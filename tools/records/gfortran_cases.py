@@ -10,7 +10,7 @@ block, blocks separated by a blank line:
   R <record>|         each record written, trimmed, closed by '|'
   S ok|eof|error      the iostat class (error lines carry gfortran's message
                       after a '#', for the reader only)
-  D <format>          a formatted read; 'L <record>|' input records,
+  D <format>          a formatted read from a file of the records 'L <record>|',
                       'T <kind>' targets, then 'V <kind> <value>' results
   Q <text>|           a list-directed read of the text; 'T' targets, 'V' results
   P                   a list-directed write; 'I' items, one 'R' record
@@ -99,7 +99,6 @@ HEAD = """program cases
   use, intrinsic :: ieee_arithmetic
   implicit none
   character(len=300) :: recs(40)
-  character(len=80) :: inrec(10)
   character(len=500) :: fmt, line
   character(len=200) :: msg
   integer :: ios
@@ -173,13 +172,18 @@ def read_case(fmt, records, kinds):
     body += ["write(6,'(a)') %s" % fstr("L " + r + "|") for r in records]
     body += ["write(6,'(a)') %s" % fstr("T " + k) for k in kinds]
     body += list(inits)
-    body += ["fmt = %s" % fstr(fmt), "msg = ''", "inrec = ''"]
-    body += ["inrec(%d) = %s" % (n + 1, fstr(r)) for n, r in enumerate(records)]
+    body += ["fmt = %s" % fstr(fmt), "msg = ''"]
+    # The records go through a file, so each has its own length as a line
+    # of a data file has (an internal record would be padded to its length).
+    body.append("open(newunit=u, status='scratch', form='formatted', action='readwrite')")
+    body += ["write(u, '(a)') %s" % fstr(r) for r in records]
+    body.append("rewind(u)")
     names = ", ".join("t%d" % (n + 1) for n in range(len(kinds)))
-    body.append("read(inrec(1:%d), fmt, iostat=ios, iomsg=msg) %s" % (len(records), names))
+    body.append("read(u, fmt, iostat=ios, iomsg=msg) %s" % names)
+    body.append("close(u)")
     body.append("call status(ios, msg)")
     body += [target_print(k, n + 1) for n, k in enumerate(kinds)]
-    return block(list(decls), body)
+    return block(list(decls) + ["integer :: u"], body)
 
 
 def list_read_case(text, kinds):
