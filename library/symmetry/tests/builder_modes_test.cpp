@@ -37,17 +37,6 @@ const std::set<std::string>* Ops_Of_Hall(const std::string& hall) {
   return nullptr;
 }
 
-std::vector<std::string> Table_Generators(int n) {
-  std::string text;
-  sgt::Get_IT_Generators(std::to_string(n), text, 130);
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (std::size_t k; (k = text.find(';', start)) != std::string::npos; start = k + 1)
-    pieces.push_back(text.substr(start, k - start));
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
 TEST(Builder_Modes, SymbolAndNumber) {
   Space_Group g = Build("P 21/c");
   ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
@@ -161,7 +150,7 @@ TEST(Builder_Modes, TableGeneratorsByNumberAndAsGenerators) {
     EXPECT_EQ(test::Codes_Of(g), *ops) << n;
     EXPECT_EQ(g.Group_Number, n);
 
-    const std::vector<std::string> gens = Table_Generators(n);
+    const std::vector<std::string> gens = test::Table_Generators(n);
     g = Build("", "GEN", &gens);
     ASSERT_FALSE(Err_Symmetry) << n << Err_Symmetry_Mess;
     EXPECT_EQ(g.Group_Number, n) << n << " " << g.Hall_Symbol;

@@ -114,17 +114,11 @@ TEST(Closure, TableGeneratorsCloseToTheirGroups) {
       landing[data.number] = &f;
     }
   for (int n = 1; n <= 230; ++n) {
-    std::string text;
-    sgt::Get_IT_Generators(std::to_string(n), text, 130);
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t k; (k = text.find(';', start)) != std::string::npos; start = k + 1)
-      pieces.push_back(text.substr(start, k - start));
-    pieces.push_back(text.substr(start));
-    Closed c = Close(pieces);
+    const std::vector<std::string> generators = test::Table_Generators(n);
+    Closed c = Close(generators);
     ASSERT_FALSE(Err_Symmetry) << n << " " << Err_Symmetry_Mess;
     ASSERT_NE(landing[n], nullptr) << n;
-    EXPECT_EQ(test::Expand(c.n, c.rot, c.tr, c.code, c.centre), landing[n]->Ops) << n << " " << text;
+    EXPECT_EQ(test::Expand(c.n, c.rot, c.tr, c.code, c.centre), landing[n]->Ops) << n << " " << generators[0];
   }
 }
 

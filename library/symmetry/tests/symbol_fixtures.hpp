@@ -10,11 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "library/space_group_tables/generators.hpp"
 #include "library/symmetry/lattice.hpp"
 #include "library/symmetry/op_texts.hpp"
 #include "library/symmetry/operators.hpp"
 
 namespace vdl::symmetry::test {
+
+// The built-in generator texts of table number n, one text per generator.
+inline std::vector<std::string> Table_Generators(int n) {
+  std::string text;
+  vdl::space_group_tables::Get_IT_Generators(std::to_string(n), text, 130);
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t k; (k = text.find(';', start)) != std::string::npos; start = k + 1)
+    pieces.push_back(text.substr(start, k - start));
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
 
 struct Setting_Fixture {
   int Row = 0;
