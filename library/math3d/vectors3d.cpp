@@ -187,8 +187,7 @@ Mat3<double> Inverse_3x3_dp(const Mat3<double>& m) { return Inverse(m); }
 Mat3<float> Inverse_3x3_sp(const Mat3<float>& m) { return Inverse(m); }
 
 float Cartesian_Length(const Mat3<float>& m, const Vec3<float>& v) {
-  Vec3<float> w{};
-  for (int i = 0; i < 3; ++i) w[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  const Vec3<float> w = Mat_Vec(m, v);
   return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
 }
 

@@ -27,6 +27,29 @@ using Mat3 = std::array<std::array<T, 3>, 3>;
 using Complex_sp = std::complex<float>;
 using Complex_dp = std::complex<double>;
 
+// Plain products of the fixed-size types, summed left to right in T:
+// m·v, a·b and the transpose.
+template <typename T>
+Vec3<T> Mat_Vec(const Mat3<T>& m, const Vec3<T>& v) {
+  Vec3<T> r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+template <typename T>
+Mat3<T> Mat_Mul(const Mat3<T>& a, const Mat3<T>& b) {
+  Mat3<T> r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return r;
+}
+template <typename T>
+Mat3<T> Transpose(const Mat3<T>& m) {
+  Mat3<T> t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+  return t;
+}
+
 // ---------------------------------------------------------------------------
 // Module tolerance (Math3D_Tolerance, read by the coordinate conversions and
 // the small linear-system solvers).

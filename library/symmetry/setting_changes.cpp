@@ -218,15 +218,7 @@ void Lattice_Candidates(const Mat3R& q, const Space_Group& g, int32_t n, std::ve
     const std::vector<float> m = vdl::numerics::Reduce_Mod1(v);
     return Vec3R{m[0], m[1], m[2]};
   };
-  auto apply = [&](const Vec3R& v) {
-    Vec3R r{};
-    for (int i = 0; i < 3; ++i) {
-      float s = 0.0f;
-      for (int j = 0; j < 3; ++j) s += q[i][j] * v[j];
-      r[i] = s;
-    }
-    return reduce(r);
-  };
+  auto apply = [&](const Vec3R& v) { return reduce(vdl::math3d::Mat_Vec(q, v)); };
   auto counts = [](const Vec3R& v) { return v[0] + v[1] + v[2] >= 2.0e-4f; };
   const auto ncent = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.Num_Centring_Vectors, 0)),
                                            g.Centring_Vectors.size());
@@ -453,15 +445,7 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
     Set_Err_Symmetry("Inversion Matrix Failed on: Setting_Change_NonConv");
     return;
   }
-  auto apply = [&](const Vec3R& v) {
-    Vec3R r{};
-    for (int i = 0; i < 3; ++i) {
-      float s = 0.0f;
-      for (int j = 0; j < 3; ++j) s += pinv[i][j] * v[j];
-      r[i] = s;
-    }
-    return r;
-  };
+  auto apply = [&](const Vec3R& v) { return vdl::math3d::Mat_Vec(pinv, v); };
   auto reduce = [](const Vec3R& v) {
     const std::vector<float> r = vdl::numerics::Reduce_Mod1(v);
     return Vec3R{r[0], r[1], r[2]};

@@ -92,15 +92,7 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
     Set_Err_Symmetry("Inversion Matrix Failed on: similar_SG");
     return;
   }
-  auto apply_q = [&](const Vec3R& v) {
-    Vec3R r{};
-    for (int i = 0; i < 3; ++i) {
-      float s = 0.0f;
-      for (int j = 0; j < 3; ++j) s += q[i][j] * v[j];
-      r[i] = s;
-    }
-    return r;
-  };
+  auto apply_q = [&](const Vec3R& v) { return vdl::math3d::Mat_Vec(q, v); };
 
   // The lattice letter of the new cell.
   char letter = 'P';
