@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,8 +16,8 @@ using namespace vdl::random;
 // Seed entry through numbered units: a file stands for the keyboard.
 class SeedEntry : public testing::Test {
  protected:
-  std::string in_file = testing::TempDir() + "seed_in.txt";
-  std::string out_file = testing::TempDir() + "seed_out.txt";
+  std::string in_file = testing::TempDir() + std::to_string(::getpid()) + "_seed_in.txt";
+  std::string out_file = testing::TempDir() + std::to_string(::getpid()) + "_seed_out.txt";
   void Write_Input(const char* text) {
     std::ofstream(in_file) << text;
     ASSERT_EQ(records::Open(41, in_file, {records::Open_Status::Old, records::Open_Action::Read}),

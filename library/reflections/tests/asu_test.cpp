@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "library/reflections/asu.hpp"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ std::vector<std::string> Lines_Of(const std::string& path) {
 }
 
 TEST(AsuListing, DescriptionLinesAndUnknownClass) {
-  const std::string path = ::testing::TempDir() + "asu_listing.txt";
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_asu_listing.txt";
   ASSERT_EQ(records::Open(41, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
   Space_Group g;
   g.Group_Number = 225;

@@ -1,5 +1,6 @@
 #pragma once
 // Runs a writer on a scratch unit and returns the lines it wrote.
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -12,7 +13,7 @@ namespace fixture {
 
 inline std::vector<std::string> Capture(const std::function<void(int)>& write) {
   const int unit = 71;
-  const std::string file = ::testing::TempDir() + "listing_capture.txt";
+  const std::string file = ::testing::TempDir() + std::to_string(::getpid()) + "_listing_capture.txt";
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,7 +66,7 @@ TEST(Operators, CopyOfANonConventionalGroup) {
 
 class Binary : public ::testing::Test {
  protected:
-  std::string path = ::testing::TempDir() + "symmetry_group.bin";
+  std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_symmetry_group.bin";
   void Open(records::Open_Action action) {
     records::Open_Options o;
     o.access = records::Open_Access::Stream;
