@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "library/numerics/eigen.hpp"
-#include "library/numerics/lu.hpp"
-#include "library/numerics/svd.hpp"
+#include "numerics/eigen.hpp"
+#include "numerics/lu.hpp"
+#include "numerics/svd.hpp"
 
 extern "C" {
 void sgetrf_(const int* m, const int* n, float* a, const int* lda, int* ipiv, int* info);

@@ -7,8 +7,8 @@
 // reflections).
 #include <benchmark/benchmark.h>
 
-#include "library/reflections/generation.hpp"
-#include "library/reflections/tests/test_groups.hpp"
+#include "reflections/generation.hpp"
+#include "reflections/tests/test_groups.hpp"
 
 namespace {
 

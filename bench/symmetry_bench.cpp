@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/hall_symbols.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/hall_symbols.hpp"
 
 namespace {
 

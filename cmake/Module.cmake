@@ -4,17 +4,29 @@
 # its GoogleTest sources in tests/. Sources are globbed so that a new file in
 # a module needs no edit here. Test data live in tests/data and are found
 # through the QS_TEST_DATA definition.
+#
+# Each module has an include root of its own, holding one link named after
+# the module's directory: its headers are included as "<dir>/x.hpp", and only
+# by targets that link the module (directly or through a declared DEPS).
+# Directory names are unique over the whole tree.
 function(qs_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
+  get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${dir})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${dir} SYMBOLIC)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QS_MODULES "${name}:${dir}:${CMAKE_CURRENT_SOURCE_DIR}:${M_DEPS}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${root})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
   else()
     # A module of headers alone (or one whose sources have not landed yet).
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${root})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
   if(QS_BUILD_TESTS)

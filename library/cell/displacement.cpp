@@ -1,7 +1,7 @@
-#include "library/cell/displacement.hpp"
+#include "cell/displacement.hpp"
 
-#include "library/cell/internal.hpp"
-#include "library/numerics/scalar.hpp"
+#include "cell/internal.hpp"
+#include "numerics/scalar.hpp"
 
 namespace vdl::cell {
 namespace {

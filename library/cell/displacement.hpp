@@ -12,7 +12,7 @@
 // record that holds no cell).
 #include <array>
 
-#include "library/cell/metrics.hpp"
+#include "cell/metrics.hpp"
 
 namespace vdl::cell {
 

@@ -1,11 +1,11 @@
-#include "library/cell/metrics.hpp"
+#include "cell/metrics.hpp"
 
 #include <cmath>
 
-#include "library/cell/internal.hpp"
-#include "library/common/text.hpp"
-#include "library/math3d/polyhedra.hpp"
-#include "library/numerics/scalar.hpp"
+#include "cell/internal.hpp"
+#include "common/text.hpp"
+#include "math3d/polyhedra.hpp"
+#include "numerics/scalar.hpp"
 
 namespace vdl::cell {
 namespace {

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string_view>
 
-#include "library/cell/state.hpp"
-#include "library/math3d/vectors3d.hpp"
+#include "cell/state.hpp"
+#include "math3d/vectors3d.hpp"
 
 namespace vdl::cell {
 

@@ -1,2 +1,2 @@
 // The common helpers are header-only; this unit gives the module a library.
-#include "library/common/text.hpp"
+#include "common/text.hpp"

@@ -1,4 +1,4 @@
-#include "library/fft/fft_3d.hpp"
+#include "fft/fft_3d.hpp"
 
 #include <array>
 #include <cmath>

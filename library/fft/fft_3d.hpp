@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "library/fft/fft_complex.hpp"
+#include "fft/fft_complex.hpp"
 
 namespace vdl::fft {
 

@@ -1,8 +1,8 @@
-#include "library/fft/fft_complex.hpp"
+#include "fft/fft_complex.hpp"
 
 #include <cmath>
 
-#include "library/common/text.hpp"
+#include "common/text.hpp"
 
 namespace vdl::fft {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/fft/fft_mixed.hpp"
+#include "fft/fft_mixed.hpp"
 
 #include <array>
 #include <cmath>

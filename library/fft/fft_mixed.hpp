@@ -26,7 +26,7 @@
 #include <span>
 #include <vector>
 
-#include "library/fft/fft_complex.hpp"
+#include "fft/fft_complex.hpp"
 
 namespace vdl::fft {
 

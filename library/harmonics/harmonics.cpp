@@ -1,4 +1,4 @@
-#include "library/harmonics/harmonics.hpp"
+#include "harmonics/harmonics.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::harmonics {
 

@@ -18,7 +18,7 @@
 #include <span>
 #include <string_view>
 
-#include "library/harmonics/state.hpp"
+#include "harmonics/state.hpp"
 
 namespace vdl::harmonics {
 

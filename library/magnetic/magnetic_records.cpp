@@ -1,4 +1,4 @@
-#include "library/magnetic/magnetic_records.hpp"
+#include "magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "library/magnetic/state.hpp"
-#include "library/symmetry/operators.hpp"
+#include "magnetic/state.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Error state of the magnetic-symmetry module (see library/common/error_state.hpp).
-#include "library/common/error_state.hpp"
+#include "common/error_state.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "library/math3d/polyhedra.hpp"
-#include "library/numerics/vectors.hpp"
+#include "math3d/polyhedra.hpp"
+#include "numerics/vectors.hpp"
 
 namespace vdl::math3d {
 

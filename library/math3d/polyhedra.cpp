@@ -1,9 +1,9 @@
-#include "library/math3d/polyhedra.hpp"
+#include "math3d/polyhedra.hpp"
 
 #include <cmath>
 #include <vector>
 
-#include "library/math3d/internal.hpp"
+#include "math3d/internal.hpp"
 
 namespace vdl::math3d {
 

@@ -1,6 +1,6 @@
-#include "library/math3d/vectors3d.hpp"
+#include "math3d/vectors3d.hpp"
 
-#include "library/numerics/scalar.hpp"
+#include "numerics/scalar.hpp"
 
 namespace vdl::math3d {
 

@@ -1,9 +1,9 @@
-#include "library/math3d/systems.hpp"
+#include "math3d/systems.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "library/math3d/internal.hpp"
+#include "math3d/internal.hpp"
 
 namespace vdl::math3d {
 

@@ -21,7 +21,7 @@
 #include <array>
 #include <cstdint>
 
-#include "library/math3d/vectors3d.hpp"
+#include "math3d/vectors3d.hpp"
 
 namespace vdl::math3d {
 

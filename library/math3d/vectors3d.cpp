@@ -1,6 +1,6 @@
-#include "library/math3d/vectors3d.hpp"
+#include "math3d/vectors3d.hpp"
 
-#include "library/math3d/internal.hpp"
+#include "math3d/internal.hpp"
 
 #include <cmath>
 #include <limits>

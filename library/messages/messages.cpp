@@ -1,16 +1,16 @@
 // Windowed message routines: boxes through the GUI kit, echoes through the
 // record layer's numbered units.
-#include "library/messages/messages.hpp"
+#include "messages/messages.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "library/common/text.hpp"
-#include "platform/kit/editor.hpp"
-#include "platform/kit/message_box.hpp"
-#include "platform/kit/windows.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "kit/editor.hpp"
+#include "kit/message_box.hpp"
+#include "kit/windows.hpp"
+#include "records/records.hpp"
 
 namespace vdl::messages {
 

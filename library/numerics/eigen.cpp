@@ -1,4 +1,4 @@
-#include "library/numerics/eigen.hpp"
+#include "numerics/eigen.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/numerics/state.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/numerics/lindep.hpp"
+#include "numerics/lindep.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "library/numerics/state.hpp"
-#include "library/numerics/svd.hpp"
+#include "numerics/state.hpp"
+#include "numerics/svd.hpp"
 
 namespace vdl::numerics {
 namespace {

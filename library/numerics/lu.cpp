@@ -1,4 +1,4 @@
-#include "library/numerics/lu.hpp"
+#include "numerics/lu.hpp"
 
 #include <cmath>
 #include <utility>

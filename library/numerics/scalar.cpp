@@ -1,10 +1,10 @@
-#include "library/numerics/scalar.hpp"
+#include "numerics/scalar.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "library/numerics/state.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "library/numerics/lu.hpp"  // Array2
+#include "numerics/lu.hpp"  // Array2
 
 namespace vdl::numerics {
 

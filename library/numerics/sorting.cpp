@@ -1,11 +1,11 @@
-#include "library/numerics/sorting.hpp"
+#include "numerics/sorting.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "library/numerics/state.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 

@@ -1,4 +1,4 @@
-#include "library/numerics/splines.hpp"
+#include "numerics/splines.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "library/numerics/svd.hpp"
+#include "numerics/svd.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/numerics/state.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

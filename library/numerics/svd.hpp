@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "library/numerics/lu.hpp"
+#include "numerics/lu.hpp"
 
 namespace vdl::numerics {
 

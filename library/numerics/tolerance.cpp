@@ -1,12 +1,12 @@
-#include "library/numerics/tolerance.hpp"
+#include "numerics/tolerance.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "library/numerics/primes.hpp"
-#include "library/numerics/state.hpp"
+#include "numerics/primes.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/numerics/vectors.hpp"
+#include "numerics/vectors.hpp"
 
 #include <algorithm>
 #include <cmath>

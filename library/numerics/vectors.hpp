@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "library/numerics/lu.hpp"  // Array2
+#include "numerics/lu.hpp"  // Array2
 
 namespace vdl::numerics {
 

@@ -1,10 +1,10 @@
-#include "library/random/continuous.hpp"
+#include "random/continuous.hpp"
 
 #include <array>
 #include <cmath>
 
-#include "library/random/state.hpp"
-#include "library/random/uniform.hpp"
+#include "random/state.hpp"
+#include "random/uniform.hpp"
 
 namespace vdl::random {
 namespace {

@@ -1,12 +1,12 @@
-#include "library/random/discrete.hpp"
+#include "random/discrete.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "library/random/continuous.hpp"
-#include "library/random/state.hpp"
-#include "library/random/uniform.hpp"
+#include "random/continuous.hpp"
+#include "random/state.hpp"
+#include "random/uniform.hpp"
 
 namespace vdl::random {
 namespace {

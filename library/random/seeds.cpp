@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "library/random/continuous.hpp"
-#include "library/random/uniform.hpp"
-#include "platform/records/records.hpp"
+#include "random/continuous.hpp"
+#include "random/uniform.hpp"
+#include "records/records.hpp"
 
 namespace vdl::random {
 

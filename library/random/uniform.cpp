@@ -1,4 +1,4 @@
-#include "library/random/uniform.hpp"
+#include "random/uniform.hpp"
 
 #include <array>
 #include <mutex>

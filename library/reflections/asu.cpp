@@ -1,11 +1,11 @@
-#include "library/reflections/asu.hpp"
+#include "reflections/asu.hpp"
 
 #include <string>
 
-#include "library/common/text.hpp"
-#include "library/reflections/internal.hpp"
-#include "library/strings/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "reflections/internal.hpp"
+#include "strings/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::reflections {
 

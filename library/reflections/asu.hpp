@@ -21,7 +21,7 @@
 #include <optional>
 #include <string_view>
 
-#include "library/reflections/reflection.hpp"
+#include "reflections/reflection.hpp"
 
 namespace vdl::reflections {
 

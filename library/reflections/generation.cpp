@@ -1,11 +1,11 @@
-#include "library/reflections/generation.hpp"
+#include "reflections/generation.hpp"
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "library/reflections/asu.hpp"
-#include "library/reflections/internal.hpp"
+#include "reflections/asu.hpp"
+#include "reflections/internal.hpp"
 
 namespace vdl::reflections {
 

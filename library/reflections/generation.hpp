@@ -30,7 +30,7 @@
 #include <span>
 #include <string_view>
 
-#include "library/reflections/hkl_tests.hpp"
+#include "reflections/hkl_tests.hpp"
 
 namespace vdl::reflections {
 

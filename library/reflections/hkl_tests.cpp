@@ -1,12 +1,12 @@
-#include "library/reflections/hkl_tests.hpp"
+#include "reflections/hkl_tests.hpp"
 
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "library/numerics/sorting.hpp"
-#include "library/reflections/internal.hpp"
-#include "platform/records/records.hpp"
+#include "numerics/sorting.hpp"
+#include "reflections/internal.hpp"
+#include "records/records.hpp"
 
 namespace vdl::reflections {
 

@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "library/cell/metrics.hpp"
-#include "library/reflections/reflection.hpp"
+#include "cell/metrics.hpp"
+#include "reflections/reflection.hpp"
 
 namespace vdl::reflections {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "library/cell/metrics.hpp"
-#include "library/reflections/reflection.hpp"
+#include "cell/metrics.hpp"
+#include "reflections/reflection.hpp"
 
 namespace vdl::reflections::detail {
 

@@ -1,8 +1,8 @@
-#include "library/reflections/magnetic_reflections.hpp"
+#include "reflections/magnetic_reflections.hpp"
 
 #include <cmath>
 
-#include "library/reflections/internal.hpp"
+#include "reflections/internal.hpp"
 
 namespace vdl::reflections {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "library/magnetic/magnetic_records.hpp"
-#include "library/reflections/hkl_tests.hpp"
+#include "magnetic/magnetic_records.hpp"
+#include "reflections/hkl_tests.hpp"
 
 namespace vdl::reflections {
 

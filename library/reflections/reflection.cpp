@@ -1,8 +1,8 @@
-#include "library/reflections/reflection.hpp"
+#include "reflections/reflection.hpp"
 
 #include <cmath>
 
-#include "library/reflections/internal.hpp"
+#include "reflections/internal.hpp"
 
 namespace vdl::reflections {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "library/reflections/state.hpp"
-#include "library/symmetry/operators.hpp"
+#include "reflections/state.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::reflections {
 

@@ -1,6 +1,6 @@
-#include "library/scattering_tables/anomalous_table.hpp"
+#include "scattering_tables/anomalous_table.hpp"
 
-#include "library/scattering_tables/table_data.hpp"
+#include "scattering_tables/table_data.hpp"
 
 namespace vdl::scattering_tables {
 

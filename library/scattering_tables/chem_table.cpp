@@ -1,8 +1,8 @@
-#include "library/scattering_tables/chem_table.hpp"
+#include "scattering_tables/chem_table.hpp"
 
-#include "library/common/text.hpp"
-#include "library/scattering_tables/table_data.hpp"
-#include "library/strings/text.hpp"
+#include "common/text.hpp"
+#include "scattering_tables/table_data.hpp"
+#include "strings/text.hpp"
 
 namespace vdl::scattering_tables {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/scattering_tables/form_factor_tables.hpp"
+#include "scattering_tables/form_factor_tables.hpp"
 
 namespace vdl::scattering_tables {
 

@@ -1,9 +1,9 @@
-#include "library/space_group_tables/generators.hpp"
+#include "space_group_tables/generators.hpp"
 
 #include <optional>
 
-#include "library/common/text.hpp"
-#include "library/strings/text.hpp"
+#include "common/text.hpp"
+#include "strings/text.hpp"
 
 namespace vdl::space_group_tables {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/space_group_tables/state.hpp"
+#include "space_group_tables/state.hpp"
 
 namespace vdl::space_group_tables {
 

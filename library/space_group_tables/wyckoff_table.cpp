@@ -1,4 +1,4 @@
-#include "library/space_group_tables/wyckoff_table.hpp"
+#include "space_group_tables/wyckoff_table.hpp"
 
 namespace vdl::space_group_tables {
 

@@ -1,13 +1,13 @@
-#include "library/strings/files.hpp"
+#include "strings/files.hpp"
 
 #include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/strings/state.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "strings/state.hpp"
+#include "records/records.hpp"
 
 namespace vdl::strings {
 

@@ -1,12 +1,12 @@
-#include "library/strings/findfmt.hpp"
+#include "strings/findfmt.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::strings {
 

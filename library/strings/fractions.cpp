@@ -1,15 +1,15 @@
-#include "library/strings/fractions.hpp"
+#include "strings/fractions.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/numerics/scalar.hpp"
-#include "library/strings/state.hpp"
-#include "library/strings/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "numerics/scalar.hpp"
+#include "strings/state.hpp"
+#include "strings/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::strings {
 

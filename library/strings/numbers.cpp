@@ -1,4 +1,4 @@
-#include "library/strings/numbers.hpp"
+#include "strings/numbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::strings {
 

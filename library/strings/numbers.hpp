@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "library/strings/state.hpp"
-#include "library/strings/text.hpp"
+#include "strings/state.hpp"
+#include "strings/text.hpp"
 
 namespace vdl::strings {
 

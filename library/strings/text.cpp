@@ -1,12 +1,12 @@
-#include "library/strings/text.hpp"
+#include "strings/text.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::strings {
 

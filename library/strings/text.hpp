@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/strings/state.hpp"
+#include "strings/state.hpp"
 
 namespace vdl::strings {
 

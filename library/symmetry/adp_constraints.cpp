@@ -1,9 +1,9 @@
-#include "library/symmetry/adp_constraints.hpp"
+#include "symmetry/adp_constraints.hpp"
 
 #include <cstdlib>
 #include <numeric>
 
-#include "library/symmetry/op_texts.hpp"
+#include "symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 

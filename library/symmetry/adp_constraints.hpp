@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,21 +1,21 @@
-#include "library/symmetry/builder.hpp"
+#include "symmetry/builder.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/numerics/vectors.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/space_group_tables/wyckoff_table.hpp"
-#include "library/strings/numbers.hpp"
-#include "library/strings/text.hpp"
-#include "library/symmetry/builder_modes.hpp"
-#include "library/symmetry/hall_of_group.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "common/text.hpp"
+#include "numerics/vectors.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "space_group_tables/wyckoff_table.hpp"
+#include "strings/numbers.hpp"
+#include "strings/text.hpp"
+#include "symmetry/builder_modes.hpp"
+#include "symmetry/hall_of_group.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 
 
 namespace vdl::symmetry {

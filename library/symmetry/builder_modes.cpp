@@ -1,23 +1,23 @@
-#include "library/symmetry/builder_modes.hpp"
+#include "symmetry/builder_modes.hpp"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/space_group_tables/generators.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/space_group_tables/state.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/closure.hpp"
-#include "library/symmetry/generalized_hall.hpp"
-#include "library/symmetry/generator_check.hpp"
-#include "library/symmetry/hall_of_group.hpp"
-#include "library/symmetry/hall_symbols.hpp"
-#include "library/symmetry/hm_symbols.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "common/text.hpp"
+#include "space_group_tables/generators.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "space_group_tables/state.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/closure.hpp"
+#include "symmetry/generalized_hall.hpp"
+#include "symmetry/generator_check.hpp"
+#include "symmetry/hall_of_group.hpp"
+#include "symmetry/hall_symbols.hpp"
+#include "symmetry/hm_symbols.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

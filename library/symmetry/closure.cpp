@@ -1,10 +1,10 @@
-#include "library/symmetry/closure.hpp"
+#include "symmetry/closure.hpp"
 
 #include <algorithm>
 
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/rotations.hpp"
-#include "platform/records/records.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/rotations.hpp"
+#include "records/records.hpp"
 
 namespace vdl::symmetry {
 

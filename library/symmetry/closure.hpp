@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,14 +1,14 @@
-#include "library/symmetry/element_symbols.hpp"
+#include "symmetry/element_symbols.hpp"
 
 #include <cmath>
 
-#include "library/common/text.hpp"
-#include "library/math3d/systems.hpp"
-#include "library/math3d/vectors3d.hpp"
-#include "library/strings/fractions.hpp"
-#include "library/strings/text.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "common/text.hpp"
+#include "math3d/systems.hpp"
+#include "math3d/vectors3d.hpp"
+#include "strings/fractions.hpp"
+#include "strings/text.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

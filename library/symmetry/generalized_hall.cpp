@@ -1,18 +1,18 @@
-#include "library/symmetry/generalized_hall.hpp"
+#include "symmetry/generalized_hall.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/strings/fractions.hpp"
-#include "library/strings/text.hpp"
-#include "library/symmetry/closure.hpp"
-#include "library/symmetry/element_symbols.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "common/text.hpp"
+#include "strings/fractions.hpp"
+#include "strings/text.hpp"
+#include "symmetry/closure.hpp"
+#include "symmetry/element_symbols.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,13 +1,13 @@
-#include "library/symmetry/generator_check.hpp"
+#include "symmetry/generator_check.hpp"
 
 #include <cmath>
 #include <span>
 
-#include "library/common/text.hpp"
-#include "library/math3d/vectors3d.hpp"
-#include "library/strings/fractions.hpp"
-#include "library/strings/text.hpp"
-#include "library/symmetry/state.hpp"
+#include "common/text.hpp"
+#include "math3d/vectors3d.hpp"
+#include "strings/fractions.hpp"
+#include "strings/text.hpp"
+#include "symmetry/state.hpp"
 
 namespace vdl::symmetry {
 

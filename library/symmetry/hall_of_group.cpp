@@ -1,16 +1,16 @@
-#include "library/symmetry/hall_of_group.hpp"
+#include "symmetry/hall_of_group.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/closure.hpp"
-#include "library/symmetry/hall_symbols.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "common/text.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/closure.hpp"
+#include "symmetry/hall_symbols.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,14 +1,14 @@
-#include "library/symmetry/hall_symbols.hpp"
+#include "symmetry/hall_symbols.hpp"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/symmetry/closure.hpp"
-#include "library/symmetry/hall_of_group.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "common/text.hpp"
+#include "symmetry/closure.hpp"
+#include "symmetry/hall_of_group.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,4 +1,4 @@
-#include "library/symmetry/hm_higher.hpp"
+#include "symmetry/hm_higher.hpp"
 
 namespace vdl::symmetry {
 

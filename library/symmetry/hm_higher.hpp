@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

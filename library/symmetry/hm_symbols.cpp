@@ -1,11 +1,11 @@
-#include "library/symmetry/hm_symbols.hpp"
+#include "symmetry/hm_symbols.hpp"
 
 #include <cmath>
 #include <string>
 
-#include "library/common/text.hpp"
-#include "library/symmetry/hm_higher.hpp"
-#include "library/symmetry/lattice.hpp"
+#include "common/text.hpp"
+#include "symmetry/hm_higher.hpp"
+#include "symmetry/lattice.hpp"
 
 namespace vdl::symmetry {
 

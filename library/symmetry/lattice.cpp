@@ -1,12 +1,12 @@
-#include "library/symmetry/lattice.hpp"
+#include "symmetry/lattice.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "library/numerics/scalar.hpp"
-#include "library/numerics/vectors.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "numerics/scalar.hpp"
+#include "numerics/vectors.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

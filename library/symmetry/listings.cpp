@@ -1,4 +1,4 @@
-#include "library/symmetry/listings.hpp"
+#include "symmetry/listings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/numerics/sorting.hpp"
-#include "library/strings/fractions.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
-#include "library/symmetry/element_symbols.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "numerics/sorting.hpp"
+#include "strings/fractions.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
+#include "symmetry/element_symbols.hpp"
+#include "records/records.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,11 +1,11 @@
-#include "library/symmetry/multiplication.hpp"
+#include "symmetry/multiplication.hpp"
 
 #include <cmath>
 
-#include "library/common/text.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "common/text.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

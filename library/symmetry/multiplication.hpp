@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

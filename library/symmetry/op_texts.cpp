@@ -1,13 +1,13 @@
-#include "library/symmetry/op_texts.hpp"
+#include "symmetry/op_texts.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "library/common/text.hpp"
-#include "library/math3d/vectors3d.hpp"
-#include "library/strings/fractions.hpp"
-#include "library/strings/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "math3d/vectors3d.hpp"
+#include "strings/fractions.hpp"
+#include "strings/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::symmetry {
 

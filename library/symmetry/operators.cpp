@@ -1,13 +1,13 @@
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <span>
 
-#include "library/common/text.hpp"
-#include "library/strings/text.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "strings/text.hpp"
+#include "records/records.hpp"
 
 namespace vdl::symmetry {
 

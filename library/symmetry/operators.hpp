@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "library/math3d/vectors3d.hpp"
-#include "library/symmetry/state.hpp"
+#include "math3d/vectors3d.hpp"
+#include "symmetry/state.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,14 +1,14 @@
-#include "library/symmetry/orbits.hpp"
+#include "symmetry/orbits.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "library/numerics/state.hpp"
-#include "library/numerics/vectors.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "numerics/state.hpp"
+#include "numerics/vectors.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,14 +1,14 @@
-#include "library/symmetry/rotations.hpp"
+#include "symmetry/rotations.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-#include "library/common/text.hpp"
-#include "library/math3d/vectors3d.hpp"
-#include "library/numerics/vectors.hpp"
-#include "library/symmetry/op_texts.hpp"
+#include "common/text.hpp"
+#include "math3d/vectors3d.hpp"
+#include "numerics/vectors.hpp"
+#include "symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 

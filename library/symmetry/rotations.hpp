@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/operators.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,4 +1,4 @@
-#include "library/symmetry/setting_changes.hpp"
+#include "symmetry/setting_changes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,19 +7,19 @@
 #include <numeric>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/math3d/polyhedra.hpp"
-#include "library/math3d/vectors3d.hpp"
-#include "library/numerics/state.hpp"
-#include "library/numerics/vectors.hpp"
-#include "library/space_group_tables/transform_table.hpp"
-#include "library/strings/fractions.hpp"
-#include "library/strings/text.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/generalized_hall.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "math3d/polyhedra.hpp"
+#include "math3d/vectors3d.hpp"
+#include "numerics/state.hpp"
+#include "numerics/vectors.hpp"
+#include "space_group_tables/transform_table.hpp"
+#include "strings/fractions.hpp"
+#include "strings/text.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/generalized_hall.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "records/records.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,23 +1,23 @@
-#include "library/symmetry/similar_group.hpp"
+#include "symmetry/similar_group.hpp"
 
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/math3d/polyhedra.hpp"
-#include "library/math3d/vectors3d.hpp"
-#include "library/numerics/scalar.hpp"
-#include "library/numerics/vectors.hpp"
-#include "library/strings/text.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/element_symbols.hpp"
-#include "library/symmetry/hall_of_group.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
-#include "library/symmetry/setting_changes.hpp"
+#include "common/text.hpp"
+#include "math3d/polyhedra.hpp"
+#include "math3d/vectors3d.hpp"
+#include "numerics/scalar.hpp"
+#include "numerics/vectors.hpp"
+#include "strings/text.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/element_symbols.hpp"
+#include "symmetry/hall_of_group.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
+#include "symmetry/setting_changes.hpp"
 
 namespace vdl::symmetry {
 

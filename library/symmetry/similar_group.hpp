@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

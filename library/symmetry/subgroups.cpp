@@ -1,11 +1,11 @@
-#include "library/symmetry/subgroups.hpp"
+#include "symmetry/subgroups.hpp"
 
 #include <string>
 
-#include "library/common/text.hpp"
-#include "library/strings/text.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/hall_of_group.hpp"
+#include "common/text.hpp"
+#include "strings/text.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/hall_of_group.hpp"
 
 namespace vdl::symmetry {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "library/symmetry/operators.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

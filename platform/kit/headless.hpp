@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/backend.hpp"
+#include "kit/backend.hpp"
 
 namespace kit::headless {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/kit/backend.hpp"
+#include "kit/backend.hpp"
 
 namespace kit {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/records/format.hpp"
+#include "records/format.hpp"
 
 namespace records {
 

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string>
 
-#include "platform/records/read_number.hpp"
-#include "platform/records/records.hpp"
+#include "records/read_number.hpp"
+#include "records/records.hpp"
 
 namespace records {
 

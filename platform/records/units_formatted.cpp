@@ -1,7 +1,7 @@
 // Formatted and list-directed transfers on numbered units, built on the
 // internal writes and reads: a write sends the records the format produces,
 // a read hands the internal read as many records as it takes.
-#include "platform/records/records.hpp"
+#include "records/records.hpp"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/records/format.hpp"
-#include "platform/records/records.hpp"
+#include "records/format.hpp"
+#include "records/records.hpp"
 
 namespace records {
 

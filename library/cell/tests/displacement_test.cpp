@@ -1,4 +1,4 @@
-#include "library/cell/displacement.hpp"
+#include "cell/displacement.hpp"
 
 #include <gtest/gtest.h>
 

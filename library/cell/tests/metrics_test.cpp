@@ -1,4 +1,4 @@
-#include "library/cell/metrics.hpp"
+#include "cell/metrics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cell_fixture.hpp"
-#include "library/common/text.hpp"
+#include "common/text.hpp"
 
 namespace {
 

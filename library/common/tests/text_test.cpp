@@ -1,4 +1,4 @@
-#include "library/common/text.hpp"
+#include "common/text.hpp"
 
 #include <gtest/gtest.h>
 

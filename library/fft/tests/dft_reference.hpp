@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "library/fft/fft_complex.hpp"
+#include "fft/fft_complex.hpp"
 
 namespace fft_test {
 

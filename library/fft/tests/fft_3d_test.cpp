@@ -1,4 +1,4 @@
-#include "library/fft/fft_3d.hpp"
+#include "fft/fft_3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "library/fft/tests/dft_reference.hpp"
+#include "fft/tests/dft_reference.hpp"
 
 namespace {
 

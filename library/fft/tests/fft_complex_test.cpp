@@ -1,11 +1,11 @@
-#include "library/fft/fft_complex.hpp"
+#include "fft/fft_complex.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "library/fft/tests/dft_reference.hpp"
+#include "fft/tests/dft_reference.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "library/fft/fft_mixed.hpp"
+#include "fft/fft_mixed.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "library/fft/tests/dft_reference.hpp"
+#include "fft/tests/dft_reference.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "library/fft/fft_3d.hpp"
-#include "library/fft/fft_complex.hpp"
-#include "library/fft/fft_mixed.hpp"
+#include "fft/fft_3d.hpp"
+#include "fft/fft_complex.hpp"
+#include "fft/fft_mixed.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "library/harmonics/harmonics.hpp"
+#include "harmonics/harmonics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "library/harmonics/tests/harmonics_reference.hpp"
-#include "platform/records/records.hpp"
+#include "harmonics/tests/harmonics_reference.hpp"
+#include "records/records.hpp"
 
 namespace vdl::harmonics {
 namespace {

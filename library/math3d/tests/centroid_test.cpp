@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "library/math3d/polyhedra.hpp"
-#include "library/math3d/tests/geometry_fixture.hpp"
+#include "math3d/polyhedra.hpp"
+#include "math3d/tests/geometry_fixture.hpp"
 
 namespace {
 

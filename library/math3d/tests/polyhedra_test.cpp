@@ -1,11 +1,11 @@
-#include "library/math3d/polyhedra.hpp"
+#include "math3d/polyhedra.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "library/math3d/tests/geometry_fixture.hpp"
+#include "math3d/tests/geometry_fixture.hpp"
 
 namespace {
 

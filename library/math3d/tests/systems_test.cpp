@@ -1,4 +1,4 @@
-#include "library/math3d/systems.hpp"
+#include "math3d/systems.hpp"
 
 #include <gtest/gtest.h>
 

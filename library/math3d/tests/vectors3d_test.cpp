@@ -1,4 +1,4 @@
-#include "library/math3d/vectors3d.hpp"
+#include "math3d/vectors3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "library/math3d/internal.hpp"
+#include "math3d/internal.hpp"
 
 namespace {
 

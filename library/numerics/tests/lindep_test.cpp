@@ -1,10 +1,10 @@
-#include "library/numerics/lindep.hpp"
+#include "numerics/lindep.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "library/numerics/state.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

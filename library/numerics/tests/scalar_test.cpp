@@ -1,4 +1,4 @@
-#include "library/numerics/scalar.hpp"
+#include "numerics/scalar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "library/numerics/state.hpp"
-#include "library/numerics/tests/scalar_reference.hpp"
+#include "numerics/state.hpp"
+#include "numerics/tests/scalar_reference.hpp"
 
 namespace vdl::numerics {
 namespace {

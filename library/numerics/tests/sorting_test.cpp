@@ -1,4 +1,4 @@
-#include "library/numerics/sorting.hpp"
+#include "numerics/sorting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/numerics/state.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

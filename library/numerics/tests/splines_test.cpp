@@ -1,11 +1,11 @@
-#include "library/numerics/splines.hpp"
+#include "numerics/splines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "library/numerics/tests/fixture_tokens.hpp"
+#include "numerics/tests/fixture_tokens.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/numerics/svd.hpp"
+#include "numerics/svd.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "library/numerics/state.hpp"
-#include "library/numerics/tests/fixture_tokens.hpp"
+#include "numerics/state.hpp"
+#include "numerics/tests/fixture_tokens.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/numerics/tolerance.hpp"
+#include "numerics/tolerance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "library/numerics/primes.hpp"
-#include "library/numerics/state.hpp"
+#include "numerics/primes.hpp"
+#include "numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/random/continuous.hpp"
+#include "random/continuous.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "library/random/state.hpp"
-#include "library/random/tests/sample_stats.hpp"
-#include "library/random/uniform.hpp"
+#include "random/state.hpp"
+#include "random/tests/sample_stats.hpp"
+#include "random/uniform.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "library/random/discrete.hpp"
+#include "random/discrete.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "library/random/state.hpp"
-#include "library/random/tests/sample_stats.hpp"
-#include "library/random/uniform.hpp"
+#include "random/state.hpp"
+#include "random/tests/sample_stats.hpp"
+#include "random/uniform.hpp"
 
 namespace {
 

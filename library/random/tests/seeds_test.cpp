@@ -4,10 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include "library/common/text.hpp"
-#include "library/random/continuous.hpp"
-#include "library/random/uniform.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "random/continuous.hpp"
+#include "random/uniform.hpp"
+#include "records/records.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include <unistd.h>
-#include "library/reflections/asu.hpp"
+#include "reflections/asu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <set>
 
 #include "fixture.hpp"
-#include "library/reflections/hkl_tests.hpp"
-#include "platform/records/records.hpp"
+#include "reflections/hkl_tests.hpp"
+#include "records/records.hpp"
 
 namespace vdl::reflections {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "fixture.hpp"
-#include "library/reflections/generation.hpp"
+#include "reflections/generation.hpp"
 
 namespace vdl::reflections {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/reflections/generation.hpp"
+#include "reflections/generation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "library/reflections/asu.hpp"
+#include "reflections/asu.hpp"
 #include "test_groups.hpp"
 
 namespace vdl::reflections {

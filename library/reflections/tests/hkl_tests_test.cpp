@@ -1,4 +1,4 @@
-#include "library/reflections/hkl_tests.hpp"
+#include "reflections/hkl_tests.hpp"
 
 #include <gtest/gtest.h>
 

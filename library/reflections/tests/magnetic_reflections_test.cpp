@@ -1,10 +1,10 @@
-#include "library/reflections/magnetic_reflections.hpp"
+#include "reflections/magnetic_reflections.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "library/magnetic/magnetic_records.hpp"
+#include "magnetic/magnetic_records.hpp"
 #include "test_groups.hpp"
 
 namespace vdl::reflections {

@@ -1,4 +1,4 @@
-#include "library/reflections/reflection.hpp"
+#include "reflections/reflection.hpp"
 
 #include <gtest/gtest.h>
 

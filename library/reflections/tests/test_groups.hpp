@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "library/cell/metrics.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/op_texts.hpp"
+#include "cell/metrics.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/op_texts.hpp"
 
 namespace test_groups {
 

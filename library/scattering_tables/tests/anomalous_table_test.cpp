@@ -1,12 +1,12 @@
-#include "library/scattering_tables/anomalous_table.hpp"
+#include "scattering_tables/anomalous_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "library/scattering_tables/chem_table.hpp"
-#include "library/scattering_tables/form_factor_tables.hpp"
-#include "library/strings/text.hpp"
+#include "scattering_tables/chem_table.hpp"
+#include "scattering_tables/form_factor_tables.hpp"
+#include "strings/text.hpp"
 
 namespace {
 

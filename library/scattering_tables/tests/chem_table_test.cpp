@@ -1,4 +1,4 @@
-#include "library/scattering_tables/chem_table.hpp"
+#include "scattering_tables/chem_table.hpp"
 
 #include <gtest/gtest.h>
 

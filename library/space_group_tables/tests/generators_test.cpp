@@ -1,13 +1,13 @@
-#include "library/space_group_tables/generators.hpp"
+#include "space_group_tables/generators.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "library/common/text.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/strings/text.hpp"
+#include "common/text.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "strings/text.hpp"
 #include "test_support.hpp"
 
 namespace sgt = vdl::space_group_tables;

@@ -1,12 +1,12 @@
-#include "library/space_group_tables/settings_table.hpp"
+#include "space_group_tables/settings_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
-#include "library/common/text.hpp"
-#include "library/strings/text.hpp"
+#include "common/text.hpp"
+#include "strings/text.hpp"
 #include "test_support.hpp"
 
 namespace sgt = vdl::space_group_tables;

@@ -1,8 +1,8 @@
-#include "library/space_group_tables/transform_table.hpp"
+#include "space_group_tables/transform_table.hpp"
 
 #include <gtest/gtest.h>
 
-#include "library/common/text.hpp"
+#include "common/text.hpp"
 #include "test_support.hpp"
 
 namespace sgt = vdl::space_group_tables;

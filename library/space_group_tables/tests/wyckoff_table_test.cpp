@@ -1,4 +1,4 @@
-#include "library/space_group_tables/wyckoff_table.hpp"
+#include "space_group_tables/wyckoff_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <regex>
 #include <set>
 
-#include "library/common/text.hpp"
-#include "library/space_group_tables/settings_table.hpp"
+#include "common/text.hpp"
+#include "space_group_tables/settings_table.hpp"
 #include "test_support.hpp"
 
 namespace sgt = vdl::space_group_tables;

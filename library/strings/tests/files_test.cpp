@@ -1,4 +1,4 @@
-#include "library/strings/files.hpp"
+#include "strings/files.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "library/strings/state.hpp"
-#include "platform/records/records.hpp"
+#include "strings/state.hpp"
+#include "records/records.hpp"
 
 using namespace vdl::strings;
 

@@ -1,4 +1,4 @@
-#include "library/strings/findfmt.hpp"
+#include "strings/findfmt.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/records/records.hpp"
+#include "records/records.hpp"
 
 using namespace vdl::strings;
 

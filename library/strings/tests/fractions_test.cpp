@@ -1,4 +1,4 @@
-#include "library/strings/fractions.hpp"
+#include "strings/fractions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "library/numerics/state.hpp"
-#include "library/strings/state.hpp"
+#include "numerics/state.hpp"
+#include "strings/state.hpp"
 
 using namespace vdl::strings;
 

@@ -1,4 +1,4 @@
-#include "library/strings/numbers.hpp"
+#include "strings/numbers.hpp"
 
 #include <gtest/gtest.h>
 

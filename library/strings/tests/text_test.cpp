@@ -1,4 +1,4 @@
-#include "library/strings/text.hpp"
+#include "strings/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "library/symmetry/adp_constraints.hpp"
+#include "symmetry/adp_constraints.hpp"
 
 #include <gtest/gtest.h>
 

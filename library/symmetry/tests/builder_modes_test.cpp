@@ -1,4 +1,4 @@
-#include "library/symmetry/builder_modes.hpp"
+#include "symmetry/builder_modes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/space_group_tables/generators.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/tests/symbol_fixtures.hpp"
+#include "common/text.hpp"
+#include "space_group_tables/generators.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

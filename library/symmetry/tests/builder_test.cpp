@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/lattice.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/lattice.hpp"
 
 namespace vdl::symmetry {
 namespace {

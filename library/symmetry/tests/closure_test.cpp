@@ -1,15 +1,15 @@
-#include "library/symmetry/closure.hpp"
+#include "symmetry/closure.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "library/space_group_tables/generators.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/tests/symbol_fixtures.hpp"
+#include "space_group_tables/generators.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/symmetry/element_symbols.hpp"
+#include "symmetry/element_symbols.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/op_texts.hpp"
+#include "symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 namespace {

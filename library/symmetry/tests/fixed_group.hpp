@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/builder.hpp"
+#include "symmetry/builder.hpp"
 
 namespace vdl::symmetry {
 

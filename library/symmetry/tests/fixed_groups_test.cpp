@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/orbits.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/orbits.hpp"
 
 namespace vdl::symmetry {
 namespace {

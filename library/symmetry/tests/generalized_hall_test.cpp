@@ -1,4 +1,4 @@
-#include "library/symmetry/generalized_hall.hpp"
+#include "symmetry/generalized_hall.hpp"
 
 #include <gtest/gtest.h>
 

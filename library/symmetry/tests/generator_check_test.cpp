@@ -1,10 +1,10 @@
-#include "library/symmetry/generator_check.hpp"
+#include "symmetry/generator_check.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "library/symmetry/state.hpp"
+#include "symmetry/state.hpp"
 
 namespace vdl::symmetry {
 namespace {

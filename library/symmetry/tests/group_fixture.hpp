@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/operators.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/operators.hpp"
 
 namespace fixture {
 

@@ -1,4 +1,4 @@
-#include "library/symmetry/hall_of_group.hpp"
+#include "symmetry/hall_of_group.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/hall_symbols.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/tests/symbol_fixtures.hpp"
+#include "common/text.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/hall_symbols.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,12 +1,12 @@
-#include "library/symmetry/hall_symbols.hpp"
+#include "symmetry/hall_symbols.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/tests/symbol_fixtures.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

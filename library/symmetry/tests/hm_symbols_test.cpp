@@ -1,15 +1,15 @@
-#include "library/symmetry/hm_symbols.hpp"
+#include "symmetry/hm_symbols.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "library/common/text.hpp"
-#include "library/space_group_tables/generators.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/tests/symbol_fixtures.hpp"
+#include "common/text.hpp"
+#include "space_group_tables/generators.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 namespace {

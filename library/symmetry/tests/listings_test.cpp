@@ -1,4 +1,4 @@
-#include "library/symmetry/listings.hpp"
+#include "symmetry/listings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/rotations.hpp"
-#include "library/symmetry/tests/group_fixture.hpp"
-#include "library/symmetry/tests/listing_capture.hpp"
+#include "symmetry/rotations.hpp"
+#include "symmetry/tests/group_fixture.hpp"
+#include "records/testing/listing_capture.hpp"
 
 namespace sym = vdl::symmetry;
 using fixture::Capture;

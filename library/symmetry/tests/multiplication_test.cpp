@@ -1,4 +1,4 @@
-#include "library/symmetry/multiplication.hpp"
+#include "symmetry/multiplication.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/tests/group_fixture.hpp"
+#include "symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "library/symmetry/op_texts.hpp"
+#include "symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 namespace {

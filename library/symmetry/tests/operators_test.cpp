@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/tests/fixed_group.hpp"
-#include "library/symmetry/operators.hpp"
-#include "platform/records/records.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/tests/fixed_group.hpp"
+#include "symmetry/operators.hpp"
+#include "records/records.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -3,11 +3,11 @@
 #include <array>
 #include <vector>
 
-#include "library/numerics/state.hpp"
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/tests/fixed_group.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/orbits.hpp"
+#include "numerics/state.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/tests/fixed_group.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/orbits.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "library/symmetry/builder.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/rotations.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/symmetry/setting_changes.hpp"
+#include "symmetry/setting_changes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "library/math3d/vectors3d.hpp"
-#include "library/space_group_tables/settings_table.hpp"
-#include "library/symmetry/hall_symbols.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/tests/group_fixture.hpp"
+#include "math3d/vectors3d.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "symmetry/hall_symbols.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 namespace sgt = vdl::space_group_tables;

@@ -1,11 +1,11 @@
-#include "library/symmetry/similar_group.hpp"
+#include "symmetry/similar_group.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "library/symmetry/tests/group_fixture.hpp"
+#include "symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 

@@ -1,4 +1,4 @@
-#include "library/symmetry/subgroups.hpp"
+#include "symmetry/subgroups.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "library/symmetry/tests/group_fixture.hpp"
+#include "symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 

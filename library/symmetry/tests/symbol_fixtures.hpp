@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "library/space_group_tables/generators.hpp"
-#include "library/symmetry/lattice.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/operators.hpp"
+#include "space_group_tables/generators.hpp"
+#include "symmetry/lattice.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::symmetry::test {
 

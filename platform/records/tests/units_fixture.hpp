@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/records/records.hpp"
+#include "records/records.hpp"
 
 class Units_Test : public ::testing::Test {
  protected:

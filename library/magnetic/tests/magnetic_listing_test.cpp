@@ -1,12 +1,12 @@
-#include "library/symmetry/magnetic_listing.hpp"
+#include "magnetic/magnetic_listing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/tests/listing_capture.hpp"
+#include "symmetry/op_texts.hpp"
+#include "records/testing/listing_capture.hpp"
 
 namespace sym = vdl::symmetry;
 namespace mag = vdl::magnetic;

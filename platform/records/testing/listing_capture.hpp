@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/records/records.hpp"
+#include "records/records.hpp"
 
 namespace fixture {
 

@@ -10,7 +10,7 @@
 // 1-based.
 #include <optional>
 
-#include "library/magnetic/magnetic_records.hpp"
+#include "magnetic/magnetic_records.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,15 +1,15 @@
-#include "library/symmetry/magnetic_listing.hpp"
+#include "magnetic/magnetic_listing.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "library/common/text.hpp"
-#include "library/math3d/vectors3d.hpp"
-#include "library/strings/fractions.hpp"
-#include "library/symmetry/listings.hpp"
-#include "library/symmetry/op_texts.hpp"
-#include "library/symmetry/element_symbols.hpp"
-#include "platform/records/records.hpp"
+#include "common/text.hpp"
+#include "math3d/vectors3d.hpp"
+#include "strings/fractions.hpp"
+#include "symmetry/listings.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/element_symbols.hpp"
+#include "records/records.hpp"
 
 namespace vdl::symmetry {
 
