@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "math3d/vectors3d.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/rotations.hpp"
 #include "records/records.hpp"
@@ -15,15 +16,11 @@ int32_t Mod12(int32_t n) {
 
 Seitz_Op Seitz_Product(const Seitz_Op& a, const Seitz_Op& b) {
   Seitz_Op p;
+  p.R = Multiply_Rotations(a.R, b.R);
   for (int i = 0; i < 3; ++i) {
-    int32_t t = a.T[i];
-    for (int j = 0; j < 3; ++j) {
-      int32_t v = 0;
-      for (int k = 0; k < 3; ++k) v += a.R[i][k] * b.R[k][j];
-      p.R[i][j] = v;
-      t += a.R[i][j] * b.T[j];
-    }
-    p.T[i] = Mod12(t);
+    int64_t t = a.T[i];
+    for (int j = 0; j < 3; ++j) t += static_cast<int64_t>(a.R[i][j]) * b.T[j];
+    p.T[i] = static_cast<int32_t>(((t % 12) + 12) % 12);
   }
   return p;
 }
@@ -344,6 +341,12 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
   table.push_back(Seitz_Op{ident, {}});
   for (int32_t k = 0; k < n; ++k) {
     if (removed[k] || Is_Null(rot[k]) || rot[k] == ident) continue;
+    const int32_t det = vdl::math3d::Determinant_I3(rot[k]);
+    if (det != 1 && det != -1) {
+      Set_Err_Symmetry(
+          "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+      return;
+    }
     ++num_generators;
     if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
       Set_Err_Symmetry(" Dimension of Table exceeded (I)");

@@ -7,6 +7,8 @@
 #include "math3d/vectors3d.hpp"
 #include "strings/fractions.hpp"
 #include "strings/text.hpp"
+#include "strings/state.hpp"
+#include "symmetry/op_texts.hpp"
 #include "symmetry/state.hpp"
 
 namespace vdl::symmetry {
@@ -47,6 +49,7 @@ void Check_Generator(std::string_view generator, bool& ok, std::string* label, s
     parts[2] = generator.substr(last + 1);
   }
   vdl::math3d::Mat3<float> m{};
+  strings::Init_Err_Strings();
   for (int i = 0; i < 3; ++i) {
     const std::string c = Variable_Terms(strings::Lower_Copy(strings::Remove_Blanks(parts[i])));
     std::array<float, 3> row{};
@@ -91,6 +94,20 @@ void Check_Generator(std::string_view generator, bool& ok, std::string* label, s
     Set_Err_Symmetry(
         "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
   } else {
+    // The builder reads the generator again as an operator: both readings
+    // must give the same rotation, or the text is no operator at all.
+    const bool malformed = strings::Err_Strings;
+    strings::Init_Err_Strings();
+    Rot3 r{};
+    Read_Op_String(generator, 1, r, nullptr, true);
+    if (Err_Symmetry) return;
+    Rot3 rounded{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) rounded[i][j] = Nearest(m[i][j]);
+    if (malformed || r != rounded) {
+      Set_Err_Symmetry(" The above operator is wrong: " + std::string(generator));
+      return;
+    }
     ok = true;
   }
 }

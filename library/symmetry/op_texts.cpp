@@ -100,6 +100,7 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
   if (translation) *translation = Vec3R{};
   rotation = Rot3{};
   auto at = [&](int32_t pos) { return text[static_cast<std::size_t>(pos - 1)]; };
+  auto wrong = [&]() { Set_Err_Symmetry(" The above operator is wrong: " + std::string(text)); };
   int32_t pos = start < 1 ? 1 : start;
   int32_t comp_start = pos;
   for (int j = 0; j < 3; ++j) {
@@ -108,14 +109,32 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
     int s = 1, p = 1, s_t = 1, d = 0;
     double v = 0.0, den = 0.0;
     bool fraction = false, decimal = false, seen = false, den_digits = false;
+    // A "/" stands between a numerator and a denominator of digits; each
+    // letter has one coefficient per component. Anything else is no
+    // operator, whatever a lenient reading would make of it.
+    bool open_slash = false;
+    char previous = ' ';
+    bool letter_seen[3] = {false, false, false};
     while (pos <= n) {
       const char c = at(pos);
       ++pos;
       if (c == ' ') continue;
       if (c == ',' || c == '*') break;
       seen = true;
+      const bool digit_here = c >= '0' && c <= '9';
+      if (open_slash && !(digit_here && !(pos <= n && Letter_Column(at(pos)) >= 0))) {
+        wrong();
+        return;
+      }
       const int col = Letter_Column(c);
+      const char before = previous;
+      previous = c;
       if (col >= 0) {
+        if (letter_seen[col]) {
+          wrong();
+          return;
+        }
+        letter_seen[col] = true;
         rotation[j][col] = s * p;
         s = 1;
         p = 1;
@@ -124,19 +143,24 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
       } else if (c == '-') {
         s = -1;
       } else if (c == '/') {
+        if (!(before >= '0' && before <= '9')) {
+          wrong();
+          return;
+        }
         if (fraction && den_digits) {  // a second "/" divides again
           if (den == 0.0) {
-            Set_Err_Symmetry(" The above operator is wrong: " + std::string(text));
+            wrong();
             return;
           }
           v /= den;
         }
         fraction = true;
+        open_slash = true;
         den = 0.0;
         den_digits = false;
       } else if (c == '.') {
         decimal = true;
-      } else if (c >= '0' && c <= '9') {
+      } else if (digit_here) {
         const int digit = c - '0';
         s_t = s;
         if (pos <= n && Letter_Column(at(pos)) >= 0) {
@@ -144,6 +168,7 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
         } else if (fraction) {
           den = 10.0 * den + digit;
           den_digits = true;
+          open_slash = false;
         } else if (decimal) {
           ++d;
           v += digit / std::pow(10.0, d);
@@ -155,9 +180,13 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
         return;
       }
     }
+    if (open_slash) {
+      wrong();
+      return;
+    }
     if (fraction && den_digits) {
       if (den == 0.0) {
-        Set_Err_Symmetry(" The above operator is wrong: " + std::string(text));
+        wrong();
         return;
       }
       v /= den;
@@ -168,8 +197,7 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
     }
     if (translation) (*translation)[j] = static_cast<float>(s_t * v);
   }
-  if (strict && vdl::math3d::Determinant_I3(rotation) == 0)
-    Set_Err_Symmetry(" The above operator is wrong: " + std::string(text));
+  if (strict && vdl::math3d::Determinant_I3(rotation) == 0) wrong();
 }
 
 void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inversion,

@@ -1,0 +1,78 @@
+// Texts and generator sets that are not what they claim to be: each gives
+// a clear error, never a wrong group or undefined behaviour.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "symmetry/builder.hpp"
+#include "symmetry/closure.hpp"
+#include "symmetry/generator_check.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
+
+namespace vdl::symmetry {
+namespace {
+
+Space_Group Build_From(std::string_view symbol, const std::vector<std::string>& texts,
+                       std::string_view option = "GEN") {
+  Space_Group g;
+  Set_SpaceGroup(symbol, g, std::span<const std::string>(texts), static_cast<int32_t>(texts.size()),
+                 option);
+  return g;
+}
+
+// A slash without a denominator and a letter given twice in one component
+// are no operator: every reader refuses them alike.
+TEST(Hostile_Input, MalformedOperatorTexts) {
+  for (const char* text : {"x,y-/6y,-z", "x,y,z/", "x/,y,z", "x,y+y,z", "x,-y-2y,z", "x,y,z+1/2x",
+                           "x/2,y,z", "x,y,z+/2"}) {
+    SCOPED_TRACE(text);
+    Rot3 r{};
+    Vec3R t{};
+    Read_Op_String(text, 1, r, &t, false);
+    EXPECT_TRUE(Err_Symmetry);
+    EXPECT_EQ(Err_Symmetry_Mess, std::string(" The above operator is wrong: ") + text);
+    bool ok = true;
+    Check_Generator(text, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Err_Symmetry);
+  }
+  // Fractions with several digits and leading constants still read.
+  Rot3 r{};
+  Vec3R t{};
+  Read_Op_String("1/2+x,-y,z-5/12", 1, r, &t, true);
+  EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_FLOAT_EQ(t[2], -5.0f / 12.0f);
+
+  const Space_Group g = Build_From("P", {"x,y-/6y,-z"});
+  EXPECT_TRUE(Err_Symmetry);
+  EXPECT_EQ(Err_Symmetry_Mess, " The above operator is wrong: x,y-/6y,-z");
+}
+
+// The closure takes no generator whose rotation is not unimodular, however
+// it got there; large unimodular entries multiply without overflow.
+TEST(Hostile_Input, ClosureRefusesNonUnimodularRotations) {
+  std::vector<Rot3> rot(Max_Work_Operators);
+  std::vector<Vec3R> tr(Max_Work_Operators);
+  rot[0] = Identity_Rotation();
+  rot[1] = Rot3{{{1, 0, 0}, {0, -6, 0}, {0, 0, -1}}};
+  int32_t system = 0, code = 0, lattice = 0, num_ops = 2, gens = 0;
+  std::string symbol, letter;
+  Vec3R centre{};
+  Close_Generators(system, code, lattice, num_ops, rot, tr, symbol, centre, gens, letter);
+  EXPECT_TRUE(Err_Symmetry);
+  EXPECT_EQ(Err_Symmetry_Mess,
+            "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+
+  rot[1] = Rot3{{{1, 2000000000, 0}, {0, 1, 0}, {0, 0, 1}}};
+  rot[2] = Rot3{{{1, 0, 0}, {2000000000, 1, 0}, {0, 0, 1}}};
+  tr[1] = {0.5f, 0, 0};
+  tr[2] = {0, 0.25f, 0};
+  num_ops = 3;
+  Close_Generators(system, code, lattice, num_ops, rot, tr, symbol, centre, gens, letter);
+  EXPECT_TRUE(Err_Symmetry);
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
