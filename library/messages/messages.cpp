@@ -10,6 +10,7 @@
 #include "kit/editor.hpp"
 #include "kit/message_box.hpp"
 #include "kit/windows.hpp"
+#include "messages/sink.hpp"
 #include "records/records.hpp"
 
 namespace vdl::messages {
@@ -18,9 +19,10 @@ namespace {
 
 constexpr std::size_t Title_Length = 80;
 
-void Normal_Stop() { std::exit(0); }
+// A fatal error ends the program with the error status.
+void Error_Stop() { Stop_Program(Stop_Error); }
 
-Stop_Routine stop_routine = Normal_Stop;
+Stop_Routine stop_routine = Error_Stop;
 
 // One echo record: a blank, then the text.
 void Echo(int unit, std::string_view text) {
@@ -35,7 +37,7 @@ std::string Caller_Title(std::optional<std::string_view> title) {
 
 }  // namespace
 
-void Set_Stop_Routine(Stop_Routine routine) { stop_routine = routine ? routine : Normal_Stop; }
+void Set_Stop_Routine(Stop_Routine routine) { stop_routine = routine ? routine : Error_Stop; }
 
 void Info_Message_Gui(std::string_view message, std::optional<int> unit) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, message, "Information Message");

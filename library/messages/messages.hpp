@@ -53,7 +53,7 @@ void Print_Screen_Line_Gui(std::string_view text, std::optional<int> mode = std:
 void Close_Info_Window();
 
 // How the fatal stop ends the program once the units are closed: by
-// default the normal program end with status 0. nullptr restores it.
+// default Stop_Program with the error status (sink.hpp). nullptr restores it.
 using Stop_Routine = void (*)();
 void Set_Stop_Routine(Stop_Routine routine);
 

@@ -156,8 +156,8 @@ TEST_F(Messages_Test, FatalStopWritesClosesThenEnds) {
             " **** The Program Will Stop Here.\n");
 }
 
-TEST_F(Messages_Test, FatalStopEndsTheProgramNormally) {
-  EXPECT_EXIT(Error_Message_Gui("Fatal", Unit, std::nullopt, true), ::testing::ExitedWithCode(0), "");
+TEST_F(Messages_Test, FatalStopEndsTheProgramWithTheErrorStatus) {
+  EXPECT_EXIT(Error_Message_Gui("Fatal", Unit, std::nullopt, true), ::testing::ExitedWithCode(1), "");
   std::string text = Bytes(echo_path);  // the rewritten file was put in place
   const std::string last = "\n **** The Program Will Stop Here.\n";
   ASSERT_GE(text.size(), last.size());

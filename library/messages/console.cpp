@@ -1,0 +1,52 @@
+// Console message routines of the library.
+#include "messages/console.hpp"
+
+#include <string>
+
+#include "common/text.hpp"
+#include "messages/sink.hpp"
+
+namespace vdl::messages {
+
+namespace {
+
+void Keep_Answer(const std::string& answer) { Console_Answer = answer.empty() ? ' ' : answer[0]; }
+
+}  // namespace
+
+void Info_Message_Con(std::string_view text, std::optional<int> unit) {
+  Write_Line(unit.value_or(6), " => " + std::string(text));
+}
+
+void Print_Screen_Line_Con(std::string_view text) {
+  std::string_view used = Used(text);
+  if (used.empty()) {
+    Write_Line(6, "  ");
+  } else if (Starts_With_Arrow(used)) {
+    Write_Line(6, used);
+  } else {
+    Write_Line(6, " =>" + std::string(used));
+  }
+}
+
+void Question_Message_Con(std::optional<std::string_view> prompt) {
+  Write_Line(6, " ");
+  Keep_Answer(Ask(prompt.value_or(std::string_view())));
+}
+
+void Print_Text_Con(std::string_view text) { Write_Line(6, Used(text)); }
+
+void Error_Message_Con(std::string_view message, std::optional<int> unit,
+                       std::optional<std::string_view> routine_name, std::optional<bool> fatal) {
+  const int u = unit.value_or(6);
+  if (routine_name) Write_Line(u, " => Error in Subroutine: " + std::string(Used(*routine_name)));
+  Write_Line(u, " => Message Error: " + std::string(Used(message)));
+  if (!fatal.value_or(false)) return;
+  Write_Line(u, " => Fatal error: the program stops here.");
+  Write_Line(6, "");
+  Write_Line(6, " => Press <enter> to finish ");
+  Keep_Answer(Read_Answer());
+  Stop_Program(Stop_Error);
+}
+
+}  // namespace vdl::messages

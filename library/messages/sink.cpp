@@ -1,0 +1,101 @@
+// The console and silent sinks, the message-line rule and the stop path.
+#include "messages/sink.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/text.hpp"
+#include "records/records.hpp"
+
+namespace vdl::messages {
+
+namespace {
+
+void Console_Message(std::string_view line, bool) { (void)records::Write_Record(6, line); }
+void Console_Line(std::string_view line) { (void)records::Write_Record(6, line); }
+
+// A question stays on its line: the bytes go to the standard output the
+// record layer writes to, and are pushed out before the answer is read.
+void Console_Prompt(std::string_view text) {
+  records::Flush_All();
+  if (!text.empty()) (void)std::fwrite(text.data(), 1, text.size(), stdout);
+  (void)std::fflush(stdout);
+}
+
+bool Console_Read(std::string& answer) {
+  answer.clear();
+  return records::Read_Record(5, answer) == records::Ok;
+}
+
+bool No_Box(std::string_view) { return false; }
+bool Quiet_Box(std::string_view) { return true; }
+
+void Exit_Program(int status) { std::exit(status); }
+
+void Silent_Message(std::string_view, bool) {}
+void Silent_Line(std::string_view) {}
+void Silent_Prompt(std::string_view) {}
+bool Silent_Read(std::string& answer) {
+  answer.clear();
+  return false;
+}
+
+const Message_Sink* sink_in_use = &Console_Sink;
+
+}  // namespace
+
+const Message_Sink Console_Sink{Console_Message, Console_Line, Console_Prompt,
+                                Console_Read,    No_Box,       Exit_Program};
+const Message_Sink Silent_Sink{Silent_Message, Silent_Line, Silent_Prompt,
+                               Silent_Read,    Quiet_Box,   Exit_Program};
+
+void Set_Message_Sink(const Message_Sink& sink) { sink_in_use = &sink; }
+const Message_Sink& Message_Sink_In_Use() { return *sink_in_use; }
+
+bool Starts_With_Arrow(std::string_view text) {
+  return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
+}
+
+Message_Record Message_Line(std::string_view text) {
+  std::string_view used = Used(text);
+  if (used.empty()) return {"  ", false};
+  if (Starts_With_Arrow(used)) return {std::string(used), false};
+  return {" => " + std::string(used), true};
+}
+
+void Write_Message(int unit, std::string_view text) {
+  Message_Record record = Message_Line(text);
+  if (unit == 6) {
+    sink_in_use->message(record.line, record.prefixed);
+  } else {
+    (void)records::Write_Record(unit, record.line);
+  }
+}
+
+void Write_Line(int unit, std::string_view line) {
+  if (unit == 6) {
+    sink_in_use->line(line);
+  } else {
+    (void)records::Write_Record(unit, line);
+  }
+}
+
+std::string Read_Answer() {
+  std::string answer;
+  if (!sink_in_use->read_line(answer)) answer.clear();
+  return answer;
+}
+
+std::string Ask(std::string_view question) {
+  sink_in_use->prompt(question);
+  return Read_Answer();
+}
+
+void Stop_Program(int status) {
+  records::Close_All();
+  sink_in_use->stop(status);
+  // A sink whose stop returns still ends the program.
+  std::exit(status);
+}
+
+}  // namespace vdl::messages

@@ -1,0 +1,73 @@
+#pragma once
+// Where the console message routines write their screen lines and read
+// their answers, and the one way a program ends.
+//
+// A program chooses its sink once, at its start: the console (standard
+// output and standard input), silent (the editor's and the converter's
+// builds: lines vanish, every question gets an empty answer) or the
+// recording sink of the tests (recording.hpp). The windowed programs set a
+// sink of their own that shows lines in the output pane and warnings in a
+// box. Lines written to any unit other than 6 go to that unit through the
+// record layer, whatever the sink.
+//
+// Stop_Program flushes and closes every unit, then ends the program through
+// the sink: status 0 only at the normal end, Stop_Error after an error.
+#include <string>
+#include <string_view>
+
+namespace vdl::messages {
+
+inline constexpr int Stop_Normal = 0;
+inline constexpr int Stop_Error = 1;
+
+// A table of routines; none may be null.
+struct Message_Sink {
+  // One screen line built by the message-line rule (Message_Line): the
+  // record as a file receives it, and whether the rule put " => " in front.
+  void (*message)(std::string_view line, bool prefixed);
+  // Any other screen line, written as it is.
+  void (*line)(std::string_view line);
+  // A question, left on the screen without ending the line.
+  void (*prompt)(std::string_view text);
+  // One answer line without its line end; false at the end of the input.
+  bool (*read_line)(std::string& answer);
+  // A warning before it is written as a message line: the windowed sink
+  // shows its box here; true when the warning is shown and needs no line.
+  bool (*warning)(std::string_view text);
+  // Ends the program with the status; called with every unit closed.
+  void (*stop)(int status);
+};
+
+extern const Message_Sink Console_Sink;
+extern const Message_Sink Silent_Sink;
+
+// The sink in use; the console sink until a program sets another.
+void Set_Message_Sink(const Message_Sink& sink);
+const Message_Sink& Message_Sink_In_Use();
+
+// The message-line rule: a blank text gives a line of two blanks; a text
+// whose first or second character is "=" is written trimmed and otherwise
+// unchanged; any other text becomes " => " and the trimmed text, its leading
+// blanks kept.
+struct Message_Record {
+  std::string line;
+  bool prefixed = false;
+};
+Message_Record Message_Line(std::string_view text);
+// The first or the second character of the text is "=".
+bool Starts_With_Arrow(std::string_view text);
+
+// Writes the text by the message-line rule on the unit (6: the sink).
+void Write_Message(int unit, std::string_view text);
+// Writes one record on the unit as it is (6: the sink).
+void Write_Line(int unit, std::string_view line);
+// Puts the question on the screen, unended, and reads one answer line. The
+// end of the input is an empty answer.
+std::string Ask(std::string_view question);
+// Reads one answer line without a question; the end of the input is empty.
+std::string Read_Answer();
+
+// Flushes and closes every unit and ends the program with the status.
+[[noreturn]] void Stop_Program(int status);
+
+}  // namespace vdl::messages

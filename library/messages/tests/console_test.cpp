@@ -1,0 +1,180 @@
+// The console message routines of the library, the message-line rule and
+// the stop path, on the recording sink and on the console itself.
+#include "messages/console.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "messages/recording.hpp"
+#include "messages/sink.hpp"
+#include "records/records.hpp"
+
+using namespace vdl::messages;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Scratch(const std::string& what) {
+  return (std::filesystem::temp_directory_path() /
+          ("qs-console-" + what + "-" + std::to_string(::getpid()) + ".txt"))
+      .string();
+}
+
+int Open_For_Writing(int unit, const std::string& path) {
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  return records::Open(unit, path, o);
+}
+
+class Console_Test : public ::testing::Test {
+ protected:
+  void SetUp() override { Start_Recording(); }
+  void TearDown() override {
+    records::Close_All();
+    Set_Message_Sink(Console_Sink);
+  }
+};
+
+}  // namespace
+
+TEST_F(Console_Test, MessageLineRule) {
+  struct Case {
+    const char* text;
+    const char* line;
+    bool prefixed;
+  };
+  const Case cases[] = {
+      {"", "  ", false},
+      {"    ", "  ", false},
+      {"=> Done  ", "=> Done", false},
+      {" => Done", " => Done", false},
+      {"a=b", "a=b", false},
+      {"Reading  ", " => Reading", true},
+      {"  two blanks", " =>   two blanks", true},
+      {"  =late", " =>   =late", true},
+  };
+  for (const Case& c : cases) {
+    Message_Record r = Message_Line(c.text);
+    EXPECT_EQ(r.line, c.line) << '"' << c.text << '"';
+    EXPECT_EQ(r.prefixed, c.prefixed) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(Console_Test, ScreenLinesOfEachRoutine) {
+  struct Case {
+    std::function<void()> call;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {[] { Info_Message_Con("Cell refined  "); }, " => Cell refined  \n"},
+      {[] { Print_Screen_Line_Con(""); }, "  \n"},
+      {[] { Print_Screen_Line_Con("=> kept  "); }, "=> kept\n"},
+      {[] { Print_Screen_Line_Con(" => kept"); }, " => kept\n"},
+      {[] { Print_Screen_Line_Con("Joined"); }, " =>Joined\n"},
+      {[] { Print_Screen_Line_Con(" own blank "); }, " => own blank\n"},
+      {[] { Print_Text_Con("  as it is   "); }, "  as it is\n"},
+      {[] { Error_Message_Con("Bad cell  "); }, " => Message Error: Bad cell\n"},
+      {[] { Error_Message_Con("Bad cell", std::nullopt, "Set_Cell  ", false); },
+       " => Error in Subroutine: Set_Cell\n => Message Error: Bad cell\n"},
+      {[] { Error_Message_Con("", std::nullopt, ""); }, " => Error in Subroutine: \n => Message Error: \n"},
+  };
+  for (const Case& c : cases) {
+    Start_Recording();
+    c.call();
+    EXPECT_EQ(Recorded().screen, c.screen);
+    EXPECT_TRUE(Recorded().stops.empty());
+  }
+}
+
+TEST_F(Console_Test, LinesForAnotherUnitGoToIt) {
+  const std::string path = Scratch("unit");
+  ASSERT_EQ(Open_For_Writing(21, path), records::Ok);
+  Info_Message_Con("Kept blanks  ", 21);
+  Error_Message_Con("Missing", 21, "Reader");
+  records::Close(21);
+  EXPECT_EQ(Bytes(path), " => Kept blanks  \n => Error in Subroutine: Reader\n => Message Error: Missing\n");
+  EXPECT_EQ(Recorded().screen, "");
+  std::filesystem::remove(path);
+}
+
+TEST_F(Console_Test, QuestionsTakeOneLineAndTheEndOfInputIsEmpty) {
+  Recorded().answers = {"yes please", ""};
+  Question_Message_Con(std::string_view(" Go on? (y/n) "));
+  EXPECT_EQ(Console_Answer, 'y');
+  Question_Message_Con();
+  EXPECT_EQ(Console_Answer, ' ');
+  Console_Answer = 'x';
+  Question_Message_Con(std::string_view("Again? "));  // no input left
+  EXPECT_EQ(Console_Answer, ' ');
+  EXPECT_EQ(Recorded().screen, " \n Go on? (y/n)  \n \nAgain? ");
+}
+
+TEST_F(Console_Test, FatalErrorWritesAsksThenStopsWithTheErrorStatus) {
+  const std::string path = Scratch("fatal");
+  ASSERT_EQ(Open_For_Writing(21, path), records::Ok);
+  Recorded().answers = {"q"};
+  try {
+    Error_Message_Con("No data", 21, "Read_Data", true);
+    ADD_FAILURE() << "the program went on";
+  } catch (const Recorded_Stop& stop) {
+    EXPECT_EQ(stop.status, Stop_Error);
+  }
+  EXPECT_FALSE(records::Is_Connected(21));  // closed before the stop, file in place
+  EXPECT_EQ(Bytes(path),
+            " => Error in Subroutine: Read_Data\n => Message Error: No data\n"
+            " => Fatal error: the program stops here.\n");
+  EXPECT_EQ(Recorded().screen, "\n => Press <enter> to finish \n");
+  EXPECT_EQ(Console_Answer, 'q');
+  std::filesystem::remove(path);
+}
+
+TEST_F(Console_Test, SilentSinkDropsLinesAndAnswersEmpty) {
+  Set_Message_Sink(Silent_Sink);
+  Console_Answer = 'x';
+  Print_Screen_Line_Con("gone");
+  Question_Message_Con(std::string_view("? "));
+  EXPECT_EQ(Console_Answer, ' ');
+  EXPECT_EQ(Recorded().screen, "");
+}
+
+// The console sink itself, in a child process with its standard streams on
+// files: the question stays unended, the end of the input is an empty answer,
+// and the stop closes the units (a replaced file is put in place) before the
+// program ends with the status asked for.
+TEST(Console_Sink, StopClosesUnitsAndEndsWithItsStatus) {
+  const std::string out = Scratch("stdout");
+  const std::string file = Scratch("listing");
+  for (int status : {Stop_Normal, Stop_Error}) {
+    auto child = [&] {
+      int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int null = ::open("/dev/null", O_RDONLY);
+      std::fflush(stdout);
+      ::dup2(fd, 1);
+      ::dup2(null, 0);
+      Open_For_Writing(7, file);
+      records::Write_Record(7, "listing line");
+      Set_Message_Sink(Console_Sink);
+      Print_Screen_Line_Con("Before");
+      Question_Message_Con(std::string_view("Answer: "));
+      Print_Text_Con(std::string(1, Console_Answer) + "|");
+      Stop_Program(status);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(status), "");
+    EXPECT_EQ(Bytes(out), " =>Before\n \nAnswer:  |\n");
+    EXPECT_EQ(Bytes(file), "listing line\n");
+  }
+  std::filesystem::remove(out);
+  std::filesystem::remove(file);
+}
