@@ -26,7 +26,7 @@ std::string_view Status_Text(int status) {
     case Err_System: return "the operating system refused the operation";
     case Err_Bad_Record: return "damaged unformatted record";
     case Err_Unit_Number: return "unit number out of range or reserved";
-    case Err_Too_Many: return "more records than the text holds";
+    case Err_Too_Many: return "more records than a write may make";
     default: return "unknown status";
   }
 }

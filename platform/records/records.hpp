@@ -31,8 +31,15 @@ enum Status : int {
   Err_System = 7,      // the operating system refused a read, write, rename or close
   Err_Bad_Record = 8,  // an unformatted record's length markers are damaged
   Err_Unit_Number = 9, // the unit number is out of range or reserved
-  Err_Too_Many = 10,   // an internal write produced more records than the text holds
+  Err_Too_Many = 10,   // a write would make more records or characters than a write may (below)
 };
+
+// One formatted write, internal or to a unit, makes at most Max_Records
+// records of at most Max_Write_Characters characters in all; a format that
+// asks for more ("(999999999/)") stops there with Err_Too_Many, the records
+// made until then kept.
+inline constexpr std::int64_t Max_Records = 1 << 20;
+inline constexpr std::int64_t Max_Write_Characters = std::int64_t{1} << 26;
 std::string_view Status_Text(int status);
 
 // ---------------------------------------------------------------------------

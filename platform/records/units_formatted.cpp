@@ -1,24 +1,12 @@
-// Formatted and list-directed transfers on numbered units, built on the
-// internal writes and reads: a write sends the records the format produces,
-// a read hands the internal read as many records as it takes.
+// Formatted reads and list-directed transfers on numbered units, built on
+// the internal reads: a read hands the internal read as many records as it
+// takes. (The formatted write to a unit lives beside the internal write.)
 #include "records/records.hpp"
 
 #include <string>
 #include <vector>
 
 namespace records {
-
-int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
-  int status = Ok;
-  std::vector<std::string> lines = Write_Formatted_Records(format, items, &status, false);
-  // A failed conversion writes nothing, so no partial record reaches the file.
-  if (status != Ok) return status;
-  for (const std::string& line : lines) {
-    int st = Write_Record(unit, line);
-    if (st != Ok) return st;
-  }
-  return Ok;
-}
 
 // A format can take further records ("/", reversion); the internal read
 // reports End_Of_File while it has too few, so records are added one at a

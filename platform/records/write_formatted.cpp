@@ -1,5 +1,5 @@
-// Internal formatted writes: the items are converted by the edits of a
-// parsed format into records held in memory.
+// Formatted writes: the items are converted by the edits of a parsed format
+// into records held in memory or sent to a unit as they are finished.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -30,12 +30,22 @@ struct Writer {
   std::int32_t scale = 0;
   Sign_Mode sign = Sign_Mode::Default;
   bool trim = true;  // drop the blanks at the end of each record
+  int unit = -1;     // a unit takes each record as soon as it is finished
+  std::int64_t made = 0;        // records finished by this write
+  std::int64_t characters = 0;  // their characters
 
-  void End_Record() {
+  int End_Record() {
     if (trim) record.erase(record.find_last_not_of(' ') + 1);
-    records.push_back(std::move(record));
+    characters += static_cast<std::int64_t>(record.size());
+    if (++made > Max_Records || characters > Max_Write_Characters) return Err_Too_Many;
+    int st = Ok;
+    if (unit >= 0)
+      st = Write_Record(unit, record);
+    else
+      records.push_back(std::move(record));
     record.clear();
     at = skips = pending = max_pos = 0;
+    return st;
   }
   int Put(const std::string& field) {
     if (skips > 0) {
@@ -88,7 +98,8 @@ struct Writer {
       case Edit_Kind::T:
       case Edit_Kind::TL: return Tab(ed);
       case Edit_Kind::Slash:
-        for (std::int32_t k = 0; k < ed.repeat; ++k) End_Record();
+        for (std::int32_t k = 0; k < ed.repeat; ++k)
+          if (const int st = End_Record(); st != Ok) return st;
         return Ok;
       case Edit_Kind::Literal: return Put(ed.text);
       case Edit_Kind::Scale: scale = ed.w; return Ok;
@@ -137,6 +148,26 @@ std::vector<std::string> Write_Formatted(std::string_view format, std::span<cons
   return Write_Formatted_Records(format, items, status, true);
 }
 
+namespace {
+
+// Runs the write through out; the record being built when the walk stops
+// is left to the caller.
+int Transfer(const Parsed_Format& format, std::span<const Item> items, Writer& out) {
+  Format_Walk walk;
+  walk.format = &format;
+  std::size_t next = 0;
+  auto control = [&out](const Edit& ed) { return out.Control(ed); };
+  for (;;) {
+    const Edit* ed = nullptr;
+    int st = walk.Next(next < items.size(), control, ed);
+    if (st != Ok || ed == nullptr) return st;
+    st = out.Data(*ed, items[next++]);
+    if (st != Ok) return st;
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
                                                  int* status, bool trim) {
   const auto parsed = Parse_Format(format);
@@ -147,21 +178,23 @@ std::vector<std::string> Write_Formatted_Records(std::string_view format, std::s
   }
   Writer out;
   out.trim = trim;
-  Format_Walk walk;
-  walk.format = parsed.get();
-  std::size_t next = 0;
-  auto control = [&out](const Edit& ed) { return out.Control(ed); };
-  int st = Ok;
-  for (;;) {
-    const Edit* ed = nullptr;
-    st = walk.Next(next < items.size(), control, ed);
-    if (st != Ok || ed == nullptr) break;
-    st = out.Data(*ed, items[next++]);
-    if (st != Ok) break;
-  }
-  out.End_Record();
-  if (status) *status = st;
+  int st = Transfer(*parsed, items, out);
+  const int end = out.End_Record();
+  if (status) *status = st != Ok ? st : end;
   return std::move(out.records);
+}
+
+// A unit gets each record when it is finished, so a long write holds one
+// record at a time. As gfortran does, a failure drops the record being
+// built and leaves the finished ones in the file.
+int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
+  const auto parsed = Parse_Format(format);
+  if (!parsed->ok) return Err_Format;
+  Writer out;
+  out.trim = false;
+  out.unit = unit;
+  const int st = Transfer(*parsed, items, out);
+  return st != Ok ? st : out.End_Record();
 }
 
 }  // namespace records

@@ -107,4 +107,23 @@ TEST(Write_Formatted, HugePositionsAndWidthsFailInsteadOfAllocating) {
   EXPECT_EQ(status, records::Err_Format);
 }
 
+// Records are counted however they are asked for: one repeated slash, nested
+// groups of slashes, or long records; the write stops at the limit.
+TEST(Write_Formatted, RecordsAndCharactersOfAWriteAreBounded) {
+  int status = 0;
+  for (const char* format : {"(999999999/)", "(10000(10000/))"}) {
+    SCOPED_TRACE(format);
+    const auto got = records::Write_Formatted(format, {}, &status);
+    EXPECT_EQ(status, records::Err_Too_Many);
+    EXPECT_EQ(static_cast<std::int64_t>(got.size()), records::Max_Records);
+  }
+  const std::vector<records::Item> lines(7000, records::Item(std::string(10000, 'x')));
+  const auto long_lines = records::Write_Formatted("(a)", lines, &status);
+  EXPECT_EQ(status, records::Err_Too_Many);
+  EXPECT_LT(long_lines.size(), lines.size());
+  const auto got = records::Write_Formatted("(99/)", {}, &status);
+  EXPECT_EQ(status, records::Ok);
+  EXPECT_EQ(got.size(), 100u);
+}
+
 }  // namespace

@@ -14,6 +14,21 @@ TEST_F(Units_Test, FormattedWritesSendEveryRecordOfTheFormat) {
   EXPECT_EQ(Bytes("f.out"), "  5  1.50\n Fe1\n           5\n");
 }
 
+// A unit takes the records as they are made: a write that fails keeps the
+// finished records in the file and drops the one being built, as gfortran
+// does; a write that asks for too many records stops at the limit.
+TEST_F(Units_Test, FormattedWritesSendRecordsAsTheyAreMade) {
+  ASSERT_EQ(Open(10, Path("s.out"), Opts(S::New, A::Write)), Ok);
+  EXPECT_EQ(Write_Formatted(10, "(i3/i3/i3)", {std::int32_t{1}, std::int32_t{2}, 3.0f}), Err_Item_Type);
+  EXPECT_EQ(Write_Formatted(10, "(999999999/)", {}), Err_Too_Many);
+  ASSERT_EQ(Write_Formatted(10, "(i3)", {std::int32_t{9}}), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  const std::string bytes = Bytes("s.out");
+  EXPECT_EQ(bytes.substr(0, 9), "  1\n  2\n\n");
+  EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), 8 + Max_Records + 4);
+  EXPECT_EQ(bytes.substr(bytes.size() - 5), "\n  9\n");
+}
+
 // A record in a file keeps the blanks its edits wrote at its end, as
 // gfortran writes them; positioning past the last character writes none.
 TEST_F(Units_Test, FormattedWritesKeepTheBlanksTheirEditsWrote) {
