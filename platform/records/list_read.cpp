@@ -24,17 +24,43 @@ constexpr std::int64_t Max_Repeat_Count = 2147483647;
 
 bool Ends_Value(char c) { return Is_Blank(c) || c == ',' || c == ';' || c == '/'; }
 
+// The text read; a read from a unit takes the unit's next record (the end
+// of a record reading as a blank) when the text runs out where a value, a
+// separator or a string may go on, so a long read is one pass over it.
 struct Scanner {
   std::string_view s;
   std::size_t i = 0;
+  int unit = -1;               // no unit: the text is all there is
+  std::string records;         // the records taken from the unit
+  int failure = End_Of_File;   // why the unit gave no further record
 
-  void Skip_Blanks() {
-    while (i < s.size() && Is_Blank(s[i])) ++i;
+  // True when s[i] exists, after taking records as needed.
+  bool More() {
+    while (i >= s.size()) {
+      if (unit < 0) return false;
+      std::string line;
+      const int st = Read_Record(unit, line);
+      if (st != Ok) {
+        failure = st;
+        unit = -1;
+        return false;
+      }
+      records += ' ';
+      records += line;
+      s = records;
+    }
+    return true;
+  }
+  void Skip_Blanks(bool fetch = false) {
+    for (;;) {
+      while (i < s.size() && Is_Blank(s[i])) ++i;
+      if (i < s.size() || !fetch || !More()) return;
+    }
   }
   bool At_End_Of_Value() const { return i >= s.size() || Ends_Value(s[i]); }
   // The separator after a value: blanks, then at most one comma or semicolon.
-  void Separator() {
-    Skip_Blanks();
+  void Separator(bool fetch) {
+    Skip_Blanks(fetch);
     if (i < s.size() && (s[i] == ',' || s[i] == ';')) ++i;
   }
   // A quoted string from s[i], doubled quotes standing for one; an
@@ -43,7 +69,7 @@ struct Scanner {
     const char quote = s[i++];
     v.quoted = true;
     v.null = false;
-    while (i < s.size()) {
+    while (i < s.size() || More()) {
       if (s[i] == quote) {
         if (i + 1 < s.size() && s[i + 1] == quote) {
           v.text += quote;
@@ -111,12 +137,14 @@ int Assign(const Value& v, const Target& t) {
 
 }  // namespace
 
-int Read_List(std::string_view text, std::span<const Target> targets) {
-  Scanner in{text};
+namespace {
+
+int Read_Values(Scanner& in, std::span<const Target> targets) {
   Value repeated;
   std::int64_t repeat_left = 0;
   std::size_t repeated_kind = 0;
-  for (const Target& t : targets) {
+  for (std::size_t n = 0; n < targets.size(); ++n) {
+    const Target& t = targets[n];
     if (repeat_left > 0) {
       --repeat_left;
       // As in gfortran, a repeated value serves only targets of the type
@@ -128,8 +156,9 @@ int Read_List(std::string_view text, std::span<const Target> targets) {
       }
       continue;
     }
-    in.Skip_Blanks();
-    if (in.i >= text.size()) return End_Of_File;
+    in.Skip_Blanks(true);
+    if (in.i >= in.s.size()) return in.failure;
+    const std::string_view text = in.s;
     const char c = text[in.i];
     if (c == '/') return Ok;
     if (c == ',' || c == ';') {  // a null value
@@ -152,13 +181,35 @@ int Read_List(std::string_view text, std::span<const Target> targets) {
     } else if (!in.Bare_Or_Quoted(v)) {
       return Err_Conversion;
     }
-    in.Separator();
+    // The separator may go on in the next record only when a target is
+    // left that the repeat does not serve.
+    in.Separator(static_cast<std::int64_t>(targets.size() - n - 1) > repeat_left);
     if (!v.null) {
       const int st = Assign(v, t);
       if (st != Ok) return st;
     }
   }
   return Ok;
+}
+
+}  // namespace
+
+int Read_List(std::string_view text, std::span<const Target> targets) {
+  Scanner in;
+  in.s = text;
+  return Read_Values(in, targets);
+}
+
+// A list-directed read goes on over the following records until its targets
+// are filled or a "/" ends it; the end of a record separates values as a
+// blank does.
+int Read_List(int unit, std::span<const Target> targets) {
+  Scanner in;
+  const int st = Read_Record(unit, in.records);
+  if (st != Ok) return st;
+  in.s = in.records;
+  in.unit = unit;
+  return Read_Values(in, targets);
 }
 
 }  // namespace records

@@ -18,6 +18,8 @@ namespace {
 struct Reader {
   std::span<const std::string> records;
   std::size_t rec = 0;
+  int unit = -1;        // a unit's read takes its next record when it needs one
+  std::string current;  // the unit's record being read
   std::size_t pos = 0;
   std::int32_t scale = 0;
   bool blank_zero = false;
@@ -40,6 +42,17 @@ struct Reader {
     return f;
   }
 
+  int Next_Record() {
+    pos = 0;
+    if (unit < 0) return ++rec >= records.size() ? End_Of_File : Ok;
+    return Take_Record();
+  }
+  int Take_Record() {
+    const int st = Read_Record(unit, current);
+    records = std::span<const std::string>(&current, 1);
+    return st;
+  }
+
   int Control(const Edit& ed) {
     switch (ed.kind) {
       case Edit_Kind::X:
@@ -47,10 +60,8 @@ struct Reader {
       case Edit_Kind::T: pos = static_cast<std::size_t>(ed.w) - 1; return Ok;
       case Edit_Kind::TL: pos -= std::min(pos, static_cast<std::size_t>(ed.w)); return Ok;
       case Edit_Kind::Slash:
-        for (std::int32_t k = 0; k < ed.repeat; ++k) {
-          if (++rec >= records.size()) return End_Of_File;
-          pos = 0;
-        }
+        for (std::int32_t k = 0; k < ed.repeat; ++k)
+          if (const int st = Next_Record(); st != Ok) return st;
         return Ok;
       case Edit_Kind::Literal: return Err_Format;  // a character constant cannot be read into
       case Edit_Kind::Scale: scale = ed.w; return Ok;
@@ -159,14 +170,11 @@ struct Reader {
 
 }  // namespace
 
-int Read_Formatted(std::string_view format, std::span<const std::string> records, std::span<const Target> targets) {
-  const auto parsed = Parse_Format(format);
-  if (!parsed->ok) return Err_Format;
-  if (records.empty()) return End_Of_File;
-  Reader in;
-  in.records = records;
+namespace {
+
+int Transfer(const Parsed_Format& format, Reader& in, std::span<const Target> targets) {
   Format_Walk walk;
-  walk.format = parsed.get();
+  walk.format = &format;
   auto control = [&in](const Edit& ed) { return in.Control(ed); };
   std::size_t next = 0;
   for (;;) {
@@ -176,6 +184,28 @@ int Read_Formatted(std::string_view format, std::span<const std::string> records
     st = in.Data(*ed, targets[next++]);
     if (st != Ok) return st;
   }
+}
+
+}  // namespace
+
+int Read_Formatted(std::string_view format, std::span<const std::string> records, std::span<const Target> targets) {
+  const auto parsed = Parse_Format(format);
+  if (!parsed->ok) return Err_Format;
+  if (records.empty()) return End_Of_File;
+  Reader in;
+  in.records = records;
+  return Transfer(*parsed, in, targets);
+}
+
+// A format can take further records ("/", reversion): the read takes the
+// unit's records one at a time as it comes to them.
+int Read_Formatted(int unit, std::string_view format, std::span<const Target> targets) {
+  const auto parsed = Parse_Format(format);
+  Reader in;
+  in.unit = unit;
+  if (const int st = in.Take_Record(); st != Ok) return st;
+  if (!parsed->ok) return Err_Format;
+  return Transfer(*parsed, in, targets);
 }
 
 int Read_Formatted(std::string_view format, std::string_view record, std::span<const Target> targets) {

@@ -64,6 +64,49 @@ TEST_F(Units_Test, FormattedReadsTakeAsManyRecordsAsTheFormatNeeds) {
   EXPECT_EQ(Read_Formatted(10, "(i3)", {Target(m)}), End_Of_File);
 }
 
+// One read over many records takes each record once and stops after the
+// last one it needs (a read that started again from the first record for
+// each new one would take minutes here).
+TEST_F(Units_Test, LongReadsTakeEachRecordOnce) {
+  constexpr int n = 200000;
+  std::string file;
+  for (int k = 0; k < n; ++k) file += std::to_string(k) + "\n";
+  Make("long.dat", file + "tail\n");
+  for (const bool list : {false, true}) {
+    SCOPED_TRACE(list ? "list" : "formatted");
+    ASSERT_EQ(Open(10, Path("long.dat"), Opts(S::Old, A::Read)), Ok);
+    std::vector<std::int32_t> v(n, -1);
+    std::vector<Target> targets(v.begin(), v.end());
+    ASSERT_EQ(list ? Read_List(10, targets) : Read_Formatted(10, "(i8)", targets), Ok);
+    int wrong = 0;
+    for (int k = 0; k < n; ++k) wrong += v[static_cast<std::size_t>(k)] != k;
+    EXPECT_EQ(wrong, 0);
+    std::string r;
+    ASSERT_EQ(Read_Record(10, r), Ok);
+    EXPECT_EQ(r, "tail");
+    ASSERT_EQ(Close(10), Ok);
+  }
+}
+
+// At the end of a record a list read goes on in the next one only where the
+// value or its separator may: a comma after the record end still separates,
+// a string goes on, and a repeat that serves every target left takes no
+// further record.
+TEST_F(Units_Test, ListReadsAcrossRecordEnds) {
+  Make("e.dat", "1\n,2\n'ab\ncd' 3*7\nnext\n");
+  ASSERT_EQ(Open(10, Path("e.dat"), Opts(S::Old, A::Read)), Ok);
+  std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
+  std::string s;
+  ASSERT_EQ(Read_List(10, {Target(a), Target(b), Target(s, 10), Target(c), Target(d), Target(e)}), Ok);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(s, "ab cd");
+  EXPECT_EQ(c + d + e, 21);
+  std::string r;
+  ASSERT_EQ(Read_Record(10, r), Ok);
+  EXPECT_EQ(r, "next");
+}
+
 TEST_F(Units_Test, ListReadsGoOnOverRecordsUntilTheTargetsAreFilled) {
   Make("l.dat", "1, 2\n\n  3 4\n5 / 6\n7\n");
   ASSERT_EQ(Open(10, Path("l.dat"), Opts(S::Old, A::Read)), Ok);
