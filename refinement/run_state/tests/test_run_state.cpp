@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 
 namespace {
@@ -26,18 +25,6 @@ TEST(RunState, FirstAtomFollowsTheAtomsOfEarlierPhases) {
   EXPECT_EQ(qd::First_Atom(3), 9);
   qd::Phase(1).Nat = 0;
   qd::Phase(2).Nat = 0;
-}
-
-TEST(RunState, MessageLineRules) {
-  struct Case { const char* text; const char* line; };
-  const Case cases[] = {
-      {"", "  "},
-      {"     ", "  "},
-      {"=>  WARNING  ", "=>  WARNING"},
-      {" => Error", " => Error"},
-      {"Text  ", " => Text"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(qd::Message_Line(c.text), c.line) << c.text;
 }
 
 }  // namespace

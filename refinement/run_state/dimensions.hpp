@@ -1,0 +1,38 @@
+#pragma once
+// The dimension file quandrel.dim and the run dimensions read from it.
+//
+// The file gives, by line position, MaxPOINT, MaxREFLX, MaxPARAM and
+// MaxOVERL as "key = value ! comment"; only the first 80 characters of a
+// line count and the value is the text between the first "=" and the first
+// "!", read as one free-format integer. It is looked for in the working
+// directory, then in the folder named by the environment variable
+// QUANDREL. Every call sets all four dimensions, from the file or to the
+// standard values; NPATT and NPTS are left alone.
+#include <string>
+#include <string_view>
+
+namespace qd {
+
+// The platform the program was built for: "LIN", "WIN", "SOL" or "MAC".
+extern const std::string_view Platform_Tag;
+
+inline constexpr std::string_view Dim_File_Name = "quandrel.dim";
+
+// The path of the dimension file in a folder: the folder without its
+// trailing blanks, a separator unless the folder already ends in one
+// (backslash for "WIN", slash for "LIN", "SOL" and "MAC", none for any other
+// tag), and the file name; cut to 256 characters.
+std::string Dim_File_In_Folder(std::string_view folder, std::string_view platform_tag);
+
+// The dimension file to read: the one in the working directory, else the
+// one in the QUANDREL folder; empty when neither exists.
+std::string Find_Dim_File(std::string_view platform_tag = Platform_Tag);
+
+// Reads the dimension file into Dim. A file that cannot be opened gives the
+// standard dimensions with a warning; a line that gives no integer, gives a
+// value below 1, or is missing because the file ends early gives that
+// dimension its standard value with a warning. No file: standard values,
+// no message.
+void Read_Dim_File();
+
+}  // namespace qd
