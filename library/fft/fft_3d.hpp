@@ -10,8 +10,9 @@
 //   direction +1: G(h,k,l) = sum g(x,y,z) exp(+i phi), no scaling;
 //   direction -1: G(h,k,l) = (1/N) sum g(x,y,z) exp(-i phi);
 //   direction  0: the extents are checked, the grid is left as it is.
-// Single precision throughout. The call works on a heap copy of the whole
-// grid (8 bytes per point) and writes it back at the end.
+// Single precision throughout. The lines of each axis are worked in batches
+// through a small scratch that is kept between calls (per thread), not
+// through a copy of the grid.
 //
 // Returned status (the caller must test it):
 //   0  done;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/text.hpp"
+#include "fft/fft_lines.hpp"
 
 namespace vdl::fft {
 namespace {
@@ -16,116 +17,25 @@ int32_t Split_Radix_Log2(int64_t n) {
 
 bool Is_Inverse(std::string_view option) { return vdl::Same_Text(option, "INV"); }
 
-// Split-radix decimation in frequency with L-shaped butterflies on separate
-// real and imaginary vectors (0-based storage, 1-based indices in the loops
-// to keep the index arithmetic of the butterfly sweeps readable).
-void Split_Radix(float* xr, float* yr, int32_t n, int32_t p, bool inverse) {
-  auto x = [xr](int64_t i) -> float& { return xr[i - 1]; };
-  auto y = [yr](int64_t i) -> float& { return yr[i - 1]; };
-
-  if (inverse)
-    for (int32_t i = 1; i <= n; ++i) y(i) = -y(i);
-
-  int64_t span = 2 * int64_t{n};
-  for (int32_t k = 1; k <= p - 1; ++k) {
-    span /= 2;
-    const int64_t q = span / 4;
-    const float e = 6.2831855f / static_cast<float>(span);
-    for (int64_t j = 1; j <= q; ++j) {
-      const float a = static_cast<float>(j - 1) * e;
-      const float a3 = 3.0f * a;
-      const float cc1 = std::cos(a), ss1 = std::sin(a);
-      const float cc3 = std::cos(a3), ss3 = std::sin(a3);
-      int64_t is = j, id = 2 * span;
-      while (is < n) {
-        for (int64_t i0 = is; i0 <= n - 1; i0 += id) {
-          const int64_t i1 = i0 + q, i2 = i1 + q, i3 = i2 + q;
-          float r1 = x(i0) - x(i2);
-          x(i0) = x(i0) + x(i2);
-          float r2 = x(i1) - x(i3);
-          x(i1) = x(i1) + x(i3);
-          float s1 = y(i0) - y(i2);
-          y(i0) = y(i0) + y(i2);
-          float s2 = y(i1) - y(i3);
-          y(i1) = y(i1) + y(i3);
-          const float s3 = r1 - s2;
-          r1 = r1 + s2;
-          s2 = r2 - s1;
-          r2 = r2 + s1;
-          x(i2) = r1 * cc1 - s2 * ss1;
-          y(i2) = -s2 * cc1 - r1 * ss1;
-          x(i3) = s3 * cc3 + r2 * ss3;
-          y(i3) = r2 * cc3 - s3 * ss3;
-        }
-        is = 2 * id - span + j;
-        id = 4 * id;
-      }
-    }
-  }
-
-  // Length-2 butterflies.
-  {
-    int64_t is = 1, id = 4;
-    while (is < n) {
-      for (int64_t i0 = is; i0 <= n; i0 += id) {
-        const int64_t i1 = i0 + 1;
-        const float r1 = x(i0);
-        x(i0) = r1 + x(i1);
-        x(i1) = r1 - x(i1);
-        const float s1 = y(i0);
-        y(i0) = s1 + y(i1);
-        y(i1) = s1 - y(i1);
-      }
-      is = 2 * id - 1;
-      id = 4 * id;
-    }
-  }
-
-  // Bit reversal.
-  {
-    int64_t j = 1;
-    for (int64_t i = 1; i <= n - 1; ++i) {
-      if (i < j) {
-        std::swap(x(i), x(j));
-        std::swap(y(i), y(j));
-      }
-      int64_t k = n / 2;
-      while (k < j) {
-        j -= k;
-        k /= 2;
-      }
-      j += k;
-    }
-  }
-
+// Forward: unscaled, negative exponent. Inverse: the conjugate of the
+// forward transform of the conjugate, scaled by 1/n (a power of two, so the
+// scaling folded into the first pass is exact).
+void Transform(Complex* x, int32_t n, std::ptrdiff_t stride, bool inverse) {
+  Line_Options o;
   if (inverse) {
-    const float fn = static_cast<float>(n);
-    for (int32_t i = 1; i <= n; ++i) {
-      x(i) = x(i) / fn;
-      y(i) = -y(i) / fn;
-    }
+    o.scale = 1.0f / static_cast<float>(n);
+    o.conj_in = o.conj_out = true;
   }
-}
-
-// Transform of the strided vector src into dst (which may be the same).
-void Transform(const Complex* src, Complex* dst, int32_t n, std::ptrdiff_t stride, int32_t p,
-               bool inverse) {
-  std::vector<float> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    re[i] = src[i * stride].real();
-    im[i] = src[i * stride].imag();
-  }
-  Split_Radix(re.data(), im.data(), n, p, inverse);
-  for (int32_t i = 0; i < n; ++i) dst[i * stride] = Complex(re[i], im[i]);
+  Transform_Lines(n, Line_Set{x, 0, stride, 1}, o);
 }
 
 // Forward transforms of a and b, their product into a, inverse of a.
-void Convolve_Spectra(std::vector<Complex>& a, std::vector<Complex>& b, int32_t p) {
+void Convolve_Spectra(std::vector<Complex>& a, std::vector<Complex>& b) {
   const int32_t n = static_cast<int32_t>(a.size());
-  Transform(a.data(), a.data(), n, 1, p, false);
-  Transform(b.data(), b.data(), n, 1, p, false);
+  Transform(a.data(), n, 1, false);
+  Transform(b.data(), n, 1, false);
   for (int32_t k = 0; k < n; ++k) a[k] = b[k] * a[k];
-  Transform(a.data(), a.data(), n, 1, p, true);
+  Transform(a.data(), n, 1, true);
 }
 
 // Samples f (rotated by n/2 places) into a and g into b at the abscissae
@@ -155,7 +65,7 @@ bool Usable_Area(float area) { return area != 0.0f && std::isfinite(area); }
 int32_t FFT_Complex(Complex* x, int32_t n, std::ptrdiff_t stride, std::string_view option) {
   const int32_t p = n > 1 ? Split_Radix_Log2(n) : 0;
   if (p == 0) return 1;
-  Transform(x, x, n, stride, p, Is_Inverse(option));
+  Transform(x, n, stride, Is_Inverse(option));
   return 0;
 }
 
@@ -181,7 +91,7 @@ int32_t Convolve_Peaks(const Peak_Function& f, std::span<const float> pf, const 
 
   std::vector<Complex> a(n), b(n);
   Sample_Pair(f, pf, g, pg, interval.lower, step, a, b, nullptr);
-  Convolve_Spectra(a, b, p);
+  Convolve_Spectra(a, b);
 
   result.resize(n);
   result[0] = a[0].real();
@@ -199,11 +109,8 @@ int32_t Convolve_Peaks_Padded(const Peak_Function& f, std::span<const float> pf,
                               std::vector<float>& result) {
   result.clear();
   if (n < 2 || pf.empty()) return 1;
-  int32_t m = 2, p = 1;
-  while (m < n && m < Max_Split_Radix_Length) {
-    m *= 2;
-    ++p;
-  }
+  int32_t m = 2;
+  while (m < n && m < Max_Split_Radix_Length) m *= 2;
 
   const float w = pf[0] * s;
   const float lower = -w;
@@ -213,7 +120,7 @@ int32_t Convolve_Peaks_Padded(const Peak_Function& f, std::span<const float> pf,
   std::vector<Complex> a(m), b(m);
   std::vector<float> xs(m);
   Sample_Pair(f, pf, g, pg, lower, step, a, b, &xs);
-  Convolve_Spectra(a, b, p);
+  Convolve_Spectra(a, b);
 
   // Neighbour averaging moves the profile by half a step (d reuses b).
   std::vector<Complex>& d = b;

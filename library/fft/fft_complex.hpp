@@ -1,6 +1,6 @@
 #pragma once
-// Split-radix transform of one complex vector of power-of-two length, and two
-// convolutions of sampled peak functions built on it.
+// Transform of one complex vector of power-of-two length (the split-radix
+// engine), and two convolutions of sampled peak functions built on it.
 //
 // Conventions of this engine (single precision throughout):
 //   forward  X(k) = sum_j x(j) exp(-2 pi i jk/n), no scaling;

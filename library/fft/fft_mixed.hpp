@@ -1,9 +1,9 @@
 #pragma once
 // Mixed-radix transform of complex arrays of any length and of rank 1 to 7,
-// along all their dimensions or along a chosen list of them (Singleton's
-// algorithm: square factors first, dedicated passes for the factors 2, 3, 4
-// and 5, a general pass for other odd factors, rotation factors by a
-// trigonometric recurrence, and an in-place permutation into natural order).
+// along all their dimensions or along a chosen list of them: self-sorting
+// passes with dedicated butterflies for the factors 2, 3, 4 and 5 and a
+// general one for other odd factors, rotation factors from tables computed
+// in double precision, lines worked in batches through contiguous scratch.
 //
 // Arrays are stored in column-major order (first index fastest). With the
 // transformed dimensions a_1..a_s and P the product of their extents:
@@ -64,8 +64,8 @@ inline int32_t FFT_Array_Status = 0;
 [[nodiscard]] int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total,
                                           int32_t n, int64_t span, bool inverse);
 
-// The factor list of n as the passes use it (symmetric square factors around
-// the square-free middle; the product of the entries is n). Empty for n < 2.
+// Singleton's factor list of n (symmetric square factors around the
+// square-free middle; the product of the entries is n). Empty for n < 2.
 std::vector<int32_t> Mixed_Radix_Factors(int32_t n);
 
 }  // namespace vdl::fft
