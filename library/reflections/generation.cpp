@@ -21,12 +21,9 @@ struct Shell {
 // The shell of the two limits; false (with the error state set) when they
 // cannot be used.
 bool Shell_Of(std::string_view routine, float value1, float value2, std::string_view mode, Shell& shell) {
+  if (!detail::Limits_Finite(routine, value1, value2)) return false;
   const float lo = std::min(value1, value2), hi = std::max(value1, value2);
   const bool d_spacings = !mode.empty() && (mode[0] == 'r' || mode[0] == 'R');
-  if (!std::isfinite(lo) || !std::isfinite(hi)) {
-    Set_Err_Reflections(" " + std::string(routine) + ": the limits of the shell are not finite");
-    return false;
-  }
   if (d_spacings) {
     if (!(lo > 0.0f)) {
       Set_Err_Reflections(" " + std::string(routine) + ": d-spacing limits must be positive");
@@ -58,8 +55,9 @@ char Monoclinic_Letter(const std::string& setting, bool skip_blanks) {
 // Scan of the box that holds the asymmetric unit of the group's Laue class.
 // array_member: the rules of Gen_Unique_Hkl_Array (Friedel mates never
 // kept, l >= 0 for group 1, the monoclinic letter read after leading blanks).
-detail::Found Scan_Unique(const Cell_Type& cell, const Space_Group& group, bool friedel,
-                          const Shell& shell, bool array_member, int64_t capacity) {
+// False, with nothing found, when the box is too large to scan.
+bool Scan_Unique(std::string_view routine, const Cell_Type& cell, const Space_Group& group, bool friedel,
+                 const Shell& shell, bool array_member, detail::Found& found) {
   const int32_t hm = detail::Index_Max(cell.Cell_Lengths[0], shell.s_max);
   const int32_t km = detail::Index_Max(cell.Cell_Lengths[1], shell.s_max);
   const int32_t lm = detail::Index_Max(cell.Cell_Lengths[2], shell.s_max);
@@ -84,8 +82,8 @@ detail::Found Scan_Unique(const Cell_Type& cell, const Space_Group& group, bool 
   } else if (n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163) {
     l0 = -lm;
   }
+  if (!detail::Box_Fits(routine, {h0, k0, l0, hm, km, lm})) return false;
   const bool drop_mates = friedel || array_member;
-  detail::Found found(capacity);
   Hkl_I h{};
   for (int32_t i = h0; i <= hm; ++i) {
     h[0] = i;
@@ -108,7 +106,7 @@ detail::Found Scan_Unique(const Cell_Type& cell, const Space_Group& group, bool 
       }
     }
   }
-  return found;
+  return true;
 }
 
 // The found reflections cut to the capacity (keeping the lowest s), in the
@@ -145,7 +143,8 @@ void Gen_Reflection_List(const Cell_Type& cell, const Space_Group& group, bool f
   Allocate_Reflection_List(list);
   Shell shell;
   if (!Shell_Of("Gen_Reflection_List", value1, value2, mode, shell)) return;
-  detail::Found scan = Scan_Unique(cell, group, friedel, shell, false, std::max<int64_t>(max_refl, 0));
+  detail::Found scan(std::max<int64_t>(max_refl, 0));
+  if (!Scan_Unique("Gen_Reflection_List", cell, group, friedel, shell, false, scan)) return;
   const std::vector<Candidate> found = Finish("Gen_Reflection_List", scan, !no_order.value_or(false));
   list.Refl.assign(found.size(), Reflection{});
   Fill(found, group, friedel, std::span<Reflection>(list.Refl), list.Num_Refl);
@@ -158,7 +157,8 @@ void Gen_Unique_Hkl_Sorted(const Cell_Type& cell, const Space_Group& group, bool
   std::fill(refs.begin(), refs.end(), Reflection_Basic{});
   Shell shell;
   if (!Shell_Of("Gen_Unique_Hkl_Sorted", value1, value2, mode, shell)) return;
-  detail::Found scan = Scan_Unique(cell, group, friedel, shell, false, static_cast<int64_t>(refs.size()));
+  detail::Found scan(static_cast<int64_t>(refs.size()));
+  if (!Scan_Unique("Gen_Unique_Hkl_Sorted", cell, group, friedel, shell, false, scan)) return;
   const std::vector<Candidate> found = Finish("Gen_Unique_Hkl_Sorted", scan, !no_order.value_or(false));
   Fill(found, group, friedel, refs, count);
 }
@@ -169,7 +169,8 @@ void Gen_Unique_Reflection_Sorted(const Cell_Type& cell, const Space_Group& grou
   count = 0;
   Shell shell;
   if (!Shell_Of("Gen_Unique_Reflection_Sorted", value1, value2, mode, shell)) return;
-  detail::Found scan = Scan_Unique(cell, group, friedel, shell, false, static_cast<int64_t>(refs.size()));
+  detail::Found scan(static_cast<int64_t>(refs.size()));
+  if (!Scan_Unique("Gen_Unique_Reflection_Sorted", cell, group, friedel, shell, false, scan)) return;
   const std::vector<Candidate> found =
       Finish("Gen_Unique_Reflection_Sorted", scan, !no_order.value_or(false));
   Fill(found, group, friedel, refs, count);
@@ -181,7 +182,8 @@ void Gen_Unique_Hkl_Array(const Cell_Type& cell, const Space_Group& group, bool 
   std::fill(refs.begin(), refs.end(), Reflection_Basic{});
   Shell shell;
   if (!Shell_Of("Gen_Unique_Hkl_Array", value1, value2, "s", shell)) return;
-  detail::Found scan = Scan_Unique(cell, group, friedel, shell, true, static_cast<int64_t>(refs.size()));
+  detail::Found scan(static_cast<int64_t>(refs.size()));
+  if (!Scan_Unique("Gen_Unique_Hkl_Array", cell, group, friedel, shell, true, scan)) return;
   const std::vector<Candidate> found = Finish("Gen_Unique_Hkl_Array", scan, false);
   Fill(found, group, friedel, refs, count);
 }
@@ -192,7 +194,9 @@ void Gen_Reflection_List_Range(const Cell_Type& cell, const Space_Group& group, 
                                std::optional<std::array<int32_t, 6>> limits) {
   Allocate_Reflection_List(list);
   count = 0;
+  if (!detail::Limits_Finite("Gen_Reflection_List_Range", s_min, s_max)) return;
   const auto sphere = detail::Default_Box(cell, s_max);
+  if (!detail::Box_Fits("Gen_Reflection_List_Range", limits ? *limits : sphere)) return;
   // (2 h_max + 1)(2 k_max + 1)(2 l_max + 1), saturated: the sides of a box
   // of a very large s_max reach 2^31 each.
   int64_t capacity = 1;

@@ -10,7 +10,9 @@
 // Limits: value1 and value2 in either order; when the first character of
 // mode is "r" or "R" they are d-spacings in angstrom (s = 1/(2d)), otherwise
 // sin(theta)/lambda. Limits that are not positive d-spacings or not finite
-// set Err_Reflections and give an empty result.
+// set Err_Reflections and give an empty result, and so does a box of
+// indices to scan of more than 2^25 triples (every generator of the module
+// refuses these alike).
 //
 // Friedel's law: with friedel true a reflection and its Friedel mate are one
 // set. With friedel false the scan covers the whole sphere for group 1, and a

@@ -235,6 +235,26 @@ void Apply_Capacity(std::string_view routine, Found& found) {
   Keep_Lowest_S(found.kept, found.capacity);
 }
 
+bool Limits_Finite(std::string_view routine, float s_min, float s_max) {
+  if (std::isfinite(s_min) && std::isfinite(s_max)) return true;
+  Set_Err_Reflections(" " + std::string(routine) + ": the limits of the shell are not finite");
+  return false;
+}
+
+bool Box_Fits(std::string_view routine, const std::array<int32_t, 6>& box) {
+  int64_t count = 1;
+  for (int i = 0; i < 3; ++i) {
+    const int64_t side = std::max<int64_t>(int64_t{box[i + 3]} - box[i] + 1, 0);
+    count = side != 0 && count > Max_Box_Indices / side ? Max_Box_Indices + 1 : count * side;
+  }
+  if (count <= Max_Box_Indices) return true;
+  const auto text = records::Write_Formatted(
+      "(a,a,i0,a)", {" " + std::string(routine), ": the box of indices holds more than ",
+                     static_cast<int32_t>(Max_Box_Indices), " reflections"});
+  Set_Err_Reflections(text.empty() ? std::string(routine) : text.front());
+  return false;
+}
+
 bool Scan_Range_Box(const Cell_Type& cell, const Space_Group& group, float s_min, float s_max,
                     const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box,
                     Found& found) {
@@ -282,8 +302,10 @@ void Gen_Hkl_Array_Range(const Cell_Type& cell, const Space_Group& group, float 
                          std::optional<std::array<int32_t, 6>> limits) {
   std::fill(refs.begin(), refs.end(), Reflection_Basic{});
   count = 0;
+  if (!detail::Limits_Finite("Gen_Hkl_Array_Range", s_min, s_max)) return;
   detail::Found found(static_cast<int64_t>(refs.size()));
   const auto box = limits ? *limits : detail::Default_Box(cell, s_max);
+  if (!detail::Box_Fits("Gen_Hkl_Array_Range", box)) return;
   if (!detail::Scan_Range_Box(cell, group, s_min, s_max, order.value_or(std::array<int32_t, 3>{3, 2, 1}),
                               box, found)) {
     Set_Err_Reflections(" Gen_Hkl_Array_Range: the loop order is not a permutation of 1, 2, 3");

@@ -9,7 +9,8 @@
 // 2.0e-4 per component, a difference equal to it counting as equal. Images
 // of integer indices are exact (saturated at the 32-bit limits). None of
 // these routines touches the error state, except Gen_Hkl_Array_Range when
-// its array is too small (see there).
+// its array is too small, its limits are not finite or its box holds more
+// than 2^25 index triples (see there).
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -148,6 +148,18 @@ bool Scan_Range_Box(const vdl::cell::Cell_Type& cell, const Space_Group& group, 
                     const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box,
                     Found& found);
 
+// Most index triples a generator scans: a larger box would take hours, and
+// the list of the range generator more memory than a run has.
+inline constexpr int64_t Max_Box_Indices = int64_t{1} << 25;
+
+// False, with the error state set, when a limit of the shell is not a
+// finite number.
+bool Limits_Finite(std::string_view routine, float s_min, float s_max);
+
+// False, with the error state set, when the box (lower then upper ends)
+// holds more than Max_Box_Indices index triples.
+bool Box_Fits(std::string_view routine, const std::array<int32_t, 6>& box);
+
 // The box -h_max..h_max, -k_max..k_max, -l_max..l_max of the cell lengths
 // and s_max, as lower then upper ends.
 std::array<int32_t, 6> Default_Box(const vdl::cell::Cell_Type& cell, float s_max);

@@ -96,9 +96,11 @@ void Gen_Mag_Hkl(const Cell_Type& cell, const Magnetic_Space_Group_Type& group, 
                  int32_t& count, std::vector<Reflection_Basic>& refs) {
   refs.clear();
   count = 0;
+  if (!detail::Limits_Finite("Gen_Mag_Hkl", 0.0f, s_max)) return;
   const int32_t hm = detail::Index_Max(cell.Cell_Lengths[0], s_max);
   const int32_t km = detail::Index_Max(cell.Cell_Lengths[1], s_max);
   const int32_t lm = detail::Index_Max(cell.Cell_Lengths[2], s_max);
+  if (!detail::Box_Fits("Gen_Mag_Hkl", {-hm, -km, -lm, hm, km, lm})) return;
   const bool centred = group.Num_Centring >= 2 && group.Centring_Vectors.size() >= 2;
   const Vec3R v = centred ? group.Centring_Vectors[1] : Vec3R{};
 
