@@ -1,0 +1,235 @@
+// Job files of a refinement run by option number.
+#include "console/job_files.hpp"
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "common/text.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::console {
+
+namespace {
+
+enum class Mode {
+  Old_Read,
+  Old_Read_Rewind,
+  Old_Read_Write,
+  Replace_Write,
+  Replace_Read_Write,
+  Unknown_Read_Write,
+  Append_Or_New,  // appends to an existing file, else writes a new one
+};
+
+// Longer messages than the 132 characters they are formed in keep their
+// names whole, up to the length of the run's message text.
+void Set_Open_Error(std::string_view text) {
+  Msg.Open_Error = true;
+  Msg.Text = vdl::Fit(text, Message_Length);
+}
+
+std::string Unit_Text(int32_t unit) {
+  std::vector<std::string> s = records::Write_Formatted("(a,i2)", {" Unit:", unit});
+  return s.empty() ? std::string() : s.front();
+}
+
+// The names of the run (see the table of the header).
+std::string Job_Code() { return std::string(vdl::Used(Pcr.File_Names[0])); }
+bool Pattern_Number(int32_t ipat) { return ipat >= 1 && ipat <= Max_Patterns; }
+std::string Data_Name(int32_t ipat) {
+  return Pattern_Number(ipat) ? std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(ipat)])) : "";
+}
+std::string Data_Ext(int32_t ipat) {
+  return Pattern_Number(ipat) ? std::string(vdl::Used(Pcr_Pat(ipat).Data_Ext)) : "";
+}
+void Store_Data_Ext(int32_t ipat, std::string_view ext) {
+  if (Pattern_Number(ipat)) Pcr_Pat(ipat).Data_Ext = std::string(ext);
+}
+bool Hkl_From_Data_File(int32_t ipat) { return Pattern_Number(ipat) && Pcr_Pat(ipat).Int_Flag; }
+std::string Resolution_File_Name(int32_t ipat) {
+  return Pattern_Number(ipat) ? std::string(vdl::Used(Pcr_Pat(ipat).Irf_File_Names)) : "";
+}
+// A phase or pattern number as its digits ("1" to "16"); nothing below 1.
+std::string Number_Text(int32_t iph) { return iph >= 1 ? std::to_string(iph) : std::string(); }
+
+bool Try_Open(int32_t unit, const std::string& name, Mode mode) {
+  Job_Unit = unit;
+  Open_File_Name = name;
+  records::Open_Options o;
+  switch (mode) {
+    case Mode::Old_Read:
+    case Mode::Old_Read_Rewind:
+      o.status = records::Open_Status::Old;
+      o.action = records::Open_Action::Read;
+      if (mode == Mode::Old_Read_Rewind) o.position = records::Open_Position::Rewind;
+      break;
+    case Mode::Old_Read_Write:
+      o.status = records::Open_Status::Old;
+      o.action = records::Open_Action::Read_Write;
+      break;
+    case Mode::Replace_Write:
+      o.status = records::Open_Status::Replace;
+      o.action = records::Open_Action::Write;
+      break;
+    case Mode::Replace_Read_Write:
+      o.status = records::Open_Status::Replace;
+      o.action = records::Open_Action::Read_Write;
+      break;
+    case Mode::Unknown_Read_Write:
+      o.status = records::Open_Status::Unknown;
+      o.action = records::Open_Action::Read_Write;
+      break;
+    case Mode::Append_Or_New:
+      o.action = records::Open_Action::Write;
+      if (records::File_Exists(name)) {
+        o.status = records::Open_Status::Old;
+        o.position = records::Open_Position::Append;
+      } else {
+        o.status = records::Open_Status::Replace;
+      }
+      break;
+  }
+  return records::Open(unit, name, o) == records::Ok;
+}
+
+// Opens the first name that opens; false when none does.
+bool Try_Names(int32_t unit, std::initializer_list<std::string> names, Mode mode) {
+  for (const std::string& name : names)
+    if (Try_Open(unit, name, mode)) return true;
+  return false;
+}
+
+// A row whose failure is the plain open-error report with the last name.
+void Open_Plain(int32_t unit, std::initializer_list<std::string> names, Mode mode) {
+  if (!Try_Names(unit, names, mode)) Report_Open_Error(unit);
+}
+
+void Open_Data_File(int32_t ipat, const std::string& data) {
+  constexpr int32_t unit = 4;
+  std::string ext = Data_Ext(ipat);
+  if (ext.empty()) {
+    ext = ".dat";
+    Store_Data_Ext(ipat, ext);
+  }
+  if (Try_Open(unit, data + ext, Mode::Old_Read_Rewind)) return;
+  for (const char* next : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
+    Store_Data_Ext(ipat, next);
+    if (Try_Open(unit, data + next, Mode::Old_Read_Rewind)) return;
+  }
+  Set_Open_Error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
+                 (data.empty() ? std::string(" ") : data) + Unit_Text(unit));
+}
+
+void Open_Reflection_Input(int32_t ipat, const std::string& code, const std::string& data,
+                           const std::string& sfx, const std::string& ph) {
+  constexpr int32_t unit = 15;
+  Hkl_Out_Names = false;
+  const std::string first = Hkl_From_Data_File(ipat) ? data + Data_Ext(ipat) : code + ph + sfx + ".hkl";
+  if (Try_Open(unit, first, Mode::Old_Read_Write)) return;
+  Hkl_Out_Names = true;
+  if (Try_Names(unit, {data + sfx + ".int", "hkl" + ph + sfx + ".hkl", code + ph + sfx + ".int"},
+                Mode::Old_Read_Write))
+    return;
+  Set_Open_Error(" => Error opening a (hkl)-file: " + code + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," +
+                 data + sfx + ".int" + Unit_Text(unit));
+}
+
+void Open_Background_Input(const std::string& code, const std::string& data, const std::string& sfx) {
+  constexpr int32_t unit = 12;
+  const std::string own = code + sfx + ".bac";
+  const std::string of_data = data + ".bac";
+  bool opened = false;
+  if (records::File_Exists(own)) {
+    opened = Try_Open(unit, own, Mode::Old_Read);
+  } else if (records::File_Exists(of_data)) {
+    opened = Try_Open(unit, of_data, Mode::Old_Read);
+  } else {
+    Job_Unit = unit;
+    Open_File_Name = of_data;
+  }
+  if (!opened) Set_Open_Error(" => Error opening a BAC-file: " + code + sfx + ".bac   - or - " + data + ".bac");
+}
+
+}  // namespace
+
+void Report_Open_Error(int32_t unit) {
+  Set_Open_Error(" => Error opening file: " + std::string(vdl::Used(Open_File_Name)) + Unit_Text(unit));
+}
+
+void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
+  if (nopf == 1000) {
+    Multi_Pattern_Names = true;
+    return;
+  }
+  Pattern_Suffix = Multi_Pattern_Names ? "_" + Number_Text(ipat) : std::string();
+  const std::string code = Job_Code();
+  const std::string data = Data_Name(ipat);
+  const std::string& sfx = Pattern_Suffix;
+  const std::string ph = Number_Text(iph);
+
+  switch (nopf) {
+    case -12: {
+      constexpr int32_t unit = 12;
+      if (!Try_Names(unit, {code + sfx + ".bac", data + ".bac"}, Mode::Unknown_Read_Write))
+        Set_Open_Error(" => Error opening a BAC-file: " + data + ".bac");
+      break;
+    }
+    case -1:
+    case 1:
+      // The control file starts a run: the suffixed names of an earlier
+      // run of several patterns end here.
+      Multi_Pattern_Names = false;
+      Pattern_Suffix.clear();
+      Open_Plain(1, {code + (nopf == 1 ? ".pcr" : ".new")}, Mode::Old_Read_Write);
+      break;
+    case 2:
+      if (!Try_Open(7, code + ".out", Mode::Replace_Write)) {
+        Report_Open_Error(7);
+        break;
+      }
+      Open_Plain(8, {code + ".sum"}, Mode::Replace_Write);
+      break;
+    case 3: Open_Plain(3, {code + ".sym"}, Mode::Replace_Write); break;
+    case 4: Open_Plain(2, {code + ".rpa"}, Mode::Append_Or_New); break;
+    case 5: Open_Data_File(ipat, data); break;
+    case 6: Open_Reflection_Input(ipat, code, data, sfx, ph); break;
+    case 7: Open_Plain(9, {code + sfx + ".fou"}, Mode::Replace_Read_Write); break;
+    case 8: Open_Plain(10, {code + sfx + ".hkl"}, Mode::Replace_Write); break;
+    case 9: Open_Plain(11, {code + ".sav"}, Mode::Append_Or_New); break;
+    case 10:
+      Open_Plain(16, {(Hkl_Out_Names ? "hkl_out" : code) + ph + sfx + ".hkl"}, Mode::Replace_Write);
+      break;
+    case 11:
+      Open_Plain(17, {code + sfx + (iph < -1 ? Number_Text(-iph) : std::string()) + ".prf"}, Mode::Replace_Write);
+      break;
+    case 12: Open_Background_Input(code, data, sfx); break;
+    case 13: {
+      constexpr int32_t unit = 13;
+      const std::string name = Resolution_File_Name(ipat);
+      if (!Try_Open(unit, name, Mode::Old_Read))
+        Set_Open_Error("Error opening Instrumental Resolution File: " + name);
+      break;
+    }
+    case 14: Open_Plain(14, {code + ".sim"}, Mode::Replace_Write); break;
+    case 15: Open_Plain(18, {code + ph + ".sch"}, Mode::Replace_Write); break;
+    case 16: Open_Plain(19, {code + ".new"}, Mode::Replace_Write); break;
+    case 17: Open_Plain(21, {ipat != 0 ? code + sfx + ".inp" : code + ".ins"}, Mode::Replace_Write); break;
+    case 18: Open_Plain(22, {code + ph + ".atm"}, Mode::Replace_Write); break;
+    case 19: Open_Plain(23, {code + ph + sfx + ".sub"}, Mode::Replace_Write); break;
+    case 20: Open_Plain(24, {code + ".shp", "global.shp"}, Mode::Old_Read); break;
+    case 21: Open_Plain(25, {code + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Old_Read); break;
+    case 22:
+      Open_Plain(26, {code + ph + (ipat < 2 ? std::string() : sfx) + "_cltr.int"}, Mode::Replace_Write);
+      break;
+    case 24: Open_Plain(29, {code + ph + sfx + ".mic"}, Mode::Replace_Write); break;
+    case 25: Open_Plain(31, {code + ".spf"}, Mode::Replace_Write); break;
+    case 26: Open_Plain(32, {"edma.input"}, Mode::Replace_Write); break;
+    default:
+      Set_Open_Error(" => Illegal option nopf:" + std::to_string(nopf));
+      break;
+  }
+}
+
+}  // namespace qd::console
