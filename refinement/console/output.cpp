@@ -6,18 +6,11 @@
 #include "common/text.hpp"
 #include "random/uniform.hpp"
 #include "records/records.hpp"
-#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
-
-#ifndef QD_PLATFORM_TAG
-#define QD_PLATFORM_TAG ""
-#endif
 
 namespace qd::console {
 
 namespace msg = vdl::messages;
-
-const std::string Platform_Tag = QD_PLATFORM_TAG;
 
 namespace {
 
@@ -35,15 +28,11 @@ void Listing_Line(std::string_view line) {
   (void)records::Write_Record(Summary_Unit, line);
 }
 
-void Stop_Through_Core(int status) { msg::Stop_Program(status); }
-
 }  // namespace
 
 void Start_Console(const msg::Message_Sink& sink) {
   msg::Set_Message_Sink(sink);
   Msg.Unit = 6;
-  qd::Print_Message = Print_Message_Con;
-  qd::Stop_Run = Stop_Through_Core;
 }
 
 void Print_Message_Con(std::string_view text) { msg::Write_Message(Msg.Unit, text); }

@@ -21,12 +21,10 @@
 
 namespace qd::console {
 
-// Three letters naming the system the program was built for: "LIN", "MAC",
-// "WIN", "SOL", or blanks for any other; they choose the banner line.
-extern const std::string Platform_Tag;
-
-// Sets the sink, points the run's output unit at the screen and makes the
-// message and stop hooks of the refinement state use the routines here.
+// Sets the sink and points the run's output unit at the screen. The
+// message and stop routines of the refinement state (run_state/
+// run_messages.hpp) write through the same sink and stop path. The banners'
+// platform tag is the build's (qd::Platform_Tag, run_state/dimensions.hpp).
 void Start_Console(const vdl::messages::Message_Sink& sink = vdl::messages::Console_Sink);
 
 // One message line on the output unit: a blank text gives two blanks, a

@@ -209,11 +209,3 @@ TEST_F(Output_Test, RefinementStateReportsThroughTheCore) {
   Check_Stop_Request_Con(v);
   EXPECT_EQ(v, 5);
 }
-
-TEST(Output_Platform, TagOfTheBuild) {
-#if defined(__linux__)
-  EXPECT_EQ(Platform_Tag, "LIN");
-#else
-  EXPECT_TRUE(Platform_Tag.size() == 3 || Platform_Tag.empty());
-#endif
-}
