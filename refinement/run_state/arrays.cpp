@@ -1,0 +1,122 @@
+#include "run_state/arrays.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+#include <string>
+
+#include "run_state/arrays_internal.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd {
+
+namespace {
+
+using detail::Counted;
+using detail::Range;
+
+int64_t Plus(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+
+int64_t Minus(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+
+// Allocates one array with the given index ranges; false when the array is
+// already allocated, the size does not fit the address range or the memory
+// is not there. The elements are left as new[] leaves them.
+template <typename T>
+bool Allocate(Run_Array<T>& a, std::initializer_list<Range> ranges) {
+  if (a.Allocated()) return false;
+  std::size_t count = 1;
+  std::array<int32_t, 3> lower{1, 1, 1};
+  std::array<int32_t, 3> extent{1, 1, 1};
+  int32_t d = 0;
+  for (const Range& r : ranges) {
+    int64_t n = std::max<int64_t>(0, int64_t{r.upper} - r.lower + 1);
+    lower[d] = r.lower;
+    extent[d] = static_cast<int32_t>(n);
+    if (__builtin_mul_overflow(count, static_cast<std::size_t>(n), &count)) return false;
+    ++d;
+  }
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(count, sizeof(T), &bytes) || bytes > PTRDIFF_MAX) return false;
+  T* data = new (std::nothrow) T[count == 0 ? 1 : count];
+  if (data == nullptr) return false;
+  a.Data.reset(data);
+  a.Size = count;
+  a.Rank = d;
+  a.Lower = lower;
+  a.Extent = extent;
+  return true;
+}
+
+void Report(std::string_view name, int64_t allocated_bytes) {
+  std::string first = " => Error allocating " + std::string(name.substr(0, name.find_last_not_of(' ') + 1));
+  if (first.size() > 80) first.resize(80);
+  // (a,i10,a): a count wider than ten digits shows as asterisks.
+  std::string count = std::to_string(allocated_bytes);
+  if (count.size() > 10) count = std::string(10, '*');
+  count.insert(0, 10 - count.size(), ' ');
+  Print_Message(first);
+  Print_Message("    Already allocated memory: " + count + " bytes");
+  Print_Message("    Deallocation of memory and stop proceeds");
+}
+
+[[noreturn]] void Stop_After_Report() {
+  Deallocate_Refinement_Arrays();
+  Stop_Run(1);
+  std::abort();  // a stop routine that returns
+}
+
+}  // namespace
+
+int64_t Counted_Array_Bytes() {
+  int64_t sum = 0;
+  detail::For_Each_Row([&](auto&, std::string_view, std::initializer_list<Range>, int64_t counted) {
+    sum = Plus(sum, counted);
+  });
+  return sum;
+}
+
+void Allocate_Refinement_Arrays() {
+  detail::For_Each_Row([](auto& a, std::string_view name, std::initializer_list<Range> ranges, int64_t counted) {
+    if (!Allocate(a, ranges)) Alloc_Error(name, Arr.Allocated_Bytes);
+    Arr.Allocated_Bytes = Plus(Arr.Allocated_Bytes, counted);
+  });
+  for (Wght_Record& w : Arr.WGHT) w = Wght_Record{};
+}
+
+void Deallocate_Refinement_Arrays() {
+  detail::For_Each_Row([](auto& a, std::string_view, std::initializer_list<Range>, int64_t) {
+    if (static_cast<const void*>(&a) != static_cast<const void*>(&Arr.WGHT)) a = {};
+  });
+  Arr.WGHT = {};
+}
+
+void Allocate_SimAnneal_Arrays() {
+  if (Arr.Y.Allocated()) {
+    Arr.Y = {};
+    Arr.Allocated_Bytes = Minus(Arr.Allocated_Bytes, Counted(4, {Dim.MaxPOINT, Dim.NPATT}));
+  }
+  if (!Allocate(Arr.Y, {{1, Dim.MaxPOINT}, {1, 2}})) {
+    Report("Y_SimAnneal", Arr.Allocated_Bytes);
+    Stop_After_Report();
+  }
+  Arr.Allocated_Bytes = Plus(Arr.Allocated_Bytes, Counted(8, {Dim.MaxPOINT}));
+}
+
+void Alloc_Error(std::string_view name, int64_t allocated_bytes) {
+  Report(name, allocated_bytes);
+  Stop_After_Report();
+}
+
+}  // namespace qd

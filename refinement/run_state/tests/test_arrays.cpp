@@ -1,0 +1,175 @@
+// The run arrays: extents, the memory count against the fixture of counted
+// bytes, the allocation report and the re-dimensioning of Y.
+#include "run_state/arrays.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "messages/recording.hpp"
+#include "run_state/run_state.hpp"
+
+namespace {
+
+using vdl::messages::Recorded_Lines;
+using vdl::messages::Recorded_Stop;
+
+void Set_Dims(int32_t point, int32_t reflx, int32_t param, int32_t overl, int32_t npatt) {
+  qd::Dim.MaxPOINT = point;
+  qd::Dim.MaxREFLX = reflx;
+  qd::Dim.MaxPARAM = param;
+  qd::Dim.MaxOVERL = overl;
+  qd::Dim.NPATT = npatt;
+}
+
+// Runs f with the address space limited to 8 GiB, so that an allocation
+// the machine cannot hold fails whatever its overcommit policy.
+template <typename F>
+void With_Address_Limit(F f) {
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+  rlimit limit = old;
+  limit.rlim_cur = rlim_t{8} << 30;
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+  f();
+  ::setrlimit(RLIMIT_AS, &old);
+}
+
+class Arrays_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qd::Deallocate_Refinement_Arrays();
+    qd::Arr.Allocated_Bytes = qd::Fixed_Tables_Bytes;  // as at program start
+    vdl::messages::Start_Recording();
+  }
+  void TearDown() override {
+    qd::Deallocate_Refinement_Arrays();
+    Set_Dims(qd::Std_MaxPOINT, qd::Std_MaxREFLX, qd::Std_MaxPARAM, qd::Std_MaxOVERL, 1);
+  }
+};
+
+TEST_F(Arrays_Test, CountedBytesFollowTheFixtureTable) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/array_bytes.txt");
+  std::string line;
+  int sets = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int32_t point, reflx, param, overl, npatt;
+    int64_t counted, total;
+    s >> point >> reflx >> param >> overl >> npatt >> counted >> total;
+    Set_Dims(point, reflx, param, overl, npatt);
+    EXPECT_EQ(qd::Counted_Array_Bytes(), counted) << line;
+    if (npatt <= 3) {
+      qd::Arr.Allocated_Bytes = qd::Fixed_Tables_Bytes;
+      qd::Allocate_Refinement_Arrays();
+      EXPECT_EQ(qd::Arr.Allocated_Bytes, total) << line;
+      qd::Deallocate_Refinement_Arrays();
+    }
+    ++sets;
+  }
+  EXPECT_EQ(sets, 5);
+  EXPECT_TRUE(Recorded_Lines().empty());
+}
+
+TEST_F(Arrays_Test, FirstAllocationWithStandardDimensions) {
+  Set_Dims(70000, 20000, 500, 2024, 1);
+  qd::Allocate_Refinement_Arrays();
+  EXPECT_EQ(qd::Arr.Allocated_Bytes, 110233729);
+  // The count grows with every run of the process; release leaves it.
+  qd::Deallocate_Refinement_Arrays();
+  qd::Allocate_Refinement_Arrays();
+  EXPECT_EQ(qd::Arr.Allocated_Bytes, 110233729 + 12506813);
+}
+
+TEST_F(Arrays_Test, ExtentsAndInitialWeights) {
+  Set_Dims(100, 50, 0, 7, 1);
+  qd::Allocate_Refinement_Arrays();
+  EXPECT_EQ(qd::Arr.NAMPAR.Size, 0u);
+  EXPECT_EQ(qd::Arr.RJAC.Size, 0u);
+  EXPECT_EQ(qd::Arr.VALX.Size, 1u);  // element 0 stays
+  EXPECT_EQ(qd::Arr.VALX.Lower[0], 0);
+  EXPECT_EQ(qd::Arr.SVALX.Size, 1u);
+  EXPECT_EQ(qd::Arr.VAR.Extent[1], 2);
+  EXPECT_EQ(qd::Arr.Y.Extent[1], 1);
+  EXPECT_EQ(qd::Arr.Code_ph.Extent[1], 80);
+  EXPECT_EQ(qd::Arr.Mhv.Extent[0], 3);
+  EXPECT_EQ(qd::Arr.REFS.Size, 50u * 6u);
+  EXPECT_EQ(qd::Arr.SOLUC.Extent[1], 10);
+  ASSERT_EQ(qd::Arr.WGHT.Size, 1u);
+  const qd::Wght_Record& w = qd::Arr.WGHT(1);
+  EXPECT_FALSE(w.Wght_Refine);
+  EXPECT_EQ(w.Wght_Coeff, (std::array<float, 6>{0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f}));
+  qd::Deallocate_Refinement_Arrays();
+  Set_Dims(100, 50, 10, 7, 3);
+  qd::Allocate_Refinement_Arrays();
+  EXPECT_EQ(qd::Arr.VAR.Extent[1], 3);
+  EXPECT_EQ(qd::Arr.REFS.Size, 50u * 6u * 3u);
+  EXPECT_EQ(qd::Arr.WGHT.Size, 3u);
+  // Column-major with the declared lower bounds.
+  EXPECT_EQ(&qd::Arr.REFS(2, 3, 2) - qd::Arr.REFS.begin(), 1 + 50 * (2 + 6 * 1));
+  EXPECT_EQ(&qd::Arr.VALX(0), qd::Arr.VALX.begin());
+}
+
+TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {
+  Set_Dims(100, 50, 10, 7, 1);
+  qd::Allocate_Refinement_Arrays();
+  const int64_t before = qd::Arr.Allocated_Bytes;
+  EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop);
+  char count[16];
+  std::snprintf(count, sizeof count, "%10lld", static_cast<long long>(before));
+  EXPECT_EQ(Recorded_Lines(), (std::vector<std::string>{
+                                  " => Error allocating NAMPAR",
+                                  std::string(" =>     Already allocated memory: ") + count + " bytes",
+                                  " =>     Deallocation of memory and stop proceeds"}));
+  EXPECT_EQ(vdl::messages::Recorded().stops, std::vector<int>{1});
+  EXPECT_FALSE(qd::Arr.NAMPAR.Allocated());
+  EXPECT_FALSE(qd::Arr.WGHT.Allocated());
+}
+
+TEST_F(Arrays_Test, RjacBeyondMemoryIsReportedWithTheRowsBeforeIt) {
+  Set_Dims(100, 50, 100000, 7, 1);  // RJAC needs 40 GB
+  With_Address_Limit([] { EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop); });
+  EXPECT_EQ(Recorded_Lines(), (std::vector<std::string>{
+                                  " => Error allocating RJAC",
+                                  " =>     Already allocated memory:  104626916 bytes",
+                                  " =>     Deallocation of memory and stop proceeds"}));
+  EXPECT_FALSE(qd::Arr.VALX.Allocated());
+}
+
+TEST_F(Arrays_Test, ReflectionArraysBeyondMemoryFailOnTheFirst) {
+  Set_Dims(100, 2147483647, 10, 7, 80);  // 171 GB of SPEC_REF flags
+  With_Address_Limit([] { EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop); });
+  EXPECT_EQ(Recorded_Lines().at(0), " => Error allocating SPEC_REF");
+  EXPECT_FALSE(qd::Arr.SOLUC.Allocated());
+}
+
+TEST_F(Arrays_Test, SimAnnealKeepsTwoColumnsOfY) {
+  for (int32_t npatt : {1, 4}) {
+    Set_Dims(1000, 50, 10, 7, npatt);
+    qd::Allocate_Refinement_Arrays();
+    const int64_t before = qd::Arr.Allocated_Bytes;
+    qd::Allocate_SimAnneal_Arrays();
+    EXPECT_EQ(qd::Arr.Y.Extent[1], 2) << npatt;
+    EXPECT_EQ(qd::Arr.Y.Size, 2000u);
+    EXPECT_EQ(qd::Arr.Allocated_Bytes, before - 4000 * npatt + 8000) << npatt;
+    qd::Deallocate_Refinement_Arrays();
+    EXPECT_FALSE(qd::Arr.Y.Allocated());
+  }
+  EXPECT_TRUE(Recorded_Lines().empty());
+}
+
+TEST_F(Arrays_Test, ReleaseTwiceIsSilent) {
+  Set_Dims(100, 50, 10, 7, 1);
+  qd::Allocate_Refinement_Arrays();
+  qd::Deallocate_Refinement_Arrays();
+  qd::Deallocate_Refinement_Arrays();
+  EXPECT_TRUE(Recorded_Lines().empty());
+  EXPECT_FALSE(qd::Arr.IWW.Allocated());
+}
+
+}  // namespace
