@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
+#include "messages/console.hpp"
 #include "messages/recording.hpp"
 #include "random/uniform.hpp"
 #include "records/records.hpp"
@@ -96,17 +98,38 @@ TEST_F(Output_Test, NumberLines) {
   }
 }
 
-TEST_F(Output_Test, WarningsReturnOrStopWithTheErrorStatus) {
-  Warning_Message_Con(" Scale factor fixed", 0);
-  EXPECT_TRUE(msg::Recorded().stops.empty());
-  try {
-    Warning_Message_Con(" Too many data points ", 1);
-    ADD_FAILURE() << "the program went on";
-  } catch (const msg::Recorded_Stop& stop) {
-    EXPECT_EQ(stop.status, msg::Stop_Error);
+// Every way the run's routines end the program, and the calls that go on.
+TEST_F(Output_Test, StopsAndTheirStatus) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int status;  // -1: the program goes on
+    const char* screen;
+  };
+  const Case cases[] = {
+      {"warning, stop 0", [] { Warning_Message_Con(" Scale factor fixed", 0); }, -1, " =>  Scale factor fixed\n"},
+      {"warning, stop 1", [] { Warning_Message_Con(" Too many data points ", 1); }, msg::Stop_Error,
+       " =>  Too many data points\n"},
+      {"warning, stop -1", [] { Warning_Message_Con("=> Hole(s)", -1); }, msg::Stop_Error, "=> Hole(s)\n"},
+      {"library error", [] { msg::Error_Message_Con("Bad atom"); }, -1, " => Message Error: Bad atom\n"},
+      {"library fatal error", [] { msg::Error_Message_Con("Bad atom", std::nullopt, std::nullopt, true); },
+       msg::Stop_Error,
+       " => Message Error: Bad atom\n => Fatal error: the program stops here.\n\n => Press <enter> to finish \n"},
+      {"state's stop after an error", [] { qd::Stop_Run(msg::Stop_Error); }, msg::Stop_Error, ""},
+      {"normal end", [] { msg::Stop_Program(msg::Stop_Normal); }, msg::Stop_Normal, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    msg::Start_Recording();
+    int status = -1;
+    try {
+      c.call();
+    } catch (const msg::Recorded_Stop& stop) {
+      status = stop.status;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(msg::Recorded().screen, c.screen);
   }
-  EXPECT_EQ(msg::Recorded().screen, " =>  Scale factor fixed\n =>  Too many data points\n");
-  EXPECT_EQ(msg::Recorded().warnings, 2);
 }
 
 TEST(Output_Console, WarningWithStopEndsTheProcessWithStatusOne) {
@@ -203,7 +226,6 @@ TEST_F(Output_Test, KeyboardLinesAndTheEndOfInput) {
 TEST_F(Output_Test, RefinementStateReportsThroughTheCore) {
   qd::Print_Message("Dimension file not found");
   EXPECT_EQ(msg::Recorded().screen, " => Dimension file not found\n");
-  EXPECT_THROW(qd::Stop_Run(msg::Stop_Error), msg::Recorded_Stop);
   int32_t v = 5;
   Update_Live_Plot_Con(v);
   Check_Stop_Request_Con(v);
