@@ -67,9 +67,10 @@ def constrain(laue, setting, cell):
 
 
 def valid(cell):
+    """A cell well away from flat angles, where float rounding is mild."""
     try:
         uc = uctbx.unit_cell(cell)
-        return uc.volume() > 1.0
+        return uc.volume() > 0.6 * cell[0] * cell[1] * cell[2]
     except RuntimeError:
         return False
 

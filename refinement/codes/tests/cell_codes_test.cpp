@@ -1,0 +1,87 @@
+#include "codes/cell_codes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using qd::codes::Constrain_Cell;
+using Six = std::array<float, 6>;
+
+TEST(CellCodes, CellsAndMetricsOfEveryLaueClassAgreeWithCctbx) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/cell_metrics.txt");
+  std::string line;
+  std::getline(in, line);
+  int count = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    int laue = 0;
+    std::string setting;
+    Six cell, fixed;
+    std::array<double, 6> metric;
+    s >> laue >> setting;
+    for (float& v : cell) s >> v;
+    for (float& v : fixed) s >> v;
+    for (double& v : metric) s >> v;
+    if (setting == "-") setting.clear();
+    Six codes{11, 21, 31, 41, 51, 61};
+    Constrain_Cell(laue, setting, cell, codes, nullptr);
+    EXPECT_EQ(cell, fixed) << line;
+    const Six slots = qd::codes::Metric_Slots(cell);
+    double scale = 0;
+    for (double v : metric) scale = std::max(scale, std::fabs(v));
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(slots[i], metric[i], 4e-6 * scale) << line << " " << i;
+    ++count;
+  }
+  EXPECT_EQ(count, 45);
+}
+
+struct Code_Case {
+  int laue;
+  const char* setting;
+  Six codes;
+  int32_t counter;  // -1: no counter
+  Six expected;
+  int32_t expected_counter;
+};
+
+TEST(CellCodes, CodesFollowTheCrystalSystem) {
+  const Code_Case cases[] = {
+      {1, "", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 41, 51, 61}, -1},
+      {2, "b1", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 0, 51, 0}, -1},
+      {2, "-b1", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 0, 51, 0}, -1},
+      {2, "c1", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 0, 0, 61}, -1},
+      {2, "a1", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 41, 0, 0}, -1},
+      {2, "1", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 41, 51, 61}, -1},
+      {2, "", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 41, 51, 61}, -1},
+      {3, "", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 0, 0, 0}, -1},
+      {5, "", {11, 21, 31, 41, 51, 61}, -1, {11, 11, 31, 0, 0, 0}, -1},
+      {9, "", {11, 0, 21, 0, 0, 0}, -1, {11, 11, 21, 0, 0, 11}, -1},
+      {14, "", {31, 41, 51, 61, 71, 81}, -1, {31, 31, 31, 0, 0, 0}, -1},
+      {15, "", {11, 21, 31, 41, 51, 61}, -1, {11, 21, 31, 41, 51, 61}, -1},
+      // Fresh numbers, always with multiplier +1.
+      {7, "", {1, 0, 0, -1, 0, 0}, 7, {81, 81, 81, 91, 91, 91}, 9},
+      {3, "", {0.005f, 0, 0, 0, 0, 0}, 7, {0.005f, 0, 0, 0, 0, 0}, 7},
+      {3, "", {-9.99f, 0, 0, 0, 0, 0}, 7, {81, 0, 0, 0, 0, 0}, 8},
+      {3, "", {1, 0, 0, 0, 0, 0}, -1, {1, 0, 0, 0, 0, 0}, -1},
+  };
+  for (const Code_Case& c : cases) {
+    Six cell{5, 6, 7, 80, 95, 100};
+    Six codes = c.codes;
+    int32_t counter = c.counter;
+    Constrain_Cell(c.laue, c.setting, cell, codes, c.counter < 0 ? nullptr : &counter);
+    EXPECT_EQ(codes, c.expected) << c.laue << " " << c.setting;
+    EXPECT_EQ(counter, c.expected_counter) << c.laue;
+  }
+  // Hexagonal values: a, a, c, 90, 90, 120.
+  Six cell{5, 6, 7, 80, 95, 100}, codes{};
+  Constrain_Cell(10, "", cell, codes, nullptr);
+  EXPECT_EQ(cell, (Six{5, 5, 7, 90, 90, 120}));
+}
+
+}  // namespace
