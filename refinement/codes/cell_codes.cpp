@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "cell/metrics.hpp"
 
 namespace qd::codes {
 
@@ -75,11 +74,10 @@ void Constrain_Cell(int32_t laue, std::string_view setting, std::array<float, 6>
   }
 }
 
-std::array<float, 6> Metric_Slots(const std::array<float, 6>& cell) {
+vdl::cell::Cell_Type Cell_Of(const std::array<float, 6>& cell) {
   vdl::cell::Cell_Type t;
   vdl::cell::Set_Crystal_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, t, "A");
-  return {t.GR[0][0], t.GR[1][1], t.GR[2][2], 2.0f * t.GR[1][2], 2.0f * t.GR[0][2],
-          2.0f * t.GR[0][1]};
+  return t;
 }
 
 }  // namespace qd::codes

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cell/metrics.hpp"
+
 namespace qd::codes {
 
 // Ties and clears the codes (packed form) and forces the cell (a, b, c in
@@ -23,8 +25,7 @@ namespace qd::codes {
 void Constrain_Cell(int32_t laue, std::string_view setting, std::array<float, 6>& cell,
                     std::array<float, 6>& codes, int32_t* counter);
 
-// GR11, GR22, GR33, 2 GR23, 2 GR13, 2 GR12 of a cell, as the profile slots
-// 6-11 hold them.
-std::array<float, 6> Metric_Slots(const std::array<float, 6>& cell);
+// The cell record of a, b, c, alpha, beta, gamma (Cartesian frame A).
+vdl::cell::Cell_Type Cell_Of(const std::array<float, 6>& cell);
 
 }  // namespace qd::codes

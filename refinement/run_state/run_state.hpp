@@ -409,6 +409,9 @@ struct Phase_Control {
   bool Phase_Off = false;
   int32_t Atom_Level = 0;
   bool Atoms_Fixed = false;
+  // Cell has been set from the first constrained cell line; the reader
+  // clears it before a control file is read.
+  bool Phase_Cell_Set = false;
   // Space group and symmetry lines.
   bool Shubnikov_Phase = false;
   int32_t Mag_Symm_Below = 0;

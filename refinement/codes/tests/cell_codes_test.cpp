@@ -1,4 +1,6 @@
 #include "codes/cell_codes.hpp"
+#include "codes/codes.hpp"
+#include "run_state/run_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +31,13 @@ TEST(CellCodes, CellsAndMetricsOfEveryLaueClassAgreeWithCctbx) {
     for (float& v : fixed) s >> v;
     for (double& v : metric) s >> v;
     if (setting == "-") setting.clear();
-    Six codes{11, 21, 31, 41, 51, 61};
-    Constrain_Cell(laue, setting, cell, codes, nullptr);
-    EXPECT_EQ(cell, fixed) << line;
-    const Six slots = qd::codes::Metric_Slots(cell);
+    qd::Phase(2).Laue = laue;
+    qd::Phase(2).Spg.Setting_Choice = setting;
+    qd::Work_Cell = cell;
+    qd::codes::Constrain_Cell_Codes(2, 3);
+    EXPECT_EQ(qd::Work_Cell, fixed) << line;
+    const auto& m = qd::Work_Metric;
+    const Six slots{m[0][0], m[1][1], m[2][2], m[1][2], m[0][2], m[0][1]};
     double scale = 0;
     for (double v : metric) scale = std::max(scale, std::fabs(v));
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(slots[i], metric[i], 4e-6 * scale) << line << " " << i;
@@ -82,6 +87,34 @@ TEST(CellCodes, CodesFollowTheCrystalSystem) {
   Six cell{5, 6, 7, 80, 95, 100}, codes{};
   Constrain_Cell(10, "", cell, codes, nullptr);
   EXPECT_EQ(cell, (Six{5, 5, 7, 90, 90, 120}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellCodes, ThePhaseCellIsSetByTheFirstCallOnly) {
+  qd::Phase_Control& ph = qd::Phase(3);
+  ph = qd::Phase_Control{};
+  ph.Laue = 14;
+  qd::Phase_Code(3, 6, 1) = 1.0f;
+  qd::Work_Cell = {4, 4, 4, 90, 90, 90};
+  qd::codes::Constrain_Cell_Codes(3, 1);
+  EXPECT_TRUE(ph.Phase_Cell_Set);
+  EXPECT_FLOAT_EQ(qd::Phase_Code(3, 6, 1), 1.0f);  // no counter: no fresh number
+  qd::Work_Cell = {5, 4, 4, 90, 90, 90};
+  qd::codes::Constrain_Cell_Codes(3, 2);
+  EXPECT_FLOAT_EQ(ph.Cell.Cell_Lengths[0], 4.0f);
+  EXPECT_FLOAT_EQ(qd::Work_Metric[0][0], 1.0f / 25.0f);
+  EXPECT_EQ(qd::Work_Cell, (Six{5, 5, 5, 90, 90, 90}));
+
+  // With a counter only the codes change.
+  int32_t counter = 7;
+  qd::Work_Cell = {6, 4, 4, 80, 90, 90};
+  qd::codes::Constrain_Cell_Codes(3, 1, &counter);
+  EXPECT_EQ(counter, 8);
+  for (int k = 6; k <= 8; ++k) EXPECT_FLOAT_EQ(qd::Phase_Code(3, k, 1), 81.0f);
+  EXPECT_FLOAT_EQ(qd::Work_Metric[0][0], 1.0f / 25.0f);
 }
 
 }  // namespace
