@@ -2,6 +2,9 @@
 #include "console/output.hpp"
 
 #include <ctime>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "common/text.hpp"
 #include "random/uniform.hpp"

@@ -130,6 +130,10 @@ TEST_F(Output_Test, StopsAndTheirStatus) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(msg::Recorded().screen, c.screen);
   }
+  // A warning is offered to the sink first (the windowed sink shows its box).
+  msg::Start_Recording();
+  Warning_Message_Con("Offered", 0);
+  EXPECT_EQ(msg::Recorded().warnings, 1);
 }
 
 TEST(Output_Console, WarningWithStopEndsTheProcessWithStatusOne) {
