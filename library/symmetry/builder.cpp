@@ -12,6 +12,7 @@
 #include "strings/numbers.hpp"
 #include "strings/text.hpp"
 #include "symmetry/builder_modes.hpp"
+#include "symmetry/group_check.hpp"
 #include "symmetry/hall_of_group.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/op_texts.hpp"
@@ -241,6 +242,24 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
     }
   }
 
+  // An impossible symbol ("C 31") or generators that need a centring not
+  // given leave a list that is not closed: it is refused, not returned as
+  // a group. The reduced operators with the inversion generate the list
+  // with its centring, so their products with every operator suffice. A
+  // list given whole (FIX) is taken as the caller gave it, and a symbol of
+  // the settings table is a group by construction.
+  if (!fixed && row < 1) {
+    const std::span<const Sym_Op> all(g.Operators);
+    const std::size_t multipliers = std::min(gm, static_cast<std::size_t>(nred) + (centric ? 1 : 0));
+    std::size_t a = 0, b = 0;
+    if (!Closed_Under(all, all.first(multipliers), a, b)) {
+      Set_Err_Symmetry(" The operators do not form a group: the product of " +
+                       Get_Op_Text(all[a].Rotation, all[a].Translation) + " and " +
+                       Get_Op_Text(all[b].Rotation, all[b].Translation) + " is not among them");
+      return;
+    }
+  }
+
   for (std::size_t k = 0; k < gm; ++k)
     g.Operator_Texts[k] =
         Get_Op_Text(g.Operators[k].Rotation, g.Operators[k].Translation, Operator_Text_Length);
@@ -302,7 +321,7 @@ void Expand_Wyckoff_Entry(Space_Group& g, Wyckoff_Position& pos, std::string_vie
     Rot3 P{};
     Vec3R p{};
     Read_Op_String(first, 1, P, &p, true);
-    Err_Symmetry = false;  // a coordinate text has a singular matrix
+    Init_Err_Symmetry();  // a coordinate text has a singular matrix
     const int32_t m = std::min<int32_t>(g.General_Multiplicity / nc,
                                         static_cast<int32_t>(g.Operators.size()));
     auto listed = [&](const std::string& text) {

@@ -74,5 +74,55 @@ TEST(Hostile_Input, ClosureRefusesNonUnimodularRotations) {
   EXPECT_TRUE(Err_Symmetry);
 }
 
+// Symbols no group has and generators that imply a centring they do not
+// give build a list that is not closed: the build says so.
+TEST(Hostile_Input, OperatorListsThatAreNoGroupAreRefused) {
+  const std::string prefix = " The operators do not form a group: the product of ";
+  struct Case {
+    const char* symbol;
+    const char* option;
+    std::vector<std::string> generators;
+  };
+  const Case cases[] = {
+      {"C 31", "HMS", {}},
+      {"F3P", "HAL", {}},
+      {"P 2 2", "HMS", {}},
+      {"F", "GEN", {"x,-y,-z", "-y,x,z+1/4", "-x+1/4,-y+1/4,-z+1/4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Space_Group g;
+    if (c.generators.empty())
+      Set_SpaceGroup(c.symbol, g, std::nullopt, std::nullopt, c.option);
+    else
+      g = Build_From(c.symbol, c.generators, c.option);
+    EXPECT_TRUE(Err_Symmetry);
+    EXPECT_EQ(Err_Symmetry_Mess.rfind(prefix, 0), 0u) << Err_Symmetry_Mess;
+  }
+  // Groups of every kind still build: centred, centric off the origin,
+  // from generators; a list given whole is taken as it is.
+  for (const char* symbol : {"F d -3 m", "P 42/n", "R -3 c", "C 1 2/c 1", "I 41/a m d"}) {
+    Space_Group g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_FALSE(Err_Symmetry) << symbol << ": " << Err_Symmetry_Mess;
+  }
+  Build_From("", {"x,y,z", "-y,x,z"}, "FIX");
+  EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  Build_From("F", {"x,-y,-z", "-y,x,z+1/4", "x+1/2,y+1/2,z", "x+1/2,y,z+1/2"});
+  EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+}
+
+// A build that succeeds leaves no message behind, even where a step read
+// a coordinate text that is no operator.
+TEST(Hostile_Input, SuccessfulBuildLeavesNoMessage) {
+  for (const char* symbol : {"P 21/c", "F m -3 m", "P 63/m m c"}) {
+    Space_Group g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_FALSE(Err_Symmetry);
+    EXPECT_EQ(Err_Symmetry_Mess, "") << symbol;
+    EXPECT_GT(g.Wyckoff_Positions.Num_Positions, 0);
+  }
+}
+
 }  // namespace
 }  // namespace vdl::symmetry
