@@ -1,8 +1,11 @@
 // LU inversion, the symmetric eigen-solver and the SVD of the numerics
 // module beside LAPACK's sgetrf+sgetri, ssyev and dgesvd / sgesvd on the same
-// random matrices, at n = 10, 50 and 200: compare the pairs of lines.
+// random matrices, at n = 10, 50 and 200. The inversion prints its ratio to
+// LAPACK; for the others compare the pairs of lines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -38,29 +41,44 @@ Array2<T> Random_Matrix(int n, bool symmetric) {
   return a;
 }
 
+// Invert_Matrix_LU and sgetrf+sgetri timed in alternating batches of the
+// same matrix, so that both see the same machine load; the time reported is
+// that of one batch of ours, the counters give each per call and
+// "vs_lapack" is ours / LAPACK.
 void BM_Invert_Matrix_LU(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Array2_R a = Random_Matrix<float>(n, false);
   Array2_R b;
   bool singular = false;
-  for (auto _ : state) {
-    Invert_Matrix_LU(a, b, singular);
-    benchmark::DoNotOptimize(b.data.data());
-  }
-}
-
-void BM_Lapack_sgetri(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const Array2_R a = Random_Matrix<float>(n, false);
   std::vector<int> ipiv(static_cast<std::size_t>(n));
   int lwork = 64 * n, info = 0;
   std::vector<float> work(static_cast<std::size_t>(lwork));
+  Array2_R c = a;
+  const int batch = std::max(1, 20000 / (n * n));
+  double ours = 0.0, peer = 0.0;
   for (auto _ : state) {
-    Array2_R b = a;
-    sgetrf_(&n, &n, b.data.data(), &n, ipiv.data(), &info);
-    sgetri_(&n, b.data.data(), &n, ipiv.data(), work.data(), &lwork, &info);
-    benchmark::DoNotOptimize(b.data.data());
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < batch; ++r) {
+      Invert_Matrix_LU(a, b, singular);
+      benchmark::DoNotOptimize(b.data.data());
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int r = 0; r < batch; ++r) {
+      c.data = a.data;
+      sgetrf_(&n, &n, c.data.data(), &n, ipiv.data(), &info);
+      sgetri_(&n, c.data.data(), &n, ipiv.data(), work.data(), &lwork, &info);
+      benchmark::DoNotOptimize(c.data.data());
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    const double o = std::chrono::duration<double>(t1 - t0).count();
+    ours += o;
+    peer += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(o);
   }
+  const double calls = static_cast<double>(state.iterations()) * batch;
+  state.counters["ours_us"] = calls > 0.0 ? 1e6 * ours / calls : 0.0;
+  state.counters["lapack_us"] = calls > 0.0 ? 1e6 * peer / calls : 0.0;
+  state.counters["vs_lapack"] = peer > 0.0 ? ours / peer : 0.0;
 }
 
 void BM_Diagonalize_SYMM(benchmark::State& state) {
@@ -143,8 +161,7 @@ void BM_Lapack_sgesvd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Invert_Matrix_LU)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Lapack_sgetri)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Invert_Matrix_LU)->Arg(10)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Diagonalize_SYMM)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lapack_ssyev)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SVDcmp_dp)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);

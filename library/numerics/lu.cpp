@@ -22,19 +22,22 @@ void Factorise(Array2_R& a, float& d, bool& singular, std::vector<int32_t>& perm
   d = 1.0f;
   Identity_Perm(n, &perm);
 
-  std::vector<float> scale(static_cast<std::size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    float big = 0.0f;
-    for (int32_t k = 0; k < n; ++k) {
-      float v = std::fabs(a(i, k));
-      if (v > big) big = v;
+  // The largest magnitude of each row, taken column by column (a maximum
+  // does not depend on the order in which it is taken).
+  thread_local std::vector<float> scale;
+  scale.assign(static_cast<std::size_t>(n), 0.0f);
+  for (int32_t k = 0; k < n; ++k) {
+    const float* col = a.data.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(n);
+    for (int32_t i = 0; i < n; ++i) {
+      const float v = std::fabs(col[i]);
+      if (v > scale[static_cast<std::size_t>(i)]) scale[static_cast<std::size_t>(i)] = v;
     }
+  }
+  for (float big : scale)
     if (big <= Small_Pivot) {
       singular = true;
       return;
     }
-    scale[static_cast<std::size_t>(i)] = big;
-  }
   for (float& s : scale) s = 1.0f / s;
 
   for (int32_t j = 0; j < n; ++j) {
@@ -79,6 +82,88 @@ float Determinant_Of_Factors(const Array2_R& lu, float d, bool singular) {
     logs += std::log(std::fabs(u));
   }
   return sign * std::exp(logs);
+}
+
+// The inverse from the factors lu and the 1-based interchanges p, into b
+// (n x n). Column k of the inverse is U^-1 L^-1 applied to e_k with the
+// interchanges, each element summed in the order of the textbook
+// substitutions: the forward pass from the first non-zero of the permuted
+// e_k on, the backward pass from the diagonal outwards. The columns are
+// worked side by side in a row-major scratch, so that every inner loop runs
+// at unit stride across columns while each element keeps its own sequence
+// of operations (and its exact result).
+void Substitute_Identity(const Array2_R& lu, const std::vector<int32_t>& p, Array2_R& b) {
+  const int32_t n = lu.rows;
+  const auto un = static_cast<std::size_t>(n);
+  // The permuted e_k has its one at row first[k]: the interchanges applied
+  // in turn to the row labels.
+  thread_local std::vector<int32_t> label, first;
+  label.resize(un);
+  first.resize(un);
+  for (int32_t i = 0; i < n; ++i) label[static_cast<std::size_t>(i)] = i;
+  for (int32_t i = 0; i < n; ++i)
+    std::swap(label[static_cast<std::size_t>(i)], label[static_cast<std::size_t>(p[static_cast<std::size_t>(i)] - 1)]);
+  for (int32_t i = 0; i < n; ++i) first[static_cast<std::size_t>(label[static_cast<std::size_t>(i)])] = i;
+
+  // Row i of the factors, contiguous: lt[i*n + l] = lu(i, l).
+  thread_local std::vector<float> lt, z;
+  lt.resize(un * un);
+  z.resize(un * un);
+  for (std::size_t l = 0; l < un; ++l) {
+    const float* col = lu.data.data() + l * un;
+    for (std::size_t i = 0; i < un; ++i) lt[i * un + l] = col[i];
+  }
+
+  // Forward pass. Column j of z is the solution for the right-hand side
+  // whose one sits at row j: zero above row j, one at it, and below it
+  // z(i, j) = 0 - sum over l = j..i-1 of lu(i, l) z(l, j) in that order.
+  for (std::size_t i = 0; i < un; ++i) {
+    float* zi = z.data() + i * un;
+    for (std::size_t j = 0; j < un; ++j) zi[j] = 0.0f;
+    zi[i] = 1.0f;
+    const float* li = lt.data() + i * un;
+    for (std::size_t l = 0; l < i; ++l) {
+      const float c = li[l];
+      const float* zl = z.data() + l * un;
+      for (std::size_t j = 0; j <= l; ++j) zi[j] -= c * zl[j];
+    }
+  }
+
+  // Backward pass in place, bottom row first: x(i, j) = (z(i, j) - sum over
+  // l = i+1..n-1 of lu(i, l) x(l, j)) / lu(i, i). Blocks of columns are
+  // carried in registers across the sum.
+  constexpr std::size_t Block = 16;
+  for (std::size_t i = un; i-- > 0;) {
+    float* zi = z.data() + i * un;
+    const float* ui = lt.data() + i * un;
+    const float pivot = ui[i];
+    std::size_t j0 = 0;
+    for (; j0 + Block <= un; j0 += Block) {
+      float acc[Block];
+      for (std::size_t q = 0; q < Block; ++q) acc[q] = zi[j0 + q];
+      for (std::size_t l = i + 1; l < un; ++l) {
+        const float c = ui[l];
+        const float* xl = z.data() + l * un + j0;
+        for (std::size_t q = 0; q < Block; ++q) acc[q] -= c * xl[q];
+      }
+      for (std::size_t q = 0; q < Block; ++q) zi[j0 + q] = acc[q] / pivot;
+    }
+    for (std::size_t j = j0; j < un; ++j) {
+      float t = zi[j];
+      for (std::size_t l = i + 1; l < un; ++l) t -= ui[l] * z[l * un + j];
+      zi[j] = t / pivot;
+    }
+  }
+
+  // Column k of the inverse is column first[k] of the scratch.
+  b.rows = n;
+  b.cols = n;
+  b.data.resize(un * un);
+  for (std::size_t k = 0; k < un; ++k) {
+    const std::size_t j = static_cast<std::size_t>(first[k]);
+    float* out = b.data.data() + k * un;
+    for (std::size_t i = 0; i < un; ++i) out[i] = z[i * un + j];
+  }
 }
 
 }  // namespace
@@ -134,9 +219,11 @@ void Determinant_C(const Array2_C& a, int32_t n, float& det) {
 }
 
 void Invert_Matrix_LU(const Array2_R& a, Array2_R& b, bool& singular, std::vector<int32_t>* perm) {
-  Array2_R work = a;
+  // Work storage kept between calls.
+  thread_local Array2_R work;
+  thread_local std::vector<int32_t> p;
+  work = a;
   float d = 1.0f;
-  std::vector<int32_t> p;
   if (a.rows != a.cols) {
     singular = true;
     Identity_Perm(a.rows, &p);
@@ -153,30 +240,7 @@ void Invert_Matrix_LU(const Array2_R& a, Array2_R& b, bool& singular, std::vecto
     b = work;
     return;
   }
-  const int32_t n = a.rows;
-  b = Array2_R(n, n);
-  for (int32_t k = 0; k < n; ++k) {
-    b(k, k) = 1.0f;
-    // Forward substitution; the first non-zero of the permuted right-hand
-    // side is remembered so that its leading zeros cost nothing.
-    int32_t first = -1;
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t q = p[static_cast<std::size_t>(i)] - 1;
-      float t = b(q, k);
-      b(q, k) = b(i, k);
-      if (first >= 0) {
-        for (int32_t l = first; l < i; ++l) t -= work(i, l) * b(l, k);
-      } else if (t != 0.0f) {
-        first = i;
-      }
-      b(i, k) = t;
-    }
-    for (int32_t i = n - 1; i >= 0; --i) {
-      float t = b(i, k);
-      for (int32_t l = i + 1; l < n; ++l) t -= work(i, l) * b(l, k);
-      b(i, k) = t / work(i, i);
-    }
-  }
+  Substitute_Identity(work, p, b);
 }
 
 void LU_Back_Substitution(const Array2_R& a, std::span<const int32_t> perm, std::span<float> b) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "numerics/tests/fixture_tokens.hpp"
@@ -187,6 +190,81 @@ TEST(LU, BackSubstitutionAndGaussJordan) {
   Array2_R z(2, 2);
   Invert_Matrix_Gauss_Jordan(z, 2);
   EXPECT_FALSE(std::isfinite(z(0, 0)));
+}
+
+}  // namespace
+}  // namespace vdl::numerics
+
+namespace vdl::numerics {
+namespace {
+
+// The inverse column by column with the textbook substitutions on the
+// factors: each element's sum in the order the inverse must keep.
+Array2_R Inverse_By_Columns(const Array2_R& a) {
+  Array2_R lu = a;
+  float d = 0.0f;
+  bool singular = false;
+  P p;
+  LU_Decomposition(lu, d, singular, &p);
+  const int n = a.rows;
+  Array2_R b(n, n);
+  for (int k = 0; k < n; ++k) {
+    b(k, k) = 1.0f;
+    int first = -1;
+    for (int i = 0; i < n; ++i) {
+      const int q = p[static_cast<std::size_t>(i)] - 1;
+      float t = b(q, k);
+      b(q, k) = b(i, k);
+      if (first >= 0) {
+        for (int l = first; l < i; ++l) t -= lu(i, l) * b(l, k);
+      } else if (t != 0.0f) {
+        first = i;
+      }
+      b(i, k) = t;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+      float t = b(i, k);
+      for (int l = i + 1; l < n; ++l) t -= lu(i, l) * b(l, k);
+      b(i, k) = t / lu(i, i);
+    }
+  }
+  return b;
+}
+
+// The inverse is bitwise that of the column-by-column substitutions, for
+// sizes on both sides of the column blocks, with pivoting, and for a
+// matrix with an infinite entry (whose NaNs must fall where they fall).
+TEST(LU, InverseBitwiseAsColumnSubstitutions) {
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  for (int n : {1, 2, 3, 7, 15, 16, 17, 33, 50, 71}) {
+    for (int weak_diagonal = 0; weak_diagonal < 2; ++weak_diagonal) {
+      Array2_R a(n, n);
+      for (auto& v : a.data) v = dist(gen);
+      if (!weak_diagonal)
+        for (int i = 0; i < n; ++i) a(i, i) += 0.5f * static_cast<float>(n);
+      Array2_R b;
+      bool singular = true;
+      Invert_Matrix_LU(a, b, singular);
+      ASSERT_FALSE(singular) << "n=" << n;
+      const Array2_R ref = Inverse_By_Columns(a);
+      ASSERT_EQ(b.rows, n);
+      ASSERT_EQ(b.cols, n);
+      EXPECT_EQ(0, std::memcmp(b.data.data(), ref.data.data(), ref.data.size() * sizeof(float))) << "n=" << n;
+    }
+  }
+  // Infinite entries that leave signed zeros, NaNs and finite values side
+  // by side in the inverse.
+  for (auto [i, j] : {std::pair{1, 2}, std::pair{0, 3}, std::pair{3, 3}}) {
+    Array2_R a = Array2_R::From_Rows({{2, 1, 0, 3}, {1, 4, 1, 0}, {0, 1, 5, 1}, {3, 0, 1, 6}});
+    a(i, j) = std::numeric_limits<float>::infinity();
+    Array2_R b;
+    bool singular = true;
+    Invert_Matrix_LU(a, b, singular);
+    ASSERT_FALSE(singular);
+    const Array2_R ref = Inverse_By_Columns(a);
+    EXPECT_EQ(0, std::memcmp(b.data.data(), ref.data.data(), ref.data.size() * sizeof(float))) << i << "," << j;
+  }
 }
 
 }  // namespace
