@@ -153,12 +153,15 @@ void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell
     Set_Err_Cell(Impossible_Angles_Message);
     return;
   }
-
   Get_Cryst_Orth_Matrix(cell.Cell_Lengths, cell.Cell_Angles, cell.Cr_Orth_cel, frame);
   Mat3R inv{};
   int32_t fail = 0;
   math3d::Invert_3x3_Checked(cell.Cr_Orth_cel, inv, fail);
-  if (fail != 0 || !All_Finite(cell.Cr_Orth_cel) || !All_Finite(inv)) {
+  // A length must be a positive finite number too (-5, 5, 5 would give a
+  // regular matrix and the volume -125).
+  bool lengths_ok = true;
+  for (float a : cell.Cell_Lengths) lengths_ok = lengths_ok && a > 0.0f && std::isfinite(a);
+  if (fail != 0 || !lengths_ok || !All_Finite(cell.Cr_Orth_cel) || !All_Finite(inv)) {
     Set_Err_Cell(Bad_Cell_Message);
     return;
   }
@@ -172,6 +175,13 @@ void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell
     srs[i] = Sind_sp(cell.Rec_Angles[i]);
   }
   cell.GR = Metric_Of(cell.Rec_Lengths, crs);
+  // Lengths whose squares or volume leave the range of a real (a = 1e20)
+  // have no usable metric.
+  if (!All_Finite(cell.GD) || !All_Finite(cell.GR) || !std::isfinite(cell.Direct_Volume) ||
+      !std::isfinite(cell.Rec_Volume)) {
+    Set_Err_Cell(Bad_Cell_Message);
+    return;
+  }
 
   if (cell.Cart_Frame == 'C') {
     cell.BL_M = Transpose(cell.Orth_Cr_cel);

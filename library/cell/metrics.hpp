@@ -59,8 +59,11 @@ inline constexpr std::string_view Impossible_Angles_Message = " Bad cell paramet
 // - angles no cell can have (Impossible_Angles_Message): lengths, angles,
 //   sigmas, reciprocal cell, volumes and Cart_Frame are set, the matrices
 //   are left as they were;
-// - a singular Cr_Orth_cel, such as from a zero length or flat angles
-//   (Bad_Cell_Message): as above and Cr_Orth_cel is set too;
+// - a singular Cr_Orth_cel, such as from flat angles, or a length that is
+//   not positive or not finite (Bad_Cell_Message): as above and Cr_Orth_cel
+//   is set too;
+// - lengths whose metric tensors or volumes overflow a real
+//   (Bad_Cell_Message): as above, with GD, GR and Orth_Cr_cel set;
 // - a singular BL_M (Bad_Cell_Message): everything but BL_Minv is valid.
 void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame = std::nullopt,

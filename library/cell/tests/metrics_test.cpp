@@ -176,6 +176,10 @@ TEST(CellMetrics, BadCells) {
       {{4, 5, 6}, {120, 120, 120}, Bad_Cell_Message},  // sum of 360
       {{4, 5, 6}, {30, 50, 80}, Bad_Cell_Message},
       {{4, 5, 6}, {NAN, 90, 90}, Impossible_Angles_Message},
+      // Lengths that are not positive or not finite.
+      {{-5, 5, 5}, Right, Bad_Cell_Message},
+      {{5, 5, -5}, {70, 80, 100}, Bad_Cell_Message},
+      {{5, INFINITY, 5}, Right, Bad_Cell_Message},
   };
   for (const Case& k : cases) {
     for (const char* frame : {"A", "C"}) {
@@ -200,6 +204,14 @@ TEST(CellMetrics, BadCells) {
         EXPECT_EQ(cell.Cr_Orth_cel, m) << what;
       }
     }
+  }
+  // Lengths whose metric or volume overflow a real: the Cartesian matrices
+  // are regular, the metric is not.
+  for (const Vec3R& lengths : {Vec3R{1e20f, 5, 5}, Vec3R{1e15f, 1e15f, 1e15f}, Vec3R{1e-20f, 5, 5}}) {
+    Cell_Type cell;
+    Set_Crystal_Cell(lengths, Right, cell);
+    EXPECT_TRUE(Err_Cell) << lengths[0];
+    EXPECT_EQ(Err_Cell_Mess, vdl::Used(Bad_Cell_Message));
   }
   Cell_Type cell;
   Set_Crystal_Cell(Tri_Lengths, Tri_Angles, cell);
