@@ -17,6 +17,12 @@ std::vector<Vec3R> Basr;
 std::vector<Vec3R> Basi;
 std::array<float, 6> Work_Cell{};
 Mat3R Work_Metric{};
+std::array<Pattern_Stats, Max_Patterns> Stats{};
+std::array<float, Max_Patterns> Rexp_Net{}, Rexp_Net_B{};
+Object_Form_Factors Object_FF;
+Profile_Work Prof_Work;
+float Cycle_Run_Value = 0.0f;
+std::array<int32_t, 11> Search_Run_Values{};
 
 std::vector<Phase_Control> Phases(Max_Phases);
 std::vector<Phase_Pattern> Phase_Patterns(static_cast<std::size_t>(Max_Phases) * Max_Patterns);

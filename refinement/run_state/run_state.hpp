@@ -31,7 +31,9 @@
 // operator(), first index fastest.
 //
 // Texts are std::string without trailing blanks; the declared length is
-// given beside each field. Reals are float, integers int32_t.
+// given beside each field. Reals are float, integers int32_t. A record
+// constructed with its member defaults holds the values that the reset
+// before each control file gives it (defaults.hpp).
 #include <array>
 #include <complex>
 #include <cstddef>
@@ -46,6 +48,13 @@
 #include "symmetry/operators.hpp"
 
 namespace qd {
+
+template <std::size_t N>
+constexpr std::array<float, N> Filled(float value) {
+  std::array<float, N> a{};
+  for (float& x : a) x = value;
+  return a;
+}
 
 using Vec3R = vdl::math3d::Vec3<float>;
 using Mat3R = vdl::math3d::Mat3<float>;
@@ -263,8 +272,8 @@ struct Pcr_Pattern {
   int32_t NCorr = 0;
   int32_t Corr_State = 1;
   int32_t Corr_Kind = 1;
-  std::array<float, Corr_Table_Size> Corr_A{};
-  std::array<float, Corr_Table_Size> Corr_B{};
+  std::array<float, Corr_Table_Size> Corr_A = Filled<Corr_Table_Size>(1.0f);
+  std::array<float, Corr_Table_Size> Corr_B = Filled<Corr_Table_Size>(1.0f);
 };
 
 // One linear restraint.
@@ -395,7 +404,7 @@ struct Phase_Control {
   float ATZ = 0.0f;
   int32_t Nvk = 0;          // magnitude; Nvk_Sign 'Y' when read negative
   int32_t More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0, N_Domains = 0;
-  char Nvk_Sign = 'N';      // the writer's K_Augmented
+  char Nvk_Sign = ' ';      // 'Y' or 'N' once read; the writer's K_Augmented
   std::string Phase_Name;   // 164
   int32_t N_Commands = 0;
   std::array<std::string, Max_Commands> Command_Lines;  // 132
@@ -422,7 +431,7 @@ struct Phase_Control {
   vdl::cell::Cell_Type Cell;
   int32_t N_Sym_Lines = 0;
   std::vector<std::string> Sym_Lines;  // 256 each, at most 7680
-  int32_t Cen = 1, Nsym = 0;
+  int32_t Cen = 0, Nsym = 0;
   float Sf_Mult = 0.0f;
   int32_t Sf_Mult_Sq = 0;
   int32_t Laue = 0, MagMat = 0, DepMat = 0, Ireps = 0, N_Bas = 0;
@@ -610,8 +619,13 @@ struct Pattern_Params {
   bool Multiphase = false;
 };
 
-// Values kept by the instrumental-resolution reader per pattern.
+// Values kept by the instrumental-resolution reader per pattern (its
+// IRF_Params: Zero_i, Dtt1_i, Dtt2_i are Zero, Dtt1, Dtt2, Sigma Sig2..Sig0,
+// Gamma Gamma2..Gamma0, Alfbe and Alfbt the decay coefficients).
 struct Irf_Values {
+  // Constant-wavelength resolution lines, [0] and [1] for the two wavelengths.
+  std::array<float, 2> U{}, V{}, W{}, X{}, Y{}, Z{};
+  float TOFRG_Min = 0.0f, TOFRG_Max = 0.0f;
   bool Irf_List_Sig_Gam = false;
   bool Irf_List_Alf_Bet = false;
   std::array<float, 3> Sigma{};   // sig-2, sig-1, sig-0
@@ -630,6 +644,52 @@ struct Scatt_Tables {
   int32_t Scat_Npts = 0;    // at most 60
   std::array<float, Max_Scatt_Points> Scat_Abscissa{};
   std::array<float, Max_Scatt_Points> Scat_Table_Value{};  // 1..9: coefficients
+};
+
+// Agreement factors of a pattern; the _B fields are restricted to the
+// points with Bragg contributions.
+struct Pattern_Stats {
+  int32_t N_Used = 0, N_Bragg = 0;
+  float Sum_Abs_Diff = 0.0f, Sum_Abs_Diff_B = 0.0f;
+  float Sum_W_Diff2 = 0.0f, Sum_W_Diff2_B = 0.0f;
+  float Sum_Ycalc = 0.0f, Sum_Ycalc_B = 0.0f;
+  float Sum_Yobs = 0.0f, Sum_Yobs_B = 0.0f;
+  float Sum_W_Yobs2 = 0.0f, Sum_W_Yobs2_B = 0.0f;
+  float Rp_Net = 0.0f, Rp_Net_B = 0.0f;
+  float Rp = 0.0f, Rp_B = 0.0f;
+  float Rwp = 0.0f, Rwp_B = 0.0f;
+  float Rwp_Net = 0.0f, Rwp_Net_B = 0.0f;
+  float Deviance = 0.0f, Deviance_B = 0.0f;
+  float Dev_Correction = 0.0f, Dev_Correction_B = 0.0f;
+  float DW_Stat = 0.0f, DW_Stat_B = 0.0f;
+  float Sum_Ynet = 0.0f, Sum_Ynet_B = 0.0f;
+  float Sum_W_Ynet2 = 0.0f, Sum_W_Ynet2_B = 0.0f;
+  float Scor = 0.0f;
+  float Rexp = 0.0f, Rexp_B = 0.0f;
+  float DW_Expected = 0.0f, DW_Expected_B = 0.0f;
+  float Chi2_Dev = 0.0f, Chi2_Dev_B = 0.0f;
+  float Nsigma_GoF = 0.0f, Nsigma_GoF_B = 0.0f;
+  float Dof = 0.0f, Dof_B = 0.0f;
+  float Chi2 = 0.0f, Chi2_B = 0.0f;
+};
+
+// Form factors of shaped objects: two single values, 14 tables of which
+// entries 1..100 are used (101..104 are kept across runs), and 100
+// records of 9 reals.
+inline constexpr int32_t Object_Table_Size = 104;
+inline constexpr int32_t Object_Table_Used = 100;
+struct Object_Form_Factors {
+  float Obj_Scale = 0.0f;
+  float Obj_Size = 0.0f;
+  std::array<std::array<float, Object_Table_Size>, 14> Obj_Tables{};
+  std::array<std::array<float, 9>, Object_Table_Used> Obj_Records{};
+};
+
+// Working values of the profile calculation of the current pattern.
+struct Profile_Work {
+  float Work_Value1 = 0.0f;
+  float Work_Value2 = 0.0f;
+  std::array<float, 16> Work_Row{};
 };
 
 // ------------------------------------------------------------- objects
@@ -651,6 +711,16 @@ extern std::vector<Vec3R> Basi;
 // Working cell of the cell-code constraints.
 extern std::array<float, 6> Work_Cell;
 extern Mat3R Work_Metric;
+// Agreement factors per pattern ([p - 1]) and the listing's Rexp_Net.
+extern std::array<Pattern_Stats, Max_Patterns> Stats;
+extern std::array<float, Max_Patterns> Rexp_Net, Rexp_Net_B;
+extern Object_Form_Factors Object_FF;
+extern Profile_Work Prof_Work;
+// The real read by the cycle driver and the agreement listing.
+extern float Cycle_Run_Value;
+// Eleven 4-byte values of the global searches (annealing and Monte Carlo
+// results among them), cleared with the parameters.
+extern std::array<int32_t, 11> Search_Run_Values;
 
 // Heap tables (their contents survive between control files).
 extern std::vector<Phase_Control> Phases;            // 16
