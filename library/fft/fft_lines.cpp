@@ -1,14 +1,20 @@
 #include "fft/fft_lines.hpp"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vdl::fft {
 namespace {
 
-// Lines per batch: two SSE vectors of floats side by side.
+// Eight lanes of a batch; a half of them.
+typedef float V __attribute__((vector_size(32)));
+typedef float V4 __attribute__((vector_size(16)));
 constexpr int Batch = 8;
+
 // A single line at least this long is split into rows and columns.
 constexpr int64_t Split_Min = 64;
 // Lines longer than this are split even when there are many of them, so
@@ -95,11 +101,22 @@ std::unique_ptr<Kernel_Plan> Build_Kernel(int64_t n) {
   return plan;
 }
 
-// Largest divisor of n not above sqrt(n).
+// The split n = n1 n2 that wastes the fewest lanes in the batches of both
+// directions (n1 lines of n2 points and n2 lines of n1), the squarer one
+// among equals; 1 when n has no divisor from 4 to n/4.
 int64_t Split_Factor(int64_t n) {
-  int64_t best = 1;
-  for (int64_t d = 2; d * d <= n; ++d)
-    if (n % d == 0) best = d;
+  auto padded = [](int64_t a) { return (a + Batch - 1) / Batch * Batch; };
+  int64_t best = 1, best_cost = 0;
+  for (int64_t d = 4; d * 4 <= n && d * d <= n * 4; ++d) {
+    if (n % d != 0) continue;
+    const int64_t e = n / d;
+    const int64_t cost = padded(d) * e + padded(e) * d;
+    if (best == 1 || cost < best_cost ||
+        (cost == best_cost && std::abs(d - e) < std::abs(best - n / best))) {
+      best = d;
+      best_cost = cost;
+    }
+  }
   return best;
 }
 
@@ -107,9 +124,10 @@ std::unique_ptr<Split_Plan> Build_Split(int64_t n) {
   auto plan = std::make_unique<Split_Plan>();
   plan->n1 = Split_Factor(n);
   plan->n2 = n / plan->n1;
-  if (plan->n1 < Batch) return plan;
-  plan->tr.resize(static_cast<std::size_t>(n));
-  plan->ti.resize(static_cast<std::size_t>(n));
+  if (plan->n1 == 1) return plan;
+  // A batch near the end of a row reads up to a batch past it.
+  plan->tr.resize(static_cast<std::size_t>(n + Batch));
+  plan->ti.resize(static_cast<std::size_t>(n + Batch));
   for (int64_t k1 = 0; k1 < plan->n1; ++k1)
     for (int64_t j2 = 0; j2 < plan->n2; ++j2)
       Root(k1 * j2, n, plan->tr[k1 * plan->n2 + j2], plan->ti[k1 * plan->n2 + j2]);
@@ -119,10 +137,33 @@ std::unique_ptr<Split_Plan> Build_Split(int64_t n) {
 // Tables kept per thread for the most recent lengths.
 constexpr std::size_t Cache_Lengths = 24;
 
+// Scratch that only grows, aligned for the widest vectors (the alignment of
+// a vector type depends on the instruction set it is compiled for, so
+// containers of V cannot be trusted with it).
+struct Scratch {
+  float* data = nullptr;
+  int64_t size = 0;
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() { ::operator delete(data, std::align_val_t{64}); }
+  float* Grow(int64_t floats) {
+    if (size < floats) {
+      ::operator delete(data, std::align_val_t{64});
+      data = nullptr;
+      size = 0;
+      data = static_cast<float*>(
+          ::operator new(static_cast<std::size_t>(floats) * sizeof(float), std::align_val_t{64}));
+      size = floats;
+    }
+    return data;
+  }
+};
+
 struct Thread_State {
   std::vector<std::shared_ptr<Length_Plan>> plans;
-  std::vector<float> kernel;  // two buffers of re and im
-  std::vector<float> rows;    // re and im of a split line
+  Scratch kernel;  // two buffers of re and im, batches or single lines
+  Scratch rows;    // the rows of a split line
 };
 
 Thread_State& State() {
@@ -151,47 +192,37 @@ const Split_Plan& Split_Of(Length_Plan& p) {
   return *p.split;
 }
 
-float* Grow(std::vector<float>& v, int64_t size) {
-  if (static_cast<int64_t>(v.size()) < size) {
-    v.clear();
-    v.shrink_to_fit();
-    v.resize(static_cast<std::size_t>(size));
-  }
-  return v.data();
-}
-
 // ---------------------------------------------------------------------------
-// Passes. Data are split into re and im arrays; a row is L = s*S0 floats
-// (S0 lines side by side, s the count of sub-transforms already interleaved).
-// Every loop over a row runs in steps of S0 so that with S0 = 8 its trip
-// count is known and the body vectorises.
+// Passes. Data are split into re and im arrays of elements T: a float for a
+// single line, or a vector of eight floats for a batch of eight lines side
+// by side, so that every operation of a batch is a vector operation. A row
+// is L = s elements, s the count of sub-transforms already interleaved.
 
-template <int S0, class F>
+template <class F>
 inline void Row(int64_t L, F&& f) {
-  for (int64_t i = 0; i < L; i += S0) {
 #pragma GCC ivdep
-    for (int b = 0; b < S0; ++b) f(i + b);
-  }
+  for (int64_t k = 0; k < L; ++k) f(k);
 }
 
+template <class T>
 struct Rows {
-  const float* xr;
-  const float* xi;
-  float* yr;
-  float* yi;
+  const T* xr;
+  const T* xi;
+  T* yr;
+  T* yi;
 };
 
-template <int S0>
-void Pass_2(const Pass& ps, int64_t L, const Rows& d) {
+template <class T>
+void Pass_2(const Pass& ps, int64_t L, const Rows<T>& d) {
   const int64_t m = ps.m;
   for (int64_t p = 0; p < m; ++p) {
-    const float *a0r = d.xr + L * p, *a0i = d.xi + L * p;
-    const float *a1r = d.xr + L * (p + m), *a1i = d.xi + L * (p + m);
-    float *y0r = d.yr + L * 2 * p, *y0i = d.yi + L * 2 * p;
-    float *y1r = y0r + L, *y1i = y0i + L;
+    const T *a0r = d.xr + L * p, *a0i = d.xi + L * p;
+    const T *a1r = d.xr + L * (p + m), *a1i = d.xi + L * (p + m);
+    T *y0r = d.yr + L * 2 * p, *y0i = d.yi + L * 2 * p;
+    T *y1r = y0r + L, *y1i = y0i + L;
     if (p == 0) {
-      Row<S0>(L, [&](int64_t k) {
-        const float ar = a0r[k], ai = a0i[k], br = a1r[k], bi = a1i[k];
+      Row(L, [&](int64_t k) {
+        const auto ar = a0r[k], ai = a0i[k], br = a1r[k], bi = a1i[k];
         y0r[k] = ar + br;
         y0i[k] = ai + bi;
         y1r[k] = ar - br;
@@ -199,11 +230,11 @@ void Pass_2(const Pass& ps, int64_t L, const Rows& d) {
       });
     } else {
       const float wr = ps.wr[p], wi = ps.wi[p];
-      Row<S0>(L, [&](int64_t k) {
-        const float ar = a0r[k], ai = a0i[k], br = a1r[k], bi = a1i[k];
+      Row(L, [&](int64_t k) {
+        const auto ar = a0r[k], ai = a0i[k], br = a1r[k], bi = a1i[k];
         y0r[k] = ar + br;
         y0i[k] = ai + bi;
-        const float cr = ar - br, ci = ai - bi;
+        const auto cr = ar - br, ci = ai - bi;
         y1r[k] = cr * wr - ci * wi;
         y1i[k] = cr * wi + ci * wr;
       });
@@ -211,26 +242,26 @@ void Pass_2(const Pass& ps, int64_t L, const Rows& d) {
   }
 }
 
-template <int S0>
-void Pass_3(const Pass& ps, int64_t L, const Rows& d) {
+template <class T>
+void Pass_3(const Pass& ps, int64_t L, const Rows<T>& d) {
   const int64_t m = ps.m;
   constexpr float h = 0.86602540378443865f;
   for (int64_t p = 0; p < m; ++p) {
-    const float *a0r = d.xr + L * p, *a0i = d.xi + L * p;
-    const float *a1r = a0r + L * m, *a1i = a0i + L * m;
-    const float *a2r = a1r + L * m, *a2i = a1i + L * m;
-    float *y0r = d.yr + L * 3 * p, *y0i = d.yi + L * 3 * p;
-    float *y1r = y0r + L, *y1i = y0i + L, *y2r = y1r + L, *y2i = y1i + L;
+    const T *a0r = d.xr + L * p, *a0i = d.xi + L * p;
+    const T *a1r = a0r + L * m, *a1i = a0i + L * m;
+    const T *a2r = a1r + L * m, *a2i = a1i + L * m;
+    T *y0r = d.yr + L * 3 * p, *y0i = d.yi + L * 3 * p;
+    T *y1r = y0r + L, *y1i = y0i + L, *y2r = y1r + L, *y2i = y1i + L;
     const float w1r = p ? ps.wr[2 * p] : 1.0f, w1i = p ? ps.wi[2 * p] : 0.0f;
     const float w2r = p ? ps.wr[2 * p + 1] : 1.0f, w2i = p ? ps.wi[2 * p + 1] : 0.0f;
     auto body = [&](int64_t k, auto twiddled) {
-      const float sr = a1r[k] + a2r[k], si = a1i[k] + a2i[k];
-      const float dr = a1r[k] - a2r[k], di = a1i[k] - a2i[k];
-      const float tr = a0r[k] - 0.5f * sr, ti = a0i[k] - 0.5f * si;
+      const auto sr = a1r[k] + a2r[k], si = a1i[k] + a2i[k];
+      const auto dr = a1r[k] - a2r[k], di = a1i[k] - a2i[k];
+      const auto tr = a0r[k] - 0.5f * sr, ti = a0i[k] - 0.5f * si;
       y0r[k] = a0r[k] + sr;
       y0i[k] = a0i[k] + si;
-      const float c1r = tr + h * di, c1i = ti - h * dr;
-      const float c2r = tr - h * di, c2i = ti + h * dr;
+      const auto c1r = tr + h * di, c1i = ti - h * dr;
+      const auto c2r = tr - h * di, c2i = ti + h * dr;
       if constexpr (decltype(twiddled)::value) {
         y1r[k] = c1r * w1r - c1i * w1i;
         y1i[k] = c1r * w1i + c1i * w1r;
@@ -244,36 +275,36 @@ void Pass_3(const Pass& ps, int64_t L, const Rows& d) {
       }
     };
     if (p == 0)
-      Row<S0>(L, [&](int64_t k) { body(k, std::false_type{}); });
+      Row(L, [&](int64_t k) { body(k, std::false_type{}); });
     else
-      Row<S0>(L, [&](int64_t k) { body(k, std::true_type{}); });
+      Row(L, [&](int64_t k) { body(k, std::true_type{}); });
   }
 }
 
-template <int S0>
-void Pass_4(const Pass& ps, int64_t L, const Rows& d) {
+template <class T>
+void Pass_4(const Pass& ps, int64_t L, const Rows<T>& d) {
   const int64_t m = ps.m;
   for (int64_t p = 0; p < m; ++p) {
-    const float *a0r = d.xr + L * p, *a0i = d.xi + L * p;
-    const float *a1r = a0r + L * m, *a1i = a0i + L * m;
-    const float *a2r = a1r + L * m, *a2i = a1i + L * m;
-    const float *a3r = a2r + L * m, *a3i = a2i + L * m;
-    float *y0r = d.yr + L * 4 * p, *y0i = d.yi + L * 4 * p;
-    float *y1r = y0r + L, *y1i = y0i + L, *y2r = y1r + L, *y2i = y1i + L;
-    float *y3r = y2r + L, *y3i = y2i + L;
+    const T *a0r = d.xr + L * p, *a0i = d.xi + L * p;
+    const T *a1r = a0r + L * m, *a1i = a0i + L * m;
+    const T *a2r = a1r + L * m, *a2i = a1i + L * m;
+    const T *a3r = a2r + L * m, *a3i = a2i + L * m;
+    T *y0r = d.yr + L * 4 * p, *y0i = d.yi + L * 4 * p;
+    T *y1r = y0r + L, *y1i = y0i + L, *y2r = y1r + L, *y2i = y1i + L;
+    T *y3r = y2r + L, *y3i = y2i + L;
     const float* w = ps.wr.data() + 3 * p;
     const float* v = ps.wi.data() + 3 * p;
     const float w1r = w[0], w1i = v[0], w2r = w[1], w2i = v[1], w3r = w[2], w3i = v[2];
     auto body = [&](int64_t k, auto twiddled) {
-      const float t0r = a0r[k] + a2r[k], t0i = a0i[k] + a2i[k];
-      const float t1r = a0r[k] - a2r[k], t1i = a0i[k] - a2i[k];
-      const float t2r = a1r[k] + a3r[k], t2i = a1i[k] + a3i[k];
-      const float t3r = a1r[k] - a3r[k], t3i = a1i[k] - a3i[k];
+      const auto t0r = a0r[k] + a2r[k], t0i = a0i[k] + a2i[k];
+      const auto t1r = a0r[k] - a2r[k], t1i = a0i[k] - a2i[k];
+      const auto t2r = a1r[k] + a3r[k], t2i = a1i[k] + a3i[k];
+      const auto t3r = a1r[k] - a3r[k], t3i = a1i[k] - a3i[k];
       y0r[k] = t0r + t2r;
       y0i[k] = t0i + t2i;
-      const float c2r = t0r - t2r, c2i = t0i - t2i;
-      const float c1r = t1r + t3i, c1i = t1i - t3r;
-      const float c3r = t1r - t3i, c3i = t1i + t3r;
+      const auto c2r = t0r - t2r, c2i = t0i - t2i;
+      const auto c1r = t1r + t3i, c1i = t1i - t3r;
+      const auto c3r = t1r - t3i, c3i = t1i + t3r;
       if constexpr (decltype(twiddled)::value) {
         y1r[k] = c1r * w1r - c1i * w1i;
         y1i[k] = c1r * w1i + c1i * w1r;
@@ -291,25 +322,25 @@ void Pass_4(const Pass& ps, int64_t L, const Rows& d) {
       }
     };
     if (p == 0)
-      Row<S0>(L, [&](int64_t k) { body(k, std::false_type{}); });
+      Row(L, [&](int64_t k) { body(k, std::false_type{}); });
     else
-      Row<S0>(L, [&](int64_t k) { body(k, std::true_type{}); });
+      Row(L, [&](int64_t k) { body(k, std::true_type{}); });
   }
 }
 
-template <int S0>
-void Pass_5(const Pass& ps, int64_t L, const Rows& d) {
+template <class T>
+void Pass_5(const Pass& ps, int64_t L, const Rows<T>& d) {
   const int64_t m = ps.m;
   constexpr float c1 = 0.30901699437494742f, s1 = 0.95105651629515357f;
   constexpr float c2 = -0.80901699437494742f, s2 = 0.58778525229247313f;
   for (int64_t p = 0; p < m; ++p) {
-    const float *a0r = d.xr + L * p, *a0i = d.xi + L * p;
-    const float *a1r = a0r + L * m, *a1i = a0i + L * m;
-    const float *a2r = a1r + L * m, *a2i = a1i + L * m;
-    const float *a3r = a2r + L * m, *a3i = a2i + L * m;
-    const float *a4r = a3r + L * m, *a4i = a3i + L * m;
-    float* yr[5];
-    float* yi[5];
+    const T *a0r = d.xr + L * p, *a0i = d.xi + L * p;
+    const T *a1r = a0r + L * m, *a1i = a0i + L * m;
+    const T *a2r = a1r + L * m, *a2i = a1i + L * m;
+    const T *a3r = a2r + L * m, *a3i = a2i + L * m;
+    const T *a4r = a3r + L * m, *a4i = a3i + L * m;
+    T* yr[5];
+    T* yi[5];
     for (int u = 0; u < 5; ++u) {
       yr[u] = d.yr + L * (5 * p + u);
       yi[u] = d.yi + L * (5 * p + u);
@@ -320,22 +351,22 @@ void Pass_5(const Pass& ps, int64_t L, const Rows& d) {
         wr[u] = ps.wr[4 * p + u - 1];
         wi[u] = ps.wi[4 * p + u - 1];
       }
-    float *y0r = yr[0], *y0i = yi[0], *y1r = yr[1], *y1i = yi[1], *y2r = yr[2], *y2i = yi[2];
-    float *y3r = yr[3], *y3i = yi[3], *y4r = yr[4], *y4i = yi[4];
+    T *y0r = yr[0], *y0i = yi[0], *y1r = yr[1], *y1i = yi[1], *y2r = yr[2], *y2i = yi[2];
+    T *y3r = yr[3], *y3i = yi[3], *y4r = yr[4], *y4i = yi[4];
     auto body = [&](int64_t k, auto twiddled) {
-      const float p1r = a1r[k] + a4r[k], p1i = a1i[k] + a4i[k];
-      const float m1r = a1r[k] - a4r[k], m1i = a1i[k] - a4i[k];
-      const float p2r = a2r[k] + a3r[k], p2i = a2i[k] + a3i[k];
-      const float m2r = a2r[k] - a3r[k], m2i = a2i[k] - a3i[k];
-      const float x0r = a0r[k], x0i = a0i[k];
+      const auto p1r = a1r[k] + a4r[k], p1i = a1i[k] + a4i[k];
+      const auto m1r = a1r[k] - a4r[k], m1i = a1i[k] - a4i[k];
+      const auto p2r = a2r[k] + a3r[k], p2i = a2i[k] + a3i[k];
+      const auto m2r = a2r[k] - a3r[k], m2i = a2i[k] - a3i[k];
+      const auto x0r = a0r[k], x0i = a0i[k];
       y0r[k] = x0r + p1r + p2r;
       y0i[k] = x0i + p1i + p2i;
-      const float r1r = x0r + c1 * p1r + c2 * p2r, r1i = x0i + c1 * p1i + c2 * p2i;
-      const float q1r = s1 * m1r + s2 * m2r, q1i = s1 * m1i + s2 * m2i;
-      const float r2r = x0r + c2 * p1r + c1 * p2r, r2i = x0i + c2 * p1i + c1 * p2i;
-      const float q2r = s2 * m1r - s1 * m2r, q2i = s2 * m1i - s1 * m2i;
-      const float o1r = r1r + q1i, o1i = r1i - q1r, o4r = r1r - q1i, o4i = r1i + q1r;
-      const float o2r = r2r + q2i, o2i = r2i - q2r, o3r = r2r - q2i, o3i = r2i + q2r;
+      const auto r1r = x0r + c1 * p1r + c2 * p2r, r1i = x0i + c1 * p1i + c2 * p2i;
+      const auto q1r = s1 * m1r + s2 * m2r, q1i = s1 * m1i + s2 * m2i;
+      const auto r2r = x0r + c2 * p1r + c1 * p2r, r2i = x0i + c2 * p1i + c1 * p2i;
+      const auto q2r = s2 * m1r - s1 * m2r, q2i = s2 * m1i - s1 * m2i;
+      const auto o1r = r1r + q1i, o1i = r1i - q1r, o4r = r1r - q1i, o4i = r1i + q1r;
+      const auto o2r = r2r + q2i, o2i = r2i - q2r, o3r = r2r - q2i, o3i = r2i + q2r;
       if constexpr (decltype(twiddled)::value) {
         y1r[k] = o1r * wr[1] - o1i * wi[1];
         y1i[k] = o1r * wi[1] + o1i * wr[1];
@@ -357,16 +388,16 @@ void Pass_5(const Pass& ps, int64_t L, const Rows& d) {
       }
     };
     if (p == 0)
-      Row<S0>(L, [&](int64_t k) { body(k, std::false_type{}); });
+      Row(L, [&](int64_t k) { body(k, std::false_type{}); });
     else
-      Row<S0>(L, [&](int64_t k) { body(k, std::true_type{}); });
+      Row(L, [&](int64_t k) { body(k, std::true_type{}); });
   }
 }
 
 // Any odd radix: the direct transform by sums and differences of the
 // symmetric pairs, the output rows serving as accumulators.
-template <int S0>
-void Pass_Odd(const Pass& ps, int64_t L, const Rows& d) {
+template <class T>
+void Pass_Odd(const Pass& ps, int64_t L, const Rows<T>& d) {
   const int64_t m = ps.m;
   const int32_t r = ps.radix, h = (r - 1) / 2;
   for (int64_t p = 0; p < m; ++p) {
@@ -375,34 +406,34 @@ void Pass_Odd(const Pass& ps, int64_t L, const Rows& d) {
     auto yr = [&](int32_t u) { return d.yr + L * (r * p + u); };
     auto yi = [&](int32_t u) { return d.yi + L * (r * p + u); };
     {
-      float *y0r = yr(0), *y0i = yi(0);
-      const float *x0r = ar(0), *x0i = ai(0);
-      Row<S0>(L, [&](int64_t k) {
+      T *y0r = yr(0), *y0i = yi(0);
+      const T *x0r = ar(0), *x0i = ai(0);
+      Row(L, [&](int64_t k) {
         y0r[k] = x0r[k];
         y0i[k] = x0i[k];
       });
       for (int32_t t = 1; t < r; ++t) {
-        const float *xr = ar(t), *xi = ai(t);
-        Row<S0>(L, [&](int64_t k) {
+        const T *xr = ar(t), *xi = ai(t);
+        Row(L, [&](int64_t k) {
           y0r[k] += xr[k];
           y0i[k] += xi[k];
         });
       }
     }
     for (int32_t u = 1; u <= h; ++u) {
-      float *Rr = yr(u), *Ri = yi(u), *Sr = yr(r - u), *Si = yi(r - u);
-      const float *x0r = ar(0), *x0i = ai(0);
-      Row<S0>(L, [&](int64_t k) {
+      T *Rr = yr(u), *Ri = yi(u), *Sr = yr(r - u), *Si = yi(r - u);
+      const T *x0r = ar(0), *x0i = ai(0);
+      Row(L, [&](int64_t k) {
         Rr[k] = x0r[k];
         Ri[k] = x0i[k];
-        Sr[k] = 0.0f;
-        Si[k] = 0.0f;
+        Sr[k] = T{};
+        Si[k] = T{};
       });
       for (int32_t t = 1; t <= h; ++t) {
         const int32_t e = static_cast<int32_t>((int64_t{t} * u) % r);
         const float c = ps.cr[e], s = ps.ci[e];
-        const float *ur = ar(t), *ui = ai(t), *vr = ar(r - t), *vi = ai(r - t);
-        Row<S0>(L, [&](int64_t k) {
+        const T *ur = ar(t), *ui = ai(t), *vr = ar(r - t), *vi = ai(r - t);
+        Row(L, [&](int64_t k) {
           Rr[k] += (ur[k] + vr[k]) * c;
           Ri[k] += (ui[k] + vi[k]) * c;
           Sr[k] += (ur[k] - vr[k]) * s;
@@ -416,9 +447,9 @@ void Pass_Odd(const Pass& ps, int64_t L, const Rows& d) {
         wr2 = ps.wr[p * (r - 1) + r - u - 1];
         wi2 = ps.wi[p * (r - 1) + r - u - 1];
       }
-      Row<S0>(L, [&](int64_t k) {
-        const float o1r = Rr[k] + Si[k], o1i = Ri[k] - Sr[k];
-        const float o2r = Rr[k] - Si[k], o2i = Ri[k] + Sr[k];
+      Row(L, [&](int64_t k) {
+        const auto o1r = Rr[k] + Si[k], o1i = Ri[k] - Sr[k];
+        const auto o2r = Rr[k] - Si[k], o2i = Ri[k] + Sr[k];
         Rr[k] = o1r * wr1 - o1i * wi1;
         Ri[k] = o1r * wi1 + o1i * wr1;
         Sr[k] = o2r * wr2 - o2i * wi2;
@@ -429,19 +460,19 @@ void Pass_Odd(const Pass& ps, int64_t L, const Rows& d) {
 }
 
 // Runs every pass, alternating between the two buffers; returns the index
-// (0 or 1) of the buffer that holds the result.
-template <int S0>
-int Run_Kernel(const Kernel_Plan& plan, float* re[2], float* im[2]) {
+// (0 or 1) of the buffer that holds the result. A point is `width` elements.
+template <class T>
+int Run_Passes(const Kernel_Plan& plan, T* re[2], T* im[2], int64_t width) {
   int cur = 0;
-  int64_t L = S0;
+  int64_t L = width;
   for (const Pass& ps : plan.passes) {
-    const Rows d{re[cur], im[cur], re[1 - cur], im[1 - cur]};
+    const Rows<T> d{re[cur], im[cur], re[1 - cur], im[1 - cur]};
     switch (ps.radix) {
-      case 2: Pass_2<S0>(ps, L, d); break;
-      case 3: Pass_3<S0>(ps, L, d); break;
-      case 4: Pass_4<S0>(ps, L, d); break;
-      case 5: Pass_5<S0>(ps, L, d); break;
-      default: Pass_Odd<S0>(ps, L, d); break;
+      case 2: Pass_2<T>(ps, L, d); break;
+      case 3: Pass_3<T>(ps, L, d); break;
+      case 4: Pass_4<T>(ps, L, d); break;
+      case 5: Pass_5<T>(ps, L, d); break;
+      default: Pass_Odd<T>(ps, L, d); break;
     }
     L *= ps.radix;
     cur = 1 - cur;
@@ -449,185 +480,204 @@ int Run_Kernel(const Kernel_Plan& plan, float* re[2], float* im[2]) {
   return cur;
 }
 
+int Run_Kernel(const Kernel_Plan& plan, float* re[2], float* im[2]) {
+  return Run_Passes<float>(plan, re, im, 1);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Where the processor has AVX2, a batch is one 256-bit vector; the same
+// operations in the same order, so the results do not depend on the path.
+__attribute__((target("avx2"), flatten)) int Run_Batch_Wide(const Kernel_Plan& plan, V* re[2],
+                                                            V* im[2]) {
+  return Run_Passes<V>(plan, re, im, 1);
+}
+
+bool Has_Wide() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#endif
+
+// Otherwise a batch is two 128-bit halves, which keeps the butterflies
+// within the sixteen SSE registers.
+int Run_Kernel(const Kernel_Plan& plan, V* re[2], V* im[2]) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (Has_Wide()) return Run_Batch_Wide(plan, re, im);
+#endif
+  V4* r[2] = {reinterpret_cast<V4*>(re[0]), reinterpret_cast<V4*>(re[1])};
+  V4* i[2] = {reinterpret_cast<V4*>(im[0]), reinterpret_cast<V4*>(im[1])};
+  return Run_Passes<V4>(plan, r, i, 2);
+}
+
 // ---------------------------------------------------------------------------
 // Gathers and scatters between the caller's lines and the batch layout
-// (point j of line b at j*S0 + b). Lanes past `count` are zero.
+// (point j of line b is lane b of element j). Lanes past `count` are zero.
 
-template <int S0>
+// Unaligned moves between floats and lane vectors (by reference: a vector
+// of this width is passed differently by value with and without AVX).
+void Load(V& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+void Store(float* p, const V& v) { std::memcpy(p, &v, sizeof v); }
+
+void Load4(V4& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+void Store4(float* p, const V4& v) { std::memcpy(p, &v, sizeof v); }
+
+// Eight neighbouring points (lane stride 1) are split into re and im by
+// 128-bit shuffles; other lanes are read one by one, line after line.
 void Gather(const Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count,
-            int64_t n, float scale, bool conj, float* xr, float* xi) {
+            int64_t n, float scale, bool conj, V* xr, V* xi) {
   const float si = conj ? -scale : scale;
-  if (S0 == Batch && count == Batch && lane == 1) {
+  float* fr = reinterpret_cast<float*>(xr);
+  float* fi = reinterpret_cast<float*>(xi);
+  if (count == Batch && lane == 1) {
     for (int64_t j = 0; j < n; ++j) {
       const float* row = reinterpret_cast<const float*>(base + j * step);
-      float* r = xr + j * S0;
-      float* i = xi + j * S0;
-      for (int b = 0; b < S0; ++b) {
-        r[b] = row[2 * b] * scale;
-        i[b] = row[2 * b + 1] * si;
+      for (int h = 0; h < 2; ++h) {
+        V4 a, b;
+        Load4(a, row + 8 * h);
+        Load4(b, row + 8 * h + 4);
+        Store4(fr + j * Batch + 4 * h, __builtin_shufflevector(a, b, 0, 2, 4, 6) * scale);
+        Store4(fi + j * Batch + 4 * h, __builtin_shufflevector(a, b, 1, 3, 5, 7) * si);
       }
     }
     return;
   }
-  if (count == S0) {
-    for (int64_t j = 0; j < n; ++j) {
-      float* r = xr + j * S0;
-      float* i = xi + j * S0;
-      const Complex* row = base + j * step;
-      for (int b = 0; b < S0; ++b) {
-        const Complex v = row[b * lane];
-        r[b] = v.real() * scale;
-        i[b] = v.imag() * si;
-      }
-    }
-    return;
-  }
-  for (int64_t j = 0; j < n; ++j) {
-    float* r = xr + j * S0;
-    float* i = xi + j * S0;
-    for (int b = 0; b < S0; ++b) {
-      if (b < count) {
-        const Complex v = base[b * lane + j * step];
-        r[b] = v.real() * scale;
-        i[b] = v.imag() * si;
-      } else {
-        r[b] = 0.0f;
-        i[b] = 0.0f;
-      }
-    }
-  }
-}
-
-template <int S0>
-void Scatter(Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count, int64_t n,
-             bool conj, const float* yr, const float* yi) {
-  const float si = conj ? -1.0f : 1.0f;
-  if (S0 == Batch && count == Batch && lane == 1) {
-    for (int64_t j = 0; j < n; ++j) {
-      float* row = reinterpret_cast<float*>(base + j * step);
-      const float* r = yr + j * S0;
-      const float* i = yi + j * S0;
-      for (int b = 0; b < S0; ++b) {
-        row[2 * b] = r[b];
-        row[2 * b + 1] = i[b] * si;
-      }
-    }
-    return;
-  }
-  for (int64_t j = 0; j < n; ++j) {
-    const float* r = yr + j * S0;
-    const float* i = yi + j * S0;
-    for (int b = 0; b < count; ++b) base[b * lane + j * step] = Complex(r[b], i[b] * si);
-  }
-}
-
-// Batch gather from split rows: point j of line b at re[b*lane + j].
-void Gather_Rows(const float* re, const float* im, std::ptrdiff_t lane, int64_t count, int64_t n,
-                 float* xr, float* xi) {
   for (int b = 0; b < Batch; ++b) {
     if (b < count) {
-      const float* r = re + b * lane;
-      const float* i = im + b * lane;
+      const Complex* line = base + b * lane;
       for (int64_t j = 0; j < n; ++j) {
-        xr[j * Batch + b] = r[j];
-        xi[j * Batch + b] = i[j];
+        const Complex v = line[j * step];
+        fr[j * Batch + b] = v.real() * scale;
+        fi[j * Batch + b] = v.imag() * si;
       }
     } else {
-      for (int64_t j = 0; j < n; ++j) {
-        xr[j * Batch + b] = 0.0f;
-        xi[j * Batch + b] = 0.0f;
-      }
+      for (int64_t j = 0; j < n; ++j) fr[j * Batch + b] = fi[j * Batch + b] = 0.0f;
     }
   }
 }
 
-// Batch scatter into split columns with rotation: point k of line b goes to
-// re[k*step + b] times W at tr[k*step + b].
-void Scatter_Columns(float* re, float* im, std::ptrdiff_t step, int64_t count, int64_t n,
-                     const float* tr, const float* ti, const float* yr, const float* yi) {
-  if (count == Batch) {
-    for (int64_t k = 0; k < n; ++k) {
-      const float* a = yr + k * Batch;
-      const float* c = yi + k * Batch;
-      const float* wr = tr + k * step;
-      const float* wi = ti + k * step;
-      float* r = re + k * step;
-      float* i = im + k * step;
-#pragma GCC ivdep
-      for (int b = 0; b < Batch; ++b) {
-        r[b] = a[b] * wr[b] - c[b] * wi[b];
-        i[b] = a[b] * wi[b] + c[b] * wr[b];
+void Scatter(Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count, int64_t n,
+             bool conj, const V* yr, const V* yi) {
+  const float si = conj ? -1.0f : 1.0f;
+  const float* fr = reinterpret_cast<const float*>(yr);
+  const float* fi = reinterpret_cast<const float*>(yi);
+  if (count == Batch && lane == 1) {
+    for (int64_t j = 0; j < n; ++j) {
+      float* row = reinterpret_cast<float*>(base + j * step);
+      for (int h = 0; h < 2; ++h) {
+        V4 r, i;
+        Load4(r, fr + j * Batch + 4 * h);
+        Load4(i, fi + j * Batch + 4 * h);
+        i = i * si;
+        Store4(row + 8 * h, __builtin_shufflevector(r, i, 0, 4, 1, 5));
+        Store4(row + 8 * h + 4, __builtin_shufflevector(r, i, 2, 6, 3, 7));
       }
     }
     return;
   }
-  for (int64_t k = 0; k < n; ++k)
-    for (int b = 0; b < count; ++b) {
-      const float a = yr[k * Batch + b], c = yi[k * Batch + b];
-      const float wr = tr[k * step + b], wi = ti[k * step + b];
-      re[k * step + b] = a * wr - c * wi;
-      im[k * step + b] = a * wi + c * wr;
-    }
+  for (int b = 0; b < count; ++b) {
+    Complex* line = base + b * lane;
+    for (int64_t j = 0; j < n; ++j)
+      line[j * step] = Complex(fr[j * Batch + b], fi[j * Batch + b] * si);
+  }
 }
 
+void Gather_One(const Complex* base, std::ptrdiff_t step, int64_t n, float scale, bool conj,
+                float* xr, float* xi) {
+  const float si = conj ? -scale : scale;
+  for (int64_t j = 0; j < n; ++j) {
+    xr[j] = base[j * step].real() * scale;
+    xi[j] = base[j * step].imag() * si;
+  }
+}
+
+void Scatter_One(Complex* base, std::ptrdiff_t step, int64_t n, bool conj, const float* yr,
+                 const float* yi) {
+  const float si = conj ? -1.0f : 1.0f;
+  for (int64_t j = 0; j < n; ++j) base[j * step] = Complex(yr[j], yi[j] * si);
+}
+
+template <class T>
 struct Kernel_Buffers {
-  float* re[2];
-  float* im[2];
+  T* re[2];
+  T* im[2];
 };
 
-Kernel_Buffers Buffers(int64_t points) {
-  float* p = Grow(State().kernel, 4 * points);
+template <class T>
+Kernel_Buffers<T> Buffers(int64_t points) {
+  T* p = reinterpret_cast<T*>(State().kernel.Grow(4 * points * (sizeof(T) / sizeof(float))));
   return {{p, p + 2 * points}, {p + points, p + 3 * points}};
 }
 
 // Batches of up to eight lines through the kernel.
 void Direct_Batches(const Kernel_Plan& plan, int64_t n, const Line_Set& lines,
                     const Line_Options& o) {
-  Kernel_Buffers k = Buffers(n * Batch);
+  Kernel_Buffers<V> k = Buffers<V>(n);
   for (int64_t b0 = 0; b0 < lines.count; b0 += Batch) {
     const int64_t count = lines.count - b0 < Batch ? lines.count - b0 : Batch;
     Complex* base = lines.base + b0 * lines.lane;
-    Gather<Batch>(base, lines.lane, lines.step, count, n, o.scale, o.conj_in, k.re[0], k.im[0]);
-    const int c = Run_Kernel<Batch>(plan, k.re, k.im);
-    Scatter<Batch>(base, lines.lane, lines.step, count, n, o.conj_out, k.re[c], k.im[c]);
+    Gather(base, lines.lane, lines.step, count, n, o.scale, o.conj_in, k.re[0], k.im[0]);
+    const int c = Run_Kernel(plan, k.re, k.im);
+    Scatter(base, lines.lane, lines.step, count, n, o.conj_out, k.re[c], k.im[c]);
   }
 }
 
 // One line at a time, no batching (lengths that do not split).
 void Single_Lines(const Kernel_Plan& plan, int64_t n, const Line_Set& lines,
                   const Line_Options& o) {
-  Kernel_Buffers k = Buffers(n);
+  Kernel_Buffers<float> k = Buffers<float>(n);
   for (int64_t b = 0; b < lines.count; ++b) {
     Complex* base = lines.base + b * lines.lane;
-    Gather<1>(base, 0, lines.step, 1, n, o.scale, o.conj_in, k.re[0], k.im[0]);
-    const int c = Run_Kernel<1>(plan, k.re, k.im);
-    Scatter<1>(base, 0, lines.step, 1, n, o.conj_out, k.re[c], k.im[c]);
+    Gather_One(base, lines.step, n, o.scale, o.conj_in, k.re[0], k.im[0]);
+    const int c = Run_Kernel(plan, k.re, k.im);
+    Scatter_One(base, lines.step, n, o.conj_out, k.re[c], k.im[c]);
   }
 }
 
-// One line of n = n1 n2 points at x[j*step]: the n2 columns x[(j1 n2 + j2)
-// step] are transformed over j1, rotated by W_n^(k1 j2) into the split rows
-// scratch, the n1 rows transformed over j2, and X(k1 + n1 k2) written back.
+// One line of n = n1 n2 points at x[j*step]. The n2 columns x[(j1 n2 + j2)
+// step] are transformed over j1 in batches of eight neighbouring columns and
+// rotated by W_n^(k1 j2); the result goes to the rows scratch already in the
+// batch layout of the rows (eight rows k1 side by side, block K = k1/8 of
+// n2 elements), so that the row transforms over j2 run on the scratch in
+// place and write X(k1 + n1 k2) back to x.
 void Split_Line(const Split_Plan& sp, const Kernel_Plan& col, const Kernel_Plan& row,
                 Complex* x, std::ptrdiff_t step, const Line_Options& o) {
-  const int64_t n1 = sp.n1, n2 = sp.n2, n = n1 * n2;
-  float* tre = Grow(State().rows, 2 * n);
-  float* tim = tre + n;
-  Kernel_Buffers k = Buffers((n1 > n2 ? n1 : n2) * Batch);
+  const int64_t n1 = sp.n1, n2 = sp.n2;
+  const int64_t blocks = (n1 + Batch - 1) / Batch;
+  V* tre = reinterpret_cast<V*>(State().rows.Grow(2 * blocks * n2 * Batch));
+  V* tim = tre + blocks * n2;
+  Kernel_Buffers<V> k = Buffers<V>(n1 > n2 ? n1 : n2);
+  if (n1 % Batch != 0)
+    for (int64_t e = (blocks - 1) * n2; e < blocks * n2; ++e) tre[e] = tim[e] = V{};
 
+  float* fre = reinterpret_cast<float*>(tre);
+  float* fim = reinterpret_cast<float*>(tim);
   for (int64_t j2 = 0; j2 < n2; j2 += Batch) {
     const int64_t count = n2 - j2 < Batch ? n2 - j2 : Batch;
-    Gather<Batch>(x + j2 * step, step, n2 * step, count, n1, o.scale, o.conj_in, k.re[0],
-                  k.im[0]);
-    const int c = Run_Kernel<Batch>(col, k.re, k.im);
-    Scatter_Columns(tre + j2, tim + j2, n2, count, n1, sp.tr.data() + j2, sp.ti.data() + j2,
-                    k.re[c], k.im[c]);
+    Gather(x + j2 * step, step, n2 * step, count, n1, o.scale, o.conj_in, k.re[0], k.im[0]);
+    const int c = Run_Kernel(col, k.re, k.im);
+    const V* yr = k.re[c];
+    const V* yi = k.im[c];
+    for (int64_t k1 = 0; k1 < n1; ++k1) {
+      V wr, wi;
+      Load(wr, sp.tr.data() + k1 * n2 + j2);
+      Load(wi, sp.ti.data() + k1 * n2 + j2);
+      const V vr = yr[k1] * wr - yi[k1] * wi, vi = yr[k1] * wi + yi[k1] * wr;
+      float zr[Batch], zi[Batch];
+      Store(zr, vr);
+      Store(zi, vi);
+      const int64_t at = ((k1 / Batch) * n2 + j2) * Batch + k1 % Batch;
+      for (int b = 0; b < count; ++b) {
+        fre[at + b * Batch] = zr[b];
+        fim[at + b * Batch] = zi[b];
+      }
+    }
   }
-  for (int64_t k1 = 0; k1 < n1; k1 += Batch) {
-    const int64_t count = n1 - k1 < Batch ? n1 - k1 : Batch;
-    Gather_Rows(tre + k1 * n2, tim + k1 * n2, n2, count, n2, k.re[0], k.im[0]);
-    const int c = Run_Kernel<Batch>(row, k.re, k.im);
-    Scatter<Batch>(x + k1 * step, step, n1 * step, count, n2, o.conj_out, k.re[c], k.im[c]);
+  for (int64_t K = 0; K < blocks; ++K) {
+    const int64_t count = n1 - K * Batch < Batch ? n1 - K * Batch : Batch;
+    V* re[2] = {tre + K * n2, k.re[1]};
+    V* im[2] = {tim + K * n2, k.im[1]};
+    const int c = Run_Kernel(row, re, im);
+    Scatter(x + K * Batch * step, step, n1 * step, count, n2, o.conj_out, re[c], im[c]);
   }
 }
 
@@ -647,7 +697,7 @@ void Transform_Lines(int64_t n, const Line_Set& lines, const Line_Options& optio
   const bool split = lines.count == 1 ? n >= Split_Min : n > Direct_Max;
   if (split) {
     const Split_Plan& sp = Split_Of(*plan);
-    if (sp.n1 >= Batch) {
+    if (sp.n1 > 1) {
       const std::shared_ptr<Length_Plan> p1 = Plan_For(sp.n1), p2 = Plan_For(sp.n2);
       const Kernel_Plan& col = Kernel_Of(*p1);
       const Kernel_Plan& row = Kernel_Of(*p2);
