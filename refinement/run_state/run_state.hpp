@@ -30,6 +30,21 @@
 // objects indexed with the lower bounds of their declared ranges through
 // operator(), first index fastest.
 //
+// Where the phase parameter tables also hold per-phase or per-pattern
+// values (model numbers, cell constants, preferred-orientation axes, scale
+// counts), these live in Phase(j) and Phase_Pat(j, p); PhP holds only the
+// 1800 slots. Names that the control-file writer uses for the same fields:
+// K_Augmented is Nvk_Sign, MagDom_Index Dom_Set, Phase_Contrib Contrib,
+// Space_Group_Symbol Spg_Symbol, Cell_Comment Cell_Info, Special_Slot_Base
+// Last_Further_Slot, TLS_Name(i) and Amp_Name(i) Further_Labels[97 + i - 1],
+// Kvec_Value/Code/Param_No Prop_Vectors/Prop_Vector_Codes/
+// Prop_Vector_Param_No, Mag_Mat_Index Mag_Rot_Num, Dep_Mat_Index Dep_Rot_Num,
+// Basis_Imag_Flags Ri_Indicator, Fixed_Symmetry Ops_Fixed, Bvs_Flag
+// Bvs_Word, Shift_Rule Shift_Conditions, Pref_Axes PO_Directions,
+// Refl_File_Name HKL_File, NBCKGD_Sign Nba_Sign, Dom_Count N_Dom, Pop_Value/
+// Pop_Code/Pop_Param_No Dom_Pop/Dom_Pop_Code/Dom_Pop_Param, Mode_Flag
+// Amplitude_Flags, N_Vectors N_vector_modes.
+//
 // Texts are std::string without trailing blanks; the declared length is
 // given beside each field. Reals are float, integers int32_t. A record
 // constructed with its member defaults holds the values that the reset

@@ -129,6 +129,12 @@ TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {
   EXPECT_EQ(vdl::messages::Recorded().stops, std::vector<int>{1});
   EXPECT_FALSE(qd::Arr.NAMPAR.Allocated());
   EXPECT_FALSE(qd::Arr.WGHT.Allocated());
+  // A count wider than its ten columns shows as asterisks, as (a,i10,a) writes it.
+  qd::Allocate_Refinement_Arrays();
+  qd::Arr.Allocated_Bytes = 12345678901;
+  vdl::messages::Start_Recording();
+  EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop);
+  EXPECT_EQ(Recorded_Lines().at(1), " =>     Already allocated memory: ********** bytes");
 }
 
 TEST_F(Arrays_Test, RjacBeyondMemoryIsReportedWithTheRowsBeforeIt) {
