@@ -100,6 +100,7 @@ TEST_F(Arrays_Test, ExtentsAndInitialWeights) {
   EXPECT_EQ(qd::Arr.Mhv.Extent[0], 3);
   EXPECT_EQ(qd::Arr.REFS.Size, 50u * 6u);
   EXPECT_EQ(qd::Arr.SOLUC.Extent[1], 10);
+  EXPECT_FALSE(qd::Arr.SPEC_REF(50, 1));
   ASSERT_EQ(qd::Arr.WGHT.Size, 1u);
   const qd::Wght_Record& w = qd::Arr.WGHT(1);
   EXPECT_FALSE(w.Wght_Refine);
