@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "codes/code_form.hpp"
-#include "state_fixture.hpp"
+#include "codes/testing/state_fixture.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// A clean refinement state for the tests: one pattern, one phase that
+// Test support: a clean refinement state: one pattern, one phase that
 // contributes to it, VALX allocated, messages recorded.
 #include <algorithm>
 #include <memory>
