@@ -319,3 +319,49 @@ TEST(CountCodes, AtomsFixedAndHighestNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DecodeCodes, VariantsWithoutNumbering) {
+  Fresh_State();
+  Pcr.Aut = true;
+  Pcr.NREFPAR = 9;
+  Phase(1).Nat = 2;
+  Atom_Code(1, 1) = 31.0f;
+  Atom_Code(2, 1) = 0.5f;  // bare: no numbering here
+  Phase(1).Dom_Set = 1;
+  MagDom(1).N_Dom = 2;
+  MagDom(1).Dom_Chiral = true;
+  MagDom(1).Dom_Pop_Code[0] = {41.0f, 51.0f};
+  MagDom(1).Dom_Pop_Code[1] = {61.0f, 71.0f};
+  int32_t nmax = -1;
+  qd::codes::Decode_All_Codes(nmax);
+  EXPECT_EQ(nmax, 6);
+  EXPECT_FALSE(Pcr.Codes_Decoded);
+  EXPECT_EQ(Pcr.NREFPAR, 9);
+  EXPECT_EQ(Atom_Param_No(2, 1), 0);
+  EXPECT_FLOAT_EQ(Atom_Code(2, 1), 0.5f);
+  // With chirality the last domain keeps its population, not its chirality.
+  EXPECT_EQ(MagDom(1).Dom_Pop_Param[0][1], 5);
+  EXPECT_EQ(MagDom(1).Dom_Pop_Param[1][0], 6);
+  EXPECT_EQ(MagDom(1).Dom_Pop_Param[1][1], 0);
+
+  // One phase's atoms, codes cleared first.
+  Fresh_State();
+  Phase(1).Nat = 1;
+  Phase(2).Nat = 1;
+  Atom_Code(1, 1) = 31.0f;
+  Atom_Code(2, 1) = 41.0f;
+  Atom(2).N_t = 2;
+  nmax = 7;
+  qd::codes::Decode_Phase_Atom_Codes(2, 1, 1, nmax, false);
+  EXPECT_EQ(nmax, 7);
+  EXPECT_EQ(Atom_Param_No(2, 1), 4);
+  EXPECT_EQ(Atom_Param_No(1, 1), 0);
+  EXPECT_EQ(Phase(2).Atom_Level, 1);
+  qd::codes::Decode_Phase_Atom_Codes(1, 1, 0, nmax, true);
+  EXPECT_EQ(Atom_Param_No(1, 1), 0);
+  EXPECT_FLOAT_EQ(Atom_Code(1, 1), 0.0f);
+}
+
+}  // namespace
