@@ -1,0 +1,68 @@
+#pragma once
+// Shared pieces of the control-file reader, not part of its interface.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/records.hpp"
+
+namespace qd::pcr_reader::detail {
+
+// Reads the next data line against mask into targets, in the order of the
+// mask. False (FindFMT_Error set) when the line cannot be read or checked.
+bool Read_Data(std::string_view mask, std::initializer_list<records::Target> targets,
+               std::string* line_out = nullptr);
+
+// The same with the targets given as a span (for long lists).
+bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targets,
+                    std::string* line_out = nullptr);
+
+// n reals of consecutive slots: values[first..first+n-1] (1-based slots of a
+// slot accessor) read from one data line of mask "f" x n.
+template <typename Slot>
+bool Read_Slots(std::int32_t n, Slot slot) {
+  std::vector<records::Target> t;
+  t.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t k = 0; k < n; ++k) t.emplace_back(slot(k));
+  return Read_Data_Span(std::string(static_cast<std::size_t>(n), 'f'), t);
+}
+
+// An integer right-justified in width columns, as I<width> writes it.
+std::string I_Field(std::int32_t value, int width);
+
+// True when text holds key (plain case-sensitive search).
+inline bool Has(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
+
+// Free-format read of the targets from text; false when it fails.
+bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets);
+
+// Reader_Error for a feature the reader does not handle yet (code 100).
+void Not_Supported(std::string_view feature, std::int32_t phase = 0);
+
+// Opens a reflection file named by a FILE_HKL command and gives its second
+// line (empty when it has none); false when the file cannot be opened.
+bool Read_Reflection_File_Head(const std::string& file, std::string& second);
+
+// The per-section readers, called in file order.
+void Read_Instrument_Lines();       // instrument, VARY/FIX, cycle, background, excluded, scattering
+void Read_Pattern_Sections();       // refined count, pattern lines, phases, closing lines
+void Read_Phase_Section(std::int32_t iph, std::int32_t& nat);
+void Read_Space_Group(std::int32_t iph);
+void Read_Magnetic_Section(std::int32_t iph);
+void Read_Atom_Lines(std::int32_t iph, std::int32_t nat);
+void Read_Profile_Params(std::int32_t iph);
+void Read_Phase_Restraints(std::int32_t iph);
+void Read_Closing_Lines();
+
+// State of one reading shared by the section readers.
+struct Reading {
+  bool Single_File = true;  // no NPATT header
+  std::int32_t Plot_Request = 0;
+  bool Has_Plot_Request = false;
+};
+inline Reading Now;
+
+}  // namespace qd::pcr_reader::detail

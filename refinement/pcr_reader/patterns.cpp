@@ -1,0 +1,237 @@
+// The pattern sections: number of refined parameters, the pattern lines with
+// their background coefficients, the phases in order, and the run-control
+// lines after the last phase.
+#include <cmath>
+#include <cstdlib>
+
+#include "common/text.hpp"
+#include "pcr_reader/internal.hpp"
+#include "pcr_reader/source.hpp"
+#include "run_state/run_state.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::pcr_reader::detail {
+
+namespace fmt = vdl::strings;
+
+namespace {
+
+constexpr float Vary_Limit = 0.001f;
+
+// VARY switches a code on only when it is not refined yet; FIX clears it.
+void Vary_Code(float& code) {
+  if (std::abs(code) < Vary_Limit) code = 1.0f;
+}
+
+// Applies the VARY and FIX words of pattern ip to its slots.
+void Apply_Words(std::int32_t ip, std::string_view vary_word, std::string_view fix_word,
+                 std::initializer_list<std::int32_t> slots) {
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  if (pc.Vary_Given && !vary_word.empty() && Has(pc.Vary_Line, vary_word))
+    for (std::int32_t k : slots) Vary_Code(Pattern_Code(k, ip));
+  if (pc.Fix_Given && !fix_word.empty() && Has(pc.Fix_Line, fix_word))
+    for (std::int32_t k : slots) Pattern_Code(k, ip) = 0.0f;
+}
+
+// The number n after a word of a VARY or FIX line (0 when none reads).
+std::int32_t Number_After(std::string_view line, std::string_view word) {
+  const std::size_t at = line.find(word);
+  std::int32_t n = 0;
+  if (at == std::string_view::npos || !Read_Free(line.substr(at + word.size()), {n})) return 0;
+  return n;
+}
+
+// One group of six background values and their codes from slot first.
+bool Read_Group(std::int32_t ip, std::int32_t first) {
+  Pattern_Params& p = Pattern(ip);
+  auto value = [&](std::int32_t k) -> float& { return p.Value[static_cast<std::size_t>(first - 1 + k)]; };
+  auto code = [&](std::int32_t k) -> float& { return p.Code[static_cast<std::size_t>(first - 1 + k)]; };
+  return Read_Slots(6, value) && Read_Slots(6, code);
+}
+
+// True when the next line is a comment; the comment is consumed, any other
+// line is given back.
+bool Comment_Follows() {
+  std::string line;
+  if (Take_Line(line) != records::Ok) return false;
+  if (!Left_Adjusted(line).empty() && Left_Adjusted(line)[0] == '!') return true;
+  Give_Back();
+  return false;
+}
+
+bool Read_Background(std::int32_t ip) {
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  Pattern_Params& p = Pattern(ip);
+  const std::int32_t kind = pc.Nba_Sign * pc.NBCKGD;
+  switch (kind) {
+    case 0:
+      if (!Read_Group(ip, 14)) return false;
+      break;
+    case 1: {
+      for (std::int32_t k = 14; k <= 17; ++k) {
+        Pattern_Value(k, ip) = k == 14 ? 1.0f : 0.0f;
+        Pattern_Code(k, ip) = 0.0f;
+      }
+      auto value = [&](std::int32_t k) -> float& { return p.Value[static_cast<std::size_t>(13 + k)]; };
+      auto code = [&](std::int32_t k) -> float& { return p.Code[static_cast<std::size_t>(13 + k)]; };
+      if (!Read_Slots(4, value) || !Read_Slots(4, code)) return false;
+      if (Pattern_Value(14, ip) < 1.0e-10f) Pattern_Value(14, ip) = 1.0f;
+      return true;
+    }
+    case -1:
+      if (!Read_Group(ip, 14) || !Read_Group(ip, 26) || !Read_Group(ip, 32)) return false;
+      for (std::int32_t k = 32; k <= 37; ++k)
+        if (Pattern_Value(k, ip) <= 1.0e-5f) Pattern_Value(k, ip) = 1.0f;
+      break;
+    case -2:
+      return Read_Data("f", {p.Bck_Window});
+    case -3:
+      if (!Read_Group(ip, 14) || !Read_Group(ip, 20)) return false;
+      break;
+    case -4:
+    case -5:
+      if (!Read_Group(ip, 14) || !Read_Group(ip, 20)) return false;
+      if (!Comment_Follows() && !Read_Group(ip, 26)) return false;
+      if (kind == -5 && !Comment_Follows() && !Read_Group(ip, 32)) return false;
+      break;
+    default:
+      return true;  // background points, read with the cycle lines
+  }
+  const std::int32_t vary_n = pc.Vary_Given ? Number_After(pc.Vary_Line, "back_") : 0;
+  const std::int32_t fix_n = pc.Fix_Given ? Number_After(pc.Fix_Line, "back_") : 0;
+  for (std::int32_t k = 14; k <= std::min(13 + vary_n, Pattern_Slots); ++k) Vary_Code(Pattern_Code(k, ip));
+  for (std::int32_t k = 14; k <= std::min(13 + fix_n, Pattern_Slots); ++k) Pattern_Code(k, ip) = 0.0f;
+  return true;
+}
+
+bool Read_Pattern_Line(std::int32_t ip) {
+  Pcr_Pattern& pc = Pcr_Pat(ip);
+  Pattern_Params& p = Pattern(ip);
+  if (!Read_Data("ffffffffi", {p.Value[0], p.Code[0], p.Value[1], p.Code[1], p.Value[2], p.Code[2],
+                               p.Value[8], p.Code[8], p.MORE}))
+    return false;
+  Apply_Words(ip, "zero", "zero", {1});
+  Apply_Words(ip, "sycos", "sycos", {2});
+  Apply_Words(ip, "dtt1", "dtt1", {2});
+  Apply_Words(ip, "sysin", "sysin", {3});
+  Apply_Words(ip, "dtt2", "dtt2", {3});
+  const bool dispersive = pc.IXUNIT == 1 || pc.IXUNIT == 2;
+  if (dispersive) {
+    const Irf_Values& irf = Irf(ip);
+    p.Dtt1_Eff = Pattern_Value(2, ip) + irf.Dtt1_i;
+    p.Dtt2_Eff = Pattern_Value(3, ip) + irf.Dtt2_i;
+    float& bank = Pattern_Value(9, ip);
+    if (bank <= 2.0f) {
+      p.Bank_2Theta = static_cast<float>(2.0 * std::asin(static_cast<double>(bank) / 2.0) * 180.0 / M_PI);
+    } else {
+      p.Bank_2Theta = bank;
+      bank = static_cast<float>(2.0 * std::sin(static_cast<double>(bank) / 2.0 * M_PI / 180.0));
+    }
+    Pattern_Code(9, ip) = 0.0f;
+    if (pc.IXUNIT == 2 && pc.IRESO == 0 && p.Dtt1_Eff <= 1.0e-6f && bank >= 0.001f) {
+      Pattern_Value(2, ip) = 12.398419f / bank;
+      p.Dtt1_Eff = Pattern_Value(2, ip);
+    }
+    if (pc.NPROF == 10) {
+      auto value = [&](std::int32_t k) -> float& { return p.Value[static_cast<std::size_t>(3 + k)]; };
+      auto code = [&](std::int32_t k) -> float& { return p.Code[static_cast<std::size_t>(3 + k)]; };
+      if (!Read_Slots(5, value) || !Read_Slots(5, code)) return false;
+      Apply_Words(ip, "Zt", "Zt", {4});
+      Apply_Words(ip, "dtt1t", "dtt1t", {5});
+      Apply_Words(ip, "dtt2t", "dtt2t", {6});
+      Apply_Words(ip, "xcross", "xcross", {7});
+      Apply_Words(ip, "width", "width", {8});
+      p.Dtt1t_Eff = Pattern_Value(5, ip) + irf.Dtt1t_i;
+      p.Dtt2t_Eff = Pattern_Value(6, ip) + irf.Dtt2t_i;
+    }
+  }
+  if (p.MORE == 1 || p.MORE == 3) {
+    if (!Read_Data("ffffff", {p.Value[9], p.Code[9], p.Value[10], p.Code[10], p.Value[11], p.Code[11]}))
+      return false;
+    Apply_Words(ip, "P0", "P0", {10});
+    Apply_Words(ip, "Cp", "Cp", {11});
+    Apply_Words(ip, "Tau", "Tau", {12});
+    Apply_Words(ip, "", "Microabs", {10, 11, 12});
+  }
+  if (p.MORE == 2 || p.MORE == 3) {
+    std::int32_t n = 0;
+    std::array<float, 10> c{};
+    if (!Read_Data("iffffffffff", {n, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]}))
+      return false;
+    if (n > Max_Bck_Profiles || n < 0) {
+      Reader_Error(100, " Too many profiles contributing to background of pattern# " + std::to_string(ip));
+      return false;
+    }
+    p.N_Bck_Prof = n;
+    for (std::int32_t k = 0; k < n; ++k) p.Value[static_cast<std::size_t>(290 + k)] = c[static_cast<std::size_t>(k)];
+    auto code = [&](std::int32_t k) -> float& { return c[static_cast<std::size_t>(k)]; };
+    if (!Read_Slots(10, code)) return false;
+    for (std::int32_t k = 0; k < n; ++k) p.Code[static_cast<std::size_t>(290 + k)] = c[static_cast<std::size_t>(k)];
+    for (std::int32_t k = 291; k <= 290 + n; ++k) {
+      if (pc.Vary_Given && Has(pc.Vary_Line, "add_back")) Vary_Code(Pattern_Code(k, ip));
+      if (pc.Fix_Given && Has(pc.Fix_Line, "add_back")) Pattern_Code(k, ip) = 0.0f;
+    }
+    std::string line;
+    if (Take_Line(line) == records::Ok) {
+      if (Has(line, "Codes")) {
+        std::array<std::string, Max_Bck_Profiles> names;
+        if (!Read_Data("9999999999",
+                       {records::Target(names[0], 9), records::Target(names[1], 9), records::Target(names[2], 9),
+                        records::Target(names[3], 9), records::Target(names[4], 9), records::Target(names[5], 9),
+                        records::Target(names[6], 9), records::Target(names[7], 9), records::Target(names[8], 9),
+                        records::Target(names[9], 9)}))
+          return false;
+        for (std::int32_t k = 0; k < n; ++k)
+          p.Bck_Prof_Files[static_cast<std::size_t>(k)] = names[static_cast<std::size_t>(k)];
+      } else {
+        Give_Back();
+      }
+    }
+  }
+  return Read_Background(ip);
+}
+
+}  // namespace
+
+void Read_Pattern_Sections() {
+  if (!Read_Data("i", {Pcr.NREFPAR})) return;
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    const std::int32_t job = std::abs(Pcr_Pat(ip).JOBTYP);
+    if (job > 1 && job != 4) Pcr.NREFPAR = 0;
+  }
+  if (Pcr.ICRYG == 0) {
+    for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip)
+      if (!Pcr_Pat(ip).Int_Flag && !Read_Pattern_Line(ip)) return;
+  }
+  if (Pcr.ICRYG == 4) {
+    Pcr.NREFPAR = 0;
+    Pcr.NRELL = 0;
+  }
+  Pcr.Restraints_Present = false;
+  Pcr.Irf4_Present = 0;
+  for (std::int32_t k = 1; k <= Pcr.NPHASE; ++k) {
+    std::int32_t nat = 0;
+    Read_Phase_Section(k, nat);
+    if (fmt::FindFMT_Error != 0) return;
+    const std::int32_t jbt = std::abs(Phase(k).Jbt);
+    if (jbt != 3 && !(jbt == 2 && nat == 0)) {
+      Read_Atom_Lines(k, nat);
+      if (fmt::FindFMT_Error != 0) return;
+    }
+    Read_Profile_Params(k);
+    if (fmt::FindFMT_Error != 0) return;
+    Read_Phase_Restraints(k);
+    if (fmt::FindFMT_Error != 0) return;
+  }
+  Read_Closing_Lines();
+}
+
+void Read_Closing_Lines() {
+  if (Pcr.NRELL != 0) return Not_Supported("limits of parameters (Nre /= 0)");
+  if (Pcr.ICRYG == 2) return Not_Supported("Monte Carlo search controls (Cry = 2)");
+  if (Pcr.ICRYG == 3) return Not_Supported("simulated-annealing controls (Cry = 3)");
+  if (Pcr.ICRYG == 4) return Not_Supported("single-crystal calculation controls (Cry = 4)");
+  if (Pcr.NLIN > 0) return Not_Supported("linear restraints (NLI /= 0)");
+}
+
+}  // namespace qd::pcr_reader::detail

@@ -1,0 +1,45 @@
+#pragma once
+// The control-file reader: Read_Pcr turns the control file open on unit 1
+// into the refinement state (run_state), line by line, from the title to the
+// plot line. It never writes unit 1.
+//
+// On failure it leaves FindFMT_Error non-zero (100 for its own checks, -2 for
+// an unreadable first line and two limits of the profile lines, FindFMT's
+// codes otherwise) with FindFMT_Message describing the failure and naming the
+// line, and returns at once with the state half filled. Only the run driver
+// stops the program.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qd::pcr_reader {
+
+// What the front end keeps for the reader (the run driver sets it before a
+// reading): the sequential-mode switch, the multi-pattern option of a
+// sequence, and whether a missing data-file name is asked for on the
+// keyboard (the console program) or taken as empty (the windowed one).
+struct Front_End {
+  bool Sequential_Mode = false;
+  bool Multi_Pattern_Seq = false;
+  bool Ask_Keyboard = true;
+};
+inline Front_End Caller;
+
+// Reads the whole control file. plot_request, when given, is the plot
+// request of the run (1 plots pattern 1 at each cycle).
+void Read_Pcr(std::optional<std::int32_t> plot_request = std::nullopt);
+
+// Reads the VARY and FIX lines that may follow an instrument line of
+// pattern p.
+void Read_Vary_Commands(std::int32_t p);
+
+// Splits a data-file name into its name and its extension (at most six
+// characters from the dot on) at the last dot after the last path
+// separator; a name without such a dot has an empty extension.
+void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext);
+
+// Fills Nsym, Cen, Laue, Sf_Mult, Sf_Mult_Sq and the operator tables of a
+// phase whose symmetry is given by its symbol (Isy = 0) from its group Spg.
+void Set_Symbol_Phase_Symmetry(std::int32_t iph);
+
+}  // namespace qd::pcr_reader

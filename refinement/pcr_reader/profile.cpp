@@ -1,0 +1,277 @@
+// The profile parameters of a phase for every pattern it contributes to:
+// scale, shape, widths, cell, preferred orientation and asymmetry, the
+// phase's own shifts, then the cell constraints and the metric.
+#include <cmath>
+#include <cstdlib>
+
+#include "cell/metrics.hpp"
+#include "cell/state.hpp"
+#include "codes/codes.hpp"
+#include "common/text.hpp"
+#include "pcr_reader/internal.hpp"
+#include "pcr_reader/source.hpp"
+#include "run_state/run_state.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::pcr_reader::detail {
+
+namespace fmt = vdl::strings;
+
+namespace {
+
+enum class Kind { Constant_Wavelength, Time_Of_Flight, Integrated };
+
+// Reads one line of values of the listed slots and, with codes, the line of
+// their codes (same mask).
+bool Read_Phase_Slots(std::int32_t j, std::int32_t p, std::initializer_list<std::int32_t> slots, bool codes = true,
+                      std::string* line = nullptr) {
+  const std::string mask(slots.size(), 'f');
+  std::vector<records::Target> t;
+  for (std::int32_t k : slots) t.emplace_back(Phase_Value(j, k, p));
+  if (!Read_Data_Span(mask, t, line)) return false;
+  if (!codes) return true;
+  t.clear();
+  for (std::int32_t k : slots) t.emplace_back(Phase_Code(j, k, p));
+  return Read_Data_Span(mask, t);
+}
+
+bool Read_Codes(std::int32_t j, std::int32_t p, std::initializer_list<std::int32_t> slots) {
+  std::vector<records::Target> t;
+  for (std::int32_t k : slots) t.emplace_back(Phase_Code(j, k, p));
+  return Read_Data_Span(std::string(slots.size(), 'f'), t);
+}
+
+std::string Phase_And_Pattern(std::int32_t j, std::int32_t p) {
+  return ", phase " + std::to_string(j) + ", pattern " + std::to_string(p);
+}
+
+// The six numbers of a reflection file's "CELL:" line, read from the first
+// non-blank character after the colon.
+void Check_Cell_File(std::int32_t j, std::int32_t p) {
+  const std::string& file = Phase_Pat(j, p).HKL_File;
+  if (std::abs(Phase(j).Jbt) != 3 || vdl::Used(file).empty()) return;
+  std::string second;
+  if (!Read_Reflection_File_Head(file, second)) {
+    Reader_Error(100, " => Error opening the file " + file + " when checking cell parameters");
+    return;
+  }
+  const std::size_t at = second.find("CELL:");
+  if (at == std::string::npos) return;
+  std::array<float, 6> c{};
+  if (!Read_Free(std::string_view(second).substr(at + 5), {c[0], c[1], c[2], c[3], c[4], c[5]})) return;
+  float diff = 0.0f;
+  for (std::int32_t k = 0; k < 6; ++k) diff += std::abs(c[static_cast<std::size_t>(k)] - Phase_Value(j, 6 + k, p));
+  if (diff > 4.0f)
+    for (std::int32_t k = 0; k < 6; ++k) Phase_Value(j, 6 + k, p) = c[static_cast<std::size_t>(k)];
+}
+
+// The cell of the cell line must be one the cell module accepts.
+bool Check_Cell(std::int32_t j, std::int32_t p) {
+  vdl::cell::Cell_Type cell;
+  vdl::cell::Set_Crystal_Cell({Phase_Value(j, 6, p), Phase_Value(j, 7, p), Phase_Value(j, 8, p)},
+                              {Phase_Value(j, 9, p), Phase_Value(j, 10, p), Phase_Value(j, 11, p)}, cell);
+  if (!vdl::cell::Err_Cell) return true;
+  Reader_Error(100, vdl::cell::Err_Cell_Mess + Phase_And_Pattern(j, p));
+  vdl::cell::Init_Err_Cell();
+  return false;
+}
+
+// The lines of the microstructure models and further parameters: only the
+// cases that read no line are handled.
+bool Microstructure_Lines(std::int32_t j, std::int32_t p) {
+  const Phase_Control& ph = Phase(j);
+  const std::int32_t s = ph.Size_Model, t = ph.Strain_Model, str = ph.Str;
+  const std::string where = " (Str = " + std::to_string(str) + ")";
+  if (ph.Sol == 1) return Not_Supported("hkl-dependent shift lines (Sol = 1)", j), false;
+  if (str <= 1 || str == 4) {
+    if (std::abs(s) == 1 || (s >= -9 && s <= -2) || (s <= -15) || (s >= 15 && s != 30))
+      return Not_Supported("size-model lines (Size-Model = " + std::to_string(s) + ")", j), false;
+  }
+  bool strain = false;
+  if (str == 0) strain = t == 7 || t > 8;
+  if (str == 2 || s == 30) strain = true;
+  if (str == 1 || str == -1 || str == 4) strain = t == 0 || str == -1 || t == -2 || (t >= 1 && t <= 14);
+  if (str == 3) strain = true;
+  if (strain)
+    return Not_Supported("strain and quadratic size lines (Strain-Model = " + std::to_string(t) + ")" + where, j),
+           false;
+  if (t != 0 && Phase_Pat(j, p).Npr >= 7)
+    return Not_Supported("the Lorentzian strain line (Strain-Model = " + std::to_string(t) + ")", j), false;
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) return Not_Supported("further parameters (Furth /= 0)", j), false;
+  return true;
+}
+
+void Constrain_Cell(std::int32_t j, std::int32_t p) {
+  for (std::int32_t k = 0; k < 6; ++k) Work_Cell[static_cast<std::size_t>(k)] = Phase_Value(j, 6 + k, p);
+  codes::Constrain_Cell_Codes(j, p);
+  Phase_Pattern& pp = Phase_Pat(j, p);
+  pp.Cell_Constants = Work_Cell;
+  Phase_Control& ph = Phase(j);
+  const std::int32_t a = std::abs(ph.Jbt);
+  if ((a == 1 || a == 5 || a == 10 || a == 15) && (ph.Laue < 8 || ph.Laue > 12)) {
+    const float off = std::abs(Work_Cell[3] - 90.0f) + std::abs(Work_Cell[4] - 90.0f) + std::abs(Work_Cell[5] - 120.0f);
+    if (off < 0.001f && std::abs(Phase_Code(j, 11, p)) > 0.5f) ph.Laue = 10;
+  }
+  const Mat3R& w = Work_Metric;
+  const std::array<float, 6> metric = {w[0][0], w[1][1], w[2][2], w[1][2], w[0][2], w[0][1]};
+  for (std::int32_t k = 0; k < 6; ++k) Phase_Value(j, 6 + k, p) = metric[static_cast<std::size_t>(k)];
+}
+
+float Quadratic(std::int32_t j, std::int32_t p, float h, float k, float l) {
+  return Phase_Value(j, 6, p) * h * h + Phase_Value(j, 7, p) * k * k + Phase_Value(j, 8, p) * l * l +
+         Phase_Value(j, 9, p) * k * l + Phase_Value(j, 10, p) * h * l + Phase_Value(j, 11, p) * h * k;
+}
+
+bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
+  Phase_Control& ph = Phase(j);
+  Phase_Pattern& pp = Phase_Pat(j, p);
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  const Kind kind = std::abs(pp.Irf) == 4 || Pcr.ICRYG == 4 ? Kind::Integrated
+                    : pc.IXUNIT == 1                       ? Kind::Time_Of_Flight
+                                                           : Kind::Constant_Wavelength;
+  const std::int32_t npr = pp.Npr;
+  // 1-3. Scale line and further scale lines.
+  if (kind == Kind::Integrated) {
+    ph.Strain_Model = 0;
+    if (ph.N_Domains != 0) {
+      if (!Read_Phase_Slots(j, p, {1, 2, 3, 4, 5, 12})) return false;
+    } else {
+      if (!Read_Data("ffffffi", {Phase_Value(j, 1, p), Phase_Value(j, 2, p), Phase_Value(j, 3, p),
+                                 Phase_Value(j, 4, p), Phase_Value(j, 5, p), Phase_Value(j, 12, p),
+                                 pp.Num_ScaleFact}) ||
+          !Read_Codes(j, p, {1, 2, 3, 4, 5, 12}))
+        return false;
+    }
+  } else {
+    if (!Read_Data("ffffffi", {Phase_Value(j, 1, p), Phase_Value(j, 17, p), Phase_Value(j, 2, p),
+                               Phase_Value(j, 18, p), Phase_Value(j, 19, p), Phase_Value(j, 20, p),
+                               ph.Strain_Model}))
+      return false;
+    if (npr < 4 || npr == 7) Phase_Value(j, 17, p) = 0.0f;
+    if (npr == 5) Phase_Value(j, 17, p) = std::max(Phase_Value(j, 17, p), 1.0e-5f);
+    if (!Read_Codes(j, p, {1, 17, 2, 18, 19, 20})) return false;
+    if (npr < 4)
+      for (std::int32_t k = 17; k <= 20; ++k) Phase_Code(j, k, p) = 0.0f;
+  }
+  const std::int32_t nsf = pp.Num_ScaleFact;
+  const std::int32_t ndom = std::abs(pp.Irf) == 4 ? ph.N_Domains : 0;
+  if (nsf > 6 || ndom > 6) {
+    if (!Read_Phase_Slots(j, p, {20, 21, 22, 23, 24, 25})) return false;
+    if ((nsf > 12 || ndom > 12) && !Read_Phase_Slots(j, p, {26, 27, 28, 29, 30, 31})) return false;
+    if ((nsf > 18 || ndom > 18) && !Read_Phase_Slots(j, p, {32, 33, 34, 36, 37, 38})) return false;
+  }
+  if (std::abs(ph.Jbt) == 2 && kind == Kind::Time_Of_Flight) Phase_Value(j, 17, p) = Phase_Code(j, 17, p) = 0.0f;
+  // 4-5. Widths.
+  if (kind == Kind::Integrated) {
+    ph.Size_Model = 0;
+    if (!Read_Data("fffffffi", {Phase_Value(j, 13, p), Phase_Value(j, 14, p), Phase_Value(j, 15, p),
+                                Phase_Value(j, 16, p), Phase_Value(j, 17, p), Phase_Value(j, 18, p),
+                                Phase_Value(j, 19, p), ph.Ext_Model}) ||
+        !Read_Codes(j, p, {13, 14, 15, 16, 17, 18, 19}))
+      return false;
+    if (std::abs(Phase_Code(j, 13, p)) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
+  } else {
+    if (!Read_Data("fffffffi", {Phase_Value(j, 3, p), Phase_Value(j, 4, p), Phase_Value(j, 5, p),
+                                Phase_Value(j, 15, p), Phase_Value(j, 16, p), Phase_Value(j, 34, p),
+                                Phase_Value(j, 51, p), ph.Size_Model}))
+      return false;
+    float sum = 0.0f;
+    for (std::int32_t k : {3, 4, 5, 15, 16, 34, 51}) sum += std::abs(Phase_Value(j, k, p));
+    if (sum < 1.0e-6f && pc.IRESO == 0) {
+      Reader_Error(100, " Zero half-width parameters for phase" + I_Field(j, 3) + " and NO resolution-file provided! ",
+                   " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
+      return false;
+    }
+    if (!Read_Codes(j, p, {3, 4, 5, 15, 16, 34, 51})) return false;
+    if ((npr == 11 || kind == Kind::Time_Of_Flight) && !Read_Phase_Slots(j, p, {46, 47, 48, 49, 50}))
+      return false;
+  }
+  // 6. Cell.
+  std::string line;
+  if (!Read_Phase_Slots(j, p, {6, 7, 8, 9, 10, 11}, false, &line)) return false;
+  if (const std::size_t hash = line.find('#'); hash != std::string::npos && p == 1)
+    ph.Cell_Info = vdl::Fit(std::string_view(line).substr(hash), Info_Length);
+  Check_Cell_File(j, p);
+  if (fmt::FindFMT_Error != 0 || !Check_Cell(j, p)) return false;
+  if (!Read_Codes(j, p, {6, 7, 8, 9, 10, 11})) return false;
+  // 7-10. Orientation, asymmetry, shifts of the phase.
+  if (kind == Kind::Integrated) {
+    for (std::int32_t k = 6; k <= 11; ++k) Phase_Code(j, k, p) = 0.0f;
+    if (!Read_Phase_Slots(j, p, {35, 36, 37, 38, 39})) return false;
+  } else {
+    if (npr == 7) {
+      if (!Read_Phase_Slots(j, p, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      if (kind == Kind::Time_Of_Flight)
+        for (std::int32_t k : {14, 35, 36, 37, 41, 42}) Phase_Value(j, k, p) = Phase_Code(j, k, p) = 0.0f;
+    } else {
+      if (!Read_Phase_Slots(j, p, {12, 13, 14, 35, 36, 37})) return false;
+      if (kind == Kind::Time_Of_Flight && npr == 10) {
+        if (!Read_Data("ffffff", {Phase_Value(j, 60, p), Phase_Value(j, 61, p), Phase_Value(j, 62, p),
+                                  Phase_Value(j, 63, p)}) ||
+            !Read_Data("ffffff", {Phase_Code(j, 60, p), Phase_Code(j, 61, p), Phase_Code(j, 62, p),
+                                  Phase_Code(j, 63, p)}))
+          return false;
+      }
+    }
+    if (pp.Ph_Shift != 0 && !Read_Phase_Slots(j, p, {95, 96, 97})) return false;
+    const std::int32_t nor = pc.NORI;
+    if (nor == 1 && Phase_Value(j, 12, p) < 1.0e-5f) Phase_Value(j, 12, p) = 1.0f;
+    if (nor == 2 || nor == 3) {
+      if (!Read_Data("ii", {pp.naxes, pp.N_Int_steps})) return false;
+      if (pp.N_Int_steps == 0 && nor == 3) pp.N_Int_steps = 20;
+      if (pp.naxes > Max_PO_Axes) {
+        Reader_Error(-2, "  Maximum 5 preferred orientation directions");
+        return false;
+      }
+      for (std::int32_t i = 1; i <= pp.naxes; ++i) {
+        auto& d = pp.PO_Directions[static_cast<std::size_t>(i - 1)];
+        const std::int32_t md = 83 + 2 * i, fr = 84 + 2 * i;
+        if (!Read_Data("fffffff", {d[0], d[1], d[2], Phase_Value(j, md, p), Phase_Code(j, md, p),
+                                   Phase_Value(j, fr, p), Phase_Code(j, fr, p)}))
+          return false;
+        if (Phase_Value(j, md, p) < 1.0e-5f) Phase_Value(j, md, p) = 1.0f;
+      }
+      if (pp.naxes >= 1) Phase_Code(j, 84 + 2 * pp.naxes, p) = 0.0f;
+    }
+  }
+  // 11-12. Second wavelength, further shape or absorption.
+  if (pc.Lambda2_Widths == 1 && !Read_Phase_Slots(j, p, {43, 44, 45})) return false;
+  if (npr == 4 || npr > 7) {
+    if (!Read_Data("ffff", {Phase_Value(j, 41, p), Phase_Code(j, 41, p), Phase_Value(j, 42, p),
+                            Phase_Code(j, 42, p)}))
+      return false;
+  }
+  // 13-14. Microstructure models and further parameters.
+  if (!Microstructure_Lines(j, p)) return false;
+  // 15-16. Cell constraints, metric and squared lengths.
+  Constrain_Cell(j, p);
+  for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
+    (*axis)[3] = Quadratic(j, p, (*axis)[0], (*axis)[1], (*axis)[2]);
+  pp.Pr_Length2 = Quadratic(j, p, pp.Pr1, pp.Pr2, pp.Pr3);
+  if (pc.NORI == 2 || pc.NORI == 3)
+    for (std::int32_t i = 0; i < pp.naxes; ++i) {
+      auto& d = pp.PO_Directions[static_cast<std::size_t>(i)];
+      d[3] = Quadratic(j, p, d[0], d[1], d[2]);
+    }
+  // 17. Special reflections.
+  if (pp.Nsp_Ref != 0) return Not_Supported("special reflections (Nsp_Ref /= 0)", j), false;
+  return true;
+}
+
+}  // namespace
+
+void Read_Profile_Params(std::int32_t j) {
+  for (std::int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (Phase_Pat(j, p).Contrib == 0) continue;
+    if (!Read_Pattern_Block(j, p)) return;
+  }
+  Phase_Control& ph = Phase(j);
+  if (ph.Nvk > 0) return Not_Supported("propagation vectors (Nvk /= 0)", j);
+  if (std::abs(ph.Jbt) == 1) {
+    ph.Chirality_Flag = false;
+    for (std::int32_t p = 1; p <= Dim.NPATT; ++p)
+      if (Phase_Pat(j, p).Irf == 0) Phase_Pat(j, p).Irf = -1;
+  }
+}
+
+}  // namespace qd::pcr_reader::detail

@@ -1,0 +1,479 @@
+// The frame of the control-file reader: title, header, dimensioning, global
+// switches, file names and output options, then the sections in file order
+// and the plot line.
+#include "pcr_reader/pcr_reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/text.hpp"
+#include "pcr_reader/internal.hpp"
+#include "pcr_reader/source.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "space_group_tables/settings_table.hpp"
+#include "strings/findfmt.hpp"
+#include "strings/text.hpp"
+
+namespace qd::pcr_reader {
+
+namespace fmt = vdl::strings;
+using namespace detail;
+
+namespace detail {
+
+std::string I_Field(std::int32_t value, int width) {
+  const auto out = records::Write_Formatted("(i" + std::to_string(width) + ")", {value});
+  return out.empty() ? std::string() : out.front();
+}
+
+bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targets,
+                    std::string* line_out) {
+  std::string line, read_format;
+  Next_Data_Line(mask, line, read_format);
+  if (line_out) *line_out = line;
+  if (fmt::FindFMT_Error != 0) return false;
+  const int status = records::Read_Formatted(read_format, line, targets);
+  if (status != records::Ok && status != records::End_Of_File) {
+    fmt::FindFMT_Error = -100 - status;
+    fmt::Set_FindFMT_Message(line, 0);
+    Append_Line_Number();
+    return false;
+  }
+  return true;
+}
+
+bool Read_Data(std::string_view mask, std::initializer_list<records::Target> targets,
+               std::string* line_out) {
+  return Read_Data_Span(mask, std::span<const records::Target>(targets.begin(), targets.size()), line_out);
+}
+
+bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets) {
+  return records::Read_List(text, targets) == records::Ok;
+}
+
+void Not_Supported(std::string_view feature, std::int32_t phase) {
+  std::string text = " Not yet supported: " + std::string(feature);
+  if (phase > 0) text += ", phase " + std::to_string(phase);
+  Reader_Error(100, text);
+}
+
+}  // namespace detail
+
+void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext) {
+  const std::string used(vdl::Used(text));
+  const std::size_t slash = used.find_last_of('/');
+  const std::size_t dot = used.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    name = used;
+    ext.clear();
+    return;
+  }
+  name = used.substr(0, dot);
+  ext = vdl::Fit(std::string_view(used).substr(dot), 6);
+}
+
+namespace {
+
+constexpr std::string_view Chi2_Key = "! Current global Chi2 (Bragg contrib.) = ";
+constexpr std::int32_t Max_Bck_Read = 277;
+
+// The values the file gives before the state is reset.
+struct Opening {
+  std::string Title;
+  std::int32_t Npatt = 1;
+  std::vector<std::int32_t> Flags;
+  std::vector<float> Weights;
+  float Chi2 = 1.0e8f;
+};
+
+bool Read_Title(Opening& o) {
+  std::string line;
+  if (Take_Line(line) != records::Ok) {
+    Reader_Error(-2, "  Error reading the *.PCR at the first line");
+    return false;
+  }
+  o.Title = vdl::Fit(line, Title_Length);
+  if (Has(vdl::strings::Lower_Copy(o.Title), "print_pcr")) Open_Echo(o.Title);
+  return true;
+}
+
+// Comment block and the pattern header; false on a failure (set).
+bool Read_Header(Opening& o) {
+  std::string line;
+  for (;;) {
+    const int status = Take_Line(line);
+    if (status != records::Ok) {
+      Report_Read_Failure(status, line);
+      return false;
+    }
+    line = Left_Adjusted(line);
+    if (line.empty() || line[0] != '!') break;
+    const std::size_t at = line.find(Chi2_Key);
+    if (at != std::string::npos) {
+      float chi2 = 0.0f;
+      if (Read_Free(std::string_view(line).substr(at + Chi2_Key.size()), {chi2})) o.Chi2 = chi2;
+    }
+  }
+  const std::string head = line.substr(0, std::min<std::size_t>(5, line.size()));
+  if (head != "NPATT" && head != "npatt") {
+    Give_Back();
+    Now.Single_File = true;
+    o.Npatt = 1;
+    o.Flags.assign(1, 1);
+    o.Weights.assign(1, 1.0f);
+    return true;
+  }
+  Now.Single_File = false;
+  const std::string_view rest = std::string_view(line).substr(5);
+  std::int32_t npatt = 0;
+  if (!Read_Free(rest.substr(0, std::min<std::size_t>(10, rest.size())), {npatt}) || npatt < 1 ||
+      npatt > Max_Patterns) {
+    Reader_Error(100, " The number of patterns after NPATT must be a number from 1 to 80");
+    return false;
+  }
+  o.Npatt = npatt;
+  o.Flags.assign(static_cast<std::size_t>(npatt), 1);
+  {
+    std::vector<std::int32_t> flags(static_cast<std::size_t>(npatt), 0);
+    std::vector<records::Target> t(flags.begin(), flags.end());
+    const std::string_view from15 = line.size() > 14 ? std::string_view(line).substr(14) : std::string_view();
+    if (records::Read_List(from15, t) == records::Ok) o.Flags = flags;
+  }
+  o.Weights.assign(static_cast<std::size_t>(npatt), 1.0f);
+  std::string wline;
+  if (Take_Line(wline) == records::Ok) {
+    std::vector<float> w(static_cast<std::size_t>(npatt), 0.0f);
+    std::vector<records::Target> t;
+    for (float& v : w) t.emplace_back(v);
+    const std::string_view from6 = wline.size() > 5 ? std::string_view(wline).substr(5) : std::string_view();
+    if (records::Read_List(from6, t) == records::Ok) o.Weights = w;
+  }
+  return true;
+}
+
+// Asks for the data file of a single-pattern file when the caller named none.
+void Ask_Data_File() {
+  std::string& name = Pcr.File_Names[1];
+  if (!vdl::Used(name).empty()) return;
+  Print_Message("==> Give the name of data file (yy for yy.dat)  ");
+  Print_Message("                           (yy.uxd, or yy.acq)  ");
+  Print_Message("                 (<cr> =" + std::string(vdl::Used(Pcr.File_Names[0])) + "): ");
+  std::string answer;
+  if (Caller.Ask_Keyboard && records::Read_Record(5, answer) != records::Ok) answer.clear();
+  answer = Left_Adjusted(answer);
+  if (answer.empty()) {
+    name = Pcr.File_Names[0];
+    Pcr_Pat(1).Data_Ext.clear();
+    return;
+  }
+  Split_Data_File_Name(answer, name, Pcr_Pat(1).Data_Ext);
+}
+
+// The global header lines.
+bool Read_Global_Header() {
+  std::int32_t opt = 0, aut = 0;
+  const std::int32_t npatt = Dim.NPATT;
+  if (Now.Single_File) {
+    Pcr_Pattern& p = Pcr_Pat(1);
+    std::int32_t nph = 0;
+    if (!Read_Data(std::string(19, 'i'),
+                   {p.JOBTYP, p.NPROF, nph, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, Pcr.IDUM, p.IWGT,
+                    p.ILOR, Pcr.IASG, p.IRESO, p.ISTEP, Pcr.NRELL, Pcr.ICRYG, p.IXUNIT, p.ICORR, opt,
+                    aut}))
+      return false;
+    Pcr.NPHASE = nph;
+  } else {
+    std::int32_t nph = 0;
+    if (!Read_Data("iiiiiii", {nph, Pcr.IDUM, Pcr.IASG, Pcr.NRELL, Pcr.ICRYG, opt, aut})) return false;
+    Pcr.NPHASE = nph;
+    for (std::int32_t ip = 1; ip <= npatt; ++ip) {
+      Pcr_Pattern& p = Pcr_Pat(ip);
+      std::int32_t int_flag = 0;
+      if (!Read_Data(std::string(14, 'i'),
+                     {p.JOBTYP, p.NPROF, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, p.IWGT, p.ILOR, p.IRESO,
+                      p.ISTEP, p.IXUNIT, p.ICORR, p.Anm, int_flag}))
+        return false;
+      p.Int_Flag = int_flag != 0;
+    }
+  }
+  if (Pcr.NPHASE < 0 || Pcr.NPHASE > Max_Phases) {
+    Reader_Error(100, " The number of phases (Nph) must be a number from 0 to 16, not: " +
+                          std::to_string(Pcr.NPHASE));
+    return false;
+  }
+  Pcr.Opt = opt == 1;
+  Pcr.Aut = aut == 1;
+  if (Now.Single_File && Pcr_Pat(1).IXUNIT == 10 && Pcr.ICRYG == 0) Pcr.ICRYG = 1;
+  for (std::int32_t ip = 1; ip <= npatt; ++ip) {
+    Pcr_Pattern& p = Pcr_Pat(ip);
+    p.Perp_Displacement = p.JOBTYP == 1 || p.JOBTYP == 3 || p.ILOR == 3 || p.ILOR == -2;
+  }
+  if (Pcr.ICRYG > 0) Pcr_Pat(1).Int_Flag = true;
+  // Cry = 3 needs the annealing work array: the search is not built yet and
+  // is refused with the closing lines.
+  return true;
+}
+
+void Read_Weighting_Lines() {
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    if (Pcr_Pat(ip).IWGT != 3) continue;
+    Wght_Record& w = Arr.WGHT(ip);
+    for (;;) {
+      std::string line;
+      if (Take_Line(line) != records::Ok) break;
+      if (!line.empty() && line[0] == '!') continue;
+      const std::string head = line.substr(0, std::min<std::size_t>(4, line.size()));
+      if (head != "WGHT" && head != "Wght" && head != "wght") {
+        Give_Back();
+        break;
+      }
+      std::array<float, 6> c{};
+      std::string word;
+      const std::string_view rest = line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
+      if (Read_Free(rest, {c[0], c[1], c[2], c[3], c[4], c[5], records::Target(word, 6)})) {
+        w.Wght_Coeff = c;
+        w.Wght_Refine = word == "refine";
+      } else {
+        w.Wght_Coeff = {Now.Single_File ? 0.1f : 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f};
+        w.Wght_Refine = false;
+      }
+    }
+  }
+}
+
+bool Read_Data_File_Names() {
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    std::string line;
+    if (const int status = Take_Significant(line); status != records::Ok) {
+      Report_Read_Failure(status, line);
+      return false;
+    }
+    std::string& name = Pcr.File_Names[static_cast<std::size_t>(ip)];
+    std::string& ext = Pcr_Pat(ip).Data_Ext;
+    if (Caller.Sequential_Mode && !Caller.Multi_Pattern_Seq) {
+      name = Pcr.File_Names[1];
+      ext = Pcr_Pat(1).Data_Ext;
+    } else {
+      Split_Data_File_Name(vdl::Fit(line, File_Name_Length), name, ext);
+      if (ext.empty()) ext = records::File_Exists(name + ".dat") ? ".dat" : ".int";
+    }
+    const std::string file = std::string(vdl::Used(name)) + std::string(vdl::Used(ext));
+    if (!records::File_Exists(file)) {
+      Reader_Error(100, " The data file: " + file + " does not exist! -> Pattern#" + I_Field(ip, 3));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Read_Output_Options() {
+  if (Now.Single_File) {
+    Pcr_Pattern& p = Pcr_Pat(1);
+    if (!Read_Data(std::string(17, 'i'),
+                   {p.IOT, p.IPL, p.IPC, Pcr.MAT, Pcr.NXT, p.LST1, p.LST2, p.LST3, Pcr.NLIN, p.PL_PRF,
+                    p.INSTR, Pcr.JCIL, Pcr.JSY, p.JLKH, p.JFOU, Pcr.ISHOR, p.IANALY}))
+      return false;
+  } else {
+    if (!Read_Data("iiiiii", {Pcr.MAT, Pcr.NXT, Pcr.NLIN, Pcr.JCIL, Pcr.JSY, Pcr.ISHOR})) return false;
+    for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+      Pcr_Pattern& p = Pcr_Pat(ip);
+      if (!Read_Data(std::string(11, 'i'), {p.IOT, p.IPL, p.IPC, p.LST1, p.LST2, p.LST3, p.PL_PRF, p.INSTR,
+                                            p.JLKH, p.JFOU, p.IANALY}))
+        return false;
+    }
+  }
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    Pcr_Pattern& p = Pcr_Pat(ip);
+    if (p.IRESO != 0 && p.IPC == 0) p.IPC = 1;
+    if (p.IOT == -2) {
+      std::string line;
+      if (Take_Significant(line) != records::Ok) {
+        Reader_Error(100, " Error reading the name of *.spr file of pattern " + I_Field(ip, 3));
+        return false;
+      }
+      p.Spr_File_Names = vdl::Fit(line, File_Name_Length);
+    } else if (p.IOT == -1) {
+      p.Spr_File_Names = Pcr.File_Names[0];
+    }
+  }
+  return true;
+}
+
+void Apply_Overrides() {
+  const std::int32_t npatt = Dim.NPATT;
+  if (Now.Has_Plot_Request) {
+    bool any = false;
+    for (std::int32_t ip = 1; ip <= npatt; ++ip) any = any || Pcr_Pat(ip).LST2 == 4;
+    if (!any && Now.Plot_Request == 1) Pcr_Pat(1).LST2 = 4;
+  }
+  if (std::abs(Pcr.ICRYG) >= 2) {
+    for (std::int32_t ip = 1; ip <= npatt; ++ip) {
+      Pcr_Pattern& p = Pcr_Pat(ip);
+      p.IPL = 0;
+      p.IPC = 1;
+      p.LST1 = 0;
+      p.LST3 = 0;
+      p.JLKH = 0;
+      p.IANALY = 0;
+    }
+    Pcr.MAT = 0;
+    Pcr.ISHOR = 0;
+    if (Pcr.ICRYG == 4) {
+      Pcr.NPHASE = 1;
+      std::int32_t& job = Pcr_Pat(1).JOBTYP;
+      if (job == 0) job = 2;
+      else if (job == 1) job = 3;
+      else if (job == 4) job = -4;
+    }
+  }
+  if (Caller.Sequential_Mode) {
+    if (Pcr.JCIL == 0) Pcr.JCIL = -2;
+    else if (Pcr.JCIL == -1) Pcr.JCIL = -4;
+    Pcr.JSY = 0;
+    Pcr.MAT = 0;
+    Pcr.NXT = 1;
+    Pcr.ISHOR = 1;
+    for (std::int32_t ip = 1; ip <= npatt; ++ip) {
+      Pcr_Pattern& p = Pcr_Pat(ip);
+      p.IOT = p.IPL = p.LST1 = p.LST3 = p.JLKH = p.JFOU = p.IANALY = 0;
+      p.IPC = 1;
+    }
+  }
+}
+
+// The plot line, searched for after the sections (its absence is no error).
+void Read_Plot_Line() {
+  Pattern(1).Plot_Range = {Pattern(1).Thmin, Pattern(1).Thmax};
+  std::string line;
+  while (Take_Line(line) == records::Ok) {
+    if (!Has(line, "Pattern to plot")) continue;
+    if (Take_Line(line) != records::Ok) break;
+    float low = 0.0f, high = 0.0f;
+    std::int32_t ip = 0;
+    if (Read_Free(line, {low, high, ip}) && ip >= 1 && ip <= Dim.NPATT) {
+      Pattern(ip).Plot_Range = {low, high};
+      Pcr.Plot_Pattern = ip;
+    }
+    break;
+  }
+  if (Now.Single_File) {
+    Pcr.Plot_Pattern = 1;
+    if (Pcr.ICRYG != 0 && Phase_Pat(1, 1).Irf == 0) Phase_Pat(1, 1).Irf = 4;
+  }
+  if (Pcr.Plot_Pattern == 0) Pcr.Plot_Pattern = 1;
+  if (Pcr_Pat(Pcr.Plot_Pattern).LST2 == 0) Pcr_Pat(Pcr.Plot_Pattern).LST2 = 4;
+}
+
+}  // namespace
+
+void Read_Pcr(std::optional<std::int32_t> plot_request) {
+  fmt::FindFMT_Error = 0;
+  fmt::Init_FindFMT(0);
+  Close_Echo();
+  Start_Source(Pcr_Unit);
+  Now = Reading{};
+  Now.Has_Plot_Request = plot_request.has_value();
+  Now.Plot_Request = plot_request.value_or(0);
+
+  Opening o;
+  if (!Read_Title(o) || !Read_Header(o)) return Close_Echo();
+  if (Now.Single_File) Ask_Data_File();
+
+  // Every reading starts from freshly sized, default-filled arrays; the
+  // values read so far are put back after the reset.
+  Dim.NPATT = o.Npatt;
+  Deallocate_Refinement_Arrays();
+  Read_Dim_File();
+  Allocate_Refinement_Arrays();
+  Init_Pcr_Defaults();
+  Pcr.Pcr_Title = o.Title;
+  Pcr.Chi2_Read = o.Chi2;
+  Pcr.Single_Pattern_Layout = Now.Single_File;
+  float sum = 0.0f;
+  for (std::int32_t ip = 1; ip <= o.Npatt; ++ip) {
+    Pcr_Pat(ip).Pattern_Flag = o.Flags[static_cast<std::size_t>(ip - 1)];
+    if (Pcr_Pat(ip).Pattern_Flag != 0) sum += o.Weights[static_cast<std::size_t>(ip - 1)];
+  }
+  if (sum == 0.0f || !std::isfinite(sum)) {
+    Reader_Error(100, " The weights (W_PAT) of the refined patterns add up to zero");
+    return Close_Echo();
+  }
+  for (std::int32_t ip = 1; ip <= o.Npatt; ++ip)
+    Pcr_Pat(ip).Pattern_Weight = o.Weights[static_cast<std::size_t>(ip - 1)] / sum;
+  fmt::Init_FindFMT(fmt::FindFMT_Line);
+
+  const bool ok = Read_Global_Header() && (Read_Weighting_Lines(), true) &&
+                  (Now.Single_File || Read_Data_File_Names());
+  if (!ok) return Close_Echo();
+  vdl::space_group_tables::Set_Settings_Table();
+
+  if (Pcr.ICRYG != 0) {
+    Dim.NPATT = 1;
+    for (Pcr_Pattern& p : Pcr.Pat) p.NPROF = p.NBCKGD = p.NEXCRG = p.IRESO = p.ISTEP = 0;
+    Pcr.IDUM = 0;
+  }
+  if (Pcr.NPHASE == 0) Pcr.NPHASE = 1;
+
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    if (Pcr_Pat(ip).IRESO == 0) continue;
+    std::string line;
+    if (Take_Significant(line) != records::Ok) {
+      Reader_Error(100, " Error reading the name of resolution file of pattern " + I_Field(ip, 3));
+      return Close_Echo();
+    }
+    Not_Supported("resolution files (Res /= 0) -> Pattern#" + I_Field(ip, 3));
+    return Close_Echo();
+  }
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    Pcr_Pattern& p = Pcr_Pat(ip);
+    p.Nba_Sign = p.NBCKGD < 0 ? -1 : 1;
+    p.NBCKGD = std::abs(p.NBCKGD);
+    if (p.NBCKGD > Max_Bck_Read) {
+      Reader_Error(100, "         Number of backg. points/pattern:" + I_Field(p.NBCKGD, 4),
+                   " Maximum Number of backg. points/pattern:" + I_Field(Max_Bck_Read, 4),
+                   " Too many background points ");
+      return Close_Echo();
+    }
+    if (p.NEXCRG > Max_Excluded || p.NEXCRG < 0) {
+      Reader_Error(100, "          Number of excl. regions/pattern: " + I_Field(p.NEXCRG, 4),
+                   "  Maximum number of excl. regions/pattern: " + I_Field(Max_Excluded, 4),
+                   " Too many excluded regions ");
+      return Close_Echo();
+    }
+  }
+  if (!Read_Output_Options()) return Close_Echo();
+  Apply_Overrides();
+
+  Read_Instrument_Lines();
+  if (fmt::FindFMT_Error != 0) return Close_Echo();
+  Read_Pattern_Sections();
+  if (fmt::FindFMT_Error != 0) return Close_Echo();
+  Set_Phase_Symmetry();
+  if (fmt::FindFMT_Error != 0) return Close_Echo();
+  Read_Plot_Line();
+  Close_Echo();
+}
+
+void Read_Vary_Commands(std::int32_t ip) {
+  Pcr_Pattern& p = Pcr_Pat(ip);
+  auto scan = [&](std::string_view key, std::string& stored, bool& given) {
+    std::string line;
+    for (;;) {
+      if (Take_Line(line) != records::Ok) return;
+      if (!line.empty() && line[0] == '!') continue;
+      break;
+    }
+    if (Has(line, key)) {
+      stored = vdl::Fit(line, File_Name_Length);
+      given = true;
+    } else {
+      Give_Back();
+    }
+  };
+  scan("VARY", p.Vary_Line, p.Vary_Given);
+  scan("FIX", p.Fix_Line, p.Fix_Given);
+}
+
+}  // namespace qd::pcr_reader

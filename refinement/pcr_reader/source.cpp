@@ -1,0 +1,141 @@
+#include "pcr_reader/source.hpp"
+
+#include <algorithm>
+
+#include "common/text.hpp"
+#include "records/records.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::pcr_reader {
+
+namespace fmt = vdl::strings;
+
+namespace {
+
+std::string Integer_Field(std::int32_t value, int width) {
+  const auto out = records::Write_Formatted("(i" + std::to_string(width) + ")", {value});
+  return out.empty() ? std::string() : out.front();
+}
+
+}  // namespace
+
+void Start_Source(int unit) {
+  Source.Unit = unit;
+  Source.Held = false;
+  Source.At_End = false;
+  Source.Last.clear();
+}
+
+void Open_Echo(std::string_view first_line) {
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Is_Connected(Debug_Unit)) records::Close(Debug_Unit);
+  Source.Echo = records::Open(Debug_Unit, Debug_File, o) == records::Ok;
+  Echo_Line(first_line);
+}
+
+void Close_Echo() {
+  if (Source.Echo) records::Close(Debug_Unit);
+  Source.Echo = false;
+}
+
+void Echo_Line(std::string_view line) {
+  if (Source.Echo) records::Write_Record(Debug_Unit, vdl::Used(line));
+}
+
+int Take_Line(std::string& line) {
+  fmt::Advance_FindFMT_Line(1);
+  if (Source.Held) {
+    Source.Held = false;
+    line = Source.Last;
+    return records::Ok;
+  }
+  std::string record;
+  const int status = records::Read_Record(Source.Unit, record);
+  Source.At_End = status == records::End_Of_File;
+  if (status != records::Ok) {
+    Source.Last.clear();
+    line.clear();
+    return status;
+  }
+  if (record.size() > fmt::FindFMT_Text_Length) record.resize(fmt::FindFMT_Text_Length);
+  // A tab counts as a blank in the control file.
+  std::replace(record.begin(), record.end(), '\t', ' ');
+  Source.Last = std::string(vdl::Used(record));
+  line = Source.Last;
+  Echo_Line(line);
+  return records::Ok;
+}
+
+void Give_Back() {
+  if (Source.At_End) return;
+  Source.Held = true;
+  fmt::Advance_FindFMT_Line(-1);
+}
+
+std::string Left_Adjusted(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(vdl::Used(line.substr(first)));
+}
+
+int Take_Significant(std::string& line, std::string_view comment, bool skip_empty) {
+  for (;;) {
+    std::string raw;
+    const int status = Take_Line(raw);
+    if (status != records::Ok) {
+      line.clear();
+      return status;
+    }
+    line = Left_Adjusted(raw);
+    if (line.empty() ? skip_empty : comment.find(line[0]) != std::string_view::npos) continue;
+    return records::Ok;
+  }
+}
+
+void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_format) {
+  fmt::FindFMT_Error = 0;
+  const int status = Take_Significant(line, "!#", true);
+  if (status != records::Ok) {
+    Report_Read_Failure(status, line);
+    return;
+  }
+  // FindFMT counts the line it checks itself.
+  fmt::Advance_FindFMT_Line(-1);
+  fmt::FindFMT(0, line, mask, read_format);
+}
+
+void Report_Read_Failure(int status, std::string_view line) {
+  fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
+  if (status == records::End_Of_File) {
+    fmt::FindFMT_Error = -1;
+    Append_Message(" => Non FATAL End of file !,  logical unit: " + Integer_Field(Source.Unit, 4));
+    return;
+  }
+  fmt::FindFMT_Error = -100 - status;
+  fmt::Set_FindFMT_Message(line, 0);
+  Append_Line_Number();
+}
+
+void Append_Message(std::string_view text) {
+  auto& m = fmt::FindFMT_Message;
+  if (m.count >= static_cast<std::int32_t>(fmt::FindFMT_Message_Capacity)) return;
+  m.lines[static_cast<std::size_t>(m.count)] = vdl::Fit(text, fmt::FindFMT_Message_Width);
+  ++m.count;
+}
+
+void Append_Line_Number() {
+  Append_Message(" => Please check your input file at line: " + Integer_Field(fmt::FindFMT_Line, 6) + " !");
+}
+
+void Reader_Error(std::int32_t code, std::string_view line1, std::string_view line2,
+                  std::string_view line3) {
+  fmt::FindFMT_Error = code;
+  fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
+  Append_Message(line1);
+  if (!line2.empty()) Append_Message(line2);
+  if (!line3.empty()) Append_Message(line3);
+  Append_Line_Number();
+}
+
+}  // namespace qd::pcr_reader
