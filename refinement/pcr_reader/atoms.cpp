@@ -6,6 +6,7 @@
 #include "common/text.hpp"
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/source.hpp"
+#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "strings/findfmt.hpp"
 #include "strings/text.hpp"

@@ -9,6 +9,7 @@
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "pcr_reader/source.hpp"
+#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "scattering_tables/chem_table.hpp"
 #include "strings/findfmt.hpp"

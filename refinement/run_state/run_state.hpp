@@ -659,6 +659,10 @@ struct Scatt_Tables {
   int32_t Scat_Npts = 0;    // at most 60
   std::array<float, Max_Scatt_Points> Scat_Abscissa{};
   std::array<float, Max_Scatt_Points> Scat_Table_Value{};  // 1..9: coefficients
+  // Pairs given before the coefficients of a species (positive Nsc).
+  int32_t N_Extra = 0;
+  std::array<float, Max_Scatt_Points> Extra_Abscissa{};
+  std::array<float, Max_Scatt_Points> Extra_Value{};
 };
 
 // Agreement factors of a pattern; the _B fields are restricted to the
