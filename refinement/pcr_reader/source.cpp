@@ -110,6 +110,7 @@ void Report_Read_Failure(int status, std::string_view line) {
   if (status == records::End_Of_File) {
     fmt::FindFMT_Error = -1;
     Append_Message(" => Non FATAL End of file !,  logical unit: " + Integer_Field(Source.Unit, 4));
+    Append_Line_Number();
     return;
   }
   fmt::FindFMT_Error = -100 - status;

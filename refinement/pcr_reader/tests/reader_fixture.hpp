@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,11 +32,14 @@ inline std::string Fixture_Text(const std::string& name) {
 // Writes text as job.pcr in the scratch directory, creates the data files,
 // sets the job code and the data file of pattern 1 as the run driver does,
 // and reads the file.
-inline void Read_Text(const std::string& text, const std::vector<std::string>& data_files = {"neutron.dat"}) {
+inline void Read_Text(const std::string& text, const std::vector<std::string>& data_files = {"neutron.dat"},
+                      const std::vector<std::pair<std::string, std::string>>& other_files = {}) {
   const std::string dir = Scratch_Dir();
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
+  for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(f.path());
   for (const std::string& f : data_files) std::ofstream(f) << "";
+  for (const auto& [name, content] : other_files) std::ofstream(name) << content;
   std::ofstream("job.pcr") << text;
   qd::Pcr.File_Names[0] = "job";
   qd::Pcr.File_Names[1] = "neutron";
@@ -47,6 +51,33 @@ inline void Read_Text(const std::string& text, const std::vector<std::string>& d
   qd::pcr_reader::Read_Pcr();
   records::Close(1);
   std::filesystem::current_path(here);
+}
+
+// The lines of text with lines first..first+count-1 (1-based) replaced.
+struct Edit {
+  int first;
+  int count;
+  std::vector<std::string> lines;
+};
+
+inline std::string Edited(const std::string& text, std::vector<Edit> edits) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.first > b.first; });
+  for (const Edit& e : edits) {
+    const int last = std::min<int>(e.first - 1 + e.count, static_cast<int>(lines.size()));
+    lines.erase(lines.begin() + (e.first - 1), lines.begin() + last);
+    lines.insert(lines.begin() + (e.first - 1), e.lines.begin(), e.lines.end());
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
 }
 
 }  // namespace fixture

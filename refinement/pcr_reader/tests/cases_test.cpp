@@ -1,0 +1,109 @@
+// Small control files, each a change of the PbSO4 file in one flag or line,
+// with the message and the line that the reader reports.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "reader_fixture.hpp"
+
+namespace {
+
+namespace fmt = vdl::strings;
+using fixture::Edit;
+
+struct Case {
+  const char* name;
+  std::vector<Edit> edits;
+  std::int32_t error;
+  std::string message;  // first message line
+  std::int32_t line;    // FindFMT_Line at the failure
+};
+
+const std::string Job_Line = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+
+// The job line with field k (1-based) replaced by value.
+std::string Job_With(int k, int value) {
+  std::string s = Job_Line;
+  const std::string v = std::to_string(value);
+  s.replace(static_cast<std::size_t>(4 * k - 4), 4, std::string(4 - v.size(), ' ') + v);
+  return s;
+}
+
+std::string Phase_Flags(const std::string& nat, const std::string& dis, const std::string& jbt, const std::string& isy,
+                        const std::string& nvk = "0") {
+  return "   " + nat + "   " + dis + "   0 0.0 0.0 1.0   " + jbt + "   0   " + isy + "   0   0          0.000   " +
+         nvk + "   5   0";
+}
+
+std::vector<std::string> Commands(int n) {
+  std::vector<std::string> lines = {"PbSO4", "COMMANDS"};
+  for (int k = 1; k <= n; ++k) lines.push_back("DLIM " + std::to_string(k));
+  lines.push_back("END COMMANDS");
+  return lines;
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"empty file", {{1, 56, {}}}, -2, "  Error reading the *.PCR at the first line", 1},
+      {"letter in the job line", {{4, 1, {"   1   5   x"}}}, 7, " FindFMT: invalid character in a numeric field !", 4},
+      {"278 background points", {{4, 1, {Job_With(4, 278)}}}, 100, "         Number of backg. points/pattern: 278", 4},
+      {"31 excluded regions", {{4, 1, {Job_With(5, 31)}}}, 100, "          Number of excl. regions/pattern:   31", 4},
+      {"17 phases", {{4, 1, {Job_With(3, 17)}}}, 100,
+       " The number of phases (Nph) must be a number from 0 to 16, not: 17", 4},
+      {"resolution file", {{4, 1, {Job_With(12, 1)}}, {5, 0, {"pbso4.irf"}}}, 100,
+       " Not yet supported: resolution files (Res /= 0) -> Pattern#  1", 5},
+      {"Laue pattern", {{4, 1, {Job_With(16, 10)}}}, 100,
+       " Not yet supported: Laue and single-crystal data lines (Uni = 10) -> Pattern#  1", 7},
+      {"17 scattering entries", {{4, 1, {Job_With(6, 17)}}}, 100,
+       " Too many scattering factors (Nsc) for Pattern#  1, at most 16: 17", 13},
+      {"end of file in the atoms", {{39, 17, {}}}, -1, " => Non FATAL End of file !,  logical unit:    1", 39},
+      {"illegal symbol", {{31, 1, {"X 1 2 3"}}}, 100,
+       " Space Group Symbol X 1 2 3 is illegal: reflections cannot be generated!", 31},
+      {"impossible cell", {{51, 1, {"   8.482000   5.398000   6.959000  90.000000  90.000000 200.000000"}}}, 100,
+       " Bad cell parameters: impossible cell angles, phase 1, pattern 1", 51},
+      {"zero widths", {{48, 1, {"   0 0 0 0 0 0 0 0"}}}, 100,
+       " Zero half-width parameters for phase  1 and NO resolution-file provided!", 48},
+      {"21 command lines", {{25, 1, Commands(21)}}, 100, " Too many command lines for Phase:   1 # limited to:  20", 48},
+      {"profile matching of intensities",
+       {{4, 1, {Job_With(1, 2)}}, {28, 1, {Phase_Flags("0", "0", "2", "0")}}, {33, 10, {}}}, 100,
+       "  ERROR: You are trying to perform a calculation of intensities without atoms for phase  1", 28},
+      {"831 atoms", {{28, 1, {Phase_Flags("831", "0", "0", "0")}}}, 100,
+       " Too many atoms: 831 over phases 1 to 1, at most 830 in all. Phase:   1", 28},
+      {"operators given", {{28, 1, {Phase_Flags("5", "0", "0", "1")}}}, 100,
+       " Not yet supported: symmetry given by operators (Isy /= 0), phase 1", 31},
+      {"magnetic atoms", {{28, 1, {Phase_Flags("5", "0", "1", "0")}}}, 100,
+       " Not yet supported: the magnetic atom format (Jbt = 1), phase 1", 31},
+      {"form-factor atom", {{33, 1, {"Pb     PB      0.18800  0.25000  0.16700  1.40000   0.50000   0   0   4    0"}}},
+       100, " Not yet supported: form-factor and SASH lines (N_t = 4) of atom Pb, phase 1", 34},
+      {"platelet size model", {{48, 1, {"   0.150000  -0.400000   0.350000   0 0 0 0   -1"}}}, 100,
+       " Not yet supported: size-model lines (Size-Model = -1), phase 1", 55},
+      {"propagation vector", {{28, 1, {Phase_Flags("5", "0", "0", "0", "1")}}}, 100,
+       " Not yet supported: propagation vectors (Nvk /= 0), phase 1", 55},
+      {"distance restraint", {{28, 1, {Phase_Flags("5", "1", "0", "0")}}}, 100,
+       " Not yet supported: soft distance restraints (Dis /= 0), phase 1", 55},
+      {"limit lines", {{4, 1, {Job_With(14, 1)}}}, 100, " Not yet supported: limits of parameters (Nre /= 0)", 55},
+  };
+  return cases;
+}
+
+TEST(ReaderCases, MessageAndLine) {
+  const std::string base = fixture::Fixture_Text("pbso4_single.pcr");
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    fixture::Read_Text(fixture::Edited(base, c.edits));
+    EXPECT_EQ(fmt::FindFMT_Error, c.error);
+    EXPECT_EQ(fmt::FindFMT_Message.lines[0], c.message);
+    EXPECT_EQ(fmt::FindFMT_Line, c.line);
+    {
+      // Every failure names its line.
+      const auto& m = fmt::FindFMT_Message;
+      ASSERT_GE(m.count, 1);
+      EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line: " + std::to_string(c.line).insert(
+                    0, 6 - std::to_string(c.line).size(), ' ')),
+                std::string::npos)
+          << m.lines[static_cast<std::size_t>(m.count - 1)];
+    }
+  }
+}
+
+}  // namespace
