@@ -6,6 +6,7 @@
 
 #include "cell/metrics.hpp"
 #include "cell/state.hpp"
+#include "codes/codes.hpp"
 #include "common/text.hpp"
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/source.hpp"
@@ -102,17 +103,7 @@ bool Microstructure_Lines(std::int32_t j, std::int32_t p) {
 
 void Constrain_Cell(std::int32_t j, std::int32_t p) {
   for (std::int32_t k = 0; k < 6; ++k) Work_Cell[static_cast<std::size_t>(k)] = Phase_Value(j, 6 + k, p);
-  // CALL SITE: the cell-code constraints of the phase's Laue class
-  // (qd::codes::Constrain_Cell_Codes(j, p)) are not on main yet; until they
-  // are, the cell stays as read and its metric is built here.
-  {
-    vdl::cell::Cell_Type cell;
-    vdl::cell::Set_Crystal_Cell({Work_Cell[0], Work_Cell[1], Work_Cell[2]}, {Work_Cell[3], Work_Cell[4], Work_Cell[5]},
-                                cell);
-    const Mat3R& g = cell.GR;
-    Work_Metric = {{{g[0][0], 2.0f * g[0][1], 2.0f * g[0][2]}, {0.0f, g[1][1], 2.0f * g[1][2]}, {0.0f, 0.0f, g[2][2]}}};
-    Phase(j).Cell = cell;
-  }
+  codes::Constrain_Cell_Codes(j, p);
   Phase_Pattern& pp = Phase_Pat(j, p);
   pp.Cell_Constants = Work_Cell;
   Phase_Control& ph = Phase(j);

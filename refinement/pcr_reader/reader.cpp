@@ -12,6 +12,7 @@
 #include "pcr_reader/source.hpp"
 #include "records/records.hpp"
 #include "run_state/arrays.hpp"
+#include "run_state/defaults.hpp"
 #include "run_state/dimensions.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
@@ -346,32 +347,6 @@ void Apply_Overrides() {
   }
 }
 
-// CALL SITE: the defaults of the control state (qd::Init_Pcr_Defaults) are
-// not on main yet; until they are, the records are reset to their initial
-// values here.
-void Reset_Control_State() {
-  Pcr = Pcr_Control{};
-  Msg.Open_Error = false;
-  Msg.Text.clear();
-  Cell_Content = Cell_Content_Rec{};
-  MagDom_Sets = {};
-  Sash_Objects.clear();
-  Ff_Objects.clear();
-  Irreps_Total = 0;
-  std::fill(Phases.begin(), Phases.end(), Phase_Control{});
-  std::fill(Phase_Patterns.begin(), Phase_Patterns.end(), Phase_Pattern{});
-  std::fill(PhP.Value.begin(), PhP.Value.end(), 0.0f);
-  std::fill(PhP.Code.begin(), PhP.Code.end(), 0.0f);
-  std::fill(PhP.Param_No.begin(), PhP.Param_No.end(), 0);
-  std::fill(Atoms.begin(), Atoms.end(), Atom_Params{});
-  std::fill(Patterns.begin(), Patterns.end(), Pattern_Params{});
-  std::fill(Scatt_Species.begin(), Scatt_Species.end(), Scatt_Tables{});
-  std::fill(Irf_Tables.begin(), Irf_Tables.end(), Irf_Values{});
-  Pattern(1).Lambda1 = 1.54056f;
-  Pattern(1).Lambda2 = 1.54439f;
-  Pattern(1).Ratio = {1.0f, 0.5f};
-}
-
 // The plot line, searched for after the sections (its absence is no error).
 void Read_Plot_Line() {
   Pattern(1).Plot_Range = {Pattern(1).Thmin, Pattern(1).Thmax};
@@ -418,7 +393,7 @@ void Read_Pcr(std::optional<std::int32_t> plot_request) {
   Deallocate_Refinement_Arrays();
   Read_Dim_File();
   Allocate_Refinement_Arrays();
-  Reset_Control_State();
+  Init_Pcr_Defaults();
   Pcr.File_Names = names;
   Pcr_Pat(1).Data_Ext = ext1;
   Pcr.Pcr_Title = o.Title;
