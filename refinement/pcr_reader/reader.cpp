@@ -11,6 +11,7 @@
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/source.hpp"
 #include "records/records.hpp"
+#include "phase_symmetry/phase_symmetry.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/defaults.hpp"
 #include "run_state/dimensions.hpp"
@@ -458,8 +459,8 @@ void Read_Pcr(std::optional<std::int32_t> plot_request) {
   if (fmt::FindFMT_Error != 0) return Close_Echo();
   Read_Pattern_Sections();
   if (fmt::FindFMT_Error != 0) return Close_Echo();
-  // CALL SITE: the phase symmetry pass (qd::phase_symmetry::Set_Phase_Symmetry)
-  // runs here once it is on main.
+  phase_symmetry::Set_Phase_Symmetry();
+  if (fmt::FindFMT_Error != 0) return Close_Echo();
   Read_Plot_Line();
   Close_Echo();
 }
