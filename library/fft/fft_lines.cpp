@@ -521,8 +521,51 @@ void Store(float* p, const V& v) { std::memcpy(p, &v, sizeof v); }
 void Load4(V4& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 void Store4(float* p, const V4& v) { std::memcpy(p, &v, sizeof v); }
 
+// Transpose of an 8x8 tile of floats (rows src_stride apart) into dst (rows
+// dst_stride apart), by four 4x4 transposes of 128-bit vectors.
+void Transpose_8(const float* src, std::ptrdiff_t src_stride, float* dst,
+                 std::ptrdiff_t dst_stride) {
+  for (int bi = 0; bi < 2; ++bi)
+    for (int bj = 0; bj < 2; ++bj) {
+      V4 r0, r1, r2, r3;
+      const float* a = src + 4 * bi * src_stride + 4 * bj;
+      Load4(r0, a);
+      Load4(r1, a + src_stride);
+      Load4(r2, a + 2 * src_stride);
+      Load4(r3, a + 3 * src_stride);
+      const V4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+      const V4 t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+      const V4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+      const V4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+      float* d = dst + 4 * bj * dst_stride + 4 * bi;
+      Store4(d, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+      Store4(d + dst_stride, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+      Store4(d + 2 * dst_stride, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+      Store4(d + 3 * dst_stride, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+    }
+}
+
+// Splits 4 complex values into their re and im parts.
+void Deinterleave_4(const float* c, float* re, float* im, float sr, float si) {
+  V4 a, b;
+  Load4(a, c);
+  Load4(b, c + 4);
+  Store4(re, __builtin_shufflevector(a, b, 0, 2, 4, 6) * sr);
+  Store4(im, __builtin_shufflevector(a, b, 1, 3, 5, 7) * si);
+}
+
+void Interleave_4(const float* re, const float* im, float si, float* c) {
+  V4 r, i;
+  Load4(r, re);
+  Load4(i, im);
+  i = i * si;
+  Store4(c, __builtin_shufflevector(r, i, 0, 4, 1, 5));
+  Store4(c + 4, __builtin_shufflevector(r, i, 2, 6, 3, 7));
+}
+
 // Eight neighbouring points (lane stride 1) are split into re and im by
-// 128-bit shuffles; other lanes are read one by one, line after line.
+// 128-bit shuffles; eight contiguous lines by 8x8 tiles and transposes;
+// other lanes are read one by one, line after line.
 void Gather(const Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count,
             int64_t n, float scale, bool conj, V* xr, V* xi) {
   const float si = conj ? -scale : scale;
@@ -541,16 +584,29 @@ void Gather(const Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64
     }
     return;
   }
+  int64_t done = 0;
+  if (count == Batch && step == 1) {
+    alignas(32) float tr[Batch * Batch], ti[Batch * Batch];
+    for (; done + Batch <= n; done += Batch) {
+      for (int b = 0; b < Batch; ++b) {
+        const float* c = reinterpret_cast<const float*>(base + b * lane + done);
+        Deinterleave_4(c, tr + b * Batch, ti + b * Batch, scale, si);
+        Deinterleave_4(c + 8, tr + b * Batch + 4, ti + b * Batch + 4, scale, si);
+      }
+      Transpose_8(tr, Batch, fr + done * Batch, Batch);
+      Transpose_8(ti, Batch, fi + done * Batch, Batch);
+    }
+  }
   for (int b = 0; b < Batch; ++b) {
     if (b < count) {
       const Complex* line = base + b * lane;
-      for (int64_t j = 0; j < n; ++j) {
+      for (int64_t j = done; j < n; ++j) {
         const Complex v = line[j * step];
         fr[j * Batch + b] = v.real() * scale;
         fi[j * Batch + b] = v.imag() * si;
       }
     } else {
-      for (int64_t j = 0; j < n; ++j) fr[j * Batch + b] = fi[j * Batch + b] = 0.0f;
+      for (int64_t j = done; j < n; ++j) fr[j * Batch + b] = fi[j * Batch + b] = 0.0f;
     }
   }
 }
@@ -574,9 +630,22 @@ void Scatter(Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t co
     }
     return;
   }
+  int64_t done = 0;
+  if (count == Batch && step == 1) {
+    alignas(32) float tr[Batch * Batch], ti[Batch * Batch];
+    for (; done + Batch <= n; done += Batch) {
+      Transpose_8(fr + done * Batch, Batch, tr, Batch);
+      Transpose_8(fi + done * Batch, Batch, ti, Batch);
+      for (int b = 0; b < Batch; ++b) {
+        float* c = reinterpret_cast<float*>(base + b * lane + done);
+        Interleave_4(tr + b * Batch, ti + b * Batch, si, c);
+        Interleave_4(tr + b * Batch + 4, ti + b * Batch + 4, si, c + 8);
+      }
+    }
+  }
   for (int b = 0; b < count; ++b) {
     Complex* line = base + b * lane;
-    for (int64_t j = 0; j < n; ++j)
+    for (int64_t j = done; j < n; ++j)
       line[j * step] = Complex(fr[j * Batch + b], fi[j * Batch + b] * si);
   }
 }
@@ -657,18 +726,31 @@ void Split_Line(const Split_Plan& sp, const Kernel_Plan& col, const Kernel_Plan&
     const int c = Run_Kernel(col, k.re, k.im);
     const V* yr = k.re[c];
     const V* yi = k.im[c];
-    for (int64_t k1 = 0; k1 < n1; ++k1) {
-      V wr, wi;
-      Load(wr, sp.tr.data() + k1 * n2 + j2);
-      Load(wi, sp.ti.data() + k1 * n2 + j2);
-      const V vr = yr[k1] * wr - yi[k1] * wi, vi = yr[k1] * wi + yi[k1] * wr;
-      float zr[Batch], zi[Batch];
-      Store(zr, vr);
-      Store(zi, vi);
-      const int64_t at = ((k1 / Batch) * n2 + j2) * Batch + k1 % Batch;
-      for (int b = 0; b < count; ++b) {
-        fre[at + b * Batch] = zr[b];
-        fim[at + b * Batch] = zi[b];
+    // Rotated, eight points k1 at a time, into tiles that are transposed
+    // into the rows' layout.
+    alignas(32) float zr[Batch * Batch], zi[Batch * Batch];
+    for (int64_t k0 = 0; k0 < n1; k0 += Batch) {
+      const int64_t rows = n1 - k0 < Batch ? n1 - k0 : Batch;
+      for (int64_t t = 0; t < rows; ++t) {
+        const int64_t k1 = k0 + t;
+        V wr, wi;
+        Load(wr, sp.tr.data() + k1 * n2 + j2);
+        Load(wi, sp.ti.data() + k1 * n2 + j2);
+        const V vr = yr[k1] * wr - yi[k1] * wi, vi = yr[k1] * wi + yi[k1] * wr;
+        Store(zr + t * Batch, vr);
+        Store(zi + t * Batch, vi);
+      }
+      float* dr = fre + ((k0 / Batch) * n2 + j2) * Batch;
+      float* di = fim + ((k0 / Batch) * n2 + j2) * Batch;
+      if (rows == Batch && count == Batch) {
+        Transpose_8(zr, Batch, dr, Batch);
+        Transpose_8(zi, Batch, di, Batch);
+      } else {
+        for (int64_t t = 0; t < rows; ++t)
+          for (int b = 0; b < count; ++b) {
+            dr[b * Batch + t] = zr[t * Batch + b];
+            di[b * Batch + t] = zi[t * Batch + b];
+          }
       }
     }
   }
