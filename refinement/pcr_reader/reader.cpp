@@ -96,6 +96,7 @@ struct Opening {
 bool Read_Title(Opening& o) {
   std::string line;
   if (Take_Line(line) != records::Ok) {
+    fmt::FindFMT_Line = 1;
     Reader_Error(-2, "  Error reading the *.PCR at the first line");
     return false;
   }

@@ -55,6 +55,7 @@ int Take_Line(std::string& line) {
   const int status = records::Read_Record(Source.Unit, record);
   Source.At_End = status == records::End_Of_File;
   if (status != records::Ok) {
+    fmt::Advance_FindFMT_Line(-1);
     Source.Last.clear();
     line.clear();
     return status;

@@ -56,7 +56,7 @@ const std::vector<Case>& Cases() {
        " Not yet supported: Laue and single-crystal data lines (Uni = 10) -> Pattern#  1", 7},
       {"17 scattering entries", {{4, 1, {Job_With(6, 17)}}}, 100,
        " Too many scattering factors (Nsc) for Pattern#  1, at most 16: 17", 13},
-      {"end of file in the atoms", {{39, 17, {}}}, -1, " => Non FATAL End of file !,  logical unit:    1", 39},
+      {"end of file in the atoms", {{39, 17, {}}}, -1, " => Non FATAL End of file !,  logical unit:    1", 38},
       {"illegal symbol", {{31, 1, {"X 1 2 3"}}}, 100,
        " Space Group Symbol X 1 2 3 is illegal: reflections cannot be generated!", 31},
       {"impossible cell", {{51, 1, {"   8.482000   5.398000   6.959000  90.000000  90.000000 200.000000"}}}, 100,

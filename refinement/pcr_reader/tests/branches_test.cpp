@@ -1,0 +1,212 @@
+// Branches of the reader shown on small changes of the PbSO4 files: what the
+// state holds after a reading that succeeds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "reader_fixture.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+
+namespace {
+
+namespace fmt = vdl::strings;
+using fixture::Edit;
+
+std::vector<std::string> Messages;
+void Record(std::string_view text) { Messages.emplace_back(text); }
+
+void Read_Single(const std::vector<Edit>& edits, const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  fixture::Read_Text(fixture::Edited(fixture::Fixture_Text("pbso4_single.pcr"), edits), {"neutron.dat"}, files);
+}
+
+void Read_Multi(const std::vector<Edit>& edits, const std::vector<std::string>& data = {"neutron.dat"}) {
+  fixture::Read_Text(fixture::Edited(fixture::Fixture_Text("pbso4.pcr"), edits), data);
+}
+
+std::string Message() {
+  std::string m;
+  for (std::int32_t k = 0; k < fmt::FindFMT_Message.count; ++k) m += fmt::FindFMT_Message.lines[k] + "\n";
+  return m;
+}
+
+TEST(Branches, DataFileNamesSplitAfterTheLastSeparator) {
+  const struct {
+    const char* text;
+    const char* name;
+    const char* ext;
+  } cases[] = {{"../data/x.dat", "../data/x", ".dat"}, {"x.tar.gz", "x.tar", ".gz"}, {"run.1/x", "run.1/x", ""},
+               {"x", "x", ""}, {"pbso4.xrdml", "pbso4", ".xrdml"}, {"a.toolongext", "a", ".toolo"}};
+  for (const auto& c : cases) {
+    std::string name, ext;
+    qd::pcr_reader::Split_Data_File_Name(c.text, name, ext);
+    EXPECT_EQ(name, c.name) << c.text;
+    EXPECT_EQ(ext, c.ext) << c.text;
+  }
+}
+
+TEST(Branches, MultiPatternHeader) {
+  // Weights are normalised over the refined patterns; the reading then ends
+  // at the end of the file, after the weights are set.
+  fixture::Read_Text("COMM three patterns\nNPATT      3       1 0 1\nW_PAT   1 1 2\n");
+  EXPECT_EQ(fmt::FindFMT_Error, -1);
+  EXPECT_EQ(qd::Dim.NPATT, 3);
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(1).Pattern_Weight, 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(2).Pattern_Weight, 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(3).Pattern_Weight, 2.0f / 3.0f);
+  EXPECT_EQ(qd::Pcr_Pat(2).Pattern_Flag, 0);
+
+  fixture::Read_Text("COMM no pattern refined\nNPATT      2       0 0\nW_PAT   1 1\n");
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_EQ(fmt::FindFMT_Message.lines[0], " The weights (W_PAT) of the refined patterns add up to zero");
+
+  fixture::Read_Text("COMM\nNPATT 81\n");
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_EQ(fmt::FindFMT_Line, 2);
+
+  // "Npatt" is not the header: the line is read as the job line.
+  fixture::Read_Text("COMM\nNpatt 1 1\n");
+  EXPECT_TRUE(qd::Pcr.Single_Pattern_Layout);
+  EXPECT_EQ(fmt::FindFMT_Line, 2);
+  EXPECT_EQ(fmt::FindFMT_Error, 7) << Message();
+}
+
+TEST(Branches, MissingDataFileOfAMultiPatternFile) {
+  Read_Multi({}, {});
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_EQ(fmt::FindFMT_Message.lines[0], " The data file: neutron.dat does not exist! -> Pattern#  1");
+  EXPECT_EQ(fmt::FindFMT_Line, 10);
+  // A name without a dot looks for .dat, then .int.
+  Read_Multi({{10, 1, {"neutron"}}}, {});
+  EXPECT_EQ(fmt::FindFMT_Message.lines[0], " The data file: neutron.int does not exist! -> Pattern#  1");
+  Read_Multi({{10, 1, {"neutron"}}}, {"neutron.dat"});
+  EXPECT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Pcr_Pat(1).Data_Ext, ".dat");
+}
+
+TEST(Branches, InstrumentLineLimitsAndBackgroundPoints) {
+  // Wdt 2, Ratio -0.5, muR -1.2, Bkpos 0; three background points with a
+  // VARY backgd line, the second inside an excluded region.
+  Read_Single({{4, 1, {"   1   5   1   3   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0"}},
+               {10, 1, {" 1.909 1.909 -0.5 0.0 2.0 0.0 -1.2 30.0 0.0 0.0", "VARY backgd ratio"}},
+               {14, 0, {"  20.0 200.0 0.0", "  30.0 210.0 0.0", "  40.0 220.0 0.0", "  25.0 35.0"}},
+               {19, 3, {}},
+               {56, 0, {"  0.01 0.02 0.03", "  0 0 0"}}});  // widths of the second wavelength
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  const qd::Pattern_Params& p = qd::Pattern(1);
+  EXPECT_EQ(p.Wdt, 3.0f);
+  EXPECT_EQ(p.Ratio[1], 0.5f);
+  EXPECT_TRUE(p.Ratio_Negative);
+  EXPECT_EQ(qd::Pcr_Pat(1).Lambda2_Widths, 1);
+  EXPECT_FLOAT_EQ(p.muR[0], 1.2f);
+  EXPECT_FLOAT_EQ(p.muR[1], 1.2f);  // Ratio between 0 and 1 copies muR
+  EXPECT_EQ(p.Iabscor, 4);
+  EXPECT_FLOAT_EQ(p.Bkpos, (155.95f - 10.0f) * 0.5f);
+  EXPECT_EQ(qd::Pattern_Value(14, 1), 200.0f);
+  EXPECT_EQ(qd::Pattern_Code(14, 1), 1.0f);
+  EXPECT_EQ(qd::Pattern_Code(15, 1), 0.0f);
+  EXPECT_EQ(qd::Pattern_Code(16, 1), 1.0f);
+  EXPECT_EQ(qd::Pattern_Value(13, 1), 0.5f);
+  EXPECT_EQ(qd::Pattern_Code(13, 1), 1.0f);
+  EXPECT_TRUE(p.Bkg_Points_Refined);
+  EXPECT_EQ(qd::Phase_Value(1, 45, 1), 0.03f);
+}
+
+TEST(Branches, VaryAndFixOfThePatternLine) {
+  Read_Single({{10, 1, {" 1.909 1.909 0 70 8 0 0 30 0 0", "VARY zero sycos", "FIX zero"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Pcr_Pat(1).Vary_Line, "VARY zero sycos");
+  EXPECT_EQ(qd::Pcr_Pat(1).Fix_Line, "FIX zero");
+  EXPECT_EQ(qd::Pattern_Code(1, 1), 0.0f);  // read 11, fixed
+  EXPECT_EQ(qd::Pattern_Code(2, 1), 1.0f);  // read 0, varied
+}
+
+TEST(Branches, CommandsOfAPhase) {
+  std::vector<std::string> block = {"PbSO4", "COMMANDS", "CONTENT Pb 4 S 4 O 16", "nn_grid 10 20 30",
+                                    "LAYER_B 3", "! a comment kept as a command"};
+  for (int k = 1; k <= 16; ++k) block.push_back("DLIM " + std::to_string(k));
+  block.push_back("END COMMANDS");
+  Read_Single({{25, 1, block}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  const qd::Phase_Control& ph = qd::Phase(1);
+  EXPECT_EQ(ph.N_Commands, 20);
+  EXPECT_EQ(ph.Command_Lines[1], "nn_grid 10 20 30");
+  EXPECT_TRUE(ph.Content_Given);
+  ASSERT_EQ(qd::Cell_Content.N_Pairs, 3);
+  EXPECT_EQ(qd::Cell_Content.Symbol[0], "Pb");
+  EXPECT_EQ(qd::Cell_Content.Z[2], 8);
+  EXPECT_EQ(qd::Cell_Content.Count[2], 16.0f);
+  EXPECT_EQ(ph.NN_Grid, (std::array<std::int32_t, 3>{10, 20, 30}));
+  EXPECT_EQ(ph.Layer_Axis, 2);
+  EXPECT_EQ(ph.Layer_Order, 3);
+  // The line counter went on over the block.
+  EXPECT_EQ(fmt::FindFMT_Line, 55 + 22);
+}
+
+TEST(Branches, ReflectionFileOfAProfileMatchingPhase) {
+  // Jbt 3 reads no atoms; the cell of the "CELL:" line replaces the one
+  // read when they differ by more than 4, read from the first digit after
+  // the colon.
+  const std::vector<Edit> edits = {
+      {25, 1, {"PbSO4", "COMMANDS", "FILE_HKL refl.hkl", "END COMMANDS"}},
+      {28, 1, {"   0   0   0 0.0 0.0 1.0   3   2   0   0   0          0.000   0   5   0"}},
+      {32, 11, {}}};
+  Read_Single(edits, {{"refl.hkl", "PbSO4 reflections\nGroup: P n m a ; CELL:3.0 4.0 5.0 90 90 90\n"}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Phase_Pat(1, 1).HKL_File, "refl.hkl");
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Cell_Constants, (std::array<float, 6>{3, 4, 5, 90, 90, 90}));
+
+  Read_Single({{25, 1, {"PbSO4", "COMMANDS", "FILE_HKL 2 refl.hkl", "END COMMANDS"}}, edits[1], edits[2]},
+              {{"refl.hkl", "x\n"}});
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_EQ(fmt::FindFMT_Message.lines[0], " FILE_HKL names pattern 2, not one of 1 to 1. Phase:   1");
+
+  Read_Single(edits);
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_EQ(fmt::FindFMT_Message.lines[0], " => Error opening the file refl.hkl when checking space group");
+}
+
+TEST(Branches, AtomWarningsCommentsAndProfileMatchingCodes) {
+  Messages.clear();
+  const auto saved = qd::Print_Message;
+  qd::Print_Message = Record;
+  Read_Single({{33, 1, {"Pb     PB      1.20010  0.25000  1.2  -1.0001  -0.0001   0   0   0    0 # CONN FE+3 o-2 BOND x"}}});
+  qd::Print_Message = saved;
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(Messages, (std::vector<std::string>{
+                          " Warning!!, Fractional coordidate of atom Pb     exceeds 1.2!",
+                          " Warning!!, Isotropic temperature factor of atom Pb     is strongly negative !",
+                          " Warning!!, Occupation factor of atom Pb     is negative !"}));
+  EXPECT_EQ(qd::Atom(1).Atom_Info, "# CONN Fe   O   BOND x");
+
+  // A profile-matching phase with atoms refines none of them.
+  Read_Single({{28, 1, {"   5   0   0 0.0 0.0 1.0   2   0   0   0   0          0.000   0   5   0"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Atom_Code(1, 1), 0.0f);
+  EXPECT_EQ(qd::Atom_Code(5, 4), 0.0f);
+  EXPECT_EQ(qd::Pcr.IASG, 1);
+  EXPECT_EQ(qd::Pcr.IDUM, 1);
+}
+
+TEST(Branches, DebugListingEchoesEveryLineOnce) {
+  const std::string text = fixture::Edited(fixture::Fixture_Text("pbso4_single.pcr"),
+                                           {{1, 1, {"COMM PbSO4 print_pcr"}}});
+  fixture::Read_Text(text);
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  std::ifstream in(fixture::Scratch_Dir() + "/debug_PCR.lst");
+  std::string echo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Each line once, as it stands in the file without trailing blanks, also
+  // the lines given back (the header test, the VARY and FIX scans).
+  std::string expected;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    expected += line + "\n";
+    start = end + 1;
+  }
+  EXPECT_EQ(echo, expected);
+}
+
+}  // namespace
