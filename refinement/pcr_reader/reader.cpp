@@ -217,8 +217,7 @@ bool Read_Global_Header() {
     p.Perp_Displacement = p.JOBTYP == 1 || p.JOBTYP == 3 || p.ILOR == 3 || p.ILOR == -2;
   }
   if (Pcr.ICRYG > 0) Pcr_Pat(1).Int_Flag = true;
-  // Cry = 3 needs the annealing work array: the search is not built yet and
-  // is refused with the closing lines.
+  if (Pcr.ICRYG == 3) Allocate_SimAnneal_Arrays();
   return true;
 }
 
