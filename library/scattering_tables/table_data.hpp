@@ -1,9 +1,12 @@
 #pragma once
-// The constant rows of the element and anomalous-dispersion tables, as the
-// generated data files hold them; the builders copy them into Chem_Table and
-// Anomalous_Table. Not part of the module's interface.
+// The constant rows of the element, anomalous-dispersion and X-ray
+// form-factor tables, as the generated data files hold them; the builders
+// copy them into Chem_Table, Anomalous_Table and Xray_FF_Table. Not part of
+// the module's interface.
 #include <array>
 #include <cstdint>
+
+#include "scattering_tables/form_factor_tables.hpp"
 
 namespace vdl::scattering_tables {
 
@@ -20,6 +23,13 @@ struct Chem_Row {
   float fermi, incoherent, absorption;
 };
 
+struct Xray_FF_Row {
+  const char* symbol;
+  int32_t z;
+  std::array<float, 4> a, b;
+  float c;
+};
+
 struct Anomalous_Row {
   const char* symbol;
   std::array<float, 5> f_prime, f_double_prime;
@@ -27,5 +37,6 @@ struct Anomalous_Row {
 
 extern const std::array<Chem_Row, Chem_Table_Rows> Chem_Rows;
 extern const std::array<Anomalous_Row, Anomalous_Table_Rows> Anomalous_Rows;
+extern const std::array<Xray_FF_Row, Xray_FF_Table_Rows> Xray_FF_Rows;
 
 }  // namespace vdl::scattering_tables

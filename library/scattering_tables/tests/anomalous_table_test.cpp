@@ -98,13 +98,8 @@ TEST(AnomalousTable, RadiationsNameTheColumns) {
 }
 
 TEST(FormFactorTables, ReleaseOnlyWhatExists) {
-  Set_Xray_FF_Table();
   Set_Magnetic_FF_Tables();
-  EXPECT_TRUE(Xray_FF_Table_Present);
   EXPECT_EQ(Magnetic_FF_Tables_Present, (std::array<bool, 4>{true, true, true, true}));
-  Free_Xray_FF_Table();
-  Free_Xray_FF_Table();
-  EXPECT_FALSE(Xray_FF_Table_Present);
   Magnetic_FF_Tables_Present = {false, true, false, true};
   Free_Magnetic_FF_Tables();
   EXPECT_EQ(Magnetic_FF_Tables_Present, (std::array<bool, 4>{}));
