@@ -210,3 +210,95 @@ TEST(Branches, DebugListingEchoesEveryLineOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Branches, TwoPatternsAndAPhaseOfTheSecondOnly) {
+  Read_Multi({{2, 1, {"NPATT      2       1 1 <- Flags"}},
+              {3, 1, {"W_PAT   1.000 3.000"}},
+              {8, 0, {"   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2"}},
+              {11, 0, {"neutron.dat"}},
+              {16, 0, {"   0   0   1   0   0   0   1   0   0   0   0  !-> Patt#: 2"}},
+              {20, 0, {" 1.5 1.5 0 70 8 0 0 30 0 0", "!"}},
+              {24, 0, {"    20.0000   0.100000   150.0000   0.000   0.000"}},
+              {32, 0, {"  0.1 0.0 0 0 0 0 1.5 0 0", "  100 0 0 0 0 0", "  0 0 0 0 0 0"}},
+              {40, 1, {" 0 1"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Dim.NPATT, 2);
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(2).Pattern_Weight, 0.75f);
+  EXPECT_EQ(qd::Pattern(2).Lambda1, 1.5f);
+  EXPECT_EQ(qd::Pattern(2).Thmin, 20.0f);
+  EXPECT_EQ(qd::Pattern_Value(1, 2), 0.1f);
+  EXPECT_EQ(qd::Pattern_Value(14, 2), 100.0f);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Contrib, 0);
+  EXPECT_EQ(qd::Phase_Pat(1, 2).Contrib, 1);
+  EXPECT_EQ(qd::Phase_Value(1, 1, 2), 1.5f);
+  EXPECT_EQ(qd::Phase_Pat(1, 2).Cell_Constants[0], 8.482f);
+}
+
+TEST(Branches, PlotLineAfterThePhases) {
+  Read_Single({{56, 0, {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "      12.000     150.000       1"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Pattern(1).Plot_Range, (std::array<float, 2>{12.0f, 150.0f}));
+  EXPECT_EQ(qd::Pcr.Plot_Pattern, 1);
+  EXPECT_EQ(qd::Pcr_Pat(1).LST2, 4);
+}
+
+TEST(Branches, TimeOfFlightPattern) {
+  // Bank angle 150 degrees given as an angle; a profile-10 pattern line.
+  const std::string text =
+      "COMM TOF\n"
+      "   1  10   1   0   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0\n"
+      "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+      "  1000.0  4.0  1\n"
+      "VARY dtt1t\n"
+      "  5  0.10  1.00  1.00  1.00  1.00   2000.0   0.001   20000.0\n"
+      "  0\n"
+      "  0 0 6000 0 0 0 150.0 0 0\n"
+      "  0 0 0 0 0\n  0 0 0 0 0\n"
+      "  1 0 0 0 0 0\n  0 0 0 0 0 0\n"
+      "phase\n"
+      "   0   0   0 0.0 0.0 1.0   2   0   0   0   0 0.0   0   0   0\n"
+      "P m -3 m\n"
+      "  1.0 0 0 0 0 0 0\n  0 0 0 0 0 0\n"
+      "  0 0 10 0 0 0 0 0\n  0 0 0 0 0 0 0\n"
+      "  0 0 0 0 0\n  0 0 0 0 0\n"
+      "  4 4 4 90 90 90\n  0 0 0 0 0 0\n"
+      "  0 0 0 0 0 0\n  0 0 0 0 0 0\n"
+      "  0 0 0 0\n  0 0 0 0\n"
+      "  0 0 0 0\n";
+  fixture::Read_Text(text);
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_FLOAT_EQ(qd::Pattern_Value(9, 1), 1.9318517f);
+  EXPECT_EQ(qd::Pattern(1).Bank_2Theta, 150.0f);
+  EXPECT_EQ(qd::Pattern_Code(2, 1), 1.0f);  // "dtt1" is found inside "dtt1t"
+  EXPECT_EQ(qd::Pattern_Code(5, 1), 1.0f);
+  EXPECT_EQ(qd::Pcr_Pat(1).PL_PRF, 3);
+  // The cubic cell gives A = B = C = 1/16 and D = E = F = 0.
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 6, 1), 0.0625f);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 8, 1), 0.0625f);
+  EXPECT_NEAR(qd::Phase_Value(1, 9, 1), 0.0f, 1.0e-12f);
+}
+
+TEST(Branches, MagneticDomainsOfAPhaseWithoutAtoms) {
+  Read_Single({{25, 1, {"PbSO4", "COMMANDS", "MAGDOM  -u,-v,w,0.0 : 0.6 81.0", "magdomt -x+1/2,y,z,1.0 : 0.4 91.0 TWIN",
+                        "END COMMANDS"}},
+               {28, 1, {"   0   0   0 0.0 0.0 1.0   1   0   0   0   0          0.000   0   5   0"}},
+               {32, 11, {}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  const qd::Magnetic_Domain_Set& d = qd::MagDom(1);
+  EXPECT_EQ(qd::Phase(1).Dom_Set, 1);
+  EXPECT_EQ(d.N_Dom, 2);
+  EXPECT_FALSE(d.Dom_Chiral);
+  EXPECT_TRUE(d.Dom_Twin);
+  EXPECT_TRUE(d.Dom_Trans_Given);
+  EXPECT_EQ(d.Dom_Rot[0][0][0], -1);
+  EXPECT_EQ(d.Dom_Rot[0][2][2], 1);
+  EXPECT_EQ(d.Dom_Trans[1][0], 0.5f);
+  EXPECT_EQ(d.Dom_Pop[0][0], 0.6f);
+  EXPECT_EQ(d.Dom_Pop_Code[1][0], 91.0f);
+  // A magnetic phase with reflections generated gets Irf -1.
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Irf, -1);
+}
+
+}  // namespace
