@@ -277,6 +277,7 @@ struct Pcr_Pattern {
   bool Int_Pattern = false;
   bool Perp_Displacement = false;
   bool Xray_Pattern = false;
+  bool Bkg_File_Flag = false;   // the background is read from the pattern's .bac file
   bool IRF_Given = false;
   std::string Data_Ext;         // 6, from the dot on
   std::string Irf_File_Names;   // 512
@@ -346,6 +347,13 @@ struct Pcr_Control {
   // Numerical profile size (points, columns).
   int32_t Num_Prof_Points = 0;
   int32_t Num_Prof_Columns = 0;
+  // Numerical profile tables: column positions (M), abscissae (N), and the
+  // two N x M tables, point fastest; Num_Prof_Read once the file is read.
+  bool Num_Prof_Read = false;
+  std::vector<float> Num_Prof_Positions;
+  std::vector<float> Num_Prof_Abscissa;
+  std::vector<float> Num_Prof_Table1;
+  std::vector<float> Num_Prof_Table2;
   // Single-crystal calculation.
   float SX_Lambda = 0.0f, Polarp = 0.0f, Polarm = 0.0f;
   int32_t itypd = 0, ipow = 0;
@@ -625,6 +633,7 @@ struct Pattern_Params {
   int32_t Equal_Step = 0;
   int32_t Numor = 0;
   float TSAMP = 0.0f;
+  float Ymax_Obs = 0.0f;     // largest observed intensity of the pattern
   // Laue and single-crystal patterns (not reset between jobs).
   int32_t N_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
   float Delta_Stl = 0.0f;
@@ -638,6 +647,7 @@ struct Pattern_Params {
 // IRF_Params: Zero_i, Dtt1_i, Dtt2_i are Zero, Dtt1, Dtt2, Sigma Sig2..Sig0,
 // Gamma Gamma2..Gamma0, Alfbe and Alfbt the decay coefficients).
 struct Irf_Values {
+  std::array<float, 2> Data_Window{};  // TOFRG: lower and upper abscissa, each in force above 1.0
   // Constant-wavelength resolution lines, [0] and [1] for the two wavelengths.
   std::array<float, 2> U{}, V{}, W{}, X{}, Y{}, Z{};
   float TOFRG_Min = 0.0f, TOFRG_Max = 0.0f;
@@ -780,6 +790,14 @@ inline int32_t& Atom_Param_No(int32_t a, int32_t k) { return Atom(a).Param_No[st
 inline float& Pattern_Value(int32_t k, int32_t p) { return Pattern(p).Value[static_cast<std::size_t>(k - 1)]; }
 inline float& Pattern_Code(int32_t k, int32_t p) { return Pattern(p).Code[static_cast<std::size_t>(k - 1)]; }
 inline int32_t& Pattern_Param_No(int32_t k, int32_t p) { return Pattern(p).Param_No[static_cast<std::size_t>(k - 1)]; }
+
+// The temperature file of a sequential run (-temp on its command line).
+inline bool Temp_File_Request = false;
+inline std::string Temp_File_Name;  // 512
+
+// Additional background profiles: point x profile x pattern, allocated once
+// by the background set-up.
+inline Run_Array<float> Add_Background;
 
 // Global number of the first atom of phase j (1-based), from the Nat of
 // the phases before it.

@@ -1,0 +1,238 @@
+// The entry of profile-data input: opening the data file, the choice of the
+// layout, and the completion every layout shares.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "common/text.hpp"
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "internal.hpp"
+#include "profile_data/profile_data.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::profile_data {
+
+using namespace detail;
+
+namespace {
+
+// The name and the 6-character tag of pattern p, as the next pattern's file
+// is compared with it.
+std::string Name_And_Tag(int32_t p) {
+  return std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) +
+         vdl::Padded(Pcr_Pat(p).Data_Ext, 6);
+}
+
+// A pattern whose data are read from a file (the others are calculated).
+bool Reads_Data(int32_t p) {
+  const int32_t job = Pcr_Pat(p).JOBTYP;
+  return std::abs(job) <= 1 || job == 4;
+}
+
+void Release_Or_Keep_Unit(int32_t p) {
+  const bool keep = Dim.NPATT > 1 && p < Dim.NPATT && Reads_Data(p + 1) && Name_And_Tag(p + 1) == Name_And_Tag(p);
+  if (keep) {
+    Keep_Open = true;
+    return;
+  }
+  (void)records::Close(Data_Unit);
+  Keep_Open = false;
+}
+
+void Thin_Points(int32_t p) {
+  const int32_t istep = Pcr_Pat(p).ISTEP;
+  if (istep < 2) return;
+  Pattern_Params& pat = Pattern(p);
+  int32_t& npts = Dim.NPTS[static_cast<std::size_t>(p - 1)];
+  npts /= istep;
+  pat.Step = static_cast<float>(istep) * pat.Step;
+  pat.Thmax = pat.Thmin + static_cast<float>(npts - 1) * pat.Step;
+  for (int32_t i = 2; i <= npts; ++i) {
+    const int32_t from = 1 + (i - 1) * istep;
+    Arr.Y(i, p) = Arr.Y(from, p);
+    Arr.VAR(i, p) = Arr.VAR(from, p);
+    Arr.IWW(i, p) = Arr.IWW(from, p);
+    Arr.TXV(i, p) = Arr.TXV(from, p);
+  }
+}
+
+void Complete_Pattern(int32_t p) {
+  Release_Or_Keep_Unit(p);
+  Thin_Points(p);
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(p - 1)];
+  if (npts < 2) {
+    Stop_Reading(p, " Fewer than two data points were read ", 0);
+    return;
+  }
+  float ymax = -std::numeric_limits<float>::max();
+  for (int32_t i = 1; i <= Dim.MaxPOINT; ++i) {
+    ymax = std::max(ymax, Arr.Y(i, p));
+    Arr.YC(i, p) = 0.0f;
+  }
+  Pattern(p).Ymax_Obs = ymax;
+  Arr.TXV(npts + 1, p) = 2.0f * Arr.TXV(npts, p) - Arr.TXV(npts - 1, p);
+}
+
+}  // namespace
+
+std::string Data_File_Name(int32_t p) {
+  return std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) +
+         std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
+}
+
+Read_Status Read_Profile_Data(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  pat.Equal_Step = 1;
+  pat.Cnorm = 1.0f;
+  Status_Text.clear();
+  if (!Keep_Open) {
+    Line_Counter = 0;
+    vdl::strings::Init_FindFMT(0);
+    Msg.Open_Error = false;
+    console::Open_Job_Files_Con(5, p, 0);
+    if (Msg.Open_Error) {
+      console::Warning_Message_Con(Msg.Text, 1);
+      return Read_Status::Not_Supported;
+    }
+  }
+  (void)records::Write_Formatted(Listing_Unit, "(/,a,/)", {" => Reading Intensity data  =>>"});
+  for (int32_t i = 1; i <= Dim.MaxPOINT; ++i) Arr.IWW(i, p) = 1;
+
+  const int32_t instr = Pcr_Pat(p).INSTR;
+  Read_Status status = Read_Status::Read;
+  switch (instr) {
+    case 0: status = Read_Free_Format(p); break;
+    case 10: status = Read_XY_Sigma(p); break;
+    case 1: case 2: case 3: case 4: case -4: case 5: case 6: case 7: case 8: case 9:
+    case 11: case -11: case 12: case 13: case 14: case -14:
+      Status_Text = " Data format INSTR =" + std::to_string(instr) + " of pattern " + std::to_string(p) +
+                    " is not yet supported";
+      status = Read_Status::Not_Supported;
+      break;
+    default:
+      console::Warning_Message_Con(" Invalid INSTR parameter ", 1);
+      return Read_Status::Not_Supported;
+  }
+  if (status != Read_Status::Read) {
+    (void)records::Close(Data_Unit);
+    Keep_Open = false;
+    return status;
+  }
+  Complete_Pattern(p);
+  return Read_Status::Read;
+}
+
+void Stop_Too_Many_Points(int32_t p, int32_t npts) {
+  // One row beyond the last point is always in use.
+  const int32_t room = Dim.MaxPOINT - 1;
+  (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,/,22x,i5,a)",
+                                 {" => Program can handle", room, " points, ", npts, " points were input"});
+  std::vector<std::string> line = records::Write_Formatted(
+      "(a,i5,a,i5,a)", {" => Program can handle", room, " points, ", npts, " points were input"});
+  console::Print_Message_Con(vdl::Fit(line.empty() ? std::string() : line.front(), 80));
+  Stop_Reading(p, " Too many points ", 0);
+}
+
+namespace detail {
+
+void Stop_Reading(int32_t p, std::string_view box_text, int32_t line) {
+  std::string where = " => Data file: " + Data_File_Name(p);
+  if (line > 0) where += "  line: " + std::to_string(line);
+  console::Print_Message_Con(where);
+  console::Warning_Message_Con(box_text, 1);
+}
+
+int Next_Record(std::string& record) {
+  const int rc = records::Read_Record(Data_Unit, record);
+  if (rc == records::Ok) ++Line_Counter;
+  return rc;
+}
+
+int Read_Reals(std::span<float> values, int32_t& line) {
+  std::size_t filled = 0;
+  std::string record;
+  while (filled < values.size()) {
+    const int rc = Next_Record(record);
+    line = Line_Counter + (rc == records::Ok ? 0 : 1);
+    if (rc != records::Ok) return rc;
+    // Values are separated by blanks or by one comma between blanks; two
+    // commas leave a null value (the target keeps what it holds).
+    std::size_t i = 0;
+    const std::size_t n = record.size();
+    bool after_value = false;
+    while (i < n && filled < values.size()) {
+      const char c = record[i];
+      if (c == ' ' || c == '\t') {
+        ++i;
+        continue;
+      }
+      if (c == ',') {
+        if (!after_value) ++filled;  // null value
+        after_value = false;
+        ++i;
+        continue;
+      }
+      if (c == '/') return records::Ok;  // the read ends, the rest unchanged
+      std::size_t j = i;
+      while (j < n && record[j] != ' ' && record[j] != '\t' && record[j] != ',' && record[j] != '/') ++j;
+      const std::string token = record.substr(i, j - i);
+      const std::size_t star = token.find('*');
+      if (star != std::string::npos) {
+        int32_t repeat = 0;
+        if (records::Read_List(token.substr(0, star), {repeat}) != records::Ok || repeat < 1) return records::Err_Conversion;
+        const std::string value = token.substr(star + 1);
+        for (int32_t r = 0; r < repeat && filled < values.size(); ++r, ++filled)
+          if (!value.empty() && records::Read_List(value, {values[filled]}) != records::Ok) return records::Err_Conversion;
+      } else {
+        if (records::Read_List(token, {values[filled]}) != records::Ok) return records::Err_Conversion;
+        ++filled;
+      }
+      after_value = true;
+      i = j;
+    }
+  }
+  return records::Ok;
+}
+
+bool Take_Tsamp(std::string_view line, float& tsamp) {
+  const std::size_t k = line.find("TSAMP");
+  if (k == std::string_view::npos) return false;
+  std::string_view rest = line.substr(k + 5);
+  if (rest.size() > 132 - (k + 5)) rest = rest.substr(0, 132 - (k + 5));
+  float value = 0.0f;
+  tsamp = records::Read_List(rest, {value}) == records::Ok ? value : 0.0f;
+  return true;
+}
+
+void Write_Datt_Record(int32_t p) {
+  if (Pcr.JCIL < 1) return;
+  const Pattern_Params& pat = Pattern(p);
+  (void)records::Write_Formatted(Parameter_Unit, "(a,i8,i4,f12.2)", {"DATT ", pat.Numor, Bank_Number, pat.TSAMP});
+}
+
+bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line) {
+  if (step > 0.0f && thmax > thmin && std::isfinite(thmin) && std::isfinite(thmax)) return true;
+  Stop_Reading(p, " Invalid range of the data: Step <= 0 or Thmax <= Thmin ", line);
+  return false;
+}
+
+int32_t Range_Count(float thmin, float step, float thmax, float add) {
+  const float v = (thmax - thmin) / step + add;
+  if (!(v < 2147483520.0f)) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+bool Check_Point_Room(int32_t p, int32_t npts) {
+  if (npts <= Dim.MaxPOINT - 1) return true;
+  Stop_Too_Many_Points(p, npts);
+  return false;
+}
+
+}  // namespace detail
+
+}  // namespace qd::profile_data

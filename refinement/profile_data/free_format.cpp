@@ -1,0 +1,95 @@
+// The free format: a range line (or a BANK line) and the intensities at a
+// constant step, read list-directed.
+#include <span>
+#include <string>
+
+#include "internal.hpp"
+#include "profile_data/profile_data.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::profile_data {
+
+using namespace detail;
+
+namespace {
+
+constexpr int32_t Max_Header_Attempts = 8;
+
+// Columns from..to (1-based) of the line, as far as it reaches.
+std::string Columns(const std::string& line, std::size_t from, std::size_t to) {
+  if (line.size() < from) return std::string();
+  return line.substr(from - 1, to - from + 1);
+}
+
+}  // namespace
+
+Read_Status Read_Free_Format(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  int32_t& npts = Dim.NPTS[static_cast<std::size_t>(p - 1)];
+  std::string line;
+  int32_t attempts = 0;
+  int32_t header_line = 0;
+  for (;;) {
+    if (Next_Record(line) != records::Ok) {
+      Stop_Reading(p, " End of file *.DAT ", Line_Counter + 1);
+      return Read_Status::Not_Supported;
+    }
+    header_line = Line_Counter;
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (line.compare(0, 4, "BANK") == 0) {
+      int32_t bank = 0, n = 0;
+      float thmin = 0.0f, step = 0.0f;
+      if (records::Read_List(Columns(line, 5, 41), {bank, n}) != records::Ok ||
+          records::Read_List(Columns(line, 47, 90), {thmin, step}) != records::Ok) {
+        Stop_Reading(p, Bad_Intensity_File, header_line);
+        return Read_Status::Not_Supported;
+      }
+      if (n < 2) {
+        Stop_Reading(p, " Fewer than two data points in the BANK line ", header_line);
+        return Read_Status::Not_Supported;
+      }
+      if (!(step > 0.0f)) {
+        Check_Range(p, thmin, step, thmin, header_line);
+        return Read_Status::Not_Supported;
+      }
+      Bank_Number = bank;
+      npts = n;
+      pat.Thmin = thmin;
+      pat.Step = step;
+      pat.Thmax = thmin + static_cast<float>(n - 1) * step;
+      break;
+    }
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    if (records::Read_List(line, {thmin, step, thmax}) != records::Ok) {
+      if (++attempts >= Max_Header_Attempts) {
+        Stop_Reading(p, Bad_Intensity_File, header_line);
+        return Read_Status::Not_Supported;
+      }
+      continue;
+    }
+    (void)Take_Tsamp(line, pat.TSAMP);
+    if (!Check_Range(p, thmin, step, thmax, header_line)) return Read_Status::Not_Supported;
+    pat.Thmin = thmin;
+    pat.Step = step;
+    pat.Thmax = thmax;
+    npts = Range_Count(thmin, step, thmax, 1.5f);
+    break;
+  }
+  if (!Check_Point_Room(p, npts)) return Read_Status::Not_Supported;
+
+  std::span<float> y(&Arr.Y(1, p), static_cast<std::size_t>(npts));
+  int32_t bad_line = 0;
+  if (Read_Reals(y, bad_line) != records::Ok) {
+    Stop_Reading(p, Bad_Intensity_File, bad_line);
+    return Read_Status::Not_Supported;
+  }
+  for (int32_t i = 1; i <= npts; ++i) {
+    Arr.VAR(i, p) = Arr.Y(i, p);
+    Arr.TXV(i, p) = pat.Thmin + static_cast<float>(i - 1) * pat.Step;
+  }
+  Write_Datt_Record(p);
+  return Read_Status::Read;
+}
+
+}  // namespace qd::profile_data

@@ -1,0 +1,244 @@
+// The X, Y, sigma layout: one point per line with its abscissa and its
+// standard deviation, an optional XYDATA heading with INTER and TEMP lines,
+// scaling of X and Y, and interpolation to a constant step.
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "common/text.hpp"
+#include "console/output.hpp"
+#include "internal.hpp"
+#include "numerics/splines.hpp"
+#include "profile_data/profile_data.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::profile_data {
+
+using namespace detail;
+namespace fs = vdl::strings;
+
+namespace {
+
+constexpr float Eps = 1.0e-5f;
+constexpr float Natural = 9.9e32f;
+
+// The report of a failed validated read: the message table, then the stop.
+void Stop_FindFMT(int32_t p) {
+  console::Print_Message_Con(" Error reading a profile DATA file:");
+  for (int32_t k = 0; k < fs::FindFMT_Message.count; ++k)
+    console::Print_Message_Con(fs::FindFMT_Message.lines[static_cast<std::size_t>(k)]);
+  console::Print_Message_Con(" Program interrupted");
+  Stop_Reading(p, " Error reading a profile DATA file:", fs::FindFMT_Line);
+}
+
+std::string Left_Adjusted(const std::string& s) {
+  const std::size_t k = s.find_first_not_of(' ');
+  return k == std::string::npos ? std::string() : s.substr(k);
+}
+
+struct Heading {
+  int32_t mode = 0;    // 0 none, 1 interpolate to step, 2 data already at step
+  float step = 0.0f;
+};
+
+// The plain form: lines 2 to 6 are comments (a TSAMP keyword counts).
+bool Read_Plain_Heading(int32_t p, const std::string& first) {
+  (void)records::Write_Formatted(Listing_Unit, "(a,/,a)",
+                                 {" -> No recognizable heading in input data file X,Y,sigma",
+                                  "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)"});
+  (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", first});
+  std::string line;
+  for (int32_t k = 2; k <= 6; ++k) {
+    if (Next_Record(line) != records::Ok) return false;
+    (void)Take_Tsamp(line, Pattern(p).TSAMP);
+    (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", line});
+  }
+  fs::Init_FindFMT(Line_Counter);
+  return true;
+}
+
+// The heading form: five echoed lines with the INTER and TEMP keywords,
+// then the lines before the first one that starts with two numbers.
+bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
+  (void)records::Write_Formatted(Listing_Unit, "(a,/)", {" => Heading of input data file X,Y,sigma"});
+  std::string line;
+  for (int32_t k = 1; k <= 5; ++k) {
+    if (Next_Record(line) != records::Ok) return false;
+    (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> ", line});
+    fs::Advance_FindFMT_Line(1);
+    if (line.compare(0, 5, "INTER") == 0) {
+      (void)records::Backspace(Data_Unit);
+      fs::Init_FindFMT(fs::FindFMT_Line - 1);
+      std::string fmt;
+      fs::FindFMT(Data_Unit, line, "5ffif", fmt);
+      if (fs::FindFMT_Error != 0) {
+        Stop_FindFMT(p);
+        stopped = true;
+        return false;
+      }
+      std::string word;
+      float fx = 0.0f, fy = 0.0f, step = 0.0f;
+      int32_t mode = 0;
+      if (records::Read_Formatted(fmt, line, {records::Target(word, 5), fx, fy, mode, step}) != records::Ok) {
+        Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
+        stopped = true;
+        return false;
+      }
+      X_Factor = fx > 0.0f ? fx : 1.0f;
+      Y_Factor = fy > 0.0f ? fy : 1.0f;
+      h.mode = mode;
+      h.step = step;
+      (void)records::Write_Formatted(Listing_Unit, "(a,f12.4)", {" -> Input X-values multiplied internally by ", X_Factor});
+      (void)records::Write_Formatted(Listing_Unit, "(a,f12.4)",
+                                     {" -> Input Y & Sigma-values multiplied internally by ", Y_Factor});
+    } else if (line.compare(0, 4, "TEMP") == 0) {
+      float t = 0.0f;
+      if (records::Read_List(line.size() > 4 ? line.substr(4, 76) : std::string(), {t}) != records::Ok) {
+        Stop_Reading(p, " Error reading the temperature of the TEMP line ", Line_Counter);
+        stopped = true;
+        return false;
+      }
+      Pattern(p).TSAMP = t;
+      Bank_Number = 1;
+      Pattern(p).Numor = 1;
+      Write_Datt_Record(p);
+    }
+  }
+  for (;;) {
+    if (Next_Record(line) != records::Ok) return false;
+    const std::string s = Left_Adjusted(line);
+    float a = 0.0f, b = 0.0f;
+    if (s != "!" && s != "#" && records::Read_List(s, {a, b}) == records::Ok) {
+      (void)records::Backspace(Data_Unit);
+      --Line_Counter;
+      return true;
+    }
+    fs::Advance_FindFMT_Line(1);
+  }
+}
+
+// The profile at the abscissae read, resampled on the regular grid of step
+// h from TXV(1) by natural cubic splines (at least 1.0 everywhere).
+void Interpolate(int32_t p, int32_t nread, float h, int32_t nnew) {
+  const std::size_t rows = static_cast<std::size_t>(Dim.MaxPOINT);
+  std::span<float> x(&Arr.TXV(1, p), rows);
+  std::span<float> d2(&Arr.BK(1, p), rows);
+  std::span<float> tmp(&Arr.YC(1, p), rows);
+  const float x1 = x[0];
+  for (Run_Array<float>* col : {&Arr.Y, &Arr.VAR}) {
+    std::span<float> v(&(*col)(1, p), rows);
+    vdl::numerics::Spline_D2(x, v, nread, Natural, Natural, d2);
+    for (int32_t i = 1; i <= nnew; ++i) {
+      const float xi = x1 + static_cast<float>(i - 1) * h;
+      float yi = 0.0f;
+      vdl::numerics::Spline_Value(x, v, d2, nread, xi, yi);
+      tmp[static_cast<std::size_t>(i - 1)] = std::max(1.0f, yi);
+    }
+    std::copy(tmp.begin(), tmp.begin() + nnew, v.begin());
+    std::fill(d2.begin(), d2.end(), 0.0f);
+    std::fill(tmp.begin(), tmp.end(), 0.0f);
+  }
+}
+
+}  // namespace
+
+Read_Status Read_XY_Sigma(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  int32_t& npts = Dim.NPTS[static_cast<std::size_t>(p - 1)];
+  X_Factor = 1.0f;
+  Y_Factor = 1.0f;
+  Heading h;
+  fs::Init_FindFMT(1);
+  pat.Equal_Step = 0;
+  std::string first;
+  bool stopped = false;
+  bool have_data = Next_Record(first) == records::Ok;
+  if (have_data) {
+    if (first.compare(0, 6, "XYDATA") == 0) {
+      have_data = Read_XYDATA_Heading(p, h, stopped);
+    } else {
+      have_data = Read_Plain_Heading(p, first);
+    }
+  }
+  if (stopped) return Read_Status::Not_Supported;
+  if (h.mode == 1) {
+    (void)records::Write_Formatted(Listing_Unit, "(a,f9.5)", {" -> Internal interpolation for constant STEP =", h.step});
+    pat.Equal_Step = 1;
+  } else if (h.mode == 2) {
+    (void)records::Write_Formatted(Listing_Unit, "(a,f9.5)", {" -> XY-DATA are supplied with constant STEP =", h.step});
+    pat.Equal_Step = 1;
+  }
+
+  const float w_low = Irf(p).Data_Window[0], w_high = Irf(p).Data_Window[1];
+  int32_t n = 0, steps = 0;
+  float sum_var = 0.0f, sum_steps = 0.0f, cnorm = 0.0f;
+  std::string line, fmt;
+  while (have_data) {
+    fs::FindFMT(Data_Unit, line, "fff", fmt);
+    if (fs::FindFMT_Error == -1) break;
+    if (fs::FindFMT_Error != 0) {
+      Stop_FindFMT(p);
+      return Read_Status::Not_Supported;
+    }
+    float x = 0.0f, y = 0.0f, sig = 0.0f;
+    if (records::Read_Formatted(fmt, line, {x, y, sig}) != records::Ok) {
+      Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
+      return Read_Status::Not_Supported;
+    }
+    if (w_low > 1.0f && x < w_low) continue;
+    if (w_high > 1.0f && x > w_high) continue;
+    if (std::abs(x) < Eps && y < Eps && sig < Eps) continue;
+    if (!Check_Point_Room(p, n + 1)) return Read_Status::Not_Supported;
+    ++n;
+    float v = (Y_Factor * sig) * (Y_Factor * sig);
+    sum_var += v;
+    if (v < Eps) v = 1.0f;
+    if (Y_Factor * y < Eps) {
+      Arr.Y(n, p) = Eps;
+      Arr.VAR(n, p) = 1.0f;
+    } else {
+      Arr.Y(n, p) = Y_Factor * y;
+      Arr.VAR(n, p) = v;
+    }
+    Arr.TXV(n, p) = X_Factor * x;
+    cnorm += Arr.VAR(n, p) / std::max(Arr.Y(n, p), 0.001f);
+    if (n > 1) {
+      sum_steps += Arr.TXV(n, p) - Arr.TXV(n - 1, p);
+      ++steps;
+    }
+  }
+  // The end of the file is not an error of the lines that follow.
+  fs::FindFMT_Error = 0;
+  Line_Counter = fs::FindFMT_Line;
+
+  if (n < 2) {
+    Stop_Reading(p, " Fewer than two data points were read ", 0);
+    return Read_Status::Not_Supported;
+  }
+  npts = steps + 1;
+  pat.Cnorm = cnorm / static_cast<float>(npts);
+  pat.Thmin = Arr.TXV(1, p);
+  pat.Thmax = Arr.TXV(npts, p);
+  if (sum_var < Eps) {
+    for (int32_t i = 1; i <= npts; ++i) Arr.VAR(i, p) = Arr.Y(i, p);
+    pat.Cnorm = 1.0f;
+  }
+  if (h.mode != 1 && h.mode != 2) {
+    pat.Step = sum_steps / static_cast<float>(steps);
+    return Read_Status::Read;
+  }
+  if (!Check_Range(p, pat.Thmin, h.step, pat.Thmax, 0)) return Read_Status::Not_Supported;
+  const int32_t nnew = Range_Count(pat.Thmin, h.step, pat.Thmax, 1.05f);
+  if (!Check_Point_Room(p, nnew)) return Read_Status::Not_Supported;
+  pat.Step = h.step;
+  Interpolate(p, npts, h.step, nnew);
+  npts = nnew;
+  for (int32_t i = 1; i <= npts; ++i) Arr.TXV(i, p) = pat.Thmin + static_cast<float>(i - 1) * h.step;
+  pat.Thmax = pat.Thmin + static_cast<float>(npts - 1) * h.step;
+  return Read_Status::Read;
+}
+
+}  // namespace qd::profile_data
