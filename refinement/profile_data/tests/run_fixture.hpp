@@ -1,0 +1,93 @@
+#pragma once
+// A scratch directory as the working directory, small run arrays, the
+// recording message sink, and a state with npatt patterns whose data files
+// are given by name and layout.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "messages/recording.hpp"
+#include "profile_data/profile_data.hpp"
+#include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+
+namespace fixture {
+
+namespace fs = std::filesystem;
+namespace msg = vdl::messages;
+
+inline std::string Data_Path(const std::string& name) { return std::string(QS_TEST_DATA) + "/" + name; }
+
+inline void Write_File(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+class Run_Test : public ::testing::Test {
+ protected:
+  fs::path dir, home;
+
+  void SetUp() override {
+    home = fs::current_path();
+    dir = fs::temp_directory_path() /
+          ("qs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    qd::console::Start_Console(msg::Recording_Sink);
+    msg::Start_Recording();
+    Make_Run(1, 8000);
+  }
+  void TearDown() override {
+    records::Close_All();
+    qd::Deallocate_Refinement_Arrays();
+    fs::current_path(home);
+    fs::remove_all(dir);
+  }
+
+  // A fresh state of npatt measured free-format patterns with the data
+  // files d1, d2, ... and arrays of maxpoint rows.
+  static void Make_Run(int32_t npatt, int32_t maxpoint) {
+    qd::Deallocate_Refinement_Arrays();
+    qd::Dim = {};
+    qd::Dim.MaxPOINT = maxpoint;
+    qd::Dim.MaxREFLX = 10;
+    qd::Dim.MaxPARAM = 20;
+    qd::Dim.MaxOVERL = 10;
+    qd::Dim.NPATT = npatt;
+    qd::Allocate_Refinement_Arrays();
+    for (auto* col : {&qd::Arr.TXV, &qd::Arr.Y, &qd::Arr.VAR, &qd::Arr.YC, &qd::Arr.BK})
+      std::fill(col->begin(), col->end(), 0.0f);
+    qd::Pcr = {};
+    qd::Msg = {};
+    qd::console::Multi_Pattern_Names = false;
+    qd::Pcr.File_Names[0] = "job";
+    for (int32_t p = 1; p <= qd::Max_Patterns; ++p) {
+      qd::Pcr_Pat(p) = {};
+      qd::Pcr_Pat(p).JOBTYP = 1;
+      qd::Pattern(p) = {};
+      qd::Irf(p) = {};
+      qd::Pcr.File_Names[static_cast<std::size_t>(p)] = "d" + std::to_string(p);
+    }
+    qd::profile_data::Keep_Open = false;
+  }
+
+  // The run of f, which must end in a stop; returns the recorded screen.
+  static std::string Stopped(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const msg::Recorded_Stop&) {
+      return msg::Recorded().screen;
+    }
+    ADD_FAILURE() << "no stop; screen:\n" << msg::Recorded().screen;
+    return std::string();
+  }
+};
+
+}  // namespace fixture
