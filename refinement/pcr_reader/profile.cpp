@@ -87,11 +87,9 @@ bool Microstructure_Lines(std::int32_t j, std::int32_t p) {
     if (std::abs(s) == 1 || (s >= -9 && s <= -2) || (s <= -15) || (s >= 15 && s != 30))
       return Not_Supported("size-model lines (Size-Model = " + std::to_string(s) + ")", j), false;
   }
-  bool strain = false;
-  if (str == 0) strain = t == 7 || t > 8;
-  if (str == 2 || s == 30) strain = true;
-  if (str == 1 || str == -1 || str == 4) strain = t == 0 || str == -1 || t == -2 || (t >= 1 && t <= 14);
-  if (str == 3) strain = true;
+  const bool strain = (str == 0 && (t == 7 || t > 8)) || str == 2 || s == 30 || str == 3 ||
+                      ((str == 1 || str == -1 || str == 4) &&
+                       (t == 0 || str == -1 || t == -2 || (t >= 1 && t <= 14)));
   if (strain)
     return Not_Supported("strain and quadratic size lines (Strain-Model = " + std::to_string(t) + ")" + where, j),
            false;

@@ -302,3 +302,39 @@ TEST(Branches, MagneticDomainsOfAPhaseWithoutAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Branches, SingleCrystalIntensities) {
+  // Cry = 1: no instrument, background or pattern lines whatever Nba and
+  // Nex say; the phase is refined against integrated intensities.
+  const std::string text =
+      "COMM single crystal\n"
+      "   0   0   1   5   2   0   0   0   0   0   0   1   0   0   1   0   0   0   0\n"
+      "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+      "  3  0.10  1.00  1.00  1.00  1.00   0.0 0.5 0 0 0\n"
+      "  4\n"
+      "NaCl\n"
+      "   2   0   0 0.0 0.0 1.0   0   0   0   0   0 0.0   0   0   0\n"
+      "F m -3 m\n"
+      "Na NA 0 0 0 1.0 0.02083 0 0 0 0\n  0 0 0 11 0\n"
+      "Cl CL 0.5 0.5 0.5 1.0 0.02083 0 0 0 0\n  0 0 0 21 0\n"
+      "  1.0 0 0 0 0 0 0\n  31 0 0 0 0 0\n"
+      "  0.1 0 0 0 0 0 0 0\n  41 0 0 0 0 0 0\n"
+      "  5.64 5.64 5.64 90 90 90\n  51 0 0 0 0 0\n"
+      "  0 0 0 0 0\n  0 0 0 0 0\n";
+  fixture::Read_Text(text);
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_TRUE(qd::Pcr_Pat(1).Int_Flag);
+  EXPECT_EQ(qd::Pcr_Pat(1).NBCKGD, 0);
+  EXPECT_EQ(qd::Pcr_Pat(1).IRESO, 0);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Irf, 4);
+  EXPECT_EQ(qd::Pcr.Irf4_Present, 1);
+  EXPECT_EQ(qd::Phase_Value(1, 13, 1), 0.1f);  // Ext1
+  EXPECT_EQ(qd::Phase(1).Ext_Model, 1);       // Ext1 refined
+  EXPECT_EQ(qd::Phase_Code(1, 6, 1), 0.0f);    // the cell is not refined
+  EXPECT_EQ(qd::Phase(1).Nsym, 24);
+  EXPECT_EQ(qd::Phase(1).Sf_Mult, 8.0f);
+}
+
+}  // namespace

@@ -107,3 +107,39 @@ TEST(ReaderCases, MessageAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The microstructure models of a phase: the combinations that read no line
+// are read, those that would read lines are refused.
+TEST(ReaderCases, MicrostructureModelsThatReadNoLine) {
+  const struct {
+    int str, strain, size, npr;
+    bool refused;
+  } cases[] = {{0, 0, 0, 5, false},  {0, 5, 0, 5, false},   {0, 5, 0, 7, true},   {0, 7, 0, 5, true},
+               {0, 9, 0, 5, true},   {1, 20, 0, 5, false},  {1, 20, 30, 5, true}, {1, -1, 0, 5, false},
+               {1, 0, 0, 5, true},   {1, 3, 0, 5, true},    {-1, 20, 0, 5, true}, {2, 0, 5, 5, true},
+               {3, 0, 0, 5, true},   {4, 14, 0, 5, true},   {0, 0, 14, 5, false}, {0, 0, -10, 5, false},
+               {0, 0, -9, 5, true},  {0, 0, 1, 5, true},    {0, 0, 30, 5, true},  {0, 0, -15, 5, true},
+               {2, 20, 0, 5, true},  {4, 0, 15, 5, true}};
+  const std::string base = fixture::Fixture_Text("pbso4_single.pcr");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Str " + std::to_string(c.str) + " strain " + std::to_string(c.strain) + " size " +
+                 std::to_string(c.size) + " Npr " + std::to_string(c.npr));
+    char flags[120], scale[120], widths[120];
+    std::snprintf(flags, sizeof flags, "   5   0   0 0.0 0.0 1.0   0   0   0%4d   0          0.000   0%4d   0", c.str,
+                  c.npr);
+    std::snprintf(scale, sizeof scale, "  1.5000       0.50000   0.00000   0.00000   0.00000   0.00000%8d", c.strain);
+    std::snprintf(widths, sizeof widths, "   0.150000  -0.400000   0.350000   0.0 0.0 0.0 0.0%5d", c.size);
+    fixture::Read_Text(fixture::Edited(base, {{28, 1, {flags}}, {45, 1, {scale}}, {48, 1, {widths}}}));
+    if (c.refused) {
+      EXPECT_EQ(fmt::FindFMT_Error, 100);
+      EXPECT_EQ(fmt::FindFMT_Message.lines[0].rfind(" Not yet supported: ", 0), 0u) << fmt::FindFMT_Message.lines[0];
+      EXPECT_EQ(fmt::FindFMT_Line, 55);
+    } else {
+      EXPECT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
+    }
+  }
+}
+
+}  // namespace
