@@ -338,3 +338,64 @@ TEST(Branches, SingleCrystalIntensities) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Branches, ScatteringEntries) {
+  // Neutron pattern (Job 1): a type-0 entry is complete; a type-1 entry has
+  // a table up to the -100 terminator; a positive count has coefficients.
+  Read_Single({{4, 1, {"   1   5   1   0   0  -2   0   0   0   0   0   0   0   0   0   0   0   0   0"}},
+               {14, 0, {"Pb  0.9405 0.0 0", "Xx  1.0 0.0 1", "  0.0 5.0", "  10.0 4.0", " -100.0 0"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Scatt(1, 1).Scat_Symbol, "Pb");
+  EXPECT_FLOAT_EQ(qd::Scatt(1, 1).Scat_Val1, 0.9405f);
+  EXPECT_EQ(qd::Scatt(1, 1).Scat_Npts, 0);
+  EXPECT_EQ(qd::Scatt(1, 2).Scat_Npts, 2);
+  EXPECT_EQ(qd::Scatt(1, 2).Scat_Table_Value[1], 4.0f);
+
+  // X-ray pattern (Job 0): a type-0 name is lower-cased and its pairs
+  // before the coefficients kept.
+  Read_Single({{4, 1, {"   0   5   1   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0"}},
+               {14, 0, {"PB  0.0 0.0 0", "  0.1 0.2 0 0 0 0 0 0 0", "  1 2 3 4 5 6 7 8 9"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Scatt(1, 1).Scat_Symbol, "pb");
+  EXPECT_EQ(qd::Scatt(1, 1).N_Extra, 1);
+  EXPECT_EQ(qd::Scatt(1, 1).Extra_Value[0], 0.2f);
+  EXPECT_EQ(qd::Scatt(1, 1).Scat_Table_Value[8], 9.0f);
+}
+
+TEST(Branches, BackgroundKinds) {
+  // Kind -5 with a comment after the second group: no third group; the next
+  // line is tested again for the fourth.
+  const std::string job = "   1   5   1  -5   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+  const std::vector<std::string> groups = {"  1 2 3 4 5 6", "  11 0 0 0 0 0", "  7 8 9 10 11 12", "  0 0 0 0 0 0",
+                                           "! no third group", "  13 14 15 16 17 18", "  0 0 0 0 0 0"};
+  Read_Single({{4, 1, {job}}, {10, 1, {" 1.909 1.909 0 70 8 0 0 30 0 0", "VARY back_3"}}, {20, 2, groups}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Pcr_Pat(1).Nba_Sign, -1);
+  EXPECT_EQ(qd::Pattern_Value(19, 1), 6.0f);
+  EXPECT_EQ(qd::Pattern_Value(25, 1), 12.0f);
+  EXPECT_EQ(qd::Pattern_Value(26, 1), 0.0f);
+  EXPECT_EQ(qd::Pattern_Value(32, 1), 13.0f);
+  // VARY back_3 switches on codes 14 to 16 that were not refined.
+  EXPECT_EQ(qd::Pattern_Code(14, 1), 11.0f);
+  EXPECT_EQ(qd::Pattern_Code(15, 1), 1.0f);
+  EXPECT_EQ(qd::Pattern_Code(16, 1), 1.0f);
+  EXPECT_EQ(qd::Pattern_Code(17, 1), 0.0f);
+
+  // Additional background profiles: ten are accepted, eleven refused.
+  Read_Single({{18, 1, {"  0.0 11.0 0.0 0.0 0.0 0.0 1.909 0.0 2"}},
+               {19, 0, {"  10 1 2 3 4 5 6 7 8 9 10", "  0 0 0 0 0 0 0 0 0 0",
+                        "! Codes of files containing additional background profiles",
+                        "  f1 f2 f3 f4 f5 f6 f7 f8 f9 f10"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Pattern(1).N_Bck_Prof, 10);
+  EXPECT_EQ(qd::Pattern_Value(300, 1), 10.0f);
+  EXPECT_EQ(qd::Pattern(1).Bck_Prof_Files[9], "f10");
+  Read_Single({{18, 1, {"  0.0 11.0 0.0 0.0 0.0 0.0 1.909 0.0 2"}}, {19, 0, {"  11 1 2 3 4 5 6 7 8 9 10"}}});
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_EQ(fmt::FindFMT_Message.lines[0], " Too many profiles contributing to background of pattern# 1");
+  EXPECT_EQ(qd::Pattern_Value(291, 1), 0.0f);
+}
+
+}  // namespace

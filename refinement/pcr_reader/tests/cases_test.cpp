@@ -81,6 +81,10 @@ const std::vector<Case>& Cases() {
        " Not yet supported: propagation vectors (Nvk /= 0), phase 1", 55},
       {"distance restraint", {{28, 1, {Phase_Flags("5", "1", "0", "0")}}}, 100,
        " Not yet supported: soft distance restraints (Dis /= 0), phase 1", 55},
+      {"17 cation names",
+       {{28, 1, {"   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   1",
+                 "   0   3   0   0   0   0  1.0 0.0 0.0 0.0    1      0      0      0", "  2.5 0.0 BVS", " 17 1 5.0"}}},
+       100, " The numbers of cations and anions must be from 0 to 16. Phase:   1", 31},
       {"limit lines", {{4, 1, {Job_With(14, 1)}}}, 100, " Not yet supported: limits of parameters (Nre /= 0)", 55},
   };
   return cases;
