@@ -176,9 +176,10 @@ void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell
   }
   cell.GR = Metric_Of(cell.Rec_Lengths, crs);
   // Lengths whose squares or volume leave the range of a real (a = 1e20)
-  // have no usable metric.
-  if (!All_Finite(cell.GD) || !All_Finite(cell.GR) || !std::isfinite(cell.Direct_Volume) ||
-      !std::isfinite(cell.Rec_Volume)) {
+  // have no usable metric, and angles so near flat that the volume rounds
+  // to zero (alpha = 0.008) no cell.
+  if (!All_Finite(cell.GD) || !All_Finite(cell.GR) || !(cell.Direct_Volume > 0.0f) ||
+      !(cell.Rec_Volume > 0.0f) || !std::isfinite(cell.Direct_Volume) || !std::isfinite(cell.Rec_Volume)) {
     Set_Err_Cell(Bad_Cell_Message);
     return;
   }

@@ -206,11 +206,15 @@ TEST(CellMetrics, BadCells) {
     }
   }
   // Lengths whose metric or volume overflow a real: the Cartesian matrices
-  // are regular, the metric is not.
-  for (const Vec3R& lengths : {Vec3R{1e20f, 5, 5}, Vec3R{1e15f, 1e15f, 1e15f}, Vec3R{1e-20f, 5, 5}}) {
+  // are regular, the metric is not. An angle so small that the volume rounds to zero is no cell either.
+  const struct {
+    Vec3R lengths, angles;
+  } overflows[] = {{{1e20f, 5, 5}, Right}, {{1e15f, 1e15f, 1e15f}, Right}, {{1e-20f, 5, 5}, Right},
+                   {{4, 5, 6}, {0.008f, 90, 90}}};
+  for (const auto& k : overflows) {
     Cell_Type cell;
-    Set_Crystal_Cell(lengths, Right, cell);
-    EXPECT_TRUE(Err_Cell) << lengths[0];
+    Set_Crystal_Cell(k.lengths, k.angles, cell);
+    EXPECT_TRUE(Err_Cell) << k.lengths[0] << " " << k.angles[0];
     EXPECT_EQ(Err_Cell_Mess, vdl::Used(Bad_Cell_Message));
   }
   Cell_Type cell;
