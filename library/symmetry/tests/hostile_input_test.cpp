@@ -88,6 +88,8 @@ TEST(Hostile_Input, OperatorListsThatAreNoGroupAreRefused) {
       {"F3P", "HAL", {}},
       {"P 2 2", "HMS", {}},
       {"F", "GEN", {"x,-y,-z", "-y,x,z+1/4", "-x+1/4,-y+1/4,-z+1/4"}},
+      // Centring translations that do not close among themselves.
+      {"", "GEN", {"x+.24,y+1/2,z", "x+1/2,y,z+1/2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
