@@ -1,6 +1,7 @@
 // The pattern sections: number of refined parameters, the pattern lines with
 // their background coefficients, the phases in order, and the run-control
 // lines after the last phase.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,7 +39,7 @@ std::int32_t Number_After(std::string_view line, std::string_view word) {
   const std::size_t at = line.find(word);
   std::int32_t n = 0;
   if (at == std::string_view::npos || !Read_Free(line.substr(at + word.size()), {n})) return 0;
-  return n;
+  return std::clamp(n, 0, Pattern_Slots);
 }
 
 // One group of six background values and their codes from slot first.

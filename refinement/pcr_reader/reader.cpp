@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <variant>
 #include <vector>
 
 #include "common/text.hpp"
@@ -45,6 +47,15 @@ bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targ
     fmt::Set_FindFMT_Message(line, 0);
     Append_Line_Number();
     return false;
+  }
+  // The most negative integer has no magnitude: every count and switch of
+  // the file lies far inside the range.
+  for (const records::Target& t : targets) {
+    const auto* v = std::get_if<std::int32_t*>(&t.where);
+    if (v && **v == std::numeric_limits<std::int32_t>::min()) {
+      Reader_Error(100, " Integer out of range in the line: " + vdl::Fit(line, 90));
+      return false;
+    }
   }
   return true;
 }

@@ -47,6 +47,8 @@ const std::vector<Case>& Cases() {
       {"empty file", {{1, 56, {}}}, -2, "  Error reading the *.PCR at the first line", 1},
       {"letter in the job line", {{4, 1, {"   1   5   x"}}}, 7, " FindFMT: invalid character in a numeric field !", 4},
       {"278 background points", {{4, 1, {Job_With(4, 278)}}}, 100, "         Number of backg. points/pattern: 278", 4},
+      {"integer without magnitude", {{4, 1, {"   1   5   1 -2147483648"}}}, 100,
+       " Integer out of range in the line: 1   5   1 -2147483648", 4},
       {"31 excluded regions", {{4, 1, {Job_With(5, 31)}}}, 100, "          Number of excl. regions/pattern:   31", 4},
       {"17 phases", {{4, 1, {Job_With(3, 17)}}}, 100,
        " The number of phases (Nph) must be a number from 0 to 16, not: 17", 4},
