@@ -399,3 +399,22 @@ TEST(Branches, BackgroundKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Branches, SpaceGroupLines) {
+  // Double blanks are reduced and a comment after "<" dropped.
+  Read_Single({{31, 1, {"P  n m   a  <- Pnma"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Phase(1).Spg_Symbol, "P n m a");
+  EXPECT_EQ(qd::Phase(1).Spg_Input, 0);
+  // A Hall symbol.
+  Read_Single({{31, 1, {"HALL -P 2ac 2n"}}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Phase(1).Spg_Input, 1);
+  EXPECT_EQ(qd::Phase(1).Spg_Symbol, "-P 2ac 2n");
+  EXPECT_EQ(qd::Phase(1).Spg.Group_Number, 62);
+  EXPECT_EQ(qd::Phase(1).Nsym, 4);
+}
+
+}  // namespace
