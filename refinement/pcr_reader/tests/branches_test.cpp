@@ -418,3 +418,25 @@ TEST(Branches, SpaceGroupLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Branches, ShapeOfTheProfileFunction) {
+  const struct {
+    int npr;
+    float shape_read, shape, code17, code18;
+  } cases[] = {{5, 0.0f, 1.0e-5f, 251.0f, 5.0f}, {7, 0.5f, 0.0f, 251.0f, 5.0f}, {2, 0.5f, 0.0f, 0.0f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Npr " + std::to_string(c.npr));
+    char flags[120], scale[120];
+    std::snprintf(flags, sizeof flags, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0%4d   0", c.npr);
+    std::snprintf(scale, sizeof scale, "  1.5 %8.5f 0 0 0 0 0", static_cast<double>(c.shape_read));
+    Read_Single({{28, 1, {flags}}, {45, 2, {scale, "  241 251 0 5 0 0"}}});
+    ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+    EXPECT_EQ(qd::Phase_Value(1, 17, 1), c.shape);
+    EXPECT_EQ(qd::Phase_Code(1, 17, 1), c.code17);
+    EXPECT_EQ(qd::Phase_Code(1, 18, 1), c.code18);
+  }
+}
+
+}  // namespace
