@@ -7,6 +7,7 @@
 
 #include "common/text.hpp"
 #include "numerics/scalar.hpp"
+#include "numerics/state.hpp"
 #include "strings/state.hpp"
 #include "strings/text.hpp"
 #include "records/records.hpp"
@@ -20,16 +21,29 @@ struct Fraction_Layout {
   std::int32_t largest;          // numerators and denominators up to this
   const char* positive_integer;  // after a "+"
   const char* other_integer;
+  std::int32_t positive_width;   // of the I fields of the two integer formats
+  std::int32_t other_width;
   const char* positive_decimal;  // after a "+"
   const char* negative_decimal;
 };
 
-constexpr Fraction_Layout Long_Layout{24, "(a1,i3)", "(i4)", "(a1,f9.4)", "(f10.4)"};
-constexpr Fraction_Layout Short_Layout{9, "(a1,i2)", "(i3)", "(a1,f7.3)", "(f8.4)"};
+constexpr Fraction_Layout Long_Layout{24, "(a1,i3)", "(i4)", 3, 4, "(a1,f9.4)", "(f10.4)"};
+constexpr Fraction_Layout Short_Layout{9, "(a1,i2)", "(i3)", 2, 3, "(a1,f7.3)", "(f8.4)"};
 
 std::string Written(std::string_view format, std::initializer_list<records::Item> items) {
   const std::vector<std::string> out = records::Write_Formatted(format, items);
   return out.empty() ? std::string() : Remove_Blanks(out.front());
+}
+
+// What Written gives for an integer in the layout's integer formats, built
+// directly: "+" and the I field, or the I field alone, without blanks;
+// stars when n does not fit its field. These texts are written for every
+// operator and special position of a group, so they skip the record layer.
+std::string Integer_Fraction_Text(std::int32_t n, bool positive, const Fraction_Layout& layout) {
+  const std::int32_t width = positive ? layout.positive_width : layout.other_width;
+  std::string digits = std::to_string(n);
+  if (static_cast<std::int32_t>(digits.size()) > width) digits.assign(static_cast<std::size_t>(width), '*');
+  return positive ? "+" + digits : digits;
 }
 
 std::string Fraction_Text(float x, const Fraction_Layout& layout) {
@@ -38,13 +52,17 @@ std::string Fraction_Text(float x, const Fraction_Layout& layout) {
     return positive ? Written(layout.positive_decimal, {"+", x}) : Written(layout.negative_decimal, {x});
   if (numerics::Is_Integer(x) && x >= -2147483648.0f && x < 2147483648.0f) {
     const auto n = static_cast<std::int32_t>(std::lround(x));
-    return positive ? Written(layout.positive_integer, {"+", n}) : Written(layout.other_integer, {n});
+    return Integer_Fraction_Text(n, positive, layout);
   }
+  // The first n/d (n outer) within the tolerance of |x|, as Is_Negligible_R
+  // takes it; numerator and denominator fit the I2 fields of
+  // "(a1,i2,a1,i2)", so the text is built directly.
   const float a = std::fabs(x);
+  const float tol = numerics::Numerics_Tolerance;
   for (std::int32_t n = 1; n <= layout.largest; ++n)
     for (std::int32_t d = 2; d <= layout.largest; ++d)
-      if (numerics::Is_Negligible_R(static_cast<float>(n) / static_cast<float>(d) - a))
-        return Written("(a1,i2,a1,i2)", {positive ? "+" : "-", n, "/", d});
+      if (!(std::fabs(static_cast<float>(n) / static_cast<float>(d) - a) > tol))
+        return (positive ? "+" : "-") + std::to_string(n) + "/" + std::to_string(d);
   return positive ? Written(layout.positive_decimal, {"+", x}) : Written(layout.negative_decimal, {x});
 }
 

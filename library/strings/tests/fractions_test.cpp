@@ -227,3 +227,41 @@ TEST(Fractions, SettingTextFailures) {
     EXPECT_EQ(origin, c.origin) << c.text;
   }
 }
+
+#include "records/records.hpp"
+#include "strings/text.hpp"
+
+namespace {
+
+// The texts as the formats give them: the integer formats of the two
+// layouts and "(a1,i2,a1,i2)" for a fraction.
+std::string Formatted(std::string_view format, std::initializer_list<records::Item> items) {
+  const std::vector<std::string> out = records::Write_Formatted(format, items);
+  return out.empty() ? std::string() : Remove_Blanks(out.front());
+}
+
+}  // namespace
+
+// Integers from the smallest to overflowing fields, and every n/24 in both
+// signs, as the record layer writes them.
+TEST(Fractions, TextsAsTheirFormatsWriteThem) {
+  for (int n = -1200; n <= 1200; n += (n > -20 && n < 20) ? 1 : 37) {
+    const float x = static_cast<float>(n);
+    EXPECT_EQ(Real_To_Fraction(x), n > 0 ? Formatted("(a1,i3)", {"+", n}) : Formatted("(i4)", {n})) << n;
+    EXPECT_EQ(Real_To_Fraction_Short(x), n > 0 ? Formatted("(a1,i2)", {"+", n}) : Formatted("(i3)", {n})) << n;
+  }
+  EXPECT_EQ(Real_To_Fraction(1.0e-7f), "+0");
+  EXPECT_EQ(Real_To_Fraction(-1.0e-7f), "0");
+  EXPECT_EQ(Real_To_Fraction(5000.0f), "+***");
+  EXPECT_EQ(Real_To_Fraction(-5000.0f), "****");
+  for (int k = 1; k < 24; ++k) {
+    int n = k, d = 24;
+    for (int f = 2; f <= n; ++f)
+      while (n % f == 0 && d % f == 0) n /= f, d /= f;
+    const float x = static_cast<float>(k) / 24.0f;
+    EXPECT_EQ(Real_To_Fraction(x), Formatted("(a1,i2,a1,i2)", {"+", n, "/", d})) << k;
+    EXPECT_EQ(Real_To_Fraction(-x), Formatted("(a1,i2,a1,i2)", {"-", n, "/", d})) << k;
+  }
+  EXPECT_EQ(Real_To_Fraction(23.0f / 24.0f), "+23/24");
+  EXPECT_EQ(Real_To_Fraction_Short(23.0f / 24.0f), "+0.958");
+}
