@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/text.hpp"
+#include "numerics/state.hpp"
 #include "numerics/vectors.hpp"
 #include "space_group_tables/settings_table.hpp"
 #include "space_group_tables/wyckoff_table.hpp"
@@ -33,27 +37,85 @@ std::string Left_Adjusted(std::string_view s) {
   return lead == std::string_view::npos ? std::string() : std::string(s.substr(lead));
 }
 
-int32_t Find_Row_By_HM(const std::string& symbol20) {
-  const std::string key = vdl::Padded(symbol20, sgt::HM_Symbol_Length);
-  for (std::size_t k = 0; k < sgt::Settings_Table.size(); ++k)
-    if (vdl::Padded(sgt::Settings_Table[k].HM_Symbol, sgt::HM_Symbol_Length) == key)
-      return static_cast<int32_t>(k + 1);
-  return -1;
+// Lookups of the settings table by H-M symbol, Hall symbol and number. The
+// table is written from constants at the start of every build, so the
+// index is made once from the constants: for every key the first row that
+// carries it, as a scan from row 1 finds.
+struct Text_Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using Row_Map = std::unordered_map<std::string, int32_t, Text_Hash, std::equal_to<>>;
+
+struct Row_Index {
+  Row_Map hm;    // the first 12 characters, trailing blanks dropped
+  Row_Map hall;  // the first 16 characters in upper case, trailing blanks dropped
+  std::array<int32_t, 231> number{};
+};
+
+// Stored control files name row 375 ("B B M B", -B 2b 2b) by its printed
+// symbol "B A M B".
+constexpr int32_t Row_BAMB = 375;
+
+const Row_Index& Index() {
+  static const Row_Index index = [] {
+    Row_Index x;
+    x.number.fill(-1);
+    for (int32_t k = 0; k < sgt::Settings_Rows; ++k) {
+      const sgt::Setting_Data& d = sgt::Settings_Data[k];
+      x.hm.emplace(std::string(vdl::Used(vdl::Fit(d.hm, sgt::HM_Symbol_Length))), k + 1);
+      x.hall.emplace(std::string(vdl::Used(vdl::Fit(vdl::strings::Upper_Copy(d.hall), sgt::Hall_Symbol_Length))),
+                     k + 1);
+      if (d.number >= 1 && d.number <= 230 && x.number[static_cast<std::size_t>(d.number)] < 0)
+        x.number[static_cast<std::size_t>(d.number)] = k + 1;
+    }
+    x.hm.emplace("B A M B", Row_BAMB);
+    return x;
+  }();
+  return index;
+}
+
+int32_t Find_Row(const Row_Map& map, const std::string& symbol20, std::size_t length) {
+  const std::string_view key = vdl::Used(std::string_view(symbol20).substr(0, std::min(length, symbol20.size())));
+  const auto it = map.find(key);
+  return it == map.end() ? -1 : it->second;
+}
+
+int32_t Find_Row_By_HM(const std::string& symbol20) { return Find_Row(Index().hm, symbol20, sgt::HM_Symbol_Length); }
+
+// The row of the working symbol by H-M symbol. A symbol found through an
+// alias is replaced, as working symbol and as argument, by the row's own,
+// so that every mode builds the row's group.
+int32_t Find_Row_Of_Work_Symbol() {
+  const int32_t row = Find_Row_By_HM(Work.Symbol);
+  if (row < 1) return row;
+  const std::string& hm = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].HM_Symbol;
+  if (vdl::Padded(Work.Symbol, sgt::HM_Symbol_Length) != vdl::Padded(hm, sgt::HM_Symbol_Length)) {
+    Work.Symbol = vdl::Fit(hm, HM_Symbol_Length);
+    Work.Argument = hm;
+  }
+  return row;
 }
 
 int32_t Find_Row_By_Hall(const std::string& symbol20) {
-  const std::string key = vdl::Padded(symbol20, sgt::Hall_Symbol_Length);
-  for (std::size_t k = 0; k < sgt::Settings_Table.size(); ++k)
-    if (vdl::Padded(vdl::strings::Upper_Copy(sgt::Settings_Table[k].Hall_Symbol),
-                    sgt::Hall_Symbol_Length) == key)
-      return static_cast<int32_t>(k + 1);
-  return -1;
+  return Find_Row(Index().hall, symbol20, sgt::Hall_Symbol_Length);
+}
+
+// The first row of the Wyckoff table whose symbol equals the first 12
+// characters of symbol (blank-padded), -1 when none does; like the
+// settings index, made once from the constants the table is written from.
+int32_t Find_Wyckoff_Row(const std::string& symbol) {
+  static const Row_Map index = [] {
+    Row_Map x;
+    for (int32_t k = 0; k < sgt::Wyckoff_Rows; ++k)
+      x.emplace(std::string(vdl::Used(vdl::Fit(sgt::Wyckoff_Rows_Data[k].symbol, 12))), k + 1);
+    return x;
+  }();
+  return Find_Row(index, symbol, 12);
 }
 
 int32_t Find_Row_By_Number(int32_t number) {
-  for (std::size_t k = 0; k < sgt::Settings_Table.size(); ++k)
-    if (sgt::Settings_Table[k].Number == number) return static_cast<int32_t>(k + 1);
-  return -1;
+  return number >= 1 && number <= 230 ? Index().number[static_cast<std::size_t>(number)] : -1;
 }
 
 void Set_Lattice_Fields(Space_Group& g, int32_t lattice_number, const std::string& lattice_symbol) {
@@ -73,9 +135,85 @@ void Set_Centro_Fields(Space_Group& g, int32_t code, const Vec3R& centre) {
   g.Inversion_Centre = centre;
 }
 
+// Each component reduced to [0, 1) as Reduce_Mod1 does (10 added before the
+// fractional part is taken), without its work vector.
 Vec3R Reduced(const Vec3R& v) {
-  const std::vector<float> r = vdl::numerics::Reduce_Mod1(v);
-  return {r[0], r[1], r[2]};
+  Vec3R r{};
+  for (int i = 0; i < 3; ++i) {
+    const float s = v[i] + 10.0f;
+    r[i] = s - std::trunc(s);
+  }
+  return r;
+}
+
+// An operator, or an image of a special position, as one integer: the nine
+// entries of its rotation part (-8 to 7, four bits each) and its
+// translation in 1/24 of the cell edges (0 to 24, five bits each: a
+// translation that reduces to just below 1 writes as 1, not 0). False when
+// it has no such form.
+bool Image_Key(const Rot3& r, const Vec3R& t, uint64_t& key) {
+  uint64_t k = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int32_t e = r[i][j];
+      if (e < -8 || e > 7) return false;
+      k = (k << 4) | static_cast<uint64_t>(e + 8);
+    }
+  for (int i = 0; i < 3; ++i) {
+    const double v = static_cast<double>(t[i]) * 24.0;
+    const double n = std::nearbyint(v);
+    if (!(std::fabs(v - n) <= 5.0e-5) || n < 0.0 || n > 24.0) return false;
+    k = (k << 5) | static_cast<uint64_t>(n);
+  }
+  key = k;
+  return true;
+}
+
+// Texts of images whose translations lie on the 1/24 grid are equal exactly
+// when their integer forms are, as long as the tolerance of the fraction
+// writer neither misses a grid value's rounding residue nor reaches from
+// one fraction of denominator up to 24 to the next.
+bool Grid_Texts_Distinct() {
+  const float tol = vdl::numerics::Numerics_Tolerance;
+  return tol >= 5.0e-6f && tol <= 5.0e-4f;
+}
+
+// Texts of operators and of images of special positions on the 1/24 grid,
+// kept between builds: the tables' groups use a few thousand of each. Only
+// used while the grid texts are distinct (the writers then give one text
+// per integer form); the caches stop growing at a bound.
+constexpr std::size_t Text_Cache_Bound = 1 << 16;
+std::unordered_map<uint64_t, std::string> Operator_Texts_Seen, Image_Texts_Seen;
+
+template <typename Write>
+const std::string& Cached(std::unordered_map<uint64_t, std::string>& cache, uint64_t key, std::string& scratch,
+                          Write&& write) {
+  const auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= Text_Cache_Bound) return scratch = write();
+  return cache.emplace(key, write()).first->second;
+}
+
+// Get_Op_Text of op cut to the operator length, through the cache when it
+// can be used; scratch holds the text otherwise.
+const std::string& Operator_Text(const Sym_Op& op, std::string& scratch) {
+  auto write = [&] { return Get_Op_Text(op.Rotation, op.Translation, Operator_Text_Length); };
+  uint64_t key = 0;
+  if (!Grid_Texts_Distinct() || !Image_Key(op.Rotation, op.Translation, key)) return scratch = write();
+  return Cached(Operator_Texts_Seen, key, scratch, write);
+}
+
+Mat3R Real_Matrix(const Rot3& r) {
+  Mat3R m{};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) m[i][k] = static_cast<float>(r[i][k]);
+  return m;
+}
+
+// Get_Real_Op_Text of an image whose integer form is key (found by
+// Image_Key while the grid texts are distinct), uncut.
+const std::string& Image_Text(const Rot3& r, const Vec3R& t, uint64_t key, std::string& scratch) {
+  return Cached(Image_Texts_Seen, key, scratch, [&] { return Get_Real_Op_Text(Real_Matrix(r), t); });
 }
 
 void Build_Fixed(std::string_view symbol, Space_Group& g,
@@ -121,7 +259,10 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
                     std::optional<std::span<const std::string>> generator_texts,
                     std::optional<int32_t> generator_count, std::optional<std::string_view> option,
                     bool prefer_hall) {
-  g = Space_Group{};
+  // The initial record, copied over the caller's (a fresh one would build
+  // the 1274 texts of the special positions anew at every call).
+  static const Space_Group initial{};
+  g = initial;
   Init_Err_Symmetry();
   for (auto& axis : g.Asym_Unit) axis[1] = 1.0f;
   sgt::Set_Settings_Table();
@@ -134,13 +275,13 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
   if (option) {
     Work.Mode = vdl::Fit(vdl::strings::Upper_Copy(Left_Adjusted(*option)), 3);
     if (Work.Mode == "HMS") {
-      row = Find_Row_By_HM(Work.Symbol);
+      row = Find_Row_Of_Work_Symbol();
     } else if (Work.Mode == "ITC") {
       std::array<float, 10> reals{};
       std::array<int32_t, 10> ints{};
       int32_t count = 0;
       vdl::strings::GETNUM(Work.Symbol, reals, ints, count);
-      row = count == 1 ? Find_Row_By_Number(ints[0]) : Find_Row_By_HM(Work.Symbol);
+      row = count == 1 ? Find_Row_By_Number(ints[0]) : Find_Row_Of_Work_Symbol();
     } else if (Work.Mode == "HAL") {
       row = Find_Row_By_Hall(Work.Symbol);
     }
@@ -158,7 +299,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
       if (row > 0) Work.Symbol = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].Hall_Symbol;
       Work.Mode = "HAL";
     } else {
-      row = Find_Row_By_HM(Work.Symbol);
+      row = Find_Row_Of_Work_Symbol();
       if (row > 0) {
         Work.Mode = "HMS";
         const bool always_hall =
@@ -264,9 +405,8 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
     }
   }
 
-  for (std::size_t k = 0; k < gm; ++k)
-    g.Operator_Texts[k] =
-        Get_Op_Text(g.Operators[k].Rotation, g.Operators[k].Translation, Operator_Text_Length);
+  std::string scratch;
+  for (std::size_t k = 0; k < gm; ++k) g.Operator_Texts[k] = Operator_Text(g.Operators[k], scratch);
 
   if (row < 1) {
     std::string laue, pg;
@@ -297,14 +437,13 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
   if (Work.Mode == "GEN") Find_Hall_Symbol(g);
   if (vdl::Used(g.HM_Symbol).empty()) return;
 
-  const std::string key = vdl::Padded(g.HM_Symbol, 12);
-  for (const auto& w : sgt::Wyckoff_Table) {
-    if (vdl::Padded(w.Symbol, 12) != key) continue;
+  const int32_t wyckoff_row = Find_Wyckoff_Row(g.HM_Symbol);
+  if (wyckoff_row > 0 && wyckoff_row <= static_cast<int32_t>(sgt::Wyckoff_Table.size())) {
+    const auto& w = sgt::Wyckoff_Table[static_cast<std::size_t>(wyckoff_row - 1)];
     g.Wyckoff_Positions.Num_Positions = std::clamp<int32_t>(w.Num_Orbits, 0, Max_Wyckoff_Positions);
     for (int32_t k = 0; k < g.Wyckoff_Positions.Num_Positions; ++k)
       Expand_Wyckoff_Entry(g, g.Wyckoff_Positions.Positions[static_cast<std::size_t>(k)],
                            w.Orbits[static_cast<std::size_t>(k)]);
-    break;
   }
 
   if (g.HM_Symbol.size() > 1) {
@@ -313,6 +452,93 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
     g.HM_Symbol = g.HM_Symbol.substr(0, 1) + tail;
   }
 }
+
+namespace {
+
+// The image of the position (P, p) under op: R P and R p + t reduced.
+void Image_Of(const Sym_Op& op, const Rot3& P, const Vec3R& p, Rot3& rp, Vec3R& t) {
+  rp = Multiply_Rotations(op.Rotation, P);
+  for (int i = 0; i < 3; ++i) {
+    float s = 0.0f;
+    for (int k = 0; k < 3; ++k) s += static_cast<float>(op.Rotation[i][k]) * p[k];
+    t[i] = s + op.Translation[i];
+  }
+  t = Reduced(t);
+}
+
+// The orbit by the texts of the images: an image is dropped when its text,
+// or its text with a centring vector added, is listed.
+void Expand_By_Texts(const Space_Group& g, Wyckoff_Position& pos, const Rot3& P, const Vec3R& p, int32_t m,
+                     int32_t nc) {
+  auto listed = [&](const std::string& text) {
+    for (int32_t k = 0; k < pos.Orbit_Count; ++k)
+      if (pos.Orbit_Texts[static_cast<std::size_t>(k)] == text) return true;
+    return false;
+  };
+  for (int32_t j = 1; j < m && pos.Orbit_Count < Max_Orbit_Texts; ++j) {
+    Rot3 rp{};
+    Vec3R t{};
+    Image_Of(g.Operators[static_cast<std::size_t>(j)], P, p, rp, t);
+    const Mat3R mr = Real_Matrix(rp);
+    const std::string text = vdl::Fit(Get_Real_Op_Text(mr, t), Wyckoff_Text_Length);
+    if (listed(text)) continue;
+    bool known = false;
+    const auto ncv = std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size());
+    for (std::size_t l = 1; l < ncv && !known; ++l) {
+      const Vec3R& L = g.Centring_Vectors[l];
+      const Vec3R tl = Reduced({t[0] + L[0], t[1] + L[1], t[2] + L[2]});
+      if (listed(vdl::Fit(Get_Real_Op_Text(mr, tl), Wyckoff_Text_Length))) known = true;
+    }
+    if (known) continue;
+    pos.Orbit_Texts[static_cast<std::size_t>(pos.Orbit_Count++)] = text;
+  }
+}
+
+// The same orbit from the integer forms of the images, writing only the
+// texts that are kept. False, with the position as it was given, when an
+// image leaves the grid, a kept text would be cut, or the entry is not
+// written as its image under the identity is: the texts then decide.
+bool Expand_By_Keys(const Space_Group& g, Wyckoff_Position& pos, const Rot3& P, const Vec3R& p, int32_t m,
+                    int32_t nc) {
+  std::array<uint64_t, Max_Orbit_Texts> keys{};
+  if (!Image_Key(P, p, keys[0])) return false;
+  std::string scratch;
+  if (Image_Text(P, p, keys[0], scratch) != pos.Orbit_Texts[0]) return false;
+  auto listed = [&](uint64_t key) {
+    for (int32_t k = 0; k < pos.Orbit_Count; ++k)
+      if (keys[static_cast<std::size_t>(k)] == key) return true;
+    return false;
+  };
+  auto give_up = [&]() {
+    for (int32_t k = 1; k < pos.Orbit_Count; ++k) pos.Orbit_Texts[static_cast<std::size_t>(k)].clear();
+    pos.Orbit_Count = 1;
+    return false;
+  };
+  const auto ncv = std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size());
+  for (int32_t j = 1; j < m && pos.Orbit_Count < Max_Orbit_Texts; ++j) {
+    Rot3 rp{};
+    Vec3R t{};
+    Image_Of(g.Operators[static_cast<std::size_t>(j)], P, p, rp, t);
+    uint64_t key = 0;
+    if (!Image_Key(rp, t, key)) return give_up();
+    if (listed(key)) continue;
+    bool known = false;
+    for (std::size_t l = 1; l < ncv && !known; ++l) {
+      const Vec3R& L = g.Centring_Vectors[l];
+      uint64_t shifted = 0;
+      if (!Image_Key(rp, Reduced({t[0] + L[0], t[1] + L[1], t[2] + L[2]}), shifted)) return give_up();
+      known = listed(shifted);
+    }
+    if (known) continue;
+    const std::string& text = Image_Text(rp, t, key, scratch);
+    if (text.size() > Wyckoff_Text_Length) return give_up();
+    keys[static_cast<std::size_t>(pos.Orbit_Count)] = key;
+    pos.Orbit_Texts[static_cast<std::size_t>(pos.Orbit_Count++)] = text;
+  }
+  return true;
+}
+
+}  // namespace
 
 void Expand_Wyckoff_Entry(Space_Group& g, Wyckoff_Position& pos, std::string_view entry) {
   pos.Orbit_Count = 0;
@@ -328,37 +554,7 @@ void Expand_Wyckoff_Entry(Space_Group& g, Wyckoff_Position& pos, std::string_vie
     Init_Err_Symmetry();  // a coordinate text has a singular matrix
     const int32_t m = std::min<int32_t>(g.General_Multiplicity / nc,
                                         static_cast<int32_t>(g.Operators.size()));
-    auto listed = [&](const std::string& text) {
-      for (int32_t k = 0; k < pos.Orbit_Count; ++k)
-        if (pos.Orbit_Texts[static_cast<std::size_t>(k)] == text) return true;
-      return false;
-    };
-    for (int32_t j = 1; j < m && pos.Orbit_Count < Max_Orbit_Texts; ++j) {
-      const Sym_Op& op = g.Operators[static_cast<std::size_t>(j)];
-      const Rot3 rp = Multiply_Rotations(op.Rotation, P);
-      Mat3R mr{};
-      Vec3R t{};
-      for (int i = 0; i < 3; ++i) {
-        float s = 0.0f;
-        for (int k = 0; k < 3; ++k) {
-          mr[i][k] = static_cast<float>(rp[i][k]);
-          s += static_cast<float>(op.Rotation[i][k]) * p[k];
-        }
-        t[i] = s + op.Translation[i];
-      }
-      t = Reduced(t);
-      const std::string text = vdl::Fit(Get_Real_Op_Text(mr, t), Wyckoff_Text_Length);
-      if (listed(text)) continue;
-      bool known = false;
-      const auto ncv = std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size());
-      for (std::size_t l = 1; l < ncv && !known; ++l) {
-        const Vec3R& L = g.Centring_Vectors[l];
-        const Vec3R tl = Reduced({t[0] + L[0], t[1] + L[1], t[2] + L[2]});
-        if (listed(vdl::Fit(Get_Real_Op_Text(mr, tl), Wyckoff_Text_Length))) known = true;
-      }
-      if (known) continue;
-      pos.Orbit_Texts[static_cast<std::size_t>(pos.Orbit_Count++)] = text;
-    }
+    if (!Grid_Texts_Distinct() || !Expand_By_Keys(g, pos, P, p, m, nc)) Expand_By_Texts(g, pos, P, p, m, nc);
   }
   pos.Multiplicity = pos.Orbit_Count * g.Num_Centring_Vectors;
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "numerics/state.hpp"
+#include "numerics/vectors.hpp"
+#include "space_group_tables/settings_table.hpp"
 #include "symmetry/builder.hpp"
+#include "symmetry/op_texts.hpp"
+#include "symmetry/rotations.hpp"
 #include "symmetry/lattice.hpp"
 
 namespace vdl::symmetry {
@@ -143,6 +149,108 @@ TEST(Builder, CompletionWithoutCentringVectors) {
   Complete_SpaceGroup(g, 1, -1);
   EXPECT_EQ(g.General_Multiplicity, 0);
   EXPECT_TRUE(g.Operators.empty());
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
+
+namespace vdl::symmetry {
+namespace {
+
+Vec3R Reduced_By_Ten(const Vec3R& v) {
+  const std::vector<float> r = vdl::numerics::Reduce_Mod1(v);
+  return {r[0], r[1], r[2]};
+}
+
+// The orbit of an entry as the texts of its images decide it: an image is
+// dropped when its text, or its text with a centring vector added, is
+// already listed.
+std::vector<std::string> Orbit_By_Texts(const Space_Group& g, const std::string& entry) {
+  std::vector<std::string> listed = {entry};
+  Rot3 P{};
+  Vec3R p{};
+  Read_Op_String(entry, 1, P, &p, true);
+  const int32_t nc = std::max(g.Num_Centring_Vectors, 1);
+  const int32_t m = std::min<int32_t>(g.General_Multiplicity / nc, static_cast<int32_t>(g.Operators.size()));
+  auto text_of = [](const Rot3& r, const Vec3R& t) {
+    Mat3R mr{};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) mr[i][k] = static_cast<float>(r[i][k]);
+    return vdl::Fit(Get_Real_Op_Text(mr, t), Wyckoff_Text_Length);
+  };
+  auto is_listed = [&](const std::string& t) { return std::find(listed.begin(), listed.end(), t) != listed.end(); };
+  for (int32_t j = 1; j < m && listed.size() < static_cast<std::size_t>(Max_Orbit_Texts); ++j) {
+    const Sym_Op& op = g.Operators[static_cast<std::size_t>(j)];
+    const Rot3 rp = Multiply_Rotations(op.Rotation, P);
+    Vec3R t{};
+    for (int i = 0; i < 3; ++i) {
+      float s = 0.0f;
+      for (int k = 0; k < 3; ++k) s += static_cast<float>(op.Rotation[i][k]) * p[k];
+      t[i] = s + op.Translation[i];
+    }
+    t = Reduced_By_Ten(t);
+    const std::string text = text_of(rp, t);
+    bool known = is_listed(text);
+    for (int32_t l = 1; l < nc && !known; ++l) {
+      const Vec3R& L = g.Centring_Vectors[static_cast<std::size_t>(l)];
+      known = is_listed(text_of(rp, Reduced_By_Ten({t[0] + L[0], t[1] + L[1], t[2] + L[2]})));
+    }
+    if (!known) listed.push_back(text);
+  }
+  return listed;
+}
+
+// Every special position of every setting of the table, and a few under
+// tolerances that change what the fraction writer reads, against the orbit
+// that the image texts give.
+TEST(Builder, SpecialPositionsOfEverySettingAsTheirTextsGiveThem) {
+  namespace sgt = vdl::space_group_tables;
+  sgt::Set_Settings_Table();
+  const std::vector<sgt::Space_Group_Setting> rows = sgt::Settings_Table;
+  int positions = 0;
+  for (float tol : {1.0e-5f, 1.0e-3f, 0.0f}) {
+    vdl::numerics::Set_Numerics_Tolerance(tol);
+    for (std::size_t r = 0; r < rows.size(); r += tol == 1.0e-5f ? 1 : 7) {
+      Space_Group g;
+      Set_SpaceGroup(rows[r].Hall_Symbol, g, std::nullopt, std::nullopt, "HAL");
+      ASSERT_FALSE(Err_Symmetry) << rows[r].Hall_Symbol;
+      for (int32_t k = 0; k < g.Wyckoff_Positions.Num_Positions; ++k) {
+        const Wyckoff_Position& w = g.Wyckoff_Positions.Positions[static_cast<std::size_t>(k)];
+        const std::vector<std::string> expected = Orbit_By_Texts(g, w.Orbit_Texts[0]);
+        ASSERT_EQ(w.Orbit_Count, static_cast<int32_t>(expected.size())) << rows[r].Hall_Symbol << " " << k;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+          EXPECT_EQ(w.Orbit_Texts[i], expected[i]) << rows[r].Hall_Symbol << " " << k;
+        EXPECT_EQ(w.Multiplicity, w.Orbit_Count * g.Num_Centring_Vectors);
+        ++positions;
+      }
+    }
+  }
+  vdl::numerics::Reset_Numerics_Tolerance();
+  EXPECT_GT(positions, 2000);
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
+
+namespace vdl::symmetry {
+namespace {
+
+// Stored control files name the settings row of -B 2b 2b by its printed
+// symbol "B A M B": every way of asking for it builds that group.
+TEST(Builder, PrintedSymbolOfRow375) {
+  Space_Group hall;
+  Set_SpaceGroup("-B 2b 2b", hall, std::nullopt, std::nullopt, "HAL");
+  ASSERT_FALSE(Err_Symmetry);
+  for (const char* symbol : {"B A M B", "b a m b", "B B M B"})
+    for (std::optional<std::string_view> option : {std::optional<std::string_view>(), std::optional<std::string_view>("HMS")}) {
+      Space_Group g;
+      Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, option);
+      ASSERT_FALSE(Err_Symmetry) << symbol;
+      EXPECT_EQ(g.Group_Number, 66) << symbol;
+      EXPECT_EQ(g.HM_Symbol, "B b m b") << symbol;
+      EXPECT_EQ(g.Hall_Symbol, "-B 2b 2b") << symbol;
+      EXPECT_TRUE(Equal_Groups(g, hall)) << symbol << (option ? " HMS" : "");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// A Python peer of a benchmark: a committed script run under /usr/bin/python3
+// as a child process that answers one line for each line it is sent (the
+// scripts' --serve mode), so that the benchmark can time the peer between
+// its own runs.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Python_Peer {
+  pid_t pid = -1;
+  std::FILE* to = nullptr;
+  std::FILE* from = nullptr;
+  std::string first_line;  // what the script printed on starting
+};
+
+// Starts script (a path below the source tree) with --serve and reads its
+// first line; false when it cannot be started or prints nothing.
+inline bool Start_Peer(Python_Peer& peer, const std::string& script) {
+  int down[2], up[2];
+  if (pipe(down) != 0) return false;
+  if (pipe(up) != 0) {
+    close(down[0]);
+    close(down[1]);
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    dup2(down[0], 0);
+    dup2(up[1], 1);
+    close(down[0]);
+    close(down[1]);
+    close(up[0]);
+    close(up[1]);
+    const std::string path = std::string(QS_SOURCE_DIR) + "/" + script;
+    execl("/usr/bin/python3", "python3", path.c_str(), "--serve", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(down[0]);
+  close(up[1]);
+  peer.pid = pid;
+  peer.to = fdopen(down[1], "w");
+  peer.from = fdopen(up[0], "r");
+  std::vector<char> line(1 << 16);
+  if (!peer.to || !peer.from || !std::fgets(line.data(), static_cast<int>(line.size()), peer.from)) return false;
+  peer.first_line = line.data();
+  while (!peer.first_line.empty() && (peer.first_line.back() == '\n' || peer.first_line.back() == '\r'))
+    peer.first_line.pop_back();
+  return true;
+}
+
+// Sends one request line and returns the answer line ("" when the peer is
+// gone).
+inline std::string Ask(Python_Peer& peer, const std::string& request) {
+  if (!peer.to || !peer.from) return {};
+  std::fprintf(peer.to, "%s\n", request.c_str());
+  std::fflush(peer.to);
+  char line[256];
+  if (!std::fgets(line, sizeof line, peer.from)) return {};
+  return line;
+}
+
+inline void Stop_Peer(Python_Peer& peer) {
+  if (peer.to) std::fclose(peer.to);
+  if (peer.from) std::fclose(peer.from);
+  if (peer.pid > 0) waitpid(peer.pid, nullptr, 0);
+  peer = Python_Peer{};
+}
+
+}  // namespace bench
