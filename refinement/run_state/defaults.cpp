@@ -69,6 +69,8 @@ void Reset_Phases_And_Atoms() {
   Basi.clear();
   Cell_Content = Cell_Content_Rec{};
   for (Scatt_Tables& s : Scatt_Species) s = Scatt_Tables{};
+  N_Species.fill(0);
+  std::fill(Atom_Species_Table.begin(), Atom_Species_Table.end(), 0);
 }
 
 // Clears one allocated run array over its whole extent.

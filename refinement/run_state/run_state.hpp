@@ -516,6 +516,7 @@ struct Phase_Control {
 struct Phase_Pattern {
   int32_t Contrib = 0;      // the phase contributes to the pattern
   int32_t Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
+  int32_t iPow = 0;         // integrated-intensity kind of single-crystal data
   int32_t Num_ScaleFact = 0;
   int32_t naxes = 0, N_Int_steps = 0, NOrstp = 0;
   int32_t Nsf = 0;
@@ -759,6 +760,12 @@ extern std::vector<Atom_Params> Atoms;               // 830
 extern std::vector<Pattern_Params> Patterns;         // 80
 extern std::vector<Scatt_Tables> Scatt_Species;      // 16 x 80, species fastest
 extern std::vector<Irf_Values> Irf_Tables;           // 80
+// Species in use per pattern ([p - 1]) and the species of every atom for
+// every pattern: m = 1 nuclear or X-ray, m = 2 magnetic; positive a species
+// of Scatt(p, .), negative -k a user-supplied form factor going with species
+// k, 0 unassigned. Use Atom_Species(a, m, p).
+extern std::array<int32_t, Max_Patterns> N_Species;
+extern std::vector<int32_t> Atom_Species_Table;      // 830 x 2 x 80, atom fastest
 
 // Accessors with the 1-based numbers of the control file.
 inline Phase_Control& Phase(int32_t j) { return Phases[static_cast<std::size_t>(j - 1)]; }
@@ -773,6 +780,9 @@ inline Scatt_Tables& Scatt(int32_t p, int32_t s) {
   return Scatt_Species[static_cast<std::size_t>((s - 1) + Max_Scatt_Species * (p - 1))];
 }
 inline Irf_Values& Irf(int32_t p) { return Irf_Tables[static_cast<std::size_t>(p - 1)]; }
+inline int32_t& Atom_Species(int32_t a, int32_t m, int32_t p) {
+  return Atom_Species_Table[static_cast<std::size_t>((a - 1) + Max_Atoms * ((m - 1) + 2 * (p - 1)))];
+}
 
 inline std::size_t Phase_Index(int32_t j, int32_t k, int32_t p) {
   return static_cast<std::size_t>(j - 1) +

@@ -1,0 +1,245 @@
+#include "structure_factors/crystal_kernel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "run_state/run_state.hpp"
+#include "structure_factors/scatt_coeffs.hpp"
+
+namespace qd::structure_factors {
+namespace {
+
+constexpr float Two_Pi = 6.2831855f;
+constexpr float Pi = 3.1415927f;
+constexpr float Mott_Bethe = 0.023934f;
+
+// The operator sums of one atom and its derivative sums: X over positions
+// (x, y, z), Y over the six betas. Index 1..4 as the cosine/sine and the
+// real/imaginary object parts pair them.
+struct Atom_Sums {
+  float Cr = 0.0f, Ci = 0.0f, Sr = 0.0f, Si = 0.0f;
+  float w = 0.0f, w2 = 0.0f;    // occ Tiso f and occ Tiso f''
+  float w0 = 0.0f, w02 = 0.0f;  // the same without the occupancy
+  std::array<std::array<float, 3>, 4> X{};
+  std::array<std::array<float, 6>, 4> Y{};
+};
+
+// Scratch of one call, kept between calls so that a call does not allocate.
+std::vector<Atom_Sums> Work;
+
+bool Derivatives_On(int32_t phase) {
+  return Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2 && !Phase(phase).Atoms_Fixed;
+}
+
+}  // namespace
+
+void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, float& f, float& fpp) {
+  f = 1.0f;
+  fpp = 0.0f;
+  if (n <= 0) return;
+  const Scatt_Tables& e = Scatt(pattern, n);
+  const int32_t nscat = Pcr_Pat(pattern).NSCAT;
+  if (nscat < 0 && n <= -nscat && e.Scat_Npts > 0) {
+    float v = 1.0f;
+    Interp_Scatt_Factor(pattern, 2000.0f * std::sqrt(s2), n, v);
+    f = v + e.Scat_Val1;
+    fpp = e.Scat_Val2;
+    return;
+  }
+  const auto& c = e.Scat_Table_Value;
+  float fx = c[8];
+  for (std::size_t i = 0; i < 4; ++i) fx += c[2 * i] * std::exp(-c[2 * i + 1] * s2);
+  if (jtyp == 4) {
+    // Mott-Bethe. At s2 = 0 the limit of the neutral atom, sum a_i b_i.
+    if (s2 > 0.0f) {
+      f = Mott_Bethe * (c[10] - (fx + e.Scat_Val1)) / s2;
+    } else {
+      float ab = 0.0f;
+      for (std::size_t i = 0; i < 4; ++i) ab += c[2 * i] * c[2 * i + 1];
+      f = Mott_Bethe * ab;
+    }
+  } else {
+    f = fx + e.Scat_Val1;
+  }
+  fpp = e.Scat_Val2;
+}
+
+void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                         int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                         float& f2) {
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const bool acentric = icent == 1;
+  const bool deriv = Derivatives_On(phase);
+  const int32_t jtyp = std::abs(pp.Jtyp);
+  const int32_t natoms = std::max(nat, 0);
+  Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
+
+  float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, a4 = 0.0f;
+  float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f;
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const int32_t i = atom_offset + j;
+    const Atom_Params& atom = Atom(i);
+    Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+    const auto& par = atom.Value;
+    const float tiso = std::exp(-par[3] * s2);
+    float f = 1.0f, fpp = 0.0f;
+    Species_Form_Factor(pattern, Atom_Species(i, 1, pattern), jtyp, s2, f, fpp);
+
+    int32_t first = atom.In, last = atom.Fin;
+    if (first == 0 || last == 0) {
+      first = 1;
+      last = nsym;
+    }
+    const int32_t passes = last < first ? 0 : last - first + 1;
+    for (int32_t pass = 1; pass <= passes; ++pass) {
+      const int32_t op = pass == 1 ? 1 : first + pass - 1;
+      const vdl::symmetry::Sym_Op& s = ph.Spg.Operators[static_cast<std::size_t>(op - 1)];
+      std::array<float, 3> hr{};
+      for (int m = 0; m < 3; ++m)
+        hr[m] = h[0] * static_cast<float>(s.Rotation[0][m]) + h[1] * static_cast<float>(s.Rotation[1][m]) +
+                h[2] * static_cast<float>(s.Rotation[2][m]);
+      const float ht = h[0] * s.Translation[0] + h[1] * s.Translation[1] + h[2] * s.Translation[2];
+      const std::array<float, 6> g = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
+                                      hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      const float arg = par[12] * g[0] + par[13] * g[1] + par[14] * g[2] +
+                        2.0f * (par[15] * g[3] + par[16] * g[4] + par[17] * g[5]);
+      const float t = std::exp(-arg);
+      const float fr = 1.0f, fi = 0.0f;  // no object term
+      const float phi = Two_Pi * (hr[0] * par[0] + hr[1] * par[1] + hr[2] * par[2] + ht);
+      const float c = std::cos(phi), sn = std::sin(phi);
+      w.Cr += t * fr * c;
+      w.Ci += t * fi * c;
+      if (acentric) {
+        w.Sr += t * fr * sn;
+        w.Si += t * fi * sn;
+      }
+      if (!deriv) continue;
+      for (int m = 0; m < 3; ++m) {
+        w.X[0][m] += t * fr * sn * hr[m];
+        w.X[1][m] += t * fi * sn * hr[m];
+        if (acentric) {
+          w.X[2][m] += t * fr * c * hr[m];
+          w.X[3][m] += t * fi * c * hr[m];
+        }
+      }
+      for (int m = 0; m < 6; ++m) {
+        w.Y[0][m] += t * fr * c * g[m];
+        w.Y[1][m] += t * fi * c * g[m];
+        if (acentric) {
+          w.Y[2][m] += t * fr * sn * g[m];
+          w.Y[3][m] += t * fi * sn * g[m];
+        }
+      }
+    }
+    w.w0 = tiso * f;
+    w.w02 = tiso * fpp;
+    w.w = par[4] * w.w0;
+    w.w2 = par[4] * w.w02;
+    a1 += w.w * w.Cr;
+    a2 += w.w2 * w.Cr;
+    a3 += w.w2 * w.Ci;
+    a4 += w.w * w.Ci;
+    if (acentric) {
+      b1 += w.w * w.Si;
+      b2 += w.w2 * w.Si;
+      b3 += w.w2 * w.Sr;
+      b4 += w.w * w.Sr;
+    }
+  }
+
+  float A = a1 - b1 - b3 - a3;
+  float B = a2 - b2 + b4 + a4;
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    const float a0 = Arr.ASFA(reflection, pattern) / ph.Sf_Mult;
+    const float b0 = Arr.BSFA(reflection, pattern) / ph.Sf_Mult;
+    A += a0;
+    a1 += a0;
+    B += b0;
+    a2 += b0;
+  } else {
+    Arr.ASFA(reflection, pattern) = ph.Sf_Mult * A;
+    Arr.BSFA(reflection, pattern) = ph.Sf_Mult * B;
+  }
+  const float f2m = (a1 - a3) * (a1 - a3) + (b1 + b3) * (b1 + b3) + (a2 + a4) * (a2 + a4) + (b4 - b2) * (b4 - b2);
+
+  if (Pcr_Pat(pattern).JFOU != 0 || Pcr.JCIL == -5 || Pcr.JCIL == -4 || Pcr.JCIL == -1) {
+    const float q = A * A + B * B;
+    float u = std::abs(q) >= 1.0e-5f ? B / std::sqrt(q) : 0.0f;
+    u = std::clamp(u, -1.0f, 1.0f);
+    const float phi0 = std::abs(q) >= 1.0e-6f ? std::asin(u) : 0.0f;
+    float phi = A < 0.0f ? Pi - phi0 : phi0;
+    if (phi < 0.0f) phi += Two_Pi;
+    Arr.FHASEN(reflection, pattern) = phi;
+  }
+
+  const bool single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  f2 = (single ? A * A + B * B : f2m) * static_cast<float>(ph.Sf_Mult_Sq);
+  if (!deriv) return;
+
+  const float K = static_cast<float>(ph.Sf_Mult_Sq);
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const int32_t i = atom_offset + j;
+    const Atom_Params& atom = Atom(i);
+    const Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+    const int32_t last_col = atom.N_t > 1 ? 18 : 5;
+    for (int32_t col = 1; col <= last_col; ++col) {
+      if (col >= 6 && col <= 12) continue;
+      const int32_t k = atom.Param_No[static_cast<std::size_t>(col - 1)];
+      if (k == 0) continue;
+      float d = 0.0f;
+      if (!single) {
+        // E over the f and f'' weights, without the occupancy for column 5.
+        const auto bracket = [&](float ww, float ww2) {
+          return ww * (a1 * w.Cr + b1 * w.Si + b4 * w.Sr + a4 * w.Ci) +
+                 ww2 * (a2 * w.Cr + b2 * w.Si + b3 * w.Sr + a3 * w.Ci);
+        };
+        if (col <= 3) {
+          const int m = col - 1;
+          d = 2.0f * (Two_Pi * K) *
+              (w.w * (-a1 * w.X[0][m] + b1 * w.X[3][m] + b4 * w.X[2][m] - a4 * w.X[1][m]) +
+               w.w2 * (-a2 * w.X[0][m] + b2 * w.X[3][m] + b3 * w.X[2][m] - a3 * w.X[1][m]));
+        } else if (col == 4) {
+          d = -2.0f * s2 * K * bracket(w.w, w.w2);
+        } else if (col == 5) {
+          d = 2.0f * K * bracket(w.w0, w.w02);
+        } else {
+          const int m = col - 13;
+          const float mm = col >= 16 ? 2.0f : 1.0f;
+          d = -2.0f * K * mm *
+              (w.w * (a1 * w.Y[0][m] + b1 * w.Y[3][m] + b4 * w.Y[2][m] + a4 * w.Y[1][m]) +
+               w.w2 * (a2 * w.Y[0][m] + b2 * w.Y[3][m] + b3 * w.Y[2][m] + a3 * w.Y[1][m]));
+        }
+      } else {
+        const auto pq = [&](float ww, float ww2) {
+          const float p = ww * (w.Cr - w.Si) - ww2 * (w.Sr + w.Ci);
+          const float q = ww * (w.Sr + w.Ci) + ww2 * (w.Cr - w.Si);
+          return A * p + B * q;
+        };
+        if (col <= 3) {
+          const int m = col - 1;
+          d = 2.0f * (Two_Pi * K) *
+              (-A * (w.w * (w.X[0][m] + w.X[3][m]) + w.w2 * (w.X[2][m] - w.X[1][m])) -
+               B * (w.w2 * (w.X[0][m] + w.X[3][m]) - w.w * (w.X[2][m] - w.X[1][m])));
+        } else if (col == 4) {
+          d = -2.0f * s2 * K * pq(w.w, w.w2);
+        } else if (col == 5) {
+          d = 2.0f * K * pq(w.w0, w.w02);
+        } else {
+          const int m = col - 13;
+          const float mm = col >= 16 ? 2.0f : 1.0f;
+          d = 2.0f * K * mm *
+              (-A * (w.w * (w.Y[0][m] - w.Y[3][m]) - w.w2 * (w.Y[2][m] + w.Y[1][m])) -
+               B * (w.w * (w.Y[2][m] + w.Y[1][m]) + w.w2 * (w.Y[0][m] - w.Y[3][m])));
+        }
+      }
+      // The refined parameter moves the column by its code multiplier.
+      Arr.DERIV(k) += atom.Code[static_cast<std::size_t>(col - 1)] * d;
+    }
+  }
+}
+
+}  // namespace qd::structure_factors

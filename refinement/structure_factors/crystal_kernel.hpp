@@ -1,0 +1,42 @@
+#pragma once
+// The structure factor of a crystal phase for one reflection of one
+// pattern, with the derivatives of its squared modulus with respect to the
+// refined atom parameters.
+//
+// F(h) = sum over atoms of occ exp(-Biso s2) (f + i f'') sum over operators
+//        T(h R) exp(2 pi i (h R . r + h . t)),
+// with f and f'' of the atom's species for the pattern (run state:
+// Atom_Species, Scatt): a neutron length, X-ray coefficients plus f', the
+// electron form factor of the X-ray curve (Mott-Bethe) when |Jtyp| is 4, a
+// user table (Nsc < 0), or 1 for species 0. T is the anisotropic factor of
+// the betas. The operators are the phase's reduced set: an atom's In and Fin
+// choose a range of them (0 in either: all nsym), the identity first.
+//
+// Results: ASFA and BSFA (reflection, pattern) = Sf_Mult A and Sf_Mult B
+// (when Irf is 3 or -4 they hold a stored partial structure factor, which is
+// added instead); FHASEN (reflection, pattern) the phase angle in [0, 2 pi)
+// when the pattern's Fou is not 0 or Rpa is -5, -4 or -1; f2 = Sf_Mult_Sq
+// times the Friedel mean (|F(h)|^2 + |F(-h)|^2) / 2, or times |F(h)|^2 for
+// single-crystal data (|Irf| 4, |iPow| below 2).
+//
+// Derivatives, when parameters are refined, |Cry| < 2 and the phase's atoms
+// are not all fixed: for every column of an atom with a parameter number k
+// (x, y, z, Biso, occupancy; the betas when N_t > 1), DERIV(k) receives the
+// column's code multiplier times dF2/d(column). The caller zeroes DERIV.
+// Objects are refused at set-up: an atom with a negative species scatters
+// here as a unit point scatterer.
+#include <cstdint>
+
+#include "math3d/vectors3d.hpp"
+
+namespace qd::structure_factors {
+
+void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                         int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                         float& f2);
+
+// Form factor (real part f, imaginary part f'') of species n of pattern at
+// s2 = (sin(theta)/lambda)^2, as the kernel uses it; jtyp = |Jtyp|.
+void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, float& f, float& fpp);
+
+}  // namespace qd::structure_factors

@@ -1,0 +1,254 @@
+#include "structure_factors/scatt_coeffs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "records/records.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "scattering_tables/anomalous_table.hpp"
+#include "scattering_tables/chem_table.hpp"
+#include "scattering_tables/form_factor_tables.hpp"
+#include "strings/text.hpp"
+
+namespace qd::structure_factors {
+namespace {
+
+namespace st = vdl::scattering_tables;
+namespace strings = vdl::strings;
+
+// The text with its leading blanks moved to the end.
+std::string Left_Adjusted(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+void List(std::string_view line) { records::Write_Record(Listing_Unit, vdl::Used(line)); }
+
+[[noreturn]] void Stop_With_Warning(std::string_view text) {
+  Print_Message(text);
+  Stop_Run(1);
+  std::abort();  // a stop routine that returns
+}
+
+void Not_Found(std::string_view lead, std::string_view name, std::string_view warning) {
+  const std::string line = std::string(lead) + vdl::Padded(name, 4) + " *";
+  List(line);
+  Print_Message(vdl::Used(line));
+  Stop_With_Warning(warning);
+}
+
+void Not_Yet_Supported(std::string_view what) {
+  Stop_With_Warning(" " + std::string(what) + ": not yet supported");
+}
+
+// NS + 1, or the end of the run when the pattern has room for no more.
+int32_t Next_Species(int32_t ns) {
+  if (ns + 1 > Max_Scatt_Species) {
+    Print_Message(" => Maximum number of chemical species: " + std::to_string(Max_Scatt_Species));
+    Stop_With_Warning(" Too many chemical species");
+  }
+  return ns + 1;
+}
+
+bool Joint_Phase(int32_t jbt) { return std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6; }
+
+// The 4-character name an atom scatters with: its species as typed, or in a
+// joint nuclear and magnetic phase, for an atom of N_t 1 or 3, characters 2-3
+// of its magnetic name (a digit in the second place blanked).
+std::string Chemical_Name(const Atom_Params& atom, int32_t jbt) {
+  std::string name = vdl::Padded(atom.Atom_Type, 4);
+  if (Joint_Phase(jbt) && (atom.N_t == 1 || atom.N_t == 3)) {
+    name = name.substr(1, 2) + "  ";
+    if (name[1] >= '0' && name[1] <= '9') name[1] = ' ';
+  }
+  return name;
+}
+
+bool Is_Code(std::string_view name, int32_t first, int32_t last) {
+  for (int32_t c = first; c <= last; ++c)
+    if (vdl::Same_Text(name, Form_Factor_Codes[static_cast<std::size_t>(c - 1)])) return true;
+  return false;
+}
+
+// The first species 1..ns whose symbol equals name, or 0.
+int32_t Known_Species(int32_t pattern, int32_t ns, std::string_view name) {
+  for (int32_t k = 1; k <= ns; ++k)
+    if (vdl::Same_Text(Scatt(pattern, k).Scat_Symbol, name)) return k;
+  return 0;
+}
+
+const st::Xray_FF_Type* Xray_Row(std::string_view key) {
+  if (st::Xray_FF_Table.empty()) st::Set_Xray_FF_Table();
+  for (const st::Xray_FF_Type& row : st::Xray_FF_Table)
+    if (vdl::Same_Text(row.Symbol, key)) return &row;
+  return nullptr;
+}
+
+void Fill_Xray_Row(Scatt_Tables& e, const st::Xray_FF_Type& row) {
+  for (int i = 0; i < 4; ++i) {
+    e.Scat_Table_Value[static_cast<std::size_t>(2 * i)] = row.a[static_cast<std::size_t>(i)];
+    e.Scat_Table_Value[static_cast<std::size_t>(2 * i + 1)] = row.b[static_cast<std::size_t>(i)];
+  }
+  e.Scat_Table_Value[8] = row.c;
+  e.Scat_Table_Value[9] = row.a[0] + row.a[1] + row.a[2] + row.a[3] + row.c;
+  e.Scat_Table_Value[10] = static_cast<float>(row.Z);
+}
+
+void List_Xray_Species(const Scatt_Tables& e) {
+  std::vector<records::Item> items;
+  items.emplace_back(vdl::Padded(strings::Upper_Copy(e.Scat_Symbol), 4));
+  for (int i = 0; i < 11; ++i) items.emplace_back(e.Scat_Table_Value[static_cast<std::size_t>(i)]);
+  items.emplace_back(e.Scat_Val1);
+  items.emplace_back(e.Scat_Val2);
+  records::Write_Formatted(Listing_Unit, "(1x,a,1x,13f9.4)", items);
+}
+
+void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat, int32_t column,
+                 int32_t jtyp, int32_t& ns) {
+  List("");
+  List(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  List("");
+  if (jtyp == 4) {
+    List("    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ");
+    List("    for calculating Electron Diffraction Scattering Factors.");
+    List("    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+    List("");
+  }
+  if (st::Anomalous_Table.empty()) st::Set_Anomalous_Table();
+  const int32_t jbt = Phase(phase).Jbt;
+  for (int32_t i = 1; i <= natoms; ++i) {
+    const int32_t a = offset + i;
+    ns = std::max(ns, nscat);
+    const Atom_Params& atom = Atom(a);
+    std::string w = vdl::Padded(strings::Lower_Copy(Left_Adjusted(Chemical_Name(atom, jbt))), 4);
+    if (const int32_t k = Known_Species(pattern, ns, w)) {
+      Atom_Species(a, 1, pattern) = k;
+      continue;
+    }
+    if (const st::Xray_FF_Type* row = Xray_Row(w)) {
+      ns = Next_Species(ns);
+      Atom_Species(a, 1, pattern) = ns;
+      Scatt_Tables& e = Scatt(pattern, ns);
+      e = Scatt_Tables{};
+      Fill_Xray_Row(e, *row);
+      e.Scat_Symbol = row->Symbol;
+      if (jtyp != 4) {
+        const st::Anomalous_Entry& an = st::Anomalous_Table[static_cast<std::size_t>(row->Z - 1)];
+        e.Scat_Val1 = an.F_Prime[static_cast<std::size_t>(column - 1)];
+        e.Scat_Val2 = an.F_Double_Prime[static_cast<std::size_t>(column - 1)];
+      }
+      List_Xray_Species(e);
+      continue;
+    }
+    if (Is_Code(atom.Atom_Type, 1, 8)) Not_Yet_Supported(" Form factors of user-supplied objects");
+    Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type, " Some scattering coefficients NOT FOUND");
+  }
+  N_Species[static_cast<std::size_t>(pattern - 1)] = ns;
+}
+
+// The Chem_Table row of the first two characters of a name in upper case;
+// a second character that is not a letter is a blank, so that ions ("O-2",
+// "FE3+") find their element.
+const st::Chem_Element* Element_Row(std::string_view name) {
+  std::string key = strings::Upper_Copy(vdl::Padded(name, 2)).substr(0, 2);
+  key.resize(2, ' ');
+  if (key[1] < 'A' || key[1] > 'Z') key[1] = ' ';
+  if (st::Chem_Table.empty()) st::Set_Chem_Table();
+  for (const st::Chem_Element& row : st::Chem_Table)
+    if (vdl::Padded(row.Symbol, 2) == key) return &row;
+  return nullptr;
+}
+
+void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat, int32_t& ns) {
+  const int32_t jbt = Phase(phase).Jbt;
+  if (std::abs(jbt) == 1 || std::abs(jbt) == 5 || Joint_Phase(jbt)) Not_Yet_Supported(" Magnetic phases");
+  List(" => Scattering lengths:");
+  List("");
+  for (int32_t i = 1; i <= natoms; ++i) {
+    const int32_t a = offset + i;
+    ns = std::max(ns, nscat);
+    const Atom_Params& atom = Atom(a);
+    const std::string s = Chemical_Name(atom, jbt);
+    if (const int32_t k = Known_Species(pattern, ns, s)) {
+      Atom_Species(a, 1, pattern) = k;
+      continue;
+    }
+    if (Is_Code(s, 1, 15)) Not_Yet_Supported(" Form factors of user-supplied objects");
+    if (const st::Chem_Element* row = Element_Row(s)) {
+      ns = Next_Species(ns);
+      Atom_Species(a, 1, pattern) = ns;
+      Scatt_Tables& e = Scatt(pattern, ns);
+      e = Scatt_Tables{};
+      e.Scat_Val1 = row->Fermi_Length;
+      e.Scat_Symbol = vdl::Used(s);
+      records::Write_Formatted(Listing_Unit, "(1x,a,1x,f8.4)", {vdl::Padded(s, 4), e.Scat_Val1});
+      continue;
+    }
+    Not_Found(" => Scattering length NOT FOUND for *", s, " Some scattering length NOT FOUND");
+  }
+  N_Species[static_cast<std::size_t>(pattern - 1)] = ns;
+}
+
+}  // namespace
+
+void Set_Scatt_Coeffs(int32_t pattern, int32_t phase, int32_t natoms, int32_t nscat, int32_t column,
+                      int32_t jtyp) {
+  int32_t ns = 0;
+  int32_t offset = 0;
+  if (phase > 1) {
+    ns = N_Species[static_cast<std::size_t>(pattern - 1)];
+    offset = First_Atom(phase) - 1;
+  }
+  List(" => Scattering coefficients from internal table");
+  List("");
+  if (jtyp == 1 || jtyp == 3)
+    Neutron_Branch(pattern, phase, offset, natoms, nscat, ns);
+  else
+    Xray_Branch(pattern, phase, offset, natoms, nscat, column, jtyp, ns);
+}
+
+void Check_Scatt_Coeffs(int32_t k, int32_t pattern) {
+  Scatt_Tables& e = Scatt(pattern, k);
+  const std::string w = strings::Lower_Copy(e.Scat_Symbol);
+  const st::Xray_FF_Type* row = Xray_Row(w);
+  if (row == nullptr)
+    Not_Found(" => Scattering coefficients NOT FOUND for * ", e.Scat_Symbol, " Some scattering coefficients NOT FOUND");
+  Fill_Xray_Row(e, *row);
+  e.Scat_Symbol = vdl::Used(w);
+}
+
+void Interp_Scatt_Factor(int32_t pattern, float r, int32_t k, float& value) {
+  const Scatt_Tables& e = Scatt(pattern, k);
+  const int32_t n = e.Scat_Npts;
+  if (n < 1) return;
+  const auto x = [&](int32_t i) { return e.Scat_Abscissa[static_cast<std::size_t>(i - 1)]; };
+  const auto f = [&](int32_t i) { return e.Scat_Table_Value[static_cast<std::size_t>(i - 1)]; };
+  if (r <= x(1)) {
+    value = f(1);
+    return;
+  }
+  if (r >= x(n)) {
+    value = f(n);
+    return;
+  }
+  for (int32_t i = 1; i < n; ++i) {
+    if (x(i) <= r && r < x(i + 1)) {
+      value = (r - x(i)) * ((f(i + 1) - f(i)) / (x(i + 1) - x(i))) + f(i);
+      return;
+    }
+  }
+}
+
+int32_t Anomalous_Column(float lambda) {
+  constexpr std::array<float, 4> Lines = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+  for (int32_t c = 0; c < 4; ++c)
+    if (Lines[static_cast<std::size_t>(c)] < lambda + 0.1f) return c + 1;
+  return 5;
+}
+
+}  // namespace qd::structure_factors

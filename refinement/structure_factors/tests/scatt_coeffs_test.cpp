@@ -1,0 +1,176 @@
+// Species of a pattern: assignment from the internal tables, numbering after
+// the user entries, the listing, the failures and the table interpolation.
+#include "structure_factors/scatt_coeffs.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "messages/recording.hpp"
+#include "records/records.hpp"
+#include "run_state/defaults.hpp"
+#include "run_state/run_state.hpp"
+
+namespace {
+
+using namespace qd;
+using namespace qd::structure_factors;
+using vdl::messages::Recorded_Lines;
+using vdl::messages::Recorded_Stop;
+
+class Scatt_Test : public ::testing::Test {
+ protected:
+  std::string listing = "scatt_listing_" + std::to_string(::getpid()) + ".out";
+  void SetUp() override {
+    vdl::messages::Start_Recording();
+    N_Species.fill(0);
+    for (Scatt_Tables& s : Scatt_Species) s = Scatt_Tables{};
+    Phase(1) = Phase_Control{};
+    records::Close(Listing_Unit);
+    records::Open(Listing_Unit, listing);
+  }
+  void TearDown() override { records::Close(Listing_Unit, true); }
+  void Atoms(const std::vector<std::string>& types) {
+    Phase(1).Nat = static_cast<int32_t>(types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      Atom(static_cast<int32_t>(i) + 1) = Atom_Params{};
+      Atom(static_cast<int32_t>(i) + 1).Atom_Type = types[i];
+      Atom(static_cast<int32_t>(i) + 1).Atom_Label = types[i] + "1";
+    }
+  }
+  std::vector<std::string> Listing() {
+    records::Close(Listing_Unit);
+    std::ifstream in(listing);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    records::Open(Listing_Unit, listing, {records::Open_Status::Old, records::Open_Action::Read_Write,
+                                          records::Open_Access::Sequential, records::Open_Form::Formatted,
+                                          records::Open_Position::Append});
+    return lines;
+  }
+};
+
+TEST_F(Scatt_Test, XraySpeciesAfterTheUserEntriesListedOnce) {
+  Atoms({"Fe", "FE", "O-2", "Fe+3"});
+  Set_Scatt_Coeffs(1, 1, 4, 3, 3, 0);
+  EXPECT_EQ(Atom_Species(1, 1, 1), 4);
+  EXPECT_EQ(Atom_Species(2, 1, 1), 4);  // Fe and FE both reach "fe"
+  EXPECT_EQ(Atom_Species(3, 1, 1), 5);
+  EXPECT_EQ(Atom_Species(4, 1, 1), 6);
+  EXPECT_EQ(N_Species[0], 6);
+  const Scatt_Tables& fe = Scatt(1, 4);
+  EXPECT_EQ(fe.Scat_Symbol, "fe");
+  EXPECT_EQ(fe.Scat_Table_Value[10], 26.0f);
+  EXPECT_NEAR(fe.Scat_Table_Value[9], 26.0f, 0.06f);
+  EXPECT_EQ(fe.Scat_Val1, -1.179f);  // Cu K-alpha column of the anomalous table
+  EXPECT_EQ(Scatt(1, 5).Scat_Table_Value[1], 7.831f);  // b1 of o-2
+  const std::vector<std::string> lines = Listing();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], " => Scattering coefficients from internal table");
+  EXPECT_EQ(lines[3], " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  EXPECT_EQ(lines[5].substr(0, 6), " FE   ");
+  EXPECT_EQ(lines[5].size(), 6u + 13u * 9u);
+  // A second phase continues the numbering and reuses the species.
+  Atoms({"Fe", "Fe", "Cu"});
+  Phase(1).Nat = 4;
+  Phase(2) = Phase_Control{};
+  Phase(2).Nat = 3;
+  for (int32_t i = 0; i < 3; ++i) Atom(5 + i).Atom_Type = i < 2 ? "fe" : "cu";
+  Set_Scatt_Coeffs(1, 2, 3, 3, 3, 0);
+  EXPECT_EQ(Atom_Species(5, 1, 1), 4);
+  EXPECT_EQ(Atom_Species(7, 1, 1), 7);
+  EXPECT_EQ(N_Species[0], 7);
+}
+
+TEST_F(Scatt_Test, ElectronSpeciesCarryNoAnomalousTerms) {
+  Atoms({"Pb"});
+  Set_Scatt_Coeffs(1, 1, 1, 0, 3, 4);
+  EXPECT_EQ(Scatt(1, 1).Scat_Val1, 0.0f);
+  EXPECT_EQ(Scatt(1, 1).Scat_Val2, 0.0f);
+  const std::vector<std::string> lines = Listing();
+  EXPECT_EQ(lines[6], "    for calculating Electron Diffraction Scattering Factors.");
+  EXPECT_EQ(lines.back().substr(lines.back().size() - 18), "   0.0000   0.0000");
+}
+
+// Ions find their element's scattering length: "O-2" is oxygen.
+TEST_F(Scatt_Test, NeutronLengthsOfElementsAndIons) {
+  Atoms({"PB", "O-2", "O", "Fe3+"});
+  Set_Scatt_Coeffs(1, 1, 4, 0, 1, 1);
+  EXPECT_EQ(N_Species[0], 4);  // symbols as typed: O-2 and O are two species
+  EXPECT_EQ(Scatt(1, 1).Scat_Val1, 0.9401f);
+  EXPECT_EQ(Scatt(1, 2).Scat_Symbol, "O-2");
+  EXPECT_EQ(Scatt(1, 2).Scat_Val1, 0.5803f);
+  EXPECT_EQ(Scatt(1, 3).Scat_Val1, 0.5803f);
+  EXPECT_GT(Scatt(1, 4).Scat_Val1, 0.9f);
+  const std::vector<std::string> lines = Listing();
+  EXPECT_EQ(lines[2], " => Scattering lengths:");
+  EXPECT_EQ(lines[4], " PB     0.9401");
+  EXPECT_EQ(lines[5], " O-2    0.5803");
+}
+
+TEST_F(Scatt_Test, FailuresEndTheRun) {
+  struct Case {
+    std::vector<std::string> types;
+    int32_t jtyp;
+    std::string message, warning;
+  };
+  const std::vector<Case> cases = {
+      {{"Fe", "Xx"}, 0, " => Scattering coefficients NOT FOUND for * Xx   *", " Some scattering coefficients NOT FOUND"},
+      {{"Xx"}, 1, " => Scattering length NOT FOUND for *Xx   *", " Some scattering length NOT FOUND"},
+      {{"ELLI"}, 0, "", "   Form factors of user-supplied objects: not yet supported"},
+  };
+  for (const Case& c : cases) {
+    vdl::messages::Start_Recording();
+    Atoms(c.types);
+    EXPECT_THROW(Set_Scatt_Coeffs(1, 1, static_cast<int32_t>(c.types.size()), 0, 3, c.jtyp), Recorded_Stop);
+    const std::vector<std::string> lines = Recorded_Lines();
+    ASSERT_FALSE(lines.empty());
+    if (!c.message.empty()) {
+      EXPECT_EQ(lines.front(), c.message) << c.warning;
+    }
+    EXPECT_NE(lines.back().find(c.warning.substr(1)), std::string::npos) << c.warning;
+  }
+  // A seventeenth species.
+  vdl::messages::Start_Recording();
+  for (Scatt_Tables& e : Scatt_Species) e = Scatt_Tables{};
+  Atoms({"Fe"});
+  EXPECT_THROW(Set_Scatt_Coeffs(1, 1, 1, 16, 3, 0), Recorded_Stop);
+  const std::vector<std::string> lines = Recorded_Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Maximum number of chemical species: 16"), std::string::npos);
+  EXPECT_NE(lines[1].find("Too many chemical species"), std::string::npos);
+}
+
+TEST_F(Scatt_Test, UserEntriesFromTheTableAndInterpolation) {
+  Scatt_Tables& e = Scatt(1, 1);
+  e.Scat_Symbol = "MN+2";
+  e.Scat_Val1 = 0.5f;
+  Check_Scatt_Coeffs(1, 1);
+  EXPECT_EQ(e.Scat_Symbol, "mn+2");
+  EXPECT_EQ(e.Scat_Table_Value[10], 25.0f);
+  EXPECT_EQ(e.Scat_Val1, 0.5f);
+  Scatt_Tables& t = Scatt(1, 2);
+  t.Scat_Npts = 3;
+  t.Scat_Abscissa = {};
+  t.Scat_Table_Value = {};
+  t.Scat_Abscissa[0] = 100.0f;
+  t.Scat_Abscissa[1] = 200.0f;
+  t.Scat_Abscissa[2] = 400.0f;
+  t.Scat_Table_Value[0] = 10.0f;
+  t.Scat_Table_Value[1] = 8.0f;
+  t.Scat_Table_Value[2] = 4.0f;
+  const std::vector<std::pair<float, float>> cases = {{50, 10}, {100, 10}, {150, 9}, {200, 8}, {300, 6}, {500, 4}};
+  for (const auto& [r, v] : cases) {
+    float value = 1.0f;
+    Interp_Scatt_Factor(1, r, 2, value);
+    EXPECT_FLOAT_EQ(value, v) << r;
+  }
+  EXPECT_EQ(Anomalous_Column(1.5406f), 3);
+  EXPECT_EQ(Anomalous_Column(1.909f), 2);
+  EXPECT_EQ(Anomalous_Column(0.5f), 5);
+}
+
+}  // namespace
