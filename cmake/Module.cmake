@@ -1,3 +1,11 @@
+# Modules whose code (sources and tests) is clean under -Wfloat-conversion,
+# an implicit conversion that drops precision (double to float); a module
+# joins the list once it is.
+set(QS_FLOAT_CONVERSION_CLEAN
+  platform_records platform_kit
+  vdl_common vdl_numerics vdl_fft vdl_random vdl_strings vdl_math3d vdl_harmonics vdl_messages
+  vdl_space_group_tables vdl_scattering_tables vdl_symmetry vdl_cell vdl_magnetic vdl_reflections)
+
 # qs_module(<target> [DEPS <targets>...] [TEST_LIBS <libs>...])
 #
 # One module is one directory: its headers and sources beside this call and
@@ -6,9 +14,11 @@
 # through the QS_TEST_DATA definition.
 #
 # Each module has an include root of its own, holding one link named after
-# the module's directory: its headers are included as "<dir>/x.hpp", and only
-# by targets that link the module (directly or through a declared DEPS).
-# Directory names are unique over the whole tree.
+# the module's directory: its headers are included as "<dir>/x.hpp". The
+# compiler sees the headers of every module reached through DEPS; a target
+# must still name in DEPS (its tests in DEPS or TEST_LIBS) exactly the modules
+# its files include, in the layer order: scripts/check-includes.py, run as a
+# test, checks both. Directory names are unique over the whole tree.
 function(qs_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
   get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -23,6 +33,9 @@ function(qs_module name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${root})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
+      target_compile_options(${name} PRIVATE -Wfloat-conversion)
+    endif()
   else()
     # A module of headers alone (or one whose sources have not landed yet).
     add_library(${name} INTERFACE)
@@ -34,6 +47,9 @@ function(qs_module name)
     if(tsrcs)
       add_executable(${name}_tests ${tsrcs})
       target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_LIBS} GTest::gtest GTest::gtest_main)
+      if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
+        target_compile_options(${name}_tests PRIVATE -Wfloat-conversion)
+      endif()
       target_compile_definitions(${name}_tests PRIVATE
         QS_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests

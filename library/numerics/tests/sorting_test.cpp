@@ -126,11 +126,11 @@ TEST(SortStrings, OrderedInputOfManyTextsDoesNotRecurseDeeply) {
   VS perm{"a", "b", "c", "d"};
   do {
     for (std::size_t n : {3u, 4u}) {
-      VS t(perm.begin(), perm.begin() + static_cast<std::ptrdiff_t>(n));
-      VS e = t;
+      VS part(perm.begin(), perm.begin() + static_cast<std::ptrdiff_t>(n));
+      VS e = part;
       std::sort(e.begin(), e.end());
-      Sort_Strings(t);
-      EXPECT_EQ(t, e);
+      Sort_Strings(part);
+      EXPECT_EQ(part, e);
     }
   } while (std::next_permutation(perm.begin(), perm.end()));
 }
