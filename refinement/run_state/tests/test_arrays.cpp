@@ -30,6 +30,12 @@ void Set_Dims(int32_t point, int32_t reflx, int32_t param, int32_t overl, int32_
 // the machine cannot hold fails whatever its overcommit policy.
 template <typename F>
 void With_Address_Limit(F f) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer maps far more address space than the limit; the sanitizer
+  // build caps each allocation at 8 GiB instead (max_allocation_size_mb in
+  // CMakePresets.json).
+  f();
+#else
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
   rlimit limit = old;
@@ -37,6 +43,7 @@ void With_Address_Limit(F f) {
   ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
   f();
   ::setrlimit(RLIMIT_AS, &old);
+#endif
 }
 
 class Arrays_Test : public ::testing::Test {
