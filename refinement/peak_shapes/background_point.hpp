@@ -1,0 +1,21 @@
+#pragma once
+// Helpers shared by the profile routines, the agreement factors and the
+// pattern writers: the background under one point, and the two Gaussian
+// derivative terms of the low-angle peak asymmetry.
+#include <cstdint>
+
+namespace qd::peak_shapes {
+
+// The background at point i of pattern ip (both from 1): BK(i, ip), except
+// for a background read from a file (NBCKGD 1 given positive), where it is
+// the stored profile at the shifted abscissa (1 + c) x + d, interpolated
+// (or extrapolated along the end intervals), times a plus b, with a..d the
+// pattern's parameter slots 14..17.
+float Get_Background_Point(int32_t i, int32_t ip);
+
+// Fa = 2z exp(-z^2), Fb = Fa (4z^2 - 3). The asymmetry factor of a peak of
+// FWHM H at T seen at x is, with z = (x - T)/H,
+// 1 - (Asy1 Fa + Asy2 Fb)/tan(theta) - (Asy3 Fa + Asy4 Fb)/tan(2 theta).
+void Calc_Gauss_Terms(float z, float& fa, float& fb);
+
+}  // namespace qd::peak_shapes

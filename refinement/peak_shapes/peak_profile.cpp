@@ -1,0 +1,222 @@
+#include "peak_shapes/peak_profile.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "console/output.hpp"
+#include "numerics/vectors.hpp"
+#include "peak_shapes/axial.hpp"
+#include "peak_shapes/peak_profile_internal.hpp"
+#include "peak_shapes/pv_kernels.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::peak_shapes {
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+std::vector<Phase_Shape> Shapes(static_cast<std::size_t>(Max_Phases) * Max_Patterns);
+
+// Profile 4: the three components at B - C, B and B + C of one eta.
+struct Triple {
+  float b, c, f1, f2, eta;
+};
+
+Triple Triple_Terms(int32_t pattern) {
+  const Peak_Point_State& s = Peak_Point;
+  const float h = s.PEAK_FWHM;
+  return {s.PEAK_DELTA / h, s.TRI_OFFSET / h, s.TRI_FRAC1, s.TRI_FRAC2, Shape(s.PEAK_PHASE, pattern).SHAPE_PH};
+}
+
+float Numerical_Value(float x, float peak_position) {
+  Peak_Point_State& s = Peak_Point;
+  const Numerical_Profile& np = Num_Profile;
+  const int32_t nz = std::clamp(np.NUM_PROF_NZ, 0, NPR);
+  const int32_t ns = std::clamp(np.NUM_PROF_NSHP, 0, INPR);
+  if (nz < 2 || ns < 1) return 0.0f;
+  const float h = s.PEAK_FWHM;
+  const float z = s.PEAK_DELTA / h;
+  (void)x;
+  int32_t sh = 1;
+  float t = 0.0f;
+  if (ns > 1) {
+    sh = vdl::numerics::Bisect_Index_R(std::span<const float>(np.NUM_PROF_POS.data(), static_cast<std::size_t>(ns)),
+                                       ns, peak_position);
+    // At or beyond the last tabulated position the last shape serves alone.
+    if (sh < ns) {
+      const float p0 = np.NUM_PROF_POS[static_cast<std::size_t>(sh - 1)];
+      const float p1 = np.NUM_PROF_POS[static_cast<std::size_t>(sh)];
+      t = std::clamp((peak_position - p0) / (p1 - p0), 0.0f, 1.0f);
+    }
+  }
+  const int32_t i = vdl::numerics::Bisect_Index_R(
+      std::span<const float>(np.NUM_PROF_Z.data(), static_cast<std::size_t>(nz)), nz, z);
+  if (i >= nz) return 0.0f;
+  const auto& v0 = np.NUM_PROF_VAL[static_cast<std::size_t>(sh - 1)];
+  float a = v0[static_cast<std::size_t>(i - 1)];
+  float b = v0[static_cast<std::size_t>(i)];
+  if (ns > 1 && sh < ns) {
+    const auto& v1 = np.NUM_PROF_VAL[static_cast<std::size_t>(sh)];
+    a = (1.0f - t) * a + t * v1[static_cast<std::size_t>(i - 1)];
+    b = (1.0f - t) * b + t * v1[static_cast<std::size_t>(i)];
+  }
+  const float z0 = np.NUM_PROF_Z[static_cast<std::size_t>(i - 1)];
+  const float g = (b - a) / (np.NUM_PROF_Z[static_cast<std::size_t>(i)] - z0);
+  const float v = a + g * (z - z0);
+  if (std::fabs(z) > 1.0e-5f && v > 1.0e-5f) s.PEAK_DLNX = -0.5f * g / (z * v);
+  return v / h;
+}
+
+}  // namespace
+
+Phase_Shape& Shape(int32_t j, int32_t p) {
+  return Shapes[static_cast<std::size_t>((j - 1) + Max_Phases * (p - 1))];
+}
+
+float Gamma_Ratio(int32_t e) { return detail::Gamma_Ratio[static_cast<std::size_t>(e - 1)]; }
+float Gamma_Ratio_D(int32_t e) { return detail::Gamma_Ratio_D[static_cast<std::size_t>(e - 1)]; }
+
+float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) {
+  Peak_Point_State& s = Peak_Point;
+  s.PEAK_DLNX = 0.0f;
+  const float h = s.PEAK_FWHM;
+  switch (npr) {
+    case 0:
+      s.PEAK_DLNX = 2.7725887f;
+      return 0.93943727f * std::exp(-2.7725887f * x) / h;
+    case 1: {
+      const float l = 1.0f + 4.0f * x;
+      s.PEAK_DLNX = 4.0f / l;
+      return 0.63661975f / l / h;
+    }
+    case 2: {
+      const float l = 1.0f + 1.6568542f * x;
+      s.PEAK_DLNX = 3.3137085f / l;
+      return 0.81944966f / (l * l) / h;
+    }
+    case 3: {
+      const float l = 1.0f + 2.3496041f * x;
+      s.PEAK_DLNX = 3.5244062f / l;
+      return 0.76642096f / (l * std::sqrt(l)) / h;
+    }
+    case 4: {
+      const Triple t = Triple_Terms(pattern);
+      const float xp = (t.b + t.c) * (t.b + t.c), xm = (t.b - t.c) * (t.b - t.c);
+      const float f0 = 1.0f - t.f1 - t.f2;
+      const float v = t.f1 * PseudoVoigt_Area(t.eta, xp) + f0 * PseudoVoigt_Area(t.eta, x) +
+                      t.f2 * PseudoVoigt_Area(t.eta, xm);
+      const float q = t.f1 * PseudoVoigt_Slope(t.eta, xp) + f0 * PseudoVoigt_Slope(t.eta, x) +
+                      t.f2 * PseudoVoigt_Slope(t.eta, xm);
+      s.PEAK_DLNX = q / v;
+      return v / h;
+    }
+    case 5: {
+      const float eta = Shape(s.PEAK_PHASE, pattern).SHAPE_PH;
+      const float v = PseudoVoigt_Area(eta, x);
+      s.PEAK_DLNX = PseudoVoigt_Slope(eta, x) / v;
+      return v / h;
+    }
+    case 6: {
+      const Phase_Shape& ps = Shape(s.PEAK_PHASE, pattern);
+      const float l = 1.0f + ps.PVII_K * x;
+      s.PEAK_DLNX = ps.PVII_B / l;
+      return ps.PVII_NORM / std::pow(l, ps.SHAPE_PH) / h;
+    }
+    case 7:
+    case 12: {
+      const Axial_Result r = Calc_Prof_Asym(Shape(s.PEAK_PHASE, pattern).SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL,
+                                            s.POINT_X, s.PEAK_X, s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
+      s.DAX_POS = r.d_pos;
+      s.DAX_FWHM = r.d_fwhm;
+      s.DAX_SHAPE = r.d_eta;
+      s.DAX_SL = r.d_a1;
+      s.DAX_DL = r.d_a2;
+      return r.value;
+    }
+    case 8:
+      return Numerical_Value(x, peak_position);
+    case 9:
+    case 10:
+    case 13:
+      console::Warning_Message_Con(" Time-of-flight profile functions are not available in this build", 1);
+      return 0.0f;
+    case 11: {
+      const Phase_Shape& ps = Shape(s.PEAK_PHASE, pattern);
+      const float eta_s = s.PEAK_DELTA <= 0.0f ? ps.SHAPE_PH : ps.SHAPE_R_PH;
+      const float n4 = 0.25f * (s.PEAK_FWHM * (1.0126586f * ps.SHAPE_PH + 2.128934f) +
+                                s.PEAK_FWHM_R * (1.0126586f * ps.SHAPE_R_PH + 2.128934f));
+      const float l = 1.0f / (1.0f + 4.0f * x);
+      const float g = std::exp(-2.7725887f * x);
+      const float f = eta_s * l + (1.0f - eta_s) * g;
+      if (std::fabs(f) > 1.0e-6f) s.PEAK_DLNX = (4.0f * eta_s * l * l + 2.7725887f * (1.0f - eta_s) * g) / f;
+      return f / n4;
+    }
+    default:
+      console::Warning_Message_Con(" Illegal profile function request", 1);
+      return 0.0f;
+  }
+}
+
+void Calc_Triple_PV_Deriv(int32_t pattern, int32_t kind, float& result) {
+  const Triple t = Triple_Terms(pattern);
+  const float bp = t.b + t.c, bm = t.b - t.c;
+  const float x0 = t.b * t.b;
+  switch (kind) {
+    case 1:
+      result = t.f1 * PseudoVoigt_dEta(bp * bp) + (1.0f - t.f1 - t.f2) * PseudoVoigt_dEta(x0) +
+               t.f2 * PseudoVoigt_dEta(bm * bm);
+      break;
+    case 2:
+      result = PseudoVoigt_Area(t.eta, bp * bp) - PseudoVoigt_Area(t.eta, x0);
+      break;
+    case 3:
+      result = PseudoVoigt_Area(t.eta, bm * bm) - PseudoVoigt_Area(t.eta, x0);
+      break;
+    case 4:
+      result = 2.0f * (-t.f1 * bp * PseudoVoigt_Slope(t.eta, bp * bp) + t.f2 * bm * PseudoVoigt_Slope(t.eta, bm * bm)) /
+               Peak_Point.PEAK_FWHM;
+      break;
+    default:
+      break;
+  }
+}
+
+void Check_PearsonVII_M(int32_t pattern) {
+  Phase_Shape& ps = Shape(Peak_Point.PEAK_PHASE, pattern);
+  const float m = ps.SHAPE_PH;
+  if (!(m >= 0.6f)) {
+    (void)records::Write_Formatted(Listing_Unit, "(/,/,a,f6.2,/,/)",
+                                   {" => Unacceptable M value in calculating Pearson VII function", m});
+    console::Warning_Message_Con(" Pearson VII M-value unacceptable!", 1);
+    return;
+  }
+  // Gamma(m)/Gamma(m - 1/2) from the table on 0.6 <= f < 1.6, then up by
+  // the recurrence Gamma(t + 1) = t Gamma(t).
+  const float span = m - 0.6f;
+  const int32_t n = span < 1.0e6f ? static_cast<int32_t>(span) : 1000000;
+  const float f = m - static_cast<float>(n);
+  const int32_t e = std::clamp(static_cast<int32_t>((f - 0.6f) / 0.02f + 1.0001f), 1, 51);
+  const float o = f - 0.58f - 0.02f * static_cast<float>(e);
+  float r = Gamma_Ratio(e) + (Gamma_Ratio(e + 1) - Gamma_Ratio(e)) * o / 0.02f;
+  float rd = Gamma_Ratio_D(e) + (Gamma_Ratio_D(e + 1) - Gamma_Ratio_D(e)) * o / 0.02f;
+  for (int32_t k = 0; k < n; ++k) {
+    const float t = static_cast<float>(k) + f;
+    const float u = t - 0.5f;
+    rd = rd * t / u - 0.5f * r / (u * u);
+    r = r * t / u;
+  }
+  const float v = std::pow(2.0f, 1.0f / m);
+  const float w = std::sqrt(v - 1.0f);
+  ps.PVII_NORM = 2.0f * r * w / 1.7724538f;
+  ps.PVII_C = 0.6931472f * v / (2.0f * w * w);
+  ps.PVII_W = w;
+  ps.PVII_A = 2.7725887f * v / m;
+  ps.PVII_B = 4.0f * m * w * w;
+  ps.PVII_DLNC = rd / r - ps.PVII_C / (m * m);
+  ps.PVII_K = 4.0f * w * w;
+}
+
+}  // namespace qd::peak_shapes

@@ -1,0 +1,84 @@
+#pragma once
+// The normalised peak shapes of the refinement, profile functions 0 to 13:
+// 0 Gaussian, 1 Lorentzian, 2 and 3 modified Lorentzians, 4 three
+// pseudo-Voigt components, 5 pseudo-Voigt, 6 Pearson VII, 7 and 12
+// pseudo-Voigt with axial divergence, 8 numerical profile, 11 split
+// pseudo-Voigt (9, 10 and 13, the time-of-flight shapes, are not available
+// in this build and end the run with a message).
+//
+// The caller describes the peak at the current point in Peak_Point and the
+// phase's shape in Shape(phase, pattern) before each call; Profile_Value
+// leaves the logarithmic slope (and, for 7 and 12, the axial derivatives)
+// beside its value.
+#include <array>
+#include <cstdint>
+
+namespace qd::peak_shapes {
+
+struct Peak_Point_State {
+  int32_t PEAK_PHASE = 1;
+  float PEAK_DELTA = 0.0f;    // x_i - x_k', in the units of the pattern
+  float PEAK_FWHM = 0.0f;     // H (left width of the split pseudo-Voigt)
+  float PEAK_FWHM_R = 0.0f;   // right width of the split pseudo-Voigt
+  float PEAK_DLNX = 0.0f;     // out: -d ln(value)/dx, x = (delta/H)^2
+  float TRI_FRAC1 = 0.0f, TRI_FRAC2 = 0.0f, TRI_OFFSET = 0.0f;  // profile 4
+  float AXIAL_SL = 0.0f, AXIAL_DL = 0.0f;                      // profiles 7, 12
+  float POINT_X = 0.0f;
+  float PEAK_X = 0.0f;        // corrected peak position x_k'
+  bool ASYM_ON = false;       // the peak lies at or below the asymmetry limit
+  bool AXIAL_DL_ZERO = false; // D_L taken as zero (S_L + D_L and D_L - S_L given)
+  // Out (profiles 7, 12): d value / d x_k', H, eta, S_L, D_L.
+  float DAX_POS = 0.0f, DAX_FWHM = 0.0f, DAX_SHAPE = 0.0f, DAX_SL = 0.0f, DAX_DL = 0.0f;
+  std::array<float, 6> TOF_SHAPE{};
+};
+inline Peak_Point_State Peak_Point;
+
+// The shape of a phase in a pattern: eta (or the Pearson VII exponent m),
+// the right-side eta of profile 11, and the Pearson VII constants.
+struct Phase_Shape {
+  float SHAPE_PH = 0.0f;
+  float SHAPE_R_PH = 0.0f;
+  float PVII_NORM = 0.0f, PVII_W = 0.0f, PVII_C = 0.0f, PVII_A = 0.0f, PVII_B = 0.0f, PVII_DLNC = 0.0f,
+        PVII_K = 0.0f;
+};
+// Phase j = 1..16, pattern p = 1..80.
+Phase_Shape& Shape(int32_t j, int32_t p);
+
+// Tables of the numerical profile (profile 8), filled at set-up from the
+// user's shape file: NUM_PROF_NZ ascending abscissas z = delta/H, and
+// NUM_PROF_NSHP shapes, shape s at the ascending peak position
+// NUM_PROF_POS[s - 1], value i of shape s in NUM_PROF_VAL[s - 1][i - 1].
+inline constexpr int32_t NPR = 150;
+inline constexpr int32_t INPR = 25;
+struct Numerical_Profile {
+  int32_t NUM_PROF_NZ = 0;
+  int32_t NUM_PROF_NSHP = 0;
+  std::array<float, NPR> NUM_PROF_Z{};
+  std::array<float, INPR> NUM_PROF_POS{};
+  std::array<std::array<float, NPR>, INPR> NUM_PROF_VAL{};
+};
+inline Numerical_Profile Num_Profile;
+
+// The peak value per unit integrated intensity of profile npr at
+// x = (delta/H)^2 (with the width of the point's side for profile 11);
+// peak_position is used by profile 8 only. Writes PEAK_DLNX (0 where the
+// shape leaves it unset) and, for 7 and 12, the axial derivatives. A
+// profile number outside 0..13 ends the program (" Illegal profile
+// function request").
+float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position);
+
+// Derivatives of the three-component sum v of profile 4 (the value times
+// H): kind 1 eta, 2 F1, 3 F2, 4 the offset D. Other kinds leave result.
+void Calc_Triple_PV_Deriv(int32_t pattern, int32_t kind, float& result);
+
+// The Pearson VII constants of phase PEAK_PHASE in the pattern from its
+// exponent m = SHAPE_PH. m below 0.6 is reported on the listing (unit 7)
+// and ends the program.
+void Check_PearsonVII_M(int32_t pattern);
+
+// Gamma(f)/Gamma(f - 1/2) and its derivative at the node f = 0.58 + 0.02 e,
+// e = 1..52.
+float Gamma_Ratio(int32_t e);
+float Gamma_Ratio_D(int32_t e);
+
+}  // namespace qd::peak_shapes
