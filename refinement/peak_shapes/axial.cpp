@@ -31,9 +31,9 @@ struct Geometry {
   bool valid = false;
   float t = 0.0f, a1 = 0.0f, a2 = 0.0f;
   int convention = 0;
-  bool converted = false;   // a1, a2 taken as S + D and D - S
-  bool flat = false;        // S = D = 0: the symmetric peak
-  float c = 0.0f;           // cos(2theta)
+  bool converted = false;  // a1, a2 taken as S + D and D - S
+  bool flat = false;       // S = D = 0: the symmetric peak
+  float c = 0.0f;          // cos(2theta)
   float s = 0.0f, d = 0.0f, apb = 0.0f;
   float phi_infl = 0.0f, phi_min = 0.0f;
   float norm = 1.0f, e = 0.0f, h = 0.0f;
@@ -281,7 +281,8 @@ void Lorentz_Profile_Deriv(float x, float t, float h, float& d_t, float& d_h, fl
   d_h = k.d_h;
 }
 
-void PseudoVoigt_Deriv(float x, float t, float eta, float h, float& d_t, float& d_h, float& d_eta, float& value) {
+void PseudoVoigt_Deriv(float x, float t, float eta, float h, float& d_t, float& d_h, float& d_eta,
+                       float& value) {
   const Kernel k = PV(x - t, h, eta);
   value = k.value;
   d_t = k.d_t;

@@ -50,7 +50,8 @@ float Gauss_Weight(int i);
 // t and h (and eta); the Gaussian is 0 beyond six FWHM.
 void Gauss_Profile_Deriv(float x, float t, float h, float& d_t, float& d_h, float& value);
 void Lorentz_Profile_Deriv(float x, float t, float h, float& d_t, float& d_h, float& value);
-void PseudoVoigt_Deriv(float x, float t, float eta, float h, float& d_t, float& d_h, float& d_eta, float& value);
+void PseudoVoigt_Deriv(float x, float t, float eta, float h, float& d_t, float& d_h, float& d_eta,
+                       float& value);
 // The angle function of the normalisation, with b in the role of the peak
 // angle (both in radians), and its logarithmic companion.
 float Asym_Angle_Term(float a, float b);

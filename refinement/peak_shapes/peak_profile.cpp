@@ -28,7 +28,8 @@ struct Triple {
 Triple Triple_Terms(int32_t pattern) {
   const Peak_Point_State& s = Peak_Point;
   const float h = s.PEAK_FWHM;
-  return {s.PEAK_DELTA / h, s.TRI_OFFSET / h, s.TRI_FRAC1, s.TRI_FRAC2, Shape(s.PEAK_PHASE, pattern).SHAPE_PH};
+  return {s.PEAK_DELTA / h, s.TRI_OFFSET / h, s.TRI_FRAC1, s.TRI_FRAC2,
+          Shape(s.PEAK_PHASE, pattern).SHAPE_PH};
 }
 
 float Numerical_Value(float x, float peak_position) {
@@ -43,8 +44,8 @@ float Numerical_Value(float x, float peak_position) {
   int32_t sh = 1;
   float t = 0.0f;
   if (ns > 1) {
-    sh = vdl::numerics::Bisect_Index_R(std::span<const float>(np.NUM_PROF_POS.data(), static_cast<std::size_t>(ns)),
-                                       ns, peak_position);
+    sh = vdl::numerics::Bisect_Index_R(
+        std::span<const float>(np.NUM_PROF_POS.data(), static_cast<std::size_t>(ns)), ns, peak_position);
     // At or beyond the last tabulated position the last shape serves alone.
     if (sh < ns) {
       const float p0 = np.NUM_PROF_POS[static_cast<std::size_t>(sh - 1)];
@@ -84,9 +85,7 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
   s.PEAK_DLNX = 0.0f;
   const float h = s.PEAK_FWHM;
   switch (npr) {
-    case 0:
-      s.PEAK_DLNX = 2.7725887f;
-      return 0.93943727f * std::exp(-2.7725887f * x) / h;
+    case 0: s.PEAK_DLNX = 2.7725887f; return 0.93943727f * std::exp(-2.7725887f * x) / h;
     case 1: {
       const float l = 1.0f + 4.0f * x;
       s.PEAK_DLNX = 4.0f / l;
@@ -136,8 +135,7 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
       s.DAX_DL = r.d_a2;
       return r.value;
     }
-    case 8:
-      return Numerical_Value(x, peak_position);
+    case 8: return Numerical_Value(x, peak_position);
     case 9:
     case 10:
     case 13:
@@ -154,9 +152,7 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
       if (std::fabs(f) > 1.0e-6f) s.PEAK_DLNX = (4.0f * eta_s * l * l + 2.7725887f * (1.0f - eta_s) * g) / f;
       return f / n4;
     }
-    default:
-      console::Warning_Message_Con(" Illegal profile function request", 1);
-      return 0.0f;
+    default: console::Warning_Message_Con(" Illegal profile function request", 1); return 0.0f;
   }
 }
 
@@ -169,18 +165,15 @@ void Calc_Triple_PV_Deriv(int32_t pattern, int32_t kind, float& result) {
       result = t.f1 * PseudoVoigt_dEta(bp * bp) + (1.0f - t.f1 - t.f2) * PseudoVoigt_dEta(x0) +
                t.f2 * PseudoVoigt_dEta(bm * bm);
       break;
-    case 2:
-      result = PseudoVoigt_Area(t.eta, bp * bp) - PseudoVoigt_Area(t.eta, x0);
-      break;
-    case 3:
-      result = PseudoVoigt_Area(t.eta, bm * bm) - PseudoVoigt_Area(t.eta, x0);
-      break;
+    case 2: result = PseudoVoigt_Area(t.eta, bp * bp) - PseudoVoigt_Area(t.eta, x0); break;
+    case 3: result = PseudoVoigt_Area(t.eta, bm * bm) - PseudoVoigt_Area(t.eta, x0); break;
     case 4:
-      result = 2.0f * (-t.f1 * bp * PseudoVoigt_Slope(t.eta, bp * bp) + t.f2 * bm * PseudoVoigt_Slope(t.eta, bm * bm)) /
+      result = 2.0f *
+               (-t.f1 * bp * PseudoVoigt_Slope(t.eta, bp * bp) +
+                t.f2 * bm * PseudoVoigt_Slope(t.eta, bm * bm)) /
                Peak_Point.PEAK_FWHM;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -17,16 +17,16 @@ namespace qd::peak_shapes {
 
 struct Peak_Point_State {
   int32_t PEAK_PHASE = 1;
-  float PEAK_DELTA = 0.0f;    // x_i - x_k', in the units of the pattern
-  float PEAK_FWHM = 0.0f;     // H (left width of the split pseudo-Voigt)
-  float PEAK_FWHM_R = 0.0f;   // right width of the split pseudo-Voigt
-  float PEAK_DLNX = 0.0f;     // out: -d ln(value)/dx, x = (delta/H)^2
+  float PEAK_DELTA = 0.0f;                                      // x_i - x_k', in the units of the pattern
+  float PEAK_FWHM = 0.0f;                                       // H (left width of the split pseudo-Voigt)
+  float PEAK_FWHM_R = 0.0f;                                     // right width of the split pseudo-Voigt
+  float PEAK_DLNX = 0.0f;                                       // out: -d ln(value)/dx, x = (delta/H)^2
   float TRI_FRAC1 = 0.0f, TRI_FRAC2 = 0.0f, TRI_OFFSET = 0.0f;  // profile 4
-  float AXIAL_SL = 0.0f, AXIAL_DL = 0.0f;                      // profiles 7, 12
+  float AXIAL_SL = 0.0f, AXIAL_DL = 0.0f;                       // profiles 7, 12
   float POINT_X = 0.0f;
-  float PEAK_X = 0.0f;        // corrected peak position x_k'
-  bool ASYM_ON = false;       // the peak lies at or below the asymmetry limit
-  bool AXIAL_DL_ZERO = false; // D_L taken as zero (S_L + D_L and D_L - S_L given)
+  float PEAK_X = 0.0f;         // corrected peak position x_k'
+  bool ASYM_ON = false;        // the peak lies at or below the asymmetry limit
+  bool AXIAL_DL_ZERO = false;  // D_L taken as zero (S_L + D_L and D_L - S_L given)
   // Out (profiles 7, 12): d value / d x_k', H, eta, S_L, D_L.
   float DAX_POS = 0.0f, DAX_FWHM = 0.0f, DAX_SHAPE = 0.0f, DAX_SL = 0.0f, DAX_DL = 0.0f;
   std::array<float, 6> TOF_SHAPE{};

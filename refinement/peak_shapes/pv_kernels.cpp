@@ -7,10 +7,10 @@ namespace qd::peak_shapes {
 
 namespace {
 constexpr float Two_Over_Pi = 0.63661975f;
-constexpr float Gauss_Norm = 0.93943727f;   // 2 sqrt(ln2/pi)
+constexpr float Gauss_Norm = 0.93943727f;  // 2 sqrt(ln2/pi)
 constexpr float Four_Ln2 = 2.7725887f;
 constexpr float Eight_Over_Pi = 2.546479f;
-constexpr float Gauss_Slope = 2.6046731f;   // 4 ln2 * 2 sqrt(ln2/pi)
+constexpr float Gauss_Slope = 2.6046731f;  // 4 ln2 * 2 sqrt(ln2/pi)
 
 float H5(float hg, float hl) {
   const float g2 = hg * hg, l2 = hl * hl;
@@ -40,7 +40,9 @@ float PseudoVoigt_Slope(float eta, float x) {
   return eta * Eight_Over_Pi / (l * l) + (1.0f - eta) * Gauss_Slope * std::exp(-Four_Ln2 * x);
 }
 
-float PseudoVoigt_dEta(float x) { return Two_Over_Pi / (1.0f + 4.0f * x) - Gauss_Norm * std::exp(-Four_Ln2 * x); }
+float PseudoVoigt_dEta(float x) {
+  return Two_Over_Pi / (1.0f + 4.0f * x) - Gauss_Norm * std::exp(-Four_Ln2 * x);
+}
 
 float PseudoVoigt_Peak(float eta, float x) {
   return (1.0f - eta) * std::exp(-Four_Ln2 * x) + eta / (1.0f + 4.0f * x);
@@ -62,8 +64,7 @@ void Calc_FWHM_Eta_Terms(int32_t mode, float hg, float hl, float& h, float& q, f
     case 2:
       if (deta_dq != nullptr) *deta_dq = Eta_Slope(q);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

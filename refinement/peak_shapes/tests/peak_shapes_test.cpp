@@ -81,12 +81,14 @@ TEST(PvKernels, ValuesSlopesAndWidthComposition) {
   for (float x : {0.0f, 0.3f, 1.7f}) {
     const double e = 1e-3;
     const double dx = (ps::PseudoVoigt_Area(0.4f, static_cast<float>(x + e)) -
-                       ps::PseudoVoigt_Area(0.4f, static_cast<float>(x - e))) / (2 * e);
+                       ps::PseudoVoigt_Area(0.4f, static_cast<float>(x - e))) /
+                      (2 * e);
     if (x > 0.0f) {
       EXPECT_NEAR(-dx, ps::PseudoVoigt_Slope(0.4f, x), 2e-3) << x;
     }
     EXPECT_NEAR(ps::PseudoVoigt_Area(1.0f, x) - ps::PseudoVoigt_Area(0.0f, x), ps::PseudoVoigt_dEta(x), 1e-6);
-    EXPECT_NEAR(ps::PseudoVoigt_Peak(1.0f, x) - ps::PseudoVoigt_Peak(0.0f, x), ps::PseudoVoigt_Peak_dEta(x), 1e-6);
+    EXPECT_NEAR(ps::PseudoVoigt_Peak(1.0f, x) - ps::PseudoVoigt_Peak(0.0f, x), ps::PseudoVoigt_Peak_dEta(x),
+                1e-6);
   }
   float h = 0.0f, q = 0.0f, eta = 0.0f;
   ps::Calc_FWHM_Eta_Terms(0, 0.3f, 0.0f, h, q, &eta);
@@ -127,8 +129,8 @@ TEST(PvKernels, ValuesSlopesAndWidthComposition) {
   struct Case {
     float eta, hg, hl;
   };
-  for (const Case& c : {Case{0.0f, 1.00278f, 0.00166f}, Case{0.5f, 0.73746f, 0.43591f},
-                        Case{1.0f, -0.00469f, 0.99531f}}) {
+  for (const Case& c :
+       {Case{0.0f, 1.00278f, 0.00166f}, Case{0.5f, 0.73746f, 0.43591f}, Case{1.0f, -0.00469f, 0.99531f}}) {
     ps::Calc_Voigt_Widths(1.0f, c.eta, dg, dl);
     EXPECT_NEAR(dg, c.hg, 2e-5) << c.eta;
     EXPECT_NEAR(dl, c.hl, 2e-5) << c.eta;
@@ -145,7 +147,8 @@ TEST(ProfileValue, UnitAreaHalfHeightAndLogSlopeOfEveryShape) {
     // (2/pi) H/(2L) for the Lorentzian part.
     const float range = 400.0f * h;
     double area = Area([&](float d) { return Value_At(npr, d, h, 40.0f, hr); }, -range, range, 400000);
-    const double tail = (npr == 1 || npr == 4 || npr == 5 || npr == 7 || npr == 11 || npr == 12) ? 2e-3 : 2e-4;
+    const double tail = (npr == 1 || npr == 4 || npr == 5 || npr == 7 || npr == 11 || npr == 12) ? 2e-3
+                                                                                                 : 2e-4;
     EXPECT_NEAR(area, 1.0, tail);
     if (npr <= 3 || npr == 5 || npr == 6) {
       const float top = Value_At(npr, 0.0f, h);
@@ -165,7 +168,8 @@ TEST(ProfileValue, UnitAreaHalfHeightAndLogSlopeOfEveryShape) {
           const float dd = static_cast<float>((d < 0 ? -1.0 : 1.0) * std::sqrt(xx) * hs);
           return std::log(static_cast<double>(Value_At(npr, dd, h, 40.0f, hr)));
         };
-        EXPECT_NEAR(dlnx, -(ln_at(x + e) - ln_at(x - e)) / (2 * e), 2e-3 * std::max(1.0f, std::fabs(dlnx))) << d;
+        EXPECT_NEAR(dlnx, -(ln_at(x + e) - ln_at(x - e)) / (2 * e), 2e-3 * std::max(1.0f, std::fabs(dlnx)))
+            << d;
       }
     }
   }
@@ -291,8 +295,8 @@ TEST(ProfileValueDeathTest, IllegalRequestsEndTheProgram) {
   EXPECT_EXIT(Value_At(9, 0.0f, 0.1f), ::testing::ExitedWithCode(1), "");
   Set_Shape(0.6f);
   ps::Check_PearsonVII_M(Pat);
-  EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_NORM, 2 * 0.156535f * std::sqrt(std::pow(2.0f, 1 / 0.6f) - 1) / 1.7724538f,
-              1e-5);
+  EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_NORM,
+              2 * 0.156535f * std::sqrt(std::pow(2.0f, 1 / 0.6f) - 1) / 1.7724538f, 1e-5);
 }
 
 TEST(AxialDivergence, TablesHoldTheRuleHalves) {
