@@ -382,6 +382,7 @@ void Read_Space_Group(std::int32_t iph) {
   if (Take_Significant(line) != records::Ok) {
     fmt::FindFMT_Error = 100;
     Append_Message("  Error reading the space group symbol of phase " + I_Field(iph, 2));
+    Append_Line_Number();
     return;
   }
   if (ph.Shubnikov_Phase) return Not_Supported("Shubnikov groups (magnetic space groups)", iph);

@@ -17,6 +17,7 @@ struct Case {
   std::int32_t error;
   std::string message;  // first message line
   std::int32_t line;    // FindFMT_Line at the failure
+  bool multi = false;   // a change of the multi-pattern file
 };
 
 const std::string Job_Line = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
@@ -33,6 +34,14 @@ std::string Phase_Flags(const std::string& nat, const std::string& dis, const st
                         const std::string& nvk = "0") {
   return "   " + nat + "   " + dis + "   0 0.0 0.0 1.0   " + jbt + "   0   " + isy + "   0   0          0.000   " +
          nvk + "   5   0";
+}
+
+std::vector<std::string> Command(const std::string& line) { return {"PbSO4", "COMMANDS", line, "END COMMANDS"}; }
+
+std::vector<std::string> Pair_Lines(int n) {
+  std::vector<std::string> lines = {"Xx  1.0 0.0 1"};
+  for (int k = 0; k < n; ++k) lines.push_back("  0.1 0.2 0 0 0 0 0 0 0");
+  return lines;
 }
 
 std::vector<std::string> Commands(int n) {
@@ -87,16 +96,48 @@ const std::vector<Case>& Cases() {
        {{28, 1, {"   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   1",
                  "   0   3   0   0   0   0  1.0 0.0 0.0 0.0    1      0      0      0", "  2.5 0.0 BVS", " 17 1 5.0"}}},
        100, " The numbers of cations and anions must be from 0 to 16. Phase:   1", 31},
+      {"end of file before the phase name", {{25, 31, {}}}, 100,
+       " Error reading the phase name in PCR file. Phase:   1", 24},
+      {"end of file in the commands", {{26, 30, {}}}, 100, " Error reading the command lines of Phase:   1", 25},
+      {"grid without numbers", {{25, 1, Command("NN_GRID x")}}, 100,
+       " Error reading the grid for density map in phase number:   1", 27},
+      {"layer without order", {{25, 1, Command("LAYER_A z")}}, 100,
+       " Error reading the order of the supercell in layered structure. Phase:   1", 27},
+      {"domain without population", {{25, 1, Command("MAGDOM -u,-v,w,0.0 : x")}}, 100,
+       " Error reading population of magnetic domains. Phase:   1", 27},
+      {"no name of the spr file",
+       {{7, 1, {"  -2   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0"}}, {8, 48, {}}}, 100,
+       " Error reading the name of *.spr file of pattern   1", 7},
+      {"no name of the resolution file", {{4, 1, {Job_With(12, 1)}}, {5, 51, {}}}, 100,
+       " Error reading the name of resolution file of pattern   1", 4},
+      {"end of file before the space group", {{31, 25, {}}}, 100,
+       "  Error reading the space group symbol of phase  1", 30},
+      {"60 scattering pairs", {{4, 1, {Job_With(6, 1)}}, {14, 0, Pair_Lines(60)}}, 100,
+       " Too many scattering factor entries", 74},
+      {"6 preferred-orientation axes", {{4, 1, {Job_With(7, 2)}}, {56, 0, {"  6 0"}}}, -2,
+       "  Maximum 5 preferred orientation directions", 56},
+      {"zero time-reversal symbol",
+       {{28, 1, {"   0   0   0 0.0 0.0 1.0  10   0   0   0   0          0.000   0   5   0"}},
+        {31, 1, {"P n m a             Mag"}},
+        {32, 11, {" 1 1 0 1 1"}}},
+       100, " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators", 32},
+      {"profile matching of intensities, two layouts",
+       {{7, 1, {"   2   5   0   0   0   0   0   0   0   0   0   0   0   0"}},
+        {38, 1, {"   0   0   0   2   0   0   0          0.0000   0   0"}}},
+       100,
+       "  ERROR: You are trying to perform a calculation of intensities without atoms for phase  1 and pattern # 1",
+       42, true},
       {"limit lines", {{4, 1, {Job_With(14, 1)}}}, 100, " Not yet supported: limits of parameters (Nre /= 0)", 55},
   };
   return cases;
 }
 
 TEST(ReaderCases, MessageAndLine) {
-  const std::string base = fixture::Fixture_Text("pbso4_single.pcr");
+  const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
+  const std::string multi = fixture::Fixture_Text("pbso4.pcr");
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    fixture::Read_Text(fixture::Edited(base, c.edits));
+    fixture::Read_Text(fixture::Edited(c.multi ? multi : single, c.edits));
     EXPECT_EQ(fmt::FindFMT_Error, c.error);
     EXPECT_EQ(fmt::FindFMT_Message.lines[0], c.message);
     EXPECT_EQ(fmt::FindFMT_Line, c.line);
