@@ -25,7 +25,8 @@ void Position_Warnings(std::int32_t iph, std::int32_t a) {
   const std::string& label = Atom(a).Atom_Label;
   if (Phase(iph).Layer_Axis == 0)
     for (std::int32_t k = 1; k <= 3; ++k)
-      if (std::abs(Atom_Value(a, k)) > 1.2f) Warn(" Warning!!, Fractional coordidate of atom ", label, " exceeds 1.2!");
+      if (std::abs(Atom_Value(a, k)) > 1.2f)
+        Warn(" Warning!!, Fractional coordidate of atom ", label, " exceeds 1.2!");
   if (Atom_Value(a, 4) < -1.0f)
     Warn(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
   if (Atom_Value(a, 5) < 0.0f) Warn(" Warning!!, Occupation factor of atom ", label, " is negative !");
@@ -50,21 +51,23 @@ bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) 
   for (std::int32_t a = first; a < first + nat; ++a) {
     Atom_Params& at = Atom(a);
     std::string line;
-    if (!Read_Data("64fffffiiii", {records::Target(at.Atom_Label, Label_Length),
-                                   records::Target(at.Atom_Type, Atom_Type_Length), at.Value[0], at.Value[1],
-                                   at.Value[2], at.Value[3], at.Value[4], at.In, at.Fin, at.N_t, at.Spc},
-                   &line))
+    if (!Read_Data(
+            "64fffffiiii",
+            {records::Target(at.Atom_Label, Label_Length), records::Target(at.Atom_Type, Atom_Type_Length),
+             at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.In, at.Fin, at.N_t, at.Spc},
+            &line))
       return false;
     const std::size_t hash = line.find('#');
-    at.Atom_Info = hash == std::string::npos ? std::string() : vdl::Fit(std::string_view(line).substr(hash), Info_Length);
+    at.Atom_Info = hash == std::string::npos ? std::string()
+                                             : vdl::Fit(std::string_view(line).substr(hash), Info_Length);
     Position_Warnings(iph, a);
     auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
     if (!Read_Slots(5, code)) return false;
     if (at.N_t == 2) {
       if (!Read_Betas(a)) return false;
     } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
-      Not_Supported("form-factor and SASH lines (N_t = " + std::to_string(at.N_t) + ") of atom " + at.Atom_Label,
-                    iph);
+      Not_Supported(
+          "form-factor and SASH lines (N_t = " + std::to_string(at.N_t) + ") of atom " + at.Atom_Label, iph);
       return false;
     }
     if (std::abs(Phase(iph).Jbt) == 2) at.Code.fill(0.0f);

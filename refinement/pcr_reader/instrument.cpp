@@ -89,8 +89,8 @@ bool Read_Cycle_Lines() {
   if (Now.Single_File) {
     Pattern_Params& p = Pattern(1);
     float r[5] = {};
-    if (!Read_Data("iffffffffff", {Pcr.NCY, Pcr.Eps, Pcr.R_at, Pcr.R_an, Pcr.R_pr, Pcr.R_gl, r[0], r[1], r[2],
-                                   r[3], r[4]}))
+    if (!Read_Data("iffffffffff",
+                   {Pcr.NCY, Pcr.Eps, Pcr.R_at, Pcr.R_an, Pcr.R_pr, Pcr.R_gl, r[0], r[1], r[2], r[3], r[4]}))
       return false;
     if (Pcr_Pat(1).IXUNIT != 10) {
       p.Thmin = r[0];

@@ -34,7 +34,9 @@ bool Read_Slots(std::int32_t n, Slot slot) {
 std::string I_Field(std::int32_t value, int width);
 
 // True when text holds key (plain case-sensitive search).
-inline bool Has(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
+inline bool Has(std::string_view text, std::string_view key) {
+  return text.find(key) != std::string_view::npos;
+}
 
 // Free-format read of the targets from text; false when it fails.
 bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets);
@@ -47,8 +49,8 @@ void Not_Supported(std::string_view feature, std::int32_t phase = 0);
 bool Read_Reflection_File_Head(const std::string& file, std::string& second);
 
 // The per-section readers, called in file order.
-void Read_Instrument_Lines();       // instrument, VARY/FIX, cycle, background, excluded, scattering
-void Read_Pattern_Sections();       // refined count, pattern lines, phases, closing lines
+void Read_Instrument_Lines();  // instrument, VARY/FIX, cycle, background, excluded, scattering
+void Read_Pattern_Sections();  // refined count, pattern lines, phases, closing lines
 void Read_Phase_Section(std::int32_t iph, std::int32_t& nat);
 void Read_Space_Group(std::int32_t iph);
 void Read_Magnetic_Section(std::int32_t iph);

@@ -84,8 +84,7 @@ bool Read_Background(std::int32_t ip) {
       for (std::int32_t k = 32; k <= 37; ++k)
         if (Pattern_Value(k, ip) <= 1.0e-5f) Pattern_Value(k, ip) = 1.0f;
       break;
-    case -2:
-      return Read_Data("f", {p.Bck_Window});
+    case -2: return Read_Data("f", {p.Bck_Window});
     case -3:
       if (!Read_Group(ip, 14) || !Read_Group(ip, 20)) return false;
       break;
@@ -95,8 +94,7 @@ bool Read_Background(std::int32_t ip) {
       if (!Comment_Follows() && !Read_Group(ip, 26)) return false;
       if (kind == -5 && !Comment_Follows() && !Read_Group(ip, 32)) return false;
       break;
-    default:
-      return true;  // background points, read with the cycle lines
+    default: return true;  // background points, read with the cycle lines
   }
   const std::int32_t vary_n = pc.Vary_Given ? Number_After(pc.Vary_Line, "back_") : 0;
   const std::int32_t fix_n = pc.Fix_Given ? Number_After(pc.Fix_Line, "back_") : 0;
@@ -164,10 +162,12 @@ bool Read_Pattern_Line(std::int32_t ip) {
       return false;
     }
     p.N_Bck_Prof = n;
-    for (std::int32_t k = 0; k < n; ++k) p.Value[static_cast<std::size_t>(290 + k)] = c[static_cast<std::size_t>(k)];
+    for (std::int32_t k = 0; k < n; ++k)
+      p.Value[static_cast<std::size_t>(290 + k)] = c[static_cast<std::size_t>(k)];
     auto code = [&](std::int32_t k) -> float& { return c[static_cast<std::size_t>(k)]; };
     if (!Read_Slots(10, code)) return false;
-    for (std::int32_t k = 0; k < n; ++k) p.Code[static_cast<std::size_t>(290 + k)] = c[static_cast<std::size_t>(k)];
+    for (std::int32_t k = 0; k < n; ++k)
+      p.Code[static_cast<std::size_t>(290 + k)] = c[static_cast<std::size_t>(k)];
     for (std::int32_t k = 291; k <= 290 + n; ++k) {
       if (pc.Vary_Given && Has(pc.Vary_Line, "add_back")) Vary_Code(Pattern_Code(k, ip));
       if (pc.Fix_Given && Has(pc.Fix_Line, "add_back")) Pattern_Code(k, ip) = 0.0f;
@@ -176,11 +176,11 @@ bool Read_Pattern_Line(std::int32_t ip) {
     if (Take_Line(line) == records::Ok) {
       if (Has(line, "Codes")) {
         std::array<std::string, Max_Bck_Profiles> names;
-        if (!Read_Data("9999999999",
-                       {records::Target(names[0], 9), records::Target(names[1], 9), records::Target(names[2], 9),
-                        records::Target(names[3], 9), records::Target(names[4], 9), records::Target(names[5], 9),
-                        records::Target(names[6], 9), records::Target(names[7], 9), records::Target(names[8], 9),
-                        records::Target(names[9], 9)}))
+        if (!Read_Data("9999999999", {records::Target(names[0], 9), records::Target(names[1], 9),
+                                      records::Target(names[2], 9), records::Target(names[3], 9),
+                                      records::Target(names[4], 9), records::Target(names[5], 9),
+                                      records::Target(names[6], 9), records::Target(names[7], 9),
+                                      records::Target(names[8], 9), records::Target(names[9], 9)}))
           return false;
         for (std::int32_t k = 0; k < n; ++k)
           p.Bck_Prof_Files[static_cast<std::size_t>(k)] = names[static_cast<std::size_t>(k)];

@@ -153,8 +153,8 @@ bool Interpret_Command(std::int32_t iph, std::int32_t set, const std::string& st
     if (p == 0) continue;
     ph.Layer_Axis = static_cast<std::int32_t>(k + 1);
     if (!Read_Free(From(upper, p + 7), {ph.Layer_Order})) {
-      Reader_Error(100, " Error reading the order of the supercell in layered structure. Phase: " +
-                            I_Field(iph, 3));
+      Reader_Error(
+          100, " Error reading the order of the supercell in layered structure. Phase: " + I_Field(iph, 3));
       return false;
     }
     return true;
@@ -198,8 +198,8 @@ bool Read_Command_Block(std::int32_t iph, std::int32_t set) {
     if (!Interpret_Command(iph, set, stored)) return false;
   }
   if (count > Max_Commands) {
-    Reader_Error(100, " Too many command lines for Phase: " + I_Field(iph, 3) + " # limited to: " +
-                          I_Field(Max_Commands, 3));
+    Reader_Error(100, " Too many command lines for Phase: " + I_Field(iph, 3) +
+                          " # limited to: " + I_Field(Max_Commands, 3));
     return false;
   }
   ph.N_Commands = count;
@@ -210,10 +210,12 @@ bool Intensity_Check(std::int32_t iph, std::int32_t ip) {
   const Phase_Control& ph = Phase(iph);
   if (std::abs(ph.Jbt) != 2 || Phase_Pat(iph, ip).Irf != 0 || Pcr_Pat(ip).JOBTYP <= 1) return true;
   std::string first =
-      "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " + I_Field(iph, 2);
+      "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
+      I_Field(iph, 2);
   if (!Now.Single_File) first += " and pattern #" + I_Field(ip, 2);
-  Reader_Error(100, first,
-               "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! ");
+  Reader_Error(
+      100, first,
+      "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! ");
   return false;
 }
 
@@ -236,8 +238,8 @@ bool Read_Flag_Lines(std::int32_t iph) {
     pp.Contrib = 1;
     return true;
   }
-  if (!Read_Data("iiiiiiifii", {ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk,
-                                ph.More}))
+  if (!Read_Data("iiiiiiifii",
+                 {ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More}))
     return false;
   if (ph.More != 0) {
     if (!Read_Data("iiiiiii", {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains})) return false;
@@ -313,7 +315,8 @@ bool Complete_Flags(std::int32_t iph) {
     if (ph.Bvs_Word == "BVS") {
       if (!Read_Data("iif", {ph.N_Cations, ph.N_Anions, ph.Bvs_Tolerance})) return false;
       if (ph.N_Cations < 0 || ph.N_Cations > Max_Ions || ph.N_Anions < 0 || ph.N_Anions > Max_Ions) {
-        Reader_Error(100, " The numbers of cations and anions must be from 0 to 16. Phase: " + I_Field(iph, 3));
+        Reader_Error(100,
+                     " The numbers of cations and anions must be from 0 to 16. Phase: " + I_Field(iph, 3));
         return false;
       }
       for (auto* names : {&ph.Cation_Names, &ph.Anion_Names}) {
@@ -368,8 +371,8 @@ void Read_Phase_Section(std::int32_t iph, std::int32_t& nat) {
   std::int32_t total = 0;
   for (std::int32_t k = 1; k <= iph; ++k) total += Phase(k).Nat;
   if (ph.Nat < 0 || total > Max_Atoms) {
-    Reader_Error(100, " Too many atoms: " + std::to_string(total) + " over phases 1 to " + std::to_string(iph) +
-                          ", at most 830 in all. Phase: " + I_Field(iph, 3));
+    Reader_Error(100, " Too many atoms: " + std::to_string(total) + " over phases 1 to " +
+                          std::to_string(iph) + ", at most 830 in all. Phase: " + I_Field(iph, 3));
     return;
   }
   if (!Complete_Flags(iph)) return;
@@ -445,8 +448,8 @@ void Read_Magnetic_Section(std::int32_t iph) {
     ph.MagMat = 1;
     const std::int32_t n = ph.Nsym + (ph.Cen != 1 ? 1 : 0);
     if (n > Max_Time_Rev) {
-      Reader_Error(100, " Too many time-reversal symbols: " + std::to_string(n) + ", at most 25. Phase: " +
-                            I_Field(iph, 3));
+      Reader_Error(100, " Too many time-reversal symbols: " + std::to_string(n) +
+                            ", at most 25. Phase: " + I_Field(iph, 3));
       return;
     }
     std::vector<records::Target> t;
@@ -469,7 +472,8 @@ void Read_Magnetic_Section(std::int32_t iph) {
     if (ph.Time_Rev[static_cast<std::size_t>(n - 1)] == -1) {
       for (std::int32_t m = ph.Nsym; m < std::min(2 * ph.Nsym, Max_Operators); ++m) {
         ph.Mag_Phase[0][static_cast<std::size_t>(m)] = 0.0f;
-        ph.Mag_Rot_Num[0][static_cast<std::size_t>(m)] = -ph.Mag_Rot_Num[0][static_cast<std::size_t>(m - ph.Nsym)];
+        ph.Mag_Rot_Num[0][static_cast<std::size_t>(m)] =
+            -ph.Mag_Rot_Num[0][static_cast<std::size_t>(m - ph.Nsym)];
       }
     }
   }

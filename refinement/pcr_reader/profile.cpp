@@ -23,8 +23,8 @@ enum class Kind { Constant_Wavelength, Time_Of_Flight, Integrated };
 
 // Reads one line of values of the listed slots and, with codes, the line of
 // their codes (same mask).
-bool Read_Phase_Slots(std::int32_t j, std::int32_t p, std::initializer_list<std::int32_t> slots, bool codes = true,
-                      std::string* line = nullptr) {
+bool Read_Phase_Slots(std::int32_t j, std::int32_t p, std::initializer_list<std::int32_t> slots,
+                      bool codes = true, std::string* line = nullptr) {
   const std::string mask(slots.size(), 'f');
   std::vector<records::Target> t;
   for (std::int32_t k : slots) t.emplace_back(Phase_Value(j, k, p));
@@ -60,7 +60,8 @@ void Check_Cell_File(std::int32_t j, std::int32_t p) {
   std::array<float, 6> c{};
   if (!Read_Free(std::string_view(second).substr(at + 5), {c[0], c[1], c[2], c[3], c[4], c[5]})) return;
   float diff = 0.0f;
-  for (std::int32_t k = 0; k < 6; ++k) diff += std::abs(c[static_cast<std::size_t>(k)] - Phase_Value(j, 6 + k, p));
+  for (std::int32_t k = 0; k < 6; ++k)
+    diff += std::abs(c[static_cast<std::size_t>(k)] - Phase_Value(j, 6 + k, p));
   if (diff > 4.0f)
     for (std::int32_t k = 0; k < 6; ++k) Phase_Value(j, 6 + k, p) = c[static_cast<std::size_t>(k)];
 }
@@ -91,11 +92,13 @@ bool Microstructure_Lines(std::int32_t j, std::int32_t p) {
                       ((str == 1 || str == -1 || str == 4) &&
                        (t == 0 || str == -1 || t == -2 || (t >= 1 && t <= 14)));
   if (strain)
-    return Not_Supported("strain and quadratic size lines (Strain-Model = " + std::to_string(t) + ")" + where, j),
+    return Not_Supported("strain and quadratic size lines (Strain-Model = " + std::to_string(t) + ")" + where,
+                         j),
            false;
   if (t != 0 && Phase_Pat(j, p).Npr >= 7)
     return Not_Supported("the Lorentzian strain line (Strain-Model = " + std::to_string(t) + ")", j), false;
-  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) return Not_Supported("further parameters (Furth /= 0)", j), false;
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4)
+    return Not_Supported("further parameters (Furth /= 0)", j), false;
   return true;
 }
 
@@ -107,7 +110,8 @@ void Constrain_Cell(std::int32_t j, std::int32_t p) {
   Phase_Control& ph = Phase(j);
   const std::int32_t a = std::abs(ph.Jbt);
   if ((a == 1 || a == 5 || a == 10 || a == 15) && (ph.Laue < 8 || ph.Laue > 12)) {
-    const float off = std::abs(Work_Cell[3] - 90.0f) + std::abs(Work_Cell[4] - 90.0f) + std::abs(Work_Cell[5] - 120.0f);
+    const float off = std::abs(Work_Cell[3] - 90.0f) + std::abs(Work_Cell[4] - 90.0f) +
+                      std::abs(Work_Cell[5] - 120.0f);
     if (off < 0.001f && std::abs(Phase_Code(j, 11, p)) > 0.5f) ph.Laue = 10;
   }
   const Mat3R& w = Work_Metric;
@@ -125,8 +129,8 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
   Phase_Pattern& pp = Phase_Pat(j, p);
   const Pcr_Pattern& pc = Pcr_Pat(p);
   const Kind kind = std::abs(pp.Irf) == 4 || Pcr.ICRYG == 4 ? Kind::Integrated
-                    : pc.IXUNIT == 1                       ? Kind::Time_Of_Flight
-                                                           : Kind::Constant_Wavelength;
+                    : pc.IXUNIT == 1                        ? Kind::Time_Of_Flight
+                                                            : Kind::Constant_Wavelength;
   const std::int32_t npr = pp.Npr;
   // 1-3. Scale line and further scale lines.
   if (kind == Kind::Integrated) {
@@ -134,16 +138,16 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
     if (ph.N_Domains != 0) {
       if (!Read_Phase_Slots(j, p, {1, 2, 3, 4, 5, 12})) return false;
     } else {
-      if (!Read_Data("ffffffi", {Phase_Value(j, 1, p), Phase_Value(j, 2, p), Phase_Value(j, 3, p),
-                                 Phase_Value(j, 4, p), Phase_Value(j, 5, p), Phase_Value(j, 12, p),
-                                 pp.Num_ScaleFact}) ||
+      if (!Read_Data("ffffffi",
+                     {Phase_Value(j, 1, p), Phase_Value(j, 2, p), Phase_Value(j, 3, p), Phase_Value(j, 4, p),
+                      Phase_Value(j, 5, p), Phase_Value(j, 12, p), pp.Num_ScaleFact}) ||
           !Read_Codes(j, p, {1, 2, 3, 4, 5, 12}))
         return false;
     }
   } else {
-    if (!Read_Data("ffffffi", {Phase_Value(j, 1, p), Phase_Value(j, 17, p), Phase_Value(j, 2, p),
-                               Phase_Value(j, 18, p), Phase_Value(j, 19, p), Phase_Value(j, 20, p),
-                               ph.Strain_Model}))
+    if (!Read_Data("ffffffi",
+                   {Phase_Value(j, 1, p), Phase_Value(j, 17, p), Phase_Value(j, 2, p), Phase_Value(j, 18, p),
+                    Phase_Value(j, 19, p), Phase_Value(j, 20, p), ph.Strain_Model}))
       return false;
     if (npr < 4 || npr == 7) Phase_Value(j, 17, p) = 0.0f;
     if (npr == 5) Phase_Value(j, 17, p) = std::max(Phase_Value(j, 17, p), 1.0e-5f);
@@ -158,7 +162,8 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
     if ((nsf > 12 || ndom > 12) && !Read_Phase_Slots(j, p, {26, 27, 28, 29, 30, 31})) return false;
     if ((nsf > 18 || ndom > 18) && !Read_Phase_Slots(j, p, {32, 33, 34, 36, 37, 38})) return false;
   }
-  if (std::abs(ph.Jbt) == 2 && kind == Kind::Time_Of_Flight) Phase_Value(j, 17, p) = Phase_Code(j, 17, p) = 0.0f;
+  if (std::abs(ph.Jbt) == 2 && kind == Kind::Time_Of_Flight)
+    Phase_Value(j, 17, p) = Phase_Code(j, 17, p) = 0.0f;
   // 4-5. Widths.
   if (kind == Kind::Integrated) {
     ph.Size_Model = 0;
@@ -169,15 +174,16 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
       return false;
     if (std::abs(Phase_Code(j, 13, p)) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
   } else {
-    if (!Read_Data("fffffffi", {Phase_Value(j, 3, p), Phase_Value(j, 4, p), Phase_Value(j, 5, p),
-                                Phase_Value(j, 15, p), Phase_Value(j, 16, p), Phase_Value(j, 34, p),
-                                Phase_Value(j, 51, p), ph.Size_Model}))
+    if (!Read_Data("fffffffi",
+                   {Phase_Value(j, 3, p), Phase_Value(j, 4, p), Phase_Value(j, 5, p), Phase_Value(j, 15, p),
+                    Phase_Value(j, 16, p), Phase_Value(j, 34, p), Phase_Value(j, 51, p), ph.Size_Model}))
       return false;
     float sum = 0.0f;
     for (std::int32_t k : {3, 4, 5, 15, 16, 34, 51}) sum += std::abs(Phase_Value(j, k, p));
     if (sum < 1.0e-6f && pc.IRESO == 0) {
-      Reader_Error(100, " Zero half-width parameters for phase" + I_Field(j, 3) + " and NO resolution-file provided! ",
-                   " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
+      Reader_Error(
+          100, " Zero half-width parameters for phase" + I_Field(j, 3) + " and NO resolution-file provided! ",
+          " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
       return false;
     }
     if (!Read_Codes(j, p, {3, 4, 5, 15, 16, 34, 51})) return false;

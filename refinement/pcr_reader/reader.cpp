@@ -12,8 +12,8 @@
 #include "common/text.hpp"
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/source.hpp"
-#include "records/records.hpp"
 #include "phase_symmetry/phase_symmetry.hpp"
+#include "records/records.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/defaults.hpp"
 #include "run_state/dimensions.hpp"
@@ -35,8 +35,7 @@ std::string I_Field(std::int32_t value, int width) {
   return out.empty() ? std::string() : out.front();
 }
 
-bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targets,
-                    std::string* line_out) {
+bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targets, std::string* line_out) {
   std::string line, read_format;
   Next_Data_Line(mask, line, read_format);
   if (line_out) *line_out = line;
@@ -60,8 +59,7 @@ bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targ
   return true;
 }
 
-bool Read_Data(std::string_view mask, std::initializer_list<records::Target> targets,
-               std::string* line_out) {
+bool Read_Data(std::string_view mask, std::initializer_list<records::Target> targets, std::string* line_out) {
   return Read_Data_Span(mask, std::span<const records::Target>(targets.begin(), targets.size()), line_out);
 }
 
@@ -196,9 +194,8 @@ bool Read_Global_Header() {
     Pcr_Pattern& p = Pcr_Pat(1);
     std::int32_t nph = 0;
     if (!Read_Data(std::string(19, 'i'),
-                   {p.JOBTYP, p.NPROF, nph, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, Pcr.IDUM, p.IWGT,
-                    p.ILOR, Pcr.IASG, p.IRESO, p.ISTEP, Pcr.NRELL, Pcr.ICRYG, p.IXUNIT, p.ICORR, opt,
-                    aut}))
+                   {p.JOBTYP, p.NPROF, nph, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, Pcr.IDUM, p.IWGT, p.ILOR,
+                    Pcr.IASG, p.IRESO, p.ISTEP, Pcr.NRELL, Pcr.ICRYG, p.IXUNIT, p.ICORR, opt, aut}))
       return false;
     Pcr.NPHASE = nph;
   } else {
@@ -208,16 +205,15 @@ bool Read_Global_Header() {
     for (std::int32_t ip = 1; ip <= npatt; ++ip) {
       Pcr_Pattern& p = Pcr_Pat(ip);
       std::int32_t int_flag = 0;
-      if (!Read_Data(std::string(14, 'i'),
-                     {p.JOBTYP, p.NPROF, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, p.IWGT, p.ILOR, p.IRESO,
-                      p.ISTEP, p.IXUNIT, p.ICORR, p.Anm, int_flag}))
+      if (!Read_Data(std::string(14, 'i'), {p.JOBTYP, p.NPROF, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, p.IWGT,
+                                            p.ILOR, p.IRESO, p.ISTEP, p.IXUNIT, p.ICORR, p.Anm, int_flag}))
         return false;
       p.Int_Flag = int_flag != 0;
     }
   }
   if (Pcr.NPHASE < 0 || Pcr.NPHASE > Max_Phases) {
-    Reader_Error(100, " The number of phases (Nph) must be a number from 0 to 16, not: " +
-                          std::to_string(Pcr.NPHASE));
+    Reader_Error(
+        100, " The number of phases (Nph) must be a number from 0 to 16, not: " + std::to_string(Pcr.NPHASE));
     return false;
   }
   Pcr.Opt = opt == 1;
@@ -339,14 +335,19 @@ void Apply_Overrides() {
     if (Pcr.ICRYG == 4) {
       Pcr.NPHASE = 1;
       std::int32_t& job = Pcr_Pat(1).JOBTYP;
-      if (job == 0) job = 2;
-      else if (job == 1) job = 3;
-      else if (job == 4) job = -4;
+      if (job == 0)
+        job = 2;
+      else if (job == 1)
+        job = 3;
+      else if (job == 4)
+        job = -4;
     }
   }
   if (Caller.Sequential_Mode) {
-    if (Pcr.JCIL == 0) Pcr.JCIL = -2;
-    else if (Pcr.JCIL == -1) Pcr.JCIL = -4;
+    if (Pcr.JCIL == 0)
+      Pcr.JCIL = -2;
+    else if (Pcr.JCIL == -1)
+      Pcr.JCIL = -4;
     Pcr.JSY = 0;
     Pcr.MAT = 0;
     Pcr.NXT = 1;

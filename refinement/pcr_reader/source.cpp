@@ -130,8 +130,7 @@ void Append_Line_Number() {
   Append_Message(" => Please check your input file at line: " + Integer_Field(fmt::FindFMT_Line, 6) + " !");
 }
 
-void Reader_Error(std::int32_t code, std::string_view line1, std::string_view line2,
-                  std::string_view line3) {
+void Reader_Error(std::int32_t code, std::string_view line1, std::string_view line2, std::string_view line3) {
   fmt::FindFMT_Error = code;
   fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
   Append_Message(line1);

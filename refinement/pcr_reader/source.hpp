@@ -18,10 +18,10 @@ inline constexpr std::string_view Debug_File = "debug_PCR.lst";
 
 struct Line_Source {
   int Unit = Pcr_Unit;
-  bool Echo = false;        // the debug listing is open on Debug_Unit
-  bool Held = false;        // a line given back waits to be taken again
-  bool At_End = false;      // the last take met the end of the file
-  std::string Last;         // the line last taken, as read (trailing blanks dropped)
+  bool Echo = false;    // the debug listing is open on Debug_Unit
+  bool Held = false;    // a line given back waits to be taken again
+  bool At_End = false;  // the last take met the end of the file
+  std::string Last;     // the line last taken, as read (trailing blanks dropped)
 };
 inline Line_Source Source;
 

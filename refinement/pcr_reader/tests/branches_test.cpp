@@ -16,8 +16,10 @@ using fixture::Edit;
 std::vector<std::string> Messages;
 void Record(std::string_view text) { Messages.emplace_back(text); }
 
-void Read_Single(const std::vector<Edit>& edits, const std::vector<std::pair<std::string, std::string>>& files = {}) {
-  fixture::Read_Text(fixture::Edited(fixture::Fixture_Text("pbso4_single.pcr"), edits), {"neutron.dat"}, files);
+void Read_Single(const std::vector<Edit>& edits,
+                 const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  fixture::Read_Text(fixture::Edited(fixture::Fixture_Text("pbso4_single.pcr"), edits), {"neutron.dat"},
+                     files);
 }
 
 void Read_Multi(const std::vector<Edit>& edits, const std::vector<std::string>& data = {"neutron.dat"}) {
@@ -35,8 +37,12 @@ TEST(Branches, DataFileNamesSplitAfterTheLastSeparator) {
     const char* text;
     const char* name;
     const char* ext;
-  } cases[] = {{"../data/x.dat", "../data/x", ".dat"}, {"x.tar.gz", "x.tar", ".gz"}, {"run.1/x", "run.1/x", ""},
-               {"x", "x", ""}, {"pbso4.xrdml", "pbso4", ".xrdml"}, {"a.toolongext", "a", ".toolo"}};
+  } cases[] = {{"../data/x.dat", "../data/x", ".dat"},
+               {"x.tar.gz", "x.tar", ".gz"},
+               {"run.1/x", "run.1/x", ""},
+               {"x", "x", ""},
+               {"pbso4.xrdml", "pbso4", ".xrdml"},
+               {"a.toolongext", "a", ".toolo"}};
   for (const auto& c : cases) {
     std::string name, ext;
     qd::pcr_reader::Split_Data_File_Name(c.text, name, ext);
@@ -122,8 +128,12 @@ TEST(Branches, VaryAndFixOfThePatternLine) {
 }
 
 TEST(Branches, CommandsOfAPhase) {
-  std::vector<std::string> block = {"PbSO4", "COMMANDS", "CONTENT Pb 4 S 4 O 16", "nn_grid 10 20 30",
-                                    "LAYER_B 3", "! a comment kept as a command"};
+  std::vector<std::string> block = {"PbSO4",
+                                    "COMMANDS",
+                                    "CONTENT Pb 4 S 4 O 16",
+                                    "nn_grid 10 20 30",
+                                    "LAYER_B 3",
+                                    "! a comment kept as a command"};
   for (int k = 1; k <= 16; ++k) block.push_back("DLIM " + std::to_string(k));
   block.push_back("END COMMANDS");
   Read_Single({{25, 1, block}});
@@ -170,7 +180,10 @@ TEST(Branches, AtomWarningsCommentsAndProfileMatchingCodes) {
   Messages.clear();
   const auto saved = qd::Print_Message;
   qd::Print_Message = Record;
-  Read_Single({{33, 1, {"Pb     PB      1.20010  0.25000  1.2  -1.0001  -0.0001   0   0   0    0 # CONN FE+3 o-2 BOND x"}}});
+  Read_Single(
+      {{33,
+        1,
+        {"Pb     PB      1.20010  0.25000  1.2  -1.0001  -0.0001   0   0   0    0 # CONN FE+3 o-2 BOND x"}}});
   qd::Print_Message = saved;
   ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
   EXPECT_EQ(Messages, (std::vector<std::string>{
@@ -281,8 +294,10 @@ TEST(Branches, TimeOfFlightPattern) {
 }
 
 TEST(Branches, MagneticDomainsOfAPhaseWithoutAtoms) {
-  Read_Single({{25, 1, {"PbSO4", "COMMANDS", "MAGDOM  -u,-v,w,0.0 : 0.6 81.0", "magdomt -x+1/2,y,z,1.0 : 0.4 91.0 TWIN",
-                        "END COMMANDS"}},
+  Read_Single({{25,
+                1,
+                {"PbSO4", "COMMANDS", "MAGDOM  -u,-v,w,0.0 : 0.6 81.0",
+                 "magdomt -x+1/2,y,z,1.0 : 0.4 91.0 TWIN", "END COMMANDS"}},
                {28, 1, {"   0   0   0 0.0 0.0 1.0   1   0   0   0   0          0.000   0   5   0"}},
                {32, 11, {}}});
   ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
@@ -331,7 +346,7 @@ TEST(Branches, SingleCrystalIntensities) {
   EXPECT_EQ(qd::Phase_Pat(1, 1).Irf, 4);
   EXPECT_EQ(qd::Pcr.Irf4_Present, 1);
   EXPECT_EQ(qd::Phase_Value(1, 13, 1), 0.1f);  // Ext1
-  EXPECT_EQ(qd::Phase(1).Ext_Model, 1);       // Ext1 refined
+  EXPECT_EQ(qd::Phase(1).Ext_Model, 1);        // Ext1 refined
   EXPECT_EQ(qd::Phase_Code(1, 6, 1), 0.0f);    // the cell is not refined
   EXPECT_EQ(qd::Phase(1).Nsym, 24);
   EXPECT_EQ(qd::Phase(1).Sf_Mult, 8.0f);
@@ -368,8 +383,9 @@ TEST(Branches, BackgroundKinds) {
   // Kind -5 with a comment after the second group: no third group; the next
   // line is tested again for the fourth.
   const std::string job = "   1   5   1  -5   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
-  const std::vector<std::string> groups = {"  1 2 3 4 5 6", "  11 0 0 0 0 0", "  7 8 9 10 11 12", "  0 0 0 0 0 0",
-                                           "! no third group", "  13 14 15 16 17 18", "  0 0 0 0 0 0"};
+  const std::vector<std::string> groups = {"  1 2 3 4 5 6", "  11 0 0 0 0 0",   "  7 8 9 10 11 12",
+                                           "  0 0 0 0 0 0", "! no third group", "  13 14 15 16 17 18",
+                                           "  0 0 0 0 0 0"};
   Read_Single({{4, 1, {job}}, {10, 1, {" 1.909 1.909 0 70 8 0 0 30 0 0", "VARY back_3"}}, {20, 2, groups}});
   ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
   EXPECT_EQ(qd::Pcr_Pat(1).Nba_Sign, -1);
@@ -384,10 +400,12 @@ TEST(Branches, BackgroundKinds) {
   EXPECT_EQ(qd::Pattern_Code(17, 1), 0.0f);
 
   // Additional background profiles: ten are accepted, eleven refused.
-  Read_Single({{18, 1, {"  0.0 11.0 0.0 0.0 0.0 0.0 1.909 0.0 2"}},
-               {19, 0, {"  10 1 2 3 4 5 6 7 8 9 10", "  0 0 0 0 0 0 0 0 0 0",
-                        "! Codes of files containing additional background profiles",
-                        "  f1 f2 f3 f4 f5 f6 f7 f8 f9 f10"}}});
+  Read_Single(
+      {{18, 1, {"  0.0 11.0 0.0 0.0 0.0 0.0 1.909 0.0 2"}},
+       {19,
+        0,
+        {"  10 1 2 3 4 5 6 7 8 9 10", "  0 0 0 0 0 0 0 0 0 0",
+         "! Codes of files containing additional background profiles", "  f1 f2 f3 f4 f5 f6 f7 f8 f9 f10"}}});
   ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
   EXPECT_EQ(qd::Pattern(1).N_Bck_Prof, 10);
   EXPECT_EQ(qd::Pattern_Value(300, 1), 10.0f);
@@ -429,7 +447,8 @@ TEST(Branches, ShapeOfTheProfileFunction) {
   for (const auto& c : cases) {
     SCOPED_TRACE("Npr " + std::to_string(c.npr));
     char flags[120], scale[120];
-    std::snprintf(flags, sizeof flags, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0%4d   0", c.npr);
+    std::snprintf(flags, sizeof flags,
+                  "   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0%4d   0", c.npr);
     std::snprintf(scale, sizeof scale, "  1.5 %8.5f 0 0 0 0 0", static_cast<double>(c.shape_read));
     Read_Single({{28, 1, {flags}}, {45, 2, {scale, "  241 251 0 5 0 0"}}});
     ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();

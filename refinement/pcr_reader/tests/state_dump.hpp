@@ -53,7 +53,8 @@ inline std::vector<std::string> Dump_State() {
   d.Add("NREFPAR", Pcr.NREFPAR);
   d.Add("Plot_Pattern", Pcr.Plot_Pattern);
   d.Add("Restraints Domains Irf4", std::string(Pcr.Restraints_Present ? "T" : "F") + " " +
-                                       (Pcr.Domains_Present ? "T" : "F") + " " + std::to_string(Pcr.Irf4_Present));
+                                       (Pcr.Domains_Present ? "T" : "F") + " " +
+                                       std::to_string(Pcr.Irf4_Present));
   d.Add("Job code", Pcr.File_Names[0]);
   for (int ip = 1; ip <= Dim.NPATT; ++ip) {
     const std::string p = "Pattern " + std::to_string(ip) + ": ";
@@ -70,19 +71,19 @@ inline std::vector<std::string> Dump_State() {
               std::to_string(c.LST1) + " " + std::to_string(c.LST2) + " " + std::to_string(c.LST3) + " " +
               std::to_string(c.PL_PRF) + " " + std::to_string(c.INSTR) + " " + std::to_string(c.JLKH) + " " +
               std::to_string(c.JFOU) + " " + std::to_string(c.IANALY));
-    d.Add(p + "flag weight Nba_Sign displacement", std::to_string(c.Pattern_Flag) + " " + Num(c.Pattern_Weight) +
-                                                       " " + std::to_string(c.Nba_Sign) + " " +
-                                                       (c.Perp_Displacement ? "T" : "F"));
+    d.Add(p + "flag weight Nba_Sign displacement",
+          std::to_string(c.Pattern_Flag) + " " + Num(c.Pattern_Weight) + " " + std::to_string(c.Nba_Sign) +
+              " " + (c.Perp_Displacement ? "T" : "F"));
     d.Add(p + "VARY", c.Vary_Given ? c.Vary_Line : std::string("-"));
     d.Add(p + "FIX", c.Fix_Given ? c.Fix_Line : std::string("-"));
     const Pattern_Params& q = Pattern(ip);
     d.Add(p + "Lambda1 Lambda2 Ratio", Num(q.Lambda1) + " " + Num(q.Lambda2) + " " + Num(q.Ratio[0]) + " " +
                                            Num(q.Ratio[1]) + (q.Ratio_Negative ? " negative" : ""));
-    d.Add(p + "Bkpos Wdt Cthm muR 2nd-muR AsyLim Rpolarz", Num(q.Bkpos) + " " + Num(q.Wdt) + " " + Num(q.Cthm) + " " +
-                                                       Num(q.muR[0]) + " " + Num(q.muR[1]) + " " + Num(q.AsyLim) +
-                                                       " " + Num(q.Rpolarz) + " Iabscor " + std::to_string(q.Iabscor));
-    d.Add(p + "Thmin Step Thmax PSD Sent0", Num(q.Thmin) + " " + Num(q.Step) + " " + Num(q.Thmax) + " " +
-                                                Num(q.PSD) + " " + Num(q.Sent0));
+    d.Add(p + "Bkpos Wdt Cthm muR 2nd-muR AsyLim Rpolarz",
+          Num(q.Bkpos) + " " + Num(q.Wdt) + " " + Num(q.Cthm) + " " + Num(q.muR[0]) + " " + Num(q.muR[1]) +
+              " " + Num(q.AsyLim) + " " + Num(q.Rpolarz) + " Iabscor " + std::to_string(q.Iabscor));
+    d.Add(p + "Thmin Step Thmax PSD Sent0",
+          Num(q.Thmin) + " " + Num(q.Step) + " " + Num(q.Thmax) + " " + Num(q.PSD) + " " + Num(q.Sent0));
     d.Add(p + "MORE", q.MORE);
     d.Add(p + "plot range", Num(q.Plot_Range[0]) + " " + Num(q.Plot_Range[1]));
     d.Slots(p + "value", Pattern_Slots, [&](int k) { return Pattern_Value(k, ip); });
@@ -101,26 +102,28 @@ inline std::vector<std::string> Dump_State() {
     d.Add(h + "ATZ", ph.ATZ);
     d.Add(h + "symbol", ph.Spg_Symbol + " input " + std::to_string(ph.Spg_Input) + " group " +
                             std::to_string(ph.Spg.Group_Number));
-    d.Add(h + "Nsym Cen Laue Sf_Mult Sf_Mult_Sq", std::to_string(ph.Nsym) + " " + std::to_string(ph.Cen) + " " +
-                                                      std::to_string(ph.Laue) + " " + Num(ph.Sf_Mult) + " " +
-                                                      std::to_string(ph.Sf_Mult_Sq));
+    d.Add(h + "Nsym Cen Laue Sf_Mult Sf_Mult_Sq", std::to_string(ph.Nsym) + " " + std::to_string(ph.Cen) +
+                                                      " " + std::to_string(ph.Laue) + " " + Num(ph.Sf_Mult) +
+                                                      " " + std::to_string(ph.Sf_Mult_Sq));
     std::string ops;
     for (int k = 0; k < ph.Nsym; ++k) {
       const auto& t = ph.Op_Trans[static_cast<std::size_t>(k)];
-      ops += " " + std::to_string(ph.Rot_Num[static_cast<std::size_t>(k)]) + "(" + Num(t[0]) + "," + Num(t[1]) +
-             "," + Num(t[2]) + ")";
+      ops += " " + std::to_string(ph.Rot_Num[static_cast<std::size_t>(k)]) + "(" + Num(t[0]) + "," +
+             Num(t[1]) + "," + Num(t[2]) + ")";
     }
     d.Add(h + "operators", ops);
-    d.Add(h + "models strain size ext", std::to_string(ph.Strain_Model) + " " + std::to_string(ph.Size_Model) +
-                                            " " + std::to_string(ph.Ext_Model));
+    d.Add(h + "models strain size ext", std::to_string(ph.Strain_Model) + " " +
+                                            std::to_string(ph.Size_Model) + " " +
+                                            std::to_string(ph.Ext_Model));
     for (int ip = 1; ip <= Dim.NPATT; ++ip) {
       const Phase_Pattern& pp = Phase_Pat(j, ip);
       const std::string hp = h + "pattern " + std::to_string(ip) + ": ";
       d.Add(hp + "Contrib Irf Npr Jtyp Nsp_Ref Ph_Shift",
             std::to_string(pp.Contrib) + " " + std::to_string(pp.Irf) + " " + std::to_string(pp.Npr) + " " +
-                std::to_string(pp.Jtyp) + " " + std::to_string(pp.Nsp_Ref) + " " + std::to_string(pp.Ph_Shift));
-      d.Add(hp + "Pr Brind RMu", Num(pp.Pr1) + " " + Num(pp.Pr2) + " " + Num(pp.Pr3) + " " + Num(pp.Brind) + " " +
-                                     Num(pp.RMua) + " " + Num(pp.RMub) + " " + Num(pp.RMuc));
+                std::to_string(pp.Jtyp) + " " + std::to_string(pp.Nsp_Ref) + " " +
+                std::to_string(pp.Ph_Shift));
+      d.Add(hp + "Pr Brind RMu", Num(pp.Pr1) + " " + Num(pp.Pr2) + " " + Num(pp.Pr3) + " " + Num(pp.Brind) +
+                                     " " + Num(pp.RMua) + " " + Num(pp.RMub) + " " + Num(pp.RMuc));
       std::string cell;
       for (float c : pp.Cell_Constants) cell += " " + Num(c);
       d.Add(hp + "cell", cell);
@@ -131,7 +134,8 @@ inline std::vector<std::string> Dump_State() {
     for (int a = first; a < first + ph.Nat; ++a) {
       const Atom_Params& at = Atom(a);
       const std::string ha = "Atom " + std::to_string(a) + ": ";
-      d.Add(ha + "label type", at.Atom_Label + " " + at.Atom_Type + (at.Atom_Info.empty() ? "" : " " + at.Atom_Info));
+      d.Add(ha + "label type",
+            at.Atom_Label + " " + at.Atom_Type + (at.Atom_Info.empty() ? "" : " " + at.Atom_Info));
       d.Add(ha + "In Fin N_t Spc", std::to_string(at.In) + " " + std::to_string(at.Fin) + " " +
                                        std::to_string(at.N_t) + " " + std::to_string(at.Spc));
       d.Slots(ha + "value", Atom_Slots, [&](int k) { return at.Value[static_cast<std::size_t>(k - 1)]; });
