@@ -1,0 +1,130 @@
+#include "cycles/normal_equations.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/output.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::cycles {
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+}  // namespace
+
+Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> prev_shift) {
+  const int32_t n = npar;
+  Run_Array<float>& a = Arr.RJAC;
+  Run_Array<float>& vx = Arr.VX;
+  for (int32_t j = 1; j <= n; ++j)
+    for (int32_t i = j + 1; i <= n; ++i) a(i, j) = a(j, i);
+  for (int32_t i = 1; i <= n; ++i) {
+    if (a(i, i) < 1.0e-30f) {
+      const std::string name = Trimmed(Arr.NAMPAR(i));
+      (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
+                                     {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
+      console::Print_Message_Number_Con(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
+      console::Warning_Message_Con(" Singular Matrix!! ", 0);
+      return Solve_Status::Singular_Diagonal;
+    }
+  }
+  if (n == 1) {
+    Lsq.COND_LSQ = 1.0f;
+    a(1, 1) = 1.0f / a(1, 1);
+    vx(1) = vx(1) * a(1, 1);
+  } else {
+    // Double copies: D(i, j) at d[(i - 1) + n (j - 1)].
+    const std::size_t un = static_cast<std::size_t>(n);
+    std::vector<double> d(un * un), b(un), s(un);
+    std::vector<int32_t> perm(un);
+    auto D = [&](int32_t i, int32_t j) -> double& {
+      return d[static_cast<std::size_t>(i - 1) + un * static_cast<std::size_t>(j - 1)];
+    };
+    float norm_a = 0.0f;
+    for (int32_t i = 1; i <= n; ++i) {
+      double big = 0.0, row = 0.0;
+      for (int32_t j = 1; j <= n; ++j) {
+        D(i, j) = a(i, j);
+        big = std::max(big, std::fabs(D(i, j)));
+        row += std::fabs(D(i, j));
+      }
+      norm_a = std::max(norm_a, static_cast<float>(row));
+      const std::size_t ui = static_cast<std::size_t>(i - 1);
+      s[ui] = big;
+      b[ui] = static_cast<double>(vx(i)) / big;
+      for (int32_t j = 1; j <= n; ++j) D(i, j) /= big;
+      perm[ui] = i;
+    }
+    auto P = [&](int32_t r) -> int32_t& { return perm[static_cast<std::size_t>(r - 1)]; };
+    auto B = [&](int32_t r) -> double& { return b[static_cast<std::size_t>(r - 1)]; };
+    for (int32_t f = 1; f <= n; ++f) {
+      int32_t best = f;
+      float best_mag = static_cast<float>(std::fabs(D(P(f), f)));
+      for (int32_t r = f + 1; r <= n; ++r) {
+        const float mag = static_cast<float>(std::fabs(D(P(r), f)));
+        if (mag > best_mag) {
+          best = r;
+          best_mag = mag;
+        }
+      }
+      std::swap(P(f), P(best));
+      const int32_t q = P(f);
+      const double pivot = D(q, f);
+      if (std::fabs(pivot) < 1.0e-37) {
+        (void)records::Write_Formatted(Listing_Unit, "(a)", {" ==> Singular matrix!!, fix some parameters!"});
+        console::Print_Message_Con(" Singular matrix!!, fix some parameters!");
+        console::Warning_Message_Con(" Singular Matrix!! ", 1);
+        return Solve_Status::Singular_Diagonal;
+      }
+      D(q, f) = 1.0 / pivot;
+      B(q) /= pivot;
+      for (int32_t j = 1; j <= n; ++j)
+        if (j != f) D(q, j) /= pivot;
+      for (int32_t r = 1; r <= n; ++r) {
+        if (r == f) continue;
+        const int32_t k = P(r);
+        const double c = D(k, f);
+        B(k) -= B(q) * c;
+        D(k, f) = -(D(q, f) * c);
+        for (int32_t j = 1; j <= n; ++j)
+          if (j != f) D(k, j) -= D(q, j) * c;
+      }
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+      vx(i) = static_cast<float>(B(P(i)));
+      for (int32_t j = 1; j <= n; ++j)
+        a(i, P(j)) = static_cast<float>(D(P(i), j) / s[static_cast<std::size_t>(P(j) - 1)]);
+    }
+    float norm_inv = 0.0f;
+    for (int32_t i = 1; i <= n; ++i) {
+      float row = 0.0f;
+      for (int32_t j = 1; j <= n; ++j) row += std::fabs(a(i, j));
+      norm_inv = std::max(norm_inv, row);
+    }
+    Lsq.COND_LSQ = norm_a * norm_inv;
+  }
+  const float scale = std::max(1.0f, chi2);
+  for (int32_t j = 1; j <= n; ++j)
+    for (int32_t i = 1; i <= n; ++i) a(i, j) *= scale;
+  for (int32_t i = 1; i <= n; ++i) {
+    float& prev = prev_shift[static_cast<std::size_t>(i - 1)];
+    const bool same_sign = (vx(i) < 0.0f) == (prev < 0.0f);
+    if (same_sign || std::fabs(vx(i)) < 0.75f * std::fabs(prev)) {
+      prev = vx(i);
+    } else {
+      vx(i) = 0.5f * vx(i);
+    }
+  }
+  return Solve_Status::Solved;
+}
+
+}  // namespace qd::cycles

@@ -1,0 +1,173 @@
+// Solution of the normal equations against numpy's inverse and condition
+// number; the singular cases, the covariance scale and the shift damping.
+#include "cycles/normal_equations.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/output.hpp"
+#include "messages/recording.hpp"
+#include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+
+namespace cy = qd::cycles;
+namespace msg = vdl::messages;
+
+namespace {
+
+class Normal_Equations_Test : public ::testing::Test {
+ protected:
+  std::string listing;
+
+  void SetUp() override {
+    qd::Dim = qd::Run_Dimensions{};
+    qd::Dim.MaxPOINT = 4;
+    qd::Dim.MaxREFLX = 4;
+    qd::Dim.MaxOVERL = 2;
+    qd::Dim.MaxPARAM = 32;
+    qd::Allocate_Refinement_Arrays();
+    for (int i = 1; i <= 32; ++i) qd::Arr.NAMPAR(i) = "Par_" + std::to_string(i);
+    qd::console::Start_Console(msg::Recording_Sink);
+    msg::Start_Recording();
+    listing = ::testing::TempDir() + std::to_string(::getpid()) + "_normal_equations.out";
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    ASSERT_EQ(records::Open(7, listing, o), records::Ok);
+  }
+  void TearDown() override {
+    records::Close_All();
+    std::remove(listing.c_str());
+    msg::Set_Message_Sink(msg::Console_Sink);
+    qd::Deallocate_Refinement_Arrays();
+  }
+  std::vector<std::string> Listing() {
+    records::Close(7);
+    std::vector<std::string> lines;
+    std::ifstream in(listing);
+    for (std::string s; std::getline(in, s);) lines.push_back(s);
+    return lines;
+  }
+  // The upper triangle of a, junk below it, and the vector b.
+  static void Load(const std::vector<std::vector<double>>& a, const std::vector<double>& b) {
+    const int n = static_cast<int>(a.size());
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j)
+        qd::Arr.RJAC(i, j) = j >= i ? static_cast<float>(
+                                          a[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)])
+                                    : -777.0f;
+      qd::Arr.VX(i) = static_cast<float>(b[static_cast<std::size_t>(i - 1)]);
+    }
+  }
+};
+
+std::vector<double> Row(std::istream& in, int n) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (double& x : v) in >> x;
+  return v;
+}
+
+}  // namespace
+
+TEST_F(Normal_Equations_Test, InverseShiftsAndConditionAgreeWithNumpy) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/normal_equations.txt");
+  std::string header;
+  std::getline(in, header);
+  int cases = 0, n = 0;
+  while (in >> n) {
+    SCOPED_TRACE(n);
+    std::vector<std::vector<double>> a, inv;
+    for (int i = 0; i < n; ++i) a.push_back(Row(in, n));
+    const std::vector<double> b = Row(in, n);
+    for (int i = 0; i < n; ++i) inv.push_back(Row(in, n));
+    const std::vector<double> x = Row(in, n);
+    double cond = 0.0;
+    in >> cond;
+    Load(a, b);
+    // Previous shifts of the same sign: every shift is accepted as solved.
+    std::vector<float> prev(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+      prev[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i)] < 0 ? -1.0f : 1.0f;
+    ASSERT_EQ(cy::Solve_Normal_Equations(n, 0.5f, prev), cy::Solve_Status::Solved);
+    for (int i = 1; i <= n; ++i) {
+      const double xi = x[static_cast<std::size_t>(i - 1)];
+      EXPECT_NEAR(qd::Arr.VX(i), xi, 1e-5 * std::fabs(xi) + 1e-12) << i;
+      EXPECT_EQ(prev[static_cast<std::size_t>(i - 1)], qd::Arr.VX(i));
+      for (int j = 1; j <= n; ++j) {
+        const double r = inv[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+        const double diag = std::sqrt(
+            std::fabs(inv[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(i - 1)] *
+                      inv[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(j - 1)]));
+        EXPECT_NEAR(qd::Arr.RJAC(i, j), r, 1e-5 * diag) << i << " " << j;
+      }
+    }
+    EXPECT_NEAR(cy::Lsq.COND_LSQ, cond, 1e-4 * cond);
+    ++cases;
+  }
+  EXPECT_EQ(cases, 4);
+}
+
+TEST_F(Normal_Equations_Test, OneParameterCovarianceScaleAndDamping) {
+  std::vector<float> prev{0.0f};
+  Load({{4.0}}, {2.0});
+  ASSERT_EQ(cy::Solve_Normal_Equations(1, 3.0f, prev), cy::Solve_Status::Solved);
+  EXPECT_EQ(cy::Lsq.COND_LSQ, 1.0f);
+  EXPECT_FLOAT_EQ(qd::Arr.VX(1), 0.5f);
+  EXPECT_FLOAT_EQ(qd::Arr.RJAC(1, 1), 0.75f);  // the inverse times chi2
+  EXPECT_FLOAT_EQ(prev[0], 0.5f);
+
+  // Damping of a two-parameter diagonal system, shifts 2 and -3.
+  struct Case {
+    float prev1, prev2;    // previous accepted shifts
+    float shift1, shift2;  // shifts as applied
+    float kept1, kept2;    // previous shifts afterwards
+  };
+  for (const Case& c : {Case{0.0f, 0.0f, 2.0f, -1.5f, 2.0f, 0.0f},    // first cycle: negative halved
+                        Case{1.0f, -1.0f, 2.0f, -3.0f, 2.0f, -3.0f},  // same signs accepted
+                        Case{-3.0f, 4.1f, 2.0f, -3.0f, 2.0f, -3.0f},  // sign change, below 0.75 of previous
+                        Case{-2.0f, 4.0f, 1.0f, -1.5f, -2.0f, 4.0f}}) {  // 0.75 of previous or more: halved
+    Load({{1.0, 0.0}, {0.0, 2.0}}, {2.0, -6.0});
+    std::vector<float> p{c.prev1, c.prev2};
+    ASSERT_EQ(cy::Solve_Normal_Equations(2, 0.2f, p), cy::Solve_Status::Solved);
+    EXPECT_FLOAT_EQ(qd::Arr.VX(1), c.shift1) << c.prev1;
+    EXPECT_FLOAT_EQ(qd::Arr.VX(2), c.shift2) << c.prev2;
+    EXPECT_FLOAT_EQ(p[0], c.kept1);
+    EXPECT_FLOAT_EQ(p[1], c.kept2);
+    EXPECT_FLOAT_EQ(qd::Arr.RJAC(2, 2), 0.5f);  // chi2 below 1: the inverse itself
+  }
+}
+
+TEST_F(Normal_Equations_Test, VanishingDiagonalNamesTheFirstParameterAndInvertsNothing) {
+  std::vector<float> prev{0.0f, 0.0f, 0.0f};
+  Load({{2.0, 1.0, 0.5}, {0.0, 0.0, 0.3}, {0.0, 0.0, -1.0}}, {1.0, 1.0, 1.0});
+  cy::Lsq.COND_LSQ = 42.0f;
+  EXPECT_EQ(cy::Solve_Normal_Equations(3, 1.0f, prev), cy::Solve_Status::Singular_Diagonal);
+  EXPECT_EQ(qd::Arr.RJAC(2, 1), 1.0f);  // symmetrised
+  EXPECT_EQ(qd::Arr.RJAC(1, 1), 2.0f);  // not inverted
+  EXPECT_EQ(qd::Arr.VX(1), 1.0f);
+  EXPECT_EQ(cy::Lsq.COND_LSQ, 42.0f);
+  const std::vector<std::string> screen = msg::Recorded_Lines();
+  ASSERT_GE(screen.size(), 2u);
+  EXPECT_EQ(screen[0], "  ==> Singular matrix!!, problem with Par_2 no.:       2");
+  EXPECT_TRUE(msg::Recorded().stops.empty());
+  const std::vector<std::string> out = Listing();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], " ==> Singular matrix!!, problem with parameter no.:    2 ->Par_2");
+}
+
+TEST_F(Normal_Equations_Test, VanishingPivotEndsTheProgram) {
+  std::vector<float> prev{0.0f, 0.0f};
+  Load({{1.0, 1.0}, {0.0, 1.0}}, {1.0, 1.0});
+  EXPECT_THROW(cy::Solve_Normal_Equations(2, 1.0f, prev), msg::Recorded_Stop);
+  const std::vector<std::string> out = Listing();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], " ==> Singular matrix!!, fix some parameters!");
+}
