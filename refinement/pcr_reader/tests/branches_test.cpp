@@ -459,3 +459,34 @@ TEST(Branches, ShapeOfTheProfileFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Branches, BetaLinesAndCellTransformation) {
+  Messages.clear();
+  const auto saved = qd::Print_Message;
+  qd::Print_Message = Record;
+  Read_Single({{28,
+                1,
+                {"   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   1",
+                 "   0   2   0   0   0   0  1.0 0.0 0.0 0.0    1      0      0      0"}},
+               {33,
+                2,
+                {"Pb     PB      0.18800  0.25000  0.16700  1.40000   0.50000   0   0   2    0",
+                 "                 81.00     0.00    91.00   101.00      0.00",
+                 "  0.0040 0.0060 0.51 0.0 0.0001 0.0", "  301 311 321 0 331 0"}},
+               {43, 0, {"  2 0 0 0.5", "  0 1 0 0", "  0 0 1 0"}}});
+  qd::Print_Message = saved;
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::Atom_Value(1, 15), 0.51f);
+  EXPECT_EQ(qd::Atom_Code(1, 17), 331.0f);
+  EXPECT_EQ(Messages,
+            std::vector<std::string>{" Warning!!, Some anisotropic Beta of atom Pb     exceeds 0.5!"});
+  const qd::Phase_Control& ph = qd::Phase(1);
+  EXPECT_EQ(ph.Jdi, 2);
+  EXPECT_EQ(ph.Cell_Transf_Matrix[0][0], 2.0f);
+  EXPECT_EQ(ph.Cell_Transf_Matrix[2][2], 1.0f);
+  EXPECT_EQ(ph.Cell_Transf_Origin[0], 0.5f);
+}
+
+}  // namespace
