@@ -1,0 +1,18 @@
+// Listing helpers of the set-up.
+#include "listing.hpp"
+
+#include "common/text.hpp"
+#include "console/output.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::setup::detail {
+
+std::string Title_Text() {
+  std::string_view t = vdl::Used(Pcr.Pcr_Title);
+  if (t.substr(0, 4) == "COMM") t = t.substr(4);
+  return std::string(t);
+}
+
+void Stop_Box(std::string_view text) { console::Warning_Message_Con(text, 1); }
+
+}  // namespace qd::setup::detail

@@ -1,0 +1,34 @@
+#pragma once
+// Listing helpers of the set-up: formatted lines on the listing (unit 7),
+// the summary (unit 8) or both, and the title as the set-up prints it.
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/records.hpp"
+
+namespace qd::setup::detail {
+
+inline constexpr int Listing = 7;
+inline constexpr int Summary = 8;
+
+inline void Out(int unit, std::string_view format, std::initializer_list<records::Item> items) {
+  (void)records::Write_Formatted(unit, format, std::span<const records::Item>(items.begin(), items.size()));
+}
+// The same record on the listing, then on the summary.
+inline void Out78(std::string_view format, std::initializer_list<records::Item> items) {
+  Out(Listing, format, items);
+  Out(Summary, format, items);
+}
+inline void Line(int unit, std::string_view text) { Out(unit, "(a)", {text}); }
+inline void Line78(std::string_view text) { Out78("(a)", {text}); }
+
+// The job title; one that begins with "COMM" is printed from its fifth
+// character.
+std::string Title_Text();
+
+// The stop box with the text: the program ends there.
+void Stop_Box(std::string_view text);
+
+}  // namespace qd::setup::detail

@@ -1,0 +1,52 @@
+#pragma once
+// The run set-up: what turns the state filled by the control-file reader
+// into a run that the refinement cycles can start on. Setup_Refinement
+// runs its steps in a fixed order, writing the set-up part of the listing
+// (unit 7) and of the summary (unit 8); the other routines are its steps,
+// callable on their own.
+//
+// A fatal input error shows its text in the stop box and ends the program.
+#include <cstdint>
+#include <string>
+
+namespace qd::setup {
+
+// Where the set-up ended.
+enum class Setup_Exit {
+  Normal,            // ready for the refinement cycles
+  Faulty_Codes,      // the refinement codes could not be decoded again
+  Preliminary_Only,  // a pattern calculation or an electron job: no cycles
+};
+
+Setup_Exit Setup_Refinement();
+
+// Steps not built in this version: the set-up writes one screen line for
+// each that has work to do, and goes on.
+void Not_Yet_Supported(const std::string& what);
+
+// ---- header and conditions of the run
+void Write_Run_Header();                  // tables, codes, data-file and title lines
+void Write_Pattern_Conditions(int32_t p); // side files and the conditions block
+void Read_Correction_File(int32_t p);     // the pattern's .cor file
+void Read_Numerical_Profile();            // the .shp file (or global.shp)
+
+// ---- global search, restraints and input/output options
+void Write_Options_Listing();
+
+// ---- per-pattern data, background and global parameters
+void Write_Background_Points(int32_t p);  // background points and excluded regions
+void Write_Scattering_Data(int32_t p);
+void Write_Pattern_Parameters(int32_t p); // the pattern block up to its data
+void Read_Pattern_Data(int32_t p);        // the profile read with its corrections and range
+void Build_Calculated_Grid(int32_t p);    // the abscissae of a calculated pattern
+void Check_Point_Limit(int32_t p);
+void Check_Fourier_Filter(int32_t p);
+void Read_Temperature(int32_t p);         // sequential runs: from the temperature file
+
+// ---- background
+void Write_Background_Parameters(int32_t p);
+void Read_Additional_Backgrounds(int32_t p);
+void Compute_Background(int32_t p);       // BK of every point, by the pattern's kind
+void Read_Background_File(int32_t p);
+
+}  // namespace qd::setup
