@@ -9,10 +9,7 @@
 #include "run_fixture.hpp"
 
 using namespace qd::profile_data;
-using fixture::Data_Path;
-using fixture::Write_File;
-namespace fs = std::filesystem;
-namespace msg = vdl::messages;
+using namespace fixture;
 
 namespace {
 

@@ -8,10 +8,7 @@
 #include "setup/setup.hpp"
 
 using namespace qd::setup;
-using fixture::Data_Path;
-using fixture::Write_File;
-namespace fs = std::filesystem;
-namespace msg = vdl::messages;
+using namespace fixture;
 
 namespace {
 
