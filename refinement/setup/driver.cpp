@@ -1,0 +1,87 @@
+// The run set-up driver: the steps in their order, with the three exits.
+#include <cstdlib>
+#include <string>
+
+#include "codes/codes.hpp"
+#include "console/output.hpp"
+#include "listing.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::setup {
+
+using namespace detail;
+
+namespace {
+
+bool Measured(int32_t p) {
+  const int32_t job = Pcr_Pat(p).JOBTYP;
+  return std::abs(job) <= 1 || job == 4;
+}
+
+template <typename F>
+void Per_Pattern(F&& f) {
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) f(p);
+}
+
+void Pattern_Data(int32_t p) {
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  if (pc.Int_Pattern && pc.IXUNIT != 10) return;
+  Write_Pattern_Parameters(p);
+  if (pc.IXUNIT == 10) return;
+  if (Measured(p))
+    Read_Pattern_Data(p);
+  else
+    Build_Calculated_Grid(p);
+  Read_Temperature(p);
+  Check_Point_Limit(p);
+  Check_Fourier_Filter(p);
+}
+
+}  // namespace
+
+Setup_Exit Setup_Refinement() {
+  Write_Run_Header();
+  Per_Pattern(Write_Pattern_Conditions);
+  Write_Options_Listing();
+  Per_Pattern([](int32_t p) {
+    const Pcr_Pattern& pc = Pcr_Pat(p);
+    if (!pc.Int_Pattern && pc.Xray_Pattern && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1))
+      Not_Yet_Supported("Low-angle scale factor of pattern " + std::to_string(p));
+  });
+  Per_Pattern(Write_Background_Points);
+  Per_Pattern(Write_Scattering_Data);
+  Per_Pattern([](int32_t p) {
+    if (Pcr_Pat(p).IRESO != 0) Not_Yet_Supported("Resolution report of pattern " + std::to_string(p));
+  });
+  Out(Listing, "(a,i5)", {" => Number of Least-Squares parameters varied: ", Arr.NPAR_Varied});
+  Per_Pattern(Pattern_Data);
+  Per_Pattern(Read_Additional_Backgrounds);
+  Per_Pattern(Compute_Background);
+  bool anode = false, laue = false, preliminary = false;
+  Per_Pattern([&](int32_t p) {
+    const int32_t job = Pcr_Pat(p).JOBTYP;
+    anode = anode || job == 0 || job == 2 || std::abs(job) == 4;
+    laue = laue || Pcr_Pat(p).IXUNIT == 10;
+    preliminary = preliminary || std::abs(job) > 1;
+  });
+  if (anode) Not_Yet_Supported("Anode index of the X-ray and electron patterns");
+  if (Pcr.NPHASE >= 1) Not_Yet_Supported("Set-up of the phases and of their reflections");
+  if (laue) Not_Yet_Supported("Wavelength histogram of the Laue patterns");
+  vdl::strings::FindFMT_Error = 0;
+  codes::Decode_Refinement_Codes();
+  if (vdl::strings::FindFMT_Error != 0) {
+    console::Print_Message_Con(" => W A R N I N G : error after modifying codes! ");
+    return Setup_Exit::Faulty_Codes;
+  }
+  codes::Count_Atom_Codes();
+  Not_Yet_Supported("Parameter limits and global-search parameters");
+  Not_Yet_Supported("Symbolic names of the refined parameters");
+  console::Print_Message_Con(" => End of preliminary calculations !");
+  if (preliminary) return Setup_Exit::Preliminary_Only;
+  Not_Yet_Supported("Final checks of the set-up and calculation modes");
+  return Setup_Exit::Normal;
+}
+
+}  // namespace qd::setup

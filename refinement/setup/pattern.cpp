@@ -1,0 +1,307 @@
+// The pattern block of the set-up: background points and excluded regions,
+// scattering data, the global parameters with their codes, the data read
+// or the grid of a calculated pattern, the temperature of a sequential
+// run, and the point limit.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "console/output.hpp"
+#include "listing.hpp"
+#include "profile_data/profile_data.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+#include "strings/text.hpp"
+
+namespace qd::setup {
+
+using namespace detail;
+
+namespace {
+
+int32_t& Npts(int32_t p) { return Dim.NPTS[static_cast<std::size_t>(p - 1)]; }
+float V(int32_t k, int32_t p) { return Pattern_Value(k, p); }
+float C(int32_t k, int32_t p) { return Pattern_Code(k, p); }
+
+// The intensity-correction function of a table of kind 1 or 2 at x, with
+// its error term.
+bool Correction(const Pcr_Pattern& pc, float x, float& value, float& error) {
+  const int32_t n = std::min(pc.NCorr, Corr_Table_Size);
+  auto c = [&](int32_t j) { return pc.Corr_B[static_cast<std::size_t>(j - 1)]; };
+  auto s = [&](int32_t j) { return pc.Corr_A[static_cast<std::size_t>(j - 1)]; };
+  value = 0.0f;
+  error = 0.0f;
+  if (pc.Corr_Kind == 1) {
+    float xp = 1.0f;
+    for (int32_t j = 1; j <= n; ++j) {
+      value += c(j) * xp;
+      error += s(j) * s(j) * xp * xp;
+      xp *= x;
+    }
+    return true;
+  }
+  if (pc.Corr_Kind != 2 || n < 3) return false;
+  const float g = std::exp(-c(3) / (x * x)) / std::pow(x, 5.0f);
+  value = c(1) + c(2) * g;
+  error = s(1) * s(1) + g * g * (s(2) * s(2) - c(2) * c(2) * s(3) * s(3) / (x * x));
+  const int32_t pairs = n >= 4 ? (n - 2) / 2 : 0;
+  for (int32_t k = 1; k <= pairs && 2 * k + 3 <= n; ++k) {
+    const float e = std::exp(-c(2 * k + 3) * x * x);
+    value += c(2 * k + 2) * e;
+    error += e * e * (s(2 * k + 2) * s(2 * k + 2) - c(2 * k + 2) * c(2 * k + 2) * x * x);
+  }
+  return true;
+}
+
+void Apply_Corrections(int32_t p) {
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  if (pc.ICORR != 2 || pc.Corr_State != 2 || (pc.Corr_Kind != 1 && pc.Corr_Kind != 2)) return;
+  if (pc.NCorr < 1) {
+    Line(Listing, " => WARNING: the intensity-correction table is empty: no correction applied");
+    return;
+  }
+  for (int32_t i = 1; i <= Npts(p); ++i) {
+    float f = 0.0f, e = 0.0f;
+    if (!Correction(pc, Arr.TXV(i, p), f, e) || f == 0.0f) continue;
+    const float y = Arr.Y(i, p);
+    Arr.VAR(i, p) = Arr.VAR(i, p) / (f * f) + (y != 0.0f ? e / y : 0.0f);
+    Arr.Y(i, p) = y / f;
+  }
+}
+
+void Range_Listing(int32_t p) {
+  const Pattern_Params& pat = Pattern(p);
+  const int32_t unit = Pcr_Pat(p).IXUNIT;
+  auto both = [](std::string_view fmt, std::initializer_list<records::Item> items) {
+    Out(Summary, fmt, items);
+    Out(Listing, fmt, items);
+  };
+  if (unit == 1) {
+    both("(a)", {" ==> T.O.F. range, and number of points:"});
+    both("(2(a,f14.6),/,a,i6)", {"    TOFmin: ", pat.Thmin, "  TOFmax: ", pat.Thmax, "    No. of points: ", Npts(p)});
+  } else if (unit == 2) {
+    both("(a)", {" ==> Energy range, and number of points:"});
+    both("(2(a,f14.6),/,a,i6)", {"   Emin: ", pat.Thmin, "  Emax: ", pat.Thmax, "    No. of points: ", Npts(p)});
+  } else {
+    both("(a)", {" ==> Angular range, step and number of points:"});
+    both("(3(a,f14.6),a,i6)",
+         {"     2Thmin: ", pat.Thmin, "  2Thmax: ", pat.Thmax, "  Step: ", pat.Step, "  No. of points: ", Npts(p)});
+  }
+}
+
+}  // namespace
+
+void Not_Yet_Supported(const std::string& what) { console::Print_Message_Con(what + ": not yet supported"); }
+
+void Write_Background_Points(int32_t p) {
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  Pattern_Params& pat = Pattern(p);
+  if (Pcr.ICRYG != 0 || pc.Int_Pattern) return;
+  const int32_t nb = std::min(pc.NBCKGD, Max_Bck_Points);
+  if (nb >= 6 && !pc.Bkg_File_Flag) {
+    std::vector<records::Item> items{" => Background ==> ", "    Position   Intensity"};
+    for (int32_t k = 1; k <= nb; ++k) {
+      items.emplace_back(pat.Bck_Pos[static_cast<std::size_t>(k - 1)]);
+      items.emplace_back(V(13 + k, p));
+      items.emplace_back(C(13 + k, p));
+    }
+    (void)records::Write_Formatted(Listing, "(a,/,a,/,20(3f12.2,/))", items);
+    Line(Listing, " ");
+  }
+  const int32_t nex = std::min(pc.NEXCRG, Max_Excluded);
+  if (nex < 1) return;
+  if (pat.Bkg_Points_Refined) {
+    for (int32_t k = 1; k <= nb; ++k) {
+      const float pos = pat.Bck_Pos[static_cast<std::size_t>(k - 1)];
+      for (int32_t e = 0; e < nex; ++e) {
+        if (pos < pat.Excl_Low[static_cast<std::size_t>(e)] || pos > pat.Excl_High[static_cast<std::size_t>(e)]) continue;
+        Pattern_Code(13 + k, p) = 0.0f;
+        Out(Listing, "(2(a,f12.2))",
+            {" => Background height fixed to", V(13 + k, p), " at point (in excluded region): ", pos});
+      }
+    }
+  }
+  std::vector<records::Item> items{" => Excluded regions for Pattern#", p, "    From     to"};
+  for (int32_t e = 0; e < nex; ++e) {
+    items.emplace_back(pat.Excl_Low[static_cast<std::size_t>(e)]);
+    items.emplace_back(pat.Excl_High[static_cast<std::size_t>(e)]);
+  }
+  (void)records::Write_Formatted(Listing, "(/,a,i3,/,a,/,20(2f12.4,/))", items);
+}
+
+void Write_Scattering_Data(int32_t p) {
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  if (pc.NSCAT == 0) return;
+  const int32_t n = std::min(std::abs(pc.NSCAT), Max_Scatt_Species);
+  const int32_t job = pc.JOBTYP;
+  const bool neutron = std::abs(job) == 1 || std::abs(job) == 3;
+  bool all_names = true;
+  for (int32_t k = 1; k <= n; ++k) {
+    Scatt_Tables& s = Scatt(p, k);
+    if (s.Scat_Type == 0 && !neutron) vdl::strings::To_Lower(s.Scat_Symbol);
+    if (s.Scat_Type == 2) Not_Yet_Supported("Check of the scattering table of species " + s.Scat_Symbol);
+    all_names = all_names && s.Scat_Type == 0;
+  }
+  if (job != 0 && job != 2 && std::abs(job) != 4 && all_names) {
+    Line(Listing, " => Scattering lengths (real & imaginary parts) ==>");
+    for (int32_t k = 1; k <= n; ++k)
+      Out(Listing, "(a,a,1x,2f10.6)", {"    For ", vdl::Padded(Scatt(p, k).Scat_Symbol, 4), Scatt(p, k).Scat_Val1,
+                                       Scatt(p, k).Scat_Val2});
+    return;
+  }
+  Line(Listing, " => Scattering factors ==>");
+  if (pc.NSCAT < 0 || std::abs(job) == 4) {
+    Not_Yet_Supported("Listing of tabulated or electron scattering factors");
+    return;
+  }
+  for (int32_t k = 1; k <= n; ++k) {
+    const Scatt_Tables& s = Scatt(p, k);
+    std::vector<records::Item> items{vdl::Padded(s.Scat_Symbol, 4), s.Scat_Val1, s.Scat_Val2};
+    for (int32_t c = 0; c < 9; ++c) items.emplace_back(s.Scat_Table_Value[static_cast<std::size_t>(c)]);
+    (void)records::Write_Formatted(
+        Listing, "(' -> For ',a,' Dfp=',f10.6,' Dfpp=',f10.6,/,'    Coefficients: ',9f10.6)", items);
+  }
+}
+
+void Write_Pattern_Parameters(int32_t p) {
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  Pattern_Params& pat = Pattern(p);
+  Out(Listing, "(/,a)", {" =>--------------------------->"});
+  Out(Listing, "(a,i3)", {" =>------->  PATTERN number:", p});
+  Line(Listing, " =>--------------------------->");
+  if (pc.IXUNIT == 10) {
+    Not_Yet_Supported("Laue set-up of pattern " + std::to_string(p));
+    return;
+  }
+  Out(Listing, "(a,/,a,2f10.4)", {" => Global parameters and codes ==>", " => Zero-point: ", V(1, p), C(1, p)});
+  if (C(9, p) > 0.5f && V(9, p) > 0.01f && pc.IXUNIT == 0) {
+    // A refined wavelength keeps the ratio of the two wavelengths.
+    const float ratio = pat.Lambda1 != 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;
+    pat.Lambda1 = V(9, p);
+    pat.Lambda2 = V(9, p) * ratio;
+    Line(Summary, " => Wavelength is refined");
+    Out(Listing, "(a,f9.6,f8.2)", {" => Refined Wavelength: ", V(9, p), C(9, p)});
+  }
+  if ((pat.MORE == 1 || pat.MORE == 3) && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1)) {
+    Line(Summary, " => Microabsorption is refined");
+    Out(Listing, "(a,3(f8.4,f8.2))",
+        {" => Microabsorption parameters P0,Cp,Tau: ", V(10, p), C(10, p), V(11, p), C(11, p), V(12, p), C(12, p)});
+  }
+  Write_Background_Parameters(p);
+  if (pc.IXUNIT == 1 || pc.IXUNIT == 2) {
+    const bool tof = pc.IXUNIT == 1;
+    Out(Listing, "(a,2f10.3,/,a,2f10.3,/,a,f10.3)",
+        {tof ? " => D-spacing to T.O.F. coefficient dtt1 and code: " : " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ",
+         pat.Dtt1_Eff, C(2, p),
+         tof ? " => D-spacing to T.O.F. coefficient dtt2 and code: " : " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ",
+         pat.Dtt2_Eff, C(3, p),
+         tof ? " => T.O.F. 2theta average detector angle      : " : " => X-rays Energy Dispersive 2theta detector angle: ",
+         pat.Bank_2Theta});
+    if (tof && pc.NPROF == 10)
+      Out(Listing, "(5(a,2f10.3,/))",
+          {" => T.O.F. Zero for Thermal spectrum and code : ", V(4, p), C(4, p),
+           " => D-spacing to T.O.F. coefficient 1 and code: ", pat.Dtt1t_Eff, C(5, p),
+           " => D-spacing to T.O.F. coefficient 2 and code: ", pat.Dtt2t_Eff, C(6, p),
+           " => Cross-over position in s=1/d      and code: ", V(7, p), C(7, p),
+           " => Width of the cross-over region    and code: ", V(8, p), C(8, p)});
+  } else if (pc.Perp_Displacement) {
+    Out(Listing, "(a,2f8.2,/,a,2f8.2)",
+        {" => Perpendicular Displacement parameter and code: ", V(2, p), C(2, p),
+         " => Parallel      Displacement parameter and code: ", V(3, p), C(3, p)});
+  } else {
+    Out(Listing, "(a,2f8.2,/,a,2f8.2)",
+        {" => Displacement peak-shift parameter and code: ", V(2, p), C(2, p),
+         " => Transparency peak-shift parameter and code: ", V(3, p), C(3, p)});
+  }
+}
+
+void Read_Pattern_Data(int32_t p) {
+  Pcr_Pattern& pc = Pcr_Pat(p);
+  Pattern_Params& pat = Pattern(p);
+  std::string text = records::Write_Formatted("(a,i2)", {" => Reading intensity file of pattern ", p}).front();
+  text += "  " + std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)]));
+  if (!vdl::Used(pc.Data_Ext).empty()) text += std::string(vdl::Used(pc.Data_Ext));
+  console::Print_Message_Con(text);
+  if (profile_data::Read_Profile_Data(p) != profile_data::Read_Status::Read) {
+    Stop_Box(profile_data::Status_Text);
+    return;
+  }
+  Apply_Corrections(p);
+  if (pat.Equal_Step == 0 && pc.PL_PRF == 1) pc.PL_PRF = -3;
+  if (pc.IWGT == 2) {
+    for (int32_t i = 1; i <= Npts(p); ++i) Arr.VAR(i, p) = 1.0f;
+  } else if (pc.IWGT == 3) {
+    Not_Yet_Supported("Variance-correction file (IWGT = 3) of pattern " + std::to_string(p));
+  }
+  if (pc.ISTEP > 1) Out(Listing, "(a,i2)", {" => The number of data points has been reduced by a factor of ", pc.ISTEP});
+  Range_Listing(p);
+}
+
+void Build_Calculated_Grid(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  pat.Equal_Step = 1;
+  if (!(pat.Step > 0.0f) || !(pat.Thmax > pat.Thmin)) {
+    console::Print_Message_Con(" => Range of pattern " + std::to_string(p) + " in file " +
+                               std::string(vdl::Used(Pcr.File_Names[0])) + ".pcr");
+    Stop_Box(" Invalid range of the pattern: Step <= 0 or Thmax <= Thmin ");
+    return;
+  }
+  const float v = (pat.Thmax - pat.Thmin) / pat.Step + 1.5f;
+  const int32_t n = v < 2147483520.0f ? static_cast<int32_t>(v) : INT32_MAX;
+  Npts(p) = n;
+  Check_Point_Limit(p);
+  if (n < 2) {
+    console::Print_Message_Con(" => Range of pattern " + std::to_string(p) + " in file " +
+                               std::string(vdl::Used(Pcr.File_Names[0])) + ".pcr");
+    Stop_Box(" Fewer than two points in the range of the pattern ");
+    return;
+  }
+  for (int32_t j = 1; j <= n + 1; ++j) Arr.TXV(j, p) = pat.Thmin + static_cast<float>(j - 1) * pat.Step;
+}
+
+void Check_Point_Limit(int32_t p) {
+  // One row beyond the last point is always in use.
+  const int32_t room = Dim.MaxPOINT - 1;
+  if (Npts(p) <= room) return;
+  Out(Listing, "(a,i5,a,/,5x,i5,a)", {" => Program can handle only", room, " points", Npts(p), " points were input"});
+  console::Print_Message_Con(" Too many data points NPTS>MaxPOINT!");
+  Stop_Box(" Too many data points ");
+}
+
+void Read_Temperature(int32_t p) {
+  if (!Temp_File_Request) return;
+  const std::string file(vdl::Used(Temp_File_Name));
+  Line(Listing, " => Trying to read temperature in the external file: " + file);
+  constexpr int unit = 53;
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  o.position = records::Open_Position::Rewind;
+  bool found = false;
+  if (records::Open(unit, file, o) == records::Ok) {
+    const std::string key =
+        std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) + std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
+    std::string record;
+    while (records::Read_Record(unit, record) == records::Ok) {
+      record = vdl::Fit(record, 132);
+      if (record.find(key) == std::string::npos) continue;
+      const std::size_t k = record.find("TSAMP");
+      if (k == std::string::npos) continue;
+      float t = 0.0f;
+      if (records::Read_List(record.substr(k + 5), {t}) == records::Ok) {
+        Pattern(p).TSAMP = t;
+        Out(Listing, "(a,i3,a,f8.2)", {" => The temperature of pattern ", p, " is ", t});
+        found = true;
+      }
+      break;
+    }
+    (void)records::Close(unit);
+  }
+  if (!found) Out(Listing, "(a,i3,a)", {" => Unable to read the temperature of pattern ", p, ":  " + file});
+}
+
+}  // namespace qd::setup

@@ -1,0 +1,57 @@
+// The PbSO4 neutron job of the examples set up to its phases: the control
+// file through the reader, the data, the background, and the listings of
+// the set-up against golden files.
+#include <fstream>
+#include <iterator>
+
+#include "console/job_files.hpp"
+#include "pcr_reader/pcr_reader.hpp"
+#include "run_fixture.hpp"
+#include "setup/setup.hpp"
+#include "strings/findfmt.hpp"
+
+using namespace fixture;
+using namespace qd::setup;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PbSO4_Test : public Run_Test {};
+
+TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
+  const std::string ex = std::string(QS_SOURCE_DIR) + "/examples/pbso4/";
+  fs::copy_file(ex + "pbso4.pcr", "pbso4.pcr");
+  fs::copy_file(ex + "neutron.dat", "neutron.dat");
+  qd::Deallocate_Refinement_Arrays();
+  qd::Pcr.File_Names[0] = "pbso4";
+  qd::console::Open_Job_Files_Con(1, 0, 0);
+  qd::pcr_reader::Caller.Ask_Keyboard = false;
+  qd::pcr_reader::Read_Pcr();
+  records::Close(1);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << msg::Recorded().screen;
+  qd::console::Open_Job_Files_Con(2, 0, 0);
+  ASSERT_FALSE(qd::Msg.Open_Error);
+  msg::Start_Recording();
+  EXPECT_EQ(Setup_Refinement(), Setup_Exit::Normal);
+  records::Close(7);
+  records::Close(8);
+
+  ASSERT_EQ(qd::Dim.NPTS[0], 2920);
+  EXPECT_EQ(qd::Arr.TXV(1, 1), 10.0f);
+  EXPECT_EQ(qd::Arr.TXV(2920, 1), 10.0f + 2919.0f * 0.05f);
+  EXPECT_EQ(qd::Arr.Y(1, 1), 220.0f);
+  EXPECT_EQ(qd::Arr.Y(2920, 1), 326.0f);
+  for (int32_t i = 1; i <= 2920; ++i) ASSERT_EQ(qd::Arr.BK(i, 1), 200.0f);
+  EXPECT_EQ(Bytes("pbso4.out"), Bytes(Data_Path("pbso4.out")));
+  EXPECT_EQ(Bytes("pbso4.sum"), Bytes(Data_Path("pbso4.sum")));
+  EXPECT_EQ(msg::Recorded().screen, Bytes(Data_Path("pbso4.screen")));
+  if (::testing::Test::HasFailure())
+    for (const char* f : {"pbso4.out", "pbso4.sum"}) fs::copy_file(f, home / (std::string("new_") + f), fs::copy_options::overwrite_existing);
+  if (::testing::Test::HasFailure()) std::ofstream(home / "new_pbso4.screen") << msg::Recorded().screen;
+}
+
+}  // namespace
