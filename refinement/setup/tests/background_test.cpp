@@ -4,7 +4,7 @@
 #include <functional>
 #include <sstream>
 
-#include "run_fixture.hpp"
+#include "profile_data/tests/run_fixture.hpp"
 #include "setup/setup.hpp"
 
 using namespace qd::setup;

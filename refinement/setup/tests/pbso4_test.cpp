@@ -6,7 +6,7 @@
 
 #include "console/job_files.hpp"
 #include "pcr_reader/pcr_reader.hpp"
-#include "run_fixture.hpp"
+#include "profile_data/tests/run_fixture.hpp"
 #include "setup/setup.hpp"
 #include "strings/findfmt.hpp"
 
