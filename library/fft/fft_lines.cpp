@@ -212,9 +212,10 @@ struct Rows {
   T* yi;
 };
 
-template <class T>
-void Pass_2(const Pass& ps, int64_t L, const Rows<T>& d) {
+template <class T, int Fixed>
+void Pass_2(const Pass& ps, int64_t row, const Rows<T>& d) {
   const int64_t m = ps.m;
+  const int64_t L = Fixed ? Fixed : row;
   for (int64_t p = 0; p < m; ++p) {
     const T *a0r = d.xr + L * p, *a0i = d.xi + L * p;
     const T *a1r = d.xr + L * (p + m), *a1i = d.xi + L * (p + m);
@@ -242,9 +243,10 @@ void Pass_2(const Pass& ps, int64_t L, const Rows<T>& d) {
   }
 }
 
-template <class T>
-void Pass_3(const Pass& ps, int64_t L, const Rows<T>& d) {
+template <class T, int Fixed>
+void Pass_3(const Pass& ps, int64_t row, const Rows<T>& d) {
   const int64_t m = ps.m;
+  const int64_t L = Fixed ? Fixed : row;
   constexpr float h = 0.86602540378443865f;
   for (int64_t p = 0; p < m; ++p) {
     const T *a0r = d.xr + L * p, *a0i = d.xi + L * p;
@@ -281,9 +283,10 @@ void Pass_3(const Pass& ps, int64_t L, const Rows<T>& d) {
   }
 }
 
-template <class T>
-void Pass_4(const Pass& ps, int64_t L, const Rows<T>& d) {
+template <class T, int Fixed>
+void Pass_4(const Pass& ps, int64_t row, const Rows<T>& d) {
   const int64_t m = ps.m;
+  const int64_t L = Fixed ? Fixed : row;
   for (int64_t p = 0; p < m; ++p) {
     const T *a0r = d.xr + L * p, *a0i = d.xi + L * p;
     const T *a1r = a0r + L * m, *a1i = a0i + L * m;
@@ -328,9 +331,10 @@ void Pass_4(const Pass& ps, int64_t L, const Rows<T>& d) {
   }
 }
 
-template <class T>
-void Pass_5(const Pass& ps, int64_t L, const Rows<T>& d) {
+template <class T, int Fixed>
+void Pass_5(const Pass& ps, int64_t row, const Rows<T>& d) {
   const int64_t m = ps.m;
+  const int64_t L = Fixed ? Fixed : row;
   constexpr float c1 = 0.30901699437494742f, s1 = 0.95105651629515357f;
   constexpr float c2 = -0.80901699437494742f, s2 = 0.58778525229247313f;
   for (int64_t p = 0; p < m; ++p) {
@@ -396,9 +400,10 @@ void Pass_5(const Pass& ps, int64_t L, const Rows<T>& d) {
 
 // Any odd radix: the direct transform by sums and differences of the
 // symmetric pairs, the output rows serving as accumulators.
-template <class T>
-void Pass_Odd(const Pass& ps, int64_t L, const Rows<T>& d) {
+template <class T, int Fixed>
+void Pass_Odd(const Pass& ps, int64_t row, const Rows<T>& d) {
   const int64_t m = ps.m;
+  const int64_t L = Fixed ? Fixed : row;
   const int32_t r = ps.radix, h = (r - 1) / 2;
   for (int64_t p = 0; p < m; ++p) {
     auto ar = [&](int32_t t) { return d.xr + L * (p + t * m); };
@@ -460,19 +465,32 @@ void Pass_Odd(const Pass& ps, int64_t L, const Rows<T>& d) {
 }
 
 // Runs every pass, alternating between the two buffers; returns the index
-// (0 or 1) of the buffer that holds the result. A point is `width` elements.
-template <class T>
-int Run_Passes(const Kernel_Plan& plan, T* re[2], T* im[2], int64_t width) {
+// (0 or 1) of the buffer that holds the result. A point is W elements.
+template <class T, int W>
+int Run_Passes(const Kernel_Plan& plan, T* re[2], T* im[2]) {
+  constexpr int64_t width = W;
   int cur = 0;
   int64_t L = width;
   for (const Pass& ps : plan.passes) {
     const Rows<T> d{re[cur], im[cur], re[1 - cur], im[1 - cur]};
-    switch (ps.radix) {
-      case 2: Pass_2<T>(ps, L, d); break;
-      case 3: Pass_3<T>(ps, L, d); break;
-      case 4: Pass_4<T>(ps, L, d); break;
-      case 5: Pass_5<T>(ps, L, d); break;
-      default: Pass_Odd<T>(ps, L, d); break;
+    // The first pass has rows of one point: its row length is made a
+    // constant, so that the loop over the rows is the only loop.
+    if (L == width) {
+      switch (ps.radix) {
+        case 2: Pass_2<T, W>(ps, L, d); break;
+        case 3: Pass_3<T, W>(ps, L, d); break;
+        case 4: Pass_4<T, W>(ps, L, d); break;
+        case 5: Pass_5<T, W>(ps, L, d); break;
+        default: Pass_Odd<T, W>(ps, L, d); break;
+      }
+    } else {
+      switch (ps.radix) {
+        case 2: Pass_2<T, 0>(ps, L, d); break;
+        case 3: Pass_3<T, 0>(ps, L, d); break;
+        case 4: Pass_4<T, 0>(ps, L, d); break;
+        case 5: Pass_5<T, 0>(ps, L, d); break;
+        default: Pass_Odd<T, 0>(ps, L, d); break;
+      }
     }
     L *= ps.radix;
     cur = 1 - cur;
@@ -481,7 +499,7 @@ int Run_Passes(const Kernel_Plan& plan, T* re[2], T* im[2], int64_t width) {
 }
 
 int Run_Kernel(const Kernel_Plan& plan, float* re[2], float* im[2]) {
-  return Run_Passes<float>(plan, re, im, 1);
+  return Run_Passes<float, 1>(plan, re, im);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -489,7 +507,7 @@ int Run_Kernel(const Kernel_Plan& plan, float* re[2], float* im[2]) {
 // operations in the same order, so the results do not depend on the path.
 __attribute__((target("avx2"), flatten)) int Run_Batch_Wide(const Kernel_Plan& plan, V* re[2],
                                                             V* im[2]) {
-  return Run_Passes<V>(plan, re, im, 1);
+  return Run_Passes<V, 1>(plan, re, im);
 }
 
 bool Has_Wide() {
@@ -506,7 +524,7 @@ int Run_Kernel(const Kernel_Plan& plan, V* re[2], V* im[2]) {
 #endif
   V4* r[2] = {reinterpret_cast<V4*>(re[0]), reinterpret_cast<V4*>(re[1])};
   V4* i[2] = {reinterpret_cast<V4*>(im[0]), reinterpret_cast<V4*>(im[1])};
-  return Run_Passes<V4>(plan, r, i, 2);
+  return Run_Passes<V4, 2>(plan, r, i);
 }
 
 // ---------------------------------------------------------------------------
