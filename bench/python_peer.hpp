@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -72,6 +74,16 @@ inline void Stop_Peer(Python_Peer& peer) {
   if (peer.from) std::fclose(peer.from);
   if (peer.pid > 0) waitpid(peer.pid, nullptr, 0);
   peer = Python_Peer{};
+}
+
+// The main of a benchmark with a peer: runs the benchmarks, then ends the
+// peer.
+inline int Run_With_Peer(int argc, char** argv, Python_Peer& peer) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Stop_Peer(peer);
+  return 0;
 }
 
 }  // namespace bench

@@ -108,10 +108,4 @@ BENCHMARK(BM_Hall_Interpreter_Alone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bench::Stop_Peer(Peer);
-  return 0;
-}
+int main(int argc, char** argv) { return bench::Run_With_Peer(argc, argv, Peer); }

@@ -201,4 +201,12 @@ void Write_Asu_Hkl(const Space_Group& group, int unit) {
   records::Write_Formatted(unit, "(a)", {line});
 }
 
+namespace detail {
+
+int32_t Asu_Class_Of(const Space_Group& group) { return static_cast<int32_t>(Laue_Of(group, false)); }
+
+Hkl_I Asu_Of_Class(int32_t asu_class, const Hkl_I& hkl) { return Test(static_cast<Laue>(asu_class), hkl); }
+
+}  // namespace detail
+
 }  // namespace vdl::reflections

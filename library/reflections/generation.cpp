@@ -84,6 +84,11 @@ bool Scan_Unique(std::string_view routine, const Cell_Type& cell, const Space_Gr
   }
   if (!detail::Box_Fits(routine, {h0, k0, l0, hm, km, lm})) return false;
   const bool drop_mates = friedel || array_member;
+  // The tests are independent of one another, so the cheapest come first:
+  // most of the box lies outside the asymmetric unit, and the absence test
+  // reads only the operators with a translation.
+  const int32_t asu_class = detail::Asu_Class_Of(group);
+  const detail::Absence_Table absences = detail::Make_Absence_Table(group);
   Hkl_I h{};
   for (int32_t i = h0; i <= hm; ++i) {
     h[0] = i;
@@ -92,21 +97,29 @@ bool Scan_Unique(std::string_view routine, const Cell_Type& cell, const Space_Gr
       for (int32_t m = l0; m <= lm; ++m) {
         h[2] = m;
         if (i == 0 && j == 0 && m == 0) continue;
+        const Hkl_I r = detail::Asu_Of_Class(asu_class, h);
+        if (r == Hkl_I{}) continue;
+        if (r != h && drop_mates) continue;
         const float s = Get_Hkl_S(h, cell);
         if (s > shell.s_max || s < shell.s_min) continue;
-        if (Is_Hkl_Absent(h, group)) continue;
-        const Hkl_I r = Asu_Hkl_Laue(h, group);
-        if (r == Hkl_I{}) continue;
+        if (detail::Absent(absences, h)) continue;
         if (r != h) {
           // The Friedel mate is the representative: without Friedel's law h
           // is a set of its own unless a rotation maps it onto the mate.
-          if (drop_mates || Are_Hkl_Equivalent(h, r, group, false)) continue;
+          if (Are_Hkl_Equivalent(h, r, group, false)) continue;
         }
         found.Add({h, s});
       }
     }
   }
   return true;
+}
+
+// The list emptied as Allocate_Reflection_List leaves it, its storage kept
+// for the records of this call (lists are generated again and again).
+void Reset_List(Reflection_List& list) {
+  list.Refl.clear();
+  list.Num_Refl = 0;
 }
 
 // The found reflections cut to the capacity (keeping the lowest s), in the
@@ -127,10 +140,11 @@ template <typename Record>
 void Fill(const std::vector<Candidate>& found, const Space_Group& group, bool friedel,
           std::span<Record> records, int32_t& count) {
   count = 0;
+  const detail::Multiplicity_Table mult = detail::Make_Multiplicity_Table(group, friedel);
   for (const Candidate& c : found) {
     Record& r = records[static_cast<std::size_t>(count++)];
     r.Hkl = c.Hkl;
-    r.Mult = Get_Hkl_Multiplicity(c.Hkl, group, friedel);
+    r.Mult = detail::Multiplicity(mult, c.Hkl, group, friedel);
     r.Stl = c.Stl;
   }
 }
@@ -140,7 +154,7 @@ void Fill(const std::vector<Candidate>& found, const Space_Group& group, bool fr
 void Gen_Reflection_List(const Cell_Type& cell, const Space_Group& group, bool friedel, float value1,
                          float value2, std::string_view mode, int32_t max_refl, Reflection_List& list,
                          std::optional<bool> no_order) {
-  Allocate_Reflection_List(list);
+  Reset_List(list);
   Shell shell;
   if (!Shell_Of("Gen_Reflection_List", value1, value2, mode, shell)) return;
   detail::Found scan(std::max<int64_t>(max_refl, 0));
@@ -192,7 +206,7 @@ void Gen_Reflection_List_Range(const Cell_Type& cell, const Space_Group& group, 
                                int32_t& count, Reflection_List& list,
                                std::optional<std::array<int32_t, 3>> order,
                                std::optional<std::array<int32_t, 6>> limits) {
-  Allocate_Reflection_List(list);
+  Reset_List(list);
   count = 0;
   if (!detail::Limits_Finite("Gen_Reflection_List_Range", s_min, s_max)) return;
   const auto sphere = detail::Default_Box(cell, s_max);

@@ -265,6 +265,7 @@ bool Scan_Range_Box(const Cell_Type& cell, const Space_Group& group, float s_min
   }
   const auto& g = cell.GR;
   const int a = order[2] - 1, b = order[1] - 1, c = order[0] - 1;  // outer, middle, inner
+  const Absence_Table absences = Make_Absence_Table(group);
   Hkl_I h{};
   for (int64_t i = box[a]; i <= box[a + 3]; ++i) {
     h[a] = static_cast<int32_t>(i);
@@ -279,7 +280,7 @@ bool Scan_Range_Box(const Cell_Type& cell, const Space_Group& group, float s_min
                         2.0f * fk * fl * g[1][2] + fh * (2.0f * fk * g[0][1] + 2.0f * fl * g[0][2]);
         const float s = Half_Root(q);
         if (s > s_max || s < s_min) continue;
-        if (Is_Hkl_Absent(h, group)) continue;
+        if (Absent(absences, h)) continue;
         found.Add({h, s});
       }
     }
@@ -312,10 +313,11 @@ void Gen_Hkl_Array_Range(const Cell_Type& cell, const Space_Group& group, float 
     return;
   }
   detail::Apply_Capacity("Gen_Hkl_Array_Range", found);
+  const detail::Multiplicity_Table mult = detail::Make_Multiplicity_Table(group, false);
   for (const auto& f : found.kept) {
     Reflection_Basic& r = refs[static_cast<std::size_t>(count++)];
     r.Hkl = f.Hkl;
-    r.Mult = Get_Hkl_Multiplicity(f.Hkl, group, false);
+    r.Mult = detail::Multiplicity(mult, f.Hkl, group, false);
     r.Stl = f.Stl;
   }
 }

@@ -164,4 +164,36 @@ bool Box_Fits(std::string_view routine, const std::array<int32_t, 6>& box);
 // and s_max, as lower then upper ends.
 std::array<int32_t, 6> Default_Box(const vdl::cell::Cell_Type& cell, float s_max);
 
+// The asymmetric-unit test of a group chosen once, for the scans: the test
+// of Asu_Hkl_Laue as a class number, and the test applied to h (h, -h or
+// (0,0,0) as Asu_Hkl_Laue answers).
+int32_t Asu_Class_Of(const Space_Group& group);
+Hkl_I Asu_Of_Class(int32_t asu_class, const Hkl_I& hkl);
+
+// The absence test of a group laid out for a scan: only the operators with
+// a translation can make a reflection absent, and those that share a
+// rotation are tested after one test of the rotation. Absent gives what
+// Is_Hkl_Absent gives.
+struct Absence_Table {
+  std::vector<vdl::symmetry::Rot3> rotations;           // distinct, of operators with a translation
+  std::vector<std::size_t> first;                        // translations of rotation i: first[i]..first[i+1]-1
+  std::vector<vdl::symmetry::Vec3R> translations;
+};
+Absence_Table Make_Absence_Table(const Space_Group& group);
+bool Absent(const Absence_Table& table, const Hkl_I& hkl);
+
+// The multiplicity of Get_Hkl_Multiplicity for many reflections of one
+// group. When the rotations of the reduced operators form a group (the
+// identity first, each rotation equally often) the number of distinct
+// images is the order over the count of rotations that map h onto h, or
+// with Friedel pairs twice the order over the count that map h onto h or
+// -h; otherwise each reflection goes through Get_Hkl_Multiplicity.
+struct Multiplicity_Table {
+  bool by_counts = false;
+  bool pairs = false;
+  std::vector<vdl::symmetry::Rot3> rotations;  // distinct
+};
+Multiplicity_Table Make_Multiplicity_Table(const Space_Group& group, bool friedel);
+int32_t Multiplicity(const Multiplicity_Table& table, const Hkl_I& hkl, const Space_Group& group, bool friedel);
+
 }  // namespace vdl::reflections::detail
