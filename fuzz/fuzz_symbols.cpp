@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(g.General_Multiplicity == static_cast<std::int32_t>(g.Operators.size()));
   FUZZ_CHECK(g.Operator_Texts.size() == g.Operators.size());
   if (option == "FIX") return 0;
-  std::size_t a = 0, b = 0;
-  FUZZ_CHECK(sy::Closed_Under(g.Operators, g.Operators, a, b));
+  sy::Sym_Op left, right;
+  FUZZ_CHECK(sy::Closed_With_Centring(g.Operators, {}, g.Operators, left, right));
   for (std::size_t k = 0; k < g.Operators.size(); ++k) {
     sy::Rot3 r{};
     sy::Vec3R t{};

@@ -385,22 +385,22 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
 
   // An impossible symbol ("C 31") or generators that need a centring not
   // given leave a list that is not closed: it is refused, not returned as
-  // a group. The reduced operators, the inversion and the centring
-  // translations generate the list, so their products with every operator
-  // suffice. A list given whole (FIX) is taken as the caller gave it, and a
-  // symbol of the settings table is a group by construction.
-  if (!fixed && row < 1) {
+  // a group. The reduced operators and the inversion generate the first
+  // block, which with the centring translations must be a group. A list
+  // given whole (FIX) is taken as the caller gave it. A symbol that names a
+  // row of the settings table is checked too: only its first characters
+  // name the row, and the interpreters read all of it.
+  if (!fixed) {
     const std::span<const Sym_Op> all(g.Operators);
-    std::vector<Sym_Op> multipliers(all.begin(),
-                                    all.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                      gm, static_cast<std::size_t>(nred) + (centric ? 1 : 0))));
-    for (std::size_t j = 1; j < g.Centring_Vectors.size(); ++j)
-      multipliers.push_back(Sym_Op{Identity_Rotation(), g.Centring_Vectors[j]});
-    std::size_t a = 0, b = 0;
-    if (!Closed_Under(all, multipliers, a, b)) {
+    const std::size_t block = std::min(gm, static_cast<std::size_t>(nred) * (centric ? 2 : 1));
+    const std::size_t multipliers = std::min(gm, static_cast<std::size_t>(nred) + (centric ? 1 : 0));
+    const std::span<const Vec3R> centring =
+        g.Centring_Vectors.empty() ? std::span<const Vec3R>() : std::span<const Vec3R>(g.Centring_Vectors).subspan(1);
+    Sym_Op left, right;
+    if (!Closed_With_Centring(all.first(block), centring, all.first(multipliers), left, right)) {
       Set_Err_Symmetry(" The operators do not form a group: the product of " +
-                       Get_Op_Text(multipliers[a].Rotation, multipliers[a].Translation) + " and " +
-                       Get_Op_Text(all[b].Rotation, all[b].Translation) + " is not among them");
+                       Get_Op_Text(left.Rotation, left.Translation) + " and " +
+                       Get_Op_Text(right.Rotation, right.Translation) + " is not among them");
       return;
     }
   }

@@ -87,6 +87,7 @@ TEST(Hostile_Input, OperatorListsThatAreNoGroupAreRefused) {
       {"C 31", "HMS", {}},
       {"F3P", "HAL", {}},
       {"P 2 2", "HMS", {}},
+      {"P 43 3 2    1", "HMS", {}},  // the row of "P 43 3 2", but not its group
       {"F", "GEN", {"x,-y,-z", "-y,x,z+1/4", "-x+1/4,-y+1/4,-z+1/4"}},
       // Centring translations that do not close among themselves.
       {"", "GEN", {"x+.24,y+1/2,z", "x+1/2,y,z+1/2"}},
