@@ -437,6 +437,8 @@ struct Phase_Control {
   int32_t Layer_Axis = 0;   // 0 none, 1..3 along a, b, c
   int32_t Layer_Order = 0;
   int32_t Dom_Set = 0;      // magnetic-domain set 1..3, 0 none (MagDom_Index)
+  int32_t Spec_Ref_Base = 0;  // parameter number before the phase's first special-reflection parameter
+  Mat3R Shift_Matrix{};       // of the hkl-dependent shift, strain and size models
   // Written by the codes.
   bool Phase_Off = false;
   int32_t Atom_Level = 0;
@@ -517,6 +519,7 @@ struct Phase_Pattern {
   int32_t Contrib = 0;      // the phase contributes to the pattern
   int32_t Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
   int32_t iPow = 0;         // integrated-intensity kind of single-crystal data
+  int32_t Nrefl_Phase = 0;  // reflections generated for the phase in the pattern
   int32_t Num_ScaleFact = 0;
   int32_t naxes = 0, N_Int_steps = 0, NOrstp = 0;
   int32_t Nsf = 0;
@@ -642,6 +645,10 @@ struct Pattern_Params {
   std::string Histogram_File;               // 80
   float Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
   bool Multiphase = false;
+  // Working profile values of the phase being set up: U, V, W of each
+  // wavelength ([0] the first), X and Y of profile 7.
+  std::array<float, 2> UU{}, VV{}, WW{};
+  float X_Pat = 0.0f, Y_Pat = 0.0f;
 };
 
 // Values kept by the instrumental-resolution reader per pattern (its

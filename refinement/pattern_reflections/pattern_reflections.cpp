@@ -1,0 +1,288 @@
+#include "pattern_reflections/pattern_reflections.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "numerics/scalar.hpp"
+#include "pattern_reflections/intensity_correction.hpp"
+#include "pattern_reflections/peak_width.hpp"
+#include "pattern_reflections/sort_reflections.hpp"
+#include "records/records.hpp"
+#include "reflections/generation.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+#include "symmetry/builder.hpp"
+
+namespace qd::pattern_reflections {
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr float Deg_To_Half_Rad = 3.1415927f / 360.0f;
+
+[[noreturn]] void Stop_With_Warning(std::string_view text) {
+  Print_Message(text);
+  Stop_Run(1);
+  std::abort();  // a stop routine that returns
+}
+
+void Not_Yet_Supported(std::string_view what) { Stop_With_Warning(" " + std::string(what) + ": not yet supported"); }
+
+void List(std::string_view format, std::initializer_list<records::Item> items) {
+  records::Write_Formatted(Listing_Unit, format, items);
+}
+
+[[noreturn]] void Too_Many_Reflections(int32_t max_refl, bool list) {
+  if (list) List("(1x,i4,a)", {max_refl, "  Too many reflections"});
+  std::string count = std::to_string(max_refl);
+  if (count.size() < 8) count.insert(0, 8 - count.size(), ' ');
+  Print_Message(" Too many reflections" + count);
+  Stop_With_Warning(" Too many reflections ");
+}
+
+bool On_Layer_Axis(int32_t axis, const std::array<int32_t, 3>& h) {
+  switch (axis) {
+    case 1: return h[1] == 0 && h[2] == 0;
+    case 2: return h[0] == 0 && h[2] == 0;
+    case 3: return h[0] == 0 && h[1] == 0;
+    default: return false;
+  }
+}
+
+// The refusals of this build, before anything is generated.
+void Check_Supported(int32_t pattern, int32_t phase) {
+  const Pcr_Pattern& pc = Pcr_Pat(pattern);
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  if (pc.IXUNIT != 0) Not_Yet_Supported(" Reflections of abscissae other than 2theta");
+  if (pc.IRESO != 0) Not_Yet_Supported(" Instrumental resolution files");
+  if (ph.Nvk != 0) Not_Yet_Supported(" Phases with propagation vectors");
+  const int32_t jbt = std::abs(ph.Jbt);
+  if (ph.Shubnikov_Phase || jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
+    Not_Yet_Supported(" Magnetic phases");
+  if (ph.Str != 0 || ph.Strain_Model != 0) Not_Yet_Supported(" Strain models");
+  if (ph.Size_Model != 0) Not_Yet_Supported(" Size models");
+  if (ph.ModS != 0) Not_Yet_Supported(" Bragg-shift models");
+  if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
+  if (jbt == 2 && ph.Nat == 0) Not_Yet_Supported(" Starting intensities of profile matching without atoms");
+}
+
+}  // namespace
+
+int32_t Pack_Reflection(int32_t phase, int32_t w, int32_t h, int32_t k, int32_t l) {
+  const int32_t sign = phase > 8 ? -1 : 1;
+  const int32_t p = phase > 8 ? phase - 8 : phase;
+  return sign * (p * (1 << 27) + w * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128));
+}
+
+bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl, float s,
+                         float nodes_factor, Peak_Values& v) {
+  v = Peak_Values{};
+  const Pattern_Params& pat = Pattern(pattern);
+  const Pcr_Pattern& pc = Pcr_Pat(pattern);
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const float lambda = w == 2 ? pat.Lambda2 : pat.Lambda1;
+  // The angle in double: at high angles single precision alone loses the
+  // 1e-4 degree the positions are good for.
+  const double qd = static_cast<double>(s) * s * lambda * lambda;
+  const float q = static_cast<float>(qd);
+  if (!(q >= 1.0e-10f && q < 1.0f)) return false;
+  v.Sin2 = q;
+  v.Sin_T = std::sqrt(q);
+  v.Cos_T = std::sqrt(1.0f - q);
+  const float tan2 = q / (1.0f - q);
+  v.Tan_T = std::sqrt(tan2);
+  const double theta_d = std::atan(std::sqrt(qd / (1.0 - qd)));
+  const float theta = static_cast<float>(theta_d);
+  const float shift = 0.0f;  // no hkl-dependent shift model
+  v.Position = static_cast<float>(theta_d * 360.0 / 3.14159265358979323846) + shift;
+  const float sin2t = std::sin(2.0f * theta);
+  const float cos_disp = pc.Perp_Displacement ? std::cos(2.0f * theta) : v.Cos_T;
+  v.Displacement = Pattern_Value(2, pattern) * cos_disp + Pattern_Value(3, pattern) * sin2t;
+  v.Nodes = nodes_factor * q * v.Cos_T;
+
+  float c = 0.0f;
+  Calc_Intensity_Correction(phase, pattern, q, v.Sin_T, v.Cos_T, v.Position, c, w);
+  const float strain = 0.0f, size = 0.0f;  // no strain or size model
+
+  // Layer broadening and layer factor.
+  const std::array<int32_t, 3> ih = {static_cast<int32_t>(std::lround(hkl[0])), static_cast<int32_t>(std::lround(hkl[1])),
+                                     static_cast<int32_t>(std::lround(hkl[2]))};
+  float layer_b = 0.0f, layer_factor = 1.0f;
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+    const int32_t a = ph.Layer_Axis - 1;
+    const float d = 0.5f / s;
+    const float rec = ph.Cell.Rec_Lengths[static_cast<std::size_t>(a)];
+    if (On_Layer_Axis(ph.Layer_Axis, ih)) {
+      if (ph.Layer_Order != 0 && ih[static_cast<std::size_t>(a)] % ph.Layer_Order == 0)
+        layer_factor = static_cast<float>(ph.Layer_Order);
+    } else {
+      layer_b = hkl[static_cast<std::size_t>(a)] * rec * rec * d;
+    }
+  }
+  v.Corr = c * layer_factor;
+
+  const float U = pat.UU[static_cast<std::size_t>(w - 1)], V = pat.VV[static_cast<std::size_t>(w - 1)],
+              W = pat.WW[static_cast<std::size_t>(w - 1)];
+  const float gausiz = Phase_Value(phase, 34, pattern);
+  const float cos2 = v.Cos_T * v.Cos_T;
+  if (pp.Npr == 7) {
+    const float xi = Phase_Value(phase, 33, pattern);
+    const float bb = layer_b * 114.59156f * lambda;
+    const float b2 = bb * bb / cos2;
+    const float hg2 = v.GGI + b2 + V * v.Tan_T + W + ((1.0f - xi) * (1.0f - xi) * strain + U) * tan2 + gausiz / cos2;
+    v.HL = (size + pat.Y_Pat) / v.Cos_T + v.CCI + (pat.X_Pat + xi * std::sqrt(strain)) * v.Tan_T;
+    v.HG = hg2 < 0.0f ? 0.0f : std::sqrt(hg2);
+    Calc_FWHM_Eta(v.HG, v.HL, v.H, v.Eta);
+  } else {
+    const float h2 = (U + strain) * tan2 + V * v.Tan_T + W + gausiz / cos2;
+    v.H = std::sqrt(std::max(0.0f, h2));
+  }
+  return true;
+}
+
+void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
+  namespace sym = vdl::symmetry;
+  Check_Supported(pattern, phase);
+  Phase_Control& ph = Phase(phase);
+  Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const Pattern_Params& pat = Pattern(pattern);
+
+  int32_t nref0 = 0, spec0 = 0;
+  for (int32_t q = 1; q < phase; ++q) {
+    nref0 += Phase_Pat(q, pattern).Nrefl_Phase;
+    spec0 += Phase_Pat(q, pattern).Nsp_Ref;
+  }
+  const int32_t atom_offset = First_Atom(phase) - 1;
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(pattern - 1)];
+  const float step = npts > 1 && Arr.TXV.Allocated()
+                         ? (Arr.TXV(npts, pattern) - Arr.TXV(1, pattern)) / static_cast<float>(npts - 1)
+                         : pat.Step;
+
+  // Limits of a 2theta pattern.
+  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  float smin = std::max(std::sin(pat.Thmin * Deg_To_Half_Rad) / lambda1, 0.001f);
+  const float half = pat.Thmax * Deg_To_Half_Rad * 0.5f;
+  const float t = std::tan(half), c = std::cos(half);
+  const float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, 34, pattern) / (c * c);
+  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
+  if (pp.Npr == 7) {
+    float eta = 0.0f;
+    Calc_FWHM_Eta(hw, pat.X_Pat * t + pat.Y_Pat / c, hw, eta);
+  }
+  float e = hw * pat.Wdt * 2.0f;
+  if (lambda1 < 0.5f) e *= 0.5f;
+  if (lambda1 > 2.5f) e *= 3.0f;
+  if (std::abs(ph.Jbt) == 2) e = 0.0f;
+  const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
+  float smax = std::sin(theta_max) / lambda1;
+  const float xmin = pat.Thmin;
+  float xmax = std::min(pat.Thmax + e, 179.0f);
+  if (lambda2 > lambda1) smin *= lambda1 / lambda2;
+  if (lambda2 > 0.0f && lambda2 < lambda1) smax *= lambda1 / lambda2;
+  const bool dlim = pp.Dlim > 0.001f;
+  if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
+  const float dmin = 0.5f / smax, dmax = 0.5f / smin;
+  const float lambda_cubed = lambda1 * lambda1 * lambda1;
+  const float nodes_factor = ph.Cell.Direct_Volume * 0.8772982f * step / lambda_cubed;
+
+  // The group the reflections are generated with.
+  sym::Space_Group local;
+  if (ph.Isy != 0) {
+    sym::Set_SpaceGroup(ph.Spg_Symbol, local);
+    sym::Init_Err_Symmetry();
+  } else {
+    local = ph.Spg;
+  }
+  List("(/,a,a5,a,i3)", {" => Laue symmetry ", vdl::Padded(local.Laue_Class, 5),
+                         " will be used to generate HKL for pattern# ", pattern});
+
+  std::vector<vdl::reflections::Reflection_Basic> list(static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
+  int32_t count = 0;
+  vdl::reflections::Gen_Unique_Hkl_Array(ph.Cell, local, true, smin, smax, count, list);
+  List("(a,f8.4,a,f8.4,a)", {" => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
+                             1.0f / dmin, " A-1"});
+  List("(a,f8.4,a,f8.4,a)",
+       {" =>                                    dmax:", dmax, " A   and      dmin:", dmin, " A"});
+  List("(a,i6)", {" => The number of reflections generated is: ", count});
+  List("(a,f14.4)", {" => The max. scatt. variable (gen.ref.) is: ", xmax});
+  if (ph.Isy != 0) {
+    if (pp.Irf == 0)
+      List("(a,/,a,/)", {" => A new file with relevant HKLs for the present model will be written", "    because isym/=0"});
+    else if (pp.Irf < 0)
+      List("(a,/,a,/,a,/)", {" => (hkl) progenitors generated from space group symbol",
+                             "     a file with hkl-satellites relevant to the present model", "     will be written"});
+  }
+  if (dlim) {
+    List("(a,f14.6,a)", {" => Generation of reflections limited by user to d > dmin: ", pp.Dlim, " Angstroms"});
+    xmax = std::min(xmax, 2.0f * vdl::numerics::Asind_sp(lambda1 / (2.0f * pp.Dlim)));
+    List("(a,f14.6,a)", {"                                         2Theta(max) = ", xmax, " degrees "});
+  }
+
+  const float zero = Pattern_Value(1, pattern);
+  const bool two_lambdas = std::abs(lambda2) >= 0.001f && std::abs(lambda2 - lambda1) >= 1.0e-6f;
+  const int32_t nw = two_lambdas ? 2 : 1;
+  int32_t n = nref0;
+  for (int32_t r = 0; r < count; ++r) {
+    const vdl::reflections::Reflection_Basic& rec = list[static_cast<std::size_t>(r)];
+    const std::array<int32_t, 3> ih = {rec.Hkl[0], rec.Hkl[1], rec.Hkl[2]};
+    // Each index takes one byte of the packed identity.
+    if (std::any_of(ih.begin(), ih.end(), [](int32_t x) { return x < -128 || x > 127; })) continue;
+    if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && ph.Layer_Order != 0 && On_Layer_Axis(ph.Layer_Axis, ih) &&
+        ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order != 0)
+      continue;
+    if (pp.Irf == -1) continue;  // satellites only, and there are none
+    const float s = rec.Stl;
+    if (s > smax || s < smin) continue;
+    if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
+    const vdl::math3d::Vec3<float> hkl = {static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])};
+    for (int32_t w = 1; w <= nw; ++w) {
+      Peak_Values v;
+      if (!Peak_Position_Width(pattern, phase, w, hkl, s, nodes_factor, v)) continue;
+      const float total = zero + v.Displacement + v.Position;
+      if (total < xmin || total > xmax) continue;
+      if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
+      ++n;
+      Arr.IREFS(n, pattern) = Pack_Reflection(phase, w, ih[0], ih[1], ih[2]);
+      Arr.MLT(n, pattern) = rec.Mult;
+      Arr.IHKL(n, pattern) = 0;
+      Arr.SPEC_REF(n, pattern) = false;
+      for (int32_t j = 1; j <= pp.Nsp_Ref && j <= static_cast<int32_t>(pp.Special_Refl_HKL.size()); ++j) {
+        const auto& sp = pp.Special_Refl_HKL[static_cast<std::size_t>(j - 1)];
+        if (sp[0] == ih[0] && sp[1] == ih[1] && sp[2] == ih[2] && sp[3] == 0) {
+          Arr.SPEC_REF(n, pattern) = true;
+          Arr.ICOD(n, pattern) = ph.Spec_Ref_Base + 5 * (spec0 + j - 1) + 1;
+        }
+      }
+      Arr.GGI(n, pattern) = v.GGI;
+      Arr.CCI(n, pattern) = v.CCI;
+      Arr.ALFI(n, pattern) = v.ALFI;
+      Arr.BETI(n, pattern) = v.BETI;
+      if (pp.Npr == 7) {
+        Arr.HALFG(n, pattern) = v.HG;
+        Arr.HALFL(n, pattern) = v.HL;
+        Arr.GAM(n, pattern) = v.Eta;
+      }
+      Arr.REFS(n, 1, pattern) = v.H;
+      Arr.REFS(n, 2, pattern) = v.Position;
+      Arr.REFS(n, 3, pattern) = v.Corr;
+      Arr.REFS(n, 4, pattern) = v.Sin2;
+      if (std::abs(ph.Jbt) == 2) {
+        float f2 = 0.0f;
+        structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,
+                                               s * s, f2);
+        Arr.FF(n, pattern) = f2;
+      }
+    }
+  }
+  pp.Nrefl_Phase = n - nref0;
+  if (dlim) List("(a,i8)", {" => The effective number of generated reflections is: ", n});
+  Sort_Reflections(pattern, max_refl, phase);
+}
+
+}  // namespace qd::pattern_reflections

@@ -1,0 +1,45 @@
+#pragma once
+// The reflections of a phase in a powder pattern: generation between the
+// limits of the pattern, and for every reflection and wavelength its
+// position, widths, pseudo-Voigt mixing and intensity factor, stored in the
+// pattern's reflection arrays (IREFS, MLT, IHKL, REFS, HALFG, HALFL, GAM,
+// GGI, CCI, ALFI, BETI, SPEC_REF, ICOD, FF) and ordered by position.
+//
+// This build handles 2theta patterns of crystal phases without propagation
+// vectors, resolution files or strain, size and shift models; the others
+// end the run with a "not yet supported" message.
+#include <cstdint>
+
+#include "math3d/vectors3d.hpp"
+
+namespace qd::pattern_reflections {
+
+// What one reflection gives at one wavelength.
+struct Peak_Values {
+  float Sin2 = 0.0f, Sin_T = 0.0f, Cos_T = 0.0f, Tan_T = 0.0f;
+  float Position = 0.0f;      // 2theta in degrees plus the hkl-dependent shift
+  float Displacement = 0.0f;  // sample displacement; Zero + Displacement + Position is the peak
+  float Nodes = 0.0f;         // reflection density at the peak (profile matching)
+  float H = 0.0f;             // total FWHM
+  float HG = 0.0f, HL = 0.0f, Eta = 0.0f;  // profile 7
+  float GGI = 0.0f, CCI = 0.0f, ALFI = 0.0f, BETI = 0.0f;
+  float Corr = 0.0f;          // intensity correction with the layer factor
+};
+
+// Position, widths and intensity factor of reflection hkl (s = sin(theta)/
+// lambda) of phase at wavelength w (1 or 2) of pattern. nodes_factor scales
+// the reflection density. False when sin^2(theta) is outside [1e-10, 1): the
+// reflection has no peak at that wavelength.
+bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl, float s,
+                         float nodes_factor, Peak_Values& v);
+
+// Generates and stores the reflections of phase for pattern after those of
+// the phases before it (max_refl = MaxREFLX), lists the limits on the run's
+// listing (unit 7) and sets Nrefl_Phase.
+void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase);
+
+// The packed identity of a reflection: sign (p 2^27 + w 2^24 + (h+128) 2^16
+// + (k+128) 2^8 + (l+128)), phases 9 to 16 as p - 8 with a negative sign.
+int32_t Pack_Reflection(int32_t phase, int32_t w, int32_t h, int32_t k, int32_t l);
+
+}  // namespace qd::pattern_reflections

@@ -1,0 +1,85 @@
+#include "pattern_reflections/sort_reflections.hpp"
+
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "run_state/run_state.hpp"
+
+namespace qd::pattern_reflections {
+namespace {
+
+// Block entry k (from 1) of array a at pattern p receives the entry idx[k-1].
+template <typename T>
+void Permute(Run_Array<T>& a, int32_t first, const std::vector<int32_t>& idx, int32_t p) {
+  if (!a.Allocated()) return;
+  std::vector<T> work(idx.size());
+  for (std::size_t k = 0; k < idx.size(); ++k) work[k] = a(first + static_cast<int32_t>(k), p);
+  for (std::size_t k = 0; k < idx.size(); ++k)
+    a(first + static_cast<int32_t>(k), p) = work[static_cast<std::size_t>(idx[k] - 1)];
+}
+
+}  // namespace
+
+void Sort_Reflections(int32_t pattern, int32_t passes, int32_t phase) {
+  int32_t start = 0, m = 0;
+  if (phase == 1000) {
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) m += Phase_Pat(q, pattern).Nrefl_Phase;
+  } else {
+    for (int32_t q = 1; q < phase; ++q) start += Phase_Pat(q, pattern).Nrefl_Phase;
+    m = Phase_Pat(phase, pattern).Nrefl_Phase;
+  }
+  if (m < 1 || passes < 1) return;
+  const int32_t first = start + 1;
+  std::vector<int32_t> idx(static_cast<std::size_t>(m));
+  std::iota(idx.begin(), idx.end(), 1);
+  const auto x = [&](int32_t k) { return Arr.REFS(first + idx[static_cast<std::size_t>(k - 1)] - 1, 2, pattern); };
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    bool swapped = false;
+    for (int32_t begin : {1, 2}) {
+      for (int32_t k = begin; k <= m - 1; k += 2) {
+        if (!(x(k + 1) - x(k) >= 0.0f)) {
+          std::swap(idx[static_cast<std::size_t>(k - 1)], idx[static_cast<std::size_t>(k)]);
+          swapped = true;
+        }
+      }
+    }
+    if (!swapped) break;
+  }
+
+  Permute(Arr.IREFS, first, idx, pattern);
+  for (int32_t c = 1; c <= 6; ++c) {
+    std::vector<float> work(static_cast<std::size_t>(m));
+    for (int32_t k = 0; k < m; ++k) work[static_cast<std::size_t>(k)] = Arr.REFS(first + k, c, pattern);
+    for (int32_t k = 0; k < m; ++k)
+      Arr.REFS(first + k, c, pattern) = work[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)];
+  }
+  Permute(Arr.MLT, first, idx, pattern);
+  Permute(Arr.IHKL, first, idx, pattern);
+  Permute(Arr.ICOD, first, idx, pattern);
+  Permute(Arr.GAM, first, idx, pattern);
+  // The widths and special-reflection marks belong to their entries whatever
+  // the profile.
+  Permute(Arr.HALFL, first, idx, pattern);
+  Permute(Arr.HALFG, first, idx, pattern);
+  Permute(Arr.SPEC_REF, first, idx, pattern);
+  const int32_t npr = phase == 1000 ? 7 : Phase_Pat(phase, pattern).Npr;
+  const Pcr_Pattern& pc = Pcr_Pat(pattern);
+  if (npr >= 7 && pc.IRESO != 0) {
+    Permute(Arr.CCI, first, idx, pattern);
+    Permute(Arr.GGI, first, idx, pattern);
+    if (pc.IXUNIT == 1 && pc.IRESO == 5) {
+      Permute(Arr.ALFI, first, idx, pattern);
+      Permute(Arr.BETI, first, idx, pattern);
+    } else {
+      Permute(Arr.SL_I, first, idx, pattern);
+      Permute(Arr.DL_I, first, idx, pattern);
+    }
+  }
+  Permute(Arr.FF, first, idx, pattern);
+  Permute(Arr.CORR, first, idx, pattern);
+  Permute(Arr.ASFA, first, idx, pattern);
+  Permute(Arr.BSFA, first, idx, pattern);
+}
+
+}  // namespace qd::pattern_reflections

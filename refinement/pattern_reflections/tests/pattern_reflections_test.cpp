@@ -1,0 +1,236 @@
+// Reflections of a pattern: the PbSO4 set, multiplicities and positions
+// against python3-cctbx (neutrons at one wavelength, X-rays at K-alpha1 and
+// K-alpha2), the intensity factors, the ordering and the refusals.
+#include "pattern_reflections/pattern_reflections.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cell/metrics.hpp"
+#include "messages/recording.hpp"
+#include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+#include "symmetry/builder.hpp"
+
+namespace {
+
+using namespace qd;
+using namespace qd::pattern_reflections;
+using Key = std::array<int32_t, 3>;
+
+struct Cctbx_Refl {
+  int32_t mult = 0;
+  double d = 0.0;
+};
+
+std::map<Key, Cctbx_Refl> Read_Cctbx() {
+  std::ifstream in(QS_TEST_DATA "/pbso4_cctbx.txt");
+  std::map<Key, Cctbx_Refl> out;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream is(line);
+    Key h{}, key{};
+    Cctbx_Refl r;
+    is >> h[0] >> h[1] >> h[2] >> r.mult >> r.d >> key[0] >> key[1] >> key[2];
+    out[key] = r;
+  }
+  return out;
+}
+
+// The largest of the equivalents of h under the phase's operators and -1.
+Key Key_Of(const Key& h) {
+  Key best{-999, -999, -999};
+  for (const vdl::symmetry::Sym_Op& op : Phase(1).Spg.Operators) {
+    Key hr{};
+    for (int m = 0; m < 3; ++m) hr[m] = h[0] * op.Rotation[0][m] + h[1] * op.Rotation[1][m] + h[2] * op.Rotation[2][m];
+    const Key mh = {-hr[0], -hr[1], -hr[2]};
+    best = std::max({best, hr, mh});
+  }
+  return best;
+}
+
+Key Unpack(int32_t code, int32_t& w) {
+  const int32_t c = std::abs(code);
+  w = (c >> 24) & 7;
+  return {((c >> 16) & 255) - 128, ((c >> 8) & 255) - 128, (c & 255) - 128};
+}
+
+class Reflections_Test : public ::testing::Test {
+ protected:
+  std::string listing = "refl_listing_" + std::to_string(::getpid()) + ".out";
+  void SetUp() override {
+    vdl::messages::Start_Recording();
+    Deallocate_Refinement_Arrays();
+    Dim.MaxPOINT = 10;
+    Dim.MaxREFLX = 3000;
+    Dim.MaxPARAM = 10;
+    Dim.MaxOVERL = 10;
+    Dim.NPATT = 1;
+    Dim.NPTS = {};
+    Allocate_Refinement_Arrays();
+    Pcr = Pcr_Control{};
+    Phase_Control& ph = Phase(1);
+    ph = Phase_Control{};
+    ph.Spg_Symbol = "P n m a";
+    vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, ph.Spg);
+    vdl::cell::Set_Crystal_Cell({8.482f, 5.398f, 6.959f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+    Phase_Pat(1, 1) = Phase_Pattern{};
+    Phase_Pat(1, 1).Npr = 5;
+    Pattern(1) = Pattern_Params{};
+    Pattern_Params& p = Pattern(1);
+    p.Lambda1 = p.Lambda2 = 1.909f;
+    p.Thmin = 10.0f;
+    p.Thmax = 155.95f;
+    p.Step = 0.05f;
+    p.Wdt = 8.0f;
+    p.Cthm = 0.8f;
+    p.UU = {0.15f, 0.15f};
+    p.VV = {-0.4f, -0.4f};
+    p.WW = {0.35f, 0.35f};
+    for (int k = 1; k <= 3; ++k) Pattern_Value(k, 1) = 0.0f;
+    Pcr_Pat(1) = Pcr_Pattern{};
+    Pcr_Pat(1).JOBTYP = 1;
+    records::Close(7);
+    records::Open(7, listing);
+  }
+  void TearDown() override { records::Close(7, true); }
+
+  float Listed_Xmax() {
+    records::Close(7);
+    std::ifstream in(listing);
+    float xmax = 0.0f;
+    for (std::string l; std::getline(in, l);)
+      if (l.find("max. scatt. variable") != std::string::npos) xmax = std::stof(l.substr(l.find(':') + 1));
+    records::Open(7, listing, {records::Open_Status::Old, records::Open_Action::Read_Write,
+                               records::Open_Access::Sequential, records::Open_Form::Formatted,
+                               records::Open_Position::Append});
+    return xmax;
+  }
+
+  // Generates and compares with cctbx: every reflection at every wavelength
+  // inside the range once, with its multiplicity, 2theta and intensity factor.
+  void Check_Against_Cctbx(bool xray) {
+    Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+    const Pattern_Params& p = Pattern(1);
+    const float xmax = Listed_Xmax();
+    ASSERT_GT(xmax, 155.95f);
+    const std::map<Key, Cctbx_Refl> ref = Read_Cctbx();
+    const bool two = std::abs(p.Lambda2 - p.Lambda1) > 1e-6f;
+    std::map<std::pair<Key, int32_t>, int> expected;
+    for (const auto& [key, r] : ref) {
+      for (int32_t w = 1; w <= (two ? 2 : 1); ++w) {
+        const double x = (w == 1 ? p.Lambda1 : p.Lambda2) / (2.0 * r.d);
+        if (x >= 1.0) continue;
+        const double tth = 2.0 * std::asin(x) * 180.0 / M_PI;
+        if (tth >= p.Thmin && tth <= xmax) expected[{key, w}] = 0;
+      }
+    }
+    const int32_t n = Phase_Pat(1, 1).Nrefl_Phase;
+    ASSERT_EQ(static_cast<std::size_t>(n), expected.size());
+    for (int32_t i = 1; i <= n; ++i) {
+      int32_t w = 0;
+      const Key key = Key_Of(Unpack(Arr.IREFS(i, 1), w));
+      ASSERT_EQ(expected.count({key, w}), 1u) << key[0] << key[1] << key[2];
+      const std::pair<Key, int32_t> id{key, w};
+      EXPECT_EQ(++expected[id], 1);
+      const Cctbx_Refl& r = ref.at(key);
+      EXPECT_EQ(Arr.MLT(i, 1), r.mult);
+      const double lambda = w == 1 ? p.Lambda1 : p.Lambda2;
+      const double sin_t = lambda / (2.0 * r.d);
+      const double tth = 2.0 * std::asin(sin_t) * 180.0 / M_PI;
+      EXPECT_NEAR(Arr.REFS(i, 2, 1), tth, 1e-4);
+      const double v = sin_t * sin_t, cos_t = std::sqrt(1.0 - v);
+      double corr = 1.0 / (2.0 * v * cos_t);
+      if (xray) corr *= 1.0 + 0.8 * (1.0 - 2.0 * v) * (1.0 - 2.0 * v);
+      EXPECT_NEAR(Arr.REFS(i, 3, 1), corr, 2e-5 * corr);
+      EXPECT_NEAR(Arr.REFS(i, 4, 1), v, 1e-6);
+      EXPECT_GT(Arr.REFS(i, 1, 1), 0.0f);
+      if (i > 1) {
+        EXPECT_GE(Arr.REFS(i, 2, 1), Arr.REFS(i - 1, 2, 1));
+      }
+    }
+  }
+};
+
+TEST_F(Reflections_Test, NeutronSetEqualsTheReference) { Check_Against_Cctbx(false); }
+
+TEST_F(Reflections_Test, XrayDoubletEqualsTheReference) {
+  Pattern(1).Lambda1 = 1.54056f;
+  Pattern(1).Lambda2 = 1.54439f;
+  Pcr_Pat(1).JOBTYP = 0;
+  Phase_Pat(1, 1).Npr = 7;
+  Pattern(1).X_Pat = 0.02f;
+  Pattern(1).Y_Pat = 0.01f;
+  Check_Against_Cctbx(true);
+  // Profile 7 keeps its Gaussian and Lorentzian parts beside the total.
+  const float hg = Arr.HALFG(5, 1), hl = Arr.HALFL(5, 1);
+  EXPECT_GT(hg, 0.0f);
+  EXPECT_GT(hl, 0.0f);
+  EXPECT_GT(Arr.REFS(5, 1, 1), std::max(hg, hl));
+  EXPECT_GT(Arr.GAM(5, 1), 0.0f);
+}
+
+TEST_F(Reflections_Test, PackedIdentities) {
+  EXPECT_EQ(Pack_Reflection(1, 1, 0, 0, 0), (1 << 27) + (1 << 24) + (128 << 16) + (128 << 8) + 128);
+  EXPECT_EQ(Pack_Reflection(12, 2, 1, -2, 3), -((4 << 27) + (2 << 24) + (129 << 16) + (126 << 8) + 131));
+  int32_t w = 0;
+  EXPECT_EQ(Unpack(Pack_Reflection(3, 2, -128, 127, 5), w), (Key{-128, 127, 5}));
+  EXPECT_EQ(w, 2);
+}
+
+TEST_F(Reflections_Test, LayerAxisKeepsMultiplesOfItsOrder) {
+  Phase(1).Layer_Axis = 2;
+  Phase(1).Layer_Order = 3;
+  Pattern(1).Lambda1 = Pattern(1).Lambda2 = 1.54056f;
+  Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  std::map<Key, float> corr;
+  for (int32_t i = 1; i <= Phase_Pat(1, 1).Nrefl_Phase; ++i) {
+    int32_t w = 0;
+    const Key h = Unpack(Arr.IREFS(i, 1), w);
+    if (h[0] == 0 && h[2] == 0) corr[{0, std::abs(h[1]), 0}] = Arr.REFS(i, 3, 1);
+  }
+  // Pnma: 0k0 with k even; k = 2, 4 dropped, k = 6 kept with factor 3.
+  EXPECT_EQ(corr.count({0, 2, 0}), 0u);
+  EXPECT_EQ(corr.count({0, 4, 0}), 0u);
+  ASSERT_EQ(corr.count({0, 6, 0}), 1u);
+  const double v = std::pow(1.54056 * 6.0 / (2.0 * 5.398), 2.0);
+  const Key k060{0, 6, 0};
+  EXPECT_NEAR(corr[k060], 3.0 / (2.0 * v * std::sqrt(1.0 - v)), 1e-3);
+}
+
+TEST_F(Reflections_Test, TooManyReflectionsEndsTheRun) {
+  Dim.MaxREFLX = 3000;
+  EXPECT_THROW(Generate_Hkl_Pattern(1, 50, 1), vdl::messages::Recorded_Stop);
+  EXPECT_NE(vdl::messages::Recorded_Lines().back().find("Too many reflections"), std::string::npos);
+}
+
+TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
+  struct Case {
+    void (*set)();
+    const char* text;
+  };
+  const Case cases[] = {
+      {[] { Pcr_Pat(1).IXUNIT = 1; }, "abscissae other than 2theta"},
+      {[] { Pcr_Pat(1).IRESO = 1; }, "resolution files"},
+      {[] { Phase(1).Nvk = 1; }, "propagation vectors"},
+      {[] { Phase(1).Size_Model = 1; }, "Size models"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.set();
+    EXPECT_THROW(Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1), vdl::messages::Recorded_Stop) << c.text;
+    EXPECT_NE(vdl::messages::Recorded_Lines().back().find(c.text), std::string::npos) << c.text;
+    TearDown();
+  }
+}
+
+}  // namespace
