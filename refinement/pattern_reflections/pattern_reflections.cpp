@@ -8,8 +8,8 @@
 
 #include "common/text.hpp"
 #include "numerics/scalar.hpp"
+#include "peak_shapes/pv_kernels.hpp"
 #include "pattern_reflections/intensity_correction.hpp"
-#include "pattern_reflections/peak_width.hpp"
 #include "pattern_reflections/sort_reflections.hpp"
 #include "records/records.hpp"
 #include "reflections/generation.hpp"
@@ -21,6 +21,7 @@
 namespace qd::pattern_reflections {
 namespace {
 
+using peak_shapes::Calc_FWHM_Eta;
 constexpr int Listing_Unit = 7;
 constexpr float Deg_To_Half_Rad = 3.1415927f / 360.0f;
 

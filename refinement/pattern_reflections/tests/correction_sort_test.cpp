@@ -1,11 +1,10 @@
-// Pseudo-Voigt widths, intensity corrections and the ordering of a block.
-#include "pattern_reflections/peak_width.hpp"
+// Intensity corrections and the ordering of a block.
+#include "pattern_reflections/intensity_correction.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "pattern_reflections/intensity_correction.hpp"
 #include "pattern_reflections/sort_reflections.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
@@ -14,55 +13,6 @@ namespace {
 
 using namespace qd;
 using namespace qd::pattern_reflections;
-
-TEST(PeakWidth, FwhmAndMixing) {
-  struct Case {
-    float hg, hl, h, eta;
-  };
-  const Case cases[] = {{1.0f, 0.0f, 1.0f, 1.0e-6f}, {0.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.63464f, 0.68254f}};
-  for (const Case& c : cases) {
-    float h = 0.0f, eta = 0.0f;
-    Calc_FWHM_Eta(c.hg, c.hl, h, eta);
-    EXPECT_NEAR(h, c.h, 2e-5f) << c.hg << " " << c.hl;
-    EXPECT_NEAR(eta, c.eta, 2e-5f) << c.hg << " " << c.hl;
-  }
-  float h = 1.0f, eta = 0.0f;
-  Calc_FWHM_Eta(0.0f, 0.0f, h, eta);
-  EXPECT_EQ(h, 0.0f);
-  EXPECT_EQ(eta, 1.0e-6f);
-}
-
-TEST(PeakWidth, DerivativesAgainstCentralDifferences) {
-  for (const auto& [hg, hl] : {std::pair{0.3f, 0.1f}, std::pair{0.1f, 0.4f}, std::pair{0.25f, 0.25f}}) {
-    float h = 0.0f, eta = 0.0f, dhg = 0.0f, dhl = 0.0f, deg = 0.0f, del = 0.0f;
-    Calc_FWHM_Eta(hg, hl, h, eta);
-    Calc_FWHM_Eta_Deriv(hg, hl, h, dhg, dhl, deg, del);
-    const float d = 1e-3f;
-    float hp, ep, hm, em;
-    Calc_FWHM_Eta(hg + d, hl, hp, ep);
-    Calc_FWHM_Eta(hg - d, hl, hm, em);
-    EXPECT_NEAR(dhg, (hp - hm) / (2 * d), 2e-3f);
-    EXPECT_NEAR(deg, (ep - em) / (2 * d), 2e-3f);
-    Calc_FWHM_Eta(hg, hl + d, hp, ep);
-    Calc_FWHM_Eta(hg, hl - d, hm, em);
-    EXPECT_NEAR(dhl, (hp - hm) / (2 * d), 2e-3f);
-    EXPECT_NEAR(del, (ep - em) / (2 * d), 2e-3f);
-  }
-}
-
-TEST(PeakWidth, VoigtWidthsOfAPseudoVoigt) {
-  struct Case {
-    float eta, hg, hl;
-  };
-  const Case cases[] = {{0.0f, 1.00278f, 0.00166f}, {0.5f, 0.73746f, 0.43591f}, {1.0f, -0.00469f, 0.99531f},
-                        {1.0001f, 1.4757f, 0.0f}};
-  for (const Case& c : cases) {
-    float hg = 0.0f, hl = 0.0f;
-    Calc_Voigt_Widths(1.0f, c.eta, hg, hl);
-    EXPECT_NEAR(hg, c.hg, 2e-3f) << c.eta;
-    EXPECT_NEAR(hl, c.hl, 2e-3f) << c.eta;
-  }
-}
 
 class Correction_Test : public ::testing::Test {
  protected:
