@@ -192,6 +192,9 @@ struct Multiplicity_Table {
   bool by_counts = false;
   bool pairs = false;
   std::vector<vdl::symmetry::Rot3> rotations;  // distinct
+  // Entry (i, j) of every distinct rotation, rotation after rotation, so
+  // that the images of h under all of them are formed side by side.
+  std::array<std::vector<int32_t>, 9> entries;
 };
 Multiplicity_Table Make_Multiplicity_Table(const Space_Group& group, bool friedel);
 int32_t Multiplicity(const Multiplicity_Table& table, const Hkl_I& hkl, const Space_Group& group, bool friedel);

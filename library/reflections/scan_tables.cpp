@@ -97,10 +97,28 @@ Multiplicity_Table Make_Multiplicity_Table(const Space_Group& group, bool friede
   }
   if (std::any_of(times.begin(), times.end(), [&](int32_t k) { return k != times[0]; })) return t;
   // Closed under products: with determinants +-1 a finite set closed under
-  // products is a group.
+  // products is a group. The rotations are looked up by their entries
+  // packed into one integer (each within +-4).
+  auto packed = [](const Rot3& r) {
+    uint64_t k = 0;
+    for (const auto& row : r)
+      for (int32_t e : row) k = (k << 4) | static_cast<uint64_t>(e + 8);
+    return k;
+  };
+  std::vector<uint64_t> keys;
+  for (const Rot3& r : t.rotations) keys.push_back(packed(r));
+  std::sort(keys.begin(), keys.end());
   for (const Rot3& a : t.rotations)
-    for (const Rot3& b : t.rotations)
-      if (std::find(t.rotations.begin(), t.rotations.end(), Product(a, b)) == t.rotations.end()) return t;
+    for (const Rot3& b : t.rotations) {
+      const Rot3 c = Product(a, b);
+      bool small_entries = true;
+      for (const auto& row : c)
+        for (int32_t e : row) small_entries = small_entries && std::abs(e) <= Largest_Entry;
+      if (!small_entries || !std::binary_search(keys.begin(), keys.end(), packed(c))) return t;
+    }
+  for (const Rot3& r : t.rotations)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) t.entries[static_cast<std::size_t>(3 * i + j)].push_back(r[i][j]);
   t.by_counts = true;
   return t;
 }
@@ -109,11 +127,17 @@ int32_t Multiplicity(const Multiplicity_Table& table, const Hkl_I& hkl, const Sp
   const bool small = std::abs(int64_t{hkl[0]}) <= Largest_Index && std::abs(int64_t{hkl[1]}) <= Largest_Index &&
                      std::abs(int64_t{hkl[2]}) <= Largest_Index;
   if (!table.by_counts || !small || hkl == Hkl_I{}) return Get_Hkl_Multiplicity(hkl, group, friedel);
+  // Image component j is h0 R[0][j] + h1 R[1][j] + h2 R[2][j], exact here.
+  const int32_t h0 = hkl[0], h1 = hkl[1], h2 = hkl[2];
+  const auto& e = table.entries;
+  const std::size_t nd = table.rotations.size();
   int32_t onto = 0, onto_minus = 0;
-  for (const Rot3& r : table.rotations) {
-    const Hkl_I img = Image(hkl, r);
-    onto += img == hkl;
-    onto_minus += img[0] == -hkl[0] && img[1] == -hkl[1] && img[2] == -hkl[2];
+  for (std::size_t d = 0; d < nd; ++d) {
+    const int32_t x = h0 * e[0][d] + h1 * e[3][d] + h2 * e[6][d];
+    const int32_t y = h0 * e[1][d] + h1 * e[4][d] + h2 * e[7][d];
+    const int32_t z = h0 * e[2][d] + h1 * e[5][d] + h2 * e[8][d];
+    onto += static_cast<int32_t>((x == h0) & (y == h1) & (z == h2));
+    onto_minus += static_cast<int32_t>((x == -h0) & (y == -h1) & (z == -h2));
   }
   const auto order = static_cast<int32_t>(table.rotations.size());
   if (!table.pairs) return order / onto;
