@@ -110,7 +110,7 @@ Read_Status Read_Profile_Data(int32_t p) {
     case 10: status = Read_XY_Sigma(p); break;
     case 1: case 2: case 3: case 4: case -4: case 5: case 6: case 7: case 8: case 9:
     case 11: case -11: case 12: case 13: case 14: case -14:
-      Status_Text = " Data format INSTR =" + std::to_string(instr) + " of pattern " + std::to_string(p) +
+      Status_Text = "Data format INSTR = " + std::to_string(instr) + " of pattern " + std::to_string(p) +
                     " is not yet supported";
       status = Read_Status::Not_Supported;
       break;

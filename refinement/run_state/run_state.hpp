@@ -347,12 +347,9 @@ struct Pcr_Control {
   // Numerical profile size (points, columns).
   int32_t Num_Prof_Points = 0;
   int32_t Num_Prof_Columns = 0;
-  // Numerical profile tables: column positions (M), abscissae (N), and the
-  // two N x M tables, point fastest; Num_Prof_Read once the file is read.
+  // The numerical profile file has been read (its first table goes to the
+  // profile functions); the second table of the file, N x M, point fastest.
   bool Num_Prof_Read = false;
-  std::vector<float> Num_Prof_Positions;
-  std::vector<float> Num_Prof_Abscissa;
-  std::vector<float> Num_Prof_Table1;
   std::vector<float> Num_Prof_Table2;
   // Single-crystal calculation.
   float SX_Lambda = 0.0f, Polarp = 0.0f, Polarm = 0.0f;

@@ -11,6 +11,7 @@
 #include "console/job_files.hpp"
 #include "console/output.hpp"
 #include "listing.hpp"
+#include "peak_shapes/peak_profile.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
@@ -23,8 +24,8 @@ namespace {
 
 constexpr int Cor_Unit = 25;
 constexpr int Shp_Unit = 24;
-constexpr int32_t Max_Num_Prof_Points = 150;
-constexpr int32_t Max_Num_Prof_Columns = 25;
+constexpr int32_t Max_Num_Prof_Points = peak_shapes::NPR;
+constexpr int32_t Max_Num_Prof_Columns = peak_shapes::INPR;
 
 void Lines(int unit, std::initializer_list<std::string_view> texts) {
   for (std::string_view t : texts) Line(unit, t);
@@ -339,21 +340,23 @@ void Read_Numerical_Profile() {
   if (n > Max_Num_Prof_Points) return Stop_Box(" => Too many points in numerical profile!");
   if (m > Max_Num_Prof_Columns) return Stop_Box(" => Too many columns in numerical profile (at most 25)!");
   if (n < 1 || m < 1) return Stop_In_File(file, in.line, bad);
-  Pcr.Num_Prof_Positions.assign(static_cast<std::size_t>(m), 0.0f);
-  Pcr.Num_Prof_Abscissa.assign(static_cast<std::size_t>(n), 0.0f);
-  Pcr.Num_Prof_Table1.assign(static_cast<std::size_t>(n * m), 0.0f);
+  peak_shapes::Numerical_Profile& np = peak_shapes::Num_Profile;
+  np = {};
   Pcr.Num_Prof_Table2.assign(static_cast<std::size_t>(n * m), 0.0f);
-  for (float& v : Pcr.Num_Prof_Positions)
-    if (!in.Value(v)) return Stop_In_File(file, in.line, bad);
+  for (int32_t j = 0; j < m; ++j)
+    if (!in.Value(np.NUM_PROF_POS[static_cast<std::size_t>(j)])) return Stop_In_File(file, in.line, bad);
   for (int32_t i = 0; i < n; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
     in.tokens.clear();  // each point is one read, from a new record
-    if (!in.Value(Pcr.Num_Prof_Abscissa[static_cast<std::size_t>(i)])) return Stop_In_File(file, in.line, bad);
+    if (!in.Value(np.NUM_PROF_Z[ui])) return Stop_In_File(file, in.line, bad);
     for (int32_t j = 0; j < m; ++j) {
-      const auto k = static_cast<std::size_t>(i + n * j);
-      if (!in.Value(Pcr.Num_Prof_Table1[k]) || !in.Value(Pcr.Num_Prof_Table2[k]))
+      const auto uj = static_cast<std::size_t>(j);
+      if (!in.Value(np.NUM_PROF_VAL[uj][ui]) || !in.Value(Pcr.Num_Prof_Table2[ui + static_cast<std::size_t>(n) * uj]))
         return Stop_In_File(file, in.line, bad);
     }
   }
+  np.NUM_PROF_NZ = n;
+  np.NUM_PROF_NSHP = m;
   (void)records::Close(Shp_Unit);
   Pcr.Num_Prof_Points = n;
   Pcr.Num_Prof_Columns = m;

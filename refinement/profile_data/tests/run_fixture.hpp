@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,19 @@ inline std::string Data_Path(const std::string& name) { return std::string(QS_TE
 inline void Write_File(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }
+
+inline std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A step that must stop, what it is prepared with, and what the screen shows.
+struct Stop_Case {
+  const char* what;
+  std::function<void()> prepare;
+  std::function<void()> step;
+  const char* screen;
+};
 
 class Run_Test : public ::testing::Test {
  protected:

@@ -117,13 +117,6 @@ TEST_F(Background_Test, AdditionalProfilesAreAddedWithTheirCoefficients) {
   EXPECT_NE(msg::Recorded().screen.find("Read background has been nullified at point:      2"), std::string::npos);
 }
 
-struct Stop_Case {
-  const char* what;
-  std::function<void()> prepare;
-  std::function<void()> step;
-  const char* screen;
-};
-
 TEST_F(Background_Test, BackgroundInputThatCannotBeUsedStops) {
   const Stop_Case cases[] = {
       {"no .bac file", [] {}, [] { Read_Background_File(1); }, " => Error opening a BAC-file: job.bac   - or - d1.bac"},

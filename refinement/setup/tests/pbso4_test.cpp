@@ -15,11 +15,6 @@ using namespace qd::setup;
 
 namespace {
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class PbSO4_Test : public Run_Test {};
 
 TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
