@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/text.hpp"
 #include "numerics/scalar.hpp"
+#include "numerics/vectors.hpp"
 #include "peak_shapes/pv_kernels.hpp"
 #include "pattern_reflections/intensity_correction.hpp"
+#include "pattern_reflections/pref_orient.hpp"
 #include "pattern_reflections/sort_reflections.hpp"
 #include "records/records.hpp"
 #include "reflections/generation.hpp"
@@ -69,7 +72,32 @@ void Check_Supported(int32_t pattern, int32_t phase) {
   if (ph.Size_Model != 0) Not_Yet_Supported(" Size models");
   if (ph.ModS != 0) Not_Yet_Supported(" Bragg-shift models");
   if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
-  if (jbt == 2 && ph.Nat == 0) Not_Yet_Supported(" Starting intensities of profile matching without atoms");
+}
+
+// The profile-matching estimate of a reflection without atoms: the net
+// count at the nearest point, spread over the peak and the reflections
+// sharing it, divided by the reflection's factors.
+float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w, const vdl::math3d::Vec3<float>& hkl,
+                         float s, float total, const Peak_Values& v) {
+  const Pattern_Params& pat = Pattern(pattern);
+  float intensity = 0.0f;
+  Calc_Pref_Orient_CW(pattern, w, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), v.Sin_T,
+                      intensity, 0);
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(pattern - 1)];
+  if (npts < 1 || !Arr.Y.Allocated() || !Arr.BK.Allocated()) return 0.001f;
+  int32_t i = 0;
+  if (pat.Equal_Step != 0 && pat.Step != 0.0f) {
+    const float x = (total - pat.Thmin) / pat.Step + 1.5f;
+    i = x < 1.0f ? 1 : x > static_cast<float>(npts) ? npts : static_cast<int32_t>(x);
+  } else {
+    i = vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, pattern), static_cast<std::size_t>(npts)),
+                                      npts, total);
+  }
+  i = std::clamp(i, 1, npts);
+  const float net = std::abs(Arr.Y(i, pattern) - Arr.BK(i, pattern)) * v.H / std::max(1.0f, v.Nodes);
+  const float denominator =
+      v.Corr * Phase_Value(phase, 1, pattern) * Arr.CORR(n, pattern) * static_cast<float>(Arr.MLT(n, pattern));
+  return denominator != 0.0f ? std::max(0.001f, net) / denominator : 0.001f;
 }
 
 }  // namespace
@@ -273,11 +301,13 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       Arr.REFS(n, 2, pattern) = v.Position;
       Arr.REFS(n, 3, pattern) = v.Corr;
       Arr.REFS(n, 4, pattern) = v.Sin2;
-      if (std::abs(ph.Jbt) == 2) {
+      if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,
                                                s * s, f2);
         Arr.FF(n, pattern) = f2;
+      } else if (std::abs(ph.Jbt) == 2) {
+        Arr.FF(n, pattern) = Starting_Intensity(pattern, phase, n, w, hkl, s, total, v);
       }
     }
   }

@@ -179,6 +179,31 @@ TEST_F(Reflections_Test, XrayDoubletEqualsTheReference) {
   EXPECT_GT(Arr.GAM(5, 1), 0.0f);
 }
 
+// Profile matching without atoms starts each reflection from the net count
+// at its peak divided by its factors.
+TEST_F(Reflections_Test, ProfileMatchingStartingIntensities) {
+  Phase(1).Jbt = 2;
+  Phase_Value(1, 1, 1) = 2.0f;  // scale
+  Dim.NPTS[0] = 10;
+  Pattern(1).Equal_Step = 1;
+  for (int32_t i = 1; i <= 10; ++i) {
+    Arr.Y(i, 1) = 100.0f;
+    Arr.BK(i, 1) = 20.0f;
+    Arr.TXV(i, 1) = 10.0f + 0.05f * static_cast<float>(i - 1);
+  }
+  Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  const int32_t n = Phase_Pat(1, 1).Nrefl_Phase;
+  ASSERT_GT(n, 100);
+  const float volume = Phase(1).Cell.Direct_Volume;
+  for (int32_t i = 1; i <= n; ++i) {
+    const float v = Arr.REFS(i, 4, 1), c = std::sqrt(1.0f - v);
+    const float nodes = volume * 0.8772982f * 0.05f / (1.909f * 1.909f * 1.909f) * v * c;
+    const float expected = 80.0f * Arr.REFS(i, 1, 1) / std::max(1.0f, nodes) /
+                           (Arr.REFS(i, 3, 1) * 2.0f * Arr.CORR(i, 1) * static_cast<float>(Arr.MLT(i, 1)));
+    EXPECT_NEAR(Arr.FF(i, 1), expected, 1e-4f * expected) << i;
+  }
+}
+
 TEST_F(Reflections_Test, PackedIdentities) {
   EXPECT_EQ(Pack_Reflection(1, 1, 0, 0, 0), (1 << 27) + (1 << 24) + (128 << 16) + (128 << 8) + 128);
   EXPECT_EQ(Pack_Reflection(12, 2, 1, -2, 3), -((4 << 27) + (2 << 24) + (129 << 16) + (126 << 8) + 131));

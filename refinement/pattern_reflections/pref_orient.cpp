@@ -1,0 +1,236 @@
+#include "pattern_reflections/pref_orient.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::pattern_reflections {
+namespace {
+
+using Vec3 = vdl::math3d::Vec3<float>;
+constexpr float Half_Pi_Sq = 2.4674013f;
+constexpr float Two_Pi = 6.2831855f;
+
+[[noreturn]] void Stop_With_Warning(std::string_view text) {
+  Print_Message(text);
+  Stop_Run(1);
+  std::abort();  // a stop routine that returns
+}
+
+float Dot(const Vec3& h, const Vec3& p, const Metric_Coefficients& c) {
+  float d = 0.0f;
+  for (int i = 0; i < 3; ++i) d += c[i][i] * h[i] * p[i];
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j) d += 0.5f * c[i][j] * (h[i] * p[j] + h[j] * p[i]);
+  return d;
+}
+
+// Squared cosine of the angle between h and the direction p of squared
+// length p2; 0 for a direction or a vector of no length.
+float Cos2_Angle(const Vec3& h, const Vec3& p, float p2, float q, const Metric_Coefficients& c) {
+  if (!(std::abs(q * p2) > 1.0e-20f)) return 0.0f;
+  const float d = Dot(h, p, c);
+  return d * d / (q * p2);
+}
+
+// The equivalents of h under the first n_eq operators of the phase.
+std::vector<Vec3> Equivalents(int32_t phase, const Vec3& h, bool fixed_counts_once) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t nops = ph.Spg.Num_Reduced_Ops;
+  int32_t neq = nops * ph.Spg.Centrosymmetry_Code;
+  if (neq == 0) neq = 2 * nops;
+  if (fixed_counts_once && ph.Ops_Fixed) neq = nops;
+  neq = std::min<int32_t>(neq, static_cast<int32_t>(ph.Spg.Operators.size()));
+  std::vector<Vec3> out;
+  for (int32_t k = 0; k < neq; ++k) {
+    const auto& r = ph.Spg.Operators[static_cast<std::size_t>(k)].Rotation;
+    Vec3 e{};
+    for (int m = 0; m < 3; ++m)
+      e[m] = h[0] * static_cast<float>(r[0][m]) + h[1] * static_cast<float>(r[1][m]) + h[2] * static_cast<float>(r[2][m]);
+    out.push_back(e);
+  }
+  if (out.empty()) out.push_back(h);
+  return out;
+}
+
+// March-Dollase mean M and its derivative dM/dr over the equivalents, for
+// ratio r and direction p; with steps > 0 each term is averaged over the
+// azimuth. A ratio of zero has no texture: M = 1, dM/dr = 0.
+void March_Dollase(const std::vector<Vec3>& eq, const Vec3& p, float p2, float q, const Metric_Coefficients& c,
+                   float r, int32_t steps, float sin2, float& m, float& dm) {
+  m = 1.0f;
+  dm = 0.0f;
+  if (!(std::abs(r) > 0.0f)) return;
+  float sum = 0.0f, dsum = 0.0f;
+  for (const Vec3& e : eq) {
+    const float pk = Cos2_Angle(e, p, p2, q, c);
+    if (steps <= 0) {
+      const float v = r * r * pk + std::abs(1.0f - pk) / r;
+      sum += std::pow(v, -1.5f);
+      dsum += (2.0f * r * pk - std::abs(1.0f - pk) / (r * r)) / std::pow(v, 2.5f);
+      continue;
+    }
+    float ts = 0.0f, tds = 0.0f;
+    for (int32_t t = 1; t <= steps; ++t) {
+      const float phi = static_cast<float>(t) * Two_Pi / static_cast<float>(steps);
+      const float sp = std::sin(phi);
+      const float ct = pk * sin2 + std::abs(1.0f - pk) * std::abs(1.0f - sin2) * sp * sp;
+      const float w = r * r * ct + std::abs(1.0f - ct) / r;
+      ts += std::pow(w, -1.5f);
+      tds += (2.0f * r * ct - std::abs(1.0f - ct) / (r * r)) / std::pow(w, 2.5f);
+    }
+    sum += ts / static_cast<float>(steps);
+    dsum += tds / static_cast<float>(steps);
+  }
+  const float inv = 1.0f / static_cast<float>(eq.size());
+  m = sum * inv;
+  dm = -1.5f * dsum * inv;
+}
+
+struct Orientation {
+  float G = 1.0f;
+  // The terms of each refined parameter: dG/dx, by parameter number.
+  std::vector<std::pair<int32_t, float>> dG;
+};
+
+// The preferred-orientation factor and its derivative terms. cw selects the
+// constant-wavelength forms (equivalents for March-Dollase, multi-axial
+// models); energy patterns use h alone.
+Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float sin2, const Vec3& h,
+                               const Metric_Coefficients& c, bool cw) {
+  Orientation o;
+  const Pcr_Pattern& pc = Pcr_Pat(pattern);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const int32_t nori = pc.NORI;
+  const float g1 = Phase_Value(phase, 12, pattern), g2 = Phase_Value(phase, 13, pattern);
+  const int32_t c1 = Phase_Param_No(phase, 12, pattern), c2 = Phase_Param_No(phase, 13, pattern);
+  const bool active = (cw && nori > 1) || std::abs(g1) >= 1.0e-7f || std::abs(g2) >= 1.0e-7f || c1 != 0 || c2 != 0;
+  if (!active) return o;
+  const Vec3 p = {pp.Pr1, pp.Pr2, pp.Pr3};
+  if (nori == 0) {
+    const float pk = Cos2_Angle(h, p, pp.Pr_Length2, q, c);
+    const float lim = cw ? 1.0e-8f : 1.0e-7f;
+    float a = Half_Pi_Sq;
+    if (std::abs(pk) >= lim) {
+      const float at = std::atan(std::sqrt(std::abs((1.0f - pk) / pk)));
+      a = at * at;
+    }
+    const float d = std::exp(g1 * a);
+    o.G = (1.0f - g2) * d + g2;
+    o.dG = {{c1, a * (1.0f - g2) * d}, {c2, 1.0f - d}};
+    return o;
+  }
+  if (nori == 1) {
+    const std::vector<Vec3> eq = cw ? Equivalents(phase, h, true) : std::vector<Vec3>{h};
+    float m = 1.0f, dm = 0.0f;
+    March_Dollase(eq, p, pp.Pr_Length2, q, c, g1, 0, sin2, m, dm);
+    o.G = (1.0f - g2) * m + g2;
+    o.dG = {{c1, (1.0f - g2) * dm}, {c2, 1.0f - m}};
+    return o;
+  }
+  if (!cw) Stop_With_Warning(nori == 2 ? " P.Orient. Model not available " : " Illegal value of NORI  ");
+  if (nori != 2 && nori != 3) Stop_With_Warning(" Illegal value of NORI  ");
+  const int32_t naxes = std::clamp(pp.naxes, 0, 5);
+  if (naxes == 0) return o;  // no direction: no texture
+  const std::vector<Vec3> eq = Equivalents(phase, h, true);
+  std::array<float, 5> f{}, m{}, dm{};
+  float rest = 1.0f;
+  for (int32_t i = 1; i < naxes; ++i) {
+    f[static_cast<std::size_t>(i - 1)] = Phase_Value(phase, 84 + 2 * i, pattern);
+    rest -= f[static_cast<std::size_t>(i - 1)];
+  }
+  f[static_cast<std::size_t>(naxes - 1)] = rest;
+  o.G = 0.0f;
+  for (int32_t i = 1; i <= naxes; ++i) {
+    const auto& d = pp.PO_Directions[static_cast<std::size_t>(i - 1)];
+    const float r = Phase_Value(phase, 83 + 2 * i, pattern);
+    March_Dollase(eq, {d[0], d[1], d[2]}, d[3], q, c, r, nori == 3 ? std::max(pp.NOrstp, 1) : 0, sin2,
+                  m[static_cast<std::size_t>(i - 1)], dm[static_cast<std::size_t>(i - 1)]);
+    o.G += f[static_cast<std::size_t>(i - 1)] * m[static_cast<std::size_t>(i - 1)];
+  }
+  for (int32_t i = 1; i <= naxes; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    o.dG.push_back({Phase_Param_No(phase, 83 + 2 * i, pattern), f[k] * dm[k]});
+    o.dG.push_back({Phase_Param_No(phase, 84 + 2 * i, pattern), m[k] - m[static_cast<std::size_t>(naxes - 1)]});
+  }
+  return o;
+}
+
+void Add(int32_t code, float value) {
+  if (code != 0) Arr.DERIV(code) += value;
+}
+
+// The factor and its derivatives, with the other factors (temperature,
+// microabsorption, ratio) of the pattern kind; n0 the intensity passed.
+void Apply(int32_t pattern, int32_t n, int32_t phase, float s2, const Orientation& o, float rest, float n0,
+           float& intensity, int32_t deriv) {
+  const float t = std::exp(-2.0f * Phase_Value(phase, 2, pattern) * s2);
+  const float corr = t * o.G * rest;
+  Arr.CORR(n, pattern) = corr;
+  intensity = n0 * corr;
+  if (Arr.NPAR_Varied == 0 || deriv == 0) return;
+  for (int32_t k = 1; k <= Arr.NPAR_Varied; ++k) Arr.DERIV(k) *= corr;
+  Add(Phase_Param_No(phase, 2, pattern), -2.0f * s2 * intensity);
+  // N / G without dividing by G.
+  const float n_over_g = n0 * t * rest;
+  for (const auto& [code, dg] : o.dG) Add(code, dg * n_over_g);
+}
+
+}  // namespace
+
+Metric_Coefficients Phase_Metric(int32_t phase, int32_t pattern) {
+  Metric_Coefficients c{};
+  c[0][0] = Phase_Value(phase, 6, pattern);
+  c[1][1] = Phase_Value(phase, 7, pattern);
+  c[2][2] = Phase_Value(phase, 8, pattern);
+  c[1][2] = Phase_Value(phase, 9, pattern);
+  c[0][2] = Phase_Value(phase, 10, pattern);
+  c[0][1] = Phase_Value(phase, 11, pattern);
+  return c;
+}
+
+void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
+                         const Metric_Coefficients& metric, float sin_theta, float& intensity, int32_t deriv) {
+  const Pcr_Pattern& pc = Pcr_Pat(pattern);
+  const Orientation o = Orientation_Factor(pattern, phase, q, sin_theta * sin_theta, h, metric, true);
+  const int32_t more = Pattern(pattern).MORE;
+  const bool micro = (more == 1 || more == 3) && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1 || pc.ILOR == -2) &&
+                     (pc.JOBTYP == 0 || pc.JOBTYP == 2);
+  float sr = 1.0f, tm = 0.0f;
+  const float root = std::sqrt(sin_theta);
+  if (micro) {
+    tm = Pattern_Value(12, pattern) / root;
+    sr = 1.0f - Pattern_Value(10, pattern) - Pattern_Value(11, pattern) * tm * (1.0f - tm);
+  }
+  const float ratio = j == 2 ? Pattern_Value(13, pattern) : 1.0f;
+  const float n0 = intensity;
+  Apply(pattern, n, phase, s2, o, sr * ratio, n0, intensity, deriv);
+  if (Arr.NPAR_Varied == 0 || deriv == 0) return;
+  const float t = std::exp(-2.0f * Phase_Value(phase, 2, pattern) * s2);
+  // Only the second wavelength carries the ratio.
+  if (j == 2) Add(Pattern_Param_No(13, pattern), n0 * t * o.G * sr);
+  if (micro) {
+    const float n_over_sr = n0 * t * o.G * ratio;
+    const float cp = Pattern_Value(11, pattern);
+    Add(Pattern_Param_No(10, pattern), -n_over_sr);
+    Add(Pattern_Param_No(11, pattern), -tm * (1.0f - tm) * n_over_sr);
+    Add(Pattern_Param_No(12, pattern), -cp * (1.0f - 2.0f * tm) / root * n_over_sr);
+  }
+}
+
+void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
+                      const Metric_Coefficients& metric, float& intensity, int32_t deriv) {
+  const int32_t nori = Pcr_Pat(pattern).NORI;
+  const Orientation o = Orientation_Factor(pattern, phase, q, 0.0f, h, metric, false);
+  if (deriv != 0 && Arr.NPAR_Varied != 0 && nori != 0 && nori != 1)
+    Stop_With_Warning(" P.Orient. Model not available ");
+  const float n0 = intensity;
+  Apply(pattern, n, phase, s2, o, 1.0f, n0, intensity, deriv);
+}
+
+}  // namespace qd::pattern_reflections

@@ -1,0 +1,36 @@
+#pragma once
+// The factor CORR of an entry of a pattern's reflection list: preferred
+// orientation (exponential, March-Dollase, multi-axial March-Dollase and its
+// azimuthal integration), overall temperature factor and, at constant
+// wavelength, microabsorption and the intensity ratio of the wavelength. The
+// intensity passed is multiplied by the factor; with derivatives the
+// derivative vector is scaled and the factor's own parameters added.
+//
+// The metric is the phase's reciprocal metric in coefficient form: A, B, C
+// on the diagonal and F, E, D at (1,2), (1,3), (2,3) (1/d^2 = A h^2 + ... +
+// F hk); the lower places are not read.
+#include <array>
+#include <cstdint>
+
+#include "math3d/vectors3d.hpp"
+
+namespace qd::pattern_reflections {
+
+using Metric_Coefficients = std::array<std::array<float, 3>, 3>;
+
+// Constant wavelength: j the wavelength (1 or 2), n the entry, q = 1/d^2,
+// s2 = (sin(theta)/lambda)^2, h the entry's indices.
+void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, float q, float s2,
+                         const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric, float sin_theta,
+                         float& intensity, int32_t deriv);
+
+// Energy-dispersive patterns (exponential and March-Dollase models on h
+// alone).
+void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
+                      const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric, float& intensity,
+                      int32_t deriv);
+
+// The metric coefficients of the phase for the pattern (slots Cell_A..Cell_F).
+Metric_Coefficients Phase_Metric(int32_t phase, int32_t pattern);
+
+}  // namespace qd::pattern_reflections
