@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "run_fixture.hpp"
+#include "strings/findfmt.hpp"
 
 using namespace qd::profile_data;
 using namespace fixture;
@@ -119,6 +120,8 @@ TEST_F(Profile_Data_Test, XYSigmaFilesAsNumpyAndScipyReadThem) {
     double thmin, step, thmax, cnorm, tsamp;
     in >> n >> thmin >> step >> thmax >> cnorm >> tsamp >> equal;
     ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read) << msg::Recorded().screen;
+    // The end of the file does not stay behind as an error code.
+    EXPECT_EQ(vdl::strings::FindFMT_Error, 0);
     ASSERT_EQ(Npts(1), n);
     EXPECT_EQ(qd::Pattern(1).Thmin, static_cast<float>(thmin));
     EXPECT_EQ(qd::Pattern(1).Thmax, static_cast<float>(thmax));

@@ -17,10 +17,12 @@ namespace {
 
 class PbSO4_Test : public Run_Test {};
 
-TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
+// The PbSO4 control file and its data read by the reader in the scratch
+// directory, the listings open.
+void Read_PbSO4() {
   const std::string ex = std::string(QS_SOURCE_DIR) + "/examples/pbso4/";
-  fs::copy_file(ex + "pbso4.pcr", "pbso4.pcr");
-  fs::copy_file(ex + "neutron.dat", "neutron.dat");
+  fs::copy_file(ex + "pbso4.pcr", "pbso4.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(ex + "neutron.dat", "neutron.dat", fs::copy_options::overwrite_existing);
   qd::Deallocate_Refinement_Arrays();
   qd::Pcr.File_Names[0] = "pbso4";
   qd::console::Open_Job_Files_Con(1, 0, 0);
@@ -31,6 +33,10 @@ TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
   qd::console::Open_Job_Files_Con(2, 0, 0);
   ASSERT_FALSE(qd::Msg.Open_Error);
   msg::Start_Recording();
+}
+
+TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
+  Read_PbSO4();
   EXPECT_EQ(Setup_Refinement(), Setup_Exit::Normal);
   records::Close(7);
   records::Close(8);
@@ -47,6 +53,20 @@ TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
   if (::testing::Test::HasFailure())
     for (const char* f : {"pbso4.out", "pbso4.sum"}) fs::copy_file(f, home / (std::string("new_") + f), fs::copy_options::overwrite_existing);
   if (::testing::Test::HasFailure()) std::ofstream(home / "new_pbso4.screen") << msg::Recorded().screen;
+}
+
+TEST_F(PbSO4_Test, ColumnsOfASmallDimensionFileRefuseTheData) {
+  Write_File("quandrel.dim", "MaxPOINT = 2000 !\nMaxREFLX = 2000 !\nMaxPARAM = 100 !\nMaxOVERL = 200 !\n");
+  Read_PbSO4();
+  ASSERT_EQ(qd::Dim.MaxPOINT, 2000);
+  const std::string screen = Stopped([] { (void)Setup_Refinement(); });
+  EXPECT_NE(screen.find(" => Program can handle 1999 points,  2920 points were input\n => Data file: neutron.dat\n"
+                        " =>  Too many points"),
+            std::string::npos)
+      << screen;
+  records::Close(7);
+  EXPECT_NE(Bytes("pbso4.out").find(" => Program can handle 1999 points, \n                       2920 points were input\n"),
+            std::string::npos);
 }
 
 }  // namespace
