@@ -58,10 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t mode = in.Byte();
   const bool friedel = (mode & 1) != 0;
   const float hi = std::max(v1, v2);
-  // Boxes the generators scan are timed out of the run when large but
-  // below the limit they refuse; the refusal itself is kept.
-  const double box = std::isfinite(hi) ? Box(cell, (mode & 2) ? 0.5f / std::max(std::fabs(std::min(v1, v2)), 1e-30f) : hi) : 0;
-  if (box > 2.0e6 && box < 4.0e7) return 0;
+  // Boxes large enough to take seconds under the sanitizers but below the
+  // limit the generators refuse are left out (the unique scan covers down
+  // to an eighth of the sphere box); the refusal itself is kept.
+  auto slow = [&](float s_max) {
+    const double box = std::isfinite(s_max) ? Box(cell, s_max) : 0;
+    return box > 3.0e5 && box < 8 * 4.0e7;
+  };
+  const float list_max = (mode & 2) ? 0.5f / std::max(std::fabs(std::min(v1, v2)), 1e-30f) : hi;
+  if (slow(list_max) || slow(hi)) return 0;
   const std::int32_t capacity = static_cast<std::int32_t>(in.Byte()) * 8;
 
   rf::Init_Err_Reflections();
