@@ -7,6 +7,7 @@
 
 #include "pattern_reflections/sort_reflections.hpp"
 #include "run_state/arrays.hpp"
+#include "small_run.hpp"
 #include "run_state/run_state.hpp"
 
 namespace {
@@ -75,13 +76,7 @@ TEST_F(Correction_Test, UserTableUsesItsEndIntervals) {
 }
 
 TEST(SortReflections, StableOrderOfABlockWithItsArrays) {
-  Deallocate_Refinement_Arrays();
-  Dim.MaxPOINT = 10;
-  Dim.MaxREFLX = 20;
-  Dim.MaxPARAM = 5;
-  Dim.MaxOVERL = 5;
-  Dim.NPATT = 1;
-  Allocate_Refinement_Arrays();
+  pr_test::Allocate_Small_Run(20, 5);
   Pcr.NPHASE = 2;
   Phase_Pat(1, 1).Nrefl_Phase = 2;
   Phase_Pat(2, 1).Nrefl_Phase = 4;

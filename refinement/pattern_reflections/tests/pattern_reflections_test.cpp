@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "messages/recording.hpp"
 #include "records/records.hpp"
 #include "run_state/arrays.hpp"
+#include "small_run.hpp"
 #include "run_state/run_state.hpp"
 #include "symmetry/builder.hpp"
 
@@ -69,14 +71,7 @@ class Reflections_Test : public ::testing::Test {
   std::string listing = "refl_listing_" + std::to_string(::getpid()) + ".out";
   void SetUp() override {
     vdl::messages::Start_Recording();
-    Deallocate_Refinement_Arrays();
-    Dim.MaxPOINT = 10;
-    Dim.MaxREFLX = 3000;
-    Dim.MaxPARAM = 10;
-    Dim.MaxOVERL = 10;
-    Dim.NPATT = 1;
-    Dim.NPTS = {};
-    Allocate_Refinement_Arrays();
+    pr_test::Allocate_Small_Run(3000, 10);
     Pcr = Pcr_Control{};
     Phase_Control& ph = Phase(1);
     ph = Phase_Control{};
@@ -102,7 +97,11 @@ class Reflections_Test : public ::testing::Test {
     records::Close(7);
     records::Open(7, listing);
   }
-  void TearDown() override { records::Close(7, true); }
+  // A stop has closed the units already: the file goes by its name.
+  void TearDown() override {
+    records::Close(7);
+    std::remove(listing.c_str());
+  }
 
   float Listed_Xmax() {
     records::Close(7);

@@ -11,6 +11,7 @@
 
 #include "cell/metrics.hpp"
 #include "run_state/arrays.hpp"
+#include "small_run.hpp"
 #include "run_state/run_state.hpp"
 #include "symmetry/builder.hpp"
 
@@ -24,13 +25,7 @@ class Pref_Test : public ::testing::Test {
  protected:
   vdl::cell::Cell_Type cell;
   void SetUp() override {
-    Deallocate_Refinement_Arrays();
-    Dim.MaxPOINT = 10;
-    Dim.MaxREFLX = 10;
-    Dim.MaxPARAM = 20;
-    Dim.MaxOVERL = 5;
-    Dim.NPATT = 1;
-    Allocate_Refinement_Arrays();
+    pr_test::Allocate_Small_Run(10, 20);
     Phase(1) = Phase_Control{};
     vdl::symmetry::Set_SpaceGroup("P n m a", Phase(1).Spg);
     vdl::cell::Set_Crystal_Cell({8.482f, 5.398f, 6.959f}, {90.0f, 90.0f, 90.0f}, cell);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,11 @@ class Scatt_Test : public ::testing::Test {
     records::Close(Listing_Unit);
     records::Open(Listing_Unit, listing);
   }
-  void TearDown() override { records::Close(Listing_Unit, true); }
+  // A stop has closed the units already: the file goes by its name.
+  void TearDown() override {
+    records::Close(Listing_Unit);
+    std::remove(listing.c_str());
+  }
   void Atoms(const std::vector<std::string>& types) {
     Phase(1).Nat = static_cast<int32_t>(types.size());
     for (std::size_t i = 0; i < types.size(); ++i) {
