@@ -28,10 +28,11 @@ std::string Name_And_Tag(int32_t p) {
          vdl::Padded(Pcr_Pat(p).Data_Ext, 6);
 }
 
-// A pattern whose data are read from a file (the others are calculated).
+// A pattern whose profile is read from its data file: measured, and not
+// integrated intensities or Laue data (read by other means).
 bool Reads_Data(int32_t p) {
-  const int32_t job = Pcr_Pat(p).JOBTYP;
-  return std::abs(job) <= 1 || job == 4;
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  return (std::abs(pc.JOBTYP) <= 1 || pc.JOBTYP == 4) && !pc.Int_Pattern && pc.IXUNIT != 10;
 }
 
 void Release_Or_Keep_Unit(int32_t p) {

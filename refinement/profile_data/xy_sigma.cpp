@@ -49,12 +49,12 @@ bool Read_Plain_Heading(int32_t p, const std::string& first) {
   (void)records::Write_Formatted(Listing_Unit, "(a,/,a)",
                                  {" -> No recognizable heading in input data file X,Y,sigma",
                                   "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)"});
-  (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", first});
+  (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", vdl::Padded(first, 132)});
   std::string line;
   for (int32_t k = 2; k <= 6; ++k) {
     if (Next_Record(line) != records::Ok) return false;
     (void)Take_Tsamp(line, Pattern(p).TSAMP);
-    (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", line});
+    (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", vdl::Padded(line, 132)});
   }
   fs::Init_FindFMT(Line_Counter);
   return true;
@@ -67,7 +67,7 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
   std::string line;
   for (int32_t k = 1; k <= 5; ++k) {
     if (Next_Record(line) != records::Ok) return false;
-    (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> ", line});
+    (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> ", vdl::Padded(line, 132)});
     fs::Advance_FindFMT_Line(1);
     if (line.compare(0, 5, "INTER") == 0) {
       (void)records::Backspace(Data_Unit);

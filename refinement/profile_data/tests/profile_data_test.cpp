@@ -103,6 +103,14 @@ TEST_F(Profile_Data_Test, BanksOfOneFileGoToConsecutivePatternsAndThinningKeepsE
   EXPECT_EQ(qd::Arr.Y(3, 2), 6.0f);
   EXPECT_FALSE(Keep_Open);
   EXPECT_FALSE(records::Is_Connected(4));
+  // Nor for a next pattern of integrated intensities.
+  Make_Run(2, 100);
+  qd::Pcr.File_Names[2] = "d1";
+  qd::Pcr_Pat(1).Data_Ext = qd::Pcr_Pat(2).Data_Ext = ".dat";
+  qd::Pcr_Pat(2).Int_Pattern = true;
+  Write_File("d1.dat", "1 1 3\n1 2 3\n");
+  ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read);
+  EXPECT_FALSE(Keep_Open);
 }
 
 
