@@ -216,6 +216,20 @@ const std::string& Image_Text(const Rot3& r, const Vec3R& t, uint64_t key, std::
   return Cached(Image_Texts_Seen, key, scratch, [&] { return Get_Real_Op_Text(Real_Matrix(r), t); });
 }
 
+// Whether the interpreter read exactly the symbol of settings row row (its
+// H-M symbol, or its Hall symbol in either case), which builds a group:
+// every row does, as the tests check, once the tolerance takes the
+// rounding of real translations (1/3 + 2/3) as whole.
+bool Row_Symbol_Read(int32_t row) {
+  if (row < 1 || row > static_cast<int32_t>(sgt::Settings_Table.size())) return false;
+  if (!(vdl::numerics::Numerics_Tolerance >= 1.0e-5f)) return false;
+  const auto& r = sgt::Settings_Table[static_cast<std::size_t>(row - 1)];
+  const std::string_view read = vdl::Used(Work.Symbol);
+  if (Work.Mode == "HMS" && read == vdl::Used(r.HM_Symbol)) return true;
+  if (Work.Mode != "HAL" && Work.Mode != "HMS") return false;
+  return read == vdl::Used(r.Hall_Symbol) || read == vdl::Used(vdl::strings::Upper_Copy(r.Hall_Symbol));
+}
+
 void Build_Fixed(std::string_view symbol, Space_Group& g,
                  std::optional<std::span<const std::string>> texts, std::optional<int32_t> count) {
   if (!texts || !count || *count < 0 || static_cast<std::size_t>(*count) > texts->size()) {
@@ -390,7 +404,7 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
   // given whole (FIX) is taken as the caller gave it. A symbol that names a
   // row of the settings table is checked too: only its first characters
   // name the row, and the interpreters read all of it.
-  if (!fixed) {
+  if (!fixed && !Row_Symbol_Read(row)) {
     const std::span<const Sym_Op> all(g.Operators);
     const std::size_t block = std::min(gm, static_cast<std::size_t>(nred) * (centric ? 2 : 1));
     const std::size_t multipliers = std::min(gm, static_cast<std::size_t>(nred) + (centric ? 1 : 0));

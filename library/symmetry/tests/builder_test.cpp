@@ -255,3 +255,32 @@ TEST(Builder, PrintedSymbolOfRow375) {
 
 }  // namespace
 }  // namespace vdl::symmetry
+
+#include "symmetry/group_check.hpp"
+
+namespace vdl::symmetry {
+namespace {
+
+// A symbol of the settings table builds a group, read from any of its
+// columns and by either interpreter: the builder relies on it.
+TEST(Builder, EveryRowOfTheTableBuildsAGroup) {
+  namespace sgt = vdl::space_group_tables;
+  sgt::Set_Settings_Table();
+  const std::vector<sgt::Space_Group_Setting> rows = sgt::Settings_Table;
+  for (const auto& row : rows) {
+    for (int way = 0; way < 3; ++way) {
+      Space_Group g;
+      if (way == 0) Set_SpaceGroup(row.Hall_Symbol, g, std::nullopt, std::nullopt, "HAL");
+      if (way == 1) Set_SpaceGroup(row.HM_Symbol, g);
+      if (way == 2) Set_SpaceGroup(row.HM_Symbol, g, std::nullopt, std::nullopt, "HMS");
+      ASSERT_FALSE(Err_Symmetry) << row.HM_Symbol << " " << way << Err_Symmetry_Mess;
+      const std::span<const Sym_Op> all(g.Operators);
+      const std::span<const Vec3R> centring = std::span<const Vec3R>(g.Centring_Vectors).subspan(1);
+      Sym_Op left, right;
+      EXPECT_TRUE(Closed_With_Centring(all, centring, all, left, right)) << row.HM_Symbol << " " << way;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
