@@ -10,6 +10,10 @@ definitions: fft/ifft for the split-radix engine, ifftn*N and fftn/N for the
 grid engine, fftn/ifftn with norm="ortho" for the mixed-radix engine.
 """
 import numpy as np
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
 
 
 def signal(n, seed):
@@ -36,6 +40,7 @@ def case(engine, direction, extents, transform, seed):
         print(f(x[i].real), f(x[i].imag), f(y[i].real), f(y[i].imag))
 
 
+print(header("tools/fft/numpy_reference.py", ["python3-numpy"]))
 case("split", 0, [32], np.fft.fft, 101)
 case("split", 1, [32], np.fft.ifft, 102)
 case("grid", 1, [8, 8, 8], lambda a: np.fft.ifftn(a) * a.size, 103)

@@ -21,6 +21,10 @@ matrices by columns:
              step at the last point), all evaluated in double.
 """
 import pathlib
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
 
 import numpy as np
 import scipy.linalg
@@ -43,7 +47,8 @@ def fmt_out(values):
 
 
 def write(name, lines):
-    (out_dir / name).write_text("\n".join(lines) + "\n")
+    top = header("tools/numerics/make_fixtures.py", ["python3-numpy", "python3-scipy"])
+    (out_dir / name).write_text("\n".join([top] + lines) + "\n")
 
 
 # --- LU: determinants and inverses -------------------------------------------

@@ -23,6 +23,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "..", "platform", "records", "tests", "data")
@@ -232,7 +234,7 @@ def one_by_one(fmt, items):
 
 def main():
     os.makedirs(DATA, exist_ok=True)
-    note = "# gfortran 12 results, made by tools/records/gfortran_cases.py; do not edit.\n"
+    note = header("tools/records/gfortran_cases.py", ["gfortran-12"]) + "\n"
     jobs = [
         ("write_cases.txt", [write_case(f, i) for f, i in cases.WRITES]),
         ("read_cases.txt", [read_case(f, r, k) for f, r, k in cases.READS]),

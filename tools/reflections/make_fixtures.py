@@ -27,6 +27,8 @@ generated_lists.txt
 import os
 import random
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
 
 from cctbx import crystal, miller, sgtbx, uctbx
 
@@ -136,7 +138,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for name, make in (("hall_reflections.txt", hall_fixture), ("generated_lists.txt", generated_fixture)):
         with open(os.path.join(OUT, name), "w") as f:
-            f.write("\n".join(make()) + "\n")
+            f.write("\n".join([header("tools/reflections/make_fixtures.py", ["python3-cctbx"])] + make()) + "\n")
         print("wrote", name, file=sys.stderr)
 
 

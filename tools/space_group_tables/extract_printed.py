@@ -27,6 +27,10 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE.parent.parent / "library" / "space_group_tables" / "tests" / "data"
+sys.path.insert(0, str(HERE.parent))
+from fixture_header import header  # noqa: E402
+
+TOP = header("tools/space_group_tables/extract_printed.py", [], source="from the printed tables of its markdown listing") + "\n"
 
 
 def main(doc):
@@ -47,6 +51,7 @@ def main(doc):
             out.append((num, hm, hall, lab))
     assert len(out) == 612, len(out)
     with open(DATA / "printed_settings.tsv", "w") as f:
+        f.write(TOP)
         for r in out:
             f.write("\t".join(map(str, r)) + "\n")
 
@@ -60,6 +65,7 @@ def main(doc):
     for row, vals in re.findall(r'row (\d+) \("[^"]*"\) (?:has )?(\d+ \d+ \d+ \d+ \d+ \d+)', text):
         boxes.append((int(row), out[int(row) - 1][1], vals))
     with open(DATA / "printed_boxes.tsv", "w") as f:
+        f.write(TOP)
         for r in boxes:
             f.write("\t".join(map(str, r)) + "\n")
 
@@ -69,6 +75,7 @@ def main(doc):
     names = re.findall(r'(\d+) "([^"]*)" \((\d+)\)', seg)
     assert len(names) == 273, len(names)
     with open(DATA / "printed_wyckoff_names.tsv", "w") as f:
+        f.write(TOP)
         for r in names:
             f.write("\t".join(r) + "\n")
 
@@ -81,6 +88,7 @@ def main(doc):
             assert len(ents) == int(m.group(3))
             wp.append((m.group(1), m.group(2), m.group(3), ";".join(ents), m.group(5)))
     with open(DATA / "printed_wyckoff_rows.tsv", "w") as f:
+        f.write(TOP)
         for r in wp:
             f.write("\t".join(r) + "\n")
 
@@ -91,6 +99,7 @@ def main(doc):
         if m:
             tc.append([m.group(1)] + [g.strip('"') for g in m.groups()[1:]])
     with open(DATA / "printed_transforms.tsv", "w") as f:
+        f.write(TOP)
         for r in tc:
             f.write("\t".join(r) + "\n")
 
@@ -100,6 +109,7 @@ def main(doc):
     gn = re.findall(r'(\d+) "([^"]*)"', seg)
     assert len(gn) == 230, len(gn)
     with open(DATA / "printed_generator_names.tsv", "w") as f:
+        f.write(TOP)
         for r in gn:
             f.write("\t".join(r) + "\n")
     gp = []
@@ -111,6 +121,7 @@ def main(doc):
         gp.append(("227", "F d -3 m", m.group(1)))
         gp.append(("228", "F d -3 c", m.group(2)))
     with open(DATA / "printed_generators.tsv", "w") as f:
+        f.write(TOP)
         for r in gp:
             f.write("\t".join(r) + "\n")
 
@@ -141,6 +152,7 @@ def extract_rules(text, wyckoff_names):
     seg = seg[:seg.index("\n")]
     names += [("pg", int(i), n) for i, n in re.findall(r'(\d+) "([^"]*)"', seg)]
     with open(DATA / "printed_class_names.tsv", "w") as f:
+        f.write(TOP)
         for r in names:
             f.write("\t".join(map(str, r)) + "\n")
 
@@ -163,6 +175,7 @@ def extract_rules(text, wyckoff_names):
         rules.append((cells[0].replace(" ", ""), m.group(1), m.group(2) or "", pg))
     assert sum(len(ranges(r[0])) for r in rules) == 230
     with open(DATA / "printed_laue_pg.tsv", "w") as f:
+        f.write(TOP)
         for r in rules:
             f.write("\t".join(r) + "\n")
 
@@ -191,6 +204,7 @@ def extract_rules(text, wyckoff_names):
                     entries.append((plain, count[plain], v))
     assert len(entries) == 13, entries
     with open(DATA / "printed_wyckoff_entries.tsv", "w") as f:
+        f.write(TOP)
         for r in entries:
             f.write("\t".join(map(str, r)) + "\n")
 
@@ -200,6 +214,7 @@ def extract_rules(text, wyckoff_names):
     labels = re.findall(r'^\| ([\d-]+) \| (\w) \| ([\d-]+) \| (none|"[^"]*") \|$', seg, re.M)
     assert sum(len(ranges(r[0])) for r in labels) == 230
     with open(DATA / "printed_transform_labels.tsv", "w") as f:
+        f.write(TOP)
         for rows, letter, nums, suffix in labels:
             f.write("\t".join((rows, letter, nums, "" if suffix == "none" else suffix.strip('"'))) + "\n")
 

@@ -20,6 +20,10 @@ Run with /usr/bin/python3 (needs python3-cctbx, python3-spglib).
 """
 from fractions import Fraction
 from pathlib import Path
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import data_lines  # noqa: E402
 
 import numpy as np
 import spglib
@@ -74,7 +78,7 @@ def point_group(n):
 
 def standard_halls():
     std = {}
-    for ln in (DATA / "printed_settings.tsv").read_text().splitlines():
+    for ln in data_lines(DATA / "printed_settings.tsv"):
         num, hm, hall, lab = (ln.split("\t") + [""])[:4]
         num = int(num)
         if num not in std or lab == "2":
@@ -127,9 +131,9 @@ def closure(texts):
 
 
 def main():
-    names = [ln.split("\t") for ln in (DATA / "printed_generator_names.tsv").read_text().splitlines()]
+    names = [ln.split("\t") for ln in data_lines(DATA / "printed_generator_names.tsv")]
     printed = {int(f[0]): f[2] for f in
-               (ln.split("\t") for ln in (DATA / "printed_generators.tsv").read_text().splitlines())}
+               (ln.split("\t") for ln in data_lines(DATA / "printed_generators.tsv"))}
     std = standard_halls()
     hall_number = {}
     for hn in range(1, 531):

@@ -11,6 +11,10 @@ of its field; the others start with one blank, or with their minus sign,
 except the "KO" texts of rows 38-41 and 57, which keep a blank before it.
 """
 from pathlib import Path
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import data_lines  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE.parent.parent / "library" / "space_group_tables" / "tests" / "data"
@@ -53,7 +57,7 @@ def rows_of(spec):
 
 def main():
     texts = {}
-    for ln in (DATA / "printed_transforms.tsv").read_text().splitlines():
+    for ln in data_lines(DATA / "printed_transforms.tsv"):
         f = ln.split("\t")
         for r in rows_of(f[0]):
             assert r not in texts, r

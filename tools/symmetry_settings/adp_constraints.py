@@ -14,6 +14,10 @@ the generators being rotation texts that generate the site's rotations.
 Usage: adp_constraints.py > library/symmetry/tests/data/adp_sites.txt
 """
 import random
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
 
 from cctbx import sgtbx
 from scitbx import matrix
@@ -83,6 +87,7 @@ def main():
             avg = ss.average_u_star(tuple(u))
             seen[key] = [1, nfree, gens or [(1, 0, 0, 0, 1, 0, 0, 0, 1)], avg]
             order.append(key)
+    print(header("tools/symmetry_settings/adp_constraints.py", ["python3-cctbx"]))
     print("# site-symmetry rotations of every Wyckoff position of the 230 groups (python3-cctbx);")
     print("# positions free generators b11 b22 b33 b12 b13 b23; written by tools/symmetry_settings/adp_constraints.py")
     for key in order:

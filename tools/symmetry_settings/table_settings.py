@@ -18,6 +18,9 @@ Usage: table_settings.py > library/symmetry/tests/data/table_settings.txt
 """
 import os
 import re
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
 
 from cctbx import sgtbx
 
@@ -61,6 +64,7 @@ def main():
             if m:
                 rows.append(m.group(1))
     assert len(rows) == 230 and len(hall) == 230
+    print(header("tools/symmetry_settings/table_settings.py", ["python3-cctbx"]))
     print("# groups of the settings table carried to the table conventions by python3-cctbx;")
     print("# number code multiplicity centring digest; written by tools/symmetry_settings/table_settings.py")
     for number in range(1, 231):

@@ -27,6 +27,8 @@ def ops(hall):
 def main():
     bad = []
     for line in (DATA / "derived_hall_texts.txt").read_text().splitlines():
+        if line.startswith("#"):
+            continue
         row, hall, text = line.split()
         hall, text = hall.replace("_", " "), text.replace("_", " ").strip()
         if ops(hall) != ops(text):

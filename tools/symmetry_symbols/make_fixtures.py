@@ -27,6 +27,10 @@ Run once with /usr/bin/python3 (needs python3-cctbx).
 import re
 from fractions import Fraction
 from pathlib import Path
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
 
 from cctbx import sgtbx
 
@@ -83,7 +87,9 @@ def main():
         landing[n] = hits[0]
 
     analysis = {}
+    top = header("tools/symmetry_symbols/make_fixtures.py", ["python3-cctbx"]) + "\n"
     with open(OUT / "setting_groups.txt", "w") as f:
+        f.write(top)
         for i, (num, hall, ops) in enumerate(groups):
             mark = "G" if landing[num] == i else "-"
             f.write(f"{i + 1} {hall.replace(' ', '_')} {mark} {' '.join(sorted(ops))}\n")
@@ -93,6 +99,7 @@ def main():
                 op = mod1(op)
                 g_ops.setdefault(code(op), op)
     with open(OUT / "element_analysis.txt", "w") as f:
+        f.write(top)
         for c in sorted(g_ops):
             op = g_ops[c]
             ri = op.r().info()

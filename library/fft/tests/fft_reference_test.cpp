@@ -29,6 +29,7 @@ std::vector<Reference_Case> Read_Cases(const std::string& file) {
   std::vector<Reference_Case> cases;
   std::string line;
   while (std::getline(in, line)) {
+    if (line.rfind('#', 0) == 0) continue;  // the line naming the generator
     std::istringstream header(line);
     Reference_Case c;
     std::size_t rank = 0;

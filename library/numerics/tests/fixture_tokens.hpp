@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@ namespace vdl::numerics::testing {
 
 struct Tokens {
   std::ifstream in;
-  explicit Tokens(const std::string& name) : in(std::string(QS_TEST_DATA) + "/" + name) {}
+  explicit Tokens(const std::string& name) : in(std::string(QS_TEST_DATA) + "/" + name) {
+    // The first line names the script and oracle that wrote the file.
+    if (in.peek() == '#') in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
   bool Next_Word(std::string& w) { return static_cast<bool>(in >> w); }
   double Number() {
     double v = 0.0;

@@ -22,6 +22,7 @@ inline std::vector<Setting> Hall_Settings() {
   std::vector<Setting> out;
   std::ifstream in(std::string(QS_TEST_DATA) + "/hall_reflections.txt");
   std::string head, codes;
+  if (in.peek() == '#') std::getline(in, head);  // the line naming the generator
   while (std::getline(in, head) && std::getline(in, codes)) {
     const auto parts = test_groups::Split(head.substr(2), '|');
     out.push_back({std::stoi(parts[0]), parts[1], test_groups::Split(parts[2], ';'), codes});
@@ -60,6 +61,7 @@ inline std::vector<Reference_List> Generated_Lists() {
   std::ifstream in(std::string(QS_TEST_DATA) + "/generated_lists.txt");
   std::string line;
   while (std::getline(in, line)) {
+    if (line.rfind('#', 0) == 0) continue;  // the line naming the generator
     const auto parts = test_groups::Split(line, '|');
     std::istringstream head(parts[0].substr(2));
     Reference_List r;

@@ -158,6 +158,7 @@ TEST(Element_Symbols, EveryOperatorOfTheSettingsMatchesCctbx) {
   std::string line;
   int lines = 0;
   while (std::getline(in, line)) {
+    if (line.rfind('#', 0) == 0) continue;  // the line naming the generator
     ++lines;
     std::istringstream words(line);
     std::string code;

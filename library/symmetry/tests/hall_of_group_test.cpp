@@ -117,6 +117,7 @@ TEST(Hall_Of_Group, DerivedTextsOfTheSettings) {
   std::string line;
   int rows = 0;
   while (std::getline(in, line)) {
+    if (line.rfind('#', 0) == 0) continue;  // the line naming where the file comes from
     std::istringstream words(line);
     int row = 0;
     std::string hall, expected;

@@ -225,13 +225,19 @@ TEST(WriteSpaceGroup, GoldenListings) {
         sym::Write_SpaceGroup(g, u);
     });
     const std::string path = std::string(QS_TEST_DATA) + "/" + c.file;
+    const char* snapshot =
+        "# Snapshot written by the library itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.";
     if (std::getenv("QS_WRITE_GOLDEN")) {
       std::ofstream out(path);
+      out << snapshot << "\n";
       for (const auto& l : lines) out << l << "\n";
       continue;
     }
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, snapshot);
     std::vector<std::string> expected;
     for (std::string s; std::getline(in, s);) expected.push_back(s);
     ASSERT_EQ(lines.size(), expected.size());

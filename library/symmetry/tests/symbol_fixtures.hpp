@@ -42,6 +42,7 @@ inline const std::vector<Setting_Fixture>& Setting_Fixtures() {
     std::ifstream in(std::string(QS_TEST_DATA) + "/setting_groups.txt");
     std::string line;
     while (std::getline(in, line)) {
+      if (line.rfind('#', 0) == 0) continue;  // the line naming the generator
       std::istringstream words(line);
       Setting_Fixture f;
       std::string mark, op;

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Regenerates every committed fixture and generated table from its script and
+# oracle, then lists the files that changed against the last commit. Needs
+# the oracles (Debian's python3-cctbx, -spglib, -numpy, -scipy, -mpmath,
+# gfortran-12, libfftw3-dev; see tools/README.md); CI does not run it.
+#
+#   tools/regenerate.sh                 every script whose input is in the tree
+#   tools/regenerate.sh --printed FILE  also the printed-table extracts, from
+#                                       the markdown listing FILE they come from
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+py=/usr/bin/python3
+printed=""
+if [ "${1:-}" = "--printed" ]; then printed=${2:?the markdown listing}; fi
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qs-regenerate.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+step() { echo "== $*" >&2; }
+to() { local out=$1; shift; step "$* > $out"; "$@" > "$tmp/out"; mv "$tmp/out" "$out"; }
+
+# The space-group tables first: later scripts read them.
+if [ -n "$printed" ]; then step extract_printed; $py tools/space_group_tables/extract_printed.py "$printed"; fi
+for s in make_settings make_generators make_transforms make_wyckoff; do
+  step "$s"; $py "tools/space_group_tables/$s.py" >/dev/null
+done
+step make_element_tables; $py tools/scattering_tables/make_element_tables.py >/dev/null
+step make_xray_ff_table; $py tools/scattering_tables/make_xray_ff_table.py >/dev/null
+step make_xray_ff_fixture; $py tools/scattering_tables/make_xray_ff_fixture.py >/dev/null
+
+step fftw_oracle
+g++ -O2 -std=c++20 tools/fft/fftw_oracle.cpp -lfftw3f -o "$tmp/fftw_oracle"
+to library/fft/tests/data/fftw_reference.txt "$tmp/fftw_oracle"
+to library/fft/tests/data/numpy_reference.txt $py tools/fft/numpy_reference.py
+step make_primes; $py tools/numerics/make_primes.py
+step numerics make_fixtures; $py tools/numerics/make_fixtures.py
+to library/numerics/tests/scalar_reference.hpp $py tools/numerics/scalar_reference.py
+to library/harmonics/tests/harmonics_reference.hpp $py tools/harmonics/harmonics_reference.py
+to library/harmonics/norm_factors.cpp $py tools/harmonics/density_norm_factors.py
+step make_geometry_fixture; $py tools/math3d/make_geometry_fixture.py
+step make_cell_fixture; $py tools/cell/make_cell_fixture.py
+step gfortran_cases; $py tools/records/gfortran_cases.py
+step make_fixed_groups; $py tools/symmetry/make_fixed_groups.py
+step symmetry_symbols make_fixtures; $py tools/symmetry_symbols/make_fixtures.py
+step check_hall_texts; $py tools/symmetry_symbols/check_hall_texts.py
+to library/symmetry/tests/data/adp_sites.txt $py tools/symmetry_settings/adp_constraints.py
+to library/symmetry/tests/data/table_settings.txt $py tools/symmetry_settings/table_settings.py
+step reflections make_fixtures; $py tools/reflections/make_fixtures.py
+
+# The refinement modules' fixtures.
+to refinement/pcr_reader/tests/data/space_group_counts.txt $py tools/pcr_reader/space_group_counts.py
+to refinement/peak_shapes/tests/data/axial_reference.txt $py tools/peak_shapes/axial_reference.py
+to refinement/peak_shapes/tests/data/axial_derivatives.txt $py tools/peak_shapes/axial_reference.py derivatives
+step peak_shapes make_tables; $py tools/peak_shapes/make_tables.py
+step profile_data make_fixtures; $py tools/profile_data/make_fixtures.py
+step cell_metrics; $py tools/refinement_codes/cell_metrics.py
+step site_constraints; $py tools/refinement_codes/site_constraints.py
+step make_array_bytes_fixture; $py tools/run_state/make_array_bytes_fixture.py
+step make_dim_fixture; $py tools/run_state/make_dim_fixture.py
+step make_sf_fixtures; $py tools/structure_factors/make_sf_fixtures.py
+
+changed=$(git status --porcelain -- library platform refinement)
+if [ -n "$changed" ]; then
+  echo "regenerate: these files differ from the last commit:"
+  echo "$changed"
+else
+  echo "regenerate: every regenerated file is as committed"
+fi
