@@ -42,6 +42,7 @@ step gfortran_cases; $py tools/records/gfortran_cases.py
 step make_fixed_groups; $py tools/symmetry/make_fixed_groups.py
 step symmetry_symbols make_fixtures; $py tools/symmetry_symbols/make_fixtures.py
 step check_hall_texts; $py tools/symmetry_symbols/check_hall_texts.py
+step check_listings; $py tools/symmetry/check_listings.py
 to library/symmetry/tests/data/adp_sites.txt $py tools/symmetry_settings/adp_constraints.py
 to library/symmetry/tests/data/table_settings.txt $py tools/symmetry_settings/table_settings.py
 step reflections make_fixtures; $py tools/reflections/make_fixtures.py
