@@ -25,7 +25,7 @@ Rot3 Rows(std::array<std::array<int32_t, 3>, 3> r) {
 
 }  // namespace
 
-const std::array<Hall_Rotation, 20> Hall_Rotations = {{
+const std::array<Hall_Rotation, Hall_Rotation_Matrices + 1> Hall_Rotations = {{
     {Rows({{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}), 2, 'x', ' '},
     {Rows({{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}), 2, 'y', ' '},
     {Rows({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}), 2, 'z', ' '},
@@ -227,7 +227,7 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
   std::vector<char> dropped(n, 0);
   for (int32_t k = 0; k < n; ++k) {
     bool known = false;
-    for (int h = 0; h < 19; ++h)
+    for (int h = 0; h < Hall_Rotation_Matrices; ++h)
       known = known || rot[k] == Hall_Rotations[h].R || Negated(rot[k]) == Hall_Rotations[h].R;
     dropped[k] = !known || rot[k] == ident || rot[k] == inv;
   }
@@ -259,7 +259,7 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     Hall_Token tok;
     tok.Order = kind;
     const Rot3 proper = kind < 0 ? Negated(rot[c]) : rot[c];
-    for (int h = 0; h < 19; ++h)
+    for (int h = 0; h < Hall_Rotation_Matrices; ++h)
       if (Hall_Rotations[h].Kind == ak && Hall_Rotations[h].R == proper) {
         tok.Axis = Hall_Rotations[h].Axis;
         tok.Reference = Hall_Rotations[h].Reference;

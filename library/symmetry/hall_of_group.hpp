@@ -22,7 +22,8 @@ struct Hall_Rotation {
   char Reference;  // blank unless prime or double prime
 };
 // The 19 matrices and the identity, in the search order of the table.
-extern const std::array<Hall_Rotation, 20> Hall_Rotations;
+inline constexpr int Hall_Rotation_Matrices = 19;  // the entries before the identity
+extern const std::array<Hall_Rotation, Hall_Rotation_Matrices + 1> Hall_Rotations;
 
 // The translation letters of Hall's notation and their vectors in twelfths,
 // in the search order n, a, b, c, d, u, v, w.
