@@ -406,10 +406,7 @@ void Change_Table_Setting(std::string_view from_code, std::string_view to_code, 
 
 std::string Get_Transform_Text(const Mat3R& matrix, const Vec3R& origin, std::optional<std::string_view> kind,
                                std::size_t length) {
-  Mat3R w = matrix;
-  if (Is_IT_Matrix_Kind(kind))
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) w[i][j] = matrix[j][i];
+  const Mat3R w = Is_IT_Matrix_Kind(kind) ? vdl::math3d::Transpose(matrix) : matrix;
   std::string text = Get_Real_Op_Text(w, Vec3R{});
   const std::size_t f = text.find(',');
   if (f != std::string::npos) text = "a'=" + text.substr(0, f + 1) + " b'=" + text.substr(f + 1);
@@ -430,10 +427,7 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   transform = vdl::Fit(transform + " det: " + (det_text.empty() ? std::string() : det_text[0]), 180);
   const std::string symbol = vdl::Fit(vdl::strings::Remove_Blanks(g.HM_Symbol), 80);
 
-  Mat3R p = matrix;
-  if (!Is_IT_Matrix_Kind(kind))
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) p[i][j] = matrix[j][i];
+  const Mat3R p = Is_IT_Matrix_Kind(kind) ? matrix : vdl::math3d::Transpose(matrix);
   bool identity = true;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)

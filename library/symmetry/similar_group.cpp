@@ -79,10 +79,7 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
   Err_Symmetry = false;
   const std::string transform = Get_Transform_Text(matrix, origin, kind, 80);
   const std::string symbol = vdl::strings::Remove_Blanks(g.HM_Symbol);
-  Mat3R p = matrix;
-  if (!Is_IT_Matrix_Kind(kind))
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) p[i][j] = matrix[j][i];
+  const Mat3R p = Is_IT_Matrix_Kind(kind) ? matrix : vdl::math3d::Transpose(matrix);
   const float det = vdl::math3d::Determinant_R3(matrix);
   const int32_t n = std::fabs(det) < 1.0e6f ? static_cast<int32_t>(det) : (det > 0 ? 1000000 : -1000000);
   Mat3R q{};
