@@ -9,7 +9,7 @@
 #include "cell/metrics.hpp"
 #include "fuzz_input.hpp"
 #include "reflections/generation.hpp"
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "reflections/state.hpp"
 #include "space_group_tables/settings_table.hpp"
 #include "symmetry/builder.hpp"

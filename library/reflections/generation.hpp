@@ -32,7 +32,7 @@
 #include <span>
 #include <string_view>
 
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 
 namespace vdl::reflections {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "magnetic/magnetic_records.hpp"
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 
 namespace vdl::reflections {
 

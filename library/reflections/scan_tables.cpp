@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "reflections/internal.hpp"
 
 namespace vdl::reflections::detail {

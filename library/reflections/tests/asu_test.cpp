@@ -8,7 +8,7 @@
 #include <set>
 
 #include "fixture.hpp"
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "records/records.hpp"
 
 namespace vdl::reflections {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reflections/generation.hpp"
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "reflections/magnetic_reflections.hpp"
 #include "test_groups.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "reflections/internal.hpp"
 #include "space_group_tables/settings_table.hpp"
 #include "symmetry/builder.hpp"

@@ -1,4 +1,4 @@
-#include "reflections/hkl_tests.hpp"
+#include "reflections/reflection_queries.hpp"
 
 #include <gtest/gtest.h>
 
