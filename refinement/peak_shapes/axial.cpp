@@ -15,6 +15,7 @@ constexpr float Pi = 3.14159265f;
 constexpr float Half_Pi = 1.5707963f;
 constexpr float To_Rad = 0.017453292f;
 constexpr float To_Deg = 57.29578f;
+constexpr double Rad_D = 0.017453292519943295;
 
 constexpr std::array<int, 14> Orders{6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000};
 constexpr std::array<int, 14> Offsets{0, 3, 8, 18, 38, 68, 108, 158, 233, 333, 483, 683, 983, 1383};
@@ -34,6 +35,7 @@ struct Geometry {
   bool converted = false;  // a1, a2 taken as S + D and D - S
   bool flat = false;       // S = D = 0: the symmetric peak
   float c = 0.0f;          // cos(2theta)
+  double c_d = 0.0;        // the same in double
   float s = 0.0f, d = 0.0f, apb = 0.0f;
   float phi_infl = 0.0f, phi_min = 0.0f;
   float norm = 1.0f, e = 0.0f, h = 0.0f;
@@ -107,7 +109,8 @@ void Set_Geometry(float t, float a1, float a2, bool converted, int convention) {
   g.apb = g.s + g.d;
   const float amb = g.s - g.d;
   const float tr = t * To_Rad;
-  g.c = std::cos(tr);
+  g.c_d = std::cos(static_cast<double>(t) * 0.017453292519943295);
+  g.c = static_cast<float>(g.c_d);
   const float st = std::sin(tr);
   float q = std::sqrt(amb * amb + 1.0f) * g.c;
   g.phi_infl = (std::fabs(q) > 1.0f || std::fabs(q) <= std::fabs(g.c)) ? t : std::acos(q) * To_Deg;
@@ -162,22 +165,26 @@ struct Sums {
 // The quadrature over the tail at x for the cached geometry.
 Sums Quadrature(float x, float h, float eta, bool derivatives) {
   Sums sum;
-  const float mid = (Geo.t + Geo.phi_min) * 0.5f;
-  const float half = (Geo.t - Geo.phi_min) * 0.5f;
   const float infl = std::fabs(Geo.phi_infl - Geo.phi_min);
-  const float c2 = Geo.c * Geo.c;
-  const float ac = std::fabs(Geo.c);
+  const double t_d = Geo.t;
+  const double half_d = (static_cast<double>(Geo.t) - Geo.phi_min) * 0.5;
   const float smaller = std::min(Geo.s, Geo.d);
   const bool s_smaller = Geo.s < Geo.d;
   for (int k = 1; k <= Geo.order / 2; ++k) {
     const float xi = GL.x[static_cast<std::size_t>(Geo.offset + k)];
     const float wk = GL.w[static_cast<std::size_t>(Geo.offset + k)];
     for (int sign = -1; sign <= 1; sign += 2) {
-      const float psi = mid + static_cast<float>(sign) * half * xi;
-      float cc = static_cast<float>(std::cos(static_cast<double>(psi) * 0.017453292519943295));
-      if (std::fabs(cc) < 1.0e-15f) cc = 1.0e-15f;
-      const float diff = cc * cc - c2;
-      const float g = diff > 0.0f ? ac / std::sqrt(diff) : 0.0f;
+      // 2psi = T - dist; near the Bragg angle C^2 - c^2 is a small
+      // difference of numbers near c^2, so it is formed as the exact product
+      // sin(T - 2psi) sin(T + 2psi) in double precision.
+      const double dist = half_d * (1.0 - static_cast<double>(sign) * static_cast<double>(xi));
+      const double psi_d = t_d - dist;
+      const float psi = static_cast<float>(psi_d);
+      double cd = std::cos(psi_d * Rad_D);
+      if (std::fabs(cd) < 1.0e-15) cd = 1.0e-15;
+      const float cc = static_cast<float>(cd);
+      const double diff = std::sin(dist * Rad_D) * std::sin((t_d + psi_d) * Rad_D);
+      const float g = diff > 0.0 ? static_cast<float>(std::fabs(Geo.c_d) / std::sqrt(diff)) : 0.0f;
       const float acc = std::fabs(cc);
       const bool beyond = std::fabs(psi - Geo.phi_min) > infl;
       const float wf = beyond ? 2.0f * smaller * g / acc : (Geo.apb * g - 1.0f) / acc;

@@ -330,7 +330,7 @@ TEST(AxialDivergence, ProfileAgreesWithIntegrationOfItsModel) {
     const ps::Axial_Result r = ps::Calc_Prof_Asym(eta, h, sl, dl, x, t, true, 0);
     peak = std::max(peak, ref);
     // The quadrature of the 1/sqrt end singularity limits the accuracy.
-    EXPECT_NEAR(r.value, ref, 1e-2 * std::max(ref, 1.0)) << line;
+    EXPECT_NEAR(r.value, ref, 5e-3 * std::max(ref, 1.0)) << line;
     ++count;
   }
   EXPECT_EQ(count, 108);

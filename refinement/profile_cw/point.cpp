@@ -1,0 +1,283 @@
+// The constant-wavelength profile at one point with its derivatives and
+// the point's contribution to the normal equations.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "numerics/scalar.hpp"
+#include "peak_shapes/background_point.hpp"
+#include "peak_shapes/peak_profile.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::profile_cw {
+
+namespace {
+
+namespace ps = qd::peak_shapes;
+
+int32_t Phase_Of_Code(int32_t code) {
+  const int32_t q = code / (1 << 27);
+  return q < 0 ? 8 - q : q;
+}
+
+void Add_Slot(int32_t slot, int32_t p, float f) {
+  const int32_t j = Pattern_Param_No(slot, p);
+  if (j != 0) Arr.DERIV(j) += f;
+}
+
+// Derivatives of the background at point i of a pattern whose background
+// is refined.
+void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
+  Pattern_Cycle_State& st = Cycle_Pattern(ip);
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  const Pattern_Params& pat = Pattern(ip);
+  if (Bkg_Interp(ip)) {
+    // Segments of the background points and the end point appended by the
+    // background (the last height carried to the end of the range).
+    int32_t nb = std::min(pc.NBCKGD, Max_Bck_Points - 1);
+    const bool appended = pat.Bck_Pos[static_cast<std::size_t>(nb - 1)] <= pat.Thmax;
+    const int32_t last = appended ? nb + 1 : nb;
+    if (i < st.LAST_BKG_POINT) st.LAST_BKG_SEG = 1;
+    int32_t s = std::clamp(st.LAST_BKG_SEG, 1, last - 1);
+    auto pos = [&](int32_t k) { return pat.Bck_Pos[static_cast<std::size_t>(k - 1)]; };
+    if (x_i > pos(s + 1) && s + 1 < last) {
+      ++s;
+      st.LAST_BKG_SEG = s;
+    }
+    const float span = pos(s + 1) - pos(s);
+    // Flat before the first and after the last point, as the value is.
+    float t = std::fabs(span) > 1.0e-4f ? (x_i - pos(s)) / span : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (appended && s + 1 == last) {
+      Add_Slot(13 + s, ip, 1.0f);
+    } else {
+      Add_Slot(13 + s, ip, 1.0f - t);
+      Add_Slot(14 + s, ip, t);
+    }
+    st.LAST_BKG_POINT = i;
+    return;
+  }
+  const float u = Arr.TXV(i, ip);
+  Add_Slot(14, ip, 1.0f);
+  if (pc.NBCKGD == 4 && pc.Nba_Sign == -1) {
+    const float q = pc.IXUNIT == 1 ? 180.0f / pat.Thmax : 1.0f;
+    for (int32_t n = 1; n <= 17; ++n)
+      Add_Slot(14 + n, ip, vdl::numerics::Cosd_sp(q * static_cast<float>(n) * u));
+  } else if (pc.NBCKGD == 5 && pc.Nba_Sign == -1) {
+    const float tau = std::clamp(2.0f * (u - (pat.Thmin + pat.Thmax) * 0.5f) / (pat.Thmax - pat.Thmin), -1.0f,
+                                 1.0f);
+    const float phi = std::acos(tau);
+    for (int32_t n = 1; n <= 23; ++n) Add_Slot(14 + n, ip, std::cos(static_cast<float>(n) * phi));
+  } else {
+    const float v = u / pat.Bkpos - 1.0f;
+    float vn = 1.0f;
+    for (int32_t n = 1; n <= 8; ++n) {
+      vn *= v;
+      Add_Slot(14 + n, ip, vn);
+    }
+    Add_Slot(23, ip, 1.0f / u);
+    Add_Slot(24, ip, 1.0f / (u * u));
+    Add_Slot(25, ip, 1.0f / (u * u * u));
+    if (pc.NBCKGD == 1 && pc.Nba_Sign == -1) {
+      const float q = 12.566371f * std::sin(u / 114.59156f) / pat.Lambda1;
+      for (int32_t n = 1; n <= 6; ++n) {
+        const float qr = q * Pattern_Value(31 + n, ip);
+        Add_Slot(25 + n, ip, qr != 0.0f ? std::sin(qr) / qr : 1.0f);
+      }
+      for (int32_t n = 1; n <= 6; ++n) {
+        const float r = Pattern_Value(31 + n, ip);
+        const float qr = q * r;
+        if (qr != 0.0f) {
+          Add_Slot(31 + n, ip, Pattern_Value(25 + n, ip) * (std::cos(qr) * qr - std::sin(qr)) / qr / r);
+        }
+      }
+    }
+  }
+}
+
+// Derivatives of a background read from a file: its scale, offset, stretch
+// and shift (the slope of the scaled background, taken over the next
+// interval, or the last one at the last point).
+void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
+  const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  const float a = Pattern_Value(14, ip);
+  const float b_i = ps::Get_Background_Point(i, ip);
+  Add_Slot(14, ip, a != 0.0f ? (b_i - Pattern_Value(15, ip)) / a : 0.0f);
+  Add_Slot(15, ip, 1.0f);
+  if (n < 2) return;
+  const int32_t i0 = i < n ? i : n - 1;
+  const float d = Arr.TXV(i0 + 1, ip) - Arr.TXV(i0, ip);
+  const float slope = d != 0.0f
+                          ? (ps::Get_Background_Point(i0 + 1, ip) - ps::Get_Background_Point(i0, ip)) / d
+                          : 0.0f;
+  Add_Slot(16, ip, x_i * slope);
+  Add_Slot(17, ip, slope);
+}
+
+}  // namespace
+
+int32_t Npar() { return Pcr.NREFPAR; }
+
+void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
+  const int32_t npar = Npar();
+  Pattern_Cycle_State& st = Cycle_Pattern(ip);
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  const Pattern_Params& pat = Pattern(ip);
+  ps::Peak_Point_State& s = ps::Peak_Point;
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERIV(j) = 0.0f;
+  s.POINT_X = x_i;
+  float yb = 0.0f;
+  const bool refine = std::abs(pc.JOBTYP) <= 1;
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
+    for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
+      // A reflection the preparation left out (beyond 180 degrees, or of a
+      // phase outside the pattern) has no peak.
+      if (static_cast<std::size_t>(k) > st.Prepared.size() ||
+          st.Prepared[static_cast<std::size_t>(k - 1)] == 0)
+        continue;
+      const int32_t ph = Phase_Of_Code(Arr.IREFS(k, ip));
+      s.PEAK_PHASE = ph;
+      const int32_t csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0;
+      const int32_t npr = Phase_Pat(ph, ip).Npr;
+      auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+      ps::Phase_Shape& shape = ps::Shape(ph, ip);
+      const float h = Arr.REFS(k, 1, ip);
+      const float xk = Arr.REFS(k, 2, ip);
+      if (npr == 5 || npr == 11 || npr == 12) {
+        shape.SHAPE_PH = P(17) + P(15) * xk + P(33) * h;
+        if (npr == 11) shape.SHAPE_R_PH = P(49) + P(50) * xk;
+      } else if (npr == 6) {
+        shape.SHAPE_PH = P(17) + 100.0f * P(15) / xk + 10000.0f * P(16) / (xk * xk);
+        ps::Check_PearsonVII_M(ip);
+      }
+      const int32_t o = (k % Dim.MaxOVERL) + 1;
+      s.ASYM_ON = pat.AsyLim >= xk;
+      s.PEAK_FWHM = h;
+      const float th = xk * 0.5f / 57.2958f;
+      const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
+      const float xkc = Pattern_Value(1, ip) + xk + P(95) + (Pattern_Value(2, ip) + P(96)) * c +
+                        (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
+      s.PEAK_X = xkc;
+      const float delta = x_i - xkc;
+      s.PEAK_DELTA = delta;
+      float hs = h, eta_s = 0.0f, n4 = 0.0f;
+      if (npr == 7 || npr == 12) {
+        if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
+        s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
+        s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
+      } else if (npr == 11) {
+        const float hr = Arr.HALFL(k, ip);
+        s.PEAK_FWHM_R = hr;
+        n4 = 0.25f * ((1.0126586f * shape.SHAPE_PH + 2.128934f) * h +
+                      (1.0126586f * shape.SHAPE_R_PH + 2.128934f) * hr);
+        const bool right = delta > 0.0f;
+        hs = right ? hr : h;
+        eta_s = right ? shape.SHAPE_R_PH : shape.SHAPE_PH;
+      }
+      const float x = delta * delta / (hs * hs);
+      if (x > wdt2) continue;
+      if (npr == 4) {
+        shape.SHAPE_PH = P(17);
+        s.TRI_FRAC1 = P(15);
+        const float t = Arr.TANN(o);
+        s.TRI_FRAC2 = P(16) + P(42) * t;
+        s.TRI_OFFSET = P(41) * 57.29578f * t;
+      }
+      float a = 1.0f, fa = 0.0f, fb = 0.0f, dasym = 0.0f, dasym_h = 0.0f;
+      if (s.ASYM_ON) {
+        const float z = delta / h;
+        const float e = std::exp(-z * z);
+        fa = 2.0f * z * e;
+        fb = (4.0f * z * z - 3.0f) * fa;
+        const float t1 = Arr.TANN(o), t2 = Arr.TANN2(o);
+        const float sum = (P(14) * fa + P(35) * fb) / t1 + (P(36) * fa + P(37) * fb) / t2;
+        a = 1.0f - sum;
+        if (a <= 0.0f) {
+          // The clipped factor does not move with its parameters.
+          a = 0.0001f;
+          fa = 0.0f;
+          fb = 0.0f;
+        } else {
+          const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+          const float dfb = (4.0f * z * z - 3.0f) * dfa + 8.0f * z * fa;
+          const float dsum = (P(14) * dfa + P(35) * dfb) / t1 + (P(36) * dfa + P(37) * dfb) / t2;
+          // A = 1 - S(z), z = delta/H: the factor moves with the peak and
+          // with its width.
+          dasym = dsum / (a * h);
+          dasym_h = dasym * z;
+        }
+      }
+      const float omega = ps::Profile_Value(ip, npr, x, xkc);
+      const float ck = omega * Arr.REFS(k, 3, ip) * a * P(1);
+      yb += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
+      if (refine && npar > 0) {
+        Factor_Inputs in;
+        in.npr = npr;
+        in.phase = ph;
+        in.pattern = ip;
+        in.slot = o;
+        in.reflection = k;
+        in.delta = delta;
+        in.x = x;
+        in.hs = hs;
+        in.omega = omega;
+        in.asym = a;
+        in.dasym_pos = dasym;
+        in.dasym_h = dasym_h;
+        in.fa = fa;
+        in.fb = fb;
+        in.ck = ck;
+        in.peak = xkc;
+        in.csp = csp;
+        in.n4 = n4;
+        in.eta_s = eta_s;
+        Add_Profile_Derivatives(in, npar);
+      }
+    }
+  }
+  if (st.BKG_REFINED) Background_Derivatives(i, ip, x_i);
+  if (st.BKG_FILE) File_Background_Derivatives(i, ip, x_i);
+  if ((pat.MORE == 2 || pat.MORE == 3) && Add_Background.Allocated()) {
+    for (int32_t n = 1; n <= pat.N_Bck_Prof; ++n) Add_Slot(290 + n, ip, Add_Background(i, n, ip));
+  }
+  Arr.YC(i, ip) = yb;
+  if (!refine) return;
+  const float b = ps::Get_Background_Point(i, ip);
+  const float yc = yb + b;
+  const float yo = Arr.Y(i, ip);
+  const float r = yo - yb - b;
+  float w = 0.0f;
+  switch (pc.IWGT) {
+    case 1:
+      Arr.VAR(i, ip) = std::fabs(yc / static_cast<float>(Arr.IWW(i, ip))) * pc.Weight_Scale;
+      w = 1.0f / Arr.VAR(i, ip);
+      break;
+    case 2: {
+      const float m = (2.0f * yc + yo) * 0.2f / 3.0f;
+      w = 1.0f / (Arr.VAR(i, ip) + m * m);
+      break;
+    }
+    case 3: {
+      const Wght_Record& g = Arr.WGHT(ip);
+      const float ym = g.Wght_Coeff[5] * yo + (1.0f - g.Wght_Coeff[5]) * yc;
+      const float g2 = g.Wght_Coeff[0] * ym;
+      w = 1.0f / (g2 * g2 + Arr.VAR(i, ip) + g.Wght_Coeff[1] * ym + g.Wght_Coeff[3]);
+      break;
+    }
+    default: w = 1.0f / Arr.VAR(i, ip); break;
+  }
+  // A point without a usable variance carries no weight.
+  if (!std::isfinite(w)) w = 0.0f;
+  if (npar <= 0) return;
+  w *= pc.Pattern_Weight;
+  for (int32_t j = 1; j <= npar; ++j) {
+    const float e = Arr.DERIV(j) * w;
+    if (e == 0.0f) continue;
+    Arr.VX(j) += r * e;
+    for (int32_t l = j; l <= npar; ++l) Arr.RJAC(j, l) += Arr.DERIV(l) * e;
+  }
+}
+
+}  // namespace qd::profile_cw

@@ -1,0 +1,68 @@
+#pragma once
+// The constant-wavelength profile of a cycle: the refined background of a
+// pattern, the profile and its derivatives at one point with the point's
+// contribution to the normal equations, and the factors that turn the
+// stored derivatives of a reflection into derivatives of the profile.
+//
+// The per-pattern state of the cycle lives in Cycle_Pattern(p): the window
+// of the current point (FIRST_REF, LAST_REF), the point counters, the
+// background flags computed by the driver at the start of its call, the
+// segment of the interpolated background, and the marks of the reflections
+// prepared in this cycle (a reflection the preparation skips adds nothing).
+#include <cstdint>
+#include <vector>
+
+namespace qd::profile_cw {
+
+struct Pattern_Cycle_State {
+  int32_t FIRST_REF = 0, LAST_REF = 0;  // window of the current point, 0 when none
+  int32_t NPT_REFL = 0, NPT_BRAGG = 0;  // points outside excluded regions; with reflections
+  bool BKG_REFINED = false;             // the background depends on refined parameters
+  bool BKG_FILE = false;                // background read from a file (NBCKGD 1 given positive)
+  int32_t LAST_BKG_POINT = 0, LAST_BKG_SEG = 1;
+  std::vector<uint8_t> Prepared;  // reflection r at [r - 1]: prepared in this cycle
+};
+// Pattern p = 1..80.
+Pattern_Cycle_State& Cycle_Pattern(int32_t p);
+
+// The background is interpolated between refinable points: NBCKGD of at
+// least 2 given positive, or of 6 and more.
+bool Bkg_Interp(int32_t p);
+// Sets BKG_FILE and BKG_REFINED of pattern p from its background kind.
+void Set_Background_Flags(int32_t p);
+
+// Recomputes BK(1..NPTS(p), p) from the pattern's background model and its
+// current coefficients (and appends the end point of an interpolated
+// background that ends inside the range); clips the column to
+// [0, largest observed count] for refinement jobs.
+void Calc_Background(int32_t p);
+
+// Inputs of the derivative factors of one reflection at one point.
+struct Factor_Inputs {
+  int32_t npr = 0, phase = 1, pattern = 1, slot = 1;  // slot: the reflection's ring slot o
+  int32_t reflection = 1;
+  float delta = 0.0f, x = 0.0f, hs = 0.0f;  // delta, (delta/H_s)^2, width of the point's side
+  float omega = 0.0f;                       // the peak value
+  float asym = 1.0f;                        // asymmetry factor A
+  float dasym_pos = 0.0f;                   // d ln A / d(peak position)
+  float dasym_h = 0.0f;                     // d ln A / dH (H the left or only width)
+  float fa = 0.0f, fb = 0.0f;               // Gaussian terms of the asymmetry
+  float ck = 0.0f;                          // the contribution before FF and CORR
+  float peak = 0.0f;                        // corrected position x_k'
+  int32_t csp = 0;                          // first own-parameter slot, 0 when none
+  float n4 = 0.0f, eta_s = 0.0f;            // profile 11
+};
+// DERIV(j) += DERSTO(o, j) c_k F_j for j = 1..npar, F_j by the kind of
+// quantity parameter j acts on.
+void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar);
+
+// The calculated profile at point i of pattern ip (x_i its abscissa): YC,
+// the derivatives with the background ones, and, for refinement jobs, the
+// point's contribution to VX and the triangle of RJAC.
+void Calc_Yi_CW(int32_t i, int32_t ip, float x_i);
+
+// The number of refined parameters the point routines fill (entries of
+// DERIV, VX and RJAC in use).
+int32_t Npar();
+
+}  // namespace qd::profile_cw

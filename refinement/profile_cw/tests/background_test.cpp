@@ -1,0 +1,111 @@
+// The refined background: interpolation between points with the appended
+// end point, the analytic models, the clip, and the derivatives of the
+// interpolated background (flat beyond the end points, as the value is).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "profile_cw/profile_cw.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+
+namespace pc = qd::profile_cw;
+using qd::Arr;
+
+namespace {
+
+class Background_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qd::Dim = qd::Run_Dimensions{};
+    qd::Dim.MaxPOINT = 20;
+    qd::Dim.MaxREFLX = 4;
+    qd::Dim.MaxPARAM = 8;
+    qd::Dim.MaxOVERL = 2;
+    qd::Dim.NPTS[0] = 11;
+    qd::Allocate_Refinement_Arrays();
+    qd::Pcr.NREFPAR = 8;
+    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
+    qd::Pcr_Pat(1).JOBTYP = 0;
+    qd::Pattern(1) = qd::Pattern_Params{};
+    qd::Pattern_Params& p = qd::Pattern(1);
+    p.Thmin = 10.0f;
+    p.Step = 1.0f;
+    p.Thmax = 20.0f;
+    p.Equal_Step = 1;
+    p.Bkpos = 15.0f;
+    for (int i = 1; i <= 11; ++i) {
+      Arr.TXV(i, 1) = 9.0f + static_cast<float>(i);
+      Arr.Y(i, 1) = 1000.0f;
+      Arr.VAR(i, 1) = 1.0f;
+      Arr.BK(i, 1) = -5.0f;
+    }
+    pc::Cycle_Pattern(1) = pc::Pattern_Cycle_State{};
+  }
+  void TearDown() override { qd::Deallocate_Refinement_Arrays(); }
+};
+
+}  // namespace
+
+TEST_F(Background_Test, InterpolationAppendsTheEndPointAndIsFlatOutside) {
+  qd::Pcr_Pattern& c = qd::Pcr_Pat(1);
+  qd::Pattern_Params& p = qd::Pattern(1);
+  c.NBCKGD = 2;
+  c.Nba_Sign = 1;
+  p.Bck_Pos[0] = 12.0f;
+  p.Bck_Pos[1] = 16.0f;
+  qd::Pattern_Value(14, 1) = 100.0f;
+  qd::Pattern_Value(15, 1) = 140.0f;
+  qd::Pattern_Param_No(14, 1) = 1;
+  qd::Pattern_Param_No(15, 1) = 2;
+  ASSERT_TRUE(pc::Bkg_Interp(1));
+  pc::Calc_Background(1);
+  const float expected[11] = {100, 100, 100, 110, 120, 130, 140, 140, 140, 140, -5};
+  // The point at Thmax is not recomputed: it keeps the value it had, which
+  // the clip then sets to 0.
+  for (int i = 1; i <= 10; ++i) EXPECT_FLOAT_EQ(Arr.BK(i, 1), expected[i - 1]) << i;
+  EXPECT_EQ(Arr.BK(11, 1), 0.0f);
+  EXPECT_FLOAT_EQ(p.Bck_Pos[2], 20.0f);
+  EXPECT_FLOAT_EQ(qd::Pattern_Value(16, 1), 140.0f);
+  // Derivatives: flat before the first point and after the last.
+  pc::Set_Background_Flags(1);
+  ASSERT_TRUE(pc::Cycle_Pattern(1).BKG_REFINED);
+  const float d1[11] = {1, 1, 1, 0.75f, 0.5f, 0.25f, 0, 0, 0, 0, 0};
+  for (int i = 1; i <= 11; ++i) {
+    pc::Calc_Yi_CW(i, 1, Arr.TXV(i, 1));
+    EXPECT_FLOAT_EQ(Arr.DERIV(1), d1[i - 1]) << i;
+    EXPECT_FLOAT_EQ(Arr.DERIV(2), 1.0f - d1[i - 1]) << i;
+  }
+}
+
+TEST_F(Background_Test, AnalyticModelsAndTheClip) {
+  qd::Pcr_Pattern& c = qd::Pcr_Pat(1);
+  // Polynomial in x/Bkpos - 1 with the inverse powers.
+  c.NBCKGD = 0;
+  qd::Pattern_Value(14, 1) = 50.0f;
+  qd::Pattern_Value(15, 1) = 30.0f;
+  qd::Pattern_Value(23, 1) = 100.0f;
+  pc::Calc_Background(1);
+  for (int i = 1; i <= 11; ++i) {
+    const float x = Arr.TXV(i, 1);
+    EXPECT_NEAR(Arr.BK(i, 1), 50.0f + 30.0f * (x / 15.0f - 1.0f) + 100.0f / x, 1e-4) << i;
+  }
+  // Chebyshev: T_1 at the ends is -1 and +1.
+  c.NBCKGD = 5;
+  c.Nba_Sign = -1;
+  qd::Pattern_Value(23, 1) = 0.0f;
+  qd::Pattern_Value(15, 1) = 20.0f;
+  pc::Calc_Background(1);
+  EXPECT_NEAR(Arr.BK(1, 1), 30.0f, 1e-4);
+  EXPECT_NEAR(Arr.BK(11, 1), 70.0f, 1e-4);
+  // A refinement job clips negative values and values above the highest count.
+  qd::Pattern_Value(14, 1) = -100.0f;
+  pc::Calc_Background(1);
+  EXPECT_EQ(Arr.BK(1, 1), 0.0f);
+  qd::Pattern_Value(14, 1) = 2000.0f;
+  pc::Calc_Background(1);
+  EXPECT_EQ(Arr.BK(11, 1), 0.0f);
+  c.JOBTYP = 2;  // a calculation keeps them
+  pc::Calc_Background(1);
+  EXPECT_NEAR(Arr.BK(11, 1), 2020.0f, 1e-3);
+}
