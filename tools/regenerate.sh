@@ -48,6 +48,7 @@ to library/symmetry/tests/data/table_settings.txt $py tools/symmetry_settings/ta
 step reflections make_fixtures; $py tools/reflections/make_fixtures.py
 
 # The refinement modules' fixtures.
+to refinement/cycles/tests/data/normal_equations.txt $py tools/cycles/normal_equations_reference.py
 to refinement/pcr_reader/tests/data/space_group_counts.txt $py tools/pcr_reader/space_group_counts.py
 to refinement/peak_shapes/tests/data/axial_reference.txt $py tools/peak_shapes/axial_reference.py
 to refinement/peak_shapes/tests/data/axial_derivatives.txt $py tools/peak_shapes/axial_reference.py derivatives
