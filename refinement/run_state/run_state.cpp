@@ -35,6 +35,8 @@ std::vector<Pattern_Params> Patterns(Max_Patterns);
 std::vector<Scatt_Tables> Scatt_Species(static_cast<std::size_t>(Max_Scatt_Species) * Max_Patterns);
 std::vector<Irf_Values> Irf_Tables(Max_Patterns);
 std::array<int32_t, Max_Patterns> N_Species{};
+std::array<int32_t, Max_Patterns> Pattern_Calc_Mode{};
+std::array<int32_t, Max_Phases> Phase_Calc_Mode{};
 std::vector<int32_t> Atom_Species_Table(static_cast<std::size_t>(Max_Atoms) * 2 * Max_Patterns, 0);
 
 int32_t First_Atom(int32_t j) {

@@ -770,6 +770,10 @@ extern std::vector<Irf_Values> Irf_Tables;           // 80
 // of Scatt(p, .), negative -k a user-supplied form factor going with species
 // k, 0 unassigned. Use Atom_Species(a, m, p).
 extern std::array<int32_t, Max_Patterns> N_Species;
+// Calculation mode of every pattern ([p - 1]) for the refinement cycles, and
+// the per-phase modes of the pattern last examined ([j - 1]).
+extern std::array<int32_t, Max_Patterns> Pattern_Calc_Mode;
+extern std::array<int32_t, Max_Phases> Phase_Calc_Mode;
 extern std::vector<int32_t> Atom_Species_Table;      // 830 x 2 x 80, atom fastest
 
 // Accessors with the 1-based numbers of the control file.

@@ -80,7 +80,8 @@ Setup_Exit Setup_Refinement() {
   Not_Yet_Supported("Symbolic names of the refined parameters");
   console::Print_Message_Con(" => End of preliminary calculations !");
   if (preliminary) return Setup_Exit::Preliminary_Only;
-  Not_Yet_Supported("Final checks of the set-up and calculation modes");
+  Not_Yet_Supported("Final checks of the set-up");
+  Set_Calculation_Modes();
   return Setup_Exit::Normal;
 }
 

@@ -49,4 +49,11 @@ void Read_Additional_Backgrounds(int32_t p);
 void Compute_Background(int32_t p);       // BK of every point, by the pattern's kind
 void Read_Background_File(int32_t p);
 
+// ---- last step: the calculation mode of every pattern, listed
+// (Pattern_Calc_Mode; 0 everywhere unless the job asks for optimisations).
+void Set_Calculation_Modes();
+// The 15-character name of a calculation mode ("CM_GENERAL", "PV_XRAYS",
+// ...); a value outside 0..18 is named as the general mode.
+std::string Calc_Mode_Name(int32_t mode);
+
 }  // namespace qd::setup
