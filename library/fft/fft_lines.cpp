@@ -57,7 +57,9 @@ void Root(int64_t k, int64_t n, float& re, float& im) {
   im = static_cast<float>(-std::sin(a));
 }
 
-std::unique_ptr<Kernel_Plan> Build_Kernel(int64_t n) {
+// The radices of the passes for length n: 4 while it divides, then 2, then
+// the odd primes in ascending order.
+std::vector<int32_t> Radices(int64_t n) {
   std::vector<int32_t> radices;
   int64_t k = n;
   while (k % 4 == 0) {
@@ -74,10 +76,20 @@ std::unique_ptr<Kernel_Plan> Build_Kernel(int64_t n) {
       k /= f;
     }
   if (k > 1) radices.push_back(static_cast<int32_t>(k));
+  return radices;
+}
 
+// Work per point of a kernel of length n, in passes of a small radix.
+double Pass_Work(int64_t n) {
+  double w = 0;
+  for (int32_t r : Radices(n)) w += r <= 5 ? 1.0 : r / 4.0;
+  return w;
+}
+
+std::unique_ptr<Kernel_Plan> Build_Kernel(int64_t n) {
   auto plan = std::make_unique<Kernel_Plan>();
   int64_t nc = n;
-  for (int32_t r : radices) {
+  for (int32_t r : Radices(n)) {
     Pass ps;
     ps.radix = r;
     ps.m = nc / r;
@@ -101,16 +113,19 @@ std::unique_ptr<Kernel_Plan> Build_Kernel(int64_t n) {
   return plan;
 }
 
-// The split n = n1 n2 that wastes the fewest lanes in the batches of both
-// directions (n1 lines of n2 points and n2 lines of n1), the squarer one
-// among equals; 1 when n has no divisor from 4 to n/4.
+// The split n = n1 n2 of least work: n2/8 batches of columns of n1 points
+// and n1/8 batches of rows of n2 points, each batch costing its passes and
+// about two more for its gather and scatter; the squarer one among equals.
+// 1 when n has no divisor from 4 to n/4.
 int64_t Split_Factor(int64_t n) {
-  auto padded = [](int64_t a) { return (a + Batch - 1) / Batch * Batch; };
-  int64_t best = 1, best_cost = 0;
-  for (int64_t d = 4; d * 4 <= n && d * d <= n * 4; ++d) {
+  auto batches = [](int64_t a) { return static_cast<double>((a + Batch - 1) / Batch); };
+  int64_t best = 1;
+  double best_cost = 0;
+  for (int64_t d = 4; d * 4 <= n; ++d) {
     if (n % d != 0) continue;
     const int64_t e = n / d;
-    const int64_t cost = padded(d) * e + padded(e) * d;
+    const double cost =
+        batches(e) * d * (Pass_Work(d) + 2) + batches(d) * e * (Pass_Work(e) + 2);
     if (best == 1 || cost < best_cost ||
         (cost == best_cost && std::abs(d - e) < std::abs(best - n / best))) {
       best = d;
