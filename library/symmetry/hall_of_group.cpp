@@ -188,21 +188,20 @@ int32_t Find_Settings_Row_Of_Group(std::span<const Sym_Op> reduced, int32_t cent
   return found;
 }
 
-void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
-  const Rot3 ident = Identity_Rotation();
-  const Rot3 inv = Negated(ident);
-  const char letter = group.Lattice_Letter.empty() ? 'P' : group.Lattice_Letter[0];
-  const int32_t n = std::min<int32_t>(
-      std::min<int32_t>(group.Num_Reduced_Ops, 24), static_cast<int32_t>(group.Operators.size()));
+namespace {
+
+// The reduced operators of a group as Find_Hall_Symbol works on them: the
+// first n (at most 24) rotations and translations.
+struct Reduced_Ops {
   std::vector<Rot3> rot;
   std::vector<Vec3R> tr;
-  for (int32_t k = 0; k < n; ++k) {
-    rot.push_back(group.Operators[k].Rotation);
-    tr.push_back(group.Operators[k].Translation);
-  }
+};
 
-  std::vector<Hall_Token> tokens;
-  std::string text = group.Centrosymmetry_Code == 2 ? std::string("-") + letter : std::string(1, letter);
+// The token of an inversion centre off the origin (centrosymmetry code 0);
+// and, in a centric group, each improper operator replaced by its product
+// with the inversion, a proper one, so that the tokens are all rotations.
+void Take_Out_Inversion(const Space_Group& group, char letter, Reduced_Ops& ops, std::vector<Hall_Token>& tokens) {
+  const Rot3 inv = Negated(Identity_Rotation());
   T3 inversion_t{};
   if (group.Centrosymmetry_Code == 0) {
     for (int i = 0; i < 3; ++i) {
@@ -213,26 +212,32 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     Centring_Reduction(letter, t);
     tokens.push_back(Hall_Token{-1, 'z', ' ', Letters_Of(t)});
   }
-  // In a centric group an improper operator stands for its product with
-  // the inversion, a proper one: the tokens are then all rotations.
   if (group.Centrosymmetry_Code != 1)
-    for (int32_t k = 0; k < n; ++k)
-      if (vdl::math3d::Determinant_I3(rot[k]) < 0 && rot[k] != inv) {
-        rot[k] = Negated(rot[k]);
+    for (std::size_t k = 0; k < ops.rot.size(); ++k)
+      if (vdl::math3d::Determinant_I3(ops.rot[k]) < 0 && ops.rot[k] != inv) {
+        ops.rot[k] = Negated(ops.rot[k]);
         for (int i = 0; i < 3; ++i)
-          tr[k][i] = static_cast<float>(Mod12(inversion_t[i])) / 12.0f - tr[k][i];
+          ops.tr[k][i] = static_cast<float>(Mod12(inversion_t[i])) / 12.0f - ops.tr[k][i];
       }
+}
 
-  // Candidates: operators whose rotation (or its negative) is a Hall matrix.
-  std::vector<char> dropped(n, 0);
+// Candidates: operators whose rotation (or its negative) is a Hall matrix,
+// other than the identity and the inversion, moved to the front by falling
+// order (6 first). Returns their number; counts[k] is the number of
+// candidates of order k, with the threefolds not counted beside a sixfold.
+int32_t Order_Candidates(Reduced_Ops& ops, std::array<int32_t, 7>& counts) {
+  const Rot3 ident = Identity_Rotation();
+  const Rot3 inv = Negated(ident);
+  const int32_t n = static_cast<int32_t>(ops.rot.size());
+  std::vector<char> dropped(ops.rot.size(), 0);
   for (int32_t k = 0; k < n; ++k) {
     bool known = false;
     for (int h = 0; h < Hall_Rotation_Matrices; ++h)
-      known = known || rot[k] == Hall_Rotations[h].R || Negated(rot[k]) == Hall_Rotations[h].R;
-    dropped[k] = !known || rot[k] == ident || rot[k] == inv;
+      known = known || ops.rot[k] == Hall_Rotations[h].R || Negated(ops.rot[k]) == Hall_Rotations[h].R;
+    dropped[k] = !known || ops.rot[k] == ident || ops.rot[k] == inv;
   }
-  auto abs_kind = [&](int32_t k) { return std::abs(Get_Rotation_Kind(rot[k])); };
-  int32_t counts[7] = {};
+  auto abs_kind = [&](int32_t k) { return std::abs(Get_Rotation_Kind(ops.rot[k])); };
+  counts.fill(0);
   for (int32_t k = 0; k < n; ++k)
     if (!dropped[k]) ++counts[abs_kind(k)];
   int32_t front = 0;
@@ -240,77 +245,76 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     if (counts[kind] == 0) continue;
     for (int32_t k = 0; k < n; ++k)
       if (!dropped[k] && abs_kind(k) == kind) {
-        std::swap(rot[k], rot[front]);
-        std::swap(tr[k], tr[front]);
+        std::swap(ops.rot[k], ops.rot[front]);
+        std::swap(ops.tr[k], ops.tr[front]);
         std::swap(dropped[k], dropped[front]);
         ++front;
       }
   }
-  const int32_t candidates = front;
-  if (candidates == 0) tokens.push_back(Hall_Token{1, 'z', ' ', ""});
-  for (auto& c : counts) c = 0;
-  for (int32_t k = 0; k < candidates; ++k) ++counts[abs_kind(k)];
+  counts.fill(0);
+  for (int32_t k = 0; k < front; ++k) ++counts[abs_kind(k)];
   if (counts[6] > 0) counts[3] = 0;
+  return front;
+}
 
-  for (int32_t c = 0; c < candidates; ++c) {
-    const int32_t kind = Get_Rotation_Kind(rot[c]);
-    const int32_t ak = std::abs(kind);
-    if (counts[ak] == 0) continue;
-    Hall_Token tok;
-    tok.Order = kind;
-    const Rot3 proper = kind < 0 ? Negated(rot[c]) : rot[c];
-    for (int h = 0; h < Hall_Rotation_Matrices; ++h)
-      if (Hall_Rotations[h].Kind == ak && Hall_Rotations[h].R == proper) {
-        tok.Axis = Hall_Rotations[h].Axis;
-        tok.Reference = Hall_Rotations[h].Reference;
-        break;
+// The token of one candidate: its order, its axis symbol and its
+// translation, a screw along its own axis written as a digit.
+Hall_Token Token_Of(const Rot3& rot, const Vec3R& tr, char letter) {
+  const int32_t kind = Get_Rotation_Kind(rot);
+  const int32_t ak = std::abs(kind);
+  Hall_Token tok;
+  tok.Order = kind;
+  const Rot3 proper = kind < 0 ? Negated(rot) : rot;
+  for (int h = 0; h < Hall_Rotation_Matrices; ++h)
+    if (Hall_Rotations[h].Kind == ak && Hall_Rotations[h].R == proper) {
+      tok.Axis = Hall_Rotations[h].Axis;
+      tok.Reference = Hall_Rotations[h].Reference;
+      break;
+    }
+  T3 t;
+  const auto tw = Twelfths(tr);
+  for (int i = 0; i < 3; ++i) t[i] = Mod12(tw[i]);
+  Centring_Reduction(letter, t);
+  if ((ak == 3 || ak == 6) && tok.Axis >= 'x' && tok.Axis <= 'z') {
+    const int along = tok.Axis - 'x';
+    bool across_zero = true;
+    for (int i = 0; i < 3; ++i)
+      if (i != along && t[i] != 0) across_zero = false;
+    if (across_zero) {
+      const int v = t[along];
+      std::string digit;
+      if (ak == 3) digit = v == 4 ? "1" : (v == 8 ? "2" : "");
+      if (ak == 6) digit = v == 2 ? "1" : v == 4 ? "2" : v == 8 ? "4" : v == 10 ? "5" : "";
+      if (!digit.empty()) {
+        tok.Translation = digit;
+        t[along] = 0;
       }
-    T3 t;
-    const auto tw = Twelfths(tr[c]);
-    for (int i = 0; i < 3; ++i) t[i] = Mod12(tw[i]);
-    Centring_Reduction(letter, t);
-    if ((ak == 3 || ak == 6) && tok.Axis >= 'x' && tok.Axis <= 'z') {
-      const int along = tok.Axis - 'x';
-      bool across_zero = true;
-      for (int i = 0; i < 3; ++i)
-        if (i != along && t[i] != 0) across_zero = false;
-      if (across_zero) {
-        const int v = t[along];
-        std::string digit;
-        if (ak == 3) digit = v == 4 ? "1" : (v == 8 ? "2" : "");
-        if (ak == 6) digit = v == 2 ? "1" : v == 4 ? "2" : v == 8 ? "4" : v == 10 ? "5" : "";
-        if (!digit.empty()) {
-          tok.Translation = digit;
-          t[along] = 0;
-        }
-      }
     }
-    tok.Translation += Letters_Of(t);
-
-    bool take = candidates == 1;
-    const char ax = tok.Axis;
-    const bool primed = ax == '\'' || ax == '"';
-    if (!take) {
-      if (counts[6] > 0 && ((ak == 6 && ax == 'z') || (ak == 2 && primed && tok.Reference == 'z')))
-        take = true;
-      if (counts[4] > 0 &&
-          ((ak == 4 && ax == 'z') || (ak == 3 && ax == '*') || (ak == 2 && ax == 'x')))
-        take = true;
-      if (counts[3] > 0 && counts[4] == 0 &&
-          ((ak == 3 && (ax == 'z' || ax == '*')) || (ak == 2 && (ax == 'z' || ax == 'x' || primed))))
-        take = true;
-      if (counts[2] > 0 && counts[3] == 0 && counts[4] == 0 && counts[6] == 0 && ak == 2 &&
-          (ax == 'z' || ax == 'x'))
-        take = true;
-    }
-    if (!take) continue;
-    if (tokens.size() >= 4) {
-      Set_Err_Symmetry(" Error in generators");
-      return;
-    }
-    tokens.push_back(tok);
   }
+  tok.Translation += Letters_Of(t);
+  return tok;
+}
 
+// Whether a candidate's token is one of the generators of the symbol, from
+// the orders present in the group.
+bool Is_Generator(const Hall_Token& tok, const std::array<int32_t, 7>& counts, int32_t candidates) {
+  if (candidates == 1) return true;
+  const int32_t ak = Abs_Order(tok);
+  const char ax = tok.Axis;
+  const bool primed = ax == '\'' || ax == '"';
+  if (counts[6] > 0 && ((ak == 6 && ax == 'z') || (ak == 2 && primed && tok.Reference == 'z'))) return true;
+  if (counts[4] > 0 && ((ak == 4 && ax == 'z') || (ak == 3 && ax == '*') || (ak == 2 && ax == 'x')))
+    return true;
+  if (counts[3] > 0 && counts[4] == 0 &&
+      ((ak == 3 && (ax == 'z' || ax == '*')) || (ak == 2 && (ax == 'z' || ax == 'x' || primed))))
+    return true;
+  return counts[2] > 0 && counts[3] == 0 && counts[4] == 0 && counts[6] == 0 && ak == 2 &&
+         (ax == 'z' || ax == 'x');
+}
+
+// Keeps one twofold of each face-diagonal kind and one of a prime and a
+// double prime, then puts the tokens in the order of the symbol.
+void Prune_And_Order(std::vector<Hall_Token>& tokens) {
   // On rhombohedral axes the three face-diagonal twofolds are all primed:
   // one of each kind stays, the one referred to z when there is one.
   for (const char primed : {'\'', '"'}) {
@@ -328,8 +332,7 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
       if (tokens[k].Axis == '\'') prime = k;
       if (tokens[k].Axis == '"') dprime = k;
     }
-    if (prime >= 0 && dprime >= 0)
-      tokens.erase(tokens.begin() + (tokens[prime].Reference == 'z' ? dprime : prime));
+    if (prime >= 0 && dprime >= 0) tokens.erase(tokens.begin() + (tokens[prime].Reference == 'z' ? dprime : prime));
   }
   const std::size_t nt = tokens.size();
   auto order = [&](std::size_t k) { return Abs_Order(tokens[k]); };
@@ -347,8 +350,13 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     if (order(1) == 3) std::swap(tokens[1], tokens[2]);
     Order_Two(tokens, 0);
   }
+}
 
-  for (std::size_t k = 0; k < nt; ++k) {
+// The tokens written after the lattice part, each axis symbol left out
+// where the position in the symbol implies it.
+void Append_Tokens(const std::vector<Hall_Token>& tokens, std::string& text) {
+  auto order = [&](std::size_t k) { return Abs_Order(tokens[k]); };
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Hall_Token& t = tokens[k];
     text += ' ';
     text += std::to_string(t.Order);
@@ -358,9 +366,12 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     } else if (k == 1) {
       const int32_t first = order(0);
       if (order(1) == 2) {
-        if (first == 2 || first == 4) write_axis = t.Axis != 'x';
-        else if (first == 3 || first == 6) write_axis = t.Axis != '\'';
-        else write_axis = false;
+        if (first == 2 || first == 4)
+          write_axis = t.Axis != 'x';
+        else if (first == 3 || first == 6)
+          write_axis = t.Axis != '\'';
+        else
+          write_axis = false;
       } else if (order(1) == 1) {
         write_axis = false;
       }
@@ -372,11 +383,11 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     if (write_axis) text += t.Axis;
     text += t.Translation;
   }
-  // Every token is a proper rotation in a centric group, so a second "-"
-  // only ever belongs to an acentric group's improper generators ("P -2 -2")
-  // and is kept.
-  text = vdl::Fit(text, 20);
+}
 
+// Hall_Symbol from the derived text, and the row's data when the settings
+// table holds the text or, failing that, a row of the same group.
+void Fill_From_Settings_Row(Space_Group& group, std::string& text, int32_t n) {
   namespace sgt = vdl::space_group_tables;
   const sgt::Space_Group_Setting* row = nullptr;
   const std::string key = vdl::Fit(text, 16);
@@ -390,10 +401,9 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
   if (!row) {
     const std::size_t nc = group.Centring_Vectors.size();
     const int32_t k = Find_Settings_Row_Of_Group(
-        std::span<const Sym_Op>(group.Operators.data(), static_cast<std::size_t>(n)),
-        group.Centrosymmetry_Code, group.Inversion_Centre,
-        nc > 1 ? std::span<const Vec3R>(group.Centring_Vectors.data() + 1, nc - 1)
-               : std::span<const Vec3R>());
+        std::span<const Sym_Op>(group.Operators.data(), static_cast<std::size_t>(n)), group.Centrosymmetry_Code,
+        group.Inversion_Centre,
+        nc > 1 ? std::span<const Vec3R>(group.Centring_Vectors.data() + 1, nc - 1) : std::span<const Vec3R>());
     if (k > 0) {
       row = &sgt::Settings_Table[static_cast<std::size_t>(k - 1)];
       group.Hall_Symbol = vdl::Fit(row->Hall_Symbol, Hall_Symbol_Length);
@@ -413,6 +423,43 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
     group.HM_Symbol = "Unknown";
     group.Setting_Choice = vdl::Fit("User-provided generators ", Class_Name_Length);
   }
+}
+
+}  // namespace
+
+void Find_Hall_Symbol(Space_Group& group, std::string* hall_text) {
+  const char letter = group.Lattice_Letter.empty() ? 'P' : group.Lattice_Letter[0];
+  const int32_t n = std::min<int32_t>(std::min<int32_t>(group.Num_Reduced_Ops, 24),
+                                      static_cast<int32_t>(group.Operators.size()));
+  Reduced_Ops ops;
+  for (int32_t k = 0; k < n; ++k) {
+    ops.rot.push_back(group.Operators[k].Rotation);
+    ops.tr.push_back(group.Operators[k].Translation);
+  }
+  std::vector<Hall_Token> tokens;
+  std::string text = group.Centrosymmetry_Code == 2 ? std::string("-") + letter : std::string(1, letter);
+  Take_Out_Inversion(group, letter, ops, tokens);
+
+  std::array<int32_t, 7> counts{};
+  const int32_t candidates = Order_Candidates(ops, counts);
+  if (candidates == 0) tokens.push_back(Hall_Token{1, 'z', ' ', ""});
+  for (int32_t c = 0; c < candidates; ++c) {
+    if (counts[std::abs(Get_Rotation_Kind(ops.rot[c]))] == 0) continue;
+    const Hall_Token tok = Token_Of(ops.rot[c], ops.tr[c], letter);
+    if (!Is_Generator(tok, counts, candidates)) continue;
+    if (tokens.size() >= 4) {
+      Set_Err_Symmetry(" Error in generators");
+      return;
+    }
+    tokens.push_back(tok);
+  }
+  Prune_And_Order(tokens);
+  Append_Tokens(tokens, text);
+  // Every token is a proper rotation in a centric group, so a second "-"
+  // only ever belongs to an acentric group's improper generators ("P -2 -2")
+  // and is kept.
+  text = vdl::Fit(text, 20);
+  Fill_From_Settings_Row(group, text, n);
   if (hall_text) *hall_text = text;
 }
 
