@@ -67,7 +67,8 @@ Setup_Exit Setup_Refinement() {
     preliminary = preliminary || std::abs(job) > 1;
   });
   if (anode) Not_Yet_Supported("Anode index of the X-ray and electron patterns");
-  if (Pcr.NPHASE >= 1) Not_Yet_Supported("Set-up of the phases and of their reflections");
+  if (Pcr.NPHASE >= 1) Not_Yet_Supported("Listings and checks of the phases");
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) Per_Pattern([ph](int32_t p) { Setup_Phase_Pattern(ph, p); });
   if (laue) Not_Yet_Supported("Wavelength histogram of the Laue patterns");
   vdl::strings::FindFMT_Error = 0;
   codes::Decode_Refinement_Codes();
@@ -77,10 +78,11 @@ Setup_Exit Setup_Refinement() {
   }
   codes::Count_Atom_Codes();
   Not_Yet_Supported("Parameter limits and global-search parameters");
-  Not_Yet_Supported("Symbolic names of the refined parameters");
+  List_Param_Names();
+  Line(Listing, "  ");
   console::Print_Message_Con(" => End of preliminary calculations !");
   if (preliminary) return Setup_Exit::Preliminary_Only;
-  Not_Yet_Supported("Final checks of the set-up");
+  Final_Checks();
   Set_Calculation_Modes();
   return Setup_Exit::Normal;
 }

@@ -49,6 +49,13 @@ void Read_Additional_Backgrounds(int32_t p);
 void Compute_Background(int32_t p);       // BK of every point, by the pattern's kind
 void Read_Background_File(int32_t p);
 
+// ---- per phase and pattern: reflections, species, reflection listing
+void Setup_Phase_Pattern(int32_t p, int32_t n);
+
+// ---- names of the refined parameters and the final checks
+void List_Param_Names();  // names and initial values of the refined parameters
+void Final_Checks();      // hole check, zero counts, room of the patterns, tables released
+
 // ---- last step: the calculation mode of every pattern, listed
 // (Pattern_Calc_Mode; 0 everywhere unless the job asks for optimisations).
 void Set_Calculation_Modes();

@@ -1,6 +1,8 @@
 // The PbSO4 neutron job of the examples set up to its phases: the control
 // file through the reader, the data, the background, and the listings of
 // the set-up against golden files.
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -47,6 +49,17 @@ TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
   EXPECT_EQ(qd::Arr.Y(1, 1), 220.0f);
   EXPECT_EQ(qd::Arr.Y(2920, 1), 326.0f);
   for (int32_t i = 1; i <= 2920; ++i) ASSERT_EQ(qd::Arr.BK(i, 1), 200.0f);
+  // Reflections of the phase with the multiplicity in their Lorentz factor,
+  // and the species of the atoms (O1, O2 and O3 share oxygen).
+  const int32_t nref = qd::Phase_Pat(1, 1).Nrefl_Phase;
+  EXPECT_GT(nref, 150);
+  for (int32_t r = 1; r <= nref; ++r) {
+    const double v = qd::Arr.REFS(r, 4, 1);
+    const double lp = qd::Arr.MLT(r, 1) / (2.0 * v * std::sqrt(1.0 - v));
+    ASSERT_NEAR(qd::Arr.REFS(r, 3, 1), lp, 2e-5 * lp) << r;
+  }
+  EXPECT_EQ(qd::N_Species[0], 3);
+  for (int32_t a = 1; a <= 5; ++a) EXPECT_EQ(qd::Atom_Species(a, 1, 1), std::min(a, 3)) << a;
   EXPECT_EQ(Bytes("pbso4.out"), Bytes(Data_Path("pbso4.out")));
   EXPECT_EQ(Bytes("pbso4.sum"), Bytes(Data_Path("pbso4.sum")));
   EXPECT_EQ(msg::Recorded().screen, Bytes(Data_Path("pbso4.screen")));

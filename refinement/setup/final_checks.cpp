@@ -1,0 +1,146 @@
+// The last checks of the set-up: the symbolic names with the initial values
+// of the refined parameters, the hole check of the normal matrix, the
+// zero-count points, the room of every pattern, and the release of the
+// scattering tables.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "common/text.hpp"
+#include "console/output.hpp"
+#include "listing.hpp"
+#include "param_names/param_names.hpp"
+#include "run_state/run_state.hpp"
+#include "scattering_tables/anomalous_table.hpp"
+#include "scattering_tables/chem_table.hpp"
+#include "scattering_tables/form_factor_tables.hpp"
+#include "setup/setup.hpp"
+
+namespace qd::setup {
+
+using namespace detail;
+
+namespace {
+
+std::string Right_Adjusted(std::string_view text, std::size_t length) {
+  std::string t(vdl::Used(text));
+  if (t.size() > length) t.resize(length);
+  return std::string(length - t.size(), ' ') + t;
+}
+
+// The name of a single-crystal or global-search run without its "_ph1",
+// the first eight characters right-adjusted within themselves.
+std::string Without_Phase_One(const std::string& name) {
+  const auto at = name.rfind("_ph1");
+  if (at == std::string::npos) return name;
+  std::string cut = vdl::Padded(name.substr(0, at), 20);
+  return Right_Adjusted(cut.substr(0, 8), 8) + cut.substr(8);
+}
+
+bool Number_Used(int32_t n, std::vector<int32_t>& atom_counts) {
+  for (int32_t q = 1; q <= Dim.NPATT; ++q) {
+    for (int32_t k = 1; k <= Pattern_Slots; ++k)
+      if (Pattern_Param_No(k, q) == n) return true;
+    for (int32_t p = 1; p <= Pcr.NPHASE; ++p)
+      for (int32_t k = 1; k <= Phase_Slots; ++k)
+        if (Phase_Param_No(p, k, q) == n) return true;
+  }
+  int32_t offset = 0;
+  for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+    for (int32_t i = 1; i <= Phase(p).Nat; ++i)
+      for (int32_t k = 1; k <= Atom_Slots; ++k)
+        if (Atom_Param_No(offset + i, k) == n) {
+          ++atom_counts[static_cast<std::size_t>(p - 1)];
+          return true;
+        }
+    offset += Phase(p).Nat;
+  }
+  for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+    const Phase_Control& ph = Phase(p);
+    for (int32_t v = 0; v < ph.Nvk && v < Max_Kvectors; ++v)
+      for (int32_t c = 0; c < 3; ++c)
+        if (ph.Prop_Vector_Param_No[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)] == n) return true;
+    if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
+      const Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
+      for (int32_t d = 0; d < set.N_Dom && d < Max_Domains; ++d)
+        for (int32_t v = 0; v < 2; ++v)
+          if (set.Dom_Pop_Param[static_cast<std::size_t>(d)][static_cast<std::size_t>(v)] == n) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void List_Param_Names() {
+  const int32_t n = Arr.NPAR_Varied;
+  if (n <= 0) return;
+  param_names::Set_Param_Names(n);
+  if (Pcr.ICRYG != 0)
+    for (int32_t i = 1; i <= n; ++i) Arr.NAMPAR(i) = std::string(vdl::Used(Without_Phase_One(Arr.NAMPAR(i))));
+  const std::string rule(62, '-');
+  Out(Listing, "(/,5x,a)", {rule});
+  Out(Listing, "(5x,a)", {" SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:"});
+  Out(Listing, "(5x,a,/)", {rule});
+  for (int32_t q = 1; q <= Dim.NPATT; ++q)
+    for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+      const bool hexagonal = Phase(p).Laue >= 8 && Phase(p).Laue <= 12;
+      for (int32_t k = 6; k <= 11; ++k) {
+        if (hexagonal && k != 6 && k != 8) continue;
+        const int32_t m = Phase_Param_No(p, k, q);
+        if (m >= 1 && m <= n) Arr.VALX(m) = Phase_Pat(p, q).Cell_Constants[static_cast<std::size_t>(k - 6)];
+      }
+    }
+  for (int32_t i = 1; i <= n; ++i)
+    Out(Listing, "(5x,a,i4,a,a,e18.8)",
+        {" ->  Parameter number ", i, "   -> Symbolic Name: ", Right_Adjusted(Arr.NAMPAR(i), 20), Arr.VALX(i)});
+}
+
+void Final_Checks() {
+  if (std::abs(Pcr.ICRYG) < 2) {
+    std::vector<int32_t> atom_counts(static_cast<std::size_t>(Max_Phases), 0);
+    bool hole = false;
+    for (int32_t n = 1; n <= Arr.NPAR_Varied; ++n) {
+      if (Number_Used(n, atom_counts)) continue;
+      hole = true;
+      console::Print_Message_Number_Con(" => Hole in the matrix!, missing element:", n, 0.0f, 1);
+      Out(Listing, "(a,i3,a)", {" => Hole in the matrix!, element ", n, "in the Normal matrix is missing"});
+    }
+    if (hole) {
+      console::Warning_Message_Con(" Hole(s) in the Normal Matrix ", 1);
+      return;
+    }
+    if (Pcr.ICRYG == 0)
+      for (int32_t q = 1; q <= Dim.NPATT; ++q) {
+        if (Pcr_Pat(q).Int_Flag) continue;
+        for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(q - 1)]; ++i) {
+          if (Arr.VAR(i, q) > 1.0e-6f) continue;
+          Out(Listing, "(a,i7,a,f14.4,a)", {" => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ", Arr.TXV(i, q),
+                                           "  Intensity fixed to 1.0 and variance to 1E6"});
+          Arr.Y(i, q) = 1.0f;
+          Arr.VAR(i, q) = 1.0e6f;
+        }
+      }
+  }
+  for (int32_t q = 1; q <= Dim.NPATT; ++q) {
+    int32_t reflections = 0;
+    for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+      Phase_Pattern& pp = Phase_Pat(p, q);
+      if (std::abs(Phase(p).Jbt) == 2) pp.Irf = 2;
+      if (Pcr.ICRYG != 4 && pp.Irf == 4) Not_Yet_Supported("Flipping-ratio normalisation");
+      reflections += pp.Nrefl_Phase;
+    }
+    if (Dim.MaxPOINT - reflections <= Dim.NPTS[static_cast<std::size_t>(q - 1)]) {
+      console::Warning_Message_Con(" Too many reflections or too many points! ", 1);
+      return;
+    }
+  }
+  if (Pcr.JSY == 1) records::Close(3);
+  vdl::scattering_tables::Free_Chem_Table();
+  vdl::scattering_tables::Free_Anomalous_Table();
+  vdl::scattering_tables::Free_Magnetic_FF_Tables();
+  vdl::scattering_tables::Free_Xray_FF_Table();
+  Line(Listing, " ");
+}
+
+}  // namespace qd::setup

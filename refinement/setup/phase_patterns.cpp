@@ -1,0 +1,117 @@
+// Per phase and pattern: the working profile values, the reflections, the
+// plotting range, the scattering species and the optional reflection
+// listing; then the multiplicity goes into the Lorentz factor.
+#include <cstdlib>
+#include <string>
+
+#include "console/output.hpp"
+#include "listing.hpp"
+#include "pattern_reflections/pattern_reflections.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+#include "structure_factors/scatt_coeffs.hpp"
+
+namespace qd::setup {
+
+using namespace detail;
+
+namespace {
+
+void Working_Values(int32_t p, int32_t n) {
+  Pattern_Params& pat = Pattern(n);
+  const bool second = Pcr_Pat(n).Lambda2_Widths == 1;
+  for (int32_t w = 0; w < 2; ++w) {
+    const int32_t base = w == 1 && second ? 43 : 3;
+    pat.UU[static_cast<std::size_t>(w)] = Phase_Value(p, base, n);
+    pat.VV[static_cast<std::size_t>(w)] = Phase_Value(p, base + 1, n);
+    pat.WW[static_cast<std::size_t>(w)] = Phase_Value(p, base + 2, n);
+  }
+  if (Phase_Pat(p, n).Npr == 7) {
+    pat.X_Pat = Phase_Value(p, 15, n);
+    pat.Y_Pat = Phase_Value(p, 16, n);
+  }
+}
+
+void Plotting_Range(int32_t n) {
+  Pattern_Params& pat = Pattern(n);
+  float lo = pat.Thmin, hi = pat.Thmax;
+  const int32_t nex = Pcr_Pat(n).NEXCRG;
+  if (nex > 0) {
+    const std::size_t last = static_cast<std::size_t>(std::min(nex, Max_Excluded) - 1);
+    if (pat.Excl_Low[0] <= pat.Thmin && pat.Thmin < pat.Excl_High[0]) lo = pat.Excl_High[0];
+    if (pat.Excl_Low[last] < pat.Thmax && pat.Thmax <= pat.Excl_High[last]) hi = pat.Excl_Low[last];
+  }
+  if (pat.Plot_Range[1] - pat.Plot_Range[0] < 0.01f * pat.Thmax) pat.Plot_Range = {lo, hi};
+  if (pat.Plot_Range[0] <= 0.0f || pat.Plot_Range[0] < lo) pat.Plot_Range[0] = lo;
+  if (pat.Plot_Range[1] <= 0.0f || pat.Plot_Range[1] > hi) pat.Plot_Range[1] = hi;
+}
+
+void List_Reflections(int32_t p, int32_t n, int32_t first, int32_t last) {
+  const bool pv = Phase_Pat(p, n).Npr == 7;
+  const bool kv = Phase(p).Nvk != 0;
+  const char* header =
+      pv ? (kv ? "1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL       HwG     ETA "
+               : "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ")
+         : (kv ? "(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta"
+               : "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta");
+  for (int32_t r = first; r <= last; ++r) {
+    if ((r - 1) % 60 == 0) Out(Listing, "(a,/)", {header});
+    const int32_t v = std::abs(Arr.IREFS(r, n));
+    const int32_t code = (v >> 24) % 8;
+    const int32_t h = ((v >> 16) % 256) - 128, k = ((v >> 8) % 256) - 128, l = (v % 256) - 128;
+    const int32_t mult = Arr.MLT(r, n);
+    if (pv && kv)
+      Out(Listing, "(1x,2i4,3x,3i4,i5,i6,2f12.3,f14.4,3f8.3)",
+          {r, code, h, k, l, Arr.IHKL(r, n), mult, Arr.REFS(r, 1, n), Arr.REFS(r, 2, n), Arr.REFS(r, 3, n),
+           Arr.HALFL(r, n), Arr.HALFG(r, n), Arr.GAM(r, n)});
+    else if (pv)
+      Out(Listing, "(1x,2i4,3x,3i4,i6,2f12.3,f14.4,3f8.3)",
+          {r, code, h, k, l, mult, Arr.REFS(r, 1, n), Arr.REFS(r, 2, n), Arr.REFS(r, 3, n), Arr.HALFL(r, n),
+           Arr.HALFG(r, n), Arr.GAM(r, n)});
+    else if (kv)
+      Out(Listing, "(1x,2i4,3x,3i4,i6,i5,2f12.3,4f14.4)",
+          {r, code, h, k, l, Arr.IHKL(r, n), mult, Arr.REFS(r, 1, n), Arr.REFS(r, 2, n), Arr.REFS(r, 3, n),
+           Arr.REFS(r, 4, n), Arr.REFS(r, 5, n), Arr.REFS(r, 6, n)});
+    else
+      Out(Listing, "(1x,2i4,3x,3i4,i6,2f12.3,4f14.4)",
+          {r, code, h, k, l, mult, Arr.REFS(r, 1, n), Arr.REFS(r, 2, n), Arr.REFS(r, 3, n), Arr.REFS(r, 4, n),
+           Arr.REFS(r, 5, n), Arr.REFS(r, 6, n)});
+  }
+}
+
+}  // namespace
+
+void Setup_Phase_Pattern(int32_t p, int32_t n) {
+  const Phase_Pattern& pp = Phase_Pat(p, n);
+  if (pp.Contrib == 0) return;
+  Working_Values(p, n);
+  if (Pcr.ICRYG == 4) {
+    Not_Yet_Supported("Reflections of a single-crystal simulation, phase " + std::to_string(p));
+  } else if (pp.Irf == 0 || pp.Irf == -1) {
+    if (Pcr_Pat(n).Pattern_Flag == 1) {
+      console::Print_Message_Number_Con("Generating reflections for pattern: ", n, 0.0f, 1);
+      console::Print_Message_Number_Con("                      Phase number: ", p, 0.0f, 1);
+      pattern_reflections::Generate_Hkl_Pattern(n, Dim.MaxREFLX, p);
+    }
+  } else if (pp.Irf >= -4 && pp.Irf <= 4) {
+    Not_Yet_Supported("Reflections read from files (Irf = " + std::to_string(pp.Irf) + "), phase " +
+                      std::to_string(p));
+  } else {
+    console::Warning_Message_Con(" Illegal IRF value ", 1);
+    return;
+  }
+  Plotting_Range(n);
+  const Phase_Control& ph = Phase(p);
+  const int32_t jbt = std::abs(ph.Jbt);
+  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0))
+    structure_factors::Set_Scatt_Coeffs(n, p, ph.Nat, std::abs(Pcr_Pat(n).NSCAT),
+                                        structure_factors::Anomalous_Column(Pattern(n).Lambda1),
+                                        std::abs(pp.Jtyp));
+  int32_t last = 0;
+  for (int32_t q = 1; q <= p; ++q) last += Phase_Pat(q, n).Nrefl_Phase;
+  const int32_t first = last - pp.Nrefl_Phase + 1;
+  if (Pcr_Pat(n).LST1 == 1 && pp.Nrefl_Phase > 0) List_Reflections(p, n, first, last);
+  for (int32_t r = first; r <= last; ++r) Arr.REFS(r, 3, n) *= static_cast<float>(Arr.MLT(r, n));
+}
+
+}  // namespace qd::setup
