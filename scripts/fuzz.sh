@@ -4,8 +4,9 @@
 # sanitizer report, a broken invariant, an input that takes over 5 s or a
 # run over 2 GB. QS_FUZZ_SECONDS sets the time per driver (default 30),
 # QS_FUZZ_DRIVERS the drivers to run (default all), QS_FUZZ_BUILD_DIR the
-# build directory (default build-fuzz). A failing input is kept in the
-# artifact directory printed at the end of its log.
+# build directory (default build-fuzz), QS_FUZZ_SEED the seed of every
+# driver (default 1, so that a run is repeatable). A failing input is kept in
+# the artifact directory printed at the end of its log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QS_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -19,7 +20,7 @@ run() {
   local d=$1
   mkdir -p "$work/$d/corpus" "$work/$d/artifacts"
   if [ -d "$root/fuzz/corpus/$d" ]; then cp -r "$root/fuzz/corpus/$d/." "$work/$d/corpus/"; fi
-  if "$build/fuzz_$d" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
+  if "$build/fuzz_$d" -seed="${QS_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$work/$d/artifacts/" "$work/$d/corpus" >"$work/$d/log" 2>&1; then
     echo "fuzz_$d: $(grep -Eo 'Done [0-9]+ runs' "$work/$d/log" | tail -1), nothing found"
   else
