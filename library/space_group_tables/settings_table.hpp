@@ -37,8 +37,9 @@ struct Space_Group_Setting {
 // Not allocated (empty) at program start.
 inline std::vector<Space_Group_Setting> Settings_Table;
 
-// Allocates the table with 612 rows when it is not allocated, then writes
-// every row anew. No error state.
+// Allocates the table with 612 rows when it is not allocated, then makes
+// every row equal to its constant: a row that a caller changed is written
+// anew, the others are left as they are. No error state.
 void Set_Settings_Table();
 
 // Releases the table; nothing when it is not allocated.

@@ -35,8 +35,9 @@ struct Wyckoff_Row {
 // Not allocated (empty) at program start.
 inline std::vector<Wyckoff_Row> Wyckoff_Table;
 
-// Allocates the table with 273 rows when it is not allocated, then writes
-// every row anew. No error state.
+// Allocates the table with 273 rows when it is not allocated, then makes
+// every row equal to its constant: a row that a caller changed is written
+// anew, the others are left as they are. No error state.
 void Set_Wyckoff_Table();
 
 // Releases the table; nothing when it is not allocated.
