@@ -18,6 +18,7 @@
 #include "symmetry/builder_modes.hpp"
 #include "symmetry/group_check.hpp"
 #include "symmetry/hall_of_group.hpp"
+#include "symmetry/internal.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/op_texts.hpp"
 #include "symmetry/rotations.hpp"
@@ -26,6 +27,7 @@
 namespace vdl::symmetry {
 
 namespace sgt = vdl::space_group_tables;
+using detail::Work;
 
 namespace {
 

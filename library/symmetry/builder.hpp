@@ -29,21 +29,6 @@ inline constexpr std::string_view Setting_Hall = "Generated from Hall symbol";
 inline constexpr std::string_view Setting_IT = "IT (Generated from Hermann-Mauguin symbol)";
 inline constexpr std::string_view Setting_IT_Generators = "Generated from explicit IT generators";
 
-// Work data of the builder, overwritten by every build. The modes that
-// obtain reduced operators from symbols or generators fill the operator
-// list (operator 1 the identity), the lattice symbol and the inversion
-// centre, and leave the lattice in the current lattice.
-struct Builder_Work {
-  std::array<Sym_Op, Max_Work_Operators> Operators{};
-  std::string Symbol;         // 20 characters, upper case
-  std::string Argument;       // the Symbol argument as the caller gave it
-  std::string Mode;           // 3 characters
-  std::string Lattice_Symbol;  // 2 characters
-  Vec3R Inversion_Centre{};
-  std::string IT_Generators;  // 130 characters
-};
-inline Builder_Work Work;
-
 // Builds group. Option (first three characters after leading blanks, any
 // case) is "HMS", "ITC", "HAL", "GEN" or "FIX"; without it the mode follows
 // from the symbol. With "FIX" the generator texts are every operator of
@@ -56,7 +41,8 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& group,
                     std::optional<int32_t> generator_count = std::nullopt,
                     std::optional<std::string_view> option = std::nullopt, bool prefer_hall = false);
 
-// The shared end of every build: expands the reduced operators of Work by
+// The shared end of every build: expands the reduced operators of the
+// builder's work data (symmetry/internal.hpp) by
 // the inversion and the centring vectors (not in mode FIX), writes the
 // texts, finds the Laue class and point group (from row when there is
 // one), and fills the special positions from the Wyckoff table.

@@ -15,6 +15,7 @@
 #include "symmetry/hall_of_group.hpp"
 #include "symmetry/hall_symbols.hpp"
 #include "symmetry/hm_symbols.hpp"
+#include "symmetry/internal.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/op_texts.hpp"
 #include "symmetry/rotations.hpp"
@@ -22,6 +23,7 @@
 namespace vdl::symmetry {
 
 namespace sgt = vdl::space_group_tables;
+using detail::Work;
 
 namespace {
 

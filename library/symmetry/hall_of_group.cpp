@@ -9,6 +9,7 @@
 #include "space_group_tables/settings_table.hpp"
 #include "symmetry/closure.hpp"
 #include "symmetry/hall_symbols.hpp"
+#include "symmetry/internal.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/rotations.hpp"
 
@@ -155,12 +156,7 @@ int32_t Find_Settings_Row_Of_Group(std::span<const Sym_Op> reduced, int32_t cent
                                    std::span<const Vec3R> centring, int32_t number) {
   namespace sgt = vdl::space_group_tables;
   const Op_Set wanted = Whole_Group(reduced, centro_code, inversion_centre, centring);
-  const bool err = Err_Symmetry;
-  const std::string mess = Err_Symmetry_Mess;
-  const int32_t lattice_number = Current_Lattice_Number;
-  const std::string lattice_letter = Current_Lattice_Letter;
-  const int32_t num_centring = Current_Num_Centring;
-  const auto vectors = Current_Centring_Vectors;
+  const detail::Scoped_Lattice_And_Error keep;  // the trial symbols below change both
   int32_t found = 0;
   std::vector<Rot3> rot(24);
   std::vector<Vec3R> tr(24);
@@ -179,12 +175,6 @@ int32_t Find_Settings_Row_Of_Group(std::span<const Sym_Op> reduced, int32_t cent
         static_cast<std::size_t>(std::clamp(Current_Num_Centring - 1, 0, Max_Centring_Vectors - 1)));
     if (Whole_Group(ops, code, centre, lattice_vectors) == wanted) found = static_cast<int32_t>(k) + 1;
   }
-  Err_Symmetry = err;
-  Err_Symmetry_Mess = mess;
-  Current_Lattice_Number = lattice_number;
-  Current_Lattice_Letter = lattice_letter;
-  Current_Num_Centring = num_centring;
-  Current_Centring_Vectors = vectors;
   return found;
 }
 

@@ -8,6 +8,7 @@
 #include "numerics/vectors.hpp"
 #include "space_group_tables/settings_table.hpp"
 #include "symmetry/builder.hpp"
+#include "symmetry/internal.hpp"
 #include "symmetry/op_texts.hpp"
 #include "symmetry/rotations.hpp"
 #include "symmetry/lattice.hpp"
@@ -144,8 +145,8 @@ TEST(Builder, CompletionWithoutCentringVectors) {
   g.Num_Reduced_Ops = 2;
   g.Centrosymmetry_Code = 2;
   g.Num_Centring_Vectors = 0;
-  Work.Operators[0] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {}};
-  Work.Operators[1] = {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {}};
+  detail::Work.Operators[0] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {}};
+  detail::Work.Operators[1] = {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {}};
   Complete_SpaceGroup(g, 1, -1);
   EXPECT_EQ(g.General_Multiplicity, 0);
   EXPECT_TRUE(g.Operators.empty());
