@@ -229,17 +229,6 @@ Rot3 Negated(const Rot3& r) {
   return m;
 }
 
-Rot3 Multiply_Rotations(const Rot3& a, const Rot3& b) {
-  Rot3 m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      int64_t s = 0;
-      for (int k = 0; k < 3; ++k) s += static_cast<int64_t>(a[i][k]) * b[k][j];
-      m[i][j] = static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
-    }
-  return m;
-}
-
 namespace {
 
 int32_t Name_Number(std::string_view symbol, std::span<const std::string_view> names) {

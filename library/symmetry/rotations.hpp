@@ -10,6 +10,7 @@
 //
 // Signed model numbers returned by Find_Rotation_Number are 1-based: +i is
 // model i, -i its negative.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -115,6 +116,17 @@ void Allocate_Vector_Set(Vector_Set& set, int32_t n, bool four_rows = false);
 // Rotation helpers shared by the module.
 Rot3 Identity_Rotation();
 Rot3 Negated(const Rot3& r);
-Rot3 Multiply_Rotations(const Rot3& a, const Rot3& b);
+// The product a b, each entry saturated to 32 bits; inline, as the orbit
+// and closure loops form it for every pair they meet.
+inline Rot3 Multiply_Rotations(const Rot3& a, const Rot3& b) {
+  Rot3 m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      int64_t s = 0;
+      for (int k = 0; k < 3; ++k) s += static_cast<int64_t>(a[i][k]) * b[k][j];
+      m[i][j] = static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
+    }
+  return m;
+}
 
 }  // namespace vdl::symmetry
