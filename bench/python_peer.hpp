@@ -3,6 +3,7 @@
 // as a child process that answers one line for each line it is sent (the
 // scripts' --serve mode), so that the benchmark can time the peer between
 // its own runs.
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ struct Python_Peer {
 // Starts script (a path below the source tree) with --serve and reads its
 // first line; false when it cannot be started or prints nothing.
 inline bool Start_Peer(Python_Peer& peer, const std::string& script) {
+  // A peer that ends early makes the next request fail, not the benchmark.
+  signal(SIGPIPE, SIG_IGN);
   int down[2], up[2];
   if (pipe(down) != 0) return false;
   if (pipe(up) != 0) {
