@@ -37,6 +37,10 @@ std::vector<Irf_Values> Irf_Tables(Max_Patterns);
 std::array<int32_t, Max_Patterns> N_Species{};
 std::array<int32_t, Max_Patterns> Pattern_Calc_Mode{};
 std::array<int32_t, Max_Phases> Phase_Calc_Mode{};
+std::array<int32_t, Max_Patterns> Anode_Index{};
+std::array<int32_t, Max_Atoms> Site_Mult{};
+std::array<float, Max_Atoms> Occ_Site{};
+std::array<float, Max_Atoms> Cov_Radius{};
 std::vector<int32_t> Atom_Species_Table(static_cast<std::size_t>(Max_Atoms) * 2 * Max_Patterns, 0);
 
 int32_t First_Atom(int32_t j) {

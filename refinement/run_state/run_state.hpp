@@ -774,6 +774,14 @@ extern std::array<int32_t, Max_Patterns> N_Species;
 // the per-phase modes of the pattern last examined ([j - 1]).
 extern std::array<int32_t, Max_Patterns> Pattern_Calc_Mode;
 extern std::array<int32_t, Max_Phases> Phase_Calc_Mode;
+// Anomalous-dispersion column of every pattern ([p - 1]; 1 Cr .. 5 Ag for
+// X-ray and electron patterns, 0 for the others), and per atom ([a - 1]) the
+// multiplicity of its site, its occupation of the site and the covalent
+// radius of its species.
+extern std::array<int32_t, Max_Patterns> Anode_Index;
+extern std::array<int32_t, Max_Atoms> Site_Mult;
+extern std::array<float, Max_Atoms> Occ_Site;
+extern std::array<float, Max_Atoms> Cov_Radius;
 extern std::vector<int32_t> Atom_Species_Table;      // 830 x 2 x 80, atom fastest
 
 // Accessors with the 1-based numbers of the control file.

@@ -59,16 +59,18 @@ Setup_Exit Setup_Refinement() {
   Per_Pattern(Pattern_Data);
   Per_Pattern(Read_Additional_Backgrounds);
   Per_Pattern(Compute_Background);
-  bool anode = false, laue = false, preliminary = false;
+  bool laue = false, preliminary = false;
   Per_Pattern([&](int32_t p) {
     const int32_t job = Pcr_Pat(p).JOBTYP;
-    anode = anode || job == 0 || job == 2 || std::abs(job) == 4;
     laue = laue || Pcr_Pat(p).IXUNIT == 10;
     preliminary = preliminary || std::abs(job) > 1;
   });
-  if (anode) Not_Yet_Supported("Anode index of the X-ray and electron patterns");
-  if (Pcr.NPHASE >= 1) Not_Yet_Supported("Listings and checks of the phases");
-  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) Per_Pattern([ph](int32_t p) { Setup_Phase_Pattern(ph, p); });
+  Set_Anode_Indices();
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    List_Phase(ph);
+    Not_Yet_Supported("Checks and listings of phase " + std::to_string(ph) + " before its reflections");
+    Per_Pattern([ph](int32_t p) { Setup_Phase_Pattern(ph, p); });
+  }
   if (laue) Not_Yet_Supported("Wavelength histogram of the Laue patterns");
   vdl::strings::FindFMT_Error = 0;
   codes::Decode_Refinement_Codes();

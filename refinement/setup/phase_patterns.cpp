@@ -1,6 +1,7 @@
 // Per phase and pattern: the working profile values, the reflections, the
 // plotting range, the scattering species and the optional reflection
 // listing; then the multiplicity goes into the Lorentz factor.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -105,7 +106,7 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
   const int32_t jbt = std::abs(ph.Jbt);
   if (jbt != 3 && !(jbt == 2 && ph.Nat == 0))
     structure_factors::Set_Scatt_Coeffs(n, p, ph.Nat, std::abs(Pcr_Pat(n).NSCAT),
-                                        structure_factors::Anomalous_Column(Pattern(n).Lambda1),
+                                        std::max(1, Anode_Index[static_cast<std::size_t>(n - 1)]),
                                         std::abs(pp.Jtyp));
   int32_t last = 0;
   for (int32_t q = 1; q <= p; ++q) last += Phase_Pat(q, n).Nrefl_Phase;

@@ -49,6 +49,11 @@ void Read_Additional_Backgrounds(int32_t p);
 void Compute_Background(int32_t p);       // BK of every point, by the pattern's kind
 void Read_Background_File(int32_t p);
 
+// ---- per phase: the anomalous-dispersion column of every pattern (once),
+// the phase banner, treatment, counts, symmetry and initial atom parameters
+void Set_Anode_Indices();
+void List_Phase(int32_t p);
+
 // ---- per phase and pattern: reflections, species, reflection listing
 void Setup_Phase_Pattern(int32_t p, int32_t n);
 

@@ -59,6 +59,11 @@ TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
     ASSERT_NEAR(qd::Arr.REFS(r, 3, 1), lp, 2e-5 * lp) << r;
   }
   EXPECT_EQ(qd::N_Species[0], 3);
+  // Sites of multiplicity 4 and 8, each fully occupied.
+  for (int32_t a = 1; a <= 5; ++a) {
+    EXPECT_EQ(qd::Site_Mult[static_cast<std::size_t>(a - 1)], a == 5 ? 8 : 4) << a;
+    EXPECT_FLOAT_EQ(qd::Occ_Site[static_cast<std::size_t>(a - 1)], 1.0f) << a;
+  }
   for (int32_t a = 1; a <= 5; ++a) EXPECT_EQ(qd::Atom_Species(a, 1, 1), std::min(a, 3)) << a;
   EXPECT_EQ(Bytes("pbso4.out"), Bytes(Data_Path("pbso4.out")));
   EXPECT_EQ(Bytes("pbso4.sum"), Bytes(Data_Path("pbso4.sum")));

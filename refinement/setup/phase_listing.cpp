@@ -1,0 +1,118 @@
+// The head of the per-phase block of the set-up: the anomalous-dispersion
+// column of the patterns, the phase banner, its treatment in every pattern,
+// its counts and symmetry, and the initial atom parameters with their site
+// multiplicities.
+#include <cstdlib>
+#include <string>
+
+#include "common/text.hpp"
+#include "listing.hpp"
+#include "numerics/state.hpp"
+#include "run_state/run_state.hpp"
+#include "scattering_tables/chem_table.hpp"
+#include "setup/setup.hpp"
+#include "structure_factors/scatt_coeffs.hpp"
+#include "symmetry/listings.hpp"
+#include "symmetry/orbits.hpp"
+
+namespace qd::setup {
+
+using namespace detail;
+
+void Set_Anode_Indices() {
+  Anode_Index.fill(0);
+  for (int32_t n = 1; n <= Dim.NPATT; ++n) {
+    const int32_t job = Pcr_Pat(n).JOBTYP;
+    if (job == 0 || job == 2 || std::abs(job) == 4)
+      Anode_Index[static_cast<std::size_t>(n - 1)] = structure_factors::Anomalous_Column(Pattern(n).Lambda1);
+  }
+}
+
+void List_Phase(int32_t p) {
+  const Phase_Control& ph = Phase(p);
+  const std::string dashes = " " + std::string(80, '-');
+  Line(Listing, dashes);
+  Out(Listing, "(a,i2,/,a,a70)", {" => Phase  No.", p, "      ", vdl::Padded(ph.Phase_Name, 70)});
+  Line(Listing, dashes);
+  if (ph.More != 0 && ph.Jvi != 0) Not_Yet_Supported("Output files of phase " + std::to_string(p));
+  for (int32_t n = 1; n <= Dim.NPATT; ++n) {
+    const Phase_Pattern& pp = Phase_Pat(p, n);
+    if (pp.Contrib == 0) continue;
+    const Pcr_Pattern& pc = Pcr_Pat(n);
+    Out78("(a,i3)", {" =>-------> Pattern#", n});
+    if (pp.Jtyp != pc.JOBTYP) {
+      Out78("(a,i2)", {" => Different job for phase: ", p});
+      if (pp.Jtyp == 0)
+        Line78("    X-ray diffraction data");
+      else
+        Not_Yet_Supported("Data lines of a phase with its own job, phase " + std::to_string(p));
+    }
+    if (std::abs(pp.Irf) == 4) Not_Yet_Supported("Integrated-intensity observations of phase " + std::to_string(p));
+    if (ph.Jbt == 0) {
+      Line(Listing, " => Crystal Structure Refinement");
+      Out(Summary, "(a,i2)", {" => Crystal Structure Refinement for phase:", p});
+      if (ph.Layer_Axis != 0) Not_Yet_Supported("Layered-structure lines of phase " + std::to_string(p));
+    } else {
+      Not_Yet_Supported("Model lines of phase " + std::to_string(p));
+    }
+    if (ph.N_Domains > 0) Not_Yet_Supported("Magnetic domains of phase " + std::to_string(p));
+    if (pc.Int_Pattern) continue;
+    if (pp.Npr != pc.NPROF && std::abs(pp.Irf) != 4 && Pcr.ICRYG != 4)
+      Out78("(a,i4,a,i2)", {" => The ", pp.Npr, "th profile function was selected for phase no. ", p});
+    Out(Listing, "(a,3f8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
+  }
+  Out(Listing, "(/,a,i2)", {" =>-------> Data for PHASE:", p});
+  const int32_t jbt = std::abs(ph.Jbt);
+  if (jbt == 1 || jbt == 5) {
+    Not_Yet_Supported("Counts of magnetic phase " + std::to_string(p));
+  } else {
+    Out(Listing, "(a,i4,/,a,i4,/,a,i4)", {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ",
+                                          ph.Dis, " => Number of angle     constraints: ", ph.Ang});
+  }
+  if (Pcr.JSY == 1) Not_Yet_Supported("Symmetry file of phase " + std::to_string(p));
+  if (ph.Shubnikov_Phase)
+    Not_Yet_Supported("Magnetic space-group listing of phase " + std::to_string(p));
+  else
+    vdl::symmetry::Write_SpaceGroup(ph.Spg, Listing);
+
+  const int32_t first = First_Atom(p);
+  for (int32_t i = 0; i < ph.Nat; ++i) {
+    const Atom_Params& atom = Atom(first + i);
+    if (atom.N_t != 1 && atom.N_t != 4 && atom.N_t != 5)
+      vdl::scattering_tables::Get_Covalent_Radius(atom.Atom_Type, Cov_Radius[static_cast<std::size_t>(first + i - 1)]);
+  }
+  vdl::numerics::Set_Numerics_Tolerance(0.001f);
+  const bool nuclear = ph.Jbt == 0 || jbt == 2 || jbt == 6 || ph.Isy == 2;
+  if (!nuclear) {
+    Not_Yet_Supported("Initial parameters of phase " + std::to_string(p));
+    return;
+  }
+  if (ph.Isy == -2) {
+    Not_Yet_Supported("Initial parameters in the layout of Isy = -2, phase " + std::to_string(p));
+    return;
+  }
+  Out(Listing, "(/,a,/,a,/,a)",
+      {" => Initial parameters ==>",
+       " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
+       "                             B11       B22       B33       B12       B13       B23"});
+  const int32_t general = ph.Spg.General_Multiplicity;
+  for (int32_t i = 0; i < ph.Nat; ++i) {
+    const int32_t a = first + i;
+    const Atom_Params& atom = Atom(a);
+    const auto& v = atom.Value;
+    const int32_t m = vdl::symmetry::Get_Site_Multiplicity({v[0], v[1], v[2]}, ph.Spg);
+    Site_Mult[static_cast<std::size_t>(a - 1)] = m;
+    Occ_Site[static_cast<std::size_t>(a - 1)] = m > 0 ? v[4] * static_cast<float>(general) / static_cast<float>(m) : 0.0f;
+    Out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
+        {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4), v[0], v[1], v[2], v[3], v[4], atom.In,
+         atom.Fin, atom.Spc, m});
+    const auto& c = atom.Code;
+    Out(Listing, "(17x,a,5f10.5)", {"Codes: ", c[0], c[1], c[2], c[3], c[4]});
+    if (Pcr.JSY == 1) Not_Yet_Supported("Site-symmetry report of atom " + std::string(vdl::Used(atom.Atom_Label)));
+    const int32_t kind = std::abs(atom.N_t);
+    if (kind == 2 || kind == 4 || kind == 5)
+      Not_Yet_Supported("Anisotropic and form-factor lines of atom " + std::string(vdl::Used(atom.Atom_Label)));
+  }
+}
+
+}  // namespace qd::setup
