@@ -79,7 +79,7 @@ Setup_Exit Setup_Refinement() {
     return Setup_Exit::Faulty_Codes;
   }
   codes::Count_Atom_Codes();
-  Not_Yet_Supported("Parameter limits and global-search parameters");
+  List_Limits_And_Search();
   List_Param_Names();
   Line(Listing, "  ");
   console::Print_Message_Con(" => End of preliminary calculations !");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/text.hpp"
 #include "console/output.hpp"
@@ -141,6 +142,57 @@ void Final_Checks() {
   vdl::scattering_tables::Free_Magnetic_FF_Tables();
   vdl::scattering_tables::Free_Xray_FF_Table();
   Line(Listing, " ");
+}
+
+}  // namespace qd::setup
+
+namespace qd::setup {
+
+void List_Limits_And_Search() {
+  if (Pcr.NRELL != 0) {
+    Out(Listing, "(/,a,/)", {" => The following parameter limits have been read:"});
+    bool cell_limits = false;
+    for (int32_t i = 1; i <= Pcr.NRELL; ++i) {
+      const int32_t n = Arr.ILI(i);
+      Out(Listing, "(a,i4,a,2f10.4,a,f10.4,i5)",
+          {"  -> Parameter no.: ", n, " Limits: ", Arr.VLIM1(n), Arr.VLIM2(n), " Step for SA & BoundaryCond: ",
+           Arr.DVX(i), Arr.JPOUT(i)});
+      for (int32_t q = 1; q <= Dim.NPATT; ++q)
+        for (int32_t p = 1; p <= Pcr.NPHASE; ++p)
+          for (int32_t k = 6; k <= 11; ++k) cell_limits = cell_limits || (n != 0 && Phase_Param_No(p, k, q) == n);
+    }
+    if (cell_limits) Not_Yet_Supported("Limits of cell parameters");
+  }
+  if (Pcr.ICRYG == 2) {
+    Out(Listing, "(/,a,i7,a,i4,a)", {"  => A number of ", Pcr.NCyclM, " random configurations will be tested on ",
+                                     Pcr.Num_Ref, " observations"});
+    Out(Listing, "(a,i3,a)", {"     The best ", Pcr.Nsolu, " solutions will be printed"});
+    if (Pcr.Nscalef != 0) Line(Listing, "     The scale factor will be calculated automatically");
+  } else if (Pcr.ICRYG == 3) {
+    Out(Listing, "(/,a,/)", {"  => SIMULATED ANNELING PARAMETERS    "});
+    Out(Listing, "(a,f9.5)", {"  => The Initial temperature for SA is    :", Pcr.T_ini});
+    Out(Listing, "(a,f9.3)", {"  => The annealing parameter        is    :", Pcr.Anneal});
+    Out(Listing, "(a,f9.5)", {"  => The minimun accepted conf.(%)  is    :", Pcr.Accept});
+    Out(Listing, "(a,i9)", {"  => The maximum number of temperatures is:", Pcr.NumTemps});
+    Line(Listing, Pcr.InitConf == 0 ? "  => The initial configuration is selected at random"
+                                    : "  => The initial configuration is read from PCR file");
+    Out(Listing, "(a,i7,a,i4,a)", {"  => A number of ", Pcr.NCyclM, " cycles/temperature will be performed on ",
+                                   Pcr.Num_Ref, " observations"});
+    Out(Listing, "(a,i7,a)",
+        {"  => A number of ", Pcr.NumThCyc, " thermalization cycles will be performed before taking averages"});
+    Out(Listing, "(a,i3,a)", {"     The best ", Pcr.Nsolu, " solutions will be printed"});
+    if (Pcr.ISwap != 0) Line(Listing, "  => Swaping of coordinates are allowed in this SAn run");
+    if (Pcr.N_RI_Switch != 0) {
+      std::vector<records::Item> items{" => Coefficients allowed to switch Real/Imaginary:"};
+      for (int32_t i = 0; i < Pcr.N_RI_Switch && i < Max_RI_Switch; ++i)
+        items.emplace_back(Pcr.RI_Switch[static_cast<std::size_t>(i)]);
+      (void)records::Write_Formatted(Listing, "(a,12i4)", items);
+    }
+    Line(Listing, Pcr.Nscalef != 0 ? "     The scale factor will be calculated automatically"
+                                   : "     The scale factor is fixed (or in the parameter set)");
+    Line(Listing, Pcr.NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
+                                  : "     The steps in parameter space are fixed by user");
+  }
 }
 
 }  // namespace qd::setup

@@ -58,6 +58,7 @@ void List_Phase(int32_t p);
 void Setup_Phase_Pattern(int32_t p, int32_t n);
 
 // ---- names of the refined parameters and the final checks
+void List_Limits_And_Search();  // parameter limits and the controls of a global search
 void List_Param_Names();  // names and initial values of the refined parameters
 void Final_Checks();      // hole check, zero counts, room of the patterns, tables released
 
