@@ -10,24 +10,14 @@
 
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
+#include "listing_capture.hpp"
 #include "setup/setup.hpp"
 
 namespace {
 
 using namespace qd;
 
-std::vector<std::string> Modes_Listing() {
-  const std::string file = "calc_modes_" + std::to_string(::getpid()) + ".out";
-  records::Close(7);
-  records::Open(7, file);
-  setup::Set_Calculation_Modes();
-  records::Close(7);
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  std::remove(file.c_str());
-  return lines;
-}
+std::vector<std::string> Modes_Listing() { return setup_test::Listing_Of(setup::Set_Calculation_Modes); }
 
 void Phases(int32_t n, int32_t npr, int32_t jtyp) {
   Pcr.NPHASE = n;

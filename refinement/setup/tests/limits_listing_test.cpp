@@ -11,6 +11,7 @@
 #include "records/records.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
+#include "listing_capture.hpp"
 #include "setup/setup.hpp"
 
 namespace {
@@ -46,15 +47,7 @@ TEST(LimitsListing, LimitsAndAnnealingControls) {
   Pcr.RI_Switch[0] = 4;
   Pcr.RI_Switch[1] = 7;
   Pcr.RI_Switch[2] = 9;
-  const std::string file = "limits_" + std::to_string(::getpid()) + ".out";
-  records::Close(7);
-  records::Open(7, file);
-  setup::List_Limits_And_Search();
-  records::Close(7);
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  std::remove(file.c_str());
+  const std::vector<std::string> lines = setup_test::Listing_Of(setup::List_Limits_And_Search);
   const std::vector<std::string> expected = {
       "",
       " => The following parameter limits have been read:",

@@ -1,0 +1,29 @@
+#pragma once
+// The lines a set-up step writes on the listing (unit 7), through a scratch
+// file named per process.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "records/records.hpp"
+
+namespace setup_test {
+
+template <typename F>
+std::vector<std::string> Listing_Of(F&& step) {
+  const std::string file = "listing_" + std::to_string(::getpid()) + ".out";
+  records::Close(7);
+  records::Open(7, file);
+  step();
+  records::Close(7);
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::remove(file.c_str());
+  return lines;
+}
+
+}  // namespace setup_test
