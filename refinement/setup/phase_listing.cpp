@@ -6,7 +6,9 @@
 #include <string>
 
 #include "common/text.hpp"
+#include "console/output.hpp"
 #include "listing.hpp"
+#include "peak_shapes/axial.hpp"
 #include "numerics/state.hpp"
 #include "run_state/run_state.hpp"
 #include "scattering_tables/chem_table.hpp"
@@ -28,6 +30,26 @@ void Set_Anode_Indices() {
   }
 }
 
+namespace {
+
+// The kind of profile matching of phase p in pattern n, and the check that a
+// variable-scale phase takes its intensities from a file.
+void Profile_Matching_Lines(int32_t p, int32_t n) {
+  const Phase_Control& ph = Phase(p);
+  const bool fixed = std::abs(ph.Jbt) == 2;
+  const std::string kind = fixed ? " => Profile Matching (fixed scale)" : " => Profile Matching (variable scale)";
+  Line(Listing, kind);
+  Out(Summary, "(a,i2)", {kind + " for phase:", p});
+  Line(Listing, ph.Jbt > 0 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+  if (!fixed && Phase_Pat(p, n).Irf != 2) {
+    console::Print_Message_Number_Con("  Illegal JBT and IRF for phase:", p, 0.0f, 1);
+    console::Print_Message_Con("  If ABS(JBT)=3 then IRF must be = 2");
+    console::Warning_Message_Con(" Illegal JBT and IRF ", 1);
+  }
+}
+
+}  // namespace
+
 void List_Phase(int32_t p) {
   const Phase_Control& ph = Phase(p);
   const std::string dashes = " " + std::string(80, '-');
@@ -48,17 +70,23 @@ void List_Phase(int32_t p) {
         Not_Yet_Supported("Data lines of a phase with its own job, phase " + std::to_string(p));
     }
     if (std::abs(pp.Irf) == 4) Not_Yet_Supported("Integrated-intensity observations of phase " + std::to_string(p));
+    const int32_t kind = std::abs(ph.Jbt);
     if (ph.Jbt == 0) {
       Line(Listing, " => Crystal Structure Refinement");
       Out(Summary, "(a,i2)", {" => Crystal Structure Refinement for phase:", p});
       if (ph.Layer_Axis != 0) Not_Yet_Supported("Layered-structure lines of phase " + std::to_string(p));
-    } else {
+    } else if ((kind == 2 || kind == 3) && !pc.Int_Pattern) {
+      Profile_Matching_Lines(p, n);
+    } else if (kind != 2 && kind != 3) {
       Not_Yet_Supported("Model lines of phase " + std::to_string(p));
     }
+    if (pp.Irf == 3 && !pc.Int_Pattern) Line(Listing, " => Reflection list & partial structure factors read from file");
     if (ph.N_Domains > 0) Not_Yet_Supported("Magnetic domains of phase " + std::to_string(p));
     if (pc.Int_Pattern) continue;
-    if (pp.Npr != pc.NPROF && std::abs(pp.Irf) != 4 && Pcr.ICRYG != 4)
+    if (pp.Npr != pc.NPROF && std::abs(pp.Irf) != 4 && Pcr.ICRYG != 4) {
       Out78("(a,i4,a,i2)", {" => The ", pp.Npr, "th profile function was selected for phase no. ", p});
+      if ((pp.Npr == 7 || pp.Npr == 12) && !peak_shapes::Gauss_Legendre_Ready()) peak_shapes::Init_Gauss_Legendre();
+    }
     Out(Listing, "(a,3f8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
   }
   Out(Listing, "(/,a,i2)", {" =>-------> Data for PHASE:", p});

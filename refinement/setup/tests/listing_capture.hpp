@@ -17,7 +17,13 @@ std::vector<std::string> Listing_Of(F&& step) {
   const std::string file = "listing_" + std::to_string(::getpid()) + ".out";
   records::Close(7);
   records::Open(7, file);
-  step();
+  try {
+    step();
+  } catch (...) {  // a stop: the file goes all the same
+    records::Close(7);
+    std::remove(file.c_str());
+    throw;
+  }
   records::Close(7);
   std::ifstream in(file);
   std::vector<std::string> lines;
