@@ -16,11 +16,6 @@ namespace {
 
 namespace ps = qd::peak_shapes;
 
-int32_t Phase_Of_Code(int32_t code) {
-  const int32_t q = code / (1 << 27);
-  return q < 0 ? 8 - q : q;
-}
-
 void Add_Slot(int32_t slot, int32_t p, float f) {
   const int32_t j = Pattern_Param_No(slot, p);
   if (j != 0) Arr.DERIV(j) += f;

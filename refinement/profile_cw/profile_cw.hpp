@@ -66,3 +66,41 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i);
 int32_t Npar();
 
 }  // namespace qd::profile_cw
+
+namespace qd::profile_cw {
+
+// The packed contributing range of point i of pattern p:
+// MaxREFLX * last + first, 0 when no reflection reaches the point, MaxREFLX
+// alone for a point in an excluded region. Held in 64 bits: the product
+// passes 32 bits once MaxREFLX exceeds 46340.
+int64_t& KR(int32_t i, int32_t p);
+int32_t First_Of(int64_t kr);
+int32_t Last_Of(int64_t kr);
+
+// Orders the reflections of the pattern by position when several phases
+// share it, sweeps every reflection's peak window over the points, marks
+// the excluded regions and packs each point's range into KR. Ends the
+// program when one point has more than MaxOVERL reflections, when no point
+// has any, when the asymmetry can never act, or when a preferred
+// orientation is refined that has no effect.
+void Order_Contributing_Reflections(int32_t p, int32_t n_points);
+
+// The phase of a packed reflection code (phases 9 to 16 are negative codes).
+int32_t Phase_Of_Code(int32_t code);
+
+}  // namespace qd::profile_cw
+
+namespace qd::profile_cw {
+
+// Everything one reflection r of pattern p brings to the points: Bragg
+// angle, position, widths, mixing, structure-factor term, corrections, and
+// the derivatives of its intensity term in the ring slot (r mod MaxOVERL)
+// + 1. A negative squared Gaussian width (or, profile 7, Lorentzian width)
+// is fixed to 1e-10, reported on the listing and flagged. A reflection
+// beyond 180 degrees, or of a phase outside the pattern, stores nothing and
+// is marked as not prepared. This build takes crystal and profile-matching
+// phases without strain, size or hkl-dependent shift models (the driver
+// refuses the others).
+void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+
+}  // namespace qd::profile_cw

@@ -1,0 +1,38 @@
+#pragma once
+// The least-squares cycles of a refinement run: per cycle the background,
+// the calculated profile of every constant-wavelength pattern with the
+// normal equations, the global Chi2 with the divergence test, the solution,
+// the shifts applied to the parameters, and the convergence test.
+//
+// This build runs constant-wavelength profile patterns (the main routine
+// pair) of crystal and profile-matching phases; time-of-flight and energy
+// patterns, the other routine pairs, integrated data and restraints end the
+// run with a "not yet supported" message.
+#include <cstdint>
+
+namespace qd::cycles {
+
+// Results of the run kept for the final output.
+struct Cycle_Results {
+  float CHI2_GLOBAL = 0.0f;
+  float SUM_W_CHI2 = 0.0f;
+  float CHI2_INITIAL = 1.0e8f;  // Chi2 of the previous run (1e8 when unknown)
+  int32_t ICYCLE = 0;
+};
+inline Cycle_Results Results;
+
+// Runs the cycles; skip_final_output is set to 1 when the run ends by
+// strong divergence or a singular normal matrix.
+void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar);
+
+// First stage of the agreement factors of pattern ip: the sums and R
+// factors of Stats over the points outside the excluded regions, and their
+// twins over the points with Bragg contributions.
+void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv);
+
+// Applies the solved shifts VX, scaled by the relaxation factors, to every
+// refined atom, phase and pattern parameter (the first quantity with a
+// positive multiplier of each parameter number gives VALX, SVALX, DVX).
+void Write_Cycle_Parameters(int32_t cycle, int32_t limit_flag);
+
+}  // namespace qd::cycles

@@ -1,0 +1,265 @@
+// The refinement cycle driver.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/output.hpp"
+#include "cycles/cycles.hpp"
+#include "cycles/normal_equations.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::cycles {
+
+namespace {
+
+namespace pc = qd::profile_cw;
+constexpr int Listing_Unit = 7;
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+std::string Formatted(std::string_view format, std::initializer_list<records::Item> items) {
+  const std::vector<std::string> lines = records::Write_Formatted(format, items);
+  return lines.empty() ? std::string() : lines.front();
+}
+
+bool Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
+bool Integrated(int32_t p) { return Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Pattern; }
+
+void Not_Supported(const std::string& what) {
+  console::Warning_Message_Con(" => Not yet supported by the refinement cycles: " + what, 1);
+}
+
+// What this build of the cycles cannot run yet ends the run before the
+// first cycle, with its name.
+void Check_Supported() {
+  if (Pcr.ICRYG != 0) Not_Supported("integrated-intensity jobs (Cry not 0)");
+  if (Pcr.Restraints_Present || Pcr.NLIN > 0) Not_Supported("restraints");
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p)) continue;
+    if (Integrated(p)) Not_Supported("integrated and Laue data");
+    if (Pcr_Pat(p).IXUNIT == 1 || Pcr_Pat(p).IXUNIT == 2) Not_Supported("time-of-flight and energy patterns");
+    if (Pcr_Pat(p).IXUNIT != 0) Not_Supported("patterns whose abscissa is not 2theta");
+  }
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    const Phase_Control& ph = Phase(q);
+    const int32_t jbt = std::abs(ph.Jbt);
+    if (jbt != 0 && jbt != 2 && jbt != 3)
+      Not_Supported("phases that are not plain crystal or profile-matching phases");
+    if (ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0)
+      Not_Supported("strain, size and hkl-dependent shift models");
+    for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+      const int32_t npr = Phase_Pat(q, p).Npr;
+      if (Used(p) && Phase_Pat(q, p).Contrib != 0 && (npr == 8 || npr == 9 || npr == 10 || npr == 13))
+        Not_Supported("profile functions 8, 9, 10 and 13");
+    }
+  }
+}
+
+// The Chi2 of the cycle over the profile patterns; false when a pattern has
+// no more Bragg points than refined parameters per pattern.
+bool Cycle_Chi2(int32_t n, int32_t flag, int32_t npar, float& chi2) {
+  chi2 = 0.0f;
+  float sum = 0.0f;
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p)) continue;
+    Pattern_Stats& st = Stats[static_cast<std::size_t>(p - 1)];
+    st.N_Used = pc::Cycle_Pattern(p).NPT_REFL;
+    st.N_Bragg = pc::Cycle_Pattern(p).NPT_BRAGG;
+    Calc_Sigma_Correction(p, n, flag);
+    const int32_t divisor = st.N_Bragg - npar / Dim.NPATT;
+    if (divisor <= 0) {
+      const std::string line = Formatted(
+          "(a,i3,a)", {" => Chi2 cannot be formed for pattern ", p,
+                       ": it has no more points with reflections than refined parameters"});
+      (void)records::Write_Record(Listing_Unit, line);
+      console::Warning_Message_Con(line, 1);
+      return false;
+    }
+    chi2 += Pcr_Pat(p).Pattern_Weight * st.Sum_W_Diff2 / static_cast<float>(divisor);
+    sum += Pcr_Pat(p).Pattern_Weight * st.Sum_W_Diff2;
+  }
+  Results.SUM_W_CHI2 = sum;
+  return true;
+}
+
+// The profile of every pattern with the normal equations.
+void Profile_Stage(int32_t n, bool& anyneg) {
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p)) continue;
+    if (Pcr.IASG == 1 || n == 1)
+      pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
+    pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
+    st.NPT_REFL = 0;
+    st.NPT_BRAGG = 0;
+    if (st.BKG_REFINED) pc::Calc_Background(p);
+  }
+  console::Print_Message_Con("Calculation of Yi for all points + Normal Matrix & Vector...");
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p)) continue;
+    console::Print_Message_Number_Con("Calculation for pattern:", p, 0.0f, 1);
+    bool neg_g = false, neg_l = false;
+    pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
+    st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
+    int32_t next = 1;
+    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
+      const int64_t k = pc::KR(i, p);
+      if (k == Dim.MaxREFLX) continue;
+      const int32_t first = pc::First_Of(k), last = pc::Last_Of(k);
+      st.FIRST_REF = first;
+      st.LAST_REF = last;
+      ++st.NPT_REFL;
+      if (first != 0 && last != 0) {
+        ++st.NPT_BRAGG;
+        for (int32_t r = next; r <= last; ++r) pc::Prepare_Refl_CW(r, p, neg_g, neg_l);
+        next = std::max(next, last + 1);
+        pc::Calc_Yi_CW(i, p, Arr.TXV(i, p));
+      } else if (st.BKG_REFINED) {
+        pc::Calc_Yi_CW(i, p, Arr.TXV(i, p));
+      }
+    }
+    const char* what[2] = {" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:",
+                           " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:"};
+    const bool flags[2] = {neg_g, neg_l};
+    for (int32_t f = 0; f < 2; ++f) {
+      if (!flags[f]) continue;
+      console::Print_Message_Number_Con(what[f], p, 0.0f, 1);
+      console::Print_Message_Con(" The program continue ... but check FWHM parameters next run!");
+    }
+    // Any pattern that met a negative width keeps the end-of-run lines.
+    anyneg = anyneg || neg_g || neg_l;
+  }
+}
+
+void Divergence(int32_t n, float chi2_ref, float chi2) {
+  (void)records::Write_Formatted(
+      Listing_Unit, "(a,i3,/,a,/,a)",
+      {" ==> Strong DIVERGENCE!!, at cycle no.:", n,
+       "  -> Please, fix some parameters in order to determine the origin of divergence",
+       "  -> Check wrong box constraints, 0-initial values, etc"});
+  (void)records::Write_Formatted(Listing_Unit, "(a,g14.3)", {" => Chi2_Previous: ", chi2_ref});
+  (void)records::Write_Formatted(Listing_Unit, "(a,g14.3)", {" => Chi2__Current: ", chi2});
+  console::Print_Message_Number_Con("==> Strong DIVERGENCE!!, at cycle no.:", n, 0.0f, 1);
+  console::Print_Message_Con(
+      "==> Please, fix some parameters in order to determine the origin of divergence");
+  console::Print_Message_Con("==> Check wrong box constraints, 0-initial values, etc");
+  console::Warning_Message_Con("Unrecoverable divergence!! ", 0);
+  console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
+}
+
+}  // namespace
+
+void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
+  Check_Supported();
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Used(p)) pc::Set_Background_Flags(p);
+  const std::string header0 = "Control file *.pcr: " + Trimmed(Pcr.File_Names[0]);
+  std::vector<std::string> headers;
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Used(p))
+      headers.push_back(
+          Formatted("(a,i3,2x,a)", {"Pattern: ", p, Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)])}));
+  std::vector<float> prev_shift(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
+  float chi2_ref = 1.0e38f, chi2_conv = 1.0e38f;
+  bool anyneg = false;
+  const int32_t ncy = Pcr.NCY;
+  bool conv_by_shifts = true;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != 3;
+  for (int32_t n = 1; n <= ncy; ++n) {
+    Results.ICYCLE = n;
+    console::Print_Message_Con("   ");
+    console::Print_Message_Number_Con(" ===================>>> CYCLE:", n, 0.0f, 1);
+    console::Print_Message_Con("   ");
+    console::Print_Message_Con(header0);
+    for (const std::string& h : headers) console::Print_Message_Con(h);
+    for (int32_t j = 1; j <= npar; ++j) {
+      Arr.VX(j) = 0.0f;
+      for (int32_t l = 1; l <= npar; ++l) Arr.RJAC(j, l) = 0.0f;
+    }
+    Profile_Stage(n, anyneg);
+    if (std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr_Pat(1).JOBTYP != 4) break;
+    if (npar > 0) console::Print_Message_Con(" Solving L.S. equations...");
+    float chi2 = 0.0f;
+    if (!Cycle_Chi2(n, 0, npar, chi2)) {
+      skip_final_output = 1;
+      return;
+    }
+    Pcr.Chi2_Global = chi2;
+    Results.CHI2_GLOBAL = chi2;
+    if (n == 1) {
+      if (Pcr.Chi2_Read < 1.0e-4f) Pcr.Chi2_Read = chi2;
+      chi2_ref = chi2;
+    } else if (chi2 > 5000.0f * chi2_ref) {
+      Divergence(n, chi2_ref, chi2);
+      skip_final_output = 1;
+      return;
+    }
+    if (npar > 0 && Solve_Normal_Equations(npar, chi2, prev_shift) != Solve_Status::Solved) {
+      skip_final_output = 1;
+      return;
+    }
+    console::Print_Message_Number_Con(" Writing results for cycle", n, 0.0f, 1);
+    Write_Cycle_Parameters(n, 0);
+    bool converged = false;
+    if (!conv_by_shifts) {
+      // Profile matching with a fixed scale: convergence by the change of
+      // Chi2 between cycles.
+      converged = std::fabs(chi2_conv - chi2) <= 0.001f;
+      if (!converged) chi2_conv = chi2;
+    } else {
+      if (Pcr.IDUM == 2) {
+        if (chi2_conv - chi2 > 0.0f) {
+          chi2_conv = chi2;
+        } else {
+          console::Print_Message_Con(Formatted("(a,i4,a)", {" STOP at cycle", n, " because of divergence"}));
+          console::Warning_Message_Con(" STOP because of divergence", 1);
+          skip_final_output = 1;
+          return;
+        }
+      }
+      if (npar < 1) {
+        converged = true;
+      } else {
+        int32_t m = 1;
+        float best = -1.0f, rm = 0.0f;
+        for (int32_t i = 1; i <= npar; ++i) {
+          const float ri = Arr.VX(i) / std::max(Pcr.Eps * std::sqrt(std::fabs(Arr.RJAC(i, i))), 1.0e-7f);
+          if (std::fabs(ri) > best) {
+            best = std::fabs(ri);
+            rm = ri;
+            m = i;
+          }
+        }
+        converged = std::fabs(rm) <= 1.0f;
+        if (!converged)
+          console::Print_Message_Con(
+              Formatted("(a,a,a,f8.2,a)", {" Conv. not yet reached -> [Max] Shift(", Trimmed(Arr.NAMPAR(m)),
+                                           ")/(eps*Sigma)=", rm, " abs> 1"}));
+      }
+    }
+    if (!converged) continue;
+    for (int32_t j = 1; j <= npar; ++j) Arr.VX(j) = 0.0f;
+    Results.ICYCLE = ncy;
+    if (!Cycle_Chi2(n, 123, npar, chi2)) {
+      skip_final_output = 1;
+      return;
+    }
+    Pcr.Chi2_Global = chi2;
+    Results.CHI2_GLOBAL = chi2;
+    Write_Cycle_Parameters(n, 123);
+    break;
+  }
+  if (anyneg) {
+    console::Print_Message_Con("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    console::Print_Message_Con("Check the FWHM in the list of reflections given in the OUT file ...");
+    console::Print_Message_Con("Restart, eventually, with new values of half-width parameters ...");
+  }
+  console::Print_Message_Con("Normal end, final calculations and writing...");
+}
+
+}  // namespace qd::cycles

@@ -1,0 +1,229 @@
+// The cycles end to end on a small profile-matching job: a pattern is
+// calculated from a known model, the model is put off (zero shift, cell,
+// widths, scale, background) and refined back; the same with Poisson noise
+// lands within three standard deviations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/output.hpp"
+#include "cycles/cycles.hpp"
+#include "messages/recording.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+
+namespace cy = qd::cycles;
+namespace msg = vdl::messages;
+using qd::Arr;
+
+namespace {
+
+constexpr int Np = 2001;
+constexpr int Npar = 6;
+
+struct Model {
+  float zero = 0.03f, a = 4.0f, u = 0.01f, w = 0.012f, scale = 1.0f, bck = 100.0f;
+};
+
+class Refinement_Test : public ::testing::Test {
+ protected:
+  int nrefl = 0;
+
+  void SetUp() override {
+    qd::console::Start_Console(msg::Recording_Sink);
+    msg::Start_Recording();
+    qd::Dim = qd::Run_Dimensions{};
+    qd::Dim.MaxPOINT = Np + 10;
+    qd::Dim.MaxREFLX = 200;
+    qd::Dim.MaxPARAM = 10;
+    qd::Dim.MaxOVERL = 64;
+    qd::Dim.NPATT = 1;
+    qd::Dim.NPTS[0] = Np;
+    qd::Allocate_Refinement_Arrays();
+    qd::Pcr = qd::Pcr_Control{};
+    qd::Pcr.NPHASE = 1;
+    qd::Pcr.Codes_Decoded = true;
+    qd::Pcr.File_Names[0] = "cubic";
+    qd::Pcr.File_Names[1] = "cubic_data";
+    qd::Pcr_Pattern& pc = qd::Pcr_Pat(1);
+    pc = qd::Pcr_Pattern{};
+    pc.JOBTYP = 1;
+    pc.NBCKGD = 0;
+    pc.Nba_Sign = 1;
+    qd::Pattern_Params& pat = qd::Pattern(1);
+    pat = qd::Pattern_Params{};
+    pat.Thmin = 20.0f;
+    pat.Step = 0.03f;
+    pat.Thmax = 20.0f + 0.03f * (Np - 1);
+    pat.Equal_Step = 1;
+    pat.Wdt = 12.0f;
+    pat.AsyLim = 0.0f;
+    pat.Bkpos = 50.0f;
+    pat.Lambda1 = 1.5406f;
+    pat.Lambda2 = 1.5406f;
+    for (int i = 1; i <= Np; ++i) Arr.TXV(i, 1) = pat.Thmin + pat.Step * static_cast<float>(i - 1);
+    qd::Phase(1) = qd::Phase_Control{};
+    qd::Phase(1).Jbt = 2;  // profile matching: the intensities stay as given
+    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
+    qd::Phase_Pat(1, 1).Contrib = 1;
+    qd::Phase_Pat(1, 1).Npr = 5;
+    for (int j = 1; j <= qd::Phase_Slots; ++j) {
+      qd::Phase_Value(1, j, 1) = 0.0f;
+      qd::Phase_Code(1, j, 1) = 0.0f;
+      qd::Phase_Param_No(1, j, 1) = 0;
+    }
+    for (int j = 1; j <= qd::Pattern_Slots; ++j) qd::Pattern_Param_No(j, 1) = 0;
+    qd::Phase_Value(1, 17, 1) = 0.5f;  // eta
+    qd::Phase_Value(1, 4, 1) = -0.004f;
+    // Reflections of a primitive cubic cell, h >= k >= l >= 0, in order of
+    // position as the set-up leaves them.
+    std::vector<std::array<int, 3>> hkl;
+    for (int h = 1; h <= 6; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) hkl.push_back({h, k, l});
+    std::stable_sort(hkl.begin(), hkl.end(), [](const auto& a, const auto& b) {
+      return a[0] * a[0] + a[1] * a[1] + a[2] * a[2] < b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+    });
+    for (const auto& [h, k, l] : hkl) {
+      ++nrefl;
+      Arr.IREFS(nrefl, 1) = (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+      Arr.REFS(nrefl, 3, 1) = 1.0f;
+      Arr.FF(nrefl, 1) = 400.0f + 3000.0f / static_cast<float>(h * h + k * k + l * l);
+      Arr.SPEC_REF(nrefl, 1) = false;
+      Arr.IHKL(nrefl, 1) = 0;
+      Arr.GGI(nrefl, 1) = 0.0f;
+      Arr.CCI(nrefl, 1) = 0.0f;
+    }
+    qd::Phase_Pat(1, 1).Nrefl_Phase = nrefl;
+    // Refined: 1 Zero, 2 cell (A = B = C), 3 U, 4 W, 5 Scale, 6 Bck_0.
+    auto refine = [](float& code, int32_t& num, int k) {
+      code = 1.0f;
+      num = k;
+    };
+    refine(qd::Pattern_Code(1, 1), qd::Pattern_Param_No(1, 1), 1);
+    for (int s = 6; s <= 8; ++s) refine(qd::Phase_Code(1, s, 1), qd::Phase_Param_No(1, s, 1), 2);
+    refine(qd::Phase_Code(1, 3, 1), qd::Phase_Param_No(1, 3, 1), 3);
+    refine(qd::Phase_Code(1, 5, 1), qd::Phase_Param_No(1, 5, 1), 4);
+    refine(qd::Phase_Code(1, 1, 1), qd::Phase_Param_No(1, 1, 1), 5);
+    refine(qd::Pattern_Code(14, 1), qd::Pattern_Param_No(14, 1), 6);
+    const char* names[Npar] = {"Zero", "Cell_A", "U", "W", "Scale", "Bck_0"};
+    for (int k = 1; k <= Npar; ++k) Arr.NAMPAR(k) = names[k - 1];
+  }
+  void TearDown() override {
+    qd::Deallocate_Refinement_Arrays();
+    msg::Set_Message_Sink(msg::Console_Sink);
+  }
+  static void Set_Model(const Model& m) {
+    qd::Pattern_Value(1, 1) = m.zero;
+    for (int s = 6; s <= 8; ++s) qd::Phase_Value(1, s, 1) = 1.0f / (m.a * m.a);
+    qd::Phase_Value(1, 3, 1) = m.u;
+    qd::Phase_Value(1, 5, 1) = m.w;
+    qd::Phase_Value(1, 1, 1) = m.scale;
+    qd::Pattern_Value(14, 1) = m.bck;
+    // Positions and widths as the set-up gives them before the first cycle.
+    bool g = false, l = false;
+    for (int r = 1; r <= qd::Phase_Pat(1, 1).Nrefl_Phase; ++r) qd::profile_cw::Prepare_Refl_CW(r, 1, g, l);
+  }
+  // The calculated pattern of the model (one cycle of a calculation job).
+  void Calculate(const Model& m) {
+    Set_Model(m);
+    qd::Pcr_Pat(1).JOBTYP = 2;
+    qd::Pcr.NREFPAR = 0;
+    Arr.NPAR_Varied = 0;
+    qd::Pcr.NCY = 1;
+    int32_t skip = 0;
+    try {
+      cy::Run_Refinement_Cycles(skip, 0);
+    } catch (const msg::Recorded_Stop&) {
+      FAIL() << msg::Recorded().screen;
+    }
+    ASSERT_EQ(skip, 0);
+    for (int i = 1; i <= Np; ++i) Arr.Y(i, 1) = Arr.YC(i, 1) + Arr.BK(i, 1);
+    qd::Pcr_Pat(1).JOBTYP = 1;
+  }
+  int32_t Refine(const Model& start, int cycles) {
+    Set_Model(start);
+    qd::Pcr.NREFPAR = Npar;
+    Arr.NPAR_Varied = Npar;
+    qd::Pcr.NCY = cycles;
+    qd::Pcr.Eps = 0.01f;
+    int32_t skip = 0;
+    try {
+      cy::Run_Refinement_Cycles(skip, Npar);
+    } catch (const msg::Recorded_Stop&) {
+      ADD_FAILURE() << msg::Recorded().screen;
+      return -1;
+    }
+    return skip;
+  }
+  static Model Current() {
+    Model m;
+    m.zero = qd::Pattern_Value(1, 1);
+    m.a = 1.0f / std::sqrt(qd::Phase_Value(1, 6, 1));
+    m.u = qd::Phase_Value(1, 3, 1);
+    m.w = qd::Phase_Value(1, 5, 1);
+    m.scale = qd::Phase_Value(1, 1, 1);
+    m.bck = qd::Pattern_Value(14, 1);
+    return m;
+  }
+};
+
+Model Start() {
+  Model s;
+  s.zero = 0.02f;  // 0.01 degrees off
+  s.a = 4.004f;    // 0.1 per cent off (0.02 Angstrom on an 8 Angstrom cell)
+  s.u = 0.015f;
+  s.w = 0.017f;
+  s.scale = 0.95f;
+  s.bck = 105.0f;
+  return s;
+}
+
+}  // namespace
+
+TEST_F(Refinement_Test, ExactPatternRefinesBackToItsModel) {
+  const Model truth;
+  ASSERT_NO_FATAL_FAILURE(Calculate(truth));
+  for (int i = 1; i <= Np; ++i) Arr.VAR(i, 1) = Arr.Y(i, 1);
+  ASSERT_EQ(Refine(Start(), 40), 0) << msg::Recorded().screen;
+  const Model m = Current();
+  EXPECT_NEAR(m.zero, truth.zero, 1e-4);
+  EXPECT_NEAR(m.a, truth.a, 1e-4);
+  EXPECT_NEAR(m.u, truth.u, 1e-4);
+  EXPECT_NEAR(m.w, truth.w, 1e-4);
+  EXPECT_NEAR(m.scale, truth.scale, 1e-4);
+  EXPECT_NEAR(m.bck, truth.bck, 1e-2);
+  EXPECT_LT(qd::Pcr.Chi2_Global, 1e-3f);
+  EXPECT_NE(msg::Recorded().screen.find("Normal end, final calculations and writing..."), std::string::npos);
+}
+
+TEST_F(Refinement_Test, NoisyPatternLandsWithinThreeSigma) {
+  const Model truth;
+  ASSERT_NO_FATAL_FAILURE(Calculate(truth));
+  std::mt19937 gen(20261219);
+  // The variances are the model's counts: weights from the noisy counts
+  // themselves would pull every estimate down by about one count.
+  for (int i = 1; i <= Np; ++i) {
+    std::poisson_distribution<int> d(Arr.Y(i, 1));
+    Arr.VAR(i, 1) = Arr.Y(i, 1);
+    Arr.Y(i, 1) = static_cast<float>(d(gen));
+  }
+  ASSERT_EQ(Refine(Start(), 40), 0) << msg::Recorded().screen;
+  const Model m = Current();
+  auto sigma = [](int k) { return Arr.SVALX(k); };
+  EXPECT_NEAR(m.zero, truth.zero, 3 * sigma(1));
+  EXPECT_NEAR(1.0f / (m.a * m.a), 1.0f / (truth.a * truth.a), 3 * sigma(2));
+  EXPECT_NEAR(m.u, truth.u, 3 * sigma(3));
+  EXPECT_NEAR(m.w, truth.w, 3 * sigma(4));
+  EXPECT_NEAR(m.scale, truth.scale, 3 * sigma(5));
+  EXPECT_NEAR(m.bck, truth.bck, 3 * sigma(6));
+  // Over all points (the cycle's Chi2 divides by the points with peaks).
+  const qd::Pattern_Stats& st = qd::Stats[0];
+  EXPECT_NEAR(st.Sum_W_Diff2 / static_cast<float>(st.N_Used - Npar), 1.0f, 0.1f);
+}

@@ -1,0 +1,169 @@
+// The reflections that reach each point of a pattern.
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/output.hpp"
+#include "numerics/vectors.hpp"
+#include "pattern_reflections/sort_reflections.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::profile_cw {
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+std::vector<std::vector<int64_t>> Ranges(Max_Patterns);
+
+// Index of abscissa v on the pattern's points: the nearest grid point on a
+// constant step, the bisection index otherwise.
+int32_t Point_Index(int32_t p, int32_t n, float v) {
+  const Pattern_Params& pat = Pattern(p);
+  if (pat.Equal_Step == 1) {
+    const float h = (v - pat.Thmin) / pat.Step + 1.5f;
+    if (!(h > -2.0e9f)) return -2000000000;
+    if (!(h < 2.0e9f)) return 2000000000;
+    return static_cast<int32_t>(h);
+  }
+  return vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, p), static_cast<std::size_t>(n)), n,
+                                       v);
+}
+
+void Stop(const std::string& box) { console::Warning_Message_Con(box, 1); }
+
+}  // namespace
+
+int32_t Phase_Of_Code(int32_t code) {
+  const int32_t q = code / (1 << 27);
+  return q < 0 ? 8 - q : q;
+}
+
+int64_t& KR(int32_t i, int32_t p) {
+  std::vector<int64_t>& v = Ranges[static_cast<std::size_t>(p - 1)];
+  if (v.size() < static_cast<std::size_t>(Dim.MaxPOINT)) v.resize(static_cast<std::size_t>(Dim.MaxPOINT), 0);
+  return v[static_cast<std::size_t>(i - 1)];
+}
+
+int32_t First_Of(int64_t kr) { return static_cast<int32_t>(kr % Dim.MaxREFLX); }
+int32_t Last_Of(int64_t kr) { return static_cast<int32_t>((kr / Dim.MaxREFLX) % Dim.MaxREFLX); }
+
+void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
+  int32_t nr = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) nr += Phase_Pat(q, p).Nrefl_Phase;
+  console::Print_Message_Number_Con(" Ordering reflections contributing to each point for pattern:", p, 0.0f,
+                                    1);
+  if (Pcr.NPHASE > 1) pattern_reflections::Sort_Reflections(p, Dim.MaxREFLX, 1000);
+  const int32_t n = n_points;
+  if (n < 1) {
+    Stop(" NO REFLECTIONS FOUND -> Check your input data");
+    return;
+  }
+  std::vector<int32_t> first(static_cast<std::size_t>(n), 0), last(static_cast<std::size_t>(n), 0);
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  const Pattern_Params& pat = Pattern(p);
+  for (int32_t j = 1; j <= nr; ++j) {
+    const int32_t ph = Phase_Of_Code(Arr.IREFS(j, p));
+    const float hw = Arr.REFS(j, 1, p), xk = Arr.REFS(j, 2, p);
+    float left = pat.Wdt * hw, right = left;
+    const int32_t npr = Phase_Pat(ph, p).Npr;
+    if (npr == 11) right = pat.Wdt * Arr.HALFL(j, p);
+    float s = 0.0f;
+    if (pc.IXUNIT == 0) {
+      const float th = xk * 0.5f / 57.29578f;
+      s = Pattern_Value(1, p) + Phase_Value(ph, 95, p) +
+          (Pattern_Value(2, p) + Phase_Value(ph, 96, p)) * std::cos(th) +
+          (Pattern_Value(3, p) + Phase_Value(ph, 97, p)) * std::sin(2.0f * th);
+    } else if (pc.IXUNIT == 1) {
+      const float d = Arr.REFS(j, 4, p);
+      s = Pattern_Value(1, p) + Irf(p).Zero_i + pat.Dtt2_Eff * d * d;
+      if (npr != 7) {
+        left = pat.Wdt * (hw + 1.3862944f / Arr.REFS(j, 5, p));
+        right = pat.Wdt * (hw + 1.3862944f / Arr.REFS(j, 6, p));
+      }
+    } else if (pc.IXUNIT == 2) {
+      const float d = Arr.REFS(j, 4, p);
+      s = pat.Dtt2_Eff / (d * d) + Pattern_Value(1, p);
+    }
+    int32_t lo = Point_Index(p, n, xk - left + s);
+    int32_t hi = Point_Index(p, n, xk + right + s);
+    lo = std::min(std::max(lo, 1), n);
+    hi = std::min(hi, n);
+    for (int32_t i = lo; i <= hi; ++i) {
+      last[static_cast<std::size_t>(i - 1)] = j;
+      if (first[static_cast<std::size_t>(i - 1)] == 0) first[static_cast<std::size_t>(i - 1)] = j;
+    }
+  }
+  for (int32_t k = 0; k < std::min(pc.NEXCRG, Max_Excluded); ++k) {
+    const float low = pat.Excl_Low[static_cast<std::size_t>(k)],
+                high = pat.Excl_High[static_cast<std::size_t>(k)];
+    if (pat.Thmin >= high) continue;
+    const int32_t lo = std::max(Point_Index(p, n, low), 1);
+    const int32_t hi = std::min(Point_Index(p, n, high), n);
+    for (int32_t i = lo; i <= hi; ++i) {
+      first[static_cast<std::size_t>(i - 1)] = 0;
+      last[static_cast<std::size_t>(i - 1)] = 1;
+    }
+    if (hi == n) break;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (first[static_cast<std::size_t>(i)] > 1) {
+      first[static_cast<std::size_t>(i)] = 1;
+      break;
+    }
+  }
+  const int64_t base = Dim.MaxREFLX;
+  for (int32_t i = 1; i <= n; ++i)
+    KR(i, p) = base * last[static_cast<std::size_t>(i - 1)] + first[static_cast<std::size_t>(i - 1)];
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t f = first[static_cast<std::size_t>(i - 1)], l = last[static_cast<std::size_t>(i - 1)];
+    if (f == 0) continue;
+    const int32_t count = l - f + 1;
+    if (count > Dim.MaxOVERL) {
+      console::Print_Message_Con(" Excessive peak overlap! (see *.OUT)");
+      (void)records::Write_Formatted(Listing_Unit, "(a,i3)", {" => Excessive peak overlap for pattern ", p});
+      (void)records::Write_Formatted(Listing_Unit, "(2(a,i5),a)",
+                                     {"    at the ", i, "th step there are ", count, " reflections"});
+      (void)records::Write_Formatted(Listing_Unit, "(a)", {" => Solutions: "});
+      (void)records::Write_Formatted(Listing_Unit, "(a,f8.3)",
+                                     {"    Decrease the value of *WDT* which is now ", pat.Wdt});
+      (void)records::Write_Formatted(Listing_Unit, "(a)",
+                                     {"    Perhaps the FWHM parameters give too broad peaks"});
+      (void)records::Write_Formatted(Listing_Unit, "(a)",
+                                     {"    Change the starting values of FWHM parameters!"});
+      (void)records::Write_Formatted(Listing_Unit, "(a)",
+                                     {"    The maximun allowed number of reflections contributing"});
+      (void)records::Write_Formatted(Listing_Unit, "(a,i6)", {"    to a single point is: ", Dim.MaxOVERL});
+      Stop(" Excessive peak overlap");
+      return;
+    }
+  }
+  int32_t i0 = 0;
+  for (int32_t i = 1; i <= n && i0 == 0; ++i)
+    if (KR(i, p) != 0 && KR(i, p) != base) i0 = i;
+  if (i0 == 0) {
+    Stop(" NO REFLECTIONS FOUND -> Check your input data");
+    return;
+  }
+  if (Arr.REFS(first[static_cast<std::size_t>(i0 - 1)], 2, p) >= pat.AsyLim &&
+      Phase_Param_No(1, 14, p) != 0 && pc.IXUNIT == 0) {
+    (void)records::Write_Formatted(Listing_Unit, "(a)", {" => Asymmetry parameters usage invalid !!"});
+    console::Print_Message_Con(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+    Stop(" Asymmetry parameters usage invalid !!");
+    return;
+  }
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    if (std::fabs(Phase_Value(q, 12, p)) <= 1.0e-7f && std::fabs(Phase_Value(q, 13, p)) <= 1.0e-7f &&
+        Phase_Param_No(q, 13, p) != 0) {
+      (void)records::Write_Formatted(Listing_Unit, "(a)", {" => Preferred orientation usage invalid !!"});
+      console::Print_Message_Con(" Preferred orientation usage invalid !!");
+      Stop(" Preferred orientation usage invalid !!");
+      return;
+    }
+  }
+}
+
+}  // namespace qd::profile_cw

@@ -1,0 +1,229 @@
+// Constant-wavelength preparation of one reflection of a cycle.
+#include <cmath>
+#include <cstdlib>
+
+#include "pattern_reflections/pref_orient.hpp"
+#include "peak_shapes/pv_kernels.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+
+namespace qd::profile_cw {
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+
+void Mark(int32_t r, int32_t p, bool ready) {
+  std::vector<uint8_t>& v = Cycle_Pattern(p).Prepared;
+  if (v.size() < static_cast<std::size_t>(r)) v.resize(static_cast<std::size_t>(Dim.MaxREFLX), 0);
+  v[static_cast<std::size_t>(r - 1)] = ready ? 1 : 0;
+}
+
+}  // namespace
+
+void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
+  Mark(r, p, false);
+  const int32_t code = Arr.IREFS(r, p);
+  const int32_t q = Phase_Of_Code(code);
+  const int32_t a = std::abs(code);
+  const int32_t l = (a % 256) - 128, k = ((a / 256) % 256) - 128, h = ((a / 65536) % 256) - 128;
+  const int32_t c = (a / (1 << 24)) % 8;
+  if (Phase_Pat(q, p).Contrib == 0) return;
+  const int32_t npar = Pcr.NREFPAR;
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  const Pattern_Params& pat = Pattern(p);
+  const Phase_Control& phc = Phase(q);
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  const int32_t uvw = (c == 2 && pc.Lambda2_Widths == 1) ? 43 : 3;
+  const float u = P(uvw), v = P(uvw + 1), w = P(uvw + 2);
+  float dhg2 = 0.0f, dhl = 0.0f, shift = 0.0f, del_u = 0.0f, del_y = 0.0f;
+  const int32_t n0 = Arr.SPEC_REF(r, p) ? Arr.ICOD(r, p) : 0;
+  if (n0 != 0) {
+    dhg2 = P(n0);
+    dhl = P(n0 + 1);
+    shift = P(n0 + 2);
+    del_u = P(n0 + 3);
+    del_y = P(n0 + 4);
+  }
+  vdl::math3d::Vec3<float> hh{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+  const int32_t kv = Arr.IHKL(r, p);
+  if (kv > 0 && kv <= Max_Kvectors) {
+    const Vec3R& t = phc.Prop_Vectors[static_cast<std::size_t>(kv - 1)];
+    hh = {hh[0] + t[0], hh[1] + t[1], hh[2] + t[2]};
+  }
+  const float A = P(6), B = P(7), C = P(8), D = P(9), E = P(10), F = P(11);
+  const float qv = A * hh[0] * hh[0] + B * hh[1] * hh[1] + C * hh[2] * hh[2] + D * hh[1] * hh[2] +
+                   E * hh[0] * hh[2] + F * hh[0] * hh[1];
+  const float lambda = c == 2 ? pat.Lambda2 : pat.Lambda1;
+  const float sin2 = lambda * lambda * qv * 0.25f;
+  // Beyond 180 degrees (or no lattice spacing): no peak.
+  if (!(sin2 < 1.0f) || !(qv > 0.0f)) return;
+  const float s2 = qv * 0.25f;
+  const float cos2 = 1.0f - sin2;
+  const float tan_t = std::sqrt(sin2 / cos2), cos_t = std::sqrt(cos2), sin_t = std::sqrt(sin2);
+  const float two_theta = 2.0f * std::atan(tan_t);
+  const float sin_2t = std::sin(two_theta), cos_2t = std::cos(two_theta);
+  const int32_t o = (r % Dim.MaxOVERL) + 1;
+  Arr.TANN(o) = tan_t;
+  Arr.TANN2(o) = std::tan(two_theta);
+  const float d = 1.0f / std::sqrt(qv);
+  float lt = 0.0f;
+  if (phc.Layer_Axis >= 1 && phc.Layer_Axis <= 3) {
+    const int32_t ax = phc.Layer_Axis - 1;
+    const float len = phc.Cell.Cell_Lengths[static_cast<std::size_t>(ax)];
+    const float o1 = hh[static_cast<std::size_t>((ax + 1) % 3)],
+                o2 = hh[static_cast<std::size_t>((ax + 2) % 3)];
+    if (std::lround(o1) != 0 || std::lround(o2) != 0) {
+      const float lb = hh[static_cast<std::size_t>(ax)] * len * len * d;
+      lt = lambda * 114.59155f * lb / cos_t;
+    }
+  }
+  const float u_eff = npr == 7 ? u + del_u : u;
+  Arr.HSS(o) = 0.0f;
+  const float x_eff = P(15), y_eff = P(16) + del_y;
+  Arr.REFS(r, 2, p) = two_theta * 57.29578f + shift;
+  Arr.REFS(r, 4, p) = d;
+  const float pos = Arr.REFS(r, 2, p);
+  const bool asym = pat.AsyLim >= pos;
+  const float t2 = asym ? Arr.TANN2(o) : 0.0f;
+  float hg2 = w + Arr.GGI(r, p) + dhg2 + P(34) / cos2 + lt * lt + (v + u_eff * tan_t) * tan_t;
+  const float cterm = pc.Perp_Displacement ? cos_2t : cos_t;
+  const float xprime = Pattern_Value(2, p) * cterm + Pattern_Value(3, p) * sin_2t + pos;
+  if (npr == 11 && xprime <= 90.0f) hg2 += P(41) / (tan_t * tan_t);
+  if (hg2 >= 0.0f) {
+    Arr.HALFG(r, p) = std::sqrt(hg2);
+  } else {
+    neg_g = true;
+    Arr.HALFG(r, p) = 1.0e-10f;
+    (void)records::Write_Formatted(
+        Listing_Unit, "(a,f8.3,a,i4,a)",
+        {" => Square of FWHM(G) < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HG=1.0e-10"});
+  }
+  if (npr == 7) {
+    float hl = dhl + Arr.CCI(r, p) + y_eff / cos_t + x_eff * tan_t;
+    if (hl < 0.0f) {
+      neg_l = true;
+      hl = 1.0e-10f;
+      (void)records::Write_Formatted(
+          Listing_Unit, "(a,f8.3,a,i4,a)",
+          {" => Lorentzian FWHM < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HL=1.0e-10"});
+    }
+    Arr.HALFL(r, p) = hl;
+    float hh_tot = 0.0f, eta = 0.0f;
+    peak_shapes::Calc_FWHM_Eta(Arr.HALFG(r, p), hl, hh_tot, eta);
+    Arr.GAM(r, p) = eta;
+    Arr.REFS(r, 1, p) = hh_tot;
+  } else if (npr == 11) {
+    float hgr2 = P(48) + P(34) / cos2 + ((P(46)) * tan_t + P(47)) * tan_t;
+    if (xprime > 90.0f) hgr2 += P(42) / (tan_t * tan_t);
+    Arr.HALFL(r, p) = hgr2 >= 0.0f ? std::sqrt(hgr2) : 1.0e-10f;
+    Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
+  } else {
+    Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
+  }
+  float f = Arr.FF(r, p);
+  const int32_t jbt = std::abs(phc.Jbt);
+  if (jbt == 0) {
+    structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+  }
+  Arr.FF(r, p) = f;
+  float kk = f;
+  pattern_reflections::Calc_Pref_Orient_CW(p, c, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p),
+                                           sin_t, kk, npar != 0 ? 1 : 0);
+  Mark(r, p, true);
+  if (npar == 0) return;
+  auto add = [&](int32_t slot, float value) {
+    const int32_t j = Phase_Param_No(q, slot, p);
+    if (j > 0 && j <= npar) Arr.DERIV(j) += value;
+  };
+  auto add_glb = [&](int32_t slot, float value) {
+    const int32_t j = Pattern_Param_No(slot, p);
+    if (j > 0 && j <= npar) Arr.DERIV(j) += value;
+  };
+  const float cq = 0.25f * lambda * lambda * 114.59155f / (sin_t * cos_t) * kk;
+  if (P(1) != 0.0f) add(1, kk / P(1));
+  add(6, cq * hh[0] * hh[0]);
+  add(7, cq * hh[1] * hh[1]);
+  add(8, cq * hh[2] * hh[2]);
+  add(9, cq * hh[1] * hh[2]);
+  add(10, cq * hh[0] * hh[2]);
+  add(11, cq * hh[0] * hh[1]);
+  if (kv > 0 && kv <= Max_Kvectors) {
+    const auto& num = phc.Prop_Vector_Param_No[static_cast<std::size_t>(kv - 1)];
+    const Vec3R& cd = phc.Prop_Vector_Codes[static_cast<std::size_t>(kv - 1)];
+    const float dq[3] = {2 * A * hh[0] + F * hh[1] + E * hh[2], F * hh[0] + 2 * B * hh[1] + D * hh[2],
+                         E * hh[0] + D * hh[1] + 2 * C * hh[2]};
+    for (int32_t m = 0; m < 3; ++m) {
+      const int32_t j = num[static_cast<std::size_t>(m)];
+      const float sign = cd[static_cast<std::size_t>(m)] < 0.0f ? -1.0f : 1.0f;
+      if (j > 0 && j <= npar) Arr.DERIV(j) += cq * dq[m] * sign;
+    }
+  }
+  add(uvw, kk * tan_t * tan_t);
+  add(uvw + 1, kk * tan_t);
+  add(uvw + 2, kk);
+  if (npr == 7) {
+    add(34, kk / cos2);
+    add(15, kk);
+    add(16, kk / cos_t);
+    if (asym) {
+      add(41, kk);
+      add(42, kk);
+    }
+  } else {
+    if (npr == 11) {
+      add(46, kk * tan_t * tan_t);
+      add(47, kk * tan_t);
+      add(48, kk);
+      add(49, kk);
+      add(50, kk);
+    }
+    add(34, kk / cos2);
+    if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add(17, kk);
+    add(33, Arr.REFS(r, 1, p) * kk);
+    if (npr == 4) add(15, kk);
+    if (npr == 5 || npr == 12) add(15, pos * kk);
+    if (npr == 6) add(15, 100.0f * kk / pos);
+    if (npr == 4) add(16, kk);
+    if (npr == 6) add(16, 10000.0f * kk / (pos * pos));
+    if (npr == 4) {
+      add(41, kk);
+      add(42, kk);
+    } else if (npr == 11) {
+      add(41, kk / (tan_t * tan_t));
+      add(42, kk / (tan_t * tan_t));
+    } else if (npr == 12 && asym) {
+      add(41, kk);
+      add(42, kk);
+    }
+  }
+  if (n0 != 0) {
+    add(n0, kk);
+    add(n0 + 1, kk);
+    add(n0 + 2, kk);
+    add(n0 + 3, kk * tan_t * tan_t);
+    add(n0 + 4, kk / cos_t);
+  }
+  add_glb(1, kk);
+  add_glb(2, kk * cterm);
+  add_glb(3, kk * sin_2t);
+  add_glb(9, kk * 114.59155f * tan_t / pat.Lambda1);
+  if (Phase_Pat(q, p).Ph_Shift != 0) {
+    add(95, kk);
+    add(96, kk * cterm);
+    add(97, kk * sin_2t);
+  }
+  if (asym) {
+    add(14, -kk / tan_t);
+    add(35, -kk / tan_t);
+    add(36, -kk / t2);
+    add(37, -kk / t2);
+  }
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
+}
+
+}  // namespace qd::profile_cw
