@@ -1,0 +1,50 @@
+#pragma once
+// The control-file writer: Write_Pcr rewrites the .pcr control file from the
+// refinement state at the end of a run, block by block, with the refined
+// values, their codes and every comment header, in the layout the reader
+// accepts; Save_Control_File is the end-of-run rule that decides whether
+// the refined values replace the control file or go to the .new file.
+//
+// The file is written to a temporary beside it, flushed, closed and then
+// renamed over the old one, so a failure leaves the user's file as it was
+// and no temporary behind. The writer only reads the state (apart from
+// packing decoded codes back): the signs the reader keeps apart (NBCKGD,
+// Ratio, muR, Accept, Nvk) are put back on the written values, and two
+// writes of one state give the same bytes.
+#include <cstdint>
+#include <string>
+
+namespace qd::pcr_writer {
+
+// Writes the control file: the job code followed by ".pcr" when NXT = 1
+// (unit 1, the control file the reader read, is closed first), else the
+// job code followed by ".new". False when the state holds a feature the
+// writer cannot write yet, or when the file cannot be opened, written or
+// renamed: FindFMT_Error is then 100 and FindFMT_Message names the file,
+// and the old file is left untouched.
+bool Write_Pcr();
+
+// The file Write_Pcr writes for the current NXT.
+std::string Output_File_Name();
+
+// The format "(a,iK)" with K from 1 to 8 the number of digits of n (1 for
+// n = 1..9, ..., 8 up to 99999999); "(a,i9)" and K = 9 for any other n
+// (0, negative, 100000000 or more). digits, when given, receives K.
+std::string Get_Int_Format_Pcr(int32_t n, int32_t* digits = nullptr);
+
+// The next data-file name of a sequence: the number after the last "_" of
+// name advanced by one and written in as many digits as it needs
+// ("run_0099" -> "run_100"). A name without "_" or without a number after
+// it is returned unchanged.
+std::string Next_Sequence_Name(const std::string& name);
+
+// The end-of-run save rule. Nothing is written when NXT = 0. For a
+// refinement of patterns with |Job| < 2 or Job = 4 only (no global search,
+// NXT not 2 from the start, not a sequential run) whose final chi2 is not
+// below 1.2 times the initial one, NXT becomes 2 and the values go to the
+// .new file with a warning; every other run rewrites the file NXT names.
+// A failed write prints the writer's message and returns false; the
+// warning that the values were saved is printed only once they are.
+bool Save_Control_File(float chi2_initial, float chi2_final);
+
+}  // namespace qd::pcr_writer

@@ -1,0 +1,233 @@
+// The control-file writer on the PbSO4 control files and on states edited
+// from them: round trips through the reader, signs and layouts, failures.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sstream>
+
+#include "pcr_writer/pcr_writer.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "strings/findfmt.hpp"
+#include "writer_fixture.hpp"
+
+namespace {
+
+std::vector<std::string> Committed_Dump() {
+  std::vector<std::string> lines;
+  std::ifstream in(fixture::Reader_Data("pbso4_state.txt"));
+  for (std::string s; std::getline(in, s);)
+    if (s.rfind("#", 0) != 0) lines.push_back(s);
+  return lines;
+}
+
+void Read_Fixture(const std::string& name) {
+  fixture::Read_Text(fixture::File_Text(fixture::Reader_Data(name)));
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+}
+
+// Reads text back; true when the reader accepts it.
+bool Read_Back(const std::string& text) {
+  fixture::Read_Text(text);
+  return vdl::strings::FindFMT_Error == 0;
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  return lines;
+}
+
+bool Has_Line(const std::string& text, const std::string& line) {
+  for (const std::string& l : Lines_Of(text))
+    if (l == line) return true;
+  return false;
+}
+
+// Both layouts read, written and read back give the committed state, and
+// the rewritten file rewrites to the same bytes.
+TEST(PcrWriter, PbSO4RoundTripsToTheCommittedStateAndTheSameBytes) {
+  const std::vector<std::string> expected = Committed_Dump();
+  for (const char* name : {"pbso4.pcr", "pbso4_single.pcr"}) {
+    SCOPED_TRACE(name);
+    Read_Fixture(name);
+    const fixture::Written first = fixture::Write_In_Scratch();
+    ASSERT_TRUE(first.ok) << fixture::Message();
+    ASSERT_TRUE(Read_Back(first.text)) << fixture::Message() << first.text;
+    std::vector<std::string> dump = fixture::Dump_State();
+    for (std::string& l : dump)
+      if (l == "Single_Pattern_Layout = T") l = "Single_Pattern_Layout = F";
+    EXPECT_EQ(dump, expected);
+    const fixture::Written second = fixture::Write_In_Scratch();
+    ASSERT_TRUE(second.ok) << fixture::Message();
+    EXPECT_EQ(second.text, first.text);
+    // The state was read from the file the writer replaced: a third write
+    // from the same state gives the same bytes again.
+    EXPECT_EQ(fixture::Write_In_Scratch().text, first.text);
+    EXPECT_EQ(fixture::Scratch_Files(), (std::vector<std::string>{"job.pcr", "neutron.dat"}));
+  }
+}
+
+TEST(PcrWriter, LayoutHeadersFollowTheReadLayout) {
+  Read_Fixture("pbso4_single.pcr");
+  std::string text = fixture::Write_In_Scratch().text;
+  EXPECT_TRUE(Has_Line(text, "! Files => DAT-file: neutron.dat,  PCR-file: job"));
+  EXPECT_TRUE(Has_Line(text, "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"));
+  EXPECT_TRUE(Has_Line(text, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   0"));
+  // A single-pattern file whose title does not begin with COMM goes to the
+  // multi-pattern layout; the state keeps the layout it was read in.
+  qd::Pcr.Pcr_Title = "PbSO4 neutron data";
+  text = fixture::Write_In_Scratch().text;
+  EXPECT_TRUE(qd::Pcr.Single_Pattern_Layout);
+  EXPECT_TRUE(Has_Line(text, "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)"));
+  EXPECT_TRUE(Has_Line(text, "   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1"));
+  EXPECT_TRUE(Has_Line(text, "neutron.dat"));
+  EXPECT_TRUE(Has_Line(text, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot"));
+  EXPECT_TRUE(Has_Line(text, "      10.000     155.950       1"));
+  ASSERT_TRUE(Read_Back(text)) << fixture::Message();
+  EXPECT_FALSE(qd::Pcr.Single_Pattern_Layout);
+}
+
+// Values the reader keeps as magnitudes are written with the sign they were
+// read with, however often the state is written.
+TEST(PcrWriter, SignsComeFromTheirFlagsOnEveryWrite) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pcr_Pat(1).Nba_Sign = -1;
+  qd::Pcr_Pat(1).NBCKGD = 5;
+  qd::Pattern(1).Ratio[1] = 0.5f;
+  qd::Pcr_Pat(1).Lambda2_Widths = 1;
+  qd::Pattern(1).muR[0] = 0.25f;
+  qd::Pattern(1).Iabscor = 4;
+  qd::Pcr.JCIL = -3;
+  const fixture::Written first = fixture::Write_In_Scratch();
+  ASSERT_TRUE(first.ok) << fixture::Message();
+  EXPECT_EQ(fixture::Write_In_Scratch().text, first.text);
+  const std::string& t = first.text;
+  EXPECT_TRUE(Has_Line(t, "   1   5  -5   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1"));
+  EXPECT_TRUE(
+      Has_Line(t, " 1.909000 1.909000 -0.50000   70.000  8.0000  0.0000 -0.2500   30.00    0.0000  0.0000"));
+  EXPECT_TRUE(Has_Line(t, "   0   1   0  -2   0   0"));
+  EXPECT_TRUE(Has_Line(
+      t,
+      "!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials, up to 24 coefficients)"));
+  EXPECT_TRUE(Has_Line(t, "!Additional U,V,W parameters for Lambda2"));
+  EXPECT_EQ(qd::Pcr_Pat(1).NBCKGD, 5);
+  EXPECT_EQ(qd::Pattern(1).Ratio[1], 0.5f);
+  ASSERT_TRUE(Read_Back(t)) << fixture::Message();
+  EXPECT_EQ(qd::Pcr_Pat(1).Nba_Sign, -1);
+  EXPECT_EQ(qd::Pcr_Pat(1).NBCKGD, 5);
+  EXPECT_EQ(qd::Pattern(1).Iabscor, 4);
+  EXPECT_EQ(qd::Pattern(1).muR[0], 0.25f);
+  EXPECT_TRUE(qd::Pattern(1).Ratio_Negative);
+}
+
+TEST(PcrWriter, AutIsWrittenOffForAProfileMatchingPhaseWithoutIrf) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pcr.Aut = true;
+  qd::Phase(1).Jbt = 2;
+  const std::string t = fixture::Write_In_Scratch().text;
+  EXPECT_TRUE(Has_Line(t, "   1   0   0   0   0   0   0"));
+  EXPECT_TRUE(Has_Line(t, "       0    !Number of refined parameters"));
+  EXPECT_TRUE(Has_Line(t, "   2   5    1      0      0"));  // Irf 2 in the multi-pattern layout
+  EXPECT_EQ(qd::Pcr.NREFPAR, 31);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Irf, 0);
+}
+
+// A failed rewrite leaves the user's file as it was, no temporary, and a
+// message naming the file.
+TEST(PcrWriter, FailedRewriteLeavesTheFileAndNamesIt) {
+  Read_Fixture("pbso4.pcr");
+  const std::string original = fixture::File_Text(fixture::Scratch_Dir() + "/job.pcr");
+  {  // The file grows past the size the process may write.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 512;
+    const auto handler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const fixture::Written w = fixture::Write_In_Scratch();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, handler);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.text, original);
+    EXPECT_EQ(vdl::strings::FindFMT_Error, 100);
+    EXPECT_EQ(fixture::Message(), "Error writing file: job.pcr\n");
+    EXPECT_EQ(fixture::Scratch_Files(), (std::vector<std::string>{"job.pcr", "neutron.dat"}));
+  }
+  {  // The folder of the file does not exist.
+    qd::Pcr.File_Names[0] = "no_such_folder/job";
+    EXPECT_FALSE(fixture::Write_In_Scratch().ok);
+    EXPECT_EQ(fixture::Message(), "Error opening file: no_such_folder/job.pcr\n");
+    qd::Pcr.File_Names[0] = "job";
+  }
+  {  // A state with lines the writer cannot write yet.
+    qd::Phase(1).Str = 1;
+    const fixture::Written w = fixture::Write_In_Scratch();
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.text, original);
+    EXPECT_EQ(fixture::Message(),
+              "Not yet supported when writing job.pcr: shift, size and strain lines (Sol, Str, Size-Model, "
+              "Strain-Model), phase 1\n");
+  }
+}
+
+std::vector<std::string> Messages;
+void Capture(std::string_view text) { Messages.emplace_back(text); }
+
+TEST(PcrWriter, SaveRuleSendsAWorseFitToTheNewFile) {
+  Read_Fixture("pbso4.pcr");
+  const std::string original = fixture::File_Text(fixture::Scratch_Dir() + "/job.pcr");
+  const auto saved = qd::Print_Message;
+  qd::Print_Message = Capture;
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(fixture::Scratch_Dir());
+  Messages.clear();
+  const bool worse = qd::pcr_writer::Save_Control_File(100.0f, 125.0f);
+  const std::vector<std::string> warned = Messages;
+  Messages.clear();
+  qd::Pcr.NXT = 1;
+  const bool better = qd::pcr_writer::Save_Control_File(100.0f, 119.0f);
+  const std::vector<std::string> quiet = Messages;
+  std::filesystem::current_path(here);
+  qd::Print_Message = saved;
+  EXPECT_TRUE(worse);
+  EXPECT_EQ(warned.size(), 3u);
+  EXPECT_EQ(fixture::Scratch_Files(), (std::vector<std::string>{"job.new", "job.pcr", "neutron.dat"}));
+  const std::string side = fixture::File_Text(fixture::Scratch_Dir() + "/job.new");
+  EXPECT_TRUE(Has_Line(side, "   0   2   0   0   0   0"));  // Pcr 2
+  EXPECT_TRUE(better);
+  EXPECT_TRUE(quiet.empty());
+  EXPECT_NE(fixture::File_Text(fixture::Scratch_Dir() + "/job.pcr"), original);
+}
+
+TEST(PcrWriter, SaveRuleReportsAFailedWriteInsteadOfTheSavedMessage) {
+  Read_Fixture("pbso4.pcr");
+  const auto saved = qd::Print_Message;
+  qd::Print_Message = Capture;
+  Messages.clear();
+  qd::Pcr.File_Names[0] = "no_such_folder/job";
+  const bool ok = qd::pcr_writer::Save_Control_File(100.0f, 200.0f);
+  qd::Print_Message = saved;
+  qd::Pcr.File_Names[0] = "job";
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Error opening file: no_such_folder/job.new"}));
+}
+
+TEST(PcrWriter, IntegerFormatsAndSequenceNames) {
+  const std::vector<std::pair<int32_t, std::string>> formats = {
+      {1, "(a,i1)"},         {9, "(a,i1)"}, {10, "(a,i2)"}, {99999999, "(a,i8)"},
+      {100000000, "(a,i9)"}, {0, "(a,i9)"}, {-5, "(a,i9)"}};
+  for (const auto& [n, f] : formats) {
+    int32_t k = 0;
+    EXPECT_EQ(qd::pcr_writer::Get_Int_Format_Pcr(n, &k), f) << n;
+    EXPECT_EQ(k, f[4] - '0') << n;
+  }
+  EXPECT_EQ(qd::pcr_writer::Next_Sequence_Name("run_0099"), "run_100");
+  EXPECT_EQ(qd::pcr_writer::Next_Sequence_Name("run_9"), "run_10");
+  EXPECT_EQ(qd::pcr_writer::Next_Sequence_Name("data/a_b_7"), "data/a_b_8");
+  EXPECT_EQ(qd::pcr_writer::Next_Sequence_Name("run"), "run");
+  EXPECT_EQ(qd::pcr_writer::Next_Sequence_Name("run_x"), "run_x");
+}
+
+}  // namespace
