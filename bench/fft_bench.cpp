@@ -127,7 +127,7 @@ void Mixed_Radix_3D(benchmark::State& state) {
 }
 
 BENCHMARK(Split_Radix)
-    ->RangeMultiplier(4)
+    ->RangeMultiplier(2)
     ->Range(1 << 10, 1 << 20)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
