@@ -1,5 +1,6 @@
 #include "fft/fft_lines.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -531,11 +532,14 @@ bool Has_Wide() {
 }
 #endif
 
+std::atomic<bool> Wide_Allowed{true};
+
 // Otherwise a batch is two 128-bit halves, which keeps the butterflies
 // within the sixteen SSE registers.
 int Run_Kernel(const Kernel_Plan& plan, V* re[2], V* im[2]) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (Has_Wide()) return Run_Batch_Wide(plan, re, im);
+  if (Wide_Allowed.load(std::memory_order_relaxed) && Has_Wide())
+    return Run_Batch_Wide(plan, re, im);
 #endif
   V4* r[2] = {reinterpret_cast<V4*>(re[0]), reinterpret_cast<V4*>(re[1])};
   V4* i[2] = {reinterpret_cast<V4*>(im[0]), reinterpret_cast<V4*>(im[1])};
@@ -797,6 +801,8 @@ void Split_Line(const Split_Plan& sp, const Kernel_Plan& col, const Kernel_Plan&
 }
 
 }  // namespace
+
+bool Allow_Wide_Vectors(bool allowed) { return Wide_Allowed.exchange(allowed); }
 
 void Transform_Lines(int64_t n, const Line_Set& lines, const Line_Options& options) {
   if (n < 1 || lines.count < 1) return;

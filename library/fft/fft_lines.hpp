@@ -44,4 +44,9 @@ struct Line_Options {
 // In-place transform of every line of the set.
 void Transform_Lines(int64_t n, const Line_Set& lines, const Line_Options& options);
 
+// Batches run on 256-bit vectors where the processor has AVX2, on 128-bit
+// ones otherwise, with the same results. False keeps every thread on the
+// 128-bit path (for comparisons of the two); returns the previous setting.
+bool Allow_Wide_Vectors(bool allowed);
+
 }  // namespace vdl::fft
