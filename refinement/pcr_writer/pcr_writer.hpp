@@ -16,9 +16,9 @@
 
 namespace qd::pcr_writer {
 
-// Writes the control file: the job code followed by ".pcr" when NXT = 1
-// (unit 1, the control file the reader read, is closed first), else the
-// job code followed by ".new". False when the state holds a feature the
+// Writes the control file: when NXT = 1 the control file itself (the file
+// open on unit 1, which is closed first, or the job code followed by
+// ".pcr"), else the job code followed by ".new". False when the state holds a feature the
 // writer cannot write yet, or when the file cannot be opened, written or
 // renamed: FindFMT_Error is then 100 and FindFMT_Message names the file,
 // and the old file is left untouched.

@@ -82,9 +82,11 @@ void Prepare_Layout() {
   }
 }
 
-std::string Data_File_Name(int32_t p) {
+// The data-file name of pattern p; in a sequence of multi-pattern runs,
+// with advance, the next file of the sequence.
+std::string Data_File_Name(int32_t p, bool advance = false) {
   std::string name(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)]));
-  if (pcr_reader::Caller.Sequential_Mode && pcr_reader::Caller.Multi_Pattern_Seq)
+  if (advance && pcr_reader::Caller.Sequential_Mode && pcr_reader::Caller.Multi_Pattern_Seq)
     name = Next_Sequence_Name(name);
   return name + std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
 }
@@ -126,7 +128,7 @@ void Write_Job_Flags() {
   for (int32_t p = 1; p <= npatt; ++p)
     if (Pcr_Pat(p).IWGT == 3) Write_Wght(p);
   Line("!File names of data(patterns) files");
-  for (int32_t p = 1; p <= npatt; ++p) Line(Data_File_Name(p));
+  for (int32_t p = 1; p <= npatt; ++p) Line(Data_File_Name(p, true));
 }
 
 void Write_Output_Flags() {
@@ -330,7 +332,12 @@ void Write_Head_And_Patterns() {
 
 }  // namespace detail
 
-std::string Output_File_Name() { return Job_Code() + (Pcr.NXT == 1 ? ".pcr" : ".new"); }
+std::string Output_File_Name() {
+  if (Pcr.NXT != 1) return Job_Code() + ".new";
+  // In place: the control file the reader read, when its unit is still open.
+  const std::string open = records::File_Of_Unit(pcr_reader::Pcr_Unit);
+  return open.empty() ? Job_Code() + ".pcr" : open;
+}
 
 std::string Get_Int_Format_Pcr(int32_t n, int32_t* digits) {
   int32_t k = 9;

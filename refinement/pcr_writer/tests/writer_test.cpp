@@ -231,3 +231,70 @@ TEST(PcrWriter, IntegerFormatsAndSequenceNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Branches of the phase and closing blocks that the reader does not fill
+// yet, on a state edited from the PbSO4 file; the expected lines come from
+// gfortran.
+TEST(PcrWriter, DomainsVectorsAndLimitsAsTheStateHoldsThem) {
+  Read_Fixture("pbso4.pcr");
+  qd::Phase_Control& ph = qd::Phase(1);
+  ph.Dom_Set = 1;
+  qd::Magnetic_Domain_Set& d = qd::MagDom(1);
+  d.N_Dom = 2;
+  d.Dom_Pop[0][0] = 0.6f;
+  d.Dom_Pop_Code[0][0] = 81.0f;
+  d.Dom_Pop[1][0] = 0.4f;
+  d.Dom_Pop_Code[1][0] = 91.0f;
+  ph.N_Commands = 3;
+  ph.Command_Lines[0] = "magdom -x,y,z : 0.1 0";
+  ph.Command_Lines[1] = "MAGDOM x,y,z : 0.9 71";
+  ph.Command_Lines[2] = "MAGDOM without populations";
+  ph.Nvk = 2;
+  ph.Nvk_Sign = 'Y';  // completed with the opposite vector
+  ph.Prop_Vectors[0] = {0.5f, 0.0f, 0.0f};
+  qd::Phase_Pat(1, 1).Irf = 4;
+  ph.N_Domains = 3;
+  qd::Phase_Value(1, 1, 1) = 2.5f;
+  qd::Phase_Value(1, 2, 1) = 0.2f;
+  qd::Phase_Value(1, 3, 1) = 0.3f;
+  qd::Phase_Code(1, 1, 1) = 11.0f;
+  qd::Phase_Code(1, 2, 1) = 21.0f;
+  qd::Phase_Code(1, 3, 1) = 31.0f;
+  qd::Pcr.ICRYG = -3;  // the limits of a global search, without its control lines
+  qd::Pcr.NRELL = 2;
+  qd::Arr.ILI(1) = 7;
+  qd::Arr.VX(1) = 0.5f;
+  qd::Arr.DVX(1) = 0.0002f;
+  qd::Arr.JPOUT(1) = 1;
+  qd::Arr.VLIM1(7) = 0.0f;
+  qd::Arr.VLIM2(7) = 1.0f;
+  qd::Arr.NAMPAR(7) = "Biso_Pb";
+  qd::Arr.ILI(2) = 29;
+  qd::Arr.VX(2) = 0.0f;
+  qd::Arr.DVX(2) = -2.0f;
+  qd::Arr.NAMPAR(29) = "Cell_A_ph1_pat1";
+  qd::Phase_Param_No(1, 6, 1) = 29;
+  ph.Cell_Limits[0] = {8.4f, 8.6f};
+  const fixture::Written w = fixture::Write_In_Scratch();
+  ASSERT_TRUE(w.ok) << fixture::Message();
+  for (const char* line :
+       {"magdom -x,y,z :   0.60000   81.00", "MAGDOM x,y,z :   0.40000    0.00", "MAGDOM without populations",
+        "   5   0   0   0   0   0   0          0.0000  -1   0",
+        "   0.5000000   0.0000000   0.0000000          Propagation Vector  1",
+        "!    Scale           Dom1        Dom2        Dom3",
+        "    2.500        0.200000    0.300000    0.500000", "        11.00       21.00       31.00",
+        "   7      0.0000      1.0000     -0.0010   1  Biso_Pb             ",
+        "  29      8.4000      8.6000     -2.0000   0  Cell_A_ph1_pat1     "})
+    EXPECT_TRUE(Has_Line(w.text, line)) << line;
+  EXPECT_FALSE(Has_Line(w.text, "   0.0000000   0.0000000   0.0000000          Propagation Vector  2"));
+  // The state is only read.
+  EXPECT_EQ(d.Dom_Pop_Code[1][0], 91.0f);
+  EXPECT_EQ(ph.Command_Lines[1], "MAGDOM x,y,z : 0.9 71");
+  EXPECT_EQ(qd::Arr.DVX(1), 0.0002f);
+  EXPECT_EQ(qd::Arr.VLIM1(29), 0.0f);
+  EXPECT_EQ(fixture::Write_In_Scratch().text, w.text);
+}
+
+}  // namespace
