@@ -13,6 +13,11 @@ namespace qd::peak_shapes {
 // pattern's parameter slots 14..17.
 float Get_Background_Point(int32_t i, int32_t ip);
 
+// d/dx' of that background at point i (x' the shifted abscissa): the scale
+// times the slope of the stored profile on the interval in use; 0 for any
+// other background.
+float Background_Point_Slope(int32_t i, int32_t ip);
+
 // Fa = 2z exp(-z^2), Fb = Fa (4z^2 - 3). The asymmetry factor of a peak of
 // FWHM H at T seen at x is, with z = (x - T)/H,
 // 1 - (Asy1 Fa + Asy2 Fb)/tan(theta) - (Asy3 Fa + Asy4 Fb)/tan(2 theta).

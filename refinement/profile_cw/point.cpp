@@ -92,20 +92,14 @@ void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
 }
 
 // Derivatives of a background read from a file: its scale, offset, stretch
-// and shift (the slope of the scaled background, taken over the next
-// interval, or the last one at the last point).
+// and shift (the stretch and the shift move the abscissa at which the
+// scaled profile is read).
 void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
-  const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
   const float a = Pattern_Value(14, ip);
   const float b_i = ps::Get_Background_Point(i, ip);
   Add_Slot(14, ip, a != 0.0f ? (b_i - Pattern_Value(15, ip)) / a : 0.0f);
   Add_Slot(15, ip, 1.0f);
-  if (n < 2) return;
-  const int32_t i0 = i < n ? i : n - 1;
-  const float d = Arr.TXV(i0 + 1, ip) - Arr.TXV(i0, ip);
-  const float slope = d != 0.0f
-                          ? (ps::Get_Background_Point(i0 + 1, ip) - ps::Get_Background_Point(i0, ip)) / d
-                          : 0.0f;
+  const float slope = ps::Background_Point_Slope(i, ip);
   Add_Slot(16, ip, x_i * slope);
   Add_Slot(17, ip, slope);
 }

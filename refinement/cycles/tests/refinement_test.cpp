@@ -227,3 +227,24 @@ TEST_F(Refinement_Test, NoisyPatternLandsWithinThreeSigma) {
   const qd::Pattern_Stats& st = qd::Stats[0];
   EXPECT_NEAR(st.Sum_W_Diff2 / static_cast<float>(st.N_Used - Npar), 1.0f, 0.1f);
 }
+
+TEST_F(Refinement_Test, FewerPointsWithPeaksThanParametersStopWithAMessage) {
+  // Five points, all under the first peak: the Chi2 divisor 5 - 6 is not
+  // positive.
+  qd::Dim.NPTS[0] = 5;
+  qd::Pattern(1).Thmin = 22.15f;
+  qd::Pattern(1).Thmax = 22.15f + 4 * 0.03f;
+  for (int i = 1; i <= 5; ++i) Arr.TXV(i, 1) = 22.15f + 0.03f * static_cast<float>(i - 1);
+  Set_Model(Model{});
+  for (int i = 1; i <= 5; ++i) {
+    Arr.Y(i, 1) = 500.0f;
+    Arr.VAR(i, 1) = 500.0f;
+  }
+  qd::Pcr.NREFPAR = Npar;
+  Arr.NPAR_Varied = Npar;
+  qd::Pcr.NCY = 3;
+  int32_t skip = 0;
+  EXPECT_THROW(cy::Run_Refinement_Cycles(skip, Npar), msg::Recorded_Stop);
+  EXPECT_NE(msg::Recorded().screen.find("Chi2 cannot be formed for pattern   1"), std::string::npos)
+      << msg::Recorded().screen;
+}

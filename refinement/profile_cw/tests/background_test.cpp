@@ -5,11 +5,13 @@
 
 #include <cmath>
 
+#include "peak_shapes/background_point.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 
 namespace pc = qd::profile_cw;
+namespace peak_shapes = qd::peak_shapes;
 using qd::Arr;
 
 namespace {
@@ -108,4 +110,34 @@ TEST_F(Background_Test, AnalyticModelsAndTheClip) {
   c.JOBTYP = 2;  // a calculation keeps them
   pc::Calc_Background(1);
   EXPECT_NEAR(Arr.BK(11, 1), 2020.0f, 1e-3);
+}
+
+TEST_F(Background_Test, FileBackgroundDerivativesAgainstCentralDifferences) {
+  // A background read from a file: a BK(h) + b at h from (1 + c) x + d.
+  qd::Pcr_Pattern& c = qd::Pcr_Pat(1);
+  c.NBCKGD = 1;
+  c.Nba_Sign = 1;
+  for (int i = 1; i <= 11; ++i) Arr.BK(i, 1) = 100.0f + 3.0f * static_cast<float>(i * i);
+  const float values[4] = {1.7f, 20.0f, 0.01f, 0.3f};
+  for (int k = 0; k < 4; ++k) {
+    qd::Pattern_Value(14 + k, 1) = values[k];
+    qd::Pattern_Param_No(14 + k, 1) = k + 1;
+  }
+  pc::Set_Background_Flags(1);
+  ASSERT_TRUE(pc::Cycle_Pattern(1).BKG_FILE);
+  for (int i = 2; i <= 9; ++i) {
+    pc::Calc_Yi_CW(i, 1, Arr.TXV(i, 1));
+    for (int k = 0; k < 4; ++k) {
+      float& v = qd::Pattern_Value(14 + k, 1);
+      const float keep = v, e = k == 2 ? 1e-4f : 1e-3f;
+      v = keep + e;
+      const float up = peak_shapes::Get_Background_Point(i, 1);
+      v = keep - e;
+      const float dn = peak_shapes::Get_Background_Point(i, 1);
+      v = keep;
+      // The scale enters once: the slope is that of the scaled background.
+      EXPECT_NEAR(Arr.DERIV(k + 1), (up - dn) / (2 * e), 0.02f * std::fabs((up - dn) / (2 * e)) + 0.05f)
+          << "point " << i << " slot " << 14 + k;
+    }
+  }
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int Np = 301;
 constexpr int Nr = 3;
-constexpr int Npar = 10;
+constexpr int Npar = 11;
 constexpr float K = 110.0f;  // FF * CORR
 
 struct Refl {
@@ -40,7 +40,7 @@ class Point_Profile_Test : public ::testing::Test {
     qd::Dim = qd::Run_Dimensions{};
     qd::Dim.MaxPOINT = 400;
     qd::Dim.MaxREFLX = 10;
-    qd::Dim.MaxPARAM = 12;
+    qd::Dim.MaxPARAM = 12;  // parameter 11 is GauSiz
     qd::Dim.MaxOVERL = 8;
     qd::Dim.NPATT = 1;
     qd::Dim.NPTS[0] = Np;
@@ -87,6 +87,7 @@ class Point_Profile_Test : public ::testing::Test {
     qd::Phase_Param_No(1, 6, 1) = 8;
     qd::Phase_Param_No(1, 41, 1) = 9;
     qd::Phase_Param_No(1, 42, 1) = 10;
+    qd::Phase_Param_No(1, 34, 1) = 11;
     for (int k = 1; k <= Nr; ++k) {
       const Refl& r = Refls[static_cast<std::size_t>(k - 1)];
       pos[static_cast<std::size_t>(k - 1)] = r.pos;
@@ -137,7 +138,8 @@ class Point_Profile_Test : public ::testing::Test {
                                   0.0f,
                                   2.0f * Cell_Slope[r] * K,
                                   K,
-                                  K};
+                                  K,
+                                  K * (1.0f + t * t)};
       for (int j = 1; j <= Npar; ++j) Arr.DERSTO(o, j) = dersto[j - 1];
     }
   }
@@ -180,13 +182,20 @@ class Point_Profile_Test : public ::testing::Test {
         break;
       case 9: qd::Phase_Value(1, 41, 1) += e; break;
       case 10: qd::Phase_Value(1, 42, 1) += e; break;
+      case 11:
+        for (int k = 0; k < Nr; ++k) {
+          const float t = std::tan(pos[static_cast<std::size_t>(k)] * 0.5f / 57.29578f);
+          h2[static_cast<std::size_t>(k)] += e * (1.0f + t * t);  // GauSiz / cos^2
+          hg2[static_cast<std::size_t>(k)] += e * (1.0f + t * t);
+        }
+        break;
       default: break;
     }
   }
   void Check_Derivatives() {
     std::vector<std::array<float, Npar>> deriv;
     Profile(&deriv);
-    const float steps[Npar] = {1e-3f, 1e-3f, 1e-3f, 2e-5f, 1e-3f, 1e-2f, 1e-2f, 1e-3f, 2e-4f, 2e-4f};
+    const float steps[Npar] = {1e-3f, 1e-3f, 1e-3f, 2e-5f, 1e-3f, 1e-2f, 1e-2f, 1e-3f, 2e-4f, 2e-4f, 2e-5f};
     for (int j = 1; j <= Npar; ++j) {
       if ((npr == 5) && (j == 9 || j == 10)) continue;
       const float e = steps[j - 1];
