@@ -41,6 +41,8 @@ std::array<int32_t, Max_Patterns> Anode_Index{};
 std::array<int32_t, Max_Atoms> Site_Mult{};
 std::array<float, Max_Atoms> Occ_Site{};
 std::array<float, Max_Atoms> Cov_Radius{};
+std::array<float, Max_Phases> Occ_Factor{};
+std::array<float, Max_Atoms> Site_Occ{};
 std::vector<int32_t> Atom_Species_Table(static_cast<std::size_t>(Max_Atoms) * 2 * Max_Patterns, 0);
 
 int32_t First_Atom(int32_t j) {

@@ -782,6 +782,10 @@ extern std::array<int32_t, Max_Patterns> Anode_Index;
 extern std::array<int32_t, Max_Atoms> Site_Mult;
 extern std::array<float, Max_Atoms> Occ_Site;
 extern std::array<float, Max_Atoms> Cov_Radius;
+// Occupancy factor of the first site of every phase ([j - 1]) and the
+// normalised occupancy of every atom ([a - 1]): occupancy x M / m / factor.
+extern std::array<float, Max_Phases> Occ_Factor;
+extern std::array<float, Max_Atoms> Site_Occ;
 extern std::vector<int32_t> Atom_Species_Table;      // 830 x 2 x 80, atom fastest
 
 // Accessors with the 1-based numbers of the control file.

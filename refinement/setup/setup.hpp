@@ -53,6 +53,12 @@ void Read_Background_File(int32_t p);
 // the phase banner, treatment, counts, symmetry and initial atom parameters
 void Set_Anode_Indices();
 void List_Phase(int32_t p);
+// Mass of the cell content and ATZ of phase p (site multiplicities and
+// normalised occupancies on the way; with listing, one line per atom).
+void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing);
+// Crystal phases: occupation check, ATZ, chemical content, normalised
+// occupations and density.
+void List_Phase_Content(int32_t p);
 
 // ---- per phase and pattern: reflections, species, reflection listing
 void Setup_Phase_Pattern(int32_t p, int32_t n);

@@ -59,6 +59,9 @@ TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
     ASSERT_NEAR(qd::Arr.REFS(r, 3, 1), lp, 2e-5 * lp) << r;
   }
   EXPECT_EQ(qd::N_Species[0], 3);
+  // ATZ of four PbSO4 in the cell.
+  EXPECT_NEAR(qd::Phase(1).ATZ, 4.0f * (207.2f + 32.065f + 4.0f * 15.9994f), 0.01f);
+  EXPECT_FLOAT_EQ(qd::Occ_Factor[0], 1.0f);
   // Sites of multiplicity 4 and 8, each fully occupied.
   for (int32_t a = 1; a <= 5; ++a) {
     EXPECT_EQ(qd::Site_Mult[static_cast<std::size_t>(a - 1)], a == 5 ? 8 : 4) << a;

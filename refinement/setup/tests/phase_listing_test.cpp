@@ -52,4 +52,28 @@ TEST(PhaseListing, ProfileMatchingKinds) {
   EXPECT_NE(vdl::messages::Recorded().screen.find("If ABS(JBT)=3 then IRF must be = 2"), std::string::npos);
 }
 
+// Two first atoms sharing a site with occupancies 0.6 and 0.4 of it count as
+// one full site; an element the table does not hold weighs nothing.
+TEST(PhaseListing, AtzOfASharedFirstSite) {
+  Pcr = Pcr_Control{};
+  Phase(1) = Phase_Control{};
+  vdl::symmetry::Set_SpaceGroup("P m -3 m", Phase(1).Spg);
+  Phase(1).Nat = 3;
+  const struct {
+    const char* type;
+    float x, occ;
+  } atoms[] = {{"FE", 0.0f, 0.6f / 48.0f}, {"NI", 0.0f, 0.4f / 48.0f}, {"XX", 0.5f, 1.0f / 48.0f}};
+  for (int32_t i = 0; i < 3; ++i) {
+    Atom(i + 1) = Atom_Params{};
+    Atom(i + 1).Atom_Type = atoms[i].type;
+    Atom(i + 1).Value[0] = Atom(i + 1).Value[1] = Atom(i + 1).Value[2] = atoms[i].x;
+    Atom(i + 1).Value[4] = atoms[i].occ;
+  }
+  float mass = 0.0f, atz = 0.0f;
+  setup::Calc_Phase_ATZ(1, mass, atz, false);
+  EXPECT_NEAR(Occ_Factor[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(mass, 0.6f * 55.845f + 0.4f * 58.6934f, 2e-3f);
+  EXPECT_NEAR(atz, mass, 1e-4f);
+}
+
 }  // namespace

@@ -1,0 +1,135 @@
+// The content of a crystal phase: how its occupations were given, the mass
+// of the cell content with the phase's ATZ, the chemical content, the
+// normalised site occupations and the density.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "listing.hpp"
+#include "numerics/state.hpp"
+#include "run_state/run_state.hpp"
+#include "scattering_tables/chem_table.hpp"
+#include "setup/setup.hpp"
+#include "strings/text.hpp"
+#include "symmetry/orbits.hpp"
+
+namespace qd::setup {
+
+using namespace detail;
+
+namespace {
+
+float Site_Distance(const Atom_Params& a, const Atom_Params& b) {
+  return std::abs(a.Value[0] - b.Value[0]) + std::abs(a.Value[1] - b.Value[1]) + std::abs(a.Value[2] - b.Value[2]);
+}
+
+// The two-character element of an atom for its mass.
+std::string Element_Of(const Atom_Params& atom) {
+  std::string text = atom.N_t == 1 ? vdl::Padded(atom.Atom_Type, 3).substr(1, 2)
+                     : atom.N_t == 4 ? vdl::Padded(atom.Atom_Label, 2).substr(0, 2)
+                                     : vdl::Padded(atom.Atom_Type, 2).substr(0, 2);
+  text = vdl::Padded(vdl::strings::Upper_Copy(text), 2);
+  if (text[1] < 'A' || text[1] > 'Z') text[1] = ' ';
+  return text;
+}
+
+}  // namespace
+
+void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
+  const Phase_Control& ph = Phase(p);
+  cell_mass = 0.0f;
+  atz = 0.0f;
+  if (ph.Nat < 1) return;
+  const int32_t f0 = First_Atom(p) - 1;
+  const Atom_Params& first = Atom(f0 + 1);
+  float o = first.Value[4];
+  if (ph.Nat > 1 && Site_Distance(first, Atom(f0 + 2)) < 0.001f) o += Atom(f0 + 2).Value[4];
+  const float general = static_cast<float>(ph.Spg.General_Multiplicity);
+  const int32_t m1 = vdl::symmetry::Get_Site_Multiplicity({first.Value[0], first.Value[1], first.Value[2]}, ph.Spg);
+  const float f = m1 > 0 ? o * general / static_cast<float>(m1) : 0.0f;
+  Occ_Factor[static_cast<std::size_t>(p - 1)] = f;
+  float s = 0.0f;
+  for (int32_t j = 1; j <= ph.Nat; ++j) {
+    const int32_t a = f0 + j;
+    const Atom_Params& atom = Atom(a);
+    const int32_t m = vdl::symmetry::Get_Site_Multiplicity({atom.Value[0], atom.Value[1], atom.Value[2]}, ph.Spg);
+    Site_Mult[static_cast<std::size_t>(a - 1)] = m;
+    // A factor or a multiplicity of zero leaves the atom without occupancy.
+    const float occ = (m > 0 && f != 0.0f) ? atom.Value[4] / (static_cast<float>(m) / general) / f : 0.0f;
+    Site_Occ[static_cast<std::size_t>(a - 1)] = occ;
+    const std::string element = Element_Of(atom);
+    const float g = atom.N_t == 4 && !vdl::Same_Text(atom.Atom_Type, "MULT") ? atom.Value[19] : 1.0f;
+    float mass = 0.0f;
+    vdl::scattering_tables::Get_Atomic_Mass(element, mass);
+    const float w = g * mass;
+    s += static_cast<float>(m) * occ * w;
+    if (listing)
+      Out(Listing, "(5a,f10.4)", {"      -> Atom: ", vdl::Padded(atom.Atom_Type, 4), ",  Chemical element: ", element,
+                                  "  Atomic Mass: ", w});
+  }
+  cell_mass = s;
+  atz = f * f * s;
+}
+
+void List_Phase_Content(int32_t p) {
+  Phase_Control& ph = Phase(p);
+  if (ph.Jbt != 0) return;
+  if (std::abs(ph.Jdi) == 2) Not_Yet_Supported("Multiple-cell matrix of phase " + std::to_string(p));
+  const int32_t f0 = First_Atom(p) - 1;
+  const auto occ_site = [&](int32_t j) { return Occ_Site[static_cast<std::size_t>(f0 + j - 1)]; };
+  float factor = ph.Nat >= 1 ? occ_site(1) : 0.0f;
+  if (ph.Nat >= 2 && Site_Distance(Atom(f0 + 1), Atom(f0 + 2)) < 0.001f) factor = occ_site(1) + occ_site(2);
+  Out(Listing, "(/,a,/,a,/,a)",
+      {" => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+       "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
+       "  (If this is not the case, change the order of atoms to obtain correct values for the content of the unit cell)"});
+  float mean = 0.0f;
+  for (int32_t j = 1; j <= ph.Nat; ++j) mean += occ_site(j);
+  if (ph.Nat > 0) mean /= static_cast<float>(ph.Nat);
+  if (mean < 0.9999999f)
+    Line(Listing, "    The phase contains sites partially occupied");
+  else if (mean >= 1.0f)
+    Out(Listing, "(a,f8.4)", {"    The given occupation factors have been obtained mutiplying m/M by ", factor});
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && std::abs(ph.Jbt) != 4)
+    Not_Yet_Supported("Layer coordinates of phase " + std::to_string(p));
+
+  float mass = 0.0f, atz = 0.0f;
+  Calc_Phase_ATZ(p, mass, atz, true);
+  Occ_Factor[static_cast<std::size_t>(p - 1)] = factor;
+  if (ph.ATZ >= 2.0f) {
+    Out(Listing, "(2(a,f14.2))", {" => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz});
+    Line(Listing, "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
+  } else {
+    ph.ATZ = atz;
+    Out(Listing, "(a,f10.2)", {" => The suggested value of ATZ is", ph.ATZ});
+    Line(Listing, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
+  }
+
+  Line(Listing, " => The chemical content of the unit cell is: ");
+  std::vector<records::Item> content;
+  std::vector<records::Item> occupations;
+  for (int32_t j = 1; j <= ph.Nat; ++j) {
+    const Atom_Params& atom = Atom(f0 + j);
+    const char* sep = j < ph.Nat ? " + " : "   ";
+    content.emplace_back(static_cast<float>(Site_Mult[static_cast<std::size_t>(f0 + j - 1)]) * occ_site(j));
+    content.emplace_back(" ");
+    content.emplace_back(vdl::Padded(atom.Atom_Type, 4));
+    content.emplace_back(sep);
+    occupations.emplace_back(100.0f * occ_site(j));
+    occupations.emplace_back(" ");
+    occupations.emplace_back(vdl::Padded(atom.Atom_Label, 6));
+    occupations.emplace_back(j < ph.Nat ? " : " : "   ");
+  }
+  (void)records::Write_Formatted(Listing, "(20(5x,10(f8.4,a,a,a),/))", content);
+  Line(Listing, " => The normalized site occupation numbers in % are: ");
+  (void)records::Write_Formatted(Listing, "(20(10(5x,f8.4,a,a,a),/))", occupations);
+  const float volume = ph.Cell.Direct_Volume;
+  const float density = volume > 0.0f ? mass * 1.66058f / volume : 0.0f;
+  Out(Listing, "(a,f8.3,a)", {" => The density (volumic mass) of the compound is: ", density, " g/cm3"});
+  Out(Summary, "(a,i2,a,f8.3,a)", {" => The density (volumic mass) of phase", p, " is: ", density, " g/cm3"});
+  vdl::numerics::Reset_Numerics_Tolerance();
+}
+
+}  // namespace qd::setup
