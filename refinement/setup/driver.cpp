@@ -69,6 +69,7 @@ Setup_Exit Setup_Refinement() {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     List_Phase(ph);
     List_Phase_Content(ph);
+    List_Profile_Parameters(ph);
     Not_Yet_Supported("Checks and listings of phase " + std::to_string(ph) + " before its reflections");
     Per_Pattern([ph](int32_t p) { Setup_Phase_Pattern(ph, p); });
   }

@@ -133,3 +133,35 @@ void List_Phase_Content(int32_t p) {
 }
 
 }  // namespace qd::setup
+
+namespace qd::setup {
+
+void List_Profile_Parameters(int32_t p) {
+  const Phase_Control& ph = Phase(p);
+  for (int32_t n = 1; n <= Dim.NPATT; ++n) {
+    const Phase_Pattern& pp = Phase_Pat(p, n);
+    if (pp.Contrib == 0) continue;
+    if (Pcr.ICRYG == 4 || pp.Irf == 4) {
+      Not_Yet_Supported("Scale, extinction and cell listing of phase " + std::to_string(p));
+      continue;
+    }
+    Out(Listing, "(/,a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", n});
+    if (Pcr_Pat(n).IXUNIT == 1) {
+      Not_Yet_Supported("Time-of-flight profile parameters of phase " + std::to_string(p));
+      continue;
+    }
+    const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
+    const auto& c = pp.Cell_Constants;
+    Out(Listing,
+        "(/,' => Overall scale factor: ',e14.6,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.4,/,"
+        "' => Overall temperature factor: ',f12.5,/,' => Halfwidth U,V,W: ',3f12.5,/,"
+        "' => X and Y parameters: ',2f12.4,/,' => Direct cell parameters: ',6f9.4,/,"
+        "' => Preferred orientation parameters: ',2f8.4,/,' => Asymmetry parameters     : ',4f12.5,/,"
+        "' => Strain parameters        : ',3f12.5,/,' => Size   parameters        : ',2f12.5)",
+        {v(1), v(17), v(2), v(3), v(4), v(5), v(15), v(16), c[0], c[1], c[2], c[3], c[4], c[5], v(12), v(13), v(14),
+         v(35), v(36), v(37), v(18), v(19), v(20), v(34), v(51)});
+    if (ph.ModS != 0) Not_Yet_Supported("Bragg-shift model of phase " + std::to_string(p));
+  }
+}
+
+}  // namespace qd::setup

@@ -59,6 +59,8 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing);
 // Crystal phases: occupation check, ATZ, chemical content, normalised
 // occupations and density.
 void List_Phase_Content(int32_t p);
+// The profile parameters of the phase in every pattern it contributes to.
+void List_Profile_Parameters(int32_t p);
 
 // ---- per phase and pattern: reflections, species, reflection listing
 void Setup_Phase_Pattern(int32_t p, int32_t n);
