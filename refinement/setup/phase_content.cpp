@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "console/output.hpp"
 #include "listing.hpp"
 #include "numerics/state.hpp"
 #include "run_state/run_state.hpp"
@@ -136,15 +137,50 @@ void List_Phase_Content(int32_t p) {
 
 namespace qd::setup {
 
+namespace {
+
+// The shape lines that follow the profile parameters, and the check of the
+// Lorentzian terms of profile 7.
+void Shape_Lines(int32_t p, int32_t n) {
+  const int32_t npr = Phase_Pat(p, n).Npr;
+  const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
+  if (Pcr_Pat(n).Lambda2_Widths == 1) Out(Listing, "(a,3f10.5)", {" => U2,V2,W2 for lambda(2) :", v(43), v(44), v(45)});
+  if (npr == 11) {
+    Out(Listing, "(a,3f10.5)", {" => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(46), v(47), v(48)});
+    Out(Listing, "(a,2f10.5)", {" => Split pV right EtaR0 and Xr parameters: ", v(49), v(50)});
+    Out(Listing, "(a,2f10.5)", {" => Left and right Par (FWHM ~ Par/tanT):", v(41), v(42)});
+  }
+  if (npr == 4) Out(Listing, "(a,2f10.5)", {" => Further shape parameters :", v(41), v(42)});
+  if (npr == 12 || (npr == 7 && Pcr_Pat(n).IXUNIT == 0)) {
+    Out(Listing, "(a,2f10.5)", {" => Further shape parameters (S_L and D_L):", v(41), v(42)});
+    Out(Listing, "(a,/,a)", {"    S_L is source width/detector distance", "    D_L is detector width/detector distance"});
+  }
+  if (npr == 7 && (Phase_Value(p, 15, n) < 0.0f || Phase_Value(p, 16, n) < 0.0f)) {
+    console::Print_Message_Con(" Input X and/or Y parameters negative!");
+    console::Print_Message_Con("                (value fixed at 0.001)");
+    for (int32_t k : {15, 16})
+      if (Phase_Value(p, k, n) < 0.0f) Phase_Value(p, k, n) = 0.001f;
+  }
+}
+
+}  // namespace
+
 void List_Profile_Parameters(int32_t p) {
   const Phase_Control& ph = Phase(p);
   for (int32_t n = 1; n <= Dim.NPATT; ++n) {
     const Phase_Pattern& pp = Phase_Pat(p, n);
     if (pp.Contrib == 0) continue;
-    if (Pcr.ICRYG == 4 || pp.Irf == 4) {
+    if (std::abs(ph.Jbt) == 2 && std::abs(Phase_Code(p, 1, n)) >= 1.0e-7f) {
+      console::Print_Message_Number_Con(" Scale factor fixed for phase:", p, 0.0f, 1);
+      Phase_Code(p, 1, n) = 0.0f;
+    }
+    if (Pcr.ICRYG == 4 || std::abs(pp.Irf) == 4) {
       Not_Yet_Supported("Scale, extinction and cell listing of phase " + std::to_string(p));
       continue;
     }
+    // A March-Dollase ratio refined from exactly 1 starts just below it.
+    if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, 12, n)) >= 0.2f && std::abs(Phase_Value(p, 12, n) - 1.0f) < 1.0e-5f)
+      Phase_Value(p, 12, n) = 0.999f;
     Out(Listing, "(/,a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", n});
     if (Pcr_Pat(n).IXUNIT == 1) {
       Not_Yet_Supported("Time-of-flight profile parameters of phase " + std::to_string(p));
@@ -160,6 +196,7 @@ void List_Profile_Parameters(int32_t p) {
         "' => Strain parameters        : ',3f12.5,/,' => Size   parameters        : ',2f12.5)",
         {v(1), v(17), v(2), v(3), v(4), v(5), v(15), v(16), c[0], c[1], c[2], c[3], c[4], c[5], v(12), v(13), v(14),
          v(35), v(36), v(37), v(18), v(19), v(20), v(34), v(51)});
+    Shape_Lines(p, n);
     if (ph.ModS != 0) Not_Yet_Supported("Bragg-shift model of phase " + std::to_string(p));
   }
 }

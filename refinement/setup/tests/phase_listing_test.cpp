@@ -76,4 +76,29 @@ TEST(PhaseListing, AtzOfASharedFirstSite) {
   EXPECT_NEAR(atz, mass, 1e-4f);
 }
 
+// Profile 7 at 2theta: the S_L and D_L lines, and negative X or Y set to
+// 0.001 with a screen message; a fixed-scale phase loses its scale code.
+TEST(PhaseListing, ProfileSevenShapeLinesAndChecks) {
+  vdl::messages::Start_Recording();
+  Profile_Matching_Phase(2, 2);
+  Phase_Pat(1, 1).Npr = 7;
+  for (int32_t k = 1; k <= 60; ++k) {
+    Phase_Value(1, k, 1) = 0.0f;
+    Phase_Code(1, k, 1) = 0.0f;
+  }
+  Phase_Code(1, 1, 1) = 11.0f;
+  Phase_Value(1, 15, 1) = -0.2f;
+  Phase_Value(1, 16, 1) = 0.3f;
+  Phase_Value(1, 41, 1) = 0.02f;
+  const std::vector<std::string> lines = setup_test::Listing_Of([] { setup::List_Profile_Parameters(1); });
+  EXPECT_TRUE(Has(lines, " => Further shape parameters (S_L and D_L):   0.02000   0.00000"));
+  EXPECT_TRUE(Has(lines, "    D_L is detector width/detector distance"));
+  EXPECT_EQ(Phase_Value(1, 15, 1), 0.001f);
+  EXPECT_EQ(Phase_Value(1, 16, 1), 0.3f);
+  EXPECT_EQ(Phase_Code(1, 1, 1), 0.0f);
+  const std::string& screen = vdl::messages::Recorded().screen;
+  EXPECT_NE(screen.find("Scale factor fixed for phase:"), std::string::npos);
+  EXPECT_NE(screen.find("Input X and/or Y parameters negative!"), std::string::npos);
+}
+
 }  // namespace
