@@ -13,6 +13,7 @@
 // writes of one state give the same bytes.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qd::pcr_writer {
 
@@ -46,5 +47,17 @@ std::string Next_Sequence_Name(const std::string& name);
 // A failed write prints the writer's message and returns false; the
 // warning that the values were saved is printed only once they are.
 bool Save_Control_File(float chi2_initial, float chi2_final);
+
+// The listings of the refined parameters on the listing file (unit 7), for
+// the n = Arr.NPAR_Varied parameters of the last cycle. With MAT not 0 and
+// n >= 2: for MAT = 3 the inverse normal matrix (RJAC) with the last shifts
+// (VX), then the pairs of parameters correlated above 50%.
+void Write_Matrix_Listing();
+// Every refined parameter with its name (NAMPAR), final value (VALX) and
+// standard deviation (SVALX); the averages of an annealing run (Cry = 3).
+void Write_Final_Listing();
+
+// A parameter name right-adjusted in 20 characters.
+std::string Right_Adjusted(std::string_view name);
 
 }  // namespace qd::pcr_writer
