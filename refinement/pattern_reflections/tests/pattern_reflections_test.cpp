@@ -231,6 +231,27 @@ TEST_F(Reflections_Test, LayerAxisKeepsMultiplesOfItsOrder) {
   EXPECT_NEAR(corr[k060], 3.0 / (2.0 * v * std::sqrt(1.0 - v)), 1e-3);
 }
 
+// Each index takes one byte of the packed identity: h = 128 would read back
+// as -128 of the next phase field, so the reflection is left out.
+TEST_F(Reflections_Test, IndicesBeyondOneByteAreLeftOut) {
+  Phase(1).Spg_Symbol = "P m m m";
+  vdl::symmetry::Set_SpaceGroup("P m m m", Phase(1).Spg);
+  vdl::cell::Set_Crystal_Cell({150.0f, 2.2f, 2.2f}, {90.0f, 90.0f, 90.0f}, Phase(1).Cell);
+  Pattern(1).Lambda1 = Pattern(1).Lambda2 = 1.54056f;
+  Pattern(1).Thmax = 95.0f;  // h up to about 144 along a*
+  Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  bool h127 = false;
+  for (int32_t i = 1; i <= Phase_Pat(1, 1).Nrefl_Phase; ++i) {
+    int32_t w = 0;
+    const Key h = Unpack(Arr.IREFS(i, 1), w);
+    EXPECT_LE(h[0], 127);
+    EXPECT_GE(h[0], 0);  // the generator's representatives have h >= 0 here
+    EXPECT_EQ(Arr.IREFS(i, 1) >> 27, 1);  // the phase field intact
+    h127 = h127 || (h[0] == 127 && h[1] == 0 && h[2] == 0);
+  }
+  EXPECT_TRUE(h127);
+}
+
 TEST_F(Reflections_Test, TooManyReflectionsEndsTheRun) {
   Dim.MaxREFLX = 3000;
   EXPECT_THROW(Generate_Hkl_Pattern(1, 50, 1), vdl::messages::Recorded_Stop);
