@@ -1,0 +1,109 @@
+#include "run_job/run_job.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "cycles/cycles.hpp"
+#include "pcr_reader/pcr_reader.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::run_job {
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr int Summary_Unit = 8;
+
+void Both(std::string_view line) {
+  (void)records::Write_Record(Listing_Unit, line);
+  (void)records::Write_Record(Summary_Unit, line);
+}
+
+void Stop_On_Open_Error() {
+  if (Msg.Open_Error) console::Warning_Message_Con(Msg.Text, 1);
+}
+
+void Message_Lines(std::string_view head) {
+  console::Print_Message_Con(head);
+  const auto& m = vdl::strings::FindFMT_Message;
+  for (int32_t k = 0; k < m.count && k < static_cast<int32_t>(m.lines.size()); ++k)
+    console::Print_Message_Con(m.lines[static_cast<std::size_t>(k)]);
+}
+
+// " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" from the clock's texts.
+std::string Stamp(std::string_view head) {
+  std::string date, time;
+  console::Write_Date_Time(date, time);
+  date.resize(8, ' ');
+  time.resize(10, ' ');
+  return std::string(head) + date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4) +
+         "  Time => " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 6);
+}
+
+}  // namespace
+
+void Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
+  console::Write_CPU_Time_Con(1);
+  console::Open_Job_Files_Con(mode == 1 ? -1 : 1, 0, 0);
+  Stop_On_Open_Error();
+  console::Open_Job_Files_Con(2, 0, 0);
+  Stop_On_Open_Error();
+  const std::string pad(8, ' ');
+  Both("");
+  for (const char* line : {"**********************************************************",
+                           "** PROGRAM Quandrel.2k (Version 5.90 - Dec2016-KLX TMV) **",
+                           "**********************************************************",
+                           "               M U L T I -- P A T T E R N                 ",
+                           "    Rietveld, Profile Matching & Integrated Intensity     ",
+                           "         Refinement of X-ray and/or Neutron Data"})
+    Both(pad + line);
+  Both("");
+  const std::string start = Stamp(" => START Date:");
+  Both(console::Date_Time_Line);
+  Both("");
+  console::Print_Message_Con(" ");
+  console::Print_Message_Con(start);
+  const std::string& code = Pcr.File_Names[0];
+  Both(" => PCR file code: " + code.substr(0, code.find_last_not_of(' ') + 1));
+  console::Print_Message_Con(" => Reading control file *.PCR ...");
+  pcr_reader::Read_Pcr(plot_request);
+  Stop_On_Open_Error();
+  if (vdl::strings::FindFMT_Error != 0) {
+    Message_Lines(" Error reading the PCR file:");
+    console::Warning_Message_Con(" Program interrupted", 1);
+    return;
+  }
+  if (Dim.NPATT >= 2) console::Open_Job_Files_Con(1000, 0, 0);
+  (void)setup::Setup_Refinement();
+  Stop_On_Open_Error();
+  if (vdl::strings::FindFMT_Error > 0) {
+    Message_Lines(" Error during treating the content of the PCR file:");
+    console::Warning_Message_Con(" Program interrupted", 1);
+    return;
+  }
+  // A failed record read (or an unexpected end of a file) that the set-up
+  // left behind is shown, not passed over; the run goes on.
+  if (vdl::strings::FindFMT_Error < 0) Message_Lines(" Warning: a read of the set-up ended early:");
+  int32_t skip = 0;
+  if (std::abs(Pcr.ICRYG) == 2 || std::abs(Pcr.ICRYG) == 3) {
+    console::Warning_Message_Con(" => Not yet supported: the global searches (Cry 2 and 3)", 1);
+    return;
+  }
+  cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
+  if (skip == 0) console::Print_Message_Con(" => The final output is not yet supported in this build");
+  console::Write_CPU_Time_Con(2);
+  const std::string end = Stamp(" => END   Date:");
+  Both("");
+  Both(" => Run finished at: " + console::Date_Time_Line);
+  console::Print_Message_Con(" ");
+  console::Print_Message_Con(end);
+  records::Close(Listing_Unit);
+  records::Close(Summary_Unit);
+}
+
+}  // namespace qd::run_job
