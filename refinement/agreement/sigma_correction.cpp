@@ -1,0 +1,169 @@
+// The pass over the points of a pattern and the serial-correlation factor.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+#include "agreement/agreement.hpp"
+#include "agreement/internal.hpp"
+#include "numerics/vectors.hpp"
+#include "peak_shapes/background_point.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::agreement {
+
+namespace {
+
+// Point index of an abscissa: the nearest point of an equal-step pattern,
+// else the bisection of the abscissae.
+int32_t Point_Index(int32_t ip, int32_t n, float x) {
+  const Pattern_Params& pat = Pattern(ip);
+  if (pat.Equal_Step == 1) return static_cast<int32_t>((x - pat.Thmin) / pat.Step + 1.5f);
+  return vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, ip), static_cast<std::size_t>(n)),
+                                       n, x);
+}
+
+struct Sums {
+  double abs_d = 0, w_d2 = 0, yc = 0, yo = 0, w_yo2 = 0, ynet = 0, w_ynet2 = 0, dev = 0, inv_yc = 0, dw = 0;
+};
+
+float F(double v) { return static_cast<float>(v); }
+
+void Store(const Sums& s, float& abs_d, float& w_d2, float& yc, float& yo, float& w_yo2, float& ynet,
+           float& w_ynet2) {
+  abs_d = F(s.abs_d);
+  w_d2 = F(s.w_d2);
+  yc = F(s.yc);
+  yo = F(s.yo);
+  w_yo2 = F(s.w_yo2);
+  ynet = F(s.ynet);
+  w_ynet2 = F(s.w_ynet2);
+}
+
+void Serial_Correlation(int32_t ip, int32_t n, const Excluded_Points& excluded) {
+  Pattern_Stats& st = Stats[static_cast<std::size_t>(ip - 1)];
+  bool in_run = false;
+  double s = 0.0, a_run = 0.0, dprev = 0.0, vprev = 1.0;
+  for (int32_t i = 2; i <= n; ++i) {
+    const int32_t kr = Arr.KR(i, ip);
+    if (kr == 0 || kr == Dim.MaxREFLX || excluded.Contains(i)) continue;
+    const double var = Arr.VAR(i, ip);
+    const double d = static_cast<double>(Arr.Y(i, ip)) - peak_shapes::Get_Background_Point(i, ip) -
+                     Arr.YC(i, ip);
+    if (dprev * d > 0.0) {
+      if (!in_run) {
+        s += a_run * a_run;
+        a_run = 0.0;
+        in_run = true;
+      }
+      const double g = dprev * dprev / vprev;
+      double a = std::sqrt(6.2831855 * (d * d / var + g));
+      a = a / (2.0 + a);
+      a_run += std::sqrt(g) * a;
+      s += g * (1.0 - a * a);
+    } else {
+      s += a_run * a_run;
+      a_run = std::fabs(dprev) / std::sqrt(vprev);
+      in_run = false;
+    }
+    dprev = d;
+    vprev = var;
+  }
+  st.Scor = F(std::sqrt(Ratio(s + a_run * a_run, st.Sum_W_Diff2_B)));
+  records::Write_Formatted(8, "(a,f7.4)", {" => Scor:", st.Scor});
+  records::Write_Formatted(7, "(/,/,a,f7.4)", {"   Standard deviations have to be multiplied by:", st.Scor});
+  records::Write_Formatted(7, "(a)", {"   (correlated residuals) See references:"});
+  records::Write_Formatted(7, "(a)", {"   -J.F.Berar & P.Lelann, J. Appl. Cryst. 24, 1-5 (1991)"});
+  records::Write_Formatted(7, "(a)",
+                           {"   -J.F.Berar, Acc. in Powder Diffraction II, NIST Sp. Pub. 846, 63 (1992)"});
+  records::Write_Formatted(7, "(a)", {""});
+}
+
+}  // namespace
+
+Excluded_Points::Excluded_Points(int32_t ip, int32_t n) {
+  const int32_t nex = std::min(Pcr_Pat(ip).NEXCRG, Max_Excluded);
+  const Pattern_Params& pat = Pattern(ip);
+  for (int32_t r = 0; r < nex; ++r)
+    ranges.push_back({Point_Index(ip, n, pat.Excl_Low[static_cast<std::size_t>(r)]),
+                      Point_Index(ip, n, pat.Excl_High[static_cast<std::size_t>(r)])});
+}
+
+bool Excluded_Points::Contains(int32_t i) const {
+  for (const auto& [lo, hi] : ranges)
+    if (lo <= i && i <= hi) return true;
+  return false;
+}
+
+double Ratio(double num, double den) { return den == 0.0 ? 0.0 : num / den; }
+
+void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv) {
+  Pattern_Stats& st = Stats[static_cast<std::size_t>(ip - 1)];
+  const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  const Excluded_Points excluded(ip, n);
+  Sums all, nob;  // all counted points; those without Bragg contributions
+  double rprev = 0.0;
+  int32_t count = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    if (excluded.Contains(i)) continue;
+    ++count;
+    const double b = peak_shapes::Get_Background_Point(i, ip);
+    const double yo = Arr.Y(i, ip), var = Arr.VAR(i, ip);
+    const double yc = Arr.YC(i, ip) + b;
+    const double d = yo - yc;
+    const double r = d / std::sqrt(var);
+    const double dw = count > 1 ? (r - rprev) * (r - rprev) : 0.0;
+    rprev = r;
+    const bool tiny = std::fabs(yc) <= 1e-10 || std::fabs(yo) <= 1e-10;
+    const double t = tiny ? 0.0 : yo * std::log(std::fabs(yo / yc)) - d;
+    // A calculated count of zero has no finite 1/ycalc: it adds nothing.
+    const double inv_yc = std::fabs(yc) <= 1e-10 ? 0.0 : 1.0 / yc;
+    const double ynet = yo - b;
+    const int32_t kr = Arr.KR(i, ip);
+    const bool no_bragg = kr == 0 || kr == Dim.MaxREFLX;
+    for (Sums* s : {&all, no_bragg ? &nob : nullptr}) {
+      if (s == nullptr) continue;
+      s->dw += dw;
+      s->dev += t;
+      s->inv_yc += inv_yc;
+      s->w_d2 += d * d / var;
+      s->abs_d += std::fabs(d);
+      s->yo += yo;
+      s->w_yo2 += yo * yo / var;
+      s->yc += yc;
+      s->ynet += ynet;
+      s->w_ynet2 += ynet * ynet / var;
+    }
+  }
+  Sums bragg;
+  bragg.abs_d = all.abs_d - nob.abs_d;
+  bragg.w_d2 = all.w_d2 - nob.w_d2;
+  bragg.yc = all.yc - nob.yc;
+  bragg.yo = all.yo - nob.yo;
+  bragg.w_yo2 = all.w_yo2 - nob.w_yo2;
+  bragg.ynet = all.ynet - nob.ynet;
+  bragg.w_ynet2 = all.w_ynet2 - nob.w_ynet2;
+  bragg.dw = all.dw - nob.dw;
+  Store(all, st.Sum_Abs_Diff, st.Sum_W_Diff2, st.Sum_Ycalc, st.Sum_Yobs, st.Sum_W_Yobs2, st.Sum_Ynet,
+        st.Sum_W_Ynet2);
+  Store(bragg, st.Sum_Abs_Diff_B, st.Sum_W_Diff2_B, st.Sum_Ycalc_B, st.Sum_Yobs_B, st.Sum_W_Yobs2_B,
+        st.Sum_Ynet_B, st.Sum_W_Ynet2_B);
+  st.Deviance = F(2.0 * all.dev);
+  st.Deviance_B = F(2.0 * all.dev - 2.0 * nob.dev);
+  st.Dev_Correction = F(all.inv_yc / 6.0);
+  st.Dev_Correction_B = F(all.inv_yc / 6.0 - nob.inv_yc / 6.0);
+  st.DW_Stat = F(Ratio(all.dw, all.w_d2));
+  st.DW_Stat_B = F(Ratio(bragg.dw, bragg.w_d2));
+  st.Rp = F(100.0 * Ratio(all.abs_d, all.yo));
+  st.Rp_Net = F(100.0 * Ratio(all.abs_d, all.ynet));
+  st.Rwp = F(100.0 * std::sqrt(Ratio(all.w_d2, all.w_yo2)));
+  st.Rwp_Net = F(100.0 * std::sqrt(Ratio(all.w_d2, all.w_ynet2)));
+  st.Rp_B = F(100.0 * Ratio(bragg.abs_d, bragg.yo));
+  st.Rp_Net_B = F(100.0 * Ratio(bragg.abs_d, bragg.ynet));
+  st.Rwp_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_yo2)));
+  st.Rwp_Net_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_ynet2)));
+  if (cycle == Pcr.NCY || conv == 123) Serial_Correlation(ip, n, excluded);
+}
+
+}  // namespace qd::agreement
