@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""One least-squares cycle of python3-pyobjcryst on the PbSO4 neutron pattern
+of the examples, for the cycle benchmark (bench/cycles_bench.cpp).
+
+The model is the one of examples/pbso4/pbso4.pcr: Pnma, a = 8.482, b = 5.398,
+c = 6.959, the five atoms with their positions and B, neutrons of 1.909 A, a
+pseudo-Voigt of the control file's U, V, W and eta, and an interpolated
+background. Refined: positions, B, cell lengths, scale, widths, background
+and the zero shift. With --serve the script prints "ready" and then answers
+each line it reads with the seconds of one LSQ cycle (best of 3).
+
+    /usr/bin/python3 tools/cycles/pyobjcryst_cycle.py examples/pbso4/neutron.dat
+"""
+import contextlib
+import os
+import sys
+import time
+
+import numpy as np
+import pyobjcryst.refinableobj as ro
+from pyobjcryst.atom import Atom
+from pyobjcryst.crystal import Crystal
+from pyobjcryst.general import RadiationType
+from pyobjcryst.lsq import LSQ
+from pyobjcryst.powderpattern import PowderPattern, ReflectionProfileType
+from pyobjcryst.scatteringpower import ScatteringPowerAtom
+
+
+@contextlib.contextmanager
+def quiet():
+    """pyobjcryst prints its progress on the process's standard output."""
+    sys.stdout.flush()
+    saved = os.dup(1)
+    with open(os.devnull, "w") as null:
+        os.dup2(null.fileno(), 1)
+        try:
+            yield
+        finally:
+            sys.stdout.flush()
+            os.dup2(saved, 1)
+            os.close(saved)
+
+
+def build(data):
+    c = Crystal(8.482, 5.398, 6.959, "Pnma")
+    powers = {}
+    for el, b in (("Pb", 1.4), ("S", 0.4), ("O", 1.5)):
+        powers[el] = ScatteringPowerAtom(el, el, b / (8 * np.pi ** 2))
+        c.AddScatteringPower(powers[el])
+    for name, el, x, y, z in (("Pb", "Pb", .188, .25, .167), ("S", "S", .063, .25, .684),
+                              ("O1", "O", .908, .25, .595), ("O2", "O", .194, .25, .543),
+                              ("O3", "O", .081, .027, .809)):
+        c.AddScatterer(Atom(x, y, z, name, powers[el]))
+    p = PowderPattern()
+    p.SetWavelength(1.909)
+    p.SetRadiationType(RadiationType.RAD_NEUTRON)
+    p.ImportPowderPatternFullprof(data)
+    bk = p.AddPowderPatternBackground()
+    bk.SetInterpPoints(np.deg2rad(np.array([10.0, 40.0, 80.0, 120.0, 156.0])),
+                       np.array([200.0, 210.0, 205.0, 210.0, 220.0]))
+    d = p.AddPowderPatternDiffraction(c)
+    r2 = np.deg2rad(1.0) ** 2
+    d.SetReflectionProfilePar(ReflectionProfileType.PROFILE_PSEUDO_VOIGT, 0.43 * r2, 0.16 * r2, -0.43 * r2,
+                              0.35, 0.0)
+    p.FitScaleFactorForRw()
+    lsq = LSQ()
+    lsq.SetRefinedObj(p, 0, True, True)
+    lsq.PrepareRefParList(True)
+    for t in (ro.refpartype_scatt_transl, ro.refpartype_scattpow_temperature, ro.refpartype_unitcell_length,
+              ro.refpartype_scattdata_scale, ro.refpartype_scattdata_profile_width,
+              ro.refpartype_scattdata_background, ro.refpartype_scattdata_corr_pos):
+        lsq.SetParIsFixed(t, False)
+    return c, p, lsq
+
+
+def one_cycle(lsq):
+    best = 1e9
+    for _ in range(3):
+        start = time.perf_counter()
+        lsq.Refine(1, True, False)
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "--serve"]
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    data = args[0] if args else os.path.join(root, "examples", "pbso4", "neutron.dat")
+    with quiet():
+        keep = build(data)
+    if "--serve" in sys.argv[1:]:
+        print("ready", flush=True)
+        for _ in sys.stdin:
+            with quiet():
+                t = one_cycle(keep[2])
+            print("%.6e" % t, flush=True)
+    else:
+        with quiet():
+            t = one_cycle(keep[2])
+        print("one LSQ cycle: %.4f s" % t)
+
+
+if __name__ == "__main__":
+    main()
