@@ -298,3 +298,69 @@ TEST(PcrWriter, DomainsVectorsAndLimitsAsTheStateHoldsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Branches the reader reads back: a state edited from the PbSO4 file is
+// written, read and written again; the values come back and the bytes
+// repeat.
+TEST(PcrWriter, OptionalBlocksReadBackAndRewriteToTheSameBytes) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pcr_Pattern& c = qd::Pcr_Pat(1);
+  qd::Pattern_Params& q = qd::Pattern(1);
+  c.Nba_Sign = -1;
+  c.NBCKGD = 5;  // Chebyshev polynomials
+  for (int32_t k = 14; k <= 37; ++k) qd::Pattern_Value(k, 1) = static_cast<float>(k) * 0.5f;
+  qd::Pattern_Code(37, 1) = 331.0f;
+  c.NEXCRG = 2;
+  q.Excl_Low[0] = 0.0f;
+  q.Excl_High[0] = 12.0f;
+  q.Excl_Low[1] = 150.5f;
+  q.Excl_High[1] = 180.0f;
+  q.MORE = 1;
+  qd::Pattern_Value(10, 1) = 0.25f;
+  qd::Pattern_Code(11, 1) = 341.0f;
+  c.NORI = 2;
+  qd::Phase_Pattern& pp = qd::Phase_Pat(1, 1);
+  pp.naxes = 1;
+  pp.PO_Directions[0] = {1.0f, 0.0f, 1.0f, 0.0f};
+  qd::Phase_Value(1, 85, 1) = 0.9f;
+  qd::Phase_Value(1, 86, 1) = 1.0f;
+  pp.Ph_Shift = 1;
+  qd::Phase_Value(1, 95, 1) = 0.012f;
+  qd::Phase_Code(1, 96, 1) = 351.0f;
+  pp.Npr = 7;
+  qd::Phase_Value(1, 17, 1) = 0.0f;  // no Shape1 for profile 7, as the reader leaves it
+  qd::Phase_Value(1, 41, 1) = 0.02f;
+  qd::Phase_Value(1, 42, 1) = 0.03f;
+  c.Lambda2_Widths = 1;
+  q.Ratio[1] = 0.5f;
+  qd::Phase_Value(1, 43, 1) = 0.2f;
+  qd::Atom(1).N_t = 2;
+  for (int32_t k = 13; k <= 18; ++k) qd::Atom_Value(1, k) = 0.001f * static_cast<float>(k);
+  qd::Atom_Code(1, 13) = 361.0f;
+
+  const fixture::Written first = fixture::Write_In_Scratch();
+  ASSERT_TRUE(first.ok) << fixture::Message();
+  ASSERT_TRUE(Read_Back(first.text)) << fixture::Message() << first.text;
+  EXPECT_EQ(qd::Pcr_Pat(1).NBCKGD * qd::Pcr_Pat(1).Nba_Sign, -5);
+  EXPECT_EQ(qd::Pattern_Value(37, 1), 18.5f);
+  EXPECT_EQ(qd::Pattern_Code(37, 1), 331.0f);
+  EXPECT_EQ(qd::Pattern(1).Excl_Low[1], 150.5f);
+  EXPECT_EQ(qd::Pattern_Value(10, 1), 0.25f);
+  EXPECT_EQ(qd::Pattern_Code(11, 1), 341.0f);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).naxes, 1);
+  EXPECT_EQ(qd::Phase_Value(1, 85, 1), 0.9f);
+  EXPECT_EQ(qd::Phase_Value(1, 95, 1), 0.012f);
+  EXPECT_EQ(qd::Phase_Code(1, 96, 1), 351.0f);
+  EXPECT_EQ(qd::Phase_Value(1, 42, 1), 0.03f);
+  EXPECT_EQ(qd::Phase_Value(1, 43, 1), 0.2f);
+  EXPECT_EQ(qd::Atom(1).N_t, 2);
+  EXPECT_EQ(qd::Atom_Value(1, 18), 0.018f);
+  EXPECT_EQ(qd::Atom_Code(1, 13), 361.0f);
+  const fixture::Written second = fixture::Write_In_Scratch();
+  ASSERT_TRUE(second.ok) << fixture::Message();
+  EXPECT_EQ(second.text, first.text);
+}
+
+}  // namespace
