@@ -33,8 +33,8 @@ void Write_Limits() {
   const bool annealing = std::abs(Pcr.ICRYG) > 2;
   Line(annealing ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                  : "! Limits for selected parameters :");
-  for (int32_t k = 1; k <= std::min(Pcr.NRELL, Dim.MaxPARAM); ++k) {
-    const int32_t n = Arr.ILI.Allocated() ? Arr.ILI(k) : 0;
+  for (int32_t k = 1; k <= std::min(Pcr.NRELL, Dim.MaxPARAM) && Arr.ILI.Allocated(); ++k) {
+    const int32_t n = Arr.ILI(k);
     const std::array<float, 2> lim = In_Params(n) ? Limits_Of(n) : std::array<float, 2>{};
     const std::string name = In_Params(n) ? Pad(Arr.NAMPAR(n), Param_Name_Length)
                                           : Pad("", Param_Name_Length);

@@ -92,7 +92,7 @@ std::string Data_File_Name(int32_t p, bool advance = false) {
 }
 
 void Write_Wght(int32_t p) {
-  const Wght_Record& w = Arr.WGHT(p);
+  const Wght_Record w = Arr.WGHT.Allocated() ? Arr.WGHT(p) : Wght_Record{};
   const auto& c = w.Wght_Coeff;
   Put("(a,6f9.4,a)", {"WGHT ", c[0], c[1], c[2], c[3], c[4], c[5], w.Wght_Refine ? "  refine" : "  fixed"});
 }
@@ -371,6 +371,11 @@ bool Write_Pcr() {
     std::string text = "Not yet supported when writing " + file + ": " + feature;
     if (phase > 0) text += ", phase " + std::to_string(phase);
     Writer_Error(text);
+    return false;
+  }
+  if (Dim.NPATT < 1 || Dim.NPATT > Max_Patterns || Pcr.NPHASE < 0 || Pcr.NPHASE > Max_Phases) {
+    Writer_Error("Error writing file: " + file + ": " + std::to_string(Dim.NPATT) + " patterns and " +
+                 std::to_string(Pcr.NPHASE) + " phases are out of range");
     return false;
   }
   if (!Open_Output(file)) return false;

@@ -364,3 +364,47 @@ TEST(PcrWriter, OptionalBlocksReadBackAndRewriteToTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The time-of-flight forms of the instrument, range, zero and profile lines
+// read back and rewrite to the same bytes.
+TEST(PcrWriter, TimeOfFlightPatternReadsBackAndRewritesToTheSameBytes) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pcr_Pattern& c = qd::Pcr_Pat(1);
+  qd::Pattern_Params& q = qd::Pattern(1);
+  c.IXUNIT = 1;
+  c.NPROF = 9;
+  c.PL_PRF = 3;
+  q.Thmin = 1000.0f;
+  q.Step = 5.0f;
+  q.Thmax = 20000.0f;
+  q.Iabscor = 1;
+  qd::Pattern_Value(2, 1) = 5000.5f;
+  qd::Pattern_Value(3, 1) = -1.25f;
+  q.Bank_2Theta = 145.0f;
+  qd::Phase_Pat(1, 1).Npr = 9;
+  for (int32_t k : {46, 47, 48, 49, 50}) qd::Phase_Value(1, k, 1) = 0.01f * static_cast<float>(k);
+  qd::Phase_Code(1, 48, 1) = 371.0f;
+  qd::Phase_Value(1, 14, 1) = 0.04f;  // alph0
+  qd::Phase_Value(1, 35, 1) = 0.03f;  // beta0
+
+  const fixture::Written first = fixture::Write_In_Scratch();
+  ASSERT_TRUE(first.ok) << fixture::Message();
+  EXPECT_TRUE(Has_Line(first.text, "!  Bkpos        Wdt    Iabscor for Pattern#  1"));
+  EXPECT_TRUE(Has_Line(first.text, "      70.000    8.00     1"));
+  EXPECT_TRUE(Has_Line(first.text, "     0.000   11.00  5000.500    0.00    -1.250    0.00   145.000"));
+  ASSERT_TRUE(Read_Back(first.text)) << fixture::Message() << first.text;
+  EXPECT_EQ(qd::Pcr_Pat(1).IXUNIT, 1);
+  EXPECT_EQ(qd::Pattern(1).Thmax, 20000.0f);
+  EXPECT_EQ(qd::Pattern(1).Bank_2Theta, 145.0f);
+  EXPECT_EQ(qd::Pattern_Value(2, 1), 5000.5f);
+  EXPECT_EQ(qd::Phase_Value(1, 50, 1), 0.5f);
+  EXPECT_EQ(qd::Phase_Code(1, 48, 1), 371.0f);
+  EXPECT_EQ(qd::Phase_Value(1, 35, 1), 0.03f);
+  const fixture::Written second = fixture::Write_In_Scratch();
+  ASSERT_TRUE(second.ok) << fixture::Message();
+  EXPECT_EQ(second.text, first.text);
+}
+
+}  // namespace
