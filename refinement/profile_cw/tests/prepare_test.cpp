@@ -1,0 +1,103 @@
+// The preparation of one reflection: Bragg angle and position, widths, the
+// fixed negative width with its listing line, and the reflection that lies
+// beyond 180 degrees.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "profile_cw/profile_cw.hpp"
+#include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+
+namespace pc = qd::profile_cw;
+using qd::Arr;
+
+namespace {
+
+class Prepare_Test : public ::testing::Test {
+ protected:
+  std::string listing;
+
+  void SetUp() override {
+    qd::Dim = qd::Run_Dimensions{};
+    qd::Dim.MaxPOINT = 10;
+    qd::Dim.MaxREFLX = 10;
+    qd::Dim.MaxPARAM = 4;
+    qd::Dim.MaxOVERL = 4;
+    qd::Allocate_Refinement_Arrays();
+    qd::Pcr.NPHASE = 1;
+    qd::Pcr.NREFPAR = 0;
+    Arr.NPAR_Varied = 0;
+    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
+    qd::Pattern(1) = qd::Pattern_Params{};
+    qd::Pattern(1).Lambda1 = 1.5406f;
+    qd::Pattern(1).AsyLim = 90.0f;
+    qd::Phase(1) = qd::Phase_Control{};
+    qd::Phase(1).Jbt = 2;
+    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
+    qd::Phase_Pat(1, 1).Contrib = 1;
+    qd::Phase_Pat(1, 1).Npr = 5;
+    for (int s = 1; s <= qd::Phase_Slots; ++s) qd::Phase_Value(1, s, 1) = 0.0f;
+    for (int s = 6; s <= 8; ++s) qd::Phase_Value(1, s, 1) = 1.0f / 16.0f;     // cubic, a = 4
+    qd::Phase_Value(1, 5, 1) = 0.01f;                                         // W
+    Arr.IREFS(1, 1) = (1 << 27) + (1 << 24) + 129 * 65536 + 129 * 256 + 129;  // (1 1 1), first wavelength
+    Arr.FF(1, 1) = 50.0f;
+    Arr.GGI(1, 1) = 0.0f;
+    Arr.SPEC_REF(1, 1) = false;
+    Arr.IHKL(1, 1) = 0;
+    pc::Cycle_Pattern(1) = pc::Pattern_Cycle_State{};
+    listing = ::testing::TempDir() + std::to_string(::getpid()) + "_prepare.out";
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    ASSERT_EQ(records::Open(7, listing, o), records::Ok);
+  }
+  void TearDown() override {
+    records::Close_All();
+    std::remove(listing.c_str());
+    qd::Deallocate_Refinement_Arrays();
+  }
+};
+
+}  // namespace
+
+TEST_F(Prepare_Test, BraggAngleWidthAndTheFixedNegativeWidth) {
+  bool g = false, l = false;
+  pc::Prepare_Refl_CW(1, 1, g, l);
+  ASSERT_EQ(pc::Cycle_Pattern(1).Prepared[0], 1);
+  EXPECT_NEAR(Arr.REFS(1, 2, 1), 38.969f, 1e-3);
+  EXPECT_NEAR(Arr.REFS(1, 4, 1), 2.3094f, 1e-4);
+  EXPECT_NEAR(std::pow(std::sin(Arr.REFS(1, 2, 1) / 2 / 57.29578f), 2.0f), 0.1112554f, 1e-6);
+  EXPECT_NEAR(Arr.REFS(1, 1, 1), 0.1f, 1e-6);  // HG^2 = W
+  EXPECT_FLOAT_EQ(Arr.FF(1, 1), 50.0f);        // profile matching keeps its intensity
+  EXPECT_FALSE(g);
+  // A negative squared width is fixed, flagged and listed.
+  qd::Phase_Value(1, 5, 1) = -0.01f;
+  pc::Prepare_Refl_CW(1, 1, g, l);
+  EXPECT_TRUE(g);
+  EXPECT_FLOAT_EQ(Arr.HALFG(1, 1), 1.0e-10f);
+  records::Close(7);
+  std::ifstream in(listing);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, " => Square of FWHM(G) < 0 at 2theta:   38.969 for phase no.    1 -> Fixing to HG=1.0e-10");
+}
+
+TEST_F(Prepare_Test, BeyondOneHundredAndEightyDegreesNothingIsStored) {
+  qd::Pattern(1).Lambda1 = 7.0f;  // sin^2(theta) = 49 * 0.1875 / 4 > 1
+  Arr.REFS(1, 2, 1) = -5.0f;
+  bool g = false, l = false;
+  pc::Prepare_Refl_CW(1, 1, g, l);
+  EXPECT_EQ(pc::Cycle_Pattern(1).Prepared[0], 0);
+  EXPECT_EQ(Arr.REFS(1, 2, 1), -5.0f);
+  // A phase outside the pattern likewise.
+  qd::Pattern(1).Lambda1 = 1.5406f;
+  qd::Phase_Pat(1, 1).Contrib = 0;
+  pc::Prepare_Refl_CW(1, 1, g, l);
+  EXPECT_EQ(pc::Cycle_Pattern(1).Prepared[0], 0);
+}
