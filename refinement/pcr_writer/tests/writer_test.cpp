@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <algorithm>
 #include <sstream>
 
 #include "pcr_writer/pcr_writer.hpp"
@@ -405,6 +406,72 @@ TEST(PcrWriter, TimeOfFlightPatternReadsBackAndRewritesToTheSameBytes) {
   const fixture::Written second = fixture::Write_In_Scratch();
   ASSERT_TRUE(second.ok) << fixture::Message();
   EXPECT_EQ(second.text, first.text);
+}
+
+}  // namespace
+
+namespace {
+
+// A magnetic phase given by its operators and magnetic matrices, with the
+// general magnetic atom layout; expected lines from gfortran.
+TEST(PcrWriter, OperatorsMagneticMatricesAndMagneticAtoms) {
+  Read_Fixture("pbso4.pcr");
+  qd::Phase_Control& ph = qd::Phase(1);
+  ph.Jbt = 1;
+  ph.Isy = 1;
+  ph.Nsym = 2;
+  ph.Cen = 1;
+  ph.Laue = 8;
+  ph.MagMat = 1;
+  vdl::symmetry::Sym_Op screw;
+  screw.Rotation = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  screw.Translation = {0.5f, 0.0f, 0.5f};
+  ph.Spg.Operators.resize(2);
+  ph.Spg.Operators[1] = screw;
+  ph.Mag_Rot_Num[0][0] = 1;
+  ph.Mag_Rot_Num[0][1] = -2;  // minus model rotation 2 (-x,-y,z)
+  ph.Mag_Phase[0][1] = 0.5f;
+  qd::Atom_Params& at = qd::Atom(1);
+  at.Atom_Type = "MPB2";
+  at.Mag = 1;
+  at.Vek = 1;
+  at.Atom_Info = "#moment";
+  const float v[] = {1.5f, -2.0f, 0.25f, 0.1f, 0.2f, 0.3f, 0.75f, 0.013f, 0.014f, 0.015f};
+  for (int32_t k = 6; k <= 15; ++k) qd::Atom_Value(1, k) = v[k - 6];
+  qd::Atom_Code(1, 6) = 401.0f;
+  qd::Atom_Code(1, 12) = 411.0f;
+  const fixture::Written w = fixture::Write_In_Scratch();
+  ASSERT_TRUE(w.ok) << fixture::Message();
+  const std::vector<std::string> lines = Lines_Of(w.text);
+  const auto at_line = [&](const std::string& first) {
+    return std::find(lines.begin(), lines.end(), first) - lines.begin();
+  };
+  const std::vector<std::string> operators = {
+      "   2   1   8   1",
+      "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3",
+      "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph",
+      "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000",
+      "   1   0   0   0   1   0   0   0   1    0.000000",
+      "  -1   0   0    0.500000   0  -1   0    0.000000   0   0   1    0.500000",
+      "   1   0   0   0   1   0   0   0  -1    0.500000"};
+  const auto o = at_line(operators[0]);
+  ASSERT_LT(o + 7, static_cast<long>(lines.size())) << w.text;
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + o, lines.begin() + o + 7), operators);
+  EXPECT_EQ(lines[static_cast<std::size_t>(o - 3)], "!");
+  EXPECT_EQ(lines[static_cast<std::size_t>(o - 2)],
+            "P n m a                  <--Space group symbol for hkl generation");
+  const std::vector<std::string> atom = {
+      "Pb     MPB2  1  1  0.18800 0.25000 0.16700 1.40000  0.50000   1.500  -2.000   0.250  #moment",
+      "                     81.00    0.00   91.00  101.00     0.00  401.00    0.00    0.00",
+      "     0.100   0.200   0.300   0.013   0.014   0.015  0.75000",
+      "      0.00    0.00    0.00    0.00    0.00    0.00   411.00"};
+  const auto a = at_line(atom[0]);
+  ASSERT_LT(a + 4, static_cast<long>(lines.size())) << w.text;
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + a, lines.begin() + a + 4), atom);
+  EXPECT_EQ(lines[static_cast<std::size_t>(a - 2)],
+            "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz");
+  EXPECT_EQ(lines[static_cast<std::size_t>(a - 1)],
+            "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh");
 }
 
 }  // namespace
