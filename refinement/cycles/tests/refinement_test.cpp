@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/output.hpp"
+#include "cycles/bragg_rfactors.hpp"
 #include "cycles/cycles.hpp"
 #include "messages/recording.hpp"
 #include "profile_cw/profile_cw.hpp"
@@ -247,4 +248,34 @@ TEST_F(Refinement_Test, FewerPointsWithPeaksThanParametersStopWithAMessage) {
   EXPECT_THROW(cy::Run_Refinement_Cycles(skip, Npar), msg::Recorded_Stop);
   EXPECT_NE(msg::Recorded().screen.find("Chi2 cannot be formed for pattern   1"), std::string::npos)
       << msg::Recorded().screen;
+}
+
+TEST_F(Refinement_Test, BraggRFactorsAndTheIntensitiesOfProfileMatching) {
+  ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
+  std::vector<float> ff;
+  for (int k = 1; k <= nrefl; ++k) ff.push_back(Arr.FF(k, 1));
+  // The observed profile is the calculated one: R_B = 0, intensities kept.
+  cy::Calc_Bragg_Rfactors(false, 0);
+  EXPECT_LT(qd::Phase_Pat(1, 1).R_Bragg, 0.01f);
+  for (int k = 1; k <= nrefl; ++k)
+    EXPECT_NEAR(Arr.FF(k, 1), ff[static_cast<std::size_t>(k - 1)],
+                1e-3f * ff[static_cast<std::size_t>(k - 1)]);
+  // Observed peaks 10 per cent higher: every intensity of the
+  // profile-matching phase takes the factor, and R_B is about 10 / 1.1.
+  for (int i = 1; i <= Np; ++i) Arr.Y(i, 1) = 1.1f * Arr.YC(i, 1) + Arr.BK(i, 1);
+  cy::Calc_Bragg_Rfactors(false, 0);
+  EXPECT_NEAR(qd::Phase_Pat(1, 1).R_Bragg, 100.0f * 0.1f / 1.1f, 0.1f);
+  // (Reflections whose peaks lie wholly inside the pattern.)
+  int inside = 0;
+  for (int k = 1; k <= nrefl; ++k) {
+    if (qd::profile_cw::Cycle_Pattern(1).Prepared[static_cast<std::size_t>(k - 1)] == 0 ||
+        Arr.REFS(k, 2, 1) > 77.0f)
+      continue;
+    ++inside;
+    EXPECT_NEAR(Arr.FF(k, 1), 1.1f * ff[static_cast<std::size_t>(k - 1)],
+                2e-3f * ff[static_cast<std::size_t>(k - 1)])
+        << k;
+  }
+  EXPECT_GT(inside, 5);
+  EXPECT_NE(msg::Recorded().screen.find(" =>    Bragg R-factor:"), std::string::npos);
 }

@@ -1,0 +1,216 @@
+#include "cycles/bragg_rfactors.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "console/output.hpp"
+#include "numerics/vectors.hpp"
+#include "peak_shapes/background_point.hpp"
+#include "peak_shapes/peak_profile.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::cycles {
+
+namespace {
+
+namespace ps = qd::peak_shapes;
+constexpr int Listing_Unit = 7;
+
+int32_t Point_Index(int32_t ip, int32_t n, float v) {
+  const Pattern_Params& pat = Pattern(ip);
+  if (pat.Equal_Step == 1) {
+    const float h = (v - pat.Thmin) / pat.Step + 1.5f;
+    return h < -2.0e9f ? -2000000000 : (h > 2.0e9f ? 2000000000 : static_cast<int32_t>(h));
+  }
+  return vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, ip), static_cast<std::size_t>(n)),
+                                       n, v);
+}
+
+struct Sums {
+  double i_obs = 0, f_obs = 0, d_i = 0, d_f = 0;
+};
+
+// Apportions the observed counts to reflection k of phase ph; false when
+// the reflection is left out (in an excluded region).
+bool Reflection(int32_t ip, int32_t ph, int32_t k, int32_t n, float z0, float ymax, Sums& sums) {
+  const Pattern_Params& pat = Pattern(ip);
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  ps::Peak_Point_State& s = ps::Peak_Point;
+  ps::Phase_Shape& shape = ps::Shape(ph, ip);
+  auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+  const float t = Arr.REFS(k, 2, ip), h = Arr.REFS(k, 1, ip);
+  float left = pat.Wdt * h, right = left;
+  const bool asym = t <= pat.AsyLim;
+  const int32_t npr = Phase_Pat(ph, ip).Npr;
+  if (npr == 5 || npr == 11 || npr == 12) shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
+  if (npr == 11) {
+    shape.SHAPE_R_PH = P(49) + P(50) * t;
+    right = pat.Wdt * Arr.HALFL(k, ip);
+    s.PEAK_FWHM_R = Arr.HALFL(k, ip);
+  }
+  if (npr == 12 || npr == 7) {
+    if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
+    s.AXIAL_SL = P(41) + Arr.SL_I(k, ip);
+    s.AXIAL_DL = P(42) + Arr.DL_I(k, ip);
+  }
+  if (npr == 6) {
+    shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
+    ps::Check_PearsonVII_M(ip);
+  }
+  const float th = t / 57.2958f * 0.5f;
+  const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
+  const float shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
+                      (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
+  const float pos = t + z0 + shift;
+  const float widen = Pcr.IDUM == 3 ? 1.0f : 0.0f;
+  for (int32_t r = 0; r < std::min(pc.NEXCRG, Max_Excluded); ++r) {
+    if (pat.Excl_Low[static_cast<std::size_t>(r)] - widen * left <= pos &&
+        pos <= pat.Excl_High[static_cast<std::size_t>(r)] + widen * right)
+      return false;
+  }
+  int32_t j1 = Point_Index(ip, n, pos - left), j2 = Point_Index(ip, n, pos + right);
+  if (j1 <= 1) j1 = 1;
+  j1 = std::min(j1, n);
+  j2 = std::min(j2, n);
+  const float ik = P(1) * Arr.FF(k, ip) * Arr.CORR(k, ip) * Arr.REFS(k, 3, ip);
+  const float tan1 = std::tan(t / 57.29578f * 0.5f), tan2 = std::tan(t / 57.29578f);
+  if (npr == 4) {
+    shape.SHAPE_PH = P(17);
+    s.TRI_FRAC1 = P(15);
+    s.TRI_FRAC2 = P(16) + P(42) * tan1;
+    s.TRI_OFFSET = 57.29578f * P(41) * tan1;
+  }
+  s.PEAK_PHASE = ph;
+  s.PEAK_FWHM = h;
+  s.PEAK_X = pos;
+  s.ASYM_ON = asym;
+  s.AXIAL_DL_ZERO = false;
+  double sc = 0.0, so = 0.0;
+  const float threshold = 1.0e-6f * ymax;
+  for (int32_t j = j1; j <= j2; ++j) {
+    const int64_t kr = profile_cw::KR(j, ip);
+    if (kr == 0 || kr == Dim.MaxREFLX) continue;
+    const float x = Arr.TXV(j, ip);
+    const float delta = x - pos;
+    const float width = (npr == 11 && delta > 0.0f) ? Arr.HALFL(k, ip) : h;
+    const float xx = delta * delta / (width * width);
+    if (xx > pat.Wdt * pat.Wdt) continue;
+    s.POINT_X = x;
+    s.PEAK_DELTA = delta;
+    float omega = ps::Profile_Value(ip, npr, xx, pos);
+    if (asym) {
+      float fa = 0.0f, fb = 0.0f;
+      ps::Calc_Gauss_Terms(delta / h, fa, fb);
+      float a = 1.0f - (P(14) * fa + P(35) * fb) / tan1 - (P(36) * fa + P(37) * fb) / tan2;
+      if (a <= 0.0f) a = 1.0e-4f;
+      omega *= a;
+    }
+    // The weight of a point is the step to the next one (to the last one
+    // before it at the end of the pattern).
+    const float step = j < n ? Arr.TXV(j + 1, ip) - x : x - Arr.TXV(std::max(1, j - 1), ip);
+    const double cj = static_cast<double>(omega) * step;
+    sc += cj;
+    const float yc = Arr.YC(j, ip);
+    if (std::fabs(yc) > threshold) {
+      so += cj * (Arr.Y(j, ip) - ps::Get_Background_Point(j, ip)) / yc;
+    } else {
+      so += cj;
+    }
+  }
+  float i_calc = static_cast<float>(ik * sc);
+  const float i_obs = std::max(1.0e-8f, static_cast<float>(ik * so));
+  float ratio = 1.0f;
+  if (i_calc > 1.0e-8f) {
+    ratio = i_obs / i_calc;
+  } else {
+    i_calc = 1.0e-8f;
+  }
+  const float lf = Arr.REFS(k, 3, ip) * P(1);
+  const float f_obs = std::sqrt(std::fabs(i_obs / lf)), f_calc = std::sqrt(std::fabs(i_calc / lf));
+  sums.i_obs += i_obs;
+  sums.f_obs += f_obs;
+  sums.d_i += std::fabs(i_obs - i_calc);
+  sums.d_f += std::fabs(f_obs - f_calc);
+  if (std::abs(Phase(ph).Jbt) == 2) {
+    const int32_t code = Arr.IREFS(k, ip);
+    const int32_t w = (std::abs(code) / (1 << 24)) % 8;
+    // A second-wavelength peak takes the intensity of its first-wavelength
+    // partner, which comes earlier in the list.
+    if (w >= 2 && k >= 2) {
+      const int32_t hkl = std::abs(code) % (1 << 24);
+      for (int32_t m = k - 1; m >= 1; --m) {
+        const int32_t other = Arr.IREFS(m, ip);
+        if (profile_cw::Phase_Of_Code(other) == ph && std::abs(other) % (1 << 24) == hkl &&
+            Arr.IHKL(m, ip) == Arr.IHKL(k, ip)) {
+          Arr.FF(k, ip) = Arr.FF(m, ip);
+          return true;
+        }
+      }
+    }
+    Arr.FF(k, ip) = ratio * Arr.FF(k, ip);  // unchanged (ratio 1) for a vanishing peak
+  }
+  return true;
+}
+
+}  // namespace
+
+void Calc_Bragg_Rfactors(bool listing, int32_t option) {
+  (void)option;
+  for (int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    if (Pcr_Pat(ip).Pattern_Flag == 0) continue;
+    if (listing) (void)records::Write_Formatted(Listing_Unit, "(/,a,i3)", {" => ---------> Pattern#", ip});
+    console::Print_Message_Number_Con(" => ---------> Pattern#", ip, 0.0f, 1);
+    if (Pcr.NPHASE < 1) continue;
+    if (Pcr_Pat(ip).IXUNIT != 0) {
+      console::Print_Message_Con(
+          " => Bragg R-factors of time-of-flight and energy patterns: not yet supported");
+      continue;
+    }
+    const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+    int32_t ntot = 0;
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) ntot += Phase_Pat(q, ip).Nrefl_Phase;
+    float ymax = 0.0f;
+    for (int32_t j = 1; j <= n; ++j) ymax = std::max(ymax, Arr.Y(j, ip));
+    const float z0 = Pattern_Value(1, ip);
+    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+      ps::Peak_Point.PEAK_PHASE = ph;
+      const Phase_Pattern& pp = Phase_Pat(ph, ip);
+      if ((std::abs(pp.Irf) == 4 && pp.Contrib != 0) || Pcr.ICRYG == 4) {
+        console::Print_Message_Con(
+            " => R-factors of integrated intensities and flipping ratios: not yet supported");
+        continue;
+      }
+      if (pp.Contrib == 0) continue;
+      Sums sums;
+      for (int32_t k = 1; k <= ntot; ++k)
+        if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) == ph) (void)Reflection(ip, ph, k, n, z0, ymax, sums);
+      const float rb = static_cast<float>(100.0 * sums.d_i / std::max(1.0, sums.i_obs));
+      const float rf = static_cast<float>(100.0 * sums.d_f / std::max(1.0, sums.f_obs));
+      Phase_Pat(ph, ip).R_Bragg = rb;
+      const int32_t jbt = std::abs(Phase(ph).Jbt);
+      if (jbt == 1 || jbt == 5) {
+        if (listing)
+          (void)records::Write_Formatted(Listing_Unit, "(a,i3,/,a,g10.3)",
+                                         {" => Phase:", ph, " => Magnetic R-factor:", rb});
+        console::Print_Message_Number_Con(" => Phase:", ph, 0.0f, 1);
+        console::Print_Message_Number_Con(" => Magnetic R-factor:", 0, rb, 2);
+      } else {
+        if (listing)
+          (void)records::Write_Formatted(
+              Listing_Unit, "(a,i3,2(/,a,g10.3))",
+              {" => Phase:", ph, " =>    Bragg R-factor:", rb, " =>    RF-factor     :", rf});
+        console::Print_Message_Number_Con(" => Phase:", ph, 0.0f, 1);
+        console::Print_Message_Number_Con(" =>    Bragg R-factor:", 0, rb, 2);
+        console::Print_Message_Number_Con(" =>    RF-factor     :", 0, rf, 2);
+      }
+    }
+  }
+  ps::Peak_Point.PEAK_PHASE = Pcr.NPHASE < 1 ? 1 : Pcr.NPHASE + 1;
+}
+
+}  // namespace qd::cycles
