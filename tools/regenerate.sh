@@ -51,6 +51,7 @@ step reflections make_fixtures; $py tools/reflections/make_fixtures.py
 to refinement/cycles/tests/data/normal_equations.txt $py tools/cycles/normal_equations_reference.py
 to refinement/agreement/tests/data/pattern_stats.txt $py tools/agreement/pattern_stats_reference.py
 to refinement/pcr_reader/tests/data/space_group_counts.txt $py tools/pcr_reader/space_group_counts.py
+step pcr_writer gfortran_lines; $py tools/pcr_writer/gfortran_lines.py
 to refinement/peak_shapes/tests/data/axial_reference.txt $py tools/peak_shapes/axial_reference.py
 to refinement/peak_shapes/tests/data/axial_derivatives.txt $py tools/peak_shapes/axial_reference.py derivatives
 step peak_shapes make_tables; $py tools/peak_shapes/make_tables.py

@@ -1,5 +1,5 @@
 // The listings of the refined parameters at the end of a run; expected
-// lines from gfortran.
+// lines from gfortran (tools/pcr_writer/gfortran_lines.py).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "records/records.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
+#include "writer_fixture.hpp"
 
 namespace {
 
@@ -50,14 +51,15 @@ TEST(FinalListing, MatrixCorrelationsAndFinalValues) {
   Three_Parameters();
   qd::Pcr.MAT = 3;
   qd::Pcr.ICRYG = 0;
+  const std::vector<std::string> g = fixture::Gfortran_Lines("matrix_listing");
+  ASSERT_EQ(g.size(), 3u);
   const std::vector<std::string> matrix = Listing_Of(qd::pcr_writer::Write_Matrix_Listing);
   ASSERT_EQ(matrix.size(), 11u);
   EXPECT_EQ(matrix[1], " ==> Inverse of the LSQ matrix and final list of shifts:");
-  EXPECT_EQ(matrix[3], "              1          2          3");
-  EXPECT_EQ(matrix[4], "   1   200.       101.       101.         0.125E-02");
+  EXPECT_EQ(matrix[3], g[0]);
+  EXPECT_EQ(matrix[4], g[1]);
   EXPECT_EQ(matrix[9], " => Parameters with Correlation greater that 50% ==>");
-  EXPECT_EQ(matrix[10],
-            " -> Correlation of parameter:               Scale1      with:               Zero_1  ->   51%");
+  EXPECT_EQ(matrix[10], g[2]);
 
   qd::Pcr.MAT = 1;
   EXPECT_EQ(Listing_Of(qd::pcr_writer::Write_Matrix_Listing).size(), 4u);  // correlations only
@@ -68,9 +70,7 @@ TEST(FinalListing, MatrixCorrelationsAndFinalValues) {
   ASSERT_EQ(last.size(), 6u);
   EXPECT_EQ(last[1], "     " + std::string(65, '-'));
   EXPECT_EQ(last[2], "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
-  EXPECT_EQ(
-      last[5],
-      "      ->  Parameter number    1 :               Scale1     1.5234500    ( +/-    0.12300001E-02 )");
+  EXPECT_EQ(last[5], fixture::Gfortran_Lines("final_listing").at(0));
   qd::Pcr.ICRYG = 3;
   EXPECT_EQ(Listing_Of(qd::pcr_writer::Write_Final_Listing)[1], "     " + std::string(87, '-'));
   qd::Pcr.ICRYG = 0;

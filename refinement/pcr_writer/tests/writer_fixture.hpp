@@ -59,3 +59,22 @@ inline std::string Message() {
 }
 
 }  // namespace fixture
+
+namespace fixture {
+
+// The lines of block name of the gfortran fixture (tools/pcr_writer/gfortran_lines.py).
+inline std::vector<std::string> Gfortran_Lines(const std::string& name) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/gfortran_lines.txt");
+  std::vector<std::string> lines;
+  bool in_block = false;
+  for (std::string s; std::getline(in, s);) {
+    if (!s.empty() && s[0] == '[') {
+      in_block = s == "[" + name + "]";
+    } else if (in_block && s.size() >= 3 && s.rfind("L ", 0) == 0 && s.back() == '|') {
+      lines.push_back(s.substr(2, s.size() - 3));
+    }
+  }
+  return lines;
+}
+
+}  // namespace fixture

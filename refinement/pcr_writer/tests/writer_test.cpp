@@ -237,7 +237,7 @@ namespace {
 
 // Branches of the phase and closing blocks that the reader does not fill
 // yet, on a state edited from the PbSO4 file; the expected lines come from
-// gfortran.
+// gfortran (tools/pcr_writer/gfortran_lines.py).
 TEST(PcrWriter, DomainsVectorsAndLimitsAsTheStateHoldsThem) {
   Read_Fixture("pbso4.pcr");
   qd::Phase_Control& ph = qd::Phase(1);
@@ -280,15 +280,10 @@ TEST(PcrWriter, DomainsVectorsAndLimitsAsTheStateHoldsThem) {
   ph.Cell_Limits[0] = {8.4f, 8.6f};
   const fixture::Written w = fixture::Write_In_Scratch();
   ASSERT_TRUE(w.ok) << fixture::Message();
-  for (const char* line :
-       {"magdom -x,y,z :   0.60000   81.00", "MAGDOM x,y,z :   0.40000    0.00", "MAGDOM without populations",
-        "   5   0   0   0   0   0   0          0.0000  -1   0",
-        "   0.5000000   0.0000000   0.0000000          Propagation Vector  1",
-        "!    Scale           Dom1        Dom2        Dom3",
-        "    2.500        0.200000    0.300000    0.500000", "        11.00       21.00       31.00",
-        "   7      0.0000      1.0000     -0.0010   1  Biso_Pb             ",
-        "  29      8.4000      8.6000     -2.0000   0  Cell_A_ph1_pat1     "})
-    EXPECT_TRUE(Has_Line(w.text, line)) << line;
+  std::vector<std::string> expected = fixture::Gfortran_Lines("domains");
+  ASSERT_EQ(expected.size(), 9u);
+  expected.push_back("MAGDOM without populations");
+  for (const std::string& line : expected) EXPECT_TRUE(Has_Line(w.text, line)) << line;
   EXPECT_FALSE(Has_Line(w.text, "   0.0000000   0.0000000   0.0000000          Propagation Vector  2"));
   // The state is only read.
   EXPECT_EQ(d.Dom_Pop_Code[1][0], 91.0f);
@@ -393,8 +388,10 @@ TEST(PcrWriter, TimeOfFlightPatternReadsBackAndRewritesToTheSameBytes) {
   const fixture::Written first = fixture::Write_In_Scratch();
   ASSERT_TRUE(first.ok) << fixture::Message();
   EXPECT_TRUE(Has_Line(first.text, "!  Bkpos        Wdt    Iabscor for Pattern#  1"));
-  EXPECT_TRUE(Has_Line(first.text, "      70.000    8.00     1"));
-  EXPECT_TRUE(Has_Line(first.text, "     0.000   11.00  5000.500    0.00    -1.250    0.00   145.000"));
+  const std::vector<std::string> tof = fixture::Gfortran_Lines("time_of_flight");
+  ASSERT_EQ(tof.size(), 2u);
+  EXPECT_TRUE(Has_Line(first.text, tof[0]));
+  EXPECT_TRUE(Has_Line(first.text, tof[1]));
   ASSERT_TRUE(Read_Back(first.text)) << fixture::Message() << first.text;
   EXPECT_EQ(qd::Pcr_Pat(1).IXUNIT, 1);
   EXPECT_EQ(qd::Pattern(1).Thmax, 20000.0f);
@@ -413,7 +410,8 @@ TEST(PcrWriter, TimeOfFlightPatternReadsBackAndRewritesToTheSameBytes) {
 namespace {
 
 // A magnetic phase given by its operators and magnetic matrices, with the
-// general magnetic atom layout; expected lines from gfortran.
+// general magnetic atom layout; expected lines from gfortran
+// (tools/pcr_writer/gfortran_lines.py).
 TEST(PcrWriter, OperatorsMagneticMatricesAndMagneticAtoms) {
   Read_Fixture("pbso4.pcr");
   qd::Phase_Control& ph = qd::Phase(1);
@@ -446,25 +444,24 @@ TEST(PcrWriter, OperatorsMagneticMatricesAndMagneticAtoms) {
   const auto at_line = [&](const std::string& first) {
     return std::find(lines.begin(), lines.end(), first) - lines.begin();
   };
+  const std::vector<std::string> g = fixture::Gfortran_Lines("operators");
+  ASSERT_EQ(g.size(), 5u);
   const std::vector<std::string> operators = {
-      "   2   1   8   1",
+      g[0],
       "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3",
       "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph",
-      "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000",
-      "   1   0   0   0   1   0   0   0   1    0.000000",
-      "  -1   0   0    0.500000   0  -1   0    0.000000   0   0   1    0.500000",
-      "   1   0   0   0   1   0   0   0  -1    0.500000"};
+      g[1],
+      g[2],
+      g[3],
+      g[4]};
   const auto o = at_line(operators[0]);
   ASSERT_LT(o + 7, static_cast<long>(lines.size())) << w.text;
   EXPECT_EQ(std::vector<std::string>(lines.begin() + o, lines.begin() + o + 7), operators);
   EXPECT_EQ(lines[static_cast<std::size_t>(o - 3)], "!");
   EXPECT_EQ(lines[static_cast<std::size_t>(o - 2)],
             "P n m a                  <--Space group symbol for hkl generation");
-  const std::vector<std::string> atom = {
-      "Pb     MPB2  1  1  0.18800 0.25000 0.16700 1.40000  0.50000   1.500  -2.000   0.250  #moment",
-      "                     81.00    0.00   91.00  101.00     0.00  401.00    0.00    0.00",
-      "     0.100   0.200   0.300   0.013   0.014   0.015  0.75000",
-      "      0.00    0.00    0.00    0.00    0.00    0.00   411.00"};
+  const std::vector<std::string> atom = fixture::Gfortran_Lines("magnetic_atom");
+  ASSERT_EQ(atom.size(), 4u);
   const auto a = at_line(atom[0]);
   ASSERT_LT(a + 4, static_cast<long>(lines.size())) << w.text;
   EXPECT_EQ(std::vector<std::string>(lines.begin() + a, lines.begin() + a + 4), atom);
