@@ -52,6 +52,14 @@ CASES = [
         0.1, 0.2, 0.3, 0.013, 0.014, 0.015, 0.75, &
         0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 411.0
 """),
+    ("annealing_and_restraints", """
+      print '(f9.5,f9.4,f9.5,3i9,i13)', 2.0, 0.9, -0.5, 50, 100, 0, 7
+      print '(5i8)', 10, 1, 100, 0, 2
+      print '(2i8)', 1, 0
+      print '(a,i2,a)', '!  Set of ', 1, ' linear restraints:'
+      print '(a,i3,2f16.6,a,f16.6)', 'Occ_sum ', 3, 1.0, 0.01, '          -> Current calculated value: ', 0.98
+      print '(10(f8.4,i3,1x))', 1.0, 5, 1.0, 6, -1.0, 7
+"""),
     ("matrix_listing", """
       print '(4X,50I11)', 1, 2, 3
       print '(i4,3g11.3,g14.3)', 1, 200.0, 101.0, 100.8, 0.00125

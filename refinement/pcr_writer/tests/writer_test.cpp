@@ -472,3 +472,57 @@ TEST(PcrWriter, OperatorsMagneticMatricesAndMagneticAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The annealing controls with a seed and an acceptance read negative, and a
+// linear restraint; expected lines from gfortran
+// (tools/pcr_writer/gfortran_lines.py).
+TEST(PcrWriter, AnnealingControlsAndLinearRestraints) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pcr.ICRYG = 3;
+  qd::Pcr.T_ini = 2.0f;
+  qd::Pcr.Anneal = 0.9f;
+  qd::Pcr.Accept = 0.5f;
+  qd::Pcr.Acc_Negative = true;
+  qd::Pcr.NumTemps = 50;
+  qd::Pcr.NumThCyc = 100;
+  qd::Pcr.SA_Seed = 7;
+  qd::Pcr.NCyclM = 10;
+  qd::Pcr.Nsolu = 1;
+  qd::Pcr.Num_Ref = 100;
+  qd::Pcr.NAlgor = 2;
+  qd::Pcr.ISwap = 1;
+  qd::Pcr.NLIN = 1;
+  qd::Lin_Restraint r;
+  r.Restr_Name = "Occ_sum";
+  r.Restr_Ncoef = 3;
+  r.Restr_Value = 1.0f;
+  r.Restr_Sigma = 0.01f;
+  r.Restr_Current = 0.98f;
+  r.Restr_Coef = {1.0f, 1.0f, -1.0f};
+  r.Restr_Par = {5, 6, 7};
+  qd::Pcr.Lin_Restraints.assign(1, r);
+  const fixture::Written w = fixture::Write_In_Scratch();
+  ASSERT_TRUE(w.ok) << fixture::Message();
+  const std::vector<std::string> g = fixture::Gfortran_Lines("annealing_and_restraints");
+  ASSERT_EQ(g.size(), 6u);
+  const std::vector<std::string> expected = {
+      "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random",
+      g[0],
+      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
+      g[1],
+      "! ISwap     Var-Real/Imag",
+      g[2],
+      g[3],
+      "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ",
+      g[4],
+      g[5]};
+  const std::vector<std::string> lines = Lines_Of(w.text);
+  const auto at = std::find(lines.begin(), lines.end(), expected[0]);
+  ASSERT_LE(at + static_cast<long>(expected.size()), lines.end()) << w.text;
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(qd::Pcr.Accept, 0.5f);
+}
+
+}  // namespace
