@@ -6,6 +6,7 @@
 #include "console/job_files.hpp"
 #include "console/output.hpp"
 #include "cycles/cycles.hpp"
+#include "final_output/final_output.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -47,7 +48,7 @@ std::string Stamp(std::string_view head) {
 
 }  // namespace
 
-void Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
+bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   console::Write_CPU_Time_Con(1);
   console::Open_Job_Files_Con(mode == 1 ? -1 : 1, 0, 0);
   Stop_On_Open_Error();
@@ -71,20 +72,21 @@ void Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   const std::string& code = Pcr.File_Names[0];
   Both(" => PCR file code: " + code.substr(0, code.find_last_not_of(' ') + 1));
   console::Print_Message_Con(" => Reading control file *.PCR ...");
+  const std::string control = code.substr(0, code.find_last_not_of(' ') + 1) + (mode == 1 ? ".new" : ".pcr");
   pcr_reader::Read_Pcr(plot_request);
   Stop_On_Open_Error();
   if (vdl::strings::FindFMT_Error != 0) {
-    Message_Lines(" Error reading the PCR file:");
+    Message_Lines(" Error reading the PCR file: " + control);
     console::Warning_Message_Con(" Program interrupted", 1);
-    return;
+    return false;
   }
   if (Dim.NPATT >= 2) console::Open_Job_Files_Con(1000, 0, 0);
   (void)setup::Setup_Refinement();
   Stop_On_Open_Error();
   if (vdl::strings::FindFMT_Error > 0) {
-    Message_Lines(" Error during treating the content of the PCR file:");
+    Message_Lines(" Error during treating the content of the PCR file: " + control);
     console::Warning_Message_Con(" Program interrupted", 1);
-    return;
+    return false;
   }
   // A failed record read (or an unexpected end of a file) that the set-up
   // left behind is shown, not passed over; the run goes on.
@@ -92,18 +94,21 @@ void Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   int32_t skip = 0;
   if (std::abs(Pcr.ICRYG) == 2 || std::abs(Pcr.ICRYG) == 3) {
     console::Warning_Message_Con(" => Not yet supported: the global searches (Cry 2 and 3)", 1);
-    return;
+    return false;
   }
   cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
-  if (skip == 0) console::Print_Message_Con(" => The final output is not yet supported in this build");
+  const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases);
   console::Write_CPU_Time_Con(2);
   const std::string end = Stamp(" => END   Date:");
   Both("");
   Both(" => Run finished at: " + console::Date_Time_Line);
   console::Print_Message_Con(" ");
   console::Print_Message_Con(end);
-  records::Close(Listing_Unit);
-  records::Close(Summary_Unit);
+  const bool listing = records::Close(Listing_Unit) == 0;
+  const bool summary = records::Close(Summary_Unit) == 0;
+  if (!listing || !summary)
+    console::Print_Message_Con(" => Error writing the listing or the summary of " + control);
+  return ok && listing && summary;
 }
 
 }  // namespace qd::run_job

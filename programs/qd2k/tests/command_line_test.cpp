@@ -1,0 +1,57 @@
+// The command line of qd2k taken apart into job code, data file and third
+// word, and the lines it refuses.
+#include <gtest/gtest.h>
+
+#include "console_main/console_main.hpp"
+
+using qd::console_main::Command;
+using qd::console_main::Parse_Command_Line;
+
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  const char *job, *data, *ext, *log;
+  bool prompt, sequential;
+};
+
+TEST(CommandLine, WordsOfTheLine) {
+  const Case cases[] = {
+      {{"job"}, "job", "job", "", "", false, false},
+      {{"job", "job", "mylog"}, "job", "job", "", "mylog.log", false, false},
+      {{"job.pcr", "data.xrdml", "out"}, "job", "data", ".xrdml", "out.log", false, false},
+      {{"job", "data.dat", "lprompt"}, "job", "data", ".dat", "", true, false},
+      {{"my job", "d"}, "my job", "d", "", "", false, false},
+      {{"job", "my data"}, "job", "my data", "", "", false, false},
+      {{"job", "d", "a", "b"}, "job", "d", "", "a b.log", false, false},
+      {{"../run/job.new", "../data/x"}, "../run/job", "../data/x", "", "", false, false},
+      // Only the words cyc and seq start the sequential mode.
+      {{"SEQ", "a"}, "", "", "", "", false, true},
+      {{"cyc"}, "", "", "", "", false, true},
+      {{"cycle1"}, "cycle1", "cycle1", "", "", false, false},
+      {{"sequence", "d.dat"}, "sequence", "d", ".dat", "", false, false},
+  };
+  for (const Case& c : cases) {
+    const Command r = Parse_Command_Line(c.args);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_TRUE(r.Error.empty());
+    EXPECT_FALSE(r.Empty);
+    EXPECT_EQ(r.Sequential, c.sequential);
+    EXPECT_EQ(r.Job_Code, c.job);
+    EXPECT_EQ(r.Data_File, c.data);
+    EXPECT_EQ(r.Data_Ext, c.ext);
+    EXPECT_EQ(r.Log_File, c.log);
+    EXPECT_EQ(r.Prompt_At_End, c.prompt);
+  }
+  EXPECT_TRUE(Parse_Command_Line({}).Empty);
+}
+
+TEST(CommandLine, ALineOverItsLengthIsRefused) {
+  // 256 characters pass; one more is refused rather than cut.
+  EXPECT_TRUE(Parse_Command_Line({"job", std::string(252, 'd')}).Error.empty());
+  const Command r = Parse_Command_Line({"job", std::string(253, 'd')});
+  EXPECT_NE(r.Error.find("longer than 256"), std::string::npos);
+  EXPECT_TRUE(r.Job_Code.empty());
+}
+
+}  // namespace

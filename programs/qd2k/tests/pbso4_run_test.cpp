@@ -1,0 +1,260 @@
+// qd2k on a copy of the PbSO4 example: the refinement converges to the
+// single-crystal structure, from the example and from moved coordinates,
+// and every failure ends with a non-zero status, a message naming the file,
+// and the user's files as they were.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Result {
+  int status = -1;
+  std::string screen;
+};
+
+// The refined model as the rewritten control file holds it.
+struct Model {
+  float chi2 = -1.0f;
+  std::vector<float> cell;
+  std::map<std::string, std::vector<float>> atoms;  // x, y, z
+};
+
+class PbSO4_Run : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("qs-qd2k-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"pbso4.pcr", "neutron.dat"})
+      fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4" / f, dir / f);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  // qd2k pbso4 neutron.dat in the scratch directory, behind an optional
+  // shell prefix (limits of the process).
+  Result Run(const std::string& prefix = "") const {
+    const std::string cmd = "cd '" + dir.string() + "' && bash -c \"" + prefix + " exec '" + QD2K_PATH +
+                            "' pbso4 neutron.dat\" 2>&1 </dev/null";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.screen.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+  }
+  Model Read_Model() const {
+    Model m;
+    std::istringstream in(Bytes(dir / "pbso4.pcr"));
+    std::string line;
+    bool cell_next = false;
+    while (std::getline(in, line)) {
+      std::istringstream w(line);
+      std::string first;
+      w >> first;
+      if (line.rfind("! Current global Chi2", 0) == 0) m.chi2 = std::stof(line.substr(line.find('=') + 1));
+      if (cell_next) {
+        float v;
+        while (w.str().size() && (w >> v)) m.cell.push_back(v);
+        m.cell.insert(m.cell.begin(), std::stof(first));
+        cell_next = false;
+      }
+      if (line.rfind("!     a ", 0) == 0) cell_next = true;
+      for (const char* a : {"Pb", "S", "O1", "O2", "O3"})
+        if (first == a) {
+          std::string type;
+          float x, y, z;
+          w >> type >> x >> y >> z;
+          m.atoms[a] = {x, y, z};
+        }
+    }
+    return m;
+  }
+  // The coordinates of every atom moved by d (those fixed by symmetry kept).
+  void Move_Coordinates(float d) const {
+    std::string text = Bytes(dir / "pbso4.pcr"), out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream w(line);
+      std::string label, type;
+      w >> label >> type;
+      if (label == "Pb" || label == "S" || label == "O1" || label == "O2" || label == "O3") {
+        for (int c = 0; c < 3; ++c) {
+          const std::size_t at = 13 + 9 * static_cast<std::size_t>(c);
+          const float v = std::stof(line.substr(at, 9));
+          if (std::abs(v - 0.25f) < 1e-6f) continue;
+          char field[16];
+          std::snprintf(field, sizeof field, "%9.5f", static_cast<double>(v + d));
+          line.replace(at, 9, field);
+        }
+      }
+      out += line + "\n";
+    }
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << out;
+  }
+};
+
+// The single-crystal structure of the fixture.
+Model Reference() {
+  Model m;
+  std::ifstream in(std::string(QS_TEST_DATA) + "/miyake1978.txt");
+  std::string line;
+  std::getline(in, line);  // source
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string name;
+    float a, b, c;
+    w >> name >> a >> b >> c;
+    if (name == "cell")
+      m.cell = {a, b, c};
+    else
+      m.atoms[name] = {a, b, c};
+  }
+  return m;
+}
+
+void Expect_Structure(const Model& got, const Model& ref, float tolerance) {
+  ASSERT_EQ(got.atoms.size(), ref.atoms.size());
+  for (const auto& [name, xyz] : ref.atoms)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(got.atoms.at(name)[static_cast<std::size_t>(c)], xyz[static_cast<std::size_t>(c)],
+                  tolerance)
+          << name << " coordinate " << c + 1;
+}
+
+TEST_F(PbSO4_Run, ConvergesToTheSingleCrystalStructure) {
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  for (const char* f : {"pbso4.out", "pbso4.sum", "pbso4.prf"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  const Model m = Read_Model();
+  const Model ref = Reference();
+  EXPECT_GT(m.chi2, 0.0f);
+  EXPECT_LT(m.chi2, 5.0f);
+  ASSERT_GE(m.cell.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(m.cell[i], ref.cell[i], 0.003f * ref.cell[i]) << i;
+  Expect_Structure(m, ref, 0.003f);
+
+  // Two more runs from the rewritten file: the cycles have converged when
+  // chi2 stays within 0.1% from one run to the next.
+  ASSERT_EQ(Run().status, 0);
+  const Model m2 = Read_Model();
+  const Result last = Run();
+  ASSERT_EQ(last.status, 0) << last.screen;
+  const Model m3 = Read_Model();
+  EXPECT_NEAR(m3.chi2, m2.chi2, 0.001f * m2.chi2);
+  EXPECT_LT(m3.chi2, 5.0f);
+  Expect_Structure(m3, ref, 0.003f);
+
+  // The column file: every point and reflection, no field of asterisks,
+  // and a difference curve without a systematic misfit (block means of
+  // Yobs - Ycal within 2% of the observed intensity).
+  std::istringstream prf(Bytes(dir / "pbso4.prf"));
+  std::string line;
+  int points = 0, reflections = 0;
+  std::vector<double> diff, obs;
+  while (std::getline(prf, line)) {
+    ASSERT_EQ(line.find('*'), std::string::npos) << line;
+    if (line.find('(') != std::string::npos && line.find("2Theta") == std::string::npos) ++reflections;
+    double x, yo, yc;
+    if (std::count(line.begin(), line.end(), '\t') == 4 &&
+        std::sscanf(line.c_str(), "%lf %lf %lf", &x, &yo, &yc) == 3) {
+      ++points;
+      diff.push_back(yo - yc);
+      obs.push_back(yo);
+    }
+  }
+  EXPECT_EQ(points, 2920);
+  EXPECT_GT(reflections, 150);
+  const std::size_t block = diff.size() / 10;
+  for (std::size_t b = 0; b < 10; ++b) {
+    double d = 0.0, v = 0.0;
+    for (std::size_t i = b * block; i < (b + 1) * block; ++i) {
+      d += diff[i];
+      v += obs[i];
+    }
+    EXPECT_LT(std::abs(d), 0.02 * v) << "block " << b;
+  }
+}
+
+TEST_F(PbSO4_Run, MovedCoordinatesRefineBack) {
+  ASSERT_EQ(Run().status, 0);
+  const Model refined = Read_Model();
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr", dir / "pbso4.pcr",
+                fs::copy_options::overwrite_existing);
+  Move_Coordinates(0.01f);
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  Expect_Structure(Read_Model(), refined, 0.001f);
+}
+
+TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
+  struct Case {
+    const char* what;
+    const char* file;  // the file to spoil, or nothing
+    std::string from, to;
+    const char* prefix;  // shell prefix of the run
+    std::vector<const char*> messages;
+  };
+  const std::string pcr = Bytes(dir / "pbso4.pcr"), dat = Bytes(dir / "neutron.dat");
+  const Case cases[] = {
+      {"bad number",
+       "pbso4.pcr",
+       " 1.909000 1.909000",
+       " 1.9x9000 1.909000",
+       "",
+       {"Error reading the PCR file: pbso4.pcr", "line:     18"}},
+      {"truncated data", "neutron.dat", dat, dat.substr(0, 9000), "", {"Data file: neutron.dat  line: 149"}},
+      // Files may not grow past 3 kB: the rewritten control file cannot be
+      // written, nor the profile file or the listing.
+      {"failed rewrite",
+       nullptr,
+       "",
+       "",
+       "trap '' XFSZ; ulimit -f 3;",
+       {"Error writing file: pbso4.pcr", "Error writing the profile file: pbso4.prf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+    std::ofstream(dir / "neutron.dat", std::ios::binary) << dat;
+    std::string spoiled;
+    if (c.file) {
+      spoiled = Bytes(dir / c.file);
+      const std::size_t at = spoiled.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      spoiled.replace(at, c.from.size(), c.to);
+      std::ofstream(dir / c.file, std::ios::binary) << spoiled;
+    }
+    const Result r = Run(c.prefix);
+    EXPECT_NE(r.status, 0) << r.screen;
+    for (const char* m : c.messages) EXPECT_NE(r.screen.find(m), std::string::npos) << m << "\n" << r.screen;
+    EXPECT_EQ(Bytes(dir / "pbso4.pcr"), c.file && std::string(c.file) == "pbso4.pcr" ? spoiled : pcr);
+    EXPECT_EQ(Bytes(dir / "neutron.dat"), c.file && std::string(c.file) == "neutron.dat" ? spoiled : dat);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The command line of the console program.
+#include <algorithm>
+#include <cctype>
+
+#include "console_main/console_main.hpp"
+#include "pcr_reader/pcr_reader.hpp"
+
+namespace qd::console_main {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Takes the next word off the line: a quoted text as a whole, or the text
+// before the first blank.
+std::string Take_Word(std::string& line) {
+  line = Trim(line);
+  std::string word;
+  if (!line.empty() && line[0] == '"') {
+    const auto close = line.find('"', 1);
+    word = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    line = close == std::string::npos ? std::string() : Trim(line.substr(close + 1));
+  } else {
+    const auto blank = line.find(' ');
+    word = line.substr(0, blank);
+    line = blank == std::string::npos ? std::string() : Trim(line.substr(blank + 1));
+  }
+  return word;
+}
+
+}  // namespace
+
+Command Parse_Command_Line(const std::vector<std::string>& args) {
+  Command c;
+  std::string line;
+  for (const std::string& a : args) {
+    std::string arg = Trim(a);
+    if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
+    line = Trim(Trim(line) + " " + arg);
+  }
+  c.Empty = line.empty();
+  if (line.size() > Max_Command_Line) {
+    c.Error = " The command line is longer than " + std::to_string(Max_Command_Line) +
+              " characters: nothing is run";
+    return c;
+  }
+  if (c.Empty) return c;
+  // Only the words cyc and seq select the sequential mode, so that a job
+  // whose code begins with them (cycle1, sequel) runs as any other.
+  const std::string first = Lower(line.substr(0, line.find(' ')));
+  if (first == "cyc" || first == "seq") {
+    c.Sequential = true;
+    return c;
+  }
+  c.Job_Code = Take_Word(line);
+  const std::string data = Take_Word(line);
+  if (const auto dot = c.Job_Code.rfind('.'); dot != std::string::npos) c.Job_Code.resize(dot);
+  if (data.empty()) {
+    c.Data_File = c.Job_Code;
+  } else {
+    pcr_reader::Split_Data_File_Name(data, c.Data_File, c.Data_Ext);
+  }
+  line = Trim(line);
+  if (line == "lprompt") {
+    c.Prompt_At_End = true;
+  } else if (!line.empty()) {
+    if (line.find('\n') != std::string::npos) line.pop_back();
+    c.Log_File = Trim(line) + ".log";
+  }
+  return c;
+}
+
+}  // namespace qd::console_main

@@ -1,0 +1,33 @@
+#pragma once
+// The console refinement program: its command line and the main program
+// with its prompts, around the run of one control file (run_job).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qd::console_main {
+
+// The longest command line the program accepts (the arguments joined).
+inline constexpr std::size_t Max_Command_Line = 256;
+
+// What the command line asks for.
+struct Command {
+  bool Empty = true;           // no arguments: interactive use
+  bool Sequential = false;     // the first word is cyc or seq
+  std::string Job_Code;        // without its extension
+  std::string Data_File;       // data file of pattern 1 without extension
+  std::string Data_Ext;        // from its dot on, at most 6 characters; may be empty
+  std::string Log_File;        // with ".log"; empty for none
+  bool Prompt_At_End = false;  // third word "lprompt"
+  std::string Error;           // set when the line is refused
+};
+
+// The arguments joined into one line (an argument holding a blank is
+// quoted) and taken apart into job code, data file and third word.
+Command Parse_Command_Line(const std::vector<std::string>& args);
+
+// The main program; returns nothing: it always ends through the stop path,
+// with status 0 only when every run and its files succeeded.
+[[noreturn]] void Refinement_Main_Con(const std::vector<std::string>& args);
+
+}  // namespace qd::console_main

@@ -1,0 +1,102 @@
+// The end-of-run driver.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "cycles/cycles.hpp"
+#include "final_output/final_output.hpp"
+#include "pcr_writer/pcr_writer.hpp"
+#include "peak_shapes/background_point.hpp"
+#include "records/records.hpp"
+
+namespace qd::final_output {
+
+namespace {
+
+bool Active(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
+
+bool Simulated(int32_t p) {
+  const int32_t job = Pcr_Pat(p).JOBTYP;
+  return std::abs(job) >= 2 && job != 4;
+}
+
+// One line for each result file this build does not write yet.
+void Not_Built(const std::string& what, int32_t p) {
+  console::Print_Message_Con(" => " + what + " of pattern " + std::to_string(p) +
+                             ": not yet supported, not written");
+}
+
+// The profile file of pattern p on unit 17, by its Prf.
+bool Write_Profile_File(int32_t p) {
+  const int32_t prf = Pcr_Pat(p).PL_PRF;
+  if (prf == 0) return true;
+  if (prf != 3 && prf != -3) {
+    Not_Built("Profile file (Prf " + std::to_string(prf) + ")", p);
+    return true;
+  }
+  console::Open_Job_Files_Con(11, p, 0);
+  if (Msg.Open_Error) {
+    console::Print_Message_Con(Msg.Text);
+    return false;
+  }
+  const std::string name = console::Open_File_Name;
+  int32_t nref = 0, nvk = 0;
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    nref += Phase_Pat(ph, p).Nrefl_Phase;
+    nvk += Phase(ph).Nvk;
+  }
+  const auto i = static_cast<std::size_t>(p - 1);
+  Write_XY_Bragg_File(p, nref, nvk, Pattern_Ymin[i], Pattern_Ymax[i]);
+  if (records::Close(17) != 0) {
+    console::Print_Message_Con(" => Error writing the profile file: " + name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Write_Final_Output(int32_t /*max_phases*/) {
+  bool ok = true;
+  // The control file, rewritten with the refined values by the save rule.
+  if (Pcr.NXT != 0) ok = pcr_writer::Save_Control_File(Pcr.Chi2_Read, cycles::Results.CHI2_GLOBAL) && ok;
+  if (records::Is_Connected(1)) records::Close(1);
+
+  // The calculated profile with its background, and the intensity range of
+  // every pattern.
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Active(p)) continue;
+    const auto ip = static_cast<std::size_t>(p - 1);
+    Pattern_Ymax[ip] = 0.0f;
+    Pattern_Ymin[ip] = 1.0e20f;
+    for (int32_t i = 1; i <= Dim.NPTS[ip]; ++i) {
+      const float b = peak_shapes::Get_Background_Point(i, p);
+      Pattern_Ymin[ip] = std::min(Pattern_Ymin[ip], b);
+      const float t = b + Arr.YC(i, p);
+      Pattern_Ymax[ip] = std::max({Pattern_Ymax[ip], t, Arr.Y(i, p)});
+      Arr.YC(i, p) = t;
+      if (Simulated(p)) Arr.Y(i, p) = t;
+    }
+  }
+
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Active(p)) continue;
+    const Pcr_Pattern& pc = Pcr_Pat(p);
+    if (pc.JLKH != 0) Not_Built("Reflection file (Hkl " + std::to_string(pc.JLKH) + ")", p);
+    if (pc.JFOU != 0) Not_Built("Fourier file (Fou " + std::to_string(pc.JFOU) + ")", p);
+    if (pc.IOT != 0) Not_Built("Point listing (Ipr " + std::to_string(pc.IOT) + ")", p);
+    if (pc.IPL != 0) Not_Built("Background or difference file (Ppl " + std::to_string(pc.IPL) + ")", p);
+    if (Pcr.ICRYG != 0) break;
+    if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
+  }
+
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)
+      Arr.BK(i, p) = peak_shapes::Get_Background_Point(i, p);
+  if (records::Is_Connected(2)) records::Close(2);
+  return ok;
+}
+
+}  // namespace qd::final_output

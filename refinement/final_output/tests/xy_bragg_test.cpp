@@ -1,0 +1,106 @@
+// The column profile file of a small pattern: its header, both layouts,
+// the fall-back to layout 3, excluded points and values too wide for their
+// fields.
+#include <sstream>
+
+#include "final_output/final_output.hpp"
+#include "profile_data/tests/run_fixture.hpp"
+
+using namespace fixture;
+using qd::Arr;
+
+namespace {
+
+int32_t Code(int32_t ph, int32_t h, int32_t k, int32_t l) {
+  return ph * (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+}
+
+class Xy_Bragg_Test : public Run_Test {
+ protected:
+  void SetUp() override {
+    Run_Test::SetUp();
+    qd::Pcr.Pcr_Title = "COMM Test job";
+    qd::Pcr.NPHASE = 1;
+    qd::Phase(1) = {};
+    qd::Phase(1).Spg_Symbol = "P m -3 m";
+    qd::Phase(1).Cell.Cell_Lengths = {5.0f, 5.0f, 5.0f};
+    qd::Phase(1).Cell.Cell_Angles = {90.0f, 90.0f, 90.0f};
+    qd::Pattern(1).TSAMP = 300.0f;
+    qd::Pattern(1).Lambda1 = qd::Pattern(1).Lambda2 = 1.5f;
+    qd::Pcr_Pat(1).NEXCRG = 1;
+    qd::Pattern(1).Excl_Low[0] = 29.5f;
+    qd::Pattern(1).Excl_High[0] = 30.5f;
+    qd::Dim.NPTS[0] = 4;
+    for (int32_t i = 1; i <= 4; ++i) {
+      Arr.TXV(i, 1) = 10.0f * static_cast<float>(i);
+      Arr.Y(i, 1) = 100.0f * static_cast<float>(i);
+      Arr.YC(i, 1) = 90.0f * static_cast<float>(i);
+      Arr.BK(i, 1) = 10.0f;
+    }
+    qd::Phase_Pat(1, 1).Nrefl_Phase = 2;
+    Arr.IREFS(1, 1) = Code(1, 1, 0, 0);
+    Arr.IREFS(2, 1) = Code(1, 1, 1, -2);
+    Arr.REFS(1, 2, 1) = 15.0f;
+    Arr.REFS(2, 2, 1) = 35.0f;
+    Arr.IHKL(1, 1) = 6;
+    Arr.IHKL(2, 1) = 12;
+  }
+  static std::string Write(int32_t prf, int32_t nref = 2) {
+    qd::Pcr_Pat(1).PL_PRF = prf;
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    EXPECT_EQ(records::Open(17, "job.prf", o), 0);
+    qd::final_output::Write_XY_Bragg_File(1, nref, 0, 10.0f, 400.0f);
+    EXPECT_EQ(records::Close(17), 0);
+    return Bytes("job.prf");
+  }
+};
+
+const std::string Head =
+    " Test job    CELL:    5.00000   5.00000   5.00000   90.0000   90.0000   90.0000   SPGR: P m -3 m"
+    "               TEMP:    300.00\n"
+    "  1      4     1.50000     1.50000     0.00000     0.00000     0.00000    0\n";
+const std::string Points3 =
+    "     10.0000\t 100.000\t  90.000\t -90.000\t   7.500\n"
+    "     20.0000\t 200.000\t 180.000\t -80.000\t   7.500\n"
+    "     30.0000\t 300.000\t 270.000\t-100.000\t   7.500\n"
+    "     40.0000\t 400.000\t 360.000\t -60.000\t   7.500\n";
+
+TEST_F(Xy_Bragg_Test, BothLayoutsAndTheFallBack) {
+  const std::string blanks = "\t        \t        \t        \t        \t";
+  EXPECT_EQ(Write(3), Head + "     2     0     1\n      29.50000      30.50000\n" +
+                          " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n" + Points3 +
+                          "     15.0000" + blanks + "       0\t(  1  0  0)\t  6  1\n" + "     35.0000" +
+                          blanks + "       0\t(  1  1 -2)\t 12  1\n");
+  // Side by side: reflection j beside point j, then the points left over.
+  EXPECT_EQ(
+      Write(-3),
+      Head + "    2    0    1\n      29.50000      30.50000\n" +
+          " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK\n" +
+          "     10.0000\t 100.000\t  90.000\t -90.000\t   7.500\t     15.0000\t       0\t(  1  0  0)\t  6  1\n"
+          "     20.0000\t 200.000\t 180.000\t -80.000\t   7.500\t     35.0000\t       0\t(  1  1 -2)\t 12  1\n"
+          "     30.0000\t 300.000\t 270.000\t-100.000\t   7.500\n"
+          "     40.0000\t 400.000\t 360.000\t -60.000\t   7.500\n");
+  // More reflections than points: layout 3, and PL_PRF says so.
+  qd::Phase_Pat(1, 1).Nrefl_Phase = 5;
+  const std::string text = Write(-3);
+  EXPECT_EQ(qd::Pcr_Pat(1).PL_PRF, 3);
+  EXPECT_NE(text.find("Yobs-Ycal\tBackg\tPosr"), std::string::npos);
+  // Any other Prf writes nothing.
+  EXPECT_EQ(Write(1), "");
+}
+
+TEST_F(Xy_Bragg_Test, WideValuesKeepTheirDigits) {
+  // A calculated profile far above the observed one: the difference does not
+  // fit f8.3, nor f8.0 for the largest.
+  Arr.YC(1, 1) = 12345.0f;
+  Arr.YC(2, 1) = 123456789.0f;
+  const std::string text = Write(3);
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  EXPECT_NE(text.find("     10.0000\t 100.000\t12345.00\t-12345.0\t   7.500\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("     20.0000\t 200.000\t123456792.\t-123456688.\t   7.500\n"), std::string::npos)
+      << text;
+}
+
+}  // namespace
