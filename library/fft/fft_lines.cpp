@@ -41,6 +41,7 @@ struct Kernel_Plan {
 struct Split_Plan {
   int64_t n1 = 0, n2 = 0;
   std::vector<float> tr, ti;  // W_n^(k1 j2) at [k1*n2 + j2]
+  std::unique_ptr<Kernel_Plan> col, row;  // lengths n1 and n2
 };
 
 struct Length_Plan {
@@ -203,7 +204,7 @@ const Kernel_Plan& Kernel_Of(Length_Plan& p) {
   return *p.kernel;
 }
 
-const Split_Plan& Split_Of(Length_Plan& p) {
+Split_Plan& Split_Of(Length_Plan& p) {
   if (!p.split) p.split = Build_Split(p.n);
   return *p.split;
 }
@@ -817,13 +818,12 @@ void Transform_Lines(int64_t n, const Line_Set& lines, const Line_Options& optio
   const std::shared_ptr<Length_Plan> plan = Plan_For(n);
   const bool split = lines.count == 1 ? n >= Split_Min : n > Direct_Max;
   if (split) {
-    const Split_Plan& sp = Split_Of(*plan);
+    Split_Plan& sp = Split_Of(*plan);
     if (sp.n1 > 1) {
-      const std::shared_ptr<Length_Plan> p1 = Plan_For(sp.n1), p2 = Plan_For(sp.n2);
-      const Kernel_Plan& col = Kernel_Of(*p1);
-      const Kernel_Plan& row = Kernel_Of(*p2);
+      if (!sp.col) sp.col = Build_Kernel(sp.n1);
+      if (!sp.row) sp.row = Build_Kernel(sp.n2);
       for (int64_t b = 0; b < lines.count; ++b)
-        Split_Line(sp, col, row, lines.base + b * lines.lane, lines.step, options);
+        Split_Line(sp, *sp.col, *sp.row, lines.base + b * lines.lane, lines.step, options);
       return;
     }
   }
