@@ -50,6 +50,7 @@ step reflections make_fixtures; $py tools/reflections/make_fixtures.py
 # The refinement modules' fixtures.
 to refinement/cycles/tests/data/normal_equations.txt $py tools/cycles/normal_equations_reference.py
 to refinement/agreement/tests/data/pattern_stats.txt $py tools/agreement/pattern_stats_reference.py
+to refinement/cycle_listing/tests/data/cell_update.txt $py tools/cycle_listing/cell_update_reference.py
 to refinement/pcr_reader/tests/data/space_group_counts.txt $py tools/pcr_reader/space_group_counts.py
 step pcr_writer gfortran_lines; $py tools/pcr_writer/gfortran_lines.py
 to refinement/peak_shapes/tests/data/axial_reference.txt $py tools/peak_shapes/axial_reference.py

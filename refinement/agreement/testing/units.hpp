@@ -17,7 +17,8 @@
 namespace fixture {
 
 // Fresh dimensions and run arrays: max_param parameters, max_point points
-// and max_reflx reflections per pattern, one pattern.
+// and max_reflx reflections per pattern, one pattern; no parameter has
+// limits (the control-file reader clears NUMPAR).
 inline void Small_Run(int32_t max_param, int32_t max_point = 4, int32_t max_reflx = 4) {
   qd::Dim = qd::Run_Dimensions{};
   qd::Dim.MaxPOINT = max_point;
@@ -26,6 +27,7 @@ inline void Small_Run(int32_t max_param, int32_t max_point = 4, int32_t max_refl
   qd::Dim.MaxPARAM = max_param;
   qd::Dim.NPATT = 1;
   qd::Allocate_Refinement_Arrays();
+  for (int32_t& n : qd::Arr.NUMPAR) n = 0;
 }
 
 struct Scratch_Units {

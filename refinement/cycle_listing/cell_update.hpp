@@ -1,0 +1,39 @@
+#pragma once
+// The cell of a phase after a cycle: the direct cell with its standard
+// deviations from the six reciprocal-metric coefficients of profile slots
+// 6-11 (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k), the
+// change since the previous cycle, the records of the final listing and
+// the rebuilt cell record of the phase.
+#include <array>
+#include <cstdint>
+
+namespace qd::cycle_listing {
+
+using Cell6 = std::array<float, 6>;
+using Cov6 = std::array<std::array<float, 6>, 6>;
+
+// Shift and listed sigma of every profile slot of the phase and pattern
+// being listed ([s - 1]).
+inline std::array<float, 1800> Slot_Shifts{}, Slot_Sigmas{};
+
+// The direct cell of the last update with its standard deviations.
+struct Cell_Update {
+  Cell6 Cell_Direct{};
+  Cell6 Cell_Sigma{};
+};
+inline Cell_Update Last_Cell_Update;
+
+// a, b, c (angstrom), alpha, beta, gamma (degrees) of phase ph in pattern p
+// from its metric slots, and cov: the covariances m_i m_j RJAC(n_i, n_j) of
+// the coefficients off the diagonal, the standard deviations of the six
+// cell parameters on it (first-order propagation). A coefficient without
+// parameter number carries no uncertainty.
+void Calc_Cell_Sigmas(int32_t p, Cov6& cov, Cell6& cell, int32_t ph);
+
+// The update after the shifts of a cycle: angles within 2e-5 degrees of 90
+// or 120 snapped to them, cell shifts (slots 6-11 of Slot_Shifts) measured
+// from the cell of the previous call, VALX and SVALX of the cell
+// parameters, volume and its variance, and the phase's cell record.
+void Update_Cell(int32_t p, int32_t ph);
+
+}  // namespace qd::cycle_listing

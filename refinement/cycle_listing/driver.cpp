@@ -1,0 +1,160 @@
+// The frame of the cycle listing: switches, cycle header, convergence
+// lines, phase headers, the order of the sections and the closing lines.
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "agreement/agreement.hpp"
+#include "common/text.hpp"
+#include "console/output.hpp"
+#include "cycle_listing/cycle_listing.hpp"
+#include "cycle_listing/internal.hpp"
+#include "cycle_listing/limits.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::cycle_listing {
+
+int32_t Listed_Integer(double value) {
+  constexpr double top = std::numeric_limits<int32_t>::max();
+  if (!(std::fabs(value) < top)) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value);
+}
+
+bool Pattern_Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
+
+bool Magnetic_Phase(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t jbt = std::abs(pc.Jbt);
+  return jbt == 1 || jbt == 5 || pc.Shubnikov_Phase || ((jbt == 10 || jbt == 15) && pc.Isy == 2);
+}
+
+std::string Unsupported_Cycle_Feature() {
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    const Phase_Control& pc = Phase(ph);
+    const int32_t jbt = std::abs(pc.Jbt);
+    if (Magnetic_Phase(ph) || jbt == 10 || jbt == 15) return "magnetic parameters";
+    if (jbt == 4) return "rigid bodies";
+    if (jbt == 6 || pc.Furth > 0) return "modulation and mode amplitudes";
+    if (pc.Isy != 0) return "Isy other than 0";
+    if (pc.Nvk != 0) return "propagation vectors";
+    const int32_t first = First_Atom(ph);
+    for (int32_t a = first; a < first + pc.Nat; ++a)
+      for (int32_t k = 6; k <= Atom_Slots; ++k)
+        if (Atom_Param_No(a, k) != 0 && !(k <= 8 && jbt != 2 && jbt != 3)) return "betas and form factors";
+  }
+  if (Pcr.NLIN > 0 || Pcr.Restraints_Present) return "restraints";
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Pattern_Used(p)) continue;
+    if (Pcr_Pat(p).IXUNIT == 10) return "Laue patterns";
+    const int32_t more = Pattern(p).MORE;
+    if (more == 1 || more == 3) return "microabsorption";
+  }
+  return {};
+}
+
+namespace {
+
+void Phase_Headers(int32_t d, bool full, bool final) {
+  const Phase_Control& pc = Phase(d);
+  const int32_t jbt = std::abs(pc.Jbt);
+  // Texts go out at their declared lengths, as the fields cut them.
+  const std::string name = vdl::Padded(pc.Phase_Name, Phase_Name_Length);
+  const std::string spg = vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length);
+  if (full) {
+    Write(Listing_Unit, "(' ',87('-'),/,a,i2,a,a70,/,' ',87('-'))", {" => Phase ", d, " Name: ", name});
+    if (jbt != 2 && jbt != 3)
+      Write(Listing_Unit, "(a,/,/,3a,/)",
+            {" => New parameters, shifts, and standard deviations",
+             " Atom        x       dx      sx       y       dy      sy       ",
+             "z       dz      sz       B       dB      sB", "      occ.    docc.   socc."});
+  }
+  if (final) {
+    const std::string rule(78, '-');
+    Write(Summary_Unit, "(/,a,/,a,i2,1x,a40,a20,/,a,/)", {rule, " => Phase No. ", d, name, spg, rule});
+    for (int32_t m = 1; m <= Dim.NPATT; ++m) {
+      if (!Pattern_Used(m) || Phase_Pat(d, m).Contrib == 0) continue;
+      const Pattern_Params& pat = Pattern(m);
+      const char* mark = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
+      Write(Summary_Unit, "(a,i3,a,i6,a,/)",
+            {" =>  No. of reflections for pattern#: ", m, ":", Phase_Pat(d, m).Nrefl_Phase, mark});
+    }
+  }
+  if (final && Pcr.JCIL > 0) {
+    Write(Record_Unit, "(a,i1,1x,a30)", {"PHAS", d, name});
+    Write(Record_Unit, "(a,a20)", {"SPGR ", spg});
+    Write(Record_Unit, "(a,i4)", {"NATM ", pc.Nat});
+    Write(Record_Unit, "(a,4i4)", {"COND ", pc.Jbt, pc.Atom_Level, pc.Str, pc.Furth});
+  }
+}
+
+// The global parameters of pattern m take their shifts.
+void Shift_Pattern_Globals(int32_t m, float (&micro_before)[3]) {
+  for (int32_t j = 10; j <= 12; ++j) micro_before[j - 10] = Pattern_Value(j, m);
+  for (int32_t j = 1; j <= Pattern_Slots; ++j) {
+    const Shift_Sigma r = Apply_Shift_Rule(Pattern_Value(j, m), Pattern_Param_No(j, m), Pattern_Code(j, m),
+                                           {Pcr.R_gl, false, true}, Listing.N_Out, Listing.Marks);
+    Listing.Shifts[static_cast<std::size_t>(j - 1)] = r.Shift;
+    Listing.Sigmas[static_cast<std::size_t>(j - 1)] = r.Sigma;
+  }
+}
+
+}  // namespace
+
+void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
+  const bool final = cycle == Pcr.NCY || stop_code == 123;
+  const bool full = final || Pcr.ISHOR == 0;
+  Cycle_Listing_State& ls = Listing;
+  ls.Labels.fill("L.S.");
+  for (int32_t m = 1; m <= Dim.NPATT; ++m)
+    if (Pattern_Used(m) && Pcr_Pat(m).IWGT == 1) ls.Labels[static_cast<std::size_t>(m - 1)] = "M.L.";
+  ls.Marks = New_Stored_Marks();
+  ls.N_Out = 0;
+  if (Pcr.NRELL != 0 && Pcr.NREFPAR > 0) Start_Limits_Cycle();
+
+  if (full) Write(Listing_Unit, "(' ',120('+'),/,/,a,i4)", {" => CYCLE No.: ", cycle});
+  if (stop_code == 123) {
+    console::Print_Message_Con(" ");
+    console::Print_Message_Number_Con(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
+    Write(Listing_Unit, "(a,/,a)",
+          {" =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero"});
+  }
+  if (final) {
+    Write(Summary_Unit, "(/,a,/)", {" ==> RESULTS OF REFINEMENT:"});
+    Write(Summary_Unit, "(/,a,i4,/)", {" => No. of fitted parameters: ", Pcr.NREFPAR});
+  }
+  if (Pcr.ICRYG == 0)
+    for (int32_t m = 1; m <= Dim.NPATT; ++m)
+      if (Pattern_Used(m) && !Pcr_Pat(m).Int_Flag) agreement::Calc_Rfactor_Stats(m);
+
+  for (int32_t d = 1; d <= Pcr.NPHASE; ++d) {
+    const Phase_Control& pc = Phase(d);
+    if (pc.Phase_Off) continue;
+    ls.Factors = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    if (pc.Layer_Axis >= 1 && pc.Layer_Axis <= 3)
+      ls.Factors[static_cast<std::size_t>(pc.Layer_Axis - 1)] =
+          pc.Cell.Cell_Lengths[static_cast<std::size_t>(pc.Layer_Axis - 1)];
+    Phase_Headers(d, full, final);
+    Write_Atom_Section(d, full, final);
+    for (int32_t m = 1; m <= Dim.NPATT; ++m)
+      if (Pattern_Used(m) && Phase_Pat(d, m).Contrib != 0)
+        Write_Profile_Cycle_Parameters(m, d, ls.N_Out, full, final, ls.Marks);
+  }
+
+  for (int32_t m = 1; m <= Dim.NPATT; ++m) {
+    if (!Pattern_Used(m) || (Pcr_Pat(m).Int_Flag && Pcr_Pat(m).IXUNIT != 10)) continue;
+    float micro_before[3];
+    Shift_Pattern_Globals(m, micro_before);
+    Write_Pattern_Globals(m, full, final, cycle, micro_before);
+  }
+
+  const char* chi2_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  if (full) {
+    if (Pcr.NRELL != 0 && ls.N_Out != 0) Check_Param_Limits(final, ls.N_Out);
+    Write(Listing_Unit, "(/,a,e10.3)", {chi2_text, Pcr.Chi2_Global});
+  }
+  if (final) Write(Summary_Unit, "(/,a,e10.3)", {chi2_text, Pcr.Chi2_Global});
+  console::Print_Message_Number_Con(chi2_text, 0, Pcr.Chi2_Global, 2);
+}
+
+}  // namespace qd::cycle_listing

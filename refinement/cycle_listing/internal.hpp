@@ -1,0 +1,35 @@
+#pragma once
+// Helpers of the cycle-listing files.
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "records/records.hpp"
+
+namespace qd::cycle_listing {
+
+inline constexpr int Listing_Unit = 7;
+inline constexpr int Summary_Unit = 8;
+inline constexpr int Record_Unit = 2;
+
+inline void Write(int unit, std::string_view format, std::initializer_list<records::Item> items) {
+  records::Write_Formatted(unit, format, items);
+}
+
+// A sigma scaled (in single precision) into an integer for a listing,
+// truncated; a value beyond
+// 32 bits (or not a number) is held at the largest integer, which no field
+// of a listing can show, so it prints as asterisks.
+int32_t Listed_Integer(double value);
+
+bool Pattern_Used(int32_t p);
+bool Magnetic_Phase(int32_t ph);
+
+// The global parameters of pattern m after their shifts, with the values of
+// positions 10 to 12 as they were before them.
+void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, const float (&micro_before)[3]);
+
+// Atom positions, B and occupancy of phase ph.
+void Write_Atom_Section(int32_t ph, bool full, bool final);
+
+}  // namespace qd::cycle_listing

@@ -1,0 +1,68 @@
+// The direct cell and its standard deviations from refined metric
+// coefficients against cctbx on random cells of every crystal system, with
+// the angles of 90 and 120 degrees snapped and the cell record rebuilt.
+#include "cycle_listing/cell_update.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "agreement/testing/units.hpp"
+#include "run_state/run_state.hpp"
+
+namespace cl = qd::cycle_listing;
+
+namespace {
+
+TEST(Cell_Update_Test, CellsAndSigmasOfEveryCrystalSystemEqualCctbxs) {
+  fixture::Small_Run(8);
+  std::ifstream in(std::string(QS_TEST_DATA) + "/cell_update.txt");
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  int cases = 0;
+  std::string name;
+  int32_t laue;
+  while (in >> name >> laue) {
+    SCOPED_TRACE(name);
+    qd::Phase(1) = qd::Phase_Control{};
+    qd::Phase(1).Laue = laue;
+    for (int i = 0; i < 6; ++i) in >> qd::Phase_Param_No(1, 6 + i, 1);
+    for (int i = 0; i < 6; ++i) in >> qd::Phase_Code(1, 6 + i, 1);
+    for (int i = 0; i < 6; ++i) in >> qd::Phase_Value(1, 6 + i, 1);
+    int npar;
+    in >> npar;
+    for (int i = 1; i <= npar; ++i)
+      for (int k = 1; k <= npar; ++k) in >> qd::Arr.RJAC(i, k);
+    double cell[6], sigma[6];
+    for (double& x : cell) in >> x;
+    for (double& x : sigma) in >> x;
+    qd::Phase_Pat(1, 1).Cell_Constants = {1, 1, 1, 90, 90, 90};
+    cl::Update_Cell(1, 1);
+    const cl::Cell_Update& u = cl::Last_Cell_Update;
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(u.Cell_Direct[i], cell[i], 2e-6 * cell[i]) << i;
+      EXPECT_NEAR(u.Cell_Sigma[i], sigma[i], 2e-3 * sigma[i] + 1e-9) << i;
+      // The shift is the change from the cell of the previous call.
+      EXPECT_FLOAT_EQ(cl::Slot_Shifts[5 + i], u.Cell_Direct[i] - (i < 3 ? 1.0f : 90.0f));
+    }
+    // Angles fixed by the system are exact, and stored in the cell record.
+    for (std::size_t i = 3; i < 6; ++i) {
+      if (cell[i] == 90.0 || cell[i] == 120.0) {
+        EXPECT_EQ(u.Cell_Direct[i], static_cast<float>(cell[i]));
+      }
+    }
+    EXPECT_EQ(qd::Phase(1).Cell.Cell_Angles[2], u.Cell_Direct[5]);
+    EXPECT_FLOAT_EQ(qd::Phase(1).Cell.Lengths_Sigma[0], u.Cell_Sigma[0]);
+    EXPECT_FLOAT_EQ(qd::Arr.VALX(1), u.Cell_Direct[0]);
+    const double v = qd::Phase_Pat(1, 1).Phase_Cell_Volume[0];
+    EXPECT_NEAR(v, qd::Phase(1).Cell.Direct_Volume, 1e-4 * v);
+    ++cases;
+  }
+  EXPECT_EQ(cases, 21);
+  qd::Deallocate_Refinement_Arrays();
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// One cycle applied and listed: new = old + R c VX for atom, profile and
+// pattern parameters, the records of the final listing, the frame of the
+// listing and the summary, and the features refused before a cycle.
+#include "cycle_listing/cycle_listing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "agreement/testing/units.hpp"
+#include "console/output.hpp"
+#include "messages/recording.hpp"
+#include "run_state/run_state.hpp"
+
+namespace cl = qd::cycle_listing;
+namespace msg = vdl::messages;
+
+namespace {
+
+// The text is one of the lines, trailing blanks aside.
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  for (std::string l : lines) {
+    l.erase(l.find_last_not_of(' ') + 1);
+    if (l == text) return true;
+  }
+  return false;
+}
+
+class Cycle_Listing_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::Small_Run(8);
+    qd::Pcr = qd::Pcr_Control{};
+    qd::Phase(1) = qd::Phase_Control{};
+    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
+    qd::Atom(1) = qd::Atom_Params{};
+    qd::Pattern(1) = qd::Pattern_Params{};
+    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
+    std::fill(qd::PhP.Param_No.begin(), qd::PhP.Param_No.end(), 0);
+    qd::console::Start_Console(msg::Recording_Sink);
+    msg::Start_Recording();
+    qd::Pcr.NPHASE = 1;
+    qd::Pcr.NREFPAR = 4;
+    qd::Pcr.NCY = 1;
+    qd::Pcr.R_at = 0.5f;
+    qd::Pcr.R_pr = 1.0f;
+    qd::Pcr.R_gl = 0.25f;
+    qd::Phase(1).Nat = 1;
+    qd::Phase(1).Phase_Name = "PbSO4";
+    qd::Phase(1).Spg_Symbol = "P n m a";
+    qd::Phase(1).Laue = 3;
+    qd::Phase_Pat(1, 1).Contrib = 1;
+    qd::Phase_Pat(1, 1).Npr = 5;
+    qd::Atom(1).Atom_Label = "Pb";
+    qd::Atom_Value(1, 1) = 0.1875f;
+    qd::Atom_Param_No(1, 1) = 1;
+    qd::Atom_Code(1, 1) = 1.0f;
+    qd::Atom_Value(1, 4) = 1.5f;
+    qd::Atom_Param_No(1, 4) = 2;
+    qd::Atom_Code(1, 4) = -0.5f;
+    // An orthorhombic cell of 8.5, 5.4, 7.0 angstrom, fixed.
+    const float abc[3] = {8.5f, 5.4f, 7.0f};
+    for (int i = 0; i < 3; ++i) qd::Phase_Value(1, 6 + i, 1) = 1.0f / (abc[i] * abc[i]);
+    qd::Phase_Value(1, 1, 1) = 2.0f;
+    qd::Phase_Param_No(1, 1, 1) = 3;
+    qd::Phase_Code(1, 1, 1) = 1.0f;
+    qd::Pattern_Value(1, 1) = -0.125f;
+    qd::Pattern_Param_No(1, 1) = 4;
+    qd::Pattern_Code(1, 1) = 1.0f;
+    const float vx[4] = {0.0625f, 0.25f, 0.5f, 0.5f}, rj[4] = {1e-6f, 4e-4f, 1e-2f, 2.25f};
+    for (int k = 1; k <= 4; ++k) {
+      qd::Arr.VX(k) = vx[k - 1];
+      qd::Arr.RJAC(k, k) = rj[k - 1];
+    }
+  }
+  void TearDown() override {
+    msg::Set_Message_Sink(msg::Console_Sink);
+    qd::Deallocate_Refinement_Arrays();
+  }
+};
+
+TEST_F(Cycle_Listing_Test, EveryQuantityMovesByItsRelaxedShiftAndIsRecorded) {
+  fixture::Scratch_Units units{2, 7, 8};
+  cl::Write_Cycle_Parameters(1, 0);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 1), 0.1875f + 0.5f * 1.0f * 0.0625f);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 4), 1.5f + 0.5f * -0.5f * 0.25f);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 1, 1), 2.5f);
+  EXPECT_FLOAT_EQ(qd::Pattern_Value(1, 1), -0.125f + 0.25f * 0.5f);
+  EXPECT_FLOAT_EQ(qd::Arr.VALX(1), qd::Atom_Value(1, 1));
+  EXPECT_FLOAT_EQ(qd::Arr.SVALX(1), 0.001f);
+  // Parameter 2 is carried only with a negative multiplier: still recorded.
+  EXPECT_FLOAT_EQ(qd::Arr.VALX(2), qd::Atom_Value(1, 4));
+  EXPECT_FLOAT_EQ(qd::Arr.DVX(2), -0.0625f);
+  EXPECT_FLOAT_EQ(qd::Arr.SVALX(4), 1.5f);  // pattern sigmas are not capped
+  const std::vector<std::string> out = units.Lines(7), sum = units.Lines(8);
+  EXPECT_TRUE(Has(out, " => CYCLE No.:    1"));
+  EXPECT_TRUE(Has(out, " => Phase  1 Name: PbSO4"));
+  EXPECT_TRUE(Has(out,
+                  " Pb       0.21875 0.03125 0.00100  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  "
+                  "1.43750-0.06250 0.01000  0.00000 0.00000 0.00000"));
+  EXPECT_TRUE(Has(out, " => Zero-point:     0.0000    0.1250    1.5000"));
+  EXPECT_TRUE(Has(sum, " ==> RESULTS OF REFINEMENT:"));
+  EXPECT_TRUE(Has(sum, " Pb      0.21875( 100)  0.00000(   0)  0.00000(   0)  1.438( 10)  0.000(  0)    0"));
+  EXPECT_TRUE(Has(sum, " => Phase No.  1 PbSO4                                   P n m a"));
+  EXPECT_TRUE(units.Lines(2).empty());
+}
+
+TEST_F(Cycle_Listing_Test, AnOutOfRangeSigmaPrintsAsterisksAndTheLimitsAreListed) {
+  qd::Pcr.NRELL = 1;
+  qd::Arr.NUMPAR(1) = 1;
+  qd::Arr.VLIM1(1) = 0.0f;
+  qd::Arr.VLIM2(1) = 0.2f;
+  qd::Arr.RJAC(1, 1) = 0.25f;  // sigma 0.5: 50000 does not fit I4
+  fixture::Scratch_Units units{2, 7, 8};
+  cl::Write_Cycle_Parameters(1, 123);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 1), 0.2f);
+  const std::vector<std::string> out = units.Lines(7), sum = units.Lines(8);
+  EXPECT_TRUE(Has(out, " =>  Convergence reached at this CYCLE !!!!"));
+  EXPECT_TRUE(Has(out, "  -> Parameter no.:   1 Fixed to:     0.2000"));
+  EXPECT_TRUE(Has(sum, " Pb      0.20000(****)  0.00000(   0)  0.00000(   0)  1.438( 10)  0.000(  0)    0"));
+}
+
+TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Phase(1).Jbt = 1;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "magnetic parameters");
+  qd::Phase(1).Jbt = 0;
+  qd::Atom_Param_No(1, 9) = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  qd::Atom_Param_No(1, 9) = 0;
+  qd::Phase(1).Isy = 1;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Isy other than 0");
+  qd::Phase(1).Isy = 0;
+  qd::Pcr_Pat(1).IXUNIT = 10;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Laue patterns");
+}
+
+}  // namespace
