@@ -169,7 +169,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   bool anyneg = false;
   const int32_t ncy = Pcr.NCY;
   bool conv_by_shifts = true;
-  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != 3;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != 2;
   for (int32_t n = 1; n <= ncy; ++n) {
     Results.ICYCLE = n;
     console::Print_Message_Con("   ");

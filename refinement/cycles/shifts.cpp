@@ -1,8 +1,10 @@
 // The shifts of a cycle applied to the refined quantities.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "cycles/bragg_rfactors.hpp"
 #include "cycles/cycles.hpp"
 #include "run_state/run_state.hpp"
 
@@ -32,8 +34,7 @@ bool Profile_Slot(int32_t s) { return (s >= 3 && s <= 5) || (s >= 15 && s <= 34)
 void Write_Cycle_Parameters(int32_t cycle, int32_t limit_flag) {
   (void)cycle;
   (void)limit_flag;
-  const int32_t npar = Pcr.NREFPAR;
-  if (npar <= 0) return;
+  const int32_t npar = std::max(Pcr.NREFPAR, 0);
   std::vector<uint8_t> stored(static_cast<std::size_t>(npar), 0);
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t a0 = First_Atom(ph);
@@ -60,6 +61,10 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t limit_flag) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     for (int32_t s = 1; s <= Pattern_Slots; ++s)
       Shift(Pattern_Value(s, p), Pattern_Param_No(s, p), Pattern_Code(s, p), Pcr.R_gl, stored, false);
+  // The Bragg R-factors of the cycle's profile, which also give the
+  // profile-matching phases their intensities for the next cycle.
+  const int32_t last_jbt = Pcr.NPHASE >= 1 ? std::abs(Phase(Pcr.NPHASE).Jbt) : 0;
+  if (!(Pcr.Opt && last_jbt != 2 && last_jbt != 3)) Calc_Bragg_Rfactors(true, cycle);
 }
 
 }  // namespace qd::cycles

@@ -26,7 +26,7 @@ using qd::Arr;
 namespace {
 
 constexpr int Np = 2001;
-constexpr int Npar = 6;
+constexpr int Npar = 5;
 
 struct Model {
   float zero = 0.03f, a = 4.0f, u = 0.01f, w = 0.012f, scale = 1.0f, bck = 100.0f;
@@ -82,12 +82,14 @@ class Refinement_Test : public ::testing::Test {
     for (int j = 1; j <= qd::Pattern_Slots; ++j) qd::Pattern_Param_No(j, 1) = 0;
     qd::Phase_Value(1, 17, 1) = 0.5f;  // eta
     qd::Phase_Value(1, 4, 1) = -0.004f;
-    // Reflections of a primitive cubic cell, h >= k >= l >= 0, in order of
-    // position as the set-up leaves them.
+    // Reflections of a primitive cubic cell, h >= k >= l >= 0, up to the end
+    // of the pattern (80 degrees), in order of position as the set-up
+    // generates them.
     std::vector<std::array<int, 3>> hkl;
     for (int h = 1; h <= 6; ++h)
       for (int k = 0; k <= h; ++k)
-        for (int l = 0; l <= k; ++l) hkl.push_back({h, k, l});
+        for (int l = 0; l <= k; ++l)
+          if (h * h + k * k + l * l <= 11) hkl.push_back({h, k, l});
     std::stable_sort(hkl.begin(), hkl.end(), [](const auto& a, const auto& b) {
       return a[0] * a[0] + a[1] * a[1] + a[2] * a[2] < b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
     });
@@ -102,7 +104,8 @@ class Refinement_Test : public ::testing::Test {
       Arr.CCI(nrefl, 1) = 0.0f;
     }
     qd::Phase_Pat(1, 1).Nrefl_Phase = nrefl;
-    // Refined: 1 Zero, 2 cell (A = B = C), 3 U, 4 W, 5 Scale, 6 Bck_0.
+    // Refined: 1 Zero, 2 cell (A = B = C), 3 U, 4 W, 5 Bck_0; the scale of
+    // a profile-matching phase of this kind stays fixed.
     auto refine = [](float& code, int32_t& num, int k) {
       code = 1.0f;
       num = k;
@@ -111,9 +114,8 @@ class Refinement_Test : public ::testing::Test {
     for (int s = 6; s <= 8; ++s) refine(qd::Phase_Code(1, s, 1), qd::Phase_Param_No(1, s, 1), 2);
     refine(qd::Phase_Code(1, 3, 1), qd::Phase_Param_No(1, 3, 1), 3);
     refine(qd::Phase_Code(1, 5, 1), qd::Phase_Param_No(1, 5, 1), 4);
-    refine(qd::Phase_Code(1, 1, 1), qd::Phase_Param_No(1, 1, 1), 5);
-    refine(qd::Pattern_Code(14, 1), qd::Pattern_Param_No(14, 1), 6);
-    const char* names[Npar] = {"Zero", "Cell_A", "U", "W", "Scale", "Bck_0"};
+    refine(qd::Pattern_Code(14, 1), qd::Pattern_Param_No(14, 1), 5);
+    const char* names[Npar] = {"Zero", "Cell_A", "U", "W", "Bck_0"};
     for (int k = 1; k <= Npar; ++k) Arr.NAMPAR(k) = names[k - 1];
   }
   void TearDown() override {
@@ -181,7 +183,6 @@ Model Start() {
   s.a = 4.004f;    // 0.1 per cent off (0.02 Angstrom on an 8 Angstrom cell)
   s.u = 0.015f;
   s.w = 0.017f;
-  s.scale = 0.95f;
   s.bck = 105.0f;
   return s;
 }
@@ -198,7 +199,6 @@ TEST_F(Refinement_Test, ExactPatternRefinesBackToItsModel) {
   EXPECT_NEAR(m.a, truth.a, 1e-4);
   EXPECT_NEAR(m.u, truth.u, 1e-4);
   EXPECT_NEAR(m.w, truth.w, 1e-4);
-  EXPECT_NEAR(m.scale, truth.scale, 1e-4);
   EXPECT_NEAR(m.bck, truth.bck, 1e-2);
   EXPECT_LT(qd::Pcr.Chi2_Global, 1e-3f);
   EXPECT_NE(msg::Recorded().screen.find("Normal end, final calculations and writing..."), std::string::npos);
@@ -222,8 +222,7 @@ TEST_F(Refinement_Test, NoisyPatternLandsWithinThreeSigma) {
   EXPECT_NEAR(1.0f / (m.a * m.a), 1.0f / (truth.a * truth.a), 3 * sigma(2));
   EXPECT_NEAR(m.u, truth.u, 3 * sigma(3));
   EXPECT_NEAR(m.w, truth.w, 3 * sigma(4));
-  EXPECT_NEAR(m.scale, truth.scale, 3 * sigma(5));
-  EXPECT_NEAR(m.bck, truth.bck, 3 * sigma(6));
+  EXPECT_NEAR(m.bck, truth.bck, 3 * sigma(5));
   // Over all points (the cycle's Chi2 divides by the points with peaks).
   const qd::Pattern_Stats& st = qd::Stats[0];
   EXPECT_NEAR(st.Sum_W_Diff2 / static_cast<float>(st.N_Used - Npar), 1.0f, 0.1f);
