@@ -32,7 +32,7 @@ void Not_Built(const std::string& what, int32_t p) {
 bool Write_Profile_File(int32_t p) {
   const int32_t prf = Pcr_Pat(p).PL_PRF;
   if (prf == 0) return true;
-  if (prf != 3 && prf != -3) {
+  if (prf != 1 && prf != 3 && prf != -3) {
     Not_Built("Profile file (Prf " + std::to_string(prf) + ")", p);
     return true;
   }
@@ -48,7 +48,10 @@ bool Write_Profile_File(int32_t p) {
     nvk += Phase(ph).Nvk;
   }
   const auto i = static_cast<std::size_t>(p - 1);
-  Write_XY_Bragg_File(p, nref, nvk, Pattern_Ymin[i], Pattern_Ymax[i]);
+  if (prf == 1)
+    Write_Prf_File(p, nvk, nref, Pattern_Value(1, p), Pattern_Ymax[i]);
+  else
+    Write_XY_Bragg_File(p, nref, nvk, Pattern_Ymin[i], Pattern_Ymax[i]);
   if (records::Close(17) != 0) {
     console::Print_Message_Con(" => Error writing the profile file: " + name);
     return false;
@@ -57,6 +60,32 @@ bool Write_Profile_File(int32_t p) {
 }
 
 }  // namespace
+
+std::string Unsupported_Output() {
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    const Pcr_Pattern& pc = Pcr_Pat(p);
+    const std::string at = ", pattern " + std::to_string(p);
+    auto field = [&](const char* name, int32_t value) {
+      return std::string(name) + " = " + std::to_string(value) + at;
+    };
+    if (pc.PL_PRF != 0 && pc.PL_PRF != 1 && pc.PL_PRF != 3 && pc.PL_PRF != -3) return field("Prf", pc.PL_PRF);
+    if (pc.JLKH != 0) return field("Hkl", pc.JLKH);
+    if (pc.JFOU != 0) return field("Fou", pc.JFOU);
+    if (pc.IPL != 0) return field("Ppl", pc.IPL);
+    if (pc.IOT != 0) return field("Ipr", pc.IOT);
+    if (pc.IRESO != 0) return field("Res", pc.IRESO);
+    if (pc.IANALY != 0) return field("Ana", pc.IANALY);
+    if (pc.INSTR == -11) return field("Ins", pc.INSTR);
+  }
+  if (Pcr.JCIL != 0) return "Rpa = " + std::to_string(Pcr.JCIL) + " (run records and CIF files)";
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    const int32_t jbt = std::abs(Phase(ph).Jbt);
+    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 6)
+      return "Jbt = " + std::to_string(Phase(ph).Jbt) + ", phase " + std::to_string(ph) +
+             " (magnetic and mode exports)";
+  }
+  return {};
+}
 
 bool Write_Final_Output(int32_t /*max_phases*/) {
   bool ok = true;
@@ -84,10 +113,6 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
     const Pcr_Pattern& pc = Pcr_Pat(p);
-    if (pc.JLKH != 0) Not_Built("Reflection file (Hkl " + std::to_string(pc.JLKH) + ")", p);
-    if (pc.JFOU != 0) Not_Built("Fourier file (Fou " + std::to_string(pc.JFOU) + ")", p);
-    if (pc.IOT != 0) Not_Built("Point listing (Ipr " + std::to_string(pc.IOT) + ")", p);
-    if (pc.IPL != 0) Not_Built("Background or difference file (Ppl " + std::to_string(pc.IPL) + ")", p);
     if (Pcr.ICRYG != 0) break;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
   }

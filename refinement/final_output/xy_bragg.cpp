@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/text.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/internal.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
 
@@ -47,6 +49,30 @@ Refl_Code Decode(int32_t code) {
 
 }  // namespace
 
+namespace detail {
+
+std::string Title_Cell_Line() {
+  std::string title = Pcr.Pcr_Title;
+  if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
+  const Phase_Control& p1 = Phase(1);
+  const std::string spgr = "   SPGR: " + vdl::Padded(p1.Spg_Symbol, Spg_Symbol_Length) + "   TEMP:  ";
+  const std::string cell = Format(
+      "(a,3f10.5,3f10.4,a,f8.2)",
+      {"  CELL: ", p1.Cell.Cell_Lengths[0], p1.Cell.Cell_Lengths[1], p1.Cell.Cell_Lengths[2],
+       p1.Cell.Cell_Angles[0], p1.Cell.Cell_Angles[1], p1.Cell.Cell_Angles[2], spgr, Pattern(1).TSAMP});
+  return title + "  " + cell;
+}
+
+std::vector<records::Item> Phase_Counts(int32_t ip, int32_t from, int32_t to) {
+  std::vector<records::Item> items;
+  for (int32_t ph = from; ph <= to; ++ph) items.emplace_back(Phase_Pat(ph, ip).Nrefl_Phase);
+  for (int32_t ph = from; ph <= to; ++ph)
+    items.emplace_back(Phase(ph).Nvk_Sign == 'Y' ? -Phase(ph).Nvk : Phase(ph).Nvk);
+  return items;
+}
+
+}  // namespace detail
+
 void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin, float ymax) {
   Pcr_Pattern& pc = Pcr_Pat(ip);
   Pattern_Params& pp = Pattern(ip);
@@ -64,17 +90,7 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
   const int decimals = m < 100.0f ? 4 : m < 1000.0f ? 3 : m < 10000.0f ? 2 : m < 100000.0f ? 1 : 0;
 
   // Header.
-  std::string title = Pcr.Pcr_Title;
-  if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
-  const Phase_Control& p1 = Phase(1);
-  const std::string spgr = "   SPGR: " + p1.Spg_Symbol.substr(0, 20) +
-                           std::string(20 - std::min<std::size_t>(20, p1.Spg_Symbol.size()), ' ') +
-                           "   TEMP:  ";
-  const std::string cell = Format(
-      "(a,3f10.5,3f10.4,a,f8.2)",
-      {"  CELL: ", p1.Cell.Cell_Lengths[0], p1.Cell.Cell_Lengths[1], p1.Cell.Cell_Lengths[2],
-       p1.Cell.Cell_Angles[0], p1.Cell.Cell_Angles[1], p1.Cell.Cell_Angles[2], spgr, Pattern(1).TSAMP});
-  records::Write_Record(Unit, title + "  " + cell);
+  records::Write_Record(Unit, detail::Title_Cell_Line());
   if (pc.IXUNIT == 0)
     records::Write_Formatted(Unit, "(i3,i7,5f12.5,i5)",
                              {Pcr.NPHASE, npts, pp.Lambda1, pp.Lambda2, Pattern_Value(1, ip),
@@ -85,10 +101,7 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
                               pp.Dtt1_Eff, pp.Dtt2_Eff, pc.IXUNIT});
   const std::string iw = joint ? "i5" : "i6";
   auto counts = [&](int32_t from, int32_t to, bool with_excluded) {
-    std::vector<records::Item> items;
-    for (int32_t ph = from; ph <= to; ++ph) items.emplace_back(Phase_Pat(ph, ip).Nrefl_Phase);
-    for (int32_t ph = from; ph <= to; ++ph)
-      items.emplace_back(Phase(ph).Nvk_Sign == 'Y' ? -Phase(ph).Nvk : Phase(ph).Nvk);
+    std::vector<records::Item> items = detail::Phase_Counts(ip, from, to);
     if (with_excluded) items.emplace_back(pc.NEXCRG);
     records::Write_Formatted(Unit, "(" + std::to_string(with_excluded ? 17 : 16) + iw + ")", items);
   };

@@ -80,6 +80,11 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
     console::Warning_Message_Con(" Program interrupted", 1);
     return false;
   }
+  if (const std::string what = final_output::Unsupported_Output(); !what.empty()) {
+    console::Print_Message_Con(" => Not yet supported in " + control + ": " + what);
+    console::Warning_Message_Con(" Program interrupted", 1);
+    return false;
+  }
   if (Dim.NPATT >= 2) console::Open_Job_Files_Con(1000, 0, 0);
   (void)setup::Setup_Refinement();
   Stop_On_Open_Error();

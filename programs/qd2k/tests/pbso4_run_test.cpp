@@ -211,6 +211,25 @@ TEST_F(PbSO4_Run, MovedCoordinatesRefineBack) {
   Expect_Structure(Read_Model(), refined, 0.001f);
 }
 
+TEST_F(PbSO4_Run, PlotterProfileFile) {
+  std::string pcr = Bytes(dir / "pbso4.pcr");
+  const std::string line = "   0   0   1   0   0   0   3   0   0   0   0";
+  ASSERT_NE(pcr.find(line), std::string::npos);
+  pcr.replace(pcr.find(line), line.size(), "   0   0   1   0   0   0   1   0   0   0   0");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  std::istringstream prf(Bytes(dir / "pbso4.prf"));
+  std::string l1, l2, l3, l4;
+  std::getline(prf, l1);
+  std::getline(prf, l2);
+  std::getline(prf, l3);
+  std::getline(prf, l4);
+  EXPECT_EQ(l2.substr(0, 13), "3111   1.0000");
+  EXPECT_EQ(l3, " 155.950  10.000 0.05000       8       0");
+  EXPECT_EQ(l4.substr(0, 10), "  1   2920");
+}
+
 TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
   struct Case {
     const char* what;
@@ -227,6 +246,12 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
        " 1.9x9000 1.909000",
        "",
        {"Error reading the PCR file: pbso4.pcr", "line:     18"}},
+      {"output not built",
+       "pbso4.pcr",
+       "   0   0   1   0   0   0   3   0   0   0   0",
+       "   0   0   1   0   0   0   3   0   2   0   0",
+       "",
+       {"Not yet supported in pbso4.pcr: Hkl = 2, pattern 1"}},
       {"truncated data", "neutron.dat", dat, dat.substr(0, 9000), "", {"Data file: neutron.dat  line: 149"}},
       // Files may not grow past 3 kB: the rewritten control file cannot be
       // written, nor the profile file or the listing.

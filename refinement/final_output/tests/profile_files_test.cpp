@@ -1,6 +1,7 @@
-// The column profile file of a small pattern: its header, both layouts,
-// the fall-back to layout 3, excluded points and values too wide for their
-// fields.
+// The profile files of a small pattern: the plotter's layout, and the
+// column file with its header, both layouts, the fall-back to layout 3,
+// excluded points and values too wide for their fields.
+#include <cstdio>
 #include <sstream>
 
 #include "final_output/final_output.hpp"
@@ -15,7 +16,7 @@ int32_t Code(int32_t ph, int32_t h, int32_t k, int32_t l) {
   return ph * (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
 }
 
-class Xy_Bragg_Test : public Run_Test {
+class Profile_Files_Test : public Run_Test {
  protected:
   void SetUp() override {
     Run_Test::SetUp();
@@ -67,7 +68,7 @@ const std::string Points3 =
     "     30.0000\t 300.000\t 270.000\t-100.000\t   7.500\n"
     "     40.0000\t 400.000\t 360.000\t -60.000\t   7.500\n";
 
-TEST_F(Xy_Bragg_Test, BothLayoutsAndTheFallBack) {
+TEST_F(Profile_Files_Test, BothLayoutsAndTheFallBack) {
   const std::string blanks = "\t        \t        \t        \t        \t";
   EXPECT_EQ(Write(3), Head + "     2     0     1\n      29.50000      30.50000\n" +
                           " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n" + Points3 +
@@ -91,7 +92,7 @@ TEST_F(Xy_Bragg_Test, BothLayoutsAndTheFallBack) {
   EXPECT_EQ(Write(1), "");
 }
 
-TEST_F(Xy_Bragg_Test, WideValuesKeepTheirDigits) {
+TEST_F(Profile_Files_Test, WideValuesKeepTheirDigits) {
   // A calculated profile far above the observed one: the difference does not
   // fit f8.3, nor f8.0 for the largest.
   Arr.YC(1, 1) = 12345.0f;
@@ -101,6 +102,50 @@ TEST_F(Xy_Bragg_Test, WideValuesKeepTheirDigits) {
   EXPECT_NE(text.find("     10.0000\t 100.000\t12345.00\t-12345.0\t   7.500\n"), std::string::npos) << text;
   EXPECT_NE(text.find("     20.0000\t 200.000\t123456792.\t-123456688.\t   7.500\n"), std::string::npos)
       << text;
+}
+
+TEST_F(Profile_Files_Test, PlotterLayout) {
+  qd::Pcr_Pat(1).NEXCRG = 0;
+  qd::Pattern(1).Thmin = 10.0f;
+  qd::Pattern(1).Step = 0.05f;
+  qd::Pattern(1).Thmax = 40.0f;
+  qd::Phase_Pat(1, 1).Nrefl_Phase = 10;
+  std::string codes, positions, ihkl;
+  for (int32_t j = 1; j <= 10; ++j) {
+    Arr.IREFS(j, 1) = Code(1, j, 0, 0);
+    Arr.REFS(j, 2, 1) = 10.0f + static_cast<float>(j);
+    Arr.IHKL(j, 1) = 1;
+    char f[16];
+    std::snprintf(f, sizeof f, "%10d", Arr.IREFS(j, 1));
+    codes += f;
+    if (j == 8) codes += "\n";
+    std::snprintf(f, sizeof f, "%8.3f", 10.0 + j);
+    positions += f;
+    ihkl += "  1";
+  }
+  const std::string body =
+      "3111   1.0000   0.0000\n"
+      "  40.000  10.000 0.05000       8       0\n"
+      "  1      4   1.50000   1.50000   0.00000   0.00000   0.00000\n";
+  // The largest intensity is exactly 100: three decimals.
+  const std::string blocks = "100.000 200.000 300.000 400.000\n 90.000 180.000 270.000 360.000\n" + codes +
+                             "\n" + positions + "\n       0\n";
+  auto write = [](int32_t nvk_total) {
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    EXPECT_EQ(records::Open(17, "job.prf", o), 0);
+    qd::final_output::Write_Prf_File(1, nvk_total, 10, 0.0f, 100.0f);
+    EXPECT_EQ(records::Close(17), 0);
+    return Bytes("job.prf");
+  };
+  const std::string title = Head.substr(0, Head.find('\n') + 1);
+  EXPECT_EQ(write(0), title + body + "   10    0\n" + blocks);
+  // A propagation vector: its line and the vector index of every reflection.
+  qd::Phase(1).Nvk = 1;
+  qd::Phase(1).Prop_Vectors[0] = {0.5f, 0.0f, 0.0f};
+  EXPECT_EQ(write(1),
+            title + body + "   10    1\n" + blocks + "   0.50000   0.00000   0.00000\n" + ihkl + "\n");
 }
 
 }  // namespace
