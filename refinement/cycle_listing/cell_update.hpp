@@ -1,7 +1,7 @@
 #pragma once
 // The cell of a phase after a cycle: the direct cell with its standard
 // deviations from the six reciprocal-metric coefficients of profile slots
-// 6-11 (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k), the
+// 6-11 (Calc_Cell_Sigmas, cell_sigmas.hpp), the
 // change since the previous cycle, the records of the final listing and
 // the rebuilt cell record of the phase.
 #include <array>
@@ -10,7 +10,6 @@
 namespace qd::cycle_listing {
 
 using Cell6 = std::array<float, 6>;
-using Cov6 = std::array<std::array<float, 6>, 6>;
 
 // Shift and listed sigma of every profile slot of the phase and pattern
 // being listed ([s - 1]).
@@ -22,13 +21,6 @@ struct Cell_Update {
   Cell6 Cell_Sigma{};
 };
 inline Cell_Update Last_Cell_Update;
-
-// a, b, c (angstrom), alpha, beta, gamma (degrees) of phase ph in pattern p
-// from its metric slots, and cov: the covariances m_i m_j RJAC(n_i, n_j) of
-// the coefficients off the diagonal, the standard deviations of the six
-// cell parameters on it (first-order propagation). A coefficient without
-// parameter number carries no uncertainty.
-void Calc_Cell_Sigmas(int32_t p, Cov6& cov, Cell6& cell, int32_t ph);
 
 // The update after the shifts of a cycle: angles within 2e-5 degrees of 90
 // or 120 snapped to them, cell shifts (slots 6-11 of Slot_Shifts) measured

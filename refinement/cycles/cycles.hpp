@@ -25,14 +25,4 @@ inline Cycle_Results Results;
 // strong divergence or a singular normal matrix.
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar);
 
-// First stage of the agreement factors of pattern ip: the sums and R
-// factors of Stats over the points outside the excluded regions, and their
-// twins over the points with Bragg contributions.
-void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv);
-
-// Applies the solved shifts VX, scaled by the relaxation factors, to every
-// refined atom, phase and pattern parameter (the first quantity with a
-// positive multiplier of each parameter number gives VALX, SVALX, DVX).
-void Write_Cycle_Parameters(int32_t cycle, int32_t limit_flag);
-
 }  // namespace qd::cycles

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "agreement/agreement.hpp"
 #include "console/output.hpp"
+#include "cycle_listing/cycle_listing.hpp"
+#include "cycles/bragg_rfactors.hpp"
 #include "cycles/cycles.hpp"
 #include "cycles/normal_equations.hpp"
 #include "profile_cw/profile_cw.hpp"
@@ -35,9 +38,20 @@ void Not_Supported(const std::string& what) {
   console::Warning_Message_Con(" => Not yet supported by the refinement cycles: " + what, 1);
 }
 
+// The cycle's shifts applied and listed, then the Bragg R-factors of the
+// phases (not after a profile match of the last phase with Opt 1).
+void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
+  cycle_listing::Write_Cycle_Parameters(n, stop_code);
+  const bool full = n == Pcr.NCY || stop_code == 123 || Pcr.ISHOR == 0;
+  const int32_t last = std::abs(Phase(Pcr.NPHASE).Jbt);
+  if (!Pcr.Opt || last == 2 || last == 3) Calc_Bragg_Rfactors(full, n);
+}
+
 // What this build of the cycles cannot run yet ends the run before the
 // first cycle, with its name.
 void Check_Supported() {
+  const std::string feature = cycle_listing::Unsupported_Cycle_Feature();
+  if (!feature.empty()) Not_Supported(feature);
   if (Pcr.ICRYG != 0) Not_Supported("integrated-intensity jobs (Cry not 0)");
   if (Pcr.Restraints_Present || Pcr.NLIN > 0) Not_Supported("restraints");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -71,7 +85,7 @@ bool Cycle_Chi2(int32_t n, int32_t flag, int32_t npar, float& chi2) {
     Pattern_Stats& st = Stats[static_cast<std::size_t>(p - 1)];
     st.N_Used = pc::Cycle_Pattern(p).NPT_REFL;
     st.N_Bragg = pc::Cycle_Pattern(p).NPT_BRAGG;
-    Calc_Sigma_Correction(p, n, flag);
+    agreement::Calc_Sigma_Correction(p, n, flag);
     const int32_t divisor = st.N_Bragg - npar / Dim.NPATT;
     if (divisor <= 0) {
       const std::string line = Formatted(
@@ -204,7 +218,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       return;
     }
     console::Print_Message_Number_Con(" Writing results for cycle", n, 0.0f, 1);
-    Write_Cycle_Parameters(n, 0);
+    Write_Cycle_Listing(n, 0);
     bool converged = false;
     if (!conv_by_shifts) {
       // Profile matching with a fixed scale: convergence by the change of
@@ -251,7 +265,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     }
     Pcr.Chi2_Global = chi2;
     Results.CHI2_GLOBAL = chi2;
-    Write_Cycle_Parameters(n, 123);
+    Write_Cycle_Listing(n, 123);
     break;
   }
   if (anyneg) {

@@ -1,13 +1,13 @@
 // The direct cell and its standard deviations from the reciprocal metric,
 // against the inverse of the metric tensor and numerical propagation.
-#include "cycles/cell_sigmas.hpp"
+#include "cycle_listing/cell_sigmas.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 
-namespace cy = qd::cycles;
+namespace cy = qd::cycle_listing;
 
 namespace {
 

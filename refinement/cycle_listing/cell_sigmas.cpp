@@ -1,10 +1,10 @@
-#include "cycles/cell_sigmas.hpp"
+#include "cycle_listing/cell_sigmas.hpp"
 
 #include <cmath>
 
 #include "run_state/run_state.hpp"
 
-namespace qd::cycles {
+namespace qd::cycle_listing {
 
 namespace {
 
@@ -133,4 +133,4 @@ float Calc_Linear_Sigma(const Cell_Matrix& s, const std::array<float, 6>& g, flo
   return static_cast<float>(std::sqrt(std::max(0.0, v) * factor));
 }
 
-}  // namespace qd::cycles
+}  // namespace qd::cycle_listing

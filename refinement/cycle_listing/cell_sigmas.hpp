@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qd::cycles {
+namespace qd::cycle_listing {
 
 using Cell_Matrix = std::array<std::array<float, 6>, 6>;
 
@@ -25,4 +25,4 @@ void Calc_Cell_Sigmas_From_Cov(Cell_Matrix& s, std::array<float, 6>& m, float fa
 // sqrt(max(0, g' S g) factor) with S as Calc_Cell_Sigmas_From_Cov takes it.
 float Calc_Linear_Sigma(const Cell_Matrix& s, const std::array<float, 6>& g, float factor);
 
-}  // namespace qd::cycles
+}  // namespace qd::cycle_listing
