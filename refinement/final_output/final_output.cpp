@@ -121,6 +121,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)
       Arr.BK(i, p) = peak_shapes::Get_Background_Point(i, p);
   if (records::Is_Connected(2)) records::Close(2);
+  Write_Dimensions_Report(7);
   return ok;
 }
 

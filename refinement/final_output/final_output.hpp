@@ -30,6 +30,10 @@ std::string Unsupported_Output();
 // profile file that could not be opened, written or renamed into place.
 bool Write_Final_Output(int32_t max_phases = Max_Phases);
 
+// The closing block of the listing on the unit: the run's dimensions with
+// the memory of its arrays, then the fixed limits of this build.
+void Write_Dimensions_Report(int unit);
+
 // The profile file of pattern ip for the plotter on unit 17 (open for
 // writing): its head with the zero shift, the observed and calculated
 // profiles, the nref reflections with their positions, the excluded

@@ -46,15 +46,19 @@ class Profile_Files_Test : public Run_Test {
     Arr.IHKL(1, 1) = 6;
     Arr.IHKL(2, 1) = 12;
   }
-  static std::string Write(int32_t prf, int32_t nref = 2) {
-    qd::Pcr_Pat(1).PL_PRF = prf;
+  // What a writer puts on unit 17.
+  static std::string Written(const std::function<void()>& writer) {
     records::Open_Options o;
     o.status = records::Open_Status::Replace;
     o.action = records::Open_Action::Write;
     EXPECT_EQ(records::Open(17, "job.prf", o), 0);
-    qd::final_output::Write_XY_Bragg_File(1, nref, 0, 10.0f, 400.0f);
+    writer();
     EXPECT_EQ(records::Close(17), 0);
     return Bytes("job.prf");
+  }
+  static std::string Write(int32_t prf, int32_t nref = 2) {
+    qd::Pcr_Pat(1).PL_PRF = prf;
+    return Written([nref] { qd::final_output::Write_XY_Bragg_File(1, nref, 0, 10.0f, 400.0f); });
   }
 };
 
@@ -131,13 +135,7 @@ TEST_F(Profile_Files_Test, PlotterLayout) {
   const std::string blocks = "100.000 200.000 300.000 400.000\n 90.000 180.000 270.000 360.000\n" + codes +
                              "\n" + positions + "\n       0\n";
   auto write = [](int32_t nvk_total) {
-    records::Open_Options o;
-    o.status = records::Open_Status::Replace;
-    o.action = records::Open_Action::Write;
-    EXPECT_EQ(records::Open(17, "job.prf", o), 0);
-    qd::final_output::Write_Prf_File(1, nvk_total, 10, 0.0f, 100.0f);
-    EXPECT_EQ(records::Close(17), 0);
-    return Bytes("job.prf");
+    return Written([nvk_total] { qd::final_output::Write_Prf_File(1, nvk_total, 10, 0.0f, 100.0f); });
   };
   const std::string title = Head.substr(0, Head.find('\n') + 1);
   EXPECT_EQ(write(0), title + body + "   10    0\n" + blocks);
