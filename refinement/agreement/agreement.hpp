@@ -14,7 +14,8 @@
 
 namespace qd::agreement {
 
-// The sums and R factors of pattern ip from Y, YC, VAR, BK and KR; when
+// The sums and R factors of pattern ip from Y, YC, VAR, the background and
+// the points' contributing ranges (profile_cw::KR); when
 // cycle is the last cycle (NCY) or conv is 123, also Scor, reported on the
 // listing (unit 7) and the summary (unit 8).
 void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv);

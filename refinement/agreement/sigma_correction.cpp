@@ -8,6 +8,7 @@
 #include "agreement/internal.hpp"
 #include "numerics/vectors.hpp"
 #include "peak_shapes/background_point.hpp"
+#include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 
@@ -46,7 +47,7 @@ void Serial_Correlation(int32_t ip, int32_t n, const Excluded_Points& excluded) 
   bool in_run = false;
   double s = 0.0, a_run = 0.0, dprev = 0.0, vprev = 1.0;
   for (int32_t i = 2; i <= n; ++i) {
-    const int32_t kr = Arr.KR(i, ip);
+    const int64_t kr = profile_cw::KR(i, ip);
     if (kr == 0 || kr == Dim.MaxREFLX || excluded.Contains(i)) continue;
     const double var = Arr.VAR(i, ip);
     const double d = static_cast<double>(Arr.Y(i, ip)) - peak_shapes::Get_Background_Point(i, ip) -
@@ -120,7 +121,7 @@ void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv) {
     // A calculated count of zero has no finite 1/ycalc: it adds nothing.
     const double inv_yc = std::fabs(yc) <= 1e-10 ? 0.0 : 1.0 / yc;
     const double ynet = yo - b;
-    const int32_t kr = Arr.KR(i, ip);
+    const int64_t kr = profile_cw::KR(i, ip);
     const bool no_bragg = kr == 0 || kr == Dim.MaxREFLX;
     for (Sums* s : {&all, no_bragg ? &nob : nullptr}) {
       if (s == nullptr) continue;

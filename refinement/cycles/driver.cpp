@@ -41,6 +41,7 @@ void Not_Supported(const std::string& what) {
 // The cycle's shifts applied and listed, then the Bragg R-factors of the
 // phases (not after a profile match of the last phase with Opt 1).
 void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
+  Cycle_Run_Value = Lsq.COND_LSQ;  // the condition figure listed with the agreement sums
   cycle_listing::Write_Cycle_Parameters(n, stop_code);
   const bool full = n == Pcr.NCY || stop_code == 123 || Pcr.ISHOR == 0;
   const int32_t last = std::abs(Phase(Pcr.NPHASE).Jbt);

@@ -17,6 +17,7 @@
 #include "agreement/testing/units.hpp"
 #include "console/output.hpp"
 #include "messages/recording.hpp"
+#include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
@@ -65,7 +66,7 @@ class Agreement_Test : public ::testing::Test {
     for (int r = 0; r < nex; ++r) in >> pat.Excl_Low[r] >> pat.Excl_High[r];
     for (int i = 1; i <= n; ++i)
       in >> qd::Arr.TXV(i, 1) >> qd::Arr.Y(i, 1) >> qd::Arr.VAR(i, 1) >> qd::Arr.YC(i, 1) >>
-          qd::Arr.BK(i, 1) >> qd::Arr.KR(i, 1);
+          qd::Arr.BK(i, 1) >> qd::profile_cw::KR(i, 1);
     qd::Stats[0].N_Used = n_used;
     qd::Stats[0].N_Bragg = n_bragg;
     std::string name;
@@ -149,7 +150,7 @@ TEST_F(Agreement_Test, EmptySetsGiveZeroFiguresAndTheListingSaysSo) {
   for (int i = 1; i <= 4; ++i) {
     qd::Arr.Y(i, 1) = 10.0f;
     qd::Arr.VAR(i, 1) = 10.0f;
-    qd::Arr.KR(i, 1) = 21;
+    qd::profile_cw::KR(i, 1) = 21;
   }
   qd::Stats[0].N_Used = 2;
   qd::Stats[0].N_Bragg = 0;
