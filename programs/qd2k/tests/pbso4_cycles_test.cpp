@@ -1,0 +1,79 @@
+// The cycle listing of the PbSO4 example: the chi-square falls, and every
+// listed value of an atom, profile and pattern parameter is the value of
+// the cycle before plus the listed shift.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Listed {
+  double value, shift;
+};
+
+// Field i (0-based) of width w after a prefix of p characters.
+double Field(const std::string& line, std::size_t p, std::size_t w, std::size_t i) {
+  return std::stod(line.substr(p + i * w, w));
+}
+
+TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
+  const fs::path dir = fs::temp_directory_path() / ("qs-qd2k-cycles-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"pbso4.pcr", "neutron.dat"})
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4" / f, dir / f);
+  const std::string cmd = "cd '" + dir.string() + "' && '" + QD2K_PATH +
+                          "' pbso4 neutron.dat >/dev/null 2>&1 </dev/null";
+  const int st = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+
+  std::vector<double> chi2;
+  // Per listed cycle: Pb x and B, the scale and the zero point.
+  std::vector<Listed> x, b, scale, zero;
+  std::ifstream in(dir / "pbso4.out");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0) == 0)
+      chi2.push_back(std::stod(line.substr(49)));
+    else if (line.rfind(" Pb    ", 0) == 0 && line.size() > 120) {
+      x.push_back({Field(line, 9, 8, 0), Field(line, 9, 8, 1)});
+      b.push_back({Field(line, 84, 8, 0), Field(line, 84, 8, 1)});
+    } else if (line.rfind(" => Overall scale factor: ", 0) == 0 && line.size() >= 74)
+      scale.push_back({Field(line, 26, 16, 0), Field(line, 26, 16, 1)});
+    else if (line.rfind(" => Zero-point: ", 0) == 0 && line.size() >= 46)
+      zero.push_back({Field(line, 16, 10, 0), Field(line, 16, 10, 1)});
+  }
+  ASSERT_GE(chi2.size(), 3u);
+  EXPECT_LT(chi2.back(), chi2.front() / 10.0);
+  EXPECT_LT(chi2.back(), 1.0);
+  ASSERT_EQ(x.size(), chi2.size());
+  ASSERT_EQ(scale.size(), chi2.size());
+  ASSERT_EQ(zero.size(), chi2.size());
+  // Initial values of the control file.
+  struct Series {
+    const char* name;
+    const std::vector<Listed>& listed;
+    double start, tolerance;
+  };
+  for (const Series& s : {Series{"x(Pb)", x, 0.188, 1.5e-5}, Series{"B(Pb)", b, 1.4, 1.5e-5},
+                          Series{"Scale", scale, 1.5, 1e-6}, Series{"Zero", zero, 0.0, 1.5e-4}}) {
+    double before = s.start;
+    for (std::size_t k = 0; k < s.listed.size(); ++k) {
+      EXPECT_NEAR(s.listed[k].value, before + s.listed[k].shift, s.tolerance) << s.name << " cycle " << k + 1;
+      before = s.listed[k].value;
+    }
+    // The converged cycle lists zero shifts.
+    EXPECT_EQ(s.listed.back().shift, 0.0) << s.name;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
