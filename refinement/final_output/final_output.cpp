@@ -80,6 +80,9 @@ std::string Unsupported_Output() {
   if (Pcr.JCIL != 0) return "Rpa = " + std::to_string(Pcr.JCIL) + " (run records and CIF files)";
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
+    if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2)
+      return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
+             " (structure drawing file)";
     if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 6)
       return "Jbt = " + std::to_string(Phase(ph).Jbt) + ", phase " + std::to_string(ph) +
              " (magnetic and mode exports)";
@@ -107,6 +110,27 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       Pattern_Ymax[ip] = std::max({Pattern_Ymax[ip], t, Arr.Y(i, p)});
       Arr.YC(i, p) = t;
       if (Simulated(p)) Arr.Y(i, p) = t;
+    }
+  }
+
+  // The viewer file of every crystal phase.
+  for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
+    const int32_t jbt = std::abs(Phase(ph).Jbt);
+    if (jbt == 2 || jbt == 3) continue;
+    const std::string name = Pcr.File_Names[0] + std::to_string(ph) + ".qst";
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    const int unit = 130 + ph;
+    if (records::Open(unit, name, o) != 0) {
+      console::Print_Message_Con(" => Error opening file: " + name);
+      ok = false;
+      continue;
+    }
+    Write_Qst_File(ph, offset, unit);
+    if (records::Close(unit) != 0) {
+      console::Print_Message_Con(" => Error writing file: " + name);
+      ok = false;
     }
   }
 

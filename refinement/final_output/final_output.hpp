@@ -4,9 +4,10 @@
 // its background, the profile files of the patterns) while the listing
 // (unit 7) and the summary (unit 8) are still open.
 //
-// This build writes the profile file for the plotter (Prf 1) and the column
-// profile file (Prf 3 and -3). The other result files of the end of a run
-// are reported as not yet supported when the control file asks for them.
+// This build writes the profile file for the plotter (Prf 1), the column
+// profile file (Prf 3 and -3), the viewer file of every crystal phase and
+// the dimensions block of the listing; a control file asking for other
+// result files is refused when it is read (Unsupported_Output).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,12 @@ std::string Unsupported_Output();
 // screen) when one of them could not be written: the control file, or a
 // profile file that could not be opened, written or renamed into place.
 bool Write_Final_Output(int32_t max_phases = Max_Phases);
+
+// The viewer file of crystal phase ph on the open unit: header, title,
+// space group, cell with its drawing box, the view and background given in
+// the phase name, and one ATOM line per atom (atoms atom_offset + 1 ...)
+// with the display words and bond commands of its control-file comment.
+void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit);
 
 // The closing block of the listing on the unit: the run's dimensions with
 // the memory of its arrays, then the fixed limits of this build.
