@@ -39,6 +39,7 @@ to library/harmonics/norm_factors.cpp $py tools/harmonics/density_norm_factors.p
 step make_geometry_fixture; $py tools/math3d/make_geometry_fixture.py
 step make_cell_fixture; $py tools/cell/make_cell_fixture.py
 step make_niggli_fixture; $py tools/cell/make_niggli_fixture.py
+step make_geometry_fixture; $py tools/geometry/make_geometry_fixture.py
 step make_cell_atoms_fixture; $py tools/atoms/make_cell_atoms_fixture.py
 step gfortran_cases; $py tools/records/gfortran_cases.py
 step make_fixed_groups; $py tools/symmetry/make_fixed_groups.py
