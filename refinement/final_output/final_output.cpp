@@ -59,6 +59,29 @@ bool Write_Profile_File(int32_t p) {
   return true;
 }
 
+// The number of reflections of the phases of pattern p.
+int32_t Reflections_Of(int32_t p) {
+  int32_t n = 0;
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) n += Phase_Pat(ph, p).Nrefl_Phase;
+  return n;
+}
+
+// The reflection file of pattern p on unit 10.
+bool Write_Pattern_Reflections(int32_t p) {
+  console::Open_Job_Files_Con(8, p, 0);
+  if (Msg.Open_Error) {
+    console::Print_Message_Con(Msg.Text);
+    return false;
+  }
+  const std::string name = console::Open_File_Name;
+  Write_Reflection_File(p, Reflections_Of(p));
+  if (records::Close(10) != 0) {
+    console::Print_Message_Con(" => Error writing the reflection file: " + name);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Unsupported_Output() {
@@ -69,7 +92,7 @@ std::string Unsupported_Output() {
       return std::string(name) + " = " + std::to_string(value) + at;
     };
     if (pc.PL_PRF != 0 && pc.PL_PRF != 1 && pc.PL_PRF != 3 && pc.PL_PRF != -3) return field("Prf", pc.PL_PRF);
-    if (pc.JLKH != 0) return field("Hkl", pc.JLKH);
+    if (pc.JLKH != 0 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
     if (pc.JFOU != 0) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
     if (pc.IOT != 0) return field("Ipr", pc.IOT);
@@ -77,6 +100,8 @@ std::string Unsupported_Output() {
     if (pc.IANALY != 0) return field("Ana", pc.IANALY);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+    if (Phase(ph).Nvk != 0) return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
   if (Pcr.JCIL != 0) return "Rpa = " + std::to_string(Pcr.JCIL) + " (run records and CIF files)";
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
@@ -137,6 +162,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
     const Pcr_Pattern& pc = Pcr_Pat(p);
+    if (pc.JLKH == 5) ok = Write_Pattern_Reflections(p) && ok;
     if (Pcr.ICRYG != 0) break;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
   }

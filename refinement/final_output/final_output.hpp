@@ -5,7 +5,7 @@
 // (unit 7) and the summary (unit 8) are still open.
 //
 // This build writes the profile file for the plotter (Prf 1), the column
-// profile file (Prf 3 and -3), the viewer file of every crystal phase and
+// profile file (Prf 3 and -3), the reflection file (Hkl 5), the viewer file of every crystal phase and
 // the dimensions block of the listing; a control file asking for other
 // result files is refused when it is read (Unsupported_Output).
 #include <array>
@@ -36,6 +36,12 @@ bool Write_Final_Output(int32_t max_phases = Max_Phases);
 // the phase name, and one ATOM line per atom (atoms atom_offset + 1 ...)
 // with the display words and bond commands of its control-file comment.
 void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit);
+
+// The reflection file of pattern ip (Hkl 5) on unit 10 (open for writing):
+// per contributing phase a header with its cell, then h, k, l,
+// multiplicity, |F|, 2theta, d, 2 pi/d and F^2 of every first-wavelength
+// reflection among the first nref that lies in the pattern.
+void Write_Reflection_File(int32_t ip, int32_t nref);
 
 // The closing block of the listing on the unit: the run's dimensions with
 // the memory of its arrays, then the fixed limits of this build.

@@ -230,6 +230,30 @@ TEST_F(PbSO4_Run, PlotterProfileFile) {
   EXPECT_EQ(l4.substr(0, 10), "  1   2920");
 }
 
+TEST_F(PbSO4_Run, ReflectionFile) {
+  std::string pcr = Bytes(dir / "pbso4.pcr");
+  const std::string line = "   0   0   1   0   0   0   3   0   0   0   0";
+  pcr.replace(pcr.find(line), line.size(), "   0   0   1   0   0   0   3   0   5   0   0");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  std::istringstream hkl(Bytes(dir / "pbso4.hkl"));
+  std::string l;
+  int records = 0;
+  for (int n = 1; std::getline(hkl, l); ++n) {
+    if (n <= 3) continue;
+    int h, k, m, mult;
+    double f, tt, d, q, f2;
+    ASSERT_EQ(
+        std::sscanf(l.c_str(), "%d %d %d %d %lf %lf %lf %lf %lf", &h, &k, &m, &mult, &f, &tt, &d, &q, &f2), 9)
+        << l;
+    EXPECT_NEAR(f * f, f2, 1e-4 * f2 + 1e-4) << l;
+    EXPECT_LE(tt, 155.95) << l;
+    ++records;
+  }
+  EXPECT_GT(records, 150);
+}
+
 TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
   struct Case {
     const char* what;

@@ -46,15 +46,15 @@ class Profile_Files_Test : public Run_Test {
     Arr.IHKL(1, 1) = 6;
     Arr.IHKL(2, 1) = 12;
   }
-  // What a writer puts on unit 17.
-  static std::string Written(const std::function<void()>& writer) {
+  // What a writer puts on the unit (17 the profile file).
+  static std::string Written(const std::function<void()>& writer, int unit = 17) {
     records::Open_Options o;
     o.status = records::Open_Status::Replace;
     o.action = records::Open_Action::Write;
-    EXPECT_EQ(records::Open(17, "job.prf", o), 0);
+    EXPECT_EQ(records::Open(unit, "job.out", o), 0);
     writer();
-    EXPECT_EQ(records::Close(17), 0);
-    return Bytes("job.prf");
+    EXPECT_EQ(records::Close(unit), 0);
+    return Bytes("job.out");
   }
   static std::string Write(int32_t prf, int32_t nref = 2) {
     qd::Pcr_Pat(1).PL_PRF = prf;
@@ -144,6 +144,28 @@ TEST_F(Profile_Files_Test, PlotterLayout) {
   qd::Phase(1).Prop_Vectors[0] = {0.5f, 0.0f, 0.0f};
   EXPECT_EQ(write(1),
             title + body + "   10    1\n" + blocks + "   0.50000   0.00000   0.00000\n" + ihkl + "\n");
+}
+
+TEST_F(Profile_Files_Test, ReflectionFile) {
+  // Reflection 2 lies beyond the end of the pattern: not listed.
+  qd::Pattern(1).Thmax = 30.0f;
+  qd::Phase_Pat(1, 1).Contrib = 1;
+  qd::Phase(1).Phase_Name = "Cubic test phase";
+  qd::Phase(1).ATZ = 123.5f;
+  qd::Pattern(1).TSAMP = 0.0f;
+  for (int32_t r = 1; r <= 2; ++r) {
+    Arr.FF(r, 1) = 4.0f * static_cast<float>(r);
+    Arr.MLT(r, 1) = 6;
+    Arr.REFS(r, 4, 1) = 2.5f;
+  }
+  const std::string text = Written([] { qd::final_output::Write_Reflection_File(1, 2); }, 10);
+  EXPECT_EQ(
+      text,
+      ">Phase no.:   1 Cubic test phas      2 reflections, N&T:        0    0.00    (The # of eff. reflections "
+      "may be lower)\n"
+      "!  SPGR: P m -3 m;  CELL:      5.00000     5.00000     5.00000    90.00000    90.00000    90.00000\n"
+      "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:       123.5000\n"
+      "   1   0   0    6       2.00000       15.0000      2.500000      2.513274       4.00000\n");
 }
 
 }  // namespace
