@@ -100,8 +100,10 @@ void List_Phase(int32_t p) {
   if (Pcr.JSY == 1) Not_Yet_Supported("Symmetry file of phase " + std::to_string(p));
   if (ph.Shubnikov_Phase)
     Not_Yet_Supported("Magnetic space-group listing of phase " + std::to_string(p));
-  else
+  else {
+    if (ph.Isy == 0) Write_Phase_Symmetry_Info(p, Listing);
     vdl::symmetry::Write_SpaceGroup(ph.Spg, Listing);
+  }
 
   const int32_t first = First_Atom(p);
   for (int32_t i = 0; i < ph.Nat; ++i) {

@@ -53,6 +53,9 @@ void Read_Background_File(int32_t p);
 // the phase banner, treatment, counts, symmetry and initial atom parameters
 void Set_Anode_Indices();
 void List_Phase(int32_t p);
+// The symmetry phase p is refined with, on the unit: group, lattice and the
+// reduced operators (Isy 0; other forms not yet).
+void Write_Phase_Symmetry_Info(int32_t p, int32_t unit);
 // Mass of the cell content and ATZ of phase p (site multiplicities and
 // normalised occupancies on the way; with listing, one line per atom).
 void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing);

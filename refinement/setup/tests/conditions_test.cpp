@@ -8,6 +8,7 @@
 #include "profile_data/tests/run_fixture.hpp"
 #include "setup/setup.hpp"
 #include "strings/findfmt.hpp"
+#include "symmetry/builder.hpp"
 
 using namespace fixture;
 using namespace qd::setup;
@@ -281,10 +282,20 @@ TEST_F(Setup_Test, TemperatureOfASequentialRun) {
 TEST_F(Setup_Test, ExitsOfTheSetUp) {
   // A calculated pattern: no data read, the run ends after the preliminaries.
   qd::Pcr_Pat(1).JOBTYP = 3;
+  qd::Phase(1).Spg_Symbol = "P 1";
+  vdl::symmetry::Set_SpaceGroup("P 1", qd::Phase(1).Spg);
   qd::Pattern(1).Thmin = 5.0f, qd::Pattern(1).Step = 0.5f, qd::Pattern(1).Thmax = 10.0f;
   EXPECT_EQ(Setup_Refinement(), Setup_Exit::Preliminary_Only);
   EXPECT_TRUE(Has(msg::Recorded().screen, " => End of preliminary calculations !\n"));
   EXPECT_EQ(qd::Pcr.NCY, 1);
+}
+
+TEST_F(Setup_Test, APhaseWithoutAValidGroupStopsAtItsSymmetryListing) {
+  qd::Pcr_Pat(1).JOBTYP = 3;
+  qd::Pattern(1).Thmin = 5.0f, qd::Pattern(1).Step = 0.5f, qd::Pattern(1).Thmax = 10.0f;
+  qd::Phase(1).Spg_Symbol = "Q 9";
+  EXPECT_ANY_THROW(Setup_Refinement());
+  EXPECT_TRUE(Has(msg::Recorded().screen, "Space Group Symbol Q 9 is illegal: reflections cannot be generated!"));
 }
 
 }  // namespace
