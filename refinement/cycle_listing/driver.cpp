@@ -47,8 +47,6 @@ std::string Unsupported_Cycle_Feature() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Pattern_Used(p)) continue;
     if (Pcr_Pat(p).IXUNIT == 10) return "Laue patterns";
-    const int32_t more = Pattern(p).MORE;
-    if (more == 1 || more == 3) return "microabsorption";
   }
   return {};
 }

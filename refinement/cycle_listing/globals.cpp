@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "agreement/agreement.hpp"
+#include "console/output.hpp"
 #include "cycle_listing/cycle_listing.hpp"
 #include "cycle_listing/internal.hpp"
 #include "run_state/run_state.hpp"
@@ -208,8 +209,40 @@ void Conversion_Constants(int32_t m, bool full, bool final) {
 
 }  // namespace
 
+namespace {
+
+// Microabsorption out of its range: P0 above 1, then the first of P0, Cp,
+// Tau below 0, goes back to its value before this cycle's shift and its
+// multiplier is halved.
+void Microabsorption(int32_t m, bool full, const float (&before)[3]) {
+  if (Pattern_Value(10, m) > 1.0f) {
+    Pattern_Value(10, m) = before[0];
+    Pattern_Code(10, m) *= 0.5f;
+    console::Print_Message_Con(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+    Write(Listing_Unit, "(/,a,/,a)",
+          {" ----> Warning! Microabsorption parameter P0 >1 !",
+           "       Program is fixing P0 to previous value (s.d. unreliable)"});
+  }
+  for (int32_t j = 10; j <= 12; ++j) {
+    if (Pattern_Value(j, m) >= 0.0f) continue;
+    Pattern_Value(j, m) = before[j - 10];
+    Pattern_Code(j, m) *= 0.5f;
+    console::Print_Message_Con(" Warning! Some microabsorption parameter < 0");
+    console::Print_Message_Con(" Program is fixing such parameters to previous values! ");
+    Write(Listing_Unit, "(/,a,/,a)",
+          {" ----> Warning! Some microabsorption parameter is negative!",
+           "    Program is fixing such parameters to previous values (s.d. unreliables)"});
+    break;
+  }
+  if (full)
+    Write(Listing_Unit, "(/,a,/,3(1x,3f12.5,/))",
+          {" => Microabsorption parameters ==> ", Val(10, m), Shf(10), Sig(10), Val(11, m), Shf(11), Sig(11),
+           Val(12, m), Shf(12), Sig(12)});
+}
+
+}  // namespace
+
 void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, const float (&micro_before)[3]) {
-  (void)micro_before;  // microabsorption is refused before the first cycle
   if (full) Write(Listing_Unit, "(/,a,i3,/)", {" ==> GLOBAL PARAMETERS FOR PATTERN#", m});
   if (final) Write(Summary_Unit, "(/,a,i3,/)", {" ==> GLOBAL PARAMETERS FOR PATTERN#", m});
   Pattern_Params& pat = Pattern(m);
@@ -225,15 +258,24 @@ void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, cons
     if (Pattern_Param_No(13, m) != 0)
       Line(Listing_Unit, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", 13, m, true);
   }
+  const bool micro = Pattern(m).MORE == 1 || Pattern(m).MORE == 3;
+  if (micro) Microabsorption(m, full, micro_before);
   if (final) {
     Write(Summary_Unit, "(/,' => Zero-point: ',2f10.4)", {Val(1, m), Sig(1)});
     if (Pattern_Param_No(9, m) != 0)
       Line(Summary_Unit, "(a,2f10.6)", " => Refined wavelength: ", 9, m, false);
     if (Pattern_Param_No(13, m) != 0)
       Line(Summary_Unit, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", 13, m, false);
+    if (micro)
+      Write(Summary_Unit, "(/,a,/,3(29x,2f12.5,/))",
+            {" => Microabsorption parameters ==> ", Val(10, m), Sig(10), Val(11, m), Sig(11), Val(12, m),
+             Sig(12)});
     if (Pcr.JCIL > 0) {
       Write(Record_Unit, "(a,2f10.5)", {"ZERO ", Val(1, m), Sig(1)});
       if (Pattern_Param_No(9, m) != 0) Write(Record_Unit, "(a,2f10.5)", {"LAMB ", Val(9, m), Sig(9)});
+      if (micro)
+        Write(Record_Unit, "(a,6f10.5)",
+              {"MICR ", Val(10, m), Sig(10), Val(11, m), Sig(11), Val(12, m), Sig(12)});
     }
   }
   Background(m, full, final);

@@ -122,6 +122,26 @@ TEST_F(Cycle_Listing_Test, AnOutOfRangeSigmaPrintsAsterisksAndTheLimitsAreListed
   EXPECT_TRUE(Has(sum, " Pb      0.20000(****)  0.00000(   0)  0.00000(   0)  1.438( 10)  0.000(  0)    0"));
 }
 
+TEST_F(Cycle_Listing_Test, AMicroabsorptionOutOfRangeGoesBackWithItsMultiplierHalved) {
+  qd::Pattern(1).MORE = 1;
+  qd::Pattern_Value(10, 1) = -0.125f;  // P0 below 0 before the cycle, above 1 after it
+  qd::Pattern_Param_No(10, 1) = 4;
+  qd::Pattern_Code(10, 1) = 1.0f;
+  qd::Pattern_Param_No(1, 1) = 0;
+  qd::Arr.VX(4) = 5.0f;              // shift R_gl c VX = 1.25
+  qd::Pattern_Value(11, 1) = -0.5f;  // Cp and Tau below 0: only the first is put back
+  qd::Pattern_Value(12, 1) = -0.5f;
+  fixture::Scratch_Units units{2, 7, 8};
+  cl::Write_Cycle_Parameters(1, 0);
+  EXPECT_FLOAT_EQ(qd::Pattern_Value(10, 1), -0.125f);
+  EXPECT_FLOAT_EQ(qd::Pattern_Code(10, 1), 0.25f);
+  EXPECT_FLOAT_EQ(qd::Pattern_Code(11, 1), 0.0f);
+  const std::vector<std::string> out = units.Lines(7);
+  EXPECT_TRUE(Has(out, " ----> Warning! Microabsorption parameter P0 >1 !"));
+  EXPECT_TRUE(Has(out, " ----> Warning! Some microabsorption parameter is negative!"));
+  EXPECT_TRUE(Has(out, " => Microabsorption parameters ==>"));
+}
+
 TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
   qd::Phase(1).Jbt = 1;
