@@ -27,60 +27,6 @@ void Parameters_Of(float a2, float b2, float c2, float xi, float eta, float zeta
          numerics::Acosd_sp(zeta / (2.0f * len[0] * len[1]))};
 }
 
-// Lengths and angles of T . g . transpose(T), as Cell_From_Metric takes them.
-void Parameters_Of_Transformed(const Mat3R& g, const int t[3][3], float len[3], float ang[3]) {
-  double gt[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = i; j < 3; ++j) {
-      double s = 0.0;
-      for (int m = 0; m < 3; ++m) {
-        if (t[i][m] == 0) continue;
-        for (int n = 0; n < 3; ++n) s += t[i][m] * static_cast<double>(g[m][n]) * t[j][n];
-      }
-      gt[i][j] = s;
-    }
-  for (int i = 0; i < 3; ++i) len[i] = static_cast<float>(std::sqrt(std::max(gt[i][i], 0.0)));
-  auto angle = [&](int i, int j) {
-    const double d = static_cast<double>(len[i]) * static_cast<double>(len[j]);
-    return d > 0.0 ? numerics::Acosd_sp(static_cast<float>(gt[i][j] / d)) : 0.0f;
-  };
-  ang[0] = angle(1, 2);
-  ang[1] = angle(0, 2);
-  ang[2] = angle(0, 1);
-}
-
-// The first determinant-1 matrix with entries from -2 to 2 that carries the
-// given cell onto the reduced one; false when there is none.
-bool Search_Transformation(const Cell_Type& given, const Cell_Type& reduced, Mat3R& trans) {
-  int t[3][3];
-  // Entry order: column after column, (0,0) slowest.
-  int* entry[9];
-  for (int j = 0, k = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) entry[k++] = &t[i][j];
-  for (int k = 0; k < 9; ++k) *entry[k] = -2;
-  while (true) {
-    const int det = t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) -
-                    t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
-                    t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0]);
-    if (det == 1) {
-      float len[3], ang[3];
-      Parameters_Of_Transformed(given.GD, t, len, ang);
-      float sum = 0.0f;
-      for (int i = 0; i < 3; ++i)
-        sum += std::fabs(len[i] - reduced.Cell_Lengths[i]) + std::fabs(ang[i] - reduced.Cell_Angles[i]);
-      if (sum < Match_Sum) {
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) trans[i][j] = static_cast<float>(t[i][j]);
-        return true;
-      }
-    }
-    int k = 8;
-    while (k >= 0 && *entry[k] == 2) *entry[k--] = -2;
-    if (k < 0) return false;
-    ++*entry[k];
-  }
-}
-
 void Copy_Reduced(const Cell_Type& reduced, Cell_Parameters& params) {
   for (int i = 0; i < 3; ++i) {
     params[static_cast<std::size_t>(i)] = reduced.Cell_Lengths[i];
@@ -167,7 +113,8 @@ bool Reduce(Niggli_Matrix& mat, Niggli_Point* point, Cell_Type* cell, Mat3R* tra
   Parameters_Of(a, b, c, xi, eta, zeta, len, ang);
   Set_Crystal_Cell(len, ang, *cell);
   if (Err_Cell) return false;
-  if (want_trans && !Search_Transformation(given, *cell, *trans)) {
+  if (want_trans &&
+      !detail::Search_Unimodular(given.GD, cell->Cell_Lengths, cell->Cell_Angles, Match_Sum, *trans)) {
     *trans = Mat3R{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     Set_Err_Cell(Niggli_Transformation_Message);
   }

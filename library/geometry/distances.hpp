@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cell/lattice_family.hpp"
 #include "cell/metrics.hpp"
 #include "geometry/state.hpp"
 
@@ -19,8 +20,8 @@ using Vec3R = vdl::cell::Vec3R;
 using Mat3R = vdl::cell::Mat3R;
 using Vec3D = math3d::Vec3<double>;
 // The derivatives of Cr_Orth_cel with respect to a, b, c, alpha, beta,
-// gamma (angles in radians), one matrix each.
-using Cr_Orth_Derivatives = std::array<Mat3R, 6>;
+// gamma (angles in radians), as Get_Cr_Orth_Derivatives gives them.
+using Cr_Orth_Derivatives = vdl::cell::Cr_Orth_Derivatives;
 
 inline constexpr std::string_view Zero_Distance_Message = "Some of the distances between atoms are zero!";
 
