@@ -49,6 +49,8 @@ step check_listings; $py tools/symmetry/check_listings.py
 to library/symmetry/tests/data/adp_sites.txt $py tools/symmetry_settings/adp_constraints.py
 to library/symmetry/tests/data/table_settings.txt $py tools/symmetry_settings/table_settings.py
 step reflections make_fixtures; $py tools/reflections/make_fixtures.py
+to library/least_squares/tests/data/lm_reference.txt $py tools/least_squares/lm_reference.py
+to library/least_squares/tests/data/qr_reference.txt $py tools/least_squares/qr_reference.py
 
 # The refinement modules' fixtures.
 to refinement/cycles/tests/data/normal_equations.txt $py tools/cycles/normal_equations_reference.py

@@ -100,39 +100,7 @@ void Swap_Same_Shape(Array2<T>& a, Array2<T>& b) {
 
 float Norm2_Scaled(int32_t n, std::span<const float> x) {
   const std::size_t count = Count_In(n, x.size());
-  if (count == 0) return 0.0f;
-  const float rdwarf = 3.834e-20f;
-  const float rgiant = 1.304e19f;
-  const float agiant = rgiant / static_cast<float>(count);
-  float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, x1max = 0.0f, x3max = 0.0f;
-  for (std::size_t i = 0; i < count; ++i) {
-    const float xa = std::fabs(x[i]);
-    if (xa > rdwarf && xa < agiant) {
-      s2 += xa * xa;
-    } else if (xa > rdwarf) {
-      if (xa > x1max) {
-        const float r = x1max / xa;
-        s1 = 1.0f + s1 * (r * r);
-        x1max = xa;
-      } else {
-        const float r = xa / x1max;
-        s1 += r * r;
-      }
-    } else if (xa > x3max) {
-      const float r = x3max / xa;
-      s3 = 1.0f + s3 * (r * r);
-      x3max = xa;
-    } else if (xa != 0.0f) {
-      const float r = xa / x3max;
-      s3 += r * r;
-    }
-  }
-  if (s1 != 0.0f) return x1max * std::sqrt(s1 + (s2 / x1max) / x1max);
-  if (s2 != 0.0f) {
-    if (s2 >= x3max) return std::sqrt(s2 * (1.0f + (x3max / s2) * (x3max * s3)));
-    return std::sqrt(x3max * (s2 / x3max + x3max * s3));
-  }
-  return x3max * std::sqrt(s3);
+  return Norm2_Scaled_Of<float>(static_cast<int32_t>(count), x.data());
 }
 
 int32_t Index_Of_Max_I(std::span<const int32_t> v) { return Index_Of_Extreme(v, true); }
@@ -277,8 +245,10 @@ void Median_Value(std::span<float> a, int32_t n, float& median) {
     std::size_t i = l + 1, j = ir;
     const float pivot = a[l + 1];
     for (;;) {
-      do ++i; while (a[i] < pivot);
-      do --j; while (a[j] > pivot);
+      do ++i;
+      while (a[i] < pivot);
+      do --j;
+      while (a[j] > pivot);
       if (j < i) break;
       std::swap(a[i], a[j]);
     }
@@ -303,7 +273,9 @@ void Median_Value(std::span<float> a, int32_t n, float& median) {
 // Exchanges
 
 void Swap_C(std::complex<float>& a, std::complex<float>& b) { std::swap(a, b); }
-void Swap_Vector_C(std::span<std::complex<float>> a, std::span<std::complex<float>> b) { Swap_Same_Extent(a, b); }
+void Swap_Vector_C(std::span<std::complex<float>> a, std::span<std::complex<float>> b) {
+  Swap_Same_Extent(a, b);
+}
 void Swap_Matrix_C(Array2_C& a, Array2_C& b) { Swap_Same_Shape(a, b); }
 void Swap_I(int32_t& a, int32_t& b) { std::swap(a, b); }
 void Swap_Vector_I(std::span<int32_t> a, std::span<int32_t> b) { Swap_Same_Extent(a, b); }

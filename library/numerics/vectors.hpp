@@ -10,6 +10,7 @@
 // from 1, as the library's callers use them. None of the routines reads
 // Numerics_Tolerance or touches the module error state. Matrices are Array2
 // (stored by columns, library/numerics/lu.hpp).
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -25,6 +26,44 @@ using Logical_Matrix = Array2<uint8_t>;
 // Euclidean norm of x(1..n) without overflow or underflow of the squares;
 // n <= 0 gives 0. A count beyond the extent of x is cut to it.
 float Norm2_Scaled(int32_t n, std::span<const float> x);
+
+// The same norm over either real type (the scheme of Norm2_Scaled), for
+// the kernels written once for float and double.
+template <class T>
+T Norm2_Scaled_Of(int32_t n, const T* x) {
+  if (n <= 0) return T(0);
+  const T rdwarf = T(3.834e-20), rgiant = T(1.304e19);
+  const T agiant = rgiant / static_cast<T>(n);
+  T s1 = 0, s2 = 0, s3 = 0, x1max = 0, x3max = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const T xabs = std::fabs(x[i]);
+    if (xabs > rdwarf && xabs < agiant) {
+      s2 += xabs * xabs;
+    } else if (xabs > rdwarf) {
+      if (xabs > x1max) {
+        const T r = x1max / xabs;
+        s1 = T(1) + s1 * (r * r);
+        x1max = xabs;
+      } else {
+        const T r = xabs / x1max;
+        s1 += r * r;
+      }
+    } else if (xabs > x3max) {
+      const T r = x3max / xabs;
+      s3 = T(1) + s3 * (r * r);
+      x3max = xabs;
+    } else if (xabs != T(0)) {
+      const T r = xabs / x3max;
+      s3 += r * r;
+    }
+  }
+  if (s1 != T(0)) return x1max * std::sqrt(s1 + (s2 / x1max) / x1max);
+  if (s2 != T(0)) {
+    if (s2 >= x3max) return std::sqrt(s2 * (T(1) + (x3max / s2) * (x3max * s3)));
+    return std::sqrt(x3max * (s2 / x3max + x3max * s3));
+  }
+  return x3max * std::sqrt(s3);
+}
 
 // Position (from 1) of the first largest / smallest component; 1 for an
 // empty vector. A NaN component is never selected.

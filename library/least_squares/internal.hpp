@@ -1,0 +1,37 @@
+#pragma once
+// Steps shared by the Levenberg-Marquardt fits: the free parameters from
+// the refinement codes and back, and the standard deviations from the
+// factorised Jacobian.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "least_squares/state.hpp"
+#include "numerics/lu.hpp"
+
+namespace vdl::least_squares::detail {
+
+// The start of a fit: x and Lsq_Free_Names from the codes, with the copies
+// that the numbered-codes write-back needs.
+struct Free_Start {
+  std::vector<float> x;
+  std::vector<float> x0;
+  std::vector<float> values0;
+};
+
+// Empty when the parameter count, n and the codes agree; otherwise the
+// reason, for the caller's message.
+std::string Check_Codes(const LSQ_State& state, int32_t n);
+Free_Start Gather_Free(const LSQ_State& state, int32_t n);
+void Write_Back(LSQ_State& state, const Free_Start& start, std::span<const float> x,
+                std::span<const float> sx);
+
+// Curvature C = J^T J from R (upper triangle of fjac) and its pivots, into
+// Lsq_Curvature; the normalised form with diagonal diag_value inverted into
+// Lsq_Correlation; sx from it. Returns false when the inversion failed (sx
+// 0). A parameter with no curvature gets sx = 99999.9 and Err_Lsq.
+bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt, int32_t n, float diag_value,
+                   std::span<float> sx, const char* routine, int32_t& first_bad);
+
+}  // namespace vdl::least_squares::detail

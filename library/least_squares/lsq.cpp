@@ -1,0 +1,285 @@
+#include "least_squares/lsq.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "least_squares/internal.hpp"
+#include "numerics/vectors.hpp"
+#include "records/records.hpp"
+
+namespace vdl::least_squares {
+
+namespace {
+
+constexpr float Chi2_On_Entry = 1.0e35f;
+constexpr float Norm_Limit = 1.0e15f;
+constexpr float No_Curvature_Sigma = 99999.9f;
+
+std::string Fmt(std::string_view format, std::initializer_list<records::Item> items) {
+  const std::vector<std::string> lines = records::Write_Formatted(format, items);
+  return lines.empty() ? std::string() : lines.front();
+}
+
+float Chi2_Of(int32_t m, int32_t n, std::span<const float> fvec) {
+  const float enorm = numerics::Norm2_Scaled(m, fvec);
+  if (enorm >= Norm_Limit) return enorm;
+  return enorm * enorm / static_cast<float>(std::max(1, m - n));
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string Check_Codes(const LSQ_State& state, int32_t n) {
+  const int32_t np = state.param_count;
+  if (np < 0 || np > Max_Lsq_Params || n > Max_Lsq_Params)
+    return "more than " + std::to_string(Max_Lsq_Params) + " parameters";
+  if (static_cast<std::size_t>(np) > state.codes.size() ||
+      static_cast<std::size_t>(np) > state.values.size() ||
+      static_cast<std::size_t>(np) > state.names.size() ||
+      static_cast<std::size_t>(np) > state.sigmas.size() ||
+      (state.numbered_codes && static_cast<std::size_t>(np) > state.multipliers.size()))
+    return "the parameter arrays are shorter than param_count";
+  if (!state.numbered_codes) {
+    const auto coded = std::count_if(state.codes.begin(), state.codes.begin() + np,
+                                     [](int16_t c) { return c != 0; });
+    if (coded != n) return "the number of coded parameters is not the number of free parameters";
+    return {};
+  }
+  std::vector<bool> used(static_cast<std::size_t>(n), false);
+  for (int32_t i = 0; i < np; ++i) {
+    const int32_t c = state.codes[static_cast<std::size_t>(i)];
+    if (c == 0) continue;
+    if (c < 0 || c > n) return "a refinement code outside 1 .. number of free parameters";
+    used[static_cast<std::size_t>(c - 1)] = true;
+  }
+  if (std::find(used.begin(), used.end(), false) != used.end())
+    return "a free parameter that no code carries";
+  return {};
+}
+
+Free_Start Gather_Free(const LSQ_State& state, int32_t n) {
+  Free_Start s;
+  s.x.assign(static_cast<std::size_t>(n), 0.0f);
+  std::vector<bool> seen(static_cast<std::size_t>(n), false);
+  int32_t k = 0;
+  for (int32_t i = 0; i < state.param_count; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    const int32_t c = state.codes[ui];
+    if (c == 0) continue;
+    const int32_t f = state.numbered_codes ? c - 1 : k++;
+    const auto uf = static_cast<std::size_t>(f);
+    if (seen[uf]) continue;
+    seen[uf] = true;
+    s.x[uf] = state.values[ui];
+    Lsq_Free_Names[uf] = Fit(state.names[ui], Lsq_Name_Length);
+  }
+  if (state.numbered_codes) {
+    s.x0 = s.x;
+    s.values0.assign(state.values.begin(), state.values.begin() + state.param_count);
+  }
+  return s;
+}
+
+void Write_Back(LSQ_State& state, const Free_Start& start, std::span<const float> x,
+                std::span<const float> sx) {
+  int32_t k = 0;
+  for (int32_t i = 0; i < state.param_count; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    const int32_t c = state.codes[ui];
+    if (c == 0) {
+      state.sigmas[ui] = 0.0f;
+      continue;
+    }
+    if (!state.numbered_codes) {
+      state.values[ui] = x[static_cast<std::size_t>(k)];
+      state.sigmas[ui] = sx[static_cast<std::size_t>(k)];
+      ++k;
+      continue;
+    }
+    const auto uf = static_cast<std::size_t>(c - 1);
+    state.values[ui] = start.values0[ui] + state.multipliers[ui] * (x[uf] - start.x0[uf]);
+    state.sigmas[ui] = std::fabs(state.multipliers[ui]) * sx[uf];
+  }
+}
+
+bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt, int32_t n, float diag_value,
+                   std::span<float> sx, const char* routine, int32_t& first_bad) {
+  first_bad = 0;
+  const numerics::Array2_R r = numerics::Upper_Triangle_R(fjac, n);
+  numerics::Array2_R c(n, n);
+  for (int32_t a = 0; a < n; ++a)
+    for (int32_t b = 0; b < n; ++b) {
+      float sum = 0.0f;
+      for (int32_t l = 0; l <= std::min(a, b); ++l) sum += r(l, a) * r(l, b);
+      c(ipvt[static_cast<std::size_t>(a)] - 1, ipvt[static_cast<std::size_t>(b)] - 1) = sum;
+    }
+  Lsq_Curvature = c;
+  std::vector<float> d(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) d[static_cast<std::size_t>(i)] = c(i, i) > 0.0f ? c(i, i) : 1.0f;
+  numerics::Array2_R& nm = Lsq_Correlation;
+  nm = numerics::Array2_R(n, n);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j)
+      nm(i, j) = c(i, j) / std::sqrt(d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(j)]);
+  for (int32_t i = 0; i < n; ++i) nm(i, i) = diag_value;
+  bool singular = false;
+  numerics::Invert_Matrix_LU(nm, nm, singular);
+  std::fill(sx.begin(), sx.begin() + n, 0.0f);
+  if (singular) {
+    for (int32_t i = 0; i < n && first_bad == 0; ++i)
+      if (!(nm(i, i) > 0.0f)) first_bad = i + 1;
+    Set_Err_Lsq(std::string(" Singular Matrix at the end of ") + routine +
+                " for calculating std deviations ...");
+    return false;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    if (c(i, i) > 0.0f) {
+      sx[ui] = std::sqrt(std::fabs(nm(i, i) / d[ui]));
+    } else {
+      // The residuals do not depend on this parameter: it has no deviation.
+      sx[ui] = No_Curvature_Sigma;
+      Set_Err_Lsq(" => The residuals do not depend on free parameter #" + std::to_string(i + 1) + " (" +
+                  std::string(routine) + "): its standard deviation is undefined");
+    }
+  }
+  return true;
+}
+
+}  // namespace detail
+
+float Calc_Chi2(int32_t dof, int32_t m, std::span<const float> y, std::span<const float> w,
+                std::span<const float> yc) {
+  const auto count = std::min<std::size_t>(
+      {static_cast<std::size_t>(std::max(m, 0)), y.size(), w.size(), yc.size()});
+  if (count == 0 || dof <= 0) return 0.0f;
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < count; ++i) {
+    const float d = y[i] - yc[i];
+    sum += w[i] * d * d;
+  }
+  return sum / static_cast<float>(dof);
+}
+
+void Apply_Box_Constraints(std::span<float> x, std::span<float> sx, bool& restored,
+                           const LSQ_Conditions& conditions, const LSQ_State& state) {
+  restored = false;
+  const float limit = 0.01f * conditions.box_percent;
+  const int32_t np = std::min<int32_t>(state.param_count, Max_Lsq_Params);
+  int32_t k = -1;
+  for (int32_t i = 0; i < np; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    if (state.codes[ui] == 0) continue;
+    ++k;
+    const auto uk = static_cast<std::size_t>(k);
+    if (uk >= x.size()) break;
+    const float v = state.values[ui];
+    if (std::fabs(v) <= 1.0e-7f) continue;
+    if (std::fabs(x[uk] - v) / std::fabs(v) > limit) {
+      restored = true;
+      x[uk] = v;
+      Lsq_Free_Names[uk] = Fit(state.names[ui] + "-*", Lsq_Name_Length);
+      if (uk < sx.size()) sx[uk] = 0.0f;
+      Lsq_New_Values[ui] = v;
+      Lsq_Shifts[ui] = 0.0f;
+    }
+  }
+}
+
+void Forward_Difference_Jacobian(const Residual_Model& model, int32_t m, int32_t n, std::span<float> x,
+                                 std::span<const float> fvec, Matrix<float>& fjac, int32_t& iflag,
+                                 float epsfcn) {
+  Forward_Difference_Jacobian_T<float>(model, m, n, x, fvec, fjac, iflag, epsfcn);
+}
+
+void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
+            bool /*flag*/, std::string& message, std::span<float> residuals) {
+  chi2 = Chi2_On_Entry;
+  message.clear();
+  conditions.converged = false;
+  const int32_t n = conditions.free_params;
+  const float tol = conditions.tolerance;
+  if (n < 1 || n > m || tol < 0.0f) {
+    message = Fmt("(a,a,i5,a,i5,a,f10.7)", {"Improper input parameters in LM-optimization (n,m,tol):",
+                                            " nb of free (refined) parameters: ", n,
+                                            ", number of observations: ", m, ", tolerance: ", tol});
+    return;
+  }
+  if (const std::string why = detail::Check_Codes(state, n); !why.empty()) {
+    message = "Improper input parameters in LM-optimization: " + why;
+    return;
+  }
+  detail::Free_Start start = detail::Gather_Free(state, n);
+  std::vector<float>& x = start.x;
+  std::vector<float> fvec(static_cast<std::size_t>(m));
+  Matrix<float> fjac(m, n);
+  std::vector<int32_t> ipvt(static_cast<std::size_t>(n), 0);
+  int32_t iflag = 1;
+  model(m, n, x, fvec, fjac, iflag);
+  const float chi2_start = Chi2_Of(m, n, fvec);
+  auto run = [&](int32_t mm, int32_t nn, std::span<const float> xp, std::span<float> fv, Matrix<float>& fj,
+                 int32_t& fl) { model(mm, nn, xp, fv, fj, fl); };
+  Core_Result res = LM_Der_Core<float>(run, m, n, std::span<float>(x), std::span<float>(fvec), fjac, tol, tol,
+                                       0.0f, conditions.max_calls, 1, 100.0f, conditions.nprint, ipvt);
+  chi2 = Chi2_Of(m, n, fvec);
+  std::vector<float> sx(static_cast<std::size_t>(n), 0.0f);
+  if (res.factorised) {
+    int32_t bad = 0;
+    if (!detail::Sigmas_From_R(fjac, ipvt, n, 1.00001f, sx, "LM_Der", bad) && bad > 0) {
+      message = Fmt("(a,i3)", {"Final Singular Matrix!, problem with parameter #", bad});
+      res.info = 0;
+    }
+  } else {
+    // No Jacobian was factorised: there is no curvature to take deviations from.
+    Set_Err_Lsq(" => No Jacobian computed in LM_Der: standard deviations not available");
+  }
+  detail::Write_Back(state, start, x, sx);
+  const std::string initial = Fmt("(a,g12.5)", {"Initial Chi2:", chi2_start});
+  switch (res.info) {
+    case 1:
+      message = initial +
+                Fmt("(a,e12.5)",
+                    {"     Convergence reached: The relative error in the sum of squares is at most ", tol});
+      break;
+    case 2:
+      message = initial +
+                Fmt("(a,e12.5)",
+                    {"     Convergence reached: The relative error between x and the solution is at most ",
+                     tol});
+      break;
+    case 3:
+      message =
+          initial +
+          Fmt("(a,e12.5)",
+              {"     Convergence reached: The relative error in the sum of squares and the difference between x and the solution are both at most ",
+               tol});
+      break;
+    case 4:
+    case 8:
+      message =
+          initial +
+          "     Convergence reached: Residuals vector is orthogonal to the columns of the Jacobian to machine precision";
+      break;
+    case 5:
+      message = Fmt("(a,i6)",
+                    {"Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
+                     conditions.max_calls});
+      break;
+    case 6:
+      message = Fmt("(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol,
+                                    " is too small! No further reduction in the sum of squares is possible"});
+      break;
+    case 7:
+      message = Fmt("(a,e12.5,a)",
+                    {"Convergence NOT reached: Provided tolerance ", tol,
+                     " is too small! No further improvement in the approximate solution x is possible"});
+      break;
+    default: break;
+  }
+  conditions.converged = res.info >= 1 && res.info <= 4 ? true : res.info == 8;
+  if (!residuals.empty() && m > 0)
+    std::copy_n(fvec.begin(), std::min<std::size_t>(residuals.size(), fvec.size()), residuals.begin());
+}
+
+}  // namespace vdl::least_squares

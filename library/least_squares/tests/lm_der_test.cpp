@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "least_squares/lsq.hpp"
+#include "nist.hpp"
+
+namespace lsq = vdl::least_squares;
+using lsq_test::Nist_Model;
+using lsq_test::Read_Nist;
+
+namespace {
+
+struct Reference_Run {
+  std::string problem, kind;
+  int start = 0;
+  double tol = 0;
+  int info = 0, nfev = 0, njev = 0;
+  std::vector<int> ipvt;
+  std::vector<double> x;
+};
+
+std::vector<Reference_Run> Read_Reference() {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/lm_reference.txt");
+  std::vector<Reference_Run> runs;
+  std::string ln;
+  while (std::getline(in, ln)) {
+    if (ln.empty() || ln[0] == '#' || ln.rfind("damped_sd", 0) == 0) continue;
+    std::istringstream s(ln);
+    Reference_Run r;
+    s >> r.problem >> r.start >> r.tol >> r.kind >> r.info >> r.nfev >> r.njev;
+    const std::size_t n = Read_Nist(r.problem).starts[1].size();
+    r.ipvt.resize(n);
+    r.x.resize(n);
+    for (auto& p : r.ipvt) s >> p;
+    for (auto& v : r.x) s >> v;
+    runs.push_back(r);
+  }
+  return runs;
+}
+
+// A float fit of a NIST problem through LM_Der's records.
+struct Float_Fit {
+  lsq::LSQ_Conditions cond;
+  lsq::LSQ_State state;
+  std::vector<float> xs, ys;
+  std::string name;
+  int calls = 0;
+
+  Float_Fit(const lsq_test::Nist_Problem& p, int start) : name(p.name) {
+    for (double v : p.x) xs.push_back(static_cast<float>(v));
+    for (double v : p.y) ys.push_back(static_cast<float>(v));
+    const auto& b = p.starts.at(start);
+    state.param_count = static_cast<int32_t>(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      state.values[i] = static_cast<float>(b[i]);
+      state.codes[i] = 1;
+      state.names[i] = "b" + std::to_string(i + 1);
+    }
+    cond.free_params = state.param_count;
+    cond.tolerance = 1.0e-5f;
+    cond.max_calls = 2000;
+  }
+  lsq::Jacobian_Model Model() {
+    return [this](int32_t, int32_t, std::span<const float> x, std::span<float> fvec, lsq::Matrix<float>& fjac,
+                  int32_t& iflag) {
+      ++calls;
+      if (iflag == 1) Nist_Model<float>(name, xs, ys, x.data(), fvec.data(), nullptr);
+      if (iflag == 2) Nist_Model<float>(name, xs, ys, x.data(), nullptr, &fjac);
+    };
+  }
+};
+
+// Deviations at the certified point with the fit's diagonal 1.00001 in the
+// normalised curvature (times the residual standard deviation).
+std::vector<double> Damped_Sd(const std::string& problem) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/lm_reference.txt");
+  std::string ln;
+  while (std::getline(in, ln))
+    if (ln.rfind("damped_sd " + problem + " ", 0) == 0)
+      return lsq_test::Numbers(ln.substr(11 + problem.size()));
+  return {};
+}
+
+}  // namespace
+
+// The double instantiation repeats the reference lmder runs operation for
+// operation: same termination, counts and pivots, the same point.
+TEST(LM_Der_Core, DoubleMatchesReferenceLmder) {
+  int checked = 0;
+  for (const Reference_Run& r : Read_Reference()) {
+    if (r.kind != "lmder") continue;
+    const lsq_test::Nist_Problem p = Read_Nist(r.problem);
+    const int m = static_cast<int>(p.x.size()), n = static_cast<int>(r.x.size());
+    std::vector<double> x = p.starts.at(r.start), fvec(static_cast<std::size_t>(m));
+    lsq::Matrix<double> fjac(m, n);
+    std::vector<int32_t> ipvt(static_cast<std::size_t>(n));
+    auto model = [&](int32_t, int32_t, std::span<const double> b, std::span<double> fv,
+                     lsq::Matrix<double>& fj, int32_t& iflag) {
+      if (iflag == 1) Nist_Model<double>(p.name, p.x, p.y, b.data(), fv.data(), nullptr);
+      if (iflag == 2) Nist_Model<double>(p.name, p.x, p.y, b.data(), nullptr, &fj);
+    };
+    const lsq::Core_Result res = lsq::LM_Der_Core<double>(model, m, n, std::span<double>(x),
+                                                          std::span<double>(fvec), fjac, r.tol, r.tol, 0.0,
+                                                          1000, 1, 100.0, 0, ipvt);
+    SCOPED_TRACE(r.problem + " start " + std::to_string(r.start) + " tol " + std::to_string(r.tol));
+    if (r.problem == "mgh09") continue;  // ill-conditioned: counts compared on the other two only
+    ++checked;
+    EXPECT_EQ(res.info, r.info);
+    EXPECT_EQ(res.nfev, r.nfev);
+    EXPECT_EQ(res.njev, r.njev);
+    EXPECT_EQ(std::vector<int>(ipvt.begin(), ipvt.end()), r.ipvt);
+    for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], r.x[j], 1e-8 * std::fabs(r.x[j])) << "x" << j + 1;
+  }
+  EXPECT_EQ(checked, 8);
+}
+
+// The single-precision fit reaches the certified solution from both starts
+// wherever the double reference run does, with the certified deviations.
+TEST(LM_Der, ReachesCertifiedValues) {
+  for (const Reference_Run& r : Read_Reference()) {
+    if (r.kind != "lmder" || r.tol != 1e-5) continue;
+    const lsq_test::Nist_Problem p = Read_Nist(r.problem);
+    const double ptol = r.problem == "mgh09" ? 1e-2 : 1e-3;
+    bool reference_reached = true;
+    for (std::size_t j = 0; j < r.x.size(); ++j)
+      reference_reached &= std::fabs(r.x[j] - p.certified[j]) <= ptol * std::fabs(p.certified[j]);
+    if (!reference_reached) continue;
+    SCOPED_TRACE(r.problem + " start " + std::to_string(r.start));
+    Float_Fit fit(p, r.start);
+    float chi2 = 0;
+    std::string message;
+    std::vector<float> res(p.x.size());
+    lsq::Init_Err_Lsq();
+    lsq::LM_Der(fit.Model(), static_cast<int32_t>(p.x.size()), fit.cond, fit.state, chi2, true, message, res);
+    EXPECT_TRUE(fit.cond.converged) << message;
+    EXPECT_FALSE(lsq::Err_Lsq) << lsq::Err_Lsq_Mess;
+    const int dof = static_cast<int>(p.x.size() - r.x.size());
+    EXPECT_NEAR(chi2 * dof, p.certified_ssq, 1e-4 * p.certified_ssq);
+    for (std::size_t j = 0; j < r.x.size(); ++j) {
+      EXPECT_NEAR(fit.state.values[j], p.certified[j], ptol * std::fabs(p.certified[j])) << "b" << j + 1;
+      if (r.problem != "mgh09") {
+        // Certified deviations on Misra1a; on Thurber, whose normalised
+        // curvature is nearly singular, the 1.00001 diagonal lowers them.
+        const double sd = Damped_Sd(r.problem)[j];
+        EXPECT_NEAR(fit.state.sigmas[j] * std::sqrt(chi2), sd, 0.01 * sd) << "sd b" << j + 1;
+        if (r.problem == "misra1a") {
+          EXPECT_NEAR(sd, p.certified_sd[j], 0.01 * p.certified_sd[j]);
+        }
+      }
+    }
+    EXPECT_EQ(lsq::Lsq_Free_Names[0], "b1");
+  }
+}
