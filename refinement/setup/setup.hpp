@@ -56,6 +56,10 @@ void List_Phase(int32_t p);
 // The symmetry phase p is refined with, on the unit: group, lattice and the
 // reduced operators (Isy 0; other forms not yet).
 void Write_Phase_Symmetry_Info(int32_t p, int32_t unit);
+// The refinement codes of the non-atomic parameters of phase ph in pattern
+// p on the listing (values too where a block says so); the mode amplitudes
+// of a phase with limited amplitudes are clamped to their interval.
+void Write_Codewords(int32_t ph, int32_t p);
 // Mass of the cell content and ATZ of phase p (site multiplicities and
 // normalised occupancies on the way; with listing, one line per atom).
 void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing);
