@@ -142,6 +142,21 @@ TEST_F(Cycle_Listing_Test, AMicroabsorptionOutOfRangeGoesBackWithItsMultiplierHa
   EXPECT_TRUE(Has(out, " => Microabsorption parameters ==>"));
 }
 
+TEST_F(Cycle_Listing_Test, ARefinedWavelengthKeepsTheRatioOfTheTwoComponents) {
+  qd::Pattern(1).Lambda1 = 1.5406f;
+  qd::Pattern(1).Lambda2 = 1.5444f;
+  qd::Pattern_Value(9, 1) = 1.5406f;
+  qd::Pattern_Param_No(9, 1) = 4;
+  qd::Pattern_Code(9, 1) = 1.0f;
+  qd::Pattern_Param_No(1, 1) = 0;
+  qd::Arr.VX(4) = 0.004f;  // shift R_gl c VX = 0.001
+  fixture::Scratch_Units units{2, 7, 8};
+  cl::Write_Cycle_Parameters(1, 0);
+  EXPECT_FLOAT_EQ(qd::Pattern(1).Lambda1, 1.5416f);
+  EXPECT_FLOAT_EQ(qd::Pattern(1).Lambda2, 1.5444f / 1.5406f * 1.5416f);
+  EXPECT_TRUE(Has(units.Lines(7), " => Refined wavelength:   1.541600  0.001000  1.500000"));
+}
+
 TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
   qd::Phase(1).Jbt = 1;
