@@ -192,6 +192,7 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
       const float rb = static_cast<float>(100.0 * sums.d_i / std::max(1.0, sums.i_obs));
       const float rf = static_cast<float>(100.0 * sums.d_f / std::max(1.0, sums.f_obs));
       Phase_Pat(ph, ip).R_Bragg = rb;
+      Phase_Pat(ph, ip).R_F = rf;
       const int32_t jbt = std::abs(Phase(ph).Jbt);
       if (jbt == 1 || jbt == 5) {
         if (listing)

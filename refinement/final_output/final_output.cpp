@@ -163,6 +163,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     if (!Active(p)) continue;
     const Pcr_Pattern& pc = Pcr_Pat(p);
     if (pc.JLKH == 5) ok = Write_Pattern_Reflections(p) && ok;
+    if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
     if (Pcr.ICRYG != 0) break;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
   }

@@ -5,9 +5,10 @@
 // (unit 7) and the summary (unit 8) are still open.
 //
 // This build writes the profile file for the plotter (Prf 1), the column
-// profile file (Prf 3 and -3), the reflection file (Hkl 5), the viewer file of every crystal phase and
-// the dimensions block of the listing; a control file asking for other
-// result files is refused when it is read (Unsupported_Output).
+// profile file (Prf 3 and -3), the reflection file (Hkl 5), the Bragg
+// R-factors with the weight fractions, the viewer file of every crystal
+// phase and the dimensions block of the listing; a control file asking for
+// other result files is refused when it is read (Unsupported_Output).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,17 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit);
 // multiplicity, |F|, 2theta, d, 2 pi/d and F^2 of every first-wavelength
 // reflection among the first nref that lies in the pattern.
 void Write_Reflection_File(int32_t ip, int32_t nref);
+
+// The weight fractions (in %) of the phases of pattern ip from their scale,
+// cell volume, ATZ and Brindley factor (a Brindley factor below 1e-4 becomes
+// 1), with their standard deviations; magnetic-only and non-contributing
+// phases get 0.
+void Weight_Fractions(int32_t ip, std::array<float, Max_Phases>& fraction,
+                      std::array<float, Max_Phases>& sigma);
+
+// The block of Bragg R-factors, volumes and weight fractions of the phases
+// of pattern ip, on the listing and the summary.
+void Write_Bragg_Block(int32_t ip);
 
 // The closing block of the listing on the unit: the run's dimensions with
 // the memory of its arrays, then the fixed limits of this build.

@@ -525,6 +525,7 @@ struct Phase_Pattern {
   float Pr_Length2 = 0.0f;  // squared reciprocal length of (Pr1, Pr2, Pr3)
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
   float R_Bragg = 0.0f;
+  float R_F = 0.0f;         // structure-factor R-factor of the last agreement pass
   float Cw = 0.0f, Ci = 0.0f;  // grouping constants
   float Dlim = 0.0f;
   std::string HKL_File;        // 512 (FILE_HKL, the reflection file)

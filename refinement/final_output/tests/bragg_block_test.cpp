@@ -1,0 +1,68 @@
+// Weight fractions of the phases of a pattern and their block in the
+// listing: equal products share equally, a Brindley factor of 0 counts as 1,
+// a magnetic-only phase has no fraction.
+#include "final_output/final_output.hpp"
+#include "profile_data/tests/run_fixture.hpp"
+
+using namespace fixture;
+
+namespace {
+
+class Bragg_Block_Test : public Run_Test {};
+
+TEST_F(Bragg_Block_Test, WeightFractionsAndTheirBlock) {
+  qd::Pcr.NPHASE = 3;
+  for (int32_t ph = 1; ph <= 3; ++ph) {
+    qd::Phase(ph) = {};
+    qd::Phase_Pat(ph, 1) = {};
+    qd::Phase_Pat(ph, 1).Contrib = 1;
+    qd::Phase(ph).Phase_Name = "Phase " + std::to_string(ph);
+  }
+  // S V ATZ / Brind: 2 x 100 x 50 / 1 for phase 1, 1 x 400 x 25 / 1 for
+  // phase 2 (Brindley 0 read as 1); phase 3 magnetic only.
+  qd::Phase_Value(1, 1, 1) = 2.0f;
+  qd::Phase_Pat(1, 1).Phase_Cell_Volume = {100.0f, 0.0f};
+  qd::Phase(1).ATZ = 50.0f;
+  qd::Phase_Pat(1, 1).Brind = 1.0f;
+  qd::Phase_Value(2, 1, 1) = 1.0f;
+  qd::Phase_Pat(2, 1).Phase_Cell_Volume = {400.0f, 4.0f};
+  qd::Phase(2).ATZ = 25.0f;
+  qd::Phase(3).Jbt = 1;
+  std::array<float, qd::Max_Phases> w{}, s{};
+  qd::final_output::Weight_Fractions(1, w, s);
+  EXPECT_FLOAT_EQ(w[0], 50.0f);
+  EXPECT_FLOAT_EQ(w[1], 50.0f);
+  EXPECT_FLOAT_EQ(w[2], 0.0f);
+  EXPECT_FLOAT_EQ(qd::Phase_Pat(2, 1).Brind, 1.0f);
+  // Only phase 2 has a variance (of its volume): r2 = 4/400^2, Q = r2/4.
+  EXPECT_NEAR(s[0], 50.0 * std::sqrt(0.25 * 4.0 / 160000.0), 1e-5);
+  EXPECT_NEAR(s[1], 50.0 * std::sqrt(1.25 * 4.0 / 160000.0), 1e-5);
+
+  qd::Phase_Pat(1, 1).R_Bragg = 4.15f;
+  qd::Phase_Pat(1, 1).R_F = 2.66f;
+  qd::Phase_Pat(3, 1).R_Bragg = 12.5f;
+  for (int unit : {7, 8}) {
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    ASSERT_EQ(records::Open(unit, unit == 7 ? "job.out" : "job.sum", o), 0);
+  }
+  qd::final_output::Write_Bragg_Block(1);
+  records::Close(7);
+  records::Close(8);
+  const std::string rule = "     " + std::string(53, '-') + "\n";
+  const std::string text = Bytes("job.out");
+  EXPECT_EQ(text, Bytes("job.sum"));
+  const std::string head =
+      "\n" + rule + "     BRAGG R-Factors and weight fractions for Pattern #  1\n" + rule +
+      "\n => Phase:  1     Phase 1\n => Bragg R-factor:   4.15       Vol:  100.000( 0.000)  "
+      "Fract(%):   50.00( 0.1";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_NE(text.find(" => Rf-factor=  2.66             ATZ:          50.000   Brindley:  1.0000\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" => Phase:  3     Phase 3\n => Magnetic R-factor:   12.5    \n"), std::string::npos)
+      << text;
+}
+
+}  // namespace
