@@ -16,7 +16,7 @@ cp "$root/examples/pbso4/pbso4.pcr" "$root/examples/pbso4/neutron.dat" "$run/"
 cd "$run"
 echo "Running: qd2k pbso4 neutron.dat in $run"
 "$build/programs/qd2k/qd2k" pbso4 neutron.dat > pbso4.screen
-echo "Files written:"; ls -1 pbso4.* | sed 's/^/  /'
+echo "Files written:"; ls -1 pbso4* | sed 's/^/  /'
 
 echo
 echo "Refined model (from the rewritten pbso4.pcr):"
@@ -30,6 +30,7 @@ awk -F'\t' 'NR > 4 && NF == 5 { print $1, $2, $3, $4 > "pbso4_points.txt" }
 echo "Agreement factors (from the column file, weights 1/Yobs):"
 awk '{ d = $2 - $3; sa += (d < 0 ? -d : d); so += $2; if ($2 > 0) { sw += d * d / $2; swo += $2 } }
      END { printf "  Rp %.2f %%   Rwp %.2f %%\n", 100 * sa / so, 100 * sqrt(sw / swo) }' pbso4_points.txt
+grep -E "Bragg R-factor|Rf-factor" pbso4.sum | sed 's/^ =>/ /'
 
 gnuplot <<'GP'
 set terminal pngcairo size 1200,700 noenhanced
