@@ -211,6 +211,27 @@ TEST_F(PbSO4_Run, MovedCoordinatesRefineBack) {
   Expect_Structure(Read_Model(), refined, 0.001f);
 }
 
+// The calculation modes of Opt 1 (here the neutron mode) refine to the same
+// values and chi2 as the general one.
+TEST_F(PbSO4_Run, OptimisedCalculationGivesTheSameRefinement) {
+  const std::string pcr = Bytes(dir / "pbso4.pcr");
+  ASSERT_EQ(Run().status, 0);
+  const Model general = Read_Model();
+  std::string opt = pcr;
+  const std::string flags = "\n   1   0   0   0   0   0   0\n";
+  ASSERT_NE(opt.find(flags), std::string::npos);
+  opt.replace(opt.find(flags), flags.size(), "\n   1   0   0   0   0   1   0\n");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << opt;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(Bytes(dir / "pbso4.out").find("CM_NEUTRONS_N"), std::string::npos);
+  const Model optimised = Read_Model();
+  EXPECT_NEAR(optimised.chi2, general.chi2, 1e-4f * general.chi2);
+  Expect_Structure(optimised, general, 2e-5f);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(optimised.cell[i], general.cell[i], 1e-5f * general.cell[i]);
+}
+
 TEST_F(PbSO4_Run, PlotterProfileFile) {
   std::string pcr = Bytes(dir / "pbso4.pcr");
   const std::string line = "   0   0   1   0   0   0   3   0   0   0   0";
