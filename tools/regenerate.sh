@@ -67,6 +67,7 @@ step site_constraints; $py tools/refinement_codes/site_constraints.py
 step make_array_bytes_fixture; $py tools/run_state/make_array_bytes_fixture.py
 step make_dim_fixture; $py tools/run_state/make_dim_fixture.py
 step make_sf_fixtures; $py tools/structure_factors/make_sf_fixtures.py
+to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 
 changed=$(git status --porcelain -- library platform refinement)
 if [ -n "$changed" ]; then

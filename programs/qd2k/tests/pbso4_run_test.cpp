@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -273,6 +274,41 @@ TEST_F(PbSO4_Run, ReflectionFile) {
     ++records;
   }
   EXPECT_GT(records, 150);
+}
+
+// The F^2 of the reflection file for a fixed model (the refined one, no
+// parameter refined) against cctbx with the same scattering lengths.
+TEST_F(PbSO4_Run, StructureFactorsAgreeWithCctbx) {
+  fs::copy_file(std::string(QS_TEST_DATA) + "/pbso4_fixed.pcr", dir / "pbso4.pcr",
+                fs::copy_options::overwrite_existing);
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  std::map<std::array<int, 3>, double> oracle;
+  std::istringstream ref(Bytes(std::string(QS_TEST_DATA) + "/pbso4_f2_cctbx.txt"));
+  std::string l;
+  while (std::getline(ref, l)) {
+    if (l[0] == '#') continue;
+    int h, k, m;
+    double f2;
+    ASSERT_EQ(std::sscanf(l.c_str(), "%d %d %d %lf", &h, &k, &m, &f2), 4);
+    oracle[{std::abs(h), std::abs(k), std::abs(m)}] = f2;
+  }
+  std::istringstream hkl(Bytes(dir / "pbso4.hkl"));
+  int compared = 0;
+  for (int n = 1; std::getline(hkl, l); ++n) {
+    if (n <= 3) continue;
+    int h, k, m, mult;
+    double f, tt, d, q, f2;
+    ASSERT_EQ(
+        std::sscanf(l.c_str(), "%d %d %d %d %lf %lf %lf %lf %lf", &h, &k, &m, &mult, &f, &tt, &d, &q, &f2),
+        9);
+    const auto it = oracle.find({std::abs(h), std::abs(k), std::abs(m)});
+    ASSERT_NE(it, oracle.end()) << l;
+    // 1e-4 relative; the file's five decimals bound the weakest ones.
+    EXPECT_NEAR(f2, it->second, std::max(1e-4 * it->second, 1e-5)) << l;
+    ++compared;
+  }
+  EXPECT_GT(compared, 150);
 }
 
 TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
