@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "symmetry/builder.hpp"
+#include "test_groups.hpp"
 
 namespace {
 
 using namespace vdl::atoms;
 using vdl::symmetry::Space_Group;
 
-Space_Group Group(std::string_view symbol, std::string_view option = "HMS") {
-  Space_Group g;
-  vdl::symmetry::Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, option);
-  EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << symbol << ": " << vdl::symmetry::Err_Symmetry_Mess;
-  return g;
-}
+using atoms_tests::Group;
 
 Atom_List One_Atom(std::string_view label, const Vec3R& x, float occ = 1.0f) {
   Atom_List list;

@@ -11,18 +11,14 @@
 
 #include "records/testing/listing_capture.hpp"
 #include "symmetry/builder.hpp"
+#include "test_groups.hpp"
 
 namespace {
 
 using namespace vdl::atoms;
 using vdl::symmetry::Space_Group;
 
-Space_Group Group(std::string_view symbol, std::string_view option = "HMS") {
-  Space_Group g;
-  vdl::symmetry::Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, option);
-  EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << symbol << ": " << vdl::symmetry::Err_Symmetry_Mess;
-  return g;
-}
+using atoms_tests::Group;
 
 int Free_Components(const std::string& pattern) {
   std::set<char> letters(pattern.begin(), pattern.end());
