@@ -52,6 +52,7 @@ to library/symmetry/tests/data/table_settings.txt $py tools/symmetry_settings/ta
 step reflections make_fixtures; $py tools/reflections/make_fixtures.py
 to library/least_squares/tests/data/lm_reference.txt $py tools/least_squares/lm_reference.py
 to library/least_squares/tests/data/qr_reference.txt $py tools/least_squares/qr_reference.py
+to library/tof_profiles/tests/data/tof_reference.txt $py tools/tof_profiles/tof_reference.py
 
 # The refinement modules' fixtures.
 to refinement/cycles/tests/data/normal_equations.txt $py tools/cycles/normal_equations_reference.py

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tof_profiles/tof.hpp"
+
+namespace tof = vdl::tof_profiles;
+
+namespace {
+
+struct Ref {
+  std::string kind;
+  double alpha, beta, gamma, dt, value;
+};
+
+std::vector<Ref> Read_Refs(std::vector<std::array<double, 4>>& exp1) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/tof_reference.txt");
+  std::vector<Ref> refs;
+  std::string ln;
+  while (std::getline(in, ln)) {
+    if (ln.empty() || ln[0] == '#') continue;
+    std::istringstream s(ln);
+    Ref r;
+    s >> r.kind;
+    if (r.kind == "exp1") {
+      std::array<double, 4> e{};
+      s >> e[0] >> e[1] >> e[2] >> e[3];
+      exp1.push_back(e);
+      continue;
+    }
+    s >> r.alpha >> r.beta >> r.gamma >> r.dt >> r.value;
+    refs.push_back(r);
+  }
+  return refs;
+}
+
+struct Flag_Guard {
+  bool saved = tof::TOF_Lorentzian_On;
+  ~Flag_Guard() { tof::TOF_Lorentzian_On = saved; }
+};
+
+}  // namespace
+
+// The profile against numerical convolutions of the pulse with a unit
+// Gaussian (eta 0) and a unit Lorentzian (eta 1), tails included.
+TEST(TOF_Profile, AgainstNumericalConvolution) {
+  Flag_Guard guard;
+  std::vector<std::array<double, 4>> exp1;
+  const std::vector<Ref> refs = Read_Refs(exp1);
+  ASSERT_EQ(refs.size(), 96u);
+  std::map<std::string, double> peak;
+  for (const Ref& r : refs) {
+    const std::string key = r.kind + std::to_string(r.alpha) + std::to_string(r.gamma);
+    peak[key] = std::max(peak[key], r.value);
+  }
+  for (const Ref& r : refs) {
+    const bool lorentz = r.kind == "lorentz";
+    tof::TOF_Lorentzian_On = lorentz;
+    float value = -1;
+    tof::Calc_TOF_Profile(static_cast<float>(r.dt), static_cast<float>(r.alpha), static_cast<float>(r.beta),
+                          static_cast<float>(r.gamma), lorentz ? 1.0f : 0.0f, value);
+    const double tol = 1e-6 * peak[r.kind + std::to_string(r.alpha) + std::to_string(r.gamma)];
+    EXPECT_NEAR(value, r.value, tol) << r.kind << " alpha " << r.alpha << " gamma " << r.gamma << " dt "
+                                     << r.dt;
+  }
+  for (const auto& e : exp1) {
+    const std::complex<double> w = tof::Exp_E1_Complex({e[0], e[1]});
+    EXPECT_NEAR(w.real(), e[2], 1e-12 + 1e-9 * std::fabs(e[2])) << e[0] << " " << e[1];
+    EXPECT_NEAR(w.imag(), e[3], 1e-12 + 1e-9 * std::fabs(e[3])) << e[0] << " " << e[1];
+  }
+}
+
+// Unit area (Lorentzian tails beyond the range added in closed form) and
+// every derivative against central differences.
+TEST(TOF_Profile, AreaAndDerivatives) {
+  const double params[][4] = {{0.5, 0.05, 8.0, 0.3}, {2.0, 0.5, 1.0, 0.7}, {1.0, 1.0, 3.0, 0.0}};
+  for (const auto& p : params) {
+    for (bool lorentz : {false, true}) {
+      const double eta = lorentz ? p[3] : 0.0;
+      const double x = 400.0 * p[2], h = p[2] / 20.0;
+      const int n = static_cast<int>(2.0 * x / h);
+      double area = 0;
+      for (int i = 0; i <= n; ++i) {
+        const double w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        area += w * tof::detail::TOF_Profile_dp(-x + i * h, p[0], p[1], p[2], eta, lorentz)[0];
+      }
+      area *= h / 3.0;
+      area += eta * 2.0 * (p[2] / 2.0) / (M_PI * x);
+      EXPECT_NEAR(area, 1.0, 1e-5) << p[0] << " " << lorentz;
+
+      // Derivatives: alpha, beta, dt, gamma, eta (slots 1, 2, 3, 5, 6).
+      const int slots[] = {1, 2, 3, 5, 6};
+      for (int slot : slots) {
+        std::vector<double> analytic, numeric;
+        for (double k : {-8.0, -2.0, -0.5, 0.0, 0.4, 1.5, 5.0, 20.0}) {
+          double a[5] = {k * p[2], p[0], p[1], p[2], eta};
+          const int which = slot == 1 ? 1 : slot == 2 ? 2 : slot == 3 ? 0 : slot == 5 ? 3 : 4;
+          if (which == 4 && !lorentz) continue;
+          const double step = 1e-5 * std::max(1.0, std::fabs(a[which]));
+          auto at = [&](double d) {
+            double b[5] = {a[0], a[1], a[2], a[3], a[4]};
+            b[which] += d;
+            return tof::detail::TOF_Profile_dp(b[0], b[1], b[2], b[3], b[4], lorentz)[0];
+          };
+          numeric.push_back((at(step) - at(-step)) / (2 * step));
+          analytic.push_back(tof::detail::TOF_Profile_dp(a[0], a[1], a[2], a[3], a[4], lorentz)[slot]);
+        }
+        double largest = 0;
+        for (double v : analytic) largest = std::max(largest, std::fabs(v));
+        for (std::size_t i = 0; i < analytic.size(); ++i)
+          EXPECT_NEAR(analytic[i], numeric[i], 1e-4 * largest) << "slot " << slot << " point " << i;
+      }
+    }
+  }
+}
+
+TEST(TOF_Profile, EdgeCases) {
+  Flag_Guard guard;
+  EXPECT_FLOAT_EQ(tof::Erfc_sp(0.0f), 1.00000003f);
+  EXPECT_DOUBLE_EQ(tof::Erfc_dp(-0.7), 2.0 - tof::Erfc_dp(0.7));
+  EXPECT_EQ(tof::Exp_E1_Complex({0.0, 0.0}), std::complex<double>(1.0e300, 0.0));
+  tof::TOF_Lorentzian_On = true;
+  float value = 0;
+  tof::TOF_Derivatives der{};
+  tof::Calc_TOF_Profile(3.0f, 0.5f, 0.05f, 8.0f, 0.0f, value, &der);
+  const auto d = tof::detail::TOF_Profile_dp(3.0, 0.5, 0.05, 8.0, 0.0, false);
+  EXPECT_FLOAT_EQ(value, static_cast<float>(d[0]));
+  const auto l = tof::detail::TOF_Profile_dp(3.0, 0.5, 0.05, 8.0, 1.0, true);
+  EXPECT_FLOAT_EQ(der[5], static_cast<float>(l[0] - d[0]));
+  // Far from the peak on both sides the value stays finite.
+  for (float dt : {-3000.0f, 30000.0f}) {
+    tof::Calc_TOF_Profile(dt, 0.5f, 0.05f, 8.0f, 0.5f, value, &der);
+    EXPECT_TRUE(std::isfinite(value));
+    for (float v : der) EXPECT_TRUE(std::isfinite(v)) << dt;
+  }
+  tof::TOF_Lorentzian_On = false;
+  tof::Calc_TOF_Profile(3.0f, 0.5f, 0.05f, 8.0f, 0.5f, value, &der);
+  EXPECT_EQ(der[5], 0.0f);
+  // No width or a zero rate: 0, never NaN.
+  for (const auto& q : {std::array<float, 3>{0.5f, 0.05f, 0.0f},
+                        {0.5f, 0.05f, -1.0f},
+                        {0.0f, 0.05f, 8.0f},
+                        {0.5f, -0.5f, 8.0f}}) {
+    tof::Calc_TOF_Profile(3.0f, q[0], q[1], q[2], 0.3f, value, &der);
+    EXPECT_EQ(value, 0.0f);
+    for (float v : der) EXPECT_EQ(v, 0.0f);
+    tof::TOF_Gauss_Derivatives gd{};
+    tof::Calc_TOF_Profile_Gauss(3.0f, q[0], q[1], q[2], value, &gd);
+    EXPECT_EQ(value, 0.0f);
+  }
+  // The Gaussian variant at sigma^2 of the FWHM profile.
+  tof::TOF_Gauss_Derivatives gd{};
+  tof::Calc_TOF_Profile_Gauss(3.0f, 0.5f, 0.05f, static_cast<float>(0.18033688011112042 * 64.0), value, &gd);
+  EXPECT_FLOAT_EQ(value, static_cast<float>(d[0]));
+  EXPECT_NEAR(gd[4], d[5], 1e-5 * std::fabs(d[5]));
+  EXPECT_NEAR(gd[3], d[4], 1e-5 * std::fabs(d[4]));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Time-of-flight peak profile: back-to-back exponentials (rising rate alpha,
+// decay rate beta) convolved with a pseudo-Voigt of FWHM gamma and
+// Lorentzian fraction eta, with its derivatives; the special functions it
+// uses. Arguments and results are real, the work is done in double.
+#include <array>
+#include <complex>
+
+namespace vdl::tof_profiles {
+
+// When false, the Lorentzian part is neither computed nor mixed in.
+inline bool TOF_Lorentzian_On = false;
+
+// Complementary error function (fractional error below 1.2e-7) and its
+// derivative -(2/sqrt(pi)) exp(-x^2).
+double Erfc_dp(double x);
+float Erfc_sp(float x);
+double Derfc_dp(double x);
+float Derfc_sp(float x);
+
+// exp(z) E1(z); (1e300, 0) at z = 0.
+std::complex<double> Exp_E1_Complex(std::complex<double> z);
+
+// Derivatives with respect to alpha, beta, dt, sigma^2, gamma, eta.
+using TOF_Derivatives = std::array<float, 6>;
+// Derivatives with respect to alpha, beta, dt, sigma^2, gamma.
+using TOF_Gauss_Derivatives = std::array<float, 5>;
+
+// Value at dt = t - T. A profile without width (gamma <= 0) or with a zero
+// rate has value 0 and zero derivatives.
+void Calc_TOF_Profile(float dt, float alpha, float beta, float gamma, float eta, float& value,
+                      TOF_Derivatives* der = nullptr);
+// The Gaussian profile of variance sigma2 alone; 0 for sigma2 <= 0 or a zero rate.
+void Calc_TOF_Profile_Gauss(float dt, float alpha, float beta, float sigma2, float& value,
+                            TOF_Gauss_Derivatives* der = nullptr);
+
+namespace detail {
+// The profile in double, for the tests of the derivatives: value, then the
+// six derivatives of Calc_TOF_Profile.
+std::array<double, 7> TOF_Profile_dp(double dt, double alpha, double beta, double gamma, double eta,
+                                     bool lorentzian);
+}  // namespace detail
+
+}  // namespace vdl::tof_profiles
