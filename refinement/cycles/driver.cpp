@@ -34,6 +34,12 @@ std::string Formatted(std::string_view format, std::initializer_list<records::It
 bool Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
 bool Integrated(int32_t p) { return Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Pattern; }
 
+// Calculation modes 1 and 5 run the short pair of the profile.
+bool Short_Form(int32_t p) {
+  const int32_t mode = Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)];
+  return mode == 1 || mode == 5;
+}
+
 void Not_Supported(const std::string& what) {
   console::Warning_Message_Con(" => Not yet supported by the refinement cycles: " + what, 1);
 }
@@ -60,6 +66,13 @@ void Check_Supported() {
     if (Integrated(p)) Not_Supported("integrated and Laue data");
     if (Pcr_Pat(p).IXUNIT == 1 || Pcr_Pat(p).IXUNIT == 2) Not_Supported("time-of-flight and energy patterns");
     if (Pcr_Pat(p).IXUNIT != 0) Not_Supported("patterns whose abscissa is not 2theta");
+    const int32_t mode = Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)];
+    if (mode >= 10) Not_Supported("the pseudo-Voigt short form (calculation modes 10 and above)");
+    if (Short_Form(p)) {
+      for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+        if (Phase_Pat(q, p).Contrib != 0 && Phase_Pat(q, p).Npr == 7)
+          Not_Supported("profile 7 in the short form of calculation modes 1 and 5");
+    }
   }
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     const Phase_Control& ph = Phase(q);
@@ -122,6 +135,9 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
     st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
     int32_t next = 1;
+    const bool short_form = Short_Form(p);
+    auto prepare = short_form ? pc::Prepare_Refl_CW_B : pc::Prepare_Refl_CW;
+    auto point = short_form ? pc::Calc_Yi_CW_B : pc::Calc_Yi_CW;
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
       const int64_t k = pc::KR(i, p);
       if (k == Dim.MaxREFLX) continue;
@@ -131,11 +147,11 @@ void Profile_Stage(int32_t n, bool& anyneg) {
       ++st.NPT_REFL;
       if (first != 0 && last != 0) {
         ++st.NPT_BRAGG;
-        for (int32_t r = next; r <= last; ++r) pc::Prepare_Refl_CW(r, p, neg_g, neg_l);
+        for (int32_t r = next; r <= last; ++r) prepare(r, p, neg_g, neg_l);
         next = std::max(next, last + 1);
-        pc::Calc_Yi_CW(i, p, Arr.TXV(i, p));
+        point(i, p, Arr.TXV(i, p));
       } else if (st.BKG_REFINED) {
-        pc::Calc_Yi_CW(i, p, Arr.TXV(i, p));
+        point(i, p, Arr.TXV(i, p));
       }
     }
     const char* what[2] = {" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:",

@@ -108,6 +108,88 @@ void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
 
 int32_t Npar() { return Pcr.NREFPAR; }
 
+bool Was_Prepared(const Pattern_Cycle_State& st, int32_t k) {
+  return static_cast<std::size_t>(k) <= st.Prepared.size() &&
+         st.Prepared[static_cast<std::size_t>(k - 1)] != 0;
+}
+
+Peak_Asymmetry_Terms Peak_Asymmetry(int32_t ph, int32_t ip, int32_t o, float delta, float h) {
+  Peak_Asymmetry_Terms t;
+  if (!peak_shapes::Peak_Point.ASYM_ON) return t;
+  auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+  const float z = delta / h;
+  const float e = std::exp(-z * z);
+  t.fa = 2.0f * z * e;
+  t.fb = (4.0f * z * z - 3.0f) * t.fa;
+  const float t1 = Arr.TANN(o), t2 = Arr.TANN2(o);
+  const float sum = (P(14) * t.fa + P(35) * t.fb) / t1 + (P(36) * t.fa + P(37) * t.fb) / t2;
+  t.a = 1.0f - sum;
+  if (t.a <= 0.0f) {
+    // The clipped factor does not move with its parameters.
+    t.a = 0.0001f;
+    t.fa = 0.0f;
+    t.fb = 0.0f;
+    return t;
+  }
+  const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+  const float dfb = (4.0f * z * z - 3.0f) * dfa + 8.0f * z * t.fa;
+  const float dsum = (P(14) * dfa + P(35) * dfb) / t1 + (P(36) * dfa + P(37) * dfb) / t2;
+  // A = 1 - S(z), z = delta/H: the factor moves with the peak and with its
+  // width.
+  t.dpos = dsum / (t.a * h);
+  t.dh = t.dpos * z;
+  return t;
+}
+
+void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
+  const int32_t npar = Npar();
+  Pattern_Cycle_State& st = Cycle_Pattern(ip);
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  const Pattern_Params& pat = Pattern(ip);
+  const bool refine = std::abs(pc.JOBTYP) <= 1;
+  if (st.BKG_REFINED) Background_Derivatives(i, ip, x_i);
+  if (st.BKG_FILE) File_Background_Derivatives(i, ip, x_i);
+  if ((pat.MORE == 2 || pat.MORE == 3) && Add_Background.Allocated()) {
+    for (int32_t n = 1; n <= pat.N_Bck_Prof; ++n) Add_Slot(290 + n, ip, Add_Background(i, n, ip));
+  }
+  Arr.YC(i, ip) = yb;
+  if (!refine) return;
+  const float b = ps::Get_Background_Point(i, ip);
+  const float yc = yb + b;
+  const float yo = Arr.Y(i, ip);
+  const float r = yo - yb - b;
+  float w = 0.0f;
+  switch (pc.IWGT) {
+    case 1:
+      Arr.VAR(i, ip) = std::fabs(yc / static_cast<float>(Arr.IWW(i, ip))) * pc.Weight_Scale;
+      w = 1.0f / Arr.VAR(i, ip);
+      break;
+    case 2: {
+      const float m = (2.0f * yc + yo) * 0.2f / 3.0f;
+      w = 1.0f / (Arr.VAR(i, ip) + m * m);
+      break;
+    }
+    case 3: {
+      const Wght_Record& g = Arr.WGHT(ip);
+      const float ym = g.Wght_Coeff[5] * yo + (1.0f - g.Wght_Coeff[5]) * yc;
+      const float g2 = g.Wght_Coeff[0] * ym;
+      w = 1.0f / (g2 * g2 + Arr.VAR(i, ip) + g.Wght_Coeff[1] * ym + g.Wght_Coeff[3]);
+      break;
+    }
+    default: w = 1.0f / Arr.VAR(i, ip); break;
+  }
+  // A point without a usable variance carries no weight.
+  if (!std::isfinite(w)) w = 0.0f;
+  if (npar <= 0) return;
+  w *= pc.Pattern_Weight;
+  for (int32_t j = 1; j <= npar; ++j) {
+    const float e = Arr.DERIV(j) * w;
+    if (e == 0.0f) continue;
+    Arr.VX(j) += r * e;
+    for (int32_t l = j; l <= npar; ++l) Arr.RJAC(j, l) += Arr.DERIV(l) * e;
+  }
+}
+
 void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
   const int32_t npar = Npar();
   Pattern_Cycle_State& st = Cycle_Pattern(ip);
@@ -121,11 +203,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
   const float wdt2 = pat.Wdt * pat.Wdt;
   if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
     for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
-      // A reflection the preparation left out (beyond 180 degrees, or of a
-      // phase outside the pattern) has no peak.
-      if (static_cast<std::size_t>(k) > st.Prepared.size() ||
-          st.Prepared[static_cast<std::size_t>(k - 1)] == 0)
-        continue;
+      if (!Was_Prepared(st, k)) continue;
       const int32_t ph = Phase_Of_Code(Arr.IREFS(k, ip));
       s.PEAK_PHASE = ph;
       const int32_t csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0;
@@ -174,30 +252,8 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
         s.TRI_FRAC2 = P(16) + P(42) * t;
         s.TRI_OFFSET = P(41) * 57.29578f * t;
       }
-      float a = 1.0f, fa = 0.0f, fb = 0.0f, dasym = 0.0f, dasym_h = 0.0f;
-      if (s.ASYM_ON) {
-        const float z = delta / h;
-        const float e = std::exp(-z * z);
-        fa = 2.0f * z * e;
-        fb = (4.0f * z * z - 3.0f) * fa;
-        const float t1 = Arr.TANN(o), t2 = Arr.TANN2(o);
-        const float sum = (P(14) * fa + P(35) * fb) / t1 + (P(36) * fa + P(37) * fb) / t2;
-        a = 1.0f - sum;
-        if (a <= 0.0f) {
-          // The clipped factor does not move with its parameters.
-          a = 0.0001f;
-          fa = 0.0f;
-          fb = 0.0f;
-        } else {
-          const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
-          const float dfb = (4.0f * z * z - 3.0f) * dfa + 8.0f * z * fa;
-          const float dsum = (P(14) * dfa + P(35) * dfb) / t1 + (P(36) * dfa + P(37) * dfb) / t2;
-          // A = 1 - S(z), z = delta/H: the factor moves with the peak and
-          // with its width.
-          dasym = dsum / (a * h);
-          dasym_h = dasym * z;
-        }
-      }
+      const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
+      const float a = as.a;
       const float omega = ps::Profile_Value(ip, npr, x, xkc);
       const float ck = omega * Arr.REFS(k, 3, ip) * a * P(1);
       yb += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
@@ -213,10 +269,10 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
         in.hs = hs;
         in.omega = omega;
         in.asym = a;
-        in.dasym_pos = dasym;
-        in.dasym_h = dasym_h;
-        in.fa = fa;
-        in.fb = fb;
+        in.dasym_pos = as.dpos;
+        in.dasym_h = as.dh;
+        in.fa = as.fa;
+        in.fb = as.fb;
         in.ck = ck;
         in.peak = xkc;
         in.csp = csp;
@@ -226,47 +282,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       }
     }
   }
-  if (st.BKG_REFINED) Background_Derivatives(i, ip, x_i);
-  if (st.BKG_FILE) File_Background_Derivatives(i, ip, x_i);
-  if ((pat.MORE == 2 || pat.MORE == 3) && Add_Background.Allocated()) {
-    for (int32_t n = 1; n <= pat.N_Bck_Prof; ++n) Add_Slot(290 + n, ip, Add_Background(i, n, ip));
-  }
-  Arr.YC(i, ip) = yb;
-  if (!refine) return;
-  const float b = ps::Get_Background_Point(i, ip);
-  const float yc = yb + b;
-  const float yo = Arr.Y(i, ip);
-  const float r = yo - yb - b;
-  float w = 0.0f;
-  switch (pc.IWGT) {
-    case 1:
-      Arr.VAR(i, ip) = std::fabs(yc / static_cast<float>(Arr.IWW(i, ip))) * pc.Weight_Scale;
-      w = 1.0f / Arr.VAR(i, ip);
-      break;
-    case 2: {
-      const float m = (2.0f * yc + yo) * 0.2f / 3.0f;
-      w = 1.0f / (Arr.VAR(i, ip) + m * m);
-      break;
-    }
-    case 3: {
-      const Wght_Record& g = Arr.WGHT(ip);
-      const float ym = g.Wght_Coeff[5] * yo + (1.0f - g.Wght_Coeff[5]) * yc;
-      const float g2 = g.Wght_Coeff[0] * ym;
-      w = 1.0f / (g2 * g2 + Arr.VAR(i, ip) + g.Wght_Coeff[1] * ym + g.Wght_Coeff[3]);
-      break;
-    }
-    default: w = 1.0f / Arr.VAR(i, ip); break;
-  }
-  // A point without a usable variance carries no weight.
-  if (!std::isfinite(w)) w = 0.0f;
-  if (npar <= 0) return;
-  w *= pc.Pattern_Weight;
-  for (int32_t j = 1; j <= npar; ++j) {
-    const float e = Arr.DERIV(j) * w;
-    if (e == 0.0f) continue;
-    Arr.VX(j) += r * e;
-    for (int32_t l = j; l <= npar; ++l) Arr.RJAC(j, l) += Arr.DERIV(l) * e;
-  }
+  Finish_Point(i, ip, x_i, yb);
 }
 
 }  // namespace qd::profile_cw

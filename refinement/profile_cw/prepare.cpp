@@ -15,17 +15,66 @@ namespace {
 
 constexpr int Listing_Unit = 7;
 
-void Mark(int32_t r, int32_t p, bool ready) {
+}  // namespace
+
+void Mark_Prepared(int32_t r, int32_t p, bool ready) {
   std::vector<uint8_t>& v = Cycle_Pattern(p).Prepared;
   if (v.size() < static_cast<std::size_t>(r)) v.resize(static_cast<std::size_t>(Dim.MaxREFLX), 0);
   v[static_cast<std::size_t>(r - 1)] = ready ? 1 : 0;
 }
 
-}  // namespace
+Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o) {
+  Reflection_Angles a;
+  a.cos2 = 1.0f - sin2;
+  a.tan_t = std::sqrt(sin2 / a.cos2);
+  a.cos_t = std::sqrt(a.cos2);
+  a.sin_t = std::sqrt(sin2);
+  a.two_theta = 2.0f * std::atan(a.tan_t);
+  a.sin_2t = std::sin(a.two_theta);
+  a.cos_2t = std::cos(a.two_theta);
+  Arr.TANN(o) = a.tan_t;
+  Arr.TANN2(o) = std::tan(a.two_theta);
+  return a;
+}
+
+void Add_Phase_Deriv(int32_t q, int32_t slot, int32_t p, float value) {
+  const int32_t j = Phase_Param_No(q, slot, p);
+  if (j > 0 && j <= Pcr.NREFPAR) Arr.DERIV(j) += value;
+}
+
+void Add_Pattern_Deriv(int32_t slot, int32_t p, float value) {
+  const int32_t j = Pattern_Param_No(slot, p);
+  if (j > 0 && j <= Pcr.NREFPAR) Arr.DERIV(j) += value;
+}
+
+void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l) {
+  const float s = Phase_Value(q, 1, p);
+  if (s != 0.0f) Add_Phase_Deriv(q, 1, p, kk / s);
+  Add_Phase_Deriv(q, 6, p, cq * h * h);
+  Add_Phase_Deriv(q, 7, p, cq * k * k);
+  Add_Phase_Deriv(q, 8, p, cq * l * l);
+  Add_Phase_Deriv(q, 9, p, cq * k * l);
+  Add_Phase_Deriv(q, 10, p, cq * h * l);
+  Add_Phase_Deriv(q, 11, p, cq * h * k);
+}
+
+void Add_Shift_Derivs(int32_t p, float kk, float cterm, float sin_2t, float tan_t) {
+  Add_Pattern_Deriv(1, p, kk);
+  Add_Pattern_Deriv(2, p, kk * cterm);
+  Add_Pattern_Deriv(3, p, kk * sin_2t);
+  Add_Pattern_Deriv(9, p, kk * 114.59155f * tan_t / Pattern(p).Lambda1);
+}
+
+void Add_Asymmetry_Derivs(int32_t q, int32_t p, float kk, float tan_t, float tan_2t) {
+  Add_Phase_Deriv(q, 14, p, -kk / tan_t);
+  Add_Phase_Deriv(q, 35, p, -kk / tan_t);
+  Add_Phase_Deriv(q, 36, p, -kk / tan_2t);
+  Add_Phase_Deriv(q, 37, p, -kk / tan_2t);
+}
 
 void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
-  Mark(r, p, false);
+  Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
   const int32_t q = Phase_Of_Code(code);
   const int32_t a = std::abs(code);
@@ -63,13 +112,10 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   // Beyond 180 degrees (or no lattice spacing): no peak.
   if (!(sin2 < 1.0f) || !(qv > 0.0f)) return;
   const float s2 = qv * 0.25f;
-  const float cos2 = 1.0f - sin2;
-  const float tan_t = std::sqrt(sin2 / cos2), cos_t = std::sqrt(cos2), sin_t = std::sqrt(sin2);
-  const float two_theta = 2.0f * std::atan(tan_t);
-  const float sin_2t = std::sin(two_theta), cos_2t = std::cos(two_theta);
   const int32_t o = (r % Dim.MaxOVERL) + 1;
-  Arr.TANN(o) = tan_t;
-  Arr.TANN2(o) = std::tan(two_theta);
+  const Reflection_Angles ang = Angles_Of_Reflection(sin2, o);
+  const float cos2 = ang.cos2, tan_t = ang.tan_t, cos_t = ang.cos_t, sin_t = ang.sin_t;
+  const float two_theta = ang.two_theta, sin_2t = ang.sin_2t, cos_2t = ang.cos_2t;
   const float d = 1.0f / std::sqrt(qv);
   float lt = 0.0f;
   if (phc.Layer_Axis >= 1 && phc.Layer_Axis <= 3) {
@@ -134,24 +180,11 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   float kk = f;
   pattern_reflections::Calc_Pref_Orient_CW(p, c, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p),
                                            sin_t, kk, npar != 0 ? 1 : 0);
-  Mark(r, p, true);
+  Mark_Prepared(r, p, true);
   if (npar == 0) return;
-  auto add = [&](int32_t slot, float value) {
-    const int32_t j = Phase_Param_No(q, slot, p);
-    if (j > 0 && j <= npar) Arr.DERIV(j) += value;
-  };
-  auto add_glb = [&](int32_t slot, float value) {
-    const int32_t j = Pattern_Param_No(slot, p);
-    if (j > 0 && j <= npar) Arr.DERIV(j) += value;
-  };
+  auto add = [&](int32_t slot, float value) { Add_Phase_Deriv(q, slot, p, value); };
   const float cq = 0.25f * lambda * lambda * 114.59155f / (sin_t * cos_t) * kk;
-  if (P(1) != 0.0f) add(1, kk / P(1));
-  add(6, cq * hh[0] * hh[0]);
-  add(7, cq * hh[1] * hh[1]);
-  add(8, cq * hh[2] * hh[2]);
-  add(9, cq * hh[1] * hh[2]);
-  add(10, cq * hh[0] * hh[2]);
-  add(11, cq * hh[0] * hh[1]);
+  Add_Scale_Cell_Derivs(q, p, kk, cq, hh[0], hh[1], hh[2]);
   if (kv > 0 && kv <= Max_Kvectors) {
     const auto& num = phc.Prop_Vector_Param_No[static_cast<std::size_t>(kv - 1)];
     const Vec3R& cd = phc.Prop_Vector_Codes[static_cast<std::size_t>(kv - 1)];
@@ -208,21 +241,13 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     add(n0 + 3, kk * tan_t * tan_t);
     add(n0 + 4, kk / cos_t);
   }
-  add_glb(1, kk);
-  add_glb(2, kk * cterm);
-  add_glb(3, kk * sin_2t);
-  add_glb(9, kk * 114.59155f * tan_t / pat.Lambda1);
+  Add_Shift_Derivs(p, kk, cterm, sin_2t, tan_t);
   if (Phase_Pat(q, p).Ph_Shift != 0) {
     add(95, kk);
     add(96, kk * cterm);
     add(97, kk * sin_2t);
   }
-  if (asym) {
-    add(14, -kk / tan_t);
-    add(35, -kk / tan_t);
-    add(36, -kk / t2);
-    add(37, -kk / t2);
-  }
+  if (asym) Add_Asymmetry_Derivs(q, p, kk, tan_t, t2);
   for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
 }
 

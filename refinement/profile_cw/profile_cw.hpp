@@ -61,6 +61,30 @@ void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar);
 // point's contribution to VX and the triangle of RJAC.
 void Calc_Yi_CW(int32_t i, int32_t ip, float x_i);
 
+// The asymmetry factor A of a reflection (ring slot o, FWHM h) at a
+// distance delta from its peak, with the Gaussian terms and d ln A with
+// respect to the peak position and to H; A = 1 where the asymmetry does not
+// apply (Peak_Point.ASYM_ON false).
+struct Peak_Asymmetry_Terms {
+  float a = 1.0f, fa = 0.0f, fb = 0.0f, dpos = 0.0f, dh = 0.0f;
+};
+Peak_Asymmetry_Terms Peak_Asymmetry(int32_t ph, int32_t ip, int32_t o, float delta, float h);
+
+// The end of point i of pattern ip once its peak sum yb is formed: the
+// background derivatives, YC, and for refinement jobs the weight of the
+// point and its contribution to VX and RJAC.
+void Finish_Point(int32_t i, int32_t ip, float x_i, float yb);
+
+// The short point routine for patterns whose phases are all plain crystal
+// or profile-matching phases on profile 5 or 12 (calculation modes 1 and
+// 5): the same profile and normal equations as Calc_Yi_CW without the
+// micro-structure, satellite and special-reflection terms.
+void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i);
+
+// Reflection k was prepared in this cycle (one the preparation leaves out,
+// beyond 180 degrees or of a phase outside the pattern, has no peak).
+bool Was_Prepared(const Pattern_Cycle_State& st, int32_t k);
+
 // The number of refined parameters the point routines fill (entries of
 // DERIV, VX and RJAC in use).
 int32_t Npar();
@@ -102,5 +126,32 @@ namespace qd::profile_cw {
 // phases without strain, size or hkl-dependent shift models (the driver
 // refuses the others).
 void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+
+// The short preparation paired with Calc_Yi_CW_B: the Gaussian width from
+// U, V, W and IG alone, the plain crystal structure factor (or the stored
+// one of a profile-matching phase), the preferred orientation and the
+// intensity derivatives of profiles 5 and 12.
+void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+
+// The angles of a reflection with sin^2(theta) = sin2 < 1, whose tan(theta)
+// and tan(2 theta) go to the ring slot o.
+struct Reflection_Angles {
+  float cos2 = 0.0f, tan_t = 0.0f, cos_t = 0.0f, sin_t = 0.0f;  // cos2 = cos^2(theta)
+  float two_theta = 0.0f, sin_2t = 0.0f, cos_2t = 0.0f;         // 2 theta in radians
+};
+Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o);
+
+// Stored intensity derivatives shared by the preparations: value added to
+// the refined parameter of a phase or pattern slot (none when the slot is
+// not refined); the scale and A..F (cq = dI/dQ-scaled cell factor); the
+// zero, displacement, transparency and wavelength; the asymmetry P1..P4.
+void Add_Phase_Deriv(int32_t q, int32_t slot, int32_t p, float value);
+void Add_Pattern_Deriv(int32_t slot, int32_t p, float value);
+void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l);
+void Add_Shift_Derivs(int32_t p, float kk, float cterm, float sin_2t, float tan_t);
+void Add_Asymmetry_Derivs(int32_t q, int32_t p, float kk, float tan_t, float tan_2t);
+
+// Marks reflection r of pattern p as prepared (or not) in this cycle.
+void Mark_Prepared(int32_t r, int32_t p, bool ready);
 
 }  // namespace qd::profile_cw

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/output.hpp"
@@ -47,6 +48,7 @@ class Refinement_Test : public ::testing::Test {
     qd::Dim.NPATT = 1;
     qd::Dim.NPTS[0] = Np;
     qd::Allocate_Refinement_Arrays();
+    qd::Pattern_Calc_Mode.fill(0);
     qd::Pcr = qd::Pcr_Control{};
     qd::Pcr.NPHASE = 1;
     qd::Pcr.Codes_Decoded = true;
@@ -120,6 +122,7 @@ class Refinement_Test : public ::testing::Test {
   }
   void TearDown() override {
     qd::Deallocate_Refinement_Arrays();
+    qd::Pattern_Calc_Mode.fill(0);
     msg::Set_Message_Sink(msg::Console_Sink);
   }
   static void Set_Model(const Model& m) {
@@ -277,4 +280,101 @@ TEST_F(Refinement_Test, BraggRFactorsAndTheIntensitiesOfProfileMatching) {
   }
   EXPECT_GT(inside, 5);
   EXPECT_NE(msg::Recorded().screen.find(" =>    Bragg R-factor:"), std::string::npos);
+}
+
+namespace {
+
+// One profile pass of the pattern as the driver makes it, by the pair of
+// the pattern's calculation mode; returns YC, VX and the triangle of RJAC.
+std::vector<float> Profile_Pass(int mode, int npar) {
+  namespace pc = qd::profile_cw;
+  qd::Pattern_Calc_Mode[0] = mode;
+  const bool b = mode == 1 || mode == 5;
+  for (int j = 1; j <= npar; ++j) {
+    Arr.VX(j) = 0.0f;
+    for (int l = 1; l <= npar; ++l) Arr.RJAC(j, l) = 0.0f;
+  }
+  pc::Set_Background_Flags(1);
+  pc::Order_Contributing_Reflections(1, Np);
+  pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(1);
+  st.Prepared.assign(static_cast<std::size_t>(qd::Dim.MaxREFLX), 0);
+  if (st.BKG_REFINED) pc::Calc_Background(1);
+  bool g = false, l = false;
+  int next = 1;
+  for (int i = 1; i <= Np; ++i) {
+    const int64_t k = pc::KR(i, 1);
+    if (k == qd::Dim.MaxREFLX) continue;
+    st.FIRST_REF = pc::First_Of(k);
+    st.LAST_REF = pc::Last_Of(k);
+    if (st.FIRST_REF == 0 || st.LAST_REF == 0) {
+      if (st.BKG_REFINED) (b ? pc::Calc_Yi_CW_B : pc::Calc_Yi_CW)(i, 1, Arr.TXV(i, 1));
+      continue;
+    }
+    for (int r = next; r <= st.LAST_REF; ++r) (b ? pc::Prepare_Refl_CW_B : pc::Prepare_Refl_CW)(r, 1, g, l);
+    next = std::max(next, st.LAST_REF + 1);
+    (b ? pc::Calc_Yi_CW_B : pc::Calc_Yi_CW)(i, 1, Arr.TXV(i, 1));
+  }
+  std::vector<float> out;
+  for (int i = 1; i <= Np; ++i) out.push_back(Arr.YC(i, 1));
+  for (int j = 1; j <= npar; ++j) {
+    out.push_back(Arr.VX(j));
+    for (int m = j; m <= npar; ++m) out.push_back(Arr.RJAC(j, m));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Refinement_Test, ShortFormGivesTheProfileAndNormalEquationsOfTheGeneralPair) {
+  ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
+  for (int i = 1; i <= Np; ++i) Arr.VAR(i, 1) = Arr.Y(i, 1);
+  // Asymmetry below 50 degrees, a neutron pattern (cos 2theta
+  // displacement), and the shape, asymmetry and displacement parameters
+  // refined beside the five of the fixture.
+  qd::Pattern(1).AsyLim = 50.0f;
+  qd::Pcr_Pat(1).Perp_Displacement = true;
+  qd::Phase_Value(1, 14, 1) = 0.08f;
+  qd::Phase_Value(1, 35, 1) = -0.03f;
+  qd::Phase_Value(1, 15, 1) = 0.002f;
+  qd::Phase_Value(1, 41, 1) = 0.02f;
+  qd::Phase_Value(1, 42, 1) = 0.015f;
+  qd::Pattern_Value(2, 1) = 0.01f;
+  const int npar = 10;
+  qd::Phase_Param_No(1, 17, 1) = 6;
+  qd::Phase_Param_No(1, 14, 1) = 7;
+  qd::Phase_Param_No(1, 41, 1) = 8;
+  qd::Phase_Param_No(1, 42, 1) = 9;
+  qd::Pattern_Param_No(2, 1) = 10;
+  qd::Pcr.NREFPAR = npar;
+  for (const int npr : {5, 12}) {
+    qd::Phase_Pat(1, 1).Npr = npr;
+    for (const int mode : {1, 5}) {
+      Set_Model(Start());
+      const std::vector<float> general = Profile_Pass(0, npar);
+      const std::vector<float> short_form = Profile_Pass(mode, npar);
+      ASSERT_EQ(general.size(), short_form.size());
+      int nonzero = 0;
+      for (std::size_t n = 0; n < general.size(); ++n) {
+        EXPECT_NEAR(short_form[n], general[n], 1e-6f * std::fabs(general[n]) + 1e-30f)
+            << "profile " << npr << " entry " << n;
+        nonzero += general[n] != 0.0f;
+      }
+      // Every refined parameter reaches the normal matrix.
+      EXPECT_GT(nonzero, Np / 2 + npar * (npar + 1) / 2) << npr;
+    }
+  }
+}
+
+TEST_F(Refinement_Test, ShortFormRefusesProfileSevenAndTheSecondShortForm) {
+  Set_Model(Model{});
+  for (const auto& [npr, mode, text] : {std::tuple{7, 1, "profile 7 in the short form"},
+                                        std::tuple{7, 11, "calculation modes 10 and above"}}) {
+    qd::Phase_Pat(1, 1).Npr = npr;
+    qd::Pattern_Calc_Mode[0] = mode;
+    qd::Pcr.NCY = 1;
+    int32_t skip = 0;
+    msg::Start_Recording();
+    EXPECT_THROW(cy::Run_Refinement_Cycles(skip, 0), msg::Recorded_Stop);
+    EXPECT_NE(msg::Recorded().screen.find(text), std::string::npos) << msg::Recorded().screen;
+  }
 }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "profile_data/tests/run_fixture.hpp"
 #include "run_state/run_state.hpp"
 
@@ -52,4 +57,51 @@ TEST_F(Run_Job_Test, PbSO4NeutronJobRefinesToConvergence) {
   }
   EXPECT_EQ(found, 10);
   EXPECT_NE(Bytes("pbso4.out").find(" => Run finished at: "), std::string::npos);
+}
+
+namespace {
+
+struct Job_Result {
+  std::vector<float> values;
+  float chi2 = 0.0f;
+  int32_t mode = -1;
+};
+
+// The PbSO4 neutron job with the optimisation flag of its control file set
+// to opt.
+Job_Result Run_PbSO4(int opt) {
+  const std::string ex = std::string(QS_SOURCE_DIR) + "/examples/pbso4/";
+  std::ifstream in(ex + "pbso4.pcr");
+  std::ostringstream text;
+  std::string line;
+  bool flags_next = false;
+  while (std::getline(in, line)) {
+    if (flags_next) line = "   1   0   0   0   0   " + std::to_string(opt) + "   0";
+    flags_next = line.rfind("!Nph Dum Ias Nre Cry Opt Aut", 0) == 0;
+    text << line << '\n';
+  }
+  std::ofstream("pbso4.pcr") << text.str();
+  fs::copy_file(ex + "neutron.dat", "neutron.dat", fs::copy_options::overwrite_existing);
+  qd::Deallocate_Refinement_Arrays();
+  qd::Pcr.File_Names[0] = "pbso4";
+  Job_Result r;
+  EXPECT_NO_THROW(qd::run_job::Run_Pcr_Job(0)) << msg::Recorded().screen;
+  for (int k = 1; k <= qd::Pcr.NREFPAR; ++k) r.values.push_back(qd::Arr.VALX(k));
+  r.chi2 = qd::Pcr.Chi2_Global;
+  r.mode = qd::Pattern_Calc_Mode[0];
+  return r;
+}
+
+}  // namespace
+
+TEST_F(Run_Job_Test, PbSO4ShortFormRefinesToTheSameModel) {
+  const Job_Result general = Run_PbSO4(0);
+  const Job_Result short_form = Run_PbSO4(1);
+  EXPECT_EQ(general.mode, 0);
+  EXPECT_EQ(short_form.mode, 1);  // neutrons, plain crystal phase on profile 5
+  ASSERT_EQ(general.values.size(), short_form.values.size());
+  ASSERT_FALSE(general.values.empty());
+  for (std::size_t k = 0; k < general.values.size(); ++k)
+    EXPECT_NEAR(short_form.values[k], general.values[k], 1e-5f * std::fabs(general.values[k]) + 1e-7f) << k;
+  EXPECT_NEAR(short_form.chi2, general.chi2, 1e-5f * general.chi2);
 }
