@@ -294,6 +294,7 @@ TEST_F(Setup_Test, APhaseWithoutAValidGroupStopsAtItsSymmetryListing) {
   qd::Pcr_Pat(1).JOBTYP = 3;
   qd::Pattern(1).Thmin = 5.0f, qd::Pattern(1).Step = 0.5f, qd::Pattern(1).Thmax = 10.0f;
   qd::Phase(1).Spg_Symbol = "Q 9";
+  qd::Phase(1).Spg = vdl::symmetry::Space_Group{};  // no group was built from it
   EXPECT_ANY_THROW(Setup_Refinement());
   EXPECT_TRUE(Has(msg::Recorded().screen, "Space Group Symbol Q 9 is illegal: reflections cannot be generated!"));
 }
