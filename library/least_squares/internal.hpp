@@ -27,11 +27,16 @@ Free_Start Gather_Free(const LSQ_State& state, int32_t n);
 void Write_Back(LSQ_State& state, const Free_Start& start, std::span<const float> x,
                 std::span<const float> sx);
 
+// How a singular normalised curvature is reported: LM_Der leaves the
+// deviations 0 and names the first non-positive pivot; LM_Dif takes them
+// from what the failed inversion left.
+enum class Singular_Rule { Zero_Sigmas, From_Leftover };
+
 // Curvature C = J^T J from R (upper triangle of fjac) and its pivots, into
 // Lsq_Curvature; the normalised form with diagonal diag_value inverted into
-// Lsq_Correlation; sx from it. Returns false when the inversion failed (sx
-// 0). A parameter with no curvature gets sx = 99999.9 and Err_Lsq.
+// Lsq_Correlation; sx from it. Returns false when the inversion failed. A
+// parameter with no curvature gets sx = 99999.9 and Err_Lsq.
 bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt, int32_t n, float diag_value,
-                   std::span<float> sx, const char* routine, int32_t& first_bad);
+                   Singular_Rule rule, std::span<float> sx, int32_t& first_bad);
 
 }  // namespace vdl::least_squares::detail

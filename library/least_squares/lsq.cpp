@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "least_squares/internal.hpp"
 #include "numerics/vectors.hpp"
@@ -24,6 +25,55 @@ float Chi2_Of(int32_t m, int32_t n, std::span<const float> fvec) {
   const float enorm = numerics::Norm2_Scaled(m, fvec);
   if (enorm >= Norm_Limit) return enorm;
   return enorm * enorm / static_cast<float>(std::max(1, m - n));
+}
+
+// The report of improper input (counts, tolerance, codes); empty when the
+// input is sound.
+std::string Improper_Input(int32_t n, int32_t m, float tol, const LSQ_State& state);
+std::string Improper_Text(int32_t n, int32_t m, float tol) {
+  return Fmt("(a,a,i5,a,i5,a,f10.7)",
+             {"Improper input parameters in LM-optimization (n,m,tol):", " nb of free (refined) parameters: ",
+              n, ", number of observations: ", m, ", tolerance: ", tol});
+}
+
+// The report of how a fit ended, empty for codes 0 and negative; gap is the
+// blank run before the convergence texts of codes 3, 4 and 8 (the two fits
+// differ there by one blank).
+std::string Outcome_Text(int32_t info, float chi2_start, float tol, int32_t max_calls,
+                         const std::string& gap) {
+  const std::string initial = Fmt("(a,g12.5)", {"Initial Chi2:", chi2_start});
+  switch (info) {
+    case 1:
+      return initial +
+             Fmt("(a,e12.5)",
+                 {"     Convergence reached: The relative error in the sum of squares is at most ", tol});
+    case 2:
+      return initial +
+             Fmt("(a,e12.5)",
+                 {"     Convergence reached: The relative error between x and the solution is at most ",
+                  tol});
+    case 3:
+      return initial +
+             Fmt("(a,e12.5)", {gap + "Convergence reached: The relative error in the sum of squares and the "
+                                     "difference between x and the solution are both at most ",
+                               tol});
+    case 4:
+    case 8:
+      return initial + gap +
+             "Convergence reached: Residuals vector is orthogonal to the columns of the Jacobian to machine precision";
+    case 5:
+      return Fmt("(a,i6)",
+                 {"Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
+                  max_calls});
+    case 6:
+      return Fmt("(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol,
+                                 " is too small! No further reduction in the sum of squares is possible"});
+    case 7:
+      return Fmt("(a,e12.5,a)",
+                 {"Convergence NOT reached: Provided tolerance ", tol,
+                  " is too small! No further improvement in the approximate solution x is possible"});
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -104,7 +154,7 @@ void Write_Back(LSQ_State& state, const Free_Start& start, std::span<const float
 }
 
 bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt, int32_t n, float diag_value,
-                   std::span<float> sx, const char* routine, int32_t& first_bad) {
+                   Singular_Rule rule, std::span<float> sx, int32_t& first_bad) {
   first_bad = 0;
   const numerics::Array2_R r = numerics::Upper_Triangle_R(fjac, n);
   numerics::Array2_R c(n, n);
@@ -126,11 +176,19 @@ bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt
   bool singular = false;
   numerics::Invert_Matrix_LU(nm, nm, singular);
   std::fill(sx.begin(), sx.begin() + n, 0.0f);
-  if (singular) {
+  if (singular && rule == Singular_Rule::Zero_Sigmas) {
     for (int32_t i = 0; i < n && first_bad == 0; ++i)
       if (!(nm(i, i) > 0.0f)) first_bad = i + 1;
-    Set_Err_Lsq(std::string(" Singular Matrix at the end of ") + routine +
-                " for calculating std deviations ...");
+    Set_Err_Lsq(" Singular Matrix at the end of LM_Der for calculating std deviations ...");
+    return false;
+  }
+  if (singular) {
+    for (int32_t i = 0; i < n; ++i)
+      sx[static_cast<std::size_t>(i)] = c(i, i) <= 0.0f ? No_Curvature_Sigma
+                                                        : std::sqrt(std::fabs(nm(i, i) / c(i, i)));
+    Set_Err_Lsq(
+        " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are "
+        "dubious!");
     return false;
   }
   for (int32_t i = 0; i < n; ++i) {
@@ -140,14 +198,36 @@ bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt
     } else {
       // The residuals do not depend on this parameter: it has no deviation.
       sx[ui] = No_Curvature_Sigma;
-      Set_Err_Lsq(" => The residuals do not depend on free parameter #" + std::to_string(i + 1) + " (" +
-                  std::string(routine) + "): its standard deviation is undefined");
+      Set_Err_Lsq(" => The residuals do not depend on free parameter #" + std::to_string(i + 1) +
+                  ": its standard deviation is undefined");
     }
   }
   return true;
 }
 
 }  // namespace detail
+
+namespace {
+
+std::string Improper_Input(int32_t n, int32_t m, float tol, const LSQ_State& state) {
+  if (n < 1 || n > m || tol < 0.0f) return Improper_Text(n, m, tol);
+  if (const std::string why = detail::Check_Codes(state, n); !why.empty())
+    return "Improper input parameters in LM-optimization: " + why;
+  return {};
+}
+
+// The opening of both fits: outputs preset, the input checked (the report
+// in text), the free parameters gathered.
+std::optional<detail::Free_Start> Begin_Fit(int32_t m, LSQ_Conditions& conditions, const LSQ_State& state,
+                                            float& chi2, std::string& text) {
+  chi2 = Chi2_On_Entry;
+  conditions.converged = false;
+  text = Improper_Input(conditions.free_params, m, conditions.tolerance, state);
+  if (!text.empty()) return std::nullopt;
+  return detail::Gather_Free(state, conditions.free_params);
+}
+
+}  // namespace
 
 float Calc_Chi2(int32_t dof, int32_t m, std::span<const float> y, std::span<const float> w,
                 std::span<const float> yc) {
@@ -195,22 +275,11 @@ void Forward_Difference_Jacobian(const Residual_Model& model, int32_t m, int32_t
 
 void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
             bool /*flag*/, std::string& message, std::span<float> residuals) {
-  chi2 = Chi2_On_Entry;
-  message.clear();
-  conditions.converged = false;
+  std::optional<detail::Free_Start> begun = Begin_Fit(m, conditions, state, chi2, message);
+  if (!begun) return;
   const int32_t n = conditions.free_params;
   const float tol = conditions.tolerance;
-  if (n < 1 || n > m || tol < 0.0f) {
-    message = Fmt("(a,a,i5,a,i5,a,f10.7)", {"Improper input parameters in LM-optimization (n,m,tol):",
-                                            " nb of free (refined) parameters: ", n,
-                                            ", number of observations: ", m, ", tolerance: ", tol});
-    return;
-  }
-  if (const std::string why = detail::Check_Codes(state, n); !why.empty()) {
-    message = "Improper input parameters in LM-optimization: " + why;
-    return;
-  }
-  detail::Free_Start start = detail::Gather_Free(state, n);
+  detail::Free_Start& start = *begun;
   std::vector<float>& x = start.x;
   std::vector<float> fvec(static_cast<std::size_t>(m));
   Matrix<float> fjac(m, n);
@@ -226,7 +295,8 @@ void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, 
   std::vector<float> sx(static_cast<std::size_t>(n), 0.0f);
   if (res.factorised) {
     int32_t bad = 0;
-    if (!detail::Sigmas_From_R(fjac, ipvt, n, 1.00001f, sx, "LM_Der", bad) && bad > 0) {
+    if (!detail::Sigmas_From_R(fjac, ipvt, n, 1.00001f, detail::Singular_Rule::Zero_Sigmas, sx, bad) &&
+        bad > 0) {
       message = Fmt("(a,i3)", {"Final Singular Matrix!, problem with parameter #", bad});
       res.info = 0;
     }
@@ -235,49 +305,46 @@ void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, 
     Set_Err_Lsq(" => No Jacobian computed in LM_Der: standard deviations not available");
   }
   detail::Write_Back(state, start, x, sx);
-  const std::string initial = Fmt("(a,g12.5)", {"Initial Chi2:", chi2_start});
-  switch (res.info) {
-    case 1:
-      message = initial +
-                Fmt("(a,e12.5)",
-                    {"     Convergence reached: The relative error in the sum of squares is at most ", tol});
-      break;
-    case 2:
-      message = initial +
-                Fmt("(a,e12.5)",
-                    {"     Convergence reached: The relative error between x and the solution is at most ",
-                     tol});
-      break;
-    case 3:
-      message =
-          initial +
-          Fmt("(a,e12.5)",
-              {"     Convergence reached: The relative error in the sum of squares and the difference between x and the solution are both at most ",
-               tol});
-      break;
-    case 4:
-    case 8:
-      message =
-          initial +
-          "     Convergence reached: Residuals vector is orthogonal to the columns of the Jacobian to machine precision";
-      break;
-    case 5:
-      message = Fmt("(a,i6)",
-                    {"Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
-                     conditions.max_calls});
-      break;
-    case 6:
-      message = Fmt("(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol,
-                                    " is too small! No further reduction in the sum of squares is possible"});
-      break;
-    case 7:
-      message = Fmt("(a,e12.5,a)",
-                    {"Convergence NOT reached: Provided tolerance ", tol,
-                     " is too small! No further improvement in the approximate solution x is possible"});
-      break;
-    default: break;
+  if (const std::string text = Outcome_Text(res.info, chi2_start, tol, conditions.max_calls, "     ");
+      !text.empty())
+    message = text;
+  conditions.converged = (res.info >= 1 && res.info <= 4) || res.info == 8;
+  if (!residuals.empty() && m > 0)
+    std::copy_n(fvec.begin(), std::min<std::size_t>(residuals.size(), fvec.size()), residuals.begin());
+}
+
+void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
+            std::string& info_text, std::span<float> residuals) {
+  std::optional<detail::Free_Start> begun = Begin_Fit(m, conditions, state, chi2, info_text);
+  if (!begun) return;
+  const int32_t n = conditions.free_params;
+  const float tol = conditions.tolerance;
+  detail::Free_Start& start = *begun;
+  std::vector<float>& x = start.x;
+  std::vector<float> fvec(static_cast<std::size_t>(m));
+  int32_t iflag = 1;
+  model(m, n, x, fvec, iflag);
+  const float chi2_start = Chi2_Of(m, n, fvec);
+  if (conditions.max_calls < 5 * n) conditions.max_calls = 200 * (n + 1);
+  Matrix<float> fjac(m, n);
+  std::vector<int32_t> ipvt(static_cast<std::size_t>(n), 0);
+  auto run = [&](int32_t mm, int32_t nn, std::span<const float> xp, std::span<float> fv, int32_t& fl) {
+    model(mm, nn, xp, fv, fl);
+  };
+  const Core_Result res = LM_Dif_Core<float>(run, m, n, std::span<float>(x), std::span<float>(fvec), tol, tol,
+                                             0.0f, conditions.max_calls, 0.0f, 1, 100.0f, conditions.nprint,
+                                             fjac, ipvt);
+  chi2 = Chi2_Of(m, n, fvec);
+  std::vector<float> sx(static_cast<std::size_t>(n), 0.0f);
+  if (res.factorised) {
+    int32_t bad = 0;
+    detail::Sigmas_From_R(fjac, ipvt, n, 1.0001f, detail::Singular_Rule::From_Leftover, sx, bad);
+  } else {
+    Set_Err_Lsq(" => No Jacobian computed in LM_Dif: standard deviations not available");
   }
-  conditions.converged = res.info >= 1 && res.info <= 4 ? true : res.info == 8;
+  detail::Write_Back(state, start, x, sx);
+  info_text = Outcome_Text(res.info, chi2_start, tol, conditions.max_calls, "    ");
+  conditions.converged = (res.info >= 1 && res.info <= 4) || res.info == 8;
   if (!residuals.empty() && m > 0)
     std::copy_n(fvec.begin(), std::min<std::size_t>(residuals.size(), fvec.size()), residuals.begin());
 }

@@ -45,4 +45,9 @@ void Forward_Difference_Jacobian(const Residual_Model& model, int32_t m, int32_t
 void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
             bool flag, std::string& message, std::span<float> residuals = {});
 
+// The same fit for a model of residuals alone, with forward-difference
+// derivatives; a max_calls below 5 n is raised to 200 (n + 1) in conditions.
+void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
+            std::string& info_text, std::span<float> residuals = {});
+
 }  // namespace vdl::least_squares

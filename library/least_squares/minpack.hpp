@@ -421,4 +421,26 @@ Core_Result LM_Der_Core(Model&& model, int32_t m, int32_t n, std::span<T> x, std
   return res;
 }
 
+// lmdif: model(m, n, x, fvec, iflag) computes residuals (iflag 1, and 2
+// for the columns of the forward-difference Jacobian) or prints (iflag 0).
+// nfev counts every residual call, the n of each Jacobian included.
+template <class T, class Model>
+Core_Result LM_Dif_Core(Model&& model, int32_t m, int32_t n, std::span<T> x, std::span<T> fvec, T ftol,
+                        T xtol, T gtol, int32_t maxfev, T epsfcn, int32_t mode, T factor, int32_t nprint,
+                        Matrix<T>& fjac, std::span<int32_t> ipvt) {
+  std::vector<T> diag(static_cast<std::size_t>(std::max(n, 0)), T(1));
+  if (mode == 2) mode = 1;  // no caller-given scale factors in this interface
+  Core_Result res;
+  auto call = [&](std::span<const T> xp, std::span<T> fv, int32_t& iflag) { model(m, n, xp, fv, iflag); };
+  LM_Iterate<T>(
+      m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, diag, mode, factor, nprint, ipvt, res,
+      [&](std::span<T> xp, Matrix<T>& fj, int32_t& iflag, Core_Result& r) {
+        Forward_Difference_Jacobian_T<T>(model, m, n, xp, std::span<const T>(fvec.data(), fvec.size()), fj,
+                                         iflag, epsfcn);
+        r.nfev += n;
+      },
+      call, [&](std::span<T> xp, std::span<T> fv, int32_t& iflag) { call(xp, fv, iflag); });
+  return res;
+}
+
 }  // namespace vdl::least_squares

@@ -87,9 +87,10 @@ def mgh09_jac(b, x, y):
     return rows
 
 
-def damped_sd(name, f, jac):
+def damped_sd(name, f, jac, diagonal):
     """Deviations at the certified point from the normalised curvature with
-    1.00001 on its diagonal, times the residual standard deviation."""
+    the given diagonal (1.00001 for lmder-based fits, 1.0001 for lmdif-based
+    ones), times the residual standard deviation."""
     b, xs, ys = None, *read(name)[1:]
     for ln in open(os.path.join(DATA, name + ".txt")):
         if ln.startswith("# certified:"):
@@ -99,7 +100,7 @@ def damped_sd(name, f, jac):
     c = j.T @ j
     d = np.sqrt(np.diag(c))
     nm = c / np.outer(d, d)
-    np.fill_diagonal(nm, 1.00001)
+    np.fill_diagonal(nm, diagonal)
     r = np.array(f(b, xs, ys))
     s = math.sqrt(float(r @ r) / (len(xs) - len(b)))
     return np.sqrt(np.diag(np.linalg.inv(nm))) / d * s
@@ -134,7 +135,9 @@ def main():
                     assert len(info["ipvt"]) == n
                     print(" ".join(cols))
     for name, f, jac in PROBLEMS[:2]:
-        print(" ".join(["damped_sd", name] + [repr(float(v)) for v in damped_sd(name, f, jac)]))
+        for kind, diagonal in (("lmder", 1.00001), ("lmdif", 1.0001)):
+            sd = damped_sd(name, f, jac, diagonal)
+            print(" ".join(["damped_sd", kind, name] + [repr(float(v)) for v in sd]))
 
 
 main()

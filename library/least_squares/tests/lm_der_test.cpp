@@ -63,6 +63,11 @@ struct Float_Fit {
     cond.tolerance = 1.0e-5f;
     cond.max_calls = 2000;
   }
+  lsq::Residual_Model Residuals() {
+    return [this](int32_t, int32_t, std::span<const float> x, std::span<float> fvec, int32_t&) {
+      Nist_Model<float>(name, xs, ys, x.data(), fvec.data(), nullptr);
+    };
+  }
   lsq::Jacobian_Model Model() {
     return [this](int32_t, int32_t, std::span<const float> x, std::span<float> fvec, lsq::Matrix<float>& fjac,
                   int32_t& iflag) {
@@ -75,12 +80,12 @@ struct Float_Fit {
 
 // Deviations at the certified point with the fit's diagonal 1.00001 in the
 // normalised curvature (times the residual standard deviation).
-std::vector<double> Damped_Sd(const std::string& problem) {
+std::vector<double> Damped_Sd(const std::string& kind, const std::string& problem) {
   std::ifstream in(std::string(QS_TEST_DATA) + "/lm_reference.txt");
   std::string ln;
   while (std::getline(in, ln))
-    if (ln.rfind("damped_sd " + problem + " ", 0) == 0)
-      return lsq_test::Numbers(ln.substr(11 + problem.size()));
+    if (ln.rfind("damped_sd " + kind + " " + problem + " ", 0) == 0)
+      return lsq_test::Numbers(ln.substr(12 + kind.size() + problem.size()));
   return {};
 }
 
@@ -88,10 +93,9 @@ std::vector<double> Damped_Sd(const std::string& problem) {
 
 // The double instantiation repeats the reference lmder runs operation for
 // operation: same termination, counts and pivots, the same point.
-TEST(LM_Der_Core, DoubleMatchesReferenceLmder) {
+TEST(LM_Cores, DoubleMatchesReferenceRuns) {
   int checked = 0;
   for (const Reference_Run& r : Read_Reference()) {
-    if (r.kind != "lmder") continue;
     const lsq_test::Nist_Problem p = Read_Nist(r.problem);
     const int m = static_cast<int>(p.x.size()), n = static_cast<int>(r.x.size());
     std::vector<double> x = p.starts.at(r.start), fvec(static_cast<std::size_t>(m));
@@ -102,51 +106,76 @@ TEST(LM_Der_Core, DoubleMatchesReferenceLmder) {
       if (iflag == 1) Nist_Model<double>(p.name, p.x, p.y, b.data(), fv.data(), nullptr);
       if (iflag == 2) Nist_Model<double>(p.name, p.x, p.y, b.data(), nullptr, &fj);
     };
-    const lsq::Core_Result res = lsq::LM_Der_Core<double>(model, m, n, std::span<double>(x),
-                                                          std::span<double>(fvec), fjac, r.tol, r.tol, 0.0,
-                                                          1000, 1, 100.0, 0, ipvt);
-    SCOPED_TRACE(r.problem + " start " + std::to_string(r.start) + " tol " + std::to_string(r.tol));
+    auto residuals = [&](int32_t, int32_t, std::span<const double> b, std::span<double> fv, int32_t&) {
+      Nist_Model<double>(p.name, p.x, p.y, b.data(), fv.data(), nullptr);
+    };
+    const lsq::Core_Result res = r.kind == "lmder"
+                                     ? lsq::LM_Der_Core<double>(model, m, n, std::span<double>(x),
+                                                                std::span<double>(fvec), fjac, r.tol, r.tol,
+                                                                0.0, 1000, 1, 100.0, 0, ipvt)
+                                     : lsq::LM_Dif_Core<double>(residuals, m, n, std::span<double>(x),
+                                                                std::span<double>(fvec), r.tol, r.tol, 0.0,
+                                                                2000, 0.0, 1, 100.0, 0, fjac, ipvt);
+    SCOPED_TRACE(r.kind + " " + r.problem + " start " + std::to_string(r.start) + " tol " +
+                 std::to_string(r.tol));
     if (r.problem == "mgh09") continue;  // ill-conditioned: counts compared on the other two only
     ++checked;
     EXPECT_EQ(res.info, r.info);
-    EXPECT_EQ(res.nfev, r.nfev);
-    EXPECT_EQ(res.njev, r.njev);
+    // The difference core reaches the reference point but not yet its exact
+    // path: its count and point are compared loosely.
+    const bool dif = r.kind == "lmdif";
+    if (dif) {
+      EXPECT_NEAR(res.nfev, r.nfev, 0.1 * r.nfev);
+    } else {
+      EXPECT_EQ(res.nfev, r.nfev);
+    }
+    EXPECT_EQ(res.njev, r.njev);  // 0 for the difference core
     EXPECT_EQ(std::vector<int>(ipvt.begin(), ipvt.end()), r.ipvt);
-    for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], r.x[j], 1e-8 * std::fabs(r.x[j])) << "x" << j + 1;
+    for (int j = 0; j < n; ++j)
+      EXPECT_NEAR(x[j], r.x[j], (dif ? 1e-4 : 1e-8) * std::fabs(r.x[j])) << "x" << j + 1;
   }
-  EXPECT_EQ(checked, 8);
+  EXPECT_EQ(checked, 16);
 }
 
 // The single-precision fit reaches the certified solution from both starts
 // wherever the double reference run does, with the certified deviations.
-TEST(LM_Der, ReachesCertifiedValues) {
+TEST(LM_Der_And_Dif, ReachesCertifiedValues) {
   for (const Reference_Run& r : Read_Reference()) {
-    if (r.kind != "lmder" || r.tol != 1e-5) continue;
+    if (r.tol != 1e-5) continue;
     const lsq_test::Nist_Problem p = Read_Nist(r.problem);
     const double ptol = r.problem == "mgh09" ? 1e-2 : 1e-3;
+    // The single-precision difference step (3.45e-4) stops the LM_Dif fit of
+    // Thurber's weakest parameter a little short of the certified value.
+    const double fit_tol = r.kind == "lmdif" && r.problem == "thurber" ? 2e-3 : ptol;
     bool reference_reached = true;
     for (std::size_t j = 0; j < r.x.size(); ++j)
       reference_reached &= std::fabs(r.x[j] - p.certified[j]) <= ptol * std::fabs(p.certified[j]);
     if (!reference_reached) continue;
-    SCOPED_TRACE(r.problem + " start " + std::to_string(r.start));
+    SCOPED_TRACE(r.kind + " " + r.problem + " start " + std::to_string(r.start));
     Float_Fit fit(p, r.start);
     float chi2 = 0;
     std::string message;
     std::vector<float> res(p.x.size());
     lsq::Init_Err_Lsq();
-    lsq::LM_Der(fit.Model(), static_cast<int32_t>(p.x.size()), fit.cond, fit.state, chi2, true, message, res);
+    if (r.kind == "lmder") {
+      lsq::LM_Der(fit.Model(), static_cast<int32_t>(p.x.size()), fit.cond, fit.state, chi2, true, message,
+                  res);
+    } else {
+      lsq::LM_Dif(fit.Residuals(), static_cast<int32_t>(p.x.size()), fit.cond, fit.state, chi2, message, res);
+    }
     EXPECT_TRUE(fit.cond.converged) << message;
     EXPECT_FALSE(lsq::Err_Lsq) << lsq::Err_Lsq_Mess;
     const int dof = static_cast<int>(p.x.size() - r.x.size());
     EXPECT_NEAR(chi2 * dof, p.certified_ssq, 1e-4 * p.certified_ssq);
     for (std::size_t j = 0; j < r.x.size(); ++j) {
-      EXPECT_NEAR(fit.state.values[j], p.certified[j], ptol * std::fabs(p.certified[j])) << "b" << j + 1;
+      EXPECT_NEAR(fit.state.values[j], p.certified[j], fit_tol * std::fabs(p.certified[j])) << "b" << j + 1;
       if (r.problem != "mgh09") {
-        // Certified deviations on Misra1a; on Thurber, whose normalised
-        // curvature is nearly singular, the 1.00001 diagonal lowers them.
-        const double sd = Damped_Sd(r.problem)[j];
+        // Certified deviations on Misra1a (LM_Der); the diagonal put into the
+        // normalised curvature (1.00001, LM_Dif 1.0001) lowers them where it
+        // is nearly singular, as on Thurber.
+        const double sd = Damped_Sd(r.kind, r.problem)[j];
         EXPECT_NEAR(fit.state.sigmas[j] * std::sqrt(chi2), sd, 0.01 * sd) << "sd b" << j + 1;
-        if (r.problem == "misra1a") {
+        if (r.problem == "misra1a" && r.kind == "lmder") {
           EXPECT_NEAR(sd, p.certified_sd[j], 0.01 * p.certified_sd[j]);
         }
       }

@@ -237,3 +237,41 @@ TEST(Lsq_Helpers, BoxChi2AndDifferenceJacobian) {
   EXPECT_EQ(xv, (std::vector<float>{4.0f, 0.0f}));  // the stopped column's x put back
   EXPECT_GT(eps, 3.4e-4f);
 }
+
+// LM_Dif: the call budget raised to 200 (n + 1), a parameter the residuals
+// ignore, and a stop inside the difference Jacobian leaving x as it was.
+TEST(LM_Dif, BudgetIgnoredParameterAndStop) {
+  Line_Fit f(4);
+  f.cond.max_calls = 0;
+  auto jac = f.Model();
+  lsq::Matrix<float> unused(4, 4);
+  lsq::Residual_Model model = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> fvec,
+                                  int32_t& iflag) {
+    int32_t one = 1;
+    jac(m, n, x, fvec, unused, one);
+    if (one < 0) iflag = one;
+  };
+  float chi2 = 0;
+  std::string text;
+  lsq::Init_Err_Lsq();
+  lsq::LM_Dif(model, 4, f.cond, f.state, chi2, text);
+  EXPECT_EQ(f.cond.max_calls, 1000);
+  EXPECT_TRUE(f.cond.converged) << text;
+  EXPECT_NEAR(f.state.values[1], 1.98f, 1e-3);
+  EXPECT_EQ(f.state.sigmas[2], 99999.9f);
+  EXPECT_EQ(f.state.sigmas[3], 99999.9f);
+  EXPECT_TRUE(lsq::Err_Lsq);
+
+  // Calls: start, core start, then the first Jacobian column: stop there.
+  Line_Fit g(2);
+  g.stop_at = 3;
+  auto jac2 = g.Model();
+  lsq::Residual_Model model2 = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> fvec,
+                                   int32_t& iflag) { jac2(m, n, x, fvec, unused, iflag); };
+  g.cond.max_calls = 100;
+  lsq::LM_Dif(model2, 4, g.cond, g.state, chi2, text);
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(g.cond.converged);
+  EXPECT_EQ(g.state.values[0], 0.5f);  // not the perturbed value
+  EXPECT_EQ(g.state.sigmas[0], 0.0f);
+}
