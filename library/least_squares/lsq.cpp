@@ -349,4 +349,37 @@ void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, 
     std::copy_n(fvec.begin(), std::min<std::size_t>(residuals.size(), fvec.size()), residuals.begin());
 }
 
+namespace {
+
+bool Simple_Input_Ok(int32_t m, int32_t n, float tol, std::span<float> x, std::span<float> fvec,
+                     std::span<int32_t> ipvt) {
+  const auto un = static_cast<std::size_t>(n);
+  return n >= 1 && n <= m && tol >= 0.0f && x.size() >= un && ipvt.size() >= un &&
+         fvec.size() >= static_cast<std::size_t>(m);
+}
+
+}  // namespace
+
+void LM_Dif_Simple(const Residual_Model& model, int32_t m, int32_t n, std::span<float> x,
+                   std::span<float> fvec, float tol, int32_t nprint, int32_t& info, std::span<int32_t> ipvt) {
+  info = 0;
+  if (!Simple_Input_Ok(m, n, tol, x, fvec, ipvt)) return;
+  Matrix<float> fjac(m, n);
+  info = LM_Dif_Core<float>(model, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint,
+                            fjac, ipvt)
+             .info;
+  if (info == 8) info = 4;
+}
+
+void LM_Der_Simple(const Jacobian_Model& model, int32_t m, int32_t n, std::span<float> x,
+                   std::span<float> fvec, Matrix<float>& fjac, float tol, int32_t nprint, int32_t& info,
+                   std::span<int32_t> ipvt) {
+  info = 0;
+  if (!Simple_Input_Ok(m, n, tol, x, fvec, ipvt) || fjac.rows < m || fjac.cols < n) return;
+  info = LM_Der_Core<float>(model, m, n, x, fvec, fjac, tol, tol, 0.0f, 100 * (n + 1), 1, 100.0f, nprint,
+                            ipvt)
+             .info;
+  if (info == 8) info = 4;
+}
+
 }  // namespace vdl::least_squares

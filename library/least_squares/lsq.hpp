@@ -45,6 +45,16 @@ void Forward_Difference_Jacobian(const Residual_Model& model, int32_t m, int32_t
 void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
             bool flag, std::string& message, std::span<float> residuals = {});
 
+// The two cores with fixed settings (ftol = xtol = tol, gtol 0, factor 100,
+// at most 200 (n + 1) residual calls for the difference core and 100 (n + 1)
+// for the derivative core); info 0 without a call for n < 1, n > m or a
+// negative tol; info 8 is reported as 4.
+void LM_Dif_Simple(const Residual_Model& model, int32_t m, int32_t n, std::span<float> x,
+                   std::span<float> fvec, float tol, int32_t nprint, int32_t& info, std::span<int32_t> ipvt);
+void LM_Der_Simple(const Jacobian_Model& model, int32_t m, int32_t n, std::span<float> x,
+                   std::span<float> fvec, Matrix<float>& fjac, float tol, int32_t nprint, int32_t& info,
+                   std::span<int32_t> ipvt);
+
 // The same fit for a model of residuals alone, with forward-difference
 // derivatives; a max_calls below 5 n is raised to 200 (n + 1) in conditions.
 void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,

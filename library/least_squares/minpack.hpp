@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "numerics/lu.hpp"
@@ -19,6 +20,21 @@ namespace vdl::least_squares {
 
 template <class T>
 using Matrix = numerics::Array2<T>;
+
+// Machine precision and smallest positive magnitude of the kernels: the
+// exact single-precision limits, and in double the values of MINPACK's
+// dpmpar table (2.22044604926e-16, 2.22507385852e-308), so that the double
+// kernels repeat the reference runs step for step.
+template <class T>
+constexpr T Lsq_Epsmch() {
+  if constexpr (std::is_same_v<T, double>) return 2.22044604926e-16;
+  return std::numeric_limits<T>::epsilon();
+}
+template <class T>
+constexpr T Lsq_Dwarf() {
+  if constexpr (std::is_same_v<T, double>) return 2.22507385852e-308;
+  return std::numeric_limits<T>::min();
+}
 
 // Euclidean norm of x(1..n) safe from over- and underflow; 0 for n <= 0.
 template <class T>
@@ -35,7 +51,7 @@ template <class T>
 void QR_Factor(int32_t m, int32_t n, Matrix<T>& a, bool pivot, std::span<int32_t> ipvt, std::span<T> rdiag,
                std::span<T> acnorm) {
   if (n <= 0) return;
-  const T p05 = T(0.05), epsmch = std::numeric_limits<T>::epsilon();
+  const T p05 = T(0.05), epsmch = Lsq_Epsmch<T>();
   auto col = [&](int32_t j) { return &a(0, j); };
   std::vector<T> wa(static_cast<std::size_t>(n));
   for (int32_t j = 0; j < n; ++j) {
@@ -152,7 +168,7 @@ void LM_Par(int32_t n, Matrix<T>& r, std::span<const int32_t> ipvt, std::span<co
     par = T(0);
     return;
   }
-  const T p1 = T(0.1), p001 = T(0.001), dwarf = std::numeric_limits<T>::min();
+  const T p1 = T(0.1), p001 = T(0.001), dwarf = Lsq_Dwarf<T>();
   std::vector<T> wa1(static_cast<std::size_t>(n)), wa2(static_cast<std::size_t>(n));
   int32_t nsing = n;
   for (int32_t j = 0; j < n; ++j) {
@@ -232,7 +248,7 @@ void LM_Par(int32_t n, Matrix<T>& r, std::span<const int32_t> ipvt, std::span<co
 template <class T, class Model>
 void Forward_Difference_Jacobian_T(Model&& model, int32_t m, int32_t n, std::span<T> x,
                                    std::span<const T> fvec, Matrix<T>& fjac, int32_t& iflag, T epsfcn) {
-  const T epsmch = std::numeric_limits<T>::epsilon();
+  const T epsmch = Lsq_Epsmch<T>();
   const T eps = std::sqrt(std::max(epsfcn, epsmch));
   std::vector<T> wa(static_cast<std::size_t>(std::max(m, 0)));
   for (int32_t j = 0; j < n; ++j) {
@@ -264,7 +280,7 @@ void LM_Iterate(int32_t m, int32_t n, std::span<T> x, std::span<T> fvec, Matrix<
                 T gtol, int32_t maxfev, std::span<T> diag, int32_t mode, T factor, int32_t nprint,
                 std::span<int32_t> ipvt, Core_Result& res, Jac&& jacobian, Res&& residuals, Print&& print) {
   const T p1 = T(0.1), p5 = T(0.5), p25 = T(0.25), p75 = T(0.75), p0001 = T(1.0e-4);
-  const T epsmch = std::numeric_limits<T>::epsilon();
+  const T epsmch = Lsq_Epsmch<T>();
   res = Core_Result{};
   int32_t iflag = 0;
   auto finish = [&]() {

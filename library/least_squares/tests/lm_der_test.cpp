@@ -121,18 +121,10 @@ TEST(LM_Cores, DoubleMatchesReferenceRuns) {
     if (r.problem == "mgh09") continue;  // ill-conditioned: counts compared on the other two only
     ++checked;
     EXPECT_EQ(res.info, r.info);
-    // The difference core reaches the reference point but not yet its exact
-    // path: its count and point are compared loosely.
-    const bool dif = r.kind == "lmdif";
-    if (dif) {
-      EXPECT_NEAR(res.nfev, r.nfev, 0.1 * r.nfev);
-    } else {
-      EXPECT_EQ(res.nfev, r.nfev);
-    }
+    EXPECT_EQ(res.nfev, r.nfev);
     EXPECT_EQ(res.njev, r.njev);  // 0 for the difference core
     EXPECT_EQ(std::vector<int>(ipvt.begin(), ipvt.end()), r.ipvt);
-    for (int j = 0; j < n; ++j)
-      EXPECT_NEAR(x[j], r.x[j], (dif ? 1e-4 : 1e-8) * std::fabs(r.x[j])) << "x" << j + 1;
+    for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], r.x[j], 1e-8 * std::fabs(r.x[j])) << "x" << j + 1;
   }
   EXPECT_EQ(checked, 16);
 }

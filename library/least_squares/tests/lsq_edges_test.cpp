@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "least_squares/lsq.hpp"
 #include "records/records.hpp"
@@ -274,4 +275,32 @@ TEST(LM_Dif, BudgetIgnoredParameterAndStop) {
   EXPECT_FALSE(g.cond.converged);
   EXPECT_EQ(g.state.values[0], 0.5f);  // not the perturbed value
   EXPECT_EQ(g.state.sigmas[0], 0.0f);
+}
+
+TEST(LM_Simple, FixedSettingsAndImproperInput) {
+  Line_Fit f(2);
+  auto jac = f.Model();
+  lsq::Matrix<float> fjac(4, 2);
+  lsq::Residual_Model res = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> fvec,
+                                int32_t& iflag) {
+    int32_t one = 1;  // residuals also for the difference columns
+    jac(m, n, x, fvec, fjac, one);
+    if (one < 0) iflag = one;
+  };
+  std::vector<float> x{0.5f, 0.5f}, fvec(4);
+  std::vector<int32_t> ipvt(2);
+  int32_t info = -9;
+  lsq::LM_Dif_Simple(res, 4, 2, x, fvec, 1e-5f, 0, info, ipvt);
+  EXPECT_GE(info, 1);
+  EXPECT_LE(info, 4);
+  EXPECT_NEAR(x[1], 1.98f, 1e-3);
+  x = {0.5f, 0.5f};
+  lsq::LM_Der_Simple(jac, 4, 2, x, fvec, fjac, 1e-5f, 0, info, ipvt);
+  EXPECT_NEAR(x[0], 1.03f, 1e-4);
+  const int calls = f.calls;
+  for (auto [m, n, tol] : {std::tuple{4, 0, 1e-5f}, {4, 5, 1e-5f}, {4, 2, -1.0f}}) {
+    lsq::LM_Dif_Simple(res, m, n, x, fvec, tol, 0, info, ipvt);
+    EXPECT_EQ(info, 0);
+  }
+  EXPECT_EQ(f.calls, calls);
 }
