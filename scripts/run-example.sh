@@ -35,7 +35,7 @@ grep -E "Bragg R-factor|Rf-factor" pbso4.sum | sed 's/^ =>/ /'
 gnuplot <<'GP'
 set terminal pngcairo size 1200,700 noenhanced
 set output 'pbso4.png'
-set title "PbSO4, D1A neutron data: observed, calculated, difference and reflections"
+set title "PbSO4 neutron pattern: observed, calculated, difference and reflections"
 set xlabel "2theta (degrees)"
 set ylabel "Counts"
 set key top right

@@ -26,7 +26,7 @@ void Dirty_State() {
   qd::Pcr.Codes_Decoded = true;
   qd::Pcr.NREFPAR = 12;
   qd::Pcr.Lin_Restraints.resize(2);
-  qd::Pcr.Pcr_Title = "PbSO4 D1A";
+  qd::Pcr.Pcr_Title = "PbSO4 neutron";
   qd::Pcr.File_Names[0] = "pbso4";
   qd::Pcr.File_Names[2] = "second";
   qd::Pcr.T_ini = 3.0f;
@@ -100,7 +100,7 @@ TEST_F(Defaults, ControlStateAfterAPreviousJob) {
   EXPECT_EQ(qd::Pcr.NREFPAR, 0);
   EXPECT_TRUE(qd::Pcr.Lin_Restraints.empty());
   // Read before the reset, or kept from the previous job.
-  EXPECT_EQ(qd::Pcr.Pcr_Title, "PbSO4 D1A");
+  EXPECT_EQ(qd::Pcr.Pcr_Title, "PbSO4 neutron");
   EXPECT_EQ(qd::Pcr.File_Names[2], "second");
   EXPECT_EQ(qd::Pcr.T_ini, 3.0f);
   EXPECT_EQ(qd::Pcr.NAlgor, 2);
