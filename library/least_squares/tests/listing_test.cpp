@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "least_squares/listing.hpp"
+#include "records/records.hpp"
+
+namespace lsq = vdl::least_squares;
+
+namespace {
+
+std::vector<std::string> Listing(float chi2, const lsq::LSQ_Conditions& c, const lsq::LSQ_State& s) {
+  const std::string path = testing::TempDir() + "lsq_listing.txt";
+  const int unit = 77;
+  EXPECT_EQ(records::Open(unit, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
+  lsq::Write_LSQ_Output(chi2, unit, c, s);
+  records::Close(unit);
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string ln; std::getline(in, ln);) lines.push_back(ln);
+  std::remove(path.c_str());
+  return lines;
+}
+
+}  // namespace
+
+// Three free parameters of four: correlations 90 % (listed), -95 % (not:
+// only positive ones count) and 100 % (listed, capped); the final list by
+// model number; the same report on a second call.
+TEST(Write_LSQ_Output, CorrelationsAndFinalList) {
+  lsq::LSQ_Conditions c;
+  c.free_params = 3;
+  c.corrmax = 70;
+  lsq::LSQ_State s;
+  s.param_count = 4;
+  const int16_t codes[] = {1, 0, 1, 1};
+  const char* names[] = {"Scale", "Fixed", "Width", "Shift"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    s.codes[i] = codes[i];
+    s.names[i] = names[i];
+    s.values[i] = 1.5f * static_cast<float>(i + 1);
+    s.sigmas[i] = codes[i] ? 0.01f * static_cast<float>(i + 1) : 0.0f;
+  }
+  lsq::Lsq_Free_Names[0] = "Scale";
+  lsq::Lsq_Free_Names[1] = "Width";
+  lsq::Lsq_Free_Names[2] = "Shift";
+  lsq::Lsq_Curvature = vdl::numerics::Array2_R::From_Rows({{4, 0, 0}, {0, 9, 0}, {0, 0, 0}});
+  lsq::Lsq_Correlation = vdl::numerics::Array2_R::From_Rows(
+      {{1, 0.9f, 1}, {0.9f, 1, -0.95f}, {1, -0.95f, 1}});
+  const std::string pad = std::string(35, ' ');
+  const std::vector<std::string> expected = {
+      "",
+      " => Correlation Matrix: ",
+      "",
+      "    Correlation:  90 > 70% for parameters:   Scale" + pad + " & Width" + pad,
+      "    Correlation: 100 > 70% for parameters:   Scale" + pad + " & Shift" + pad,
+      "",
+      " => There are   2 values of Correlation > 70%",
+      "",
+      "",
+      "      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS",
+      "      --------------------------------------------------------",
+      "",
+      "",
+      "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation",
+      "",
+      "    1    Scale" + pad + "     1             1.50000             0.01000",
+      "    2    Width" + pad + "     3             4.50000             0.03000",
+      "    3    Shift" + pad + "     4             6.00000             0.04000",
+      "",
+      " => Final value of Chi2:    1.2346    ",
+  };
+  EXPECT_EQ(Listing(1.23456f, c, s), expected);
+  EXPECT_EQ(Listing(1.23456f, c, s), expected);
+
+  c.free_params = 1;
+  c.corrmax = 100;
+  const std::vector<std::string> one = Listing(2.0f, c, s);
+  ASSERT_GT(one.size(), 4u);
+  EXPECT_EQ(one[4], " => There is no correlations greater than **% ");
+}
