@@ -81,4 +81,39 @@ void Write_LSQ_Output(float chi2, int unit, const LSQ_Conditions& conditions, co
   records::Write_Formatted(unit, "(a,g13.5)", {" => Final value of Chi2: ", chi2});
 }
 
+void Write_LSQ_Output_Fit(float chi2, float flambda, int32_t m, std::span<const float> x,
+                          std::span<const float> yobs, std::span<const float> ycalc, std::span<const float> w,
+                          int unit, const LSQ_Conditions& conditions, const LSQ_State& state,
+                          bool write_fit_file) {
+  const std::size_t count = std::min<std::size_t>(
+      {static_cast<std::size_t>(std::max(m, 0)), x.size(), yobs.size(), ycalc.size(), w.size()});
+  double sy = 0, sa = 0, sw = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double d = static_cast<double>(yobs[i]) - static_cast<double>(ycalc[i]);
+    sy += yobs[i];
+    sa += std::fabs(d);
+    sw += static_cast<double>(w[i]) * d * d;
+  }
+  const auto rfact = static_cast<float>(100.0 * sa / sy);
+  const auto rwfact = static_cast<float>(100.0 * std::sqrt(sw / sy));
+  const auto rex = static_cast<float>(100.0 *
+                                      std::sqrt(static_cast<double>(m - conditions.free_params) / sy));
+  records::Write_Record(unit, "");
+  records::Write_Formatted(unit, "(a,f8.3,a,f8.3,a,f8.3)",
+                           {"  Rfact= ", rfact, "   Rwfact= ", rwfact, "   Rex= ", rex});
+  records::Write_Record(unit, "");
+  records::Write_Formatted(unit, "(a,f16.3)", {"  Final value of Marquardt F-Lambda = ", flambda});
+  Write_LSQ_Output(chi2, unit, conditions, state);
+  if (!write_fit_file) return;
+  int fit_unit = 1;
+  while (fit_unit < 500 && records::Is_Connected(fit_unit)) ++fit_unit;
+  if (fit_unit >= 500) return;
+  if (records::Open(fit_unit, "LM_fit.xy", {records::Open_Status::Replace, records::Open_Action::Write}) != 0)
+    return;
+  records::Write_Record(fit_unit, "!        X             Y-obs          Y-calc           Sigma");
+  for (std::size_t i = 0; i < count; ++i)
+    records::Write_Formatted(fit_unit, "(4f16.4)", {x[i], yobs[i], ycalc[i], std::sqrt(1.0f / w[i])});
+  records::Close(fit_unit);
+}
+
 }  // namespace vdl::least_squares

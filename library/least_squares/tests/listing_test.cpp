@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "least_squares/listing.hpp"
@@ -79,4 +80,37 @@ TEST(Write_LSQ_Output, CorrelationsAndFinalList) {
   const std::vector<std::string> one = Listing(2.0f, c, s);
   ASSERT_GT(one.size(), 4u);
   EXPECT_EQ(one[4], " => There is no correlations greater than **% ");
+}
+
+TEST(Write_LSQ_Output_Fit, AgreementFactorsAndCurveFile) {
+  lsq::LSQ_Conditions c;
+  c.free_params = 2;
+  c.corrmax = 50;
+  lsq::LSQ_State s;
+  s.param_count = 2;
+  s.codes[0] = s.codes[1] = 1;
+  lsq::Lsq_Curvature = vdl::numerics::Array2_R::From_Rows({{1, 0}, {0, 1}});
+  lsq::Lsq_Correlation = vdl::numerics::Array2_R::From_Rows({{1, 0}, {0, 1}});
+  const std::vector<float> x{1, 2}, yo{10, 30}, yc{12, 29}, w{0.25f, 1};
+  const std::string path = testing::TempDir() + "lsq_fit.txt";
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(testing::TempDir());
+  ASSERT_EQ(records::Open(78, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
+  lsq::Write_LSQ_Output_Fit(1.0f, 0.0f, 2, x, yo, yc, w, 78, c, s, true);
+  records::Close(78);
+  std::ifstream in(path), xy("LM_fit.xy");
+  std::vector<std::string> lines, curve;
+  for (std::string ln; std::getline(in, ln);) lines.push_back(ln);
+  for (std::string ln; std::getline(xy, ln);) curve.push_back(ln);
+  std::remove("LM_fit.xy");
+  std::filesystem::current_path(cwd);
+  ASSERT_GT(lines.size(), 4u);
+  // Sy = 40, Sa = 3, Sw = 0.25 * 4 + 1 = 2: R = 7.5, Rw = 100 sqrt(0.05), Rex = 0 (m = n).
+  EXPECT_EQ(lines[1], "  Rfact=    7.500   Rwfact=   22.361   Rex=    0.000");
+  EXPECT_EQ(lines[3], "  Final value of Marquardt F-Lambda =            0.000");
+  EXPECT_EQ(lines[5], " => Correlation Matrix: ");
+  EXPECT_EQ(curve,
+            (std::vector<std::string>{"!        X             Y-obs          Y-calc           Sigma",
+                                      "          1.0000         10.0000         12.0000          2.0000",
+                                      "          2.0000         30.0000         29.0000          1.0000"}));
 }
