@@ -126,3 +126,20 @@ TEST(QR, ZeroAndEqualColumnsPivot) {
   EXPECT_GT(par, 0.0f);
   EXPECT_LE(lsq::Enorm<float>(3, x.data()), 1.1e-3f);
 }
+
+// No damping: x solves R z = Q^T b up to the first zero diagonal of S, the
+// later components zero; n = 0 does nothing.
+TEST(QR, SolveWithoutDampingAndRankRule) {
+  lsq::Matrix<float> r = lsq::Matrix<float>::From_Rows({{2, 1, 1}, {0, 4, 2}, {0, 0, 0}});
+  const std::vector<int32_t> ipvt{3, 1, 2};
+  const std::vector<float> diag{0, 0, 0}, qtb{4, 8, 5};
+  std::vector<float> x(3, -1), sdiag(3, -1);
+  lsq::QR_Solve<float>(3, r, ipvt, diag, qtb, x, sdiag);
+  EXPECT_EQ(sdiag, (std::vector<float>{2, 4, 0}));
+  // z = (1, 2, 0): z1 = (4 - 1 * 2) / 2, z2 = 8 / 4; x(ipvt(j)) = z(j).
+  EXPECT_EQ(x, (std::vector<float>{2, 0, 1}));
+  EXPECT_EQ(r(0, 1), 1.0f);  // the upper triangle is kept
+  EXPECT_EQ(r(1, 0), 1.0f);  // its transpose below
+  std::vector<float> none;
+  lsq::QR_Solve<float>(0, r, ipvt, diag, qtb, none, none);
+}
