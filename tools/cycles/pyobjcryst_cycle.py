@@ -41,6 +41,16 @@ def quiet():
             os.close(saved)
 
 
+def read_free_format(path):
+    """The free format of the example: "Thmin Step Thmax title", then counts."""
+    with open(path) as f:
+        head = f.readline().split()
+        counts = np.array([float(v) for line in f for v in line.split()])
+    start, step, stop = (float(v) for v in head[:3])
+    n = int(round((stop - start) / step)) + 1
+    return start, step, counts[:n]
+
+
 def build(data):
     c = Crystal(8.482, 5.398, 6.959, "Pnma")
     powers = {}
@@ -54,7 +64,9 @@ def build(data):
     p = PowderPattern()
     p.SetWavelength(1.909)
     p.SetRadiationType(RadiationType.RAD_NEUTRON)
-    p.ImportPowderPatternFullprof(data)
+    start, step, y = read_free_format(data)
+    p.SetPowderPatternPar(np.deg2rad(start), np.deg2rad(step), len(y))
+    p.SetPowderPatternObs(y)
     bk = p.AddPowderPatternBackground()
     bk.SetInterpPoints(np.deg2rad(np.array([10.0, 40.0, 80.0, 120.0, 156.0])),
                        np.array([200.0, 210.0, 205.0, 210.0, 220.0]))
