@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "least_squares/internal.hpp"
+#include "numerics/svd.hpp"
 #include "numerics/vectors.hpp"
 #include "records/records.hpp"
 
@@ -39,9 +40,12 @@ std::string Improper_Text(int32_t n, int32_t m, float tol) {
 // The report of how a fit ended, empty for codes 0 and negative; gap is the
 // blank run before the convergence texts of codes 3, 4 and 8 (the two fits
 // differ there by one blank).
-std::string Outcome_Text(int32_t info, float chi2_start, float tol, int32_t max_calls,
-                         const std::string& gap) {
-  const std::string initial = Fmt("(a,g12.5)", {"Initial Chi2:", chi2_start});
+std::string Outcome_Text(int32_t info, float chi2_start, float tol, int32_t max_calls, const std::string& gap,
+                         const char* lead = "Initial Chi2:",
+                         const char* no_improvement =
+                             " is too small! No further improvement in the approximate "
+                             "solution x is possible") {
+  const std::string initial = Fmt("(a,g12.5)", {lead, chi2_start});
   switch (info) {
     case 1:
       return initial +
@@ -68,10 +72,7 @@ std::string Outcome_Text(int32_t info, float chi2_start, float tol, int32_t max_
     case 6:
       return Fmt("(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol,
                                  " is too small! No further reduction in the sum of squares is possible"});
-    case 7:
-      return Fmt("(a,e12.5,a)",
-                 {"Convergence NOT reached: Provided tolerance ", tol,
-                  " is too small! No further improvement in the approximate solution x is possible"});
+    case 7: return Fmt("(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol, no_improvement});
     default: return {};
   }
 }
@@ -380,6 +381,92 @@ void LM_Der_Simple(const Jacobian_Model& model, int32_t m, int32_t n, std::span<
                             ipvt)
              .info;
   if (info == 8) info = 4;
+}
+
+void LM_Der_Tikhonov(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, std::span<float> x,
+                     std::span<float> sx, float& chi2, bool /*flag*/, std::string& message,
+                     std::span<float> residuals) {
+  conditions.converged = false;
+  chi2 = Chi2_On_Entry;
+  message.clear();
+  const int32_t n = conditions.free_params;
+  const float tol = conditions.tolerance;
+  const auto un = static_cast<std::size_t>(std::max(n, 0));
+  if (n < 1 || n > m || tol < 0.0f || n > Max_Lsq_Params || x.size() < un || sx.size() < un) {
+    message = Improper_Text(n, m, tol);
+    return;
+  }
+  std::vector<float> fvec(static_cast<std::size_t>(m));
+  Matrix<float> fjac(m, n);
+  std::vector<int32_t> ipvt(un, 0);
+  int32_t iflag = 1;
+  model(m, n, x.first(un), fvec, fjac, iflag);
+  if (conditions.max_calls < 5 * n) conditions.max_calls = 100 * (n + 1);
+  auto run = [&](int32_t mm, int32_t nn, std::span<const float> xp, std::span<float> fv, Matrix<float>& fj,
+                 int32_t& fl) { model(mm, nn, xp, fv, fj, fl); };
+  Core_Result res = LM_Der_Core<float>(run, m, n, x.first(un), std::span<float>(fvec), fjac, tol, tol, 0.0f,
+                                       conditions.max_calls, 1, 100.0f, conditions.nprint, ipvt);
+  chi2 = Chi2_Of(m, n, fvec);
+  std::fill(sx.begin(), sx.end(), 0.0f);
+  float tikhonov = 0.0f;
+  if (!res.factorised) {
+    Set_Err_Lsq(" => No Jacobian computed in LM_Der_Tikhonov: standard deviations not available");
+  } else {
+    const numerics::Array2_R r = numerics::Upper_Triangle_R(fjac, n);
+    numerics::Array2_R& c = Lsq_Curvature;
+    c = numerics::Array2_R(n, n);
+    for (int32_t a = 0; a < n; ++a)
+      for (int32_t b = 0; b < n; ++b) {
+        float sum = 0.0f;
+        for (int32_t l = 0; l <= std::min(a, b); ++l) sum += r(l, a) * r(l, b);
+        c(ipvt[static_cast<std::size_t>(a)] - 1, ipvt[static_cast<std::size_t>(b)] - 1) = sum;
+      }
+    numerics::Array2_R& inv = Lsq_Correlation;
+    inv = numerics::Array2_R(n, n);
+    bool singular = false;
+    numerics::Invert_Matrix_LU(c, inv, singular);
+    if (singular) {
+      Set_Err_Lsq(
+          "Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull (no standard "
+          "deviations) ...");
+      for (int pass = 0; pass < 4 && singular; ++pass) {
+        numerics::Array2_R u = c, v(n, n);
+        std::vector<float> w(un);
+        numerics::SVDcmp_sp(u, w, v);
+        tikhonov = 1.0e-6f * *std::max_element(w.begin(), w.end());
+        for (float& wi : w) wi += tikhonov;
+        for (int32_t i = 0; i < n; ++i)
+          for (int32_t j = 0; j < n; ++j) {
+            float sum = 0.0f;
+            for (int32_t k = 0; k < n; ++k) sum += u(i, k) * w[static_cast<std::size_t>(k)] * v(j, k);
+            c(i, j) = sum;
+          }
+        numerics::Invert_Matrix_LU(c, inv, singular);
+      }
+      if (!singular)
+        Set_Err_Lsq(
+            "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger Standard Deviations");
+    }
+    std::vector<float> dg(un);
+    for (int32_t i = 0; i < n; ++i) {
+      const float d = inv(i, i);
+      dg[static_cast<std::size_t>(i)] = singular && !(d > 0.0f) ? 1.0f : d;
+      sx[static_cast<std::size_t>(i)] = singular ? No_Curvature_Sigma
+                                                 : std::sqrt(std::fabs(d) * std::max(chi2, 1.0f));
+    }
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j < n; ++j)
+        inv(i, j) = inv(i, j) / std::sqrt(dg[static_cast<std::size_t>(i)] * dg[static_cast<std::size_t>(j)]);
+  }
+  if (const std::string text = Outcome_Text(
+          res.info, tikhonov, tol, conditions.max_calls, "     ", "Tikhonov regularization:",
+          " is too small! No further improvement in the approximate solution x "
+          "seems to be possible");
+      !text.empty())
+    message = text;
+  conditions.converged = (res.info >= 1 && res.info <= 4) || res.info == 8;
+  if (!residuals.empty() && m > 0)
+    std::copy_n(fvec.begin(), std::min<std::size_t>(residuals.size(), fvec.size()), residuals.begin());
 }
 
 }  // namespace vdl::least_squares

@@ -60,4 +60,13 @@ void LM_Der_Simple(const Jacobian_Model& model, int32_t m, int32_t n, std::span<
 void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
             std::string& info_text, std::span<float> residuals = {});
 
+// Levenberg-Marquardt fit of the plain vector x with the model's
+// derivatives; the curvature is inverted directly and, when singular,
+// regularised by raising its singular values (up to four passes). sx gets
+// the deviations times sqrt(max(chi2, 1)); Lsq_Correlation the correlations
+// as fractions.
+void LM_Der_Tikhonov(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, std::span<float> x,
+                     std::span<float> sx, float& chi2, bool flag, std::string& message,
+                     std::span<float> residuals = {});
+
 }  // namespace vdl::least_squares

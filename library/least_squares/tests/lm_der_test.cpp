@@ -175,3 +175,36 @@ TEST(LM_Der_And_Dif, ReachesCertifiedValues) {
     EXPECT_EQ(lsq::Lsq_Free_Names[0], "b1");
   }
 }
+
+// The Tikhonov variant on plain vectors: certified values and, on Misra1a,
+// certified deviations (its chi2 is below 1, so they carry no factor).
+TEST(LM_Der_Tikhonov, ReachesCertifiedValues) {
+  for (const char* name : {"misra1a", "thurber"}) {
+    const lsq_test::Nist_Problem p = Read_Nist(name);
+    for (int start : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " start " + std::to_string(start));
+      Float_Fit fit(p, start);
+      std::vector<float> x(fit.state.values.begin(), fit.state.values.begin() + fit.state.param_count);
+      std::vector<float> sx(x.size(), -1.0f);
+      float chi2 = 0;
+      std::string message;
+      lsq::Init_Err_Lsq();
+      lsq::LM_Der_Tikhonov(fit.Model(), static_cast<int32_t>(p.x.size()), fit.cond, x, sx, chi2, true,
+                           message);
+      EXPECT_TRUE(fit.cond.converged) << message;
+      EXPECT_EQ(message.rfind("Tikhonov regularization:", 0), 0u) << message;
+      const double dof = static_cast<double>(p.x.size() - x.size());
+      EXPECT_NEAR(chi2 * dof, p.certified_ssq, 1e-4 * p.certified_ssq);
+      for (std::size_t j = 0; j < x.size(); ++j) {
+        EXPECT_NEAR(x[j], p.certified[j], 1e-3 * std::fabs(p.certified[j])) << "b" << j + 1;
+        if (std::string(name) == "misra1a") {
+          EXPECT_FALSE(lsq::Err_Lsq);
+          EXPECT_NEAR(sx[j] * std::sqrt(chi2), p.certified_sd[j], 0.01 * p.certified_sd[j])
+              << "sd b" << j + 1;
+        } else {
+          EXPECT_GT(sx[j], 0.0f);
+        }
+      }
+    }
+  }
+}

@@ -304,3 +304,27 @@ TEST(LM_Simple, FixedSettingsAndImproperInput) {
   }
   EXPECT_EQ(f.calls, calls);
 }
+
+// A parameter the residuals ignore makes the curvature singular: the
+// singular values are raised until it inverts; bad input is reported.
+TEST(LM_Der_Tikhonov, RegularisesSingularCurvature) {
+  Line_Fit f(3);
+  std::vector<float> x{0.5f, 0.5f, 0.5f}, sx(3);
+  float chi2 = 0;
+  std::string message;
+  lsq::Init_Err_Lsq();
+  lsq::LM_Der_Tikhonov(f.Model(), 4, f.cond, x, sx, chi2, true, message);
+  EXPECT_TRUE(lsq::Err_Lsq);
+  EXPECT_EQ(lsq::Err_Lsq_Mess,
+            "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger Standard Deviations");
+  EXPECT_NEAR(x[1], 1.98f, 1e-3);
+  EXPECT_EQ(message.rfind("Tikhonov regularization:", 0), 0u);
+  EXPECT_NE(message.substr(24, 12), "  0.0000    ") << message;  // the regularisation used
+  for (float s : sx) EXPECT_TRUE(std::isfinite(s) && s > 0.0f);
+  EXPECT_GE(f.cond.max_calls, 15);
+
+  f.cond.free_params = 5;
+  lsq::LM_Der_Tikhonov(f.Model(), 4, f.cond, x, sx, chi2, true, message);
+  EXPECT_EQ(message.rfind("Improper input parameters in LM-optimization (n,m,tol):", 0), 0u);
+  EXPECT_EQ(chi2, 1.0e35f);
+}
