@@ -27,7 +27,8 @@ void Correlations_In_Percent(int32_t n) {
       a(i, j) = 100.0f * a(i, j) / (s[static_cast<std::size_t>(i)] * s[static_cast<std::size_t>(j)]);
 }
 
-void Correlation_Report(int unit, int32_t n, int32_t corrmax) {
+void Correlation_Report(int unit, int32_t n, int32_t corrmax, std::span<const std::string> names,
+                        std::size_t name_length) {
   records::Write_Record(unit, "");
   records::Write_Record(unit, " => Correlation Matrix: ");
   records::Write_Record(unit, "");
@@ -42,8 +43,8 @@ void Correlation_Report(int unit, int32_t n, int32_t corrmax) {
         const auto rounded = static_cast<int32_t>(std::lround(std::min(corr, 100.0f)));
         records::Write_Formatted(unit, "(a,i4,a,i2,a,a,a,a)",
                                  {"    Correlation:", rounded, " > ", corrmax, "% for parameters:   ",
-                                  Padded(Lsq_Free_Names[static_cast<std::size_t>(i)], Lsq_Name_Length), " & ",
-                                  Padded(Lsq_Free_Names[static_cast<std::size_t>(j)], Lsq_Name_Length)});
+                                  Padded(names[static_cast<std::size_t>(i)], name_length), " & ",
+                                  Padded(names[static_cast<std::size_t>(j)], name_length)});
       }
   }
   records::Write_Record(unit, "");
@@ -59,7 +60,7 @@ void Correlation_Report(int unit, int32_t n, int32_t corrmax) {
 void Write_LSQ_Output(float chi2, int unit, const LSQ_Conditions& conditions, const LSQ_State& state) {
   const int32_t n = std::clamp<int32_t>(conditions.free_params, 0, Max_Lsq_Params);
   Correlations_In_Percent(n);
-  Correlation_Report(unit, n, conditions.corrmax);
+  Correlation_Report(unit, n, conditions.corrmax, Lsq_Free_Names, Lsq_Name_Length);
   for (const char* line :
        {"", "", "      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS",
         "      --------------------------------------------------------", "", "",
@@ -114,6 +115,39 @@ void Write_LSQ_Output_Fit(float chi2, float flambda, int32_t m, std::span<const 
   for (std::size_t i = 0; i < count; ++i)
     records::Write_Formatted(fit_unit, "(4f16.4)", {x[i], yobs[i], ycalc[i], std::sqrt(1.0f / w[i])});
   records::Close(fit_unit);
+}
+
+void Write_LSQ_Output_Tikhonov(float chi2, int unit, const LSQ_Conditions& conditions,
+                               std::span<const float> values, std::span<const float> sigmas,
+                               std::span<const std::string> names, std::size_t name_length) {
+  const int32_t n = static_cast<int32_t>(std::min<std::size_t>(
+      {static_cast<std::size_t>(std::clamp<int32_t>(conditions.free_params, 0, Max_Lsq_Params)),
+       values.size(), sigmas.size(), names.size()}));
+  numerics::Array2_R& a = Lsq_Correlation;
+  if (a.rows >= n && a.cols >= n)
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j < n; ++j) a(i, j) *= 100.0f;
+  Correlation_Report(unit, n, conditions.corrmax, names, name_length);
+  for (const char* line : {"", "", "      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS",
+                           "      --------------------------------------------------------", "", "",
+                           "    Parameter name     No.(LSQ)         Final-Value   Standard Deviation", ""})
+    records::Write_Record(unit, line);
+  for (int32_t k = 0; k < n; ++k) {
+    const auto uk = static_cast<std::size_t>(k);
+    records::Write_Formatted(unit, "(a,i6,2f20.5)",
+                             {"    " + Padded(names[uk], name_length), k + 1, values[uk], sigmas[uk]});
+  }
+  records::Write_Record(unit, "");
+  records::Write_Formatted(unit, "(a,g13.5)", {" => Final value of Chi2: ", chi2});
+  records::Write_Record(
+      unit,
+      " => Well-behaved LSQ-problems give Tikhonov regularization equal to zero (convergence "
+      "status above)");
+  records::Write_Record(unit,
+                        " => In ill-behaved LSQ-problems Tikhonov regularization is selected equal to "
+                        "10^-6*Maximum(Singular Value) in SVDecomposition");
+  if (chi2 > 1.0f)
+    records::Write_Record(unit, " => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)");
 }
 
 }  // namespace vdl::least_squares

@@ -2,6 +2,7 @@
 // The listing of a fit's result on an open text unit: correlations above
 // the threshold, the refined parameters with their deviations, final Chi2.
 #include <span>
+#include <string>
 
 #include "least_squares/state.hpp"
 
@@ -18,5 +19,12 @@ void Write_LSQ_Output_Fit(float chi2, float flambda, int32_t m, std::span<const 
                           std::span<const float> yobs, std::span<const float> ycalc, std::span<const float> w,
                           int unit, const LSQ_Conditions& conditions, const LSQ_State& state,
                           bool write_fit_file = false);
+
+// The report after LM_Der_Tikhonov for the n free parameters given as
+// vectors; names are written at the given fixed length. Multiplies
+// Lsq_Correlation (fractions) by 100: call it once per fit.
+void Write_LSQ_Output_Tikhonov(float chi2, int unit, const LSQ_Conditions& conditions,
+                               std::span<const float> values, std::span<const float> sigmas,
+                               std::span<const std::string> names, std::size_t name_length);
 
 }  // namespace vdl::least_squares

@@ -114,3 +114,30 @@ TEST(Write_LSQ_Output_Fit, AgreementFactorsAndCurveFile) {
                                       "          1.0000         10.0000         12.0000          2.0000",
                                       "          2.0000         30.0000         29.0000          1.0000"}));
 }
+
+// Correlations as fractions (times 100 here), the vector list and the notes:
+// two with chi2 below 1, three above.
+TEST(Write_LSQ_Output_Tikhonov, ListAndNotes) {
+  lsq::LSQ_Conditions c;
+  c.free_params = 2;
+  c.corrmax = 50;
+  const std::vector<float> v{1.25f, -3.5f}, sd{0.5f, 0.25f};
+  const std::vector<std::string> names{"r0", "slope"};
+  for (float chi2 : {0.8f, 1.5f}) {
+    lsq::Lsq_Correlation = vdl::numerics::Array2_R::From_Rows({{1, 0.6f}, {0.6f, 1}});
+    const std::string path = testing::TempDir() + "lsq_tikhonov.txt";
+    ASSERT_EQ(records::Open(79, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
+    lsq::Write_LSQ_Output_Tikhonov(chi2, 79, c, v, sd, names, 8);
+    records::Close(79);
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string ln; std::getline(in, ln);) lines.push_back(ln);
+    ASSERT_GE(lines.size(), 20u);
+    EXPECT_EQ(lines[3], "    Correlation:  60 > 50% for parameters:   r0       & slope   ");
+    EXPECT_EQ(lines[12], "    Parameter name     No.(LSQ)         Final-Value   Standard Deviation");
+    EXPECT_EQ(lines[14], "    r0           1             1.25000             0.50000");
+    EXPECT_EQ(lines[15], "    slope        2            -3.50000             0.25000");
+    EXPECT_EQ(lines.size(), chi2 > 1.0f ? 21u : 20u);
+    EXPECT_EQ(lines.back().rfind(chi2 > 1.0f ? " => The LSQ-standard" : " => In ill-behaved", 0), 0u);
+  }
+}
