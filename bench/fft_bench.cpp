@@ -55,8 +55,8 @@ void Compare(benchmark::State& state, const std::vector<int>& shape,
   std::vector<Complex> x(total);
 
   auto* p = reinterpret_cast<fftwf_complex*>(x.data());
-  fftwf_plan plan = fftwf_plan_dft(static_cast<int>(shape.size()), shape.data(), p, p,
-                                   FFTW_FORWARD, FFTW_MEASURE);
+  fftwf_plan plan = fftwf_plan_dft(static_cast<int>(shape.size()), shape.data(), p, p, FFTW_FORWARD,
+                                   FFTW_MEASURE);
 
   const pocketfft::shape_t pshape(shape.begin(), shape.end());
   pocketfft::stride_t pstride(shape.size());
@@ -82,8 +82,7 @@ void Compare(benchmark::State& state, const std::vector<int>& shape,
     benchmark::ClobberMemory();
     std::memcpy(x.data(), input.data(), total * sizeof(Complex));
     const auto e = Clock::now();
-    pocketfft::c2c(pshape, pstride, pstride, axes, pocketfft::FORWARD, x.data(), x.data(), 1.0f,
-                   1);
+    pocketfft::c2c(pshape, pstride, pstride, axes, pocketfft::FORWARD, x.data(), x.data(), 1.0f, 1);
     const auto f = Clock::now();
     benchmark::ClobberMemory();
     state.SetIterationTime(Seconds(a, b));
@@ -98,17 +97,14 @@ void Compare(benchmark::State& state, const std::vector<int>& shape,
 
 void Split_Radix(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Compare(state, {n}, [](std::vector<Complex>& x) {
-    benchmark::DoNotOptimize(vdl::fft::FFT_Complex(x));
-  });
+  Compare(state, {n}, [](std::vector<Complex>& x) { benchmark::DoNotOptimize(vdl::fft::FFT_Complex(x)); });
 }
 
 void Mixed_Radix(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<int32_t> ext{n};
-  Compare(state, {n}, [&ext](std::vector<Complex>& x) {
-    benchmark::DoNotOptimize(vdl::fft::FFT_Mixed_Radix(x, ext));
-  });
+  Compare(state, {n},
+          [&ext](std::vector<Complex>& x) { benchmark::DoNotOptimize(vdl::fft::FFT_Mixed_Radix(x, ext)); });
 }
 
 void Grid_3D(benchmark::State& state) {
@@ -121,9 +117,8 @@ void Grid_3D(benchmark::State& state) {
 void Mixed_Radix_3D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<int32_t> ext{n, n, n};
-  Compare(state, {n, n, n}, [&ext](std::vector<Complex>& g) {
-    benchmark::DoNotOptimize(vdl::fft::FFT_Mixed_Radix(g, ext));
-  });
+  Compare(state, {n, n, n},
+          [&ext](std::vector<Complex>& g) { benchmark::DoNotOptimize(vdl::fft::FFT_Mixed_Radix(g, ext)); });
 }
 
 BENCHMARK(Split_Radix)

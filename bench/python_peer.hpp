@@ -54,7 +54,8 @@ inline bool Start_Peer(Python_Peer& peer, const std::string& script) {
   peer.to = fdopen(down[1], "w");
   peer.from = fdopen(up[0], "r");
   std::vector<char> line(1 << 16);
-  if (!peer.to || !peer.from || !std::fgets(line.data(), static_cast<int>(line.size()), peer.from)) return false;
+  if (!peer.to || !peer.from || !std::fgets(line.data(), static_cast<int>(line.size()), peer.from))
+    return false;
   peer.first_line = line.data();
   while (!peer.first_line.empty() && (peer.first_line.back() == '\n' || peer.first_line.back() == '\r'))
     peer.first_line.pop_back();

@@ -32,7 +32,8 @@ std::vector<int> Peer_HM_Rows;  // 1-based rows whose H-M symbols cctbx reads
 bench::Python_Peer* Cctbx() {
   if (!Peer_Started) {
     Peer_Started = true;
-    if (bench::Start_Peer(Peer, "tools/symmetry_symbols/time_cctbx.py") && Peer.first_line.rfind("rows", 0) == 0) {
+    if (bench::Start_Peer(Peer, "tools/symmetry_symbols/time_cctbx.py") &&
+        Peer.first_line.rfind("rows", 0) == 0) {
       std::istringstream in(Peer.first_line.substr(4));
       for (int r; in >> r;) Peer_HM_Rows.push_back(r);
     } else {

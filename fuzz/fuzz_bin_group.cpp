@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string bytes = in.Rest();
-  std::ofstream(Path(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(Path(), std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (records::Open(Unit, Path(), Stream(records::Open_Status::Old)) != records::Ok) return 0;
   bool ok = true;
   sy::Read_Bin_SpaceGroup(g, Unit, ok);

@@ -24,7 +24,8 @@ const sy::Space_Group& Group(std::uint32_t row) {
   auto it = built.find(row);
   if (it == built.end()) {
     sy::Space_Group g;
-    sy::Set_SpaceGroup(vdl::space_group_tables::Settings_Table[row].Hall_Symbol, g, std::nullopt, std::nullopt, "HAL");
+    sy::Set_SpaceGroup(vdl::space_group_tables::Settings_Table[row].Hall_Symbol, g, std::nullopt,
+                       std::nullopt, "HAL");
     it = built.emplace(row, std::move(g)).first;
   }
   return it->second;
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float v : row) FUZZ_CHECK(std::isfinite(v));
 
   vdl::space_group_tables::Set_Settings_Table();
-  const sy::Space_Group& g =
-      Group(in.Below(static_cast<std::uint32_t>(vdl::space_group_tables::Settings_Table.size())));
+  const sy::Space_Group& g = Group(
+      in.Below(static_cast<std::uint32_t>(vdl::space_group_tables::Settings_Table.size())));
   const float v1 = in.Value<float>(), v2 = in.Value<float>();
   const std::uint8_t mode = in.Byte();
   const bool friedel = (mode & 1) != 0;

@@ -35,9 +35,18 @@ void Round_Trip(fuzz::Input& in) {
   for (int k = 0; k < n; ++k) {
     if (k > 0) format += ",";
     switch (in.Byte() % 3) {
-      case 0: items.emplace_back(in.Value<std::int32_t>()); format += "i12"; break;
-      case 1: items.emplace_back(in.Value<float>()); format += "es17.8e2"; break;
-      default: items.emplace_back(in.Value<double>()); format += "es26.16e3"; break;
+      case 0:
+        items.emplace_back(in.Value<std::int32_t>());
+        format += "i12";
+        break;
+      case 1:
+        items.emplace_back(in.Value<float>());
+        format += "es17.8e2";
+        break;
+      default:
+        items.emplace_back(in.Value<double>());
+        format += "es26.16e3";
+        break;
     }
     if (in.Byte() % 4 == 0) format += "/";
   }

@@ -26,7 +26,8 @@ void Write_And_Read(fuzz::Input& in) {
   sy::Read_Op_String(text, 1, r2, &t2, true);
   FUZZ_CHECK(!sy::Err_Symmetry);
   FUZZ_CHECK(r2 == r);
-  for (int i = 0; i < 3; ++i) FUZZ_CHECK(std::fabs(t2[i] - t[i]) <= 1.0e-4f * std::max(1.0f, std::fabs(t[i])));
+  for (int i = 0; i < 3; ++i)
+    FUZZ_CHECK(std::fabs(t2[i] - t[i]) <= 1.0e-4f * std::max(1.0f, std::fabs(t[i])));
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sy::Space_Group g;
   const bool with_texts = !generators.empty();
   const auto texts = with_texts ? std::optional<std::span<const std::string>>(generators) : std::nullopt;
-  const auto count = with_texts ? std::optional<std::int32_t>(static_cast<std::int32_t>(generators.size())) : std::nullopt;
-  sy::Set_SpaceGroup(symbol, g, texts, count, option.empty() ? std::nullopt : std::optional<std::string_view>(option),
-                     prefer_hall);
+  const auto count = with_texts ? std::optional<std::int32_t>(static_cast<std::int32_t>(generators.size()))
+                                : std::nullopt;
+  sy::Set_SpaceGroup(symbol, g, texts, count,
+                     option.empty() ? std::nullopt : std::optional<std::string_view>(option), prefer_hall);
   if (sy::Err_Symmetry) return 0;
   FUZZ_CHECK(sy::Err_Symmetry_Mess.empty());
   FUZZ_CHECK(g.General_Multiplicity == static_cast<std::int32_t>(g.Operators.size()));
@@ -38,13 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // reduced ones, the inversion and the centring translations. (Lists of
   // thousands, from fine lattices of centring translations, take seconds
   // to check this way under the sanitizers and are left to the builder.)
-  std::vector<sy::Sym_Op> multipliers(g.Operators.begin(),
-                                     g.Operators.begin() + std::min<std::ptrdiff_t>(
-                                                               g.Num_Reduced_Ops + 1,
-                                                               static_cast<std::ptrdiff_t>(g.Operators.size())));
-  for (const auto& l : g.Centring_Vectors) multipliers.push_back({sy::Rot3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, l});
+  std::vector<sy::Sym_Op> multipliers(
+      g.Operators.begin(),
+      g.Operators.begin() +
+          std::min<std::ptrdiff_t>(g.Num_Reduced_Ops + 1, static_cast<std::ptrdiff_t>(g.Operators.size())));
+  for (const auto& l : g.Centring_Vectors)
+    multipliers.push_back({sy::Rot3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, l});
   sy::Sym_Op left, right;
-  FUZZ_CHECK(g.Operators.size() > 1000 || sy::Closed_With_Centring(g.Operators, {}, multipliers, left, right));
+  FUZZ_CHECK(g.Operators.size() > 1000 ||
+             sy::Closed_With_Centring(g.Operators, {}, multipliers, left, right));
   for (std::size_t k = 0; k < g.Operators.size(); ++k) {
     sy::Rot3 r{};
     sy::Vec3R t{};

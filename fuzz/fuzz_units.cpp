@@ -22,7 +22,8 @@ const std::string& Path() {
   return path;
 }
 
-records::Open_Options Options(records::Open_Access access, records::Open_Form form, records::Open_Status status) {
+records::Open_Options Options(records::Open_Access access, records::Open_Form form,
+                              records::Open_Status status) {
   records::Open_Options o;
   o.status = status;
   o.action = records::Open_Action::Read_Write;
@@ -47,11 +48,17 @@ void Read_File(fuzz::Input& in, std::uint8_t mode) {
       case 0: records::Read_Record(Unit, s); break;
       case 1: {
         const std::string format = in.Text(60);
-        records::Read_Formatted(Unit, format, {records::Target(i), records::Target(x), records::Target(s, 8)});
+        records::Read_Formatted(Unit, format,
+                                {records::Target(i), records::Target(x), records::Target(s, 8)});
         break;
       }
-      case 2: records::Read_List(Unit, {records::Target(i), records::Target(d), records::Target(s, 12)}); break;
-      case 3: records::Read_Unformatted(Unit, {records::Target(i), records::Target(d), records::Target(s, in.Byte())}); break;
+      case 2:
+        records::Read_List(Unit, {records::Target(i), records::Target(d), records::Target(s, 12)});
+        break;
+      case 3:
+        records::Read_Unformatted(Unit,
+                                  {records::Target(i), records::Target(d), records::Target(s, in.Byte())});
+        break;
       case 4: {
         std::vector<std::byte> bytes(in.Byte());
         records::Read_Bytes(Unit, bytes);
@@ -75,9 +82,9 @@ void Binary_Round_Trip(fuzz::Input& in, bool stream) {
   const double d = in.Value<double>();
   const bool b = (in.Byte() & 1) != 0;
   const std::string s = in.Text(50);
-  if (records::Open(Unit, Path(), Options(stream ? Open_Access::Stream : Open_Access::Sequential,
-                                          records::Open_Form::Unformatted, records::Open_Status::Replace)) !=
-      records::Ok)
+  if (records::Open(Unit, Path(),
+                    Options(stream ? Open_Access::Stream : Open_Access::Sequential,
+                            records::Open_Form::Unformatted, records::Open_Status::Replace)) != records::Ok)
     return;
   FUZZ_CHECK(records::Write_Unformatted(Unit, {i, x, d, b, s}) == records::Ok);
   FUZZ_CHECK(records::Rewind(Unit) == records::Ok);
@@ -87,7 +94,8 @@ void Binary_Round_Trip(fuzz::Input& in, bool stream) {
   bool b2 = false;
   std::string s2;
   FUZZ_CHECK(records::Read_Unformatted(Unit, {records::Target(i2), records::Target(x2), records::Target(d2),
-                                               records::Target(b2), records::Target(s2, s.size())}) == records::Ok);
+                                              records::Target(b2), records::Target(s2, s.size())}) ==
+             records::Ok);
   FUZZ_CHECK(i2 == i && Same(x2, x) && Same(d2, d) && b2 == b);
   std::string trimmed = s;
   trimmed.erase(trimmed.find_last_not_of(' ') + 1);
@@ -107,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file is the bytes after the first zero; the bytes before drive the reads.
   const std::string script = in.Text(200);
   const std::string file = in.Rest();
-  std::ofstream(Path(), std::ios::binary | std::ios::trunc).write(file.data(), static_cast<std::streamsize>(file.size()));
+  std::ofstream(Path(), std::ios::binary | std::ios::trunc)
+      .write(file.data(), static_cast<std::streamsize>(file.size()));
   fuzz::Input ops{reinterpret_cast<const std::uint8_t*>(script.data()), script.size()};
   Read_File(ops, mode);
   std::remove(Path().c_str());

@@ -22,7 +22,10 @@ struct Read_Back {
   // A text target gets the declared length text_length(k).
   template <class Length>
   Read_Back(std::span<const records::Item> items, Length text_length)
-      : ints(items.size()), floats(items.size()), doubles(items.size()), texts(items.size()),
+      : ints(items.size()),
+        floats(items.size()),
+        doubles(items.size()),
+        texts(items.size()),
         logicals(new bool[items.size() + 1]()) {
     for (std::size_t k = 0; k < items.size(); ++k) {
       switch (items[k].value.index()) {
@@ -41,11 +44,19 @@ struct Read_Back {
     for (std::size_t k = 0; k < items.size(); ++k) {
       const auto& v = items[k].value;
       switch (v.index()) {
-        case 0: if (ints[k] != std::get<std::int32_t>(v)) return false; break;
-        case 1: if (!same(floats[k], std::get<float>(v))) return false; break;
-        case 2: if (!same(doubles[k], std::get<double>(v))) return false; break;
+        case 0:
+          if (ints[k] != std::get<std::int32_t>(v)) return false;
+          break;
+        case 1:
+          if (!same(floats[k], std::get<float>(v))) return false;
+          break;
+        case 2:
+          if (!same(doubles[k], std::get<double>(v))) return false;
+          break;
         case 3: break;
-        default: if (logicals[k] != std::get<bool>(v)) return false; break;
+        default:
+          if (logicals[k] != std::get<bool>(v)) return false;
+          break;
       }
     }
     return true;

@@ -17,10 +17,10 @@ int main() {
     std::fprintf(stderr, "group: %s\n", sym::Err_Symmetry_Mess.c_str());
     return 1;
   }
-  const sym::Vec3R sites[] = {{0.0f, 0.0f, 0.0f},       // 2a
-                         {1.0f / 3, 2.0f / 3, 0.25f},  // 2c
-                         {0.17f, 0.34f, 0.25f},    // 6h
-                         {0.1f, 0.2f, 0.3f}};      // general position
+  const sym::Vec3R sites[] = {{0.0f, 0.0f, 0.0f},           // 2a
+                              {1.0f / 3, 2.0f / 3, 0.25f},  // 2c
+                              {0.17f, 0.34f, 0.25f},        // 6h
+                              {0.1f, 0.2f, 0.3f}};          // general position
   for (const sym::Vec3R& x : sites) {
     int32_t mult = 0;
     std::vector<sym::Vec3R> orbit;

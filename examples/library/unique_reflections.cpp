@@ -39,13 +39,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "reflections: %s\n", refl::Err_Reflections_Mess.c_str());
     return 1;
   }
-  std::printf("%d unique reflections of %s, a = %.4f, d >= %.4f\n", list.Num_Refl,
-              group.HM_Symbol.c_str(), a, d_min);
+  std::printf("%d unique reflections of %s, a = %.4f, d >= %.4f\n", list.Num_Refl, group.HM_Symbol.c_str(), a,
+              d_min);
   std::printf("   h   k   l  mult       d\n");
   int total = 0;
   for (int i = 0; i < list.Num_Refl; ++i) {
     const refl::Reflection& r = list.Refl[static_cast<std::size_t>(i)];
-    std::printf("%4d%4d%4d%6d%8.4f\n", r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, 0.5 / static_cast<double>(r.Stl));
+    std::printf("%4d%4d%4d%6d%8.4f\n", r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult,
+                0.5 / static_cast<double>(r.Stl));
     total += r.Mult;
   }
   std::printf("%d reflections in the sphere\n", total);

@@ -56,7 +56,8 @@ Reciprocal Reciprocal_Of(const Vec3R& len, const Angle_Terms& t) {
   const Vec3R& si = t.s;
   r.volume = a * b * c * std::sqrt(std::fabs(t.d));
   r.rec_volume = Ratio(1.0f, r.volume);
-  r.lengths = {Ratio(b * c * si[0], r.volume), Ratio(a * c * si[1], r.volume), Ratio(a * b * si[2], r.volume)};
+  r.lengths = {Ratio(b * c * si[0], r.volume), Ratio(a * c * si[1], r.volume),
+               Ratio(a * b * si[2], r.volume)};
   r.angles = {Acosd_sp(Ratio(co[1] * co[2] - co[0], si[1] * si[2])),
               Acosd_sp(Ratio(co[0] * co[2] - co[1], si[0] * si[2])),
               Acosd_sp(Ratio(co[0] * co[1] - co[2], si[0] * si[1]))};

@@ -14,14 +14,14 @@
 
 #include "common/text.hpp"
 
-#define VDL_MODULE_ERROR_STATE(Module)                              \
-  inline bool Err_##Module = false;                                 \
-  inline std::string Err_##Module##_Mess;                           \
-  inline void Init_Err_##Module() {                                 \
-    Err_##Module = false;                                           \
-    Err_##Module##_Mess.clear();                                    \
-  }                                                                 \
-  inline void Set_Err_##Module(std::string_view message) {          \
-    Err_##Module = true;                                            \
-    ::vdl::Set_Message(Err_##Module##_Mess, message);               \
+#define VDL_MODULE_ERROR_STATE(Module)                     \
+  inline bool Err_##Module = false;                        \
+  inline std::string Err_##Module##_Mess;                  \
+  inline void Init_Err_##Module() {                        \
+    Err_##Module = false;                                  \
+    Err_##Module##_Mess.clear();                           \
+  }                                                        \
+  inline void Set_Err_##Module(std::string_view message) { \
+    Err_##Module = true;                                   \
+    ::vdl::Set_Message(Err_##Module##_Mess, message);      \
   }

@@ -74,8 +74,7 @@ int32_t FFT_Complex(std::span<Complex> x, std::string_view option) {
   return FFT_Complex(x.data(), static_cast<int32_t>(x.size()), 1, option);
 }
 
-int32_t FFT_Complex_Copy(std::span<const Complex> x, std::vector<Complex>& result,
-                         std::string_view option) {
+int32_t FFT_Complex_Copy(std::span<const Complex> x, std::vector<Complex>& result, std::string_view option) {
   result.assign(x.begin(), x.end());
   return FFT_Complex(std::span<Complex>(result), option);
 }
@@ -104,9 +103,8 @@ int32_t Convolve_Peaks(const Peak_Function& f, std::span<const float> pf, const 
   return 0;
 }
 
-int32_t Convolve_Peaks_Padded(const Peak_Function& f, std::span<const float> pf,
-                              const Peak_Function& g, std::span<const float> pg, float s, int32_t n,
-                              std::vector<float>& result) {
+int32_t Convolve_Peaks_Padded(const Peak_Function& f, std::span<const float> pf, const Peak_Function& g,
+                              std::span<const float> pg, float s, int32_t n, std::vector<float>& result) {
   result.clear();
   if (n < 2 || pf.empty()) return 1;
   int32_t m = 2;

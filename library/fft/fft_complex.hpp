@@ -32,8 +32,7 @@ inline constexpr int32_t Max_Split_Radix_Length = 1048576;  // 2^20
 // In-place transform of the n elements x[0], x[stride], ..., x[(n-1)*stride].
 // option equal to "INV" (trailing blanks ignored, case-sensitive) selects the
 // inverse; any other text, or none, the forward transform.
-[[nodiscard]] int32_t FFT_Complex(Complex* x, int32_t n, std::ptrdiff_t stride,
-                                  std::string_view option = {});
+[[nodiscard]] int32_t FFT_Complex(Complex* x, int32_t n, std::ptrdiff_t stride, std::string_view option = {});
 [[nodiscard]] int32_t FFT_Complex(std::span<Complex> x, std::string_view option = {});
 
 // The same transform on a copy: result receives the transformed copy of x
@@ -60,14 +59,13 @@ struct Sampling_Interval {
 // f and g are called alternately, f first, at ascending abscissae.
 [[nodiscard]] int32_t Convolve_Peaks(const Peak_Function& f, std::span<const float> pf,
                                      const Peak_Function& g, std::span<const float> pg,
-                                     const Sampling_Interval& interval,
-                                     std::vector<float>& result);
+                                     const Sampling_Interval& interval, std::vector<float>& result);
 
 // The same convolution on [-w, +w], w = s * pf[0], at n >= 2 equally spaced
 // abscissae (status 1 for n < 2 or an empty pf). The work is done on the
 // next power of two m >= n (at most 2^20) and interpolated back to n points.
 [[nodiscard]] int32_t Convolve_Peaks_Padded(const Peak_Function& f, std::span<const float> pf,
-                                            const Peak_Function& g, std::span<const float> pg,
-                                            float s, int32_t n, std::vector<float>& result);
+                                            const Peak_Function& g, std::span<const float> pg, float s,
+                                            int32_t n, std::vector<float>& result);
 
 }  // namespace vdl::fft

@@ -40,7 +40,7 @@ struct Kernel_Plan {
 // rows of n2 points.
 struct Split_Plan {
   int64_t n1 = 0, n2 = 0;
-  std::vector<float> tr, ti;  // W_n^(k1 j2) at [k1*n2 + j2]
+  std::vector<float> tr, ti;              // W_n^(k1 j2) at [k1*n2 + j2]
   std::unique_ptr<Kernel_Plan> col, row;  // lengths n1 and n2
 };
 
@@ -98,8 +98,7 @@ std::unique_ptr<Kernel_Plan> Build_Kernel(int64_t n) {
     ps.wr.resize(static_cast<std::size_t>(ps.m * (r - 1)));
     ps.wi.resize(ps.wr.size());
     for (int64_t p = 0; p < ps.m; ++p)
-      for (int32_t u = 1; u < r; ++u)
-        Root(p * u, nc, ps.wr[p * (r - 1) + u - 1], ps.wi[p * (r - 1) + u - 1]);
+      for (int32_t u = 1; u < r; ++u) Root(p * u, nc, ps.wr[p * (r - 1) + u - 1], ps.wi[p * (r - 1) + u - 1]);
     if (r > 5) {
       ps.cr.resize(static_cast<std::size_t>(r));
       ps.ci.resize(static_cast<std::size_t>(r));
@@ -126,10 +125,8 @@ int64_t Split_Factor(int64_t n) {
   for (int64_t d = 4; d * 4 <= n; ++d) {
     if (n % d != 0) continue;
     const int64_t e = n / d;
-    const double cost =
-        batches(e) * d * (Pass_Work(d) + 2) + batches(d) * e * (Pass_Work(e) + 2);
-    if (best == 1 || cost < best_cost ||
-        (cost == best_cost && std::abs(d - e) < std::abs(best - n / best))) {
+    const double cost = batches(e) * d * (Pass_Work(d) + 2) + batches(d) * e * (Pass_Work(e) + 2);
+    if (best == 1 || cost < best_cost || (cost == best_cost && std::abs(d - e) < std::abs(best - n / best))) {
       best = d;
       best_cost = cost;
     }
@@ -163,14 +160,14 @@ struct Scratch {
   Scratch() = default;
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() { ::operator delete(data, std::align_val_t{64}); }
+  ~Scratch() { ::operator delete (data, std::align_val_t{64}); }
   float* Grow(int64_t floats) {
     if (size < floats) {
-      ::operator delete(data, std::align_val_t{64});
+      ::operator delete (data, std::align_val_t{64});
       data = nullptr;
       size = 0;
       data = static_cast<float*>(
-          ::operator new(static_cast<std::size_t>(floats) * sizeof(float), std::align_val_t{64}));
+          ::operator new (static_cast<std::size_t>(floats) * sizeof(float), std::align_val_t{64}));
       size = floats;
     }
     return data;
@@ -522,8 +519,7 @@ int Run_Kernel(const Kernel_Plan& plan, float* re[2], float* im[2]) {
 #if defined(__x86_64__) && defined(__GNUC__)
 // Where the processor has AVX2, a batch is one 256-bit vector; the same
 // operations in the same order, so the results do not depend on the path.
-__attribute__((target("avx2"), flatten)) int Run_Batch_Wide(const Kernel_Plan& plan, V* re[2],
-                                                            V* im[2]) {
+__attribute__((target("avx2"), flatten)) int Run_Batch_Wide(const Kernel_Plan& plan, V* re[2], V* im[2]) {
   return Run_Passes<V, 1>(plan, re, im);
 }
 
@@ -539,8 +535,7 @@ std::atomic<bool> Wide_Allowed{true};
 // within the sixteen SSE registers.
 int Run_Kernel(const Kernel_Plan& plan, V* re[2], V* im[2]) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (Wide_Allowed.load(std::memory_order_relaxed) && Has_Wide())
-    return Run_Batch_Wide(plan, re, im);
+  if (Wide_Allowed.load(std::memory_order_relaxed) && Has_Wide()) return Run_Batch_Wide(plan, re, im);
 #endif
   V4* r[2] = {reinterpret_cast<V4*>(re[0]), reinterpret_cast<V4*>(re[1])};
   V4* i[2] = {reinterpret_cast<V4*>(im[0]), reinterpret_cast<V4*>(im[1])};
@@ -561,8 +556,7 @@ void Store4(float* p, const V4& v) { std::memcpy(p, &v, sizeof v); }
 
 // Transpose of an 8x8 tile of floats (rows src_stride apart) into dst (rows
 // dst_stride apart), by four 4x4 transposes of 128-bit vectors.
-void Transpose_8(const float* src, std::ptrdiff_t src_stride, float* dst,
-                 std::ptrdiff_t dst_stride) {
+void Transpose_8(const float* src, std::ptrdiff_t src_stride, float* dst, std::ptrdiff_t dst_stride) {
   for (int bi = 0; bi < 2; ++bi)
     for (int bj = 0; bj < 2; ++bj) {
       V4 r0, r1, r2, r3;
@@ -604,8 +598,8 @@ void Interleave_4(const float* re, const float* im, float si, float* c) {
 // Eight neighbouring points (lane stride 1) are split into re and im by
 // 128-bit shuffles; eight contiguous lines by 8x8 tiles and transposes;
 // other lanes are read one by one, line after line.
-void Gather(const Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count,
-            int64_t n, float scale, bool conj, V* xr, V* xi) {
+void Gather(const Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count, int64_t n,
+            float scale, bool conj, V* xr, V* xi) {
   const float si = conj ? -scale : scale;
   float* fr = reinterpret_cast<float*>(xr);
   float* fi = reinterpret_cast<float*>(xi);
@@ -649,8 +643,8 @@ void Gather(const Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64
   }
 }
 
-void Scatter(Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count, int64_t n,
-             bool conj, const V* yr, const V* yi) {
+void Scatter(Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t count, int64_t n, bool conj,
+             const V* yr, const V* yi) {
   const float si = conj ? -1.0f : 1.0f;
   const float* fr = reinterpret_cast<const float*>(yr);
   const float* fi = reinterpret_cast<const float*>(yi);
@@ -683,13 +677,12 @@ void Scatter(Complex* base, std::ptrdiff_t lane, std::ptrdiff_t step, int64_t co
   }
   for (int b = 0; b < count; ++b) {
     Complex* line = base + b * lane;
-    for (int64_t j = done; j < n; ++j)
-      line[j * step] = Complex(fr[j * Batch + b], fi[j * Batch + b] * si);
+    for (int64_t j = done; j < n; ++j) line[j * step] = Complex(fr[j * Batch + b], fi[j * Batch + b] * si);
   }
 }
 
-void Gather_One(const Complex* base, std::ptrdiff_t step, int64_t n, float scale, bool conj,
-                float* xr, float* xi) {
+void Gather_One(const Complex* base, std::ptrdiff_t step, int64_t n, float scale, bool conj, float* xr,
+                float* xi) {
   const float si = conj ? -scale : scale;
   for (int64_t j = 0; j < n; ++j) {
     xr[j] = base[j * step].real() * scale;
@@ -697,8 +690,7 @@ void Gather_One(const Complex* base, std::ptrdiff_t step, int64_t n, float scale
   }
 }
 
-void Scatter_One(Complex* base, std::ptrdiff_t step, int64_t n, bool conj, const float* yr,
-                 const float* yi) {
+void Scatter_One(Complex* base, std::ptrdiff_t step, int64_t n, bool conj, const float* yr, const float* yi) {
   const float si = conj ? -1.0f : 1.0f;
   for (int64_t j = 0; j < n; ++j) base[j * step] = Complex(yr[j], yi[j] * si);
 }
@@ -716,8 +708,7 @@ Kernel_Buffers<T> Buffers(int64_t points) {
 }
 
 // Batches of up to eight lines through the kernel.
-void Direct_Batches(const Kernel_Plan& plan, int64_t n, const Line_Set& lines,
-                    const Line_Options& o) {
+void Direct_Batches(const Kernel_Plan& plan, int64_t n, const Line_Set& lines, const Line_Options& o) {
   Kernel_Buffers<V> k = Buffers<V>(n);
   for (int64_t b0 = 0; b0 < lines.count; b0 += Batch) {
     const int64_t count = lines.count - b0 < Batch ? lines.count - b0 : Batch;
@@ -729,8 +720,7 @@ void Direct_Batches(const Kernel_Plan& plan, int64_t n, const Line_Set& lines,
 }
 
 // One line at a time, no batching (lengths that do not split).
-void Single_Lines(const Kernel_Plan& plan, int64_t n, const Line_Set& lines,
-                  const Line_Options& o) {
+void Single_Lines(const Kernel_Plan& plan, int64_t n, const Line_Set& lines, const Line_Options& o) {
   Kernel_Buffers<float> k = Buffers<float>(n);
   for (int64_t b = 0; b < lines.count; ++b) {
     Complex* base = lines.base + b * lines.lane;
@@ -746,8 +736,8 @@ void Single_Lines(const Kernel_Plan& plan, int64_t n, const Line_Set& lines,
 // batch layout of the rows (eight rows k1 side by side, block K = k1/8 of
 // n2 elements), so that the row transforms over j2 run on the scratch in
 // place and write X(k1 + n1 k2) back to x.
-void Split_Line(const Split_Plan& sp, const Kernel_Plan& col, const Kernel_Plan& row,
-                Complex* x, std::ptrdiff_t step, const Line_Options& o) {
+void Split_Line(const Split_Plan& sp, const Kernel_Plan& col, const Kernel_Plan& row, Complex* x,
+                std::ptrdiff_t step, const Line_Options& o) {
   const int64_t n1 = sp.n1, n2 = sp.n2;
   const int64_t blocks = (n1 + Batch - 1) / Batch;
   V* tre = reinterpret_cast<V*>(State().rows.Grow(2 * blocks * n2 * Batch));

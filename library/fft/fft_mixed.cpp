@@ -54,8 +54,8 @@ Factors Factorise(int64_t n) {
 // scale folded into the gather of its first pass. Lines are batched along
 // the lower dimensions when they are at least a batch wide, otherwise along
 // the higher ones. Throws std::bad_alloc before any point is changed.
-void Transform_Dim(Complex* data, std::ptrdiff_t stride, int64_t total, int32_t n, int64_t span,
-                   bool inverse, float scale) {
+void Transform_Dim(Complex* data, std::ptrdiff_t stride, int64_t total, int32_t n, int64_t span, bool inverse,
+                   float scale) {
   const int64_t inner = span / n, outer = total / span;
   Line_Options o;
   o.scale = scale;
@@ -78,9 +78,12 @@ bool Describes_Array(int64_t count, std::span<const int32_t> extents, int64_t& t
   total = 1;
   for (int32_t e : extents) {
     if (e < 0) return false;
-    if (e == 0) total = 0;
-    else if (total > (int64_t{1} << 40) / e) return false;
-    else total *= e;
+    if (e == 0)
+      total = 0;
+    else if (total > (int64_t{1} << 40) / e)
+      return false;
+    else
+      total *= e;
   }
   return total <= count;
 }
@@ -95,8 +98,8 @@ std::vector<int32_t> Mixed_Radix_Factors(int32_t n) {
   return out;
 }
 
-int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total, int32_t n,
-                            int64_t span, bool inverse) {
+int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total, int32_t n, int64_t span,
+                            bool inverse) {
   if (n <= 1) return 0;
   if (!Nested(stride, total, n, span)) return 1;
   try {
@@ -107,8 +110,7 @@ int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total,
   return 0;
 }
 
-int32_t FFT_Mixed_Radix(Complex* data, std::ptrdiff_t stride, int64_t count,
-                        std::span<const int32_t> extents,
+int32_t FFT_Mixed_Radix(Complex* data, std::ptrdiff_t stride, int64_t count, std::span<const int32_t> extents,
                         std::optional<std::span<const int32_t>> dims, bool inverse) {
   const int64_t d = static_cast<int64_t>(extents.size());
   int64_t total = 0;
@@ -159,8 +161,7 @@ int32_t FFT_Mixed_Radix(Complex* data, std::ptrdiff_t stride, int64_t count,
 
 int32_t FFT_Mixed_Radix(std::span<Complex> data, std::span<const int32_t> extents,
                         std::optional<std::span<const int32_t>> dims, bool inverse) {
-  return FFT_Mixed_Radix(data.data(), 1, static_cast<int64_t>(data.size()), extents, dims,
-                         inverse);
+  return FFT_Mixed_Radix(data.data(), 1, static_cast<int64_t>(data.size()), extents, dims, inverse);
 }
 
 std::vector<Complex> FFT_Array(std::span<const Complex> x, std::span<const int32_t> extents,

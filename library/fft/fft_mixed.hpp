@@ -37,8 +37,7 @@ inline int32_t FFT_Array_Status = 0;
 // 1..7; x.size() must be their product) along dims (absent: all dimensions
 // in ascending order); the result has the extents of x. The status goes to
 // FFT_Array_Status; on status 1 the result is an unchanged copy of x.
-[[nodiscard]] std::vector<Complex> FFT_Array(std::span<const Complex> x,
-                                             std::span<const int32_t> extents,
+[[nodiscard]] std::vector<Complex> FFT_Array(std::span<const Complex> x, std::span<const int32_t> extents,
                                              std::optional<std::span<const int32_t>> dims = {},
                                              bool inverse = false);
 
@@ -61,8 +60,8 @@ inline int32_t FFT_Array_Status = 0;
 // elements (n_1*...*n_a); data holds `total` elements `stride` apart. n <= 1
 // does nothing; status 1 when the spans do not nest (n must divide span and
 // span must divide total).
-[[nodiscard]] int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total,
-                                          int32_t n, int64_t span, bool inverse);
+[[nodiscard]] int32_t FFT_Mixed_Radix_Dim(Complex* data, std::ptrdiff_t stride, int64_t total, int32_t n,
+                                          int64_t span, bool inverse);
 
 // Singleton's factor list of n (symmetric square factors around the
 // square-free middle; the product of the entries is n). Empty for n < 2.

@@ -78,19 +78,29 @@ std::span<const Term> Cubic_Terms(int32_t l, int32_t j) {
   static const Term k9b[] = {{4, -1, 0.8416254f}, {8, -1, -0.5400617f}};
   static const Term k10a[] = {{0, 1, 0.4114254f}, {4, 1, -0.5863020f}, {8, 1, -0.6978389f}};
   static const Term k10b[] = {{2, 1, 0.8020157f}, {6, 1, 0.1572882f}, {10, 1, -0.5762215f}};
-  static const Term k12a[] = {{0, 1, 0.6955026f}, {4, 1, 0.3141255f}, {8, 1, 0.3484495f}, {12, 1, 0.5442280f}};
+  static const Term k12a[] = {
+      {0, 1, 0.6955026f}, {4, 1, 0.3141255f}, {8, 1, 0.3484495f}, {12, 1, 0.5442280f}};
   static const Term k12b[] = {{4, 1, 0.5589794f}, {8, 1, -0.8062675f}, {12, 1, 0.1935840f}};
-  static const Term k14[] = {{0, 1, 0.4400964f}, {4, 1, -0.4576818f}, {8, 1, -0.4911323f}, {12, 1, -0.5963485f}};
-  static const Term k16a[] = {{0, 1, 0.6813617f}, {4, 1, 0.2758680f}, {8, 1, 0.2904899f},
-                              {12, 1, 0.3275698f}, {16, 1, 0.5176454f}};
-  static const Term k16b[] = {{4, 1, 0.6370482f}, {8, 1, -0.3299903f}, {12, 1, -0.6479807f}, {16, 1, 0.2557282f}};
-  static const Term k18a[] = {{0, 1, 0.4579151f}, {4, 1, -0.3864560f}, {8, 1, -0.4020946f},
-                              {12, 1, -0.4374659f}, {16, 1, -0.5365715f}};
-  static const Term k18b[] = {{4, 1, 0.1487275f}, {8, 1, -0.6377460f}, {12, 1, 0.7233416f}, {16, 1, -0.2189451f}};
+  static const Term k14[] = {
+      {0, 1, 0.4400964f}, {4, 1, -0.4576818f}, {8, 1, -0.4911323f}, {12, 1, -0.5963485f}};
+  static const Term k16a[] = {
+      {0, 1, 0.6813617f}, {4, 1, 0.2758680f}, {8, 1, 0.2904899f}, {12, 1, 0.3275698f}, {16, 1, 0.5176454f}};
+  static const Term k16b[] = {
+      {4, 1, 0.6370482f}, {8, 1, -0.3299903f}, {12, 1, -0.6479807f}, {16, 1, 0.2557282f}};
+  static const Term k18a[] = {{0, 1, 0.4579151f},
+                              {4, 1, -0.3864560f},
+                              {8, 1, -0.4020946f},
+                              {12, 1, -0.4374659f},
+                              {16, 1, -0.5365715f}};
+  static const Term k18b[] = {
+      {4, 1, 0.1487275f}, {8, 1, -0.6377460f}, {12, 1, 0.7233416f}, {16, 1, -0.2189451f}};
   static const Term k20a[] = {{0, 1, 0.6714150f},  {4, 1, 0.2498262f},  {8, 1, 0.2578285f},
                               {12, 1, 0.2746933f}, {16, 1, 0.3124892f}, {20, 1, 0.4971996f}};
-  static const Term k20b[] = {{4, 1, 0.6629954f},   {8, 1, -0.1129526f}, {12, 1, -0.4273844f},
-                              {16, 1, -0.5281043f}, {20, 1, 0.2934743f}};
+  static const Term k20b[] = {{4, 1, 0.6629954f},
+                              {8, 1, -0.1129526f},
+                              {12, 1, -0.4273844f},
+                              {16, 1, -0.5281043f},
+                              {20, 1, 0.2934743f}};
   const bool first = j == 1;
   switch (l) {
     case 0: return k0;
@@ -325,7 +335,8 @@ void Spherical_Bessel(int32_t n, double x, int32_t& nm, std::span<double> sj, st
     for (int32_t k = 0; k <= nm; ++k) sj[static_cast<std::size_t>(k)] *= c;
   }
   for (int32_t k = 1; k <= nm; ++k)
-    dj[static_cast<std::size_t>(k)] = sj[static_cast<std::size_t>(k - 1)] - (k + 1.0) * sj[static_cast<std::size_t>(k)] / x;
+    dj[static_cast<std::size_t>(k)] = sj[static_cast<std::size_t>(k - 1)] -
+                                      (k + 1.0) * sj[static_cast<std::size_t>(k)] / x;
 }
 
 float Exp_Bessel_Integral(int32_t n, int32_t l, float alpha, float k) {
@@ -346,7 +357,8 @@ float Exp_Bessel_Integral(int32_t n, int32_t l, float alpha, float k) {
   float jn = il;        // J(l+2)
   for (int64_t big = int64_t{l} + 2; big <= int64_t{n} + 1; ++big) {
     const float next = (2.0f * alpha * static_cast<float>(big) * jn -
-                        static_cast<float>(big + l) * static_cast<float>(big - l - 1) * jm) / f;
+                        static_cast<float>(big + l) * static_cast<float>(big - l - 1) * jm) /
+                       f;
     jm = jn;
     jn = next;
   }

@@ -5,11 +5,11 @@
 
 #include "common/text.hpp"
 #include "math3d/vectors3d.hpp"
+#include "records/records.hpp"
 #include "strings/fractions.hpp"
+#include "symmetry/element_symbols.hpp"
 #include "symmetry/listings.hpp"
 #include "symmetry/op_texts.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "records/records.hpp"
 
 namespace vdl::symmetry {
 
@@ -89,7 +89,8 @@ void Write_Magnetic_Space_Group(const vdl::magnetic::Magnetic_Space_Group_Type& 
     Label_Count(u, " => Centring vectors:", g.Num_Centring - 1);
     Listing_Area area(Area_Lines);
     for (int32_t i = 1; i < ncent; ++i)
-      if (!area.Place(Listing_Vector_Entry(" => Latt(", i, g.Centring_Vectors[static_cast<std::size_t>(i)]))) break;
+      if (!area.Place(Listing_Vector_Entry(" => Latt(", i, g.Centring_Vectors[static_cast<std::size_t>(i)])))
+        break;
     for (std::size_t k = 0; k < area.Used(); ++k) records::Write_Record(u, area.lines[k]);
   }
   const auto nanti = static_cast<int32_t>(std::min<std::size_t>(
@@ -99,7 +100,9 @@ void Write_Magnetic_Space_Group(const vdl::magnetic::Magnetic_Space_Group_Type& 
     Label_Count(u, " => Anti-Centring vectors:", g.Num_Anti_Centring);
     Listing_Area area(Area_Lines);
     for (int32_t k = 1; k <= nanti; ++k)
-      if (!area.Place(Listing_Vector_Entry(" => aLatt(", k, g.Anti_Centring_Vectors[static_cast<std::size_t>(k - 1)]))) break;
+      if (!area.Place(Listing_Vector_Entry(" => aLatt(", k,
+                                           g.Anti_Centring_Vectors[static_cast<std::size_t>(k - 1)])))
+        break;
     for (std::size_t k = 0; k < area.Used(); ++k) records::Write_Record(u, area.lines[k]);
   }
 
@@ -111,8 +114,8 @@ void Write_Magnetic_Space_Group(const vdl::magnetic::Magnetic_Space_Group_Type& 
   } else {
     records::Write_Record(u, " => Reduced set (no centring) of Symmetry Operators and Symmetry Symbols");
   }
-  const auto count = static_cast<int32_t>(std::min({static_cast<std::size_t>(std::max(n, 0)), g.Sym_Op_Texts.size(),
-                                                     g.Sym_Ops.size(), g.Mag_Ops.size()}));
+  const auto count = static_cast<int32_t>(std::min(
+      {static_cast<std::size_t>(std::max(n, 0)), g.Sym_Op_Texts.size(), g.Sym_Ops.size(), g.Mag_Ops.size()}));
   for (int32_t i = 0; i < count; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const Sym_Op& op = g.Sym_Ops[k];

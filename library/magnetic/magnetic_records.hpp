@@ -50,54 +50,54 @@ struct Mag_Sym_Op {
 // translations, with the anti-translations (time inversion reversed) and,
 // for Centred 2, with the inversion included; the reduced set comes first.
 struct Magnetic_Space_Group_Type {
-  int32_t Shubnikov_Number = 0;        // sequential number 1 to 1651, 0 when unknown
-  std::string BNS_Number;              // 15
-  std::string OG_Number;               // 15
-  std::string BNS_Symbol;              // 34
-  std::string OG_Symbol;               // 34
-  int32_t Magnetic_Type = 0;           // 1 to 4 (4: anti-translations); 0 when not given
-  int32_t Parent_Number = 0;           // international number of the parent group, 0 when not given
-  std::string Parent_Symbol;           // 20
-  bool Standard_Setting = false;       // operators given in the standard setting
-  bool Mcif_Op_Texts = false;          // moment texts as "mx,my,mz" (false: "u,v,w")
-  bool Magnetic_Cell_Given = true;     // the magnetic cell came with the group
+  int32_t Shubnikov_Number = 0;     // sequential number 1 to 1651, 0 when unknown
+  std::string BNS_Number;           // 15
+  std::string OG_Number;            // 15
+  std::string BNS_Symbol;           // 34
+  std::string OG_Symbol;            // 34
+  int32_t Magnetic_Type = 0;        // 1 to 4 (4: anti-translations); 0 when not given
+  int32_t Parent_Number = 0;        // international number of the parent group, 0 when not given
+  std::string Parent_Symbol;        // 20
+  bool Standard_Setting = false;    // operators given in the standard setting
+  bool Mcif_Op_Texts = false;       // moment texts as "mx,my,mz" (false: "u,v,w")
+  bool Magnetic_Cell_Given = true;  // the magnetic cell came with the group
   bool Moment_Constraints_Given = false;
-  std::string Transform_From_Parent;   // 40, as "a,b,c;0,0,0"
-  std::string Transform_To_Standard;   // 40
-  std::string Transform_From_Standard; // 40
-  std::string Crystal_System;          // 12
-  std::string Lattice_Type;            // 3
-  std::string Lattice_Symbol;          // 4
-  int32_t Num_Centring = 0;            // entries of Centring_Vectors, the null vector included
-  int32_t Num_Anti_Centring = 0;       // entries of Anti_Centring_Vectors
+  std::string Transform_From_Parent;         // 40, as "a,b,c;0,0,0"
+  std::string Transform_To_Standard;         // 40
+  std::string Transform_From_Standard;       // 40
+  std::string Crystal_System;                // 12
+  std::string Lattice_Type;                  // 3
+  std::string Lattice_Symbol;                // 4
+  int32_t Num_Centring = 0;                  // entries of Centring_Vectors, the null vector included
+  int32_t Num_Anti_Centring = 0;             // entries of Anti_Centring_Vectors
   std::vector<Vec3R> Centring_Vectors;       // the first is (0,0,0)
   std::vector<Vec3R> Anti_Centring_Vectors;  // translations combined with time inversion
-  std::string Centrosymmetry;          // 80
+  std::string Centrosymmetry;                // 80
   // 2: centric with the inversion (without time inversion) at the origin, the
   // operator lists holding the inversion images of the reduced set; 0 and 1
   // mark an acentric group or one whose centre lies at Centre_Coords (the
   // builders differ in which is which).
   int32_t Centred = 0;
   Vec3R Centre_Coords{};
-  int32_t Num_Reduced_Ops = 0;         // no centring, no anti-centring, no inversion
-  int32_t Multip = 0;                  // general multiplicity: entries of the operator lists
+  int32_t Num_Reduced_Ops = 0;  // no centring, no anti-centring, no inversion
+  int32_t Multip = 0;           // general multiplicity: entries of the operator lists
   int32_t Num_Generators = 0;
-  int32_t Reserved_Count = 0;          // carried with the record
+  int32_t Reserved_Count = 0;  // carried with the record
   int32_t Num_Prop_Vectors = 0;
   int32_t Num_Irreps = 0;
   std::vector<int32_t> Irrep_Dimension;
-  std::vector<int32_t> Small_Irrep_Dimension;  // below 1: not given
-  std::vector<int32_t> Irrep_Modes_Number;     // below 1: not given
+  std::vector<int32_t> Small_Irrep_Dimension;     // below 1: not given
+  std::vector<int32_t> Irrep_Modes_Number;        // below 1: not given
   std::vector<std::string> Irrep_Id;              // 15 each
   std::vector<std::string> Irrep_Direction_Type;  // 20 each
   std::vector<std::string> Irrep_Action;          // 20 each
   std::vector<std::string> Prop_Vector_Id;        // 15 each
   std::vector<Vec3R> Prop_Vectors;
-  std::vector<std::string> Reserved_Texts;        // 40 each, carried with the record
-  std::vector<std::string> Sym_Op_Texts;          // 40 each, as "-x,y+1/2,-z"
+  std::vector<std::string> Reserved_Texts;  // 40 each, carried with the record
+  std::vector<std::string> Sym_Op_Texts;    // 40 each, as "-x,y+1/2,-z"
   std::vector<Sym_Op> Sym_Ops;
-  std::vector<std::string> Mag_Op_Texts;          // 40 each
-  std::vector<Mag_Sym_Op> Mag_Ops;                // entry i belongs to Sym_Ops entry i
+  std::vector<std::string> Mag_Op_Texts;  // 40 each
+  std::vector<Mag_Sym_Op> Mag_Ops;        // entry i belongs to Sym_Ops entry i
 };
 
 // Resets the identification of group for a new build: Shubnikov_Number,

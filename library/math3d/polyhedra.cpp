@@ -9,7 +9,9 @@ namespace vdl::math3d {
 
 namespace {
 
-Vec3<float> Minus(const Vec3<float>& u, const Vec3<float>& v) { return {u[0] - v[0], u[1] - v[1], u[2] - v[2]}; }
+Vec3<float> Minus(const Vec3<float>& u, const Vec3<float>& v) {
+  return {u[0] - v[0], u[1] - v[1], u[2] - v[2]};
+}
 float Dot(const Vec3<float>& u, const Vec3<float>& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
 
 }  // namespace

@@ -114,8 +114,7 @@ void Solve_System_1x2(const std::array<int32_t, 2>& a, float c, std::array<float
   }
 }
 
-void Solve_System_1x3(const Vec3<int32_t>& a, float d, Vec3<float>& x0, Vec3<float>& t,
-                      Vec3<int32_t>& free) {
+void Solve_System_1x3(const Vec3<int32_t>& a, float d, Vec3<float>& x0, Vec3<float>& t, Vec3<int32_t>& free) {
   Reset(x0, t, free);
   const float tol = Math3D_Tolerance;
   switch (Count_Zeros(a)) {
@@ -145,9 +144,7 @@ void Solve_System_1x3(const Vec3<int32_t>& a, float d, Vec3<float>& x0, Vec3<flo
       free[j] = static_cast<int32_t>(i + 1);
       break;
     }
-    default:
-      Set_Err_Math3D("Inconsistent case ax+by+cz=t (1x3)");
-      break;
+    default: Set_Err_Math3D("Inconsistent case ax+by+cz=t (1x3)"); break;
   }
 }
 
@@ -185,8 +182,8 @@ void Solve_System_2x2(const std::array<std::array<int32_t, 2>, 2>& a, const std:
   Solve_System_1x2(a[0], b[0], x0, t, free);
 }
 
-void Solve_System_2x3(const std::array<Vec3<int32_t>, 2>& a, const std::array<float, 2>& b,
-                      Vec3<float>& x0, Vec3<float>& t, Vec3<int32_t>& free) {
+void Solve_System_2x3(const std::array<Vec3<int32_t>, 2>& a, const std::array<float, 2>& b, Vec3<float>& x0,
+                      Vec3<float>& t, Vec3<int32_t>& free) {
   Reset(x0, t, free);
   const float tol = Math3D_Tolerance;
   std::array<bool, 3> zero_column{};
@@ -228,8 +225,7 @@ void Solve_System_2x3(const std::array<Vec3<int32_t>, 2>& a, const std::array<fl
       Make_Free(k, x0, t, free);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   // No zero column. An all-zero equation leaves the other with three
   // nonzero coefficients, which the one-equation solver refuses.

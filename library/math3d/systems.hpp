@@ -30,8 +30,8 @@ void Solve_System3(const Mat3<int32_t>& a, const Vec3<float>& b, Vec3<float>& x0
                    Vec3<int32_t>& free);
 
 // Two equations in three unknowns.
-void Solve_System_2x3(const std::array<Vec3<int32_t>, 2>& a, const std::array<float, 2>& b,
-                      Vec3<float>& x0, Vec3<float>& t, Vec3<int32_t>& free);
+void Solve_System_2x3(const std::array<Vec3<int32_t>, 2>& a, const std::array<float, 2>& b, Vec3<float>& x0,
+                      Vec3<float>& t, Vec3<int32_t>& free);
 
 // Two equations in two unknowns.
 void Solve_System_2x2(const std::array<std::array<int32_t, 2>, 2>& a, const std::array<float, 2>& b,
@@ -39,8 +39,7 @@ void Solve_System_2x2(const std::array<std::array<int32_t, 2>, 2>& a, const std:
 
 // One equation a(1).x(1) + a(2).x(2) + a(3).x(3) = d; an equation with three
 // nonzero coefficients is not solved.
-void Solve_System_1x3(const Vec3<int32_t>& a, float d, Vec3<float>& x0, Vec3<float>& t,
-                      Vec3<int32_t>& free);
+void Solve_System_1x3(const Vec3<int32_t>& a, float d, Vec3<float>& x0, Vec3<float>& t, Vec3<int32_t>& free);
 
 // One equation a(1).x(1) + a(2).x(2) = c.
 void Solve_System_1x2(const std::array<int32_t, 2>& a, float c, std::array<float, 2>& x0,

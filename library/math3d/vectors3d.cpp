@@ -132,7 +132,9 @@ void Set_Math3D_Tolerance(float tol) { Math3D_Tolerance = tol; }
 void Reset_Math3D_Tolerance() { Math3D_Tolerance = 1.0e-5f; }
 
 // --- cross products --------------------------------------------------------
-Vec3<Complex_dp> Cross_Product_Cdp(const Vec3<Complex_dp>& u, const Vec3<Complex_dp>& v) { return Cross(u, v); }
+Vec3<Complex_dp> Cross_Product_Cdp(const Vec3<Complex_dp>& u, const Vec3<Complex_dp>& v) {
+  return Cross(u, v);
+}
 Vec3<Complex_sp> Cross_Product_C(const Vec3<Complex_sp>& u, const Vec3<Complex_sp>& v) { return Cross(u, v); }
 Vec3<double> Cross_Product_dp(const Vec3<double>& u, const Vec3<double>& v) { return Cross(u, v); }
 Vec3<float> Cross_Product_sp(const Vec3<float>& u, const Vec3<float>& v) { return Cross(u, v); }
@@ -155,8 +157,12 @@ Mat3<int32_t> Cross_Product_Matrix_I(const Vec3<int32_t>& v) {
 }
 
 // --- tensor products -------------------------------------------------------
-Mat3<Complex_dp> Tensor_Product_Cdp(const Vec3<Complex_dp>& u, const Vec3<Complex_dp>& v) { return Tensor(u, v); }
-Mat3<Complex_sp> Tensor_Product_C(const Vec3<Complex_sp>& u, const Vec3<Complex_sp>& v) { return Tensor(u, v); }
+Mat3<Complex_dp> Tensor_Product_Cdp(const Vec3<Complex_dp>& u, const Vec3<Complex_dp>& v) {
+  return Tensor(u, v);
+}
+Mat3<Complex_sp> Tensor_Product_C(const Vec3<Complex_sp>& u, const Vec3<Complex_sp>& v) {
+  return Tensor(u, v);
+}
 Mat3<double> Tensor_Product_dp(const Vec3<double>& u, const Vec3<double>& v) { return Tensor(u, v); }
 Mat3<float> Tensor_Product_sp(const Vec3<float>& u, const Vec3<float>& v) { return Tensor(u, v); }
 Mat3<int32_t> Tensor_Product_I(const Vec3<int32_t>& u, const Vec3<int32_t>& v) {
@@ -198,10 +204,12 @@ void Cylindrical_To_Cartesian_dp(double r, double phi, double z, Vec3<double>& x
 void Cylindrical_To_Cartesian_sp(float r, float phi, float z, Vec3<float>& xo, std::string_view mode) {
   From_Cylindrical(r, phi, z, xo, mode);
 }
-void Cartesian_To_Cylindrical_dp(const Vec3<double>& xo, double& r, double& phi, double& z, std::string_view mode) {
+void Cartesian_To_Cylindrical_dp(const Vec3<double>& xo, double& r, double& phi, double& z,
+                                 std::string_view mode) {
   To_Cylindrical(xo, r, phi, z, mode);
 }
-void Cartesian_To_Cylindrical_sp(const Vec3<float>& xo, float& r, float& phi, float& z, std::string_view mode) {
+void Cartesian_To_Cylindrical_sp(const Vec3<float>& xo, float& r, float& phi, float& z,
+                                 std::string_view mode) {
   To_Cylindrical(xo, r, phi, z, mode);
 }
 void Spherical_To_Cartesian_dp(double r, double theta, double phi, Vec3<double>& xo, std::string_view mode) {
@@ -210,10 +218,12 @@ void Spherical_To_Cartesian_dp(double r, double theta, double phi, Vec3<double>&
 void Spherical_To_Cartesian_sp(float r, float theta, float phi, Vec3<float>& xo, std::string_view mode) {
   From_Spherical(r, theta, phi, xo, mode);
 }
-void Cartesian_To_Spherical_dp(const Vec3<double>& xo, double& r, double& theta, double& phi, std::string_view mode) {
+void Cartesian_To_Spherical_dp(const Vec3<double>& xo, double& r, double& theta, double& phi,
+                               std::string_view mode) {
   To_Spherical(xo, r, theta, phi, mode);
 }
-void Cartesian_To_Spherical_sp(const Vec3<float>& xo, float& r, float& theta, float& phi, std::string_view mode) {
+void Cartesian_To_Spherical_sp(const Vec3<float>& xo, float& r, float& theta, float& phi,
+                               std::string_view mode) {
   To_Spherical(xo, r, theta, phi, mode);
 }
 

@@ -116,16 +116,14 @@ float Cartesian_Length(const Mat3<float>& m, const Vec3<float>& v);
 // axis; the zero vector gives r = theta = phi = 0.
 void Cylindrical_To_Cartesian_dp(double r, double phi, double z, Vec3<double>& xo,
                                  std::string_view mode = {});
-void Cylindrical_To_Cartesian_sp(float r, float phi, float z, Vec3<float>& xo,
-                                 std::string_view mode = {});
+void Cylindrical_To_Cartesian_sp(float r, float phi, float z, Vec3<float>& xo, std::string_view mode = {});
 void Cartesian_To_Cylindrical_dp(const Vec3<double>& xo, double& r, double& phi, double& z,
                                  std::string_view mode = {});
 void Cartesian_To_Cylindrical_sp(const Vec3<float>& xo, float& r, float& phi, float& z,
                                  std::string_view mode = {});
 void Spherical_To_Cartesian_dp(double r, double theta, double phi, Vec3<double>& xo,
                                std::string_view mode = {});
-void Spherical_To_Cartesian_sp(float r, float theta, float phi, Vec3<float>& xo,
-                               std::string_view mode = {});
+void Spherical_To_Cartesian_sp(float r, float theta, float phi, Vec3<float>& xo, std::string_view mode = {});
 void Cartesian_To_Spherical_dp(const Vec3<double>& xo, double& r, double& theta, double& phi,
                                std::string_view mode = {});
 void Cartesian_To_Spherical_sp(const Vec3<float>& xo, float& r, float& theta, float& phi,

@@ -188,7 +188,9 @@ void Householder_Tridiag2(Array2_R& a, int32_t n, std::span<float> d, std::span<
   Householder(a, n, d, e, true);
 }
 
-void TQLI1(std::span<float> d, std::span<float> e, int32_t n) { QL(d, e, n, nullptr, " Too many iterations in TQLI1"); }
+void TQLI1(std::span<float> d, std::span<float> e, int32_t n) {
+  QL(d, e, n, nullptr, " Too many iterations in TQLI1");
+}
 
 void TQLI2(std::span<float> d, std::span<float> e, int32_t n, Array2_R& z) {
   QL(d, e, n, &z, " Too many iterations in TQLI2");

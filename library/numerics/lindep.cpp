@@ -19,7 +19,8 @@ int32_t Rank_Of(Array2_D& w) {
   Array2_D v(w.cols, w.cols);
   SVDcmp_dp(w, sv, v);
   if (Err_Numerics) return 0;
-  return static_cast<int32_t>(std::count_if(sv.begin(), sv.end(), [](double x) { return x > Rank_Threshold; }));
+  return static_cast<int32_t>(
+      std::count_if(sv.begin(), sv.end(), [](double x) { return x > Rank_Threshold; }));
 }
 
 // Real and integer entries: one row or one column of W per vector.
@@ -35,7 +36,8 @@ void Fill(Array2_D& w, std::span<const T> a, const Array2<T>& b, int32_t nb, int
 
 // Complex entries: x + iy becomes a real 2 x 2 block, so that every complex
 // vector takes two rows (or columns) and complex ranks count twice.
-void Fill(Array2_D& w, std::span<const std::complex<float>> a, const Array2_C& b, int32_t nb, int32_t mb, bool rows) {
+void Fill(Array2_D& w, std::span<const std::complex<float>> a, const Array2_C& b, int32_t nb, int32_t mb,
+          bool rows) {
   for (int32_t j = 0; j < mb; ++j)
     for (int32_t i = 0; i < nb; ++i) {
       const double re = b(i, j).real(), im = b(i, j).imag();
@@ -101,8 +103,8 @@ void Dependent(std::span<const T> a, int32_t na, const Array2<T>& b, int32_t nb,
 
 }  // namespace
 
-void Linear_DependentC(std::span<const std::complex<float>> a, int32_t na, const Array2_C& b, int32_t nb, int32_t mb,
-                       bool& dependent) {
+void Linear_DependentC(std::span<const std::complex<float>> a, int32_t na, const Array2_C& b, int32_t nb,
+                       int32_t mb, bool& dependent) {
   Dependent(a, na, b, nb, mb, dependent, "Linear_DependentC", 2);
 }
 

@@ -18,8 +18,8 @@
 
 namespace vdl::numerics {
 
-void Linear_DependentC(std::span<const std::complex<float>> a, int32_t na, const Array2_C& b, int32_t nb, int32_t mb,
-                       bool& dependent);
+void Linear_DependentC(std::span<const std::complex<float>> a, int32_t na, const Array2_C& b, int32_t nb,
+                       int32_t mb, bool& dependent);
 void Linear_DependentI(std::span<const int32_t> a, int32_t na, const Array2_I& b, int32_t nb, int32_t mb,
                        bool& dependent);
 void Linear_DependentR(std::span<const float> a, int32_t na, const Array2_R& b, int32_t nb, int32_t mb,

@@ -102,7 +102,8 @@ void Substitute_Identity(const Array2_R& lu, const std::vector<int32_t>& p, Arra
   first.resize(un);
   for (int32_t i = 0; i < n; ++i) label[static_cast<std::size_t>(i)] = i;
   for (int32_t i = 0; i < n; ++i)
-    std::swap(label[static_cast<std::size_t>(i)], label[static_cast<std::size_t>(p[static_cast<std::size_t>(i)] - 1)]);
+    std::swap(label[static_cast<std::size_t>(i)],
+              label[static_cast<std::size_t>(p[static_cast<std::size_t>(i)] - 1)]);
   for (int32_t i = 0; i < n; ++i) first[static_cast<std::size_t>(label[static_cast<std::size_t>(i)])] = i;
 
   // Row i of the factors, contiguous: lt[i*n + l] = lu(i, l).
@@ -246,7 +247,8 @@ void Invert_Matrix_LU(const Array2_R& a, Array2_R& b, bool& singular, std::vecto
 void LU_Back_Substitution(const Array2_R& a, std::span<const int32_t> perm, std::span<float> b) {
   const int32_t n = a.rows;
   if (n <= 0) return;
-  if (a.cols != n || perm.size() < static_cast<std::size_t>(n) || b.size() < static_cast<std::size_t>(n)) return;
+  if (a.cols != n || perm.size() < static_cast<std::size_t>(n) || b.size() < static_cast<std::size_t>(n))
+    return;
   for (int32_t i = 0; i < n; ++i)
     if (perm[static_cast<std::size_t>(i)] < 1 || perm[static_cast<std::size_t>(i)] > n) return;
 

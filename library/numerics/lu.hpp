@@ -32,7 +32,8 @@ struct Array2 {
 
   Array2() = default;
   Array2(int32_t r, int32_t c, T fill = T{})
-      : rows(r < 0 ? 0 : r), cols(c < 0 ? 0 : c),
+      : rows(r < 0 ? 0 : r),
+        cols(c < 0 ? 0 : c),
         data(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), fill) {}
 
   // Builds an array from its rows as written on paper: {{a11, a12}, {a21, a22}}.

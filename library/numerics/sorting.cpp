@@ -65,8 +65,10 @@ void Index_Sort(std::span<const T> values, int32_t n, std::span<int32_t> index,
     const T v = values[static_cast<std::size_t>(t - 1)];
     int32_t i = l + 1, j = r;
     for (;;) {
-      do ++i; while (value(i) < v);
-      do --j; while (value(j) > v);
+      do ++i;
+      while (value(i) < v);
+      do --j;
+      while (value(j) > v);
       if (j < i) break;
       std::swap(at(i), at(j));
     }
@@ -106,8 +108,10 @@ int32_t Split_At_First(std::span<std::string> texts) {
   const std::string pivot = texts[0];
   std::ptrdiff_t i = -1, j = static_cast<std::ptrdiff_t>(texts.size());
   for (;;) {
-    do --j; while (Compare_Padded(texts[static_cast<std::size_t>(j)], pivot) > 0);
-    do ++i; while (Compare_Padded(texts[static_cast<std::size_t>(i)], pivot) < 0);
+    do --j;
+    while (Compare_Padded(texts[static_cast<std::size_t>(j)], pivot) > 0);
+    do ++i;
+    while (Compare_Padded(texts[static_cast<std::size_t>(i)], pivot) < 0);
     if (i < j)
       std::swap(texts[static_cast<std::size_t>(i)], texts[static_cast<std::size_t>(j)]);
     else
@@ -120,9 +124,12 @@ int32_t Split_At_First(std::span<std::string> texts) {
 
 // Stable sort of order by key through four passes of byte counting, for key
 // ranges too wide for one counter per key value.
-void Radix_Order(std::span<const int32_t> keys, std::span<const int32_t> order_in, std::span<int32_t> order_out) {
+void Radix_Order(std::span<const int32_t> keys, std::span<const int32_t> order_in,
+                 std::span<int32_t> order_out) {
   std::vector<int32_t> from(order_in.begin(), order_in.end()), to(from.size());
-  auto biased = [&](int32_t p) { return static_cast<uint32_t>(keys[static_cast<std::size_t>(p - 1)]) ^ 0x80000000u; };
+  auto biased = [&](int32_t p) {
+    return static_cast<uint32_t>(keys[static_cast<std::size_t>(p - 1)]) ^ 0x80000000u;
+  };
   for (int shift = 0; shift < 32; shift += 8) {
     std::array<std::size_t, 257> start{};
     for (int32_t p : from) ++start[((biased(p) >> shift) & 0xFFu) + 1];

@@ -16,8 +16,8 @@ float Quot(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
 enum class End { Natural, Slope, Chord };
 
-void Second_Derivatives(std::span<const float> x, std::span<const float> y, std::size_t n, End first, float s_first,
-                        End last, float s_last, std::span<float> y2) {
+void Second_Derivatives(std::span<const float> x, std::span<const float> y, std::size_t n, End first,
+                        float s_first, End last, float s_last, std::span<float> y2) {
   if (n < 2) {
     std::fill_n(y2.begin(), n, 0.0f);
     return;
@@ -48,7 +48,8 @@ void Second_Derivatives(std::span<const float> x, std::span<const float> y, std:
   for (std::size_t k = n - 1; k-- > 0;) y2[k] = y2[k] * y2[k + 1] + u[k];
 }
 
-float Evaluate(std::span<const float> x, std::span<const float> y, std::span<const float> y2, std::size_t n, float xp) {
+float Evaluate(std::span<const float> x, std::span<const float> y, std::span<const float> y2, std::size_t n,
+               float xp) {
   if (n == 0) return 0.0f;
   if (n == 1) return y[0];
   std::size_t lo = 0, hi = n - 1;
@@ -81,8 +82,8 @@ void Smooth_Pass(std::span<const float> y, std::size_t n, std::vector<float>& w)
 
 }  // namespace
 
-void Spline_D2(std::span<const float> x, std::span<const float> y, int32_t n, float slope_first, float slope_last,
-               std::span<float> y2) {
+void Spline_D2(std::span<const float> x, std::span<const float> y, int32_t n, float slope_first,
+               float slope_last, std::span<float> y2) {
   Second_Derivatives(x, y, Cut(n, {x.size(), y.size(), y2.size()}),
                      slope_first > Natural_End_Slope ? End::Natural : End::Slope, slope_first,
                      slope_last > Natural_End_Slope ? End::Natural : End::Slope, slope_last, y2);
@@ -92,13 +93,13 @@ void Spline_D2_Flat(std::span<const float> x, std::span<const float> y, int32_t 
   Second_Derivatives(x, y, Cut(n, {x.size(), y.size(), y2.size()}), End::Chord, 0.0f, End::Chord, 0.0f, y2);
 }
 
-void Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int32_t n, float xp,
-                  float& yp) {
+void Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int32_t n,
+                  float xp, float& yp) {
   yp = Evaluate(x, y, y2, Cut(n, {x.size(), y.size(), y2.size()}), xp);
 }
 
-void First_Derivative(std::span<const float> x, std::span<const float> y, int32_t n, std::span<const float> y2,
-                      std::span<float> d1) {
+void First_Derivative(std::span<const float> x, std::span<const float> y, int32_t n,
+                      std::span<const float> y2, std::span<float> d1) {
   const std::size_t cnt = Cut(n, {x.size(), y.size(), y2.size(), d1.size()});
   float h = 0.0f;
   for (std::size_t i = 0; i < cnt; ++i) {

@@ -22,21 +22,21 @@ inline constexpr float Natural_End_Slope = 1.0e30f;
 // Second derivatives y2(1..n) of the spline through (x, y) with the first
 // derivative slope_first at x(1) and slope_last at x(n), or natural ends.
 // n < 2 gives zero second derivatives.
-void Spline_D2(std::span<const float> x, std::span<const float> y, int32_t n, float slope_first, float slope_last,
-               std::span<float> y2);
+void Spline_D2(std::span<const float> x, std::span<const float> y, int32_t n, float slope_first,
+               float slope_last, std::span<float> y2);
 
 // As Spline_D2 with the end slopes taken from the first and the last chord.
 void Spline_D2_Flat(std::span<const float> x, std::span<const float> y, int32_t n, std::span<float> y2);
 
 // Value at xp of the spline (x, y, y2); outside [x(1), x(n)] the end cubic
 // is extrapolated. n = 1 gives y(1), n < 1 gives 0.
-void Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int32_t n, float xp,
-                  float& yp);
+void Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int32_t n,
+                  float xp, float& yp);
 
 // d1(i) = (S(x(i) + h/2) - S(x(i) - h/2)) / h with h = x(i+1) - x(i) (the
 // last interval's step at i = n): a central difference of spline values.
-void First_Derivative(std::span<const float> x, std::span<const float> y, int32_t n, std::span<const float> y2,
-                      std::span<float> d1);
+void First_Derivative(std::span<const float> x, std::span<const float> y, int32_t n,
+                      std::span<const float> y2, std::span<float> d1);
 
 // passes of neighbour-weighted smoothing of y(1..n) in place (weights 10,
 // 5, 1 at distances 1, 2, 3; the point itself has weight 0), so passes

@@ -48,10 +48,15 @@ void Decompose(Array2<T>& a, std::span<T> w, Array2<T>& v, const Messages& mess)
   }
   if (n == 0) return;
   const std::size_t ld = static_cast<std::size_t>(m), ldv = static_cast<std::size_t>(n);
-  auto A = [&](int32_t i, int32_t j) -> T& { return a.data[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ld]; };
-  auto V = [&](int32_t i, int32_t j) -> T& { return v.data[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ldv]; };
+  auto A = [&](int32_t i, int32_t j) -> T& {
+    return a.data[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ld];
+  };
+  auto V = [&](int32_t i, int32_t j) -> T& {
+    return v.data[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ldv];
+  };
   auto W = [&](int32_t i) -> T& { return w[static_cast<std::size_t>(i - 1)]; };
-  std::vector<T> e_store(static_cast<std::size_t>(n) + 1), t_store(static_cast<std::size_t>(std::max(m, n)) + 1);
+  std::vector<T> e_store(static_cast<std::size_t>(n) + 1),
+      t_store(static_cast<std::size_t>(std::max(m, n)) + 1);
   auto E = [&](int32_t i) -> T& { return e_store[static_cast<std::size_t>(i)]; };
   auto Tw = [&](int32_t i) -> T& { return t_store[static_cast<std::size_t>(i)]; };
   const T tiny = Tiny<T>;
@@ -268,7 +273,8 @@ template <class T>
 Array2<T> Outer(std::span<const T> u, std::span<const T> v) {
   Array2<T> r(static_cast<int32_t>(u.size()), static_cast<int32_t>(v.size()));
   for (int32_t j = 0; j < r.cols; ++j)
-    for (int32_t i = 0; i < r.rows; ++i) r(i, j) = u[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
+    for (int32_t i = 0; i < r.rows; ++i)
+      r(i, j) = u[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
   return r;
 }
 

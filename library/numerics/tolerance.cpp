@@ -17,9 +17,7 @@ std::size_t Count(int32_t n, std::size_t extent1, std::size_t extent2) {
   return std::min({static_cast<std::size_t>(n), extent1, extent2});
 }
 
-int32_t Square_Count(int32_t n, int32_t rows, int32_t cols) {
-  return std::min({n, rows, cols});
-}
+int32_t Square_Count(int32_t n, int32_t rows, int32_t cols) { return std::min({n, rows, cols}); }
 
 bool Significant(int32_t x) { return x != 0; }
 bool Significant(float x) { return std::fabs(x) > Numerics_Tolerance; }
@@ -70,7 +68,8 @@ bool Proportional(std::span<const T> u, std::span<const T> v, int32_t n, R ratio
 template <class T>
 bool Within(int32_t n, const Array2<T>& lim, std::span<const T> x) {
   if (n <= 0) return true;
-  const int32_t cnt = std::min({n, lim.cols, static_cast<int32_t>(std::min<std::size_t>(x.size(), INT32_MAX))});
+  const int32_t cnt = std::min(
+      {n, lim.cols, static_cast<int32_t>(std::min<std::size_t>(x.size(), INT32_MAX))});
   if (lim.rows < 2) return false;
   for (int32_t i = 0; i < cnt; ++i) {
     const T xi = x[static_cast<std::size_t>(i)];
@@ -124,14 +123,16 @@ bool Same_Matrix_R(const Array2_R& a, const Array2_R& b, int32_t n) {
 }
 
 bool Are_Proportional_I(std::span<const int32_t> u, std::span<const int32_t> v, int32_t n) {
-  return Proportional(u, v, n, [](int32_t a, int32_t b) { return static_cast<float>(a) / static_cast<float>(b); });
+  return Proportional(u, v, n,
+                      [](int32_t a, int32_t b) { return static_cast<float>(a) / static_cast<float>(b); });
 }
 
 bool Are_Proportional_R(std::span<const float> u, std::span<const float> v, int32_t n) {
   return Proportional(u, v, n, [](float a, float b) { return a / b; });
 }
 
-bool Are_Proportional_C(std::span<const std::complex<float>> u, std::span<const std::complex<float>> v, int32_t n) {
+bool Are_Proportional_C(std::span<const std::complex<float>> u, std::span<const std::complex<float>> v,
+                        int32_t n) {
   return Proportional(u, v, n, Ratio);
 }
 
@@ -148,7 +149,9 @@ bool Are_Coprime(std::span<const int32_t> v, std::optional<int32_t> limit) {
   if (lim <= 2) {
     k = 1;
   } else if (lim <= Prime_Table.back()) {
-    k = static_cast<int32_t>(std::lower_bound(Prime_Table.begin(), Prime_Table.end(), lim) - Prime_Table.begin()) + 1;
+    k = static_cast<int32_t>(std::lower_bound(Prime_Table.begin(), Prime_Table.end(), lim) -
+                             Prime_Table.begin()) +
+        1;
   }
   for (int32_t i = 0; i < k; ++i)
     if (Divides_All(Prime_Table[static_cast<std::size_t>(i)], v)) return false;

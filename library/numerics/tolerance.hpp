@@ -29,7 +29,8 @@ bool Same_Matrix_R(const Array2_R& a, const Array2_R& b, int32_t n);
 // component are proportional.
 bool Are_Proportional_I(std::span<const int32_t> u, std::span<const int32_t> v, int32_t n);
 bool Are_Proportional_R(std::span<const float> u, std::span<const float> v, int32_t n);
-bool Are_Proportional_C(std::span<const std::complex<float>> u, std::span<const std::complex<float>> v, int32_t n);
+bool Are_Proportional_C(std::span<const std::complex<float>> u, std::span<const std::complex<float>> v,
+                        int32_t n);
 
 // True when lim(1,i) <= x(i) <= lim(2,i) for i = 1..n (lim has 2 rows); a
 // component that is not a number fails; n <= 0 gives true.

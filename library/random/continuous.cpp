@@ -104,8 +104,7 @@ void Gamma_Deviate_Large(float s, bool first, float& fn_val) {
     if (x <= 0.0f) continue;
     const float v = Random_Uniform();
     const float z = 64.0f * w * w * w * v * v;
-    if (z <= 0.0f || x - 2.0f * y * y > x * z ||
-        std::log(z) < 2.0f * (b * std::log(x / b) - y)) {
+    if (z <= 0.0f || x - 2.0f * y * y > x * z || std::log(z) < 2.0f * (b * std::log(x / b) - y)) {
       fn_val = x;
       return;
     }
@@ -236,8 +235,7 @@ void Student_T_Deviate(int32_t m, float& fn_val) {
     k.e = -0.25f * (1.0f + k.s);
     k.a = 4.0f / std::pow(1.0f + 1.0f / k.s, k.e);
     k.f = 16.0f / k.a;
-    k.c = m == 1 ? 1.0f
-                 : std::pow((1.0f + k.s) / (k.s - 1.0f), k.e) * std::sqrt(2.0f * k.s / (k.s - 1.0f));
+    k.c = m == 1 ? 1.0f : std::pow((1.0f + k.s) / (k.s - 1.0f), k.e) * std::sqrt(2.0f * k.s / (k.s - 1.0f));
     k.m = m;
   }
   for (;;) {
@@ -283,8 +281,7 @@ void Inverse_Gauss_Deviate(float h, float b, bool first, float& fn_val) {
     k.d = 0.5f * hm;
     const float xm = (std::sqrt(b * b + hm * hm) + hm) / b;
     const float r = xm + 1.0f / xm;
-    k.e = std::pow(ym * xm, -0.5f * h) * std::exp(-k.c * (r - ym - 1.0f / ym)) *
-          std::sqrt(xm / ym);
+    k.e = std::pow(ym * xm, -0.5f * h) * std::exp(-k.c * (r - ym - 1.0f / ym)) * std::sqrt(xm / ym);
     // A bound that is not a finite normal number would reject every draw.
     if (!(k.e >= Tiny) || !std::isfinite(k.e)) {
       Set_Err_Random("The Value Of H Is Too Large");
@@ -309,8 +306,8 @@ void Inverse_Gauss_Deviate(float h, float b, bool first, float& fn_val) {
   }
 }
 
-void MV_Normal_Deviate(int32_t n, std::span<const float> h, std::span<const float> d,
-                       std::span<float> f, bool first, std::span<float> x, int32_t& ier) {
+void MV_Normal_Deviate(int32_t n, std::span<const float> h, std::span<const float> d, std::span<float> f,
+                       bool first, std::span<float> x, int32_t& ier) {
   Init_Err_Random();
   if (n <= 0) {
     Set_Err_Random("Size Of Vector Is Non Positive");

@@ -53,8 +53,8 @@ void Inverse_Gauss_Deviate(float h, float b, bool first, float& fn_val);
 // f is read. ier = 1 when d is not positive (a negative pivot, or a zero
 // pivot that a later row would be divided by): x is then left unchanged.
 // The spans must hold n, n(n+1)/2, n(n+1)/2 and n elements.
-void MV_Normal_Deviate(int32_t n, std::span<const float> h, std::span<const float> d,
-                       std::span<float> f, bool first, std::span<float> x, int32_t& ier);
+void MV_Normal_Deviate(int32_t n, std::span<const float> h, std::span<const float> d, std::span<float> f,
+                       bool first, std::span<float> x, int32_t& ier);
 
 // von Mises angle in [-pi, pi] of concentration 0 <= k < 10.
 void random_von_Mises(float k, bool first, float& fn_val);

@@ -240,8 +240,7 @@ int32_t Binomial_Deviate_BTPE(int32_t n, float pp, bool first) {
       if (v <= f) return mirror(ix);
       continue;
     }
-    const float amaxp =
-        (kf / k.npq) * ((kf * (kf / 3.0f + 0.625f) + 0.1666667f) / k.npq + 0.5f);
+    const float amaxp = (kf / k.npq) * ((kf * (kf / 3.0f + 0.625f) + 0.1666667f) / k.npq + 0.5f);
     const float ynorm = -kf * kf / (2.0f * k.npq);
     const float alv = std::log(v);
     if (alv < ynorm - amaxp) return mirror(ix);
@@ -254,10 +253,9 @@ int32_t Binomial_Deviate_BTPE(int32_t n, float pp, bool first) {
       const float y2 = y * y;
       return (13860.0f - (462.0f - (132.0f - (99.0f - 140.0f / y2) / y2) / y2) / y2) / y / 166320.0f;
     };
-    const float bound = k.xm * std::log(f1 / x1) +
-                        (fn - static_cast<float>(k.m) + 0.5f) * std::log(z / w) +
-                        static_cast<float>(ix - k.m) * std::log(w * k.p / (x1 * k.q)) + st(f1) +
-                        st(z) + st(x1) + st(w);
+    const float bound = k.xm * std::log(f1 / x1) + (fn - static_cast<float>(k.m) + 0.5f) * std::log(z / w) +
+                        static_cast<float>(ix - k.m) * std::log(w * k.p / (x1 * k.q)) + st(f1) + st(z) +
+                        st(x1) + st(w);
     if (alv <= bound) return mirror(ix);
   }
 }

@@ -21,8 +21,7 @@ void Read_Random_Seeds(int32_t input_unit, int32_t output_unit) {
     records::Close_All();
     std::exit(2);
   }
-  (void)records::Write_Formatted(output_unit, "(a,7i10)",
-                                 {" Random no. seeds: ", seeds[0], seeds[1]});
+  (void)records::Write_Formatted(output_unit, "(a,7i10)", {" Random no. seeds: ", seeds[0], seeds[1]});
   Set_Random_Seeds(seeds[0], seeds[1]);
 }
 

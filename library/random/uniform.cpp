@@ -18,8 +18,7 @@ uint64_t Splitmix64(uint64_t& x) {
 }
 
 void Install(Generator& g, int32_t seed1, int32_t seed2) {
-  uint64_t x = (static_cast<uint64_t>(static_cast<uint32_t>(seed1)) << 32) |
-               static_cast<uint32_t>(seed2);
+  uint64_t x = (static_cast<uint64_t>(static_cast<uint32_t>(seed1)) << 32) | static_cast<uint32_t>(seed2);
   const uint64_t a = Splitmix64(x), b = Splitmix64(x);
   g.s = {static_cast<uint32_t>(a), static_cast<uint32_t>(a >> 32), static_cast<uint32_t>(b),
          static_cast<uint32_t>(b >> 32)};

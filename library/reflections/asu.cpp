@@ -3,9 +3,9 @@
 #include <string>
 
 #include "common/text.hpp"
+#include "records/records.hpp"
 #include "reflections/internal.hpp"
 #include "strings/text.hpp"
-#include "records/records.hpp"
 
 namespace vdl::reflections {
 
@@ -13,41 +13,42 @@ namespace {
 
 // The Laue-class tests, one per asymmetric unit.
 enum class Laue {
-  None, Triclinic, Mono_B, Mono_C, Mono_A, Orthorhombic, T4m, T4mmm,
-  Trig_3, Trig_31m, Trig_3m1, H6m, H6mmm, Cubic_m3, Cubic_m3m
+  None,
+  Triclinic,
+  Mono_B,
+  Mono_C,
+  Mono_A,
+  Orthorhombic,
+  T4m,
+  T4mmm,
+  Trig_3,
+  Trig_31m,
+  Trig_3m1,
+  H6m,
+  H6mmm,
+  Cubic_m3,
+  Cubic_m3m
 };
 
 bool In_Unit(Laue laue, int32_t h, int32_t k, int32_t l) {
   switch (laue) {
-    case Laue::Triclinic:
-      return l > 0 || (l == 0 && h > 0) || (l == 0 && h == 0 && k > 0);
-    case Laue::Mono_B:
-      return k >= 0 && (l > 0 || (l == 0 && h >= 0));
-    case Laue::Mono_C:
-      return l >= 0 && (k > 0 || (k == 0 && h >= 0));
-    case Laue::Mono_A:
-      return h >= 0 && (l > 0 || (l == 0 && k >= 0));
-    case Laue::Orthorhombic:
-      return h >= 0 && k >= 0 && l >= 0;
+    case Laue::Triclinic: return l > 0 || (l == 0 && h > 0) || (l == 0 && h == 0 && k > 0);
+    case Laue::Mono_B: return k >= 0 && (l > 0 || (l == 0 && h >= 0));
+    case Laue::Mono_C: return l >= 0 && (k > 0 || (k == 0 && h >= 0));
+    case Laue::Mono_A: return h >= 0 && (l > 0 || (l == 0 && k >= 0));
+    case Laue::Orthorhombic: return h >= 0 && k >= 0 && l >= 0;
     case Laue::T4m:
-    case Laue::H6m:
-      return l >= 0 && ((h > 0 && k > 0) || (h == 0 && k >= 0));
+    case Laue::H6m: return l >= 0 && ((h > 0 && k > 0) || (h == 0 && k >= 0));
     case Laue::T4mmm:
-    case Laue::H6mmm:
-      return l >= 0 && h >= k && k >= 0;
+    case Laue::H6mmm: return l >= 0 && h >= k && k >= 0;
     case Laue::Trig_3:
       return (l > 0 && h >= 0 && int64_t{h} + k > 0) || (l > 0 && h == 0 && k == 0) ||
              (l == 0 && h > 0 && k >= 0);
-    case Laue::Trig_31m:
-      return (h >= k && k > 0) || (h >= 0 && k == 0 && l >= 0);
-    case Laue::Trig_3m1:
-      return (h >= 0 && k >= 0 && l > 0) || (l == 0 && h >= k && k >= 0);
-    case Laue::Cubic_m3:
-      return l >= 0 && ((h >= l && k == l) || (l < h && l < k));
-    case Laue::Cubic_m3m:
-      return h >= k && k >= l && l >= 0;
-    case Laue::None:
-      break;
+    case Laue::Trig_31m: return (h >= k && k > 0) || (h >= 0 && k == 0 && l >= 0);
+    case Laue::Trig_3m1: return (h >= 0 && k >= 0 && l > 0) || (l == 0 && h >= k && k >= 0);
+    case Laue::Cubic_m3: return l >= 0 && ((h >= l && k == l) || (l < h && l < k));
+    case Laue::Cubic_m3m: return h >= k && k >= l && l >= 0;
+    case Laue::None: break;
   }
   return false;
 }
@@ -91,10 +92,14 @@ Laue Laue_Of(const Space_Group& g, bool with_31m) {
     if (n <= 148) return Laue::Trig_3;
     if (n <= 167) {
       switch (n) {
-        case 149: case 151: case 153: case 157: case 159: case 162: case 163:
-          return Laue::Trig_31m;
-        default:
-          return Laue::Trig_3m1;
+        case 149:
+        case 151:
+        case 153:
+        case 157:
+        case 159:
+        case 162:
+        case 163: return Laue::Trig_31m;
+        default: return Laue::Trig_3m1;
       }
     }
     if (n <= 176) return Laue::H6m;
@@ -160,7 +165,10 @@ Hkl_I Asu_Hkl_Tetragonal(const Hkl_I& hkl, std::string_view laue_class) {
 
 Hkl_I Asu_Hkl_Trigonal(const Hkl_I& hkl, std::string_view laue_class) {
   const std::string c = Class_Key(laue_class, 4);
-  return Test(c == "-3" ? Laue::Trig_3 : c == "-3m" ? Laue::Trig_3m1 : c == "-31m" ? Laue::Trig_31m : Laue::None,
+  return Test(c == "-3"     ? Laue::Trig_3
+              : c == "-3m"  ? Laue::Trig_3m1
+              : c == "-31m" ? Laue::Trig_31m
+                            : Laue::None,
               hkl);
 }
 
@@ -174,9 +182,7 @@ Hkl_I Asu_Hkl_Cubic(const Hkl_I& hkl, std::string_view laue_class) {
   return Test(c == "m-3" ? Laue::Cubic_m3 : c == "m-3m" ? Laue::Cubic_m3m : Laue::None, hkl);
 }
 
-Hkl_I Asu_Hkl_Laue(const Hkl_I& hkl, const Space_Group& group) {
-  return Test(Laue_Of(group, false), hkl);
-}
+Hkl_I Asu_Hkl_Laue(const Hkl_I& hkl, const Space_Group& group) { return Test(Laue_Of(group, false), hkl); }
 
 Hkl_I Get_Asu_Hkl(const Hkl_I& hkl, const Space_Group& group) {
   const Laue laue = Laue_Of(group, false);

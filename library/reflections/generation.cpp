@@ -75,8 +75,10 @@ bool Scan_Unique(std::string_view routine, const Cell_Type& cell, const Space_Gr
     // asymmetric-unit test, so it scans the box of b: a box of h >= 0 alone
     // would lose the reflections of that unit with negative h.
     const char letter = Monoclinic_Letter(group.Setting_Choice, array_member);
-    if (letter == 'a') k0 = -km;
-    else h0 = -hm;
+    if (letter == 'a')
+      k0 = -km;
+    else
+      h0 = -hm;
   } else if (n >= 143 && n <= 148) {
     k0 = -km;
   } else if (n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163) {
@@ -177,16 +179,16 @@ void Gen_Unique_Hkl_Sorted(const Cell_Type& cell, const Space_Group& group, bool
   Fill(found, group, friedel, refs, count);
 }
 
-void Gen_Unique_Reflection_Sorted(const Cell_Type& cell, const Space_Group& group, bool friedel,
-                                  float value1, float value2, std::string_view mode, int32_t& count,
+void Gen_Unique_Reflection_Sorted(const Cell_Type& cell, const Space_Group& group, bool friedel, float value1,
+                                  float value2, std::string_view mode, int32_t& count,
                                   std::span<Reflection> refs, std::optional<bool> no_order) {
   count = 0;
   Shell shell;
   if (!Shell_Of("Gen_Unique_Reflection_Sorted", value1, value2, mode, shell)) return;
   detail::Found scan(static_cast<int64_t>(refs.size()));
   if (!Scan_Unique("Gen_Unique_Reflection_Sorted", cell, group, friedel, shell, false, scan)) return;
-  const std::vector<Candidate> found =
-      Finish("Gen_Unique_Reflection_Sorted", scan, !no_order.value_or(false));
+  const std::vector<Candidate> found = Finish("Gen_Unique_Reflection_Sorted", scan,
+                                              !no_order.value_or(false));
   Fill(found, group, friedel, refs, count);
 }
 

@@ -51,8 +51,8 @@ void Gen_Unique_Hkl_Sorted(const Cell_Type& cell, const Space_Group& group, bool
 
 // As Gen_Unique_Hkl_Sorted, but only Hkl, Mult and Stl of the first count
 // records are written; every other field keeps what the caller had there.
-void Gen_Unique_Reflection_Sorted(const Cell_Type& cell, const Space_Group& group, bool friedel,
-                                  float value1, float value2, std::string_view mode, int32_t& count,
+void Gen_Unique_Reflection_Sorted(const Cell_Type& cell, const Space_Group& group, bool friedel, float value1,
+                                  float value2, std::string_view mode, int32_t& count,
                                   std::span<Reflection> refs, std::optional<bool> no_order = std::nullopt);
 
 // Limits always in sin(theta)/lambda; scan order, never sorted; Friedel

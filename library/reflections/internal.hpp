@@ -145,8 +145,7 @@ std::vector<int32_t> Order_By_S(const std::vector<Candidate>& found);
 // in the loop order given. False, with nothing found, when order is not a
 // permutation of 1, 2, 3.
 bool Scan_Range_Box(const vdl::cell::Cell_Type& cell, const Space_Group& group, float s_min, float s_max,
-                    const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box,
-                    Found& found);
+                    const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box, Found& found);
 
 // Most index triples a generator scans: a larger box would take hours, and
 // the list of the range generator more memory than a run has.
@@ -175,8 +174,8 @@ Hkl_I Asu_Of_Class(int32_t asu_class, const Hkl_I& hkl);
 // rotation are tested after one test of the rotation. Absent gives what
 // Is_Hkl_Absent gives.
 struct Absence_Table {
-  std::vector<vdl::symmetry::Rot3> rotations;           // distinct, of operators with a translation
-  std::vector<std::size_t> first;                        // translations of rotation i: first[i]..first[i+1]-1
+  std::vector<vdl::symmetry::Rot3> rotations;  // distinct, of operators with a translation
+  std::vector<std::size_t> first;              // translations of rotation i: first[i]..first[i+1]-1
   std::vector<vdl::symmetry::Vec3R> translations;
 };
 Absence_Table Make_Absence_Table(const Space_Group& group);
@@ -197,6 +196,7 @@ struct Multiplicity_Table {
   std::array<std::vector<int32_t>, 9> entries;
 };
 Multiplicity_Table Make_Multiplicity_Table(const Space_Group& group, bool friedel);
-int32_t Multiplicity(const Multiplicity_Table& table, const Hkl_I& hkl, const Space_Group& group, bool friedel);
+int32_t Multiplicity(const Multiplicity_Table& table, const Hkl_I& hkl, const Space_Group& group,
+                     bool friedel);
 
 }  // namespace vdl::reflections::detail

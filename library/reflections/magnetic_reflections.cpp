@@ -49,8 +49,7 @@ bool Check_Mag_Hkl(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group) {
       }
       return sum == 0;
     }
-    case 2:
-      return true;
+    case 2: return true;
     case 4: {
       const int32_t n = detail::Usable(group.Num_Anti_Centring, group.Anti_Centring_Vectors.size());
       for (int32_t i = 0; i < n; ++i) {
@@ -59,8 +58,7 @@ bool Check_Mag_Hkl(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group) {
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -92,8 +90,8 @@ int32_t Get_Mag_Hkl_Multiplicity(const Hkl_I& hkl, const Magnetic_Space_Group_Ty
   return 2 * static_cast<int32_t>(list.size());
 }
 
-void Gen_Mag_Hkl(const Cell_Type& cell, const Magnetic_Space_Group_Type& group, float s_max,
-                 int32_t& count, std::vector<Reflection_Basic>& refs) {
+void Gen_Mag_Hkl(const Cell_Type& cell, const Magnetic_Space_Group_Type& group, float s_max, int32_t& count,
+                 std::vector<Reflection_Basic>& refs) {
   refs.clear();
   count = 0;
   if (!detail::Limits_Finite("Gen_Mag_Hkl", 0.0f, s_max)) return;

@@ -21,8 +21,8 @@ using vdl::magnetic::Magnetic_Space_Group_Type;
 // is both systematically absent and magnetically extinct is dropped. The
 // member listed is the one with the most positive indices (the first in
 // the order of s on a tie), negated when its h is negative.
-void Gen_Mag_Hkl(const Cell_Type& cell, const Magnetic_Space_Group_Type& group, float s_max,
-                 int32_t& count, std::vector<Reflection_Basic>& refs);
+void Gen_Mag_Hkl(const Cell_Type& cell, const Magnetic_Space_Group_Type& group, float s_max, int32_t& count,
+                 std::vector<Reflection_Basic>& refs);
 
 // True when hkl carries no magnetic intensity. Types 1 and 3: the sum over
 // the reduced operators whose moment rotation M fixes hkl of

@@ -41,8 +41,7 @@ float Shifted_Phase(const H& hkl, float phase, const Sym_Op& op) {
 
 }  // namespace
 
-void Get_Equiv_Hkl_Phase(const Hkl_I& hkl, float phase, const Sym_Op& op, Hkl_I& hkl_out,
-                         float& phase_out) {
+void Get_Equiv_Hkl_Phase(const Hkl_I& hkl, float phase, const Sym_Op& op, Hkl_I& hkl_out, float& phase_out) {
   hkl_out = detail::Image(hkl, op.Rotation);
   phase_out = Shifted_Phase(hkl, phase, op);
 }

@@ -32,7 +32,7 @@ struct Reflection {
   float Phase_Deg = 0.0f;  // phase of the calculated structure factor, degrees
   float Fc_Real = 0.0f;
   float Fc_Imag = 0.0f;
-  float Aux_Real = 0.0f;   // a second structure-factor pair filled by callers
+  float Aux_Real = 0.0f;  // a second structure-factor pair filled by callers
   float Aux_Imag = 0.0f;
 };
 
@@ -68,9 +68,7 @@ bool Is_Hkl_Absent(const Hkl_I& hkl, const Space_Group& group);
 // The image hkl R of hkl under op and the phase it carries:
 // phase_out = mod(phase - 360 h.t + 3600, 360), the phase term taken with the
 // given indices, evaluated in double and rounded to real.
-void Get_Equiv_Hkl_Phase(const Hkl_I& hkl, float phase, const Sym_Op& op, Hkl_I& hkl_out,
-                         float& phase_out);
-void Get_Equiv_Hkl_Phase_R(const Hkl_R& hkl, float phase, const Sym_Op& op, Hkl_R& hkl_out,
-                           float& phase_out);
+void Get_Equiv_Hkl_Phase(const Hkl_I& hkl, float phase, const Sym_Op& op, Hkl_I& hkl_out, float& phase_out);
+void Get_Equiv_Hkl_Phase_R(const Hkl_R& hkl, float phase, const Sym_Op& op, Hkl_R& hkl_out, float& phase_out);
 
 }  // namespace vdl::reflections

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "numerics/sorting.hpp"
-#include "reflections/internal.hpp"
 #include "records/records.hpp"
+#include "reflections/internal.hpp"
 
 namespace vdl::reflections {
 
@@ -19,8 +19,7 @@ using detail::Same;
 // h^2 GR11 + k^2 GR22 + l^2 GR33 + 2 (h k GR12 + h l GR13 + k l GR23).
 template <typename H>
 float Quadratic(const H& hkl, const Cell_Type& cell) {
-  const float h = static_cast<float>(hkl[0]), k = static_cast<float>(hkl[1]),
-              l = static_cast<float>(hkl[2]);
+  const float h = static_cast<float>(hkl[0]), k = static_cast<float>(hkl[1]), l = static_cast<float>(hkl[2]);
   const auto& g = cell.GR;
   return h * h * g[0][0] + k * k * g[1][1] + l * l * g[2][2] +
          2.0f * (h * k * g[0][1] + h * l * g[0][2] + k * l * g[1][2]);
@@ -178,10 +177,14 @@ int32_t Get_Num_Refl_Estimate(float s_max, float volume, std::optional<float> s_
   constexpr double hi = std::numeric_limits<int32_t>::max();
   constexpr double lo = std::numeric_limits<int32_t>::min();
   int64_t n = 0;
-  if (std::isnan(v)) n = 0;
-  else if (v >= hi) n = std::numeric_limits<int32_t>::max();
-  else if (v <= lo) n = std::numeric_limits<int32_t>::min();
-  else n = static_cast<int64_t>(std::trunc(v));
+  if (std::isnan(v))
+    n = 0;
+  else if (v >= hi)
+    n = std::numeric_limits<int32_t>::max();
+  else if (v <= lo)
+    n = std::numeric_limits<int32_t>::min();
+  else
+    n = static_cast<int64_t>(std::trunc(v));
   if (mult) n = (2 * n) / std::max(*mult, 1);
   return detail::Saturate(n);
 }
@@ -223,9 +226,10 @@ void Keep_Lowest_S(std::vector<Candidate>& found, int64_t capacity) {
 
 void Report_Capacity(std::string_view routine, int64_t total, int64_t capacity) {
   const auto text = records::Write_Formatted(
-      "(a,a,i0,a,i0,a)", {" " + std::string(routine), ": ", static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX)),
-                          " reflections qualify, room for ", static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, INT32_MAX)),
-                          ": those of lowest sin(theta)/lambda are kept"});
+      "(a,a,i0,a,i0,a)",
+      {" " + std::string(routine), ": ", static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX)),
+       " reflections qualify, room for ", static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, INT32_MAX)),
+       ": those of lowest sin(theta)/lambda are kept"});
   Set_Err_Reflections(text.empty() ? std::string(routine) : text.front());
 }
 
@@ -256,8 +260,7 @@ bool Box_Fits(std::string_view routine, const std::array<int32_t, 6>& box) {
 }
 
 bool Scan_Range_Box(const Cell_Type& cell, const Space_Group& group, float s_min, float s_max,
-                    const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box,
-                    Found& found) {
+                    const std::array<int32_t, 3>& order, const std::array<int32_t, 6>& box, Found& found) {
   std::array<bool, 3> seen{};
   for (int32_t o : order) {
     if (o < 1 || o > 3 || seen[static_cast<std::size_t>(o - 1)]) return false;
@@ -276,8 +279,8 @@ bool Scan_Range_Box(const Cell_Type& cell, const Space_Group& group, float s_min
         if (h[0] == 0 && h[1] == 0 && h[2] == 0) continue;
         const float fh = static_cast<float>(h[0]), fk = static_cast<float>(h[1]),
                     fl = static_cast<float>(h[2]);
-        const float q = fh * fh * g[0][0] + fk * fk * g[1][1] + fl * fl * g[2][2] +
-                        2.0f * fk * fl * g[1][2] + fh * (2.0f * fk * g[0][1] + 2.0f * fl * g[0][2]);
+        const float q = fh * fh * g[0][0] + fk * fk * g[1][1] + fl * fl * g[2][2] + 2.0f * fk * fl * g[1][2] +
+                        fh * (2.0f * fk * g[0][1] + 2.0f * fl * g[0][2]);
         const float s = Half_Root(q);
         if (s > s_max || s < s_min) continue;
         if (Absent(absences, h)) continue;
@@ -307,8 +310,8 @@ void Gen_Hkl_Array_Range(const Cell_Type& cell, const Space_Group& group, float 
   detail::Found found(static_cast<int64_t>(refs.size()));
   const auto box = limits ? *limits : detail::Default_Box(cell, s_max);
   if (!detail::Box_Fits("Gen_Hkl_Array_Range", box)) return;
-  if (!detail::Scan_Range_Box(cell, group, s_min, s_max, order.value_or(std::array<int32_t, 3>{3, 2, 1}),
-                              box, found)) {
+  if (!detail::Scan_Range_Box(cell, group, s_min, s_max, order.value_or(std::array<int32_t, 3>{3, 2, 1}), box,
+                              found)) {
     Set_Err_Reflections(" Gen_Hkl_Array_Range: the loop order is not a permutation of 1, 2, 3");
     return;
   }

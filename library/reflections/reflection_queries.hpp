@@ -48,10 +48,8 @@ bool Is_Hkl_Absent_R(const Hkl_R& hkl, const Space_Group& group);
 
 // True when h1 R equals h2 for one of the reduced operators (and their
 // inversion images for Centrosymmetry_Code 2), or equals -h2 with friedel.
-bool Are_Hkl_Equivalent(const Hkl_I& h1, const Hkl_I& h2, const Space_Group& group,
-                        bool friedel = false);
-bool Are_Hkl_Equivalent_R(const Hkl_R& h1, const Hkl_R& h2, const Space_Group& group,
-                          bool friedel = false);
+bool Are_Hkl_Equivalent(const Hkl_I& h1, const Hkl_I& h2, const Space_Group& group, bool friedel = false);
+bool Are_Hkl_Equivalent_R(const Hkl_R& h1, const Hkl_R& h2, const Space_Group& group, bool friedel = false);
 
 // Number of distinct reflections equivalent to hkl, hkl included, under the
 // reduced operators, -hkl counting as equivalent when friedel is true or the

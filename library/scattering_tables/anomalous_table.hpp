@@ -19,8 +19,8 @@
 namespace vdl::scattering_tables {
 
 struct Anomalous_Entry {
-  std::string Symbol;                  // lower case, at most 2 characters
-  std::array<float, 5> F_Prime{};      // f', electrons, per radiation column
+  std::string Symbol;                     // lower case, at most 2 characters
+  std::array<float, 5> F_Prime{};         // f', electrons, per radiation column
   std::array<float, 5> F_Double_Prime{};  // f'', electrons
 };
 

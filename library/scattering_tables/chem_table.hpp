@@ -26,15 +26,15 @@ struct Chem_Element {
   std::string Symbol;        // upper case, at most 2 characters
   std::string Element_Name;  // English name, at most 12 characters
   int32_t Atomic_Number = 0;
-  float Atomic_Weight = 0.0f;     // g/mol
-  float Covalent_Radius = 0.0f;   // angstrom
-  float Waals_Radius = 0.0f;      // angstrom
-  float Atomic_Volume = 0.0f;     // cm3/mol
+  float Atomic_Weight = 0.0f;                 // g/mol
+  float Covalent_Radius = 0.0f;               // angstrom
+  float Waals_Radius = 0.0f;                  // angstrom
+  float Atomic_Volume = 0.0f;                 // cm3/mol
   std::array<int32_t, 5> Oxidation_States{};  // empty slots 0
   std::array<float, 5> Ionic_Radii{};         // angstrom, per state slot
-  float Fermi_Length = 0.0f;      // coherent scattering length, 10^-12 cm
-  float Incoherent_Cross = 0.0f;  // barn
-  float Absorption_Cross = 0.0f;  // barn
+  float Fermi_Length = 0.0f;                  // coherent scattering length, 10^-12 cm
+  float Incoherent_Cross = 0.0f;              // barn
+  float Absorption_Cross = 0.0f;              // barn
 };
 
 inline std::vector<Chem_Element> Chem_Table;
@@ -51,12 +51,12 @@ void Free_Chem_Table();
 // is not a capital letter after the case change (a digit, sign, blank, ...)
 // is replaced by a blank first, so "O2" finds oxygen there but no row in
 // Get_Atomic_Mass and Get_Atomic_Vol. The first character is never changed.
-void Get_Atomic_Mass(std::string_view symbol, float& mass);            // default 0
-void Get_Atomic_Vol(std::string_view symbol, float& volume);           // default 0
-void Get_Covalent_Radius(std::string_view symbol, float& radius);      // default 1.4
-void Get_Fermi_Length(std::string_view symbol, float& length);         // default 0
-void Get_Incoherent_Cross(std::string_view symbol, float& cross);      // default 0
-void Get_Absorption_Cross(std::string_view symbol, float& cross);      // default 0
+void Get_Atomic_Mass(std::string_view symbol, float& mass);        // default 0
+void Get_Atomic_Vol(std::string_view symbol, float& volume);       // default 0
+void Get_Covalent_Radius(std::string_view symbol, float& radius);  // default 1.4
+void Get_Fermi_Length(std::string_view symbol, float& length);     // default 0
+void Get_Incoherent_Cross(std::string_view symbol, float& cross);  // default 0
+void Get_Absorption_Cross(std::string_view symbol, float& cross);  // default 0
 
 // Ionic radius of the element in the oxidation state, from the first slot
 // that lists the state; 0 when the element or the state is not listed. The

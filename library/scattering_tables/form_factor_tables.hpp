@@ -26,11 +26,11 @@ inline constexpr int32_t Xray_FF_Table_Rows = 214;
 inline constexpr std::array<int32_t, 4> Magnetic_FF_Table_Rows = {119, 97, 97, 39};
 
 struct Xray_FF_Type {
-  std::string Symbol;     // lower case, at most 4 characters
-  int32_t Z = 0;          // atomic number of the element
+  std::string Symbol;        // lower case, at most 4 characters
+  int32_t Z = 0;             // atomic number of the element
   std::array<float, 4> a{};  // amplitudes, electrons
   std::array<float, 4> b{};  // exponents, square angstrom
-  float c = 0.0f;         // constant term, electrons
+  float c = 0.0f;            // constant term, electrons
 };
 
 inline std::vector<Xray_FF_Type> Xray_FF_Table;

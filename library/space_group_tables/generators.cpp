@@ -49,8 +49,7 @@ void Set_IT_Generators_Table() {
   for (std::int32_t i = 0; i < IT_Generators_Rows; ++i) IT_Generators_Table[i] = IT_Generators_Data[i];
 }
 
-void Get_IT_Generators(std::string_view symbol, std::string& generators,
-                       std::size_t generators_length) {
+void Get_IT_Generators(std::string_view symbol, std::string& generators, std::size_t generators_length) {
   Err_Symmetry_Tables = false;
   Set_IT_Generators_Table();
 

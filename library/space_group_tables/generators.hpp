@@ -33,8 +33,7 @@ void Set_IT_Generators_Table();
 // on failure sets it with " Error in the symbol or number of the space
 // group": a number outside 1-230 then leaves the text of group 1
 // (" x,y,z") in generators, an unknown symbol leaves generators unchanged.
-void Get_IT_Generators(std::string_view symbol, std::string& generators,
-                       std::size_t generators_length);
+void Get_IT_Generators(std::string_view symbol, std::string& generators, std::size_t generators_length);
 
 extern const char* const IT_Generators_Data[IT_Generators_Rows];
 

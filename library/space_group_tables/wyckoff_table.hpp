@@ -25,8 +25,8 @@ inline constexpr std::size_t Wyckoff_Symbol_Length = 12;
 inline constexpr std::size_t Orbit_Text_Length = 15;
 
 struct Wyckoff_Row {
-  std::string Symbol;             // 12 characters: the setting's H-M symbol ("P 21/C", "R 3:R")
-  std::int32_t Num_Orbits = 0;    // special positions, 0-26
+  std::string Symbol;           // 12 characters: the setting's H-M symbol ("P 21/C", "R 3:R")
+  std::int32_t Num_Orbits = 0;  // special positions, 0-26
   // Entries 1..Num_Orbits: one coordinate triplet each ("x,x+1/4,7/8");
   // the others are blank (empty).
   std::array<std::string, Max_Orbits> Orbits;

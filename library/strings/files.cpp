@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "strings/state.hpp"
 #include "records/records.hpp"
+#include "strings/state.hpp"
 
 namespace vdl::strings {
 
@@ -103,8 +103,9 @@ Clock_Reading Current_Date_Time() {
   std::tm local{};
   localtime_r(&seconds, &local);
   const std::vector<std::string> date = records::Write_Formatted(
-      "(i4.4,2i2.2)", {static_cast<std::int32_t>(local.tm_year + 1900),
-                       static_cast<std::int32_t>(local.tm_mon + 1), static_cast<std::int32_t>(local.tm_mday)});
+      "(i4.4,2i2.2)",
+      {static_cast<std::int32_t>(local.tm_year + 1900), static_cast<std::int32_t>(local.tm_mon + 1),
+       static_cast<std::int32_t>(local.tm_mday)});
   const std::vector<std::string> time = records::Write_Formatted(
       "(3i2.2,a1,i3.3)", {static_cast<std::int32_t>(local.tm_hour), static_cast<std::int32_t>(local.tm_min),
                           static_cast<std::int32_t>(local.tm_sec), ".", millis});

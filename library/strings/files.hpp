@@ -56,8 +56,8 @@ Clock_Reading Current_Date_Time();
 // The date stamp. When unit is given, writes an empty record and then
 // " => Date: DD/MM/CCYY  Time: hh:mm:ss.sss" to it; when text is given,
 // sets it to "#   Date: DD/MM/CCYY  Time: hh:mm:ss.sss" cut to text_length.
-void Print_Date_Time(const Clock_Reading& now, std::optional<std::int32_t> unit,
-                     std::string* text = nullptr, std::size_t text_length = std::string::npos);
+void Print_Date_Time(const Clock_Reading& now, std::optional<std::int32_t> unit, std::string* text = nullptr,
+                     std::size_t text_length = std::string::npos);
 // The same for the current date and time.
 void Print_Date_Time(std::optional<std::int32_t> unit = std::nullopt, std::string* text = nullptr,
                      std::size_t text_length = std::string::npos);

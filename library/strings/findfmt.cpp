@@ -33,15 +33,14 @@ namespace {
 // An integer right-justified in a field of width columns (asterisks when it
 // does not fit), as the I edit descriptor writes it.
 std::string Integer_Field(std::int32_t value, int width) {
-  const std::vector<std::string> out =
-      records::Write_Formatted("(i" + std::to_string(width) + ")", {value});
+  const std::vector<std::string> out = records::Write_Formatted("(i" + std::to_string(width) + ")", {value});
   return out.empty() ? std::string() : out.front();
 }
 
 void Append_Message_Line(std::string_view text) {
   if (FindFMT_Message.count >= static_cast<std::int32_t>(FindFMT_Message_Capacity)) return;
-  FindFMT_Message.lines[static_cast<std::size_t>(FindFMT_Message.count)] =
-      vdl::Fit(text, FindFMT_Message_Width);
+  FindFMT_Message.lines[static_cast<std::size_t>(FindFMT_Message.count)] = vdl::Fit(text,
+                                                                                    FindFMT_Message_Width);
   ++FindFMT_Message.count;
 }
 
@@ -200,8 +199,7 @@ bool Is_Text_Code(std::int32_t code) { return code >= 49 && code <= 62; }
 // The message of a failed check, followed by the line number.
 void Compose_Message(std::string_view line, std::int32_t position) {
   Set_FindFMT_Message(line, position);
-  Append_Message_Line(" => Please check your input file at line: " +
-                      Integer_Field(FindFMT_Line, 6) + " !");
+  Append_Message_Line(" => Please check your input file at line: " + Integer_Field(FindFMT_Line, 6) + " !");
 }
 
 }  // namespace
@@ -213,8 +211,8 @@ void Init_FindFMT(std::int32_t start) {
 
 void Advance_FindFMT_Line(std::int32_t n) { Count_Lines(n); }
 
-void Add_Format_Field(std::int32_t code, std::int32_t width, std::int32_t& used,
-                      std::string& read_format, std::size_t read_format_length) {
+void Add_Format_Field(std::int32_t code, std::int32_t width, std::int32_t& used, std::string& read_format,
+                      std::size_t read_format_length) {
   std::string item;
   if (code == Field_Integer) {
     item = "i" + std::to_string(width) + ",";
@@ -225,8 +223,7 @@ void Add_Format_Field(std::int32_t code, std::int32_t width, std::int32_t& used,
     item = width > 0 ? "tr" + std::to_string(width) + ",a" + text_width + "," : "a" + text_width + ",";
   }
   if (used < 0) used = 0;
-  if (read_format.size() > static_cast<std::size_t>(used))
-    read_format.resize(static_cast<std::size_t>(used));
+  if (read_format.size() > static_cast<std::size_t>(used)) read_format.resize(static_cast<std::size_t>(used));
   read_format.resize(static_cast<std::size_t>(used), ' ');
   for (char c : item) {
     if (static_cast<std::size_t>(used) + 1 > read_format_length) {
@@ -244,8 +241,7 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
   if (code == -1 || code == 0) return;
   FindFMT_Message.count = 0;
   if (code < -1)
-    Append_Message_Line(" " + std::string(FindFMT_Message_Table[0]) +
-                        Integer_Field(-100 - code, 4));
+    Append_Message_Line(" " + std::string(FindFMT_Message_Table[0]) + Integer_Field(-100 - code, 4));
   else if (code <= 12)
     Append_Message_Line(" " + std::string(FindFMT_Message_Table[static_cast<std::size_t>(code + 2)]));
   else
@@ -272,9 +268,8 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
   }
 }
 
-void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor,
-             std::string& read_format, std::optional<std::int32_t> echo_unit,
-             std::size_t line_length, std::size_t read_format_length) {
+void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, std::string& read_format,
+             std::optional<std::int32_t> echo_unit, std::size_t line_length, std::size_t read_format_length) {
   read_format = vdl::Fit("()", read_format_length);
   std::int32_t used = 1;
   FindFMT_Error = 0;
@@ -354,8 +349,7 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor,
     // The data are used up: the remaining fields read blanks.
     for (++k; k <= nf; ++k) {
       const std::int32_t rest = Get_Field_Type(upper[static_cast<std::size_t>(k - 1)]);
-      if (rest != 0)
-        Add_Format_Field(rest, 1, used, read_format, read_format_length);
+      if (rest != 0) Add_Format_Field(rest, 1, used, read_format, read_format_length);
       if (FindFMT_Error != 0) {
         Compose_Message(line, p);
         return;

@@ -32,7 +32,7 @@ inline constexpr std::size_t FindFMT_Message_Capacity = 5;
 inline constexpr std::size_t FindFMT_Message_Width = 132;
 
 struct FindFMT_Message_Record {
-  std::int32_t count = 0;                                    // filled lines, 0 to 5
+  std::int32_t count = 0;                                   // filled lines, 0 to 5
   std::array<std::string, FindFMT_Message_Capacity> lines;  // without trailing blanks
 };
 
@@ -69,8 +69,8 @@ void Advance_FindFMT_Line(std::int32_t n);
 // On return FindFMT_Error is 0 and read_format complete, or FindFMT_Error
 // holds the failure and FindFMT_Message describes it; read_format must then
 // not be used.
-void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor,
-             std::string& read_format, std::optional<std::int32_t> echo_unit = std::nullopt,
+void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, std::string& read_format,
+             std::optional<std::int32_t> echo_unit = std::nullopt,
              std::size_t line_length = FindFMT_Text_Length,
              std::size_t read_format_length = FindFMT_Text_Length);
 
@@ -85,8 +85,7 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position);
 // number of columns to skip before a text (0 for none); a text's own width
 // comes from its code. When a character would fall beyond
 // read_format_length, FindFMT_Error becomes 9 and used holds that position.
-void Add_Format_Field(std::int32_t code, std::int32_t width, std::int32_t& used,
-                      std::string& read_format,
+void Add_Format_Field(std::int32_t code, std::int32_t width, std::int32_t& used, std::string& read_format,
                       std::size_t read_format_length = FindFMT_Text_Length);
 
 }  // namespace vdl::strings

@@ -8,9 +8,9 @@
 #include "common/text.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/state.hpp"
+#include "records/records.hpp"
 #include "strings/state.hpp"
 #include "strings/text.hpp"
-#include "records/records.hpp"
 
 namespace vdl::strings {
 
@@ -21,7 +21,7 @@ struct Fraction_Layout {
   std::int32_t largest;          // numerators and denominators up to this
   const char* positive_integer;  // after a "+"
   const char* other_integer;
-  std::int32_t positive_width;   // of the I fields of the two integer formats
+  std::int32_t positive_width;  // of the I fields of the two integer formats
   std::int32_t other_width;
   const char* positive_decimal;  // after a "+"
   const char* negative_decimal;
@@ -115,9 +115,7 @@ std::string Real_To_Fraction(float value) { return Fraction_Text(value, Long_Lay
 
 std::string Real_To_Fraction_Short(float value) { return Fraction_Text(value, Short_Layout); }
 
-std::string Vector_To_Fractions(std::span<const float, 3> vector) {
-  return Vector_Text(vector, Long_Layout);
-}
+std::string Vector_To_Fractions(std::span<const float, 3> vector) { return Vector_Text(vector, Long_Layout); }
 
 std::string Vector_To_Fractions_Short(std::span<const float, 3> vector) {
   return Vector_Text(vector, Short_Layout);
@@ -157,8 +155,7 @@ void Coefficient_Text_To_Real(std::string_view text, float& value) {
   value = numerator / denominator;
 }
 
-void Triplet_Component_To_Row(std::string_view component, std::span<float, 3> row,
-                              std::string_view symbols) {
+void Triplet_Component_To_Row(std::string_view component, std::span<float, 3> row, std::string_view symbols) {
   row[0] = row[1] = row[2] = 0.0f;
   const std::string_view comp = vdl::Used(component);
   const std::vector<std::size_t> signs = Unquoted_Positions(comp, "+-");
@@ -244,8 +241,7 @@ std::string Matrix_To_Triplet_Text(const Triplet_Matrix& matrix, std::string_vie
   return text;
 }
 
-void Setting_Text_To_Transform(std::string_view text, Triplet_Matrix& matrix,
-                               std::span<float, 3> origin,
+void Setting_Text_To_Transform(std::string_view text, Triplet_Matrix& matrix, std::span<float, 3> origin,
                                std::optional<std::string_view> symbols_and_separator) {
   Init_Err_Strings();
   const std::string setting = vdl::Padded(symbols_and_separator.value_or("abc;"), 4);
@@ -285,8 +281,8 @@ void Setting_Text_To_Transform(std::string_view text, Triplet_Matrix& matrix,
   Init_Err_Strings();
   const std::size_t bounds[4] = {0, commas[0] + 1, commas[1] + 1, origin_part.size() + 1};
   for (std::size_t k = 0; k < 3; ++k)
-    Coefficient_Text_To_Real(
-        std::string_view(origin_part).substr(bounds[k], bounds[k + 1] - 1 - bounds[k]), origin[k]);
+    Coefficient_Text_To_Real(std::string_view(origin_part).substr(bounds[k], bounds[k + 1] - 1 - bounds[k]),
+                             origin[k]);
   if (Err_Strings)
     Set_Err_Strings(" Bad origing setting...: " + Err_Strings_Mess + " :: " + origin_part);
   else if (matrix_failed)

@@ -51,8 +51,7 @@ void Coefficient_Text_To_Real(std::string_view text, float& value);
 // more than three signs gives a zero row. A symbol taken by two terms sets
 // the error state with " The provided symbol is illegal: " and the
 // component. The error state is not cleared on entry.
-void Triplet_Component_To_Row(std::string_view component, std::span<float, 3> row,
-                              std::string_view symbols);
+void Triplet_Component_To_Row(std::string_view component, std::span<float, 3> row, std::string_view symbols);
 
 // Clears the error state and reads the three comma-separated components of
 // text into the rows of matrix (the text is split at its first and last
@@ -71,8 +70,7 @@ std::string Matrix_To_Triplet_Text(const Triplet_Matrix& matrix, std::string_vie
 // otherwise its four characters are the three symbols and the separator.
 // Clears the error state on entry and sets it for a missing separator, a bad
 // matrix part (the origin is still read) or a bad origin part.
-void Setting_Text_To_Transform(std::string_view text, Triplet_Matrix& matrix,
-                               std::span<float, 3> origin,
+void Setting_Text_To_Transform(std::string_view text, Triplet_Matrix& matrix, std::span<float, 3> origin,
                                std::optional<std::string_view> symbols_and_separator = std::nullopt);
 
 }  // namespace vdl::strings

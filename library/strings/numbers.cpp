@@ -21,8 +21,7 @@ constexpr std::string_view Mess_Blank = "Blank line";
 constexpr std::string_view Mess_Standard = "Wrong format using Standard values";
 constexpr std::string_view Mess_Bad = "Bad format";
 constexpr std::string_view Mess_Sigmas_Room = "Dimension of arrays exceeded in Get_Numbers_Sigmas";
-constexpr std::string_view Mess_Format =
-    "Illegal format string passed to subroutine:  NumCol_from_NumFmt";
+constexpr std::string_view Mess_Format = "Illegal format string passed to subroutine:  NumCol_from_NumFmt";
 
 // An exponent beyond this gives infinity or zero in any case; capping it
 // keeps the digit-by-digit reading of the exponent within 32 bits.
@@ -48,7 +47,8 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 std::string_view Read_Word(std::string_view word, float& real, std::int32_t& integer) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
-    const bool ok = Is_Digit(c) || c == '.' || c == '-' || c == 'E' || (c == '+' && i > 0 && word[i - 1] == 'E');
+    const bool ok = Is_Digit(c) || c == '.' || c == '-' || c == 'E' ||
+                    (c == '+' && i > 0 && word[i - 1] == 'E');
     if (!ok) return Mess_Not_A_Number;
   }
   const bool negative = !word.empty() && word[0] == '-';
@@ -275,10 +275,9 @@ void Find_Key_Numbers(std::span<const std::string> lines, std::int32_t& first, s
   if (!text.empty()) GETNUM(text, reals, integers, count);
 }
 
-void Find_Key_Numbers_Text(std::span<const std::string> lines, std::int32_t& first,
-                           std::int32_t last, std::string_view key, std::span<float> reals,
-                           std::span<std::int32_t> integers, std::int32_t& count, char comment,
-                           std::string* text, std::size_t text_length) {
+void Find_Key_Numbers_Text(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
+                           std::string_view key, std::span<float> reals, std::span<std::int32_t> integers,
+                           std::int32_t& count, char comment, std::string* text, std::size_t text_length) {
   Zero(reals);
   Zero(integers);
   count = 0;
@@ -289,9 +288,9 @@ void Find_Key_Numbers_Text(std::span<const std::string> lines, std::int32_t& fir
   if (!Err_Strings) first = m.index;
 }
 
-void Find_Key_Numbers_Sigmas(std::span<const std::string> lines, std::int32_t& first,
-                             std::int32_t last, std::string_view key, std::span<float> values,
-                             std::span<float> sigmas, std::int32_t& count, char comment) {
+void Find_Key_Numbers_Sigmas(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
+                             std::string_view key, std::span<float> values, std::span<float> sigmas,
+                             std::int32_t& count, char comment) {
   Zero(values);
   Zero(sigmas);
   count = 0;
@@ -371,8 +370,8 @@ std::string Signed_Blank(std::string s, std::size_t text_length) {
 
 std::string Format_Value_Sigma(float value, float sigma, std::size_t text_length) {
   if (std::isnan(sigma) || std::fabs(sigma) < 1.0e-7f) {
-    const std::string alone =
-        std::fabs(value) > 999999.0f ? Free_Form(records::Item(value)) : Written("(F16.5)", value);
+    const std::string alone = std::fabs(value) > 999999.0f ? Free_Form(records::Item(value))
+                                                           : Written("(F16.5)", value);
     return Signed_Blank(vdl::Fit(Left_Adjust(alone), text_length), text_length);
   }
 
@@ -384,8 +383,8 @@ std::string Format_Value_Sigma(float value, float sigma, std::size_t text_length
     s = s * 10.0f;
     ++n;
   }
-  const std::int32_t digits_value =
-      s < 2147483648.0f ? static_cast<std::int32_t>(std::lround(s)) : std::numeric_limits<std::int32_t>::max();
+  const std::int32_t digits_value = s < 2147483648.0f ? static_cast<std::int32_t>(std::lround(s))
+                                                      : std::numeric_limits<std::int32_t>::max();
 
   const auto L = static_cast<std::int32_t>(Free_Form(records::Item(value)).size());
   const std::int32_t w = L - n < 6 ? n + 6 : L;

@@ -67,18 +67,17 @@ void Find_Key_Numbers(std::span<const std::string> lines, std::int32_t& first, s
 // lower case) with GETNUM; *text (when given) receives that text cut to
 // text_length. first becomes the matching index only when the read raised no
 // error.
-void Find_Key_Numbers_Text(std::span<const std::string> lines, std::int32_t& first,
-                           std::int32_t last, std::string_view key, std::span<float> reals,
-                           std::span<std::int32_t> integers, std::int32_t& count,
-                           char comment = ' ', std::string* text = nullptr,
+void Find_Key_Numbers_Text(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
+                           std::string_view key, std::span<float> reals, std::span<std::int32_t> integers,
+                           std::int32_t& count, char comment = ' ', std::string* text = nullptr,
                            std::size_t text_length = Unlimited);
 
 // Zeroes the arrays and count, searches, and reads the following text (in
 // lower case) as Get_Numbers_Sigmas does. first becomes the matching index
 // only when the read raised no error.
-void Find_Key_Numbers_Sigmas(std::span<const std::string> lines, std::int32_t& first,
-                             std::int32_t last, std::string_view key, std::span<float> values,
-                             std::span<float> sigmas, std::int32_t& count, char comment = ' ');
+void Find_Key_Numbers_Sigmas(std::span<const std::string> lines, std::int32_t& first, std::int32_t last,
+                             std::string_view key, std::span<float> values, std::span<float> sigmas,
+                             std::int32_t& count, char comment = ' ');
 
 // ---------------------------------------------------------------------------
 

@@ -77,7 +77,8 @@ void Cut_First_Word(std::string& line, std::int32_t* rest_length, std::string* w
   const std::size_t n = b == std::string::npos ? adjusted.size() : b;
   if (word) *word = vdl::Fit(std::string_view(adjusted).substr(0, n), word_declared_length);
   if (word_length) *word_length = static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX));
-  line = b == std::string::npos ? std::string() : std::string(Left_Adjusted(std::string_view(adjusted).substr(b)));
+  line = b == std::string::npos ? std::string()
+                                : std::string(Left_Adjusted(std::string_view(adjusted).substr(b)));
   if (rest_length) *rest_length = static_cast<std::int32_t>(std::min<std::size_t>(line.size(), INT32_MAX));
 }
 
@@ -154,8 +155,7 @@ std::int32_t Count_Substring(std::string_view text, std::string_view substring) 
   const std::string_view sub = vdl::Used(substring);
   if (sub.empty()) return 0;
   std::int32_t n = 0;
-  for (std::size_t p = used.find(sub); p != std::string_view::npos; p = used.find(sub, p + sub.size()))
-    ++n;
+  for (std::size_t p = used.find(sub); p != std::string_view::npos; p = used.find(sub, p + sub.size())) ++n;
   return n;
 }
 

@@ -45,9 +45,8 @@ std::string Remove_Blanks(std::string_view text);
 // and without trailing blanks. Optional outputs (nullptr when not wanted):
 // rest_length, the used length of the rest; word, the word cut to
 // word_declared_length characters; word_length, the word's full length.
-void Cut_First_Word(std::string& line, std::int32_t* rest_length = nullptr,
-                    std::string* word = nullptr, std::int32_t* word_length = nullptr,
-                    std::size_t word_declared_length = Unlimited);
+void Cut_First_Word(std::string& line, std::int32_t* rest_length = nullptr, std::string* word = nullptr,
+                    std::int32_t* word_length = nullptr, std::size_t word_declared_length = Unlimited);
 
 // Splits line into words, a text in double quotes counting as one word, and
 // stores them in words[0..count-1], each cut to element_length characters.

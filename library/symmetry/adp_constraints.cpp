@@ -18,9 +18,15 @@ struct Ratio {
 };
 
 Ratio Make(int64_t n, int64_t d) {
-  if (d < 0) { n = -n; d = -d; }
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
   const int64_t g = std::gcd(n < 0 ? -n : n, d);
-  if (g > 1) { n /= g; d /= g; }
+  if (g > 1) {
+    n /= g;
+    d /= g;
+  }
   return {n, d};
 }
 Ratio Sub(Ratio a, Ratio b) { return Make(a.n * b.d - b.n * a.d, a.d * b.d); }
@@ -53,7 +59,10 @@ int Echelon(Matrix6& a, const std::array<int, 6>& order, std::array<int, 6>& piv
     const int c = order[oc];
     int p = -1;
     for (int r = rank; r < 6; ++r)
-      if (a[r][c].n != 0) { p = r; break; }
+      if (a[r][c].n != 0) {
+        p = r;
+        break;
+      }
     if (p < 0) continue;
     std::swap(a[p], a[rank]);
     const Ratio piv = a[rank][c];
@@ -86,13 +95,19 @@ bool Write_With_Free(const Matrix6& eq, unsigned mask, std::array<int32_t, 6>& c
     if (mask & (1u << pivot_col[r])) return false;
   bool ok = true;
   for (int k = 0; k < 6; ++k) {
-    if (mask & (1u << k)) { codes[k] = k + 1; mult[k] = 1.0f; }
+    if (mask & (1u << k)) {
+      codes[k] = k + 1;
+      mult[k] = 1.0f;
+    }
   }
   for (int r = 0; r < rank; ++r) {
     const int k = pivot_col[r];
     int on = -1, count = 0;
     for (int f = 0; f < 6; ++f)
-      if ((mask & (1u << f)) && a[r][f].n != 0) { on = f; ++count; }
+      if ((mask & (1u << f)) && a[r][f].n != 0) {
+        on = f;
+        ++count;
+      }
     if (count == 0) {
       codes[k] = k + 1;
       mult[k] = 0.0f;
@@ -101,7 +116,10 @@ bool Write_With_Free(const Matrix6& eq, unsigned mask, std::array<int32_t, 6>& c
       mult[k] = static_cast<float>(-static_cast<double>(a[r][on].n) / static_cast<double>(a[r][on].d));
     } else {
       ok = false;
-      if (partial) { codes[k] = -1; mult[k] = 0.0f; }
+      if (partial) {
+        codes[k] = -1;
+        mult[k] = 0.0f;
+      }
     }
   }
   return ok;

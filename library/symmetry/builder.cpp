@@ -23,7 +23,6 @@
 #include "symmetry/op_texts.hpp"
 #include "symmetry/rotations.hpp"
 
-
 namespace vdl::symmetry {
 
 namespace sgt = vdl::space_group_tables;
@@ -66,8 +65,8 @@ const Row_Index& Index() {
     for (int32_t k = 0; k < sgt::Settings_Rows; ++k) {
       const sgt::Setting_Data& d = sgt::Settings_Data[k];
       x.hm.emplace(std::string(vdl::Used(vdl::Fit(d.hm, sgt::HM_Symbol_Length))), k + 1);
-      x.hall.emplace(std::string(vdl::Used(vdl::Fit(vdl::strings::Upper_Copy(d.hall), sgt::Hall_Symbol_Length))),
-                     k + 1);
+      x.hall.emplace(
+          std::string(vdl::Used(vdl::Fit(vdl::strings::Upper_Copy(d.hall), sgt::Hall_Symbol_Length))), k + 1);
       if (d.number >= 1 && d.number <= 230 && x.number[static_cast<std::size_t>(d.number)] < 0)
         x.number[static_cast<std::size_t>(d.number)] = k + 1;
     }
@@ -78,12 +77,15 @@ const Row_Index& Index() {
 }
 
 int32_t Find_Row(const Row_Map& map, const std::string& symbol20, std::size_t length) {
-  const std::string_view key = vdl::Used(std::string_view(symbol20).substr(0, std::min(length, symbol20.size())));
+  const std::string_view key = vdl::Used(
+      std::string_view(symbol20).substr(0, std::min(length, symbol20.size())));
   const auto it = map.find(key);
   return it == map.end() ? -1 : it->second;
 }
 
-int32_t Find_Row_By_HM(const std::string& symbol20) { return Find_Row(Index().hm, symbol20, sgt::HM_Symbol_Length); }
+int32_t Find_Row_By_HM(const std::string& symbol20) {
+  return Find_Row(Index().hm, symbol20, sgt::HM_Symbol_Length);
+}
 
 // The row of the working symbol by H-M symbol. A symbol found through an
 // alias is replaced, as working symbol and as argument, by the row's own,
@@ -188,8 +190,8 @@ constexpr std::size_t Text_Cache_Bound = 1 << 16;
 std::unordered_map<uint64_t, std::string> Operator_Texts_Seen, Image_Texts_Seen;
 
 template <typename Write>
-const std::string& Cached(std::unordered_map<uint64_t, std::string>& cache, uint64_t key, std::string& scratch,
-                          Write&& write) {
+const std::string& Cached(std::unordered_map<uint64_t, std::string>& cache, uint64_t key,
+                          std::string& scratch, Write&& write) {
   const auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   if (cache.size() >= Text_Cache_Bound) return scratch = write();
@@ -232,8 +234,8 @@ bool Row_Symbol_Read(int32_t row) {
   return read == vdl::Used(r.Hall_Symbol) || read == vdl::Used(vdl::strings::Upper_Copy(r.Hall_Symbol));
 }
 
-void Build_Fixed(std::string_view symbol, Space_Group& g,
-                 std::optional<std::span<const std::string>> texts, std::optional<int32_t> count) {
+void Build_Fixed(std::string_view symbol, Space_Group& g, std::optional<std::span<const std::string>> texts,
+                 std::optional<int32_t> count) {
   if (!texts || !count || *count < 0 || static_cast<std::size_t>(*count) > texts->size()) {
     Set_Err_Symmetry(" Generators should be provided if FIX option is Used");
     return;
@@ -318,8 +320,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
       row = Find_Row_Of_Work_Symbol();
       if (row > 0) {
         Work.Mode = "HMS";
-        const bool always_hall =
-            std::find(Hall_Rows.begin(), Hall_Rows.end(), row) != Hall_Rows.end();
+        const bool always_hall = std::find(Hall_Rows.begin(), Hall_Rows.end(), row) != Hall_Rows.end();
         if (prefer_hall || always_hall) {
           Work.Mode = "HAL";
           Work.Symbol = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].Hall_Symbol;
@@ -353,7 +354,8 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
     const Rot3& r = Work.Operators[static_cast<std::size_t>(k)].Rotation;
     for (int c = 0; c < 2; ++c)
       if (std::abs(static_cast<int64_t>(r[0][c])) + std::abs(static_cast<int64_t>(r[1][c])) +
-              std::abs(static_cast<int64_t>(r[2][c])) > 1)
+              std::abs(static_cast<int64_t>(r[2][c])) >
+          1)
         g.Hexagonal_Axes = true;
   }
   Current_Hexagonal_Axes = g.Hexagonal_Axes;
@@ -410,8 +412,9 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
     const std::span<const Sym_Op> all(g.Operators);
     const std::size_t block = std::min(gm, static_cast<std::size_t>(nred) * (centric ? 2 : 1));
     const std::size_t multipliers = std::min(gm, static_cast<std::size_t>(nred) + (centric ? 1 : 0));
-    const std::span<const Vec3R> centring =
-        g.Centring_Vectors.empty() ? std::span<const Vec3R>() : std::span<const Vec3R>(g.Centring_Vectors).subspan(1);
+    const std::span<const Vec3R> centring = g.Centring_Vectors.empty()
+                                                ? std::span<const Vec3R>()
+                                                : std::span<const Vec3R>(g.Centring_Vectors).subspan(1);
     Sym_Op left, right;
     if (!Closed_With_Centring(all.first(block), centring, all.first(multipliers), left, right)) {
       Set_Err_Symmetry(" The operators do not form a group: the product of " +
@@ -443,9 +446,8 @@ void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
     } else if (static_cast<std::size_t>(nred) < gm) {
       inv = g.Operator_Texts[static_cast<std::size_t>(nred)];
     }
-    g.Centrosymmetry_Text =
-        vdl::Fit(std::string(vdl::Used(g.Centrosymmetry_Text)) + "  Gen(-1):" + inv,
-                 Centrosymmetry_Text_Length);
+    g.Centrosymmetry_Text = vdl::Fit(std::string(vdl::Used(g.Centrosymmetry_Text)) + "  Gen(-1):" + inv,
+                                     Centrosymmetry_Text_Length);
   }
 
   // A group closed from the caller's generators is named here, so that its

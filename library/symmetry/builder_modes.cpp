@@ -60,8 +60,8 @@ const sgt::Space_Group_Setting& Row(int32_t row) {
 
 Reduced_Set Hall_Set(std::string_view symbol) {
   Reduced_Set s;
-  Interpret_Hall_Symbol(s.System, s.Centro_Code, s.Lattice_Number, s.Num_Ops, s.Rotations,
-                        s.Translations, s.Lattice_Symbol, s.Centre, s.Num_Generators, symbol);
+  Interpret_Hall_Symbol(s.System, s.Centro_Code, s.Lattice_Number, s.Num_Ops, s.Rotations, s.Translations,
+                        s.Lattice_Symbol, s.Centre, s.Num_Generators, symbol);
   return s;
 }
 
@@ -132,8 +132,8 @@ bool Read_Generators(std::span<const std::string> texts, Reduced_Set& s) {
 
 void Close(Reduced_Set& s) {
   std::string letter;
-  Close_Generators(s.System, s.Centro_Code, s.Lattice_Number, s.Num_Ops, s.Rotations,
-                   s.Translations, s.Lattice_Symbol, s.Centre, s.Num_Generators, letter);
+  Close_Generators(s.System, s.Centro_Code, s.Lattice_Number, s.Num_Ops, s.Rotations, s.Translations,
+                   s.Lattice_Symbol, s.Centre, s.Num_Generators, letter);
 }
 
 void Mode_GEN(Space_Group& g, std::optional<std::span<const std::string>> texts,
@@ -197,8 +197,8 @@ void Mode_HMS(Space_Group& g, int32_t row) {
     Work.Symbol = vdl::Fit(Row(row).Hall_Symbol, HM_Symbol_Length);
     s = Hall_Set(Work.Symbol);
   } else {
-    Interpret_HM_Symbol(s.System, s.Centro_Code, s.Lattice_Number, s.Num_Ops, s.Rotations,
-                        s.Translations, s.Lattice_Symbol, Work.Symbol.substr(0, colon));
+    Interpret_HM_Symbol(s.System, s.Centro_Code, s.Lattice_Number, s.Num_Ops, s.Rotations, s.Translations,
+                        s.Lattice_Symbol, Work.Symbol.substr(0, colon));
   }
   const int32_t hall_generators = s.Num_Generators;
   Take_Set(g, s);
@@ -258,8 +258,7 @@ void Mode_ITC(Space_Group& g, int32_t row) {
 
 }  // namespace
 
-void Build_Symbol_Mode(Space_Group& g, int32_t row,
-                       std::optional<std::span<const std::string>> texts,
+void Build_Symbol_Mode(Space_Group& g, int32_t row, std::optional<std::span<const std::string>> texts,
                        std::optional<int32_t> count) {
   if (row > static_cast<int32_t>(sgt::Settings_Table.size())) row = -1;
   if (Work.Mode == "GEN")

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "math3d/vectors3d.hpp"
+#include "records/records.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/rotations.hpp"
-#include "records/records.hpp"
 
 namespace vdl::symmetry {
 
@@ -38,10 +38,15 @@ Seitz_Op To_Seitz(const Rot3& r, const Vec3R& t) {
 int32_t Operation_Order(const Rot3& r) {
   switch (Get_Rotation_Kind(r)) {
     case 1: return 1;
-    case 2: case -1: case -2: return 2;
+    case 2:
+    case -1:
+    case -2: return 2;
     case 3: return 3;
-    case 4: case -4: return 4;
-    case 6: case -3: case -6: return 6;
+    case 4:
+    case -4: return 4;
+    case 6:
+    case -3:
+    case -6: return 6;
     default: return 0;
   }
 }
@@ -92,30 +97,74 @@ bool Reduce_By_Centring(const Twelfths_Lattice& lat, std::array<int32_t, 3>& t) 
   auto& [x, y, z] = t;
   switch (lat.Number) {
     case 2:
-      if (y >= 6 && z >= 6) { y -= 6; z -= 6; return true; }
+      if (y >= 6 && z >= 6) {
+        y -= 6;
+        z -= 6;
+        return true;
+      }
       return false;
     case 3:
-      if (x >= 6 && z >= 6) { x -= 6; z -= 6; return true; }
+      if (x >= 6 && z >= 6) {
+        x -= 6;
+        z -= 6;
+        return true;
+      }
       return false;
     case 4:
-      if (x >= 6 && y >= 6) { x -= 6; y -= 6; return true; }
+      if (x >= 6 && y >= 6) {
+        x -= 6;
+        y -= 6;
+        return true;
+      }
       return false;
     case 5:
-      if (x >= 6 && y >= 6 && z >= 6) { x -= 6; y -= 6; z -= 6; return true; }
+      if (x >= 6 && y >= 6 && z >= 6) {
+        x -= 6;
+        y -= 6;
+        z -= 6;
+        return true;
+      }
       return false;
     case 6:
-      if (x >= 8 && y >= 4 && z >= 4) { x -= 8; y -= 4; z -= 4; return true; }
-      if (x >= 4 && y >= 8 && z >= 8) { x -= 4; y -= 8; z -= 8; return true; }
+      if (x >= 8 && y >= 4 && z >= 4) {
+        x -= 8;
+        y -= 4;
+        z -= 4;
+        return true;
+      }
+      if (x >= 4 && y >= 8 && z >= 8) {
+        x -= 4;
+        y -= 8;
+        z -= 8;
+        return true;
+      }
       return false;
     case 7:
-      if (y >= 6 && z >= 6) { y -= 6; z -= 6; return true; }
-      if (y >= 6 && x >= 6) { x -= 6; y -= 6; return true; }
-      if (x >= 6 && z >= 6) { x -= 6; z -= 6; return true; }
+      if (y >= 6 && z >= 6) {
+        y -= 6;
+        z -= 6;
+        return true;
+      }
+      if (y >= 6 && x >= 6) {
+        x -= 6;
+        y -= 6;
+        return true;
+      }
+      if (x >= 6 && z >= 6) {
+        x -= 6;
+        z -= 6;
+        return true;
+      }
       return false;
     case 8: {
       bool done = false;
       for (int32_t m : lat.Companion)
-        if (m > 0 && x >= m && y >= m && z >= m) { x %= m; y %= m; z %= m; done = true; }
+        if (m > 0 && x >= m && y >= m && z >= m) {
+          x %= m;
+          y %= m;
+          z %= m;
+          done = true;
+        }
       return done;
     }
     default: return false;
@@ -132,8 +181,8 @@ bool Is_Table_Repeat(const Twelfths_Lattice& lat, const std::vector<Seitz_Op>& t
   return false;
 }
 
-bool Close_Seitz_Table(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& table,
-                       std::size_t generators, Power_Skip skip, bool size_in_message) {
+bool Close_Seitz_Table(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& table, std::size_t generators,
+                       Power_Skip skip, bool size_in_message) {
   const Seitz_Op ident{Identity_Rotation(), {}};
   for (std::size_t g = 1; g < generators && g < table.size(); ++g) {
     const Seitz_Op gen = table[g];
@@ -178,8 +227,8 @@ bool Close_Seitz_Table(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& table
   return true;
 }
 
-void Split_Inversion_Pairs(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& table,
-                           int32_t& centro_code, Vec3R& inversion_centre) {
+void Split_Inversion_Pairs(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& table, int32_t& centro_code,
+                           Vec3R& inversion_centre) {
   const Rot3 inv = Negated(Identity_Rotation());
   const Seitz_Op* inversion = nullptr;
   for (const auto& e : table)
@@ -203,9 +252,8 @@ void Split_Inversion_Pairs(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& t
 
 void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
                       int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
-                      std::string& lattice_symbol, Vec3R& inversion_centre,
-                      int32_t& num_generators, std::string& lattice_letter,
-                      std::vector<Vec3R>* centring) {
+                      std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,
+                      std::string& lattice_letter, std::vector<Vec3R>* centring) {
   crystal_system = 0;
   centro_code = 1;
   lattice_number = 0;
@@ -224,9 +272,7 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
   const Rot3 ident = Identity_Rotation();
   const Rot3 inv = Negated(ident);
 
-  auto skipped = [&](int32_t k) {
-    return removed[k] || Is_Null(rot[k]) || rot[k] == ident || rot[k] == inv;
-  };
+  auto skipped = [&](int32_t k) { return removed[k] || Is_Null(rot[k]) || rot[k] == ident || rot[k] == inv; };
   // 1. Pairs with equal or opposite rotations.
   for (int32_t i = 0; i < n; ++i) {
     if (skipped(i)) continue;

@@ -49,8 +49,7 @@ struct Twelfths_Lattice {
 bool Reduce_By_Centring(const Twelfths_Lattice& lattice, std::array<int32_t, 3>& t);
 // True when p equals an entry of the table, or has the rotation of one and
 // differs from it by a centring translation.
-bool Is_Table_Repeat(const Twelfths_Lattice& lattice, const std::vector<Seitz_Op>& table,
-                     const Seitz_Op& p);
+bool Is_Table_Repeat(const Twelfths_Lattice& lattice, const std::vector<Seitz_Op>& table, const Seitz_Op& p);
 
 // How a power that the centring reduction brought to zero is recognised: by
 // the components the reduction changed, or by the whole translation.
@@ -61,8 +60,8 @@ enum class Power_Skip { Changed_Components, Whole_Translation };
 // entries until nothing new appears. False, with the error set, when more
 // than 24 entries would be needed; the message of the products carries the
 // table size when size_in_message is true.
-bool Close_Seitz_Table(const Twelfths_Lattice& lattice, std::vector<Seitz_Op>& table,
-                       std::size_t generators, Power_Skip skip, bool size_in_message);
+bool Close_Seitz_Table(const Twelfths_Lattice& lattice, std::vector<Seitz_Op>& table, std::size_t generators,
+                       Power_Skip skip, bool size_in_message);
 
 // When the table holds the inversion: keeps one operator of each pair
 // (W, -1.W), the first met, and, when centro_code is 1 on entry, sets it to
@@ -89,8 +88,7 @@ void Split_Inversion_Pairs(const Twelfths_Lattice& lattice, std::vector<Seitz_Op
 // with the table size, when the group would need more than 24 entries.
 void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
                       int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
-                      std::string& lattice_symbol, Vec3R& inversion_centre,
-                      int32_t& num_generators, std::string& lattice_letter,
-                      std::vector<Vec3R>* centring = nullptr);
+                      std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,
+                      std::string& lattice_letter, std::vector<Vec3R>* centring = nullptr);
 
 }  // namespace vdl::symmetry

@@ -13,12 +13,11 @@
 namespace vdl::symmetry {
 
 const std::array<std::string_view, 48> Seitz_Codes_Cubic = {
-    "1",      "2x",      "2y",       "2z",       "3xyz-1",  "3xy-z",   "3-xyz",   "3x-yz",
-    "3xyz",   "3x-yz-1", "3xy-z-1",  "3-xyz-1",  "2-xy",    "4z",      "4z-1",    "2xy",
-    "2-yz",   "2yz",     "4x",       "4x-1",     "2-xz",    "4y-1",    "2xz",     "4y",
-    "-1",     "mx",      "my",       "mz",       "-3xyz-1", "-3xy-z",  "-3-xyz",  "-3x-yz",
-    "-3xyz",  "-3x-yz-1", "-3xy-z-1", "-3-xyz-1", "m-xy",   "-4z",     "-4z-1",   "mxy",
-    "m-yz",   "myz",     "-4x",      "-4x-1",    "m-xz",    "-4y-1",   "mxz",     "-4y"};
+    "1",       "2x",      "2y",    "2z",       "3xyz-1",   "3xy-z",    "3-xyz", "3x-yz", "3xyz",    "3x-yz-1",
+    "3xy-z-1", "3-xyz-1", "2-xy",  "4z",       "4z-1",     "2xy",      "2-yz",  "2yz",   "4x",      "4x-1",
+    "2-xz",    "4y-1",    "2xz",   "4y",       "-1",       "mx",       "my",    "mz",    "-3xyz-1", "-3xy-z",
+    "-3-xyz",  "-3x-yz",  "-3xyz", "-3x-yz-1", "-3xy-z-1", "-3-xyz-1", "m-xy",  "-4z",   "-4z-1",   "mxy",
+    "m-yz",    "myz",     "-4x",   "-4x-1",    "m-xz",     "-4y-1",    "mxz",   "-4y"};
 const std::array<std::string_view, 24> Seitz_Codes_Hex = {
     "1",  "6z",  "3z",  "2z", "3z-1",  "6z-1",  "2x", "21", "2xy", "22", "2y", "23",
     "-1", "-6z", "-3z", "mz", "-3z-1", "-6z-1", "mx", "m1", "mxy", "m2", "my", "m3"};
@@ -126,9 +125,8 @@ char Glide_Letter(const Vec3R& g) {
   if (Near(g, {0.5f, 0.0f, 0.0f})) letter = 'a';
   if (Near(g, {0.0f, 0.5f, 0.0f})) letter = 'b';
   if (Near(g, {0.0f, 0.0f, 0.5f})) letter = 'c';
-  const Vec3R n_glides[] = {{0.5f, 0.5f, 0.0f},  {0.0f, 0.5f, 0.5f},  {0.5f, 0.0f, 0.5f},
-                            {0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f},
-                            {0.5f, 0.5f, -0.5f}};
+  const Vec3R n_glides[] = {{0.5f, 0.5f, 0.0f},  {0.0f, 0.5f, 0.5f},  {0.5f, 0.0f, 0.5f}, {0.5f, 0.5f, 0.5f},
+                            {-0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, -0.5f}};
   for (const auto& v : n_glides)
     if (Near(g, v)) letter = 'n';
   Vec3R f;

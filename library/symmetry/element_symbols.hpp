@@ -22,8 +22,7 @@ extern const std::array<std::string_view, 24> Seitz_Codes_Hex;
 // The symbol of x' = R x + t, cut to length characters (the listings use
 // 100, the refinement program 40). A matrix that is no crystallographic
 // rotation gives a blank symbol. Clears the error state.
-std::string Get_Symmetry_Symbol_RT(const Rot3& rotation, const Vec3R& translation,
-                                   std::size_t length = 100);
+std::string Get_Symmetry_Symbol_RT(const Rot3& rotation, const Vec3R& translation, std::size_t length = 100);
 std::string Get_Symmetry_Symbol_Op(const Sym_Op& op, std::size_t length = 100);
 // The text is read with Read_Op_String (not strict) first.
 std::string Get_Symmetry_Symbol_Str(std::string_view text, std::size_t length = 100);
@@ -33,8 +32,7 @@ std::string Get_Symmetry_Symbol_Str(std::string_view text, std::size_t length = 
 // coefficients[i] times the free coordinate numbered free_index[i] (1 x,
 // 2 y, 3 z): "0,0,z", "x,-x,1/4", "2x,x,0".
 std::string Get_Location_Text(const Vec3R& particular, const Vec3R& coefficients,
-                              const vdl::math3d::Vec3<int32_t>& free_index,
-                              std::size_t length = 80);
+                              const vdl::math3d::Vec3<int32_t>& free_index, std::size_t length = 80);
 
 // "(2z|0,0,1/2)", with a prime for time_reversal -1. number is 1-48, or 1-24
 // when Current_Hexagonal_Axes is true; another number gives a blank code.

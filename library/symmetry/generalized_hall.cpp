@@ -35,8 +35,7 @@ std::string Token(const Rot3& r, const Vec3R& t) {
 
 }  // namespace
 
-std::string Get_Generalized_Hall_Symbol(std::span<const std::string> texts, int32_t n,
-                                        std::size_t length) {
+std::string Get_Generalized_Hall_Symbol(std::span<const std::string> texts, int32_t n, std::size_t length) {
   n = std::clamp<int32_t>(n, 0, static_cast<int32_t>(texts.size()));
   std::string symbol;
   std::string prefix;
@@ -101,7 +100,8 @@ std::string Get_Generalized_Hall_Symbol(std::span<const std::string> texts, int3
     break;
   }
   if (!inversion && !has_prefix) symbol = std::string(1, letter);
-  for (const auto& op : ops) symbol = std::string(vdl::Used(symbol)) + " " + Token(op.Rotation, op.Translation);
+  for (const auto& op : ops)
+    symbol = std::string(vdl::Used(symbol)) + " " + Token(op.Rotation, op.Translation);
   symbol = std::string(vdl::Used(symbol)) + " " + inversion_text;
   return vdl::Fit(symbol, length);
 }

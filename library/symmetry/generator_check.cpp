@@ -6,8 +6,8 @@
 #include "common/text.hpp"
 #include "math3d/vectors3d.hpp"
 #include "strings/fractions.hpp"
-#include "strings/text.hpp"
 #include "strings/state.hpp"
+#include "strings/text.hpp"
 #include "symmetry/op_texts.hpp"
 #include "symmetry/state.hpp"
 

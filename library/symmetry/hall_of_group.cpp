@@ -63,7 +63,7 @@ namespace {
 using T3 = std::array<int32_t, 3>;
 
 struct Hall_Token {
-  int32_t Order = 0;        // signed rotation kind; -1 the inversion
+  int32_t Order = 0;  // signed rotation kind; -1 the inversion
   char Axis = ' ';
   char Reference = ' ';
   std::string Translation;  // a screw digit or up to three letters
@@ -152,8 +152,8 @@ Op_Set Whole_Group(std::span<const Sym_Op> reduced, int32_t code, const Vec3R& c
 }  // namespace
 
 int32_t Find_Settings_Row_Of_Group(std::span<const Sym_Op> reduced, int32_t centro_code,
-                                   const Vec3R& inversion_centre,
-                                   std::span<const Vec3R> centring, int32_t number) {
+                                   const Vec3R& inversion_centre, std::span<const Vec3R> centring,
+                                   int32_t number) {
   namespace sgt = vdl::space_group_tables;
   const Op_Set wanted = Whole_Group(reduced, centro_code, inversion_centre, centring);
   const detail::Scoped_Lattice_And_Error keep;  // the trial symbols below change both
@@ -190,7 +190,8 @@ struct Reduced_Ops {
 // The token of an inversion centre off the origin (centrosymmetry code 0);
 // and, in a centric group, each improper operator replaced by its product
 // with the inversion, a proper one, so that the tokens are all rotations.
-void Take_Out_Inversion(const Space_Group& group, char letter, Reduced_Ops& ops, std::vector<Hall_Token>& tokens) {
+void Take_Out_Inversion(const Space_Group& group, char letter, Reduced_Ops& ops,
+                        std::vector<Hall_Token>& tokens) {
   const Rot3 inv = Negated(Identity_Rotation());
   T3 inversion_t{};
   if (group.Centrosymmetry_Code == 0) {
@@ -310,7 +311,8 @@ void Prune_And_Order(std::vector<Hall_Token>& tokens) {
   for (const char primed : {'\'', '"'}) {
     int keep = -1;
     for (int k = 0; k < static_cast<int>(tokens.size()); ++k)
-      if (tokens[k].Axis == primed && (keep < 0 || (tokens[keep].Reference != 'z' && tokens[k].Reference == 'z')))
+      if (tokens[k].Axis == primed &&
+          (keep < 0 || (tokens[keep].Reference != 'z' && tokens[k].Reference == 'z')))
         keep = k;
     for (int k = static_cast<int>(tokens.size()) - 1; k >= 0; --k)
       if (tokens[k].Axis == primed && k != keep) tokens.erase(tokens.begin() + k);
@@ -322,7 +324,8 @@ void Prune_And_Order(std::vector<Hall_Token>& tokens) {
       if (tokens[k].Axis == '\'') prime = k;
       if (tokens[k].Axis == '"') dprime = k;
     }
-    if (prime >= 0 && dprime >= 0) tokens.erase(tokens.begin() + (tokens[prime].Reference == 'z' ? dprime : prime));
+    if (prime >= 0 && dprime >= 0)
+      tokens.erase(tokens.begin() + (tokens[prime].Reference == 'z' ? dprime : prime));
   }
   const std::size_t nt = tokens.size();
   auto order = [&](std::size_t k) { return Abs_Order(tokens[k]); };
@@ -391,9 +394,10 @@ void Fill_From_Settings_Row(Space_Group& group, std::string& text, int32_t n) {
   if (!row) {
     const std::size_t nc = group.Centring_Vectors.size();
     const int32_t k = Find_Settings_Row_Of_Group(
-        std::span<const Sym_Op>(group.Operators.data(), static_cast<std::size_t>(n)), group.Centrosymmetry_Code,
-        group.Inversion_Centre,
-        nc > 1 ? std::span<const Vec3R>(group.Centring_Vectors.data() + 1, nc - 1) : std::span<const Vec3R>());
+        std::span<const Sym_Op>(group.Operators.data(), static_cast<std::size_t>(n)),
+        group.Centrosymmetry_Code, group.Inversion_Centre,
+        nc > 1 ? std::span<const Vec3R>(group.Centring_Vectors.data() + 1, nc - 1)
+               : std::span<const Vec3R>());
     if (k > 0) {
       row = &sgt::Settings_Table[static_cast<std::size_t>(k - 1)];
       group.Hall_Symbol = vdl::Fit(row->Hall_Symbol, Hall_Symbol_Length);

@@ -56,7 +56,7 @@ void Find_Hall_Symbol(Space_Group& group, std::string* hall_text = nullptr);
 // only rows of the group number when number is not 0. 0 when no row does.
 // The current lattice and the error state are left as they were.
 int32_t Find_Settings_Row_Of_Group(std::span<const Sym_Op> reduced, int32_t centro_code,
-                                   const Vec3R& inversion_centre,
-                                   std::span<const Vec3R> centring, int32_t number = 0);
+                                   const Vec3R& inversion_centre, std::span<const Vec3R> centring,
+                                   int32_t number = 0);
 
 }  // namespace vdl::symmetry

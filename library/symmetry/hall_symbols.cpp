@@ -52,8 +52,8 @@ bool Hall_Matrix(int order, char axis, char first_axis, Rot3& r) {
     if (order != 3) return false;
   }
   const char lower_axis = axis >= 'X' && axis <= 'Z' ? static_cast<char>(axis - 'X' + 'x') : axis;
-  const char lower_ref =
-      reference >= 'X' && reference <= 'Z' ? static_cast<char>(reference - 'X' + 'x') : ' ';
+  const char lower_ref = reference >= 'X' && reference <= 'Z' ? static_cast<char>(reference - 'X' + 'x')
+                                                              : ' ';
   for (const auto& h : Hall_Rotations)
     if (h.Kind == order && h.Axis == lower_axis && h.Reference == lower_ref) {
       r = h.R;
@@ -65,9 +65,8 @@ bool Hall_Matrix(int order, char axis, char first_axis, Rot3& r) {
 }  // namespace
 
 void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& lattice_number,
-                           int32_t& num_ops, std::span<Rot3> rotations,
-                           std::span<Vec3R> translations, std::string& lattice_symbol,
-                           Vec3R& inversion_centre, int32_t& num_generators,
+                           int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
+                           std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,
                            std::string_view symbol) {
   system_number = 0;
   lattice_number = 0;

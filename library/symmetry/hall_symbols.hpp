@@ -27,9 +27,8 @@ namespace vdl::symmetry {
 // field set the flag with a blank message. On success the current lattice
 // is set (Get_Centring_Vectors).
 void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& lattice_number,
-                           int32_t& num_ops, std::span<Rot3> rotations,
-                           std::span<Vec3R> translations, std::string& lattice_symbol,
-                           Vec3R& inversion_centre, int32_t& num_generators,
+                           int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
+                           std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,
                            std::string_view symbol);
 
 }  // namespace vdl::symmetry

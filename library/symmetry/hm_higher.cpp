@@ -9,8 +9,7 @@ Rot3 HM_Rotation(std::array<std::array<int32_t, 3>, 3> rows) {
   return r;
 }
 
-void HM_Product(const Rot3& rg, const Vec3R& tg, const Rot3& ro, const Vec3R& to, Rot3& r,
-                Vec3R& t) {
+void HM_Product(const Rot3& rg, const Vec3R& tg, const Rot3& ro, const Vec3R& to, Rot3& r, Vec3R& t) {
   Rot3 p{};
   Vec3R q{};
   for (int i = 0; i < 3; ++i) {
@@ -46,15 +45,13 @@ const Rot3 R_6z = HM_Rotation({{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}});      // x-y
 const Rot3 R_3xyz = HM_Rotation({{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}});     // y,z,x
 
 // Entries o..2o-1 become G times entries 0..o-1.
-void Double_List(int32_t o, const Rot3& g, const Vec3R& tg, std::span<Rot3> rot,
-                 std::span<Vec3R> tr) {
+void Double_List(int32_t o, const Rot3& g, const Vec3R& tg, std::span<Rot3> rot, std::span<Vec3R> tr) {
   for (int32_t k = 0; k < o; ++k) HM_Product(g, tg, rot[k], tr[k], rot[o + k], tr[o + k]);
 }
 
 }  // namespace
 
-void HM_Tetragonal_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot,
-                       std::span<Vec3R> tr) {
+void HM_Tetragonal_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot, std::span<Vec3R> tr) {
   const auto& F1 = f.Fields[0];
   const auto& F2 = f.Fields[1];
   const auto& F3 = f.Fields[2];
@@ -136,8 +133,7 @@ void HM_Tetragonal_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot,
   Double_List(4, g, tg, rot, tr);
 }
 
-void HM_Hexagonal_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot,
-                      std::span<Vec3R> tr) {
+void HM_Hexagonal_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot, std::span<Vec3R> tr) {
   const auto& F1 = f.Fields[0];
   const auto& F2 = f.Fields[1];
   const auto& F3 = f.Fields[2];

@@ -14,9 +14,9 @@ namespace vdl::symmetry {
 // field d (0-based).
 struct HM_Field_Table {
   std::array<std::array<char, 4>, 3> Fields{};
-  int32_t Num_Fields = 0;   // fields read (0 when only the lattice letter was given)
-  char Lattice = 'P';       // lattice letter
-  bool Centric = false;     // a "/" was read (the builders may turn it on)
+  int32_t Num_Fields = 0;  // fields read (0 when only the lattice letter was given)
+  char Lattice = 'P';      // lattice letter
+  bool Centric = false;    // a "/" was read (the builders may turn it on)
 };
 
 // Each writes operators 1..num_ops (operator 1, the identity, and zeroed
@@ -32,7 +32,6 @@ void HM_Cubic_Ops(HM_Field_Table& fields, int32_t& num_ops, std::span<Rot3> rota
 // Rotation from the images of x, y, z: rows as the text [-y,x,z] gives them.
 Rot3 HM_Rotation(std::array<std::array<int32_t, 3>, 3> rows);
 // (R_g R_o, R_g t_o + t_g), without reduction.
-void HM_Product(const Rot3& rg, const Vec3R& tg, const Rot3& ro, const Vec3R& to, Rot3& r,
-                Vec3R& t);
+void HM_Product(const Rot3& rg, const Vec3R& tg, const Rot3& ro, const Vec3R& to, Rot3& r, Vec3R& t);
 
 }  // namespace vdl::symmetry

@@ -114,8 +114,7 @@ void Add_Glide(char c, int d, Vec3R& t) {
       if (k != d) t[k] = 0.5f;
 }
 
-void Monoclinic_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot,
-                    std::span<Vec3R> tr) {
+void Monoclinic_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot, std::span<Vec3R> tr) {
   const auto& F = f.Fields;
   int u = F[2][0] != '1' ? 2 : (F[1][0] != '1' ? 1 : 0);
   num_ops = 2;
@@ -128,8 +127,7 @@ void Monoclinic_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot,
   tr[1] = t;
 }
 
-void Orthorhombic_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot,
-                      std::span<Vec3R> tr) {
+void Orthorhombic_Ops(HM_Field_Table& f, int32_t& num_ops, std::span<Rot3> rot, std::span<Vec3R> tr) {
   const auto& F = f.Fields;
   num_ops = 4;
   const bool any_two = F[0][0] == '2' || F[1][0] == '2' || F[2][0] == '2';
@@ -282,10 +280,14 @@ void Interpret_HM_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& 
   int32_t system = 0;
   if (F2[0] == '3') system = 7;
   for (int i = 0; i < 4 && system == 0; ++i) {
-    if (F1[i] == '3') system = 5;
-    else if (F1[i] == '6') system = 6;
-    else if (F1[i] == '4') system = 4;
-    else if (i < 3 && F2[i + 1] == '3') system = 7;
+    if (F1[i] == '3')
+      system = 5;
+    else if (F1[i] == '6')
+      system = 6;
+    else if (F1[i] == '4')
+      system = 4;
+    else if (i < 3 && F2[i + 1] == '3')
+      system = 7;
   }
   bool no_unique_axis = false;
   if (system == 0) {

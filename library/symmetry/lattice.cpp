@@ -35,7 +35,8 @@ Vec3R Reduced(const Vec3R& v) {
 int32_t Multiplier_Bound(const Vec3R& v) {
   int32_t b = 0;
   for (float c : v)
-    if (std::fabs(c) > Lattice_Tolerance) b = std::max<int32_t>(b, static_cast<int32_t>(std::lround(1.0f / c)));
+    if (std::fabs(c) > Lattice_Tolerance)
+      b = std::max<int32_t>(b, static_cast<int32_t>(std::lround(1.0f / c)));
   return b;
 }
 
@@ -106,15 +107,20 @@ void Get_Centring_Vectors(std::string_view symbol, std::optional<std::span<const
     Current_Num_Centring = k;
   };
   switch (letter) {
-    case 'P': case 'p': store('P', 1, {}); return;
-    case 'A': case 'a': store('A', 2, {Centring_A_Vector}); return;
-    case 'B': case 'b': store('B', 3, {Centring_B_Vector}); return;
-    case 'C': case 'c': store('C', 4, {Centring_C_Vector}); return;
-    case 'I': case 'i': store('I', 5, {Centring_I_Vector}); return;
-    case 'R': case 'r': store('R', 6, {Centring_R_Vectors[0], Centring_R_Vectors[1]}); return;
-    case 'F': case 'f':
-      store('F', 7, {Centring_F_Vectors[2], Centring_F_Vectors[1], Centring_F_Vectors[0]});
-      return;
+    case 'P':
+    case 'p': store('P', 1, {}); return;
+    case 'A':
+    case 'a': store('A', 2, {Centring_A_Vector}); return;
+    case 'B':
+    case 'b': store('B', 3, {Centring_B_Vector}); return;
+    case 'C':
+    case 'c': store('C', 4, {Centring_C_Vector}); return;
+    case 'I':
+    case 'i': store('I', 5, {Centring_I_Vector}); return;
+    case 'R':
+    case 'r': store('R', 6, {Centring_R_Vectors[0], Centring_R_Vectors[1]}); return;
+    case 'F':
+    case 'f': store('F', 7, {Centring_F_Vectors[2], Centring_F_Vectors[1], Centring_F_Vectors[0]}); return;
     default: break;
   }
   Current_Lattice_Letter = std::string(1, letter);
@@ -137,13 +143,18 @@ bool Is_Lattice_Vector_In(const Vec3R& v, std::string_view letter, std::span<con
   if (vdl::numerics::Is_Integer_Vector(v)) return true;
   const char c = letter.empty() ? ' ' : letter[0];
   switch (c) {
-    case 'A': case 'a': return Integer_Away(Centring_A_Vector, v);
-    case 'B': case 'b': return Integer_Away(Centring_B_Vector, v);
-    case 'C': case 'c': return Integer_Away(Centring_C_Vector, v);
-    case 'I': case 'i': return Integer_Away(Centring_I_Vector, v);
-    case 'R': case 'r':
-      return Integer_Away(Centring_R_Vectors[0], v) || Integer_Away(Centring_R_Vectors[1], v);
-    case 'F': case 'f':
+    case 'A':
+    case 'a': return Integer_Away(Centring_A_Vector, v);
+    case 'B':
+    case 'b': return Integer_Away(Centring_B_Vector, v);
+    case 'C':
+    case 'c': return Integer_Away(Centring_C_Vector, v);
+    case 'I':
+    case 'i': return Integer_Away(Centring_I_Vector, v);
+    case 'R':
+    case 'r': return Integer_Away(Centring_R_Vectors[0], v) || Integer_Away(Centring_R_Vectors[1], v);
+    case 'F':
+    case 'f':
       for (const Vec3R& f : Centring_F_Vectors)
         if (Integer_Away(f, v)) return true;
       return false;
@@ -254,10 +265,10 @@ void Get_Centring_Letter_Lenient(int32_t count, std::span<const Vec3R> vectors, 
   Centring_Letter(count, vectors, letter, false);
 }
 
-void Find_Lattice_And_Centre(int32_t& crystal_system, int32_t& centro_code,
-                             int32_t& lattice_number, std::span<const Sym_Op> ops,
-                             std::string& lattice_symbol, Vec3R& inversion_centre,
-                             std::string& lattice_letter, std::optional<std::string_view> given_letter) {
+void Find_Lattice_And_Centre(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
+                             std::span<const Sym_Op> ops, std::string& lattice_symbol,
+                             Vec3R& inversion_centre, std::string& lattice_letter,
+                             std::optional<std::string_view> given_letter) {
   crystal_system = 0;
   centro_code = 1;
   lattice_number = 0;

@@ -75,8 +75,7 @@ bool Is_Lattice_Vector(const Vec3R& v, std::string_view letter);
 
 // The same test against explicit centring vectors (null vector included or
 // not) instead of the current lattice when the letter is Z.
-bool Is_Lattice_Vector_In(const Vec3R& v, std::string_view letter,
-                          std::span<const Vec3R> centring);
+bool Is_Lattice_Vector_In(const Vec3R& v, std::string_view letter, std::span<const Vec3R> centring);
 
 // Letter of a list of centring vectors after removing repeats and null
 // vectors and closing the set under addition modulo 1. vectors holds count
@@ -97,10 +96,9 @@ void Get_Centring_Letter_Lenient(int32_t count, std::span<const Vec3R> vectors, 
 // recognised from them. The current lattice is set accordingly. The code
 // is 2 when an inversion of the list has a lattice translation, else 0
 // with the centre of the last inversion, or 1 without inversion.
-void Find_Lattice_And_Centre(int32_t& crystal_system, int32_t& centro_code,
-                             int32_t& lattice_number, std::span<const Sym_Op> ops,
-                             std::string& lattice_symbol, Vec3R& inversion_centre,
-                             std::string& lattice_letter,
+void Find_Lattice_And_Centre(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
+                             std::span<const Sym_Op> ops, std::string& lattice_symbol,
+                             Vec3R& inversion_centre, std::string& lattice_letter,
                              std::optional<std::string_view> given_letter = std::nullopt);
 
 // Nearest integers of 12 t (halves away from zero); components that are not

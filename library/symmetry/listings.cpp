@@ -8,11 +8,11 @@
 
 #include "common/text.hpp"
 #include "numerics/sorting.hpp"
+#include "records/records.hpp"
 #include "strings/fractions.hpp"
+#include "symmetry/element_symbols.hpp"
 #include "symmetry/op_texts.hpp"
 #include "symmetry/rotations.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "records/records.hpp"
 
 namespace vdl::symmetry {
 
@@ -95,7 +95,8 @@ void Write_SpaceGroup(const Space_Group& g, std::optional<int> unit_arg, std::op
       Label_Count(u, " => Centring vectors:", g.Num_Centring_Vectors - 1);
     Listing_Area area(Max_Lines);
     for (std::size_t i = 1; i < ncent; ++i)
-      if (!area.Place(Listing_Vector_Entry(" => Latt(", static_cast<int32_t>(i), g.Centring_Vectors[i]))) break;
+      if (!area.Place(Listing_Vector_Entry(" => Latt(", static_cast<int32_t>(i), g.Centring_Vectors[i])))
+        break;
     for (std::size_t k = 0; k < area.Used(); ++k) Line(u, area.lines[k]);
   }
 
@@ -145,7 +146,8 @@ void Write_Wyckoff(const Wyckoff_Info& w, std::string_view symbol, std::optional
   for (int32_t j = 0; j < n; ++j) order[static_cast<std::size_t>(j)] = j + 1;
   if (sort.value_or(false)) {
     std::vector<int32_t> counts(static_cast<std::size_t>(n));
-    for (int32_t j = 0; j < n; ++j) counts[static_cast<std::size_t>(j)] = w.Positions[static_cast<std::size_t>(j)].Orbit_Count;
+    for (int32_t j = 0; j < n; ++j)
+      counts[static_cast<std::size_t>(j)] = w.Positions[static_cast<std::size_t>(j)].Orbit_Count;
     vdl::numerics::SORT_I(counts, n, order);
   }
   Line(u, "");
@@ -153,18 +155,21 @@ void Write_Wyckoff(const Wyckoff_Info& w, std::string_view symbol, std::optional
   Line(u, " ");
   Line(u, "    Multp     Site        Representative Coordinates (centring translations excluded)");
   for (int32_t j = n; j >= 1; --j) {
-    const Wyckoff_Position& p = w.Positions[static_cast<std::size_t>(order[static_cast<std::size_t>(j - 1)] - 1)];
+    const Wyckoff_Position& p =
+        w.Positions[static_cast<std::size_t>(order[static_cast<std::size_t>(j - 1)] - 1)];
     const auto mult = records::Write_Formatted("(i3)", {p.Multiplicity});
     std::string mult_field = vdl::Padded(mult.empty() ? "" : mult[0], 3);
     std::string site_field = vdl::Padded(Site_Letters.substr(static_cast<std::size_t>(j - 1), 1), 12);
     const int32_t m = std::clamp(p.Orbit_Count, 0, Max_Orbit_Texts);
     for (int32_t r = 1; r <= (m + 2) / 3; ++r) {
       auto text = [&](int32_t k) {
-        return k <= Max_Orbit_Texts ? vdl::Padded(p.Orbit_Texts[static_cast<std::size_t>(k - 1)], Wyckoff_Text_Length)
-                                    : std::string(Wyckoff_Text_Length, ' ');
+        return k <= Max_Orbit_Texts
+                   ? vdl::Padded(p.Orbit_Texts[static_cast<std::size_t>(k - 1)], Wyckoff_Text_Length)
+                   : std::string(Wyckoff_Text_Length, ' ');
       };
-      records::Write_Formatted(u, "(a,a,t15,a,t30,a,t50,a,t70,a)",
-                               {"    ", mult_field, site_field, text(3 * r - 2), text(3 * r - 1), text(3 * r)});
+      records::Write_Formatted(
+          u, "(a,a,t15,a,t30,a,t50,a,t70,a)",
+          {"    ", mult_field, site_field, text(3 * r - 2), text(3 * r - 1), text(3 * r)});
       mult_field.assign(3, ' ');
       site_field.assign(12, ' ');
     }
@@ -172,8 +177,8 @@ void Write_Wyckoff(const Wyckoff_Info& w, std::string_view symbol, std::optional
   }
 }
 
-void Write_Sym_Op_Line(int unit, int32_t number, const Rot3& rotation, const Vec3R& translation,
-                       float phase, bool magnetic) {
+void Write_Sym_Op_Line(int unit, int32_t number, const Rot3& rotation, const Vec3R& translation, float phase,
+                       bool magnetic) {
   Init_Err_Symmetry();
   const bool hex = Current_Hexagonal_Axes;
   int32_t model = 0;
@@ -189,10 +194,11 @@ void Write_Sym_Op_Line(int unit, int32_t number, const Rot3& rotation, const Vec
   const std::string element = hex ? Element_Symbols_Hex[k] : Element_Symbols_Cubic[k];
   const std::string code = hex ? Element_Codes_Hex[k] : Element_Codes_Cubic[k];
   records::Write_Formatted(unit, "(i4,8a)",
-                           {number, " :: ", vdl::Used(element), " :: ", vdl::Used(code), " :: ",
-                            vdl::Used(op_text), " :: ", vdl::Used(braced)});
+                           {number, " :: ", vdl::Used(element), " :: ", vdl::Used(code),
+                            " :: ", vdl::Used(op_text), " :: ", vdl::Used(braced)});
   if (!magnetic) return;
-  const std::string moment = hex ? vdl::Padded(Moment_Texts_Hex[k], 19) : vdl::Padded(Moment_Texts_Cubic[k], 13);
+  const std::string moment = hex ? vdl::Padded(Moment_Texts_Hex[k], 19)
+                                 : vdl::Padded(Moment_Texts_Cubic[k], 13);
   records::Write_Formatted(unit, "(a,i2,a,a,a,f12.4)", {"      (", number, "): ", moment, " MPhas: ", phase});
 }
 

@@ -38,8 +38,8 @@ void Write_Wyckoff(const Wyckoff_Info& positions, std::string_view symbol,
 // error state; a rotation outside the family sets " Try to re-write your
 // S.O. using a rotational part identical to a S.O. of the space group
 // P m -3 m" (or "P 6/m m m") and writes nothing.
-void Write_Sym_Op_Line(int unit, int32_t number, const Rot3& rotation, const Vec3R& translation,
-                       float phase, bool magnetic);
+void Write_Sym_Op_Line(int unit, int32_t number, const Rot3& rotation, const Vec3R& translation, float phase,
+                       bool magnetic);
 
 // Work area of the listings: entries set two to a line in blanked lines of
 // 100 characters, the left half columns 1-50 and the right half 51-100.

@@ -37,16 +37,19 @@ void Get_Multiplication_Table(const Space_Group& group, std::vector<std::vector<
   if (n > static_cast<int32_t>(group.Operators.size())) n = static_cast<int32_t>(group.Operators.size());
   if (n < 1) return;
   bool fits = table.size() >= static_cast<std::size_t>(n);
-  for (int32_t i = 0; fits && i < n; ++i) fits = table[static_cast<std::size_t>(i)].size() >= static_cast<std::size_t>(n);
+  for (int32_t i = 0; fits && i < n; ++i)
+    fits = table[static_cast<std::size_t>(i)].size() >= static_cast<std::size_t>(n);
   if (!fits) {
-    Set_Err_Symmetry(" Problems constructing the multiplication Table of the space group: table smaller than " +
-                     std::to_string(n) + " x " + std::to_string(n));
+    Set_Err_Symmetry(
+        " Problems constructing the multiplication Table of the space group: table smaller than " +
+        std::to_string(n) + " x " + std::to_string(n));
     return;
   }
   const auto& ops = group.Operators;
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = 0; j < n; ++j) {
-      const Sym_Op p = Multiply_Sym_Ops(ops[static_cast<std::size_t>(i)], ops[static_cast<std::size_t>(j)], false);
+      const Sym_Op p = Multiply_Sym_Ops(ops[static_cast<std::size_t>(i)], ops[static_cast<std::size_t>(j)],
+                                        false);
       int32_t found = 0;
       for (int32_t k = 0; k < n && found == 0; ++k) {
         const Sym_Op& o = ops[static_cast<std::size_t>(k)];

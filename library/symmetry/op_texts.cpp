@@ -5,9 +5,9 @@
 
 #include "common/text.hpp"
 #include "math3d/vectors3d.hpp"
+#include "records/records.hpp"
 #include "strings/fractions.hpp"
 #include "strings/text.hpp"
-#include "records/records.hpp"
 
 namespace vdl::symmetry {
 
@@ -18,9 +18,12 @@ constexpr float Zero_Translation = 0.0002f;
 
 int Letter_Column(char c) {
   switch (c) {
-    case 'x': case 'X': return 0;
-    case 'y': case 'Y': return 1;
-    case 'z': case 'Z': return 2;
+    case 'x':
+    case 'X': return 0;
+    case 'y':
+    case 'Y': return 1;
+    case 'z':
+    case 'Z': return 2;
     default: return -1;
   }
 }
@@ -67,8 +70,7 @@ std::string Row_Text(const Rot3& r, int j, const Vec3R& t, const char* letters) 
 }
 
 std::string Matrix_Text(const Rot3& r, const Vec3R& t, const char* letters) {
-  return Row_Text(r, 0, t, letters) + "," + Row_Text(r, 1, t, letters) + "," +
-         Row_Text(r, 2, t, letters);
+  return Row_Text(r, 0, t, letters) + "," + Row_Text(r, 1, t, letters) + "," + Row_Text(r, 2, t, letters);
 }
 
 // An empty component written as "0".
@@ -93,8 +95,7 @@ std::string Replace_All(std::string s, char from, std::string_view to) {
 
 }  // namespace
 
-void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R* translation,
-                    bool strict) {
+void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R* translation, bool strict) {
   Init_Err_Symmetry();
   const auto n = static_cast<int32_t>(vdl::Used(text).size());
   if (translation) *translation = Vec3R{};
@@ -200,8 +201,7 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
   if (strict && vdl::math3d::Determinant_I3(rotation) == 0) wrong();
 }
 
-void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inversion,
-                      bool strict) {
+void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inversion, bool strict) {
   Init_Err_Symmetry();
   rotation = Rot3{};
   const std::string_view used = vdl::Used(text);
@@ -219,8 +219,8 @@ void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inver
     time_inversion = ti;
   }
   std::size_t lead = text.find_first_not_of(' ');
-  const std::string work =
-      vdl::strings::Lower_Copy(lead == std::string_view::npos ? std::string_view() : text.substr(lead));
+  const std::string work = vdl::strings::Lower_Copy(lead == std::string_view::npos ? std::string_view()
+                                                                                   : text.substr(lead));
   int32_t pos = 1;
   if (work.rfind("msym", 0) == 0 || work.rfind("dsym", 0) == 0) pos = 6;
   const auto wn = static_cast<int32_t>(work.size());
@@ -309,9 +309,8 @@ std::string Get_Real_Op_Text(const Mat3R& matrix, const Vec3R& translation, std:
   return Cut(vdl::strings::Remove_Blanks(out), length);
 }
 
-std::string Get_MagOp_Text(const Rot3& rotation, const Rot3& moment_rotation,
-                           const Vec3R& translation, bool mxyz_form, int32_t* time_inversion,
-                           std::size_t length) {
+std::string Get_MagOp_Text(const Rot3& rotation, const Rot3& moment_rotation, const Vec3R& translation,
+                           bool mxyz_form, int32_t* time_inversion, std::size_t length) {
   const std::string t1 = Fill_Empty(Matrix_Text(rotation, translation, "xyz"));
   const std::string t2 = Fill_Empty(Matrix_Text(moment_rotation, Vec3R{}, "uvw"));
   const int32_t det = vdl::math3d::Determinant_I3(rotation);
@@ -342,8 +341,7 @@ std::string Get_MagOp_Text(const Rot3& rotation, const Rot3& moment_rotation,
   return Cut(text, length);
 }
 
-std::string Get_Basis_Text(const Rot3& rotation, const Vec3R& origin, bool basis_first,
-                           std::size_t length) {
+std::string Get_Basis_Text(const Rot3& rotation, const Vec3R& origin, bool basis_first, std::size_t length) {
   const std::string basis = Matrix_Text(rotation, Vec3R{}, "abc");
   std::string o;
   for (int i = 0; i < 3; ++i) {
@@ -384,8 +382,8 @@ void Read_Sym_Code(std::string_view code, int32_t& op_number, Vec3R& translation
   const std::size_t under = c.find('_');
   const std::size_t from = under == std::string_view::npos ? 0 : under + 1;
   const std::size_t dot = c.find('.', from);
-  const std::string_view number =
-      c.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
+  const std::string_view number = c.substr(
+      from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
   int32_t k = 0;
   if (!Read_Integer(number, k)) return;
   Vec3R t{};
@@ -406,8 +404,10 @@ std::string Get_Sym_Code(int32_t op_number, const Vec3R& translation) {
   std::string digits;
   for (float t : translation) {
     long r = 0;
-    if (std::isfinite(t) && std::fabs(t) < 1.0e6f) r = std::lround(t);
-    else r = 1000;  // not representable in one digit
+    if (std::isfinite(t) && std::fabs(t) < 1.0e6f)
+      r = std::lround(t);
+    else
+      r = 1000;  // not representable in one digit
     if (r != 0) any = true;
     const long k = r + 5;
     digits += (k >= 0 && k <= 9) ? static_cast<char>('0' + k) : '*';

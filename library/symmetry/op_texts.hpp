@@ -31,8 +31,7 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
 // Reads the moment part of a magnetic operator ("msym -u,v,-w,-1", the
 // keyword msym or dsym optional) and the time-inversion value after the
 // last comma (0 when it does not read as an integer).
-void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inversion,
-                      bool strict = false);
+void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inversion, bool strict = false);
 
 // "x+1/2,-y,z"; translations are written as they are, not reduced modulo 1;
 // components of magnitude up to 0.0002 are left out.
@@ -41,15 +40,14 @@ std::string Get_Op_Text(const Rot3& rotation, const Vec3R& translation, std::siz
 // Text of a real matrix and translation: rows (1,0,0), (0,0,0), (0,0,1) with
 // translation (0, 1/4, 0) give "x,1/4,z"; coefficients 1/2 and 2/3 are
 // written "x/2" and "2x/3".
-std::string Get_Real_Op_Text(const Mat3R& matrix, const Vec3R& translation,
-                             std::size_t length = No_Cut);
+std::string Get_Real_Op_Text(const Mat3R& matrix, const Vec3R& translation, std::size_t length = No_Cut);
 
 // With mxyz_form: "-x,y,-z+1/2 -mx,my,-mz +1"; without it
 // "(-x,y,-z+1/2;-u,v,-w)". The sign is +1 when the moment rotation equals
 // det(R) R, else -1; time_inversion receives it when given.
-std::string Get_MagOp_Text(const Rot3& rotation, const Rot3& moment_rotation,
-                           const Vec3R& translation, bool mxyz_form = false,
-                           int32_t* time_inversion = nullptr, std::size_t length = No_Cut);
+std::string Get_MagOp_Text(const Rot3& rotation, const Rot3& moment_rotation, const Vec3R& translation,
+                           bool mxyz_form = false, int32_t* time_inversion = nullptr,
+                           std::size_t length = No_Cut);
 
 // "(0,0,0; a,b,c)", or with basis_first "(a-b,a+b,c; 1/2,0,0)".
 std::string Get_Basis_Text(const Rot3& rotation, const Vec3R& origin, bool basis_first = false,

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "common/text.hpp"
-#include "strings/text.hpp"
 #include "records/records.hpp"
+#include "strings/text.hpp"
 
 namespace vdl::symmetry {
 
@@ -94,8 +94,8 @@ bool Equal_Groups(const Space_Group& group1, const Space_Group& group2) {
 void Copy_SpaceGroup(const NonConv_Space_Group& source, Space_Group& target) {
   target = Space_Group{};
   Init_Err_Symmetry();
-  const auto nops = std::min<std::size_t>(
-      source.Operators.size(), static_cast<std::size_t>(std::max(source.General_Multiplicity, 0)));
+  const auto nops = std::min<std::size_t>(source.Operators.size(),
+                                          static_cast<std::size_t>(std::max(source.General_Multiplicity, 0)));
   // The copy needs integral rotations and translations on the 1/24 grid of
   // the conventional operators. An entry below 1 in size is refused when
   // 100|e| lies strictly between 0.5 and 99.5; a larger one, and a
@@ -191,8 +191,7 @@ void Write_Bin_SpaceGroup(const Space_Group& g, int unit) {
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) Put_I32(out, op.Rotation[i][j]);
     for (float c : op.Translation) Put_R32(out, c);
-    Put_Text(out, uk < g.Operator_Texts.size() ? g.Operator_Texts[uk] : std::string(),
-             Operator_Text_Length);
+    Put_Text(out, uk < g.Operator_Texts.size() ? g.Operator_Texts[uk] : std::string(), Operator_Text_Length);
   }
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < 3; ++i) Put_R32(out, g.Asym_Unit[i][c]);

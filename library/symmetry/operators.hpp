@@ -51,9 +51,9 @@ struct Real_Sym_Op {
 
 // One special position: its orbit without the centring translations.
 struct Wyckoff_Position {
-  int32_t Multiplicity = 0;  // Orbit_Count times the number of centring vectors
-  int32_t Orbit_Count = 0;   // texts used in Orbit_Texts (at most 48)
-  std::string Representative;                       // 40 characters, carried by the binary file
+  int32_t Multiplicity = 0;                              // Orbit_Count times the number of centring vectors
+  int32_t Orbit_Count = 0;                               // texts used in Orbit_Texts (at most 48)
+  std::string Representative;                            // 40 characters, carried by the binary file
   std::array<std::string, Max_Orbit_Texts> Orbit_Texts;  // 40 characters each, as "x,1/4,z"
 };
 

@@ -109,15 +109,15 @@ void Get_Orbit(const Vec3R& x, const Space_Group& g, int32_t& mult, std::vector<
   mult = static_cast<int32_t>(orbit.size());
 }
 
-void Get_Orbit_And_Ops(const Vec3R& x, const Space_Group& g, std::span<const int32_t> sub_ops,
-                       int32_t& mult, std::vector<Vec3R>& orbit, std::vector<int32_t>& sub_orbit,
-                       bool use_primitive) {
+void Get_Orbit_And_Ops(const Vec3R& x, const Space_Group& g, std::span<const int32_t> sub_ops, int32_t& mult,
+                       std::vector<Vec3R>& orbit, std::vector<int32_t>& sub_orbit, bool use_primitive) {
   const std::string letter = use_primitive ? std::string("P") : g.Lattice_Letter;
   Orbit_Points(x, g, letter, true, orbit, nullptr);
   mult = static_cast<int32_t>(orbit.size());
   sub_orbit.assign(orbit.size(), 0);
   const std::size_t nops = Op_Count(g);
-  const std::size_t nlist = std::min<std::size_t>(sub_ops.size(), static_cast<std::size_t>(std::max(g.General_Multiplicity, 0)));
+  const std::size_t nlist = std::min<std::size_t>(
+      sub_ops.size(), static_cast<std::size_t>(std::max(g.General_Multiplicity, 0)));
   int32_t label = 1;
   for (std::size_t i = 0; i < orbit.size(); ++i) {
     if (sub_orbit[i] != 0) continue;
@@ -137,8 +137,8 @@ void Get_Orbit_And_Ops(const Vec3R& x, const Space_Group& g, std::span<const int
   }
 }
 
-void Get_Stabilizer(const Vec3R& x, const Space_Group& g, int32_t& order,
-                    std::span<int32_t> op_numbers, std::span<Vec3R> shifts) {
+void Get_Stabilizer(const Vec3R& x, const Space_Group& g, int32_t& order, std::span<int32_t> op_numbers,
+                    std::span<Vec3R> shifts) {
   std::fill(op_numbers.begin(), op_numbers.end(), 0);
   std::fill(shifts.begin(), shifts.end(), Vec3R{});
   // Each operator fixes x with at most one lattice shift, the nearest
@@ -167,8 +167,7 @@ void Get_Stabilizer(const Vec3R& x, const Space_Group& g, int32_t& order,
     if (finite && s <= 0.0004f) hits.push_back(h);
   }
   // Ordered by shift (first component slowest), then by operator number.
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const Hit& a, const Hit& b) { return a.shift < b.shift; });
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.shift < b.shift; });
   order = 1;
   if (!op_numbers.empty()) op_numbers[0] = 1;
   for (const Hit& h : hits) {
@@ -181,8 +180,7 @@ void Get_Stabilizer(const Vec3R& x, const Space_Group& g, int32_t& order,
   }
 }
 
-void Multiply_Op_Texts(std::string_view text1, std::string_view text2, std::string& text_out,
-                       bool reduce) {
+void Multiply_Op_Texts(std::string_view text1, std::string_view text2, std::string& text_out, bool reduce) {
   Sym_Op a, b;
   Read_Op_String(text1, 1, a.Rotation, &a.Translation);
   const bool err1 = Err_Symmetry;

@@ -55,8 +55,8 @@ void Get_Orbit_And_Ops(const Vec3R& x, const Space_Group& group, std::span<const
 // first component varying slowest), then by operator number. op_numbers and
 // shifts are zeroed over their whole extents first; entries beyond their
 // extents are counted in order but not stored.
-void Get_Stabilizer(const Vec3R& x, const Space_Group& group, int32_t& order,
-                    std::span<int32_t> op_numbers, std::span<Vec3R> shifts);
+void Get_Stabilizer(const Vec3R& x, const Space_Group& group, int32_t& order, std::span<int32_t> op_numbers,
+                    std::span<Vec3R> shifts);
 
 // Text of the operator that applies text2 first, then text1; translation
 // reduced unless reduce is false.

@@ -23,80 +23,44 @@ struct Op_Entry {
 };
 
 constexpr Op_Entry Cubic_Entries[] = {
-    {"x,y,z", "  1           ", " h1"},
-    {"-x,-y,z", "  2 ( 0, 0, z)", " h4"},
-    {"-x,y,-z", "  2 ( 0, y, 0)", " h3"},
-    {"x,-y,-z", "  2 ( x, 0, 0)", " h2"},
-    {"z,x,y", " 3+ ( x, x, x)", " h9"},
-    {"z,-x,-y", " 3+ (-x, x,-x)", "h10"},
-    {"-z,-x,y", " 3+ ( x,-x,-x)", "h12"},
-    {"-z,x,-y", " 3+ (-x,-x, x)", "h11"},
-    {"y,z,x", " 3- ( x, x, x)", " h5"},
-    {"-y,z,-x", " 3- ( x,-x,-x)", " h7"},
-    {"y,-z,-x", " 3- (-x,-x, x)", " h6"},
-    {"-y,-z,x", " 3- (-x, x,-x)", " h8"},
-    {"y,x,-z", "  2 ( x, x, 0)", "h16"},
-    {"-y,-x,-z", "  2 ( x,-x, 0)", "h13"},
-    {"y,-x,z", " 4- ( 0, 0, z)", "h15"},
-    {"-y,x,z", " 4+ ( 0, 0, z)", "h14"},
-    {"x,z,-y", " 4- ( x, 0, 0)", "h20"},
-    {"-x,z,y", "  2 ( 0, y, y)", "h18"},
-    {"-x,-z,-y", "  2 ( 0, y,-y)", "h17"},
-    {"x,-z,y", " 4+ ( x, 0, 0)", "h19"},
-    {"z,y,-x", " 4+ ( 0, y, 0)", "h24"},
-    {"z,-y,x", "  2 ( x, 0, x)", "h23"},
-    {"-z,y,x", " 4- ( 0, y, 0)", "h22"},
-    {"-z,-y,-x", "  2 (-x, 0, x)", "h21"},
-    {"-x,-y,-z", " -1           ", "h25"},
-    {"x,y,-z", "  m ( x, y, 0)", "h28"},
-    {"x,-y,z", "  m ( x, 0, z)", "h27"},
-    {"-x,y,z", "  m ( 0, y, z)", "h26"},
-    {"-z,-x,-y", "-3+ ( x, x, x)", "h33"},
-    {"-z,x,y", "-3+ (-x, x,-x)", "h34"},
-    {"z,x,-y", "-3+ ( x,-x,-x)", "h36"},
-    {"z,-x,y", "-3+ (-x,-x, x)", "h35"},
-    {"-y,-z,-x", "-3- ( x, x, x)", "h29"},
-    {"y,-z,x", "-3- ( x,-x,-x)", "h31"},
-    {"-y,z,x", "-3- (-x,-x, x)", "h30"},
-    {"y,z,-x", "-3- (-x, x,-x)", "h32"},
-    {"-y,-x,z", "  m ( x,-x, z)", "h40"},
-    {"y,x,z", "  m ( x, x, z)", "h37"},
-    {"-y,x,-z", "-4- ( 0, 0, z)", "h39"},
-    {"y,-x,-z", "-4+ ( 0, 0, z)", "h38"},
-    {"-x,-z,y", "-4- ( x, 0, 0)", "h44"},
-    {"x,-z,-y", "  m ( x, y,-y)", "h42"},
-    {"x,z,y", "  m ( x, y, y)", "h41"},
-    {"-x,z,-y", "-4+ ( x, 0, 0)", "h43"},
-    {"-z,-y,x", "-4+ ( 0, y, 0)", "h48"},
-    {"-z,y,-x", "  m (-x, y, x)", "h47"},
-    {"z,-y,-x", "-4- ( 0, y, 0)", "h46"},
-    {"z,y,x", "  m ( x, y, x)", "h45"},
+    {"x,y,z", "  1           ", " h1"},    {"-x,-y,z", "  2 ( 0, 0, z)", " h4"},
+    {"-x,y,-z", "  2 ( 0, y, 0)", " h3"},  {"x,-y,-z", "  2 ( x, 0, 0)", " h2"},
+    {"z,x,y", " 3+ ( x, x, x)", " h9"},    {"z,-x,-y", " 3+ (-x, x,-x)", "h10"},
+    {"-z,-x,y", " 3+ ( x,-x,-x)", "h12"},  {"-z,x,-y", " 3+ (-x,-x, x)", "h11"},
+    {"y,z,x", " 3- ( x, x, x)", " h5"},    {"-y,z,-x", " 3- ( x,-x,-x)", " h7"},
+    {"y,-z,-x", " 3- (-x,-x, x)", " h6"},  {"-y,-z,x", " 3- (-x, x,-x)", " h8"},
+    {"y,x,-z", "  2 ( x, x, 0)", "h16"},   {"-y,-x,-z", "  2 ( x,-x, 0)", "h13"},
+    {"y,-x,z", " 4- ( 0, 0, z)", "h15"},   {"-y,x,z", " 4+ ( 0, 0, z)", "h14"},
+    {"x,z,-y", " 4- ( x, 0, 0)", "h20"},   {"-x,z,y", "  2 ( 0, y, y)", "h18"},
+    {"-x,-z,-y", "  2 ( 0, y,-y)", "h17"}, {"x,-z,y", " 4+ ( x, 0, 0)", "h19"},
+    {"z,y,-x", " 4+ ( 0, y, 0)", "h24"},   {"z,-y,x", "  2 ( x, 0, x)", "h23"},
+    {"-z,y,x", " 4- ( 0, y, 0)", "h22"},   {"-z,-y,-x", "  2 (-x, 0, x)", "h21"},
+    {"-x,-y,-z", " -1           ", "h25"}, {"x,y,-z", "  m ( x, y, 0)", "h28"},
+    {"x,-y,z", "  m ( x, 0, z)", "h27"},   {"-x,y,z", "  m ( 0, y, z)", "h26"},
+    {"-z,-x,-y", "-3+ ( x, x, x)", "h33"}, {"-z,x,y", "-3+ (-x, x,-x)", "h34"},
+    {"z,x,-y", "-3+ ( x,-x,-x)", "h36"},   {"z,-x,y", "-3+ (-x,-x, x)", "h35"},
+    {"-y,-z,-x", "-3- ( x, x, x)", "h29"}, {"y,-z,x", "-3- ( x,-x,-x)", "h31"},
+    {"-y,z,x", "-3- (-x,-x, x)", "h30"},   {"y,z,-x", "-3- (-x, x,-x)", "h32"},
+    {"-y,-x,z", "  m ( x,-x, z)", "h40"},  {"y,x,z", "  m ( x, x, z)", "h37"},
+    {"-y,x,-z", "-4- ( 0, 0, z)", "h39"},  {"y,-x,-z", "-4+ ( 0, 0, z)", "h38"},
+    {"-x,-z,y", "-4- ( x, 0, 0)", "h44"},  {"x,-z,-y", "  m ( x, y,-y)", "h42"},
+    {"x,z,y", "  m ( x, y, y)", "h41"},    {"-x,z,-y", "-4+ ( x, 0, 0)", "h43"},
+    {"-z,-y,x", "-4+ ( 0, y, 0)", "h48"},  {"-z,y,-x", "  m (-x, y, x)", "h47"},
+    {"z,-y,-x", "-4- ( 0, y, 0)", "h46"},  {"z,y,x", "  m ( x, y, x)", "h45"},
 };
 constexpr Op_Entry Hex_Entries[] = {
-    {"x,y,z", "  1           ", " h1"},
-    {"-y,x-y,z", " 3+ ( 0, 0, z)", " h3"},
-    {"-x+y,-x,z", " 3- ( 0, 0, z)", " h5"},
-    {"-x,-y,z", "  2 ( 0, 0, z)", " h4"},
-    {"y,-x+y,z", " 6- ( 0, 0, z)", " h6"},
-    {"x-y,x,z", " 6+ ( 0, 0, z)", " h2"},
-    {"y,x,-z", "  2 ( x, x, 0)", "h11"},
-    {"x-y,-y,-z", "  2 ( x, 0, 0)", " h9"},
-    {"-x,-x+y,-z", "  2 ( 0, y, 0)", " h7"},
-    {"-y,-x,-z", "  2 ( x,-x, 0)", " h8"},
-    {"-x+y,y,-z", "  2 ( x,2x, 0)", "h12"},
-    {"x,x-y,-z", "  2 (2x, x, 0)", "h10"},
-    {"-x,-y,-z", " -1           ", "h13"},
-    {"y,-x+y,-z", "-3+ ( 0, 0, z)", "h15"},
-    {"x-y,x,-z", "-3- ( 0, 0, z)", "h17"},
-    {"x,y,-z", "  m ( x, y, 0)", "h16"},
-    {"-y,x-y,-z", "-6- ( 0, 0, z)", "h18"},
-    {"-x+y,-x,-z", "-6+ ( 0, 0, z)", "h14"},
-    {"-y,-x,z", "  m ( x,-x, z)", "h23"},
-    {"-x+y,y,z", "  m ( x,2x, z)", "h21"},
-    {"x,x-y,z", "  m (2x, x, z)", "h19"},
-    {"y,x,z", "  m ( x, x, z)", "h20"},
-    {"x-y,-y,z", "  m ( x, 0, z)", "h24"},
-    {"-x,-x+y,z", "  m ( 0, y, z)", "h22"},
+    {"x,y,z", "  1           ", " h1"},      {"-y,x-y,z", " 3+ ( 0, 0, z)", " h3"},
+    {"-x+y,-x,z", " 3- ( 0, 0, z)", " h5"},  {"-x,-y,z", "  2 ( 0, 0, z)", " h4"},
+    {"y,-x+y,z", " 6- ( 0, 0, z)", " h6"},   {"x-y,x,z", " 6+ ( 0, 0, z)", " h2"},
+    {"y,x,-z", "  2 ( x, x, 0)", "h11"},     {"x-y,-y,-z", "  2 ( x, 0, 0)", " h9"},
+    {"-x,-x+y,-z", "  2 ( 0, y, 0)", " h7"}, {"-y,-x,-z", "  2 ( x,-x, 0)", " h8"},
+    {"-x+y,y,-z", "  2 ( x,2x, 0)", "h12"},  {"x,x-y,-z", "  2 (2x, x, 0)", "h10"},
+    {"-x,-y,-z", " -1           ", "h13"},   {"y,-x+y,-z", "-3+ ( 0, 0, z)", "h15"},
+    {"x-y,x,-z", "-3- ( 0, 0, z)", "h17"},   {"x,y,-z", "  m ( x, y, 0)", "h16"},
+    {"-y,x-y,-z", "-6- ( 0, 0, z)", "h18"},  {"-x+y,-x,-z", "-6+ ( 0, 0, z)", "h14"},
+    {"-y,-x,z", "  m ( x,-x, z)", "h23"},    {"-x+y,y,z", "  m ( x,2x, z)", "h21"},
+    {"x,x-y,z", "  m (2x, x, z)", "h19"},    {"y,x,z", "  m ( x, x, z)", "h20"},
+    {"x-y,-y,z", "  m ( x, 0, z)", "h24"},   {"-x,-x+y,z", "  m ( 0, y, z)", "h22"},
 };
 
 // Rotation of an operation text made of signed letters only ("-x+y,-x,z").
@@ -139,8 +103,7 @@ std::string Hex_Text(const Rot3& r, const char* const letters[3], std::size_t pa
     if (i < 2) {
       std::string xp, yp;
       if (r[i][0] != 0) xp = (r[i][0] < 0 ? "-" : " ") + std::string(letters[0]);
-      if (r[i][1] != 0)
-        yp = (r[i][1] < 0 ? "-" : (xp.empty() ? " " : "+")) + std::string(letters[1]);
+      if (r[i][1] != 0) yp = (r[i][1] < 0 ? "-" : (xp.empty() ? " " : "+")) + std::string(letters[1]);
       s += vdl::Padded(xp, part) + vdl::Padded(yp, part) + ",";
     } else {
       s += (r[i][2] < 0 ? "-" : " ") + std::string(letters[2]) + ")";
@@ -204,21 +167,21 @@ const std::array<std::string, 24> Moment_Texts_Hex = [] {
   for (std::size_t k = 0; k < 24; ++k) t[k] = Hex_Text(Hex_Ops[k], Mxyz, 3);
   return t;
 }();
-const std::array<std::string, 48> Element_Symbols_Cubic =
-    Texts_Of(Cubic_Entries, [](const Op_Entry& e) { return e.symbol; });
-const std::array<std::string, 24> Element_Symbols_Hex =
-    Texts_Of(Hex_Entries, [](const Op_Entry& e) { return e.symbol; });
-const std::array<std::string, 48> Element_Codes_Cubic =
-    Texts_Of(Cubic_Entries, [](const Op_Entry& e) { return e.code; });
-const std::array<std::string, 24> Element_Codes_Hex =
-    Texts_Of(Hex_Entries, [](const Op_Entry& e) { return e.code; });
+const std::array<std::string, 48> Element_Symbols_Cubic = Texts_Of(
+    Cubic_Entries, [](const Op_Entry& e) { return e.symbol; });
+const std::array<std::string, 24> Element_Symbols_Hex = Texts_Of(Hex_Entries,
+                                                                 [](const Op_Entry& e) { return e.symbol; });
+const std::array<std::string, 48> Element_Codes_Cubic = Texts_Of(Cubic_Entries,
+                                                                 [](const Op_Entry& e) { return e.code; });
+const std::array<std::string, 24> Element_Codes_Hex = Texts_Of(Hex_Entries,
+                                                               [](const Op_Entry& e) { return e.code; });
 
 const std::array<float, 16> Fraction_Values = {
-    0.0f,         0.5f,         1.0f / 3.0f,  2.0f / 3.0f, 0.25f,  0.75f, 1.0f / 6.0f, 5.0f / 6.0f,
-    0.125f,       0.375f,       0.625f,       0.875f,      1.0f,   2.0f,  3.0f,        4.0f};
-const std::array<std::string_view, 16> Fraction_Texts = {
-    " 0 ", "1/2", "1/3", "2/3", "1/4", "3/4", "1/6", "5/6",
-    "1/8", "3/8", "5/8", "7/8", "1  ", "2  ", "3  ", "4  "};
+    0.0f,   0.5f,   1.0f / 3.0f, 2.0f / 3.0f, 0.25f, 0.75f, 1.0f / 6.0f, 5.0f / 6.0f,
+    0.125f, 0.375f, 0.625f,      0.875f,      1.0f,  2.0f,  3.0f,        4.0f};
+const std::array<std::string_view, 16> Fraction_Texts = {" 0 ", "1/2", "1/3", "2/3", "1/4", "3/4",
+                                                         "1/6", "5/6", "1/8", "3/8", "5/8", "7/8",
+                                                         "1  ", "2  ", "3  ", "4  "};
 
 Rot3 Identity_Rotation() { return Rot3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
 
@@ -233,8 +196,8 @@ namespace {
 
 int32_t Name_Number(std::string_view symbol, std::span<const std::string_view> names) {
   const std::size_t lead = symbol.find_first_not_of(' ');
-  const std::string key =
-      vdl::Padded(lead == std::string_view::npos ? std::string_view() : symbol.substr(lead), 5);
+  const std::string key = vdl::Padded(
+      lead == std::string_view::npos ? std::string_view() : symbol.substr(lead), 5);
   for (std::size_t k = 0; k < names.size(); ++k)
     if (vdl::Padded(names[k], 5) == key) return static_cast<int32_t>(k + 1);
   return 0;
@@ -374,10 +337,9 @@ void Get_Braced_Op_Text(int32_t n, const Vec3R& translation, std::string& text) 
   const int32_t count = hex ? 24 : 48;
   std::string body;
   if (n >= 1 && n <= count) {
-    const std::string t = vdl::Padded(
-        hex ? Rotation_Texts_Hex[static_cast<std::size_t>(n - 1)]
-            : Rotation_Texts_Cubic[static_cast<std::size_t>(n - 1)],
-        hex ? 14 : 10);
+    const std::string t = vdl::Padded(hex ? Rotation_Texts_Hex[static_cast<std::size_t>(n - 1)]
+                                          : Rotation_Texts_Cubic[static_cast<std::size_t>(n - 1)],
+                                      hex ? 14 : 10);
     body = "{" + t.substr(1, hex ? 12 : 8) + "|";
   } else {
     body = "{" + std::string(hex ? 12 : 8, ' ') + "|";
@@ -431,8 +393,8 @@ struct Kind_Counts {
 // number wanted (searched over first..last, negative numbers turned by
 // turn_negative).
 template <class Turn>
-bool Any_Of_Kind(std::span<const Rot3> rots, int32_t kind, int32_t first, int32_t last,
-                 int32_t wanted, Turn turn_negative) {
+bool Any_Of_Kind(std::span<const Rot3> rots, int32_t kind, int32_t first, int32_t last, int32_t wanted,
+                 Turn turn_negative) {
   for (const Rot3& r : rots) {
     if (Get_Rotation_Kind(r) != kind) continue;
     int32_t num = 0;
@@ -501,8 +463,7 @@ void Find_Laue_And_Point_Group(const Space_Group& g, std::string& laue, std::str
       laue = "6/m";
     } else if (total == 12) {
       if (acentric) {
-        if (N(-6) == 2 && Has_Kind(rots, 2))
-          pg = Any_Of_Kind(rots, 2, 25, 36, 31, keep) ? "-62m" : "-6m2";
+        if (N(-6) == 2 && Has_Kind(rots, 2)) pg = Any_Of_Kind(rots, 2, 25, 36, 31, keep) ? "-62m" : "-6m2";
         if (N(6) == 2 && N(2) == 7) pg = "622";
         if (N(6) == 2 && N(-2) == 6) pg = "6mm";
       } else {
@@ -624,8 +585,7 @@ void Find_Crystal_System(std::span<const Rot3> rotations, int32_t& system, std::
   }
 }
 
-void Find_Crystal_System_Text(std::span<const std::string> texts, int32_t& system,
-                              std::string& letter) {
+void Find_Crystal_System_Text(std::span<const std::string> texts, int32_t& system, std::string& letter) {
   std::vector<Rot3> rots(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) Read_Op_String(texts[k], 1, rots[k], nullptr);
   Find_Crystal_System(rots, system, letter);

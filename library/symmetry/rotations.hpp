@@ -93,8 +93,7 @@ void Find_Laue_And_Point_Group(const Space_Group& group, std::string& laue, std:
 // Does not clear the error state.
 void Find_Crystal_System(std::span<const Rot3> rotations, int32_t& system, std::string& letter);
 // The same from operator texts.
-void Find_Crystal_System_Text(std::span<const std::string> texts, int32_t& system,
-                              std::string& letter);
+void Find_Crystal_System_Text(std::span<const std::string> texts, int32_t& system, std::string& letter);
 
 // Distinct rotations of a list; when the inversion is among them only the
 // proper ones are kept. Turns a complete operator list into the rotations

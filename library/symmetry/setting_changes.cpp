@@ -12,6 +12,7 @@
 #include "math3d/vectors3d.hpp"
 #include "numerics/state.hpp"
 #include "numerics/vectors.hpp"
+#include "records/records.hpp"
 #include "space_group_tables/transform_table.hpp"
 #include "strings/fractions.hpp"
 #include "strings/text.hpp"
@@ -19,7 +20,6 @@
 #include "symmetry/generalized_hall.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/op_texts.hpp"
-#include "records/records.hpp"
 
 namespace vdl::symmetry {
 
@@ -88,7 +88,8 @@ Aug Mul(const Aug& a, const Aug& b) {
 
 I64 Det3(const Aug& a) {
   const auto& m = a.m;
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -139,7 +140,8 @@ bool Image(const Aug& p, const Grid_Vector& v, Grid_Vector& out) {
 }
 
 Vec3R From_Grid(const Grid_Vector& g) {
-  return {static_cast<float>(g[0]) / 24.0f, static_cast<float>(g[1]) / 24.0f, static_cast<float>(g[2]) / 24.0f};
+  return {static_cast<float>(g[0]) / 24.0f, static_cast<float>(g[1]) / 24.0f,
+          static_cast<float>(g[2]) / 24.0f};
 }
 
 void Add_Unique(std::vector<Grid_Vector>& set, const Grid_Vector& v) {
@@ -167,7 +169,7 @@ std::string Left_Trimmed(std::string_view s) {
 // The table text of a convention for the group number.
 std::string Table_Text(int32_t number, std::string_view code) {
   const std::string& row = sgt::Transform_Table[static_cast<std::size_t>(number - 1)];
-  const sgt::Transform_Field f = code == "ML" ? sgt::ML_Field
+  const sgt::Transform_Field f = code == "ML"   ? sgt::ML_Field
                                  : code == "KO" ? sgt::KO_Field
                                  : code == "BC" ? sgt::BC_Field
                                                 : sgt::ZA_Field;
@@ -192,7 +194,8 @@ std::string Aug_Text(const Aug& a) {
   Mat3R m{};
   Vec3R t{};
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) m[i][j] = static_cast<float>(static_cast<double>(a.m[i][j]) / static_cast<double>(a.d));
+    for (int j = 0; j < 3; ++j)
+      m[i][j] = static_cast<float>(static_cast<double>(a.m[i][j]) / static_cast<double>(a.d));
     t[i] = static_cast<float>(static_cast<double>(a.m[i][3]) / static_cast<double>(a.d));
   }
   bool integral = true;
@@ -236,7 +239,8 @@ void Lattice_Candidates(const Mat3R& q, const Space_Group& g, int32_t n, std::ve
         if (!counts(v)) continue;
         bool listed = false;
         for (const auto& u : cand)
-          listed = listed || std::fabs(u[0] - v[0]) + std::fabs(u[1] - v[1]) + std::fabs(u[2] - v[2]) < 2.0e-4f;
+          listed = listed ||
+                   std::fabs(u[0] - v[0]) + std::fabs(u[1] - v[1]) + std::fabs(u[2] - v[2]) < 2.0e-4f;
         if (!listed) cand.push_back(v);
       }
 }
@@ -319,8 +323,8 @@ void Change_Table_Setting(std::string_view from_code, std::string_view to_code, 
 
   // The lattice in the new cell: images of the old basis and centring
   // vectors, closed under addition.
-  const int32_t n_old = std::clamp<int32_t>(g.Num_Centring_Vectors, 1,
-                                            std::max<int32_t>(static_cast<int32_t>(g.Centring_Vectors.size()), 1));
+  const int32_t n_old = std::clamp<int32_t>(
+      g.Num_Centring_Vectors, 1, std::max<int32_t>(static_cast<int32_t>(g.Centring_Vectors.size()), 1));
   std::vector<Grid_Vector> centring{{0, 0, 0}};
   bool ok = true;
   for (int32_t k = 1; k < n_old && ok; ++k) {
@@ -338,7 +342,8 @@ void Change_Table_Setting(std::string_view from_code, std::string_view to_code, 
   ok = ok && Close(centring);
 
   const int32_t block_size = g.Centrosymmetry_Code == 1 ? g.Num_Reduced_Ops : 2 * g.Num_Reduced_Ops;
-  const auto m = static_cast<std::size_t>(std::clamp<int32_t>(block_size, 0, static_cast<int32_t>(g.Operators.size())));
+  const auto m = static_cast<std::size_t>(
+      std::clamp<int32_t>(block_size, 0, static_cast<int32_t>(g.Operators.size())));
   std::vector<Sym_Op> block(m);
   for (std::size_t k = 0; k < m && ok; ++k) {
     const Sym_Op& op = g.Operators[k];
@@ -375,7 +380,8 @@ void Change_Table_Setting(std::string_view from_code, std::string_view to_code, 
   g.General_Multiplicity = static_cast<int32_t>(g.Operators.size());
   g.Operator_Texts.assign(g.Operators.size(), std::string());
   for (std::size_t k = 0; k < g.Operators.size(); ++k)
-    g.Operator_Texts[k] = Get_Op_Text(g.Operators[k].Rotation, g.Operators[k].Translation, Operator_Text_Length);
+    g.Operator_Texts[k] = Get_Op_Text(g.Operators[k].Rotation, g.Operators[k].Translation,
+                                      Operator_Text_Length);
 
   std::string letter = "P";
   if (n_new > 1) {
@@ -398,8 +404,9 @@ void Change_Table_Setting(std::string_view from_code, std::string_view to_code, 
     } else {
       g.Centrosymmetry_Code = 0;
       g.Inversion_Centre = {0.5f * t[0], 0.5f * t[1], 0.5f * t[2]};
-      g.Centrosymmetry_Text = vdl::Fit(std::string(Centrosymmetry_Texts[0]) + "  Gen(-1):" + g.Operator_Texts[inv],
-                                       Centrosymmetry_Text_Length);
+      g.Centrosymmetry_Text = vdl::Fit(
+          std::string(Centrosymmetry_Texts[0]) + "  Gen(-1):" + g.Operator_Texts[inv],
+          Centrosymmetry_Text_Length);
     }
   }
 }
@@ -453,7 +460,8 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   std::string letter;
   Get_Lattice_Type(count, cand, letter);
   letter = vdl::Fit(letter, 1);
-  Get_Centring_Vectors(letter, std::span<const Vec3R>(cand.data(), static_cast<std::size_t>(std::max(count, 0))));
+  Get_Centring_Vectors(letter,
+                       std::span<const Vec3R>(cand.data(), static_cast<std::size_t>(std::max(count, 0))));
   ng.Lattice_Letter = letter;
   ng.Lattice_Symbol = (g.Lattice_Symbol.empty() ? std::string(" ") : g.Lattice_Symbol.substr(0, 1)) + letter;
 
@@ -489,7 +497,8 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
     return true;
   };
   std::vector<Real_Sym_Op> ops;
-  const auto nred_old = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.Num_Reduced_Ops, 0)), g.Operators.size());
+  const auto nred_old = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.Num_Reduced_Ops, 0)),
+                                              g.Operators.size());
   if (nred_old > 0) {
     Real_Sym_Op first;
     for (int i = 0; i < 3; ++i) {
@@ -530,7 +539,8 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   ng.General_Multiplicity = f * static_cast<int32_t>(nred * ncur);
   ng.Num_Reduced_Ops = static_cast<int32_t>(nred);
   ng.Num_Centring_Vectors = static_cast<int32_t>(ncur);
-  ng.Centring_Vectors.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + static_cast<std::ptrdiff_t>(ncur));
+  ng.Centring_Vectors.assign(Current_Centring_Vectors.begin(),
+                             Current_Centring_Vectors.begin() + static_cast<std::ptrdiff_t>(ncur));
   if (Current_Lattice_Number >= 1 && Current_Lattice_Number <= 8)
     ng.Centring_Text = std::string(Centring_Texts[static_cast<std::size_t>(Current_Lattice_Number - 1)]);
   ng.Crystal_System = g.Crystal_System;
@@ -540,7 +550,8 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   ng.Num_Generators = g.Num_Generators;
   ng.Setting_Type = vdl::Fit(transform, Setting_Type_Length);
   if (ng.Centrosymmetry_Code == 0 || ng.Centrosymmetry_Code == 2)
-    ng.Centrosymmetry_Text = "Centric, -1 at " + vdl::Fit(vdl::strings::Vector_To_Fractions(ng.Inversion_Centre), 40);
+    ng.Centrosymmetry_Text = "Centric, -1 at " +
+                             vdl::Fit(vdl::strings::Vector_To_Fractions(ng.Inversion_Centre), 40);
   else
     ng.Centrosymmetry_Text = "Acentric";
 
@@ -564,7 +575,8 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
     }
   ng.Operators = ops;
   ng.Operator_Texts.clear();
-  for (const auto& op : ops) ng.Operator_Texts.push_back(Get_Real_Op_Text(op.Rotation, op.Translation, Operator_Text_Length));
+  for (const auto& op : ops)
+    ng.Operator_Texts.push_back(Get_Real_Op_Text(op.Rotation, op.Translation, Operator_Text_Length));
 
   ng.Hall_Symbol = vdl::Fit("From:" + std::string(vdl::Used(g.Hall_Symbol)), Hall_Symbol_Length);
   ng.HM_Symbol = vdl::Fit("From:" + std::string(vdl::Used(g.HM_Symbol)), HM_Symbol_Length);
@@ -584,8 +596,8 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   }
   if (nred >= 1 && ng.Operator_Texts.size() > 1) gens.push_back(ng.Operator_Texts[1]);
   if (nred >= 4 && ng.Operator_Texts.size() > 2) gens.push_back(ng.Operator_Texts[2]);
-  ng.Generalized_Hall_Symbol =
-      vdl::Fit(Get_Generalized_Hall_Symbol(gens, static_cast<int32_t>(gens.size())), Generalized_Hall_Length);
+  ng.Generalized_Hall_Symbol = vdl::Fit(Get_Generalized_Hall_Symbol(gens, static_cast<int32_t>(gens.size())),
+                                        Generalized_Hall_Length);
 }
 
 }  // namespace vdl::symmetry

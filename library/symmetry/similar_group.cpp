@@ -46,8 +46,10 @@ Window Second_Window(int32_t number, char lattice) {
   switch (number) {
     case 2: return Halves;
     case 3: return lattice == 'F' ? Quarters : Halves;
-    case 4: case 7: return Quarters;
-    case 5: case 6: return Sixths;
+    case 4:
+    case 7: return Quarters;
+    case 5:
+    case 6: return Sixths;
     default: return Whole;
   }
 }
@@ -146,7 +148,8 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
   };
 
   const Window first = First_Window(g.Crystal_System, letter);
-  const auto nred = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.Num_Reduced_Ops, 0)), g.Operators.size());
+  const auto nred = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.Num_Reduced_Ops, 0)),
+                                          g.Operators.size());
   for (std::size_t m = 1; m < nred; ++m) {
     const Sym_Op& op = g.Operators[m];
     vdl::numerics::Array2_R rq(3, 3);
@@ -165,7 +168,8 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
         small = small && std::abs(ri[i][j]) <= 1;
       }
     const Vec3R t = transformed_translation(op);
-    if (small && vdl::numerics::Is_Integer_Matrix(rq) && Passes(t, first)) gens.push_back(Get_Op_Text(ri, t, 40));
+    if (small && vdl::numerics::Is_Integer_Matrix(rq) && Passes(t, first))
+      gens.push_back(Get_Op_Text(ri, t, 40));
   }
 
   std::vector<Rot3> rotations;
@@ -190,7 +194,8 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
     if (c1 != std::string::npos) {
       const std::size_t end = text.size() - 1;
       if (system >= 1 && system <= 3) {
-        if (Contains(text, 0, c1, "yz") || Contains(text, c1, c2, "xz") || Contains(text, c2, end, "xy")) continue;
+        if (Contains(text, 0, c1, "yz") || Contains(text, c1, c2, "xz") || Contains(text, c2, end, "xy"))
+          continue;
       } else if (system >= 4 && system <= 6) {
         if (Contains(text, 0, c2, "z") || Contains(text, c2, end, "xy")) continue;
       }
@@ -223,8 +228,9 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
     gens.pop_back();
   }
 
-  ng.HM_Symbol = vdl::Fit("From(" + symbol + (new_lattice ? ") Lat:" + std::string(*new_lattice) : std::string(")")),
-                          HM_Symbol_Length);
+  ng.HM_Symbol = vdl::Fit(
+      "From(" + symbol + (new_lattice ? ") Lat:" + std::string(*new_lattice) : std::string(")")),
+      HM_Symbol_Length);
   Find_Hall_Symbol(ng);
   ng.Setting_Type = vdl::Fit(transform, Setting_Type_Length);
 }

@@ -19,9 +19,12 @@ void Get_Subgroups(const Space_Group& parent, std::span<Space_Group> subgroups, 
   count = 0;
   const auto size = static_cast<int32_t>(subgroups.size());
   const int32_t nops = static_cast<int32_t>(std::min(parent.Operators.size(), parent.Operator_Texts.size()));
-  const int32_t m = std::min(parent.Centrosymmetry_Code == 1 ? parent.Num_Reduced_Ops : 2 * parent.Num_Reduced_Ops, nops);
+  const int32_t m = std::min(
+      parent.Centrosymmetry_Code == 1 ? parent.Num_Reduced_Ops : 2 * parent.Num_Reduced_Ops, nops);
   const bool centric = parent.Centrosymmetry_Code != 1 && parent.Num_Reduced_Ops < nops;
-  auto text = [&](int32_t k) { return vdl::Fit(parent.Operator_Texts[static_cast<std::size_t>(k - 1)], Generator_Length); };
+  auto text = [&](int32_t k) {
+    return vdl::Fit(parent.Operator_Texts[static_cast<std::size_t>(k - 1)], Generator_Length);
+  };
 
   std::vector<std::string> centring;
   for (int32_t k = 2; k <= parent.Num_Centring_Vectors; ++k)
@@ -73,9 +76,12 @@ void Get_Subgroups(const Space_Group& parent, std::span<Space_Group> subgroups, 
   for (auto& row : *membership) std::fill(row.begin(), row.end(), false);
   for (int32_t i = 0; i < count; ++i) {
     const Space_Group& s = subgroups[static_cast<std::size_t>(i)];
-    for (int32_t j = 0; j < parent.General_Multiplicity && static_cast<std::size_t>(j) < membership->size(); ++j) {
+    for (int32_t j = 0; j < parent.General_Multiplicity && static_cast<std::size_t>(j) < membership->size();
+         ++j) {
       auto& row = (*membership)[static_cast<std::size_t>(j)];
-      if (static_cast<std::size_t>(i) >= row.size() || static_cast<std::size_t>(j) >= parent.Operator_Texts.size()) continue;
+      if (static_cast<std::size_t>(i) >= row.size() ||
+          static_cast<std::size_t>(j) >= parent.Operator_Texts.size())
+        continue;
       const std::string& t = parent.Operator_Texts[static_cast<std::size_t>(j)];
       for (const auto& u : s.Operator_Texts)
         if (vdl::Same_Text(u, t)) {

@@ -39,7 +39,8 @@ Button Message_Box(const Box_Request& box) {
     if (In_Button_Set(box.buttons, answers.front())) answer = answers.front();
     answers.pop_front();
   }
-  Call c{Call_Kind::Message_Box, 0, box.title, box.message, {box.buttons, box.icon, box.default_button}, answer};
+  Call c{
+      Call_Kind::Message_Box, 0, box.title, box.message, {box.buttons, box.icon, box.default_button}, answer};
   log.push_back(std::move(c));
   return answer;
 }
@@ -67,7 +68,10 @@ void Edit_File(int window, std::string_view file, const Editor_Options& o) {
     w->editor = true;
     w->text.clear();  // a named file is not read: the headless editor starts empty
   }
-  log.push_back(Call{Call_Kind::Edit_File, window, {}, std::string(file),
+  log.push_back(Call{Call_Kind::Edit_File,
+                     window,
+                     {},
+                     std::string(file),
                      {o.font, o.view_only, o.toolbar, o.menu_bar, o.command_line}});
 }
 
@@ -125,8 +129,8 @@ std::string Window_Text(int handle) {
 namespace kit {
 
 const Backend& Headless_Backend() {
-  static const Backend backend{headless::Message_Box,  headless::Open_Child,    headless::Close_Child,
-                               headless::Select_Window, headless::Edit_File,     headless::Edit_Put_Text,
+  static const Backend backend{headless::Message_Box,       headless::Open_Child, headless::Close_Child,
+                               headless::Select_Window,     headless::Edit_File,  headless::Edit_Put_Text,
                                headless::Editor_Characters, headless::Screen_Info};
   return backend;
 }

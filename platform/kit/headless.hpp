@@ -14,13 +14,13 @@ enum class Call_Kind { Message_Box, Open_Child, Close_Child, Select_Window, Edit
 
 struct Call {
   Call_Kind kind;
-  int window = 0;         // the window acted on (the new handle for Open_Child)
-  std::string title;      // box or window title
-  std::string text;       // box message, editor file name or inserted text
-  std::vector<int> flags; // Message_Box: buttons, icon, default button;
-                          // Open_Child: style, x, y, width, height;
-                          // Edit_File: font, view_only, toolbar, menu_bar, command_line;
-                          // Put_Text: position
+  int window = 0;                // the window acted on (the new handle for Open_Child)
+  std::string title;             // box or window title
+  std::string text;              // box message, editor file name or inserted text
+  std::vector<int> flags;        // Message_Box: buttons, icon, default button;
+                                 // Open_Child: style, x, y, width, height;
+                                 // Edit_File: font, view_only, toolbar, menu_bar, command_line;
+                                 // Put_Text: position
   Button answer = Button::None;  // Message_Box: the button pressed
 };
 

@@ -53,7 +53,8 @@ void Set_Backend(const Backend& backend) {
 Button Default_Answer(int buttons, int default_button) {
   if (buttons < 0 || buttons >= static_cast<int>(sets.size())) return Button::OK;
   const auto& set = sets[static_cast<std::size_t>(buttons)];
-  if (default_button >= 1 && default_button <= 3 && set[static_cast<std::size_t>(default_button - 1)] != Button::None)
+  if (default_button >= 1 && default_button <= 3 &&
+      set[static_cast<std::size_t>(default_button - 1)] != Button::None)
     return set[static_cast<std::size_t>(default_button - 1)];
   return set[0];
 }
@@ -71,8 +72,10 @@ void Reset_State() {
   last_answer = Button::None;
 }
 
-void WMessageBox(int buttons, int icon, int default_button, std::string_view message, std::string_view title) {
-  Box_Request box{buttons, icon, default_button, Without_Trailing_Blanks(message), Without_Trailing_Blanks(title)};
+void WMessageBox(int buttons, int icon, int default_button, std::string_view message,
+                 std::string_view title) {
+  Box_Request box{buttons, icon, default_button, Without_Trailing_Blanks(message),
+                  Without_Trailing_Blanks(title)};
   last_answer = Active().message_box(box);
 }
 
@@ -81,13 +84,10 @@ int WInfoDialog(int item) {
   switch (last_answer) {
     case Button::OK:
     case Button::Retry:
-    case Button::Yes:
-      return Answer_Yes;
+    case Button::Yes: return Answer_Yes;
     case Button::Abort:
-    case Button::No:
-      return Answer_No;
-    default:
-      return Answer_Other;
+    case Button::No: return Answer_No;
+    default: return Answer_Other;
   }
 }
 

@@ -33,11 +33,16 @@ std::string_view Status_Text(int status) {
 
 bool Is_Data_Edit(Edit_Kind kind) {
   switch (kind) {
-    case Edit_Kind::I: case Edit_Kind::F: case Edit_Kind::E: case Edit_Kind::ES: case Edit_Kind::EN:
-    case Edit_Kind::D: case Edit_Kind::G: case Edit_Kind::L: case Edit_Kind::A:
-      return true;
-    default:
-      return false;
+    case Edit_Kind::I:
+    case Edit_Kind::F:
+    case Edit_Kind::E:
+    case Edit_Kind::ES:
+    case Edit_Kind::EN:
+    case Edit_Kind::D:
+    case Edit_Kind::G:
+    case Edit_Kind::L:
+    case Edit_Kind::A: return true;
+    default: return false;
   }
 }
 
@@ -177,20 +182,22 @@ struct Parser {
         break;
       case 'S':
         ed.kind = Edit_Kind::Sign_Default;
-        if (Peek() == 'P') ed.kind = Edit_Kind::Sign_Plus, ++i;
-        else if (Peek() == 'S') ed.kind = Edit_Kind::Sign_Suppress, ++i;
+        if (Peek() == 'P')
+          ed.kind = Edit_Kind::Sign_Plus, ++i;
+        else if (Peek() == 'S')
+          ed.kind = Edit_Kind::Sign_Suppress, ++i;
         break;
       case 'B':
-        if (Peek() == 'N') ed.kind = Edit_Kind::Blank_Null;
-        else if (Peek() == 'Z') ed.kind = Edit_Kind::Blank_Zero;
-        else return Fail("unexpected element 'B' in format");
+        if (Peek() == 'N')
+          ed.kind = Edit_Kind::Blank_Null;
+        else if (Peek() == 'Z')
+          ed.kind = Edit_Kind::Blank_Zero;
+        else
+          return Fail("unexpected element 'B' in format");
         ++i;
         break;
-      case 'P':
-        return Fail("P descriptor requires leading scale factor");
-      default:
-        --i;
-        return Fail(std::string("unexpected element '") + (c ? c : ' ') + "' in format");
+      case 'P': return Fail("P descriptor requires leading scale factor");
+      default: --i; return Fail(std::string("unexpected element '") + (c ? c : ' ') + "' in format");
     }
     if (Is_Data_Edit(ed.kind)) {
       out.has_data = true;

@@ -17,29 +17,50 @@ namespace records {
 // their ends and point at each other, End is the closing parenthesis of the
 // whole format.
 enum class Edit_Kind : std::uint8_t {
-  I, F, E, ES, EN, D, G, L, A,    // data edit descriptors
-  X, T, TL, TR,                   // positioning (X and TR move right, T is absolute, TL moves left)
-  Slash, Colon, Scale, Sign_Plus, Sign_Suppress, Sign_Default, Blank_Null, Blank_Zero,
-  Literal, Open, Close, End
+  I,
+  F,
+  E,
+  ES,
+  EN,
+  D,
+  G,
+  L,
+  A,  // data edit descriptors
+  X,
+  T,
+  TL,
+  TR,  // positioning (X and TR move right, T is absolute, TL moves left)
+  Slash,
+  Colon,
+  Scale,
+  Sign_Plus,
+  Sign_Suppress,
+  Sign_Default,
+  Blank_Null,
+  Blank_Zero,
+  Literal,
+  Open,
+  Close,
+  End
 };
 
 struct Edit {
   Edit_Kind kind = Edit_Kind::End;
-  std::int32_t repeat = 1;  // data descriptors, "/", groups
-  std::int32_t w = -1;      // field width; -1 when absent (A, G0); also n of nX, Tn, TLn, TRn and k of kP
-  std::int32_t d = -1;      // digits after the point, or m of Iw.m; -1 when absent
-  std::int32_t e = -1;      // exponent digits of Ew.dEe; -1 when absent
-  std::int32_t partner = 0; // index of the matching Close (for Open) or Open (for Close)
-  std::string text;         // the characters of a literal
+  std::int32_t repeat = 1;   // data descriptors, "/", groups
+  std::int32_t w = -1;       // field width; -1 when absent (A, G0); also n of nX, Tn, TLn, TRn and k of kP
+  std::int32_t d = -1;       // digits after the point, or m of Iw.m; -1 when absent
+  std::int32_t e = -1;       // exponent digits of Ew.dEe; -1 when absent
+  std::int32_t partner = 0;  // index of the matching Close (for Open) or Open (for Close)
+  std::string text;          // the characters of a literal
 };
 
 struct Parsed_Format {
   bool ok = false;
-  std::string message;      // why the text is not a format
-  std::vector<Edit> edits;  // ends with End
-  std::size_t reversion = 0;          // where reversion restarts: the last top-level group or 0
-  bool has_data = false;              // any data descriptor at all
-  bool reversion_has_data = false;    // a data descriptor from the reversion point on
+  std::string message;              // why the text is not a format
+  std::vector<Edit> edits;          // ends with End
+  std::size_t reversion = 0;        // where reversion restarts: the last top-level group or 0
+  bool has_data = false;            // any data descriptor at all
+  bool reversion_has_data = false;  // a data descriptor from the reversion point on
 };
 
 // Parses the format text, or returns the copy parsed before. A malformed text

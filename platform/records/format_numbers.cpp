@@ -61,8 +61,10 @@ Decimal Round_Fixed(double a, int places) {
     std::string all;
     int before = -1;
     for (const char* q = buf; q < res.ptr; ++q) {
-      if (*q == '.') before = static_cast<int>(all.size());
-      else all += *q;
+      if (*q == '.')
+        before = static_cast<int>(all.size());
+      else
+        all += *q;
     }
     if (before < 0) before = static_cast<int>(all.size());
     std::size_t lead = 0;
@@ -86,7 +88,8 @@ Decimal Round_Fixed(double a, int places) {
 }
 
 char Digit(const Decimal& v, int index) {
-  return index >= 0 && index < static_cast<int>(v.digits.size()) ? v.digits[static_cast<std::size_t>(index)] : '0';
+  return index >= 0 && index < static_cast<int>(v.digits.size()) ? v.digits[static_cast<std::size_t>(index)]
+                                                                 : '0';
 }
 
 std::string Stars(std::int32_t w) { return std::string(static_cast<std::size_t>(std::max(w, 1)), '*'); }
@@ -106,17 +109,20 @@ enum class Zero { If_Room, Always, Unless_Fraction };
 
 // sign, integer digits (empty when zero), ".", fraction digits, exponent;
 // right-justified in w (w = 0: as narrow as it goes).
-std::string Assemble(char sign, const std::string& ip, const std::string& fp, const std::string& ex, std::int32_t w,
-                     Zero zero) {
+std::string Assemble(char sign, const std::string& ip, const std::string& fp, const std::string& ex,
+                     std::int32_t w, Zero zero) {
   std::string body = ip;
   const std::size_t len = (sign ? 1 : 0) + ip.size() + 1 + fp.size() + ex.size();
   if (ip.empty() && fp.empty()) {
     body = "0";  // a number shows at least one digit
   } else if (ip.empty()) {
     bool lead = false;
-    if (zero == Zero::Always) lead = true;
-    else if (zero == Zero::Unless_Fraction) lead = fp.empty();
-    else lead = w == 0 || static_cast<std::int32_t>(len) < w;
+    if (zero == Zero::Always)
+      lead = true;
+    else if (zero == Zero::Unless_Fraction)
+      lead = fp.empty();
+    else
+      lead = w == 0 || static_cast<std::int32_t>(len) < w;
     if (lead) body = "0";
   }
   std::string s;
@@ -155,13 +161,17 @@ bool Exponent_Text(int x, std::int32_t e, bool narrow, char letter, std::string&
     return true;
   }
   if (e < 0) {
-    if (ax <= 99) out = std::string(1, letter) + sign + (ax < 10 ? "0" : "") + digits;
-    else if (ax <= 999) out = std::string(1, sign) + digits;
-    else return false;
+    if (ax <= 99)
+      out = std::string(1, letter) + sign + (ax < 10 ? "0" : "") + digits;
+    else if (ax <= 999)
+      out = std::string(1, sign) + digits;
+    else
+      return false;
     return true;
   }
   if (static_cast<std::int32_t>(digits.size()) > e) return false;
-  out = std::string(1, letter) + sign + std::string(static_cast<std::size_t>(e) - digits.size(), '0') + digits;
+  out = std::string(1, letter) + sign + std::string(static_cast<std::size_t>(e) - digits.size(), '0') +
+        digits;
   return true;
 }
 
@@ -173,7 +183,8 @@ std::string Exponent_Stars(std::int32_t w, char sign, const std::string& ip, con
   return Stars(static_cast<std::int32_t>(Assemble(sign, ip, fp, "", 0, Zero::Always).size()) - 1);
 }
 
-std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_t scale, Sign_Mode sign, Zero zero) {
+std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_t scale, Sign_Mode sign,
+                       Zero zero) {
   Decimal v = Round_Fixed(value, d + scale);
   if (!v.digits.empty()) v.exp += scale;
   std::string ip, fp;
@@ -305,7 +316,9 @@ bool General_Form(double value, bool single, const Edit& edit, std::int32_t scal
   if (dec < 0) {
     // In the exponent form of G0 a positive scale factor moves a digit in
     // front of the point without adding one.
-    if (narrow) return Exponent_Form(value, 0, edit.d > 0 ? d : d - (scale > 0 ? 1 : 0), edit.e, scale, 'E', sign, field);
+    if (narrow)
+      return Exponent_Form(value, 0, edit.d > 0 ? d : d - (scale > 0 ? 1 : 0), edit.e, scale, 'E', sign,
+                           field);
     return Exponent_Form(value, edit.w, d, edit.e, scale, 'E', sign, field);
   }
   if (narrow) {
@@ -315,8 +328,10 @@ bool General_Form(double value, bool single, const Edit& edit, std::int32_t scal
   std::int32_t pad = edit.e <= 0 ? 4 : edit.e + 2;
   if (pad >= edit.w) pad = edit.w - 1;
   field = Fixed_Form(value, edit.w - pad, dec, 0, sign, Zero::If_Room);
-  if (field[0] == '*') field = Stars(edit.w);
-  else field.append(static_cast<std::size_t>(pad), ' ');
+  if (field[0] == '*')
+    field = Stars(edit.w);
+  else
+    field.append(static_cast<std::size_t>(pad), ' ');
   return true;
 }
 
@@ -330,8 +345,10 @@ std::string Write_Integer_Field(std::int32_t value, std::int32_t w, std::int32_t
   if (m > 0 && static_cast<std::int32_t>(digits.size()) < m)
     digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
   std::string s;
-  if (value < 0) s = "-";
-  else if (sign == Sign_Mode::Plus && !digits.empty()) s = "+";
+  if (value < 0)
+    s = "-";
+  else if (sign == Sign_Mode::Plus && !digits.empty())
+    s = "+";
   s += digits;
   if (w <= 0) return s;
   return Right(s, w);
@@ -344,7 +361,8 @@ std::string Write_Logical_Field(bool value, std::int32_t w) {
 
 std::string Write_Text_Field(std::string_view value, std::int32_t w) {
   if (w < 0) return std::string(value);
-  if (static_cast<std::size_t>(w) <= value.size()) return std::string(value.substr(0, static_cast<std::size_t>(w)));
+  if (static_cast<std::size_t>(w) <= value.size())
+    return std::string(value.substr(0, static_cast<std::size_t>(w)));
   return std::string(static_cast<std::size_t>(w) - value.size(), ' ') + std::string(value);
 }
 
@@ -359,21 +377,17 @@ bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t 
   const std::int32_t d = edit.w == 0 && edit.d <= 0 ? (single ? 9 : 17) : edit.d;
   switch (edit.kind) {
     case Edit_Kind::F:
-      field = Fixed_Form(value, edit.w, edit.d, scale, sign, edit.w == 0 ? Zero::Unless_Fraction : Zero::If_Room);
+      field = Fixed_Form(value, edit.w, edit.d, scale, sign,
+                         edit.w == 0 ? Zero::Unless_Fraction : Zero::If_Room);
       return true;
     case Edit_Kind::E:
     case Edit_Kind::D:
-      return Exponent_Form(value, edit.w, d, edit.e, scale, edit.kind == Edit_Kind::D ? 'D' : 'E', sign, field);
-    case Edit_Kind::ES:
-      field = Scientific_Form(value, edit.w, d, edit.e, sign);
-      return true;
-    case Edit_Kind::EN:
-      field = Engineering_Form(value, edit.w, d, edit.e, sign);
-      return true;
-    case Edit_Kind::G:
-      return General_Form(value, single, edit, scale, sign, field);
-    default:
-      return false;
+      return Exponent_Form(value, edit.w, d, edit.e, scale, edit.kind == Edit_Kind::D ? 'D' : 'E', sign,
+                           field);
+    case Edit_Kind::ES: field = Scientific_Form(value, edit.w, d, edit.e, sign); return true;
+    case Edit_Kind::EN: field = Engineering_Form(value, edit.w, d, edit.e, sign); return true;
+    case Edit_Kind::G: return General_Form(value, single, edit, scale, sign, field);
+    default: return false;
   }
 }
 

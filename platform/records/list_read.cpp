@@ -30,9 +30,9 @@ bool Ends_Value(char c) { return Is_Blank(c) || c == ',' || c == ';' || c == '/'
 struct Scanner {
   std::string_view s;
   std::size_t i = 0;
-  int unit = -1;               // no unit: the text is all there is
-  std::string records;         // the records taken from the unit
-  int failure = End_Of_File;   // why the unit gave no further record
+  int unit = -1;              // no unit: the text is all there is
+  std::string records;        // the records taken from the unit
+  int failure = End_Of_File;  // why the unit gave no further record
 
   // True when s[i] exists, after taking records as needed.
   bool More() {
@@ -102,7 +102,8 @@ int Assign(const Value& v, const Target& t) {
   if (v.quoted || v.text.empty()) return Err_Conversion;
   if (std::holds_alternative<bool*>(where)) {
     std::size_t k = v.text[0] == '.' ? 1 : 0;
-    const char c = k < v.text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(v.text[k]))) : '\0';
+    const char c = k < v.text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(v.text[k])))
+                                     : '\0';
     if (c != 'T' && c != 'F') return Err_Conversion;
     *std::get<bool*>(where) = c == 'T';
     return Ok;
@@ -130,8 +131,10 @@ int Assign(const Value& v, const Target& t) {
     if (!Split_List_Real(v.text, p)) return Err_Conversion;
     x = Decimal_To_Binary(p, p.exponent - p.after_point, single);
   }
-  if (single) *std::get<float*>(where) = static_cast<float>(x);
-  else *std::get<double*>(where) = x;
+  if (single)
+    *std::get<float*>(where) = static_cast<float>(x);
+  else
+    *std::get<double*>(where) = x;
   return Ok;
 }
 

@@ -22,10 +22,14 @@ std::string Write_List(std::span<const Item> items) {
     }
     out += ' ';
     after_text = false;
-    if (std::holds_alternative<std::int32_t>(v)) out += Write_Integer_Field(std::get<std::int32_t>(v), 11, -1, Sign_Mode::Default);
-    else if (std::holds_alternative<float>(v)) out += Write_List_Real(static_cast<double>(std::get<float>(v)), true);
-    else if (std::holds_alternative<double>(v)) out += Write_List_Real(std::get<double>(v), false);
-    else out += std::get<bool>(v) ? 'T' : 'F';
+    if (std::holds_alternative<std::int32_t>(v))
+      out += Write_Integer_Field(std::get<std::int32_t>(v), 11, -1, Sign_Mode::Default);
+    else if (std::holds_alternative<float>(v))
+      out += Write_List_Real(static_cast<double>(std::get<float>(v)), true);
+    else if (std::holds_alternative<double>(v))
+      out += Write_List_Real(std::get<double>(v), false);
+    else
+      out += std::get<bool>(v) ? 'T' : 'F';
   }
   out.erase(out.find_last_not_of(' ') + 1);
   return out;

@@ -123,9 +123,12 @@ struct Reader {
     const auto& where = t.where;
     Edit_Kind kind = ed.kind;
     if (kind == Edit_Kind::G) {
-      if (std::holds_alternative<std::int32_t*>(where)) kind = Edit_Kind::I;
-      else if (std::holds_alternative<bool*>(where)) kind = Edit_Kind::L;
-      else if (std::holds_alternative<std::string*>(where)) kind = Edit_Kind::A;
+      if (std::holds_alternative<std::int32_t*>(where))
+        kind = Edit_Kind::I;
+      else if (std::holds_alternative<bool*>(where))
+        kind = Edit_Kind::L;
+      else if (std::holds_alternative<std::string*>(where))
+        kind = Edit_Kind::A;
     }
     switch (kind) {
       case Edit_Kind::I: {
@@ -162,8 +165,10 @@ struct Reader {
     double v = 0;
     const int st = Real(Field(ed.w, true), std::max(ed.d, 0), single, v);
     if (st != Ok) return st;
-    if (single) *std::get<float*>(where) = static_cast<float>(v);
-    else *std::get<double*>(where) = v;
+    if (single)
+      *std::get<float*>(where) = static_cast<float>(v);
+    else
+      *std::get<double*>(where) = v;
     return Ok;
   }
 };
@@ -188,7 +193,8 @@ int Transfer(const Parsed_Format& format, Reader& in, std::span<const Target> ta
 
 }  // namespace
 
-int Read_Formatted(std::string_view format, std::span<const std::string> records, std::span<const Target> targets) {
+int Read_Formatted(std::string_view format, std::span<const std::string> records,
+                   std::span<const Target> targets) {
   const auto parsed = Parse_Format(format);
   if (!parsed->ok) return Err_Format;
   if (records.empty()) return End_Of_File;

@@ -12,7 +12,7 @@ namespace records {
 
 struct Number_Parts {
   bool minus = false;
-  std::string digits;            // all digits of the significand, leading zeros kept
+  std::string digits;  // all digits of the significand, leading zeros kept
   bool has_point = false;
   std::int64_t after_point = 0;  // digits after the point
   bool has_exponent = false;

@@ -20,18 +20,18 @@ namespace records {
 // positive values are errors. Status_Text gives a one-line description.
 enum Status : int {
   Ok = 0,
-  End_Of_File = -1,    // no more records (or the text ran out on a read)
-  End_Of_Record = -2,  // a non-advancing read reached the end of the record
-  Err_Format = 1,      // the format text is malformed
-  Err_Conversion = 2,  // an input field does not hold a value of its type
-  Err_Item_Type = 3,   // an item does not suit its edit descriptor
-  Err_No_Unit = 4,     // the unit is not connected
-  Err_Open = 5,        // the file cannot be opened as asked (missing, exists, no permission)
-  Err_Access = 6,      // the operation does not suit how the unit was opened
-  Err_System = 7,      // the operating system refused a read, write, rename or close
-  Err_Bad_Record = 8,  // an unformatted record's length markers are damaged
-  Err_Unit_Number = 9, // the unit number is out of range or reserved
-  Err_Too_Many = 10,   // a write would make more records or characters than a write may (below)
+  End_Of_File = -1,     // no more records (or the text ran out on a read)
+  End_Of_Record = -2,   // a non-advancing read reached the end of the record
+  Err_Format = 1,       // the format text is malformed
+  Err_Conversion = 2,   // an input field does not hold a value of its type
+  Err_Item_Type = 3,    // an item does not suit its edit descriptor
+  Err_No_Unit = 4,      // the unit is not connected
+  Err_Open = 5,         // the file cannot be opened as asked (missing, exists, no permission)
+  Err_Access = 6,       // the operation does not suit how the unit was opened
+  Err_System = 7,       // the operating system refused a read, write, rename or close
+  Err_Bad_Record = 8,   // an unformatted record's length markers are damaged
+  Err_Unit_Number = 9,  // the unit number is out of range or reserved
+  Err_Too_Many = 10,    // a write would make more records or characters than a write may (below)
 };
 
 // One formatted write, internal or to a unit, makes at most Max_Records
@@ -78,8 +78,7 @@ struct Target {
 // Err_Format in *status (when given) and the records written so far.
 std::vector<std::string> Write_Formatted(std::string_view format, std::span<const Item> items,
                                          int* status = nullptr);
-inline std::vector<std::string> Write_Formatted(std::string_view format,
-                                                std::initializer_list<Item> items,
+inline std::vector<std::string> Write_Formatted(std::string_view format, std::initializer_list<Item> items,
                                                 int* status = nullptr) {
   return Write_Formatted(format, std::span<const Item>(items.begin(), items.size()), status);
 }

@@ -34,14 +34,14 @@ enum class Last_Op { None, Read, Write };
 
 struct Unit {
   std::FILE* file = nullptr;
-  bool standard = false;   // stdin, stdout or stderr: flushed, never closed
-  bool seekable = false;   // a regular file
-  std::string name;        // the name as the caller gave it, blanks trimmed
-  std::string path;        // absolute, normalised path of the file
-  std::string temp;        // temporary being written; empty when in place
+  bool standard = false;     // stdin, stdout or stderr: flushed, never closed
+  bool seekable = false;     // a regular file
+  std::string name;          // the name as the caller gave it, blanks trimmed
+  std::string path;          // absolute, normalised path of the file
+  std::string temp;          // temporary being written; empty when in place
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool wrote = false;
-  bool at_eof = false;     // a read met the end (or an end-file was written)
+  bool at_eof = false;  // a read met the end (or an end-file was written)
   Open_Action action = Open_Action::Read_Write;
   Open_Access access = Open_Access::Sequential;
   Open_Form form = Open_Form::Formatted;
@@ -369,12 +369,11 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
       case Open_Status::New:
         if (exists) return Err_Open;
         break;
-      default:
-        break;
+      default: break;
     }
     bool from_start_write = options.action == Open_Action::Write && options.position != Open_Position::Append;
-    bool use_temp = options.status == Open_Status::New || options.status == Open_Status::Replace ||
-                    !exists || from_start_write;
+    bool use_temp = options.status == Open_Status::New || options.status == Open_Status::Replace || !exists ||
+                    from_start_write;
     if (use_temp) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
         return Err_Open;  // nothing to read
@@ -486,8 +485,7 @@ bool File_Exists(std::string_view file) {
   if (name.empty()) return false;
   std::error_code ec;
   auto type = fs::status(name, ec).type();
-  return type != fs::file_type::not_found && type != fs::file_type::none &&
-         type != fs::file_type::directory;
+  return type != fs::file_type::not_found && type != fs::file_type::none && type != fs::file_type::directory;
 }
 
 bool Directory_Exists(std::string_view path) {

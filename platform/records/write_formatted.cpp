@@ -29,8 +29,8 @@ struct Writer {
   std::int64_t max_pos = 0;  // furthest settled position of the record
   std::int32_t scale = 0;
   Sign_Mode sign = Sign_Mode::Default;
-  bool trim = true;  // drop the blanks at the end of each record
-  int unit = -1;     // a unit takes each record as soon as it is finished
+  bool trim = true;             // drop the blanks at the end of each record
+  int unit = -1;                // a unit takes each record as soon as it is finished
   std::int64_t made = 0;        // records finished by this write
   std::int64_t characters = 0;  // their characters
 

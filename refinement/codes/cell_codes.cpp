@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace qd::codes {
 
 namespace {
@@ -35,9 +34,7 @@ void Constrain_Cell(int32_t laue, std::string_view setting, std::array<float, 6>
       if (t == 'a') right_angles({Beta, Gamma});
       break;
     }
-    case 3:
-      right_angles({Alpha, Beta, Gamma});
-      break;
+    case 3: right_angles({Alpha, Beta, Gamma}); break;
     case 4:
     case 5:
       cell[B] = cell[A];
@@ -69,8 +66,7 @@ void Constrain_Cell(int32_t laue, std::string_view setting, std::array<float, 6>
       codes[B] = codes[C] = codes[A];
       right_angles({Alpha, Beta, Gamma});
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -53,16 +53,14 @@ bool Decode_Slot(float value, float& code, int32_t& number, Decoding& d) {
   d.nmax = std::max(d.nmax, parts.Number);
   code = parts.Multiplier;
   number = parts.Number;
-  if (float* v = Valx(parts.Number); v && std::fabs(*v) <= 1.0e-6f && parts.Multiplier > 0.0f)
-    *v = value;
+  if (float* v = Valx(parts.Number); v && std::fabs(*v) <= 1.0e-6f && parts.Multiplier > 0.0f) *v = value;
   return true;
 }
 
 constexpr float Degree = 3.14159265358979323846f / 180.0f;
 
 void Helix_Warning(int32_t a, const char* why) {
-  Print_Message("W A R N I N G: helix constraint not applied to atom " + Atom(a).Atom_Label +
-                ": " + why);
+  Print_Message("W A R N I N G: helix constraint not applied to atom " + Atom(a).Atom_Label + ": " + why);
 }
 
 // Keeps the real and the imaginary parts of a helical moment perpendicular.
@@ -153,8 +151,7 @@ void Decode_Families(Decoding& d) {
     for (int32_t r = 0; r < std::min(ph.Nvk, Max_Kvectors); ++r)
       for (int q = 0; q < 3; ++q) {
         if (ph.Phase_Off) ph.Prop_Vector_Codes[r][q] = 0.0f;
-        if (!Decode_Slot(ph.Prop_Vectors[r][q], ph.Prop_Vector_Codes[r][q],
-                         ph.Prop_Vector_Param_No[r][q], d))
+        if (!Decode_Slot(ph.Prop_Vectors[r][q], ph.Prop_Vector_Codes[r][q], ph.Prop_Vector_Param_No[r][q], d))
           return;
       }
     if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
@@ -172,8 +169,7 @@ void Decode_Families(Decoding& d) {
       }
       for (int32_t e = 0; e < nd; ++e)
         for (int c = 0; c < pops; ++c)
-          if (!Decode_Slot(set.Dom_Pop[e][c], set.Dom_Pop_Code[e][c], set.Dom_Pop_Param[e][c], d))
-            return;
+          if (!Decode_Slot(set.Dom_Pop[e][c], set.Dom_Pop_Code[e][c], set.Dom_Pop_Param[e][c], d)) return;
     }
   }
   for (int32_t p = 1; p <= npatt; ++p) {
@@ -181,8 +177,7 @@ void Decode_Families(Decoding& d) {
     for (int32_t j = 1; j <= nphase; ++j)
       for (int32_t k = 1; k <= Phase_Slots; ++k) {
         if (excluded) Phase_Code(j, k, p) = 0.0f;
-        if (!Decode_Slot(Phase_Value(j, k, p), Phase_Code(j, k, p), Phase_Param_No(j, k, p), d))
-          return;
+        if (!Decode_Slot(Phase_Value(j, k, p), Phase_Code(j, k, p), Phase_Param_No(j, k, p), d)) return;
       }
     for (int32_t k = 1; k <= Pattern_Slots; ++k) {
       if (excluded) Pattern_Code(k, p) = 0.0f;
@@ -247,8 +242,7 @@ void Auto_Number_Codes(int32_t nmax) {
   int32_t fresh = 0;
   For_Each_Code_Slot([&](const Code_Slot& s) {
     if (!(std::fabs(*s.code) > 0.001f) || *s.number != 0) return;
-    if (std::fabs(*s.code) > 1.001f)
-      *s.code = *s.code < 0.0f ? *s.code + 1.0f : *s.code - 1.0f;
+    if (std::fabs(*s.code) > 1.001f) *s.code = *s.code < 0.0f ? *s.code + 1.0f : *s.code - 1.0f;
     *s.number = next < free_numbers.size() ? free_numbers[next++] : ++top;
     if (float* v = Valx(*s.number)) *v = *s.value;
     ++fresh;

@@ -46,8 +46,7 @@ void Count_Atom_Codes() {
 
 void Get_Max_Code_Number(int32_t& nmax) {
   nmax = 0;
-  For_Each_Code_Slot(
-      [&nmax](const Code_Slot& s) { nmax = std::max(nmax, Split_Code(*s.code).Number); });
+  For_Each_Code_Slot([&nmax](const Code_Slot& s) { nmax = std::max(nmax, Split_Code(*s.code).Number); });
 }
 
 void Constrain_Cell_Codes(int32_t j, int32_t p, int32_t* counter) {

@@ -32,8 +32,7 @@ void For_Each_Code_Slot(F&& f) {
         f(Code_Slot{&Phase_Value(j, k, p), &Phase_Code(j, k, p), &Phase_Param_No(j, k, p)});
     for (int32_t r = 0; r < std::clamp(ph.Nvk, 0, Max_Kvectors); ++r)
       for (int q = 0; q < 3; ++q)
-        f(Code_Slot{&ph.Prop_Vectors[r][q], &ph.Prop_Vector_Codes[r][q],
-                    &ph.Prop_Vector_Param_No[r][q]});
+        f(Code_Slot{&ph.Prop_Vectors[r][q], &ph.Prop_Vector_Codes[r][q], &ph.Prop_Vector_Param_No[r][q]});
     if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
       Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
       for (int32_t e = 0; e < std::clamp(set.N_Dom, 0, Max_Domains); ++e)

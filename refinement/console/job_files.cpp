@@ -149,7 +149,8 @@ void Open_Background_Input(const std::string& code, const std::string& data, con
     Job_Unit = unit;
     Open_File_Name = of_data;
   }
-  if (!opened) Set_Open_Error(" => Error opening a BAC-file: " + code + sfx + ".bac   - or - " + data + ".bac");
+  if (!opened)
+    Set_Open_Error(" => Error opening a BAC-file: " + code + sfx + ".bac   - or - " + data + ".bac");
 }
 
 }  // namespace
@@ -202,7 +203,8 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
       Open_Plain(16, {(Hkl_Out_Names ? "hkl_out" : code) + ph + sfx + ".hkl"}, Mode::Replace_Write);
       break;
     case 11:
-      Open_Plain(17, {code + sfx + (iph < -1 ? Number_Text(-iph) : std::string()) + ".prf"}, Mode::Replace_Write);
+      Open_Plain(17, {code + sfx + (iph < -1 ? Number_Text(-iph) : std::string()) + ".prf"},
+                 Mode::Replace_Write);
       break;
     case 12: Open_Background_Input(code, data, sfx); break;
     case 13: {
@@ -226,9 +228,7 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
     case 24: Open_Plain(29, {code + ph + sfx + ".mic"}, Mode::Replace_Write); break;
     case 25: Open_Plain(31, {code + ".spf"}, Mode::Replace_Write); break;
     case 26: Open_Plain(32, {"edma.input"}, Mode::Replace_Write); break;
-    default:
-      Set_Open_Error(" => Illegal option nopf:" + std::to_string(nopf));
-      break;
+    default: Set_Open_Error(" => Illegal option nopf:" + std::to_string(nopf)); break;
   }
 }
 

@@ -47,11 +47,11 @@
 namespace qd::console {
 
 // State of the opener, kept between calls.
-inline int32_t Job_Unit = 0;               // unit of the last open (or attempt)
-inline std::string Open_File_Name;         // name of the last file tried (512)
-inline bool Multi_Pattern_Names = false;   // names of this run carry Pattern_Suffix
-inline std::string Pattern_Suffix;         // "_" + pattern number, or empty
-inline bool Hkl_Out_Names = false;         // reflection input found under another name
+inline int32_t Job_Unit = 0;              // unit of the last open (or attempt)
+inline std::string Open_File_Name;        // name of the last file tried (512)
+inline bool Multi_Pattern_Names = false;  // names of this run carry Pattern_Suffix
+inline std::string Pattern_Suffix;        // "_" + pattern number, or empty
+inline bool Hkl_Out_Names = false;        // reflection input found under another name
 
 void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph);
 

@@ -44,17 +44,10 @@ void Print_Message_Number_Con(std::string_view text, int32_t ivalue, float rvalu
   std::string_view used = vdl::Used(text);
   std::string line = (msg::Starts_With_Arrow(used) ? " " : " => ") + std::string(used);
   switch (mode) {
-    case 1:
-      line = Formatted("(a,i8)", {line, ivalue});
-      break;
-    case 2:
-      line = Formatted("(a,f16.4)", {line, rvalue});
-      break;
-    case 3:
-      line = Formatted("(a,i8,a,f16.4)", {line, ivalue, " and ", rvalue});
-      break;
-    default:
-      break;
+    case 1: line = Formatted("(a,i8)", {line, ivalue}); break;
+    case 2: line = Formatted("(a,f16.4)", {line, rvalue}); break;
+    case 3: line = Formatted("(a,i8,a,f16.4)", {line, ivalue, " and ", rvalue}); break;
+    default: break;
   }
   msg::Write_Line(Msg.Unit, line);
 }
@@ -84,8 +77,8 @@ void Write_CPU_Time_Con(int32_t mode) {
     (void)records::Write_Record(unit, " ");
     (void)records::Write_Record(unit, time_line);
   }
-  const std::string minutes_line =
-      Formatted("(a,f10.3,a)", {std::string(23, ' '), seconds / 60.0f, " minutes"});
+  const std::string minutes_line = Formatted("(a,f10.3,a)",
+                                             {std::string(23, ' '), seconds / 60.0f, " minutes"});
   Print_Message_Con(minutes_line);
   Listing_Line(minutes_line);
 }
@@ -105,14 +98,9 @@ void Write_Date_Time(std::string& date, std::string& time) {
   std::tm local{};
   localtime_r(&t, &local);
   const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  Timing.Date_Values = {local.tm_year + 1900,
-                        local.tm_mon + 1,
-                        local.tm_mday,
-                        static_cast<int32_t>(local.tm_gmtoff / 60),
-                        local.tm_hour,
-                        local.tm_min,
-                        local.tm_sec,
-                        static_cast<int32_t>(ms)};
+  Timing.Date_Values = {
+      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, static_cast<int32_t>(local.tm_gmtoff / 60),
+      local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int32_t>(ms)};
   Format_Date_Time(Timing.Date_Values, date, time, Date_Time_Line);
 }
 

@@ -43,9 +43,27 @@ std::string Atom_Stem(int32_t slot, const Phase_Control& ph) {
     case 5: return "Occ_";
     case 6: return isy == -2 ? "C1_" : hel == 2 ? "Mr_" : jm ? "Rx_" : "Rmom_";
     case 7: return isy == -2 ? "C2_" : hel == 2 ? "Mi_" : jm ? "Ry_" : (jn || jbt == 5) ? "RPhi_" : "ThRGB_";
-    case 8: return isy == -2 ? "C3_" : hel == 2 ? "HChi_" : jm ? "Rz_" : jn ? "RThet_" : jbt == 5 ? "Mphas_" : "PhRGB_";
-    case 9: return isy == -2 ? "C4_" : hel == 2 ? "HPhi_" : jm ? "Ix_" : jn ? "Imon_" : jbt == 5 ? "PhCon_" : "Dm_In_";
-    case 10: return isy == -2 ? "C5_" : hel == 2 ? "HThet_" : jm ? "Iy_" : jn ? "IPhi_" : jbt == 5 ? "ThCon_" : "TheIn_";
+    case 8:
+      return isy == -2  ? "C3_"
+             : hel == 2 ? "HChi_"
+             : jm       ? "Rz_"
+             : jn       ? "RThet_"
+             : jbt == 5 ? "Mphas_"
+                        : "PhRGB_";
+    case 9:
+      return isy == -2  ? "C4_"
+             : hel == 2 ? "HPhi_"
+             : jm       ? "Ix_"
+             : jn       ? "Imon_"
+             : jbt == 5 ? "PhCon_"
+                        : "Dm_In_";
+    case 10:
+      return isy == -2  ? "C5_"
+             : hel == 2 ? "HThet_"
+             : jm       ? "Iy_"
+             : jn       ? "IPhi_"
+             : jbt == 5 ? "ThCon_"
+                        : "TheIn_";
     case 11: return isy == -2 ? "C6_" : jm ? "Iz_" : jn ? "IThet_" : "PhiIn_";
     case 12: return (ajbt == 1 || ajbt == 10) ? "Mphas_" : "X_RGB_";
     case 13: return isy == -2 ? "C7_" : ajbt == 4 ? "Y_RGB_" : "bet11_";
@@ -65,7 +83,9 @@ std::string Phase_Slot_Stem(int32_t phase, int32_t j, int32_t pattern) {
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const bool irf4 = pp.Irf == 4, nodom = ph.N_Domains == 0, tof = Pcr_Pat(pattern).IXUNIT == 1;
   const int32_t npr = pp.Npr;
-  const auto sc = [&](int32_t scale, int32_t dom) { return nodom ? "Scale" + Num(scale) : "Dom_x" + Num(dom); };
+  const auto sc = [&](int32_t scale, int32_t dom) {
+    return nodom ? "Scale" + Num(scale) : "Dom_x" + Num(dom);
+  };
   switch (j) {
     case 1: return irf4 && nodom ? "Scale1" : "Scale";
     case 2: return irf4 ? sc(2, 1) : "Bover";
@@ -83,7 +103,8 @@ std::string Phase_Slot_Stem(int32_t phase, int32_t j, int32_t pattern) {
     case 14: return irf4 ? "Ext2" : tof ? "Alpha0" : "Asym1";
     case 15: return irf4 ? "Ext3" : tof ? "XTOF" : npr == 11 ? "X-left" : "X-tan";
     case 16: return irf4 ? "Ext4" : tof ? "YTOF" : npr == 11 ? "Y-left" : "Y-cos";
-    case 17: return irf4 ? "Ext5" : tof ? "ExtTOF" : (npr == 5 || npr == 12) ? "EtaPV" : npr == 6 ? "MPears" : "";
+    case 17:
+      return irf4 ? "Ext5" : tof ? "ExtTOF" : (npr == 5 || npr == 12) ? "EtaPV" : npr == 6 ? "MPears" : "";
     case 18: return irf4 ? "Ext6" : "Strain1";
     case 19: return irf4 ? "Ext7" : "Strain2";
     case 33: return irf4 ? sc(20, 19) : "LorStr";
@@ -144,12 +165,14 @@ void Name_Atom_Params(int32_t atom, int32_t slot, int32_t phase, std::string& na
   name = Compose(length, {Atom_Stem(slot, Phase(phase)), Atom(atom).Atom_Label, Ph(phase)});
 }
 
-void Name_Kvector_Params(int32_t phase, int32_t kvec, int32_t component, std::string& name, std::size_t length) {
+void Name_Kvector_Params(int32_t phase, int32_t kvec, int32_t component, std::string& name,
+                         std::size_t length) {
   const char* stem = component == 1 ? "Kx_" : component == 2 ? "Ky_" : component == 3 ? "Kz_" : "PVK_unknown";
   name = Compose(length, {stem, Num(kvec), Ph(phase)});
 }
 
-void Name_MagDomain_Params(int32_t phase, int32_t value, int32_t domain, std::string& name, std::size_t length) {
+void Name_MagDomain_Params(int32_t phase, int32_t value, int32_t domain, std::string& name,
+                           std::size_t length) {
   const char* stem = value == 1 ? "Pop_MagD_" : value == 2 ? "Pop_Chir_MagD_" : "PMagD_unknown";
   name = Compose(length, {stem, Num(domain), Ph(phase)});
 }
@@ -188,9 +211,12 @@ void Name_Global_Params(int32_t slot, int32_t pattern, std::string& name, std::s
   const std::string suffix = Pat(pattern);
   if (ix == 10) {
     if (slot <= 0) return;
-    if (slot <= 11) name = Compose(length, {"Laue_DEff_", Num(slot), suffix});
-    else if (slot <= 39) name = Compose(length, {"Laue_Abs_", Num(slot - 12), suffix});
-    else name = Compose(length, {"Laue_flux_", Num(slot - 40), suffix});
+    if (slot <= 11)
+      name = Compose(length, {"Laue_DEff_", Num(slot), suffix});
+    else if (slot <= 39)
+      name = Compose(length, {"Laue_Abs_", Num(slot - 12), suffix});
+    else
+      name = Compose(length, {"Laue_flux_", Num(slot - 40), suffix});
     return;
   }
   if (slot <= 0) {
@@ -201,8 +227,8 @@ void Name_Global_Params(int32_t slot, int32_t pattern, std::string& name, std::s
     name = Compose(length, {"Bck_", Num(slot - 14), suffix});
     return;
   }
-  static constexpr const char* Stems[13] = {"Zero",   "SyCos",   "SySin",   "Ztherm",   "Dtt1t",
-                                            "Dtt2t",  "Xcross",  "Wcross",  "Lambda",   "P0_mabs",
+  static constexpr const char* Stems[13] = {"Zero",    "SyCos",    "SySin",     "Ztherm", "Dtt1t",
+                                            "Dtt2t",   "Xcross",   "Wcross",    "Lambda", "P0_mabs",
                                             "Cp_mabs", "Tau_mabs", "Lambda_rat"};
   std::string stem = Stems[slot - 1];
   if (ix != 0 && slot == 2) stem = "Dtt1";
@@ -232,8 +258,9 @@ void Set_Param_Names(int32_t n_refined) {
     }
     for (int32_t k = 1; k <= ph.Nvk && k <= Max_Kvectors; ++k)
       for (int32_t c = 1; c <= 3; ++c)
-        claim(Number_Of(ph.Prop_Vector_Param_No[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)],
-                        ph.Prop_Vector_Codes[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)]),
+        claim(Number_Of(
+                  ph.Prop_Vector_Param_No[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)],
+                  ph.Prop_Vector_Codes[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)]),
               [&](std::string& name) { Name_Kvector_Params(p, k, c, name); });
     if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
       const Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);

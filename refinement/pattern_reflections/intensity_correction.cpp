@@ -17,8 +17,8 @@ float Absorption_Iabscor4(float mu, float s) {
   if (mu < 3.0f) {
     const float c1 = 0.109561f * std::sqrt(s) - 26.0456f +
                      (25.99978f - 0.01911f * std::pow(s, 0.25f)) * std::exp(-0.024514f * s);
-    const float c2 = s * ((0.871081f * s + 1.219077f) * std::sqrt(s) - 0.39499f - 0.2327f * s * s) - 0.02489f -
-                     1.31268f * v;
+    const float c2 = s * ((0.871081f * s + 1.219077f) * std::sqrt(s) - 0.39499f - 0.2327f * s * s) -
+                     0.02489f - 1.31268f * v;
     const float c3 = 0.003045f - 0.03305f * v + 0.018167f * s;
     return std::exp(-mu * (1.697653f + mu * (c1 + mu * (c2 + mu * c3))));
   }

@@ -10,10 +10,10 @@
 #include "common/text.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/vectors.hpp"
-#include "peak_shapes/pv_kernels.hpp"
 #include "pattern_reflections/intensity_correction.hpp"
 #include "pattern_reflections/pref_orient.hpp"
 #include "pattern_reflections/sort_reflections.hpp"
+#include "peak_shapes/pv_kernels.hpp"
 #include "records/records.hpp"
 #include "reflections/generation.hpp"
 #include "run_state/run_messages.hpp"
@@ -34,7 +34,9 @@ constexpr float Deg_To_Half_Rad = 3.1415927f / 360.0f;
   std::abort();  // a stop routine that returns
 }
 
-void Not_Yet_Supported(std::string_view what) { Stop_With_Warning(" " + std::string(what) + ": not yet supported"); }
+void Not_Yet_Supported(std::string_view what) {
+  Stop_With_Warning(" " + std::string(what) + ": not yet supported");
+}
 
 void List(std::string_view format, std::initializer_list<records::Item> items) {
   records::Write_Formatted(Listing_Unit, format, items);
@@ -77,8 +79,8 @@ void Check_Supported(int32_t pattern, int32_t phase) {
 // The profile-matching estimate of a reflection without atoms: the net
 // count at the nearest point, spread over the peak and the reflections
 // sharing it, divided by the reflection's factors.
-float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w, const vdl::math3d::Vec3<float>& hkl,
-                         float s, float total, const Peak_Values& v) {
+float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
+                         const vdl::math3d::Vec3<float>& hkl, float s, float total, const Peak_Values& v) {
   const Pattern_Params& pat = Pattern(pattern);
   float intensity = 0.0f;
   Calc_Pref_Orient_CW(pattern, w, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), v.Sin_T,
@@ -90,13 +92,13 @@ float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w, c
     const float x = (total - pat.Thmin) / pat.Step + 1.5f;
     i = x < 1.0f ? 1 : x > static_cast<float>(npts) ? npts : static_cast<int32_t>(x);
   } else {
-    i = vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, pattern), static_cast<std::size_t>(npts)),
-                                      npts, total);
+    i = vdl::numerics::Bisect_Index_R(
+        std::span<const float>(&Arr.TXV(1, pattern), static_cast<std::size_t>(npts)), npts, total);
   }
   i = std::clamp(i, 1, npts);
   const float net = std::abs(Arr.Y(i, pattern) - Arr.BK(i, pattern)) * v.H / std::max(1.0f, v.Nodes);
-  const float denominator =
-      v.Corr * Phase_Value(phase, 1, pattern) * Arr.CORR(n, pattern) * static_cast<float>(Arr.MLT(n, pattern));
+  const float denominator = v.Corr * Phase_Value(phase, 1, pattern) * Arr.CORR(n, pattern) *
+                            static_cast<float>(Arr.MLT(n, pattern));
   return denominator != 0.0f ? std::max(0.001f, net) / denominator : 0.001f;
 }
 
@@ -108,8 +110,8 @@ int32_t Pack_Reflection(int32_t phase, int32_t w, int32_t h, int32_t k, int32_t 
   return sign * (p * (1 << 27) + w * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128));
 }
 
-bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl, float s,
-                         float nodes_factor, Peak_Values& v) {
+bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl,
+                         float s, float nodes_factor, Peak_Values& v) {
   v = Peak_Values{};
   const Pattern_Params& pat = Pattern(pattern);
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
@@ -140,7 +142,8 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
   const float strain = 0.0f, size = 0.0f;  // no strain or size model
 
   // Layer broadening and layer factor.
-  const std::array<int32_t, 3> ih = {static_cast<int32_t>(std::lround(hkl[0])), static_cast<int32_t>(std::lround(hkl[1])),
+  const std::array<int32_t, 3> ih = {static_cast<int32_t>(std::lround(hkl[0])),
+                                     static_cast<int32_t>(std::lround(hkl[1])),
                                      static_cast<int32_t>(std::lround(hkl[2]))};
   float layer_b = 0.0f, layer_factor = 1.0f;
   if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
@@ -164,7 +167,8 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
     const float xi = Phase_Value(phase, 33, pattern);
     const float bb = layer_b * 114.59156f * lambda;
     const float b2 = bb * bb / cos2;
-    const float hg2 = v.GGI + b2 + V * v.Tan_T + W + ((1.0f - xi) * (1.0f - xi) * strain + U) * tan2 + gausiz / cos2;
+    const float hg2 = v.GGI + b2 + V * v.Tan_T + W + ((1.0f - xi) * (1.0f - xi) * strain + U) * tan2 +
+                      gausiz / cos2;
     v.HL = (size + pat.Y_Pat) / v.Cos_T + v.CCI + (pat.X_Pat + xi * std::sqrt(strain)) * v.Tan_T;
     v.HG = hg2 < 0.0f ? 0.0f : std::sqrt(hg2);
     Calc_FWHM_Eta(v.HG, v.HL, v.H, v.Eta);
@@ -231,24 +235,28 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   List("(/,a,a5,a,i3)", {" => Laue symmetry ", vdl::Padded(local.Laue_Class, 5),
                          " will be used to generate HKL for pattern# ", pattern});
 
-  std::vector<vdl::reflections::Reflection_Basic> list(static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
+  std::vector<vdl::reflections::Reflection_Basic> list(
+      static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
   int32_t count = 0;
   vdl::reflections::Gen_Unique_Hkl_Array(ph.Cell, local, true, smin, smax, count, list);
-  List("(a,f8.4,a,f8.4,a)", {" => Reflections generated between S(1/d)min:", 1.0f / dmax, " A-1 and S(1/d)max:",
-                             1.0f / dmin, " A-1"});
+  List("(a,f8.4,a,f8.4,a)", {" => Reflections generated between S(1/d)min:", 1.0f / dmax,
+                             " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"});
   List("(a,f8.4,a,f8.4,a)",
        {" =>                                    dmax:", dmax, " A   and      dmin:", dmin, " A"});
   List("(a,i6)", {" => The number of reflections generated is: ", count});
   List("(a,f14.4)", {" => The max. scatt. variable (gen.ref.) is: ", xmax});
   if (ph.Isy != 0) {
     if (pp.Irf == 0)
-      List("(a,/,a,/)", {" => A new file with relevant HKLs for the present model will be written", "    because isym/=0"});
+      List("(a,/,a,/)", {" => A new file with relevant HKLs for the present model will be written",
+                         "    because isym/=0"});
     else if (pp.Irf < 0)
-      List("(a,/,a,/,a,/)", {" => (hkl) progenitors generated from space group symbol",
-                             "     a file with hkl-satellites relevant to the present model", "     will be written"});
+      List("(a,/,a,/,a,/)",
+           {" => (hkl) progenitors generated from space group symbol",
+            "     a file with hkl-satellites relevant to the present model", "     will be written"});
   }
   if (dlim) {
-    List("(a,f14.6,a)", {" => Generation of reflections limited by user to d > dmin: ", pp.Dlim, " Angstroms"});
+    List("(a,f14.6,a)",
+         {" => Generation of reflections limited by user to d > dmin: ", pp.Dlim, " Angstroms"});
     xmax = std::min(xmax, 2.0f * vdl::numerics::Asind_sp(lambda1 / (2.0f * pp.Dlim)));
     List("(a,f14.6,a)", {"                                         2Theta(max) = ", xmax, " degrees "});
   }
@@ -269,7 +277,8 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     const float s = rec.Stl;
     if (s > smax || s < smin) continue;
     if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
-    const vdl::math3d::Vec3<float> hkl = {static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])};
+    const vdl::math3d::Vec3<float> hkl = {static_cast<float>(ih[0]), static_cast<float>(ih[1]),
+                                          static_cast<float>(ih[2])};
     for (int32_t w = 1; w <= nw; ++w) {
       Peak_Values v;
       if (!Peak_Position_Width(pattern, phase, w, hkl, s, nodes_factor, v)) continue;

@@ -17,21 +17,21 @@ namespace qd::pattern_reflections {
 // What one reflection gives at one wavelength.
 struct Peak_Values {
   float Sin2 = 0.0f, Sin_T = 0.0f, Cos_T = 0.0f, Tan_T = 0.0f;
-  float Position = 0.0f;      // 2theta in degrees plus the hkl-dependent shift
-  float Displacement = 0.0f;  // sample displacement; Zero + Displacement + Position is the peak
-  float Nodes = 0.0f;         // reflection density at the peak (profile matching)
-  float H = 0.0f;             // total FWHM
+  float Position = 0.0f;                   // 2theta in degrees plus the hkl-dependent shift
+  float Displacement = 0.0f;               // sample displacement; Zero + Displacement + Position is the peak
+  float Nodes = 0.0f;                      // reflection density at the peak (profile matching)
+  float H = 0.0f;                          // total FWHM
   float HG = 0.0f, HL = 0.0f, Eta = 0.0f;  // profile 7
   float GGI = 0.0f, CCI = 0.0f, ALFI = 0.0f, BETI = 0.0f;
-  float Corr = 0.0f;          // intensity correction with the layer factor
+  float Corr = 0.0f;  // intensity correction with the layer factor
 };
 
 // Position, widths and intensity factor of reflection hkl (s = sin(theta)/
 // lambda) of phase at wavelength w (1 or 2) of pattern. nodes_factor scales
 // the reflection density. False when sin^2(theta) is outside [1e-10, 1): the
 // reflection has no peak at that wavelength.
-bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl, float s,
-                         float nodes_factor, Peak_Values& v);
+bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl,
+                         float s, float nodes_factor, Peak_Values& v);
 
 // Generates and stores the reflections of phase for pattern after those of
 // the phases before it (max_refl = MaxREFLX), lists the limits on the run's

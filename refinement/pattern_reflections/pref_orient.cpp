@@ -51,7 +51,8 @@ std::vector<Vec3> Equivalents(int32_t phase, const Vec3& h, bool fixed_counts_on
     const auto& r = ph.Spg.Operators[static_cast<std::size_t>(k)].Rotation;
     Vec3 e{};
     for (int m = 0; m < 3; ++m)
-      e[m] = h[0] * static_cast<float>(r[0][m]) + h[1] * static_cast<float>(r[1][m]) + h[2] * static_cast<float>(r[2][m]);
+      e[m] = h[0] * static_cast<float>(r[0][m]) + h[1] * static_cast<float>(r[1][m]) +
+             h[2] * static_cast<float>(r[2][m]);
     out.push_back(e);
   }
   if (out.empty()) out.push_back(h);
@@ -61,8 +62,8 @@ std::vector<Vec3> Equivalents(int32_t phase, const Vec3& h, bool fixed_counts_on
 // March-Dollase mean M and its derivative dM/dr over the equivalents, for
 // ratio r and direction p; with steps > 0 each term is averaged over the
 // azimuth. A ratio of zero has no texture: M = 1, dM/dr = 0.
-void March_Dollase(const std::vector<Vec3>& eq, const Vec3& p, float p2, float q, const Metric_Coefficients& c,
-                   float r, int32_t steps, float sin2, float& m, float& dm) {
+void March_Dollase(const std::vector<Vec3>& eq, const Vec3& p, float p2, float q,
+                   const Metric_Coefficients& c, float r, int32_t steps, float sin2, float& m, float& dm) {
   m = 1.0f;
   dm = 0.0f;
   if (!(std::abs(r) > 0.0f)) return;
@@ -109,7 +110,8 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
   const int32_t nori = pc.NORI;
   const float g1 = Phase_Value(phase, 12, pattern), g2 = Phase_Value(phase, 13, pattern);
   const int32_t c1 = Phase_Param_No(phase, 12, pattern), c2 = Phase_Param_No(phase, 13, pattern);
-  const bool active = (cw && nori > 1) || std::abs(g1) >= 1.0e-7f || std::abs(g2) >= 1.0e-7f || c1 != 0 || c2 != 0;
+  const bool active = (cw && nori > 1) || std::abs(g1) >= 1.0e-7f || std::abs(g2) >= 1.0e-7f || c1 != 0 ||
+                      c2 != 0;
   if (!active) return o;
   const Vec3 p = {pp.Pr1, pp.Pr2, pp.Pr3};
   if (nori == 0) {
@@ -156,7 +158,8 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
   for (int32_t i = 1; i <= naxes; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     o.dG.push_back({Phase_Param_No(phase, 83 + 2 * i, pattern), f[k] * dm[k]});
-    o.dG.push_back({Phase_Param_No(phase, 84 + 2 * i, pattern), m[k] - m[static_cast<std::size_t>(naxes - 1)]});
+    o.dG.push_back(
+        {Phase_Param_No(phase, 84 + 2 * i, pattern), m[k] - m[static_cast<std::size_t>(naxes - 1)]});
   }
   return o;
 }
@@ -194,12 +197,14 @@ Metric_Coefficients Phase_Metric(int32_t phase, int32_t pattern) {
   return c;
 }
 
-void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
-                         const Metric_Coefficients& metric, float sin_theta, float& intensity, int32_t deriv) {
+void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, float q, float s2,
+                         const Vec3& h, const Metric_Coefficients& metric, float sin_theta, float& intensity,
+                         int32_t deriv) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   const Orientation o = Orientation_Factor(pattern, phase, q, sin_theta * sin_theta, h, metric, true);
   const int32_t more = Pattern(pattern).MORE;
-  const bool micro = (more == 1 || more == 3) && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1 || pc.ILOR == -2) &&
+  const bool micro = (more == 1 || more == 3) &&
+                     (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1 || pc.ILOR == -2) &&
                      (pc.JOBTYP == 0 || pc.JOBTYP == 2);
   float sr = 1.0f, tm = 0.0f;
   const float root = std::sqrt(sin_theta);

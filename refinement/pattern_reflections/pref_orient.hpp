@@ -21,8 +21,8 @@ using Metric_Coefficients = std::array<std::array<float, 3>, 3>;
 // Constant wavelength: j the wavelength (1 or 2), n the entry, q = 1/d^2,
 // s2 = (sin(theta)/lambda)^2, h the entry's indices.
 void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, float q, float s2,
-                         const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric, float sin_theta,
-                         float& intensity, int32_t deriv);
+                         const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
+                         float sin_theta, float& intensity, int32_t deriv);
 
 // Energy-dispersive patterns (exponential and March-Dollase models on h
 // alone).

@@ -33,7 +33,9 @@ void Sort_Reflections(int32_t pattern, int32_t passes, int32_t phase) {
   const int32_t first = start + 1;
   std::vector<int32_t> idx(static_cast<std::size_t>(m));
   std::iota(idx.begin(), idx.end(), 1);
-  const auto x = [&](int32_t k) { return Arr.REFS(first + idx[static_cast<std::size_t>(k - 1)] - 1, 2, pattern); };
+  const auto x = [&](int32_t k) {
+    return Arr.REFS(first + idx[static_cast<std::size_t>(k - 1)] - 1, 2, pattern);
+  };
   for (int32_t pass = 0; pass < passes; ++pass) {
     bool swapped = false;
     for (int32_t begin : {1, 2}) {

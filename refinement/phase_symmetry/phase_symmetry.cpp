@@ -102,8 +102,8 @@ void Take_Dlim(int32_t j, const std::string& text, std::size_t first) {
     float dlim = 0.0f;
     const int status = records::Read_List(From_Column(text, p + 5),
                                           {records::Target(n_pat), records::Target(dlim)});
-    const std::vector<std::string> line =
-        records::Write_Formatted("(a,i3,f8.3)", {" Values of n_pat and dlim: ", n_pat, dlim});
+    const std::vector<std::string> line = records::Write_Formatted(
+        "(a,i3,f8.3)", {" Values of n_pat and dlim: ", n_pat, dlim});
     Print_Message(line.empty() ? std::string() : line.front());
     if (status != records::Ok)
       Print_Message(" => W A R N I N G: Dlim not applied!");
@@ -116,8 +116,8 @@ void Take_Dlim(int32_t j, const std::string& text, std::size_t first) {
 }
 
 // The keyword flags of a VARY or FIX range of the phase name line.
-void Name_Line_Keywords(const std::string& name, std::size_t from, std::size_t to,
-                        Keyword_Set& set, Phase_Keywords* multipliers) {
+void Name_Line_Keywords(const std::string& name, std::size_t from, std::size_t to, Keyword_Set& set,
+                        Phase_Keywords* multipliers) {
   if (const std::size_t c = Find(name, "xyz", from, to)) {
     set.xyz = true;
     if (multipliers) multipliers->Xyz_Multiplier = Keyword_Multiplier(name, c + 2);
@@ -149,8 +149,8 @@ void Take_Labels(const std::string& t, Keyword_Set& set) {
       if (static_cast<int32_t>(list.Labels.size()) < Max_Labels)
         list.Labels.push_back(vdl::Fit(label, Label_Length));
       else
-        Print_Message(" => W A R N I N G: more than 48 labels of one kind, " + std::string(key) +
-                      label + " not taken!");
+        Print_Message(" => W A R N I N G: more than 48 labels of one kind, " + std::string(key) + label +
+                      " not taken!");
       p = Find(t, key, start);
     }
   }
@@ -261,9 +261,8 @@ int32_t Same_Site_Atom(int32_t a, int32_t first) {
   const Atom_Params& at = Atom(a);
   for (int32_t i = a - 1; i >= first; --i) {
     const Atom_Params& other = Atom(i);
-    if (other.N_t == at.N_t &&
-        vdl::numerics::Same_Vector_R(std::span<const float>(other.Value.data(), 3),
-                                     std::span<const float>(at.Value.data(), 3), 3))
+    if (other.N_t == at.N_t && vdl::numerics::Same_Vector_R(std::span<const float>(other.Value.data(), 3),
+                                                            std::span<const float>(at.Value.data(), 3), 3))
       return i;
   }
   return 0;
@@ -313,8 +312,7 @@ bool Atom_Codes(int32_t j, int32_t a, int32_t first, const Phase_Keywords& kw) {
   if (kw.Vary.mxmymz && (at.N_t == 1 || at.N_t == 3))
     for (int k = 6; k <= 8; ++k) Set_When_Empty(code(k), kw.Mxmymz_Multiplier);
   const std::string type = vdl::Fit(at.Atom_Type, Atom_Type_Length);
-  if (std::find(kw.Fix_Types.begin(), kw.Fix_Types.end(), type) != kw.Fix_Types.end())
-    at.Code.fill(0.0f);
+  if (std::find(kw.Fix_Types.begin(), kw.Fix_Types.end(), type) != kw.Fix_Types.end()) at.Code.fill(0.0f);
   for (std::size_t k = 0; k + 1 < kw.Same_Words.size(); k += 2) {
     if (vdl::Fit(kw.Same_Words[k], Atom_Type_Length) != type) continue;
     float v = 0.0f;
@@ -375,9 +373,10 @@ void Phase_Pass(int32_t j) {
   for (int32_t a = first; a < first + ph.Nat && a <= Max_Atoms; ++a)
     moments = Atom_Codes(j, a, first, kw) || moments;
   if (moments)
-    Print_Message(" => W A R N I N G: constraints of magnetic moments by the magnetic site "
-                  "symmetry are not yet supported: the moment codes of phase " +
-                  std::to_string(j) + " are kept as given!");
+    Print_Message(
+        " => W A R N I N G: constraints of magnetic moments by the magnetic site "
+        "symmetry are not yet supported: the moment codes of phase " +
+        std::to_string(j) + " are kept as given!");
 }
 
 }  // namespace

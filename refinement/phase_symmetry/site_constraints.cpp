@@ -101,8 +101,7 @@ std::string Right3(const std::string& c) {
 bool Protected(int coordinate, const std::string& s) {
   static constexpr std::array<std::string_view, 2> px{"  0", "  a"};
   static constexpr std::array<std::string_view, 5> py{"  0", "  a", "  b", " -a", " 2a"};
-  static constexpr std::array<std::string_view, 8> pz{"  0", "  a", "  b", "  c",
-                                                      " 2a", " 2b", " -a", " -b"};
+  static constexpr std::array<std::string_view, 8> pz{"  0", "  a", "  b", "  c", " 2a", " 2b", " -a", " -b"};
   auto in = [&s](auto& list) { return std::find(list.begin(), list.end(), s) != list.end(); };
   return coordinate == 0 ? in(px) : coordinate == 1 ? in(py) : in(pz);
 }
@@ -112,14 +111,11 @@ bool Protected(int coordinate, const std::string& s) {
 // free, the two-fold axis x,-x,0 then ties it to x.
 bool Ties_Free_Coordinate(int coordinate, const std::string& current, const std::string& next) {
   if (coordinate == 1) return current == "  b" && next.find('x') != std::string::npos;
-  if (coordinate == 2)
-    return current == "  c" && next.find_first_of("xy") != std::string::npos;
+  if (coordinate == 2) return current == "  c" && next.find_first_of("xy") != std::string::npos;
   return false;
 }
 
-bool Holds(const std::string& s, std::string_view part) {
-  return s.find(part) != std::string::npos;
-}
+bool Holds(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -131,8 +127,8 @@ Site_Stabilizer Site_Stabilizer_Of(const Vec3R& x, const Space_Group& group) {
   return s;
 }
 
-void Get_atompos_ctr(const Vec3R& x, const Space_Group& group, int32_t& counter,
-                     std::array<float, 3>& codes, const Site_Stabilizer& stabilizer) {
+void Get_atompos_ctr(const Vec3R& x, const Space_Group& group, int32_t& counter, std::array<float, 3>& codes,
+                     const Site_Stabilizer& stabilizer) {
   const std::vector<float> p = vdl::numerics::Reduce_Mod1(std::span<const float>(x.data(), 3));
   std::array<Decomposed, 3> d;
   for (int i = 0; i < 3; ++i) d[i] = Decompose(codes[i], 0.001f, counter);
@@ -148,9 +144,9 @@ void Get_atompos_ctr(const Vec3R& x, const Space_Group& group, int32_t& counter,
     const Vec3R& shift = stabilizer.Shifts[static_cast<std::size_t>(k)];
     const Vec3R t{sym.Translation[0] + shift[0], sym.Translation[1] + shift[1],
                   sym.Translation[2] + shift[2]};
-    std::string s = Padded(vdl::symmetry::Get_Symmetry_Symbol_Str(
-                               vdl::symmetry::Get_Op_Text(sym.Rotation, t), Symbol_Width),
-                           Symbol_Width);
+    std::string s = Padded(
+        vdl::symmetry::Get_Symmetry_Symbol_Str(vdl::symmetry::Get_Op_Text(sym.Rotation, t), Symbol_Width),
+        Symbol_Width);
     // A roto-inversion names its inversion point after ";".
     const std::size_t semi = s.find(';');
     if (semi != std::string::npos) {
@@ -172,10 +168,9 @@ void Get_atompos_ctr(const Vec3R& x, const Space_Group& group, int32_t& counter,
     if (c1 == 0) c1 = 1;
     std::size_t c2 = Index_After(s, ',', c1);
     if (c2 == 0) c2 = c1;
-    const std::array<std::string, 3> comp{
-        Padded(Columns(s, b + 1, c1 - 1), Component_Width),
-        Padded(Columns(s, c1 + 1, c2 - 1), Component_Width),
-        Padded(Columns(s, c2 + 1, Symbol_Width), Component_Width)};
+    const std::array<std::string, 3> comp{Padded(Columns(s, b + 1, c1 - 1), Component_Width),
+                                          Padded(Columns(s, c1 + 1, c2 - 1), Component_Width),
+                                          Padded(Columns(s, c2 + 1, Symbol_Width), Component_Width)};
     for (int i = 0; i < 3; ++i) {
       const std::string cleaned = Clean_Component(comp[i]);
       if (!Has_Letter(cleaned)) {
@@ -309,10 +304,9 @@ void get_atombet_ctr(std::array<float, 6>& betas, const Space_Group& group, int3
         sum[i][j] += v;
       }
   }
-  const Beta_Row pattern =
-      Beta_Pattern(Nearest(1000.0f * sum[0][0]), Nearest(1000.0f * sum[1][1]),
-                   Nearest(1000.0f * sum[2][2]), Nearest(1000.0f * sum[0][1]),
-                   Nearest(1000.0f * sum[0][2]), Nearest(1000.0f * sum[1][2]));
+  const Beta_Row pattern = Beta_Pattern(Nearest(1000.0f * sum[0][0]), Nearest(1000.0f * sum[1][1]),
+                                        Nearest(1000.0f * sum[2][2]), Nearest(1000.0f * sum[0][1]),
+                                        Nearest(1000.0f * sum[0][2]), Nearest(1000.0f * sum[1][2]));
   for (std::size_t i = 0; i < 6; ++i) {
     Last_Site_Work.Beta_Letter[i] = pattern.Letters[i];
     Last_Site_Work.Sym_Multiplier[i] = pattern.Multipliers[i];
@@ -334,8 +328,8 @@ void get_atombet_ctr(std::array<float, 6>& betas, const Space_Group& group, int3
   }
 }
 
-void Biso_To_Betas(const vdl::cell::Cell_Type& cell, float b_iso, float code_b,
-                   std::array<float, 6>& betas, std::array<float, 6>& codes) {
+void Biso_To_Betas(const vdl::cell::Cell_Type& cell, float b_iso, float code_b, std::array<float, 6>& betas,
+                   std::array<float, 6>& codes) {
   const auto& m = cell.Orth_Cr_cel;
   std::array<std::array<float, 3>, 3> g{};
   for (int i = 0; i < 3; ++i)

@@ -48,8 +48,8 @@ struct Site_Work {
 inline Site_Work Last_Site_Work;
 
 // Codes of x, y, z. The coordinates are not changed.
-void Get_atompos_ctr(const Vec3R& x, const Space_Group& group, int32_t& counter,
-                     std::array<float, 3>& codes, const Site_Stabilizer& stabilizer);
+void Get_atompos_ctr(const Vec3R& x, const Space_Group& group, int32_t& counter, std::array<float, 3>& codes,
+                     const Site_Stabilizer& stabilizer);
 
 // betas (beta11, beta22, beta33, beta12, beta13, beta23) and their codes.
 // Nothing changes when the six codes are all (near) zero.
@@ -60,7 +60,7 @@ void get_atombet_ctr(std::array<float, 6>& betas, const Space_Group& group, int3
 // metric. With a code on B, beta11 keeps that code and the other five get
 // the bare multiplier 1, for get_atombet_ctr to number and tie; otherwise
 // all six codes are 0.
-void Biso_To_Betas(const vdl::cell::Cell_Type& cell, float b_iso, float code_b,
-                   std::array<float, 6>& betas, std::array<float, 6>& codes);
+void Biso_To_Betas(const vdl::cell::Cell_Type& cell, float b_iso, float code_b, std::array<float, 6>& betas,
+                   std::array<float, 6>& codes);
 
 }  // namespace qd::phase_symmetry

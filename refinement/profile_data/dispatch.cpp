@@ -36,7 +36,8 @@ bool Reads_Data(int32_t p) {
 }
 
 void Release_Or_Keep_Unit(int32_t p) {
-  const bool keep = Dim.NPATT > 1 && p < Dim.NPATT && Reads_Data(p + 1) && Name_And_Tag(p + 1) == Name_And_Tag(p);
+  const bool keep = Dim.NPATT > 1 && p < Dim.NPATT && Reads_Data(p + 1) &&
+                    Name_And_Tag(p + 1) == Name_And_Tag(p);
   if (keep) {
     Keep_Open = true;
     return;
@@ -109,15 +110,27 @@ Read_Status Read_Profile_Data(int32_t p) {
   switch (instr) {
     case 0: status = Read_Free_Format(p); break;
     case 10: status = Read_XY_Sigma(p); break;
-    case 1: case 2: case 3: case 4: case -4: case 5: case 6: case 7: case 8: case 9:
-    case 11: case -11: case 12: case 13: case 14: case -14:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case -4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case -11:
+    case 12:
+    case 13:
+    case 14:
+    case -14:
       Status_Text = "Data format INSTR = " + std::to_string(instr) + " of pattern " + std::to_string(p) +
                     " is not yet supported";
       status = Read_Status::Not_Supported;
       break;
-    default:
-      console::Warning_Message_Con(" Invalid INSTR parameter ", 1);
-      return Read_Status::Not_Supported;
+    default: console::Warning_Message_Con(" Invalid INSTR parameter ", 1); return Read_Status::Not_Supported;
   }
   if (status != Read_Status::Read) {
     (void)records::Close(Data_Unit);
@@ -185,10 +198,12 @@ int Read_Reals(std::span<float> values, int32_t& line) {
       const std::size_t star = token.find('*');
       if (star != std::string::npos) {
         int32_t repeat = 0;
-        if (records::Read_List(token.substr(0, star), {repeat}) != records::Ok || repeat < 1) return records::Err_Conversion;
+        if (records::Read_List(token.substr(0, star), {repeat}) != records::Ok || repeat < 1)
+          return records::Err_Conversion;
         const std::string value = token.substr(star + 1);
         for (int32_t r = 0; r < repeat && filled < values.size(); ++r, ++filled)
-          if (!value.empty() && records::Read_List(value, {values[filled]}) != records::Ok) return records::Err_Conversion;
+          if (!value.empty() && records::Read_List(value, {values[filled]}) != records::Ok)
+            return records::Err_Conversion;
       } else {
         if (records::Read_List(token, {values[filled]}) != records::Ok) return records::Err_Conversion;
         ++filled;
@@ -213,7 +228,8 @@ bool Take_Tsamp(std::string_view line, float& tsamp) {
 void Write_Datt_Record(int32_t p) {
   if (Pcr.JCIL < 1) return;
   const Pattern_Params& pat = Pattern(p);
-  (void)records::Write_Formatted(Parameter_Unit, "(a,i8,i4,f12.2)", {"DATT ", pat.Numor, Bank_Number, pat.TSAMP});
+  (void)records::Write_Formatted(Parameter_Unit, "(a,i8,i4,f12.2)",
+                                 {"DATT ", pat.Numor, Bank_Number, pat.TSAMP});
 }
 
 bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line) {

@@ -12,7 +12,8 @@ inline constexpr int Listing_Unit = 7;
 inline constexpr int Summary_Unit = 8;
 inline constexpr int Parameter_Unit = 2;
 
-inline constexpr std::string_view Bad_Intensity_File = " Error on Intensity file, check your instr parameter! ";
+inline constexpr std::string_view Bad_Intensity_File =
+    " Error on Intensity file, check your instr parameter! ";
 
 // The screen line naming the data file of pattern p and, when line > 0, the
 // line, then the box with the text and the stop.

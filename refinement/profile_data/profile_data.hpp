@@ -25,8 +25,8 @@ inline bool Keep_Open = false;   // unit 4 stays positioned for the next pattern
 inline int32_t Bank_Number = 0;  // bank or set of the last header read
 inline float X_Factor = 1.0f;    // multipliers of the X, Y, sigma layout
 inline float Y_Factor = 1.0f;
-inline int32_t Line_Counter = 0; // lines of the data file read so far
-inline std::string Status_Text;  // the message of a Not_Supported read
+inline int32_t Line_Counter = 0;  // lines of the data file read so far
+inline std::string Status_Text;   // the message of a Not_Supported read
 
 // Reads the profile of pattern p (1..NPATT).
 Read_Status Read_Profile_Data(int32_t p);

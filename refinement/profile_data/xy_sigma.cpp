@@ -40,7 +40,7 @@ std::string Left_Adjusted(const std::string& s) {
 }
 
 struct Heading {
-  int32_t mode = 0;    // 0 none, 1 interpolate to step, 2 data already at step
+  int32_t mode = 0;  // 0 none, 1 interpolate to step, 2 data already at step
   float step = 0.0f;
 };
 
@@ -91,7 +91,8 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
       Y_Factor = fy > 0.0f ? fy : 1.0f;
       h.mode = mode;
       h.step = step;
-      (void)records::Write_Formatted(Listing_Unit, "(a,f12.4)", {" -> Input X-values multiplied internally by ", X_Factor});
+      (void)records::Write_Formatted(Listing_Unit, "(a,f12.4)",
+                                     {" -> Input X-values multiplied internally by ", X_Factor});
       (void)records::Write_Formatted(Listing_Unit, "(a,f12.4)",
                                      {" -> Input Y & Sigma-values multiplied internally by ", Y_Factor});
     } else if (line.compare(0, 4, "TEMP") == 0) {
@@ -165,10 +166,12 @@ Read_Status Read_XY_Sigma(int32_t p) {
   }
   if (stopped) return Read_Status::Not_Supported;
   if (h.mode == 1) {
-    (void)records::Write_Formatted(Listing_Unit, "(a,f9.5)", {" -> Internal interpolation for constant STEP =", h.step});
+    (void)records::Write_Formatted(Listing_Unit, "(a,f9.5)",
+                                   {" -> Internal interpolation for constant STEP =", h.step});
     pat.Equal_Step = 1;
   } else if (h.mode == 2) {
-    (void)records::Write_Formatted(Listing_Unit, "(a,f9.5)", {" -> XY-DATA are supplied with constant STEP =", h.step});
+    (void)records::Write_Formatted(Listing_Unit, "(a,f9.5)",
+                                   {" -> XY-DATA are supplied with constant STEP =", h.step});
     pat.Equal_Step = 1;
   }
 

@@ -96,10 +96,11 @@ int64_t Counted_Array_Bytes() {
 }
 
 void Allocate_Refinement_Arrays() {
-  detail::For_Each_Row([](auto& a, std::string_view name, std::initializer_list<Range> ranges, int64_t counted) {
-    if (!Allocate(a, ranges)) Alloc_Error(name, Arr.Allocated_Bytes);
-    Arr.Allocated_Bytes = Plus(Arr.Allocated_Bytes, counted);
-  });
+  detail::For_Each_Row(
+      [](auto& a, std::string_view name, std::initializer_list<Range> ranges, int64_t counted) {
+        if (!Allocate(a, ranges)) Alloc_Error(name, Arr.Allocated_Bytes);
+        Arr.Allocated_Bytes = Plus(Arr.Allocated_Bytes, counted);
+      });
   for (Wght_Record& w : Arr.WGHT) w = Wght_Record{};
 }
 

@@ -31,8 +31,7 @@ struct Dimension_Line {
 
 // The MaxPOINT warning has one blank before "in", the others two.
 constexpr std::array<Dimension_Line, 4> Lines{{
-    {&Run_Dimensions::MaxPOINT, Std_MaxPOINT,
-     "=>       WARNING: error reading MaxPOINT in file quandrel.dim",
+    {&Run_Dimensions::MaxPOINT, Std_MaxPOINT, "=>       WARNING: error reading MaxPOINT in file quandrel.dim",
      "                  Standard value MaxPOINT = 70000 adopted"},
     {&Run_Dimensions::MaxREFLX, Std_MaxREFLX,
      "=>       WARNING: error reading MaxREFLX  in file quandrel.dim",

@@ -26,10 +26,9 @@ std::array<int32_t, 11> Search_Run_Values{};
 
 std::vector<Phase_Control> Phases(Max_Phases);
 std::vector<Phase_Pattern> Phase_Patterns(static_cast<std::size_t>(Max_Phases) * Max_Patterns);
-Phase_Params PhP{
-    std::vector<float>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0.0f),
-    std::vector<float>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0.0f),
-    std::vector<int32_t>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0)};
+Phase_Params PhP{std::vector<float>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0.0f),
+                 std::vector<float>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0.0f),
+                 std::vector<int32_t>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0)};
 std::vector<Atom_Params> Atoms(Max_Atoms);
 std::vector<Pattern_Params> Patterns(Max_Patterns);
 std::vector<Scatt_Tables> Scatt_Species(static_cast<std::size_t>(Max_Scatt_Species) * Max_Patterns);

@@ -78,23 +78,23 @@ using Mat3I = vdl::math3d::Mat3<int32_t>;
 // ---------------------------------------------------------------- bounds
 inline constexpr int32_t Max_Patterns = 80;
 inline constexpr int32_t Max_Phases = 16;
-inline constexpr int32_t Max_Atoms = 830;          // all phases together
-inline constexpr int32_t Atom_Slots = 64;          // parameters per atom
-inline constexpr int32_t Phase_Slots = 1800;       // per phase and pattern
-inline constexpr int32_t Pattern_Slots = 300;      // per pattern
-inline constexpr int32_t Max_Kvectors = 384;       // propagation vectors per phase
-inline constexpr int32_t Max_Dom_Sets = 3;         // magnetic-domain sets
-inline constexpr int32_t Max_Domains = 24;         // domains per set
-inline constexpr int32_t Max_Solutions = 10;       // stored Monte Carlo solutions
-inline constexpr int32_t Max_Commands = 20;        // command lines per phase
-inline constexpr int32_t Max_Sym_Lines = 7680;     // symmetry lines per phase
-inline constexpr int32_t Max_Operators = 384;      // stored operators per phase
-inline constexpr int32_t Max_Mag_Matrices = 8;     // magnetic or displacement matrices per operator
+inline constexpr int32_t Max_Atoms = 830;       // all phases together
+inline constexpr int32_t Atom_Slots = 64;       // parameters per atom
+inline constexpr int32_t Phase_Slots = 1800;    // per phase and pattern
+inline constexpr int32_t Pattern_Slots = 300;   // per pattern
+inline constexpr int32_t Max_Kvectors = 384;    // propagation vectors per phase
+inline constexpr int32_t Max_Dom_Sets = 3;      // magnetic-domain sets
+inline constexpr int32_t Max_Domains = 24;      // domains per set
+inline constexpr int32_t Max_Solutions = 10;    // stored Monte Carlo solutions
+inline constexpr int32_t Max_Commands = 20;     // command lines per phase
+inline constexpr int32_t Max_Sym_Lines = 7680;  // symmetry lines per phase
+inline constexpr int32_t Max_Operators = 384;   // stored operators per phase
+inline constexpr int32_t Max_Mag_Matrices = 8;  // magnetic or displacement matrices per operator
 inline constexpr int32_t Max_Time_Rev = 25;
-inline constexpr int32_t Max_Basis = 12;           // basis functions per representation
-inline constexpr int32_t Max_Irreps_Total = 9;     // representations over all phases
-inline constexpr int32_t Max_Restraints = 500;     // soft restraints of each kind per phase
-inline constexpr int32_t Max_Ions = 16;            // cation and anion names
+inline constexpr int32_t Max_Basis = 12;        // basis functions per representation
+inline constexpr int32_t Max_Irreps_Total = 9;  // representations over all phases
+inline constexpr int32_t Max_Restraints = 500;  // soft restraints of each kind per phase
+inline constexpr int32_t Max_Ions = 16;         // cation and anion names
 inline constexpr int32_t Max_Shift_Conditions = 10;
 inline constexpr int32_t Max_Size_Conditions = 10;
 inline constexpr int32_t Max_PO_Axes = 5;
@@ -103,12 +103,12 @@ inline constexpr int32_t Max_Excluded = 30;
 inline constexpr int32_t Max_Bck_Profiles = 10;
 inline constexpr int32_t Max_Scatt_Species = 16;
 inline constexpr int32_t Max_Scatt_Points = 60;
-inline constexpr int32_t Max_Restraint_Terms = 10; // terms of a linear restraint
+inline constexpr int32_t Max_Restraint_Terms = 10;  // terms of a linear restraint
 inline constexpr int32_t Max_RI_Switch = 12;
-inline constexpr int32_t Max_Content = 16;         // CONTENT pairs
-inline constexpr int32_t Max_Ff_Entries = 50;      // form-factor and orbital-model tables
+inline constexpr int32_t Max_Content = 16;     // CONTENT pairs
+inline constexpr int32_t Max_Ff_Entries = 50;  // form-factor and orbital-model tables
 inline constexpr int32_t Corr_Table_Size = 150;
-inline constexpr int32_t Min_Special_Refl = 200;   // room of the special-reflection table
+inline constexpr int32_t Min_Special_Refl = 200;  // room of the special-reflection table
 
 // Declared lengths of the texts.
 inline constexpr std::size_t Title_Length = 150;
@@ -134,11 +134,11 @@ inline constexpr int64_t Fixed_Tables_Bytes = 97726916;
 
 // ------------------------------------------------------- run dimensions
 struct Run_Dimensions {
-  int32_t MaxPOINT = Std_MaxPOINT;  // profile points (and intensities) per pattern
-  int32_t MaxREFLX = Std_MaxREFLX;  // reflections per pattern
-  int32_t MaxPARAM = Std_MaxPARAM;  // refinable parameters
-  int32_t MaxOVERL = Std_MaxOVERL;  // reflections contributing to one point
-  int32_t NPATT = 1;                // patterns of the run (1..80), set by the reader
+  int32_t MaxPOINT = Std_MaxPOINT;           // profile points (and intensities) per pattern
+  int32_t MaxREFLX = Std_MaxREFLX;           // reflections per pattern
+  int32_t MaxPARAM = Std_MaxPARAM;           // refinable parameters
+  int32_t MaxOVERL = Std_MaxOVERL;           // reflections contributing to one point
+  int32_t NPATT = 1;                         // patterns of the run (1..80), set by the reader
   std::array<int32_t, Max_Patterns> NPTS{};  // points of each pattern, set by the data input
 };
 
@@ -180,8 +180,8 @@ struct Wght_Record {
 // The arrays sized from the dimension file. Ranges as declared at
 // allocation; N is NPATT.
 struct Refinement_Arrays {
-  Run_Array<std::string> NAMPAR;            // 1..MaxPARAM, 20 characters
-  Run_Array<int32_t> ILI;                   // 1..MaxPARAM
+  Run_Array<std::string> NAMPAR;  // 1..MaxPARAM, 20 characters
+  Run_Array<int32_t> ILI;         // 1..MaxPARAM
   Run_Array<int32_t> NUMPAR;
   Run_Array<int32_t> JPOUT;
   Run_Array<int32_t> IANA;
@@ -192,24 +192,24 @@ struct Refinement_Arrays {
   Run_Array<float> DERIV;
   Run_Array<float> VX;
   Run_Array<float> DVX;
-  Run_Array<float> VALX;                    // 0..MaxPARAM
-  Run_Array<float> SVALX;                   // 0..MaxPARAM
-  Run_Array<float> RJAC;                    // MaxPARAM x MaxPARAM
-  Run_Array<float> TANN;                    // 1..MaxOVERL
+  Run_Array<float> VALX;   // 0..MaxPARAM
+  Run_Array<float> SVALX;  // 0..MaxPARAM
+  Run_Array<float> RJAC;   // MaxPARAM x MaxPARAM
+  Run_Array<float> TANN;   // 1..MaxOVERL
   Run_Array<float> TANN2;
   Run_Array<float> HSS;
-  Run_Array<float> DERSTO;                  // MaxOVERL x MaxPARAM
-  Run_Array<float> SOLUC;                   // MaxPARAM x 10
-  Run_Array<bool> SPEC_REF;                 // MaxREFLX x N
+  Run_Array<float> DERSTO;   // MaxOVERL x MaxPARAM
+  Run_Array<float> SOLUC;    // MaxPARAM x 10
+  Run_Array<bool> SPEC_REF;  // MaxREFLX x N
   Run_Array<int32_t> IREFS;
-  Run_Array<std::string> extraSXinfo;       // MaxREFLX x N, 60 characters
-  Run_Array<Wght_Record> WGHT;              // 1..N
+  Run_Array<std::string> extraSXinfo;  // MaxREFLX x N, 60 characters
+  Run_Array<Wght_Record> WGHT;         // 1..N
   Run_Array<int32_t> MLT;
   Run_Array<int32_t> ICOD;
   Run_Array<int32_t> IHKL;
-  Run_Array<int8_t> Code_ph;                // MaxREFLX x 80
+  Run_Array<int8_t> Code_ph;  // MaxREFLX x 80
   Run_Array<float> FF;
-  Run_Array<float> FHASEN;                  // phase number of the entry
+  Run_Array<float> FHASEN;  // phase number of the entry
   Run_Array<float> HALFL;
   Run_Array<float> HALFG;
   Run_Array<float> GAM;
@@ -224,11 +224,11 @@ struct Refinement_Arrays {
   Run_Array<float> FOBS;
   Run_Array<float> SIGM;
   Run_Array<float> CORR;
-  Run_Array<float> REFS;                    // MaxREFLX x 6 x N
-  Run_Array<std::complex<float>> Mhv;       // 3 x MaxREFLX
-  Run_Array<float> TXV;                     // MaxPOINT x N
+  Run_Array<float> REFS;               // MaxREFLX x 6 x N
+  Run_Array<std::complex<float>> Mhv;  // 3 x MaxREFLX
+  Run_Array<float> TXV;                // MaxPOINT x N
   Run_Array<float> Y;
-  Run_Array<float> VAR;                     // MaxPOINT x max(N, 2)
+  Run_Array<float> VAR;  // MaxPOINT x max(N, 2)
   Run_Array<float> YC;
   Run_Array<float> BK;
   Run_Array<int32_t> KR;
@@ -244,47 +244,47 @@ struct Refinement_Arrays {
 // --------------------------------------------------------- control state
 // Per-pattern switches of the job (the pattern lines of the global section).
 struct Pcr_Pattern {
-  int32_t JOBTYP = 2;   // Job
-  int32_t NPROF = 7;    // Npr
-  int32_t NBCKGD = 0;   // Nba, its magnitude (sign in Nba_Sign)
-  int32_t NEXCRG = 0;   // Nex
-  int32_t NSCAT = 0;    // Nsc
-  int32_t NORI = 0;     // Nor
-  int32_t IWGT = 0;     // Iwg
-  int32_t ILOR = 0;     // Ilo
-  int32_t IRESO = 0;    // Res
-  int32_t ISTEP = 0;    // Ste
-  int32_t IXUNIT = 0;   // Uni: 0 2theta, 1 TOF, 2 energy, 10 Laue or single crystal
-  int32_t ICORR = 0;    // Cor
-  int32_t Anm = 0;      // Anm
-  int32_t Anm2 = 0;     // the second per-pattern array cleared with Anm
-  int32_t IOT = 0;      // Ipr
-  int32_t IPL = 0;      // Ppl
-  int32_t IPC = 1;      // Ioc
+  int32_t JOBTYP = 2;                    // Job
+  int32_t NPROF = 7;                     // Npr
+  int32_t NBCKGD = 0;                    // Nba, its magnitude (sign in Nba_Sign)
+  int32_t NEXCRG = 0;                    // Nex
+  int32_t NSCAT = 0;                     // Nsc
+  int32_t NORI = 0;                      // Nor
+  int32_t IWGT = 0;                      // Iwg
+  int32_t ILOR = 0;                      // Ilo
+  int32_t IRESO = 0;                     // Res
+  int32_t ISTEP = 0;                     // Ste
+  int32_t IXUNIT = 0;                    // Uni: 0 2theta, 1 TOF, 2 energy, 10 Laue or single crystal
+  int32_t ICORR = 0;                     // Cor
+  int32_t Anm = 0;                       // Anm
+  int32_t Anm2 = 0;                      // the second per-pattern array cleared with Anm
+  int32_t IOT = 0;                       // Ipr
+  int32_t IPL = 0;                       // Ppl
+  int32_t IPC = 1;                       // Ioc
   int32_t LST1 = 0, LST2 = 0, LST3 = 0;  // Ls1 Ls2 Ls3
-  int32_t PL_PRF = 1;   // Prf
-  int32_t INSTR = 0;    // Ins
-  int32_t JLKH = 0;     // Hkl
-  int32_t JFOU = 0;     // Fou
-  int32_t IANALY = 0;   // Ana
-  bool Int_Flag = false;     // Int: the pattern holds integrated intensities
+  int32_t PL_PRF = 1;                    // Prf
+  int32_t INSTR = 0;                     // Ins
+  int32_t JLKH = 0;                      // Hkl
+  int32_t JFOU = 0;                      // Fou
+  int32_t IANALY = 0;                    // Ana
+  bool Int_Flag = false;                 // Int: the pattern holds integrated intensities
   bool Vary_Given = false;
   bool Fix_Given = false;
-  int32_t Pattern_Flag = 1;  // 1 refined, 0 excluded
+  int32_t Pattern_Flag = 1;     // 1 refined, 0 excluded
   float Pattern_Weight = 1.0f;  // W_PAT
   float Weight_Scale = 1.0f;    // factor of the model variance of weighting mode 1
-  int32_t Nba_Sign = 0;      // sign of the background kind as read (NBCKGD_Sign)
-  int32_t Lambda2_Widths = 0;  // 1: a second U, V, W for lambda(2)
+  int32_t Nba_Sign = 0;         // sign of the background kind as read (NBCKGD_Sign)
+  int32_t Lambda2_Widths = 0;   // 1: a second U, V, W for lambda(2)
   bool Int_Pattern = false;
   bool Perp_Displacement = false;
   bool Xray_Pattern = false;
-  bool Bkg_File_Flag = false;   // the background is read from the pattern's .bac file
+  bool Bkg_File_Flag = false;  // the background is read from the pattern's .bac file
   bool IRF_Given = false;
-  std::string Data_Ext;         // 6, from the dot on
-  std::string Irf_File_Names;   // 512
-  std::string Spr_File_Names;   // 512
-  std::string Vary_Line;        // 512
-  std::string Fix_Line;         // 512
+  std::string Data_Ext;        // 6, from the dot on
+  std::string Irf_File_Names;  // 512
+  std::string Spr_File_Names;  // 512
+  std::string Vary_Line;       // 512
+  std::string Fix_Line;        // 512
   // Intensity-correction tables.
   int32_t NCorr = 0;
   int32_t Corr_State = 1;
@@ -310,7 +310,7 @@ struct Ff_Table_Entry {
 
 // One orbital or multipolar form-factor model.
 struct Orbital_Model {
-  std::string Label;  // 80
+  std::string Label;                   // 80
   std::array<int32_t, 6> Exponents{};  // ns1 ns2 n1 n2 n3 n4
   std::array<int32_t, 10> Further{};
 };
@@ -319,26 +319,26 @@ struct Pcr_Control {
   std::string Pcr_Title;  // 150
   float Chi2_Global = 0.0f;
   float Chi2_Read = 1.0e8f;
-  int32_t NPHASE = 1;     // Nph (NPATT lives in Dim)
+  int32_t NPHASE = 1;  // Nph (NPATT lives in Dim)
   bool Single_Pattern_Layout = true;
-  int32_t IDUM = 0;       // Dum
-  int32_t IASG = 0;       // Ias
-  int32_t NRELL = 0;      // Nre: limit entries
-  int32_t ICRYG = 0;      // Cry
-  int32_t MAT = 0;        // Mat
-  int32_t NXT = 1;        // Pcr
-  int32_t NLIN = 0;       // NLI
-  int32_t JCIL = 0;       // Rpa
-  int32_t JSY = 0;        // Sym
-  int32_t ISHOR = 0;      // Sho
+  int32_t IDUM = 0;                       // Dum
+  int32_t IASG = 0;                       // Ias
+  int32_t NRELL = 0;                      // Nre: limit entries
+  int32_t ICRYG = 0;                      // Cry
+  int32_t MAT = 0;                        // Mat
+  int32_t NXT = 1;                        // Pcr
+  int32_t NLIN = 0;                       // NLI
+  int32_t JCIL = 0;                       // Rpa
+  int32_t JSY = 0;                        // Sym
+  int32_t ISHOR = 0;                      // Sho
   std::array<int32_t, 4> Further_Ints{};  // four more job-level integers cleared with these
   int32_t NCY = 1;
   float Eps = 0.1f;
   float R_at = 1.0f, R_an = 1.0f, R_pr = 1.0f, R_gl = 1.0f;
   bool Opt = false;
   bool Aut = false;
-  int32_t NREFPAR = 0;         // refined parameters
-  bool Codes_Decoded = false;  // code slots hold signed multipliers
+  int32_t NREFPAR = 0;                                   // refined parameters
+  bool Codes_Decoded = false;                            // code slots hold signed multipliers
   std::array<std::string, Max_Patterns + 1> File_Names;  // 512; indexed 0..80, 0 the job code
   int32_t Plot_Pattern = 1;
   bool Restraints_Present = false;
@@ -378,22 +378,22 @@ struct Pcr_Control {
 
 // Open-error flag and message of the job-file openers.
 struct Run_Messages {
-  int32_t Unit = 6;         // message output unit; 6 the screen. Not reset per job
+  int32_t Unit = 6;  // message output unit; 6 the screen. Not reset per job
   bool Open_Error = false;
-  std::string Text;         // 512
+  std::string Text;  // 512
 };
 
 // ------------------------------------------------------------- phases
 struct Dist_Restraint {
-  std::string At1, At2;   // 6
-  int32_t ITnum = 0;      // signed model-rotation number acting on At2
+  std::string At1, At2;  // 6
+  int32_t ITnum = 0;     // signed model-rotation number acting on At2
   Vec3R T{};
   float Dist = 0.0f, Sigma = 0.0f;
-  int32_t N1 = 0, N2 = 0; // global atom numbers
+  int32_t N1 = 0, N2 = 0;  // global atom numbers
 };
 
 struct Ang_Restraint {
-  std::array<std::string, 3> At;   // 6 (at most 4 significant)
+  std::array<std::string, 3> At;  // 6 (at most 4 significant)
   std::array<int32_t, 2> ITnum{};
   std::array<Vec3R, 2> T{};
   float Angle = 0.0f, Sigma = 0.0f;
@@ -406,35 +406,35 @@ struct Mom_Restraint {
 };
 
 struct Size_Condition {
-  std::array<int32_t, 3> Hkl{};   // "hkl cond."
-  std::array<float, 5> N{};       // n1..n5
+  std::array<int32_t, 3> Hkl{};  // "hkl cond."
+  std::array<float, 5> N{};      // n1..n5
 };
 
 // One vector of a symmetry mode.
 struct Polarisation_Vector {
   int32_t Nm = 0;
-  std::string Atm;     // 6
-  std::string Irrep;   // 12
+  std::string Atm;    // 6
+  std::string Irrep;  // 12
   float Coeff = 0.0f;
-  Vec3R V{};           // Vx Vy Vz (Mx My Mz for magnetic modes)
+  Vec3R V{};  // Vx Vy Vz (Mx My Mz for magnetic modes)
 };
 
 struct Phase_Control {
   // Phase-flag lines.
   int32_t Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0;
   float ATZ = 0.0f;
-  int32_t Nvk = 0;          // magnitude; Nvk_Sign 'Y' when read negative
+  int32_t Nvk = 0;  // magnitude; Nvk_Sign 'Y' when read negative
   int32_t More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0, N_Domains = 0;
-  char Nvk_Sign = ' ';      // 'Y' or 'N' once read; the writer's K_Augmented
-  std::string Phase_Name;   // 164
+  char Nvk_Sign = ' ';     // 'Y' or 'N' once read; the writer's K_Augmented
+  std::string Phase_Name;  // 164
   int32_t N_Commands = 0;
   std::array<std::string, Max_Commands> Command_Lines;  // 132
   bool Mag_Only = false, Mag_Merge = false, Eff_Moment = false, Save_Mag_Strf = false;
   bool Content_Given = false;
   std::array<int32_t, 3> NN_Grid{};
-  int32_t Layer_Axis = 0;   // 0 none, 1..3 along a, b, c
+  int32_t Layer_Axis = 0;  // 0 none, 1..3 along a, b, c
   int32_t Layer_Order = 0;
-  int32_t Dom_Set = 0;      // magnetic-domain set 1..3, 0 none (MagDom_Index)
+  int32_t Dom_Set = 0;        // magnetic-domain set 1..3, 0 none (MagDom_Index)
   int32_t Spec_Ref_Base = 0;  // parameter number before the phase's first special-reflection parameter
   Mat3R Shift_Matrix{};       // of the hkl-dependent shift, strain and size models
   // Written by the codes.
@@ -447,8 +447,8 @@ struct Phase_Control {
   // Space group and symmetry lines.
   bool Shubnikov_Phase = false;
   int32_t Mag_Symm_Below = 0;
-  int32_t Spg_Input = 0;    // 0 symbol, 1 Hall symbol, 2 operators
-  std::string Spg_Symbol;   // 20
+  int32_t Spg_Input = 0;   // 0 symbol, 1 Hall symbol, 2 operators
+  std::string Spg_Symbol;  // 20
   vdl::symmetry::Space_Group Spg;
   vdl::magnetic::Magnetic_Space_Group_Type Mag_Spg;
   vdl::cell::Cell_Type Cell;
@@ -474,7 +474,7 @@ struct Phase_Control {
   std::vector<Mom_Restraint> Mom_Restraints;
   // Distances and bond valences.
   float Max_Dst_Dist = 2.5f, Max_Dst_Ang = 0.0f;
-  std::string Bvs_Word;     // 3
+  std::string Bvs_Word;  // 3
   int32_t N_Cations = 0, N_Anions = 0;
   float Bvs_Tolerance = 0.0f;
   std::array<std::string, Max_Ions> Cation_Names, Anion_Names;  // 4
@@ -493,7 +493,7 @@ struct Phase_Control {
   int32_t Last_Further_Slot = 97;
   std::array<std::string, Phase_Slots> Further_Labels;  // 14
   bool Chirality_Flag = false;
-  std::string Cell_Info;    // 80, the comment of the cell line
+  std::string Cell_Info;                              // 80, the comment of the cell line
   std::array<std::array<float, 2>, 6> Cell_Limits{};  // [cell slot][low, high]
   // Propagation vectors r = 1..Nvk: element [r - 1], component q in [q - 1].
   std::array<Vec3R, Max_Kvectors> Prop_Vectors{};
@@ -514,7 +514,7 @@ struct Phase_Control {
 
 // Per phase and pattern.
 struct Phase_Pattern {
-  int32_t Contrib = 0;      // the phase contributes to the pattern
+  int32_t Contrib = 0;  // the phase contributes to the pattern
   int32_t Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
   int32_t iPow = 0;         // integrated-intensity kind of single-crystal data
   int32_t Nrefl_Phase = 0;  // reflections generated for the phase in the pattern
@@ -525,10 +525,10 @@ struct Phase_Pattern {
   float Pr_Length2 = 0.0f;  // squared reciprocal length of (Pr1, Pr2, Pr3)
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
   float R_Bragg = 0.0f;
-  float R_F = 0.0f;         // structure-factor R-factor of the last agreement pass
+  float R_F = 0.0f;            // structure-factor R-factor of the last agreement pass
   float Cw = 0.0f, Ci = 0.0f;  // grouping constants
   float Dlim = 0.0f;
-  std::string HKL_File;        // 512 (FILE_HKL, the reflection file)
+  std::string HKL_File;  // 512 (FILE_HKL, the reflection file)
   int32_t Refl_Phase_Column = 0;
   std::array<float, 6> Cell_Constants{};  // a, b, c, alpha, beta, gamma
   std::array<bool, 6> Cell_Given{};
@@ -579,7 +579,7 @@ struct Atom_Params {
   int32_t N_t = 0;
   int32_t Spc = 0;
   int32_t In = 0, Fin = 0;
-  int32_t Nki = 0;         // modulation lines
+  int32_t Nki = 0;                       // modulation lines
   std::array<int32_t, 8> Dep{}, Dvek{};  // per modulation line
   std::array<float, Atom_Slots> Value{};
   std::array<float, Atom_Slots> Code{};
@@ -588,8 +588,8 @@ struct Atom_Params {
 
 // Shaped (SASH) form-factor species, in file order.
 struct Sash_Object {
-  std::string Kind;        // 4, "ylmp" or "klj"
-  int32_t N_Terms = 0;     // at most 12
+  std::string Kind;     // 4, "ylmp" or "klj"
+  int32_t N_Terms = 0;  // at most 12
   std::array<std::array<int32_t, 3>, 12> Triples{};
   Mat3R Frame{};
 };
@@ -612,15 +612,15 @@ struct Pattern_Params {
   int32_t MORE = 0;
   int32_t N_Bck_Prof = 0;
   std::array<std::string, Max_Bck_Profiles> Bck_Prof_Files;  // 9
-  float Bck_Window = 0.0f;   // Fourier-filter window
+  float Bck_Window = 0.0f;                                   // Fourier-filter window
   bool Bkg_Points_Refined = false;
   // Instrument.
   float Lambda1 = 0.0f, Lambda2 = 0.0f;
-  std::array<float, 2> Ratio{};   // weight of the first wavelength, then the ratio
+  std::array<float, 2> Ratio{};  // weight of the first wavelength, then the ratio
   bool Ratio_Negative = false;
   float Lambda_Scale = 1.0f;
   float Bkpos = 40.0f, Wdt = 8.0f, Cthm = 0.91f;
-  std::array<float, 2> muR{};     // muR and the second muR
+  std::array<float, 2> muR{};  // muR and the second muR
   float AsyLim = 0.0f, Rpolarz = 0.0f;
   int32_t Iabscor = 2;
   // Range.
@@ -636,7 +636,7 @@ struct Pattern_Params {
   int32_t Equal_Step = 0;
   int32_t Numor = 0;
   float TSAMP = 0.0f;
-  float Ymax_Obs = 0.0f;     // largest observed intensity of the pattern
+  float Ymax_Obs = 0.0f;  // largest observed intensity of the pattern
   // Laue and single-crystal patterns (not reset between jobs).
   int32_t N_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
   float Delta_Stl = 0.0f;
@@ -660,10 +660,10 @@ struct Irf_Values {
   float TOFRG_Min = 0.0f, TOFRG_Max = 0.0f;
   bool Irf_List_Sig_Gam = false;
   bool Irf_List_Alf_Bet = false;
-  std::array<float, 3> Sigma{};   // sig-2, sig-1, sig-0
-  std::array<float, 3> Gamma{};   // gam-2, gam-1, gam-0
-  std::array<float, 4> Alfbe{};   // alpha0, beta0, alpha1, beta1
-  std::array<float, 4> Alfbt{};   // alph0t, beta0t, alph1t, beta1t
+  std::array<float, 3> Sigma{};  // sig-2, sig-1, sig-0
+  std::array<float, 3> Gamma{};  // gam-2, gam-1, gam-0
+  std::array<float, 4> Alfbe{};  // alpha0, beta0, alpha1, beta1
+  std::array<float, 4> Alfbt{};  // alph0t, beta0t, alph1t, beta1t
   float Zero_i = 0.0f, Dtt1_i = 0.0f, Dtt2_i = 0.0f, TwoThetaBank = 0.0f;
   float Zerot_i = 0.0f, Dtt1t_i = 0.0f, Dtt2t_i = 0.0f, xcross_i = 0.0f, wcross_i = 0.0f;
 };
@@ -673,7 +673,7 @@ struct Scatt_Tables {
   std::string Scat_Symbol;  // 4
   float Scat_Val1 = 0.0f, Scat_Val2 = 0.0f;
   int32_t Scat_Type = 0;
-  int32_t Scat_Npts = 0;    // at most 60
+  int32_t Scat_Npts = 0;  // at most 60
   std::array<float, Max_Scatt_Points> Scat_Abscissa{};
   std::array<float, Max_Scatt_Points> Scat_Table_Value{};  // 1..9: coefficients
   // Pairs given before the coefficients of a species (positive Nsc).
@@ -759,13 +759,13 @@ extern float Cycle_Run_Value;
 extern std::array<int32_t, 11> Search_Run_Values;
 
 // Heap tables (their contents survive between control files).
-extern std::vector<Phase_Control> Phases;            // 16
-extern std::vector<Phase_Pattern> Phase_Patterns;    // 16 x 80, phase fastest
-extern Phase_Params PhP;                             // 16 x 1800 x 80, phase fastest
-extern std::vector<Atom_Params> Atoms;               // 830
-extern std::vector<Pattern_Params> Patterns;         // 80
-extern std::vector<Scatt_Tables> Scatt_Species;      // 16 x 80, species fastest
-extern std::vector<Irf_Values> Irf_Tables;           // 80
+extern std::vector<Phase_Control> Phases;          // 16
+extern std::vector<Phase_Pattern> Phase_Patterns;  // 16 x 80, phase fastest
+extern Phase_Params PhP;                           // 16 x 1800 x 80, phase fastest
+extern std::vector<Atom_Params> Atoms;             // 830
+extern std::vector<Pattern_Params> Patterns;       // 80
+extern std::vector<Scatt_Tables> Scatt_Species;    // 16 x 80, species fastest
+extern std::vector<Irf_Values> Irf_Tables;         // 80
 // Species in use per pattern ([p - 1]) and the species of every atom for
 // every pattern: m = 1 nuclear or X-ray, m = 2 magnetic; positive a species
 // of Scatt(p, .), negative -k a user-supplied form factor going with species
@@ -787,7 +787,7 @@ extern std::array<float, Max_Atoms> Cov_Radius;
 // normalised occupancy of every atom ([a - 1]): occupancy x M / m / factor.
 extern std::array<float, Max_Phases> Occ_Factor;
 extern std::array<float, Max_Atoms> Site_Occ;
-extern std::vector<int32_t> Atom_Species_Table;      // 830 x 2 x 80, atom fastest
+extern std::vector<int32_t> Atom_Species_Table;  // 830 x 2 x 80, atom fastest
 
 // Accessors with the 1-based numbers of the control file.
 inline Phase_Control& Phase(int32_t j) { return Phases[static_cast<std::size_t>(j - 1)]; }
@@ -809,7 +809,8 @@ inline int32_t& Atom_Species(int32_t a, int32_t m, int32_t p) {
 inline std::size_t Phase_Index(int32_t j, int32_t k, int32_t p) {
   return static_cast<std::size_t>(j - 1) +
          static_cast<std::size_t>(Max_Phases) *
-             (static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(Phase_Slots) * static_cast<std::size_t>(p - 1));
+             (static_cast<std::size_t>(k - 1) +
+              static_cast<std::size_t>(Phase_Slots) * static_cast<std::size_t>(p - 1));
 }
 inline float& Phase_Value(int32_t j, int32_t k, int32_t p) { return PhP.Value[Phase_Index(j, k, p)]; }
 inline float& Phase_Code(int32_t j, int32_t k, int32_t p) { return PhP.Code[Phase_Index(j, k, p)]; }
@@ -817,11 +818,17 @@ inline int32_t& Phase_Param_No(int32_t j, int32_t k, int32_t p) { return PhP.Par
 
 inline float& Atom_Value(int32_t a, int32_t k) { return Atom(a).Value[static_cast<std::size_t>(k - 1)]; }
 inline float& Atom_Code(int32_t a, int32_t k) { return Atom(a).Code[static_cast<std::size_t>(k - 1)]; }
-inline int32_t& Atom_Param_No(int32_t a, int32_t k) { return Atom(a).Param_No[static_cast<std::size_t>(k - 1)]; }
+inline int32_t& Atom_Param_No(int32_t a, int32_t k) {
+  return Atom(a).Param_No[static_cast<std::size_t>(k - 1)];
+}
 
-inline float& Pattern_Value(int32_t k, int32_t p) { return Pattern(p).Value[static_cast<std::size_t>(k - 1)]; }
+inline float& Pattern_Value(int32_t k, int32_t p) {
+  return Pattern(p).Value[static_cast<std::size_t>(k - 1)];
+}
 inline float& Pattern_Code(int32_t k, int32_t p) { return Pattern(p).Code[static_cast<std::size_t>(k - 1)]; }
-inline int32_t& Pattern_Param_No(int32_t k, int32_t p) { return Pattern(p).Param_No[static_cast<std::size_t>(k - 1)]; }
+inline int32_t& Pattern_Param_No(int32_t k, int32_t p) {
+  return Pattern(p).Param_No[static_cast<std::size_t>(k - 1)];
+}
 
 // The temperature file of a sequential run (-temp on its command line).
 inline bool Temp_File_Request = false;

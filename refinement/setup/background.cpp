@@ -156,7 +156,8 @@ void Cosine_Fourier(int32_t p) {
 std::string Additional_File_Name(int32_t p, int32_t m) {
   const std::string& given = Pattern(p).Bck_Prof_Files[static_cast<std::size_t>(m - 1)];
   if (!vdl::Used(given).empty()) return std::string(vdl::Used(given)) + ".bac";
-  return std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) + "_" + std::to_string(m) + ".bac";
+  return std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) + "_" + std::to_string(m) +
+         ".bac";
 }
 
 void Allocate_Additional(int32_t profiles) {
@@ -169,7 +170,8 @@ void Allocate_Additional(int32_t profiles) {
   a = Run_Array<float>{};
   a.Rank = 3;
   a.Extent = {rows, profiles, Dim.NPATT};
-  a.Size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(profiles) * static_cast<std::size_t>(Dim.NPATT);
+  a.Size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(profiles) *
+           static_cast<std::size_t>(Dim.NPATT);
   a.Data = std::make_unique<float[]>(a.Size);
   std::fill(a.begin(), a.end(), 0.0f);
   Arr.Allocated_Bytes += static_cast<int64_t>(a.Size) * 4;
@@ -197,7 +199,8 @@ void Compute_Background(int32_t p) {
   if ((Pattern(p).MORE == 2 || Pattern(p).MORE == 3) && Add_Background.Allocated()) {
     const int32_t count = std::min(Pattern(p).N_Bck_Prof, Add_Background.Extent[1]);
     for (int32_t i = 1; i <= std::min(Npts(p), Add_Background.Extent[0]); ++i)
-      for (int32_t m = 1; m <= count; ++m) Arr.BK(i, p) += Pattern_Value(290 + m, p) * Add_Background(i, m, p);
+      for (int32_t m = 1; m <= count; ++m)
+        Arr.BK(i, p) += Pattern_Value(290 + m, p) * Add_Background(i, m, p);
   }
 }
 
@@ -267,7 +270,9 @@ void Read_Additional_Backgrounds(int32_t p) {
           Add_Background(k, m, p) = b;
         } else {
           Add_Background(k, m, p) = 0.0f;
-          console::Print_Message_Con(records::Write_Formatted("(a,i6)", {" Read background has been nullified at point: ", k}).front());
+          console::Print_Message_Con(
+              records::Write_Formatted("(a,i6)", {" Read background has been nullified at point: ", k})
+                  .front());
         }
       }
     } else {
@@ -321,18 +326,20 @@ void Write_Background_Parameters(int32_t p) {
   };
   std::vector<records::Item> items;
   if (nb == 0) {
-    items = {" => Background parameters and codes ==>", " => Origin of polynomial at 2theta/TOF/E(KeV): ",
-             Pattern(p).Bkpos, "  "};
+    items = {" => Background parameters and codes ==>",
+             " => Origin of polynomial at 2theta/TOF/E(KeV): ", Pattern(p).Bkpos, "  "};
     block(1, 6, items);
     (void)records::Write_Formatted(Listing, "(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)", items);
   } else if (nb == 1 && sg == 1) {
-    Out(Listing, "(/,a,/,a,/)", {" => Background read from file and transformed according to:",
-                                 "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"});
+    Out(Listing, "(/,a,/,a,/)",
+        {" => Background read from file and transformed according to:",
+         "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"});
     items = {" => Background coefficients a,b,c,d and codes ==>"};
     block(1, 4, items);
     (void)records::Write_Formatted(Listing, "(a,/,/,10x,4f12.6,/,10x,4f12.2)", items);
   } else if (nb == 1 && sg == -1) {
-    const char* heads[] = {" => Background Polynomial parameters and codes ==>", " => Background Bc(i) parameters and codes ==>",
+    const char* heads[] = {" => Background Polynomial parameters and codes ==>",
+                           " => Background Bc(i) parameters and codes ==>",
                            " => Background D(i) parameters and codes ==>"};
     const int32_t first[] = {1, 13, 19};
     for (int32_t b = 0; b < 3; ++b) {
@@ -348,7 +355,8 @@ void Write_Background_Parameters(int32_t p) {
   } else if (nb == 4 && sg == -1) {
     items = {" => Background parameters and codes for cosine Fourier series ==>"};
     for (int32_t b = 0; b < 3; ++b) block(1 + 6 * b, 6 + 6 * b, items);
-    (void)records::Write_Formatted(Listing, "(a,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2)", items);
+    (void)records::Write_Formatted(Listing, "(a,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2)",
+                                   items);
   } else if (nb == 2 && sg == -1) {
     Out78("(a,f8.2)", {" => Window for Fourier filtering :", Pattern(p).Bck_Window});
   }

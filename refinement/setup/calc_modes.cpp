@@ -15,10 +15,10 @@ using namespace detail;
 
 std::string Calc_Mode_Name(int32_t mode) {
   static constexpr std::array<const char*, 19> Names = {
-      "CM_GENERAL",     "CM_NEUTRONS_N",  "CM_NEUTRONS_NM",  "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
-      "CM_XRAYS",       "CM_XRAYS_MIC",   "CM_XRAYS_RB",     "CM_PROFILEMATCH", "CM_GENERAL",
-      "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N", "PV_NEUTRONS_NM",  "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
-      "PV_XRAYS",       "PV_XRAYS_MIC",   "PV_XRAYS_RB",     "PV_PROFILEMATCH"};
+      "CM_GENERAL",      "CM_NEUTRONS_N", "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
+      "CM_XRAYS",        "CM_XRAYS_MIC",  "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
+      "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N", "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
+      "PV_XRAYS",        "PV_XRAYS_MIC",  "PV_XRAYS_RB",    "PV_PROFILEMATCH"};
   return Names[static_cast<std::size_t>(mode >= 0 && mode <= 18 ? mode : 0)];
 }
 
@@ -71,8 +71,9 @@ void Set_Calculation_Modes() {
   }
   Line(Listing, " => Optimizations for routine tasks applied:");
   for (int32_t n = 1; n <= Dim.NPATT; ++n)
-    Out(Listing, "(a,i3,2x,a)", {" => Calculation mode for patter#: ", n,
-                                 vdl::Padded(Calc_Mode_Name(Pattern_Calc_Mode[static_cast<std::size_t>(n - 1)]), 15)});
+    Out(Listing, "(a,i3,2x,a)",
+        {" => Calculation mode for patter#: ", n,
+         vdl::Padded(Calc_Mode_Name(Pattern_Calc_Mode[static_cast<std::size_t>(n - 1)]), 15)});
   Line(Listing, " ");
 }
 

@@ -92,14 +92,15 @@ void Write_Profile_Description(int32_t p) {
   switch (nprof) {
     case 4:
       Lines(Listing, {" => Tripled pseudo-Voigt function (ETA unique)",
-                      "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ", "          D = Shp1*tan(theta)      ",
-                      "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
+                      "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
+                      "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
       break;
     case 5:
       for (std::string_view t : pv5) Line(Listing, t);
       break;
     case 6:
-      Lines(Listing, {" => Normalized Pearson VII (m exponent variable)", "                 X and Y parameters correspond to:",
+      Lines(Listing, {" => Normalized Pearson VII (m exponent variable)",
+                      "                 X and Y parameters correspond to:",
                       "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
       break;
     case 7:
@@ -113,24 +114,27 @@ void Write_Profile_Description(int32_t p) {
     case 8: Line(Listing, " => Numerical profile provided by user in file GLOBAL.SHP"); break;
     case 9:
     case 10:
-      Lines(Listing, {" => T.O.F Profile Function #1 ", "    Decay double Exponential convoluted with pseudo-Voigt:",
-                      "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
-                      "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
+      Lines(Listing,
+            {" => T.O.F Profile Function #1 ", "    Decay double Exponential convoluted with pseudo-Voigt:",
+             "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
+             "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
       break;
     case 11:
-      Lines(Listing, {" => Split pseudo-Voigt function ", "    For x<=0 eta and FWHM (H) are different than for x>0",
-                      "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
-                      "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)",
-                      "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
-                      "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
+      Lines(Listing,
+            {" => Split pseudo-Voigt function ", "    For x<=0 eta and FWHM (H) are different than for x>0",
+             "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
+             "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)",
+             "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
+             "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
       break;
     case 12:
       for (std::string_view t : pv5) Line(Listing, t);
       for (std::size_t k = 1; k < std::size(tch); ++k) Line(Listing, tch[k]);
       break;
     case 13:
-      Lines(Listing, {" => T.O.F Profile Function #3 ", "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
-                      "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
+      Lines(Listing,
+            {" => T.O.F Profile Function #3 ", "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
+             "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
       break;
     default: break;
   }
@@ -145,7 +149,8 @@ void Write_Background_Description(int32_t p) {
                                  : " => Background refined by Debye-like and Polynomial functions");
   }
   if (sg != -1)
-    return Out(Listing, "(a,i4,a)", {" => Background linearly interpolated between the ", nb, " points given"});
+    return Out(Listing, "(a,i4,a)",
+               {" => Background linearly interpolated between the ", nb, " points given"});
   switch (nb) {
     case 2:
       Line(Listing, " => Background adjusted by Fourier filtering ");
@@ -155,7 +160,8 @@ void Write_Background_Description(int32_t p) {
     case 4: return Line(Listing, " => Background adjusted by 12/18-terms cosine Fourier series ");
     case 5: return Line(Listing, " => Background adjusted by 24-terms Chebychev polynomials ");
     default:
-      return Out(Listing, "(a,i4,a)", {" => Background interpolated by cubic splines between the ", nb, " points given"});
+      return Out(Listing, "(a,i4,a)",
+                 {" => Background interpolated by cubic splines between the ", nb, " points given"});
   }
 }
 
@@ -165,8 +171,9 @@ void Write_Weighting(int32_t p) {
   const std::array<float, 6> w = Arr.WGHT.Allocated() ? Arr.WGHT(p).Wght_Coeff : std::array<float, 6>{};
   switch (pc.IWGT) {
     case 1:
-      Line(Listing, integrated ? " => Same weights for all reflections will be applied, using average variance"
-                               : " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )");
+      Line(Listing, integrated
+                        ? " => Same weights for all reflections will be applied, using average variance"
+                        : " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )");
       break;
     case 2:
       Line(Listing, integrated ? " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)"
@@ -179,11 +186,14 @@ void Write_Weighting(int32_t p) {
         Out(Listing, "(/,a)", {"    User=gigen weighting coefficients:   a        b        d        f"});
         Out(Listing, "(a,4f9.4)", {"    WGHT                            ", w[0], w[1], w[3], w[5]});
       } else {
-        Lines(Listing, {" => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + e*sin(theta)/Lambda ]",
-                        "    with P = f*max(0,Fo^2)+(1-f)*Fc^2", "    q=exp[c*(sin(theta)/lambda)^2] if c is positive",
-                        "    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative"});
-        Out(Listing, "(/,a)", {"    User=gigen weighting coefficients:   a        b        c        d        e        f"});
-        Out(Listing, "(a,6f9.4)", {"    WGHT                            ", w[0], w[1], w[2], w[3], w[4], w[5]});
+        Lines(Listing,
+              {" => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + e*sin(theta)/Lambda ]",
+               "    with P = f*max(0,Fo^2)+(1-f)*Fc^2", "    q=exp[c*(sin(theta)/lambda)^2] if c is positive",
+               "    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative"});
+        Out(Listing, "(/,a)",
+            {"    User=gigen weighting coefficients:   a        b        c        d        e        f"});
+        Out(Listing, "(a,6f9.4)",
+            {"    WGHT                            ", w[0], w[1], w[2], w[3], w[4], w[5]});
       }
       break;
     default: Line(Listing, " => Conventional weights: w=1.0/Variance(yobs)"); break;
@@ -199,16 +209,19 @@ void Write_Data_Kind(int32_t p) {
   const int32_t job = pc.JOBTYP;
   if (job == 0) {
     pc.Xray_Pattern = true;
-    Kind_Line(integrated ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
-                      : " => Global Refinement of X-ray powder diffraction data");
+    Kind_Line(integrated
+                  ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
+                  : " => Global Refinement of X-ray powder diffraction data");
     if (pc.IXUNIT == 2) Line78(" => Energy Dispersive X-ray data");
   } else if (std::abs(job) == 1) {
-    Kind_Line(integrated ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or Flipping Ratios"
-                      : " => Global Refinement of neutron powder data ");
+    Kind_Line(
+        integrated
+            ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or Flipping Ratios"
+            : " => Global Refinement of neutron powder data ");
     if (job < 0) Line78(" => Neutron Time-Of-Flight data");
   } else if (std::abs(job) == 4) {
     Kind_Line(Pcr.ICRYG != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
-                          : " => Global Refinement of Electron diffraction data ");
+                             : " => Global Refinement of Electron diffraction data ");
     if (job < 0) Line78(" => Calculation of Electron Diffraction structure factors");
   }
 }
@@ -252,7 +265,8 @@ void Write_Run_Header() {
     if (code.empty()) code = " ";
     code += std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
     std::vector<std::string> line = records::Write_Formatted(
-        "(a,a,t40,a,f7.4)", {" => DAT file code: ", code, " -> Relative contribution:", Pcr_Pat(p).Pattern_Weight});
+        "(a,a,t40,a,f7.4)",
+        {" => DAT file code: ", code, " -> Relative contribution:", Pcr_Pat(p).Pattern_Weight});
     Line78(vdl::Padded(line.empty() ? std::string() : line.front(), 132));
   }
   Line(Summary, " => Title:" + Title_Text());
@@ -302,7 +316,8 @@ void Read_Correction_File(int32_t p) {
       float a = 0.0f, b = 0.0f;
       const int rc = records::Read_List(Cor_Unit, {a, b});
       if (rc == records::End_Of_File) break;
-      if (rc != records::Ok) return Stop_In_File(file, j + 2, " Error reading the intensity-correction file ");
+      if (rc != records::Ok)
+        return Stop_In_File(file, j + 2, " Error reading the intensity-correction file ");
       pc.Corr_A[static_cast<std::size_t>(j)] = a;
       pc.Corr_B[static_cast<std::size_t>(j)] = b;
       ++pc.NCorr;
@@ -351,7 +366,8 @@ void Read_Numerical_Profile() {
     if (!in.Value(np.NUM_PROF_Z[ui])) return Stop_In_File(file, in.line, bad);
     for (int32_t j = 0; j < m; ++j) {
       const auto uj = static_cast<std::size_t>(j);
-      if (!in.Value(np.NUM_PROF_VAL[uj][ui]) || !in.Value(Pcr.Num_Prof_Table2[ui + static_cast<std::size_t>(n) * uj]))
+      if (!in.Value(np.NUM_PROF_VAL[uj][ui]) ||
+          !in.Value(Pcr.Num_Prof_Table2[ui + static_cast<std::size_t>(n) * uj]))
         return Stop_In_File(file, in.line, bad);
     }
   }

@@ -60,7 +60,8 @@ bool Number_Used(int32_t n, std::vector<int32_t>& atom_counts) {
     const Phase_Control& ph = Phase(p);
     for (int32_t v = 0; v < ph.Nvk && v < Max_Kvectors; ++v)
       for (int32_t c = 0; c < 3; ++c)
-        if (ph.Prop_Vector_Param_No[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)] == n) return true;
+        if (ph.Prop_Vector_Param_No[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)] == n)
+          return true;
     if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
       const Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
       for (int32_t d = 0; d < set.N_Dom && d < Max_Domains; ++d)
@@ -94,7 +95,8 @@ void List_Param_Names() {
     }
   for (int32_t i = 1; i <= n; ++i)
     Out(Listing, "(5x,a,i4,a,a,e18.8)",
-        {" ->  Parameter number ", i, "   -> Symbolic Name: ", Right_Adjusted(Arr.NAMPAR(i), 20), Arr.VALX(i)});
+        {" ->  Parameter number ", i, "   -> Symbolic Name: ", Right_Adjusted(Arr.NAMPAR(i), 20),
+         Arr.VALX(i)});
 }
 
 void Final_Checks() {
@@ -116,8 +118,9 @@ void Final_Checks() {
         if (Pcr_Pat(q).Int_Flag) continue;
         for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(q - 1)]; ++i) {
           if (Arr.VAR(i, q) > 1.0e-6f) continue;
-          Out(Listing, "(a,i7,a,f14.4,a)", {" => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ", Arr.TXV(i, q),
-                                           "  Intensity fixed to 1.0 and variance to 1E6"});
+          Out(Listing, "(a,i7,a,f14.4,a)",
+              {" => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ", Arr.TXV(i, q),
+               "  Intensity fixed to 1.0 and variance to 1E6"});
           Arr.Y(i, q) = 1.0f;
           Arr.VAR(i, q) = 1.0e6f;
         }
@@ -155,17 +158,19 @@ void List_Limits_And_Search() {
     for (int32_t i = 1; i <= Pcr.NRELL; ++i) {
       const int32_t n = Arr.ILI(i);
       Out(Listing, "(a,i4,a,2f10.4,a,f10.4,i5)",
-          {"  -> Parameter no.: ", n, " Limits: ", Arr.VLIM1(n), Arr.VLIM2(n), " Step for SA & BoundaryCond: ",
-           Arr.DVX(i), Arr.JPOUT(i)});
+          {"  -> Parameter no.: ", n, " Limits: ", Arr.VLIM1(n), Arr.VLIM2(n),
+           " Step for SA & BoundaryCond: ", Arr.DVX(i), Arr.JPOUT(i)});
       for (int32_t q = 1; q <= Dim.NPATT; ++q)
         for (int32_t p = 1; p <= Pcr.NPHASE; ++p)
-          for (int32_t k = 6; k <= 11; ++k) cell_limits = cell_limits || (n != 0 && Phase_Param_No(p, k, q) == n);
+          for (int32_t k = 6; k <= 11; ++k)
+            cell_limits = cell_limits || (n != 0 && Phase_Param_No(p, k, q) == n);
     }
     if (cell_limits) Not_Yet_Supported("Limits of cell parameters");
   }
   if (Pcr.ICRYG == 2) {
-    Out(Listing, "(/,a,i7,a,i4,a)", {"  => A number of ", Pcr.NCyclM, " random configurations will be tested on ",
-                                     Pcr.Num_Ref, " observations"});
+    Out(Listing, "(/,a,i7,a,i4,a)",
+        {"  => A number of ", Pcr.NCyclM, " random configurations will be tested on ", Pcr.Num_Ref,
+         " observations"});
     Out(Listing, "(a,i3,a)", {"     The best ", Pcr.Nsolu, " solutions will be printed"});
     if (Pcr.Nscalef != 0) Line(Listing, "     The scale factor will be calculated automatically");
   } else if (Pcr.ICRYG == 3) {
@@ -176,10 +181,12 @@ void List_Limits_And_Search() {
     Out(Listing, "(a,i9)", {"  => The maximum number of temperatures is:", Pcr.NumTemps});
     Line(Listing, Pcr.InitConf == 0 ? "  => The initial configuration is selected at random"
                                     : "  => The initial configuration is read from PCR file");
-    Out(Listing, "(a,i7,a,i4,a)", {"  => A number of ", Pcr.NCyclM, " cycles/temperature will be performed on ",
-                                   Pcr.Num_Ref, " observations"});
+    Out(Listing, "(a,i7,a,i4,a)",
+        {"  => A number of ", Pcr.NCyclM, " cycles/temperature will be performed on ", Pcr.Num_Ref,
+         " observations"});
     Out(Listing, "(a,i7,a)",
-        {"  => A number of ", Pcr.NumThCyc, " thermalization cycles will be performed before taking averages"});
+        {"  => A number of ", Pcr.NumThCyc,
+         " thermalization cycles will be performed before taking averages"});
     Out(Listing, "(a,i3,a)", {"     The best ", Pcr.Nsolu, " solutions will be printed"});
     if (Pcr.ISwap != 0) Line(Listing, "  => Swaping of coordinates are allowed in this SAn run");
     if (Pcr.N_RI_Switch != 0) {

@@ -26,8 +26,9 @@ constexpr int Rpa_Unit = 2;
 void Announce_Search(int32_t icryg) {
   if (Pcr.ICRYG != icryg) return;
   const bool mc = icryg == 2;
-  Out78("(a,i3,a)", {mc ? " => Montecarlo search for a number of " : " => Simulated Annealing for a number of ",
-                     Pcr.NRELL, " parameters"});
+  Out78("(a,i3,a)",
+        {mc ? " => Montecarlo search for a number of " : " => Simulated Annealing for a number of ",
+         Pcr.NRELL, " parameters"});
   if (Pcr.NRELL == 0)
     Stop_Box(mc ? "Montecarlo search for 0 parameters???" : "Simulated Annealing for 0 parameters???");
 }
@@ -39,7 +40,8 @@ void Write_Restraints() {
   const int32_t n = std::min<int32_t>(Pcr.NLIN, static_cast<int32_t>(Pcr.Lin_Restraints.size()));
   for (int32_t r = 0; r < n; ++r) {
     const Lin_Restraint& lr = Pcr.Lin_Restraints[static_cast<std::size_t>(r)];
-    Out(Listing, "(a,a,a,i3,a)", {"    Restraint named: ", vdl::Padded(lr.Restr_Name, 8), " with ", lr.Restr_Ncoef, " coefficients"});
+    Out(Listing, "(a,a,a,i3,a)",
+        {"    Restraint named: ", vdl::Padded(lr.Restr_Name, 8), " with ", lr.Restr_Ncoef, " coefficients"});
     std::vector<records::Item> items;
     for (int32_t k = 0; k < std::clamp(lr.Restr_Ncoef, 0, Max_Restraint_Terms); ++k) {
       items.emplace_back(lr.Restr_Coef[static_cast<std::size_t>(k)]);
@@ -76,7 +78,8 @@ void Write_Rpa_Header() {
   Out(u, "(a,a)", {"TITL ", Title_Text()});
   Out(u, "(a,a)", {"FILES => PCR-file : ", std::string(vdl::Used(Pcr.File_Names[0]))});
   std::vector<records::Item> files{"FILES => DAT-files: "};
-  for (int32_t p = 1; p <= n; ++p) files.emplace_back(vdl::Padded(Pcr.File_Names[static_cast<std::size_t>(p)], File_Name_Length));
+  for (int32_t p = 1; p <= n; ++p)
+    files.emplace_back(vdl::Padded(Pcr.File_Names[static_cast<std::size_t>(p)], File_Name_Length));
   (void)records::Write_Formatted(u, "(a,20a)", files);
   Out(u, "(a,a)", {"DATE & TIME ", console::Date_Time_Line});
   Line(u, "REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
@@ -91,7 +94,8 @@ void Write_Rpa_Header() {
   });
   Out(u, "(a,a)", {"REM  ", " IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF"});
   per_pattern("(a,10(i4,2x))", "OUT1 ", [](const Pcr_Pattern& c) {
-    return std::vector<int32_t>{c.IOT, c.IPL, c.IPC, Pcr.MAT, Pcr.NXT, c.LST1, c.LST2, c.LST3, Pcr.NLIN, c.PL_PRF};
+    return std::vector<int32_t>{c.IOT,  c.IPL,  c.IPC,  Pcr.MAT,  Pcr.NXT,
+                                c.LST1, c.LST2, c.LST3, Pcr.NLIN, c.PL_PRF};
   });
   Out(u, "(a,a)", {"REM  ", " instr  JCIL  JSY  jlkh  jfou ISHOR ianaly"});
   per_pattern("(a,7(i4,2x))", "OUT2 ", [](const Pcr_Pattern& c) {
@@ -136,7 +140,8 @@ void Write_Instrument_Lines(int32_t p) {
   Out(Listing, "(a,f8.4)", {" => Alpha2/Alpha1 ratio: ", pat.Ratio[1]});
   if (pc.Lambda2_Widths == 1) Line(Listing, " => Different U,V,W parameters for Lambda(2) will be read");
   if (pc.INSTR == 4)
-    Out78("(a,f8.4,/,a,f8.4)", {" => Cos(Monochromator angle)= ", pat.Cthm, " => Polarization= ", pat.Rpolarz});
+    Out78("(a,f8.4,/,a,f8.4)",
+          {" => Cos(Monochromator angle)= ", pat.Cthm, " => Polarization= ", pat.Rpolarz});
   else
     Out78("(a,f8.4)", {" => Cos(Monochromator angle)= ", pat.Cthm});
   Out(Listing, "(a,f8.3,a)", {" => Asymmetry correction for angles lower than ", pat.AsyLim, " degrees"});
@@ -213,12 +218,13 @@ void Write_Options_Listing() {
   Out(Listing, "(/,a,i4)", {" => Number of cycles: ", Pcr.NCY});
   if (Pcr.ICRYG != 0)
     Out(Listing, "(a,a,f5.2,/,a,f5.2)",
-        {" => Relaxation factors ==>", "    for coordinates: ", Pcr.R_at, " => for anisotropic temperature factors: ", Pcr.R_an});
+        {" => Relaxation factors ==>", "    for coordinates: ", Pcr.R_at,
+         " => for anisotropic temperature factors: ", Pcr.R_an});
   else
     Out(Listing, "(a,a,f5.2,/,a,f5.2,/,a,f5.2,/,a,f5.2)",
-        {" => Relaxation factors ==>", "    for coordinates: ", Pcr.R_at, " => for anisotropic temperature factors: ",
-         Pcr.R_an, " => for halfwidth/strain/size parameters: ", Pcr.R_pr,
-         " => for lattice constants and propagation vectors: ", Pcr.R_gl});
+        {" => Relaxation factors ==>", "    for coordinates: ", Pcr.R_at,
+         " => for anisotropic temperature factors: ", Pcr.R_an, " => for halfwidth/strain/size parameters: ",
+         Pcr.R_pr, " => for lattice constants and propagation vectors: ", Pcr.R_gl});
   if (std::abs(Pcr.ICRYG) < 2) Out(Listing, "(a,f6.1)", {" => EPS-value for convergence: ", Pcr.Eps});
 }
 

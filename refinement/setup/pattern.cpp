@@ -82,14 +82,16 @@ void Range_Listing(int32_t p) {
   };
   if (unit == 1) {
     both("(a)", {" ==> T.O.F. range, and number of points:"});
-    both("(2(a,f14.6),/,a,i6)", {"    TOFmin: ", pat.Thmin, "  TOFmax: ", pat.Thmax, "    No. of points: ", Npts(p)});
+    both("(2(a,f14.6),/,a,i6)",
+         {"    TOFmin: ", pat.Thmin, "  TOFmax: ", pat.Thmax, "    No. of points: ", Npts(p)});
   } else if (unit == 2) {
     both("(a)", {" ==> Energy range, and number of points:"});
-    both("(2(a,f14.6),/,a,i6)", {"   Emin: ", pat.Thmin, "  Emax: ", pat.Thmax, "    No. of points: ", Npts(p)});
+    both("(2(a,f14.6),/,a,i6)",
+         {"   Emin: ", pat.Thmin, "  Emax: ", pat.Thmax, "    No. of points: ", Npts(p)});
   } else {
     both("(a)", {" ==> Angular range, step and number of points:"});
-    both("(3(a,f14.6),a,i6)",
-         {"     2Thmin: ", pat.Thmin, "  2Thmax: ", pat.Thmax, "  Step: ", pat.Step, "  No. of points: ", Npts(p)});
+    both("(3(a,f14.6),a,i6)", {"     2Thmin: ", pat.Thmin, "  2Thmax: ", pat.Thmax, "  Step: ", pat.Step,
+                               "  No. of points: ", Npts(p)});
   }
 }
 
@@ -118,7 +120,9 @@ void Write_Background_Points(int32_t p) {
     for (int32_t k = 1; k <= nb; ++k) {
       const float pos = pat.Bck_Pos[static_cast<std::size_t>(k - 1)];
       for (int32_t e = 0; e < nex; ++e) {
-        if (pos < pat.Excl_Low[static_cast<std::size_t>(e)] || pos > pat.Excl_High[static_cast<std::size_t>(e)]) continue;
+        if (pos < pat.Excl_Low[static_cast<std::size_t>(e)] ||
+            pos > pat.Excl_High[static_cast<std::size_t>(e)])
+          continue;
         Pattern_Code(13 + k, p) = 0.0f;
         Out(Listing, "(2(a,f12.2))",
             {" => Background height fixed to", V(13 + k, p), " at point (in excluded region): ", pos});
@@ -149,8 +153,9 @@ void Write_Scattering_Data(int32_t p) {
   if (job != 0 && job != 2 && std::abs(job) != 4 && all_names) {
     Line(Listing, " => Scattering lengths (real & imaginary parts) ==>");
     for (int32_t k = 1; k <= n; ++k)
-      Out(Listing, "(a,a,1x,2f10.6)", {"    For ", vdl::Padded(Scatt(p, k).Scat_Symbol, 4), Scatt(p, k).Scat_Val1,
-                                       Scatt(p, k).Scat_Val2});
+      Out(Listing, "(a,a,1x,2f10.6)",
+          {"    For ", vdl::Padded(Scatt(p, k).Scat_Symbol, 4), Scatt(p, k).Scat_Val1,
+           Scatt(p, k).Scat_Val2});
     return;
   }
   Line(Listing, " => Scattering factors ==>");
@@ -177,7 +182,8 @@ void Write_Pattern_Parameters(int32_t p) {
     Not_Yet_Supported("Laue set-up of pattern " + std::to_string(p));
     return;
   }
-  Out(Listing, "(a,/,a,2f10.4)", {" => Global parameters and codes ==>", " => Zero-point: ", V(1, p), C(1, p)});
+  Out(Listing, "(a,/,a,2f10.4)",
+      {" => Global parameters and codes ==>", " => Zero-point: ", V(1, p), C(1, p)});
   if (C(9, p) > 0.5f && V(9, p) > 0.01f && pc.IXUNIT == 0) {
     // A refined wavelength keeps the ratio of the two wavelengths.
     const float ratio = pat.Lambda1 != 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;
@@ -189,17 +195,21 @@ void Write_Pattern_Parameters(int32_t p) {
   if ((pat.MORE == 1 || pat.MORE == 3) && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1)) {
     Line(Summary, " => Microabsorption is refined");
     Out(Listing, "(a,3(f8.4,f8.2))",
-        {" => Microabsorption parameters P0,Cp,Tau: ", V(10, p), C(10, p), V(11, p), C(11, p), V(12, p), C(12, p)});
+        {" => Microabsorption parameters P0,Cp,Tau: ", V(10, p), C(10, p), V(11, p), C(11, p), V(12, p),
+         C(12, p)});
   }
   Write_Background_Parameters(p);
   if (pc.IXUNIT == 1 || pc.IXUNIT == 2) {
     const bool tof = pc.IXUNIT == 1;
     Out(Listing, "(a,2f10.3,/,a,2f10.3,/,a,f10.3)",
-        {tof ? " => D-spacing to T.O.F. coefficient dtt1 and code: " : " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ",
+        {tof ? " => D-spacing to T.O.F. coefficient dtt1 and code: "
+             : " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ",
          pat.Dtt1_Eff, C(2, p),
-         tof ? " => D-spacing to T.O.F. coefficient dtt2 and code: " : " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ",
+         tof ? " => D-spacing to T.O.F. coefficient dtt2 and code: "
+             : " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ",
          pat.Dtt2_Eff, C(3, p),
-         tof ? " => T.O.F. 2theta average detector angle      : " : " => X-rays Energy Dispersive 2theta detector angle: ",
+         tof ? " => T.O.F. 2theta average detector angle      : "
+             : " => X-rays Energy Dispersive 2theta detector angle: ",
          pat.Bank_2Theta});
     if (tof && pc.NPROF == 10)
       Out(Listing, "(5(a,2f10.3,/))",
@@ -222,7 +232,8 @@ void Write_Pattern_Parameters(int32_t p) {
 void Read_Pattern_Data(int32_t p) {
   Pcr_Pattern& pc = Pcr_Pat(p);
   Pattern_Params& pat = Pattern(p);
-  std::string text = records::Write_Formatted("(a,i2)", {" => Reading intensity file of pattern ", p}).front();
+  std::string text =
+      records::Write_Formatted("(a,i2)", {" => Reading intensity file of pattern ", p}).front();
   text += "  " + std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)]));
   if (!vdl::Used(pc.Data_Ext).empty()) text += std::string(vdl::Used(pc.Data_Ext));
   console::Print_Message_Con(text);
@@ -237,7 +248,8 @@ void Read_Pattern_Data(int32_t p) {
   } else if (pc.IWGT == 3) {
     Not_Yet_Supported("Variance-correction file (IWGT = 3) of pattern " + std::to_string(p));
   }
-  if (pc.ISTEP > 1) Out(Listing, "(a,i2)", {" => The number of data points has been reduced by a factor of ", pc.ISTEP});
+  if (pc.ISTEP > 1)
+    Out(Listing, "(a,i2)", {" => The number of data points has been reduced by a factor of ", pc.ISTEP});
   Range_Listing(p);
 }
 
@@ -267,7 +279,8 @@ void Check_Point_Limit(int32_t p) {
   // One row beyond the last point is always in use.
   const int32_t room = Dim.MaxPOINT - 1;
   if (Npts(p) <= room) return;
-  Out(Listing, "(a,i5,a,/,5x,i5,a)", {" => Program can handle only", room, " points", Npts(p), " points were input"});
+  Out(Listing, "(a,i5,a,/,5x,i5,a)",
+      {" => Program can handle only", room, " points", Npts(p), " points were input"});
   console::Print_Message_Con(" Too many data points NPTS>MaxPOINT!");
   Stop_Box(" Too many data points ");
 }
@@ -283,8 +296,8 @@ void Read_Temperature(int32_t p) {
   o.position = records::Open_Position::Rewind;
   bool found = false;
   if (records::Open(unit, file, o) == records::Ok) {
-    const std::string key =
-        std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) + std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
+    const std::string key = std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) +
+                            std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
     std::string record;
     while (records::Read_Record(unit, record) == records::Ok) {
       record = vdl::Fit(record, 132);

@@ -23,12 +23,13 @@ using namespace detail;
 namespace {
 
 float Site_Distance(const Atom_Params& a, const Atom_Params& b) {
-  return std::abs(a.Value[0] - b.Value[0]) + std::abs(a.Value[1] - b.Value[1]) + std::abs(a.Value[2] - b.Value[2]);
+  return std::abs(a.Value[0] - b.Value[0]) + std::abs(a.Value[1] - b.Value[1]) +
+         std::abs(a.Value[2] - b.Value[2]);
 }
 
 // The two-character element of an atom for its mass.
 std::string Element_Of(const Atom_Params& atom) {
-  std::string text = atom.N_t == 1 ? vdl::Padded(atom.Atom_Type, 3).substr(1, 2)
+  std::string text = atom.N_t == 1   ? vdl::Padded(atom.Atom_Type, 3).substr(1, 2)
                      : atom.N_t == 4 ? vdl::Padded(atom.Atom_Label, 2).substr(0, 2)
                                      : vdl::Padded(atom.Atom_Type, 2).substr(0, 2);
   text = vdl::Padded(vdl::strings::Upper_Copy(text), 2);
@@ -48,14 +49,16 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
   float o = first.Value[4];
   if (ph.Nat > 1 && Site_Distance(first, Atom(f0 + 2)) < 0.001f) o += Atom(f0 + 2).Value[4];
   const float general = static_cast<float>(ph.Spg.General_Multiplicity);
-  const int32_t m1 = vdl::symmetry::Get_Site_Multiplicity({first.Value[0], first.Value[1], first.Value[2]}, ph.Spg);
+  const int32_t m1 = vdl::symmetry::Get_Site_Multiplicity({first.Value[0], first.Value[1], first.Value[2]},
+                                                          ph.Spg);
   const float f = m1 > 0 ? o * general / static_cast<float>(m1) : 0.0f;
   Occ_Factor[static_cast<std::size_t>(p - 1)] = f;
   float s = 0.0f;
   for (int32_t j = 1; j <= ph.Nat; ++j) {
     const int32_t a = f0 + j;
     const Atom_Params& atom = Atom(a);
-    const int32_t m = vdl::symmetry::Get_Site_Multiplicity({atom.Value[0], atom.Value[1], atom.Value[2]}, ph.Spg);
+    const int32_t m = vdl::symmetry::Get_Site_Multiplicity({atom.Value[0], atom.Value[1], atom.Value[2]},
+                                                           ph.Spg);
     Site_Mult[static_cast<std::size_t>(a - 1)] = m;
     // A factor or a multiplicity of zero leaves the atom without occupancy.
     const float occ = (m > 0 && f != 0.0f) ? atom.Value[4] / (static_cast<float>(m) / general) / f : 0.0f;
@@ -67,8 +70,9 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
     const float w = g * mass;
     s += static_cast<float>(m) * occ * w;
     if (listing)
-      Out(Listing, "(5a,f10.4)", {"      -> Atom: ", vdl::Padded(atom.Atom_Type, 4), ",  Chemical element: ", element,
-                                  "  Atomic Mass: ", w});
+      Out(Listing, "(5a,f10.4)",
+          {"      -> Atom: ", vdl::Padded(atom.Atom_Type, 4), ",  Chemical element: ", element,
+           "  Atomic Mass: ", w});
   }
   cell_mass = s;
   atz = f * f * s;
@@ -92,7 +96,8 @@ void List_Phase_Content(int32_t p) {
   if (mean < 0.9999999f)
     Line(Listing, "    The phase contains sites partially occupied");
   else if (mean >= 1.0f)
-    Out(Listing, "(a,f8.4)", {"    The given occupation factors have been obtained mutiplying m/M by ", factor});
+    Out(Listing, "(a,f8.4)",
+        {"    The given occupation factors have been obtained mutiplying m/M by ", factor});
   if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && std::abs(ph.Jbt) != 4)
     Not_Yet_Supported("Layer coordinates of phase " + std::to_string(p));
 
@@ -100,7 +105,8 @@ void List_Phase_Content(int32_t p) {
   Calc_Phase_ATZ(p, mass, atz, true);
   Occ_Factor[static_cast<std::size_t>(p - 1)] = factor;
   if (ph.ATZ >= 2.0f) {
-    Out(Listing, "(2(a,f14.2))", {" => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz});
+    Out(Listing, "(2(a,f14.2))",
+        {" => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz});
     Line(Listing, "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
   } else {
     ph.ATZ = atz;
@@ -144,7 +150,8 @@ namespace {
 void Shape_Lines(int32_t p, int32_t n) {
   const int32_t npr = Phase_Pat(p, n).Npr;
   const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
-  if (Pcr_Pat(n).Lambda2_Widths == 1) Out(Listing, "(a,3f10.5)", {" => U2,V2,W2 for lambda(2) :", v(43), v(44), v(45)});
+  if (Pcr_Pat(n).Lambda2_Widths == 1)
+    Out(Listing, "(a,3f10.5)", {" => U2,V2,W2 for lambda(2) :", v(43), v(44), v(45)});
   if (npr == 11) {
     Out(Listing, "(a,3f10.5)", {" => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(46), v(47), v(48)});
     Out(Listing, "(a,2f10.5)", {" => Split pV right EtaR0 and Xr parameters: ", v(49), v(50)});
@@ -153,7 +160,8 @@ void Shape_Lines(int32_t p, int32_t n) {
   if (npr == 4) Out(Listing, "(a,2f10.5)", {" => Further shape parameters :", v(41), v(42)});
   if (npr == 12 || (npr == 7 && Pcr_Pat(n).IXUNIT == 0)) {
     Out(Listing, "(a,2f10.5)", {" => Further shape parameters (S_L and D_L):", v(41), v(42)});
-    Out(Listing, "(a,/,a)", {"    S_L is source width/detector distance", "    D_L is detector width/detector distance"});
+    Out(Listing, "(a,/,a)",
+        {"    S_L is source width/detector distance", "    D_L is detector width/detector distance"});
   }
   if (npr == 7 && (Phase_Value(p, 15, n) < 0.0f || Phase_Value(p, 16, n) < 0.0f)) {
     console::Print_Message_Con(" Input X and/or Y parameters negative!");
@@ -179,7 +187,8 @@ void List_Profile_Parameters(int32_t p) {
       continue;
     }
     // A March-Dollase ratio refined from exactly 1 starts just below it.
-    if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, 12, n)) >= 0.2f && std::abs(Phase_Value(p, 12, n) - 1.0f) < 1.0e-5f)
+    if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, 12, n)) >= 0.2f &&
+        std::abs(Phase_Value(p, 12, n) - 1.0f) < 1.0e-5f)
       Phase_Value(p, 12, n) = 0.999f;
     Out(Listing, "(/,a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", n});
     if (Pcr_Pat(n).IXUNIT == 1) {
@@ -194,8 +203,8 @@ void List_Profile_Parameters(int32_t p) {
         "' => X and Y parameters: ',2f12.4,/,' => Direct cell parameters: ',6f9.4,/,"
         "' => Preferred orientation parameters: ',2f8.4,/,' => Asymmetry parameters     : ',4f12.5,/,"
         "' => Strain parameters        : ',3f12.5,/,' => Size   parameters        : ',2f12.5)",
-        {v(1), v(17), v(2), v(3), v(4), v(5), v(15), v(16), c[0], c[1], c[2], c[3], c[4], c[5], v(12), v(13), v(14),
-         v(35), v(36), v(37), v(18), v(19), v(20), v(34), v(51)});
+        {v(1), v(17), v(2),  v(3),  v(4),  v(5),  v(15), v(16), c[0],  c[1],  c[2],  c[3], c[4],
+         c[5], v(12), v(13), v(14), v(35), v(36), v(37), v(18), v(19), v(20), v(34), v(51)});
     Shape_Lines(p, n);
     if (ph.ModS != 0) Not_Yet_Supported("Bragg-shift model of phase " + std::to_string(p));
   }

@@ -8,8 +8,8 @@
 #include "common/text.hpp"
 #include "console/output.hpp"
 #include "listing.hpp"
-#include "peak_shapes/axial.hpp"
 #include "numerics/state.hpp"
+#include "peak_shapes/axial.hpp"
 #include "run_state/run_state.hpp"
 #include "scattering_tables/chem_table.hpp"
 #include "setup/setup.hpp"
@@ -37,10 +37,12 @@ namespace {
 void Profile_Matching_Lines(int32_t p, int32_t n) {
   const Phase_Control& ph = Phase(p);
   const bool fixed = std::abs(ph.Jbt) == 2;
-  const std::string kind = fixed ? " => Profile Matching (fixed scale)" : " => Profile Matching (variable scale)";
+  const std::string kind = fixed ? " => Profile Matching (fixed scale)"
+                                 : " => Profile Matching (variable scale)";
   Line(Listing, kind);
   Out(Summary, "(a,i2)", {kind + " for phase:", p});
-  Line(Listing, ph.Jbt > 0 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+  Line(Listing,
+       ph.Jbt > 0 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
   if (!fixed && Phase_Pat(p, n).Irf != 2) {
     console::Print_Message_Number_Con("  Illegal JBT and IRF for phase:", p, 0.0f, 1);
     console::Print_Message_Con("  If ABS(JBT)=3 then IRF must be = 2");
@@ -69,7 +71,8 @@ void List_Phase(int32_t p) {
       else
         Not_Yet_Supported("Data lines of a phase with its own job, phase " + std::to_string(p));
     }
-    if (std::abs(pp.Irf) == 4) Not_Yet_Supported("Integrated-intensity observations of phase " + std::to_string(p));
+    if (std::abs(pp.Irf) == 4)
+      Not_Yet_Supported("Integrated-intensity observations of phase " + std::to_string(p));
     const int32_t kind = std::abs(ph.Jbt);
     if (ph.Jbt == 0) {
       Line(Listing, " => Crystal Structure Refinement");
@@ -80,12 +83,14 @@ void List_Phase(int32_t p) {
     } else if (kind != 2 && kind != 3) {
       Not_Yet_Supported("Model lines of phase " + std::to_string(p));
     }
-    if (pp.Irf == 3 && !pc.Int_Pattern) Line(Listing, " => Reflection list & partial structure factors read from file");
+    if (pp.Irf == 3 && !pc.Int_Pattern)
+      Line(Listing, " => Reflection list & partial structure factors read from file");
     if (ph.N_Domains > 0) Not_Yet_Supported("Magnetic domains of phase " + std::to_string(p));
     if (pc.Int_Pattern) continue;
     if (pp.Npr != pc.NPROF && std::abs(pp.Irf) != 4 && Pcr.ICRYG != 4) {
       Out78("(a,i4,a,i2)", {" => The ", pp.Npr, "th profile function was selected for phase no. ", p});
-      if ((pp.Npr == 7 || pp.Npr == 12) && !peak_shapes::Gauss_Legendre_Ready()) peak_shapes::Init_Gauss_Legendre();
+      if ((pp.Npr == 7 || pp.Npr == 12) && !peak_shapes::Gauss_Legendre_Ready())
+        peak_shapes::Init_Gauss_Legendre();
     }
     Out(Listing, "(a,3f8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
   }
@@ -94,8 +99,9 @@ void List_Phase(int32_t p) {
   if (jbt == 1 || jbt == 5) {
     Not_Yet_Supported("Counts of magnetic phase " + std::to_string(p));
   } else {
-    Out(Listing, "(a,i4,/,a,i4,/,a,i4)", {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ",
-                                          ph.Dis, " => Number of angle     constraints: ", ph.Ang});
+    Out(Listing, "(a,i4,/,a,i4,/,a,i4)",
+        {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+         " => Number of angle     constraints: ", ph.Ang});
   }
   if (Pcr.JSY == 1) Not_Yet_Supported("Symmetry file of phase " + std::to_string(p));
   if (ph.Shubnikov_Phase)
@@ -109,7 +115,8 @@ void List_Phase(int32_t p) {
   for (int32_t i = 0; i < ph.Nat; ++i) {
     const Atom_Params& atom = Atom(first + i);
     if (atom.N_t != 1 && atom.N_t != 4 && atom.N_t != 5)
-      vdl::scattering_tables::Get_Covalent_Radius(atom.Atom_Type, Cov_Radius[static_cast<std::size_t>(first + i - 1)]);
+      vdl::scattering_tables::Get_Covalent_Radius(atom.Atom_Type,
+                                                  Cov_Radius[static_cast<std::size_t>(first + i - 1)]);
   }
   vdl::numerics::Set_Numerics_Tolerance(0.001f);
   const bool nuclear = ph.Jbt == 0 || jbt == 2 || jbt == 6 || ph.Isy == 2;
@@ -132,16 +139,19 @@ void List_Phase(int32_t p) {
     const auto& v = atom.Value;
     const int32_t m = vdl::symmetry::Get_Site_Multiplicity({v[0], v[1], v[2]}, ph.Spg);
     Site_Mult[static_cast<std::size_t>(a - 1)] = m;
-    Occ_Site[static_cast<std::size_t>(a - 1)] = m > 0 ? v[4] * static_cast<float>(general) / static_cast<float>(m) : 0.0f;
+    Occ_Site[static_cast<std::size_t>(a - 1)] =
+        m > 0 ? v[4] * static_cast<float>(general) / static_cast<float>(m) : 0.0f;
     Out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
-        {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4), v[0], v[1], v[2], v[3], v[4], atom.In,
-         atom.Fin, atom.Spc, m});
+        {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4), v[0], v[1], v[2], v[3], v[4],
+         atom.In, atom.Fin, atom.Spc, m});
     const auto& c = atom.Code;
     Out(Listing, "(17x,a,5f10.5)", {"Codes: ", c[0], c[1], c[2], c[3], c[4]});
-    if (Pcr.JSY == 1) Not_Yet_Supported("Site-symmetry report of atom " + std::string(vdl::Used(atom.Atom_Label)));
+    if (Pcr.JSY == 1)
+      Not_Yet_Supported("Site-symmetry report of atom " + std::string(vdl::Used(atom.Atom_Label)));
     const int32_t kind = std::abs(atom.N_t);
     if (kind == 2 || kind == 4 || kind == 5)
-      Not_Yet_Supported("Anisotropic and form-factor lines of atom " + std::string(vdl::Used(atom.Atom_Label)));
+      Not_Yet_Supported("Anisotropic and form-factor lines of atom " +
+                        std::string(vdl::Used(atom.Atom_Label)));
   }
 }
 

@@ -25,10 +25,10 @@ Setup_Exit Setup_Refinement();
 void Not_Yet_Supported(const std::string& what);
 
 // ---- header and conditions of the run
-void Write_Run_Header();                  // tables, codes, data-file and title lines
-void Write_Pattern_Conditions(int32_t p); // side files and the conditions block
-void Read_Correction_File(int32_t p);     // the pattern's .cor file
-void Read_Numerical_Profile();            // the .shp file (or global.shp)
+void Write_Run_Header();                   // tables, codes, data-file and title lines
+void Write_Pattern_Conditions(int32_t p);  // side files and the conditions block
+void Read_Correction_File(int32_t p);      // the pattern's .cor file
+void Read_Numerical_Profile();             // the .shp file (or global.shp)
 
 // ---- global search, restraints and input/output options
 void Write_Options_Listing();
@@ -36,17 +36,17 @@ void Write_Options_Listing();
 // ---- per-pattern data, background and global parameters
 void Write_Background_Points(int32_t p);  // background points and excluded regions
 void Write_Scattering_Data(int32_t p);
-void Write_Pattern_Parameters(int32_t p); // the pattern block up to its data
-void Read_Pattern_Data(int32_t p);        // the profile read with its corrections and range
-void Build_Calculated_Grid(int32_t p);    // the abscissae of a calculated pattern
+void Write_Pattern_Parameters(int32_t p);  // the pattern block up to its data
+void Read_Pattern_Data(int32_t p);         // the profile read with its corrections and range
+void Build_Calculated_Grid(int32_t p);     // the abscissae of a calculated pattern
 void Check_Point_Limit(int32_t p);
 void Check_Fourier_Filter(int32_t p);
-void Read_Temperature(int32_t p);         // sequential runs: from the temperature file
+void Read_Temperature(int32_t p);  // sequential runs: from the temperature file
 
 // ---- background
 void Write_Background_Parameters(int32_t p);
 void Read_Additional_Backgrounds(int32_t p);
-void Compute_Background(int32_t p);       // BK of every point, by the pattern's kind
+void Compute_Background(int32_t p);  // BK of every point, by the pattern's kind
 void Read_Background_File(int32_t p);
 
 // ---- per phase: the anomalous-dispersion column of every pattern (once),
@@ -74,8 +74,8 @@ void Setup_Phase_Pattern(int32_t p, int32_t n);
 
 // ---- names of the refined parameters and the final checks
 void List_Limits_And_Search();  // parameter limits and the controls of a global search
-void List_Param_Names();  // names and initial values of the refined parameters
-void Final_Checks();      // hole check, zero counts, room of the patterns, tables released
+void List_Param_Names();        // names and initial values of the refined parameters
+void Final_Checks();            // hole check, zero counts, room of the patterns, tables released
 
 // ---- last step: the calculation mode of every pattern, listed
 // (Pattern_Calc_Mode; 0 everywhere unless the job asks for optimisations).

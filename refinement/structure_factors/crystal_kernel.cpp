@@ -164,7 +164,8 @@ void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int
     Arr.ASFA(reflection, pattern) = ph.Sf_Mult * A;
     Arr.BSFA(reflection, pattern) = ph.Sf_Mult * B;
   }
-  const float f2m = (a1 - a3) * (a1 - a3) + (b1 + b3) * (b1 + b3) + (a2 + a4) * (a2 + a4) + (b4 - b2) * (b4 - b2);
+  const float f2m = (a1 - a3) * (a1 - a3) + (b1 + b3) * (b1 + b3) + (a2 + a4) * (a2 + a4) +
+                    (b4 - b2) * (b4 - b2);
 
   if (Pcr_Pat(pattern).JFOU != 0 || Pcr.JCIL == -5 || Pcr.JCIL == -4 || Pcr.JCIL == -1) {
     const float q = A * A + B * B;

@@ -108,15 +108,17 @@ void List_Xray_Species(const Scatt_Tables& e) {
   records::Write_Formatted(Listing_Unit, "(1x,a,1x,13f9.4)", items);
 }
 
-void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat, int32_t column,
-                 int32_t jtyp, int32_t& ns) {
+void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
+                 int32_t column, int32_t jtyp, int32_t& ns) {
   List("");
   List(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   List("");
   if (jtyp == 4) {
-    List("    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ");
+    List(
+        "    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ");
     List("    for calculating Electron Diffraction Scattering Factors.");
-    List("    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+    List(
+        "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
     List("");
   }
   if (st::Anomalous_Table.empty()) st::Set_Anomalous_Table();
@@ -146,7 +148,8 @@ void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms,
       continue;
     }
     if (Is_Code(atom.Atom_Type, 1, 8)) Not_Yet_Supported(" Form factors of user-supplied objects");
-    Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type, " Some scattering coefficients NOT FOUND");
+    Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type,
+              " Some scattering coefficients NOT FOUND");
   }
   N_Species[static_cast<std::size_t>(pattern - 1)] = ns;
 }
@@ -164,7 +167,8 @@ const st::Chem_Element* Element_Row(std::string_view name) {
   return nullptr;
 }
 
-void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat, int32_t& ns) {
+void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
+                    int32_t& ns) {
   const int32_t jbt = Phase(phase).Jbt;
   if (std::abs(jbt) == 1 || std::abs(jbt) == 5 || Joint_Phase(jbt)) Not_Yet_Supported(" Magnetic phases");
   List(" => Scattering lengths:");
@@ -217,7 +221,8 @@ void Check_Scatt_Coeffs(int32_t k, int32_t pattern) {
   const std::string w = strings::Lower_Copy(e.Scat_Symbol);
   const st::Xray_FF_Type* row = Xray_Row(w);
   if (row == nullptr)
-    Not_Found(" => Scattering coefficients NOT FOUND for * ", e.Scat_Symbol, " Some scattering coefficients NOT FOUND");
+    Not_Found(" => Scattering coefficients NOT FOUND for * ", e.Scat_Symbol,
+              " Some scattering coefficients NOT FOUND");
   Fill_Xray_Row(e, *row);
   e.Scat_Symbol = vdl::Used(w);
 }

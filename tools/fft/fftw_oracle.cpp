@@ -39,14 +39,14 @@ std::vector<fftwf_complex> Signal(std::size_t n, uint32_t seed) {
 }
 
 // extents are given first index fastest; FFTW wants the slowest first.
-void Case(const char* engine, int direction, std::vector<int> extents, int fftw_sign,
-          double scale, uint32_t seed) {
+void Case(const char* engine, int direction, std::vector<int> extents, int fftw_sign, double scale,
+          uint32_t seed) {
   std::size_t n = 1;
   for (int e : extents) n *= static_cast<std::size_t>(e);
   std::vector<fftwf_complex> in = Signal(n, seed), out(n), work(n);
   std::vector<int> dims(extents.rbegin(), extents.rend());
-  fftwf_plan plan = fftwf_plan_dft(static_cast<int>(dims.size()), dims.data(), work.data(),
-                                   out.data(), fftw_sign, FFTW_ESTIMATE);
+  fftwf_plan plan = fftwf_plan_dft(static_cast<int>(dims.size()), dims.data(), work.data(), out.data(),
+                                   fftw_sign, FFTW_ESTIMATE);
   for (std::size_t i = 0; i < n; ++i) {
     work[i][0] = in[i][0];
     work[i][1] = in[i][1];
@@ -57,8 +57,8 @@ void Case(const char* engine, int direction, std::vector<int> extents, int fftw_
   for (int e : extents) std::printf(" %d", e);
   std::printf("\n");
   for (std::size_t i = 0; i < n; ++i)
-    std::printf("%.9g %.9g %.9g %.9g\n", in[i][0], in[i][1],
-                static_cast<float>(out[i][0] * scale), static_cast<float>(out[i][1] * scale));
+    std::printf("%.9g %.9g %.9g %.9g\n", in[i][0], in[i][1], static_cast<float>(out[i][0] * scale),
+                static_cast<float>(out[i][1] * scale));
 }
 
 }  // namespace

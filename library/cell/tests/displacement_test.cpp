@@ -16,7 +16,8 @@ const Cell_Type Triclinic = Make({7.3f, 9.1f, 11.6f}, {78.5f, 101.2f, 112.7f});
 const Cell_Type Orthorhombic = Make({4.0f, 5.0f, 8.0f}, {90.0f, 90.0f, 90.0f});
 
 void Expect_Near(const Tensor6& a, const Tensor6& b, double rel) {
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(a[i], b[i], rel * std::max(std::fabs(a[i]), std::fabs(b[i])) + 1e-12) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(a[i], b[i], rel * std::max(std::fabs(a[i]), std::fabs(b[i])) + 1e-12) << i;
 }
 
 // The tensor of an isotropic displacement u in the U convention:

@@ -27,7 +27,8 @@ template <typename M1, typename M2>
 void Expect_Matrix_Near(const M1& a, const M2& b, double tol, const std::string& what) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      EXPECT_NEAR(static_cast<double>(a[i][j]), static_cast<double>(b[i][j]), tol) << what << " (" << i << "," << j << ")";
+      EXPECT_NEAR(static_cast<double>(a[i][j]), static_cast<double>(b[i][j]), tol)
+          << what << " (" << i << "," << j << ")";
 }
 
 Mat3R Product(const Mat3R& a, const Mat3R& b) {
@@ -47,7 +48,9 @@ Mat3R Transposed(const Mat3R& m) {
 
 const Mat3R Identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-double Length(const Vec3R& v) { return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]); }
+double Length(const Vec3R& v) {
+  return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+}
 
 double Metric_Length(const Mat3R& g, const Vec3R& v) {
   double s = 0.0;
@@ -62,7 +65,8 @@ TEST(CellMetrics, MatchesReferenceCellsInFrameA) {
     Set_Crystal_Cell(ref.lengths, ref.angles, cell, "A");
     ASSERT_FALSE(Err_Cell);
     const std::string what = "cell a=" + std::to_string(ref.lengths[0]);
-    const double gd_scale = Max_Abs(cell.GD), gr_scale = Max_Abs(cell.GR), m_scale = Max_Abs(cell.Cr_Orth_cel);
+    const double gd_scale = Max_Abs(cell.GD), gr_scale = Max_Abs(cell.GR),
+                 m_scale = Max_Abs(cell.Cr_Orth_cel);
     Expect_Matrix_Near(cell.GD, ref.gd, 2e-6 * gd_scale, what + " GD");
     Expect_Matrix_Near(cell.GR, ref.gr, 2e-5 * gr_scale, what + " GR");
     Expect_Matrix_Near(cell.Cr_Orth_cel, ref.orth_a, 2e-6 * m_scale, what + " Cr_Orth_cel");
@@ -86,9 +90,10 @@ TEST(CellMetrics, FramesAreConsistent) {
       ASSERT_FALSE(Err_Cell);
       const std::string what = std::string("frame ") + frame + " a=" + std::to_string(ref.lengths[0]);
       Expect_Matrix_Near(Product(cell.Orth_Cr_cel, cell.Cr_Orth_cel), Identity, 2e-6, what + " inverse");
-      Expect_Matrix_Near(Product(Transposed(cell.Cr_Orth_cel), cell.Cr_Orth_cel), ref.gd, 4e-6 * Max_Abs(cell.GD),
-                         what + " GD");
-      Expect_Matrix_Near(Product(Transposed(cell.BL_M), cell.BL_M), ref.gr, 2e-5 * Max_Abs(cell.GR), what + " BL");
+      Expect_Matrix_Near(Product(Transposed(cell.Cr_Orth_cel), cell.Cr_Orth_cel), ref.gd,
+                         4e-6 * Max_Abs(cell.GD), what + " GD");
+      Expect_Matrix_Near(Product(Transposed(cell.BL_M), cell.BL_M), ref.gr, 2e-5 * Max_Abs(cell.GR),
+                         what + " BL");
       Expect_Matrix_Near(Product(cell.BL_M, cell.BL_Minv), Identity, 2e-6, what + " BL inverse");
     }
     Cell_Type c;
@@ -166,7 +171,7 @@ TEST(CellMetrics, BadCells) {
   const Case cases[] = {
       {{0, 5, 6}, Right, Bad_Cell_Message},
       {{4, 5, 0}, {70, 80, 100}, Bad_Cell_Message},
-      {{4, 5, 6}, {60, 60, 150}, Impossible_Angles_Message},   // gamma above alpha + beta
+      {{4, 5, 6}, {60, 60, 150}, Impossible_Angles_Message},  // gamma above alpha + beta
       {{4, 5, 6}, {60, 70, 140}, Impossible_Angles_Message},
       {{4, 5, 6}, {150, 150, 150}, Impossible_Angles_Message},  // sum above 360
       {{4, 5, 6}, {200, 90, 90}, Impossible_Angles_Message},
@@ -209,7 +214,9 @@ TEST(CellMetrics, BadCells) {
   // are regular, the metric is not. An angle so small that the volume rounds to zero is no cell either.
   const struct {
     Vec3R lengths, angles;
-  } overflows[] = {{{1e20f, 5, 5}, Right}, {{1e15f, 1e15f, 1e15f}, Right}, {{1e-20f, 5, 5}, Right},
+  } overflows[] = {{{1e20f, 5, 5}, Right},
+                   {{1e15f, 1e15f, 1e15f}, Right},
+                   {{1e-20f, 5, 5}, Right},
                    {{4, 5, 6}, {0.008f, 90, 90}}};
   for (const auto& k : overflows) {
     Cell_Type cell;
@@ -295,8 +302,10 @@ TEST(CellMetrics, CartesianVectors) {
     Set_Crystal_Cell(Tri_Lengths, Tri_Angles, cell, frame);
     const Vec3R v = {0.3f, -1.2f, 2.0f};
     const double direct = Metric_Length(cell.GD, v), recip = Metric_Length(cell.GR, v);
-    for (const char* m : {"D", "d", "BLD", "bld  "}) EXPECT_NEAR(Length(Get_Cart_Vector(m, v, cell)), direct, 1e-5 * direct) << m;
-    for (const char* m : {"R", "r", "BL", "bl"}) EXPECT_NEAR(Length(Get_Cart_Vector(m, v, cell)), recip, 1e-5 * recip) << m;
+    for (const char* m : {"D", "d", "BLD", "bld  "})
+      EXPECT_NEAR(Length(Get_Cart_Vector(m, v, cell)), direct, 1e-5 * direct) << m;
+    for (const char* m : {"R", "r", "BL", "bl"})
+      EXPECT_NEAR(Length(Get_Cart_Vector(m, v, cell)), recip, 1e-5 * recip) << m;
     for (const char* m : {"Bl", "x", "", "DL"}) EXPECT_EQ(Get_Cart_Vector(m, v, cell), Vec3R{}) << m;
     // Direct and Busing-Levy frames differ by a rotation: the scalar product
     // of a direct and a reciprocal vector is h.x in both.

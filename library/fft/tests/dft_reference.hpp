@@ -15,8 +15,8 @@ using vdl::fft::Complex;
 // sum_j x(j) exp(sign 2 pi i jk/n) * scale, along one dimension of a
 // column-major array: `inner` points between neighbours, `n` points, and
 // the remaining points as outer blocks.
-inline std::vector<Complex> Direct_DFT(const std::vector<Complex>& x, int64_t n, int64_t inner,
-                                       int sign, double scale) {
+inline std::vector<Complex> Direct_DFT(const std::vector<Complex>& x, int64_t n, int64_t inner, int sign,
+                                       double scale) {
   std::vector<Complex> out(x.size());
   const int64_t outer = static_cast<int64_t>(x.size()) / (n * inner);
   const double pi = std::acos(-1.0);

@@ -16,8 +16,7 @@ using fft_test::Signal;
 using vdl::fft::Complex;
 
 // Direct 3D transform with the sign and scale given, axis by axis.
-std::vector<Complex> Direct_3D(std::vector<Complex> g, std::array<int32_t, 3> n, int sign,
-                               double scale) {
+std::vector<Complex> Direct_3D(std::vector<Complex> g, std::array<int32_t, 3> n, int sign, double scale) {
   g = Direct_DFT(g, n[0], 1, sign, scale);
   g = Direct_DFT(g, n[1], n[0], sign, 1.0);
   return Direct_DFT(g, n[2], int64_t{n[0]} * n[1], sign, 1.0);
@@ -76,14 +75,13 @@ TEST(FFT3D, RefusedExtentsAndDirectionsLeaveTheGridUnchanged) {
   struct Case {
     int32_t nx, ny, nz, direction, status;
   };
-  for (const Case& c : {Case{4, 8, 8, 1, 1}, Case{12, 8, 8, 1, 1}, Case{8, 8, 2097152, -1, 1},
-                        Case{8, 8, 0, 1, 1}, Case{8, 8, 8, 2, 2}, Case{8, 8, 8, -2, 2},
-                        Case{8, 8, 8, 0, 0}}) {
+  for (const Case& c :
+       {Case{4, 8, 8, 1, 1}, Case{12, 8, 8, 1, 1}, Case{8, 8, 2097152, -1, 1}, Case{8, 8, 0, 1, 1},
+        Case{8, 8, 8, 2, 2}, Case{8, 8, 8, -2, 2}, Case{8, 8, 8, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " " << c.direction);
     // The grid passed is only as long as 8x8x8: nothing past it may be read.
     std::vector<Complex> y = x;
-    EXPECT_EQ(vdl::fft::FFT_3D(y.data(), c.nx, c.ny, c.nz, c.direction,
-                               {1, std::min(c.nx, 8), 64}),
+    EXPECT_EQ(vdl::fft::FFT_3D(y.data(), c.nx, c.ny, c.nz, c.direction, {1, std::min(c.nx, 8), 64}),
               c.status);
     EXPECT_EQ(y, x);
   }

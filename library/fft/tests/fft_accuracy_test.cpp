@@ -35,10 +35,10 @@ TEST(FFTAccuracy, RelativeErrorStaysAtSinglePrecisionRounding) {
   };
   // Split and mixed lengths of every kind of factor; a prime length goes
   // through one general pass of 1009 terms.
-  for (const Case& c : {Case{"split", 2048, 1, 1, 4e-7}, Case{"mixed", 1680, 1, 1, 4e-7},
-                        Case{"mixed", 1000, 1, 1, 4e-7}, Case{"mixed", 2048, 1, 1, 4e-7},
-                        Case{"mixed", 1009, 1, 1, 1e-6}, Case{"mixed", 12, 35, 22, 4e-7},
-                        Case{"grid", 16, 32, 8, 4e-7}}) {
+  for (const Case& c :
+       {Case{"split", 2048, 1, 1, 4e-7}, Case{"mixed", 1680, 1, 1, 4e-7}, Case{"mixed", 1000, 1, 1, 4e-7},
+        Case{"mixed", 2048, 1, 1, 4e-7}, Case{"mixed", 1009, 1, 1, 1e-6}, Case{"mixed", 12, 35, 22, 4e-7},
+        Case{"grid", 16, 32, 8, 4e-7}}) {
     SCOPED_TRACE(testing::Message() << c.engine << " " << c.nx << "x" << c.ny << "x" << c.nz);
     const int64_t total = int64_t{c.nx} * c.ny * c.nz;
     const std::vector<Complex> x = Signal(total, 777u);
@@ -56,7 +56,7 @@ TEST(FFTAccuracy, RelativeErrorStaysAtSinglePrecisionRounding) {
       std::vector<Complex> ref = Direct_DFT(x, c.nx, 1, sign, 1.0);
       ref = Direct_DFT(ref, c.ny, c.nx, sign, 1.0);
       ref = Direct_DFT(ref, c.nz, int64_t{c.nx} * c.ny, sign, 1.0);
-      const double scale = c.engine == "split"  ? (sign == 1 ? 1.0 / total : 1.0)
+      const double scale = c.engine == "split"   ? (sign == 1 ? 1.0 / total : 1.0)
                            : c.engine == "mixed" ? 1.0 / std::sqrt(double(total))
                                                  : (sign == -1 ? 1.0 / total : 1.0);
       for (Complex& v : ref) v = Complex(float(v.real() * scale), float(v.imag() * scale));

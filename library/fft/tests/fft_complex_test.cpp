@@ -64,8 +64,8 @@ TEST(FFTComplex, OnlyInvWithTrailingBlanksSelectsTheInverse) {
     const char* option;
     bool inverse;
   };
-  for (const Case& c : {Case{"INV   ", true}, Case{"inv", false}, Case{" INV", false},
-                        Case{"INVERSE", false}, Case{"", false}}) {
+  for (const Case& c : {Case{"INV   ", true}, Case{"inv", false}, Case{" INV", false}, Case{"INVERSE", false},
+                        Case{"", false}}) {
     SCOPED_TRACE(c.option);
     std::vector<Complex> y = x;
     ASSERT_EQ(vdl::fft::FFT_Complex(y, c.option), 0);
@@ -95,9 +95,7 @@ TEST(FFTComplex, StridedSectionAndCopy) {
   EXPECT_EQ(x, before);
 }
 
-float Gauss(float x, float sigma) {
-  return std::exp(-0.5f * x * x / (sigma * sigma)) / (sigma * 2.5066283f);
-}
+float Gauss(float x, float sigma) { return std::exp(-0.5f * x * x / (sigma * sigma)) / (sigma * 2.5066283f); }
 
 TEST(ConvolvePeaks, IsTheRotatedCircularConvolutionAveragedAndNormalised) {
   const int32_t n = 16;

@@ -19,16 +19,16 @@ TEST(MixedRadix, FactorListPutsSquaresAroundTheSquareFreeMiddle) {
     int32_t n;
     std::vector<int32_t> factors;
   };
-  for (const Case& c : {Case{16, {4, 4}}, Case{12, {2, 3, 2}}, Case{2, {2}}, Case{8, {2, 2, 2}},
-                        Case{45, {3, 5, 3}}, Case{7, {7}}, Case{48, {4, 3, 4}},
-                        Case{64, {4, 4, 4}}, Case{360, {3, 2, 2, 5, 2, 3}}, Case{1, {}}}) {
+  for (const Case& c :
+       {Case{16, {4, 4}}, Case{12, {2, 3, 2}}, Case{2, {2}}, Case{8, {2, 2, 2}}, Case{45, {3, 5, 3}},
+        Case{7, {7}}, Case{48, {4, 3, 4}}, Case{64, {4, 4, 4}}, Case{360, {3, 2, 2, 5, 2, 3}}, Case{1, {}}}) {
     EXPECT_EQ(vdl::fft::Mixed_Radix_Factors(c.n), c.factors) << c.n;
   }
 }
 
 // Lengths covering every pass: 2, 3, 4, 5, general odd factors (one, two
 // different, squared), square and square-free permutations.
-const std::vector<int32_t> Lengths{1,  2,  3,  4,   5,   7,   8,   12,  16,   30,  45,
+const std::vector<int32_t> Lengths{1,  2,  3,  4,   5,   7,   8,   12,   16,   30,  45,
                                    48, 64, 97, 121, 143, 210, 360, 1000, 1024, 1009};
 
 TEST(MixedRadix, OneDimensionMatchesDirectTransformAndRoundTrips) {
@@ -81,9 +81,9 @@ TEST(MixedRadix, MultiDimensionalArraysAndChosenDimensions) {
     std::vector<int32_t> extents;
     std::vector<int32_t> dims;  // empty: all
   };
-  for (const Case& c : {Case{{4, 6}, {2}}, Case{{6, 5, 4}, {}}, Case{{4, 9, 8}, {}},
-                        Case{{5, 12, 2}, {3, 2}}, Case{{2, 30}, {}}, Case{{16, 36}, {}},
-                        Case{{3, 1, 10, 2}, {}}, Case{{2, 2, 2, 2, 2, 2, 3}, {7, 1}}}) {
+  for (const Case& c : {Case{{4, 6}, {2}}, Case{{6, 5, 4}, {}}, Case{{4, 9, 8}, {}}, Case{{5, 12, 2}, {3, 2}},
+                        Case{{2, 30}, {}}, Case{{16, 36}, {}}, Case{{3, 1, 10, 2}, {}},
+                        Case{{2, 2, 2, 2, 2, 2, 3}, {7, 1}}}) {
     SCOPED_TRACE(testing::Message() << c.extents.size() << "-d, first extent " << c.extents[0]);
     int64_t total = 1;
     for (int32_t e : c.extents) total *= e;
@@ -98,8 +98,7 @@ TEST(MixedRadix, MultiDimensionalArraysAndChosenDimensions) {
       y = vdl::fft::FFT_Array(x, c.extents, std::span<const int32_t>(c.dims));
     ASSERT_EQ(vdl::fft::FFT_Array_Status, 0);
     EXPECT_LT(Max_Difference(y, Direct_Dims(x, c.extents, dims, -1)), 1e-5);
-    const std::vector<Complex> back =
-        vdl::fft::FFT_Array(y, c.extents, std::span<const int32_t>(dims), true);
+    const std::vector<Complex> back = vdl::fft::FFT_Array(y, c.extents, std::span<const int32_t>(dims), true);
     EXPECT_LT(Max_Difference(back, x), 1e-5);
   }
 }

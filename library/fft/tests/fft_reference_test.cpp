@@ -73,8 +73,8 @@ TEST_P(ReferenceTransforms, EveryEngineAgreesWithTheOracle) {
   const std::vector<Reference_Case> cases = Read_Cases(GetParam());
   ASSERT_GE(cases.size(), 7u);
   for (const Reference_Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.engine << " " << c.direction << " of "
-                                    << c.input.size() << " points");
+    SCOPED_TRACE(testing::Message() << c.engine << " " << c.direction << " of " << c.input.size()
+                                    << " points");
     ASSERT_FALSE(c.input.empty());
     const std::vector<Complex> y = Transform_Case(c);
     double scale = 0;  // largest expected magnitude

@@ -64,12 +64,14 @@ TEST(RealHarmonic, AngularFormMatchesReference) {
 }
 
 TEST(DensityNorm, StoredRowsAndTableShape) {
-  struct Row { int l, m; double plus, minus; };
-  const Row rows[] = {{0, 0, 0.28209481, 0},           {1, 0, 0.65147001, 0},
-                      {1, 1, 0.65146995, 0.65147001},   {2, 0, 0.65552908, 0},
-                      {2, 2, 0.68646848, 0.68646848},   {4, 4, 0.74899834, 0.74899846},
-                      {6, 6, 0.80047959, 0.80047959},   {10, 0, 0.65590489, 0},
-                      {10, 10, 0.88188988, 0.88188988}};
+  struct Row {
+    int l, m;
+    double plus, minus;
+  };
+  const Row rows[] = {
+      {0, 0, 0.28209481, 0},          {1, 0, 0.65147001, 0},          {1, 1, 0.65146995, 0.65147001},
+      {2, 0, 0.65552908, 0},          {2, 2, 0.68646848, 0.68646848}, {4, 4, 0.74899834, 0.74899846},
+      {6, 6, 0.80047959, 0.80047959}, {10, 0, 0.65590489, 0},         {10, 10, 0.88188988, 0.88188988}};
   for (const auto& r : rows) {
     EXPECT_EQ(Density_Norm_Factors[0][r.l][r.m], r.plus) << r.l << "," << r.m;
     EXPECT_EQ(Density_Norm_Factors[1][r.l][r.m], r.minus) << r.l << "," << r.m;
@@ -97,8 +99,8 @@ double Sphere_Abs_Integral(F f, int nt, int np) {
     double ring = 0.0;
     for (int j = 0; j < np; ++j) {
       const double p = (j + 0.5) * dp;
-      const Vec3_R u{static_cast<float>(std::sin(t) * std::cos(p)), static_cast<float>(std::sin(t) * std::sin(p)),
-                     static_cast<float>(std::cos(t))};
+      const Vec3_R u{static_cast<float>(std::sin(t) * std::cos(p)),
+                     static_cast<float>(std::sin(t) * std::sin(p)), static_cast<float>(std::cos(t))};
       ring += std::fabs(f(u));
     }
     sum += ring * std::sin(t);
@@ -149,7 +151,8 @@ TEST(CubicHarmonic, ValuesAndUnlistedDegrees) {
   EXPECT_NEAR(Cubic_Harmonic(4, 1, {0, 0, 1}), 0.7637626 * std::sqrt(9 / (4 * Pi)), 2e-6);
   EXPECT_LT(Cubic_Harmonic(4, 1, {1, 1, 1}), 0.0f);
   EXPECT_EQ(Cubic_Harmonic(0, 7, {0, 0, 0}), 0.2820948f);
-  for (int32_t l : {-1, 1, 2, 5, 11, 13, 15, 17, 19, 22}) EXPECT_EQ(Cubic_Harmonic(l, 1, {0.3f, 0.4f, 0.5f}), 0.0f) << l;
+  for (int32_t l : {-1, 1, 2, 5, 11, 13, 15, 17, 19, 22})
+    EXPECT_EQ(Cubic_Harmonic(l, 1, {0.3f, 0.4f, 0.5f}), 0.0f) << l;
   // The degrees with one harmonic ignore j; those with two take j = 1 first.
   EXPECT_EQ(Cubic_Harmonic(8, 1, {0.3f, 0.4f, 0.5f}), Cubic_Harmonic(8, 5, {0.3f, 0.4f, 0.5f}));
   EXPECT_NE(Cubic_Harmonic(6, 1, {0.3f, 0.4f, 0.5f}), Cubic_Harmonic(6, 2, {0.3f, 0.4f, 0.5f}));
@@ -162,7 +165,8 @@ TEST(CubicHarmonic, AngularFormAgreesUpToDegreeTen) {
   const Vec3_R u{static_cast<float>(std::sin(t) * std::cos(p)), static_cast<float>(std::sin(t) * std::sin(p)),
                  static_cast<float>(std::cos(t))};
   for (int32_t l : {0, 3, 4, 6, 7, 8, 9, 10})
-    for (int32_t j : {1, 2}) EXPECT_NEAR(Cubic_Harmonic_Ang(l, j, theta, phi), Cubic_Harmonic(l, j, u), 3e-6) << l;
+    for (int32_t j : {1, 2})
+      EXPECT_NEAR(Cubic_Harmonic_Ang(l, j, theta, phi), Cubic_Harmonic(l, j, u), 3e-6) << l;
   EXPECT_EQ(Cubic_Harmonic_Ang(12, 1, theta, phi), 0.0f);
   EXPECT_NE(Cubic_Harmonic(12, 1, u), 0.0f);
 }
@@ -176,13 +180,16 @@ Vec3_R S4z(const Vec3_R& u) { return {u[1], -u[0], -u[2]}; }
 Vec3_R Inv(const Vec3_R& u) { return {-u[0], -u[1], -u[2]}; }
 
 TEST(CubicHarmonic, AllowedSetsAreExactlyTheInvariantHarmonics) {
-  struct Group { const char* symbol; std::vector<Op> generators; };
+  struct Group {
+    const char* symbol;
+    std::vector<Op> generators;
+  };
   const Group groups[] = {{"23", {C2z, C3d}},
                           {"m3", {C2z, C3d, Inv}},
                           {"432", {C4z, C3d}},
                           {"-43m", {S4z, C3d}},
                           {"m3m", {C4z, C3d, Inv}}};
-  const std::vector<Lj_Pair> candidates{{0, 1}, {3, 1}, {4, 1}, {6, 1}, {6, 2}, {7, 1},
+  const std::vector<Lj_Pair> candidates{{0, 1}, {3, 1}, {4, 1}, {6, 1},  {6, 2}, {7, 1},
                                         {8, 1}, {9, 1}, {9, 2}, {10, 1}, {10, 2}};
   const std::vector<Vec3_R> dirs{{0.31f, 0.52f, 0.79f}, {-0.8f, 0.1f, 0.59f}, {0.05f, -0.9f, -0.43f}};
   for (const auto& g : groups) {
@@ -239,9 +246,12 @@ TEST(AllowedCubicHarmonics, GroupLookupAndErrors) {
 }
 
 TEST(AllowedCubicHarmonics, ListingOnAUnit) {
-  const auto path = std::filesystem::temp_directory_path() / ("harmonics_listing_" + std::to_string(::getpid()) + ".txt");
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("harmonics_listing_" + std::to_string(::getpid()) + ".txt");
   const int unit = 71;
-  ASSERT_EQ(records::Open(unit, path.string(), {.status = records::Open_Status::Replace, .action = records::Open_Action::Write}), 0);
+  ASSERT_EQ(records::Open(unit, path.string(),
+                          {.status = records::Open_Status::Replace, .action = records::Open_Action::Write}),
+            0);
   std::array<Lj_Pair, 11> lj{};
   int32_t n = 0;
   pikout_lj_cubic("-43m", lj, n, unit);
@@ -252,8 +262,7 @@ TEST(AllowedCubicHarmonics, ListingOnAUnit) {
   for (std::string s; std::getline(in, s);) lines.push_back(s);
   std::filesystem::remove(path);
   const std::vector<std::string> expected{
-      " => Allowed cubic harmonics for point group < Td, -43m >",
-      " => Eight coefficients",
+      " => Allowed cubic harmonics for point group < Td, -43m >", " => Eight coefficients",
       "  (  0  1)  (  3  1)  (  4  1)  (  6  1)  (  7  1)  (  8  1)  (  9  1)  ( 10  1)"};
   EXPECT_EQ(lines, expected);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/op_texts.hpp"
 #include "records/testing/listing_capture.hpp"
+#include "symmetry/op_texts.hpp"
 
 namespace sym = vdl::symmetry;
 namespace mag = vdl::magnetic;
@@ -129,7 +129,8 @@ TEST(WriteMagneticSpaceGroup, CentringAndAntiCentringBlocks) {
   EXPECT_EQ(*(at + 1), vdl::Padded(" => Latt( 1): (1/2,1/2,0)", 100));
   EXPECT_EQ(*(at + 2), "");
   EXPECT_EQ(*(at + 3), " => Anti-Centring vectors:  3");
-  EXPECT_EQ(*(at + 4), vdl::Padded(" => aLatt( 1): (0,0,1/2)", 50) + vdl::Padded(" => aLatt( 2): (1/2,0,0)", 50));
+  EXPECT_EQ(*(at + 4),
+            vdl::Padded(" => aLatt( 1): (0,0,1/2)", 50) + vdl::Padded(" => aLatt( 2): (1/2,0,0)", 50));
   EXPECT_EQ(*(at + 5), vdl::Padded(" => aLatt( 3): (1/2,1/2,1/2)", 100));
   EXPECT_EQ(*(at + 6), "");
   EXPECT_EQ(*(at + 7), " => List of all Symmetry Operators and Symmetry Symbols");

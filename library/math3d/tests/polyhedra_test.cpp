@@ -35,8 +35,8 @@ TEST(PolyhedronVolume, TriangularAndSquareFaces) {
   EXPECT_NEAR(Volume(Tetrahedron, {0.2f, 0.1f, 0}), 8.0f / 3, 1e-5);
   EXPECT_FALSE(Err_Math3D);
   const auto& p = geometry_fixture::Polyhedron;
-  EXPECT_NEAR(Polyhedron_Volume(p.size(), p, geometry_fixture::Polyhedron_Centre), geometry_fixture::Polyhedron_Volume,
-              1e-5);
+  EXPECT_NEAR(Polyhedron_Volume(p.size(), p, geometry_fixture::Polyhedron_Centre),
+              geometry_fixture::Polyhedron_Volume, 1e-5);
 }
 
 // Three collinear vertices (an edge midpoint) span no triangle; they must

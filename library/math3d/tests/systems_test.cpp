@@ -64,7 +64,10 @@ struct Case3 {
 
 TEST(SolveSystem3, SolvesRegularSingularAndInconsistentSystems) {
   const std::vector<Case3> cases = {
-      {"regular diagonal", {{{1, 0, 0}, {0, 2, 0}, {0, 0, 4}}}, {1, 1, 1}, {{1, 0.5f, 0.25f}, {0, 0, 0}, {0, 0, 0}, ""}},
+      {"regular diagonal",
+       {{{1, 0, 0}, {0, 2, 0}, {0, 0, 4}}},
+       {1, 1, 1},
+       {{1, 0.5f, 0.25f}, {0, 0, 0}, {0, 0, 0}, ""}},
       {"zero matrix, zero b", {}, {0, 0, 0}, {{0, 0, 0}, {1, 1, 1}, {1, 2, 3}, ""}},
       {"zero matrix, b inconsistent", {}, {0, 0.1f, 0}, Failure("Inconsistent system (3 x 3)")},
       {"zero matrix, b equal to tolerance", {}, {1.0e-5f, 0, 0}, Failure("Inconsistent system (3 x 3)")},
@@ -85,7 +88,10 @@ TEST(SolveSystem3, SolvesRegularSingularAndInconsistentSystems) {
        {{{1, 1, 1}, {1, -1, 1}, {2, 0, 2}}},
        {0, 0, 0},
        Failure("Inconsistent case ax+by+cz=t (1x3)")},
-      {"two zero rows", {{{0, 0, 0}, {0, 0, 4}, {0, 0, 0}}}, {0.3f, 2, 9}, {{0, 0, 0.5f}, {1, 1, 0}, {1, 2, 0}, ""}},
+      {"two zero rows",
+       {{{0, 0, 0}, {0, 0, 4}, {0, 0, 0}}},
+       {0.3f, 2, 9},
+       {{0, 0, 0.5f}, {1, 1, 0}, {1, 2, 0}, ""}},
       {"one zero row",
        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}}},
        {5, 1, 0},
@@ -123,22 +129,37 @@ struct Case2x3 {
 
 TEST(SolveSystem2x3, SolvesEachShapeOfSystem) {
   const std::vector<Case2x3> cases = {
-      {"single-coefficient equation first", {{{1, 0, 0}, {1, 1, 1}}}, {1, 0}, {{1, 0, -1}, {0, 1, -1}, {0, 2, 2}, ""}},
+      {"single-coefficient equation first",
+       {{{1, 0, 0}, {1, 1, 1}}},
+       {1, 0},
+       {{1, 0, -1}, {0, 1, -1}, {0, 2, 2}, ""}},
       {"x(1) fixed", {{{0, 1, 1}, {1, 1, 1}}}, {1, 0}, {{-1, 0, 1}, {0, 1, -1}, {0, 2, 2}, ""}},
-      {"one zero each", {{{0, -1, -1}, {-1, -1, 0}}}, {0.25f, 0.25f}, {{0, -0.25f, 0}, {1, -1, 1}, {1, 1, 1}, ""}},
+      {"one zero each",
+       {{{0, -1, -1}, {-1, -1, 0}}},
+       {0.25f, 0.25f},
+       {{0, -0.25f, 0}, {1, -1, 1}, {1, 1, 1}, ""}},
       {"one nonzero column, second equation untested",
        {{{0, 2, 0}, {0, 0, 0}}},
        {1, 0.3f},
        {{0, 0.5f, 0}, {1, 0, 1}, {1, 0, 3}, ""}},
-      {"zero column 3, dependent rows", {{{1, 2, 0}, {2, 4, 0}}}, {1, 2}, {{0, 0.5f, 0}, {1, -0.5f, 1}, {1, 1, 3}, ""}},
+      {"zero column 3, dependent rows",
+       {{{1, 2, 0}, {2, 4, 0}}},
+       {1, 2},
+       {{0, 0.5f, 0}, {1, -0.5f, 1}, {1, 1, 3}, ""}},
       {"zero column 1, parameter renumbered",
        {{{0, 1, 2}, {0, 2, 4}}},
        {1, 2},
        {{0, 0, 0.5f}, {1, 1, -0.5f}, {1, 2, 2}, ""}},
-      {"zero column 2, regular 2x2", {{{2, 0, 1}, {1, 0, 3}}}, {3, 5}, {{0.8f, 0, 1.4f}, {0, 1, 0}, {0, 2, 0}, ""}},
+      {"zero column 2, regular 2x2",
+       {{{2, 0, 1}, {1, 0, 3}}},
+       {3, 5},
+       {{0.8f, 0, 1.4f}, {0, 1, 0}, {0, 2, 0}, ""}},
       {"zero matrix, b at tolerance", {}, {1.0e-5f, -1.0e-5f}, {{0, 0, 0}, {1, 1, 1}, {1, 2, 3}, ""}},
       {"zero matrix, b beyond tolerance", {}, {0, 2.0e-5f}, Failure("Inconsistent solution in (2x3)")},
-      {"zero equation beside a full one", {{{0, 0, 0}, {1, 2, 3}}}, {0, 1}, Failure("Inconsistent case ax+by+cz=t (1x3)")},
+      {"zero equation beside a full one",
+       {{{0, 0, 0}, {1, 2, 3}}},
+       {0, 1},
+       Failure("Inconsistent case ax+by+cz=t (1x3)")},
       {"two full equations", {{{1, 1, 1}, {1, 2, 3}}}, {0, 1}, Failure("Inconsistent case ax+by+cz=t (1x3)")},
   };
   for (const auto& c : cases) {
@@ -154,7 +175,7 @@ TEST(SolveSystem2x3, SolvesEachShapeOfSystem) {
 TEST(SolveSystem2x3, LineSatisfiesBothEquationsForAnyCoefficients) {
   const std::vector<std::array<Vec3<int32_t>, 2>> systems = {
       {{{0, 2, 3}, {5, 7, 11}}}, {{{5, 7, 11}, {0, 2, 3}}}, {{{3, 0, 2}, {7, 5, 11}}},
-      {{{0, 0, 3}, {5, 7, 11}}}, {{{2, 3, 0}, {4, 0, 7}}},   {{{-2, 0, 3}, {0, 5, -7}}},
+      {{{0, 0, 3}, {5, 7, 11}}}, {{{2, 3, 0}, {4, 0, 7}}},  {{{-2, 0, 3}, {0, 5, -7}}},
       {{{0, 4, 0}, {3, 6, 9}}},
   };
   const std::array<float, 2> b = {1, 2};
@@ -188,8 +209,8 @@ TEST(SolveSystem3, ReducedSystemsSatisfyTheirEquations) {
     Vec3<int32_t> free{};
     Solve_System3(a, b, x0, t, free);
     ASSERT_FALSE(Err_Math3D) << Err_Math3D_Mess;
-    Expect_Satisfies(std::array<Vec3<int32_t>, 3>{a[0], a[1], a[2]}, std::array<float, 3>{b[0], b[1], b[2]}, x0,
-                     t, free);
+    Expect_Satisfies(std::array<Vec3<int32_t>, 3>{a[0], a[1], a[2]}, std::array<float, 3>{b[0], b[1], b[2]},
+                     x0, t, free);
   }
 }
 
@@ -209,7 +230,13 @@ TEST(SolveSystem2x2, FollowsItsRules) {
       {"zero column", {{{0, 2}, {0, 4}}}, {1, 9}, {0, 0.5f}, {1, 0}, {1, 0}, ""},
       {"dependent rows", {{{2, 3}, {4, 6}}}, {1, 2}, {0, 1.0f / 3}, {1, -2.0f / 3}, {1, 1}, ""},
       {"zero matrix, b at tolerance", {}, {1.0e-5f, 0}, {0, 0}, {1, 1}, {1, 2}, ""},
-      {"zero matrix, b beyond tolerance", {}, {0, 1.1e-5f}, {0, 0}, {1, 1}, {0, 0}, "Inconsistent solution (2x2)"},
+      {"zero matrix, b beyond tolerance",
+       {},
+       {0, 1.1e-5f},
+       {0, 0},
+       {1, 1},
+       {0, 0},
+       "Inconsistent solution (2x2)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

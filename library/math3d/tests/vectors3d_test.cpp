@@ -17,7 +17,8 @@ constexpr double Pi = 3.141592653589793;
 template <typename T>
 void Expect_Matrix_Near(const Mat3<T>& got, const Mat3<T>& want, double tol) {
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], want[i][j], tol) << "element " << i + 1 << "," << j + 1;
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(got[i][j], want[i][j], tol) << "element " << i + 1 << "," << j + 1;
 }
 
 TEST(Products, CrossProductsOfEveryType) {
@@ -217,13 +218,14 @@ TEST(Rotations, QuarterTurnsAboutEachAxis) {
     Vec3<float> want;
   };
   const Case cases[] = {
-      {Rotate_About_Z, {1, 0, 0}, 90, {0, 1, 0}},   {Rotate_About_X, {0, 1, 0}, 90, {0, 0, 1}},
-      {Rotate_About_Y, {0, 0, 1}, 90, {1, 0, 0}},   {Rotate_About_Z, {1, 2, 3}, -90, {2, -1, 3}},
+      {Rotate_About_Z, {1, 0, 0}, 90, {0, 1, 0}},    {Rotate_About_X, {0, 1, 0}, 90, {0, 0, 1}},
+      {Rotate_About_Y, {0, 0, 1}, 90, {1, 0, 0}},    {Rotate_About_Z, {1, 2, 3}, -90, {2, -1, 3}},
       {Rotate_About_X, {5, 1, 1}, 180, {5, -1, -1}}, {Rotate_About_Y, {1, 7, 0}, 30, {0.8660254f, 7, -0.5f}},
   };
   for (const auto& c : cases) {
     const Vec3<float> got = c.rotate(c.v, c.angle);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.want[k], 1e-6) << "angle " << c.angle << " component " << k + 1;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(got[k], c.want[k], 1e-6) << "angle " << c.angle << " component " << k + 1;
   }
   // The component along the axis is copied unchanged.
   EXPECT_EQ(Rotate_About_Z({0.1f, 0.2f, 0.3f}, 33)[2], 0.3f);

@@ -50,8 +50,8 @@ class Messages_Test : public ::testing::Test {
     Close_Info_Window();
     stop_seen = {};
     dir = std::filesystem::temp_directory_path() /
-          ("qs-messages-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(::getpid()));
+          ("qs-messages-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     echo_path = (dir / "echo.out").string();
     records::Open_Options o;

@@ -263,7 +263,8 @@ TEST(LU, InverseBitwiseAsColumnSubstitutions) {
     Invert_Matrix_LU(a, b, singular);
     ASSERT_FALSE(singular);
     const Array2_R ref = Inverse_By_Columns(a);
-    EXPECT_EQ(0, std::memcmp(b.data.data(), ref.data.data(), ref.data.size() * sizeof(float))) << i << "," << j;
+    EXPECT_EQ(0, std::memcmp(b.data.data(), ref.data.data(), ref.data.size() * sizeof(float)))
+        << i << "," << j;
   }
 }
 

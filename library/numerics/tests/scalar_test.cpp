@@ -101,7 +101,9 @@ TEST(IntegerFunctions, Factorial) {
 }
 
 TEST(IntegerFunctions, GcdAndLcm) {
-  struct Case { int32_t a, b, gcd, lcm; };
+  struct Case {
+    int32_t a, b, gcd, lcm;
+  };
   const Case cases[] = {
       {12, 18, 6, 36}, {7, 3, 1, 21}, {4, 6, 2, 12}, {2, 3, 1, 6}, {5, 5, 5, 5}, {1, 9, 1, 9}, {9, 1, 1, 9},
   };

@@ -63,7 +63,9 @@ TEST(IndexSort, OrdersLargeListsWithoutTouchingValues) {
     std::sort(seen.begin(), seen.end());
     for (int32_t k = 0; k < n; ++k) ASSERT_EQ(seen[static_cast<std::size_t>(k)], k + 1) << n;
     for (int32_t k = 1; k < n; ++k)
-      ASSERT_LE(values[static_cast<std::size_t>(index[k - 1] - 1)], values[static_cast<std::size_t>(index[k] - 1)]) << n;
+      ASSERT_LE(values[static_cast<std::size_t>(index[k - 1] - 1)],
+                values[static_cast<std::size_t>(index[k] - 1)])
+          << n;
   }
   // Ordered and reversed input of many elements stays within the stack.
   VI ascending(200000);
@@ -78,7 +80,8 @@ TEST(IndexSort, OrdersLargeListsWithoutTouchingValues) {
   for (std::size_t k = 0; k < reversed.size(); ++k) reversed[k] = static_cast<int32_t>(reversed.size() - k);
   SORT_I(reversed, static_cast<int32_t>(reversed.size()), rindex);
   EXPECT_FALSE(Err_Numerics);
-  for (std::size_t k = 0; k < rindex.size(); ++k) ASSERT_EQ(rindex[k], static_cast<int32_t>(rindex.size() - k));
+  for (std::size_t k = 0; k < rindex.size(); ++k)
+    ASSERT_EQ(rindex[k], static_cast<int32_t>(rindex.size() - k));
 }
 
 TEST(IndexSort, NaNValuesKeepAPermutation) {
@@ -136,7 +139,10 @@ TEST(SortStrings, OrderedInputOfManyTextsDoesNotRecurseDeeply) {
 }
 
 TEST(SplitStringsAtPivot, MarkerAndArrangement) {
-  struct Case { VS in, out; int32_t marker; };
+  struct Case {
+    VS in, out;
+    int32_t marker;
+  };
   const Case cases[] = {
       {{"m", "a", "z", "b"}, {"b", "a", "z", "m"}, 3},
       {{"q", "q", "q"}, {"q", "q", "q"}, 3},

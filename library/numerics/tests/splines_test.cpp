@@ -40,7 +40,8 @@ TEST(Splines, MatchReferenceSplines) {
     for (int i = 0; i < k; ++i) {
       float v = 0.0f;
       Spline_Value(x, y, y2, n, xp[static_cast<std::size_t>(i)], v);
-      EXPECT_NEAR(v, yp[static_cast<std::size_t>(i)], 2e-5 * (1.0 + std::fabs(yp[static_cast<std::size_t>(i)])))
+      EXPECT_NEAR(v, yp[static_cast<std::size_t>(i)],
+                  2e-5 * (1.0 + std::fabs(yp[static_cast<std::size_t>(i)])))
           << kind << " n=" << n << " at " << xp[static_cast<std::size_t>(i)];
     }
     F d1(static_cast<std::size_t>(n));

@@ -35,7 +35,8 @@ void Check_Decomposition(const Array2<T>& a0, const std::vector<double>& ref, do
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < n; ++j) {
       double s = 0.0;
-      for (int k = 0; k < n; ++k) s += static_cast<double>(a(i, k)) * w[static_cast<std::size_t>(k)] * v(j, k);
+      for (int k = 0; k < n; ++k)
+        s += static_cast<double>(a(i, k)) * w[static_cast<std::size_t>(k)] * v(j, k);
       EXPECT_NEAR(s, a0(i, j), tol);
     }
   for (int k = 0; k < n; ++k)

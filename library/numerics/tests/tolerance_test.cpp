@@ -98,7 +98,7 @@ TEST(AreCoprime, Table) {
       {{0, 0, 5}, {}, false},
       {{1, 0}, {}, true},
       {{0, 0}, {}, false},
-      {{7, 14}, 3, true},   // 7 is not tried
+      {{7, 14}, 3, true},  // 7 is not tried
       {{7, 14}, {}, false},
       {{-9, 6}, {}, false},
       {{7919, 2 * 7919}, {}, false},

@@ -41,8 +41,12 @@ TEST(IndexOfExtreme, FirstOfEqualsAndNaNNeverSelected) {
 
 TEST(BisectIndex, PositionsAndTies) {
   const VR a{1.0f, 2.0f, 3.0f, 4.0f};
-  struct Case { float x; int32_t j; };
-  const Case cases[] = {{0.5f, 1}, {1.0f, 1}, {1.5f, 1}, {2.0f, 1}, {2.5f, 2}, {3.0f, 2}, {3.7f, 3}, {4.0f, 4}, {9.0f, 4}};
+  struct Case {
+    float x;
+    int32_t j;
+  };
+  const Case cases[] = {{0.5f, 1}, {1.0f, 1}, {1.5f, 1}, {2.0f, 1}, {2.5f, 2},
+                        {3.0f, 2}, {3.7f, 3}, {4.0f, 4}, {9.0f, 4}};
   for (const auto& c : cases) {
     EXPECT_EQ(Bisect_Index_R(a, 4, c.x), c.j) << c.x;
     EXPECT_EQ(Bisect_Index_R_Full(a, c.x), c.j) << c.x;
@@ -132,7 +136,11 @@ TEST(PolarAngle, QuadrantsThresholdsAndDegrees) {
 }
 
 TEST(MedianValue, OddEvenTiesAndSmallCounts) {
-  struct Case { VR a; int32_t n; float median; };
+  struct Case {
+    VR a;
+    int32_t n;
+    float median;
+  };
   const Case cases[] = {
       {{5, 1, 3}, 3, 3.0f},
       {{4, 1, 3, 2}, 4, 2.5f},
@@ -207,7 +215,11 @@ TEST(Swaps, PlainAndMasked) {
 }
 
 TEST(PointsOnLine2D, SegmentsOfEachKind) {
-  struct Case { Point2 p1, p2; int32_t n; std::vector<Point2> expected; };
+  struct Case {
+    Point2 p1, p2;
+    int32_t n;
+    std::vector<Point2> expected;
+  };
   const Case cases[] = {
       {{0, 0}, {3, 0}, 4, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
       {{3, 1}, {0, 1}, 4, {{3, 1}, {2, 1}, {1, 1}, {0, 1}}},

@@ -64,49 +64,35 @@ TEST(ContinuousDeviates, MeansAndVariancesAtAFixedSeed) {
       {"normal", [](bool) { return Normal_Deviate(); }, 0, 1},
       {"exponential", [](bool) { return Exponential_Deviate(); }, 1, 1},
       {"weibull 2", [](bool) { return Weibull_Deviate(2); }, std::sqrt(pi) / 2, 1 - pi / 4},
-      {"gamma 3.5", [](bool f) { return Checked([f](float& x) { Gamma_Deviate(3.5f, f, x); }); },
-       3.5, 3.5},
-      {"gamma 0.4", [](bool f) { return Checked([f](float& x) { Gamma_Deviate(0.4f, f, x); }); },
-       0.4, 0.4},
-      {"gamma 1", [](bool f) { return Checked([f](float& x) { Gamma_Deviate(1.0f, f, x); }); }, 1,
-       1},
-      {"large 2.5",
-       [](bool f) { return Checked([f](float& x) { Gamma_Deviate_Large(2.5f, f, x); }); }, 2.5,
+      {"gamma 3.5", [](bool f) { return Checked([f](float& x) { Gamma_Deviate(3.5f, f, x); }); }, 3.5, 3.5},
+      {"gamma 0.4", [](bool f) { return Checked([f](float& x) { Gamma_Deviate(0.4f, f, x); }); }, 0.4, 0.4},
+      {"gamma 1", [](bool f) { return Checked([f](float& x) { Gamma_Deviate(1.0f, f, x); }); }, 1, 1},
+      {"large 2.5", [](bool f) { return Checked([f](float& x) { Gamma_Deviate_Large(2.5f, f, x); }); }, 2.5,
        2.5},
-      {"small 0.8",
-       [](bool f) { return Checked([f](float& x) { Gamma_Deviate_Small(0.8f, f, x); }); }, 0.8,
+      {"small 0.8", [](bool f) { return Checked([f](float& x) { Gamma_Deviate_Small(0.8f, f, x); }); }, 0.8,
        0.8},
       {"chi2 5", [](bool f) { return Checked([f](float& x) { Chi2_Deviate(5, f, x); }); }, 5, 10},
       {"chi2 1", [](bool f) { return Checked([f](float& x) { Chi2_Deviate(1, f, x); }); }, 1, 2},
-      {"beta 2 5", [](bool f) { return Checked([f](float& x) { Beta_Deviate(2, 5, f, x); }); },
-       2.0 / 7, 10.0 / (49 * 8)},
-      {"beta 5 2", [](bool f) { return Checked([f](float& x) { Beta_Deviate(5, 2, f, x); }); },
-       5.0 / 7, 10.0 / (49 * 8)},
-      {"beta .5 .7",
-       [](bool f) { return Checked([f](float& x) { Beta_Deviate(0.5f, 0.7f, f, x); }); },
+      {"beta 2 5", [](bool f) { return Checked([f](float& x) { Beta_Deviate(2, 5, f, x); }); }, 2.0 / 7,
+       10.0 / (49 * 8)},
+      {"beta 5 2", [](bool f) { return Checked([f](float& x) { Beta_Deviate(5, 2, f, x); }); }, 5.0 / 7,
+       10.0 / (49 * 8)},
+      {"beta .5 .7", [](bool f) { return Checked([f](float& x) { Beta_Deviate(0.5f, 0.7f, f, x); }); },
        0.5 / 1.2, 0.35 / (1.44 * 2.2)},
-      {"student 5", [](bool) { return Checked([](float& x) { Student_T_Deviate(5, x); }); }, 0,
-       5.0 / 3},
-      {"student 12", [](bool) { return Checked([](float& x) { Student_T_Deviate(12, x); }); }, 0,
-       1.2},
+      {"student 5", [](bool) { return Checked([](float& x) { Student_T_Deviate(5, x); }); }, 0, 5.0 / 3},
+      {"student 12", [](bool) { return Checked([](float& x) { Student_T_Deviate(12, x); }); }, 0, 1.2},
       // Density x^(h-1) exp(-(b/2)(x + 1/x)): moments from the half-integer
       // Bessel functions K.
-      {"gig 1.5 2",
-       [](bool f) { return Checked([f](float& x) { Inverse_Gauss_Deviate(1.5f, 2, f, x); }); },
+      {"gig 1.5 2", [](bool f) { return Checked([f](float& x) { Inverse_Gauss_Deviate(1.5f, 2, f, x); }); },
        3.25 / 1.5, 9.625 / 1.5 - (3.25 / 1.5) * (3.25 / 1.5)},
-      {"von mises 0 (angle)",
-       [](bool f) { return Checked([f](float& x) { random_von_Mises(0, f, x); }); }, 0,
+      {"von mises 0 (angle)", [](bool f) { return Checked([f](float& x) { random_von_Mises(0, f, x); }); }, 0,
        pi * pi / 3},
       {"von mises 2 (cos)",
-       [](bool f) {
-         return std::cos(Checked([f](float& x) { random_von_Mises(2, f, x); }));
-       },
-       vm2, vm2c2 - vm2 * vm2},
+       [](bool f) { return std::cos(Checked([f](float& x) { random_von_Mises(2, f, x); })); }, vm2,
+       vm2c2 - vm2 * vm2},
       {"von mises 9.9 (cos)",
-       [](bool f) {
-         return std::cos(Checked([f](float& x) { random_von_Mises(9.9f, f, x); }));
-       },
-       vm99, vm99c2 - vm99 * vm99},
+       [](bool f) { return std::cos(Checked([f](float& x) { random_von_Mises(9.9f, f, x); })); }, vm99,
+       vm99c2 - vm99 * vm99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,21 +170,17 @@ TEST(ContinuousDeviates, ParameterErrorsLeaveTheResult) {
       {"Shape Parameter Value Too Small", [](float& x) { Gamma_Deviate(1e-39f, true, x); }},
       {"Shape Parameter Value Too Small", [](float& x) { Gamma_Deviate_Small(1e-39f, true, x); }},
       {"Impermissible Shape Parameter Value", [](float& x) { Gamma_Deviate_Large(1, true, x); }},
-      {"Shape Parameter Value Outside Permitted Range",
-       [](float& x) { Gamma_Deviate_Small(1, true, x); }},
-      {"Shape Parameter Value Outside Permitted Range",
-       [](float& x) { Gamma_Deviate_Small(0, false, x); }},
+      {"Shape Parameter Value Outside Permitted Range", [](float& x) { Gamma_Deviate_Small(1, true, x); }},
+      {"Shape Parameter Value Outside Permitted Range", [](float& x) { Gamma_Deviate_Small(0, false, x); }},
       {"Impermissible Shape Parameter Value(s)", [](float& x) { Beta_Deviate(0, 2, true, x); }},
       {"Impermissible Degrees Of Freedom", [](float& x) { Student_T_Deviate(0, x); }},
       {"Impermissible Distribution Parameter Values",
        [](float& x) { Inverse_Gauss_Deviate(-1, 1, true, x); }},
-      {"Impermissible Distribution Parameter Values",
-       [](float& x) { Inverse_Gauss_Deviate(1, 0, true, x); }},
+      {"Impermissible Distribution Parameter Values", [](float& x) { Inverse_Gauss_Deviate(1, 0, true, x); }},
       {"The Ratio H:B Is Too Small", [](float& x) { Inverse_Gauss_Deviate(1e19f, 1, true, x); }},
       {"The Value Of B Is Too Small", [](float& x) { Inverse_Gauss_Deviate(1, 1e-10f, true, x); }},
       {"Error in argument k for random_von_Mises", [](float& x) { random_von_Mises(10, true, x); }},
-      {"Error in argument k for random_von_Mises",
-       [](float& x) { random_von_Mises(-0.1f, true, x); }},
+      {"Error in argument k for random_von_Mises", [](float& x) { random_von_Mises(-0.1f, true, x); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -258,8 +240,8 @@ TEST(MultivariateNormal, FactorMomentsAndFailures) {
   EXPECT_NEAR(s11 / N - m1 * m1, 1.0, 0.05);
 
   // Not positive: a negative first term, a negative or a zero inner pivot.
-  for (const std::vector<float>& bad : {std::vector<float>{-1, 0, 1}, std::vector<float>{1, 2, 1},
-                                        std::vector<float>{0, 0, 1}}) {
+  for (const std::vector<float>& bad :
+       {std::vector<float>{-1, 0, 1}, std::vector<float>{1, 2, 1}, std::vector<float>{0, 0, 1}}) {
     std::vector<float> y{9, 9};
     MV_Normal_Deviate(2, h, bad, f, true, y, ier);
     EXPECT_EQ(ier, 1);

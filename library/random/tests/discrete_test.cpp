@@ -86,9 +86,9 @@ TEST(BinomialDeviates, MeansVariancesAndRange) {
     int32_t n;
     float p;
   };
-  for (const Case& c : {Case{true, 100, 0.5f}, Case{true, 1000, 0.3f}, Case{true, 20, 0.2f},
-                        Case{true, 100, 0.9f}, Case{true, 400, 0.04f}, Case{false, 30, 0.3f},
-                        Case{false, 1, 0.5f}, Case{false, 200, 0.95f}}) {
+  for (const Case& c :
+       {Case{true, 100, 0.5f}, Case{true, 1000, 0.3f}, Case{true, 20, 0.2f}, Case{true, 100, 0.9f},
+        Case{true, 400, 0.04f}, Case{false, 30, 0.3f}, Case{false, 1, 0.5f}, Case{false, 200, 0.95f}}) {
     SCOPED_TRACE(testing::Message() << (c.btpe ? "btpe " : "search ") << c.n << " " << c.p);
     Set_Random_Seeds(11, 12);
     bool first = true;
@@ -176,10 +176,9 @@ TEST(LogGamma, ValuesAndBinomialProbability) {
   struct Case {
     double x, expected;
   };
-  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{0.5, 0.5723649429247001},
-                        Case{-1, 0}, Case{0, 0}, Case{10, 12.801827480081469},
-                        Case{-0.5, 1.2655121234846454}, Case{100, 359.13420536957540},
-                        Case{3.7, 1.4280723266653}}) {
+  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{0.5, 0.5723649429247001}, Case{-1, 0}, Case{0, 0},
+                        Case{10, 12.801827480081469}, Case{-0.5, 1.2655121234846454},
+                        Case{100, 359.13420536957540}, Case{3.7, 1.4280723266653}}) {
     EXPECT_NEAR(Log_Gamma_dp(c.x), c.expected, 1e-11) << c.x;
   }
   EXPECT_NEAR(Binomial_Probability(10, 0.5f, 5), 0.2460938f, 1e-7);

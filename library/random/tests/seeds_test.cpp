@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -20,8 +20,7 @@ class SeedEntry : public testing::Test {
   std::string out_file = testing::TempDir() + std::to_string(::getpid()) + "_seed_out.txt";
   void Write_Input(const char* text) {
     std::ofstream(in_file) << text;
-    ASSERT_EQ(records::Open(41, in_file, {records::Open_Status::Old, records::Open_Action::Read}),
-              0);
+    ASSERT_EQ(records::Open(41, in_file, {records::Open_Status::Old, records::Open_Action::Read}), 0);
   }
 };
 
@@ -37,8 +36,7 @@ TEST_F(SeedEntry, ReadsEchoesAndInstallsTheSeeds) {
   // One record on the standard output (its trailing blank is not compared).
   ASSERT_FALSE(prompt.empty());
   EXPECT_EQ(prompt.back(), '\n');
-  EXPECT_EQ(vdl::Used(prompt.substr(0, prompt.size() - 1)),
-            " Enter  2 integers for random no. seeds:");
+  EXPECT_EQ(vdl::Used(prompt.substr(0, prompt.size() - 1)), " Enter  2 integers for random no. seeds:");
   std::ifstream echo(out_file);
   std::string line;
   std::getline(echo, line);

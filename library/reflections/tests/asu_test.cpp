@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include "reflections/asu.hpp"
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <set>
 
 #include "fixture.hpp"
-#include "reflections/reflection_queries.hpp"
 #include "records/records.hpp"
+#include "reflections/reflection_queries.hpp"
 
 namespace vdl::reflections {
 namespace {
@@ -23,25 +23,25 @@ TEST(AsuClassTests, RepresentativeMateOrNone) {
     const char* cls;
     Hkl_I in, out;
   } cases[] = {
-      {Tri, "", {1, 2, -3}, {-1, -2, 3}},       {Tri, "", {1, -2, 0}, {1, -2, 0}},
-      {Tri, "", {0, -2, 0}, {0, 2, 0}},         {MonoB, "", {1, -1, 0}, {0, 0, 0}},
-      {MonoB, "", {-1, 1, 0}, {0, 0, 0}},       {MonoB, "", {-2, 1, 1}, {-2, 1, 1}},
-      {MonoB, "", {2, 0, -1}, {-2, 0, 1}},      {MonoA, "a", {0, -1, 1}, {0, -1, 1}},
-      {MonoA, "a", {0, 1, -1}, {0, -1, 1}},     {MonoA, "a", {1, -1, 0}, {0, 0, 0}},
-      {MonoA, "A", {1, 1, 0}, {1, 1, 0}},       {Ortho, "", {-1, -2, -3}, {1, 2, 3}},
-      {Ortho, "", {1, -2, 3}, {0, 0, 0}},       {Tet, "4/mmm", {2, 1, 0}, {2, 1, 0}},
-      {Tet, "4/mmm", {1, 2, 0}, {0, 0, 0}},     {Tet, "4/MMM", {0, 0, -1}, {0, 0, 1}},
-      {Trig, "-3m", {1, 2, 1}, {1, 2, 1}},      {Trig, "-3m", {2, 1, -1}, {0, 0, 0}},
-      {Trig, "-3m", {2, 1, 0}, {2, 1, 0}},      {Trig, "-3m", {1, 2, 0}, {0, 0, 0}},
-      {Trig, "-31m", {2, 1, -3}, {2, 1, -3}},   {Trig, "-31m", {2, 0, -1}, {0, 0, 0}},
-      {Trig, "-31m", {0, 0, -1}, {0, 0, 1}},    {Trig, "-3", {1, -1, 1}, {0, 0, 0}},
-      {Trig, "-3", {-1, 0, 0}, {1, 0, 0}},      {Trig, "-3", {0, 0, -2}, {0, 0, 2}},
-      {Trig, "-3m1", {1, 2, 1}, {0, 0, 0}},     {Hex, "6/m", {1, 1, 0}, {1, 1, 0}},
-      {Hex, "6/m", {1, -1, 0}, {0, 0, 0}},      {Hex, "", {1, 1, 0}, {0, 0, 0}},
-      {Cub, "m-3", {2, 1, 0}, {2, 1, 0}},       {Cub, "m-3", {1, 2, 0}, {1, 2, 0}},
-      {Cub, "m-3", {1, 1, 2}, {0, 0, 0}},       {Cub, "m-3", {2, 1, 1}, {2, 1, 1}},
-      {Cub, "m-3", {1, 1, 1}, {1, 1, 1}},       {Cub, "m-3", {0, 0, 1}, {0, 0, 0}},
-      {Cub, "m-3m", {3, 2, 1}, {3, 2, 1}},      {Cub, "M-3M", {1, 2, 3}, {0, 0, 0}},
+      {Tri, "", {1, 2, -3}, {-1, -2, 3}},     {Tri, "", {1, -2, 0}, {1, -2, 0}},
+      {Tri, "", {0, -2, 0}, {0, 2, 0}},       {MonoB, "", {1, -1, 0}, {0, 0, 0}},
+      {MonoB, "", {-1, 1, 0}, {0, 0, 0}},     {MonoB, "", {-2, 1, 1}, {-2, 1, 1}},
+      {MonoB, "", {2, 0, -1}, {-2, 0, 1}},    {MonoA, "a", {0, -1, 1}, {0, -1, 1}},
+      {MonoA, "a", {0, 1, -1}, {0, -1, 1}},   {MonoA, "a", {1, -1, 0}, {0, 0, 0}},
+      {MonoA, "A", {1, 1, 0}, {1, 1, 0}},     {Ortho, "", {-1, -2, -3}, {1, 2, 3}},
+      {Ortho, "", {1, -2, 3}, {0, 0, 0}},     {Tet, "4/mmm", {2, 1, 0}, {2, 1, 0}},
+      {Tet, "4/mmm", {1, 2, 0}, {0, 0, 0}},   {Tet, "4/MMM", {0, 0, -1}, {0, 0, 1}},
+      {Trig, "-3m", {1, 2, 1}, {1, 2, 1}},    {Trig, "-3m", {2, 1, -1}, {0, 0, 0}},
+      {Trig, "-3m", {2, 1, 0}, {2, 1, 0}},    {Trig, "-3m", {1, 2, 0}, {0, 0, 0}},
+      {Trig, "-31m", {2, 1, -3}, {2, 1, -3}}, {Trig, "-31m", {2, 0, -1}, {0, 0, 0}},
+      {Trig, "-31m", {0, 0, -1}, {0, 0, 1}},  {Trig, "-3", {1, -1, 1}, {0, 0, 0}},
+      {Trig, "-3", {-1, 0, 0}, {1, 0, 0}},    {Trig, "-3", {0, 0, -2}, {0, 0, 2}},
+      {Trig, "-3m1", {1, 2, 1}, {0, 0, 0}},   {Hex, "6/m", {1, 1, 0}, {1, 1, 0}},
+      {Hex, "6/m", {1, -1, 0}, {0, 0, 0}},    {Hex, "", {1, 1, 0}, {0, 0, 0}},
+      {Cub, "m-3", {2, 1, 0}, {2, 1, 0}},     {Cub, "m-3", {1, 2, 0}, {1, 2, 0}},
+      {Cub, "m-3", {1, 1, 2}, {0, 0, 0}},     {Cub, "m-3", {2, 1, 1}, {2, 1, 1}},
+      {Cub, "m-3", {1, 1, 1}, {1, 1, 1}},     {Cub, "m-3", {0, 0, 1}, {0, 0, 0}},
+      {Cub, "m-3m", {3, 2, 1}, {3, 2, 1}},    {Cub, "M-3M", {1, 2, 3}, {0, 0, 0}},
       {Cub, "m-3m", {0, 0, 0}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -85,9 +85,8 @@ TEST(AsuSearch, RepresentativeOfAnyMember) {
   const Space_Group pm3m = Hand_Group(test_groups::Cubic_Rotations(), 2, {}, 221);
   EXPECT_EQ(Get_Asu_Hkl({-3, -2, -1}, pm3m), (Hkl_I{3, 2, 1}));
   EXPECT_EQ(Get_Asu_Hkl({1, -3, 2}, pm3m), (Hkl_I{3, 2, 1}));
-  const Space_Group p4mmm = Hand_Group({"x,y,z", "-x,-y,z", "-y,x,z", "y,-x,z", "-x,y,-z", "x,-y,-z",
-                                        "y,x,-z", "-y,-x,-z"},
-                                       2, {}, 123);
+  const Space_Group p4mmm = Hand_Group(
+      {"x,y,z", "-x,-y,z", "-y,x,z", "y,-x,z", "-x,y,-z", "x,-y,-z", "y,x,-z", "-y,-x,-z"}, 2, {}, 123);
   EXPECT_EQ(Get_Asu_Hkl({0, 0, -2}, p4mmm), (Hkl_I{0, 0, 2}));
   Space_Group unknown = p4mmm;
   unknown.Group_Number = 0;
@@ -102,10 +101,10 @@ TEST(AsuOrbits, EachUnitHoldsOneMemberOfEveryOrbit) {
     const char* hall;
     int number;
     const char* setting;
-  } units[] = {{"-P 1", 2, ""},        {"-P 2y", 10, "b"},   {"-P 2", 10, "c"},    {"-P 2x", 10, "a"},
-               {"-P 2 2", 47, ""},     {"-P 4", 83, ""},     {"-P 4 2", 123, ""},  {"-P 3", 147, ""},
-               {"-P 3 2", 162, ""},    {"-P 3 2\"", 164, ""}, {"-P 6", 175, ""},   {"-P 6 2", 191, ""},
-               {"-P 2 2 3", 200, ""},  {"-P 4 2 3", 221, ""}};
+  } units[] = {{"-P 1", 2, ""},       {"-P 2y", 10, "b"},    {"-P 2", 10, "c"},   {"-P 2x", 10, "a"},
+               {"-P 2 2", 47, ""},    {"-P 4", 83, ""},      {"-P 4 2", 123, ""}, {"-P 3", 147, ""},
+               {"-P 3 2", 162, ""},   {"-P 3 2\"", 164, ""}, {"-P 6", 175, ""},   {"-P 6 2", 191, ""},
+               {"-P 2 2 3", 200, ""}, {"-P 4 2 3", 221, ""}};
   const auto settings = fixture::Hall_Settings();
   for (const Unit& u : units) {
     const auto it = std::find_if(settings.begin(), settings.end(),

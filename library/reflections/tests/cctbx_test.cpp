@@ -71,8 +71,7 @@ TEST(CctbxLists, UniqueListsOfTheStandardGroupsMatchBuildSet) {
     Gen_Reflection_List(cell, g, ref.friedel, 0.0f, 0.5f, "s", 100000, list);
     EXPECT_FALSE(Err_Reflections);
     std::vector<fixture::Listed> ours;
-    for (const Reflection& r : list.Refl)
-      ours.push_back({Orbit_Key(r.Hkl, g, ref.friedel), r.Mult, r.Stl});
+    for (const Reflection& r : list.Refl) ours.push_back({Orbit_Key(r.Hkl, g, ref.friedel), r.Mult, r.Stl});
     std::sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     ASSERT_EQ(ours.size(), ref.rows.size()) << "group " << ref.number << " friedel " << ref.friedel;
     for (std::size_t i = 0; i < ours.size(); ++i) {

@@ -81,7 +81,8 @@ TEST(UniqueList, FullCapacityKeepsTheLowestAngles) {
   EXPECT_TRUE(Err_Reflections);
   EXPECT_NE(Err_Reflections_Mess.find("room for 5"), std::string::npos) << Err_Reflections_Mess;
   ASSERT_EQ(five.Num_Refl, 5);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(five.Refl[static_cast<std::size_t>(i)].Stl, all.Refl[static_cast<std::size_t>(i)].Stl);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(five.Refl[static_cast<std::size_t>(i)].Stl, all.Refl[static_cast<std::size_t>(i)].Stl);
   // A shell of thousands of reflections for a capacity of five: the result
   // is still the five of lowest s, in scan order without sorting, and the
   // message counts every reflection that qualified.
@@ -201,9 +202,10 @@ TEST(RangeList, WholeBoxWithMatesInChosenOrder) {
   Gen_Reflection_List_Range(cell, p1, 0.0f, 0.26f, count, list, std::array<int32_t, 3>{1, 2, 3});
   ASSERT_GT(count, 1);
   // l outermost, h innermost.
-  EXPECT_TRUE(std::is_sorted(list.Refl.begin(), list.Refl.end(), [](const Reflection& a, const Reflection& b) {
-    return std::tie(a.Hkl[2], a.Hkl[1], a.Hkl[0]) < std::tie(b.Hkl[2], b.Hkl[1], b.Hkl[0]);
-  }));
+  EXPECT_TRUE(
+      std::is_sorted(list.Refl.begin(), list.Refl.end(), [](const Reflection& a, const Reflection& b) {
+        return std::tie(a.Hkl[2], a.Hkl[1], a.Hkl[0]) < std::tie(b.Hkl[2], b.Hkl[1], b.Hkl[0]);
+      }));
   // Given limits replace the sphere box; the shell still applies.
   Gen_Reflection_List_Range(cell, p1, 0.0f, 0.13f, count, list, std::nullopt,
                             std::array<int32_t, 6>{0, -9, -9, 9, 9, 9});

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "reflections/generation.hpp"
-#include "reflections/reflection_queries.hpp"
 #include "reflections/magnetic_reflections.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "test_groups.hpp"
 
 namespace vdl::reflections {
@@ -103,7 +103,8 @@ TEST(GeneratorLimits, NonFiniteLimitsAndHugeBoxesAreRefused) {
   Init_Err_Reflections();
   std::vector<Reflection_Basic> refs(100);
   int32_t count = 0;
-  Gen_Hkl_Array_Range(cell, p1, 0.0f, 1.0e5f, count, refs, std::nullopt, std::array<int32_t, 6>{0, 0, 0, 1, 1, 1});
+  Gen_Hkl_Array_Range(cell, p1, 0.0f, 1.0e5f, count, refs, std::nullopt,
+                      std::array<int32_t, 6>{0, 0, 0, 1, 1, 1});
   EXPECT_FALSE(Err_Reflections) << Err_Reflections_Mess;
   EXPECT_EQ(count, 7);
   Gen_Hkl_Array_Range(cell, p1, 0.0f, 1.0f, count, refs, std::nullopt,

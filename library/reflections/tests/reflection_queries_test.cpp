@@ -82,13 +82,22 @@ TEST(HklMultiplicity, ByGroupAndFriedelFlag) {
     bool friedel;
     int32_t mult;
   } cases[] = {
-      {&p1, {1, 2, 3}, false, 1},    {&p1, {1, 2, 3}, true, 2},     {&pm1, {1, 2, 3}, false, 2},
-      {&pm1, {1, 2, 3}, true, 2},    {&fm3m, {1, 0, 0}, false, 6},  {&fm3m, {1, 1, 1}, false, 8},
-      {&fm3m, {1, 1, 0}, true, 12},  {&fm3m, {1, 2, 3}, false, 48},
+      {&p1, {1, 2, 3}, false, 1},
+      {&p1, {1, 2, 3}, true, 2},
+      {&pm1, {1, 2, 3}, false, 2},
+      {&pm1, {1, 2, 3}, true, 2},
+      {&fm3m, {1, 0, 0}, false, 6},
+      {&fm3m, {1, 1, 1}, false, 8},
+      {&fm3m, {1, 1, 0}, true, 12},
+      {&fm3m, {1, 2, 3}, false, 48},
       // The two-fold maps (1,0,1) onto its Friedel mate: without Friedel's
       // law they are two distinct reflections of one set.
-      {&p2, {1, 0, 1}, false, 2},    {&p2, {1, 0, 1}, true, 2},     {&p2, {0, 1, 0}, false, 1},
-      {&p2, {0, 1, 0}, true, 2},     {&p2, {1, 1, 1}, false, 2},    {&p2, {1, 1, 1}, true, 4},
+      {&p2, {1, 0, 1}, false, 2},
+      {&p2, {1, 0, 1}, true, 2},
+      {&p2, {0, 1, 0}, false, 1},
+      {&p2, {0, 1, 0}, true, 2},
+      {&p2, {1, 1, 1}, false, 2},
+      {&p2, {1, 1, 1}, true, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Get_Hkl_Multiplicity(c.h, *c.g, c.friedel), c.mult) << c.h[0] << c.h[1] << c.h[2];

@@ -19,8 +19,8 @@ TEST(ReflectionList, AllocationReleasesAndZeroes) {
   for (const Reflection& r : list.Refl) {
     EXPECT_EQ(r.Hkl, (Hkl_I{0, 0, 0}));
     EXPECT_EQ(r.Mult, 0);
-    for (float v : {r.Fobs, r.Fcalc, r.SFobs, r.Stl, r.Spare, r.Phase_Deg, r.Fc_Real, r.Fc_Imag,
-                    r.Aux_Real, r.Aux_Imag})
+    for (float v : {r.Fobs, r.Fcalc, r.SFobs, r.Stl, r.Spare, r.Phase_Deg, r.Fc_Real, r.Fc_Imag, r.Aux_Real,
+                    r.Aux_Imag})
       EXPECT_EQ(v, 0.0f);
   }
   for (int32_t count : {0, -3}) {
@@ -44,9 +44,9 @@ TEST(Absence, ScrewAxisCentringAndTolerance) {
     Hkl_I hkl;
     bool absent;
   } cases[] = {
-      {&p21, {0, 0, 1}, true},  {&p21, {0, 0, 2}, false}, {&p21, {1, 0, 1}, false},
-      {&p21, {0, 0, 0}, false}, {&p21, {0, 0, -3}, true}, {&c2, {1, 0, 0}, true},
-      {&c2, {1, 1, 0}, false},  {&c2, {2, 0, 0}, false},  {&c2, {0, 1, 5}, true},
+      {&p21, {0, 0, 1}, true},     {&p21, {0, 0, 2}, false},   {&p21, {1, 0, 1}, false},
+      {&p21, {0, 0, 0}, false},    {&p21, {0, 0, -3}, true},   {&c2, {1, 0, 0}, true},
+      {&c2, {1, 1, 0}, false},     {&c2, {2, 0, 0}, false},    {&c2, {0, 1, 5}, true},
       {&thirds, {0, 0, 3}, false}, {&thirds, {0, 0, 1}, true},
   };
   for (const Case& c : cases)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "reflections/reflection_queries.hpp"
 #include "reflections/internal.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "space_group_tables/settings_table.hpp"
 #include "symmetry/builder.hpp"
 #include "test_groups.hpp"

@@ -87,8 +87,8 @@ inline std::vector<std::string> Cubic_Rotations() {
 // The group of a complete operator list, by the builder's mode FIX.
 inline Space_Group Fixed_Group(const std::vector<std::string>& ops) {
   Space_Group g;
-  vdl::symmetry::Set_SpaceGroup("", g, std::span<const std::string>(ops),
-                                static_cast<int32_t>(ops.size()), "FIX");
+  vdl::symmetry::Set_SpaceGroup("", g, std::span<const std::string>(ops), static_cast<int32_t>(ops.size()),
+                                "FIX");
   return g;
 }
 

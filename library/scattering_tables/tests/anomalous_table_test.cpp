@@ -83,8 +83,9 @@ TEST(AnomalousTable, SetTwiceAndFreeTwice) {
 
 TEST(AnomalousTable, RadiationsNameTheColumns) {
   const Xray_Radiation expected[7] = {
-      {"CR", 2.28988f, 2.29428f, 2.0848f},  {"FE", 1.93631f, 1.94043f, 1.7565f}, {"CU", 1.54059f, 1.54431f, 1.3922f},
-      {"MO", 0.70932f, 0.7136f, 0.63225f}, {"AG", 0.55942f, 0.5638f, 0.49708f}, {"CO", 1.78919f, 1.79321f, 1.62083f},
+      {"CR", 2.28988f, 2.29428f, 2.0848f}, {"FE", 1.93631f, 1.94043f, 1.7565f},
+      {"CU", 1.54059f, 1.54431f, 1.3922f}, {"MO", 0.70932f, 0.7136f, 0.63225f},
+      {"AG", 0.55942f, 0.5638f, 0.49708f}, {"CO", 1.78919f, 1.79321f, 1.62083f},
       {"NI", 1.65805f, 1.66199f, 1.50017f}};
   for (int i = 0; i < 7; ++i) {
     const Xray_Radiation& r = Xray_Radiation_Table[i];
@@ -94,7 +95,8 @@ TEST(AnomalousTable, RadiationsNameTheColumns) {
     EXPECT_EQ(r.Wavelength_Kb, expected[i].Wavelength_Kb) << i + 1;
   }
   // K-alpha1 shortens with the anode's Z across the five column entries.
-  for (int i = 1; i < 5; ++i) EXPECT_LT(Xray_Radiation_Table[i].Wavelength_Ka1, Xray_Radiation_Table[i - 1].Wavelength_Ka1);
+  for (int i = 1; i < 5; ++i)
+    EXPECT_LT(Xray_Radiation_Table[i].Wavelength_Ka1, Xray_Radiation_Table[i - 1].Wavelength_Ka1);
 }
 
 TEST(FormFactorTables, ReleaseOnlyWhatExists) {

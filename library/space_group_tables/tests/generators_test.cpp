@@ -26,8 +26,8 @@ std::string Lookup(std::string_view symbol, std::string before = "previous", std
 }  // namespace
 
 TEST(Generators, NumbersAndSymbolsFindTheRow) {
-  const char* group14[] = {"14", "  14  ", "+14", "14 P 21/c", "14,3", "P 21/c", "P 21/C", "p 21/c",
-                           "P 21/c      "};
+  const char* group14[] = {"14",     "  14  ", "+14",    "14 P 21/c",   "14,3",
+                           "P 21/c", "P 21/C", "p 21/c", "P 21/c      "};
   for (const char* s : group14) {
     EXPECT_EQ(Lookup(s), G14) << '"' << s << '"';
     EXPECT_FALSE(sgt::Err_Symmetry_Tables) << s;
@@ -47,7 +47,8 @@ TEST(Generators, FailuresSetTheErrorState) {
     EXPECT_EQ(sgt::Err_Symmetry_Tables_Mess, Message);
   }
   // Unknown symbols (and numbers beyond 32 bits) leave the output as it was.
-  for (const char* s : {"", "   ", "99999999999", "P21/c", " P 21/c", "P 1 21/C 1", "C m c e", "14.0", "P 21/c     x"}) {
+  for (const char* s :
+       {"", "   ", "99999999999", "P21/c", " P 21/c", "P 1 21/C 1", "C m c e", "14.0", "P 21/c     x"}) {
     EXPECT_EQ(Lookup(s), "previous") << '"' << s << '"';
     EXPECT_TRUE(sgt::Err_Symmetry_Tables) << s;
   }
@@ -110,13 +111,12 @@ TEST(Generators, TextsCloseToTheirGroups) {
 // the table as a whole.
 TEST(Generators, TextsFollowTheConstructionRule) {
   sgt::Set_IT_Generators_Table();
-  const std::map<char, std::vector<std::string>> centring = {
-      {'P', {}},
-      {'C', {"x+1/2,y+1/2,z"}},
-      {'A', {"x,y+1/2,z+1/2"}},
-      {'I', {"x+1/2,y+1/2,z+1/2"}},
-      {'F', {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"}},
-      {'R', {"x+1/3,y+2/3,z+2/3"}}};
+  const std::map<char, std::vector<std::string>> centring = {{'P', {}},
+                                                             {'C', {"x+1/2,y+1/2,z"}},
+                                                             {'A', {"x,y+1/2,z+1/2"}},
+                                                             {'I', {"x+1/2,y+1/2,z+1/2"}},
+                                                             {'F', {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"}},
+                                                             {'R', {"x+1/3,y+2/3,z+2/3"}}};
   std::map<std::size_t, int> by_count;
   int full_symbols = 0;
   std::size_t longest = 0;
@@ -126,7 +126,8 @@ TEST(Generators, TextsFollowTheConstructionRule) {
     const std::string text = row.substr(11);
     SCOPED_TRACE(row);
     std::vector<std::string> gens;
-    for (const std::string& g : sgt_test::Split(text, ';')) gens.push_back(g.substr(g.find_first_not_of(' ')));
+    for (const std::string& g : sgt_test::Split(text, ';'))
+      gens.push_back(g.substr(g.find_first_not_of(' ')));
     for (const std::string& g : gens) EXPECT_EQ(g.find(' '), std::string::npos);
     const std::vector<std::string>& lattice = centring.at(row[0]);
     ASSERT_GE(gens.size(), lattice.size());
@@ -153,7 +154,8 @@ TEST(Generators, TextsFollowTheConstructionRule) {
     full_symbols += row[9] != ' ';
     if (text.size() > longest) longest = text.size(), longest_row = n;
   }
-  EXPECT_EQ(by_count, (std::map<std::size_t, int>{{1, 9}, {2, 45}, {3, 89}, {4, 58}, {5, 17}, {6, 8}, {7, 4}}));
+  EXPECT_EQ(by_count,
+            (std::map<std::size_t, int>{{1, 9}, {2, 45}, {3, 89}, {4, 58}, {5, 17}, {6, 8}, {7, 4}}));
   EXPECT_EQ(full_symbols, 14);
   EXPECT_EQ(longest, 103u);
   EXPECT_EQ(longest_row, 227);

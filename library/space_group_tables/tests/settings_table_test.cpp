@@ -106,13 +106,13 @@ TEST(SettingsTable, LaueAndPointGroupIndices) {
   struct Case {
     int row, laue, pg;
   };
-  const Case cases[] = {
-      {1, 1, 1},    {8, 1, 2},     {15, 2, 3},    {39, 2, 4},    {125, 2, 5},   {163, 3, 6},
-      {180, 3, 7},  {181, 3, 9},   {182, 3, 8},   {184, 3, 7},   {186, 3, 9},   {188, 3, 8},
-      {282, 3, 10}, {416, 4, 12},  {450, 5, 16},  {454, 5, 17},  {461, 5, 16},  {498, 8, 19},
-      {499, 6, 19}, {502, 6, 20},  {503, 10, 24}, {504, 9, 21},  {510, 7, 21},  {512, 10, 25},
-      {516, 7, 22}, {519, 10, 26}, {524, 7, 23},  {533, 11, 28}, {546, 12, 33}, {548, 12, 32},
-      {554, 13, 35}, {560, 13, 36}, {575, 14, 37}, {583, 14, 38}, {612, 14, 39}};
+  const Case cases[] = {{1, 1, 1},     {8, 1, 2},     {15, 2, 3},    {39, 2, 4},    {125, 2, 5},
+                        {163, 3, 6},   {180, 3, 7},   {181, 3, 9},   {182, 3, 8},   {184, 3, 7},
+                        {186, 3, 9},   {188, 3, 8},   {282, 3, 10},  {416, 4, 12},  {450, 5, 16},
+                        {454, 5, 17},  {461, 5, 16},  {498, 8, 19},  {499, 6, 19},  {502, 6, 20},
+                        {503, 10, 24}, {504, 9, 21},  {510, 7, 21},  {512, 10, 25}, {516, 7, 22},
+                        {519, 10, 26}, {524, 7, 23},  {533, 11, 28}, {546, 12, 33}, {548, 12, 32},
+                        {554, 13, 35}, {560, 13, 36}, {575, 14, 37}, {583, 14, 38}, {612, 14, 39}};
   for (const Case& c : cases) {
     SCOPED_TRACE("row " + std::to_string(c.row));
     EXPECT_EQ(Row(c.row).Laue_Index, c.laue);
@@ -143,7 +143,7 @@ TEST(SettingsTable, LookupsByNumberSymbolAndHall) {
   EXPECT_EQ(count[15], 24);
 
   const std::pair<const char*, int> symbols[] = {
-      {"p 21/c", 126}, {"P 1 2/C 1", 111}, {"B B M B", 375}, {"B A M B", 0}, {"R 3:H", 0},
+      {"p 21/c", 126}, {"P 1 2/C 1", 111}, {"B B M B", 375},    {"B A M B", 0},       {"R 3:H", 0},
       {"R 3:R", 499},  {"F D 3 M", 605},   {"F D -3 M:1", 603}, {"P 42/N B C:1", 478}};
   for (auto [s, row] : symbols) EXPECT_EQ(First_By_HM(s), row) << s;
 
@@ -157,10 +157,9 @@ TEST(SettingsTable, LookupsByNumberSymbolAndHall) {
   // Row 113 repeats row 111 in every field.
   const auto& a = Row(111);
   const auto& b = Row(113);
-  EXPECT_EQ(std::tie(a.Number, a.HM_Symbol, a.Hall_Symbol, a.Laue_Index, a.PG_Index, a.Asym_Box,
-                     a.Setting_Code),
-            std::tie(b.Number, b.HM_Symbol, b.Hall_Symbol, b.Laue_Index, b.PG_Index, b.Asym_Box,
-                     b.Setting_Code));
+  EXPECT_EQ(
+      std::tie(a.Number, a.HM_Symbol, a.Hall_Symbol, a.Laue_Index, a.PG_Index, a.Asym_Box, a.Setting_Code),
+      std::tie(b.Number, b.HM_Symbol, b.Hall_Symbol, b.Laue_Index, b.PG_Index, b.Asym_Box, b.Setting_Code));
 }
 
 // Every setting's box holds an asymmetric unit: random points mapped by the
@@ -219,7 +218,8 @@ TEST(SettingsTable, LaueAndPointGroupOfEveryRow) {
       for (const std::string& part : sgt_test::Split(f[3], ';')) {
         std::size_t eq = part.find('=');
         std::string labels = part.substr(eq + 1);
-        for (const std::string& label : sgt_test::Split(labels, ',')) rule.pg[label] = std::stoi(part.substr(0, eq));
+        for (const std::string& label : sgt_test::Split(labels, ','))
+          rule.pg[label] = std::stoi(part.substr(0, eq));
       }
     }
     for (int n : sgt_test::Rows_Of(f[0])) by_number[n] = rule;
@@ -253,7 +253,8 @@ TEST(SettingsTable, BoxesThatFollowFromOtherRows) {
   sgt::Set_Settings_Table();
   std::map<std::pair<int, std::string>, std::array<std::int32_t, 6>> conventional;
   for (const auto& r : sgt::Settings_Table)
-    if (r.Number >= 16 && r.Number <= 74 && (r.Setting_Code.empty() || r.Setting_Code == "1" || r.Setting_Code == "2") &&
+    if (r.Number >= 16 && r.Number <= 74 &&
+        (r.Setting_Code.empty() || r.Setting_Code == "1" || r.Setting_Code == "2") &&
         !(r.Setting_Code.empty() && r.HM_Symbol.ends_with(":1")))
       conventional.emplace(std::make_pair(r.Number, r.Setting_Code), r.Asym_Box);
   int aliases = 0, permuted = 0, beside = 0;

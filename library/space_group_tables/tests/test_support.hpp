@@ -43,7 +43,8 @@ inline std::vector<int> Rows_Of(const std::string& list) {
     if (dash == std::string::npos) {
       rows.push_back(std::stoi(part));
     } else {
-      for (int r = std::stoi(part.substr(0, dash)); r <= std::stoi(part.substr(dash + 1)); ++r) rows.push_back(r);
+      for (int r = std::stoi(part.substr(0, dash)); r <= std::stoi(part.substr(dash + 1)); ++r)
+        rows.push_back(r);
     }
   }
   return rows;

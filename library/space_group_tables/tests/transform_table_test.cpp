@@ -67,8 +67,9 @@ TEST(TransformTable, RowsMatchPublishedCombinations) {
 TEST(TransformTable, LabelsAndFullFields) {
   sgt::Set_Transform_Table();
   const std::pair<int, const char*> labels[] = {
-      {1, "C1_1"}, {2, "C1_i"}, {11, "C2_2h"}, {14, "C5_2h"}, {34, "C10_2v"}, {70, "D24_2h"}, {82, "S2_4"},
-      {123, "D1_4h"}, {142, "D20_4h"}, {173, "C6_6"}, {174, "C1_3h"}, {200, "T1_h"}, {214, "O8"}, {230, "O10_h"}};
+      {1, "C1_1"},    {2, "C1_i"},   {11, "C2_2h"},  {14, "C5_2h"},   {34, "C10_2v"},
+      {70, "D24_2h"}, {82, "S2_4"},  {123, "D1_4h"}, {142, "D20_4h"}, {173, "C6_6"},
+      {174, "C1_3h"}, {200, "T1_h"}, {214, "O8"},    {230, "O10_h"}};
   for (auto [row, label] : labels) EXPECT_EQ(vdl::Used(Field(row, sgt::Label_Field)), label) << row;
   EXPECT_EQ(Field(70, sgt::BC_Field), " x+y+z-15/8,-x-y+z+5/8,x-y-z+5/8");
   for (int row : {48, 70, 86, 126, 133, 134, 137, 138, 201, 203, 222, 224})

@@ -147,7 +147,8 @@ TEST(WyckoffTable, PrintedRowsExactly) {
     EXPECT_EQ(row.Num_Orbits, std::stoi(f[2]));
     EXPECT_EQ(Entries(row), sgt_test::Split(f[3], ';'));
     std::vector<std::string> mult;
-    for (const std::string& e : Entries(row)) mult.push_back(std::to_string(Multiplicity(Group_Of(row.Symbol), e)));
+    for (const std::string& e : Entries(row))
+      mult.push_back(std::to_string(Multiplicity(Group_Of(row.Symbol), e)));
     EXPECT_EQ(mult, sgt_test::Split(f[4], ','));
   }
 }
@@ -214,7 +215,7 @@ TEST(WyckoffTable, PositionsAgainstTheGroupAndSpglib) {
   auto ref = sgt_test::Read_Tsv("wyckoff_spglib.tsv");
   ASSERT_EQ(ref.size(), 273u);
   const std::set<std::string> other_letters = {
-      "A 2/M", "I 2/M", "P 21/N", "P 21/A", "A 2/N", "C C C A:1", "P 42/N N M:1",
+      "A 2/M",        "I 2/M",        "P 21/N",       "P 21/A",   "A 2/N",      "C C C A:1", "P 42/N N M:1",
       "P 42/N M C:1", "P 42/N C M:1", "I 41/A M D:1", "P N -3:1", "P N -3 M:1", "P N -3 M"};
   const std::vector<sgt_test::Op>& pmmm = Group_Of("P M M M");
   ASSERT_TRUE(Same_Position(pmmm, "x,1/2,0", "-x,1/2,0"));  // the check itself

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "strings/state.hpp"
 #include "records/records.hpp"
+#include "strings/state.hpp"
 
 using namespace vdl::strings;
 
@@ -24,8 +24,8 @@ class Files : public ::testing::Test {
   void SetUp() override {
     records::Close_All();
     dir = std::filesystem::temp_directory_path() /
-          ("qs-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "-" + std::to_string(::getpid()));
+          ("qs-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
@@ -153,7 +153,8 @@ TEST_F(Files, DateStamp) {
 TEST_F(Files, CurrentDateAndTimeHaveTheServiceLayout) {
   const Clock_Reading now = Current_Date_Time();
   EXPECT_TRUE(std::regex_match(now.date, std::regex("20[0-9]{2}(0[1-9]|1[0-2])[0-3][0-9]"))) << now.date;
-  EXPECT_TRUE(std::regex_match(now.time, std::regex("[0-2][0-9][0-5][0-9][0-6][0-9]\\.[0-9]{3}"))) << now.time;
+  EXPECT_TRUE(std::regex_match(now.time, std::regex("[0-2][0-9][0-5][0-9][0-6][0-9]\\.[0-9]{3}")))
+      << now.time;
   std::string text;
   Print_Date_Time(std::nullopt, &text);
   EXPECT_EQ(text.size(), 40u);

@@ -62,13 +62,13 @@ std::string Check(std::string& line, std::string_view descriptor, std::size_t fo
 
 TEST(FindFMT, FieldChecksOfGivenLines) {
   const Given_Line_Case cases[] = {
-      {"1 2", "iiF", 0, "(i1,i2,f1.0)", 0},           // missing last real reads as 0
-      {"5", "I3", 0, "(i1,tr1,a3)", 0},               // missing trailing text
-      {"A1", "1I", 0, "(a1,i1)", 0},                  // number straight after a one-character text
-      {"+-5", "I", 0, "(i3)", 0},                     // leading signs pass the check
-      {"1.5-2.3", "FF", 0, "(f3.0,f4.0)", 0},         // a sign separates two reals
-      {"12-3", "II", 0, "(i2,i2)", 0},                // and two integers
-      {"1.5e-3 -2D+1", "FF", 0, "(f6.0,f6.0)", 0},    // exponent signs stay in the field
+      {"1 2", "iiF", 0, "(i1,i2,f1.0)", 0},         // missing last real reads as 0
+      {"5", "I3", 0, "(i1,tr1,a3)", 0},             // missing trailing text
+      {"A1", "1I", 0, "(a1,i1)", 0},                // number straight after a one-character text
+      {"+-5", "I", 0, "(i3)", 0},                   // leading signs pass the check
+      {"1.5-2.3", "FF", 0, "(f3.0,f4.0)", 0},       // a sign separates two reals
+      {"12-3", "II", 0, "(i2,i2)", 0},              // and two integers
+      {"1.5e-3 -2D+1", "FF", 0, "(f6.0,f6.0)", 0},  // exponent signs stay in the field
       {"AB1", "2I", 10, "", 3},
       {"12.5", "I", 3, "", 3},
       {"1.2.3", "F", 4, "", 4},
@@ -76,9 +76,9 @@ TEST(FindFMT, FieldChecksOfGivenLines) {
       {"E5", "F", 11, "", 1},
       {"E5", "I", 5, "", 1},
       {"1,2", "II", 7, "", 2},
-      {"! 5", "I", 7, "", 1},                         // a given line is not a comment
+      {"! 5", "I", 7, "", 1},  // a given line is not a comment
       {"1 2", "I F", 6, "", 1},
-      {"1", "I F", 6, "", 1},                         // invalid even with the data used up
+      {"1", "I F", 6, "", 1},  // invalid even with the data used up
       {"1e+-2", "F", 4, "", 4},
       {"1EE2", "F", 4, "", 3},
   };
@@ -87,9 +87,12 @@ TEST(FindFMT, FieldChecksOfGivenLines) {
     std::string line = c.line;
     const std::string format = Check(line, c.descriptor);
     EXPECT_EQ(FindFMT_Error, c.error);
-    if (c.error == 0) EXPECT_EQ(format, c.format);
-    else if (c.position == 1) EXPECT_EQ(FindFMT_Message.lines[2], "  ^----");
-    else EXPECT_EQ(FindFMT_Message.lines[2], " " + std::string(c.position, '-') + "^");
+    if (c.error == 0)
+      EXPECT_EQ(format, c.format);
+    else if (c.position == 1)
+      EXPECT_EQ(FindFMT_Message.lines[2], "  ^----");
+    else
+      EXPECT_EQ(FindFMT_Message.lines[2], " " + std::string(c.position, '-') + "^");
   }
 }
 

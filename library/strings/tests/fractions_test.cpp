@@ -38,11 +38,13 @@ TEST(Fractions, RealToFraction) {
     float value;
     const char* text;
   } cases[] = {
-      {0.5f, "+1/2"},       {-0.75f, "-3/4"},    {1.0f / 24.0f, "+1/24"}, {2.5f, "+5/2"},
-      {1.5f, "+3/2"},       {12.5f, "+12.5000"}, {-12.5f, "-12.5000"},    {3.0f, "+3"},
-      {-1.0f, "-1"},        {0.0f, "0"},         {-0.0f, "0"},            {1.0f / 3.0f, "+1/3"},
-      {0.3333f, "+0.3333"}, {-2.0f, "-2"},       {999.0f, "+999"},        {1000.0f, "+***"},
-      {-1000.0f, "****"},   {2.0000049f, "+2"},  {1.0e9f, "+***"},
+      {0.5f, "+1/2"},       {-0.75f, "-3/4"},   {1.0f / 24.0f, "+1/24"},
+      {2.5f, "+5/2"},       {1.5f, "+3/2"},     {12.5f, "+12.5000"},
+      {-12.5f, "-12.5000"}, {3.0f, "+3"},       {-1.0f, "-1"},
+      {0.0f, "0"},          {-0.0f, "0"},       {1.0f / 3.0f, "+1/3"},
+      {0.3333f, "+0.3333"}, {-2.0f, "-2"},      {999.0f, "+999"},
+      {1000.0f, "+***"},    {-1000.0f, "****"}, {2.0000049f, "+2"},
+      {1.0e9f, "+***"},
   };
   for (const auto& c : cases) EXPECT_EQ(Real_To_Fraction(c.value), c.text) << c.value;
 }
@@ -52,9 +54,8 @@ TEST(Fractions, RealToFractionShort) {
     float value;
     const char* text;
   } cases[] = {
-      {0.125f, "+1/8"},   {0.1234f, "+0.123"}, {-0.1234f, "-0.1234"}, {1.0f / 12.0f, "+0.083"},
-      {-4.5f, "-9/2"},    {99.0f, "+99"},      {100.0f, "+**"},       {-100.0f, "***"},
-      {-99.0f, "-99"},
+      {0.125f, "+1/8"}, {0.1234f, "+0.123"}, {-0.1234f, "-0.1234"}, {1.0f / 12.0f, "+0.083"}, {-4.5f, "-9/2"},
+      {99.0f, "+99"},   {100.0f, "+**"},     {-100.0f, "***"},      {-99.0f, "-99"},
   };
   for (const auto& c : cases) EXPECT_EQ(Real_To_Fraction_Short(c.value), c.text) << c.value;
 }
@@ -91,9 +92,9 @@ TEST(Fractions, CoefficientText) {
     float value;
     bool error;
   } cases[] = {
-      {"", 1.0f, false},      {"   ", 1.0f, false},    {"+", 1.0f, false}, {"-", -1.0f, false},
-      {"-1/2", -0.5f, false}, {"0.25", 0.25f, false},  {"2/3", 2.0f / 3.0f, false},
-      {"1.5e1", 15.0f, false}, {"a1", 0.0f, true},     {"1/b", 0.0f, true}, {"1/0", 0.0f, true},
+      {"", 1.0f, false},      {"   ", 1.0f, false},   {"+", 1.0f, false},          {"-", -1.0f, false},
+      {"-1/2", -0.5f, false}, {"0.25", 0.25f, false}, {"2/3", 2.0f / 3.0f, false}, {"1.5e1", 15.0f, false},
+      {"a1", 0.0f, true},     {"1/b", 0.0f, true},    {"1/0", 0.0f, true},
   };
   for (const auto& c : cases) {
     Init_Err_Strings();
@@ -120,12 +121,23 @@ TEST(Fractions, ComponentToRow) {
     const char* text;
     Row row;
   } cases[] = {
-      {"x", {1, 0, 0}},        {"+x", {1, 0, 0}},        {"-y", {0, -1, 0}},
-      {"x-y", {1, -1, 0}},     {"2z", {0, 0, 2}},        {"-x/2", {-0.5f, 0, 0}},
-      {"2y/3", {0, 2.0f / 3.0f, 0}}, {"x+1/2", {1, 0, 0}}, {"1/2x", {0.5f, 0, 0}},
-      {"-x+y", {-1, 1, 0}},    {"x-y+z", {1, -1, 1}},    {"-x-y-z", {-1, -1, -1}},
-      {" - x + y ", {-1, 1, 0}}, {"x-y+z-1/2", {1, -1, 1}}, {"x+y-z+1-2", {0, 0, 0}},
-      {"", {0, 0, 0}},         {"1/4", {0, 0, 0}},
+      {"x", {1, 0, 0}},
+      {"+x", {1, 0, 0}},
+      {"-y", {0, -1, 0}},
+      {"x-y", {1, -1, 0}},
+      {"2z", {0, 0, 2}},
+      {"-x/2", {-0.5f, 0, 0}},
+      {"2y/3", {0, 2.0f / 3.0f, 0}},
+      {"x+1/2", {1, 0, 0}},
+      {"1/2x", {0.5f, 0, 0}},
+      {"-x+y", {-1, 1, 0}},
+      {"x-y+z", {1, -1, 1}},
+      {"-x-y-z", {-1, -1, -1}},
+      {" - x + y ", {-1, 1, 0}},
+      {"x-y+z-1/2", {1, -1, 1}},
+      {"x+y-z+1-2", {0, 0, 0}},
+      {"", {0, 0, 0}},
+      {"1/4", {0, 0, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Component(c.text), c.row) << c.text;
@@ -154,10 +166,9 @@ TEST(Fractions, TripletTextToMatrix) {
 
 TEST(Fractions, MatrixToTripletTextRoundTrips) {
   EXPECT_EQ(Matrix_To_Triplet_Text(Identity, "abc"), "a,b,c");
-  EXPECT_EQ(Matrix_To_Triplet_Text(Triplet_Matrix{{{1, 0, -1}, {0.5f, 0, 0}, {0, 0, 0}}}, "xyz"),
-            "x-z,x/2,");
-  EXPECT_EQ(Matrix_To_Triplet_Text(Triplet_Matrix{{{-0.75f, 1, 0}, {0, -1.0f / 3.0f, 11.0f / 12.0f}, {0, 0, 3}}},
-                                   "abc"),
+  EXPECT_EQ(Matrix_To_Triplet_Text(Triplet_Matrix{{{1, 0, -1}, {0.5f, 0, 0}, {0, 0, 0}}}, "xyz"), "x-z,x/2,");
+  EXPECT_EQ(Matrix_To_Triplet_Text(
+                Triplet_Matrix{{{-0.75f, 1, 0}, {0, -1.0f / 3.0f, 11.0f / 12.0f}, {0, 0, 3}}}, "abc"),
             "-3a/4+b,-b/3+11c/12,3c");
   for (const char* text : {"a+b,-a+b,c", "-b,a-b,c", "2a,b/2,-c/3", "a-b/24,2b/3+c,-5c/7"}) {
     EXPECT_EQ(Matrix_To_Triplet_Text(Matrix(text), "abc"), text);
@@ -178,10 +189,10 @@ TEST(Fractions, SettingTextToTransform) {
     Row origin;
   } identity_cases[] = {
       {"a,b,c;0,0,0", {0, 0, 0}},
-      {"0,0,0;a,b,c", {0, 0, 0}},          // origin first
-      {"(A,B,C;0,0,0)", {0, 0, 0}},       // parentheses and upper case
+      {"0,0,0;a,b,c", {0, 0, 0}},    // origin first
+      {"(A,B,C;0,0,0)", {0, 0, 0}},  // parentheses and upper case
       {"  a, b, c ; 1/4, -1/4, 0", {0.25f, -0.25f, 0}},
-      {"a,b,c;0,,0", {0, 1, 0}},          // a blank coefficient reads as 1
+      {"a,b,c;0,,0", {0, 1, 0}},  // a blank coefficient reads as 1
   };
   for (const auto& c : identity_cases) {
     m = {};
@@ -212,10 +223,12 @@ TEST(Fractions, SettingTextFailures) {
       {"a,b,c;", " Bad origin setting...:", untouched},
       // A bad matrix part is reported, and the origin is read all the same.
       {"a+a,b,c;1/2,0,0", " Bad matrix setting...:  The provided symbol is illegal: a+a", {0.5f, 0, 0}},
-      {"a,b,c;1/2,q,0", " Bad origing setting...:  The provided symbol is illegal: q :: 1/2,q,0",
+      {"a,b,c;1/2,q,0",
+       " Bad origing setting...:  The provided symbol is illegal: q :: 1/2,q,0",
        {0.5f, 0, 0}},
       // When both parts fail, the origin's message wins.
-      {"a+a,b,c;1/2,q,0", " Bad origing setting...:  The provided symbol is illegal: q :: 1/2,q,0",
+      {"a+a,b,c;1/2,q,0",
+       " Bad origing setting...:  The provided symbol is illegal: q :: 1/2,q,0",
        {0.5f, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -248,7 +261,8 @@ TEST(Fractions, TextsAsTheirFormatsWriteThem) {
   for (int n = -1200; n <= 1200; n += (n > -20 && n < 20) ? 1 : 37) {
     const float x = static_cast<float>(n);
     EXPECT_EQ(Real_To_Fraction(x), n > 0 ? Formatted("(a1,i3)", {"+", n}) : Formatted("(i4)", {n})) << n;
-    EXPECT_EQ(Real_To_Fraction_Short(x), n > 0 ? Formatted("(a1,i2)", {"+", n}) : Formatted("(i3)", {n})) << n;
+    EXPECT_EQ(Real_To_Fraction_Short(x), n > 0 ? Formatted("(a1,i2)", {"+", n}) : Formatted("(i3)", {n}))
+        << n;
   }
   EXPECT_EQ(Real_To_Fraction(1.0e-7f), "+0");
   EXPECT_EQ(Real_To_Fraction(-1.0e-7f), "0");

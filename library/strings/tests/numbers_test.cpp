@@ -49,11 +49,20 @@ TEST(Getnum, WordsTable) {
     std::int32_t integer;
   };
   const Case cases[] = {
-      {"0.5", 0.5f, 0},       {".5", 0.5f, 0},          {"1.2.3", 1.23f, 1},
-      {"12E3", 12000.0f, 12}, {"1.5e-2", 0.015f, 1},    {"1.0E+05", 100000.0f, 1},
-      {"-0.25", -0.25f, 0},   {"-3.9", -3.9f, -3},      {"12.7", 12.7f, 12},
-      {"-", 0.0f, 0},         {".", 0.0f, 0},           {"E5", 0.0f, 0},
-      {"0E999", 0.0f, 0},     {"99999999999", 1.0e11f, std::numeric_limits<std::int32_t>::max()},
+      {"0.5", 0.5f, 0},
+      {".5", 0.5f, 0},
+      {"1.2.3", 1.23f, 1},
+      {"12E3", 12000.0f, 12},
+      {"1.5e-2", 0.015f, 1},
+      {"1.0E+05", 100000.0f, 1},
+      {"-0.25", -0.25f, 0},
+      {"-3.9", -3.9f, -3},
+      {"12.7", 12.7f, 12},
+      {"-", 0.0f, 0},
+      {".", 0.0f, 0},
+      {"E5", 0.0f, 0},
+      {"0E999", 0.0f, 0},
+      {"99999999999", 1.0e11f, std::numeric_limits<std::int32_t>::max()},
       {"-99999999999", -1.0e11f, std::numeric_limits<std::int32_t>::min()},
   };
   for (const Case& c : cases) {
@@ -92,9 +101,8 @@ TEST(Getnum, LinesAndFailures) {
     const char* line;
     const char* message;
   };
-  const Bad bad[] = {{"+5", Not_A_Number}, {"1,2", Not_A_Number}, {"1/2", Not_A_Number},
-                     {"1-2", Digits},      {"1E5.0", Digits},     {"1E5E", Digits},
-                     {"1E--5", Digits}};
+  const Bad bad[] = {{"+5", Not_A_Number}, {"1,2", Not_A_Number}, {"1/2", Not_A_Number}, {"1-2", Digits},
+                     {"1E5.0", Digits},    {"1E5E", Digits},      {"1E--5", Digits}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.line);
     n = Getnum(b.line);
@@ -184,14 +192,14 @@ TEST(NumbersSigmas, Failures) {
 class KeySearch : public ::testing::Test {
  protected:
   const std::vector<std::string> lines = {
-      "! CELL 1 1 1",                  // 1
-      "# cell 2 2 2",                  // 2
-      "  Cell 5.0 6.0 7.0  Abc",       // 3
-      "_cell_length_a 5.0(2)",         // 4
-      "CELL 8 8 8",                    // 5
-      "",                              // 6
-      "spgr P 21/c",                   // 7
-      "title tail xyz",                // 8
+      "! CELL 1 1 1",             // 1
+      "# cell 2 2 2",             // 2
+      "  Cell 5.0 6.0 7.0  Abc",  // 3
+      "_cell_length_a 5.0(2)",    // 4
+      "CELL 8 8 8",               // 5
+      "",                         // 6
+      "spgr P 21/c",              // 7
+      "title tail xyz",           // 8
   };
   std::string text = "stale";
   std::vector<float> reals = std::vector<float>(4, 9.0f);
@@ -306,8 +314,8 @@ TEST(NumCol, FormatWidths) {
     const char* format;
     std::int32_t columns;
   };
-  const Case good[] = {{"(3F10.4,2X,I5)", 37}, {"( 3f10.4, 2x , i5 )", 37}, {"(F8)", 8},
-                       {"(2I4,E12.5)", 20},    {"(G10.3)", 10}};
+  const Case good[] = {
+      {"(3F10.4,2X,I5)", 37}, {"( 3f10.4, 2x , i5 )", 37}, {"(F8)", 8}, {"(2I4,E12.5)", 20}, {"(G10.3)", 10}};
   for (const Case& c : good) {
     SCOPED_TRACE(c.format);
     Init_Err_Strings();

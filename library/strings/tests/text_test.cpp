@@ -128,7 +128,7 @@ TEST(TextWords, SplitWordsCapacity) {
 TEST(TextPositions, SeparatorsSkipQuotedTexts) {
   using V = std::vector<std::int32_t>;
   EXPECT_EQ(Positions("a,\"b,c\",d", ",", false), (V{2, 8}));
-  EXPECT_EQ(Positions("a,\"b,c", ",", false), (V{2}));         // unclosed quote ends the walk
+  EXPECT_EQ(Positions("a,\"b,c", ",", false), (V{2}));           // unclosed quote ends the walk
   EXPECT_EQ(Positions("a \"b c\" d  ", " ", false), (V{2, 8}));  // only within the used text
   EXPECT_EQ(Positions("a\"b\"c\"d\"", "\"", false), (V{4, 8}));  // closing quotes only
   EXPECT_EQ(Positions("a;b", ";xyz", false), (V{2}));
@@ -160,15 +160,12 @@ TEST(TextReplace, BothWays) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a,b,,c", 20, ",", ";", "a;b;;c"},
-      {"abc", 20, ",", ";", "abc"},
+      {"a,b,,c", 20, ",", ";", "a;b;;c"}, {"abc", 20, ",", ";", "abc"},
       {"a,b,c", 6, ",", "::", "a::b::"},  // cut to the declared length
-      {"aabb", 20, "ab", "", ""},          // junctions formed by a replacement are replaced too
-      {"a,b", 20, ",", ", ", "a,b"},       // second way: the blank at the end of new is lost
-      {"a, b", 20, ",", ", ", "a, b"},
-      {"x,y", 20, ",", "<,>", "x<,>y"},
-      {"x,y,z", 6, ",", "<,>", "x<,>y<"},
-      {"abc", 20, ",", ", ", "abc"},
+      {"aabb", 20, "ab", "", ""},         // junctions formed by a replacement are replaced too
+      {"a,b", 20, ",", ", ", "a,b"},      // second way: the blank at the end of new is lost
+      {"a, b", 20, ",", ", ", "a, b"},    {"x,y", 20, ",", "<,>", "x<,>y"},
+      {"x,y,z", 6, ",", "<,>", "x<,>y<"}, {"abc", 20, ",", ", ", "abc"},
       {"abc", 20, "", "x", "abc"},
   };
   for (const Case& c : cases) {
@@ -233,16 +230,16 @@ TEST(TextFormat, RealFieldLayouts) {
     const char* expected;
   };
   const Case cases[] = {
-      {3.14159f, 8, " 3.14159"},       // F8.5
-      {123.456f, 8, " 123.456"},       // F8.3
-      {-5.5f, 6, "-5.500"},            // F6.3
-      {0.0f, 6, " 0.000"},             // F6.3
-      {1.0e9f, 8, "0.10E+10"},         // E8.2
-      {-1.0e9f, 8, "-0.1E+10"},        // E8.1
-      {123456.0f, 6, ".1E+06"},        // E6.1: no E edit without a digit
-      {-123456.0f, 7, "-.1E+06"},      // E7.1
-      {1.0e30f, 5, "*****"},           // E5.1
-      {1234.0f, 5, "1234."},           // F5.0: no room for decimals
+      {3.14159f, 8, " 3.14159"},   // F8.5
+      {123.456f, 8, " 123.456"},   // F8.3
+      {-5.5f, 6, "-5.500"},        // F6.3
+      {0.0f, 6, " 0.000"},         // F6.3
+      {1.0e9f, 8, "0.10E+10"},     // E8.2
+      {-1.0e9f, 8, "-0.1E+10"},    // E8.1
+      {123456.0f, 6, ".1E+06"},    // E6.1: no E edit without a digit
+      {-123456.0f, 7, "-.1E+06"},  // E7.1
+      {1.0e30f, 5, "*****"},       // E5.1
+      {1234.0f, 5, "1234."},       // F5.0: no room for decimals
       {std::numeric_limits<float>::quiet_NaN(), 10, "       NaN"},
       {std::numeric_limits<float>::infinity(), 5, "  INF"},
       {-std::numeric_limits<float>::infinity(), 5, "  INF"},

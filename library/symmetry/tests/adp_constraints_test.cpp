@@ -98,7 +98,10 @@ TEST(BetaConstraints, SitesOfAllGroups) {
     for (int col = 0; col < 6 && rank < static_cast<int>(rows.size()); ++col) {
       int p = -1;
       for (int r = rank; r < static_cast<int>(rows.size()); ++r)
-        if (std::fabs(rows[r][col]) > 1e-9) { p = r; break; }
+        if (std::fabs(rows[r][col]) > 1e-9) {
+          p = r;
+          break;
+        }
       if (p < 0) continue;
       std::swap(rows[p], rows[rank]);
       for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

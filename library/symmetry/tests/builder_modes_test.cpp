@@ -58,8 +58,7 @@ TEST(Builder_Modes, SymbolAndNumber) {
   EXPECT_TRUE(Err_Symmetry);
   EXPECT_EQ(Err_Symmetry_Mess, " Generators should be provided in GEN calling Set_SpaceGroup");
   g = Build("X 9", "ITC");
-  EXPECT_EQ(Err_Symmetry_Mess,
-            " Problems in SpaceGroup: X 9 => the HM symbol or the number is incorrect");
+  EXPECT_EQ(Err_Symmetry_Mess, " Problems in SpaceGroup: X 9 => the HM symbol or the number is incorrect");
 }
 
 // A group that no settings row names keeps the caller's symbol as given.

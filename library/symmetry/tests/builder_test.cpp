@@ -9,9 +9,9 @@
 #include "space_group_tables/settings_table.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/internal.hpp"
+#include "symmetry/lattice.hpp"
 #include "symmetry/op_texts.hpp"
 #include "symmetry/rotations.hpp"
-#include "symmetry/lattice.hpp"
 
 namespace vdl::symmetry {
 namespace {
@@ -179,7 +179,9 @@ std::vector<std::string> Orbit_By_Texts(const Space_Group& g, const std::string&
       for (int k = 0; k < 3; ++k) mr[i][k] = static_cast<float>(r[i][k]);
     return vdl::Fit(Get_Real_Op_Text(mr, t), Wyckoff_Text_Length);
   };
-  auto is_listed = [&](const std::string& t) { return std::find(listed.begin(), listed.end(), t) != listed.end(); };
+  auto is_listed = [&](const std::string& t) {
+    return std::find(listed.begin(), listed.end(), t) != listed.end();
+  };
   for (int32_t j = 1; j < m && listed.size() < static_cast<std::size_t>(Max_Orbit_Texts); ++j) {
     const Sym_Op& op = g.Operators[static_cast<std::size_t>(j)];
     const Rot3 rp = Multiply_Rotations(op.Rotation, P);
@@ -243,7 +245,8 @@ TEST(Builder, PrintedSymbolOfRow375) {
   Set_SpaceGroup("-B 2b 2b", hall, std::nullopt, std::nullopt, "HAL");
   ASSERT_FALSE(Err_Symmetry);
   for (const char* symbol : {"B A M B", "b a m b", "B B M B"})
-    for (std::optional<std::string_view> option : {std::optional<std::string_view>(), std::optional<std::string_view>("HMS")}) {
+    for (std::optional<std::string_view> option :
+         {std::optional<std::string_view>(), std::optional<std::string_view>("HMS")}) {
       Space_Group g;
       Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, option);
       ASSERT_FALSE(Err_Symmetry) << symbol;

@@ -28,8 +28,7 @@ Closed Close(const std::vector<std::string>& texts) {
   c.n = static_cast<int>(texts.size());
   for (int k = 0; k < c.n; ++k) Read_Op_String(texts[k], 1, c.rot[k], &c.tr[k]);
   Init_Err_Symmetry();
-  Close_Generators(c.system, c.code, c.lattice, c.n, c.rot, c.tr, c.symbol, c.centre, c.generators,
-                   c.letter);
+  Close_Generators(c.system, c.code, c.lattice, c.n, c.rot, c.tr, c.symbol, c.centre, c.generators, c.letter);
   return c;
 }
 
@@ -73,8 +72,7 @@ TEST(Closure, CubicTetragonalAndUnconventional) {
   EXPECT_EQ(c.symbol, "cP");
 
   c = Close({"x,y,z", "-y+1/2,x,z", "x+1/2,y+1/2,z"});
-  EXPECT_EQ(c.Texts(),
-            (std::vector<std::string>{"x,y,z", "-y+1/2,x,z", "y,-x+1/2,z", "-x,-y,z"}));
+  EXPECT_EQ(c.Texts(), (std::vector<std::string>{"x,y,z", "-y+1/2,x,z", "y,-x+1/2,z", "-x,-y,z"}));
   EXPECT_EQ(c.symbol, "tC");
 
   c = Close({"x,y,z", "-x,-y,z", "-x+1/4,-y,z"});

@@ -40,8 +40,12 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 Sym_Op Decode(const std::string& code) {
   Sym_Op op;
-  for (int k = 0; k < 9; ++k) op.Rotation[k / 3][k % 3] = code[static_cast<std::size_t>(k)] == '+' ? 1 : code[static_cast<std::size_t>(k)] == '-' ? -1 : 0;
-  for (int i = 0; i < 3; ++i) op.Translation[i] = static_cast<float>(code[static_cast<std::size_t>(9 + i)] - 'a') / 24.0f;
+  for (int k = 0; k < 9; ++k)
+    op.Rotation[k / 3][k % 3] = code[static_cast<std::size_t>(k)] == '+'   ? 1
+                                : code[static_cast<std::size_t>(k)] == '-' ? -1
+                                                                           : 0;
+  for (int i = 0; i < 3; ++i)
+    op.Translation[i] = static_cast<float>(code[static_cast<std::size_t>(9 + i)] - 'a') / 24.0f;
   return op;
 }
 
@@ -78,9 +82,9 @@ std::vector<Case> Load() {
 
 // Our finer names of the same classes, as cctbx names them.
 std::string Coarse(const std::string& name) {
-  static const std::map<std::string, std::string> same = {
-      {"-31m", "-3m"}, {"312", "32"}, {"31m", "3m"}, {"2mm", "mm2"}, {"m2m", "mm2"},
-      {"-4m2", "-42m"}, {"-6m2", "-62m"}};
+  static const std::map<std::string, std::string> same = {{"-31m", "-3m"}, {"312", "32"},  {"31m", "3m"},
+                                                          {"2mm", "mm2"},  {"m2m", "mm2"}, {"-4m2", "-42m"},
+                                                          {"-6m2", "-62m"}};
   const auto it = same.find(name);
   return it == same.end() ? name : it->second;
 }
@@ -129,8 +133,7 @@ TEST(FixedGroups, EverySettingMatchesTheOracle) {
   for (std::size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].hall);
     for (const Site& s : cases[k].sites) {
-      EXPECT_EQ(Get_Site_Multiplicity(s.x, groups[k]), s.mult)
-          << s.x[0] << "," << s.x[1] << "," << s.x[2];
+      EXPECT_EQ(Get_Site_Multiplicity(s.x, groups[k]), s.mult) << s.x[0] << "," << s.x[1] << "," << s.x[2];
       int32_t order = 0;
       Get_Stabilizer(s.x, groups[k], order, numbers, shifts);
       EXPECT_EQ(order, s.stab) << s.x[0] << "," << s.x[1] << "," << s.x[2];

@@ -23,8 +23,7 @@ inline float Mod1(float x) {
 
 // code: 1 acentric, 2 inversion at the origin, 0 inversion at centre.
 inline sym::Space_Group Make_Group_Ops(const std::string& hm, const std::vector<sym::Sym_Op>& reduced,
-                                   int32_t code = 1, char letter = 'P',
-                                   sym::Vec3R centre = {0, 0, 0}) {
+                                       int32_t code = 1, char letter = 'P', sym::Vec3R centre = {0, 0, 0}) {
   sym::Space_Group g;
   g.HM_Symbol = hm;
   g.Lattice_Letter = std::string(1, letter);
@@ -54,14 +53,14 @@ inline sym::Space_Group Make_Group_Ops(const std::string& hm, const std::vector<
     }
   g.Num_Reduced_Ops = static_cast<int32_t>(nred);
   g.General_Multiplicity = static_cast<int32_t>(g.Operators.size());
-  for (const auto& op : g.Operators) g.Operator_Texts.push_back(sym::Get_Op_Text(op.Rotation, op.Translation, 50));
+  for (const auto& op : g.Operators)
+    g.Operator_Texts.push_back(sym::Get_Op_Text(op.Rotation, op.Translation, 50));
   sym::Init_Err_Symmetry();
   return g;
 }
 
 inline sym::Space_Group Make_Group(const std::string& hm, const std::vector<std::string>& reduced,
-                                   int32_t code = 1, char letter = 'P',
-                                   sym::Vec3R centre = {0, 0, 0}) {
+                                   int32_t code = 1, char letter = 'P', sym::Vec3R centre = {0, 0, 0}) {
   std::vector<sym::Sym_Op> ops;
   for (const auto& t : reduced) {
     sym::Sym_Op op;

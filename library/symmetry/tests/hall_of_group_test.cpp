@@ -18,8 +18,8 @@ namespace vdl::symmetry {
 namespace {
 
 // The reduced part of a group record as the interpreters leave it.
-Space_Group Reduced_Group(int n, const std::vector<Rot3>& rot, const std::vector<Vec3R>& tr,
-                          int code, const Vec3R& centre) {
+Space_Group Reduced_Group(int n, const std::vector<Rot3>& rot, const std::vector<Vec3R>& tr, int code,
+                          const Vec3R& centre) {
   Space_Group g;
   g.Num_Reduced_Ops = n;
   for (int k = 0; k < n; ++k) g.Operators.push_back(Sym_Op{rot[k], tr[k]});
@@ -48,9 +48,17 @@ std::string Hall_Of(Space_Group g) {
 TEST(Hall_Of_Group, WorkedExamples) {
   vdl::space_group_tables::Set_Settings_Table();
   const std::pair<const char*, const char*> cases[] = {
-      {"P 2 2", " P 2 2"},   {"P 6c", " P 6c"},     {"P 4cw", " P 4cw"},     {"P 2 2 3", " P 2 2 3"},
-      {"P 4 2 3", " P 4 2 3"}, {"P 2 2 -1n", " P 2 2 -1n"}, {"P 1", " P 1"}, {"-P 2ac 2n", "-P 2ac 2n"},
-      {"P 2y", " P 2y"},     {"P 6 2", " P 6 2"},   {"-I 4bd 2c 3", "-I 4bd 2c 3"},
+      {"P 2 2", " P 2 2"},
+      {"P 6c", " P 6c"},
+      {"P 4cw", " P 4cw"},
+      {"P 2 2 3", " P 2 2 3"},
+      {"P 4 2 3", " P 4 2 3"},
+      {"P 2 2 -1n", " P 2 2 -1n"},
+      {"P 1", " P 1"},
+      {"-P 2ac 2n", "-P 2ac 2n"},
+      {"P 2y", " P 2y"},
+      {"P 6 2", " P 6 2"},
+      {"-I 4bd 2c 3", "-I 4bd 2c 3"},
   };
   for (const auto& [hall, expected] : cases) EXPECT_EQ(Hall_Of(From_Hall(hall)), expected) << hall;
 

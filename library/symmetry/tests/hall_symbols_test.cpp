@@ -22,8 +22,7 @@ struct Read_Hall {
 
 Read_Hall Read(std::string_view s) {
   Read_Hall r;
-  Interpret_Hall_Symbol(r.system, r.code, r.lattice, r.n, r.rot, r.tr, r.symbol, r.centre,
-                        r.generators, s);
+  Interpret_Hall_Symbol(r.system, r.code, r.lattice, r.n, r.rot, r.tr, r.symbol, r.centre, r.generators, s);
   return r;
 }
 
@@ -60,9 +59,9 @@ TEST(Hall_Symbol, TriclinicAndInversions) {
 TEST(Hall_Symbol, AxesScrewsAndOriginShift) {
   Read_Hall r = Read("p 2ac 2ab");
   EXPECT_EQ(r.Texts(), Read("P 2AC 2AB").Texts());
-  EXPECT_EQ(Read("P 4 2").Texts()[2], "x,-y,-z");      // second twofold along x
-  EXPECT_EQ(Read("P 3 2").Texts()[2], "-y,-x,-z");     // along the prime axis
-  EXPECT_EQ(Read("P 2 2 3").Texts()[3], "z,x,y");      // star axis for the threefold
+  EXPECT_EQ(Read("P 4 2").Texts()[2], "x,-y,-z");   // second twofold along x
+  EXPECT_EQ(Read("P 3 2").Texts()[2], "-y,-x,-z");  // along the prime axis
+  EXPECT_EQ(Read("P 2 2 3").Texts()[3], "z,x,y");   // star axis for the threefold
   r = Read("P 61 2 (0 0 -1)");
   EXPECT_EQ(r.Texts()[1], "x-y,x,z+1/6");
   EXPECT_EQ(r.Texts()[2], "-y,-x,-z+5/6");  // shifted by -1/12 along z

@@ -50,12 +50,15 @@ TEST(HM_Symbol, OperatorsOfTypicalSymbols) {
       {"C m c a", 2, "oC", {"x,y,z", "x+1/2,-y+1/2,-z", "-x+1/2,y,-z+1/2", "-x,-y+1/2,z+1/2"}},
       {"F d d d", 2, "oF", {"x,y,z", "x,-y+1/4,-z+1/4", "-x+1/4,y,-z+1/4", "-x+1/4,-y+1/4,z"}},
       {"I 41/a", 2, "tI", {"x,y,z", "-y+3/4,x+1/4,z+1/4", "-x+1/2,-y,z+1/2", "y+3/4,-x+3/4,z+3/4"}},
-      {"P 4/m m m", 2, "tP",
+      {"P 4/m m m",
+       2,
+       "tP",
        {"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z", "-x,y,z", "y,x,z", "x,-y,z", "-y,-x,z"}},
-      {"P 31 1 2", 1, "hP",
+      {"P 31 1 2",
+       1,
+       "hP",
        {"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "-y,-x,-z+2/3", "-x+y,y,-z+1/3", "x,x-y,-z"}},
-      {"R -3 c", 2, "hR",
-       {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,z+1/2", "-x+y,y,z+1/2", "x,x-y,z+1/2"}},
+      {"R -3 c", 2, "hR", {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,z+1/2", "-x+y,y,z+1/2", "x,x-y,z+1/2"}},
   };
   for (const auto& c : cases) {
     const Read_HM r = Read(c.symbol);
@@ -72,12 +75,25 @@ TEST(HM_Symbol, CountsAndSystems) {
     int system, n, code;
   };
   const Case cases[] = {
-      {"P 1", 1, 1, 1},      {"P -1", 1, 1, 2},      {"P 1 1 1", 1, 1, 1},  {"P m m m", 3, 4, 2},
-      {"P 2/m 2/m 2/m", 3, 4, 2}, {"P 2 2 2 2", 3, 4, 1}, {"P 4 m", 4, 4, 1}, {"P 3", 5, 3, 1},
-      {"P -3", 5, 3, 2},     {"P 6", 6, 6, 1},       {"P -6", 6, 6, 1},     {"P 2 3", 7, 12, 1},
-      {"P m -3", 7, 12, 2},  {"P 4 3 2", 7, 24, 1},  {"P m -3 m", 7, 24, 2},
+      {"P 1", 1, 1, 1},
+      {"P -1", 1, 1, 2},
+      {"P 1 1 1", 1, 1, 1},
+      {"P m m m", 3, 4, 2},
+      {"P 2/m 2/m 2/m", 3, 4, 2},
+      {"P 2 2 2 2", 3, 4, 1},
+      {"P 4 m", 4, 4, 1},
+      {"P 3", 5, 3, 1},
+      {"P -3", 5, 3, 2},
+      {"P 6", 6, 6, 1},
+      {"P -6", 6, 6, 1},
+      {"P 2 3", 7, 12, 1},
+      {"P m -3", 7, 12, 2},
+      {"P 4 3 2", 7, 24, 1},
+      {"P m -3 m", 7, 24, 2},
       // Full cubic symbols are the cubic groups they name.
-      {"P 4/m -3 2/m", 7, 24, 2}, {"F 41/d -3 2/m", 7, 24, 2}, {"P 2/n -3", 7, 12, 2},
+      {"P 4/m -3 2/m", 7, 24, 2},
+      {"F 41/d -3 2/m", 7, 24, 2},
+      {"P 2/n -3", 7, 12, 2},
   };
   for (const auto& c : cases) {
     const Read_HM r = Read(c.symbol);
@@ -98,8 +114,10 @@ TEST(HM_Symbol, RuleViolations) {
       {"P 7", " The symbol: 7 is not allowed"},
       {"P 5", " The fivefold axis is not allowed"},
       {"Pm-3m", " The symbol: M has been repeated within the same symmetry direction"},
-      {"P 2c", " A rotation axis cannot be immediately followed by a plane\r within the same symmetry direction"},
-      {"P c2", " A mirror plane cannot be immediately followed by a rotation axis\r within the same symmetry direction"},
+      {"P 2c",
+       " A rotation axis cannot be immediately followed by a plane\r within the same symmetry direction"},
+      {"P c2",
+       " A mirror plane cannot be immediately followed by a rotation axis\r within the same symmetry direction"},
       {"P 23", " Screw axis: 2 3 not allowed"},
       {"P 12", " Screw axis: 1 2 not allowed"},
       {"P 2/mc", " There is more than one plane within the same symmetry direction"},

@@ -17,16 +17,15 @@ namespace {
 Space_Group Build_From(std::string_view symbol, const std::vector<std::string>& texts,
                        std::string_view option = "GEN") {
   Space_Group g;
-  Set_SpaceGroup(symbol, g, std::span<const std::string>(texts), static_cast<int32_t>(texts.size()),
-                 option);
+  Set_SpaceGroup(symbol, g, std::span<const std::string>(texts), static_cast<int32_t>(texts.size()), option);
   return g;
 }
 
 // A slash without a denominator and a letter given twice in one component
 // are no operator: every reader refuses them alike.
 TEST(Hostile_Input, MalformedOperatorTexts) {
-  for (const char* text : {"x,y-/6y,-z", "x,y,z/", "x/,y,z", "x,y+y,z", "x,-y-2y,z", "x,y,z+1/2x",
-                           "x/2,y,z", "x,y,z+/2"}) {
+  for (const char* text :
+       {"x,y-/6y,-z", "x,y,z/", "x/,y,z", "x,y+y,z", "x,-y-2y,z", "x,y,z+1/2x", "x/2,y,z", "x,y,z+/2"}) {
     SCOPED_TRACE(text);
     Rot3 r{};
     Vec3R t{};

@@ -57,9 +57,9 @@ TEST(Lattice, LatticeVectors) {
     Vec3R v;
     const char* letter;
     bool yes;
-  } cases[] = {{{1, 0, -2}, "P", true},   {{H, H, 0}, "P", false},  {{H, -H, 1}, "C", true},
-               {{T, -T, -T}, "R", true},  {{H, 0, H}, "f", true},   {{H, H, 0}, "A", false},
-               {{H, H, H}, "I", true},    {{H, H, 0}, "z", false}};
+  } cases[] = {{{1, 0, -2}, "P", true},  {{H, H, 0}, "P", false}, {{H, -H, 1}, "C", true},
+               {{T, -T, -T}, "R", true}, {{H, 0, H}, "f", true},  {{H, H, 0}, "A", false},
+               {{H, H, H}, "I", true},   {{H, H, 0}, "z", false}};
   const std::vector<Vec3R> z = {{H, H, 0}};
   Get_Centring_Vectors("Z", z);
   for (const auto& c : cases) EXPECT_EQ(Is_Lattice_Vector(c.v, c.letter), c.yes) << c.letter;
@@ -141,8 +141,8 @@ TEST(Lattice, LatticeAndCentreOfAList) {
   Find_Lattice_And_Centre(sys, code, num, Ops({"x,y,z", "x+1/4,y,z"}), symbol, centre, letter);
   EXPECT_EQ(letter, "Z");
   EXPECT_EQ(Current_Centring_Vectors[1], (Vec3R{0.25f, 0, 0}));
-  Find_Lattice_And_Centre(sys, code, num, Ops({"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}), symbol,
-                          centre, letter);
+  Find_Lattice_And_Centre(sys, code, num, Ops({"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}), symbol, centre,
+                          letter);
   EXPECT_EQ(letter, "F");
 
   Find_Lattice_And_Centre(sys, code, num, Ops({"x,y,z", "-x+1/2,-y,-z"}), symbol, centre, letter);
@@ -152,8 +152,8 @@ TEST(Lattice, LatticeAndCentreOfAList) {
   EXPECT_EQ(code, 2);
   // Two inversions off the origin: the last one places the centre.
   Find_Lattice_And_Centre(sys, code, num,
-                          Ops({"x,y,z", "-x,-y+1/2,-z+1/4", "x+1/2,y+1/2,z+1/2", "-x+1/2,-y,-z+3/4"}),
-                          symbol, centre, letter);
+                          Ops({"x,y,z", "-x,-y+1/2,-z+1/4", "x+1/2,y+1/2,z+1/2", "-x+1/2,-y,-z+3/4"}), symbol,
+                          centre, letter);
   EXPECT_EQ(letter, "I");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(centre, (Vec3R{0.25f, 0, 0.375f}));

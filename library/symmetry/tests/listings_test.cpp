@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "records/testing/listing_capture.hpp"
 #include "symmetry/rotations.hpp"
 #include "symmetry/tests/group_fixture.hpp"
-#include "records/testing/listing_capture.hpp"
 
 namespace sym = vdl::symmetry;
 using fixture::Capture;
@@ -105,7 +105,8 @@ TEST(WriteSpaceGroup, CentringBlock) {
   lines = Capture([&](int u) { sym::Write_SpaceGroup(z, u); });
   at = std::find(lines.begin(), lines.end(), " => Non-conventional Centring vectors:  4");
   ASSERT_NE(at, lines.end());
-  EXPECT_EQ(*(at + 1), vdl::Padded(" => Latt( 1): (1/2,0,0)", 50) + vdl::Padded(" => Latt( 2): (0,1/2,0)", 50));
+  EXPECT_EQ(*(at + 1),
+            vdl::Padded(" => Latt( 1): (1/2,0,0)", 50) + vdl::Padded(" => Latt( 2): (0,1/2,0)", 50));
   EXPECT_EQ(*(at + 2), vdl::Padded(" => Latt( 3): (1/2,1/2,0)", 100));
   EXPECT_EQ(*(at + 3), "");
 }
@@ -174,8 +175,8 @@ TEST(WriteSymOpLine, CubicAndHexagonalFamilies) {
     sym::Write_Sym_Op_Line(u, 12, one, {0.0f, 0.1f, 0.0f}, 0.0f, false);
   });
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "   3 :: " + std::string(vdl::Used(sym::Element_Symbols_Cubic[24])) + " :: " +
-                          std::string(vdl::Used(sym::Element_Codes_Cubic[24])) +
+  EXPECT_EQ(lines[0], "   3 :: " + std::string(vdl::Used(sym::Element_Symbols_Cubic[24])) +
+                          " :: " + std::string(vdl::Used(sym::Element_Codes_Cubic[24])) +
                           " :: -x+1/2,-y,-z-1/4 :: {-x,-y,-z| 1/2  0 -1/4}");
   EXPECT_EQ(lines[1], "      ( 3): " + vdl::Padded(sym::Moment_Texts_Cubic[24], 13) + " MPhas:       0.5000");
   EXPECT_EQ(lines[2].substr(lines[2].size() - 22), ":: { x, y, z|  0   0 }");
@@ -194,8 +195,9 @@ TEST(WriteSymOpLine, CubicAndHexagonalFamilies) {
   lines = Capture([&](int u) { sym::Write_Sym_Op_Line(u, 1, four, {0, 0, 0}, 0.0f, false); });
   EXPECT_TRUE(lines.empty());
   EXPECT_TRUE(sym::Err_Symmetry);
-  EXPECT_EQ(sym::Err_Symmetry_Mess,
-            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P 6/m m m");
+  EXPECT_EQ(
+      sym::Err_Symmetry_Mess,
+      " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P 6/m m m");
   sym::Current_Hexagonal_Axes = false;
 }
 

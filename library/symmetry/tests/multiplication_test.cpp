@@ -55,9 +55,8 @@ TEST(MultiplicationTable, OpenSetAndShortTable) {
   sym::Init_Err_Symmetry();
   sym::Get_Multiplication_Table(g, t);
   EXPECT_TRUE(sym::Err_Symmetry);
-  EXPECT_EQ(sym::Err_Symmetry_Mess,
-            " Problems constructing the multiplication Table of the space group: " +
-                std::string(vdl::Used(g.HM_Symbol)));
+  EXPECT_EQ(sym::Err_Symmetry_Mess, " Problems constructing the multiplication Table of the space group: " +
+                                        std::string(vdl::Used(g.HM_Symbol)));
   std::vector<std::vector<int32_t>> small(3, std::vector<int32_t>(3, 5));
   sym::Init_Err_Symmetry();
   sym::Get_Multiplication_Table(fixture::P21c(), small);

@@ -67,9 +67,9 @@ TEST(OpTexts, WritersOfOperators) {
   EXPECT_EQ(Get_Real_Op_Text({{{0.5f, 0, 0}, {0, 2.0f / 3.0f, 0}, {-1, 1, 0}}}, {0, 0, 0.5f}),
             "x/2,2y/3,-x+y+1/2");
   // Rounding residues of a real matrix are no terms; 11/12 keeps its numerator.
-  EXPECT_EQ(Get_Real_Op_Text({{{1, 1.0e-7f, 0}, {-1.0e-7f, 11.0f / 12.0f, 0}, {0, 0, 1.0e-7f}}},
-                             {0, 0, 0.5f}),
-            "x,11y/12,1/2");
+  EXPECT_EQ(
+      Get_Real_Op_Text({{{1, 1.0e-7f, 0}, {-1.0e-7f, 11.0f / 12.0f, 0}, {0, 0, 1.0e-7f}}}, {0, 0, 0.5f}),
+      "x,11y/12,1/2");
 }
 
 TEST(OpTexts, MagneticAndBasisTexts) {

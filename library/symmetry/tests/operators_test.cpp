@@ -1,14 +1,14 @@
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/tests/fixed_group.hpp"
-#include "symmetry/operators.hpp"
 #include "records/records.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/operators.hpp"
+#include "symmetry/tests/fixed_group.hpp"
 
 namespace vdl::symmetry {
 namespace {
@@ -51,14 +51,14 @@ TEST(Operators, CopyOfANonConventionalGroup) {
   };
   // Entries off their grid: a fraction of a rotation entry below 1 or beyond
   // it, and translations that are no multiple of 1/24.
-  for (const Refused& c : {Refused{0, 1, -0.5f, 0.5f}, Refused{0, 0, 1.5f, 0.5f},
-                           Refused{2, 2, -2.02f, 0.5f}, Refused{0, 0, 1.0f, 0.1f},
-                           Refused{0, 0, 1.0f, 0.3f}}) {
+  for (const Refused& c : {Refused{0, 1, -0.5f, 0.5f}, Refused{0, 0, 1.5f, 0.5f}, Refused{2, 2, -2.02f, 0.5f},
+                           Refused{0, 0, 1.0f, 0.1f}, Refused{0, 0, 1.0f, 0.3f}}) {
     NonConv_Space_Group bad = s;
     bad.Operators[0].Rotation[c.i][c.j] = c.rotation;
     bad.Operators[0].Translation[0] = c.translation;
     Copy_SpaceGroup(bad, t);
-    EXPECT_EQ(Err_Symmetry_Mess, "No copy was possible for SpgN to Spg") << c.rotation << " " << c.translation;
+    EXPECT_EQ(Err_Symmetry_Mess, "No copy was possible for SpgN to Spg")
+        << c.rotation << " " << c.translation;
     EXPECT_EQ(t.General_Multiplicity, 0);
     EXPECT_TRUE(t.Operators.empty());
   }

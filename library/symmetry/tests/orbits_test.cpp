@@ -5,9 +5,9 @@
 
 #include "numerics/state.hpp"
 #include "symmetry/builder.hpp"
-#include "symmetry/tests/fixed_group.hpp"
 #include "symmetry/lattice.hpp"
 #include "symmetry/orbits.hpp"
+#include "symmetry/tests/fixed_group.hpp"
 
 namespace vdl::symmetry {
 namespace {

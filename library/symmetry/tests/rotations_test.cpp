@@ -49,9 +49,9 @@ TEST(Rotations, KindsAndModelNumbers) {
   const struct {
     const char* op;
     int32_t kind;
-  } kinds[] = {{"x,y,z", 1}, {"-x,-y,z", 2}, {"z,x,y", 3}, {"-y,x,z", 4}, {"x-y,x,z", 6},
-               {"-x,-y,-z", -1}, {"x,y,-z", -2}, {"-z,-x,-y", -3}, {"y,-x,-z", -4},
-               {"-x+y,-x,-z", -6}, {"x,y,2z", 0}};
+  } kinds[] = {{"x,y,z", 1},    {"-x,-y,z", 2},     {"z,x,y", 3},   {"-y,x,z", 4},
+               {"x-y,x,z", 6},  {"-x,-y,-z", -1},   {"x,y,-z", -2}, {"-z,-x,-y", -3},
+               {"y,-x,-z", -4}, {"-x+y,-x,-z", -6}, {"x,y,2z", 0}};
   for (const auto& k : kinds) EXPECT_EQ(Get_Rotation_Kind(R(k.op)), k.kind) << k.op;
 
   int32_t n = 0;
@@ -61,8 +61,9 @@ TEST(Rotations, KindsAndModelNumbers) {
   EXPECT_EQ(n, -2);
   Find_Rotation_Number(R("-y,x-y,z"), 1, 24, n);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(Err_Symmetry_Mess,
-            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m");
+  EXPECT_EQ(
+      Err_Symmetry_Mess,
+      " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m");
   Find_Rotation_Number(R("-y,x-y,z"), 1, 36, n);
   EXPECT_EQ(n, 26);
   Find_Rotation_Number(R("x,y,z"), 1, 36, n);
@@ -100,9 +101,9 @@ TEST(Rotations, CrystalSystems) {
   Find_Crystal_System({}, sys, letter);
   EXPECT_EQ(sys, 1);
   EXPECT_EQ(letter, "a");
-  const std::vector<std::string> hex = {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-x,-y,z", "y,-x+y,z",
-                                        "x-y,x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z", "-y,-x,-z",
-                                        "-x+y,y,-z", "x,x-y,-z"};
+  const std::vector<std::string> hex = {"x,y,z",      "-y,x-y,z", "-x+y,-x,z", "-x,-y,z",
+                                        "y,-x+y,z",   "x-y,x,z",  "y,x,-z",    "x-y,-y,-z",
+                                        "-x,-x+y,-z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"};
   Find_Crystal_System_Text(hex, sys, letter);
   EXPECT_EQ(sys, 6);
   EXPECT_EQ(letter, "h");
@@ -124,18 +125,18 @@ TEST(Rotations, LaueClassAndPointGroup) {
       {{"x,y,z", "-x,-y,-z"}, "-1", "-1"},
       {{"x,y,z", "-x,-y,z", "x,-y,z", "-x,y,z"}, "mmm", "mm2"},
       {{"x,y,z", "x,-y,-z", "-x,y,z", "x,-y,z"}, "mmm", "2mm"},
-      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,z", "-x,y,z", "-y,-x,-z", "y,x,-z"},
-       "4/mmm", "-4m2"},
-      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,-z", "-x,y,-z", "-y,-x,z", "y,x,z"},
-       "4/mmm", "-42m"},
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,z", "-x,y,z", "-y,-x,-z", "y,x,-z"}, "4/mmm", "-4m2"},
+      {{"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,-z", "-x,y,-z", "-y,-x,z", "y,x,z"}, "4/mmm", "-42m"},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x-y,-y,-z", "-x,-x+y,-z", "y,x,-z"}, "-3m", "32"},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}, "-31m", "312"},
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z", "-x,-y,-z",
-        "y,-x+y,-z", "x-y,x,-z", "y,x,z", "x-y,-y,z", "-x,-x+y,z"},
-       "-31m", "-31m"},
-      {{"x,y,z", "-y,x-y,-z", "-x+y,-x,-z", "x,y,-z", "-y,x-y,z", "-x+y,-x,z", "x-y,-y,-z",
-        "-x,-x+y,-z", "y,x,-z", "x-y,-y,z", "-x,-x+y,z", "y,x,z"},
-       "6/mmm", "-62m"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z", "-x,-y,-z", "y,-x+y,-z",
+        "x-y,x,-z", "y,x,z", "x-y,-y,z", "-x,-x+y,z"},
+       "-31m",
+       "-31m"},
+      {{"x,y,z", "-y,x-y,-z", "-x+y,-x,-z", "x,y,-z", "-y,x-y,z", "-x+y,-x,z", "x-y,-y,-z", "-x,-x+y,-z",
+        "y,x,-z", "x-y,-y,z", "-x,-x+y,z", "y,x,z"},
+       "6/mmm",
+       "-62m"},
   };
   for (const auto& c : cases) {
     Space_Group g;

@@ -36,8 +36,8 @@ sym::Space_Group Standard_Group(int32_t number) {
   EXPECT_FALSE(sym::Err_Symmetry) << row->Hall_Symbol;
   std::vector<sym::Sym_Op> ops;
   for (int32_t k = 0; k < nops; ++k) ops.push_back({rot[k], tr[k]});
-  sym::Space_Group g = fixture::Make_Group_Ops(row->HM_Symbol, ops, code,
-                                           sym::Lattice_Letters[static_cast<std::size_t>(lattice - 1)], centre);
+  sym::Space_Group g = fixture::Make_Group_Ops(
+      row->HM_Symbol, ops, code, sym::Lattice_Letters[static_cast<std::size_t>(lattice - 1)], centre);
   g.Group_Number = number;
   g.Lattice_Symbol = lsym;
   return g;
@@ -93,12 +93,14 @@ TEST(ChangeTableSetting, EveryGroupAndConvention) {
     ++cases;
     EXPECT_EQ(g.Setting_Type, "Changed from IT to " + code);
     for (std::size_t k = 0; k < g.Operators.size(); ++k)
-      EXPECT_EQ(g.Operator_Texts[k], sym::Get_Op_Text(g.Operators[k].Rotation, g.Operators[k].Translation, 50));
+      EXPECT_EQ(g.Operator_Texts[k],
+                sym::Get_Op_Text(g.Operators[k].Rotation, g.Operators[k].Translation, 50));
     // Back to the standard setting, where the table transformation keeps the
     // lattice (the new cell holds old cells' points times the volume ratio).
     sym::Rot3 r{};
     sym::Read_Op_String(t1, 1, r, nullptr, false);
-    if (g.Num_Centring_Vectors * std::abs(vdl::math3d::Determinant_I3(r)) != it.Num_Centring_Vectors) continue;
+    if (g.Num_Centring_Vectors * std::abs(vdl::math3d::Determinant_I3(r)) != it.Num_Centring_Vectors)
+      continue;
     sym::Change_Table_Setting(code, "it", g, t1, t2);
     ASSERT_FALSE(sym::Err_Symmetry) << sym::Err_Symmetry_Mess;
     EXPECT_EQ(Digest(g), Digest(it));

@@ -97,8 +97,7 @@ inline std::set<std::string> Expand(int n, const std::vector<Rot3>& rot, const s
 }
 
 // Texts of operators 1..n.
-inline std::vector<std::string> Op_Texts(int n, const std::vector<Rot3>& rot,
-                                         const std::vector<Vec3R>& tr) {
+inline std::vector<std::string> Op_Texts(int n, const std::vector<Rot3>& rot, const std::vector<Vec3R>& tr) {
   std::vector<std::string> t;
   for (int k = 0; k < n; ++k) t.push_back(Get_Op_Text(rot[k], tr[k]));
   return t;

@@ -41,8 +41,8 @@ TEST_F(Kit_Test, MessageBoxesAreLoggedAndAnsweredFromTheQueueOrTheDefault) {
       {Buttons_Yes_No_Cancel, 1, Button::Cancel, Button::Cancel, Answer_Other},
       {Buttons_Abort_Retry_Ignore, 1, Button::None, Button::Abort, Answer_No},
       {Buttons_Abort_Retry_Ignore, 3, Button::None, Button::Ignore, Answer_Other},
-      {Buttons_Yes_No, 7, Button::None, Button::Yes, Answer_Yes},    // no such default: the first
-      {Buttons_OK, 1, Button::No, Button::OK, Answer_Yes},          // not in the set: the default
+      {Buttons_Yes_No, 7, Button::None, Button::Yes, Answer_Yes},  // no such default: the first
+      {Buttons_OK, 1, Button::No, Button::OK, Answer_Yes},         // not in the set: the default
       {Buttons_Yes_No_Cancel, 3, Button::Yes, Button::Yes, Answer_Yes},
   };
   for (const auto& k : cases) {

@@ -28,7 +28,10 @@ Read_Case Parse(const fixture::Block& b) {
   for (std::size_t k = 1; k < b.size(); ++k) {
     const std::string& t = b[k].text;
     switch (b[k].tag) {
-      case 'L': c.lines.push_back(fixture::Bar(t)); c.key += " " + t; break;
+      case 'L':
+        c.lines.push_back(fixture::Bar(t));
+        c.key += " " + t;
+        break;
       case 'T': c.kinds.push_back(t); break;
       case 'S': c.expected = fixture::Status_Class(t); break;
       case 'V': c.values.push_back(t.substr(t.find(' ') + 1)); break;

@@ -77,7 +77,8 @@ TEST(Write_Formatted, ErrorStatusesByKind) {
 
 TEST(Write_Formatted, RecordsWrittenBeforeAnErrorAreKept) {
   int status = 0;
-  const auto got = records::Write_Formatted("(i3/i3/f5.1)", {std::int32_t{1}, std::int32_t{2}, std::int32_t{3}}, &status);
+  const auto got = records::Write_Formatted("(i3/i3/f5.1)",
+                                            {std::int32_t{1}, std::int32_t{2}, std::int32_t{3}}, &status);
   EXPECT_EQ(status, records::Err_Item_Type);
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[0], "  1");

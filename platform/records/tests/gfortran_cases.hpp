@@ -5,11 +5,11 @@
 // by a '|'.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -29,8 +29,8 @@ std::string Hex(const std::string& bytes) {
 TEST_F(Units_Test, UnformattedRecordsCarryLengthMarkers) {
   ASSERT_EQ(Open(10, Path("u.bin"), Binary(S::New, A::Read_Write)), Ok);
   // write(10) 1, -2, 1.0, 2.0d0, .true., 'ab'  then an empty record
-  Item items[] = {Item(std::int32_t{1}), Item(std::int32_t{-2}), Item(1.0f), Item(2.0), Item(true),
-                  Item("ab")};
+  Item items[] = {
+      Item(std::int32_t{1}), Item(std::int32_t{-2}), Item(1.0f), Item(2.0), Item(true), Item("ab")};
   ASSERT_EQ(Write_Unformatted(10, items), Ok);
   ASSERT_EQ(Write_Unformatted(10, {}), Ok);
   ASSERT_EQ(Close(10), Ok);
@@ -82,11 +82,22 @@ TEST_F(Units_Test, DamagedMarkersAreReportedNotFollowed) {
     std::string bytes;
   } cases[] = {
       {"cut inside the head marker", std::string("\x04\x00", 2)},
-      {"payload shorter than its marker", std::string("\x08\x00\x00\x00" "abcd", 8)},
-      {"tail marker differs", std::string("\x02\x00\x00\x00" "ab" "\x03\x00\x00\x00", 10)},
-      {"tail marker missing", std::string("\x02\x00\x00\x00" "ab", 6)},
-      {"negative marker (continued record)", std::string("\xfe\xff\xff\xff" "ab", 6)},
-      {"marker far past the end of the file", std::string("\xff\xff\xff\x7f" "ab", 6)},
+      {"payload shorter than its marker", std::string("\x08\x00\x00\x00"
+                                                      "abcd",
+                                                      8)},
+      {"tail marker differs", std::string("\x02\x00\x00\x00"
+                                          "ab"
+                                          "\x03\x00\x00\x00",
+                                          10)},
+      {"tail marker missing", std::string("\x02\x00\x00\x00"
+                                          "ab",
+                                          6)},
+      {"negative marker (continued record)", std::string("\xfe\xff\xff\xff"
+                                                         "ab",
+                                                         6)},
+      {"marker far past the end of the file", std::string("\xff\xff\xff\x7f"
+                                                          "ab",
+                                                          6)},
   };
   for (const auto& c : cases) {
     Make("bad.bin", c.bytes);
@@ -96,7 +107,9 @@ TEST_F(Units_Test, DamagedMarkersAreReportedNotFollowed) {
     ASSERT_EQ(Close(10), Ok);
   }
   // Backspace from the end over a marker that points before the start.
-  Make("bad.bin", std::string("\x00\x00\x00\x00" "\x09\x00\x00\x00", 8));
+  Make("bad.bin", std::string("\x00\x00\x00\x00"
+                              "\x09\x00\x00\x00",
+                              8));
   ASSERT_EQ(Open(10, Path("bad.bin"), Opts(S::Old, A::Read_Write, P::Append, Open_Form::Unformatted)), Ok);
   EXPECT_EQ(Backspace(10), Err_Bad_Record);
 }

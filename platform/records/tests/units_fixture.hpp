@@ -40,7 +40,8 @@ class Units_Test : public ::testing::Test {
   // Names of the entries of the test directory.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
     return names;
   }
   // All records of a formatted unit up to its end, and the status that ended them.

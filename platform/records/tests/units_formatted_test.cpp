@@ -49,7 +49,8 @@ TEST_F(Units_Test, FormattedReadsTakeAsManyRecordsAsTheFormatNeeds) {
   std::int32_t i = 0, k = 0, m = 0, n = 0;
   float x = 0;
   std::string label;
-  ASSERT_EQ(Read_Formatted(10, "(i2,f5.0,tr1,a3,i3)", {Target(i), Target(x), Target(label, 3), Target(k)}), Ok);
+  ASSERT_EQ(Read_Formatted(10, "(i2,f5.0,tr1,a3,i3)", {Target(i), Target(x), Target(label, 3), Target(k)}),
+            Ok);
   EXPECT_EQ(i, 12);
   EXPECT_EQ(x, 3.5f);
   EXPECT_EQ(label, "Fe1");

@@ -23,9 +23,8 @@ TEST(CodeForm, SplitAndPack) {
     int32_t number;
     float multiplier;
   };
-  const Case cases[] = {{11.0f, 1, 1.0f}, {-21.5f, 2, -1.5f}, {35.0f, 3, 5.0f},
-                        {10.0f, 1, 0.0f}, {0.5f, 0, 0.5f},    {-10.0f, 1, -0.0f},
-                        {-0.0f, 0, 0.0f}, {5009.0f, 500, 9.0f}};
+  const Case cases[] = {{11.0f, 1, 1.0f}, {-21.5f, 2, -1.5f}, {35.0f, 3, 5.0f}, {10.0f, 1, 0.0f},
+                        {0.5f, 0, 0.5f},  {-10.0f, 1, -0.0f}, {-0.0f, 0, 0.0f}, {5009.0f, 500, 9.0f}};
   for (const Case& c : cases) {
     const qd::codes::Code_Parts p = qd::codes::Split_Code(c.code);
     EXPECT_EQ(p.Number, c.number) << c.code;
@@ -206,7 +205,7 @@ TEST(DecodeCodes, AtomLevel) {
     float v9;
     int32_t level;
   };
-  const Case cases[] = {{0, 0, 0.0f, 0}, {0, 2, 0.0f, 1}, {0, 5, 0.0f, 3}, {1, 0, 0.5f, 2},
+  const Case cases[] = {{0, 0, 0.0f, 0}, {0, 2, 0.0f, 1},  {0, 5, 0.0f, 3}, {1, 0, 0.5f, 2},
                         {4, 0, 0.5f, 1}, {-4, 0, 0.5f, 2}, {2, 5, 0.5f, 7}};
   for (const Case& c : cases) {
     Fresh_State();

@@ -36,8 +36,8 @@ class Job_Files_Test : public ::testing::Test {
   void SetUp() override {
     home = fs::current_path();
     dir = fs::temp_directory_path() /
-          ("qs-jobfiles-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(::getpid()));
+          ("qs-jobfiles-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
     Reset("job");
@@ -71,7 +71,7 @@ struct Open_Case {
   bool multi;                      // option 1000 given first
   std::vector<std::string> files;  // present before the call
   int32_t unit;
-  const char* name;                // the file connected to the unit
+  const char* name;  // the file connected to the unit
 };
 
 }  // namespace
@@ -145,12 +145,9 @@ TEST_F(Job_Files_Test, DataFileSearchKeepsTheExtensionThatOpened) {
     const char* ext;
   };
   const Case cases[] = {
-      {"", {"data.dat", "data.csv"}, "data.dat", ".dat"},
-      {"", {"data.csv"}, "data.csv", ".csv"},
-      {".dat", {"data.uxd"}, "data.uxd", ".uxd"},
-      {".xy", {"data.xy", "data.dat"}, "data.xy", ".xy"},
-      {".xy", {"data.xrdml"}, "data.xrdml", ".xrdml"},
-      {"", {}, nullptr, ".xrdml"},
+      {"", {"data.dat", "data.csv"}, "data.dat", ".dat"}, {"", {"data.csv"}, "data.csv", ".csv"},
+      {".dat", {"data.uxd"}, "data.uxd", ".uxd"},         {".xy", {"data.xy", "data.dat"}, "data.xy", ".xy"},
+      {".xy", {"data.xrdml"}, "data.xrdml", ".xrdml"},    {"", {}, nullptr, ".xrdml"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("extension '") + c.given + "'");

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "messages/console.hpp"
@@ -107,7 +107,8 @@ TEST_F(Output_Test, StopsAndTheirStatus) {
     const char* screen;
   };
   const Case cases[] = {
-      {"warning, stop 0", [] { Warning_Message_Con(" Scale factor fixed", 0); }, -1, " =>  Scale factor fixed\n"},
+      {"warning, stop 0", [] { Warning_Message_Con(" Scale factor fixed", 0); }, -1,
+       " =>  Scale factor fixed\n"},
       {"warning, stop 1", [] { Warning_Message_Con(" Too many data points ", 1); }, msg::Stop_Error,
        " =>  Too many data points\n"},
       {"warning, stop -1", [] { Warning_Message_Con("=> Hole(s)", -1); }, msg::Stop_Error, "=> Hole(s)\n"},

@@ -7,8 +7,8 @@
 
 #include "pattern_reflections/sort_reflections.hpp"
 #include "run_state/arrays.hpp"
-#include "small_run.hpp"
 #include "run_state/run_state.hpp"
+#include "small_run.hpp"
 
 namespace {
 

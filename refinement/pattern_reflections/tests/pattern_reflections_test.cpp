@@ -18,8 +18,8 @@
 #include "messages/recording.hpp"
 #include "records/records.hpp"
 #include "run_state/arrays.hpp"
-#include "small_run.hpp"
 #include "run_state/run_state.hpp"
+#include "small_run.hpp"
 #include "symmetry/builder.hpp"
 
 namespace {
@@ -53,7 +53,8 @@ Key Key_Of(const Key& h) {
   Key best{-999, -999, -999};
   for (const vdl::symmetry::Sym_Op& op : Phase(1).Spg.Operators) {
     Key hr{};
-    for (int m = 0; m < 3; ++m) hr[m] = h[0] * op.Rotation[0][m] + h[1] * op.Rotation[1][m] + h[2] * op.Rotation[2][m];
+    for (int m = 0; m < 3; ++m)
+      hr[m] = h[0] * op.Rotation[0][m] + h[1] * op.Rotation[1][m] + h[2] * op.Rotation[2][m];
     const Key mh = {-hr[0], -hr[1], -hr[2]};
     best = std::max({best, hr, mh});
   }
@@ -109,9 +110,10 @@ class Reflections_Test : public ::testing::Test {
     float xmax = 0.0f;
     for (std::string l; std::getline(in, l);)
       if (l.find("max. scatt. variable") != std::string::npos) xmax = std::stof(l.substr(l.find(':') + 1));
-    records::Open(7, listing, {records::Open_Status::Old, records::Open_Action::Read_Write,
-                               records::Open_Access::Sequential, records::Open_Form::Formatted,
-                               records::Open_Position::Append});
+    records::Open(
+        7, listing,
+        {records::Open_Status::Old, records::Open_Action::Read_Write, records::Open_Access::Sequential,
+         records::Open_Form::Formatted, records::Open_Position::Append});
     return xmax;
   }
 
@@ -245,7 +247,7 @@ TEST_F(Reflections_Test, IndicesBeyondOneByteAreLeftOut) {
     int32_t w = 0;
     const Key h = Unpack(Arr.IREFS(i, 1), w);
     EXPECT_LE(h[0], 127);
-    EXPECT_GE(h[0], 0);  // the generator's representatives have h >= 0 here
+    EXPECT_GE(h[0], 0);                   // the generator's representatives have h >= 0 here
     EXPECT_EQ(Arr.IREFS(i, 1) >> 27, 1);  // the phase field intact
     h127 = h127 || (h[0] == 127 && h[1] == 0 && h[2] == 0);
   }

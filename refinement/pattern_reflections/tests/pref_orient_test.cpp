@@ -11,8 +11,8 @@
 
 #include "cell/metrics.hpp"
 #include "run_state/arrays.hpp"
-#include "small_run.hpp"
 #include "run_state/run_state.hpp"
+#include "small_run.hpp"
 #include "symmetry/builder.hpp"
 
 namespace {
@@ -85,16 +85,16 @@ TEST_F(Pref_Test, DerivativesEqualCentralDifferences) {
   };
   Pattern(1).MORE = 1;
   const std::vector<Param> params = {
-      {&Phase_Value(1, 2, 1), &Phase_Param_No(1, 2, 1), 0.6f},     // Bov
-      {&Phase_Value(1, 12, 1), &Phase_Param_No(1, 12, 1), 0.8f},   // G1
-      {&Phase_Value(1, 13, 1), &Phase_Param_No(1, 13, 1), 0.2f},   // G2
-      {&Phase_Value(1, 85, 1), &Phase_Param_No(1, 85, 1), 0.7f},   // r of axis 1
-      {&Phase_Value(1, 86, 1), &Phase_Param_No(1, 86, 1), 0.4f},   // its fraction
-      {&Phase_Value(1, 87, 1), &Phase_Param_No(1, 87, 1), 1.3f},   // r of axis 2
-      {&Pattern_Value(10, 1), &Pattern_Param_No(10, 1), 0.05f},     // P0
-      {&Pattern_Value(11, 1), &Pattern_Param_No(11, 1), 0.3f},      // Cp
-      {&Pattern_Value(12, 1), &Pattern_Param_No(12, 1), 0.2f},      // Tau
-      {&Pattern_Value(13, 1), &Pattern_Param_No(13, 1), 0.5f},      // Lambda_rat
+      {&Phase_Value(1, 2, 1), &Phase_Param_No(1, 2, 1), 0.6f},    // Bov
+      {&Phase_Value(1, 12, 1), &Phase_Param_No(1, 12, 1), 0.8f},  // G1
+      {&Phase_Value(1, 13, 1), &Phase_Param_No(1, 13, 1), 0.2f},  // G2
+      {&Phase_Value(1, 85, 1), &Phase_Param_No(1, 85, 1), 0.7f},  // r of axis 1
+      {&Phase_Value(1, 86, 1), &Phase_Param_No(1, 86, 1), 0.4f},  // its fraction
+      {&Phase_Value(1, 87, 1), &Phase_Param_No(1, 87, 1), 1.3f},  // r of axis 2
+      {&Pattern_Value(10, 1), &Pattern_Param_No(10, 1), 0.05f},   // P0
+      {&Pattern_Value(11, 1), &Pattern_Param_No(11, 1), 0.3f},    // Cp
+      {&Pattern_Value(12, 1), &Pattern_Param_No(12, 1), 0.2f},    // Tau
+      {&Pattern_Value(13, 1), &Pattern_Param_No(13, 1), 0.5f},    // Lambda_rat
   };
   Arr.NPAR_Varied = static_cast<int32_t>(params.size());
   for (std::size_t i = 0; i < params.size(); ++i) {

@@ -17,12 +17,9 @@ using codes_test::Fresh_State;
 using codes_test::Messages;
 using qd::phase_symmetry::Set_Phase_Symmetry;
 
-void Set_Group(int32_t j, const char* symbol) {
-  vdl::symmetry::Set_SpaceGroup(symbol, Phase(j).Spg);
-}
+void Set_Group(int32_t j, const char* symbol) { vdl::symmetry::Set_SpaceGroup(symbol, Phase(j).Spg); }
 
-void Set_Atom(int32_t a, const char* label, const char* type, float x, float y, float z,
-              int32_t n_t = 0) {
+void Set_Atom(int32_t a, const char* label, const char* type, float x, float y, float z, int32_t n_t = 0) {
   Atom(a).Atom_Label = label;
   Atom(a).Atom_Type = type;
   Atom(a).N_t = n_t;
@@ -67,7 +64,7 @@ TEST(PhaseSymmetry, LeadSulphateWithBareCodes) {
   EXPECT_FLOAT_EQ(Atom_Code(1, 18), 0.0f);  // beta23
   EXPECT_FLOAT_EQ(Atom_Value(1, 16), 0.0f);
   EXPECT_FLOAT_EQ(Atom_Value(1, 18), 0.0f);
-  EXPECT_GT(Atom_Code(1, 17), 10.0f);       // beta13 free on the mirror
+  EXPECT_GT(Atom_Code(1, 17), 10.0f);  // beta13 free on the mirror
   for (int32_t k = 9; k <= 11; ++k) EXPECT_FLOAT_EQ(Phase_Code(1, k, 1), 0.0f);
 
   codes::Decode_Refinement_Codes();
@@ -124,11 +121,7 @@ TEST(PhaseSymmetry, DlimGroups) {
        {" Values of n_pat and dlim:   0   0.000", " => W A R N I N G: Dlim not applied!"},
        0.0f,
        0.0f},
-      {"Phase",
-       "  DLIM 3 0.7",
-       {" Values of n_pat and dlim:   3   0.700"},
-       0.0f,
-       0.7f},
+      {"Phase", "  DLIM 3 0.7", {" Values of n_pat and dlim:   3   0.700"}, 0.0f, 0.7f},
       {"Phase DLIM 81 1.0",
        "",
        {" Values of n_pat and dlim:  81   1.000",
@@ -256,9 +249,8 @@ TEST(PhaseSymmetry, GatesAndMoments) {
     std::size_t messages;
   };
   const Case cases[] = {
-      {0, 0, true, false, 0.0f, 0},  {2, 0, true, false, 21.0f, 0},
-      {0, 3, true, false, 21.0f, 0}, {0, 0, false, false, 21.0f, 0},
-      {-6, 0, true, false, 0.0f, 0}, {0, 0, true, true, 0.0f, 1},
+      {0, 0, true, false, 0.0f, 0},   {2, 0, true, false, 21.0f, 0}, {0, 3, true, false, 21.0f, 0},
+      {0, 0, false, false, 21.0f, 0}, {-6, 0, true, false, 0.0f, 0}, {0, 0, true, true, 0.0f, 1},
   };
   for (const Case& c : cases) {
     Fresh_State();

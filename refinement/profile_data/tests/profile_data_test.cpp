@@ -113,13 +113,13 @@ TEST_F(Profile_Data_Test, BanksOfOneFileGoToConsecutivePatternsAndThinningKeepsE
   EXPECT_FALSE(Keep_Open);
 }
 
-
 TEST_F(Profile_Data_Test, XYSigmaFilesAsNumpyAndScipyReadThem) {
   for (const char* name : {"plain", "window", "inter1", "inter2", "sigma0"}) {
     SCOPED_TRACE(name);
     Make_Run(1, 8000);
     qd::Pcr_Pat(1).INSTR = 10;
-    fs::copy_file(Data_Path(std::string("xy_") + name + ".dat"), "d1.dat", fs::copy_options::overwrite_existing);
+    fs::copy_file(Data_Path(std::string("xy_") + name + ".dat"), "d1.dat",
+                  fs::copy_options::overwrite_existing);
     std::ifstream in(Data_Path(std::string("xy_") + name + ".txt"));
     std::string line, word;
     std::getline(in, line);
@@ -155,9 +155,9 @@ struct Failure_Case {
   const char* what;
   int32_t instr;
   int32_t maxpoint;
-  const char* file;     // contents of d1.dat (none when null)
-  const char* screen;   // expected in the screen
-  const char* where;    // the file and line named
+  const char* file;    // contents of d1.dat (none when null)
+  const char* screen;  // expected in the screen
+  const char* where;   // the file and line named
 };
 
 TEST_F(Profile_Data_Test, FilesThatDoNotFitTheirLayoutStopNamingFileAndLine) {
@@ -166,21 +166,27 @@ TEST_F(Profile_Data_Test, FilesThatDoNotFitTheirLayoutStopNamingFileAndLine) {
        " Error on Intensity file, check your instr parameter!", "d1.dat  line: 8"},
       {"step 0", 0, 100, "! c\n10.0 0.0 20.0\n1 2\n", "Step <= 0 or Thmax <= Thmin", "d1.dat  line: 2"},
       {"range backwards", 0, 100, "20.0 0.1 10.0\n1 2\n", "Step <= 0 or Thmax <= Thmin", "d1.dat  line: 1"},
-      {"too many points", 0, 100, "1.0 0.01 2.0\n1 2\n", " Too many points", "=> Program can handle   99 points,   101 points were input"},
+      {"too many points", 0, 100, "1.0 0.01 2.0\n1 2\n", " Too many points",
+       "=> Program can handle   99 points,   101 points were input"},
       {"intensities short", 0, 100, "1 1 5\n1 2 3\n4\n", " Error on Intensity file", "d1.dat  line: 4"},
-      {"intensity not a number", 0, 100, "1 1 5\n1 2\n3 x 5\n", " Error on Intensity file", "d1.dat  line: 3"},
+      {"intensity not a number", 0, 100, "1 1 5\n1 2\n3 x 5\n", " Error on Intensity file",
+       "d1.dat  line: 3"},
       {"no header", 0, 100, "! only\n", " End of file *.DAT", "d1.dat  line: 2"},
       {"one point", 0, 100, "1 1 1.2\n5\n", " Fewer than two data points", "d1.dat"},
-      {"missing file", 0, 100, nullptr, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=d1", ""},
+      {"missing file", 0, 100, nullptr,
+       " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=d1", ""},
       {"INSTR 15", 15, 100, "1 1 3\n1 2 3\n", " Invalid INSTR parameter", ""},
       {"INSTR -1", -1, 100, "1 1 3\n1 2 3\n", " Invalid INSTR parameter", ""},
-      {"X, Y, sigma: a bad field", 10, 100, "XYDATA\na\nb\nc\nd\ne\n1 2 3\n1.5 2 x\n", " Error reading a profile DATA file:",
-       "d1.dat  line: 8"},
-      {"X, Y, sigma: too many points", 10, 4, "1 2 3\n2 2 3\n3 2 3\n4 2 3\n5 2 3\n6 2 3\n7 2 3\n8 2 3\n9 2 3\n10 2 3\n",
-       " Too many points", "can handle    3 points,     4 points"},
-      {"X, Y, sigma: one point", 10, 100, "a\nb\nc\nd\ne\nf\n1 2 3\n", " Fewer than two data points", "d1.dat"},
-      {"X, Y, sigma: interpolated grid too long", 10, 100, "XYDATA\nINTER 1.0 1.0 1 0.001\nb\nc\nd\ne\n1 2 3\n2 2 3\n",
-       " Too many points", "can handle   99 points,  1001 points"},
+      {"X, Y, sigma: a bad field", 10, 100, "XYDATA\na\nb\nc\nd\ne\n1 2 3\n1.5 2 x\n",
+       " Error reading a profile DATA file:", "d1.dat  line: 8"},
+      {"X, Y, sigma: too many points", 10, 4,
+       "1 2 3\n2 2 3\n3 2 3\n4 2 3\n5 2 3\n6 2 3\n7 2 3\n8 2 3\n9 2 3\n10 2 3\n", " Too many points",
+       "can handle    3 points,     4 points"},
+      {"X, Y, sigma: one point", 10, 100, "a\nb\nc\nd\ne\nf\n1 2 3\n", " Fewer than two data points",
+       "d1.dat"},
+      {"X, Y, sigma: interpolated grid too long", 10, 100,
+       "XYDATA\nINTER 1.0 1.0 1 0.001\nb\nc\nd\ne\n1 2 3\n2 2 3\n", " Too many points",
+       "can handle   99 points,  1001 points"},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.what);

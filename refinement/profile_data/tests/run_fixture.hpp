@@ -51,8 +51,9 @@ class Run_Test : public ::testing::Test {
   void SetUp() override {
     home = fs::current_path();
     dir = fs::temp_directory_path() /
-          ("qs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid()));
+          ("qs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+           std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
     qd::console::Start_Console(msg::Recording_Sink);

@@ -130,10 +130,10 @@ TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {
   EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop);
   char count[16];
   std::snprintf(count, sizeof count, "%10lld", static_cast<long long>(before));
-  EXPECT_EQ(Recorded_Lines(), (std::vector<std::string>{
-                                  " => Error allocating NAMPAR",
-                                  std::string(" =>     Already allocated memory: ") + count + " bytes",
-                                  " =>     Deallocation of memory and stop proceeds"}));
+  EXPECT_EQ(Recorded_Lines(),
+            (std::vector<std::string>{" => Error allocating NAMPAR",
+                                      std::string(" =>     Already allocated memory: ") + count + " bytes",
+                                      " =>     Deallocation of memory and stop proceeds"}));
   EXPECT_EQ(vdl::messages::Recorded().stops, std::vector<int>{1});
   EXPECT_FALSE(qd::Arr.NAMPAR.Allocated());
   EXPECT_FALSE(qd::Arr.WGHT.Allocated());
@@ -148,10 +148,9 @@ TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {
 TEST_F(Arrays_Test, RjacBeyondMemoryIsReportedWithTheRowsBeforeIt) {
   Set_Dims(100, 50, 100000, 7, 1);  // RJAC needs 40 GB
   With_Address_Limit([] { EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop); });
-  EXPECT_EQ(Recorded_Lines(), (std::vector<std::string>{
-                                  " => Error allocating RJAC",
-                                  " =>     Already allocated memory:  104626916 bytes",
-                                  " =>     Deallocation of memory and stop proceeds"}));
+  EXPECT_EQ(Recorded_Lines(), (std::vector<std::string>{" => Error allocating RJAC",
+                                                        " =>     Already allocated memory:  104626916 bytes",
+                                                        " =>     Deallocation of memory and stop proceeds"}));
   EXPECT_FALSE(qd::Arr.VALX.Allocated());
 }
 

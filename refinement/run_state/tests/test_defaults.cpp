@@ -158,7 +158,10 @@ TEST_F(Defaults, ControlStateAfterAPreviousJob) {
 TEST_F(Defaults, StartingProfileOfTheFirstPhaseOnly) {
   Dirty_State();
   qd::Clear_Parameter_State();
-  struct Slot { int32_t k; uint32_t bits; };
+  struct Slot {
+    int32_t k;
+    uint32_t bits;
+  };
   for (Slot s : {Slot{1, 0x3A83126Fu}, Slot{3, 0x3B876E1Eu}, Slot{4, 0xBBF9A06Au}, Slot{5, 0x3BCCF6BEu},
                  Slot{15, 0x3C9B5419u}}) {
     EXPECT_EQ(Bits(qd::Phase_Value(1, s.k, 1)), s.bits) << s.k;
@@ -205,7 +208,7 @@ TEST_F(Defaults, RunArraysClearedWhereAllocated) {
   EXPECT_EQ(qd::Arr.IWW(40, 2), 0);
   EXPECT_TRUE(std::all_of(qd::Arr.Code_ph.begin(), qd::Arr.Code_ph.end(), [](int8_t c) { return c == 1; }));
   EXPECT_EQ(qd::Arr.Code_ph.Size, 30u * 80u);
-  EXPECT_TRUE(qd::Arr.SPEC_REF(1, 1));     // not touched
+  EXPECT_TRUE(qd::Arr.SPEC_REF(1, 1));       // not touched
   EXPECT_TRUE(qd::Arr.WGHT(2).Wght_Refine);  // not touched
   qd::Deallocate_Refinement_Arrays();
 }

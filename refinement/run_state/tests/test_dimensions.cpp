@@ -129,14 +129,15 @@ TEST_F(Dim_File_Test, WorkingDirectoryBeforeTheQuandrelFolder) {
 }
 
 TEST_F(Dim_File_Test, FolderSeparatorByPlatform) {
-  struct Case { const char* folder; const char* tag; const char* path; };
+  struct Case {
+    const char* folder;
+    const char* tag;
+    const char* path;
+  };
   const Case cases[] = {
-      {"C:\\q", "WIN", "C:\\q\\quandrel.dim"},
-      {"C:\\q\\", "WIN", "C:\\q\\quandrel.dim"},
-      {"C:/q/", "WIN", "C:/q/\\quandrel.dim"},
-      {"/opt/q", "LIN", "/opt/q/quandrel.dim"},
-      {"/opt/q/  ", "MAC", "/opt/q/quandrel.dim"},
-      {"/opt/q", "SOL", "/opt/q/quandrel.dim"},
+      {"C:\\q", "WIN", "C:\\q\\quandrel.dim"},     {"C:\\q\\", "WIN", "C:\\q\\quandrel.dim"},
+      {"C:/q/", "WIN", "C:/q/\\quandrel.dim"},     {"/opt/q", "LIN", "/opt/q/quandrel.dim"},
+      {"/opt/q/  ", "MAC", "/opt/q/quandrel.dim"}, {"/opt/q", "SOL", "/opt/q/quandrel.dim"},
       {"/opt/q", "XYZ", "/opt/qquandrel.dim"},
   };
   for (const Case& c : cases) EXPECT_EQ(qd::Dim_File_In_Folder(c.folder, c.tag), c.path) << c.folder;

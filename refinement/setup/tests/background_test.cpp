@@ -58,7 +58,8 @@ TEST_F(Background_Test, EveryComputedKindAsNumpyAndScipyComputeIt) {
     qd::Pcr_Pat(1).Nba_Sign = sign;
     qd::Pcr_Pat(1).IXUNIT = ixunit;
     qd::Pattern(1).Bkpos = bkpos;
-    for (std::size_t k = 0; k < b.size(); ++k) qd::Pattern_Value(14 + static_cast<int32_t>(k), 1) = static_cast<float>(b[k]);
+    for (std::size_t k = 0; k < b.size(); ++k)
+      qd::Pattern_Value(14 + static_cast<int32_t>(k), 1) = static_cast<float>(b[k]);
     for (std::size_t k = 0; k < pos.size(); ++k) qd::Pattern(1).Bck_Pos[k] = static_cast<float>(pos[k]);
     const float slot_after = qd::Pattern_Value(14 + nb, 1);
     Compute_Background(1);
@@ -114,13 +115,16 @@ TEST_F(Background_Test, AdditionalProfilesAreAddedWithTheirCoefficients) {
   Read_Additional_Backgrounds(1);
   EXPECT_EQ(qd::Add_Background(1, 1, 1), 4.0f);
   EXPECT_EQ(qd::Add_Background(2, 1, 1), 0.0f);
-  EXPECT_NE(msg::Recorded().screen.find("Read background has been nullified at point:      2"), std::string::npos);
+  EXPECT_NE(msg::Recorded().screen.find("Read background has been nullified at point:      2"),
+            std::string::npos);
 }
 
 TEST_F(Background_Test, BackgroundInputThatCannotBeUsedStops) {
   const Stop_Case cases[] = {
-      {"no .bac file", [] {}, [] { Read_Background_File(1); }, " => Error opening a BAC-file: job.bac   - or - d1.bac"},
-      {"empty .bac file", [] { Write_File("d1.bac", ""); }, [] { Read_Background_File(1); }, " End of file *.BAC"},
+      {"no .bac file", [] {}, [] { Read_Background_File(1); },
+       " => Error opening a BAC-file: job.bac   - or - d1.bac"},
+      {"empty .bac file", [] { Write_File("d1.bac", ""); }, [] { Read_Background_File(1); },
+       " End of file *.BAC"},
       {"short .bac file", [] { Write_File("d1.bac", "t\n1 2\n"); }, [] { Read_Background_File(1); },
        " End of file *.BAC"},
       {"variable step beyond the column",

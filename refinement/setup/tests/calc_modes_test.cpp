@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "listing_capture.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
-#include "listing_capture.hpp"
 #include "setup/setup.hpp"
 
 namespace {
@@ -51,7 +51,12 @@ TEST(CalcModes, ModesByPhaseKinds) {
       {5, 1, [] { Phase(2).Jbt = 1; }, 0},
       {7, 1, [] { Phase(2).Jbt = -1; }, 10},
       {5, 1, [] { Phase(2).Size_Model = 1; }, 0},
-      {5, 1, [] { Phase(2).Jbt = 1; Phase_Pat(2, 1).Contrib = 0; }, 1},
+      {5, 1,
+       [] {
+         Phase(2).Jbt = 1;
+         Phase_Pat(2, 1).Contrib = 0;
+       },
+       1},
   };
   for (const Case& c : cases) {
     Phases(2, c.npr, c.jtyp);

@@ -27,7 +27,8 @@ class Setup_Test : public Run_Test {
     Make_Run(npatt, 100);
     qd::Pcr.Pcr_Title = "a title";
     qd::Pcr.NXT = 0;
-    for (int32_t p = 1; p <= npatt; ++p) qd::Pcr_Pat(p).IPC = 0, qd::Pcr_Pat(p).PL_PRF = 0, qd::Pcr_Pat(p).NPROF = 5;
+    for (int32_t p = 1; p <= npatt; ++p)
+      qd::Pcr_Pat(p).IPC = 0, qd::Pcr_Pat(p).PL_PRF = 0, qd::Pcr_Pat(p).NPROF = 5;
     qd::console::Open_Job_Files_Con(2, 0, 0);
     msg::Start_Recording();
   }
@@ -42,7 +43,9 @@ class Setup_Test : public Run_Test {
     records::Close(8);
     return Bytes("job.sum");
   }
-  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
 };
 
 struct Listing_Case {
@@ -58,30 +61,55 @@ TEST_F(Setup_Test, ListingLinesFollowTheControlValues) {
   auto opts = [] { Write_Options_Listing(); };
   const Listing_Case cases[] = {
       {"integrated electron structure factors",
-       [] { qd::Pcr.ICRYG = 1, qd::Pcr_Pat(1).JOBTYP = -4; }, cond,
+       [] { qd::Pcr.ICRYG = 1, qd::Pcr_Pat(1).JOBTYP = -4; },
+       cond,
        {" => Refinement/Calculation of Electron Diffraction integrated intensity data",
         " => Calculation of Electron Diffraction structure factors"},
        {" => Title:", " => Number of phases:"}},
-      {"time-of-flight neutrons", [] { qd::Pcr_Pat(1).JOBTYP = -1, qd::Pcr_Pat(1).IXUNIT = 1, qd::Pcr_Pat(1).NPROF = 7; },
+      {"time-of-flight neutrons",
+       [] { qd::Pcr_Pat(1).JOBTYP = -1, qd::Pcr_Pat(1).IXUNIT = 1, qd::Pcr_Pat(1).NPROF = 7; },
        cond,
        {" => Global Refinement of neutron powder data", " => Neutron Time-Of-Flight data",
-        " => Abcisa variable is T.O.F. in microsecs\n", " => T-C-H Pseudo-Voigt function for Time-of-flight\n"},
+        " => Abcisa variable is T.O.F. in microsecs\n",
+        " => T-C-H Pseudo-Voigt function for Time-of-flight\n"},
        {"axial"}},
-      {"X-ray calculation in synchrotron geometry", [] { qd::Pcr_Pat(1).JOBTYP = 2, qd::Pcr_Pat(1).ILOR = 3; }, cond,
-       {" => Pattern calculation, X-ray\n", "    Synchrotron Debye-Scherrer Geometry\n"}, {"Global Refinement"}},
+      {"X-ray calculation in synchrotron geometry",
+       [] { qd::Pcr_Pat(1).JOBTYP = 2, qd::Pcr_Pat(1).ILOR = 3; },
+       cond,
+       {" => Pattern calculation, X-ray\n", "    Synchrotron Debye-Scherrer Geometry\n"},
+       {"Global Refinement"}},
       {"neutrons have no geometry line", [] { qd::Pcr_Pat(1).ILOR = 3; }, cond, {}, {"Geometry"}},
-      {"weights 4 are conventional", [] { qd::Pcr_Pat(1).IWGT = 4; }, cond,
-       {" => Conventional weights: w=1.0/Variance(yobs)\n"}, {}},
-      {"SHELX-like weights", [] { qd::Pcr_Pat(1).IWGT = 3; }, cond,
+      {"weights 4 are conventional",
+       [] { qd::Pcr_Pat(1).IWGT = 4; },
+       cond,
+       {" => Conventional weights: w=1.0/Variance(yobs)\n"},
+       {}},
+      {"SHELX-like weights",
+       [] { qd::Pcr_Pat(1).IWGT = 3; },
+       cond,
        {"    with P = f*max(0,yobs)+(1-f)*ycal\n\n    User=gigen weighting coefficients:   a        b        d        f\n"
         "    WGHT                               0.2000   0.0000   0.0000   0.3333\n"},
        {}},
-      {"Fourier filtering", [] { qd::Pcr_Pat(1).NBCKGD = 2, qd::Pcr_Pat(1).Nba_Sign = -1; }, cond,
-       {" => Background adjusted by Fourier filtering \n"}, {}},
-      {"three points interpolated", [] { qd::Pcr_Pat(1).NBCKGD = 3, qd::Pcr_Pat(1).Nba_Sign = 1; }, cond,
-       {" => Background linearly interpolated between the    3 points given\n"}, {"12-terms"}},
-      {"profiles 9 and 10 alike", [] { qd::Pcr_Pat(1).NPROF = 10; }, cond, {" => T.O.F Profile Function #1 \n"}, {}},
-      {"a COMM title", [] { qd::Pcr.Pcr_Title = "COMM Fe3O4 at 300 K"; }, cond, {" => Title: Fe3O4 at 300 K\n\n"}, {"COMM"}},
+      {"Fourier filtering",
+       [] { qd::Pcr_Pat(1).NBCKGD = 2, qd::Pcr_Pat(1).Nba_Sign = -1; },
+       cond,
+       {" => Background adjusted by Fourier filtering \n"},
+       {}},
+      {"three points interpolated",
+       [] { qd::Pcr_Pat(1).NBCKGD = 3, qd::Pcr_Pat(1).Nba_Sign = 1; },
+       cond,
+       {" => Background linearly interpolated between the    3 points given\n"},
+       {"12-terms"}},
+      {"profiles 9 and 10 alike",
+       [] { qd::Pcr_Pat(1).NPROF = 10; },
+       cond,
+       {" => T.O.F Profile Function #1 \n"},
+       {}},
+      {"a COMM title",
+       [] { qd::Pcr.Pcr_Title = "COMM Fe3O4 at 300 K"; },
+       cond,
+       {" => Title: Fe3O4 at 300 K\n\n"},
+       {"COMM"}},
       {"restraint expression",
        [] {
          qd::Pcr.NLIN = 1;
@@ -98,20 +126,35 @@ TEST_F(Setup_Test, ListingLinesFollowTheControlValues) {
        {" =>  A set of  1 linear restraints have been provided:\n    Restraint named: occ      with   2 coefficients\n"
         "  1.0000 * Par( 12) + -0.5000 * Par(  3) ->   1.00000+/-   0.01000\n"},
        {}},
-      {"a correlation matrix of one parameter", [] { qd::Pcr.MAT = 1, qd::Arr.NPAR_Varied = 1; }, opts, {},
+      {"a correlation matrix of one parameter",
+       [] { qd::Pcr.MAT = 1, qd::Arr.NPAR_Varied = 1; },
+       opts,
+       {},
        {"Correlation"}},
-      {"one calculated pattern of two", [] {
+      {"one calculated pattern of two",
+       [] {
          Fresh(2);
          qd::Pcr.NCY = 7;
          qd::Pcr_Pat(2).JOBTYP = 3;
        },
-       opts, {" => Number of cycles:    1\n"}, {}},
-      {"time of flight: absorption type", [] { qd::Pcr_Pat(1).IXUNIT = 1, qd::Pattern(1).Iabscor = 3; }, opts,
-       {" => Absorption correction type: 3\n"}, {"Wavelengths"}},
-      {"Debye-Scherrer absorption", [] { qd::Pattern(1).muR = {0.3f, 0.0f}; }, opts,
+       opts,
+       {" => Number of cycles:    1\n"},
+       {}},
+      {"time of flight: absorption type",
+       [] { qd::Pcr_Pat(1).IXUNIT = 1, qd::Pattern(1).Iabscor = 3; },
+       opts,
+       {" => Absorption correction type: 3\n"},
+       {"Wavelengths"}},
+      {"Debye-Scherrer absorption",
+       [] {
+         qd::Pattern(1).muR = {0.3f, 0.0f};
+       },
+       opts,
        {" => Absorption correction (AC), muR-eff =   0.3000  0.0000\n => AC : Cylinder Debye-Scherrer (Hewat formula)\n"},
        {}},
-      {"integrated intensities: short controls", [] { qd::Pcr.ICRYG = 1; }, opts,
+      {"integrated intensities: short controls",
+       [] { qd::Pcr.ICRYG = 1; },
+       opts,
        {" => Relaxation factors ==>    for coordinates:  1.00\n => for anisotropic temperature factors:  1.00\n"
         " => EPS-value for convergence:    0.1\n"},
        {"free format", "halfwidth"}},
@@ -190,24 +233,27 @@ TEST_F(Setup_Test, SetUpStops) {
        " => Error opening file: cor.cor Unit:25"},
       {"too many .cor entries", [] { qd::Pcr_Pat(1).ICORR = 2, Write_File("job.cor", "t\n1 1 151\n"); },
        [] { Read_Correction_File(1); }, " Too many entries in the intensity-correction file (at most 150)"},
-      {"numerical profile of 26 columns", [] { Write_File("global.shp", "t\n3 26\n"); }, [] { Read_Numerical_Profile(); },
-       " => Too many columns in numerical profile (at most 25)!"},
-      {"numerical profile of 151 points", [] { Write_File("global.shp", "t\n151 2\n"); }, [] { Read_Numerical_Profile(); },
-       " => Too many points in numerical profile!"},
-      {"no numerical profile", [] {}, [] { Read_Numerical_Profile(); }, " => Error opening file: global.shp Unit:24"},
-      {"invalid JOBTYP", [] { qd::Pcr_Pat(1).JOBTYP = 5; }, [] { Write_Pattern_Conditions(1); }, " Invalid JOBTYP"},
+      {"numerical profile of 26 columns", [] { Write_File("global.shp", "t\n3 26\n"); },
+       [] { Read_Numerical_Profile(); }, " => Too many columns in numerical profile (at most 25)!"},
+      {"numerical profile of 151 points", [] { Write_File("global.shp", "t\n151 2\n"); },
+       [] { Read_Numerical_Profile(); }, " => Too many points in numerical profile!"},
+      {"no numerical profile", [] {}, [] { Read_Numerical_Profile(); },
+       " => Error opening file: global.shp Unit:24"},
+      {"invalid JOBTYP", [] { qd::Pcr_Pat(1).JOBTYP = 5; }, [] { Write_Pattern_Conditions(1); },
+       " Invalid JOBTYP"},
       {"Monte Carlo without parameters", [] { qd::Pcr.ICRYG = 2; }, [] { Write_Options_Listing(); },
        "Montecarlo search for 0 parameters???"},
       {"annealing without parameters", [] { qd::Pcr.ICRYG = 3; }, [] { Write_Options_Listing(); },
        "Simulated Annealing for 0 parameters???"},
       {"calculated range of step 0", [] { qd::Pattern(1).Step = 0.0f; }, [] { Build_Calculated_Grid(1); },
        " Invalid range of the pattern: Step <= 0 or Thmax <= Thmin"},
-      {"calculated range beyond the columns", [] { qd::Pattern(1).Thmax = 10.0f, qd::Pattern(1).Step = 0.01f; },
-       [] { Build_Calculated_Grid(1); }, " Too many data points NPTS>MaxPOINT!"},
+      {"calculated range beyond the columns",
+       [] { qd::Pattern(1).Thmax = 10.0f, qd::Pattern(1).Step = 0.01f; }, [] { Build_Calculated_Grid(1); },
+       " Too many data points NPTS>MaxPOINT!"},
       {"a layout not yet read", [] { qd::Pcr_Pat(1).INSTR = 3, Write_File("d1.dat", "1 1 3\n"); },
        [] { Read_Pattern_Data(1); }, " => Data format INSTR = 3 of pattern 1 is not yet supported\n"},
-      {"INSTR 15", [] { qd::Pcr_Pat(1).INSTR = 15, Write_File("d1.dat", "1 1 3\n"); }, [] { Read_Pattern_Data(1); },
-       " Invalid INSTR parameter"},
+      {"INSTR 15", [] { qd::Pcr_Pat(1).INSTR = 15, Write_File("d1.dat", "1 1 3\n"); },
+       [] { Read_Pattern_Data(1); }, " Invalid INSTR parameter"},
   };
   for (const Stop_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,7 +287,8 @@ TEST_F(Setup_Test, PatternBlock) {
   EXPECT_EQ(qd::Pattern_Code(14, 1), 0.0f);
   EXPECT_EQ(qd::Pattern_Code(15, 1), 0.0f);
   EXPECT_EQ(qd::Pattern_Code(16, 1), 1.0f);
-  EXPECT_TRUE(Has(Listing(), " => Excluded regions for Pattern#  1\n    From     to\n      0.0000     20.0000\n"));
+  EXPECT_TRUE(
+      Has(Listing(), " => Excluded regions for Pattern#  1\n    From     to\n      0.0000     20.0000\n"));
   // A calculated range of ten steps has eleven points.
   Fresh();
   qd::Pattern(1).Thmin = 5.0f, qd::Pattern(1).Step = 0.5f, qd::Pattern(1).Thmax = 10.0f;
@@ -274,9 +321,10 @@ TEST_F(Setup_Test, TemperatureOfASequentialRun) {
   Read_Temperature(1);
   qd::Temp_File_Request = false;
   EXPECT_EQ(qd::Pattern(1).TSAMP, 295.5f);
-  EXPECT_TRUE(Has(Listing(), " => The temperature of pattern   1 is   295.50\n"
-                             " => Trying to read temperature in the external file: temps.txt\n"
-                             " => Unable to read the temperature of pattern   1:  temps.txt\n"));
+  EXPECT_TRUE(Has(Listing(),
+                  " => The temperature of pattern   1 is   295.50\n"
+                  " => Trying to read temperature in the external file: temps.txt\n"
+                  " => Unable to read the temperature of pattern   1:  temps.txt\n"));
 }
 
 TEST_F(Setup_Test, ExitsOfTheSetUp) {
@@ -296,7 +344,8 @@ TEST_F(Setup_Test, APhaseWithoutAValidGroupStopsAtItsSymmetryListing) {
   qd::Phase(1).Spg_Symbol = "Q 9";
   qd::Phase(1).Spg = vdl::symmetry::Space_Group{};  // no group was built from it
   EXPECT_ANY_THROW(Setup_Refinement());
-  EXPECT_TRUE(Has(msg::Recorded().screen, "Space Group Symbol Q 9 is illegal: reflections cannot be generated!"));
+  EXPECT_TRUE(
+      Has(msg::Recorded().screen, "Space Group Symbol Q 9 is illegal: reflections cannot be generated!"));
 }
 
 }  // namespace

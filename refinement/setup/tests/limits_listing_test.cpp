@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "listing_capture.hpp"
 #include "records/records.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
-#include "listing_capture.hpp"
 #include "setup/setup.hpp"
 
 namespace {

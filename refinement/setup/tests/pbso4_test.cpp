@@ -72,7 +72,8 @@ TEST_F(PbSO4_Test, NeutronJobSetsUpToItsPhases) {
   EXPECT_EQ(Bytes("pbso4.sum"), Bytes(Data_Path("pbso4.sum")));
   EXPECT_EQ(msg::Recorded().screen, Bytes(Data_Path("pbso4.screen")));
   if (::testing::Test::HasFailure())
-    for (const char* f : {"pbso4.out", "pbso4.sum"}) fs::copy_file(f, home / (std::string("new_") + f), fs::copy_options::overwrite_existing);
+    for (const char* f : {"pbso4.out", "pbso4.sum"})
+      fs::copy_file(f, home / (std::string("new_") + f), fs::copy_options::overwrite_existing);
   if (::testing::Test::HasFailure()) std::ofstream(home / "new_pbso4.screen") << msg::Recorded().screen;
 }
 
@@ -81,13 +82,16 @@ TEST_F(PbSO4_Test, ColumnsOfASmallDimensionFileRefuseTheData) {
   Read_PbSO4();
   ASSERT_EQ(qd::Dim.MaxPOINT, 2000);
   const std::string screen = Stopped([] { (void)Setup_Refinement(); });
-  EXPECT_NE(screen.find(" => Program can handle 1999 points,  2920 points were input\n => Data file: neutron.dat\n"
-                        " =>  Too many points"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find(" => Program can handle 1999 points,  2920 points were input\n => Data file: neutron.dat\n"
+                  " =>  Too many points"),
+      std::string::npos)
       << screen;
   records::Close(7);
-  EXPECT_NE(Bytes("pbso4.out").find(" => Program can handle 1999 points, \n                       2920 points were input\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Bytes("pbso4.out")
+          .find(" => Program can handle 1999 points, \n                       2920 points were input\n"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(Kernel_Test, StoredPartialStructureFactorIsAdded) {
   Arr.ASFA(1, 1) = a;
   Arr.BSFA(1, 1) = 0.0f;
   EXPECT_NEAR(F2(h, 0.01f), 4.0f * f2, 1e-4f * f2);  // A doubled
-  EXPECT_EQ(Arr.ASFA(1, 1), a);                       // the stored value kept
+  EXPECT_EQ(Arr.ASFA(1, 1), a);                      // the stored value kept
 }
 
 TEST_F(Kernel_Test, ElectronFormFactorByMottBethe) {

@@ -51,9 +51,10 @@ class Scatt_Test : public ::testing::Test {
     std::ifstream in(listing);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
-    records::Open(Listing_Unit, listing, {records::Open_Status::Old, records::Open_Action::Read_Write,
-                                          records::Open_Access::Sequential, records::Open_Form::Formatted,
-                                          records::Open_Position::Append});
+    records::Open(
+        Listing_Unit, listing,
+        {records::Open_Status::Old, records::Open_Action::Read_Write, records::Open_Access::Sequential,
+         records::Open_Form::Formatted, records::Open_Position::Append});
     return lines;
   }
 };
@@ -70,7 +71,7 @@ TEST_F(Scatt_Test, XraySpeciesAfterTheUserEntriesListedOnce) {
   EXPECT_EQ(fe.Scat_Symbol, "fe");
   EXPECT_EQ(fe.Scat_Table_Value[10], 26.0f);
   EXPECT_NEAR(fe.Scat_Table_Value[9], 26.0f, 0.06f);
-  EXPECT_EQ(fe.Scat_Val1, -1.179f);  // Cu K-alpha column of the anomalous table
+  EXPECT_EQ(fe.Scat_Val1, -1.179f);                    // Cu K-alpha column of the anomalous table
   EXPECT_EQ(Scatt(1, 5).Scat_Table_Value[1], 7.831f);  // b1 of o-2
   const std::vector<std::string> lines = Listing();
   ASSERT_EQ(lines.size(), 8u);
@@ -123,7 +124,10 @@ TEST_F(Scatt_Test, FailuresEndTheRun) {
     std::string message, warning;
   };
   const std::vector<Case> cases = {
-      {{"Fe", "Xx"}, 0, " => Scattering coefficients NOT FOUND for * Xx   *", " Some scattering coefficients NOT FOUND"},
+      {{"Fe", "Xx"},
+       0,
+       " => Scattering coefficients NOT FOUND for * Xx   *",
+       " Some scattering coefficients NOT FOUND"},
       {{"Xx"}, 1, " => Scattering length NOT FOUND for *Xx   *", " Some scattering length NOT FOUND"},
       {{"ELLI"}, 0, "", "   Form factors of user-supplied objects: not yet supported"},
   };
@@ -167,7 +171,8 @@ TEST_F(Scatt_Test, UserEntriesFromTheTableAndInterpolation) {
   t.Scat_Table_Value[0] = 10.0f;
   t.Scat_Table_Value[1] = 8.0f;
   t.Scat_Table_Value[2] = 4.0f;
-  const std::vector<std::pair<float, float>> cases = {{50, 10}, {100, 10}, {150, 9}, {200, 8}, {300, 6}, {500, 4}};
+  const std::vector<std::pair<float, float>> cases = {{50, 10}, {100, 10}, {150, 9},
+                                                      {200, 8}, {300, 6},  {500, 4}};
   for (const auto& [r, v] : cases) {
     float value = 1.0f;
     Interp_Scatt_Factor(1, r, 2, value);

@@ -74,7 +74,8 @@ void Load(const Structure& s, int32_t jtyp) {
     at.Atom_Label = a.label;
     at.Atom_Type = a.species;
     for (int k = 0; k < 5; ++k) at.Value[static_cast<std::size_t>(k)] = a.xyzbo[static_cast<std::size_t>(k)];
-    for (int k = 0; k < 6; ++k) at.Value[static_cast<std::size_t>(12 + k)] = a.betas[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 6; ++k)
+      at.Value[static_cast<std::size_t>(12 + k)] = a.betas[static_cast<std::size_t>(k)];
   }
   const std::string listing = "sf_listing_" + std::to_string(::getpid()) + ".out";
   records::Close(qd::structure_factors::Listing_Unit);
