@@ -3,6 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+# Every C++ source follows .clang-format.
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh" -DQS_WARNINGS_AS_ERRORS=ON
 build=${QS_BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
