@@ -150,6 +150,12 @@ void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t
           sign = -1;
           continue;
         }
+        // A shift written as a triplet ("(x,y,z+1/3)") is not this form:
+        // read as zeros it would give another group without a word.
+        if (c < '0' || c > '9') {
+          Set_Err_Symmetry("");
+          return;
+        }
         v[component++] = (c >= '1' && c <= '5') ? sign * (c - '0') : 0;
         sign = 1;
       }

@@ -35,6 +35,7 @@ TEST(TensorConstraints, WyckoffPositionsOfAllGroupsAgreeWithCctbx) {
   std::string line, key, hall;
   Space_Group g;
   int sites = 0, groups = 0;
+  bool pending = false;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
@@ -43,7 +44,7 @@ TEST(TensorConstraints, WyckoffPositionsOfAllGroupsAgreeWithCctbx) {
       std::string number;
       s >> number;
       hall = line.substr(7 + number.size());
-      g = Group(hall, "HAL");
+      pending = true;  // built from its operators when an "ops" line follows
       ++groups;
       continue;
     }
@@ -54,7 +55,12 @@ TEST(TensorConstraints, WyckoffPositionsOfAllGroupsAgreeWithCctbx) {
       for (std::istringstream o(line.substr(4)); std::getline(o, text, ';');) texts.push_back(text);
       vdl::symmetry::Set_SpaceGroup("", g, texts, static_cast<int32_t>(texts.size()), "FIX");
       EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << vdl::symmetry::Err_Symmetry_Mess;
+      pending = false;
       continue;
+    }
+    if (pending) {
+      g = Group(hall, "HAL");
+      pending = false;
     }
     std::string letter;
     Vec3R x{};
