@@ -69,8 +69,8 @@ TEST(Hall_Symbol, AxesScrewsAndOriginShift) {
 
 TEST(Hall_Symbol, Errors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"P  2", ""}, {"Q 2", " IBRAVL is Equal Zero"}, {"P 21", ""}, {"P 2*", ""}, {"P 4'", ""},
-      {"P 31 2 (x,y,z+1/3)", ""},  // a change of basis as a triplet is not an origin shift
+      {"P  2", ""}, {"Q 2", " IBRAVL is Equal Zero"}, {"P 21", ""}, {"P 2*", ""},
+      {"P 4'", ""}, {"P 31 2 (x,y,z+1/3)", ""},  // a change of basis as a triplet is not an origin shift
   };
   for (const auto& [symbol, message] : cases) {
     Read(symbol);
