@@ -23,6 +23,11 @@ void Mark_Prepared(int32_t r, int32_t p, bool ready) {
   v[static_cast<std::size_t>(r - 1)] = ready ? 1 : 0;
 }
 
+float Reciprocal_Q(int32_t q, int32_t p, float h, float k, float l) {
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+  return P(6) * h * h + P(7) * k * k + P(8) * l * l + P(9) * k * l + P(10) * h * l + P(11) * h * k;
+}
+
 Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o) {
   Reflection_Angles a;
   a.cos2 = 1.0f - sin2;
@@ -105,8 +110,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     hh = {hh[0] + t[0], hh[1] + t[1], hh[2] + t[2]};
   }
   const float A = P(6), B = P(7), C = P(8), D = P(9), E = P(10), F = P(11);
-  const float qv = A * hh[0] * hh[0] + B * hh[1] * hh[1] + C * hh[2] * hh[2] + D * hh[1] * hh[2] +
-                   E * hh[0] * hh[2] + F * hh[0] * hh[1];
+  const float qv = Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
   const float lambda = c == 2 ? pat.Lambda2 : pat.Lambda1;
   const float sin2 = lambda * lambda * qv * 0.25f;
   // Beyond 180 degrees (or no lattice spacing): no peak.

@@ -133,6 +133,10 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
 // intensity derivatives of profiles 5 and 12.
 void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
 
+// 1/d^2 of the indices (h, k, l) in phase q and pattern p, from the metric
+// coefficients A..F of the phase's slots 6-11.
+float Reciprocal_Q(int32_t q, int32_t p, float h, float k, float l);
+
 // The angles of a reflection with sin^2(theta) = sin2 < 1, whose tan(theta)
 // and tan(2 theta) go to the ring slot o.
 struct Reflection_Angles {

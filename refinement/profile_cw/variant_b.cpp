@@ -42,8 +42,7 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   const int32_t uvw = (c == 2 && pc.Lambda2_Widths == 1) ? 43 : 3;
   const float u = P(uvw), v = P(uvw + 1), w = P(uvw + 2);
   const vdl::math3d::Vec3<float> hh{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-  const float qv = P(6) * hh[0] * hh[0] + P(7) * hh[1] * hh[1] + P(8) * hh[2] * hh[2] + P(9) * hh[1] * hh[2] +
-                   P(10) * hh[0] * hh[2] + P(11) * hh[0] * hh[1];
+  const float qv = Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
   const float lambda = c == 2 ? pat.Lambda2 : pat.Lambda1;
   const float sin2 = lambda * lambda * qv * 0.25f;
   // Beyond 180 degrees (or no lattice spacing): no peak.
