@@ -16,7 +16,7 @@ namespace qd::cycles {
 struct Cycle_Results {
   float CHI2_GLOBAL = 0.0f;
   float SUM_W_CHI2 = 0.0f;
-  float CHI2_INITIAL = 1.0e8f;  // Chi2 of the previous run (1e8 when unknown)
+  float CHI2_INITIAL = 1.0e8f;  // Chi2 of the first cycle, of the model as read (1e8 before it)
   int32_t ICYCLE = 0;
 };
 inline Cycle_Results Results;

@@ -187,6 +187,7 @@ void Divergence(int32_t n, float chi2_ref, float chi2) {
 
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   Check_Supported();
+  Results.CHI2_INITIAL = 1.0e8f;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     if (Used(p)) pc::Set_Background_Flags(p);
   const std::string header0 = "Control file *.pcr: " + Trimmed(Pcr.File_Names[0]);
@@ -224,6 +225,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     Results.CHI2_GLOBAL = chi2;
     if (n == 1) {
       if (Pcr.Chi2_Read < 1.0e-4f) Pcr.Chi2_Read = chi2;
+      Results.CHI2_INITIAL = chi2;
       chi2_ref = chi2;
     } else if (chi2 > 5000.0f * chi2_ref) {
       Divergence(n, chi2_ref, chi2);

@@ -117,9 +117,12 @@ std::string Unsupported_Output() {
 
 bool Write_Final_Output(int32_t /*max_phases*/) {
   bool ok = true;
-  // The control file, rewritten with the refined values by the save rule.
-  if (Pcr.NXT != 0) ok = pcr_writer::Save_Control_File(Pcr.Chi2_Read, cycles::Results.CHI2_GLOBAL) && ok;
+  // The control file, rewritten with the refined values by the save rule:
+  // the values of a run that ends worse than it began go to the .new file.
+  if (Pcr.NXT != 0)
+    ok = pcr_writer::Save_Control_File(cycles::Results.CHI2_INITIAL, cycles::Results.CHI2_GLOBAL) && ok;
   if (records::Is_Connected(1)) records::Close(1);
+  pcr_writer::Write_Matrix_Listing();
 
   // The calculated profile with its background, and the intensity range of
   // every pattern.
@@ -168,6 +171,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
   }
 
+  pcr_writer::Write_Final_Listing();
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)
       Arr.BK(i, p) = peak_shapes::Get_Background_Point(i, p);

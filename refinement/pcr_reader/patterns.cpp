@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "common/text.hpp"
 #include "pcr_reader/internal.hpp"
@@ -227,8 +228,45 @@ void Read_Pattern_Sections() {
   Read_Closing_Lines();
 }
 
+// The limits lines of selected parameters: number, lower and upper limit,
+// step and boundary condition (for the global searches) and name.
+bool Read_Limits() {
+  if (Pcr.NRELL == 0) return true;
+  if (Pcr.NRELL < 0 || Pcr.NRELL > Dim.MaxPARAM) {
+    Reader_Error(
+        100, " The number of limits lines (Nre) must lie between 0 and the largest number of parameters (" +
+                 std::to_string(Dim.MaxPARAM) + ")");
+    return false;
+  }
+  for (std::int32_t k = 1; k <= std::min(Pcr.NREFPAR, Dim.MaxPARAM); ++k) {
+    Arr.NUMPAR(k) = 0;
+    Arr.VLIM1(k) = 0.0f;
+    Arr.VLIM2(k) = 0.0f;
+  }
+  for (std::int32_t j = 1; j <= Pcr.NRELL; ++j) {
+    std::int32_t n = 0, bound = 0;
+    float low = 0.0f, high = 0.0f, step = 0.0f;
+    std::string name;
+    if (!Read_Data("ifffi8", {n, low, high, step, bound, records::Target(name, 8)})) return false;
+    if (n < 1 || n > Dim.MaxPARAM) {
+      Reader_Error(100, " Parameter number " + std::to_string(n) + " of a limits line out of range 1.." +
+                            std::to_string(Dim.MaxPARAM));
+      return false;
+    }
+    Arr.ILI(j) = n;
+    Arr.VLIM1(n) = low;
+    Arr.VLIM2(n) = high;
+    Arr.NAMPAR(n) = vdl::Fit(name, Param_Name_Length);
+    Arr.NUMPAR(n) = 1;
+    Arr.DVX(j) = std::fabs(step);
+    if (step < 0.0f) Arr.VX(j) = 1.0f;
+    Arr.JPOUT(j) = bound;
+  }
+  return true;
+}
+
 void Read_Closing_Lines() {
-  if (Pcr.NRELL != 0) return Not_Supported("limits of parameters (Nre /= 0)");
+  if (!Read_Limits()) return;
   if (Pcr.ICRYG == 2) return Not_Supported("Monte Carlo search controls (Cry = 2)");
   if (Pcr.ICRYG == 3) return Not_Supported("simulated-annealing controls (Cry = 3)");
   if (Pcr.ICRYG == 4) return Not_Supported("single-crystal calculation controls (Cry = 4)");

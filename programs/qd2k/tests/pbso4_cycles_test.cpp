@@ -1,6 +1,7 @@
-// The cycle listing of the PbSO4 example: the chi-square falls, and every
+// The cycle listing of the PbSO4 example: the chi-square falls, every
 // listed value of an atom, profile and pattern parameter is the value of
-// the cycle before plus the listed shift.
+// the cycle before plus the listed shift, and the final list of refined
+// parameters holds the values and sigmas of the last cycle.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Listed {
-  double value, shift;
+  double value, shift, sigma;
 };
 
 // Field i (0-based) of width w after a prefix of p characters.
@@ -39,17 +42,29 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
   std::vector<double> chi2;
   // Per listed cycle: Pb x and B, the scale and the zero point.
   std::vector<Listed> x, b, scale, zero;
+  // The final list: name -> value, sigma.
+  std::map<std::string, std::pair<double, double>> final_list;
   std::ifstream in(dir / "pbso4.out");
+  auto triple = [](const std::string& line, std::size_t p, std::size_t w) {
+    return Listed{Field(line, p, w, 0), Field(line, p, w, 1), Field(line, p, w, 2)};
+  };
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0) == 0)
       chi2.push_back(std::stod(line.substr(49)));
     else if (line.rfind(" Pb    ", 0) == 0 && line.size() > 120) {
-      x.push_back({Field(line, 9, 8, 0), Field(line, 9, 8, 1)});
-      b.push_back({Field(line, 84, 8, 0), Field(line, 84, 8, 1)});
+      x.push_back(triple(line, 9, 8));
+      b.push_back(triple(line, 84, 8));
     } else if (line.rfind(" => Overall scale factor: ", 0) == 0 && line.size() >= 74)
-      scale.push_back({Field(line, 26, 16, 0), Field(line, 26, 16, 1)});
+      scale.push_back(triple(line, 26, 16));
     else if (line.rfind(" => Zero-point: ", 0) == 0 && line.size() >= 46)
-      zero.push_back({Field(line, 16, 10, 0), Field(line, 16, 10, 1)});
+      zero.push_back(triple(line, 16, 10));
+    else if (line.rfind("      ->  Parameter number ", 0) == 0 && line.find("( +/-") != std::string::npos) {
+      std::istringstream w(line.substr(line.find(':') + 1));
+      std::string name;
+      double value = 0.0;
+      w >> name >> value;  // the value may touch the "( +/-" after it
+      final_list[name] = {value, std::stod(line.substr(line.find("+/-") + 3))};
+    }
   }
   ASSERT_GE(chi2.size(), 3u);
   EXPECT_LT(chi2.back(), chi2.front() / 10.0);
@@ -63,6 +78,20 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
     const std::vector<Listed>& listed;
     double start, tolerance;
   };
+  struct Final {
+    const char* name;
+    const std::vector<Listed>& listed;
+    double tolerance;  // half a unit of the last listed digit
+  };
+  for (const Final& f : {Final{"X_Pb_ph1", x, 5.1e-6}, Final{"Biso_Pb_ph1", b, 5.1e-6},
+                         Final{"Scale_ph1_pat1", scale, 5.1e-10}, Final{"Zero_pat1", zero, 5.1e-5}}) {
+    ASSERT_EQ(final_list.count(f.name), 1u) << f.name;
+    EXPECT_NEAR(final_list[f.name].first, f.listed.back().value, f.tolerance + 1e-7 * f.listed.back().value)
+        << f.name;
+    EXPECT_NEAR(final_list[f.name].second, f.listed.back().sigma, f.tolerance + 1e-7 * f.listed.back().sigma)
+        << f.name;
+  }
+  EXPECT_EQ(final_list.size(), 31u);
   for (const Series& s : {Series{"x(Pb)", x, 0.188, 1.5e-5}, Series{"B(Pb)", b, 1.4, 1.5e-5},
                           Series{"Scale", scale, 1.5, 1e-6}, Series{"Zero", zero, 0.0, 1.5e-4}}) {
     double before = s.start;

@@ -311,6 +311,57 @@ TEST_F(PbSO4_Run, StructureFactorsAgreeWithCctbx) {
   EXPECT_GT(compared, 150);
 }
 
+// The save rule compares the end of the run with its start, not with the
+// Chi2 line of the file: a file whose line claims a far better fit than the
+// run reaches is still rewritten when the run has improved its own model.
+TEST_F(PbSO4_Run, SaveRuleComparesWithTheRunsInitialChi2) {
+  std::string pcr = Bytes(dir / "pbso4.pcr");
+  pcr.insert(pcr.find('\n') + 1, "! Current global Chi2 (Bragg contrib.) =      0.0100\n");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "pbso4.new"));
+  EXPECT_EQ(r.screen.find("not saved to the current PCR file"), std::string::npos) << r.screen;
+  EXPECT_GT(Read_Model().chi2, 0.1f);  // the run's own Chi2 line
+}
+
+// A limits line on the occupancy of Pb, started too low: every cycle stops
+// it at its upper limit and lists it, and the rewritten control file holds
+// the limit with the limits line.
+TEST_F(PbSO4_Run, LimitsLineClipsAnOccupancy) {
+  std::string pcr = Bytes(dir / "pbso4.pcr");
+  const std::pair<std::string, std::string> edits[] = {
+      {"\n   1   0   0   0   0   0   0\n", "\n   1   0   0   1   0   0   0\n"},
+      {"      31    !Number", "      32    !Number"},
+      {"  1.40000   0.50000", "  1.40000   0.40000"},
+      {"    91.00   101.00      0.00", "    91.00   101.00    321.00"}};
+  for (const auto& [from, to] : edits) {
+    ASSERT_NE(pcr.find(from), std::string::npos) << from;
+    pcr.replace(pcr.find(from), from.size(), to);
+  }
+  pcr += "! Limits for selected parameters :\n  32    0.300000    0.450000    0.0000   0  Occ_Pb\n";
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string out = Bytes(dir / "pbso4.out");
+  EXPECT_NE(out.find("  -> Parameter no.:   32 Limits:     0.3000    0.4500"), std::string::npos);
+  const std::string clipped =
+      " => WARNING!! the following parameters have gone out of limits!\n\n"
+      "  -> Parameter no.:  32 Fixed to:     0.4500\n";
+  std::size_t listed = 0;
+  for (std::size_t at = out.find(clipped); at != std::string::npos; at = out.find(clipped, at + 1)) ++listed;
+  EXPECT_EQ(listed, 10u);  // every cycle: the occupancy never comes back inside
+  EXPECT_NE(Bytes(dir / "pbso4.sum").find(clipped), std::string::npos);
+  EXPECT_NE(out.find(":           Occ_Pb_ph1    0.44999999    ( +/-"), std::string::npos);
+  const std::string rewritten = Bytes(dir / "pbso4.pcr");
+  const std::size_t pb = rewritten.find("\nPb ");
+  ASSERT_NE(pb, std::string::npos);
+  EXPECT_EQ(rewritten.substr(pb + 1 + 51, 8), " 0.45000") << rewritten.substr(pb, 80);
+  EXPECT_NE(
+      rewritten.find("! Limits for selected parameters :\n  32      0.3000      0.4500      0.0000   0"),
+      std::string::npos);
+}
+
 TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
   struct Case {
     const char* what;

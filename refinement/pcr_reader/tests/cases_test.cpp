@@ -234,11 +234,16 @@ const std::vector<Case>& Cases() {
        "  ERROR: You are trying to perform a calculation of intensities without atoms for phase  1 and pattern # 1",
        42,
        true},
-      {"limit lines",
-       {{4, 1, {Job_With(14, 1)}}},
+      {"limits line of parameter 0",
+       {{4, 1, {Job_With(14, 1)}}, {56, 0, {"   0  0.0 1.0 0.0 0 Occ_Pb"}}},
        100,
-       " Not yet supported: limits of parameters (Nre /= 0)",
-       55},
+       " Parameter number 0 of a limits line out of range 1..500",
+       56},
+      {"limits line with a letter in a limit",
+       {{4, 1, {Job_With(14, 1)}}, {56, 0, {"   5  0.x 1.0 0.0 0 Occ_Pb"}}},
+       7,
+       " FindFMT: invalid character in a numeric field !",
+       56},
   };
   return cases;
 }
@@ -300,6 +305,39 @@ TEST(ReaderCases, MicrostructureModelsThatReadNoLine) {
       EXPECT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Limits lines: every field where the cycles and the writer look for it,
+// and a negative step kept as its magnitude with its flag.
+TEST(ReaderCases, LimitsLines) {
+  const std::string base = fixture::Fixture_Text("pbso4_single.pcr");
+  fixture::Read_Text(fixture::Edited(
+      base, {{4, 1, {Job_With(14, 2)}},
+             {56,
+              0,
+              {"! Limits for selected parameters :", "   5    0.100000    0.450000   -0.2000   1  Occ_Pb",
+               "  12   -1.000000    1.000000    0.0000   0  Z_S"}}}));
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
+  EXPECT_EQ(qd::Pcr.NRELL, 2);
+  EXPECT_EQ(qd::Arr.ILI(1), 5);
+  EXPECT_EQ(qd::Arr.ILI(2), 12);
+  EXPECT_FLOAT_EQ(qd::Arr.VLIM1(5), 0.1f);
+  EXPECT_FLOAT_EQ(qd::Arr.VLIM2(5), 0.45f);
+  EXPECT_FLOAT_EQ(qd::Arr.VLIM1(12), -1.0f);
+  EXPECT_EQ(qd::Arr.NUMPAR(5), 1);
+  EXPECT_EQ(qd::Arr.NUMPAR(12), 1);
+  EXPECT_EQ(qd::Arr.NUMPAR(6), 0);
+  EXPECT_EQ(qd::Arr.NAMPAR(5), "Occ_Pb");
+  EXPECT_FLOAT_EQ(qd::Arr.DVX(1), 0.2f);
+  EXPECT_FLOAT_EQ(qd::Arr.VX(1), 1.0f);
+  EXPECT_FLOAT_EQ(qd::Arr.DVX(2), 0.0f);
+  EXPECT_FLOAT_EQ(qd::Arr.VX(2), 0.0f);
+  EXPECT_EQ(qd::Arr.JPOUT(1), 1);
+  EXPECT_EQ(qd::Arr.JPOUT(2), 0);
 }
 
 }  // namespace
