@@ -16,8 +16,7 @@ void Out(int unit, std::string_view format, std::initializer_list<records::Item>
 // Row i of two matrices side by side, six blanks between them.
 void Rows(int unit, std::string_view format, const Mat3R& left, const Mat3R& right) {
   for (int i = 0; i < 3; ++i)
-    Out(unit, format,
-        {left[i][0], left[i][1], left[i][2], "      ", right[i][0], right[i][1], right[i][2]});
+    Out(unit, format, {left[i][0], left[i][1], left[i][2], "      ", right[i][0], right[i][1], right[i][2]});
 }
 
 }  // namespace

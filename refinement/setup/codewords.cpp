@@ -18,14 +18,6 @@ using namespace detail;
 
 namespace {
 
-// Slot of scale factor k (1..24) of integrated-intensity data.
-int32_t Scale_Slot(int32_t k) {
-  if (k <= 5) return k;
-  if (k == 6) return 12;
-  if (k <= 21) return k + 13;
-  return k + 14;
-}
-
 void Codes(std::string_view format, const std::string& label, int32_t ph, int32_t p,
            std::initializer_list<int32_t> slots, bool values_first = false) {
   std::vector<records::Item> items;

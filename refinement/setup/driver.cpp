@@ -70,8 +70,7 @@ Setup_Exit Setup_Refinement() {
     List_Phase(ph);
     List_Phase_Content(ph);
     List_Profile_Parameters(ph);
-    Per_Pattern([ph](int32_t p) { Write_Codewords(ph, p); });
-    Not_Yet_Supported("Checks and listings of phase " + std::to_string(ph) + " before its reflections");
+    List_Phase_Geometry(ph);
     Per_Pattern([ph](int32_t p) { Setup_Phase_Pattern(ph, p); });
   }
   if (laue) Not_Yet_Supported("Wavelength histogram of the Laue patterns");

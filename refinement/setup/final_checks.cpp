@@ -126,18 +126,23 @@ void Final_Checks() {
         }
       }
   }
+  bool intensities = false;
+  bool domains = false;
+  for (int32_t p = 1; p <= Pcr.NPHASE; ++p) domains = domains || Phase(p).N_Domains != 0;
   for (int32_t q = 1; q <= Dim.NPATT; ++q) {
     int32_t reflections = 0;
     for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
       Phase_Pattern& pp = Phase_Pat(p, q);
       if (std::abs(Phase(p).Jbt) == 2) pp.Irf = 2;
-      if (Pcr.ICRYG != 4 && pp.Irf == 4) Not_Yet_Supported("Flipping-ratio normalisation");
+      intensities = intensities || (Pcr.ICRYG != 4 && pp.Irf == 4);
       reflections += pp.Nrefl_Phase;
     }
     if (Dim.MaxPOINT - reflections <= Dim.NPTS[static_cast<std::size_t>(q - 1)]) {
       console::Warning_Message_Con(" Too many reflections or too many points! ", 1);
       return;
     }
+    if (intensities && !domains && Dim.NPATT < 2 && Pcr_Pat(q).IXUNIT != 10)
+      Not_Yet_Supported("Flipping-ratio normalisation of pattern " + std::to_string(q));
   }
   if (Pcr.JSY == 1) records::Close(3);
   vdl::scattering_tables::Free_Chem_Table();

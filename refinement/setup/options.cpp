@@ -20,7 +20,6 @@ using namespace detail;
 
 namespace {
 
-constexpr int Sym_Unit = 3;
 constexpr int Rpa_Unit = 2;
 
 void Announce_Search(int32_t icryg) {

@@ -81,7 +81,7 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
 void List_Phase_Content(int32_t p) {
   Phase_Control& ph = Phase(p);
   if (ph.Jbt != 0) return;
-  if (std::abs(ph.Jdi) == 2) Not_Yet_Supported("Multiple-cell matrix of phase " + std::to_string(p));
+  if (std::abs(ph.Jdi) == 2) List_Multiple_Cell_Matrix(p);
   const int32_t f0 = First_Atom(p) - 1;
   const auto occ_site = [&](int32_t j) { return Occ_Site[static_cast<std::size_t>(f0 + j - 1)]; };
   float factor = ph.Nat >= 1 ? occ_site(1) : 0.0f;
@@ -175,6 +175,7 @@ void Shape_Lines(int32_t p, int32_t n) {
 
 void List_Profile_Parameters(int32_t p) {
   const Phase_Control& ph = Phase(p);
+  bool first_pass = true;
   for (int32_t n = 1; n <= Dim.NPATT; ++n) {
     const Phase_Pattern& pp = Phase_Pat(p, n);
     if (pp.Contrib == 0) continue;
@@ -182,31 +183,43 @@ void List_Profile_Parameters(int32_t p) {
       console::Print_Message_Number_Con(" Scale factor fixed for phase:", p, 0.0f, 1);
       Phase_Code(p, 1, n) = 0.0f;
     }
-    if (Pcr.ICRYG == 4 || std::abs(pp.Irf) == 4) {
-      Not_Yet_Supported("Scale, extinction and cell listing of phase " + std::to_string(p));
-      continue;
+    const bool single_crystal = Pcr.ICRYG == 4;
+    if (single_crystal || std::abs(pp.Irf) == 4) {
+      // Integrated intensities: scale, extinction and cell in place of the
+      // profile; a single-crystal job lists nothing more.
+      Out(Listing, "(/,a,i3)",
+          {single_crystal || pp.Irf == 4
+               ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
+               : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
+           n});
+      List_Scale_Extinction(p, n);
+      Write_Codewords(p, n);
+      if (single_crystal) continue;
+    } else {
+      // A March-Dollase ratio refined from exactly 1 starts just below it.
+      if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, 12, n)) >= 0.2f &&
+          std::abs(Phase_Value(p, 12, n) - 1.0f) < 1.0e-5f)
+        Phase_Value(p, 12, n) = 0.999f;
+      Out(Listing, "(/,a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", n});
+      if (Pcr_Pat(n).IXUNIT == 1) {
+        Not_Yet_Supported("Time-of-flight profile parameters of phase " + std::to_string(p));
+        continue;
+      }
+      const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
+      const auto& c = pp.Cell_Constants;
+      Out(Listing,
+          "(/,' => Overall scale factor: ',e14.6,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.4,/,"
+          "' => Overall temperature factor: ',f12.5,/,' => Halfwidth U,V,W: ',3f12.5,/,"
+          "' => X and Y parameters: ',2f12.4,/,' => Direct cell parameters: ',6f9.4,/,"
+          "' => Preferred orientation parameters: ',2f8.4,/,' => Asymmetry parameters     : ',4f12.5,/,"
+          "' => Strain parameters        : ',3f12.5,/,' => Size   parameters        : ',2f12.5)",
+          {v(1), v(17), v(2),  v(3),  v(4),  v(5),  v(15), v(16), c[0],  c[1],  c[2],  c[3], c[4],
+           c[5], v(12), v(13), v(14), v(35), v(36), v(37), v(18), v(19), v(20), v(34), v(51)});
+      Shape_Lines(p, n);
+      List_Phase_Models(p, n);
     }
-    // A March-Dollase ratio refined from exactly 1 starts just below it.
-    if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, 12, n)) >= 0.2f &&
-        std::abs(Phase_Value(p, 12, n) - 1.0f) < 1.0e-5f)
-      Phase_Value(p, 12, n) = 0.999f;
-    Out(Listing, "(/,a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", n});
-    if (Pcr_Pat(n).IXUNIT == 1) {
-      Not_Yet_Supported("Time-of-flight profile parameters of phase " + std::to_string(p));
-      continue;
-    }
-    const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
-    const auto& c = pp.Cell_Constants;
-    Out(Listing,
-        "(/,' => Overall scale factor: ',e14.6,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.4,/,"
-        "' => Overall temperature factor: ',f12.5,/,' => Halfwidth U,V,W: ',3f12.5,/,"
-        "' => X and Y parameters: ',2f12.4,/,' => Direct cell parameters: ',6f9.4,/,"
-        "' => Preferred orientation parameters: ',2f8.4,/,' => Asymmetry parameters     : ',4f12.5,/,"
-        "' => Strain parameters        : ',3f12.5,/,' => Size   parameters        : ',2f12.5)",
-        {v(1), v(17), v(2),  v(3),  v(4),  v(5),  v(15), v(16), c[0],  c[1],  c[2],  c[3], c[4],
-         c[5], v(12), v(13), v(14), v(35), v(36), v(37), v(18), v(19), v(20), v(34), v(51)});
-    Shape_Lines(p, n);
-    if (ph.ModS != 0) Not_Yet_Supported("Bragg-shift model of phase " + std::to_string(p));
+    List_Shifts_And_Cell(p, n, first_pass);
+    first_pass = false;
   }
 }
 

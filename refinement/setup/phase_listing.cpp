@@ -52,6 +52,25 @@ void Profile_Matching_Lines(int32_t p, int32_t n) {
 
 }  // namespace
 
+namespace {
+
+// The symmetry of phase p on the symmetry file, with the heading of the
+// site-symmetry reports of its atoms.
+void Write_Symmetry_File_Head(int32_t p) {
+  const std::string dashes = "            " + std::string(32, '-');
+  Out(Sym_Unit, "(/,a)", {dashes});
+  Out(Sym_Unit, "(a,i2)", {"            SYMMETRY INFORMATION ON PHASE:", p});
+  Out(Sym_Unit, "(a,/)", {dashes});
+  if (Phase(p).Isy == 0) Write_Phase_Symmetry_Info(p, Sym_Unit);
+  vdl::symmetry::Write_SpaceGroup(Phase(p).Spg, Sym_Unit, true);
+  const std::string long_dashes = "       " + std::string(49, '-');
+  Out(Sym_Unit, "(/,a)", {long_dashes});
+  Out(Sym_Unit, "(a,i2)", {"       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", p});
+  Out(Sym_Unit, "(a,/)", {long_dashes});
+}
+
+}  // namespace
+
 void List_Phase(int32_t p) {
   const Phase_Control& ph = Phase(p);
   const std::string dashes = " " + std::string(80, '-');
@@ -97,19 +116,28 @@ void List_Phase(int32_t p) {
   Out(Listing, "(/,a,i2)", {" =>-------> Data for PHASE:", p});
   const int32_t jbt = std::abs(ph.Jbt);
   if (jbt == 1 || jbt == 5) {
-    Not_Yet_Supported("Counts of magnetic phase " + std::to_string(p));
+    Out(Listing, "(a,i4,/,a,i4,/,a,i4)",
+        {" => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
+         " => Number of magnetic moment constraints: ", ph.Mom});
   } else {
     Out(Listing, "(a,i4,/,a,i4,/,a,i4)",
         {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
          " => Number of angle     constraints: ", ph.Ang});
   }
-  if (Pcr.JSY == 1) Not_Yet_Supported("Symmetry file of phase " + std::to_string(p));
-  if (ph.Shubnikov_Phase)
+  if (ph.Shubnikov_Phase) {
     Not_Yet_Supported("Magnetic space-group listing of phase " + std::to_string(p));
-  else {
+  } else {
     if (ph.Isy == 0) Write_Phase_Symmetry_Info(p, Listing);
     vdl::symmetry::Write_SpaceGroup(ph.Spg, Listing);
+    if (jbt == 1) {
+      const std::string magnetic_dashes = "  " + std::string(62, '-');
+      Out(Listing, "(/,a)", {magnetic_dashes});
+      Line(Listing, "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
+      Out(Listing, "(a,/)", {magnetic_dashes});
+      vdl::symmetry::Write_SpaceGroup(ph.Spg, Listing, true);
+    }
   }
+  if (Pcr.JSY == 1 && !ph.Shubnikov_Phase) Write_Symmetry_File_Head(p);
 
   const int32_t first = First_Atom(p);
   for (int32_t i = 0; i < ph.Nat; ++i) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/text.hpp"
 #include "console/output.hpp"
 #include "listing.hpp"
 #include "pattern_reflections/pattern_reflections.hpp"
@@ -108,6 +109,12 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
     structure_factors::Set_Scatt_Coeffs(n, p, ph.Nat, std::abs(Pcr_Pat(n).NSCAT),
                                         std::max(1, Anode_Index[static_cast<std::size_t>(n - 1)]),
                                         std::abs(pp.Jtyp));
+  const int32_t f0 = First_Atom(p);
+  for (int32_t a = f0; a < f0 + ph.Nat; ++a)
+    for (const char* w : {"MULT", "DIPO", "QUAD", "HXAP", "DISP", "MPOL"})
+      if (vdl::Same_Text(Atom(a).Atom_Type, w))
+        Not_Yet_Supported("Initial magnetic form factor of atom " +
+                          std::string(vdl::Used(Atom(a).Atom_Label)));
   int32_t last = 0;
   for (int32_t q = 1; q <= p; ++q) last += Phase_Pat(q, n).Nrefl_Phase;
   const int32_t first = last - pp.Nrefl_Phase + 1;

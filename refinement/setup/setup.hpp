@@ -66,8 +66,21 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing);
 // Crystal phases: occupation check, ATZ, chemical content, normalised
 // occupations and density.
 void List_Phase_Content(int32_t p);
-// The profile parameters of the phase in every pattern it contributes to.
+// The profile parameters of the phase in every pattern it contributes to,
+// each with its codewords, models, shift parameters and cell constraints;
+// the cell of the phase is listed after the first pattern's block.
 void List_Profile_Parameters(int32_t p);
+// Parts of that block: the scale, extinction and cell of an
+// integrated-intensity phase in pattern n; the multi-axial preferred
+// orientation, codewords, size and strain models; the shift model and
+// parameters with the cell constraints (and, on the first pass, the cell).
+void List_Scale_Extinction(int32_t ph, int32_t n);
+void List_Phase_Models(int32_t ph, int32_t n);
+void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass);
+// The matrix of the multiple cell of a phase with |Jdi| = 2.
+void List_Multiple_Cell_Matrix(int32_t ph);
+// Propagation vectors and distance, angle and moment constraints.
+void List_Phase_Geometry(int32_t ph);
 
 // ---- per phase and pattern: reflections, species, reflection listing
 void Setup_Phase_Pattern(int32_t p, int32_t n);

@@ -9,36 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "listing_capture.hpp"
+#include "phase_block_fixture.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
 
 namespace {
 
-// The lines of a step's listing without their trailing blanks.
-std::vector<std::string> Listed(const std::function<void()>& step) {
-  std::vector<std::string> lines = setup_test::Listing_Of(step);
-  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
-  return lines;
-}
+using setup_test::Has;
+using setup_test::Listed;
 
-bool Has(const std::vector<std::string>& lines, const std::string& text) {
-  return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
-class Codewords_Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qd::Pcr = qd::Pcr_Control{};
-    qd::Phase(1) = qd::Phase_Control{};
-    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
-    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
-    std::fill(qd::PhP.Code.begin(), qd::PhP.Code.end(), 0.0f);
-    std::fill(qd::PhP.Value.begin(), qd::PhP.Value.end(), 0.0f);
-    qd::Phase_Pat(1, 1).Contrib = 1;
-    qd::Phase_Pat(1, 1).Npr = 5;
-  }
-};
+class Codewords_Test : public setup_test::Phase_Block_Test {};
 
 TEST_F(Codewords_Test, AGeneralizedStrainPhaseShowsZeroStrainCodesAndItsShklBlock) {
   qd::Phase(1).Str = 1;

@@ -1,0 +1,111 @@
+// The rest of a phase's per-pattern block: the scale and extinction listing
+// of integrated-intensity data with its domain fractions, the multiple-cell
+// matrix, the shift parameters with the cell constraints and, once, the
+// cell; the multi-axial preferred orientation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "phase_block_fixture.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+
+namespace {
+
+using setup_test::Has;
+using setup_test::Listed;
+
+class Phase_Models_Test : public setup_test::Phase_Block_Test {};
+
+TEST_F(Phase_Models_Test, ScaleListingByNumberOfDomains) {
+  // Scale factor k sits in slots 1-5, 12, 20-34, 36-38; fraction k is scale k + 1.
+  for (int32_t s : {1, 2, 3, 4, 5, 12, 20, 21, 22}) qd::Phase_Value(1, s, 1) = static_cast<float>(s);
+  qd::Phase_Value(1, 35, 1) = 0.5f;
+  qd::Phase_Pat(1, 1).Cell_Constants = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  qd::Phase_Pat(1, 1).Num_ScaleFact = 7;
+  const auto plain = Listed([] { qd::setup::List_Scale_Extinction(1, 1); });
+  EXPECT_TRUE(Has(plain,
+                  " => Scale factors ( 1: 6) :   0.100000E+01  0.200000E+01  0.300000E+01  0.400000E+01  "
+                  "0.500000E+01  0.120000E+02"));
+  EXPECT_TRUE(Has(plain,
+                  " => Scale factors ( 7:12) :  0.200000E+02  0.210000E+02  0.220000E+02  0.000000E+00  "
+                  "0.000000E+00  0.000000E+00"));
+  EXPECT_FALSE(Has(plain,
+                   " => Scale factors (13:18) :  0.000000E+00  0.000000E+00  0.000000E+00  "
+                   "0.000000E+00  0.000000E+00  0.000000E+00"));
+  EXPECT_TRUE(Has(plain,
+                  " => Direct cell parameters:         5.0000        5.0000        5.0000       90.0000"
+                  "       90.0000       90.0000"));
+  EXPECT_TRUE(Has(plain, " => Lambda/2    parameters:         0.5000"));
+  struct Case {
+    int32_t domains;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {1, {" => Scale factor :    1.000", " => Domain Fractions ( 1: 5):"}},
+      {4, {" => Domain Fractions ( 1: 5):    2.000   3.000   4.000"}},
+      {7,
+       {" => Domain Fractions ( 1: 6):    2.000   3.000   4.000   5.000  12.000  20.000",
+        "                     ( 7:12):"}},
+      {9, {"                     ( 7:12):   21.000  22.000"}},
+  };
+  for (const Case& c : cases) {
+    qd::Phase(1).N_Domains = c.domains;
+    const auto out = Listed([] { qd::setup::List_Scale_Extinction(1, 1); });
+    EXPECT_TRUE(Has(out, " ==> Scale and Domain Fractions:")) << c.domains;
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has(out, l)) << c.domains << ": " << l;
+  }
+  qd::Phase(1).N_Domains = 25;
+  const auto many = Listed([] { qd::setup::List_Scale_Extinction(1, 1); });
+  EXPECT_TRUE(std::none_of(many.begin(), many.end(), [](const std::string& l) {
+    return l.find("Domain Fractions (") != std::string::npos;
+  }));
+}
+
+TEST_F(Phase_Models_Test, MultipleCellMatrixByConvention) {
+  qd::Phase(1).Jdi = -2;
+  qd::Phase(1).Cell_Transf_Matrix = {{{2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  qd::Phase(1).Cell_Transf_Origin = {0.5f, 0.0f, 0.0f};
+  const auto out = Listed([] { qd::setup::List_Multiple_Cell_Matrix(1); });
+  EXPECT_EQ(out,
+            (std::vector<std::string>{
+                " => Transformation Matrix for Multiple Cell coordinate calculations:",
+                "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t",
+                "   2.0   0.0   0.0 0.50000", "   0.0   1.0   0.0 0.00000", "   0.0   0.0   1.0 0.00000"}));
+}
+
+TEST_F(Phase_Models_Test, ShiftParametersAndCellConstraintsWithTheCellOnTheFirstPass) {
+  qd::Phase(1).Spg.Laue_Class = "4/mmm";
+  vdl::cell::Set_Crystal_Cell({4.0f, 4.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, qd::Phase(1).Cell);
+  qd::Phase_Value(1, 38, 1) = 0.125f;
+  qd::Phase_Code(1, 38, 1) = 51.0f;
+  const auto first = Listed([] { qd::setup::List_Shifts_And_Cell(1, 1, true); });
+  EXPECT_TRUE(Has(first, " => Shift parameters:    0.12500   0.00000   0.00000"));
+  EXPECT_TRUE(Has(first, "              Codes :   51.00000   0.00000   0.00000"));
+  EXPECT_TRUE(Has(first, " => Cell constraints according to Laue symmetry: 4/mmm"));
+  EXPECT_TRUE(Has(first, "        Metric information:"));
+  const auto later = Listed([] { qd::setup::List_Shifts_And_Cell(1, 1, false); });
+  EXPECT_FALSE(Has(later, "        Metric information:"));
+  EXPECT_EQ(later.back(), " => Cell constraints according to Laue symmetry: 4/mmm");
+}
+
+TEST_F(Phase_Models_Test, MultiAxialPreferredOrientationPrecedesTheCodewords) {
+  qd::Pcr_Pat(1).NORI = 2;
+  qd::Phase_Pat(1, 1).naxes = 2;
+  qd::Phase_Pat(1, 1).NOrstp = 8;
+  qd::Phase_Pat(1, 1).PO_Directions[1] = {0.0f, 0.0f, 1.0f, 1.0f};
+  qd::Phase_Value(1, 87, 1) = 0.9f;  // r of axis 2
+  qd::Phase_Value(1, 88, 1) = 0.4f;  // its fraction
+  qd::Phase_Code(1, 88, 1) = 61.0f;
+  const auto out = Listed([] { qd::setup::List_Phase_Models(1, 1); });
+  ASSERT_GE(out.size(), 5u);
+  EXPECT_EQ(out[0], " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
+  EXPECT_EQ(out[1], "     2     8");
+  EXPECT_EQ(out[4], "  0.00  0.00  1.00      0.9000    0.000      0.4000   61.000");
+  EXPECT_TRUE(Has(out, " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1"));
+}
+
+}  // namespace
