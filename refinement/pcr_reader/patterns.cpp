@@ -185,6 +185,20 @@ bool Read_Pattern_Line(std::int32_t ip) {
           return false;
         for (std::int32_t k = 0; k < n; ++k)
           p.Bck_Prof_Files[static_cast<std::size_t>(k)] = names[static_cast<std::size_t>(k)];
+        // The writer puts each code on a line of its own: the codes still
+        // missing come from the lines that hold one code and nothing else.
+        for (std::int32_t k = 1; k < n && vdl::Used(p.Bck_Prof_Files[static_cast<std::size_t>(k)]).empty();
+             ++k) {
+          if (Take_Line(line) != records::Ok) break;
+          const std::string name = Left_Adjusted(line);
+          float number = 0.0f;
+          if (name.empty() || name.size() > 9 || name.find(' ') != std::string::npos || name[0] == '!' ||
+              records::Read_List(name, {number}) == records::Ok) {
+            Give_Back();
+            break;
+          }
+          p.Bck_Prof_Files[static_cast<std::size_t>(k)] = name;
+        }
       } else {
         Give_Back();
       }

@@ -28,6 +28,15 @@ std::array<float, 2> Limits_Of(int32_t n) {
   return lim;
 }
 
+// An entry of the limits list holding angles of a rigid-body group that the
+// state keeps in radians: written in degrees, as the group's atoms are.
+bool Angle_Entry(int32_t k, int32_t n) {
+  if (Pcr.ICRYG != 3 || !Rigid_Body_Angles || !In_Params(n) || !Arr.VL_Ch.Allocated() || !Arr.VL_Ch(k))
+    return false;
+  const std::string name = Pad(Arr.NAMPAR(n), Param_Name_Length);
+  return name.compare(0, 5, "PhiIn") == 0 || name.compare(1, 4, "hRGB") == 0;
+}
+
 void Write_Limits() {
   if (Pcr.NRELL == 0) return;
   const bool annealing = std::abs(Pcr.ICRYG) > 2;
@@ -35,12 +44,14 @@ void Write_Limits() {
                  : "! Limits for selected parameters :");
   for (int32_t k = 1; k <= std::min(Pcr.NRELL, Dim.MaxPARAM) && Arr.ILI.Allocated(); ++k) {
     const int32_t n = Arr.ILI(k);
-    const std::array<float, 2> lim = In_Params(n) ? Limits_Of(n) : std::array<float, 2>{};
+    std::array<float, 2> lim = In_Params(n) ? Limits_Of(n) : std::array<float, 2>{};
+    const bool angles = Angle_Entry(k, n);
+    if (angles) lim = {To_Degrees(lim[0]), To_Degrees(lim[1])};
     const std::string name = In_Params(n) ? Pad(Arr.NAMPAR(n), Param_Name_Length)
                                           : Pad("", Param_Name_Length);
     if (annealing) {
       // A parameter that moves by more than 0.01 gets a step of at least 0.001, written negative.
-      float step = Arr.DVX(k);
+      float step = angles ? To_Degrees(Arr.DVX(k)) : Arr.DVX(k);
       if (Arr.VX(k) > 0.01f) step = -std::max(step, 0.001f);
       Put("(i4,3f12.4,i4,2x,a)", {n, lim[0], lim[1], step, Arr.JPOUT(k), name});
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the control-file writer, not part of its interface.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "records/records.hpp"
+
+namespace qd {
+struct Atom_Params;
+}
 
 namespace qd::pcr_writer::detail {
 
@@ -46,10 +51,6 @@ int32_t Nvk_Value(int32_t j);
 // The text padded or cut to its declared length.
 std::string Pad(std::string_view text, std::size_t length);
 
-// The feature of phase j (or of the run, j = 0) that the writer does not
-// write yet; empty when there is none.
-std::string Unsupported_Feature(int32_t& phase);
-
 // The blocks in file order.
 void Write_Head_And_Patterns();  // head, job flags, file names, output flags, instruments
 void Write_Pattern_Blocks();     // cycle, ranges, background, scattering, pattern parameters
@@ -63,7 +64,37 @@ void Write_Pattern_Closing(int32_t j, int32_t p);
 // Per phase after its patterns: propagation vectors, chiral fractions and
 // soft constraints.
 void Write_Phase_Closing(int32_t j);
-// True when phase j in pattern p has microstructure lines to write.
-bool Has_Microstructure_Lines(int32_t j, int32_t p);
+// Per phase and pattern, between the two above: hkl-dependent shifts,
+// size and strain blocks.
+void Write_Microstructure_Blocks(int32_t j, int32_t p);
+
+// The atom blocks of rigid-body and molecule phases (|Jbt| = 4) and of
+// form-factor phases (|Jbt| = 10, Jbt = -6), and the symmetry-mode blocks
+// that follow the atoms of |Jbt| = 6 phases; first is the global number of
+// the phase's first atom.
+void Write_Atom_Blocks(int32_t j, int32_t first);
+void Write_FormFactor_Blocks(int32_t j, int32_t first);
+void Write_Mode_Blocks(int32_t j);
+
+// Counters over the whole file of the SASH objects and form-factor models
+// written, cleared before the first phase.
+inline int32_t Sash_Count = 0;
+inline int32_t Ff_Count = 0;
+// A rigid-body phase with angles (DEG > 0) has been written: the angle
+// limits of its group parameters go out in degrees too.
+inline bool Rigid_Body_Angles = false;
+// An angle of the state (radians) in the degrees of the control file.
+inline float To_Degrees(float radians) {
+  return static_cast<float>(static_cast<double>(radians) * 57.29577951308232);
+}
+
+// Pieces shared by the atom layouts.
+void Write_Sash();
+// Slots first..last of an atom with the tag after them, then their codes.
+void Put_Slots(const Atom_Params& at, int32_t first, int32_t last, std::string_view values, const char* tag,
+               std::string_view codes);
+// The form-factor lines of an atom of kind nt 4 or 5 in the nuclear layouts.
+void Write_Shaped_Form_Factor(const Atom_Params& at, int32_t nt);
+void Add_Range(std::vector<records::Item>& v, const std::array<float, 64>& a, int32_t first, int32_t last);
 
 }  // namespace qd::pcr_writer::detail

@@ -227,16 +227,18 @@ void Add_Slots(std::vector<records::Item>& v, const std::array<float, Atom_Slots
   for (int32_t k : slots) v.emplace_back(a[static_cast<std::size_t>(k - 1)]);
 }
 
+}  // namespace
+
 void Add_Range(std::vector<records::Item>& v, const std::array<float, Atom_Slots>& a, int32_t first,
                int32_t last) {
   for (int32_t k = first; k <= last && k <= Atom_Slots; ++k)
     v.emplace_back(a[static_cast<std::size_t>(k - 1)]);
 }
 
-void Write_Sash(int32_t& sash_count) {
-  ++sash_count;
-  if (sash_count > static_cast<int32_t>(Sash_Objects.size())) return;
-  const Sash_Object& s = Sash_Objects[static_cast<std::size_t>(sash_count - 1)];
+void Write_Sash() {
+  ++Sash_Count;
+  if (Sash_Count > static_cast<int32_t>(Sash_Objects.size())) return;
+  const Sash_Object& s = Sash_Objects[static_cast<std::size_t>(Sash_Count - 1)];
   std::vector<records::Item> v{Pad(s.Kind, 4), s.N_Terms};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) v.emplace_back(s.Frame[r][c]);
@@ -256,7 +258,39 @@ void Write_Sash(int32_t& sash_count) {
     Put("(11(2x,2i3))", v);
 }
 
-void Write_Nuclear_Atoms(const Phase_Control& ph, int32_t first, int32_t& sash_count) {
+void Put_Slots(const Atom_Params& at, int32_t first, int32_t last, std::string_view values, const char* tag,
+               std::string_view codes) {
+  std::vector<records::Item> v;
+  Add_Range(v, at.Value, first, last);
+  if (tag) v.emplace_back(tag);
+  Put(values, v);
+  v.clear();
+  Add_Range(v, at.Code, first, last);
+  Put(codes, v);
+}
+
+void Write_Shaped_Form_Factor(const Atom_Params& at, int32_t nt) {
+  if (nt != 4 && nt != 5) return;
+  Line("! Form-factor refinable parameters");
+  for (int32_t k : {19, 26}) {
+    std::vector<records::Item> v;
+    Add_Range(v, at.Value, k, k + 6);
+    Add_Range(v, at.Code, k, k + 6);
+    Put("(7f10.4/7f10.2)", v);
+  }
+  if (Pad(at.Atom_Type, Atom_Type_Length) == "SASH") Write_Sash();
+  if (nt == 5) {
+    std::vector<records::Item> v;
+    Add_Range(v, at.Value, 13, 18);
+    v.emplace_back(" <- Betas 11,22,33,12,13,21");
+    Add_Range(v, at.Code, 13, 18);
+    Put("(4x,5f9.5,f10.5,a/4x,5f9.2,f10.2)", v);
+  }
+}
+
+namespace {
+
+void Write_Nuclear_Atoms(const Phase_Control& ph, int32_t first) {
   Put("(a,a)", {"!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes"});
   if (ph.Atom_Level != 0)
     Put("(a,a)", {"!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes"});
@@ -275,23 +309,7 @@ void Write_Nuclear_Atoms(const Phase_Control& ph, int32_t first, int32_t& sash_c
       Add_Range(v, at.Code, 13, 18);
       Put("(4x,5f9.5,f10.5/4x,5f9.2,f10.2)", v);
     }
-    if (nt == 4 || nt == 5) {
-      Line("! Form-factor refinable parameters");
-      for (int32_t k : {19, 26}) {
-        v.clear();
-        Add_Range(v, at.Value, k, k + 6);
-        Add_Range(v, at.Code, k, k + 6);
-        Put("(7f10.4/7f10.2)", v);
-      }
-      if (Pad(at.Atom_Type, Atom_Type_Length) == "SASH") Write_Sash(sash_count);
-    }
-    if (nt == 5) {
-      v.clear();
-      Add_Range(v, at.Value, 13, 18);
-      v.emplace_back(" <- Betas 11,22,33,12,13,21");
-      Add_Range(v, at.Code, 13, 18);
-      Put("(4x,5f9.5,f10.5,a/4x,5f9.2,f10.2)", v);
-    }
+    Write_Shaped_Form_Factor(at, nt);
   }
 }
 
@@ -349,24 +367,9 @@ void Write_Modulated_Atoms(const Phase_Control& ph, int32_t first) {
     Add_Range(v, at.Code, 1, 5);
     Put("(22x,5f10.2)", v);
     if (at.N_t == 4 || at.N_t == 5) continue;
-    if (at.N_t != 0 && at.N_t != 2) {
-      v.clear();
-      Add_Range(v, at.Value, 6, 12);
-      v.emplace_back(" <-MagPar");
-      Put("(7f10.5,a)", v);
-      v.clear();
-      Add_Range(v, at.Code, 6, 12);
-      Put("(7f10.2)", v);
-    }
-    if (ph.Atom_Level == 1 && (at.N_t == 2 || at.N_t == 3)) {
-      v.clear();
-      Add_Range(v, at.Value, 13, 18);
-      v.emplace_back(" <-Betas");
-      Put("(6f10.5,a)", v);
-      v.clear();
-      Add_Range(v, at.Code, 13, 18);
-      Put("(6f10.2)", v);
-    }
+    if (at.N_t != 0 && at.N_t != 2) Put_Slots(at, 6, 12, "(7f10.5,a)", " <-MagPar", "(7f10.2)");
+    if (ph.Atom_Level == 1 && (at.N_t == 2 || at.N_t == 3))
+      Put_Slots(at, 13, 18, "(6f10.5,a)", " <-Betas", "(6f10.2)");
     for (int32_t d = 1; d <= std::clamp(at.Nki, 0, 8); ++d) {
       const int32_t k = 7 * d + 12;
       v.clear();
@@ -394,27 +397,11 @@ void Write_Cell_Transformation(const Phase_Control& ph) {
 
 }  // namespace
 
-std::string Unsupported_Feature(int32_t& phase) {
-  for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
-    phase = j;
-    const Phase_Control& ph = Phase(j);
-    const int32_t a = std::abs(ph.Jbt);
-    if (ph.Nat != 0 && a == 4)
-      return "rigid-body and molecule atom blocks (Jbt = " + std::to_string(ph.Jbt) + ")";
-    if (ph.Nat != 0 && (a == 10 || ph.Jbt == -6))
-      return "form-factor atom blocks (Jbt = " + std::to_string(ph.Jbt) + ")";
-    if (ph.Nat != 0 && a == 6) return "symmetry-mode blocks (Jbt = " + std::to_string(ph.Jbt) + ")";
-    for (int32_t p = 1; p <= Dim.NPATT; ++p)
-      if (Phase_Pat(j, p).Contrib != 0 && Has_Microstructure_Lines(j, p))
-        return "shift, size and strain lines (Sol, Str, Size-Model, Strain-Model)";
-  }
-  phase = 0;
-  return {};
-}
-
 void Write_Phase(int32_t j) {
-  static int32_t sash_count = 0;
-  if (j == 1) sash_count = 0;
+  if (j == 1) {
+    Sash_Count = Ff_Count = 0;
+    Rigid_Body_Angles = false;
+  }
   const Phase_Control& ph = Phase(j);
   Line(Separator);
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -438,16 +425,23 @@ void Write_Phase(int32_t j) {
       case 0:
       case 2:
       case -2:
-      case 6: Write_Nuclear_Atoms(ph, first, sash_count); break;
+      case 6: Write_Nuclear_Atoms(ph, first); break;
+      case 4:
+      case -4: Write_Atom_Blocks(j, first); break;
+      case 10:
+      case -10:
+      case -6: Write_FormFactor_Blocks(j, first); break;
       case 15:
       case -15: Write_Modulated_Atoms(ph, first); break;
       default: Write_Magnetic_Atoms(ph, first); break;
     }
+    if (std::abs(ph.Jbt) == 6) Write_Mode_Blocks(j);
   }
   Write_Cell_Transformation(ph);
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (Phase_Pat(j, p).Contrib == 0) continue;
     Write_Profile_Blocks(j, p);
+    Write_Microstructure_Blocks(j, p);
     Write_Pattern_Closing(j, p);
   }
   Write_Phase_Closing(j);

@@ -255,12 +255,14 @@ void Write_Phase_Shifts(int32_t j, int32_t p) {
     Put("(3f14.6)", Entries(j, p, {95, 96, 97}, false));
     Put("(3f14.6)", {Phase_Code(j, 95, p), Phase_Code(j, 96, p), Phase_Code(j, 97, p)});
   }
+  // Only the multi-axial models have axes; no other model has lines the
+  // reader would read.
   const int32_t nori = Pcr_Pat(p).NORI;
-  if (nori <= 1) return;
+  if (nori != 2 && nori != 3) return;
   if (nori == 2) {
     Line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
     Put("(i6)", {pp.naxes});
-  } else if (nori == 3) {
+  } else {
     Line("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
     Put("(2i6)", {pp.naxes, pp.N_Int_steps});
   }
@@ -294,17 +296,6 @@ void Write_Second_Wavelength_And_Shape(int32_t j, int32_t p) {
 }
 
 }  // namespace
-
-bool Has_Microstructure_Lines(int32_t j, int32_t p) {
-  const Phase_Control& ph = Phase(j);
-  const int32_t s = ph.Size_Model, m = ph.Strain_Model, str = ph.Str;
-  if (ph.Sol != 0) return true;
-  if (std::abs(s) == 1 || (s >= -9 && s <= -2) || (std::abs(s) >= 15 && std::abs(s) <= 22)) return true;
-  if (str == 0 && (m == 7 || m > 8)) return true;
-  if (str == 2 || s == 30) return true;
-  if (std::abs(str) == 1 || str == 4 || str == 3) return true;
-  return (m != 0 || str == 1 || str == 3) && Phase_Pat(j, p).Npr >= 7;
-}
 
 void Write_Profile_Blocks(int32_t j, int32_t p) {
   const bool integrated = std::abs(Irf_Value(j, p)) == 4 || Pcr.ICRYG == 4;

@@ -365,14 +365,7 @@ std::string Next_Sequence_Name(const std::string& name) {
 }
 
 bool Write_Pcr() {
-  int32_t phase = 0;
   const std::string file = Output_File_Name();
-  if (const std::string feature = Unsupported_Feature(phase); !feature.empty()) {
-    std::string text = "Not yet supported when writing " + file + ": " + feature;
-    if (phase > 0) text += ", phase " + std::to_string(phase);
-    Writer_Error(text);
-    return false;
-  }
   if (Dim.NPATT < 1 || Dim.NPATT > Max_Patterns || Pcr.NPHASE < 0 || Pcr.NPHASE > Max_Phases) {
     Writer_Error("Error writing file: " + file + ": " + std::to_string(Dim.NPATT) + " patterns and " +
                  std::to_string(Pcr.NPHASE) + " phases are out of range");

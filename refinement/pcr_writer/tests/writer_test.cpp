@@ -162,15 +162,6 @@ TEST(PcrWriter, FailedRewriteLeavesTheFileAndNamesIt) {
     EXPECT_EQ(fixture::Message(), "Error opening file: no_such_folder/job.pcr\n");
     qd::Pcr.File_Names[0] = "job";
   }
-  {  // A state with lines the writer cannot write yet.
-    qd::Phase(1).Str = 1;
-    const fixture::Written w = fixture::Write_In_Scratch();
-    EXPECT_FALSE(w.ok);
-    EXPECT_EQ(w.text, original);
-    EXPECT_EQ(fixture::Message(),
-              "Not yet supported when writing job.pcr: shift, size and strain lines (Sol, Str, Size-Model, "
-              "Strain-Model), phase 1\n");
-  }
 }
 
 std::vector<std::string> Messages;
@@ -523,6 +514,48 @@ TEST(PcrWriter, AnnealingControlsAndLinearRestraints) {
   ASSERT_LE(at + static_cast<long>(expected.size()), lines.end()) << w.text;
   EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(expected.size())), expected);
   EXPECT_EQ(qd::Pcr.Accept, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Several background-profile files, written one code a line, and a model
+// number without orientation axes read back as written.
+TEST(PcrWriter, BackgroundProfileFilesAndOrientationModelsReadBack) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pattern_Params& q = qd::Pattern(1);
+  q.MORE = 2;
+  q.N_Bck_Prof = 3;
+  q.Bck_Prof_Files[0] = "bkg1";
+  q.Bck_Prof_Files[1] = "bkg2";
+  q.Bck_Prof_Files[2] = "amorph";
+  for (int32_t k = 291; k <= 293; ++k) qd::Pattern_Value(k, 1) = 0.5f * static_cast<float>(k - 290);
+  qd::Pattern_Code(292, 1) = 381.0f;
+  qd::Pcr_Pat(1).NORI = 4;
+  qd::Phase_Pat(1, 1).naxes = 1;
+  qd::Phase_Pat(1, 1).PO_Directions[0] = {1.0f, 0.0f, 0.0f, 0.0f};
+  const fixture::Written first = fixture::Write_In_Scratch();
+  ASSERT_TRUE(first.ok) << fixture::Message();
+  EXPECT_FALSE(Has_Line(first.text, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)"));
+  ASSERT_TRUE(Read_Back(first.text)) << fixture::Message() << first.text;
+  EXPECT_EQ(qd::Pattern(1).N_Bck_Prof, 3);
+  EXPECT_EQ(qd::Pattern(1).Bck_Prof_Files[1], "bkg2");
+  EXPECT_EQ(qd::Pattern(1).Bck_Prof_Files[2], "amorph");
+  EXPECT_EQ(qd::Pattern_Value(293, 1), 1.5f);
+  EXPECT_EQ(qd::Pattern_Code(292, 1), 381.0f);
+  EXPECT_EQ(qd::Pcr_Pat(1).NORI, 4);
+  EXPECT_EQ(qd::Pattern_Value(15, 1), 0.0f);  // the background after them is in place
+  EXPECT_EQ(qd::Pattern_Value(14, 1), 200.0f);
+  EXPECT_EQ(fixture::Write_In_Scratch().text, first.text);
+  // The codes may also stand on one line.
+  std::string one_line = first.text;
+  const std::string split = "    bkg1  \n    bkg2  \n    amorph  \n";
+  ASSERT_NE(one_line.find(split), std::string::npos) << first.text;
+  one_line.replace(one_line.find(split), split.size(), "    bkg1 bkg2 amorph\n");
+  ASSERT_TRUE(Read_Back(one_line)) << fixture::Message();
+  EXPECT_EQ(qd::Pattern(1).Bck_Prof_Files[2], "amorph");
+  EXPECT_EQ(fixture::Write_In_Scratch().text, first.text);
 }
 
 }  // namespace
