@@ -52,7 +52,8 @@ void Allocate_Coordination_Table(int32_t n_atoms, int32_t n_ops, float dmax, int
   const int32_t by_volume = cube >= 2.0e9f ? 2000000000 : cube > 0.0f ? static_cast<int32_t>(cube) : 0;
   const int64_t by_ops = static_cast<int64_t>(n_atoms) * static_cast<int64_t>(n_ops);
   t.Atom_Count = n_atoms;
-  t.Max_Neighbours = static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(by_ops, by_volume), 0, 2000000000));
+  t.Max_Neighbours = static_cast<int32_t>(
+      std::clamp<int64_t>(std::max<int64_t>(by_ops, by_volume), 0, 2000000000));
   capacity = t.Max_Neighbours;
   const std::size_t per_atom = Extent(t.Max_Neighbours) * Extent(n_atoms);
   t.Neighbour_Count.assign(Extent(n_atoms), 0);
@@ -78,7 +79,8 @@ void Calc_Coordination_Dmax(int32_t capacity, float dmax, const vdl::cell::Cell_
 }
 
 void Update_Coordination_Around_Atom(int32_t moved, int32_t capacity, float dmax,
-                                     const vdl::cell::Cell_Type& cell, const vdl::symmetry::Space_Group& group,
+                                     const vdl::cell::Cell_Type& cell,
+                                     const vdl::symmetry::Space_Group& group,
                                      const vdl::atoms::Atom_List& atoms) {
   Init_Err_Geometry();
   const std::size_t n = Atoms_Covered(atoms);

@@ -33,7 +33,8 @@ struct Coordination_Table_Type {
   std::vector<Vec3R> Neighbour_Translation;
 
   std::size_t Entry(int32_t n, int32_t i) const {
-    return static_cast<std::size_t>(n) + static_cast<std::size_t>(Max_Neighbours) * static_cast<std::size_t>(i);
+    return static_cast<std::size_t>(n) +
+           static_cast<std::size_t>(Max_Neighbours) * static_cast<std::size_t>(i);
   }
 };
 
@@ -64,7 +65,8 @@ void Calc_Coordination_Dmax(int32_t capacity, float dmax, const vdl::cell::Cell_
 // Calc_Coordination_Dmax (translations included). Errors as there; an atom
 // number outside the list or the table sets the error and changes nothing.
 void Update_Coordination_Around_Atom(int32_t moved, int32_t capacity, float dmax,
-                                     const vdl::cell::Cell_Type& cell, const vdl::symmetry::Space_Group& group,
+                                     const vdl::cell::Cell_Type& cell,
+                                     const vdl::symmetry::Space_Group& group,
                                      const vdl::atoms::Atom_List& atoms);
 
 }  // namespace vdl::geometry

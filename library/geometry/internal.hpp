@@ -26,12 +26,12 @@ struct Neighbour {
 
 struct Image_Bins {
   float Dmax = 0.0f;
-  Vec3R Q{};  // 1 / Rec_Lengths: the interplanar spacings d100, d010, d001
-  Vec3R Reach{};  // fractional half-widths of the box within dmax, with a margin
+  Vec3R Q{};                    // 1 / Rec_Lengths: the interplanar spacings d100, d010, d001
+  Vec3R Reach{};                // fractional half-widths of the box within dmax, with a margin
   std::optional<Vec3I> Bounds;  // translation bounds per axis, none: unbounded
-  Vec3I Nb{};  // bins per axis
-  std::vector<Vec3R> Y;  // images R x + t, atom-major then operator
-  std::vector<Vec3I> U;  // floor of each image
+  Vec3I Nb{};                   // bins per axis
+  std::vector<Vec3R> Y;         // images R x + t, atom-major then operator
+  std::vector<Vec3I> U;         // floor of each image
   std::vector<int32_t> Atom, Op;
   std::vector<int32_t> Start;  // per bin, into Order (one more entry at the end)
   std::vector<int32_t> Order;  // image numbers by bin

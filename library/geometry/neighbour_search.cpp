@@ -72,7 +72,8 @@ void Build_Image_Bins(float dmax, const vdl::cell::Cell_Type& cell, const vdl::s
   bins.Order.resize(bin_of.size());
   std::vector<int32_t> next(bins.Start.begin(), bins.Start.end() - 1);
   for (std::size_t e = 0; e < bin_of.size(); ++e)
-    bins.Order[static_cast<std::size_t>(next[static_cast<std::size_t>(bin_of[e])]++)] = static_cast<int32_t>(e);
+    bins.Order[static_cast<std::size_t>(next[static_cast<std::size_t>(bin_of[e])]++)] = static_cast<int32_t>(
+        e);
 }
 
 void Neighbours_Of(const Image_Bins& bins, const vdl::cell::Cell_Type& cell, const Vec3R& x,
@@ -123,7 +124,8 @@ void Neighbours_Of(const Image_Bins& bins, const vdl::cell::Cell_Type& cell, con
   for (std::size_t c = 0; c < near.size(); ++c) {
     if (c == 0 || near[c].Atom != near[c - 1].Atom) first_of_atom = found.size();
     auto apart = [&](const Vec3R& s) {
-      return std::fabs(s[0] - near[c].Z[0]) + std::fabs(s[1] - near[c].Z[1]) + std::fabs(s[2] - near[c].Z[2]) >
+      return std::fabs(s[0] - near[c].Z[0]) + std::fabs(s[1] - near[c].Z[1]) +
+                 std::fabs(s[2] - near[c].Z[2]) >
              Coincidence;
     };
     if (!apart(x)) continue;

@@ -69,9 +69,23 @@ void Check_Supported() {
     const int32_t mode = Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)];
     if (mode >= 10) Not_Supported("the pseudo-Voigt short form (calculation modes 10 and above)");
     if (Short_Form(p)) {
-      for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
-        if (Phase_Pat(q, p).Contrib != 0 && Phase_Pat(q, p).Npr == 7)
-          Not_Supported("profile 7 in the short form of calculation modes 1 and 5");
+      // The short form places every peak by the pattern's zero and
+      // displacements only, and sums every atom over all operators.
+      for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+        const Phase_Pattern& pp = Phase_Pat(q, p);
+        if (pp.Contrib == 0) continue;
+        if (pp.Npr == 7) Not_Supported("profile 7 in the short form of calculation modes 1 and 5");
+        if (pp.Ph_Shift != 0)
+          Not_Supported(
+              "zero and displacement shifts of a phase (Ph_Shift) in the short form of calculation "
+              "modes 1 and 5");
+        const int32_t first = First_Atom(q);
+        for (int32_t a = first; a < first + Phase(q).Nat; ++a)
+          if (Phase(q).Jbt == 0 && Atom(a).In != 0 && Atom(a).Fin != 0 &&
+              !(Atom(a).In == 1 && Atom(a).Fin == Phase(q).Nsym))
+            Not_Supported(
+                "operator ranges of atoms (In, Fin) in the short form of calculation modes 1 and 5");
+      }
     }
   }
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {

@@ -30,9 +30,18 @@ struct Atom_Sums {
 // Scratch of one call, kept between calls so that a call does not allocate.
 std::vector<Atom_Sums> Work;
 
-bool Derivatives_On(int32_t phase) {
-  return Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2 && !Phase(phase).Atoms_Fixed;
-}
+// Where the general kernel and the one of plain crystal phases differ.
+struct Kernel_Rules {
+  bool Atom_Ranges = true;        // an atom's In and Fin choose its operators
+  bool Stored_B_As_Sine = false;  // a stored B joins the sine sum, not the f'' one
+  bool Derivatives = false;
+  bool Phase_Angle = false;
+  float Angle_Floor = 1.0e-6f;  // |F|^2 below which the phase angle is 0
+};
+
+void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                      int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                      float& f2, const Kernel_Rules& rules);
 
 }  // namespace
 
@@ -70,10 +79,33 @@ void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, flo
 void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                          int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                          float& f2) {
+  Kernel_Rules rules;
+  rules.Derivatives = Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2 && !Phase(phase).Atoms_Fixed;
+  rules.Phase_Angle = Pcr_Pat(pattern).JFOU != 0 || Pcr.JCIL == -5 || Pcr.JCIL == -4 || Pcr.JCIL == -1;
+  Structure_Factor(pattern, reflection, phase, nsym, nat, atom_offset, icent, h, s2, f2, rules);
+}
+
+void Calc_StrFac_Simple(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                        int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                        float& f2) {
+  Kernel_Rules rules;
+  rules.Atom_Ranges = false;
+  rules.Stored_B_As_Sine = true;
+  rules.Derivatives = Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) != 2 && nat > 0;
+  rules.Phase_Angle = Pcr_Pat(pattern).JFOU != 0;
+  rules.Angle_Floor = 1.0e-7f;
+  Structure_Factor(pattern, reflection, phase, nsym, nat, atom_offset, icent, h, s2, f2, rules);
+}
+
+namespace {
+
+void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                      int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                      float& f2, const Kernel_Rules& rules) {
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const bool acentric = icent == 1;
-  const bool deriv = Derivatives_On(phase);
+  const bool deriv = rules.Derivatives;
   const int32_t jtyp = std::abs(pp.Jtyp);
   const int32_t natoms = std::max(nat, 0);
   Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
@@ -90,7 +122,7 @@ void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int
     Species_Form_Factor(pattern, Atom_Species(i, 1, pattern), jtyp, s2, f, fpp);
 
     int32_t first = atom.In, last = atom.Fin;
-    if (first == 0 || last == 0) {
+    if (!rules.Atom_Ranges || first == 0 || last == 0) {
       first = 1;
       last = nsym;
     }
@@ -159,7 +191,7 @@ void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int
     A += a0;
     a1 += a0;
     B += b0;
-    a2 += b0;
+    (rules.Stored_B_As_Sine ? b4 : a2) += b0;
   } else {
     Arr.ASFA(reflection, pattern) = ph.Sf_Mult * A;
     Arr.BSFA(reflection, pattern) = ph.Sf_Mult * B;
@@ -167,11 +199,11 @@ void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int
   const float f2m = (a1 - a3) * (a1 - a3) + (b1 + b3) * (b1 + b3) + (a2 + a4) * (a2 + a4) +
                     (b4 - b2) * (b4 - b2);
 
-  if (Pcr_Pat(pattern).JFOU != 0 || Pcr.JCIL == -5 || Pcr.JCIL == -4 || Pcr.JCIL == -1) {
+  if (rules.Phase_Angle) {
     const float q = A * A + B * B;
     float u = std::abs(q) >= 1.0e-5f ? B / std::sqrt(q) : 0.0f;
     u = std::clamp(u, -1.0f, 1.0f);
-    const float phi0 = std::abs(q) >= 1.0e-6f ? std::asin(u) : 0.0f;
+    const float phi0 = std::abs(q) >= rules.Angle_Floor ? std::asin(u) : 0.0f;
     float phi = A < 0.0f ? Pi - phi0 : phi0;
     if (phi < 0.0f) phi += Two_Pi;
     Arr.FHASEN(reflection, pattern) = phi;
@@ -242,5 +274,7 @@ void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int
     }
   }
 }
+
+}  // namespace
 
 }  // namespace qd::structure_factors

@@ -35,6 +35,18 @@ void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int
                          int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                          float& f2);
 
+// The same structure factor for a plain crystal phase (Jbt 0), as the short
+// pair of calculation modes 1 and 5 takes it: every atom over all nsym
+// operators, whatever its In and Fin; a stored partial structure factor
+// (Irf 3 or -4) adds its real part to the cosine sum and its imaginary part
+// to the sine sum, as the part of an ordinary scatterer; derivatives when
+// parameters are refined, Cry is not +-2 and the phase has atoms; FHASEN
+// only when the pattern's Fou is not 0. Derivatives carry the code
+// multiplier as the general kernel's do.
+void Calc_StrFac_Simple(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                        int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                        float& f2);
+
 // Form factor (real part f, imaginary part f'') of species n of pattern at
 // s2 = (sin(theta)/lambda)^2, as the kernel uses it; jtyp = |Jtyp|.
 void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, float& f, float& fpp);

@@ -66,9 +66,11 @@ void Expect_Consistent(const Cell_Type& cell, const Space_Group& g, const Atom_L
     for (int32_t n = 0; n < t.Neighbour_Count[static_cast<std::size_t>(i)]; ++n) {
       const std::size_t e = t.Entry(n, i);
       const auto& op = g.Operators[static_cast<std::size_t>(t.Neighbour_Op[e] - 1)];
-      Vec3R z = vdl::symmetry::Apply_Op(op, list.Atoms[static_cast<std::size_t>(t.Neighbour_Atom[e] - 1)].Coords);
+      Vec3R z = vdl::symmetry::Apply_Op(op,
+                                        list.Atoms[static_cast<std::size_t>(t.Neighbour_Atom[e] - 1)].Coords);
       for (int m = 0; m < 3; ++m) z[m] += t.Neighbour_Translation[e][m];
-      EXPECT_FLOAT_EQ(Calc_Distance(list.Atoms[static_cast<std::size_t>(i)].Coords, z, cell), t.Neighbour_Dist[e]);
+      EXPECT_FLOAT_EQ(Calc_Distance(list.Atoms[static_cast<std::size_t>(i)].Coords, z, cell),
+                      t.Neighbour_Dist[e]);
     }
 }
 

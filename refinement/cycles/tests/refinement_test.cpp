@@ -365,16 +365,31 @@ TEST_F(Refinement_Test, ShortFormGivesTheProfileAndNormalEquationsOfTheGeneralPa
   }
 }
 
-TEST_F(Refinement_Test, ShortFormRefusesProfileSevenAndTheSecondShortForm) {
-  Set_Model(Model{});
-  for (const auto& [npr, mode, text] : {std::tuple{7, 1, "profile 7 in the short form"},
-                                        std::tuple{7, 11, "calculation modes 10 and above"}}) {
+TEST_F(Refinement_Test, ShortFormRefusesWhatItCannotCalculate) {
+  // Profile 7, a phase's own shifts and an atom's operator range in modes 1
+  // and 5; any phase in modes 10 and above.
+  for (const auto& [npr, mode, kind, text] : {std::tuple{7, 1, 0, "profile 7 in the short form"},
+                                              std::tuple{7, 11, 0, "calculation modes 10 and above"},
+                                              std::tuple{5, 5, 1, "(Ph_Shift) in the short form"},
+                                              std::tuple{5, 1, 2, "(In, Fin) in the short form"}}) {
+    Set_Model(Model{});
     qd::Phase_Pat(1, 1).Npr = npr;
     qd::Pattern_Calc_Mode[0] = mode;
+    qd::Phase_Pat(1, 1).Ph_Shift = kind == 1 ? 1 : 0;
+    qd::Atom(1).In = kind == 2 ? 2 : 0;
+    qd::Atom(1).Fin = kind == 2 ? 3 : 0;
+    // The range matters for an atom of a crystal phase; the check stops the
+    // run before any structure factor.
+    const int32_t nat = qd::Phase(1).Nat;
+    if (kind == 2) qd::Phase(1).Jbt = 0, qd::Phase(1).Nat = 1;
     qd::Pcr.NCY = 1;
     int32_t skip = 0;
     msg::Start_Recording();
     EXPECT_THROW(cy::Run_Refinement_Cycles(skip, 0), msg::Recorded_Stop);
     EXPECT_NE(msg::Recorded().screen.find(text), std::string::npos) << msg::Recorded().screen;
+    qd::Phase(1).Jbt = 2;
+    qd::Phase(1).Nat = nat;
   }
+  qd::Atom(1).In = qd::Atom(1).Fin = 0;
+  qd::Phase_Pat(1, 1).Ph_Shift = 0;
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "messages/recording.hpp"
 #include "run_state/run_state.hpp"
@@ -182,6 +184,44 @@ TEST_F(Kernel_Test, DerivativesEqualCentralDifferences) {
   Check_Derivatives(Named("acentric_fdp"), 0, 0);
   Check_Derivatives(Named("acentric_fdp"), 0, 4);
   Check_Derivatives(Named("hexagonal"), 0, 0);
+}
+
+// The kernel of plain crystal phases gives the general kernel's F2, parts
+// and derivatives (atoms over all operators), and ignores operator ranges.
+TEST_F(Kernel_Test, PlainCrystalKernelAgreesWithTheGeneralOne) {
+  for (const Structure& s : Structures()) {
+    Load(s, s.radiation == "neutron" ? 1 : 0);
+    const int32_t nat = Phase(1).Nat;
+    int32_t k = 0;
+    for (int32_t i = 1; i <= nat; ++i) {
+      Atom(i).N_t = 2;
+      for (int32_t c : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+        Atom_Param_No(i, c) = ++k;
+        Atom_Code(i, c) = k % 2 == 0 ? -1.0f : 0.5f;
+      }
+    }
+    Pcr.NREFPAR = k;
+    Pcr_Pat(1).JFOU = 1;
+    for (const auto& r : s.refls) {
+      std::array<std::vector<float>, 2> d;
+      std::array<std::array<float, 4>, 2> v{};
+      for (int kernel = 0; kernel < 2; ++kernel) {
+        for (int32_t p = 1; p <= k; ++p) Arr.DERIV(p) = 0.0f;
+        v[kernel] = {F2(r.h, r.s2, 1, kernel == 1), Arr.ASFA(1, 1), Arr.BSFA(1, 1), Arr.FHASEN(1, 1)};
+        for (int32_t p = 1; p <= k; ++p) d[kernel].push_back(Arr.DERIV(p));
+      }
+      ASSERT_EQ(v[0], v[1]) << s.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+      ASSERT_EQ(d[0], d[1]) << s.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+    }
+    Pcr.NREFPAR = 0;
+  }
+  Load(Named("acentric_fdp"), 0);
+  const vdl::math3d::Vec3<float> h = {1, 2, 3};
+  const float all = F2(h, 0.1f);
+  Atom(1).In = 2;
+  Atom(1).Fin = 4;
+  EXPECT_EQ(F2(h, 0.1f, 1, true), all);
+  EXPECT_NE(F2(h, 0.1f), all);
 }
 
 // A zero occupancy still has its derivative (the sum the occupancy weights).

@@ -84,10 +84,11 @@ void Load(const Structure& s, int32_t jtyp) {
   records::Close(qd::structure_factors::Listing_Unit, true);
 }
 
-float F2(const vdl::math3d::Vec3<float>& h, float s2, int32_t r) {
+float F2(const vdl::math3d::Vec3<float>& h, float s2, int32_t r, bool simple) {
   const qd::Phase_Control& ph = qd::Phase(1);
   float f2 = 0.0f;
-  qd::structure_factors::Calc_StrFac_Crystal(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2);
+  (simple ? qd::structure_factors::Calc_StrFac_Simple : qd::structure_factors::Calc_StrFac_Crystal)(
+      1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2);
   return f2;
 }
 

@@ -35,7 +35,8 @@ std::vector<Structure> Read_Structures(const std::string& file);
 // X-rays at Cu K-alpha, 4 electrons.
 void Load(const Structure& s, int32_t jtyp);
 
-// F2 of reflection r (1-based) of pattern 1, phase 1.
-float F2(const vdl::math3d::Vec3<float>& h, float s2, int32_t r = 1);
+// F2 of reflection r (1-based) of pattern 1, phase 1, by the general kernel
+// or the one of plain crystal phases.
+float F2(const vdl::math3d::Vec3<float>& h, float s2, int32_t r = 1, bool simple = false);
 
 }  // namespace sf_test
