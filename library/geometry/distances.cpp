@@ -140,6 +140,56 @@ float Calc_Torsion_Angle_Vec(const Vec3R& v1, const Vec3R& v2, const Vec3R& v3) 
   return -s * w;
 }
 
+void Calc_Torsion_Angle_Sigma(const vdl::cell::Cell_Type& cell, const Vec3R& x1, const Vec3R& x2,
+                              const Vec3R& x3, const Vec3R& x4, const Vec3R& s1, const Vec3R& s2,
+                              const Vec3R& s3, const Vec3R& s4, float& angle, float& sigma) {
+  Init_Err_Geometry();
+  angle = 0.0f;
+  sigma = 0.0f;
+  const Mat3R& m = cell.Cr_Orth_cel;
+  Mat3R abs_m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) abs_m[i][j] = std::fabs(m[i][j]);
+  auto iso = [&](const Vec3R& s) {
+    const Vec3R c = Times(abs_m, s);
+    return std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) * 0.33333334f);
+  };
+  const Vec3R p1 = Times(m, x1), p2 = Times(m, x2), p3 = Times(m, x3), p4 = Times(m, x4);
+  const float sig1 = iso(s1), sig2 = iso(s2), sig3 = iso(s3), sig4 = iso(s4);
+  const Vec3R b1 = Minus(p2, p1), b2 = Minus(p2, p3), b3 = Minus(p4, p3);
+  const float r1 = Norm(b1), r2 = Norm(b2), r3 = Norm(b3);
+  if (r1 <= 0.0001f || r2 <= 0.0001f || r3 <= 0.0001f) {
+    Set_Err_Geometry(Zero_Distance_Message);
+    return;
+  }
+  auto unit = [](const Vec3R& b, float r) { return Vec3R{b[0] / r, b[1] / r, b[2] / r}; };
+  const Vec3R u1 = unit(b1, r1), u2 = unit(b2, r2), u3 = unit(b3, r3);
+  const float S = Dot(u1, u2), U = Dot(u2, u3);
+  if (std::fabs(S) > 0.9999f || std::fabs(U) > 0.9999f) {
+    Set_Err_Geometry(Torsion_Sigma_Message);
+    return;
+  }
+  const float V = std::sqrt(1.0f - S * S), W = std::sqrt(1.0f - U * U), X = V * W;
+  if (std::fabs(X) < 0.00001f) {
+    Set_Err_Geometry(Torsion_Sigma_Message);
+    return;
+  }
+  const Vec3R A = math3d::Cross_Product_sp(u2, u1), B = math3d::Cross_Product_sp(u3, u2);
+  const float C = Dot(B, A) / X, D = Dot(u3, A) / X;
+  float t = static_cast<float>(static_cast<double>(std::atan2(D, C)) * Rad_To_Deg);
+  if (t > 180.0f) t -= 360.0f;
+  const float a2 = (r2 - r1 * S) / (V * r1), a3 = (r2 - r3 * U) / (W * r3);
+  auto sq = [](float v) { return v * v; };
+  const float var = sq(sig1 / (V * r1)) + sq(sig2 / r2) * ((U / W) * (U / W - 2.0f * a2 * C) + a2 * a2) +
+                    sq(sig3 / r2) * ((S / V) * (S / V - 2.0f * a3 * C) + a3 * a3) + sq(sig4 / (W * r3));
+  if (var < 0.0f) {
+    Set_Err_Geometry(Torsion_Sigma_Message);
+    return;
+  }
+  angle = t;
+  sigma = static_cast<float>(static_cast<double>(std::sqrt(var)) * Rad_To_Deg);
+}
+
 float Reduce_Angle(float a) {
   constexpr double Six_Pi = 18.84955592153876, Two_Pi = 6.283185307179586, Pi = 3.141592653589793;
   const auto r = static_cast<float>(std::fmod(static_cast<double>(a) + Six_Pi, Two_Pi));

@@ -65,6 +65,19 @@ float Calc_Torsion_Angle(const Vec3R& p1, const Vec3R& p2, const Vec3R& p3, cons
 // The same of the bond vectors v1 = p2 - p1, v2 = p3 - p2, v3 = p4 - p3.
 float Calc_Torsion_Angle_Vec(const Vec3R& v1, const Vec3R& v2, const Vec3R& v3);
 
+inline constexpr std::string_view Torsion_Sigma_Message =
+    "Problem in Torsion and Sigma routine!. Please check!";
+
+// The torsion angle of the chain x1-x2-x3-x4 (fractional) in [-180, 180],
+// signed as IUPAC has it (unlike Calc_Torsion_Angle), with its standard
+// deviation from those of the coordinates (each atom taken isotropic, the
+// mean of its three squared Cartesian sigmas). Clears the error state; a
+// bond of 1.0e-4 angstrom or less (Zero_Distance_Message) or a straight
+// angle at atom 2 or 3 (Torsion_Sigma_Message) sets it, angle and sigma 0.
+void Calc_Torsion_Angle_Sigma(const vdl::cell::Cell_Type& cell, const Vec3R& x1, const Vec3R& x2,
+                              const Vec3R& x3, const Vec3R& x4, const Vec3R& s1, const Vec3R& s2,
+                              const Vec3R& s3, const Vec3R& s4, float& angle, float& sigma);
+
 // An angle in radians into (-pi, pi] (for angles above -6 pi).
 float Reduce_Angle(float a);
 std::vector<float> Reduce_Angle_V(std::span<const float> a);

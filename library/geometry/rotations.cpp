@@ -52,6 +52,11 @@ Mat3R Get_Rotation_Y(float angle, Units units) {
   return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
 }
 
+Mat3R Get_Rotation_XYZ(const Vec3R& angles) {
+  const Mat3R t = math3d::Mat_Mul(Get_Rotation_Y(angles[1], "D"), Get_Rotation_Z(angles[2], "D"));
+  return math3d::Mat_Mul(Get_Rotation_X(angles[0], "D"), t);
+}
+
 Mat3R Get_Rotation_Z(float angle, Units units) {
   const float a = To_Radians(angle, units), c = std::cos(a), s = std::sin(a);
   return {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};

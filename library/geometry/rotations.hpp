@@ -32,6 +32,10 @@ Mat3R Get_Rotation_X(float angle, Units units = std::nullopt);
 Mat3R Get_Rotation_Y(float angle, Units units = std::nullopt);
 Mat3R Get_Rotation_Z(float angle, Units units = std::nullopt);
 
+// Rx(a1) . Ry(a2) . Rz(a3) of three angles in degrees: the rotation about
+// z first, then y, then x.
+Mat3R Get_Rotation_XYZ(const Vec3R& angles);
+
 // The angle (degrees) and an axis, not normalised, of the rotation m. Mind
 // the sign: the axis is (m23 - m32, m31 - m13, m12 - m21), so a right-handed
 // rotation by w about the unit vector n gives -2 sin(w) n. At 180 degrees

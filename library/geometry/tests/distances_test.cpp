@@ -140,3 +140,66 @@ TEST(Geometry, TorsionSignsAndReductions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The torsion angle with its standard deviation: the IUPAC sign, cis and
+// trans chains, the failures, and the sigma against central differences of
+// the angle with isotropic Cartesian sigmas of the four atoms.
+TEST(TorsionSigma, AnglesFailuresAndFiniteDifferences) {
+  const Cell_Type c10 = Cubic(10.0f);
+  const Vec3R z{}, s{0.001f, 0.001f, 0.001f};
+  float t = 0, st = 0;
+  Calc_Torsion_Angle_Sigma(c10, {0.1f, 0, 0}, {0, 0, 0}, {0, 0, 0.1f}, {0, 0.1f, 0.1f}, z, z, z, z, t, st);
+  EXPECT_FALSE(Err_Geometry);
+  EXPECT_NEAR(t, 90.0f, 1e-4);
+  EXPECT_EQ(st, 0.0f);
+  Calc_Torsion_Angle_Sigma(c10, {0.1f, 0, 0}, {0, 0, 0}, {0, 0, 0.1f}, {0.1f, 0, 0.1f}, s, s, s, s, t, st);
+  EXPECT_NEAR(t, 0.0f, 1e-4);
+  Calc_Torsion_Angle_Sigma(c10, {0.1f, 0, 0}, {0, 0, 0}, {0, 0, 0.1f}, {-0.1f, 0, 0.1f}, s, s, s, s, t, st);
+  EXPECT_NEAR(std::fabs(t), 180.0f, 1e-3);
+  Calc_Torsion_Angle_Sigma(c10, {0, 0, -0.1f}, {0, 0, 0}, {0, 0, 0.1f}, {0.1f, 0, 0.1f}, s, s, s, s, t, st);
+  EXPECT_TRUE(Err_Geometry);
+  EXPECT_EQ(Err_Geometry_Mess, Torsion_Sigma_Message);
+  EXPECT_EQ(t, 0.0f);
+  Calc_Torsion_Angle_Sigma(c10, {0.1f, 0, 0}, {0.1f, 0, 0}, {0, 0, 0.1f}, {0.1f, 0, 0.1f}, s, s, s, s, t, st);
+  EXPECT_EQ(Err_Geometry_Mess, Zero_Distance_Message);
+
+  // A gauche chain; each atom isotropic with its own sigma.
+  const std::array<Vec3R, 4> x{
+      {{0.13f, 0.02f, 0.05f}, {0.0f, 0.0f, 0.0f}, {0.02f, 0.01f, 0.15f}, {0.1f, 0.12f, 0.19f}}};
+  const std::array<float, 4> sig{0.0004f, 0.0007f, 0.0003f, 0.0011f};
+  std::array<Vec3R, 4> sv{};
+  for (int n = 0; n < 4; ++n) sv[n] = {sig[n], sig[n], sig[n]};
+  Calc_Torsion_Angle_Sigma(c10, x[0], x[1], x[2], x[3], sv[0], sv[1], sv[2], sv[3], t, st);
+  ASSERT_FALSE(Err_Geometry);
+  auto torsion = [](std::array<std::array<double, 3>, 4> p) {
+    auto sub = [](auto a, auto b) { return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    auto cross = [](auto a, auto b) {
+      return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                   a[0] * b[1] - a[1] * b[0]};
+    };
+    auto dot = [](auto a, auto b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto b1 = sub(p[1], p[0]), b2 = sub(p[2], p[1]), b3 = sub(p[3], p[2]);
+    const auto n1 = cross(b1, b2), n2 = cross(b2, b3);
+    const double nb2 = std::sqrt(dot(b2, b2));
+    return std::atan2(nb2 * dot(b1, n2), dot(n1, n2)) * 57.29577951308232;
+  };
+  std::array<std::array<double, 3>, 4> p{};
+  for (int n = 0; n < 4; ++n)
+    for (int m = 0; m < 3; ++m) p[n][m] = 10.0 * x[n][m];
+  EXPECT_NEAR(t, torsion(p), 1e-3);
+  double var = 0;
+  const double h = 1e-6;
+  for (int n = 0; n < 4; ++n)
+    for (int m = 0; m < 3; ++m) {
+      auto up = p, dn = p;
+      up[n][m] += h;
+      dn[n][m] -= h;
+      const double g = (torsion(up) - torsion(dn)) / (2 * h);
+      var += g * g * (10.0 * sig[n]) * (10.0 * sig[n]);
+    }
+  EXPECT_NEAR(st, std::sqrt(var), 2e-3 * std::sqrt(var));
+}
+
+}  // namespace

@@ -130,3 +130,31 @@ TEST(Rotations, OrientationOfThreePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RotationXYZ, AxesAndOrthogonality) {
+  using vdl::geometry::Get_Rotation_XYZ;
+  auto near = [](const vdl::geometry::Mat3R& r, const vdl::geometry::Mat3R& want) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(r[i][j], want[i][j], 1e-6) << i << j;
+  };
+  near(Get_Rotation_XYZ({0, 0, 0}), {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+  near(Get_Rotation_XYZ({0, 0, 90}), {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}});
+  near(Get_Rotation_XYZ({90, 0, 0}), {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}});
+  // Rz first: (30, 40, 50) is Rx(30) Ry(40) Rz(50), orthogonal, det +1.
+  const auto r = Get_Rotation_XYZ({30, 40, 50});
+  const double c1 = std::cos(30 * M_PI / 180), s1 = std::sin(30 * M_PI / 180), c2 = std::cos(40 * M_PI / 180),
+               s2 = std::sin(40 * M_PI / 180), c3 = std::cos(50 * M_PI / 180), s3 = std::sin(50 * M_PI / 180);
+  EXPECT_NEAR(r[0][2], s2, 1e-6);
+  EXPECT_NEAR(r[1][0], c1 * s3 + s1 * s2 * c3, 1e-6);
+  EXPECT_NEAR(r[2][1], s1 * c3 + c1 * s2 * s3, 1e-6);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double d = 0;
+      for (int k = 0; k < 3; ++k) d += static_cast<double>(r[k][i]) * r[k][j];
+      EXPECT_NEAR(d, i == j ? 1.0 : 0.0, 1e-6);
+    }
+}
+
+}  // namespace
