@@ -1,5 +1,6 @@
 // The profile parameters of a phase in a pattern: their shifts with the
 // safeguards that keep them physical, the cell update, and their listing.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -274,6 +275,56 @@ void Main_Block_Summary(const Profile_Call& c) {
               " => Add. shape parameters: ", " => Absorption parameters: ", "(/A/2(27X,2F10.5/)/)"});
 }
 
+// The multi-axial March-Dollase model (Nor 2 and 3): a ratio r outside
+// 0..3 or a fraction outside 0..1 goes back to its value before the shift
+// with its multiplier halved; the last axis takes what the others leave of
+// the whole, and fractions that leave less than nothing are all reset to
+// equal shares. The block lists the axes with the values the model now
+// holds.
+void Multi_Axial_Orientation(const Profile_Call& c, bool full, bool final) {
+  const int32_t nori = Pcr_Pat(c.p).NORI;
+  if (nori != 2 && nori != 3) return;
+  const Phase_Pattern& pp = Phase_Pat(c.ph, c.p);
+  const int32_t naxes = std::clamp(pp.naxes, 0, Max_PO_Axes);
+  if (naxes == 0) return;  // no direction given: the model has no texture
+  auto r_slot = [](int32_t k) { return 83 + 2 * k; };
+  auto f_slot = [](int32_t k) { return 84 + 2 * k; };
+  for (int32_t k = 1; k <= naxes; ++k) {
+    const float r = c.V(r_slot(k)), f = c.V(f_slot(k));
+    if (r < 0.0f || r > 3.0f)
+      Reset(c, r_slot(k), r - Slot_Shift(r_slot(k)),
+            " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
+    if (f < 0.0f || f > 1.0f)
+      Reset(c, f_slot(k), f - Slot_Shift(f_slot(k)),
+            " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier "
+            "divided by 2");
+  }
+  float rest = 1.0f;
+  for (int32_t k = 1; k < naxes; ++k) rest -= c.V(f_slot(k));
+  c.V(f_slot(naxes)) = rest;
+  if (rest < 0.0f) {
+    const char* warning =
+        " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes";
+    console::Print_Message_Con(warning);
+    Write(Listing_Unit, "(a)", {warning});
+    for (int32_t k = 1; k <= naxes; ++k) c.V(f_slot(k)) = 1.0f / static_cast<float>(naxes);
+  }
+  auto block = [&](int unit) {
+    Write(unit, "(//a)", {" =>  March-Dollase multi-axial model for preferred orientation "});
+    Write(unit, "(a,i5)", {"     Number of Preferred Orientation Directions: ", naxes});
+    if (nori == 3)
+      Write(unit, "(a,i5)", {"     Number of Steps for Integration of cones around (hkl): ", pp.NOrstp});
+    Write(unit, "(a)", {"     Pref-hkl         March-Dollase(r)          Fraction  "});
+    for (int32_t k = 1; k <= naxes; ++k) {
+      const auto& d = pp.PO_Directions[static_cast<std::size_t>(k - 1)];
+      Write(unit, "(3f6.2,2(f12.4,f9.4))",
+            {d[0], d[1], d[2], c.V(r_slot(k)), Slot_Sigma(r_slot(k)), c.V(f_slot(k)), Slot_Sigma(f_slot(k))});
+    }
+  };
+  if (full) block(Listing_Unit);
+  if (final) block(Summary_Unit);
+}
+
 }  // namespace
 
 void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool full, bool final,
@@ -293,6 +344,7 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
     Cell_Summary(c);
     Main_Block_Summary(c);
   }
+  Multi_Axial_Orientation(c, full, final);
 }
 
 }  // namespace qd::cycle_listing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,72 @@ TEST_F(Cycle_Listing_Test, ARefinedWavelengthKeepsTheRatioOfTheTwoComponents) {
   EXPECT_FLOAT_EQ(qd::Pattern(1).Lambda1, 1.5416f);
   EXPECT_FLOAT_EQ(qd::Pattern(1).Lambda2, 1.5444f / 1.5406f * 1.5416f);
   EXPECT_TRUE(Has(units.Lines(7), " => Refined wavelength:   1.541600  0.001000  1.500000"));
+}
+
+// Multi-axial March-Dollase: a diverging ratio or fraction goes back with
+// its multiplier halved, the last axis takes the rest of the whole, and an
+// inconsistent set is reset to equal shares.
+TEST_F(Cycle_Listing_Test, MultiAxialPreferredOrientationKeepsItsRatiosAndFractions) {
+  struct Case {
+    const char* name;
+    int naxes;
+    float r1, vx_r1, f1, vx_f1, f2;
+    float want_r1, want_f1, want_f2, want_last;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"within range", 2, 1.2f, 0.5f, 0.6f, 0.2f, 0.0f, 1.7f, 0.8f, 0.0f, 0.2f, nullptr},
+      {"ratio diverging", 2, 1.2f, 2.0f, 0.6f, 0.2f, 0.0f, 1.2f, 0.8f, 0.0f, 0.2f,
+       " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2"},
+      {"fraction diverging", 2, 1.2f, 0.0f, 0.6f, 0.5f, 0.0f, 1.2f, 0.6f, 0.0f, 0.4f,
+       " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2"},
+      {"inconsistent fractions", 3, 1.2f, 0.0f, 0.6f, 0.0f, 0.6f, 1.2f, 1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f,
+       " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    qd::Pcr_Pat(1).NORI = 3;
+    qd::Phase_Pat(1, 1).naxes = c.naxes;
+    qd::Phase_Pat(1, 1).NOrstp = 7;
+    qd::Phase_Pat(1, 1).PO_Directions[0] = {0.0f, 0.0f, 1.0f, 0.0f};
+    qd::Phase_Value(1, 85, 1) = c.r1;
+    qd::Phase_Param_No(1, 85, 1) = 3;  // with the scale: a ratio is moved by its own parameter below
+    qd::Phase_Param_No(1, 1, 1) = 0;
+    qd::Phase_Code(1, 85, 1) = 1.0f;
+    qd::Arr.VX(3) = c.vx_r1;
+    qd::Phase_Value(1, 86, 1) = c.f1;
+    qd::Phase_Param_No(1, 86, 1) = 4;
+    qd::Phase_Code(1, 86, 1) = 1.0f;
+    qd::Pattern_Param_No(1, 1) = 0;
+    qd::Arr.VX(4) = c.vx_f1;
+    qd::Phase_Value(1, 88, 1) = c.f2;
+    fixture::Scratch_Units units{2, 7, 8};
+    cl::Write_Cycle_Parameters(1, 0);
+    EXPECT_FLOAT_EQ(qd::Phase_Value(1, 85, 1), c.want_r1);
+    EXPECT_FLOAT_EQ(qd::Phase_Value(1, 86, 1), c.want_f1);
+    if (c.naxes == 3) {
+      EXPECT_FLOAT_EQ(qd::Phase_Value(1, 88, 1), c.want_f2);
+    }
+    EXPECT_FLOAT_EQ(qd::Phase_Value(1, 84 + 2 * c.naxes, 1), c.want_last);
+    const bool ratio_back = c.want_r1 == c.r1 && c.vx_r1 != 0.0f;
+    EXPECT_FLOAT_EQ(qd::Phase_Code(1, 85, 1), ratio_back ? 0.5f : 1.0f);
+    const std::vector<std::string> out = units.Lines(7);
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(Has(out, c.warning));
+    }
+    EXPECT_TRUE(Has(out, " =>  March-Dollase multi-axial model for preferred orientation"));
+    EXPECT_TRUE(Has(out, "     Number of Steps for Integration of cones around (hkl):     7"));
+    char axis[80];
+    std::snprintf(axis, sizeof axis, "  0.00  0.00  1.00%12.4f%9.4f%12.4f%9.4f",
+                  static_cast<double>(c.want_r1), 0.1, static_cast<double>(c.want_f1), 1.5);
+    EXPECT_TRUE(Has(out, axis)) << axis;
+  }
 }
 
 TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
