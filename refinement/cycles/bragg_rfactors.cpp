@@ -35,95 +35,15 @@ struct Sums {
   double i_obs = 0, f_obs = 0, d_i = 0, d_f = 0;
 };
 
-// Apportions the observed counts to reflection k of phase ph; false when
-// the reflection is left out (in an excluded region).
-bool Reflection(int32_t ip, int32_t ph, int32_t k, int32_t n, float z0, float ymax, Sums& sums) {
-  const Pattern_Params& pat = Pattern(ip);
-  const Pcr_Pattern& pc = Pcr_Pat(ip);
-  ps::Peak_Point_State& s = ps::Peak_Point;
-  ps::Phase_Shape& shape = ps::Shape(ph, ip);
+// The R-factor sums of reflection k of phase ph; for a profile-matching
+// phase its intensity is rescaled to the apportioned one.
+void Reflection(int32_t ip, int32_t ph, int32_t k, float ymax, Sums& sums) {
+  const Reflection_Share r = Share_Observed_Counts(ip, ph, k, ymax, {});
+  if (!r.In_Pattern) return;
   auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
-  const float t = Arr.REFS(k, 2, ip), h = Arr.REFS(k, 1, ip);
-  float left = pat.Wdt * h, right = left;
-  const bool asym = t <= pat.AsyLim;
-  const int32_t npr = Phase_Pat(ph, ip).Npr;
-  if (npr == 5 || npr == 11 || npr == 12) shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
-  if (npr == 11) {
-    shape.SHAPE_R_PH = P(49) + P(50) * t;
-    right = pat.Wdt * Arr.HALFL(k, ip);
-    s.PEAK_FWHM_R = Arr.HALFL(k, ip);
-  }
-  if (npr == 12 || npr == 7) {
-    if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
-    s.AXIAL_SL = P(41) + Arr.SL_I(k, ip);
-    s.AXIAL_DL = P(42) + Arr.DL_I(k, ip);
-  }
-  if (npr == 6) {
-    shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
-    ps::Check_PearsonVII_M(ip);
-  }
-  const float th = t / 57.2958f * 0.5f;
-  const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
-  const float shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
-                      (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
-  const float pos = t + z0 + shift;
-  const float widen = Pcr.IDUM == 3 ? 1.0f : 0.0f;
-  for (int32_t r = 0; r < std::min(pc.NEXCRG, Max_Excluded); ++r) {
-    if (pat.Excl_Low[static_cast<std::size_t>(r)] - widen * left <= pos &&
-        pos <= pat.Excl_High[static_cast<std::size_t>(r)] + widen * right)
-      return false;
-  }
-  int32_t j1 = Point_Index(ip, n, pos - left), j2 = Point_Index(ip, n, pos + right);
-  if (j1 <= 1) j1 = 1;
-  j1 = std::min(j1, n);
-  j2 = std::min(j2, n);
   const float ik = P(1) * Arr.FF(k, ip) * Arr.CORR(k, ip) * Arr.REFS(k, 3, ip);
-  const float tan1 = std::tan(t / 57.29578f * 0.5f), tan2 = std::tan(t / 57.29578f);
-  if (npr == 4) {
-    shape.SHAPE_PH = P(17);
-    s.TRI_FRAC1 = P(15);
-    s.TRI_FRAC2 = P(16) + P(42) * tan1;
-    s.TRI_OFFSET = 57.29578f * P(41) * tan1;
-  }
-  s.PEAK_PHASE = ph;
-  s.PEAK_FWHM = h;
-  s.PEAK_X = pos;
-  s.ASYM_ON = asym;
-  s.AXIAL_DL_ZERO = false;
-  double sc = 0.0, so = 0.0;
-  const float threshold = 1.0e-6f * ymax;
-  for (int32_t j = j1; j <= j2; ++j) {
-    const int64_t kr = profile_cw::KR(j, ip);
-    if (kr == 0 || kr == Dim.MaxREFLX) continue;
-    const float x = Arr.TXV(j, ip);
-    const float delta = x - pos;
-    const float width = (npr == 11 && delta > 0.0f) ? Arr.HALFL(k, ip) : h;
-    const float xx = delta * delta / (width * width);
-    if (xx > pat.Wdt * pat.Wdt) continue;
-    s.POINT_X = x;
-    s.PEAK_DELTA = delta;
-    float omega = ps::Profile_Value(ip, npr, xx, pos);
-    if (asym) {
-      float fa = 0.0f, fb = 0.0f;
-      ps::Calc_Gauss_Terms(delta / h, fa, fb);
-      float a = 1.0f - (P(14) * fa + P(35) * fb) / tan1 - (P(36) * fa + P(37) * fb) / tan2;
-      if (a <= 0.0f) a = 1.0e-4f;
-      omega *= a;
-    }
-    // The weight of a point is the step to the next one (to the last one
-    // before it at the end of the pattern).
-    const float step = j < n ? Arr.TXV(j + 1, ip) - x : x - Arr.TXV(std::max(1, j - 1), ip);
-    const double cj = static_cast<double>(omega) * step;
-    sc += cj;
-    const float yc = Arr.YC(j, ip);
-    if (std::fabs(yc) > threshold) {
-      so += cj * (Arr.Y(j, ip) - ps::Get_Background_Point(j, ip)) / yc;
-    } else {
-      so += cj;
-    }
-  }
-  float i_calc = static_cast<float>(ik * sc);
-  const float i_obs = std::max(1.0e-8f, static_cast<float>(ik * so));
+  float i_calc = static_cast<float>(ik * r.C_Raw);
+  const float i_obs = std::max(1.0e-8f, static_cast<float>(ik * r.O_Raw));
   float ratio = 1.0f;
   if (i_calc > 1.0e-8f) {
     ratio = i_obs / i_calc;
@@ -148,16 +68,125 @@ bool Reflection(int32_t ip, int32_t ph, int32_t k, int32_t n, float z0, float ym
         if (profile_cw::Phase_Of_Code(other) == ph && std::abs(other) % (1 << 24) == hkl &&
             Arr.IHKL(m, ip) == Arr.IHKL(k, ip)) {
           Arr.FF(k, ip) = Arr.FF(m, ip);
-          return true;
+          return;
         }
       }
     }
     Arr.FF(k, ip) = ratio * Arr.FF(k, ip);  // unchanged (ratio 1) for a vanishing peak
   }
-  return true;
 }
 
 }  // namespace
+
+Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float ymax,
+                                       const Share_Options& options) {
+  Reflection_Share r;
+  const Pattern_Params& pat = Pattern(ip);
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  ps::Peak_Point_State& s = ps::Peak_Point;
+  ps::Phase_Shape& shape = ps::Shape(ph, ip);
+  auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+  const float t = Arr.REFS(k, 2, ip), h = Arr.REFS(k, 1, ip);
+  float left = pat.Wdt * h, right = left;
+  const bool asym = t <= pat.AsyLim;
+  const int32_t npr = Phase_Pat(ph, ip).Npr;
+  if (npr == 5 || npr == 11 || npr == 12) shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
+  if (npr == 11) {
+    shape.SHAPE_R_PH = P(49) + P(50) * t;
+    right = pat.Wdt * Arr.HALFL(k, ip);
+    s.PEAK_FWHM_R = Arr.HALFL(k, ip);
+  }
+  if (npr == 12 || npr == 7) {
+    if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
+    s.AXIAL_SL = P(41) + Arr.SL_I(k, ip);
+    s.AXIAL_DL = P(42) + Arr.DL_I(k, ip);
+  }
+  if (npr == 6) {
+    shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
+    ps::Check_PearsonVII_M(ip);
+  }
+  r.Shape = shape.SHAPE_PH;
+  r.Shape_Right = shape.SHAPE_R_PH;
+  const float th = t / 57.2958f * 0.5f;
+  const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
+  const float shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
+                      (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
+  const float pos = t + Pattern_Value(1, ip) + shift;
+  r.Position = pos;
+  if (options.Skip_Beyond_End && pos > pat.Thmax) return r;
+  const float widen = Pcr.IDUM == 3 ? 1.0f : 0.0f;
+  for (int32_t e = 0; e < std::min(pc.NEXCRG, Max_Excluded); ++e) {
+    if (pat.Excl_Low[static_cast<std::size_t>(e)] - widen * left <= pos &&
+        pos <= pat.Excl_High[static_cast<std::size_t>(e)] + widen * right)
+      return r;
+  }
+  r.In_Pattern = true;
+  int32_t j1 = Point_Index(ip, n, pos - left), j2 = Point_Index(ip, n, pos + right);
+  if (j1 <= 1) j1 = 1;
+  j1 = std::min(j1, n);
+  j2 = std::min(j2, n);
+  const float tan1 = std::tan(t / 57.29578f * 0.5f), tan2 = std::tan(t / 57.29578f);
+  if (npr == 4) {
+    shape.SHAPE_PH = P(17);
+    s.TRI_FRAC1 = P(15);
+    s.TRI_FRAC2 = P(16) + P(42) * tan1;
+    s.TRI_OFFSET = 57.29578f * P(41) * tan1;
+    r.Shape = shape.SHAPE_PH;
+  }
+  s.PEAK_PHASE = ph;
+  s.PEAK_FWHM = h;
+  s.PEAK_X = pos;
+  s.ASYM_ON = asym;
+  s.AXIAL_DL_ZERO = false;
+  double sc = 0.0, so = 0.0, sv = 0.0;
+  const float threshold = 1.0e-6f * ymax;
+  for (int32_t j = j1; j <= j2; ++j) {
+    const int64_t kr = profile_cw::KR(j, ip);
+    if (kr == 0 || kr == Dim.MaxREFLX) continue;
+    const float x = Arr.TXV(j, ip);
+    const float delta = x - pos;
+    const float width = (npr == 11 && delta > 0.0f) ? Arr.HALFL(k, ip) : h;
+    const float xx = delta * delta / (width * width);
+    if (xx > pat.Wdt * pat.Wdt) continue;
+    s.POINT_X = x;
+    s.PEAK_DELTA = delta;
+    float omega = ps::Profile_Value(ip, npr, xx, pos);
+    if (asym) {
+      float fa = 0.0f, fb = 0.0f;
+      ps::Calc_Gauss_Terms(delta / h, fa, fb);
+      float a = 1.0f - (P(14) * fa + P(35) * fb) / tan1 - (P(36) * fa + P(37) * fb) / tan2;
+      if (a <= 0.0f) a = 1.0e-4f;
+      omega *= a;
+    }
+    // The weight of a point is the step to the next one (to the last one
+    // before it at the end of the pattern).
+    const float step = j < n ? Arr.TXV(j + 1, ip) - x : x - Arr.TXV(std::max(1, j - 1), ip);
+    const double cj = static_cast<double>(omega) * step;
+    sc += cj;
+    const float b = ps::Get_Background_Point(j, ip);
+    const float net = options.Background_In_YC ? Arr.YC(j, ip) - b : Arr.YC(j, ip);
+    if (std::fabs(net) > threshold) {
+      so += cj * (Arr.Y(j, ip) - b) / net;
+      const double f = cj / net;
+      sv += f * f * Arr.VAR(j, ip);
+    } else {
+      so += cj;
+    }
+  }
+  r.C_Raw = sc;
+  r.O_Raw = so;
+  r.C = std::max(static_cast<float>(sc), 1.0e-8f);
+  r.V = static_cast<float>(sv);
+  if (so <= 1.0e-8) {
+    r.O = 1.0e-8f;
+    r.Kappa = 1.0f;
+  } else {
+    r.O = static_cast<float>(so);
+    r.Kappa = std::sqrt(r.C / r.O);
+  }
+  return r;
+}
 
 void Calc_Bragg_Rfactors(bool listing, int32_t option) {
   (void)option;
@@ -176,7 +205,6 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
     for (int32_t q = 1; q <= Pcr.NPHASE; ++q) ntot += Phase_Pat(q, ip).Nrefl_Phase;
     float ymax = 0.0f;
     for (int32_t j = 1; j <= n; ++j) ymax = std::max(ymax, Arr.Y(j, ip));
-    const float z0 = Pattern_Value(1, ip);
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
       ps::Peak_Point.PEAK_PHASE = ph;
       const Phase_Pattern& pp = Phase_Pat(ph, ip);
@@ -188,7 +216,7 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
       if (pp.Contrib == 0) continue;
       Sums sums;
       for (int32_t k = 1; k <= ntot; ++k)
-        if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) == ph) (void)Reflection(ip, ph, k, n, z0, ymax, sums);
+        if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) == ph) Reflection(ip, ph, k, ymax, sums);
       const float rb = static_cast<float>(100.0 * sums.d_i / std::max(1.0, sums.i_obs));
       const float rf = static_cast<float>(100.0 * sums.d_f / std::max(1.0, sums.f_obs));
       Phase_Pat(ph, ip).R_Bragg = rb;

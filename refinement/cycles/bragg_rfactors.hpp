@@ -7,6 +7,29 @@
 
 namespace qd::cycles {
 
+// The observed counts under reflection k of phase ph in pattern ip shared
+// among the overlapping peaks in proportion to their calculated shares (the
+// Rietveld decomposition), over the points of the peak's window.
+struct Reflection_Share {
+  bool In_Pattern = false;                 // false beyond the end (when asked) or in an excluded region
+  float Position = 0.0f;                   // the peak position with the zero and displacement shifts
+  float Shape = 0.0f, Shape_Right = 0.0f;  // shape value of the peak (left, right)
+  double C_Raw = 0.0, O_Raw = 0.0;         // the two sums as formed
+  float C = 0.0f;                          // calculated profile integral of the window, at least 1e-8
+  float O = 0.0f;                          // observed share of that integral, at least 1e-8
+  float V = 0.0f;                          // variance of O
+  float Kappa = 1.0f;                      // sqrt(C / O); 1 when nothing observed
+};
+struct Share_Options {
+  bool Skip_Beyond_End = false;   // a peak beyond the last x has no share
+  bool Background_In_YC = false;  // YC holds the background (after the cycles)
+};
+// ymax scales the net calculated count below which a point gives its whole
+// observed count (1e-6 ymax). The last point of a pattern weighs the step
+// before it. Sets the peak's shape for the profile module as it goes.
+Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float ymax,
+                                       const Share_Options& options);
+
 // R_B goes to Phase_Pat(ph, ip).R_Bragg; the factors are listed on unit 7
 // when listing is true and always shown on the screen. Patterns that are not
 // 2theta patterns, and integrated data, are reported as not yet supported.

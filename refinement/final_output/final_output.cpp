@@ -28,6 +28,15 @@ void Not_Built(const std::string& what, int32_t p) {
                              ": not yet supported, not written");
 }
 
+// A result file opened through the job-file opener; false (with the
+// opener's message) when it cannot be.
+bool Open_Result_File(int32_t which, int32_t p, int32_t ph) {
+  console::Open_Job_Files_Con(which, p, ph);
+  if (!Msg.Open_Error) return true;
+  console::Print_Message_Con(Msg.Text);
+  return false;
+}
+
 // The profile file of pattern p on unit 17, by its Prf.
 bool Write_Profile_File(int32_t p) {
   const int32_t prf = Pcr_Pat(p).PL_PRF;
@@ -36,11 +45,7 @@ bool Write_Profile_File(int32_t p) {
     Not_Built("Profile file (Prf " + std::to_string(prf) + ")", p);
     return true;
   }
-  console::Open_Job_Files_Con(11, p, 0);
-  if (Msg.Open_Error) {
-    console::Print_Message_Con(Msg.Text);
-    return false;
-  }
+  if (!Open_Result_File(11, p, 0)) return false;
   const std::string name = console::Open_File_Name;
   int32_t nref = 0, nvk = 0;
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
@@ -66,20 +71,36 @@ int32_t Reflections_Of(int32_t p) {
   return n;
 }
 
-// The reflection file of pattern p on unit 10.
-bool Write_Pattern_Reflections(int32_t p) {
-  console::Open_Job_Files_Con(8, p, 0);
-  if (Msg.Open_Error) {
-    console::Print_Message_Con(Msg.Text);
-    return false;
+bool Close_Result_File(int unit, const std::string& name) {
+  if (records::Close(unit) == 0) return true;
+  console::Print_Message_Con(" => Error writing the reflection file: " + name);
+  return false;
+}
+
+// The final reflection pass of every contributing phase of pattern p, with
+// the reflection file (Hkl 5) and the files of profile-matching phases.
+bool Reflection_Pass(int32_t p) {
+  bool ok = true;
+  std::string hkl_name;
+  const bool hkl = Pcr_Pat(p).JLKH == 5;
+  if (hkl) {
+    if (!Open_Result_File(8, p, 0)) return false;
+    hkl_name = console::Open_File_Name;
   }
-  const std::string name = console::Open_File_Name;
-  Write_Reflection_File(p, Reflections_Of(p));
-  if (records::Close(10) != 0) {
-    console::Print_Message_Con(" => Error writing the reflection file: " + name);
-    return false;
+  const int32_t nref = Reflections_Of(p);
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    if (Phase_Pat(ph, p).Contrib == 0) continue;
+    const bool own_file = std::abs(Phase(ph).Jbt) == 2;
+    if (own_file && !Open_Result_File(10, p, ph)) {
+      ok = false;
+      continue;
+    }
+    const std::string name = console::Open_File_Name;
+    (void)Final_Reflection_Pass(p, ph, nref);
+    if (own_file) ok = Close_Result_File(16, name) && ok;
   }
-  return true;
+  if (hkl) ok = Close_Result_File(10, hkl_name) && ok;
+  return ok;
 }
 
 }  // namespace
@@ -108,6 +129,9 @@ std::string Unsupported_Output() {
     if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2)
       return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
              " (structure drawing file)";
+    if (jbt == 2 && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
+      return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
+             " (grouped intensities)";
     if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 6)
       return "Jbt = " + std::to_string(Phase(ph).Jbt) + ", phase " + std::to_string(ph) +
              " (magnetic and mode exports)";
@@ -165,7 +189,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
     const Pcr_Pattern& pc = Pcr_Pat(p);
-    if (pc.JLKH == 5) ok = Write_Pattern_Reflections(p) && ok;
+    ok = Reflection_Pass(p) && ok;
     if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
     if (Pcr.ICRYG != 0) break;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;

@@ -5,10 +5,13 @@
 // (unit 7) and the summary (unit 8) are still open.
 //
 // This build writes the profile file for the plotter (Prf 1), the column
-// profile file (Prf 3 and -3), the reflection file (Hkl 5), the Bragg
-// R-factors with the weight fractions, the viewer file of every crystal
-// phase and the dimensions block of the listing; a control file asking for
-// other result files is refused when it is read (Unsupported_Output).
+// profile file (Prf 3 and -3), the final reflection pass with the
+// reflection table of the listing, the reflection file (Hkl 5) and the
+// reflection file of a profile-matching phase, the Bragg R-factors with the
+// weight fractions, the viewer file of every crystal phase, the matrix and
+// final parameter listings and the dimensions block of the listing; a
+// control file asking for other result files is refused when it is read
+// (Unsupported_Output).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,11 +41,25 @@ bool Write_Final_Output(int32_t max_phases = Max_Phases);
 // with the display words and bond commands of its control-file comment.
 void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit);
 
-// The reflection file of pattern ip (Hkl 5) on unit 10 (open for writing):
-// per contributing phase a header with its cell, then h, k, l,
-// multiplicity, |F|, 2theta, d, 2 pi/d and F^2 of every first-wavelength
-// reflection among the first nref that lies in the pattern.
-void Write_Reflection_File(int32_t ip, int32_t nref);
+// The agreement of a phase in a pattern from its final reflection pass.
+struct Phase_Agreement {
+  float R_Bragg = 0.0f;   // 100 sum|Iobs - Icalc| / sum Iobs
+  float R_F = 0.0f;       // the same with the amplitudes
+  float Chi2_Sum = 0.0f;  // sum ((Iobs - Icalc) / sigma)^2
+  float Sum_Iobs = 0.0f;
+};
+
+// The final pass over the reflections of phase ph among the first nref of
+// pattern ip: the observed counts of every reflection in the pattern (not
+// beyond its end, not in an excluded region) shared among the overlapping
+// peaks give its observed intensity and deviation. Writes the phase's
+// header and reflection table on the listing (unit 7; Ioc 1, with the
+// second-wavelength peaks for Ioc 2 and more), its records in the
+// reflection file (Hkl 5, unit 10, open) and, for a profile-matching phase,
+// in the phase's own reflection file (unit 16, open). YC holds the
+// background. The R-factors go to Phase_Pat(ph, ip) as well; a simulated
+// pattern has observed equal to calculated and R-factors of 0.
+Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref);
 
 // The weight fractions (in %) of the phases of pattern ip from their scale,
 // cell volume, ATZ and Brindley factor (a Brindley factor below 1e-4 becomes

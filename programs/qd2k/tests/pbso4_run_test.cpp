@@ -311,6 +311,56 @@ TEST_F(PbSO4_Run, StructureFactorsAgreeWithCctbx) {
   EXPECT_GT(compared, 150);
 }
 
+// The reflection table of the listing, on a pattern cut so that its last
+// point falls on the peak of (8 2 0): every reflection in the pattern is
+// listed once with a calculated intensity that is not negative (the last
+// point weighs the step before it), and the Bragg R-factor of the summary
+// block is the one the table's intensities give.
+TEST_F(PbSO4_Run, ReflectionTableOfTheListing) {
+  std::istringstream data(Bytes(dir / "neutron.dat"));
+  std::string head, line;
+  std::getline(data, head);
+  head.replace(head.find("155.95"), 6, "151.35");
+  std::vector<std::string> counts;
+  for (std::string c; data >> c;) counts.push_back(c);
+  std::ofstream cut(dir / "neutron.dat", std::ios::binary);
+  cut << head << "\n";
+  for (std::size_t i = 0; i < 2828; ++i)
+    cut << counts[i] << ((i + 1) % 10 == 0 || i + 1 == 2828 ? "\n" : " ");
+  cut.close();
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  std::istringstream out(Bytes(dir / "pbso4.out"));
+  bool in_table = false, last_peak = false;
+  int listed = 0;
+  double sum_obs = 0.0, sum_diff = 0.0, rb = -1.0;
+  while (std::getline(out, line)) {
+    if (line.rfind("   No.  Code     H   K   L  Mult      Hw      ETA/M    2theta/TOF", 0) == 0)
+      in_table = true;
+    if (line.rfind(" => Bragg R-factor: ", 0) == 0) rb = std::stod(line.substr(20));
+    if (!in_table) continue;
+    std::istringstream w(line);
+    int no, code, h, k, l, mult;
+    double hw, eta, tt, icalc, iobs;
+    if (!(w >> no >> code >> h >> k >> l >> mult >> hw >> eta >> tt >> icalc >> iobs)) {
+      if (!line.empty() && line.find("No.") == std::string::npos) in_table = false;
+      continue;
+    }
+    EXPECT_EQ(no, ++listed) << line;
+    EXPECT_GE(icalc, 0.0) << line;
+    if (h == 8 && k == 2 && l == 0) {
+      last_peak = true;
+      EXPECT_GT(icalc, 10.0) << line;
+      EXPECT_LT(icalc, 2.0 * iobs) << line;
+    }
+    sum_obs += iobs;
+    sum_diff += std::abs(iobs - icalc);
+  }
+  EXPECT_TRUE(last_peak);
+  EXPECT_EQ(listed, 198);
+  EXPECT_NEAR(rb, 100.0 * sum_diff / sum_obs, 0.05);
+}
+
 // The save rule compares the end of the run with its start, not with the
 // Chi2 line of the file: a file whose line claims a far better fit than the
 // run reaches is still rewritten when the run has improved its own model.

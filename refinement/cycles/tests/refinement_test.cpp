@@ -282,6 +282,39 @@ TEST_F(Refinement_Test, BraggRFactorsAndTheIntensitiesOfProfileMatching) {
   EXPECT_NE(msg::Recorded().screen.find(" =>    Bragg R-factor:"), std::string::npos);
 }
 
+// The shares of the observed counts of an exact pattern: every peak's
+// calculated integral is its profile's area within the pattern, observed
+// equal to calculated; the peak that runs past the last point weighs that
+// point by the step before it (nothing is read beyond the pattern).
+TEST_F(Refinement_Test, SharesOfTheObservedCountsUpToTheLastPoint) {
+  ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
+  Arr.TXV(Np + 1, 1) = -1.0e6f;  // beyond the pattern: must not count
+  for (int i = 1; i <= Np; ++i) Arr.VAR(i, 1) = Arr.Y(i, 1);
+  float ymax = 0.0f;
+  for (int i = 1; i <= Np; ++i) ymax = std::max(ymax, Arr.Y(i, 1));
+  int at_end = 0;
+  for (int k = 1; k <= nrefl; ++k) {
+    SCOPED_TRACE(k);
+    const cy::Reflection_Share r = cy::Share_Observed_Counts(1, 1, k, ymax, {true, false});
+    if (!r.In_Pattern) continue;
+    // The profile's area, less what lies outside the pattern (the last
+    // peak stands 0.6 degrees before the end).
+    EXPECT_GT(r.C, 0.7f);
+    EXPECT_LT(r.C, 1.02f);
+    EXPECT_NEAR(r.O, r.C, 1e-3f * r.C);
+    EXPECT_NEAR(r.Kappa, 1.0f, 1e-3f);
+    EXPECT_GT(r.V, 0.0f);
+    if (r.Position + 12.0f * Arr.REFS(k, 1, 1) > qd::Pattern(1).Thmax) ++at_end;
+  }
+  EXPECT_GE(at_end, 1);
+  // Past the end of the pattern, when asked: no share.
+  qd::Pattern(1).Thmax = 60.0f;
+  int beyond = 0;
+  for (int k = 1; k <= nrefl; ++k)
+    if (!cy::Share_Observed_Counts(1, 1, k, ymax, {true, false}).In_Pattern) ++beyond;
+  EXPECT_GT(beyond, 0);
+}
+
 namespace {
 
 // One profile pass of the pattern as the driver makes it, by the pair of

@@ -146,26 +146,49 @@ TEST_F(Profile_Files_Test, PlotterLayout) {
             title + body + "   10    1\n" + blocks + "   0.50000   0.00000   0.00000\n" + ihkl + "\n");
 }
 
-TEST_F(Profile_Files_Test, ReflectionFile) {
+// The final pass of a calculated pattern: observed equal to calculated,
+// R-factors 0, and the records of the listing table and the reflection file
+// for the reflection in the pattern only.
+TEST_F(Profile_Files_Test, ReflectionPassOfACalculatedPattern) {
   // Reflection 2 lies beyond the end of the pattern: not listed.
   qd::Pattern(1).Thmax = 30.0f;
+  qd::Pcr_Pat(1).JOBTYP = 2;
+  qd::Pcr_Pat(1).JLKH = 5;
   qd::Phase_Pat(1, 1).Contrib = 1;
   qd::Phase(1).Phase_Name = "Cubic test phase";
   qd::Phase(1).ATZ = 123.5f;
   qd::Pattern(1).TSAMP = 0.0f;
+  qd::Phase_Value(1, 1, 1) = 2.0f;  // scale
   for (int32_t r = 1; r <= 2; ++r) {
     Arr.FF(r, 1) = 4.0f * static_cast<float>(r);
     Arr.MLT(r, 1) = 6;
+    Arr.REFS(r, 1, 1) = 0.5f;
+    Arr.REFS(r, 3, 1) = 1.5f;
     Arr.REFS(r, 4, 1) = 2.5f;
+    Arr.CORR(r, 1) = 1.0f;
   }
-  const std::string text = Written([] { qd::final_output::Write_Reflection_File(1, 2); }, 10);
+  qd::final_output::Phase_Agreement a;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(7, "listing.out", o), 0);
+  const std::string hkl = Written([&] { a = qd::final_output::Final_Reflection_Pass(1, 1, 2); }, 10);
+  ASSERT_EQ(records::Close(7), 0);
+  const std::string listing = Bytes("listing.out");
+  EXPECT_EQ(hkl,
+            ">Phase no.:   1 Cubic test phas      2 reflections, N&T:        0    0.00    (The # of eff. "
+            "reflections may be lower)\n"
+            "!  SPGR: P m -3 m;  CELL:      5.00000     5.00000     5.00000    90.00000    90.00000    "
+            "90.00000\n"
+            "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:    "
+            "   123.5000\n"
+            "   1   0   0    6       2.00000       15.0000      2.500000      2.513274       4.00000\n");
+  EXPECT_EQ(a.R_Bragg, 0.0f);
+  EXPECT_EQ(a.R_F, 0.0f);
   EXPECT_EQ(
-      text,
-      ">Phase no.:   1 Cubic test phas      2 reflections, N&T:        0    0.00    (The # of eff. reflections "
-      "may be lower)\n"
-      "!  SPGR: P m -3 m;  CELL:      5.00000     5.00000     5.00000    90.00000    90.00000    90.00000\n"
-      "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:       123.5000\n"
-      "   1   0   0    6       2.00000       15.0000      2.500000      2.513274       4.00000\n");
+      listing.substr(listing.rfind("\n", listing.size() - 2) + 1),
+      "      1   1      1   0   0     6  0.500000  0.000000      15.000       12.0       12.0      0.000      "
+      "    4.0000  2.500000      1.000000\n");
 }
 
 }  // namespace
