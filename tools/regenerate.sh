@@ -31,6 +31,7 @@ step fftw_oracle
 g++ -O2 -std=c++20 tools/fft/fftw_oracle.cpp -lfftw3f -o "$tmp/fftw_oracle"
 to library/fft/tests/data/fftw_reference.txt "$tmp/fftw_oracle"
 to library/fft/tests/data/numpy_reference.txt $py tools/fft/numpy_reference.py
+to library/fft/tests/data/fourier_filter.txt $py tools/fft/fourier_filter_reference.py
 step make_primes; $py tools/numerics/make_primes.py
 step numerics make_fixtures; $py tools/numerics/make_fixtures.py
 to library/numerics/tests/scalar_reference.hpp $py tools/numerics/scalar_reference.py

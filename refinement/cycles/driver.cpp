@@ -1,6 +1,7 @@
 // The refinement cycle driver.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cycles/bragg_rfactors.hpp"
 #include "cycles/cycles.hpp"
 #include "cycles/normal_equations.hpp"
+#include "peak_shapes/background_point.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -52,6 +54,16 @@ void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
   const bool full = n == Pcr.NCY || stop_code == 123 || Pcr.ISHOR == 0;
   const int32_t last = std::abs(Phase(Pcr.NPHASE).Jbt);
   if (!Pcr.Opt || last == 2 || last == 3) Calc_Bragg_Rfactors(full, n);
+  // The Fourier-filtered backgrounds (Nba -2) take the smooth part of the
+  // cycle's residual.
+  if (Pcr.ICRYG != 0) return;
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p) || Integrated(p) || Pcr_Pat(p).NBCKGD != 2 || Pcr_Pat(p).Nba_Sign != -1) continue;
+    const float window = Pattern(p).Bck_Window;
+    const int64_t w = std::isfinite(window) && std::abs(window) < 1.0e9f ? std::lround(window) : 0;
+    const int64_t room = 4 * (static_cast<int64_t>(Dim.NPTS[static_cast<std::size_t>(p - 1)]) + w);
+    peak_shapes::Filter_Background(p, static_cast<int32_t>(std::clamp<int64_t>(room, 0, INT32_MAX)));
+  }
 }
 
 // What this build of the cycles cannot run yet ends the run before the

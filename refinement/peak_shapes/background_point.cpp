@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 
+#include "console/output.hpp"
+#include "fft/fourier_filter.hpp"
+#include "numerics/vectors.hpp"
 #include "run_state/run_state.hpp"
 
 namespace qd::peak_shapes {
@@ -55,6 +61,39 @@ float Background_Point_Slope(int32_t i, int32_t ip) {
   if (!From_File(ip) || n < 2) return 0.0f;
   const File_Point f = Locate(i, ip, n);
   return Pattern_Value(14, ip) * (Arr.BK(f.l + 1, ip) - Arr.BK(f.l, ip)) * f.dh;
+}
+
+void Filter_Background(int32_t ip, int32_t nwork) {
+  const Pattern_Params& pat = Pattern(ip);
+  const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  std::vector<float> w(static_cast<std::size_t>(std::max(nwork, 0)), 0.0f);
+  const int32_t m = std::min(n, static_cast<int32_t>(w.size()));
+  for (int32_t i = 1; i <= m; ++i)
+    w[static_cast<std::size_t>(i - 1)] = Arr.Y(i, ip) - Arr.YC(i, ip) - Arr.BK(i, ip);
+  // The excluded regions carry no residual; a region reaching the last
+  // point ends the scan.
+  const std::span<const float> x(&Arr.TXV(1, ip), static_cast<std::size_t>(std::max(n, 0)));
+  const auto index = [&](float t) -> int32_t {
+    if (pat.Equal_Step != 1) return vdl::numerics::Bisect_Index_R(x, n, t);
+    const float v = (t - pat.Thmin) / pat.Step + 1.5f;
+    return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, -2.0e9f, 2.0e9f)) : 1;
+  };
+  const int32_t regions = std::min(Pcr_Pat(ip).NEXCRG, Max_Excluded);
+  for (int32_t r = 0; r < regions && n > 0; ++r) {
+    const float low = pat.Excl_Low[static_cast<std::size_t>(r)];
+    const float high = pat.Excl_High[static_cast<std::size_t>(r)];
+    if (high <= pat.Thmin) continue;
+    const int32_t first = std::max(index(low), 1);
+    const int32_t last = std::min(index(high), n);
+    for (int32_t i = first; i <= last && i <= m; ++i) w[static_cast<std::size_t>(i - 1)] = 0.0f;
+    if (last == n) break;
+  }
+  const int64_t twice = 2 * static_cast<int64_t>(n);
+  if (twice > INT32_MAX || vdl::fft::Fourier_Filter(w, static_cast<int32_t>(twice), pat.Bck_Window) != 0) {
+    console::Warning_Message_Con("=> Too many points for Fourier filtering!", 1);
+    return;
+  }
+  for (int32_t i = 1; i <= m; ++i) Arr.BK(i, ip) += 2.0f * w[static_cast<std::size_t>(i - 1)];
 }
 
 void Calc_Gauss_Terms(float z, float& fa, float& fb) {

@@ -2,7 +2,9 @@
 // and the Gaussian terms of the low-angle asymmetry.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "peak_shapes/background_point.hpp"
 #include "run_state/arrays.hpp"
@@ -67,6 +69,47 @@ TEST_F(Background_Point_Test, FileBackgroundIsShiftedScaledAndInterpolated) {
   qd::Pcr_Pat(1).Nba_Sign = 1;
   qd::Pcr_Pat(1).NBCKGD = 0;
   EXPECT_FLOAT_EQ(ps::Get_Background_Point(3, 1), 190.0f);
+}
+
+// Without damping the filter hands back the residual whole, so the
+// background becomes Y - YC except at the excluded points. Regions wholly
+// below the first abscissa are passed over; one that reaches the last point
+// ends the scan, so a later region is never blanked.
+TEST_F(Background_Point_Test, FourierFilterAddsTheResidualOutsideTheExcludedRegions) {
+  qd::Pcr_Pat(1).NBCKGD = 2;
+  qd::Pcr_Pat(1).Nba_Sign = -1;
+  qd::Pattern(1).Bck_Window = 0.0f;
+  struct Case {
+    int32_t equal_step;
+    std::vector<std::array<float, 2>> regions;
+    std::vector<bool> blank;  // per point
+  };
+  const Case cases[] = {
+      {1, {{5.0f, 9.0f}, {11.2f, 12.1f}}, {false, true, true, false, false}},
+      {0, {{5.0f, 9.0f}, {11.2f, 12.1f}}, {false, true, true, false, false}},
+      {1, {{13.0f, 20.0f}, {10.0f, 10.4f}}, {false, false, false, true, true}},
+  };
+  for (const Case& c : cases) {
+    qd::Pattern(1).Equal_Step = c.equal_step;
+    qd::Pcr_Pat(1).NEXCRG = static_cast<int32_t>(c.regions.size());
+    for (std::size_t r = 0; r < c.regions.size(); ++r) {
+      qd::Pattern(1).Excl_Low[r] = c.regions[r][0];
+      qd::Pattern(1).Excl_High[r] = c.regions[r][1];
+    }
+    std::vector<float> bk;
+    for (int i = 1; i <= 5; ++i) {
+      qd::Arr.Y(i, 1) = 300.0f + 7.0f * static_cast<float>(i);
+      qd::Arr.YC(i, 1) = 20.0f * static_cast<float>(i % 3);
+      qd::Arr.BK(i, 1) = 100.0f + 10.0f * static_cast<float>(i * i);
+      bk.push_back(qd::Arr.BK(i, 1));
+    }
+    ps::Filter_Background(1, 4 * 5);
+    for (int i = 1; i <= 5; ++i) {
+      const float want = c.blank[static_cast<std::size_t>(i - 1)] ? bk[static_cast<std::size_t>(i - 1)]
+                                                                  : qd::Arr.Y(i, 1) - qd::Arr.YC(i, 1);
+      EXPECT_NEAR(qd::Arr.BK(i, 1), want, 1e-3f) << c.equal_step << " point " << i;
+    }
+  }
 }
 
 TEST(Gauss_Terms, ValuesAndSignChange) {
