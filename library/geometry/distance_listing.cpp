@@ -31,7 +31,9 @@ std::string Cif_Value(float v, float s) {
   std::string t = Trim(Value_Text(v, s));
   return t.substr(std::min(t.find_first_not_of(' '), t.size()));
 }
-std::string Fractions(const Vec3R& t) { return strings::Vector_To_Fractions_Short(std::span<const float, 3>(t)); }
+std::string Fractions(const Vec3R& t) {
+  return strings::Vector_To_Fractions_Short(std::span<const float, 3>(t));
+}
 
 // One neighbour of the current atom as the listings and restraints use it.
 struct Found {
@@ -69,20 +71,23 @@ struct Cif_State {
 };
 
 bool Start_Restraints(Restraint_State& r, const vdl::symmetry::Space_Group& g, const std::string& file) {
-  if (records::Open(r.Unit, file, {records::Open_Status::Replace, records::Open_Action::Write}) != records::Ok) {
+  if (records::Open(r.Unit, file, {records::Open_Status::Replace, records::Open_Action::Write}) !=
+      records::Ok) {
     Set_Err_Geometry(" => Error opening the restraints file: " + file);
     return false;
   }
-  for (const char* t : {" FILE with lines for soft distance and angle constraints (restraints).",
-                        " It is intended to help editing PCR files with restraints by pasting, ",
-                        " after correcting the values as wished, to the appropriate lines.  ",
-                        " Lines with repeated identical distances have been excluded because symmetry ",
-                        " already force a hard constraint.",
-                        " Accidental coincidences have also been excluded, check that in list of distances! "})
+  for (const char* t :
+       {" FILE with lines for soft distance and angle constraints (restraints).",
+        " It is intended to help editing PCR files with restraints by pasting, ",
+        " after correcting the values as wished, to the appropriate lines.  ",
+        " Lines with repeated identical distances have been excluded because symmetry ",
+        " already force a hard constraint.",
+        " Accidental coincidences have also been excluded, check that in list of distances! "})
     records::Write_Formatted(r.Unit, "(A)", {t});
   records::Write_Formatted(r.Unit, "(/,A)", {" Warning! "});
-  records::Write_Formatted(r.Unit, "(A,/,A,/)",
-                           {" Symmetry constrained angles have not been eliminated,", " this has to be performed by hand!"});
+  records::Write_Formatted(
+      r.Unit, "(A,/,A,/)",
+      {" Symmetry constrained angles have not been eliminated,", " this has to be performed by hand!"});
   const bool saved_err = vdl::symmetry::Err_Symmetry;
   const std::string saved_mess = vdl::symmetry::Err_Symmetry_Mess;
   const int32_t first = g.Hexagonal_Axes ? 25 : 1, last = g.Hexagonal_Axes ? 36 : 24;
@@ -108,7 +113,8 @@ void Start_Cif(const Cif_State& c, const vdl::symmetry::Space_Group& g) {
   w(" ");
   w("loop_");
   w("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
-  for (int32_t k = 0; k < g.General_Multiplicity && static_cast<std::size_t>(k) < g.Operator_Texts.size(); ++k)
+  for (int32_t k = 0; k < g.General_Multiplicity && static_cast<std::size_t>(k) < g.Operator_Texts.size();
+       ++k)
     w("'" + Trim(g.Operator_Texts[static_cast<std::size_t>(k)]) + "'");
   w(" ");
   w(Cif_Rule);
@@ -119,10 +125,10 @@ void Start_Cif(const Cif_State& c, const vdl::symmetry::Space_Group& g) {
 void Restraint_Distance(Restraint_State& r, const std::string& label_i, const std::string& label_j,
                         const Found& f) {
   if (f.D > r.Dist_Limit) return;
-  const std::string help =
-      records::Write_Formatted("(A4,2X,A4,I5,3F10.5,5X,2F7.4)", {Pad(label_i, 4), Pad(label_j, 4), f.Rot,
-                                                                 f.Total_T[0], f.Total_T[1], f.Total_T[2], f.D, f.S})
-          .front();
+  const std::string help = records::Write_Formatted("(A4,2X,A4,I5,3F10.5,5X,2F7.4)",
+                                                    {Pad(label_i, 4), Pad(label_j, 4), f.Rot, f.Total_T[0],
+                                                     f.Total_T[1], f.Total_T[2], f.D, f.S})
+                               .front();
   const std::string h = Pad(help, 132);
   for (const std::string& old : r.Help) {
     const std::string o = Pad(old, 132);
@@ -131,8 +137,8 @@ void Restraint_Distance(Restraint_State& r, const std::string& label_i, const st
     if (same_atoms && o.compare(50, 82, h, 50, 82) == 0) return;
   }
   r.Help.push_back(help);
-  std::string dfix = records::Write_Formatted("(A,2F9.5,A)", {"DFIX ", f.D, f.S, "  " + label_i + "  " + label_j})
-                         .front();
+  std::string dfix =
+      records::Write_Formatted("(A,2F9.5,A)", {"DFIX ", f.D, f.S, "  " + label_i + "  " + label_j}).front();
   r.Dfix.push_back(dfix + vdl::symmetry::Get_Sym_Code(f.Op + 1, f.T));
 }
 
@@ -164,10 +170,13 @@ void Restraint_Angles(Restraint_State& r, const std::string& label_i, const std:
   const std::string fmt = "(3(A6,1X),I3,I4,1X,3F8.4,1X,3F8.4,2F7.2)";
   auto help = [&](const std::string& a, const std::string& b, const std::string& c, int32_t r1, int32_t r2,
                   const Vec3R& t1, const Vec3R& t2, float ang, float sig) {
-    records::Write_Formatted(r.Unit, fmt,
-                             {Pad(a, 6), Pad(b, 6), Pad(c, 6), r1, r2, t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], ang, sig});
+    records::Write_Formatted(
+        r.Unit, fmt,
+        {Pad(a, 6), Pad(b, 6), Pad(c, 6), r1, r2, t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], ang, sig});
   };
-  auto lead_trim = [](const std::string& s) { return s.substr(std::min(s.find_first_not_of(' '), s.size())); };
+  auto lead_trim = [](const std::string& s) {
+    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+  };
   auto at_origin = [](const Found& f) {
     return f.Rot == 1 && std::fabs(f.Total_T[0]) + std::fabs(f.Total_T[1]) + std::fabs(f.Total_T[2]) < 0.001f;
   };
@@ -191,19 +200,20 @@ void Restraint_Angles(Restraint_State& r, const std::string& label_i, const std:
 
 void Finish_Restraints(const Restraint_State& r) {
   const int u = r.Unit;
-  records::Write_Formatted(u, "(/,A,I5)",
-                           {"=> Total number of independent distances: ", static_cast<int32_t>(r.Help.size())});
+  records::Write_Formatted(
+      u, "(/,A,I5)", {"=> Total number of independent distances: ", static_cast<int32_t>(r.Help.size())});
   records::Write_Formatted(u, "(A,/)", {"   List of possible restraints: "});
   records::Write_Formatted(u, "(A)", {" At1   At2  ITnum     T1        T2        T3          DIST   SIGMA"});
   for (const std::string& h : r.Help) records::Write_Formatted(u, "(2X,A)", {h});
   records::Write_Formatted(u, "(/,A)", {"   ========================================= "});
   records::Write_Formatted(u, "(A)", {"   List of possible restraints in VDF format "});
   records::Write_Formatted(u, "(A,/)", {"   ========================================= "});
-  records::Write_Formatted(u, "(/,A,I5)",
-                           {"=> Total number of independent distance restraints: ", static_cast<int32_t>(r.Dfix.size())});
+  records::Write_Formatted(
+      u, "(/,A,I5)",
+      {"=> Total number of independent distance restraints: ", static_cast<int32_t>(r.Dfix.size())});
   for (const std::string& d : r.Dfix) records::Write_Formatted(u, "(A)", {d});
-  records::Write_Formatted(u, "(/,A,I5)",
-                           {"=> Total number of possible angle restraints: ", static_cast<int32_t>(r.Afix.size())});
+  records::Write_Formatted(
+      u, "(/,A,I5)", {"=> Total number of possible angle restraints: ", static_cast<int32_t>(r.Afix.size())});
   for (const std::string& a : r.Afix) records::Write_Formatted(u, "(A)", {a});
   records::Close(u);
 }
@@ -211,15 +221,17 @@ void Finish_Restraints(const Restraint_State& r) {
 void Finish_Cif(const Cif_State& c) {
   auto w = [&](const std::string& t) { records::Write_Formatted(c.Unit, "(A)", {t}); };
   if (!c.Bonds.empty()) {
-    for (const char* t : {"loop_", "   _geom_bond_atom_site_label_1", "   _geom_bond_atom_site_label_2",
-                          "   _geom_bond_distance", "   _geom_bond_site_symmetry_2", "   _geom_bond_publ_flag"})
+    for (const char* t :
+         {"loop_", "   _geom_bond_atom_site_label_1", "   _geom_bond_atom_site_label_2",
+          "   _geom_bond_distance", "   _geom_bond_site_symmetry_2", "   _geom_bond_publ_flag"})
       w(t);
     for (const std::string& b : c.Bonds) w(b);
   }
   if (!c.Angles.empty()) {
-    for (const char* t : {"", "loop_", "   _geom_angle_atom_site_label_1", "   _geom_angle_atom_site_label_2",
-                          "   _geom_angle_atom_site_label_3", "   _geom_angle", "   _geom_angle_site_symmetry_1",
-                          "   _geom_angle_site_symmetry_3", "   _geom_angle_publ_flag"})
+    for (const char* t :
+         {"", "loop_", "   _geom_angle_atom_site_label_1", "   _geom_angle_atom_site_label_2",
+          "   _geom_angle_atom_site_label_3", "   _geom_angle", "   _geom_angle_site_symmetry_1",
+          "   _geom_angle_site_symmetry_3", "   _geom_angle_publ_flag"})
       w(t);
     for (const std::string& a : c.Angles) w(a);
   }
@@ -238,8 +250,9 @@ std::string Listing_Name(std::string_view label) {
 }
 
 void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Cell_Type& cell,
-                                    const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_List& atoms,
-                                    std::optional<int> listing_unit, const Restraint_Options& options) {
+                                    const vdl::symmetry::Space_Group& group,
+                                    const vdl::atoms::Atom_List& atoms, std::optional<int> listing_unit,
+                                    const Restraint_Options& options) {
   Init_Err_Geometry();
   const std::size_t n = vdl::atoms::Atoms_In_Use(atoms);
   int32_t capacity = 0;
@@ -281,8 +294,9 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
     const auto ii = static_cast<int32_t>(i);
     if (listing) {
       records::Write_Formatted(lu, "(/,/,A)", {Dashes67});
-      records::Write_Formatted(lu, "(A,F8.4,A,A,3F8.4)", {"    Distances less than", dmax, "  to atom: ", n_i,
-                                                          at.Coords[0], at.Coords[1], at.Coords[2]});
+      records::Write_Formatted(
+          lu, "(A,F8.4,A,A,3F8.4)",
+          {"    Distances less than", dmax, "  to atom: ", n_i, at.Coords[0], at.Coords[1], at.Coords[2]});
       records::Write_Formatted(lu, "(A,/,/)", {Dashes67});
       records::Write_Formatted(
           lu, "(/,/,A,/,/)",
@@ -318,12 +332,13 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
       found.push_back(f);
       const std::string label_j = Trim(aj.Label);
       if (listing) {
-        const std::string op_text =
-            static_cast<std::size_t>(c.Op) < group.Operator_Texts.size() ? Trim(group.Operator_Texts[static_cast<std::size_t>(c.Op)]) : "";
+        const std::string op_text = static_cast<std::size_t>(c.Op) < group.Operator_Texts.size()
+                                        ? Trim(group.Operator_Texts[static_cast<std::size_t>(c.Op)])
+                                        : "";
         records::Write_Formatted(lu, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)",
-                                 {" ", ii + 1, c.Atom + 1, c.Op + 1, "  (", n_i, ")-(", Listing_Name(aj.Label),
-                                  "):", Pad(Value_Text(f.D, f.S), 20), f.Z[0], f.Z[1], f.Z[2],
-                                  "  " + Pad(Fractions(f.T), 40), op_text});
+                                 {" ", ii + 1, c.Atom + 1, c.Op + 1, "  (", n_i, ")-(",
+                                  Listing_Name(aj.Label), "):", Pad(Value_Text(f.D, f.S), 20), f.Z[0], f.Z[1],
+                                  f.Z[2], "  " + Pad(Fractions(f.T), 40), op_text});
       }
       if (rs.Unit >= 0) Restraint_Distance(rs, label_i, label_j, f);
       if (cs.Unit >= 0) Cif_Distance(cs, label_i, label_j, f);
@@ -331,7 +346,8 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
     table.Neighbour_Count[i] = static_cast<int32_t>(found.size());
     if (!(dangl > 0.001f)) continue;
     if (rs.Unit >= 0)
-      records::Write_Formatted(rs.Unit, "(A,A)", {"=> Help for possible angle restraints around atom ", Pad(at.Label, 20)});
+      records::Write_Formatted(rs.Unit, "(A,A)",
+                               {"=> Help for possible angle restraints around atom ", Pad(at.Label, 20)});
     if (listing) {
       records::Write_Formatted(lu, "(/,/,A)", {Angle_Dashes});
       records::Write_Formatted(lu, "(A,A,3F8.4)",
@@ -343,7 +359,8 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
       if (!in_range(found[p])) continue;
       for (std::size_t q = p + 1; q < found.size(); ++q) {
         if (!in_range(found[q])) continue;
-        Triangle t{&found[p], &found[q], found[p].D, found[p].S, found[q].D, found[q].S, 0, 0, 0, 0, 0, 0, 0, 0};
+        Triangle t{&found[p], &found[q], found[p].D, found[p].S, found[q].D, found[q].S, 0,
+                   0,         0,         0,          0,          0,          0,          0};
         Calc_Distance_Sigma(cell, deriv, found[p].Z, found[q].Z, found[p].Sigma, found[q].Sigma, t.C, t.Sc);
         if (t.C < 0.0001f) continue;
         const float a = t.A, b = t.B, c = t.C;
@@ -359,15 +376,16 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
         const vdl::atoms::Atom& ak = atoms.Atoms[static_cast<std::size_t>(found[q].Atom)];
         const std::string n_j = Listing_Name(aj.Label), n_k = Listing_Name(ak.Label);
         if (listing) {
-          records::Write_Formatted(lu, "(/,A,3A21)",
-                                   {"     Atm-1   Atm-2   Atm-3           ", Pad(" d12 =" + Value_Text(a, t.Sa), 21),
-                                    Pad("  d23 =" + Value_Text(b, t.Sb), 21), Pad("   d13 =" + Value_Text(c, t.Sc), 21)});
+          records::Write_Formatted(
+              lu, "(/,A,3A21)",
+              {"     Atm-1   Atm-2   Atm-3           ", Pad(" d12 =" + Value_Text(a, t.Sa), 21),
+               Pad("  d23 =" + Value_Text(b, t.Sb), 21), Pad("   d13 =" + Value_Text(c, t.Sc), 21)});
           const Vec3R &zj = found[p].Z, &zk = found[q].Z;
-          records::Write_Formatted(lu, angle_fmt,
-                                   {n_j, n_i, n_k, Pad(Value_Text(t.At_I, t.S_I), 20), n_i, n_k, n_j,
-                                    Pad(Value_Text(t.At_K, t.S_K), 20), n_i, n_j, n_k,
-                                    Pad(Value_Text(t.At_J, t.S_J), 20), n_j, zj[0], zj[1], zj[2], n_k, zk[0], zk[1],
-                                    zk[2]});
+          records::Write_Formatted(lu, angle_fmt, {n_j, n_i,   n_k,   Pad(Value_Text(t.At_I, t.S_I), 20),
+                                                   n_i, n_k,   n_j,   Pad(Value_Text(t.At_K, t.S_K), 20),
+                                                   n_i, n_j,   n_k,   Pad(Value_Text(t.At_J, t.S_J), 20),
+                                                   n_j, zj[0], zj[1], zj[2],
+                                                   n_k, zk[0], zk[1], zk[2]});
         }
         if (rs.Unit >= 0) Restraint_Angles(rs, label_i, n_j, n_k, t);
         if (cs.Unit >= 0 && t.At_I > 45.0f)

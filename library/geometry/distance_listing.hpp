@@ -21,8 +21,8 @@ inline constexpr std::string_view Default_Restraints_File = "VDLO_Restraints.tpc
 inline constexpr std::string_view Too_Many_Distances_Message = " => Too many distances around atom: ";
 
 struct Restraint_Options {
-  std::optional<int> Restraints_Unit;  // the restraints file is written on it
-  std::optional<int> Cif_Unit;         // the CIF geometry is written on it (left open)
+  std::optional<int> Restraints_Unit;             // the restraints file is written on it
+  std::optional<int> Cif_Unit;                    // the CIF geometry is written on it (left open)
   std::optional<std::string> Restraints_File;     // default Default_Restraints_File
   std::optional<float> Restraint_Distance_Limit;  // default dmax
   std::optional<float> Restraint_Angle_Limit;     // degrees, default 45
@@ -36,7 +36,8 @@ struct Restraint_Options {
 // through the derivatives of its own Cartesian frame. Nothing is dropped
 // from the restraint and CIF lists, however long they grow.
 void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Cell_Type& cell,
-                                    const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_List& atoms,
+                                    const vdl::symmetry::Space_Group& group,
+                                    const vdl::atoms::Atom_List& atoms,
                                     std::optional<int> listing_unit = std::nullopt,
                                     const Restraint_Options& options = {});
 

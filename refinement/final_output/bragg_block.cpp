@@ -65,6 +65,15 @@ void Write_Bragg_Block(int32_t ip) {
            fraction[j], sigma[j], pp.R_F, Phase(ph).ATZ, pp.Brind});
     }
   }
+  if (Pcr.JCIL < 1) return;
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    const Phase_Pattern& pp = Phase_Pat(ph, ip);
+    if (std::abs(pp.Irf) == 4) continue;
+    const auto j = static_cast<std::size_t>(ph - 1);
+    records::Write_Formatted(
+        2, "('BRAG',i1,2f9.3,4f12.3)",
+        {ph, pp.R_Bragg, pp.R_F, pp.Phase_Cell_Volume[0], fraction[j], Phase(ph).ATZ, pp.Brind});
+  }
 }
 
 }  // namespace qd::final_output

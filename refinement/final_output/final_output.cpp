@@ -123,7 +123,8 @@ std::string Unsupported_Output() {
   }
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
     if (Phase(ph).Nvk != 0) return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
-  if (Pcr.JCIL != 0) return "Rpa = " + std::to_string(Pcr.JCIL) + " (run records and CIF files)";
+  if (Pcr.JCIL == -1 || Pcr.JCIL == -4 || Pcr.JCIL == -5)
+    return "Rpa = " + std::to_string(Pcr.JCIL) + " (CIF files)";
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2)
@@ -189,8 +190,19 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
     const Pcr_Pattern& pc = Pcr_Pat(p);
+    const bool saved = Pcr.JCIL == 2 && Open_Result_File(9, p, 0);
+    ok = (Pcr.JCIL != 2 || saved) && ok;
+    const std::string saved_name = console::Open_File_Name;
+    if (saved) Write_Saved_Results_Header(p);
     ok = Reflection_Pass(p) && ok;
     if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
+    if (saved) {
+      Write_Saved_Results_End();
+      if (records::Close(Saved_Results_Unit) != 0) {
+        console::Print_Message_Con(" => Error writing file: " + saved_name);
+        ok = false;
+      }
+    }
     if (Pcr.ICRYG != 0) break;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
   }
@@ -199,7 +211,8 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)
       Arr.BK(i, p) = peak_shapes::Get_Background_Point(i, p);
-  if (records::Is_Connected(2)) records::Close(2);
+  if (Pcr.JCIL < -1) ok = Write_Sequential_Results(cycles::Results.CHI2_GLOBAL) && ok;
+  Close_Run_Record();
   Write_Dimensions_Report(7);
   return ok;
 }

@@ -61,6 +61,25 @@ struct Phase_Agreement {
 // pattern has observed equal to calculated and R-factors of 0.
 Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref);
 
+// The unit of the saved-results file (.sav, Rpa 2), open during a
+// pattern's pass: its header, the reflections of the pass between the two
+// plot limits of the pattern (written by Final_Reflection_Pass), and the
+// closing -100.
+inline constexpr int Saved_Results_Unit = 11;
+void Write_Saved_Results_Header(int32_t ip);
+void Write_Saved_Results_End();
+
+// The sequential-results file (job code + ".seq", Rpa below -1): started
+// afresh for Rpa -3 (which becomes -2, so that the later runs of a series
+// append), appended otherwise; the run's Chi2, the R-factors, volumes and
+// weight fractions of the phases and every refined parameter. False (with
+// the message) when it cannot be opened or written.
+bool Write_Sequential_Results(float chi2_final);
+
+// The closing line of the run-record file (.rpa, unit 2, Rpa 1 and more),
+// which is then closed.
+void Close_Run_Record();
+
 // The weight fractions (in %) of the phases of pattern ip from their scale,
 // cell volume, ATZ and Brindley factor (a Brindley factor below 1e-4 becomes
 // 1), with their standard deviations; magnetic-only and non-contributing
@@ -69,7 +88,8 @@ void Weight_Fractions(int32_t ip, std::array<float, Max_Phases>& fraction,
                       std::array<float, Max_Phases>& sigma);
 
 // The block of Bragg R-factors, volumes and weight fractions of the phases
-// of pattern ip, on the listing and the summary.
+// of pattern ip, on the listing and the summary, with a BRAG record of each
+// phase in the run-record file (Rpa 1 and more).
 void Write_Bragg_Block(int32_t ip);
 
 // The closing block of the listing on the unit: the run's dimensions with

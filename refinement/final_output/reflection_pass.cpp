@@ -53,16 +53,19 @@ struct Table_Layout {
 
 Table_Layout Table_Of(int32_t npr) {
   if (npr == 7)
-    return {"   No.  Code     H   K   L  Mult     Hw         2theta"
-            "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR",
-            "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,2F11.1,F11.3,3F10.6,F10.6,F14.6)"};
+    return {
+        "   No.  Code     H   K   L  Mult     Hw         2theta"
+        "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR",
+        "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,2F11.1,F11.3,3F10.6,F10.6,F14.6)"};
   if (npr == 11)
-    return {"   No.  Code     H   K   L  Mult    Hw    2theta/TOF      Icalc       Iobs      Sigma    HwL     "
-            "HwR     ETAL    ETAR       d-hkl     CORR",
-            "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,2F11.1,F11.3,4F8.3,F10.6,F14.6)"};
-  return {"   No.  Code     H   K   L  Mult      Hw      ETA/M    2theta/TOF     Icalc       Iobs      Sigma     "
-          "StrFactor^2    d-hkl       CORR",
-          "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,2F11.1,F11.3,F16.4,F10.6,F14.6)"};
+    return {
+        "   No.  Code     H   K   L  Mult    Hw    2theta/TOF      Icalc       Iobs      Sigma    HwL     "
+        "HwR     ETAL    ETAR       d-hkl     CORR",
+        "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,2F11.1,F11.3,4F8.3,F10.6,F14.6)"};
+  return {
+      "   No.  Code     H   K   L  Mult      Hw      ETA/M    2theta/TOF     Icalc       Iobs      Sigma     "
+      "StrFactor^2    d-hkl       CORR",
+      "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,2F11.1,F11.3,F16.4,F10.6,F14.6)"};
 }
 
 void Headers(int32_t ip, int32_t ph) {
@@ -73,10 +76,10 @@ void Headers(int32_t ip, int32_t ph) {
   const auto& ang = pc.Cell.Cell_Angles;
   const std::string spg(vdl::Used(pc.Spg_Symbol));
   if (std::abs(pc.Jbt) == 2) {
-    records::Write_Formatted(Phase_Hkl_Unit, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)",
-                             {" Pattern#", ip, " Phase No: ", ph, vdl::Padded(pc.Phase_Name, 20).substr(0, 20),
-                              " Lambda: ", pat.Lambda1, " CELL: ", len[0], len[1], len[2], ang[0], ang[1],
-                              ang[2]});
+    records::Write_Formatted(
+        Phase_Hkl_Unit, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)",
+        {" Pattern#", ip, " Phase No: ", ph, vdl::Padded(pc.Phase_Name, 20).substr(0, 20),
+         " Lambda: ", pat.Lambda1, " CELL: ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
     records::Write_Formatted(Phase_Hkl_Unit, "(2i8,f8.2,3a)",
                              {pp.Nrefl_Phase, pat.Numor, pat.TSAMP, "  SPGr: ", spg,
                               "  <-- The number of effective reflections may be lower"});
@@ -84,17 +87,18 @@ void Headers(int32_t ip, int32_t ph) {
   const std::string rule = " " + std::string(110, '-');
   records::Write_Record(Listing_Unit, "");
   records::Write_Record(Listing_Unit, rule);
-  records::Write_Formatted(Listing_Unit, "(2(a,i3),a,a30)",
-                           {" Pattern#", ip, " Phase No: ", ph, " Phase name: ",
-                            vdl::Padded(pc.Phase_Name, 30).substr(0, 30)});
+  records::Write_Formatted(
+      Listing_Unit, "(2(a,i3),a,a30)",
+      {" Pattern#", ip, " Phase No: ", ph, " Phase name: ", vdl::Padded(pc.Phase_Name, 30).substr(0, 30)});
   records::Write_Record(Listing_Unit, rule);
   if (Pcr_Pat(ip).JLKH == 5) {
-    records::Write_Formatted(Hkl_Unit, "(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)",
-                             {">Phase no.: ", ph, vdl::Padded(pc.Phase_Name, 15).substr(0, 15), pp.Nrefl_Phase,
-                              " reflections, N&T: ", pat.Numor, pat.TSAMP,
-                              "    (The # of eff. reflections may be lower)"});
-    records::Write_Formatted(Hkl_Unit, "(a,6f12.5)",
-                             {"!  SPGR: " + spg + ";  CELL: ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
+    records::Write_Formatted(
+        Hkl_Unit, "(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)",
+        {">Phase no.: ", ph, vdl::Padded(pc.Phase_Name, 15).substr(0, 15), pp.Nrefl_Phase,
+         " reflections, N&T: ", pat.Numor, pat.TSAMP, "    (The # of eff. reflections may be lower)"});
+    records::Write_Formatted(
+        Hkl_Unit, "(a,6f12.5)",
+        {"!  SPGR: " + spg + ";  CELL: ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
     records::Write_Formatted(
         Hkl_Unit, "(a,f15.4)",
         {"   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:",
@@ -116,7 +120,8 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
   const float jbt = static_cast<float>(pc.Jbt);
   float ymax = Pattern(ip).Ymax_Obs;
   if (ymax <= 0.0f)
-    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(ip - 1)]; ++i) ymax = std::max(ymax, Arr.Y(i, ip));
+    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(ip - 1)]; ++i)
+      ymax = std::max(ymax, Arr.Y(i, ip));
   Headers(ip, ph);
   const Table_Layout table = Table_Of(npr);
   Sums sums;
@@ -144,7 +149,8 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
       sigma = std::sqrt(i_calc * i_calc * std::fabs(share.V) + share.O * share.O * di * di);
       f_obs = Root_Ratio(i_obs, t * s);
       f_calc = Root_Ratio(i_calc, t * s);
-      sig_f = t * s != 0.0f ? std::sqrt(std::fabs(std::fabs(share.V) / t / s + f_calc * f_calc)) - f_calc : 0.0f;
+      sig_f = t * s != 0.0f ? std::sqrt(std::fabs(std::fabs(share.V) / t / s + f_calc * f_calc)) - f_calc
+                            : 0.0f;
       sums.i_obs += i_obs;
       sums.d_i += std::fabs(di);
       if (sigma > 1.0e-6f) sums.chi += (di / sigma) * (di / sigma);
@@ -163,6 +169,9 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
       records::Write_Formatted(Phase_Hkl_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))",
                                {c.h, c.k, c.l, mult, std::max(p1, 0.001f), std::max(p2, 0.002f), tt, h});
     }
+    if (Pcr.JCIL == 2 && Pattern(ip).Plot_Range[0] <= tt && tt <= Pattern(ip).Plot_Range[1])
+      records::Write_Formatted(Saved_Results_Unit, "(4i4,f14.3,f12.4,f12.6)",
+                               {c.h, c.k, c.l, mult, std::max(i_obs, 0.001f), tt, d});
     if (cp.IPC == 0 || (c.code == 2 && cp.IPC < 2)) continue;
     if (listed % Table_Page == 0) {
       records::Write_Record(Listing_Unit, "");
@@ -172,9 +181,11 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     ++listed;
     std::vector<records::Item> v = {listed, c.code, c.h, c.k, c.l, mult};
     if (npr == 7)
-      v.insert(v.end(), {h, tt, i_calc, i_obs, sigma, Arr.HALFG(r, ip), Arr.HALFL(r, ip), Arr.GAM(r, ip), d, k});
+      v.insert(v.end(),
+               {h, tt, i_calc, i_obs, sigma, Arr.HALFG(r, ip), Arr.HALFL(r, ip), Arr.GAM(r, ip), d, k});
     else if (npr == 11)
-      v.insert(v.end(), {h, tt, i_calc, i_obs, sigma, h, Arr.HALFL(r, ip), share.Shape, share.Shape_Right, d, k});
+      v.insert(v.end(),
+               {h, tt, i_calc, i_obs, sigma, h, Arr.HALFL(r, ip), share.Shape, share.Shape_Right, d, k});
     else
       v.insert(v.end(), {h, share.Shape, tt, i_calc, i_obs, sigma, f2, d, k});
     records::Write_Formatted(Listing_Unit, table.format, v);

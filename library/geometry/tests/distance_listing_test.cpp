@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "records/records.hpp"
-#include "symmetry/builder.hpp"
 #include "records/testing/listing_capture.hpp"
+#include "symmetry/builder.hpp"
 
 namespace {
 
@@ -109,7 +109,8 @@ TEST(DistanceListing, SigmasAgreeWithFiniteDifferencesInBothFrames) {
           xd[static_cast<std::size_t>(m)] -= h;
           const double dz = (dist(p, zu, x) - dist(p, zd, x)) / (2 * h);
           const double dx = (dist(p, z, xu) - dist(p, z, xd)) / (2 * h);
-          var += dz * dz * xj.Coords_Sigma[m] * xj.Coords_Sigma[m] + dx * dx * xi.Coords_Sigma[m] * xi.Coords_Sigma[m];
+          var += dz * dz * xj.Coords_Sigma[m] * xj.Coords_Sigma[m] +
+                 dx * dx * xi.Coords_Sigma[m] * xi.Coords_Sigma[m];
         }
         EXPECT_NEAR(t.Neighbour_Dist_Sigma[e], std::sqrt(var), 2e-3 * std::sqrt(var) + 1e-6) << i << " " << n;
         ++checked;
@@ -144,8 +145,8 @@ TEST(DistanceListing, ListingRestraintsAndCif) {
   Cell_Type cell;
   vdl::cell::Set_Crystal_Cell({4.5937f, 4.5937f, 2.9587f}, {90, 90, 90}, cell, std::nullopt,
                               Vec3R{0.0002f, 0.0002f, 0.0003f}, Vec3R{0, 0, 0});
-  const Atom_List atoms =
-      Atoms({{"Ti", {0, 0, 0}, {0, 0, 0}}, {"O_apical", {0.3053f, 0.3053f, 0}, {0.0003f, 0.0003f, 0}}});
+  const Atom_List atoms = Atoms(
+      {{"Ti", {0, 0, 0}, {0, 0, 0}}, {"O_apical", {0.3053f, 0.3053f, 0}, {0.0003f, 0.0003f, 0}}});
   const std::string dir = ::testing::TempDir();
   const std::string restraints = dir + "rutile.tpcr", cif = dir + "rutile_geom.cif";
   records::Open(81, cif, {records::Open_Status::Replace, records::Open_Action::Write});
@@ -154,8 +155,8 @@ TEST(DistanceListing, ListingRestraintsAndCif) {
   o.Cif_Unit = 81;
   o.Restraints_File = restraints;
   o.Restraint_Distance_Limit = 2.1f;
-  const auto listing =
-      fixture::Capture([&](int unit) { Write_Distances_And_Restraints(2.5f, 2.5f, cell, g, atoms, unit, o); });
+  const auto listing = fixture::Capture(
+      [&](int unit) { Write_Distances_And_Restraints(2.5f, 2.5f, cell, g, atoms, unit, o); });
   records::Close(81);
   ASSERT_FALSE(Err_Geometry) << Err_Geometry_Mess;
   EXPECT_TRUE(Has(listing, "    Distances less than  2.5000  to atom:  Ti     0.0000  0.0000  0.0000"));
@@ -176,8 +177,9 @@ TEST(DistanceListing, ListingRestraintsAndCif) {
   EXPECT_GT(angles, 0);
   EXPECT_TRUE(Has(c, "Ti O_apical 1.9464(9) 4_455 ?"));
   EXPECT_TRUE(Has(c, "O_apical Ti O_apical 180.00(13) 1_555 3_555 ?"));
-  EXPECT_TRUE(Starts(listing, "    1   2   2  ( Ti   )-(O_apic): 1.9464(9)    0.1947 -0.1947 -0.5000  (0,-1,-1)    "
-                              "-y+1/2,x+1/2,z+1/2"));
+  EXPECT_TRUE(Starts(listing,
+                     "    1   2   2  ( Ti   )-(O_apic): 1.9464(9)    0.1947 -0.1947 -0.5000  (0,-1,-1)    "
+                     "-y+1/2,x+1/2,z+1/2"));
   EXPECT_TRUE(Has(r, "DFIX   1.94637  0.00090  Ti  O_apical_2.544"));
   EXPECT_TRUE(Has(r, "AFIX   130.531    0.048  Ti  O_apical  Ti_2.554"));
 }

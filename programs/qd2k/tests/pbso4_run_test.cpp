@@ -361,6 +361,60 @@ TEST_F(PbSO4_Run, ReflectionTableOfTheListing) {
   EXPECT_NEAR(rb, 100.0 * sum_diff / sum_obs, 0.05);
 }
 
+// Rpa 2: the run-record file closes with the Bragg R-factors of the phase,
+// and the saved-results file holds every reflection of the pattern with the
+// observed intensity of the listing's table; the rewritten file runs again.
+TEST_F(PbSO4_Run, RunRecordAndSavedResults) {
+  std::string pcr = Bytes(dir / "pbso4.pcr");
+  const std::string flags = "\n   0   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "\n   0   1   0   2   0   0\n");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string rpa = Bytes(dir / "pbso4.rpa");
+  const std::string end = std::string(80, '-') + "\n";
+  ASSERT_GT(rpa.size(), end.size());
+  EXPECT_EQ(rpa.substr(rpa.size() - end.size()), end);
+  EXPECT_NE(rpa.find("\nBRAG1    4.1"), std::string::npos);
+  // Observed intensities of the listing's table by reflection number.
+  std::vector<std::string> table;
+  {
+    std::istringstream out(Bytes(dir / "pbso4.out"));
+    bool in = false;
+    for (std::string line; std::getline(out, line);) {
+      if (line.find("StrFactor^2") != std::string::npos) in = true;
+      std::istringstream w(line);
+      std::vector<std::string> words{std::istream_iterator<std::string>(w), {}};
+      if (in && words.size() == 15 && words[0] == std::to_string(table.size() + 1)) table.push_back(line);
+    }
+  }
+  std::istringstream sav(Bytes(dir / "pbso4.sav"));
+  std::string line;
+  std::getline(sav, line);
+  EXPECT_EQ(line.rfind(" PbSO4 (anglesite), D1A neutron data", 0), 0u) << line;
+  std::getline(sav, line);
+  EXPECT_EQ(line, "       1       0    0.00");
+  std::size_t n = 0;
+  while (std::getline(sav, line) && line != "-100") {
+    ASSERT_LT(n, table.size());
+    int h, k, l, m;
+    double iobs;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d %lf", &h, &k, &l, &m, &iobs), 5) << line;
+    std::istringstream w(table[n++]);
+    int no, code, th, tk, tl, tm;
+    double hw, eta, tt, icalc, tiobs;
+    w >> no >> code >> th >> tk >> tl >> tm >> hw >> eta >> tt >> icalc >> tiobs;
+    const bool same = h == th && k == tk && l == tl && m == tm;
+    EXPECT_TRUE(same) << line << "\n" << table[n - 1];
+    EXPECT_NEAR(iobs, tiobs, 0.051) << line;
+  }
+  EXPECT_EQ(line, "-100");
+  EXPECT_EQ(n, table.size());
+  const Result again = Run();
+  EXPECT_EQ(again.status, 0) << again.screen;
+}
+
 // The save rule compares the end of the run with its start, not with the
 // Chi2 line of the file: a file whose line claims a far better fit than the
 // run reaches is still rewritten when the run has improved its own model.

@@ -65,4 +65,70 @@ TEST_F(Bragg_Block_Test, WeightFractionsAndTheirBlock) {
       << text;
 }
 
+// The run records: a BRAG record per phase with Rpa 1 and more (the
+// magnetic phase with zero volume and fraction), and the sequential
+// results, where a parameter smaller than half its sigma is listed as zero
+// within its size.
+TEST_F(Bragg_Block_Test, RunRecords) {
+  qd::Pcr.NPHASE = 2;
+  qd::Pcr.JCIL = 1;
+  for (int32_t ph = 1; ph <= 2; ++ph) {
+    qd::Phase(ph) = {};
+    qd::Phase_Pat(ph, 1) = {};
+    qd::Phase_Pat(ph, 1).Contrib = 1;
+    qd::Phase_Pat(ph, 1).Brind = 1.0f;
+  }
+  qd::Phase_Value(1, 1, 1) = 2.0f;
+  qd::Phase_Pat(1, 1).Phase_Cell_Volume = {100.0f, 0.0f};
+  qd::Phase(1).ATZ = 50.0f;
+  qd::Phase_Pat(1, 1).R_Bragg = 4.15f;
+  qd::Phase_Pat(1, 1).R_F = 2.66f;
+  qd::Phase(2).Jbt = 1;
+  qd::Phase_Pat(2, 1).R_Bragg = 12.5f;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  for (int unit : {2, 7, 8}) ASSERT_EQ(records::Open(unit, "unit" + std::to_string(unit), o), 0);
+  qd::final_output::Write_Bragg_Block(1);
+  qd::final_output::Close_Run_Record();
+  records::Close(7);
+  records::Close(8);
+  EXPECT_EQ(Bytes("unit2"),
+            "BRAG1    4.150    2.660     100.000     100.000      50.000       1.000\n"
+            "BRAG2   12.500    0.000       0.000       0.000       0.000       1.000\n" +
+                std::string(80, '-') + "\n");
+
+  qd::Pcr.JCIL = -3;
+  qd::Pcr.File_Names[0] = "job";
+  qd::Pcr.File_Names[1] = "data";
+  qd::Arr.NPAR_Varied = 2;
+  qd::Arr.NAMPAR(1) = "Scale_ph1_pat1";
+  qd::Arr.VALX(1) = 2.0f;
+  qd::Arr.SVALX(1) = 0.01f;
+  qd::Arr.NAMPAR(2) = "X_O1_ph1";
+  qd::Arr.VALX(2) = 0.001f;
+  qd::Arr.SVALX(2) = 0.5f;
+  ASSERT_TRUE(qd::final_output::Write_Sequential_Results(1.25f));
+  EXPECT_EQ(qd::Pcr.JCIL, -2);
+  ASSERT_TRUE(qd::final_output::Write_Sequential_Results(1.5f));  // appended
+  const std::string seq = Bytes("job.seq");
+  const std::string run =
+      "NEW_REFINEMENT       data\n"
+      "NUMPAR     2\n"
+      "N_PATT     1\n"
+      "NPHASE     2\n"
+      "PARVAL     1      0.0000        0\n";
+  EXPECT_EQ(seq.substr(0, run.size()), run);
+  EXPECT_EQ(seq.find(run, 1), seq.size() / 2);
+  EXPECT_NE(seq.find("GLOBAL_CHI_2       1.25000    \n"), std::string::npos) << seq;
+  EXPECT_NE(seq.find("     1         R_Bragg(%):     4.1500001         2.6600001    \n"), std::string::npos)
+      << seq;
+  EXPECT_NE(seq.find("     1    Weight_Fraction:     100.00000         0.0000000    \n"), std::string::npos)
+      << seq;
+  EXPECT_NE(seq.find("     1      Scale_ph1_pat1     2.0000000        0.99999998E-02\n"), std::string::npos)
+      << seq;
+  EXPECT_NE(seq.find("     2            X_O1_ph1     0.0000000        0.10000000E-02\n"), std::string::npos)
+      << seq;
+}
+
 }  // namespace
