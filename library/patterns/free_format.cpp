@@ -1,0 +1,154 @@
+// The free format: header lines (comments with keywords, a title), a range
+// line "start step end title" or a BANK line, then the intensities.
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "internal.hpp"
+#include "patterns/pattern.hpp"
+#include "records/records.hpp"
+#include "strings/numbers.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t Line_Length = 180;
+constexpr std::int32_t Max_Text_Lines = 7;
+
+// The text after a keyword found at index at, from the character after the
+// one that follows it.
+std::string After_Skip(const std::string& line, std::size_t at, std::size_t key_length) {
+  return Columns(line, at + key_length + 2, Line_Length);
+}
+
+void Take_Tsamp(const std::string& line, Diffraction_Pattern& pattern) {
+  const auto at = line.find("TSAMP");
+  if (at == std::string::npos) return;
+  float t = 0.0f;
+  pattern.t_sample = Read_Real(line.substr(at + 5), t) ? t : 0.0f;
+}
+
+void Apply_Comment_Keywords(const std::string& line, Diffraction_Pattern& pattern, bool& title_found) {
+  if (auto at = line.find("Legend_X"); at != std::string::npos)
+    pattern.x_label = Fit(Left_Adjusted(After_Skip(line, at, 8)), Label_Length);
+  if (auto at = line.find("Legend_Y"); at != std::string::npos)
+    pattern.y_label = Fit(Left_Adjusted(After_Skip(line, at, 8)), Label_Length);
+  if (auto at = line.find("Scattering variable:"); at != std::string::npos)
+    pattern.x_variable = Fit(Left_Adjusted(line.substr(at + 20)), Variable_Length);
+  Take_Tsamp(line, pattern);
+  if (auto at = line.find("TITLE"); at != std::string::npos) {
+    pattern.title = Fit(After_Skip(line, at, 5), Title_Length);
+    title_found = true;
+  }
+  if (auto at = line.find("Title:"); at != std::string::npos) {
+    pattern.title = Fit(After_Skip(line, at, 6), Title_Length);
+    title_found = true;
+  }
+}
+
+void Read_Bank_Line(const std::string& line, Diffraction_Pattern& pattern) {
+  std::int32_t bank = 0, n = 0;
+  float start = 0.0f, step = 0.0f;
+  pattern.n_points = 0;
+  if (records::Read_List(Columns(line, 5, 41), {bank, n}) != records::Ok) return;
+  if (records::Read_List(Columns(line, 47, 90), {start, step}) != records::Ok) return;
+  pattern.n_points = n;
+  pattern.x_min = start;
+  pattern.step = step;
+  pattern.x_max = start + static_cast<float>(n - 1) * step;
+}
+
+}  // namespace
+
+void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
+  Init_Err_Pattern();
+  pattern.x_variable = "2theta";
+  Zero_Conditions(pattern);
+  pattern.x_min = pattern.x_max = pattern.step = 0.0f;
+  bool title_found = false;
+  std::int32_t text_lines = 0;
+  std::string raw;
+  for (;;) {
+    if (Next_Line(unit, raw, Line_Length) != records::Ok) {
+      Set_Err_Pattern(" End of file *.dat");
+      return;
+    }
+    const std::string line = Left_Adjusted(raw);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+      Apply_Comment_Keywords(line, pattern, title_found);
+      continue;
+    }
+    if (Starts_With(line, "BANK")) {
+      Read_Bank_Line(line, pattern);
+      break;
+    }
+    std::array<std::string, 10> words;
+    std::int32_t nw = 0;
+    strings::Split_Words(line, words, nw, 20);
+    if (nw > 2) {
+      std::array<float, 3> values{};
+      std::array<std::int32_t, 3> ivalues{};
+      std::int32_t nv = 0;
+      strings::GETNUM(words[0] + " " + words[1] + " " + words[2], values, ivalues, nv);
+      if (nv == 3) {
+        pattern.x_min = values[0];
+        pattern.step = values[1];
+        pattern.x_max = values[2];
+        if (!(pattern.step > 1.0e-6f)) {
+          Set_Err_Pattern(" Error in Intensity file, Step value was zero!");
+          return;
+        }
+        const float q = (pattern.x_max - pattern.x_min) / pattern.step + 1.0f;
+        if (!std::isfinite(q) || std::fabs(q) > static_cast<float>(Max_Pattern_Points) + 1.0f) {
+          Set_Err_Pattern(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+          return;
+        }
+        pattern.n_points = static_cast<std::int32_t>(std::lround(q));
+        const std::string& third = words[2];
+        const auto at = line.find(third);
+        // The title written after the range is taken without the blanks
+        // that separate it from the numbers.
+        const std::string rest = Left_Adjusted(Columns(line, at + third.size() + 2, Line_Length));
+        if (!rest.empty() && !title_found) {
+          pattern.title = Fit(rest, Title_Length);
+          title_found = true;
+        }
+        break;
+      }
+      Take_Tsamp(line, pattern);
+    }
+    if (!title_found) {
+      pattern.title = Fit(line, Title_Length);
+      title_found = true;
+    }
+    if (++text_lines > Max_Text_Lines) {
+      Set_Err_Pattern(" Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
+      return;
+    }
+  }
+  if (pattern.n_points <= 10 || pattern.x_min > pattern.x_max || pattern.step > pattern.x_max) {
+    Set_Err_Pattern(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+    return;
+  }
+  if (!Check_Count(pattern.n_points, Mess_Points_Zero)) return;
+  Allocate_Diffraction_Pattern(pattern);
+  if (Err_Pattern) return;
+  const auto targets = Targets(pattern.y);
+  if (records::Read_List(unit, targets) != records::Ok) {
+    Set_Err_Pattern(" Error in Intensity file, Number of intensities values is wrong!!");
+    return;
+  }
+  for (std::int32_t i = 0; i < pattern.n_points; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    pattern.sigma[k] = pattern.y[k];
+    pattern.x[k] = pattern.x_min + static_cast<float>(i) * pattern.step;
+  }
+  Finish_Read(pattern);
+  if (pattern.x_variable == "2theta" && pattern.x_max > 180.0f) pattern.x_variable = "TOF";
+}
+
+}  // namespace vdl::patterns

@@ -1,0 +1,210 @@
+// One bank of a GSAS raw data file: STD, ESD and ALT data, CONST and RALF
+// binning, constant wavelength or time of flight.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal.hpp"
+#include "patterns/pattern.hpp"
+#include "records/records.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t Line_Length = 80;
+
+struct Bank_Line {
+  std::int32_t words = 0;
+  std::array<std::string, 12> word;
+};
+
+Bank_Line Split_Bank(const std::string& line) {
+  Bank_Line b;
+  strings::Split_Words(Columns(line, 5, 80), b.word, b.words);
+  return b;
+}
+
+bool Bank_Number_Is(const Bank_Line& b, std::int32_t wanted) {
+  std::int32_t number = 0;
+  return b.words >= 1 && Read_Integer(b.word[0], number) && number == wanted;
+}
+
+// Cuts the pattern to the points of the bank that were read.
+void Cut_To(Diffraction_Pattern& pattern, std::size_t points) {
+  pattern.n_points = static_cast<std::int32_t>(points);
+  Fit_Arrays(pattern);
+}
+
+}  // namespace
+
+void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
+                       std::optional<std::string_view> bank_text) {
+  Init_Err_Pattern();
+  Zero_Conditions(pattern);
+  std::int32_t bank = 1;
+  const float f = bank_text ? 1.0f : 100.0f;
+  if (bank_text) {
+    const std::string_view text = Used(*bank_text);
+    std::int32_t number = 0;
+    if (text.size() > 3 && Read_Integer(text.substr(3), number)) bank = number;
+  }
+  std::string line;
+  bool found = false;
+  for (std::int32_t k = 0; k < 7 && !found; ++k) {
+    if (Next_Line(unit, line, Line_Length) != records::Ok) break;
+    if (k == 0) pattern.title = Fit(line, Title_Length);
+    found = Starts_With(line, "BANK");
+  }
+  if (!found) {
+    Set_Err_Pattern(" => Error in the input GSAS-file: BANK not found!");
+    return;
+  }
+  Bank_Line b = Split_Bank(line);
+  while (!Bank_Number_Is(b, bank)) {
+    bool next = false;
+    while (!next && Next_Line(unit, line, Line_Length) == records::Ok) next = Starts_With(line, "BANK");
+    if (!next) {
+      Set_Err_Pattern(" Error in Intensity file, BANK number: " +
+                      records::Write_Formatted("(i2)", {bank})[0] + " not found!");
+      return;
+    }
+    b = Split_Bank(line);
+  }
+  std::int32_t n = 0;
+  if (b.words < 2 || !Read_Integer(b.word[1], n) || n < 1) {
+    Set_Err_Pattern(Mess_Instr);
+    return;
+  }
+  pattern.n_points = n;
+  if (!Check_Count(n, Mess_Instr)) return;
+  const std::string bintyp = b.words >= 4 ? Fit(b.word[3], 8) : std::string();
+  std::array<float, 4> bcoef{};
+  for (std::int32_t k = 0; k < 4 && 4 + k < b.words; ++k)
+    if (!Read_Real(b.word[static_cast<std::size_t>(4 + k)], bcoef[static_cast<std::size_t>(k)]))
+      bcoef[static_cast<std::size_t>(k)] = 0.0f;
+  const std::string type = b.words >= 9 ? Fit(b.word[8], 8) : std::string("STD");
+
+  Allocate_Diffraction_Pattern(pattern);
+  if (Err_Pattern) return;
+  const auto np = static_cast<std::size_t>(n);
+  std::vector<std::int32_t> counts(np, 1);
+  std::vector<records::Target> targets;
+  std::vector<Column_Field> fields;
+  std::size_t per_point = 1;
+  auto group = [&fields](std::initializer_list<Column_Field> g, std::size_t width, std::size_t count) {
+    fields = Repeat_Fields(std::span<const Column_Field>(g.begin(), g.size()), width, count);
+  };
+  const bool alt = type == "ALT";
+  if (type == "STD") {
+    if (bintyp != "CONST") {
+      Set_Err_Pattern(" => Only BINTYP=CONST is allowed for STD data");
+      return;
+    }
+    if (bank_text) {
+      group({{1, 8, "(f8.0)"}}, 8, 10);
+      for (std::size_t i = 0; i < np; ++i) targets.emplace_back(pattern.y[i]);
+    } else {
+      per_point = 2;
+      group({{1, 2, "(i2)"}, {3, 6, "(f6.0)"}}, 8, 10);
+      for (std::size_t i = 0; i < np; ++i) {
+        targets.emplace_back(counts[i]);
+        targets.emplace_back(pattern.y[i]);
+      }
+    }
+  } else if (type == "ESD") {
+    if (bintyp != "CONST") {
+      Set_Err_Pattern(" => Only BINTYP=CONST is allowed for ESD data");
+      return;
+    }
+    per_point = 2;
+    group({{1, 8, "(f8.0)"}, {9, 8, "(f8.0)"}}, 16, 5);
+    for (std::size_t i = 0; i < np; ++i) {
+      targets.emplace_back(pattern.y[i]);
+      targets.emplace_back(pattern.sigma[i]);
+    }
+  } else if (alt) {
+    if (bintyp != "RALF" && bintyp != "CONST") {
+      Set_Err_Pattern(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+      Set_Y_Limits(pattern);
+      return;
+    }
+    per_point = 3;
+    group({{1, 8, "(f8.0)"}, {9, 7, "(f7.0)"}, {16, 5, "(f5.0)"}}, 20, 4);
+    for (std::size_t i = 0; i < np; ++i) {
+      targets.emplace_back(pattern.x[i]);
+      targets.emplace_back(pattern.y[i]);
+      targets.emplace_back(pattern.sigma[i]);
+    }
+  } else {
+    Set_Err_Pattern(" => Unknown GSAS data type: " + type + " (STD, ESD or ALT expected)");
+    return;
+  }
+
+  // The data end at the end of the file or at the first line that is not
+  // numeric (the next bank): the bank is the points read.
+  std::size_t stored = 0;
+  if (Read_Fixed_List(unit, fields, targets, stored) != records::Ok) {
+    records::Backspace(unit);
+    Cut_To(pattern, stored / per_point);
+    if (pattern.n_points < 1) {
+      Set_Err_Pattern(Mess_Instr);
+      return;
+    }
+  }
+  const auto m = static_cast<std::size_t>(pattern.n_points);
+  if (!alt) {
+    pattern.const_step = true;
+    pattern.x_min = bcoef[0] / f;
+    pattern.step = bcoef[1] / f;
+    pattern.x_max = pattern.x_min + static_cast<float>(pattern.n_points - 1) * pattern.step;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (type == "STD") {
+        if (counts[i] == 0) counts[i] = 1;
+        pattern.sigma[i] = std::fabs(pattern.y[i]) / static_cast<float>(counts[i]);
+      } else {
+        pattern.sigma[i] = pattern.sigma[i] * pattern.sigma[i];
+      }
+      pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
+    }
+  } else {
+    for (std::size_t i = 0; i < m; ++i) pattern.x[i] /= 32.0f;
+    if (bintyp == "RALF") {
+      pattern.const_step = false;
+      for (std::size_t i = 0; i + 1 < m; ++i) {
+        const float d = pattern.x[i + 1] - pattern.x[i];
+        if (!(d > 0.0f)) {
+          Set_Err_Pattern(" Error in Intensity file, ALT data: bin " + std::to_string(i + 1) +
+                          " of the bank has no positive width");
+          return;
+        }
+        pattern.y[i] = 1000.0f * pattern.y[i] / d;
+        const float s = 1000.0f * pattern.sigma[i] / d;
+        pattern.sigma[i] = s * s;
+      }
+      // The last position only closes the last bin.
+      Cut_To(pattern, m - 1);
+      if (pattern.n_points < 1) {
+        Set_Err_Pattern(Mess_Instr);
+        return;
+      }
+      pattern.x_min = bcoef[0] / 32.0f;
+      pattern.step = bcoef[1] / 32.0f;
+      pattern.x_max = pattern.x[m - 2];
+    } else {
+      pattern.const_step = true;
+      for (std::size_t i = 0; i < m; ++i) pattern.sigma[i] = pattern.sigma[i] * pattern.sigma[i];
+      pattern.x_min = bcoef[0];
+      pattern.step = bcoef[1];
+      pattern.x_max = pattern.x[m - 1];
+    }
+  }
+  Finish_Read(pattern);
+}
+
+}  // namespace vdl::patterns

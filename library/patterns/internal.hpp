@@ -1,0 +1,94 @@
+#pragma once
+// Helpers shared by the readers and writers of the pattern module: columns
+// and words of a line, free-format numbers, point counts checked before
+// allocation, and the end of a read (arrays cut to n_points, intensity range).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patterns/pattern.hpp"
+#include "records/records.hpp"
+
+namespace vdl::patterns::detail {
+
+inline constexpr std::string_view Mess_Points_Zero =
+    " Error in Intensity file, Number of points negative or zero!";
+inline constexpr std::string_view Mess_Instr = " Error in Intensity file, check your instr parameter!";
+inline constexpr std::string_view Mess_Instr2 = " Error in  Intensity file, check your instr parameter!";
+
+// Columns from..to (1-based, inclusive) of the line, as far as it reaches.
+std::string Columns(std::string_view line, std::size_t from, std::size_t to = std::string::npos);
+// The text without its leading and trailing blanks.
+std::string Left_Adjusted(std::string_view text);
+// True when the line holds the text from its first column.
+bool Starts_With(std::string_view line, std::string_view text);
+bool Contains(std::string_view line, std::string_view text);
+
+// One value read list-directed from the text; false when it does not read.
+bool Read_Real(std::string_view text, float& value);
+bool Read_Integer(std::string_view text, std::int32_t& value);
+// Values read list-directed from the text into every element of values.
+bool Read_Reals(std::string_view text, std::span<float> values);
+
+// Targets for every element of the values, for one read of many items.
+std::vector<records::Target> Targets(std::span<float> values);
+
+// The next record of the unit, cut to length characters.
+int Next_Line(std::int32_t unit, std::string& line, std::size_t length);
+
+// Opens an existing file for reading on a free unit: the unit, or -1 with
+// the error " The file <name> doesn't exist" or open_message + name.
+std::int32_t Open_Existing(const std::string& name, std::string_view open_message);
+
+// Sets the error of a count beyond Max_Pattern_Points and returns false.
+bool Refuse_Too_Many(std::int64_t count);
+// The count of a constant-step range, the integer part of
+// (x_max - x_min) / step + add in single precision, or nullopt with the error
+// set (message when the step is not a positive finite number or the count is
+// below 1; the limit's message above Max_Pattern_Points).
+std::optional<std::int32_t> Range_Count(float x_min, float step, float x_max, float add,
+                                        std::string_view message);
+// True when the count is from 1 to the limit; otherwise sets the error
+// (message below 1) and returns false.
+bool Check_Count(std::int64_t count, std::string_view message);
+
+// y_min and y_max over the points (Huge_Real and its negative without points).
+void Set_Y_Limits(Diffraction_Pattern& pattern);
+// Cuts every allocated array to n_points (never grows one).
+void Fit_Arrays(Diffraction_Pattern& pattern);
+// The end of a successful read: Fit_Arrays, then Set_Y_Limits.
+void Finish_Read(Diffraction_Pattern& pattern);
+
+// Sets t_sample, t_setting, scale and monitor to 0.
+void Zero_Conditions(Diffraction_Pattern& pattern);
+
+// Fields of one line of a fixed-column list: each item is read from its
+// columns with its edit (as "(f8.0)"). Returns the number of items stored
+// before the first that fails to read.
+struct Column_Field {
+  std::size_t first;   // first column, 1-based
+  std::size_t width;   // columns
+  const char* format;  // edit of the field, as "(i2)"
+};
+std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fields,
+                         std::span<const records::Target> targets);
+
+// A line layout of repeated fields: count groups of the fields, one after
+// the other from column 1, skip columns before each group's fields given in
+// the field's first member relative to the group.
+std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std::size_t group_width,
+                                        std::size_t count);
+
+// One list of items read in fixed columns over as many lines as it needs:
+// each line holds the fields of line_fields (the first ones on the last
+// line). Returns records::Ok when every target is filled, End_Of_File when
+// the file ends first, Err_Conversion when a field does not read; stored is
+// the number of targets filled.
+int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields,
+                    std::span<const records::Target> targets, std::size_t& stored);
+
+}  // namespace vdl::patterns::detail

@@ -1,0 +1,249 @@
+// The pattern record: allocation, release by use, and the helpers of the
+// readers.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "internal.hpp"
+#include "patterns/pattern.hpp"
+#include "records/records.hpp"
+#include "strings/files.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::patterns {
+
+namespace {
+
+template <class T>
+void Refill(std::vector<T>& v, std::int32_t n, T value) {
+  v.assign(static_cast<std::size_t>(n), value);
+}
+
+template <class T>
+void Free(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern, std::optional<std::int32_t> n) {
+  if (n) pattern.n_points = *n;
+  const std::int32_t count = pattern.n_points;
+  if (count < 1) {
+    Set_Err_Pattern(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
+    return;
+  }
+  if (count > Max_Pattern_Points) {
+    Set_Err_Pattern(" Attempt to allocate Diffraction_Pattern with more than " +
+                    std::to_string(Max_Pattern_Points) + " points ");
+    return;
+  }
+  Refill(pattern.y, count, 0.0f);
+  pattern.use_y = pattern.alloc_y = true;
+  Refill(pattern.y_calc, count, 0.0f);
+  pattern.use_ycalc = pattern.alloc_ycalc = true;
+  Refill(pattern.background, count, 0.0f);
+  pattern.use_bgr = pattern.alloc_bgr = true;
+  Refill(pattern.x, count, 0.0f);
+  pattern.alloc_x = true;
+  Refill(pattern.sigma, count, 0.0f);
+  pattern.use_sigma = pattern.alloc_sigma = true;
+  Refill(pattern.point_status, count, std::int32_t{1});
+  pattern.alloc_status = true;
+  Refill(pattern.contrib_count, count, std::int32_t{0});
+}
+
+void Release_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view use) {
+  const std::string word = strings::Upper_Copy(Used(use));
+  const bool data = word == "DATA", datas = word == "DATAS", rietv = word == "RIETV", graph = word == "GRAPH";
+  if (data || datas || graph) {
+    Free(pattern.y_calc);
+    pattern.use_ycalc = pattern.alloc_ycalc = false;
+    Free(pattern.background);
+    pattern.use_bgr = pattern.alloc_bgr = false;
+  }
+  if (data) {
+    Free(pattern.sigma);
+    pattern.use_sigma = pattern.alloc_sigma = false;
+  }
+  if (data || datas || rietv) {
+    Free(pattern.point_status);
+    pattern.alloc_status = false;
+  }
+}
+
+namespace detail {
+
+std::string Columns(std::string_view line, std::size_t from, std::size_t to) {
+  if (from < 1 || line.size() < from || to < from) return std::string();
+  return std::string(line.substr(from - 1, to == std::string::npos ? std::string::npos : to - from + 1));
+}
+
+std::string Left_Adjusted(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  return std::string(Used(text.substr(first)));
+}
+
+bool Starts_With(std::string_view line, std::string_view text) { return line.substr(0, text.size()) == text; }
+
+bool Contains(std::string_view line, std::string_view text) {
+  return line.find(text) != std::string_view::npos;
+}
+
+bool Read_Real(std::string_view text, float& value) {
+  float v = 0.0f;
+  if (records::Read_List(text, {v}) != records::Ok) return false;
+  value = v;
+  return true;
+}
+
+bool Read_Integer(std::string_view text, std::int32_t& value) {
+  std::int32_t v = 0;
+  if (records::Read_List(text, {v}) != records::Ok) return false;
+  value = v;
+  return true;
+}
+
+std::vector<records::Target> Targets(std::span<float> values) {
+  std::vector<records::Target> t;
+  t.reserve(values.size());
+  for (float& v : values) t.emplace_back(v);
+  return t;
+}
+
+bool Read_Reals(std::string_view text, std::span<float> values) {
+  const auto t = Targets(values);
+  return records::Read_List(text, t) == records::Ok;
+}
+
+int Next_Line(std::int32_t unit, std::string& line, std::size_t length) {
+  const int st = records::Read_Record(unit, line);
+  if (st == records::Ok && line.size() > length) line.resize(length);
+  return st;
+}
+
+std::int32_t Open_Existing(const std::string& name, std::string_view open_message) {
+  if (!records::File_Exists(name)) {
+    Set_Err_Pattern(" The file " + name + " doesn't exist");
+    return -1;
+  }
+  const std::int32_t unit = strings::Get_Free_Unit();
+  records::Open_Options options;
+  options.status = records::Open_Status::Old;
+  options.action = records::Open_Action::Read;
+  options.position = records::Open_Position::Rewind;
+  if (unit < 0 || records::Open(unit, name, options) != records::Ok) {
+    Set_Err_Pattern(std::string(open_message) + name);
+    return -1;
+  }
+  return unit;
+}
+
+bool Refuse_Too_Many(std::int64_t count) {
+  Set_Err_Pattern(" Error in Intensity file, " + std::to_string(count) + " points exceed the limit of " +
+                  std::to_string(Max_Pattern_Points) + "!");
+  return false;
+}
+
+bool Check_Count(std::int64_t count, std::string_view message) {
+  if (count < 1) {
+    Set_Err_Pattern(message);
+    return false;
+  }
+  if (count > Max_Pattern_Points) return Refuse_Too_Many(count);
+  return true;
+}
+
+std::optional<std::int32_t> Range_Count(float x_min, float step, float x_max, float add,
+                                        std::string_view message) {
+  if (!std::isfinite(step) || !(step > 0.0f) || !std::isfinite(x_min) || !std::isfinite(x_max)) {
+    Set_Err_Pattern(message);
+    return std::nullopt;
+  }
+  const float q = (x_max - x_min) / step + add;
+  if (std::isnan(q) || q < 1.0f) {
+    Set_Err_Pattern(message);
+    return std::nullopt;
+  }
+  if (!(q < static_cast<float>(Max_Pattern_Points) + 1.0f)) {
+    Refuse_Too_Many(std::isfinite(q) ? static_cast<std::int64_t>(q) : INT64_MAX);
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(q);
+}
+
+void Set_Y_Limits(Diffraction_Pattern& pattern) {
+  pattern.y_min = Huge_Real;
+  pattern.y_max = -Huge_Real;
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(pattern.n_points, 0)), pattern.y.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    pattern.y_min = std::min(pattern.y_min, pattern.y[i]);
+    pattern.y_max = std::max(pattern.y_max, pattern.y[i]);
+  }
+}
+
+void Fit_Arrays(Diffraction_Pattern& pattern) {
+  const auto n = static_cast<std::size_t>(std::max(pattern.n_points, 0));
+  auto cut = [n](auto& v) {
+    if (v.size() > n) {
+      v.resize(n);
+      v.shrink_to_fit();
+    }
+  };
+  cut(pattern.x);
+  cut(pattern.y);
+  cut(pattern.sigma);
+  cut(pattern.point_status);
+  cut(pattern.y_calc);
+  cut(pattern.background);
+  cut(pattern.contrib_count);
+}
+
+void Finish_Read(Diffraction_Pattern& pattern) {
+  Fit_Arrays(pattern);
+  Set_Y_Limits(pattern);
+}
+
+void Zero_Conditions(Diffraction_Pattern& pattern) {
+  pattern.t_sample = pattern.t_setting = pattern.scale = pattern.monitor = 0.0f;
+}
+
+std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fields,
+                         std::span<const records::Target> targets) {
+  const std::size_t n = std::min(fields.size(), targets.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string text = Columns(line, fields[k].first, fields[k].first + fields[k].width - 1);
+    if (records::Read_Formatted(fields[k].format, text, {targets[k]}) != records::Ok) return k;
+  }
+  return n;
+}
+
+std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std::size_t group_width,
+                                        std::size_t count) {
+  std::vector<Column_Field> out;
+  for (std::size_t g = 0; g < count; ++g)
+    for (const Column_Field& f : group) out.push_back({f.first + g * group_width, f.width, f.format});
+  return out;
+}
+
+int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields,
+                    std::span<const records::Target> targets, std::size_t& stored) {
+  stored = 0;
+  if (line_fields.empty()) return targets.empty() ? records::Ok : records::Err_Format;
+  std::string line;
+  while (stored < targets.size()) {
+    const int st = records::Read_Record(unit, line);
+    if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
+    const std::size_t want = std::min(line_fields.size(), targets.size() - stored);
+    const std::size_t got = Read_Columns(line, line_fields.subspan(0, want), targets.subspan(stored, want));
+    stored += got;
+    if (got < want) return records::Err_Conversion;
+  }
+  return records::Ok;
+}
+
+}  // namespace detail
+
+}  // namespace vdl::patterns

@@ -1,0 +1,205 @@
+// Socabim UXD files: underscore keywords, then one block of counts or count
+// rates, with or without the 2theta of each line.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal.hpp"
+#include "patterns/pattern.hpp"
+#include "records/records.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t Line_Length = 132;
+constexpr std::string_view Mess_Mode = " Error on Socabim UXD Intensity file, check your mode parameter!";
+constexpr std::string_view Mess_Instr_UXD =
+    " Error on Socabim UXD Intensity file, check your instr parameter!";
+
+bool Blank(const std::string& line) { return Used(line).empty(); }
+
+// The value of a keyword line: the text after its first "=".
+template <class T>
+void Keyword_Value(const std::string& line, T& value) {
+  const auto at = line.find('=');
+  if (at == std::string::npos) return;
+  const std::string text = Left_Adjusted(line.substr(at + 1));
+  if (text.empty()) return;
+  T v{};
+  if (records::Read_List(text, {v}) == records::Ok) value = v;
+}
+
+// Room for one more point: the arrays grow by half when full.
+bool Make_Room(Diffraction_Pattern& p, std::size_t need) {
+  if (need <= p.y.size()) return true;
+  if (need > static_cast<std::size_t>(Max_Pattern_Points))
+    return Refuse_Too_Many(static_cast<std::int64_t>(need));
+  const std::size_t size = std::min<std::size_t>(std::max(need, p.y.size() + p.y.size() / 2),
+                                                 static_cast<std::size_t>(Max_Pattern_Points));
+  for (auto* v : {&p.x, &p.y, &p.sigma, &p.y_calc, &p.background}) v->resize(size, 0.0f);
+  p.point_status.resize(size, 1);
+  p.contrib_count.resize(size, 0);
+  return true;
+}
+
+}  // namespace
+
+void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
+  Init_Err_Pattern();
+  Zero_Conditions(pattern);
+  pattern.n_points = 0;
+  enum class Block { Counts, Cps, Theta_Counts, Theta_Cps };
+  Block block = Block::Counts;
+  std::string line;
+  float step_time = 0.0f;
+  for (;;) {
+    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+      Set_Err_Pattern(Mess_Mode);
+      return;
+    }
+    if (Blank(line)) continue;
+    bool data = true;
+    if (Starts_With(line, "_COUNTS"))
+      block = Block::Counts;
+    else if (Starts_With(line, "_CPS"))
+      block = Block::Cps;
+    else if (Starts_With(line, "_2THETACOUNTS"))
+      block = Block::Theta_Counts;
+    else if (Starts_With(line, "_2THETACPS"))
+      block = Block::Theta_Cps;
+    else
+      data = false;
+    if (data) {
+      if (Contains(line, "=") && Next_Line(unit, line, Line_Length) != records::Ok) {
+        Set_Err_Pattern(Mess_Mode);
+        return;
+      }
+      break;
+    }
+    if (Starts_With(line, "_2THETA") || Starts_With(line, "_START")) Keyword_Value(line, pattern.x_min);
+    if (Starts_With(line, "_STEPSIZE")) Keyword_Value(line, pattern.step);
+    if (Starts_With(line, "_STEPTIME")) Keyword_Value(line, step_time);
+    if (Starts_With(line, "_STEPCOUNT")) Keyword_Value(line, pattern.n_points);
+    if (Starts_With(line, "_WL1")) Keyword_Value(line, pattern.instr_const[0]);
+    if (Starts_With(line, "_WL2")) Keyword_Value(line, pattern.instr_const[1]);
+    if (Starts_With(line, "_WLRATIO")) Keyword_Value(line, pattern.instr_const[2]);
+  }
+  std::int32_t room = pattern.n_points;
+  if (room < 1) {
+    if (!(pattern.step > 1.0e-6f) || !std::isfinite(pattern.step)) {
+      Set_Err_Pattern(Mess_Points_Zero);
+      return;
+    }
+    const float q = (160.0f - pattern.x_min) / pattern.step + 1.0f;
+    if (std::isnan(q) || q < 0.5f) {
+      Set_Err_Pattern(Mess_Points_Zero);
+      return;
+    }
+    // Values beyond this room grow the arrays.
+    room = q < static_cast<float>(Max_Pattern_Points) ? static_cast<std::int32_t>(std::lround(q))
+                                                      : Max_Pattern_Points;
+  } else if (room > Max_Pattern_Points) {
+    Refuse_Too_Many(room);
+    return;
+  }
+  const bool with_theta = block == Block::Theta_Counts || block == Block::Theta_Cps;
+  while (Blank(line)) {
+    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+      Set_Err_Pattern(Mess_Instr_UXD);
+      return;
+    }
+  }
+  if (block != Block::Cps && Contains(line, "=")) {
+    do {
+      if (Next_Line(unit, line, Line_Length) != records::Ok) {
+        Set_Err_Pattern(Mess_Instr_UXD);
+        return;
+      }
+    } while (Blank(line));
+  }
+  Allocate_Diffraction_Pattern(pattern, room);
+  if (Err_Pattern) return;
+  do {
+    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+      Set_Err_Pattern(Mess_Instr_UXD);
+      return;
+    }
+  } while (Blank(line));
+  char separator = ' ';
+  for (char c : {'\t', ';', ','})
+    if (separator == ' ' && Contains(line, std::string(1, c))) separator = c;
+  std::size_t fields = 0;
+  if (separator != ' ') {
+    fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) + 1;
+  } else {
+    std::array<std::string, 30> words;
+    std::int32_t nw = 0;
+    strings::Split_Words(line, words, nw, 20);
+    fields = static_cast<std::size_t>(nw);
+  }
+  if (fields == 0 || (with_theta && fields < 2)) {
+    Set_Err_Pattern(Mess_Instr_UXD);
+    return;
+  }
+  const std::size_t per_line = with_theta ? fields - 1 : fields;
+  records::Backspace(unit);
+
+  // A line that does not read ends the data; its values are not kept.
+  std::size_t c = 0;
+  std::vector<float> values;
+  while (Next_Line(unit, line, Line_Length) == records::Ok) {
+    if (Blank(line)) continue;
+    values.clear();
+    bool ok = true;
+    if (separator == ' ') {
+      values.assign(per_line + (with_theta ? 1 : 0), 0.0f);
+      ok = Read_Reals(line, values);
+      if (with_theta && ok) values.erase(values.begin());
+    } else {
+      std::size_t from = 0;
+      bool first = true;
+      for (;;) {
+        const auto at = line.find(separator, from);
+        const std::string field = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        from = at == std::string::npos ? line.size() : at + 1;
+        float v = 0.0f;
+        const bool last = at == std::string::npos;
+        if (!(last && Used(field).empty() && !first)) {
+          if (!Read_Real(field, v)) {
+            ok = false;
+            break;
+          }
+          if (!(first && with_theta)) values.push_back(v);
+        }
+        first = false;
+        if (last) break;
+      }
+    }
+    if (!ok) break;
+    if (!Make_Room(pattern, c + values.size())) return;
+    for (float v : values) pattern.y[c++] = v;
+  }
+  pattern.n_points = static_cast<std::int32_t>(c);
+  if (c == 0) {
+    Fit_Arrays(pattern);
+    Set_Err_Pattern(Mess_Instr_UXD);
+    return;
+  }
+  pattern.x_max = pattern.x_min + static_cast<float>(c - 1) * pattern.step;
+  const bool rates = block == Block::Cps || block == Block::Theta_Cps;
+  // Without a step time the rates are taken as counts of one second.
+  const float time = step_time > 0.0f ? step_time : 1.0f;
+  for (std::size_t i = 0; i < c; ++i) {
+    pattern.sigma[i] = rates ? std::fabs(pattern.y[i]) / time : pattern.y[i];
+    pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
+  }
+  Finish_Read(pattern);
+}
+
+}  // namespace vdl::patterns

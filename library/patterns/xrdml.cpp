@@ -1,0 +1,120 @@
+// XRDML measurement files: the scans of counts on a 2theta axis, summed.
+// Lines are taken whole, so a scan of any length fits on its line.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal.hpp"
+#include "patterns/pattern.hpp"
+#include "records/records.hpp"
+
+namespace vdl::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view Counts_Tag = "<intensities unit=\"counts\">";
+constexpr std::string_view Mess_Head =
+    " Error reading a profile XRDML-DATA file: end of file while trying to read ";
+
+// The text between the opening tag and the closing text on the line (empty
+// when the closing text is missing).
+std::string Between(const std::string& line, std::string_view open, std::string_view close) {
+  const auto at = line.find(open);
+  if (at == std::string::npos) return std::string();
+  const auto from = at + open.size();
+  const auto end = line.find(close, from);
+  if (end == std::string::npos) return std::string();
+  return line.substr(from, end - from);
+}
+
+bool Tag_Value(const std::string& line, std::string_view open, std::string_view close, float& value) {
+  if (Read_Real(Between(line, open, close), value)) return true;
+  Set_Err_Pattern(" Error reading a profile XRDML-DATA file: no number between " + std::string(open) +
+                  " and " + std::string(close));
+  return false;
+}
+
+// Reads lines up to one that holds the tag; false with the error at the end.
+bool Find_Line(std::int32_t unit, std::string& line, std::string_view tag, std::string_view what) {
+  while (records::Read_Record(unit, line) == records::Ok)
+    if (Contains(line, tag)) return true;
+  Set_Err_Pattern(std::string(Mess_Head) + std::string(what));
+  return false;
+}
+
+}  // namespace
+
+void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
+  Init_Err_Pattern();
+  Zero_Conditions(pattern);
+  std::string line;
+  std::size_t scans = 0;
+  while (records::Read_Record(unit, line) == records::Ok && !Contains(line, "</xrdMeasurement>"))
+    if (Contains(line, Counts_Tag)) ++scans;
+  records::Rewind(unit);
+
+  // The wavelengths: kAlpha1, kAlpha2, kBeta and the ratio on four
+  // consecutive lines.
+  const std::string_view Wave = "Wavelength";
+  const std::string_view tags[4][2] = {{"<kAlpha1 unit=\"Angstrom\">", "</kAlpha1>"},
+                                       {"<kAlpha2 unit=\"Angstrom\">", "</kAlpha2>"},
+                                       {"<kBeta unit=\"Angstrom\">", "</kBeta>"},
+                                       {"<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>"}};
+  const std::size_t slots[4] = {0, 1, 3, 2};
+  for (std::size_t k = 0; k < 4;) {
+    if (records::Read_Record(unit, line) != records::Ok) {
+      Set_Err_Pattern(std::string(Mess_Head) + std::string(Wave));
+      return;
+    }
+    if (!Contains(line, tags[k][0])) {
+      k = 0;
+      if (!Contains(line, tags[0][0])) continue;
+    }
+    if (!Tag_Value(line, tags[k][0], tags[k][1], pattern.instr_const[slots[k]])) return;
+    ++k;
+  }
+  if (!Find_Line(unit, line, "<positions axis=\"2Theta\" unit=\"deg\">", "positions axis=\"2Theta\" "))
+    return;
+  if (!Find_Line(unit, line, "<startPosition>", "2Theta_min")) return;
+  if (!Tag_Value(line, "<startPosition>", "</startPosition>", pattern.x_min)) return;
+  if (!Find_Line(unit, line, "<endPosition>", "<endPosition>")) return;
+  if (!Tag_Value(line, "<endPosition>", "</endPosition>", pattern.x_max)) return;
+
+  std::vector<std::string> texts;
+  while (texts.size() < scans && Find_Line(unit, line, Counts_Tag, Counts_Tag))
+    texts.push_back(Left_Adjusted(Between(line, Counts_Tag, "</intensities>")));
+  if (texts.size() < scans || scans == 0) {
+    if (!Err_Pattern) Set_Err_Pattern(std::string(Mess_Head) + std::string(Counts_Tag));
+    return;
+  }
+  const std::string_view first = Used(texts[0]);
+  std::int64_t count = 1;
+  for (std::size_t i = 1; i < first.size(); ++i)
+    if (first[i] != ' ' && first[i - 1] == ' ') ++count;
+  if (!Check_Count(count, Mess_Points_Zero)) return;
+  Allocate_Diffraction_Pattern(pattern, static_cast<std::int32_t>(count));
+  if (Err_Pattern) return;
+  const auto n = static_cast<std::size_t>(count);
+  // A single point has no step.
+  pattern.step = n > 1 ? (pattern.x_max - pattern.x_min) / static_cast<float>(n - 1) : 0.0f;
+  std::vector<std::int32_t> counts(n);
+  std::vector<records::Target> targets;
+  targets.reserve(n);
+  for (auto& c : counts) targets.emplace_back(c);
+  for (const std::string& text : texts) {
+    if (records::Read_List(text, targets) != records::Ok) {
+      Set_Err_Pattern(std::string(Mess_Head) + "\"counts\"");
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) pattern.y[i] += static_cast<float>(counts[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
+    pattern.sigma[i] = std::fabs(pattern.y[i]);
+  }
+  Finish_Read(pattern);
+}
+
+}  // namespace vdl::patterns

@@ -1,0 +1,281 @@
+// Column files: the XYDATA layout, free columns after keyword and comment
+// lines, and pair-distribution files; resampling onto a constant step.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal.hpp"
+#include "numerics/splines.hpp"
+#include "patterns/pattern.hpp"
+#include "records/records.hpp"
+#include "strings/findfmt.hpp"
+
+namespace vdl::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t Line_Length = 180;
+constexpr std::string_view Mess_Header = " Error reading a profile DATA file of XYSigma format";
+
+struct Header_Text {
+  std::string* text;
+  std::size_t length;
+  void Append(std::string_view line) {
+    if (text == nullptr) return;
+    std::string add(Used(line));
+    add += '\0';
+    if (text->size() < length) *text += add.substr(0, length - text->size());
+  }
+  // Drops the last line appended (the data line read as a header line).
+  void Drop_Last() {
+    if (text == nullptr) return;
+    const std::size_t used = Used(*text).size();
+    const std::size_t at = used < 2 ? std::string::npos : text->rfind('\0', used - 2);
+    if (at == std::string::npos)
+      text->clear();
+    else
+      text->resize(at + 1);
+  }
+};
+
+// Keywords of the header lines: TITLE, the scattering variable, the legends.
+// Returns true when the line held one (the free layout stops at the first).
+bool Header_Keywords(const std::string& line, Diffraction_Pattern& pattern, bool first_only) {
+  bool found = false;
+  if (auto at = line.find("TITLE"); at != std::string::npos) {
+    pattern.title = Fit(Left_Adjusted(line.substr(at + 5)), Title_Length);
+    if (first_only) return true;
+    found = true;
+  }
+  if (auto at = line.find("Scattering variable:"); at != std::string::npos) {
+    pattern.x_variable = Fit(Left_Adjusted(line.substr(at + 20)), Variable_Length);
+    if (first_only) return true;
+    found = true;
+  }
+  if (auto at = line.find("Legend_X"); at != std::string::npos) {
+    pattern.x_label = Fit(Left_Adjusted(Columns(line, at + 10)), Label_Length);
+    if (first_only) return true;
+    found = true;
+  }
+  if (auto at = line.find("Legend_Y"); at != std::string::npos) {
+    pattern.y_label = Fit(Left_Adjusted(Columns(line, at + 10)), Label_Length);
+    found = true;
+  }
+  return found;
+}
+
+struct Inter_Line {
+  float mult_x = 1.0f;
+  float mult_y = 1.0f;
+  std::int32_t interpol = 0;
+  float step_in = 0.0f;
+};
+
+bool Resamples(std::int32_t interpol) { return interpol != 0 && interpol != 2; }
+
+// The free layout's header: the first line is the title, then keyword,
+// comment and text lines up to the first line that begins with two numbers.
+bool Free_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::string& first,
+                 Header_Text& header) {
+  pattern.title = Fit(first, Title_Length);
+  std::string raw;
+  for (;;) {
+    if (Next_Line(unit, raw, Line_Length) != records::Ok) {
+      Set_Err_Pattern(Mess_Header);
+      return false;
+    }
+    const std::string line = Left_Adjusted(raw);
+    header.Append(line);
+    if (Header_Keywords(line, pattern, true)) continue;
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    float a = 0.0f, b = 0.0f;
+    if (records::Read_List(line, {a, b}) != records::Ok) continue;
+    records::Backspace(unit);
+    strings::Init_FindFMT();
+    header.Drop_Last();
+    return true;
+  }
+}
+
+bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::string& first,
+                   Header_Text& header, Inter_Line& inter) {
+  pattern.title = Fit(first, Title_Length);
+  std::string line;
+  for (std::int32_t counted = 0; counted < 5;) {
+    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+      Set_Err_Pattern(Mess_Header);
+      return false;
+    }
+    if (!line.empty() && line[0] == '#') continue;
+    ++counted;
+    header.Append(line);
+    Header_Keywords(line, pattern, false);
+    if (Starts_With(line, "INTER")) {
+      records::Backspace(unit);
+      strings::Init_FindFMT();
+      std::string fline, format;
+      strings::FindFMT(unit, fline, "5ffif", format, std::nullopt, Line_Length);
+      std::string word;
+      if (strings::FindFMT_Error != 0 ||
+          records::Read_Formatted(format, fline,
+                                  {records::Target(word, 5), inter.mult_x, inter.mult_y, inter.interpol,
+                                   inter.step_in}) != records::Ok) {
+        Set_Err_Pattern(" Error reading");
+        return false;
+      }
+      if (!(inter.mult_x > 0.0f)) inter.mult_x = 1.0f;
+      if (!(inter.mult_y > 0.0f)) inter.mult_y = 1.0f;
+      // A resampling needs a step to put the points on.
+      if (Resamples(inter.interpol) && !(std::isfinite(inter.step_in) && inter.step_in > 0.0f)) {
+        Set_Err_Pattern(" Error reading the INTER line: the step of the interpolation must be positive");
+        return false;
+      }
+    }
+    if (Starts_With(line, "TEMP")) {
+      float t = 0.0f;
+      if (Read_Real(Columns(line, 5, 80), t)) {
+        pattern.t_sample = pattern.t_setting = t;
+      } else {
+        pattern.t_sample = pattern.t_setting = 0.0f;
+      }
+    }
+  }
+  return true;
+}
+
+// Natural spline through (x, v) of m points evaluated on the new grid.
+void Resample(std::span<const float> x, std::span<float> v, std::int32_t m, float x_min, float step,
+              std::int32_t n, bool magnitude) {
+  std::vector<float> y2(static_cast<std::size_t>(m)), out(static_cast<std::size_t>(n));
+  numerics::Spline_D2(x, v, m, 9.9e32f, 9.9e32f, y2);
+  for (std::int32_t k = 0; k < n; ++k) {
+    float value = 0.0f;
+    numerics::Spline_Value(x, v, y2, m, x_min + static_cast<float>(k) * step, value);
+    out[static_cast<std::size_t>(k)] = magnitude ? std::fabs(value) : value;
+  }
+  std::copy(out.begin(), out.end(), v.begin());
+}
+
+}  // namespace
+
+void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool pdf_file, std::string* header,
+                          std::size_t header_length) {
+  Init_Err_Pattern();
+  Zero_Conditions(pattern);
+  pattern.step = 0.0f;
+  pattern.x_variable.clear();
+  Header_Text head{header, header_length};
+  if (header) header->clear();
+
+  // Lines of the file, or after its last "#L r(A)" line.
+  std::int32_t n_lines = 0, mark = 1, total = 0;
+  std::string line;
+  while (Next_Line(unit, line, Line_Length) == records::Ok) {
+    ++n_lines;
+    ++total;
+    if (Contains(line, "#L r(A)")) {
+      mark = total;
+      n_lines = 0;
+    }
+    if (n_lines > Max_Pattern_Points) break;
+  }
+  if (!Check_Count(n_lines, " Error in Intensity/Profile file, Number of points negative or zero!")) return;
+  pattern.n_points = n_lines;
+  records::Rewind(unit);
+
+  Inter_Line inter;
+  if (pdf_file) {
+    for (std::int32_t k = 0; k < mark; ++k) {
+      if (Next_Line(unit, line, Line_Length) != records::Ok) break;
+      head.Append(line);
+      if (auto at = line.find("title="); at != std::string::npos)
+        pattern.title = Fit(Left_Adjusted(line.substr(at + 6)), Title_Length);
+    }
+    pattern.x_label = "Distance R(Angstroms)";
+    pattern.y_label = "G(R)x1000";
+    pattern.x_variable = "Distance";
+  } else {
+    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+      Set_Err_Pattern(Mess_Header);
+      return;
+    }
+    const bool ok = Starts_With(line, "XYDATA") ? XYData_Header(unit, pattern, line, head, inter)
+                                                : Free_Header(unit, pattern, line, head);
+    if (!ok) return;
+    if (inter.interpol == 0)
+      pattern.const_step = false;
+    else if (inter.interpol == 1 || inter.interpol == 2)
+      pattern.const_step = true;
+  }
+
+  const std::int32_t room = pattern.n_points;
+  Allocate_Diffraction_Pattern(pattern);
+  if (Err_Pattern) return;
+  float sum_var = 0.0f;
+  std::int32_t m = 0;
+  std::string fline, format;
+  for (std::int32_t t = 0; t < room; ++t) {
+    strings::FindFMT(unit, fline, "ffff", format, std::nullopt, Line_Length);
+    if (strings::FindFMT_Error == -1) break;
+    if (strings::FindFMT_Error != 0) {
+      pattern.n_points = m;
+      Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+      return;
+    }
+    const auto k = static_cast<std::size_t>(m);
+    float xv = 0.0f, yv = 0.0f, sv = 0.0f, cv = 0.0f, ignored = 0.0f;
+    const int st = pdf_file ? records::Read_Formatted(format, fline, {xv, yv, ignored, sv})
+                            : records::Read_Formatted(format, fline, {xv, yv, sv, cv});
+    if (st != records::Ok) {
+      pattern.n_points = m;
+      Set_Err_Pattern(Mess_Instr);
+      return;
+    }
+    if (m >= 10 && std::fabs(xv) < 1.0e-6f && yv < 1.0e-6f && sv < 1.0e-6f) break;
+    pattern.x[k] = xv * inter.mult_x;
+    pattern.y[k] = yv * inter.mult_y;
+    pattern.y_calc[k] = cv * inter.mult_y;
+    const float v = (inter.mult_y * sv) * (inter.mult_y * sv);
+    sum_var += v;
+    pattern.sigma[k] = v < 1.0e-6f ? 1.0f : v;
+    if (m > 0) pattern.step += pattern.x[k] - pattern.x[k - 1];
+    ++m;
+  }
+  pattern.n_points = m;
+  if (m < 1) {
+    Set_Err_Pattern(" Error in Intensity/Profile file, Number of points negative or zero!");
+    Fit_Arrays(pattern);
+    return;
+  }
+  const auto mm = static_cast<std::size_t>(m);
+  pattern.x_min = pattern.x[0];
+  pattern.x_max = pattern.x[mm - 1];
+  if (sum_var < 1.0e-6f)
+    for (std::size_t i = 0; i < mm; ++i) pattern.sigma[i] = std::fabs(pattern.y[i]);
+
+  if (!Resamples(inter.interpol)) {
+    // A single point has no increment to average.
+    pattern.step = m > 1 ? pattern.step / static_cast<float>(m - 1) : 0.0f;
+  } else {
+    const float q = (pattern.x_max - pattern.x_min) / inter.step_in + 1.05f;
+    std::int32_t n = m;
+    float step = m > 1 ? (pattern.x_max - pattern.x_min) / static_cast<float>(m - 1) : inter.step_in;
+    if (std::isfinite(q) && q >= 1.0f && q < static_cast<float>(room) + 1.0f) {
+      n = static_cast<std::int32_t>(q);
+      step = inter.step_in;
+    }
+    Resample(pattern.x, pattern.y, m, pattern.x_min, step, n, false);
+    Resample(pattern.x, pattern.sigma, m, pattern.x_min, step, n, true);
+    for (std::int32_t k = 0; k < n; ++k)
+      pattern.x[static_cast<std::size_t>(k)] = pattern.x_min + static_cast<float>(k) * step;
+    pattern.step = step;
+    pattern.n_points = n;
+    pattern.x_max = pattern.x_min + static_cast<float>(n - 1) * step;
+  }
+  Finish_Read(pattern);
+}
+
+}  // namespace vdl::patterns
