@@ -1,19 +1,25 @@
-// One refinement cycle on the PbSO4 neutron pattern of the examples (2920
-// points, the job's 31 parameters), after the control file has been read
-// and the run set up in a scratch directory.
+// One refinement cycle on the PbSO4 neutron pattern of the examples (the
+// job's 31 parameters), after the control file has been read and the run
+// set up in a scratch directory: on the whole pattern (2920 points to
+// 155.95 degrees), on the pattern cut at 100 and at 60 degrees (fewer points
+// and fewer reflections) and on the whole pattern thinned to every second
+// point (half the points, the same reflections).
 //
 // Beside it, in the same run, one least-squares cycle of python3-pyobjcryst
 // on the same data and model through tools/cycles/pyobjcryst_cycle.py (best
-// of 3 per request). The counter "vs_pyobjcryst" is ours per cycle divided
-// by the peer's (below 1: faster). Without the peer the counter is 0.
+// of 3 per request), for each size. The counter "vs_pyobjcryst" is ours per
+// cycle divided by the peer's (below 1: faster). Without the peer the
+// counter is 0.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/job_files.hpp"
 #include "console/output.hpp"
@@ -44,16 +50,69 @@ bench::Python_Peer* Pyobjcryst() {
   return Peer.pid > 0 ? &Peer : nullptr;
 }
 
-// The job read and set up in a scratch directory; false when it cannot be.
-bool Set_Up_PbSO4() {
-  const fs::path dir = fs::temp_directory_path() / ("qs-cycles-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+struct Size {
+  const char* name;
+  float thmax;
+  int32_t every;  // keep one point in every
+};
+constexpr Size Sizes[] = {
+    {"whole", 155.95f, 1}, {"to100", 100.0f, 1}, {"to60", 60.0f, 1}, {"thinned", 155.95f, 2}};
+
+fs::path Scratch() {
+  static const fs::path dir = fs::temp_directory_path() / ("qs-cycles-bench-" + std::to_string(::getpid()));
+  return dir;
+}
+
+// The example's counts cut at thmax and thinned, in its free format, as
+// name.dat in the scratch directory; the control file of the same job on it
+// as name.pcr. Returns the data file's path.
+std::string Write_Job(const Size& size) {
   const std::string ex = std::string(QS_SOURCE_DIR) + "/examples/pbso4/";
-  fs::copy_file(ex + "pbso4.pcr", "pbso4.pcr", fs::copy_options::overwrite_existing);
-  fs::copy_file(ex + "neutron.dat", "neutron.dat", fs::copy_options::overwrite_existing);
+  std::ifstream data(ex + "neutron.dat");
+  std::string head;
+  std::getline(data, head);
+  std::vector<std::string> counts;
+  for (std::string v; data >> v;) counts.push_back(v);
+  const float step = 0.05f * static_cast<float>(size.every);
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < counts.size(); i += static_cast<std::size_t>(size.every))
+    if (10.0f + 0.05f * static_cast<float>(i) <= size.thmax + 1e-3f) kept.push_back(counts[i]);
+  const float last = 10.0f + step * static_cast<float>(kept.size() - 1);
+  char range[96];
+  std::snprintf(range, sizeof range, "%.3f %.3f %.2f", 10.0, static_cast<double>(step),
+                static_cast<double>(last));
+  const fs::path dat = Scratch() / (std::string(size.name) + ".dat");
+  std::ofstream out(dat);
+  out << range << " PbSO4 D1A neutron pattern, cut or thinned\n";
+  for (std::size_t i = 0; i < kept.size(); ++i) out << "  " << kept[i] << ((i % 10 == 9) ? "\n" : "");
+  out << "\n";
+  std::ifstream pcr_in(ex + "pbso4.pcr");
+  std::stringstream pcr;
+  pcr << pcr_in.rdbuf();
+  std::string text = pcr.str();
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  };
+  std::snprintf(range, sizeof range, "    10.0000   %.6f   %.4f", static_cast<double>(step),
+                static_cast<double>(last));
+  replace("    10.0000   0.050000   155.9500", range);
+  replace("neutron.dat", std::string(size.name) + ".dat");
+  std::ofstream(Scratch() / (std::string(size.name) + ".pcr")) << text;
+  return dat.string();
+}
+
+// The job of the size read and set up (units 7 and 8 rewritten); false when
+// it cannot be.
+bool Set_Up(const Size& size) {
+  fs::create_directories(Scratch());
+  fs::current_path(Scratch());
+  (void)Write_Job(size);
+  records::Close(7);
+  records::Close(8);
+  qd::Deallocate_Refinement_Arrays();
   qd::console::Start_Console(vdl::messages::Silent_Sink);
-  qd::Pcr.File_Names[0] = "pbso4";
+  qd::Pcr.File_Names[0] = size.name;
   qd::console::Open_Job_Files_Con(1, 0, 0);
   qd::pcr_reader::Caller.Ask_Keyboard = false;
   qd::pcr_reader::Read_Pcr();
@@ -63,16 +122,25 @@ bool Set_Up_PbSO4() {
 }
 
 void BM_PbSO4_Cycle(benchmark::State& state) {
-  static const bool ready = Set_Up_PbSO4();
-  if (!ready) {
+  const Size& size = Sizes[state.range(0)];
+  state.SetLabel(size.name);
+  if (!Set_Up(size)) {
     state.SkipWithError("the PbSO4 job could not be set up");
     return;
   }
   double peer = 0.0;
-  if (bench::Python_Peer* p = Pyobjcryst()) std::istringstream(bench::Ask(*p, "cycle")) >> peer;
-  qd::Pcr.NCY = 1;
+  if (bench::Python_Peer* p = Pyobjcryst())
+    std::istringstream(bench::Ask(*p, "cycle " + (Scratch() / (std::string(size.name) + ".dat")).string())) >>
+        peer;
   double seconds = 0.0;
   for (auto _ : state) {
+    // Each cycle starts from the control file's model (the short patterns
+    // would drift away from it cycle after cycle); the set-up is not timed.
+    if (!Set_Up(size)) {
+      state.SkipWithError("the PbSO4 job could not be set up");
+      return;
+    }
+    qd::Pcr.NCY = 1;
     int32_t skip = 0;
     const auto start = std::chrono::steady_clock::now();
     qd::cycles::Run_Refinement_Cycles(skip, qd::Pcr.NREFPAR);
@@ -81,11 +149,12 @@ void BM_PbSO4_Cycle(benchmark::State& state) {
   }
   const double per_cycle = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
   state.counters["points"] = qd::Dim.NPTS[0];
+  state.counters["reflections"] = qd::Phase_Pat(1, 1).Nrefl_Phase;
   state.counters["parameters"] = qd::Pcr.NREFPAR;
   state.counters["pyobjcryst_ms"] = peer * 1e3;
   state.counters["vs_pyobjcryst"] = peer > 0.0 ? per_cycle / peer : 0.0;
 }
-BENCHMARK(BM_PbSO4_Cycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbSO4_Cycle)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,10 @@ c = 6.959, the five atoms with their positions and B, neutrons of 1.909 A, a
 pseudo-Voigt of the control file's U, V, W and eta, and an interpolated
 background. Refined: positions, B, cell lengths, scale, widths, background
 and the zero shift. With --serve the script prints "ready" and then answers
-each line it reads with the seconds of one LSQ cycle (best of 3).
+each line it reads with the seconds of one LSQ cycle (best of 3): a line
+"cycle" on the example's pattern, a line "cycle PATH" on the pattern of the
+free-format file PATH (the same model on a cut or thinned pattern, built
+once per file).
 
     /usr/bin/python3 tools/cycles/pyobjcryst_cycle.py examples/pbso4/neutron.dat
 """
@@ -68,8 +71,11 @@ def build(data):
     p.SetPowderPatternPar(np.deg2rad(start), np.deg2rad(step), len(y))
     p.SetPowderPatternObs(y)
     bk = p.AddPowderPatternBackground()
-    bk.SetInterpPoints(np.deg2rad(np.array([10.0, 40.0, 80.0, 120.0, 156.0])),
-                       np.array([200.0, 210.0, 205.0, 210.0, 220.0]))
+    # The interpolation points inside the pattern, with its last abscissa.
+    stop = start + step * (len(y) - 1)
+    points = [(t, v) for t, v in ((10.0, 200.0), (40.0, 210.0), (80.0, 205.0), (120.0, 210.0)) if t < stop]
+    points.append((156.0, 220.0) if stop > 155.0 else (stop, 210.0))
+    bk.SetInterpPoints(np.deg2rad(np.array([t for t, _ in points])), np.array([v for _, v in points]))
     d = p.AddPowderPatternDiffraction(c)
     r2 = np.deg2rad(1.0) ** 2
     d.SetReflectionProfilePar(ReflectionProfileType.PROFILE_PSEUDO_VOIGT, 0.43 * r2, 0.16 * r2, -0.43 * r2,
@@ -99,16 +105,20 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     data = args[0] if args else os.path.join(root, "examples", "pbso4", "neutron.dat")
     with quiet():
-        keep = build(data)
+        models = {data: build(data)}
     if "--serve" in sys.argv[1:]:
         print("ready", flush=True)
-        for _ in sys.stdin:
+        for line in sys.stdin:
+            words = line.split()
+            path = words[1] if len(words) > 1 else data
             with quiet():
-                t = one_cycle(keep[2])
+                if path not in models:
+                    models[path] = build(path)
+                t = one_cycle(models[path][2])
             print("%.6e" % t, flush=True)
     else:
         with quiet():
-            t = one_cycle(keep[2])
+            t = one_cycle(models[data][2])
         print("one LSQ cycle: %.4f s" % t)
 
 
