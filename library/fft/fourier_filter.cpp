@@ -45,7 +45,8 @@ int32_t Fourier_Filter(std::span<float> buffer, int32_t n, float a) {
     x[static_cast<std::size_t>(k)] *= m[static_cast<std::size_t>(f)];
   }
   if (len >= 2 && FFT_Complex(x, "INV") != 0) return 1;
-  for (int32_t j = 0; j < len; ++j) buffer[static_cast<std::size_t>(j)] = 0.5f * x[static_cast<std::size_t>(j)].real();
+  for (int32_t j = 0; j < len; ++j)
+    buffer[static_cast<std::size_t>(j)] = 0.5f * x[static_cast<std::size_t>(j)].real();
   for (int32_t j = len; j < nb; ++j) buffer[static_cast<std::size_t>(j)] = 0.0f;
   return 0;
 }
