@@ -3,6 +3,7 @@
 // the refinement codes and back, and the standard deviations from the
 // factorised Jacobian.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,7 +37,10 @@ enum class Singular_Rule { Zero_Sigmas, From_Leftover };
 // Lsq_Curvature; the normalised form with diagonal diag_value inverted into
 // Lsq_Correlation; sx from it. Returns false when the inversion failed. A
 // parameter with no curvature gets sx = 99999.9 and Err_Lsq.
+// With listing_unit, the Jacobian array, the curvature and the scaled
+// matrix before and after the inversion are listed there.
 bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt, int32_t n, float diag_value,
-                   Singular_Rule rule, std::span<float> sx, int32_t& first_bad);
+                   Singular_Rule rule, std::span<float> sx, int32_t& first_bad,
+                   std::optional<int> listing_unit = std::nullopt);
 
 }  // namespace vdl::least_squares::detail

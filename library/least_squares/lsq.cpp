@@ -154,8 +154,58 @@ void Write_Back(LSQ_State& state, const Free_Start& start, std::span<const float
   }
 }
 
+namespace {
+
+// Up to 100 values a line, each in G10.3.
+void List_Values(int unit, const std::vector<float>& v) {
+  std::vector<records::Item> items(v.begin(), v.end());
+  records::Write_Formatted(unit, "(100G10.3)", items);
+}
+
+std::vector<float> Diagonal(const numerics::Array2_R& a, int32_t n) {
+  std::vector<float> d(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) d[static_cast<std::size_t>(i)] = a(i, i);
+  return d;
+}
+
+void List_Before_Inversion(int unit, const numerics::Array2_R& fjac, const numerics::Array2_R& nm,
+                           int32_t n) {
+  records::Write_Formatted(unit, "(a,i5,a,/)", {"  Output pseudo-Jacobian for ", n, " free parameters"});
+  for (int32_t i = 0; i < n; ++i) {
+    std::vector<float> row(static_cast<std::size_t>(n));
+    for (int32_t j = 0; j < n; ++j) row[static_cast<std::size_t>(j)] = fjac(i, j);
+    List_Values(unit, row);
+  }
+  records::Write_Formatted(unit, "(/,a,i5,a,/)",
+                           {"  Diagonal of the calculated Curvature matrix for ", n, " free parameters"});
+  List_Values(unit, Diagonal(Lsq_Curvature, n));
+  float big = nm(0, 0), small = nm(0, 0);
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i) {
+      big = std::max(big, nm(i, j));
+      small = std::min(small, nm(i, j));
+    }
+  records::Write_Formatted(unit, "(a,g14.4)", {"  Maxvalue of Correl before inversion: ", big});
+  records::Write_Formatted(unit, "(a,g14.4)", {"  Minvalue of Correl before inversion: ", small});
+}
+
+void List_After_Inversion(int unit, const numerics::Array2_R& nm, int32_t n) {
+  records::Write_Formatted(unit, "(/,a,i5,a,/)",
+                           {"  Diagonal of the Inverse Correlation matrix for ", n, " free parameters"});
+  const std::vector<float> inv = Diagonal(nm, n);
+  List_Values(unit, inv);
+  records::Write_Formatted(unit, "(/,a,i5,a,/)", {"  Variances for ", n, " free parameters"});
+  std::vector<float> var(inv.size());
+  for (int32_t i = 0; i < n; ++i)
+    var[static_cast<std::size_t>(i)] = inv[static_cast<std::size_t>(i)] / Lsq_Curvature(i, i);
+  List_Values(unit, var);
+}
+
+}  // namespace
+
 bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt, int32_t n, float diag_value,
-                   Singular_Rule rule, std::span<float> sx, int32_t& first_bad) {
+                   Singular_Rule rule, std::span<float> sx, int32_t& first_bad,
+                   std::optional<int> listing_unit) {
   first_bad = 0;
   const numerics::Array2_R r = numerics::Upper_Triangle_R(fjac, n);
   numerics::Array2_R c(n, n);
@@ -174,8 +224,10 @@ bool Sigmas_From_R(const numerics::Array2_R& fjac, std::span<const int32_t> ipvt
     for (int32_t j = 0; j < n; ++j)
       nm(i, j) = c(i, j) / std::sqrt(d[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(j)]);
   for (int32_t i = 0; i < n; ++i) nm(i, i) = diag_value;
+  if (listing_unit && n > 0) List_Before_Inversion(*listing_unit, fjac, nm, n);
   bool singular = false;
   numerics::Invert_Matrix_LU(nm, nm, singular);
+  if (listing_unit && n > 0) List_After_Inversion(*listing_unit, nm, n);
   std::fill(sx.begin(), sx.begin() + n, 0.0f);
   if (singular && rule == Singular_Rule::Zero_Sigmas) {
     for (int32_t i = 0; i < n && first_bad == 0; ++i)
@@ -315,7 +367,7 @@ void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, 
 }
 
 void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
-            std::string& info_text, std::span<float> residuals) {
+            std::string& info_text, std::span<float> residuals, std::optional<int> unit) {
   std::optional<detail::Free_Start> begun = Begin_Fit(m, conditions, state, chi2, info_text);
   if (!begun) return;
   const int32_t n = conditions.free_params;
@@ -339,7 +391,7 @@ void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, 
   std::vector<float> sx(static_cast<std::size_t>(n), 0.0f);
   if (res.factorised) {
     int32_t bad = 0;
-    detail::Sigmas_From_R(fjac, ipvt, n, 1.0001f, detail::Singular_Rule::From_Leftover, sx, bad);
+    detail::Sigmas_From_R(fjac, ipvt, n, 1.0001f, detail::Singular_Rule::From_Leftover, sx, bad, unit);
   } else {
     Set_Err_Lsq(" => No Jacobian computed in LM_Dif: standard deviations not available");
   }

@@ -5,6 +5,7 @@
 // fit with model-supplied derivatives.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -57,8 +58,10 @@ void LM_Der_Simple(const Jacobian_Model& model, int32_t m, int32_t n, std::span<
 
 // The same fit for a model of residuals alone, with forward-difference
 // derivatives; a max_calls below 5 n is raised to 200 (n + 1) in conditions.
+// With unit, the Jacobian array, the curvature and the scaled matrix before
+// and after its inversion are listed there.
 void LM_Dif(const Residual_Model& model, int32_t m, LSQ_Conditions& conditions, LSQ_State& state, float& chi2,
-            std::string& info_text, std::span<float> residuals = {});
+            std::string& info_text, std::span<float> residuals = {}, std::optional<int> unit = std::nullopt);
 
 // Levenberg-Marquardt fit of the plain vector x with the model's
 // derivatives; the curvature is inverted directly and, when singular,

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "least_squares/lsq.hpp"
 #include "nist.hpp"
+#include "records/records.hpp"
 
 namespace lsq = vdl::least_squares;
 using lsq_test::Nist_Model;
@@ -50,15 +52,7 @@ struct Float_Fit {
   int calls = 0;
 
   Float_Fit(const lsq_test::Nist_Problem& p, int start) : name(p.name) {
-    for (double v : p.x) xs.push_back(static_cast<float>(v));
-    for (double v : p.y) ys.push_back(static_cast<float>(v));
-    const auto& b = p.starts.at(start);
-    state.param_count = static_cast<int32_t>(b.size());
-    for (std::size_t i = 0; i < b.size(); ++i) {
-      state.values[i] = static_cast<float>(b[i]);
-      state.codes[i] = 1;
-      state.names[i] = "b" + std::to_string(i + 1);
-    }
+    lsq_test::Float_Start(p, start, xs, ys, state);
     cond.free_params = state.param_count;
     cond.tolerance = 1.0e-5f;
     cond.max_calls = 2000;
@@ -206,5 +200,47 @@ TEST(LM_Der_Tikhonov, ReachesCertifiedValues) {
         }
       }
     }
+  }
+}
+
+// The diagnostic listing of LM_Dif: the Jacobian array, the curvature, the
+// range of the scaled matrix, the inverse and the variances, which are the
+// squares of the standard deviations returned.
+TEST(LM_Dif, DiagnosticListing) {
+  const lsq_test::Nist_Problem p = Read_Nist("misra1a");
+  Float_Fit fit(p, 2);
+  const std::string path = testing::TempDir() + "lm_dif_listing.txt";
+  ASSERT_EQ(records::Open(82, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
+  float chi2 = 0;
+  std::string message;
+  lsq::LM_Dif(fit.Residuals(), static_cast<int32_t>(p.x.size()), fit.cond, fit.state, chi2, message, {}, 82);
+  records::Close(82);
+  std::ifstream in(path);
+  std::vector<std::string> l;
+  for (std::string s; std::getline(in, s);) l.push_back(s);
+  std::remove(path.c_str());
+  ASSERT_EQ(l.size(), 18u);
+  const std::vector<std::pair<std::size_t, std::string>> texts = {
+      {0, "  Output pseudo-Jacobian for     2 free parameters"},
+      {1, ""},
+      {4, ""},
+      {5, "  Diagonal of the calculated Curvature matrix for     2 free parameters"},
+      {6, ""},
+      {8, "  Maxvalue of Correl before inversion:      1.000    "},
+      {10, ""},
+      {11, "  Diagonal of the Inverse Correlation matrix for     2 free parameters"},
+      {12, ""},
+      {14, ""},
+      {15, "  Variances for     2 free parameters"},
+      {16, ""}};
+  for (const auto& [i, t] : texts) EXPECT_EQ(l[i], t) << i;
+  EXPECT_EQ(l[9].substr(0, 39), "  Minvalue of Correl before inversion: ");
+  for (std::size_t i : {2u, 3u, 7u, 13u, 17u}) EXPECT_EQ(l[i].size(), 20u) << l[i];
+  const std::vector<double> curvature = lsq_test::Numbers(l[7]), variance = lsq_test::Numbers(l[17]);
+  for (std::size_t j = 0; j < 2; ++j) {
+    EXPECT_NEAR(curvature[j], lsq::Lsq_Curvature(static_cast<int32_t>(j), static_cast<int32_t>(j)),
+                1e-3 * curvature[j]);
+    const double s = fit.state.sigmas[j];
+    EXPECT_NEAR(variance[j], s * s, 1e-3 * s * s);
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "least_squares/minpack.hpp"
+#include "least_squares/state.hpp"
 
 namespace lsq_test {
 
@@ -57,6 +58,21 @@ inline Nist_Problem Read_Nist(const std::string& name) {
     }
   }
   return p;
+}
+
+// The data of a problem in single precision and a state holding start
+// number start, every parameter free (names b1, b2, ...).
+inline void Float_Start(const Nist_Problem& p, int start, std::vector<float>& xs, std::vector<float>& ys,
+                        vdl::least_squares::LSQ_State& state) {
+  for (double v : p.x) xs.push_back(static_cast<float>(v));
+  for (double v : p.y) ys.push_back(static_cast<float>(v));
+  const auto& b = p.starts.at(start);
+  state.param_count = static_cast<int32_t>(b.size());
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    state.values[i] = static_cast<float>(b[i]);
+    state.codes[i] = 1;
+    state.names[i] = "b" + std::to_string(i + 1);
+  }
 }
 
 // Residuals r(i) = y(i) - f(x(i); b) (iflag 1) and their derivatives (iflag 2).
