@@ -82,7 +82,7 @@ bool Close_Result_File(int unit, const std::string& name) {
 bool Reflection_Pass(int32_t p) {
   bool ok = true;
   std::string hkl_name;
-  const bool hkl = Pcr_Pat(p).JLKH == 5;
+  const bool hkl = Pcr_Pat(p).JLKH == 1 || Pcr_Pat(p).JLKH == 5;
   if (hkl) {
     if (!Open_Result_File(8, p, 0)) return false;
     hkl_name = console::Open_File_Name;
@@ -113,7 +113,7 @@ std::string Unsupported_Output() {
       return std::string(name) + " = " + std::to_string(value) + at;
     };
     if (pc.PL_PRF != 0 && pc.PL_PRF != 1 && pc.PL_PRF != 3 && pc.PL_PRF != -3) return field("Prf", pc.PL_PRF);
-    if (pc.JLKH != 0 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
+    if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
     if (pc.JFOU != 0) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
     if (pc.IOT != 0) return field("Ipr", pc.IOT);

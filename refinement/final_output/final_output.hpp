@@ -6,7 +6,7 @@
 //
 // This build writes the profile file for the plotter (Prf 1), the column
 // profile file (Prf 3 and -3), the final reflection pass with the
-// reflection table of the listing, the reflection file (Hkl 5) and the
+// reflection table of the listing, the reflection file (Hkl 1 and 5) and the
 // reflection file of a profile-matching phase, the Bragg R-factors with the
 // weight fractions, the viewer file of every crystal phase, the matrix and
 // final parameter listings and the dimensions block of the listing; a
@@ -55,7 +55,7 @@ struct Phase_Agreement {
 // peaks give its observed intensity and deviation. Writes the phase's
 // header and reflection table on the listing (unit 7; Ioc 1, with the
 // second-wavelength peaks for Ioc 2 and more), its records in the
-// reflection file (Hkl 5, unit 10, open) and, for a profile-matching phase,
+// reflection file (Hkl 1 or 5, unit 10, open) and, for a profile-matching phase,
 // in the phase's own reflection file (unit 16, open). YC holds the
 // background. The R-factors go to Phase_Pat(ph, ip) as well; a simulated
 // pattern has observed equal to calculated and R-factors of 0.

@@ -91,7 +91,8 @@ void Headers(int32_t ip, int32_t ph) {
       Listing_Unit, "(2(a,i3),a,a30)",
       {" Pattern#", ip, " Phase No: ", ph, " Phase name: ", vdl::Padded(pc.Phase_Name, 30).substr(0, 30)});
   records::Write_Record(Listing_Unit, rule);
-  if (Pcr_Pat(ip).JLKH == 5) {
+  const int32_t jlkh = Pcr_Pat(ip).JLKH;
+  if (jlkh == 1 || jlkh == 5) {
     records::Write_Formatted(
         Hkl_Unit, "(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)",
         {">Phase no.: ", ph, vdl::Padded(pc.Phase_Name, 15).substr(0, 15), pp.Nrefl_Phase,
@@ -99,10 +100,17 @@ void Headers(int32_t ip, int32_t ph) {
     records::Write_Formatted(
         Hkl_Unit, "(a,6f12.5)",
         {"!  SPGR: " + spg + ";  CELL: ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
-    records::Write_Formatted(
-        Hkl_Unit, "(a,f15.4)",
-        {"   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:",
-         pc.ATZ});
+    if (jlkh == 5)
+      records::Write_Formatted(
+          Hkl_Unit, "(a,f15.4)",
+          {"   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:",
+           pc.ATZ});
+    else if (Simulated(ip))
+      records::Write_Record(Hkl_Unit,
+                            "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )");
+    else
+      records::Write_Record(
+          Hkl_Unit, " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
   }
 }
 
@@ -158,10 +166,16 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
       sums.d_f += std::fabs(f_obs - f_calc);
     }
     const int32_t mult = Arr.MLT(r, ip);
+    const float q = static_cast<float>(2.0 * 3.14159265358979 / d);
     if (cp.JLKH == 5 && c.code == 1)
       records::Write_Formatted(Hkl_Unit, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)",
-                               {c.h, c.k, c.l, mult, std::sqrt(std::fabs(f2)), tt, d,
-                                static_cast<float>(2.0 * 3.14159265358979 / d), f2});
+                               {c.h, c.k, c.l, mult, std::sqrt(std::fabs(f2)), tt, d, q, f2});
+    if (cp.JLKH == 1 && simulated && c.code == 1)
+      records::Write_Formatted(Hkl_Unit, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
+                               {c.h, c.k, c.l, mult, i_calc, std::sqrt(std::fabs(f2)), tt, d, q});
+    else if (cp.JLKH == 1 && !simulated)
+      records::Write_Formatted(Hkl_Unit, "(i3,3i4,i6,f10.6,f10.3,f10.6,3f12.1)",
+                               {c.code, c.h, c.k, c.l, mult, d, tt, h, i_obs, i_calc, i_obs - i_calc});
     if (std::abs(pc.Jbt) == 2 && c.code == 1) {
       const float p1 = std::max(u / kappa, 1.0e-6f) * (0.5f + jbt / 4.0f) +
                        std::sqrt(std::fabs(f2 / kappa)) * (0.5f - jbt / 4.0f);
@@ -197,6 +211,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     console::Print_Message_Con("Sum(Iobs)=0 for one of the phases: have you really reflections?");
     sums.i_obs = 1.0;
   }
+  if (cp.JLKH == 1) records::Write_Record(Hkl_Unit, "        ");
   Phase_Agreement a;
   a.R_Bragg = static_cast<float>(100.0 * sums.d_i / std::max(1.0, sums.i_obs));
   a.R_F = static_cast<float>(100.0 * sums.d_f / std::max(1.0, sums.f_obs));

@@ -28,8 +28,10 @@ constexpr int32_t Seq_File_Count = 1;
 void Write_Saved_Results_Header(int32_t ip) {
   // The title at its declared length, as the records of the file have it.
   const std::string title = vdl::Padded(Pcr.Pcr_Title, Title_Length);
-  records::Write_Formatted(Saved_Results_Unit, "(a)", {title.rfind("COMM", 0) == 0 ? title.substr(4) : title});
-  records::Write_Formatted(Saved_Results_Unit, "(2i8,f8.2)", {Pcr.NPHASE, Pattern(ip).Numor, Pattern(ip).TSAMP});
+  records::Write_Formatted(Saved_Results_Unit, "(a)",
+                           {title.rfind("COMM", 0) == 0 ? title.substr(4) : title});
+  records::Write_Formatted(Saved_Results_Unit, "(2i8,f8.2)",
+                           {Pcr.NPHASE, Pattern(ip).Numor, Pattern(ip).TSAMP});
 }
 
 void Write_Saved_Results_End() { records::Write_Formatted(Saved_Results_Unit, "(i4)", {-100}); }

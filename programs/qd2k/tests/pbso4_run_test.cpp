@@ -361,14 +361,18 @@ TEST_F(PbSO4_Run, ReflectionTableOfTheListing) {
   EXPECT_NEAR(rb, 100.0 * sum_diff / sum_obs, 0.05);
 }
 
-// Rpa 2: the run-record file closes with the Bragg R-factors of the phase,
-// and the saved-results file holds every reflection of the pattern with the
-// observed intensity of the listing's table; the rewritten file runs again.
-TEST_F(PbSO4_Run, RunRecordAndSavedResults) {
+// Rpa 2 and Hkl 1: the run-record file closes with the Bragg R-factors of
+// the phase, and the saved-results file and the reflection file hold every
+// reflection of the pattern with the intensities of the listing's table;
+// the rewritten file runs again.
+TEST_F(PbSO4_Run, RunRecordSavedResultsAndReflectionFile) {
   std::string pcr = Bytes(dir / "pbso4.pcr");
-  const std::string flags = "\n   0   1   0   0   0   0\n";
-  ASSERT_NE(pcr.find(flags), std::string::npos);
-  pcr.replace(pcr.find(flags), flags.size(), "\n   0   1   0   2   0   0\n");
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\n   0   1   0   0   0   0\n", "\n   0   1   0   2   0   0\n"},
+        {"   0   0   1   0   0   0   3   0   0   0   0", "   0   0   1   0   0   0   3   0   1   0   0"}}) {
+    ASSERT_NE(pcr.find(from), std::string::npos);
+    pcr.replace(pcr.find(from), from.size(), to);
+  }
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   const Result r = Run();
   ASSERT_EQ(r.status, 0) << r.screen;
@@ -410,6 +414,28 @@ TEST_F(PbSO4_Run, RunRecordAndSavedResults) {
     EXPECT_NEAR(iobs, tiobs, 0.051) << line;
   }
   EXPECT_EQ(line, "-100");
+  EXPECT_EQ(n, table.size());
+  std::istringstream hkl(Bytes(dir / "pbso4.hkl"));
+  for (int skip = 0; skip < 3; ++skip) std::getline(hkl, line);
+  EXPECT_EQ(line, " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
+  n = 0;
+  while (std::getline(hkl, line) && line != "        ") {
+    ASSERT_LT(n, table.size());
+    int code, h, k, l, m;
+    double d, tt, hw, iobs, icalc;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d %d %lf %lf %lf %lf %lf", &code, &h, &k, &l, &m, &d, &tt,
+                          &hw, &iobs, &icalc),
+              10)
+        << line;
+    std::istringstream w(table[n++]);
+    int no, tcode, th, tk, tl, tm;
+    double thw, eta, ttt, ticalc, tiobs;
+    w >> no >> tcode >> th >> tk >> tl >> tm >> thw >> eta >> ttt >> ticalc >> tiobs;
+    EXPECT_TRUE(h == th && k == tk && l == tl && m == tm) << line << "\n" << table[n - 1];
+    EXPECT_EQ(iobs, tiobs) << line;
+    EXPECT_EQ(icalc, ticalc) << line;
+  }
+  EXPECT_EQ(line, "        ");
   EXPECT_EQ(n, table.size());
   const Result again = Run();
   EXPECT_EQ(again.status, 0) << again.screen;

@@ -185,6 +185,14 @@ TEST_F(Profile_Files_Test, ReflectionPassOfACalculatedPattern) {
             "   1   0   0    6       2.00000       15.0000      2.500000      2.513274       4.00000\n");
   EXPECT_EQ(a.R_Bragg, 0.0f);
   EXPECT_EQ(a.R_F, 0.0f);
+  // Hkl 1 of a calculated pattern: intensity and amplitude, and the blank
+  // line after the phase.
+  qd::Pcr_Pat(1).JLKH = 1;
+  const std::string hkl1 = Written([&] { a = qd::final_output::Final_Reflection_Pass(1, 1, 2); }, 10);
+  EXPECT_EQ(hkl1.substr(hkl1.find("\n   h")),
+            "\n   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )\n"
+            "   1   0   0    6        12.00      2.0000     15.0000  2.500000  2.513274\n"
+            "        \n");
   EXPECT_EQ(
       listing.substr(listing.rfind("\n", listing.size() - 2) + 1),
       "      1   1      1   0   0     6  0.500000  0.000000      15.000       12.0       12.0      0.000      "
