@@ -208,7 +208,9 @@ void Write_Pattern_XYSigma(std::string_view out_file, const Diffraction_Pattern&
       }
     records::Write_Record(unit, "! Excluded points (absent in the file):" + std::string(Used(list)));
   }
-  records::Write_Formatted(unit, "(a,a10,a)", {"!     ", pattern.x_variable, "        Y          Sigma "});
+  records::Write_Formatted(
+      unit, "(a,a10,a)",
+      {"!     ", Padded(pattern.x_variable, Variable_Length), "        Y          Sigma "});
   if (!r.empty) {
     std::vector<records::Item> items;
     items.reserve(3 * static_cast<std::size_t>(lines));

@@ -23,7 +23,8 @@ TEST(MoleculeRecords, SizingAlwaysResets) {
   EXPECT_EQ(m.Atom_Aux_List_B.size(), 3u);
   EXPECT_EQ(m.Atom_Links[2], (Vec3I{0, 0, 0}));
   EXPECT_EQ(m.Atom_Biso[0], 0.0f);
-  for (const std::optional<int32_t> n : {std::optional<int32_t>{0}, std::optional<int32_t>{-2}, std::optional<int32_t>{}}) {
+  for (const std::optional<int32_t> n :
+       {std::optional<int32_t>{0}, std::optional<int32_t>{-2}, std::optional<int32_t>{}}) {
     Allocate_Molecule_Atoms(m, n);
     EXPECT_EQ(m.Atom_Count, 0);
     EXPECT_TRUE(m.Atom_Coord.empty());

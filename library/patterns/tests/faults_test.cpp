@@ -1,0 +1,226 @@
+// Damaged and unusual files: refused counts and steps, data that end early,
+// the sigmas of negative variances, patterns of no point or one point, and
+// the edge cases of each layout that the fixture files do not reach.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fixture.hpp"
+#include "patterns/pattern.hpp"
+
+namespace vdl::patterns {
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct Refusal {
+  const char* name;
+  const char* mode;
+  std::string text;
+  const char* message;  // a part of the message
+};
+
+TEST(Refused, StepsAndCountsAreCheckedBeforeUse) {
+  const std::string pairs = Repeat(" 1  100", 10) + "\n";
+  const std::string eights = Repeat("     100", 10) + "\n";
+  for (
+      const Refusal& r : {
+          Refusal{"pwk_step0.dat", "PWK",
+                  "t\n" + std::string(16, ' ') + "   0.000\n  10.000\n    1000    1000\n",
+                  "Number of points negative or zero"},
+          Refusal{"pwk_tiny.dat", "PWK", "t\n" + std::string(16, ' ') + " 0.00001\n  10.000\n 1000 1000\n",
+                  "exceed the limit"},
+          Refusal{"old.dat", "PWKOLD", "5.0 0.0 6.0\n" + pairs, "Number of points negative or zero"},
+          Refusal{"old_nan.dat", "PWKOLD", "5.0 NaN 6.0\n" + pairs, "Number of points negative or zero"},
+          Refusal{"nls.dat", "NLS", "1.0 -0.1 5.0\n", "Number of points negative or zero"},
+          Refusal{"nls_huge.dat", "NLS", "0 1e-30 1e30\n", "exceed the limit"},
+          Refusal{"dmc.dat", "DMC", "t\nc\n10 0 20\n" + eights, "2theta_min,step,2theta_max"},
+          Refusal{"dmc_few.dat", "DMC", "t\nc\n5 0.1 6\n" + eights, "Number of points too low"},
+          Refusal{"step.udf", "PANALYTICAL",
+                  "t\nDataAngleRange,10.0,20.0,/\nScanStepSize,0.0,/\nRawScan\n" + eights, "UDF-DATA"},
+          Refusal{"step_in.dat", "XYSIGMA", "XYDATA\nTITLE t\nC\nF\nTEMP 1\nINTER 1.0 1.0 1 0.0\n1 2 3\n",
+                  "interpolation must be positive"},
+          Refusal{"type.gsa", "GSAS", "t\nBANK 1 10 1 CONST 1000 5 0 0 FXYE\n" + eights,
+                  "Unknown GSAS data type"},
+          Refusal{
+              "ralf.gsa", "GSASTOF",
+              "t\nBANK 1 3 1 RALF 3200 32 0 0 ALT\n    3200    100   10    3200    100   10    3264    100   10\n",
+              "no positive width"},
+          Refusal{"pwk_early.dat", "PWK",
+                  "t\n" + std::string(16, ' ') + "   2.000\n  10.000\n    1000    1000\n" + " 0-1000\n",
+                  "Number of points negative or zero"},
+          Refusal{"times.dat", "TIMEVARIABLE", "t\n2\n", "check your instr parameter"},
+          Refusal{"times0.dat", "TIMEVARIABLE",
+                  "t\n2\n3\n4\n10 0.05 10.2\n" + Repeat("     1       100", 4) + "     0       100\n",
+                  "Zero time"},
+      }) {
+    const fixture::Scratch scratch;
+    Diffraction_Pattern p;
+    Read_Diffraction_Pattern(scratch.File(r.name, r.text), p, r.mode);
+    EXPECT_TRUE(Err_Pattern) << r.name;
+    EXPECT_NE(Err_Pattern_Mess.find(r.message), std::string::npos) << r.name << ": " << Err_Pattern_Mess;
+  }
+  Init_Err_Pattern();
+}
+
+TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
+  const fixture::Scratch scratch;
+  // DMC: 31 points announced, 25 given, no sigma block.
+  std::string dmc = "t\nc\n10 0.1 13\n" + Repeat(Repeat("     9.0", 10) + "\n", 2) + Repeat("     9.0", 5) +
+                    "\n";
+  Diffraction_Pattern p;
+  Read_Diffraction_Pattern(scratch.File("dmc.dat", dmc), p, "DMC");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 30);  // the last line's blank fields read as zero
+  EXPECT_EQ(p.sigma.size(), 30u);
+  EXPECT_FLOAT_EQ(p.sigma[0], 9.0f);
+  // NLS: every block of the file is read, the last one with what remains.
+  std::string nls = "2.0 0.5 14.0\n";
+  for (int k = 0; k < 3; ++k) nls += Repeat("     7.0", 10) + "\n" + Repeat("     2.0", 10) + "\n";
+  Read_Diffraction_Pattern(scratch.File("nls.dat", nls), p, "NLS");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 25);
+  EXPECT_FLOAT_EQ(p.y[24], 7.0f);
+  EXPECT_FLOAT_EQ(p.sigma[24], 4.0f);
+}
+
+TEST(Few_Points, NoPointAndOnePoint) {
+  const fixture::Scratch scratch;
+  Diffraction_Pattern p;
+  Read_Diffraction_Pattern(scratch.File("none.dat", "title\n! only comments\n"), p, "XYSIGMA");
+  EXPECT_TRUE(Err_Pattern);
+  Read_Diffraction_Pattern(scratch.File("none2.dat", "XYDATA\nT\nC\nF\nTEMP\nINTER 1 1 0 0\n! none\n"), p,
+                           "XYSIGMA");
+  EXPECT_TRUE(Err_Pattern);
+  EXPECT_EQ(p.n_points, 0);
+  EXPECT_TRUE(p.x.empty());
+  Read_Diffraction_Pattern(scratch.File("one.dat", "title\n12.5 100 5\n"), p, "XYSIGMA");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 1);
+  EXPECT_EQ(p.step, 0.0f);
+  EXPECT_EQ(p.x_min, 12.5f);
+  const std::string xrdml =
+      std::string("<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n") +
+      "<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n<kBeta unit=\"Angstrom\">1.39</kBeta>\n" +
+      "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n" +
+      "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n" +
+      "<endPosition>10</endPosition>\n<intensities unit=\"counts\">42</intensities>\n";
+  Read_Diffraction_Pattern(scratch.File("one.xrdml", xrdml), p, "PANALYTICAL");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 1);
+  EXPECT_EQ(p.step, 0.0f);
+  EXPECT_EQ(p.y[0], 42.0f);
+  EXPECT_FLOAT_EQ(p.instr_const[3], 1.39f);
+  Read_Diffraction_Pattern(
+      scratch.File("dec.xrdml", xrdml.substr(0, xrdml.size() - 26) + "4.5</intensities>\n"), p,
+      "PANALYTICAL");
+  EXPECT_TRUE(Err_Pattern);
+  EXPECT_NE(Err_Pattern_Mess.find("\"counts\""), std::string::npos);
+  Init_Err_Pattern();
+}
+
+TEST(Multi_Pattern, IsisBanks) {
+  Diffraction_Pattern patterns[7];
+  std::int32_t n = 7;
+  Read_Multi_Pattern(fixture::Data("isis.dat"), patterns, n, "isis");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(n, 2);
+  fixture::Compare(patterns[0], "isis_bank1.expect");
+  fixture::Compare(patterns[1], "isis_bank2.expect");
+  EXPECT_EQ(patterns[1].format_tag, " 14  - isis");
+  EXPECT_EQ(patterns[1].x_label, "TOF (micro-seconds)");
+  EXPECT_EQ(patterns[5].data_kind, "neutrons_tof");
+  EXPECT_EQ(patterns[5].n_points, 0);
+  std::int32_t one = 1;
+  Read_Multi_Pattern(fixture::Data("isis.dat"), patterns, one, "ISIS");
+  EXPECT_EQ(Err_Pattern_Mess, " Error in Intensity file, wrong number of patterns !");
+  Read_Multi_Pattern(fixture::Data("isis.dat"), patterns, n, "XRDML");
+  EXPECT_EQ(Err_Pattern_Mess, "Invalid Mode");
+  Init_Err_Pattern();
+}
+
+TEST(Multi_Pattern, IsisTimeBinsAndEmptyBanks) {
+  const fixture::Scratch scratch;
+  const std::string text =
+      "title\nfac_y 1.0\nBANK 1 RALF\n100 10 1\n110 20 2\n130 30 3\nBANK 2\nBANK 3\n1000 5 0\n1010 6 0\n";
+  Diffraction_Pattern patterns[3];
+  std::int32_t n = 3;
+  Read_Multi_Pattern(scratch.File("bins.dat", text), patterns, n, "ISIS");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  ASSERT_EQ(patterns[0].n_points, 2);
+  EXPECT_FLOAT_EQ(patterns[0].y[0], 1.0f);
+  EXPECT_FLOAT_EQ(patterns[0].y[1], 1.0f);
+  EXPECT_FLOAT_EQ(patterns[0].sigma[1], 4.0f / 400.0f);
+  EXPECT_EQ(patterns[1].n_points, 0);
+  EXPECT_EQ(patterns[1].step, 0.0f);
+  ASSERT_EQ(patterns[2].n_points, 1);
+  EXPECT_FLOAT_EQ(patterns[2].sigma[0], 0.5f);  // no usable errors: |y| per bin width
+}
+
+TEST(Layouts, EdgeCasesOfTheReaders) {
+  const fixture::Scratch scratch;
+  Diffraction_Pattern p;
+  // The free format: a range line with its title, the title left-adjusted.
+  Read_Diffraction_Pattern(scratch.File("free.dat", "10.0 0.05 100.0  My sample\n" + Repeat(" 5", 1801)), p);
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 1801);
+  EXPECT_EQ(p.title, "My sample");
+  // A TITLE keyword keeps the blank after its colon.
+  Read_Diffraction_Pattern(scratch.File("free2.dat", "! TITLE: word\n10 1 20\n" + Repeat(" -5", 11)), p);
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.title, " word");
+  EXPECT_EQ(p.sigma[0], -5.0f);  // variances keep the sign of the counts
+  Read_Diffraction_Pattern(scratch.File("free3.dat", Repeat("text\n", 8) + "10 1 20\n"), p);
+  EXPECT_EQ(Err_Pattern_Mess, " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
+  // XYSIGMA free layout: headings skipped, the header given back without the
+  // data line; three zeros end the data only after ten points.
+  std::string header;
+  std::string cols = "title\n! comment\n2theta intensity\n";
+  for (int i = 0; i < 12; ++i) cols += (i == 5 || i == 11 ? "0 0 0" : std::to_string(10 + i) + " 7") + "\n";
+  Read_Diffraction_Pattern(scratch.File("cols.dat", cols), p, "XYSIGMA", &header);
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 11);
+  EXPECT_EQ(header, std::string("! comment\0002theta intensity\0", 27));
+  EXPECT_FLOAT_EQ(p.sigma[5], 0.0f);  // no sigma column: the variances are |y|
+  EXPECT_FLOAT_EQ(p.sigma[0], 7.0f);
+  // UXD: count rates over the step time; values beyond the room grow the
+  // arrays; a short last line ends the data.
+  std::string uxd = "_START = 150.0\n_STEPSIZE = 1.0\n_STEPTIME = 2\n_CPS\n";
+  for (int i = 0; i < 6; ++i) uxd += "50 50 50\n";
+  uxd += "50 50\n";
+  Read_Diffraction_Pattern(scratch.File("rates.uxd", uxd), p, "SOCABIM");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 18);
+  EXPECT_FLOAT_EQ(p.sigma[17], 25.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 167.0f);
+  Read_Diffraction_Pattern(scratch.File("lower.uxd", "_start = 10\n_counts\n1 2\n"), p, "SOCABIM");
+  EXPECT_EQ(Err_Pattern_Mess, " Error on Socabim UXD Intensity file, check your mode parameter!");
+  // CSV: fewer point lines than announced.
+  Read_Diffraction_Pattern(scratch.File("short.csv", "No. of points,10\n[Scan points]\nAngle,I\n1,5\n2,6\n"),
+                           p, "PANALYTICAL");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 2);
+  // Counts with monitor: monitors 1000 and 500 without deviations double
+  // the variances; a file that ends among its comments is refused.
+  Read_Diffraction_Pattern(scratch.File("lbl.dat", "t\n2\n3\n! c\n3 0 0 0 1000 500\n1 1 3\n10 20 30\n"), p,
+                           "LBL");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_FLOAT_EQ(p.sigma[2], 60.0f);
+  Read_Diffraction_Pattern(scratch.File("lbl2.dat", "t\n2\n3\n! c\n"), p, "LBL");
+  EXPECT_TRUE(Err_Pattern);
+  // GSAS: the BANK line must come within the first seven lines.
+  Read_Diffraction_Pattern(scratch.File("late.gsa", "t\n" + Repeat("c\n", 7) + "BANK 1 1 1 CONST 0 1 0 0\n"),
+                           p, "GSAS");
+  EXPECT_EQ(Err_Pattern_Mess, " => Error in the input GSAS-file: BANK not found!");
+  Read_Diffraction_Pattern(scratch.File("bank.gsa", "t\nBANK 1 1 1 CONST 0 1 0 0\n 1 1\n"), p, "GSASTOF5");
+  EXPECT_EQ(Err_Pattern_Mess, " Error in Intensity file, BANK number:  5 not found!");
+  Init_Err_Pattern();
+}
+
+}  // namespace
+}  // namespace vdl::patterns
