@@ -165,8 +165,9 @@ TEST(BondValencePairs, UserLines) {
   ASSERT_FALSE(Err_Bond_Valence) << Err_Bond_Valence_Mess;
   EXPECT_FLOAT_EQ(BVS_Pair_Table.d0(2, 3), 0.0f);
   EXPECT_FLOAT_EQ(BVS_Pair_Table.B0(2, 3), 0.37f);
-  // FE+3 has a row of its own: the table value.
-  EXPECT_FLOAT_EQ(BVS_Pair_Table.d0(1, 3), 1.759f);
+  // The lines are applied when FE+5 is met, after FE+3 took its row's
+  // value: the user's value stands.
+  EXPECT_FLOAT_EQ(BVS_Pair_Table.d0(1, 3), 1.80f);
   const std::vector<std::string> lines = {"", "o-2 fe+3 1.80 0.40", "FE+5 O-2 2.1234567890123 0.35"};
   Set_BVS_User_Pars(list, 3, lines);
   ASSERT_FALSE(Err_Bond_Valence) << Err_Bond_Valence_Mess;
