@@ -28,7 +28,8 @@ bool Read_Real(const std::string& word, float& value) {
 
 }  // namespace
 
-void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars, std::span<const std::string> User_Pars) {
+void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars,
+                       std::span<const std::string> User_Pars) {
   const int32_t lines = std::min<int32_t>(Num_User_Pars, static_cast<int32_t>(User_Pars.size()));
   for (int32_t l = 0; l < lines; ++l) {
     std::array<std::string, 5> words;
@@ -52,8 +53,8 @@ void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars, std
     }
     float d0 = 0.0f, b0 = BVS_Pair_Table.B0(p, q);
     if (!Read_Real(words[2], d0) || (count > 3 && !Read_Real(words[3], b0))) {
-      Set_Err_Bond_Valence("The bond-valence parameters of the line \"" + std::string(vdl::Used(User_Pars[l])) +
-                           "\" are not numbers");
+      Set_Err_Bond_Valence("The bond-valence parameters of the line \"" +
+                           std::string(vdl::Used(User_Pars[l])) + "\" are not numbers");
       return;
     }
     BVS_Pair_Table.d0(p, q) = BVS_Pair_Table.d0(q, p) = d0;

@@ -48,6 +48,7 @@ void Set_BVS_Table(const Atom_Species_List& list, std::optional<int32_t> Num_Use
 
 // Applies user lines "cation anion d0 [B0]" (either order of the species,
 // first four characters of each word, any case) to the pair tables.
-void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars, std::span<const std::string> User_Pars);
+void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars,
+                       std::span<const std::string> User_Pars);
 
 }  // namespace vdl::bond_valence

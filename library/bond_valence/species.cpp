@@ -54,8 +54,8 @@ void Deallocate_Atom_Species_List(Atom_Species_List& list) {
   list.Num_Atoms = list.Num_Species = list.Num_Anions = list.Num_Cations = 0;
 }
 
-void Set_Species_List(Atom_Species_List& list, std::optional<int32_t> Gen_Mult, std::optional<float> Tol_Percent,
-                      bool Covalent_Radii, bool Table_Radii) {
+void Set_Species_List(Atom_Species_List& list, std::optional<int32_t> Gen_Mult,
+                      std::optional<float> Tol_Percent, bool Covalent_Radii, bool Table_Radii) {
   const int32_t n = std::min<int32_t>(list.Num_Atoms, static_cast<int32_t>(list.Atoms.size()));
   if (n <= 0) return;
   std::vector<std::string> cations, anions;
@@ -98,7 +98,8 @@ void Set_Species_List(Atom_Species_List& list, std::optional<int32_t> Gen_Mult, 
                            (q == 0 ? "has not charge" : "has a charge of more than one digit"));
       return;
     }
-    const std::string species = strings::Remove_Blanks(symbol + (q > 0 ? "+" : "-") + std::to_string(std::abs(q)));
+    const std::string species = strings::Remove_Blanks(symbol + (q > 0 ? "+" : "-") +
+                                                       std::to_string(std::abs(q)));
     std::vector<std::string>& group = q > 0 ? cations : anions;
     if (std::find(group.begin(), group.end(), species) == group.end()) {
       group.push_back(species);

@@ -47,7 +47,8 @@ void Deallocate_Atom_Species_List(Atom_Species_List& list);
 // Fails (Err_Bond_Valence) on an atom whose charge rounds to 0 or whose
 // charge has more than one digit.
 void Set_Species_List(Atom_Species_List& list, std::optional<int32_t> Gen_Mult = {},
-                      std::optional<float> Tol_Percent = {}, bool Covalent_Radii = false, bool Table_Radii = false);
+                      std::optional<float> Tol_Percent = {}, bool Covalent_Radii = false,
+                      bool Table_Radii = false);
 
 // The charge of an atom as its species uses it: rounded to the nearest
 // integer, halves away from zero.

@@ -35,8 +35,11 @@ Atom_Species_List Make_List(const std::vector<Site>& sites) {
 
 TEST(BondValenceSpecies, SpeciesOrderIndicesAndRadii) {
   Init_Err_Bond_Valence();
-  Atom_Species_List list =
-      Make_List({{"Fe1", "Fe", 3.0f}, {"O1", "O", -2.0f}, {"O2", "O", -2.0f}, {"Na1", "Na", 1.0f}, {"Cl1", "Cl", -1.0f}});
+  Atom_Species_List list = Make_List({{"Fe1", "Fe", 3.0f},
+                                      {"O1", "O", -2.0f},
+                                      {"O2", "O", -2.0f},
+                                      {"Na1", "Na", 1.0f},
+                                      {"Cl1", "Cl", -1.0f}});
   Set_Species_List(list);
   ASSERT_FALSE(Err_Bond_Valence);
   EXPECT_EQ(list.Species, (std::vector<std::string>{"FE+3", "NA+1", "CL-1", "O-2"}));
@@ -97,7 +100,8 @@ TEST(BondValenceSpecies, NormalisedOccupancies) {
 
 TEST(BondValencePairs, TableValuesBothOrders) {
   Init_Err_Bond_Valence();
-  Atom_Species_List list = Make_List({{"Fe1", "Fe", 3.0f}, {"Ag1", "Ag", 1.0f}, {"O1", "O", -2.0f}, {"I1", "I", -1.0f}});
+  Atom_Species_List list = Make_List(
+      {{"Fe1", "Fe", 3.0f}, {"Ag1", "Ag", 1.0f}, {"O1", "O", -2.0f}, {"I1", "I", -1.0f}});
   Set_Species_List(list);
   Set_BVS_Table(list);
   ASSERT_FALSE(Err_Bond_Valence) << Err_Bond_Valence_Mess;
@@ -130,10 +134,17 @@ TEST(BondValencePairs, Failures) {
   const Case cases[] = {
       {{{"Br1", "Br", -2.0f}, {"Fe1", "Fe", 3.0f}}, {}, false, " Anion not found on the internal list: BR-2"},
       {{{"X1", "Fe", 5.0f}, {"O1", "O", -2.0f}}, {}, false, " Cation not found on the internal list: FE+5"},
-      {{{"X1", "Fe", 5.0f}, {"O1", "O", -2.0f}}, {"fe+5"}, true, "Cation-Anion D0,b parameters must be provided"},
-      {{{"X1", "Fe", 5.0f}, {"O1", "O", -2.0f}}, {"FE+5 F-1 2.0"}, true,
+      {{{"X1", "Fe", 5.0f}, {"O1", "O", -2.0f}},
+       {"fe+5"},
+       true,
+       "Cation-Anion D0,b parameters must be provided"},
+      {{{"X1", "Fe", 5.0f}, {"O1", "O", -2.0f}},
+       {"FE+5 F-1 2.0"},
+       true,
        "The given Cation or Anion cannot be found in the atom list"},
-      {{{"X1", "Fe", 5.0f}, {"O1", "O", -2.0f}, {"F1", "F", -1.0f}}, {"O-2 F-1 2.0"}, true,
+      {{{"X1", "Fe", 5.0f}, {"O1", "O", -2.0f}, {"F1", "F", -1.0f}},
+       {"O-2 F-1 2.0"},
+       true,
        "One of the given cations is not found in the atom list"},
   };
   for (const Case& c : cases) {
