@@ -146,6 +146,7 @@ TEST(RotationXYZ, AxesAndOrthogonality) {
   const auto r = Get_Rotation_XYZ({30, 40, 50});
   const double c1 = std::cos(30 * M_PI / 180), s1 = std::sin(30 * M_PI / 180), c2 = std::cos(40 * M_PI / 180),
                s2 = std::sin(40 * M_PI / 180), c3 = std::cos(50 * M_PI / 180), s3 = std::sin(50 * M_PI / 180);
+  EXPECT_NEAR(r[0][0], c2 * c3, 1e-6);
   EXPECT_NEAR(r[0][2], s2, 1e-6);
   EXPECT_NEAR(r[1][0], c1 * s3 + s1 * s2 * c3, 1e-6);
   EXPECT_NEAR(r[2][1], s1 * c3 + c1 * s2 * s3, 1e-6);
