@@ -68,6 +68,7 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
   }
   ASSERT_GE(chi2.size(), 3u);
   EXPECT_LT(chi2.back(), chi2.front() / 10.0);
+  EXPECT_NEAR(chi2.back(), chi2[chi2.size() - 2], 1e-3 * chi2.back());  // steady over the last cycles
   EXPECT_LT(chi2.back(), 1.0);
   ASSERT_EQ(x.size(), chi2.size());
   ASSERT_EQ(scale.size(), chi2.size());

@@ -201,15 +201,40 @@ TEST_F(PbSO4_Run, ConvergesToTheSingleCrystalStructure) {
   }
 }
 
+// Every coordinate moved by 0.01 refines back to the same values within
+// their standard deviations (those of the final list of the first run).
 TEST_F(PbSO4_Run, MovedCoordinatesRefineBack) {
   ASSERT_EQ(Run().status, 0);
   const Model refined = Read_Model();
+  std::map<std::string, double> sigma;
+  {
+    std::istringstream out(Bytes(dir / "pbso4.out"));
+    for (std::string line; std::getline(out, line);) {
+      if (line.rfind("      ->  Parameter number ", 0) != 0 || line.find("( +/-") == std::string::npos)
+        continue;
+      std::istringstream w(line.substr(line.find(':') + 1));
+      std::string name;
+      w >> name;
+      sigma[name] = std::stod(line.substr(line.find("+/-") + 3));
+    }
+  }
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr", dir / "pbso4.pcr",
                 fs::copy_options::overwrite_existing);
   Move_Coordinates(0.01f);
   const Result r = Run();
   ASSERT_EQ(r.status, 0) << r.screen;
-  Expect_Structure(Read_Model(), refined, 0.001f);
+  const Model back = Read_Model();
+  int compared = 0;
+  for (const auto& [atom, xyz] : refined.atoms)
+    for (int c = 0; c < 3; ++c) {
+      const auto it = sigma.find(std::string(1, "XYZ"[c]) + "_" + atom + "_ph1");
+      if (it == sigma.end()) continue;  // fixed by symmetry
+      ++compared;
+      EXPECT_NEAR(back.atoms.at(atom)[static_cast<std::size_t>(c)], xyz[static_cast<std::size_t>(c)],
+                  it->second)
+          << atom << " coordinate " << c + 1;
+    }
+  EXPECT_EQ(compared, 11);
 }
 
 // The calculation modes of Opt 1 (here the neutron mode) refine to the same
