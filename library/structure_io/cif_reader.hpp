@@ -1,0 +1,45 @@
+#pragma once
+// The CIF structure reader: one data block of a CIF held as lines, as a
+// cell, a space group and the atom list of the asymmetric unit.
+//
+// Blocks open at lines beginning with "data_" (a leading data_global block
+// is passed over); a file without any is one block. The cell comes from the
+// six _cell_ items; the group from the H-M symbol, failing that from the Hall
+// symbol, failing that from the operators of the symmetry loop (as
+// generators). Atoms come from the loop that holds _atom_site_fract_x, with
+// the label, type symbol, occupancy and U_iso or B_iso columns when present;
+// U_ij from the loop that holds _atom_site_aniso_label. Data names are
+// matched blind to case; values may be quoted with ' or " and span lines as
+// CIF allows.
+//
+// The atoms are converted to the library's conventions: occupancy times the
+// site multiplicity over the general multiplicity, Biso = 8 pi^2 U_iso, and
+// U_ij as beta coefficients (their sigmas stay as U).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "atoms/records.hpp"
+#include "cell/metrics.hpp"
+#include "structure_io/vdf_lines.hpp"
+#include "symmetry/operators.hpp"
+
+namespace vdl::structure_io {
+
+inline constexpr int32_t Max_Cif_Blocks = 249;
+inline constexpr int32_t Max_Cif_Operators = 192;
+
+// Block phase (default 1) of lines[0 .. n_lines-1], in the Cartesian frame
+// frame ("A" when absent). The group and the atom list are reset first; the
+// error state is not cleared (the caller clears it). Success or failure
+// through Err_Formats.
+void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
+                        atoms::Atom_List& atoms, std::optional<std::string_view> frame = std::nullopt,
+                        std::optional<int32_t> phase = std::nullopt);
+
+// The atom loop and the anisotropic loop of lines[first-1 .. last-1], values
+// as written (U_iso or B_iso as U_Equiv and Biso, U_ij as "u_ij").
+// " Error reading atoms" when the range has no loop with x, y and z.
+void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms, atoms::Atom_List& atoms);
+
+}  // namespace vdl::structure_io

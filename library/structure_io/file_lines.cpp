@@ -1,0 +1,53 @@
+#include "structure_io/file_lines.hpp"
+
+#include <algorithm>
+
+#include "common/text.hpp"
+#include "strings/files.hpp"
+
+namespace vdl::structure_io {
+
+namespace {
+
+// A line is read with room for a byte-order mark and a carriage return
+// before it is cut to its length.
+constexpr std::size_t Raw_Margin = 4;
+
+}  // namespace
+
+std::string Clean_Line(std::string_view line, bool first, std::size_t length) {
+  if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string s(line);
+  std::replace(s.begin(), s.end(), '\t', ' ');
+  return vdl::Fit(s, length);
+}
+
+File_Lines Text_To_File_Lines(std::string_view text, std::size_t length) {
+  File_Lines f;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t nl = text.find('\n', at);
+    const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    f.Lines.push_back(Clean_Line(text.substr(at, end - at), f.Lines.empty(), length));
+    at = end + 1;
+  }
+  f.N_Lines = static_cast<int32_t>(f.Lines.size());
+  return f;
+}
+
+void Read_File_Lines(std::string_view file_name, File_Lines& lines) {
+  lines = File_Lines{};
+  const std::string name(vdl::Used(file_name));
+  const int32_t n = strings::Count_File_Lines(name);
+  if (n <= 0) {
+    Set_Err_Formats("The file " + name + " contains nothing");
+    return;
+  }
+  lines.Lines.assign(static_cast<std::size_t>(n), std::string());
+  strings::Read_Text_File(name, n, lines.Lines, File_Line_Length + Raw_Margin);
+  for (std::size_t i = 0; i < lines.Lines.size(); ++i) lines.Lines[i] = Clean_Line(lines.Lines[i], i == 0);
+  lines.N_Lines = n;
+}
+
+}  // namespace vdl::structure_io

@@ -1,0 +1,55 @@
+#include "structure_io/internal.hpp"
+
+#include <algorithm>
+
+#include "common/text.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::structure_io::detail {
+
+std::string Left_Adjust(std::string_view text) {
+  const std::size_t k = text.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string() : std::string(vdl::Used(text.substr(k)));
+}
+
+bool Begins_No_Case(std::string_view text, std::string_view prefix) {
+  const std::size_t k = text.find_first_not_of(' ');
+  if (k == std::string_view::npos) return prefix.empty();
+  text.remove_prefix(k);
+  if (text.size() < prefix.size()) return false;
+  return strings::Lower_Copy(text.substr(0, prefix.size())) == strings::Lower_Copy(prefix);
+}
+
+bool Quoted_Text(std::string_view text, std::string& inside) {
+  for (const char q : {'\'', '"'}) {
+    const std::size_t i = text.find(q), j = text.rfind(q);
+    if (i != std::string_view::npos && j > i) {
+      inside = std::string(text.substr(i + 1, j - i - 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Chem_Symbol_Of(std::string_view species) {
+  std::string s;
+  if (species.empty() || species[0] == ' ') return s;
+  s += static_cast<char>(species[0] >= 'a' && species[0] <= 'z' ? species[0] - 32 : species[0]);
+  if (species.size() > 1) {
+    const char c = species[1];
+    if (std::string_view("1234567890+- ").find(c) == std::string_view::npos)
+      s += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  return s;
+}
+
+std::string_view Line_At(std::span<const std::string> lines, int64_t k) {
+  if (k < 1 || k > static_cast<int64_t>(lines.size())) return {};
+  return lines[static_cast<std::size_t>(k - 1)];
+}
+
+int32_t Last_In(std::span<const std::string> lines, int32_t last) {
+  return static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(lines.size())));
+}
+
+}  // namespace vdl::structure_io::detail

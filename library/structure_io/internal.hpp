@@ -1,0 +1,28 @@
+#pragma once
+// Helpers shared by the readers of the module; not interface.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vdl::structure_io::detail {
+
+// The text without its leading and trailing blanks.
+std::string Left_Adjust(std::string_view text);
+// True when the left-adjusted text begins with prefix, letters compared
+// blind to case.
+bool Begins_No_Case(std::string_view text, std::string_view prefix);
+// The text between the first and the last single quote when both exist and
+// differ, failing that between the first and the last double quote; false
+// (and text unchanged) when neither pair exists.
+bool Quoted_Text(std::string_view text, std::string& inside);
+// The chemical symbol of a species or label: its first character upper-cased
+// and its second lower-cased, unless the second is a digit, a sign or absent.
+std::string Chem_Symbol_Of(std::string_view species);
+// Line k (1-based) of lines; blank outside the array.
+std::string_view Line_At(std::span<const std::string> lines, int64_t k);
+// The smaller of last and the number of lines.
+int32_t Last_In(std::span<const std::string> lines, int32_t last);
+
+}  // namespace vdl::structure_io::detail

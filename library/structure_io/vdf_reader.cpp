@@ -1,0 +1,156 @@
+#include "structure_io/vdf_reader.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cell/displacement.hpp"
+#include "common/text.hpp"
+#include "strings/numbers.hpp"
+#include "strings/text.hpp"
+#include "structure_io/internal.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/orbits.hpp"
+#include "symmetry/state.hpp"
+
+namespace vdl::structure_io {
+
+namespace {
+
+constexpr std::string_view Mess_No_Group = " Problems reading the Space Group symbol/number";
+
+std::string Lower_First(std::string_view line, std::size_t n) {
+  return vdl::Fit(strings::Lower_Copy(detail::Left_Adjust(line)), n);
+}
+
+// A group that the builder refused is reported here, with the builder's
+// message, and left in its initial state: atoms completed in a broken group
+// would get wrong multiplicities and occupancies.
+bool Group_Refused(symmetry::Space_Group& group) {
+  if (!symmetry::Err_Symmetry) return false;
+  Set_Err_Formats(" => Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
+  group = symmetry::Space_Group{};
+  return true;
+}
+
+}  // namespace
+
+void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
+                        atoms::Atom_List& atoms, std::optional<std::string_view> frame,
+                        std::optional<int32_t> phase, Job_Info* job) {
+  group = symmetry::Space_Group{};
+  atoms = atoms::Atom_List{};
+  if (job) *job = Job_Info{};
+  const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
+  const Lines_View all = lines.first(static_cast<std::size_t>(n));
+
+  // Phase table: start of phase k in entry k-1, the last line after the last.
+  std::vector<int32_t> starts;
+  for (int32_t i = 1; i <= n; ++i) {
+    if (Lower_First(all[static_cast<std::size_t>(i - 1)], 6) != "phase_") continue;
+    if (static_cast<int32_t>(starts.size()) == Max_VDF_Phases) {
+      Set_Err_Formats(" => Too many phases in this file (more than 20)");
+      return;
+    }
+    starts.push_back(i);
+  }
+  if (starts.empty()) starts.push_back(1);
+  const int32_t p = phase.value_or(1);
+  if (p < 1 || p > Max_VDF_Phases) {
+    Set_Err_Formats(" => Phase number out of range: " + std::to_string(p));
+    return;
+  }
+  const auto entry = [&](int32_t k) { return k <= static_cast<int32_t>(starts.size()) ? starts[k - 1] : n; };
+  const int32_t first = entry(p), last = entry(p + 1);
+
+  if (job) Read_Job_Info(all, first, last, *job);
+
+  Parse_VDF_Cell_Line(all, first, last, cell, frame);
+  if (Err_Formats) return;
+
+  Init_Err_Formats();
+  std::string symbol;
+  {
+    int32_t i = first;
+    strings::Find_Key_Text(all, i, last, "spgr", symbol, 20);
+    if (symbol.empty()) {
+      i = first;
+      strings::Find_Key_Text(all, i, last, "spaceg", symbol, 20);
+    }
+  }
+  if (!symbol.empty()) {
+    symmetry::Set_SpaceGroup(symbol, group);
+    if (Group_Refused(group)) return;
+  } else {
+    Set_Err_Formats(Mess_No_Group);
+    std::vector<std::string> gens, symms;
+    for (int32_t i = first; i <= last; ++i) {
+      const std::string low = Lower_First(all[static_cast<std::size_t>(i - 1)], 132);
+      const bool is_symm = low.substr(0, 4) == "symm", is_gen = low.substr(0, 3) == "gen";
+      if (!is_symm && !is_gen) continue;
+      auto& table = is_gen ? gens : symms;
+      if (static_cast<int32_t>(table.size()) == Max_Symmetry_Texts) {
+        Set_Err_Formats(" => Too many GEN or SYMM lines in this phase (more than 192)");
+        return;
+      }
+      table.push_back(vdl::Fit(detail::Left_Adjust(low.substr(std::min<std::size_t>(low.size(), is_gen ? 4 : 5))), 40));
+    }
+    if (!gens.empty()) {
+      symmetry::Set_SpaceGroup("", group, gens, static_cast<int32_t>(gens.size()), "gen");
+    } else if (!symms.empty()) {
+      symmetry::Set_SpaceGroup("", group, symms, static_cast<int32_t>(symms.size()), "fix");
+    } else {
+      return;
+    }
+    if (Group_Refused(group)) return;
+  }
+
+  int32_t counted = 0;
+  for (int32_t i = first; i <= last; ++i)
+    if (Lower_First(all[static_cast<std::size_t>(i - 1)], 4) == "atom") ++counted;
+  if (counted == 0) return;
+  atoms::Allocate_Atom_List(counted, atoms);
+
+  std::size_t stored = 0;
+  atoms::Atom work;
+  for (int32_t i = first; i <= last;) {
+    const std::string_view line = all[static_cast<std::size_t>(i - 1)];
+    if (strings::Upper_Copy(detail::Left_Adjust(line.substr(0, 4))) != "ATOM") {
+      ++i;
+      continue;
+    }
+    Parse_VDF_Atom_Line(detail::Left_Adjust(line), work);
+    if (Err_Formats) {
+      ++i;
+      continue;
+    }
+    bool keep = true;
+    ++i;
+    if (i <= n) {
+      const std::string next = detail::Left_Adjust(all[static_cast<std::size_t>(i - 1)]);
+      const std::string key = strings::Upper_Copy(next.substr(0, std::min<std::size_t>(4, next.size())));
+      const std::string_view kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : "";
+      if (!kind.empty()) {
+        Parse_VDF_Aniso_Line(next, work, kind);
+        keep = !Err_Formats;
+      }
+    }
+    if (keep && stored < atoms.Atoms.size()) atoms.Atoms[stored++] = work;
+  }
+  atoms.N_Atoms = static_cast<int32_t>(stored);
+  atoms.Atoms.resize(stored);
+  if (Err_Formats || stored == 0) return;
+
+  const float general = static_cast<float>(std::max<int32_t>(group.General_Multiplicity, 1));
+  for (auto& a : atoms.Atoms) {
+    a.Multiplicity = symmetry::Get_Site_Multiplicity(a.Coords, group);
+    if (a.Occ < 1.0e-5f) a.Occ = static_cast<float>(a.Multiplicity) / general;
+    if (a.Thermal_Kind == "aniso") {
+      if (a.ADP_Kind == "u_ij") a.U = cell::Convert_U_Betas(a.U, cell);
+      if (a.ADP_Kind == "b_ij") a.U = cell::Convert_B_Betas(a.U, cell);
+      a.ADP_Kind = "beta";
+    }
+  }
+}
+
+}  // namespace vdl::structure_io
