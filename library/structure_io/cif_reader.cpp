@@ -321,12 +321,20 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     built = Built(group);
     if (!built) refused = std::string(vdl::Used(symmetry::Err_Symmetry_Mess));
   }
+  std::vector<std::string> ops;
+  if (!Operator_Texts(loops, all, first, last, ops)) {
+    Set_Err_Formats(" => Too many symmetry operators in this file (more than 192)");
+    return;
+  }
+  // A symbol read otherwise than its writer meant (a compact symbol such as
+  // Pm-3m) gives a group of another order than the file's own complete
+  // list of operators: the list then decides.
+  if (built && !ops.empty() && static_cast<std::size_t>(group.General_Multiplicity) != ops.size()) {
+    symmetry::Space_Group listed;
+    symmetry::Set_SpaceGroup("", listed, ops, static_cast<int32_t>(ops.size()), "GEN");
+    if (Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size()) group = std::move(listed);
+  }
   if (!built) {
-    std::vector<std::string> ops;
-    if (!Operator_Texts(loops, all, first, last, ops)) {
-      Set_Err_Formats(" => Too many symmetry operators in this file (more than 192)");
-      return;
-    }
     if (ops.empty()) {
       Set_Err_Formats(refused.empty() ? std::string(Mess_No_Symmetry) : " => Space group not built: " + refused);
       return;
