@@ -1,0 +1,49 @@
+#include "structure_io/file_lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace vdl::structure_io;
+
+std::string Temp_File(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(FileLines, LinesInOrderCutTo256AndCleaned) {
+  const std::string path =
+      Temp_File("three.txt", "\xEF\xBB\xBF" "data_x\r\n\tloop_\t_a\r\n" + std::string(300, 'z') + "\n");
+  File_Lines f;
+  Init_Err_Formats();
+  Read_File_Lines(path + "   ", f);
+  EXPECT_FALSE(Err_Formats);
+  ASSERT_EQ(f.N_Lines, 3);
+  EXPECT_EQ(f.Lines[0], "data_x");
+  EXPECT_EQ(f.Lines[1], " loop_ _a");
+  EXPECT_EQ(f.Lines[2], std::string(256, 'z'));
+}
+
+TEST(FileLines, MissingAndEmptyFilesGiveNothing) {
+  const std::string empty = Temp_File("empty.txt", "");
+  for (const std::string& name : {empty, ::testing::TempDir() + "no_such_file.cif"}) {
+    File_Lines f = Text_To_File_Lines("a\nb\n");
+    ASSERT_EQ(f.N_Lines, 2);
+    Init_Err_Formats();
+    Read_File_Lines(name + "  ", f);
+    EXPECT_TRUE(Err_Formats);
+    EXPECT_EQ(Err_Formats_Mess, "The file " + name + " contains nothing");
+    EXPECT_EQ(f.N_Lines, 0);
+    EXPECT_TRUE(f.Lines.empty());
+  }
+  Init_Err_Formats();
+  EXPECT_FALSE(Err_Formats);
+  EXPECT_TRUE(Err_Formats_Mess.empty());
+}
+
+}  // namespace

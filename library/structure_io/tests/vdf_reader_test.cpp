@@ -1,0 +1,153 @@
+#include "structure_io/vdf_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "strings/findfmt.hpp"
+#include "structure_io/file_lines.hpp"
+
+namespace {
+
+using namespace vdl::structure_io;
+
+struct Phase {
+  vdl::cell::Cell_Type cell;
+  vdl::symmetry::Space_Group group;
+  vdl::atoms::Atom_List atoms;
+  Job_Info job;
+};
+
+Phase Load(const std::string& text, int phase = 1) {
+  const File_Lines f = Text_To_File_Lines(text);
+  Phase p;
+  Load_VDF_Structure(f.Lines, f.N_Lines, p.cell, p.group, p.atoms, std::nullopt, phase, &p.job);
+  return p;
+}
+
+const char* Two_Phases =
+    "TITLE Two phases\n"
+    "PHASE_1 Iron\n"
+    "CELL 2.8665 2.8665 2.8665 90 90 90\n"
+    "SPGR I m -3 m\n"
+    "ATOM Fe Fe 0 0 0 0.35\n"
+    "PHASE_2 Corundum-like\n"
+    "CELL 4.76 4.76 12.99 90 90 120\n"
+    "SPGR R -3 c\n"
+    "ATOM Al Al3+ 0 0 0.35216 0.3 0\n"
+    "ATOM O O2- 0.30624 0 0.25 0.4\n"
+    "B_IJ 0.4 0.4 0.4 0.2 0 0\n"
+    "  ATOM X1 O 0 0 0\n";
+
+TEST(VdfStructure, PhasesOccupanciesAndBetas) {
+  const Phase p1 = Load(Two_Phases, 1);
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_FLOAT_EQ(p1.cell.Cell_Lengths[0], 2.8665f);
+  EXPECT_EQ(p1.group.General_Multiplicity, 96);
+  ASSERT_EQ(p1.atoms.N_Atoms, 1);
+  EXPECT_EQ(p1.atoms.Atoms[0].Multiplicity, 2);
+  EXPECT_FLOAT_EQ(p1.atoms.Atoms[0].Occ, 2.0f / 96.0f);
+
+  const Phase p2 = Load(Two_Phases, 2);
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(p2.group.General_Multiplicity, 36);
+  ASSERT_EQ(p2.atoms.N_Atoms, 2);  // the indented ATOM line is not read
+  const auto& al = p2.atoms.Atoms[0];
+  EXPECT_EQ(al.Multiplicity, 12);
+  EXPECT_FLOAT_EQ(al.Occ, 12.0f / 36.0f);
+  EXPECT_FLOAT_EQ(al.Charge, 3.0f);
+  const auto& o = p2.atoms.Atoms[1];
+  EXPECT_EQ(o.ADP_Kind, "beta");
+  const float astar = p2.cell.Rec_Lengths[0];
+  EXPECT_NEAR(o.U[0], 0.25f * astar * astar * 0.4f, 1e-7f);
+  // The job information comes from the phase's own lines.
+  EXPECT_EQ(p2.job.Phase_Count, 1);
+  EXPECT_EQ(p2.job.Phase_Name[0], "Corundum-like");
+  EXPECT_EQ(p2.job.Title, " General Job: Vardelo");
+}
+
+TEST(VdfStructure, GroupFromGeneratorsOrOperators) {
+  const std::string gens =
+      "CELL 5 5 5 90 90 90\nGEN -x,-y,z\nGEN -x,y,-z\nGEN -x,-y,-z\nATOM C C 0.1 0.2 0.3\n";
+  Phase p = Load(gens);
+  EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(p.group.General_Multiplicity, 8);
+  ASSERT_EQ(p.atoms.N_Atoms, 1);
+  EXPECT_FLOAT_EQ(p.atoms.Atoms[0].Occ, 1.0f);
+
+  p = Load("CELL 5 5 5 90 90 90\nSYMM x,y,z\nSYMM -x,-y,-z\n");
+  EXPECT_TRUE(Err_Formats);
+  EXPECT_EQ(Err_Formats_Mess, " Problems reading the Space Group symbol/number");
+  EXPECT_EQ(p.group.General_Multiplicity, 2);
+}
+
+TEST(VdfStructure, Failures) {
+  Phase p = Load("SPGR P 1\nATOM C C 0 0 0\n", 2);
+  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters...");
+  p = Load("CELL 5 5 5 90 90 90\nATOM C C 0 0 0\n");
+  EXPECT_EQ(Err_Formats_Mess, " Problems reading the Space Group symbol/number");
+  EXPECT_EQ(p.atoms.N_Atoms, 0);
+  p = Load("CELL 5 5 5 90 90 90\nSPGR Q 99 z\nATOM C C 0 0 0\n");
+  EXPECT_TRUE(Err_Formats);
+  EXPECT_EQ(Err_Formats_Mess.rfind(" => Space group not built: ", 0), 0u);
+  EXPECT_EQ(p.atoms.N_Atoms, 0);
+  p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 0 0\nU_IJ 1 2 3 4 5\n");
+  EXPECT_EQ(Err_Formats_Mess, "  Error reading the anisotropic thermal parameters of atom:B");
+  ASSERT_EQ(p.atoms.N_Atoms, 1);
+  EXPECT_EQ(p.atoms.Atoms[0].Multiplicity, 0);
+}
+
+TEST(VdfStructure, TablesFilledFromTheFileAreBounded) {
+  std::string many;
+  for (int k = 1; k <= 21; ++k) many += "PHASE_" + std::to_string(k) + "\nCELL 5 5 5 90 90 90\nSPGR P 1\n";
+  Load(many, 1);
+  EXPECT_EQ(Err_Formats_Mess, " => Too many phases in this file (more than 20)");
+  Load(Two_Phases, 21);
+  EXPECT_EQ(Err_Formats_Mess, " => Phase number out of range: 21");
+  std::string ops = "CELL 5 5 5 90 90 90\n";
+  for (int k = 0; k < 193; ++k) ops += "SYMM x,y,z\n";
+  Load(ops);
+  EXPECT_EQ(Err_Formats_Mess, " => Too many GEN or SYMM lines in this phase (more than 192)");
+}
+
+TEST(JobInfo, DefaultsPatternsAndNames) {
+  const std::vector<std::string> none = {"CELL 5 5 5 90 90 90"};
+  Job_Info job;
+  Read_Job_Info(none, 1, 1, job);
+  EXPECT_EQ(job.Title, " General Job: Vardelo");
+  EXPECT_EQ(job.Phase_Name[0], job.Title);
+  EXPECT_EQ(job.Pattern_Kind[0], "XRAY_2THE");
+  EXPECT_FLOAT_EQ(job.Sintl_Range[0][1], 0.5621716f);
+  EXPECT_FLOAT_EQ(job.Q_Range[0][1], 7.064457f);
+  EXPECT_FLOAT_EQ(job.D_Range[0][0], 0.8894081f);
+  EXPECT_EQ(job.D_Range[0][1], std::numeric_limits<float>::infinity());
+  EXPECT_EQ(job.Command_Count, 0);
+
+  const std::vector<std::string> lines = {
+      "Title Mixed Case",   "NPATT 3",
+      "PHASE_1 Iron Alpha", "CMDL   Run fast",
+      "PATT_1 XRAY_2THE  1.5406 0.0 0.5 10.0 5.0",
+      "PATT_2 NEUT_TOF   1000.0 0.0 2000 10000 0",
+      "PATT_3 XRAY_ENER  0.0 0.0 0.0 0.0 0.0"};
+  Read_Job_Info(lines, 1, 7, job);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0);
+  EXPECT_EQ(job.Title, "MIXED CASE");
+  EXPECT_EQ(job.Pattern_Count, 3);
+  EXPECT_EQ(job.Phase_Name[0], "Iron Alpha");
+  EXPECT_EQ(job.Command_Text[0], "Run fast");
+  EXPECT_FLOAT_EQ(job.Wavelengths[0][1], 1.5406f);
+  EXPECT_FLOAT_EQ(job.Wavelength_Ratio[0], 0.0f);
+  EXPECT_FLOAT_EQ(job.Two_Theta_Range[0][1], 120.0f);
+  EXPECT_EQ(job.Pattern_Kind[1], "NEUT_TOF");
+  EXPECT_FLOAT_EQ(job.D_Range[1][0], 2.0f);  // t = Dtt1 d
+  EXPECT_FLOAT_EQ(job.D_Range[1][1], 10.0f);
+  EXPECT_FLOAT_EQ(job.Sintl_Range[1][0], 0.05f);
+  EXPECT_FLOAT_EQ(job.Energy_Range[2][1], 0.0f);
+  EXPECT_FLOAT_EQ(job.D_Range[2][0], 12.4f / 2.0f);
+  EXPECT_FLOAT_EQ(job.Sintl_Range[2][0], 0.01f / (2.0f * 12.4f));
+}
+
+}  // namespace
