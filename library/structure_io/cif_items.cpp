@@ -90,8 +90,10 @@ bool One_Number(Lines_View lines, int32_t& first, int32_t last, std::string_view
   return true;
 }
 
-// True when text reads as exactly one plain number.
+// True when text reads as exactly one plain number. The count of an element
+// begins with a digit or a point: the "e2" of Fe2 is not an exponent.
 bool Exactly_One_Number(std::string_view text, float& value) {
+  if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '.')) return false;
   std::array<float, 2> r{};
   std::array<int32_t, 2> iv{};
   int32_t n = 0;
@@ -111,7 +113,9 @@ std::string HM_Setting_Suffix(std::string s) {
   if (L == 0) return s;
   auto up = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
   const char c1 = up(s[L - 1]), c2 = L >= 2 ? up(s[L - 2]) : ' ';
-  auto cut = [&](std::size_t k, std::string_view add) { return std::string(vdl::Used(s.substr(0, L - k))) + std::string(add); };
+  auto cut = [&](std::size_t k, std::string_view add) {
+    return std::string(vdl::Used(s.substr(0, L - k) + std::string(add)));
+  };
   switch (c1) {
     case '1': return (c2 == 'S' || c2 == 'Z') ? cut(2, ":1") : s;
     case 'S':
@@ -129,9 +133,9 @@ std::string HM_Setting_Suffix(std::string s) {
 
 void Read_Cif_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<float, 6>& cell,
                    std::array<float, 6>* sigmas) {
-  static constexpr std::array<std::string_view, 6> names = {"_cell_length_a",    "_cell_length_b",
-                                                            "_cell_length_c",    "_cell_angle_alpha",
-                                                            "_cell_angle_beta",  "_cell_angle_gamma"};
+  static constexpr std::array<std::string_view, 6> names = {"_cell_length_a",   "_cell_length_b",
+                                                            "_cell_length_c",   "_cell_angle_alpha",
+                                                            "_cell_angle_beta", "_cell_angle_gamma"};
   cell = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> sig{};
   const int32_t start = first;

@@ -103,8 +103,10 @@ std::vector<Loop> Loops(const std::vector<Token>& tokens, int32_t after_last) {
     }
     Loop loop;
     ++k;
-    while (k < tokens.size() && Is_Name(tokens[k])) loop.names.push_back(strings::Lower_Copy(tokens[k++].text));
-    while (k < tokens.size() && !Is_Name(tokens[k]) && !Is_Reserved(tokens[k])) loop.values.push_back(tokens[k++]);
+    while (k < tokens.size() && Is_Name(tokens[k]))
+      loop.names.push_back(strings::Lower_Copy(tokens[k++].text));
+    while (k < tokens.size() && !Is_Name(tokens[k]) && !Is_Reserved(tokens[k]))
+      loop.values.push_back(tokens[k++]);
     loop.end_line = k < tokens.size() ? tokens[k].line : after_last;
     loops.push_back(std::move(loop));
   }
@@ -142,7 +144,8 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& 
   out.reserve(nrec);
   for (std::size_t r = 0; r < nrec; ++r) {
     auto word = [&](int32_t c) -> std::string_view {
-      return c < 0 ? std::string_view() : std::string_view(loop->values[r * ncol + static_cast<std::size_t>(c)].text);
+      return c < 0 ? std::string_view()
+                   : std::string_view(loop->values[r * ncol + static_cast<std::size_t>(c)].text);
     };
     atoms::Atom a;
     atoms::Init_Atom(a);
@@ -154,7 +157,8 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& 
       a.Chem_Symbol = detail::Chem_Symbol_Of(a.Label);
       a.Scatt_Symbol = a.Chem_Symbol;
     }
-    for (std::size_t k = 0; k < 3; ++k) Value_Sigma(word(k == 0 ? cx : k == 1 ? cy : cz), a.Coords[k], a.Coords_Sigma[k]);
+    for (std::size_t k = 0; k < 3; ++k)
+      Value_Sigma(word(k == 0 ? cx : k == 1 ? cy : cz), a.Coords[k], a.Coords_Sigma[k]);
     if (c_occ >= 0) {
       Value_Sigma(word(c_occ), a.Occ, a.Occ_Sigma);
     } else {
@@ -187,8 +191,10 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& 
   const int32_t cl = an->Column("_atom_site_aniso_label");
   const std::size_t nc = an->names.size();
   for (std::size_t r = 0; r < an->values.size() / nc; ++r) {
-    const std::string label = vdl::Fit(an->values[r * nc + static_cast<std::size_t>(cl)].text, atoms::Label_Length);
-    const auto it = std::find_if(out.begin(), out.end(), [&](const atoms::Atom& x) { return x.Label == label; });
+    const std::string label = vdl::Fit(an->values[r * nc + static_cast<std::size_t>(cl)].text,
+                                       atoms::Label_Length);
+    const auto it = std::find_if(out.begin(), out.end(),
+                                 [&](const atoms::Atom& x) { return x.Label == label; });
     if (it == out.end()) continue;
     for (std::size_t k = 0; k < 6; ++k)
       Value_Sigma(an->values[r * nc + static_cast<std::size_t>(cu[k])].text, it->U[k], it->U_Sigma[k]);
@@ -241,7 +247,8 @@ bool Built(symmetry::Space_Group& group) {
 
 }  // namespace
 
-void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms, atoms::Atom_List& atoms) {
+void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms,
+                    atoms::Atom_List& atoms) {
   atoms = atoms::Atom_List{};
   n_atoms = 0;
   const std::vector<Loop> loops = Loops(Tokens(lines, first, last), last + 1);
@@ -256,9 +263,9 @@ void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_a
   n_atoms = atoms.N_Atoms;
 }
 
-void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame,
-                        std::optional<int32_t> phase) {
+void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame, std::optional<int32_t> phase) {
   atoms = atoms::Atom_List{};
   group = symmetry::Space_Group{};
   const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
@@ -332,11 +339,13 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   if (built && !ops.empty() && static_cast<std::size_t>(group.General_Multiplicity) != ops.size()) {
     symmetry::Space_Group listed;
     symmetry::Set_SpaceGroup("", listed, ops, static_cast<int32_t>(ops.size()), "GEN");
-    if (Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size()) group = std::move(listed);
+    if (Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size())
+      group = std::move(listed);
   }
   if (!built) {
     if (ops.empty()) {
-      Set_Err_Formats(refused.empty() ? std::string(Mess_No_Symmetry) : " => Space group not built: " + refused);
+      Set_Err_Formats(refused.empty() ? std::string(Mess_No_Symmetry)
+                                      : " => Space group not built: " + refused);
       return;
     }
     symmetry::Set_SpaceGroup("", group, ops, static_cast<int32_t>(ops.size()), "GEN");

@@ -33,13 +33,15 @@ inline constexpr int32_t Max_Cif_Operators = 192;
 // frame ("A" when absent). The group and the atom list are reset first; the
 // error state is not cleared (the caller clears it). Success or failure
 // through Err_Formats.
-void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame = std::nullopt,
+void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int32_t> phase = std::nullopt);
 
 // The atom loop and the anisotropic loop of lines[first-1 .. last-1], values
 // as written (U_iso or B_iso as U_Equiv and Biso, U_ij as "u_ij").
 // " Error reading atoms" when the range has no loop with x, y and z.
-void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms, atoms::Atom_List& atoms);
+void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms,
+                    atoms::Atom_List& atoms);
 
 }  // namespace vdl::structure_io

@@ -82,16 +82,16 @@ void Read_Job_Info(Lines_View lines, int32_t first, int32_t last, Job_Info& job)
     job.D_Range[0] = {Half_Over(s2), Infinity};
   }
   for (std::size_t k = 0; k < pattern_lines.size(); ++k) {
-    std::string text =
-        Columns(strings::Upper_Copy(detail::Left_Adjust(detail::Line_At(lines, pattern_lines[k]))), 8, 120);
+    std::string text = Columns(
+        strings::Upper_Copy(detail::Left_Adjust(detail::Line_At(lines, pattern_lines[k]))), 8, 120);
     std::string read_format, kind;
     strings::FindFMT(0, text, "9fffff", read_format);
     if (strings::FindFMT_Error != 0) return;
     std::array<float, 5> a{};
-    const int status = records::Read_Formatted(read_format, text,
-                                               {records::Target(kind, 9), records::Target(a[0]),
-                                                records::Target(a[1]), records::Target(a[2]),
-                                                records::Target(a[3]), records::Target(a[4])});
+    const int status = records::Read_Formatted(
+        read_format, text,
+        {records::Target(kind, 9), records::Target(a[0]), records::Target(a[1]), records::Target(a[2]),
+         records::Target(a[3]), records::Target(a[4])});
     if (status != records::Ok && status != records::End_Of_File) {
       strings::FindFMT_Error = -100 - status;
       strings::Set_FindFMT_Message(text, 0);
@@ -140,12 +140,12 @@ void Read_Job_Info(Lines_View lines, int32_t first, int32_t last, Job_Info& job)
     job.Phase_Name[0] = job.Title;
   } else {
     for (std::size_t k = 0; k < phase_lines.size(); ++k)
-      job.Phase_Name[k] =
-          detail::Left_Adjust(Columns(detail::Left_Adjust(detail::Line_At(lines, phase_lines[k])), 8, 120));
+      job.Phase_Name[k] = detail::Left_Adjust(
+          Columns(detail::Left_Adjust(detail::Line_At(lines, phase_lines[k])), 8, 120));
   }
   for (std::size_t k = 0; k < command_lines.size(); ++k)
-    job.Command_Text[k] =
-        detail::Left_Adjust(Columns(detail::Left_Adjust(detail::Line_At(lines, command_lines[k])), 8, 120));
+    job.Command_Text[k] = detail::Left_Adjust(
+        Columns(detail::Left_Adjust(detail::Line_At(lines, command_lines[k])), 8, 120));
 }
 
 }  // namespace vdl::structure_io

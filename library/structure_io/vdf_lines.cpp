@@ -20,7 +20,9 @@ constexpr std::size_t Value_Buffer_Length = 132;
 // The charge written in a species text: a digit next to a sign (Fe3+, Fe+3,
 // O2-, O-2); 0 for anything else.
 float Charge_From_Species(std::string_view species) {
-  auto at = [&](std::size_t pos) -> char { return pos >= 1 && pos <= species.size() ? species[pos - 1] : ' '; };
+  auto at = [&](std::size_t pos) -> char {
+    return pos >= 1 && pos <= species.size() ? species[pos - 1] : ' ';
+  };
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (const char sign : {'+', '-'}) {
     const std::size_t k = species.find(sign);

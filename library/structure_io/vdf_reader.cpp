@@ -35,9 +35,9 @@ bool Group_Refused(symmetry::Space_Group& group) {
 
 }  // namespace
 
-void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame,
-                        std::optional<int32_t> phase, Job_Info* job) {
+void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame, std::optional<int32_t> phase, Job_Info* job) {
   group = symmetry::Space_Group{};
   atoms = atoms::Atom_List{};
   if (job) *job = Job_Info{};
@@ -93,7 +93,8 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
         Set_Err_Formats(" => Too many GEN or SYMM lines in this phase (more than 192)");
         return;
       }
-      table.push_back(vdl::Fit(detail::Left_Adjust(low.substr(std::min<std::size_t>(low.size(), is_gen ? 4 : 5))), 40));
+      table.push_back(
+          vdl::Fit(detail::Left_Adjust(low.substr(std::min<std::size_t>(low.size(), is_gen ? 4 : 5))), 40));
     }
     if (!gens.empty()) {
       symmetry::Set_SpaceGroup("", group, gens, static_cast<int32_t>(gens.size()), "gen");
@@ -129,7 +130,10 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     if (i <= n) {
       const std::string next = detail::Left_Adjust(all[static_cast<std::size_t>(i - 1)]);
       const std::string key = strings::Upper_Copy(next.substr(0, std::min<std::size_t>(4, next.size())));
-      const std::string_view kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : "";
+      const std::string_view kind = key == "U_IJ"   ? "u_ij"
+                                    : key == "B_IJ" ? "b_ij"
+                                    : key == "BETA" ? "beta"
+                                                    : "";
       if (!kind.empty()) {
         Parse_VDF_Aniso_Line(next, work, kind);
         keep = !Err_Formats;

@@ -29,8 +29,9 @@ inline constexpr int32_t Max_Symmetry_Texts = 192;
 // (multiplicity over the general multiplicity), and anisotropic values become
 // beta coefficients (their sigmas stay in the units of the file). Success
 // or failure through Err_Formats.
-void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame = std::nullopt,
+void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int32_t> phase = std::nullopt, Job_Info* job = nullptr);
 
 }  // namespace vdl::structure_io

@@ -81,7 +81,9 @@ std::string Op_Row(const vdl::symmetry::Sym_Op& op) {
   return s;
 }
 
-bool Near(double got, double want, double rel, double abs) { return std::fabs(got - want) <= abs + rel * std::fabs(want); }
+bool Near(double got, double want, double rel, double abs) {
+  return std::fabs(got - want) <= abs + rel * std::fabs(want);
+}
 
 struct Reading {
   Cell_Type cell;
@@ -140,6 +142,118 @@ TEST(CifStructure, ReadsAsTheOraclesRead) {
       }
     }
   }
+}
+
+Reading Read_Text(const std::string& text, int block = 1) {
+  const File_Lines f = Text_To_File_Lines(text);
+  Init_Err_Formats();
+  Reading r;
+  Read_Cif_Structure(f.Lines, f.N_Lines, r.cell, r.group, r.atoms, std::nullopt, block);
+  return r;
+}
+
+std::string Block(const std::string& name, const std::string& symmetry, const std::string& atoms) {
+  return "data_" + name + "\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n" +
+         symmetry + atoms;
+}
+
+const std::string Ops_Loop = "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, y, -z'\n'-x, -y, -z'\n";
+const std::string One_Atom =
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\nFe1 Fe3+ 0.1 0.2 0.3 0.0125 1.0\n";
+
+TEST(CifStructure, BlocksAndPhaseNumbers) {
+  const std::string two = "data_global\n_journal_year 2000\n" +
+                          Block("quartz", "_symmetry_space_group_name_H-M 'P 2'\n", One_Atom) +
+                          Block("second", "_symmetry_space_group_name_H-M 'P -1'\n", One_Atom);
+  Reading r = Read_Text(two, 1);
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(r.group.General_Multiplicity, 2);
+  EXPECT_EQ(r.group.Operators[1].Rotation[1][1], 1);  // the 2-fold along b of block 1
+  r = Read_Text(two, 2);
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(r.group.Operators[1].Rotation[1][1], -1);  // the inversion of block 2
+  r = Read_Text(two, 3);
+  EXPECT_EQ(Err_Formats_Mess, " Error reading atoms");
+  r = Read_Text("_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n" + One_Atom);
+  EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_FLOAT_EQ(r.cell.Cell_Lengths[0], 5.0f);
+  std::string many;
+  for (int k = 0; k < 250; ++k) many += "data_b" + std::to_string(k) + "\n";
+  Read_Text(many);
+  EXPECT_EQ(Err_Formats_Mess, " => Too many phases in this file");
+}
+
+TEST(CifStructure, GroupFromSymbolHallOrOperators) {
+  // The symbol wins over the operators (here a subgroup of it).
+  Reading r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'P 21/c'\n" + Ops_Loop, One_Atom));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(r.group.General_Multiplicity, 4);
+  r = Read_Text(Block("a", Ops_Loop, One_Atom));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(r.group.General_Multiplicity, 4);
+  EXPECT_EQ(r.atoms.Atoms[0].Multiplicity, 4);
+  // A symbol the builder refuses gives way to the Hall symbol.
+  r = Read_Text(Block(
+      "a", "_symmetry_space_group_name_H-M 'Q 99'\n_symmetry_space_group_name_Hall '-P 2ybc'\n", One_Atom));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(r.group.General_Multiplicity, 4);
+  r = Read_Text(Block("a", "", One_Atom));
+  EXPECT_EQ(Err_Formats_Mess, " => No Space Group/No Symmetry information in this file");
+  ASSERT_EQ(r.atoms.N_Atoms, 1);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 1.0f);
+  EXPECT_EQ(r.group.General_Multiplicity, 0);
+  std::string ops = "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (int k = 0; k < 193; ++k) ops += "x,y,z\n";
+  Read_Text(Block("a", ops, One_Atom));
+  EXPECT_EQ(Err_Formats_Mess, " => Too many symmetry operators in this file (more than 192)");
+}
+
+TEST(CifStructure, AtomColumnsAndConversions) {
+  Reading r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'C 2/m'\n", One_Atom));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  const auto& fe = r.atoms.Atoms[0];
+  EXPECT_EQ(fe.Chem_Symbol, "Fe");
+  EXPECT_EQ(fe.Scatt_Symbol, "Fe3+");
+  EXPECT_NEAR(fe.Biso, 0.98696f, 1e-5f);
+  EXPECT_FLOAT_EQ(fe.U_Equiv, 0.0125f);
+  EXPECT_FLOAT_EQ(fe.Occ, 1.0f);
+
+  const std::string loop =
+      "loop_\n_ATOM_SITE_LABEL\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_occupancy\n_atom_site_B_iso_or_equiv\n"
+      "O12 0 0.25 0.5 1.0 0.5\n# a comment\nCl1 0 0.25 0 ? 0.6\nO1A 0.1 0.2 0.3 . 1\nO1B\n 0.3 0.2 0.1 1 1\n"
+      "C11A 0.1 0.1 0.1 1 1\nC11AB 0.2 0.2 0.2 1 1\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "O1B 0.01 0.02 0.03 0 0 0\nC11AB 0.04 0.05 0.06 0 0 0\nXX 1 1 1 1 1 1\n";
+  r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'P 2/m'\n", loop));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  ASSERT_EQ(r.atoms.N_Atoms, 6);
+  const auto& a = r.atoms.Atoms;
+  EXPECT_EQ(a[0].Chem_Symbol, "O");
+  EXPECT_EQ(a[0].Scatt_Symbol, "O");
+  EXPECT_EQ(a[1].Chem_Symbol, "Cl");
+  EXPECT_EQ(a[0].Multiplicity, 2);  // on the mirror: occupancy 2/4
+  EXPECT_FLOAT_EQ(a[0].Occ, 0.5f);
+  EXPECT_FLOAT_EQ(a[1].Occ, 0.5f);  // "?": the full occupancy of the site
+  EXPECT_FLOAT_EQ(a[2].Occ, 1.0f);  // ".": likewise, general position
+  EXPECT_NEAR(a[0].Biso, 0.5f, 1e-6f);
+  EXPECT_EQ(a[2].Thermal_Kind, "isotr");
+  EXPECT_EQ(a[3].Label, "O1B");
+  EXPECT_FLOAT_EQ(a[3].Coords[0], 0.3f);  // a record over two lines
+  EXPECT_EQ(a[3].Thermal_Kind, "aniso");
+  EXPECT_FLOAT_EQ(a[3].Biso, 0.0f);
+  const float astar = r.cell.Rec_Lengths[0];
+  EXPECT_NEAR(a[3].U[0], 19.739208f * astar * astar * 0.01f, 1e-7f);
+  EXPECT_FLOAT_EQ(a[3].U_Sigma[0], 0.0f);
+  EXPECT_EQ(a[4].Thermal_Kind, "isotr");  // C11A is not C11AB
+  EXPECT_EQ(a[5].Thermal_Kind, "aniso");
+
+  r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'P 1'\n",
+                      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\nC1 0 0\n"));
+  EXPECT_EQ(Err_Formats_Mess, " Error reading atoms");
+  EXPECT_EQ(r.atoms.N_Atoms, 0);
 }
 
 }  // namespace

@@ -17,8 +17,10 @@ std::string Temp_File(const std::string& name, const std::string& bytes) {
 }
 
 TEST(FileLines, LinesInOrderCutTo256AndCleaned) {
-  const std::string path =
-      Temp_File("three.txt", "\xEF\xBB\xBF" "data_x\r\n\tloop_\t_a\r\n" + std::string(300, 'z') + "\n");
+  const std::string path = Temp_File("three.txt",
+                                     "\xEF\xBB\xBF"
+                                     "data_x\r\n\tloop_\t_a\r\n" +
+                                         std::string(300, 'z') + "\n");
   File_Lines f;
   Init_Err_Formats();
   Read_File_Lines(path + "   ", f);

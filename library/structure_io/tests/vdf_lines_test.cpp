@@ -76,8 +76,9 @@ TEST(VdfAnisoLine, ExactlySixValues) {
 }
 
 TEST(VdfKeywordLines, CellWaveRangeGroupAndSetting) {
-  const std::vector<std::string> lines = {"! CELL 1 1 1 90 90 90", "Title", "cell 5.0(1) 6 7 90 100 90",
-                                          "WAVE 1.5 1.6", "RNGSL 0.8", "SPGR P 21/c", "TRANS a,b,c;1/2,0,0"};
+  const std::vector<std::string> lines = {"! CELL 1 1 1 90 90 90", "Title",     "cell 5.0(1) 6 7 90 100 90",
+                                          "WAVE 1.5 1.6",          "RNGSL 0.8", "SPGR P 21/c",
+                                          "TRANS a,b,c;1/2,0,0"};
   vdl::cell::Cell_Type cell;
   Parse_VDF_Cell_Line(lines, 1, 7, cell);
   ASSERT_FALSE(Err_Formats);
@@ -119,7 +120,8 @@ TEST(VdfKeywordLines, CellWaveRangeGroupAndSetting) {
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_FLOAT_EQ(o[0], 0.5f);
   EXPECT_FLOAT_EQ(m[1][1], 1.0f);
-  const std::vector<std::string> numbers = {"# TRANS 2 0 0 0 2 0 0 0 2 0 0 0", "TRANS 1 0 0 0 1 0 0 0 1 0.5 0 0"};
+  const std::vector<std::string> numbers = {"# TRANS 2 0 0 0 2 0 0 0 2 0 0 0",
+                                            "TRANS 1 0 0 0 1 0 0 0 1 0.5 0 0"};
   Parse_VDF_Setting_Line(numbers, 1, 2, m, o);
   EXPECT_FALSE(Err_Formats);
   EXPECT_FLOAT_EQ(m[0][0], 1.0f);

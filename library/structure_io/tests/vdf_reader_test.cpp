@@ -126,12 +126,13 @@ TEST(JobInfo, DefaultsPatternsAndNames) {
   EXPECT_EQ(job.D_Range[0][1], std::numeric_limits<float>::infinity());
   EXPECT_EQ(job.Command_Count, 0);
 
-  const std::vector<std::string> lines = {
-      "Title Mixed Case",   "NPATT 3",
-      "PHASE_1 Iron Alpha", "CMDL   Run fast",
-      "PATT_1 XRAY_2THE  1.5406 0.0 0.5 10.0 5.0",
-      "PATT_2 NEUT_TOF   1000.0 0.0 2000 10000 0",
-      "PATT_3 XRAY_ENER  0.0 0.0 0.0 0.0 0.0"};
+  const std::vector<std::string> lines = {"Title Mixed Case",
+                                          "NPATT 3",
+                                          "PHASE_1 Iron Alpha",
+                                          "CMDL   Run fast",
+                                          "PATT_1 XRAY_2THE  1.5406 0.0 0.5 10.0 5.0",
+                                          "PATT_2 NEUT_TOF   1000.0 0.0 2000 10000 0",
+                                          "PATT_3 XRAY_ENER  0.0 0.0 0.0 0.0 0.0"};
   Read_Job_Info(lines, 1, 7, job);
   ASSERT_EQ(vdl::strings::FindFMT_Error, 0);
   EXPECT_EQ(job.Title, "MIXED CASE");
