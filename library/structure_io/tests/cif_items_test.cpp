@@ -19,7 +19,8 @@ TEST(CifItems, CellTakesOneValueWithItsSigma) {
   EXPECT_FLOAT_EQ(cell[1], 1.0f);
   EXPECT_FLOAT_EQ(cell[5], 90.0f);
   first = 1;
-  Read_Cif_Cell(Lines{"_cell_length_a ?", "_CELL_LENGTH_B .", "_cell_angle_beta 90 91"}, first, 3, cell, &sig);
+  Read_Cif_Cell(Lines{"_cell_length_a ?", "_CELL_LENGTH_B .", "_cell_angle_beta 90 91"}, first, 3, cell,
+                &sig);
   EXPECT_FLOAT_EQ(cell[0], 1.0f);
   EXPECT_FLOAT_EQ(cell[1], 0.0f);
   EXPECT_FLOAT_EQ(cell[4], 90.0f);
@@ -111,8 +112,8 @@ TEST(CifItems, OperatorList) {
   Read_Cif_Symm(lines, first, 10, n, ops);
   ASSERT_EQ(n, 2);
   EXPECT_EQ(ops[1], "-x, -y, -z");
-  const Lines blank_ended = {"_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,y,-z'", "'x,-y,z'", "'-x,-y,-z'", "",
-                             "_x"};
+  const Lines blank_ended = {
+      "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,y,-z'", "'x,-y,z'", "'-x,-y,-z'", "", "_x"};
   first = 1;
   bool overflow = false;
   Read_Cif_Symm(blank_ended, first, 7, n, std::span(ops).first(3), 60, &overflow);
