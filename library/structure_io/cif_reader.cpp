@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cell/displacement.hpp"
@@ -84,8 +85,20 @@ std::vector<Token> Tokens(Lines_View lines, int32_t first, int32_t last) {
   return out;
 }
 
+// True for the unquoted word loop_, any case.
+bool Is_Loop(const Token& t) {
+  static constexpr std::string_view word = "loop_";
+  if (t.quoted || t.text.size() != word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (static_cast<char>(t.text[k] >= 'A' && t.text[k] <= 'Z' ? t.text[k] + 32 : t.text[k]) != word[k])
+      return false;
+  return true;
+}
+
 bool Is_Reserved(const Token& t) {
-  if (t.quoted) return false;
+  if (t.quoted || t.text.size() < 5) return false;
+  const char c = static_cast<char>(t.text[0] | 0x20);
+  if (c != 'l' && c != 'd' && c != 's' && c != 'g') return false;
   const std::string low = strings::Lower_Copy(t.text);
   for (const std::string_view w : {"loop_", "data_", "save_", "global_", "stop_"})
     if (low.compare(0, w.size(), w) == 0) return true;
@@ -97,7 +110,7 @@ bool Is_Name(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] 
 std::vector<Loop> Loops(const std::vector<Token>& tokens, int32_t after_last) {
   std::vector<Loop> loops;
   for (std::size_t k = 0; k < tokens.size();) {
-    if (tokens[k].quoted || strings::Lower_Copy(tokens[k].text) != "loop_") {
+    if (!Is_Loop(tokens[k])) {
       ++k;
       continue;
     }
@@ -190,12 +203,15 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& 
     if ((cu[k] = an->Column(u_names[k])) < 0) return true;
   const int32_t cl = an->Column("_atom_site_aniso_label");
   const std::size_t nc = an->names.size();
+  // The first atom of each label.
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = out.size(); i-- > 0;) index[out[i].Label] = i;
   for (std::size_t r = 0; r < an->values.size() / nc; ++r) {
     const std::string label = vdl::Fit(an->values[r * nc + static_cast<std::size_t>(cl)].text,
                                        atoms::Label_Length);
-    const auto it = std::find_if(out.begin(), out.end(),
-                                 [&](const atoms::Atom& x) { return x.Label == label; });
-    if (it == out.end()) continue;
+    const auto found = index.find(label);
+    if (found == index.end()) continue;
+    atoms::Atom* const it = &out[found->second];
     for (std::size_t k = 0; k < 6; ++k)
       Value_Sigma(an->values[r * nc + static_cast<std::size_t>(cu[k])].text, it->U[k], it->U_Sigma[k]);
     it->Thermal_Kind = "aniso";
