@@ -66,6 +66,27 @@ bool Degenerate(double alpha, double beta, double width) {
   return !(width > 0.0) || alpha == 0.0 || beta == 0.0 || alpha + beta == 0.0;
 }
 
+// e^u erfc(y) for an edge of the moderator pulse, where u - y^2 =
+// -dt^2 / (2 sigma^2) never overflows. The four edges cancel to a part in
+// 1e4 or more, so erfc is taken to full double precision: directly below
+// y = 5, as exp(u - y^2) times the continued fraction of e^(y^2) erfc(y)
+// above (erfc itself would fall into subnormal numbers before 27), and from
+// the asymptotic series from y = 27 on.
+double Edge_Term(double u, double y) {
+  if (y < 5.0) return Split_Exp(u, std::erfc(y));
+  const double gauss = std::exp(u - y * y);
+  if (y < 27.0) {
+    double t = 0.0;
+    for (int k = 100; k >= 1; --k) t = 0.5 * k / (y + t);
+    return gauss / (1.7724538509055159 * (y + t));
+  }
+  const double x = 2.0 * y * y;
+  return gauss / (y * 1.7724538509055159) * (1.0 - 1.0 / x + 3.0 / (x * x) - 15.0 / (x * x * x));
+}
+
+// e^u erfc'(y) = -(2 / sqrt(pi)) exp(u - y^2).
+double Edge_Slope(double u, double y) { return -1.128379167096 * std::exp(u - y * y); }
+
 }  // namespace
 
 double Erfc_dp(double x) { return Erfc_T<double>(x); }
@@ -135,7 +156,110 @@ std::array<double, 7> TOF_Profile_dp(double dt, double alpha, double beta, doubl
   return out;
 }
 
+std::array<double, 8> TOF_Moderator_dp(double dt, double wavelength, double alpha, double beta, double gamma,
+                                       double eta, double kappa, bool lorentzian) {
+  constexpr double k = 0.05, Energy = 81.799, Inv_Pi = 0.3183098861837907;
+  std::array<double, 8> out{};
+  const double l2 = wavelength * wavelength;
+  const std::array<double, 4> a{(1.0 - k) * alpha, (1.0 + k) * alpha, alpha, beta};
+  if (Degenerate(alpha, beta, gamma) || alpha == beta || a[0] == beta || a[1] == beta || kappa == 0.0 ||
+      l2 == 0.0)
+    return out;
+  const double sigma2 = Sigma2_Of_Fwhm2 * gamma * gamma, s = std::sqrt(2.0 * sigma2);
+  const double r = std::exp(-Energy / (kappa * l2));
+  const double nrm = 0.25 * alpha * (1.0 - k * k) / (k * k);
+  const double d1 = a[0] - beta, d2 = a[1] - beta, d3 = alpha - beta;
+  // The coefficients, their factors of R, and their derivatives by alpha, beta.
+  const double r4 = 2.0 * alpha * alpha * beta * k * k / (d1 * d3 * d2);
+  const std::array<double, 4> dr{-a[0] / d1, -a[1] / d2, 2.0 * alpha / d3, r4};
+  const std::array<double, 4> c{1.0 + r * dr[0], 1.0 + r * dr[1], -2.0 + r * dr[2], r * dr[3]};
+  const double c4_alpha = c[3] * (2.0 / alpha - (1.0 - k) / d1 - 1.0 / d3 - (1.0 + k) / d2);
+  const std::array<double, 4> c_alpha{(1.0 - k) * r * beta / (d1 * d1), (1.0 + k) * r * beta / (d2 * d2),
+                                      -2.0 * r * beta / (d3 * d3), c4_alpha};
+  const std::array<double, 4> c_beta{-r * a[0] / (d1 * d1), -r * a[1] / (d2 * d2),
+                                     2.0 * r * alpha / (d3 * d3), -c4_alpha * alpha / beta};
+  const std::array<double, 4> rate_of_alpha{1.0 - k, 1.0 + k, 1.0, 0.0};
+  const double r_kappa = Energy / (kappa * kappa) / l2 * r;  // dR / dkappa
+
+  std::array<double, 4> e{}, ed{}, y{};
+  double omega_g = 0.0;
+  for (std::size_t j = 0; j < 4; ++j) {
+    y[j] = (a[j] * sigma2 - dt) / s;
+    const double u = 0.5 * a[j] * (a[j] * sigma2 - 2.0 * dt);
+    e[j] = Edge_Term(u, y[j]);
+    ed[j] = Edge_Slope(u, y[j]);
+    omega_g += c[j] * e[j];
+  }
+  // Sums over the four terms of t_j weighted by the coefficients (and their
+  // derivatives by alpha, beta and R).
+  auto derivative_sums = [&](const std::array<double, 4>& t, const std::array<double, 4>& by_rate) {
+    std::array<double, 3> d{};  // alpha, beta, kappa
+    for (std::size_t j = 0; j < 4; ++j) {
+      d[0] += c_alpha[j] * t[j] + rate_of_alpha[j] * c[j] * by_rate[j];
+      d[1] += c_beta[j] * t[j] + (j == 3 ? c[j] * by_rate[j] : 0.0);
+      d[2] += r_kappa * dr[j] * t[j];
+    }
+    return d;
+  };
+  std::array<double, 3> g{};
+  double g_dt = 0.0, g_gamma = 0.0;
+  if (omega_g > 1.0e-35) {
+    std::array<double, 4> by_rate{};
+    for (std::size_t j = 0; j < 4; ++j) {
+      by_rate[j] = s * (y[j] * e[j] + 0.5 * ed[j]);
+      g_dt += c[j] * (-a[j] * e[j] - ed[j] / s);
+      g_gamma += Sigma2_Of_Fwhm2 * gamma * c[j] * a[j] * a[j] * e[j] +
+                 Dsigma2_Dgamma * gamma / (s * s * s) * c[j] * (a[j] * sigma2 + dt) * ed[j];
+    }
+    g = derivative_sums(e, by_rate);
+  }
+  if (!lorentzian) {
+    const double value = nrm * omega_g;
+    out = {value, value / alpha + nrm * g[0], nrm * g[1], nrm * g_dt, 0.0, nrm * g_gamma, 0.0, nrm * g[2]};
+  } else {
+    std::array<double, 4> l{}, q{};
+    double omega_l = 0.0, sum_c = 0.0, l_dt = 0.0, l_gamma = 0.0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      const std::complex<double> w = Exp_E1_Complex({-a[j] * dt, a[j] * gamma / 2.0});
+      l[j] = -Two_Over_Pi * w.imag();
+      q[j] = -Inv_Pi * gamma * w.real();
+      omega_l += c[j] * l[j];
+      sum_c += c[j];
+      l_dt -= c[j] * a[j] * l[j];
+      l_gamma -= Inv_Pi * c[j] * a[j] * w.real();
+    }
+    // The -1/z terms of d/dz (e^z E1(z)) are the same for the four terms.
+    const std::complex<double> inv_p3 = 1.0 / std::complex<double>(-alpha * dt, alpha * gamma / 2.0);
+    l_dt -= Two_Over_Pi * alpha * inv_p3.imag() * sum_c;
+    l_gamma += Inv_Pi * alpha * inv_p3.real() * sum_c;
+    std::array<double, 4> by_rate{};
+    for (std::size_t j = 0; j < 4; ++j) by_rate[j] = -dt * l[j] + q[j];
+    const std::array<double, 3> lo = derivative_sums(l, by_rate);
+    const double ge = 1.0 - eta;
+    const double value = nrm * (ge * omega_g + eta * omega_l);
+    out = {value,
+           value / alpha + nrm * (ge * g[0] + eta * lo[0]),
+           nrm * (ge * g[1] + eta * lo[1]),
+           nrm * (ge * g_dt + eta * l_dt),
+           0.0,
+           nrm * (ge * g_gamma + eta * l_gamma),
+           nrm * (omega_l - omega_g),
+           nrm * (ge * g[2] + eta * lo[2])};
+  }
+  out[4] = out[5] / (Dsigma2_Dgamma * gamma);
+  return out;
+}
+
 }  // namespace detail
+
+void Calc_TOF_Profile_Moderator(float dt, float l1, float alpha, float beta, float gamma, float eta,
+                                float kappa, float l2, float& value, TOF_Moderator_Derivatives* der) {
+  const std::array<double, 8> r = detail::TOF_Moderator_dp(dt, static_cast<double>(l1) * l2, alpha, beta,
+                                                           gamma, eta, kappa, TOF_Lorentzian_On);
+  value = static_cast<float>(r[0]);
+  if (der)
+    for (std::size_t i = 0; i < 7; ++i) (*der)[i] = static_cast<float>(r[i + 1]);
+}
 
 void Calc_TOF_Profile(float dt, float alpha, float beta, float gamma, float eta, float& value,
                       TOF_Derivatives* der) {

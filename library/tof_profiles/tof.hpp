@@ -34,11 +34,28 @@ void Calc_TOF_Profile(float dt, float alpha, float beta, float gamma, float eta,
 void Calc_TOF_Profile_Gauss(float dt, float alpha, float beta, float sigma2, float& value,
                             TOF_Gauss_Derivatives* der = nullptr);
 
+// Derivatives with respect to alpha, beta, dt, sigma^2, gamma, eta, kappa.
+using TOF_Moderator_Derivatives = std::array<float, 7>;
+
+// The Ikeda-Carpenter moderator pulse (fast decay alpha, slow decay beta,
+// mixed by R = exp(-81.799 / (kappa L^2)) for the wavelength L = l1 l2 in
+// angstrom) convolved with the pseudo-Voigt of FWHM gamma and Lorentzian
+// fraction eta, at dt = t - T; its t^2 exp(-alpha t) term is the second
+// difference in alpha of relative step 0.05. Inputs for which the profile is
+// undefined (gamma <= 0, a zero rate, alpha = beta or alpha (1 +- 0.05) =
+// beta, kappa or L zero) give 0 and zero derivatives.
+void Calc_TOF_Profile_Moderator(float dt, float l1, float alpha, float beta, float gamma, float eta,
+                                float kappa, float l2, float& value,
+                                TOF_Moderator_Derivatives* der = nullptr);
+
 namespace detail {
 // The profile in double, for the tests of the derivatives: value, then the
 // six derivatives of Calc_TOF_Profile.
 std::array<double, 7> TOF_Profile_dp(double dt, double alpha, double beta, double gamma, double eta,
                                      bool lorentzian);
+// The moderator profile in double: value, then the seven derivatives.
+std::array<double, 8> TOF_Moderator_dp(double dt, double wavelength, double alpha, double beta, double gamma,
+                                       double eta, double kappa, bool lorentzian);
 }  // namespace detail
 
 }  // namespace vdl::tof_profiles
