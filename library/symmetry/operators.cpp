@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/text.hpp"
+#include "records/binary_items.hpp"
 #include "records/records.hpp"
 #include "strings/text.hpp"
 
@@ -19,67 +20,11 @@ namespace {
 constexpr int32_t Max_File_Centring = 192;
 constexpr int32_t Max_File_Operators = 24 * 2 * 192;
 
-// ---------------------------------------------------------------------------
-// Byte images of the file items (little-endian, texts blank-padded).
+using records::Bin_Reader;
+using records::Put_I32;
+using records::Put_R32;
 
-void Put_Raw(std::vector<std::byte>& out, const void* p, std::size_t n) {
-  const auto* b = static_cast<const std::byte*>(p);
-  out.insert(out.end(), b, b + n);
-}
-
-void Put_I32(std::vector<std::byte>& out, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::byte>((u >> (8 * k)) & 0xFFu));
-}
-
-void Put_R32(std::vector<std::byte>& out, float v) {
-  uint32_t u = 0;
-  std::memcpy(&u, &v, 4);
-  Put_I32(out, static_cast<int32_t>(u));
-}
-
-void Put_Text(std::vector<std::byte>& out, const std::string& text, std::size_t len) {
-  const std::string s = vdl::Padded(text, len);
-  Put_Raw(out, s.data(), s.size());
-}
-
-// Sequential reader of a stream unit; the first failure sticks.
-struct Bin_Reader {
-  int unit = 0;
-  bool ok = true;
-
-  bool Bytes(std::size_t n, std::vector<std::byte>& buf) {
-    if (!ok) return false;
-    buf.assign(n, std::byte{0});
-    if (n == 0) return true;
-    if (records::Read_Bytes(unit, buf) != records::Ok || buf.size() != n) ok = false;
-    return ok;
-  }
-  bool I32(int32_t& v) {
-    std::vector<std::byte> b;
-    if (!Bytes(4, b)) return false;
-    uint32_t u = 0;
-    for (int k = 0; k < 4; ++k) u |= static_cast<uint32_t>(b[static_cast<std::size_t>(k)]) << (8 * k);
-    v = static_cast<int32_t>(u);
-    return true;
-  }
-  bool R32(float& v) {
-    int32_t i = 0;
-    if (!I32(i)) return false;
-    const auto u = static_cast<uint32_t>(i);
-    std::memcpy(&v, &u, 4);
-    return true;
-  }
-  bool Text(std::string& s, std::size_t len) {
-    std::vector<std::byte> b;
-    if (!Bytes(len, b)) return false;
-    std::string raw(len, ' ');
-    if (len > 0) std::memcpy(raw.data(), b.data(), len);
-    s = vdl::Fit(raw, len);
-    return true;
-  }
-  bool Vec(Vec3R& v) { return R32(v[0]) && R32(v[1]) && R32(v[2]); }
-};
+using records::Put_Text;
 
 }  // namespace
 

@@ -198,5 +198,9 @@ inline int Read_Unformatted(int unit, std::initializer_list<Target> targets) {
 }
 int Write_Bytes(int unit, std::span<const std::byte> bytes);  // one record, or raw bytes on a stream
 int Read_Bytes(int unit, std::vector<std::byte>& bytes);      // one record; on a stream, bytes.size() bytes
+// Bytes after the current position of a unit on a regular file, so that a
+// reader can check a count against what the file still holds; SIZE_MAX when
+// that cannot be known (a pipe), 0 for a unit that is not connected.
+std::size_t Unit_Bytes_Left(int unit);
 
 }  // namespace records

@@ -597,6 +597,11 @@ int Read_Bytes(int unit, std::vector<std::byte>& bytes) {
   return st;
 }
 
+std::size_t Unit_Bytes_Left(int unit) {
+  Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
+  return u ? Bytes_Left(*u) : 0;
+}
+
 int Rewind(int unit) {
   if (!Valid_Unit(unit)) return Err_Unit_Number;
   Unit* u = Find(unit);
