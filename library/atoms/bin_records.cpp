@@ -70,17 +70,15 @@ bool Get_Atom(records::Bin_Reader& in, Atom& a) {
         in.Text(a.Scatt_Symbol, Scatt_Symbol_Length) && in.I32(active)))
     return false;
   a.Active = active != 0;
-  return in.I32(a.Atomic_Number) &&
-                  in.I32(a.Multiplicity) && Get_Reals(in, a.Coords) && Get_Reals(in, a.Coords_Sigma) &&
-                  Get_Reals(in, a.Coords_Multiplier) && Get_Ints(in, a.Coords_Code) && in.R32(a.Occ) &&
-                  in.R32(a.Occ_Sigma) && in.R32(a.Occ_Multiplier) && in.I32(a.Occ_Code) && in.R32(a.Biso) &&
-                  in.R32(a.Biso_Sigma) && in.R32(a.Biso_Multiplier) && in.I32(a.Biso_Code) &&
-                  in.Text(a.ADP_Kind, ADP_Kind_Length) && in.Text(a.Thermal_Kind, Thermal_Kind_Length) &&
-                  Get_Reals(in, a.U) && Get_Reals(in, a.U_Sigma) && in.R32(a.U_Equiv) &&
-                  Get_Reals(in, a.U_Multiplier) && Get_Ints(in, a.U_Code) && in.R32(a.Charge) &&
-                  in.R32(a.Moment) && Get_Ints(in, a.Aux_Index) && in.I32(a.N_Free) &&
-                  Get_Reals(in, a.Free_Values) && Get_Reals(in, a.Free_Multiplier) && Get_Ints(in, a.Free_Code) &&
-                  in.Text(a.Info, Info_Length);
+  return in.I32(a.Atomic_Number) && in.I32(a.Multiplicity) && Get_Reals(in, a.Coords) &&
+         Get_Reals(in, a.Coords_Sigma) && Get_Reals(in, a.Coords_Multiplier) && Get_Ints(in, a.Coords_Code) &&
+         in.R32(a.Occ) && in.R32(a.Occ_Sigma) && in.R32(a.Occ_Multiplier) && in.I32(a.Occ_Code) &&
+         in.R32(a.Biso) && in.R32(a.Biso_Sigma) && in.R32(a.Biso_Multiplier) && in.I32(a.Biso_Code) &&
+         in.Text(a.ADP_Kind, ADP_Kind_Length) && in.Text(a.Thermal_Kind, Thermal_Kind_Length) &&
+         Get_Reals(in, a.U) && Get_Reals(in, a.U_Sigma) && in.R32(a.U_Equiv) &&
+         Get_Reals(in, a.U_Multiplier) && Get_Ints(in, a.U_Code) && in.R32(a.Charge) && in.R32(a.Moment) &&
+         Get_Ints(in, a.Aux_Index) && in.I32(a.N_Free) && Get_Reals(in, a.Free_Values) &&
+         Get_Reals(in, a.Free_Multiplier) && Get_Ints(in, a.Free_Code) && in.Text(a.Info, Info_Length);
 }
 
 }  // namespace

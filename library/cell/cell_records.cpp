@@ -30,7 +30,8 @@ struct Payload {
   bool R32(float& v) {
     if (!ok || at + 4 > b.size()) return ok = false;
     std::uint32_t u = 0;
-    for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(b[at + static_cast<std::size_t>(k)]) << (8 * k);
+    for (int k = 0; k < 4; ++k)
+      u |= static_cast<std::uint32_t>(b[at + static_cast<std::size_t>(k)]) << (8 * k);
     std::memcpy(&v, &u, 4);
     at += 4;
     return true;
@@ -54,8 +55,8 @@ struct Payload {
 
 void Matrix_Pair(int unit, const char* format, const Mat3R& left, const Mat3R& right) {
   for (int i = 0; i < 3; ++i)
-    records::Write_Formatted(unit, format,
-                             {left[i][0], left[i][1], left[i][2], "      ", right[i][0], right[i][1], right[i][2]});
+    records::Write_Formatted(
+        unit, format, {left[i][0], left[i][1], left[i][2], "      ", right[i][0], right[i][1], right[i][2]});
 }
 
 }  // namespace
@@ -66,16 +67,16 @@ void Write_Crystal_Cell(const Cell_Type& c, std::optional<int> unit) {
   w("(/,A)", {"        Metric information:"});
   w("(A,/)", {"        -------------------"});
   w("(A,/)", {" => Direct cell parameters:"});
-  w("(3(A,F12.4))", {"         a = ", c.Cell_Lengths[0], "      b = ", c.Cell_Lengths[1], "      c = ",
-                     c.Cell_Lengths[2]});
-  w("(3(A,F12.3))", {"     alpha = ", c.Cell_Angles[0], "   beta = ", c.Cell_Angles[1], "  gamma = ",
-                     c.Cell_Angles[2]});
+  w("(3(A,F12.4))",
+    {"         a = ", c.Cell_Lengths[0], "      b = ", c.Cell_Lengths[1], "      c = ", c.Cell_Lengths[2]});
+  w("(3(A,F12.3))",
+    {"     alpha = ", c.Cell_Angles[0], "   beta = ", c.Cell_Angles[1], "  gamma = ", c.Cell_Angles[2]});
   w("(A,F12.4)", {"                        Direct Cell Volume = ", c.Direct_Volume});
   w("(/,A,/)", {" => Reciprocal cell parameters:"});
-  w("(3(A,F12.6))", {"         a*= ", c.Rec_Lengths[0], "      b*= ", c.Rec_Lengths[1], "      c*= ",
-                     c.Rec_Lengths[2]});
-  w("(3(A,F12.3))", {"     alpha*= ", c.Rec_Angles[0], "   beta*= ", c.Rec_Angles[1], "  gamma*= ",
-                     c.Rec_Angles[2]});
+  w("(3(A,F12.6))",
+    {"         a*= ", c.Rec_Lengths[0], "      b*= ", c.Rec_Lengths[1], "      c*= ", c.Rec_Lengths[2]});
+  w("(3(A,F12.3))",
+    {"     alpha*= ", c.Rec_Angles[0], "   beta*= ", c.Rec_Angles[1], "  gamma*= ", c.Rec_Angles[2]});
   w("(A,F12.8)", {"                    Reciprocal Cell Volume = ", c.Rec_Volume});
   w("(/,A,/)", {" => Direct and Reciprocal Metric Tensors:"});
   w("(A)", {"                   GD                                       GR"});
@@ -92,8 +93,8 @@ void Write_Crystal_Cell(const Cell_Type& c, std::optional<int> unit) {
 
 void Write_Bin_Cell(const Cell_Type& c, int unit) {
   records::Byte_Buffer out;
-  for (const Vec3R* v : {&c.Cell_Lengths, &c.Cell_Angles, &c.Lengths_Sigma, &c.Angles_Sigma, &c.Rec_Lengths,
-                         &c.Rec_Angles})
+  for (const Vec3R* v :
+       {&c.Cell_Lengths, &c.Cell_Angles, &c.Lengths_Sigma, &c.Angles_Sigma, &c.Rec_Lengths, &c.Rec_Angles})
     Put_Vec(out, *v);
   for (const Mat3R* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel, &c.BL_M, &c.BL_Minv}) Put_Mat(out, *m);
   records::Put_R32(out, c.Direct_Volume);
@@ -109,8 +110,8 @@ void Read_Bin_Cell(Cell_Type& c, int unit, bool& ok) {
     return;
   }
   Payload p{b};
-  for (Vec3R* v : {&c.Cell_Lengths, &c.Cell_Angles, &c.Lengths_Sigma, &c.Angles_Sigma, &c.Rec_Lengths,
-                   &c.Rec_Angles})
+  for (Vec3R* v :
+       {&c.Cell_Lengths, &c.Cell_Angles, &c.Lengths_Sigma, &c.Angles_Sigma, &c.Rec_Lengths, &c.Rec_Angles})
     p.Vec(*v);
   for (Mat3R* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel, &c.BL_M, &c.BL_Minv}) p.Mat(*m);
   p.R32(c.Direct_Volume);

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "symmetry/builder.hpp"
-#include "test_groups.hpp"
+#include "symmetry/testing/test_group.hpp"
 
 namespace {
 
 using namespace vdl::atoms;
 using vdl::symmetry::Space_Group;
 
-using atoms_tests::Group;
+using symmetry_testing::Group;
 
 Atom_List One_Atom(std::string_view label, const Vec3R& x, float occ = 1.0f) {
   Atom_List list;

@@ -11,14 +11,14 @@
 
 #include "records/testing/listing_capture.hpp"
 #include "symmetry/builder.hpp"
-#include "test_groups.hpp"
+#include "symmetry/testing/test_group.hpp"
 
 namespace {
 
 using namespace vdl::atoms;
 using vdl::symmetry::Space_Group;
 
-using atoms_tests::Group;
+using symmetry_testing::Group;
 
 int Free_Components(const std::string& pattern) {
   std::set<char> letters(pattern.begin(), pattern.end());

@@ -17,13 +17,15 @@ TEST(CellRecords, BinaryRecordRoundTripsEveryField) {
   Cell_Type a, b;
   Set_Crystal_Cell({5.1f, 6.2f, 7.3f}, {82.5f, 95.4f, 103.2f}, a, "A", Vec3R{0.001f, 0.002f, 0.003f},
                    Vec3R{0.01f, 0.02f, 0.03f});
-  records::Open(63, f, {records::Open_Status::Replace, records::Open_Action::Write, records::Open_Access::Sequential,
-                        records::Open_Form::Unformatted});
+  records::Open(63, f,
+                {records::Open_Status::Replace, records::Open_Action::Write, records::Open_Access::Sequential,
+                 records::Open_Form::Unformatted});
   Write_Bin_Cell(a, 63);
   records::Close(63);
   EXPECT_EQ(std::filesystem::file_size(f), 297u + 8u);
-  records::Open(63, f, {records::Open_Status::Old, records::Open_Action::Read, records::Open_Access::Sequential,
-                        records::Open_Form::Unformatted});
+  records::Open(63, f,
+                {records::Open_Status::Old, records::Open_Action::Read, records::Open_Access::Sequential,
+                 records::Open_Form::Unformatted});
   bool ok = false;
   Read_Bin_Cell(b, 63, ok);
   EXPECT_TRUE(ok);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/builder.hpp"
 #include "symmetry/orbits.hpp"
+#include "symmetry/testing/test_group.hpp"
 
 namespace {
 
@@ -18,12 +18,7 @@ using vdl::atoms::Atom_List;
 using vdl::cell::Cell_Type;
 using vdl::symmetry::Space_Group;
 
-Space_Group Group(std::string_view symbol, std::string_view option = "HMS") {
-  Space_Group g;
-  vdl::symmetry::Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, option);
-  EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << symbol << ": " << vdl::symmetry::Err_Symmetry_Mess;
-  return g;
-}
+using symmetry_testing::Group;
 
 Cell_Type Cell(Vec3R l, Vec3R a = {90, 90, 90}) {
   Cell_Type c;

@@ -10,7 +10,7 @@
 
 #include "records/records.hpp"
 #include "records/testing/listing_capture.hpp"
-#include "symmetry/builder.hpp"
+#include "symmetry/testing/test_group.hpp"
 
 namespace {
 
@@ -19,12 +19,7 @@ using vdl::atoms::Atom_List;
 using vdl::cell::Cell_Type;
 using vdl::symmetry::Space_Group;
 
-Space_Group Group(std::string_view symbol) {
-  Space_Group g;
-  vdl::symmetry::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << vdl::symmetry::Err_Symmetry_Mess;
-  return g;
-}
+using symmetry_testing::Group;
 
 struct Site {
   std::string label;

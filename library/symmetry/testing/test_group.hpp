@@ -1,13 +1,13 @@
 #pragma once
-// The space group of a symbol for the tests, failing the test when it
-// cannot be built.
+// The space group of a symbol for the tests of the modules above symmetry,
+// failing the test when it cannot be built.
 #include <gtest/gtest.h>
 
 #include <string_view>
 
 #include "symmetry/builder.hpp"
 
-namespace atoms_tests {
+namespace symmetry_testing {
 
 inline vdl::symmetry::Space_Group Group(std::string_view symbol, std::string_view option = "HMS") {
   vdl::symmetry::Space_Group g;
@@ -16,4 +16,4 @@ inline vdl::symmetry::Space_Group Group(std::string_view symbol, std::string_vie
   return g;
 }
 
-}  // namespace atoms_tests
+}  // namespace symmetry_testing
