@@ -82,6 +82,19 @@ inline void Stop_Peer(Python_Peer& peer) {
 
 // The main of a benchmark with a peer: runs the benchmarks, then ends the
 // peer.
+// The peer of a benchmark, started on first use (what names it in the
+// message when it cannot be started); nullptr without it.
+inline Python_Peer* Peer_Once(Python_Peer& peer, bool& started, const std::string& script, const char* what) {
+  if (!started) {
+    started = true;
+    if (!Start_Peer(peer, script) || peer.first_line != "ready") {
+      std::fprintf(stderr, "%s peer not available: no ratios\n", what);
+      Stop_Peer(peer);
+    }
+  }
+  return peer.pid > 0 ? &peer : nullptr;
+}
+
 inline int Run_With_Peer(int argc, char** argv, Python_Peer& peer) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -38,7 +38,8 @@ void Write_Atoms_PDB(const vdl::cell::Cell_Type& cell, const vdl::symmetry::Spac
 // 79 characters.
 void Write_Grid_Bin(std::span<const float> rho, const Grid_Extents& extents, const vdl::cell::Cell_Type& cell,
                     std::string_view title, std::string_view filename, std::string_view kind);
-void Write_Grid_Bin_dp(std::span<const double> rho, const Grid_Extents& extents, const vdl::cell::Cell_Type& cell,
-                       std::string_view title, std::string_view filename, std::string_view kind);
+void Write_Grid_Bin_dp(std::span<const double> rho, const Grid_Extents& extents,
+                       const vdl::cell::Cell_Type& cell, std::string_view title, std::string_view filename,
+                       std::string_view kind);
 
 }  // namespace vdl::exports

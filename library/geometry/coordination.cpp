@@ -21,15 +21,13 @@ bool Fill_Atom(const detail::Image_Bins& bins, const vdl::cell::Cell_Type& cell,
   detail::Neighbours_Of(bins, cell, atoms.Atoms[i].Coords, found);
   const std::size_t room = Extent(std::min(capacity, t.Max_Neighbours));
   const std::size_t n = std::min(found.size(), room);
-  const auto ii = static_cast<int32_t>(i);
+  t.Resize_Atom(i, n);
   for (std::size_t c = 0; c < n; ++c) {
-    const std::size_t e = t.Entry(static_cast<int32_t>(c), ii);
-    t.Neighbour_Dist[e] = found[c].D;
-    t.Neighbour_Atom[e] = found[c].Atom + 1;
-    t.Neighbour_Op[e] = found[c].Op + 1;
-    for (int m = 0; m < 3; ++m) t.Neighbour_Translation[e][m] = static_cast<float>(found[c].T[m]);
+    t.Neighbour_Dist[i][c] = found[c].D;
+    t.Neighbour_Atom[i][c] = found[c].Atom + 1;
+    t.Neighbour_Op[i][c] = found[c].Op + 1;
+    for (int m = 0; m < 3; ++m) t.Neighbour_Translation[i][c][m] = static_cast<float>(found[c].T[m]);
   }
-  t.Neighbour_Count[i] = static_cast<int32_t>(n);
   if (found.size() > room) {
     Set_Err_Geometry(std::string(Too_Many_Neighbours_Message) + atoms.Atoms[i].Label);
     return false;
@@ -55,13 +53,13 @@ void Allocate_Coordination_Table(int32_t n_atoms, int32_t n_ops, float dmax, int
   t.Max_Neighbours = static_cast<int32_t>(
       std::clamp<int64_t>(std::max<int64_t>(by_ops, by_volume), 0, 2000000000));
   capacity = t.Max_Neighbours;
-  const std::size_t per_atom = Extent(t.Max_Neighbours) * Extent(n_atoms);
-  t.Neighbour_Count.assign(Extent(n_atoms), 0);
-  t.Neighbour_Atom.assign(per_atom, 0);
-  t.Neighbour_Op.assign(per_atom, 0);
-  t.Neighbour_Dist.assign(per_atom, 0.0f);
-  t.Neighbour_Dist_Sigma.assign(per_atom, 0.0f);
-  t.Neighbour_Translation.assign(per_atom, Vec3R{});
+  const std::size_t n = Extent(n_atoms);
+  t.Neighbour_Count.assign(n, 0);
+  t.Neighbour_Atom.assign(n, {});
+  t.Neighbour_Op.assign(n, {});
+  t.Neighbour_Dist.assign(n, {});
+  t.Neighbour_Dist_Sigma.assign(n, {});
+  t.Neighbour_Translation.assign(n, {});
 }
 
 void Deallocate_Coordination_Table() { Coordination_Table = Coordination_Table_Type{}; }
@@ -93,7 +91,7 @@ void Update_Coordination_Around_Atom(int32_t moved, int32_t capacity, float dmax
   std::vector<char> touched(n, 0);
   auto mark_neighbours = [&] {
     for (int32_t c = 0; c < t.Neighbour_Count[p]; ++c) {
-      const int32_t j = t.Neighbour_Atom[t.Entry(c, moved - 1)];
+      const int32_t j = t.Neighbour_Atom[p][static_cast<std::size_t>(c)];
       if (j >= 1 && static_cast<std::size_t>(j) <= n) touched[static_cast<std::size_t>(j - 1)] = 1;
     }
   };

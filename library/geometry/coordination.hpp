@@ -4,8 +4,10 @@
 // space group (centring and inversion images included) to every atom and
 // adding lattice translations.
 //
-// Neighbour n of atom i (both 0-based here) is entry n + Max_Neighbours * i
-// of the per-neighbour arrays (Entry below). The atom and operator numbers
+// Neighbour n of atom i (both 0-based here) is element [i][n] of the
+// per-neighbour arrays; each atom holds as many entries as it has
+// neighbours, at most Max_Neighbours, so the table grows with the
+// neighbours found, not with the capacity. The atom and operator numbers
 // stored are 1-based, as callers list them. The neighbour's position is
 // R x + t + Neighbour_Translation, (R, t) operator Neighbour_Op and x the
 // coordinates of atom Neighbour_Atom; positions are never reduced into the
@@ -25,16 +27,21 @@ namespace vdl::geometry {
 struct Coordination_Table_Type {
   int32_t Atom_Count = 0;
   int32_t Max_Neighbours = 0;
-  std::vector<int32_t> Neighbour_Count;  // per atom
-  std::vector<int32_t> Neighbour_Atom;   // per neighbour, 1-based atom of the list
-  std::vector<int32_t> Neighbour_Op;     // per neighbour, 1-based operator of the group
-  std::vector<float> Neighbour_Dist;
-  std::vector<float> Neighbour_Dist_Sigma;  // written by the distance listing only
-  std::vector<Vec3R> Neighbour_Translation;
+  std::vector<int32_t> Neighbour_Count;              // per atom
+  std::vector<std::vector<int32_t>> Neighbour_Atom;  // per neighbour, 1-based atom of the list
+  std::vector<std::vector<int32_t>> Neighbour_Op;    // per neighbour, 1-based operator of the group
+  std::vector<std::vector<float>> Neighbour_Dist;
+  std::vector<std::vector<float>> Neighbour_Dist_Sigma;  // written by the distance listing only
+  std::vector<std::vector<Vec3R>> Neighbour_Translation;
 
-  std::size_t Entry(int32_t n, int32_t i) const {
-    return static_cast<std::size_t>(n) +
-           static_cast<std::size_t>(Max_Neighbours) * static_cast<std::size_t>(i);
+  // Room for n neighbours of atom i (0-based), the entries zero.
+  void Resize_Atom(std::size_t i, std::size_t n) {
+    Neighbour_Atom[i].assign(n, 0);
+    Neighbour_Op[i].assign(n, 0);
+    Neighbour_Dist[i].assign(n, 0.0f);
+    Neighbour_Dist_Sigma[i].assign(n, 0.0f);
+    Neighbour_Translation[i].assign(n, Vec3R{});
+    Neighbour_Count[i] = static_cast<int32_t>(n);
   }
 };
 
@@ -42,7 +49,7 @@ inline Coordination_Table_Type Coordination_Table;
 
 // Replaces the table by an empty one for n_atoms atoms with room for
 // max(n_atoms * n_ops, trunc((dmax / 0.4)^3)) neighbours each (returned in
-// capacity), every element zero.
+// capacity), every count zero.
 void Allocate_Coordination_Table(int32_t n_atoms, int32_t n_ops, float dmax, int32_t& capacity);
 void Deallocate_Coordination_Table();
 

@@ -306,7 +306,6 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
     found.clear();
     for (const detail::Neighbour& c : near) {
       if (static_cast<int32_t>(found.size()) >= table.Max_Neighbours) {
-        table.Neighbour_Count[i] = table.Max_Neighbours;
         Set_Err_Geometry(std::string(Too_Many_Distances_Message) + n_i);
         return;
       }
@@ -323,12 +322,12 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
       }
       Calc_Distance_Sigma(cell, deriv, at.Coords, c.Z, at.Coords_Sigma, aj.Coords_Sigma, f.D, f.S);
       f.Rot = rs.Rot.empty() ? 0 : rs.Rot[static_cast<std::size_t>(c.Op)];
-      const std::size_t e = table.Entry(static_cast<int32_t>(found.size()), ii);
-      table.Neighbour_Dist[e] = f.D;
-      table.Neighbour_Dist_Sigma[e] = f.S;
-      table.Neighbour_Atom[e] = c.Atom + 1;
-      table.Neighbour_Op[e] = c.Op + 1;
-      table.Neighbour_Translation[e] = f.T;
+      table.Neighbour_Dist[i].push_back(f.D);
+      table.Neighbour_Dist_Sigma[i].push_back(f.S);
+      table.Neighbour_Atom[i].push_back(c.Atom + 1);
+      table.Neighbour_Op[i].push_back(c.Op + 1);
+      table.Neighbour_Translation[i].push_back(f.T);
+      table.Neighbour_Count[i] = static_cast<int32_t>(table.Neighbour_Atom[i].size());
       found.push_back(f);
       const std::string label_j = Trim(aj.Label);
       if (listing) {

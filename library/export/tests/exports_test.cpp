@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/testing/test_group.hpp"
 #include "symmetry/orbits.hpp"
+#include "symmetry/testing/test_group.hpp"
 
 namespace {
 
@@ -36,7 +36,8 @@ Atom_List Atoms(const std::vector<std::pair<std::string, Vec3R>>& sites) {
   vdl::atoms::Allocate_Atom_List(static_cast<int32_t>(sites.size()), list);
   for (std::size_t i = 0; i < sites.size(); ++i) {
     list.Atoms[i].Label = sites[i].first;
-    list.Atoms[i].Chem_Symbol = sites[i].first.substr(0, sites[i].first.size() > 1 && std::islower(sites[i].first[1]) ? 2 : 1);
+    list.Atoms[i].Chem_Symbol = sites[i].first.substr(
+        0, sites[i].first.size() > 1 && std::islower(sites[i].first[1]) ? 2 : 1);
     list.Atoms[i].Coords = sites[i].second;
   }
   return list;
@@ -76,14 +77,26 @@ struct Structure {
 
 const std::vector<Structure>& Structures() {
   static const std::vector<Structure> s = {
-      {"zno", "P 63 m c", {3.2496f, 3.2496f, 5.2065f}, {90, 90, 120}, "A",
+      {"zno",
+       "P 63 m c",
+       {3.2496f, 3.2496f, 5.2065f},
+       {90, 90, 120},
+       "A",
        {{"Zn", {1.0f / 3, 2.0f / 3, 0}}, {"O", {1.0f / 3, 2.0f / 3, 0.3819f}}}},
-      {"pbso4", "P n m a", {8.482f, 5.398f, 6.959f}, {90, 90, 90}, "C",
+      {"pbso4",
+       "P n m a",
+       {8.482f, 5.398f, 6.959f},
+       {90, 90, 90},
+       "C",
        {{"Pb", {0.1879f, 0.25f, 0.1667f}},
         {"S", {0.0654f, 0.25f, 0.6841f}},
         {"O", {0.9080f, 0.25f, 0.5953f}},
         {"O", {0.0811f, 0.0272f, 0.8086f}}}},
-      {"monoclinic", "P 1 21/c 1", {7.1f, 9.3f, 6.2f}, {90, 101.3f, 90}, "C",
+      {"monoclinic",
+       "P 1 21/c 1",
+       {7.1f, 9.3f, 6.2f},
+       {90, 101.3f, 90},
+       "C",
        {{"C", {0.1234f, 0.3456f, 0.7891f}}, {"Fe", {0, 0, 0.5f}}}},
   };
   return s;
@@ -93,7 +106,8 @@ const std::vector<Structure>& Structures() {
 // frame C) against their snapshots; gemmi, reading the snapshots, gives
 // back the fractional coordinates of every symmetry image.
 TEST(ExportPdb, SnapshotsAndGemmiReadBack) {
-  const char* snapshot = "# Snapshot written by the library itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.";
+  const char* snapshot =
+      "# Snapshot written by the library itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.";
   std::ifstream fx(std::string(QS_TEST_DATA) + "/pdb_gemmi.txt");
   const bool golden_mode = std::getenv("QS_WRITE_GOLDEN") != nullptr;
   ASSERT_TRUE(fx || golden_mode);
@@ -172,7 +186,9 @@ TEST(ExportVtk, HeadAndAppendedBlock) {
   const std::string b = Read_All(out + ".vts");
   const auto l = Lines(b);
   EXPECT_EQ(l[2], "<StructuredGrid WholeExtent=\"0 1 0 1 0 1\">");
-  EXPECT_EQ(l[8], "<DataArray NumberOfComponents=\"1\" offset=\"100\" type=\"Float32\" Name=\"density\" format=\"appended\"/>");
+  EXPECT_EQ(
+      l[8],
+      "<DataArray NumberOfComponents=\"1\" offset=\"100\" type=\"Float32\" Name=\"density\" format=\"appended\"/>");
   const std::size_t u = b.find("<AppendedData encoding=\"raw\">\n_") + 31;
   const std::string tail = "\n</AppendedData>\n</VTKFile>\n";
   ASSERT_EQ(b.size() - u - tail.size(), 136u);
@@ -192,8 +208,12 @@ TEST(ExportGridBin, KindsTitleAndData) {
   const Cell_Type cell = Cell({5, 6, 7}, {90, 100, 90});
   const std::string out = ::testing::TempDir() + "density";
   const std::vector<float> rho{1.5f, -2.0f, 3.25f, 4.0f, 5.0f, 6.0f};
-  for (auto [kind, ext, flag] : std::vector<std::tuple<const char*, const char*, int32_t>>{
-           {"p", ".pgrid", 1}, {"P", ".pgrid", 1}, {"G", ".ggrid", 0}, {"x", ".ggrid", 0}, {" ", ".ggrid", 0}}) {
+  for (auto [kind, ext, flag] :
+       std::vector<std::tuple<const char*, const char*, int32_t>>{{"p", ".pgrid", 1},
+                                                                  {"P", ".pgrid", 1},
+                                                                  {"G", ".ggrid", 0},
+                                                                  {"x", ".ggrid", 0},
+                                                                  {" ", ".ggrid", 0}}) {
     std::filesystem::remove(out + ext);
     Write_Grid_Bin(rho, {3, 2, 1}, cell, "Spin Density Gen", out, kind);
     const std::string b = Read_All(out + ext);

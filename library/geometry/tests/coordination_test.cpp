@@ -48,7 +48,7 @@ std::vector<float> Distances_Of(int32_t i) {
   const auto& t = Coordination_Table;
   std::vector<float> d;
   for (int32_t n = 0; n < t.Neighbour_Count[static_cast<std::size_t>(i)]; ++n)
-    d.push_back(t.Neighbour_Dist[t.Entry(n, i)]);
+    d.push_back(t.Neighbour_Dist[i][n]);
   std::sort(d.begin(), d.end());
   return d;
 }
@@ -59,13 +59,14 @@ void Expect_Consistent(const Cell_Type& cell, const Space_Group& g, const Atom_L
   const auto& t = Coordination_Table;
   for (int32_t i = 0; i < list.N_Atoms; ++i)
     for (int32_t n = 0; n < t.Neighbour_Count[static_cast<std::size_t>(i)]; ++n) {
-      const std::size_t e = t.Entry(n, i);
-      const auto& op = g.Operators[static_cast<std::size_t>(t.Neighbour_Op[e] - 1)];
-      Vec3R z = vdl::symmetry::Apply_Op(op,
-                                        list.Atoms[static_cast<std::size_t>(t.Neighbour_Atom[e] - 1)].Coords);
-      for (int m = 0; m < 3; ++m) z[m] += t.Neighbour_Translation[e][m];
+      const auto ii = static_cast<std::size_t>(i);
+      const auto nn = static_cast<std::size_t>(n);
+      const auto& op = g.Operators[static_cast<std::size_t>(t.Neighbour_Op[ii][nn] - 1)];
+      Vec3R z = vdl::symmetry::Apply_Op(
+          op, list.Atoms[static_cast<std::size_t>(t.Neighbour_Atom[ii][nn] - 1)].Coords);
+      for (int m = 0; m < 3; ++m) z[m] += t.Neighbour_Translation[ii][nn][m];
       EXPECT_FLOAT_EQ(Calc_Distance(list.Atoms[static_cast<std::size_t>(i)].Coords, z, cell),
-                      t.Neighbour_Dist[e]);
+                      t.Neighbour_Dist[ii][nn]);
     }
 }
 
@@ -129,6 +130,11 @@ TEST(Coordination, AllocationCapacity) {
     EXPECT_EQ(cap, want) << n << " " << ops << " " << dmax;
     EXPECT_EQ(Coordination_Table.Max_Neighbours, want);
   }
+  // A large cell in P1 has room for every atom around each, but the table
+  // takes memory only for the neighbours stored.
+  Allocate_Coordination_Table(20000, 1, 3.5f, cap);
+  EXPECT_EQ(cap, 20000);
+  EXPECT_TRUE(Coordination_Table.Neighbour_Dist[19999].empty());
   Deallocate_Coordination_Table();
   EXPECT_EQ(Coordination_Table.Atom_Count, 0);
   EXPECT_EQ(Coordination_Table.Max_Neighbours, 0);
@@ -142,10 +148,10 @@ TEST(Coordination, OrderTranslationsAndCoincidences) {
   Fill(3.0f, thin, p1, one);
   const auto& t = Coordination_Table;
   ASSERT_EQ(t.Neighbour_Count[0], 2);
-  EXPECT_EQ(t.Neighbour_Atom[0], 1);
-  EXPECT_FLOAT_EQ(t.Neighbour_Dist[0], 2.5f);
-  EXPECT_EQ(t.Neighbour_Translation[0], (Vec3R{-1, 0, 0}));
-  EXPECT_EQ(t.Neighbour_Translation[1], (Vec3R{1, 0, 0}));
+  EXPECT_EQ(t.Neighbour_Atom[0][0], 1);
+  EXPECT_FLOAT_EQ(t.Neighbour_Dist[0][0], 2.5f);
+  EXPECT_EQ(t.Neighbour_Translation[0][0], (Vec3R{-1, 0, 0}));
+  EXPECT_EQ(t.Neighbour_Translation[0][1], (Vec3R{1, 0, 0}));
 
   // Two atoms at one place: a third lists both, neither lists the other.
   const Cell_Type big = Cell({10, 10, 10});
@@ -154,8 +160,8 @@ TEST(Coordination, OrderTranslationsAndCoincidences) {
   EXPECT_EQ(t.Neighbour_Count[0], 1);
   EXPECT_EQ(t.Neighbour_Count[1], 1);
   ASSERT_EQ(t.Neighbour_Count[2], 2);
-  EXPECT_EQ(t.Neighbour_Atom[t.Entry(0, 2)], 1);
-  EXPECT_EQ(t.Neighbour_Atom[t.Entry(1, 2)], 2);
+  EXPECT_EQ(t.Neighbour_Atom[2][0], 1);
+  EXPECT_EQ(t.Neighbour_Atom[2][1], 2);
 
   // A neighbour at exactly dmax is stored.
   Fill(2.0f, big, p1, three);
@@ -167,7 +173,7 @@ TEST(Coordination, OrderTranslationsAndCoincidences) {
   Atom_List axis = Atoms({{0, 0.3f, 0}, {0.15f, 0.3f, 0.05f}});
   Fill(2.0f, big, p2, axis);
   ASSERT_EQ(t.Neighbour_Count[1], 1);
-  EXPECT_EQ(t.Neighbour_Atom[t.Entry(0, 1)], 1);
+  EXPECT_EQ(t.Neighbour_Atom[1][0], 1);
   EXPECT_EQ(t.Neighbour_Count[0], 2);  // both images of the other atom
 }
 
@@ -204,11 +210,12 @@ TEST(Coordination, UpdateAroundAtomMatchesFullFill) {
     const auto ii = static_cast<std::size_t>(i);
     if (updated.Neighbour_Count[ii] != t.Neighbour_Count[ii]) continue;  // an atom the move did not reach
     for (int32_t n = 0; n < t.Neighbour_Count[ii]; ++n) {
-      const std::size_t e = t.Entry(n, i);
-      EXPECT_EQ(updated.Neighbour_Atom[e], t.Neighbour_Atom[e]);
-      EXPECT_EQ(updated.Neighbour_Op[e], t.Neighbour_Op[e]);
-      EXPECT_EQ(updated.Neighbour_Dist[e], t.Neighbour_Dist[e]);
-      EXPECT_EQ(updated.Neighbour_Translation[e], t.Neighbour_Translation[e]);
+      const auto ii = static_cast<std::size_t>(i);
+      const auto nn = static_cast<std::size_t>(n);
+      EXPECT_EQ(updated.Neighbour_Atom[ii][nn], t.Neighbour_Atom[ii][nn]);
+      EXPECT_EQ(updated.Neighbour_Op[ii][nn], t.Neighbour_Op[ii][nn]);
+      EXPECT_EQ(updated.Neighbour_Dist[ii][nn], t.Neighbour_Dist[ii][nn]);
+      EXPECT_EQ(updated.Neighbour_Translation[ii][nn], t.Neighbour_Translation[ii][nn]);
     }
   }
   EXPECT_EQ(updated.Neighbour_Count[1], t.Neighbour_Count[1]);

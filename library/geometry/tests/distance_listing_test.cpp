@@ -70,13 +70,14 @@ TEST(DistanceListing, SigmasAgreeWithFiniteDifferencesInBothFrames) {
     int checked = 0;
     for (int32_t i = 0; i < 2; ++i)
       for (int32_t n = 0; n < t.Neighbour_Count[static_cast<std::size_t>(i)]; ++n) {
-        const std::size_t e = t.Entry(n, i);
+        const auto ii = static_cast<std::size_t>(i);
+        const auto nn = static_cast<std::size_t>(n);
         const auto& xi = atoms.Atoms[static_cast<std::size_t>(i)];
-        const auto& xj = atoms.Atoms[static_cast<std::size_t>(t.Neighbour_Atom[e] - 1)];
-        const auto& op = g.Operators[static_cast<std::size_t>(t.Neighbour_Op[e] - 1)];
+        const auto& xj = atoms.Atoms[static_cast<std::size_t>(t.Neighbour_Atom[ii][nn] - 1)];
+        const auto& op = g.Operators[static_cast<std::size_t>(t.Neighbour_Op[ii][nn] - 1)];
         std::array<double, 3> z{};
         for (int r = 0; r < 3; ++r) {
-          z[r] = op.Translation[r] + t.Neighbour_Translation[e][r];
+          z[r] = op.Translation[r] + t.Neighbour_Translation[ii][nn][r];
           for (int c = 0; c < 3; ++c) z[r] += op.Rotation[r][c] * static_cast<double>(xj.Coords[c]);
         }
         std::array<double, 6> p{l[0], l[1], l[2], a[0], a[1], a[2]};
@@ -87,7 +88,7 @@ TEST(DistanceListing, SigmasAgreeWithFiniteDifferencesInBothFrames) {
         };
         std::array<double, 3> x{xi.Coords[0], xi.Coords[1], xi.Coords[2]};
         const double d0 = dist(p, z, x);
-        EXPECT_NEAR(t.Neighbour_Dist[e], d0, 2e-5);
+        EXPECT_NEAR(t.Neighbour_Dist[ii][nn], d0, 2e-5);
         double var = 0, h = 1e-5;
         for (int k = 0; k < 6; ++k) {
           auto up = p, dn = p;
@@ -107,7 +108,8 @@ TEST(DistanceListing, SigmasAgreeWithFiniteDifferencesInBothFrames) {
           var += dz * dz * xj.Coords_Sigma[m] * xj.Coords_Sigma[m] +
                  dx * dx * xi.Coords_Sigma[m] * xi.Coords_Sigma[m];
         }
-        EXPECT_NEAR(t.Neighbour_Dist_Sigma[e], std::sqrt(var), 2e-3 * std::sqrt(var) + 1e-6) << i << " " << n;
+        EXPECT_NEAR(t.Neighbour_Dist_Sigma[ii][nn], std::sqrt(var), 2e-3 * std::sqrt(var) + 1e-6)
+            << i << " " << n;
         ++checked;
       }
     EXPECT_GE(checked, 3);
