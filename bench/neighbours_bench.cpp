@@ -33,8 +33,8 @@ bench::Python_Peer* Gemmi() {
 constexpr float A = 5.6402f;
 
 vdl::atoms::Atom_List Rock_Salt(int n) {
-  const float base[8][3] = {{0, 0, 0},       {0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0},
-                            {0.5f, 0.5f, 0.5f}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}};
+  const float base[8][3] = {{0, 0, 0},          {0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0},
+                            {0.5f, 0.5f, 0.5f}, {0.5f, 0, 0},    {0, 0.5f, 0},    {0, 0, 0.5f}};
   vdl::atoms::Atom_List list;
   vdl::atoms::Allocate_Atom_List(8 * n * n * n, list);
   std::size_t k = 0;
@@ -51,8 +51,8 @@ vdl::atoms::Atom_List Rock_Salt(int n) {
 void Run(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   vdl::cell::Cell_Type cell;
-  vdl::cell::Set_Crystal_Cell({A * static_cast<float>(n), A * static_cast<float>(n), A * static_cast<float>(n)},
-                              {90, 90, 90}, cell);
+  vdl::cell::Set_Crystal_Cell(
+      {A * static_cast<float>(n), A * static_cast<float>(n), A * static_cast<float>(n)}, {90, 90, 90}, cell);
   vdl::symmetry::Space_Group g;
   vdl::symmetry::Set_SpaceGroup("P 1", g);
   const vdl::atoms::Atom_List atoms = Rock_Salt(n);
@@ -83,7 +83,13 @@ void Run(benchmark::State& state) {
   Deallocate_Coordination_Table();
 }
 
-BENCHMARK(Run)->Name("BM_Neighbours_RockSalt")->Arg(5)->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(Run)
+    ->Name("BM_Neighbours_RockSalt")
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(9)
+    ->Arg(11)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
