@@ -47,6 +47,7 @@ step make_pdb_fixture; $py tools/export/make_pdb_fixture.py
 step make_cell_atoms_fixture; $py tools/atoms/make_cell_atoms_fixture.py
 step make_tensor_constraints_fixture; $py tools/atoms/make_tensor_constraints_fixture.py
 step molecules make_fixtures; $py tools/molecules/make_fixtures.py
+step molecules listing_oracle; $py tools/molecules/listing_oracle.py
 step gfortran_cases; $py tools/records/gfortran_cases.py
 step make_fixed_groups; $py tools/symmetry/make_fixed_groups.py
 step symmetry_symbols make_fixtures; $py tools/symmetry_symbols/make_fixtures.py

@@ -1,0 +1,324 @@
+#include "molecules/readers.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "molecules/conversions.hpp"
+#include "records/records.hpp"
+#include "strings/numbers.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::molecules {
+
+namespace {
+
+using vdl::strings::GETNUM;
+using vdl::strings::Upper_Copy;
+
+constexpr std::size_t Block_Line_Length = 150;
+constexpr std::size_t Free_Atom_Line_Length = 80;
+
+std::string Without_Leading_Blanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Without_Comment(const std::string& s) { return Trimmed(s.substr(0, s.find('!'))); }
+
+bool Is_Comment(const std::string& s) { return !s.empty() && s[0] == '!'; }
+
+// The numbers of a text, read as GETNUM reads them into ten values.
+struct Numbers {
+  std::array<float, 10> r{};
+  std::array<int32_t, 10> i{};
+  int32_t n = 0;
+  explicit Numbers(std::string_view text) { GETNUM(text, r, i, n); }
+};
+
+// Where the lines of a block come from, already without leading blanks and
+// cut to their length; next returns false at the end.
+struct Source {
+  std::function<bool(std::string&)> next;
+  bool from_lines = false;
+};
+
+// The next line that is not a comment, with its comment removed.
+bool Next_Data(Source& src, std::string& line) {
+  do {
+    if (!src.next(line)) return false;
+  } while (Is_Comment(line));
+  line = Without_Comment(line);
+  return true;
+}
+
+constexpr std::string_view Mess_Info = "Error reading Molecule information! ";
+constexpr std::string_view Mess_Place = "Error reading the position and angles of the molecule: ";
+
+bool Fail(std::string_view message, std::string_view name = {}) {
+  Set_Err_Molecule(std::string(message) + std::string(name));
+  return false;
+}
+
+// Reads n numbers exactly from the next data line into values (in order).
+bool Read_Exactly(Source& src, int32_t n, float* values, std::string_view message, const std::string& name) {
+  std::string line;
+  if (!Next_Data(src, line)) return Fail(Mess_Info);
+  const Numbers v(line);
+  if (v.n != n) return Fail(message, name);
+  std::copy(v.r.begin(), v.r.begin() + n, values);
+  return true;
+}
+
+// The placement and tensor lines of a MOLEX block.
+bool Read_Placement(Source& src, Molecule& mol) {
+  const std::string& name = mol.Mol_Name;
+  std::string line;
+  if (!Next_Data(src, line)) return Fail(Mess_Info);
+  std::array<std::string, 10> w;
+  int32_t count = 0;
+  vdl::strings::Split_Words(line, w, count, 20);
+  if (count != 8) return Fail(Mess_Place, name);
+  const Numbers centre(w[0] + " " + w[1] + " " + w[2]);
+  if (centre.n != 3) return Fail(Mess_Place, name);
+  std::copy(centre.r.begin(), centre.r.begin() + 3, mol.Centre.begin());
+  const Numbers angles(w[3] + " " + w[4] + " " + w[5]);
+  if (angles.n != 3) return Fail(Mess_Place, name);
+  std::copy(angles.r.begin(), angles.r.begin() + 3, mol.Angles.begin());
+  mol.Angle_Kind = Upper_Copy(w[6].substr(0, 1));
+  mol.Tensor_Flags = Trimmed(Upper_Copy(w[7].substr(0, 3)));
+
+  std::array<float, 6> codes{};
+  if (!Read_Exactly(src, 6, codes.data(), Mess_Place, name)) return false;
+  std::copy(codes.begin(), codes.begin() + 3, mol.Centre_Codes.begin());
+  std::copy(codes.begin() + 3, codes.end(), mol.Angles_Codes.begin());
+  mol.In_Crystal = true;
+  if (mol.Angle_Kind != "E") mol.Angle_Kind = "P";
+  Get_Matrix_PhiTheChi(mol.Angle_Kind, mol.Angles[0], mol.Angles[1], mol.Angles[2], mol.Orient_Matrix);
+  mol.Has_Matrix = true;
+
+  const auto flag = [&mol](std::size_t k, char c) { return mol.Tensor_Flags.size() > k && mol.Tensor_Flags[k] == c; };
+  if (flag(0, 'T') &&
+      (!Read_Exactly(src, 6, mol.T_Tensor.data(), "Error reading the tensor T of the molecule: ", name) ||
+       !Read_Exactly(src, 6, mol.T_Codes.data(), "Error reading the codes of tensor T of the molecule: ", name)))
+    return false;
+  if (flag(1, 'L') &&
+      (!Read_Exactly(src, 6, mol.L_Tensor.data(), "Error reading the tensor L of the molecule: ", name) ||
+       !Read_Exactly(src, 6, mol.L_Codes.data(), "Error reading the codes of the tensor L of the molecule: ", name)))
+    return false;
+  if (flag(2, 'S')) {
+    std::array<float, 9> s{}, c{};
+    if (!Read_Exactly(src, 9, s.data(), "Error reading the tensor S of the molecule: ", name) ||
+        !Read_Exactly(src, 9, c.data(), "Error reading the code of tensor S of the molecule: ", name))
+      return false;
+    for (std::size_t k = 0; k < 9; ++k) {
+      mol.S_Tensor[k / 3][k % 3] = s[k];
+      mol.S_Codes[k / 3][k % 3] = c[k];
+    }
+  }
+  return true;
+}
+
+// Atom i (0-based) of the block.
+bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
+  const std::string& name = mol.Mol_Name;
+  std::string line;
+  if (!Next_Data(src, line)) return Fail(Mess_Info);
+  vdl::strings::Cut_First_Word(line, nullptr, &mol.Atom_Label[i], nullptr, Atom_Label_Length);
+  vdl::strings::Cut_First_Word(line, nullptr, &mol.Atom_Species[i], nullptr, Atom_Species_Length);
+  bool vary = false;
+  if (!line.empty()) {
+    const std::size_t blank = line.find_last_of(' ');
+    const std::string last = blank == std::string::npos ? line : line.substr(blank + 1);
+    if (Upper_Copy(last).rfind("VARY", 0) == 0) {
+      if (blank == std::string::npos) return Fail("Error reading Molecule information (II)! ");
+      line = Trimmed(line.substr(0, blank));
+      vary = true;
+    }
+  }
+  const Numbers v(line);
+  if (v.n > 8) return Fail("Error reading the atoms in the molecule: ", name);
+  Vec3R& x = mol.Atom_Coord[i];
+  for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = k < v.n ? v.r[static_cast<std::size_t>(k)] : 0.0f;
+  Vec3I links{};
+  for (int k = 0; k < 3; ++k) links[static_cast<std::size_t>(k)] = 3 + k < v.n ? v.i[static_cast<std::size_t>(3 + k)] : 0;
+  mol.Atom_Biso[i] = v.n >= 7 ? v.r[6] : 0.5f;
+  mol.Atom_Occ[i] = v.n >= 8 ? v.r[7] : 1.0f;
+
+  const auto number = static_cast<int32_t>(i + 1);
+  const bool wrong = std::any_of(links.begin(), links.end(), [number](int32_t l) { return l >= number; }) ||
+                     (number == 3 && (links[0] == 0 || links[1] == 0)) ||
+                     (number > 3 && std::find(links.begin(), links.end(), 0) != links.end());
+  mol.Atom_Links[i] = links;
+  if (mol.Coord_Kind == "Z") {
+    if (number == 2 && links == Vec3I{0, 0, 0}) mol.Atom_Links[i][0] = 1;
+    if (!src.from_lines) {
+      if (x[2] > 180.0f) x[2] -= 360.0f;
+      if (x[2] < -180.0f) x[2] += 360.0f;
+    }
+    if (wrong) return Fail("The Z-matrix connectivity is wrong: ", line);
+  } else if (wrong) {
+    mol.Links_Valid = false;
+  }
+
+  if (!vary) return true;
+  const std::string codes_message = "Error reading the refinement codes of atoms in the molecule: ";
+  if (!Next_Data(src, line)) return Fail(codes_message, name);
+  const Numbers c(line);
+  if (c.n != 3 && c.n != 5) return Fail(codes_message, name);
+  std::copy(c.r.begin(), c.r.begin() + 3, mol.Atom_Coord_Codes[i].begin());
+  if (c.n == 5) {
+    mol.Atom_Biso_Code[i] = c.r[3];
+    mol.Atom_Occ_Code[i] = c.r[4];
+  }
+  return true;
+}
+
+void Read_Block(Source& src, Molecule& mol) {
+  mol = Molecule{};
+  Init_Err_Molecule();
+  std::string line;
+  for (;;) {
+    if (!src.next(line)) {
+      Fail(src.from_lines ? "Not found Molecule" : "Molecule not found in file! ");
+      return;
+    }
+    if (Upper_Copy(line.substr(0, 4)) == "MOLE") break;
+  }
+  const bool extended = Upper_Copy(line.substr(0, 5)) == "MOLEX";
+  line = Without_Comment(line);
+  std::array<std::string, 10> w;
+  int32_t count = 0;
+  vdl::strings::Split_Words(line, w, count, 20);
+  if (count != 4) {
+    Fail(src.from_lines ? "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! "
+                        : "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ");
+    return;
+  }
+  const Numbers n(w[1]);
+  if (n.n != 1 || n.r[0] != static_cast<float>(n.i[0]) || n.i[0] < 1 || n.i[0] > Max_Block_Atoms) {
+    Fail("Error reading the number of atoms in a molecule: ", line);
+    return;
+  }
+  Allocate_Molecule_Atoms(mol, n.i[0]);
+  mol.Mol_Name = w[2];
+  const char kind = w[3].empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(w[3][0])));
+  if (std::string_view("CFSZ").find(kind) == std::string_view::npos) {
+    Fail("Coordinates Type for Molecule Unknown! ");
+    return;
+  }
+  mol.Coord_Kind = std::string(1, kind);
+  if (extended && !Read_Placement(src, mol)) return;
+  mol.Links_Valid = true;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(mol.Atom_Count); ++i)
+    if (!Read_Atom(src, mol, i)) return;
+}
+
+}  // namespace
+
+void Read_Molecule_From_Unit(int unit, Molecule& mol) {
+  Source src;
+  src.next = [unit](std::string& line) {
+    std::string record;
+    if (records::Read_Record(unit, record) != records::Ok) return false;
+    line = Without_Leading_Blanks(std::string_view(record).substr(0, std::min(record.size(), Block_Line_Length)));
+    return true;
+  };
+  Read_Block(src, mol);
+}
+
+void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last, Molecule& mol) {
+  const auto end = static_cast<int32_t>(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(INT32_MAX)));
+  current = std::max(current, 1) - 1;
+  Source src;
+  src.from_lines = true;
+  src.next = [&](std::string& line) {
+    if (current > last) return false;
+    ++current;
+    if (current > last || current > end) return false;
+    line = Without_Leading_Blanks(lines[static_cast<std::size_t>(current - 1)]).substr(0, Block_Line_Length);
+    return true;
+  };
+  Read_Block(src, mol);
+}
+
+void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& n) {
+  Init_Err_Molecule();
+  n = 0;
+  const auto next = [unit](std::string& line) {
+    std::string record;
+    if (records::Read_Record(unit, record) != records::Ok) return false;
+    line = record.substr(0, std::min(record.size(), Free_Atom_Line_Length));
+    return true;
+  };
+  std::string line;
+  for (;;) {
+    if (!next(line)) {
+      Fail("Atoms Information not found in file! ");
+      return;
+    }
+    if (Upper_Copy(Without_Leading_Blanks(line).substr(0, 4)) == "ATOM") break;
+  }
+  vdl::strings::Cut_First_Word(line);
+  std::array<float, 5> r{};
+  std::array<int32_t, 5> iv{};
+  int32_t count = 0;
+  GETNUM(line, r, iv, count);
+  if (count != 1) {
+    Fail("Number of Free atoms not found in file! ");
+    return;
+  }
+  const int32_t total = iv[0];
+  if (total > 0 && static_cast<std::size_t>(total) > atoms.size()) {
+    Fail("Too many free atoms for the atom list: " + std::to_string(total) + " announced, room for " +
+         std::to_string(atoms.size()));
+    return;
+  }
+  n = total;
+  for (int32_t k = 0; k < total; ++k) {
+    if (!next(line)) {
+      Fail("Free atoms Information was incomplete ");
+      return;
+    }
+    vdl::atoms::Atom& a = atoms[static_cast<std::size_t>(k)];
+    std::string label, symbol;
+    vdl::strings::Cut_First_Word(line, nullptr, &label, nullptr, 6);
+    vdl::strings::Cut_First_Word(line, nullptr, &symbol, nullptr, 4);
+    line = Upper_Copy(line);
+    const std::size_t vary = line.find("VARY");
+    if (vary != std::string::npos) line = line.substr(0, vary);
+    GETNUM(line, r, iv, count);
+    a.Label = label;
+    a.Chem_Symbol = Trimmed(symbol.substr(0, 2));
+    a.Coords = count >= 3 ? Vec3R{r[0], r[1], r[2]} : Vec3R{0.0f, 0.0f, 0.0f};
+    a.Biso = count >= 4 ? r[3] : 0.0f;
+    a.Occ = count >= 5 ? r[4] : 1.0f;
+    if (vary == std::string::npos) continue;
+    do {
+      if (!next(line)) {
+        Fail("Error reading the refinement codes of free atoms ");
+        return;
+      }
+    } while (Is_Comment(Without_Leading_Blanks(line)));
+    GETNUM(line, r, iv, count);
+    if (count != 3 && count != 5) {
+      Fail("Error reading the refinement codes of free atoms  ");
+      return;
+    }
+    a.Coords_Multiplier = {r[0], r[1], r[2]};
+    if (count == 5) {
+      a.Biso_Multiplier = r[3];
+      a.Occ_Multiplier = r[4];
+    }
+  }
+}
+
+}  // namespace vdl::molecules
