@@ -65,7 +65,8 @@ bool Same_But_Torsions(const mo::Molecule& a, mo::Molecule b) {
               a.Tensor_Flags == b.Tensor_Flags && a.Links_Valid == b.Links_Valid;
   for (std::size_t i = 0; same && i < a.Atom_Coord.size(); ++i)
     for (int k = 0; k < 3; ++k) {
-      const float x = a.Atom_Coord[i][static_cast<std::size_t>(k)], y = b.Atom_Coord[i][static_cast<std::size_t>(k)];
+      const float x = a.Atom_Coord[i][static_cast<std::size_t>(k)],
+                  y = b.Atom_Coord[i][static_cast<std::size_t>(k)];
       same = same && (x == y || (x != x && y != y));
     }
   return same;

@@ -17,7 +17,8 @@ constexpr std::string_view Cell_Message = "You need the Cell_Type on this routin
 
 // Converts work in place to the letter wanted; false after a failure.
 bool Convert_To(Molecule& work, char wanted, const Cell_Type* cell) {
-  if (work.Coord_Kind.size() != 1 || std::string_view("CFSZ").find(wanted) == std::string_view::npos) return true;
+  if (work.Coord_Kind.size() != 1 || std::string_view("CFSZ").find(wanted) == std::string_view::npos)
+    return true;
   const char have = work.Coord_Kind[0];
   if (have == wanted || std::string_view("CFSZ").find(have) == std::string_view::npos) return true;
   const bool needs_cell = have == 'F' || wanted == 'F';
@@ -56,7 +57,8 @@ void Molecule_to_Atom_List(const Molecule& mol, Atom_List& atoms, std::optional<
   atoms = Atom_List{};
   if (mol.Atom_Count < 1) return;
   if (!Is_Sized(mol)) {
-    Set_Err_Molecule("Error in Molecule_to_Atom_List: the atom arrays do not hold every atom of the molecule");
+    Set_Err_Molecule(
+        "Error in Molecule_to_Atom_List: the atom arrays do not hold every atom of the molecule");
     return;
   }
   char wanted = 'F';
@@ -89,8 +91,10 @@ void Molecule_to_Atom_List(const Molecule& mol, Atom_List& atoms, std::optional<
 
 void Molecular_Crystal_to_Atom_List(const Molecular_Crystal& crystal, Atom_List& atoms) {
   atoms = Atom_List{};
-  const std::size_t free_atoms = std::min(crystal.Free_Atoms.size(), static_cast<std::size_t>(std::max(crystal.Free_Count, 0)));
-  const std::size_t molecules = std::min(crystal.Molecules.size(), static_cast<std::size_t>(std::max(crystal.Mol_Count, 0)));
+  const std::size_t free_atoms = std::min(crystal.Free_Atoms.size(),
+                                          static_cast<std::size_t>(std::max(crystal.Free_Count, 0)));
+  const std::size_t molecules = std::min(crystal.Molecules.size(),
+                                         static_cast<std::size_t>(std::max(crystal.Mol_Count, 0)));
   const auto placed = [&crystal](std::size_t j) {
     const Molecule& m = crystal.Molecules[j];
     return m.In_Crystal && m.Atom_Count > 0;

@@ -45,7 +45,8 @@ void Formula_Of(const std::vector<std::string>& symbols, bool any_atoms, std::st
   for (std::size_t j = 0; j < counts.size(); ++j) {
     if (counts[j] <= 0) continue;
     std::string element = st::Chem_Table[j].Symbol;
-    if (element.size() > 1) element[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(element[1])));
+    if (element.size() > 1)
+      element[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(element[1])));
     // The count as I5 writes it, left-adjusted ("*****" beyond 99999).
     const std::vector<std::string> field = records::Write_Formatted("(I5)", {counts[j]});
     const std::string count = field.empty() ? std::string() : Without_Leading_Blanks(field[0]);
@@ -59,8 +60,8 @@ void Formula_Of(const std::vector<std::string>& symbols, bool any_atoms, std::st
 
 }  // namespace
 
-void Chemical_Formula_Atom_List(const vdl::atoms::Atom_List& atoms, std::string& formula, std::size_t formula_length,
-                                float* weight) {
+void Chemical_Formula_Atom_List(const vdl::atoms::Atom_List& atoms, std::string& formula,
+                                std::size_t formula_length, float* weight) {
   std::vector<std::string> symbols;
   const std::size_t n = vdl::atoms::Atoms_In_Use(atoms);
   for (std::size_t i = 0; i < n; ++i) symbols.push_back(atoms.Atoms[i].Chem_Symbol);
@@ -70,9 +71,11 @@ void Chemical_Formula_Atom_List(const vdl::atoms::Atom_List& atoms, std::string&
 void Chemical_Formula_Molecular_Crystal(const Molecular_Crystal& crystal, std::string& formula,
                                         std::size_t formula_length, float* weight) {
   std::vector<std::string> symbols;
-  const std::size_t free_atoms = std::min(crystal.Free_Atoms.size(), static_cast<std::size_t>(std::max(crystal.Free_Count, 0)));
+  const std::size_t free_atoms = std::min(crystal.Free_Atoms.size(),
+                                          static_cast<std::size_t>(std::max(crystal.Free_Count, 0)));
   for (std::size_t i = 0; i < free_atoms; ++i) symbols.push_back(crystal.Free_Atoms[i].Chem_Symbol);
-  const std::size_t molecules = std::min(crystal.Molecules.size(), static_cast<std::size_t>(std::max(crystal.Mol_Count, 0)));
+  const std::size_t molecules = std::min(crystal.Molecules.size(),
+                                         static_cast<std::size_t>(std::max(crystal.Mol_Count, 0)));
   for (std::size_t j = 0; j < molecules; ++j) {
     const Molecule& m = crystal.Molecules[j];
     const std::size_t n = Atoms_In_Use(m);
@@ -81,7 +84,8 @@ void Chemical_Formula_Molecular_Crystal(const Molecular_Crystal& crystal, std::s
   Formula_Of(symbols, crystal.Free_Count >= 1 || crystal.Mol_Count >= 1, formula, formula_length, weight);
 }
 
-void Chemical_Formula_Molecule(const Molecule& mol, std::string& formula, std::size_t formula_length, float* weight) {
+void Chemical_Formula_Molecule(const Molecule& mol, std::string& formula, std::size_t formula_length,
+                               float* weight) {
   std::vector<std::string> symbols;
   const std::size_t n = Atoms_In_Use(mol);
   for (std::size_t i = 0; i < n; ++i) {

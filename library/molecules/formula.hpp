@@ -15,8 +15,8 @@
 namespace vdl::molecules {
 
 // Symbols: the atom's Chem_Symbol.
-void Chemical_Formula_Atom_List(const vdl::atoms::Atom_List& atoms, std::string& formula, std::size_t formula_length,
-                                float* weight = nullptr);
+void Chemical_Formula_Atom_List(const vdl::atoms::Atom_List& atoms, std::string& formula,
+                                std::size_t formula_length, float* weight = nullptr);
 // Symbols: free atoms' Chem_Symbol, molecule atoms' first two characters of
 // Atom_Species as they stand.
 void Chemical_Formula_Molecular_Crystal(const Molecular_Crystal& crystal, std::string& formula,

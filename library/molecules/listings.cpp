@@ -30,36 +30,22 @@ char Upper_Letter(const std::string& s) {
 
 std::string_view Description(char kind) {
   switch (kind) {
-    case 'C':
-      return "            Type of Molecular description: CARTESIAN COORDINATES";
-    case 'F':
-      return "            Type of Molecular description: FRACTIONAL COORDINATES";
-    case 'S':
-      return "            Type of Molecular description: SPHERICAL COORDINATES";
-    case 'Z':
-      return "            Type of Molecular description: Z-MATRIX";
-    default:
-      return "            Type of Molecular description: UNKNOWN ";
+    case 'C': return "            Type of Molecular description: CARTESIAN COORDINATES";
+    case 'F': return "            Type of Molecular description: FRACTIONAL COORDINATES";
+    case 'S': return "            Type of Molecular description: SPHERICAL COORDINATES";
+    case 'Z': return "            Type of Molecular description: Z-MATRIX";
+    default: return "            Type of Molecular description: UNKNOWN ";
   }
 }
 
 std::string Table_Header(char kind, bool in_crystal) {
   std::string head;
   switch (kind) {
-    case 'C':
-      head = "Atom    Type        XC          YC          ZC    N1  N2  N3 ";
-      break;
-    case 'F':
-      head = "Atom    Type        X           Y           Z     N1  N2  N3 ";
-      break;
-    case 'S':
-      head = "Atom    Type    distance      Theta       Phi     N1  N2  N3 ";
-      break;
-    case 'Z':
-      head = "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3 ";
-      break;
-    default:
-      head = "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3 ";
+    case 'C': head = "Atom    Type        XC          YC          ZC    N1  N2  N3 "; break;
+    case 'F': head = "Atom    Type        X           Y           Z     N1  N2  N3 "; break;
+    case 'S': head = "Atom    Type    distance      Theta       Phi     N1  N2  N3 "; break;
+    case 'Z': head = "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3 "; break;
+    default: head = "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3 ";
   }
   return in_crystal ? head + "     Biso        Occ " : head;
 }
@@ -68,7 +54,9 @@ void Six(int u, std::string_view label, const Tensor6& t) {
   Line(u, "(A,6F11.5)", {label, t[0], t[1], t[2], t[3], t[4], t[5]});
 }
 
-void Three(int u, std::string_view label, const Vec3R& v) { Line(u, "(A,3F11.5)", {label, v[0], v[1], v[2]}); }
+void Three(int u, std::string_view label, const Vec3R& v) {
+  Line(u, "(A,3F11.5)", {label, v[0], v[1], v[2]});
+}
 
 constexpr std::string_view Codes_Label = "                         Refinement codes: ";
 
@@ -77,11 +65,15 @@ void Placement(int u, const Molecule& mol) {
   Three(u, Codes_Label, mol.Centre_Codes);
   const std::string_view angles = mol.Angle_Kind == "E" ? "   Orientation EULER angles (alp,bet,gam): "
                                                         : "   Orientation POLAR angles (PHI,THE,CHI): ";
-  const auto rad = [&mol](int k) { return static_cast<double>(mol.Angles[static_cast<std::size_t>(k)]) * 0.017453292519943295; };
+  const auto rad = [&mol](int k) {
+    return static_cast<double>(mol.Angles[static_cast<std::size_t>(k)]) * 0.017453292519943295;
+  };
   Line(u, "(A,3F11.5,A,3F9.5,A)",
        {angles, mol.Angles[0], mol.Angles[1], mol.Angles[2], " (radians:", rad(0), rad(1), rad(2), ")"});
   Three(u, Codes_Label, mol.Angles_Codes);
-  const auto flag = [&mol](std::size_t k, char c) { return mol.Tensor_Flags.size() > k && mol.Tensor_Flags[k] == c; };
+  const auto flag = [&mol](std::size_t k, char c) {
+    return mol.Tensor_Flags.size() > k && mol.Tensor_Flags[k] == c;
+  };
   if (flag(0, 'T')) {
     Six(u, "       T-tensor (T11,T22,T33,T12,T13,T23): ", mol.T_Tensor);
     Six(u, Codes_Label, mol.T_Codes);
@@ -91,9 +83,9 @@ void Placement(int u, const Molecule& mol) {
     Six(u, Codes_Label, mol.L_Codes);
   }
   if (flag(2, 'S')) {
-    constexpr std::string_view rows[3] = {"       S-tensor             (S11,S12,S13): ",
-                                          "     + Refinement codes     (S21,S22,S23): ",
-                                          "                            (S31,S32,S33): "};
+    constexpr std::string_view rows[3] = {
+        "       S-tensor             (S11,S12,S13): ", "     + Refinement codes     (S21,S22,S23): ",
+        "                            (S31,S32,S33): "};
     for (std::size_t i = 0; i < 3; ++i) {
       const auto& s = mol.S_Tensor[i];
       const auto& c = mol.S_Codes[i];
@@ -115,8 +107,9 @@ void Write_Free_Atoms_Info(std::span<const vdl::atoms::Atom> atoms, int32_t n, s
   for (std::size_t i = 0; i < count; ++i) {
     const vdl::atoms::Atom& a = atoms[i];
     Line(u, "(T5,A,T16,A,T21,5F11.4)",
-         {vdl::Padded(a.Label, vdl::atoms::Label_Length), vdl::Padded(a.Chem_Symbol, vdl::atoms::Chem_Symbol_Length),
-          a.Coords[0], a.Coords[1], a.Coords[2], a.Occ, a.Biso});
+         {vdl::Padded(a.Label, vdl::atoms::Label_Length),
+          vdl::Padded(a.Chem_Symbol, vdl::atoms::Chem_Symbol_Length), a.Coords[0], a.Coords[1], a.Coords[2],
+          a.Occ, a.Biso});
   }
 }
 
@@ -155,7 +148,8 @@ void Write_Molecule_Info(const Molecule& mol, std::optional<int> unit) {
   if ((kind == 'C' || kind == 'F') && summed > 0) {
     const auto d = static_cast<float>(summed);
     Line(u, "(/,/,A,3F10.5)",
-         {"  => Geometrical centre of molecule ( " + mol.Mol_Name + " ):", sum[0] / d, sum[1] / d, sum[2] / d});
+         {"  => Geometrical centre of molecule ( " + mol.Mol_Name + " ):", sum[0] / d, sum[1] / d,
+          sum[2] / d});
   }
   Line(u, "(/,A)", {"  => Euler Matrix of molecule ( " + mol.Mol_Name + " ):"});
   for (const auto& row : mol.Orient_Matrix) Line(u, "(T29,3F10.5)", {row[0], row[1], row[2]});
@@ -176,7 +170,8 @@ void Write_Molecular_Crystal_Info(const Molecular_Crystal& crystal, std::optiona
     Write_Free_Atoms_Info(crystal.Free_Atoms, crystal.Free_Count, u);
     Blank(u);
   }
-  const std::size_t molecules = std::min(crystal.Molecules.size(), static_cast<std::size_t>(std::max(crystal.Mol_Count, 0)));
+  const std::size_t molecules = std::min(crystal.Molecules.size(),
+                                         static_cast<std::size_t>(std::max(crystal.Mol_Count, 0)));
   for (std::size_t j = 0; j < molecules; ++j) {
     Blank(u);
     Write_Molecule_Info(crystal.Molecules[j], u);

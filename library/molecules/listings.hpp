@@ -13,7 +13,8 @@
 namespace vdl::molecules {
 
 // The first n atoms (at most those the array holds).
-void Write_Free_Atoms_Info(std::span<const vdl::atoms::Atom> atoms, int32_t n, std::optional<int> unit = std::nullopt);
+void Write_Free_Atoms_Info(std::span<const vdl::atoms::Atom> atoms, int32_t n,
+                           std::optional<int> unit = std::nullopt);
 
 // The geometric centre of a Cartesian or fractional molecule averages the
 // atoms that are not dummies ("DU" in a free molecule, "ZE" in one placed in

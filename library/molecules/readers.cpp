@@ -105,14 +105,18 @@ bool Read_Placement(Source& src, Molecule& mol) {
   Get_Matrix_PhiTheChi(mol.Angle_Kind, mol.Angles[0], mol.Angles[1], mol.Angles[2], mol.Orient_Matrix);
   mol.Has_Matrix = true;
 
-  const auto flag = [&mol](std::size_t k, char c) { return mol.Tensor_Flags.size() > k && mol.Tensor_Flags[k] == c; };
+  const auto flag = [&mol](std::size_t k, char c) {
+    return mol.Tensor_Flags.size() > k && mol.Tensor_Flags[k] == c;
+  };
   if (flag(0, 'T') &&
       (!Read_Exactly(src, 6, mol.T_Tensor.data(), "Error reading the tensor T of the molecule: ", name) ||
-       !Read_Exactly(src, 6, mol.T_Codes.data(), "Error reading the codes of tensor T of the molecule: ", name)))
+       !Read_Exactly(src, 6, mol.T_Codes.data(),
+                     "Error reading the codes of tensor T of the molecule: ", name)))
     return false;
   if (flag(1, 'L') &&
       (!Read_Exactly(src, 6, mol.L_Tensor.data(), "Error reading the tensor L of the molecule: ", name) ||
-       !Read_Exactly(src, 6, mol.L_Codes.data(), "Error reading the codes of the tensor L of the molecule: ", name)))
+       !Read_Exactly(src, 6, mol.L_Codes.data(),
+                     "Error reading the codes of the tensor L of the molecule: ", name)))
     return false;
   if (flag(2, 'S')) {
     std::array<float, 9> s{}, c{};
@@ -147,9 +151,11 @@ bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
   const Numbers v(line);
   if (v.n > 8) return Fail("Error reading the atoms in the molecule: ", name);
   Vec3R& x = mol.Atom_Coord[i];
-  for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = k < v.n ? v.r[static_cast<std::size_t>(k)] : 0.0f;
+  for (int k = 0; k < 3; ++k)
+    x[static_cast<std::size_t>(k)] = k < v.n ? v.r[static_cast<std::size_t>(k)] : 0.0f;
   Vec3I links{};
-  for (int k = 0; k < 3; ++k) links[static_cast<std::size_t>(k)] = 3 + k < v.n ? v.i[static_cast<std::size_t>(3 + k)] : 0;
+  for (int k = 0; k < 3; ++k)
+    links[static_cast<std::size_t>(k)] = 3 + k < v.n ? v.i[static_cast<std::size_t>(3 + k)] : 0;
   mol.Atom_Biso[i] = v.n >= 7 ? v.r[6] : 0.5f;
   mol.Atom_Occ[i] = v.n >= 8 ? v.r[7] : 1.0f;
 
@@ -229,14 +235,17 @@ void Read_Molecule_From_Unit(int unit, Molecule& mol) {
   src.next = [unit](std::string& line) {
     std::string record;
     if (records::Read_Record(unit, record) != records::Ok) return false;
-    line = Without_Leading_Blanks(std::string_view(record).substr(0, std::min(record.size(), Block_Line_Length)));
+    line = Without_Leading_Blanks(
+        std::string_view(record).substr(0, std::min(record.size(), Block_Line_Length)));
     return true;
   };
   Read_Block(src, mol);
 }
 
-void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last, Molecule& mol) {
-  const auto end = static_cast<int32_t>(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(INT32_MAX)));
+void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last,
+                              Molecule& mol) {
+  const auto end = static_cast<int32_t>(
+      std::min<std::size_t>(lines.size(), static_cast<std::size_t>(INT32_MAX)));
   current = std::max(current, 1) - 1;
   Source src;
   src.from_lines = true;

@@ -37,7 +37,8 @@ void Read_Molecule_From_Unit(int unit, Molecule& mol);
 // to line last, leading blanks removed before the 150-character cut.
 // Torsions are kept as written. On return current is the last line of the
 // block, the line that failed, or last + 1 when the lines ran out.
-void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last, Molecule& mol);
+void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last,
+                              Molecule& mol);
 
 // Reads a free-atom block from the unit: a line beginning with ATOM (any
 // case) holding the number of atoms N, then N lines of label (6 characters

@@ -124,7 +124,8 @@ TEST(MoleculeReaders, ListingReadsBackToTheMolecule) {
     const std::vector<std::string> out = fixture::Capture([&](int u) { Write_Molecule_Info(m, u); });
     std::size_t atom = 0;
     for (const std::string& l : out) {
-      if (l.size() < 30 || atom >= m.Atom_Label.size() || l.compare(28, m.Atom_Label[atom].size(), m.Atom_Label[atom]) != 0)
+      if (l.size() < 30 || atom >= m.Atom_Label.size() ||
+          l.compare(28, m.Atom_Label[atom].size(), m.Atom_Label[atom]) != 0)
         continue;
       std::istringstream s(l.substr(28));
       std::string label, species;
@@ -155,14 +156,20 @@ TEST(MoleculeReaders, BadBlocksAreNamed) {
       {{"MOLE 999999999 W C"}, "Error reading the number of atoms in a molecule: MOLE 999999999 W C", 0},
       {{"MOLE 3 W Q"}, "Coordinates Type for Molecule Unknown!", 3},
       {{"MOLEX 1 W C", "0 0 0 0 0 0 P"}, "Error reading the position and angles of the molecule: W", 1},
-      {{"MOLEX 1 W C", "0 0 0 0 0 0 P TLS", "1 2 3 4 5 6", "1 2 3 4 5"}, "Error reading the tensor T of the molecule: W", 1},
+      {{"MOLEX 1 W C", "0 0 0 0 0 0 P TLS", "1 2 3 4 5 6", "1 2 3 4 5"},
+       "Error reading the tensor T of the molecule: W",
+       1},
       {{"MOLE 1 W C", "A C 1 2 3 0 0 0 0.5 1 9"}, "Error reading the atoms in the molecule: W", 1},
       {{"MOLE 1 W C", "A C VARY"}, "Error reading Molecule information (II)!", 1},
-      {{"MOLE 1 W C", "A C 1 VARY", "1 2 3 4"}, "Error reading the refinement codes of atoms in the molecule: W", 1},
+      {{"MOLE 1 W C", "A C 1 VARY", "1 2 3 4"},
+       "Error reading the refinement codes of atoms in the molecule: W",
+       1},
       {{"MOLE 1 W C", "A C 1 VARY"}, "Error reading the refinement codes of atoms in the molecule: W", 1},
       {{"MOLE 3 W C", "A C", "B C"}, info, 3},
       {{"MOLE 1 W Z", "A C 0 0 0 1 0 0"}, "The Z-matrix connectivity is wrong: 0 0 0 1 0 0", 1},
-      {{"MOLE 3 W Z", "A C", "B C 1", "C C 1 90 0 1 0 0"}, "The Z-matrix connectivity is wrong: 1 90 0 1 0 0", 3},
+      {{"MOLE 3 W Z", "A C", "B C 1", "C C 1 90 0 1 0 0"},
+       "The Z-matrix connectivity is wrong: 1 90 0 1 0 0",
+       3},
       {{"MOLE 4 W Z", "A C", "B C 1", "C C 1 90 0 1 2", "D C 1 90 0 3 2 0"},
        "The Z-matrix connectivity is wrong: 1 90 0 3 2 0",
        4},
@@ -183,19 +190,24 @@ TEST(MoleculeReaders, BadBlocksAreNamed) {
   records::Close(Unit);
   Open_Unit(Scratch({"MOLE 3 W"}));
   Read_Molecule_From_Unit(Unit, m);
-  EXPECT_EQ(Err_Molecule_Mess, "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file!");
+  EXPECT_EQ(Err_Molecule_Mess,
+            "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file!");
   records::Close(Unit);
 }
 
 TEST(MoleculeReaders, DefaultsLinksAndTorsions) {
-  const std::vector<std::string> z{"  mole 4 W z",    "A C",           "B C 1.5 0 0 0 0 0", "C C 1.5 90 0 2 1 0 0.7",
-                                   "D C 1.5 90 270 3 2 1 0.5 0.3", "! after the block"};
+  const std::vector<std::string> z{"  mole 4 W z",
+                                   "A C",
+                                   "B C 1.5 0 0 0 0 0",
+                                   "C C 1.5 90 0 2 1 0 0.7",
+                                   "D C 1.5 90 270 3 2 1 0.5 0.3",
+                                   "! after the block"};
   int32_t current = 1;
   Molecule lines_mol;
   Read_Molecule_From_Lines(z, current, 5, lines_mol);
   ASSERT_FALSE(Err_Molecule) << Err_Molecule_Mess;
   EXPECT_EQ(lines_mol.Atom_Links[1], (Vec3I{1, 0, 0}));  // atom 2 hangs on atom 1
-  EXPECT_EQ(lines_mol.Atom_Coord[3][2], 270.0f);        // kept as written
+  EXPECT_EQ(lines_mol.Atom_Coord[3][2], 270.0f);         // kept as written
   EXPECT_EQ(lines_mol.Atom_Biso[2], 0.7f);
   EXPECT_EQ(lines_mol.Atom_Occ[3], 0.3f);
   EXPECT_EQ(lines_mol.Atom_Biso[0], 0.5f);
@@ -216,8 +228,9 @@ TEST(MoleculeReaders, DefaultsLinksAndTorsions) {
 }
 
 TEST(FreeAtomReader, ReadsAtomsAndCodes) {
-  Open_Unit(Scratch({"text", " atoms 3 free", "Fe12345678 Fe2+ 0.1 0.2 0.3 0.4 0.5 0.6", "O1 O 0.5 vary ! codes follow",
-                     "! comment before the codes", "11 21 31 0 0", "C1 C 0.1 0.2 0.3 1.1 VARY", "1 2 3"}));
+  Open_Unit(Scratch({"text", " atoms 3 free", "Fe12345678 Fe2+ 0.1 0.2 0.3 0.4 0.5 0.6",
+                     "O1 O 0.5 vary ! codes follow", "! comment before the codes", "11 21 31 0 0",
+                     "C1 C 0.1 0.2 0.3 1.1 VARY", "1 2 3"}));
   std::vector<vdl::atoms::Atom> atoms(3);
   for (auto& a : atoms) vdl::atoms::Init_Atom(a);
   int32_t n = -1;
