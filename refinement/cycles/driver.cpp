@@ -249,11 +249,13 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     }
     Pcr.Chi2_Global = chi2;
     Results.CHI2_GLOBAL = chi2;
-    if (n == 1) {
+    // A Chi2 that is not a number (the model gone to infinities) is a
+    // divergence too, whatever the cycle.
+    if (n == 1 && std::isfinite(chi2)) {
       if (Pcr.Chi2_Read < 1.0e-4f) Pcr.Chi2_Read = chi2;
       Results.CHI2_INITIAL = chi2;
       chi2_ref = chi2;
-    } else if (chi2 > 5000.0f * chi2_ref) {
+    } else if (!std::isfinite(chi2) || chi2 > 5000.0f * chi2_ref) {
       Divergence(n, chi2_ref, chi2);
       skip_final_output = 1;
       return;

@@ -252,6 +252,17 @@ TEST_F(Refinement_Test, FewerPointsWithPeaksThanParametersStopWithAMessage) {
       << msg::Recorded().screen;
 }
 
+// A Chi2 that is not a number ends the cycles as a divergence, without the
+// final output, whichever cycle it comes in.
+TEST_F(Refinement_Test, ChiSquareThatIsNotANumberIsADivergence) {
+  ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
+  Arr.Y(Np / 2, 1) = std::nanf("");
+  msg::Start_Recording();
+  EXPECT_EQ(Refine(Start(), 5), 1);
+  EXPECT_NE(msg::Recorded().screen.find("Strong DIVERGENCE!!, at cycle no.:       1"), std::string::npos)
+      << msg::Recorded().screen;
+}
+
 TEST_F(Refinement_Test, BraggRFactorsAndTheIntensitiesOfProfileMatching) {
   ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
   std::vector<float> ff;
