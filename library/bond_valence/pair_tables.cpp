@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "bond_valence/internal.hpp"
 #include "bond_valence/tables.hpp"
 #include "common/text.hpp"
 #include "records/records.hpp"
@@ -10,10 +11,8 @@
 
 namespace vdl::bond_valence {
 
-namespace {
+namespace detail {
 
-// Index (1-based) of the species named by the first four characters of a
-// word, turned to upper case; 0 when none.
 int32_t Find_Species(const Atom_Species_List& list, const std::string& word) {
   const std::string key = strings::Upper_Copy(vdl::Fit(word, 4));
   const int32_t n = std::min<int32_t>(list.Num_Species, static_cast<int32_t>(list.Species.size()));
@@ -26,7 +25,10 @@ bool Read_Real(const std::string& word, float& value) {
   return records::Read_List(word, {records::Target(value)}) == records::Ok;
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::Find_Species;
+using detail::Read_Real;
 
 void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars,
                        std::span<const std::string> User_Pars) {

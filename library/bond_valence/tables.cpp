@@ -57,10 +57,12 @@ void Fill(std::vector<Row>& table, const std::array<Row, N>& rows) {
 void Set_BV_Ion_Table() { Fill(BV_Ion_Table, detail::BV_Ion_Rows); }
 void Set_BVS_Par_Table() { Fill(BVS_Par_Table, detail::BVS_Par_Rows); }
 void Set_BVEL_Par_Table() { Fill(BVEL_Par_Table, detail::BVEL_Par_Rows); }
+void Set_BVEL_Cation_Table() { Fill(BVEL_Cation_Table, detail::BVEL_Cation_Rows); }
 
 void Free_BV_Ion_Table() { std::vector<BV_Ion>().swap(BV_Ion_Table); }
 void Free_BVS_Par_Table() { std::vector<BVS_Par>().swap(BVS_Par_Table); }
 void Free_BVEL_Par_Table() { std::vector<BVEL_Par>().swap(BVEL_Par_Table); }
+void Free_BVEL_Cation_Table() { std::vector<BVEL_Cation>().swap(BVEL_Cation_Table); }
 
 int32_t BV_Anion_Index(std::string_view symbol) {
   for (int k = 0; k < BV_Anion_Count; ++k)

@@ -5,7 +5,9 @@
 //                   radius, softness, ...);
 //   BVS_Par_Table   246 cations with d0, B0 and reference per anion;
 //   BVEL_Par_Table  168 cations with soft R0, b, coordination, cut-off and
-//                   reference per anion.
+//                   reference per anion;
+//   BVEL_Cation_Table 132 cations with the Morse parameters of their pair
+//                   with O-2.
 // A table is "not allocated" while its vector is empty. Its builder fills
 // every row (again) on each call; its release routine empties it. Rows are
 // numbered from 1 for the user: row n is Table[n-1]. Keys are upper-case
@@ -27,6 +29,7 @@ namespace vdl::bond_valence {
 inline constexpr int32_t BV_Ion_Rows_Count = 183;
 inline constexpr int32_t BVS_Par_Rows_Count = 246;
 inline constexpr int32_t BVEL_Par_Rows_Count = 168;
+inline constexpr int32_t BVEL_Cation_Rows_Count = 132;
 
 inline const std::array<std::string_view, BV_Anion_Count> BV_Anions = {
     "O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3", "H-1", "O-1", "SE-1"};
@@ -39,13 +42,16 @@ extern const std::array<std::string_view, 36> BV_References;
 inline std::vector<BV_Ion> BV_Ion_Table;
 inline std::vector<BVS_Par> BVS_Par_Table;
 inline std::vector<BVEL_Par> BVEL_Par_Table;
+inline std::vector<BVEL_Cation> BVEL_Cation_Table;
 
 void Set_BV_Ion_Table();
 void Set_BVS_Par_Table();
 void Set_BVEL_Par_Table();
+void Set_BVEL_Cation_Table();
 void Free_BV_Ion_Table();
 void Free_BVS_Par_Table();
 void Free_BVEL_Par_Table();
+void Free_BVEL_Cation_Table();
 
 // Column (1 to 14) of an anion symbol in BV_Anions, 0 when it is not there.
 int32_t BV_Anion_Index(std::string_view symbol);

@@ -42,10 +42,24 @@ struct BVEL_Par {
   std::array<int32_t, BV_Anion_Count> Ref{};
 };
 
+// Morse parameters of one cation with the oxide anion O-2. The key has up
+// to five characters (NH4+1 fills them all).
+struct BVEL_Cation {
+  const char* Symb = "";
+  float Av_Coord = 0.0f;
+  float R0 = 0.0f;
+  float R_Cutoff = 0.0f;
+  float D0 = 0.0f;     // eV
+  float Rmin = 0.0f;   // angstrom
+  float Alpha = 0.0f;  // 1/angstrom
+  int32_t Ref = 0;
+};
+
 namespace detail {
 extern const std::array<BV_Ion, 183> BV_Ion_Rows;
 extern const std::array<BVS_Par, 246> BVS_Par_Rows;
 extern const std::array<BVEL_Par, 168> BVEL_Par_Rows;
+extern const std::array<BVEL_Cation, 132> BVEL_Cation_Rows;
 }  // namespace detail
 
 }  // namespace vdl::bond_valence

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "bond_valence/bvs.hpp"
+#include "bond_valence/cost.hpp"
 #include "bond_valence/pair_tables.hpp"
+#include "bond_valence/tables.hpp"
 #include "geometry/coordination.hpp"
 #include "records/records.hpp"
 #include "symmetry/builder.hpp"
@@ -70,7 +72,8 @@ std::vector<Structure> Read_Fixture() {
 // within max_d, sums; the listing goes to the file listing.
 void Run_Road(const std::string& hall, cell::Vec3R lengths, cell::Vec3R angles,
               const std::vector<atoms::Atom>& atoms, float max_d, std::optional<float> tolerance,
-              const std::vector<std::string>& user, const std::string& listing, const std::string& code) {
+              const std::vector<std::string>& user, const std::string& listing, const std::string& code,
+              Atom_Species_List* keep = nullptr) {
   symmetry::Space_Group g;
   symmetry::Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
   ASSERT_FALSE(symmetry::Err_Symmetry) << hall;
@@ -100,6 +103,7 @@ void Run_Road(const std::string& hall, cell::Vec3R lengths, cell::Vec3R angles,
     Calc_BVS(species, 20, static_cast<int32_t>(user.size()), user, code);
   records::Close(20);
   ASSERT_FALSE(Err_Bond_Valence) << Err_Bond_Valence_Mess;
+  if (keep) *keep = species;
 }
 
 std::string Read_File(const std::string& path) {
@@ -165,6 +169,59 @@ TEST(BondValenceSums, RegularOctahedronListingAndSummary) {
   Calc_Bond_Valence(1.759f, 0.37f, 2.0f, 0.001f, v, sv);
   EXPECT_FLOAT_EQ(v, std::exp(-0.241f / 0.37f));
   EXPECT_FLOAT_EQ(sv, v * 0.001f / 0.37f);
+}
+
+std::vector<atoms::Atom> Octahedron() {
+  std::vector<atoms::Atom> a(2);
+  for (atoms::Atom& x : a) atoms::Init_Atom(x);
+  a[0].Label = a[0].Chem_Symbol = "Fe";
+  a[0].Charge = 3.0f;
+  a[1].Label = a[1].Chem_Symbol = "O";
+  a[1].Charge = -2.0f;
+  a[1].Coords = {0.5f, 0.0f, 0.0f};
+  a[0].Occ = a[1].Occ = 1.0f;
+  a[0].Multiplicity = 1;
+  a[1].Multiplicity = 3;
+  return a;
+}
+
+TEST(BondValenceCost, DeviationCostsAreTheNormalisedInstabilityIndices) {
+  // The octahedron of the listing test: GII(a) 75.00 and GII(c) 83.15 there.
+  // Within 3 A each O sees eight O at 2.83 A: the like-charge terms.
+  const std::string dir = testing::TempDir();
+  Atom_Species_List list;
+  Run_Road("-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, Octahedron(), 3.0f, std::nullopt, {},
+           dir + "/cost.lst", dir + "/cost", &list);
+  float cost = 0.0f, rep = 0.0f, rms = 0.0f, coulomb = 0.0f;
+  BVS_Deviation_Cost(list, cost, &rep);
+  EXPECT_NEAR(cost, 75.0f, 0.01f);
+  EXPECT_FLOAT_EQ(list.Atoms[0].Free_Values[2], 6.0f);  // counter-ions
+  EXPECT_FLOAT_EQ(list.Atoms[1].Free_Values[2], 2.0f);
+  const float d_oo = 4.0f * std::sqrt(0.5f);
+  const float rr = list.Radii[1] + list.Radii[1];
+  EXPECT_NEAR(rep, 8.0f * std::pow(0.8f * rr / d_oo, 18.0f), 1e-5f);
+  BVS_Deviation_Cost(list, rms, nullptr, true);
+  EXPECT_NEAR(rms, 83.15f, 0.01f);
+  BVS_Coulomb_Cost(list, cost, coulomb);
+  EXPECT_NEAR(cost, 75.0f, 0.01f);
+  EXPECT_NEAR(coulomb, 8.0f * (4.0f / d_oo + std::pow(rr / d_oo, 18.0f)), 1e-4f);
+  // An excluded atom adds nothing to the deviation cost.
+  list.Atoms[1].Free_Values[4] = 1.0f;
+  list.Atoms[1].Free_Values[2] = -1.0f;
+  BVS_Deviation_Cost(list, cost);
+  EXPECT_NEAR(cost, 100.0f * 0.128f / 4.0f, 0.05f);
+  EXPECT_EQ(list.Atoms[1].Free_Values[2], -1.0f);
+}
+
+TEST(BondValenceCost, IonicRadius) {
+  Set_BV_Ion_Table();
+  float r = 0.0f;
+  const std::pair<const char*, float> cases[] = {{"O-2", 1.33f}, {"O-2 ", 1.33f}, {"LI+1", 1.31f},
+                                                 {"li+1", 1.0f}, {"AR-0", 1.0f},  {"XX+1", 1.0f}};
+  for (auto [symbol, radius] : cases) {
+    Get_Ionic_Radius(symbol, r);
+    EXPECT_FLOAT_EQ(r, radius) << symbol;
+  }
 }
 
 TEST(BondValenceSums, SummaryWithoutJobCodeAndUnopenableFile) {
