@@ -2,7 +2,11 @@
 // reflection source.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,34 @@ TEST(PhaseListing, ProfileMatchingKinds) {
   Profile_Matching_Phase(3, 0);
   EXPECT_THROW(setup_test::Listing_Of([] { setup::List_Phase(1); }), vdl::messages::Recorded_Stop);
   EXPECT_NE(vdl::messages::Recorded().screen.find("If ABS(JBT)=3 then IRF must be = 2"), std::string::npos);
+}
+
+// A magnetic phase lists its moment constraints with its counts, and with
+// operators given (Jbt 1) its whole generated group; with the symmetry file
+// asked for, the phase's symmetry goes there under its heading.
+TEST(PhaseListing, MagneticCountsAndTheSymmetryFile) {
+  vdl::messages::Start_Recording();
+  Profile_Matching_Phase(1, 0);
+  Phase(1).Nat = 0;
+  Phase(1).Mom = 2;
+  Pcr.JSY = 1;
+  const std::string sym = "phase_listing_" + std::to_string(::getpid()) + ".sym";
+  records::Open(3, sym);
+  std::vector<std::string> lines = setup_test::Listing_Of([] { setup::List_Phase(1); });
+  records::Close(3);
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(Has(lines, " => Number of magnetic moment constraints:    2"));
+  EXPECT_TRUE(Has(lines, "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE"));
+  std::ifstream in(sym);
+  std::vector<std::string> file;
+  for (std::string l; std::getline(in, l);) file.push_back(l);
+  std::remove(sym.c_str());
+  EXPECT_TRUE(Has(file, "            SYMMETRY INFORMATION ON PHASE: 1"));
+  EXPECT_TRUE(Has(file, "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE: 1"));
+  EXPECT_TRUE(std::any_of(file.begin(), file.end(), [](const std::string& l) {
+    return l.find(" => Symmetry information on space group:") != std::string::npos;
+  }));
+  Pcr.JSY = 0;
 }
 
 // Two first atoms sharing a site with occupancies 0.6 and 0.4 of it count as
