@@ -135,15 +135,15 @@ void Calc_BVS(const Atom_Species_List& list, std::optional<int32_t> Listing_Unit
                                 ? std::min(ct.Neighbour_Count[i - 1], ct.Max_Neighbours)
                                 : 0;
     for (int32_t j = 1; j <= n_neigh; ++j) {
-      const auto ai = static_cast<std::size_t>(i - 1), entry = static_cast<std::size_t>(j - 1);
-      const int32_t k = ct.Neighbour_Atom[ai][entry];
+      const auto row = static_cast<std::size_t>(i - 1), entry = static_cast<std::size_t>(j - 1);
+      const int32_t k = ct.Neighbour_Atom[row][entry];
       if (k < 1 || k > na) continue;
       const atoms::Atom& ak = list.Atoms[k - 1];
       const int32_t e = ak.Aux_Index[0];
       if (e < 1 || e > ns) continue;  // an atom without a species bonds nothing
       if ((ak.Charge < 0.0f ? -1.0f : 1.0f) == sign_q) continue;
-      const float d = ct.Neighbour_Dist[ai][entry];
-      const float sd = ct.Neighbour_Dist_Sigma[ai][entry];
+      const float d = ct.Neighbour_Dist[row][entry];
+      const float sd = ct.Neighbour_Dist_Sigma[row][entry];
       if (d > (list.Radii[c - 1] + list.Radii[e - 1]) * (1.0f + tol)) continue;
       ++n_bonds;
       const float occ_k = ak.Free_Values[0];

@@ -46,15 +46,15 @@ void Cost_Pass(Atom_Species_List& list, bool skip_excluded, Like_Term kind, floa
                                 ? std::min(ct.Neighbour_Count[i - 1], ct.Max_Neighbours)
                                 : 0;
     for (int32_t n = 1; n <= n_neigh; ++n) {
-      const std::size_t entry = ct.Entry(n - 1, i - 1);
-      const int32_t k = ct.Neighbour_Atom[entry];
+      const auto row = static_cast<std::size_t>(i - 1), entry = static_cast<std::size_t>(n - 1);
+      const int32_t k = ct.Neighbour_Atom[row][entry];
       if (k < 1 || k > na) continue;
       const atoms::Atom& ak = list.Atoms[k - 1];
       const int32_t ck = ak.Aux_Index[0];
       if (!species_ok(ck) || !species_ok(ci)) continue;  // an atom without a species takes no part
       const float qk = ak.Charge;
       const float sk = qk < 0.0f ? -1.0f : 1.0f;
-      const float d = ct.Neighbour_Dist[entry];
+      const float d = ct.Neighbour_Dist[row][entry];
       const float rk = list.Radii[ck - 1];
       if (sk == si) {
         if (kind == Like_Term::Repulsion)

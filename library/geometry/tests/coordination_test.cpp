@@ -210,7 +210,6 @@ TEST(Coordination, UpdateAroundAtomMatchesFullFill) {
     const auto ii = static_cast<std::size_t>(i);
     if (updated.Neighbour_Count[ii] != t.Neighbour_Count[ii]) continue;  // an atom the move did not reach
     for (int32_t n = 0; n < t.Neighbour_Count[ii]; ++n) {
-      const auto ii = static_cast<std::size_t>(i);
       const auto nn = static_cast<std::size_t>(n);
       EXPECT_EQ(updated.Neighbour_Atom[ii][nn], t.Neighbour_Atom[ii][nn]);
       EXPECT_EQ(updated.Neighbour_Op[ii][nn], t.Neighbour_Op[ii][nn]);
