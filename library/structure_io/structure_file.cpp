@@ -1,0 +1,53 @@
+#include "structure_io/structure_file.hpp"
+
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "strings/text.hpp"
+#include "structure_io/cif_reader.hpp"
+#include "structure_io/pcr_reader.hpp"
+#include "structure_io/shelx_reader.hpp"
+#include "structure_io/vdf_reader.hpp"
+
+namespace vdl::structure_io {
+
+void Read_Crystal_Structure(std::string_view file_name, cell::Cell_Type& cell, symmetry::Space_Group& group,
+                            atoms::Atom_List& atoms, std::optional<std::string_view> kind,
+                            std::optional<int32_t> phase, Job_Info* job, File_Lines* lines,
+                            std::optional<std::string_view> frame) {
+  if (job) *job = Job_Info{};
+  atoms = atoms::Atom_List{};
+  group = symmetry::Space_Group{};
+  Init_Err_Formats();
+
+  File_Lines own;
+  const File_Lines* source = lines;
+  if (!lines || lines->N_Lines == 0) {
+    Read_File_Lines(file_name, own);
+    if (Err_Formats) return;
+    if (lines) *lines = own;
+    source = &own;
+  }
+  const int32_t n = std::min<int32_t>(source->N_Lines, static_cast<int32_t>(source->Lines.size()));
+  const std::string k = strings::Lower_Copy(vdl::Fit(kind.value_or(""), 3));
+
+  // A CIF keeps the whole lines held: its loops run over them as CIF
+  // tokens, and a cut line would shift every record after it.
+  if (k == "cif") {
+    Read_Cif_Structure(std::span(source->Lines).first(static_cast<std::size_t>(n)), n, cell, group, atoms, frame,
+                       phase);
+    return;
+  }
+  std::vector<std::string> cut(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < cut.size(); ++i) cut[i] = vdl::Fit(source->Lines[i], Structure_Line_Length);
+  if (k == "pcr") {
+    Load_Pcr_Structure(cut, n, cell, group, atoms, frame, phase);
+  } else if (k == "shx" || k == "ins" || k == "res") {
+    Load_Shx_Structure(cut, n, cell, group, atoms, frame);
+  } else {
+    Load_VDF_Structure(cut, n, cell, group, atoms, frame, phase, job);
+  }
+}
+
+}  // namespace vdl::structure_io
