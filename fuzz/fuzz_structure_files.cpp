@@ -1,5 +1,6 @@
 // The structure-file readers on any text: a CIF block, a VDF phase with its
-// job information, the VDF line readers and the CIF item readers. Whatever
+// job information, a SHELX file, a control-file phase, the VDF line readers
+// and the CIF item readers. Whatever
 // the text, the readers end with a consistent atom list and an error state
 // that explains a failure; a structure read without error has a group in
 // which every atom has a multiplicity.
@@ -12,6 +13,8 @@
 #include "structure_io/cif_items.hpp"
 #include "structure_io/cif_reader.hpp"
 #include "structure_io/file_lines.hpp"
+#include "structure_io/pcr_reader.hpp"
+#include "structure_io/shelx_reader.hpp"
 #include "structure_io/vdf_reader.hpp"
 
 namespace {
@@ -23,7 +26,10 @@ void Check_Error_State() {
   if (Err_Formats) FUZZ_CHECK(!Err_Formats_Mess.empty());
 }
 
-void Check_Structure(const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_List& atoms) {
+// strict: a reading without error has a group (a control-file phase
+// without a space-group line keeps the initial group, as it should).
+void Check_Structure(const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_List& atoms,
+                     bool strict) {
   Check_Error_State();
   FUZZ_CHECK(atoms.N_Atoms >= 0);
   FUZZ_CHECK(static_cast<std::size_t>(atoms.N_Atoms) == atoms.Atoms.size());
@@ -32,7 +38,8 @@ void Check_Structure(const vdl::symmetry::Space_Group& group, const vdl::atoms::
     FUZZ_CHECK(a.Thermal_Kind == "isotr" || a.Thermal_Kind == "aniso");
   }
   if (Err_Formats || atoms.N_Atoms == 0) return;
-  FUZZ_CHECK(group.General_Multiplicity >= 1);
+  if (strict) FUZZ_CHECK(group.General_Multiplicity >= 1);
+  if (group.General_Multiplicity < 1) return;
   for (const auto& a : atoms.Atoms)
     if (std::isfinite(a.Coords[0]) && std::isfinite(a.Coords[1]) && std::isfinite(a.Coords[2]))
       FUZZ_CHECK(a.Multiplicity >= 1 && a.Multiplicity <= group.General_Multiplicity);
@@ -52,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   const std::uint8_t mode = in.Byte();
   const int phase = 1 + in.Byte() % 4;
-  const File_Lines f = Text_To_File_Lines(in.Rest(), (mode & 4) != 0 ? 132 : File_Line_Length);
+  const File_Lines f = Text_To_File_Lines(in.Rest(), (mode & 8) != 0 ? 132 : File_Line_Length);
   vdl::cell::Cell_Type cell;
   vdl::symmetry::Space_Group group;
   vdl::atoms::Atom_List atoms;
   Init_Err_Formats();
-  switch (mode % 4) {
+  switch (mode % 6) {
     case 0: Read_Cif_Structure(f.Lines, f.N_Lines, cell, group, atoms, std::nullopt, phase); break;
     case 1: {
       Job_Info job;
@@ -79,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check_Error_State();
       break;
     }
+    case 4: Load_Shx_Structure(f.Lines, f.N_Lines, cell, group, atoms); break;
+    case 5: Load_Pcr_Structure(f.Lines, f.N_Lines, cell, group, atoms, std::nullopt, phase); break;
     default: {
       int32_t first = 1, n = 0;
       std::array<float, 6> c{}, s{};
@@ -100,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
   }
-  Check_Structure(group, atoms);
+  Check_Structure(group, atoms, mode % 6 != 5);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "structure_io/internal.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/orbits.hpp"
+#include "symmetry/state.hpp"
 
 namespace vdl::structure_io {
 
@@ -56,9 +57,9 @@ std::string Symbol_Of_Type(std::string_view type) {
 
 }  // namespace
 
-void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame,
-                        std::optional<int32_t> phase) {
+void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame, std::optional<int32_t> phase) {
   atoms = atoms::Atom_List{};
   group = symmetry::Space_Group{};
   const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
@@ -148,6 +149,12 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
       return;
     }
     symmetry::Set_SpaceGroup(symbol, group);
+    if (symmetry::Err_Symmetry) {
+      Set_Err_Formats(" => Problems reading Space group on PCR file: " +
+                      std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
+      group = symmetry::Space_Group{};
+      return;
+    }
     break;
   }
 
@@ -175,7 +182,10 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     const std::string l = Line(lines, k);
     if (l.find("!Atom") != std::string::npos && l.find("Typ") != std::string::npos) header = k;
   }
-  if (header == 0) return;
+  if (header == 0) {
+    atoms = atoms::Atom_List{};
+    return;
+  }
   int32_t read = 0;
   bool skip = false;
   for (int32_t k = header + 1; k <= last && read < n_atoms; ++k) {
@@ -208,6 +218,9 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     }
     ++read;
   }
+  // Atoms the file announces but does not give are not kept as blank atoms.
+  atoms.N_Atoms = read;
+  atoms.Atoms.resize(static_cast<std::size_t>(read));
 }
 
 }  // namespace vdl::structure_io

@@ -22,8 +22,9 @@ inline constexpr int32_t Max_Pcr_Phases = 20;
 // list are reset first; the cell is written only from a cell line. Atoms
 // keep the control file's values: Biso, occupancy as written, betas for an
 // anisotropic atom. Failures through Err_Formats.
-void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame = std::nullopt,
+void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int32_t> phase = std::nullopt);
 
 }  // namespace vdl::structure_io

@@ -12,6 +12,7 @@
 #include "structure_io/internal.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/orbits.hpp"
+#include "symmetry/state.hpp"
 
 namespace vdl::structure_io {
 
@@ -23,7 +24,8 @@ constexpr int32_t Max_Shx_Generators = 192;
 
 // The line found for instruction name (its first word, any case) from first
 // to last; 0 when none. text: the rest of the line as written.
-int32_t Find_Instruction(Lines_View lines, int32_t first, int32_t last, std::string_view name, std::string& text) {
+int32_t Find_Instruction(Lines_View lines, int32_t first, int32_t last, std::string_view name,
+                         std::string& text) {
   text.clear();
   for (int32_t i = std::max(first, 1); i <= detail::Last_In(lines, last); ++i) {
     std::string rest = detail::Left_Adjust(detail::Line_At(lines, i));
@@ -64,12 +66,13 @@ bool One_Number(std::string_view word, float& value) {
 // with one of them is never an atom.
 bool Is_Instruction(std::string_view word) {
   static constexpr std::array<std::string_view, 80> names = {
-      "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP", "CELL", "CGLS", "CHIV",
-      "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",  "EQIV", "EXTI", "EXYZ", "FEND",
-      "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HTAB", "ISOR", "LATT", "LAUE", "LIST", "L.S.",
-      "MERG", "MORE", "MOVE", "MPLA", "NCSY", "NEUT", "OMIT", "PART", "PLAN", "PRIG", "REM",  "RESI", "RIGU", "RTAB",
-      "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TITL", "TWIN",
-      "TWST", "UNIT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR", "ABSC", "SHFT", "STOP"};
+      "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP", "CELL",
+      "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",
+      "EQIV", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF",
+      "HTAB", "ISOR", "LATT", "LAUE", "LIST", "L.S.", "MERG", "MORE", "MOVE", "MPLA", "NCSY", "NEUT",
+      "OMIT", "PART", "PLAN", "PRIG", "REM",  "RESI", "RIGU", "RTAB", "SADI", "SAME", "SFAC", "SHEL",
+      "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TITL", "TWIN", "TWST", "UNIT",
+      "WGHT", "WIGL", "WPDB", "XNPD", "ZERR", "ABSC", "SHFT", "STOP"};
   const std::string up = strings::Upper_Copy(word);
   return std::find(names.begin(), names.end(), up) != names.end();
 }
@@ -86,7 +89,8 @@ bool Is_Hydrogen(const atoms::Atom& a) { return a.Chem_Symbol == "H" || a.Chem_S
 float Shx_Occupancy(float sof, int32_t n_fvar, std::span<const float> fvar) {
   const float mag = std::fabs(sof);
   if (mag <= 10.0f) return sof;
-  const auto m = static_cast<int32_t>(std::floor(mag / 10.0f));
+  // Beyond the free variables any file can define, m stays just past them.
+  const auto m = static_cast<int32_t>(std::min(std::floor(mag / 10.0f), 1.0e6f));
   const float p = mag - 10.0f * static_cast<float>(m);
   if (m >= 2 && m <= n_fvar && m <= static_cast<int32_t>(fvar.size())) {
     const float fv = fvar[static_cast<std::size_t>(m - 1)];
@@ -115,8 +119,8 @@ void Read_Shx_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<fl
   }
 }
 
-void Read_Shx_Cont(Lines_View lines, int32_t& first, int32_t last, int32_t& n_types, std::span<std::string> types,
-                   std::span<float> contents) {
+void Read_Shx_Cont(Lines_View lines, int32_t& first, int32_t last, int32_t& n_types,
+                   std::span<std::string> types, std::span<float> contents) {
   n_types = 0;
   for (auto& t : types) t.clear();
   std::string text;
@@ -128,8 +132,8 @@ void Read_Shx_Cont(Lines_View lines, int32_t& first, int32_t last, int32_t& n_ty
   std::fill(contents.begin(), contents.end(), 0.0f);
   std::array<float, 16> u{};
   const int32_t n = Instruction_Numbers(lines, first, last, "UNIT", u);
-  for (int32_t k = 0; k < std::min<int32_t>(n, static_cast<int32_t>(std::min<std::size_t>(15, contents.size())));
-       ++k)
+  for (int32_t k = 0;
+       k < std::min<int32_t>(n, static_cast<int32_t>(std::min<std::size_t>(15, contents.size()))); ++k)
     contents[static_cast<std::size_t>(k)] = u[static_cast<std::size_t>(k)];
 }
 
@@ -168,8 +172,9 @@ void Read_Shx_Titl(Lines_View lines, int32_t& first, int32_t last, std::string& 
   if (const int32_t at = Find_Instruction(lines, first, last, "TITL", title); at != 0) first = at;
 }
 
-void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t n_fvar, std::span<const float> fvar,
-                          std::span<const std::string> types, const cell::Cell_Type& cell, atoms::Atom_List& atoms) {
+void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t n_fvar,
+                          std::span<const float> fvar, std::span<const std::string> types,
+                          const cell::Cell_Type& cell, atoms::Atom_List& atoms) {
   atoms = atoms::Atom_List{};
   std::vector<atoms::Atom> read;
   const int32_t hi = detail::Last_In(lines, last);
@@ -236,7 +241,8 @@ void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t
       // it that is not a hydrogen.
       for (std::size_t j = k; j-- > 0;) {
         if (Is_Hydrogen(read[j])) continue;
-        const float pivot = read[j].Thermal_Kind == "aniso" ? cell::Get_U_Equiv(cell, read[j].U) : read[j].U_Equiv;
+        const float pivot = read[j].Thermal_Kind == "aniso" ? cell::Get_U_Equiv(cell, read[j].U)
+                                                            : read[j].U_Equiv;
         a.U_Equiv = -a.U_Equiv * pivot;
         a.Biso = Eight_Pi2 * a.U_Equiv;
         break;
@@ -247,8 +253,9 @@ void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t
   if (atoms.Atoms.size() == read.size()) atoms.Atoms = std::move(read);
 }
 
-void Load_Shx_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame) {
+void Load_Shx_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame) {
   atoms = atoms::Atom_List{};
   group = symmetry::Space_Group{};
   const int32_t last = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
@@ -281,6 +288,12 @@ void Load_Shx_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   gens.resize(static_cast<std::size_t>(n));
   for (const auto g : added) gens.emplace_back(g);
   symmetry::Set_SpaceGroup("", group, gens, static_cast<int32_t>(gens.size()), "gen");
+  if (symmetry::Err_Symmetry) {
+    // Atoms placed in a group that was not built would get no multiplicity.
+    Set_Err_Formats(" => Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
+    group = symmetry::Space_Group{};
+    return;
+  }
 
   std::vector<std::string> types(static_cast<std::size_t>(Max_Shx_Types) + 1);
   int32_t n_types = 0;

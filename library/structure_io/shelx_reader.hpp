@@ -33,8 +33,8 @@ void Read_Shx_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<fl
                    std::array<float, 6>* sigmas = nullptr, float* wavelength = nullptr, int32_t* z = nullptr);
 // The SFAC symbols (cut to the length of the symbols' text, 2 when absent)
 // and the UNIT numbers.
-void Read_Shx_Cont(Lines_View lines, int32_t& first, int32_t last, int32_t& n_types, std::span<std::string> types,
-                   std::span<float> contents = {});
+void Read_Shx_Cont(Lines_View lines, int32_t& first, int32_t last, int32_t& n_types,
+                   std::span<std::string> types, std::span<float> contents = {});
 // The free variables (all 1 and count 1 without FVAR).
 void Read_Shx_Fvar(Lines_View lines, int32_t& first, int32_t last, int32_t& n_fvar, std::span<float> fvar);
 // The LATT code (1 without a line of exactly one number).
@@ -51,13 +51,15 @@ void Read_Shx_Titl(Lines_View lines, int32_t& first, int32_t last, std::string& 
 // SHELX conventions resolved. Lines that are not atom lines (instructions,
 // Q-peaks, words that are not numbers, an SFAC index outside the table) are
 // passed over.
-void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t n_fvar, std::span<const float> fvar,
-                          std::span<const std::string> types, const cell::Cell_Type& cell, atoms::Atom_List& atoms);
+void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t n_fvar,
+                          std::span<const float> fvar, std::span<const std::string> types,
+                          const cell::Cell_Type& cell, atoms::Atom_List& atoms);
 
 // The structure of a SHELX file: cell, group from LATT and SYMM, atoms with
 // multiplicities, Biso and beta coefficients. More SFAC types, free
 // variables or SYMM lines than the tables hold is an error.
-void Load_Shx_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell, symmetry::Space_Group& group,
-                        atoms::Atom_List& atoms, std::optional<std::string_view> frame = std::nullopt);
+void Load_Shx_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame = std::nullopt);
 
 }  // namespace vdl::structure_io

@@ -27,6 +27,7 @@ inline constexpr std::size_t Structure_Line_Length = 132;
 void Read_Crystal_Structure(std::string_view file_name, cell::Cell_Type& cell, symmetry::Space_Group& group,
                             atoms::Atom_List& atoms, std::optional<std::string_view> kind = std::nullopt,
                             std::optional<int32_t> phase = std::nullopt, Job_Info* job = nullptr,
-                            File_Lines* lines = nullptr, std::optional<std::string_view> frame = std::nullopt);
+                            File_Lines* lines = nullptr,
+                            std::optional<std::string_view> frame = std::nullopt);
 
 }  // namespace vdl::structure_io

@@ -85,7 +85,6 @@ inline bool Near(double got, double want, double rel, double abs) {
   return std::fabs(got - want) <= abs + rel * std::fabs(want);
 }
 
-
 struct Reading {
   vdl::cell::Cell_Type cell;
   vdl::symmetry::Space_Group group;
@@ -97,42 +96,42 @@ struct Reading {
 // stored one times the general over the site multiplicity), Biso or betas.
 inline void Expect_Reading(const Expected_Block& e, const Reading& r) {
   using namespace vdl::structure_io;
-    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_TRUE(Near(r.cell.Cell_Lengths[k], e.cell[k], 1e-6, 0));
+    EXPECT_TRUE(Near(r.cell.Cell_Angles[k], e.cell[3 + k], 1e-6, 0));
+    EXPECT_TRUE(Near(r.cell.Lengths_Sigma[k], e.cell[6 + k], 1e-5, 1e-9));
+    EXPECT_TRUE(Near(r.cell.Angles_Sigma[k], e.cell[9 + k], 1e-5, 1e-9));
+  }
+  std::set<std::string> ops;
+  for (const auto& op : r.group.Operators) ops.insert(Op_Row(op));
+  EXPECT_EQ(ops, e.ops);
+  EXPECT_EQ(r.group.General_Multiplicity, static_cast<int>(e.ops.size()));
+  ASSERT_EQ(r.atoms.N_Atoms, static_cast<int>(e.atoms.size()));
+  const float general = static_cast<float>(r.group.General_Multiplicity);
+  for (std::size_t i = 0; i < e.atoms.size(); ++i) {
+    const auto& a = r.atoms.Atoms[i];
+    const auto& x = e.atoms[i];
+    SCOPED_TRACE(x.label);
+    std::string label = a.Label;
+    for (auto& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string want = x.label;
+    for (auto& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(label, want);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_TRUE(Near(r.cell.Cell_Lengths[k], e.cell[k], 1e-6, 0));
-      EXPECT_TRUE(Near(r.cell.Cell_Angles[k], e.cell[3 + k], 1e-6, 0));
-      EXPECT_TRUE(Near(r.cell.Lengths_Sigma[k], e.cell[6 + k], 1e-5, 1e-9));
-      EXPECT_TRUE(Near(r.cell.Angles_Sigma[k], e.cell[9 + k], 1e-5, 1e-9));
+      EXPECT_TRUE(Near(a.Coords[k], x.x[k], 1e-6, 1e-7)) << a.Coords[k] << " " << x.x[k];
+      EXPECT_TRUE(Near(a.Coords_Sigma[k], x.su[k], 1e-5, 1e-10)) << a.Coords_Sigma[k] << " " << x.su[k];
     }
-    std::set<std::string> ops;
-    for (const auto& op : r.group.Operators) ops.insert(Op_Row(op));
-    EXPECT_EQ(ops, e.ops);
-    EXPECT_EQ(r.group.General_Multiplicity, static_cast<int>(e.ops.size()));
-    ASSERT_EQ(r.atoms.N_Atoms, static_cast<int>(e.atoms.size()));
-    const float general = static_cast<float>(r.group.General_Multiplicity);
-    for (std::size_t i = 0; i < e.atoms.size(); ++i) {
-      const auto& a = r.atoms.Atoms[i];
-      const auto& x = e.atoms[i];
-      SCOPED_TRACE(x.label);
-      std::string label = a.Label;
-      for (auto& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      std::string want = x.label;
-      for (auto& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      EXPECT_EQ(label, want);
-      for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(Near(a.Coords[k], x.x[k], 1e-6, 1e-7)) << a.Coords[k] << " " << x.x[k];
-        EXPECT_TRUE(Near(a.Coords_Sigma[k], x.su[k], 1e-5, 1e-10)) << a.Coords_Sigma[k] << " " << x.su[k];
-      }
-      EXPECT_TRUE(Near(a.Occ * general / static_cast<float>(a.Multiplicity), x.occ, 1e-5, 1e-6));
-      if (x.aniso) {
-        EXPECT_EQ(a.Thermal_Kind, "aniso");
-        EXPECT_EQ(a.ADP_Kind, "beta");
-        for (int k = 0; k < 6; ++k) EXPECT_TRUE(Near(a.U[k], x.b[k], 2e-5, 1e-9)) << k << " " << a.U[k];
-      } else {
-        EXPECT_EQ(a.Thermal_Kind, "isotr");
-        EXPECT_TRUE(Near(a.Biso, x.b[0], 1e-5, 1e-6)) << a.Biso << " " << x.b[0];
-      }
+    EXPECT_TRUE(Near(a.Occ * general / static_cast<float>(a.Multiplicity), x.occ, 1e-5, 1e-6));
+    if (x.aniso) {
+      EXPECT_EQ(a.Thermal_Kind, "aniso");
+      EXPECT_EQ(a.ADP_Kind, "beta");
+      for (int k = 0; k < 6; ++k) EXPECT_TRUE(Near(a.U[k], x.b[k], 2e-5, 1e-9)) << k << " " << a.U[k];
+    } else {
+      EXPECT_EQ(a.Thermal_Kind, "isotr");
+      EXPECT_TRUE(Near(a.Biso, x.b[0], 1e-5, 1e-6)) << a.Biso << " " << x.b[0];
     }
+  }
 }
 
 }  // namespace structure_io_tests

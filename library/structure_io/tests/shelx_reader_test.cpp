@@ -70,9 +70,14 @@ TEST(ShelxAtomLines, FormsCodesAndRidingParameters) {
 }
 
 TEST(ShelxInstructions, ReadersAndLattCentring) {
-  const Lines lines = {"TITL cell of a test", "CELL 0.71073 5 6 7 90 95 90", "ZERR 4 0.001 0.002 0.003 0 0.01 0",
-                       "LATT -4",          "SYMM -X, Y, -Z",              "SFAC C H",
-                       "UNIT 8 16",        "FVAR 0.5"};
+  const Lines lines = {"TITL cell of a test",
+                       "CELL 0.71073 5 6 7 90 95 90",
+                       "ZERR 4 0.001 0.002 0.003 0 0.01 0",
+                       "LATT -4",
+                       "SYMM -X, Y, -Z",
+                       "SFAC C H",
+                       "UNIT 8 16",
+                       "FVAR 0.5"};
   int32_t at = 1;
   std::array<float, 6> cell{}, sig{};
   float wave = 0;
@@ -107,7 +112,8 @@ TEST(ShelxInstructions, ReadersAndLattCentring) {
 
   const std::vector<std::pair<std::string, int>> latts = {{"LATT -4", 8}, {"LATT 5", 8}, {"LATT 1 2", 4}};
   for (const auto& [l, mult] : latts) {
-    const Lines f = {"CELL 1 5 6 7 90 95 90", l, "SYMM -X, Y, -Z", "SFAC C", "FVAR 1", "C1 1 0.1 0.2 0.3 11 0.01"};
+    const Lines f = {"CELL 1 5 6 7 90 95 90",   l, "SYMM -X, Y, -Z", "SFAC C", "FVAR 1",
+                     "C1 1 0.1 0.2 0.3 11 0.01"};
     vdl::cell::Cell_Type c;
     vdl::symmetry::Space_Group g;
     vdl::atoms::Atom_List atoms;
