@@ -86,7 +86,8 @@ struct Sink {
     if (Lines) Lines->push_back(records::Write_List({text}));
   }
   void Entry(int n) const {
-    const std::string t = vdl::Padded(Condition_Texts[static_cast<std::size_t>(n - 1)], Condition_Text_Length);
+    const std::string t = vdl::Padded(Condition_Texts[static_cast<std::size_t>(n - 1)],
+                                      Condition_Text_Length);
     if (Unit) records::Write_Formatted(*Unit, "(5X,A,I2,2A)", {"#", n, ": ", t});
     if (Lines) {
       const auto r = records::Write_Formatted("(5X,A,I2,2A)", {"#", n, ": ", t});
@@ -172,7 +173,9 @@ void Zonal(const Space_Group& g, const Sink& s) {
   const auto ortho_cubic = sys({"Orthorhombic", "Cubic"});
   const auto tetra_cubic = sys({"Tetragonal", "Cubic"});
   const auto cubic = sys({"Cubic"});
-  const auto hexagonal = [](const Space_Group& gr) { return !gr.Lattice_Symbol.empty() && gr.Lattice_Symbol[0] == 'h'; };
+  const auto hexagonal = [](const Space_Group& gr) {
+    return !gr.Lattice_Symbol.empty() && gr.Lattice_Symbol[0] == 'h';
+  };
   const auto always = [](const Space_Group&) { return true; };
   // Zones: (0,u,v), (u,0,v), (u,v,0) and the diagonal ones; u is h or t.
   const auto zk = [](int u, int v) { return Hkl_I{0, u, v}; };
@@ -195,27 +198,111 @@ void Zonal(const Space_Group& g, const Sink& s) {
     tests.push_back({10 + 4 * z, ortho_cubic, axial_zones[z], sum_not4});
   }
   const std::vector<Zonal_Test> diagonal = {
-      {19, hexagonal, [](int t, int l) { return Hkl_I{t, -t, l}; }, second_odd},
-      {20, hexagonal, [](int t, int l) { return Hkl_I{0, t, l}; }, second_odd},
-      {21, hexagonal, [](int t, int l) { return Hkl_I{t, 0, l}; }, second_odd},
-      {22, hexagonal, [](int t, int l) { return Hkl_I{t, t, l}; }, second_odd},
-      {23, hexagonal, [](int t, int l) { return Hkl_I{-2 * t, t, l}; }, second_odd},
-      {24, hexagonal, [](int t, int l) { return Hkl_I{t, -2 * t, l}; }, second_odd},
-      {25, always, [](int t, int l) { return Hkl_I{t, t, l}; }, second_odd},
-      {26, always, [](int h, int t) { return Hkl_I{h, t, t}; }, first_odd},
-      {27, always, [](int t, int k) { return Hkl_I{t, k, t}; }, second_odd},
-      {28, tetra_cubic, [](int t, int l) { return Hkl_I{t, t, l}; }, second_odd},
-      {29, tetra_cubic, [](int t, int l) { return Hkl_I{t, t, l}; }, twice_first_not4},
-      {30, tetra_cubic, [](int t, int l) { return Hkl_I{t, -t, l}; }, second_odd},
-      {31, tetra_cubic, [](int t, int l) { return Hkl_I{t, -t, l}; }, twice_first_not4},
-      {32, cubic, [](int h, int t) { return Hkl_I{h, t, t}; }, first_odd},
-      {33, cubic, [](int h, int t) { return Hkl_I{h, t, t}; }, twice_second_not4},
-      {34, cubic, [](int h, int t) { return Hkl_I{h, t, -t}; }, first_odd},
-      {35, cubic, [](int h, int t) { return Hkl_I{h, t, -t}; }, twice_second_not4},
-      {36, cubic, [](int t, int k) { return Hkl_I{t, k, t}; }, second_odd},
-      {37, cubic, [](int t, int k) { return Hkl_I{t, k, t}; }, twice_first_not4},
-      {38, cubic, [](int t, int k) { return Hkl_I{-t, k, t}; }, second_odd},
-      {39, cubic, [](int t, int k) { return Hkl_I{-t, k, t}; }, twice_first_not4},
+      {19, hexagonal,
+       [](int t, int l) {
+         return Hkl_I{t, -t, l};
+       },
+       second_odd},
+      {20, hexagonal,
+       [](int t, int l) {
+         return Hkl_I{0, t, l};
+       },
+       second_odd},
+      {21, hexagonal,
+       [](int t, int l) {
+         return Hkl_I{t, 0, l};
+       },
+       second_odd},
+      {22, hexagonal,
+       [](int t, int l) {
+         return Hkl_I{t, t, l};
+       },
+       second_odd},
+      {23, hexagonal,
+       [](int t, int l) {
+         return Hkl_I{-2 * t, t, l};
+       },
+       second_odd},
+      {24, hexagonal,
+       [](int t, int l) {
+         return Hkl_I{t, -2 * t, l};
+       },
+       second_odd},
+      {25, always,
+       [](int t, int l) {
+         return Hkl_I{t, t, l};
+       },
+       second_odd},
+      {26, always,
+       [](int h, int t) {
+         return Hkl_I{h, t, t};
+       },
+       first_odd},
+      {27, always,
+       [](int t, int k) {
+         return Hkl_I{t, k, t};
+       },
+       second_odd},
+      {28, tetra_cubic,
+       [](int t, int l) {
+         return Hkl_I{t, t, l};
+       },
+       second_odd},
+      {29, tetra_cubic,
+       [](int t, int l) {
+         return Hkl_I{t, t, l};
+       },
+       twice_first_not4},
+      {30, tetra_cubic,
+       [](int t, int l) {
+         return Hkl_I{t, -t, l};
+       },
+       second_odd},
+      {31, tetra_cubic,
+       [](int t, int l) {
+         return Hkl_I{t, -t, l};
+       },
+       twice_first_not4},
+      {32, cubic,
+       [](int h, int t) {
+         return Hkl_I{h, t, t};
+       },
+       first_odd},
+      {33, cubic,
+       [](int h, int t) {
+         return Hkl_I{h, t, t};
+       },
+       twice_second_not4},
+      {34, cubic,
+       [](int h, int t) {
+         return Hkl_I{h, t, -t};
+       },
+       first_odd},
+      {35, cubic,
+       [](int h, int t) {
+         return Hkl_I{h, t, -t};
+       },
+       twice_second_not4},
+      {36, cubic,
+       [](int t, int k) {
+         return Hkl_I{t, k, t};
+       },
+       second_odd},
+      {37, cubic,
+       [](int t, int k) {
+         return Hkl_I{t, k, t};
+       },
+       twice_first_not4},
+      {38, cubic,
+       [](int t, int k) {
+         return Hkl_I{-t, k, t};
+       },
+       second_odd},
+      {39, cubic,
+       [](int t, int k) {
+         return Hkl_I{-t, k, t};
+       },
+       twice_first_not4},
   };
   tests.insert(tests.end(), diagonal.begin(), diagonal.end());
   bool found = false;

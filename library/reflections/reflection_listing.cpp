@@ -22,13 +22,14 @@ void Write_Reflection_List(const Reflection_List& list, std::optional<int> unit,
       hi[m] = std::max(hi[m], r.Hkl[m]);
       lo[m] = std::min(lo[m], r.Hkl[m]);
     }
-  records::Write_Formatted(
-      u, "(/,A,/)", {"   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta"});
+  records::Write_Formatted(u, "(/,A,/)",
+                           {"   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta"});
   const auto n = std::min(static_cast<std::size_t>(std::max(list.Num_Refl, 0)), list.Refl.size());
   for (std::size_t i = 0; i < n; ++i) {
     const Reflection& r = list.Refl[i];
-    records::Write_Formatted(u, "(3I4,I5,5F12.5)",
-                             {r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, r.Stl, r.Fobs, r.SFobs, r.Fcalc, r.Fobs - r.Fcalc});
+    records::Write_Formatted(
+        u, "(3I4,I5,5F12.5)",
+        {r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, r.Stl, r.Fobs, r.SFobs, r.Fcalc, r.Fobs - r.Fcalc});
   }
   records::Write_Formatted(u, "(A)", {" "});
   records::Write_Formatted(u, "(A)", {" "});
