@@ -15,13 +15,15 @@ namespace {
 std::size_t Extent(int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
 std::string Row_Label(const std::string& label, int32_t k) {
-  const auto t = records::Write_Formatted(k > 9 ? "(a,i2)" : "(a,i1)", {std::string(vdl::Used(label)) + "_", k});
+  const auto t = records::Write_Formatted(k > 9 ? "(a,i2)" : "(a,i1)",
+                                          {std::string(vdl::Used(label)) + "_", k});
   return t.empty() ? std::string() : vdl::Fit(t.front(), Label_Length);
 }
 
 std::string_view Species(std::string_view label) {
   const std::size_t u = label.find('_');
-  return u == std::string_view::npos ? label.substr(0, std::min<std::size_t>(4, label.size())) : label.substr(0, u);
+  return u == std::string_view::npos ? label.substr(0, std::min<std::size_t>(4, label.size()))
+                                     : label.substr(0, u);
 }
 
 }  // namespace
@@ -58,10 +60,11 @@ void Deallocate_Cell_Atom_Table(Cell_Atom_Table& table) {
 
 void Fill_Cell_Atom_Table(int unit, bool listing, bool conventional, const vdl::symmetry::Space_Group& group,
                           Atom_List& list, Cell_Atom_Table& table) {
-  const int32_t f = conventional                              ? group.General_Multiplicity
+  const int32_t f = conventional                     ? group.General_Multiplicity
                     : group.Centrosymmetry_Code == 2 ? 2 * group.Num_Reduced_Ops
-                                                              : group.Num_Reduced_Ops;
-  const auto n_ops = static_cast<std::size_t>(std::clamp<int32_t>(f, 0, static_cast<int32_t>(group.Operators.size())));
+                                                     : group.Num_Reduced_Ops;
+  const auto n_ops = static_cast<std::size_t>(
+      std::clamp<int32_t>(f, 0, static_cast<int32_t>(group.Operators.size())));
   if (listing) {
     if (conventional) {
       records::Write_Formatted(unit, "(/,A)", {"     LIST OF ATOMS INSIDE THE CONVENTIONAL UNIT CELL "});
@@ -77,7 +80,9 @@ void Fill_Cell_Atom_Table(int unit, bool listing, bool conventional, const vdl::
   for (std::size_t a = 0; a < Atoms_In_Use(list) && !full; ++a) {
     Atom& at = list.Atoms[a];
     std::vector<Vec3R> p{at.Coords};
-    if (listing) records::Write_Formatted(unit, "(/,A,A)", {" => Equivalent positions of atom: ", vdl::Padded(at.Label, 5)});
+    if (listing)
+      records::Write_Formatted(unit, "(/,A,A)",
+                               {" => Equivalent positions of atom: ", vdl::Padded(at.Label, 5)});
     auto add_row = [&](const Vec3R& x, int32_t k) {
       if (n >= rows) {
         Set_Err_Atoms(" => The cell atom table has no room for the images of atom: " + at.Label);
@@ -89,8 +94,8 @@ void Fill_Cell_Atom_Table(int unit, bool listing, bool conventional, const vdl::
       table.Moments[n] = at.Moment;
       if (listing)
         records::Write_Formatted(unit, "(A,A,A,3F10.5,2(A,F6.3))",
-                                 {"       ", vdl::Padded(table.Labels[n], 5), "  ", x[0], x[1], x[2], "   M = ",
-                                  at.Moment, " Q = ", at.Charge});
+                                 {"       ", vdl::Padded(table.Labels[n], 5), "  ", x[0], x[1], x[2],
+                                  "   M = ", at.Moment, " Q = ", at.Charge});
       ++n;
       return true;
     };
@@ -100,7 +105,8 @@ void Fill_Cell_Atom_Table(int unit, bool listing, bool conventional, const vdl::
       const std::vector<float> r = numerics::Reduce_Mod1(std::span<const float>(y));
       const Vec3R x{r[0], r[1], r[2]};
       const bool repeat = std::any_of(p.begin(), p.end(), [&](const Vec3R& q) {
-        return vdl::symmetry::Is_Lattice_Vector({q[0] - x[0], q[1] - x[1], q[2] - x[2]}, group.Lattice_Letter);
+        return vdl::symmetry::Is_Lattice_Vector({q[0] - x[0], q[1] - x[1], q[2] - x[2]},
+                                                group.Lattice_Letter);
       });
       if (repeat) continue;
       p.push_back(x);

@@ -20,8 +20,8 @@ using Species_Pair = std::array<std::string, 2>;  // two texts of 4 characters
 
 struct Cell_Atom_Table {
   int32_t N_Atoms = 0;
-  int32_t Capacity = 0;            // rows allocated
-  int32_t Neighbour_Capacity = 0;  // neighbours per atom, and distinct distances per atom
+  int32_t Capacity = 0;             // rows allocated
+  int32_t Neighbour_Capacity = 0;   // neighbours per atom, and distinct distances per atom
   std::vector<std::string> Labels;  // 20 characters each
   std::vector<Vec3R> Coords;
   std::vector<float> Charges;
@@ -35,7 +35,7 @@ struct Cell_Atom_Table {
   std::vector<std::vector<float>> Distances;
   std::vector<std::vector<Vec3R>> Translations;
   int32_t N_Distances = 0;
-  std::vector<float> Distance_List;       // distinct distances
+  std::vector<float> Distance_List;      // distinct distances
   std::vector<std::string> Pair_Labels;  // their species pairs, two of 4 characters
 };
 

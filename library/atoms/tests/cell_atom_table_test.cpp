@@ -36,8 +36,8 @@ TEST(CellAtomTable, FillListingAndCopies) {
   Atom_List list = One("Fe1", {-0.1f, 0.2f, 0.3f});
   Cell_Atom_Table t;
   Allocate_Cell_Atom_Table(1, 2, 3.0f, t);
-  const auto lines =
-      fixture::Capture([&](int unit) { Fill_Cell_Atom_Table(unit, true, false, Group("P -1"), list, t); });
+  const auto lines = fixture::Capture(
+      [&](int unit) { Fill_Cell_Atom_Table(unit, true, false, Group("P -1"), list, t); });
   ASSERT_EQ(t.N_Atoms, 2);
   EXPECT_EQ(t.Labels[0], "Fe1_1");
   EXPECT_EQ(t.Labels[1], "Fe1_2");
