@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cell/listing.hpp"
+#include "cell/cell_records.hpp"
 #include "common/text.hpp"
 #include "listing.hpp"
 #include "run_state/run_state.hpp"

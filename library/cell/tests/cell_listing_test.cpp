@@ -1,4 +1,4 @@
-#include "cell/listing.hpp"
+#include "cell/cell_records.hpp"
 
 #include <gtest/gtest.h>
 
