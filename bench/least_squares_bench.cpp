@@ -56,7 +56,8 @@ void Thurber_Model(const std::vector<T>& xs, const std::vector<T>& ys, const T* 
     const T f = num / den;
     if (fvec) fvec[i] = ys[i] - f;
     if (jac) {
-      const T col[7] = {-T(1) / den, -xi / den, -x2 / den, -x3 / den, f * xi / den, f * x2 / den, f * x3 / den};
+      const T col[7] = {-T(1) / den,  -xi / den,    -x2 / den,   -x3 / den,
+                        f * xi / den, f * x2 / den, f * x3 / den};
       for (int j = 0; j < 7; ++j) jac[i + static_cast<std::size_t>(j * ld)] = col[j];
     }
   }

@@ -4,13 +4,16 @@ Misra1a, Thurber and MGH09 from both starts at two tolerances, for the
 least-squares module's tests. Residuals and derivatives are computed with
 scalar libm operations in the order the C++ test uses.
 
-One line per run: problem start tol kind info nfev njev ipvt(1..n) x(1..n)."""
+One line per run: problem start tol kind info nfev njev ipvt(1..n) x(1..n);
+then the same runs through least_squares(method='lm', x_scale='jac'), which
+drives the same MINPACK routines (gtol must exceed the machine epsilon
+there: 2.3e-16): "least_squares problem start tol kind status x(1..n)"."""
 import math
 import os
 import sys
 
 import numpy as np
-from scipy.optimize import leastsq
+from scipy.optimize import least_squares, leastsq
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
@@ -134,6 +137,17 @@ def main():
                     cols += [repr(float(v)) for v in x]
                     assert len(info["ipvt"]) == n
                     print(" ".join(cols))
+    for name, f, jac in PROBLEMS:
+        starts, xs, ys = read(name)
+        for s in (1, 2):
+            for tol in (1e-5, 1e-10):
+                for kind in ("lmder", "lmdif"):
+                    fun = lambda b: np.array(f(b, xs, ys))  # noqa: E731
+                    extra = {"jac": lambda b: np.array(jac(b, xs, ys))} if kind == "lmder" else {}
+                    r = least_squares(fun, np.array(starts[s]), method="lm", x_scale="jac", ftol=tol, xtol=tol,
+                                      gtol=2.3e-16, max_nfev=1000 if kind == "lmder" else 2000, **extra)
+                    cols = ["least_squares", name, str(s), repr(tol), kind, str(r.status)]
+                    print(" ".join(cols + [repr(float(v)) for v in r.x]))
     for name, f, jac in PROBLEMS[:2]:
         for kind, diagonal in (("lmder", 1.00001), ("lmdif", 1.0001)):
             sd = damped_sd(name, f, jac, diagonal)

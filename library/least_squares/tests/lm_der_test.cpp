@@ -29,7 +29,8 @@ std::vector<Reference_Run> Read_Reference() {
   std::vector<Reference_Run> runs;
   std::string ln;
   while (std::getline(in, ln)) {
-    if (ln.empty() || ln[0] == '#' || ln.rfind("damped_sd", 0) == 0) continue;
+    if (ln.empty() || ln[0] == '#' || ln.rfind("damped_sd", 0) == 0 || ln.rfind("least_squares", 0) == 0)
+      continue;
     std::istringstream s(ln);
     Reference_Run r;
     s >> r.problem >> r.start >> r.tol >> r.kind >> r.info >> r.nfev >> r.njev;
@@ -83,6 +84,29 @@ std::vector<double> Damped_Sd(const std::string& kind, const std::string& proble
   return {};
 }
 
+// One run of the double core of kind ("lmder" or "lmdif") on a problem from
+// x (the start on entry, the end on return) at tolerance tol.
+lsq::Core_Result Double_Core(const lsq_test::Nist_Problem& p, const std::string& kind, double tol,
+                             std::vector<double>& x, std::vector<int32_t>& ipvt) {
+  const int m = static_cast<int>(p.x.size()), n = static_cast<int>(x.size());
+  std::vector<double> fvec(static_cast<std::size_t>(m));
+  lsq::Matrix<double> fjac(m, n);
+  ipvt.assign(static_cast<std::size_t>(n), 0);
+  auto model = [&](int32_t, int32_t, std::span<const double> b, std::span<double> fv, lsq::Matrix<double>& fj,
+                   int32_t& iflag) {
+    if (iflag == 1) Nist_Model<double>(p.name, p.x, p.y, b.data(), fv.data(), nullptr);
+    if (iflag == 2) Nist_Model<double>(p.name, p.x, p.y, b.data(), nullptr, &fj);
+  };
+  auto residuals = [&](int32_t, int32_t, std::span<const double> b, std::span<double> fv, int32_t&) {
+    Nist_Model<double>(p.name, p.x, p.y, b.data(), fv.data(), nullptr);
+  };
+  return kind == "lmder"
+             ? lsq::LM_Der_Core<double>(model, m, n, std::span<double>(x), std::span<double>(fvec), fjac, tol,
+                                        tol, 0.0, 1000, 1, 100.0, 0, ipvt)
+             : lsq::LM_Dif_Core<double>(residuals, m, n, std::span<double>(x), std::span<double>(fvec), tol,
+                                        tol, 0.0, 2000, 0.0, 1, 100.0, 0, fjac, ipvt);
+}
+
 }  // namespace
 
 // The double instantiation repeats the reference lmder runs operation for
@@ -91,25 +115,10 @@ TEST(LM_Cores, DoubleMatchesReferenceRuns) {
   int checked = 0;
   for (const Reference_Run& r : Read_Reference()) {
     const lsq_test::Nist_Problem p = Read_Nist(r.problem);
-    const int m = static_cast<int>(p.x.size()), n = static_cast<int>(r.x.size());
-    std::vector<double> x = p.starts.at(r.start), fvec(static_cast<std::size_t>(m));
-    lsq::Matrix<double> fjac(m, n);
-    std::vector<int32_t> ipvt(static_cast<std::size_t>(n));
-    auto model = [&](int32_t, int32_t, std::span<const double> b, std::span<double> fv,
-                     lsq::Matrix<double>& fj, int32_t& iflag) {
-      if (iflag == 1) Nist_Model<double>(p.name, p.x, p.y, b.data(), fv.data(), nullptr);
-      if (iflag == 2) Nist_Model<double>(p.name, p.x, p.y, b.data(), nullptr, &fj);
-    };
-    auto residuals = [&](int32_t, int32_t, std::span<const double> b, std::span<double> fv, int32_t&) {
-      Nist_Model<double>(p.name, p.x, p.y, b.data(), fv.data(), nullptr);
-    };
-    const lsq::Core_Result res = r.kind == "lmder"
-                                     ? lsq::LM_Der_Core<double>(model, m, n, std::span<double>(x),
-                                                                std::span<double>(fvec), fjac, r.tol, r.tol,
-                                                                0.0, 1000, 1, 100.0, 0, ipvt)
-                                     : lsq::LM_Dif_Core<double>(residuals, m, n, std::span<double>(x),
-                                                                std::span<double>(fvec), r.tol, r.tol, 0.0,
-                                                                2000, 0.0, 1, 100.0, 0, fjac, ipvt);
+    const int n = static_cast<int>(r.x.size());
+    std::vector<double> x = p.starts.at(r.start);
+    std::vector<int32_t> ipvt;
+    const lsq::Core_Result res = Double_Core(p, r.kind, r.tol, x, ipvt);
     SCOPED_TRACE(r.kind + " " + r.problem + " start " + std::to_string(r.start) + " tol " +
                  std::to_string(r.tol));
     if (r.problem == "mgh09") continue;  // ill-conditioned: counts compared on the other two only
@@ -119,6 +128,37 @@ TEST(LM_Cores, DoubleMatchesReferenceRuns) {
     EXPECT_EQ(res.njev, r.njev);  // 0 for the difference core
     EXPECT_EQ(std::vector<int>(ipvt.begin(), ipvt.end()), r.ipvt);
     for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], r.x[j], 1e-8 * std::fabs(r.x[j])) << "x" << j + 1;
+  }
+  EXPECT_EQ(checked, 16);
+}
+
+// least_squares(method='lm', x_scale='jac') drives the same MINPACK
+// routines: the double cores end where it ends, with its status (MINPACK's
+// info 1, 2, 3, 4 are its 2, 3, 4, 1).
+TEST(LM_Cores, DoubleMatchesLeastSquaresRuns) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/lm_reference.txt");
+  int checked = 0;
+  for (std::string ln; std::getline(in, ln);) {
+    if (ln.rfind("least_squares ", 0) != 0) continue;
+    std::istringstream s(ln.substr(14));
+    std::string problem, kind;
+    int start = 0, status = 0;
+    double tol = 0;
+    s >> problem >> start >> tol >> kind >> status;
+    if (problem == "mgh09") continue;  // ill-conditioned: compared on the other two only
+    const lsq_test::Nist_Problem p = Read_Nist(problem);
+    std::vector<double> x = p.starts.at(start), expected;
+    for (double v; s >> v;) expected.push_back(v);
+    const int n = static_cast<int>(x.size());
+    std::vector<int32_t> ipvt;
+    const lsq::Core_Result res = Double_Core(p, kind, tol, x, ipvt);
+    SCOPED_TRACE(kind + " " + problem + " start " + std::to_string(start) + " tol " + std::to_string(tol));
+    ++checked;
+    const int as_status[] = {-1, 2, 3, 4, 1, 0};
+    ASSERT_TRUE(res.info >= 0 && res.info <= 5);
+    EXPECT_EQ(as_status[res.info], status);
+    for (int j = 0; j < n; ++j)
+      EXPECT_NEAR(x[j], expected[static_cast<std::size_t>(j)], 1e-8 * std::fabs(x[j]));
   }
   EXPECT_EQ(checked, 16);
 }
