@@ -466,6 +466,41 @@ TEST_F(PbSO4_Run, RunRecordSavedResultsAndReflectionFile) {
   EXPECT_EQ(again.status, 0) << again.screen;
 }
 
+// The rewritten control file reads back to the same model: a calculation
+// (Job 3) from it, which moves nothing, rewrites every line of the model to
+// the same bytes; only the lines a calculation sets itself differ (cycles,
+// refined parameters, the R_Bragg comment, the profile kind of the phase)
+// and the Chi2 line, which a calculation does not form.
+TEST_F(PbSO4_Run, RewrittenFileReadsBackToTheSameModel) {
+  ASSERT_EQ(Run().status, 0);
+  std::string refined = Bytes(dir / "pbso4.pcr");
+  const std::string job1 = "   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
+  ASSERT_NE(refined.find(job1), std::string::npos);
+  refined.replace(refined.find(job1), 4, "   3");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << refined;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  std::vector<std::string> before, after;
+  for (auto [text, lines] : {std::pair{refined, &before}, std::pair{Bytes(dir / "pbso4.pcr"), &after}}) {
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("! Current global Chi2", 0) != 0) lines->push_back(l);
+  }
+  ASSERT_EQ(before.size(), after.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    ++differing;
+    const bool expected = i + 1 < before.size() &&
+                          (before[i].rfind(" 10  0.10", 0) == 0 ||
+                           before[i].find("!Number of refined parameters") != std::string::npos ||
+                           before[i].rfind("!  Data for PHASE number:", 0) == 0 ||
+                           before[i - 1].rfind("!Irf Npr Jtyp", 0) == 0);
+    EXPECT_TRUE(expected) << before[i] << "\n" << after[i];
+  }
+  EXPECT_EQ(differing, 4);
+}
+
 // The save rule compares the end of the run with its start, not with the
 // Chi2 line of the file: a file whose line claims a far better fit than the
 // run reaches is still rewritten when the run has improved its own model.
