@@ -49,7 +49,8 @@ void Around(const Search& s, const Vec3R& x, const Vec3R& y, const std::vector<V
     for (int32_t t2 = -s.N[1]; t2 <= s.N[1]; ++t2)
       for (int32_t t3 = -s.N[2]; t3 <= s.N[2]; ++t3)
         for (const Vec3R& c : centring) {
-          const Vec3R t{c[0] + static_cast<float>(t1), c[1] + static_cast<float>(t2), c[2] + static_cast<float>(t3)};
+          const Vec3R t{c[0] + static_cast<float>(t1), c[1] + static_cast<float>(t2),
+                        c[2] + static_cast<float>(t3)};
           const Vec3R z{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
           bool far = false;
           for (int m = 0; m < 3; ++m) far = far || std::fabs(z[m] - x[m]) * s.Q[m] > s.Dmax;
@@ -66,9 +67,10 @@ void Around(const Search& s, const Vec3R& x, const Vec3R& y, const std::vector<V
 }
 
 std::vector<Vec3R> Centring(const vdl::symmetry::Space_Group& g) {
-  std::vector<Vec3R> c(g.Centring_Vectors.begin(),
-                       g.Centring_Vectors.begin() +
-                           std::clamp<int32_t>(g.Num_Centring_Vectors, 0, static_cast<int32_t>(g.Centring_Vectors.size())));
+  std::vector<Vec3R> c(
+      g.Centring_Vectors.begin(),
+      g.Centring_Vectors.begin() +
+          std::clamp<int32_t>(g.Num_Centring_Vectors, 0, static_cast<int32_t>(g.Centring_Vectors.size())));
   if (c.empty()) c.push_back(Vec3R{});
   return c;
 }
@@ -79,7 +81,8 @@ std::string Fractions(const Vec3R& t) {
 
 void Atom_Header(int unit, float dmax, const std::string& name, const Vec3R& x, const char* title) {
   records::Write_Formatted(unit, "(/,/,A)", {Hyphens});
-  records::Write_Formatted(unit, "(A,F8.4,A,A,3F8.4)", {"    Distances less than", dmax, "  to atom: ", name, x[0], x[1], x[2]});
+  records::Write_Formatted(unit, "(A,F8.4,A,A,3F8.4)",
+                           {"    Distances less than", dmax, "  to atom: ", name, x[0], x[1], x[2]});
   records::Write_Formatted(unit, "(A,/,/)", {Hyphens});
   records::Write_Formatted(unit, "(/,/,A,/,/)", {title});
 }
@@ -115,8 +118,8 @@ void P1_dist(float dmax, const vdl::cell::Cell_Type& cell, const vdl::symmetry::
       Around(s, xi, table.Coords[k], centring, taken, [&](const Vec3R& z, const Vec3R& t, float d) {
         if (listing)
           records::Write_Formatted(*unit, "(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)",
-                                   {" ", static_cast<int32_t>(i + 1), static_cast<int32_t>(k + 1), "   (", name_i,
-                                    ")-(", name_k, "):", d, "  " + Fractions(t), z[0], z[1], z[2]});
+                                   {" ", static_cast<int32_t>(i + 1), static_cast<int32_t>(k + 1), "   (",
+                                    name_i, ")-(", name_k, "):", d, "  " + Fractions(t), z[0], z[1], z[2]});
         ++matrix[i][k];
         if (static_cast<int32_t>(index.size()) >= std::min(limit, table.Neighbour_Capacity)) {
           Set_Err_Geometry(Too_Many_Connected_Message);
@@ -129,7 +132,8 @@ void P1_dist(float dmax, const vdl::cell::Cell_Type& cell, const vdl::symmetry::
         bool known = false;
         for (std::size_t m = 0; m < distinct.size() && !known; ++m)
           known = std::fabs(d - distinct[m]) <= 0.001f &&
-                  vdl::atoms::Same_Species_Pair(name_i, name_k, {pairs[m].substr(0, 4), pairs[m].substr(4, 4)});
+                  vdl::atoms::Same_Species_Pair(name_i, name_k,
+                                                {pairs[m].substr(0, 4), pairs[m].substr(4, 4)});
         if (!known && distinct.size() < distinct_room) {
           const vdl::atoms::Species_Pair p = vdl::atoms::Species_Pair_Text(name_i, name_k);
           distinct.push_back(d);
@@ -178,9 +182,12 @@ void Write_Symmetry_Distances(int unit, float dmax, const vdl::cell::Cell_Type& 
     std::size_t line = 0;
     int32_t evens = 0;
     for (int32_t r = group.Num_Reduced_Ops + 1; r <= nops && line < 12; ++r) {
-      const std::string text =
-          static_cast<std::size_t>(r - 1) < group.Operator_Texts.size() ? std::string(vdl::Used(group.Operator_Texts[static_cast<std::size_t>(r - 1)])) : "";
-      const std::string entry = records::Write_Formatted("(a,i2,a)", {" => SYMM(", r, "): "}).front() + " " + text;
+      const std::string text = static_cast<std::size_t>(r - 1) < group.Operator_Texts.size()
+                                   ? std::string(
+                                         vdl::Used(group.Operator_Texts[static_cast<std::size_t>(r - 1)]))
+                                   : "";
+      const std::string entry = records::Write_Formatted("(a,i2,a)", {" => SYMM(", r, "): "}).front() + " " +
+                                text;
       const std::size_t col = r % 2 == 1 ? 0 : 35, width = r % 2 == 1 ? 34 : 35;
       lines[line].replace(col, width, vdl::Padded(entry, width));
       if (r % 2 == 0) {
@@ -203,11 +210,13 @@ void Write_Symmetry_Distances(int unit, float dmax, const vdl::cell::Cell_Type& 
       std::vector<Vec3R> taken{ai.Coords};
       const std::string name_k = vdl::Padded(atoms.Atoms[k].Label, 5);
       for (int32_t j = 0; j < nops; ++j) {
-        const Vec3R y = vdl::symmetry::Apply_Op(group.Operators[static_cast<std::size_t>(j)], atoms.Atoms[k].Coords);
+        const Vec3R y = vdl::symmetry::Apply_Op(group.Operators[static_cast<std::size_t>(j)],
+                                                atoms.Atoms[k].Coords);
         Around(s, ai.Coords, y, centring, taken, [&](const Vec3R& z, const Vec3R& t, float d) {
-          records::Write_Formatted(unit, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)",
-                                   {" ", static_cast<int32_t>(i + 1), static_cast<int32_t>(k + 1), j + 1, "   (",
-                                    name_i, ")-(", name_k, "):", d, "  " + Fractions(t), z[0], z[1], z[2]});
+          records::Write_Formatted(
+              unit, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)",
+              {" ", static_cast<int32_t>(i + 1), static_cast<int32_t>(k + 1), j + 1, "   (", name_i, ")-(",
+               name_k, "):", d, "  " + Fractions(t), z[0], z[1], z[2]});
           return true;
         });
       }

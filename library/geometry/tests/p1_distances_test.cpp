@@ -11,10 +11,10 @@
 namespace {
 
 using namespace vdl::geometry;
+using symmetry_testing::Group;
 using vdl::atoms::Cell_Atom_Table;
 using vdl::cell::Cell_Type;
 using vdl::cell::Vec3R;
-using symmetry_testing::Group;
 
 Cell_Type Cell(Vec3R l) {
   Cell_Type c;
@@ -47,7 +47,8 @@ TEST(P1Dist, NeighboursDistinctDistancesAndMatrix) {
   EXPECT_EQ(t.N_Distances, 1);
   EXPECT_EQ(t.Pair_Labels[0], "Fe  Fe");
   EXPECT_EQ(lines[3], "    Distances less than  3.0000  to atom: Fe_1    0.0000  0.0000  0.0000");
-  EXPECT_EQ(lines[12], "    1   1   (Fe_1  )-(Fe_1  ):    2.5000  (-1,0,0)            -1.0000  0.0000  0.0000");
+  EXPECT_EQ(lines[12],
+            "    1   1   (Fe_1  )-(Fe_1  ):    2.5000  (-1,0,0)            -1.0000  0.0000  0.0000");
   EXPECT_EQ(lines[17], " Neighbouring matrix");
   EXPECT_EQ(lines[20], "       1");
   EXPECT_EQ(lines[22], "  1    2");
@@ -84,18 +85,20 @@ TEST(SymmetryDistances, InversionBlockAndNeighbourLines) {
   one.Atoms[0].Label = "Cu1";
   one.Atoms[0].Coords = {0.1f, 0.2f, 0.3f};
   const Cell_Type cell = Cell({4, 5, 6});
-  const auto mmm = fixture::Capture([&](int u) { Write_Symmetry_Distances(u, 0.5f, cell, Group("P m m m"), one); });
+  const auto mmm = fixture::Capture(
+      [&](int u) { Write_Symmetry_Distances(u, 0.5f, cell, Group("P m m m"), one); });
   EXPECT_EQ(mmm[0], " => Symmetry operators combined with inversion centre:");
   EXPECT_EQ(mmm[1].substr(0, 9), " => SYMM(");
   EXPECT_EQ(mmm[1].substr(35, 14), " => SYMM( 6): ");
   EXPECT_EQ(mmm[3], std::string(80, ' '));
-  const auto pbar1 = fixture::Capture([&](int u) { Write_Symmetry_Distances(u, 4.5f, cell, Group("P -1"), one); });
-  EXPECT_EQ(pbar1[1], std::string(35, ' ') + vdl::Padded(" => SYMM( 2): -x,-y,-z", 35) + std::string(10, ' '));
+  const auto pbar1 = fixture::Capture(
+      [&](int u) { Write_Symmetry_Distances(u, 4.5f, cell, Group("P -1"), one); });
+  EXPECT_EQ(pbar1[1],
+            std::string(35, ' ') + vdl::Padded(" => SYMM( 2): -x,-y,-z", 35) + std::string(10, ' '));
   EXPECT_EQ(pbar1[2], std::string(80, ' '));
   // Cu1 and its image through the centre, 2 |(0.4, 1.0, 1.8)| apart.
   bool found = false;
-  for (const auto& l : pbar1)
-    found = found || l.rfind("    1   1   2   (Cu1  )-(Cu1  ):    4.1952", 0) == 0;
+  for (const auto& l : pbar1) found = found || l.rfind("    1   1   2   (Cu1  )-(Cu1  ):    4.1952", 0) == 0;
   EXPECT_TRUE(found);
 }
 
