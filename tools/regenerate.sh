@@ -25,6 +25,7 @@ for s in make_settings make_generators make_transforms make_wyckoff; do
 done
 step make_element_tables; $py tools/scattering_tables/make_element_tables.py >/dev/null
 step make_xray_ff_table; $py tools/scattering_tables/make_xray_ff_table.py >/dev/null
+step make_magnetic_ff_tables; $py tools/scattering_tables/make_magnetic_ff_tables.py >/dev/null
 step make_xray_ff_fixture; $py tools/scattering_tables/make_xray_ff_fixture.py >/dev/null
 step make_cif_fixtures; $py tools/structure_io/make_cif_fixtures.py
 step make_shelx_fixtures; $py tools/structure_io/make_shelx_fixtures.py

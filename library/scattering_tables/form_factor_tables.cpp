@@ -17,15 +17,31 @@ void Set_Xray_FF_Table() {
   }
 }
 
+namespace {
+
+template <std::size_t N>
+void Fill(std::vector<Magnetic_FF_Type>& table, const std::array<Magnetic_FF_Row, N>& rows) {
+  table.resize(N);
+  for (std::size_t i = 0; i < N; ++i) {
+    table[i].Symbol = rows[i].symbol;
+    table[i].Coeff = rows[i].coeff;
+  }
+}
+
+}  // namespace
+
 void Set_Magnetic_FF_Tables() {
-  for (bool& present : Magnetic_FF_Tables_Present) present = true;
+  Fill(Magnetic_FF_J0, Magnetic_FF_J0_Rows);
+  Fill(Magnetic_FF_J2, Magnetic_FF_J2_Rows);
+  Fill(Magnetic_FF_J4, Magnetic_FF_J4_Rows);
+  Fill(Magnetic_FF_J6, Magnetic_FF_J6_Rows);
 }
 
 void Free_Xray_FF_Table() { std::vector<Xray_FF_Type>().swap(Xray_FF_Table); }
 
 void Free_Magnetic_FF_Tables() {
-  for (bool& present : Magnetic_FF_Tables_Present)
-    if (present) present = false;
+  for (auto* table : {&Magnetic_FF_J0, &Magnetic_FF_J2, &Magnetic_FF_J4, &Magnetic_FF_J6})
+    if (!table->empty()) std::vector<Magnetic_FF_Type>().swap(*table);
 }
 
 }  // namespace vdl::scattering_tables

@@ -1,6 +1,6 @@
 #pragma once
-// The X-ray form-factor table and the presence of the magnetic form-factor
-// tables of this module, with their builders and release routines.
+// The X-ray form-factor table and the four magnetic form-factor tables of
+// this module, with their builders and release routines.
 //
 // Xray_FF_Table holds 214 rows when it exists and is empty when it does not
 // (at program start and after Free_Xray_FF_Table). Row n is
@@ -13,8 +13,15 @@
 // valence curves of carbon and silicon, "d" deuterium (the curve of "h"),
 // "ze" a scatterer without X-ray scattering (Z 1, every coefficient 0).
 //
-// Magnetic_FF_Tables are four tables, created in this order: 119, 97, 97
-// and 39 rows; for now the module keeps only whether each exists.
+// The magnetic form-factor tables: the radial integrals <j0>, <j2>, <j4>
+// and <j6> of an ion as
+//   <jn>(s) = A exp(-a s^2) + B exp(-b s^2) + C exp(-c s^2) + D,
+// Coeff holding A, a, B, b, C, c, D. Keys are upper case without trailing
+// blanks: "MFE3" in Magnetic_FF_J0 (an "M" for the ion's <j0>, a "J" in rows
+// 101-119 for the <j0> + C2 <j2> fits of some rare-earth ions and O1), and
+// the same ion without its letter ("FE3") in the three others. Rows 1-97 of
+// J0, J2 and J4 are the same ion; row k of J6 is the ion of J0 row k + 58.
+// Users search Magnetic_FF_J0 by key and reach the others by row.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,18 +42,26 @@ struct Xray_FF_Type {
 
 inline std::vector<Xray_FF_Type> Xray_FF_Table;
 
-// Whether each of the four magnetic tables exists, in creation order.
-inline std::array<bool, 4> Magnetic_FF_Tables_Present = {};
+struct Magnetic_FF_Type {
+  std::string Symbol;            // upper case, at most 4 characters
+  std::array<float, 7> Coeff{};  // A, a, B, b, C, c, D
+};
+
+// Empty until built, and after Free_Magnetic_FF_Tables.
+inline std::vector<Magnetic_FF_Type> Magnetic_FF_J0;
+inline std::vector<Magnetic_FF_Type> Magnetic_FF_J2;
+inline std::vector<Magnetic_FF_Type> Magnetic_FF_J4;
+inline std::vector<Magnetic_FF_Type> Magnetic_FF_J6;
 
 // Creates Xray_FF_Table when absent, then writes every row (again).
 void Set_Xray_FF_Table();
-// Creates each of the four magnetic tables that is absent.
+// Creates the four magnetic tables when absent, then writes every row (again).
 void Set_Magnetic_FF_Tables();
 
 // Releases Xray_FF_Table when it exists; nothing otherwise.
 void Free_Xray_FF_Table();
-// Releases each magnetic table that exists, in creation order; an absent one
-// is skipped and the following ones are still released.
+// Releases each magnetic table that exists, in the order J0, J2, J4, J6; an
+// absent one is skipped and the following ones are still released.
 void Free_Magnetic_FF_Tables();
 
 }  // namespace vdl::scattering_tables

@@ -30,6 +30,11 @@ struct Xray_FF_Row {
   float c;
 };
 
+struct Magnetic_FF_Row {
+  const char* symbol;
+  std::array<float, 7> coeff;
+};
+
 struct Anomalous_Row {
   const char* symbol;
   std::array<float, 5> f_prime, f_double_prime;
@@ -38,5 +43,9 @@ struct Anomalous_Row {
 extern const std::array<Chem_Row, Chem_Table_Rows> Chem_Rows;
 extern const std::array<Anomalous_Row, Anomalous_Table_Rows> Anomalous_Rows;
 extern const std::array<Xray_FF_Row, Xray_FF_Table_Rows> Xray_FF_Rows;
+extern const std::array<Magnetic_FF_Row, 119> Magnetic_FF_J0_Rows;
+extern const std::array<Magnetic_FF_Row, 97> Magnetic_FF_J2_Rows;
+extern const std::array<Magnetic_FF_Row, 97> Magnetic_FF_J4_Rows;
+extern const std::array<Magnetic_FF_Row, 39> Magnetic_FF_J6_Rows;
 
 }  // namespace vdl::scattering_tables

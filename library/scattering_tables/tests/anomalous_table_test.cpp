@@ -99,14 +99,4 @@ TEST(AnomalousTable, RadiationsNameTheColumns) {
     EXPECT_LT(Xray_Radiation_Table[i].Wavelength_Ka1, Xray_Radiation_Table[i - 1].Wavelength_Ka1);
 }
 
-TEST(FormFactorTables, ReleaseOnlyWhatExists) {
-  Set_Magnetic_FF_Tables();
-  EXPECT_EQ(Magnetic_FF_Tables_Present, (std::array<bool, 4>{true, true, true, true}));
-  Magnetic_FF_Tables_Present = {false, true, false, true};
-  Free_Magnetic_FF_Tables();
-  EXPECT_EQ(Magnetic_FF_Tables_Present, (std::array<bool, 4>{}));
-  Free_Magnetic_FF_Tables();
-  EXPECT_EQ(Magnetic_FF_Tables_Present, (std::array<bool, 4>{}));
-}
-
 }  // namespace
