@@ -53,7 +53,8 @@ void Orbits(const vdl::symmetry::Space_Group& g, Labelled_Point_Set& s, std::siz
     for (std::size_t j = 0; j < n_ops; ++j) {
       const Vec3R y = Reduce(vdl::symmetry::Apply_Op(g.Operators[j], x0));
       for (std::size_t q = 0; q < n; ++q)
-        if (s.Point_Tags[q] == 0 && vdl::symmetry::Is_Lattice_Vector(Minus(s.Point_Coords[q], y), g.Lattice_Letter))
+        if (s.Point_Tags[q] == 0 &&
+            vdl::symmetry::Is_Lattice_Vector(Minus(s.Point_Coords[q], y), g.Lattice_Letter))
           s.Point_Tags[q] = k;
     }
   }
@@ -91,8 +92,13 @@ void Transform_Points_To_Cell(const Mat3R& m, const Vec3R& origin, const Labelle
   }
   std::array<int32_t, 3> lo{}, hi{};
   for (int j = 0; j < 3; ++j) {
-    const float c[7] = {m[0][j],           m[1][j],           m[2][j],          m[0][j] + m[1][j],
-                        m[0][j] + m[2][j], m[1][j] + m[2][j], m[0][j] + m[1][j] + m[2][j]};
+    const float c[7] = {m[0][j],
+                        m[1][j],
+                        m[2][j],
+                        m[0][j] + m[1][j],
+                        m[0][j] + m[2][j],
+                        m[1][j] + m[2][j],
+                        m[0][j] + m[1][j] + m[2][j]};
     lo[j] = 0;
     hi[j] = 1;
     for (float v : c) {
@@ -102,8 +108,8 @@ void Transform_Points_To_Cell(const Mat3R& m, const Vec3R& origin, const Labelle
     }
   }
   std::size_t count = 0;
-  const std::size_t n = std::min({static_cast<std::size_t>(std::max(source.Point_Count, 0)), source.Point_Coords.size(),
-                                  source.Point_Labels.size()});
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(source.Point_Count, 0)),
+                                  source.Point_Coords.size(), source.Point_Labels.size()});
   for (std::size_t p = 0; p < n; ++p)
     for (int32_t t1 = lo[0]; t1 <= hi[0]; ++t1)
       for (int32_t t2 = lo[1]; t2 <= hi[1]; ++t2)
@@ -122,23 +128,27 @@ void Transform_Points_To_Cell(const Mat3R& m, const Vec3R& origin, const Labelle
           Ensure(target, count + 1);
           target.Point_Coords[count] = xp;
           ++count;
-          target.Point_Labels[count - 1] =
-              vdl::Fit(std::string(vdl::Used(source.Point_Labels[p])) + "_" + std::to_string(count), Point_Label_Length);
+          target.Point_Labels[count - 1] = vdl::Fit(
+              std::string(vdl::Used(source.Point_Labels[p])) + "_" + std::to_string(count),
+              Point_Label_Length);
         }
   target.Point_Count = static_cast<int32_t>(count);
 }
 
 void Number_Point_Orbits(const vdl::symmetry::Space_Group& group, Labelled_Point_Set& set) {
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(set.Point_Count, 0)), set.Point_Coords.size());
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(set.Point_Count, 0)),
+                                 set.Point_Coords.size());
   if (set.Point_Tags.size() < n) set.Point_Tags.resize(n, 0);
   Orbits(group, set, n);
 }
 
-void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_Equiv_Positions_List& old,
-                              const Mat3R& matrix, const Vec3R& origin, vdl::atoms::Atom_List& new_atoms,
+void Change_Structure_Setting(const vdl::symmetry::Space_Group& group,
+                              const vdl::atoms::Atom_Equiv_Positions_List& old, const Mat3R& matrix,
+                              const Vec3R& origin, vdl::atoms::Atom_List& new_atoms,
                               std::optional<std::string_view> kind, bool debug) {
   new_atoms = vdl::atoms::Atom_List{};
-  const bool columns = kind && kind->size() >= 2 && (kind->substr(0, 2) == "it" || kind->substr(0, 2) == "IT");
+  const bool columns = kind && kind->size() >= 2 &&
+                       (kind->substr(0, 2) == "it" || kind->substr(0, 2) == "IT");
   const Mat3R p = columns ? matrix : math3d::Transpose(matrix);
   Mat3R pinv{};
   int32_t fail = 0;
@@ -150,8 +160,9 @@ void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl
   int unit = -1;
   if (debug) {
     unit = strings::Get_Free_Unit();
-    if (unit < 0 || records::Open(unit, Debug_Listing_File, {records::Open_Status::Replace,
-                                                             records::Open_Action::Write}) != records::Ok)
+    if (unit < 0 ||
+        records::Open(unit, Debug_Listing_File,
+                      {records::Open_Status::Replace, records::Open_Action::Write}) != records::Ok)
       unit = -1;
     if (unit >= 0) {
       records::Write_Formatted(unit, "(A)", {"  Debugging SIMILAR calculations  "});
@@ -176,13 +187,15 @@ void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl
           if (u1 != 0 || u2 != 0 || u3 != 0)
             extra.push_back({static_cast<float>(u1), static_cast<float>(u2), static_cast<float>(u3)});
   }
-  const std::size_t n_atoms = std::min(static_cast<std::size_t>(std::max(old.N_Atoms, 0)), old.Entries.size());
+  const std::size_t n_atoms = std::min(static_cast<std::size_t>(std::max(old.N_Atoms, 0)),
+                                       old.Entries.size());
   int32_t most = 0;
   for (const auto& e : old.Entries) most = std::max(most, e.N_Pos);
   const float ntf = 2.0f * static_cast<float>(most) * std::fabs(det);
   const int32_t nt = ntf >= 2.0e9f ? 2000000000 : static_cast<int32_t>(ntf);
   if (static_cast<int64_t>(n_atoms) * nt < 1) {
-    Set_Err_Geometry(" Error allocating PL for " + records::Write_Formatted("(I8)", {nt}).front() + " values");
+    Set_Err_Geometry(" Error allocating PL for " + records::Write_Formatted("(I8)", {nt}).front() +
+                     " values");
     close_debug();
     return;
   }
@@ -195,14 +208,16 @@ void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl
   for (std::size_t i = 0; i < n_atoms; ++i) {
     const vdl::atoms::Atom_Equiv_Positions& e = old.Entries[i];
     const std::string first = e.Pos_Labels.empty() ? std::string() : e.Pos_Labels[0];
-    const std::string base = vdl::Fit(first.substr(0, std::min(first.find('_'), first.size())), Point_Label_Length);
+    const std::string base = vdl::Fit(first.substr(0, std::min(first.find('_'), first.size())),
+                                      Point_Label_Length);
     const std::size_t npos = std::min(static_cast<std::size_t>(std::max(e.N_Pos, 0)), e.Pos_Coords.size());
     std::vector<Vec3R> pos;
     auto debug_line = [&](const Vec3R& from, const Vec3R& to) {
       if (unit >= 0)
-        records::Write_Formatted(unit, "(I4,2(A,3F8.4),A)",
-                                 {static_cast<int32_t>(pos.size()), "  Atom: " + vdl::Padded(base, 12) + " at (",
-                                  from[0], from[1], from[2], ") trasform to (", to[0], to[1], to[2], ")"});
+        records::Write_Formatted(
+            unit, "(I4,2(A,3F8.4),A)",
+            {static_cast<int32_t>(pos.size()), "  Atom: " + vdl::Padded(base, 12) + " at (", from[0], from[1],
+             from[2], ") trasform to (", to[0], to[1], to[2], ")"});
     };
     for (std::size_t m = 0; m < npos; ++m) {
       const Vec3R y = Times(pinv, Minus(e.Pos_Coords[m], origin));
@@ -215,8 +230,10 @@ void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl
       for (std::size_t m = 0; m < npos && !full; ++m)
         for (const Vec3R& u : extra) {
           const Vec3R& x = e.Pos_Coords[m];
-          const Vec3R y = Reduce(Times(pinv, Vec3R{x[0] + u[0] - origin[0], x[1] + u[1] - origin[1], x[2] + u[2] - origin[2]}));
-          if (std::any_of(pos.begin(), pos.end(), [&](const Vec3R& s) { return Same_Place(y, s, 0.002f); })) continue;
+          const Vec3R y = Reduce(
+              Times(pinv, Vec3R{x[0] + u[0] - origin[0], x[1] + u[1] - origin[1], x[2] + u[2] - origin[2]}));
+          if (std::any_of(pos.begin(), pos.end(), [&](const Vec3R& s) { return Same_Place(y, s, 0.002f); }))
+            continue;
           pos.push_back(y);
           debug_line(x, y);
           if (static_cast<int32_t>(pos.size()) >= nt) {
@@ -243,8 +260,9 @@ void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl
   int32_t status = 0;
   vdl::atoms::Allocate_Atom_List(static_cast<int32_t>(sites.size()), new_atoms, &status);
   if (status != 0 && unit >= 0)
-    records::Write_Formatted(unit, "(A,I4,A)",
-                             {"  Error on Allocate_Atom_List for ", static_cast<int32_t>(sites.size()), " atoms"});
+    records::Write_Formatted(
+        unit, "(A,I4,A)",
+        {"  Error on Allocate_Atom_List for ", static_cast<int32_t>(sites.size()), " atoms"});
   for (std::size_t j = 0; j < vdl::atoms::Atoms_In_Use(new_atoms); ++j) {
     vdl::atoms::Atom& a = new_atoms.Atoms[j];
     a.Label = sites[j].Label;
@@ -253,7 +271,9 @@ void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl
     std::vector<Vec3R> orbit;
     vdl::symmetry::Get_Orbit(a.Coords, group, r, orbit);
     a.Multiplicity = r;
-    a.Occ = group.General_Multiplicity > 0 ? static_cast<float>(r) / static_cast<float>(group.General_Multiplicity) : 0.0f;
+    a.Occ = group.General_Multiplicity > 0
+                ? static_cast<float>(r) / static_cast<float>(group.General_Multiplicity)
+                : 0.0f;
   }
   close_debug();
 }

@@ -60,8 +60,9 @@ inline constexpr std::string_view Debug_Listing_File = "similar_debug.lis";
 // With debug, every transformed position is listed in Debug_Listing_File
 // (on a free unit). Failures set the error state (never cleared here) and
 // leave new_atoms empty.
-void Change_Structure_Setting(const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_Equiv_Positions_List& old,
-                              const Mat3R& matrix, const Vec3R& origin, vdl::atoms::Atom_List& new_atoms,
+void Change_Structure_Setting(const vdl::symmetry::Space_Group& group,
+                              const vdl::atoms::Atom_Equiv_Positions_List& old, const Mat3R& matrix,
+                              const Vec3R& origin, vdl::atoms::Atom_List& new_atoms,
                               std::optional<std::string_view> kind = std::nullopt, bool debug = false);
 
 }  // namespace vdl::geometry

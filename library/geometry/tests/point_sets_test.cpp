@@ -34,7 +34,8 @@ TEST(PointSets, TransformIntoNewCells) {
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(none.Point_Labels.empty());
 
-  const Labelled_Point_Set src = Points({{"A", {0.25f, -0.5f, 1.75f}}, {"B", {0.5f, 0.5f, 0.5f}}, {"C", {1.25f, 0.5f, 0.75f}}});
+  const Labelled_Point_Set src = Points(
+      {{"A", {0.25f, -0.5f, 1.75f}}, {"B", {0.5f, 0.5f, 0.5f}}, {"C", {1.25f, 0.5f, 0.75f}}});
   Labelled_Point_Set t;
   int32_t fail = 0;
   Transform_Points_To_Cell(Identity, {0, 0, 0}, src, t, fail);
@@ -44,7 +45,8 @@ TEST(PointSets, TransformIntoNewCells) {
   EXPECT_EQ(t.Point_Labels[1], "B_2");
   EXPECT_EQ(t.Point_Coords[0], (Vec3R{0.25f, 0.5f, 0.75f}));
 
-  Transform_Points_To_Cell({{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, Points({{"A", {0.25f, 0.5f, 0.5f}}}), t, fail);
+  Transform_Points_To_Cell({{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0},
+                           Points({{"A", {0.25f, 0.5f, 0.5f}}}), t, fail);
   ASSERT_EQ(t.Point_Count, 2);
   EXPECT_FLOAT_EQ(t.Point_Coords[0][0], 0.125f);
   EXPECT_FLOAT_EQ(t.Point_Coords[1][0], 0.625f);
@@ -56,13 +58,14 @@ TEST(PointSets, TransformIntoNewCells) {
 }
 
 TEST(PointSets, OrbitNumbers) {
-  Labelled_Point_Set s = Points({{"a", {0, 0, 0}}, {"b", {0.5f, 0.5f, 0.5f}}, {"c", {0.25f, 0, 0}}, {"d", {1, 0, 0}}});
+  Labelled_Point_Set s = Points(
+      {{"a", {0, 0, 0}}, {"b", {0.5f, 0.5f, 0.5f}}, {"c", {0.25f, 0, 0}}, {"d", {1, 0, 0}}});
   Number_Point_Orbits(Group("I 1"), s);
   EXPECT_EQ(s.Point_Tags, (std::vector<int32_t>{1, 1, 2, 1}));
 }
 
 vdl::atoms::Atom_Equiv_Positions_List Expanded(const vdl::symmetry::Space_Group& g,
-                                                const std::vector<std::pair<std::string, Vec3R>>& atoms) {
+                                               const std::vector<std::pair<std::string, Vec3R>>& atoms) {
   vdl::atoms::Atom_List list;
   vdl::atoms::Allocate_Atom_List(static_cast<int32_t>(atoms.size()), list);
   for (std::size_t i = 0; i < atoms.size(); ++i) {

@@ -16,7 +16,8 @@ using Coeffs = std::array<float, 7>;
 
 std::size_t Row_Of(const std::vector<Magnetic_FF_Type>& t, const std::string& key) {
   return static_cast<std::size_t>(
-      std::find_if(t.begin(), t.end(), [&](const Magnetic_FF_Type& r) { return r.Symbol == key; }) - t.begin());
+      std::find_if(t.begin(), t.end(), [&](const Magnetic_FF_Type& r) { return r.Symbol == key; }) -
+      t.begin());
 }
 
 TEST(MagneticFFTables, LifecycleRestoresBuiltInRows) {
@@ -32,7 +33,8 @@ TEST(MagneticFFTables, LifecycleRestoresBuiltInRows) {
   Free_Magnetic_FF_Tables();
   Magnetic_FF_J4.resize(3);  // one table built by hand; the others are absent
   Free_Magnetic_FF_Tables();
-  for (const auto* t : {&Magnetic_FF_J0, &Magnetic_FF_J2, &Magnetic_FF_J4, &Magnetic_FF_J6}) EXPECT_TRUE(t->empty());
+  for (const auto* t : {&Magnetic_FF_J0, &Magnetic_FF_J2, &Magnetic_FF_J4, &Magnetic_FF_J6})
+    EXPECT_TRUE(t->empty());
   Free_Magnetic_FF_Tables();
 }
 
@@ -45,7 +47,8 @@ TEST(MagneticFFTables, KeysAndRowCorrespondence) {
     EXPECT_EQ(Magnetic_FF_J2[i].Symbol, Magnetic_FF_J0[i].Symbol.substr(1)) << i + 1;
     EXPECT_EQ(Magnetic_FF_J4[i].Symbol, Magnetic_FF_J2[i].Symbol) << i + 1;
   }
-  for (std::size_t k = 0; k < 39; ++k) EXPECT_EQ(Magnetic_FF_J6[k].Symbol, Magnetic_FF_J0[k + 58].Symbol.substr(1));
+  for (std::size_t k = 0; k < 39; ++k)
+    EXPECT_EQ(Magnetic_FF_J6[k].Symbol, Magnetic_FF_J0[k + 58].Symbol.substr(1));
   EXPECT_EQ(Row_Of(Magnetic_FF_J0, "JHO2"), 110u);  // row 111; row 112 repeats it
   EXPECT_EQ(Magnetic_FF_J0[111].Symbol, "JHO2");
   EXPECT_EQ(Magnetic_FF_J0[111].Coeff, Magnetic_FF_J0[110].Coeff);
@@ -75,7 +78,8 @@ TEST(MagneticFFTables, ValuesAndForwardValueOfJ0) {
 
 TEST(MagneticFFTables, LibraryRowsAsWritten) {
   Set_Magnetic_FF_Tables();
-  EXPECT_EQ(Magnetic_FF_J0[14].Coeff, (Coeffs{1.2024f, -0.0055f, 0.4158f, 20.5475f, 0.6032f, 6.9560f, -1.2218f}));
+  EXPECT_EQ(Magnetic_FF_J0[14].Coeff,
+            (Coeffs{1.2024f, -0.0055f, 0.4158f, 20.5475f, 0.6032f, 6.9560f, -1.2218f}));
   EXPECT_EQ(Magnetic_FF_J0[22].Coeff,
             (Coeffs{0.7405f, 5.07409f, 0.29237f, 11.66547f, -1.78834f, 0.00593f, 1.75568f}));
   EXPECT_EQ(Magnetic_FF_J0[97].Coeff, Magnetic_FF_J0[118].Coeff);
@@ -83,7 +87,8 @@ TEST(MagneticFFTables, LibraryRowsAsWritten) {
   EXPECT_NE(Magnetic_FF_J4[36].Coeff, Magnetic_FF_J4[37].Coeff);
   EXPECT_EQ(Magnetic_FF_J4[26].Coeff, (Coeffs{-0.5507f, 11.493f, 0.2153f, 4.906f, 0.3468f, 1.523f, 0.0095f}));
   EXPECT_EQ(Magnetic_FF_J6[18].Coeff, (Coeffs{-0.0727f, 4.073f, 0.0243f, 0.689f, 3.9459f, 0.002f, -3.9076f}));
-  EXPECT_EQ(Magnetic_FF_J6[38].Coeff, (Coeffs{-0.0224f, 7.9931f, -0.1202f, 3.9406f, 0.1299f, 0.8938f, 0.0051f}));
+  EXPECT_EQ(Magnetic_FF_J6[38].Coeff,
+            (Coeffs{-0.0224f, 7.9931f, -0.1202f, 3.9406f, 0.1299f, 0.8938f, 0.0051f}));
   Free_Magnetic_FF_Tables();
 }
 
