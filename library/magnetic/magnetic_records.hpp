@@ -9,6 +9,8 @@
 // built. Operator numbers that routines report stay 1-based. Texts are kept
 // without trailing blanks; their declared lengths are given below.
 #include <cstddef>
+#include <array>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,6 +102,59 @@ struct Magnetic_Space_Group_Type {
   std::vector<Mag_Sym_Op> Mag_Ops;        // entry i belongs to Sym_Ops entry i
 };
 
+// A magnetic structure model in the propagation-vector formalism: the
+// crystallographic operators, Mag_Ops_Per_Op magnetic matrices per operator
+// (Time_Inversion holding the matrix's phase in cycles), the propagation
+// vectors and the irreducible representations with their basis functions.
+// The fixed part has room for 4 representations, 12 basis functions, 48
+// operators, 12 propagation vectors and 4 centring vectors.
+inline constexpr int32_t Max_Model_Irreps = 4;
+inline constexpr int32_t Max_Model_Basis = 12;
+inline constexpr int32_t Max_Model_Ops = 48;
+inline constexpr int32_t Max_Model_Prop_Vectors = 12;
+inline constexpr int32_t Max_Model_Centring = 4;
+inline constexpr std::size_t Model_Name_Length = 31;
+inline constexpr std::size_t Moment_Frame_Length = 15;
+
+struct Magnetic_Symmetry {
+  std::string Model_Name;    // 31
+  std::string Moment_Frame;  // 15: "Crystal_Frame" or "Spherical_Frame"
+  std::string BNS_Number;    // 15
+  std::string OG_Number;     // 15
+  std::string BNS_Symbol;    // 34
+  std::string OG_Symbol;     // 34
+  int32_t Magnetic_Type = 0;
+  int32_t Parent_Number = 0;
+  std::string Parent_Symbol;  // 20
+  std::string Lattice;        // 1
+  int32_t Num_Irreps = 0;     // 0: the model is given by magnetic matrices
+  std::array<int32_t, Max_Model_Irreps> Irrep_Dimension{};
+  std::array<int32_t, Max_Model_Irreps> Small_Irrep_Dimension{};
+  std::array<int32_t, Max_Model_Irreps> Irrep_Modes_Number{};
+  std::array<std::string, Max_Model_Irreps> Irrep_Id;              // 15 each
+  std::array<std::string, Max_Model_Irreps> Irrep_Direction_Type;  // 20 each
+  std::array<std::string, Max_Model_Irreps> Irrep_Action;          // 20 each
+  int32_t Mag_Ops_Per_Op = 0;
+  int32_t Crystal_Centre = 0;   // 1 acentric, 2 centric at the origin (list doubled)
+  int32_t Magnetic_Centre = 0;  // 2 centric magnetic structure, 1 otherwise
+  int32_t Num_Prop_Vectors = 0;
+  std::array<Vec3R, Max_Model_Prop_Vectors> Prop_Vectors{};
+  int32_t Num_Centring = 0;  // null vector included
+  std::array<Vec3R, Max_Model_Centring> Centring_Vectors{};
+  int32_t Num_Reduced_Ops = 0;
+  int32_t Multip = 0;
+  std::array<int32_t, Max_Model_Irreps> Num_Basis{};  // negative: complex basis functions
+  std::array<std::array<int32_t, Max_Model_Irreps>, Max_Model_Basis> Basis_Imag_Flags{};  // [basis][irrep]
+  // [irrep][operator][basis][component]
+  std::vector<std::array<std::array<std::array<std::complex<float>, 3>, Max_Model_Basis>, Max_Model_Ops>>
+      Basis_Functions = std::vector<std::array<std::array<std::array<std::complex<float>, 3>, Max_Model_Basis>,
+                                               Max_Model_Ops>>(Max_Model_Irreps);
+  std::vector<std::string> Sym_Op_Texts;  // 40 each
+  std::vector<Sym_Op> Sym_Ops;
+  std::vector<std::vector<std::string>> Mag_Op_Texts;  // [operator][matrix], 40 each
+  std::vector<std::vector<Mag_Sym_Op>> Mag_Ops;        // [operator][matrix]
+};
+
 // Resets the identification of group for a new build: Shubnikov_Number,
 // Magnetic_Type, Parent_Number, Multip, Reserved_Count and Num_Prop_Vectors
 // to 0, the numbers, symbols, Parent_Symbol and the transforms to parent and
@@ -107,5 +162,11 @@ struct Magnetic_Space_Group_Type {
 // Moment_Constraints_Given to false and Mcif_Op_Texts to true. Every other
 // field and every list keeps its value.
 void Init_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
+
+// Resets every field of model but its four lists: "Unnamed Model",
+// "Crystal_Frame", lattice "P", one centring vector (the null one),
+// Crystal_Centre and Magnetic_Centre 1, every other number, text, vector
+// and basis function 0 or blank.
+void Init_Magnetic_Symmetry(Magnetic_Symmetry& model);
 
 }  // namespace vdl::magnetic
