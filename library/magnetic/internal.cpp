@@ -30,8 +30,8 @@ std::optional<int32_t> Read_Free_Integer(std::string_view text) {
 
 void Operator_Texts(const Sym_Op& op, const Mag_Sym_Op& mag, bool mcif, std::string& op_text,
                     std::string& mag_text) {
-  const std::string text =
-      vdl::symmetry::Get_MagOp_Text(op.Rotation, mag.Rotation, op.Translation, mcif, nullptr, 132);
+  const std::string text = vdl::symmetry::Get_MagOp_Text(op.Rotation, mag.Rotation, op.Translation, mcif,
+                                                         nullptr, 132);
   if (mcif) {
     const std::size_t a = text.find(' ');
     op_text = vdl::Fit(text.substr(0, a), Mag_Op_Text_Length);
@@ -70,18 +70,14 @@ void Classify_Centre(Magnetic_Space_Group_Type& group, int32_t count) {
   }
   group.Centre_Coords = {};
   switch (group.Centred) {
-    case 0:
-      group.Centrosymmetry = "Non-Centrosymmetric";
-      break;
+    case 0: group.Centrosymmetry = "Non-Centrosymmetric"; break;
     case 1: {
       group.Centrosymmetry = "Centrosymmetric, -1 not @the origin";
       if (found)
         for (int i = 0; i < 3; ++i) group.Centre_Coords[i] = group.Sym_Ops[last].Translation[i] * 0.5f;
       break;
     }
-    default:
-      group.Centrosymmetry = "Centrosymmetric, -1@the origin";
-      break;
+    default: group.Centrosymmetry = "Centrosymmetric, -1@the origin"; break;
   }
 }
 

@@ -32,7 +32,8 @@ inline int32_t Nint(float x) {
 }
 
 inline int32_t Det(const Rot3& m) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -62,5 +63,11 @@ void Operator_Texts(const Sym_Op& op, const Mag_Sym_Op& mag, bool mcif, std::str
 // inversion without time inversion at the origin, 1 for one off the origin
 // (Centre_Coords half its translation), 0 for none; the text with it.
 void Classify_Centre(Magnetic_Space_Group_Type& group, int32_t count);
+
+// The body of Set_Magnetic_Space_Group_DB on a store already read: group g
+// (1..1651) in its database setting, or in setting when that is neither
+// blank nor "a,b,c;0,0,0".
+void Magnetic_Group_From_Store(int32_t g, std::string_view setting, std::optional<std::string_view> parent,
+                               bool text_style, Magnetic_Space_Group_Type& group);
 
 }  // namespace vdl::magnetic::detail

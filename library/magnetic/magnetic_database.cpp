@@ -59,7 +59,8 @@ struct Group_Reader {
   // The next value's first character, crossing line ends.
   bool Skip_Separators() {
     while (!failed) {
-      while (pos < line.size() && (line[pos] == ' ' || line[pos] == ',' || line[pos] == '\t' || line[pos] == '\r'))
+      while (pos < line.size() &&
+             (line[pos] == ' ' || line[pos] == ',' || line[pos] == '\t' || line[pos] == '\r'))
         ++pos;
       if (pos < line.size()) return true;
       if (!Next_Line()) return false;
@@ -90,8 +91,8 @@ struct Group_Reader {
         out += line[pos++];
       }
     }
-    while (pos < line.size() && line[pos] != ' ' && line[pos] != ',' && line[pos] != '\t' && line[pos] != '\r' &&
-           line[pos] != '/')
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != ',' && line[pos] != '\t' &&
+           line[pos] != '\r' && line[pos] != '/')
       out += line[pos++];
     if (out.empty()) {
       Fail("unexpected \"/\"");
@@ -243,17 +244,17 @@ void Read_Group(Group_Reader& in, int32_t g, Magnetic_Group_Entry& e) {
     for (int32_t& v : e.OG_BNS_Orig_Num) v = in.Int();
     e.OG_BNS_Orig_Den = in.Int();
   }
-  Read_Description(in, g, e,
-                   {e.BNS_Op_Rot, e.BNS_Op_Trans_Num, e.BNS_Op_Trans_Den, e.BNS_Op_Time_Inv, e.BNS_Latt_Num,
-                    e.BNS_Latt_Den, e.BNS_Wyck_Trans_Num, e.BNS_Wyck_Trans_Den, e.BNS_Wyck_XYZ_Mat,
-                    e.BNS_Wyck_Mom_Mat},
-                   e.BNS_Latt_Count);
+  Read_Description(
+      in, g, e,
+      {e.BNS_Op_Rot, e.BNS_Op_Trans_Num, e.BNS_Op_Trans_Den, e.BNS_Op_Time_Inv, e.BNS_Latt_Num,
+       e.BNS_Latt_Den, e.BNS_Wyck_Trans_Num, e.BNS_Wyck_Trans_Den, e.BNS_Wyck_XYZ_Mat, e.BNS_Wyck_Mom_Mat},
+      e.BNS_Latt_Count);
   if (e.Mag_Group_Type == 4)
-    Read_Description(in, g, e,
-                     {e.OG_Op_Rot, e.OG_Op_Trans_Num, e.OG_Op_Trans_Den, e.OG_Op_Time_Inv, e.OG_Latt_Num,
-                      e.OG_Latt_Den, e.OG_Wyck_Trans_Num, e.OG_Wyck_Trans_Den, e.OG_Wyck_XYZ_Mat,
-                      e.OG_Wyck_Mom_Mat},
-                     e.OG_Latt_Count);
+    Read_Description(
+        in, g, e,
+        {e.OG_Op_Rot, e.OG_Op_Trans_Num, e.OG_Op_Trans_Den, e.OG_Op_Time_Inv, e.OG_Latt_Num, e.OG_Latt_Den,
+         e.OG_Wyck_Trans_Num, e.OG_Wyck_Trans_Den, e.OG_Wyck_XYZ_Mat, e.OG_Wyck_Mom_Mat},
+        e.OG_Latt_Count);
 }
 
 }  // namespace

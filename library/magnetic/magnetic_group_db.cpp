@@ -17,10 +17,9 @@ struct Crystal_System_Range {
   int32_t last;
   const char* name;
 };
-constexpr Crystal_System_Range Crystal_Systems[] = {{7, "Triclinic"},    {98, "Monoclinic"},
-                                                    {660, "Orthorhombic"}, {1230, "Tetragonal"},
-                                                    {1338, "Trigonal"},    {1502, "Hexagonal"},
-                                                    {1651, "Cubic"}};
+constexpr Crystal_System_Range Crystal_Systems[] = {
+    {7, "Triclinic"},   {98, "Monoclinic"},  {660, "Orthorhombic"}, {1230, "Tetragonal"},
+    {1338, "Trigonal"}, {1502, "Hexagonal"}, {1651, "Cubic"}};
 
 std::string Crystal_System_Of(int32_t g) {
   if (g < 1) return "Unknown";
@@ -36,7 +35,8 @@ std::string Unprimed(std::string symbol) {
   return vdl::strings::Remove_Blanks(symbol);
 }
 
-void Set_Parent(Magnetic_Space_Group_Type& m, const Magnetic_Group_Entry& e, std::optional<std::string_view> parent) {
+void Set_Parent(Magnetic_Space_Group_Type& m, const Magnetic_Group_Entry& e,
+                std::optional<std::string_view> parent) {
   if (!parent) {
     const bool og = m.Magnetic_Type == 4;
     const std::string& number = og ? e.OG_Num_Text : e.BNS_Num_Text;
@@ -80,8 +80,8 @@ int32_t Find_Group(std::string_view key) {
   if (const auto number = detail::Read_Free_Integer(key)) {
     if (*number < 1 || *number > Num_Magnetic_Groups) {
       const std::vector<std::string> text = records::Write_Formatted("(i4)", {*number});
-      Set_Err_Magnetic_Symmetry(" => The number of the Shubnikov group: " + (text.empty() ? std::string() : text[0]) +
-                                " is illegal!");
+      Set_Err_Magnetic_Symmetry(" => The number of the Shubnikov group: " +
+                                (text.empty() ? std::string() : text[0]) + " is illegal!");
       return 0;
     }
     return *number;
@@ -118,8 +118,9 @@ bool Build_From_Database(int32_t g, bool text_style, std::optional<std::string_v
   m.Transform_From_Standard = "a,b,c;0,0,0";
   Set_Parent(m, e, parent);
   m.Crystal_System = Crystal_System_Of(g);
-  m.Lattice_Type = vdl::Fit(m.Magnetic_Type == 4 ? m.BNS_Symbol.substr(0, std::min<std::size_t>(3, m.BNS_Symbol.size()))
-                                                 : m.BNS_Symbol.substr(0, std::min<std::size_t>(1, m.BNS_Symbol.size())),
+  m.Lattice_Type = vdl::Fit(m.Magnetic_Type == 4
+                                ? m.BNS_Symbol.substr(0, std::min<std::size_t>(3, m.BNS_Symbol.size()))
+                                : m.BNS_Symbol.substr(0, std::min<std::size_t>(1, m.BNS_Symbol.size())),
                             Lattice_Type_Length);
   m.Lattice_Symbol = m.Lattice_Type;
 
@@ -130,7 +131,8 @@ bool Build_From_Database(int32_t g, bool text_style, std::optional<std::string_v
     const auto vi = static_cast<std::size_t>(v);
     const auto den = static_cast<float>(e.BNS_Latt_Den[vi]);
     for (int i = 0; i < 3; ++i)
-      m.Centring_Vectors[vi - 2][static_cast<std::size_t>(i)] = static_cast<float>(e.BNS_Latt_Num[vi][i]) / den;
+      m.Centring_Vectors[vi - 2][static_cast<std::size_t>(i)] = static_cast<float>(e.BNS_Latt_Num[vi][i]) /
+                                                                den;
   }
 
   if (e.Wyck_Count < 1 || e.BNS_Wyck_XYZ_Mat.empty()) {
@@ -153,7 +155,8 @@ bool Build_From_Database(int32_t g, bool text_style, std::optional<std::string_v
     Sym_Op& op = m.Sym_Ops[p];
     op.Rotation = e.BNS_Wyck_XYZ_Mat[0][p];
     const auto den = static_cast<float>(e.BNS_Wyck_Trans_Den[0][p]);
-    for (int i = 0; i < 3; ++i) op.Translation[static_cast<std::size_t>(i)] = static_cast<float>(e.BNS_Wyck_Trans_Num[0][p][i]) / den;
+    for (int i = 0; i < 3; ++i)
+      op.Translation[static_cast<std::size_t>(i)] = static_cast<float>(e.BNS_Wyck_Trans_Num[0][p][i]) / den;
     // Each position carries its own moment matrix, from which its time
     // inversion follows; the operator list of the database is in another
     // order.
@@ -191,25 +194,32 @@ bool Build_From_Database(int32_t g, bool text_style, std::optional<std::string_v
 
 }  // namespace
 
-void Set_Magnetic_Space_Group_DB(std::string_view key, std::string_view setting, Magnetic_Space_Group_Type& group,
-                                 std::optional<std::string_view> parent, bool text_style, bool keep) {
+void detail::Magnetic_Group_From_Store(int32_t g, std::string_view setting,
+                                       std::optional<std::string_view> parent, bool text_style,
+                                       Magnetic_Space_Group_Type& group) {
+  const std::string_view s = vdl::Used(setting);
+  const bool change = s.find_first_not_of(' ') != std::string_view::npos && s != "a,b,c;0,0,0";
+  Magnetic_Space_Group_Type local;
+  if (!Build_From_Database(g, text_style, parent, local)) return;
+  if (change)
+    Set_Magnetic_Space_Group(setting, local, group);
+  else
+    group = std::move(local);
+}
+
+void Set_Magnetic_Space_Group_DB(std::string_view key, std::string_view setting,
+                                 Magnetic_Space_Group_Type& group, std::optional<std::string_view> parent,
+                                 bool text_style, bool keep) {
   Init_Err_Magnetic_Symmetry();
   group = Magnetic_Space_Group_Type{};
   Allocate_Magnetic_Database();
   Read_Magnetic_Database();
   if (Err_Magnetic_Database || !Mag_DB_Filled) {
-    Set_Err_Magnetic_Symmetry(Err_Magnetic_Database ? Err_Magnetic_Database_Mess
-                                                    : std::string(" => The magnetic data base has not been read"));
+    Set_Err_Magnetic_Symmetry(Err_Magnetic_Database
+                                  ? Err_Magnetic_Database_Mess
+                                  : std::string(" => The magnetic data base has not been read"));
   } else if (const int32_t g = Find_Group(key); g > 0) {
-    const std::string_view s = vdl::Used(setting);
-    const bool change = s.find_first_not_of(' ') != std::string_view::npos && s != "a,b,c;0,0,0";
-    Magnetic_Space_Group_Type local;
-    if (Build_From_Database(g, text_style, parent, local)) {
-      if (change)
-        Set_Magnetic_Space_Group(setting, local, group);
-      else
-        group = std::move(local);
-    }
+    detail::Magnetic_Group_From_Store(g, setting, parent, text_style, group);
   }
   if (!keep) Deallocate_Magnetic_Database();
 }

@@ -22,8 +22,9 @@ namespace vdl::magnetic {
 // Clears the error state on entry; errors: a number outside 1-1651, a key
 // that is neither a number nor a symbol of the database, a database that
 // cannot be read (its message), and those of the setting change.
-void Set_Magnetic_Space_Group_DB(std::string_view key, std::string_view setting, Magnetic_Space_Group_Type& group,
-                                 std::optional<std::string_view> parent = std::nullopt, bool text_style = false,
-                                 bool keep = false);
+void Set_Magnetic_Space_Group_DB(std::string_view key, std::string_view setting,
+                                 Magnetic_Space_Group_Type& group,
+                                 std::optional<std::string_view> parent = std::nullopt,
+                                 bool text_style = false, bool keep = false);
 
 }  // namespace vdl::magnetic

@@ -8,9 +8,9 @@
 // Lists are std::vector, 0-based inside; an empty vector is a list not yet
 // built. Operator numbers that routines report stay 1-based. Texts are kept
 // without trailing blanks; their declared lengths are given below.
-#include <cstddef>
 #include <array>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,8 +147,9 @@ struct Magnetic_Symmetry {
   std::array<std::array<int32_t, Max_Model_Irreps>, Max_Model_Basis> Basis_Imag_Flags{};  // [basis][irrep]
   // [irrep][operator][basis][component]
   std::vector<std::array<std::array<std::array<std::complex<float>, 3>, Max_Model_Basis>, Max_Model_Ops>>
-      Basis_Functions = std::vector<std::array<std::array<std::array<std::complex<float>, 3>, Max_Model_Basis>,
-                                               Max_Model_Ops>>(Max_Model_Irreps);
+      Basis_Functions = std::vector<
+          std::array<std::array<std::array<std::complex<float>, 3>, Max_Model_Basis>, Max_Model_Ops>>(
+          Max_Model_Irreps);
   std::vector<std::string> Sym_Op_Texts;  // 40 each
   std::vector<Sym_Op> Sym_Ops;
   std::vector<std::vector<std::string>> Mag_Op_Texts;  // [operator][matrix], 40 each

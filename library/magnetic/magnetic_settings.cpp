@@ -90,21 +90,20 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   for (float& v : qp) v = -v;
   const std::string origin = vdl::strings::Vector_To_Fractions(qp);
   const std::string origin_part = origin.size() >= 2 ? origin.substr(1, origin.size() - 2) : std::string();
-  group_out.Transform_To_Standard =
-      vdl::Fit(std::string(vdl::Used(matrix_part)) + ";" + std::string(vdl::Used(origin_part)),
-               Transform_Text_Length);
+  group_out.Transform_To_Standard = vdl::Fit(
+      std::string(vdl::Used(matrix_part)) + ";" + std::string(vdl::Used(origin_part)), Transform_Text_Length);
   const std::vector<std::string> det_text = records::Write_Formatted("(f6.2)", {d});
   const std::string trimmed(vdl::Used(setting));
-  group_out.Transform_From_Standard =
-      vdl::Fit(trimmed + "   -> det: " + (det_text.empty() ? std::string() : vdl::Padded(det_text[0], 6)),
-               Transform_Text_Length);
+  group_out.Transform_From_Standard = vdl::Fit(
+      trimmed + "   -> det: " + (det_text.empty() ? std::string() : vdl::Padded(det_text[0], 6)),
+      Transform_Text_Length);
 
   // Centring translations of the new cell: the images of the old ones, of
   // the old basis vectors and, for a larger cell, of the points of the grid
   // of old lattice vectors that fall inside it.
   std::vector<Vec3R> L;
-  for (std::size_t c = 1; c < group_in.Centring_Vectors.size() && static_cast<int32_t>(c) < group_in.Num_Centring;
-       ++c) {
+  for (std::size_t c = 1;
+       c < group_in.Centring_Vectors.size() && static_cast<int32_t>(c) < group_in.Num_Centring; ++c) {
     const Vec3R t = Reduce_Mod1(vdl::math3d::Mat_Vec(Q, group_in.Centring_Vectors[c]));
     if (!Is_Zero(t)) L.push_back(t);
   }
@@ -124,7 +123,8 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
           if (Is_Zero(t)) continue;
           bool repeat = false;
           for (const Vec3R& m : L)
-            if (std::fabs(t[0] - m[0]) + std::fabs(t[1] - m[1]) + std::fabs(t[2] - m[2]) < Centring_Tolerance) {
+            if (std::fabs(t[0] - m[0]) + std::fabs(t[1] - m[1]) + std::fabs(t[2] - m[2]) <
+                Centring_Tolerance) {
               repeat = true;
               break;
             }
@@ -160,8 +160,8 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     const Mat3R Rn = vdl::math3d::Mat_Mul(vdl::math3d::Mat_Mul(Q, R), P);
     Vec3R v{};
     for (int i = 0; i < 3; ++i) v[i] = t[i] - (p[i] - (R[i][0] * p[0] + R[i][1] * p[1] + R[i][2] * p[2]));
-    Add_Unless_Repeat(ops, {Rn, Reduce_Mod1(vdl::math3d::Mat_Vec(Q, v)),
-                            detail::Nint(group_in.Mag_Ops[b].Time_Inversion)});
+    Add_Unless_Repeat(
+        ops, {Rn, Reduce_Mod1(vdl::math3d::Mat_Vec(Q, v)), detail::Nint(group_in.Mag_Ops[b].Time_Inversion)});
   }
   const auto first_new = static_cast<std::size_t>(std::max(group_in.Num_Centring, 1) - 1);
   if (L.size() >= static_cast<std::size_t>(std::max(group_in.Num_Centring, 0))) {
@@ -175,6 +175,17 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
         if (ops.size() > static_cast<std::size_t>(std::max(group_out.Multip, 0))) break;
       }
   }
+  // A cell that does not suit the group's symmetry (a rotation without a
+  // diagonal axis given a doubled axis) turns rotations into non-integral
+  // matrices, which no operator of the group can hold.
+  for (const Work_Op& op : ops)
+    for (const auto& row : op.R)
+      for (float v : row)
+        if (std::fabs(v - std::round(v)) > 0.001f) {
+          Set_Err_Magnetic_Symmetry(
+              " => The setting change does not suit the group: its rotations are not integral");
+          return;
+        }
   if (static_cast<int32_t>(ops.size()) != group_out.Multip) {
     Set_Err_Magnetic_Symmetry(" => Error! The total multiplicity has not been recovered");
     return;

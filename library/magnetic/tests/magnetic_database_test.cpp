@@ -47,7 +47,9 @@ class Database : public ::testing::Test {
   void Read_Small(const std::string& text) { mag::Read_Magnetic_Database_File(Write(text), Small_DB_Groups); }
 };
 
-const mag::Magnetic_Group_Entry& Group(int32_t g) { return mag::Magnetic_Database.Groups[static_cast<std::size_t>(g - 1)]; }
+const mag::Magnetic_Group_Entry& Group(int32_t g) {
+  return mag::Magnetic_Database.Groups[static_cast<std::size_t>(g - 1)];
+}
 
 TEST_F(Database, SmallDatabaseLayout) {
   Read_Small(Small_Text());
@@ -161,7 +163,8 @@ TEST_F(Database, FoundThroughTheSuiteFolder) {
   mag::Read_Magnetic_Database();
   EXPECT_TRUE(mag::Err_Magnetic_Database);
   EXPECT_EQ(mag::Err_Magnetic_Database_Mess.size(), 179u);
-  EXPECT_EQ(mag::Err_Magnetic_Database_Mess.substr(0, 55), " => The QUANDREL environment variable is not defined! \r");
+  EXPECT_EQ(mag::Err_Magnetic_Database_Mess.substr(0, 55),
+            " => The QUANDREL environment variable is not defined! \r");
   EXPECT_FALSE(mag::Mag_DB_Allocated);
   ::unsetenv("QUANDREL");
   mag::Read_Magnetic_Database();

@@ -1,0 +1,394 @@
+#include "magnetic/magnetic_pcr.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "magnetic/internal.hpp"
+#include "magnetic/magnetic_group_db.hpp"
+#include "records/records.hpp"
+#include "strings/text.hpp"
+#include "symmetry/op_texts.hpp"
+
+namespace vdl::magnetic {
+
+namespace {
+
+constexpr std::size_t Line_Length = 132;
+// Bounds of the explicit form's counts: a reduced set with its primed
+// copies, and the centring vectors a lattice can have.
+constexpr int32_t Max_Reduced_Ops = 192;
+constexpr int32_t Max_Translations = 191;
+
+// Line i (1-based) shifted left and cut; blank past the end of lines.
+std::string Line(std::span<const std::string> lines, int32_t i) {
+  if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
+  std::string_view s = lines[static_cast<std::size_t>(i - 1)];
+  const std::size_t k = s.find_first_not_of(' ');
+  if (k == std::string_view::npos) return {};
+  return vdl::Fit(s.substr(k), Line_Length);
+}
+
+bool Has(std::string_view line, std::string_view key) { return line.find(key) != std::string_view::npos; }
+
+std::string Shift_Trim(std::string_view s) {
+  const std::size_t k = s.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string() : std::string(vdl::Used(s.substr(k)));
+}
+
+// The part of line after key, up to "<--" (or the end when with_arrow is
+// false and there is none).
+std::string After_Key(std::string_view line, std::string_view key) {
+  const std::size_t k = line.find(key);
+  return k == std::string_view::npos ? std::string() : std::string(line.substr(k + key.size()));
+}
+
+std::string Up_To_Arrow(std::string_view s) {
+  const std::size_t a = s.find("<--");
+  return a == std::string_view::npos ? std::string() : std::string(s.substr(0, a));
+}
+
+void Database_Form(std::span<const std::string> lines, int32_t first, Magnetic_Space_Group_Type& group) {
+  const std::string id = Line(lines, first);
+  if (!Has(id, "Magnetic Space")) {
+    Set_Err_Magnetic_Symmetry(" The Magnetic Space Group symbol is not provided in the PCR file! ");
+    return;
+  }
+  const std::string key = vdl::Fit(id.substr(0, id.find(' ')), 20);
+  const std::string set_line = Line(lines, first + 1);
+  if (!Has(set_line, "Transform from standard:")) {
+    Set_Err_Magnetic_Symmetry(" The transformation from standard is needed even if it is: a,b,c;0,0,0 ");
+    return;
+  }
+  std::string setting;
+  const std::string rest = After_Key(set_line, "Transform from standard:");
+  if (Has(rest, "<--")) {
+    setting = Shift_Trim(Up_To_Arrow(rest));
+  } else {
+    setting = Shift_Trim(rest);
+    setting = setting.substr(0, setting.find(' '));
+  }
+  std::string parent;
+  const std::string par = Line(lines, first + 2);
+  if (Has(par, "Parent space group:") && Has(par, "IT_number:")) {
+    const std::string after = After_Key(par, "Parent space group:");
+    const std::size_t it = after.find("IT_number:");
+    std::string symbol = it == std::string::npos ? std::string() : Shift_Trim(after.substr(0, it));
+    parent = symbol + " " + Up_To_Arrow(After_Key(par, "IT_number:"));
+  }
+  const std::string from = Line(lines, first + 3);
+  if (Has(from, "Transform from Parent:")) parent += "  " + Up_To_Arrow(After_Key(from, "Transform from Parent:"));
+  if (Shift_Trim(parent).empty())
+    Set_Magnetic_Space_Group_DB(key, setting, group);
+  else
+    Set_Magnetic_Space_Group_DB(key, setting, group, parent);
+}
+
+std::vector<std::string> Words(std::string_view s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (true) {
+    i = s.find_first_not_of(' ', i);
+    if (i == std::string_view::npos) break;
+    const std::size_t j = s.find(' ', i);
+    out.emplace_back(s.substr(i, j - i));
+    if (j == std::string_view::npos) break;
+    i = j;
+  }
+  return out;
+}
+
+// Free-format numbers of a line; false when they are not all there.
+bool Numbers(std::string_view line, std::array<int32_t, 4>& v) {
+  return records::Read_List(line, {v[0], v[1], v[2], v[3]}) == records::Ok;
+}
+bool Numbers(std::string_view line, std::array<float, 3>& v) {
+  return records::Read_List(line, {v[0], v[1], v[2]}) == records::Ok;
+}
+
+enum class Moment_Style { Derived, Uvw, Mcif };
+
+void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t last, Magnetic_Space_Group_Type& g,
+                   bool uvw_texts) {
+  const std::string id = Line(lines, first);
+  const std::size_t ms = id.find("Magnetic Space");
+  if (ms == std::string::npos) {
+    Set_Err_Magnetic_Symmetry(" The Magnetic Space Group symbol is not provided in the PCR file! ");
+    return;
+  }
+  const std::size_t nb = id.find("number:");
+  if (nb != std::string::npos) {
+    g.BNS_Symbol = vdl::Fit(id.substr(0, nb), Group_Symbol_Length);
+    const std::size_t from = nb + 7;
+    const std::size_t to = ms >= 4 ? ms - 3 : 0;  // room for a "<--" marker
+    g.BNS_Number = to > from ? vdl::Fit(id.substr(from, to - from), Group_Number_Text_Length) : std::string();
+  } else {
+    g.BNS_Symbol = vdl::Fit(Shift_Trim(Up_To_Arrow(id.substr(0, ms)).empty() ? id.substr(0, ms)
+                                                                              : Up_To_Arrow(id.substr(0, ms))),
+                            Group_Symbol_Length);
+  }
+
+  int32_t nsym = 0, code = 0, ncen = 0, nanti = 0;
+  int32_t next = last + 1;
+  for (int32_t i = first + 1; i <= last; ++i) {
+    const std::string line = Line(lines, i);
+    if (Has(line, "Transform to standard:"))
+      g.Transform_To_Standard = vdl::Fit(Shift_Trim(After_Key(line, "Transform to standard:")), Transform_Text_Length);
+    if (Has(line, "Parent Space Group:")) {
+      const std::string rest = After_Key(line, "Parent Space Group:");
+      const std::size_t it = rest.find("IT_number:");
+      if (it != std::string::npos) {
+        g.Parent_Symbol = vdl::Fit(Shift_Trim(rest.substr(0, it)), Parent_Symbol_Length);
+        g.Parent_Number = detail::Read_Free_Integer(rest.substr(it + 10)).value_or(0);
+      } else {
+        g.Parent_Symbol = vdl::Fit(Shift_Trim(rest), Parent_Symbol_Length);
+      }
+    }
+    if (Has(line, "Transform from Parent:"))
+      g.Transform_From_Parent = vdl::Fit(Shift_Trim(After_Key(line, "Transform from Parent:")), Transform_Text_Length);
+    if (Has(line, "N_Clat")) {
+      std::array<int32_t, 4> counts{};
+      const std::string count_line = Line(lines, i + 1);
+      if (!Numbers(count_line, counts) || counts[0] < 0 || counts[0] > Max_Reduced_Ops || counts[1] < 0 ||
+          counts[1] > 2 || counts[2] < 0 || counts[2] > Max_Translations || counts[3] < 0 ||
+          counts[3] > Max_Translations + 1) {
+        Set_Err_Magnetic_Symmetry(" Wrong counts after N_Clat in the PCR file: " + count_line);
+        return;
+      }
+      nsym = counts[0];
+      code = counts[1];
+      ncen = counts[2];
+      nanti = counts[3];
+      next = i + 2;
+      break;
+    }
+  }
+  if (nsym == 0) {
+    Set_Err_Magnetic_Symmetry(" The number of symmetry operators is not provided in the PCR file! ");
+    return;
+  }
+  g.Num_Centring = ncen + 1;
+  g.Centring_Vectors.assign(static_cast<std::size_t>(ncen + 1), Vec3R{});
+  if (nanti > 0) {
+    g.Num_Anti_Centring = nanti;
+    g.Anti_Centring_Vectors.assign(static_cast<std::size_t>(nanti), Vec3R{});
+    g.Magnetic_Type = 4;
+  }
+  g.Centred = code > 1 ? code : 1;
+  g.Num_Reduced_Ops = nsym;
+  g.Multip = (g.Num_Centring + g.Num_Anti_Centring) * g.Centred * nsym;
+  const auto total = static_cast<std::size_t>(g.Multip);
+  g.Sym_Ops.assign(total, {});
+  g.Sym_Op_Texts.assign(total, {});
+  g.Mag_Ops.assign(total, {});
+  g.Mag_Op_Texts.assign(total, {});
+
+  // The translation blocks: a header line, then one vector per line.
+  auto read_block = [&](std::string_view header, std::string_view message, std::vector<Vec3R>& vectors,
+                        std::size_t offset, int32_t count) {
+    int32_t h = next;
+    while (h <= last && !Has(Line(lines, h), header)) ++h;
+    if (h > last) {
+      Set_Err_Magnetic_Symmetry(message);
+      return false;
+    }
+    for (int32_t j = 1; j <= count; ++j) {
+      const std::string line = Line(lines, h + j);
+      std::array<float, 3> v{};
+      if (h + j > last || !Numbers(line, v)) {
+        Set_Err_Magnetic_Symmetry(" Error reading a translation vector in line: " + line);
+        return false;
+      }
+      vectors[offset + static_cast<std::size_t>(j - 1)] = {v[0], v[1], v[2]};
+    }
+    next = h + count + 1;
+    return true;
+  };
+  if (ncen > 0 &&
+      !read_block("Centring vectors", " 'Centring vectors' line is not provided in the PCR file! ",
+                  g.Centring_Vectors, 1, ncen))
+    return;
+  if (nanti > 0 &&
+      !read_block("Anti-Centring vectors", " 'Anti-Centring vectors' line is not provided in the PCR file! ",
+                  g.Anti_Centring_Vectors, 0, nanti))
+    return;
+
+  // The reduced set.
+  int32_t i = next;
+  while (i <= last && Line(lines, i).starts_with('!')) ++i;
+  std::vector<int32_t> tinv(total, 1);
+  int32_t n = 0;
+  bool mcif_form = false;
+  if (i <= last) {
+    const std::string head = Line(lines, i);
+    const std::string body(vdl::Used(head.substr(0, head.find('!'))));
+    const std::size_t layout = Words(body).size();
+    if (layout < 2 || layout > 4) {
+      Set_Err_Magnetic_Symmetry(" Error in Shubnikov operator: " + std::string(vdl::Used(head)));
+      return;
+    }
+    Moment_Style style = Moment_Style::Derived;
+    if (Has(body, "u") || Has(body, "U"))
+      style = Moment_Style::Uvw;
+    else if (Has(body, "mx") || Has(body, "MX"))
+      style = Moment_Style::Mcif;
+    mcif_form = style == Moment_Style::Mcif && !uvw_texts;
+    g.Mcif_Op_Texts = mcif_form;
+    for (; i <= last; ++i) {
+      const std::string line = Line(lines, i);
+      if (line.starts_with('!')) continue;
+      std::vector<std::string> w = Words(vdl::Used(line.substr(0, line.find('!'))));
+      if (w.empty()) continue;
+      w.erase(w.begin());
+      if (++n > nsym) break;
+      const auto k = static_cast<std::size_t>(n - 1);
+      std::string op_text, mom_text;
+      std::optional<int32_t> read_tinv;
+      auto time_error = [&] {
+        Set_Err_Magnetic_Symmetry(" Error reading the time inversion in line: " + std::string(vdl::Used(line)));
+      };
+      if (layout == 2) {
+        const std::string word = w.empty() ? std::string() : w[0];
+        const std::size_t c = word.rfind(',');
+        op_text = word.substr(0, c == std::string::npos ? 0 : c);
+        read_tinv = c == std::string::npos ? std::nullopt : detail::Read_Free_Integer(word.substr(c + 1));
+        if (!read_tinv) return time_error();
+      } else {
+        op_text = w.size() > 0 ? w[0] : std::string();
+        mom_text = w.size() > 1 ? w[1] : std::string();
+        if (layout == 4) {
+          read_tinv = w.size() > 2 ? detail::Read_Free_Integer(w[2]) : std::nullopt;
+          if (!read_tinv) return time_error();
+        }
+      }
+      g.Sym_Op_Texts[k] = vdl::Fit(op_text, Mag_Op_Text_Length);
+      if (!mom_text.empty()) g.Mag_Op_Texts[k] = vdl::Fit(mom_text, Mag_Op_Text_Length);
+      Rot3 R{};
+      Vec3R t{};
+      vdl::symmetry::Read_Op_String(op_text, 1, R, &t, false);
+      g.Sym_Ops[k] = {R, t};
+      Rot3 M{};
+      if (style == Moment_Style::Derived || layout == 2) {
+        M = detail::Scaled(R, detail::Det(R) * read_tinv.value_or(1));
+      } else {
+        std::string text = mom_text;
+        if (style == Moment_Style::Mcif) {
+          std::string u;
+          for (char c : text) {
+            if (c == 'm' || c == 'M' || c == ' ') continue;
+            if (c == 'x' || c == 'X')
+              c = 'u';
+            else if (c == 'y' || c == 'Y')
+              c = 'v';
+            else if (c == 'z' || c == 'Z')
+              c = 'w';
+            u += c;
+          }
+          text = u;
+        }
+        int32_t ignored = 0;
+        vdl::symmetry::Read_Sym_Op_Text(text + ",0.0", M, ignored);
+      }
+      int32_t sign = 1;
+      const std::string mag_text = vdl::symmetry::Get_MagOp_Text(R, M, t, mcif_form, &sign, 132);
+      g.Mag_Ops[k] = {M, static_cast<float>(sign)};
+      tinv[k] = sign;
+      if (mcif_form) {
+        const auto words = Words(mag_text);
+        g.Mag_Op_Texts[k] = words.size() > 1 ? vdl::Fit(words[1], Mag_Op_Text_Length) : std::string();
+      } else {
+        const std::size_t a = mag_text.find(';');
+        const std::size_t b = mag_text.rfind(')');
+        g.Mag_Op_Texts[k] = a != std::string::npos && b != std::string::npos && b > a
+                                ? vdl::Fit(mag_text.substr(a + 1, b - a - 1), Mag_Op_Text_Length)
+                                : std::string();
+      }
+    }
+  }
+  n = std::min(n, nsym);
+  if (n < nsym) {
+    Set_Err_Magnetic_Symmetry(" Only " + std::to_string(n) + " of the " + std::to_string(nsym) +
+                              " symmetry operators are given in the PCR file! ");
+    return;
+  }
+
+  // The whole list: inverses, centring copies, anti-translation copies.
+  auto m = static_cast<std::size_t>(nsym);
+  std::size_t at = m;
+  auto set_texts = [&](std::size_t k) {
+    g.Sym_Op_Texts[k] = vdl::Fit(vdl::symmetry::Get_Op_Text(g.Sym_Ops[k].Rotation, g.Sym_Ops[k].Translation),
+                                 Mag_Op_Text_Length);
+    g.Mag_Op_Texts[k] = vdl::Fit(
+        Xyz_To_Moment_Text(vdl::symmetry::Get_Op_Text(g.Mag_Ops[k].Rotation, Vec3R{}), g.Mcif_Op_Texts),
+        Mag_Op_Text_Length);
+  };
+  if (code == 2) {
+    for (std::size_t j = 0; j < m; ++j, ++at) {
+      Vec3R t{};
+      for (std::size_t c = 0; c < 3; ++c) t[c] = -g.Sym_Ops[j].Translation[c];
+      g.Sym_Ops[at] = {detail::Scaled(g.Sym_Ops[j].Rotation, -1), detail::Reduce_Mod1(t)};
+      g.Mag_Ops[at] = g.Mag_Ops[j];
+      set_texts(at);
+    }
+    m = 2 * m;
+  }
+  auto shifted = [&](std::size_t j, const Vec3R& L) {
+    Vec3R t{};
+    for (std::size_t c = 0; c < 3; ++c) t[c] = g.Sym_Ops[j].Translation[c] + L[c];
+    return Sym_Op{g.Sym_Ops[j].Rotation, detail::Reduce_Mod1(t)};
+  };
+  for (std::size_t L = 1; L < g.Centring_Vectors.size(); ++L)
+    for (std::size_t j = 0; j < m; ++j, ++at) {
+      g.Sym_Ops[at] = shifted(j, g.Centring_Vectors[L]);
+      g.Mag_Ops[at] = g.Mag_Ops[j];
+      set_texts(at);
+    }
+  for (const Vec3R& A : g.Anti_Centring_Vectors)
+    for (std::size_t j = 0; j < m; ++j, ++at) {
+      g.Sym_Ops[at] = shifted(j, A);
+      g.Mag_Ops[at] = {detail::Scaled(g.Mag_Ops[j].Rotation, -1), -g.Mag_Ops[j].Time_Inversion};
+      set_texts(at);
+    }
+}
+
+}  // namespace
+
+std::string Xyz_To_Moment_Text(std::string_view text, bool mcif) {
+  std::string out;
+  for (char c : vdl::Used(text)) {
+    if (c == ' ') continue;
+    if (c == 'x' || c == 'y' || c == 'z') {
+      if (mcif)
+        out += std::string("m") + c;
+      else
+        out += static_cast<char>(c == 'x' ? 'u' : (c == 'y' ? 'v' : 'w'));
+    } else {
+      out += c;
+    }
+  }
+  return vdl::Fit(out, 132);
+}
+
+void Read_Magnetic_Space_Group_PCR(std::span<const std::string> lines, int32_t first, int32_t last,
+                                   Magnetic_Space_Group_Type& group, std::string_view mode, bool uvw_texts) {
+  group = Magnetic_Space_Group_Type{};
+  Init_Magnetic_Space_Group(group);
+  std::string m = vdl::strings::Lower_Copy(Shift_Trim(mode));
+  m = vdl::Fit(m, 8);
+  if (m != "database")
+    for (int32_t i = first; i <= last; ++i)
+      if (Has(vdl::strings::Lower_Copy(Line(lines, i)), "transform from standard:")) {
+        m = "database";
+        break;
+      }
+  if (m == "pcr") {
+    Explicit_Form(lines, first, last, group, uvw_texts);
+  } else if (m == "vdf") {
+    records::Write_Record(6, " => VDF file not yet implemented!");
+  } else if (m == "database") {
+    Database_Form(lines, first, group);
+  }
+}
+
+}  // namespace vdl::magnetic
