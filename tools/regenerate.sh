@@ -78,9 +78,13 @@ step site_constraints; $py tools/refinement_codes/site_constraints.py
 step make_array_bytes_fixture; $py tools/run_state/make_array_bytes_fixture.py
 step make_dim_fixture; $py tools/run_state/make_dim_fixture.py
 step make_sf_fixtures; $py tools/structure_factors/make_sf_fixtures.py
+step make_magnetic_data; $py tools/magnetic/make_magnetic_data.py
+step make_magnetic_data --fixture
+$py tools/magnetic/make_magnetic_data.py --fixture library/magnetic/tests/data/magnetic_data_small.txt
+step make_magnetic_fixtures; $py tools/magnetic/make_magnetic_fixtures.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 
-changed=$(git status --porcelain -- library platform refinement)
+changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then
   echo "regenerate: these files differ from the last commit:"
   echo "$changed"

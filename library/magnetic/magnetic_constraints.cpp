@@ -24,7 +24,8 @@ std::size_t Op_Count(const Magnetic_Space_Group_Type& g) {
 Vec3R Times(const Rot3& m, const Vec3R& v) {
   Vec3R r{};
   for (int i = 0; i < 3; ++i)
-    r[i] = static_cast<float>(m[i][0]) * v[0] + static_cast<float>(m[i][1]) * v[1] + static_cast<float>(m[i][2]) * v[2];
+    r[i] = static_cast<float>(m[i][0]) * v[0] + static_cast<float>(m[i][1]) * v[1] +
+           static_cast<float>(m[i][2]) * v[2];
   return r;
 }
 
@@ -130,7 +131,8 @@ void Constraints_From_Span(const Rot3& S, std::array<int32_t, 3>& num, std::arra
 
 }  // namespace
 
-void Get_Magnetic_Stabilizer(const Vec3R& x, const Magnetic_Space_Group_Type& group, Magnetic_Stabilizer& stab) {
+void Get_Magnetic_Stabilizer(const Vec3R& x, const Magnetic_Space_Group_Type& group,
+                             Magnetic_Stabilizer& stab) {
   stab.Order = 1;
   stab.Ptr.assign(1, 1);
   stab.Atr.assign(1, Vec3R{});
@@ -200,7 +202,9 @@ void Get_Magnetic_Moment_Constraints(const Vec3R& x, Vec3R& mom, const Magnetic_
   }
   const auto order = static_cast<std::size_t>(
       std::clamp<int32_t>(stabilizer->Order, 0, static_cast<int32_t>(stabilizer->Ptr.size())));
-  if (unit) records::Write_Formatted(*unit, "(a,i3)", {" => Magnetic stabilizer without identity, order:", static_cast<int32_t>(order)});
+  if (unit)
+    records::Write_Formatted(
+        *unit, "(a,i3)", {" => Magnetic stabilizer without identity, order:", static_cast<int32_t>(order)});
 
   // The test vector summed over the stabilizer, the identity's share taken
   // through its own moment matrix (the zero matrix of a grey group's
@@ -221,8 +225,9 @@ void Get_Magnetic_Moment_Constraints(const Vec3R& x, Vec3R& mom, const Magnetic_
     if (unit) {
       const std::string op = ji < group.Sym_Op_Texts.size() ? group.Sym_Op_Texts[ji] : std::string();
       const std::string mg = ji < group.Mag_Op_Texts.size() ? group.Mag_Op_Texts[ji] : std::string();
-      records::Write_Formatted(*unit, "(a,i2,a,t20,a,t55,a,3f8.1)",
-                               {"     Operator ", static_cast<int32_t>(k + 1), ": ", op, mg, image[0], image[1], image[2]});
+      records::Write_Formatted(
+          *unit, "(a,i2,a,t20,a,t55,a,3f8.1)",
+          {"     Operator ", static_cast<int32_t>(k + 1), ": ", op, mg, image[0], image[1], image[2]});
     }
   }
   std::array<int32_t, 3> I{};
@@ -336,9 +341,11 @@ void Get_Magnetic_Moment_Constraints(const Vec3R& x, Vec3R& mom, const Magnetic_
     }
   }
   if (unit) {
-    records::Write_Formatted(*unit, "(a,3f10.4)", {"     Codes on Moments     : ", codes[0], codes[1], codes[2]});
-    records::Write_Formatted(*unit, "(a,3(a,1x),6f7.3)",
-                             {"     Codes and multipliers: ", label[0], label[1], label[2], f[0], f[1], f[2]});
+    records::Write_Formatted(*unit, "(a,3f10.4)",
+                             {"     Codes on Moments     : ", codes[0], codes[1], codes[2]});
+    records::Write_Formatted(
+        *unit, "(a,3(a,1x),6f7.3)",
+        {"     Codes and multipliers: ", label[0], label[1], label[2], f[0], f[1], f[2]});
     records::Write_Formatted(*unit, "(a,3f12.4)", {"     Moment_TOT vector    : ", tot[0], tot[1], tot[2]});
   }
 }

@@ -26,7 +26,8 @@ struct Magnetic_Stabilizer {
 
 // The operators that leave x (as given) invariant, up to a lattice
 // translation of components -1, 0, 1 (images within 0.001).
-void Get_Magnetic_Stabilizer(const Vec3R& x, const Magnetic_Space_Group_Type& group, Magnetic_Stabilizer& stab);
+void Get_Magnetic_Stabilizer(const Vec3R& x, const Magnetic_Space_Group_Type& group,
+                             Magnetic_Stabilizer& stab);
 
 // The distinct positions generated from x: x itself first (unchanged), the
 // others reduced into [0, 1); ptr, when given, the operator (1-based) that
@@ -37,7 +38,8 @@ void Get_Magnetic_Position_Orbit(const Vec3R& x, const Magnetic_Space_Group_Type
 // The same with the moment each position carries: the moment matrix of the
 // operator times mom (the first generation of a position wins).
 void Get_Magnetic_Orbit(const Vec3R& x, const Vec3R& mom, const Magnetic_Space_Group_Type& group, int32_t& n,
-                        std::vector<Vec3R>& orb, std::vector<Vec3R>& morb, std::vector<int32_t>* ptr = nullptr);
+                        std::vector<Vec3R>& orb, std::vector<Vec3R>& morb,
+                        std::vector<int32_t>* ptr = nullptr);
 
 // Constrains the moment mom of the site x by its stabilizer (given, or
 // computed from x reduced into [0, 1)) and rewrites the three codes:

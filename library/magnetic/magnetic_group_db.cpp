@@ -43,7 +43,7 @@ void Set_Parent(Magnetic_Space_Group_Type& m, const Magnetic_Group_Entry& e,
     m.Parent_Number = detail::Read_Free_Integer(number.substr(0, number.find('.'))).value_or(0);
     std::string symbol = vdl::Fit(og ? e.OG_Symbol_Text : e.BNS_Symbol_Text, Parent_Symbol_Length);
     if (og) {
-      symbol = vdl::Padded(symbol, 4);
+      if (symbol.size() < 4) symbol = vdl::Padded(symbol, 4);
       const bool two = symbol[2] == '2';
       symbol[1] = symbol[2] = ' ';
       if (two) symbol[3] = ' ';

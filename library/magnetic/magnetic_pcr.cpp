@@ -49,6 +49,9 @@ std::string Up_To_Arrow(std::string_view s) {
   return a == std::string_view::npos ? std::string() : std::string(s.substr(0, a));
 }
 
+// The text before a "<--" comment, or the whole text without one.
+std::string Before_Comment(std::string_view s) { return std::string(s.substr(0, s.find("<--"))); }
+
 void Database_Form(std::span<const std::string> lines, int32_t first, Magnetic_Space_Group_Type& group) {
   const std::string id = Line(lines, first);
   if (!Has(id, "Magnetic Space")) {
@@ -78,7 +81,8 @@ void Database_Form(std::span<const std::string> lines, int32_t first, Magnetic_S
     parent = symbol + " " + Up_To_Arrow(After_Key(par, "IT_number:"));
   }
   const std::string from = Line(lines, first + 3);
-  if (Has(from, "Transform from Parent:")) parent += "  " + Up_To_Arrow(After_Key(from, "Transform from Parent:"));
+  if (Has(from, "Transform from Parent:"))
+    parent += "  " + Up_To_Arrow(After_Key(from, "Transform from Parent:"));
   if (Shift_Trim(parent).empty())
     Set_Magnetic_Space_Group_DB(key, setting, group);
   else
@@ -109,8 +113,8 @@ bool Numbers(std::string_view line, std::array<float, 3>& v) {
 
 enum class Moment_Style { Derived, Uvw, Mcif };
 
-void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t last, Magnetic_Space_Group_Type& g,
-                   bool uvw_texts) {
+void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t last,
+                   Magnetic_Space_Group_Type& g, bool uvw_texts) {
   const std::string id = Line(lines, first);
   const std::size_t ms = id.find("Magnetic Space");
   if (ms == std::string::npos) {
@@ -124,9 +128,9 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
     const std::size_t to = ms >= 4 ? ms - 3 : 0;  // room for a "<--" marker
     g.BNS_Number = to > from ? vdl::Fit(id.substr(from, to - from), Group_Number_Text_Length) : std::string();
   } else {
-    g.BNS_Symbol = vdl::Fit(Shift_Trim(Up_To_Arrow(id.substr(0, ms)).empty() ? id.substr(0, ms)
-                                                                              : Up_To_Arrow(id.substr(0, ms))),
-                            Group_Symbol_Length);
+    g.BNS_Symbol = vdl::Fit(
+        Shift_Trim(Up_To_Arrow(id.substr(0, ms)).empty() ? id.substr(0, ms) : Up_To_Arrow(id.substr(0, ms))),
+        Group_Symbol_Length);
   }
 
   int32_t nsym = 0, code = 0, ncen = 0, nanti = 0;
@@ -134,7 +138,8 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
   for (int32_t i = first + 1; i <= last; ++i) {
     const std::string line = Line(lines, i);
     if (Has(line, "Transform to standard:"))
-      g.Transform_To_Standard = vdl::Fit(Shift_Trim(After_Key(line, "Transform to standard:")), Transform_Text_Length);
+      g.Transform_To_Standard = vdl::Fit(
+          Shift_Trim(Before_Comment(After_Key(line, "Transform to standard:"))), Transform_Text_Length);
     if (Has(line, "Parent Space Group:")) {
       const std::string rest = After_Key(line, "Parent Space Group:");
       const std::size_t it = rest.find("IT_number:");
@@ -142,11 +147,12 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
         g.Parent_Symbol = vdl::Fit(Shift_Trim(rest.substr(0, it)), Parent_Symbol_Length);
         g.Parent_Number = detail::Read_Free_Integer(rest.substr(it + 10)).value_or(0);
       } else {
-        g.Parent_Symbol = vdl::Fit(Shift_Trim(rest), Parent_Symbol_Length);
+        g.Parent_Symbol = vdl::Fit(Shift_Trim(Before_Comment(rest)), Parent_Symbol_Length);
       }
     }
     if (Has(line, "Transform from Parent:"))
-      g.Transform_From_Parent = vdl::Fit(Shift_Trim(After_Key(line, "Transform from Parent:")), Transform_Text_Length);
+      g.Transform_From_Parent = vdl::Fit(
+          Shift_Trim(Before_Comment(After_Key(line, "Transform from Parent:"))), Transform_Text_Length);
     if (Has(line, "N_Clat")) {
       std::array<int32_t, 4> counts{};
       const std::string count_line = Line(lines, i + 1);
@@ -187,8 +193,12 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
   // The translation blocks: a header line, then one vector per line.
   auto read_block = [&](std::string_view header, std::string_view message, std::vector<Vec3R>& vectors,
                         std::size_t offset, int32_t count) {
+    // "Centring vectors" is also part of the anti-centring header.
+    auto is_header = [&](const std::string& line) {
+      return Has(line, header) && (header == "Anti-Centring vectors" || !Has(line, "Anti-Centring vectors"));
+    };
     int32_t h = next;
-    while (h <= last && !Has(Line(lines, h), header)) ++h;
+    while (h <= last && !is_header(Line(lines, h))) ++h;
     if (h > last) {
       Set_Err_Magnetic_Symmetry(message);
       return false;
@@ -246,7 +256,8 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
       std::string op_text, mom_text;
       std::optional<int32_t> read_tinv;
       auto time_error = [&] {
-        Set_Err_Magnetic_Symmetry(" Error reading the time inversion in line: " + std::string(vdl::Used(line)));
+        Set_Err_Magnetic_Symmetry(" Error reading the time inversion in line: " +
+                                  std::string(vdl::Used(line)));
       };
       if (layout == 2) {
         const std::string word = w.empty() ? std::string() : w[0];

@@ -52,14 +52,36 @@ TEST(Moment_Constraints, PatternsOfTheSiteSymmetry) {
   const Constraint_Case cases[] = {
       {"identity alone: free, codes renumbered", {{I3, I3}}, {1, 1, 1}, {11, 21, 31}, {0.3f, 0.5f, 0.7f}, 3},
       {"two-fold along c", {{I3, I3}, {C2z, C2z}}, {1, 1, 1}, {0, 0, 31}, {0, 0, 0.7f}, 3},
-      {"two-fold along c with time inversion", {{I3, I3}, {C2z, C2z_Primed}}, {1, 1, 1}, {11, 21, 0},
-       {0.3f, 0.5f, 0}, 3},
-      {"three-fold along [111]", {{I3, I3}, {C3xyz, C3xyz}, {C3xyz2, C3xyz2}}, {1, 1, 1}, {11, 11, 11},
-       {0.3f, 0.3f, 0.3f}, 3},
-      {"a code 0 stays 0, the value is still tied", {{I3, I3}, {C3xyz, C3xyz}, {C3xyz2, C3xyz2}}, {1, 0, 1},
-       {11, 0, 11}, {0.3f, 0.3f, 0.3f}, 2},
-      {"numbered codes keep their numbers", {{I3, I3}, {C2z, C2z}}, {51, 61, 71}, {0, 0, 71}, {0, 0, 0.7f}, 0},
-      {"inversion with time inversion: all zero", {{I3, I3}, {Minus_I, Minus_I}}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 3},
+      {"two-fold along c with time inversion",
+       {{I3, I3}, {C2z, C2z_Primed}},
+       {1, 1, 1},
+       {11, 21, 0},
+       {0.3f, 0.5f, 0},
+       3},
+      {"three-fold along [111]",
+       {{I3, I3}, {C3xyz, C3xyz}, {C3xyz2, C3xyz2}},
+       {1, 1, 1},
+       {11, 11, 11},
+       {0.3f, 0.3f, 0.3f},
+       3},
+      {"a code 0 stays 0, the value is still tied",
+       {{I3, I3}, {C3xyz, C3xyz}, {C3xyz2, C3xyz2}},
+       {1, 0, 1},
+       {11, 0, 11},
+       {0.3f, 0.3f, 0.3f},
+       2},
+      {"numbered codes keep their numbers",
+       {{I3, I3}, {C2z, C2z}},
+       {51, 61, 71},
+       {0, 0, 71},
+       {0, 0, 0.7f},
+       0},
+      {"inversion with time inversion: all zero",
+       {{I3, I3}, {Minus_I, Minus_I}},
+       {1, 1, 1},
+       {0, 0, 0},
+       {0, 0, 0},
+       3},
   };
   for (const Constraint_Case& c : cases) {
     const auto g = Group_Of(c.ops);
@@ -87,7 +109,8 @@ TEST(Moment_Constraints, ListingAndAStabilizerOfMoreThan48) {
   // m-3m1' with its primed operators listed: all 96 leave the origin
   // invariant, and a grey group allows no moment.
   std::vector<std::pair<Rot3, Rot3>> ops{{I3, I3}};
-  const std::array<std::array<std::size_t, 3>, 6> perms{{{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}}};
+  const std::array<std::array<std::size_t, 3>, 6> perms{
+      {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}}};
   std::vector<Rot3> rotations;
   for (const auto& p : perms)
     for (int signs = 0; signs < 8; ++signs) {
