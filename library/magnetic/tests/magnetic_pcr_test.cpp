@@ -33,9 +33,9 @@ std::vector<std::string> Explicit_Block(int nanti, const char* layout = "mcif") 
   }
   b.push_back("! Nsym operators of the reduced set");
   const std::vector<std::vector<std::string>> ops = {
-      {"x,y,z", "mx,my,mz", "+1"},     {"-x,-y,z", "-mx,-my,mz", "+1"}, {"-y,x,z", "-my,mx,mz", "+1"},
-      {"y,-x,z", "my,-mx,mz", "+1"},   {"-x,y,-z", "mx,-my,mz", "-1"},  {"x,-y,-z", "-mx,my,mz", "-1"},
-      {"y,x,-z", "-my,-mx,mz", "-1"},  {"-y,-x,-z", "my,mx,mz", "-1"}};
+      {"x,y,z", "mx,my,mz", "+1"},    {"-x,-y,z", "-mx,-my,mz", "+1"}, {"-y,x,z", "-my,mx,mz", "+1"},
+      {"y,-x,z", "my,-mx,mz", "+1"},  {"-x,y,-z", "mx,-my,mz", "-1"},  {"x,-y,-z", "-mx,my,mz", "-1"},
+      {"y,x,-z", "-my,-mx,mz", "-1"}, {"-y,-x,-z", "my,mx,mz", "-1"}};
   for (std::size_t k = 0; k < ops.size(); ++k) {
     std::string line = "SYMM_" + std::to_string(k + 1) + "  " + ops[k][0];
     if (std::string(layout) == "mcif") line += "  " + ops[k][1];
@@ -95,8 +95,10 @@ TEST(Pcr_Magnetic_Group, LayoutsAndAntiTranslations) {
   EXPECT_EQ(g.Magnetic_Type, 4);
   EXPECT_EQ(g.Multip, 48);
   for (int k = 32; k < 48; ++k) {
-    EXPECT_EQ(g.Mag_Ops[static_cast<std::size_t>(k)].Time_Inversion, -g.Mag_Ops[static_cast<std::size_t>(k - 32)].Time_Inversion);
-    EXPECT_EQ(g.Sym_Ops[static_cast<std::size_t>(k)].Rotation, g.Sym_Ops[static_cast<std::size_t>(k - 32)].Rotation);
+    EXPECT_EQ(g.Mag_Ops[static_cast<std::size_t>(k)].Time_Inversion,
+              -g.Mag_Ops[static_cast<std::size_t>(k - 32)].Time_Inversion);
+    EXPECT_EQ(g.Sym_Ops[static_cast<std::size_t>(k)].Rotation,
+              g.Sym_Ops[static_cast<std::size_t>(k - 32)].Rotation);
   }
   EXPECT_EQ(g.Sym_Op_Texts[32], "x,y,z+1/2");
   EXPECT_EQ(g.Mag_Op_Texts[32], "-mx,-my,-mz");
@@ -130,11 +132,15 @@ TEST(Pcr_Magnetic_Group, Errors) {
   };
   const auto b = Explicit_Block(1);
   const Case cases[] = {
-      {"no symbol", with(b, 0, "P4/m'm'm"), " The Magnetic Space Group symbol is not provided in the PCR file!"},
-      {"no counts", without(without(b, 4), 4), " The number of symmetry operators is not provided in the PCR file!"},
+      {"no symbol", with(b, 0, "P4/m'm'm"),
+       " The Magnetic Space Group symbol is not provided in the PCR file!"},
+      {"no counts", without(without(b, 4), 4),
+       " The number of symmetry operators is not provided in the PCR file!"},
       {"no centring line", without(b, 6), " 'Centring vectors' line is not provided in the PCR file!"},
-      {"no anti-centring line", without(b, 8), " 'Anti-Centring vectors' line is not provided in the PCR file!"},
-      {"five words", with(b, 11, "SYMM_1 x,y,z mx,my,mz +1 9"), " Error in Shubnikov operator: SYMM_1 x,y,z mx,my,mz +1 9"},
+      {"no anti-centring line", without(b, 8),
+       " 'Anti-Centring vectors' line is not provided in the PCR file!"},
+      {"five words", with(b, 11, "SYMM_1 x,y,z mx,my,mz +1 9"),
+       " Error in Shubnikov operator: SYMM_1 x,y,z mx,my,mz +1 9"},
       {"bad counts", with(b, 5, " 8 7 1 1"), " Wrong counts after N_Clat in the PCR file: 8 7 1 1"},
       {"too few operators", std::vector<std::string>(b.begin(), b.begin() + 14),
        " Only 3 of the 8 symmetry operators are given in the PCR file!"},
