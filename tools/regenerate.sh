@@ -82,6 +82,7 @@ step make_magnetic_data; $py tools/magnetic/make_magnetic_data.py
 step make_magnetic_data --fixture
 $py tools/magnetic/make_magnetic_data.py --fixture library/magnetic/tests/data/magnetic_data_small.txt
 step make_magnetic_fixtures; $py tools/magnetic/make_magnetic_fixtures.py
+step make_group_k_fixture; $py tools/magnetic/make_group_k_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 
 changed=$(git status --porcelain -- library platform refinement data)

@@ -49,7 +49,8 @@ bool Is_Listed_Lattice_Vector(const Vec3R& v, std::span<const Vec3R> list, int32
 }
 
 void Set_Magnetic_Space_Group_Ops(Magnetic_Space_Group_Type& g) {
-  const auto n = std::min({static_cast<std::size_t>(std::max(g.Multip, 0)), g.Sym_Ops.size(), g.Mag_Ops.size()});
+  const auto n = std::min(
+      {static_cast<std::size_t>(std::max(g.Multip, 0)), g.Sym_Ops.size(), g.Mag_Ops.size()});
   g.Magnetic_Type = 1;
   std::vector<Entry> e(n);
   for (std::size_t i = 0; i < n; ++i)
@@ -139,7 +140,8 @@ void Set_Magnetic_Space_Group_Ops(Magnetic_Space_Group_Type& g) {
     return Is_Listed_Lattice_Vector(v, list, index);
   };
   for (std::size_t x : B)
-    if (!(Key(e[x].op) < Zero_Key) && (listed(e[x].op.Translation, centring) || listed(e[x].op.Translation, anti)))
+    if (!(Key(e[x].op) < Zero_Key) &&
+        (listed(e[x].op.Translation, centring) || listed(e[x].op.Translation, anti)))
       marked[x] = true;
 
   // Operators that follow from an earlier one by a translation or the
@@ -160,11 +162,11 @@ void Set_Magnetic_Space_Group_Ops(Magnetic_Space_Group_Type& g) {
   for (std::size_t i = 0; i < n; ++i)
     if (!marked[i]) out.push_back(e[i]);
   const auto m = static_cast<int32_t>(out.size());
-  const int32_t product =
-      R * (static_cast<int32_t>(centring.size()) + static_cast<int32_t>(anti.size()) + 1) * m;
+  const int32_t product = R *
+                          (static_cast<int32_t>(centring.size()) + static_cast<int32_t>(anti.size()) + 1) * m;
   if (g.Multip != product) {
-    const std::vector<std::string> text =
-        records::Write_Formatted("(2(a,i4))", {" Warning! Multip=", g.Multip, " Calculated Multip: ", product});
+    const std::vector<std::string> text = records::Write_Formatted(
+        "(2(a,i4))", {" Warning! Multip=", g.Multip, " Calculated Multip: ", product});
     Set_Err_Magnetic_Symmetry(text.empty() ? std::string() : text[0]);
     return;
   }
@@ -195,13 +197,16 @@ void Set_Magnetic_Space_Group_Ops(Magnetic_Space_Group_Type& g) {
   };
   for (const Vec3R& a : anti)
     for (std::size_t d = 0; d < Q; ++d)
-      out.push_back({shifted(out[d], a), {detail::Scaled(out[d].mag.Rotation, -1), -out[d].mag.Time_Inversion}, {}, {}});
+      out.push_back({shifted(out[d], a),
+                     {detail::Scaled(out[d].mag.Rotation, -1), -out[d].mag.Time_Inversion},
+                     {},
+                     {}});
   for (const Vec3R& c : centring)
     for (std::size_t d = 0; d < Q; ++d) out.push_back({shifted(out[d], c), out[d].mag, {}, {}});
   if (out.size() != n) {
-    const std::vector<std::string> text =
-        records::Write_Formatted("(2(a,i3))", {" => Problem! the multiplicity ", g.Multip,
-                                               " has not been recovered, value of ng=", static_cast<int32_t>(out.size())});
+    const std::vector<std::string> text = records::Write_Formatted(
+        "(2(a,i3))", {" => Problem! the multiplicity ", g.Multip,
+                      " has not been recovered, value of ng=", static_cast<int32_t>(out.size())});
     Set_Err_Magnetic_Symmetry(text.empty() ? std::string() : text[0]);
     return;
   }

@@ -44,7 +44,8 @@ std::set<Op_Key> Keys(const mag::Magnetic_Space_Group_Type& g) {
   std::set<Op_Key> keys;
   for (std::size_t k = 0; k < g.Sym_Ops.size(); ++k) {
     std::array<int32_t, 3> t{};
-    for (std::size_t i = 0; i < 3; ++i) t[i] = ((std::lround(g.Sym_Ops[k].Translation[i] * 48.0f) % 48) + 48) % 48;
+    for (std::size_t i = 0; i < 3; ++i)
+      t[i] = ((std::lround(g.Sym_Ops[k].Translation[i] * 48.0f) % 48) + 48) % 48;
     keys.insert({g.Sym_Ops[k].Rotation, t, static_cast<int32_t>(g.Mag_Ops[k].Time_Inversion)});
   }
   return keys;
@@ -59,8 +60,21 @@ TEST(Group_From_Ops, CasesOfThePart) {
   };
   const Case cases[] = {
       {"identity not first", {"-x,-y,z,-1", "x,y,z,+1"}, 3, 1, 0, 2, 1, "x,y,z"},
-      {"anti-translation", {"x,y,z,+1", "-x,-y,z,+1", "x+1/2,y,z,-1", "-x+1/2,-y,z,-1"}, 4, 1, 1, 2, 1, "x,y,z"},
-      {"centre at the origin", {"x,y,z,+1", "-x,-y,-z,+1", "x+1/2,y+1/2,z,+1", "-x+1/2,-y+1/2,-z,+1"}, 1, 2, 0, 1, 2,
+      {"anti-translation",
+       {"x,y,z,+1", "-x,-y,z,+1", "x+1/2,y,z,-1", "-x+1/2,-y,z,-1"},
+       4,
+       1,
+       1,
+       2,
+       1,
+       "x,y,z"},
+      {"centre at the origin",
+       {"x,y,z,+1", "-x,-y,-z,+1", "x+1/2,y+1/2,z,+1", "-x+1/2,-y+1/2,-z,+1"},
+       1,
+       2,
+       0,
+       1,
+       2,
        "x,y,z"},
       {"centre off the origin", {"x,y,z,+1", "-x+1/2,-y+1/2,-z+1/2,+1"}, 1, 1, 0, 2, 0, "x,y,z"},
       {"time-inverted inversion", {"-x,-y,-z,-1", "x,y,z,+1"}, 3, 1, 0, 2, 1, "x,y,z"},
