@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(e.Op_Count >= 0 && e.Op_Count <= mag::Max_DB_Operators);
     FUZZ_CHECK(e.Wyck_Count >= 0 && e.Wyck_Count <= mag::Max_DB_Wyckoff_Sites);
     FUZZ_CHECK(e.BNS_Latt_Count <= mag::Max_DB_Lattice_Vectors);
-    FUZZ_CHECK(e.BNS_Op_Rot.size() == static_cast<std::size_t>(e.Mag_Group_Type == 4 ? e.BNS_Op_Rot.size() : e.Op_Count));
+    FUZZ_CHECK(e.BNS_Op_Rot.size() ==
+               static_cast<std::size_t>(e.Mag_Group_Type == 4 ? e.BNS_Op_Rot.size() : e.Op_Count));
     FUZZ_CHECK(e.Wyck_Pos_Count.size() == static_cast<std::size_t>(e.Wyck_Count));
     for (std::size_t s = 0; s < e.Wyck_Pos_Count.size(); ++s)
       FUZZ_CHECK(e.Wyck_Pos_Count[s] >= 0 && e.Wyck_Pos_Count[s] <= mag::Max_DB_Site_Positions);
