@@ -16,7 +16,8 @@ namespace {
 Vec3R K_Times_R(const Vec3R& k, const Rot3& R) {
   Vec3R r{};
   for (std::size_t j = 0; j < 3; ++j)
-    r[j] = k[0] * static_cast<float>(R[0][j]) + k[1] * static_cast<float>(R[1][j]) + k[2] * static_cast<float>(R[2][j]);
+    r[j] = k[0] * static_cast<float>(R[0][j]) + k[1] * static_cast<float>(R[1][j]) +
+           k[2] * static_cast<float>(R[2][j]);
   return r;
 }
 
@@ -37,13 +38,20 @@ bool Lattice_Condition(const std::array<int64_t, 3>& u, std::string_view lattice
   const std::size_t k = lattice.find_first_not_of(' ');
   const char c = k == std::string_view::npos ? ' ' : lattice[k];
   switch (c) {
-    case 'P': case 'p': return true;
-    case 'A': case 'a': return Even(u[1] + u[2]);
-    case 'B': case 'b': return Even(u[0] + u[2]);
-    case 'C': case 'c': return Even(u[0] + u[1]);
-    case 'I': case 'i': return Even(u[0] + u[1] + u[2]);
-    case 'R': case 'r': return (-u[0] + u[1] + u[2]) % 3 == 0;
-    case 'F': case 'f': return Even(u[1] + u[2]) && Even(u[0] + u[2]) && Even(u[0] + u[1]);
+    case 'P':
+    case 'p': return true;
+    case 'A':
+    case 'a': return Even(u[1] + u[2]);
+    case 'B':
+    case 'b': return Even(u[0] + u[2]);
+    case 'C':
+    case 'c': return Even(u[0] + u[1]);
+    case 'I':
+    case 'i': return Even(u[0] + u[1] + u[2]);
+    case 'R':
+    case 'r': return (-u[0] + u[1] + u[2]) % 3 == 0;
+    case 'F':
+    case 'f': return Even(u[1] + u[2]) && Even(u[0] + u[2]) && Even(u[0] + u[1]);
     default: return false;
   }
 }
@@ -128,7 +136,8 @@ void Set_Group_k(const Vec3R& k, const vdl::symmetry::Space_Group& G, Group_k& G
 
 bool Is_In_Star_K(const Vec3R& v, const Vec3R& h, const Group_k& Gk, std::optional<bool> friedel) {
   const auto& ops = Gk.space_group.Operators;
-  const bool both = friedel.value_or(false) && Gk.space_group.Centrosymmetry_Code != 2 && Gk.minus_k_equivalent;
+  const bool both = friedel.value_or(false) && Gk.space_group.Centrosymmetry_Code != 2 &&
+                    Gk.minus_k_equivalent;
   auto equal = [](const Vec3R& a, const Vec3R& b, float sign) {
     for (std::size_t i = 0; i < 3; ++i)
       if (std::fabs(a[i] - sign * b[i]) > 2.0e-4f) return false;
