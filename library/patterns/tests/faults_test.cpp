@@ -222,5 +222,63 @@ TEST(Layouts, EdgeCasesOfTheReaders) {
   Init_Err_Pattern();
 }
 
+TEST(Layouts, KeywordsAndFieldsAtTheirEdges) {
+  const fixture::Scratch scratch;
+  Diffraction_Pattern p;
+  // GSAS: a BANK line of eight words holds STD data.
+  Read_Diffraction_Pattern(scratch.File("eight.gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0\n 2    40 0    50\n"), p,
+                           "GSAS");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_FLOAT_EQ(p.sigma[0], 20.0f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 50.0f);
+  EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+  // JCAMP: "## LASTX=" without its blank is no keyword.
+  Read_Diffraction_Pattern(scratch.File("lastx.jcp",
+                                        "t\n## LASTX=9.0\n## DELTAX=1\n## NPOINTS=2\n## XYDATA= X++<Y..Y>\n"
+                                        "    1.000     10.000     20.000\n## END=\n"),
+                           p, "PANALYTICAL");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 2);
+  EXPECT_FLOAT_EQ(p.x[1], 2.0f);
+  EXPECT_NE(p.x_max, 9.0f);
+  // UDF: the last two characters of a keyword line are not its value.
+  Read_Diffraction_Pattern(
+      scratch.File("cut.UDF", "t\nDataAngleRange,10.0,10.5,/\nScanStepSize,0.05,/\nRawScan\n" +
+                                  Repeat("     1.0,", 7) + "     1.0\n" +
+                                  "     1.0,     1.0,"
+                                  "     1.0/\n"),
+      p, "PANALYTICAL");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_FLOAT_EQ(p.step, 0.0f + 0.05f);
+  EXPECT_EQ(p.n_points, 11);
+  Read_Diffraction_Pattern(
+      scratch.File("cut2.UDF", "t\nDataAngleRange,10.0,10.5,/\nScanStepSize,0.05,/\nRawScan\n"), p,
+      "PANALYTICAL");
+  EXPECT_TRUE(Err_Pattern);
+  // Counts with monitor: a deviation below 0.001 has the variance 1.
+  Read_Diffraction_Pattern(scratch.File("lbl.dat", "t\n2\n3\n3 0 0 1 1 1\n1 1 3\n10 20 30\n0.0005 2 3\n"), p,
+                           "LBL");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_FLOAT_EQ(p.sigma[0], 1.0f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 4.0f);
+  // CSV: a point line with nothing before its comma keeps the x it had.
+  Read_Diffraction_Pattern(scratch.File("x.csv", "No. of points,2\n[Scan points]\nA,I\n,5\n2.5,6\n"), p,
+                           "PANALYTICAL");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.x[0], 0.0f);
+  EXPECT_EQ(p.y[0], 5.0f);
+  // XYDATA: multipliers of 0 read as 1, a TEMP word as 0, code 2 marks the
+  // constant step without resampling; ".GR" is no pair-distribution file.
+  const std::string xy = "XYDATA\nTITLE t\nC\nF\nTEMP warm\nINTER 0.0 -2.0 2 0.5\n1 10\n2 20\n4 40\n";
+  Read_Diffraction_Pattern(scratch.File("code2.GR", xy), p, "XYSIGMA");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_EQ(p.n_points, 3);
+  EXPECT_TRUE(p.const_step);
+  EXPECT_EQ(p.t_sample, 0.0f);
+  EXPECT_FLOAT_EQ(p.y[2], 40.0f);
+  EXPECT_FLOAT_EQ(p.step, 1.5f);
+  EXPECT_EQ(p.format_tag, " 10  - XYSIGMA");
+}
+
 }  // namespace
 }  // namespace vdl::patterns
