@@ -35,11 +35,12 @@ struct Nist_Fit {
     const std::size_t ui = static_cast<std::size_t>(i - 1);
     const std::vector<float> one_x{xs[ui]}, zero_y{0.0f};
     float r = 0.0f;
-    lsq::Matrix<float> j(1, state.param_count);
+    const auto n = static_cast<int32_t>(p.starts.at(1).size());
+    lsq::Matrix<float> j(1, n);
     lsq_test::Nist_Model<float>(p.name, one_x, zero_y, a, &r, der ? &j : nullptr);
     ycalc = -r;
     if (der)
-      for (int32_t k = 0; k < state.param_count; ++k) der[k] = -j(0, k);
+      for (int32_t k = 0; k < n; ++k) der[k] = -j(0, k);
   }
   lsq::Marquardt_Model Model() const {
     return [this](int32_t i, float, float& ycalc, std::span<const float> a, std::span<float> der) {
