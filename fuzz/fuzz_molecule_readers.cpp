@@ -83,7 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines;
   {
     std::ifstream in(Path());
-    for (std::string s; std::getline(in, s);) lines.push_back(s);
+    // A record ends before a carriage return at its end, as the unit reads it.
+    for (std::string s; std::getline(in, s);) {
+      if (!s.empty() && s.back() == '\r') s.pop_back();
+      lines.push_back(s);
+    }
   }
   vdl::cell::Cell_Type cell;
   vdl::cell::Set_Crystal_Cell({7.1f, 8.2f, 9.3f}, {81.0f, 97.0f, 103.0f}, cell);
