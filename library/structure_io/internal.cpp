@@ -1,8 +1,10 @@
 #include "structure_io/internal.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "common/text.hpp"
+#include "strings/numbers.hpp"
 #include "strings/text.hpp"
 
 namespace vdl::structure_io::detail {
@@ -50,6 +52,54 @@ std::string_view Line_At(std::span<const std::string> lines, int64_t k) {
 
 int32_t Last_In(std::span<const std::string> lines, int32_t last) {
   return static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(lines.size())));
+}
+
+}  // namespace vdl::structure_io::detail
+
+namespace vdl::structure_io::detail {
+
+bool Pcr_Active(std::string_view line) {
+  const std::string t = Left_Adjust(line);
+  return !t.empty() && t[0] != '!';
+}
+
+int32_t Pcr_Phase_Count(std::span<const std::string> lines, int32_t n) {
+  std::array<float, 30> r{};
+  std::array<int32_t, 30> iv{};
+  int32_t count = 0;
+  bool multi = false;
+  for (int32_t k = 1; k <= n && !multi; ++k)
+    multi = Pcr_Active(Line_At(lines, k)) && Line_At(lines, k).find("NPATT ") != std::string_view::npos;
+  if (multi) {
+    for (int32_t k = 1; k < n; ++k) {
+      if (Left_Adjust(Line_At(lines, k)).rfind("!Nph", 0) != 0) continue;
+      strings::GETNUM(Line_At(lines, k + 1), r, iv, count);
+      if (count > 1) return iv[0];
+    }
+    return 0;
+  }
+  for (int32_t k = 2; k <= n; ++k) {
+    if (!Pcr_Active(Line_At(lines, k))) continue;
+    strings::GETNUM(Line_At(lines, k), r, iv, count);
+    if (count > 3) return iv[2];
+  }
+  return 0;
+}
+
+std::vector<int32_t> Pcr_Phase_Starts(std::span<const std::string> lines, int32_t n, int32_t count) {
+  std::vector<int32_t> starts;
+  bool searching = true;
+  for (int32_t k = 1; k <= n && static_cast<int32_t>(starts.size()) < count; ++k) {
+    const std::string_view l = Line_At(lines, k);
+    if (searching) {
+      if (l.find("Data for PHASE") != std::string_view::npos) searching = false;
+      continue;
+    }
+    if (!Left_Adjust(l).empty() && Left_Adjust(l)[0] == '!') continue;
+    starts.push_back(k);
+    searching = true;
+  }
+  return starts;
 }
 
 }  // namespace vdl::structure_io::detail

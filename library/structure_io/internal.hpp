@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vdl::structure_io::detail {
 
@@ -24,5 +25,20 @@ std::string Chem_Symbol_Of(std::string_view species);
 std::string_view Line_At(std::span<const std::string> lines, int64_t k);
 // The smaller of last and the number of lines.
 int32_t Last_In(std::span<const std::string> lines, int32_t last);
+
+}  // namespace vdl::structure_io::detail
+
+namespace vdl::structure_io::detail {
+
+// A control-file line that is neither blank nor a comment ("!" first after
+// its leading blanks).
+bool Pcr_Active(std::string_view line);
+// The number of phases a control file declares (0 when none): after "!Nph"
+// in a multi-pattern file (one holding "NPATT "), else the third number of
+// the first active line from line 2 with more than three numbers.
+int32_t Pcr_Phase_Count(std::span<const std::string> lines, int32_t n);
+// The first lines of the phases: the line after each "Data for PHASE"
+// marker that does not begin with "!", up to count phases.
+std::vector<int32_t> Pcr_Phase_Starts(std::span<const std::string> lines, int32_t n, int32_t count);
 
 }  // namespace vdl::structure_io::detail

@@ -33,11 +33,6 @@ Numbers Read_Numbers(std::string_view text) {
 
 std::string Line(Lines_View lines, int32_t k) { return vdl::Fit(detail::Line_At(lines, k), Pcr_Line_Length); }
 
-bool Active(std::string_view line) {
-  const std::string t = detail::Left_Adjust(line);
-  return !t.empty() && t[0] != '!';
-}
-
 // The text before a "#" that stands after column 1 of the left-adjusted line.
 std::string Without_Comment(std::string t) {
   if (const std::size_t h = t.find('#', 1); h != std::string::npos) t.resize(h);
@@ -64,29 +59,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   group = symmetry::Space_Group{};
   const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
 
-  bool multi = false;
-  for (int32_t k = 1; k <= n && !multi; ++k) {
-    const std::string l = Line(lines, k);
-    multi = Active(l) && l.find("NPATT ") != std::string::npos;
-  }
-  int32_t n_phases = 0;
-  if (multi) {
-    for (int32_t k = 1; k < n && n_phases == 0; ++k) {
-      if (detail::Left_Adjust(Line(lines, k)).rfind("!Nph", 0) != 0) continue;
-      const Numbers x = Read_Numbers(Line(lines, k + 1));
-      if (x.n > 1) n_phases = x.i[0];
-    }
-  } else {
-    for (int32_t k = 2; k <= n; ++k) {
-      const std::string l = Line(lines, k);
-      if (!Active(l)) continue;
-      const Numbers x = Read_Numbers(l);
-      if (x.n > 3) {
-        n_phases = x.i[2];
-        break;
-      }
-    }
-  }
+  const int32_t n_phases = detail::Pcr_Phase_Count(lines, n);
   if (n_phases <= 0) {
     Set_Err_Formats(" No Phase information was found in this PCR file. Please, check it! ");
     return;
@@ -96,18 +69,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     return;
   }
 
-  std::vector<int32_t> starts;
-  bool searching = true;
-  for (int32_t k = 1; k <= n && static_cast<int32_t>(starts.size()) < n_phases; ++k) {
-    const std::string l = Line(lines, k);
-    if (searching) {
-      if (l.find("Data for PHASE") != std::string::npos) searching = false;
-      continue;
-    }
-    if (!l.empty() && l[0] == '!') continue;
-    starts.push_back(k);
-    searching = true;
-  }
+  const std::vector<int32_t> starts = detail::Pcr_Phase_Starts(lines, n, n_phases);
   if (static_cast<int32_t>(starts.size()) < n_phases) {
     Set_Err_Formats(" Locating Phases failed in this PCR. Please, check it!");
     return;
@@ -126,7 +88,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     if (l.find("alpha") == std::string::npos || l.find("gamma") == std::string::npos) continue;
     for (int32_t j = k + 1; j <= last; ++j) {
       const std::string c = Line(lines, j);
-      if (!Active(c)) continue;
+      if (!detail::Pcr_Active(c)) continue;
       const Numbers x = Read_Numbers(Without_Comment(detail::Left_Adjust(c)));
       if (x.n != 6) {
         Set_Err_Formats(" => Problems reading Cell Parameters on PCR file ");
@@ -142,7 +104,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   for (int32_t k = from; k <= last; ++k) {
     const std::string l = Line(lines, k);
     const std::size_t at = l.find("<--Space");
-    if (!Active(l) || at == std::string::npos) continue;
+    if (!detail::Pcr_Active(l) || at == std::string::npos) continue;
     const std::string symbol = vdl::Fit(detail::Left_Adjust(l.substr(0, at)), 20);
     if (symbol.empty()) {
       Set_Err_Formats(" => Problems reading Space group on PCR file ");
@@ -164,7 +126,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     if (detail::Left_Adjust(Line(lines, k)).rfind("!Nat", 0) != 0) continue;
     for (int32_t j = k + 1; j <= last; ++j) {
       const std::string c = Line(lines, j);
-      if (!Active(c)) continue;
+      if (!detail::Pcr_Active(c)) continue;
       const Numbers x = Read_Numbers(detail::Left_Adjust(c.substr(0, std::min<std::size_t>(5, c.size()))));
       if (x.n >= 1) n_atoms = x.i[0];
       break;
@@ -190,7 +152,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   bool skip = false;
   for (int32_t k = header + 1; k <= last && read < n_atoms; ++k) {
     const std::string l = Line(lines, k);
-    if (!Active(l)) continue;
+    if (!detail::Pcr_Active(l)) continue;
     if (skip) {
       skip = false;
       continue;
