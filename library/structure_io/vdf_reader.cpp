@@ -35,6 +35,29 @@ bool Group_Refused(symmetry::Space_Group& group) {
 
 }  // namespace
 
+bool VDF_Phase_Range(Lines_View lines, int32_t phase, int32_t& first, int32_t& last) {
+  // Phase table: start of phase k in entry k-1, the last line after the last.
+  const auto n = static_cast<int32_t>(lines.size());
+  std::vector<int32_t> starts;
+  for (int32_t i = 1; i <= n; ++i) {
+    if (Lower_First(lines[static_cast<std::size_t>(i - 1)], 6) != "phase_") continue;
+    if (static_cast<int32_t>(starts.size()) == Max_VDF_Phases) {
+      Set_Err_Formats(" => Too many phases in this file (more than 20)");
+      return false;
+    }
+    starts.push_back(i);
+  }
+  if (starts.empty()) starts.push_back(1);
+  if (phase < 1 || phase > Max_VDF_Phases) {
+    Set_Err_Formats(" => Phase number out of range: " + std::to_string(phase));
+    return false;
+  }
+  const auto entry = [&](int32_t k) { return k <= static_cast<int32_t>(starts.size()) ? starts[k - 1] : n; };
+  first = entry(phase);
+  last = entry(phase + 1);
+  return true;
+}
+
 void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
                         symmetry::Space_Group& group, atoms::Atom_List& atoms,
                         std::optional<std::string_view> frame, std::optional<int32_t> phase, Job_Info* job) {
@@ -44,24 +67,8 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
   const Lines_View all = lines.first(static_cast<std::size_t>(n));
 
-  // Phase table: start of phase k in entry k-1, the last line after the last.
-  std::vector<int32_t> starts;
-  for (int32_t i = 1; i <= n; ++i) {
-    if (Lower_First(all[static_cast<std::size_t>(i - 1)], 6) != "phase_") continue;
-    if (static_cast<int32_t>(starts.size()) == Max_VDF_Phases) {
-      Set_Err_Formats(" => Too many phases in this file (more than 20)");
-      return;
-    }
-    starts.push_back(i);
-  }
-  if (starts.empty()) starts.push_back(1);
-  const int32_t p = phase.value_or(1);
-  if (p < 1 || p > Max_VDF_Phases) {
-    Set_Err_Formats(" => Phase number out of range: " + std::to_string(p));
-    return;
-  }
-  const auto entry = [&](int32_t k) { return k <= static_cast<int32_t>(starts.size()) ? starts[k - 1] : n; };
-  const int32_t first = entry(p), last = entry(p + 1);
+  int32_t first = 0, last = 0;
+  if (!VDF_Phase_Range(all, phase.value_or(1), first, last)) return;
 
   if (job) Read_Job_Info(all, first, last, *job);
 

@@ -23,6 +23,11 @@ namespace vdl::structure_io {
 inline constexpr int32_t Max_VDF_Phases = 20;
 inline constexpr int32_t Max_Symmetry_Texts = 192;
 
+// The lines first .. last of phase phase of lines (from its "phase_" line
+// to the next one); false with the error set when the file has more than 20
+// phases or phase is not 1 to 20.
+bool VDF_Phase_Range(Lines_View lines, int32_t phase, int32_t& first, int32_t& last);
+
 // Phase phase (default 1) of lines[0 .. n_lines-1]. On entry the group and
 // the atom list are reset (and the job, when given). Each atom is completed
 // with its site multiplicity, an absent occupancy becomes the full one

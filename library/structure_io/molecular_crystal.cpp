@@ -1,0 +1,112 @@
+#include "structure_io/molecular_crystal.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "geometry/rotations.hpp"
+#include "geometry/state.hpp"
+#include "molecules/conversions.hpp"
+#include "molecules/readers.hpp"
+#include "molecules/state.hpp"
+#include "records/records.hpp"
+#include "strings/text.hpp"
+#include "structure_io/internal.hpp"
+#include "structure_io/structure_file.hpp"
+#include "structure_io/vdf_reader.hpp"
+
+namespace vdl::structure_io {
+
+namespace {
+
+std::string Upper_Left(std::string_view line) {
+  return vdl::Fit(strings::Upper_Copy(detail::Left_Adjust(line)), 132);
+}
+
+bool Opens_Block(std::string_view line) {
+  const std::string u = Upper_Left(line);
+  return !u.empty() && u[0] != '!' && u.find("MOLE") != std::string::npos;
+}
+
+}  // namespace
+
+void Load_VDF_Molecular_Crystal(Lines_View lines, int32_t n_lines, molecules::Molecular_Crystal& crystal,
+                                std::optional<int32_t> phase) {
+  const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
+  const Lines_View all = lines.first(static_cast<std::size_t>(n));
+  int32_t first = 0, last = 0;
+  if (!VDF_Phase_Range(all, phase.value_or(1), first, last)) return;
+  int32_t count = 0;
+  for (int32_t i = first; i <= last; ++i)
+    if (Opens_Block(all[static_cast<std::size_t>(i - 1)])) ++count;
+  if (count == 0) return;
+  crystal.Molecules.assign(static_cast<std::size_t>(count), molecules::Molecule{});
+  crystal.Mol_Count = count;
+
+  int32_t current = first;
+  for (int32_t k = 0; k < count; ++k) {
+    molecules::Molecule& mol = crystal.Molecules[static_cast<std::size_t>(k)];
+    molecules::Init_Err_Molecule();
+    bool block = false;
+    for (int32_t i = current; i <= last && !block; ++i)
+      block = Opens_Block(all[static_cast<std::size_t>(i - 1)]);
+    if (block) molecules::Read_Molecule_From_Lines(all, current, last, mol);
+    Init_Err_Formats();
+    if (molecules::Err_Molecule) {
+      Set_Err_Formats(molecules::Err_Molecule_Mess);
+      crystal.Mol_Count = k;
+      crystal.Molecules.resize(static_cast<std::size_t>(k));
+      return;
+    }
+    for (int32_t i = current; i <= last; ++i) {
+      const std::string u = Upper_Left(all[static_cast<std::size_t>(i - 1)]);
+      if (u.rfind("MOLE", 0) == 0 && i != current) break;
+      if (u.rfind("XYZ_FRAME", 0) != 0) continue;
+      std::array<float, 9> p{};
+      std::vector<records::Target> targets;
+      for (auto& x : p) targets.emplace_back(x);
+      const std::string values = detail::Left_Adjust(all[static_cast<std::size_t>(i - 1)]).substr(9);
+      if (records::Read_List(values, targets) != records::Ok) continue;
+      const cell::Vec3R p1{p[0], p[1], p[2]}, p2{p[3], p[4], p[5]}, p0{p[6], p[7], p[8]};
+      float phi = 0, theta = 0, chi = 0;
+      geometry::Init_Err_Geometry();
+      geometry::Get_Orientation_Angles(p1, p2, p0, crystal.Cell.Cr_Orth_cel, phi, theta, chi, nullptr, "D");
+      if (geometry::Err_Geometry) continue;  // points that give no frame place nothing
+      mol.Angles = {phi, theta, chi};
+      mol.Centre = p0;
+      molecules::Get_Matrix_PhiTheChi(mol.Angle_Kind, phi, theta, chi, mol.Orient_Matrix);
+      mol.In_Crystal = true;
+      mol.Has_Matrix = true;
+      current = i + 1;
+      break;
+    }
+  }
+}
+
+void Read_Molecular_Crystal_Structure(std::string_view file_name, molecules::Molecular_Crystal& crystal,
+                                      std::optional<std::string_view> kind, std::optional<int32_t> phase,
+                                      Job_Info* job, File_Lines* lines,
+                                      std::optional<std::string_view> frame) {
+  crystal = molecules::Molecular_Crystal{};
+  File_Lines own;
+  File_Lines* held = lines ? lines : &own;
+  atoms::Atom_List atoms;
+  Read_Crystal_Structure(file_name, crystal.Cell, crystal.Spg, atoms, kind, phase, job, held, frame);
+  const std::string k = strings::Lower_Copy(vdl::Fit(kind.value_or(""), 3));
+  const bool vdf = k != "cif" && k != "pcr" && k != "shx" && k != "ins" && k != "res";
+  if (vdf && held->N_Lines > 0) {
+    std::vector<std::string> cut(held->Lines.size());
+    for (std::size_t i = 0; i < cut.size(); ++i) cut[i] = vdl::Fit(held->Lines[i], Structure_Line_Length);
+    Load_VDF_Molecular_Crystal(cut, held->N_Lines, crystal, phase);
+  }
+  if (Err_Formats) return;
+  crystal.Free_Count = atoms.N_Atoms;
+  crystal.Free_Atoms = atoms.Atoms;
+  const auto& len = crystal.Cell.Cell_Lengths;
+  if (len[0] > 0.0f && len[1] > 0.0f && len[2] > 0.0f)
+    for (auto& m : crystal.Molecules) m.In_Crystal = true;
+}
+
+}  // namespace vdl::structure_io
