@@ -5,16 +5,12 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include "readings.hpp"
 
 namespace {
 
 using namespace vdl::structure_io;
-
-std::string Temp_File(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path) << text;
-  return path;
-}
+using structure_io_tests::Temp_File;
 
 const std::string Crystal =
     "CELL 10 10 10 90 90 90\nSPGR P 1\nATOM Na Na 0.5 0.5 0.5 1.0\n"

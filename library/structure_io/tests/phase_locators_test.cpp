@@ -5,16 +5,12 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "readings.hpp"
 
 namespace {
 
 using namespace vdl::structure_io;
-
-std::string Temp_File(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path) << text;
-  return path;
-}
+using structure_io_tests::Temp_File;
 
 struct Located {
   int32_t n = -1;

@@ -19,6 +19,13 @@
 
 namespace structure_io_tests {
 
+// A file of the test's own in the temporary directory; its path.
+inline std::string Temp_File(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
 // One block of cif_readings.txt (tools/structure_io/make_cif_fixtures.py).
 struct Expected_Atom {
   std::string label;
