@@ -11,6 +11,7 @@
 #include "strings/fractions.hpp"
 #include "strings/numbers.hpp"
 #include "symmetry/op_texts.hpp"
+#include "symmetry/orbits.hpp"
 #include "symmetry/rotations.hpp"
 
 namespace vdl::geometry {
@@ -238,6 +239,131 @@ void Finish_Cif(const Cif_State& c) {
 }
 
 }  // namespace
+
+void Write_Distances_And_Angles(float dmax, float dangl, const vdl::cell::Cell_Type& cell,
+                                const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_List& atoms,
+                                std::optional<int> listing_unit) {
+  Init_Err_Geometry();
+  const std::size_t n = vdl::atoms::Atoms_In_Use(atoms);
+  int32_t capacity = 0;
+  Allocate_Coordination_Table(static_cast<int32_t>(n), group.General_Multiplicity, dmax, capacity);
+  Coordination_Table_Type& table = Coordination_Table;
+  const bool listing = listing_unit && *listing_unit > 0;
+  const int lu = listing ? *listing_unit : -1;
+  int32_t nops = group.Centrosymmetry_Code == 2 ? 2 * group.Num_Reduced_Ops : group.Num_Reduced_Ops;
+  nops = std::clamp<int32_t>(nops, 0, static_cast<int32_t>(group.Operators.size()));
+  if (listing && group.Centrosymmetry_Code == 2) {
+    records::Write_Formatted(lu, "(/,A)", {" => Symmetry operators combined with inversion centre:"});
+    for (const std::string& l : detail::Inversion_Operator_Lines(group))
+      records::Write_Formatted(lu, "(A)", {l});
+  }
+  std::vector<Vec3R> centring(group.Centring_Vectors.begin(),
+                              group.Centring_Vectors.begin() +
+                                  std::clamp<int32_t>(group.Num_Centring_Vectors, 0,
+                                                      static_cast<int32_t>(group.Centring_Vectors.size())));
+  if (centring.empty()) centring.push_back(Vec3R{});
+  std::array<int32_t, 3> nt{};
+  Vec3R q{};
+  for (int m = 0; m < 3; ++m) {
+    nt[m] = static_cast<int32_t>(std::lround(dmax / cell.Cell_Lengths[m] + 2.5f));
+    q[m] = 1.0f / cell.Rec_Lengths[m];
+  }
+  const std::string angle_fmt =
+      "(3(\"    (\",a,\")-(\",a,\")-(\",a,\"):\",F8.3,/),\"         (\",a,\") :\",3F8.4,\"  (\",a,\") :\",3F8.4)";
+  struct Near {
+    int32_t Atom;
+    Vec3R Z, T;
+    float D;
+  };
+  std::vector<Near> found;
+  for (std::size_t i = 0; i < n; ++i) {
+    const vdl::atoms::Atom& at = atoms.Atoms[i];
+    const std::string n_i = Pad(at.Label, 5);
+    const Vec3R& x = at.Coords;
+    if (listing) {
+      records::Write_Formatted(lu, "(/,/,A)", {Dashes67});
+      records::Write_Formatted(lu, "(A,F8.4,A,A,3F8.4)",
+                               {"    Distances less than", dmax, "  to atom: ", n_i, x[0], x[1], x[2]});
+      records::Write_Formatted(lu, "(A,/,/)", {Dashes67});
+      records::Write_Formatted(
+          lu, "(/,/,A,/,/)",
+          {" Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op."});
+    }
+    found.clear();
+    table.Resize_Atom(i, 0);
+    for (std::size_t j = 0; j < n; ++j) {
+      std::vector<Vec3R> taken{x};
+      for (int32_t k = 0; k < nops; ++k) {
+        const Vec3R y = vdl::symmetry::Apply_Op(group.Operators[static_cast<std::size_t>(k)],
+                                                atoms.Atoms[j].Coords);
+        for (const Vec3R& c : centring)
+          for (int32_t t1 = -nt[0]; t1 <= nt[0]; ++t1)
+            for (int32_t t2 = -nt[1]; t2 <= nt[1]; ++t2)
+              for (int32_t t3 = -nt[2]; t3 <= nt[2]; ++t3) {
+                const Vec3R t{c[0] + static_cast<float>(t1), c[1] + static_cast<float>(t2),
+                              c[2] + static_cast<float>(t3)};
+                const Vec3R z{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
+                if (std::fabs(z[0] - x[0]) * q[0] > dmax || std::fabs(z[1] - x[1]) * q[1] > dmax ||
+                    std::fabs(z[2] - x[2]) * q[2] > dmax)
+                  continue;
+                if (std::any_of(taken.begin(), taken.end(), [&](const Vec3R& s0) {
+                      return std::fabs(s0[0] - z[0]) + std::fabs(s0[1] - z[1]) + std::fabs(s0[2] - z[2]) <=
+                             0.001f;
+                    }))
+                  continue;
+                const float d = Calc_Distance(x, z, cell);
+                if (d > dmax || d < 0.001f) continue;
+                if (static_cast<int32_t>(found.size()) >= table.Max_Neighbours) {
+                  Set_Err_Geometry(std::string(Too_Many_Distances_Message) + n_i);
+                  return;
+                }
+                taken.push_back(z);
+                found.push_back({static_cast<int32_t>(j), z, t, d});
+                table.Neighbour_Atom[i].push_back(static_cast<int32_t>(j + 1));
+                table.Neighbour_Op[i].push_back(0);
+                table.Neighbour_Dist[i].push_back(d);
+                table.Neighbour_Dist_Sigma[i].push_back(0.0f);
+                table.Neighbour_Translation[i].push_back(t);
+                table.Neighbour_Count[i] = static_cast<int32_t>(found.size());
+                if (listing) {
+                  const auto uk = static_cast<std::size_t>(k);
+                  const std::string op_text = uk < group.Operator_Texts.size()
+                                                  ? Trim(group.Operator_Texts[uk])
+                                                  : "";
+                  records::Write_Formatted(lu, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)",
+                                           {" ", static_cast<int32_t>(i + 1), static_cast<int32_t>(j + 1),
+                                            k + 1, "  (", n_i, ")-(", Pad(atoms.Atoms[j].Label, 5), "):", d,
+                                            "   ", z[0], z[1], z[2], "  " + Pad(Fractions(t), 40), op_text});
+                }
+              }
+      }
+    }
+    if (!(dangl > 0.001f) || !listing) continue;
+    records::Write_Formatted(lu, "(/,/,A)", {Angle_Dashes});
+    records::Write_Formatted(lu, "(A,A,3F8.4)", {"   -  Angles around atom: ", n_i, x[0], x[1], x[2]});
+    records::Write_Formatted(lu, "(A,/)", {Angle_Dashes});
+    for (std::size_t p = 0; p < found.size(); ++p) {
+      if (found[p].D < 0.001f || found[p].D > dangl) continue;
+      for (std::size_t r = p + 1; r < found.size(); ++r) {
+        if (found[r].D < 0.001f || found[r].D > dangl) continue;
+        const float a = found[p].D, b = found[r].D, c = Calc_Distance(found[p].Z, found[r].Z, cell);
+        if (c < 0.0001f) continue;
+        const float at_i = numerics::Acosd_sp((a / b + b / a - c * c / a / b) * 0.5f);
+        const float at_k = numerics::Acosd_sp((c / b + b / c - a * a / c / b) * 0.5f);
+        const float at_j = 180.0f - at_i - at_k;
+        const std::string n_j = Pad(atoms.Atoms[static_cast<std::size_t>(found[p].Atom)].Label, 5);
+        const std::string n_k = Pad(atoms.Atoms[static_cast<std::size_t>(found[r].Atom)].Label, 5);
+        records::Write_Formatted(
+            lu, "(/,3(A,F8.4))",
+            {"     Atm-1   Atm-2   Atm-3            d12 =", a, "  d23 =", b, "   d13 =", c});
+        const Vec3R &zj = found[p].Z, &zk = found[r].Z;
+        records::Write_Formatted(lu, angle_fmt,
+                                 {n_j, n_i,  n_k, at_i,  n_i,   n_k,   n_j, at_k,  n_i,   n_j,
+                                  n_k, at_j, n_j, zj[0], zj[1], zj[2], n_k, zk[0], zk[1], zk[2]});
+      }
+    }
+  }
+}
 
 std::string Listing_Name(std::string_view label) {
   const std::size_t n = vdl::Used(label).size();

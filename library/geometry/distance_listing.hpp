@@ -41,6 +41,16 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
                                     std::optional<int> listing_unit = std::nullopt,
                                     const Restraint_Options& options = {});
 
+// The same listing without standard deviations, restraints or CIF output:
+// names of 5 characters, the reduced operators (with their inversion images
+// when the centre is at the origin) each combined with every centring
+// vector, the translations stored being lattice plus centring. Of the table
+// only the counts, atoms, distances and translations are written. Errors as
+// above.
+void Write_Distances_And_Angles(float dmax, float dangl, const vdl::cell::Cell_Type& cell,
+                                const vdl::symmetry::Space_Group& group, const vdl::atoms::Atom_List& atoms,
+                                std::optional<int> listing_unit = std::nullopt);
+
 // The name of an atom in the listings: the label centred in 6 characters as
 // "  O", " Fe1", "O1_bis" (one or two leading blanks for short labels).
 std::string Listing_Name(std::string_view label);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "atoms/records.hpp"
@@ -49,5 +50,10 @@ void Build_Image_Bins(float dmax, const vdl::cell::Cell_Type& cell, const vdl::s
 // image taken before are left out.
 void Neighbours_Of(const Image_Bins& bins, const vdl::cell::Cell_Type& cell, const Vec3R& x,
                    std::vector<Neighbour>& found);
+
+// The operators combined with the inversion centre (numbers Num_Reduced_Ops
+// + 1 to twice that), two to a line of 80 characters: odd numbers in
+// columns 1-34, even ones in 36-70; as many lines as the listings show.
+std::vector<std::string> Inversion_Operator_Lines(const vdl::symmetry::Space_Group& group);
 
 }  // namespace vdl::geometry::detail

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/distances.hpp"
+#include "geometry/internal.hpp"
 #include "records/records.hpp"
 #include "strings/fractions.hpp"
 #include "symmetry/orbits.hpp"
@@ -88,6 +89,28 @@ void Atom_Header(int unit, float dmax, const std::string& name, const Vec3R& x, 
 }
 
 }  // namespace
+
+std::vector<std::string> detail::Inversion_Operator_Lines(const vdl::symmetry::Space_Group& group) {
+  std::vector<std::string> lines(12, std::string(80, ' '));
+  std::size_t line = 0;
+  int32_t evens = 0;
+  for (int32_t r = group.Num_Reduced_Ops + 1; r <= 2 * group.Num_Reduced_Ops && line < 12; ++r) {
+    const auto ur = static_cast<std::size_t>(r - 1);
+    const std::string text = ur < group.Operator_Texts.size()
+                                 ? std::string(vdl::Used(group.Operator_Texts[ur]))
+                                 : "";
+    const std::string entry = records::Write_Formatted("(a,i2,a)", {" => SYMM(", r, "): "}).front() + " " +
+                              text;
+    const std::size_t col = r % 2 == 1 ? 0 : 35, width = r % 2 == 1 ? 34 : 35;
+    lines[line].replace(col, width, vdl::Padded(entry, width));
+    if (r % 2 == 0) {
+      ++line;
+      ++evens;
+    }
+  }
+  lines.resize(std::min<std::size_t>(12, static_cast<std::size_t>(1 + evens)));
+  return lines;
+}
 
 void P1_dist(float dmax, const vdl::cell::Cell_Type& cell, const vdl::symmetry::Space_Group& group,
              vdl::atoms::Cell_Atom_Table& table, std::optional<int> unit) {
@@ -178,25 +201,8 @@ void Write_Symmetry_Distances(int unit, float dmax, const vdl::cell::Cell_Type& 
   if (group.Centrosymmetry_Code == 2) {
     nops = 2 * group.Num_Reduced_Ops;
     records::Write_Formatted(unit, "(A)", {" => Symmetry operators combined with inversion centre:"});
-    std::vector<std::string> lines(12, std::string(80, ' '));
-    std::size_t line = 0;
-    int32_t evens = 0;
-    for (int32_t r = group.Num_Reduced_Ops + 1; r <= nops && line < 12; ++r) {
-      const std::string text = static_cast<std::size_t>(r - 1) < group.Operator_Texts.size()
-                                   ? std::string(
-                                         vdl::Used(group.Operator_Texts[static_cast<std::size_t>(r - 1)]))
-                                   : "";
-      const std::string entry = records::Write_Formatted("(a,i2,a)", {" => SYMM(", r, "): "}).front() + " " +
-                                text;
-      const std::size_t col = r % 2 == 1 ? 0 : 35, width = r % 2 == 1 ? 34 : 35;
-      lines[line].replace(col, width, vdl::Padded(entry, width));
-      if (r % 2 == 0) {
-        ++line;
-        ++evens;
-      }
-    }
-    const std::size_t shown = std::min<std::size_t>(12, static_cast<std::size_t>(1 + evens));
-    for (std::size_t l = 0; l < shown; ++l) records::Write_Formatted(unit, "(A)", {lines[l]});
+    for (const std::string& l : detail::Inversion_Operator_Lines(group))
+      records::Write_Formatted(unit, "(A)", {l});
   }
   nops = std::clamp<int32_t>(nops, 0, static_cast<int32_t>(group.Operators.size()));
   const std::vector<Vec3R> centring = Centring(group);

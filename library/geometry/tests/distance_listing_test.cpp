@@ -214,3 +214,33 @@ TEST(DistanceListing, NamesCodesAndFullTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The listing without standard deviations: centring vectors combined with
+// the reduced operators (translations carry them), names of 5 characters.
+TEST(DistancesAndAngles, CentredGroupAndAngles) {
+  const Space_Group f = Group("F m -3 m");
+  Cell_Type cell;
+  vdl::cell::Set_Crystal_Cell({5.6402f, 5.6402f, 5.6402f}, {90, 90, 90}, cell);
+  const Atom_List nacl = Atoms({{"Na", {0, 0, 0}, {0, 0, 0}}, {"Chloride", {0.5f, 0.5f, 0.5f}, {0, 0, 0}}});
+  const auto lines = fixture::Capture(
+      [&](int u) { Write_Distances_And_Angles(3.0f, 3.0f, cell, f, nacl, u); });
+  ASSERT_FALSE(Err_Geometry);
+  const auto& t = Coordination_Table;
+  ASSERT_EQ(t.Neighbour_Count[0], 6);
+  for (int32_t n = 0; n < 6; ++n) {
+    EXPECT_NEAR(t.Neighbour_Dist[0][static_cast<std::size_t>(n)], 2.8201f, 1e-4);
+    EXPECT_EQ(t.Neighbour_Atom[0][static_cast<std::size_t>(n)], 2);
+  }
+  EXPECT_EQ(lines[1], " => Symmetry operators combined with inversion centre:");
+  EXPECT_TRUE(Starts(lines, "    1   2   1  (Na   )-(Chlor):   2.8201   "));
+  EXPECT_TRUE(
+      Has(lines, "     Atm-1   Atm-2   Atm-3            d12 =  2.8201  d23 =  2.8201   d13 =  3.9882"));
+  EXPECT_TRUE(Has(lines, "    (Chlor)-(Na   )-(Chlor):  90.000"));
+  // The same structure with sigmas gives the same neighbours and distances.
+  Write_Distances_And_Restraints(3.0f, 0.0f, cell, f, nacl);
+  EXPECT_EQ(Coordination_Table.Neighbour_Count[0], 6);
+}
+
+}  // namespace
