@@ -22,7 +22,8 @@ bool Holds(const std::string& s, std::string_view x) { return s.find(x) != std::
 
 bool Is_One_Of(const std::string& e, std::initializer_list<std::string_view> list) {
   for (std::string_view x : list)
-    if (e.compare(0, x.size(), x) == 0 && (x.size() == 4 || e.substr(x.size()).find_first_not_of(' ') == std::string::npos))
+    if (e.compare(0, x.size(), x) == 0 &&
+        (x.size() == 4 || e.substr(x.size()).find_first_not_of(' ') == std::string::npos))
       return true;
   return false;
 }
@@ -110,7 +111,8 @@ void Set_Magnetic_Symmetry_From_Symbol(std::string_view symbol, Shubnikov_Group&
   const int32_t N = G.Num_Reduced_Ops;
   for (Primed_Element& el : elements)
     if (vdl::Used(el.text) == "-1") {
-      if (N >= 0 && N < static_cast<int32_t>(shubnikov.Time_Inv.size())) shubnikov.Time_Inv[static_cast<std::size_t>(N)] = -1;
+      if (N >= 0 && N < static_cast<int32_t>(shubnikov.Time_Inv.size()))
+        shubnikov.Time_Inv[static_cast<std::size_t>(N)] = -1;
       el.done = true;
     }
   const std::string system = vdl::Padded(G.Crystal_System, 4).substr(0, 4);

@@ -17,7 +17,8 @@ std::vector<std::pair<int, std::string>> Primed(const mag::Shubnikov_Group& s) {
   std::vector<std::pair<int, std::string>> out;
   for (int i = 0; i < s.Group.General_Multiplicity; ++i)
     if (s.Time_Inv[static_cast<std::size_t>(i)] == -1)
-      out.push_back({i + 1, sy::Get_Symmetry_Symbol_Str(s.Group.Operator_Texts[static_cast<std::size_t>(i)], 40)});
+      out.push_back(
+          {i + 1, sy::Get_Symmetry_Symbol_Str(s.Group.Operator_Texts[static_cast<std::size_t>(i)], 40)});
   return out;
 }
 
