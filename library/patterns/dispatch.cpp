@@ -92,7 +92,7 @@ void Read_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& pa
   } else if (word == "XYSIGMA") {
     const std::string& file = pattern.file_name;
     const auto dot = file.rfind('.');
-    const bool pdf = dot != std::string::npos && dot > 0 && file.compare(dot, 3, ".gr") == 0;
+    const bool pdf = dot != std::string::npos && file.compare(dot, 3, ".gr") == 0;
     Read_Pattern_XYSigma(unit, pattern, pdf, header, header_length);
     if (!pdf) {
       pattern.data_kind = "unknown";

@@ -87,7 +87,7 @@ void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   const float blocks = std::round(18.0f / pattern.step);
   if (!(blocks * 10.0f < static_cast<float>(Max_Pattern_Points) + 1.0f)) {
-    Refuse_Too_Many(std::isfinite(blocks) ? static_cast<std::int64_t>(blocks) * 10 : INT64_MAX);
+    Refuse_Too_Many(Saturated_Count(blocks * 10.0f));
     return;
   }
   const auto b = static_cast<std::int32_t>(blocks);

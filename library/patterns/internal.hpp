@@ -44,6 +44,8 @@ int Next_Line(std::int32_t unit, std::string& line, std::size_t length);
 // the error " The file <name> doesn't exist" or open_message + name.
 std::int32_t Open_Existing(const std::string& name, std::string_view open_message);
 
+// The integer part of a count, held within 64 bits (0 for NaN and below).
+std::int64_t Saturated_Count(float value);
 // Sets the error of a count beyond Max_Pattern_Points and returns false.
 bool Refuse_Too_Many(std::int64_t count);
 // The count of a constant-step range, the integer part of

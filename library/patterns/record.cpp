@@ -141,6 +141,12 @@ std::int32_t Open_Existing(const std::string& name, std::string_view open_messag
   return unit;
 }
 
+std::int64_t Saturated_Count(float value) {
+  constexpr float top = 9.0e18f;
+  if (std::isnan(value) || value < 0.0f) return 0;
+  return value < top ? static_cast<std::int64_t>(value) : INT64_MAX;
+}
+
 bool Refuse_Too_Many(std::int64_t count) {
   Set_Err_Pattern(" Error in Intensity file, " + std::to_string(count) + " points exceed the limit of " +
                   std::to_string(Max_Pattern_Points) + "!");
@@ -168,7 +174,7 @@ std::optional<std::int32_t> Range_Count(float x_min, float step, float x_max, fl
     return std::nullopt;
   }
   if (!(q < static_cast<float>(Max_Pattern_Points) + 1.0f)) {
-    Refuse_Too_Many(std::isfinite(q) ? static_cast<std::int64_t>(q) : INT64_MAX);
+    Refuse_Too_Many(Saturated_Count(q));
     return std::nullopt;
   }
   return static_cast<std::int32_t>(q);
