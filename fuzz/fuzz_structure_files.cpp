@@ -1,11 +1,15 @@
 // The structure-file readers on any text: a CIF block, a VDF phase with its
-// job information, a SHELX file, a control-file phase, the VDF line readers
-// and the CIF item readers. Whatever
+// job information, a SHELX file, a control-file phase, the molecules of a
+// VDF phase, the phase locators, the VDF line readers and the CIF item
+// readers. Whatever
 // the text, the readers end with a consistent atom list and an error state
 // that explains a failure; a structure read without error has a group in
 // which every atom has a multiplicity.
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,9 @@
 #include "structure_io/cif_items.hpp"
 #include "structure_io/cif_reader.hpp"
 #include "structure_io/file_lines.hpp"
+#include "structure_io/molecular_crystal.hpp"
 #include "structure_io/pcr_reader.hpp"
+#include "structure_io/phase_locators.hpp"
 #include "structure_io/shelx_reader.hpp"
 #include "structure_io/vdf_reader.hpp"
 
@@ -45,7 +51,9 @@ void Check_Structure(const vdl::symmetry::Space_Group& group, const vdl::atoms::
       FUZZ_CHECK(a.Multiplicity >= 1 && a.Multiplicity <= group.General_Multiplicity);
 }
 
+// A job is either still reset (the phase could not be chosen) or read.
 void Check_Job(const Job_Info& job) {
+  if (job.Pattern_Count == 0 && job.Pattern_Kind.empty()) return;
   FUZZ_CHECK(job.Pattern_Count >= 1 && job.Phase_Count >= 1);
   FUZZ_CHECK(job.Pattern_Kind.size() == static_cast<std::size_t>(job.Pattern_Count));
   FUZZ_CHECK(job.Sintl_Range.size() == static_cast<std::size_t>(job.Pattern_Count));
@@ -64,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vdl::symmetry::Space_Group group;
   vdl::atoms::Atom_List atoms;
   Init_Err_Formats();
-  switch (mode % 6) {
+  switch (mode % 8) {
     case 0: Read_Cif_Structure(f.Lines, f.N_Lines, cell, group, atoms, std::nullopt, phase); break;
     case 1: {
       Job_Info job;
@@ -88,6 +96,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 4: Load_Shx_Structure(f.Lines, f.N_Lines, cell, group, atoms); break;
     case 5: Load_Pcr_Structure(f.Lines, f.N_Lines, cell, group, atoms, std::nullopt, phase); break;
+    case 6: {
+      vdl::molecules::Molecular_Crystal mc;
+      vdl::cell::Set_Crystal_Cell({10.0f, 11.0f, 12.0f}, {90.0f, 95.0f, 90.0f}, mc.Cell, "A");
+      Load_VDF_Molecular_Crystal(f.Lines, f.N_Lines, mc, phase);
+      Check_Error_State();
+      FUZZ_CHECK(mc.Mol_Count >= 0 && static_cast<std::size_t>(mc.Mol_Count) <= mc.Molecules.size());
+      break;
+    }
+    case 7: {
+      std::string text;
+      for (const auto& l : f.Lines) text += l + "\n";
+      const std::string path = "/tmp/qs_fuzz_phases_" + std::to_string(getpid()) +
+                               ((mode & 16) ? ".cif" : ".pcr");
+      if (std::FILE* out = std::fopen(path.c_str(), "w")) {
+        std::fputs(text.c_str(), out);
+        std::fclose(out);
+      }
+      int32_t n = 0;
+      std::vector<std::string> names(6);
+      std::vector<Line_Range> ranges(6);
+      Locate_Phases(path, n, names, ranges);
+      std::remove(path.c_str());
+      Check_Error_State();
+      FUZZ_CHECK(n >= 0 && n <= 6);
+      if (!Err_Formats)
+        for (int32_t k = 0; k < n; ++k) {
+          const auto& r = ranges[static_cast<std::size_t>(k)];
+          FUZZ_CHECK(r[0] >= 1 && r[0] <= r[1] && r[1] <= f.N_Lines + 1);
+        }
+      break;
+    }
     default: {
       int32_t first = 1, n = 0;
       std::array<float, 6> c{}, s{};
@@ -109,6 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
   }
-  Check_Structure(group, atoms, mode % 6 != 5);
+  Check_Structure(group, atoms, mode % 8 != 5);
   return 0;
 }

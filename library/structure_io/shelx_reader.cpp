@@ -52,6 +52,12 @@ int32_t Instruction_Numbers(Lines_View lines, int32_t& first, int32_t last, std:
   return n;
 }
 
+// A count or code read as a real, saturated to the 32-bit range.
+int32_t To_Int(float x) {
+  if (!(x == x)) return 0;
+  return static_cast<int32_t>(std::clamp(x, -2.0e9f, 2.0e9f));
+}
+
 bool One_Number(std::string_view word, float& value) {
   std::array<float, 2> r{};
   std::array<int32_t, 2> iv{};
@@ -114,7 +120,7 @@ void Read_Shx_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<fl
     std::copy(v.begin() + 1, v.begin() + 7, cell.begin());
   }
   if (Instruction_Numbers(lines, first, last, "ZERR", v) == 7) {
-    if (z) *z = static_cast<int32_t>(v[0]);
+    if (z) *z = To_Int(v[0]);
     if (sigmas) std::copy(v.begin() + 1, v.begin() + 7, sigmas->begin());
   }
 }
@@ -151,7 +157,7 @@ void Read_Shx_Fvar(Lines_View lines, int32_t& first, int32_t last, int32_t& n_fv
 void Read_Shx_Latt(Lines_View lines, int32_t& first, int32_t last, int32_t& latt) {
   latt = 1;
   std::array<float, 2> v{};
-  if (Instruction_Numbers(lines, first, last, "LATT", v) == 1) latt = static_cast<int32_t>(std::lround(v[0]));
+  if (Instruction_Numbers(lines, first, last, "LATT", v) == 1) latt = To_Int(std::nearbyint(v[0]));
 }
 
 void Read_Shx_Symm(Lines_View lines, int32_t& first, int32_t last, int32_t& n_ops, std::span<std::string> ops,
@@ -206,8 +212,10 @@ void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t
     for (int32_t k = 1; k < tested && ok; ++k)
       ok = One_Number(w[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)]);
     if (!ok) continue;
+    // The SFAC index: a whole number naming one of the types.
+    if (!(v[1] >= 1.0f && v[1] <= static_cast<float>(types.size()))) continue;
     const auto sfac = static_cast<int32_t>(v[1]);
-    if (sfac < 1 || sfac > static_cast<int32_t>(types.size()) || v[1] != static_cast<float>(sfac)) continue;
+    if (v[1] != static_cast<float>(sfac)) continue;
     atoms::Atom a;
     atoms::Init_Atom(a);
     a.Label = vdl::Fit(w[0], 4);

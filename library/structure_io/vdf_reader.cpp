@@ -53,7 +53,7 @@ bool VDF_Phase_Range(Lines_View lines, int32_t phase, int32_t& first, int32_t& l
     return false;
   }
   const auto entry = [&](int32_t k) { return k <= static_cast<int32_t>(starts.size()) ? starts[k - 1] : n; };
-  first = entry(phase);
+  first = std::max(entry(phase), 1);  // an empty file has no line 0
   last = entry(phase + 1);
   return true;
 }
