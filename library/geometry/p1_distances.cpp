@@ -124,7 +124,6 @@ void P1_dist(float dmax, const vdl::cell::Cell_Type& cell, const vdl::symmetry::
   const std::vector<Vec3R> centring = Centring(group);
   std::vector<float> distinct;
   std::vector<std::string> pairs;
-  const auto distinct_room = static_cast<std::size_t>(table.Neighbour_Capacity) * n;
   for (std::size_t i = 0; i < n; ++i) {
     const Vec3R xi = table.Coords[i];
     const std::string name_i = vdl::Padded(table.Labels[i], 6);
@@ -157,7 +156,7 @@ void P1_dist(float dmax, const vdl::cell::Cell_Type& cell, const vdl::symmetry::
           known = std::fabs(d - distinct[m]) <= 0.001f &&
                   vdl::atoms::Same_Species_Pair(name_i, name_k,
                                                 {pairs[m].substr(0, 4), pairs[m].substr(4, 4)});
-        if (!known && distinct.size() < distinct_room) {
+        if (!known) {
           const vdl::atoms::Species_Pair p = vdl::atoms::Species_Pair_Text(name_i, name_k);
           distinct.push_back(d);
           pairs.push_back(vdl::Fit(vdl::Padded(p[0], 4) + p[1], 20));
