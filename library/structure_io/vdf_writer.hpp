@@ -1,0 +1,33 @@
+#pragma once
+// Writers of VDF structure files: the header ("TITLE", "Cell", "Spgr"
+// lines), one "Atom" line per atom with its value texts (value and
+// standard deviation), the "Beta"/"U_ij" line of an anisotropic atom with,
+// when a cell is at hand, the same tensor in the other form as a comment,
+// and the "MOLEX" blocks of the molecules of a molecular crystal. The VDF
+// reader reads the result back. The caller opens and closes the unit.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "atoms/records.hpp"
+#include "cell/metrics.hpp"
+#include "molecules/molecule.hpp"
+#include "symmetry/operators.hpp"
+
+namespace vdl::structure_io {
+
+void Write_VDF(int32_t unit, const cell::Cell_Type& cell, const symmetry::Space_Group& group,
+               const atoms::Atom_List& atoms, std::optional<std::string_view> title = std::nullopt);
+// The header of the crystal's cell and group, its free atoms and its molecules.
+void Write_VDF(int32_t unit, const molecules::Molecular_Crystal& crystal,
+               std::optional<std::string_view> title = std::nullopt);
+
+// The atom part alone; without a cell no converted comment line is written.
+void Write_VDF_Atoms(const atoms::Atom_List& atoms, int32_t unit = 6, const cell::Cell_Type* cell = nullptr);
+// The crystal's free atoms, its cell serving for the conversions.
+void Write_VDF_Atoms(const molecules::Molecular_Crystal& crystal, int32_t unit = 6);
+
+// The free atoms (nothing when there are none) and one MOLEX block per molecule.
+void Write_VDF_Molecules(const molecules::Molecular_Crystal& crystal, int32_t unit = 6);
+
+}  // namespace vdl::structure_io
