@@ -1,0 +1,67 @@
+#pragma once
+// Density grids over one unit cell, the small interpolation helpers and the
+// map statistics.
+//
+// A grid has N1 x N2 x N3 divisions of the cell along a, b and c; the point
+// of (0-based) indices (i, j, k) lies at (i/N1, j/N2, k/N3), so the grid
+// covers [0,1)^3 and repeats with period 1 along each axis. Values are
+// stored with i fastest.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "density_maps/state.hpp"
+
+namespace vdl::density_maps {
+
+using Vec3R = std::array<float, 3>;
+
+// The most points the contour and isosurface routines write.
+inline constexpr int32_t Max_Points = 500000;
+
+struct Density_Grid {
+  int32_t N1 = 0, N2 = 0, N3 = 0;
+  std::vector<float> Values;  // N1*N2*N3 values, i fastest
+
+  std::size_t Index(int32_t i, int32_t j, int32_t k) const {
+    return static_cast<std::size_t>(i) +
+           static_cast<std::size_t>(N1) * (static_cast<std::size_t>(j) + static_cast<std::size_t>(N2) * k);
+  }
+  float operator()(int32_t i, int32_t j, int32_t k) const { return Values[Index(i, j, k)]; }
+  float& operator()(int32_t i, int32_t j, int32_t k) { return Values[Index(i, j, k)]; }
+};
+
+// A zero grid of n1 x n2 x n3 divisions (negative extents count as 0).
+Density_Grid Make_Density_Grid(int32_t n1, int32_t n2, int32_t n3);
+
+// The periodic image in 0..n-1 of a grid index along an axis of n points.
+inline int32_t Wrap_Index(int32_t p, int32_t n) {
+  const int32_t r = p % n;
+  return r < 0 ? r + n : r;
+}
+
+// Maximum, minimum, average and sigma of the grid (sums in double; sigma 0
+// for a variance of 0.0001 or less). Clears Err_Maps on entry; an empty grid
+// sets it and leaves the outputs untouched.
+void Calc_Map_Statistics(const Density_Grid& rho, float& maximum, float& minimum, float& average,
+                         float& sigma);
+
+// (1 - t) a + t b.
+float Linear_Interpolation(float t, float a, float b);
+// Corners in binary order of (u, v), u most significant: V00, V01, V10, V11.
+float Bilinear_Interpolation(float u, float v, float v00, float v01, float v10, float v11);
+// Corners V000, V001, ..., V111 in binary order of (u, v, w), u most
+// significant. No clamping: fractions outside [0, 1] extrapolate.
+float Trilinear_Interpolation(float u, float v, float w, const std::array<float, 8>& corners);
+
+// The point of cube edge 1-12 where the linear interpolant of its two corner
+// values (corners in the cube order (0,0,0), (1,0,0), (1,1,0), (0,1,0),
+// (0,0,1), (1,0,1), (1,1,1), (0,1,1)) meets the level, in cube fractions.
+// The fraction t = (level - lo)/(hi - lo) is measured from the corner that
+// holds the lower value; a flat edge gives its midpoint, any other edge
+// number (0, 0, 0).
+Vec3R Get_Edge_Crossing_Point(int32_t edge, float level, const std::array<float, 8>& corners);
+
+}  // namespace vdl::density_maps
