@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const at::Atom &a = list.Atoms[i], &b = back.Atoms[i];
       FUZZ_CHECK(b.Active == a.Active && b.U_Code == a.U_Code && b.Site_Letter == ".");
       FUZZ_CHECK(Same(b.Coords[0], a.Coords[0]) && Same(b.Coords[2], a.Coords[2]));
-      for (std::size_t k = 0; k < a.Free_Values.size(); ++k) FUZZ_CHECK(Same(b.Free_Values[k], a.Free_Values[k]));
+      for (std::size_t k = 0; k < a.Free_Values.size(); ++k)
+        FUZZ_CHECK(Same(b.Free_Values[k], a.Free_Values[k]));
     }
     records::Close(Unit, true);
     return 0;
