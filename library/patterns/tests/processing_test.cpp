@@ -1,0 +1,145 @@
+#include "patterns/processing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "numerics/splines.hpp"
+
+namespace {
+
+using namespace vdl::patterns;
+
+Diffraction_Pattern Pattern(float x0, float step, std::int32_t n, float (*f)(float)) {
+  Diffraction_Pattern p;
+  Allocate_Diffraction_Pattern(p, n);
+  p.x_min = x0;
+  p.step = step;
+  p.y_min = 1e30f;
+  p.y_max = -1e30f;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const float x = x0 + static_cast<float>(i) * step;
+    p.x[static_cast<std::size_t>(i)] = x;
+    p.y[static_cast<std::size_t>(i)] = f(x);
+    p.sigma[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i);
+    p.y_min = std::min(p.y_min, f(x));
+    p.y_max = std::max(p.y_max, f(x));
+  }
+  p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  return p;
+}
+
+float Triangle(float x) { return std::max(0.0f, 100.0f - 200.0f * std::fabs(x - 10.0f)); }  // FWHM 0.5
+float Flat(float) { return 100.0f; }
+
+TEST(PeakFWHM, TrianglesAndWindows) {
+  const Diffraction_Pattern p = Pattern(8.0f, 0.0625f, 65, Triangle);  // apex on the point at 10
+  EXPECT_FLOAT_EQ(Get_Peak_FWHM(p, 10.0f, 100.0f, 0.0f, 1.0f), 0.5f);
+  // A window of two points does not reach the half level (at 0.25 from the
+  // apex): both sides fall back to the segment before the apex.
+  EXPECT_FLOAT_EQ(Get_Peak_FWHM(p, 10.0f, 100.0f, 0.0f, 0.125f), 0.0f);
+  EXPECT_FALSE(Err_Pattern);
+}
+
+TEST(PeakFWHM, Refusals) {
+  Diffraction_Pattern one = Pattern(1.0f, 0.1f, 1, Flat);
+  EXPECT_EQ(Get_Peak_FWHM(one, 1.0f, 100.0f, 0.0f), -1.0f);
+  EXPECT_TRUE(Err_Pattern);
+  Diffraction_Pattern zero = Pattern(1.0f, 0.1f, 5, Flat);
+  zero.x[1] = zero.x[0];
+  EXPECT_EQ(Get_Peak_FWHM(zero, 1.2f, 200.0f, 0.0f), -1.0f);
+  EXPECT_TRUE(Err_Pattern);
+  // The peak at the first point: the fallback segment would need point 0.
+  const Diffraction_Pattern flat = Pattern(1.0f, 0.1f, 5, Flat);
+  EXPECT_EQ(Get_Peak_FWHM(flat, 0.5f, 50.0f, 0.0f), -1.0f);
+  EXPECT_TRUE(Err_Pattern);
+  // A flat segment below the half level gives no division by zero.
+  Diffraction_Pattern low = Pattern(1.0f, 0.1f, 9, Flat);
+  low.y[6] = low.y[7] = 10.0f;
+  EXPECT_TRUE(std::isfinite(Get_Peak_FWHM(low, 1.4f, 100.0f, 0.0f)));
+}
+
+float Wave(float x) { return 50.0f + 40.0f * std::sin(x); }
+float Wave2(float x) { return 20.0f + 10.0f * std::cos(x); }
+
+TEST(MergePatterns, OnePatternIsItsSpline) {
+  const Diffraction_Pattern p = Pattern(10.0f, 0.02f, 501, Wave);
+  Diffraction_Pattern m;
+  Merge_Patterns_On_Grid(std::span(&p, 1), 1, {true}, m);
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  ASSERT_EQ(m.n_points, 501);
+  for (std::int32_t q = 0; q < 501; q += 50) {
+    EXPECT_NEAR(m.y[static_cast<std::size_t>(q)], Wave(m.x[static_cast<std::size_t>(q)]), 1e-3);
+    EXPECT_EQ(m.contrib_count[static_cast<std::size_t>(q)], 1);
+  }
+  EXPECT_FLOAT_EQ(m.x[0], 10.0f);
+  EXPECT_FLOAT_EQ(m.step, 0.02f);
+}
+
+TEST(MergePatterns, EachPatternInsideItsRange) {
+  const Diffraction_Pattern p[3] = {Pattern(10.0f, 0.05f, 101, Wave), Pattern(12.0f, 0.02f, 251, Wave2),
+                                    Pattern(0.0f, 0.001f, 10, Flat)};
+  Diffraction_Pattern m;
+  Merge_Patterns_On_Grid(p, 3, {true, true, false}, m, 1000.0f);
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  EXPECT_FLOAT_EQ(m.step, 0.02f);  // the inactive pattern's step is not taken
+  EXPECT_FLOAT_EQ(m.x_min, 10.0f);
+  EXPECT_FLOAT_EQ(m.x_max, 17.0f);
+  ASSERT_EQ(m.n_points, 351);
+  const float s1 = 1000.0f / p[0].y_max, s2 = 1000.0f / p[1].y_max;
+  for (std::int32_t q = 0; q < m.n_points; q += 7) {
+    const float x = m.x[static_cast<std::size_t>(q)];
+    const bool second = x >= 12.0f - 1e-3f;
+    const bool first = x <= 15.0f + 1e-3f;
+    const float expect = ((first ? s1 * Wave(x) : 0.0f) + (second ? s2 * Wave2(x) : 0.0f)) /
+                         float(first + second);
+    EXPECT_NEAR(m.y[static_cast<std::size_t>(q)], expect, 0.5f) << x;
+    EXPECT_EQ(m.contrib_count[static_cast<std::size_t>(q)], first + second) << x;
+  }
+  Diffraction_Pattern zero = Pattern(1.0f, 0.1f, 5, Flat);
+  zero.y_max = 0.0f;
+  Merge_Patterns_On_Grid(std::span(&zero, 1), 1, {true}, m);
+  EXPECT_TRUE(Err_Pattern);
+  EXPECT_EQ(m.n_points, 0);
+  Merge_Patterns_On_Grid(p, 3, {false, false, false}, m);
+  EXPECT_FALSE(Err_Pattern);
+  EXPECT_EQ(m.n_points, 0);
+}
+
+float Spike(float x) { return std::fabs(x - 5.0f) < 1e-3f ? 1000.0f : 100.0f; }
+
+TEST(EstimateBackground, SpikeOnAFlatLevel) {
+  Diffraction_Pattern p = Pattern(0.0f, 0.5f, 21, Spike);
+  Estimate_Background(p, 0, 2);
+  ASSERT_FALSE(Err_Pattern);
+  const float mean = 3000.0f / 21.0f, t = mean + (mean - 100.0f) * 2.0f;
+  EXPECT_FLOAT_EQ(p.background[10], t);
+  EXPECT_FLOAT_EQ(p.background[0], 100.0f);
+  Estimate_Background(p, 1, 2);
+  for (float b : p.background) EXPECT_FLOAT_EQ(b, 100.0f);
+}
+
+TEST(EstimateBackground, LimitsInsideThePatternAndRefusals) {
+  Diffraction_Pattern p = Pattern(0.0f, 0.5f, 21, Wave);
+  Estimate_Background(p, 3, 2, 2.2f, 10.0f);  // points 2.5 to 10.0
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  for (std::size_t i = 0; i < 21; ++i) {
+    if (i < 5 || i > 20)
+      EXPECT_EQ(p.background[i], 0.0f) << i;
+    else
+      EXPECT_LE(p.background[i], p.y[i]) << i;
+  }
+  EXPECT_GT(p.background[5], 0.0f);
+  EXPECT_GT(p.background[20], 0.0f);
+  Estimate_Background(p, 1, 0);
+  EXPECT_TRUE(Err_Pattern);
+  p.background.clear();
+  Estimate_Background(p, 1, 2);
+  EXPECT_TRUE(Err_Pattern);
+  Diffraction_Pattern q = Pattern(0.0f, 0.5f, 21, Wave);
+  Estimate_Background(q, 1, 2, 30.0f, 40.0f);
+  EXPECT_EQ(Err_Pattern_Mess, "No background points was determined into the range");
+}
+
+}  // namespace
