@@ -1,0 +1,511 @@
+// The reader of the instrumental resolution file.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/text.hpp"
+#include "console/job_files.hpp"
+#include "irf/irf.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::irf {
+
+std::array<Irf_Pattern, 80> Irf_Data;
+bool Irf_Shared = false;
+
+namespace {
+
+constexpr std::size_t Record_Length = 132;
+constexpr int Listing = 7;
+
+// The section being read: its pattern, file and line counter.
+struct Section {
+  int32_t n = 0;
+  std::string file;
+  int32_t line_no = 0;
+  Echo_Routine echo = nullptr;
+};
+
+bool Next_Line(Section& s, std::string& line) {
+  std::string rec;
+  if (records::Read_Record(Irf_Unit, rec) != records::Ok) return false;
+  ++s.line_no;
+  line = vdl::Fit(rec, Record_Length);
+  return true;
+}
+
+bool Comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+bool Starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+std::string_view From(std::string_view line, std::size_t col) {
+  return col - 1 < line.size() ? line.substr(col - 1) : std::string_view{};
+}
+
+// Free-format reals from the text; all or nothing.
+template <std::size_t N>
+bool Read_Reals(std::string_view text, std::array<float, N>& v) {
+  std::array<float, N> t = v;
+  std::vector<records::Target> targets(t.begin(), t.end());
+  if (records::Read_List(text, std::span<const records::Target>(targets)) != records::Ok) return false;
+  v = t;
+  return true;
+}
+
+bool Read_Int(std::string_view text, int32_t& v) {
+  int32_t t = 0;
+  if (records::Read_List(text, {t}) != records::Ok) return false;
+  v = t;
+  return true;
+}
+
+// The first word of the text, without leading blanks.
+std::string First_Word(std::string_view text) {
+  const std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const std::size_t e = text.find_first_of(" ,", b);
+  return std::string(text.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+}
+std::string Lower(std::string w) {
+  for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return w;
+}
+
+// A failure of the read: the message goes to Msg (and to the listing when
+// it is open), and the caller stops reading the control file.
+int32_t Fail(const Section& s, const std::string& text) {
+  Msg.Open_Error = true;
+  Msg.Text = text;
+  if (records::Is_Connected(Listing)) (void)records::Write_Formatted(Listing, "(a)", {text});
+  (void)records::Close(Irf_Unit);
+  Irf_Shared = false;
+  (void)s;
+  return -1;
+}
+std::string Where(const Section& s) {
+  return " (file " + s.file + ", line " + std::to_string(s.line_no) + ")";
+}
+
+// Checks the point count of a table about to be read.
+bool Count_Ok(const Section& s, int32_t n, const char* what, int32_t& status) {
+  if (n >= 1 && n <= Max_Irf_Points) return true;
+  status = Fail(s, " => The " + std::string(what) + " table of the resolution file " + s.file + " has " +
+                       std::to_string(n) + " points: 1 to " + std::to_string(Max_Irf_Points) +
+                       " are allowed" + Where(s));
+  return false;
+}
+bool Ascending(const Section& s, const Irf_Table& t, const char* what, int32_t& status) {
+  for (int32_t i = 1; i < t.N; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!(t.X[k] > t.X[k - 1])) {
+      status = Fail(s, " => The " + std::string(what) + " table of the resolution file " + s.file +
+                           " is not ascending at point " + std::to_string(i + 1));
+      return false;
+    }
+  }
+  return true;
+}
+
+void Size_Table(Irf_Table& t, int32_t n, int32_t columns) {
+  t.N = n;
+  t.X.assign(static_cast<std::size_t>(n), 0.0f);
+  for (int32_t c = 0; c < 5; ++c)
+    t.Col[static_cast<std::size_t>(c)].assign(c < columns ? static_cast<std::size_t>(n) : 0, 0.0f);
+}
+
+// n groups of 1 + columns reals in one free-format read from the lines that
+// follow, possibly over several lines.
+bool Read_Groups(Section& s, int32_t n, int32_t columns, std::vector<float>& v) {
+  v.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(1 + columns), 0.0f);
+  std::vector<records::Target> targets(v.begin(), v.end());
+  std::string text, line;
+  while (Next_Line(s, line)) {
+    text += line;
+    text += ' ';
+    const int st = records::Read_List(text, std::span<const records::Target>(targets));
+    if (st == records::Ok) return true;
+    if (st != records::End_Of_File) return false;
+  }
+  return false;
+}
+
+bool Fill_Table(Irf_Table& t, int32_t n, int32_t columns, const std::vector<float>& v) {
+  Size_Table(t, n, columns);
+  const auto w = static_cast<std::size_t>(1 + columns);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    t.X[i] = v[i * w];
+    for (std::size_t c = 0; c < static_cast<std::size_t>(columns); ++c) t.Col[c][i] = v[i * w + 1 + c];
+  }
+  return true;
+}
+
+void Store_Wave(int32_t n, const std::array<float, 3>& v) {
+  Pattern_Params& pp = Pattern(n);
+  pp.Lambda1 = v[0];
+  pp.Lambda2 = v[1];
+  pp.Ratio = {1.0f, v[2]};
+  Irf_Pat(n).Given.Wave = true;
+}
+
+// ---------------------------------------------------------- table layouts
+int32_t Read_Table_Layout(Section& s) {
+  const int32_t n = s.n;
+  Irf_Pattern& ip = Irf_Pat(n);
+  Irf_Values& iv = Irf(n);
+  const int32_t kind = Pcr_Pat(n).IRESO;
+  std::string line;
+  int32_t count = 0;
+  for (;;) {
+    if (!Next_Line(s, line))
+      return Fail(s, " => End of file before the point count of the resolution file " + s.file);
+    if (Comment(line)) continue;
+    std::array<float, 3> v{};
+    if (Starts(line, "WAVE")) {
+      if (Read_Reals(From(line, 5), v)) Store_Wave(n, v);
+      continue;
+    }
+    if (kind == 4 && Starts(line, "S2ENRG")) {
+      if (Read_Reals(From(line, 7), v)) {
+        iv.Dtt1_i = v[0];
+        iv.Dtt2_i = v[1];
+        iv.Zero_i = v[2];
+      }
+      continue;
+    }
+    if (!Read_Int(line, count))
+      return Fail(s, " => Error reading the number of points of the resolution file " + s.file + Where(s));
+    break;
+  }
+  int32_t status = 0;
+  if (!Count_Ok(s, count, "resolution", status)) return status;
+  const int32_t columns = kind == 8 ? 4 : 2;
+  std::vector<float> v;
+  if (!Read_Groups(s, count, columns, v))
+    return Fail(s, " => Error reading the " + std::to_string(count) + " points of the resolution file " +
+                       s.file + Where(s));
+  Fill_Table(ip.Widths, count, columns, v);
+  if (!Ascending(s, ip.Widths, "resolution", status)) return status;
+  return 0;
+}
+
+// ------------------------------------------------------ time-of-flight layout
+int32_t Read_Long_Table(Section& s, std::string_view line, bool with_shift) {
+  Irf_Pattern& ip = Irf_Pat(s.n);
+  const std::string err =
+      with_shift
+          ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
+          : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta";
+  if (s.echo) s.echo(line);
+  int32_t count = 0;
+  if (!Read_Int(From(line, with_shift ? 27 : 21), count)) return Fail(s, err + Where(s));
+  int32_t status = 0;
+  if (!Count_Ok(s, count, "lookup", status)) return status;
+  Size_Table(ip.Sig_Gam, count, 2);
+  Size_Table(ip.Alf_Bet, count, 2);
+  Size_Table(ip.Shift, count, 1);
+  for (int32_t i = 0; i < count; ++i) {
+    std::string rec;
+    if (!Next_Line(s, rec)) return Fail(s, err + Where(s));
+    if (s.echo) {
+      const auto head = records::Write_Formatted("(i8)", {i + 1});
+      s.echo((head.empty() ? std::string() : head[0]) + rec);
+    }
+    std::array<float, 6> v{};
+    bool ok = false;
+    if (with_shift) {
+      ok = Read_Reals(rec, v);
+    } else {
+      std::array<float, 5> w{};
+      ok = Read_Reals(rec, w);
+      std::copy(w.begin(), w.end(), v.begin());
+    }
+    if (!ok) return Fail(s, err + Where(s));
+    const auto k = static_cast<std::size_t>(i);
+    ip.Sig_Gam.X[k] = ip.Alf_Bet.X[k] = ip.Shift.X[k] = v[0];
+    ip.Sig_Gam.Col[0][k] = v[1];
+    ip.Sig_Gam.Col[1][k] = v[2];
+    ip.Alf_Bet.Col[0][k] = v[3];
+    ip.Alf_Bet.Col[1][k] = v[4];
+    ip.Shift.Col[0][k] = v[5];
+  }
+  if (!Ascending(s, ip.Sig_Gam, "lookup", status)) return status;
+  ip.Given.Sig_Gam = ip.Given.Alf_Bet = ip.Given.Shift = true;
+  return 0;
+}
+
+// The short layouts: a read error leaves the table's flag unset.
+int32_t Read_Short_Table(Section& s, std::string_view line, Irf_Table& t, int32_t columns, bool& given,
+                         const char* what) {
+  int32_t count = 0;
+  if (!Read_Int(From(line, 11), count)) return 0;
+  int32_t status = 0;
+  if (!Count_Ok(s, count, what, status)) return status;
+  std::vector<float> v;
+  if (!Read_Groups(s, count, columns, v)) return 0;
+  Fill_Table(t, count, columns, v);
+  if (!Ascending(s, t, what, status)) return status;
+  given = true;
+  return 0;
+}
+
+int32_t Read_Tof_Layout(Section& s) {
+  const int32_t n = s.n;
+  Irf_Pattern& ip = Irf_Pat(n);
+  Irf_Values& iv = Irf(n);
+  Pcr_Pattern& pc = Pcr_Pat(n);
+  Pattern_Params& pp = Pattern(n);
+  const int32_t kind = pc.IRESO;
+  std::string line;
+  while (Next_Line(s, line)) {
+    if (Starts(line, "END")) break;
+    if (Comment(line) || vdl::Used(line).empty()) continue;
+    int32_t status = 0;
+    if (Starts(line, "JOBT")) {
+      const std::string w = First_Word(From(line, 5));
+      if (Starts(w, "tof")) pc.JOBTYP = -1;
+      if (Starts(w, "TOF") && pc.JOBTYP != -3) pc.JOBTYP = -1;
+      if (Starts(w, "tofc") || Starts(w, "TOFC")) pc.JOBTYP = -3;
+    } else if (Starts(line, "NPROF") || Starts(line, "PROF")) {
+      (void)Read_Int(From(line, 6), pc.NPROF);
+    } else if (Starts(line, "ZD2TOF")) {
+      if (kind == 5) {
+        std::array<float, 3> v{};
+        if (Read_Reals(From(line, 7), v)) iv.Zero_i = v[0], iv.Dtt1_i = v[1], iv.Dtt2_i = v[2];
+      } else if (kind == 6) {
+        std::array<float, 2> v{};
+        if (Read_Reals(From(line, 7), v)) iv.Zero_i = v[0], iv.Dtt1_i = v[1], iv.Dtt2_i = 0.0f;
+      }
+    } else if (Starts(line, "D2TOF")) {
+      if (kind == 6) {
+        pc.NPROF = 10;
+      } else if (kind == 5) {
+        const std::string_view rest = From(line, 6);
+        std::array<float, 3> v3{};
+        std::array<float, 2> v2{};
+        if (Count_Separated_Words(rest) >= 3 && Read_Reals(rest, v3))
+          iv.Dtt1_i = v3[0], iv.Dtt2_i = v3[1], iv.Zero_i = v3[2];
+        else if (Read_Reals(rest, v2))
+          iv.Dtt1_i = v2[0], iv.Dtt2_i = v2[1];
+      }
+    } else if (Starts(line, "TOFRG")) {
+      std::array<float, 3> v{};
+      if (Read_Reals(From(line, 6), v)) {
+        pp.Thmin = v[0], pp.Step = v[1], pp.Thmax = v[2];
+        iv.TOFRG_Min = v[0], iv.TOFRG_Max = v[2];
+        ip.Given.Range = true;
+      }
+    } else if (Starts(line, "D2TOT")) {
+      std::array<float, 4> v{};
+      if (Read_Reals(From(line, 6), v))
+        iv.Dtt1t_i = v[0], iv.Dtt2t_i = v[1], iv.xcross_i = v[2], iv.wcross_i = v[3];
+    } else if (Starts(line, "ZD2TOT")) {
+      std::array<float, 5> v{};
+      if (Read_Reals(From(line, 7), v))
+        iv.Zerot_i = v[0], iv.Dtt1t_i = v[1], iv.Dtt2t_i = v[2], iv.xcross_i = v[3], iv.wcross_i = v[4];
+    } else if (Starts(line, "TWOTH")) {
+      std::array<float, 1> v{};
+      if (Read_Reals(From(line, 6), v)) iv.TwoThetaBank = v[0];
+    } else if (Starts(line, "SIGMA")) {
+      (void)Read_Reals(From(line, 6), iv.Sigma);
+    } else if (Starts(line, "GAMMA")) {
+      (void)Read_Reals(From(line, 6), iv.Gamma);
+    } else if (Starts(line, "ALFBE")) {
+      (void)Read_Reals(From(line, 6), iv.Alfbe);
+    } else if (Starts(line, "ALFBT")) {
+      (void)Read_Reals(From(line, 6), iv.Alfbt);
+    } else if (Starts(line, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
+      status = Read_Long_Table(s, line, true);
+    } else if (Starts(line, "LIST_SIG_GAM_ALF_BET")) {
+      status = Read_Long_Table(s, line, false);
+    } else if (Starts(line, "LISTALFBET")) {
+      status = Read_Short_Table(s, line, ip.Alf_Bet, 2, ip.Given.Alf_Bet, "alpha-beta");
+    } else if (Starts(line, "LIST_SHIFT")) {
+      status = Read_Short_Table(s, line, ip.Shift, 1, ip.Given.Shift, "shift");
+    } else if (Starts(line, "LISTSIGGAM")) {
+      status = Read_Short_Table(s, line, ip.Sig_Gam, 2, ip.Given.Sig_Gam, "sigma-gamma");
+    }
+    if (status != 0) return status;
+  }
+  iv.Irf_List_Sig_Gam = ip.Given.Sig_Gam;
+  iv.Irf_List_Alf_Bet = ip.Given.Alf_Bet;
+  return 0;
+}
+
+// -------------------------------------------------- constant-wavelength layout
+void Read_Geom(int32_t n, std::string_view line) {
+  Pcr_Pattern& pc = Pcr_Pat(n);
+  Pattern_Params& pp = Pattern(n);
+  Irf_Pattern& ip = Irf_Pat(n);
+  const std::string w = Lower(First_Word(From(line, 5)));
+  // The real that follows the word (in either case) anywhere in the line.
+  auto value_after = [&](std::string_view lower, std::string_view upper, float& target) {
+    std::size_t at = line.find(lower);
+    if (at == std::string_view::npos) at = line.find(upper);
+    if (at == std::string_view::npos) return false;
+    std::array<float, 1> v{};
+    if (!Read_Reals(line.substr(at + lower.size()), v)) return false;
+    target = v[0];
+    return true;
+  };
+  if (w.substr(0, 4) == "brag") {
+    pc.ILOR = 0;
+  } else if (w.substr(0, 4) == "deby") {
+    pc.ILOR = -2;
+  } else if (w.substr(0, 4) == "sync") {
+    pc.ILOR = 3;
+    if (value_after("sync", "SYNC", pp.Rpolarz)) ip.Given.Polar = true;
+  } else if (w.substr(0, 3) == "psd") {
+    pc.ILOR = 1;
+    (void)value_after("psd", "PSD", pp.PSD);
+  } else if (w.substr(0, 4) == "trmb") {
+    pc.ILOR = 2;
+  } else if (w.substr(0, 4) == "trmf") {
+    pc.ILOR = 4;
+    (void)value_after("trmf", "TRMF", pp.PSD);
+  } else {
+    return;
+  }
+  ip.Given.Geom = true;
+}
+
+int32_t Read_Cw_Layout(Section& s) {
+  const int32_t n = s.n;
+  Irf_Pattern& ip = Irf_Pat(n);
+  Irf_Values& iv = Irf(n);
+  Pcr_Pattern& pc = Pcr_Pat(n);
+  Pattern_Params& pp = Pattern(n);
+  std::string line;
+  for (;;) {
+    if (!Next_Line(s, line))
+      return Fail(
+          s, " => End of file before the resolution line (U,V,W,X,Y,Z) of the resolution file " + s.file);
+    if (Comment(line)) continue;
+    std::array<float, 3> v{};
+    std::array<float, 1> one{};
+    if (Starts(line, "JOBT")) {
+      const std::string w = First_Word(From(line, 5));
+      const std::string lw = Lower(w);
+      if (Starts(w, "neuc") || Starts(w, "NEUC")) pc.JOBTYP = 3;
+      if (Starts(w, "neut")) pc.JOBTYP = 1;
+      if (Starts(w, "NEUT") && pc.JOBTYP != 3) pc.JOBTYP = 1;
+      if (Starts(w, "xr")) pc.JOBTYP = 0;
+      if (Starts(w, "XR") && pc.JOBTYP != 2) pc.JOBTYP = 0;
+      if (Starts(lw, "xrc") && (Starts(w, "XRC") || Starts(w, "xrc"))) pc.JOBTYP = 2;
+    } else if (Starts(line, "WAVE")) {
+      if (Read_Reals(From(line, 5), v)) Store_Wave(n, v);
+    } else if (Starts(line, "THRG") || Starts(line, "ENRG")) {
+      if (Read_Reals(From(line, 5), v)) {
+        pp.Thmin = v[0], pp.Step = v[1], pp.Thmax = v[2];
+        ip.Given.Range = true;
+      }
+    } else if (Starts(line, "S2ENRG")) {
+      if (Read_Reals(From(line, 7), v)) iv.Dtt1_i = v[0], iv.Dtt2_i = v[1], iv.Zero_i = v[2];
+    } else if (Starts(line, "TWOTH")) {
+      if (Read_Reals(From(line, 6), one)) iv.TwoThetaBank = one[0];
+    } else if (Starts(line, "CTHM")) {
+      if (Read_Reals(From(line, 5), one)) {
+        pp.Cthm = one[0];
+        ip.Given.Cthm = true;
+      }
+    } else if (Starts(line, "RKK")) {
+      if (Read_Reals(From(line, 4), one)) {
+        pp.Rpolarz = one[0];
+        ip.Given.Polar = true;
+      }
+    } else if (Starts(line, "GEOM")) {
+      Read_Geom(n, line);
+    } else if (Starts(line, "PROF")) {
+      int32_t npr = 0;
+      float shape = 0.0f, x = 0.0f, y = 0.0f;
+      const std::string_view rest = From(line, 5);
+      if (Read_Int(rest, npr)) {
+        pc.NPROF = npr;
+        if (npr != 7 && records::Read_List(rest, {npr, shape, x, y}) == records::Ok)
+          for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
+            Phase_Value(j, 17, n) = shape;
+            Phase_Value(j, 15, n) = x;
+            Phase_Value(j, 16, n) = y;
+          }
+      }
+    } else if (Starts(line, "ASYM")) {
+      std::array<float, 2> a{};
+      if (Read_Reals(From(line, 5), a)) {
+        ip.Asym = a;
+        ip.Given.Asym = true;
+      }
+    } else {
+      break;
+    }
+  }
+  std::array<float, 6> r1{}, r2{};
+  if (!Read_Reals(line, r1))
+    return Fail(
+        s, " => Error reading the resolution line (U,V,W,X,Y,Z) of the resolution file " + s.file + Where(s));
+  std::string second;
+  if (!Next_Line(s, second) || !Read_Reals(second, r2)) r2 = r1;
+  const std::array<std::array<float, 6>, 2> r{r1, r2};
+  for (std::size_t k = 0; k < 2; ++k) {
+    iv.U[k] = r[k][0], iv.V[k] = r[k][1], iv.W[k] = r[k][2];
+    iv.X[k] = r[k][3], iv.Y[k] = r[k][4], iv.Z[k] = r[k][5];
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t Read_IRF_File(int32_t n, Echo_Routine echo) {
+  if (n > 80 || n < 1) {
+    Msg.Open_Error = true;
+    Msg.Text = records::Write_Formatted(
+        "(a,i3,a)", {"The external instrumental function can be given only for ", 80, " patterns!"})[0];
+    return -1;
+  }
+  Pcr_Pattern& pc = Pcr_Pat(n);
+  Irf_Pattern& ip = Irf_Pat(n);
+  Section s{n, std::string(vdl::Used(pc.Irf_File_Names)), 0, echo};
+  if (!Irf_Shared || !records::Is_Connected(Irf_Unit)) {
+    Irf_Shared = false;
+    Msg.Open_Error = false;
+    console::Open_Job_Files_Con(13, n, 0);
+    if (Msg.Open_Error) return -1;
+    std::string title;
+    ip.Title = Next_Line(s, title) ? title : std::string();
+  } else {
+    ip.Title.clear();
+  }
+  ip.Given = Irf_Given{};
+  int32_t status = 0;
+  if (pc.IRESO == 4 || pc.IRESO == 8)
+    status = Read_Table_Layout(s);
+  else if (pc.IXUNIT == 1)
+    status = Read_Tof_Layout(s);
+  else
+    status = Read_Cw_Layout(s);
+  if (status != 0) return status;
+  // The file stays open only for a next pattern that reads it.
+  const bool next_reads = Dim.NPATT >= 2 && n < Dim.NPATT && Pcr_Pat(n + 1).IRESO != 0 &&
+                          vdl::Same_Text(Pcr_Pat(n + 1).Irf_File_Names, pc.Irf_File_Names);
+  if (next_reads) {
+    Irf_Shared = true;
+  } else {
+    (void)records::Close(Irf_Unit);
+    Irf_Shared = false;
+  }
+  const int32_t job = std::abs(pc.JOBTYP);
+  if (job == 1 || job == 3) Pattern(n).Cthm = 0.0f;
+  return job & ~2;
+}
+
+int32_t Count_Separated_Words(std::string_view text, char separator) {
+  if (separator == '\0') separator = ' ';
+  std::string_view t = vdl::Used(text);
+  const std::size_t b = t.find_first_not_of(' ');
+  if (b == std::string_view::npos) return 0;
+  t = t.substr(b);
+  int32_t count = 1;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i)
+    if (t[i] == separator && t[i + 1] != separator) ++count;
+  return count;
+}
+
+}  // namespace qd::irf

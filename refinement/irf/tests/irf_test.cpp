@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "irf/irf.hpp"
+#include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/defaults.hpp"
+#include "run_state/run_state.hpp"
+
+using namespace qd;
+using namespace qd::irf;
+
+namespace {
+
+std::string Write_File(const std::string& name, const std::string& text) {
+  const auto path = std::filesystem::temp_directory_path() / ("qs_irf_" + name);
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+// A run of np patterns with the resolution kind, unit and file of each.
+void Set_Run(int32_t np, int32_t reso, int32_t unit, const std::vector<std::string>& files) {
+  (void)records::Close(Irf_Unit);
+  Irf_Shared = false;
+  Init_Pcr_Defaults();
+  Deallocate_Refinement_Arrays();
+  Dim.MaxPOINT = 10;
+  Dim.MaxREFLX = 5;
+  Dim.MaxPARAM = 5;
+  Dim.MaxOVERL = 5;
+  Dim.NPATT = np;
+  Dim.NPTS = {};
+  Allocate_Refinement_Arrays();
+  for (int32_t p = 1; p <= np; ++p) {
+    Pcr_Pat(p).IRESO = reso;
+    Pcr_Pat(p).IXUNIT = unit;
+    Pcr_Pat(p).Irf_File_Names = files[static_cast<std::size_t>(p - 1)];
+    Irf_Pat(p) = Irf_Pattern{};
+  }
+}
+
+const std::string Tof_Text =
+    "Two banks\n"
+    "! bank 1\n"
+    "JOBT TOF\n"
+    "TOFRG 1000.0 5.0 20000.0\n"
+    "D2TOF 7000.5 -1.5\n"
+    "TWOTH 145.0\n"
+    "SIGMA 10.0 20.0 30.0\n"
+    "ALFBE 0.1 0.02 0.3 0.04\n"
+    "LIST_SIG_GAM_ALF_BET_SHIFT 3\n"
+    " 1.0  4.0 0.1 0.5 0.05 1.0\n"
+    " 2.0  8.0 0.3 0.7 0.07 2.0\n"
+    " 3.0 16.0 0.5 0.9 0.09 4.0\n"
+    "END\n"
+    "D2TOF 6000.0 -2.0 3.5\n"
+    "LISTALFBET 2\n"
+    "0.5 1.0 2.0\n"
+    "1.5 3.0 4.0\n"
+    "END\n";
+
+}  // namespace
+
+TEST(Irf, TimeOfFlightSectionsShareOneFile) {
+  const std::string f = Write_File("tof.irf", Tof_Text);
+  Set_Run(2, 5, 1, {f, f});
+  ASSERT_EQ(Read_IRF_File(1), 1) << Msg.Text;
+  EXPECT_EQ(Irf_Pat(1).Title, "Two banks");
+  EXPECT_EQ(Pcr_Pat(1).JOBTYP, -1);
+  EXPECT_FLOAT_EQ(Irf(1).Dtt1_i, 7000.5f);
+  EXPECT_FLOAT_EQ(Irf(1).Dtt2_i, -1.5f);
+  EXPECT_FLOAT_EQ(Irf(1).Zero_i, 0.0f);  // two items: no zero
+  EXPECT_FLOAT_EQ(Pattern(1).Thmax, 20000.0f);
+  EXPECT_TRUE(Irf_Pat(1).Given.Range);
+  EXPECT_TRUE(Irf_Pat(1).Given.Sig_Gam && Irf_Pat(1).Given.Alf_Bet && Irf_Pat(1).Given.Shift);
+  EXPECT_TRUE(Irf_Shared);
+  ASSERT_EQ(Read_IRF_File(2), 0) << Msg.Text;  // no JOBT in this section
+  EXPECT_EQ(Irf_Pat(2).Title, "");
+  EXPECT_FLOAT_EQ(Irf(2).Zero_i, 3.5f);  // three items: the zero too
+  EXPECT_TRUE(Irf_Pat(2).Given.Alf_Bet);
+  EXPECT_FALSE(Irf_Pat(2).Given.Sig_Gam);
+  EXPECT_FALSE(Irf_Shared);
+  EXPECT_FALSE(records::Is_Connected(Irf_Unit));
+  // Each pattern keeps its own d column and count.
+  EXPECT_EQ(Irf_Pat(1).Alf_Bet.N, 3);
+  EXPECT_EQ(Irf_Pat(2).Alf_Bet.N, 2);
+
+  struct Case {
+    float d, sig2, gam, alf, shift;
+  };
+  for (const Case& c : {Case{0.5f, 4.0f, 0.1f, 0.5f, 1.0f}, Case{1.5f, 6.0f, 0.2f, 0.6f, 1.5f},
+                        Case{2.0f, 8.0f, 0.3f, 0.7f, 2.0f}, Case{2.5f, 12.0f, 0.4f, 0.8f, 3.0f},
+                        Case{3.0f, 16.0f, 0.5f, 0.9f, 4.0f}, Case{9.0f, 16.0f, 0.5f, 0.9f, 4.0f}}) {
+    Interp_IRF_Table(1, 1, c.d);
+    EXPECT_FLOAT_EQ(Arr.GGI(1, 1), c.sig2) << c.d;
+    EXPECT_FLOAT_EQ(Arr.CCI(1, 1), c.gam) << c.d;
+    EXPECT_FLOAT_EQ(Arr.ALFI(1, 1), c.alf) << c.d;
+    EXPECT_FLOAT_EQ(Arr.SL_I(1, 1), c.shift) << c.d;
+  }
+  Interp_IRF_Table(2, 1, 1.0f);
+  EXPECT_FLOAT_EQ(Arr.ALFI(1, 2), 2.0f);
+  EXPECT_FLOAT_EQ(Arr.BETI(1, 2), 3.0f);
+}
+
+TEST(Irf, FileStaysOpenOnlyForANextPatternThatReadsIt) {
+  const std::string f = Write_File("tof1.irf", Tof_Text);
+  Set_Run(2, 5, 1, {f, f});
+  Pcr_Pat(2).IRESO = 0;
+  ASSERT_EQ(Read_IRF_File(1), 1);
+  EXPECT_FALSE(Irf_Shared);
+  EXPECT_FALSE(records::Is_Connected(Irf_Unit));
+}
+
+TEST(Irf, ConstantWavelengthKeywordsAndWidths) {
+  const std::string f = Write_File("cw.irf",
+                                   "D2B resolution\n"
+                                   "JOBT neut\n"
+                                   "WAVE 1.594 1.594 0.0\n"
+                                   "CTHM 0.8\n"
+                                   "GEOM sync 0.85\n"
+                                   "ASYM 0.02 0.03\n"
+                                   "# widths\n"
+                                   "0.1 -0.2 0.3 0.04 0.05 0.006\n"
+                                   "not numbers\n");
+  Set_Run(1, 1, 0, {f});
+  ASSERT_EQ(Read_IRF_File(1), 1) << Msg.Text;
+  EXPECT_EQ(Pcr_Pat(1).JOBTYP, 1);
+  EXPECT_FLOAT_EQ(Pattern(1).Lambda1, 1.594f);
+  EXPECT_FLOAT_EQ(Pattern(1).Cthm, 0.0f);  // neutrons
+  EXPECT_EQ(Pcr_Pat(1).ILOR, 3);
+  EXPECT_FLOAT_EQ(Pattern(1).Rpolarz, 0.85f);
+  EXPECT_TRUE(Irf_Pat(1).Given.Wave && Irf_Pat(1).Given.Cthm && Irf_Pat(1).Given.Polar);
+  EXPECT_FLOAT_EQ(Irf(1).W[1], 0.3f);  // the unreadable second line repeats the first
+  // At theta 45 degrees: HG^2 = U + V + W, HL = X + Y sqrt(2) + Z.
+  Get_IRF_Widths(1, 1, 2, 90.0f, 1.0f, 1.0f, std::sqrt(0.5f));
+  EXPECT_NEAR(Arr.GGI(2, 1), 0.2f, 1e-6f);
+  EXPECT_NEAR(Arr.CCI(2, 1), 0.04f + 0.05f * std::sqrt(2.0f) + 0.006f, 1e-6f);
+  EXPECT_FLOAT_EQ(Arr.SL_I(2, 1), 0.02f);
+  EXPECT_FLOAT_EQ(Arr.DL_I(2, 1), 0.03f);
+}
+
+TEST(Irf, TableWithAsymmetry) {
+  const std::string f = Write_File("t8.irf",
+                                   "table\nWAVE 1.54 1.54 0.5\n3\n10 0.1 0.01 0.001 0.002\n"
+                                   "20 0.2 0.02 0.003 0.004 30 0.4 0.04\n0.005 0.006\n");
+  Set_Run(1, 8, 0, {f});
+  ASSERT_EQ(Read_IRF_File(1), 0) << Msg.Text;
+  EXPECT_EQ(Irf_Pat(1).Widths.N, 3);
+  Get_IRF_Widths(1, 1, 1, 25.0f, 0.0f, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(Arr.GGI(1, 1), 0.3f * 0.3f);
+  EXPECT_FLOAT_EQ(Arr.CCI(1, 1), 0.03f);
+  EXPECT_FLOAT_EQ(Arr.SL_I(1, 1), 0.004f);
+  EXPECT_FLOAT_EQ(Arr.DL_I(1, 1), 0.005f);
+  Get_IRF_Widths(1, 1, 1, 5.0f, 0.0f, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(Arr.GGI(1, 1), 0.01f);
+}
+
+TEST(Irf, BadFilesAreRefusedNamingTheFile) {
+  std::string many = "big\nLISTSIGGAM 401\n";
+  struct Case {
+    std::string name, text;
+    int32_t reso, unit;
+    std::string expect;
+  };
+  const std::vector<Case> cases = {
+      {"many.irf", many, 5, 1, "has 401 points"},
+      {"desc.irf", "t\nLIST_SIG_GAM_ALF_BET 2\n2 1 1 1 1\n1 1 1 1 1\nEND\n", 5, 1,
+       "not ascending at point 2"},
+      {"short.irf", "t\nLIST_SIG_GAM_ALF_BET 3\n1 1 1 1 1\n", 5, 1,
+       "d-spacing, sigma^2, gamma, alpha & beta"},
+      {"cwbad.irf", "t\nWAVE 1 1 0\n0.1 0.2 x\n", 1, 0, "resolution line (U,V,W,X,Y,Z)"},
+      {"t4desc.irf", "t\n2\n20 0.1 0.1 10 0.2 0.2\n", 4, 0, "not ascending"},
+  };
+  for (const Case& c : cases) {
+    const std::string f = Write_File(c.name, c.text);
+    Set_Run(1, c.reso, c.unit, {f});
+    EXPECT_EQ(Read_IRF_File(1), -1) << c.name;
+    EXPECT_TRUE(Msg.Open_Error) << c.name;
+    EXPECT_NE(Msg.Text.find(c.expect), std::string::npos) << c.name << ": " << Msg.Text;
+    if (c.name != "short.irf" && c.name != "cwbad.irf") {
+      EXPECT_NE(Msg.Text.find(f), std::string::npos) << Msg.Text;
+    }
+    EXPECT_FALSE(records::Is_Connected(Irf_Unit));
+  }
+  Set_Run(1, 1, 0, {"/nonexistent/none.irf"});
+  EXPECT_EQ(Read_IRF_File(1), -1);
+  EXPECT_EQ(Msg.Text, "Error opening Instrumental Resolution File: /nonexistent/none.irf");
+}
+
+TEST(Irf, CountSeparatedWords) {
+  EXPECT_EQ(Count_Separated_Words("1.0  2.0   3.0"), 3);
+  EXPECT_EQ(Count_Separated_Words("   "), 0);
+  EXPECT_EQ(Count_Separated_Words("  a"), 1);
+  EXPECT_EQ(Count_Separated_Words("a,b,,c", ','), 3);
+}
