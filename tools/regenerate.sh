@@ -74,6 +74,7 @@ to refinement/peak_shapes/tests/data/axial_derivatives.txt $py tools/peak_shapes
 step peak_shapes make_tables; $py tools/peak_shapes/make_tables.py
 step profile_data make_fixtures; $py tools/profile_data/make_fixtures.py
 step patterns make_fixtures; $py tools/patterns/make_fixtures.py
+step instrument make_numors; $py tools/instrument/make_numors.py
 step cell_metrics; $py tools/refinement_codes/cell_metrics.py
 step site_constraints; $py tools/refinement_codes/site_constraints.py
 step make_array_bytes_fixture; $py tools/run_state/make_array_bytes_fixture.py

@@ -1,0 +1,130 @@
+// A run file as the run readers hold it, and its blocks read by number.
+#include <algorithm>
+
+#include "common/text.hpp"
+#include "instrument/internal.hpp"
+#include "records/records.hpp"
+#include "strings/files.hpp"
+
+namespace vdl::instrument::detail {
+
+bool Load_Run_File(std::string_view file_name, std::string_view unreadable, Run_File& run) {
+  run.name = std::string(Used(file_name));
+  run.nlines = strings::Count_File_Lines(run.name);
+  if (run.nlines < 1) {
+    Set_Err_Instrm_Data(std::string(unreadable) + run.name);
+    return false;
+  }
+  run.lines.assign(static_cast<std::size_t>(run.nlines), std::string());
+  strings::Read_Text_File(run.name, run.nlines, run.lines, Numor_Line_Length);
+  Count_Numor_Blocks(run.lines, run.nlines);
+  return true;
+}
+
+namespace {
+
+bool Present(Block_Type type, std::int32_t j) {
+  return j >= 1 && j <= Block_Counts[static_cast<std::size_t>(type)] && Block_Start(type, j - 1) > 0;
+}
+
+void Empty_Block() {
+  Block_Text.clear();
+  Block_Text_Count = 0;
+  Block_Reals.clear();
+  Block_Real_Count = 0;
+  Block_Ints.clear();
+  Block_Int_Count = 0;
+}
+
+}  // namespace
+
+bool Read_Block(const Run_File& run, Block_Type type, std::int32_t j) {
+  if (!Present(type, j)) {
+    Empty_Block();
+    return true;
+  }
+  const std::int32_t start = Block_Start(type, j - 1);
+  const std::int32_t end = Block_End(type, j - 1);
+  switch (type) {
+    case Block_F:
+      Block_Real_Count = 0;
+      Read_F_Block(run.lines, start, end);
+      break;
+    case Block_I:
+      Block_Int_Count = 0;
+      Read_I_Block(run.lines, start, end);
+      break;
+    case Block_J:
+      Block_Int_Count = 0;
+      Read_J_Block(run.lines, start, end);
+      break;
+    default: Read_V_Block(run.lines, start, end); break;
+  }
+  return !Err_Instrm_Data;
+}
+
+bool Read_A(const Run_File& run, std::int32_t j, std::int32_t& n_chars, std::string& text,
+            std::size_t length) {
+  n_chars = 0;
+  text.clear();
+  if (!Present(Block_A, j)) return true;
+  Read_A_Block(run.lines, Block_Start(Block_A, j - 1), Block_End(Block_A, j - 1), n_chars, text, length);
+  return !Err_Instrm_Data;
+}
+
+bool Read_R(const Run_File& run, std::int32_t& numor) {
+  numor = 0;
+  if (!Present(Block_R, 1)) return true;
+  std::int32_t r_value = 0;
+  Read_R_Block(run.lines, Block_Start(Block_R, 0), Block_End(Block_R, 0), numor, r_value);
+  return !Err_Instrm_Data;
+}
+
+float F(std::int64_t k) {
+  if (k < 1 || k > Block_Real_Count || k > static_cast<std::int64_t>(Block_Reals.size())) return 0.0f;
+  return Block_Reals[static_cast<std::size_t>(k - 1)];
+}
+
+std::int32_t I(std::int64_t k) {
+  if (k < 1 || k > Block_Int_Count || k > static_cast<std::int64_t>(Block_Ints.size())) return 0;
+  return Block_Ints[static_cast<std::size_t>(k - 1)];
+}
+
+bool Check_Size(const Run_File& run, std::int64_t rows, std::int64_t columns) {
+  rows = std::max<std::int64_t>(rows, 0);
+  columns = std::max<std::int64_t>(columns, 0);
+  const std::int64_t capacity = std::int64_t{10} * run.nlines;
+  // rows and columns are at most 2^32 each: the product fits in 64 bits.
+  if (rows * columns > capacity) {
+    Set_Err_Instrm_Data(" The numor sizes " + std::to_string(rows) + " x " + std::to_string(columns) +
+                        " exceed what the file holds: " + run.name);
+    return false;
+  }
+  return true;
+}
+
+std::string Columns(std::string_view text, std::int64_t from, std::int64_t to) {
+  if (from < 1) from = 1;
+  const std::int64_t size = static_cast<std::int64_t>(text.size());
+  if (to > size) to = size;
+  if (to < from) return std::string();
+  return std::string(
+      text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+}
+
+std::int64_t Index(std::string_view text, std::string_view what) {
+  const auto k = text.find(what);
+  return k == std::string_view::npos ? 0 : static_cast<std::int64_t>(k) + 1;
+}
+
+std::string Left_Adjusted(std::string_view text) {
+  const auto k = text.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string() : std::string(text.substr(k));
+}
+
+std::string Six_Digits(std::int32_t numor) {
+  const auto r = records::Write_Formatted("(i6.6)", {numor});
+  return r.empty() ? std::string() : r[0];
+}
+
+}  // namespace vdl::instrument::detail

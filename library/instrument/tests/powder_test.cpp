@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fixture.hpp"
+#include "instrument/numor.hpp"
+
+namespace {
+
+using namespace vdl::instrument;
+using fixture::Json;
+
+void Expect_Real(double got, double want, const std::string& what) {
+  EXPECT_NEAR(got, want, 1e-6 * std::max(1.0, std::abs(want))) << what;
+}
+
+// The array holds the JSON's columns (one list per column), or is not
+// allocated where the JSON gives null.
+void Expect_Array(const Numor_Array& a, const Json& want, const std::string& what) {
+  if (want.kind == Json::Null) {
+    EXPECT_FALSE(a.allocated) << what;
+    return;
+  }
+  ASSERT_TRUE(a.allocated) << what;
+  ASSERT_EQ(static_cast<std::size_t>(a.columns), want.items.size()) << what;
+  for (std::int32_t j = 0; j < a.columns; ++j) {
+    const Json& column = want[static_cast<std::size_t>(j)];
+    ASSERT_EQ(static_cast<std::size_t>(a.rows), column.items.size()) << what << " column " << j + 1;
+    for (std::int32_t i = 0; i < a.rows; ++i)
+      Expect_Real(a.at(i, j), column[static_cast<std::size_t>(i)].number,
+                  what + "(" + std::to_string(i + 1) + "," + std::to_string(j + 1) + ")");
+  }
+}
+
+void Expect_Run(const Powder_Numor& n, const Json& e, const std::string& name) {
+  EXPECT_EQ(n.numor, e["numor"].number) << name;
+  EXPECT_EQ(n.instrument, e["instrument"].text) << name;
+  EXPECT_EQ(n.header, e["header"].text) << name;
+  EXPECT_EQ(n.title, e["title"].text) << name;
+  EXPECT_EQ(n.scan_type, e["scan_type"].text) << name;
+  EXPECT_EQ(n.principal_angle, e["principal_angle"].number) << name;
+  EXPECT_EQ(n.angle_calc_type, e["angle_calc_type"].number) << name;
+  EXPECT_EQ(n.n_pixels, e["n_pixels"].number) << name;
+  EXPECT_EQ(n.n_frames, e["n_frames"].number) << name;
+  EXPECT_EQ(n.n_angles, e["n_angles"].number) << name;
+  Expect_Real(n.monitor, e["monitor"].number, name + " monitor");
+  Expect_Real(n.time, e["time"].number, name + " time");
+  Expect_Real(n.wavelength, e["wavelength"].number, name + " wavelength");
+  for (std::size_t k = 0; k < 3; ++k) Expect_Real(n.scan[k], e["scan"][k].number, name + " scan");
+  for (std::size_t k = 0; k < 5; ++k)
+    Expect_Real(n.conditions[k], e["conditions"][k].number, name + " conditions");
+  for (std::size_t k = 0; k < 11; ++k)
+    EXPECT_EQ(n.acq_flags[k], e["acq_flags"][k].number) << name << " flag " << k;
+  Expect_Array(n.frame_table, e["frame_table"], name + " frame_table");
+  Expect_Array(n.counts, e["counts"], name + " counts");
+}
+
+struct Run_Case {
+  const char* file;
+  const char* instrument;
+};
+constexpr Run_Case Runs[] = {{"pwk.dat", "PWK"},  {"pwl1.dat", "pwl"}, {"pwl2.dat", " PWL"},
+                             {"pwl3.dat", "PWL"}, {"pwm.dat", "PWM"},  {"pwn.dat", "pwn"},
+                             {"pwp.dat", "PWP"}};
+
+TEST(PowderNumors, EveryInstrumentReadsTheValuesWritten) {
+  const Json expected = fixture::Load_Json("numors.json");
+  for (const auto& c : Runs) {
+    Powder_Numor num;
+    Read_Powder_Numor_File(fixture::Data(c.file), c.instrument, num);
+    ASSERT_FALSE(Err_Instrm_Data) << c.file << ": " << Err_Instrm_Data_Mess;
+    Expect_Run(num, expected[c.file], c.file);
+  }
+}
+
+TEST(PowderNumors, HeaderOnlyReads) {
+  Powder_Numor num;
+  // PWM: both arrays allocated, the time and monitor of frame 1.
+  Read_Powder_Numor_File(fixture::Data("pwm.dat"), "PWM", num, true);
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  EXPECT_FALSE(Numor_Header_Only);
+  EXPECT_EQ(num.counts.rows * num.counts.columns, 15);
+  EXPECT_EQ(num.counts.at(1, 0), 0.0f);
+  EXPECT_FLOAT_EQ(num.time, 1.0f);
+  EXPECT_FLOAT_EQ(num.monitor, 2000.0f);
+  // PWP: no pixels, no step.
+  Read_Powder_Numor_File(fixture::Data("pwp.dat"), "PWP", num, true);
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  EXPECT_EQ(num.n_pixels, 0);
+  EXPECT_EQ(num.scan[1], 0.0f);
+  EXPECT_FALSE(num.counts.allocated);
+}
+
+TEST(PowderNumors, EntryPointRefusals) {
+  Powder_Numor num;
+  struct Case {
+    std::string file, instrument, message;
+  };
+  const Case cases[] = {
+      {"/data/KLX/pwk/001234.Z", "PWK",
+       " Numor file is compressed. Please uncompress the numor before to use this routine"},
+      {fixture::Data("pwm.dat"), "PWM1  ", " Not Implemented for the Powder Instrument name: PWM1"},
+      {fixture::Data("missing.dat"), "pwk",
+       " Problems trying to read the Numor for PWK Instrument in file " + fixture::Data("missing.dat")},
+      {fixture::Data("pwm.dat"), "PWK", "This numor does not correspond with PWK Format"},
+      {fixture::Data("pwk.dat"), "PWN", "This numor does not correspond with PWN Format"},
+      {fixture::Data("pwk.dat"), "PWM", "This numor does not correspond to PWM Format"},
+      {fixture::Data("pwk.dat"), "PWP",
+       "This numor: " + fixture::Data("pwk.dat") + " does not correspond with PWP Format"},
+      {fixture::Data("pwm.dat"), "PWL", "This numor does not correspond with PWL Format"},
+  };
+  for (const auto& c : cases) {
+    Read_Powder_Numor_File(c.file, c.instrument, num);
+    EXPECT_TRUE(Err_Instrm_Data) << c.file << " " << c.instrument;
+    EXPECT_EQ(Err_Instrm_Data_Mess, c.message.substr(0, 150));
+  }
+  // Blank names read nothing and report nothing.
+  Read_Powder_Numor_File("", "PWK", num);
+  EXPECT_FALSE(Err_Instrm_Data);
+}
+
+TEST(PowderNumors, FolderWithBlanksAndLowerCaseZIsReadWhole) {
+  const auto dir = fixture::Scratch("folders") / "run data; $(x) 'q'";
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "001234.z";
+  std::filesystem::copy_file(fixture::Data("pwk.dat"), file);
+  Powder_Numor num;
+  Read_Powder_Numor_File(file.string(), "pwk", num);
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  EXPECT_EQ(num.numor, 1234);
+  std::filesystem::remove_all(dir.parent_path());
+}
+
+TEST(PowderNumors, HostileRunsFailWithTheErrorSet) {
+  struct Case {
+    const char* file;
+    const char* instrument;
+  };
+  const Case cases[] = {{"pwk_huge.dat", "PWK"},
+                        {"pwk_count.dat", "PWK"},
+                        {"pwk_text.dat", "PWK"},
+                        {"pwk_short.dat", "PWK"},
+                        {"pwm_huge.dat", "PWM"}};
+  for (const auto& c : cases) {
+    for (const bool header_only : {false, true}) {
+      Powder_Numor num;
+      Read_Powder_Numor_File(fixture::Data(c.file), c.instrument, num, header_only);
+      if (header_only && std::string(c.file) == "pwk_huge.dat") continue;  // no counts read in a header
+      if (header_only && std::string(c.file) == "pwk_short.dat") continue;
+      EXPECT_TRUE(Err_Instrm_Data) << c.file << (header_only ? " header" : "");
+      EXPECT_LE(num.counts.values.size(), 100000u) << c.file;
+    }
+  }
+}
+
+TEST(PowderNumors, EveryCutRunFailsOrReadsAnotherLayout) {
+  const auto dir = fixture::Scratch("cuts");
+  const Json expected = fixture::Load_Json("numors.json");
+  for (const auto& c : Runs) {
+    const auto lines = fixture::Lines_Of(fixture::Data(c.file));
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+      const auto file = dir / c.file;
+      fixture::Write_Lines(file, lines, n);
+      Powder_Numor num;
+      Read_Powder_Numor_File(file.string(), c.instrument, num);
+      // A PWL run cut before its last block is a run of another layout.
+      if (!Err_Instrm_Data) {
+        EXPECT_EQ(std::string(c.instrument).find("PWL") == std::string::npos &&
+                      std::string(c.instrument).find("pwl") == std::string::npos,
+                  false)
+            << c.file << " cut to " << n << " lines reads without error";
+        EXPECT_NE(num.n_pixels, expected[c.file]["n_pixels"].number) << c.file << " " << n;
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PowderNumors, PwlStepFollowsTheRunNumberAndBlockReaderFailuresEndTheRead) {
+  const auto dir = fixture::Scratch("pwl");
+  auto lines = fixture::Lines_Of(fixture::Data("pwl1.dat"));
+  Powder_Numor num;
+  Read_Powder_Numor_File(fixture::Data("pwl1.dat"), "PWL", num);
+  EXPECT_FLOAT_EQ(num.scan[1], 0.2f);
+  Read_Powder_Numor_File(fixture::Data("pwl2.dat"), "PWL", num);
+  EXPECT_FLOAT_EQ(num.scan[1], 0.1f);
+  // A text count in R block 1 that runs past the block: the read stops there.
+  lines[2] = "  102576       5       7";
+  fixture::Write_Lines(dir / "r.dat", lines, lines.size());
+  Read_Powder_Numor_File((dir / "r.dat").string(), "PWL", num);
+  EXPECT_TRUE(Err_Instrm_Data);
+  EXPECT_EQ(Err_Instrm_Data_Mess, "  Impossible to read a line for this block!");
+  EXPECT_TRUE(num.title.empty());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
