@@ -265,6 +265,30 @@ def hostile(good):
     return out
 
 
+def instrument_files():
+    """A four-circle diffractometer with its efficiencies (rows of 32 pixels,
+    256 characters a line) and a Laue one with wavelength limits alone."""
+    four = ["! four-circle diffractometer of the tests", "INFO Four-circle test instrument",
+            "NAME  D9T", "GEOM 2 Eulerian cradle", "BLFR z-up", "DIST_UNITS mm", "ANGL_UNITS deg",
+            "DET_TYPE Flat_rect ipsd 3", "DIST_DET 488.5", "WAVE 0.8405", "DIM_XY 64.0 64.0 32 4",
+            "GAPS_DET 2.0 2.5", "UBMAT", "  -0.0989455  0.0045075 -0.1588914",
+            "   0.0671905 -0.1487497 -0.0460609", "  -0.1005396 -0.0642365  0.0607861",
+            "SETTING 1 0 0  0 1 0  0 0 1", "NUM_ANG 4", "ANG_LIMITS",
+            "  2Theta  2.0 130.0 0.05", "  Omega   1.0  49.0 -0.1", "  Chi    77.0 202.0 0.0",
+            "  \"Phi x\" -180.0 180.0 0.25", "NUM_DISP 1", "DISP_LIMITS", "  Z  -5.0 5.0 0.5",
+            "DET_OFF 0.1 0.2 0.3", "DET_ALPHAS"]
+    alphas = []
+    for j in range(4):
+        row = [round(0.9 + 0.001 * (i + 32 * j), 3) for i in range(32)]
+        four.append("".join("%8.3f" % a for a in row))
+        alphas.append(row)
+    laue = ["# Laue diffractometer of the tests", "info Laue test instrument", "name LaueT",
+            "geom 3 Laue cylinder", "wave_limits 0.8 4.0", "UBMAT", "0.1 0 0", "0 0.1 0", "0 0 0.1"]
+    write("four_circle.instr", four)
+    write("laue.instr", laue)
+    return {"four_circle.instr": {"alphas": alphas}}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     runs = {"pwk.dat": pwk(), "pwl1.dat": pwl(1), "pwl2.dat": pwl(2), "pwl3.dat": pwl(3),
@@ -276,6 +300,7 @@ def main():
     good = {"pwk": runs["pwk.dat"][0], "pwm": runs["pwm.dat"][0]}
     for name, lines in hostile(good).items():
         write(name, lines)
+    expected.update(instrument_files())
     with open(os.path.join(OUT, "numors.json"), "w") as f:
         f.write(HEAD + "\n")
         json.dump(expected, f, indent=1, sort_keys=True)
