@@ -73,8 +73,10 @@ Structure Sample() {
   return s;
 }
 
-std::string Write_To_Text(const std::function<void(int)>& write, const std::string& name = "vdf_writer.vdf") {
-  const std::string path = testing::TempDir() + "/" + name;
+// Tests run side by side in one temporary folder: each writes its own files.
+std::string Write_To_Text(const std::function<void(int)>& write, const std::string& name = "out.vdf") {
+  const std::string path = testing::TempDir() + "/" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
   EXPECT_EQ(::records::Open(31, path, {::records::Open_Status::Replace, ::records::Open_Action::Write}),
             ::records::Ok);
   write(31);
