@@ -19,28 +19,27 @@ std::string Trimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
+// A vanishing pivot: the listing line, the screen line and the box that
+// ends the program.
+Solve_Status Report_Singular() {
+  (void)records::Write_Formatted(Listing_Unit, "(a)", {" ==> Singular matrix!!, fix some parameters!"});
+  console::Print_Message_Con(" Singular matrix!!, fix some parameters!");
+  console::Warning_Message_Con(" Singular Matrix!! ", 1);
+  return Solve_Status::Singular_Diagonal;
+}
+
 }  // namespace
 
-Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> prev_shift) {
-  const int32_t n = npar;
-  Run_Array<float>& a = Arr.RJAC;
-  Run_Array<float>& vx = Arr.VX;
-  for (int32_t j = 1; j <= n; ++j)
-    for (int32_t i = j + 1; i <= n; ++i) a(i, j) = a(j, i);
-  for (int32_t i = 1; i <= n; ++i) {
-    if (a(i, i) < 1.0e-30f) {
-      const std::string name = Trimmed(Arr.NAMPAR(i));
-      (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
-                                     {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
-      console::Print_Message_Number_Con(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
-      console::Warning_Message_Con(" Singular Matrix!! ", 0);
-      return Solve_Status::Singular_Diagonal;
-    }
+Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, int32_t n, float& cond) {
+  if (n < 1) {
+    cond = 0.0f;
+    return Solve_Status::Solved;
   }
   if (n == 1) {
-    Lsq.COND_LSQ = 1.0f;
+    if (std::fabs(a(1, 1)) < 1.0e-37f) return Report_Singular();
+    cond = 1.0f;
     a(1, 1) = 1.0f / a(1, 1);
-    vx(1) = vx(1) * a(1, 1);
+    b_out(1) = b_out(1) * a(1, 1);
   } else {
     // Double copies: D(i, j) at d[(i - 1) + n (j - 1)].
     const std::size_t un = static_cast<std::size_t>(n);
@@ -58,9 +57,10 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
         row += std::fabs(D(i, j));
       }
       norm_a = std::max(norm_a, static_cast<float>(row));
+      if (big == 0.0) return Report_Singular();  // a zero row has no scale
       const std::size_t ui = static_cast<std::size_t>(i - 1);
       s[ui] = big;
-      b[ui] = static_cast<double>(vx(i)) / big;
+      b[ui] = static_cast<double>(b_out(i)) / big;
       for (int32_t j = 1; j <= n; ++j) D(i, j) /= big;
       perm[ui] = i;
     }
@@ -80,10 +80,7 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
       const int32_t q = P(f);
       const double pivot = D(q, f);
       if (std::fabs(pivot) < 1.0e-37) {
-        (void)records::Write_Formatted(Listing_Unit, "(a)", {" ==> Singular matrix!!, fix some parameters!"});
-        console::Print_Message_Con(" Singular matrix!!, fix some parameters!");
-        console::Warning_Message_Con(" Singular Matrix!! ", 1);
-        return Solve_Status::Singular_Diagonal;
+        return Report_Singular();
       }
       D(q, f) = 1.0 / pivot;
       B(q) /= pivot;
@@ -100,7 +97,7 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
       }
     }
     for (int32_t i = 1; i <= n; ++i) {
-      vx(i) = static_cast<float>(B(P(i)));
+      b_out(i) = static_cast<float>(B(P(i)));
       for (int32_t j = 1; j <= n; ++j)
         a(i, P(j)) = static_cast<float>(D(P(i), j) / s[static_cast<std::size_t>(P(j) - 1)]);
     }
@@ -110,8 +107,29 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
       for (int32_t j = 1; j <= n; ++j) row += std::fabs(a(i, j));
       norm_inv = std::max(norm_inv, row);
     }
-    Lsq.COND_LSQ = norm_a * norm_inv;
+    cond = norm_a * norm_inv;
   }
+  return Solve_Status::Solved;
+}
+
+Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> prev_shift) {
+  const int32_t n = npar;
+  Run_Array<float>& a = Arr.RJAC;
+  Run_Array<float>& vx = Arr.VX;
+  for (int32_t j = 1; j <= n; ++j)
+    for (int32_t i = j + 1; i <= n; ++i) a(i, j) = a(j, i);
+  for (int32_t i = 1; i <= n; ++i) {
+    if (a(i, i) < 1.0e-30f) {
+      const std::string name = Trimmed(Arr.NAMPAR(i));
+      (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
+                                     {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
+      console::Print_Message_Number_Con(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
+      console::Warning_Message_Con(" Singular Matrix!! ", 0);
+      return Solve_Status::Singular_Diagonal;
+    }
+  }
+  if (Invert_Normal_Matrix(a, vx, n, Lsq.COND_LSQ) != Solve_Status::Solved)
+    return Solve_Status::Singular_Diagonal;
   const float scale = std::max(1.0f, chi2);
   for (int32_t j = 1; j <= n; ++j)
     for (int32_t i = 1; i <= n; ++i) a(i, j) *= scale;

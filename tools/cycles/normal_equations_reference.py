@@ -17,6 +17,21 @@ import numpy as np
 CASES = [(2, 0.0), (5, 1.0), (12, 3.0), (30, 2.0)]
 
 
+def print_system(a, b):
+    """The rows of a and the vector b, in single-precision digits."""
+    for row in a:
+        print(" ".join("%.9e" % v for v in row))
+    print(" ".join("%.9e" % v for v in b))
+
+
+def print_solution(a, b, inv):
+    """The rows of inv, inv b and the infinity-norm condition number."""
+    for row in inv:
+        print(" ".join("%.12e" % v for v in row))
+    print(" ".join("%.12e" % v for v in inv @ b))
+    print("%.9e" % (np.linalg.norm(a, np.inf) * np.linalg.norm(inv, np.inf)))
+
+
 def main():
     rng = np.random.default_rng(20261219)
     print("# tools/cycles/normal_equations_reference.py, numpy %s: n, A (n rows), b, inv(A) (n rows), "
@@ -30,13 +45,8 @@ def main():
         b = (j.T @ r).astype(np.float32).astype(np.float64)
         inv = np.linalg.inv(a)
         print(n)
-        for row in a:
-            print(" ".join("%.9e" % v for v in row))
-        print(" ".join("%.9e" % v for v in b))
-        for row in inv:
-            print(" ".join("%.12e" % v for v in row))
-        print(" ".join("%.12e" % v for v in inv @ b))
-        print("%.9e" % (np.linalg.norm(a, np.inf) * np.linalg.norm(inv, np.inf)))
+        print_system(a, b)
+        print_solution(a, b, inv)
 
 
 if __name__ == "__main__":

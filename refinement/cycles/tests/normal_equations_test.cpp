@@ -32,7 +32,7 @@ class Normal_Equations_Test : public ::testing::Test {
     qd::Dim.MaxPOINT = 4;
     qd::Dim.MaxREFLX = 4;
     qd::Dim.MaxOVERL = 2;
-    qd::Dim.MaxPARAM = 32;
+    qd::Dim.MaxPARAM = 50;
     qd::Allocate_Refinement_Arrays();
     for (int i = 1; i <= 32; ++i) qd::Arr.NAMPAR(i) = "Par_" + std::to_string(i);
     qd::console::Start_Console(msg::Recording_Sink);
@@ -170,4 +170,75 @@ TEST_F(Normal_Equations_Test, VanishingPivotEndsTheProgram) {
   const std::vector<std::string> out = Listing();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], " ==> Singular matrix!!, fix some parameters!");
+}
+
+// The inversion alone, on full (non-symmetric) squares of sizes 1 to 50:
+// numpy's inverse, solution and condition number, and its singular cases.
+TEST_F(Normal_Equations_Test, InversionAgreesWithNumpyAndReportsSingularMatrices) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/normal_matrix_inversion.txt");
+  for (std::string s; in.peek() == '#' && std::getline(in, s);) {
+  }
+  int solved = 0, singular = 0, n = 0;
+  std::string kind;
+  while (in >> kind >> n) {
+    SCOPED_TRACE(kind + " " + std::to_string(n));
+    std::vector<std::vector<double>> a;
+    for (int i = 0; i < n; ++i) a.push_back(Row(in, n));
+    const std::vector<double> b = Row(in, n);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j)
+        qd::Arr.RJAC(
+            i, j) = static_cast<float>(a[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
+      qd::Arr.VX(i) = static_cast<float>(b[static_cast<std::size_t>(i - 1)]);
+    }
+    float cond = -1.0f;
+    if (kind == "singular") {
+      std::string word;
+      in >> word;
+      msg::Start_Recording();
+      EXPECT_THROW(cy::Invert_Normal_Matrix(qd::Arr.RJAC, qd::Arr.VX, n, cond), msg::Recorded_Stop);
+      EXPECT_EQ(cond, -1.0f);
+      ASSERT_FALSE(msg::Recorded().stops.empty());
+      ++singular;
+      continue;
+    }
+    std::vector<std::vector<double>> inv;
+    for (int i = 0; i < n; ++i) inv.push_back(Row(in, n));
+    const std::vector<double> x = Row(in, n);
+    double want_cond = 0.0;
+    in >> want_cond;
+    ASSERT_EQ(cy::Invert_Normal_Matrix(qd::Arr.RJAC, qd::Arr.VX, n, cond), cy::Solve_Status::Solved);
+    // Errors are measured against the largest element of a row of the
+    // inverse, the precision a single-precision result can carry.
+    for (int i = 1; i <= n; ++i) {
+      double row_max = 0.0;
+      for (double v : inv[static_cast<std::size_t>(i - 1)]) row_max = std::max(row_max, std::fabs(v));
+      for (int j = 1; j <= n; ++j)
+        EXPECT_NEAR(qd::Arr.RJAC(i, j), inv[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)],
+                    2e-5 * row_max)
+            << i << " " << j;
+      double x_max = 0.0;
+      for (double v : x) x_max = std::max(x_max, std::fabs(v));
+      EXPECT_NEAR(qd::Arr.VX(i), x[static_cast<std::size_t>(i - 1)], 2e-5 * x_max) << i;
+    }
+    EXPECT_NEAR(cond, want_cond, 1e-4 * want_cond);
+    if (n == 1) {
+      EXPECT_EQ(cond, 1.0f);
+    }
+    ++solved;
+  }
+  EXPECT_EQ(solved, 14);
+  EXPECT_EQ(singular, 3);
+  // The first stop closed the listing; its line is there.
+  const std::vector<std::string> out = Listing();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], " ==> Singular matrix!!, fix some parameters!");
+}
+
+TEST_F(Normal_Equations_Test, InversionOfNothingOnlyClearsTheCondition) {
+  qd::Arr.RJAC(1, 1) = 5.0f;
+  float cond = 7.0f;
+  EXPECT_EQ(cy::Invert_Normal_Matrix(qd::Arr.RJAC, qd::Arr.VX, 0, cond), cy::Solve_Status::Solved);
+  EXPECT_EQ(cond, 0.0f);
+  EXPECT_EQ(qd::Arr.RJAC(1, 1), 5.0f);
 }
