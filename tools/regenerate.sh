@@ -66,6 +66,7 @@ to library/tof_profiles/tests/data/tof_reference.txt $py tools/tof_profiles/tof_
 # The refinement modules' fixtures.
 to refinement/cycles/tests/data/normal_equations.txt $py tools/cycles/normal_equations_reference.py
 to refinement/cycles/tests/data/normal_matrix_inversion.txt $py tools/cycles/normal_matrix_inversion_reference.py
+to refinement/cycles/tests/data/restraint_terms.txt $py tools/restraints/restraint_terms_reference.py
 to refinement/agreement/tests/data/pattern_stats.txt $py tools/agreement/pattern_stats_reference.py
 to refinement/cycle_listing/tests/data/cell_update.txt $py tools/cycle_listing/cell_update_reference.py
 to refinement/pcr_reader/tests/data/space_group_counts.txt $py tools/pcr_reader/space_group_counts.py

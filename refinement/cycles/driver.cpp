@@ -266,6 +266,14 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     }
     console::Print_Message_Number_Con(" Writing results for cycle", n, 0.0f, 1);
     Write_Cycle_Listing(n, 0);
+    const int32_t plot_option = Pcr_Pat(1).LST2;
+    if (plot_option == 4 || plot_option == -4) Hooks.Update_Live_Plot(Results.ICYCLE);
+    if (plot_option == -4) Hooks.Check_Stop_Request(Results.ICYCLE);
+    if (ncy < Results.ICYCLE) {
+      console::Print_Message_Number_Con(" Termination forced by user at cycle", n, 0.0f, 1);
+      console::Print_Message_Con(" The program proceeds with final calculations");
+      break;
+    }
     bool converged = false;
     if (!conv_by_shifts) {
       // Profile matching with a fixed scale: convergence by the change of

@@ -3,10 +3,14 @@
 // widths, scale, background) and refined back; the same with Poisson noise
 // lands within three standard deviations.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -15,6 +19,7 @@
 #include "console/output.hpp"
 #include "cycles/bragg_rfactors.hpp"
 #include "cycles/cycles.hpp"
+#include "cycles/stop_request.hpp"
 #include "messages/recording.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "run_state/arrays.hpp"
@@ -436,4 +441,40 @@ TEST_F(Refinement_Test, ShortFormRefusesWhatItCannotCalculate) {
   }
   qd::Atom(1).In = qd::Atom(1).Fin = 0;
   qd::Phase_Pat(1, 1).Ph_Shift = 0;
+}
+
+// A finish request in the stop-request file ends the cycles after the first
+// polled cycle, also at the last cycle; without the plot option -4 of the
+// first pattern the file is never read.
+TEST_F(Refinement_Test, FinishRequestEndsTheCyclesWithTheFinalCalculations) {
+  const Model truth;
+  ASSERT_NO_FATAL_FAILURE(Calculate(truth));
+  for (int i = 1; i <= Np; ++i) Arr.VAR(i, 1) = Arr.Y(i, 1);
+  const std::string folder = ::testing::TempDir() + "finish_request_" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/quandrel.tmp") << "  QUANDREL FINISH REQUIRED\n";
+  ::setenv("QUANDREL", folder.c_str(), 1);
+  cy::Hooks.Check_Stop_Request = cy::Check_Stop_Request_Gui;
+  struct Case {
+    int32_t plot_option, cycles;
+    bool forced;
+  };
+  for (const Case& c : {Case{-4, 40, true}, Case{-4, 1, true}, Case{4, 3, false}, Case{0, 3, false}}) {
+    SCOPED_TRACE(std::to_string(c.plot_option) + " " + std::to_string(c.cycles));
+    msg::Start_Recording();
+    qd::Pcr_Pat(1).LST2 = c.plot_option;
+    ASSERT_EQ(Refine(Start(), c.cycles), 0);
+    const std::string& screen = msg::Recorded().screen;
+    EXPECT_EQ(screen.find("Termination forced by user at cycle       1") != std::string::npos, c.forced);
+    EXPECT_EQ(screen.find("The program proceeds with final calculations") != std::string::npos, c.forced);
+    EXPECT_EQ(screen.find("CYCLE:       2") != std::string::npos, !c.forced);
+    EXPECT_NE(screen.find("Normal end, final calculations and writing..."), std::string::npos);
+    if (c.forced) {
+      EXPECT_EQ(cy::Results.ICYCLE, c.cycles + 1);
+    }
+  }
+  cy::Hooks = cy::Cycle_Hooks{};
+  ::unsetenv("QUANDREL");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/quandrel.tmp"));
+  std::filesystem::remove_all(folder);
 }
