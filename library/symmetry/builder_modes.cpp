@@ -165,10 +165,12 @@ void Mode_HMS(Space_Group& g, int32_t row);
 
 void Mode_HAL(Space_Group& g, int32_t row) {
   const Reduced_Set s = Hall_Set(Work.Symbol);
-  if (Err_Symmetry && row < 1) {
-    // A symbol in neither column of the table that is no Hall symbol either
-    // may be a Hermann-Mauguin symbol the table does not list, such as the
-    // full symbol "P 4/m -3 2/m": read it as one when it reads.
+  // A symbol in neither column of the table that is no Hall symbol either
+  // may be a Hermann-Mauguin symbol the table does not list, such as the
+  // full symbol "P 4/m -3 2/m": read it as one when it reads. Its parts
+  // must stand apart: a compact symbol ("P63/mmc") reads as another group.
+  const bool spaced = Work.Symbol.size() > 1 && Work.Symbol[1] == ' ';
+  if (Err_Symmetry && row < 1 && spaced) {
     Reduced_Set hm;
     Interpret_HM_Symbol(hm.System, hm.Centro_Code, hm.Lattice_Number, hm.Num_Ops, hm.Rotations,
                         hm.Translations, hm.Lattice_Symbol, Work.Symbol);

@@ -125,6 +125,14 @@ void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t
     return;
   }
   lattice_number = static_cast<int32_t>(lat_pos) + 1;
+  // A blank parts the lattice letter from the rotations: a compact symbol
+  // such as "Pm-3m" would otherwise be read from its third character on, as
+  // another group.
+  if (letter_at + 1 < length && s[letter_at + 1] != ' ') {
+    lattice_number = 0;
+    Set_Err_Symmetry(" No blank after the lattice symbol of the Hall symbol: " + s);
+    return;
+  }
 
   // Rotation fields.
   std::vector<Seitz_Op> generators;

@@ -84,7 +84,6 @@ TEST(Hostile_Input, OperatorListsThatAreNoGroupAreRefused) {
   };
   const Case cases[] = {
       {"C 31", "HMS", {}},
-      {"F3P", "HAL", {}},
       {"P 2 2", "HMS", {}},
       {"P 43 3 2    1", "HMS", {}},  // the row of "P 43 3 2", but not its group
       {"F", "GEN", {"x,-y,-z", "-y,x,z+1/4", "-x+1/4,-y+1/4,-z+1/4"}},
@@ -127,4 +126,26 @@ TEST(Hostile_Input, SuccessfulBuildLeavesNoMessage) {
 }
 
 }  // namespace
+// A symbol whose lattice letter runs into the rest ("Pm-3m", as CIF files
+// often write it) is refused: read from its third character it built another
+// group without a word.
+TEST(Hostile_Input, CompactSymbolsAreRefusedNotMisread) {
+  for (const char* symbol : {"Pm-3m", "R-3c", "P63/mmc", "I41/amd", "P21/c", "F3P"}) {
+    SCOPED_TRACE(symbol);
+    Space_Group g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_TRUE(Err_Symmetry);
+    EXPECT_EQ(Err_Symmetry_Mess.rfind(" No blank after the lattice symbol of the Hall symbol: ", 0), 0u)
+        << Err_Symmetry_Mess;
+  }
+  const std::pair<const char*, int32_t> spaced[] = {{"P m -3 m", 221},   {"R -3 c", 167}, {"P 63/m m c", 194},
+                                                    {"I 41/a m d", 141}, {"P 21/c", 14},  {"-P 4 2 3", 221}};
+  for (auto [symbol, number] : spaced) {
+    Space_Group g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_FALSE(Err_Symmetry) << symbol << ": " << Err_Symmetry_Mess;
+    EXPECT_EQ(g.Group_Number, number) << symbol;
+  }
+}
+
 }  // namespace vdl::symmetry
