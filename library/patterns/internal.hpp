@@ -65,6 +65,12 @@ void Fit_Arrays(Diffraction_Pattern& pattern);
 // The end of a successful read: Fit_Arrays, then Set_Y_Limits.
 void Finish_Read(Diffraction_Pattern& pattern);
 
+// The unit of a file opened anew for writing (replacing an old one), or -1
+// with Err_Pattern set.
+std::int32_t Open_For_Writing(std::string_view out_file);
+// Nearest integer, halves away from zero, held within 32 bits.
+std::int32_t Nearest_Count(float v);
+
 // Sets t_sample, t_setting, scale and monitor to 0.
 void Zero_Conditions(Diffraction_Pattern& pattern);
 

@@ -7,6 +7,8 @@
 
 #include "numerics/splines.hpp"
 #include "numerics/vectors.hpp"
+#include "patterns/internal.hpp"
+#include "records/records.hpp"
 
 namespace vdl::patterns {
 namespace {
@@ -234,6 +236,77 @@ void Estimate_Background(Diffraction_Pattern& pattern, std::int32_t iterations, 
   }
   std::fill(pattern.background.begin(), pattern.background.end(), 0.0f);
   for (std::size_t k = 0; k < N; ++k) pattern.background[first + k] = e[W + k];
+}
+
+void Replace_Noisy_Points(Diffraction_Pattern& pattern, std::int32_t& count, std::optional<bool> report) {
+  Init_Err_Pattern();
+  count = 0;
+  const std::int32_t n = std::min(pattern.n_points, static_cast<std::int32_t>(pattern.y.size()));
+  if (n < 1) {
+    Set_Err_Pattern("No Pattern points are defined");
+    return;
+  }
+  std::int32_t unit = -1;
+  if (report.value_or(false)) {
+    unit = detail::Open_For_Writing("NoisyPoints.inf");
+    if (unit < 0) return;
+    static constexpr const char* header[] = {"",
+                                             "",
+                                             " => A Noisy point means the following:",
+                                             "",
+                                             "        NoMono .and. Iosci = .true. ",
+                                             "",
+                                             " where:",
+                                             "",
+                                             "     ci2 : counts at          left-left position",
+                                             "     ci1 : counts at               left position",
+                                             "     cc  : counts at            current position",
+                                             "     cd1 : counts at              right position",
+                                             "     cd2 : counts at              right position",
+                                             "     sc  : 8.0*sqrt((ci1+ci2+cd1+cd2)/4.0)",
+                                             "     dif1: cc -2.0*ci1+ci2",
+                                             "     dif2: cc -2.0*cd1+cd2",
+                                             "    Iosci: .not.(dif1 < sc .or. dif2 < sc)",
+                                             "   NoMono: Non monotonic ci2,ci1,cc,cd1,cd2",
+                                             "  cc(new): 0.5*(ci1+cd1)",
+                                             ""};
+    records::Write_Record(unit,
+                          " => Analysis of Noisy points of Pattern " + std::string(vdl::Used(pattern.title)));
+    for (const char* line : header) records::Write_Record(unit, line);
+  }
+  std::vector<float> c(pattern.y.begin(), pattern.y.begin() + n);
+  for (std::int32_t i = 3; i <= n - 2; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    const float ci2 = c[at - 2], ci1 = c[at - 1], cc = c[at], cd1 = c[at + 1], cd2 = c[at + 2];
+    if (ci2 <= 0.0f || ci1 <= 0.0f || cc <= 0.0f || cd1 <= 0.0f || cd2 <= 0.0f) continue;
+    const bool up = ci2 < ci1 && ci1 < cc && cc < cd1 && cd1 < cd2;
+    const bool down = ci2 > ci1 && ci1 > cc && cc > cd1 && cd1 > cd2;
+    const float sc = 8.0f * std::sqrt((ci1 + ci2 + cd1 + cd2) / 4.0f);
+    const float dif1 = cc - 2.0f * ci1 + ci2, dif2 = cc - 2.0f * cd1 + cd2;
+    if (up || down || !(dif1 >= sc && dif2 >= sc)) continue;
+    const float replaced = 0.5f * (ci1 + cd1);
+    if (unit >= 0) {
+      using detail::Nearest_Count;
+      records::Write_Formatted(
+          unit, "(a,2i6,a,i6,a,i6,a,a,2i6)",
+          {"   Counts-left: ", Nearest_Count(ci2), Nearest_Count(ci1), " Counts: ", Nearest_Count(cc), " (",
+           Nearest_Count(replaced), ")", " Counts-right: ", Nearest_Count(cd1), Nearest_Count(cd2)});
+    }
+    ++count;
+    c[at] = replaced;
+  }
+  if (unit >= 0) {
+    records::Write_Record(unit, "");
+    if (count == 0)
+      records::Write_Record(unit, " => No noisy points were found for this Pattern!");
+    else if (count == 1)
+      records::Write_Record(unit, " => Only one noisy point was found for this Pattern!");
+    else
+      records::Write_Formatted(unit, "(a,i3,a)",
+                               {" => A ", count, " noisy points were found for this Pattern!"});
+    if (records::Close(unit) != records::Ok) Set_Err_Pattern(" Error writing the file: NoisyPoints.inf!");
+  }
+  std::copy(c.begin(), c.end(), pattern.y.begin());
 }
 
 }  // namespace vdl::patterns

@@ -32,4 +32,11 @@ void Estimate_Background(Diffraction_Pattern& pattern, std::int32_t iterations, 
                          std::optional<float> lower = std::nullopt,
                          std::optional<float> upper = std::nullopt);
 
+// Replaces every isolated spike (a point standing out from both neighbours
+// by more than 8 sqrt of their mean in a run of five that is not monotonic)
+// by the mean of its two neighbours; count receives their number. With
+// report, lists them in "NoisyPoints.inf" in the current directory.
+void Replace_Noisy_Points(Diffraction_Pattern& pattern, std::int32_t& count,
+                          std::optional<bool> report = std::nullopt);
+
 }  // namespace vdl::patterns

@@ -18,6 +18,30 @@ namespace vdl::patterns {
 
 using namespace detail;
 
+namespace detail {
+
+std::int32_t Open_For_Writing(std::string_view out_file) {
+  const std::string name(Used(out_file));
+  const std::int32_t unit = strings::Get_Free_Unit();
+  records::Open_Options options;
+  options.status = records::Open_Status::Replace;
+  options.action = records::Open_Action::Write;
+  if (unit < 0 || records::Open(unit, name, options) != records::Ok) {
+    Set_Err_Pattern(" Error opening the file: " + name + " for writing!");
+    return -1;
+  }
+  return unit;
+}
+
+// Nearest integer, halves away from zero, held within 32 bits.
+std::int32_t Nearest_Count(float v) {
+  if (std::isnan(v)) return 0;
+  constexpr float top = 2147483520.0f;  // the largest float below 2^31
+  return static_cast<std::int32_t>(std::lround(std::clamp(v, -top, top)));
+}
+
+}  // namespace detail
+
 namespace {
 
 struct Range {
@@ -73,26 +97,6 @@ void Smooth_Excluded(Diffraction_Pattern& p, const std::optional<std::span<const
       }
     if (below != l && above != l) p.y[l] = (p.y[below] + p.y[above]) * 0.5f;
   }
-}
-
-std::int32_t Open_For_Writing(std::string_view out_file) {
-  const std::string name(Used(out_file));
-  const std::int32_t unit = strings::Get_Free_Unit();
-  records::Open_Options options;
-  options.status = records::Open_Status::Replace;
-  options.action = records::Open_Action::Write;
-  if (unit < 0 || records::Open(unit, name, options) != records::Ok) {
-    Set_Err_Pattern(" Error opening the file: " + name + " for writing!");
-    return -1;
-  }
-  return unit;
-}
-
-// Nearest integer, halves away from zero, held within 32 bits.
-std::int32_t Nearest_Count(float v) {
-  if (std::isnan(v)) return 0;
-  constexpr float top = 2147483520.0f;  // the largest float below 2^31
-  return static_cast<std::int32_t>(std::lround(std::clamp(v, -top, top)));
 }
 
 float Deviation(const Diffraction_Pattern& p, std::size_t i) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "numerics/splines.hpp"
@@ -140,6 +143,61 @@ TEST(EstimateBackground, LimitsInsideThePatternAndRefusals) {
   Diffraction_Pattern q = Pattern(0.0f, 0.5f, 21, Wave);
   Estimate_Background(q, 1, 2, 30.0f, 40.0f);
   EXPECT_EQ(Err_Pattern_Mess, "No background points was determined into the range");
+}
+
+}  // namespace
+
+namespace {
+
+Diffraction_Pattern Counts(const std::vector<float>& y) {
+  Diffraction_Pattern p;
+  Allocate_Diffraction_Pattern(p, static_cast<std::int32_t>(y.size()));
+  p.y = y;
+  p.title = "spikes";
+  return p;
+}
+
+TEST(NoisyPoints, SpikesAndRunsLeftAlone) {
+  const struct {
+    std::vector<float> y, after;
+    std::int32_t count;
+  } cases[] = {
+      {{100, 100, 400, 100, 100}, {100, 100, 100, 100, 100}, 1},
+      {{10, 20, 400, 500, 600}, {10, 20, 400, 500, 600}, 0},                // monotonic
+      {{100, 100, 400, 400, 100, 100}, {100, 100, 400, 400, 100, 100}, 0},  // two together
+      {{100, 0, 400, 100, 100}, {100, 0, 400, 100, 100}, 0},                // a zero count
+      {{100, 400, 100, 100}, {100, 400, 100, 100}, 0},                      // four points
+  };
+  for (const auto& c : cases) {
+    Diffraction_Pattern p = Counts(c.y);
+    std::int32_t n = -1;
+    Replace_Noisy_Points(p, n);
+    EXPECT_FALSE(Err_Pattern);
+    EXPECT_EQ(n, c.count);
+    EXPECT_EQ(p.y, c.after);
+  }
+  Diffraction_Pattern empty;
+  std::int32_t n = -1;
+  Replace_Noisy_Points(empty, n);
+  EXPECT_TRUE(Err_Pattern);
+  EXPECT_EQ(n, 0);
+}
+
+TEST(NoisyPoints, ReportFile) {
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(::testing::TempDir());
+  Diffraction_Pattern p = Counts({100, 100, 400, 100, 100, 100, 100, 900, 100, 100, 100});
+  std::int32_t n = 0;
+  Replace_Noisy_Points(p, n, true);
+  std::ifstream in("NoisyPoints.inf");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::current_path(here);
+  ASSERT_EQ(n, 2);
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[0], " => Analysis of Noisy points of Pattern spikes");
+  EXPECT_EQ(lines[21], "   Counts-left:    100   100 Counts:    400 (   100) Counts-right:    100   100");
+  EXPECT_EQ(lines[24], " => A   2 noisy points were found for this Pattern!");
 }
 
 }  // namespace
