@@ -162,9 +162,22 @@ std::array<double, 8> TOF_Moderator_dp(double dt, double wavelength, double alph
   std::array<double, 8> out{};
   const double l2 = wavelength * wavelength;
   const std::array<double, 4> a{(1.0 - k) * alpha, (1.0 + k) * alpha, alpha, beta};
-  if (Degenerate(alpha, beta, gamma) || alpha == beta || a[0] == beta || a[1] == beta || kappa == 0.0 ||
-      l2 == 0.0)
-    return out;
+  if (Degenerate(alpha, beta, gamma) || kappa == 0.0 || l2 == 0.0) return out;
+  // Where beta meets one of the three alpha rates the coefficients are
+  // singular but the pulse is not: the profile there is the limit, the mean
+  // of its values a small step either side (exact to the square of the step).
+  constexpr double Near = 2.0e-3;
+  for (std::size_t j = 0; j < 3; ++j) {
+    if (std::fabs(beta - a[j]) < Near * std::fabs(alpha)) {
+      const double step = 2.0 * Near * std::fabs(alpha);
+      const std::array<double, 8> lo =
+          TOF_Moderator_dp(dt, wavelength, alpha, a[j] - step, gamma, eta, kappa, lorentzian);
+      const std::array<double, 8> hi =
+          TOF_Moderator_dp(dt, wavelength, alpha, a[j] + step, gamma, eta, kappa, lorentzian);
+      for (std::size_t i = 0; i < 8; ++i) out[i] = 0.5 * (lo[i] + hi[i]);
+      return out;
+    }
+  }
   const double sigma2 = Sigma2_Of_Fwhm2 * gamma * gamma, s = std::sqrt(2.0 * sigma2);
   const double r = std::exp(-Energy / (kappa * l2));
   const double nrm = 0.25 * alpha * (1.0 - k * k) / (k * k);

@@ -41,9 +41,10 @@ using TOF_Moderator_Derivatives = std::array<float, 7>;
 // mixed by R = exp(-81.799 / (kappa L^2)) for the wavelength L = l1 l2 in
 // angstrom) convolved with the pseudo-Voigt of FWHM gamma and Lorentzian
 // fraction eta, at dt = t - T; its t^2 exp(-alpha t) term is the second
-// difference in alpha of relative step 0.05. Inputs for which the profile is
-// undefined (gamma <= 0, a zero rate, alpha = beta or alpha (1 +- 0.05) =
-// beta, kappa or L zero) give 0 and zero derivatives.
+// difference in alpha of relative step 0.05. Where beta equals alpha or
+// alpha (1 +- 0.05) the profile is its limit there. Inputs for which the
+// profile is undefined (gamma <= 0, a zero rate, kappa or L zero) give 0 and
+// zero derivatives.
 void Calc_TOF_Profile_Moderator(float dt, float l1, float alpha, float beta, float gamma, float eta,
                                 float kappa, float l2, float& value,
                                 TOF_Moderator_Derivatives* der = nullptr);

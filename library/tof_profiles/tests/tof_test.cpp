@@ -290,13 +290,35 @@ TEST(TOF_Moderator, EdgeCases) {
   tof::Calc_TOF_Profile_Moderator(3.0f, 1.5f, 0.5f, 0.05f, 8.0f, 0.0f, 50.0f, 1.0f, value, &der);
   EXPECT_FLOAT_EQ(value, off);
   // Inputs for which the profile is not defined give 0, never NaN.
-  const float cases[][8] = {{3, 1.5f, 0.5f, 0.05f, 0, 0.5f, 50, 1}, {3, 1.5f, 0.5f, 0.5f, 8, 0.5f, 50, 1},
-                            {3, 1.5f, 20, 19, 8, 0.5f, 50, 1},      {3, 1.5f, 0.5f, 0.05f, 8, 0.5f, 0, 1},
+  const float cases[][8] = {{3, 1.5f, 0.5f, 0.05f, 0, 0.5f, 50, 1}, {3, 1.5f, 0.5f, 0.05f, 8, 0.5f, 0, 1},
                             {3, 0, 0.5f, 0.05f, 8, 0.5f, 50, 1},    {3, 1.5f, 0, 0.05f, 8, 0.5f, 50, 1}};
   for (const auto& c : cases) {
     der.fill(-1.0f);
     tof::Calc_TOF_Profile_Moderator(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], value, &der);
     EXPECT_EQ(value, 0.0f);
     for (float v : der) EXPECT_EQ(v, 0.0f);
+  }
+}
+
+// Where beta meets alpha, 0.95 alpha or 1.05 alpha the coefficients are
+// singular; the profile and its derivatives are the limit there: finite, and
+// the mean of the values a little either side.
+TEST(TOF_Moderator, LimitWhereBetaMeetsAnAlphaRate) {
+  for (bool lorentzian : {false, true}) {
+    for (double rate : {0.95, 1.0, 1.05}) {
+      const double alpha = 0.5, beta = rate * alpha, h = 0.003 * alpha;
+      for (double dt : {-3.0, 0.0, 2.0, 10.0}) {
+        const auto at = tof::detail::TOF_Moderator_dp(dt, 1.5, alpha, beta, 8.0, 0.4, 50.0, lorentzian);
+        const auto lo = tof::detail::TOF_Moderator_dp(dt, 1.5, alpha, beta - h, 8.0, 0.4, 50.0, lorentzian);
+        const auto hi = tof::detail::TOF_Moderator_dp(dt, 1.5, alpha, beta + h, 8.0, 0.4, 50.0, lorentzian);
+        ASSERT_GT(at[0], 0.0) << rate << " " << dt;
+        for (std::size_t i = 0; i < 8; ++i) {
+          const double mean = 0.5 * (lo[i] + hi[i]);
+          EXPECT_TRUE(std::isfinite(at[i]));
+          EXPECT_NEAR(at[i], mean, 1e-4 * (std::fabs(mean) + std::fabs(at[0])))
+              << "entry " << i << " rate " << rate << " dt " << dt << " lorentzian " << lorentzian;
+        }
+      }
+    }
   }
 }
