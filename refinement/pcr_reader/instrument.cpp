@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/text.hpp"
+#include "irf/irf.hpp"
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "pcr_reader/source.hpp"
@@ -26,9 +27,21 @@ bool Read_Constant_Wavelength(std::int32_t ip) {
   Pcr_Pattern& pc = Pcr_Pat(ip);
   Pattern_Params& p = Pattern(ip);
   float ratio = 0.0f;
+  // What the resolution file gave stays: the line's values are taken only
+  // for the other items.
+  const irf::Irf_Given given = pc.IRESO != 0 ? irf::Irf_Pat(ip).Given : irf::Irf_Given{};
+  const float lambda1 = p.Lambda1, lambda2 = p.Lambda2, file_ratio = p.Ratio[1], cthm = p.Cthm,
+              rpolarz = p.Rpolarz;
   if (!Read_Data(std::string(10, 'f'), {p.Lambda1, p.Lambda2, ratio, p.Bkpos, p.Wdt, p.Cthm, p.muR[0],
                                         p.AsyLim, p.Rpolarz, p.muR[1]}))
     return false;
+  if (given.Wave) {
+    p.Lambda1 = lambda1;
+    p.Lambda2 = lambda2;
+    ratio = file_ratio;
+  }
+  if (given.Cthm) p.Cthm = cthm;
+  if (given.Polar) p.Rpolarz = rpolarz;
   if (p.muR[0] < 0.0f) {
     p.Iabscor = 4;
     p.muR[0] = -p.muR[0];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "irf/irf.hpp"
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/source.hpp"
 #include "phase_symmetry/phase_symmetry.hpp"
@@ -437,15 +438,28 @@ void Read_Pcr(std::optional<std::int32_t> plot_request) {
   }
   if (Pcr.NPHASE == 0) Pcr.NPHASE = 1;
 
+  // The names of the resolution files, then the files: a file stays open
+  // for the next pattern only when that pattern reads the same file.
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    irf::Irf_Pat(ip) = irf::Irf_Pattern{};
     if (Pcr_Pat(ip).IRESO == 0) continue;
     std::string line;
     if (Take_Significant(line) != records::Ok) {
       Reader_Error(100, " Error reading the name of resolution file of pattern " + I_Field(ip, 3));
       return Close_Echo();
     }
-    Not_Supported("resolution files (Res /= 0) -> Pattern#" + I_Field(ip, 3));
-    return Close_Echo();
+    const std::size_t first = line.find_first_not_of(' ');
+    Pcr_Pat(ip).Irf_File_Names = first == std::string::npos ? std::string()
+                                                            : vdl::Fit(line.substr(first), 512);
+  }
+  (void)records::Close(irf::Irf_Unit);
+  irf::Irf_Shared = false;
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    if (Pcr_Pat(ip).IRESO == 0) continue;
+    if (irf::Read_IRF_File(ip, Source.Echo ? &Echo_Line : nullptr) < 0) {
+      Reader_Error(100, Msg.Text);
+      return Close_Echo();
+    }
   }
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     Pcr_Pattern& p = Pcr_Pat(ip);

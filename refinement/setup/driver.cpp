@@ -4,6 +4,7 @@
 
 #include "codes/codes.hpp"
 #include "console/output.hpp"
+#include "irf/irf.hpp"
 #include "listing.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
@@ -53,7 +54,7 @@ Setup_Exit Setup_Refinement() {
   Per_Pattern(Write_Background_Points);
   Per_Pattern(Write_Scattering_Data);
   Per_Pattern([](int32_t p) {
-    if (Pcr_Pat(p).IRESO != 0) Not_Yet_Supported("Resolution report of pattern " + std::to_string(p));
+    if (Pcr_Pat(p).IRESO != 0) irf::Write_IRF_Report(p);
   });
   Out(Listing, "(a,i5)", {" => Number of Least-Squares parameters varied: ", Arr.NPAR_Varied});
   Per_Pattern(Pattern_Data);

@@ -84,7 +84,7 @@ const std::vector<Case>& Cases() {
       {"resolution file",
        {{4, 1, {Job_With(12, 1)}}, {5, 0, {"pbso4.irf"}}},
        100,
-       " Not yet supported: resolution files (Res /= 0) -> Pattern#  1",
+       "Error opening Instrumental Resolution File: pbso4.irf",
        5},
       {"Laue pattern",
        {{4, 1, {Job_With(16, 10)}}},
@@ -338,6 +338,24 @@ TEST(ReaderCases, LimitsLines) {
   EXPECT_FLOAT_EQ(qd::Arr.VX(2), 0.0f);
   EXPECT_EQ(qd::Arr.JPOUT(1), 1);
   EXPECT_EQ(qd::Arr.JPOUT(2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A resolution file named after the job line is read with the control file;
+// the wavelength it gives is the one kept.
+TEST(ReaderCases, ResolutionFileIsRead) {
+  const std::string base = fixture::Fixture_Text("pbso4_single.pcr");
+  const std::string irf = "D1A resolution\nWAVE 1.9 1.9 0.0\n0.15 -0.3 0.2 0.0 0.01 0.0\n";
+  fixture::Read_Text(fixture::Edited(base, {{4, 1, {Job_With(12, 1)}}, {5, 0, {"d1a.irf"}}}), {"neutron.dat"},
+                     {{"d1a.irf", irf}});
+  EXPECT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
+  EXPECT_EQ(qd::Pcr_Pat(1).Irf_File_Names, "d1a.irf");
+  EXPECT_FLOAT_EQ(qd::Irf(1).U[0], 0.15f);
+  EXPECT_FLOAT_EQ(qd::Irf(1).Y[1], 0.01f);
+  EXPECT_FLOAT_EQ(qd::Pattern(1).Lambda1, 1.9f);
 }
 
 }  // namespace
