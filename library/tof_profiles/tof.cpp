@@ -170,10 +170,10 @@ std::array<double, 8> TOF_Moderator_dp(double dt, double wavelength, double alph
   for (std::size_t j = 0; j < 3; ++j) {
     if (std::fabs(beta - a[j]) < Near * std::fabs(alpha)) {
       const double step = 2.0 * Near * std::fabs(alpha);
-      const std::array<double, 8> lo =
-          TOF_Moderator_dp(dt, wavelength, alpha, a[j] - step, gamma, eta, kappa, lorentzian);
-      const std::array<double, 8> hi =
-          TOF_Moderator_dp(dt, wavelength, alpha, a[j] + step, gamma, eta, kappa, lorentzian);
+      const std::array<double, 8> lo = TOF_Moderator_dp(dt, wavelength, alpha, a[j] - step, gamma, eta, kappa,
+                                                        lorentzian);
+      const std::array<double, 8> hi = TOF_Moderator_dp(dt, wavelength, alpha, a[j] + step, gamma, eta, kappa,
+                                                        lorentzian);
       for (std::size_t i = 0; i < 8; ++i) out[i] = 0.5 * (lo[i] + hi[i]);
       return out;
     }

@@ -290,8 +290,10 @@ TEST(TOF_Moderator, EdgeCases) {
   tof::Calc_TOF_Profile_Moderator(3.0f, 1.5f, 0.5f, 0.05f, 8.0f, 0.0f, 50.0f, 1.0f, value, &der);
   EXPECT_FLOAT_EQ(value, off);
   // Inputs for which the profile is not defined give 0, never NaN.
-  const float cases[][8] = {{3, 1.5f, 0.5f, 0.05f, 0, 0.5f, 50, 1}, {3, 1.5f, 0.5f, 0.05f, 8, 0.5f, 0, 1},
-                            {3, 0, 0.5f, 0.05f, 8, 0.5f, 50, 1},    {3, 1.5f, 0, 0.05f, 8, 0.5f, 50, 1}};
+  const float cases[][8] = {{3, 1.5f, 0.5f, 0.05f, 0, 0.5f, 50, 1},
+                            {3, 1.5f, 0.5f, 0.05f, 8, 0.5f, 0, 1},
+                            {3, 0, 0.5f, 0.05f, 8, 0.5f, 50, 1},
+                            {3, 1.5f, 0, 0.05f, 8, 0.5f, 50, 1}};
   for (const auto& c : cases) {
     der.fill(-1.0f);
     tof::Calc_TOF_Profile_Moderator(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], value, &der);
