@@ -1,0 +1,85 @@
+#include "magnetic/magnetic_db_listing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "magnetic/magnetic_database.hpp"
+#include "records/records.hpp"
+
+namespace mag = vdl::magnetic;
+
+namespace {
+
+std::string Text_Of(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The first group of the store of type 4.
+int32_t First_Type_4() {
+  for (std::size_t g = 0; g < mag::Magnetic_Database.Groups.size(); ++g)
+    if (mag::Magnetic_Database.Groups[g].Mag_Group_Type == 4) return static_cast<int32_t>(g + 1);
+  return 0;
+}
+
+int32_t First_Of_Number(int32_t number) {
+  for (std::size_t g = 0; g < mag::Magnetic_Database.Groups.size(); ++g)
+    if (mag::Magnetic_Database.Groups[g].BNS_Num_Parts[0] == number) return static_cast<int32_t>(g + 1);
+  return 0;
+}
+
+TEST(MagneticDatabaseListing, TextListingsOfThreeGroups) {
+  mag::Read_Magnetic_Database_File(std::string(QS_SUITE_FOLDER) + "/Docs/magnetic_data.txt");
+  ASSERT_FALSE(mag::Err_Magnetic_Database) << mag::Err_Magnetic_Database_Mess;
+  const std::string path = testing::TempDir() + "/mag_db_listing.txt";
+  ASSERT_EQ(records::Open(41, path, {records::Open_Status::Replace, records::Open_Action::Write}),
+            records::Ok);
+  // P1, the first type-4 group, the first of P6/mmm (hexagonal rotations) and the last.
+  for (int32_t g : {1, First_Type_4(), First_Of_Number(191), 1651}) mag::Write_Magnetic_Database_Group(g, 41);
+  records::Close(41);
+  EXPECT_EQ(Text_Of(path), Text_Of(std::string(QS_TEST_DATA) + "/db_group_listing.txt"));
+
+  // The records form: the same counts, one record per item.
+  const std::string bin = testing::TempDir() + "/mag_db_listing.bin";
+  ASSERT_EQ(records::Open(42, bin,
+                          {records::Open_Status::Replace, records::Open_Action::Write,
+                           records::Open_Access::Sequential, records::Open_Form::Unformatted}),
+            records::Ok);
+  const int32_t g4 = First_Type_4();
+  mag::Write_Magnetic_Database_Group_Records(g4, 42);
+  records::Close(42);
+  ASSERT_EQ(records::Open(42, bin,
+                          {records::Open_Status::Old, records::Open_Action::Read,
+                           records::Open_Access::Sequential, records::Open_Form::Unformatted}),
+            records::Ok);
+  int32_t g = 0, type = 0, ops = 0;
+  std::string bns, og, transformation, seitz;
+  EXPECT_EQ(records::Read_Unformatted(42, {records::Target(g)}), records::Ok);
+  EXPECT_EQ(records::Read_Unformatted(42, {records::Target(type)}), records::Ok);
+  EXPECT_EQ(records::Read_Unformatted(42, {records::Target(bns, 34)}), records::Ok);
+  EXPECT_EQ(records::Read_Unformatted(42, {records::Target(og, 34)}), records::Ok);
+  EXPECT_EQ(g, g4);
+  EXPECT_EQ(type, 4);
+  EXPECT_EQ(bns.rfind("BNS:", 0), 0u);
+  EXPECT_EQ(og.rfind(" OG:", 0), 0u);
+  std::vector<std::byte> raw;
+  EXPECT_EQ(records::Read_Bytes(42, raw), records::Ok);  // the transformation text
+  EXPECT_EQ(records::Read_Unformatted(42, {records::Target(ops)}), records::Ok);
+  EXPECT_EQ(ops, mag::Magnetic_Database.Groups[static_cast<std::size_t>(g4 - 1)].Op_Count);
+  EXPECT_EQ(records::Read_Unformatted(42, {records::Target(seitz, 30)}), records::Ok);
+  EXPECT_EQ(seitz.rfind("(1|0,0,0)", 0), 0u) << seitz;
+  records::Close(42);
+
+  // A group outside the store is refused.
+  mag::Write_Magnetic_Database_Group(1652, 6);
+  EXPECT_TRUE(mag::Err_Magnetic_Database);
+  mag::Err_Magnetic_Database = false;
+  mag::Deallocate_Magnetic_Database();
+}
+
+}  // namespace
