@@ -1,7 +1,7 @@
-// Run files of the powder instruments and their blocks: the first byte
-// picks a block reader on the input's lines (with a start and an end taken
-// from the input) or a run reader by instrument, whole or header only; the
-// rest is the file. Every read ends with the error state or with arrays that
+// Run files and their blocks, and instrument definition files: the first
+// byte picks a block reader on the input's lines (with a start and an end
+// taken from the input), a run reader by instrument, whole or header only,
+// or the instrument reader; the rest is the file. Every read ends with the error state or with arrays that
 // hold exactly rows x columns values, no more than the file's lines can
 // carry.
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
+#include "instrument/current_instrm.hpp"
 #include "instrument/numor.hpp"
 
 namespace {
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   const std::uint8_t pick = in.Byte();
   const bool header_only = (pick & 0x80) != 0;
-  const int what = (pick & 0x7f) % 12;
+  const int what = (pick & 0x7f) % 16;
   const std::int32_t start = static_cast<std::int32_t>(in.Below(64)) - 2;
   const std::int32_t end = static_cast<std::int32_t>(in.Below(64)) - 2;
   const std::string body = in.Rest();
@@ -73,13 +74,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(path, std::ios::binary);
     out << body;
   }
-  Powder_Numor num;
-  Read_Powder_Numor_File(path, Instruments[what - 7], num, header_only);
-  FUZZ_CHECK(!Numor_Header_Only);
-  if (!Err_Instrm_Data) {
+  if (what < 12) {
+    Powder_Numor num;
+    Read_Powder_Numor_File(path, Instruments[what - 7], num, header_only);
     Check_Array(num.counts, lines.size());
     Check_Array(num.frame_table, lines.size());
+  } else if (what < 15) {
+    static const char* const Sxtal[] = {"SXK", "SXL", "SXN"};
+    SXTAL_Numor num;
+    Read_SXTAL_Numor_File(path, Sxtal[what - 12], num, header_only);
+    Check_Array(num.counts, lines.size());
+    Check_Array(num.frame_table, lines.size());
+  } else {
+    Read_Current_Instrm(path);
+    const auto& a = Current_Instrm.alphas;
+    FUZZ_CHECK(a.values.size() == static_cast<std::size_t>(a.rows) * static_cast<std::size_t>(a.columns));
+    FUZZ_CHECK(a.values.size() <= body.size() / 2 + 1024 || a.values.size() <= std::size_t{1} << 25);
+    FUZZ_CHECK(Current_Instrm.num_ang >= 0 && Current_Instrm.num_ang <= Max_Angular_Motors);
+    FUZZ_CHECK(Current_Instrm.num_disp >= 0 && Current_Instrm.num_disp <= Max_Displacement_Motors);
   }
+  FUZZ_CHECK(!Numor_Header_Only);
   std::remove(path.c_str());
   return 0;
 }

@@ -112,7 +112,8 @@ bool Reader::Line(const Keyword_Line& l) {
     if (at != std::string::npos && records::Read_List(d.det_type.substr(at + 4), {d.ipsd}) != records::Ok)
       return Fail(", reading the type of detector (ipsd)");
   } else if (k == "DIST_DET") {
-    if (!Reals(v, std::span<float>(&d.dist_sample_det, 1))) return Fail(", reading the distance sample-detector");
+    if (!Reals(v, std::span<float>(&d.dist_sample_det, 1)))
+      return Fail(", reading the distance sample-detector");
   } else if (k == "WAVE") {
     float w = 0;
     if (!Reals(v, std::span<float>(&w, 1))) return Fail(", reading the wavelength");
@@ -167,7 +168,8 @@ bool Reader::Line(const Keyword_Line& l) {
   } else if (k == "DET_ALPHAS") {
     // Each value takes two characters at least: a count beyond half the
     // file cannot be read from it.
-    if (std::int64_t{np_horiz} * np_vert > file_size / 2) return Fail(", reading the efficiency of 2D-detector");
+    if (std::int64_t{np_horiz} * np_vert > file_size / 2)
+      return Fail(", reading the efficiency of 2D-detector");
     Allocate_Numor_Array(d.alphas, np_horiz, np_vert);
     for (std::int32_t j = 0; j < np_vert; ++j) {
       const std::span<float> column(d.alphas.values.data() + static_cast<std::size_t>(j) * np_horiz,
@@ -289,7 +291,7 @@ void Set_Default_Instrm(std::optional<bool> laue, std::optional<std::array<float
   d.ang_limits[3] = {-180.0f, 180.0f};
   Allocate_Numor_Array(d.alphas, d.np_horiz, d.np_vert);
   std::fill(d.alphas.values.begin(), d.alphas.values.end(), 1.0f);
-  const float by_column[9] = {-0.0989455f, 0.0671905f, -0.1005396f, 0.0045075f, -0.1487497f,
+  const float by_column[9] = {-0.0989455f, 0.0671905f,  -0.1005396f, 0.0045075f, -0.1487497f,
                               -0.0642365f, -0.1588914f, -0.0460609f, 0.0607861f};
   Matrix3 ub{};
   for (std::size_t j = 0; j < 3; ++j)
@@ -368,7 +370,8 @@ void Save_Instrument_UB(std::string_view file_name, const Matrix3& ub, float wav
     if (records::Write_Record(out, lines[k]) != records::Ok) {
       const auto n = records::Write_Formatted("(i4)", {static_cast<std::int32_t>(k + 1)});
       records::Close(out, true);
-      Set_Err_Instrm_Data("Error updating the file: " + name + " at line:" + (n.empty() ? std::string() : n[0]));
+      Set_Err_Instrm_Data("Error updating the file: " + name +
+                          " at line:" + (n.empty() ? std::string() : n[0]));
       return;
     }
   }

@@ -56,9 +56,9 @@ struct Diffractometer {
 struct Orientation {
   bool orient_set = false;
   float wavelength = 0;
-  Matrix3 ub{};      // setting x UB
+  Matrix3 ub{};  // setting x UB
   Matrix3 ub_inv{};
-  Matrix3 conv{};    // the setting in use
+  Matrix3 conv{};  // the setting in use
 };
 
 inline Diffractometer Current_Instrm;

@@ -30,7 +30,8 @@ void Motor_Lines(std::vector<std::string>& out, std::int32_t n, std::span<const 
                  std::span<const std::array<float, 2>> limits, std::span<const float> offsets) {
   for (std::int32_t k = 0; k < n; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    out.push_back("      " + Motor_Name(names[i]) + Fmt("(2f8.2,f10.4)", {limits[i][0], limits[i][1], offsets[i]}));
+    out.push_back("      " + Motor_Name(names[i]) +
+                  Fmt("(2f8.2,f10.4)", {limits[i][0], limits[i][1], offsets[i]}));
   }
 }
 
@@ -121,14 +122,16 @@ std::vector<std::string> Listing() {
       out.push_back("         " + names[i] + Fmt("(3f9.3)", {limits[i][0], limits[i][1], offsets[i]}));
     }
   };
-  motors(d.num_ang, "  NUMBER_ANG: ", "  Names of Angular Motors, Limits (Min-Max) and Offsets:   ", d.ang_names,
+  motors(d.num_ang,
+         "  NUMBER_ANG: ", "  Names of Angular Motors, Limits (Min-Max) and Offsets:   ", d.ang_names,
          d.ang_limits, d.ang_offsets);
-  motors(d.num_disp, "  NUMBER_DISP: ", "  Names of Displacement Motors, Limits (Min-Max) and Offsets:   ",
-         d.disp_names, d.disp_limits, d.disp_offsets);
+  motors(d.num_disp,
+         "  NUMBER_DISP: ", "  Names of Displacement Motors, Limits (Min-Max) and Offsets:   ", d.disp_names,
+         d.disp_limits, d.disp_offsets);
   out.push_back("  DET_OFFSET: " + Fmt("(3f8.2)", {d.det_offsets[0], d.det_offsets[1], d.det_offsets[2]}));
   for (std::size_t j = 0; j < 3; ++j)
-    out.push_back("   e" + std::to_string(j + 1) + "_COMPNT: " +
-                  Fmt("(3f8.3)", {d.setting[0][j], d.setting[1][j], d.setting[2][j]}));
+    out.push_back("   e" + std::to_string(j + 1) +
+                  "_COMPNT: " + Fmt("(3f8.3)", {d.setting[0][j], d.setting[1][j], d.setting[2][j]}));
   out.push_back("");
   out.push_back("       ORIENTATION MATRIX  UB                       INVERSE OF UB-MATRIX");
   out.push_back(dashes);

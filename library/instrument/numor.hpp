@@ -177,4 +177,16 @@ void Read_Numor_PWM(std::string_view file_name, Powder_Numor& num);
 void Read_Numor_PWN(std::string_view file_name, Powder_Numor& num);
 void Read_Numor_PWP(std::string_view file_name, Powder_Numor& num);
 
+// ---------------------------------------------------------------------------
+// Single-crystal runs.
+
+// Reads the run file of a single-crystal instrument (SXK, SXL, SXN) into
+// num. The frame-by-frame SXP instrument is not read here yet.
+void Read_SXTAL_Numor_File(std::string_view file_name, std::string_view instrument, SXTAL_Numor& num,
+                           std::optional<bool> header_only = std::nullopt,
+                           std::optional<std::span<const std::int32_t>> frames = std::nullopt);
+void Read_Numor_SXK(std::string_view file_name, SXTAL_Numor& num);
+void Read_Numor_SXL(std::string_view file_name, SXTAL_Numor& num);
+void Read_Numor_SXN(std::string_view file_name, SXTAL_Numor& num);
+
 }  // namespace vdl::instrument

@@ -33,38 +33,7 @@ void Put(Numor_Array& a, std::int64_t row, std::int64_t column, float value) {
 
 // Header fields from A block 1 and the run number from R block 1.
 bool Read_Header(const Run_File& run, Powder_Numor& num, bool upper_instrument = false) {
-  if (!detail::Read_R(run, num.numor)) return false;
-  std::int32_t n_chars = 0;
-  std::string text;
-  if (!detail::Read_A(run, 1, n_chars, text, Short_Buffer)) return false;
-  if (n_chars > 0) {
-    const std::string code = detail::Columns(text, 1, 4);
-    num.instrument = Fit(upper_instrument ? strings::Upper_Copy(code) : code, Numor_Instrument_Length);
-    num.header = Fit(Padded(detail::Columns(text, 5, 14), 10) + "   " + detail::Columns(text, 15, 32),
-                     Numor_Header_Length);
-  }
-  return true;
-}
-
-// True when the code lies within the upper-cased columns 1-4 of A block 1.
-// Reads and locates the run file of an instrument that names itself in
-// columns 1-4 of A block 1 (upper-cased); false, with the error set, when the
-// file is unreadable or names another instrument.
-bool Open_Named_Run(std::string_view file_name, std::string_view code, std::string_view wrong,
-                    Run_File& run) {
-  if (!detail::Load_Run_File(
-          file_name, " Problems trying to read the Numor for " + std::string(code) + " Instrument in file ",
-          run))
-    return false;
-  Locate_Numor_Blocks(run.lines, run.nlines);
-  std::int32_t n_chars = 0;
-  std::string text;
-  if (!detail::Read_A(run, 1, n_chars, text, Short_Buffer)) return false;
-  if (strings::Upper_Copy(detail::Columns(text, 1, 4)).find(code) == std::string::npos) {
-    Set_Err_Instrm_Data(wrong);
-    return false;
-  }
-  return true;
+  return detail::Read_Run_Header(run, num.numor, num.instrument, num.header, upper_instrument);
 }
 
 // The A2 text without trailing blanks cut to 32 characters, when it gave
@@ -121,12 +90,7 @@ void Read_Numor_PWK(std::string_view file_name, Powder_Numor& num) {
     for (int k = 0; k < 5; ++k) num.conditions[static_cast<std::size_t>(k)] = F(46 + k);
   }
   if (Numor_Header_Only) return;
-  const std::int64_t rows = std::int64_t{num.n_angles} + 2;
-  if (!detail::Check_Size(run, num.n_pixels, num.n_frames) || !detail::Check_Size(run, rows, num.n_frames))
-    return;
-  Allocate_Numor_Array(num.counts, num.n_pixels, num.n_frames);
-  Allocate_Numor_Array(num.frame_table, static_cast<std::int32_t>(std::max<std::int64_t>(rows, 0)),
-                       num.n_frames);
+  if (!detail::Allocate_Frames(run, num, 2)) return;
   if (!detail::Read_Block(run, Block_I, 2)) return;
   if (Block_Int_Count == 0) return;
   const std::int64_t record = std::int64_t{num.n_pixels} + num.n_angles + 2;
@@ -257,7 +221,9 @@ void Read_Numor_PWM(std::string_view file_name, Powder_Numor& num) {
   constexpr std::string_view wrong = "This numor does not correspond to PWM Format";
   Reset(num);
   Run_File run;
-  if (!Open_Named_Run(file_name, "PWM", wrong, run)) return;
+  if (!detail::Open_Named_Run(file_name, "PWM",
+                              " Problems trying to read the Numor for PWM Instrument in file ", wrong, run))
+    return;
   if (!Read_Header(run, num)) return;
   std::int32_t n_chars = 0;
   std::string text;
@@ -268,12 +234,7 @@ void Read_Numor_PWM(std::string_view file_name, Powder_Numor& num) {
   }
   if (!detail::Read_Block(run, Block_I, 1)) return;
   if (Block_Int_Count > 0) {
-    num.principal_angle = I(4);
-    num.n_angles = I(5);
-    num.n_frames = I(7);
-    num.angle_calc_type = I(9);
-    num.n_pixels = I(24);
-    for (int k = 0; k < 7; ++k) num.acq_flags[static_cast<std::size_t>(k)] = I(25 + k);
+    detail::Store_Scan_Integers(num);
   }
   if (!detail::Read_Block(run, Block_F, 1)) return;
   if (Block_Real_Count > 0) {
@@ -288,11 +249,7 @@ void Read_Numor_PWM(std::string_view file_name, Powder_Numor& num) {
     return;
   }
   const std::int64_t rows = std::int64_t{num.n_angles} + 3;
-  if (!detail::Check_Size(run, num.n_pixels, num.n_frames) || !detail::Check_Size(run, rows, num.n_frames))
-    return;
-  Allocate_Numor_Array(num.counts, num.n_pixels, num.n_frames);
-  Allocate_Numor_Array(num.frame_table, static_cast<std::int32_t>(std::max<std::int64_t>(rows, 0)),
-                       num.n_frames);
+  if (!detail::Allocate_Frames(run, num, 3)) return;
   num.time = 0;
   num.monitor = 0;
   for (std::int32_t j = 1; j <= num.n_frames; ++j) {
@@ -322,7 +279,10 @@ void Read_Numor_PWM(std::string_view file_name, Powder_Numor& num) {
 void Read_Numor_PWN(std::string_view file_name, Powder_Numor& num) {
   Reset(num);
   Run_File run;
-  if (!Open_Named_Run(file_name, "PWN", "This numor does not correspond with PWN Format", run)) return;
+  if (!detail::Open_Named_Run(file_name, "PWN",
+                              " Problems trying to read the Numor for PWN Instrument in file ",
+                              "This numor does not correspond with PWN Format", run))
+    return;
   num.n_frames = 9;
   num.n_pixels = 64;
   Allocate_Numor_Array(num.counts, 64, 9);
@@ -423,31 +383,17 @@ void Read_Numor_PWP(std::string_view file_name, Powder_Numor& num) {
 void Read_Powder_Numor_File(std::string_view file_name, std::string_view instrument, Powder_Numor& num,
                             std::optional<bool> header_only) {
   Reset(num);
-  if (Used(file_name).empty() || Used(instrument).empty()) return;
-  const std::string code = Fit(strings::Upper_Copy(detail::Left_Adjusted(instrument)), 4);
   // Paths are taken whole; the run's own name follows the last separator.
   const std::string path(Used(file_name));
   const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.find(".Z") != std::string::npos) {
-    Set_Err_Instrm_Data(" Numor file is compressed. Please uncompress the numor before to use this routine");
-    return;
-  }
-  const bool only = header_only.value_or(false);
-  if (only) Numor_Header_Only = true;
-  if (code == "PWK")
-    Read_Numor_PWK(path, num);
-  else if (code == "PWL")
-    Read_Numor_PWL(path, num);
-  else if (code == "PWM")
-    Read_Numor_PWM(path, num);
-  else if (code == "PWN")
-    Read_Numor_PWN(path, num);
-  else if (code == "PWP")
-    Read_Numor_PWP(path, num);
-  else
-    Set_Err_Instrm_Data(" Not Implemented for the Powder Instrument name: " + std::string(Used(instrument)));
-  if (only) Numor_Header_Only = false;
+  static constexpr detail::Coded_Reader<Powder_Numor> readers[] = {{"PWK", Read_Numor_PWK},
+                                                                   {"PWL", Read_Numor_PWL},
+                                                                   {"PWM", Read_Numor_PWM},
+                                                                   {"PWN", Read_Numor_PWN},
+                                                                   {"PWP", Read_Numor_PWP}};
+  detail::Read_By_Code<Powder_Numor>(
+      file_name, instrument, num, header_only.value_or(false), readers,
+      " Not Implemented for the Powder Instrument name: ", slash == std::string::npos ? 0 : slash + 1);
 }
 
 }  // namespace vdl::instrument

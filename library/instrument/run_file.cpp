@@ -5,6 +5,7 @@
 #include "instrument/internal.hpp"
 #include "records/records.hpp"
 #include "strings/files.hpp"
+#include "strings/text.hpp"
 
 namespace vdl::instrument::detail {
 
@@ -78,6 +79,34 @@ bool Read_R(const Run_File& run, std::int32_t& numor) {
   std::int32_t r_value = 0;
   Read_R_Block(run.lines, Block_Start(Block_R, 0), Block_End(Block_R, 0), numor, r_value);
   return !Err_Instrm_Data;
+}
+
+bool Read_Run_Header(const Run_File& run, std::int32_t& numor, std::string& instrument, std::string& header,
+                     bool upper) {
+  if (!Read_R(run, numor)) return false;
+  std::int32_t n_chars = 0;
+  std::string text;
+  if (!Read_A(run, 1, n_chars, text, Numor_Line_Length)) return false;
+  if (n_chars > 0) {
+    const std::string code = Columns(text, 1, 4);
+    instrument = Fit(upper ? strings::Upper_Copy(code) : code, Numor_Instrument_Length);
+    header = Fit(Padded(Columns(text, 5, 14), 10) + "   " + Columns(text, 15, 32), Numor_Header_Length);
+  }
+  return true;
+}
+
+bool Open_Named_Run(std::string_view file_name, std::string_view code, std::string_view unreadable,
+                    std::string_view wrong, Run_File& run) {
+  if (!Load_Run_File(file_name, unreadable, run)) return false;
+  Locate_Numor_Blocks(run.lines, run.nlines);
+  std::int32_t n_chars = 0;
+  std::string text;
+  if (!Read_A(run, 1, n_chars, text, Numor_Line_Length)) return false;
+  if (strings::Upper_Copy(Columns(text, 1, 4)).find(code) == std::string::npos) {
+    Set_Err_Instrm_Data(wrong);
+    return false;
+  }
+  return true;
 }
 
 float F(std::int64_t k) {

@@ -97,7 +97,8 @@ bool Decompress(const std::string& compressed, const std::string& target) {
   while (ok && ::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) ok = false;
   struct stat st {};
-  ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::stat(part.c_str(), &st) == 0 && st.st_size > 0;
+  ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::stat(part.c_str(), &st) == 0 &&
+       st.st_size > 0;
   if (ok) ok = ::rename(part.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(part.c_str());
   return ok;
@@ -148,8 +149,9 @@ void Set_KLX_Directory(std::string_view path) {
   KLX_Data_Dir_Exists = true;
 }
 
-void Set_Instrument_Dir(std::optional<std::string_view> working_dir, std::optional<std::string_view> instrument,
-                        std::optional<std::int32_t> year, std::optional<std::int32_t> cycle) {
+void Set_Instrument_Dir(std::optional<std::string_view> working_dir,
+                        std::optional<std::string_view> instrument, std::optional<std::int32_t> year,
+                        std::optional<std::int32_t> cycle) {
   Init_Err_Instrm_Data();
   if (working_dir) {
     Instrm_Dir = std::string(Used(*working_dir));
@@ -216,7 +218,8 @@ void Next_Year_Cycle(std::string& text, std::optional<bool> restart) {
 }
 
 void Find_Numor_File(std::int32_t numor, std::string_view instrument, std::string& path,
-                     std::optional<std::int32_t> year, std::optional<std::int32_t> cycle, std::string* actual) {
+                     std::optional<std::int32_t> year, std::optional<std::int32_t> cycle,
+                     std::string* actual) {
   path.clear();
   if (actual) actual->clear();
   if (!KLX_Data_Dir_Exists) Set_Data_And_Temp_Directories();
@@ -252,7 +255,8 @@ void Find_Numor_File(std::int32_t numor, std::string_view instrument, std::strin
     return true;
   };
 
-  if (year && cycle && try_candidate(KLX_Data_Dir + Year_Cycle_Folder(*year, *cycle) + Separator + tail, true))
+  if (year && cycle &&
+      try_candidate(KLX_Data_Dir + Year_Cycle_Folder(*year, *cycle) + Separator + tail, true))
     return;
   if (try_candidate(KLX_Data_Dir + "data" + Separator + tail, false)) return;
   if (try_candidate(KLX_Data_Dir + "data-1" + Separator + tail, false)) return;

@@ -55,7 +55,7 @@ void Next_Year_Cycle(std::string& text, std::optional<bool> restart = std::nullo
 // into Temp_Dir; blank when the run is not found (actual: the name found,
 // the ".Z" one for a decompressed run).
 void Find_Numor_File(std::int32_t numor, std::string_view instrument, std::string& path,
-                     std::optional<std::int32_t> year = std::nullopt, std::optional<std::int32_t> cycle = std::nullopt,
-                     std::string* actual = nullptr);
+                     std::optional<std::int32_t> year = std::nullopt,
+                     std::optional<std::int32_t> cycle = std::nullopt, std::string* actual = nullptr);
 
 }  // namespace vdl::instrument

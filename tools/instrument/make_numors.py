@@ -240,6 +240,34 @@ def pwp():
     return lines, e
 
 
+def sxtal(code, q_frames=False, point=False):
+    """A single-crystal run of three frames of six pixels; with q_frames its
+    frames carry three angles (six values), which makes an SXK or SXL run a
+    q-scan."""
+    n_pix, n_fr = 6, 3
+    n_ang = 3 if q_frames else 1
+    numor = {"SXK": 4711, "SXL": 77, "SXN": 1000000}[code]
+    a2 = ("Ho2Ti2O7 (1 1 0) scan".ljust(72) + "omega").ljust(80)
+    i1 = ints_header({2: 1 if point else 2, 4: 3, 5: n_ang, 7: n_fr, 9: 2, 24: n_pix, 25: 5, 31: 9})
+    f1 = reals_header(50, {})
+    lines = r_block(numor) + a_block(a1(code)) + a_block(a2) + i_block(i1) + f_block(f1)
+    ft, counts = [], []
+    for j in range(n_fr):
+        f = [2000.0 + j, 5000.0 + j, 123.0 + j] + [1000.0 * (k + 1) + j for k in range(n_ang)]
+        cells = [j * 10 + i for i in range(n_pix)]
+        lines += s_block() + f_block(f) + i_block(cells)
+        ft.append([f32(f[0] * 0.001), f[1], f[2]] + [f32(x * 0.001) for x in f[3:]])
+        counts.append(cells)
+    e = {"numor": numor, "instrument": code, "header": header_of(a1(code)), "title": "Ho2Ti2O7 (1 1 0) scan",
+         "scan_type": "q-scan" if q_frames and code != "SXN" else "omega",
+         "principal_angle": 3, "n_angles": n_ang, "n_frames": n_fr, "angle_calc_type": 2, "n_pixels": n_pix,
+         "acq_flags": [5, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0], "hkl_min": f1[0:3], "angles": f1[3:8],
+         "ub": [f1[8 + 3 * i + j] for j in range(3) for i in range(3)], "wavelength": f1[17],
+         "hkl_max": f1[21:24], "delta_hkl": f1[24:27], "aux_real": f1[29], "scan": f1[35:38], "preset": f1[38],
+         "coupling_factor": f1[42], "conditions": f1[45:50], "frame_table": ft, "counts": counts}
+    return lines, e
+
+
 def hostile(good):
     """Variants that must fail with the error set."""
     out = {}
@@ -295,6 +323,11 @@ def main():
             "pwm.dat": pwm(), "pwn.dat": pwn(), "pwp.dat": pwp()}
     expected = {}
     for name, (lines, e) in runs.items():
+        write(name, lines)
+        expected[name] = e
+    sruns = {"sxk.dat": sxtal("SXK"), "sxk_q.dat": sxtal("SXK", q_frames=True), "sxl.dat": sxtal("SXL"),
+             "sxn_q.dat": sxtal("SXN", q_frames=True), "sxl_point.dat": sxtal("SXL", point=True)}
+    for name, (lines, e) in sruns.items():
         write(name, lines)
         expected[name] = e
     good = {"pwk": runs["pwk.dat"][0], "pwm": runs["pwm.dat"][0]}

@@ -43,7 +43,9 @@ TEST(CurrentInstrument, FourCircleFile) {
   ASSERT_EQ(d.alphas.values.size(), 128u);
   for (std::int32_t j = 0; j < 4; ++j)
     for (std::int32_t i = 0; i < 32; ++i)
-      EXPECT_FLOAT_EQ(d.alphas.at(i, j), static_cast<float>(alphas[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)].number));
+      EXPECT_FLOAT_EQ(
+          d.alphas.at(i, j),
+          static_cast<float>(alphas[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)].number));
   EXPECT_TRUE(Current_Orient.orient_set);
   EXPECT_FLOAT_EQ(Current_Orient.wavelength, 0.8405f);
   EXPECT_FLOAT_EQ(Current_Orient.ub[0][2], -0.1588914f);

@@ -141,7 +141,8 @@ TEST(DataTree, CompressedRunsDecompressWithTheRealTools) {
   fs::rename(plain.string() + ".Z", t.root / "083/pwm/012345.Z");
   std::string path;
   for (const std::string command : {"uncompress -c", "7z e -y -so"}) {
-    if (command[0] == '7' && std::system("command -v 7z >/dev/null 2>&1") != 0) continue;  // p7zip-full absent
+    if (command[0] == '7' && std::system("command -v 7z >/dev/null 2>&1") != 0)
+      continue;  // p7zip-full absent
     fs::remove(t.temp / "012345");
     Set_Uncompress_Command(command);
     Find_Numor_File(12345, "pwm", path, 8, 3);
@@ -166,7 +167,8 @@ TEST(DataTree, DirectorySettings) {
   Set_Instrument_Dir(std::string_view(" "));
   EXPECT_EQ(Err_Instrm_Data_Mess, "Provided working directory string is empty");
   Set_Instrument_Dir(std::nullopt, std::string_view("PWK"), 8, 3);
-  EXPECT_EQ(Err_Instrm_Data_Mess, "The INSTRM directory: '" + (base / "083/PWK/").string() + "' doesn't exist");
+  EXPECT_EQ(Err_Instrm_Data_Mess,
+            "The INSTRM directory: '" + (base / "083/PWK/").string() + "' doesn't exist");
   EXPECT_TRUE(Instrm_Dir.empty());
   Set_Instrm_Geometry_Dir((base / "nowhere").string());
   EXPECT_EQ(Err_Instrm_Data_Mess, "The INSTRM Geometry directory doesn't exist, current directory assumed");
