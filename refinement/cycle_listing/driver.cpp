@@ -43,7 +43,6 @@ std::string Unsupported_Cycle_Feature() {
       for (int32_t k = 6; k <= Atom_Slots; ++k)
         if (Atom_Param_No(a, k) != 0 && !(k <= 8 && jbt != 2 && jbt != 3)) return "betas and form factors";
   }
-  if (Pcr.NLIN > 0 || Pcr.Restraints_Present) return "restraints";
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Pattern_Used(p)) continue;
     if (Pcr_Pat(p).IXUNIT == 10) return "Laue patterns";

@@ -11,6 +11,7 @@
 #include "cycles/bragg_rfactors.hpp"
 #include "cycles/cycles.hpp"
 #include "cycles/normal_equations.hpp"
+#include "cycles/restraints.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
@@ -72,7 +73,6 @@ void Check_Supported() {
   const std::string feature = cycle_listing::Unsupported_Cycle_Feature();
   if (!feature.empty()) Not_Supported(feature);
   if (Pcr.ICRYG != 0) Not_Supported("integrated-intensity jobs (Cry not 0)");
-  if (Pcr.Restraints_Present || Pcr.NLIN > 0) Not_Supported("restraints");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p)) continue;
     if (Integrated(p)) Not_Supported("integrated and Laue data");
@@ -260,6 +260,8 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       skip_final_output = 1;
       return;
     }
+    if (Pcr.Restraints_Present) Apply_Restraints(chi2);
+    if (Pcr.NLIN > 0) Apply_Linear_Restraints(chi2);
     if (npar > 0 && Solve_Normal_Equations(npar, chi2, prev_shift) != Solve_Status::Solved) {
       skip_final_output = 1;
       return;

@@ -148,11 +148,83 @@ void Read_Atom_Lines(std::int32_t iph, std::int32_t nat) {
   for (std::int32_t a = first; a < first + nat; ++a) Normalise_Conn(Atom(a).Atom_Info);
 }
 
+namespace {
+
+// A restraint count of the phase flags within 0..500.
+bool Restraint_Count_Ok(std::int32_t count, std::string_view kind, std::int32_t iph) {
+  if (count <= Max_Restraints) return true;
+  Reader_Error(100, " Too many soft " + std::string(kind) + " restraints (at most " +
+                        std::to_string(Max_Restraints) + ") in phase: " + I_Field(iph, 3));
+  return false;
+}
+
+bool Symmetry_Code_Ok(std::int32_t code, std::string_view kind, std::int32_t k, std::int32_t iph) {
+  if (code != 0 && std::abs(code) <= 36) return true;
+  Reader_Error(100, " Symmetry code " + std::to_string(code) + " of soft " + std::string(kind) +
+                        " restraint " + std::to_string(k) + " of phase " + I_Field(iph, 3) +
+                        " outside +-1..36");
+  return false;
+}
+
+std::string Label_Of(const std::string& s, std::size_t width) {
+  return vdl::Fit(s.substr(0, std::min(s.size(), width)), width);
+}
+
+}  // namespace
+
 void Read_Phase_Restraints(std::int32_t iph) {
-  const Phase_Control& ph = Phase(iph);
-  if (ph.Dis > 0) return Not_Supported("soft distance restraints (Dis /= 0)", iph);
-  if (ph.Ang > 0) return Not_Supported("soft angle restraints (Ang /= 0)", iph);
-  if (ph.Mom > 0) return Not_Supported("soft moment restraints (Mom /= 0)", iph);
+  Phase_Control& ph = Phase(iph);
+  if (!Restraint_Count_Ok(ph.Dis, "distance", iph) || !Restraint_Count_Ok(ph.Ang, "angle", iph) ||
+      !Restraint_Count_Ok(ph.Mom, "moment", iph))
+    return;
+  const std::int32_t first = First_Atom(iph);
+  ph.Dist_Restraints.assign(static_cast<std::size_t>(std::max(ph.Dis, 0)), Dist_Restraint{});
+  for (std::int32_t k = 1; k <= ph.Dis; ++k) {
+    Dist_Restraint& r = ph.Dist_Restraints[static_cast<std::size_t>(k - 1)];
+    if (!Read_Data("66ifffff", {records::Target(r.At1, 6), records::Target(r.At2, 6), r.ITnum, r.T[0], r.T[1],
+                                r.T[2], r.Dist, r.Sigma}))
+      return;
+    if (!Symmetry_Code_Ok(r.ITnum, "distance", k, iph)) return;
+    if (r.Sigma < 1.0e-8f) r.Sigma = 1.0e-5f;
+  }
+  ph.Ang_Restraints.assign(static_cast<std::size_t>(std::max(ph.Ang, 0)), Ang_Restraint{});
+  for (std::int32_t k = 1; k <= ph.Ang; ++k) {
+    Ang_Restraint& r = ph.Ang_Restraints[static_cast<std::size_t>(k - 1)];
+    if (!Read_Data("444iiffffffff",
+                   {records::Target(r.At[0], 4), records::Target(r.At[1], 4), records::Target(r.At[2], 4),
+                    r.ITnum[0], r.ITnum[1], r.T[0][0], r.T[0][1], r.T[0][2], r.T[1][0], r.T[1][1], r.T[1][2],
+                    r.Angle, r.Sigma}))
+      return;
+    if (!Symmetry_Code_Ok(r.ITnum[0], "angle", k, iph) || !Symmetry_Code_Ok(r.ITnum[1], "angle", k, iph))
+      return;
+    if (r.Sigma < 1.0e-7f) r.Sigma = 1.0e-4f;
+  }
+  ph.Mom_Restraints.assign(static_cast<std::size_t>(std::max(ph.Mom, 0)), Mom_Restraint{});
+  for (std::int32_t k = 1; k <= ph.Mom; ++k) {
+    Mom_Restraint& r = ph.Mom_Restraints[static_cast<std::size_t>(k - 1)];
+    if (!Read_Data("6ff", {records::Target(r.At, 6), r.Moment, r.Sigma})) return;
+    // A moment restraint has no default deviation: zero would divide.
+    if (!(r.Sigma > 0.0f)) {
+      Reader_Error(100, " The standard deviation of soft moment restraint " + std::to_string(k) +
+                            " of phase " + I_Field(iph, 3) + " must be positive");
+      return;
+    }
+  }
+  // Atom names to global atom numbers; a later atom of the same label
+  // wins while the restraint still has an unmatched name.
+  for (std::int32_t a = first; a < first + ph.Nat; ++a) {
+    const std::string label = Label_Of(Atom(a).Atom_Label, 6);
+    for (Dist_Restraint& r : ph.Dist_Restraints) {
+      if (r.N1 != 0 && r.N2 != 0) continue;
+      if (label == Label_Of(r.At1, 6)) r.N1 = a;
+      if (label == Label_Of(r.At2, 6)) r.N2 = a;
+    }
+    for (Ang_Restraint& r : ph.Ang_Restraints) {
+      if (r.N[0] != 0 && r.N[1] != 0 && r.N[2] != 0) continue;
+      for (std::size_t j = 0; j < 3; ++j)
+        if (label == Label_Of(r.At[j], 6)) r.N[j] = a;
+    }
+  }
 }
 
 }  // namespace qd::pcr_reader::detail

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/text.hpp"
 #include "pcr_reader/internal.hpp"
@@ -279,12 +280,57 @@ bool Read_Limits() {
   return true;
 }
 
+constexpr std::int32_t Max_Linear_Restraints = 30;
+
+// The sets of linear restraints: a header line (name, number of terms,
+// value, sigma) and a line of coefficient and parameter-number pairs.
+void Read_Linear_Restraints() {
+  if (Pcr.NLIN > Max_Linear_Restraints) {
+    Reader_Error(
+        100, " Too many sets of linear restraints (NLI), at most " + std::to_string(Max_Linear_Restraints));
+    return;
+  }
+  auto fail = [] {
+    fmt::FindFMT_Message = {};
+    Reader_Error(100, " Error reading the" + I_Field(Pcr.NLIN, 4) + " linear restraints# ");
+  };
+  Pcr.Lin_Restraints.assign(static_cast<std::size_t>(Pcr.NLIN), Lin_Restraint{});
+  for (std::int32_t j = 1; j <= Pcr.NLIN; ++j) {
+    Lin_Restraint& r = Pcr.Lin_Restraints[static_cast<std::size_t>(j - 1)];
+    if (!Read_Data("8iff", {records::Target(r.Restr_Name, 8), r.Restr_Ncoef, r.Restr_Value, r.Restr_Sigma}) ||
+        r.Restr_Ncoef < 0 || r.Restr_Ncoef > Max_Restraint_Terms)
+      return fail();
+    std::vector<records::Target> pairs;
+    for (std::size_t t = 0; t < static_cast<std::size_t>(r.Restr_Ncoef); ++t) {
+      pairs.emplace_back(r.Restr_Coef[t]);
+      pairs.emplace_back(r.Restr_Par[t]);
+    }
+    std::string mask;
+    for (std::int32_t t = 0; t < r.Restr_Ncoef; ++t) mask += "fi";
+    if (r.Restr_Ncoef > 0 && !Read_Data_Span(mask, pairs)) return fail();
+    // A restraint needs a deviation to weigh it by.
+    if (!(r.Restr_Sigma > 0.0f)) {
+      Reader_Error(100, " The sigma of linear restraint " + std::to_string(j) + " (" + r.Restr_Name +
+                            ") must be positive");
+      return;
+    }
+    for (std::int32_t t = 0; t < r.Restr_Ncoef; ++t) {
+      const std::int32_t p = r.Restr_Par[static_cast<std::size_t>(t)];
+      if (p < 0 || p > Dim.MaxPARAM) {
+        Reader_Error(100, " Parameter number " + std::to_string(p) + " of linear restraint " +
+                              std::to_string(j) + " out of range 0.." + std::to_string(Dim.MaxPARAM));
+        return;
+      }
+    }
+  }
+}
+
 void Read_Closing_Lines() {
   if (!Read_Limits()) return;
   if (Pcr.ICRYG == 2) return Not_Supported("Monte Carlo search controls (Cry = 2)");
   if (Pcr.ICRYG == 3) return Not_Supported("simulated-annealing controls (Cry = 3)");
   if (Pcr.ICRYG == 4) return Not_Supported("single-crystal calculation controls (Cry = 4)");
-  if (Pcr.NLIN > 0) return Not_Supported("linear restraints (NLI /= 0)");
+  if (Pcr.NLIN > 0) Read_Linear_Restraints();
 }
 
 }  // namespace qd::pcr_reader::detail

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -605,3 +606,60 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
 }
 
 }  // namespace
+
+// A soft S-O1 distance restraint 0.03 A off the free value pulls the bond to
+// its target with a small sigma (the profile, weighed against the restraint
+// by the cycle's Chi2 of about 0.85, keeps it some 0.002 A short) and leaves
+// the free result with a large one.
+TEST_F(PbSO4_Run, DistanceRestraintPullsTheBondToItsTarget) {
+  ASSERT_EQ(Run().status, 0);
+  // S and the O1 of the cell before it: an orthorhombic cell.
+  auto s_o1 = [](const Model& m) {
+    const std::vector<float>& s = m.atoms.at("S");
+    const std::vector<float>& o = m.atoms.at("O1");
+    double d2 = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double dc = (s[c] - (o[c] - (c == 0 ? 1.0 : 0.0))) * m.cell.at(c);
+      d2 += dc * dc;
+    }
+    return std::sqrt(d2);
+  };
+  const Model free_model = Read_Model();
+  const double free_d = s_o1(free_model);
+  ASSERT_GT(free_d, 1.3);
+  ASSERT_LT(free_d, 1.6);
+  const std::string refined = Bytes(dir / "pbso4.pcr");
+  for (const auto& [sigma, target, tolerance] :
+       {std::tuple{0.001, free_d + 0.03, 0.003}, std::tuple{1.0, free_d + 0.03, 0.002}}) {
+    std::string pcr = refined;
+    const std::size_t flags = pcr.find('\n', pcr.find("!Nat Dis Ang")) + 1;
+    ASSERT_EQ(pcr.compare(flags, 16, "   5   0   0   0"), 0);
+    pcr.replace(flags, 16, "   5   1   0   0");
+    std::size_t at = pcr.find("!  Pref1");
+    ASSERT_NE(at, std::string::npos);
+    for (int k = 0; k < 3; ++k) at = pcr.find('\n', at) + 1;
+    char line[128];
+    std::snprintf(line, sizeof line, "S      O1       1  -1.00000   0.00000   0.00000 %10.5f %10.5f\n",
+                  target, sigma);
+    pcr.insert(at, line);
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+    // Two runs, the second from the rewritten file with its restraint.
+    ASSERT_EQ(Run().status, 0);
+    const Result r = Run();
+    ASSERT_EQ(r.status, 0) << r.screen;
+    // The restraint line, whose first word is an atom label, out of the
+    // way of the model reader.
+    std::string out = Bytes(dir / "pbso4.pcr");
+    const std::size_t head = out.find("! Soft distance constraints:");
+    ASSERT_NE(head, std::string::npos);
+    const std::size_t restraint = out.find('\n', head) + 1;
+    out.erase(restraint, out.find('\n', restraint) + 1 - restraint);
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << out;
+    const double d = s_o1(Read_Model());
+    if (sigma < 0.01)
+      EXPECT_NEAR(d, target, tolerance)
+          << r.screen.substr(r.screen.size() > 2000 ? r.screen.size() - 2000 : 0);
+    else
+      EXPECT_NEAR(d, free_d, tolerance);
+  }
+}
