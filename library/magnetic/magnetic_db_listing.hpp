@@ -16,3 +16,27 @@ void Write_Magnetic_Database_Group(int32_t g, int32_t unit);
 void Write_Magnetic_Database_Group_Records(int32_t g, int32_t unit);
 
 }  // namespace vdl::magnetic
+
+#include <optional>
+#include <string_view>
+
+#include "symmetry/operators.hpp"
+
+namespace vdl::magnetic {
+
+// The full description of group g: numbers, type and symbols, the BNS (or
+// common) description with its operators, lattice translations and Wyckoff
+// sites, and for a type-4 group the OG description. Without a unit the
+// listing goes to the screen (unit 6) with several items to a line; with one,
+// one item to a line. With both matrix and origin the Wyckoff positions are
+// given in that setting (inverse when direct is false) for the description
+// setting names ("BNS" or "OG", type 4 only); operators and lattice
+// translations are then not listed. A singular matrix is reported on the
+// screen and nothing else is written. Mag_DB_MxMyMz selects the mx,my,mz form.
+void write_magnetic_data(int32_t g, std::optional<int32_t> unit = std::nullopt,
+                         std::optional<symmetry::Mat3R> matrix = std::nullopt,
+                         std::optional<symmetry::Vec3R> origin = std::nullopt,
+                         std::optional<bool> direct = std::nullopt,
+                         std::optional<std::string_view> setting = std::nullopt);
+
+}  // namespace vdl::magnetic

@@ -8,6 +8,7 @@
 
 #include "magnetic/magnetic_database.hpp"
 #include "records/records.hpp"
+#include "records/testing/listing_capture.hpp"
 
 namespace mag = vdl::magnetic;
 
@@ -79,6 +80,52 @@ TEST(MagneticDatabaseListing, TextListingsOfThreeGroups) {
   mag::Write_Magnetic_Database_Group(1652, 6);
   EXPECT_TRUE(mag::Err_Magnetic_Database);
   mag::Err_Magnetic_Database = false;
+  mag::Deallocate_Magnetic_Database();
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream s(text);
+  for (std::string l; std::getline(s, l);) lines.push_back(l);
+  return lines;
+}
+
+TEST(MagneticDatabaseListing, FullListingOnScreenAndInAFile) {
+  mag::Read_Magnetic_Database_File(std::string(QS_SUITE_FOLDER) + "/Docs/magnetic_data.txt");
+  ASSERT_FALSE(mag::Err_Magnetic_Database) << mag::Err_Magnetic_Database_Mess;
+  const int32_t g4 = First_Type_4();
+  std::vector<std::string> file = fixture::Capture([&](int u) { mag::write_magnetic_data(g4, u); });
+  testing::internal::CaptureStdout();
+  mag::write_magnetic_data(1651);
+  std::vector<std::string> screen = Lines_Of(testing::internal::GetCapturedStdout());
+  std::vector<std::string> both = file;
+  both.insert(both.end(), screen.begin(), screen.end());
+  EXPECT_EQ(both, Lines_Of(Text_Of(std::string(QS_TEST_DATA) + "/db_group_full_listing.txt")));
+
+  // The unit setting reproduces the stored positions; only the headings differ.
+  const vdl::symmetry::Mat3R unit_matrix{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const std::vector<std::string> plain = fixture::Capture([&](int u) { mag::write_magnetic_data(1651, u); });
+  const std::vector<std::string> same = fixture::Capture(
+      [&](int u) { mag::write_magnetic_data(1651, u, unit_matrix, vdl::symmetry::Vec3R{}); });
+  auto positions = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> p;
+    for (const std::string& l : lines)
+      if (l.rfind("   #", 0) == 0 && l.find('(') != std::string::npos && l.find(';') != std::string::npos)
+        p.push_back(l);
+    return p;
+  };
+  EXPECT_FALSE(positions(plain).empty());
+  EXPECT_EQ(positions(same), positions(plain));
+  bool setting_line = false;
+  for (const std::string& l : same) setting_line |= l.rfind("   The operators are transformed", 0) == 0;
+  EXPECT_TRUE(setting_line);
+  // A singular matrix: the message on the screen and nothing else.
+  const vdl::symmetry::Mat3R flat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}};
+  testing::internal::CaptureStdout();
+  const std::vector<std::string> none = fixture::Capture(
+      [&](int u) { mag::write_magnetic_data(1651, u, flat, vdl::symmetry::Vec3R{}); });
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " => Inversion Matrix Failed in: write_magnetic_data!\n");
+  EXPECT_TRUE(none.empty());
   mag::Deallocate_Magnetic_Database();
 }
 
