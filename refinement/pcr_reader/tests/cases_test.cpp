@@ -36,6 +36,13 @@ std::string Phase_Flags(const std::string& nat, const std::string& dis, const st
          "   0   0          0.000   " + nvk + "   5   0";
 }
 
+// The options line with its NLI field.
+std::string Options_With_Nli(const std::string& nli) {
+  std::string s = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0";
+  s.replace(32, 4, std::string(4 - nli.size(), ' ') + nli);
+  return s;
+}
+
 std::vector<std::string> Command(const std::string& line) {
   return {"PbSO4", "COMMANDS", line, "END COMMANDS"};
 }
@@ -168,6 +175,21 @@ const std::vector<Case>& Cases() {
        100,
        " Symmetry code 0 of soft angle restraint 1 of phase   1 outside +-1..36",
        56},
+      {"linear restraint of sigma 0",
+       {{7, 1, {Options_With_Nli("1")}}, {56, 0, {"B_equal      2  0.0000  0.0000", "1.0  5 -1.0  7"}}},
+       100,
+       " The sigma of linear restraint 1 (B_equal) must be positive",
+       57},
+      {"linear restraint of 11 terms",
+       {{7, 1, {Options_With_Nli("1")}}, {56, 0, {"B_equal     11  0.0000  0.0100", "1.0  5 -1.0  7"}}},
+       100,
+       " Error reading the   1 linear restraints#",
+       56},
+      {"more sets of linear restraints than the table holds",
+       {{7, 1, {Options_With_Nli("31")}}},
+       100,
+       " Too many sets of linear restraints (NLI), at most 30",
+       55},
       {"more distance restraints than the table holds",
        {{28, 1, {Phase_Flags("5", "501", "0", "0")}}},
        100,
@@ -371,3 +393,37 @@ TEST(ReaderCases, ResolutionFileIsRead) {
 }
 
 }  // namespace
+
+// Restraint lines as read: names matched to the phase's atoms, sigmas of
+// zero given their defaults, the linear sets with their pairs.
+TEST(ReaderCases, RestraintLinesAsRead) {
+  const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
+  fixture::Read_Text(fixture::Edited(
+      single, {{7, 1, {Options_With_Nli("1")}},
+               {28, 1, {"   5   1   1 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   0"}},
+               {56,
+                0,
+                {"S      O1       1  -1.00000   0.00000   0.00000    1.46000    0.00000",
+                 "O1   S    O2     -2   3  0.0000 0.0000 0.0000  1.0000 0.0000 0.0000 109.50 0.00",
+                 "B_equal      2  0.0000  0.0100", "1.0  5 -1.0  7  9.9 99"}}}));
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
+  const qd::Phase_Control& ph = qd::Phase(1);
+  ASSERT_EQ(ph.Dist_Restraints.size(), 1u);
+  EXPECT_EQ(ph.Dist_Restraints[0].N1, 2);  // S
+  EXPECT_EQ(ph.Dist_Restraints[0].N2, 3);  // O1
+  EXPECT_FLOAT_EQ(ph.Dist_Restraints[0].Sigma, 1.0e-5f);
+  EXPECT_FLOAT_EQ(ph.Dist_Restraints[0].T[0], -1.0f);
+  ASSERT_EQ(ph.Ang_Restraints.size(), 1u);
+  EXPECT_EQ(ph.Ang_Restraints[0].N, (std::array<std::int32_t, 3>{3, 2, 4}));
+  EXPECT_EQ(ph.Ang_Restraints[0].ITnum, (std::array<std::int32_t, 2>{-2, 3}));
+  EXPECT_FLOAT_EQ(ph.Ang_Restraints[0].Sigma, 1.0e-4f);
+  EXPECT_TRUE(qd::Pcr.Restraints_Present);
+  ASSERT_EQ(qd::Pcr.Lin_Restraints.size(), 1u);
+  const qd::Lin_Restraint& l = qd::Pcr.Lin_Restraints[0];
+  EXPECT_EQ(l.Restr_Name, "B_equal");
+  EXPECT_EQ(l.Restr_Ncoef, 2);
+  EXPECT_FLOAT_EQ(l.Restr_Sigma, 0.01f);
+  EXPECT_EQ(l.Restr_Par[1], 7);
+  EXPECT_FLOAT_EQ(l.Restr_Coef[1], -1.0f);
+  EXPECT_EQ(l.Restr_Par[2], 0);  // the rest of the line is not read
+}
