@@ -14,6 +14,7 @@
 #include "fuzz_input.hpp"
 #include "instrument/current_instrm.hpp"
 #include "instrument/numor.hpp"
+#include "records/records.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   const std::uint8_t pick = in.Byte();
   const bool header_only = (pick & 0x80) != 0;
-  const int what = (pick & 0x7f) % 16;
+  const int what = (pick & 0x7f) % 17;
   const std::int32_t start = static_cast<std::int32_t>(in.Below(64)) - 2;
   const std::int32_t end = static_cast<std::int32_t>(in.Below(64)) - 2;
   const std::string body = in.Rest();
@@ -79,12 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Read_Powder_Numor_File(path, Instruments[what - 7], num, header_only);
     Check_Array(num.counts, lines.size());
     Check_Array(num.frame_table, lines.size());
-  } else if (what < 15) {
-    static const char* const Sxtal[] = {"SXK", "SXL", "SXN"};
+  } else if (what < 16) {
+    static const char* const Sxtal[] = {"SXK", "SXL", "SXN", "SXP"};
     SXTAL_Numor num;
     Read_SXTAL_Numor_File(path, Sxtal[what - 12], num, header_only);
     Check_Array(num.counts, lines.size());
     Check_Array(num.frame_table, lines.size());
+    // The frame reader leaves its file open for the calls that follow.
+    if (const int unit = records::Unit_Of_File(path); unit >= 0) records::Close(unit);
   } else {
     Read_Current_Instrm(path);
     const auto& a = Current_Instrm.alphas;

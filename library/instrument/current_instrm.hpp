@@ -89,4 +89,11 @@ namespace vdl::instrument {
 void Write_Instrument_Info(std::optional<std::int32_t> unit = std::nullopt,
                            std::optional<bool> keyword_form = std::nullopt);
 
+// Copies column frame (1-based) of the run's counts into image, of the
+// current detector's np_horiz x np_vert pixels, in one of four orientations
+// (modes 1-4). Another mode or an empty detector leaves image unchanged; a
+// frame outside the run, or a detector larger than a frame or than image,
+// fails.
+void Copy_Frame_To_Image(std::int32_t frame, std::int32_t mode, const SXTAL_Numor& numor, Numor_Array& image);
+
 }  // namespace vdl::instrument

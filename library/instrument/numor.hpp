@@ -180,13 +180,19 @@ void Read_Numor_PWP(std::string_view file_name, Powder_Numor& num);
 // ---------------------------------------------------------------------------
 // Single-crystal runs.
 
-// Reads the run file of a single-crystal instrument (SXK, SXL, SXN) into
-// num. The frame-by-frame SXP instrument is not read here yet.
+// Reads the run file of a single-crystal instrument (SXK, SXL, SXN, SXP)
+// into num; frames selects the frames of an SXP run.
 void Read_SXTAL_Numor_File(std::string_view file_name, std::string_view instrument, SXTAL_Numor& num,
                            std::optional<bool> header_only = std::nullopt,
                            std::optional<std::span<const std::int32_t>> frames = std::nullopt);
 void Read_Numor_SXK(std::string_view file_name, SXTAL_Numor& num);
 void Read_Numor_SXL(std::string_view file_name, SXTAL_Numor& num);
 void Read_Numor_SXN(std::string_view file_name, SXTAL_Numor& num);
+// The frame file of the area detector, read on a unit that stays open while
+// the record holds its run (it is closed when the record moves to another
+// run): the header once, then the selected frames (all when absent; numbers
+// outside 1..n_frames dropped), one column each.
+void Read_Numor_SXP(std::string_view file_name, SXTAL_Numor& num,
+                    std::optional<std::span<const std::int32_t>> frames = std::nullopt);
 
 }  // namespace vdl::instrument

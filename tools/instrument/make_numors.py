@@ -268,6 +268,24 @@ def sxtal(code, q_frames=False, point=False):
     return lines, e
 
 
+def sxp(n_fr=6):
+    """An area-detector frame file: the header, then n_fr frames of an S
+    block (its count line opening with the frame number), an F block and an
+    I block of 2 x 3 pixels."""
+    n_pix, n_ang = 6, 1
+    a2 = "Tb2Ti2O7 area scan".ljust(80)
+    i1 = ints_header({4: 2, 5: n_ang, 7: n_fr, 24: n_pix})
+    lines = r_block(9) + a_block(a1("SXP")) + a_block(a2) + i_block(i1) + f_block(reals_header(50, {}))
+    frames = {}
+    for f in range(1, n_fr + 1):
+        vals = [1000.0 * f, 500.0 + f, 60.0 + f, 2000.0 + f]
+        cells = [100 * f + i for i in range(n_pix)]
+        lines += [marker("S"), count_line(f, 2, 3, 4, 0, 6)] + f_block(vals) + i_block(cells)
+        frames[str(f)] = {"frame_table": [f32(vals[0] * 0.001), vals[1], vals[2], f32(vals[3] * 0.001)],
+                          "counts": cells}
+    return lines, {"numor": 9, "title": "Tb2Ti2O7 area scan", "scan_type": "", "frames": frames}
+
+
 def hostile(good):
     """Variants that must fail with the error set."""
     out = {}
@@ -330,6 +348,12 @@ def main():
     for name, (lines, e) in sruns.items():
         write(name, lines)
         expected[name] = e
+    lines, e = sxp()
+    write("sxp.dat", lines)
+    expected["sxp.dat"] = e
+    # A frame file whose header declares more frames than it holds.
+    lines, e = sxp()
+    write("sxp_short.dat", [ln if ln != count_line(31, 0) else ln for ln in lines][:len(lines) - 2 * 9])
     good = {"pwk": runs["pwk.dat"][0], "pwm": runs["pwm.dat"][0]}
     for name, lines in hostile(good).items():
         write(name, lines)
