@@ -3,6 +3,7 @@
 // against the atoms of the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -74,6 +75,16 @@ int Nearest_Atom(const Vec3R& x, const vdl::symmetry::Space_Group& g, const vdl:
   return best;
 }
 
+// The peaks found, as many as the search returns.
+std::vector<Density_Peak> Peaks(const Map_File& m, const vdl::symmetry::Space_Group& g,
+                                const vdl::cell::Cell_Type& cell, int32_t wanted, bool absolute) {
+  std::vector<Density_Peak> peaks(static_cast<std::size_t>(wanted));
+  int32_t np = wanted;
+  Search_Density_Peaks(m.grid, g, cell, np, peaks, absolute);
+  peaks.resize(static_cast<std::size_t>(std::max(np, 0)));
+  return peaks;
+}
+
 TEST(PbSO4Map, StatisticsEqualDoubleSums) {
   const Map_File m = Read_Map("pbso4_map.bin");
   ASSERT_EQ(m.grid.N1 * m.grid.N2 * m.grid.N3, 60 * 36 * 48);
@@ -90,10 +101,8 @@ TEST(PbSO4Map, HighestPeaksAreTheAtoms) {
   const Map_File m = Read_Map("pbso4_map.bin");
   const auto g = symmetry_testing::Group("P n m a");
   const auto cell = PbSO4_Cell();
-  std::vector<Density_Peak> peaks(5);
-  int32_t np = 5;
-  Search_Density_Peaks(m.grid, g, cell, np, peaks);
-  ASSERT_EQ(np, 5);
+  const std::vector<Density_Peak> peaks = Peaks(m, g, cell, 5, false);
+  ASSERT_EQ(peaks.size(), 5u);
   bool seen[5] = {};
   for (const auto& p : peaks) {
     float d = 0;
@@ -110,10 +119,8 @@ TEST(PbSO4Map, DifferenceMapHoleWithTheAbsoluteSwitch) {
   const Map_File m = Read_Map("pbso4_diff.bin");
   const auto g = symmetry_testing::Group("P n m a");
   const auto cell = PbSO4_Cell();
-  std::vector<Density_Peak> peaks(1);
-  int32_t np = 1;
-  Search_Density_Peaks(m.grid, g, cell, np, peaks, true);
-  ASSERT_EQ(np, 1);
+  const std::vector<Density_Peak> peaks = Peaks(m, g, cell, 1, true);
+  ASSERT_EQ(peaks.size(), 1u);
   float d = 0;
   EXPECT_EQ(Nearest_Atom({peaks[0][0], peaks[0][1], peaks[0][2]}, g, cell, d), 3);  // O2
   EXPECT_LT(d, 0.1f);
