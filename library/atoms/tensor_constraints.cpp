@@ -82,7 +82,7 @@ Pattern Choose(int32_t a11, int32_t a22, int32_t a33, int32_t a12, int32_t a13, 
 std::string Get_Tensor_Constraints(const Vec3R& pos, Tensor6& values, const vdl::symmetry::Space_Group& group,
                                    int32_t& n_param, Codes6& codes, Tensor6& multipliers,
                                    std::optional<int32_t> n_ops, std::optional<std::span<const int32_t>> ops,
-                                   std::optional<int> unit) {
+                                   std::optional<int> unit, std::array<std::array<double, 3>, 3>* total) {
   // New codes for the components that are to be refined.
   std::array<double, 6> k{};
   int32_t c = n_param;
@@ -123,6 +123,10 @@ std::string Get_Tensor_Constraints(const Vec3R& pos, Tensor6& values, const vdl:
         t[i][j] += sum;
       }
   }
+  if (total)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        (*total)[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = t[i][j];
   const Pattern pat = Choose(Nint(1000.0 * t[0][0]), Nint(1000.0 * t[1][1]), Nint(1000.0 * t[2][2]),
                              Nint(1000.0 * t[0][1]), Nint(1000.0 * t[0][2]), Nint(1000.0 * t[1][2]));
 

@@ -24,12 +24,13 @@ namespace vdl::atoms {
 // zero component value 0 and code 0. The site operators are ops (numbers in
 // the group's list, the identity first) when both n_ops and ops are given,
 // otherwise the stabiliser of pos. With unit, the codes, the pattern with
-// the multipliers and the summed test tensor are listed. Returns the
-// pattern.
+// the multipliers and the summed test tensor are listed; with total, the
+// summed test tensor is returned there. Returns the pattern.
 std::string Get_Tensor_Constraints(const Vec3R& pos, Tensor6& values, const vdl::symmetry::Space_Group& group,
                                    int32_t& n_param, Codes6& codes, Tensor6& multipliers,
                                    std::optional<int32_t> n_ops = std::nullopt,
                                    std::optional<std::span<const int32_t>> ops = std::nullopt,
-                                   std::optional<int> unit = std::nullopt);
+                                   std::optional<int> unit = std::nullopt,
+                                   std::array<std::array<double, 3>, 3>* total = nullptr);
 
 }  // namespace vdl::atoms
