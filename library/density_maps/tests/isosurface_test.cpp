@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,7 +111,7 @@ TEST(Isosurface, RefusesBadExtentsAndSteps) {
 
 // The surface of a Gaussian sphere welded on the 2N grid of the midpoints:
 // a closed surface of genus 0, each side in two polygons, enclosing the
-// sphere's volume.
+// sphere's volume, with the area of an outside mesher's surface.
 TEST(Isosurface, GaussianSphereIsAClosedSurface) {
   constexpr int32_t n = 64;
   constexpr double r = 0.3;
@@ -121,6 +123,13 @@ TEST(Isosurface, GaussianSphereIsAClosedSurface) {
         g(i, j, k) = static_cast<float>(std::exp(-(x * x + y * y + z * z) / (2 * 0.1 * 0.1)));
       }
   const float level = static_cast<float>(std::exp(-r * r / (2 * 0.1 * 0.1)));
+  std::ifstream fixture(std::string(QS_TEST_DATA) + "/sphere_skimage.txt");
+  std::string header;
+  std::getline(fixture, header);
+  int32_t fixture_n = 0;
+  double skimage_area = 0;
+  fixture >> fixture_n >> skimage_area;
+  ASSERT_EQ(fixture_n, n);
   auto xyz = Buffer();
   for (const char* method : {"mixed", "triangles"}) {
     std::vector<int32_t> np(1);
@@ -130,7 +139,7 @@ TEST(Isosurface, GaussianSphereIsAClosedSurface) {
     std::map<std::array<int32_t, 3>, int32_t> vertices;
     std::map<std::pair<int32_t, int32_t>, int32_t> sides;
     int64_t faces = 0;
-    double volume = 0;
+    double volume = 0, area = 0;
     auto key = [&](const Surface_Point& p) {
       std::array<int32_t, 3> q{};
       for (int a = 0; a < 3; ++a)
@@ -152,6 +161,11 @@ TEST(Isosurface, GaussianSphereIsAClosedSurface) {
           m[1][a] = xyz[static_cast<std::size_t>(first + v)][static_cast<std::size_t>(a)] - 0.5;
           m[2][a] = xyz[static_cast<std::size_t>(first + v + 1)][static_cast<std::size_t>(a)] - 0.5;
         }
+        const double u[3] = {m[1][0] - m[0][0], m[1][1] - m[0][1], m[1][2] - m[0][2]};
+        const double w[3] = {m[2][0] - m[0][0], m[2][1] - m[0][1], m[2][2] - m[0][2]};
+        area += std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
+                          std::pow(u[0] * w[1] - u[1] * w[0], 2)) /
+                2.0;
         volume += std::fabs(m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                             m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                             m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
@@ -175,6 +189,9 @@ TEST(Isosurface, GaussianSphereIsAClosedSurface) {
     EXPECT_EQ(static_cast<int64_t>(vertices.size()) - static_cast<int64_t>(sides.size()) + faces, 2)
         << method;
     EXPECT_NEAR(volume / (4.0 / 3.0 * std::numbers::pi * r * r * r), 1.0, 0.015) << method;
+    // The same midpoints as the outside mesher's on the 0/1 grid, cut into
+    // polygons in its own way.
+    EXPECT_NEAR(area / skimage_area, 1.0, 0.01) << method;
   }
 }
 
