@@ -4,20 +4,14 @@
 
 #include "common/text.hpp"
 #include "instrument/current_instrm.hpp"
+#include "instrument/internal.hpp"
 #include "records/records.hpp"
 
 namespace vdl::instrument {
 
 namespace {
 
-// One record written with the format.
-std::string Fmt(std::string_view format, std::span<const records::Item> items) {
-  const auto r = records::Write_Formatted(format, items);
-  return r.empty() ? std::string() : r[0];
-}
-std::string Fmt(std::string_view format, std::initializer_list<records::Item> items) {
-  return Fmt(format, std::span<const records::Item>(items.begin(), items.size()));
-}
+using detail::Fmt;
 
 // A motor name in its 12 columns; one holding a blank is quoted so that the
 // keyword form reads back to the same name.

@@ -195,4 +195,11 @@ void Read_Numor_SXN(std::string_view file_name, SXTAL_Numor& num);
 void Read_Numor_SXP(std::string_view file_name, SXTAL_Numor& num,
                     std::optional<std::span<const std::int32_t>> frames = std::nullopt);
 
+// ---------------------------------------------------------------------------
+// Listings of run records to an open unit (standard output when absent).
+void List_Numor_Header_Powder(const Powder_Numor& num, std::optional<std::int32_t> unit = std::nullopt);
+void List_Numor_Header_SXTAL(const SXTAL_Numor& num, std::optional<std::int32_t> unit = std::nullopt);
+void List_Numor_Full_SXTAL(const SXTAL_Numor& num, std::optional<std::int32_t> unit = std::nullopt);
+void List_Numor_Full_Powder(const Powder_Numor& num, std::optional<std::int32_t> unit = std::nullopt);
+
 }  // namespace vdl::instrument

@@ -20,7 +20,8 @@ void Expect_Frame(const SXTAL_Numor& num, std::int32_t column, std::int32_t fram
                     static_cast<float>(want["frame_table"][static_cast<std::size_t>(i)].number))
         << "frame " << frame;
   for (std::int32_t i = 0; i < 6; ++i)
-    EXPECT_FLOAT_EQ(num.counts.at(i, column), static_cast<float>(want["counts"][static_cast<std::size_t>(i)].number))
+    EXPECT_FLOAT_EQ(num.counts.at(i, column),
+                    static_cast<float>(want["counts"][static_cast<std::size_t>(i)].number))
         << "frame " << frame;
 }
 
@@ -48,7 +49,8 @@ TEST(SxpFrames, SelectionsMoveOverWholeFrames) {
     ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
     EXPECT_EQ(num.title, "kept");
     ASSERT_EQ(*num.selected_frames, c.read);
-    for (std::size_t j = 0; j < c.read.size(); ++j) Expect_Frame(num, static_cast<std::int32_t>(j), c.read[j], e);
+    for (std::size_t j = 0; j < c.read.size(); ++j)
+      Expect_Frame(num, static_cast<std::int32_t>(j), c.read[j], e);
   }
   Read_SXTAL_Numor_File(file, "SXP", num, std::nullopt, std::vector<std::int32_t>{0, 9999});
   EXPECT_EQ(Err_Instrm_Data_Mess, " Invalid frames selection.");
@@ -56,7 +58,8 @@ TEST(SxpFrames, SelectionsMoveOverWholeFrames) {
   EXPECT_GE(records::Unit_Of_File(file), 0);
   Read_SXTAL_Numor_File(fixture::Data("sxp_short.dat"), "SXP", num, true);
   EXPECT_LT(records::Unit_Of_File(file), 0);
-  Read_SXTAL_Numor_File(fixture::Data("sxp_short.dat"), "SXP", num, std::nullopt, std::vector<std::int32_t>{1, 5});
+  Read_SXTAL_Numor_File(fixture::Data("sxp_short.dat"), "SXP", num, std::nullopt,
+                        std::vector<std::int32_t>{1, 5});
   EXPECT_EQ(Err_Instrm_Data_Mess, " End of file " + fixture::Data("sxp_short.dat") + " before the Frame: 5");
   Expect_Frame(num, 0, 1, e);
   records::Close(records::Unit_Of_File(fixture::Data("sxp_short.dat")));

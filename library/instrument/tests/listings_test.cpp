@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "instrument/current_instrm.hpp"
+#include "instrument/numor.hpp"
+#include "records/records.hpp"
+
+namespace {
+
+using namespace vdl::instrument;
+namespace fs = std::filesystem;
+
+template <class Write>
+std::vector<std::string> Listed(Write write) {
+  const auto file = fixture::Scratch("listed") / "out.txt";
+  records::Open_Options options;
+  options.status = records::Open_Status::Replace;
+  options.action = records::Open_Action::Write;
+  EXPECT_EQ(records::Open(78, file.string(), options), records::Ok);
+  write(78);
+  records::Close(78);
+  auto lines = fixture::Lines_Of(file.string());
+  fs::remove_all(file.parent_path());
+  return lines;
+}
+
+// The listing equals its golden file (a snapshot of this library's output,
+// rewritten with QS_WRITE_GOLDEN=1; its first line says so).
+void Expect_Golden(const std::vector<std::string>& lines, const std::string& name) {
+  const std::string path = fixture::Data(name);
+  const std::string first = "# Golden listing written by the library itself (QS_WRITE_GOLDEN=1); a snapshot.";
+  if (std::getenv("QS_WRITE_GOLDEN")) {
+    std::ofstream out(path);
+    out << first << '\n';
+    for (const auto& l : lines) out << l << '\n';
+  }
+  auto golden = fixture::Lines_Of(path);
+  ASSERT_FALSE(golden.empty()) << path;
+  golden.erase(golden.begin());
+  EXPECT_EQ(lines, golden) << name;
+}
+
+TEST(RunListings, PowderHeaderAndFullListings) {
+  Powder_Numor num;
+  Read_Powder_Numor_File(fixture::Data("pwk.dat"), "PWK", num, true);
+  ASSERT_FALSE(Err_Instrm_Data);
+  auto lines = Listed([&](int u) { List_Numor_Header_Powder(num, u); });
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines[1], " ---  Header Information about the NUMOR:   1234 of instrument PWK");
+  EXPECT_EQ(lines[6], "      INTRUMENT: PWK");
+  EXPECT_EQ(lines[10], "      MONITOR:          0.000");
+  EXPECT_EQ(lines[12], "    Temp-SETPNT:        300.500 Kelvin");
+  Expect_Golden(lines, "pwk_header.lst");
+  num.numor = 1234567;
+  num.monitor = 1.0e12f;
+  lines = Listed([&](int u) { List_Numor_Header_Powder(num, u); });
+  EXPECT_EQ(lines[1], " ---  Header Information about the NUMOR: ****** of instrument PWK");
+  EXPECT_EQ(lines[10], "      MONITOR: **************");
+  // The full listing: 25 pixels give two lines of ten and one of five.
+  Read_Powder_Numor_File(fixture::Data("pwk.dat"), "PWK", num);
+  lines = Listed([&](int u) { List_Numor_Full_Powder(num, u); });
+  Expect_Golden(lines, "pwk_full.lst");
+  Init_Powder_Numor(num, 1, 25, 1);
+  num.n_frames = 1;
+  lines = Listed([&](int u) { List_Numor_Full_Powder(num, u); });
+  const auto profile = std::find(lines.begin(), lines.end(), "  Profile with all counts in detector: ");
+  ASSERT_NE(profile, lines.end());
+  EXPECT_EQ(lines.end() - profile, 4);
+  EXPECT_EQ(lines.back().size(), 40u);
+}
+
+TEST(RunListings, SingleCrystalListings) {
+  Set_Default_Instrm();
+  SXTAL_Numor num;
+  Read_SXTAL_Numor_File(fixture::Data("sxk.dat"), "SXK", num);
+  ASSERT_FALSE(Err_Instrm_Data);
+  auto lines = Listed([&](int u) { List_Numor_Header_SXTAL(num, u); });
+  ASSERT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines[10], "     SCAN_START:          9.250 deg ");
+  Expect_Golden(lines, "sxk_header.lst");
+  lines = Listed([&](int u) { List_Numor_Full_SXTAL(num, u); });
+  // Frame 1: time 2.00, monitor 5000, angle 1.000 and no second angle; total
+  // counts 123 and the sum of 0 + 1 + ... + 5.
+  EXPECT_EQ(lines[lines.size() - 3], "        2.00     5000.00        1.00        0.00     123      15");
+  Expect_Golden(lines, "sxk_full.lst");
+  num.scan_type = "phi";
+  lines = Listed([&](int u) { List_Numor_Header_SXTAL(num, u); });
+  EXPECT_EQ(lines[10], "     SCAN_START:          9.250 r.l.u.");
+  Read_SXTAL_Numor_File(fixture::Data("sxk.dat"), "SXK", num, true);
+  lines = Listed([&](int u) { List_Numor_Full_SXTAL(num, u); });
+  EXPECT_EQ(lines.back(), "  Profile with all counts in detector: ");
+}
+
+}  // namespace
