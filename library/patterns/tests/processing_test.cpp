@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,47 @@ TEST(NoisyPoints, ReportFile) {
   EXPECT_EQ(lines[0], " => Analysis of Noisy points of Pattern spikes");
   EXPECT_EQ(lines[21], "   Counts-left:    100   100 Counts:    400 (   100) Counts-right:    100   100");
   EXPECT_EQ(lines[24], " => A   2 noisy points were found for this Pattern!");
+}
+
+}  // namespace
+
+namespace {
+
+// Two patterns merged on one grid against a clamped cubic spline of scipy
+// (tools/patterns/make_merge_fixture.py).
+TEST(MergePatterns, EqualsClampedCubicSplines) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/merge_cubic_spline.txt");
+  std::string line, word;
+  std::getline(in, line);
+  std::vector<Diffraction_Pattern> pats;
+  std::int32_t n = 0;
+  for (int k = 0; k < 2; ++k) {
+    in >> word >> n;
+    Diffraction_Pattern p;
+    Allocate_Diffraction_Pattern(p, n);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) in >> p.x[i] >> p.y[i];
+    p.x_min = p.x.front();
+    p.x_max = p.x.back();
+    p.step = p.x[1] - p.x[0];
+    p.y_max = *std::max_element(p.y.begin(), p.y.end());
+    pats.push_back(p);
+  }
+  in >> word >> n;
+  ASSERT_EQ(word, "merged");
+  pats[0].step = 0.05f;
+  pats[1].step = 0.02f;
+  Diffraction_Pattern m;
+  Merge_Patterns_On_Grid(pats, 2, {true, true}, m, 1000.0f);
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  ASSERT_EQ(m.n_points, n);
+  for (std::size_t q = 0; q < static_cast<std::size_t>(n); ++q) {
+    float x = 0, y = 0;
+    std::int32_t c = 0;
+    in >> x >> y >> c;
+    EXPECT_FLOAT_EQ(m.x[q], x);
+    EXPECT_EQ(m.contrib_count[q], c) << x;
+    EXPECT_NEAR(m.y[q], y, 2e-5f * 1000.0f) << x;
+  }
 }
 
 }  // namespace
