@@ -13,6 +13,7 @@
 #include "records/records.hpp"
 #include "strings/numbers.hpp"
 #include "structure_io/cif_template.hpp"
+#include "structure_io/writer_files.hpp"
 #include "symmetry/orbits.hpp"
 
 namespace vdl::structure_io {
@@ -31,30 +32,6 @@ std::string Trimmed(std::string_view text) { return std::string(Used(text)); }
 // is ever lost.
 std::string Value_Text(float value, float sigma) {
   return Trimmed(strings::Format_Value_Sigma(value, sigma, 64));
-}
-
-// Opens the file for writing from its start: on the unit it is connected to
-// (closed first), else on the writer's unit. The records layer writes it to
-// a temporary beside it and renames it over the old file on close.
-int Open_For_Rewrite(std::string_view file_name) {
-  const std::string name = Trimmed(file_name);
-  int unit = records::Unit_Of_File(name);
-  if (unit > 0)
-    records::Close(unit);
-  else
-    unit = Cif_Writer_Unit;
-  records::Open_Options o;
-  o.status = records::Open_Status::Unknown;
-  o.action = records::Open_Action::Write;
-  o.position = records::Open_Position::Rewind;
-  records::Open(unit, name, o);
-  return unit;
-}
-
-void Write_And_Close(std::string_view file_name, const Cif_Lines& lines) {
-  const int unit = Open_For_Rewrite(file_name);
-  for (const auto& l : lines) records::Write_Record(unit, l);
-  records::Close(unit);
 }
 
 // The displacement parameters of one atom as the writer gives them.
@@ -228,7 +205,7 @@ void Write_Cif_Template(std::string_view file_name, int32_t form, std::string_vi
   out.emplace_back(" ");
   Structure_Atoms(out, cell, group, atoms);
   if (templ) detail::Cif_Template_Closing(out);
-  Write_And_Close(file_name, out);
+  detail::Write_Rewritten_File(file_name, Cif_Writer_Unit, out);
 }
 
 void Write_Cif_Powder_Profile(std::string_view file_name, int32_t block_id) {
@@ -253,7 +230,7 @@ void Write_Cif_Powder_Profile(std::string_view file_name, int32_t block_id) {
   out.emplace_back("?     ?     ?     ?     ?     ?     ?");
   out.emplace_back(" ");
   detail::Cif_Character_Set_Trailer(out);
-  Write_And_Close(file_name, out);
+  detail::Write_Rewritten_File(file_name, Cif_Writer_Unit, out);
 }
 
 }  // namespace vdl::structure_io

@@ -1,0 +1,24 @@
+#include "structure_io/writer_files.hpp"
+
+#include "common/text.hpp"
+#include "records/records.hpp"
+
+namespace vdl::structure_io::detail {
+
+void Write_Rewritten_File(std::string_view file_name, int unit, const std::vector<std::string>& lines) {
+  const std::string name(Used(file_name));
+  const int connected = records::Unit_Of_File(name);
+  if (connected > 0) {
+    records::Close(connected);
+    unit = connected;
+  }
+  records::Open_Options o;
+  o.status = records::Open_Status::Unknown;
+  o.action = records::Open_Action::Write;
+  o.position = records::Open_Position::Rewind;
+  records::Open(unit, name, o);
+  for (const auto& l : lines) records::Write_Record(unit, l);
+  records::Close(unit);
+}
+
+}  // namespace vdl::structure_io::detail
