@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +21,11 @@ namespace {
 using namespace vdl::structure_io;
 using namespace structure_io_tests;
 
-std::string Path_Of(const std::string& name) { return ::testing::TempDir() + name; }
+// Test files carry the process number: other builds run the same tests at
+// the same time.
+std::string Path_Of(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+}
 
 std::vector<std::string> Written(const Structure& s, int form, const std::string& title,
                                  const std::string& name) {

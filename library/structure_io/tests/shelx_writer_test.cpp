@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -17,7 +18,11 @@ namespace {
 using namespace vdl::structure_io;
 using namespace structure_io_tests;
 
-std::string Path_Of(const std::string& name) { return ::testing::TempDir() + name; }
+// Test files carry the process number: other builds run the same tests at
+// the same time.
+std::string Path_Of(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+}
 
 Structure Silicon(const std::string& symbol) {
   Structure s;
