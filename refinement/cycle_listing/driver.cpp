@@ -11,6 +11,7 @@
 #include "cycle_listing/cycle_listing.hpp"
 #include "cycle_listing/internal.hpp"
 #include "cycle_listing/limits.hpp"
+#include "cycle_listing/restraint_summaries.hpp"
 #include "run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
@@ -124,6 +125,10 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
     for (int32_t m = 1; m <= Dim.NPATT; ++m)
       if (Pattern_Used(m) && !Pcr_Pat(m).Int_Flag) agreement::Calc_Rfactor_Stats(m);
 
+  // Sum{w(yobs-ycal)**2} of the cycle, over the patterns, for the restraint sums.
+  float s2 = 0.0f;
+  for (int32_t m = 1; m <= Dim.NPATT; ++m)
+    if (Pattern_Used(m)) s2 += Stats[static_cast<std::size_t>(m - 1)].Sum_W_Diff2;
   for (int32_t d = 1; d <= Pcr.NPHASE; ++d) {
     const Phase_Control& pc = Phase(d);
     if (pc.Phase_Off) continue;
@@ -133,6 +138,7 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
           pc.Cell.Cell_Lengths[static_cast<std::size_t>(pc.Layer_Axis - 1)];
     Phase_Headers(d, full, final);
     Write_Atom_Section(d, full, final);
+    Write_Phase_Restraints(d, full, final, s2);
     for (int32_t m = 1; m <= Dim.NPATT; ++m)
       if (Pattern_Used(m) && Phase_Pat(d, m).Contrib != 0)
         Write_Profile_Cycle_Parameters(m, d, ls.N_Out, full, final, ls.Marks);
@@ -145,6 +151,7 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
     Write_Pattern_Globals(m, full, final, cycle, micro_before);
   }
 
+  Write_Linear_Restraints(full, final, s2);
   const char* chi2_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
   if (full) {
     if (Pcr.NRELL != 0 && ls.N_Out != 0) Check_Param_Limits(final, ls.N_Out);

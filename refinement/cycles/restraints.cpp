@@ -117,6 +117,7 @@ std::string Label6(const std::string& s) {
 }  // namespace
 
 void Apply_Linear_Restraints(float c) {
+  Restraints.Weight_Chi2 = c;
   Restraints.Chi2_Lin = 0.0f;
   for (int32_t r = 1; r <= Pcr.NLIN; ++r) {
     Lin_Restraint& lr = Pcr.Lin_Restraints[static_cast<std::size_t>(r - 1)];
@@ -191,6 +192,7 @@ bool Calc_Restraint_Angle(const Vec3R& xa, const Vec3R& xb, const Vec3R& xc, flo
 }
 
 void Apply_Restraints(float c) {
+  Restraints.Weight_Chi2 = c;
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const std::size_t iph = static_cast<std::size_t>(ph - 1);
     Phase_Control& pc = Phase(ph);

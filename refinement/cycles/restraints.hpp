@@ -14,28 +14,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "cycle_listing/restraint_summaries.hpp"
 #include "run_state/run_state.hpp"
 
 namespace qd::cycles {
 
-// Of one kind of restraint of a phase: the number applied, the mean
-// weighted squared deviation and the root-mean-square deviation (both 0
-// when none was applied).
-struct Restraint_Summary {
-  int32_t Count = 0;
-  float Mean_W_Dev2 = 0.0f;
-  float Rms_Dev = 0.0f;
-};
-
-// The results of the last call of the two routines below.
-struct Restraint_Results {
-  float Chi2_Lin = 0.0f;  // sum of w (T - V)^2 over the linear restraints
-  // Per phase (element ph - 1): distances, angles, moments.
-  std::array<Restraint_Summary, Max_Phases> Dist{}, Ang{}, Mom{};
-  // Current distance and angle of each restraint of a phase.
-  std::array<std::vector<float>, Max_Phases> Dist_Current, Ang_Current;
-};
-inline Restraint_Results Restraints;
+using cycle_listing::Restraint_Results;
+using cycle_listing::Restraint_Summary;
+using cycle_listing::Restraints;
 
 // The linear restraints 1..NLIN of the control state (Restr_Current gets
 // each current value). Parameters outside 1..NREFPAR are passed over.

@@ -647,6 +647,17 @@ TEST_F(PbSO4_Run, DistanceRestraintPullsTheBondToItsTarget) {
     ASSERT_EQ(Run().status, 0);
     const Result r = Run();
     ASSERT_EQ(r.status, 0) << r.screen;
+    // The restraint in the listing and the summary.
+    for (const char* f : {"pbso4.out", "pbso4.sum"}) {
+      const std::string listing = Bytes(dir / f);
+      EXPECT_NE(listing.find(" => Distance  restraints:      Dobs     Dcalc  diff/sigma\n"),
+                std::string::npos)
+          << f;
+      EXPECT_NE(listing.find("\n    (S      - O1    ):       "), std::string::npos) << f;
+      EXPECT_NE(listing.find(" => Restraints(dist):\n         Sum{W(Dobs-Dcal)**2}/  1 ="), std::string::npos)
+          << f;
+      EXPECT_NE(listing.find("   Rms=Sqrt{Sum[Dobs-Dcal]**2/  1}="), std::string::npos) << f;
+    }
     // The restraint line, whose first word is an atom label, out of the
     // way of the model reader.
     std::string out = Bytes(dir / "pbso4.pcr");
@@ -662,4 +673,33 @@ TEST_F(PbSO4_Run, DistanceRestraintPullsTheBondToItsTarget) {
     else
       EXPECT_NEAR(d, free_d, tolerance);
   }
+}
+
+// B(O1) - B(O2) = 0 as a linear restraint of small sigma gives equal B.
+TEST_F(PbSO4_Run, LinearRestraintGivesEqualB) {
+  std::string pcr = Bytes(dir / "pbso4.pcr");
+  const std::size_t options = pcr.find('\n', pcr.find("!Mat Pcr NLI")) + 1;
+  ASSERT_EQ(pcr.compare(options, 12, "   0   1   0"), 0);
+  pcr.replace(options, 12, "   0   1   1");
+  pcr += "B_equal      2  0.0000  0.0001\n 1.0 16 -1.0 19\n";
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  const Result r = Run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string listing = Bytes(dir / "pbso4.out");
+  EXPECT_NE(listing.find(" ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm"),
+            std::string::npos);
+  EXPECT_NE(listing.find("    - Equation# 1 ->    1.00000*"), std::string::npos);
+  EXPECT_NE(listing.find(" => Sum Restraints(linear):"), std::string::npos);
+  // The B of O1 and O2 from the rewritten file (the fifth number of the atom line).
+  std::istringstream in(Bytes(dir / "pbso4.pcr"));
+  std::map<std::string, float> b;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string label, type;
+    float x, y, z, biso;
+    if ((w >> label >> type >> x >> y >> z >> biso) && (label == "O1" || label == "O2")) b[label] = biso;
+  }
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NEAR(b["O1"], b["O2"], 0.002f);
+  EXPECT_GT(b["O1"], 0.5f);
 }
