@@ -33,6 +33,7 @@ step make_cube_table; $py tools/density_maps/make_cube_table.py
 step make_pbso4_map; $py tools/density_maps/make_pbso4_map.py
 step make_sphere_mesh; $py tools/density_maps/make_sphere_mesh.py
 step make_merge_fixture; $py tools/patterns/make_merge_fixture.py
+step make_pbso4_distances; $py tools/patterns/make_pbso4_distances.py
 
 step fftw_oracle
 g++ -O2 -std=c++20 tools/fft/fftw_oracle.cpp -lfftw3f -o "$tmp/fftw_oracle"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,41 @@ TEST(DistAngleListing, LatticeNeighboursAndAtomsAtOnePlace) {
   // Without a unit the table is filled all the same.
   Calc_Dist_Angle_Listing(3.5f, 3.5f, Cubic(3.0f), p1, atoms);
   EXPECT_EQ(Coordination_Table.Neighbour_Count[1], 12);
+}
+
+}  // namespace
+
+namespace {
+
+// The neighbours of the PbSO4 sites against cctbx's pair tables
+// (tools/patterns/make_pbso4_distances.py).
+TEST(DistAngleListing, PbSO4AgainstPairTables) {
+  const auto atoms = Atoms({{"Pb", {0.188f, 0.25f, 0.167f}},
+                            {"S", {0.063f, 0.25f, 0.684f}},
+                            {"O1", {0.908f, 0.25f, 0.595f}},
+                            {"O2", {0.194f, 0.25f, 0.543f}},
+                            {"O3", {0.081f, 0.027f, 0.809f}}});
+  vdl::cell::Cell_Type cell;
+  vdl::cell::Set_Crystal_Cell({8.478f, 5.398f, 6.958f}, {90, 90, 90}, cell);
+  Calc_Dist_Angle_Listing(3.0f, 0.0f, cell, symmetry_testing::Group("P n m a"), atoms);
+  ASSERT_FALSE(vdl::geometry::Err_Geometry);
+  std::ifstream in(std::string(QS_TEST_DATA) + "/pbso4_distances.txt");
+  std::string line;
+  std::getline(in, line);
+  for (std::size_t i = 0; i < 5; ++i) {
+    std::string label;
+    std::int32_t count = 0;
+    in >> label >> count;
+    ASSERT_EQ(Coordination_Table.Neighbour_Count[i], count) << label;
+    std::vector<float> ours(Coordination_Table.Neighbour_Dist[i].begin(),
+                            Coordination_Table.Neighbour_Dist[i].begin() + count);
+    std::sort(ours.begin(), ours.end());
+    for (float d : ours) {
+      double expect = 0;
+      in >> expect;
+      EXPECT_NEAR(d, expect, 1e-4) << label;
+    }
+  }
 }
 
 }  // namespace
