@@ -202,4 +202,30 @@ void List_Numor_Header_SXTAL(const SXTAL_Numor& num, std::optional<std::int32_t>
 void List_Numor_Full_SXTAL(const SXTAL_Numor& num, std::optional<std::int32_t> unit = std::nullopt);
 void List_Numor_Full_Powder(const Powder_Numor& num, std::optional<std::int32_t> unit = std::nullopt);
 
+// ---------------------------------------------------------------------------
+// A run's parameters under their own names, in sections.
+struct Numor_Info_Section {
+  std::int32_t n = 0;
+  std::vector<std::string> names;  // (40); blank: an unused entry
+  std::vector<std::string> texts;  // text values (80)
+  std::vector<float> reals;        // real values
+  std::vector<std::int32_t> ints;  // integer values
+};
+
+struct Numor_Info {
+  std::int32_t numor = 0;
+  std::string instrument;   // (4)
+  std::string exp_name;     // (10)
+  std::string date;         // (20)
+  std::string header_text;  // (80)
+  Numor_Info_Section info, optics, mono_motors, diff_motors, detector_das, daq_flags, daq_params,
+      sample_status, counts_info;
+};
+
+// Reads the named parameters of a PWP run file.
+void Read_Numor_Info_PWP(std::string_view file_name, Numor_Info& info_rec);
+// The "#### Numor Information ####" listing (standard output when unit is
+// absent).
+void Write_Numor_Info(const Numor_Info& info_rec, std::optional<std::int32_t> unit = std::nullopt);
+
 }  // namespace vdl::instrument

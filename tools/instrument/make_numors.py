@@ -286,6 +286,19 @@ def sxp(n_fr=6):
     return lines, {"numor": 9, "title": "Tb2Ti2O7 area scan", "scan_type": "", "frames": frames}
 
 
+def pwp_info():
+    """A PWP run whose A2 text holds TAB-separated entries and whose F blocks
+    name their values in their text lines (five names of 16 columns)."""
+    a2 = "Sample: Ni powder\tLocal Contact: ab\tNo colon here\tProposal: 5-21-1\t" + "x" * 40
+    names = ["Wavelength", "Monitor", "Time", "Step", "Start", "Extra"]
+    text1 = ["heading line", "".join(n.ljust(16) for n in names[:5]), names[5].ljust(16)]
+    lines = r_block(4711) + a_block(a1("PWP")) + a_block(a2) + s_block()
+    lines += f_block([1.5, 2.5, 3.5], texts=text1)
+    lines += f_block([1.0, 2.0]) + f_block([3.0]) + f_block([4.0]) + f_block([5.0]) + f_block([6.0])
+    lines += j_block([7, 8, 9])
+    return lines
+
+
 def hostile(good):
     """Variants that must fail with the error set."""
     out = {}
@@ -348,6 +361,7 @@ def main():
     for name, (lines, e) in sruns.items():
         write(name, lines)
         expected[name] = e
+    write("pwp_info.dat", pwp_info())
     lines, e = sxp()
     write("sxp.dat", lines)
     expected["sxp.dat"] = e

@@ -97,3 +97,43 @@ TEST(RunListings, SingleCrystalListings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumorInfo, PwpParametersAndTheirListing) {
+  Numor_Info info;
+  Read_Numor_Info_PWP(fixture::Data("pwp_info.dat"), info);
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  EXPECT_EQ(info.numor, 4711);
+  EXPECT_EQ(info.instrument, "PWP");
+  EXPECT_EQ(info.exp_name, "jsmith");
+  ASSERT_EQ(info.info.n, 4);
+  EXPECT_EQ(info.info.names[2], "");
+  EXPECT_EQ(info.info.texts[2], "No colon here");
+  EXPECT_EQ(info.info.texts[3], " 5-21-1");
+  ASSERT_EQ(info.optics.n, 3);
+  EXPECT_EQ(info.optics.names[2], "Time");
+  EXPECT_EQ(info.counts_info.n, 3);
+  const auto lines = Listed([&](int u) { Write_Numor_Info(info, u); });
+  Expect_Golden(lines, "pwp_info.lst");
+  EXPECT_EQ(lines[1], "Numor: 004711");
+  EXPECT_EQ(lines[2].substr(49), "Date: lc 12-Mar-26 10:15");
+  const std::vector<std::string> want = {"#---- Diffractometer Optics and Reactor Parameters ----#",
+                                         "Wavelength:  0.15000000E+01", "Monitor:  0.25000000E+01",
+                                         "Time:  0.35000000E+01", " "};
+  const auto at = std::find(lines.begin(), lines.end(), want[0]);
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(std::vector<std::string>(at, at + 5), want);
+  EXPECT_EQ(lines[lines.size() - 2], " N. of Counts:        3");
+  // A short A2 text: four named entries, the first holding it.
+  Read_Numor_Info_PWP(fixture::Data("pwp.dat"), info);
+  EXPECT_TRUE(info.info.names.empty());  // 240 characters without a TAB
+  Read_Numor_Info_PWP(fixture::Data("pwk.dat"), info);
+  EXPECT_EQ(Err_Instrm_Data_Mess,
+            "This numor: " + fixture::Data("pwk.dat") + " does not correspond with PWP Format");
+  info = Numor_Info{};
+  info.instrument = "XYZ";
+  EXPECT_EQ(Listed([&](int u) { Write_Numor_Info(info, u); }).size(), 7u);
+}
+
+}  // namespace
