@@ -12,19 +12,14 @@
 #include "symmetry/builder.hpp"
 #include "symmetry/orbits.hpp"
 #include "symmetry/state.hpp"
+#include "test_groups.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::symmetry::Space_Group;
 
 namespace {
 
-Space_Group Group(const std::string& symbol) {
-  Space_Group g;
-  vdl::symmetry::Init_Err_Symmetry();
-  vdl::symmetry::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << symbol << ": " << vdl::symmetry::Err_Symmetry_Mess;
-  return g;
-}
+using refcodes_test::Group;
 
 struct Position_Result {
   rc::Vec3I codes;
