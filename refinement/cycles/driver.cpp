@@ -37,10 +37,11 @@ std::string Formatted(std::string_view format, std::initializer_list<records::It
 bool Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
 bool Integrated(int32_t p) { return Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Pattern; }
 
-// Calculation modes 1 and 5 run the short pair of the profile.
+// Calculation modes 1 and 5 run the short pair of the profile; it has no
+// instrumental widths, so a pattern with a resolution file takes the main pair.
 bool Short_Form(int32_t p) {
   const int32_t mode = Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)];
-  return mode == 1 || mode == 5;
+  return (mode == 1 || mode == 5) && Pcr_Pat(p).IRESO == 0;
 }
 
 void Not_Supported(const std::string& what) {

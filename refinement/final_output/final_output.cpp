@@ -117,7 +117,6 @@ std::string Unsupported_Output() {
     if (pc.JFOU != 0) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
     if (pc.IOT != 0) return field("Ipr", pc.IOT);
-    if (pc.IRESO != 0) return field("Res", pc.IRESO);
     if (pc.IANALY != 0) return field("Ana", pc.IANALY);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }

@@ -58,6 +58,16 @@ using Echo_Routine = void (*)(std::string_view line);
 // naming the file.
 int32_t Read_IRF_File(int32_t n, Echo_Routine echo = nullptr);
 
+// The instrumental terms of one reflection: HG^2 (or sigma^2), HL, and the
+// asymmetry S_L, D_L where the kind gives them.
+struct Irf_Widths {
+  bool Given = false;  // false for kinds without widths (and empty tables)
+  float GGI = 0.0f, CCI = 0.0f;
+  bool Asym = false;
+  float SL = 0.0f, DL = 0.0f;
+};
+Irf_Widths Calc_IRF_Widths(int32_t n, int32_t k, float s, float t2, float t, float c);
+
 // Instrumental widths of reflection r of pattern n for wavelength k (1, 2):
 // s the position (2theta or energy), t2 and t tan^2 and tan of theta (the
 // energy squared and the energy), c cos theta (1 in energy mode). Writes

@@ -21,24 +21,26 @@ float Table_Value(const Irf_Table& t, int32_t c, float x) {
   return y[last];
 }
 
-void Get_IRF_Widths(int32_t n, int32_t k, int32_t r, float s, float t2, float t, float c) {
+Irf_Widths Calc_IRF_Widths(int32_t n, int32_t k, float s, float t2, float t, float c) {
   const Irf_Values& iv = Irf(n);
   const Irf_Pattern& ip = Irf_Pat(n);
   const auto w = static_cast<std::size_t>(k == 2 ? 1 : 0);
   const float u = iv.U[w], v = iv.V[w], ww = iv.W[w], x = iv.X[w], y = iv.Y[w], z = iv.Z[w];
   const int32_t kind = Pcr_Pat(n).IRESO;
+  Irf_Widths r;
+  r.Given = true;
   switch (kind) {
     case 1:
-      Arr.GGI(r, n) = u * t2 + v * t + ww;
-      Arr.CCI(r, n) = x * t + y / c + z;
+      r.GGI = u * t2 + v * t + ww;
+      r.CCI = x * t + y / c + z;
       break;
     case 2:
-      Arr.GGI(r, n) = u * t2 + v * t + ww;
-      Arr.CCI(r, n) = (x * s + y) * s + z;
+      r.GGI = u * t2 + v * t + ww;
+      r.CCI = (x * s + y) * s + z;
       break;
     case 3:
-      Arr.GGI(r, n) = (u * s + v) * s + ww;
-      Arr.CCI(r, n) = (x * s + y) * s + z;
+      r.GGI = (u * s + v) * s + ww;
+      r.CCI = (x * s + y) * s + z;
       break;
     case -1: {
       // The five values are U, V, W, Eta, X of a pseudo-Voigt.
@@ -46,28 +48,42 @@ void Get_IRF_Widths(int32_t n, int32_t k, int32_t r, float s, float t2, float t,
       const float eta = x + y * s;
       float hg = 0.0f, hl = 0.0f;
       peak_shapes::Calc_Voigt_Widths(h, eta, hg, hl);
-      Arr.GGI(r, n) = hg * hg;
-      Arr.CCI(r, n) = hl;
+      r.GGI = hg * hg;
+      r.CCI = hl;
       break;
     }
     case 4:
     case 8: {
       const Irf_Table& tb = ip.Widths;
-      if (tb.N < 1) return;
+      if (tb.N < 1) return Irf_Widths{};
       const float hg = Table_Value(tb, 0, s);
-      Arr.GGI(r, n) = hg * hg;
-      Arr.CCI(r, n) = Table_Value(tb, 1, s);
+      r.GGI = hg * hg;
+      r.CCI = Table_Value(tb, 1, s);
       if (kind == 8) {
-        Arr.SL_I(r, n) = Table_Value(tb, 2, s);
-        Arr.DL_I(r, n) = Table_Value(tb, 3, s);
+        r.Asym = true;
+        r.SL = Table_Value(tb, 2, s);
+        r.DL = Table_Value(tb, 3, s);
       }
-      return;
+      return r;
     }
-    default: return;
+    default: return Irf_Widths{};
   }
   if (ip.Given.Asym) {
-    Arr.SL_I(r, n) = ip.Asym[0];
-    Arr.DL_I(r, n) = ip.Asym[1];
+    r.Asym = true;
+    r.SL = ip.Asym[0];
+    r.DL = ip.Asym[1];
+  }
+  return r;
+}
+
+void Get_IRF_Widths(int32_t n, int32_t k, int32_t r, float s, float t2, float t, float c) {
+  const Irf_Widths w = Calc_IRF_Widths(n, k, s, t2, t, c);
+  if (!w.Given) return;
+  Arr.GGI(r, n) = w.GGI;
+  Arr.CCI(r, n) = w.CCI;
+  if (w.Asym) {
+    Arr.SL_I(r, n) = w.SL;
+    Arr.DL_I(r, n) = w.DL;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "irf/irf.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/vectors.hpp"
 #include "pattern_reflections/intensity_correction.hpp"
@@ -65,7 +66,6 @@ void Check_Supported(int32_t pattern, int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   if (pc.IXUNIT != 0) Not_Yet_Supported(" Reflections of abscissae other than 2theta");
-  if (pc.IRESO != 0) Not_Yet_Supported(" Instrumental resolution files");
   if (ph.Nvk != 0) Not_Yet_Supported(" Phases with propagation vectors");
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Shubnikov_Phase || jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
@@ -139,6 +139,17 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
 
   float c = 0.0f;
   Calc_Intensity_Correction(phase, pattern, q, v.Sin_T, v.Cos_T, v.Position, c, w);
+  if (pc.IRESO != 0) {
+    const irf::Irf_Widths iw = irf::Calc_IRF_Widths(pattern, w, v.Position, tan2, v.Tan_T, v.Cos_T);
+    if (iw.Given) {
+      v.GGI = iw.GGI;
+      v.CCI = iw.CCI;
+    }
+    if (iw.Asym) {
+      v.SL_I = iw.SL;
+      v.DL_I = iw.DL;
+    }
+  }
   const float strain = 0.0f, size = 0.0f;  // no strain or size model
 
   // Layer broadening and layer factor.
@@ -173,7 +184,9 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
     v.HG = hg2 < 0.0f ? 0.0f : std::sqrt(hg2);
     Calc_FWHM_Eta(v.HG, v.HL, v.H, v.Eta);
   } else {
-    const float h2 = (U + strain) * tan2 + V * v.Tan_T + W + gausiz / cos2;
+    // The instrumental Gaussian of a resolution file widens every profile,
+    // and with it the range of points the reflection reaches.
+    const float h2 = v.GGI + (U + strain) * tan2 + V * v.Tan_T + W + gausiz / cos2;
     v.H = std::sqrt(std::max(0.0f, h2));
   }
   return true;
@@ -202,7 +215,9 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   float smin = std::max(std::sin(pat.Thmin * Deg_To_Half_Rad) / lambda1, 0.001f);
   const float half = pat.Thmax * Deg_To_Half_Rad * 0.5f;
   const float t = std::tan(half), c = std::cos(half);
-  const float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, 34, pattern) / (c * c);
+  float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, 34, pattern) / (c * c);
+  // The margin above the range counts the instrumental width of a resolution file.
+  if (Pcr_Pat(pattern).IRESO != 0) h2 += irf::Calc_IRF_Widths(pattern, 1, pat.Thmax, t * t, t, c).GGI;
   float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
   if (pp.Npr == 7) {
     float eta = 0.0f;
@@ -301,6 +316,8 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       Arr.CCI(n, pattern) = v.CCI;
       Arr.ALFI(n, pattern) = v.ALFI;
       Arr.BETI(n, pattern) = v.BETI;
+      Arr.SL_I(n, pattern) = v.SL_I;
+      Arr.DL_I(n, pattern) = v.DL_I;
       if (pp.Npr == 7) {
         Arr.HALFG(n, pattern) = v.HG;
         Arr.HALFL(n, pattern) = v.HL;

@@ -23,7 +23,8 @@ struct Peak_Values {
   float H = 0.0f;                          // total FWHM
   float HG = 0.0f, HL = 0.0f, Eta = 0.0f;  // profile 7
   float GGI = 0.0f, CCI = 0.0f, ALFI = 0.0f, BETI = 0.0f;
-  float Corr = 0.0f;  // intensity correction with the layer factor
+  float SL_I = 0.0f, DL_I = 0.0f;  // instrumental S_L and D_L of the resolution file
+  float Corr = 0.0f;               // intensity correction with the layer factor
 };
 
 // Position, widths and intensity factor of reflection hkl (s = sin(theta)/

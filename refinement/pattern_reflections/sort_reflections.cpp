@@ -65,9 +65,10 @@ void Sort_Reflections(int32_t pattern, int32_t passes, int32_t phase) {
   Permute(Arr.HALFL, first, idx, pattern);
   Permute(Arr.HALFG, first, idx, pattern);
   Permute(Arr.SPEC_REF, first, idx, pattern);
-  const int32_t npr = phase == 1000 ? 7 : Phase_Pat(phase, pattern).Npr;
+  // The instrumental terms of a resolution file go with their reflections
+  // whatever the profile: every profile adds GGI to its Gaussian width.
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
-  if (npr >= 7 && pc.IRESO != 0) {
+  if (pc.IRESO != 0) {
     Permute(Arr.CCI, first, idx, pattern);
     Permute(Arr.GGI, first, idx, pattern);
     if (pc.IXUNIT == 1 && pc.IRESO == 5) {

@@ -267,7 +267,6 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
   };
   const Case cases[] = {
       {[] { Pcr_Pat(1).IXUNIT = 1; }, "abscissae other than 2theta"},
-      {[] { Pcr_Pat(1).IRESO = 1; }, "resolution files"},
       {[] { Phase(1).Nvk = 1; }, "propagation vectors"},
       {[] { Phase(1).Size_Model = 1; }, "Size models"},
   };
