@@ -1,6 +1,7 @@
 // Bond-valence sums: real structures against pymatgen's sums with the same
 // parameters, and the listing and summary file of a regular octahedron.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -19,6 +20,17 @@
 
 namespace vdl::bond_valence {
 namespace {
+
+// A folder of this process's own: test programs of other builds may run at
+// the same time in the same temporary folder.
+std::string Scratch_Dir() {
+  static const std::string dir = [] {
+    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
 
 struct Structure {
   std::string name, hall;
@@ -114,7 +126,7 @@ std::string Read_File(const std::string& path) {
 }
 
 TEST(BondValenceSums, RealStructuresAgreeWithPymatgen) {
-  const std::string dir = testing::TempDir();
+  const std::string dir = Scratch_Dir();
   const std::vector<Structure> all = Read_Fixture();
   ASSERT_EQ(all.size(), 10u);
   for (const Structure& st : all) {
@@ -159,7 +171,7 @@ TEST(BondValenceSums, RegularOctahedronListingAndSummary) {
   a[0].Multiplicity = 1;
   a[1].Multiplicity = 3;
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(testing::TempDir());
+  std::filesystem::current_path(Scratch_Dir());
   Run_Road("-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, a, 2.5f, std::nullopt, {}, "oct.lst",
            "oct");
   EXPECT_EQ(Read_File("oct.lst"), Read_File(std::string(QS_TEST_DATA) + "/octahedron.lst"));
@@ -188,7 +200,7 @@ std::vector<atoms::Atom> Octahedron() {
 TEST(BondValenceCost, DeviationCostsAreTheNormalisedInstabilityIndices) {
   // The octahedron of the listing test: GII(a) 75.00 and GII(c) 83.15 there.
   // Within 3 A each O sees eight O at 2.83 A: the like-charge terms.
-  const std::string dir = testing::TempDir();
+  const std::string dir = Scratch_Dir();
   Atom_Species_List list;
   Run_Road("-P 4 2 3", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, Octahedron(), 3.0f, std::nullopt, {},
            dir + "/cost.lst", dir + "/cost", &list);
@@ -227,7 +239,7 @@ TEST(BondValenceCost, IonicRadius) {
 TEST(BondValenceSums, SummaryWithoutJobCodeAndUnopenableFile) {
   Atom_Species_List empty;
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(testing::TempDir());
+  std::filesystem::current_path(Scratch_Dir());
   Calc_BVS(empty);
   EXPECT_FALSE(Err_Bond_Valence);
   const std::string summary = Read_File("summary.bvs");

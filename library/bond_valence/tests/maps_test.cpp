@@ -3,6 +3,7 @@
 // channel; the bond-valence sum map lists the lithium sites among its
 // favourable positions. The text map files are read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,17 @@
 
 namespace vdl::bond_valence {
 namespace {
+
+// A folder of this process's own: test programs of other builds may run at
+// the same time in the same temporary folder.
+std::string Scratch_Dir() {
+  static const std::string dir = [] {
+    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
 
 struct LiFePO4 {
   symmetry::Space_Group group;
@@ -144,7 +156,7 @@ TEST(BondValenceMaps, EnergyLandscapeOfLithiumInLiFePO4) {
   Set_BVEL_Table(s.list);
   ASSERT_FALSE(Err_Bond_Valence) << Err_Bond_Valence_Mess;
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(testing::TempDir());
+  std::filesystem::current_path(Scratch_Dir());
   BVEL_Statistics stats;
   stats.Delta = 0.5f;
   Make_BVEL_Map(s.list, s.group, s.cell, "lfp", NX, NY, NZ, "li+1", 8.0f, &stats, true);
@@ -177,7 +189,7 @@ TEST(BondValenceMaps, BondValenceSumMapAgreesWithPymatgen) {
   Set_BVS_Table(s.list);
   ASSERT_FALSE(Err_Bond_Valence) << Err_Bond_Valence_Mess;
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(testing::TempDir());
+  std::filesystem::current_path(Scratch_Dir());
   Make_BVS_Map(s.list, s.group, s.cell, "lfps", NX, NY, NZ, "LI+1", 4.0f);
   ASSERT_FALSE(Err_Bond_Valence) << Err_Bond_Valence_Mess;
   int dims[3] = {0, 0, 0};
@@ -238,7 +250,7 @@ TEST(BondValenceMaps, ObliqueCellCountsEveryImageWithinTheCutoff) {
   Set_Species_List(list);
   Set_BVS_Table(list);
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(testing::TempDir());
+  std::filesystem::current_path(Scratch_Dir());
   Make_BVS_Map(list, p1, c, "oblique", 1, 1, 1, "LI+1", 3.0f);
   int dims[3] = {0, 0, 0};
   const std::vector<float> map = Read_Map("oblique.map", dims);
@@ -266,7 +278,7 @@ TEST(BondValenceMaps, RefusalsAndEmptyGrids) {
   LiFePO4 s = Load(false);
   Set_BVS_Table(s.list);
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(testing::TempDir());
+  std::filesystem::current_path(Scratch_Dir());
   Make_BVS_Map(s.list, s.group, s.cell, "none", 0, NY, NZ, "LI+1", 4.0f);
   EXPECT_FALSE(Err_Bond_Valence);
   EXPECT_FALSE(std::filesystem::exists("none.map"));

@@ -1,6 +1,7 @@
 #include "magnetic/magnetic_cache.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,17 @@ namespace mag = vdl::magnetic;
 
 namespace {
 
+// A folder of this process's own: test programs of other builds may run at
+// the same time in the same temporary folder.
+std::string Scratch_Dir() {
+  static const std::string dir = [] {
+    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
 std::vector<char> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -26,7 +38,7 @@ TEST(MagneticCache, WholeDatabaseRoundTrip) {
   ASSERT_FALSE(mag::Err_Magnetic_Database) << mag::Err_Magnetic_Database_Mess;
   const mag::Magnetic_Group_Entry first = mag::Magnetic_Database.Groups[0];
   const mag::Magnetic_Group_Entry last = mag::Magnetic_Database.Groups[1650];
-  const std::string a = testing::TempDir() + "/magnetic_a.bin", b = testing::TempDir() + "/magnetic_b.bin";
+  const std::string a = Scratch_Dir() + "/magnetic_a.bin", b = Scratch_Dir() + "/magnetic_b.bin";
   mag::Write_Magnetic_Database_Cache(a);
   ASSERT_FALSE(mag::Err_Magnetic_Database) << mag::Err_Magnetic_Database_Mess;
   mag::Deallocate_Magnetic_Database();
@@ -53,7 +65,7 @@ TEST(MagneticCache, WholeDatabaseRoundTrip) {
 
   // A cut file, and a count above its bound, are reported and leave the
   // store not filled.
-  const std::string cut = testing::TempDir() + "/magnetic_cut.bin";
+  const std::string cut = Scratch_Dir() + "/magnetic_cut.bin";
   {
     std::ofstream out(cut, std::ios::binary);
     out.write(image.data(), static_cast<std::streamsize>(image.size() / 2));
@@ -73,7 +85,7 @@ TEST(MagneticCache, WholeDatabaseRoundTrip) {
   EXPECT_TRUE(mag::Err_Magnetic_Database);
   EXPECT_NE(mag::Err_Magnetic_Database_Mess.find("group 1: group type 9"), std::string::npos);
   mag::Err_Magnetic_Database = false;
-  mag::Read_Magnetic_Database_Cache(testing::TempDir() + "/no_such_cache.bin");
+  mag::Read_Magnetic_Database_Cache(Scratch_Dir() + "/no_such_cache.bin");
   EXPECT_TRUE(mag::Err_Magnetic_Database);
   mag::Err_Magnetic_Database = false;
   mag::Deallocate_Magnetic_Database();

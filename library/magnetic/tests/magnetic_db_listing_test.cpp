@@ -1,6 +1,9 @@
 #include "magnetic/magnetic_db_listing.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -13,6 +16,17 @@
 namespace mag = vdl::magnetic;
 
 namespace {
+
+// A folder of this process's own: test programs of other builds may run at
+// the same time in the same temporary folder.
+std::string Scratch_Dir() {
+  static const std::string dir = [] {
+    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
 
 std::string Text_Of(const std::string& path) {
   std::ifstream in(path);
@@ -37,7 +51,7 @@ int32_t First_Of_Number(int32_t number) {
 TEST(MagneticDatabaseListing, TextListingsOfThreeGroups) {
   mag::Read_Magnetic_Database_File(std::string(QS_SUITE_FOLDER) + "/Docs/magnetic_data.txt");
   ASSERT_FALSE(mag::Err_Magnetic_Database) << mag::Err_Magnetic_Database_Mess;
-  const std::string path = testing::TempDir() + "/mag_db_listing.txt";
+  const std::string path = Scratch_Dir() + "/mag_db_listing.txt";
   ASSERT_EQ(records::Open(41, path, {records::Open_Status::Replace, records::Open_Action::Write}),
             records::Ok);
   // P1, the first type-4 group, the first of P6/mmm (hexagonal rotations) and the last.
@@ -46,7 +60,7 @@ TEST(MagneticDatabaseListing, TextListingsOfThreeGroups) {
   EXPECT_EQ(Text_Of(path), Text_Of(std::string(QS_TEST_DATA) + "/db_group_listing.txt"));
 
   // The records form: the same counts, one record per item.
-  const std::string bin = testing::TempDir() + "/mag_db_listing.bin";
+  const std::string bin = Scratch_Dir() + "/mag_db_listing.bin";
   ASSERT_EQ(records::Open(42, bin,
                           {records::Open_Status::Replace, records::Open_Action::Write,
                            records::Open_Access::Sequential, records::Open_Form::Unformatted}),

@@ -1,6 +1,9 @@
 #include "structure_io/vdf_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,17 @@
 #include "symmetry/builder.hpp"
 
 namespace {
+
+// A folder of this process's own: test programs of other builds may run at
+// the same time in the same temporary folder.
+std::string Scratch_Dir() {
+  static const std::string dir = [] {
+    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
 
 using namespace vdl::structure_io;
 using vdl::atoms::Atom;
@@ -75,7 +89,7 @@ Structure Sample() {
 
 // Tests run side by side in one temporary folder: each writes its own files.
 std::string Write_To_Text(const std::function<void(int)>& write, const std::string& name = "out.vdf") {
-  const std::string path = testing::TempDir() + "/" +
+  const std::string path = Scratch_Dir() + "/" +
                            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
   EXPECT_EQ(::records::Open(31, path, {::records::Open_Status::Replace, ::records::Open_Action::Write}),
             ::records::Ok);
