@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -196,4 +197,36 @@ TEST(Irf, CountSeparatedWords) {
   EXPECT_EQ(Count_Separated_Words("   "), 0);
   EXPECT_EQ(Count_Separated_Words("  a"), 1);
   EXPECT_EQ(Count_Separated_Words("a,b,,c", ','), 3);
+}
+
+// The report of a time-of-flight file with lookup tables lists them and
+// zeroes the coefficients they replace.
+TEST(Irf, TimeOfFlightReportListsTheTables) {
+  const std::string f = Write_File("rep.irf", Tof_Text);
+  Set_Run(1, 5, 1, {f});
+  Pcr_Pat(1).NPROF = 9;
+  ASSERT_EQ(Read_IRF_File(1), 1) << Msg.Text;
+  const std::string out = Write_File("rep.out", "");
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(7, out, o), records::Ok);
+  Write_IRF_Report(1);
+  records::Close(7);
+  std::ifstream in(out);
+  std::vector<std::string> lines;
+  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  auto has = [&](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  EXPECT_TRUE(has(" => Instrumental Resolution read from file: " + f));
+  EXPECT_TRUE(has(" => Title of data: Two banks"));
+  EXPECT_TRUE(has(" => The resolution function is IRESOL:   5 for profile function #   9"));
+  EXPECT_TRUE(has(
+      "            2.00000        8.000000        0.300000        0.700000        0.070000        2.000000"));
+  EXPECT_TRUE(has("  => Time of flight limited to the range: [     1000.00,     20000.00] microseconds"));
+  EXPECT_TRUE(
+      has("  The instrumental coefficients: sig_i,gamma_i, alpha_i and beta_i have been put to zero! "));
+  EXPECT_EQ(Irf(1).Sigma[1], 0.0f);
+  EXPECT_EQ(Irf(1).Alfbe[0], 0.0f);
 }
