@@ -1,0 +1,50 @@
+#pragma once
+// The geometric sums of one atom over the reduced operators at one
+// reflection, on the real type T (float in the module, double where a
+// reference is wanted):
+//   A_j = sum_k T_k cos(2 pi (h R_k . x + h . t_k)),
+//   B_j = sum_k T_k sin(2 pi (h R_k . x + h . t_k))  (not for a group centric at the origin),
+// T_k = exp(-(b11 h1^2 + b22 h2^2 + b33 h3^2 + 2 b12 h1 h2 + 2 b13 h1 h3 + 2 b23 h2 h3)) with
+// h = h R_k for an anisotropic atom, 1 otherwise. The phase is summed in T
+// and multiplied by 2 pi in double.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace vdl::structure_factors {
+
+inline constexpr double Two_Pi = 6.283185307179586;
+
+template <typename T>
+struct Atom_Sums {
+  T A = 0;
+  T B = 0;
+};
+
+// hr: nop rotated index triples; htr: nop phase terms h.t in cycles;
+// beta: the six coefficients b11, b22, b33, b12, b13, b23, or nullptr.
+template <typename T, typename Hkl, typename Phase>
+Atom_Sums<T> Operator_Sums(const Hkl* hr, const Phase* htr, int32_t nop, const std::array<T, 3>& x,
+                           const std::array<T, 6>* beta, bool centric) {
+  Atom_Sums<T> s;
+  for (int32_t k = 0; k < nop; ++k) {
+    const auto& h = hr[k];
+    const T h1 = static_cast<T>(h[0]);
+    const T h2 = static_cast<T>(h[1]);
+    const T h3 = static_cast<T>(h[2]);
+    const T cycles = h1 * x[0] + h2 * x[1] + h3 * x[2] + static_cast<T>(htr[k]);
+    const T arg = static_cast<T>(Two_Pi * static_cast<double>(cycles));
+    T t = 1;
+    if (beta) {
+      const auto& b = *beta;
+      t = std::exp(-(b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 + 2 * b[3] * h1 * h2 +
+                     2 * b[4] * h1 * h3 + 2 * b[5] * h2 * h3));
+    }
+    s.A += t * std::cos(arg);
+    if (!centric) s.B += t * std::sin(arg);
+  }
+  return s;
+}
+
+}  // namespace vdl::structure_factors

@@ -1,0 +1,108 @@
+#include "sfactors/tables.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "sfactors/scattering.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::structure_factors {
+
+std::string Normalised_Radiation(std::optional<std::string_view> radiation) {
+  if (!radiation) return "XRA";
+  std::string_view t = *radiation;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  std::string code(t.substr(0, std::min<std::size_t>(3, t.size())));
+  code.resize(3, ' ');
+  code = vdl::strings::Upper_Copy(code);
+  if (code == "NEU") code = "NUC";
+  return code;
+}
+
+int32_t Atom_Count(const Atom_List& atoms) {
+  return std::max<int32_t>(0, std::min<int32_t>(atoms.N_Atoms, static_cast<int32_t>(atoms.Atoms.size())));
+}
+
+int32_t Reflection_Count(const Reflection_List& reflections) {
+  return std::max<int32_t>(
+      0, std::min<int32_t>(reflections.Num_Refl, static_cast<int32_t>(reflections.Refl.size())));
+}
+
+int32_t Reduced_Op_Count(const Space_Group& group) {
+  return std::max<int32_t>(
+      0, std::min<int32_t>(group.Num_Reduced_Ops, static_cast<int32_t>(group.Operators.size())));
+}
+
+namespace {
+
+// Releases table and allocates it again with n zeroes; false (and the
+// message) when the memory cannot be had.
+template <typename V>
+bool Reallocate(V& table, std::size_t n, std::string_view message) {
+  V().swap(table);
+  try {
+    table.assign(n, typename V::value_type{});
+  } catch (const std::bad_alloc&) {
+    Set_Err_Structure_Factors(message);
+    return false;
+  } catch (const std::length_error&) {
+    Set_Err_Structure_Factors(message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Setup_Structure_Factor_Tables(const Reflection_List& reflections, const Atom_List& atoms,
+                                   const Space_Group& group, std::optional<std::string_view> radiation,
+                                   std::optional<float> wavelength, std::optional<int> unit) {
+  Err_Structure_Factors = false;
+  SF_Tables_Ready = false;
+  SF_Tables.Calculated = false;
+  const auto nat = static_cast<std::size_t>(Atom_Count(atoms));
+  const auto nref = static_cast<std::size_t>(Reflection_Count(reflections));
+  const auto nop = static_cast<std::size_t>(Reduced_Op_Count(group));
+  SF_Tables.Nat = static_cast<int32_t>(nat);
+  SF_Tables.Nref = static_cast<int32_t>(nref);
+  SF_Tables.Nop = static_cast<int32_t>(nop);
+  SF_Tables.Centrosymmetry_Code = group.Centrosymmetry_Code;
+  SF_Tables.Radiation = Normalised_Radiation(radiation);
+  // nat * nref and nop * nref fit a size_t: both factors are below 2^31.
+  if (!Reallocate(SF_Tables.AF0, nat * nref, "Error on memory for AF0")) return;
+  if (!Reallocate(SF_Tables.AFP, nat, "Error on memory for AFP")) return;
+  if (!Reallocate(SF_Tables.AFPP, nat, "Error on memory for AFPP")) return;
+  if (!Reallocate(SF_Tables.HR, nop * nref, "Error on memory for HR")) return;
+  if (!Reallocate(SF_Tables.HTR, nop * nref, "Error on memory for HTR")) return;
+  if (!Reallocate(SF_Tables.OTF, nat * nref, "Error on memory for OTF")) return;
+  if (!Reallocate(SF_Tables.Aj_h, nat * nref, "Error in Memory for Aj(h)")) return;
+  if (!Reallocate(SF_Tables.Bj_h, nat * nref, "Error in Memory for Bj(h)")) return;
+  Set_Scattering_Tables(reflections, atoms, group, radiation, wavelength, unit);
+  if (!Err_Structure_Factors) SF_Tables_Ready = true;
+}
+
+void Setup_SF_Tables_With_OTF(const Reflection_List& reflections, const Atom_List& atoms,
+                              const Space_Group& group, std::optional<std::string_view> radiation,
+                              std::optional<float> wavelength, std::optional<int> unit) {
+  Setup_Structure_Factor_Tables(reflections, atoms, group, radiation, wavelength, unit);
+  if (!SF_Tables_Ready) return;
+  Fill_OTF(reflections, atoms);
+}
+
+void Fill_OTF(const Reflection_List& reflections, const Atom_List& atoms) {
+  const int32_t nat = SF_Tables.Nat;
+  for (int32_t i = 0; i < SF_Tables.Nref; ++i) {
+    const float s = reflections.Refl[static_cast<std::size_t>(i)].Stl;
+    const float s2 = s * s;
+    for (int32_t j = 0; j < nat; ++j) {
+      const auto& a = atoms.Atoms[static_cast<std::size_t>(j)];
+      SF_Tables
+          .OTF[static_cast<std::size_t>(j) + static_cast<std::size_t>(nat) * static_cast<std::size_t>(i)] =
+          a.Occ * std::exp(-a.Biso * s2);
+    }
+  }
+}
+
+}  // namespace vdl::structure_factors
