@@ -22,10 +22,12 @@ void Tab_Entries(std::string text, Numor_Info_Section& info) {
     const std::string entry = text.substr(0, tab);
     text = text.substr(tab + 1);
     const auto colon = entry.find(':');
-    info.names.push_back(colon == std::string::npos ? std::string() : Fit(entry.substr(0, colon), Name_Length));
-    info.texts.push_back(colon == std::string::npos ? Fit(entry, Value_Length)
-                                                    : Fit(detail::Columns(entry, static_cast<std::int64_t>(colon) + 2, 80),
-                                                          Value_Length));
+    info.names.push_back(colon == std::string::npos ? std::string()
+                                                    : Fit(entry.substr(0, colon), Name_Length));
+    info.texts.push_back(
+        colon == std::string::npos
+            ? Fit(entry, Value_Length)
+            : Fit(detail::Columns(entry, static_cast<std::int64_t>(colon) + 2, 80), Value_Length));
   }
   info.n = static_cast<std::int32_t>(info.names.size());
 }
@@ -38,7 +40,8 @@ void Real_Section(const detail::Run_File& run, std::int32_t j, Numor_Info_Sectio
   std::size_t k = 0;
   for (std::size_t t = 1; t < Block_Text.size(); ++t)
     for (std::int64_t c = 0; c < 5; ++c, ++k)
-      if (k < section.names.size()) section.names[k] = Fit(detail::Columns(Block_Text[t], 16 * c + 1, 16 * c + 16), 16);
+      if (k < section.names.size())
+        section.names[k] = Fit(detail::Columns(Block_Text[t], 16 * c + 1, 16 * c + 16), 16);
 }
 
 }  // namespace
@@ -47,7 +50,8 @@ void Read_Numor_Info_PWP(std::string_view file_name, Numor_Info& info_rec) {
   info_rec = Numor_Info{};
   Init_Err_Instrm_Data();
   detail::Run_File run;
-  if (!detail::Load_Run_File(file_name, " Problems trying to read the numor for PWP Instrument in file ", run))
+  if (!detail::Load_Run_File(file_name, " Problems trying to read the numor for PWP Instrument in file ",
+                             run))
     return;
   if (Block_Counts != std::array<std::int32_t, Block_Types>{1, 2, 1, 6, 0, 1, 0}) {
     Set_Err_Instrm_Data("This numor: " + run.name + " does not correspond with PWP Format");
@@ -93,7 +97,8 @@ void Write_Numor_Info(const Numor_Info& info_rec, std::optional<std::int32_t> un
   out(" ");
   out("#---- Sample Information ----#");
   for (std::size_t k = 0; k < info_rec.info.names.size(); ++k)
-    out(info_rec.info.names[k] + ": " + (k < info_rec.info.texts.size() ? info_rec.info.texts[k] : std::string()));
+    out(info_rec.info.names[k] + ": " +
+        (k < info_rec.info.texts.size() ? info_rec.info.texts[k] : std::string()));
   out(" ");
   const auto reals = [&](const char* heading, const Numor_Info_Section& s, const char* format) {
     out(heading);
