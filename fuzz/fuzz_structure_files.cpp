@@ -1,7 +1,7 @@
 // The structure-file readers on any text: a CIF block, a VDF phase with its
 // job information, a SHELX file, a control-file phase, the molecules of a
-// VDF phase, the phase locators, the VDF line readers and the CIF item
-// readers. Whatever
+// VDF phase, the phase locators, the VDF line readers (and the stand-alone
+// CELL-line and atom-list readers) and the CIF item readers. Whatever
 // the text, the readers end with a consistent atom list and an error state
 // that explains a failure; a structure read without error has a group in
 // which every atom has a multiplicity.
@@ -21,6 +21,7 @@
 #include "structure_io/pcr_reader.hpp"
 #include "structure_io/phase_locators.hpp"
 #include "structure_io/shelx_reader.hpp"
+#include "structure_io/vdf_atom_list.hpp"
 #include "structure_io/vdf_reader.hpp"
 
 namespace {
@@ -92,6 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::array<float, 3> o{};
       Parse_VDF_Setting_Line(f.Lines, 1, f.N_Lines, m, o);
       Check_Error_State();
+      // The stand-alone readers: every CELL line, and the ATOM lines of the
+      // whole text into a list that grows as it must.
+      for (const auto& line : f.Lines) {
+        std::string text = line;
+        std::array<float, 6> c{};
+        Parse_Cell_Keyword_Line(text, c);
+        Check_Error_State();
+      }
+      vdl::atoms::Atom_List list;
+      Read_VDF_Atom_List(f.Lines, 1, f.N_Lines, list);
+      Check_Error_State();
+      FUZZ_CHECK(list.N_Atoms >= 0 && static_cast<std::size_t>(list.N_Atoms) <= list.Atoms.size());
       break;
     }
     case 4: Load_Shx_Structure(f.Lines, f.N_Lines, cell, group, atoms); break;
