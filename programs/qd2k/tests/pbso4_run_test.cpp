@@ -95,6 +95,18 @@ class PbSO4_Run : public ::testing::Test {
     }
     return m;
   }
+  // The control file pcr with the phase flags Nat Dis Ang Jbt set to flags
+  // and the restraint line after the profile parameters.
+  void Write_With_Restraint(std::string pcr, const std::string& flags, const std::string& line) const {
+    const std::size_t at_flags = pcr.find('\n', pcr.find("!Nat Dis Ang")) + 1;
+    ASSERT_EQ(pcr.compare(at_flags, 16, "   5   0   0   0"), 0);
+    pcr.replace(at_flags, 16, flags);
+    std::size_t at = pcr.find("!  Pref1");
+    ASSERT_NE(at, std::string::npos);
+    for (int k = 0; k < 3; ++k) at = pcr.find('\n', at) + 1;
+    pcr.insert(at, line);
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  }
   // The coordinates of every atom moved by d (those fixed by symmetry kept).
   void Move_Coordinates(float d) const {
     std::string text = Bytes(dir / "pbso4.pcr"), out;
@@ -631,18 +643,10 @@ TEST_F(PbSO4_Run, DistanceRestraintPullsTheBondToItsTarget) {
   const std::string refined = Bytes(dir / "pbso4.pcr");
   for (const auto& [sigma, target, tolerance] :
        {std::tuple{0.001, free_d + 0.03, 0.003}, std::tuple{1.0, free_d + 0.03, 0.002}}) {
-    std::string pcr = refined;
-    const std::size_t flags = pcr.find('\n', pcr.find("!Nat Dis Ang")) + 1;
-    ASSERT_EQ(pcr.compare(flags, 16, "   5   0   0   0"), 0);
-    pcr.replace(flags, 16, "   5   1   0   0");
-    std::size_t at = pcr.find("!  Pref1");
-    ASSERT_NE(at, std::string::npos);
-    for (int k = 0; k < 3; ++k) at = pcr.find('\n', at) + 1;
     char line[128];
     std::snprintf(line, sizeof line, "S      O1       1  -1.00000   0.00000   0.00000 %10.5f %10.5f\n",
                   target, sigma);
-    pcr.insert(at, line);
-    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+    ASSERT_NO_FATAL_FAILURE(Write_With_Restraint(refined, "   5   1   0   0", line));
     // Two runs, the second from the rewritten file with its restraint.
     ASSERT_EQ(Run().status, 0);
     const Result r = Run();
@@ -702,4 +706,48 @@ TEST_F(PbSO4_Run, LinearRestraintGivesEqualB) {
   ASSERT_EQ(b.size(), 2u);
   EXPECT_NEAR(b["O1"], b["O2"], 0.002f);
   EXPECT_GT(b["O1"], 0.5f);
+}
+
+// A soft O1-S-O2 angle restraint half a degree off the free value: reached
+// with a sigma of 0.1 degree (through the rewritten file as well), free with
+// a large one. (Far stiffer angle restraints converge slowly: the shifts
+// oscillate and are halved from cycle to cycle.)
+TEST_F(PbSO4_Run, AngleRestraintPullsTheAngleToItsTarget) {
+  ASSERT_EQ(Run().status, 0);
+  // O1, S + (1, 0, 0) and O2 + (1, 0, 0) in the orthorhombic cell.
+  auto angle = [](const Model& m) {
+    std::array<double, 3> u{}, v{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double s = m.atoms.at("S")[c] + (c == 0 ? 1.0 : 0.0);
+      u[c] = (m.atoms.at("O1")[c] - s) * m.cell.at(c);
+      v[c] = (m.atoms.at("O2")[c] + (c == 0 ? 1.0 : 0.0) - s) * m.cell.at(c);
+    }
+    const double dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    return std::acos(dot / std::sqrt((u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) *
+                                     (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]))) *
+           180.0 / M_PI;
+  };
+  const double free_phi = angle(Read_Model());
+  ASSERT_GT(free_phi, 100.0);
+  ASSERT_LT(free_phi, 120.0);
+  const std::string refined = Bytes(dir / "pbso4.pcr");
+  for (const auto& [sigma, expected, tolerance] :
+       {std::tuple{0.1, free_phi + 0.5, 0.1}, std::tuple{9.0, free_phi, 0.1}}) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "O1   S    O2      1   1  1.0000 0.0000 0.0000  1.0000 0.0000 0.0000 %7.2f %5.2f\n",
+                  free_phi + 0.5, sigma);
+    ASSERT_NO_FATAL_FAILURE(Write_With_Restraint(refined, "   5   0   1   0", line));
+    ASSERT_EQ(Run().status, 0);
+    const Result r = Run();
+    ASSERT_EQ(r.status, 0) << r.screen;
+    std::string out = Bytes(dir / "pbso4.pcr");
+    EXPECT_NE(Bytes(dir / "pbso4.out").find(" => Restraints(Angles):"), std::string::npos);
+    const std::size_t head = out.find("! Soft angle constraints:");
+    ASSERT_NE(head, std::string::npos);
+    const std::size_t restraint = out.find('\n', head) + 1;
+    out.erase(restraint, out.find('\n', restraint) + 1 - restraint);
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << out;
+    EXPECT_NEAR(angle(Read_Model()), expected, tolerance) << sigma;
+  }
 }
