@@ -35,8 +35,8 @@ std::string Trimmed(std::string t) {
 
 }  // namespace
 
-void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, Scattering_Species& add, bool& ok,
-                                   std::string& mess, std::size_t mess_length) {
+void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, Scattering_Species& add,
+                                   bool& ok, std::string& mess, std::size_t mess_length) {
   add = Scattering_Species{};
   ok = true;
   mess.clear();
@@ -52,7 +52,8 @@ void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, S
   }};
   std::vector<Entry> entries;
   int32_t n = 0;
-  const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, lines.N_Lines)), lines.Lines.size());
+  const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, lines.N_Lines)),
+                                           lines.Lines.size());
   for (std::size_t l = 0; l < count; ++l) {
     std::string_view raw = lines.Lines[l];
     while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);

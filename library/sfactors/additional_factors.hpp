@@ -34,7 +34,7 @@ void Allocate_Scattering_Species(int32_t n, Scattering_Species& species);
 // Reads the entries of lines into add (emptied first, and left empty on a
 // failure). ok tells success; mess is empty then, otherwise the message cut
 // to mess_length characters.
-void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, Scattering_Species& add, bool& ok,
-                                   std::string& mess, std::size_t mess_length = 150);
+void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, Scattering_Species& add,
+                                   bool& ok, std::string& mess, std::size_t mess_length = 150);
 
 }  // namespace vdl::structure_factors

@@ -23,10 +23,10 @@ TEST(Additional_Scatt_Factors, EntriesOfTheThreeKinds) {
   sf::Scattering_Species add;
   bool ok = false;
   std::string mess = "x";
-  sf::Read_Additional_Scatt_Factors(Lines({"title", "  B_Fe 0.945 0.0", "DELT_Fe -1.1, 3.2 more text",
-                                           "xcoeff_O 3.04 2.29 1.54 0.87 13.28 5.70 0.32 32.91 0.25",
-                                           "B_Fe2+abc 1.0 0.5"}),
-                                    add, ok, mess);
+  sf::Read_Additional_Scatt_Factors(
+      Lines({"title", "  B_Fe 0.945 0.0", "DELT_Fe -1.1, 3.2 more text",
+             "xcoeff_O 3.04 2.29 1.54 0.87 13.28 5.70 0.32 32.91 0.25", "B_Fe2+abc 1.0 0.5"}),
+      add, ok, mess);
   ASSERT_TRUE(ok) << mess;
   EXPECT_EQ(mess, "");
   ASSERT_EQ(add.Num_Species, 4);
@@ -60,7 +60,8 @@ TEST(Additional_Scatt_Factors, Failures) {
       {{"DELT_Fe 1.0"}, "Error reading anomalous scattering terms on line containing: DELT_Fe 1.0"},
       {{"XCOEFF_O 1 2 3"}, "Error reading X-ray scattering coefficients on line containing: XCOEFF_O 1 2 3"},
       {{far}, "Error reading scattering length on line containing: B_Fe"},
-      {std::vector<std::string>(21, "B_O 0.58 0.0"), "The number of additional scattering factors is limited to  20 !!!"},
+      {std::vector<std::string>(21, "B_O 0.58 0.0"),
+       "The number of additional scattering factors is limited to  20 !!!"},
   };
   for (const Row& r : rows) {
     sf::Scattering_Species add;
