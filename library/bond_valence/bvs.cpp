@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "bond_valence/internal.hpp"
 #include "bond_valence/pair_tables.hpp"
 #include "bond_valence/tables.hpp"
 #include "common/text.hpp"
@@ -76,22 +77,9 @@ void Calc_BVS(const Atom_Species_List& list, std::optional<int32_t> Listing_Unit
   const int32_t ns = std::min<int32_t>({list.Num_Species, d0.Order, b0.Order, BV_Pair_Ref.Order,
                                         static_cast<int32_t>(list.Species.size()),
                                         static_cast<int32_t>(list.Radii.size())});
-  auto species = [&](int32_t k) { return vdl::Padded(list.Species[k - 1], 4); };
-  for (int32_t k1 = 1; k1 <= std::min(list.Num_Cations, ns); ++k1) {
-    for (int32_t k2 = list.Num_Cations + 1; k2 <= ns; ++k2) {
-      const int32_t ref = BV_Pair_Ref(k1, k2);
-      const std::string_view text = ref >= 0 && ref < static_cast<int32_t>(BV_References.size())
-                                        ? BV_References[ref]
-                                        : "";
-      out.Formatted("(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a)",
-                    {"   Type", k1, ": ", species(k1), " with type", k2, ": ", species(k2),
-                     " d0=", d0(k1, k2), "    B0=", b0(k1, k2), "   => Reference: " + std::string(text)});
-      out.Formatted("(a,a,a,f6.3,a,a,a,a,f6.3,a)",
-                    {"   Cation (Eff. radius): ", species(k1), "(", list.Radii[k1 - 1], ")   ",
-                     "   Anion  (Eff. radius): ", species(k2), "(", list.Radii[k2 - 1], ")"});
-      out.Line("");
-    }
-  }
+  for (int32_t k1 = 1; Listing_Unit && k1 <= std::min(list.Num_Cations, ns); ++k1)
+    for (int32_t k2 = list.Num_Cations + 1; k2 <= ns; ++k2)
+      detail::Write_BVS_Pair_Lines(*Listing_Unit, list, k1, k2);
 
   // The summary file, created anew.
   const std::string name = File_Code ? std::string(vdl::Used(*File_Code)) + "_sum.bvs" : "summary.bvs";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bond_valence/internal.hpp"
 #include "bond_valence/pair_tables.hpp"
 #include "bond_valence/tables.hpp"
 #include "common/text.hpp"
@@ -11,12 +12,6 @@
 namespace vdl::bond_valence {
 
 namespace {
-
-// x^18 by repeated squaring: x^2, x^4, x^8, then x^2 x^8 x^8.
-float Power_18(float x) {
-  const float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
-  return x2 * x8 * x8;
-}
 
 enum class Like_Term { Repulsion, Coulomb };
 
@@ -58,9 +53,9 @@ void Cost_Pass(Atom_Species_List& list, bool skip_excluded, Like_Term kind, floa
       const float rk = list.Radii[ck - 1];
       if (sk == si) {
         if (kind == Like_Term::Repulsion)
-          like += Power_18(0.8f * (ri + rk) / d);
+          like += detail::Power_18(0.8f * (ri + rk) / d);
         else
-          like += qi * qk / d + Power_18((ri + rk) / d);
+          like += qi * qk / d + detail::Power_18((ri + rk) / d);
         continue;
       }
       if (d > f * (ri + rk)) continue;

@@ -127,17 +127,8 @@ void Set_BVEL_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars,
       Set_Err_Bond_Valence("Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided");
       return;
     }
-    const int32_t i = detail::Find_Species(list, words[0]);
-    const int32_t j = detail::Find_Species(list, words[1]);
-    if (i == 0 || j == 0) {
-      Set_Err_Bond_Valence("The given Cation or Anion cannot be found in the atom list");
-      return;
-    }
-    const int32_t p = std::min(i, j), q = std::max(i, j);
-    if (p > list.Num_Cations) {
-      Set_Err_Bond_Valence("One of the given cations is not found in the atom list");
-      return;
-    }
+    int32_t p = 0, q = 0;
+    if (!detail::Species_Pair_Of_Line(list, words[0], words[1], p, q)) return;
     std::array<float, 6> v{};
     for (int w = 0; w < 6; ++w)
       if (!detail::Read_Real(words[2 + w], v[w])) {

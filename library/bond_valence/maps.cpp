@@ -8,6 +8,7 @@
 
 #include "atoms/cell_atoms.hpp"
 #include "bond_valence/energy_tables.hpp"
+#include "bond_valence/internal.hpp"
 #include "bond_valence/pair_tables.hpp"
 #include "bond_valence/tables.hpp"
 #include "common/text.hpp"
@@ -92,11 +93,6 @@ float Voxel_Volume(const cell::Cell_Type& c, int32_t nx, int32_t ny, int32_t nz)
          std::sqrt(std::fabs(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
 }
 
-float Power_18(float x) {
-  const float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
-  return x2 * x8 * x8;
-}
-
 // Opens the text map file; -1 (with the error set) when it cannot be created.
 int32_t Open_Map(const std::string& name) {
   const int32_t unit = strings::Get_Free_Unit();
@@ -127,11 +123,6 @@ void Write_Grid(int32_t u, const std::vector<float>& grid, int32_t nx, int32_t n
   records::Write_Formatted(u, "(a)", {"DENSITY_MAP"});
   std::vector<Item> items(grid.begin(), grid.end());
   records::Write_Formatted(u, "(10g14.5)", items);
-}
-
-std::string Reference_Text(int32_t i, int32_t j) {
-  const int32_t ref = BV_Pair_Ref(i, j);
-  return ref >= 0 && ref < static_cast<int32_t>(BV_References.size()) ? std::string(BV_References[ref]) : "";
 }
 
 std::string Species4(const Atom_Species_List& list, int32_t k) { return vdl::Padded(list.Species[k - 1], 4); }
@@ -250,10 +241,11 @@ void Make_BVEL_Map(const Atom_Species_List& list, const symmetry::Space_Group& S
         records::Write_Formatted(
             u, "(3(a,f9.5))",
             {"    D0  =", bt.D0(ci, aj), "       Rmin =", bt.Rmin(ci, aj), "  Alpha =", bt.Alpha(ci, aj)});
-        records::Write_Formatted(u, "(3(a,f9.5),a)",
-                                 {"  Av. Coord.=", bt.Av_Coord(ci, aj), "    R0  =", bt.R0(ci, aj),
-                                  "   R-cutoff =", bt.R_Cutoff(ci, aj),
-                                  "   => Reference: " + std::string(vdl::Used(Reference_Text(ci, aj)))});
+        records::Write_Formatted(
+            u, "(3(a,f9.5),a)",
+            {"  Av. Coord.=", bt.Av_Coord(ci, aj), "    R0  =", bt.R0(ci, aj),
+             "   R-cutoff =", bt.R_Cutoff(ci, aj),
+             "   => Reference: " + std::string(vdl::Used(detail::Reference_Text(ci, aj)))});
         records::Write_Formatted(
             u, "(2(a,a,a,f6.3,a))",
             {"   Cation (Eff. radius): ", Species4(list, ci), "(", list.Radii[ci - 1], ")   ",
@@ -379,7 +371,7 @@ void Make_BVS_Map(const Atom_Species_List& list, const symmetry::Space_Group& Sp
                 const float d = std::max(geometry::Calc_Distance(pt, x, Cell), 1.0e-4f);
                 if (d > Dist_Cutoff) continue;
                 if (sn == ion.sign)
-                  rep += Power_18(rho / d);
+                  rep += detail::Power_18(rho / d);
                 else
                   s += std::exp((d0(ion.t, e) - d) / b0(ion.t, e)) * wn;
               }
@@ -424,16 +416,8 @@ void Make_BVS_Map(const Atom_Species_List& list, const symmetry::Space_Group& Sp
                              {" Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}",
                               "   (data read from internal table or provided by the user)"});
     for (int32_t c = 1; c <= list.Num_Cations; ++c)
-      for (int32_t a = list.Num_Cations + 1; a <= list.Num_Species; ++a) {
-        records::Write_Formatted(u, "(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a)",
-                                 {"   Type", c, ": ", Species4(list, c), " with type", a, ": ",
-                                  Species4(list, a), " d0=", d0(c, a), "    B0=", b0(c, a),
-                                  "   => Reference: " + std::string(vdl::Used(Reference_Text(c, a)))});
-        records::Write_Formatted(
-            u, "(a,a,a,f6.3,a,a,a,a,f6.3,a,/)",
-            {"   Cation (Eff. radius): ", Species4(list, c), "(", list.Radii[c - 1], ")   ",
-             "   Anion  (Eff. radius): ", Species4(list, a), "(", list.Radii[a - 1], ")"});
-      }
+      for (int32_t a = list.Num_Cations + 1; a <= list.Num_Species; ++a)
+        detail::Write_BVS_Pair_Lines(u, list, c, a);
     records::Write_Formatted(u, "(a)", {"! List ot atoms  "});
     for (int32_t a = 0; a < std::min(list.Num_Atoms, static_cast<int32_t>(list.Atoms.size())); ++a) {
       const atoms::Atom& x = list.Atoms[a];

@@ -25,9 +25,41 @@ bool Read_Real(const std::string& word, float& value) {
   return records::Read_List(word, {records::Target(value)}) == records::Ok;
 }
 
+bool Species_Pair_Of_Line(const Atom_Species_List& list, const std::string& first, const std::string& second,
+                          int32_t& p, int32_t& q) {
+  const int32_t i = Find_Species(list, first);
+  const int32_t j = Find_Species(list, second);
+  if (i == 0 || j == 0) {
+    Set_Err_Bond_Valence("The given Cation or Anion cannot be found in the atom list");
+    return false;
+  }
+  p = std::min(i, j);
+  q = std::max(i, j);
+  if (p > list.Num_Cations) {
+    Set_Err_Bond_Valence("One of the given cations is not found in the atom list");
+    return false;
+  }
+  return true;
+}
+
+std::string Reference_Text(int32_t i, int32_t j) {
+  const int32_t ref = BV_Pair_Ref(i, j);
+  return ref >= 0 && ref < static_cast<int32_t>(BV_References.size()) ? std::string(BV_References[ref]) : "";
+}
+
+void Write_BVS_Pair_Lines(int32_t unit, const Atom_Species_List& list, int32_t k1, int32_t k2) {
+  const std::string s1 = vdl::Padded(list.Species[k1 - 1], 4), s2 = vdl::Padded(list.Species[k2 - 1], 4);
+  records::Write_Formatted(unit, "(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a)",
+                           {"   Type", k1, ": ", s1, " with type", k2, ": ", s2,
+                            " d0=", BVS_Pair_Table.d0(k1, k2), "    B0=", BVS_Pair_Table.B0(k1, k2),
+                            "   => Reference: " + std::string(vdl::Used(Reference_Text(k1, k2)))});
+  records::Write_Formatted(unit, "(a,a,a,f6.3,a,a,a,a,f6.3,a,/)",
+                           {"   Cation (Eff. radius): ", s1, "(", list.Radii[k1 - 1], ")   ",
+                            "   Anion  (Eff. radius): ", s2, "(", list.Radii[k2 - 1], ")"});
+}
+
 }  // namespace detail
 
-using detail::Find_Species;
 using detail::Read_Real;
 
 void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars,
@@ -42,17 +74,8 @@ void Set_BVS_User_Pars(const Atom_Species_List& list, int32_t Num_User_Pars,
       Set_Err_Bond_Valence("Cation-Anion D0,b parameters must be provided");
       return;
     }
-    const int32_t i = Find_Species(list, words[0]);
-    const int32_t j = Find_Species(list, words[1]);
-    if (i == 0 || j == 0) {
-      Set_Err_Bond_Valence("The given Cation or Anion cannot be found in the atom list");
-      return;
-    }
-    const int32_t p = std::min(i, j), q = std::max(i, j);
-    if (p > list.Num_Cations) {
-      Set_Err_Bond_Valence("One of the given cations is not found in the atom list");
-      return;
-    }
+    int32_t p = 0, q = 0;
+    if (!detail::Species_Pair_Of_Line(list, words[0], words[1], p, q)) return;
     float d0 = 0.0f, b0 = BVS_Pair_Table.B0(p, q);
     if (!Read_Real(words[2], d0) || (count > 3 && !Read_Real(words[3], b0))) {
       Set_Err_Bond_Valence("The bond-valence parameters of the line \"" +

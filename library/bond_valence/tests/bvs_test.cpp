@@ -1,7 +1,6 @@
 // Bond-valence sums: real structures against pymatgen's sums with the same
 // parameters, and the listing and summary file of a regular octahedron.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,21 +15,13 @@
 #include "bond_valence/tables.hpp"
 #include "geometry/coordination.hpp"
 #include "records/records.hpp"
+#include "records/testing/scratch_dir.hpp"
 #include "symmetry/builder.hpp"
 
 namespace vdl::bond_valence {
 namespace {
 
-// A folder of this process's own: test programs of other builds may run at
-// the same time in the same temporary folder.
-std::string Scratch_Dir() {
-  static const std::string dir = [] {
-    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+using fixture::Scratch_Dir;
 
 struct Structure {
   std::string name, hall;

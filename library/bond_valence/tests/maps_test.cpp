@@ -3,7 +3,6 @@
 // channel; the bond-valence sum map lists the lithium sites among its
 // favourable positions. The text map files are read back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -19,21 +18,13 @@
 #include "bond_valence/pair_tables.hpp"
 #include "export/state.hpp"
 #include "geometry/distances.hpp"
+#include "records/testing/scratch_dir.hpp"
 #include "symmetry/builder.hpp"
 
 namespace vdl::bond_valence {
 namespace {
 
-// A folder of this process's own: test programs of other builds may run at
-// the same time in the same temporary folder.
-std::string Scratch_Dir() {
-  static const std::string dir = [] {
-    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+using fixture::Scratch_Dir;
 
 struct LiFePO4 {
   symmetry::Space_Group group;

@@ -1,7 +1,6 @@
 #include "magnetic/magnetic_cache.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,21 +9,13 @@
 #include <vector>
 
 #include "magnetic/magnetic_database.hpp"
+#include "records/testing/scratch_dir.hpp"
 
 namespace mag = vdl::magnetic;
 
 namespace {
 
-// A folder of this process's own: test programs of other builds may run at
-// the same time in the same temporary folder.
-std::string Scratch_Dir() {
-  static const std::string dir = [] {
-    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+using fixture::Scratch_Dir;
 
 std::vector<char> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,6 @@
 #include "magnetic/magnetic_db_listing.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -12,21 +11,13 @@
 #include "magnetic/magnetic_database.hpp"
 #include "records/records.hpp"
 #include "records/testing/listing_capture.hpp"
+#include "records/testing/scratch_dir.hpp"
 
 namespace mag = vdl::magnetic;
 
 namespace {
 
-// A folder of this process's own: test programs of other builds may run at
-// the same time in the same temporary folder.
-std::string Scratch_Dir() {
-  static const std::string dir = [] {
-    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+using fixture::Scratch_Dir;
 
 std::string Text_Of(const std::string& path) {
   std::ifstream in(path);

@@ -1,7 +1,6 @@
 #include "structure_io/vdf_writer.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -16,22 +15,14 @@
 #include "cell/displacement.hpp"
 #include "molecules/readers.hpp"
 #include "records/records.hpp"
+#include "records/testing/scratch_dir.hpp"
 #include "structure_io/file_lines.hpp"
 #include "structure_io/vdf_reader.hpp"
 #include "symmetry/builder.hpp"
 
 namespace {
 
-// A folder of this process's own: test programs of other builds may run at
-// the same time in the same temporary folder.
-std::string Scratch_Dir() {
-  static const std::string dir = [] {
-    const std::string d = testing::TempDir() + "/qs_" + std::to_string(::getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+using fixture::Scratch_Dir;
 
 using namespace vdl::structure_io;
 using vdl::atoms::Atom;
