@@ -156,6 +156,24 @@ struct Magnetic_Symmetry {
   std::vector<std::vector<Mag_Sym_Op>> Mag_Ops;        // [operator][matrix]
 };
 
+// The magnetic S-domains of a propagation-vector model: up to 24 domains,
+// each a 3x3 integer matrix acting on the moments with a translation, one
+// population or, with chirality, two (the domain and its chirality partner),
+// each population with a label.
+inline constexpr int32_t Max_Magnetic_Domains = 24;
+inline constexpr std::size_t Domain_Label_Length = 10;
+
+struct Magnetic_Domain {
+  int32_t n_domains = 1;
+  bool chirality = false;     // each domain carries two populations
+  bool xyz_matrices = false;  // the matrices were written as x,y,z operator texts
+  bool twin_domains = false;
+  std::array<Rot3, Max_Magnetic_Domains> domain_matrix{Rot3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+  std::array<Vec3R, Max_Magnetic_Domains> domain_translation{};
+  std::array<std::array<float, 2>, Max_Magnetic_Domains> population{std::array<float, 2>{1.0f, 0.0f}};
+  std::array<std::array<std::string, 2>, Max_Magnetic_Domains> domain_label;  // 10 each
+};
+
 // Resets the identification of group for a new build: Shubnikov_Number,
 // Magnetic_Type, Parent_Number, Multip, Reserved_Count and Num_Prop_Vectors
 // to 0, the numbers, symbols, Parent_Symbol and the transforms to parent and
