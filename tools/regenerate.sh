@@ -51,6 +51,8 @@ step make_niggli_fixture; $py tools/cell/make_niggli_fixture.py
 step make_geometry_fixture; $py tools/geometry/make_geometry_fixture.py
 step make_neighbours_fixture; $py tools/geometry/make_neighbours_fixture.py
 step make_pdb_fixture; $py tools/export/make_pdb_fixture.py
+step make_pymatgen_mcifs; $py tools/magnetic_structure/make_pymatgen_mcifs.py
+step check_written_mcifs; $py tools/magnetic_structure/check_written_mcifs.py
 step make_cell_atoms_fixture; $py tools/atoms/make_cell_atoms_fixture.py
 step make_tensor_constraints_fixture; $py tools/atoms/make_tensor_constraints_fixture.py
 step molecules make_fixtures; $py tools/molecules/make_fixtures.py

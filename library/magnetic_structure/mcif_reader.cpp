@@ -90,11 +90,14 @@ std::string Moment_Text(std::string_view xyz) {
   return s;
 }
 
-// The x,y,z text of a moment text: every "m" and every blank removed.
+// The x,y,z text of a moment text: every "m" and every blank removed, and
+// u, v, w (the moment letters of other texts of the library) read as x, y, z.
 std::string Xyz_Of_Moment_Text(std::string_view text) {
   std::string s;
-  for (const char c : text)
-    if (c != 'm' && c != ' ') s += c;
+  for (const char c : text) {
+    if (c == 'm' || c == ' ') continue;
+    s += c == 'u' ? 'x' : (c == 'v' ? 'y' : (c == 'w' ? 'z' : c));
+  }
   return s;
 }
 
