@@ -86,6 +86,7 @@ step instrument make_numors; $py tools/instrument/make_numors.py
 step cell_metrics; $py tools/refinement_codes/cell_metrics.py
 step site_constraints; $py tools/refinement_codes/site_constraints.py
 step wyckoff_site_symmetry; $py tools/refinement_codes/wyckoff_site_symmetry.py
+to library/refinement_codes/tests/data/thpp_restraints.txt $py tools/refinement_codes/thpp_restraints.py
 step make_array_bytes_fixture; $py tools/run_state/make_array_bytes_fixture.py
 step make_dim_fixture; $py tools/run_state/make_dim_fixture.py
 step make_sf_fixtures; $py tools/structure_factors/make_sf_fixtures.py

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "refinement_codes/internal.hpp"
 #include "refinement_codes/removal.hpp"
 #include "refinement_codes/state.hpp"
 #include "strings/numbers.hpp"
@@ -21,22 +22,11 @@ constexpr std::size_t Max_Words = 30;
 
 // The atom named after the first underscore (six characters, any case).
 Atom* Find_Atom(const std::string& word, Atom_List& list) {
-  std::string label = vdl::strings::Upper_Copy(word.substr(word.find('_') + 1));
-  if (label.size() > 6) label.resize(6);
-  const auto n = std::min(list.Atoms.size(), static_cast<std::size_t>(std::max(list.N_Atoms, 0)));
-  for (std::size_t i = 0; i < n; ++i)
-    if (vdl::strings::Upper_Copy(list.Atoms[i].Label) == label) return &list.Atoms[i];
-  return nullptr;
+  const int32_t i = detail::Find_Atom_Index(word, list);
+  return i == 0 ? nullptr : &list.Atoms[static_cast<std::size_t>(i - 1)];
 }
 
-// The code-name index (1 to 21) of the part up to the first underscore, 0
-// when none matches.
-int32_t Find_Code_Name(const std::string& word) {
-  const std::string head = vdl::strings::Upper_Copy(word.substr(0, word.find('_') + 1));
-  for (std::size_t i = 0; i < Code_Name_Table.size(); ++i)
-    if (vdl::strings::Upper_Copy(Code_Name_Table[i]) == head) return static_cast<int32_t>(i + 1);
-  return 0;
-}
+using detail::Find_Code_Name;
 
 // The code and multiplier of parameter index (1 to 11) of an atom.
 std::pair<int32_t*, float*> Slot(Atom& a, int32_t index) {
@@ -125,14 +115,9 @@ void Read_Atom_Equal(std::string_view text, Atom_List& atoms) {
     }
     float factor = lead_mult;
     if (w + 1 < n) {
-      std::array<float, 1> value{};
-      std::array<int32_t, 1> integer{};
-      int32_t count = 0;
-      vdl::strings::GETNUM(words[static_cast<std::size_t>(w + 1)], value, integer, count);
-      const bool is_number = !vdl::strings::Err_Strings && count == 1;
-      vdl::strings::Init_Err_Strings();
-      if (is_number) {
-        factor = value[0];
+      float value = 0.0f;
+      if (detail::One_Number(words[static_cast<std::size_t>(w + 1)], value)) {
+        factor = value;
         ++w;
       }
     }

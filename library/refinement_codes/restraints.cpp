@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement_codes/internal.hpp"
 #include "refinement_codes/state.hpp"
 #include "strings/numbers.hpp"
 #include "strings/state.hpp"
@@ -21,17 +22,7 @@ struct Kind {
   std::string_view first_atom_message, not_found_message;
 };
 
-// One number in the word, or nothing.
-bool One_Number(const std::string& word, float& value) {
-  std::array<float, 1> v{};
-  std::array<int32_t, 1> i{};
-  int32_t count = 0;
-  vdl::strings::GETNUM(word, v, i, count);
-  const bool ok = !vdl::strings::Err_Strings && count == 1;
-  vdl::strings::Init_Err_Strings();
-  value = v[0];
-  return ok;
-}
+using detail::One_Number;
 
 template <std::size_t G, typename Record>
 void Read_Restraints(std::string_view text, const vdl::atoms::Atom_List& atoms, const Kind& kind,

@@ -13,6 +13,7 @@
 #include "symmetry/orbits.hpp"
 #include "symmetry/state.hpp"
 #include "test_groups.hpp"
+#include "wyckoff_sites.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::symmetry::Space_Group;
@@ -160,59 +161,15 @@ TEST(BetaConstraints, RulesOfTheTable) {
 // finds independent ones, and any values of those parameters keep the site
 // and the tensor invariant under the stabilizer.
 TEST(SiteSymmetry, WyckoffPositionsAgainstCctbx) {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/wyckoff_site_symmetry.txt");
-  ASSERT_TRUE(in) << "missing fixture";
   std::mt19937 gen(41);
   std::uniform_real_distribution<double> u(-0.05, 0.05);
-  Space_Group g;
-  std::string line, hall;
-  int groups = 0, sites = 0;
-  std::vector<std::string> pending;
-  auto build = [&](const std::vector<std::string>* ops) {
-    vdl::symmetry::Init_Err_Symmetry();
-    g = Space_Group{};
-    if (ops)
-      vdl::symmetry::Set_SpaceGroup("P 1", g, *ops, static_cast<int32_t>(ops->size()), "FIX");
-    else
-      vdl::symmetry::Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
-    ASSERT_FALSE(vdl::symmetry::Err_Symmetry) << hall << ": " << vdl::symmetry::Err_Symmetry_Mess;
-  };
-  bool built = false;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string tag;
-    s >> tag;
-    if (tag == "G") {
-      hall = line.substr(2);
-      ++groups;
-      built = false;
-      continue;
-    }
-    if (tag == "O") {
-      std::vector<std::string> ops;
-      std::istringstream l(line.substr(2));
-      for (std::string op; std::getline(l, op, ';');) ops.push_back(op);
-      build(&ops);
-      built = true;
-      continue;
-    }
-    if (!built) {
-      build(nullptr);
-      built = true;
-    }
-    std::string letter;
-    int mult = 0, np_expected = 0, na_expected = 0;
-    rc::Vec3R x0{};
-    s >> letter >> mult >> np_expected >> na_expected >> x0[0] >> x0[1] >> x0[2];
-    int32_t m = 0;
-    std::vector<rc::Vec3R> orbit;
-    vdl::symmetry::Get_Orbit(x0, g, m, orbit);
-    ASSERT_EQ(m, mult) << hall << " " << letter;
-    for (const auto& x : orbit) {
-      ++sites;
-      const std::string where = hall + " " + letter + " at " + std::to_string(x[0]) + "," +
-                                std::to_string(x[1]) + "," + std::to_string(x[2]);
+  const auto [groups,
+              sites] = refcodes_test::For_Each_Wyckoff_Site([&](const refcodes_test::Wyckoff_Site& site) {
+    const Space_Group& g = *site.group;
+    const auto& x = site.x;
+    const std::string& where = site.where;
+    const int np_expected = site.n_coordinates, na_expected = site.n_betas;
+    {
       const auto r = Vary_Position(g, x);
       ASSERT_EQ(Distinct_Codes(r.codes), np_expected) << where;
 
@@ -254,7 +211,7 @@ TEST(SiteSymmetry, WyckoffPositionsAgainstCctbx) {
           }
       }
     }
-  }
+  });
   EXPECT_EQ(groups, 530);
   EXPECT_GT(sites, 16000);
 }

@@ -1,0 +1,271 @@
+#include "refinement_codes/directives.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/text.hpp"
+#include "refinement_codes/atom_codes.hpp"
+#include "refinement_codes/equal.hpp"
+#include "refinement_codes/internal.hpp"
+#include "refinement_codes/restraints.hpp"
+#include "refinement_codes/state.hpp"
+#include "strings/numbers.hpp"
+#include "strings/state.hpp"
+#include "strings/text.hpp"
+
+namespace vdl::refinement_codes {
+
+namespace {
+
+using vdl::atoms::Atom_List;
+using vdl::symmetry::Space_Group;
+
+constexpr std::size_t Work_Length = 150;
+
+enum class Action { Fix, Vary, Equal, Angles, Distances, Torsions, Nothing };
+
+struct Directive_Entry {
+  std::string_view key;  // first four characters, lower case
+  Action action;
+};
+
+constexpr std::array<Directive_Entry, 11> Atom_Directives = {{{"fix ", Action::Fix},
+                                                              {"fixe", Action::Fix},
+                                                              {"vary", Action::Vary},
+                                                              {"equa", Action::Equal},
+                                                              {"afix", Action::Angles},
+                                                              {"dfix", Action::Distances},
+                                                              {"tfix", Action::Torsions},
+                                                              {"aequ", Action::Nothing},
+                                                              {"dequ", Action::Nothing},
+                                                              {"flat", Action::Nothing},
+                                                              {"tequ", Action::Nothing}}};
+
+// Option words that open a group of another kind of model.
+constexpr int32_t First_Molecule_Option = 6;
+
+std::string Trim(std::string_view text) { return std::string(vdl::Used(text)); }
+
+// One word as a number: the value and the integer part GETNUM gives.
+bool Number_Word(const std::string& word, float& value, int32_t& integer) {
+  std::array<float, 1> v{};
+  std::array<int32_t, 1> i{};
+  int32_t count = 0;
+  vdl::strings::GETNUM(word, v, i, count);
+  const bool ok = !vdl::strings::Err_Strings && count == 1;
+  vdl::strings::Init_Err_Strings();
+  value = v[0];
+  integer = i[0];
+  return ok;
+}
+
+struct Numbers {
+  float lower = 0.0f, upper = 0.0f, step = 0.0f;
+  int32_t condition = 0;
+  // The k-th number (0-based) read after a label or in a group of numbers.
+  void Take(std::size_t k, float value, int32_t integer) {
+    switch (k) {
+      case 0: lower = upper = value; break;
+      case 1: upper = value; break;
+      case 2: step = value; break;
+      case 3: condition = integer; break;
+      default: break;
+    }
+  }
+};
+
+void Every_Atom(int32_t option, std::string_view kind, const Numbers& n, Atom_List& atoms,
+                const Space_Group& group) {
+  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
+    Set_Atom_Codes(option, kind, static_cast<int32_t>(i + 1), 0, n.lower, n.upper, n.step, n.condition, atoms,
+                   group);
+    if (Err_Refinement_Codes) return;
+  }
+}
+
+// The option number of a group's first four characters (0 for none).
+int32_t Option_Of(std::string_view group, Option_Word_List words) {
+  const std::string key = vdl::Padded(
+      vdl::strings::Upper_Copy(group.substr(0, std::min<std::size_t>(group.size(), 4))), 4);
+  for (std::size_t k = 0; k < words.size(); ++k)
+    if (key == words[k]) return static_cast<int32_t>(k + 1);
+  return 0;
+}
+
+void Fix_Or_Vary(std::string_view kind, const std::string& text, Atom_List& atoms, const Space_Group& group) {
+  std::array<std::string, Max_Option_Groups> groups;
+  int32_t n = 0;
+  Split_Option_Groups(text, n, groups);
+  if (Err_Refinement_Codes) return;
+  for (int32_t g = 0; g < n; ++g) {
+    std::string piece = groups[static_cast<std::size_t>(g)];
+    const int32_t option = Option_Of(piece, Option_Word_Table);
+    if (option >= First_Molecule_Option) {
+      Set_Err_Refinement_Codes("The option " + Trim(vdl::Padded(piece, 4)) +
+                               " belongs to molecules, not to an atom list: " + Trim(text));
+      return;
+    }
+    if (option > 0) vdl::strings::Cut_First_Word(piece);
+    Read_Atom_Group_Codes(option, kind, piece, atoms, group);
+    if (Err_Refinement_Codes) return;
+  }
+}
+
+}  // namespace
+
+bool Directive_Of(std::string_view line, std::string& key, std::string& rest) {
+  std::string work(line.substr(0, std::min(line.size(), Directive_Length)));
+  if (work.empty() || work[0] == ' ' || work[0] == '!') return false;
+  const auto bang = work.find('!');
+  if (bang != std::string::npos) work.resize(bang);
+  key = vdl::Padded(
+      vdl::strings::Lower_Copy(std::string_view(work).substr(0, std::min<std::size_t>(work.size(), 4))), 4);
+  rest = Trim(work);
+  vdl::strings::Cut_First_Word(rest);
+  return true;
+}
+
+void Split_Option_Groups(std::string_view text, int32_t& count, std::span<std::string> groups,
+                         Option_Word_List words) {
+  count = 0;
+  for (auto& g : groups) g.clear();
+  const std::string work = vdl::Padded(vdl::strings::Upper_Copy(text), Work_Length);
+  std::vector<std::size_t> found;  // 0-based positions
+  for (const auto word : words) {
+    const auto p = work.find(word);
+    if (p == std::string::npos) continue;
+    const auto blank = work.find(' ', p);
+    const std::string_view head = std::string_view(work).substr(p, std::min<std::size_t>(blank - p, 10));
+    if (head.find('_') != std::string_view::npos) continue;
+    found.push_back(p);
+  }
+  const auto cut = [&](std::size_t from, std::size_t to) {
+    if (from >= text.size()) return std::string();
+    return vdl::Fit(text.substr(from, std::min(to, text.size()) - from), Directive_Length);
+  };
+  std::vector<std::string> made;
+  if (found.empty()) {
+    made.push_back(vdl::Fit(text, Directive_Length));
+  } else {
+    std::sort(found.begin(), found.end());
+    if (found.front() > 0) made.push_back(cut(0, found.front()));
+    for (std::size_t k = 0; k < found.size(); ++k)
+      made.push_back(cut(found[k], k + 1 < found.size() ? found[k + 1] : text.size()));
+  }
+  if (made.size() > groups.size()) {
+    Set_Err_Refinement_Codes("More than " + std::to_string(groups.size()) +
+                             " option groups in: " + Trim(text));
+    return;
+  }
+  for (std::size_t k = 0; k < made.size(); ++k) groups[k] = made[k];
+  count = static_cast<int32_t>(made.size());
+}
+
+void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
+                           Atom_List& atoms, const Space_Group& group) {
+  Init_Err_Refinement_Codes();
+  const std::string text = Trim(group_text);
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    Every_Atom(option, kind, Numbers{}, atoms, group);
+    return;
+  }
+  std::array<std::string, Max_Group_Words + 1> words;
+  int32_t n = 0;
+  vdl::strings::Split_Words(text, words, n, Group_Word_Length);
+  vdl::strings::Init_Err_Strings();
+  if (n > static_cast<int32_t>(Max_Group_Words)) {
+    Set_Err_Refinement_Codes("More than 30 words in the group: " + text);
+    return;
+  }
+  const auto nw = static_cast<std::size_t>(n);
+  std::array<bool, Max_Group_Words> is_number{};
+  std::array<float, Max_Group_Words> value{};
+  std::array<int32_t, Max_Group_Words> integer{};
+  bool any_label = false;
+  for (std::size_t w = 0; w < nw; ++w) {
+    is_number[w] = Number_Word(words[w], value[w], integer[w]);
+    any_label = any_label || !is_number[w];
+  }
+
+  if (!any_label) {
+    std::array<float, 5> v{};
+    std::array<int32_t, 5> iv{};
+    int32_t count = 0;
+    vdl::strings::GETNUM(text, v, iv, count);
+    const bool bad = vdl::strings::Err_Strings;
+    vdl::strings::Init_Err_Strings();
+    if (bad || count < 1 || count > 4) {
+      Set_Err_Refinement_Codes("Only numbers in " + text);
+      return;
+    }
+    Numbers numbers;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) numbers.Take(k, v[k], iv[k]);
+    Every_Atom(option, kind, numbers, atoms, group);
+    return;
+  }
+
+  for (std::size_t w = 0; w < nw; ++w) {
+    if (is_number[w]) continue;
+    const std::string& label = words[w];
+    int32_t code_name = 0;
+    if (label.find('_') != std::string::npos) {
+      code_name = detail::Find_Code_Name(label);
+      if (code_name == 0) {
+        Set_Err_Refinement_Codes("Code-name not found for " + label);
+        return;
+      }
+    }
+    const int32_t atom = detail::Find_Atom_Index(label, atoms);
+    if (atom == 0) {
+      Set_Err_Refinement_Codes(" Atom label not found for " + text);
+      return;
+    }
+    Numbers numbers;
+    for (std::size_t k = w + 1, taken = 0; k < nw && is_number[k]; ++k, ++taken)
+      numbers.Take(taken, value[k], integer[k]);
+    Set_Atom_Codes(option, kind, atom, code_name, numbers.lower, numbers.upper, numbers.step,
+                   numbers.condition, atoms, group);
+    if (Err_Refinement_Codes) return;
+  }
+}
+
+void Read_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                           Atom_List& atoms, const Space_Group& group) {
+  Init_Err_Refinement_Codes();
+  if (last < first) return;
+  const auto held = static_cast<int32_t>(
+      std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
+  std::string first_error;
+  bool failed = false;
+  for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln) {
+    std::string key, rest;
+    if (!Directive_Of(lines.Lines[static_cast<std::size_t>(ln - 1)], key, rest)) continue;
+    const auto entry = std::find_if(Atom_Directives.begin(), Atom_Directives.end(),
+                                    [&](const Directive_Entry& e) { return e.key == key; });
+    if (entry == Atom_Directives.end()) continue;
+    switch (entry->action) {
+      case Action::Fix:
+      case Action::Vary:
+        Fix_Or_Vary(entry->action == Action::Fix ? "fix" : "var", rest, atoms, group);
+        if (Err_Refinement_Codes) {
+          // The reading ends here; an earlier failure is the first one.
+          if (failed) Set_Err_Refinement_Codes(first_error);
+          return;
+        }
+        break;
+      case Action::Equal: Read_Atom_Equal(rest, atoms); break;
+      case Action::Angles: Read_Angle_Restraints(rest, atoms); break;
+      case Action::Distances: Read_Distance_Restraints(rest, atoms); break;
+      case Action::Torsions: Read_Torsion_Restraints(rest, atoms); break;
+      case Action::Nothing: break;
+    }
+    if (Err_Refinement_Codes && !failed) {
+      failed = true;
+      first_error = Err_Refinement_Codes_Mess;
+    }
+    Init_Err_Refinement_Codes();
+  }
+  if (failed) Set_Err_Refinement_Codes(first_error);
+}
+
+}  // namespace vdl::refinement_codes

@@ -1,0 +1,19 @@
+#pragma once
+// Reset of the refinement codes a model carries: every code and multiplier
+// becomes 0; values, standard deviations and labels stay, and so does the
+// vector of refinable parameters. Each model given (not null) is cleared,
+// in the order of the arguments; a list with a count of 0 or less is left
+// alone. A molecule's codes are its _Codes and _Refs fields.
+#include "atoms/records.hpp"
+#include "molecules/molecule.hpp"
+#include "refinement_codes/nonatomic.hpp"
+
+namespace vdl::refinement_codes {
+
+void Reset_Refinement_Codes(vdl::atoms::Atom_List* atoms = nullptr,
+                            vdl::atoms::Magnetic_Atom_List* magnetic_atoms = nullptr,
+                            vdl::molecules::Molecular_Crystal* crystal = nullptr,
+                            vdl::molecules::Molecule* molecule = nullptr,
+                            NonAtomic_List* non_atomic = nullptr);
+
+}  // namespace vdl::refinement_codes

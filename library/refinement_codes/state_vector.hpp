@@ -1,0 +1,41 @@
+#pragma once
+// Copies of the vector of refinable parameters back into a model. Every
+// quantity whose code n is 1 or more becomes, by the mode letter,
+//   "v" or "V": multiplier × Value(n)
+//   "s" or "S": itself + multiplier × Shift(n)
+//   any other:  itself
+// (no mode text: "s"; an empty one: a blank). Where a model keeps standard
+// deviations they become multiplier × Sigma(n). Codes and multipliers never
+// change. A code above Count stops the copy with "Number of Refinable
+// parameters is wrong"; what was copied before stays. Each copy clears the
+// error state first.
+//
+// A coordinate that the site symmetry ties to an earlier coordinate of the
+// same atom with a constant (y = x + 1/2) keeps that constant in mode "v":
+// it becomes multiplier × Value(n) plus the constant the atom holds.
+#include <optional>
+#include <string_view>
+
+#include "atoms/records.hpp"
+#include "magnetic/magnetic_records.hpp"
+#include "refinement_codes/nonatomic.hpp"
+
+namespace vdl::refinement_codes {
+
+// Atoms 1 to N_Atoms: x, y, z, Biso, Occ, the six U.
+void Vector_To_Atom_Parameters(vdl::atoms::Atom_List& atoms,
+                               std::optional<std::string_view> mode = std::nullopt);
+
+// For each magnetic atom, only its last propagation vector k = N_Kvec: the
+// real and the imaginary Fourier-coefficient components (to the spherical
+// components when the frame is "Spherical_Frame"; standard deviations only
+// in the modes v and s), the phase and the twelve basis coefficients.
+void Vector_To_Magnetic_Parameters(vdl::atoms::Magnetic_Atom_List& atoms,
+                                   std::optional<std::string_view> mode,
+                                   const vdl::magnetic::Magnetic_Symmetry& symmetry);
+
+// Par_Value of each record, Par_Sigma whatever the mode.
+void Vector_To_NonAtomic_Parameters(NonAtomic_List& list,
+                                    std::optional<std::string_view> mode = std::nullopt);
+
+}  // namespace vdl::refinement_codes
