@@ -37,6 +37,7 @@ struct Kernel_Rules {
   bool Derivatives = false;
   bool Phase_Angle = false;
   float Angle_Floor = 1.0e-6f;  // |F|^2 below which the phase angle is 0
+  bool Powder_Form_Only = false;  // f2 never takes the single-crystal form
 };
 
 void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
@@ -95,6 +96,16 @@ void Calc_StrFac_Simple(int32_t pattern, int32_t reflection, int32_t phase, int3
   rules.Phase_Angle = Pcr_Pat(pattern).JFOU != 0;
   rules.Angle_Floor = 1.0e-7f;
   Structure_Factor(pattern, reflection, phase, nsym, nat, atom_offset, icent, h, s2, f2, rules);
+}
+
+void Calc_StrFac_Crystal_Alt(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                             int32_t atom_offset, int32_t derivatives, const vdl::math3d::Vec3<float>& h,
+                             float s2, float& f2) {
+  Kernel_Rules rules;
+  rules.Derivatives = derivatives == 1;
+  rules.Phase_Angle = true;
+  rules.Powder_Form_Only = true;
+  Structure_Factor(pattern, reflection, phase, nsym, nat, atom_offset, Phase(phase).Cen, h, s2, f2, rules);
 }
 
 namespace {
@@ -209,7 +220,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
     Arr.FHASEN(reflection, pattern) = phi;
   }
 
-  const bool single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  const bool single = !rules.Powder_Form_Only && std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
   f2 = (single ? A * A + B * B : f2m) * static_cast<float>(ph.Sf_Mult_Sq);
   if (!deriv) return;
 

@@ -47,6 +47,17 @@ void Calc_StrFac_Simple(int32_t pattern, int32_t reflection, int32_t phase, int3
                         int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                         float& f2);
 
+// The same sums as a stand-alone entry that the run does not call: the
+// phase's own centrosymmetry code, derivatives only when derivatives is 1
+// (whatever NREFPAR, Cry and the atoms' fix flag say), the phase angle
+// always stored in FHASEN, and f2 always the powder form, the sum of the
+// squares of the two pairs of partial sums (no single-crystal |F(h)|^2 and
+// no cross term between the pairs). Derivatives carry the code multiplier
+// as the general kernel's do.
+void Calc_StrFac_Crystal_Alt(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                             int32_t atom_offset, int32_t derivatives, const vdl::math3d::Vec3<float>& h,
+                             float s2, float& f2);
+
 // Form factor (real part f, imaginary part f'') of species n of pattern at
 // s2 = (sin(theta)/lambda)^2, as the kernel uses it; jtyp = |Jtyp|.
 void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, float& f, float& fpp);

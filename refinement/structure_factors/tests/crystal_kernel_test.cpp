@@ -245,3 +245,61 @@ TEST_F(Kernel_Test, ZeroOccupancyDerivativeIsFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qd;
+
+float Alt_F2(const vdl::math3d::Vec3<float>& h, float s2, int32_t derivatives) {
+  const Phase_Control& ph = Phase(1);
+  float f2 = 0.0f;
+  structure_factors::Calc_StrFac_Crystal_Alt(1, 1, 1, ph.Nsym, ph.Nat, 0, derivatives, h, s2, f2);
+  return f2;
+}
+
+// The stand-alone entry gives the kernel's F2, parts and derivatives on
+// every reference structure, and its phase angle even when no Fourier file
+// asks for one.
+TEST(Alt_Kernel_Test, EqualsTheKernelOnItsReferenceStructures) {
+  vdl::messages::Start_Recording();
+  for (const sf_test::Structure& s : sf_test::Read_Structures(QS_TEST_DATA "/sf_cctbx.txt")) {
+    sf_test::Load(s, s.radiation == "neutron" ? 1 : 0);
+    const int32_t nat = Phase(1).Nat;
+    int32_t k = 0;
+    for (int32_t i = 1; i <= nat; ++i) {
+      Atom(i).N_t = 2;
+      for (int32_t c : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+        Atom_Param_No(i, c) = ++k;
+        Atom_Code(i, c) = k % 2 == 0 ? -1.0f : 0.5f;
+      }
+    }
+    Pcr.NREFPAR = k;
+    for (const auto& r : s.refls) {
+      std::array<std::vector<float>, 2> d;
+      std::array<std::array<float, 4>, 2> v{};
+      for (int kernel = 0; kernel < 2; ++kernel) {
+        Pcr_Pat(1).JFOU = kernel == 0 ? 1 : 0;
+        Arr.FHASEN(1, 1) = -1.0f;
+        for (int32_t p = 1; p <= k; ++p) Arr.DERIV(p) = 0.0f;
+        const float f2 = kernel == 0 ? sf_test::F2(r.h, r.s2) : Alt_F2(r.h, r.s2, 1);
+        v[kernel] = {f2, Arr.ASFA(1, 1), Arr.BSFA(1, 1), Arr.FHASEN(1, 1)};
+        for (int32_t p = 1; p <= k; ++p) d[kernel].push_back(Arr.DERIV(p));
+      }
+      ASSERT_EQ(v[0], v[1]) << s.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+      ASSERT_EQ(d[0], d[1]) << s.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+      // Derivative flag 0: nothing is added, whatever NREFPAR says.
+      for (int32_t p = 1; p <= k; ++p) Arr.DERIV(p) = 0.0f;
+      EXPECT_EQ(Alt_F2(r.h, r.s2, 0), v[0][0]);
+      for (int32_t p = 1; p <= k; ++p) ASSERT_EQ(Arr.DERIV(p), 0.0f);
+    }
+    Pcr.NREFPAR = 0;
+  }
+  // Single-crystal settings keep the powder form: the Friedel mean.
+  sf_test::Load(sf_test::Read_Structures(QS_TEST_DATA "/sf_cctbx.txt")[0], 0);
+  const vdl::math3d::Vec3<float> h = {1, 2, 3};
+  const float powder = sf_test::F2(h, 0.1f);
+  Phase_Pat(1, 1).Irf = 4;
+  EXPECT_EQ(Alt_F2(h, 0.1f, 0), powder);
+}
+
+}  // namespace
