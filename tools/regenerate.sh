@@ -97,6 +97,7 @@ step make_magnetic_fixtures; $py tools/magnetic/make_magnetic_fixtures.py
 step make_group_k_fixture; $py tools/magnetic/make_group_k_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixture.py
+to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then

@@ -116,7 +116,7 @@ std::string Unsupported_Output() {
     if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
     if (pc.JFOU != 0) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
-    if (pc.IOT != 0) return field("Ipr", pc.IOT);
+    if (pc.IOT != 0 && pc.IOT != 2 && pc.IOT != 3) return field("Ipr", pc.IOT);
     if (pc.IANALY != 0) return field("Ana", pc.IANALY);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
@@ -126,9 +126,6 @@ std::string Unsupported_Output() {
     return "Rpa = " + std::to_string(Pcr.JCIL) + " (CIF files)";
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
-    if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2)
-      return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
-             " (structure drawing file)";
     if (jbt == 2 && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
       return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
              " (grouped intensities)";
@@ -186,6 +183,10 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     }
   }
 
+  // The structure-drawing files.
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+    if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2) ok = Write_Struct_Plot_File(ph) && ok;
+
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
     const Pcr_Pattern& pc = Pcr_Pat(p);
@@ -213,6 +214,16 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   if (Pcr.JCIL < -1) ok = Write_Sequential_Results(cycles::Results.CHI2_GLOBAL) && ok;
   Close_Run_Record();
   Write_Dimensions_Report(7);
+
+  // Last, the contribution of every phase to every pattern that asks for it.
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Active(p) || Pcr_Pat(p).Int_Pattern || Pcr_Pat(p).IOT < 2) continue;
+    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+      if (Phase_Pat(ph, p).Contrib == 0) continue;
+      const int32_t mag = std::abs(Phase(ph).Jbt) == 10 && Phase(ph).Isy == 2 ? -1 : 0;
+      ok = Write_Phase_Yi_File(p, ph, mag) && ok;
+    }
+  }
   return ok;
 }
 

@@ -8,7 +8,9 @@
 // profile file (Prf 3 and -3), the final reflection pass with the
 // reflection table of the listing, the reflection file (Hkl 1 and 5) and the
 // reflection file of a profile-matching phase, the Bragg R-factors with the
-// weight fractions, the viewer file of every crystal phase, the matrix and
+// weight fractions, the viewer file of every crystal phase, the
+// structure-drawing files (Jvi 1, 2), the phase contribution files (Ipr 2,
+// 3), the matrix and
 // final parameter listings and the dimensions block of the listing; a
 // control file asking for other result files is refused when it is read
 // (Unsupported_Output).
@@ -40,6 +42,26 @@ bool Write_Final_Output(int32_t max_phases = Max_Phases);
 // the phase name, and one ATOM line per atom (atoms atom_offset + 1 ...)
 // with the display words and bond commands of its control-file comment.
 void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit);
+
+// The structure-drawing file of phase ph (job code + phase + ".sch", unit
+// 18): title, cell, symmetry and atoms in the first layout (Jvi 1, SYMM
+// lines of the stored operators, the inversion and centring as DUPL lines)
+// or the second (Jvi 2, the fixed drawing lines and the labels split into
+// element and number). A file that cannot be opened ends the program
+// through the stop box; false when it cannot be written.
+bool Write_Struct_Plot_File(int32_t ph);
+
+// The contribution of phase ph to pattern ip at every point (job code +
+// phase + pattern suffix + ".sub", unit 23), recomputed from the
+// reflections of each point's window in the last cycle with the point
+// routine's peak shapes, asymmetry and intensities; Ipr 2 writes it alone,
+// Ipr 3 with the background. A constant step gives the range header and
+// rounded counts ten to a line; a varying step "! Phase No:" and one line
+// of corrected abscissa and value per point. mag odd marks a magnetic
+// phase. A file that cannot be opened ends the program through the stop
+// box; false when it cannot be written. Leaves the peak state of the point
+// routines (Peak_Point, the phase's shape) as its last reflection set it.
+bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag);
 
 // The agreement of a phase in a pattern from its final reflection pass.
 struct Phase_Agreement {

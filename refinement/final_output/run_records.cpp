@@ -20,9 +20,6 @@ namespace {
 constexpr int Record_Unit = 2;
 constexpr int Seq_Unit = 35;
 
-// Runs of a series counted so far: a run outside a series is the first.
-constexpr int32_t Seq_File_Count = 1;
-
 }  // namespace
 
 void Write_Saved_Results_Header(int32_t ip) {
@@ -59,7 +56,8 @@ bool Write_Sequential_Results(float chi2_final) {
   put("(a,i5)", {"NUMPAR ", Arr.NPAR_Varied});
   put("(a,i5)", {"N_PATT ", Dim.NPATT});
   put("(a,i5)", {"NPHASE ", Pcr.NPHASE});
-  std::vector<records::Item> par{"PARVAL ", Seq_File_Count};
+  // The number of the file in hand: a run outside a series is the first.
+  std::vector<records::Item> par{"PARVAL ", Seq_File_Count + 1};
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     par.emplace_back(Pattern(p).TSAMP);
     par.emplace_back(Pattern(p).Numor);

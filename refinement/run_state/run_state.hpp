@@ -830,6 +830,10 @@ inline int32_t& Pattern_Param_No(int32_t k, int32_t p) {
   return Pattern(p).Param_No[static_cast<std::size_t>(k - 1)];
 }
 
+// Files of a sequential series processed before the run in hand (with the
+// start count of its command line); 0 outside a series.
+inline int32_t Seq_File_Count = 0;
+
 // The temperature file of a sequential run (-temp on its command line).
 inline bool Temp_File_Request = false;
 inline std::string Temp_File_Name;  // 512

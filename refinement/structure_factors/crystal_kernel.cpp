@@ -36,7 +36,7 @@ struct Kernel_Rules {
   bool Stored_B_As_Sine = false;  // a stored B joins the sine sum, not the f'' one
   bool Derivatives = false;
   bool Phase_Angle = false;
-  float Angle_Floor = 1.0e-6f;  // |F|^2 below which the phase angle is 0
+  float Angle_Floor = 1.0e-6f;    // |F|^2 below which the phase angle is 0
   bool Powder_Form_Only = false;  // f2 never takes the single-crystal form
 };
 

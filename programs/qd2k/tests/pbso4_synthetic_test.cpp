@@ -24,20 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "qd2k_job.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Replace(std::string& text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-}
+using qd2k_job::Bytes;
+using qd2k_job::Replace;
 
 struct Estimate {
   double value = 0.0, sigma = 0.0;
@@ -48,14 +42,7 @@ class PbSO4_Synthetic : public ::testing::Test {
   fs::path dir;
   std::string pcr;  // the example's control file
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("qs-qd2k-synthetic-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
-    pcr = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+    dir = qd2k_job::Job_Folder("qs-qd2k-synthetic-", pcr);
     Replace(pcr, "   70.000  8.0000", "   70.000  4.0000");
   }
   void TearDown() override {
@@ -64,10 +51,7 @@ class PbSO4_Synthetic : public ::testing::Test {
   // qd2k on the data with the control file (the one in place when empty).
   int Run(const std::string& control, const std::string& data) const {
     if (!control.empty()) std::ofstream(dir / "pbso4.pcr", std::ios::binary) << control;
-    const std::string cmd = "cd '" + dir.string() + "' && '" + QD2K_PATH + "' pbso4 " + data +
-                            " >qd2k.screen 2>&1 </dev/null";
-    const int st = std::system(cmd.c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return qd2k_job::Run(dir, "pbso4 " + data);
   }
   // The calculated profile of the example's model (a neutron pattern
   // calculation, Job 3) at the example's abscissae, from the column file.
@@ -75,17 +59,7 @@ class PbSO4_Synthetic : public ::testing::Test {
     std::string calc = pcr;
     Replace(calc, "\n   1   5   0   0", "\n   3   5   0   0");
     EXPECT_EQ(Run(calc, "neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
-    std::istringstream in(Bytes(dir / "pbso4.prf"));
-    std::string line;
-    for (int i = 0; i < 4; ++i) std::getline(in, line);
-    std::vector<double> y;
-    while (std::getline(in, line)) {
-      std::istringstream w(line);
-      double t, obs, cal;
-      if (!(w >> t >> obs >> cal) || line.find('(') != std::string::npos) break;
-      y.push_back(cal);
-    }
-    return y;
+    return qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));
   }
   // The example's model: the initial values of its refined parameters, by
   // name, as the set-up of a run on the example lists them.

@@ -1,0 +1,71 @@
+#pragma once
+// Shared by the tests that run qd2k on a copy of the PbSO4 example: the
+// bytes of a file, a replacement that must find its text, the test's own
+// folder with the example's neutron data and control file, a run of the
+// program there, and the calculated profile of a column profile file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qd2k_job {
+
+namespace fs = std::filesystem;
+
+inline std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+// A fresh folder named by the prefix, the test and the process, with the
+// example's neutron data; pcr receives the example's control file.
+inline fs::path Job_Folder(const std::string& prefix, std::string& pcr) {
+  const fs::path dir = fs::temp_directory_path() /
+                       (prefix +
+                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                        std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
+  pcr = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  return dir;
+}
+
+// qd2k with the arguments in the folder, its screen in qd2k.screen; the
+// exit status (-1 when it did not exit).
+inline int Run(const fs::path& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.string() + "' && '" + QD2K_PATH + "' " + args +
+                          " >qd2k.screen 2>&1 </dev/null";
+  const int st = std::system(cmd.c_str());
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// The calculated column (background included) of a column profile file.
+inline std::vector<double> Calculated_Column(const std::string& prf) {
+  std::istringstream in(prf);
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(in, line);
+  std::vector<double> y;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    double t, obs, cal;
+    if (!(w >> t >> obs >> cal) || line.find('(') != std::string::npos) break;
+    y.push_back(cal);
+  }
+  return y;
+}
+
+}  // namespace qd2k_job

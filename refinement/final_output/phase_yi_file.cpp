@@ -1,0 +1,175 @@
+// The contribution of one phase to one pattern, point by point (.sub).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "final_output/final_output.hpp"
+#include "peak_shapes/background_point.hpp"
+#include "peak_shapes/peak_profile.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "records/records.hpp"
+
+namespace qd::final_output {
+
+namespace {
+
+namespace ps = qd::peak_shapes;
+constexpr int Unit = 23;
+constexpr float Deg = 57.29578f;
+
+// The share of phase ph in the calculated profile at point i of pattern ip,
+// from the reflections that the last cycle placed in the point's window.
+float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, bool magnetic) {
+  (void)magnetic;  // the magnetic preparation stores its intensities in FF as well
+  ps::Peak_Point_State& s = ps::Peak_Point;
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  const Pattern_Params& pat = Pattern(ip);
+  const profile_cw::Pattern_Cycle_State& st = profile_cw::Cycle_Pattern(ip);
+  const float x = Arr.TXV(i, ip);
+  s.POINT_X = x;
+  const int64_t kr = profile_cw::KR(i, ip);
+  if (kr == Dim.MaxREFLX) return 0.0f;
+  const int32_t first = profile_cw::First_Of(kr), last = profile_cw::Last_Of(kr);
+  if (first == 0 || last == 0 || last < first) return 0.0f;
+  const int32_t npr = Phase_Pat(ph, ip).Npr;
+  auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+  ps::Phase_Shape& shape = ps::Shape(ph, ip);
+  float y = 0.0f;
+  for (int32_t a = first; a <= last; ++a) {
+    const int32_t own = profile_cw::Phase_Of_Code(Arr.IREFS(a, ip));
+    s.PEAK_PHASE = own;
+    if (own != ph || !profile_cw::Was_Prepared(st, a)) continue;
+    const float t = Arr.REFS(a, 2, ip), h = Arr.REFS(a, 1, ip);
+    s.PEAK_FWHM = h;
+    const float two_theta = t / Deg;
+    const float tan_th = std::tan(two_theta / 2.0f);
+    // Energy and time-of-flight peaks have no low-angle asymmetry.
+    s.ASYM_ON = pc.IXUNIT == 0 && t <= pat.AsyLim;
+    // The mixing as the point routine forms it, with the LorStr term, so
+    // that the phases' files add up to the calculated profile.
+    if (npr == 5 || npr == 11 || npr == 12) {
+      shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
+      if (npr == 11) {
+        shape.SHAPE_R_PH = P(49) + P(50) * t;
+        s.PEAK_FWHM_R = Arr.HALFL(a, ip);
+      }
+      if (npr == 12) {
+        s.AXIAL_SL = Arr.SL_I(a, ip) + P(41);
+        s.AXIAL_DL = Arr.DL_I(a, ip) + P(42);
+      }
+    } else if (npr == 6) {
+      shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
+      ps::Check_PearsonVII_M(ip);
+    } else if (npr == 7) {
+      shape.SHAPE_PH = Arr.GAM(a, ip);
+      if (pc.IXUNIT == 1) {
+        s.TOF_SHAPE = {0.0f, 0.0f, h, Arr.GAM(a, ip), 0.0f, Arr.REFS(a, 4, ip)};
+      } else {
+        s.AXIAL_SL = Arr.SL_I(a, ip) + P(41);
+        s.AXIAL_DL = Arr.DL_I(a, ip) + P(42);
+      }
+    } else if (npr == 9 || npr == 10 || npr == 13) {
+      // alpha, beta, H, eta, kappa, d
+      s.TOF_SHAPE = {Arr.REFS(a, 5, ip), Arr.REFS(a, 6, ip), h, Arr.GAM(a, ip), P(37), Arr.REFS(a, 4, ip)};
+    } else if (npr == 4) {
+      shape.SHAPE_PH = P(17);
+      s.TRI_FRAC1 = P(15);
+      s.TRI_OFFSET = P(41) * Deg * tan_th;
+      s.TRI_FRAC2 = P(42) * tan_th + P(16);
+    }
+    float shift = 0.0f;
+    if (pc.IXUNIT == 1) {
+      const float d = Arr.REFS(a, 4, ip);
+      shift = npr == 10 ? -Pattern_Value(1, ip) : Pattern(ip).Dtt2_Eff * d * d + Irf(ip).Zero_i;
+    } else if (pc.IXUNIT == 2) {
+      const float d = Arr.REFS(a, 4, ip);
+      shift = Pattern(ip).Dtt2_Eff / (d * d);
+    } else {
+      const float c = pc.Perp_Displacement ? std::cos(two_theta) : std::cos(two_theta / 2.0f);
+      shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
+              (Pattern_Value(3, ip) + P(97)) * std::sin(two_theta);
+    }
+    const float peak = Pattern_Value(1, ip) + t + shift;
+    s.PEAK_X = peak;
+    const float delta = x - peak;
+    s.PEAK_DELTA = delta;
+    const float w = npr == 11 && delta > 0.0f ? Arr.HALFL(a, ip) : h;
+    const float r = delta * delta / (w * w);
+    if (r > pat.Wdt * pat.Wdt) continue;
+    const float tan_2th = std::abs(t - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(two_theta);
+    float asym = 1.0f;
+    if (s.ASYM_ON) {
+      float fa = 0.0f, fb = 0.0f;
+      ps::Calc_Gauss_Terms(delta / h, fa, fb);
+      asym = 1.0f - (P(14) * fa + P(35) * fb) / tan_th - (P(36) * fa + P(37) * fb) / tan_2th;
+      if (asym <= 0.0f) asym = 1.0e-4f;
+    }
+    const float omega = ps::Profile_Value(ip, npr, r, peak);
+    y += P(1) * Arr.REFS(a, 3, ip) * omega * asym * Arr.FF(a, ip) * Arr.CORR(a, ip);
+  }
+  return y;
+}
+
+}  // namespace
+
+bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag) {
+  console::Open_Job_Files_Con(19, ip, ph);
+  if (Msg.Open_Error) {
+    console::Warning_Message_Con(Msg.Text, 1);
+    return false;
+  }
+  const std::string name = console::Open_File_Name;
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  const Pattern_Params& pat = Pattern(ip);
+  const float zero = Pattern_Value(1, ip);
+  const std::string title = vdl::Padded(vdl::Fit(Phase(ph).Phase_Name, 30), 30);
+  const bool equal_step = pat.Equal_Step == 1;
+  if (equal_step)
+    records::Write_Formatted(Unit, "(f10.4,f10.6,f10.4,a,i3,1x,a)",
+                             {pat.Thmin - zero, pat.Step, pat.Thmax - zero, "   ! Phase No: ", ph, title});
+  else
+    records::Write_Formatted(Unit, "(a,i3,1x,a)", {"! Phase No: ", ph, title});
+  console::Print_Message_Con(" Contribution to Yi for phase: " + std::to_string(ph));
+
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  std::vector<float> v(static_cast<std::size_t>(std::max(npts, 0)));
+  for (int32_t i = 1; i <= npts; ++i) {
+    float y = Phase_Point_Value(i, ip, ph, mag % 2 != 0);
+    if (pc.IOT != 2) y += ps::Get_Background_Point(i, ip);
+    v[static_cast<std::size_t>(i - 1)] = y;
+  }
+  if (equal_step) {
+    std::vector<records::Item> items;
+    for (float y : v) {
+      // Nearest integer, halves away from zero; held within 32 bits.
+      const double r = std::clamp(std::round(static_cast<double>(y)), -2147483648.0, 2147483647.0);
+      items.emplace_back(static_cast<int32_t>(r));
+    }
+    records::Write_Formatted(Unit, "(10i8)", items);
+  } else if (pc.IXUNIT == 0) {
+    for (int32_t i = 1; i <= npts; ++i) {
+      const float x = Arr.TXV(i, ip);
+      const float half = x / 2.0f / Deg;
+      const float corrected = x - (zero + Pattern_Value(2, ip) * std::cos(half) +
+                                   Pattern_Value(3, ip) * std::sin(half));
+      records::Write_Formatted(Unit, "(f14.6,f14.4)", {corrected, v[static_cast<std::size_t>(i - 1)]});
+    }
+  } else {
+    // Time of flight and energy: the abscissa less the zero shift.
+    for (int32_t i = 1; i <= npts; ++i)
+      records::Write_Formatted(Unit, "(f14.6,f14.4)",
+                               {Arr.TXV(i, ip) - zero, v[static_cast<std::size_t>(i - 1)]});
+  }
+  if (records::Close(Unit) != 0) {
+    console::Print_Message_Con(" => Error writing file: " + name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qd::final_output
