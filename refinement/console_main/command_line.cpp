@@ -59,6 +59,9 @@ Command Parse_Command_Line(const std::vector<std::string>& args) {
   const std::string first = Lower(line.substr(0, line.find(' ')));
   if (first == "cyc" || first == "seq") {
     c.Sequential = true;
+    const auto blank = line.find(' ');
+    c.Sequential_Text = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
+    c.Multi_Pattern = line.find("multi_pattern") != std::string::npos;
     return c;
   }
   c.Job_Code = Take_Word(line);

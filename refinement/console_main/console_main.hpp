@@ -12,19 +12,27 @@ inline constexpr std::size_t Max_Command_Line = 256;
 
 // What the command line asks for.
 struct Command {
-  bool Empty = true;           // no arguments: interactive use
-  bool Sequential = false;     // the first word is cyc or seq
-  std::string Job_Code;        // without its extension
-  std::string Data_File;       // data file of pattern 1 without extension
-  std::string Data_Ext;        // from its dot on, at most 6 characters; may be empty
-  std::string Log_File;        // with ".log"; empty for none
-  bool Prompt_At_End = false;  // third word "lprompt"
-  std::string Error;           // set when the line is refused
+  bool Empty = true;            // no arguments: interactive use
+  bool Sequential = false;      // the first word is cyc or seq
+  std::string Sequential_Text;  // then the words after it
+  bool Multi_Pattern = false;   // and the line holds "multi_pattern"
+  std::string Job_Code;         // without its extension
+  std::string Data_File;        // data file of pattern 1 without extension
+  std::string Data_Ext;         // from its dot on, at most 6 characters; may be empty
+  std::string Log_File;         // with ".log"; empty for none
+  bool Prompt_At_End = false;   // third word "lprompt"
+  std::string Error;            // set when the line is refused
 };
 
 // The arguments joined into one line (an argument holding a blank is
 // quoted) and taken apart into job code, data file and third word.
 Command Parse_Command_Line(const std::vector<std::string>& args);
+
+// The sequential mode: one starting control file refined against a
+// numbered series of data files, from the command text (the words after
+// cyc or seq) or, for a blank text, from questions. Returns with the log
+// file open on unit 34 and the message unit at 34.
+void Run_Sequential_Con(const std::string& text, bool multi_pattern);
 
 // The main program; returns nothing: it always ends through the stop path,
 // with status 0 only when every run and its files succeeded.

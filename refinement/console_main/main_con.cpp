@@ -1,4 +1,5 @@
 // The main program of the console refinement program.
+#include <cctype>
 #include <string>
 
 #include "console/output.hpp"
@@ -72,8 +73,9 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
   }
   if (c.Sequential) {
     Banner();
-    Print_Message_Con(" => Sequential refinement (cyc, seq) is not yet supported");
-    msg::Stop_Program(msg::Stop_Error);
+    Run_Sequential_Con(c.Sequential_Text, c.Multi_Pattern);
+    Msg.Unit = 6;
+    Finish(false, true);
   }
   bool from_line = !c.Empty;
   if (from_line) {
@@ -99,6 +101,14 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
     Banner();
   } else {
     Ask_Job_Code();
+    // A job code cyc... or seq... asks the questions of the sequential mode.
+    std::string head = Pcr.File_Names[0].substr(0, 3);
+    for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (head == "cyc" || head == "seq") {
+      Run_Sequential_Con("", false);
+      Msg.Unit = 6;
+      Finish(false, true);
+    }
   }
 
   bool ok = true;

@@ -1,0 +1,302 @@
+// The core of sequential refinement (names, zero-filled search, report
+// fields, the loop with its log, removals and copies, on a fake run) and
+// the windowed front end through a scripted dialog.
+#include "sequential/sequential.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "kit/dialogs.hpp"
+#include "messages/recording.hpp"
+#include "records/records.hpp"
+#include "records/testing/scratch_dir.hpp"
+#include "run_state/run_state.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace seq = qd::sequential;
+namespace msg = vdl::messages;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Touch(const std::string& name, const std::string& text = "x\n") { std::ofstream(name) << text; }
+
+class Sequential_Test : public ::testing::Test {
+ protected:
+  fs::path home, dir;
+  void SetUp() override {
+    home = fs::current_path();
+    dir = fs::path(fixture::Scratch_Dir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    msg::Start_Recording();
+    qd::Msg.Unit = 6;
+    qd::Dim.NPATT = 1;
+    qd::Pcr.NPHASE = 1;
+    qd::Seq_File_Count = 0;
+    Runs.clear();
+  }
+  void TearDown() override {
+    records::Close_All();
+    kit::Reset_Dialog_Backend();
+    fs::current_path(home);
+    fs::remove_all(dir);
+  }
+
+ public:
+  // The data files the fake run was given, and what it leaves behind.
+  static inline std::vector<std::string> Runs;
+  static bool Fake_Run() {
+    Runs.push_back(qd::Pcr.File_Names[1] + qd::Pcr_Pat(1).Data_Ext);
+    EXPECT_EQ(qd::Msg.Unit, seq::Log_Unit);
+    for (const char* f : {"job.out", "job.sum", "job.prf", "job1.hkl", "job12.hkl", "job_1.dis"})
+      Touch(f, qd::Pcr.File_Names[1] + "\n");
+    qd::Stats[0].Chi2 = 1.234f * static_cast<float>(Runs.size());
+    return true;
+  }
+  static float Chi2() { return qd::Stats[0].Chi2; }
+  static inline std::vector<std::string> Screen;
+  static void Show(std::string_view line) { Screen.emplace_back(line); }
+};
+
+TEST_F(Sequential_Test, NumberFormats) {
+  const std::vector<std::tuple<int32_t, std::string, int32_t, std::string>> cases = {
+      {1, "(a,i1)", 1, "1"},
+      {9, "(a,i1)", 1, "9"},
+      {10, "(a,i2)", 2, "10"},
+      {99999, "(a,i5)", 5, "99999"},
+      {99999999, "(a,i8)", 8, "99999999"},
+      {100000000, "(a,i9)", 9, "100000000"},
+      {0, "(a,i9)", 9, "        0"},
+      {-3, "(a,i9)", 9, "       -3"}};
+  for (const auto& [n, format, width, text] : cases) {
+    EXPECT_EQ(seq::Get_Int_Format(n).Format, format) << n;
+    EXPECT_EQ(seq::Get_Int_Format(n).Width, width) << n;
+    EXPECT_EQ(seq::Get_Int_Format_B(n), format) << n;
+    EXPECT_EQ(seq::Plain_Number(n), text) << n;
+  }
+  EXPECT_EQ(seq::Zero_Filled(7, 3), "007");
+  EXPECT_EQ(seq::Zero_Filled(1234, 3), "1234");  // more digits than the width keep them all
+  EXPECT_EQ(seq::Data_Name("abc", 12, 0), "abc12");
+  EXPECT_EQ(seq::Data_Name("abc", 12, 5), "abc00012");
+}
+
+TEST_F(Sequential_Test, NamingSchemes) {
+  for (int n = 7; n <= 9; ++n) Touch("abc" + std::to_string(n) + ".dat");
+  for (int n = 7; n <= 11; ++n) Touch("zf" + seq::Zero_Filled(n, 3) + ".dat");
+  Touch("w" + seq::Zero_Filled(5, 8) + ".xy");
+  struct Case {
+    std::string code, ext;
+    int32_t m;
+    bool multi, found;
+    int32_t digits;
+    std::string probe;
+  };
+  const std::vector<Case> cases = {
+      {"abc", ".dat", 7, false, true, 0, ""},            // plain
+      {"zf", ".dat", 7, false, true, 3, "zf007"},        // widths 8, 7, ... 3 tried
+      {"w", ".xy", 5, false, true, 8, "w00000005"},      // the widest first
+      {"none", ".dat", 7, false, false, 0, "none0"},     // every width down to 2 tried
+      {"none", ".dat", 7, true, true, 0, ""},            // multi-pattern: plain, unchecked
+      {"zf", ".dat", 0, false, false, 0, "zf00000000"},  // 0: nine-character field, no search
+  };
+  for (const Case& c : cases) {
+    const seq::Naming n = seq::Choose_Naming(c.code, c.ext, c.m, c.multi);
+    EXPECT_EQ(n.Found, c.found) << c.code << c.m;
+    EXPECT_EQ(n.Digits, c.digits) << c.code << c.m;
+    if (!c.probe.empty()) {
+      EXPECT_EQ(n.Probe, c.probe) << c.code << c.m;
+    }
+  }
+  EXPECT_EQ(seq::Choose_Naming("zf", ".dat", 0, false).Plain_Name, "zf        0");
+}
+
+TEST_F(Sequential_Test, NamesStayInTheWorkingDirectory) {
+  for (const char* ok : {"job", "sub/job", "a..b", "data.v2"})
+    EXPECT_TRUE(seq::Stays_In_Working_Directory(ok)) << ok;
+  for (const char* bad : {"../job", "sub/../../x", "/tmp/job", "..", "..\\x", "d\\..\\..\\x"})
+    EXPECT_FALSE(seq::Stays_In_Working_Directory(bad)) << bad;
+}
+
+TEST_F(Sequential_Test, ReportFields) {
+  EXPECT_EQ(seq::Chi2_Field(1.234f), "    1.23    ");
+  EXPECT_EQ(seq::Chi2_Field(123.4f), "    123.    ");
+  EXPECT_EQ(seq::Chi2_Field(2351.0f), "   0.235E+04");
+  EXPECT_EQ(seq::Chi2_Field(0.0f), "    0.00    ");
+  const std::string name(40, 'n');
+  const std::string line = seq::Report_Line(false, name + ".dat", 1, 1.234f);
+  EXPECT_EQ(line, "      ## Quandrel processing " + std::string(30, 'n') + ": Chi2 =     1.23");
+  EXPECT_EQ(line.find(": Chi2 = "), 59u);
+  const std::string multi = seq::Report_Line(true, "", 6, 2.0f);
+  EXPECT_EQ(multi.substr(0, 70), "      ## Quandrel processing sequential multi_pattern file number:   6");
+  EXPECT_EQ(multi.substr(71), ": Chi2 =     2.00");
+}
+
+TEST_F(Sequential_Test, SeriesRunsCopiesAndRemoves) {
+  for (int n = 10; n <= 12; ++n) Touch("abc" + std::to_string(n) + ".xy");
+  fs::create_directory("abc11.prf");  // a copy that cannot be made
+  seq::Options o;
+  o.Job_Code = "job";
+  o.Data_Code = "abc";
+  o.Data_Ext = ".xy";
+  o.First = 13;  // missing: skipped
+  o.Last = 10;
+  o.Save[seq::Save_Prf] = o.Save[seq::Save_Hkl] = o.Save[seq::Save_Dis] = true;
+  qd::Pcr.NPHASE = 12;
+  Screen.clear();
+  const seq::Front_End fe{{"header"}, Show, Chi2, Fake_Run};
+  std::string error;
+  ASSERT_TRUE(seq::Start_Log(o, fe, error)) << error;
+  const seq::Naming naming = seq::Choose_Naming(o.Data_Code, o.Data_Ext, 10, false);
+  seq::Run_Series(o, naming, fe);
+  EXPECT_EQ(Runs, (std::vector<std::string>{"abc12.xy", "abc11.xy", "abc10.xy"}));
+  EXPECT_EQ(qd::Seq_File_Count, 3);
+  EXPECT_EQ(qd::Msg.Unit, 6);
+  ASSERT_EQ(Screen.size(), 3u);
+  EXPECT_EQ(Screen[0], "      ## Quandrel processing abc12.xy" + std::string(22, ' ') + ": Chi2 =     1.23");
+  EXPECT_FALSE(fs::exists("job.out"));
+  EXPECT_FALSE(fs::exists("job.sum"));
+  EXPECT_EQ(Bytes("abc12.prf"), "abc12\n");
+  EXPECT_EQ(Bytes("abc10_1.hkl"), "abc10\n");
+  EXPECT_EQ(Bytes("abc12_12.hkl"), "abc12\n");  // phase 12 keeps its digits
+  EXPECT_EQ(Bytes("abc10_1.dis"), "abc10\n");
+  EXPECT_FALSE(fs::exists("abc10_2.hkl"));  // no source, no copy
+  records::Close(seq::Log_Unit);
+  const std::string log = Bytes("job.log");
+  EXPECT_EQ(log.rfind("header\n => Analysis of data files of code: abc\n    between  numbers   13 and   10\n"
+                      " => The code of the starting *.pcr file is:job\n",
+                      0),
+            0u);
+  EXPECT_NE(log.find(" => The file job.prf could not be copied to abc11.prf: "), std::string::npos);
+  std::size_t dashes = 0;
+  for (std::size_t at = 0; (at = log.find(std::string(80, '-') + "\n", at)) != std::string::npos; ++at)
+    ++dashes;
+  EXPECT_EQ(dashes, 3u);
+}
+
+// A pattern's data-file name from the control file of a multi-pattern
+// series that leaves the working directory gets no copy.
+TEST_F(Sequential_Test, CopyOutsideTheWorkingDirectoryIsRefused) {
+  seq::Options o;
+  o.Job_Code = "job";
+  o.Data_Code = "multi_pattern";
+  o.First = o.Last = 1;
+  o.Multi_Pattern = true;
+  o.Save[seq::Save_Prf] = true;
+  qd::Dim.NPATT = 2;
+  qd::Pcr.File_Names[2] = "../escaped";
+  const seq::Front_End fe{{}, Show, Chi2, [] {
+                            qd::Pcr.File_Names[1] = "inside";
+                            Touch("job_1.prf");
+                            Touch("job_2.prf");
+                            return true;
+                          }};
+  std::string error;
+  ASSERT_TRUE(seq::Start_Log(o, fe, error));
+  seq::Run_Series(o, seq::Choose_Naming(o.Data_Code, ".dat", 1, true), fe);
+  EXPECT_TRUE(fs::exists("inside.prf"));
+  EXPECT_FALSE(fs::exists("../escaped.prf"));
+  records::Close(seq::Log_Unit);
+  EXPECT_NE(Bytes("job.log").find(" => The copy ../escaped.prf would leave the working directory: not made"),
+            std::string::npos);
+}
+
+TEST_F(Sequential_Test, WindowedCommandText) {
+  Touch("job.pcr", "control\n");
+  Touch("d7.xrdml");
+  Touch("d8.xrdml");
+  seq::Gui_Run_Job = Fake_Run;
+  std::string text = "job d.xrdml 7 8 yn nyn 5 -temp my temps.txt";
+  seq::Run_Sequential_Gui(text);
+  EXPECT_EQ(text, "5 -temp my temps.txt");
+  EXPECT_EQ(Bytes("job_init_save.pcr"), "control\n");
+  EXPECT_EQ(Runs, (std::vector<std::string>{"d7.xrdml", "d8.xrdml"}));
+  EXPECT_EQ(qd::Seq_File_Count, 7);
+  EXPECT_TRUE(qd::Temp_File_Request);
+  EXPECT_EQ(qd::Temp_File_Name, "my temps.txt");
+  EXPECT_TRUE(fs::exists("d8.prf"));     // y
+  EXPECT_FALSE(fs::exists("d8_1.hkl"));  // n
+  EXPECT_TRUE(fs::exists("d8_1.dis"));   // y (the fifth, n, is CALC)
+  const std::string screen = msg::Recorded().screen;
+  EXPECT_NE(
+      screen.find(" => Number of processed files:        7\n => Normal end...Details in job.log file\n"),
+      std::string::npos);
+  // Errors of the text end the program.
+  std::string bad = "job d 7";
+  EXPECT_THROW(seq::Run_Sequential_Gui(bad), msg::Recorded_Stop);
+  EXPECT_NE(msg::Recorded().screen.find("  ==> Error in command line! cmd_line=7"), std::string::npos);
+  qd::Temp_File_Request = false;
+  qd::Temp_File_Name.clear();
+}
+
+TEST_F(Sequential_Test, WindowedDialog) {
+  for (int n = 1; n <= 2; ++n) Touch("scan" + seq::Zero_Filled(n, 4) + ".xys");
+  Touch("job.pcr");
+  seq::Gui_Run_Job = Fake_Run;
+  // Browse to the control file, type the rest, tick PRF, OK.
+  int step = 0;
+  kit::Dialog_Backend user;
+  user.select_file = [&](std::string_view title, std::string_view filter, std::string& name) {
+    EXPECT_EQ(title, "Select PCR file");
+    EXPECT_EQ(filter, "Starting PCR File (*.pcr)|*.pcr|");
+    name = (fs::current_path() / "job.pcr").string();
+    return true;
+  };
+  user.next_event = [&]() -> kit::Dialog_Event {
+    EXPECT_EQ(kit::Current_Dialog(), seq::Options_Dialog);
+    switch (step++) {
+      case 0: return {kit::Push_Button, seq::Ctl_Browse};
+      case 1: return {0, seq::Ctl_OK};  // not a push button: ignored
+      default:
+        kit::Dialog_Type_String(seq::Ctl_Data_Code, "scan");
+        kit::Dialog_Type_String(seq::Ctl_Extension, "xys");
+        kit::Dialog_Type_Integer(seq::Ctl_First, 2);
+        kit::Dialog_Type_Integer(seq::Ctl_Last, 1);
+        kit::Dialog_Tick(seq::Ctl_Save_Prf, true);
+        return {kit::Push_Button, seq::Ctl_OK};
+    }
+  };
+  kit::Set_Dialog_Backend(user);
+  std::string text;
+  seq::Run_Sequential_Gui(text);
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(kit::Current_Dialog(), 0);
+  EXPECT_EQ(Runs, (std::vector<std::string>{"scan0002.xys", "scan0001.xys"}));
+  EXPECT_TRUE(fs::exists("scan0001.prf"));
+  EXPECT_FALSE(fs::exists("job_init_save.pcr"));
+  EXPECT_EQ(qd::Seq_File_Count, 2);
+
+  // Cancel: nothing opened or run.
+  kit::Reset_Dialog_Backend();
+  Runs.clear();
+  msg::Start_Recording();
+  seq::Run_Sequential_Gui(text);
+  EXPECT_TRUE(Runs.empty());
+  EXPECT_EQ(msg::Recorded().screen, " =>   Sequential run of Quandrel cancelled!\n");
+}
+
+TEST_F(Sequential_Test, WindowedNamesRefusedOrNotFound) {
+  seq::Gui_Run_Job = Fake_Run;
+  std::string text = "../job d 1 2";
+  seq::Run_Sequential_Gui(text);
+  EXPECT_NE(msg::Recorded().screen.find("The name ../job leaves the working directory: nothing is run"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("../job.log"));
+  // No data file for the smaller number: the lines and the box, nothing run.
+  text = "job none 3 4";
+  seq::Run_Sequential_Gui(text);
+  EXPECT_TRUE(Runs.empty());
+  EXPECT_NE(
+      msg::Recorded().screen.find(" =>   Command line: job none 3 4\n =>   Initial file name: none3.dat\n"),
+      std::string::npos);
+}
+
+}  // namespace
