@@ -134,7 +134,7 @@ bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag) {
                              {pat.Thmin - zero, pat.Step, pat.Thmax - zero, "   ! Phase No: ", ph, title});
   else
     records::Write_Formatted(Unit, "(a,i3,1x,a)", {"! Phase No: ", ph, title});
-  console::Print_Message_Con(" Contribution to Yi for phase: " + std::to_string(ph));
+  console::Print_Message_Number_Con(" Contribution to Yi for phase: ", ph, 0.0f, 1);
 
   const int32_t npts = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
   std::vector<float> v(static_cast<std::size_t>(std::max(npts, 0)));

@@ -126,6 +126,26 @@ TEST_F(Sequential, TracksGrowingCells) {
   }
 }
 
+// The questions: a job code seq at the program's prompt, then the
+// sequential questions; an empty data code takes the job code.
+TEST_F(Sequential, QuestionForm) {
+  std::ofstream(dir / "pb.pcr", std::ios::binary) << pcr;
+  fs::copy_file(dir / "neutron.dat", dir / "pb1.dat");
+  ASSERT_EQ(qd2k_job::Run(dir, "", "seq\npb\n\n1\n1\ny\n\nn\n\n\n"), 0) << Bytes(dir / "qd2k.screen");
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  for (const char* prompt :
+       {"  ==> Code of the starting *.pcr file (xx for xx.pcr): ",
+        "  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  \n"
+        "                               (<cr> =pb               ): ",
+        "  ==> Number of the starting *.dat file: ", "  ==> Number of the     last *.dat file: ",
+        "  ==> Do you want to save DIS files of each phase (<cr>=n)?: ", " ## Quandrel processing pb1.dat",
+        " => Number of processed files:     1", " => Press <Enter> to close this session ...."})
+    EXPECT_NE(screen.find(prompt), std::string::npos) << prompt << "\n" << screen;
+  EXPECT_TRUE(fs::exists(dir / "pb1.prf"));
+  EXPECT_FALSE(fs::exists(dir / "pb1_1.hkl"));
+  EXPECT_NE(Bytes(dir / "pb.log").find(" => Analysis of data files of code: pb\n"), std::string::npos);
+}
+
 TEST_F(Sequential, NameOutsideTheWorkingDirectoryIsRefused) {
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   ASSERT_EQ(Run("seq pbso4 ../d/x.dat 1 2 n n"), 0) << Bytes(dir / "qd2k.screen");
