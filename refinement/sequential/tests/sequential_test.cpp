@@ -126,6 +126,64 @@ TEST_F(Sequential_Test, NamesStayInTheWorkingDirectory) {
     EXPECT_FALSE(seq::Stays_In_Working_Directory(bad)) << bad;
 }
 
+TEST_F(Sequential_Test, CommandTexts) {
+  struct Case {
+    const char* text;
+    bool console;
+    seq::Text_Read read;
+    const char* code;
+    const char* ext;
+    int32_t first, last;
+    const char* save;  // the five options as y and n
+    bool prompt;
+    int32_t start;
+    const char* temp;  // empty for none
+    const char* rest;
+  };
+  const std::vector<Case> cases = {
+      {"job data.xy 1 3 yyyyy n 10 -temp temps.txt", true, seq::Text_Read::Read, "data", ".xy", 1, 3, "yyyyy",
+       false, 10, "temps.txt", "10 -temp temps.txt"},
+      {"job data 5 1", true, seq::Text_Read::Read, "data", ".dat", 5, 1, "nnnnn", true, 0, "", ""},
+      // The five letter positions take "-temp" itself.
+      {"job data 1 10 -temp t.txt", true, seq::Text_Read::Read, "data", ".dat", 1, 10, "nnnnn", true, 0, "",
+       ".txt"},
+      // The split is at the last dot after the last separator.
+      {"job ../d.v1/x.xrdml 1 2 ", true, seq::Text_Read::Read, "../d.v1/x", ".xrdml", 1, 2, "nnnnn", true, 0,
+       "", ""},
+      {"job d/x 1 2 y y n n y", false, seq::Text_Read::Read, "d/x", ".dat", 1, 2, "yynny", true, 0, "", ""},
+      {"job d 1 2 yynny", false, seq::Text_Read::Read, "d", ".dat", 1, 2, "yynny", true, 0, "", ""},
+      // Fewer than five option characters take the rest from what follows.
+      {"job d 1 2 yy 7 -temp my t.txt", false, seq::Text_Read::Read, "d", ".dat", 1, 2, "yynnn", true, 0, "",
+       "emp my t.txt"},
+      {"job d 1 2 nnnnn 7 -temp my t.txt", false, seq::Text_Read::Read, "d", ".dat", 1, 2, "nnnnn", true, 7,
+       "my t.txt", "7 -temp my t.txt"},
+      {"job", false, seq::Text_Read::No_Job_Word, "", "", 0, 0, "nnnnn", true, 0, "", "job"},
+      {"job data", true, seq::Text_Read::Bad_Rest, "", "", 0, 0, "nnnnn", true, 0, "", "data"},
+      {"job data 1", true, seq::Text_Read::Bad_Rest, "", "", 1, 0, "nnnnn", true, 0, "", "1"},
+      {"job data x y", false, seq::Text_Read::Bad_Rest, "", "", 0, 0, "nnnnn", true, 0, "", "x y"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    seq::Options o;
+    bool prompt = true;
+    ASSERT_EQ(seq::Parse_Command_Text(text, o, c.console, prompt), c.read) << c.text;
+    EXPECT_EQ(text, c.rest) << c.text;
+    if (c.read != seq::Text_Read::Read) continue;
+    EXPECT_EQ(o.Job_Code, "job") << c.text;
+    EXPECT_EQ(o.Data_Code, c.code) << c.text;
+    EXPECT_EQ(o.Data_Ext, c.ext) << c.text;
+    EXPECT_EQ(o.First, c.first) << c.text;
+    EXPECT_EQ(o.Last, c.last) << c.text;
+    std::string save;
+    for (bool b : o.Save) save += b ? 'y' : 'n';
+    EXPECT_EQ(save, c.save) << c.text;
+    EXPECT_EQ(prompt, c.prompt) << c.text;
+    EXPECT_EQ(o.Start_Count, c.start) << c.text;
+    EXPECT_EQ(o.Temperature_Given, *c.temp != 0) << c.text;
+    EXPECT_EQ(o.Temperature_File, c.temp) << c.text;
+  }
+}
+
 TEST_F(Sequential_Test, ReportFields) {
   EXPECT_EQ(seq::Chi2_Field(1.234f), "    1.23    ");
   EXPECT_EQ(seq::Chi2_Field(123.4f), "    123.    ");
