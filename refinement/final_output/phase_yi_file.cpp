@@ -146,8 +146,11 @@ bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag) {
   if (equal_step) {
     std::vector<records::Item> items;
     for (float y : v) {
-      // Nearest integer, halves away from zero; held within 32 bits.
-      const double r = std::clamp(std::round(static_cast<double>(y)), -2147483648.0, 2147483647.0);
+      // Nearest integer, halves away from zero; held within 32 bits (a value
+      // that is not a number is written as 0).
+      const double r = std::isnan(y)
+                           ? 0.0
+                           : std::clamp(std::round(static_cast<double>(y)), -2147483648.0, 2147483647.0);
       items.emplace_back(static_cast<int32_t>(r));
     }
     records::Write_Formatted(Unit, "(10i8)", items);
