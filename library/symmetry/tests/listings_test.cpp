@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "records/testing/golden_listing.hpp"
 #include "records/testing/listing_capture.hpp"
 #include "symmetry/rotations.hpp"
 #include "symmetry/tests/group_fixture.hpp"
@@ -226,24 +225,7 @@ TEST(WriteSpaceGroup, GoldenListings) {
       else
         sym::Write_SpaceGroup(g, u);
     });
-    const std::string path = std::string(QS_TEST_DATA) + "/" + c.file;
-    const char* snapshot =
-        "# Snapshot written by the library itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.";
-    if (std::getenv("QS_WRITE_GOLDEN")) {
-      std::ofstream out(path);
-      out << snapshot << "\n";
-      for (const auto& l : lines) out << l << "\n";
-      continue;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first, snapshot);
-    std::vector<std::string> expected;
-    for (std::string s; std::getline(in, s);) expected.push_back(s);
-    ASSERT_EQ(lines.size(), expected.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], expected[k]) << "line " << k + 1;
+    fixture::Expect_Golden_Listing(lines, std::string(QS_TEST_DATA) + "/" + c.file);
   }
 }
 
