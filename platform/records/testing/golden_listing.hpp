@@ -29,7 +29,8 @@ inline void Expect_Golden_Listing(const std::vector<std::string>& lines, const s
   std::vector<std::string> expected;
   for (std::string s; std::getline(in, s);) expected.push_back(s);
   ASSERT_EQ(lines.size(), expected.size()) << path;
-  for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], expected[k]) << path << " line " << k + 1;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    EXPECT_EQ(lines[k], expected[k]) << path << " line " << k + 1;
 }
 
 }  // namespace fixture
