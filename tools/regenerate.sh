@@ -95,6 +95,7 @@ step make_magnetic_data --fixture
 $py tools/magnetic/make_magnetic_data.py --fixture library/magnetic/tests/data/magnetic_data_small.txt
 step make_magnetic_fixtures; $py tools/magnetic/make_magnetic_fixtures.py
 step make_group_k_fixture; $py tools/magnetic/make_group_k_fixture.py
+step make_induced_moment_fixture; $py tools/magnetic_structure/make_induced_moment_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixture.py
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py
