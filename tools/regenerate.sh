@@ -84,6 +84,7 @@ step profile_data make_fixtures; $py tools/profile_data/make_fixtures.py
 step patterns make_fixtures; $py tools/patterns/make_fixtures.py
 step instrument make_numors; $py tools/instrument/make_numors.py
 step instrument make_calibrations; $py tools/instrument/make_calibrations.py
+step sxtal_geometry make_geometry; $py tools/sxtal_geometry/make_geometry.py
 step cell_metrics; $py tools/refinement_codes/cell_metrics.py
 step site_constraints; $py tools/refinement_codes/site_constraints.py
 step wyckoff_site_symmetry; $py tools/refinement_codes/wyckoff_site_symmetry.py
