@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cell/state.hpp"
 #include "common/text.hpp"
 #include "magnetic/magnetic_ops.hpp"
 #include "magnetic_structure/internal.hpp"
@@ -119,7 +120,7 @@ bool Value_Sigma(std::string_view word, float& value, float& sigma) {
   std::array<float, 6> v{}, s{};
   int32_t count = 0;
   vdl::strings::Get_Numbers_Sigmas(word, v, s, count);
-  if (vdl::strings::Err_Strings || count < 1) return false;
+  if (vdl::strings::Err_Strings || count < 1 || !std::isfinite(v[0]) || !std::isfinite(s[0])) return false;
   value = v[0];
   sigma = s[0];
   return true;
@@ -273,10 +274,12 @@ void Mcif_Reader::Item(std::string_view line, std::string_view lower, std::size_
       std::array<float, 6> v{}, s{};
       int32_t count = 0;
       vdl::strings::Get_Numbers_Sigmas(numbers, v, s, count);
-      if (vdl::strings::Err_Strings) {
+      if (vdl::strings::Err_Strings || !std::isfinite(v[0]) || !std::isfinite(s[0])) {
+        const std::string why = vdl::strings::Err_Strings
+                                    ? std::string(vdl::Used(vdl::strings::Err_Strings_Mess))
+                                    : std::string("not a finite number");
         Set_Err_Magnetic_Symmetry(" Error reading the magnetic unit cell parameter '" +
-                                  std::string(Cell_Items[p][2]) + "' -> " +
-                                  std::string(vdl::Used(vdl::strings::Err_Strings_Mess)));
+                                  std::string(Cell_Items[p][2]) + "' -> " + why);
         return;
       }
       if (p < 3) {
@@ -506,7 +509,11 @@ void Mcif_Reader::Operators() {
         vdl::symmetry::Read_Op_String(Xyz_Of_Moment_Text(mtext), 1, mag.Rotation, &ignored, false);
       }
     }
-    if (vdl::symmetry::Err_Symmetry) {
+    // An operator keeps lengths and a finite translation.
+    const int32_t det = Det(op.Rotation);
+    bool finite = true;
+    for (const float t : op.Translation) finite = finite && std::isfinite(t);
+    if (vdl::symmetry::Err_Symmetry || (det != 1 && det != -1) || !finite) {
       Set_Err_Magnetic_Symmetry(" Error reading the symmetry operator in line: " + line);
       return;
     }
@@ -519,7 +526,9 @@ void Mcif_Reader::Operators() {
   // "x,y,z,-1": the text before the last comma and the integer after it.
   const auto split_inversion = [](const std::string& word, std::string& text, int32_t& inversion) {
     const std::size_t c = word.rfind(',');
-    if (c == std::string::npos || !Read_Int(std::string_view(word).substr(c + 1), inversion)) return false;
+    if (c == std::string::npos || !Read_Int(std::string_view(word).substr(c + 1), inversion) ||
+        (inversion != 1 && inversion != -1))
+      return false;
     text = word.substr(0, c);
     return true;
   };
@@ -530,7 +539,7 @@ void Mcif_Reader::Operators() {
       int32_t inversion = 0;
       std::string rest;
       for (std::size_t i = 3; i < w.size(); ++i) rest += " " + w[i];
-      if (w.size() < 4 || !Read_Int(rest, inversion)) {
+      if (w.size() < 4 || !Read_Int(rest, inversion) || (inversion != 1 && inversion != -1)) {
         bad_inversion(line);
         return;
       }
@@ -569,7 +578,9 @@ void Mcif_Reader::Operators() {
       Rot3 ignored{};
       Vec3R t{};
       vdl::symmetry::Read_Op_String(text, 1, ignored, &t, false);
-      if (vdl::symmetry::Err_Symmetry) {
+      bool finite = true;
+      for (const float x : t) finite = finite && std::isfinite(x);
+      if (vdl::symmetry::Err_Symmetry || !finite) {
         Set_Err_Magnetic_Symmetry(" Error reading the symmetry operator in line: " + line);
         return;
       }
@@ -854,7 +865,13 @@ void Read_Magnetic_CIF_Lines(const File_Lines& lines, std::string_view file_name
   reader.Scan();
   if (Failed()) return;
   if (group.Magnetic_Cell_Given) {
+    vdl::cell::Init_Err_Cell();
     vdl::cell::Set_Crystal_Cell(reader.lengths, reader.angles, cell);
+    if (vdl::cell::Err_Cell) {
+      Set_Err_Magnetic_Symmetry(" Error in the magnetic unit cell: " +
+                                std::string(vdl::Used(vdl::cell::Err_Cell_Mess)));
+      return;
+    }
     cell.Lengths_Sigma = reader.lengths_sigma;
     cell.Angles_Sigma = reader.angles_sigma;
   }

@@ -28,6 +28,7 @@ using vdl::magnetic::Magnetic_Space_Group_Type;
 // Reads the file into cell (changed only when the file gives the length
 // a), group and atoms (both reset first). Failures set
 // Err_Magnetic_Symmetry, cleared on entry; the records keep what was read.
+// A time inversion other than +1 or -1 is refused.
 void Read_Magnetic_CIF(std::string_view file_name, vdl::cell::Cell_Type& cell,
                        Magnetic_Space_Group_Type& group, Magnetic_Atom_List& atoms);
 
