@@ -14,6 +14,7 @@
 #include "cell/state.hpp"
 #include "common/text.hpp"
 #include "magnetic/magnetic_ops.hpp"
+#include "magnetic_structure/induced_moments.hpp"
 #include "magnetic_structure/internal.hpp"
 #include "records/records.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
@@ -124,43 +125,6 @@ bool Value_Sigma(std::string_view word, float& value, float& sigma) {
   value = v[0];
   sigma = s[0];
   return true;
-}
-
-// The four-character label of the magnetic form factor of a species:
-// "J" and the element with its charge (3 by default) for the lanthanides,
-// "M" and the species with its charge (2 by default) for the others.
-std::string Form_Factor_Label(std::string_view species) {
-  std::string t = vdl::Padded(vdl::strings::Lower_Copy(vdl::Fit(species, 6)), 6);
-  static constexpr std::array<std::string_view, 12> Lanthanides = {"ce", "pr", "nd", "sm", "eu", "gd",
-                                                                   "tb", "dy", "ho", "er", "tm", "yb"};
-  int32_t charge = 0;
-  std::string label;
-  bool lanthanide = false;
-  for (const auto ln : Lanthanides)
-    if (Contains(t, ln)) lanthanide = true;
-  if (lanthanide) {
-    std::string rest = t.substr(2);
-    const std::size_t plus = rest.find('+');
-    if (plus == std::string::npos) {
-      charge = 3;
-    } else {
-      rest[plus] = ' ';
-      if (!Read_Int(rest, charge)) charge = 3;
-    }
-    label = "J" + t.substr(0, 2);
-  } else {
-    const std::size_t plus = t.find('+');
-    if (plus == std::string::npos) {
-      charge = 2;
-    } else {
-      t[plus] = ' ';
-      if (plus == 0 || !Read_Int(t.substr(plus - 1, 1), charge)) charge = 3;
-      if (plus > 0) t[plus - 1] = ' ';
-    }
-    label = "M" + std::string(vdl::Used(t));
-  }
-  const auto r = records::Write_Formatted("(A,I1)", {label, charge});
-  return vdl::strings::Upper_Copy(r.empty() ? std::string() : r[0]);
 }
 
 // The stores of a file's loops and the columns found in their headers.
@@ -844,7 +808,7 @@ void Mcif_Reader::Form_Factors() {
   vdl::scattering_tables::Set_Magnetic_FF_Tables();
   const auto& table = vdl::scattering_tables::Magnetic_FF_J0;
   for (Magnetic_Atom& at : atoms.Atoms) {
-    const std::string label = vdl::Fit(Form_Factor_Label(at.Scatt_Symbol), 4);
+    const std::string label = vdl::Fit(Magnetic_FF_Label(at.Scatt_Symbol), 4);
     for (std::size_t e = 0; e < table.size() && e < 119; ++e)
       if (vdl::Same_Text(table[e].Symbol, label)) {
         at.Aux_Index[0] = static_cast<int32_t>(e + 1);

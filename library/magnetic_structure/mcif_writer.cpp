@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::size_t Buffer_Length = 132;
 constexpr std::size_t Value_Text_Length = 40;
-constexpr float U_To_B = 78.95683f;  // 8 pi^2
+constexpr float U_To_B = 78.95683f;           // 8 pi^2
+constexpr std::size_t Site_Label_Length = 6;  // the label in the site and moment rows
 
 std::string Value_Text(float value, float sigma) {
   return vdl::Padded(vdl::strings::Format_Value_Sigma(value, sigma, Value_Text_Length), Value_Text_Length);
@@ -225,10 +226,13 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
   for (std::size_t i = 0; i < n_atoms; ++i) {
     const Magnetic_Atom& a = atoms.Atoms[i];
     if (a.Moment < 0.01f) continue;
+    // The label as the site row has it (its first 6 characters), so that the
+    // moment finds its site again and a negative component stays apart.
     records::Write_Formatted(
         unit, "(A8,3A12)",
-        {vdl::Padded(a.Label, vdl::atoms::Magnetic_Label_Length), Value_Text(a.Rk[0][0], a.Rk_Sigma[0][0]),
-         Value_Text(a.Rk[0][1], a.Rk_Sigma[0][1]), Value_Text(a.Rk[0][2], a.Rk_Sigma[0][2])});
+        {vdl::Padded(vdl::Fit(a.Label, Site_Label_Length), Site_Label_Length + 2),
+         Value_Text(a.Rk[0][0], a.Rk_Sigma[0][0]), Value_Text(a.Rk[0][1], a.Rk_Sigma[0][1]),
+         Value_Text(a.Rk[0][2], a.Rk_Sigma[0][2])});
   }
   line("");
 }

@@ -8,6 +8,7 @@
 #include "magnetic_structure/mcif_writer.hpp"
 #include "records/records.hpp"
 #include "records/testing/scratch_dir.hpp"
+#include "scattering_tables/form_factor_tables.hpp"
 #include "structure_io/file_lines.hpp"
 
 namespace ms = vdl::magnetic_structure;
@@ -156,7 +157,12 @@ TEST(Read_Magnetic_CIF, TwoLoopFormWithCentringItemsAndSites) {
   EXPECT_FLOAT_EQ(r.atoms.Atoms[2].Moment, 0.0f);
 
   // Form factors: Mn2+ MMN2, Ho JHO3, Fe MFE2.
-  for (const auto& a : r.atoms.Atoms) EXPECT_GT(a.Aux_Index[0], 0) << a.Label;
+  const char* ff[] = {"MMN2", "JHO3", "MFE2"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int32_t e = r.atoms.Atoms[i].Aux_Index[0];
+    ASSERT_GT(e, 0) << ff[i];
+    EXPECT_EQ(vdl::scattering_tables::Magnetic_FF_J0[static_cast<std::size_t>(e - 1)].Symbol, ff[i]);
+  }
 }
 
 TEST(Read_Magnetic_CIF, VectorsAndRepresentationsInTheirOtherForms) {
@@ -289,7 +295,7 @@ TEST(Write_Magnetic_CIF, RowsOfTheOperatorSiteAndMomentLoops) {
   EXPECT_TRUE(has("k1  '1/2,1/2,0'"));
   EXPECT_TRUE(has("  1 x,y,z,+1 mx,my,mz"));
   EXPECT_TRUE(has("Mn1abc  Mn2+ 0.10000      0.20000      0.30000      0.01000    1.00000      8 ."));
-  EXPECT_TRUE(has("Mn1abcde 1.5(2)      0.00000     0.00000"));
+  EXPECT_TRUE(has("Mn1abc   1.5(2)      0.00000     0.00000"));
   bool bns = false, fe = false;
   for (const auto& l : f.Lines) {
     bns = bns || l.find("magn_number_BNS") != std::string::npos;
@@ -297,4 +303,11 @@ TEST(Write_Magnetic_CIF, RowsOfTheOperatorSiteAndMomentLoops) {
   }
   EXPECT_FALSE(bns);
   EXPECT_TRUE(fe);
+  // The long label comes back cut, with its moment.
+  Read_Result back;
+  ms::Read_Magnetic_CIF(path, back.cell, back.group, back.atoms);
+  ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+  EXPECT_EQ(back.atoms.Atoms[0].Label, "Mn1abc");
+  EXPECT_FLOAT_EQ(back.atoms.Atoms[0].Rk[0][0], 1.5f);
+  EXPECT_FLOAT_EQ(back.atoms.Atoms[0].Moment, 99.0f);
 }
