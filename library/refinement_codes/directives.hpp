@@ -19,6 +19,8 @@
 //
 // The first error of any directive reaches the caller: later directives do
 // not clear it. A failed fix or vary group ends the reading.
+//
+// Split_Option_Groups is also met as Split_Code_Groups.
 #include <array>
 #include <cstdint>
 #include <span>

@@ -13,6 +13,12 @@
 // A coordinate that the site symmetry ties to an earlier coordinate of the
 // same atom with a constant (y = x + 1/2) keeps that constant in mode "v":
 // it becomes multiplier × Value(n) plus the constant the atom holds.
+//
+// Field names met elsewhere for the atom record: Pos, Pos_Code, Pos_Mult,
+// Pos_Sigma (Coords, Coords_Code, Coords_Multiplier, Coords_Sigma), B_Code,
+// B_Mult (Biso_Code, Biso_Multiplier), U_Mult (U_Multiplier); for the
+// magnetic atom Moment_Re/Moment_Im (Rk/Ik), their _Sph forms (Rk_Spher,
+// Ik_Spher), Phase (Mphask), Coeff (Basis_Coef), Num_K (N_Kvec).
 #include <optional>
 #include <string_view>
 

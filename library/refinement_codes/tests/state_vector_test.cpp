@@ -6,7 +6,9 @@
 #include <random>
 
 #include "refinement_codes/atom_codes.hpp"
+#include "refinement_codes/directives.hpp"
 #include "refinement_codes/state.hpp"
+#include "structure_io/file_lines.hpp"
 #include "symmetry/orbits.hpp"
 #include "test_groups.hpp"
 #include "wyckoff_sites.hpp"
@@ -207,4 +209,45 @@ TEST(StateVector, CopiesKeepEverySiteOfTheSettings) {
   });
   EXPECT_EQ(groups, 530);
   EXPECT_GT(sites, 16000);
+}
+
+// An EQUAL dependent is its factor times the parameter, bit for bit, and
+// moves by its factor times the shift.
+TEST(StateVector, EqualityDependentsFollowExactly) {
+  rc::Refinable_Parameters.Count = 0;
+  rc::Allocate_Refinable_Vectors(20);
+  rc::Constraint_Relations.Count = 0;
+  Atom_List atoms;
+  vdl::atoms::Allocate_Atom_List(3, atoms);
+  const char* labels[] = {"Cu1", "O1", "O2"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    atoms.Atoms[i].Label = labels[i];
+    atoms.Atoms[i].Coords = {0.1f * static_cast<float>(i + 1), 0.31f, 0.47f};
+    atoms.Atoms[i].Biso = 0.3f;
+  }
+  const auto g = refcodes_test::Group("P 1");
+  const auto lines = vdl::structure_io::Text_To_File_Lines(
+      "vary xyz Cu1\nvary B_O1\nequa X_Cu1 X_O1 -0.37 Y_O2 0.123\nequa B_O1 B_Cu1 1.7 B_O2");
+  rc::Read_Refinement_Codes(lines, 1, lines.N_Lines, atoms, g);
+  ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  auto& p = rc::Refinable_Parameters;
+  ASSERT_EQ(p.Count, 4);
+  std::mt19937 gen(4112);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int round = 0; round < 50; ++round) {
+    for (int32_t n = 0; n < p.Count; ++n) p.Value[static_cast<std::size_t>(n)] = u(gen);
+    rc::Vector_To_Atom_Parameters(atoms, "V");
+    const float x = p.Value[0], b = p.Value[3];
+    EXPECT_EQ(atoms.Atoms[0].Coords[0], x);
+    EXPECT_EQ(atoms.Atoms[1].Coords[0], -0.37f * x);
+    EXPECT_EQ(atoms.Atoms[2].Coords[1], 0.123f * x);
+    EXPECT_EQ(atoms.Atoms[0].Biso, 1.7f * b);
+    EXPECT_EQ(atoms.Atoms[2].Biso, b);
+    const Atom_List before = atoms;
+    for (int32_t n = 0; n < p.Count; ++n) p.Shift[static_cast<std::size_t>(n)] = u(gen);
+    rc::Vector_To_Atom_Parameters(atoms, "S");
+    EXPECT_EQ(atoms.Atoms[1].Coords[0], before.Atoms[1].Coords[0] + -0.37f * p.Shift[0]);
+    EXPECT_EQ(atoms.Atoms[2].Coords[1], before.Atoms[2].Coords[1] + 0.123f * p.Shift[0]);
+    EXPECT_EQ(atoms.Atoms[0].Biso, before.Atoms[0].Biso + 1.7f * p.Shift[3]);
+  }
 }
