@@ -4,6 +4,7 @@
 #include <string>
 
 #include "numerics/scalar.hpp"
+#include "sfactors/internal.hpp"
 #include "sfactors/operator_sums.hpp"
 #include "strings/text.hpp"
 
@@ -11,9 +12,7 @@ namespace vdl::structure_factors {
 
 namespace {
 
-std::size_t At(int32_t j, int32_t i, int32_t n) {
-  return static_cast<std::size_t>(j) + static_cast<std::size_t>(n) * static_cast<std::size_t>(i);
-}
+using detail::At;
 
 // The radiation the sums use: the set-up's; a caller's text must name the same.
 bool Check_Tables(const Atom_List& atoms, const Space_Group& group, const Reflection_List& reflections,
@@ -40,23 +39,8 @@ bool Check_Tables(const Atom_List& atoms, const Space_Group& group, const Reflec
   return true;
 }
 
-bool Is_Aniso(const vdl::atoms::Atom& a) { return a.Thermal_Kind == "aniso"; }
-
-// Aj_h and Bj_h of atom j at every reflection.
-void Atom_Terms(const vdl::atoms::Atom& a, int32_t j) {
-  const int32_t nat = SF_Tables.Nat;
-  const int32_t nop = SF_Tables.Nop;
-  const bool centric = SF_Tables.Centrosymmetry_Code == 2;
-  const std::array<float, 3> x = a.Coords;
-  const std::array<float, 6> beta = a.U;
-  const std::array<float, 6>* b = Is_Aniso(a) ? &beta : nullptr;
-  for (int32_t i = 0; i < SF_Tables.Nref; ++i) {
-    const std::size_t op0 = At(0, i, nop);
-    const Atom_Sums<float> s = Operator_Sums<float>(SF_Tables.HR.data() + op0, SF_Tables.HTR.data() + op0,
-                                                    nop, x, b, centric);
-    SF_Tables.Aj_h[At(j, i, nat)] = s.A;
-    SF_Tables.Bj_h[At(j, i, nat)] = centric ? 0.0f : s.B;
-  }
+void Terms_Of(const vdl::atoms::Atom& a, int32_t j) {
+  detail::Fill_Atom_Terms(a, j, SF_Tables.Nref, SF_Tables.Nop, SF_Tables.Centrosymmetry_Code == 2);
 }
 
 void Store(vdl::reflections::Reflection& r, float a, float b) {
@@ -77,6 +61,21 @@ void Run_Sums(Reflection_List& reflections) {
 
 }  // namespace
 
+void detail::Fill_Atom_Terms(const vdl::atoms::Atom& a, int32_t j, int32_t nref, int32_t nop, bool centric) {
+  const int32_t nat = SF_Tables.Nat;
+  const int32_t stride = SF_Tables.Nop;
+  const std::array<float, 3> x = a.Coords;
+  const std::array<float, 6> beta = a.U;
+  const std::array<float, 6>* b = a.Thermal_Kind == "aniso" ? &beta : nullptr;
+  for (int32_t i = 0; i < nref; ++i) {
+    const std::size_t op0 = At(0, i, stride);
+    const Atom_Sums<float> s = Operator_Sums<float>(SF_Tables.HR.data() + op0, SF_Tables.HTR.data() + op0,
+                                                    nop, x, b, centric);
+    SF_Tables.Aj_h[At(j, i, nat)] = s.A;
+    SF_Tables.Bj_h[At(j, i, nat)] = centric ? 0.0f : s.B;
+  }
+}
+
 void Calc_List_Structure_Factors(const Atom_List& atoms, const Space_Group& group,
                                  Reflection_List& reflections, std::optional<std::string_view> radiation,
                                  std::optional<float> wavelength) {
@@ -86,7 +85,7 @@ void Calc_List_Structure_Factors(const Atom_List& atoms, const Space_Group& grou
   }
   if (!Check_Tables(atoms, group, reflections, radiation)) return;
   Fill_OTF(reflections, atoms);
-  for (int32_t j = 0; j < SF_Tables.Nat; ++j) Atom_Terms(atoms.Atoms[static_cast<std::size_t>(j)], j);
+  for (int32_t j = 0; j < SF_Tables.Nat; ++j) Terms_Of(atoms.Atoms[static_cast<std::size_t>(j)], j);
   SF_Tables.Calculated = true;
   Run_Sums(reflections);
 }
@@ -117,7 +116,7 @@ void Update_Structure_Factors_Atom(Reflection_List& reflections, const Atom_List
     const int32_t j = indices[static_cast<std::size_t>(m)] - 1;
     const auto& a = atoms.Atoms[static_cast<std::size_t>(j)];
     if (what == "CO") {
-      Atom_Terms(a, j);
+      Terms_Of(a, j);
     } else if (what == "TH") {
       for (int32_t i = 0; i < SF_Tables.Nref; ++i) {
         const float s = reflections.Refl[static_cast<std::size_t>(i)].Stl;

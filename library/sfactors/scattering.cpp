@@ -8,6 +8,7 @@
 #include "scattering_tables/anomalous_table.hpp"
 #include "scattering_tables/chem_table.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
+#include "sfactors/internal.hpp"
 #include "strings/text.hpp"
 
 namespace vdl::structure_factors {
@@ -99,9 +100,7 @@ void Anomalous_Terms(const Atom_List& atm, int32_t column, std::vector<float>& f
 bool Choose_Column(float lambda, int32_t& column) {
   column = Anode_Column(lambda);
   if (column > 0) return true;
-  Set_Err_Structure_Factors("No anode line is near the wavelength " +
-                            Trimmed(records::Write_Formatted("(G14.6)", {lambda}).front()) +
-                            ": anomalous terms cannot be chosen");
+  Set_Err_Structure_Factors(detail::No_Anode_Line_Message(lambda));
   return false;
 }
 
@@ -179,6 +178,18 @@ void Scale(std::vector<float>& table, float f) {
 
 }  // namespace
 
+std::string detail::No_Anode_Line_Message(float lambda) {
+  std::string value = Trimmed(records::Write_Formatted("(G14.6)", {lambda}).front());
+  value.erase(0, value.find_first_not_of(' '));
+  return "No anode line is near the wavelength " + value + ": anomalous terms cannot be chosen";
+}
+
+float Cell_Factor(const Space_Group& grp) {
+  const float sym_factor = grp.Centrosymmetry_Code == 2 ? 2.0f : 1.0f;
+  const float lat_factor = grp.Num_Centring_Vectors > 1 ? static_cast<float>(grp.Num_Centring_Vectors) : 1.0f;
+  return sym_factor * lat_factor;
+}
+
 int32_t Anode_Column(float wavelength) {
   float best = 1000.0f;
   int32_t column = 0;
@@ -193,34 +204,34 @@ int32_t Anode_Column(float wavelength) {
   return column;
 }
 
-float Xray_Form_Factor(const std::array<float, 4>& a, const std::array<float, 4>& b, float c, float s) {
-  const float s2 = s * s;
+float Form_Factor_At_S2(const std::array<float, 4>& a, const std::array<float, 4>& b, float c, float s2) {
   float f = 0.0f;
   for (std::size_t n = 0; n < 4; ++n) f += a[n] * std::exp(-b[n] * s2);
   return f + c;
 }
 
+float Calc_Form_Factor(float s, const std::array<float, 4>& a, const std::array<float, 4>& b, float c) {
+  return Form_Factor_At_S2(a, b, c, s * s);
+}
+
 float Electron_Form_Factor(const std::array<float, 4>& a, const std::array<float, 4>& b, float c, float z,
-                           float fp, float s) {
-  const float s2 = s * s;
+                           float fp, float s2) {
   if (!(s2 > 0.0f)) {
     // Z - f0(s) = s^2 sum a_i b_i + O(s^4) for a neutral atom.
     float sum = 0.0f;
     for (std::size_t n = 0; n < 4; ++n) sum += a[n] * b[n];
     return 0.023934f * sum;
   }
-  return 0.023934f * (z - Xray_Form_Factor(a, b, c, s) - fp) / s2;
+  return 0.023934f * (z - Form_Factor_At_S2(a, b, c, s2) - fp) / s2;
 }
 
-void Fill_HR_HTR(const Reflection_List& reflex, const Space_Group& grp, int32_t nop,
-                 std::vector<HR_Entry>& hr, std::vector<float>& htr) {
-  const int32_t nref = Reflection_Count(reflex);
+void Fill_HR_HTR(const Reflection_List& reflex, const Space_Group& grp, int32_t nref, int32_t nop,
+                 int32_t stride, std::vector<HR_Entry>& hr, std::vector<float>& htr) {
   for (int32_t i = 0; i < nref; ++i) {
     const auto& h = reflex.Refl[static_cast<std::size_t>(i)].Hkl;
     for (int32_t k = 0; k < nop; ++k) {
       const auto& op = grp.Operators[static_cast<std::size_t>(k)];
-      const std::size_t at = static_cast<std::size_t>(k) +
-                             static_cast<std::size_t>(nop) * static_cast<std::size_t>(i);
+      const std::size_t at = detail::At(k, i, stride);
       hr[at] = vdl::reflections::Hkl_Times_Rot_I(h, op.Rotation);
       htr[at] = static_cast<float>(h[0]) * op.Translation[0] + static_cast<float>(h[1]) * op.Translation[1] +
                 static_cast<float>(h[2]) * op.Translation[2];
@@ -232,20 +243,19 @@ void Set_Scattering_Tables(const Reflection_List& reflex, const Atom_List& atm, 
                            std::optional<std::string_view> mode, std::optional<float> lambda,
                            std::optional<int> lun) {
   const std::string code = Normalised_Radiation(mode);
-  Fill_HR_HTR(reflex, grp, SF_Tables.Nop, SF_Tables.HR, SF_Tables.HTR);
-  const float sym_factor = grp.Centrosymmetry_Code == 2 ? 2.0f : 1.0f;
-  const float lat_factor = grp.Num_Centring_Vectors > 1 ? static_cast<float>(grp.Num_Centring_Vectors) : 1.0f;
+  Fill_HR_HTR(reflex, grp, SF_Tables.Nref, SF_Tables.Nop, SF_Tables.Nop, SF_Tables.HR, SF_Tables.HTR);
+  const float factor = Cell_Factor(grp);
   if (code == "XRA") {
     Set_Xray_Form_Factors(reflex, atm, lambda, lun);
-    Scale(SF_Tables.AF0, sym_factor * lat_factor);
-    Scale(SF_Tables.AFPP, sym_factor * lat_factor);
+    Scale(SF_Tables.AF0, factor);
+    Scale(SF_Tables.AFPP, factor);
   } else if (code == "ELE") {
     Set_Electron_Form_Factors(reflex, atm, lun);
-    Scale(SF_Tables.AF0, sym_factor * lat_factor);
+    Scale(SF_Tables.AF0, factor);
     std::fill(SF_Tables.AFPP.begin(), SF_Tables.AFPP.end(), 0.0f);
   } else if (code == "NUC") {
     Set_Fermi_Lengths(atm, lun);
-    Scale(SF_Tables.AFP, sym_factor * lat_factor);
+    Scale(SF_Tables.AFP, factor);
   } else {
     // A structure factor without scattering data would be zero and look
     // like a result: the set-up fails instead.
@@ -279,7 +289,7 @@ void Set_Xray_Form_Factors(const Reflection_List& reflex, const Atom_List& atm, 
       const float s = reflex.Refl[static_cast<std::size_t>(i)].Stl;
       for (std::size_t j = 0; j < nat; ++j) {
         const auto& row = st::Xray_FF_Table[static_cast<std::size_t>(m.Row[j])];
-        SF_Tables.AF0[j + nat * static_cast<std::size_t>(i)] = Xray_Form_Factor(row.a, row.b, row.c, s) +
+        SF_Tables.AF0[j + nat * static_cast<std::size_t>(i)] = Calc_Form_Factor(s, row.a, row.b, row.c) +
                                                                SF_Tables.AFP[j];
       }
     }
@@ -302,7 +312,7 @@ void Set_Electron_Form_Factors(const Reflection_List& reflex, const Atom_List& a
       for (std::size_t j = 0; j < nat; ++j) {
         const auto& row = st::Xray_FF_Table[static_cast<std::size_t>(m.Row[j])];
         SF_Tables.AF0[j + nat * static_cast<std::size_t>(i)] = Electron_Form_Factor(
-            row.a, row.b, row.c, static_cast<float>(row.Z), SF_Tables.AFP[j], s);
+            row.a, row.b, row.c, static_cast<float>(row.Z), SF_Tables.AFP[j], s * s);
       }
     }
   }

@@ -27,18 +27,25 @@ inline std::vector<float> FF_Z;
 inline std::vector<float> Single_AFP;
 inline std::vector<float> Single_AFPP;
 
+// The factor that brings a sum over the reduced operators to the whole
+// cell: 2 for a group centric at the origin, times the number of centring
+// vectors when there are two or more.
+float Cell_Factor(const Space_Group& grp);
+
 // Column (1 to 5: Cr, Fe, Cu, Mo, Ag) of the Kalpha1 line nearest to
 // wavelength, the lower column on a tie; 0 when every line is 1000 angstrom
 // or more away.
 int32_t Anode_Column(float wavelength);
 
-// The X-ray form factor of one table row at s (sin(theta)/lambda).
-float Xray_Form_Factor(const std::array<float, 4>& a, const std::array<float, 4>& b, float c, float s);
+// The X-ray form factor c + sum a_i exp(-b_i s^2) at s (sin(theta)/lambda),
+// and the same at s2 = s^2.
+float Calc_Form_Factor(float s, const std::array<float, 4>& a, const std::array<float, 4>& b, float c);
+float Form_Factor_At_S2(const std::array<float, 4>& a, const std::array<float, 4>& b, float c, float s2);
 
-// The electron factor 0.023934 (Z - f0(s) - fp) / s^2, angstrom. At s = 0 it
-// is the limit of a neutral atom, 0.023934 sum a_i b_i.
+// The electron factor 0.023934 (Z - f0 - fp) / s^2 at s2 = s^2, angstrom.
+// At s = 0 it is the limit of a neutral atom, 0.023934 sum a_i b_i.
 float Electron_Form_Factor(const std::array<float, 4>& a, const std::array<float, 4>& b, float c, float z,
-                           float fp, float s);
+                           float fp, float s2);
 
 // Fills HR and HTR, then the radiation tables of SF_Tables with the group
 // factor (2 for a group centric at the origin, times the centring count).
@@ -48,9 +55,9 @@ void Set_Scattering_Tables(const Reflection_List& reflex, const Atom_List& atm, 
                            std::optional<float> lambda = std::nullopt, std::optional<int> lun = std::nullopt);
 
 // HR(k,i) = h_i R_k and HTR(k,i) = h_i . t_k for the first nop reduced
-// operators; hr and htr hold nop x Nref entries.
-void Fill_HR_HTR(const Reflection_List& reflex, const Space_Group& grp, int32_t nop,
-                 std::vector<HR_Entry>& hr, std::vector<float>& htr);
+// operators and the first nref reflections, at [k + stride i] of hr and htr.
+void Fill_HR_HTR(const Reflection_List& reflex, const Space_Group& grp, int32_t nref, int32_t nop,
+                 int32_t stride, std::vector<HR_Entry>& hr, std::vector<float>& htr);
 
 // The list builders: AF0 (unscaled), AFP, AFPP of SF_Tables.
 void Set_Xray_Form_Factors(const Reflection_List& reflex, const Atom_List& atm,

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "sfactors/internal.hpp"
 #include "sfactors/scattering.hpp"
 #include "strings/text.hpp"
 
@@ -62,6 +63,7 @@ void Setup_Structure_Factor_Tables(const Reflection_List& reflections, const Ato
   Err_Structure_Factors = false;
   SF_Tables_Ready = false;
   SF_Tables.Calculated = false;
+  SF_Tables.OTF_Filled = false;
   const auto nat = static_cast<std::size_t>(Atom_Count(atoms));
   const auto nref = static_cast<std::size_t>(Reflection_Count(reflections));
   const auto nop = static_cast<std::size_t>(Reduced_Op_Count(group));
@@ -92,17 +94,20 @@ void Setup_SF_Tables_With_OTF(const Reflection_List& reflections, const Atom_Lis
 }
 
 void Fill_OTF(const Reflection_List& reflections, const Atom_List& atoms) {
-  const int32_t nat = SF_Tables.Nat;
-  for (int32_t i = 0; i < SF_Tables.Nref; ++i) {
+  detail::Fill_OTF_Rows(reflections, atoms, SF_Tables.Nref, SF_Tables.Nat);
+}
+
+void detail::Fill_OTF_Rows(const Reflection_List& reflections, const Atom_List& atoms, int32_t nref,
+                           int32_t nat) {
+  for (int32_t i = 0; i < nref; ++i) {
     const float s = reflections.Refl[static_cast<std::size_t>(i)].Stl;
     const float s2 = s * s;
     for (int32_t j = 0; j < nat; ++j) {
       const auto& a = atoms.Atoms[static_cast<std::size_t>(j)];
-      SF_Tables
-          .OTF[static_cast<std::size_t>(j) + static_cast<std::size_t>(nat) * static_cast<std::size_t>(i)] =
-          a.Occ * std::exp(-a.Biso * s2);
+      SF_Tables.OTF[detail::At(j, i, SF_Tables.Nat)] = a.Occ * std::exp(-a.Biso * s2);
     }
   }
+  if (nref == SF_Tables.Nref && nat == SF_Tables.Nat) SF_Tables.OTF_Filled = true;
 }
 
 }  // namespace vdl::structure_factors

@@ -38,6 +38,7 @@ struct SF_Tables_Type {
   int32_t Centrosymmetry_Code = 1;
   std::string Radiation;     // "XRA", "ELE" or "NUC" (normalised)
   bool Calculated = false;   // a list calculation has filled OTF, Aj_h, Bj_h
+  bool OTF_Filled = false;   // OTF holds the terms of the set-up's atoms
   std::vector<float> AF0;    // Nat x Nref: (f0 + f') or the electron factor, with the group factor
   std::vector<float> AFP;    // Nat: f' (X-rays, inside AF0) or the Fermi length with the group factor
   std::vector<float> AFPP;   // Nat: f'' with the group factor (X-rays), zero (electrons)

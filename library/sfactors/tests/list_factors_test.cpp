@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <complex>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "reflections/reflection_queries.hpp"
 #include "scattering_tables/anomalous_table.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
+#include "sf_cases.hpp"
 #include "sfactors/list_factors.hpp"
 #include "sfactors/operator_sums.hpp"
 #include "sfactors/scattering.hpp"
@@ -26,105 +25,10 @@ using sf::Space_Group;
 
 namespace {
 
-struct Case_Reflection {
-  vdl::reflections::Hkl_I Hkl{};
-  double Sum_F = 0.0, Sum_N = 0.0, Sum_E = 0.0;
-  std::complex<double> X, N, E;
-};
-
-struct Case {
-  std::string Name;
-  vdl::cell::Cell_Type Cell;
-  Space_Group Group;
-  Atom_List Atoms;
-  std::vector<std::array<double, 3>> X;  // positions in double
-  std::vector<std::array<double, 6>> Beta;
-  std::vector<double> Occ, Biso;
-  std::vector<Case_Reflection> Refl;
-};
-
-std::vector<Case> Read_Cases() {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/list_sf.txt");
-  std::vector<Case> cases;
-  std::string line, word;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream w(line);
-    w >> word;
-    if (word == "structure") {
-      cases.emplace_back();
-      w >> cases.back().Name;
-      continue;
-    }
-    Case& c = cases.back();
-    if (word == "cell") {
-      vdl::cell::Vec3R l{}, a{};
-      w >> l[0] >> l[1] >> l[2] >> a[0] >> a[1] >> a[2];
-      vdl::cell::Set_Crystal_Cell(l, a, c.Cell);
-    } else if (word == "generators") {
-      std::vector<std::string> gens;
-      while (w >> word) gens.push_back(word);
-      vdl::symmetry::Set_SpaceGroup("", c.Group, std::span<const std::string>(gens),
-                                    static_cast<int32_t>(gens.size()), "GEN");
-      EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << vdl::symmetry::Err_Symmetry_Mess;
-    } else if (word == "atoms") {
-      int n = 0;
-      w >> n;
-      c.Atoms.N_Atoms = n;
-      c.Atoms.Allocated = true;
-      c.Atoms.Atoms.resize(static_cast<std::size_t>(n));
-      for (auto& a : c.Atoms.Atoms) {
-        std::getline(in, line);
-        std::istringstream r(line);
-        std::array<double, 3> x{};
-        std::array<double, 6> b{};
-        double occ = 0, biso = 0;
-        int aniso = 0;
-        r >> a.Label >> a.Scatt_Symbol >> a.Chem_Symbol >> x[0] >> x[1] >> x[2] >> occ >> biso >> aniso;
-        for (double& v : b) r >> v;
-        for (int k = 0; k < 3; ++k)
-          a.Coords[static_cast<std::size_t>(k)] = static_cast<float>(x[static_cast<std::size_t>(k)]);
-        for (int k = 0; k < 6; ++k)
-          a.U[static_cast<std::size_t>(k)] = static_cast<float>(b[static_cast<std::size_t>(k)]);
-        a.Occ = static_cast<float>(occ);
-        a.Biso = static_cast<float>(biso);
-        a.Thermal_Kind = aniso ? "aniso" : "isotr";
-        c.X.push_back(x);
-        c.Beta.push_back(aniso ? b : std::array<double, 6>{});
-        c.Occ.push_back(occ);
-        c.Biso.push_back(biso);
-      }
-    } else if (word == "reflections") {
-      int n = 0;
-      w >> n;
-      for (int i = 0; i < n; ++i) {
-        std::getline(in, line);
-        std::istringstream r(line);
-        Case_Reflection cr;
-        double xr, xi, nr, ni, er, ei;
-        r >> cr.Hkl[0] >> cr.Hkl[1] >> cr.Hkl[2] >> cr.Sum_F >> cr.Sum_N >> cr.Sum_E >> xr >> xi >> nr >>
-            ni >> er >> ei;
-        cr.X = {xr, xi};
-        cr.N = {nr, ni};
-        cr.E = {er, ei};
-        c.Refl.push_back(cr);
-      }
-    }
-  }
-  return cases;
-}
-
-Reflection_List List_Of(const Case& c) {
-  Reflection_List list;
-  for (const auto& r : c.Refl) {
-    vdl::reflections::Reflection x;
-    x.Hkl = r.Hkl;
-    x.Stl = vdl::reflections::Get_Hkl_S(r.Hkl, c.Cell);
-    list.Refl.push_back(x);
-  }
-  list.Num_Refl = static_cast<int32_t>(list.Refl.size());
-  return list;
-}
+using sf_cases::Case;
+using sf_cases::Case_Reflection;
+using sf_cases::List_Of;
+using sf_cases::Read_Cases;
 
 // One atom in P1 at x with the given scattering and chemical symbols.
 Atom_List One_Atom(float x, const char* symbol = "Ni", float occ = 1.0f, float biso = 0.0f) {

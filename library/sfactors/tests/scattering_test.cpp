@@ -97,7 +97,7 @@ TEST(Scattering_Tables, ElectronFactors) {
   for (const auto& row : vdl::scattering_tables::Xray_FF_Table) {
     if (row.Symbol != "si") continue;
     const float s = 0.3f;
-    const float f0 = sf::Xray_Form_Factor(row.a, row.b, row.c, s);
+    const float f0 = sf::Calc_Form_Factor(s, row.a, row.b, row.c);
     EXPECT_FLOAT_EQ(sf::SF_Tables.AF0[2], 0.023934f * (14.0f - f0) / (s * s));
     float limit = 0.0f;
     for (std::size_t n = 0; n < 4; ++n) limit += row.a[n] * row.b[n];
