@@ -11,6 +11,7 @@
 #include "peak_shapes/background_point.hpp"
 #include "peak_shapes/peak_profile.hpp"
 #include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 
@@ -112,7 +113,13 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
   const float shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
                       (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
-  const float pos = t + Pattern_Value(1, ip) + shift;
+  const bool tof = pc.IXUNIT == 1;
+  const float pos = tof ? profile_tof::Peak_Position_TOF(k, ip) : t + Pattern_Value(1, ip) + shift;
+  if (tof && npr != 7) {
+    // The pulse tails: the rise before the peak, the decay after it.
+    left = pat.Wdt * (h + 1.3862944f / Arr.REFS(k, 5, ip));
+    right = pat.Wdt * (h + 1.3862944f / Arr.REFS(k, 6, ip));
+  }
   r.Position = pos;
   if (options.Skip_Beyond_End && pos > pat.Thmax) return r;
   const float widen = Pcr.IDUM == 3 ? 1.0f : 0.0f;
@@ -148,11 +155,11 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     const float delta = x - pos;
     const float width = (npr == 11 && delta > 0.0f) ? Arr.HALFL(k, ip) : h;
     const float xx = delta * delta / (width * width);
-    if (xx > pat.Wdt * pat.Wdt) continue;
+    if (!tof && xx > pat.Wdt * pat.Wdt) continue;
     s.POINT_X = x;
     s.PEAK_DELTA = delta;
-    float omega = ps::Profile_Value(ip, npr, xx, pos);
-    if (asym) {
+    float omega = tof ? profile_tof::Peak_Shape_TOF(k, ip, x) : ps::Profile_Value(ip, npr, xx, pos);
+    if (asym && !tof) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
       float a = 1.0f - (P(14) * fa + P(35) * fb) / tan1 - (P(36) * fa + P(37) * fb) / tan2;
@@ -195,9 +202,8 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
     if (listing) (void)records::Write_Formatted(Listing_Unit, "(/,a,i3)", {" => ---------> Pattern#", ip});
     console::Print_Message_Number_Con(" => ---------> Pattern#", ip, 0.0f, 1);
     if (Pcr.NPHASE < 1) continue;
-    if (Pcr_Pat(ip).IXUNIT != 0) {
-      console::Print_Message_Con(
-          " => Bragg R-factors of time-of-flight and energy patterns: not yet supported");
+    if (Pcr_Pat(ip).IXUNIT != 0 && Pcr_Pat(ip).IXUNIT != 1) {
+      console::Print_Message_Con(" => Bragg R-factors of energy patterns: not yet supported");
       continue;
     }
     const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];

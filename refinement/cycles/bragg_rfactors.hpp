@@ -1,6 +1,6 @@
 #pragma once
-// Bragg and structure-factor R-factors of every phase in every 2theta
-// pattern, from the observed counts apportioned among the overlapping
+// Bragg and structure-factor R-factors of every phase in every 2theta and
+// time-of-flight pattern, from the observed counts apportioned among the overlapping
 // reflections in proportion to their calculated shares; the intensities of
 // profile-matching phases (|JBT| = 2) are rescaled to the apportioned ones.
 #include <cstdint>
@@ -31,8 +31,8 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
                                        const Share_Options& options);
 
 // R_B goes to Phase_Pat(ph, ip).R_Bragg; the factors are listed on unit 7
-// when listing is true and always shown on the screen. Patterns that are not
-// 2theta patterns, and integrated data, are reported as not yet supported.
+// when listing is true and always shown on the screen. Energy patterns and
+// integrated data are reported as not yet supported.
 void Calc_Bragg_Rfactors(bool listing, int32_t option);
 
 }  // namespace qd::cycles

@@ -14,6 +14,7 @@
 #include "cycles/restraints.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 
@@ -40,6 +41,7 @@ bool Integrated(int32_t p) { return Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Patter
 // Calculation modes 1 and 5 run the short pair of the profile; it has no
 // instrumental widths, so a pattern with a resolution file takes the main pair.
 bool Short_Form(int32_t p) {
+  if (Pcr_Pat(p).IXUNIT != 0) return false;
   const int32_t mode = Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)];
   return (mode == 1 || mode == 5) && Pcr_Pat(p).IRESO == 0;
 }
@@ -77,10 +79,12 @@ void Check_Supported() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p)) continue;
     if (Integrated(p)) Not_Supported("integrated and Laue data");
-    if (Pcr_Pat(p).IXUNIT == 1 || Pcr_Pat(p).IXUNIT == 2) Not_Supported("time-of-flight and energy patterns");
-    if (Pcr_Pat(p).IXUNIT != 0) Not_Supported("patterns whose abscissa is not 2theta");
+    if (Pcr_Pat(p).IXUNIT == 2) Not_Supported("energy-dispersive patterns");
+    if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1)
+      Not_Supported("patterns whose abscissa is not 2theta or time of flight");
     const int32_t mode = Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)];
-    if (mode >= 10) Not_Supported("the pseudo-Voigt short form (calculation modes 10 and above)");
+    if (Pcr_Pat(p).IXUNIT == 0 && mode >= 10)
+      Not_Supported("the pseudo-Voigt short form (calculation modes 10 and above)");
     if (Short_Form(p)) {
       // The short form places every peak by the pattern's zero and
       // displacements only, and sums every atom over all operators.
@@ -110,8 +114,12 @@ void Check_Supported() {
       Not_Supported("strain, size and hkl-dependent shift models");
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;
-      if (Used(p) && Phase_Pat(q, p).Contrib != 0 && (npr == 8 || npr == 9 || npr == 10 || npr == 13))
-        Not_Supported("profile functions 8, 9, 10 and 13");
+      if (!Used(p) || Phase_Pat(q, p).Contrib == 0) continue;
+      const std::string where = " (phase " + std::to_string(q) + ", pattern " + std::to_string(p) + ")";
+      if (Pcr_Pat(p).IXUNIT == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
+        Not_Supported("time-of-flight profiles other than 7, 9, 10 and 13" + where);
+      if (Pcr_Pat(p).IXUNIT == 0 && (npr == 8 || npr == 9 || npr == 10 || npr == 13))
+        Not_Supported("profile functions 8, 9, 10 and 13 on a 2theta pattern" + where);
     }
   }
 }
@@ -163,8 +171,11 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
     int32_t next = 1;
     const bool short_form = Short_Form(p);
-    auto prepare = short_form ? pc::Prepare_Refl_CW_B : pc::Prepare_Refl_CW;
-    auto point = short_form ? pc::Calc_Yi_CW_B : pc::Calc_Yi_CW;
+    const bool tof = Pcr_Pat(p).IXUNIT == 1;
+    auto prepare = tof          ? profile_tof::Prepare_Refl_TOF
+                   : short_form ? pc::Prepare_Refl_CW_B
+                                : pc::Prepare_Refl_CW;
+    auto point = tof ? profile_tof::Calc_Yi_TOF : short_form ? pc::Calc_Yi_CW_B : pc::Calc_Yi_CW;
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
       const int64_t k = pc::KR(i, p);
       if (k == Dim.MaxREFLX) continue;

@@ -21,6 +21,7 @@
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
 #include "symmetry/builder.hpp"
+#include "tof_profiles/tof.hpp"
 
 namespace qd::pattern_reflections {
 namespace {
@@ -65,7 +66,8 @@ void Check_Supported(int32_t pattern, int32_t phase) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  if (pc.IXUNIT != 0) Not_Yet_Supported(" Reflections of abscissae other than 2theta");
+  if (pc.IXUNIT != 0 && pc.IXUNIT != 1)
+    Not_Yet_Supported(" Reflections of abscissae other than 2theta and TOF");
   if (ph.Nvk != 0) Not_Yet_Supported(" Phases with propagation vectors");
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Shubnikov_Phase || jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
@@ -83,8 +85,12 @@ float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
                          const vdl::math3d::Vec3<float>& hkl, float s, float total, const Peak_Values& v) {
   const Pattern_Params& pat = Pattern(pattern);
   float intensity = 0.0f;
-  Calc_Pref_Orient_CW(pattern, w, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), v.Sin_T,
-                      intensity, 0);
+  if (Pcr_Pat(pattern).IXUNIT == 1)
+    Calc_Pref_Orient_TOF(pattern, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), intensity,
+                         0);
+  else
+    Calc_Pref_Orient_CW(pattern, w, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), v.Sin_T,
+                        intensity, 0);
   const int32_t npts = Dim.NPTS[static_cast<std::size_t>(pattern - 1)];
   if (npts < 1 || !Arr.Y.Allocated() || !Arr.BK.Allocated()) return 0.001f;
   int32_t i = 0;
@@ -100,6 +106,95 @@ float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
   const float denominator = v.Corr * Phase_Value(phase, 1, pattern) * Arr.CORR(n, pattern) *
                             static_cast<float>(Arr.MLT(n, pattern));
   return denominator != 0.0f ? std::max(0.001f, net) / denominator : 0.001f;
+}
+
+// The working widths and pulse constants of a time-of-flight phase, with
+// the instrumental values of the resolution file.
+struct Tof_Widths {
+  float sig2 = 0.0f, sig1 = 0.0f, sig0 = 0.0f, gam2 = 0.0f, gam1 = 0.0f, gam0 = 0.0f;
+  float alph0 = 0.0f, beta0 = 0.0f, alph1 = 0.0f, beta1 = 0.0f;
+  float alph0t = 0.0f, beta0t = 0.0f, alph1t = 0.0f, beta1t = 0.0f;
+};
+
+Tof_Widths Working_Tof_Widths(int32_t pattern, int32_t phase) {
+  auto P = [&](int32_t k) { return Phase_Value(phase, k, pattern); };
+  const Irf_Values& iv = Irf(pattern);
+  Tof_Widths t;
+  t.sig2 = P(3) + iv.Sigma[0] + P(34);
+  t.sig1 = P(4) + iv.Sigma[1];
+  t.sig0 = P(5) + iv.Sigma[2];
+  t.gam2 = P(46) + iv.Gamma[0];
+  t.gam1 = P(47) + iv.Gamma[1] + P(49);
+  t.gam0 = P(48) + iv.Gamma[2];
+  if (Phase_Pat(phase, pattern).Npr >= 8) {
+    t.alph0 = P(14) + iv.Alfbe[0];
+    t.beta0 = P(35) + iv.Alfbe[1];
+    t.alph1 = P(36) + iv.Alfbe[2];
+    t.beta1 = P(37) + iv.Alfbe[3];
+    t.alph0t = P(60) + iv.Alfbt[0];
+    t.beta0t = P(61) + iv.Alfbt[1];
+    t.alph1t = P(62) + iv.Alfbt[2];
+    t.beta1t = P(63) + iv.Alfbt[3];
+  }
+  return t;
+}
+
+// The thermal-epithermal weight n of a reflection at d (profile 10).
+float Crossover_Weight(int32_t pattern, float d) {
+  const Irf_Values& iv = Irf(pattern);
+  const float xcross = Pattern_Value(7, pattern) + iv.xcross_i,
+              width = Pattern_Value(8, pattern) + iv.wcross_i;
+  return 0.5f * vdl::tof_profiles::Erfc_sp((xcross - 1.0f / d) * width);
+}
+
+// Position (without the zero and Dtt2 terms except at NPROF 10) and total
+// abscissa of a reflection at d.
+void Tof_Position(int32_t pattern, float d, float& position, float& total) {
+  const Pattern_Params& pat = Pattern(pattern);
+  const Irf_Values& iv = Irf(pattern);
+  const float zero = Pattern_Value(1, pattern) + iv.Zero_i;
+  if (Pcr_Pat(pattern).NPROF == 10) {
+    const float n = Crossover_Weight(pattern, d);
+    const float zerot = Pattern_Value(4, pattern) + iv.Zerot_i;
+    position = (zero + pat.Dtt1_Eff * d) * n + (zerot + pat.Dtt1t_Eff * d - pat.Dtt2t_Eff / d) * (1.0f - n);
+    total = position;
+    return;
+  }
+  position = pat.Dtt1_Eff * d;
+  total = zero + pat.Dtt2_Eff * d * d + position;
+}
+
+// Widths, mixing and pulse constants of reflection n at d (GGI, CCI, ALFI,
+// BETI already set), into HALFG (sigma^2), HALFL, GAM and REFS rows 1, 5, 6.
+void Tof_Widths_Of(int32_t pattern, int32_t phase, int32_t n, float d, float layer_b, const Tof_Widths& t) {
+  const int32_t npr = Phase_Pat(phase, pattern).Npr;
+  const Pattern_Params& pat = Pattern(pattern);
+  float sigma2 = t.sig0 + Arr.GGI(n, pattern) + (t.sig2 * d * d + t.sig1) * d * d;
+  if (npr == 7) {
+    const float b = layer_b * pat.Dtt1_Eff * d;
+    sigma2 += b * b / 5.5451775f;
+  }
+  const float gamma = t.gam2 * d * d + t.gam0 + t.gam1 * d + Arr.CCI(n, pattern);
+  Arr.HALFG(n, pattern) = sigma2;
+  Arr.HALFL(n, pattern) = gamma;
+  float h = 0.0f, eta = 0.0f;
+  Calc_FWHM_Eta(std::sqrt(std::max(0.0f, 5.5451775f * sigma2)), std::max(0.0f, gamma), h, eta);
+  Arr.GAM(n, pattern) = eta;
+  Arr.REFS(n, 1, pattern) = h;
+  float alpha = 0.0f, beta = 0.0f;
+  if (npr == 10) {
+    const float w = Crossover_Weight(pattern, d);
+    alpha = 1.0f / ((t.alph1 * d + t.alph0) * w + (t.alph0t - t.alph1t / d) * (1.0f - w));
+    beta = 1.0f / ((t.beta1 * d + t.beta0) * w + (t.beta0t - t.beta1t / d) * (1.0f - w));
+  } else if (npr == 9) {
+    alpha = t.alph0 + Arr.ALFI(n, pattern) + t.alph1 / d;
+    beta = t.beta1 / (d * d * d * d) + t.beta0 + Arr.BETI(n, pattern);
+  } else if (npr == 13) {
+    alpha = 1.0f / (t.alph1 * Pattern_Value(9, pattern) * d + t.alph0) + Arr.ALFI(n, pattern);
+    beta = Arr.BETI(n, pattern) + 1.0f / t.beta0;
+  }
+  Arr.REFS(n, 5, pattern) = alpha;
+  Arr.REFS(n, 6, pattern) = beta;
 }
 
 }  // namespace
@@ -212,32 +307,53 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
 
   // Limits of a 2theta pattern.
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
-  float smin = std::max(std::sin(pat.Thmin * Deg_To_Half_Rad) / lambda1, 0.001f);
-  const float half = pat.Thmax * Deg_To_Half_Rad * 0.5f;
-  const float t = std::tan(half), c = std::cos(half);
-  float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, 34, pattern) / (c * c);
-  // The margin above the range counts the instrumental width of a resolution file.
-  if (Pcr_Pat(pattern).IRESO != 0) h2 += irf::Calc_IRF_Widths(pattern, 1, pat.Thmax, t * t, t, c).GGI;
-  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
-  if (pp.Npr == 7) {
-    float eta = 0.0f;
-    Calc_FWHM_Eta(hw, pat.X_Pat * t + pat.Y_Pat / c, hw, eta);
-  }
-  float e = hw * pat.Wdt * 2.0f;
-  if (lambda1 < 0.5f) e *= 0.5f;
-  if (lambda1 > 2.5f) e *= 3.0f;
-  if (std::abs(ph.Jbt) == 2) e = 0.0f;
-  const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
-  float smax = std::sin(theta_max) / lambda1;
-  const float xmin = pat.Thmin;
-  float xmax = std::min(pat.Thmax + e, 179.0f);
-  if (lambda2 > lambda1) smin *= lambda1 / lambda2;
-  if (lambda2 > 0.0f && lambda2 < lambda1) smax *= lambda1 / lambda2;
+  float smin = 0.0f, smax = 0.0f, xmin = 0.0f, xmax = 0.0f, nodes_factor = 0.0f;
+  const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
   const bool dlim = pp.Dlim > 0.001f;
-  if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
+  if (tof) {
+    // The lower abscissa past an excluded region that holds it; the d range
+    // widened below for the tails of the peaks.
+    xmin = pat.Thmin;
+    if (Pcr_Pat(pattern).NEXCRG > 0 && pat.Excl_Low[0] <= xmin && xmin < pat.Excl_High[0])
+      xmin = pat.Excl_High[0];
+    const float dtt1 = Pcr_Pat(pattern).NPROF == 10 ? pat.Dtt1t_Eff : pat.Dtt1_Eff;
+    const float dmax_t = pat.Thmax / dtt1;
+    float dm = xmin / dtt1;
+    dm -= dm < 0.5f ? 0.05f : dm < 0.6f ? 0.08f : dm < 0.7f ? 0.1f : 0.15f;
+    dm = std::max(dm, 0.1f);
+    if (dlim && dm <= pp.Dlim) dm = pp.Dlim;
+    smin = 0.5f / dmax_t;
+    smax = 0.5f / dm;
+    xmin = dtt1 * dm;
+    xmax = pat.Thmax;
+    nodes_factor = step * 12.566371f * ph.Cell.Direct_Volume / dtt1;
+  } else {
+    smin = std::max(std::sin(pat.Thmin * Deg_To_Half_Rad) / lambda1, 0.001f);
+    const float half = pat.Thmax * Deg_To_Half_Rad * 0.5f;
+    const float t = std::tan(half), c = std::cos(half);
+    float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, 34, pattern) / (c * c);
+    // The margin above the range counts the instrumental width of a resolution file.
+    if (Pcr_Pat(pattern).IRESO != 0) h2 += irf::Calc_IRF_Widths(pattern, 1, pat.Thmax, t * t, t, c).GGI;
+    float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
+    if (pp.Npr == 7) {
+      float eta = 0.0f;
+      Calc_FWHM_Eta(hw, pat.X_Pat * t + pat.Y_Pat / c, hw, eta);
+    }
+    float e = hw * pat.Wdt * 2.0f;
+    if (lambda1 < 0.5f) e *= 0.5f;
+    if (lambda1 > 2.5f) e *= 3.0f;
+    if (std::abs(ph.Jbt) == 2) e = 0.0f;
+    const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
+    smax = std::sin(theta_max) / lambda1;
+    xmin = pat.Thmin;
+    xmax = std::min(pat.Thmax + e, 179.0f);
+    if (lambda2 > lambda1) smin *= lambda1 / lambda2;
+    if (lambda2 > 0.0f && lambda2 < lambda1) smax *= lambda1 / lambda2;
+    if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
+    const float lambda_cubed = lambda1 * lambda1 * lambda1;
+    nodes_factor = ph.Cell.Direct_Volume * 0.8772982f * step / lambda_cubed;
+  }
   const float dmin = 0.5f / smax, dmax = 0.5f / smin;
-  const float lambda_cubed = lambda1 * lambda1 * lambda1;
-  const float nodes_factor = ph.Cell.Direct_Volume * 0.8772982f * step / lambda_cubed;
 
   // The group the reflections are generated with.
   sym::Space_Group local;
@@ -272,12 +388,19 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   if (dlim) {
     List("(a,f14.6,a)",
          {" => Generation of reflections limited by user to d > dmin: ", pp.Dlim, " Angstroms"});
-    xmax = std::min(xmax, 2.0f * vdl::numerics::Asind_sp(lambda1 / (2.0f * pp.Dlim)));
-    List("(a,f14.6,a)", {"                                         2Theta(max) = ", xmax, " degrees "});
+    if (tof) {
+      xmin = std::max(xmin, pat.Dtt1_Eff * pp.Dlim);
+      List("(a,f14.6,a)",
+           {"                                         T.O.F.(min) = ", xmin, " micro-seconds "});
+    } else {
+      xmax = std::min(xmax, 2.0f * vdl::numerics::Asind_sp(lambda1 / (2.0f * pp.Dlim)));
+      List("(a,f14.6,a)", {"                                         2Theta(max) = ", xmax, " degrees "});
+    }
   }
 
   const float zero = Pattern_Value(1, pattern);
-  const bool two_lambdas = std::abs(lambda2) >= 0.001f && std::abs(lambda2 - lambda1) >= 1.0e-6f;
+  const bool two_lambdas = !tof && std::abs(lambda2) >= 0.001f && std::abs(lambda2 - lambda1) >= 1.0e-6f;
+  const Tof_Widths tw = tof ? Working_Tof_Widths(pattern, phase) : Tof_Widths{};
   const int32_t nw = two_lambdas ? 2 : 1;
   int32_t n = nref0;
   for (int32_t r = 0; r < count; ++r) {
@@ -296,8 +419,21 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
                                           static_cast<float>(ih[2])};
     for (int32_t w = 1; w <= nw; ++w) {
       Peak_Values v;
-      if (!Peak_Position_Width(pattern, phase, w, hkl, s, nodes_factor, v)) continue;
-      const float total = zero + v.Displacement + v.Position;
+      float total = 0.0f;
+      if (tof) {
+        // Position, correction and density here; widths once the entry and
+        // its instrumental terms exist.
+        const float d = 0.5f / s;
+        Tof_Position(pattern, d, v.Position, total);
+        v.Nodes = nodes_factor / (d * d * d * d);
+        Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
+        if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && On_Layer_Axis(ph.Layer_Axis, ih) &&
+            ph.Layer_Order != 0 && ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order == 0)
+          v.Corr *= static_cast<float>(ph.Layer_Order);
+      } else {
+        if (!Peak_Position_Width(pattern, phase, w, hkl, s, nodes_factor, v)) continue;
+        total = zero + v.Displacement + v.Position;
+      }
       if (total < xmin || total > xmax) continue;
       if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
       ++n;
@@ -318,15 +454,30 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       Arr.BETI(n, pattern) = v.BETI;
       Arr.SL_I(n, pattern) = v.SL_I;
       Arr.DL_I(n, pattern) = v.DL_I;
-      if (pp.Npr == 7) {
+      if (tof) {
+        const float d = 0.5f / s;
+        if (Pcr_Pat(pattern).IRESO != 0) irf::Interp_IRF_Table(pattern, n, d);
+        float layer_b = 0.0f;
+        if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && !On_Layer_Axis(ph.Layer_Axis, ih)) {
+          const float ra = ph.Cell.Rec_Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
+          layer_b = hkl[static_cast<std::size_t>(ph.Layer_Axis - 1)] * ra * ra * d;
+        }
+        Tof_Widths_Of(pattern, phase, n, d, layer_b, tw);
+        v.H = Arr.REFS(n, 1, pattern);
+        Arr.REFS(n, 2, pattern) = v.Position;
+        Arr.REFS(n, 3, pattern) = v.Corr;
+        Arr.REFS(n, 4, pattern) = d;
+      } else if (pp.Npr == 7) {
         Arr.HALFG(n, pattern) = v.HG;
         Arr.HALFL(n, pattern) = v.HL;
         Arr.GAM(n, pattern) = v.Eta;
       }
-      Arr.REFS(n, 1, pattern) = v.H;
-      Arr.REFS(n, 2, pattern) = v.Position;
-      Arr.REFS(n, 3, pattern) = v.Corr;
-      Arr.REFS(n, 4, pattern) = v.Sin2;
+      if (!tof) {
+        Arr.REFS(n, 1, pattern) = v.H;
+        Arr.REFS(n, 2, pattern) = v.Position;
+        Arr.REFS(n, 3, pattern) = v.Corr;
+        Arr.REFS(n, 4, pattern) = v.Sin2;
+      }
       if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,

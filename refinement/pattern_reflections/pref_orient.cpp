@@ -100,10 +100,11 @@ struct Orientation {
 };
 
 // The preferred-orientation factor and its derivative terms. cw selects the
-// constant-wavelength forms (equivalents for March-Dollase, multi-axial
-// models); energy patterns use h alone.
+// forms of the angle-dispersive and time-of-flight patterns (equivalents for
+// March-Dollase, multi-axial models); energy patterns use h alone. A fixed
+// operator list counts its operators once at constant wavelength only.
 Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float sin2, const Vec3& h,
-                               const Metric_Coefficients& c, bool cw) {
+                               const Metric_Coefficients& c, bool cw, bool fixed_once = true) {
   Orientation o;
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
@@ -128,7 +129,7 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
     return o;
   }
   if (nori == 1) {
-    const std::vector<Vec3> eq = cw ? Equivalents(phase, h, true) : std::vector<Vec3>{h};
+    const std::vector<Vec3> eq = cw ? Equivalents(phase, h, fixed_once) : std::vector<Vec3>{h};
     float m = 1.0f, dm = 0.0f;
     March_Dollase(eq, p, pp.Pr_Length2, q, c, g1, 0, sin2, m, dm);
     o.G = (1.0f - g2) * m + g2;
@@ -139,7 +140,7 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
   if (nori != 2 && nori != 3) Stop_With_Warning(" Illegal value of NORI  ");
   const int32_t naxes = std::clamp(pp.naxes, 0, 5);
   if (naxes == 0) return o;  // no direction: no texture
-  const std::vector<Vec3> eq = Equivalents(phase, h, true);
+  const std::vector<Vec3> eq = Equivalents(phase, h, fixed_once);
   std::array<float, 5> f{}, m{}, dm{};
   float rest = 1.0f;
   for (int32_t i = 1; i < naxes; ++i) {
@@ -226,6 +227,18 @@ void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, f
     Add(Pattern_Param_No(11, pattern), -tm * (1.0f - tm) * n_over_sr);
     Add(Pattern_Param_No(12, pattern), -cp * (1.0f - 2.0f * tm) / root * n_over_sr);
   }
+}
+
+void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
+                          const Metric_Coefficients& metric, float& intensity, int32_t deriv) {
+  // The azimuthal integration belongs to the constant-wavelength geometry.
+  const int32_t nori = Pcr_Pat(pattern).NORI;
+  if (nori == 3) Stop_With_Warning(" Illegal value of NORI for TOF ");
+  if (nori < 0 || nori > 3) Stop_With_Warning(" Illegal value of NORI  ");
+  const Orientation o = Orientation_Factor(pattern, phase, q, 0.0f, h, metric, true, false);
+  // No sample absorption or extinction correction: their factors are 1.
+  const float n0 = intensity;
+  Apply(pattern, n, phase, s2, o, 1.0f, n0, intensity, deriv);
 }
 
 void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,

@@ -24,6 +24,12 @@ void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, f
                          const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
                          float sin_theta, float& intensity, int32_t deriv);
 
+// Time-of-flight patterns (q = 1/d^2): the models of the constant
+// wavelength except the azimuthal integration (NORI 3 ends the run).
+void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
+                          const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
+                          float& intensity, int32_t deriv);
+
 // Energy-dispersive patterns (exponential and March-Dollase models on h
 // alone).
 void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2,

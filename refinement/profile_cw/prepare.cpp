@@ -77,6 +77,47 @@ void Add_Asymmetry_Derivs(int32_t q, int32_t p, float kk, float tan_t, float tan
   Add_Phase_Deriv(q, 37, p, -kk / tan_2t);
 }
 
+Special_Terms Special_Reflection_Terms(int32_t r, int32_t p, int32_t q) {
+  Special_Terms t;
+  if (!Arr.SPEC_REF(r, p)) return t;
+  t.first = Arr.ICOD(r, p);
+  if (t.first == 0) return t;
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+  t.dhg2 = P(t.first);
+  t.dhl = P(t.first + 1);
+  t.shift = P(t.first + 2);
+  t.del_u = P(t.first + 3);
+  t.del_y = P(t.first + 4);
+  return t;
+}
+
+vdl::math3d::Vec3<float> Effective_Indices(int32_t r, int32_t p, int32_t q, int32_t h, int32_t k, int32_t l) {
+  vdl::math3d::Vec3<float> hh{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+  const int32_t kv = Arr.IHKL(r, p);
+  if (kv > 0 && kv <= Max_Kvectors) {
+    const Vec3R& t = Phase(q).Prop_Vectors[static_cast<std::size_t>(kv - 1)];
+    hh = {hh[0] + t[0], hh[1] + t[1], hh[2] + t[2]};
+  }
+  return hh;
+}
+
+void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::Vec3<float>& hh, float cq) {
+  const int32_t kv = Arr.IHKL(r, p);
+  if (kv <= 0 || kv > Max_Kvectors) return;
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+  const float A = P(6), B = P(7), C = P(8), D = P(9), E = P(10), F = P(11);
+  const Phase_Control& phc = Phase(q);
+  const auto& num = phc.Prop_Vector_Param_No[static_cast<std::size_t>(kv - 1)];
+  const Vec3R& cd = phc.Prop_Vector_Codes[static_cast<std::size_t>(kv - 1)];
+  const float dq[3] = {2 * A * hh[0] + F * hh[1] + E * hh[2], F * hh[0] + 2 * B * hh[1] + D * hh[2],
+                       E * hh[0] + D * hh[1] + 2 * C * hh[2]};
+  for (int32_t m = 0; m < 3; ++m) {
+    const int32_t j = num[static_cast<std::size_t>(m)];
+    const float sign = cd[static_cast<std::size_t>(m)] < 0.0f ? -1.0f : 1.0f;
+    if (j > 0 && j <= Pcr.NREFPAR) Arr.DERIV(j) += cq * dq[m] * sign;
+  }
+}
+
 void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
   Mark_Prepared(r, p, false);
@@ -94,22 +135,10 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t npr = Phase_Pat(q, p).Npr;
   const int32_t uvw = (c == 2 && pc.Lambda2_Widths == 1) ? 43 : 3;
   const float u = P(uvw), v = P(uvw + 1), w = P(uvw + 2);
-  float dhg2 = 0.0f, dhl = 0.0f, shift = 0.0f, del_u = 0.0f, del_y = 0.0f;
-  const int32_t n0 = Arr.SPEC_REF(r, p) ? Arr.ICOD(r, p) : 0;
-  if (n0 != 0) {
-    dhg2 = P(n0);
-    dhl = P(n0 + 1);
-    shift = P(n0 + 2);
-    del_u = P(n0 + 3);
-    del_y = P(n0 + 4);
-  }
-  vdl::math3d::Vec3<float> hh{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-  const int32_t kv = Arr.IHKL(r, p);
-  if (kv > 0 && kv <= Max_Kvectors) {
-    const Vec3R& t = phc.Prop_Vectors[static_cast<std::size_t>(kv - 1)];
-    hh = {hh[0] + t[0], hh[1] + t[1], hh[2] + t[2]};
-  }
-  const float A = P(6), B = P(7), C = P(8), D = P(9), E = P(10), F = P(11);
+  const Special_Terms sp = Special_Reflection_Terms(r, p, q);
+  const int32_t n0 = sp.first;
+  const float dhg2 = sp.dhg2, dhl = sp.dhl, shift = sp.shift, del_u = sp.del_u, del_y = sp.del_y;
+  const vdl::math3d::Vec3<float> hh = Effective_Indices(r, p, q, h, k, l);
   const float qv = Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
   const float lambda = c == 2 ? pat.Lambda2 : pat.Lambda1;
   const float sin2 = lambda * lambda * qv * 0.25f;
@@ -189,17 +218,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   auto add = [&](int32_t slot, float value) { Add_Phase_Deriv(q, slot, p, value); };
   const float cq = 0.25f * lambda * lambda * 114.59155f / (sin_t * cos_t) * kk;
   Add_Scale_Cell_Derivs(q, p, kk, cq, hh[0], hh[1], hh[2]);
-  if (kv > 0 && kv <= Max_Kvectors) {
-    const auto& num = phc.Prop_Vector_Param_No[static_cast<std::size_t>(kv - 1)];
-    const Vec3R& cd = phc.Prop_Vector_Codes[static_cast<std::size_t>(kv - 1)];
-    const float dq[3] = {2 * A * hh[0] + F * hh[1] + E * hh[2], F * hh[0] + 2 * B * hh[1] + D * hh[2],
-                         E * hh[0] + D * hh[1] + 2 * C * hh[2]};
-    for (int32_t m = 0; m < 3; ++m) {
-      const int32_t j = num[static_cast<std::size_t>(m)];
-      const float sign = cd[static_cast<std::size_t>(m)] < 0.0f ? -1.0f : 1.0f;
-      if (j > 0 && j <= npar) Arr.DERIV(j) += cq * dq[m] * sign;
-    }
-  }
+  Add_Prop_Vector_Derivs(r, p, q, hh, cq);
   add(uvw, kk * tan_t * tan_t);
   add(uvw + 1, kk * tan_t);
   add(uvw + 2, kk);

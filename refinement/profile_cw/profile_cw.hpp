@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "math3d/vectors3d.hpp"
+
 namespace qd::profile_cw {
 
 struct Pattern_Cycle_State {
@@ -154,6 +156,21 @@ void Add_Pattern_Deriv(int32_t slot, int32_t p, float value);
 void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l);
 void Add_Shift_Derivs(int32_t p, float kk, float cterm, float sin_2t, float tan_t);
 void Add_Asymmetry_Derivs(int32_t q, int32_t p, float kk, float tan_t, float tan_2t);
+
+// The five own corrections of a special reflection r of phase q and pattern
+// p (slots ICOD(r) .. + 4: D-HG^2, D-HL, Shift, Del_U, Del_Y); first 0 and
+// all zero for another reflection.
+struct Special_Terms {
+  int32_t first = 0;
+  float dhg2 = 0.0f, dhl = 0.0f, shift = 0.0f, del_u = 0.0f, del_y = 0.0f;
+};
+Special_Terms Special_Reflection_Terms(int32_t r, int32_t p, int32_t q);
+
+// The indices of reflection r of phase q in pattern p with its propagation
+// vector added (IHKL), and the factor of the vector's refined components:
+// DERIV += cq * d(1/d^2)/d(component) times the sign of its code.
+vdl::math3d::Vec3<float> Effective_Indices(int32_t r, int32_t p, int32_t q, int32_t h, int32_t k, int32_t l);
+void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::Vec3<float>& hh, float cq);
 
 // Marks reflection r of pattern p as prepared (or not) in this cycle.
 void Mark_Prepared(int32_t r, int32_t p, bool ready);

@@ -201,12 +201,33 @@ void List_Profile_Parameters(int32_t p) {
           std::abs(Phase_Value(p, 12, n) - 1.0f) < 1.0e-5f)
         Phase_Value(p, 12, n) = 0.999f;
       Out(Listing, "(/,a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", n});
-      if (Pcr_Pat(n).IXUNIT == 1) {
-        Not_Yet_Supported("Time-of-flight profile parameters of phase " + std::to_string(p));
-        continue;
-      }
       const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
       const auto& c = pp.Cell_Constants;
+      if (Pcr_Pat(n).IXUNIT == 1) {
+        Out(Listing,
+            "(/,' => Overall scale factor: ',e14.6,/,' => T.O.F. Extinction parameter: ',f8.4,/,"
+            "' => Overall temperature factor: ',f12.5,/,"
+            "' => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ',3f12.5,/,"
+            "' => T.O.F. <Unused> Xt,Yt parameters: ',2f12.4,/,"
+            "' => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ',2f12.5,/,"
+            "' => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ',3f12.5,/,"
+            "' => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ',2f12.5,/,"
+            "' => Direct cell parameters: ',6f9.4,/,' => Preferred orientation parameters: ',2f8.4,/,"
+            "' => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4f12.5,/,"
+            "' => Strain parameters s2,s1,s0: ',3f12.5,/)",
+            {v(1),  v(17), v(2),  v(3),  v(4),  v(5),  v(15), v(16), v(34), v(51),
+             v(46), v(47), v(48), v(49), v(50), c[0],  c[1],  c[2],  c[3],  c[4],
+             c[5],  v(12), v(13), v(14), v(35), v(36), v(37), v(18), v(19), v(20)});
+        if (pp.Npr == 10)
+          Out(Listing, "(a,4f10.4)",
+              {" => Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over)", v(60), v(61),
+               v(62), v(63)});
+        Shape_Lines(p, n);
+        List_Phase_Models(p, n);
+        List_Shifts_And_Cell(p, n, first_pass);
+        first_pass = false;
+        continue;
+      }
       Out(Listing,
           "(/,' => Overall scale factor: ',e14.6,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.4,/,"
           "' => Overall temperature factor: ',f12.5,/,' => Halfwidth U,V,W: ',3f12.5,/,"

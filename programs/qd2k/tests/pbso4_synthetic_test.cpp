@@ -33,9 +33,7 @@ namespace {
 using qd2k_job::Bytes;
 using qd2k_job::Replace;
 
-struct Estimate {
-  double value = 0.0, sigma = 0.0;
-};
+using qd2k_job::Estimate;
 
 class PbSO4_Synthetic : public ::testing::Test {
  public:
@@ -79,22 +77,7 @@ class PbSO4_Synthetic : public ::testing::Test {
     return v;
   }
   // The refined values and sigmas of the final parameter listing.
-  std::map<std::string, Estimate> Refined() const {
-    std::map<std::string, Estimate> v;
-    std::istringstream in(Bytes(dir / "pbso4.out"));
-    for (std::string line; std::getline(in, line);) {
-      const std::size_t at = line.find("->  Parameter number");
-      const std::size_t pm = line.find("( +/-");
-      if (at == std::string::npos || pm == std::string::npos) continue;
-      std::istringstream w(line.substr(line.find(':', at) + 1));
-      std::string name;
-      Estimate e;
-      w >> name >> e.value;
-      e.sigma = std::stod(line.substr(pm + 5));
-      v[name] = e;
-    }
-    return v;
-  }
+  std::map<std::string, Estimate> Refined() const { return qd2k_job::Final_Parameters(dir / "pbso4.out"); }
   // The pattern in the example's free format.
   void Write_Pattern(const std::string& name, const std::vector<double>& y) const {
     std::ofstream out(dir / name);

@@ -2,7 +2,8 @@
 // Shared by the tests that run qd2k on a copy of the PbSO4 example: the
 // bytes of a file, a replacement that must find its text, the test's own
 // folder with the example's neutron data and control file, a run of the
-// program there, and the calculated profile of a column profile file.
+// program there, the calculated profile of a column profile file and the
+// final list of refined parameters of a listing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +69,29 @@ inline std::vector<double> Calculated_Column(const std::string& prf) {
     y.push_back(cal);
   }
   return y;
+}
+
+struct Estimate {
+  double value = 0.0, sigma = 0.0;
+};
+
+// Name -> value and sigma of the lines "->  Parameter number n : name value
+// ( +/- sigma )" of a listing.
+inline std::map<std::string, Estimate> Final_Parameters(const fs::path& listing) {
+  std::map<std::string, Estimate> v;
+  std::istringstream in(Bytes(listing));
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("->  Parameter number");
+    const std::size_t pm = line.find("( +/-");
+    if (at == std::string::npos || pm == std::string::npos) continue;
+    std::istringstream w(line.substr(line.find(':', at) + 1));
+    std::string name;
+    Estimate e;
+    w >> name >> e.value;
+    e.sigma = std::stod(line.substr(pm + 5));
+    v[name] = e;
+  }
+  return v;
 }
 
 }  // namespace qd2k_job

@@ -266,7 +266,7 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
     const char* text;
   };
   const Case cases[] = {
-      {[] { Pcr_Pat(1).IXUNIT = 1; }, "abscissae other than 2theta"},
+      {[] { Pcr_Pat(1).IXUNIT = 2; }, "abscissae other than 2theta"},
       {[] { Phase(1).Nvk = 1; }, "propagation vectors"},
       {[] { Phase(1).Size_Model = 1; }, "Size models"},
   };

@@ -1,0 +1,216 @@
+// Time-of-flight preparation of one reflection of a cycle.
+#include <cmath>
+#include <cstdlib>
+
+#include "math3d/vectors3d.hpp"
+#include "pattern_reflections/pref_orient.hpp"
+#include "peak_shapes/pv_kernels.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_tof.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+#include "tof_profiles/tof.hpp"
+
+namespace qd::profile_tof {
+
+namespace {
+
+namespace pcw = qd::profile_cw;
+constexpr int Listing_Unit = 7;
+
+void Fixed_Width_Line(const char* what, float value, int32_t q, float pos, const char* fix) {
+  (void)records::Write_Formatted(Listing_Unit, "(a,f8.3,a,i4,a,f14.4,a)",
+                                 {what, value, " for phase no. ", q, " at TOF:", pos, fix});
+}
+
+}  // namespace
+
+void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
+  pcw::Mark_Prepared(r, p, false);
+  const int32_t code = Arr.IREFS(r, p);
+  const int32_t q = pcw::Phase_Of_Code(code);
+  const int32_t a = std::abs(code);
+  const int32_t l = (a % 256) - 128, k = ((a / 256) % 256) - 128, h = ((a / 65536) % 256) - 128;
+  if (Phase_Pat(q, p).Contrib == 0) return;
+  const int32_t npar = Pcr.NREFPAR;
+  const Irf_Values& iv = Irf(p);
+  const Phase_Control& phc = Phase(q);
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+
+  const vdl::math3d::Vec3<float> hh = pcw::Effective_Indices(r, p, q, h, k, l);
+  const float qv = pcw::Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
+  if (!(qv > 0.0f)) return;
+  const float d = 1.0f / std::sqrt(qv);
+  const float s2 = 0.25f * qv;
+  const float bank = Pattern_Value(9, p);
+  const float lambda = d * bank;
+
+  const pcw::Special_Terms sp = pcw::Special_Reflection_Terms(r, p, q);
+  const int32_t n0 = sp.first;
+  const float dhg2 = sp.dhg2, dhl = sp.dhl, shift = sp.shift, del_u = sp.del_u, del_y = sp.del_y;
+  const float sig2 = P(3) + iv.Sigma[0], sig1 = P(4) + iv.Sigma[1], sig0 = P(5) + iv.Sigma[2];
+  const float gam2 = P(46) + iv.Gamma[0], gam1 = P(47) + iv.Gamma[1], gam0 = P(48) + iv.Gamma[2];
+  const float xi = P(33);
+  float alph0 = 0.0f, beta0 = 0.0f, alph1 = 0.0f, beta1 = 0.0f;
+  float alph0t = 0.0f, beta0t = 0.0f, alph1t = 0.0f, beta1t = 0.0f;
+  if (npr >= 8) {
+    alph0 = P(14) + iv.Alfbe[0];
+    beta0 = P(35) + iv.Alfbe[1];
+    alph1 = P(36) + iv.Alfbe[2];
+    beta1 = P(37) + iv.Alfbe[3];
+    alph0t = P(60) + iv.Alfbt[0];
+    beta0t = P(61) + iv.Alfbt[1];
+    alph1t = P(62) + iv.Alfbt[2];
+    beta1t = P(63) + iv.Alfbt[3];
+  }
+
+  // Broadening along the stacking axis of a layered phase.
+  float w = 0.0f;
+  if (phc.Layer_Axis >= 1 && phc.Layer_Axis <= 3) {
+    const int32_t ax = phc.Layer_Axis - 1;
+    const float o1 = hh[static_cast<std::size_t>((ax + 1) % 3)],
+                o2 = hh[static_cast<std::size_t>((ax + 2) % 3)];
+    if (std::lround(o1) != 0 || std::lround(o2) != 0) {
+      const float rec = phc.Cell.Rec_Lengths[static_cast<std::size_t>(ax)];
+      w = hh[static_cast<std::size_t>(ax)] * rec * rec * d;
+    }
+  }
+  const int32_t o = (r % Dim.MaxOVERL) + 1;
+  Arr.HSS(o) = 0.0f;  // no strain model
+
+  // Position and pulse constants.
+  // The current conversion constants, with the resolution file's.
+  const float dtt1 = Pattern_Value(2, p) + iv.Dtt1_i, dtt2 = Pattern_Value(3, p) + iv.Dtt2_i;
+  const float dtt1t = Pattern_Value(5, p) + iv.Dtt1t_i, dtt2t = Pattern_Value(6, p) + iv.Dtt2t_i;
+  float alpha = 0.0f, beta = 0.0f, n = 1.0f, t_x = 0.0f, dt_dd = 0.0f;
+  const float xcross = Pattern_Value(7, p) + iv.xcross_i, width = Pattern_Value(8, p) + iv.wcross_i;
+  if (npr == 10) {
+    const float x = width * (xcross - 1.0f / d);
+    n = 0.5f * vdl::tof_profiles::Erfc_sp(x);
+    const float t_e = Pattern_Value(1, p) + iv.Zero_i + dtt1 * d;
+    const float t_t = Pattern_Value(4, p) + iv.Zerot_i - dtt2t / d + dtt1t * d;
+    Arr.REFS(r, 2, p) = Arr.SL_I(r, p) + shift + n * t_e + (1.0f - n) * t_t;
+    alpha = 1.0f / ((alph0t - alph1t / d) * (1.0f - n) + (alph0 + alph1 * d) * n);
+    beta = 1.0f / ((beta0t - beta1t / d) * (1.0f - n) + (beta0 + beta1 * d) * n);
+    t_x = 0.5f * (t_e - t_t) * vdl::tof_profiles::Derfc_sp(x);
+    dt_dd = n * dtt1 + (1.0f - n) * (dtt2t / (d * d) + dtt1t) + t_x * width / (d * d);
+  } else if (npr == 9 || npr == 13 || npr == 7) {
+    Arr.REFS(r, 2, p) = Arr.SL_I(r, p) + shift + dtt1 * d;
+    dt_dd = dtt1 + 2.0f * dtt2 * d;
+    if (npr == 9) {
+      alpha = alph0 + alph1 / d + Arr.ALFI(r, p);
+      beta = beta0 + beta1 / (d * d * d * d) + Arr.BETI(r, p);
+    } else if (npr == 13) {
+      alpha = 1.0f / (alph0 + alph1 * lambda) + Arr.ALFI(r, p);
+      beta = 1.0f / beta0 + Arr.BETI(r, p);
+    }
+  }
+  Arr.REFS(r, 4, p) = d;
+  Arr.REFS(r, 5, p) = alpha;
+  Arr.REFS(r, 6, p) = beta;
+  const float pos = Arr.REFS(r, 2, p);
+
+  // Widths.
+  const float layer = dtt1 * d * d * w;
+  float sigma2 = dhg2 + Arr.GGI(r, p) + sig0 + layer * layer / 5.5451775f +
+                 (del_u + sig1 + (sig2 + P(34)) * d * d) * d * d;
+  if (sigma2 < 0.0f) {
+    Fixed_Width_Line(" => Square of Gaussian-FWHM <0 :", sigma2, q, pos, " Fixing to HG=1.0e-10");
+    neg_g = true;
+    sigma2 = 1.0e-10f;
+  }
+  Arr.HALFG(r, p) = sigma2;
+  float gamma = dhl + gam0 + (del_y + gam2) * d * d + (gam1 + P(49) + xi * Arr.HSS(o)) * d + Arr.CCI(r, p);
+  if (gamma < 0.0f) {
+    Fixed_Width_Line(" => Lorentzian-FWHM <0 :", gamma, q, pos, " Fixing to HL=1.0e-10");
+    neg_l = true;
+    gamma = 1.0e-10f;
+  }
+  Arr.HALFL(r, p) = gamma;
+  const float hg = 2.35482f * std::sqrt(sigma2);
+  float fwhm = hg, eta = 0.0f;
+  if (gamma > 0.001f) peak_shapes::Calc_FWHM_Eta(hg, gamma, fwhm, eta);
+  Arr.REFS(r, 1, p) = fwhm;
+  Arr.GAM(r, p) = eta;
+
+  // Structure factor and corrections.
+  float f = Arr.FF(r, p);
+  if (phc.Jbt == 0)
+    structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+  Arr.FF(r, p) = f;
+  float kk = f;
+  pattern_reflections::Calc_Pref_Orient_TOF(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,
+                                            npar != 0 ? 1 : 0);
+  pcw::Mark_Prepared(r, p, true);
+  if (npar == 0) return;
+
+  // Derivative factors: S times the derivative of the quantity each
+  // parameter acts through.
+  auto add = [&](int32_t slot, float value) { pcw::Add_Phase_Deriv(q, slot, p, value); };
+  auto add_pattern = [&](int32_t slot, float value) { pcw::Add_Pattern_Deriv(slot, p, value); };
+  // The symmetric pseudo-Voigt reports its slope with respect to the peak,
+  // the pulse shapes theirs with respect to t - T.
+  const float sign = npr == 7 ? 1.0f : -1.0f;
+  float cell = 0.0f;
+  if (npr == 7 || npr == 9 || npr == 13 || npr == 10) cell = -sign * kk * 0.5f * d * d * d * dt_dd;
+  pcw::Add_Scale_Cell_Derivs(q, p, kk, cell, hh[0], hh[1], hh[2]);
+  pcw::Add_Prop_Vector_Derivs(r, p, q, hh, cell);
+  if (npr == 10) {
+    add_pattern(1, -n * kk);
+    add_pattern(2, -n * d * kk);
+    add_pattern(4, -(1.0f - n) * kk);
+    add_pattern(5, -(1.0f - n) * d * kk);
+    add_pattern(6, (1.0f - n) * kk / d);
+    add_pattern(7, -kk * width * t_x);
+    add_pattern(8, -kk * (xcross - 1.0f / d) * t_x);
+    const float a2 = alpha * alpha, b2 = beta * beta;
+    add(14, -a2 * n * kk);
+    add(35, -b2 * n * kk);
+    add(36, -a2 * n * d * kk);
+    add(37, -b2 * n * d * kk);
+    add(60, -a2 * (1.0f - n) * kk);
+    add(61, -b2 * (1.0f - n) * kk);
+    add(62, a2 * (1.0f - n) * kk / d);
+    add(63, b2 * (1.0f - n) * kk / d);
+  } else if (npr == 7 || npr == 9 || npr == 13) {
+    add_pattern(1, sign * kk);
+    add_pattern(2, sign * d * kk);
+    add_pattern(3, sign * d * d * kk);
+    if (npr == 9) {
+      add(14, kk);
+      add(35, kk);
+      add(36, kk / d);
+      add(37, kk / (d * d * d * d));
+    } else if (npr == 13) {
+      // The instrumental additions do not move with the parameters.
+      const float a0 = alpha - Arr.ALFI(r, p), b0 = beta - Arr.BETI(r, p);
+      add(14, -a0 * a0 * kk);
+      add(35, -b0 * b0 * kk);
+      add(36, -lambda * a0 * a0 * kk);
+      add(37, kk);
+    }
+  }
+  if (n0 != 0) {
+    add(n0, kk);
+    add(n0 + 1, kk);
+    add(n0 + 2, sign * kk);
+    add(n0 + 3, d * d * kk);
+    add(n0 + 4, d * d * kk);
+  }
+  const float d2 = d * d;
+  add(3, d2 * d2 * kk);
+  add(4, d2 * kk);
+  add(5, kk);
+  add(34, d2 * d2 * kk);
+  add(46, d2 * kk);
+  add(47, d * kk);
+  add(48, kk);
+  add(49, d * kk);
+  add(33, d * kk);
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
+}
+
+}  // namespace qd::profile_tof

@@ -1,0 +1,304 @@
+// The time-of-flight profile of a cycle: every derivative column of the
+// point routine against central differences of the calculated profile, for
+// each profile with resolution-file values in the sums; the positions of
+// the profiles; the fixed negative width with its listing line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_tof.hpp"
+#include "records/records.hpp"
+#include "records/testing/scratch_dir.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+
+namespace pt = qd::profile_tof;
+namespace pcw = qd::profile_cw;
+using qd::Arr;
+
+namespace {
+
+// A refined parameter: a phase slot or (pattern) a pattern slot, with the
+// step of its difference (0: 5e-4 of its value, 0.01 at 0). Steps that move
+// a peak do so by about 0.3 us, well above the rounding of a time of flight
+// near 11500 us in single precision.
+struct Param {
+  const char* name;
+  bool pattern;
+  int slot;
+  float step = 0.0f;
+};
+
+constexpr int Points = 41;
+
+class Profile_TOF : public ::testing::Test {
+ protected:
+  std::string listing;
+
+  void SetUp() override {
+    qd::Dim = qd::Run_Dimensions{};
+    qd::Dim.MaxPOINT = Points;
+    qd::Dim.MaxREFLX = 4;
+    qd::Dim.MaxPARAM = 30;
+    qd::Dim.MaxOVERL = 4;
+    qd::Dim.NPATT = 1;
+    qd::Allocate_Refinement_Arrays();
+    qd::Dim.NPTS[0] = Points;
+    qd::Pcr.NPHASE = 1;
+    qd::Pcr.NREFPAR = 0;
+    Arr.NPAR_Varied = 0;
+    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
+    qd::Pcr_Pat(1).IXUNIT = 1;
+    qd::Pcr_Pat(1).JOBTYP = 1;
+    qd::Pcr_Pat(1).Pattern_Weight = 1.0f;
+    qd::Pattern(1) = qd::Pattern_Params{};
+    qd::Irf(1) = qd::Irf_Values{};
+    qd::Phase(1) = qd::Phase_Control{};
+    qd::Phase(1).Jbt = 2;
+    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
+    qd::Phase_Pat(1, 1).Contrib = 1;
+    for (int s = 1; s <= qd::Phase_Slots; ++s) {
+      qd::Phase_Value(1, s, 1) = 0.0f;
+      qd::Phase_Param_No(1, s, 1) = 0;
+    }
+    for (int s = 1; s <= qd::Pattern_Slots; ++s) {
+      qd::Pattern_Value(s, 1) = 0.0f;
+      qd::Pattern_Param_No(s, 1) = 0;
+    }
+    // A cubic cell of a = 4 A: (1 1 1) at d = 2.3094 A.
+    for (int s = 6; s <= 8; ++s) qd::Phase_Value(1, s, 1) = 1.0f / 16.0f;
+    qd::Phase_Value(1, 1, 1) = 2.0f;
+    Arr.IREFS(1, 1) = (1 << 27) + (1 << 24) + 129 * 65536 + 129 * 256 + 129;
+    Arr.FF(1, 1) = 50.0f;
+    Arr.REFS(1, 3, 1) = 1.0f;
+    Arr.SPEC_REF(1, 1) = false;
+    Arr.IHKL(1, 1) = 0;
+    Arr.GGI(1, 1) = Arr.CCI(1, 1) = Arr.ALFI(1, 1) = Arr.BETI(1, 1) = Arr.SL_I(1, 1) = 0.0f;
+    qd::Pattern_Value(1, 1) = 3.0f;     // Zero
+    qd::Pattern_Value(2, 1) = 5000.0f;  // Dtt1
+    qd::Pattern_Value(3, 1) = -2.0f;    // Dtt2
+    qd::Pattern_Value(9, 1) = 1.9074f;  // 2 sin(theta) of the bank
+    qd::Irf(1).Zero_i = 1.5f;
+    qd::Irf(1).Sigma = {0.0f, 0.0f, 10.0f};  // sig-2, sig-1, sig-0
+    qd::Irf(1).Gamma = {0.0f, 0.0f, 1.0f};
+    for (int i = 1; i <= Points; ++i) {
+      Arr.Y(i, 1) = 100.0f;
+      Arr.VAR(i, 1) = 1.0f;
+      Arr.BK(i, 1) = 0.0f;
+    }
+    pcw::Cycle_Pattern(1) = pcw::Pattern_Cycle_State{};
+    listing = fixture::Scratch_Dir() + "/profile_tof.out";
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    ASSERT_EQ(records::Open(7, listing, o), records::Ok);
+  }
+  void TearDown() override {
+    records::Close_All();
+    qd::Deallocate_Refinement_Arrays();
+  }
+
+  float& Value(const Param& p) {
+    return p.pattern ? qd::Pattern_Value(p.slot, 1) : qd::Phase_Value(1, p.slot, 1);
+  }
+
+  // The time of flight of point i around the peak.
+  float T(int i) const { return center + span * (static_cast<float>(i - 1) / (Points - 1) - 0.5f); }
+
+  // YC at every point, and with derivatives DERIV at every point.
+  std::vector<float> Profile(std::vector<std::vector<float>>* der = nullptr) {
+    bool g = false, l = false;
+    pcw::Cycle_Pattern(1).FIRST_REF = 1;
+    pcw::Cycle_Pattern(1).LAST_REF = 1;
+    pt::Prepare_Refl_TOF(1, 1, g, l);
+    std::vector<float> y;
+    for (int i = 1; i <= Points; ++i) {
+      pt::Calc_Yi_TOF(i, 1, T(i));
+      y.push_back(Arr.YC(i, 1));
+      if (der) {
+        std::vector<float> d;
+        for (int j = 1; j <= qd::Pcr.NREFPAR; ++j) d.push_back(Arr.DERIV(j));
+        der->push_back(d);
+      }
+    }
+    return y;
+  }
+
+  // Every parameter's column against central differences of YC.
+  void Check_Columns(const std::vector<Param>& params) {
+    qd::Pcr.NREFPAR = static_cast<int32_t>(params.size());
+    Arr.NPAR_Varied = qd::Pcr.NREFPAR;
+    for (std::size_t j = 0; j < params.size(); ++j)
+      (params[j].pattern ? qd::Pattern_Param_No(params[j].slot, 1)
+                         : qd::Phase_Param_No(1, params[j].slot, 1)) = static_cast<int32_t>(j + 1);
+    std::vector<std::vector<float>> der;
+    const std::vector<float> y0 = Profile(&der);
+    float top = 0.0f;
+    for (float v : y0) top = std::max(top, v);
+    ASSERT_GT(top, 0.0f);
+    for (std::size_t j = 0; j < params.size(); ++j) {
+      float& v = Value(params[j]);
+      const float v0 = v;
+      const float h = params[j].step > 0.0f ? params[j].step : v0 != 0.0f ? std::fabs(v0) * 5.0e-4f : 1.0e-2f;
+      v = v0 + h;
+      const std::vector<float> yp = Profile();
+      v = v0 - h;
+      const std::vector<float> ym = Profile();
+      v = v0;
+      float scale = 0.0f;
+      for (int i = 0; i < Points; ++i) scale = std::max(scale, std::fabs((yp[i] - ym[i]) / (2 * h)));
+      ASSERT_GT(scale, 0.0f) << params[j].name << " has no effect";
+      for (int i = 0; i < Points; ++i) {
+        const float numeric = (yp[i] - ym[i]) / (2 * h);
+        EXPECT_NEAR(der[static_cast<std::size_t>(i)][j], numeric, 5e-3f * scale)
+            << params[j].name << " at t = " << T(i + 1);
+      }
+    }
+  }
+
+  float center = 0.0f, span = 0.0f;
+};
+
+}  // namespace
+
+// Back-to-back exponentials: pulse, widths, positions and cell, with a
+// Lorentzian part and the resolution-file additions to sigma^2 and gamma.
+TEST_F(Profile_TOF, Profile9ColumnsMatchCentralDifferences) {
+  qd::Phase_Pat(1, 1).Npr = 9;
+  qd::Phase_Value(1, 14, 1) = 0.08f;  // alph0
+  qd::Phase_Value(1, 35, 1) = 0.03f;  // beta0
+  qd::Phase_Value(1, 5, 1) = 20.0f;   // Sig-0
+  qd::Phase_Value(1, 48, 1) = 3.0f;   // Gam-0
+  center = 3.0f + 1.5f + 5000.0f * 2.3094f - 2.0f * 2.3094f * 2.3094f + 20.0f;
+  span = 300.0f;
+  Check_Columns({{"Scale", false, 1},
+                 {"Sig-2", false, 3},
+                 {"Sig-1", false, 4},
+                 {"Sig-0", false, 5},
+                 {"Z1", false, 34},
+                 {"Gam-2", false, 46},
+                 {"Gam-1", false, 47},
+                 {"Gam-0", false, 48},
+                 {"LStr", false, 49},
+                 {"alph0", false, 14},
+                 {"beta0", false, 35},
+                 {"alph1", false, 36},
+                 {"beta1", false, 37},
+                 {"Cell_A", false, 6, 1.0e-5f},
+                 {"Cell_C", false, 8, 1.0e-5f},
+                 {"Zero", true, 1, 0.3f},
+                 {"Dtt1", true, 2, 0.13f},
+                 {"Dtt2", true, 3, 0.06f}});
+}
+
+// The moderator pulse: its rates through alph0, alph1 and beta0 (about
+// the instrumental ALFI), the storage term through Kappa.
+TEST_F(Profile_TOF, Profile13ColumnsMatchCentralDifferences) {
+  qd::Phase_Pat(1, 1).Npr = 13;
+  qd::Phase_Value(1, 14, 1) = 8.0f;   // alph0: alpha = 1/(alph0 + alph1 lambda)
+  qd::Phase_Value(1, 35, 1) = 30.0f;  // beta0: beta = 1/beta0
+  qd::Phase_Value(1, 37, 1) = 20.0f;  // Kappa
+  qd::Phase_Value(1, 5, 1) = 20.0f;
+  qd::Phase_Value(1, 48, 1) = 3.0f;
+  Arr.ALFI(1, 1) = 0.01f;
+  center = 3.0f + 1.5f + 5000.0f * 2.3094f - 2.0f * 2.3094f * 2.3094f + 30.0f;
+  span = 400.0f;
+  Check_Columns({{"Scale", false, 1},
+                 {"Sig-0", false, 5},
+                 {"Sig-1", false, 4},
+                 {"Gam-0", false, 48},
+                 {"alph0", false, 14},
+                 {"beta0", false, 35},
+                 {"alph1", false, 36},
+                 {"Kappa", false, 37},
+                 {"Zero", true, 1, 0.3f},
+                 {"Dtt1", true, 2, 0.13f}});
+}
+
+// The thermal-epithermal blend: both sets of pulse constants, both
+// conversions and the cross-over.
+TEST_F(Profile_TOF, Profile10ColumnsMatchCentralDifferences) {
+  qd::Phase_Pat(1, 1).Npr = 10;
+  qd::Phase_Value(1, 14, 1) = 12.0f;  // alph0
+  qd::Phase_Value(1, 35, 1) = 30.0f;  // beta0
+  // The same constants on both sides, so that the cross-over moves the
+  // position alone.
+  qd::Phase_Value(1, 60, 1) = 12.0f;  // alph0t
+  qd::Phase_Value(1, 61, 1) = 30.0f;  // beta0t
+  qd::Phase_Value(1, 5, 1) = 20.0f;
+  qd::Pattern_Value(4, 1) = 10.0f;    // Zerot
+  qd::Pattern_Value(5, 1) = 4980.0f;  // Dtt1t
+  qd::Pattern_Value(6, 1) = 3.0f;     // Dtt2t
+  qd::Pattern_Value(7, 1) = 0.45f;    // x-cross near 1/d
+  qd::Pattern_Value(8, 1) = 5.0f;     // Width
+  center = 0.5f * (3.0f + 1.5f + 5000.0f * 2.3094f + 10.0f + 4980.0f * 2.3094f - 3.0f / 2.3094f) + 20.0f;
+  span = 400.0f;
+  Check_Columns({{"Scale", false, 1},
+                 {"Sig-0", false, 5},
+                 {"alph0", false, 14},
+                 {"beta0", false, 35},
+                 {"alph1", false, 36},
+                 {"beta1", false, 37},
+                 {"alph0t", false, 60},
+                 {"beta0t", false, 61},
+                 {"alph1t", false, 62},
+                 {"beta1t", false, 63},
+                 {"Zero", true, 1, 0.3f},
+                 {"Zerot", true, 4, 0.3f},
+                 {"Dtt1t", true, 5, 0.13f},
+                 {"Dtt2t", true, 6, 0.6f},
+                 {"x-cross", true, 7, 0.002f},
+                 {"Width", true, 8, 0.05f}});
+}
+
+// The symmetric pseudo-Voigt, placed like profile 9.
+TEST_F(Profile_TOF, Profile7ColumnsMatchCentralDifferences) {
+  qd::Phase_Pat(1, 1).Npr = 7;
+  qd::Phase_Value(1, 5, 1) = 60.0f;
+  qd::Phase_Value(1, 48, 1) = 8.0f;
+  center = 3.0f + 1.5f + 5000.0f * 2.3094f - 2.0f * 2.3094f * 2.3094f;
+  span = 200.0f;
+  Check_Columns({{"Scale", false, 1},
+                 {"Sig-0", false, 5},
+                 {"Sig-1", false, 4},
+                 {"Gam-0", false, 48},
+                 {"Gam-1", false, 47},
+                 {"Cell_A", false, 6, 1.0e-5f},
+                 {"Zero", true, 1, 0.3f},
+                 {"Dtt1", true, 2, 0.13f},
+                 {"Dtt2", true, 3, 0.06f}});
+}
+
+// Profiles 7 and 9 stand at Zero + the resolution-file zero + Dtt1 d +
+// Dtt2 d^2, where the shape of profile 7 peaks; a negative sigma^2 is
+// fixed, flagged and listed.
+TEST_F(Profile_TOF, PositionAndTheFixedNegativeVariance) {
+  qd::Phase_Pat(1, 1).Npr = 7;
+  qd::Phase_Value(1, 5, 1) = 60.0f;
+  const float d = 2.309401f;
+  const float peak = 3.0f + 1.5f + 5000.0f * d - 2.0f * d * d;
+  bool g = false, l = false;
+  pt::Prepare_Refl_TOF(1, 1, g, l);
+  EXPECT_NEAR(Arr.REFS(1, 2, 1), 5000.0f * d, 0.02f);  // without the zero and Dtt2 terms
+  EXPECT_NEAR(Arr.REFS(1, 4, 1), d, 1e-5f);
+  EXPECT_NEAR(Arr.HALFG(1, 1), 70.0f, 1e-4f);  // Sig-0 + the instrumental sig-0
+  EXPECT_GT(pt::Peak_Shape_TOF(1, 1, peak), pt::Peak_Shape_TOF(1, 1, peak + 1.0f));
+  EXPECT_GT(pt::Peak_Shape_TOF(1, 1, peak), pt::Peak_Shape_TOF(1, 1, peak - 1.0f));
+  EXPECT_FALSE(g);
+  qd::Phase_Value(1, 5, 1) = -80.0f;
+  pt::Prepare_Refl_TOF(1, 1, g, l);
+  EXPECT_TRUE(g);
+  EXPECT_FALSE(l);
+  EXPECT_FLOAT_EQ(Arr.HALFG(1, 1), 1.0e-10f);
+  records::Close(7);
+  std::ifstream in(listing);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(
+      line,
+      " => Square of Gaussian-FWHM <0 : -70.000 for phase no.    1 at TOF:    11547.0049 Fixing to HG=1.0e-10");
+}
