@@ -81,6 +81,7 @@ to refinement/peak_shapes/tests/data/axial_reference.txt $py tools/peak_shapes/a
 to refinement/peak_shapes/tests/data/axial_derivatives.txt $py tools/peak_shapes/axial_reference.py derivatives
 step peak_shapes make_tables; $py tools/peak_shapes/make_tables.py
 step profile_data make_fixtures; $py tools/profile_data/make_fixtures.py
+step profile_data make_layouts; $py tools/profile_data/make_layouts.py
 step patterns make_fixtures; $py tools/patterns/make_fixtures.py
 step instrument make_numors; $py tools/instrument/make_numors.py
 step instrument make_calibrations; $py tools/instrument/make_calibrations.py

@@ -63,6 +63,26 @@ void Thin_Points(int32_t p) {
   }
 }
 
+bool Spelled(std::string_view tag, std::initializer_list<std::string_view> spellings) {
+  for (std::string_view s : spellings)
+    if (tag == vdl::Padded(s, 6)) return true;
+  return false;
+}
+
+Read_Status Read_PANalytical(int32_t p) {
+  const std::string tag = vdl::Padded(Pcr_Pat(p).Data_Ext, 6);
+  (void)records::Write_Formatted(Listing_Unit, "(a)", {"      Data from PANalytical formats"});
+  (void)records::Write_Formatted(Listing_Unit, "(a)", {"      Extension:  " + tag});
+  if (Spelled(tag, {".csv", ".CSV", ".Csv", ".CSv"})) return Read_CSV_Data(p);
+  if (Spelled(tag, {".udf", ".UDF", ".Udf", ".UDf"})) return Read_UDF_Data(p);
+  if (Spelled(tag, {".jcp", ".JCP", ".Jcp", ".JCp"})) return Read_JCP_Data(p);
+  if (Spelled(tag, {".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"}))
+    return Read_XRDML_Data(p);
+  // Any other spelling reads nothing: the pattern has no points.
+  Stop_Reading(p, " The extension of the file names no PANalytical format ", 0);
+  return Read_Status::Not_Supported;
+}
+
 void Complete_Pattern(int32_t p) {
   Release_Or_Keep_Unit(p);
   Thin_Points(p);
@@ -110,26 +130,26 @@ Read_Status Read_Profile_Data(int32_t p) {
   switch (instr) {
     case 0: status = Read_Free_Format(p); break;
     case 10: status = Read_XY_Sigma(p); break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case -4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
+    case 1: status = Read_Two_Axis(p); break;
+    case 2: status = Read_PSD(p); break;
+    case 3: status = Read_Two_Axis_Run(p); break;
+    case 4: status = Read_Deviation_Blocks(p); break;
+    case -4: status = Read_Segmented_Scans(p); break;
+    case 5: status = Read_Monitor_Counts(p); break;
+    case 6: status = Read_Monitor_Ratio(p); break;
+    case 7: status = Read_Synchrotron_Triplets(p); break;
+    case 8: status = Read_Synchrotron_Blocks(p); break;
     case 9:
-    case 11:
-    case -11:
-    case 12:
-    case 13:
-    case 14:
-    case -14:
-      Status_Text = "Data format INSTR = " + std::to_string(instr) + " of pattern " + std::to_string(p) +
-                    " is not yet supported";
-      status = Read_Status::Not_Supported;
+      status = Read_UXD_Data(p);
+      for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)
+        Arr.TXV(i, p) = pat.Thmin + static_cast<float>(i - 1) * pat.Step;
       break;
+    case 11:
+    case -11: status = Read_Variable_Time(p); break;
+    case 12: status = Read_GSAS_Data(p); break;
+    case 13: status = Read_PANalytical(p); break;
+    case 14:
+    case -14: status = Read_Multi_Bank(p); break;
     default: console::Warning_Message_Con(" Invalid INSTR parameter ", 1); return Read_Status::Not_Supported;
   }
   if (status != Read_Status::Read) {

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the profile-data readers.
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "records/records.hpp"
 
 namespace qd::profile_data::detail {
 
@@ -43,5 +46,61 @@ int32_t Range_Count(float thmin, float step, float thmax, float add);
 
 // A count above the room of the columns (MaxPOINT - 1) stops the program.
 bool Check_Point_Room(int32_t p, int32_t npts);
+
+// The report of a failed validated read: the message table of FindFMT,
+// then the stop naming the line.
+void Stop_FindFMT(int32_t p, int32_t line);
+
+// The next record of unit 4 into line; the end of the file, a read error or
+// a record longer than limit characters (never cut) stops with box_text
+// naming the line.
+bool Read_Line(int32_t p, std::string& line, std::string_view box_text = Bad_Intensity_File,
+               std::size_t limit = 132);
+
+// The next record read with the format into the targets; a failed read stops
+// with box_text naming the line.
+bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const records::Target> targets,
+                         std::string_view box_text = Bad_Intensity_File);
+
+inline bool Read_Line_Formatted(int32_t p, std::string_view format,
+                                std::initializer_list<records::Target> targets,
+                                std::string_view box_text = Bad_Intensity_File) {
+  return Read_Line_Formatted(p, format, std::span<const records::Target>(targets.begin(), targets.size()),
+                             box_text);
+}
+
+// The targets read list-directed from the next record alone.
+bool Read_Line_List(int32_t p, std::span<const records::Target> targets,
+                    std::string_view box_text = Bad_Intensity_File);
+inline bool Read_Line_List(int32_t p, std::initializer_list<records::Target> targets,
+                           std::string_view box_text = Bad_Intensity_File) {
+  return Read_Line_List(p, std::span<const records::Target>(targets.begin(), targets.size()), box_text);
+}
+
+// n reals read list-directed over as many records as they take; a failure
+// stops with box_text naming the line.
+bool Read_Values(int32_t p, float* first, int32_t n, std::string_view box_text = Bad_Intensity_File);
+
+// Thmin, Step, Thmax read list-directed (over records when it must),
+// checked and stored.
+bool Read_Range_Values(int32_t p);
+
+// The regular range line Thmin, Step, Thmax read list-directed (over records
+// when it must), checked, with its point count int(.../Step + add) checked
+// against the room of the columns.
+bool Read_Range(int32_t p, float add, int32_t& npts);
+
+// Lines of ten (counter count, intensity) pairs read with the format into
+// IWW and Y of points 1..npts.
+bool Read_Count_Pairs(int32_t p, std::string_view format, int32_t npts);
+
+// The line left-adjusted, or empty when it is all blank.
+std::string Left_Adjusted(std::string_view s);
+
+// "(a,a)" echo of a heading line on the listing.
+void Echo(std::string_view lead, std::string_view line);
+
+// The mean of sum over n points, 0 for no point.
+float Mean(float sum, int32_t n);
 
 }  // namespace qd::profile_data::detail

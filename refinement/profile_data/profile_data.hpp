@@ -32,8 +32,32 @@ inline std::string Status_Text;   // the message of a Not_Supported read
 Read_Status Read_Profile_Data(int32_t p);
 
 // The layouts, called by Read_Profile_Data with the file open on unit 4.
-Read_Status Read_Free_Format(int32_t p);  // INSTR 0
-Read_Status Read_XY_Sigma(int32_t p);     // INSTR 10
+Read_Status Read_Free_Format(int32_t p);           // INSTR 0
+Read_Status Read_XY_Sigma(int32_t p);              // INSTR 10
+Read_Status Read_Two_Axis(int32_t p);              // INSTR 1
+Read_Status Read_PSD(int32_t p);                   // INSTR 2
+Read_Status Read_Two_Axis_Run(int32_t p);          // INSTR 3
+Read_Status Read_Deviation_Blocks(int32_t p);      // INSTR 4
+Read_Status Read_Segmented_Scans(int32_t p);       // INSTR -4
+Read_Status Read_Monitor_Counts(int32_t p);        // INSTR 5
+Read_Status Read_Monitor_Ratio(int32_t p);         // INSTR 6
+Read_Status Read_Synchrotron_Triplets(int32_t p);  // INSTR 7
+Read_Status Read_Synchrotron_Blocks(int32_t p);    // INSTR 8
+Read_Status Read_UXD_Data(int32_t p);              // INSTR 9
+Read_Status Read_Variable_Time(int32_t p);         // INSTR 11, -11
+Read_Status Read_GSAS_Data(int32_t p);             // INSTR 12
+Read_Status Read_Multi_Bank(int32_t p);            // INSTR 14, -14
+// The PANalytical family (INSTR 13), chosen by the extension of the file.
+Read_Status Read_XRDML_Data(int32_t p);
+Read_Status Read_UDF_Data(int32_t p);
+Read_Status Read_CSV_Data(int32_t p);
+Read_Status Read_JCP_Data(int32_t p);
+
+// The variances of the n points of pattern p corrected by the table of the
+// file <data file>.wgt or corr_var.wgt, with the diagnostic files
+// test_var.xy and test_var2.xy; a missing or unusable table is reported on
+// the listing and changes nothing.
+void Correct_Variances(int32_t p, int32_t n);
 
 // The data file of pattern p as opened: its name and its extension.
 std::string Data_File_Name(int32_t p);

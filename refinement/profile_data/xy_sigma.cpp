@@ -25,20 +25,6 @@ namespace {
 constexpr float Eps = 1.0e-5f;
 constexpr float Natural = 9.9e32f;
 
-// The report of a failed validated read: the message table, then the stop.
-void Stop_FindFMT(int32_t p) {
-  console::Print_Message_Con(" Error reading a profile DATA file:");
-  for (int32_t k = 0; k < fs::FindFMT_Message.count; ++k)
-    console::Print_Message_Con(fs::FindFMT_Message.lines[static_cast<std::size_t>(k)]);
-  console::Print_Message_Con(" Program interrupted");
-  Stop_Reading(p, " Error reading a profile DATA file:", fs::FindFMT_Line);
-}
-
-std::string Left_Adjusted(const std::string& s) {
-  const std::size_t k = s.find_first_not_of(' ');
-  return k == std::string::npos ? std::string() : s.substr(k);
-}
-
 struct Heading {
   int32_t mode = 0;  // 0 none, 1 interpolate to step, 2 data already at step
   float step = 0.0f;
@@ -75,7 +61,7 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
       std::string fmt;
       fs::FindFMT(Data_Unit, line, "5ffif", fmt);
       if (fs::FindFMT_Error != 0) {
-        Stop_FindFMT(p);
+        Stop_FindFMT(p, fs::FindFMT_Line);
         stopped = true;
         return false;
       }
@@ -183,7 +169,7 @@ Read_Status Read_XY_Sigma(int32_t p) {
     fs::FindFMT(Data_Unit, line, "fff", fmt);
     if (fs::FindFMT_Error == -1) break;
     if (fs::FindFMT_Error != 0) {
-      Stop_FindFMT(p);
+      Stop_FindFMT(p, fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
     float x = 0.0f, y = 0.0f, sig = 0.0f;

@@ -328,6 +328,9 @@ void Read_Correction_File(int32_t p) {
       return Stop_In_File(file, in.line, " Error reading the intensity-correction file ");
     if (n < 0 || n > Corr_Table_Size)
       return Stop_In_File(file, in.line, " Too many entries in the intensity-correction file (at most 150) ");
+    if (kind == 2 && (state == 1 || state == 2) && (n < 3 || n % 2 == 0))
+      return Stop_In_File(file, in.line,
+                          " A correction of form 2 needs an odd number of coefficients, at least 3 ");
     pc.Corr_State = state;
     pc.Corr_Kind = kind;
     pc.NCorr = n;

@@ -27,8 +27,9 @@ int32_t& Npts(int32_t p) { return Dim.NPTS[static_cast<std::size_t>(p - 1)]; }
 float V(int32_t k, int32_t p) { return Pattern_Value(k, p); }
 float C(int32_t k, int32_t p) { return Pattern_Code(k, p); }
 
-// The intensity-correction function of a table of kind 1 or 2 at x, with
-// its error term.
+// The intensity-correction function of form 1 (polynomial) or form 2 (a
+// Maxwellian-type term and Gaussians) at x, with its variance from the
+// standard deviations of the coefficients, to first order.
 bool Correction(const Pcr_Pattern& pc, float x, float& value, float& error) {
   const int32_t n = std::min(pc.NCorr, Corr_Table_Size);
   auto c = [&](int32_t j) { return pc.Corr_B[static_cast<std::size_t>(j - 1)]; };
@@ -44,15 +45,18 @@ bool Correction(const Pcr_Pattern& pc, float x, float& value, float& error) {
     }
     return true;
   }
-  if (pc.Corr_Kind != 2 || n < 3) return false;
-  const float g = std::exp(-c(3) / (x * x)) / std::pow(x, 5.0f);
-  value = c(1) + c(2) * g;
-  error = s(1) * s(1) + g * g * (s(2) * s(2) - c(2) * c(2) * s(3) * s(3) / (x * x));
-  const int32_t pairs = n >= 4 ? (n - 2) / 2 : 0;
-  for (int32_t k = 1; k <= pairs && 2 * k + 3 <= n; ++k) {
-    const float e = std::exp(-c(2 * k + 3) * x * x);
-    value += c(2 * k + 2) * e;
-    error += e * e * (s(2 * k + 2) * s(2 * k + 2) - c(2 * k + 2) * c(2 * k + 2) * x * x);
+  // Form 2 needs an odd count of at least three (checked when the file is read).
+  if (pc.Corr_Kind != 2 || n < 3 || n % 2 == 0 || x == 0.0f) return false;
+  const float x2 = x * x;
+  const float t = std::exp(-c(3) / x2) / std::pow(x, 5.0f);
+  value = c(1) + c(2) * t;
+  const float dt3 = c(2) * t / x2;  // |d value / d c(3)|
+  error = s(1) * s(1) + t * t * s(2) * s(2) + dt3 * dt3 * s(3) * s(3);
+  for (int32_t j = 1; 2 * j + 3 <= n; ++j) {
+    const float g = std::exp(-c(2 * j + 3) * x2);
+    value += c(2 * j + 2) * g;
+    const float dw = c(2 * j + 2) * g * x2;  // |d value / d width|
+    error += g * g * s(2 * j + 2) * s(2 * j + 2) + dw * dw * s(2 * j + 3) * s(2 * j + 3);
   }
   return true;
 }
@@ -64,13 +68,25 @@ void Apply_Corrections(int32_t p) {
     Line(Listing, " => WARNING: the intensity-correction table is empty: no correction applied");
     return;
   }
+  int32_t zero_f = 0, zero_y = 0;
   for (int32_t i = 1; i <= Npts(p); ++i) {
     float f = 0.0f, e = 0.0f;
-    if (!Correction(pc, Arr.TXV(i, p), f, e) || f == 0.0f) continue;
+    if (!Correction(pc, Arr.TXV(i, p), f, e) || f == 0.0f || !std::isfinite(f)) {
+      ++zero_f;
+      continue;
+    }
     const float y = Arr.Y(i, p);
+    if (y == 0.0f) ++zero_y;
     Arr.VAR(i, p) = Arr.VAR(i, p) / (f * f) + (y != 0.0f ? e / y : 0.0f);
     Arr.Y(i, p) = y / f;
   }
+  if (zero_f > 0)
+    Out(Listing, "(a,i8,a)",
+        {" => WARNING: the intensity correction is zero or undefined at", zero_f,
+         " points: left uncorrected"});
+  if (zero_y > 0)
+    Out(Listing, "(a,i8,a)",
+        {" => WARNING: zero intensity at", zero_y, " points: no variance of the correction added"});
 }
 
 void Range_Listing(int32_t p) {
@@ -246,7 +262,7 @@ void Read_Pattern_Data(int32_t p) {
   if (pc.IWGT == 2) {
     for (int32_t i = 1; i <= Npts(p); ++i) Arr.VAR(i, p) = 1.0f;
   } else if (pc.IWGT == 3) {
-    Not_Yet_Supported("Variance-correction file (IWGT = 3) of pattern " + std::to_string(p));
+    profile_data::Correct_Variances(p, Npts(p));
   }
   if (pc.ISTEP > 1)
     Out(Listing, "(a,i2)", {" => The number of data points has been reduced by a factor of ", pc.ISTEP});

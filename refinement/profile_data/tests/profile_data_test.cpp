@@ -202,12 +202,4 @@ TEST_F(Profile_Data_Test, FilesThatDoNotFitTheirLayoutStopNamingFileAndLine) {
   }
 }
 
-TEST_F(Profile_Data_Test, LayoutsNotYetBuiltSayWhichPatternAndValue) {
-  Write_File("d1.dat", "1 1 3\n1 2 3\n");
-  qd::Pcr_Pat(1).INSTR = 12;
-  EXPECT_EQ(Read_Profile_Data(1), Read_Status::Not_Supported);
-  EXPECT_EQ(Status_Text, "Data format INSTR = 12 of pattern 1 is not yet supported");
-  EXPECT_FALSE(records::Is_Connected(4));
-}
-
 }  // namespace

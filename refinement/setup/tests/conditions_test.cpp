@@ -250,8 +250,9 @@ TEST_F(Setup_Test, SetUpStops) {
       {"calculated range beyond the columns",
        [] { qd::Pattern(1).Thmax = 10.0f, qd::Pattern(1).Step = 0.01f; }, [] { Build_Calculated_Grid(1); },
        " Too many data points NPTS>MaxPOINT!"},
-      {"a layout not yet read", [] { qd::Pcr_Pat(1).INSTR = 3, Write_File("d1.dat", "1 1 3\n"); },
-       [] { Read_Pattern_Data(1); }, " => Data format INSTR = 3 of pattern 1 is not yet supported\n"},
+      {"a file that does not fit its layout",
+       [] { qd::Pcr_Pat(1).INSTR = 3, Write_File("d1.dat", "1 1 3\n"); }, [] { Read_Pattern_Data(1); },
+       " => Data file: d1.dat  line: 2\n =>  Error on Intensity file"},
       {"INSTR 15", [] { qd::Pcr_Pat(1).INSTR = 15, Write_File("d1.dat", "1 1 3\n"); },
        [] { Read_Pattern_Data(1); }, " Invalid INSTR parameter"},
   };

@@ -1,0 +1,104 @@
+// The PbSO4 neutron job with its counts in other data layouts refines to
+// the values of the free format: the same points give the same model.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The refined values of the rewritten control file: every number of the
+// lines of the cell, the atoms, the scale and the profile, in order.
+std::vector<double> Refined_Values(const std::string& pcr) {
+  std::vector<double> v;
+  std::istringstream in(pcr);
+  bool take = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("!Atom", 0) == 0) take = true;
+    if (!take || line.empty() || line[0] == '!') continue;
+    std::istringstream w(line);
+    for (std::string word; w >> word;) {
+      char* end = nullptr;
+      const double x = std::strtod(word.c_str(), &end);
+      if (end && *end == '\0') v.push_back(x);
+    }
+  }
+  return v;
+}
+
+class PbSO4_Layouts : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("qs-qd2k-layouts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  // The job with its data file in the layout instr; the refined values.
+  std::vector<double> Refine(const fs::path& data, int instr) const {
+    std::string pcr = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+    const std::string name = data.filename().string();
+    pcr.replace(pcr.find("\nneutron.dat\n") + 1, 11, name);
+    const std::size_t at = pcr.find('\n', pcr.find("!Ipr Ppl Ioc")) + 1;
+    EXPECT_EQ(pcr.compare(at, 32, "   0   0   1   0   0   0   3   0"), 0);
+    char field[8];
+    std::snprintf(field, sizeof field, "%4d", instr);
+    pcr.replace(at + 28, 4, field);
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+    fs::copy_file(data, dir / name, fs::copy_options::overwrite_existing);
+    const std::string cmd = "cd '" + dir.string() + "' && '" + QD2K_PATH + "' pbso4 " + name +
+                            " 2>&1 </dev/null";
+    std::string screen;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) screen.append(buf, n);
+    const int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << screen;
+    return Refined_Values(Bytes(dir / "pbso4.pcr"));
+  }
+};
+
+TEST_F(PbSO4_Layouts, EveryLayoutRefinesAsTheFreeFormat) {
+  const std::vector<double> free = Refine(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", 0);
+  ASSERT_GT(free.size(), 40u);
+  struct Layout {
+    const char* file;
+    int instr;
+    double tolerance;  // relative; the layouts that round the deviations move the model a little
+  } layouts[] = {
+      {"neutron_1.dat", 1, 1e-5}, {"neutron_3.dat", 3, 1e-5},   {"neutron_4.dat", 4, 2e-3},
+      {"neutron_5.dat", 5, 1e-4}, {"neutron_6.dat", 6, 1e-5},   {"neutron_7.dat", 7, 2e-3},
+      {"neutron_8.dat", 8, 1e-4}, {"neutron_11.dat", 11, 1e-5}, {"neutron_gsas_std.gsa", 12, 1e-5},
+  };
+  const fs::path data = fs::path(QS_SOURCE_DIR) / "refinement/profile_data/tests/data/layouts";
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.file);
+    const std::vector<double> got = Refine(data / l.file, l.instr);
+    ASSERT_EQ(got.size(), free.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], free[i], l.tolerance * std::max(1.0, std::abs(free[i]))) << "value " << i;
+  }
+}
+
+}  // namespace

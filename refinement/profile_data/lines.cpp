@@ -1,0 +1,120 @@
+// Record reads shared by the fixed-column and list-directed layouts: every
+// failure stops naming the data file and the line.
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/output.hpp"
+#include "internal.hpp"
+#include "profile_data/profile_data.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "strings/findfmt.hpp"
+
+namespace qd::profile_data::detail {
+
+void Stop_FindFMT(int32_t p, int32_t line) {
+  namespace fs = vdl::strings;
+  console::Print_Message_Con(" Error reading a profile DATA file:");
+  for (int32_t k = 0; k < fs::FindFMT_Message.count; ++k)
+    console::Print_Message_Con(fs::FindFMT_Message.lines[static_cast<std::size_t>(k)]);
+  console::Print_Message_Con(" Program interrupted");
+  Stop_Reading(p, " Error reading a profile DATA file:", line);
+}
+
+bool Read_Line(int32_t p, std::string& line, std::string_view box_text, std::size_t limit) {
+  if (Next_Record(line) != records::Ok) {
+    Stop_Reading(p, box_text, Line_Counter + 1);
+    return false;
+  }
+  if (line.size() > limit) {
+    Stop_Reading(p, " A line of the data file is longer than " + std::to_string(limit) + " characters ",
+                 Line_Counter);
+    return false;
+  }
+  return true;
+}
+
+bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const records::Target> targets,
+                         std::string_view box_text) {
+  std::string line;
+  if (Next_Record(line) != records::Ok) {
+    Stop_Reading(p, box_text, Line_Counter + 1);
+    return false;
+  }
+  if (records::Read_Formatted(format, line, targets) != records::Ok) {
+    Stop_Reading(p, box_text, Line_Counter);
+    return false;
+  }
+  return true;
+}
+
+bool Read_Line_List(int32_t p, std::span<const records::Target> targets, std::string_view box_text) {
+  std::string line;
+  const int rc = Next_Record(line);
+  if (rc != records::Ok) {
+    Stop_Reading(p, box_text, Line_Counter + 1);
+    return false;
+  }
+  if (records::Read_List(line, targets) != records::Ok) {
+    Stop_Reading(p, box_text, Line_Counter);
+    return false;
+  }
+  return true;
+}
+
+bool Read_Values(int32_t p, float* first, int32_t n, std::string_view box_text) {
+  if (n <= 0) return true;
+  int32_t bad_line = 0;
+  if (Read_Reals(std::span<float>(first, static_cast<std::size_t>(n)), bad_line) != records::Ok) {
+    Stop_Reading(p, box_text, bad_line);
+    return false;
+  }
+  return true;
+}
+
+bool Read_Range_Values(int32_t p) {
+  float r[3] = {0.0f, 0.0f, 0.0f};
+  if (!Read_Values(p, r, 3)) return false;
+  if (!Check_Range(p, r[0], r[1], r[2], Line_Counter)) return false;
+  Pattern_Params& pat = Pattern(p);
+  pat.Thmin = r[0];
+  pat.Step = r[1];
+  pat.Thmax = r[2];
+  return true;
+}
+
+bool Read_Range(int32_t p, float add, int32_t& npts) {
+  if (!Read_Range_Values(p)) return false;
+  const Pattern_Params& pat = Pattern(p);
+  npts = Range_Count(pat.Thmin, pat.Step, pat.Thmax, add);
+  return Check_Point_Room(p, npts);
+}
+
+bool Read_Count_Pairs(int32_t p, std::string_view format, int32_t npts) {
+  for (int32_t first = 1; first <= npts; first += 10) {
+    const int32_t last = std::min(npts, first + 9);
+    std::vector<records::Target> t;
+    for (int32_t i = first; i <= last; ++i) {
+      t.emplace_back(Arr.IWW(i, p));
+      t.emplace_back(Arr.Y(i, p));
+    }
+    if (!Read_Line_Formatted(p, format, t)) return false;
+  }
+  return true;
+}
+
+std::string Left_Adjusted(std::string_view s) {
+  const std::size_t k = s.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string() : std::string(s.substr(k));
+}
+
+void Echo(std::string_view lead, std::string_view line) {
+  (void)records::Write_Formatted(Listing_Unit, "(a,a)", {lead, line});
+}
+
+float Mean(float sum, int32_t n) { return n > 0 ? sum / static_cast<float>(n) : 0.0f; }
+
+}  // namespace qd::profile_data::detail

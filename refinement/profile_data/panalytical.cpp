@@ -1,0 +1,327 @@
+// The PANalytical family: XRDML (XML scans), UDF (comma keywords and
+// fixed-width data), the Xcelerator CSV file and JCP ("##" labels).
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "console/output.hpp"
+#include "internal.hpp"
+#include "profile_data/helpers.hpp"
+#include "profile_data/profile_data.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::profile_data {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t XRDML_Line = 256000;
+
+int32_t& Points(int32_t p) { return Dim.NPTS[static_cast<std::size_t>(p - 1)]; }
+
+bool Starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+
+// The message line, then the stop box " Program interrupted" naming the
+// file and the line.
+Read_Status Interrupted(int32_t p, std::string_view message, int32_t line) {
+  console::Print_Message_Con(message);
+  Stop_Reading(p, " Program interrupted", line);
+  return Read_Status::Not_Supported;
+}
+
+// The next line, refused when longer than limit; false at the end of the
+// file (or when the stop has been shown, with stopped set).
+bool Next_Line(int32_t p, std::string& line, std::size_t limit, bool& stopped) {
+  if (Next_Record(line) != records::Ok) return false;
+  if (line.size() > limit) {
+    Stop_Reading(p, " A line of the data file is longer than " + std::to_string(limit) + " characters ",
+                 Line_Counter);
+    stopped = true;
+    return false;
+  }
+  return true;
+}
+
+// The text between open and close on the line (to its end when close is
+// not there).
+std::string Between(const std::string& line, std::string_view open, std::string_view close) {
+  const std::size_t a = line.find(open) + open.size();
+  const std::size_t b = line.find(close, a);
+  return line.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+// The value text of a heading keyword: from column from (0-based) to the
+// last non-blank character less cut characters.
+std::string Value_Text(const std::string& line, std::size_t from, std::size_t cut = 0) {
+  const std::string_view used = vdl::Used(line);
+  if (used.size() < from + cut) return std::string();
+  return std::string(used.substr(from, used.size() - cut - from));
+}
+
+template <typename... T>
+bool Read_Value(const std::string& text, T&... v) {
+  return records::Read_List(text, {records::Target(v)...}) == records::Ok;
+}
+
+// The common variance rule: the counts, 1.0 where they are not above 1e-5.
+void Counts_As_Variances(int32_t p, int32_t n) {
+  for (int32_t j = 1; j <= n; ++j) Arr.VAR(j, p) = Arr.Y(j, p) > 1.0e-5f ? Arr.Y(j, p) : 1.0f;
+}
+
+void Regular_Grid(int32_t p, int32_t n) {
+  const Pattern_Params& pat = Pattern(p);
+  for (int32_t j = 1; j <= n; ++j) Arr.TXV(j, p) = pat.Thmin + static_cast<float>(j - 1) * pat.Step;
+}
+
+void List(std::string_view fmt, std::string_view lead, float v) {
+  (void)records::Write_Formatted(Listing_Unit, fmt, {lead, v});
+}
+
+}  // namespace
+
+Read_Status Read_XRDML_Data(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  constexpr std::string_view Tag = "<intensities unit=\"counts\">";
+  const std::string head = " Error reading a profile XRDML-DATA file: ";
+  std::string line;
+  bool stopped = false;
+  int32_t scans = 0;
+  while (Next_Line(p, line, XRDML_Line, stopped)) {
+    if (line.find("</xrdMeasurement>") != std::string::npos) break;
+    if (line.find(Tag) != std::string::npos) ++scans;
+  }
+  if (stopped) return Read_Status::Not_Supported;
+  (void)records::Rewind(Data_Unit);
+  Line_Counter = 0;
+  if (scans < 1) return Interrupted(p, head + std::string(Tag) + " string not found!", 0);
+  auto find = [&](std::string_view key) {
+    while (Next_Line(p, line, XRDML_Line, stopped))
+      if (line.find(key) != std::string::npos) return true;
+    return false;
+  };
+  if (!find("<positions axis=\"2Theta\" unit=\"deg\">"))
+    return stopped ? Read_Status::Not_Supported
+                   : Interrupted(p, head + "end of file while trying to read Wavelength", Line_Counter + 1);
+  if (!find("<startPosition>"))
+    return stopped ? Read_Status::Not_Supported
+                   : Interrupted(p, head + "<startPosition> string not found!", Line_Counter + 1);
+  if (!Read_Value(Between(line, "<startPosition>", "</startPosition>"), pat.Thmin))
+    return Interrupted(p, head + "error reading <startPosition>", Line_Counter);
+  if (!find("<endPosition>"))
+    return stopped ? Read_Status::Not_Supported
+                   : Interrupted(p, head + "<endPosition> string not found!", Line_Counter + 1);
+  if (!Read_Value(Between(line, "<endPosition>", "</endPosition>"), pat.Thmax))
+    return Interrupted(p, head + "error reading <endPosition>", Line_Counter);
+  int32_t n = 0;
+  std::vector<float> values;
+  for (int32_t k = 1; k <= scans; ++k) {
+    if (!find(Tag))
+      return stopped ? Read_Status::Not_Supported
+                     : Interrupted(p, head + std::string(Tag) + " string not found!", Line_Counter + 1);
+    const std::string text = Left_Adjusted(Between(line, Tag, "</intensities>"));
+    if (k == 1) {
+      n = Count_Words(text);
+      if (n < 2) return Interrupted(p, head + "fewer than two intensities in the scan", Line_Counter);
+      if (!Check_Point_Room(p, n)) return Read_Status::Not_Supported;
+      pat.Step = (pat.Thmax - pat.Thmin) / static_cast<float>(n - 1);
+      if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter)) return Read_Status::Not_Supported;
+      std::fill(&Arr.Y(1, p), &Arr.Y(1, p) + n, 0.0f);
+    }
+    values.assign(static_cast<std::size_t>(n), 0.0f);
+    std::vector<records::Target> t(values.begin(), values.end());
+    if (records::Read_List(text, t) != records::Ok)
+      return Interrupted(p, head + "error reading the intensities", Line_Counter);
+    for (int32_t j = 1; j <= n; ++j) Arr.Y(j, p) += values[static_cast<std::size_t>(j - 1)];
+  }
+  Points(p) = n;
+  Counts_As_Variances(p, n);
+  Regular_Grid(p, n);
+  return Read_Status::Read;
+}
+
+Read_Status Read_UDF_Data(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  (void)records::Write_Formatted(Listing_Unit, "(/,a)",
+                                 {" => Reading a profile DATA file in format: PANalytical-UDF"});
+  pat.Equal_Step = 1;
+  std::string line;
+  bool stopped = false;
+  int32_t n = 0;
+  float l1 = 0.0f, l2 = 0.0f, ratio = 0.0f;
+  for (;;) {
+    if (!Next_Line(p, line, 132, stopped))
+      return stopped
+                 ? Read_Status::Not_Supported
+                 : Interrupted(p, " Error reading a profile UDF-DATA file: end of file!", Line_Counter + 1);
+    if (Starts(line, "RawScan")) break;
+    if (Starts(line, "SampleIdent,")) {
+      Echo(" -> Sample Identification: ", vdl::Used(Value_Text(line, 12)));
+    } else if (Starts(line, "LabdaAlpha1,")) {
+      if (Read_Value(Value_Text(line, 12, 2), l1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", l1);
+    } else if (Starts(line, "LabdaAlpha2,")) {
+      if (Read_Value(Value_Text(line, 12, 2), l2)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", l2);
+    } else if (Starts(line, "RatioAlpha21,")) {
+      if (Read_Value(Value_Text(line, 13, 2), ratio))
+        List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", ratio);
+    } else if (Starts(line, "DataAngleRange,")) {
+      const std::string v = Value_Text(line, 15, 2);
+      const std::size_t c = v.find(',');
+      if (c != std::string::npos) {
+        (void)Read_Value(v.substr(0, c), pat.Thmin);
+        (void)Read_Value(v.substr(c + 1), pat.Thmax);
+      }
+      (void)records::Write_Formatted(Listing_Unit, "(a,2f10.5)",
+                                     {" -> Data angle range: ", pat.Thmin, pat.Thmax});
+    } else if (Starts(line, "ScanStepSize,")) {
+      (void)Read_Value(Value_Text(line, 13, 2), pat.Step);
+      if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter)) return Read_Status::Not_Supported;
+      n = Range_Count(pat.Thmin, pat.Step, pat.Thmax, 1.2f);
+      List("(a,f10.6)", " -> Scan step size: ", pat.Step);
+      (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
+    }
+  }
+  if (n < 2)
+    return Interrupted(p, " Error reading a profile UDF-DATA file: no ScanStepSize before RawScan",
+                       Line_Counter);
+  if (!Check_Point_Room(p, n)) return Read_Status::Not_Supported;
+  for (int32_t first = 1; first <= n; first += 8) {
+    const int32_t k = std::min(8, n - first + 1);
+    std::vector<records::Target> t;
+    for (int32_t j = first; j < first + k; ++j) t.emplace_back(Arr.Y(j, p));
+    const std::string fmt = k == 8 ? "(7(f8.0,1x),f8.0)" : "(" + std::to_string(k) + "(f8.0,tr1))";
+    if (!Read_Line_Formatted(p, fmt, t, " Error reading a profile UDF-DATA file: intensities"))
+      return Read_Status::Not_Supported;
+  }
+  Points(p) = n;
+  Counts_As_Variances(p, n);
+  Regular_Grid(p, n);
+  return Read_Status::Read;
+}
+
+Read_Status Read_CSV_Data(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  (void)records::Write_Formatted(Listing_Unit, "(/,a)",
+                                 {" => Reading a profile DATA file in format: Philips_Xcelerator (csv)"});
+  pat.Equal_Step = 0;
+  std::string line;
+  bool stopped = false;
+  int32_t n = 0;
+  float v1 = 0.0f;
+  auto value = [&](std::size_t key) { return Value_Text(line, key + 1); };
+  for (;;) {
+    if (!Next_Line(p, line, 132, stopped))
+      return stopped
+                 ? Read_Status::Not_Supported
+                 : Interrupted(p, " Error reading a profile CSV-DATA file: end of file!", Line_Counter + 1);
+    if (Starts(line, "[Scan points]")) break;
+    if (Starts(line, "Title 1")) {
+      Echo(" -> Title of data file: ", vdl::Used(Value_Text(line, 7)));
+    } else if (Starts(line, "K-Alpha1 wavelength")) {
+      if (Read_Value(value(19), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
+    } else if (Starts(line, "K-Alpha2 wavelength")) {
+      if (Read_Value(value(19), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
+    } else if (Starts(line, "Ratio K-Alpha2/K-Alpha1")) {
+      if (Read_Value(value(23), v1)) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
+    } else if (Starts(line, "Data angle range")) {
+      (void)Read_Value(value(16), pat.Thmin, pat.Thmax);
+      (void)records::Write_Formatted(Listing_Unit, "(a,2f10.5)",
+                                     {" -> Data angle range: ", pat.Thmin, pat.Thmax});
+    } else if (Starts(line, "Scan step size")) {
+      (void)Read_Value(value(14), pat.Step);
+      List("(a,f10.6)", " -> Scan step size: ", pat.Step);
+    } else if (Starts(line, "No. of points")) {
+      (void)Read_Value(value(13), n);
+      (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
+    }
+  }
+  if (!Next_Line(p, line, 132, stopped))
+    return stopped ? Read_Status::Not_Supported
+                   : Interrupted(
+                         p, " Error reading a profile CSV-DATA file: no column titles after [Scan points]",
+                         Line_Counter + 1);
+  if (n < 2)
+    return Interrupted(p, " Error reading a profile CSV-DATA file: No. of points below 2", Line_Counter);
+  if (!Check_Point_Room(p, n)) return Read_Status::Not_Supported;
+  int32_t m = 0;
+  while (m < n && Next_Line(p, line, 132, stopped)) {
+    float x = 0.0f, y = 0.0f;
+    const std::size_t c = line.find(',');
+    const bool ok = c != std::string::npos
+                        ? Read_Value(line.substr(0, c), x) && Read_Value(line.substr(c + 1), y)
+                        : Read_Value(line, x, y);
+    if (!ok) break;
+    ++m;
+    Arr.TXV(m, p) = x;
+    Arr.Y(m, p) = y;
+  }
+  if (stopped) return Read_Status::Not_Supported;
+  Points(p) = m;
+  Counts_As_Variances(p, m);
+  return Read_Status::Read;
+}
+
+Read_Status Read_JCP_Data(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  (void)records::Write_Formatted(Listing_Unit, "(/,a)",
+                                 {" => Reading a profile DATA file in format: PANalytical-JCP"});
+  pat.Equal_Step = 0;
+  std::string line;
+  bool stopped = false, have_data = false;
+  int32_t n = 0;
+  float v1 = 0.0f;
+  for (;;) {
+    if (!Next_Line(p, line, 132, stopped))
+      return stopped
+                 ? Read_Status::Not_Supported
+                 : Interrupted(p, " Error reading a profile JCP-DATA file: end of file!", Line_Counter + 1);
+    if (Starts(line, "## END=")) break;
+    if (Starts(line, "## TITLE=")) {
+      Echo(" -> Title: ", vdl::Used(Value_Text(line, 9)));
+    } else if (Starts(line, "##$WAVELENGTH ALPHA1=")) {
+      if (Read_Value(Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
+    } else if (Starts(line, "##$WAVELENGTH ALPHA2=")) {
+      if (Read_Value(Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
+    } else if (Starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      if (Read_Value(Value_Text(line, 33), v1)) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
+    } else if (Starts(line, "## FIRSTX=")) {
+      if (Read_Value(Value_Text(line, 10), pat.Thmin)) List("(a,f10.5)", " -> Initial angle: ", pat.Thmin);
+    } else if (Starts(line, "## LASTX= ")) {
+      if (Read_Value(Value_Text(line, 10), pat.Thmax)) List("(a,f10.5)", " -> Final   angle: ", pat.Thmax);
+    } else if (Starts(line, "## DELTAX=")) {
+      if (Read_Value(Value_Text(line, 10), pat.Step)) List("(a,f10.6)", " -> Scan step size: ", pat.Step);
+    } else if (Starts(line, "## NPOINTS=")) {
+      if (Read_Value(Value_Text(line, 11), n))
+        (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
+    } else if (Starts(line, "## XYDATA= X++<Y..Y>") && !have_data) {
+      if (n < 2)
+        return Interrupted(p, " Error reading a profile JCP-DATA file: NPOINTS below 2", Line_Counter);
+      if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter) || !Check_Point_Room(p, n))
+        return Read_Status::Not_Supported;
+      // Records of an abscissa and five intensities, as many as hold the
+      // points; every point read is kept.
+      for (int32_t first = 1; first <= n; first += 5) {
+        float r[6] = {};
+        std::vector<records::Target> t(std::begin(r), std::end(r));
+        if (!Read_Line_Formatted(p, "(f9.3,1x,5f11.3)", t,
+                                 " Error reading a profile JCP-DATA file: intensities"))
+          return Read_Status::Not_Supported;
+        for (int32_t k = 0; k < 5 && first + k <= n; ++k) {
+          Arr.TXV(first + k, p) = r[0] + static_cast<float>(k) * pat.Step;
+          Arr.Y(first + k, p) = r[k + 1];
+        }
+      }
+      have_data = true;
+    }
+  }
+  if (!have_data)
+    return Interrupted(p, " Error reading a profile JCP-DATA file: no XYDATA block", Line_Counter);
+  Points(p) = n;
+  Counts_As_Variances(p, n);
+  return Read_Status::Read;
+}
+
+}  // namespace qd::profile_data

@@ -1,0 +1,367 @@
+// The layouts of the instruments and vendors: the round-robin counts in
+// every layout against the fixtures of tools/profile_data/make_layouts.py
+// (numpy, and xyconv where it reads the format), the cases at the edges of
+// each layout's rules, and the files that must be refused.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "run_fixture.hpp"
+
+using namespace qd::profile_data;
+using namespace fixture;
+
+namespace {
+
+int32_t Npts(int32_t p) { return qd::Dim.NPTS[static_cast<std::size_t>(p - 1)]; }
+
+bool Near(double a, double b, double rel) { return std::abs(a - b) <= rel * std::max(1.0, std::abs(b)); }
+
+// The twelve values of a run header: Thmin 10, Step 0.1, TSAMP 300.
+std::string Run_Values() {
+  return "            1        2    10.00    0.000    0.000    0.000    0.000    0.000    0.100    0.000    0.000"
+         "  300.000 \n";
+}
+
+class Layouts_Test : public fixture::Run_Test {
+ protected:
+  // A data file d1 with the extension and INSTR of the layout.
+  static void Use(int32_t instr, const std::string& ext, const std::string& text) {
+    qd::Pcr_Pat(1).INSTR = instr;
+    qd::Pcr_Pat(1).Data_Ext = ext;
+    Write_File("d1" + ext, text);
+  }
+};
+
+TEST_F(Layouts_Test, RoundRobinCountsInEveryLayoutReadAsTheFixturesSay) {
+  const char* cases[] = {
+      "neutron_1",    "neutron_3",         "neutron_4",        "neutron_5",     "neutron_6",    "neutron_7",
+      "neutron_8",    "neutron_11",        "neutron_gsas_std", "xray_uxd",      "xray_uxd_cps", "xray_udf",
+      "xray_xrdml",   "xray_csv",          "xray_jcp",         "xray_gsas_esd", "psd_2",        "scans_m4",
+      "multibank_14", "multibank_14_ralf", "gsas_alt_ralf",    "gsas_alt_const"};
+  for (const char* name : cases) {
+    SCOPED_TRACE(name);
+    Make_Run(1, 8000);
+    msg::Start_Recording();
+    std::ifstream in(Data_Path(std::string("layouts/") + name + ".txt"));
+    std::string line, ext;
+    std::getline(in, line);
+    int32_t instr = 0, n = 0, equal = 0;
+    double thmin, step, thmax, cnorm, tsamp;
+    in >> instr >> ext >> n >> thmin >> step >> thmax >> cnorm >> tsamp >> equal;
+    in >> qd::Irf(1).Data_Window[0] >> qd::Irf(1).Data_Window[1];
+    qd::Pcr_Pat(1).INSTR = instr;
+    qd::Pcr_Pat(1).Data_Ext = ext;
+    fs::copy_file(Data_Path(std::string("layouts/") + name + ext), "d1" + ext,
+                  fs::copy_options::overwrite_existing);
+    try {
+      ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read) << msg::Recorded().screen;
+    } catch (const msg::Recorded_Stop&) {
+      FAIL() << msg::Recorded().screen;
+    }
+    ASSERT_EQ(Npts(1), n);
+    EXPECT_TRUE(Near(qd::Pattern(1).Thmin, thmin, 1e-6));
+    EXPECT_TRUE(Near(qd::Pattern(1).Step, step, 1e-6)) << qd::Pattern(1).Step << " " << step;
+    EXPECT_TRUE(Near(qd::Pattern(1).Thmax, thmax, 1e-6)) << qd::Pattern(1).Thmax << " " << thmax;
+    EXPECT_TRUE(Near(qd::Pattern(1).Cnorm, cnorm, 1e-5)) << qd::Pattern(1).Cnorm << " " << cnorm;
+    EXPECT_TRUE(Near(qd::Pattern(1).TSAMP, tsamp, 1e-6));
+    EXPECT_EQ(qd::Pattern(1).Equal_Step, equal);
+    for (int32_t i = 1; i <= n; ++i) {
+      double x, y, v;
+      int32_t w;
+      in >> x >> y >> v >> w;
+      ASSERT_TRUE(Near(qd::Arr.TXV(i, 1), x, 1e-6)) << "point " << i << ": " << qd::Arr.TXV(i, 1) << " " << x;
+      ASSERT_TRUE(Near(qd::Arr.Y(i, 1), y, 1e-6)) << "point " << i << ": " << qd::Arr.Y(i, 1) << " " << y;
+      ASSERT_TRUE(Near(qd::Arr.VAR(i, 1), v, 1e-6)) << "point " << i << ": " << qd::Arr.VAR(i, 1) << " " << v;
+      ASSERT_EQ(qd::Arr.IWW(i, 1), w) << "point " << i;
+    }
+    EXPECT_FALSE(records::Is_Connected(4));
+    records::Close_All();
+  }
+}
+
+// One pattern read from the text in a layout; returns the screen when it
+// stops, empty otherwise.
+struct Edge_Case {
+  const char* what;
+  int32_t instr;
+  const char* ext;
+  std::string text;
+  std::function<void()> check;
+};
+
+TEST_F(Layouts_Test, EdgesOfTheLayoutRules) {
+  auto y = [](int32_t i) { return qd::Arr.Y(i, 1); };
+  auto v = [](int32_t i) { return qd::Arr.VAR(i, 1); };
+  auto w = [](int32_t i) { return qd::Arr.IWW(i, 1); };
+  const Edge_Case cases[] = {
+      {"layout 1: no counter and no count, two counters", 1, ".dat",
+       "1.0 1.0 3.0\n 0     0 2   500 1   100\n",
+       [&] {
+         EXPECT_EQ(w(1), 1);
+         EXPECT_EQ(y(1), 1.0f);
+         EXPECT_EQ(v(1), 1.0f);
+         EXPECT_EQ(v(2), 250.0f);
+       }},
+      {"layout 3: a negative counter count counts as one", 3, ".dat",
+       "    1\n t\n 0 99\n" + Run_Values() + "   2 text\n-3     100 2     300\n         7\n",
+       [&] {
+         EXPECT_EQ(w(1), 1);
+         EXPECT_EQ(v(1), 100.0f);
+         EXPECT_EQ(v(2), 150.0f);
+         EXPECT_EQ(qd::Pattern(1).Numor, 99);
+         EXPECT_EQ(qd::Pattern(1).TSAMP, 300.0f);
+         EXPECT_EQ(Bank_Number, 7);
+       }},
+      {"layout 6: a zero second monitor", 6, ".dat",
+       "title\n                   0.100\n  10.000\n   5000.      0.\n" +
+           std::string(" 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n") +
+           " 1    50 1    50 1    50 1    50 1    50 1    50 1    50 1    50 1    50 1    50\n" +
+           " 1 -1000\n",
+       [&] {
+         // The line before the end line does not count.
+         EXPECT_EQ(Npts(1), 10);
+         EXPECT_EQ(qd::Pattern(1).Cnorm, 1.0f);
+         EXPECT_EQ(v(2), 200.0f);
+         EXPECT_FLOAT_EQ(qd::Pattern(1).Thmax, 10.9f);
+       }},
+      {"layout 11: times 10, 20, 30", 11, ".dat",
+       "h1\nh2\nh3\nh4\n1.0 1.0 3.0\n   10.      100.   20.      100.   30.      300.\n",
+       [&] {
+         EXPECT_EQ(y(1), 200.0f);
+         EXPECT_EQ(y(2), 100.0f);
+         EXPECT_EQ(y(3), 200.0f);
+         EXPECT_EQ(v(3), 200.0f);
+         EXPECT_EQ(qd::Arr.BK(1, 1), 0.0f);
+       }},
+      {"layout 4: a zero deviation and a zero count at point 5", 4, ".dat",
+       "! c\n1 1 6\n     10.     20.     30.     40.      0.     60.\n     1.0     2.0     3.0     4.0     0.0     6.0\n",
+       [&] {
+         EXPECT_EQ(y(5), 40.0f);
+         EXPECT_EQ(v(5), 1.0f);
+         EXPECT_EQ(v(4), 16.0f);
+       }},
+      {"layout 4: a zero first count is not divided by", 4, ".dat",
+       "1 1 2\n      0.      5.\n     1.0     2.0\n",
+       [&] { EXPECT_TRUE(std::isfinite(qd::Pattern(1).Cnorm)); }},
+      {"layout 5: monitors and no deviations", 5, ".dat",
+       "t1\nt2\nt3\n3 10.0 11.0 0 2.0e6 1.0e6\n1 1 3\n5 6 7\n",
+       [&] {
+         EXPECT_EQ(qd::Pattern(1).Cnorm, 2.0f);
+         EXPECT_EQ(v(3), 14.0f);
+       }},
+      {"layout 5: a zero count with deviations", 5, ".dat",
+       "t1\nt2\nt3\n2 10.0 11.0 1 0 0\n1 1 2\n0 4\n1 2\n",
+       [&] {
+         EXPECT_EQ(y(1), 1.0e-4f);
+         EXPECT_EQ(v(2), 4.0f);
+       }},
+      {"layout 8 without deviations takes the counts", 8, ".dat",
+       "t\nt2\n1 1 20\n" +
+           std::string("      1.      2.      3.      4.      5.      6.      7.      8.      9.     10.\n") +
+           "     11.     12.     13.     14.     15.     16.     17.     18.     19.     20.\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 20);
+         EXPECT_EQ(v(7), 7.0f);
+       }},
+      {"UXD: one column, two numbers separated by a comma", 9, ".uxd",
+       "_STEPSIZE=0.5\n_START=10\n_COUNTS\n5,6\n7,8\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 4);
+         EXPECT_EQ(y(4), 8.0f);
+         EXPECT_EQ(qd::Arr.TXV(4, 1), 11.5f);
+       }},
+      {"UXD: 2THETA= does not set Thmin, a keyword line with = skips a line", 9, ".uxd",
+       "_START=20\n2THETA=5\n_STEPSIZE=1\n_COUNTS=3\nskipped\n1 2 3\n",
+       [&] {
+         EXPECT_EQ(qd::Pattern(1).Thmin, 20.0f);
+         EXPECT_EQ(Npts(1), 3);
+       }},
+      {"GSAS STD: a zero intensity and no counter", 12, ".gsa",
+       "BANK 1 3 1 CONST 1000.0 5.0 0 0 STD\n 0     0 2   400 1     9\n",
+       [&] {
+         EXPECT_EQ(y(1), 1.0f);
+         EXPECT_EQ(v(1), 1.0f);
+         EXPECT_EQ(v(2), 200.0f);
+         EXPECT_FLOAT_EQ(qd::Pattern(1).Thmax, 10.1f);
+       }},
+      {"JCP: ten points in two records are all kept", 13, ".jcp",
+       "## FIRSTX= 10\n## LASTX= 10.9\n## DELTAX= 0.1\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n"
+       "   10.000       1.000      2.000      3.000      4.000      5.000\n"
+       "   10.500       6.000      7.000      8.000      9.000     10.000\n## END=\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 10);
+         EXPECT_EQ(y(10), 10.0f);
+         EXPECT_FLOAT_EQ(qd::Arr.TXV(10, 1), 10.9f);
+       }},
+      {"CSV: a missing last point row", 13, ".csv",
+       "Data angle range,10,11\nNo. of points,3\n[Scan points]\nAngle,Counts\n10,5\n10.5,6\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 2);
+         EXPECT_EQ(y(2), 6.0f);
+       }},
+      {"UDF: 20 points read 8, 8 and 4", 13, ".udf",
+       "DataAngleRange,1.0,20.0,/\nScanStepSize,1.0,/\nRawScan\n"
+       "       1,       2,       3,       4,       5,       6,       7,       8\n"
+       "       9,      10,      11,      12,      13,      14,      15,      16\n"
+       "      17,      18,      19,      20,/\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 20);
+         EXPECT_EQ(y(20), 20.0f);
+         EXPECT_EQ(qd::Pattern(1).Thmax, 20.0f);
+       }},
+  };
+  for (const Edge_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make_Run(1, 100);
+    msg::Start_Recording();
+    Use(c.instr, c.ext, c.text);
+    ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read) << msg::Recorded().screen;
+    c.check();
+    records::Close_All();
+  }
+}
+
+TEST_F(Layouts_Test, RalfBinningHoldsForItsOwnFileOnly) {
+  Make_Run(2, 100);
+  qd::Pcr_Pat(1).INSTR = qd::Pcr_Pat(2).INSTR = 14;
+  qd::Pcr_Pat(1).Data_Ext = qd::Pcr_Pat(2).Data_Ext = ".dat";
+  Write_File("d1.dat", "title\nBANK 1 RALF\n100 1 0.1\n110 1 0.1\n130 1 0.1\n");
+  Write_File("d2.dat", "title\nBANK 1\n100 1 0.1\n110 1 0.1\n130 1 0.1\n");
+  ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read);
+  EXPECT_EQ(Npts(1), 2);
+  EXPECT_FLOAT_EQ(qd::Arr.Y(1, 1), 1000.0f / 10.0f);
+  ASSERT_EQ(Read_Profile_Data(2), Read_Status::Read);
+  EXPECT_EQ(Npts(2), 3);
+  EXPECT_EQ(qd::Arr.Y(1, 2), 1000.0f);
+}
+
+TEST_F(Layouts_Test, BanksOfOneMultiBankFileGoToConsecutivePatterns) {
+  Make_Run(2, 100);
+  for (int32_t p = 1; p <= 2; ++p) {
+    qd::Pcr.File_Names[static_cast<std::size_t>(p)] = "banks";
+    qd::Pcr_Pat(p).INSTR = p == 1 ? 14 : -14;
+    qd::Pcr_Pat(p).Data_Ext = ".dat";
+  }
+  Write_File("banks.dat",
+             "t\nfac_y 1\nBANK 1\n1000 5 0.5\n1010 6 0.5\nBANK 2\n2000 7 0.5\n2020 8 0.5\n2040 9 0.5\n");
+  ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read);
+  EXPECT_EQ(Npts(1), 2);
+  ASSERT_EQ(Read_Profile_Data(2), Read_Status::Read);
+  EXPECT_EQ(Npts(2), 3);
+  EXPECT_EQ(qd::Arr.Y(3, 2), 9.0f);
+  EXPECT_EQ(qd::Pattern(2).Step, 20.0f);
+}
+
+struct Hostile_Case {
+  const char* what;
+  int32_t instr;
+  const char* ext;
+  int32_t maxpoint;
+  std::string text;
+  const char* screen;  // in the screen
+  const char* where;   // the file and line named
+};
+
+TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
+  const std::string long_line(300000, '1');
+  const Hostile_Case cases[] = {
+      {"layout 1 truncated", 1, ".dat", 100, "1 1 30\n 1   100\n", " Error on Intensity file",
+       "d1.dat  line: 3"},
+      {"layout 1 bad field", 1, ".dat", 100, "1 1 3\n 1   1x0\n", " Error on Intensity file",
+       "d1.dat  line: 2"},
+      {"layout 1 step 0", 1, ".dat", 100, "1 0 3\n", "Step <= 0 or Thmax <= Thmin", "d1.dat  line: 1"},
+      {"layout 1 past MaxPOINT", 1, ".dat", 10, "1 1 30\n", " Too many points",
+       "can handle    9 points,    30"},
+      {"layout 3 past MaxPOINT", 3, ".dat", 10, "    1\n t\n 0 1\n" + Run_Values() + "  30 x\n",
+       " Too many points", "30 points"},
+      {"layout 4 end of file in the comments", 4, ".dat", 100, "! a\n! b\n", " Error on Intensity file",
+       "d1.dat  line: 3"},
+      {"layout 5 end of file in the comments", 5, ".dat", 100, "a\nb\nc\n! d\n", " Error on Intensity file",
+       "d1.dat  line: 5"},
+      {"layout -4 monitor equal to its offset", -4, ".dat", 100,
+       "OCT85 t\n       1    100.         0\n     1.0     1.0     2.0     1.0   100.0     0.0\n" +
+           std::string(24, ' ') + "    10.     100.\n",
+       "monitor of a point equals the monitor offset", "d1.dat  line: 4"},
+      {"layout -4 count rate past the dead time", -4, ".dat", 100,
+       "OCT85 t\n       1    100.         0\n     1.0     1.0     2.0 1.0e-06     0.0     0.0\n" +
+           std::string(24, ' ') + "  9999.     100.\n",
+       "beyond the dead-time correction", "d1.dat  line: 4"},
+      {"layout -4 unknown date", -4, ".dat", 100, "JAN99 t\n", "Unknown date code", "d1.dat  line: 1"},
+      {"layout 6 step 0", 6, ".dat", 100, "t\n                   0.000\n  10.000\n", "Step <= 0",
+       "d1.dat  line: 2"},
+      {"layout 8 fewer than 20 points", 8, ".dat", 100, "t\nt\n1 1 18\n", " Error on Intensity file",
+       "d1.dat  line: 3"},
+      {"layout 8 ends inside the deviations", 8, ".dat", 100,
+       "t\nt\n1 1 20\n" + std::string(80, '1') + "\n" + std::string(80, '1') + "\n     1.0\n",
+       " Error on Intensity file", "d1.dat  line: 7"},
+      {"layout 11 zero time", 11, ".dat", 100, "a\nb\nc\nd\n1 1 2\n    0.       100.    1.      100.\n",
+       " Zero time in *.DAT", "d1.dat  line: 6"},
+      {"layout 11 unreadable TSAMP", 11, ".dat", 100, "a TSAMP xx\n", " Error on Intensity file",
+       "d1.dat  line: 1"},
+      {"layout 14 no BANK line", 14, ".dat", 100, "title\nfac_y 2\n", "No BANK line", "d1.dat  line: 3"},
+      {"layout 14 unreadable fac_y", 14, ".dat", 100, "title\nfac_y x\nBANK 1\n", "heading of the multi-bank",
+       "d1.dat  line: 2"},
+      {"layout 14 unreadable TEMP2", 14, ".dat", 100, "title\nTEMP2 x\nBANK 1\n", "heading of the multi-bank",
+       "d1.dat  line: 2"},
+      {"layout 14 a bad field", 14, ".dat", 100, "title\nBANK 1\n1 2 3\n1 2 z\n",
+       " Error reading a profile DATA", "d1.dat  line: 4"},
+      {"layout 14 RALF bin of no width", 14, ".dat", 100, "title\nBANK 1 RALF\n10 1 1\n10 1 1\n20 1 1\n",
+       "RALF bank have the same", "d1.dat"},
+      {"UXD past MaxPOINT", 9, ".uxd", 10, "_STEPCOUNT=30\n", " Too many points", "30 points"},
+      {"UXD a 300,000-character line", 9, ".uxd", 100, "_STEPSIZE=1\n_COUNTS\n" + long_line + "\n",
+       "longer than 132 characters", "d1.uxd  line: 3"},
+      {"UXD no data block", 9, ".uxd", 100, "_STEPSIZE=1\n", " Error on Socabim UXD", "d1.uxd  line: 2"},
+      {"UXD step 0", 9, ".uxd", 100, "_STEPSIZE=0\n_COUNTS\n1 2\n", "Step <= 0", "d1.uxd"},
+      {"GSAS no BANK", 12, ".gsa", 100, "a\nb\nc\nd\ne\nf\ng\nBANK 1 2 1 CONST 0 1\n", "BANK not found!",
+       "d1.gsa  line: 7"},
+      {"GSAS BANK without BINTYP", 12, ".gsa", 100, "BANK 1 20 2\n", "lacks NCHAN or BINTYP",
+       "d1.gsa  line: 1"},
+      {"GSAS unknown DATTYP", 12, ".gsa", 100, "BANK 1 2 1 CONST 0 1 0 0 FXYE\n1 1\n", "Unknown DATTYP",
+       "d1.gsa  line: 1"},
+      {"GSAS truncated", 12, ".gsa", 100, "BANK 1 20 2 CONST 0 1 0 0 STD\n 1   100\n", " Error on Intensity",
+       "d1.gsa  line: 3"},
+      {"GSAS ESD with RALF", 12, ".gsa", 100, "BANK 1 2 1 RALF 0 1 0 0 ESD\n",
+       "Only BINTYP=CONST is allowed for ESD", "d1.gsa  line: 1"},
+      {"XRDML no scan", 13, ".xrdml", 100, "<xrdMeasurement>\n</xrdMeasurement>\n", "string not found!",
+       "d1.xrdml"},
+      {"XRDML one point", 13, ".xrdml", 100,
+       "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+       "<intensities unit=\"counts\">5</intensities>\n",
+       "fewer than two intensities", "d1.xrdml  line: 4"},
+      {"XRDML a line past 256,000 characters", 13, ".xrdml", 100,
+       "<positions axis=\"2Theta\" unit=\"deg\">\n" + std::string(256001, ' ') + "\n",
+       "longer than 256000 characters", "d1.xrdml  line: 2"},
+      {"XRDML bad intensities", 13, ".xrdml", 100,
+       "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+       "<intensities unit=\"counts\">5 x 7</intensities>\n",
+       "error reading the intensities", "d1.xrdml  line: 4"},
+      {"CSV end of file in the heading", 13, ".csv", 100, "Title 1,x\n", "CSV-DATA file: end of file!",
+       "d1.csv  line: 2"},
+      {"CSV no column titles", 13, ".csv", 100, "No. of points,3\n[Scan points]\n", "no column titles",
+       "d1.csv  line: 3"},
+      {"UDF end of file in the heading", 13, ".udf", 100, "SampleIdent,x,/\n", "UDF-DATA file: end of file!",
+       "d1.udf  line: 2"},
+      {"JCP end of file", 13, ".jcp", 100, "## TITLE= x\n", "JCP-DATA file: end of file!", "d1.jcp  line: 2"},
+      {"PANalytical spelling not listed", 13, ".cSV", 100, "x\n", "names no PANalytical format", "d1.cSV"},
+  };
+  for (const Hostile_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make_Run(1, c.maxpoint);
+    msg::Start_Recording();
+    Use(c.instr, c.ext, c.text);
+    const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
+    EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.where), std::string::npos) << screen;
+    records::Close_All();
+  }
+}
+
+TEST_F(Layouts_Test, CrLfLinesReadAsLf) {
+  Use(8, ".dat", "t\r\nt\r\n1 1 20\r\n" + std::string(80, '2') + "\r\n" + std::string(80, '3') + "\r\n");
+  ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read) << msg::Recorded().screen;
+  EXPECT_EQ(qd::Arr.Y(20, 1), 33333333.0f);
+  EXPECT_EQ(qd::Arr.VAR(20, 1), 33333333.0f);
+}
+
+}  // namespace
