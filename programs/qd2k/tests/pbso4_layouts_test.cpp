@@ -54,9 +54,19 @@ class PbSO4_Layouts : public ::testing::Test {
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir);
   }
-  // The job with its data file in the layout instr; the refined values.
-  std::vector<double> Refine(const fs::path& data, int instr) const {
+  // The job with its data file in the layout instr, and the correction
+  // flag ICORR; the refined values.
+  std::vector<double> Refine(const fs::path& data, int instr, int icorr = 0, bool halve_start = false) const {
     std::string pcr = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+    if (halve_start) {
+      // The starting scale and background halved with the counts, so that
+      // the cycles take the same path.
+      pcr.replace(pcr.find("  1.5000       0.50000"), 8, "  0.7500");
+      pcr.replace(pcr.find("     200.000       0.000"), 12, "     100.000");
+    }
+    const std::size_t job = pcr.find('\n', pcr.find("!Job Npr Nba")) + 1;
+    EXPECT_EQ(pcr.compare(job + 44, 4, "   0"), 0);
+    pcr[job + 47] = static_cast<char>('0' + icorr);
     const std::string name = data.filename().string();
     pcr.replace(pcr.find("\nneutron.dat\n") + 1, 11, name);
     const std::size_t at = pcr.find('\n', pcr.find("!Ipr Ppl Ioc")) + 1;
@@ -99,6 +109,27 @@ TEST_F(PbSO4_Layouts, EveryLayoutRefinesAsTheFreeFormat) {
     for (std::size_t i = 0; i < got.size(); ++i)
       EXPECT_NEAR(got[i], free[i], l.tolerance * std::max(1.0, std::abs(free[i]))) << "value " << i;
   }
+}
+
+// A correction file of form 1 with the one coefficient 2 and no deviation
+// halves every count and quarters every variance: the scale and the
+// background halve, the structure and the cell stay.
+TEST_F(PbSO4_Layouts, ConstantIntensityCorrectionHalvesTheScale) {
+  const fs::path data = fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat";
+  const std::vector<double> plain = Refine(data, 0);
+  const std::string pcr = Bytes(dir / "pbso4.pcr");
+  std::ofstream(dir / "pbso4.cor") << "constant correction\n2 1 1\n2.0 0.0\n";
+  const std::vector<double> halved = Refine(data, 0, 2, true);
+  ASSERT_EQ(halved.size(), plain.size());
+  const std::string out = Bytes(dir / "pbso4.pcr");
+  auto scale = [](const std::string& text) {
+    const std::size_t at = text.find('\n', text.find("!  Scale")) + 1;
+    return std::stod(text.substr(at, 12));
+  };
+  EXPECT_NEAR(scale(out), 0.5 * scale(pcr), 1e-5 * scale(pcr));
+  // The atoms come first in the values: coordinates, B, occupancy and codes.
+  for (std::size_t i = 0; i < 50; ++i)
+    EXPECT_NEAR(halved[i], plain[i], 1e-5 * std::max(1.0, std::abs(plain[i]))) << "value " << i;
 }
 
 }  // namespace
