@@ -56,8 +56,17 @@ class PbSO4_Layouts : public ::testing::Test {
   }
   // The job with its data file in the layout instr, and the correction
   // flag ICORR; the refined values.
-  std::vector<double> Refine(const fs::path& data, int instr, int icorr = 0, bool halve_start = false) const {
+  std::vector<double> Refine(const fs::path& data, int instr, int icorr = 0, bool halve_start = false,
+                             bool xray = false) const {
     std::string pcr = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+    if (xray) {
+      // An X-ray job on the copper doublet over the range of xray.dat.
+      const std::size_t job = pcr.find('\n', pcr.find("!Job Npr Nba")) + 1;
+      pcr.replace(job, 4, "   0");
+      pcr.replace(pcr.find(" 1.909000 1.909000  0.00000"), 27, "  1.540560 1.544390  0.50000");
+      pcr.replace(pcr.find("    10.0000   0.050000   155.9500"), 33, "    10.0000   0.025000   160.0000");
+      pcr.replace(pcr.find("\nneutron.dat\n") + 1, 11, "xray.dat");
+    }
     if (halve_start) {
       // The starting scale and background halved with the counts, so that
       // the cycles take the same path.
@@ -68,7 +77,8 @@ class PbSO4_Layouts : public ::testing::Test {
     EXPECT_EQ(pcr.compare(job + 44, 4, "   0"), 0);
     pcr[job + 47] = static_cast<char>('0' + icorr);
     const std::string name = data.filename().string();
-    pcr.replace(pcr.find("\nneutron.dat\n") + 1, 11, name);
+    const std::size_t at_name = pcr.find(xray ? "\nxray.dat\n" : "\nneutron.dat\n") + 1;
+    pcr.replace(at_name, xray ? 8 : 11, name);
     const std::size_t at = pcr.find('\n', pcr.find("!Ipr Ppl Ioc")) + 1;
     EXPECT_EQ(pcr.compare(at, 32, "   0   0   1   0   0   0   3   0"), 0);
     char field[8];
@@ -105,6 +115,31 @@ TEST_F(PbSO4_Layouts, EveryLayoutRefinesAsTheFreeFormat) {
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.file);
     const std::vector<double> got = Refine(data / l.file, l.instr);
+    ASSERT_EQ(got.size(), free.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], free[i], l.tolerance * std::max(1.0, std::abs(free[i]))) << "value " << i;
+  }
+}
+
+// The X-ray job (Cu K-alpha doublet) with xray.dat in the vendor layouts.
+// The model is far from this pattern, so the layouts that read their own
+// abscissae (CSV, JCP) or rounded deviations (GSAS ESD) move it a little.
+TEST_F(PbSO4_Layouts, XrayVendorLayoutsRefineAsTheFreeFormat) {
+  const std::vector<double> free = Refine(fs::path(QS_SOURCE_DIR) / "examples/pbso4/xray.dat", 0, 0, false,
+                                          true);
+  ASSERT_GT(free.size(), 40u);
+  struct Layout {
+    const char* file;
+    int instr;
+    double tolerance;
+  } layouts[] = {
+      {"xray_uxd.uxd", 9, 1e-5},  {"xray_udf.udf", 13, 1e-5}, {"xray_xrdml.xrdml", 13, 1e-5},
+      {"xray_csv.csv", 13, 1e-3}, {"xray_jcp.jcp", 13, 1e-3}, {"xray_gsas_esd.gsa", 12, 2e-3},
+  };
+  const fs::path data = fs::path(QS_SOURCE_DIR) / "refinement/profile_data/tests/data/layouts";
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.file);
+    const std::vector<double> got = Refine(data / l.file, l.instr, 0, false, true);
     ASSERT_EQ(got.size(), free.size());
     for (std::size_t i = 0; i < got.size(); ++i)
       EXPECT_NEAR(got[i], free[i], l.tolerance * std::max(1.0, std::abs(free[i]))) << "value " << i;
