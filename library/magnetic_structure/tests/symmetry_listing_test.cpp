@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "magnetic_structure/magnetic_block.hpp"
 #include "records/testing/golden_listing.hpp"
 #include "records/testing/listing_capture.hpp"
+#include "structure_io/file_lines.hpp"
 #include "symmetry/op_texts.hpp"
 
 namespace ms = vdl::magnetic_structure;
@@ -252,6 +254,37 @@ TEST(WriteMagneticSymmetryInfo, EmptyAtomListAndSnapshot) {
       [](int u) { ms::Write_Magnetic_Symmetry_Info(u, Matrix_Model(), One_Atom(2)); });
   all.insert(all.end(), full.begin(), full.end());
   fixture::Expect_Golden_Listing(all, std::string(QS_TEST_DATA) + "/symmetry_listing.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// A model as the structure-file reader leaves it: a centric I lattice whose
+// inverted operators carry negated matrices, listed over its reduced set.
+TEST(WriteMagneticSymmetryInfo, ModelReadFromAStructureFileBlock) {
+  const auto file = vdl::structure_io::Text_To_File_Lines(
+      "mag_structure\nlattice -I\nkvect 0.5 0 0\nmagmod Mymodel\nsymm x,y,z\nmsym u,v,w, 0.0\n"
+      "symm -x,y+1/2,-z\nmsym -u,v,-w, 0.25\nmatom Fe1 MFE3 0.1 0.2 0.3 0.5 1.0\n"
+      "skp 1 1 1.0 2.0 3.0 0.0 0.0 0.5 0.125\nend_mag\n");
+  mag::Magnetic_Symmetry model;
+  at::Magnetic_Atom_List atoms;
+  int32_t first = 0, last = 0;
+  ms::Read_Magnetic_Structure(file, first, last, model, atoms);
+  ASSERT_FALSE(mag::Err_Magnetic_Symmetry) << mag::Err_Magnetic_Symmetry_Mess;
+  const auto lines = fixture::Capture([&](int u) { ms::Write_Magnetic_Symmetry_Info(u, model, atoms); });
+  EXPECT_TRUE(Has(lines, " => The crystallographic structure is centric (-1 at origin) "));
+  EXPECT_TRUE(Has(lines, " => The magnetic structure is anti-centric  "));
+  // k = (1/2,0,0) is not equivalent to -k in I: the complex form. Image 2
+  // carries its matrix with its phase: exp(2 pi i (1/4 - 1/8)).
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{
+                " =>  Atom Fe1       ( 1) : 0.10000 0.20000 0.30000",
+                "     Sk( 1) = 1/2 {(   0.70711   1.41421   2.47487) + i (  -0.70711  -1.41421  -1.76777)}",
+                " =>  Atom Fe1       ( 2) :-0.10000 0.70000-0.30000",
+                "     Sk( 1) = 1/2 {(  -0.70711   1.41421  -1.76777) + i (  -0.70711   1.41421  -2.47487)}",
+                "  "}));
 }
 
 }  // namespace
