@@ -32,8 +32,12 @@ int32_t Reflection_Count(const Reflection_List& reflections) {
 }
 
 int32_t Reduced_Op_Count(const Space_Group& group) {
-  return std::max<int32_t>(
-      0, std::min<int32_t>(group.Num_Reduced_Ops, static_cast<int32_t>(group.Operators.size())));
+  const auto size = static_cast<int32_t>(group.Operators.size());
+  const int32_t n = std::max<int32_t>(0, std::min<int32_t>(group.Num_Reduced_Ops, size));
+  // A centre off the origin brings no factor 2: the sums also run over the
+  // block of inverted operators that follows the reduced ones.
+  if (group.Centrosymmetry_Code == 0 && 2 * n <= size) return 2 * n;
+  return n;
 }
 
 namespace {

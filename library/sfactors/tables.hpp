@@ -60,8 +60,9 @@ inline bool SF_Tables_Ready = false;
 std::string Normalised_Radiation(std::optional<std::string_view> radiation);
 
 // The counts the tables use: atoms min(N_Atoms, size), reflections
-// min(Num_Refl, size), reduced operators min(Num_Reduced_Ops, size); never
-// below zero.
+// min(Num_Refl, size), operators min(Num_Reduced_Ops, size), twice that for
+// a group centric off the origin (the reduced operators and their
+// inverses, the first two blocks of the operator list); never below zero.
 int32_t Atom_Count(const Atom_List& atoms);
 int32_t Reflection_Count(const Reflection_List& reflections);
 int32_t Reduced_Op_Count(const Space_Group& group);

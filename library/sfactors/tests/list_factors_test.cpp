@@ -1,5 +1,6 @@
 // Structure factors of reflection lists against python3-cctbx's direct sums
-// (tools/sfactors/make_list_sf_fixture.py), and the module's set-up rules.
+// (tools/sfactors/make_list_sf_fixture.py: Debian's test structures and the
+// standard structures it writes), and the module's set-up rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,8 +71,13 @@ Reflection_List Hkl_List(const std::vector<vdl::reflections::Hkl_I>& hkls, float
 // The float list calculation and the operator sums in double against cctbx,
 // for X-rays with f' and f'' at Cu Kalpha1, neutrons and electrons.
 TEST(List_Structure_Factors, MatchCctbxDirectSums) {
-  const auto cases = Read_Cases();
+  // Debian's two test structures, then the standard structures of every
+  // crystal system.
+  auto cases = Read_Cases();
   ASSERT_EQ(cases.size(), 2u);
+  const auto standard = Read_Cases("standard_sf.txt");
+  ASSERT_EQ(standard.size(), 9u);
+  cases.insert(cases.end(), standard.begin(), standard.end());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     struct Run {
@@ -104,7 +110,7 @@ TEST(List_Structure_Factors, MatchCctbxDirectSums) {
     // The same operator sums in double, X-rays: 1e-5 relative.
     vdl::scattering_tables::Set_Xray_FF_Table();
     vdl::scattering_tables::Set_Anomalous_Table();
-    const int32_t nop = c.Group.Num_Reduced_Ops;
+    const int32_t nop = sf::Reduced_Op_Count(c.Group);
     const bool centric = c.Group.Centrosymmetry_Code == 2;
     const double factor = (centric ? 2.0 : 1.0) * std::max(1, c.Group.Num_Centring_Vectors);
     for (const auto& r : c.Refl) {

@@ -63,6 +63,12 @@ inline std::vector<Case> Read_Cases(const std::string& file = "list_sf.txt") {
       vdl::symmetry::Set_SpaceGroup("", c.Group, std::span<const std::string>(gens),
                                     static_cast<int32_t>(gens.size()), "GEN");
       EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << vdl::symmetry::Err_Symmetry_Mess;
+    } else if (word == "hall" || word == "symbol") {
+      std::string hall;
+      std::getline(w >> std::ws, hall);
+      vdl::symmetry::Set_SpaceGroup(hall, c.Group, std::nullopt, std::nullopt,
+                                    word == "hall" ? std::optional<std::string_view>("HAL") : std::nullopt);
+      EXPECT_FALSE(vdl::symmetry::Err_Symmetry) << hall << ": " << vdl::symmetry::Err_Symmetry_Mess;
     } else if (word == "atoms") {
       int n = 0;
       w >> n;

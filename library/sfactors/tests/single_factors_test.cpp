@@ -49,8 +49,13 @@ Atom_List List_Of_Atoms(std::vector<vdl::atoms::Atom> atoms) {
 // At integer indices the single, tabulated and real-index routines give
 // cctbx's F: |dF| <= 1e-5 sum |f| of the cell.
 TEST(Single_Structure_Factors, MatchCctbxDirectSums) {
-  const auto cases = sf_cases::Read_Cases();
+  // Debian's two test structures, then the standard structures of every
+  // crystal system.
+  auto cases = sf_cases::Read_Cases();
   ASSERT_EQ(cases.size(), 2u);
+  const auto standard = sf_cases::Read_Cases("standard_sf.txt");
+  ASSERT_EQ(standard.size(), 9u);
+  cases.insert(cases.end(), standard.begin(), standard.end());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     struct Run {
