@@ -46,6 +46,19 @@ bool Short_Form(int32_t p) {
   return (mode == 1 || mode == 5) && Pcr_Pat(p).IRESO == 0;
 }
 
+// Calculation modes 10 and above (every phase on profile 7) run the
+// profile-7 pair, except for phases of symmetry-mode amplitudes and joint
+// nuclear-magnetic phases, which only the general pair computes.
+bool Profile7_Form(int32_t p) {
+  if (Pcr_Pat(p).IXUNIT != 0 || Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)] < 10) return false;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    if (Phase_Pat(q, p).Contrib == 0) continue;
+    const int32_t jbt = std::abs(Phase(q).Jbt);
+    if (jbt == 6 || (jbt == 10 && Phase(q).Isy == 2)) return false;
+  }
+  return true;
+}
+
 void Not_Supported(const std::string& what) {
   console::Warning_Message_Con(" => Not yet supported by the refinement cycles: " + what, 1);
 }
@@ -82,9 +95,6 @@ void Check_Supported() {
     if (Pcr_Pat(p).IXUNIT == 2) Not_Supported("energy-dispersive patterns");
     if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1)
       Not_Supported("patterns whose abscissa is not 2theta or time of flight");
-    const int32_t mode = Pattern_Calc_Mode[static_cast<std::size_t>(p - 1)];
-    if (Pcr_Pat(p).IXUNIT == 0 && mode >= 10)
-      Not_Supported("the pseudo-Voigt short form (calculation modes 10 and above)");
     if (Short_Form(p)) {
       // The short form places every peak by the pattern's zero and
       // displacements only, and sums every atom over all operators.
@@ -172,10 +182,15 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     int32_t next = 1;
     const bool short_form = Short_Form(p);
     const bool tof = Pcr_Pat(p).IXUNIT == 1;
+    const bool profile7 = Profile7_Form(p);
     auto prepare = tof          ? profile_tof::Prepare_Refl_TOF
                    : short_form ? pc::Prepare_Refl_CW_B
+                   : profile7   ? pc::Prepare_Refl_CW_C
                                 : pc::Prepare_Refl_CW;
-    auto point = tof ? profile_tof::Calc_Yi_TOF : short_form ? pc::Calc_Yi_CW_B : pc::Calc_Yi_CW;
+    auto point = tof          ? profile_tof::Calc_Yi_TOF
+                 : short_form ? pc::Calc_Yi_CW_B
+                 : profile7   ? pc::Calc_Yi_CW_C
+                              : pc::Calc_Yi_CW;
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
       const int64_t k = pc::KR(i, p);
       if (k == Dim.MaxREFLX) continue;

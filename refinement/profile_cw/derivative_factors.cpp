@@ -174,7 +174,23 @@ void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar) {
     }
     return;
   }
-  // Profile 7: H and eta follow from the Gaussian and Lorentzian widths.
+  Add_Point_Derivs_TCH(in, npar);
+}
+
+void Add_Point_Derivs_TCH(const Factor_Inputs& in, int32_t npar) {
+  const ps::Peak_Point_State& s = ps::Peak_Point;
+  const Numbers n{in.phase, in.pattern};
+  const int32_t o = in.slot;
+  auto add = [&](int32_t j, float f) { Arr.DERIV(j) += Arr.DERSTO(o, j) * in.ck * f; };
+  const float asym_pos = s.ASYM_ON ? in.dasym_pos : 0.0f;
+  const float asym_h = s.ASYM_ON ? in.dasym_h : 0.0f;
+  if (in.omega * in.asym <= 1.0e-10f) return;
+  const float om = in.omega;
+  const int32_t csp = in.csp;
+  auto own = [&](int32_t j, int32_t k) {
+    return csp != 0 && Phase_Param_No(in.phase, csp + k, in.pattern) == j;
+  };
+  // H and eta follow from the Gaussian and Lorentzian widths.
   const float hg = Arr.HALFG(in.reflection, in.pattern), hl = Arr.HALFL(in.reflection, in.pattern);
   float dh_g, dh_l, de_g, de_l;
   ps::Calc_FWHM_Eta_Deriv(hg, hl, s.PEAK_FWHM, dh_g, dh_l, de_g, de_l);

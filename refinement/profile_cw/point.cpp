@@ -108,6 +108,14 @@ void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
 
 int32_t Npar() { return Pcr.NREFPAR; }
 
+float Shifted_Position(int32_t ph, int32_t ip, float xk) {
+  auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+  const float th = xk * 0.5f / 57.2958f;
+  const float c = Pcr_Pat(ip).Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
+  return Pattern_Value(1, ip) + xk + P(95) + (Pattern_Value(2, ip) + P(96)) * c +
+         (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
+}
+
 bool Was_Prepared(const Pattern_Cycle_State& st, int32_t k) {
   return static_cast<std::size_t>(k) <= st.Prepared.size() &&
          st.Prepared[static_cast<std::size_t>(k - 1)] != 0;
@@ -222,10 +230,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       const int32_t o = (k % Dim.MaxOVERL) + 1;
       s.ASYM_ON = pat.AsyLim >= xk;
       s.PEAK_FWHM = h;
-      const float th = xk * 0.5f / 57.2958f;
-      const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
-      const float xkc = Pattern_Value(1, ip) + xk + P(95) + (Pattern_Value(2, ip) + P(96)) * c +
-                        (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
+      const float xkc = Shifted_Position(ph, ip, xk);
       s.PEAK_X = xkc;
       const float delta = x_i - xkc;
       s.PEAK_DELTA = delta;

@@ -57,6 +57,12 @@ struct Factor_Inputs {
 // DERIV(j) += DERSTO(o, j) c_k F_j for j = 1..npar, F_j by the kind of
 // quantity parameter j acts on.
 void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar);
+// The same for a pseudo-Voigt of Gaussian width HALFG and Lorentzian width
+// HALFL through the axial-divergence shape (profile 7; the shape's
+// derivatives in Peak_Point): widths through H and eta, strain, size, the
+// position, the axial and low-angle asymmetry, the own corrections of a
+// special reflection. Nothing for a peak whose value is 1e-10 or less.
+void Add_Point_Derivs_TCH(const Factor_Inputs& in, int32_t npar);
 
 // The calculated profile at point i of pattern ip (x_i its abscissa): YC,
 // the derivatives with the background ones, and, for refinement jobs, the
@@ -83,9 +89,20 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb);
 // micro-structure, satellite and special-reflection terms.
 void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i);
 
+// The pair of calculation modes 10 and above, patterns whose phases all
+// take profile 7: the general preparation, and a point routine that takes
+// every peak from the axial-divergence shape (its D_L below 1e-5 read as
+// S_L = D_L) with the derivatives of Add_Point_Derivs_TCH.
+void Prepare_Refl_CW_C(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+void Calc_Yi_CW_C(int32_t i, int32_t ip, float x_i);
+
 // Reflection k was prepared in this cycle (one the preparation leaves out,
 // beyond 180 degrees or of a phase outside the pattern, has no peak).
 bool Was_Prepared(const Pattern_Cycle_State& st, int32_t k);
+
+// The peak of a reflection at 2theta xk of phase ph in pattern ip: with the
+// zero, the displacements and the phase's own shifts (slots 95-97).
+float Shifted_Position(int32_t ph, int32_t ip, float xk);
 
 // The number of refined parameters the point routines fill (entries of
 // DERIV, VX and RJAC in use).

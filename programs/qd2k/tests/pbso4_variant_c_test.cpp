@@ -1,0 +1,78 @@
+// qd2k on the PbSO4 X-ray pattern with profile 7 and axial divergence:
+// the profile-7 pair of the optimised run (Opt 1, calculation mode 15)
+// gives the profile, the cycles and the refined values and sigmas of the
+// general pair (Opt 0).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+using qd2k_job::Replace;
+
+// The example's model on the X-ray data: Cu K-alpha 1 and 2, profile 7
+// with S_L and D_L, the U, V, W, Y of an X-ray pattern, fifteen cycles.
+std::string Xray_Control(const std::string& example, int opt) {
+  std::string s = example;
+  Replace(s, "\n   1   0   0   0   0   0   0\n",
+          "\n   1   0   0   0   0   " + std::to_string(opt) + "   0\n");
+  Replace(s, "\n   1   5   0   0   0   0   0   0   0", "\n   0   7   0   0   0   0   0   0   0");
+  Replace(s, "\nneutron.dat\n", "\nxray.dat\n");
+  Replace(s, " 1.909000 1.909000  0.00000   70.000  8.0000  0.0000  0.0000   30.00",
+          " 1.540560 1.544390  0.50000   70.000  8.0000  0.8000  0.0000   40.00");
+  Replace(s, "\n 10  0.10", "\n 15  0.10");
+  Replace(s, "    10.0000   0.050000   155.9500", "    10.0000   0.025000   160.0000");
+  Replace(s, "    0.0 1.909000    0.00   0", "    0.0 1.540560    0.00   0");
+  Replace(s, "   0   5    1      0      0", "   0   7    0      0      0");
+  // Profile 7 has no Shape1: its code goes, and the codes after it move down.
+  Replace(s, "  1.5000       0.50000", "  0.0007       0.00000");
+  Replace(s, "   241.00000   251.000", "   241.00000     0.000");
+  Replace(s, "      31    !Number", "      30    !Number");
+  Replace(s, "   0.150000  -0.400000   0.350000   0.000000   0.000000",
+          "   0.010000  -0.010000   0.010000   0.000000   0.050000");
+  Replace(s, "    261.000    271.000    281.000", "    251.000    261.000    271.000");
+  Replace(s, "  291.00000  301.00000  311.00000", "  281.00000  291.00000  301.00000");
+  Replace(s, "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n",
+          "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.03000  0.02000\n");
+  return s;
+}
+
+TEST(PbSO4_Profile7_Pair, OptimisedRunGivesTheGeneralPairsResults) {
+  std::string pcr;
+  const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-profile7-", pcr);
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/xray.dat", dir / "xray.dat");
+  std::string prf[2], out[2];
+  for (int opt = 0; opt <= 1; ++opt) {
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << Xray_Control(pcr, opt);
+    ASSERT_EQ(qd2k_job::Run(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
+    prf[opt] = Bytes(dir / "pbso4.prf");
+    out[opt] = Bytes(dir / "pbso4.out");
+  }
+  EXPECT_NE(out[1].find("Calculation mode for patter#:   1  PV_XRAYS"), std::string::npos);
+  EXPECT_EQ(prf[0], prf[1]);
+  // Every cycle's agreement lines and the final values with their sigmas.
+  auto lines = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("Chi2") != std::string::npos || line.find("( +/-") != std::string::npos)
+        kept += line + "\n";
+    return kept;
+  };
+  EXPECT_GT(lines(out[0]).size(), 1000u);
+  EXPECT_EQ(lines(out[0]), lines(out[1]));
+  const std::map<std::string, qd2k_job::Estimate> refined = qd2k_job::Final_Parameters(dir / "pbso4.out");
+  EXPECT_EQ(refined.size(), 30u);
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
