@@ -1,5 +1,7 @@
 #include "magnetic/magnetic_database.hpp"
 
+#include "records/testing/scratch_dir.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -30,7 +32,7 @@ class Database : public ::testing::Test {
  protected:
   fs::path dir_;
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
+    dir_ = fs::path(fixture::Scratch_Dir()) /
            ("qs_magdb_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_ / "Docs");
   }

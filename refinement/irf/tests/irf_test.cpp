@@ -8,6 +8,7 @@
 
 #include "irf/irf.hpp"
 #include "records/records.hpp"
+#include "records/testing/scratch_dir.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/defaults.hpp"
 #include "run_state/run_state.hpp"
@@ -18,7 +19,7 @@ using namespace qd::irf;
 namespace {
 
 std::string Write_File(const std::string& name, const std::string& text) {
-  const auto path = std::filesystem::temp_directory_path() / ("qs_irf_" + name);
+  const auto path = std::filesystem::path(fixture::Scratch_Dir()) / ("qs_irf_" + name);
   std::ofstream(path) << text;
   return path.string();
 }
