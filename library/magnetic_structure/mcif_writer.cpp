@@ -207,13 +207,16 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
       q = a.Occ * f;
       sq = a.Occ_Sigma * f;
     }
+    // A species of four characters ends at the column before x: a negative
+    // x would join it into one word, so the species moves one column left.
+    const std::string x_text = Value_Text(a.Coords[0], a.Coords_Sigma[0]);
     records::Write_Formatted(
-        unit, "(A6,A6,3A13,2A11,I4,A)",
+        unit, x_text.front() == '-' ? "(A6,A5,1X,3A13,2A11,I4,A)" : "(A6,A6,3A13,2A11,I4,A)",
         {vdl::Padded(a.Label, vdl::atoms::Magnetic_Label_Length),
-         vdl::Padded(a.Scatt_Symbol, vdl::atoms::Scatt_Symbol_Length),
-         Value_Text(a.Coords[0], a.Coords_Sigma[0]), Value_Text(a.Coords[1], a.Coords_Sigma[1]),
-         Value_Text(a.Coords[2], a.Coords_Sigma[2]), Value_Text(a.Biso / U_To_B, a.Biso_Sigma / U_To_B),
-         Value_Text(q, sq), a.Multiplicity, " " + vdl::Padded(a.Site_Letter, 1)});
+         vdl::Padded(a.Scatt_Symbol, vdl::atoms::Scatt_Symbol_Length), x_text,
+         Value_Text(a.Coords[1], a.Coords_Sigma[1]), Value_Text(a.Coords[2], a.Coords_Sigma[2]),
+         Value_Text(a.Biso / U_To_B, a.Biso_Sigma / U_To_B), Value_Text(q, sq), a.Multiplicity,
+         " " + vdl::Padded(a.Site_Letter, 1)});
   }
 
   // Moments.

@@ -276,6 +276,7 @@ TEST(Write_Magnetic_CIF, RowsOfTheOperatorSiteAndMomentLoops) {
   in.atoms.Atoms[2].Occ = 0.25f;
   in.group.Num_Irreps = 0;
   in.group.BNS_Number.clear();
+  in.atoms.Atoms[0].Coords[0] = -0.1f;  // a negative x after a four-character species
   const std::string path = fixture::Scratch_Dir() + "/rows.mcif";
   ASSERT_EQ(records::Open(41, path), records::Ok);
   ms::Write_Magnetic_CIF(41, in.cell, in.group, in.atoms);
@@ -294,7 +295,7 @@ TEST(Write_Magnetic_CIF, RowsOfTheOperatorSiteAndMomentLoops) {
   EXPECT_TRUE(has("_cell_length_a     5.00(10)"));
   EXPECT_TRUE(has("k1  '1/2,1/2,0'"));
   EXPECT_TRUE(has("  1 x,y,z,+1 mx,my,mz"));
-  EXPECT_TRUE(has("Mn1abc  Mn2+ 0.10000      0.20000      0.30000      0.01000    1.00000      8 ."));
+  EXPECT_TRUE(has("Mn1abc Mn2+ -0.10000      0.20000      0.30000      0.01000    1.00000      8 ."));
   EXPECT_TRUE(has("Mn1abc   1.5(2)      0.00000     0.00000"));
   bool bns = false, fe = false;
   for (const auto& l : f.Lines) {
@@ -308,6 +309,8 @@ TEST(Write_Magnetic_CIF, RowsOfTheOperatorSiteAndMomentLoops) {
   ms::Read_Magnetic_CIF(path, back.cell, back.group, back.atoms);
   ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
   EXPECT_EQ(back.atoms.Atoms[0].Label, "Mn1abc");
+  EXPECT_EQ(back.atoms.Atoms[0].Scatt_Symbol, "Mn2+");
+  EXPECT_FLOAT_EQ(back.atoms.Atoms[0].Coords[0], -0.1f);
   EXPECT_FLOAT_EQ(back.atoms.Atoms[0].Rk[0][0], 1.5f);
   EXPECT_FLOAT_EQ(back.atoms.Atoms[0].Moment, 99.0f);
 }
