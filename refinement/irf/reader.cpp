@@ -292,6 +292,8 @@ int32_t Read_Tof_Layout(Section& s) {
       if (Read_Reals(From(line, 6), v)) {
         pp.Thmin = v[0], pp.Step = v[1], pp.Thmax = v[2];
         iv.TOFRG_Min = v[0], iv.TOFRG_Max = v[2];
+        // The range is also the window of the data points read.
+        iv.Data_Window = {v[0], v[2]};
         ip.Given.Range = true;
       }
     } else if (Starts(line, "D2TOT")) {

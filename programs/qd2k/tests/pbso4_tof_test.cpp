@@ -1,7 +1,8 @@
 // qd2k on the time-of-flight PbSO4 example (examples/pbso4_tof, written by
 // tools/qd2k/pbso4_tof_pattern.py from cctbx structure factors and numerical
 // convolutions of the pulse with the Gaussian): a pattern calculation gives
-// the script's pattern; refined from a start with the cell 0.02 A longer,
+// the script's pattern, also with the instrumental share of the model in a
+// resolution file; refined from a start with the cell 0.02 A longer,
 // the free coordinates 0.01 off and the width and pulse constants 10 % off,
 // the exact pattern gives its model back, the noisy one lands within three
 // standard deviations of it.
@@ -46,7 +47,7 @@ class PbSO4_TOF : public ::testing::Test {
            "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const char* f : {"tof.dat", "tof_noisy.dat"}) fs::copy_file(Example / f, dir / f);
+    for (const char* f : {"tof.dat", "tof_noisy.dat", "pbso4_tof.irf"}) fs::copy_file(Example / f, dir / f);
     pcr = Bytes(Example / "pbso4_tof.pcr");
   }
   void TearDown() override {
@@ -139,6 +140,45 @@ TEST_F(PbSO4_TOF, CalculationGivesTheScriptsPattern) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_NEAR(got[i], want[i].second, 1e-4 * top) << "t = " << want[i].first;
+}
+
+// With the resolution file (Res 5) holding the instrumental share of the
+// zero, the widths and the pulse constants, the sums are the model's; its
+// TOFRG window keeps the points from 4000 to 14000 us. (Reflections above
+// 14000 us are not generated, so the comparison stops 200 us short.)
+TEST_F(PbSO4_TOF, ResolutionFileSharesGiveTheSamePattern) {
+  std::string calc = pcr;
+  Replace(calc, "\n   1   9   0   0   0   0   0   0   0   0   1",
+          "\n   3   9   0   0   0   0   0   0   5   0   1");
+  Replace(calc, "\ntof.dat\n", "\ntof.dat\npbso4_tof.irf\n");
+  Replace(calc, "  5.00000   11.0 4800.0000", "  3.50000   11.0 4800.0000");
+  Replace(calc, "  36.000000   2.000000", "  20.000000   0.000000");
+  Replace(calc, "0.050000  0.030000  0.200000  0.010000", "0.030000  0.020000  0.100000  0.006000");
+  ASSERT_EQ(Run(calc, "tof.dat"), 0) << Bytes(dir / "qd2k.screen");
+  std::map<double, double> want;
+  double top = 0.0;
+  for (const auto& [t, y] : Data("tof.dat")) {
+    want[t] = y;
+    top = std::max(top, y);
+  }
+  std::istringstream in(Bytes(dir / "pbso4_tof.prf"));
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(in, line);
+  std::size_t n = 0;
+  double first = 0.0, last = 0.0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    double t, obs, cal;
+    if (!(w >> t >> obs >> cal) || line.find('(') != std::string::npos) break;
+    if (n++ == 0) first = t;
+    last = t;
+    if (t <= 13800.0) {
+      EXPECT_NEAR(cal, want.at(t), 1e-4 * top) << "t = " << t;
+    }
+  }
+  EXPECT_EQ(n, 2001u);
+  EXPECT_DOUBLE_EQ(first, 4000.0);
+  EXPECT_DOUBLE_EQ(last, 14000.0);
 }
 
 TEST_F(PbSO4_TOF, ExactPatternRefinesBackToItsModel) {
