@@ -1,8 +1,10 @@
-// The profile-data readers of the refinement run: the first byte picks the
-// layout (INSTR and the file's extension), the next two the room of the
-// point columns, the rest is the data file. Every read either stops through
-// the stop box or leaves a count that fits the columns, with the row beyond
-// the last point set and the variances numbers.
+#pragma once
+// The body of the profile-data drivers of the refinement run: the first byte
+// picks the layout (INSTR and the file's extension) from the driver's table,
+// the next two the room of the point columns, one the sign of JOBTYP, the
+// rest is the data file. Every read either stops through the stop box or
+// leaves a count that fits the columns, with the row beyond the last point
+// set and the variances numbers.
 #include <unistd.h>
 
 #include <cmath>
@@ -25,12 +27,6 @@ struct Layout {
   const char* extension;
 };
 
-constexpr Layout Layouts[] = {
-    {0, ".dat"},  {1, ".dat"},  {2, ".dat"},  {3, ".dat"},    {4, ".dat"},  {-4, ".dat"},  {5, ".dat"},
-    {6, ".dat"},  {7, ".dat"},  {8, ".dat"},  {9, ".uxd"},    {10, ".dat"}, {11, ".dat"},  {12, ".gsa"},
-    {13, ".csv"}, {13, ".udf"}, {13, ".jcp"}, {13, ".xrdml"}, {14, ".dat"}, {-14, ".dat"},
-};
-
 bool Started = false;
 
 void Fresh_Run(int32_t maxpoint) {
@@ -51,9 +47,8 @@ void Fresh_Run(int32_t maxpoint) {
   qd::profile_data::Keep_Open = false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+template <std::size_t N>
+int Read_One(const Layout (&layouts)[N], const std::uint8_t* data, std::size_t size) {
   namespace msg = vdl::messages;
   if (!Started) {
     const std::string dir = "/tmp/qs-fuzz-profile-data-" + std::to_string(::getpid());
@@ -63,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Started = true;
   }
   fuzz::Input in{data, size};
-  const Layout& l = Layouts[in.Byte() % std::size(Layouts)];
+  const Layout& l = layouts[in.Byte() % N];
   const int32_t maxpoint = 3 + static_cast<int32_t>(in.Below(5000));
   Fresh_Run(maxpoint);
   qd::Pcr.File_Names[1] = "d1";
@@ -91,3 +86,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   records::Close_All();
   return 0;
 }
+
+}  // namespace
