@@ -12,6 +12,7 @@
 #include "peak_shapes/pv_kernels.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
+#include "tof_profiles/tof.hpp"
 
 namespace qd::peak_shapes {
 
@@ -138,9 +139,18 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
     case 8: return Numerical_Value(x, peak_position);
     case 9:
     case 10:
-    case 13:
-      console::Warning_Message_Con(" Time-of-flight profile functions are not available in this build", 1);
-      return 0.0f;
+    case 13: {
+      // The time-of-flight shapes of the inputs their callers left in
+      // TOF_SHAPE: alpha, beta, FWHM, eta, kappa and d.
+      const auto& t = s.TOF_SHAPE;
+      float value = 0.0f;
+      if (npr == 13)
+        vdl::tof_profiles::Calc_TOF_Profile_Moderator(s.PEAK_DELTA, t[5], t[0], t[1], t[2], t[3], t[4],
+                                                      Pattern_Value(9, pattern), value);
+      else
+        vdl::tof_profiles::Calc_TOF_Profile(s.PEAK_DELTA, t[0], t[1], t[2], t[3], value);
+      return value;
+    }
     case 11: {
       const Phase_Shape& ps = Shape(s.PEAK_PHASE, pattern);
       const float eta_s = s.PEAK_DELTA <= 0.0f ? ps.SHAPE_PH : ps.SHAPE_R_PH;

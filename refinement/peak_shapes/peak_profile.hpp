@@ -3,8 +3,9 @@
 // 0 Gaussian, 1 Lorentzian, 2 and 3 modified Lorentzians, 4 three
 // pseudo-Voigt components, 5 pseudo-Voigt, 6 Pearson VII, 7 and 12
 // pseudo-Voigt with axial divergence, 8 numerical profile, 11 split
-// pseudo-Voigt (9, 10 and 13, the time-of-flight shapes, are not available
-// in this build and end the run with a message).
+// pseudo-Voigt, 9 and 10 back-to-back exponentials and 13 the moderator
+// pulse convolved with a pseudo-Voigt (time of flight, from the inputs in
+// TOF_SHAPE at the offset PEAK_DELTA, their value unchanged).
 //
 // The caller describes the peak at the current point in Peak_Point and the
 // phase's shape in Shape(phase, pattern) before each call; Profile_Value
@@ -29,7 +30,7 @@ struct Peak_Point_State {
   bool AXIAL_DL_ZERO = false;  // D_L taken as zero (S_L + D_L and D_L - S_L given)
   // Out (profiles 7, 12): d value / d x_k', H, eta, S_L, D_L.
   float DAX_POS = 0.0f, DAX_FWHM = 0.0f, DAX_SHAPE = 0.0f, DAX_SL = 0.0f, DAX_DL = 0.0f;
-  std::array<float, 6> TOF_SHAPE{};
+  std::array<float, 6> TOF_SHAPE{};  // alpha, beta, FWHM, eta, kappa, d (time of flight)
 };
 inline Peak_Point_State Peak_Point;
 

@@ -15,6 +15,8 @@
 #include "peak_shapes/axial.hpp"
 #include "peak_shapes/peak_profile.hpp"
 #include "peak_shapes/pv_kernels.hpp"
+#include "run_state/run_state.hpp"
+#include "tof_profiles/tof.hpp"
 
 namespace ps = qd::peak_shapes;
 
@@ -212,6 +214,26 @@ TEST(ProfileValue, SpecialCasesAgreeWithSimplerShapes) {
   EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_K, 4.0f, 1e-6);
 }
 
+// The time-of-flight shapes take their inputs from TOF_SHAPE and return
+// the library's values at PEAK_DELTA.
+TEST(ProfileValue, TimeOfFlightShapesAreTheLibrarys) {
+  ps::Peak_Point_State& s = ps::Peak_Point;
+  s.TOF_SHAPE = {0.08f, 0.03f, 25.0f, 0.3f, 20.0f, 2.3f};
+  qd::Pattern_Value(9, Pat) = 1.9f;
+  vdl::tof_profiles::TOF_Lorentzian_On = true;
+  for (float dt : {-40.0f, 0.0f, 15.0f, 120.0f}) {
+    s.PEAK_DELTA = dt;
+    float conv = 0.0f, mod = 0.0f;
+    vdl::tof_profiles::Calc_TOF_Profile(dt, 0.08f, 0.03f, 25.0f, 0.3f, conv);
+    vdl::tof_profiles::Calc_TOF_Profile_Moderator(dt, 2.3f, 0.08f, 0.03f, 25.0f, 0.3f, 20.0f, 1.9f, mod);
+    EXPECT_GT(conv, 0.0f);
+    EXPECT_EQ(ps::Profile_Value(Pat, 9, 0.0f, 0.0f), conv) << dt;
+    EXPECT_EQ(ps::Profile_Value(Pat, 10, 0.0f, 0.0f), conv) << dt;
+    EXPECT_EQ(ps::Profile_Value(Pat, 13, 0.0f, 0.0f), mod) << dt;
+  }
+  vdl::tof_profiles::TOF_Lorentzian_On = false;
+}
+
 TEST(ProfileValue, PearsonConstantsAndTheirExponentDerivative) {
   EXPECT_NEAR(ps::Gamma_Ratio(1), 0.156535f, 1e-6);
   // The derivatives are those of the function (1.390517 and 0.516378 at
@@ -292,7 +314,6 @@ TEST(ProfileValueDeathTest, IllegalRequestsEndTheProgram) {
   EXPECT_EXIT(ps::Check_PearsonVII_M(Pat), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(Value_At(14, 0.0f, 0.1f), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(Value_At(-1, 0.0f, 0.1f), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(Value_At(9, 0.0f, 0.1f), ::testing::ExitedWithCode(1), "");
   Set_Shape(0.6f);
   ps::Check_PearsonVII_M(Pat);
   EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_NORM,
