@@ -68,20 +68,8 @@ void Polynomial(int32_t p) {
 }
 
 void Debye_Terms(int32_t p) {
-  const Pcr_Pattern& pc = Pcr_Pat(p);
-  const Pattern_Params& pat = Pattern(p);
   for (int32_t j = 1; j <= Points(p); ++j) {
-    const float x = Arr.TXV(j, p);
-    float q = 0.0f;
-    switch (pc.IXUNIT) {
-      case 0: q = 12.566371f * std::sin(x / 114.59156f) / pat.Lambda1; break;
-      case 1: q = 6.2831855f * pat.Dtt1_Eff / x; break;
-      case 2: q = 6.2831855f * x / pat.Dtt1_Eff; break;
-      case 3: q = x; break;
-      default:
-        q = 0.0f;  // no Q scale for this axis
-        break;
-    }
+    const float q = Debye_Q(p, Arr.TXV(j, p));
     if (!(q > 0.0f)) continue;
     float sum = 0.0f;
     for (int32_t k = 1; k <= 6; ++k) {
@@ -117,6 +105,17 @@ void Chebyshev(int32_t p) {
 }
 
 }  // namespace
+
+float Debye_Q(int32_t p, float x) {
+  const Pattern_Params& pat = Pattern(p);
+  switch (Pcr_Pat(p).IXUNIT) {
+    case 0: return 12.566371f * std::sin(x / 114.59156f) / pat.Lambda1;
+    case 1: return 6.2831855f * pat.Dtt1_Eff / x;
+    case 2: return 6.2831855f * x / pat.Dtt1_Eff;
+    case 3: return x;
+    default: return 0.0f;  // no Q scale for this axis
+  }
+}
 
 Pattern_Cycle_State& Cycle_Pattern(int32_t p) { return States[static_cast<std::size_t>(p - 1)]; }
 

@@ -75,7 +75,7 @@ void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
     Add_Slot(24, ip, 1.0f / (u * u));
     Add_Slot(25, ip, 1.0f / (u * u * u));
     if (pc.NBCKGD == 1 && pc.Nba_Sign == -1) {
-      const float q = 12.566371f * std::sin(u / 114.59156f) / pat.Lambda1;
+      const float q = Debye_Q(ip, u);
       for (int32_t n = 1; n <= 6; ++n) {
         const float qr = q * Pattern_Value(31 + n, ip);
         Add_Slot(25 + n, ip, qr != 0.0f ? std::sin(qr) / qr : 1.0f);

@@ -33,6 +33,10 @@ bool Bkg_Interp(int32_t p);
 // Sets BKG_FILE and BKG_REFINED of pattern p from its background kind.
 void Set_Background_Flags(int32_t p);
 
+// The scattering vector of the Debye terms of the background at abscissa x
+// of pattern p (2theta, time of flight, energy or Q); 0 on other axes.
+float Debye_Q(int32_t p, float x);
+
 // Recomputes BK(1..NPTS(p), p) from the pattern's background model and its
 // current coefficients (and appends the end point of an interpolated
 // background that ends inside the range); clips the column to

@@ -141,3 +141,42 @@ TEST_F(Background_Test, FileBackgroundDerivativesAgainstCentralDifferences) {
     }
   }
 }
+
+// The Debye terms of a background take the scattering vector of the axis,
+// in the value and in its derivatives (time of flight: Q = 2 pi Dtt1 / t).
+TEST_F(Background_Test, DebyeTermDerivativesFollowTheAxis) {
+  for (int32_t unit : {0, 1}) {
+    qd::Pcr_Pattern& c = qd::Pcr_Pat(1);
+    c.IXUNIT = unit;
+    c.NBCKGD = 1;
+    c.Nba_Sign = -1;
+    c.JOBTYP = 1;
+    qd::Pattern(1).Lambda1 = 1.5f;
+    qd::Pattern(1).Dtt1_Eff = 20.0f;
+    for (int s = 14; s <= 37; ++s) qd::Pattern_Value(s, 1) = 0.0f, qd::Pattern_Param_No(s, 1) = 0;
+    qd::Pattern_Value(14, 1) = 500.0f;  // a level the clip keeps
+    qd::Pattern_Value(26, 1) = 40.0f;   // amplitude A_1
+    qd::Pattern_Value(32, 1) = 2.5f;    // distance r_1
+    qd::Pattern_Param_No(26, 1) = 1;
+    qd::Pattern_Param_No(32, 1) = 2;
+    pc::Set_Background_Flags(1);
+    ASSERT_TRUE(pc::Cycle_Pattern(1).BKG_REFINED);
+    for (int i = 2; i <= 10; i += 4) {
+      pc::Calc_Background(1);
+      pc::Calc_Yi_CW(i, 1, Arr.TXV(i, 1));
+      for (int k = 0; k < 2; ++k) {
+        float& v = qd::Pattern_Value(k == 0 ? 26 : 32, 1);
+        const float keep = v, e = k == 0 ? 0.1f : 1e-3f;
+        v = keep + e;
+        pc::Calc_Background(1);
+        const float up = Arr.BK(i, 1);
+        v = keep - e;
+        pc::Calc_Background(1);
+        const float dn = Arr.BK(i, 1);
+        v = keep;
+        EXPECT_NEAR(Arr.DERIV(k + 1), (up - dn) / (2 * e), 0.01f * std::fabs((up - dn) / (2 * e)) + 1e-3f)
+            << "axis " << unit << " point " << i << " term " << k;
+      }
+    }
+  }
+}
