@@ -1,7 +1,9 @@
 // The end-of-run driver.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/job_files.hpp"
 #include "console/output.hpp"
@@ -37,23 +39,35 @@ bool Open_Result_File(int32_t which, int32_t p, int32_t ph) {
   return false;
 }
 
-// The profile file of pattern p on unit 17, by its Prf.
+// The number of reflections of the phases of pattern p.
+int32_t Reflections_Of(int32_t p) {
+  int32_t n = 0;
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) n += Phase_Pat(ph, p).Nrefl_Phase;
+  return n;
+}
+
+// The profile file of pattern p, by its Prf: the plot file pairs, or a
+// file on unit 17.
 bool Write_Profile_File(int32_t p) {
   const int32_t prf = Pcr_Pat(p).PL_PRF;
   if (prf == 0) return true;
-  if (prf != 1 && prf != 3 && prf != -3) {
+  const auto i = static_cast<std::size_t>(p - 1);
+  const int32_t nref = Reflections_Of(p);
+  if (prf == 4) return Write_Pl1_File(p, nref, Pattern_Ymin[i], Pattern_Ymax[i]);
+  if (prf == 5) return Write_Pl1_File_B(p, nref, Pattern_Ymin[i], Pattern_Ymax[i]);
+  if (prf == 6) return Write_Pl1_File_C(p, nref, Pattern_Ymin[i], Pattern_Ymax[i]);
+  if (prf == 7) return Write_Grace_File(p, nref, Pattern_Ymax[i], Dim.NPTS[i]);
+  if (prf != 1 && prf != 2 && prf != 3 && prf != -3) {
     Not_Built("Profile file (Prf " + std::to_string(prf) + ")", p);
     return true;
   }
   if (!Open_Result_File(11, p, 0)) return false;
   const std::string name = console::Open_File_Name;
-  int32_t nref = 0, nvk = 0;
-  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
-    nref += Phase_Pat(ph, p).Nrefl_Phase;
-    nvk += Phase(ph).Nvk;
-  }
-  const auto i = static_cast<std::size_t>(p - 1);
-  if (prf == 1)
+  int32_t nvk = 0;
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) nvk += Phase(ph).Nvk;
+  if (prf == 2)
+    Write_Igor_File(p, nref, Pcr.NPHASE, Dim.NPTS[i]);
+  else if (prf == 1)
     Write_Prf_File(p, nvk, nref, Pattern_Value(1, p), Pattern_Ymax[i]);
   else
     Write_XY_Bragg_File(p, nref, nvk, Pattern_Ymin[i], Pattern_Ymax[i]);
@@ -64,22 +78,21 @@ bool Write_Profile_File(int32_t p) {
   return true;
 }
 
-// The number of reflections of the phases of pattern p.
-int32_t Reflections_Of(int32_t p) {
-  int32_t n = 0;
-  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) n += Phase_Pat(ph, p).Nrefl_Phase;
-  return n;
-}
-
 bool Close_Result_File(int unit, const std::string& name) {
   if (records::Close(unit) == 0) return true;
   console::Print_Message_Con(" => Error writing the reflection file: " + name);
   return false;
 }
 
+// The agreement of the phases of a pattern from its final reflection pass,
+// for the refinement analysis.
+struct Phase_Tables {
+  Phase_Row Chi2{}, R_Bragg{}, R_F{}, Sum_Iobs{};
+};
+
 // The final reflection pass of every contributing phase of pattern p, with
 // the reflection file (Hkl 5) and the files of profile-matching phases.
-bool Reflection_Pass(int32_t p) {
+bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
   bool ok = true;
   std::string hkl_name;
   const bool hkl = Pcr_Pat(p).JLKH == 1 || Pcr_Pat(p).JLKH == 5;
@@ -96,7 +109,12 @@ bool Reflection_Pass(int32_t p) {
       continue;
     }
     const std::string name = console::Open_File_Name;
-    (void)Final_Reflection_Pass(p, ph, nref);
+    const Phase_Agreement a = Final_Reflection_Pass(p, ph, nref);
+    const auto j = static_cast<std::size_t>(ph - 1);
+    tables.Chi2[j] = a.Chi2_Sum;
+    tables.R_Bragg[j] = a.R_Bragg;
+    tables.R_F[j] = a.R_F;
+    tables.Sum_Iobs[j] = std::fabs(a.Sum_Iobs) < 1.0e-6f ? 1.0f : a.Sum_Iobs;
     if (own_file) ok = Close_Result_File(16, name) && ok;
   }
   if (hkl) ok = Close_Result_File(10, hkl_name) && ok;
@@ -112,12 +130,12 @@ std::string Unsupported_Output() {
     auto field = [&](const char* name, int32_t value) {
       return std::string(name) + " = " + std::to_string(value) + at;
     };
-    if (pc.PL_PRF != 0 && pc.PL_PRF != 1 && pc.PL_PRF != 3 && pc.PL_PRF != -3) return field("Prf", pc.PL_PRF);
+    if (pc.PL_PRF != 0 && (pc.PL_PRF < -3 || pc.PL_PRF == -1 || pc.PL_PRF == -2 || pc.PL_PRF > 7))
+      return field("Prf", pc.PL_PRF);
     if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
     if (pc.JFOU != 0) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
     if (pc.IOT != 0 && pc.IOT != 2 && pc.IOT != 3) return field("Ipr", pc.IOT);
-    if (pc.IANALY != 0) return field("Ana", pc.IANALY);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
@@ -187,6 +205,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
     if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2) ok = Write_Struct_Plot_File(ph) && ok;
 
+  std::vector<Phase_Tables> tables(static_cast<std::size_t>(std::max(Dim.NPATT, 1)));
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
     const Pcr_Pattern& pc = Pcr_Pat(p);
@@ -194,7 +213,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     ok = (Pcr.JCIL != 2 || saved) && ok;
     const std::string saved_name = console::Open_File_Name;
     if (saved) Write_Saved_Results_Header(p);
-    ok = Reflection_Pass(p) && ok;
+    ok = Reflection_Pass(p, tables[static_cast<std::size_t>(p - 1)]) && ok;
     if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
     if (saved) {
       Write_Saved_Results_End();
@@ -207,6 +226,14 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
   }
 
+  // The analysis of every refined powder pattern that asks for it.
+  for (int32_t p = 1; p <= Dim.NPATT && Pcr.ICRYG == 0; ++p) {
+    const Pcr_Pattern& pc = Pcr_Pat(p);
+    if (!Active(p) || pc.Int_Pattern || std::abs(pc.JOBTYP) >= 2 || Arr.NPAR_Varied == 0 || pc.IANALY == 0)
+      continue;
+    Phase_Tables& t = tables[static_cast<std::size_t>(p - 1)];
+    Write_Refinement_Analysis(p, Pcr.NPHASE, Arr.NPAR_Varied, t.Chi2, t.R_Bragg, t.R_F, t.Sum_Iobs);
+  }
   pcr_writer::Write_Final_Listing();
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)

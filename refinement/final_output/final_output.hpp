@@ -4,8 +4,10 @@
 // its background, the profile files of the patterns) while the listing
 // (unit 7) and the summary (unit 8) are still open.
 //
-// This build writes the profile file for the plotter (Prf 1), the column
-// profile file (Prf 3 and -3), the final reflection pass with the
+// This build writes the profile file for the plotter (Prf 1), the IGOR text
+// file (Prf 2), the column profile file (Prf 3 and -3), the plot file pairs
+// (Prf 4 to 6), the Grace project file (Prf 7), the refinement analysis
+// (Ana), the final reflection pass with the
 // reflection table of the listing, the reflection file (Hkl 1 and 5) and the
 // reflection file of a profile-matching phase, the Bragg R-factors with the
 // weight fractions, the viewer file of every crystal phase, the
@@ -17,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "run_state/run_state.hpp"
 
@@ -62,6 +65,41 @@ bool Write_Struct_Plot_File(int32_t ph);
 // box; false when it cannot be written. Leaves the peak state of the point
 // routines (Peak_Point, the phase's shape) as its last reflection set it.
 bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag);
+
+// A value per phase ([ph - 1]).
+using Phase_Row = std::array<float, Max_Phases>;
+
+// The seed of the Poisson draws of the refinement analysis: all zero, so
+// that the generator is seeded from the clock; a test sets its own.
+inline std::array<int32_t, 8> Analysis_Seed{};
+// Points without contributing reflections enter the analysis's point sums
+// too (never set by the control file).
+inline bool All_Points_Flag = false;
+// 1 widens the excluded regions of the analysis by each reflection's
+// profile range; 0 in this build.
+inline float Peak_Range_Factor = 0.0f;
+
+// True exactly when a <= x <= b (false when any of them is NaN).
+bool Value_In_Range(float x, float a, float b);
+
+// The position of reflection r of pattern p as the analysis places it:
+// the stored position with the pattern's zero and the shifts of its x
+// unit; counted false leaves out the base zero of a time-of-flight
+// pattern, as for the neighbours of the reflection being counted.
+float Analysis_Position(int32_t r, int32_t p, bool counted);
+
+// The analysis of the refinement of powder pattern p, appended to the
+// summary (unit 8) and, for Rpa above 0, to the run-record file (unit 2):
+// the range of the reflections, their widths and effective number at
+// three levels of overlap, the misfit of four regions, the expected
+// R-factors of pure counting statistics, the refined parameters by kind,
+// the phases' sharpest reflections and ratios, the estimates of SCOR, the
+// parameters met in several places and the verdict. C, RB, RF are the
+// phases' chi-square sums of integrated intensities, Bragg and RF factors;
+// I their observed intensity sums, replaced by the phase fractions.
+// Ratios with a zero denominator are written as 0.
+void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const Phase_Row& C,
+                               const Phase_Row& RB, const Phase_Row& RF, Phase_Row& I);
 
 // The agreement of a phase in a pattern from its final reflection pass.
 struct Phase_Agreement {
@@ -133,5 +171,47 @@ void Write_Prf_File(int32_t ip, int32_t nvk_total, int32_t nref, float zero, flo
 // value too wide for its field is written with fewer decimals, or wider,
 // never as asterisks, so that column readers can load every line.
 void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin, float ymax);
+
+// The plot file pairs of pattern ip (job code, pattern suffix, ".pl1" with
+// the profile and ".pl2" with the markers of the first nref reflections),
+// each opened, written and closed here; false, with the file named on the
+// screen, when one cannot be opened or written. Write_Pl1_File (Prf 4)
+// writes free-format records and sets Y and YC to 0 in the excluded
+// ranges of points (nothing at all when ymax - ymin <= 0); _B (Prf 5)
+// fixed records with integer intensities, _C (Prf 6) with reals, each with
+// the background and the Miller indices of the markers.
+bool Write_Pl1_File(int32_t ip, int32_t nref, float ymin, float ymax);
+bool Write_Pl1_File_B(int32_t ip, int32_t nref, float ymin, float ymax);
+bool Write_Pl1_File_C(int32_t ip, int32_t nref, float ymin, float ymax);
+
+// The Grace project file of pattern ip (job code, pattern suffix,
+// ".agr"), opened, written and closed here: the fixed settings, axis
+// ranges and spacings from the data, the title and the time stamp, then the
+// observed, calculated and difference sets over the points outside the
+// excluded regions and the Bragg ticks of the first nref reflections, one
+// row per phase. A pattern without points is skipped with a message. False,
+// with the file named, when it cannot be opened or written.
+bool Write_Grace_File(int32_t ip, int32_t nref, float ymax, int32_t npts);
+// The text in a Grace string: a double quote as \", control characters
+// dropped.
+std::string Grace_Text(std::string_view text);
+// The major tick spacing: start doubled while the range over it rounds to
+// 10 or more, the 32-bit spacing wrapping as it overflows.
+int32_t Grace_Tick_Spacing(int32_t start, float range);
+
+// The IGOR text file of pattern ip on unit 17 (open for writing): the
+// profile waves (observed, calculated and difference, or the calculated
+// profile of a simulation), one tick wave of the first nref reflections per
+// phase (Phase1/tik1, ..., Phase16/tik16), a bar wave per excluded region,
+// and the commands that draw them with a text box of the file, date, phase
+// names and Chi2. Texts of the job enter the commands through Igor_Text.
+void Write_Igor_File(int32_t ip, int32_t nref, int32_t nph, int32_t np);
+// The text without the characters that could end an IGOR string or
+// command: double quotes, backslashes, semicolons and control characters.
+std::string Igor_Text(std::string_view text);
+// The phase names of the text box (each cut to 30 characters, IGOR line
+// breaks between them), at most 240 characters and never ending in a
+// backslash.
+std::string Igor_Phase_Names(int32_t nph);
 
 }  // namespace qd::final_output

@@ -2,6 +2,7 @@
 // Pieces shared by the profile-file writers.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/records.hpp"
@@ -15,5 +16,26 @@ std::string Title_Cell_Line();
 // The reflection counts of phases from..to in pattern ip, then their
 // propagation-vector counts.
 std::vector<records::Item> Phase_Counts(int32_t ip, int32_t from, int32_t to);
+
+// The name of a result file of pattern ip in the working directory: the
+// job code, "_" and the pattern number when the run has several patterns,
+// and the extension.
+std::string Pattern_File_Name(int32_t ip, std::string_view extension);
+// A result file opened for writing on the unit, replacing an old one;
+// false (with the file named on the screen) when it cannot be opened.
+bool Open_Output(int unit, const std::string& name);
+// Closes the unit; false (with the file named on the screen) when the
+// file could not be written (written false) or closed.
+bool Close_Output(int unit, const std::string& name, bool written);
+// The value truncated toward zero, saturated at the 32-bit range; 0 for a
+// value that is not a number.
+int32_t Truncated(double v);
+
+// The phase of a packed reflection word: its quotient by 2^27, truncated,
+// or 8 minus it when negative.
+inline int32_t Phase_Of_Word(int32_t word) {
+  const int32_t q = word / (1 << 27);
+  return q >= 0 ? q : 8 - q;
+}
 
 }  // namespace qd::final_output::detail
