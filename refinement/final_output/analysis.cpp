@@ -45,7 +45,8 @@ int32_t Point_Of(int32_t p, float x) {
     const float f = (x - pat.Thmin) / pat.Step + 1.5f;
     i = std::isfinite(f) ? static_cast<int32_t>(std::clamp(f, -1.0f, static_cast<float>(n) + 1.0f)) : 1;
   } else {
-    i = vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, p), static_cast<std::size_t>(n)), n, x);
+    i = vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, p), static_cast<std::size_t>(n)), n,
+                                      x);
   }
   return std::clamp(i, 1, n);
 }
@@ -73,8 +74,8 @@ float Analysis_Position(int32_t r, int32_t p, bool counted) {
   return t + Pattern_Value(1, p) + sh;
 }
 
-void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const Phase_Row& C, const Phase_Row& RB,
-                               const Phase_Row& RF, Phase_Row& I) {
+void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const Phase_Row& C,
+                               const Phase_Row& RB, const Phase_Row& RF, Phase_Row& I) {
   nphase = std::clamp(nphase, 0, Max_Phases);
   nvaried = std::max(nvaried, 0);
   const auto ip = static_cast<std::size_t>(p - 1);
@@ -128,7 +129,8 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
 
   // 4-5. Classes of the refined parameters, their appearances and the
   // appearances of another kind.
-  std::vector<int32_t> cls(static_cast<std::size_t>(nvaried) + 1, 0), seen(cls.size(), 0), distinct(cls.size(), 0);
+  std::vector<int32_t> cls(static_cast<std::size_t>(nvaried) + 1, 0), seen(cls.size(), 0),
+      distinct(cls.size(), 0);
   int32_t nglob = 0, nprof = 0, nint = 0;
   bool po = false;
   auto in_range = [&](int32_t k) { return k >= 1 && k <= nvaried; };
@@ -179,7 +181,8 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
     for (int32_t s = 1; s <= Phase_Slots; ++s) slot(Phase_Param_No(ph, s, p), s == 12 || s == 13 ? 4 : 2);
     const Phase_Control& phc = Phase(ph);
     for (int32_t r = 0; r < phc.Nvk && r < Max_Kvectors; ++r)
-      for (int32_t q = 0; q < 3; ++q) slot(phc.Prop_Vector_Param_No[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)], 3);
+      for (int32_t q = 0; q < 3; ++q)
+        slot(phc.Prop_Vector_Param_No[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)], 3);
     const int32_t first = First_Atom(ph);
     for (int32_t a = first; a < first + phc.Nat && a <= Max_Atoms; ++a)
       for (int32_t s = 1; s <= Atom_Slots; ++s) slot(Atom_Param_No(a, s), 4);
@@ -198,7 +201,8 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
     const float e = pat.Wdt * Peak_Range_Factor * h;
     bool skip = false;
     for (int32_t j = 0; j < pc.NEXCRG && j < Max_Excluded; ++j)
-      skip = skip || (pat.Excl_Low[static_cast<std::size_t>(j)] - e <= x && x <= pat.Excl_High[static_cast<std::size_t>(j)] + e);
+      skip = skip || (pat.Excl_Low[static_cast<std::size_t>(j)] - e <= x &&
+                      x <= pat.Excl_High[static_cast<std::size_t>(j)] + e);
     if (skip || Wavelength_Of(Arr.IREFS(r, p)) != 1) continue;
     ++nind;
     sum_h += h;
@@ -356,8 +360,8 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
   for (int32_t ph = 1; ph <= nphase; ++ph) {
     if (!listed(ph)) continue;
     const auto j = static_cast<std::size_t>(ph - 1);
-    Put("(1x,i5,f8.2,3i8,3f8.2)",
-        {ph, 100.0f * I[j], nint_ph[j], nprof_ph[j], nref_ph[j], enref_ph[j][0], enref_ph[j][1], enref_ph[j][2]});
+    Put("(1x,i5,f8.2,3i8,3f8.2)", {ph, 100.0f * I[j], nint_ph[j], nprof_ph[j], nref_ph[j], enref_ph[j][0],
+                                   enref_ph[j][1], enref_ph[j][2]});
     Put("(38x,3f8.2)", {ratio[j][0], ratio[j][1], ratio[j][2]});
   }
   Line("  Where:");
@@ -384,10 +388,13 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
   for (int32_t ph = 1; ph <= nphase; ++ph) {
     if (!listed(ph)) continue;
     const auto j = static_cast<std::size_t>(ph - 1);
-    Put("(a,i2,a,3f8.2)", {"    Phase: ", ph, " Degrees of freedom for p=1, 1/2, 1/4: ", dof[j][0], dof[j][1], dof[j][2]});
-    Put("(2a,3f8.2)", {"             ", " Chi2 based on integrated intensities: ", chi[j][0], chi[j][1], chi[j][2]});
+    Put("(a,i2,a,3f8.2)",
+        {"    Phase: ", ph, " Degrees of freedom for p=1, 1/2, 1/4: ", dof[j][0], dof[j][1], dof[j][2]});
+    Put("(2a,3f8.2)",
+        {"             ", " Chi2 based on integrated intensities: ", chi[j][0], chi[j][1], chi[j][2]});
   }
-  Put("(2a,3f8.2)", {"             ", " Calculated with Scott'S FORMULA     : ", scott[0], scott[1], scott[2]});
+  Put("(2a,3f8.2)",
+      {"             ", " Calculated with Scott'S FORMULA     : ", scott[0], scott[1], scott[2]});
   Line("");
   Line(" => Standard deviations concern the PRECISION of parameters and");
   Line("    represent ACCURACY only if there is no systematic errors");
@@ -418,7 +425,8 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
   for (int32_t k = 1; k <= nvaried; ++k) {
     if (seen[static_cast<std::size_t>(k)] <= 1) continue;
     ++correlated;
-    Put("(a,i4,a,i4,a)", {"  -> The parameter: ", k, " appears", seen[static_cast<std::size_t>(k)], " times"});
+    Put("(a,i4,a,i4,a)",
+        {"  -> The parameter: ", k, " appears", seen[static_cast<std::size_t>(k)], " times"});
   }
   Put("(a,i4)", {"  -> The number of correlated parameters is :", correlated});
   Line("");
@@ -446,7 +454,8 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
              "  the residuals are dominated by systematic errors in profile."});
       if (wrb > 5.0f) Line("  Try to improve the peak shape model!");
     } else {
-      lines({" => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH", "  the model should be improved  "});
+      lines({" => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH",
+             "  the model should be improved  "});
       ++w;
     }
   } else if (wrb < 5.0f) {
@@ -468,7 +477,8 @@ void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const
   if (w < 2 && v == 5) Line(" => Your refinement seems to be rather good!");
   if (w < 1 && v == 10) Line(" => Your refinement seems to be very good!");
   if (w < 2 && u == 1)
-    lines({" => Your Chi-square is NOT HIGH but the model could be improved", "    if the statistic is good enough!"});
+    lines({" => Your Chi-square is NOT HIGH but the model could be improved",
+           "    if the statistic is good enough!"});
   if (w < 2 && u == 5)
     lines({" => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
            "    a bad structural model and/or a rather poor statistic"});

@@ -135,7 +135,7 @@ std::string Unsupported_Output() {
     if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
     if (pc.JFOU != 0) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
-    if (pc.IOT != 0 && pc.IOT != 2 && pc.IOT != 3) return field("Ipr", pc.IOT);
+    if (pc.IOT < 0 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
@@ -156,6 +156,21 @@ std::string Unsupported_Output() {
 
 bool Write_Final_Output(int32_t /*max_phases*/) {
   bool ok = true;
+  // The anomalous differences of resonant patterns against the last
+  // reference pattern, while YC is still without background.
+  int32_t reference = 0;
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Active(p) && Pcr_Pat(p).Anm == -1) reference = p;
+  for (int32_t p = 1; reference != 0 && p <= Dim.NPATT; ++p) {
+    const auto np = Dim.NPTS[static_cast<std::size_t>(p - 1)],
+               nq = Dim.NPTS[static_cast<std::size_t>(reference - 1)];
+    if (Pcr_Pat(p).Anm == 1) {
+      ok = Write_Pgf_File(p, reference, np, nq) && ok;
+      console::Print_Message_Con(" Calculating Anomalous_Difference_Patterns ");
+    } else if (Pcr_Pat(p).Anm == 2) {
+      Not_Built("Simulated anomalous differences (Anm 2)", p);
+    }
+  }
   // The control file, rewritten with the refined values by the save rule:
   // the values of a run that ends worse than it began go to the .new file.
   if (Pcr.NXT != 0)
@@ -223,7 +238,9 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       }
     }
     if (Pcr.ICRYG != 0) break;
+    if (Save_Calc_Files) ok = Write_Calc_File(p, Pattern_Ymax[static_cast<std::size_t>(p - 1)]) && ok;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
+    if (pc.IOT == 1) Write_XY_Columns(p);
   }
 
   // The analysis of every refined powder pattern that asks for it.

@@ -18,8 +18,10 @@
 // (Unsupported_Output).
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_state/run_state.hpp"
 
@@ -198,6 +200,56 @@ std::string Grace_Text(std::string_view text);
 // The major tick spacing: start doubled while the range over it rounds to
 // 10 or more, the 32-bit spacing wrapping as it overflows.
 int32_t Grace_Tick_Spacing(int32_t start, float range);
+
+// The table of abscissa, observed and calculated intensity and variance of
+// every point of pattern p in the listing (unit 7, Ipr 1): four points to a
+// line in pages of 240 points, then the points left over.
+void Write_XY_Columns(int32_t p);
+
+// A sequential series that keeps the calculated patterns: each run writes
+// the .calc file of every pattern.
+inline bool Save_Calc_Files = false;
+// The calculated profile of pattern p over its plot range in the working
+// directory, named after the base name of its data file with ".calc": a
+// constant step gives the range line and the intensities eight to a line
+// (decimals by ymax), a varying step an XYDATA file of pairs. The range is
+// kept within the points. False, with the file named, when it cannot be
+// opened or written.
+bool Write_Calc_File(int32_t p, float ymax);
+
+// A plot graphics file (.pgf) of curve sets: its header settings and its
+// curves, each with the texts of its block and its points.
+struct Pgf_Header {
+  std::string Legend_Line;  // a further legend line after the main one, or empty
+  std::string X_Legend;
+  float Xmin = 0.0f, Xmax = 0.0f, Ymin = 0.0f, Ymax = 0.0f;
+};
+struct Pgf_Curve {
+  std::string File_Text, Title, Size_Line, Colour_Line;
+  bool Line_Style = false;  // a line; false for markers
+  std::vector<float> X, Y;
+};
+// Writes the file (replacing an old one): header, one block per curve and
+// the end line. False, with the file named, when it cannot be opened or
+// written.
+bool Write_Pgf(const std::string& name, const Pgf_Header& head, const std::vector<Pgf_Curve>& curves);
+// The plot graphics file of resonant pattern p against reference q: the
+// job code, "_", both pattern numbers (with "_" between them when one has
+// two digits) and ".pgf".
+std::string Pgf_File_Name(int32_t p, int32_t q);
+// y[0..m-1] interpolated linearly from the n points (x, y), x ascending, at
+// x0 + j dx, in one forward sweep; the rest of y is 0. A grid point that
+// no source interval holds takes the value of the nearer end, and an
+// interval of zero width its first value.
+void Resample_To_Grid(int32_t n, std::span<const float> x, std::span<float> y, float x0, float dx, int32_t m);
+// The observed and calculated differences of resonant pattern p (Anm 1)
+// and its reference q (Anm -1), both freed of the Lorentz-polarisation
+// factor, scaled to the same calculated sum and resampled onto one grid of
+// 2 sin(theta)/lambda, with the difference of the two, as a plot graphics
+// file. Pairs with fewer than two points, without calculated intensity in
+// p or without a common range are refused with a message. Runs while YC
+// holds the calculated profile without background.
+bool Write_Pgf_File(int32_t p, int32_t q, int32_t np, int32_t nq);
 
 // The IGOR text file of pattern ip on unit 17 (open for writing): the
 // profile waves (observed, calculated and difference, or the calculated

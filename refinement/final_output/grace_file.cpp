@@ -44,45 +44,28 @@ namespace {
 
 constexpr int Unit = 98;
 
-const char* const Fonts[] = {"Times-Roman",
-                             "Times-Italic",
-                             "Times-Bold",
-                             "Times-BoldItalic",
-                             "Helvetica",
-                             "Helvetica-Oblique",
-                             "Helvetica-Bold",
-                             "Helvetica-BoldOblique",
-                             "Courier",
-                             "Courier-Oblique",
-                             "Courier-Bold",
-                             "Courier-BoldOblique",
-                             "Symbol",
-                             "ZapfDingbats"};
+const char* const Fonts[] = {"Times-Roman", "Times-Italic",      "Times-Bold",     "Times-BoldItalic",
+                             "Helvetica",   "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
+                             "Courier",     "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique",
+                             "Symbol",      "ZapfDingbats"};
 
 const char* const Colours[] = {
-    "255, 255, 255), \"white\"", "0, 0, 0), \"black\"",        "255, 0, 0), \"red\"",       "0, 255, 0), \"green\"",
-    "0, 0, 255), \"blue\"",      "255, 255, 0), \"yellow\"",   "188, 143, 143), \"brown\"", "220, 220, 220), \"grey\"",
-    "148, 0, 211), \"violet\"",  "0, 255, 255), \"cyan\"",     "255, 0, 255), \"magenta\"", "255, 165, 0), \"orange\"",
-    "114, 33, 188), \"indigo\"", "103, 7, 72), \"maroon\"",    "64, 224, 208), \"turquoise\"", "0, 139, 0), \"green4\""};
+    "255, 255, 255), \"white\"", "0, 0, 0), \"black\"",       "255, 0, 0), \"red\"",
+    "0, 255, 0), \"green\"",     "0, 0, 255), \"blue\"",      "255, 255, 0), \"yellow\"",
+    "188, 143, 143), \"brown\"", "220, 220, 220), \"grey\"",  "148, 0, 211), \"violet\"",
+    "0, 255, 255), \"cyan\"",    "255, 0, 255), \"magenta\"", "255, 165, 0), \"orange\"",
+    "114, 33, 188), \"indigo\"", "103, 7, 72), \"maroon\"",   "64, 224, 208), \"turquoise\"",
+    "0, 139, 0), \"green4\""};
 
-const char* const Defaults[] = {"@reference date 0",
-                                "@date wrap off",
-                                "@date wrap year 1950",
-                                "@default linewidth 1.0",
-                                "@default linestyle 1",
-                                "@default color 1",
-                                "@default pattern 1",
-                                "@default font 0",
-                                "@default char size 1.00",
-                                "@default symbol size 1.00",
-                                "@default sformat \"%.8g\"",
-                                "@background color 0",
-                                "@page background fill on",
-                                "@timestamp off",
-                                "@timestamp 0.03, 0.03",
-                                "@timestamp color 1",
-                                "@timestamp rot 0",
-                                "@timestamp font 0",
+const char* const Defaults[] = {"@reference date 0",         "@date wrap off",
+                                "@date wrap year 1950",      "@default linewidth 1.0",
+                                "@default linestyle 1",      "@default color 1",
+                                "@default pattern 1",        "@default font 0",
+                                "@default char size 1.00",   "@default symbol size 1.00",
+                                "@default sformat \"%.8g\"", "@background color 0",
+                                "@page background fill on",  "@timestamp off",
+                                "@timestamp 0.03, 0.03",     "@timestamp color 1",
+                                "@timestamp rot 0",          "@timestamp font 0",
                                 "@timestamp char size 1.0"};
 
 const char* const Graph[] = {"@g0 on",
@@ -256,7 +239,8 @@ bool Write_Grace_File(int32_t ip, int32_t nref, float ymax, int32_t npts) {
   const int32_t nex = std::clamp(pc.NEXCRG, 0, Max_Excluded);
   auto excluded = [&](float x) {
     for (int32_t j = 0; j < nex; ++j)
-      if (pat.Excl_Low[static_cast<std::size_t>(j)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(j)]) return true;
+      if (pat.Excl_Low[static_cast<std::size_t>(j)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(j)])
+        return true;
     return false;
   };
 
@@ -293,8 +277,8 @@ bool Write_Grace_File(int32_t ip, int32_t nref, float ymax, int32_t npts) {
     ok = records::Write_Formatted(Unit, format, items) == 0 && ok;
   };
 
-  for (const char* line : {"# Grace project file", "#", "@version 50110", "@page size 792, 612", "@page scroll 5%",
-                           "@page inout 5%", "@link page off"})
+  for (const char* line : {"# Grace project file", "#", "@version 50110", "@page size 792, 612",
+                           "@page scroll 5%", "@page inout 5%", "@link page off"})
     put(line);
   for (int k = 0; k < 14; ++k)
     put("@map font " + std::to_string(k) + " to \"" + Fonts[k] + "\", \"" + Fonts[k] + "\"");
@@ -318,17 +302,17 @@ bool Write_Grace_File(int32_t ip, int32_t nref, float ymax, int32_t npts) {
   put_f("(a,f14.5)", {"@    world xmax ", Arr.TXV(n, ip)});
   put_f("(a,f14.2)", {"@    world ymin ", ymin});
   put_f("(a,f14.2)", {"@    world ymax ", ymax});
-  for (const char* line : {"@    stack world 0, 0, 0, 0", "@    znorm 1", "@    view xmin 0.1500", "@    view xmax 1.1500",
-                           "@    view ymin 0.1500", "@    view ymax 0.8500"})
+  for (const char* line : {"@    stack world 0, 0, 0, 0", "@    znorm 1", "@    view xmin 0.1500",
+                           "@    view xmax 1.1500", "@    view ymin 0.1500", "@    view ymax 0.8500"})
     put(line);
   std::string title = Pcr.Pcr_Title;
   if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
   while (!title.empty() && title.back() == ' ') title.pop_back();
   put("@    title \" " + Grace_Text(title) + " \"");
-  for (const char* line : {"@    title font 0", "@    title size 1.50000", "@    title color 1", "@    subtitle \"\"",
-                           "@    subtitle font 0", "@    subtitle size 1.00", "@    subtitle color 1",
-                           "@    xaxes scale Normal", "@    yaxes scale Normal", "@    xaxes invert off",
-                           "@    yaxes invert off"})
+  for (const char* line :
+       {"@    title font 0", "@    title size 1.50000", "@    title color 1", "@    subtitle \"\"",
+        "@    subtitle font 0", "@    subtitle size 1.00", "@    subtitle color 1", "@    xaxes scale Normal",
+        "@    yaxes scale Normal", "@    xaxes invert off", "@    yaxes invert off"})
     put(line);
   const char* xlabel = pc.IXUNIT == 0 ? "2Theta (degrees)" : tof ? "T.O.F.(micro-seconds)" : "Energy(KeV)";
   for (int axis = 0; axis < 2; ++axis) {

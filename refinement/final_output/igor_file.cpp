@@ -79,9 +79,12 @@ void Write_Igor_File(int32_t ip, int32_t nref, int32_t nph, int32_t np) {
   }
   const int64_t f = Saturated(ymax / 30.0f), q = f / 4;
   const int32_t tick = Saturated(static_cast<double>(-f));
-  auto row_offset = [&](int32_t p) { return Saturated(-static_cast<double>(p - 1) * static_cast<double>(f + q)); };
+  auto row_offset = [&](int32_t p) {
+    return Saturated(-static_cast<double>(p - 1) * static_cast<double>(f + q));
+  };
   const int32_t bar = Saturated(-(static_cast<double>(nph) * f + static_cast<double>(nph - 1) * q));
-  const int32_t diff_offset = Saturated(-std::trunc(dmax + static_cast<double>(nph) * static_cast<double>(f + q)));
+  const int32_t diff_offset = Saturated(
+      -std::trunc(dmax + static_cast<double>(nph) * static_cast<double>(f + q)));
 
   std::vector<std::vector<float>> ticks(static_cast<std::size_t>(nph));
   for (int32_t j = 1; j <= nref; ++j) {
@@ -148,24 +151,28 @@ void Write_Igor_File(int32_t ip, int32_t nref, int32_t nph, int32_t np) {
     Put("X Append " + tik(ph) + " vs " + wave(ph));
     Put("X Modify mode(" + tik(ph) + ")=1");
   }
-  for (int32_t ph = 2; ph <= nph; ++ph) Put("(a,i6,a)", {"X Modify offset(" + tik(ph) + ")={0,", row_offset(ph), "}"});
+  for (int32_t ph = 2; ph <= nph; ++ph)
+    Put("(a,i6,a)", {"X Modify offset(" + tik(ph) + ")={0,", row_offset(ph), "}"});
 
   std::string code = Igor_Text(Pcr.File_Names[0]);
   while (!code.empty() && code.back() == ' ') code.pop_back();
   const std::string names = Igor_Phase_Names(nph);
   const std::string box = "X TextBox /F=2/S=3/A=RT \"";
   if (observed) {
-    const std::vector<std::string> chi = records::Write_Formatted("(f7.2)", {Stats[static_cast<std::size_t>(ip - 1)].Chi2});
-    Put(box + "Files: " + code + "\\rDate of fit: \\Z09 " + day + "/ " + clock + "\\Z12\\r" + names + "\\rChi2 = " +
-        (chi.empty() ? std::string() : chi.front()) + "\"");
+    const std::vector<std::string> chi = records::Write_Formatted(
+        "(f7.2)", {Stats[static_cast<std::size_t>(ip - 1)].Chi2});
+    Put(box + "Files: " + code + "\\rDate of fit: \\Z09 " + day + "/ " + clock + "\\Z12\\r" + names +
+        "\\rChi2 = " + (chi.empty() ? std::string() : chi.front()) + "\"");
   } else if (Pcr.IDUM != 0) {
     Put(box + "File:" + code + "\\rPattern calculation: \\Z09 " + day + "/ " + clock +
         "\\Z12\\rRandomized with Poisson noise\\r" + names + "\"");
   } else {
-    Put(box + "File:" + code + "   \\rPattern calculation: \\Z09 " + day + "/ " + clock + "\\Z12\\r" + names + "\"");
+    Put(box + "File:" + code + "   \\rPattern calculation: \\Z09 " + day + "/ " + clock + "\\Z12\\r" + names +
+        "\"");
   }
   Put("X Label left \"\\Z14Intensity\"");
-  Put(tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
+  Put(tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\""
+          : "X Label bottom \"\\Z142-Theta (in degrees)\"");
   Put("X TileWindows/O=1/C");
   Put("X ShowInfo");
   std::string title = Pcr.Pcr_Title;

@@ -63,7 +63,8 @@ float Marker_Position(int32_t ip, int32_t j) {
 bool Excluded(int32_t ip, float x) {
   const Pattern_Params& pat = Pattern(ip);
   for (int32_t j = 0; j < std::min(Pcr_Pat(ip).NEXCRG, Max_Excluded); ++j)
-    if (pat.Excl_Low[static_cast<std::size_t>(j)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(j)]) return true;
+    if (pat.Excl_Low[static_cast<std::size_t>(j)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(j)])
+      return true;
   return false;
 }
 
@@ -75,7 +76,8 @@ int32_t Point_Index(int32_t ip, float x) {
   if (pat.Equal_Step == 1)
     i = Truncated((static_cast<double>(x) - pat.Thmin) / pat.Step + 1.5);
   else
-    i = vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, ip), static_cast<std::size_t>(n)), n, x);
+    i = vdl::numerics::Bisect_Index_R(std::span<const float>(&Arr.TXV(1, ip), static_cast<std::size_t>(n)), n,
+                                      x);
   return std::clamp(i, 1, std::max(n, 1));
 }
 
@@ -115,9 +117,12 @@ bool Write_Pl1_File(int32_t ip, int32_t nref, float ymin, float ymax) {
     bool ok = true;
     for (int32_t i = 1; i <= n; ++i) {
       const float x = Arr.TXV(i, ip);
-      ok = records::Write_List(Profile_Unit, {x, Arr.Y(i, ip), Arr.YC(i, ip), Arr.Y(i, ip) - Arr.YC(i, ip)}) == 0 && ok;
+      ok = records::Write_List(Profile_Unit,
+                               {x, Arr.Y(i, ip), Arr.YC(i, ip), Arr.Y(i, ip) - Arr.YC(i, ip)}) == 0 &&
+           ok;
       for (int32_t j = 0; j < nex; ++j) {
-        const float lo = pat.Excl_Low[static_cast<std::size_t>(j)], hi = pat.Excl_High[static_cast<std::size_t>(j)];
+        const float lo = pat.Excl_Low[static_cast<std::size_t>(j)],
+                    hi = pat.Excl_High[static_cast<std::size_t>(j)];
         const int32_t at = Truncated(10.0 * static_cast<double>(x));
         if (Truncated(10.0 * static_cast<double>(lo - pat.Step)) == at)
           ok = records::Write_List(Profile_Unit, {lo - pat.Step, 0.0f, 0.0f, 0.0f}) == 0 && ok;
@@ -133,8 +138,9 @@ bool Write_Pl1_File(int32_t ip, int32_t nref, float ymin, float ymax) {
       const int32_t w = Truncated(10.0 * static_cast<double>(Arr.REFS(j, 2, ip)));
       bool skip = false;
       for (int32_t e = 0; e < nex; ++e)
-        skip = skip || (Truncated(10.0 * static_cast<double>(pat.Excl_Low[static_cast<std::size_t>(e)])) < w &&
-                        w < Truncated(10.0 * static_cast<double>(pat.Excl_High[static_cast<std::size_t>(e)])));
+        skip = skip ||
+               (Truncated(10.0 * static_cast<double>(pat.Excl_Low[static_cast<std::size_t>(e)])) < w &&
+                w < Truncated(10.0 * static_cast<double>(pat.Excl_High[static_cast<std::size_t>(e)])));
       if (skip) continue;
       const float level = static_cast<float>(10 - Arr.IREFS(j, ip) / 140000000);
       ok = records::Write_List(Marker_Unit, {Marker_Position(ip, j), level, 0.8f}) == 0 && ok;
@@ -149,7 +155,8 @@ namespace {
 // Layouts 5 (integers) and 6 (reals) share their markers but for the level.
 bool Write_Fixed_Pair(int32_t ip, int32_t nref, float ymin, float ymax, bool integers) {
   const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
-  const int32_t q4 = Truncated(0.25 * static_cast<double>(ymin)), m4 = Truncated(0.25 * static_cast<double>(ymax));
+  const int32_t q4 = Truncated(0.25 * static_cast<double>(ymin)),
+                m4 = Truncated(0.25 * static_cast<double>(ymax));
   const int32_t m16 = Truncated(0.0625 * static_cast<double>(ymax));
   auto profile = [&] {
     bool ok = true;
@@ -158,13 +165,15 @@ bool Write_Fixed_Pair(int32_t ip, int32_t nref, float ymin, float ymax, bool int
       const bool out = Excluded(ip, x);
       if (integers) {
         const int32_t d = out ? 0 : Truncated(static_cast<double>(yo) - yc);
-        ok = records::Write_Formatted(Profile_Unit, "(f14.4,4(1x,i8))",
-                                      {x, Truncated(yo), Truncated(yc), Truncated(static_cast<double>(d) - m4),
-                                       Truncated(static_cast<double>(Truncated(bk)) - q4)}) == 0 &&
+        ok = records::Write_Formatted(
+                 Profile_Unit, "(f14.4,4(1x,i8))",
+                 {x, Truncated(yo), Truncated(yc), Truncated(static_cast<double>(d) - m4),
+                  Truncated(static_cast<double>(Truncated(bk)) - q4)}) == 0 &&
              ok;
       } else {
         const float d = out ? 0.0f : yo - yc;
-        ok = records::Write_Formatted(Profile_Unit, "(5f14.4)", {x, yo, yc, d - 0.25f * ymax, bk - 0.25f * ymin}) == 0 &&
+        ok = records::Write_Formatted(Profile_Unit, "(5f14.4)",
+                                      {x, yo, yc, d - 0.25f * ymax, bk - 0.25f * ymin}) == 0 &&
              ok;
       }
     }
@@ -176,8 +185,9 @@ bool Write_Fixed_Pair(int32_t ip, int32_t nref, float ymin, float ymax, bool int
       const Hkl c = Decode(Arr.IREFS(j, ip));
       const int32_t level = integers ? Truncated(-static_cast<double>(c.ph - 1) * m16)
                                      : Truncated(static_cast<float>(c.ph - 1) * (-0.0625f * ymax));
-      ok = records::Write_Formatted(Marker_Unit, "(f14.4,i8,a,3i3,a,i3)",
-                                    {Marker_Position(ip, j), level, " (", c.h, c.k, c.l, ") ", Arr.IHKL(j, ip)}) == 0 &&
+      ok = records::Write_Formatted(
+               Marker_Unit, "(f14.4,i8,a,3i3,a,i3)",
+               {Marker_Position(ip, j), level, " (", c.h, c.k, c.l, ") ", Arr.IHKL(j, ip)}) == 0 &&
            ok;
     }
     return ok;

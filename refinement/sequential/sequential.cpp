@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "final_output/final_output.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -252,6 +253,7 @@ void Run_Series(const Options& o, const Naming& naming, const Front_End& fe) {
     Temp_File_Name = o.Temperature_File;
   }
   Msg.Unit = Log_Unit;
+  final_output::Save_Calc_Files = o.Save[Save_Calc];
   for (int32_t i = 0, n = o.First; i < count; ++i, n += step) {
     const std::string data = Data_Name(o.Data_Code, n, naming.Digits);
     Pcr.File_Names[1] = data;

@@ -71,7 +71,9 @@ class Analysis_Test : public Run_Test {
     EXPECT_EQ(records::Close(2), 0);
     return Bytes("job.sum") + "||" + Bytes("job.rpa");
   }
-  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
 };
 
 TEST_F(Analysis_Test, EffectiveReflections) {
@@ -118,7 +120,8 @@ TEST_F(Analysis_Test, PointRegions) {
   qd::profile_cw::KR(3, 1) = qd::Dim.MaxREFLX;
   qd::profile_cw::KR(10, 1) = 0;
   std::string t = Analyse({1.0f});
-  EXPECT_TRUE(Has(t, " => Sum(Yiobs-Yical):        3.00       4.00      11.00      24.00 <- Four regions\n")) << t;
+  EXPECT_TRUE(Has(t, " => Sum(Yiobs-Yical):        3.00       4.00      11.00      24.00 <- Four regions\n"))
+      << t;
   EXPECT_TRUE(Has(t, "            Total ->        42.00\n")) << t;
   qd::final_output::All_Points_Flag = true;
   t = Analyse({1.0f});
@@ -129,16 +132,17 @@ TEST_F(Analysis_Test, PointRegions) {
 TEST_F(Analysis_Test, ParameterClassesAndCorrelations) {
   qd::Phase(1).Nat = 1;
   qd::Pcr_Pat(1).JOBTYP = 1;
-  qd::Pattern_Param_No(1, 1) = 1;        // zero: global
-  qd::Phase_Param_No(1, 12, 1) = 2;      // preferred orientation: intensity
-  qd::Phase_Param_No(1, 3, 1) = 3;       // U: profile
-  qd::Atom_Param_No(1, 2) = 4;           // x of the atom, but first found
-  qd::Phase_Param_No(1, 20, 1) = 4;      // in a profile slot: profile
+  qd::Pattern_Param_No(1, 1) = 1;    // zero: global
+  qd::Phase_Param_No(1, 12, 1) = 2;  // preferred orientation: intensity
+  qd::Phase_Param_No(1, 3, 1) = 3;   // U: profile
+  qd::Atom_Param_No(1, 2) = 4;       // x of the atom, but first found
+  qd::Phase_Param_No(1, 20, 1) = 4;  // in a profile slot: profile
   const std::string t = Analyse({1.0f}, {3.0f}, 4);
   EXPECT_TRUE(Has(t, " =>             Number of global  refined parameters:      1\n"));
   EXPECT_TRUE(Has(t, "                Number of profile refined parameters:      2\n"));
   EXPECT_TRUE(Has(t, "    Number of intensity-affecting refined parameters:      1\n"));
-  EXPECT_TRUE(Has(t, "  -> The parameter:    4 appears   2 times\n  -> The number of correlated parameters is :   1\n"));
+  EXPECT_TRUE(Has(
+      t, "  -> The parameter:    4 appears   2 times\n  -> The number of correlated parameters is :   1\n"));
   EXPECT_TRUE(Has(t, " => WARNING!!!  Parameter:    4 -> correlation of distinct kind\n"));
   EXPECT_TRUE(Has(t, "  Are you really dealing with a preferred orientation problem?\n"));
   EXPECT_TRUE(Has(t, "      Ratio (   Eclectic view,p=0.50):    5.0\n")) << t;
@@ -159,7 +163,8 @@ TEST_F(Analysis_Test, Verdicts) {
       {2.5f, 4.0f, 0, " => Your refinement seems to be very good!", "check carefully"},
       {4.0f, 4.0f, 0, " => Your refinement seems to be rather good!", "WARNING"},
       {2.5f, 10.0f, 0, " => Chi-square is LOW but the HIGH R-Bragg factor", "NOT HIGH"},
-      {12.0f, 6.0f, 0, "  the residuals are dominated by systematic errors in profile.\n  Try to improve the peak shape model!",
+      {12.0f, 6.0f, 0,
+       "  the residuals are dominated by systematic errors in profile.\n  Try to improve the peak shape model!",
        "TOO HIGH\n  the model"},
       {12.0f, 9.0f, 0, "  Reduced Chi-square and average R-Bragg are TOO HIGH", "Try to improve"},
       {0.5f, 4.0f, 0, "  Reduced Chi-square  TOO LOW", "very good"},  // W = 1: no verdict
@@ -181,7 +186,8 @@ TEST_F(Analysis_Test, RunRecordsAndEmptyPattern) {
   qd::Pcr.JCIL = 1;
   std::string t = Analyse({1.0f}, {2.0f});
   const std::string records = t.substr(t.find("||") + 2);
-  EXPECT_TRUE(Has(records, "REFL     5    5.00    5.00    5.00\nREFP     0    0    0\nSOLV     5.00    5.00    5.00\n"))
+  EXPECT_TRUE(Has(
+      records, "REFL     5    5.00    5.00    5.00\nREFP     0    0    0\nSOLV     5.00    5.00    5.00\n"))
       << records;
   EXPECT_TRUE(Has(records, "SCOR1  ")) << records;
   // No reflections, zero variances, chi-square 0: zeros, no NaN or infinity.

@@ -42,8 +42,8 @@ bool Legal_Wave_Name(const std::string& name) {
 std::string Igor_Fault(const std::string& text, int& commands) {
   const std::vector<std::string> lines = Lines(text);
   if (lines.empty() || lines[0] != "IGOR") return "no IGOR line";
-  const std::set<std::string> known{"Silent", "DefaultFont", "Display", "Modify",   "SetAxis", "Append",
-                                    "TextBox", "Label",      "TileWindows", "ShowInfo", "|",       "Beep"};
+  const std::set<std::string> known{"Silent",  "DefaultFont", "Display",     "Modify",   "SetAxis", "Append",
+                                    "TextBox", "Label",       "TileWindows", "ShowInfo", "|",       "Beep"};
   std::set<std::string> waves;
   commands = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -67,7 +67,8 @@ std::string Igor_Fault(const std::string& text, int& commands) {
           (void)std::strtod(word.c_str(), &end);
           if (*end != '\0') return "not a number: " + lines[i];
         }
-        if (count != names.size() && count != 0) return "row of " + std::to_string(count) + " values: " + lines[i];
+        if (count != names.size() && count != 0)
+          return "row of " + std::to_string(count) + " values: " + lines[i];
       }
       if (i >= lines.size()) return "no END" + at;
       continue;
@@ -128,7 +129,9 @@ class Plot_Files_Test : public Run_Test {
     EXPECT_EQ(records::Close(17), 0);
     return Bytes("job.prf");
   }
-  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
 };
 
 TEST_F(Plot_Files_Test, IgorFileOfAPattern) {
@@ -140,11 +143,14 @@ TEST_F(Plot_Files_Test, IgorFileOfAPattern) {
   int commands = 0;
   EXPECT_EQ(Igor_Fault(t, commands), "") << t;
   EXPECT_EQ(commands, 24) << t;
-  EXPECT_TRUE(Has(t, "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n"
-                     "      10.000      100.00       90.00       10.00\n"));
+  EXPECT_TRUE(Has(t,
+                  "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n"
+                  "      10.000      100.00       90.00       10.00\n"));
   // ymax 400: ticks at -13, the bars at -13, the difference below them.
-  EXPECT_TRUE(Has(t, "WAVES     Phase1, tik1\nBEGIN\n      15.000        -13\n      35.000        -13\nEND\n"));
-  EXPECT_TRUE(Has(t, "WAVES Excrg1, excl1\nBEGIN\n       10.00        -13\n       12.00        -13\nEND\n")) << t;
+  EXPECT_TRUE(
+      Has(t, "WAVES     Phase1, tik1\nBEGIN\n      15.000        -13\n      35.000        -13\nEND\n"));
+  EXPECT_TRUE(Has(t, "WAVES Excrg1, excl1\nBEGIN\n       10.00        -13\n       12.00        -13\nEND\n"))
+      << t;
   EXPECT_TRUE(Has(t, "X Modify offset(Diff)={0,    -56}\n")) << t;
   EXPECT_TRUE(Has(t, "\\rPbSO4\\rChi2 =    3.25\"\n")) << t;
   EXPECT_TRUE(Has(t, "X | Title of data set:  PbSO4 test\n"));
