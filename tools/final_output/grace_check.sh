@@ -34,11 +34,11 @@ test -s read.err && fail "gracebat read with messages: $(cat read.err)"
 
 # Points per set in the file written and in the file gracebat saved.
 count() {
-  awk '/^@target G0.S/ { s = substr($2, 5) } /^ *[-0-9.]+ +[-0-9.]+ *$/ { if (s != "") n[s]++ }
+  awk '/^@target G0.S/ { s = substr($2, 4) } /^ *[-0-9.]+ +[-0-9.]+ *$/ { if (s != "") n[s]++ }
        END { for (k = 0; k < 4; k++) printf "S%d %d\n", k, n["S" k] }' "$1"
 }
 count pbso4.agr > written.txt
-awk '/^@target G0.S/ { s = substr($2, 5) } /^&/ { s = "" }
+awk '/^@target G0.S/ { s = substr($2, 4) } /^&/ { s = "" }
      /^ *[-0-9.e+]+ +[-0-9.e+]+ *$/ { if (s != "") n[s]++ }
      END { for (k = 0; k < 4; k++) printf "S%d %d\n", k, n["S" k] }' rt.agr > read.txt
 cmp -s written.txt read.txt || fail "sets differ: $(cat written.txt) / $(cat read.txt)"
@@ -48,8 +48,8 @@ grep -q '^@    title "  PbSO4 (anglesite), D1A neutron data, IUCr Rietveld round
   fail "title lost: $(grep title rt.agr | head -1)"
 for w in xmin xmax ymin ymax; do
   a=$(awk -v w="$w" '$2 == "world" && $3 == w { print $4 + 0 }' pbso4.agr)
-  grep -q "^@    world" rt.agr || true
-  b=$(awk -v w="$w" '/^@    world [-0-9]/ { split(substr($0, 13), v, ","); m["xmin"] = v[1]; m["ymin"] = v[2]; m["xmax"] = v[3]; m["ymax"] = v[4]; print m[w] + 0 }' rt.agr)
+  b=$(awk -v w="$w" '/^@ +world [-0-9]/ { line = $0; sub(/^@ +world /, "", line); split(line, v, ", *")
+       m["xmin"] = v[1]; m["ymin"] = v[2]; m["xmax"] = v[3]; m["ymax"] = v[4]; print m[w] + 0 }' rt.agr)
   awk -v a="$a" -v b="$b" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.01 * (a < 0 ? -a : a) + 0.01) }' ||
     fail "world $w: written $a, read $b"
 done
@@ -63,4 +63,4 @@ test -s read2.err && fail "hostile title: $(cat read2.err)"
 grep '^@    title ' rt2.agr
 awk '/^@target G0.S/ { n++ } END { exit n != 4 }' rt2.agr || fail "hostile title: sets lost"
 cp pbso4.png "$root/refinement/final_output/tests/data/pbso4_grace.png"
-echo "grace check: passed ($(gracebat -version 2>/dev/null | head -1))"
+echo "grace check: passed (grace $(dpkg-query -W -f="${Version}" grace 2>/dev/null))"
