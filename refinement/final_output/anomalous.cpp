@@ -42,8 +42,8 @@ bool Write_Pgf(const std::string& name, const Pgf_Header& head, const std::vecto
   console::Write_Date_Time(date, time);
   put("");
   put("# .PGF (Spectrel Graphics file) created by Quandrel:");
-  put("# " + date.substr(6, 2) + "-" + date.substr(4, 2) + "-" + date.substr(0, 4) + "  at " + time.substr(0, 2) + ":" +
-      time.substr(2, 2) + ":" + time.substr(4, 2));
+  put("# " + date.substr(6, 2) + "-" + date.substr(4, 2) + "-" + date.substr(0, 4) + "  at " +
+      time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 2));
   put("#");
   put("# X SPACE:           1  0");
   put("# MAIN LEGEND TEXT:  " + Trimmed(Pcr.Pcr_Title));
@@ -52,14 +52,15 @@ bool Write_Pgf(const std::string& name, const Pgf_Header& head, const std::vecto
   put("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
   put_f("(a,4f14.6,2i4)", {"# XMIN XMAX: ", head.Xmin, head.Xmax, head.Xmin, head.Xmax, 1, 1});
   put_f("(a,4f14.6,2i4)", {"# YMIN YMAX: ", head.Ymin, head.Ymax, head.Ymin, head.Ymax, 1, 1});
-  for (const char* line : {"# X AND Y GRADUATIONS:   6  8  5  5",
-                           "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
-                           "# GRID (X and Y):            0  0", "# FRAME FEATURES:           0.70    3    3    1    4    3",
-                           "# DRAW ERROR BARRS       :  N", "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
-                           "# X LEGEND COLOR         :  RGB(  0,  0,  0)", "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
-                           "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)", "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
-                           "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)", "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
-                           "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)", "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)"})
+  for (const char* line :
+       {"# X AND Y GRADUATIONS:   6  8  5  5",
+        "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
+        "# GRID (X and Y):            0  0", "# FRAME FEATURES:           0.70    3    3    1    4    3",
+        "# DRAW ERROR BARRS       :  N", "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
+        "# X LEGEND COLOR         :  RGB(  0,  0,  0)", "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
+        "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)", "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+        "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)", "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
+        "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)", "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)"})
     put(line);
   put("# NUMBER OF PATTERNS:            " + std::to_string(curves.size()) + "          ");
   int32_t k = 0;
@@ -83,7 +84,8 @@ bool Write_Pgf(const std::string& name, const Pgf_Header& head, const std::vecto
   return detail::Close_Output(Pgf_Unit, name, ok);
 }
 
-void Resample_To_Grid(int32_t n, std::span<const float> x, std::span<float> y, float x0, float dx, int32_t m) {
+void Resample_To_Grid(int32_t n, std::span<const float> x, std::span<float> y, float x0, float dx,
+                      int32_t m) {
   n = std::clamp(n, 0, static_cast<int32_t>(std::min(x.size(), y.size())));
   m = std::clamp(m, 0, static_cast<int32_t>(y.size()));
   std::vector<float> t(static_cast<std::size_t>(m), 0.0f);
@@ -135,14 +137,16 @@ bool Write_Pgf_File(int32_t p, int32_t q, int32_t np, int32_t nq) {
       // At theta = 0 the Lorentz-polarisation factor has no finite value:
       // the point counts for nothing.
       const float lp = den != 0.0f ? 0.5f / den * (1.0f - r + r * u * u) : 0.0f;
-      o[j] = lp != 0.0f && std::isfinite(lp) ? (Arr.Y(i, k) - peak_shapes::Get_Background_Point(i, k)) / lp : 0.0f;
+      o[j] = lp != 0.0f && std::isfinite(lp) ? (Arr.Y(i, k) - peak_shapes::Get_Background_Point(i, k)) / lp
+                                             : 0.0f;
       c[j] = lp != 0.0f && std::isfinite(lp) ? Arr.YC(i, k) / lp : 0.0f;
       sum += c[j];
     }
   };
   reduce(p, np, xp, op, cp, sp);
   reduce(q, nq, xq, oq, cq, sq);
-  if (!(sp != 0.0) || !std::isfinite(sp)) return refuse("no calculated intensity in pattern " + std::to_string(p));
+  if (!(sp != 0.0) || !std::isfinite(sp))
+    return refuse("no calculated intensity in pattern " + std::to_string(p));
   const auto h = static_cast<float>(sq / sp);
   for (int32_t i = 0; i < np; ++i) {
     op[static_cast<std::size_t>(i)] *= h;

@@ -89,17 +89,21 @@ bool Write_Calc_File(int32_t p, float ymax) {
   const float x1 = pat.Plot_Range[0], x2 = pat.Plot_Range[1];
   if (pat.Equal_Step == 1) {
     const double y = ymax;
-    const char* format = y < 100.0     ? "(8(f7.4,1x))"
-                         : y < 1000.0  ? "(8(f7.3,1x))"
-                         : y < 10000.0 ? "(8(f7.2,1x))"
+    const char* format = y < 100.0      ? "(8(f7.4,1x))"
+                         : y < 1000.0   ? "(8(f7.3,1x))"
+                         : y < 10000.0  ? "(8(f7.2,1x))"
                          : y < 100000.0 ? "(8(f7.1,1x))"
                                         : "(8(f9.0,1x))";
     put("! Calculated Pattern for " + code);
     put("! TITLE: " + title);
-    ok = records::Write_Formatted(Calc_Unit, "(3f15.6,a,f10.3)", {x1, pat.Step, x2, "   TSAMP ", pat.TSAMP}) == 0 && ok;
+    ok = records::Write_Formatted(Calc_Unit, "(3f15.6,a,f10.3)",
+                                  {x1, pat.Step, x2, "   TSAMP ", pat.TSAMP}) == 0 &&
+         ok;
     // The plot range, kept within the measured points.
-    const int32_t i0 = std::max(detail::Truncated((static_cast<double>(x1) - pat.Thmin) / pat.Step + 1.05), 1);
-    const int32_t i1 = std::min(detail::Truncated((static_cast<double>(x2) - pat.Thmin) / pat.Step + 1.05), n);
+    const int32_t i0 = std::max(detail::Truncated((static_cast<double>(x1) - pat.Thmin) / pat.Step + 1.05),
+                                1);
+    const int32_t i1 = std::min(detail::Truncated((static_cast<double>(x2) - pat.Thmin) / pat.Step + 1.05),
+                                n);
     std::vector<records::Item> values;
     for (int32_t i = i0; i <= i1; ++i) values.emplace_back(Arr.YC(i, p));
     if (!values.empty()) ok = records::Write_Formatted(Calc_Unit, format, values) == 0 && ok;

@@ -73,7 +73,8 @@ TEST_F(Anomalous_Test, IdenticalPatternsGiveNothing) {
   EXPECT_EQ(t[27], "#        FILE NAME  :  Observed: res minus ref");
   EXPECT_EQ(t[29], "#  NUMBER OF POINTS :         11");
   for (std::size_t j = 0; j < 3; ++j)
-    for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(t[36 + 22 * j + i].substr(10), "      0.000000") << j << " " << i;
+    for (std::size_t i = 0; i < 11; ++i)
+      EXPECT_EQ(t[36 + 22 * j + i].substr(10), "      0.000000") << j << " " << i;
   EXPECT_EQ(t.back(), "# END OF FILE ");
 }
 

@@ -70,8 +70,9 @@ TEST_F(Intensity_Files_Test, TableByNumberOfPoints) {
   qd::Pcr_Pat(1).IXUNIT = 2;
   t = Table(360);
   EXPECT_EQ(Groups(t[64]), 2u);
-  EXPECT_EQ(t[63], "1 " + std::string("Energy   YOBS    YCALC VARIANCE ") + "Energy   YOBS    YCALC VARIANCE " +
-                       "Energy   YOBS    YCALC VARIANCE " + "Energy   YOBS    YCALC VARIANCE ");
+  EXPECT_EQ(t[63], "1 " + std::string("Energy   YOBS    YCALC VARIANCE ") +
+                       "Energy   YOBS    YCALC VARIANCE " + "Energy   YOBS    YCALC VARIANCE " +
+                       "Energy   YOBS    YCALC VARIANCE ");
   EXPECT_EQ(t[0].substr(0, 8), "1 Energy");
 }
 
