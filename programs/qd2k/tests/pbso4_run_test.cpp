@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -749,5 +750,42 @@ TEST_F(PbSO4_Run, AngleRestraintPullsTheAngleToItsTarget) {
     out.erase(restraint, out.find('\n', restraint) + 1 - restraint);
     std::ofstream(dir / "pbso4.pcr", std::ios::binary) << out;
     EXPECT_NEAR(angle(Read_Model()), expected, tolerance) << sigma;
+  }
+}
+
+// The files for outside plotters and the refinement analysis of the run,
+// one Prf at a time: the IGOR file in place of the profile file, the plot
+// file pairs with a line per point and per reflection, the Grace project
+// file with its four sets.
+TEST_F(PbSO4_Run, PlotterFilesAndAnalysis) {
+  const std::string start = Bytes(dir / "pbso4.pcr");
+  const std::string flags = "   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1";
+  const std::size_t at = start.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  for (int prf : {2, 4, 5, 6, 7}) {
+    std::string pcr = start;
+    pcr.replace(at, flags.size(),
+                "   0   0   1   0   0   0   " + std::to_string(prf) + "   0   0   0   1  !-> Patt#: 1");
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+    const Result r = Run();
+    ASSERT_EQ(r.status, 0) << prf << r.screen;
+    if (prf == 2) {
+      EXPECT_EQ(Bytes(dir / "pbso4.prf").substr(0, 5), "IGOR\n");
+    }
+    if (prf >= 4 && prf <= 6) {
+      EXPECT_EQ(lines(Bytes(dir / "pbso4.pl1")), 2920) << prf;
+      EXPECT_GE(lines(Bytes(dir / "pbso4.pl2")), 210) << prf;
+    }
+    if (prf == 7) {
+      const std::string agr = Bytes(dir / "pbso4.agr");
+      for (const char* set : {"@target G0.S0", "@target G0.S1", "@target G0.S2", "@target G0.S3"})
+        EXPECT_NE(agr.find(set), std::string::npos) << set;
+      EXPECT_EQ(lines(agr), 448 + 3 * (2 + 2920) + 2 + 210);
+    }
+    const std::string sum = Bytes(dir / "pbso4.sum");
+    EXPECT_NE(sum.find("       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -"), std::string::npos)
+        << prf;
+    EXPECT_NE(sum.find(" => Total number of \"independent\" reflections:    210"), std::string::npos) << prf;
   }
 }
