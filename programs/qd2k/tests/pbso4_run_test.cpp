@@ -19,6 +19,8 @@
 #include <tuple>
 #include <vector>
 
+#include "final_output/tests/igor_grammar.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -771,7 +773,10 @@ TEST_F(PbSO4_Run, PlotterFilesAndAnalysis) {
     const Result r = Run();
     ASSERT_EQ(r.status, 0) << prf << r.screen;
     if (prf == 2) {
-      EXPECT_EQ(Bytes(dir / "pbso4.prf").substr(0, 5), "IGOR\n");
+      const std::string igor = Bytes(dir / "pbso4.prf");
+      int commands = 0;
+      EXPECT_EQ(igor::Igor_Fault(igor, commands), "");
+      EXPECT_EQ(commands, 21);  // one phase, no excluded region
     }
     if (prf >= 4 && prf <= 6) {
       EXPECT_EQ(lines(Bytes(dir / "pbso4.pl1")), 2920) << prf;
