@@ -172,6 +172,11 @@ struct Magnetic_Domain {
   std::array<Vec3R, Max_Magnetic_Domains> domain_translation{};
   std::array<std::array<float, 2>, Max_Magnetic_Domains> population{std::array<float, 2>{1.0f, 0.0f}};
   std::array<std::array<std::string, 2>, Max_Magnetic_Domains> domain_label;  // 10 each
+  // Refinement code and multiplier of each population: code 0 is fixed, code
+  // n the population is multiplier × parameter n of the refinement codes.
+  std::array<std::array<float, 2>, Max_Magnetic_Domains> population_sigma{};
+  std::array<std::array<int32_t, 2>, Max_Magnetic_Domains> population_code{};
+  std::array<std::array<float, 2>, Max_Magnetic_Domains> population_multiplier{};
 };
 
 // Resets the identification of group for a new build: Shubnikov_Number,

@@ -54,20 +54,10 @@ void Tie(Atom& l, int32_t lead, Atom& d, int32_t dep, float factor, Atom_List& l
 
 void Read_Atom_Equal(std::string_view text, Atom_List& atoms) {
   Init_Err_Refinement_Codes();
-  std::string line(text);
-  if (line.size() > 132) line.resize(132);
   std::array<std::string, Max_Words + 1> words;
   int32_t n = 0;
-  vdl::strings::Split_Words(line, words, n, 20);
-  const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
-  if (n > static_cast<int32_t>(Max_Words)) {
-    Set_Err_Refinement_Codes("More than 30 words in the EQUAL directive: " + trimmed);
-    return;
-  }
-  if (n < 2) {
-    Set_Err_Refinement_Codes("EQUAL keyword needs two labels: " + trimmed);
-    return;
-  }
+  std::string trimmed;
+  if (!detail::Equal_Words(text, words, n, trimmed)) return;
   const std::string& first = words[0];
   if (first.find('_') == std::string::npos) {
     Set_Err_Refinement_Codes("The name " + first + " does not fit any known code-name of Vardelo");

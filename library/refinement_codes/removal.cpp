@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "refinement_codes/internal.hpp"
 #include "refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes {
+
+using detail::Atoms_In;
 
 namespace {
 
@@ -17,11 +20,6 @@ void Renumber(int32_t n, int32_t& code, float& multiplier, bool& found) {
   } else if (code > n) {
     --code;
   }
-}
-
-template <typename List>
-std::size_t Atoms_In(const List& list) {
-  return std::min(list.Atoms.size(), static_cast<std::size_t>(std::max(list.N_Atoms, 0)));
 }
 
 }  // namespace
@@ -39,9 +37,9 @@ void Delete_Atom_Parameter(int32_t n, vdl::atoms::Atom_List& atoms) {
   if (found) Delete_Refinable_Parameter(n);
 }
 
-void Delete_Magnetic_Atom_Parameter(int32_t n, vdl::atoms::Magnetic_Atom_List& atoms) {
-  if (n < 1) return;
-  bool found = false;
+namespace {
+
+void Renumber_Magnetic_Atoms(int32_t n, vdl::atoms::Magnetic_Atom_List& atoms, bool& found) {
   for (std::size_t i = 0; i < Atoms_In(atoms); ++i) {
     auto& a = atoms.Atoms[i];
     const auto sets = static_cast<std::size_t>(std::clamp(a.N_Kvec, 0, vdl::atoms::Max_Kvectors));
@@ -55,6 +53,34 @@ void Delete_Magnetic_Atom_Parameter(int32_t n, vdl::atoms::Magnetic_Atom_List& a
         Renumber(n, a.Basis_Coef_Code[k][c], a.Basis_Coef_Multiplier[k][c], found);
     }
   }
+}
+
+void Renumber_Domains(int32_t n, vdl::magnetic::Magnetic_Domain& d, bool& found) {
+  const auto count = static_cast<std::size_t>(
+      std::clamp(d.n_domains, 0, vdl::magnetic::Max_Magnetic_Domains));
+  const std::size_t chiralities = d.chirality ? 2 : 1;
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t j = 0; j < chiralities; ++j)
+      Renumber(n, d.population_code[i][j], d.population_multiplier[i][j], found);
+}
+
+}  // namespace
+
+void Delete_Magnetic_Atom_Parameter(int32_t n, vdl::atoms::Magnetic_Atom_List& atoms,
+                                    vdl::magnetic::Magnetic_Domain* domains) {
+  if (n < 1) return;
+  bool found = false;
+  Renumber_Magnetic_Atoms(n, atoms, found);
+  if (domains) Renumber_Domains(n, *domains, found);
+  if (found) Delete_Refinable_Parameter(n);
+}
+
+void Delete_Domain_Parameter(int32_t n, vdl::magnetic::Magnetic_Domain& domains,
+                             vdl::atoms::Magnetic_Atom_List* atoms) {
+  if (n < 1) return;
+  bool found = false;
+  Renumber_Domains(n, domains, found);
+  if (atoms) Renumber_Magnetic_Atoms(n, *atoms, found);
   if (found) Delete_Refinable_Parameter(n);
 }
 

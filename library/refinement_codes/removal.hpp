@@ -2,10 +2,16 @@
 // Removal of a refinable parameter from the vector and from the codes of a
 // model: every code equal to the number is cleared with its multiplier,
 // every code above it lowered by one, and the parameter leaves the vector
-// when some code held it. Only the codes of the record given are touched.
+// when some code held it.
+//
+// A magnetic structure keeps codes in two records, its magnetic atoms and its
+// domains; the magnetic removals take the other record too (when given) and
+// lower its codes as well, so that every code of the model still names the
+// same parameter.
 #include <cstdint>
 
 #include "atoms/records.hpp"
+#include "magnetic/magnetic_records.hpp"
 
 namespace vdl::refinement_codes {
 
@@ -16,6 +22,12 @@ void Delete_Atom_Parameter(int32_t n, vdl::atoms::Atom_List& atoms);
 // Over every magnetic atom and each of its propagation-vector sets (1 to
 // N_Kvec): the real and imaginary Fourier-coefficient codes, the phase code
 // and the twelve basis-function coefficient codes.
-void Delete_Magnetic_Atom_Parameter(int32_t n, vdl::atoms::Magnetic_Atom_List& atoms);
+void Delete_Magnetic_Atom_Parameter(int32_t n, vdl::atoms::Magnetic_Atom_List& atoms,
+                                    vdl::magnetic::Magnetic_Domain* domains = nullptr);
+
+// Over the populations of domains 1 to n_domains (both when the domains
+// carry chirality, else the first): the population codes.
+void Delete_Domain_Parameter(int32_t n, vdl::magnetic::Magnetic_Domain& domains,
+                             vdl::atoms::Magnetic_Atom_List* atoms = nullptr);
 
 }  // namespace vdl::refinement_codes

@@ -47,6 +47,7 @@ void Reset_Molecule(vdl::molecules::Molecule& m) {
 }  // namespace
 
 void Reset_Refinement_Codes(vdl::atoms::Atom_List* atoms, vdl::atoms::Magnetic_Atom_List* magnetic_atoms,
+                            vdl::magnetic::Magnetic_Domain* domains,
                             vdl::molecules::Molecular_Crystal* crystal, vdl::molecules::Molecule* molecule,
                             NonAtomic_List* non_atomic) {
   if (atoms)
@@ -64,6 +65,15 @@ void Reset_Refinement_Codes(vdl::atoms::Atom_List* atoms, vdl::atoms::Magnetic_A
       Zero(a.Mphask_Multiplier);
       Zero(a.Basis_Coef_Code);
       Zero(a.Basis_Coef_Multiplier);
+    }
+  }
+  if (domains) {
+    // Both populations of each domain held, whatever the chirality says.
+    const auto n = static_cast<std::size_t>(
+        std::clamp(domains->n_domains, 0, vdl::magnetic::Max_Magnetic_Domains));
+    for (std::size_t i = 0; i < n; ++i) {
+      Zero(domains->population_code[i]);
+      Zero(domains->population_multiplier[i]);
     }
   }
   if (crystal) {

@@ -82,7 +82,8 @@ void Vector_To_Atom_Parameters(vdl::atoms::Atom_List& atoms, std::optional<std::
 
 void Vector_To_Magnetic_Parameters(vdl::atoms::Magnetic_Atom_List& atoms,
                                    std::optional<std::string_view> mode_text,
-                                   const vdl::magnetic::Magnetic_Symmetry& symmetry) {
+                                   const vdl::magnetic::Magnetic_Symmetry& symmetry,
+                                   vdl::magnetic::Magnetic_Domain* domains) {
   Init_Err_Refinement_Codes();
   const Mode mode = Mode_Of(mode_text);
   const bool spherical = vdl::Same_Text(symmetry.Moment_Frame, "Spherical_Frame");
@@ -103,6 +104,16 @@ void Vector_To_Magnetic_Parameters(vdl::atoms::Magnetic_Atom_List& atoms,
                   &a.Basis_Coef_Sigma[k]))
       return;
   }
+  if (!domains) return;
+  auto& d = *domains;
+  const auto count = static_cast<std::size_t>(
+      std::clamp(d.n_domains, 0, vdl::magnetic::Max_Magnetic_Domains));
+  const std::size_t chiralities = d.chirality ? 2 : 1;
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t j = 0; j < chiralities; ++j)
+      if (!Copy(mode, d.population_code[i][j], d.population_multiplier[i][j], d.population[i][j],
+                &d.population_sigma[i][j]))
+        return;
 }
 
 void Vector_To_NonAtomic_Parameters(NonAtomic_List& list, std::optional<std::string_view> mode_text) {

@@ -35,10 +35,13 @@ void Vector_To_Atom_Parameters(vdl::atoms::Atom_List& atoms,
 // For each magnetic atom, only its last propagation vector k = N_Kvec: the
 // real and the imaginary Fourier-coefficient components (to the spherical
 // components when the frame is "Spherical_Frame"; standard deviations only
-// in the modes v and s), the phase and the twelve basis coefficients.
+// in the modes v and s), the phase and the twelve basis coefficients. Then,
+// when domains are given, the populations of domains 1 to n_domains (the
+// second of each only with chirality), standard deviations whatever the mode.
 void Vector_To_Magnetic_Parameters(vdl::atoms::Magnetic_Atom_List& atoms,
                                    std::optional<std::string_view> mode,
-                                   const vdl::magnetic::Magnetic_Symmetry& symmetry);
+                                   const vdl::magnetic::Magnetic_Symmetry& symmetry,
+                                   vdl::magnetic::Magnetic_Domain* domains = nullptr);
 
 // Par_Value of each record, Par_Sigma whatever the mode.
 void Vector_To_NonAtomic_Parameters(NonAtomic_List& list,

@@ -34,7 +34,7 @@ TEST(Reset, CodesAndMultipliersOfEachModel) {
   list.NonAtomic_Params = {{2.0f, 0.1f, 1, 1.0f, "Scalef"}, {3.0f, 0.0f, 2, 1.0f, "beyond"}};
 
   rc::Reset_Refinement_Codes();  // nothing given, nothing done
-  rc::Reset_Refinement_Codes(&atoms, nullptr, &crystal, &mol, &list);
+  rc::Reset_Refinement_Codes(&atoms, nullptr, nullptr, &crystal, &mol, &list);
   for (std::size_t i = 0; i < 2; ++i) {
     const auto& a = atoms.Atoms[i];
     EXPECT_EQ(a.Coords, before.Atoms[i].Coords);
@@ -53,4 +53,24 @@ TEST(Reset, CodesAndMultipliersOfEachModel) {
   EXPECT_EQ(list.NonAtomic_Params[0].Par_Code, 0);
   EXPECT_EQ(list.NonAtomic_Params[0].Par_Value, 2.0f);
   EXPECT_EQ(list.NonAtomic_Params[1].Par_Code, 2);  // beyond the count
+}
+
+// Both populations of the domains held are cleared, chirality or not; the
+// domains beyond the count keep theirs.
+TEST(Reset, DomainPopulationsUpToTheDomainCount) {
+  vdl::magnetic::Magnetic_Domain d;
+  d.n_domains = 3;
+  d.chirality = false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    d.population_code[i] = {static_cast<int32_t>(2 * i + 1), static_cast<int32_t>(2 * i + 2)};
+    d.population_multiplier[i] = {1.0f, 0.5f};
+    d.population[i] = {0.25f, 0.0f};
+  }
+  rc::Reset_Refinement_Codes(nullptr, nullptr, &d);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(d.population_code[i], (std::array<int32_t, 2>{0, 0}));
+    EXPECT_EQ(d.population_multiplier[i], (std::array<float, 2>{0.0f, 0.0f}));
+    EXPECT_EQ(d.population[i][0], 0.25f);
+  }
+  EXPECT_EQ(d.population_code[3], (std::array<int32_t, 2>{7, 8}));
 }
