@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "refinement_codes/internal.hpp"
 #include "refinement_codes/removal.hpp"
 #include "refinement_codes/site_symmetry.hpp"
 #include "refinement_codes/state.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 using vdl::atoms::Atom;
 using vdl::atoms::Atom_List;
+using vdl::molecules::Molecular_Crystal;
 
 enum class Item { X, Y, Z, Occ, Biso, Beta_Set, B11, B22, B33, B12, B13, B23 };
 
@@ -26,9 +28,7 @@ struct Request {
   int32_t owner;
 };
 
-std::size_t Atoms_In(const Atom_List& list) {
-  return std::min(list.Atoms.size(), static_cast<std::size_t>(std::max(list.N_Atoms, 0)));
-}
+using detail::Atoms_In;
 
 // Every code of an atom, in the order coordinates, Biso, occupancy, betas.
 std::vector<int32_t*> Codes_Of(Atom& a) {
@@ -37,6 +37,7 @@ std::vector<int32_t*> Codes_Of(Atom& a) {
   return c;
 }
 
+// Whether some code of the model holds number n.
 bool Held(Atom_List& list, int32_t n) {
   for (std::size_t i = 0; i < Atoms_In(list); ++i)
     for (int32_t* c : Codes_Of(list.Atoms[i]))
@@ -44,13 +45,22 @@ bool Held(Atom_List& list, int32_t n) {
   return false;
 }
 
+bool Held(Molecular_Crystal& crystal, int32_t n) {
+  bool held = false;
+  detail::For_Each_Crystal_Code(crystal, [&](int32_t& code, float&) { held = held || code == n; });
+  return held;
+}
+
+void Remove(int32_t n, Atom_List& list) { Delete_Atom_Parameter(n, list); }
+void Remove(int32_t n, Molecular_Crystal& crystal) { Delete_Molecular_Crystal_Parameter(n, crystal); }
+
 // Gives the codes above old_count that a constraint routine handed out the
 // numbers old_count + 1, ... in the order of their leading component (the
 // first one that follows the parameter with a multiplier of size 1) and
 // registers one parameter for each, named after its leading component.
 // Returns false when the vectors are full (the error state is then set).
 template <std::size_t N>
-bool Register_New(const Atom& a, std::array<int32_t, N>& codes, const std::array<float, N>& mult,
+bool Register_New(std::string_view label, std::array<int32_t, N>& codes, const std::array<float, N>& mult,
                   const std::array<float, N>& values, int32_t first_name, int32_t old_count,
                   const Request& r) {
   std::vector<std::pair<std::size_t, int32_t>> leaders;  // component, code handed out
@@ -76,7 +86,7 @@ bool Register_New(const Atom& a, std::array<int32_t, N>& codes, const std::array
       if (codes[k] == c) renumbered[k] = next;
     const float value = values[lead] / mult[lead];
     const int32_t n = Add_Refinable_Parameter(
-        value, Code_Name_Table[static_cast<std::size_t>(first_name) + lead - 1], a.Label,
+        value, Code_Name_Table[static_cast<std::size_t>(first_name) + lead - 1], label,
         {r.lower, r.upper, r.step}, r.condition, r.owner);
     if (n == 0) return false;
   }
@@ -84,17 +94,23 @@ bool Register_New(const Atom& a, std::array<int32_t, N>& codes, const std::array
   return true;
 }
 
-bool Vary_Coordinate(Atom& a, std::size_t i, const vdl::symmetry::Space_Group& group, const Request& r) {
-  if (a.Coords_Code[i] != 0) return true;
-  a.Coords_Multiplier[i] = 1.0f;
+bool Vary_Position(vdl::atoms::Vec3R& x, vdl::atoms::Vec3I& codes, vdl::atoms::Vec3R& mult,
+                   std::string_view label, std::size_t i, const vdl::symmetry::Space_Group& group,
+                   const Request& r) {
+  if (codes[i] != 0) return true;
+  mult[i] = 1.0f;
   // Only this coordinate asks for a number: the others that are not
   // refined carry no multiplier into the constraint routine.
   for (std::size_t j = 0; j < 3; ++j)
-    if (j != i && a.Coords_Code[j] == 0) a.Coords_Multiplier[j] = 0.0f;
+    if (j != i && codes[j] == 0) mult[j] = 0.0f;
   const int32_t old_count = Refinable_Parameters.Count;
   int32_t np = old_count;
-  Get_Position_Constraints(a.Coords, group, np, a.Coords_Code, a.Coords_Multiplier);
-  return Register_New(a, a.Coords_Code, a.Coords_Multiplier, a.Coords, 1, old_count, r);
+  Get_Position_Constraints(x, group, np, codes, mult);
+  return Register_New(label, codes, mult, x, 1, old_count, r);
+}
+
+bool Vary_Coordinate(Atom& a, std::size_t i, const vdl::symmetry::Space_Group& group, const Request& r) {
+  return Vary_Position(a.Coords, a.Coords_Code, a.Coords_Multiplier, a.Label, i, group, r);
 }
 
 bool Vary_Single(Atom& a, int32_t& code, float& mult, float value, int32_t name, const Request& r) {
@@ -120,7 +136,7 @@ bool Vary_Betas(Atom& a, int k, const vdl::symmetry::Space_Group& group, const R
   const int32_t old_count = Refinable_Parameters.Count;
   int32_t np = old_count;
   Get_Beta_Constraints(a.Coords, a.U, group, np, a.U_Code, a.U_Multiplier);
-  return Register_New(a, a.U_Code, a.U_Multiplier, a.U, 6, old_count, r);
+  return Register_New(a.Label, a.U_Code, a.U_Multiplier, a.U, 6, old_count, r);
 }
 
 // Number n lost its last holder: it leaves the vector and the codes above
@@ -129,6 +145,13 @@ void Drop_Unheld(Atom_List& list, int32_t n) {
   for (std::size_t i = 0; i < Atoms_In(list); ++i)
     for (int32_t* c : Codes_Of(list.Atoms[i]))
       if (*c > n) --*c;
+  Delete_Refinable_Parameter(n);
+}
+
+void Drop_Unheld(Molecular_Crystal& crystal, int32_t n) {
+  detail::For_Each_Crystal_Code(crystal, [&](int32_t& code, float&) {
+    if (code > n) --code;
+  });
   Delete_Refinable_Parameter(n);
 }
 
@@ -149,16 +172,12 @@ std::vector<Item> Chosen(int32_t option, int32_t index) {
   return {};
 }
 
-}  // namespace
-
-void Set_Atom_Codes(int32_t option, std::string_view kind, int32_t atom_index, int32_t code_name_index,
-                    float lower, float upper, float step, int32_t condition, Atom_List& atoms,
-                    const vdl::symmetry::Space_Group& group) {
-  Init_Err_Refinement_Codes();
-  if (atom_index < 1 || static_cast<std::size_t>(atom_index) > Atoms_In(atoms)) {
-    Set_Err_Refinement_Codes("Number of atom no defined");
-    return;
-  }
+// The request on atom a (number atom_index) of a model whose codes are
+// renumbered together: an atom list or a molecular crystal.
+template <typename Model>
+void Atom_Codes(int32_t option, std::string_view kind, Atom& a, int32_t atom_index, int32_t code_name_index,
+                float lower, float upper, float step, int32_t condition, Model& model,
+                const vdl::symmetry::Space_Group& group) {
   const bool fix = vdl::Same_Text(kind, "fix");
   const bool var = vdl::Same_Text(kind, "var");
   if (!fix && !var) return;
@@ -178,7 +197,6 @@ void Set_Atom_Codes(int32_t option, std::string_view kind, int32_t atom_index, i
   }
   if (option < 0 || (option == 0 && code_name_index < 0)) return;
 
-  Atom& a = atoms.Atoms[static_cast<std::size_t>(atom_index - 1)];
   const std::vector<Item> items = Chosen(option, code_name_index);
 
   if (fix) {
@@ -199,7 +217,7 @@ void Set_Atom_Codes(int32_t option, std::string_view kind, int32_t atom_index, i
           break;
       }
       for (int32_t* c : codes)
-        if (*c != 0) Delete_Atom_Parameter(*c, atoms);
+        if (*c != 0) Remove(*c, model);
     }
     return;
   }
@@ -234,7 +252,39 @@ void Set_Atom_Codes(int32_t option, std::string_view kind, int32_t atom_index, i
   // A parameter of this atom that the symmetry ties re-pointed elsewhere and
   // that no code holds any more leaves the vector.
   for (auto n = held_before.rbegin(); n != held_before.rend(); ++n)
-    if (!Held(atoms, *n)) Drop_Unheld(atoms, *n);
+    if (!Held(model, *n)) Drop_Unheld(model, *n);
 }
+
+}  // namespace
+
+void Set_Atom_Codes(int32_t option, std::string_view kind, int32_t atom_index, int32_t code_name_index,
+                    float lower, float upper, float step, int32_t condition, Atom_List& atoms,
+                    const vdl::symmetry::Space_Group& group) {
+  Init_Err_Refinement_Codes();
+  if (atom_index < 1 || static_cast<std::size_t>(atom_index) > Atoms_In(atoms)) {
+    Set_Err_Refinement_Codes("Number of atom no defined");
+    return;
+  }
+  Atom_Codes(option, kind, atoms.Atoms[static_cast<std::size_t>(atom_index - 1)], atom_index, code_name_index,
+             lower, upper, step, condition, atoms, group);
+}
+
+namespace detail {
+
+void Set_Free_Atom_Codes(int32_t option, std::string_view kind, int32_t atom_index, int32_t code_name_index,
+                         float lower, float upper, float step, int32_t condition,
+                         vdl::molecules::Molecular_Crystal& crystal) {
+  Atom_Codes(option, kind, crystal.Free_Atoms[static_cast<std::size_t>(atom_index - 1)], atom_index,
+             code_name_index, lower, upper, step, condition, crystal, crystal.Spg);
+}
+
+bool Vary_Constrained_Coordinate(vdl::atoms::Vec3R& x, vdl::atoms::Vec3I& codes,
+                                 vdl::atoms::Vec3R& multipliers, std::string_view label, std::size_t i,
+                                 float lower, float upper, float step, int32_t condition, int32_t owner,
+                                 const vdl::symmetry::Space_Group& group) {
+  return Vary_Position(x, codes, multipliers, label, i, group, Request{lower, upper, step, condition, owner});
+}
+
+}  // namespace detail
 
 }  // namespace vdl::refinement_codes

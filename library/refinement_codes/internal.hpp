@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "atoms/records.hpp"
+#include "molecules/molecule.hpp"
 #include "refinement_codes/state.hpp"
 #include "strings/numbers.hpp"
 #include "strings/state.hpp"
 #include "strings/text.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::refinement_codes::detail {
 
@@ -57,6 +59,69 @@ inline int32_t Find_Code_Name(std::string_view word) {
     if (vdl::strings::Upper_Copy(Code_Name_Table[i]) == head) return static_cast<int32_t>(i + 1);
   return 0;
 }
+
+// Calls f(code, multiplier) on every refinement code of an atom, in the
+// order coordinates, Biso, occupancy, the six betas.
+template <typename F>
+void For_Each_Atom_Code(vdl::atoms::Atom& a, F&& f) {
+  for (std::size_t k = 0; k < 3; ++k) f(a.Coords_Code[k], a.Coords_Multiplier[k]);
+  f(a.Biso_Code, a.Biso_Multiplier);
+  f(a.Occ_Code, a.Occ_Multiplier);
+  for (std::size_t k = 0; k < 6; ++k) f(a.U_Code[k], a.U_Multiplier[k]);
+}
+
+// Calls f(code, multiplier) on every refinement code of a molecule: centre,
+// orientation angles, the T, L and S tensors, then per atom its coordinates,
+// Biso and occupancy. A molecule's code is its _Refs field (_Ref per atom),
+// the multiplier the _Codes field beside it (_Code per atom).
+template <typename F>
+void For_Each_Molecule_Code(vdl::molecules::Molecule& m, F&& f) {
+  for (std::size_t k = 0; k < 3; ++k) f(m.Centre_Refs[k], m.Centre_Codes[k]);
+  for (std::size_t k = 0; k < 3; ++k) f(m.Angles_Refs[k], m.Angles_Codes[k]);
+  for (std::size_t k = 0; k < 6; ++k) f(m.T_Refs[k], m.T_Codes[k]);
+  for (std::size_t k = 0; k < 6; ++k) f(m.L_Refs[k], m.L_Codes[k]);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) f(m.S_Refs[i][j], m.S_Codes[i][j]);
+  const std::size_t n = std::min(vdl::molecules::Atoms_In_Use(m),
+                                 static_cast<std::size_t>(std::max(m.Atom_Count, 0)));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) f(m.Atom_Coord_Refs[i][k], m.Atom_Coord_Codes[i][k]);
+    f(m.Atom_Biso_Ref[i], m.Atom_Biso_Code[i]);
+    f(m.Atom_Occ_Ref[i], m.Atom_Occ_Code[i]);
+  }
+}
+
+inline std::size_t Free_Atoms_In(const vdl::molecules::Molecular_Crystal& c) {
+  return std::min(c.Free_Atoms.size(), static_cast<std::size_t>(std::max(c.Free_Count, 0)));
+}
+
+inline std::size_t Molecules_In(const vdl::molecules::Molecular_Crystal& c) {
+  return std::min(c.Molecules.size(), static_cast<std::size_t>(std::max(c.Mol_Count, 0)));
+}
+
+// Every refinement code of a molecular crystal: the free atoms', then each
+// molecule's.
+template <typename F>
+void For_Each_Crystal_Code(vdl::molecules::Molecular_Crystal& c, F&& f) {
+  for (std::size_t i = 0; i < Free_Atoms_In(c); ++i) For_Each_Atom_Code(c.Free_Atoms[i], f);
+  for (std::size_t i = 0; i < Molecules_In(c); ++i) For_Each_Molecule_Code(c.Molecules[i], f);
+}
+
+// Set_Atom_Codes on free atom atom_index (1 to Free_Count, checked by the
+// caller) of a crystal, whose removals renumber every code of the crystal.
+// Does not clear the error state.
+void Set_Free_Atom_Codes(int32_t option, std::string_view kind, int32_t atom_index, int32_t code_name_index,
+                         float lower, float upper, float step, int32_t condition,
+                         vdl::molecules::Molecular_Crystal& crystal);
+
+// Gives coordinate i (0-based) of position x a parameter under the site
+// symmetry, as the atom path does: nothing when its code is set already; a
+// coordinate the site fixes stays at 0, one it ties shares the number.
+// False, with the error state set, when the vectors are full.
+bool Vary_Constrained_Coordinate(vdl::atoms::Vec3R& x, vdl::atoms::Vec3I& codes,
+                                 vdl::atoms::Vec3R& multipliers, std::string_view label, std::size_t i,
+                                 float lower, float upper, float step, int32_t condition, int32_t owner,
+                                 const vdl::symmetry::Space_Group& group);
 
 // The words of an EQUAL text (its first 132 characters, words of 20
 // characters) into words, with their count and the trimmed text. False, with

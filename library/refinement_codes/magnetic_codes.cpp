@@ -33,8 +33,8 @@ Slot_Ref Slot(Magnetic_Atom& a, std::size_t k, int32_t index, std::optional<std:
     if (frame) spherical = vdl::Same_Text(*frame, "Spherical_Frame");
     auto& crystal = real ? a.Rk[k] : a.Ik[k];
     auto& sphere = real ? a.Rk_Spher[k] : a.Ik_Spher[k];
-    return {real ? &a.Rk_Code[k][c] : &a.Ik_Code[k][c], real ? &a.Rk_Multiplier[k][c] : &a.Ik_Multiplier[k][c],
-            spherical ? &sphere[c] : &crystal[c]};
+    return {real ? &a.Rk_Code[k][c] : &a.Ik_Code[k][c],
+            real ? &a.Rk_Multiplier[k][c] : &a.Ik_Multiplier[k][c], spherical ? &sphere[c] : &crystal[c]};
   }
   if (index == 13) return {&a.Mphask_Code[k], &a.Mphask_Multiplier[k], &a.Mphask[k]};
   const auto c = static_cast<std::size_t>(index - 14);
@@ -76,8 +76,9 @@ int32_t Find_Magnetic_Code_Name(std::string_view word) {
 }
 
 void Set_Magnetic_Atom_Codes(int32_t option, std::string_view kind, int32_t atom, int32_t code_name,
-                             float lower, float upper, float step, int32_t condition, Magnetic_Atom_List& atoms,
-                             Magnetic_Domain* domains, std::optional<std::string_view> moment_frame) {
+                             float lower, float upper, float step, int32_t condition,
+                             Magnetic_Atom_List& atoms, Magnetic_Domain* domains,
+                             std::optional<std::string_view> moment_frame) {
   Init_Err_Refinement_Codes();
   if (!Atom_Ok(atom, atoms)) return;
   const bool fix = vdl::Same_Text(kind, "fix");
@@ -128,7 +129,8 @@ void Set_Magnetic_Atom_Codes(int32_t option, std::string_view kind, int32_t atom
   for (int32_t row : rows) {
     const Slot_Ref s = Slot(a, *set, row, moment_frame);
     if (*s.code != 0) continue;
-    const int32_t n = Add_Refinable_Parameter(*s.value, Magnetic_Code_Name_Table[static_cast<std::size_t>(row - 1)],
+    const int32_t n = Add_Refinable_Parameter(*s.value,
+                                              Magnetic_Code_Name_Table[static_cast<std::size_t>(row - 1)],
                                               a.Label, {lower, upper, step}, condition, atom);
     if (n == 0) {
       // The vectors are full: the atom and the vectors go back to how they were.
@@ -172,24 +174,24 @@ void Set_Domain_Codes(int32_t option, std::string_view kind, int32_t domain, int
     return;
   }
   if (code != 0) return;
-  const int32_t n =
-      Add_Refinable_Parameter(domains.population[d][j], "", domains.domain_label[d][j], {lower, upper, step},
-                              condition, 0);
+  const int32_t n = Add_Refinable_Parameter(domains.population[d][j], "", domains.domain_label[d][j],
+                                            {lower, upper, step}, condition, 0);
   if (n == 0) return;
   code = n;
   domains.population_multiplier[d][j] = 1.0f;
 }
 
 void Set_Domain_Codes_Indexed(int32_t option, std::string_view kind, int32_t index, float lower, float upper,
-                              float step, int32_t condition, Magnetic_Domain& domains, Magnetic_Atom_List* atoms) {
+                              float step, int32_t condition, Magnetic_Domain& domains,
+                              Magnetic_Atom_List* atoms) {
   if (index < 1) {
     Init_Err_Refinement_Codes();
     Set_Err_Refinement_Codes("Number of domains no defined");
     return;
   }
   const int32_t c = domains.chirality ? 2 : 1;
-  Set_Domain_Codes(option, kind, (index - 1) / c + 1, (index - 1) % c + 1, lower, upper, step, condition, domains,
-                   atoms);
+  Set_Domain_Codes(option, kind, (index - 1) / c + 1, (index - 1) % c + 1, lower, upper, step, condition,
+                   domains, atoms);
 }
 
 }  // namespace vdl::refinement_codes

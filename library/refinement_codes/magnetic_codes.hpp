@@ -38,8 +38,8 @@ namespace vdl::refinement_codes {
 // C12_ (basis-function coefficients; only C1_ to C9_ can be refined).
 inline constexpr int32_t N_Magnetic_Code_Names = 25;
 inline constexpr std::array<std::string_view, N_Magnetic_Code_Names> Magnetic_Code_Name_Table = {
-    "Rx_", "Ry_", "Rz_", "Ix_", "Iy_", "Iz_", "Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_", "MagPh_",
-    "C1_", "C2_", "C3_", "C4_", "C5_", "C6_", "C7_", "C8_", "C9_", "C10_", "C11_", "C12_"};
+    "Rx_", "Ry_", "Rz_", "Ix_", "Iy_", "Iz_", "Rm_", "Rphi_", "Rth_", "Im_",  "Iphi_", "Ith_", "MagPh_",
+    "C1_", "C2_", "C3_", "C4_", "C5_", "C6_", "C7_", "C8_",   "C9_",  "C10_", "C11_",  "C12_"};
 
 // Option words of the magnetic fix and vary directives: rxyz 1 (real parts),
 // ixyz 2 (imaginary parts), mxyz 3 (both), magd 4 (domain populations); a
@@ -48,7 +48,8 @@ inline constexpr std::array<std::string_view, 4> Magnetic_Option_Word_Table = {"
                                                                                "MAGD"};
 
 // Split_Option_Groups with the magnetic option words.
-inline void Split_Magnetic_Option_Groups(std::string_view text, int32_t& count, std::span<std::string> groups) {
+inline void Split_Magnetic_Option_Groups(std::string_view text, int32_t& count,
+                                         std::span<std::string> groups) {
   Split_Option_Groups(text, count, groups, Magnetic_Option_Word_Table);
 }
 

@@ -106,7 +106,8 @@ void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List& atoms,
       }
     }
     const int32_t own = *Slot(*dep_atom, k, dep).first;
-    if (own != 0 && own != *Slot(*lead_atom, k, lead).first) Delete_Magnetic_Atom_Parameter(own, atoms, domains);
+    if (own != 0 && own != *Slot(*lead_atom, k, lead).first)
+      Delete_Magnetic_Atom_Parameter(own, atoms, domains);
     *Slot(*dep_atom, k, dep).second = factor;
     *Slot(*dep_atom, k, dep).first = *Slot(*lead_atom, k, lead).first;
     ++Constraint_Relations.Count;

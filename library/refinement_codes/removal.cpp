@@ -27,13 +27,9 @@ void Renumber(int32_t n, int32_t& code, float& multiplier, bool& found) {
 void Delete_Atom_Parameter(int32_t n, vdl::atoms::Atom_List& atoms) {
   if (n < 1) return;
   bool found = false;
-  for (std::size_t i = 0; i < Atoms_In(atoms); ++i) {
-    auto& a = atoms.Atoms[i];
-    for (std::size_t k = 0; k < 3; ++k) Renumber(n, a.Coords_Code[k], a.Coords_Multiplier[k], found);
-    Renumber(n, a.Biso_Code, a.Biso_Multiplier, found);
-    Renumber(n, a.Occ_Code, a.Occ_Multiplier, found);
-    for (std::size_t k = 0; k < 6; ++k) Renumber(n, a.U_Code[k], a.U_Multiplier[k], found);
-  }
+  for (std::size_t i = 0; i < Atoms_In(atoms); ++i)
+    detail::For_Each_Atom_Code(atoms.Atoms[i],
+                               [&](int32_t& code, float& mult) { Renumber(n, code, mult, found); });
   if (found) Delete_Refinable_Parameter(n);
 }
 
@@ -81,6 +77,21 @@ void Delete_Domain_Parameter(int32_t n, vdl::magnetic::Magnetic_Domain& domains,
   bool found = false;
   Renumber_Domains(n, domains, found);
   if (atoms) Renumber_Magnetic_Atoms(n, *atoms, found);
+  if (found) Delete_Refinable_Parameter(n);
+}
+
+void Delete_Molecular_Crystal_Parameter(int32_t n, vdl::molecules::Molecular_Crystal& crystal) {
+  if (n < 1) return;
+  bool found = false;
+  detail::For_Each_Crystal_Code(crystal, [&](int32_t& code, float& mult) { Renumber(n, code, mult, found); });
+  if (found) Delete_Refinable_Parameter(n);
+}
+
+void Delete_Molecule_Parameter(int32_t n, vdl::molecules::Molecule& molecule) {
+  if (n < 1) return;
+  bool found = false;
+  detail::For_Each_Molecule_Code(molecule,
+                                 [&](int32_t& code, float& mult) { Renumber(n, code, mult, found); });
   if (found) Delete_Refinable_Parameter(n);
 }
 

@@ -12,6 +12,7 @@
 
 #include "atoms/records.hpp"
 #include "magnetic/magnetic_records.hpp"
+#include "molecules/molecule.hpp"
 
 namespace vdl::refinement_codes {
 
@@ -29,5 +30,13 @@ void Delete_Magnetic_Atom_Parameter(int32_t n, vdl::atoms::Magnetic_Atom_List& a
 // carry chirality, else the first): the population codes.
 void Delete_Domain_Parameter(int32_t n, vdl::magnetic::Magnetic_Domain& domains,
                              vdl::atoms::Magnetic_Atom_List* atoms = nullptr);
+
+// Over the free atoms (as Delete_Atom_Parameter) and every molecule of the
+// crystal: centre, orientation angles, T, L and S tensors and the
+// coordinates, Biso and occupancy of each molecule atom.
+void Delete_Molecular_Crystal_Parameter(int32_t n, vdl::molecules::Molecular_Crystal& crystal);
+
+// The same over the codes of one molecule.
+void Delete_Molecule_Parameter(int32_t n, vdl::molecules::Molecule& molecule);
 
 }  // namespace vdl::refinement_codes

@@ -333,7 +333,8 @@ TEST(MagneticAtomCodes, RoundTripThroughTheStateVector) {
       EXPECT_TRUE(held) << n;
     }
     auto& shift = rc::Refinable_Parameters.Shift;
-    for (int32_t n = 1; n <= count; ++n) shift[static_cast<std::size_t>(n - 1)] = 0.01f * static_cast<float>(n);
+    for (int32_t n = 1; n <= count; ++n)
+      shift[static_cast<std::size_t>(n - 1)] = 0.01f * static_cast<float>(n);
     rc::Vector_To_Magnetic_Parameters(list, "V", symmetry, &d);
     const bool spherical = std::string(frame) == "Spherical_Frame";
     const auto& re2 = spherical ? list.Atoms[1].Rk_Spher[0] : list.Atoms[1].Rk[0];
