@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "molecules/molecule.hpp"
+#include "symmetry/operators.hpp"
 
 namespace vdl::refinement_codes {
 
@@ -43,6 +44,21 @@ namespace vdl::refinement_codes {
 void Set_Molecular_Crystal_Codes(int32_t option, std::string_view kind, int32_t atom, int32_t code_name_index,
                                  float lower, float upper, float step, int32_t condition,
                                  vdl::molecules::Molecular_Crystal& crystal, int32_t selector);
+
+// A fix or vary request on atom atom (1 to Atom_Count) of one molecule, or on
+// its centre and orientation: option 1 xyz, 2 occ, 3 biso, 5 all (the atom,
+// the centre, the orientation), 6 cent, 7 orie; 4 and the anisotropic
+// code-names are refused ("Option not defined"), 8 and other numbers do
+// nothing; 0 lets code_name_index decide (1-5 and 13-18). Names: X_C1,
+// Xc_Mol, Theta_Mol, and through "all" Xc_entre_Mol, Theta_Orient_Mol; owners
+// the atom number, 0 for the centre and the angles. The angles take
+// condition 0 unless varied by "orie". Coordinates follow the site symmetry
+// of group only when the molecule holds them as fractional coordinates.
+// Clears the error state first; a request that would pass the capacity of
+// the vectors sets it and changes nothing.
+void Fill_Molecule_Codes(int32_t option, std::string_view kind, int32_t atom, int32_t code_name_index,
+                         float lower, float upper, float step, int32_t condition,
+                         vdl::molecules::Molecule& molecule, const vdl::symmetry::Space_Group& group);
 
 // The name of molecule m's quantity: prefix, middle text and the molecule
 // number in two characters, blanks removed ("**" above 99).

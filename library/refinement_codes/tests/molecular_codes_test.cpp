@@ -182,8 +182,8 @@ TEST(MolecularCrystalCodes, MoleculeAtomsAndRefusals) {
       {6, "var", 1, 0, -2, ""},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.kind) + " " + std::to_string(k.option) + "/" + std::to_string(k.index) + " atom " +
-                 std::to_string(k.atom) + " selector " + std::to_string(k.selector));
+    SCOPED_TRACE(std::string(k.kind) + " " + std::to_string(k.option) + "/" + std::to_string(k.index) +
+                 " atom " + std::to_string(k.atom) + " selector " + std::to_string(k.selector));
     rc::Set_Molecular_Crystal_Codes(k.option, k.kind, k.atom, k.index, 0, 1, 0, 0, c, k.selector);
     EXPECT_EQ(rc::Err_Refinement_Codes, k.message[0] != '\0');
     EXPECT_EQ(rc::Err_Refinement_Codes_Mess, k.message);
@@ -217,7 +217,8 @@ TEST(MolecularCrystalCodes, SiteSymmetryOfFreeAndMoleculeAtoms) {
     rc::Set_Atom_Codes(4, "var", atom, 0, 0, 1, 0, 0, list, g);
   }
   ASSERT_EQ(Count(), crystal_count);
-  for (int32_t n = 1; n <= crystal_count; ++n) EXPECT_EQ(Name(n), crystal_names[static_cast<std::size_t>(n - 1)]);
+  for (int32_t n = 1; n <= crystal_count; ++n)
+    EXPECT_EQ(Name(n), crystal_names[static_cast<std::size_t>(n - 1)]);
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(c.Free_Atoms[i].Coords_Code, list.Atoms[i].Coords_Code);
     EXPECT_EQ(c.Free_Atoms[i].Coords_Multiplier, list.Atoms[i].Coords_Multiplier);
@@ -234,7 +235,109 @@ TEST(MolecularCrystalCodes, SiteSymmetryOfFreeAndMoleculeAtoms) {
     m.Molecules[0].Atom_Coord[0] = sites[1];
     rc::Set_Molecular_Crystal_Codes(1, "var", 3, 0, 0, 1, 0, 0, m, -1);
     ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
-    EXPECT_EQ(m.Molecules[0].Atom_Coord_Refs[0], kind[0] == 'F' ? (Vec3I{1, 1, 0}) : (Vec3I{1, 2, 3})) << kind;
+    EXPECT_EQ(m.Molecules[0].Atom_Coord_Refs[0], kind[0] == 'F' ? (Vec3I{1, 1, 0}) : (Vec3I{1, 2, 3}))
+        << kind;
     EXPECT_EQ(Count(), kind[0] == 'F' ? 1 : 3) << kind;
   }
+}
+
+namespace {
+
+// One molecule of three atoms C1, C2, C3 in fractional coordinates of P 4/m
+// m m, C1 on the four-fold axis (0, 0, z).
+vdl::molecules::Molecule One_Molecule() {
+  rc::Refinable_Parameters.Count = 0;
+  rc::Allocate_Refinable_Vectors(40);
+  vdl::molecules::Molecule mol;
+  vdl::molecules::Allocate_Molecule_Atoms(mol, 3);
+  mol.Coord_Kind = "F";
+  mol.Centre = {0.25f, 0.5f, 0.75f};
+  mol.Angles = {10.0f, 20.0f, 30.0f};
+  for (std::size_t k = 0; k < 3; ++k) {
+    mol.Atom_Label[k] = "C" + std::to_string(k + 1);
+    mol.Atom_Coord[k] = {0.12f, 0.27f, 0.33f};
+    mol.Atom_Occ[k] = 1.0f;
+    mol.Atom_Biso[k] = 1.5f;
+  }
+  mol.Atom_Coord[0] = {0.0f, 0.0f, 0.31f};
+  return mol;
+}
+
+}  // namespace
+
+TEST(MoleculeCodes, NamesOrderAndConditions) {
+  const auto g = refcodes_test::Group("P 4/m m m");
+  auto mol = One_Molecule();
+  rc::Fill_Molecule_Codes(5, "var", 1, 0, 0, 1, 0.1f, 2, mol, g);
+  ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  // C1 on the axis keeps only z.
+  const char* names[] = {
+      "Z_C1",         "Occ_C1",           "B_C1",           "Xc_entre_Mol",  "Yc_entre_Mol",
+      "Zc_entre_Mol", "Theta_Orient_Mol", "Phi_Orient_Mol", "Chi_Orient_Mol"};
+  ASSERT_EQ(Count(), 9);
+  for (int32_t n = 1; n <= 9; ++n) {
+    EXPECT_EQ(Name(n), names[n - 1]);
+    EXPECT_EQ(rc::Refinable_Parameters.Boundary_Condition[static_cast<std::size_t>(n - 1)], n >= 7 ? 0 : 2)
+        << n;
+    EXPECT_EQ(Owner(n), n <= 3 ? 1 : 0);
+  }
+  EXPECT_EQ(mol.Atom_Coord_Refs[0], (Vec3I{0, 0, 1}));
+  EXPECT_EQ(mol.Angles_Refs, (Vec3I{7, 8, 9}));
+
+  mol = One_Molecule();
+  rc::Fill_Molecule_Codes(6, "var", 2, 0, 0, 1, 0.1f, 2, mol, g);
+  rc::Fill_Molecule_Codes(6, "var", 3, 0, 0, 1, 0.1f, 2, mol, g);  // nothing new
+  rc::Fill_Molecule_Codes(7, "var", 2, 0, 0, 1, 0.1f, 2, mol, g);
+  rc::Fill_Molecule_Codes(0, "var", 2, 1, 0, 1, 0.1f, 2, mol, g);
+  EXPECT_EQ(Count(), 7);
+  EXPECT_EQ(Name(1), "Xc_Mol");
+  EXPECT_EQ(Name(4), "Theta_Mol");
+  EXPECT_EQ(rc::Refinable_Parameters.Boundary_Condition[3], 2);
+  EXPECT_EQ(Name(7), "X_C2");
+  EXPECT_EQ(rc::Refinable_Parameters.Value[6], 0.12f);
+  // A fix of the centre renumbers the rest of the molecule.
+  rc::Fill_Molecule_Codes(6, "fix", 1, 0, 0, 0, 0, 0, mol, g);
+  EXPECT_EQ(Count(), 4);
+  EXPECT_EQ(mol.Angles_Refs, (Vec3I{1, 2, 3}));
+  EXPECT_EQ(mol.Atom_Coord_Refs[1][0], 4);
+
+  mol = One_Molecule();
+  rc::Fill_Molecule_Codes(0, "var", 1, 16, 0, 1, 0.1f, 2, mol, g);
+  EXPECT_EQ(Name(1), "Theta_Mol");
+  EXPECT_EQ(rc::Refinable_Parameters.Boundary_Condition[0], 0);
+}
+
+// Cartesian coordinates are no cell positions: each coordinate of C1 gets its
+// own parameter; refusals change nothing.
+TEST(MoleculeCodes, CartesianAtomsAndRefusals) {
+  const auto g = refcodes_test::Group("P 4/m m m");
+  auto mol = One_Molecule();
+  mol.Coord_Kind = "C";
+  rc::Fill_Molecule_Codes(1, "var", 1, 0, 0, 1, 0.1f, 0, mol, g);
+  EXPECT_EQ(mol.Atom_Coord_Refs[0], (Vec3I{1, 2, 3}));
+  struct Case {
+    int32_t option;
+    const char* kind;
+    int32_t atom;
+    int32_t index;
+    const char* message;
+  };
+  const Case cases[] = {
+      {6, "var", 0, 0, "Number of atom no defined"},
+      {1, "var", 4, 0, "Number of atom no defined"},
+      {4, "var", 1, 0, "Option not defined"},
+      {0, "fix", 1, 0, "Option not defined"},
+      {0, "var", 1, 12, "Option not defined"},
+      {8, "var", 1, 0, ""},
+      {0, "var", 1, 19, ""},
+      {1, "FIX", 1, 0, ""},
+  };
+  for (const Case& k : cases) {
+    rc::Fill_Molecule_Codes(k.option, k.kind, k.atom, k.index, 0, 1, 0, 0, mol, g);
+    EXPECT_EQ(rc::Err_Refinement_Codes_Mess, k.message) << k.option << " " << k.kind << " " << k.index;
+    EXPECT_EQ(Count(), 3);
+  }
+  rc::Fill_Molecule_Codes(1, "fix", 1, 0, 0, 0, 0, 0, mol, g);
+  EXPECT_EQ(mol.Atom_Coord_Refs[0], (Vec3I{0, 0, 0}));
+  EXPECT_EQ(Count(), 0);
 }
