@@ -7,6 +7,7 @@
 #include "refinement_codes/atom_codes.hpp"
 #include "refinement_codes/equal.hpp"
 #include "refinement_codes/internal.hpp"
+#include "refinement_codes/molecular_codes.hpp"
 #include "refinement_codes/restraints.hpp"
 #include "refinement_codes/state.hpp"
 #include "strings/numbers.hpp"
@@ -161,12 +162,17 @@ void Split_Option_Groups(std::string_view text, int32_t& count, std::span<std::s
   count = static_cast<int32_t>(made.size());
 }
 
-void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
-                           Atom_List& atoms, const Space_Group& group) {
+namespace {
+
+// One fix or vary group read against a model: find(label) gives the atom
+// number a label names (0 for none), apply(atom, code_name, numbers) makes
+// the request on one atom, every(numbers) on every atom.
+template <typename Find, typename Apply, typename Every>
+void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&& every) {
   Init_Err_Refinement_Codes();
   const std::string text = Trim(group_text);
   if (text.find_first_not_of(' ') == std::string::npos) {
-    Every_Atom(option, kind, Numbers{}, atoms, group);
+    every(Numbers{});
     return;
   }
   std::array<std::string, Max_Group_Words + 1> words;
@@ -200,7 +206,7 @@ void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_vi
     }
     Numbers numbers;
     for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) numbers.Take(k, v[k], iv[k]);
-    Every_Atom(option, kind, numbers, atoms, group);
+    every(numbers);
     return;
   }
 
@@ -215,7 +221,7 @@ void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_vi
         return;
       }
     }
-    const int32_t atom = detail::Find_Atom_Index(label, atoms);
+    const int32_t atom = find(label);
     if (atom == 0) {
       Set_Err_Refinement_Codes(" Atom label not found for " + text);
       return;
@@ -223,10 +229,54 @@ void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_vi
     Numbers numbers;
     for (std::size_t k = w + 1, taken = 0; k < nw && is_number[k]; ++k, ++taken)
       numbers.Take(taken, value[k], integer[k]);
-    Set_Atom_Codes(option, kind, atom, code_name, numbers.lower, numbers.upper, numbers.step,
-                   numbers.condition, atoms, group);
+    apply(atom, code_name, numbers);
     if (Err_Refinement_Codes) return;
   }
+}
+
+// The molecule atom named by the six characters after the first underscore
+// (the first six without one), compared in upper case with whole labels.
+int32_t Find_Molecule_Atom(std::string_view word, const vdl::molecules::Molecule& mol) {
+  const auto u = word.find('_');
+  std::string label = vdl::strings::Upper_Copy(word.substr(u == std::string_view::npos ? 0 : u + 1));
+  if (label.size() > 6) label.resize(6);
+  const std::size_t n = std::min(vdl::molecules::Atoms_In_Use(mol),
+                                 static_cast<std::size_t>(std::max(mol.Atom_Count, 0)));
+  for (std::size_t i = 0; i < n; ++i)
+    if (vdl::strings::Upper_Copy(Trim(mol.Atom_Label[i])) == label) return static_cast<int32_t>(i + 1);
+  return 0;
+}
+
+}  // namespace
+
+void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
+                           Atom_List& atoms, const Space_Group& group) {
+  Read_Group(
+      group_text, [&](const std::string& label) { return detail::Find_Atom_Index(label, atoms); },
+      [&](int32_t atom, int32_t code_name, const Numbers& n) {
+        Set_Atom_Codes(option, kind, atom, code_name, n.lower, n.upper, n.step, n.condition, atoms, group);
+      },
+      [&](const Numbers& n) { Every_Atom(option, kind, n, atoms, group); });
+}
+
+void Read_Molecule_Code_Line(int32_t option, std::string_view kind, std::string_view group_text,
+                             vdl::molecules::Molecule& molecule, const Space_Group& group) {
+  Read_Group(
+      group_text, [&](const std::string& label) { return Find_Molecule_Atom(label, molecule); },
+      [&](int32_t atom, int32_t code_name, const Numbers& n) {
+        Fill_Molecule_Codes(option, kind, atom, code_name, n.lower, n.upper, n.step, n.condition, molecule,
+                            group);
+      },
+      [&](const Numbers& n) {
+        // As for an atom list, the first failure ends the group.
+        const auto count = static_cast<int32_t>(
+            std::min(vdl::molecules::Atoms_In_Use(molecule),
+                     static_cast<std::size_t>(std::max(molecule.Atom_Count, 0))));
+        for (int32_t atom = 1; atom <= count; ++atom) {
+          Fill_Molecule_Codes(option, kind, atom, 0, n.lower, n.upper, n.step, n.condition, molecule, group);
+          if (Err_Refinement_Codes) return;
+        }
+      });
 }
 
 void Read_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,

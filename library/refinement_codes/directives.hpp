@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "atoms/records.hpp"
+#include "molecules/molecule.hpp"
 #include "structure_io/file_lines.hpp"
 #include "symmetry/operators.hpp"
 
@@ -62,6 +63,15 @@ void Split_Option_Groups(std::string_view text, int32_t& count, std::span<std::s
 // "fix" or "var". Clears the error state first.
 void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group,
                            vdl::atoms::Atom_List& atoms, const vdl::symmetry::Space_Group& group_of_space);
+
+// The same grammar on one molecule's atoms (labels compared with whole atom
+// labels, so a label longer than six characters is never found), each
+// request made by Fill_Molecule_Codes; option 0 to 8 as Option_Word_Table. A
+// group without labels asks every atom of the molecule; the first failure
+// ends the group.
+void Read_Molecule_Code_Line(int32_t option, std::string_view kind, std::string_view group,
+                             vdl::molecules::Molecule& molecule,
+                             const vdl::symmetry::Space_Group& group_of_space);
 
 // Applies the directives of lines first to last (1-based) to the atom list.
 // Clears the error state first.

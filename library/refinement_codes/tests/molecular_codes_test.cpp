@@ -5,6 +5,7 @@
 #include <string>
 
 #include "refinement_codes/atom_codes.hpp"
+#include "refinement_codes/directives.hpp"
 #include "refinement_codes/removal.hpp"
 #include "refinement_codes/state.hpp"
 #include "test_groups.hpp"
@@ -340,4 +341,33 @@ TEST(MoleculeCodes, CartesianAtomsAndRefusals) {
   rc::Fill_Molecule_Codes(1, "fix", 1, 0, 0, 0, 0, 0, mol, g);
   EXPECT_EQ(mol.Atom_Coord_Refs[0], (Vec3I{0, 0, 0}));
   EXPECT_EQ(Count(), 0);
+}
+
+// The group grammar of the atom lists on a molecule's atoms.
+TEST(MoleculeCodes, GroupsOfAMoleculeDirective) {
+  const auto g = refcodes_test::Group("P 1");
+  auto mol = One_Molecule();
+  rc::Read_Molecule_Code_Line(2, "var", "0.0 1.0 0.05", mol, g);
+  ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  EXPECT_EQ(Count(), 3);
+  EXPECT_EQ(rc::Refinable_Parameters.Bounds[2][1], 1.0f);
+  EXPECT_FLOAT_EQ(rc::Refinable_Parameters.Bounds[2][2], 0.05f);
+  rc::Read_Molecule_Code_Line(1, "var", "c1 0.1 0.4 C2", mol, g);
+  EXPECT_EQ(Count(), 9);
+  EXPECT_FLOAT_EQ(rc::Refinable_Parameters.Bounds[3][0], 0.1f);
+  EXPECT_FLOAT_EQ(rc::Refinable_Parameters.Bounds[3][1], 0.4f);
+  EXPECT_EQ(rc::Refinable_Parameters.Bounds[6], (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+  rc::Read_Molecule_Code_Line(0, "var", "B_C3 1 3", mol, g);
+  EXPECT_EQ(Name(10), "B_C3");
+  rc::Read_Molecule_Code_Line(1, "fix", "", mol, g);
+  EXPECT_EQ(Count(), 4);
+  EXPECT_EQ(mol.Atom_Biso_Ref[2], 4);
+  rc::Read_Molecule_Code_Line(0, "var", "Th_L_C1", mol, g);
+  EXPECT_EQ(rc::Err_Refinement_Codes_Mess, "Code-name not found for Th_L_C1");
+  mol.Atom_Label[1] = "Carbon22";
+  rc::Read_Molecule_Code_Line(0, "var", "Occ_Carbon22", mol, g);
+  EXPECT_EQ(rc::Err_Refinement_Codes_Mess, " Atom label not found for Occ_Carbon22");
+  rc::Read_Molecule_Code_Line(4, "var", "", mol, g);
+  EXPECT_EQ(rc::Err_Refinement_Codes_Mess, "Option not defined");
+  EXPECT_EQ(Count(), 4);
 }
