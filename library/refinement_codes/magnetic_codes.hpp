@@ -95,4 +95,18 @@ void Set_Domain_Codes_Indexed(int32_t option, std::string_view kind, int32_t ind
 void Read_Magnetic_Atom_Equal(std::string_view text, vdl::atoms::Magnetic_Atom_List& atoms,
                               vdl::magnetic::Magnetic_Domain* domains = nullptr);
 
+// An EQUAL text (after its keyword) on domain populations, named by their
+// labels: "dom1 dom2 -1 dom3" ties each later population to the first one's
+// parameter, with the factor that follows it or else the first one's
+// multiplier; the parameter a tied population held goes (renumbering the
+// atoms too, when given). A label is found from the first lower-case "d" of
+// the name on, as far as eight characters after it, any case; with chirality
+// both populations of a domain are compared, the first match of each domain
+// counting, the last domain matched winning. A first name that matches no
+// population releases the later ones (code 0); a later name that matches
+// none is refused. Clears the error state first; an error ends the text,
+// the ties made before it stay.
+void Read_Domain_Equal(std::string_view text, vdl::magnetic::Magnetic_Domain& domains,
+                       vdl::atoms::Magnetic_Atom_List* atoms = nullptr);
+
 }  // namespace vdl::refinement_codes

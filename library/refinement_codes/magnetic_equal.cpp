@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "common/text.hpp"
@@ -32,7 +34,67 @@ Magnetic_Atom* Find_Atom(const std::string& word, Magnetic_Atom_List& list) {
   return i == 0 ? nullptr : &list.Atoms[static_cast<std::size_t>(i - 1)];
 }
 
+// The population (domain, chirality; 0-based) a name labels, or none.
+std::optional<std::pair<std::size_t, std::size_t>> Find_Population(const std::string& name,
+                                                                   const vdl::magnetic::Magnetic_Domain& d) {
+  const auto p = name.find('d');
+  const std::string label = vdl::strings::Upper_Copy(name.substr(0, std::min(name.size(), p + 9)));
+  const auto count = static_cast<std::size_t>(
+      std::clamp(d.n_domains, 0, vdl::magnetic::Max_Magnetic_Domains));
+  std::optional<std::pair<std::size_t, std::size_t>> found;
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t j = 0; j < (d.chirality ? 2u : 1u); ++j)
+      if (vdl::Same_Text(vdl::strings::Upper_Copy(d.domain_label[i][j]), label)) {
+        found = std::pair{i, j};
+        break;
+      }
+  return found;
+}
+
 }  // namespace
+
+void Read_Domain_Equal(std::string_view text, vdl::magnetic::Magnetic_Domain& domains,
+                       Magnetic_Atom_List* atoms) {
+  Init_Err_Refinement_Codes();
+  std::array<std::string, 31> words;
+  int32_t n = 0;
+  std::string trimmed;
+  if (!detail::Equal_Words(text, words, n, trimmed)) return;
+  const std::string& first = words[0];
+  if (first.find('d') == std::string::npos) {
+    Set_Err_Refinement_Codes("The name " + first + " does not fit any known code-name of Vardelo");
+    return;
+  }
+  const auto ref = Find_Population(first, domains);
+  const auto reference = [&] { return ref ? domains.population_code[ref->first][ref->second] : 0; };
+  const float m = ref ? domains.population_multiplier[ref->first][ref->second] : 0.0f;
+  for (int32_t w = 1; w < n; ++w) {
+    const std::string& word = words[static_cast<std::size_t>(w)];
+    if (word.find('d') == std::string::npos) {
+      Set_Err_Refinement_Codes("No Vardelo code-name was found for " + word);
+      return;
+    }
+    const auto tied = Find_Population(word, domains);
+    if (!tied) {
+      Set_Err_Refinement_Codes(" Domain label not found for " + word);
+      return;
+    }
+    float factor = m;
+    if (w + 1 < n) {
+      float value = 0.0f;
+      if (detail::One_Number(words[static_cast<std::size_t>(w + 1)], value)) {
+        factor = value;
+        ++w;
+      }
+    }
+    const int32_t own = domains.population_code[tied->first][tied->second];
+    if (own != 0 && own != reference()) Delete_Domain_Parameter(own, domains, atoms);
+    // Read again: the removal may have lowered the reference's number.
+    domains.population_code[tied->first][tied->second] = reference();
+    domains.population_multiplier[tied->first][tied->second] = factor;
+    ++Constraint_Relations.Count;
+  }
+}
 
 void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List& atoms,
                               vdl::magnetic::Magnetic_Domain* domains) {

@@ -353,3 +353,48 @@ TEST(MagneticAtomCodes, RoundTripThroughTheStateVector) {
     EXPECT_EQ(d.population[1][1], domains_before.population[1][1] + shift[static_cast<std::size_t>(p - 1)]);
   }
 }
+
+TEST(DomainEqual, PopulationsTiedByLabel) {
+  Magnetic_Atom_List list = Iron_Atoms();
+  Magnetic_Domain d = Two_Domains();
+  rc::Set_Magnetic_Atom_Codes(0, "var", 2, 1, 0, 1, 0, 0, list, &d);  // 1
+  for (int32_t index = 1; index <= 4; ++index)
+    rc::Set_Domain_Codes_Indexed(4, "var", index, 0, 1, 0, 0, d, &list);  // 2-5
+  rc::Set_Magnetic_Atom_Codes(0, "var", 3, 1, 0, 1, 0, 0, list, &d);      // 6
+  const int32_t relations = rc::Constraint_Relations.Count;
+  rc::Read_Domain_Equal("dom2 dOM1 -1 dom1c", d, &list);
+  ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  // dom1 (2) and dom1c (3) went: dom2 moved from 4 to 2, dom2c to 3, Fe3's Rx to 4.
+  EXPECT_EQ(d.population_code[0], (std::array<int32_t, 2>{2, 2}));
+  EXPECT_EQ(d.population_multiplier[0], (std::array<float, 2>{-1.0f, 1.0f}));
+  EXPECT_EQ(d.population_code[1], (std::array<int32_t, 2>{2, 3}));
+  EXPECT_EQ(list.Atoms[2].Rk_Code[0][0], 4);
+  EXPECT_EQ(list.Atoms[1].Rk_Code[0][0], 1);
+  EXPECT_EQ(Count(), 4);
+  EXPECT_EQ(Name(2), "dom2");
+  EXPECT_EQ(rc::Constraint_Relations.Count, relations + 2);
+
+  const struct {
+    const char* text;
+    const char* message;
+  } errors[] = {
+      {"dom2", "EQUAL keyword needs two labels: dom2"},
+      {"Fe1 dom2", "The name Fe1 does not fit any known code-name of Vardelo"},
+      {"dom2 X1", "No Vardelo code-name was found for X1"},
+      {"dom2 dom9", " Domain label not found for dom9"},
+  };
+  for (const auto& e : errors) {
+    rc::Read_Domain_Equal(e.text, d, &list);
+    EXPECT_EQ(rc::Err_Refinement_Codes_Mess, e.message);
+    EXPECT_EQ(d.population_code[1], (std::array<int32_t, 2>{2, 3}));
+  }
+  // A first name that labels no population releases the later ones.
+  rc::Read_Domain_Equal("dom7 dom2c", d, &list);
+  EXPECT_FALSE(rc::Err_Refinement_Codes);
+  EXPECT_EQ(d.population_code[1][1], 0);
+  EXPECT_EQ(Count(), 3);
+  // Without chirality only the first population of a domain is compared.
+  d.chirality = false;
+  rc::Read_Domain_Equal("dom2 dom1c", d, &list);
+  EXPECT_EQ(rc::Err_Refinement_Codes_Mess, " Domain label not found for dom1c");
+}
