@@ -7,6 +7,7 @@
 #include "refinement_codes/atom_codes.hpp"
 #include "refinement_codes/equal.hpp"
 #include "refinement_codes/internal.hpp"
+#include "refinement_codes/magnetic_codes.hpp"
 #include "refinement_codes/molecular_codes.hpp"
 #include "refinement_codes/restraints.hpp"
 #include "refinement_codes/state.hpp"
@@ -167,8 +168,9 @@ namespace {
 // One fix or vary group read against a model: find(label) gives the atom
 // number a label names (0 for none), apply(atom, code_name, numbers) makes
 // the request on one atom, every(numbers) on every atom.
-template <typename Find, typename Apply, typename Every>
-void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&& every) {
+template <typename Find, typename Apply, typename Every, typename Names = int32_t (*)(std::string_view)>
+void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&& every,
+                Names code_names = detail::Find_Code_Name) {
   Init_Err_Refinement_Codes();
   const std::string text = Trim(group_text);
   if (text.find_first_not_of(' ') == std::string::npos) {
@@ -215,7 +217,7 @@ void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&&
     const std::string& label = words[w];
     int32_t code_name = 0;
     if (label.find('_') != std::string::npos) {
-      code_name = detail::Find_Code_Name(label);
+      code_name = code_names(label);
       if (code_name == 0) {
         Set_Err_Refinement_Codes("Code-name not found for " + label);
         return;
@@ -247,7 +249,121 @@ int32_t Find_Molecule_Atom(std::string_view word, const vdl::molecules::Molecule
   return 0;
 }
 
+// The first error of the lines of a call is the one the caller sees.
+struct First_Error {
+  bool failed = false;
+  std::string message;
+  void Note() {
+    if (Err_Refinement_Codes && !failed) {
+      failed = true;
+      message = Err_Refinement_Codes_Mess;
+    }
+  }
+  void Restore() const {
+    if (failed) Set_Err_Refinement_Codes(message);
+  }
+};
+
 }  // namespace
+
+void Read_Magnetic_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
+                                    vdl::atoms::Magnetic_Atom_List& atoms,
+                                    vdl::magnetic::Magnetic_Domain* domains,
+                                    std::optional<std::string_view> moment_frame) {
+  const auto apply = [&](int32_t atom, int32_t code_name, const Numbers& n) {
+    Set_Magnetic_Atom_Codes(option, kind, atom, code_name, n.lower, n.upper, n.step, n.condition, atoms,
+                            domains, moment_frame);
+  };
+  Read_Group(
+      group_text, [&](const std::string& label) { return detail::Find_Atom_Index(label, atoms); }, apply,
+      [&](const Numbers& n) {
+        for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
+          apply(static_cast<int32_t>(i + 1), 0, n);
+          if (Err_Refinement_Codes) return;
+        }
+      },
+      Find_Magnetic_Code_Name);
+}
+
+void Read_Domain_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
+                             vdl::magnetic::Magnetic_Domain& domains, vdl::atoms::Magnetic_Atom_List* atoms) {
+  Init_Err_Refinement_Codes();
+  const int32_t chiralities = domains.chirality ? 2 : 1;
+  const int32_t held = std::clamp(domains.n_domains, 0, vdl::magnetic::Max_Magnetic_Domains);
+  const std::string text = Trim(group_text);
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    for (int32_t index = 1; index <= held * chiralities; ++index) {
+      Set_Domain_Codes_Indexed(option, kind, index, 0.0f, 0.0f, 0.0f, 0, domains, atoms);
+      if (Err_Refinement_Codes) return;
+    }
+    return;
+  }
+  std::array<std::string, Max_Group_Words + 1> words;
+  int32_t n = 0;
+  vdl::strings::Split_Words(text, words, n, Group_Word_Length);
+  vdl::strings::Init_Err_Strings();
+  if (n > static_cast<int32_t>(Max_Group_Words)) {
+    Set_Err_Refinement_Codes("More than 30 words in the group: " + text);
+    return;
+  }
+  // A labelled population is a fraction: bounds 0 to 1, step 0.01, condition 1.
+  for (int32_t d = 1; d <= held; ++d)
+    for (int32_t j = 1; j <= chiralities; ++j)
+      for (int32_t w = 0; w < n; ++w) {
+        const std::string& label =
+            domains.domain_label[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(j - 1)];
+        if (!vdl::Same_Text(vdl::strings::Upper_Copy(label),
+                            vdl::strings::Upper_Copy(words[static_cast<std::size_t>(w)])))
+          continue;
+        Set_Domain_Codes(option, kind, d, j, 0.0f, 1.0f, 0.01f, 1, domains, atoms);
+        if (Err_Refinement_Codes) return;
+      }
+}
+
+void Read_Magnetic_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                                    vdl::atoms::Magnetic_Atom_List& atoms,
+                                    vdl::magnetic::Magnetic_Domain& domains,
+                                    std::optional<std::string_view> moment_frame) {
+  Init_Err_Refinement_Codes();
+  if (last < first) return;
+  const auto held = static_cast<int32_t>(
+      std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
+  First_Error error;
+  int32_t latest_option = 0;
+  for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln) {
+    std::string key, rest;
+    if (!Directive_Of(lines.Lines[static_cast<std::size_t>(ln - 1)], key, rest)) continue;
+    const bool fix = key == "fix " || key == "fixe";
+    if (fix || key == "vary") {
+      std::array<std::string, Max_Option_Groups> groups;
+      int32_t count = 0;
+      Split_Magnetic_Option_Groups(rest, count, groups);
+      for (int32_t g = 0; g < count && !Err_Refinement_Codes; ++g) {
+        std::string piece = groups[static_cast<std::size_t>(g)];
+        const int32_t option = Option_Of(piece, Magnetic_Option_Word_Table);
+        if (option > 0) vdl::strings::Cut_First_Word(piece);
+        latest_option = option;
+        if (option == 4)
+          Read_Domain_Group_Codes(4, fix ? "fix" : "var", piece, domains, &atoms);
+        else
+          Read_Magnetic_Atom_Group_Codes(option, fix ? "fix" : "var", piece, atoms, &domains, moment_frame);
+      }
+      if (Err_Refinement_Codes) {
+        // The reading ends here; an earlier failure is the first one.
+        error.Restore();
+        return;
+      }
+    } else if (key == "equa") {
+      if (latest_option == 4)
+        Read_Domain_Equal(rest, domains, &atoms);
+      else
+        Read_Magnetic_Atom_Equal(rest, atoms, &domains);
+    }
+    error.Note();
+    Init_Err_Refinement_Codes();
+  }
+  error.Restore();
+}
 
 void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
                            Atom_List& atoms, const Space_Group& group) {

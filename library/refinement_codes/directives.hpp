@@ -23,11 +23,13 @@
 // Split_Option_Groups is also met as Split_Code_Groups.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "atoms/records.hpp"
+#include "magnetic/magnetic_records.hpp"
 #include "molecules/molecule.hpp"
 #include "structure_io/file_lines.hpp"
 #include "symmetry/operators.hpp"
@@ -72,6 +74,34 @@ void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_vi
 void Read_Molecule_Code_Line(int32_t option, std::string_view kind, std::string_view group,
                              vdl::molecules::Molecule& molecule,
                              const vdl::symmetry::Space_Group& group_of_space);
+
+// The directives of a magnetic structure: fix (fixe), vary and equa lines of
+// the same line form, with the option words of Magnetic_Option_Word_Table
+// (rxyz, ixyz, mxyz, magd) and the magnetic code-names; every other line is
+// passed over. An EQUAL line after a magd group ties domain populations,
+// otherwise magnetic atom quantities. moment_frame, when given, is the frame
+// new moment parameters take their values in (Set_Magnetic_Atom_Codes).
+// Removals renumber the atoms and the domains together. Errors as for the
+// atom lists: a failed fix or vary group ends the reading, the first error
+// of any line reaches the caller.
+void Read_Magnetic_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                                    vdl::atoms::Magnetic_Atom_List& atoms,
+                                    vdl::magnetic::Magnetic_Domain& domains,
+                                    std::optional<std::string_view> moment_frame = std::nullopt);
+
+// One group of magnetic atoms (option 0 to 3), in the grammar of
+// Read_Atom_Group_Codes; a group without labels asks every atom.
+void Read_Magnetic_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group,
+                                    vdl::atoms::Magnetic_Atom_List& atoms,
+                                    vdl::magnetic::Magnetic_Domain* domains = nullptr,
+                                    std::optional<std::string_view> moment_frame = std::nullopt);
+
+// One magd group: the populations whose labels the words give (bounds 0 to
+// 1, step 0.01, condition 1), or every population when the group is empty;
+// words that label no population are passed over.
+void Read_Domain_Group_Codes(int32_t option, std::string_view kind, std::string_view group,
+                             vdl::magnetic::Magnetic_Domain& domains,
+                             vdl::atoms::Magnetic_Atom_List* atoms = nullptr);
 
 // Applies the directives of lines first to last (1-based) to the atom list.
 // Clears the error state first.

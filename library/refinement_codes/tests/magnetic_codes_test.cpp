@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "refinement_codes/directives.hpp"
 #include "refinement_codes/removal.hpp"
 #include "refinement_codes/state.hpp"
 #include "refinement_codes/state_vector.hpp"
@@ -397,4 +398,46 @@ TEST(DomainEqual, PopulationsTiedByLabel) {
   d.chirality = false;
   rc::Read_Domain_Equal("dom2 dom1c", d, &list);
   EXPECT_EQ(rc::Err_Refinement_Codes_Mess, " Domain label not found for dom1c");
+}
+
+// Whole directive texts on a magnetic model: groups in line order, EQUAL
+// lines by the latest option, the first error reaching the caller.
+TEST(MagneticDirectives, LinesGroupsAndEqualKinds) {
+  Magnetic_Atom_List list = Iron_Atoms();
+  Magnetic_Domain d = Two_Domains();
+  const auto lines = vdl::structure_io::Text_To_File_Lines(
+      "VARY rxyz Fe2 -5.0 5.0 0.1 1 ixyz Fe3 magd dom1 dom2\n"
+      "equal dom1 dom2 0.5\n"
+      "dfix 2.0 0.1 Fe1 Fe2\n"
+      "fixed Rx_Fe2 MagPh_Fe3\n"
+      " vary rxyz Fe1\n"
+      "vary Rphi_Fe1 ! a comment Rth_Fe1\n"
+      "equa Rphi_Fe1 Rphi_Fe2\n");
+  rc::Read_Magnetic_Refinement_Codes(lines, 1, lines.N_Lines, list, d);
+  EXPECT_EQ(rc::Err_Refinement_Codes_Mess,
+            "The atom of Rphi_Fe2 has fewer propagation vectors than the atom of Rphi_Fe1");
+  // Fe2 Rx Ry Rz 1-3, Fe3 Ix Iy Iz 4-6, dom1 7, dom2 8 tied to 7; Rx of Fe2
+  // fixed; then Rphi of Fe1 (set 2) and its tie to Fe2 (a refusal: fewer sets).
+  EXPECT_EQ(list.Atoms[1].Rk_Code[0], (Vec3I{0, 1, 2}));
+  EXPECT_EQ(rc::Refinable_Parameters.Bounds[0], (std::array<float, 3>{-5.0f, 5.0f, 0.1f}));
+  EXPECT_EQ(list.Atoms[2].Ik_Code[0], (Vec3I{3, 4, 5}));
+  EXPECT_EQ(d.population_code[0][0], 6);
+  EXPECT_EQ(d.population_code[1][0], 6);
+  EXPECT_EQ(d.population_multiplier[1][0], 0.5f);
+  EXPECT_EQ(rc::Refinable_Parameters.Bounds[5], (std::array<float, 3>{0.0f, 1.0f, 0.01f}));
+  EXPECT_EQ(list.Atoms[0].Rk_Code[1], (Vec3I{0, 7, 0}));
+  EXPECT_EQ(list.Atoms[0].Rk_Code[0], (Vec3I{0, 0, 0}));
+  EXPECT_EQ(Name(7), "Rphi_Fe1");
+  EXPECT_EQ(Count(), 7);
+
+  // A failing group ends the reading; an EQUAL error before it is the one
+  // reported.
+  const auto bad = vdl::structure_io::Text_To_File_Lines(
+      "equa Rx_Fe9 Rx_Fe2\nvary rxyz Fe1 Xx9\nvary rxyz Fe3\n");
+  rc::Read_Magnetic_Refinement_Codes(bad, 1, bad.N_Lines, list, d);
+  EXPECT_EQ(rc::Err_Refinement_Codes_Mess, " Atom label not found for Rx_Fe9 Rx_Fe2");
+  EXPECT_EQ(list.Atoms[0].Rk_Code[1], (Vec3I{8, 7, 9}));
+  EXPECT_EQ(list.Atoms[2].Rk_Code[0], (Vec3I{0, 0, 0}));
+  rc::Read_Magnetic_Refinement_Codes(vdl::structure_io::Text_To_File_Lines("vary Fe1\n"), 1, 1, list, d);
+  EXPECT_EQ(rc::Err_Refinement_Codes_Mess, "Option not defined");
 }
