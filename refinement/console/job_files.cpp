@@ -127,10 +127,10 @@ void Open_Reflection_Input(int32_t ipat, const std::string& code, const std::str
   constexpr int32_t unit = 15;
   Hkl_Out_Names = false;
   const std::string first = Hkl_From_Data_File(ipat) ? data + Data_Ext(ipat) : code + ph + sfx + ".hkl";
-  if (Try_Open(unit, first, Mode::Old_Read_Write)) return;
+  if (Try_Open(unit, first, Mode::Old_Read)) return;
   Hkl_Out_Names = true;
   if (Try_Names(unit, {data + sfx + ".int", "hkl" + ph + sfx + ".hkl", code + ph + sfx + ".int"},
-                Mode::Old_Read_Write))
+                Mode::Old_Read))
     return;
   Set_Open_Error(" => Error opening a (hkl)-file: " + code + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," +
                  data + sfx + ".int" + Unit_Text(unit));

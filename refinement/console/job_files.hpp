@@ -13,7 +13,7 @@
 //     4   2    code.rpa                                      append when it exists
 //     5   4    data file: data+ext, then .uxd .acq .csv      old, read, rewind
 //              .udf .jcp .xrdml (ext .dat when blank)
-//     6  15    reflection input: data+ext (intensities in    old, readwrite
+//     6  15    reflection input: data+ext (intensities in    old, read
 //              the data file) or code+ph+sfx.hkl, then
 //              data+sfx.int, hkl+ph+sfx.hkl, code+ph+sfx.int
 //     7   9    code+sfx.fou                                  replace, readwrite

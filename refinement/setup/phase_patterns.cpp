@@ -7,6 +7,8 @@
 
 #include "common/text.hpp"
 #include "console/output.hpp"
+#include "intensities/extinction.hpp"
+#include "intensities/int_reader.hpp"
 #include "listing.hpp"
 #include "pattern_reflections/pattern_reflections.hpp"
 #include "run_state/run_state.hpp"
@@ -95,6 +97,12 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
       console::Print_Message_Number_Con("                      Phase number: ", p, 0.0f, 1);
       pattern_reflections::Generate_Hkl_Pattern(n, Dim.MaxREFLX, p);
     }
+  } else if (std::abs(pp.Irf) == 4 && Pcr_Pat(n).IXUNIT != 10) {
+    if (const std::string why = intensities::Check_Extinction_Model(p, n); !why.empty())
+      console::Warning_Message_Con(why, 1);
+    intensities::Read_Int_Data(n, p);
+    Not_Yet_Supported("Refinement of integrated intensities (Irf = " + std::to_string(pp.Irf) + "), phase " +
+                      std::to_string(p));
   } else if (pp.Irf >= -4 && pp.Irf <= 4) {
     Not_Yet_Supported("Reflections read from files (Irf = " + std::to_string(pp.Irf) + "), phase " +
                       std::to_string(p));

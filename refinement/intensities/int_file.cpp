@@ -1,0 +1,308 @@
+#include "intensities/int_file.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/text.hpp"
+#include "records/format.hpp"
+#include "records/records.hpp"
+#include "strings/findfmt.hpp"
+#include "strings/numbers.hpp"
+
+namespace qd::intensities {
+namespace {
+
+constexpr std::size_t Title_Length = 120;
+constexpr std::size_t Format_Length = 60;
+constexpr std::size_t Data_Line_Length = 200;
+constexpr std::size_t Extra_Length = 60;
+
+std::string Clean(std::string_view line, std::size_t length) {
+  std::string s(line.substr(0, std::min(line.size(), length)));
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+std::string Left_Adjusted(std::string s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  s = first == std::string::npos ? std::string() : s.substr(first);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool Meaningful(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string::npos && line[first] != '!' && line[first] != '#';
+}
+
+// The lines of the file in order, with the 1-based number of the current one.
+struct Cursor {
+  std::span<const std::string> lines;
+  std::size_t next = 0;
+  bool At_End() const { return next >= lines.size(); }
+  int32_t Number() const { return static_cast<int32_t>(next); }  // of the line last taken
+};
+
+struct Reader {
+  const Int_Context& ctx;
+  Int_Header& header;
+  Cursor cur;
+  Int_Result result;
+
+  bool Fail(int32_t line, std::string_view what, std::string_view stop_text = {}) {
+    result.ok = false;
+    result.message = " File " + ctx.file + ", line " + std::to_string(line) + ": " + std::string(what);
+    result.stop_text = stop_text.empty() ? std::string(what) : std::string(stop_text);
+    return false;
+  }
+
+  // The next meaningful line checked field by field and read with the
+  // format that FindFMT builds; a value missing at the end reads as 0.
+  bool Free_Line(std::string_view descriptor, std::span<const records::Target> targets,
+                 std::string_view what) {
+    while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next], vdl::strings::FindFMT_Text_Length)))
+      ++cur.next;
+    if (cur.At_End())
+      return Fail(static_cast<int32_t>(cur.lines.size()),
+                  std::string(what) + ": end of file before the line");
+    std::string line = Left_Adjusted(Clean(cur.lines[cur.next++], vdl::strings::FindFMT_Text_Length));
+    std::string fmt;
+    vdl::strings::FindFMT(0, line, descriptor, fmt);
+    if (vdl::strings::FindFMT_Error != 0) {
+      std::string text = std::string(what) + ": ";
+      const int32_t code = vdl::strings::FindFMT_Error;
+      if (code >= -2 && code <= 12)
+        text += std::string(
+            vdl::strings::FindFMT_Message_Table[static_cast<std::size_t>(std::max(code, -2) + 2)]);
+      vdl::strings::FindFMT_Error = 0;
+      return Fail(cur.Number(), text);
+    }
+    const int status = records::Read_Formatted(fmt, line, targets);
+    if (status > 0)
+      return Fail(cur.Number(), std::string(what) + ": " + std::string(records::Status_Text(status)));
+    return true;
+  }
+
+  bool Title_And_Format() {
+    if (cur.At_End())
+      return Fail(0, "the file is empty", "Error reading the format item in the integrated intensity file");
+    header.title = vdl::Fit(Clean(cur.lines[cur.next++], Title_Length), Title_Length);
+    while (!cur.At_End()) {
+      std::string f = Left_Adjusted(Clean(cur.lines[cur.next++], Format_Length));
+      if (!f.empty() && f.front() == '(' && f.back() == ')') {
+        header.format = f;
+        header.format_line = cur.Number();
+        const auto parsed = records::Parse_Format(f);
+        if (!parsed->ok) return Fail(cur.Number(), "data format " + f + ": " + parsed->message);
+        return true;
+      }
+    }
+    return Fail(cur.Number(), "no data format line",
+                "Error reading the format item in the integrated intensity file");
+  }
+
+  bool Control() {
+    std::array<float, 3> r{};
+    std::array<int32_t, 5> i{};
+    const records::Target t[] = {r[0], i[0], i[1], r[1], r[2], i[2], i[3], i[4]};
+    if (!Free_Line("fiiffiii", t,
+                   "control line (Lambda, Itypdata, iPow, polarp, polarm, UB_mat, iExt, iNuc)"))
+      return false;
+    header.Lambda = r[0];
+    header.Itypdata = i[0];
+    header.iPow = i[1];
+    header.polarp = r[1];
+    header.polarm = r[2];
+    header.UB_mat = i[2];
+    header.iExt = (i[3] < 0 || i[3] > 4) ? 0 : i[3];
+    header.iNuc = i[4];
+    if (header.Itypdata == 2) header.iPow = 0;
+    header.muR = header.polarp;
+    return true;
+  }
+
+  bool Options() {
+    if (std::abs(header.iPow) > 1) {
+      header.Itypdata = 0;
+      if (ctx.Jtyp == 0) {
+        const records::Target t[] = {header.cos2thm, header.K, header.muR};
+        if (!Free_Line("fff", t, "X-ray line (cos2(2theta_M), K, muR)")) return false;
+        header.xray_line = true;
+      }
+    }
+    if (header.UB_mat == 1) {
+      for (std::size_t row = 0; row < 3; ++row) {
+        auto& u = header.UB[row];
+        const records::Target t[] = {u[0], u[1], u[2]};
+        if (!Free_Line("fff", t, "row " + std::to_string(row + 1) + " of the orientation matrix"))
+          return false;
+      }
+    }
+    if (header.Itypdata == 2 && std::abs(header.polarp) < 1.0e-5f) header.polarp = 1.0f;
+    if (header.Itypdata == 2 && std::abs(header.polarm) < 1.0e-5f) header.polarm = 1.0f;
+    return Vectors();
+  }
+
+  bool Vectors() {
+    if (ctx.Nvk == 0) return true;
+    int32_t n = 0;
+    const records::Target t[] = {n};
+    if (!Free_Line("i", t, "number of propagation vectors")) return false;
+    if (n != ctx.Nvk) return Fail(cur.Number(), " Wrong number of k-vectors!! ");
+    for (int32_t v = 1; v <= n; ++v) {
+      int32_t index = 0;
+      std::array<float, 3> k{};
+      while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next], Data_Line_Length))) ++cur.next;
+      if (cur.At_End()) return Fail(cur.Number(), " Error reading the k-vectors!! ");
+      const std::string line = Left_Adjusted(Clean(cur.lines[cur.next++], Data_Line_Length));
+      int status = records::Read_List(line, {index, k[0], k[1], k[2]});
+      if (status != records::Ok) {
+        k = {};
+        status = records::Read_List(line, {k[0], k[1], k[2]});
+        index = v;
+      }
+      if (status != records::Ok) return Fail(cur.Number(), " Error reading the k-vectors!! ");
+      header.kvec.push_back(k);
+      const std::size_t s = static_cast<std::size_t>(v - 1);
+      if (s < ctx.kvec.size())
+        for (std::size_t c = 0; c < 3; ++c)
+          if (std::abs(k[c] - ctx.kvec[s][c]) >= 1.0e-4f) {
+            header.notes.push_back(" Difference between read and supplied K-vectors: " +
+                                   std::to_string(index));
+            break;
+          }
+    }
+    return true;
+  }
+
+  void Layout() {
+    if (ctx.Nvk == 0) {
+      if (header.Itypdata != 2)
+        header.layout = ctx.Jtyp == -1 ? Int_Layout::B : Int_Layout::A;
+      else
+        header.layout = header.iNuc == 0 ? Int_Layout::C : Int_Layout::D;
+    } else {
+      header.layout = ctx.Jtyp == -1 ? Int_Layout::F : Int_Layout::E;
+    }
+    switch (header.layout) {
+      case Int_Layout::A:
+      case Int_Layout::E: header.n_final = 3; break;
+      case Int_Layout::B:
+      case Int_Layout::F: header.n_final = 4; break;
+      case Int_Layout::C: header.n_final = 5; break;
+      case Int_Layout::D: header.n_final = 6; break;
+    }
+  }
+
+  bool Completion() {
+    header.nF = Count_Real_Fields(header.format);
+    int32_t columns = 0;
+    vdl::strings::NumCol_from_NumFmt(header.format, columns);
+    header.extra_column = columns + 1;
+    int32_t need = 5;
+    std::string first =
+        " WARNING: For integrated intensity data the program expect to read 3 final real numbers";
+    if (header.Itypdata == 2) {
+      need = header.iNuc == 0 ? 7 : 8;
+      first = header.iNuc == 0
+                  ? " WARNING: For flipping ratio data the program expect to read 5 final real numbers"
+                  : " WARNING: For flipping ratio data the program expect to read 6 final real numbers";
+    }
+    header.completed_format = header.format;
+    if (header.nF < need) {
+      header.missing = need - header.nF;
+      header.completed_format = Complete_Format(header.format, header.missing);
+      header.notes.push_back(first);
+      header.notes.push_back(" WARNING: The format has been changed accordingly to: " +
+                             header.completed_format);
+    }
+    const auto parsed = records::Parse_Format(header.completed_format);
+    if (!parsed->ok)
+      return Fail(header.format_line,
+                  "completed data format " + header.completed_format + ": " + parsed->message);
+    return true;
+  }
+
+  // False at the end of the data (end of file, unreadable line, null
+  // indices); a stop is reported through result.
+  bool Row(Int_Row& row) {
+    while (!cur.At_End()) {
+      const std::string line = Clean(cur.lines[cur.next++], Data_Line_Length);
+      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+      row = Int_Row{};
+      row.line = cur.Number();
+      auto& c = row.c;
+      std::vector<records::Target> t = {row.h, row.k, row.l};
+      const bool kv = header.layout == Int_Layout::E || header.layout == Int_Layout::F;
+      if (kv) t.emplace_back(row.ivk);
+      t.emplace_back(row.value);
+      t.emplace_back(row.sigma);
+      t.emplace_back(row.cod);
+      for (int32_t j = 0; j < header.n_final; ++j) t.emplace_back(c[static_cast<std::size_t>(j)]);
+      if (records::Read_Formatted(header.completed_format, line, t) != records::Ok) return false;
+      if (row.h == 0 && row.k == 0 && row.l == 0 && row.ivk == 0) return false;
+      for (const int32_t v : {row.h, row.k, row.l})
+        if (v < -128 || v > 127) {
+          Fail(row.line, "reflection indices " + std::to_string(row.h) + " " + std::to_string(row.k) + " " +
+                             std::to_string(row.l) + " outside -128 to 127");
+          return false;
+        }
+      if (kv && (row.ivk < 0 || row.ivk > ctx.Nvk)) {
+        Fail(row.line, "propagation-vector number " + std::to_string(row.ivk) + " outside 0 to " +
+                           std::to_string(ctx.Nvk));
+        return false;
+      }
+      const std::size_t col = static_cast<std::size_t>(std::max(header.extra_column, 1) - 1);
+      if (col < line.size()) row.extra = vdl::Fit(line.substr(col, Extra_Length), Extra_Length);
+      return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int32_t Count_Real_Fields(std::string_view format) {
+  std::string f(format);
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  const std::size_t n = f.size();
+  int32_t count = 0;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    if (f[i] != 'f' && f[i] != 'F') continue;
+    std::size_t start = f.rfind(',', i - 1);
+    start = start == std::string::npos ? 1 : start + 1;  // after the comma, or after "("
+    const std::string_view between = std::string_view(f).substr(start, i - start);
+    int32_t repeat = 1;
+    if (!between.empty() && between.size() <= 9 && std::all_of(between.begin(), between.end(), [](char ch) {
+          return std::isdigit(static_cast<unsigned char>(ch));
+        }))
+      repeat = std::atoi(std::string(between).c_str());
+    count += repeat;
+  }
+  return count;
+}
+
+std::string Complete_Format(std::string_view format, int32_t missing) {
+  std::string f(format);
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  if (missing <= 0 || f.empty() || f.back() != ')') return f;
+  f.pop_back();
+  return f + "," + std::to_string(missing) + "f8.0)";
+}
+
+Int_Result Parse_Int_File(std::span<const std::string> lines, const Int_Context& ctx, Int_Header& header,
+                          std::vector<Int_Row>& rows) {
+  header = Int_Header{};
+  rows.clear();
+  Reader r{ctx, header, Cursor{lines}, {}};
+  if (!r.Title_And_Format() || !r.Control() || !r.Options()) return r.result;
+  r.Layout();
+  if (!r.Completion()) return r.result;
+  Int_Row row;
+  while (r.Row(row)) rows.push_back(row);
+  return r.result;
+}
+
+}  // namespace qd::intensities

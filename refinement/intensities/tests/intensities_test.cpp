@@ -1,0 +1,362 @@
+// The integrated-intensity file, its reader into the run arrays, the
+// correction coefficients and the extinction models.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cell/metrics.hpp"
+#include "intensities/coefficients.hpp"
+#include "intensities/extinction.hpp"
+#include "intensities/int_file.hpp"
+#include "intensities/int_reader.hpp"
+#include "intensities/phase_kind.hpp"
+#include "records/records.hpp"
+#include "records/testing/scratch_dir.hpp"
+#include "reflections/reflection_queries.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "symmetry/builder.hpp"
+
+namespace {
+
+using namespace qd;
+using namespace qd::intensities;
+
+struct Stopped {};
+std::vector<std::string> Messages;
+void Record(std::string_view text) { Messages.emplace_back(text); }
+void Throw_Stop(int) { throw Stopped{}; }
+
+std::vector<std::string> File_Lines(const std::string& name) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/" + name);
+  std::vector<std::string> out;
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> Split(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+class Int_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Print_Message = Record;
+    Stop_Run = Throw_Stop;
+    Messages.clear();
+    Deallocate_Refinement_Arrays();
+    Dim = {};
+    Dim.MaxPOINT = 400;
+    Dim.MaxREFLX = 400;
+    Dim.MaxPARAM = 10;
+    Dim.MaxOVERL = 5;
+    Dim.NPATT = 1;
+    Allocate_Refinement_Arrays();
+    Pcr = Pcr_Control{};
+    Reset_Int_Data();
+    for (int32_t j = 1; j <= 2; ++j) {
+      Phase_Control& ph = Phase(j);
+      ph = Phase_Control{};
+      ph.Spg_Symbol = "P n m a";
+      vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, ph.Spg);
+      vdl::cell::Set_Crystal_Cell({8.482f, 5.398f, 6.959f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+      Phase_Pat(j, 1) = Phase_Pattern{};
+      Phase_Pat(j, 1).Irf = 4;
+      Phase_Pat(j, 1).Contrib = 1;
+      Phase_Pat(j, 1).RMub = 3.0f;
+      Phase_Pat(j, 1).Jtyp = 1;
+      for (int32_t k = 1; k <= 20; ++k)
+        Phase_Value(j, k, 1) = Phase_Code(j, k, 1) = 0.0f, Phase_Param_No(j, k, 1) = 0;
+    }
+    Pcr_Pat(1) = Pcr_Pattern{};
+    Pattern(1) = Pattern_Params{};
+  }
+  static bool Stops(int32_t phase, const std::vector<std::string>& lines) {
+    try {
+      Read_Int_Lines(1, phase, lines, "t.int");
+    } catch (const Stopped&) {
+      return true;
+    }
+    return false;
+  }
+  static std::string All_Messages() {
+    std::string all;
+    for (const auto& m : Messages) all += m + "\n";
+    return all;
+  }
+};
+
+struct Expected {
+  int32_t nref, nobserv;
+  float sumf, sumf2, sumf2w, meanvar;
+};
+
+Expected Expected_For(const std::string& file) {
+  for (const std::string& line : File_Lines("pbso4_expected.txt")) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string name;
+    Expected e{};
+    in >> name >> e.nref >> e.nobserv >> e.sumf >> e.sumf2 >> e.sumf2w >> e.meanvar;
+    if (name == file) return e;
+  }
+  ADD_FAILURE() << "no expected line for " << file;
+  return {};
+}
+
+// cctbx F^2 of PbSO4 in two layouts: F^2 with CR LF lines and an extra text,
+// and F with a short format that the reader completes. Rows, counts, sums
+// and the mean variance against the script's numpy values.
+TEST_F(Int_Test, PbSO4FilesGiveTheScriptsSums) {
+  for (const char* file : {"pbso4_f2.int", "pbso4_f.int"}) {
+    SCOPED_TRACE(file);
+    SetUp();
+    const std::vector<std::string> lines = File_Lines(file);
+    ASSERT_FALSE(Stops(1, lines)) << All_Messages();
+    const Expected e = Expected_For(file);
+    const Int_Phase_Data& d = Int_Data(1, 1);
+    EXPECT_EQ(d.NREF, e.nref);
+    EXPECT_EQ(d.Nobserv, e.nobserv);
+    EXPECT_NEAR(d.SumF, e.sumf, 1e-5f * e.sumf);
+    EXPECT_NEAR(d.SumF2, e.sumf2, 1e-5f * e.sumf2);
+    EXPECT_NEAR(d.SumF2w, e.sumf2w, 1e-5f * e.sumf2w);
+    EXPECT_NEAR(d.MeanVariance, e.meanvar, 1e-5f * e.meanvar);
+    // The first reflection lands in the top row; (0 0 2) with its identity.
+    const int32_t top = Dim.MaxREFLX;
+    EXPECT_EQ(Arr.IREFS(top, 1), (1 << 27) + (1 << 24) + 128 * 65536 + 128 * 256 + 130);
+    EXPECT_NEAR(Arr.REFS(top, 4, 1), 1.0f / 6.959f, 1e-6f);
+    EXPECT_EQ(Arr.ICOD(top, 1), 1);
+    if (std::string(file) == "pbso4_f2.int") {
+      EXPECT_EQ(Arr.extraSXinfo(top, 1), " ref");
+      EXPECT_FLOAT_EQ(Arr.FOBS(top, 1), 1028.42f);
+    } else {
+      EXPECT_NE(All_Messages().find("(3i4,2f10.3,i4,3f8.0)"), std::string::npos);
+      EXPECT_NEAR(Arr.FOBS(top, 1), 32.069f * 32.069f, 1e-3f);
+    }
+  }
+}
+
+// Two phases in one pattern: the second starts below the first's rows and
+// counts only its own; reflections forbidden in the group are excluded.
+TEST_F(Int_Test, SecondPhaseFollowsTheFirst) {
+  const std::vector<std::string> f1 = Split(
+      "t\n(3i4,2f8.2,i4)\n1.0 0 0\n   0   0   2   90.00    2.00   1\n"
+      "   1   0   0   50.00    0.00   1\n   2   0   0   40.00    2.00  25\n");
+  ASSERT_FALSE(Stops(1, f1)) << All_Messages();
+  EXPECT_EQ(Int_Data(1, 1).NREF, 3);
+  // (1 0 0) is absent in P n m a: excluded and listed; Cod 25 excluded.
+  EXPECT_EQ(Arr.ICOD(Dim.MaxREFLX - 1, 1), 0);
+  EXPECT_FLOAT_EQ(Arr.SIGM(Dim.MaxREFLX - 1, 1), 2.0f);  // sigma 0 becomes 2
+  EXPECT_EQ(Arr.ICOD(Dim.MaxREFLX - 2, 1), 0);
+  EXPECT_EQ(Int_Data(1, 1).Nobserv, 1);
+  const std::vector<std::string> f2 = Split(
+      "t2\n(3i4,2f8.2,i4)\n1.0\n   0   2   0   10.00    1.00   1\n\n"
+      "   0   4   0   10.00    1.00   1\n");
+  ASSERT_FALSE(Stops(2, f2)) << All_Messages();
+  EXPECT_EQ(Int_Data(2, 1).NREF, 1);  // the blank line ends the data
+  EXPECT_EQ(Arr.IREFS(Dim.MaxREFLX - 3, 1) >> 27, 2);
+}
+
+// Files that must stop with a message naming the file and the line.
+TEST_F(Int_Test, HostileFilesStopNamingTheLine) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* needle;
+  };
+  const Case cases[] = {
+      {"empty", "", "Error reading the format item"},
+      {"no format", "title\nno format here\n", "Error reading the format item"},
+      {"bad format", "t\n(3i4,2q8.2)\n1.0\n", "line 2"},
+      {"nested format without reals", "t\n((((((((((((((((((((((((((((3i4))))))))))))))))))))))))))))\n1.0\n",
+       "Zero reflections"},
+      {"format nested too deeply once completed",
+       "t\n((((((((((((((((((((((((((((i4)))))))))))))))))))))))))))\n1.0\n", "line 2"},
+      {"bad control", "t\n(3i4,2f8.2,i4)\n1.0 x 0\n   0   0   2   90.00    2.00   1\n", "line 3"},
+      {"h = 200",
+       "t\n(3i4,2f8.2,i4)\n1.0 0 0\n   0   0   2   90.00    2.00   1\n 200   0   2   90.00    2.00   1\n",
+       "line 5"},
+      {"nothing read", "t\n(3i4,2f8.2,i4)\n1.0 0 0\n", "Zero reflections"},
+      {"cluster beyond the sphere",
+       "t\n(3i4,2f8.2,i4)\n3.0 0 2\n0.8 0.0 0.0\n   0   0  12   90.00    2.00   1\n",
+       "Error in the list of reflections"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Phase_Pat(1, 1).Jtyp = 0;
+    EXPECT_TRUE(Stops(1, Split(c.text)));
+    EXPECT_NE(All_Messages().find(c.needle), std::string::npos) << All_Messages();
+  }
+  // A repeat of 10^9 in the format reads only the items of a line.
+  SetUp();
+  EXPECT_FALSE(Stops(1, Split("t\n(3i4,2f8.2,i4,1000000000f8.2)\n1.0\n   0   0   2   90.00    2.00   1\n")));
+  EXPECT_EQ(Int_Data(1, 1).NREF, 0 + 1);
+}
+
+// Through the job-file opener: the job code, the phase number and ".hkl";
+// a missing file stops with the names tried.
+TEST_F(Int_Test, ReadsTheJobFileAndReportsAMissingOne) {
+  const std::string code = fixture::Scratch_Dir() + "/intjob";
+  Pcr.File_Names[0] = code;
+  {
+    std::ofstream out(code + "1.hkl");
+    out << "t\n(3i4,2f8.2,i4)\n1.0\n   0   0   2   90.00    2.00   1\n";
+  }
+  Read_Int_Data(1, 1);
+  EXPECT_EQ(Int_Data(1, 1).NREF, 1);
+  EXPECT_FALSE(records::Is_Connected(15));
+  std::remove((code + "1.hkl").c_str());
+  bool stopped = false;
+  try {
+    Read_Int_Data(1, 1);
+  } catch (const Stopped&) {
+    stopped = true;
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_NE(All_Messages().find("Error opening a (hkl)-file"), std::string::npos) << All_Messages();
+}
+
+TEST_F(Int_Test, FormatFieldsAndCompletion) {
+  EXPECT_EQ(Count_Real_Fields("(3i4,2f10.2,i4,3f8.2)"), 5);
+  EXPECT_EQ(Count_Real_Fields("(3i4,f10.2,2x,F8.2)"), 2);
+  EXPECT_EQ(Count_Real_Fields("(3i4,i4)"), 0);
+  EXPECT_EQ(Complete_Format("(3i4,2f8.2,i4,2f8.2)", 1), "(3i4,2f8.2,i4,2f8.2,1f8.0)");
+}
+
+// Flipping ratios with UB and nuclear structure factors, and a propagation
+// vector file whose vector number is out of range.
+TEST_F(Int_Test, FlippingRatiosAndVectors) {
+  const std::vector<std::string> f = Split(
+      "flip\n(3i4,2f8.4,i4,6f8.3)\n1.0 2 0 0.0 0.9 1 0 1\n1 0 0\n0 1 0\n0 0 1\n"
+      "   0   2   0  1.5000  0.0100   1   1.000   2.000   3.000   4.000   5.000   6.000\n");
+  ASSERT_FALSE(Stops(1, f)) << All_Messages();
+  const int32_t n = Dim.MaxREFLX;
+  EXPECT_FLOAT_EQ(Int_Data(1, 1).polarp, 1.0f);
+  EXPECT_FLOAT_EQ(Int_Data(1, 1).polarm, 0.9f);
+  EXPECT_FLOAT_EQ(Arr.GAM(n, 1), 1.0f);  // (0 2 0) perpendicular to the third axis
+  EXPECT_FLOAT_EQ(Arr.REFS(n, 5, 1), 1.0f);
+  EXPECT_FLOAT_EQ(Arr.REFS(n, 6, 1), 2.0f);
+  EXPECT_FLOAT_EQ(Arr.REFS(n, 3, 1), 5.0f);
+  EXPECT_FLOAT_EQ(Int_Data(1, 1).SumF2, 0.5f);
+  SetUp();
+  Phase(1).Nvk = 1;
+  Phase(1).Prop_Vectors[0] = {0.0f, 0.0f, 0.5f};
+  const std::string head = "k\n(4i4,2f8.2,i4)\n1.0 0 0\n1\n1 0.0 0.0 0.5\n";
+  ASSERT_FALSE(Stops(1, Split(head + "   0   0   0   1   10.00    1.00   1\n"))) << All_Messages();
+  EXPECT_NEAR(Arr.REFS(Dim.MaxREFLX, 4, 1), 0.25f / 6.959f, 1e-6f);
+  EXPECT_EQ(Int_Data(1, 1).Nobserv_Sat, 1);
+  SetUp();
+  Phase(1).Nvk = 1;
+  EXPECT_TRUE(Stops(1, Split(head + "   0   0   2   2   10.00    1.00   1\n")));
+  EXPECT_NE(All_Messages().find("line 6"), std::string::npos);
+}
+
+TEST(Coefficients, TableValues) {
+  EXPECT_FLOAT_EQ(BC_Lorentz_B(0.75f), 0.15f);
+  EXPECT_FLOAT_EQ(BC_Lorentz_B(1.0f), 0.1375f);
+  EXPECT_FLOAT_EQ(BC_Lorentz_B(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(BC_Lorentz_B(-1.0f), 0.45f);
+  EXPECT_FLOAT_EQ(BC_Gauss_A(1.0f), 1.3f);
+  EXPECT_FLOAT_EQ(BC_Gauss_A(-1.0f), 0.34f);
+  EXPECT_FLOAT_EQ(BC_Gauss_B(1.0f), -0.005f);
+  float f = 0.0f;
+  Cluster_LP_Factor(1, 0.8f, 0.0f, 0.0f, 0.5f, std::sqrt(0.5f), f);
+  const float lorentz = 1.0f / (2.0f * 0.5f * std::sqrt(0.5f));
+  EXPECT_NEAR(f, lorentz * std::exp(-0.0f), 1e-6f);
+  Cluster_LP_Factor(0, 0.8f, 0.3f, 0.0f, 0.5f, std::sqrt(0.5f), f);
+  EXPECT_NEAR(f, lorentz * 0.7f, 1e-5f);
+  EXPECT_FLOAT_EQ(Orientation_Gam({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 0, 0, 3), 0.0f);
+}
+
+// Extinction factors against cctbx (isotropic Shelx-like) and the numpy
+// Becker-Coppens values, and the derivatives against central differences.
+TEST_F(Int_Test, ExtinctionAgainstTheScript) {
+  Arr.IHKL(1, 1) = 0;
+  int32_t cases = 0;
+  for (const std::string& line : File_Lines("extinction_expected.txt")) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    float hkl[3], f2, lambda, x1, x2, y;
+    int32_t model;
+    in >> hkl[0] >> hkl[1] >> hkl[2] >> f2 >> lambda >> model >> x1 >> x2 >> y;
+    Phase(1).Ext_Model = model;
+    Phase_Value(1, 13, 1) = x1;
+    Phase_Value(1, 14, 1) = x2;
+    const vdl::reflections::Hkl_R h{hkl[0], hkl[1], hkl[2]};
+    const float s = vdl::reflections::Get_Hkl_S_R(h, Phase(1).Cell);
+    float path = 0.0f, x = 0.0f;
+    ASSERT_TRUE(CW_Path_Factor(s, lambda, Phase(1).Cell.Direct_Volume, path, x));
+    Arr.REFS(1, 1, 1) = path;
+    Arr.REFS(1, 2, 1) = model == 2 ? BC_Gauss_A(x) : BC_Lorentz_A(x);
+    Arr.REFS(1, 3, 1) = model == 2 ? BC_Gauss_B(x) : BC_Lorentz_B(x);
+    Arr.FF(1, 1) = f2;
+    Calc_Extinction(1, 1, 1, hkl, s * s, lambda);
+    EXPECT_NEAR(Arr.CORR(1, 1), y, 2e-5f) << line;
+    // Derivatives of the first two parameters by central differences.
+    Phase_Param_No(1, 13, 1) = 1;
+    Phase_Param_No(1, 14, 1) = model == 1 ? 0 : 2;
+    Calc_Extinction(1, 1, 1, hkl, s * s, lambda);
+    const float y0 = Arr.CORR(1, 1);
+    for (int32_t j = 1; j <= (model == 1 ? 1 : 2); ++j) {
+      const float analytic = Arr.DERIV(j) * y0 / f2;  // dy/dx
+      float& p = Phase_Value(1, 12 + j, 1);
+      const float keep = p, step = 0.005f * std::abs(keep);
+      p = keep + step;
+      Calc_Extinction(1, 1, 1, hkl, s * s, lambda);
+      const float up = Arr.CORR(1, 1);
+      p = keep - step;
+      Calc_Extinction(1, 1, 1, hkl, s * s, lambda);
+      const float down = Arr.CORR(1, 1);
+      p = keep;
+      const float numeric = (up - down) / (2.0f * step);
+      EXPECT_NEAR(analytic, numeric, 5e-3f * std::abs(numeric) + 3e-7f / step) << line << " parameter " << j;
+    }
+    Phase_Param_No(1, 13, 1) = Phase_Param_No(1, 14, 1) = 0;
+    ++cases;
+  }
+  EXPECT_GT(cases, 20);
+}
+
+TEST_F(Int_Test, ExtinctionGuards) {
+  float hkl[3] = {2.0f, 0.0f, 0.0f};
+  Arr.REFS(1, 6, 1) = 0.0f;
+  Arr.IHKL(1, 1) = 0;
+  Arr.FF(1, 1) = 100.0f;
+  // Beyond the limiting sphere: y0 and the warning.
+  Phase(1).Ext_Model = 1;
+  Calc_Extinction(1, 1, 1, hkl, 4.0f, 1.0f);
+  EXPECT_FLOAT_EQ(Arr.CORR(1, 1), 1.0f);
+  EXPECT_TRUE(Pending_Warning_Flag);
+  EXPECT_NE(Pending_Warning.find("Check cell parameters"), std::string::npos) << Pending_Warning;
+  // A negative isotropic parameter is used and kept as 1e-5.
+  Phase_Value(1, 13, 1) = -0.3f;
+  Calc_Extinction(1, 1, 1, hkl, 0.05f, 1.0f);
+  EXPECT_FLOAT_EQ(Phase_Value(1, 13, 1), 1.0e-5f);
+  // Becker-Coppens with Ext2 = 0: refused by the check, y = 1 in a cycle.
+  Phase(1).Ext_Model = 2;
+  Phase_Value(1, 13, 1) = 0.3f;
+  Phase_Value(1, 14, 1) = 0.0f;
+  EXPECT_FALSE(Check_Extinction_Model(1, 1).empty());
+  Pending_Warning.clear();
+  Calc_Extinction(1, 1, 1, hkl, 0.05f, 1.0f);
+  EXPECT_FLOAT_EQ(Arr.CORR(1, 1), 1.0f);
+  EXPECT_NE(Pending_Warning.find("Ext2"), std::string::npos);
+  // Peak clusters take column 1 as it is.
+  Int_Data(1, 1).iPow = 2;
+  Arr.REFS(1, 1, 1) = 7.5f;
+  Calc_Extinction(1, 1, 1, hkl, 0.05f, 1.0f);
+  EXPECT_FLOAT_EQ(Arr.CORR(1, 1), 7.5f);
+}
+
+}  // namespace
