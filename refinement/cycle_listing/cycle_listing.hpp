@@ -43,4 +43,12 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
 // job before its first cycle.
 std::string Unsupported_Cycle_Feature();
 
+// The principal axes of the displacement ellipsoid of an atom of phase ph
+// on the listing (unit 7): coef holds beta11, beta22, beta33, beta12,
+// beta13, beta23 times 10^4. The eigenvalues of U in the orthonormal frame
+// with their eigenvectors, Uequiv and Bequiv, then, for a positive
+// (semi-)definite tensor, the r.m.s. displacements and their angles with
+// the cell axes.
+void Write_ADP_Eigen(int32_t ph, const std::array<float, 6>& coef);
+
 }  // namespace qd::cycle_listing
