@@ -15,11 +15,9 @@ std::string Padded_To(std::string_view text, std::size_t width) {
   return s;
 }
 
-namespace {
-
 // A data name with "?" in column 38 (the name padded to 37), a comment three
 // blanks after it.
-void Item(Cif_Lines& out, std::string_view name, std::string_view comment = {}) {
+void Item(Cif_Lines& out, std::string_view name, std::string_view comment) {
   std::string s = Padded_To(name, 37);
   if (s.size() > 37) s += ' ';
   s += '?';
@@ -33,8 +31,8 @@ void Items(Cif_Lines& out, std::initializer_list<std::string_view> names) {
 
 // A data name with "?" in column 35, a comment seven blanks after it (or gap
 // blanks), continuation lines under the comment.
-void Item35(Cif_Lines& out, std::string_view name, std::string_view comment = {},
-            std::initializer_list<std::string_view> more = {}, std::size_t gap = 7) {
+void Item35(Cif_Lines& out, std::string_view name, std::string_view comment,
+            std::initializer_list<std::string_view> more, std::size_t gap) {
   std::string s = Padded_To(name, 34);
   if (s.size() > 34) s += ' ';
   s += '?';
@@ -49,8 +47,7 @@ void Items35(Cif_Lines& out, std::initializer_list<std::string_view> names) {
 }
 
 // A data name whose value is a text field holding "?".
-void Field(Cif_Lines& out, std::string_view name, std::string_view middle = "; ?",
-           std::string_view close = ";") {
+void Field(Cif_Lines& out, std::string_view name, std::string_view middle, std::string_view close) {
   out.emplace_back(name);
   out.emplace_back(middle);
   out.emplace_back(close);
@@ -89,13 +86,11 @@ void Loop(Cif_Lines& out, std::initializer_list<std::string_view> names, std::si
 }
 
 // n placeholders, each but the last followed by three blanks.
-std::string Row_Of_Marks(int n, std::string_view indent = {}) {
+std::string Row_Of_Marks(int n, std::string_view indent) {
   std::string s(indent);
   for (int i = 0; i < n; ++i) s += i + 1 < n ? "?   " : "?";
   return s;
 }
-
-}  // namespace
 
 std::string Cif_Separator() { return "#" + std::string(77, '='); }
 

@@ -4,6 +4,7 @@
 // negative only the lines common to both.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,33 @@ using Cif_Lines = std::vector<std::string>;
 std::string Padded_To(std::string_view text, std::size_t width);
 
 std::string Cif_Separator();  // "#" and 77 "="
+
+// Template pieces shared by the CIF writers.
+// A data name with "?" in column 38 (the name padded to 37), a comment three
+// blanks after it.
+void Item(Cif_Lines& out, std::string_view name, std::string_view comment = {});
+void Items(Cif_Lines& out, std::initializer_list<std::string_view> names);
+// A data name with "?" in column 35, a comment gap blanks after it,
+// continuation lines under the comment.
+void Item35(Cif_Lines& out, std::string_view name, std::string_view comment = {},
+            std::initializer_list<std::string_view> more = {}, std::size_t gap = 7);
+void Items35(Cif_Lines& out, std::initializer_list<std::string_view> names);
+// A data name whose value is a text field holding "?".
+void Field(Cif_Lines& out, std::string_view name, std::string_view middle = "; ?",
+           std::string_view close = ";");
+// A text-field name with a comment from column (1-based) and continuation
+// lines under it, then the field.
+void Commented_Field(Cif_Lines& out, std::string_view name, std::size_t column, std::string_view comment,
+                     std::initializer_list<std::string_view> more);
+void Lines(Cif_Lines& out, std::initializer_list<std::string_view> lines);
+void B(Cif_Lines& out);  // a record holding one blank
+// A blank, the separator, a blank, the title and a blank.
+void Section(Cif_Lines& out, std::string_view title);
+// "loop_", the names padded to width, the row and a blank.
+void Loop(Cif_Lines& out, std::initializer_list<std::string_view> names, std::size_t width,
+          std::string_view row);
+// n placeholders, each but the last followed by three blanks.
+std::string Row_Of_Marks(int n, std::string_view indent = {});
 
 void Cif_Template_Banner(Cif_Lines& out);
 // with_global_block: the "data_global" line that the banner of form 0

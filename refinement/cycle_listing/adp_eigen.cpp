@@ -58,7 +58,8 @@ void Write_ADP_Eigen(int32_t ph, const std::array<float, 6>& coef) {
     }
   for (int j = 0; j < 3; ++j) {
     const float len = cell.Cell_Lengths[static_cast<std::size_t>(j)];
-    for (int i = 0; i < 3; ++i) Work.Axes[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = len > 0.0f ? m[i][j] / len : 0.0f;
+    for (int i = 0; i < 3; ++i)
+      Work.Axes[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = len > 0.0f ? m[i][j] / len : 0.0f;
   }
 
   vdl::math3d::Diagonalize_Symm3(Work.U, Work.Values, Work.Vectors);
@@ -67,8 +68,9 @@ void Write_ADP_Eigen(int32_t ph, const std::array<float, 6>& coef) {
   Write(unit, "(/,a)", {"    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)"});
   for (int k = 0; k < 3; ++k)
     Write(unit, "(5x,f10.5,a,3(1x,f10.5))",
-          {Work.Values[static_cast<std::size_t>(k)], "          ----", Work.Vectors[0][static_cast<std::size_t>(k)],
-           Work.Vectors[1][static_cast<std::size_t>(k)], Work.Vectors[2][static_cast<std::size_t>(k)]});
+          {Work.Values[static_cast<std::size_t>(k)], "          ----",
+           Work.Vectors[0][static_cast<std::size_t>(k)], Work.Vectors[1][static_cast<std::size_t>(k)],
+           Work.Vectors[2][static_cast<std::size_t>(k)]});
 
   const float u_equiv = (Work.Values[0] + Work.Values[1] + Work.Values[2]) / 3.0f;
   std::array<float, 3> rms{};

@@ -9,6 +9,7 @@
 #include "console/output.hpp"
 #include "cycles/cycles.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/report_cif.hpp"
 #include "pcr_writer/pcr_writer.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
@@ -121,6 +122,32 @@ bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
   return ok;
 }
 
+// The base name of a data file: its name without the directories, so that
+// the reports named from it are written in the working directory.
+std::string Data_Base(int32_t p) {
+  std::string name = Pcr.File_Names[static_cast<std::size_t>(p)];
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const auto slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The CIF reports of the run (Rpa -1, -4 and -5).
+bool Write_Cif_Reports() {
+  if (Pcr.JCIL != -1 && Pcr.JCIL != -4 && Pcr.JCIL != -5) return true;
+  if (Pcr.NPHASE < 1 || Phase(1).Mag_Only) return true;
+  std::string job = Pcr.File_Names[0];
+  while (!job.empty() && job.back() == ' ') job.pop_back();
+  const bool by_data = Pcr.JCIL != -1;
+  if (Pcr.ICRYG != 0) return Write_Structure_Cif(job + ".cif", Pcr.NPHASE, 1);
+  if (Dim.NPATT == 1) return Write_Structure_Cif((by_data ? Data_Base(1) : job) + ".cif", Pcr.NPHASE, 1);
+  bool ok = true;
+  for (int32_t n = 1; n <= Dim.NPATT; ++n) {
+    const std::string base = by_data ? Data_Base(n) : job;
+    ok = Write_Structure_Cif(base + "_" + std::to_string(n) + ".cif", Pcr.NPHASE, n) && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 std::string Unsupported_Output() {
@@ -140,8 +167,6 @@ std::string Unsupported_Output() {
   }
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
     if (Phase(ph).Nvk != 0) return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
-  if (Pcr.JCIL == -1 || Pcr.JCIL == -4 || Pcr.JCIL == -5)
-    return "Rpa = " + std::to_string(Pcr.JCIL) + " (CIF files)";
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (jbt == 2 && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
@@ -251,6 +276,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     Phase_Tables& t = tables[static_cast<std::size_t>(p - 1)];
     Write_Refinement_Analysis(p, Pcr.NPHASE, Arr.NPAR_Varied, t.Chi2, t.R_Bragg, t.R_F, t.Sum_Iobs);
   }
+  ok = Write_Cif_Reports() && ok;
   pcr_writer::Write_Final_Listing();
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)

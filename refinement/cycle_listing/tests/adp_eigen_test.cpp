@@ -20,7 +20,7 @@
 namespace {
 
 struct Listed {
-  std::vector<float> values;             // as listed
+  std::vector<float> values;  // as listed
   std::vector<std::array<float, 3>> vectors;
   int warnings = 0;
   float u_equiv = 0.0f, b_equiv = 0.0f;
@@ -149,8 +149,9 @@ TEST(Adp_Eigen, IsotropicAndSemiDefiniteTensors) {
   EXPECT_EQ(r.warnings, 0);
   ASSERT_EQ(r.rms.size(), 3u);
   EXPECT_FLOAT_EQ(*std::min_element(r.rms.begin(), r.rms.end()), 0.0f);
-  EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "     R.M.S. in ANGSTROMS ------       Angles with A, B, C"),
-            r.lines.end());
+  EXPECT_NE(
+      std::find(r.lines.begin(), r.lines.end(), "     R.M.S. in ANGSTROMS ------       Angles with A, B, C"),
+      r.lines.end());
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The shared pieces of the CIF reports.
+#include "final_output/report_cif.hpp"
+
+#include <cctype>
+#include <string>
+
+#include "common/text.hpp"
+#include "console/output.hpp"
+#include "records/records.hpp"
+#include "strings/numbers.hpp"
+
+namespace qd::final_output {
+
+std::string Cif_Value(float value, float sigma, std::size_t text_length) {
+  std::string s = vdl::strings::Format_Value_Sigma(value, sigma, text_length);
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::string Cif_Block_Name(const std::string& phase_name, int32_t phase, std::set<std::string>& used) {
+  std::string name = vdl::Fit(phase_name, 30);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const auto b = name.find_first_not_of(' ');
+  name = b == std::string::npos ? std::string() : name.substr(b);
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 32 || u >= 127) c = '_';
+  }
+  if (name.empty()) name = "phase";
+  // Block names are compared without regard to case.
+  auto key = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  if (used.count(key(name)) != 0 || name == "phase") {
+    std::string base = name + "_" + std::to_string(phase);
+    name = base;
+    for (int k = 2; used.count(key(name)) != 0; ++k) name = base + "_" + std::to_string(k);
+  }
+  used.insert(key(name));
+  return name;
+}
+
+bool Write_Lines_File(const std::string& file_name, const std::vector<std::string>& lines) {
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  // A handle the program still holds on the file is closed first.
+  if (const int held = records::Unit_Of_File(file_name); held >= 0) records::Close(held);
+  constexpr int unit = 62;
+  if (records::Open(unit, file_name, o) != 0) {
+    console::Print_Message_Con(" => Error opening the file: " + file_name);
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& l : lines) ok = records::Write_Record(unit, l) == 0 && ok;
+  if (records::Close(unit) != 0 || !ok) {
+    console::Print_Message_Con(" => Error writing the file: " + file_name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qd::final_output
