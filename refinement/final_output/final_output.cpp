@@ -139,9 +139,16 @@ bool Write_Cif_Reports() {
   while (!job.empty() && job.back() == ' ') job.pop_back();
   const bool by_data = Pcr.JCIL != -1;
   if (Pcr.ICRYG != 0) return Write_Structure_Cif(job + ".cif", Pcr.NPHASE, 1);
-  if (Dim.NPATT == 1) return Write_Structure_Cif((by_data ? Data_Base(1) : job) + ".cif", Pcr.NPHASE, 1);
+  auto profile = [](int32_t n) {
+    return Pcr_Pat(n).Int_Pattern || Write_Profile_Cif(Data_Base(n) + "_prof.cif", n);
+  };
+  if (Dim.NPATT == 1) {
+    const bool ok = Write_Structure_Cif((by_data ? Data_Base(1) : job) + ".cif", Pcr.NPHASE, 1);
+    return profile(1) && ok;
+  }
   bool ok = true;
   for (int32_t n = 1; n <= Dim.NPATT; ++n) {
+    ok = profile(n) && ok;
     const std::string base = by_data ? Data_Base(n) : job;
     ok = Write_Structure_Cif(base + "_" + std::to_string(n) + ".cif", Pcr.NPHASE, n) && ok;
   }
@@ -276,11 +283,11 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     Phase_Tables& t = tables[static_cast<std::size_t>(p - 1)];
     Write_Refinement_Analysis(p, Pcr.NPHASE, Arr.NPAR_Varied, t.Chi2, t.R_Bragg, t.R_F, t.Sum_Iobs);
   }
-  ok = Write_Cif_Reports() && ok;
   pcr_writer::Write_Final_Listing();
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)
       Arr.BK(i, p) = peak_shapes::Get_Background_Point(i, p);
+  ok = Write_Cif_Reports() && ok;
   if (Pcr.JCIL < -1) ok = Write_Sequential_Results(cycles::Results.CHI2_GLOBAL) && ok;
   Close_Run_Record();
   Write_Dimensions_Report(7);

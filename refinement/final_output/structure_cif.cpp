@@ -42,7 +42,9 @@ std::string Left_Trimmed(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-std::string Fixed(const char* format, float v) { return Left_Trimmed(records::Write_Formatted(format, {v}).front()); }
+std::string Fixed(const char* format, float v) {
+  return Left_Trimmed(records::Write_Formatted(format, {v}).front());
+}
 
 // A refined parameter's value and deviation, or the given value alone.
 std::string Refined_Text(int32_t code, float value) {
@@ -89,9 +91,9 @@ void Global_Block(Cif_Lines& out) {
   Field(out, "_journal_coeditor_notes");
   Item(out, "_journal_techeditor_code");
   Field(out, "_journal_techeditor_notes");
-  Items(out, {"_journal_coden_ASTM", "_journal_name_full", "_journal_year", "_journal_volume", "_journal_issue",
-              "_journal_page_first", "_journal_page_last", "_journal_paper_category", "_journal_suppl_publ_number",
-              "_journal_suppl_publ_pages"});
+  Items(out, {"_journal_coden_ASTM", "_journal_name_full", "_journal_year", "_journal_volume",
+              "_journal_issue", "_journal_page_first", "_journal_page_last", "_journal_paper_category",
+              "_journal_suppl_publ_number", "_journal_suppl_publ_pages"});
   B(out);
   out.push_back(Cif_Separator());
   B(out);
@@ -196,13 +198,16 @@ void Atom_Types(Cif_Lines& out, int32_t p, int32_t n) {
     const Scatt_Tables& e = Scatt(n, s);
     const std::string sym = vdl::Padded(e.Scat_Symbol, 4).substr(0, 4);
     if (!xray) {
-      rows.push_back(records::Write_Formatted("(a,f10.5,a)", {sym, e.Scat_Val1, Padded_To(" V.F._Sears_Neutron_News_3_26_(1992)", 36)})
-                         .front());
+      rows.push_back(
+          records::Write_Formatted("(a,f10.5,a)",
+                                   {sym, e.Scat_Val1, Padded_To(" V.F._Sears_Neutron_News_3_26_(1992)", 36)})
+              .front());
       continue;
     }
     const auto& c = e.Scat_Table_Value;
     rows.push_back(records::Write_Formatted("(a,6f10.5)", {sym, c[0], c[1], c[2], c[3], c[4], c[5]}).front());
-    rows.push_back(records::Write_Formatted("(a,5f10.5)", {"    ", c[6], c[7], c[8], e.Scat_Val1, e.Scat_Val2}).front());
+    rows.push_back(
+        records::Write_Formatted("(a,5f10.5)", {"    ", c[6], c[7], c[8], e.Scat_Val1, e.Scat_Val2}).front());
     rows.emplace_back(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
   }
   // A phase whose species were all listed by an earlier block writes no
@@ -237,7 +242,7 @@ void Cell_Items(Cif_Lines& out, int32_t p, int32_t n) {
     t[static_cast<std::size_t>(j)] = Refined_Text(fixed_angle ? 0 : code, v);
   }
   if (hexagonal) t[1] = t[0];
-  const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+  const char* names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   for (std::size_t j = 0; j < 6; ++j) out.push_back(Padded_To(names[j], 37) + t[j]);
   const float var = pp.Phase_Cell_Volume[1];
@@ -250,12 +255,13 @@ void Cell_Items(Cif_Lines& out, int32_t p, int32_t n) {
 
 void Specimen(Cif_Lines& out, bool powder) {
   if (!powder) {
-    Items(out, {"_cell_measurement_reflns_used", "_cell_measurement_theta_min", "_cell_measurement_theta_max"});
+    Items(out,
+          {"_cell_measurement_reflns_used", "_cell_measurement_theta_min", "_cell_measurement_theta_max"});
     B(out);
     Items(out, {"_exptl_crystal_description", "_exptl_crystal_colour", "_exptl_crystal_size_max",
                 "_exptl_crystal_size_mid", "_exptl_crystal_size_min", "_exptl_crystal_size_rad",
-                "_exptl_crystal_density_diffrn", "_exptl_crystal_density_meas", "_exptl_crystal_density_method",
-                "_exptl_crystal_F_000"});
+                "_exptl_crystal_density_diffrn", "_exptl_crystal_density_meas",
+                "_exptl_crystal_density_method", "_exptl_crystal_F_000"});
     return;
   }
   Lines(out, {"# The next three fields give the specimen dimensions in mm.  The equatorial",
@@ -286,15 +292,19 @@ void Specimen(Cif_Lines& out, bool powder) {
 void Radiation(Cif_Lines& out, int32_t p, int32_t n) {
   const int32_t jtyp = Phase_Pat(p, n).Jtyp;
   const Pcr_Pattern& pc = Pcr_Pat(n);
-  const std::string lambda = records::Write_Formatted("(a,f12.5)", {"_diffrn_radiation_wavelength      ", Pattern(n).Lambda1}).front();
+  const std::string lambda = records::Write_Formatted(
+                                 "(a,f12.5)", {"_diffrn_radiation_wavelength      ", Pattern(n).Lambda1})
+                                 .front();
   B(out);
   Item(out, "_diffrn_ambient_temperature");
   if (jtyp == 4) {
-    Lines(out, {"_diffrn_source                   'Electron Microscope' ", "_diffrn_radiation_type           'Electrons' "});
+    Lines(out, {"_diffrn_source                   'Electron Microscope' ",
+                "_diffrn_radiation_type           'Electrons' "});
     out.push_back(lambda);
     out.emplace_back("_diffrn_source_type  ?  # Put here the type of electron microscope and site");
   } else if (jtyp != 0 && jtyp != 2 && pc.IXUNIT == 1) {
-    Lines(out, {"_diffrn_source           'spallation source'", "_diffrn_source_target     ?  # Put here the type of target ",
+    Lines(out, {"_diffrn_source           'spallation source'",
+                "_diffrn_source_target     ?  # Put here the type of target ",
                 "_diffrn_radiation_type   'TOF Neutron Diffraction' ",
                 "_diffrn_source_type       ?  # Put here the diffractometer and site "});
   } else if (jtyp != 0 && jtyp != 2) {
@@ -314,7 +324,8 @@ void Radiation(Cif_Lines& out, int32_t p, int32_t n) {
                 "_diffrn_source_target       ? # Put here the chemical symbol of the anode"});
   }
   B(out);
-  Items(out, {"_diffrn_radiation_monochromator", "_diffrn_measurement_device_type", "_diffrn_measurement_method"});
+  Items(out,
+        {"_diffrn_radiation_monochromator", "_diffrn_measurement_device_type", "_diffrn_measurement_method"});
   out.emplace_back("_diffrn_detector_area_resol_mean     ? ");
   Item(out, "_diffrn_detector");
   out.emplace_back("_diffrn_detector_type                ? # make or model of detector");
@@ -330,22 +341,24 @@ void Measurement(Cif_Lines& out, int32_t n, bool powder) {
                 "_diffrn_reflns_limit_k_max", "_diffrn_reflns_limit_l_min", "_diffrn_reflns_limit_l_max",
                 "_diffrn_reflns_reduction_process"});
     B(out);
-    Items(out, {"_diffrn_standards_number", "_diffrn_standards_interval_count", "_diffrn_standards_interval_time",
-                "_diffrn_standards_decay_%"});
+    Items(out, {"_diffrn_standards_number", "_diffrn_standards_interval_count",
+                "_diffrn_standards_interval_time", "_diffrn_standards_decay_%"});
     Lines(out, {"loop_", "    _diffrn_standard_refln_index_h", "    _diffrn_standard_refln_index_k",
                 "    _diffrn_standard_refln_index_l", "?   ?   ?"});
     return;
   }
   const Pattern_Params& pat = Pattern(n);
-  Lines(out, {"_pd_meas_scan_method      ?   # options are 'step', 'cont',", "                              # 'tof', 'fixed' or",
+  Lines(out, {"_pd_meas_scan_method      ?   # options are 'step', 'cont',",
+              "                              # 'tof', 'fixed' or",
               "                              # 'disp' (= dispersive)"});
   Field(out, "_pd_meas_special_details", ";  ?");
   B(out);
   Lines(out, {"#  The following four items give details of the measured (not processed)",
               "#  powder pattern.  Angles are in degrees."});
   B(out);
-  out.push_back("_pd_meas_number_of_points         " +
-                Left_Trimmed(records::Write_Formatted("(i6)", {Dim.NPTS[static_cast<std::size_t>(n - 1)]}).front()));
+  out.push_back(
+      "_pd_meas_number_of_points         " +
+      Left_Trimmed(records::Write_Formatted("(i6)", {Dim.NPTS[static_cast<std::size_t>(n - 1)]}).front()));
   out.push_back("_pd_meas_2theta_range_min         " + Fixed("(f12.5)", pat.Thmin));
   out.push_back("_pd_meas_2theta_range_max         " + Fixed("(f12.5)", pat.Thmax));
   out.push_back("_pd_meas_2theta_range_inc         " + Fixed("(f12.6)", pat.Step));
@@ -361,7 +374,9 @@ void Measurement(Cif_Lines& out, int32_t n, bool powder) {
 std::string Named(const char* name, const char* format, float v) {
   return records::Write_Formatted(std::string("(a,") + format + ")", {name, v}).front();
 }
-std::string Named(const char* name, int32_t v) { return records::Write_Formatted("(a,i12)", {name, v}).front(); }
+std::string Named(const char* name, int32_t v) {
+  return records::Write_Formatted("(a,i12)", {name, v}).front();
+}
 
 void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
   B(out);
@@ -373,7 +388,8 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
   if (powder) {
     const Pattern_Stats& st = Stats[static_cast<std::size_t>(n - 1)];
     B(out);
-    Lines(out, {"# Use the next field to give any special details about the fitting of the", "# powder pattern."});
+    Lines(out,
+          {"# Use the next field to give any special details about the fitting of the", "# powder pattern."});
     B(out);
     Field(out, "_pd_proc_ls_special_details");
     B(out);
@@ -382,8 +398,9 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
     Items35(out, {"_pd_proc_ls_profile_function", "_pd_proc_ls_background_function"});
     Field(out, "_pd_proc_ls_pref_orient_corr");
     B(out);
-    Lines(out, {"#  The following profile R-factors are NOT CORRECTED for background",
-                "#  The sum is extended to all non-excluded points.", "#  These are the current CIF standard"});
+    Lines(out,
+          {"#  The following profile R-factors are NOT CORRECTED for background",
+           "#  The sum is extended to all non-excluded points.", "#  These are the current CIF standard"});
     B(out);
     out.push_back(Named("_pd_proc_ls_prof_R_factor          ", "f12.4", st.Rp));
     out.push_back(Named("_pd_proc_ls_prof_wR_factor         ", "f12.4", st.Rwp));
@@ -395,7 +412,8 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
     B(out);
     out.push_back(Named("_pd_proc_ls_prof_cR_factor          ", "f12.4", st.Rp_Net));
     out.push_back(Named("_pd_proc_ls_prof_cwR_factor         ", "f12.4", st.Rwp_Net));
-    out.push_back(Named("_pd_proc_ls_prof_cwR_expected       ", "f12.4", Rexp_Net[static_cast<std::size_t>(n - 1)]));
+    out.push_back(
+        Named("_pd_proc_ls_prof_cwR_expected       ", "f12.4", Rexp_Net[static_cast<std::size_t>(n - 1)]));
     B(out);
     out.emplace_back("#  The following items are not in the CIF standard, but are defined above");
     B(out);
@@ -432,15 +450,33 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
     B(out);
     Items(out, {"_reflns_number_total", "_reflns_number_gt", "_reflns_threshold_expression"});
     B(out);
-    Items(out, {"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor",
-                "_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_R_factor_gt",
-                "_refine_ls_wR_factor_all", "_refine_ls_wR_factor_ref", "_refine_ls_goodness_of_fit_all",
-                "_refine_ls_goodness_of_fit_ref", "_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs",
-                "_refine_ls_number_reflns", "_refine_ls_number_parameters", "_refine_ls_number_restraints",
-                "_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment", "_refine_ls_weighting_scheme",
-                "_refine_ls_weighting_details", "_refine_ls_shift/su_max", "_refine_ls_shift/su_mean",
-                "_refine_diff_density_max", "_refine_diff_density_min", "_refine_ls_extinction_method",
-                "_refine_ls_extinction_coef", "_refine_ls_abs_structure_details", "_refine_ls_abs_structure_Flack",
+    Items(out, {"_refine_ls_structure_factor_coef",
+                "_refine_ls_matrix_type",
+                "_refine_ls_R_I_factor",
+                "_refine_ls_R_Fsqd_factor",
+                "_refine_ls_R_factor_all",
+                "_refine_ls_R_factor_gt",
+                "_refine_ls_wR_factor_all",
+                "_refine_ls_wR_factor_ref",
+                "_refine_ls_goodness_of_fit_all",
+                "_refine_ls_goodness_of_fit_ref",
+                "_refine_ls_restrained_S_all",
+                "_refine_ls_restrained_S_obs",
+                "_refine_ls_number_reflns",
+                "_refine_ls_number_parameters",
+                "_refine_ls_number_restraints",
+                "_refine_ls_number_constraints",
+                "_refine_ls_hydrogen_treatment",
+                "_refine_ls_weighting_scheme",
+                "_refine_ls_weighting_details",
+                "_refine_ls_shift/su_max",
+                "_refine_ls_shift/su_mean",
+                "_refine_diff_density_max",
+                "_refine_diff_density_min",
+                "_refine_ls_extinction_method",
+                "_refine_ls_extinction_coef",
+                "_refine_ls_abs_structure_details",
+                "_refine_ls_abs_structure_Flack",
                 "_refine_ls_abs_structure_Rogers"});
   }
   B(out);
@@ -506,9 +542,10 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
   }
   if (aniso) {
     B(out);
-    Lines(out, {"loop_", "    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ", "    _atom_site_aniso_U_22  ",
-                "    _atom_site_aniso_U_33  ", "    _atom_site_aniso_U_12  ", "    _atom_site_aniso_U_13  ",
-                "    _atom_site_aniso_U_23  ", "    _atom_site_aniso_type_symbol"});
+    Lines(out,
+          {"loop_", "    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ",
+           "    _atom_site_aniso_U_22  ", "    _atom_site_aniso_U_33  ", "    _atom_site_aniso_U_12  ",
+           "    _atom_site_aniso_U_13  ", "    _atom_site_aniso_U_23  ", "    _atom_site_aniso_type_symbol"});
     for (int32_t a = first; a < first + pc.Nat; ++a) {
       const Atom_Params& at = Atom(a);
       if (at.N_t != 2 && at.N_t != 3 && at.N_t != 5) continue;
@@ -538,13 +575,14 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
               "    _geom_bond_site_symmetry_1", "    _geom_bond_site_symmetry_2", "    _geom_bond_distance",
               "    _geom_bond_publ_flag", "    ?   ?   ?   ?   ?   ?"});
   B(out);
-  Lines(out, {"loop_", "    _geom_contact_atom_site_label_1", "    _geom_contact_atom_site_label_2",
-              "    _geom_contact_distance", "    _geom_contact_site_symmetry_1", "    _geom_contact_site_symmetry_2",
-              "    _geom_contact_publ_flag", "    ?   ?   ?   ?   ?   ?"});
+  Lines(out,
+        {"loop_", "    _geom_contact_atom_site_label_1", "    _geom_contact_atom_site_label_2",
+         "    _geom_contact_distance", "    _geom_contact_site_symmetry_1",
+         "    _geom_contact_site_symmetry_2", "    _geom_contact_publ_flag", "    ?   ?   ?   ?   ?   ?"});
   B(out);
-  Lines(out, {"loop_", "_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2", "_geom_angle_atom_site_label_3",
-              "_geom_angle_site_symmetry_1", "_geom_angle_site_symmetry_2", "_geom_angle_site_symmetry_3",
-              "_geom_angle", "_geom_angle_publ_flag"});
+  Lines(out, {"loop_", "_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2",
+              "_geom_angle_atom_site_label_3", "_geom_angle_site_symmetry_1", "_geom_angle_site_symmetry_2",
+              "_geom_angle_site_symmetry_3", "_geom_angle", "_geom_angle_publ_flag"});
   out.push_back(vdl::structure_io::detail::Row_Of_Marks(8));
   B(out);
   out.emplace_back("loop_");
@@ -553,10 +591,10 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
   Lines(out, {"_geom_torsion", "_geom_torsion_publ_flag"});
   out.push_back(vdl::structure_io::detail::Row_Of_Marks(10));
   B(out);
-  Lines(out, {"loop_", "_geom_hbond_atom_site_label_D", "_geom_hbond_atom_site_label_H", "_geom_hbond_atom_site_label_A",
-              "_geom_hbond_site_symmetry_D", "_geom_hbond_site_symmetry_H", "_geom_hbond_site_symmetry_A",
-              "_geom_hbond_distance_DH", "_geom_hbond_distance_HA", "_geom_hbond_distance_DA", "_geom_hbond_angle_DHA",
-              "_geom_hbond_publ_flag"});
+  Lines(out, {"loop_", "_geom_hbond_atom_site_label_D", "_geom_hbond_atom_site_label_H",
+              "_geom_hbond_atom_site_label_A", "_geom_hbond_site_symmetry_D", "_geom_hbond_site_symmetry_H",
+              "_geom_hbond_site_symmetry_A", "_geom_hbond_distance_DH", "_geom_hbond_distance_HA",
+              "_geom_hbond_distance_DA", "_geom_hbond_angle_DHA", "_geom_hbond_publ_flag"});
   out.push_back(vdl::structure_io::detail::Row_Of_Marks(11));
   B(out);
   out.push_back(Cif_Separator());
@@ -605,8 +643,9 @@ void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, std::set<std::string>& bl
   B(out);
   out.emplace_back("# The next four fields are normally only needed for transmission experiments.");
   B(out);
-  Items(out, {"_exptl_absorpt_coefficient_mu", "_exptl_absorpt_correction_type", "_exptl_absorpt_process_details",
-              "_exptl_absorpt_correction_T_min", "_exptl_absorpt_correction_T_max"});
+  Items(out,
+        {"_exptl_absorpt_coefficient_mu", "_exptl_absorpt_correction_type", "_exptl_absorpt_process_details",
+         "_exptl_absorpt_correction_T_min", "_exptl_absorpt_correction_T_max"});
   B(out);
   out.push_back(Cif_Separator());
   B(out);

@@ -61,7 +61,8 @@ class Structure_Cif_Test : public Run_Test {
       qd::Atom_Value(a, 4) = s.b;
       // The occupancy as the control file holds it: site multiplicity over
       // the general multiplicity.
-      qd::Atom_Value(a, 5) = s.occ * static_cast<float>(s.mult) / static_cast<float>(pc.Spg.General_Multiplicity);
+      qd::Atom_Value(a, 5) = s.occ * static_cast<float>(s.mult) /
+                             static_cast<float>(pc.Spg.General_Multiplicity);
       for (int32_t k = 0; k < 6; ++k) qd::Atom_Value(a, 13 + k) = s.betas[static_cast<std::size_t>(k)];
       qd::Atom_Param_No(a, 1) = s.code_x;
       qd::Atom_Param_No(a, 4) = s.code_b;
@@ -109,16 +110,40 @@ class Structure_Cif_Test : public Run_Test {
     Phase_Of(1, "PbSO4 at 295 K", "P n m a", 3, {8.4803f, 5.3979f, 6.9584f, 90.0f, 90.0f, 90.0f},
              {{"Pb", "PB", 1, 0, 4, 0.18753f, 0.25f, 0.16708f, 1.482f, 1.0f, {}, 1, 2, 0},
               {"S", "S", 2, 0, 4, 0.0654f, 0.25f, 0.6845f, 0.35f, 1.0f, {}, 0, 0, 0},
-              {"O1", "O", 3, 2, 4, 0.9076f, 0.25f, 0.5954f, 0.0f, 1.0f,
-               {0.0058f, 0.0120f, 0.0082f, 0.0011f, -0.0019f, 0.0f}, 0, 0, 0},
+              {"O1",
+               "O",
+               3,
+               2,
+               4,
+               0.9076f,
+               0.25f,
+               0.5954f,
+               0.0f,
+               1.0f,
+               {0.0058f, 0.0120f, 0.0082f, 0.0011f, -0.0019f, 0.0f},
+               0,
+               0,
+               0},
               {"O3", "O", 3, 0, 8, 0.0811f, 0.0272f, 0.8086f, 1.29f, 0.947f, {}, 0, 0, 4}},
              1);
     qd::Phase_Param_No(1, 6, 1) = 3;
     Phase_Of(2, "PbSO4 at 295 K", "P 63/m m c", 12, {5.4133f, 5.4133f, 9.02f, 90.0f, 90.0f, 120.0f},
              {{"Pb2", "PB", 1, 0, 2, 0.333333f, 0.666667f, 0.25f, 0.9f, 1.0f, {}, 0, 0, 0},
               // Ueq of a hexagonal cell is not the mean of U11, U22, U33.
-              {"O9", "O", 3, 2, 24, 0.1f, 0.2f, 0.3f, 0.0f, 1.0f, {0.0100f, 0.0100f, 0.0030f, 0.0f, 0.0f, 0.0f}, 0,
-               0, 0}},
+              {"O9",
+               "O",
+               3,
+               2,
+               24,
+               0.1f,
+               0.2f,
+               0.3f,
+               0.0f,
+               1.0f,
+               {0.0100f, 0.0100f, 0.0030f, 0.0f, 0.0f, 0.0f},
+               0,
+               0,
+               0}},
              5);
     qd::Phase_Param_No(2, 6, 1) = 5;
     qd::Phase_Param_No(2, 7, 1) = 6;
@@ -172,15 +197,17 @@ TEST_F(Structure_Cif_Test, OraclesReadTheStateBack) {
       float x, y, z, occ, u;
       s >> a >> x >> y >> z >> occ >> u;
       const qd::Atom_Params& at = qd::Atom(a);
-      const float xv = qd::Atom_Param_No(a, 1) > 0 ? qd::Arr.VALX(qd::Atom_Param_No(a, 1)) : qd::Atom_Value(a, 1);
+      const float xv = qd::Atom_Param_No(a, 1) > 0 ? qd::Arr.VALX(qd::Atom_Param_No(a, 1))
+                                                   : qd::Atom_Value(a, 1);
       EXPECT_NEAR(x, xv, 1.0e-4) << line;
       EXPECT_NEAR(y, qd::Atom_Value(a, 2), 1.0e-4) << line;
       EXPECT_NEAR(z, qd::Atom_Value(a, 3), 1.0e-4) << line;
       const int32_t oc = qd::Atom_Param_No(a, 5);
       const float occ_control = oc > 0 ? qd::Arr.VALX(oc) : qd::Atom_Value(a, 5);
       const int32_t ph = a <= 4 ? 1 : 2;
-      EXPECT_NEAR(occ, occ_control * static_cast<float>(qd::Phase(ph).Spg.General_Multiplicity) /
-                           static_cast<float>(qd::Site_Mult[static_cast<std::size_t>(a - 1)]),
+      EXPECT_NEAR(occ,
+                  occ_control * static_cast<float>(qd::Phase(ph).Spg.General_Multiplicity) /
+                      static_cast<float>(qd::Site_Mult[static_cast<std::size_t>(a - 1)]),
                   1.0e-3)
           << line;
       if (at.N_t == 0) {
@@ -218,7 +245,8 @@ TEST_F(Structure_Cif_Test, FailedOpenIsReportedByName) {
   Two_Phase_Job();
   EXPECT_FALSE(fo::Write_Structure_Cif("no-such-dir/job.cif", 2, 1));
   bool named = false;
-  for (const std::string& l : msg::Recorded_Lines()) named = named || l.find("no-such-dir/job.cif") != std::string::npos;
+  for (const std::string& l : msg::Recorded_Lines())
+    named = named || l.find("no-such-dir/job.cif") != std::string::npos;
   EXPECT_TRUE(named);
 }
 
