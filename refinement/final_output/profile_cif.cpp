@@ -35,7 +35,8 @@ std::string Separated(const char* format, records::Item v) {
 bool Excluded(int32_t n, float x) {
   const Pattern_Params& pat = Pattern(n);
   for (int32_t j = 0; j < Pcr_Pat(n).NEXCRG && j < Max_Excluded; ++j)
-    if (x >= pat.Excl_Low[static_cast<std::size_t>(j)] && x <= pat.Excl_High[static_cast<std::size_t>(j)]) return true;
+    if (x >= pat.Excl_Low[static_cast<std::size_t>(j)] && x <= pat.Excl_High[static_cast<std::size_t>(j)])
+      return true;
   return false;
 }
 
@@ -62,13 +63,15 @@ void Template(Lines_Out& out) {
   B(t);
   Lines(t, {"# The following item is used to identify the equipment used to record",
             "# the powder pattern when the diffractogram was measured at a laboratory",
-            "# other than the authors' home institution, e.g. when neutron or synchrotron", "# radiation is used."});
+            "# other than the authors' home institution, e.g. when neutron or synchrotron",
+            "# radiation is used."});
   B(t);
   Field(t, "_pd_instr_location");
   Lines(t, {"_pd_calibration_special_details           # description of the method used",
             "                                          # to calibrate the instrument", "; ?", ";"});
   B(t);
-  for (const char* n : {"_diffrn_ambient_temperature", "_diffrn_source", "_diffrn_source_target", "_diffrn_source_type"})
+  for (const char* n :
+       {"_diffrn_ambient_temperature", "_diffrn_source", "_diffrn_source_target", "_diffrn_source_type"})
     q31(n);
   // The name fills the 31 columns: a blank keeps it from its value.
   t.emplace_back("_diffrn_measurement_device_type ?");
@@ -128,7 +131,8 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   out.push_back(One("(a,i3)", {"# Powder diffraction pattern number ", n}));
   out.push_back(bar);
   out.emplace_back(" ");
-  std::string data = n >= 1 && n <= Max_Patterns ? Pcr.File_Names[static_cast<std::size_t>(n)] : std::string();
+  std::string data = n >= 1 && n <= Max_Patterns ? Pcr.File_Names[static_cast<std::size_t>(n)]
+                                                 : std::string();
   while (!data.empty() && data.back() == ' ') data.pop_back();
   if (const auto slash = data.find_last_of('/'); slash != std::string::npos) data = data.substr(slash + 1);
   if (data.find_first_not_of(' ') == std::string::npos) {
@@ -179,9 +183,10 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   out.emplace_back("  ");
   out.emplace_back("_pd_proc_ls_background_function   ");
   out.emplace_back(";   Quandrel Background function number  ");
-  for (const char* l : {";", "", "_exptl_absorpt_process_details", ";   Quandrel Absorption/surface roughness correction    ",
-                        " No correction is applied ?.", ";", "", "_pd_proc_ls_profile_function", ";", ";",
-                        "_pd_proc_ls_peak_cutoff 0.00500"})
+  for (const char* l :
+       {";", "", "_exptl_absorpt_process_details", ";   Quandrel Absorption/surface roughness correction    ",
+        " No correction is applied ?.", ";", "", "_pd_proc_ls_profile_function", ";", ";",
+        "_pd_proc_ls_peak_cutoff 0.00500"})
     out.push_back(Padded_To(l, 79));
   out.emplace_back("_pd_calc_method  \"   Rietveld Refinement\" ");
   out.push_back(std::string(79, ' '));
@@ -231,9 +236,9 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   out.emplace_back(" ");
 
   out.push_back(Padded_To("loop_", 31));
-  for (const char* h : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult", "_pd_refln_phase_id",
-                        "_refln_observed_status", "_refln_F_squared_meas", "_refln_F_squared_calc",
-                        "_refln_phase_calc", "_refln_d_spacing"})
+  for (const char* h : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",
+                        "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
+                        "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
     out.push_back(Padded_To(std::string(6, ' ') + h, 31));
   int32_t nref = 0;
   for (int32_t ph = 1; ph <= Max_Phases; ++ph) nref += Phase_Pat(ph, n).Nrefl_Phase;
@@ -254,7 +259,8 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
       for (int32_t q : hkl) row += Separated("(i4)", q);
     }
     row += Separated("(i3)", Arr.MLT(r, n)) + Separated("(i3)", ph) + "  o  " +
-           One("(2f14.4,f8.2,f10.5)", {Arr.FOBS(r, n), Arr.FF(r, n), Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
+           One("(2f14.4,f8.2,f10.5)",
+               {Arr.FOBS(r, n), Arr.FF(r, n), Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
     out.push_back(row);
   }
   out.emplace_back(" ");

@@ -53,7 +53,9 @@ class Profile_Cif_Test : public Run_Test {
       int32_t h, k, l, mult, vk;
       float pos;
     };
-    const R refl[4] = {{1, 1, 0, 4, 0, 20.02f}, {-100, 2, 3, 192, 0, 20.1f}, {1, 0, 0, 2, 1, 20.12f},
+    const R refl[4] = {{1, 1, 0, 4, 0, 20.02f},
+                       {-100, 2, 3, 192, 0, 20.1f},
+                       {1, 0, 0, 2, 1, 20.12f},
                        {2, 2, 2, 8, 0, 21.0f}};
     for (int32_t r = 1; r <= 4; ++r) {
       const R& x = refl[r - 1];
