@@ -10,6 +10,7 @@
 #include "cycles/cycles.hpp"
 #include "final_output/final_output.hpp"
 #include "final_output/report_cif.hpp"
+#include "final_output/shelx_ins.hpp"
 #include "pcr_writer/pcr_writer.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
@@ -167,7 +168,7 @@ std::string Unsupported_Output() {
     if (pc.PL_PRF != 0 && (pc.PL_PRF < -3 || pc.PL_PRF == -1 || pc.PL_PRF == -2 || pc.PL_PRF > 7))
       return field("Prf", pc.PL_PRF);
     if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
-    if (pc.JFOU != 0) return field("Fou", pc.JFOU);
+    if (pc.JFOU != 0 && std::abs(pc.JFOU) != 2) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
     if (pc.IOT < 0 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
@@ -268,6 +269,10 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
         console::Print_Message_Con(" => Error writing file: " + saved_name);
         ok = false;
       }
+    }
+    if (std::abs(pc.JFOU) == 2) {
+      Not_Built("Fourier reflection file (.fou)", p);
+      ok = Write_Shelx_Ins(p) && ok;
     }
     if (Pcr.ICRYG != 0) break;
     if (Save_Calc_Files) ok = Write_Calc_File(p, Pattern_Ymax[static_cast<std::size_t>(p - 1)]) && ok;

@@ -12,7 +12,8 @@
 // reflection file of a profile-matching phase, the Bragg R-factors with the
 // weight fractions, the viewer file of every crystal phase, the
 // structure-drawing files (Jvi 1, 2), the phase contribution files (Ipr 2,
-// 3), the structure CIF reports (Rpa -1, -4, -5; report_cif.hpp), the matrix and
+// 3), the structure CIF reports (Rpa -1, -4, -5; report_cif.hpp), the SHELX
+// instruction file (Fou 2; shelx_ins.hpp), the matrix and
 // final parameter listings and the dimensions block of the listing; a
 // control file asking for other result files is refused when it is read
 // (Unsupported_Output).

@@ -54,6 +54,10 @@ bool Write_Lines_File(const std::string& file_name, const std::vector<std::strin
     console::Print_Message_Con(" => Error opening the file: " + file_name);
     return false;
   }
+  return Write_Lines_Unit(unit, file_name, lines);
+}
+
+bool Write_Lines_Unit(int unit, const std::string& file_name, const std::vector<std::string>& lines) {
   bool ok = true;
   for (const std::string& l : lines) ok = records::Write_Record(unit, l) == 0 && ok;
   if (records::Close(unit) != 0 || !ok) {

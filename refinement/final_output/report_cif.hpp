@@ -36,6 +36,9 @@ float Ueq_Of_Betas(int32_t a, const vdl::cell::Cell_Type& cell, float& sigma);
 // opened or written.
 bool Write_Lines_File(const std::string& file_name, const std::vector<std::string>& lines);
 
+// The same on a unit already open on the file, which is then closed.
+bool Write_Lines_Unit(int unit, const std::string& file_name, const std::vector<std::string>& lines);
+
 // The structure CIF report of phases 1..nphase with the data of pattern
 // `pattern`: the global block of publication items and one block per phase.
 // False when the file cannot be written.

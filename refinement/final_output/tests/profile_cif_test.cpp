@@ -44,6 +44,7 @@ class Profile_Cif_Test : public Run_Test {
       qd::Arr.YC(i, 1) = 990.0f + 11.0f * static_cast<float>(i);
       qd::Arr.BK(i, 1) = 500.0f + static_cast<float>(i);
     }
+    qd::Stats[0] = {};
     qd::Stats[0].Rp = 3.52f;
     qd::Phase(1) = {};
     qd::Phase(1).Nvk = 1;

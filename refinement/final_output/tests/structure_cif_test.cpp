@@ -91,6 +91,7 @@ class Structure_Cif_Test : public Run_Test {
     qd::Pattern(1).Thmin = 10.0f;
     qd::Pattern(1).Step = 0.05f;
     qd::Pattern(1).Thmax = 155.0f;
+    qd::Stats[0] = {};
     qd::Stats[0].Rp = 3.52f;
     qd::Stats[0].Rwp = 4.61f;
     qd::Stats[0].Rexp = 3.75f;

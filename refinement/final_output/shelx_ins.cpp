@@ -1,0 +1,155 @@
+// The SHELX instruction file of phase 1.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cell/displacement.hpp"
+#include "common/text.hpp"
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "final_output/report_cif.hpp"
+#include "final_output/shelx_ins.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::final_output {
+
+namespace {
+
+constexpr int Ins_Unit = 21;
+
+std::string One(const char* format, std::initializer_list<records::Item> items) {
+  const auto v = records::Write_Formatted(format, items);
+  return v.empty() ? std::string() : v.front();
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int32_t Shelx_Lattice_Code(const std::string& symbol, int32_t cen) {
+  const auto at = symbol.find_first_not_of(" -");
+  const char letter = at == std::string::npos ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[at])));
+  int32_t code = 0;
+  switch (letter) {
+    case 'P': code = 1; break;
+    case 'A': code = 5; break;
+    case 'B': code = 6; break;
+    case 'C': code = 7; break;
+    case 'I': code = 2; break;
+    case 'R': code = 3; break;
+    case 'F': code = 4; break;
+    default: code = 0;
+  }
+  return cen == 1 ? -code : code;
+}
+
+std::string Shelx_Element(const std::string& species) {
+  std::string e;
+  for (char c : species) {
+    if (!std::isalpha(static_cast<unsigned char>(c)) || e.size() == 2) break;
+    e += c;
+  }
+  if (e.empty()) return Trimmed(species);
+  e[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
+  if (e.size() > 1) e[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
+  return e;
+}
+
+bool Write_Shelx_Ins(int32_t n) {
+  console::Open_Job_Files_Con(17, 0, 0);
+  if (Msg.Open_Error) {
+    console::Print_Message_Con(Msg.Text);
+    return false;
+  }
+  const std::string name = console::Open_File_Name;
+  std::vector<std::string> out;
+  const Phase_Control& pc = Phase(1);
+  std::string title = vdl::Fit(Pcr.Pcr_Title, 150);
+  if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
+  out.push_back(Trimmed("TITL " + title));
+  const bool sx_lambda = std::abs(Phase_Pat(1, n).Irf) == 4 || Pcr.ICRYG == 4;
+  const float lambda = sx_lambda ? Pcr.SX_Lambda : Pattern(n).Lambda1;
+  const auto& cell = Phase_Pat(1, n).Cell_Constants;
+  out.push_back(One("(a,f8.4,6f10.4)", {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}));
+  out.push_back(One("(a,i4,6f10.4)", {"ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f}));
+  out.push_back(One("(a,i3)", {"LATT ", Shelx_Lattice_Code(pc.Spg_Symbol, pc.Cen)}));
+  for (int32_t k = 2; k <= pc.Nsym && k <= static_cast<int32_t>(pc.Spg.Operator_Texts.size()); ++k)
+    out.push_back("SYMM " + vdl::Padded(pc.Spg.Operator_Texts[static_cast<std::size_t>(k - 1)], 50));
+
+  // Scattering types in order of first use, with their cell contents.
+  const int32_t first = First_Atom(1);
+  const float per_cell = static_cast<float>(pc.Cen) * static_cast<float>(std::max(pc.Spg.Num_Centring_Vectors, 1)) *
+                         static_cast<float>(pc.Nsym);
+  std::array<float, Max_Scatt_Species> count{};
+  std::vector<int32_t> order;
+  std::string sfac = "SFAC";
+  for (int32_t a = first; a < first + pc.Nat; ++a) {
+    const int32_t k = std::abs(Atom_Species(a, 1, n));
+    if (k < 1 || k > Max_Scatt_Species) continue;
+    count[static_cast<std::size_t>(k - 1)] += per_cell * Atom_Value(a, 5);
+    if (std::find(order.begin(), order.end(), k) == order.end()) {
+      order.push_back(k);
+      sfac = Trimmed(sfac) + "  " + Shelx_Element(Scatt(n, k).Scat_Symbol);
+    }
+  }
+  out.push_back(Trimmed(sfac));
+  // The cell contents to the nearest whole number: 4 x 0.24999 is one atom.
+  std::string unit = "UNIT ";
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    if (j > 0 && j % 16 == 0) {
+      out.push_back(unit);
+      unit = "UNIT ";
+    }
+    unit += One("(i4)", {static_cast<int32_t>(std::lround(count[static_cast<std::size_t>(order[j] - 1)]))});
+  }
+  out.push_back(unit);
+  for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
+                        "FVAR  1.0"})
+    out.emplace_back(l);
+
+  // Site occupation factors scaled so that the first atom's site is full;
+  // without a first atom's multiplicity and occupancy the control-file
+  // values are kept.
+  float scale = 1.0f;
+  if (pc.Nat > 0) {
+    const float m1 = static_cast<float>(Site_Mult[static_cast<std::size_t>(first - 1)]);
+    const float d = static_cast<float>(pc.Spg.General_Multiplicity) * Atom_Value(first, 5);
+    if (m1 > 0.0f && d != 0.0f) scale = m1 / d;
+  }
+  for (int32_t a = first; a < first + pc.Nat; ++a) {
+    const Atom_Params& at = Atom(a);
+    const std::string label = vdl::Padded(at.Atom_Label, 6).substr(0, 6);
+    const int32_t sp = Atom_Species(a, 1, n);
+    // The number of the type in the SFAC list.
+    const auto pos = std::find(order.begin(), order.end(), std::abs(sp));
+    const int32_t number = pos == order.end() ? 0 : static_cast<int32_t>(pos - order.begin()) + 1;
+    const float sof = 10.0f + scale * Atom_Value(a, 5);
+    const std::string head = One("(a,1x,i2,1x)", {label, number});
+    if (at.N_t != 2 || std::abs(pc.Jbt) == 4) {
+      out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof,
+                                           Atom_Value(a, 4) / 78.95683f}));
+      continue;
+    }
+    vdl::cell::Tensor6 b{};
+    for (std::size_t k = 0; k < 6; ++k) b[k] = Atom_Value(a, 13 + static_cast<int32_t>(k));
+    const auto u = vdl::cell::Convert_Betas_U(b, pc.Cell);
+    // Two lines within 80 columns: U11 ends the first, the rest follow.
+    out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof, u[0]}) + " =");
+    out.push_back("    " + One("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}));
+  }
+  // The reflection-format instruction ends the atom list: what follows HKLF
+  // is not read.
+  out.emplace_back("HKLF 3");
+  out.emplace_back("END  ");
+  return Write_Lines_Unit(Ins_Unit, name, out);
+}
+
+}  // namespace qd::final_output
