@@ -36,7 +36,9 @@ std::string Trimmed(std::string s) {
 
 int32_t Shelx_Lattice_Code(const std::string& symbol, int32_t cen) {
   const auto at = symbol.find_first_not_of(" -");
-  const char letter = at == std::string::npos ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[at])));
+  const char letter = at == std::string::npos
+                          ? ' '
+                          : static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[at])));
   int32_t code = 0;
   switch (letter) {
     case 'P': code = 1; break;
@@ -78,7 +80,8 @@ bool Write_Shelx_Ins(int32_t n) {
   const bool sx_lambda = std::abs(Phase_Pat(1, n).Irf) == 4 || Pcr.ICRYG == 4;
   const float lambda = sx_lambda ? Pcr.SX_Lambda : Pattern(n).Lambda1;
   const auto& cell = Phase_Pat(1, n).Cell_Constants;
-  out.push_back(One("(a,f8.4,6f10.4)", {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}));
+  out.push_back(
+      One("(a,f8.4,6f10.4)", {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}));
   out.push_back(One("(a,i4,6f10.4)", {"ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f}));
   out.push_back(One("(a,i3)", {"LATT ", Shelx_Lattice_Code(pc.Spg_Symbol, pc.Cen)}));
   for (int32_t k = 2; k <= pc.Nsym && k <= static_cast<int32_t>(pc.Spg.Operator_Texts.size()); ++k)
@@ -86,7 +89,8 @@ bool Write_Shelx_Ins(int32_t n) {
 
   // Scattering types in order of first use, with their cell contents.
   const int32_t first = First_Atom(1);
-  const float per_cell = static_cast<float>(pc.Cen) * static_cast<float>(std::max(pc.Spg.Num_Centring_Vectors, 1)) *
+  const float per_cell = static_cast<float>(pc.Cen) *
+                         static_cast<float>(std::max(pc.Spg.Num_Centring_Vectors, 1)) *
                          static_cast<float>(pc.Nsym);
   std::array<float, Max_Scatt_Species> count{};
   std::vector<int32_t> order;
@@ -111,8 +115,8 @@ bool Write_Shelx_Ins(int32_t n) {
     unit += One("(i4)", {static_cast<int32_t>(std::lround(count[static_cast<std::size_t>(order[j] - 1)]))});
   }
   out.push_back(unit);
-  for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
-                        "FVAR  1.0"})
+  for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+                        "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
     out.emplace_back(l);
 
   // Site occupation factors scaled so that the first atom's site is full;
@@ -135,14 +139,15 @@ bool Write_Shelx_Ins(int32_t n) {
     const std::string head = One("(a,1x,i2,1x)", {label, number});
     if (at.N_t != 2 || std::abs(pc.Jbt) == 4) {
       out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof,
-                                           Atom_Value(a, 4) / 78.95683f}));
+                                            Atom_Value(a, 4) / 78.95683f}));
       continue;
     }
     vdl::cell::Tensor6 b{};
     for (std::size_t k = 0; k < 6; ++k) b[k] = Atom_Value(a, 13 + static_cast<int32_t>(k));
     const auto u = vdl::cell::Convert_Betas_U(b, pc.Cell);
     // Two lines within 80 columns: U11 ends the first, the rest follow.
-    out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof, u[0]}) + " =");
+    out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof, u[0]}) +
+                  " =");
     out.push_back("    " + One("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}));
   }
   // The reflection-format instruction ends the atom list: what follows HKLF

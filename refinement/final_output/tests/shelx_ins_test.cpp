@@ -7,8 +7,8 @@
 // SFAC and HKLF ending the atom list.
 #include <cctype>
 #include <cmath>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cell/metrics.hpp"
@@ -25,7 +25,7 @@ TEST(Shelx_Ins, LatticeCodes) {
   const struct {
     const char* symbol;
     int32_t cen, code;
-  } cases[] = {{"P 21/c", 2, 1}, {"P 21 21 21", 1, -1}, {"C 2/c", 2, 7}, {"I 41/a m d", 2, 2},
+  } cases[] = {{"P 21/c", 2, 1}, {"P 21 21 21", 1, -1}, {"C 2/c", 2, 7},     {"I 41/a m d", 2, 2},
                {"R -3 m", 2, 3}, {"F m -3 m", 2, 4},    {"-A b m 2", 1, -5}, {"B 1 1 2", 1, -6}};
   for (const auto& c : cases) EXPECT_EQ(fo::Shelx_Lattice_Code(c.symbol, c.cen), c.code) << c.symbol;
   EXPECT_EQ(fo::Shelx_Element("PB"), "Pb");
@@ -69,7 +69,8 @@ class Shelx_Ins_Test : public Run_Test {
       qd::Atom_Value(a, 2) = s.y;
       qd::Atom_Value(a, 3) = s.z;
       qd::Atom_Value(a, 4) = s.b;
-      qd::Atom_Value(a, 5) = s.occ * static_cast<float>(s.mult) / static_cast<float>(pc.Spg.General_Multiplicity);
+      qd::Atom_Value(a, 5) = s.occ * static_cast<float>(s.mult) /
+                             static_cast<float>(pc.Spg.General_Multiplicity);
       if (s.n_t == 2) {
         // U = 0.01, 0.02, 0.015, 0.002, 0, 0 as betas.
         const auto& r = pc.Cell.Rec_Lengths;
@@ -95,7 +96,8 @@ class Shelx_Ins_Test : public Run_Test {
 TEST_F(Shelx_Ins_Test, AcentricAndCentricPhasesReadBack) {
   // Acentric: P 21 21 21, the first atom at half occupancy.
   Phase_Of("P 21 21 21", {7.1f, 8.2f, 9.3f, 90.0f, 90.0f, 90.0f},
-           {{"Pb1", 1, 0.1f, 0.2f, 0.3f, 1.0f, 0.5f, 4, 0}, {"O1", 3, 0.25f, 0.35f, 0.45f, 0.8f, 0.24999f, 4, 0},
+           {{"Pb1", 1, 0.1f, 0.2f, 0.3f, 1.0f, 0.5f, 4, 0},
+            {"O1", 3, 0.25f, 0.35f, 0.45f, 0.8f, 0.24999f, 4, 0},
             {"O2", 3, 0.6f, 0.7f, 0.8f, 0.0f, 1.0f, 4, 2}});
   ASSERT_TRUE(fo::Write_Shelx_Ins(1));
   std::string w = Written("shelx_acentric.ins");
@@ -121,8 +123,10 @@ TEST(Shelx_Ins, CctbxReadsTheFilesBack) {
   std::ifstream in(Data_Path("shelx_readback.txt"));
   ASSERT_TRUE(in.good());
   std::map<std::string, std::array<float, 5>> expected{
-      {"PB1", {0.1f, 0.2f, 0.3f, 1.0f, 1.0f / 78.95683f}},   {"O1", {0.25f, 0.35f, 0.45f, 0.49998f, 0.8f / 78.95683f}},
-      {"O2", {0.6f, 0.7f, 0.8f, 2.0f, 0.015f}},             {"S1", {0.11f, 0.22f, 0.33f, 1.0f, 0.5f / 78.95683f}},
+      {"PB1", {0.1f, 0.2f, 0.3f, 1.0f, 1.0f / 78.95683f}},
+      {"O1", {0.25f, 0.35f, 0.45f, 0.49998f, 0.8f / 78.95683f}},
+      {"O2", {0.6f, 0.7f, 0.8f, 2.0f, 0.015f}},
+      {"S1", {0.11f, 0.22f, 0.33f, 1.0f, 0.5f / 78.95683f}},
       {"O3", {0.0f, 0.0f, 0.0f, 1.0f, 1.2f / 78.95683f}}};
   int files = 0, atoms = 0;
   for (std::string line; std::getline(in, line);) {
