@@ -70,6 +70,7 @@ to library/least_squares/tests/data/qr_reference.txt $py tools/least_squares/qr_
 to library/tof_profiles/tests/data/tof_reference.txt $py tools/tof_profiles/tof_reference.py
 
 # The refinement modules' fixtures.
+to refinement/microstructure/tests/data/strain_quartic.txt $py tools/microstructure/strain_quartic_oracle.py
 to refinement/cycles/tests/data/normal_equations.txt $py tools/cycles/normal_equations_reference.py
 to refinement/cycles/tests/data/normal_matrix_inversion.txt $py tools/cycles/normal_matrix_inversion_reference.py
 to refinement/cycles/tests/data/restraint_terms.txt $py tools/restraints/restraint_terms_reference.py
