@@ -120,12 +120,13 @@ void Check_Supported() {
     const int32_t jbt = std::abs(ph.Jbt);
     if (jbt != 0 && jbt != 2 && jbt != 3)
       Not_Supported("phases that are not plain crystal or profile-matching phases");
-    if (ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0)
-      Not_Supported("strain, size and hkl-dependent shift models");
+    const bool models = ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0;
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;
       if (!Used(p) || Phase_Pat(q, p).Contrib == 0) continue;
       const std::string where = " (phase " + std::to_string(q) + ", pattern " + std::to_string(p) + ")";
+      if (Pcr_Pat(p).IXUNIT == 1 && models)
+        Not_Supported("strain, size and hkl-dependent shift models of time-of-flight patterns" + where);
       if (Pcr_Pat(p).IXUNIT == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
         Not_Supported("time-of-flight profiles other than 7, 9, 10 and 13" + where);
       if (Pcr_Pat(p).IXUNIT == 0 && (npr == 8 || npr == 9 || npr == 10 || npr == 13))

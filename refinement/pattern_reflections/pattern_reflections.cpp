@@ -9,6 +9,7 @@
 
 #include "common/text.hpp"
 #include "irf/irf.hpp"
+#include "microstructure/microstructure.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/vectors.hpp"
 #include "pattern_reflections/intensity_correction.hpp"
@@ -72,9 +73,11 @@ void Check_Supported(int32_t pattern, int32_t phase) {
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Shubnikov_Phase || jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
     Not_Yet_Supported(" Magnetic phases");
-  if (ph.Str != 0 || ph.Strain_Model != 0) Not_Yet_Supported(" Strain models");
-  if (ph.Size_Model != 0) Not_Yet_Supported(" Size models");
-  if (ph.ModS != 0) Not_Yet_Supported(" Bragg-shift models");
+  if (pc.IXUNIT == 1) {
+    if (ph.Str != 0 || ph.Strain_Model != 0) Not_Yet_Supported(" Strain models of time-of-flight patterns");
+    if (ph.Size_Model != 0) Not_Yet_Supported(" Size models of time-of-flight patterns");
+    if (ph.ModS != 0) Not_Yet_Supported(" Bragg-shift models of time-of-flight patterns");
+  }
   if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
 }
 
@@ -225,7 +228,15 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
   v.Tan_T = std::sqrt(tan2);
   const double theta_d = std::atan(std::sqrt(qd / (1.0 - qd)));
   const float theta = static_cast<float>(theta_d);
-  const float shift = 0.0f;  // no hkl-dependent shift model
+  // The phase's micro-structure models, without derivatives.
+  const float q_rec = 4.0f * s * s;
+  const Metric_Coefficients metric = Phase_Metric(phase, pattern);
+  float shift = 0.0f, strain = 0.0f, size = 0.0f;
+  microstructure::Calc_Bragg_Shift(pattern, 0, w, hkl[0], hkl[1], hkl[2], phase, v.Tan_T, shift, q_rec,
+                                   metric, nullptr);
+  microstructure::STRAIN(pattern, 0, hkl[0], hkl[1], hkl[2], phase, strain, q_rec, metric, nullptr);
+  microstructure::Calc_Size_Broadening(pattern, 0, w, hkl[0], hkl[1], hkl[2], phase, size, q_rec, metric,
+                                       nullptr);
   v.Position = static_cast<float>(theta_d * 360.0 / 3.14159265358979323846) + shift;
   const float sin2t = std::sin(2.0f * theta);
   const float cos_disp = pc.Perp_Displacement ? std::cos(2.0f * theta) : v.Cos_T;
@@ -245,7 +256,6 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
       v.DL_I = iw.DL;
     }
   }
-  const float strain = 0.0f, size = 0.0f;  // no strain or size model
 
   // Layer broadening and layer factor.
   const std::array<int32_t, 3> ih = {static_cast<int32_t>(std::lround(hkl[0])),
@@ -275,7 +285,7 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
     const float b2 = bb * bb / cos2;
     const float hg2 = v.GGI + b2 + V * v.Tan_T + W + ((1.0f - xi) * (1.0f - xi) * strain + U) * tan2 +
                       gausiz / cos2;
-    v.HL = (size + pat.Y_Pat) / v.Cos_T + v.CCI + (pat.X_Pat + xi * std::sqrt(strain)) * v.Tan_T;
+    v.HL = (size + pat.Y_Pat) / v.Cos_T + v.CCI + (pat.X_Pat + xi * std::sqrt(std::abs(strain))) * v.Tan_T;
     v.HG = hg2 < 0.0f ? 0.0f : std::sqrt(hg2);
     Calc_FWHM_Eta(v.HG, v.HL, v.H, v.Eta);
   } else {

@@ -1,7 +1,9 @@
 // Constant-wavelength preparation of one reflection of a cycle.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
+#include "microstructure/microstructure.hpp"
 #include "pattern_reflections/pref_orient.hpp"
 #include "peak_shapes/pv_kernels.hpp"
 #include "profile_cw/profile_cw.hpp"
@@ -161,10 +163,21 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       lt = lambda * 114.59155f * lb / cos_t;
     }
   }
-  const float u_eff = npr == 7 ? u + del_u : u;
-  Arr.HSS(o) = 0.0f;
-  const float x_eff = P(15), y_eff = P(16) + del_y;
-  Arr.REFS(r, 2, p) = two_theta * 57.29578f + shift;
+  // Strain, size and hkl-dependent shift of the phase's micro-structure models.
+  const bool want = npar != 0;
+  const auto metric = pattern_reflections::Phase_Metric(q, p);
+  std::array<float, microstructure::Max_Model_Params> d_strain{}, d_size{}, d_shift{};
+  float strain = 0.0f, size = 0.0f, bragg = 0.0f;
+  microstructure::STRAIN(p, r, hh[0], hh[1], hh[2], q, strain, qv, metric, want ? d_strain.data() : nullptr);
+  microstructure::Calc_Size_Broadening(p, r, c, hh[0], hh[1], hh[2], q, size, qv, metric,
+                                       want ? d_size.data() : nullptr);
+  microstructure::Calc_Bragg_Shift(p, r, c, hh[0], hh[1], hh[2], q, tan_t, bragg, qv, metric,
+                                   want ? d_shift.data() : nullptr);
+  const float xi = P(33), root_strain = std::sqrt(std::abs(strain));
+  const float u_eff = npr == 7 ? u + del_u + (1.0f - xi) * (1.0f - xi) * strain : u + strain;
+  Arr.HSS(o) = npr == 7 ? root_strain : 0.0f;
+  const float x_eff = P(15) + xi * root_strain, y_eff = P(16) + del_y + size;
+  Arr.REFS(r, 2, p) = two_theta * 57.29578f + bragg + shift;
   Arr.REFS(r, 4, p) = d;
   const float pos = Arr.REFS(r, 2, p);
   const bool asym = pat.AsyLim >= pos;
@@ -197,7 +210,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     Arr.GAM(r, p) = eta;
     Arr.REFS(r, 1, p) = hh_tot;
   } else if (npr == 11) {
-    float hgr2 = P(48) + P(34) / cos2 + ((P(46)) * tan_t + P(47)) * tan_t;
+    float hgr2 = P(48) + P(34) / cos2 + ((P(46) + strain) * tan_t + P(47)) * tan_t;
     if (xprime > 90.0f) hgr2 += P(42) / (tan_t * tan_t);
     Arr.HALFL(r, p) = hgr2 >= 0.0f ? std::sqrt(hgr2) : 1.0e-10f;
     Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
@@ -219,13 +232,21 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const float cq = 0.25f * lambda * lambda * 114.59155f / (sin_t * cos_t) * kk;
   Add_Scale_Cell_Derivs(q, p, kk, cq, hh[0], hh[1], hh[2]);
   Add_Prop_Vector_Derivs(r, p, q, hh, cq);
+  if (phc.ModS != 0) {
+    for (int32_t i = 0; i < 3; ++i) add(38 + i, d_shift[static_cast<std::size_t>(i)] * kk);
+    for (int32_t i = 0; i < 21; ++i) add(64 + i, d_shift[static_cast<std::size_t>(i)] * kk);
+  }
   add(uvw, kk * tan_t * tan_t);
   add(uvw + 1, kk * tan_t);
   add(uvw + 2, kk);
   if (npr == 7) {
     add(34, kk / cos2);
+    for (int32_t i = 0; i < 15; ++i) add(18 + i, 0.5f * kk * tan_t * d_strain[static_cast<std::size_t>(i)]);
+    add(33, Arr.HSS(o) * kk * tan_t);
     add(15, kk);
     add(16, kk / cos_t);
+    if (phc.Size_Model != 0 || phc.Str == 2 || phc.Str == 3)
+      for (int32_t i = 0; i < 9; ++i) add(51 + i, d_size[static_cast<std::size_t>(i)] * kk / cos_t);
     if (asym) {
       add(41, kk);
       add(42, kk);
@@ -239,6 +260,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       add(50, kk);
     }
     add(34, kk / cos2);
+    for (int32_t i = 0; i < 15; ++i) add(18 + i, kk * tan_t * tan_t * d_strain[static_cast<std::size_t>(i)]);
     if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add(17, kk);
     add(33, Arr.REFS(r, 1, p) * kk);
     if (npr == 4) add(15, kk);

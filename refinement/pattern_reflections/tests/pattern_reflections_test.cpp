@@ -268,7 +268,11 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
   const Case cases[] = {
       {[] { Pcr_Pat(1).IXUNIT = 2; }, "abscissae other than 2theta"},
       {[] { Phase(1).Nvk = 1; }, "propagation vectors"},
-      {[] { Phase(1).Size_Model = 1; }, "Size models"},
+      {[] {
+         Phase(1).Size_Model = 1;
+         Pcr_Pat(1).IXUNIT = 1;
+       },
+       "Size models of time-of-flight patterns"},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -101,3 +101,31 @@ TEST_F(Prepare_Test, BeyondOneHundredAndEightyDegreesNothingIsStored) {
   pc::Prepare_Refl_CW(1, 1, g, l);
   EXPECT_EQ(pc::Cycle_Pattern(1).Prepared[0], 0);
 }
+
+// Profile 7 splits the strain term by the Lorentzian strain fraction and adds
+// the size term to the Lorentzian width, with the size derivative through
+// 1/cos(theta).
+TEST_F(Prepare_Test, StrainAndSizeModelsWidenProfileSeven) {
+  qd::Phase_Pat(1, 1).Npr = 7;
+  qd::Phase(1).Str = 1;
+  qd::Phase(1).Strain_Model = 14;    // m3m quartic form
+  qd::Phase(1).Size_Model = 25;      // isotropic
+  qd::Phase_Value(1, 18, 1) = 0.5f;  // S_400
+  qd::Phase_Value(1, 33, 1) = 0.25f;
+  qd::Phase_Value(1, 51, 1) = 2.0f;
+  Arr.CCI(1, 1) = 0.0f;
+  qd::Pcr.NREFPAR = 2;
+  for (int s = 1; s <= qd::Phase_Slots; ++s) qd::Phase_Param_No(1, s, 1) = 0;
+  qd::Phase_Param_No(1, 51, 1) = 1;
+  qd::Phase_Param_No(1, 18, 1) = 2;
+  bool g = false, l = false;
+  pc::Prepare_Refl_CW(1, 1, g, l);
+  const double q = 3.0 / 16.0, sin2 = 1.5406 * 1.5406 * q / 4.0;
+  const double tan_t = std::sqrt(sin2 / (1.0 - sin2)), cos_t = std::sqrt(1.0 - sin2);
+  const double strain = 1.8203743e-4 * 0.5 * 3.0 / (q * q), size = 1.5406 * 0.036475625 * 2.0;
+  EXPECT_NEAR(Arr.HALFG(1, 1), std::sqrt(0.01 + 0.75 * 0.75 * strain * tan_t * tan_t), 1e-6);
+  EXPECT_NEAR(Arr.HALFL(1, 1), 0.25 * std::sqrt(strain) * tan_t + size / cos_t, 1e-6);
+  EXPECT_NEAR(Arr.HSS(2), std::sqrt(strain), 1e-7);
+  EXPECT_NEAR(Arr.DERIV(1), 1.5406 * 0.036475625 * 50.0 / cos_t, 1e-4);
+  EXPECT_NEAR(Arr.DERIV(2), 0.5 * 50.0 * tan_t * strain / 0.5, 1e-4);
+}
