@@ -181,6 +181,11 @@ float Shift_Scale(int32_t p, float t, float q);
 float Shift_Value(const Shift_Input& in, float h, float k, float l, float q, const Mat3R& metric,
                   float* derivatives);
 
+// Per phase (element j - 1): the count of shift rules whose n1, n2 and n3
+// are all 0, set by the set-up listing of the rules; the shift leaves that
+// many rules out at the end of the list.
+inline std::array<int32_t, Max_Phases> N_General_Shift_Conditions{};
+
 void Calc_Bragg_Shift(int32_t p, int32_t refl, int32_t wavelength, float h, float k, float l, int32_t j,
                       float t, float& shv, float q, const Mat3R& metric, float* derivatives);
 

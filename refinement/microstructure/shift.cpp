@@ -187,6 +187,7 @@ void Calc_Bragg_Shift(int32_t p, int32_t refl, int32_t wavelength, float h, floa
   for (int32_t i = 0; i < 21; ++i) in.C[static_cast<std::size_t>(i)] = Phase_Value(j, 64 + i, p);
   in.Axis = ph.Shift_Axis;
   in.N_Conditions = ph.N_Shift_Conditions;
+  in.Left_Out = j >= 1 && j <= Max_Phases ? N_General_Shift_Conditions[static_cast<std::size_t>(j - 1)] : 0;
   in.Conditions = ph.Shift_Conditions;
   in.Coeff = refl >= 1 && in.ModS == 2 ? Arr.FHASEN(refl, p) : 0.0f;
   in.Lambda = wavelength == 2 ? Pattern(p).Lambda2 : Pattern(p).Lambda1;

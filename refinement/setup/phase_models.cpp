@@ -11,6 +11,7 @@
 #include "cell/cell_records.hpp"
 #include "common/text.hpp"
 #include "listing.hpp"
+#include "microstructure/microstructure.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
 
@@ -25,6 +26,115 @@ void Values(std::string_view format, const std::string& label, int32_t ph, int32
   std::vector<records::Item> items{label};
   for (int32_t k = first; k <= last; ++k) items.emplace_back(Phase_Value(ph, Scale_Slot(k), n));
   records::Write_Formatted(Listing, format, items);
+}
+
+// The harmonic coefficients of size models 15 to 22: the lattice line, the
+// header of the first values and, for the longer forms, of the rest.
+struct Harmonic_Listing {
+  int32_t Model;
+  const char* Lattice;
+  const char* Header;
+  int32_t First;
+  const char* Header2;  // nullptr: the rest (if any) on the first line
+  int32_t Second;
+};
+
+constexpr Harmonic_Listing Harmonic_Listings[] = {
+    {22, "    broadening for a triclinic lattice ",
+     "    Y00        Y20         Y21+       Y21-        Y22+      Y22-", 6, nullptr, 0},
+    {21, "    broadening for a tetragonal lattice ",
+     "    Y00        Y20         Y40        Y44+        Y44-      Y60", 6, "    Y64+       Y64-", 2},
+    {20, "    broadening for a trigonal lattice (hexagonal setting)",
+     "    Y00        Y20         Y40        Y43+        Y43- ", 5, nullptr, 0},
+    {19, "    broadening for a hexagonal lattice ",
+     "    Y00        Y20         Y40        Y60         Y66+      Y66-", 6, nullptr, 0},
+    {18, "    broadening for an orthorhombic lattice ",
+     "    Y00        Y20         Y22+       Y40         Y42+      Y44+", 6, nullptr, 0},
+    {17, "    broadening for a cubic lattice", "    K00        K41         K61        K62         K81 ", 5,
+     nullptr, 0},
+    {16, "    broadening for a trigonal lattice (hexagonal setting)",
+     "    Y00        Y20         Y40        Y43-        Y60       Y63-       Y66+", 7, nullptr, 0},
+    // The headers name the coefficients in the order the profile takes them.
+    {15, "    broadening for a monoclinic lattice (b-unique)",
+     "    Y00        Y20         Y22+       Y22-        Y40       Y42+", 6, "    Y42-       Y44+       Y44-",
+     3},
+};
+
+void Slot_Line(std::string_view format, int32_t ph, int32_t n, int32_t first, int32_t count, bool codes) {
+  std::vector<records::Item> items;
+  for (int32_t k = first; k < first + count; ++k)
+    items.emplace_back(codes ? Phase_Code(ph, k, n) : Phase_Value(ph, k, n));
+  records::Write_Formatted(Listing, "(" + std::to_string(count) + std::string(format), items);
+}
+
+void List_Size_Model(int32_t ph, int32_t n) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t sm = pc.Size_Model;
+  if (sm == 1 || sm == -1) {
+    const auto& x = pc.Size_Axis;
+    Out(Listing, "(a,3f8.4,/)", {" => Platelet(1) or Needle(-1) axis: ", x[0], x[1], x[2]});
+  } else if (sm <= -2 && sm >= -9) {
+    Line(Listing, " => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
+    for (int32_t j = 1; j <= -sm && j <= Max_Size_Conditions; ++j) {
+      const Size_Condition& c = pc.Size_Conditions[static_cast<std::size_t>(j - 1)];
+      Out(Listing, "(3x,5(f6.2,a),a,f12.5,a,f10.3,a,3i3)",
+          {c.N[0], " H + ", c.N[1], " K + ", c.N[2], " L = ", c.N[3], " n +/- ", c.N[4], " ; ",
+           "   Size-param:", Phase_Value(ph, 50 + j, n), "  Code: ", Phase_Code(ph, 50 + j, n),
+           "  Additional condition:", c.Hkl[0], c.Hkl[1], c.Hkl[2]});
+    }
+  } else if (sm >= 15 && sm <= 22) {
+    for (const Harmonic_Listing& h : Harmonic_Listings) {
+      if (h.Model != sm) continue;
+      Out(Listing, "(a,/,a,/,a)",
+          {sm == 17 ? " => Coefficients of Cubic Harmonics for anisotropic size "
+                    : " => Coefficients of Spherical Harmonics for anisotropic size ",
+           h.Lattice, h.Header});
+      Slot_Line("f11.6)", ph, n, 51, h.First, false);
+      Slot_Line("f11.4)", ph, n, 51, h.First, true);
+      if (h.Header2 != nullptr) {
+        Line(Listing, h.Header2);
+        Slot_Line("f11.6)", ph, n, 51 + h.First, h.Second, false);
+        Slot_Line("f11.4)", ph, n, 51 + h.First, h.Second, true);
+      }
+    }
+  }
+}
+
+void Write_Shift_Model(int32_t mods) {
+  if (mods == 1) {
+    Out(Listing, "(a,/,a,/,a,/,a,/,a,/)",
+        {" => Uniaxial shifts along a direction [S1,S2,S3] ", "     Shift of Bragg reflections of the form: ",
+         "             Shv = Shift1 * cos(Phi)    (Ishif= 1)",
+         "          or Shv = Shift1 * sin(Phi)    (Ishif=-1)",
+         "     Where Phi is the angle: between [hkl] and [S1,S2,S3]"});
+  } else if (mods == 2) {
+    Out(Listing, "(a,/,a,/,a,/,a,/)",
+        {" =>  Shift of Bragg reflections of the form (Ishif= 2): ",
+         "        Shv = coeff(hkl) * Shift1 * tan(theta)  ",
+         "     Where coeff(hkl) is a user-given coefficient for each",
+         "     reflection read in CODFILn.hkl"});
+  } else if (mods <= -2 && mods >= -10) {
+    Out(Listing, "(a,/,a,/,a,/,a,/,a,/,a,/,a,/)",
+        {" =>  Shifts of Bragg reflections according to the expressions: ",
+         "        Shv =  Shift(i) * 2.0*d^2*tan(theta)*1.E-02   (TwoTheta space)",
+         "        Shv = -Shift(i) * d^3* Dtt1         *1.E-02   (T.O.F.   space)",
+         "        Shv =  Shift(i) * 0.5* Dtt1/d       *1.E-02   (Energy   space)",
+         "     Shift(i) is the refined parameter for reflections with hkl satisfying the ",
+         "     conditions given below, of the form: n1.H+n2.K+n3.L = n4. n + n5",
+         "     The presence of this type of shifts is typical of stacking and twin faults "});
+  } else if (mods == -102 || (mods >= 101 && mods <= 114)) {
+    Out(Listing, "(a,/,a,/,a,/,a,/,a,/,a,/,a,/,a,/)",
+        {" =>  Shifts of Bragg reflections according to the expressions: ",
+         "        Shv =  Shift * 2.0*d^2*tan(theta)*1.E-02   (TwoTheta space)",
+         "        Shv = -Shift * d^3* Dtt1         *1.E-02   (T.O.F.   space)",
+         "        Shv =  Shift * 0.5* Dtt1/d       *1.E-02   (Energy   space)",
+         "     Shift is calculated according to a general expression of the form:",
+         "     Shift = SUM(H+K+L=2){ D2_HKL h^H k^K l^L } + SUM(H+K+L=4){ D4_HKL h^H k^K l^L}",
+         "     The refined parameters are the coefficients of the quadratic, D2_HKL,",
+         "     and quartic, D4_HKL, forms. A maximum of 21 (6+15) parameters are refinable "});
+  } else {
+    Out(Listing, "(a,i3)", {" ==> Sorry, no shift model available! ", mods});
+  }
 }
 
 // Form-factor models that carry a local Cartesian frame.
@@ -101,11 +211,18 @@ void List_Phase_Models(int32_t ph, int32_t n) {
   Write_Codewords(ph, n);
   if (pc.Str <= 1 && pc.Size_Model != 0) {
     Out(Listing, "(a,i2,a,/)", {" => The ", pc.Size_Model, "th model for size is used"});
-    Not_Yet_Supported("Size model " + std::to_string(pc.Size_Model) + " of phase " + std::to_string(ph));
+    Not_Yet_Supported("The description of size model " + std::to_string(pc.Size_Model) + " of phase " +
+                      std::to_string(ph));
+    List_Size_Model(ph, n);
   }
   if (pc.Str == 0 && pc.Strain_Model != 0) {
     Out(Listing, "(a,i2,a,/)", {" => The ", pc.Strain_Model, "th model for strain is used"});
-    Not_Yet_Supported("Strain model " + std::to_string(pc.Strain_Model) + " of phase " + std::to_string(ph));
+    Not_Yet_Supported("The description of strain model " + std::to_string(pc.Strain_Model) + " of phase " +
+                      std::to_string(ph));
+    if (pc.Strain_Model == 7) {
+      const auto& x = pc.Strain_Axis;
+      Out(Listing, "(a,3f8.4,/)", {" => Microstrain axis: ", x[0], x[1], x[2]});
+    }
   }
 }
 
@@ -113,12 +230,28 @@ void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass) {
   const Phase_Control& pc = Phase(ph);
   if (pc.ModS != 0) {
     Out(Listing, "(/,a,i2,a,/)", {" => The ", pc.ModS, "th model for hkl-dependent Shift is used"});
-    Not_Yet_Supported("Bragg-shift model " + std::to_string(pc.ModS) + " of phase " + std::to_string(ph));
+    Write_Shift_Model(pc.ModS == -1 ? 1 : pc.ModS);
   }
   const auto v = [&](int32_t k) -> records::Item { return Phase_Value(ph, k, n); };
   const auto c = [&](int32_t k) -> records::Item { return Phase_Code(ph, k, n); };
   Out(Listing, "(/,a,3f10.5)", {" => Shift parameters: ", v(38), v(39), v(40)});
   Out(Listing, "(a,3f10.5,/)", {"              Codes : ", c(38), c(39), c(40)});
+  if (std::abs(pc.ModS) == 1) {
+    const auto& x = pc.Shift_Axis;
+    Out(Listing, "(a,3f8.4,/)", {" => Shift-cos(1) or Shift-sin(-1) axis: ", x[0], x[1], x[2]});
+  }
+  if (pc.ModS <= -2) {
+    Line(Listing, " => Shift conditions and shift parameters");
+    int32_t& general = microstructure::N_General_Shift_Conditions[static_cast<std::size_t>(ph - 1)];
+    general = 0;
+    for (int32_t j = 1; j <= -pc.ModS && j <= Max_Shift_Conditions; ++j) {
+      const auto& r = pc.Shift_Conditions[static_cast<std::size_t>(j - 1)];
+      Out(Listing, "(3x,5(i3,a),a,f12.5,a,f10.3)",
+          {r[0], "H + ", r[1], "K + ", r[2], "L = ", r[3], "n +/- ", r[4], " ; ",
+           "   Shift-param:", Phase_Value(ph, 63 + j, n), "  Code: ", Phase_Code(ph, 63 + j, n)});
+      if (r[0] == 0 && r[1] == 0 && r[2] == 0) ++general;
+    }
+  }
   Out(Listing, "(/,a,a)",
       {" => Cell constraints according to Laue symmetry: ", vdl::Padded(pc.Spg.Laue_Class, 5)});
   if (!first_pass) return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "microstructure/microstructure.hpp"
 #include "phase_block_fixture.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
@@ -106,6 +107,67 @@ TEST_F(Phase_Models_Test, MultiAxialPreferredOrientationPrecedesTheCodewords) {
   EXPECT_EQ(out[1], "     2     8");
   EXPECT_EQ(out[4], "  0.00  0.00  1.00      0.9000    0.000      0.4000   61.000");
   EXPECT_TRUE(Has(out, " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1"));
+}
+
+TEST_F(Phase_Models_Test, ShiftModelsWithTheirRulesAndAxis) {
+  qd::Phase(1).Spg.Laue_Class = "mmm";
+  qd::Phase(1).ModS = -2;
+  qd::Phase(1).Shift_Conditions[0] = {1, 0, 0, 2, 1};
+  qd::Phase(1).Shift_Conditions[1] = {0, 0, 0, 1, 0};
+  qd::Phase_Value(1, 64, 1) = 0.25f;
+  qd::Phase_Code(1, 65, 1) = 41.0f;
+  const auto rules = Listed([] { qd::setup::List_Shifts_And_Cell(1, 1, false); });
+  EXPECT_TRUE(Has(rules, " => The -2th model for hkl-dependent Shift is used"));
+  EXPECT_TRUE(Has(rules, "     The presence of this type of shifts is typical of stacking and twin faults"));
+  EXPECT_TRUE(Has(rules, " => Shift conditions and shift parameters"));
+  EXPECT_TRUE(
+      Has(rules, "     1H +   0K +   0L =   2n +/-   1 ;    Shift-param:     0.25000  Code:      0.000"));
+  EXPECT_TRUE(
+      Has(rules, "     0H +   0K +   0L =   1n +/-   0 ;    Shift-param:     0.00000  Code:     41.000"));
+  EXPECT_EQ(qd::microstructure::N_General_Shift_Conditions[0], 1);
+  qd::Phase(1).ModS = -1;
+  qd::Phase(1).Shift_Axis = {0.0f, 0.0f, 1.0f, 1.0f};
+  const auto axis = Listed([] { qd::setup::List_Shifts_And_Cell(1, 1, false); });
+  EXPECT_TRUE(Has(axis, "             Shv = Shift1 * cos(Phi)    (Ishif= 1)"));
+  EXPECT_TRUE(Has(axis, " => Shift-cos(1) or Shift-sin(-1) axis:   0.0000  0.0000  1.0000"));
+  EXPECT_FALSE(Has(axis, " => Shift conditions and shift parameters"));
+  qd::Phase(1).ModS = 3;
+  const auto none = Listed([] { qd::setup::List_Shifts_And_Cell(1, 1, false); });
+  EXPECT_TRUE(Has(none, " ==> Sorry, no shift model available!   3"));
+  EXPECT_TRUE(Has(none, " => Shift parameters:    0.00000   0.00000   0.00000"));
+  qd::microstructure::N_General_Shift_Conditions[0] = 0;
+}
+
+TEST_F(Phase_Models_Test, SizeModelRulesAndHarmonicCoefficients) {
+  qd::Phase(1).Size_Model = -3;
+  qd::Phase(1).Size_Conditions[0].N = {1.0f, 0.0f, 0.0f, 2.0f, 1.0f};
+  qd::Phase(1).Size_Conditions[0].Hkl = {1, 2, 3};
+  qd::Phase_Value(1, 51, 1) = 0.5f;
+  const auto rules = Listed([] { qd::setup::List_Phase_Models(1, 1); });
+  EXPECT_TRUE(Has(rules, " => The -3th model for size is used"));
+  EXPECT_TRUE(
+      Has(rules,
+          "     1.00 H +   0.00 K +   0.00 L =   2.00 n +/-   1.00 ;    Size-param:     0.50000  Code:      "
+          "0.000  Additional condition:  1  2  3"));
+  qd::Phase(1).Size_Model = 15;
+  for (int32_t k = 51; k <= 59; ++k) qd::Phase_Value(1, k, 1) = 0.01f * static_cast<float>(k - 50);
+  const auto harm = Listed([] { qd::setup::List_Phase_Models(1, 1); });
+  EXPECT_TRUE(Has(harm, " => Coefficients of Spherical Harmonics for anisotropic size"));
+  EXPECT_TRUE(Has(harm, "    broadening for a monoclinic lattice (b-unique)"));
+  EXPECT_TRUE(Has(harm, "   0.010000   0.020000   0.030000   0.040000   0.050000   0.060000"));
+  EXPECT_TRUE(Has(harm, "   0.070000   0.080000   0.090000"));
+  // The headers name the coefficients in the profile's order.
+  const auto form = qd::microstructure::Size_Harmonic_Form(15);
+  std::string names;
+  for (int32_t i = 0; i < form.N; ++i)
+    names += " " + std::string(qd::microstructure::Harmonic_Name(form.F[static_cast<std::size_t>(i)]));
+  std::string listed;
+  for (const std::string& l : harm)
+    if (l.rfind("    Y", 0) == 0)
+      for (std::size_t p = l.find('Y'); p != std::string::npos; p = l.find('Y', p + 1))
+        listed += " " +
+                  l.substr(p, l.find(' ', p) == std::string::npos ? std::string::npos : l.find(' ', p) - p);
+  EXPECT_EQ(listed, names);
 }
 
 }  // namespace
