@@ -62,14 +62,15 @@ bool On_Layer_Axis(int32_t axis, const std::array<int32_t, 3>& h) {
   }
 }
 
-// The refusals of this build, before anything is generated.
-void Check_Supported(int32_t pattern, int32_t phase) {
+}  // namespace
+
+void Check_Supported(int32_t pattern, int32_t phase, bool from_file) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   if (pc.IXUNIT != 0 && pc.IXUNIT != 1)
     Not_Yet_Supported(" Reflections of abscissae other than 2theta and TOF");
-  if (ph.Nvk != 0) Not_Yet_Supported(" Phases with propagation vectors");
+  if (ph.Nvk != 0 && !from_file) Not_Yet_Supported(" Phases with propagation vectors");
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Shubnikov_Phase || jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
     Not_Yet_Supported(" Magnetic phases");
@@ -80,6 +81,8 @@ void Check_Supported(int32_t pattern, int32_t phase) {
   }
   if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
 }
+
+namespace {}  // namespace
 
 // The profile-matching estimate of a reflection without atoms: the net
 // count at the nearest point, spread over the peak and the reflections
@@ -110,6 +113,8 @@ float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
                             static_cast<float>(Arr.MLT(n, pattern));
   return denominator != 0.0f ? std::max(0.001f, net) / denominator : 0.001f;
 }
+
+namespace {
 
 // The working widths and pulse constants of a time-of-flight phase, with
 // the instrumental values of the resolution file.
@@ -297,9 +302,79 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
   return true;
 }
 
+bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::array<int32_t, 3>& ih,
+                      int32_t ivk, const vdl::math3d::Vec3<float>& hkl, float s, int32_t mult,
+                      const Entry_Window& window, int32_t& n, Peak_Values& v, float& total) {
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
+  const float zero = Pattern_Value(1, pattern);
+  v = Peak_Values{};
+  total = 0.0f;
+  if (tof) {
+    // Position, correction and density here; widths once the entry and
+    // its instrumental terms exist.
+    const float d = 0.5f / s;
+    Tof_Position(pattern, d, v.Position, total);
+    v.Nodes = window.Nodes_Factor / (d * d * d * d);
+    Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
+    if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && On_Layer_Axis(ph.Layer_Axis, ih) && ph.Layer_Order != 0 &&
+        ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order == 0)
+      v.Corr *= static_cast<float>(ph.Layer_Order);
+  } else {
+    if (!Peak_Position_Width(pattern, phase, w, hkl, s, window.Nodes_Factor, v)) return false;
+    total = zero + v.Displacement + v.Position;
+  }
+  if (total < window.Low || total > window.High) return false;
+  if (n > window.Max_Refl - 2) Too_Many_Reflections(window.Max_Refl, true);
+  ++n;
+  Arr.IREFS(n, pattern) = Pack_Reflection(phase, w, ih[0], ih[1], ih[2]);
+  Arr.MLT(n, pattern) = mult;
+  Arr.IHKL(n, pattern) = ivk;
+  Arr.SPEC_REF(n, pattern) = false;
+  for (int32_t j = 1; j <= pp.Nsp_Ref && j <= static_cast<int32_t>(pp.Special_Refl_HKL.size()); ++j) {
+    const auto& sp = pp.Special_Refl_HKL[static_cast<std::size_t>(j - 1)];
+    if (sp[0] == ih[0] && sp[1] == ih[1] && sp[2] == ih[2] && sp[3] == ivk) {
+      Arr.SPEC_REF(n, pattern) = true;
+      Arr.ICOD(n, pattern) = ph.Spec_Ref_Base + 5 * (window.Special_Offset + j - 1) + 1;
+    }
+  }
+  Arr.GGI(n, pattern) = v.GGI;
+  Arr.CCI(n, pattern) = v.CCI;
+  Arr.ALFI(n, pattern) = v.ALFI;
+  Arr.BETI(n, pattern) = v.BETI;
+  Arr.SL_I(n, pattern) = v.SL_I;
+  Arr.DL_I(n, pattern) = v.DL_I;
+  if (tof) {
+    const float d = 0.5f / s;
+    if (Pcr_Pat(pattern).IRESO != 0) irf::Interp_IRF_Table(pattern, n, d);
+    float layer_b = 0.0f;
+    if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && !On_Layer_Axis(ph.Layer_Axis, ih)) {
+      const float ra = ph.Cell.Rec_Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
+      layer_b = hkl[static_cast<std::size_t>(ph.Layer_Axis - 1)] * ra * ra * d;
+    }
+    Tof_Widths_Of(pattern, phase, n, d, layer_b, Working_Tof_Widths(pattern, phase));
+    v.H = Arr.REFS(n, 1, pattern);
+    Arr.REFS(n, 2, pattern) = v.Position;
+    Arr.REFS(n, 3, pattern) = v.Corr;
+    Arr.REFS(n, 4, pattern) = d;
+  } else if (pp.Npr == 7) {
+    Arr.HALFG(n, pattern) = v.HG;
+    Arr.HALFL(n, pattern) = v.HL;
+    Arr.GAM(n, pattern) = v.Eta;
+  }
+  if (!tof) {
+    Arr.REFS(n, 1, pattern) = v.H;
+    Arr.REFS(n, 2, pattern) = v.Position;
+    Arr.REFS(n, 3, pattern) = v.Corr;
+    Arr.REFS(n, 4, pattern) = v.Sin2;
+  }
+  return true;
+}
+
 void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   namespace sym = vdl::symmetry;
-  Check_Supported(pattern, phase);
+  Check_Supported(pattern, phase, false);
   Phase_Control& ph = Phase(phase);
   Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const Pattern_Params& pat = Pattern(pattern);
@@ -408,9 +483,7 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     }
   }
 
-  const float zero = Pattern_Value(1, pattern);
   const bool two_lambdas = !tof && std::abs(lambda2) >= 0.001f && std::abs(lambda2 - lambda1) >= 1.0e-6f;
-  const Tof_Widths tw = tof ? Working_Tof_Widths(pattern, phase) : Tof_Widths{};
   const int32_t nw = two_lambdas ? 2 : 1;
   int32_t n = nref0;
   for (int32_t r = 0; r < count; ++r) {
@@ -430,64 +503,8 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     for (int32_t w = 1; w <= nw; ++w) {
       Peak_Values v;
       float total = 0.0f;
-      if (tof) {
-        // Position, correction and density here; widths once the entry and
-        // its instrumental terms exist.
-        const float d = 0.5f / s;
-        Tof_Position(pattern, d, v.Position, total);
-        v.Nodes = nodes_factor / (d * d * d * d);
-        Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
-        if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && On_Layer_Axis(ph.Layer_Axis, ih) &&
-            ph.Layer_Order != 0 && ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order == 0)
-          v.Corr *= static_cast<float>(ph.Layer_Order);
-      } else {
-        if (!Peak_Position_Width(pattern, phase, w, hkl, s, nodes_factor, v)) continue;
-        total = zero + v.Displacement + v.Position;
-      }
-      if (total < xmin || total > xmax) continue;
-      if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
-      ++n;
-      Arr.IREFS(n, pattern) = Pack_Reflection(phase, w, ih[0], ih[1], ih[2]);
-      Arr.MLT(n, pattern) = rec.Mult;
-      Arr.IHKL(n, pattern) = 0;
-      Arr.SPEC_REF(n, pattern) = false;
-      for (int32_t j = 1; j <= pp.Nsp_Ref && j <= static_cast<int32_t>(pp.Special_Refl_HKL.size()); ++j) {
-        const auto& sp = pp.Special_Refl_HKL[static_cast<std::size_t>(j - 1)];
-        if (sp[0] == ih[0] && sp[1] == ih[1] && sp[2] == ih[2] && sp[3] == 0) {
-          Arr.SPEC_REF(n, pattern) = true;
-          Arr.ICOD(n, pattern) = ph.Spec_Ref_Base + 5 * (spec0 + j - 1) + 1;
-        }
-      }
-      Arr.GGI(n, pattern) = v.GGI;
-      Arr.CCI(n, pattern) = v.CCI;
-      Arr.ALFI(n, pattern) = v.ALFI;
-      Arr.BETI(n, pattern) = v.BETI;
-      Arr.SL_I(n, pattern) = v.SL_I;
-      Arr.DL_I(n, pattern) = v.DL_I;
-      if (tof) {
-        const float d = 0.5f / s;
-        if (Pcr_Pat(pattern).IRESO != 0) irf::Interp_IRF_Table(pattern, n, d);
-        float layer_b = 0.0f;
-        if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && !On_Layer_Axis(ph.Layer_Axis, ih)) {
-          const float ra = ph.Cell.Rec_Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
-          layer_b = hkl[static_cast<std::size_t>(ph.Layer_Axis - 1)] * ra * ra * d;
-        }
-        Tof_Widths_Of(pattern, phase, n, d, layer_b, tw);
-        v.H = Arr.REFS(n, 1, pattern);
-        Arr.REFS(n, 2, pattern) = v.Position;
-        Arr.REFS(n, 3, pattern) = v.Corr;
-        Arr.REFS(n, 4, pattern) = d;
-      } else if (pp.Npr == 7) {
-        Arr.HALFG(n, pattern) = v.HG;
-        Arr.HALFL(n, pattern) = v.HL;
-        Arr.GAM(n, pattern) = v.Eta;
-      }
-      if (!tof) {
-        Arr.REFS(n, 1, pattern) = v.H;
-        Arr.REFS(n, 2, pattern) = v.Position;
-        Arr.REFS(n, 3, pattern) = v.Corr;
-        Arr.REFS(n, 4, pattern) = v.Sin2;
-      }
+      const Entry_Window window{xmin, xmax, nodes_factor, spec0, max_refl};
+      if (!Store_Reflection(pattern, phase, w, ih, 0, hkl, s, rec.Mult, window, n, v, total)) continue;
       if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,

@@ -8,6 +8,7 @@
 // This build handles 2theta patterns of crystal phases without propagation
 // vectors, resolution files or strain, size and shift models; the others
 // end the run with a "not yet supported" message.
+#include <array>
 #include <cstdint>
 
 #include "math3d/vectors3d.hpp"
@@ -33,6 +34,37 @@ struct Peak_Values {
 // reflection has no peak at that wavelength.
 bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl,
                          float s, float nodes_factor, Peak_Values& v);
+
+// The refusals of this build for the reflections of phase in pattern, before
+// anything is stored; reflections read from a file may carry propagation
+// vectors.
+void Check_Supported(int32_t pattern, int32_t phase, bool from_file);
+
+// Where an entry is kept: its total abscissa in [Low, High]; the reflection
+// density factor of the pattern; the special reflections of the phases
+// before this one; the capacity of the pattern's arrays.
+struct Entry_Window {
+  float Low = 0.0f, High = 0.0f, Nodes_Factor = 0.0f;
+  int32_t Special_Offset = 0, Max_Refl = 0;
+};
+
+// Stores reflection hkl (integer part ih, propagation vector ivk, 0 for
+// none; s = sin(theta)/lambda) of phase at wavelength w as entry n + 1 of
+// the pattern when its position lies in the window: identity, multiplicity,
+// special-reflection code, instrumental terms, widths and REFS rows 1-4.
+// False, with n unchanged, when it has no peak there or lies outside; ends
+// the run when the arrays are full. v and total are the peak's values and
+// its total abscissa.
+bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::array<int32_t, 3>& ih,
+                      int32_t ivk, const vdl::math3d::Vec3<float>& hkl, float s, int32_t mult,
+                      const Entry_Window& window, int32_t& n, Peak_Values& v, float& total);
+
+// The profile-matching starting intensity of entry n (wavelength w, total
+// abscissa total, peak values v): the net count at the nearest data point,
+// spread over the peak and the reflections sharing it, divided by the
+// entry's factors; sets the entry's preferred-orientation factor on the way.
+float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
+                         const vdl::math3d::Vec3<float>& hkl, float s, float total, const Peak_Values& v);
 
 // Generates and stores the reflections of phase for pattern after those of
 // the phases before it (max_refl = MaxREFLX), lists the limits on the run's

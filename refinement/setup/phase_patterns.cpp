@@ -103,6 +103,13 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
     intensities::Read_Int_Data(n, p);
     Not_Yet_Supported("Refinement of integrated intensities (Irf = " + std::to_string(pp.Irf) + "), phase " +
                       std::to_string(p));
+  } else if (pp.Irf >= 1 && pp.Irf <= 3) {
+    console::Print_Message_Number_Con(" => Reading reflections for pattern: ", n, 0.0f, 1);
+    console::Print_Message_Number_Con("                      Phase number: ", p, 0.0f, 1);
+    Set_Reflection_Limits(n, Dim.MaxREFLX, p);
+  } else if (pp.Irf == -2 || pp.Irf == -3) {
+    // No record layout goes with these values.
+    return Stop_Box(" Reflections read from a file need IRF = 1, 2 or 3, phase " + std::to_string(p));
   } else if (pp.Irf >= -4 && pp.Irf <= 4) {
     Not_Yet_Supported("Reflections read from files (Irf = " + std::to_string(pp.Irf) + "), phase " +
                       std::to_string(p));

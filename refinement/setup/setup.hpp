@@ -84,6 +84,13 @@ void List_Phase_Geometry(int32_t ph);
 
 // ---- per phase and pattern: reflections, species, reflection listing
 void Setup_Phase_Pattern(int32_t p, int32_t n);
+// The reflections of phase from its reflection file (Irf 1, 2 or 3) as
+// entries of pattern after those of the phases before it, with their
+// positions, widths and intensity factors, ordered by position; capacity
+// goes to the sort. A record that cannot be read, indices outside
+// -128..127, a propagation vector outside 0..Nvk or a multiplicity below 1
+// stop the run naming the file and line.
+void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase);
 
 // ---- names of the refined parameters and the final checks
 void List_Limits_And_Search();  // parameter limits and the controls of a global search

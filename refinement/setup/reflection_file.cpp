@@ -1,0 +1,291 @@
+// Reflections of a phase read from a reflection file instead of being
+// generated: the limits of sin(theta)/lambda and of the abscissa that the
+// pattern keeps, the file's header and propagation vectors, then one record
+// per reflection, each stored per wavelength with its position, widths and
+// intensity factor, and the phase's entries ordered by position.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "listing.hpp"
+#include "numerics/scalar.hpp"
+#include "pattern_reflections/pattern_reflections.hpp"
+#include "pattern_reflections/pref_orient.hpp"
+#include "pattern_reflections/sort_reflections.hpp"
+#include "records/records.hpp"
+#include "reflections/reflection_queries.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+
+namespace qd::setup {
+
+using namespace detail;
+
+namespace {
+
+constexpr int Refl_Unit = 15;
+
+struct Reader {
+  std::string file;
+  int32_t line = 0;
+};
+
+[[noreturn]] void Refuse(const Reader& r, const std::string& what) {
+  Stop_Box(" Reflection file " + r.file + ", line " + std::to_string(r.line) + ": " + what);
+  std::abort();  // a stop box that returns
+}
+
+// The next record; false at the end of the file.
+bool Next(Reader& r, std::string& record) {
+  if (records::Read_Record(Refl_Unit, record) != 0) return false;
+  ++r.line;
+  return true;
+}
+
+void Need(Reader& r, std::string& record, const char* what) {
+  if (!Next(r, record)) Refuse(r, std::string("end of file before the ") + what);
+}
+
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r") == std::string::npos; }
+
+// The abscissa window, the largest sin(theta)/lambda and the reflection
+// density factor of a phase in a pattern.
+struct Limits {
+  float smax = 0.0f, xlo = 0.0f, xhi = 0.0f, nodes = 0.0f;
+};
+
+Limits Pattern_Limits(int32_t pattern, int32_t phase) {
+  const Pattern_Params& pat = Pattern(pattern);
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(pattern - 1)];
+  const float step = npts > 1 && Arr.TXV.Allocated()
+                         ? (Arr.TXV(npts, pattern) - Arr.TXV(1, pattern)) / static_cast<float>(npts - 1)
+                         : pat.Step;
+  const float volume = ph.Cell.Direct_Volume;
+  const float l1 = pat.Lambda1, l2 = pat.Lambda2, d0 = pp.Dlim;
+  Limits lim;
+  if (Pcr_Pat(pattern).IXUNIT == 1) {
+    const float dtt1 = Pcr_Pat(pattern).NPROF == 10 ? pat.Dtt1t_Eff : pat.Dtt1_Eff;
+    const float dt = pat.Thmin / dtt1;
+    float d = dt - (dt < 0.5f ? 0.05f : dt < 0.6f ? 0.08f : dt < 0.7f ? 0.1f : 0.15f);
+    d = std::max(d, 0.1f);
+    if (d0 > 0.001f) d = std::max(d, d0);
+    lim.smax = 0.5f / d;
+    lim.xlo = d * dtt1;
+    lim.xhi = pat.Thmax;
+    lim.nodes = 12.566371f * volume * step / dtt1;
+  } else {
+    const float tm = pat.Thmax * 3.1415927f / 360.0f;
+    const float t = std::tan(tm);
+    const float h2 = std::abs(t * (pat.UU[0] * t + pat.VV[0]) + pat.WW[0]);
+    const float ext = std::abs(ph.Jbt) == 2 ? 0.0f
+                                            : std::min(std::sqrt(h2) * pat.Wdt, 10.0f) * 3.1415927f / 360.0f;
+    const float te = std::min(tm + ext, 1.5620697f);
+    lim.smax = std::sin(te) / l1;
+    if (d0 > 0.001f) lim.smax = std::min(lim.smax, 0.5f / d0);
+    if (l2 > 0.0f && l2 < l1) lim.smax *= l1 / l2;
+    lim.xlo = pat.Thmin;
+    lim.xhi = te * 360.0f / 3.1415927f;
+    lim.nodes = 0.8772982f * volume * step / (l1 * l1 * l1);
+  }
+  if (d0 > 0.001f) {
+    Out(Listing, "(a,f10.5,a)", {" => Reading of reflections limited by user to d > ", d0, " Angtroms"});
+    if (Pcr_Pat(pattern).IXUNIT == 1) {
+      lim.xlo = std::max(lim.xlo, d0 * pat.Dtt1_Eff);
+      Out(Listing, "(a,f14.6,a)",
+          {"                                T.O.F.(min) = ", lim.xlo, " micro-seconds "});
+    } else {
+      lim.xhi = std::min(lim.xhi, 2.0f * vdl::numerics::Asind_sp(l1 * 0.5f / d0));
+      Out(Listing, "(a,f14.6,a)", {"                                2Theta(max) = ", lim.xhi, " degrees "});
+    }
+  }
+  return lim;
+}
+
+void Open_File(int32_t pattern, int32_t phase, Reader& r) {
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  if (!Blank(pp.HKL_File)) {
+    r.file = vdl::Used(pp.HKL_File);
+    records::Open_Options o;
+    o.status = records::Open_Status::Old;
+    o.action = records::Open_Action::Read;
+    o.position = records::Open_Position::Rewind;
+    if (records::Open(Refl_Unit, r.file, o) != 0) Stop_Box(" => Error opening the file " + r.file);
+    Line(Listing, " => Reflections file name: " + r.file);
+    return;
+  }
+  Msg.Open_Error = false;
+  console::Open_Job_Files_Con(6, pattern, phase);
+  if (Msg.Open_Error) Stop_Box(Msg.Text);
+  r.file = console::Open_File_Name;
+}
+
+// Header lines, the ATZ it may give and the propagation vectors.
+void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
+  Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  std::string header, second;
+  Need(r, header, "header");
+  Need(r, second, "header");
+  header = second;
+  if (!second.empty() && second[0] == '!') Need(r, header, "header");
+  if (header.size() > 132) header.resize(132);
+  if (const std::size_t at = header.find("ATZ:"); at != std::string::npos) {
+    float atz = 0.0f;
+    if (records::Read_List(std::string_view(header).substr(at + 4), {records::Target(atz)}) == 0)
+      ph.ATZ = atz;
+  }
+  const int32_t jbt = std::abs(ph.Jbt);
+  const bool skip = pp.Irf == 1 && (jbt == 1 || jbt == 10);
+  std::string record;
+  if (ph.Nvk != 0) {
+    Need(r, record, "count of propagation vectors");
+    int32_t m = 0;
+    if (records::Read_List(record, {records::Target(m)}) != 0)
+      Refuse(r, "unreadable count of propagation vectors");
+    if (m != ph.Nvk) {
+      console::Print_Message_Con(" => Header: " + std::string(vdl::Used(header)));
+      Stop_Box(" Wrong number of k-vectors!! ");
+    }
+    if (skip) Need(r, record, "propagation vectors");
+    for (int32_t i = 1; i <= m; ++i) {
+      Need(r, record, "propagation vectors");
+      int32_t number = 0;
+      float k[3] = {};
+      if (records::Read_List(record, {records::Target(number), records::Target(k[0]), records::Target(k[1]),
+                                      records::Target(k[2])}) != 0)
+        Refuse(r, "unreadable propagation vector");
+      const auto& kv = ph.Prop_Vectors[static_cast<std::size_t>(i - 1)];
+      if (std::abs(k[0] - kv[0]) >= 1.0e-4f || std::abs(k[1] - kv[1]) >= 1.0e-4f ||
+          std::abs(k[2] - kv[2]) >= 1.0e-4f)
+        console::Print_Message_Number_Con(" Warning! difference between read and supplied K-vectors:", number,
+                                          0.0f, 1);
+    }
+  }
+  if (skip) Need(r, record, "reflections");
+}
+
+// One reflection record by the layout of Irf.
+struct Record {
+  int32_t h = 0, k = 0, l = 0, ivk = 0, mult = 0;
+  float e = 0.0f, F = 0.0f, A = 0.0f, B = 0.0f;
+};
+
+Record Parse(const Reader& r, const std::string& text, int32_t irf, int32_t nvk, bool phase_column) {
+  Record c;
+  std::vector<records::Target> t = {records::Target(c.h), records::Target(c.k), records::Target(c.l)};
+  if (nvk != 0) t.emplace_back(c.ivk);
+  t.emplace_back(c.mult);
+  if (irf == 1 && phase_column) t.emplace_back(c.e);
+  if (irf == 2) t.emplace_back(c.F);
+  if (irf == 3) {
+    t.emplace_back(c.A);
+    t.emplace_back(c.B);
+  }
+  if (records::Read_List(text, t) != 0) Refuse(r, "unreadable reflection record");
+  for (int32_t x : {c.h, c.k, c.l})
+    if (x < -128 || x > 127) Refuse(r, "index " + std::to_string(x) + " outside -128..127");
+  if (c.ivk < 0 || c.ivk > nvk)
+    Refuse(r, "propagation vector " + std::to_string(c.ivk) + " outside 0.." + std::to_string(nvk));
+  if (c.mult < 1) Refuse(r, "multiplicity " + std::to_string(c.mult) + " below 1");
+  return c;
+}
+
+[[noreturn]] void Too_Many(int32_t pattern) {
+  Out(Listing, "(1x,i8,a)", {Dim.MaxREFLX, "  Too many reflections"});
+  console::Print_Message_Number_Con(" Too many reflections", Dim.MaxREFLX, 0.0f, 1);
+  console::Print_Message_Number_Con(" For pattern number: ", pattern, 0.0f, 1);
+  Stop_Box(" Too many reflections ");
+  std::abort();
+}
+
+}  // namespace
+
+void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
+  namespace pr = pattern_reflections;
+  Phase_Control& ph = Phase(phase);
+  Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const Pattern_Params& pat = Pattern(pattern);
+  if (pp.Irf < 1 || pp.Irf > 3) {
+    Stop_Box(" Reflections read from a file need IRF = 1, 2 or 3, phase " + std::to_string(phase));
+    return;
+  }
+  pr::Check_Supported(pattern, phase, true);
+  int32_t n0 = 0, s0 = 0;
+  for (int32_t q = 1; q < phase; ++q) {
+    n0 += Phase_Pat(q, pattern).Nrefl_Phase;
+    s0 += Phase_Pat(q, pattern).Nsp_Ref;
+  }
+  const Limits lim = Pattern_Limits(pattern, phase);
+  Out(Listing, "(a,a5,a)",
+      {" => Given Laue symmetry ", vdl::Padded(ph.Spg.Laue_Class, 5), " Indices are read from file"});
+  Reader r;
+  Open_File(pattern, phase, r);
+  Read_Header(pattern, phase, r);
+
+  const int32_t jbt = std::abs(ph.Jbt);
+  const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
+  const float l1 = pat.Lambda1, l2 = pat.Lambda2;
+  const int32_t nw = tof || std::abs(l2) < 0.001f || std::abs(l2 - l1) < 1.0e-6f ? 1 : 2;
+  const pr::Entry_Window window{lim.xlo, lim.xhi, lim.nodes, s0, Dim.MaxREFLX};
+  const float scale = Phase_Value(phase, 1, pattern);
+  int32_t n = n0;
+  std::string text;
+  while (Next(r, text)) {
+    if (Blank(text)) continue;
+    const Record c = Parse(r, text, pp.Irf, ph.Nvk, pp.Refl_Phase_Column == 1);
+    vdl::math3d::Vec3<float> hkl = {static_cast<float>(c.h), static_cast<float>(c.k),
+                                    static_cast<float>(c.l)};
+    if (c.ivk != 0)
+      for (std::size_t q = 0; q < 3; ++q) hkl[q] += ph.Prop_Vectors[static_cast<std::size_t>(c.ivk - 1)][q];
+    const float s = vdl::reflections::Get_Hkl_S_R(hkl, ph.Cell);
+    if (s > lim.smax) continue;
+    if (n > Dim.MaxREFLX - 2) Too_Many(pattern);
+    for (int32_t w = 1; w <= nw; ++w) {
+      pr::Peak_Values v;
+      float total = 0.0f;
+      if (!pr::Store_Reflection(pattern, phase, w, {c.h, c.k, c.l}, c.ivk, hkl, s, c.mult, window, n, v,
+                                total))
+        continue;
+      const float corr = Arr.REFS(n, 3, pattern);
+      const float ratio = pat.Ratio[static_cast<std::size_t>(w - 1)];
+      if (jbt == 2 || jbt == 3) {
+        if (ph.Jbt == -3 || (ph.Jbt == -2 && pp.Irf == 2)) Arr.FF(n, pattern) = c.F * c.F;
+        float po = 0.0f;
+        const auto metric = pr::Phase_Metric(phase, pattern);
+        if (tof)
+          pr::Calc_Pref_Orient_TOF(pattern, n, phase, 4.0f * s * s, s * s, hkl, metric, po, 0);
+        else
+          pr::Calc_Pref_Orient_CW(pattern, w, n, phase, 4.0f * s * s, s * s, hkl, metric, v.Sin_T, po, 0);
+      } else if (pp.Irf == 2) {
+        Arr.REFS(n, 3, pattern) = corr * c.F;
+      }
+      if (pp.Irf == 3) {
+        Arr.ASFA(n, pattern) = c.A;
+        Arr.BSFA(n, pattern) = c.B;
+      }
+      const float denominator = static_cast<float>(c.mult) * corr * Arr.CORR(n, pattern);
+      if (ph.Jbt == 3 && denominator != 0.0f)
+        Arr.FF(n, pattern) = c.F * ratio / denominator;
+      else if (ph.Jbt == 2 && pp.Irf == 2 && denominator * scale != 0.0f)
+        Arr.FF(n, pattern) = c.F * ratio / (denominator * scale);
+      else if (jbt == 2 && pp.Irf == 1)
+        Arr.FF(n, pattern) = pr::Starting_Intensity(pattern, phase, n, w, hkl, s, total, v) * ratio;
+    }
+  }
+  records::Close(Refl_Unit);
+  pp.Nrefl_Phase = n - n0;
+  Out(Listing, "(a,i3,a,i3,a,i7)",
+      {" => The Number of Reflections read for phase ", phase, " and pattern# ", pattern,
+       " is: ", pp.Nrefl_Phase});
+  Line(Listing, "");
+  pr::Sort_Reflections(pattern, capacity, phase);
+}
+
+}  // namespace qd::setup
