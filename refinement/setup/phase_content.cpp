@@ -53,6 +53,11 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
                                                           ph.Spg);
   const float f = m1 > 0 ? o * general / static_cast<float>(m1) : 0.0f;
   Occ_Factor[static_cast<std::size_t>(p - 1)] = f;
+  // The first site is the reference of every occupancy: without it there
+  // is no content to weigh.
+  if (f == 0.0f)
+    console::Print_Message_Con(" => Phase " + std::to_string(p) +
+                               ": the first atom has no occupation, the cell content and ATZ are zero");
   float s = 0.0f;
   for (int32_t j = 1; j <= ph.Nat; ++j) {
     const int32_t a = f0 + j;

@@ -63,6 +63,11 @@ void Write_Codewords(int32_t ph, int32_t p);
 // Mass of the cell content and ATZ of phase p (site multiplicities and
 // normalised occupancies on the way; with listing, one line per atom).
 void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing);
+// The same, under the name the end-of-run output knows it by. A first atom
+// without occupation is reported on the screen and gives mass and ATZ 0.
+inline void Write_Atomic_Masses(int32_t p, float& mass, float& atz, bool list) {
+  Calc_Phase_ATZ(p, mass, atz, list);
+}
 // Crystal phases: occupation check, ATZ, chemical content, normalised
 // occupations and density.
 void List_Phase_Content(int32_t p);

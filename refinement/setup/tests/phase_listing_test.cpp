@@ -106,6 +106,23 @@ TEST(PhaseListing, AtzOfASharedFirstSite) {
   EXPECT_NEAR(Occ_Factor[0], 1.0f, 1e-6f);
   EXPECT_NEAR(mass, 0.6f * 55.845f + 0.4f * 58.6934f, 2e-3f);
   EXPECT_NEAR(atz, mass, 1e-4f);
+
+  // An O followed by a digit weighs as oxygen; with the listing, one line
+  // per atom.
+  Atom(3).Atom_Type = "O2";
+  const std::vector<std::string> lines = setup_test::Listing_Of(
+      [&] { setup::Write_Atomic_Masses(1, mass, atz, true); });
+  EXPECT_TRUE(Has(lines, "      -> Atom: O2  ,  Chemical element: O   Atomic Mass:    15.9994"));
+  EXPECT_NEAR(mass, 0.6f * 55.845f + 0.4f * 58.6934f + 15.9994f, 2e-3f);
+
+  // A first site without occupation is reported, never divided by.
+  vdl::messages::Start_Recording();
+  Atom(1).Value[4] = Atom(2).Value[4] = 0.0f;
+  setup::Write_Atomic_Masses(1, mass, atz, false);
+  EXPECT_EQ(Occ_Factor[0], 0.0f);
+  EXPECT_EQ(mass, 0.0f);
+  EXPECT_EQ(atz, 0.0f);
+  EXPECT_NE(vdl::messages::Recorded().screen.find("the first atom has no occupation"), std::string::npos);
 }
 
 // Profile 7 at 2theta: the S_L and D_L lines, and negative X or Y set to
