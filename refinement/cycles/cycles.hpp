@@ -1,15 +1,16 @@
 #pragma once
 // The least-squares cycles of a refinement run: per cycle the background,
-// the calculated profile of every constant-wavelength and time-of-flight
-// pattern with the normal equations, the global Chi2 with the divergence test, the soft
+// the calculated profile of every constant-wavelength, time-of-flight and
+// energy-dispersive pattern with the normal equations, the global Chi2 with the divergence test, the soft
 // restraints, the solution, the shifts applied to the parameters, and the
 // convergence test.
 //
 // This build runs constant-wavelength profile patterns (the main routine
 // pair and the short pair) and time-of-flight patterns (profiles 7, 9, 10
-// and 13) of crystal and profile-matching phases; energy patterns, the other
-// routine pairs and integrated data end the run with a "not yet supported"
-// message.
+// and 13) of crystal and profile-matching phases; energy patterns (whose
+// profile pair is ready but whose reflections are not generated yet), the
+// other routine pairs and integrated data end the run with a "not yet
+// supported" message.
 #include <cstdint>
 
 #include "console/output.hpp"

@@ -14,6 +14,7 @@
 #include "cycles/restraints.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_energy.hpp"
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -83,6 +84,27 @@ void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
   }
 }
 
+// An energy-dispersive pattern computes profiles 5, 6 and 7 of crystal,
+// profile-matching and rigid-body phases; the parameters its profile has no
+// derivative for cannot be refined on it.
+void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  const int32_t jbt = std::abs(Phase(q).Jbt);
+  if (jbt != 0 && jbt != 2 && jbt != 3 && Phase(q).Jbt != 4)
+    Not_Supported("phases other than crystal, profile-matching and rigid-body ones on energy data" + where);
+  if (npr != 5 && npr != 6 && npr != 7) Not_Supported("energy profiles other than 5, 6 and 7" + where);
+  const Phase_Control& ph = Phase(q);
+  if (ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0)
+    Not_Supported("strain, size and hkl-dependent shift models of energy patterns" + where);
+  auto refined = [&](int32_t slot) { return Phase_Param_No(q, slot, p) != 0; };
+  if (npr != 7 && refined(16)) Not_Supported("refining Y on energy data off profile 7" + where);
+  if (npr != 5 && refined(17)) Not_Supported("refining Shape1 on energy data off profile 5" + where);
+  if (npr != 5 && npr != 7 && refined(15))
+    Not_Supported("refining X on energy data off profiles 5 and 7" + where);
+  for (int32_t s : {43, 44, 45, 95, 96, 97})
+    if (refined(s)) Not_Supported("refining slots 43-45 and 95-97 on energy data" + where);
+}
+
 // What this build of the cycles cannot run yet ends the run before the
 // first cycle, with its name.
 void Check_Supported() {
@@ -92,9 +114,11 @@ void Check_Supported() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p)) continue;
     if (Integrated(p)) Not_Supported("integrated and Laue data");
+    // The energy pair is ready; the reflections of energy patterns are not
+    // generated yet.
     if (Pcr_Pat(p).IXUNIT == 2) Not_Supported("energy-dispersive patterns");
-    if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1)
-      Not_Supported("patterns whose abscissa is not 2theta or time of flight");
+    if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
+      Not_Supported("patterns whose abscissa is not 2theta, time of flight or energy");
     if (Short_Form(p)) {
       // The short form places every peak by the pattern's zero and
       // displacements only, and sums every atom over all operators.
@@ -129,6 +153,7 @@ void Check_Supported() {
         Not_Supported("strain, size and hkl-dependent shift models of time-of-flight patterns" + where);
       if (Pcr_Pat(p).IXUNIT == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
         Not_Supported("time-of-flight profiles other than 7, 9, 10 and 13" + where);
+      if (Pcr_Pat(p).IXUNIT == 2) Check_Energy_Phase(q, p, where);
       if (Pcr_Pat(p).IXUNIT == 0 && (npr == 8 || npr == 9 || npr == 10 || npr == 13))
         Not_Supported("profile functions 8, 9, 10 and 13 on a 2theta pattern" + where);
     }
@@ -183,12 +208,15 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     int32_t next = 1;
     const bool short_form = Short_Form(p);
     const bool tof = Pcr_Pat(p).IXUNIT == 1;
+    const bool energy = Pcr_Pat(p).IXUNIT == 2;
     const bool profile7 = Profile7_Form(p);
-    auto prepare = tof          ? profile_tof::Prepare_Refl_TOF
+    auto prepare = energy       ? profile_tof::Prepare_Refl_Energy
+                   : tof        ? profile_tof::Prepare_Refl_TOF
                    : short_form ? pc::Prepare_Refl_CW_B
                    : profile7   ? pc::Prepare_Refl_CW_C
                                 : pc::Prepare_Refl_CW;
-    auto point = tof          ? profile_tof::Calc_Yi_TOF
+    auto point = energy       ? profile_tof::Calc_Yi_Energy
+                 : tof        ? profile_tof::Calc_Yi_TOF
                  : short_form ? pc::Calc_Yi_CW_B
                  : profile7   ? pc::Calc_Yi_CW_C
                               : pc::Calc_Yi_CW;

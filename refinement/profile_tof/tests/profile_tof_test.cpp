@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "peak_shapes/peak_profile.hpp"
 #include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_energy.hpp"
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "records/testing/scratch_dir.hpp"
@@ -114,10 +116,11 @@ class Profile_TOF : public ::testing::Test {
     bool g = false, l = false;
     pcw::Cycle_Pattern(1).FIRST_REF = 1;
     pcw::Cycle_Pattern(1).LAST_REF = 1;
-    pt::Prepare_Refl_TOF(1, 1, g, l);
+    const bool energy = qd::Pcr_Pat(1).IXUNIT == 2;
+    (energy ? pt::Prepare_Refl_Energy : pt::Prepare_Refl_TOF)(1, 1, g, l);
     std::vector<float> y;
     for (int i = 1; i <= Points; ++i) {
-      pt::Calc_Yi_TOF(i, 1, T(i));
+      (energy ? pt::Calc_Yi_Energy : pt::Calc_Yi_TOF)(i, 1, T(i));
       y.push_back(Arr.YC(i, 1));
       if (der) {
         std::vector<float> d;
@@ -301,4 +304,101 @@ TEST_F(Profile_TOF, PositionAndTheFixedNegativeVariance) {
   EXPECT_EQ(
       line,
       " => Square of Gaussian-FWHM <0 : -70.000 for phase no.    1 at TOF:    11547.0049 Fixing to HG=1.0e-10");
+}
+
+namespace {
+
+// The same reflection on an energy scale: E = Zero + Dtt1/d + Dtt2/d^2,
+// widths H^2 = W + V E0 + U E0^2 (E0 = Dtt1/d) about 0.2 keV.
+class Profile_Energy : public Profile_TOF {
+ protected:
+  static constexpr float D = 2.309401f;
+  void SetUp() override {
+    Profile_TOF::SetUp();
+    qd::Pcr_Pat(1).IXUNIT = 2;
+    qd::Irf(1) = qd::Irf_Values{};
+    qd::Pattern(1).Wdt = 8.0f;
+    qd::Pattern_Value(1, 1) = 0.05f;  // Zero
+    qd::Pattern_Value(2, 1) = 60.0f;  // Dtt1
+    qd::Pattern_Value(3, 1) = 0.5f;   // Dtt2
+    qd::Pattern_Value(9, 1) = 0.0f;
+    qd::Phase_Value(1, 3, 1) = 2.0e-5f;  // U
+    qd::Phase_Value(1, 4, 1) = 4.0e-4f;  // V
+    qd::Phase_Value(1, 5, 1) = 0.02f;    // W
+    qd::Phase_Value(1, 34, 1) = 0.005f;  // GauSiz
+    center = 0.05f + 60.0f / D + 0.5f / (D * D);
+    span = 2.5f;
+  }
+};
+
+const Param Energy_Steps[] = {{"Zero", true, 1, 0.004f},
+                              {"Dtt1", true, 2, 0.01f},
+                              {"Dtt2", true, 3, 0.02f},
+                              {"Cell_A", false, 6, 2.0e-5f},
+                              {"Cell_C", false, 8, 2.0e-5f}};
+
+}  // namespace
+
+// Each profile's widths, shape, cell and conversion columns against central
+// differences of YC: the pseudo-Voigt with its mixing Shape1 + X E0, the
+// Pearson VII, and profile 7 with its Lorentzian width X E0 + Y.
+TEST_F(Profile_Energy, ColumnsMatchCentralDifferences) {
+  struct Case {
+    int npr;
+    std::vector<Param> own;
+  };
+  const Case cases[] = {
+      {5, {{"Shape1", false, 17}, {"X", false, 15}}},
+      {6, {}},
+      {7, {{"X", false, 15, 2.0e-4f}, {"Y", false, 16, 5.0e-3f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("profile " + std::to_string(c.npr));
+    qd::Phase_Pat(1, 1).Npr = c.npr;
+    qd::Phase_Value(1, 17, 1) = c.npr == 6 ? 2.5f : 0.3f;  // eta, or the Pearson VII exponent
+    // The position factors of Dtt1 and the cell leave out the widths' own
+    // change with E0 (about 1 % of the column with X E0 in the Lorentzian
+    // width), so X stays 0 on profile 7, where only its column is checked.
+    qd::Phase_Value(1, 15, 1) = c.npr == 7 ? 0.0f : 0.01f;
+    qd::Phase_Value(1, 16, 1) = c.npr == 7 ? 0.1f : 0.0f;
+    std::vector<Param> params = {{"Scale", false, 1},
+                                 {"U", false, 3},
+                                 {"V", false, 4},
+                                 {"W", false, 5},
+                                 {"GauSiz", false, 34, 2.0e-3f}};
+    params.insert(params.end(), std::begin(Energy_Steps), std::end(Energy_Steps));
+    params.insert(params.end(), c.own.begin(), c.own.end());
+    for (int s = 1; s <= qd::Phase_Slots; ++s) qd::Phase_Param_No(1, s, 1) = 0;
+    for (int s = 1; s <= qd::Pattern_Slots; ++s) qd::Pattern_Param_No(s, 1) = 0;
+    Check_Columns(params);
+  }
+}
+
+// The stored position leaves out the zero and Dtt2/d^2, and the mixing of
+// profile 5 follows it; a negative H^2 is fixed, flagged and listed, and
+// then is the width of a profile other than 7.
+TEST_F(Profile_Energy, PositionMixingAndTheFixedNegativeWidth) {
+  qd::Phase_Pat(1, 1).Npr = 5;
+  qd::Phase_Value(1, 17, 1) = 0.3f;
+  qd::Phase_Value(1, 15, 1) = 0.01f;
+  bool g = false, l = false;
+  pt::Prepare_Refl_Energy(1, 1, g, l);
+  EXPECT_NEAR(Arr.REFS(1, 2, 1), 60.0f / D, 1e-4f);
+  EXPECT_NEAR(Arr.REFS(1, 4, 1), D, 1e-5f);
+  EXPECT_NEAR(pt::Peak_Position_Energy(1, 1), center, 1e-4f);
+  pcw::Cycle_Pattern(1).FIRST_REF = pcw::Cycle_Pattern(1).LAST_REF = 1;
+  pt::Calc_Yi_Energy(1, 1, center);
+  EXPECT_NEAR(qd::peak_shapes::Shape(1, 1).SHAPE_PH, 0.3f + 0.01f * 60.0f / D, 1e-5f);
+  EXPECT_FALSE(g);
+  qd::Phase_Value(1, 4, 1) = -0.01f;
+  pt::Prepare_Refl_Energy(1, 1, g, l);
+  EXPECT_TRUE(g);
+  EXPECT_FALSE(l);
+  EXPECT_FLOAT_EQ(Arr.HALFG(1, 1), 1.0e-10f);
+  EXPECT_FLOAT_EQ(Arr.REFS(1, 1, 1), 1.0e-10f);
+  records::Close(7);
+  std::ifstream in(listing);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, " => Square of FWHM(G) < 0 at 2theta:   25.981 for phase no.    1 -> Fixing to HG=1.0e-10");
 }

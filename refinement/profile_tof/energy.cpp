@@ -1,0 +1,221 @@
+// The energy-dispersive profile: preparation of a reflection and the
+// profile at one point.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "math3d/vectors3d.hpp"
+#include "pattern_reflections/pref_orient.hpp"
+#include "peak_shapes/peak_profile.hpp"
+#include "peak_shapes/pv_kernels.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_energy.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+
+namespace qd::profile_tof {
+
+namespace {
+
+namespace pcw = qd::profile_cw;
+namespace ps = qd::peak_shapes;
+constexpr int Listing_Unit = 7;
+
+void Fixed_Width_Line(const char* what, float pos, int32_t q, const char* fix) {
+  (void)records::Write_Formatted(Listing_Unit, "(a,f8.3,a,i4,a)", {what, pos, " for phase no. ", q, fix});
+}
+
+}  // namespace
+
+void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
+  pcw::Mark_Prepared(r, p, false);
+  const int32_t code = Arr.IREFS(r, p);
+  const int32_t q = pcw::Phase_Of_Code(code);
+  const int32_t a = std::abs(code);
+  const int32_t l = (a % 256) - 128, k = ((a / 256) % 256) - 128, h = ((a / 65536) % 256) - 128;
+  if (Phase_Pat(q, p).Contrib == 0) return;
+  const int32_t npar = Pcr.NREFPAR;
+  const Phase_Control& phc = Phase(q);
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+
+  const vdl::math3d::Vec3<float> hh = pcw::Effective_Indices(r, p, q, h, k, l);
+  const float qv = pcw::Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
+  if (!(qv > 0.0f)) return;
+  const float d = 1.0f / std::sqrt(qv);
+  const float s2 = 0.25f * qv;
+  const float dtt1 = Pattern_Value(2, p), dtt2 = Pattern_Value(3, p);
+  const float e0 = dtt1 / d;
+  const int32_t o = (r % Dim.MaxOVERL) + 1;
+  Arr.TANN(o) = e0;
+  // No strain, size or hkl-dependent shift model reaches these patterns.
+  const float strain = 0.0f, size = 0.0f, shift = 0.0f;
+  const float xi = P(33);
+  if (npr == 7) Arr.HSS(o) = std::sqrt(std::abs(strain));
+  const float strain_g = npr == 7 ? (1.0f - xi) * (1.0f - xi) * strain : strain;
+  Arr.REFS(r, 2, p) = shift + e0;
+  Arr.REFS(r, 4, p) = d;
+  const float pos = Arr.REFS(r, 2, p);
+
+  // Widths.
+  const float hg2 = Arr.GGI(r, p) + P(5) + P(34) + P(4) * e0 + (P(3) + strain_g) * e0 * e0;
+  float hg = 1.0e-10f;
+  if (hg2 < 0.0f) {
+    Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", pos, q, " -> Fixing to HG=1.0e-10");
+    neg_g = true;
+  } else {
+    hg = std::sqrt(hg2);
+  }
+  Arr.HALFG(r, p) = hg;
+  if (npr == 7) {
+    float gamma = (xi * Arr.HSS(o) + P(15)) * e0 + Arr.CCI(r, p) + size + P(16);
+    if (gamma < 0.0f) {
+      Fixed_Width_Line(" => Lorentzian FWHM < 0 at Energy: ", pos, q, " -> Fixing to HL=1.0e-10");
+      neg_l = true;
+      gamma = 1.0e-10f;
+    }
+    Arr.HALFL(r, p) = gamma;
+    float fwhm = hg, eta = 0.0f;
+    ps::Calc_FWHM_Eta(hg, gamma, fwhm, eta);
+    Arr.GAM(r, p) = eta;
+    Arr.REFS(r, 1, p) = fwhm;
+  } else {
+    Arr.REFS(r, 1, p) = hg;
+  }
+
+  // Structure factor and corrections.
+  float f = Arr.FF(r, p);
+  if (phc.Jbt == 0)
+    structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+  Arr.FF(r, p) = f;
+  float kk = f;
+  pattern_reflections::Calc_Pref_Orient(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,
+                                        npar != 0 ? 1 : 0);
+  pcw::Mark_Prepared(r, p, true);
+  if (npar == 0) return;
+
+  // Derivative factors: the corrected intensity times the derivative of the
+  // quantity each parameter acts through (H^2 of the Gaussian, the
+  // Lorentzian width, the mixing, the position).
+  auto add = [&](int32_t slot, float value) { pcw::Add_Phase_Deriv(q, slot, p, value); };
+  // dE/d(1/d^2); the profile-7 point factors take half the stored cell
+  // term, as at constant wavelength.
+  float cell = kk * (0.5f * dtt1 * d + dtt2);
+  if (npr == 7) cell *= 2.0f;
+  pcw::Add_Scale_Cell_Derivs(q, p, kk, cell, hh[0], hh[1], hh[2]);
+  pcw::Add_Prop_Vector_Derivs(r, p, q, hh, cell);
+  pcw::Add_Pattern_Deriv(1, p, kk);
+  pcw::Add_Pattern_Deriv(2, p, kk / d);
+  pcw::Add_Pattern_Deriv(3, p, kk / (d * d));
+  add(3, e0 * e0 * kk);
+  add(4, e0 * kk);
+  add(5, kk);
+  add(34, kk);
+  if (npr == 7) {
+    add(33, Arr.HSS(o) * e0 * kk);
+    add(15, kk);
+    add(16, kk);
+  } else {
+    add(15, e0 * kk);
+    add(16, kk);
+    add(17, kk);
+  }
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
+}
+
+float Peak_Position_Energy(int32_t r, int32_t p) {
+  const float d = Arr.REFS(r, 4, p);
+  return Pattern_Value(1, p) + Arr.REFS(r, 2, p) + Pattern_Value(3, p) / (d * d);
+}
+
+void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
+  const int32_t npar = pcw::Npar();
+  pcw::Pattern_Cycle_State& st = pcw::Cycle_Pattern(ip);
+  const bool refine = std::abs(Pcr_Pat(ip).JOBTYP) <= 1;
+  ps::Peak_Point_State& s = ps::Peak_Point;
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERIV(j) = 0.0f;
+  s.POINT_X = t;
+  const float wdt2 = Pattern(ip).Wdt * Pattern(ip).Wdt;
+  float yb = 0.0f;
+  std::vector<float> ratio(static_cast<std::size_t>(std::max(npar, 0)) + 1, 1.0f);
+  if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
+    for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
+      if (!pcw::Was_Prepared(st, k)) continue;
+      const int32_t ph = pcw::Phase_Of_Code(Arr.IREFS(k, ip));
+      const int32_t npr = Phase_Pat(ph, ip).Npr;
+      auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+      ps::Phase_Shape& shape = ps::Shape(ph, ip);
+      s.PEAK_PHASE = ph;
+      if (npr == 5) shape.SHAPE_PH = P(17) + P(15) * Arr.REFS(k, 2, ip);
+      if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
+      const float peak = Peak_Position_Energy(k, ip);
+      const float delta = t - peak, hw = Arr.REFS(k, 1, ip);
+      const float x = delta * delta / (hw * hw);
+      s.PEAK_DELTA = delta;
+      s.PEAK_FWHM = hw;
+      s.PEAK_X = peak;
+      if (x > wdt2) continue;
+      if (npr == 6) {
+        // The Pearson VII exponent is Shape1 alone on an energy scale.
+        shape.SHAPE_PH = P(17);
+        ps::Check_PearsonVII_M(ip);
+      } else if (npr == 7) {
+        s.ASYM_ON = false;
+        s.AXIAL_SL = s.AXIAL_DL = 0.0f;
+        s.AXIAL_DL_ZERO = false;
+      }
+      const float omega = ps::Profile_Value(ip, npr, x, peak);
+      const float a = P(1) * omega * Arr.REFS(k, 3, ip);
+      yb += Arr.FF(k, ip) * a * Arr.CORR(k, ip);
+      if (!refine || npar <= 0) continue;
+      const int32_t o = (k % Dim.MaxOVERL) + 1;
+      if (npr == 7) {
+        const pcw::Factor_Inputs in{.npr = 7,
+                                    .phase = ph,
+                                    .pattern = ip,
+                                    .slot = o,
+                                    .reflection = k,
+                                    .delta = delta,
+                                    .x = x,
+                                    .hs = hw,
+                                    .omega = omega,
+                                    .ck = a,
+                                    .peak = peak};
+        pcw::Add_Point_Derivs_TCH(in, npar);
+        continue;
+      }
+      // Relative derivatives of the shape with respect to H^2 and to the
+      // peak position; a later assignment wins where a parameter stands in
+      // several slots.
+      const float qs = s.PEAK_DLNX;
+      const float r_w = (2.0f * qs * x - 1.0f) / (2.0f * hw * hw);
+      const float r_p = 2.0f * qs * delta / (hw * hw);
+      std::fill(ratio.begin(), ratio.end(), 1.0f);
+      auto set = [&](int32_t j, float v) {
+        if (j > 0 && j <= npar) ratio[static_cast<std::size_t>(j)] = v;
+      };
+      auto slot = [&](int32_t sl, float v) { set(Phase_Param_No(ph, sl, ip), v); };
+      for (int32_t sl : {3, 4, 5, 34}) slot(sl, r_w);
+      for (int32_t sl = 18; sl <= 32; ++sl) slot(sl, r_w);
+      for (int32_t sl = 1; sl <= 3; ++sl) set(Pattern_Param_No(sl, ip), r_p);
+      for (int32_t sl = 6; sl <= 11; ++sl) slot(sl, r_p);
+      const Phase_Control& phc = Phase(ph);
+      for (int32_t kv = 0; kv < std::min<int32_t>(std::abs(phc.Nvk), Max_Kvectors); ++kv)
+        for (int32_t m = 0; m < 3; ++m)
+          set(phc.Prop_Vector_Param_No[static_cast<std::size_t>(kv)][static_cast<std::size_t>(m)], r_p);
+      if (npr == 5) {
+        const float r_e = omega > 0.0f ? ps::PseudoVoigt_dEta(x) / (hw * omega) : 0.0f;
+        slot(17, r_e);
+        slot(15, r_e);
+      }
+      for (int32_t j = 1; j <= npar; ++j)
+        Arr.DERIV(j) += Arr.DERSTO(o, j) * a * ratio[static_cast<std::size_t>(j)];
+    }
+  }
+  pcw::Finish_Point(i, ip, t, yb);
+}
+
+}  // namespace qd::profile_tof
