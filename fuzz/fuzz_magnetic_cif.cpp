@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (t.size() >= mag::Mag_Op_Text_Length) return 0;
   for (const auto& t : group.Mag_Op_Texts)
     if (t.size() >= mag::Mag_Op_Text_Length) return 0;
+  // Likewise moment-constraint lines that the atom's 40 characters keep whole.
+  for (const auto& a : atoms.Atoms)
+    if (a.Info.size() >= vdl::atoms::Info_Length) return 0;
 
   static const std::string path = "/tmp/qs-fuzz-mcif-" + std::to_string(::getpid()) + ".mcif";
   FUZZ_CHECK(records::Open(Unit, path) == records::Ok);

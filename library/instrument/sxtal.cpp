@@ -195,9 +195,11 @@ void Read_Numor_SXP(std::string_view file_name, SXTAL_Numor& num,
     if (!Read_Sxtal_Header(run, num, {"SXP", false, true}, false)) return;
     num.header_lines = header_lines;
     num.frame_lines = frame_lines;
-    // Each pixel of each frame takes eight columns of the file.
-    if (std::int64_t{std::max(num.n_pixels, 0)} * std::max(num.n_frames, 0) > size ||
-        std::int64_t{std::max(num.n_angles, 0)} > size) {
+    // Each pixel and each angle of each frame takes at least eight columns
+    // of the file.
+    const std::int64_t per_frame = std::int64_t{std::max(num.n_pixels, 0)} +
+                                   std::int64_t{std::max(num.n_angles, 0)} + 3;
+    if (per_frame * std::max(num.n_frames, 0) * 8 > size || std::int64_t{std::max(num.n_angles, 0)} > size) {
       Set_Err_Instrm_Data(" The numor sizes exceed what the file holds: " + file.name);
       return;
     }
