@@ -208,7 +208,8 @@ void Mcif_Reader::Item(std::string_view line, std::string_view lower, std::size_
   } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"})) {
     group.Parent_Symbol = vdl::Fit(stripped, vdl::magnetic::Parent_Symbol_Length);
   } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
-    if (!Read_Int(numbers, group.Parent_Number))
+    // A space-group number, or 0 when the file leaves it unknown.
+    if (!Read_Int(numbers, group.Parent_Number) || group.Parent_Number < 0 || group.Parent_Number > 230)
       Set_Err_Magnetic_Symmetry(" Error reading the number of the parent space group");
   } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns"})) {
     group.BNS_Number = vdl::Fit(value, vdl::magnetic::Group_Number_Text_Length);

@@ -194,6 +194,8 @@ TEST(Read_Magnetic_CIF, MalformedFilesAreRefusedWithTheirReason) {
   } cases[] = {
       {"_parent_space_group.IT_number\t16", "_parent_space_group.IT_number x",
        " Error reading the number of the parent space group"},
+      {"_parent_space_group.IT_number\t16", "_parent_space_group.IT_number 600000000",
+       " Error reading the number of the parent space group"},
       {"_cell_length_b    6.0", "_cell_length_b    six",
        " Error reading the magnetic unit cell parameter 'b' -> "},
       {"2 -x,-y,z,+1 -mx", "2 -x,-y,z,+q -mx", " Error reading the time inversion in line: 2 -x,-y,z,+q"},
