@@ -2,7 +2,10 @@
 // Work routines that the module's files share; not interface.
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "sfactors/tables.hpp"
 
@@ -24,5 +27,22 @@ void Fill_Atom_Terms(const vdl::atoms::Atom& a, int32_t j, int32_t nref, int32_t
 // OTF(j,i) = occupancy_j exp(-Biso_j s_i^2) of SF_Tables for atoms 0..nat-1
 // and reflections 0..nref-1.
 void Fill_OTF_Rows(const Reflection_List& reflections, const Atom_List& atoms, int32_t nref, int32_t nat);
+
+// Releases table and allocates it again with n zeroes; false (and the
+// message) when the memory cannot be had.
+template <typename V>
+bool Reallocate(V& table, std::size_t n, std::string_view message) {
+  V().swap(table);
+  try {
+    table.assign(n, typename V::value_type{});
+  } catch (const std::bad_alloc&) {
+    Set_Err_Structure_Factors(message);
+    return false;
+  } catch (const std::length_error&) {
+    Set_Err_Structure_Factors(message);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace vdl::structure_factors::detail

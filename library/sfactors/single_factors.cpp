@@ -39,20 +39,6 @@ bool Check_Letter(std::string_view rad, const std::string& setup_radiation) {
   return true;
 }
 
-bool Resize_Zeroed(std::vector<float>& table, std::size_t n, std::string_view message) {
-  std::vector<float>().swap(table);
-  try {
-    table.assign(n, 0.0f);
-  } catch (const std::bad_alloc&) {
-    Set_Err_Structure_Factors(message);
-    return false;
-  } catch (const std::length_error&) {
-    Set_Err_Structure_Factors(message);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void Setup_Single_SF_Tables(const Atom_List& atm, std::optional<std::string_view> mode,
@@ -63,8 +49,8 @@ void Setup_Single_SF_Tables(const Atom_List& atm, std::optional<std::string_view
   const auto nat = static_cast<std::size_t>(Atom_Count(atm));
   Single_Nat = static_cast<int32_t>(nat);
   Single_Radiation = code;
-  if (!Resize_Zeroed(Single_AFP, nat, "Error on memory for AFP")) return;
-  if (!Resize_Zeroed(Single_AFPP, nat, "Error on memory for AFPP")) return;
+  if (!detail::Reallocate(Single_AFP, nat, "Error on memory for AFP")) return;
+  if (!detail::Reallocate(Single_AFPP, nat, "Error on memory for AFPP")) return;
   if (code == "XRA") {
     Set_Species_Form_Factors(atm, lambda, false, lun);
   } else if (code == "ELE") {

@@ -40,27 +40,6 @@ int32_t Reduced_Op_Count(const Space_Group& group) {
   return n;
 }
 
-namespace {
-
-// Releases table and allocates it again with n zeroes; false (and the
-// message) when the memory cannot be had.
-template <typename V>
-bool Reallocate(V& table, std::size_t n, std::string_view message) {
-  V().swap(table);
-  try {
-    table.assign(n, typename V::value_type{});
-  } catch (const std::bad_alloc&) {
-    Set_Err_Structure_Factors(message);
-    return false;
-  } catch (const std::length_error&) {
-    Set_Err_Structure_Factors(message);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void Setup_Structure_Factor_Tables(const Reflection_List& reflections, const Atom_List& atoms,
                                    const Space_Group& group, std::optional<std::string_view> radiation,
                                    std::optional<float> wavelength, std::optional<int> unit) {
@@ -77,14 +56,14 @@ void Setup_Structure_Factor_Tables(const Reflection_List& reflections, const Ato
   SF_Tables.Centrosymmetry_Code = group.Centrosymmetry_Code;
   SF_Tables.Radiation = Normalised_Radiation(radiation);
   // nat * nref and nop * nref fit a size_t: both factors are below 2^31.
-  if (!Reallocate(SF_Tables.AF0, nat * nref, "Error on memory for AF0")) return;
-  if (!Reallocate(SF_Tables.AFP, nat, "Error on memory for AFP")) return;
-  if (!Reallocate(SF_Tables.AFPP, nat, "Error on memory for AFPP")) return;
-  if (!Reallocate(SF_Tables.HR, nop * nref, "Error on memory for HR")) return;
-  if (!Reallocate(SF_Tables.HTR, nop * nref, "Error on memory for HTR")) return;
-  if (!Reallocate(SF_Tables.OTF, nat * nref, "Error on memory for OTF")) return;
-  if (!Reallocate(SF_Tables.Aj_h, nat * nref, "Error in Memory for Aj(h)")) return;
-  if (!Reallocate(SF_Tables.Bj_h, nat * nref, "Error in Memory for Bj(h)")) return;
+  if (!detail::Reallocate(SF_Tables.AF0, nat * nref, "Error on memory for AF0")) return;
+  if (!detail::Reallocate(SF_Tables.AFP, nat, "Error on memory for AFP")) return;
+  if (!detail::Reallocate(SF_Tables.AFPP, nat, "Error on memory for AFPP")) return;
+  if (!detail::Reallocate(SF_Tables.HR, nop * nref, "Error on memory for HR")) return;
+  if (!detail::Reallocate(SF_Tables.HTR, nop * nref, "Error on memory for HTR")) return;
+  if (!detail::Reallocate(SF_Tables.OTF, nat * nref, "Error on memory for OTF")) return;
+  if (!detail::Reallocate(SF_Tables.Aj_h, nat * nref, "Error in Memory for Aj(h)")) return;
+  if (!detail::Reallocate(SF_Tables.Bj_h, nat * nref, "Error in Memory for Bj(h)")) return;
   Set_Scattering_Tables(reflections, atoms, group, radiation, wavelength, unit);
   if (!Err_Structure_Factors) SF_Tables_Ready = true;
 }
