@@ -26,6 +26,9 @@ struct Run_File {
 // Reads the file and counts its blocks; false, with unreadable + name as
 // the error, for a missing or empty file.
 bool Load_Run_File(std::string_view file_name, std::string_view unreadable, Run_File& run);
+// Load_Run_File for a PWP run: false also when its blocks are not those of
+// the PWP layout.
+bool Load_PWP_Run_File(std::string_view file_name, Run_File& run);
 
 // Reads block j (1-based) of the type into the block tables; a block the
 // file lacks reads as an empty one. False when the block reader failed.

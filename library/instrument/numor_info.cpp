@@ -50,13 +50,7 @@ void Read_Numor_Info_PWP(std::string_view file_name, Numor_Info& info_rec) {
   info_rec = Numor_Info{};
   Init_Err_Instrm_Data();
   detail::Run_File run;
-  if (!detail::Load_Run_File(file_name, " Problems trying to read the numor for PWP Instrument in file ",
-                             run))
-    return;
-  if (Block_Counts != std::array<std::int32_t, Block_Types>{1, 2, 1, 6, 0, 1, 0}) {
-    Set_Err_Instrm_Data("This numor: " + run.name + " does not correspond with PWP Format");
-    return;
-  }
+  if (!detail::Load_PWP_Run_File(file_name, run)) return;
   Locate_Numor_Blocks(run.lines, run.nlines);
   if (!detail::Read_R(run, info_rec.numor)) return;
   std::int32_t n_chars = 0;

@@ -334,13 +334,7 @@ void Read_Numor_PWN(std::string_view file_name, Powder_Numor& num) {
 void Read_Numor_PWP(std::string_view file_name, Powder_Numor& num) {
   Reset(num);
   Run_File run;
-  if (!detail::Load_Run_File(file_name, " Problems trying to read the numor for PWP Instrument in file ",
-                             run))
-    return;
-  if (Block_Counts != std::array<std::int32_t, Block_Types>{1, 2, 1, 6, 0, 1, 0}) {
-    Set_Err_Instrm_Data("This numor: " + run.name + " does not correspond with PWP Format");
-    return;
-  }
+  if (!detail::Load_PWP_Run_File(file_name, run)) return;
   if (!Start_One_Shot(run, num)) return;
   std::int32_t n_chars = 0;
   std::string text;

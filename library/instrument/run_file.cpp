@@ -22,6 +22,16 @@ bool Load_Run_File(std::string_view file_name, std::string_view unreadable, Run_
   return true;
 }
 
+bool Load_PWP_Run_File(std::string_view file_name, Run_File& run) {
+  if (!Load_Run_File(file_name, " Problems trying to read the numor for PWP Instrument in file ", run))
+    return false;
+  if (Block_Counts != std::array<std::int32_t, Block_Types>{1, 2, 1, 6, 0, 1, 0}) {
+    Set_Err_Instrm_Data("This numor: " + run.name + " does not correspond with PWP Format");
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 bool Present(Block_Type type, std::int32_t j) {
