@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,31 @@ TEST(Builder_Modes, TableGeneratorsByNumberAndAsGenerators) {
     ASSERT_NE(found, nullptr) << n << " " << g.Hall_Symbol;
     EXPECT_EQ(test::Codes_Of(g), *found) << n;
   }
+}
+
+// Generator sets as a user types them (centring translations, then the
+// operators cctbx needs to close the group) give the group of every
+// setting, whether the table holds its generators or not.
+TEST(Builder_Modes, CctbxGeneratorSetsOfEverySetting) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/generator_sets.txt");
+  std::string line;
+  int built = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind('#', 0) == 0) continue;
+    const std::size_t bar = line.find('|');
+    ASSERT_NE(bar, std::string::npos) << line;
+    const std::string hall = line.substr(0, bar);
+    std::vector<std::string> gens;
+    std::istringstream texts(line.substr(bar + 1));
+    for (std::string op; std::getline(texts, op, ';');) gens.push_back(op);
+    const Space_Group g = Build("", "GEN", &gens);
+    ASSERT_FALSE(Err_Symmetry) << hall << ":" << Err_Symmetry_Mess;
+    const auto* ops = Ops_Of_Hall(hall);
+    ASSERT_NE(ops, nullptr) << hall;
+    EXPECT_EQ(test::Codes_Of(g), *ops) << hall;
+    ++built;
+  }
+  EXPECT_EQ(built, 612);
 }
 
 }  // namespace
