@@ -19,17 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int jtyp[] = {0, 1, -1, 4};
   ctx.Jtyp = jtyp[(pick / 3) % 4];
   for (int v = 0; v < ctx.Nvk; ++v) ctx.kvec.push_back({0.0f, 0.0f, 0.5f});
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : in.Rest()) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  const std::vector<std::string> lines = in.Lines();
   qd::intensities::Int_Header header;
   std::vector<qd::intensities::Int_Row> rows;
   const qd::intensities::Int_Result r = qd::intensities::Parse_Int_File(lines, ctx, header, rows);

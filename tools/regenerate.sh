@@ -94,6 +94,11 @@ to library/refinement_codes/tests/data/thpp_restraints.txt $py tools/refinement_
 step make_array_bytes_fixture; $py tools/run_state/make_array_bytes_fixture.py
 step make_dim_fixture; $py tools/run_state/make_dim_fixture.py
 step make_sf_fixtures; $py tools/structure_factors/make_sf_fixtures.py
+step make_int_fixtures; $py tools/intensities/make_int_fixtures.py
+step make_merge_fixtures; $py tools/intensities/make_merge_fixtures.py
+step make_mrg_stats; $py tools/intensities/make_mrg_stats.py
+step make_xray_f2_fixture; $py tools/intensities/make_xray_f2_fixture.py
+step make_hkl_limits_fixture; $py tools/intensities/make_hkl_limits_fixture.py
 step make_magnetic_data; $py tools/magnetic/make_magnetic_data.py
 step make_magnetic_data --fixture
 $py tools/magnetic/make_magnetic_data.py --fixture library/magnetic/tests/data/magnetic_data_small.txt

@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "intensities/coefficients.hpp"
+#include "intensities/internal.hpp"
 #include "records/records.hpp"
 #include "reflections/magnetic_reflections.hpp"
 #include "reflections/reflection.hpp"
@@ -23,11 +24,7 @@ constexpr int Int_Unit = 15;
 
 std::vector<Int_Phase_Data> Store(static_cast<std::size_t>(Max_Phases* Max_Patterns));
 
-[[noreturn]] void Stop_Box(std::string_view text) {
-  Print_Message(text);
-  Stop_Run(1);
-  std::abort();  // a stop routine that returns
-}
+using detail::Stop_Box;
 
 void Out(std::string_view format, std::initializer_list<records::Item> items) {
   records::Write_Formatted(Listing, format, items);

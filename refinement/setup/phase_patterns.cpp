@@ -3,6 +3,7 @@
 // listing; then the multiplicity goes into the Lorentz factor.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "common/text.hpp"
@@ -10,6 +11,7 @@
 #include "intensities/extinction.hpp"
 #include "intensities/int_reader.hpp"
 #include "listing.hpp"
+#include "pattern_reflections/hkl_limits.hpp"
 #include "pattern_reflections/pattern_reflections.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
@@ -90,7 +92,12 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
   if (pp.Contrib == 0) return;
   Working_Values(p, n);
   if (Pcr.ICRYG == 4) {
-    Not_Yet_Supported("Reflections of a single-crystal simulation, phase " + std::to_string(p));
+    if (n == 1) {
+      std::optional<Mat3R> ub;
+      if (Pcr.UB_Given) ub = Pcr.UB_Matrix;
+      pattern_reflections::Generate_Hkl_Limits(Dim.MaxREFLX, p, ub);
+    }
+    Not_Yet_Supported("Simulation of single-crystal intensities, phase " + std::to_string(p));
   } else if (pp.Irf == 0 || pp.Irf == -1) {
     if (Pcr_Pat(n).Pattern_Flag == 1) {
       console::Print_Message_Number_Con("Generating reflections for pattern: ", n, 0.0f, 1);

@@ -64,13 +64,8 @@ TEST(Merge, GroupsAndMeansAgreeWithCctbx) {
     vdl::symmetry::Space_Group group;
     vdl::symmetry::Set_SpaceGroup(f.symbol, group);
     std::vector<Merge_Record> recs;
-    for (const std::string& line : f.records) {
-      Merge_Record r;
-      ASSERT_EQ(records::Read_Formatted("(3i4,5f14.6)", line,
-                                        {r.h[0], r.h[1], r.h[2], r.fcalc, r.phase, r.fobs, r.sigma, r.s}),
-                records::Ok);
-      recs.push_back(r);
-    }
+    std::string message;
+    ASSERT_TRUE(Parse_Merge_Records(f.records, name, recs, message)) << message;
     std::vector<Merge_Group> groups;
     Merge_Stats st;
     std::vector<std::string> lines;
@@ -86,6 +81,43 @@ TEST(Merge, GroupsAndMeansAgreeWithCctbx) {
     EXPECT_EQ(total, static_cast<int32_t>(recs.size()));
     EXPECT_EQ(st.groups, static_cast<int32_t>(groups.size()));
   }
+}
+
+// The listing's statistics against numpy over the cctbx groups; the average
+// sigma where no two groups share a sin(theta)/lambda.
+TEST(Merge, StatisticsAgreeWithNumpy) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/merge_stats.txt");
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    std::string name, avg;
+    int32_t n = 0, groups_n = 0, equivalents = 0;
+    double r_int = 0.0, r_w = 0.0;
+    is >> name >> n >> groups_n >> equivalents >> r_int >> r_w >> avg;
+    SCOPED_TRACE(name);
+    const Fixture_File f = Load(name);
+    vdl::symmetry::Space_Group group;
+    vdl::symmetry::Set_SpaceGroup(f.symbol, group);
+    std::vector<Merge_Record> recs;
+    std::string message;
+    ASSERT_TRUE(Parse_Merge_Records(f.records, name, recs, message)) << message;
+    std::vector<Merge_Group> groups;
+    Merge_Stats st;
+    std::vector<std::string> lines;
+    Merge_Records(recs, group, f.friedel, groups, st, lines);
+    EXPECT_EQ(st.n, n);
+    EXPECT_EQ(st.groups, groups_n);
+    EXPECT_EQ(st.equivalents, equivalents);
+    EXPECT_NEAR(st.r_internal, r_int, 1e-4 * r_int);
+    EXPECT_NEAR(st.r_weighted, r_w, 1e-4 * r_w);
+    if (avg != "-") {
+      EXPECT_NEAR(st.average_sigma, std::stod(avg), 1e-5 * std::stod(avg));
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
 }
 
 // The statistics of two small groups by hand; a null sigma gives equal

@@ -1,0 +1,61 @@
+#pragma once
+// Work shared by the two merges: the order by sin(theta)/lambda and the
+// grouping, averaging and statistics of equivalent observations.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "intensities/merge.hpp"
+#include "records/records.hpp"
+
+namespace qd::intensities::detail {
+
+// The permutation (0-based positions) that orders s increasingly, with the
+// sorting routine's order among equal values.
+std::vector<std::size_t> Order_By_S(std::span<const float> s);
+
+// Groups n observations already in order of s: j joins the group opened by
+// i while |s(i) - s(j)| is not above 1e-5 and equivalent(i, j) holds (both
+// 1-based). member(i) and group(g) write the listing lines as each member
+// joins and each group closes.
+void Group_And_Average(std::span<const float> fobs, std::span<const float> sigma, std::span<const float> s,
+                       const std::function<bool(int32_t, int32_t)>& equivalent,
+                       const std::function<void(int32_t)>& member,
+                       const std::function<void(const Merge_Group&)>& group, std::vector<Merge_Group>& groups,
+                       Merge_Stats& stats);
+
+// Orders recs (records with a field s) by s with Order_By_S and returns
+// their observations, sigmas and s in that order.
+template <class Rec>
+void Sort_By_S(std::vector<Rec>& recs, std::vector<float>& fobs, std::vector<float>& sigma,
+               std::vector<float>& s) {
+  s.clear();
+  for (const Rec& r : recs) s.push_back(r.s);
+  const std::vector<std::size_t> order = Order_By_S(s);
+  std::vector<Rec> sorted(recs.size());
+  for (std::size_t i = 0; i < recs.size(); ++i) sorted[i] = recs[order[i]];
+  recs.swap(sorted);
+  fobs.clear();
+  sigma.clear();
+  s.clear();
+  for (const Rec& r : recs) {
+    fobs.push_back(r.fobs);
+    sigma.push_back(r.sigma);
+    s.push_back(r.s);
+  }
+}
+
+// The six summary lines of a data-reduction listing.
+void Write_Summary(int32_t unit, const Merge_Stats& st);
+
+// One formatted record as text, its lines (a "/" in the format gives more)
+// joined by newlines; Write_Lines writes such a text to a unit line by line.
+std::string Line(std::string_view format, std::initializer_list<records::Item> items);
+void Write_Lines(int32_t unit, const std::string& lines);
+
+// Shows the text in the stop box and ends the run.
+[[noreturn]] void Stop_Box(std::string_view text);
+
+}  // namespace qd::intensities::detail
