@@ -10,6 +10,7 @@
 #include "console/output.hpp"
 #include "pattern_reflections/pref_orient.hpp"
 #include "peak_shapes/peak_profile.hpp"
+#include "profile_cw/internal.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -100,72 +101,63 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
 }
 
 void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i) {
-  const int32_t npar = Npar();
-  const Pattern_Cycle_State& st = Cycle_Pattern(ip);
   const Pcr_Pattern& pc = Pcr_Pat(ip);
   const Pattern_Params& pat = Pattern(ip);
   ps::Peak_Point_State& s = ps::Peak_Point;
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERIV(j) = 0.0f;
-  s.POINT_X = x_i;
   float yb = 0.0f;
-  const bool refine = std::abs(pc.JOBTYP) <= 1;
-  const float wdt2 = pat.Wdt * pat.Wdt;
-  if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
-    for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
-      if (!Was_Prepared(st, k)) continue;
-      const int32_t ph = Phase_Of_Code(Arr.IREFS(k, ip));
-      s.PEAK_PHASE = ph;
-      const int32_t npr = Phase_Pat(ph, ip).Npr;
-      if (npr != 5 && npr != 12) {
-        console::Warning_Message_Con(" Illegal profile function request", 1);
-        return;
-      }
-      auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
-      const float h = Arr.REFS(k, 1, ip);
-      const float xk = Arr.REFS(k, 2, ip);
-      ps::Shape(ph, ip).SHAPE_PH = P(17) + P(15) * xk;
-      const int32_t o = (k % Dim.MaxOVERL) + 1;
-      s.ASYM_ON = pat.AsyLim >= xk;
-      s.PEAK_FWHM = h;
-      const float th = xk * 0.5f / 57.2958f;
-      const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
-      const float xkc = Pattern_Value(1, ip) + xk + Pattern_Value(2, ip) * c +
-                        Pattern_Value(3, ip) * std::sin(2.0f * th);
-      s.PEAK_X = xkc;
-      const float delta = x_i - xkc;
-      s.PEAK_DELTA = delta;
-      if (npr == 12) {
-        s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
-        s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
-      }
-      const float x = delta * delta / (h * h);
-      if (x > wdt2) continue;
-      const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
-      const float omega = ps::Profile_Value(ip, npr, x, xkc);
-      const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(1);
-      yb += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
-      if (refine && npar > 0) {
-        const Factor_Inputs in{.npr = npr,
-                               .phase = ph,
-                               .pattern = ip,
-                               .slot = o,
-                               .reflection = k,
-                               .delta = delta,
-                               .x = x,
-                               .hs = h,
-                               .omega = omega,
-                               .asym = as.a,
-                               .dasym_pos = as.dpos,
-                               .dasym_h = as.dh,
-                               .fa = as.fa,
-                               .fb = as.fb,
-                               .ck = ck,
-                               .peak = xkc};
-        Add_Profile_Derivatives(in, npar);
-      }
-    }
-  }
-  Finish_Point(i, ip, x_i, yb);
+  const bool whole = detail::Sum_Point_Peaks(
+      ip, x_i, yb, [&](const detail::Point_Loop& lp, int32_t k, int32_t ph, float& sum) {
+        const int32_t npr = Phase_Pat(ph, ip).Npr;
+        if (npr != 5 && npr != 12) {
+          console::Warning_Message_Con(" Illegal profile function request", 1);
+          return false;
+        }
+        auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+        const float h = Arr.REFS(k, 1, ip);
+        const float xk = Arr.REFS(k, 2, ip);
+        ps::Shape(ph, ip).SHAPE_PH = P(17) + P(15) * xk;
+        const int32_t o = (k % Dim.MaxOVERL) + 1;
+        s.ASYM_ON = pat.AsyLim >= xk;
+        s.PEAK_FWHM = h;
+        const float th = xk * 0.5f / 57.2958f;
+        const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
+        const float xkc = Pattern_Value(1, ip) + xk + Pattern_Value(2, ip) * c +
+                          Pattern_Value(3, ip) * std::sin(2.0f * th);
+        s.PEAK_X = xkc;
+        const float delta = x_i - xkc;
+        s.PEAK_DELTA = delta;
+        if (npr == 12) {
+          s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
+          s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
+        }
+        const float x = delta * delta / (h * h);
+        if (x > lp.wdt2) return true;
+        const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
+        const float omega = ps::Profile_Value(ip, npr, x, xkc);
+        const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(1);
+        sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
+        if (lp.refine && lp.npar > 0) {
+          const Factor_Inputs in{.npr = npr,
+                                 .phase = ph,
+                                 .pattern = ip,
+                                 .slot = o,
+                                 .reflection = k,
+                                 .delta = delta,
+                                 .x = x,
+                                 .hs = h,
+                                 .omega = omega,
+                                 .asym = as.a,
+                                 .dasym_pos = as.dpos,
+                                 .dasym_h = as.dh,
+                                 .fa = as.fa,
+                                 .fb = as.fb,
+                                 .ck = ck,
+                                 .peak = xkc};
+          Add_Profile_Derivatives(in, lp.npar);
+        }
+        return true;
+      });
+  if (whole) Finish_Point(i, ip, x_i, yb);
 }
 
 }  // namespace qd::profile_cw

@@ -6,6 +6,7 @@
 
 #include "peak_shapes/axial.hpp"
 #include "peak_shapes/peak_profile.hpp"
+#include "profile_cw/internal.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "run_state/run_state.hpp"
 
@@ -25,71 +26,60 @@ void Prepare_Refl_CW_C(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
 }
 
 void Calc_Yi_CW_C(int32_t i, int32_t ip, float x_i) {
-  const int32_t npar = Npar();
-  const Pattern_Cycle_State& st = Cycle_Pattern(ip);
-  const Pcr_Pattern& pc = Pcr_Pat(ip);
   const Pattern_Params& pat = Pattern(ip);
   ps::Peak_Point_State& s = ps::Peak_Point;
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERIV(j) = 0.0f;
-  s.POINT_X = x_i;
   float yb = 0.0f;
-  const bool refine = std::abs(pc.JOBTYP) <= 1;
-  const float wdt2 = pat.Wdt * pat.Wdt;
-  if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
-    for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
-      if (!Was_Prepared(st, k)) continue;
-      const int32_t ph = Phase_Of_Code(Arr.IREFS(k, ip));
-      s.PEAK_PHASE = ph;
-      auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
-      const float h = Arr.REFS(k, 1, ip), xk = Arr.REFS(k, 2, ip), eta = Arr.GAM(k, ip);
-      ps::Shape(ph, ip).SHAPE_PH = eta;
-      const int32_t o = (k % Dim.MaxOVERL) + 1;
-      s.ASYM_ON = pat.AsyLim >= xk;
-      s.PEAK_FWHM = h;
-      const float xkc = Shifted_Position(ph, ip, xk);
-      s.PEAK_X = xkc;
-      const float delta = x_i - xkc;
-      s.PEAK_DELTA = delta;
-      // A D_L below 1e-5 makes S_L stand for S_L + D_L with S_L = D_L.
-      s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
-      s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
-      s.AXIAL_DL_ZERO = s.AXIAL_DL < 1.0e-5f;
-      if (s.AXIAL_DL_ZERO) s.AXIAL_DL = 0.0f;
-      const float x = delta * delta / (h * h);
-      if (x > wdt2) continue;
-      const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
-      const ps::Axial_Result ax = ps::Calc_Prof_Asym(eta, h, s.AXIAL_SL, s.AXIAL_DL, x_i, xkc, s.ASYM_ON,
-                                                     s.AXIAL_DL_ZERO ? 1 : 0);
-      s.DAX_POS = ax.d_pos;
-      s.DAX_FWHM = ax.d_fwhm;
-      s.DAX_SHAPE = ax.d_eta;
-      s.DAX_SL = ax.d_a1;
-      s.DAX_DL = ax.d_a2;
-      const float omega = ax.value;
-      const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(1);
-      yb += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
-      if (refine && npar > 0) {
-        const Factor_Inputs in{.npr = 7,
-                               .phase = ph,
-                               .pattern = ip,
-                               .slot = o,
-                               .reflection = k,
-                               .delta = delta,
-                               .x = x,
-                               .hs = h,
-                               .omega = omega,
-                               .asym = as.a,
-                               .dasym_pos = as.dpos,
-                               .dasym_h = as.dh,
-                               .fa = as.fa,
-                               .fb = as.fb,
-                               .ck = ck,
-                               .peak = xkc,
-                               .csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0};
-        Add_Point_Derivs_TCH(in, npar);
-      }
+  detail::Sum_Point_Peaks(ip, x_i, yb, [&](const detail::Point_Loop& lp, int32_t k, int32_t ph, float& sum) {
+    auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+    const float h = Arr.REFS(k, 1, ip), xk = Arr.REFS(k, 2, ip), eta = Arr.GAM(k, ip);
+    ps::Shape(ph, ip).SHAPE_PH = eta;
+    const int32_t o = (k % Dim.MaxOVERL) + 1;
+    s.ASYM_ON = pat.AsyLim >= xk;
+    s.PEAK_FWHM = h;
+    const float xkc = Shifted_Position(ph, ip, xk);
+    s.PEAK_X = xkc;
+    const float delta = x_i - xkc;
+    s.PEAK_DELTA = delta;
+    // A D_L below 1e-5 makes S_L stand for S_L + D_L with S_L = D_L.
+    s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
+    s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
+    s.AXIAL_DL_ZERO = s.AXIAL_DL < 1.0e-5f;
+    if (s.AXIAL_DL_ZERO) s.AXIAL_DL = 0.0f;
+    const float x = delta * delta / (h * h);
+    if (x > lp.wdt2) return true;
+    const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
+    const ps::Axial_Result ax = ps::Calc_Prof_Asym(eta, h, s.AXIAL_SL, s.AXIAL_DL, x_i, xkc, s.ASYM_ON,
+                                                   s.AXIAL_DL_ZERO ? 1 : 0);
+    s.DAX_POS = ax.d_pos;
+    s.DAX_FWHM = ax.d_fwhm;
+    s.DAX_SHAPE = ax.d_eta;
+    s.DAX_SL = ax.d_a1;
+    s.DAX_DL = ax.d_a2;
+    const float omega = ax.value;
+    const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(1);
+    sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
+    if (lp.refine && lp.npar > 0) {
+      const Factor_Inputs in{.npr = 7,
+                             .phase = ph,
+                             .pattern = ip,
+                             .slot = o,
+                             .reflection = k,
+                             .delta = delta,
+                             .x = x,
+                             .hs = h,
+                             .omega = omega,
+                             .asym = as.a,
+                             .dasym_pos = as.dpos,
+                             .dasym_h = as.dh,
+                             .fa = as.fa,
+                             .fb = as.fb,
+                             .ck = ck,
+                             .peak = xkc,
+                             .csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0};
+      Add_Point_Derivs_TCH(in, lp.npar);
     }
-  }
+    return true;
+  });
   s.AXIAL_DL_ZERO = false;
   Finish_Point(i, ip, x_i, yb);
 }

@@ -1,0 +1,44 @@
+#pragma once
+// Work helpers shared by the point routines of this module.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "peak_shapes/peak_profile.hpp"
+#include "profile_cw/profile_cw.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::profile_cw::detail {
+
+// What every peak of one point needs besides its reflection: the number of
+// refined parameters, whether the job refines, and Wdt squared.
+struct Point_Loop {
+  int32_t npar = 0;
+  bool refine = false;
+  float wdt2 = 0.0f;
+};
+
+// The peak sum of point x_i of pattern ip: clears DERIV, sets the point's
+// abscissa and calls peak(loop, k, ph, yb) for every prepared reflection k
+// (of phase ph, also set as the current peak phase) of the point's window;
+// the call adds its peak to yb. A call returning false ends the point at
+// once: the result is then false and the point is not finished.
+template <class Peak>
+bool Sum_Point_Peaks(int32_t ip, float x_i, float& yb, Peak&& peak) {
+  const Point_Loop loop{
+      .npar = Npar(), .refine = std::abs(Pcr_Pat(ip).JOBTYP) <= 1, .wdt2 = Pattern(ip).Wdt * Pattern(ip).Wdt};
+  const Pattern_Cycle_State& st = Cycle_Pattern(ip);
+  for (int32_t j = 1; j <= loop.npar; ++j) Arr.DERIV(j) = 0.0f;
+  peak_shapes::Peak_Point.POINT_X = x_i;
+  yb = 0.0f;
+  if (st.FIRST_REF == 0 || st.LAST_REF < st.FIRST_REF) return true;
+  for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
+    if (!Was_Prepared(st, k)) continue;
+    const int32_t ph = Phase_Of_Code(Arr.IREFS(k, ip));
+    peak_shapes::Peak_Point.PEAK_PHASE = ph;
+    if (!peak(loop, k, ph, yb)) return false;
+  }
+  return true;
+}
+
+}  // namespace qd::profile_cw::detail
