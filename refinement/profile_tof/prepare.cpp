@@ -6,6 +6,7 @@
 #include "pattern_reflections/pref_orient.hpp"
 #include "peak_shapes/pv_kernels.hpp"
 #include "profile_cw/profile_cw.hpp"
+#include "profile_tof/internal.hpp"
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -26,25 +27,38 @@ void Fixed_Width_Line(const char* what, float value, int32_t q, float pos, const
 
 }  // namespace
 
-void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+namespace detail {
+
+bool Start_Reflection(int32_t r, int32_t p, Reflection_Start& out) {
   for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
   pcw::Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
-  const int32_t q = pcw::Phase_Of_Code(code);
+  out.q = pcw::Phase_Of_Code(code);
   const int32_t a = std::abs(code);
   const int32_t l = (a % 256) - 128, k = ((a / 256) % 256) - 128, h = ((a / 65536) % 256) - 128;
-  if (Phase_Pat(q, p).Contrib == 0) return;
+  if (Phase_Pat(out.q, p).Contrib == 0) return false;
+  out.hh = pcw::Effective_Indices(r, p, out.q, h, k, l);
+  out.qv = pcw::Reciprocal_Q(out.q, p, out.hh[0], out.hh[1], out.hh[2]);
+  if (!(out.qv > 0.0f)) return false;
+  out.d = 1.0f / std::sqrt(out.qv);
+  out.s2 = 0.25f * out.qv;
+  return true;
+}
+
+}  // namespace detail
+
+void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  detail::Reflection_Start rs;
+  if (!detail::Start_Reflection(r, p, rs)) return;
+  const int32_t q = rs.q;
+  const vdl::math3d::Vec3<float>& hh = rs.hh;
+  const float qv = rs.qv, d = rs.d, s2 = rs.s2;
   const int32_t npar = Pcr.NREFPAR;
   const Irf_Values& iv = Irf(p);
   const Phase_Control& phc = Phase(q);
   const int32_t npr = Phase_Pat(q, p).Npr;
   auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
 
-  const vdl::math3d::Vec3<float> hh = pcw::Effective_Indices(r, p, q, h, k, l);
-  const float qv = pcw::Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
-  if (!(qv > 0.0f)) return;
-  const float d = 1.0f / std::sqrt(qv);
-  const float s2 = 0.25f * qv;
   const float bank = Pattern_Value(9, p);
   const float lambda = d * bank;
 
