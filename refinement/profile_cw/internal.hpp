@@ -18,6 +18,19 @@ struct Point_Loop {
   float wdt2 = 0.0f;
 };
 
+// Places peak k (phase ph, FWHM h at the stored position xk) of pattern ip
+// for the point x_i in the point state: asymmetry flag, FWHM, position with
+// the zero and displacements, and offset. Returns the position.
+inline float Place_Peak(int32_t ph, int32_t ip, float h, float xk, float x_i) {
+  peak_shapes::Peak_Point_State& s = peak_shapes::Peak_Point;
+  s.ASYM_ON = Pattern(ip).AsyLim >= xk;
+  s.PEAK_FWHM = h;
+  const float xkc = Shifted_Position(ph, ip, xk);
+  s.PEAK_X = xkc;
+  s.PEAK_DELTA = x_i - xkc;
+  return xkc;
+}
+
 // The peak sum of point x_i of pattern ip: clears DERIV, sets the point's
 // abscissa and calls peak(loop, k, ph, yb) for every prepared reflection k
 // (of phase ph, also set as the current peak phase) of the point's window;

@@ -7,6 +7,7 @@
 #include "numerics/scalar.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "peak_shapes/peak_profile.hpp"
+#include "profile_cw/internal.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "run_state/run_state.hpp"
 
@@ -199,94 +200,78 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
 }
 
 void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
-  const int32_t npar = Npar();
-  Pattern_Cycle_State& st = Cycle_Pattern(ip);
-  const Pcr_Pattern& pc = Pcr_Pat(ip);
-  const Pattern_Params& pat = Pattern(ip);
   ps::Peak_Point_State& s = ps::Peak_Point;
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERIV(j) = 0.0f;
-  s.POINT_X = x_i;
   float yb = 0.0f;
-  const bool refine = std::abs(pc.JOBTYP) <= 1;
-  const float wdt2 = pat.Wdt * pat.Wdt;
-  if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
-    for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
-      if (!Was_Prepared(st, k)) continue;
-      const int32_t ph = Phase_Of_Code(Arr.IREFS(k, ip));
-      s.PEAK_PHASE = ph;
-      const int32_t csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0;
-      const int32_t npr = Phase_Pat(ph, ip).Npr;
-      auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
-      ps::Phase_Shape& shape = ps::Shape(ph, ip);
-      const float h = Arr.REFS(k, 1, ip);
-      const float xk = Arr.REFS(k, 2, ip);
-      if (npr == 5 || npr == 11 || npr == 12) {
-        shape.SHAPE_PH = P(17) + P(15) * xk + P(33) * h;
-        if (npr == 11) shape.SHAPE_R_PH = P(49) + P(50) * xk;
-      } else if (npr == 6) {
-        shape.SHAPE_PH = P(17) + 100.0f * P(15) / xk + 10000.0f * P(16) / (xk * xk);
-        ps::Check_PearsonVII_M(ip);
-      }
-      const int32_t o = (k % Dim.MaxOVERL) + 1;
-      s.ASYM_ON = pat.AsyLim >= xk;
-      s.PEAK_FWHM = h;
-      const float xkc = Shifted_Position(ph, ip, xk);
-      s.PEAK_X = xkc;
-      const float delta = x_i - xkc;
-      s.PEAK_DELTA = delta;
-      float hs = h, eta_s = 0.0f, n4 = 0.0f;
-      if (npr == 7 || npr == 12) {
-        if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
-        s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
-        s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
-      } else if (npr == 11) {
-        const float hr = Arr.HALFL(k, ip);
-        s.PEAK_FWHM_R = hr;
-        n4 = 0.25f * ((1.0126586f * shape.SHAPE_PH + 2.128934f) * h +
-                      (1.0126586f * shape.SHAPE_R_PH + 2.128934f) * hr);
-        const bool right = delta > 0.0f;
-        hs = right ? hr : h;
-        eta_s = right ? shape.SHAPE_R_PH : shape.SHAPE_PH;
-      }
-      const float x = delta * delta / (hs * hs);
-      if (x > wdt2) continue;
-      if (npr == 4) {
-        shape.SHAPE_PH = P(17);
-        s.TRI_FRAC1 = P(15);
-        const float t = Arr.TANN(o);
-        s.TRI_FRAC2 = P(16) + P(42) * t;
-        s.TRI_OFFSET = P(41) * 57.29578f * t;
-      }
-      const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
-      const float a = as.a;
-      const float omega = ps::Profile_Value(ip, npr, x, xkc);
-      const float ck = omega * Arr.REFS(k, 3, ip) * a * P(1);
-      yb += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
-      if (refine && npar > 0) {
-        Factor_Inputs in;
-        in.npr = npr;
-        in.phase = ph;
-        in.pattern = ip;
-        in.slot = o;
-        in.reflection = k;
-        in.delta = delta;
-        in.x = x;
-        in.hs = hs;
-        in.omega = omega;
-        in.asym = a;
-        in.dasym_pos = as.dpos;
-        in.dasym_h = as.dh;
-        in.fa = as.fa;
-        in.fb = as.fb;
-        in.ck = ck;
-        in.peak = xkc;
-        in.csp = csp;
-        in.n4 = n4;
-        in.eta_s = eta_s;
-        Add_Profile_Derivatives(in, npar);
-      }
+  detail::Sum_Point_Peaks(ip, x_i, yb, [&](const detail::Point_Loop& lp, int32_t k, int32_t ph, float& sum) {
+    const int32_t csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0;
+    const int32_t npr = Phase_Pat(ph, ip).Npr;
+    auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+    ps::Phase_Shape& shape = ps::Shape(ph, ip);
+    const float h = Arr.REFS(k, 1, ip);
+    const float xk = Arr.REFS(k, 2, ip);
+    if (npr == 5 || npr == 11 || npr == 12) {
+      shape.SHAPE_PH = P(17) + P(15) * xk + P(33) * h;
+      if (npr == 11) shape.SHAPE_R_PH = P(49) + P(50) * xk;
+    } else if (npr == 6) {
+      shape.SHAPE_PH = P(17) + 100.0f * P(15) / xk + 10000.0f * P(16) / (xk * xk);
+      ps::Check_PearsonVII_M(ip);
     }
-  }
+    const int32_t o = (k % Dim.MaxOVERL) + 1;
+    const float xkc = detail::Place_Peak(ph, ip, h, xk, x_i);
+    const float delta = x_i - xkc;
+    float hs = h, eta_s = 0.0f, n4 = 0.0f;
+    if (npr == 7 || npr == 12) {
+      if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
+      s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
+      s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
+    } else if (npr == 11) {
+      const float hr = Arr.HALFL(k, ip);
+      s.PEAK_FWHM_R = hr;
+      n4 = 0.25f *
+           ((1.0126586f * shape.SHAPE_PH + 2.128934f) * h + (1.0126586f * shape.SHAPE_R_PH + 2.128934f) * hr);
+      const bool right = delta > 0.0f;
+      hs = right ? hr : h;
+      eta_s = right ? shape.SHAPE_R_PH : shape.SHAPE_PH;
+    }
+    const float x = delta * delta / (hs * hs);
+    if (x > lp.wdt2) return true;
+    if (npr == 4) {
+      shape.SHAPE_PH = P(17);
+      s.TRI_FRAC1 = P(15);
+      const float t = Arr.TANN(o);
+      s.TRI_FRAC2 = P(16) + P(42) * t;
+      s.TRI_OFFSET = P(41) * 57.29578f * t;
+    }
+    const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
+    const float a = as.a;
+    const float omega = ps::Profile_Value(ip, npr, x, xkc);
+    const float ck = omega * Arr.REFS(k, 3, ip) * a * P(1);
+    sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
+    if (lp.refine && lp.npar > 0) {
+      Factor_Inputs in;
+      in.npr = npr;
+      in.phase = ph;
+      in.pattern = ip;
+      in.slot = o;
+      in.reflection = k;
+      in.delta = delta;
+      in.x = x;
+      in.hs = hs;
+      in.omega = omega;
+      in.asym = a;
+      in.dasym_pos = as.dpos;
+      in.dasym_h = as.dh;
+      in.fa = as.fa;
+      in.fb = as.fb;
+      in.ck = ck;
+      in.peak = xkc;
+      in.csp = csp;
+      in.n4 = n4;
+      in.eta_s = eta_s;
+      Add_Profile_Derivatives(in, lp.npar);
+    }
+    return true;
+  });
   Finish_Point(i, ip, x_i, yb);
 }
 

@@ -26,7 +26,6 @@ void Prepare_Refl_CW_C(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
 }
 
 void Calc_Yi_CW_C(int32_t i, int32_t ip, float x_i) {
-  const Pattern_Params& pat = Pattern(ip);
   ps::Peak_Point_State& s = ps::Peak_Point;
   float yb = 0.0f;
   detail::Sum_Point_Peaks(ip, x_i, yb, [&](const detail::Point_Loop& lp, int32_t k, int32_t ph, float& sum) {
@@ -34,12 +33,8 @@ void Calc_Yi_CW_C(int32_t i, int32_t ip, float x_i) {
     const float h = Arr.REFS(k, 1, ip), xk = Arr.REFS(k, 2, ip), eta = Arr.GAM(k, ip);
     ps::Shape(ph, ip).SHAPE_PH = eta;
     const int32_t o = (k % Dim.MaxOVERL) + 1;
-    s.ASYM_ON = pat.AsyLim >= xk;
-    s.PEAK_FWHM = h;
-    const float xkc = Shifted_Position(ph, ip, xk);
-    s.PEAK_X = xkc;
+    const float xkc = detail::Place_Peak(ph, ip, h, xk, x_i);
     const float delta = x_i - xkc;
-    s.PEAK_DELTA = delta;
     // A D_L below 1e-5 makes S_L stand for S_L + D_L with S_L = D_L.
     s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
     s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
