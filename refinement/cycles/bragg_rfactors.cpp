@@ -11,6 +11,7 @@
 #include "peak_shapes/background_point.hpp"
 #include "peak_shapes/peak_profile.hpp"
 #include "profile_cw/profile_cw.hpp"
+#include "profile_tof/profile_energy.hpp"
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -92,20 +93,27 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   float left = pat.Wdt * h, right = left;
   const bool asym = t <= pat.AsyLim;
   const int32_t npr = Phase_Pat(ph, ip).Npr;
-  if (npr == 5 || npr == 11 || npr == 12) shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
-  if (npr == 11) {
-    shape.SHAPE_R_PH = P(49) + P(50) * t;
-    right = pat.Wdt * Arr.HALFL(k, ip);
-    s.PEAK_FWHM_R = Arr.HALFL(k, ip);
-  }
-  if (npr == 12 || npr == 7) {
-    if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
-    s.AXIAL_SL = P(41) + Arr.SL_I(k, ip);
-    s.AXIAL_DL = P(42) + Arr.DL_I(k, ip);
-  }
-  if (npr == 6) {
-    shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
-    ps::Check_PearsonVII_M(ip);
+  const bool tof = pc.IXUNIT == 1, energy = pc.IXUNIT == 2;
+  if (energy) {
+    // On an energy scale the peak takes the shape of the point routine,
+    // without asymmetry.
+    profile_tof::Set_Energy_Shape(k, ip);
+  } else {
+    if (npr == 5 || npr == 11 || npr == 12) shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
+    if (npr == 11) {
+      shape.SHAPE_R_PH = P(49) + P(50) * t;
+      right = pat.Wdt * Arr.HALFL(k, ip);
+      s.PEAK_FWHM_R = Arr.HALFL(k, ip);
+    }
+    if (npr == 12 || npr == 7) {
+      if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
+      s.AXIAL_SL = P(41) + Arr.SL_I(k, ip);
+      s.AXIAL_DL = P(42) + Arr.DL_I(k, ip);
+    }
+    if (npr == 6) {
+      shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
+      ps::Check_PearsonVII_M(ip);
+    }
   }
   r.Shape = shape.SHAPE_PH;
   r.Shape_Right = shape.SHAPE_R_PH;
@@ -113,8 +121,9 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
   const float shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
                       (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
-  const bool tof = pc.IXUNIT == 1;
-  const float pos = tof ? profile_tof::Peak_Position_TOF(k, ip) : t + Pattern_Value(1, ip) + shift;
+  const float pos = tof      ? profile_tof::Peak_Position_TOF(k, ip)
+                    : energy ? profile_tof::Peak_Position_Energy(k, ip)
+                             : t + Pattern_Value(1, ip) + shift;
   if (tof && npr != 7) {
     // The pulse tails: the rise before the peak, the decay after it.
     left = pat.Wdt * (h + 1.3862944f / Arr.REFS(k, 5, ip));
@@ -144,7 +153,7 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   s.PEAK_PHASE = ph;
   s.PEAK_FWHM = h;
   s.PEAK_X = pos;
-  s.ASYM_ON = asym;
+  s.ASYM_ON = asym && !energy;
   s.AXIAL_DL_ZERO = false;
   double sc = 0.0, so = 0.0, sv = 0.0;
   const float threshold = 1.0e-6f * ymax;
@@ -159,7 +168,7 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     s.POINT_X = x;
     s.PEAK_DELTA = delta;
     float omega = tof ? profile_tof::Peak_Shape_TOF(k, ip, x) : ps::Profile_Value(ip, npr, xx, pos);
-    if (asym && !tof) {
+    if (asym && !tof && !energy) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
       float a = 1.0f - (P(14) * fa + P(35) * fb) / tan1 - (P(36) * fa + P(37) * fb) / tan2;
@@ -202,10 +211,6 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
     if (listing) (void)records::Write_Formatted(Listing_Unit, "(/,a,i3)", {" => ---------> Pattern#", ip});
     console::Print_Message_Number_Con(" => ---------> Pattern#", ip, 0.0f, 1);
     if (Pcr.NPHASE < 1) continue;
-    if (Pcr_Pat(ip).IXUNIT != 0 && Pcr_Pat(ip).IXUNIT != 1) {
-      console::Print_Message_Con(" => Bragg R-factors of energy patterns: not yet supported");
-      continue;
-    }
     const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
     int32_t ntot = 0;
     for (int32_t q = 1; q <= Pcr.NPHASE; ++q) ntot += Phase_Pat(q, ip).Nrefl_Phase;

@@ -114,9 +114,6 @@ void Check_Supported() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p)) continue;
     if (Integrated(p)) Not_Supported("integrated and Laue data");
-    // The energy pair is ready; the reflections of energy patterns are not
-    // generated yet.
-    if (Pcr_Pat(p).IXUNIT == 2) Not_Supported("energy-dispersive patterns");
     if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
       Not_Supported("patterns whose abscissa is not 2theta, time of flight or energy");
     if (Short_Form(p)) {

@@ -62,22 +62,33 @@ bool On_Layer_Axis(int32_t axis, const std::array<int32_t, 3>& h) {
   }
 }
 
+// The layer factor of a reflection: the layer order for one on the
+// stacking axis whose index is a multiple of it, 1 otherwise.
+float Layer_Factor(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && On_Layer_Axis(ph.Layer_Axis, ih) && ph.Layer_Order != 0 &&
+      ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order == 0)
+    return static_cast<float>(ph.Layer_Order);
+  return 1.0f;
+}
+
 }  // namespace
 
 void Check_Supported(int32_t pattern, int32_t phase, bool from_file) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  if (pc.IXUNIT != 0 && pc.IXUNIT != 1)
-    Not_Yet_Supported(" Reflections of abscissae other than 2theta and TOF");
+  if (pc.IXUNIT != 0 && pc.IXUNIT != 1 && pc.IXUNIT != 2)
+    Not_Yet_Supported(" Reflections of abscissae other than 2theta, TOF and energy");
+  if (pc.IXUNIT == 2 && from_file) Not_Yet_Supported(" Reflections read from a file on energy patterns");
   if (ph.Nvk != 0 && !from_file) Not_Yet_Supported(" Phases with propagation vectors");
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Shubnikov_Phase || jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
     Not_Yet_Supported(" Magnetic phases");
-  if (pc.IXUNIT == 1) {
-    if (ph.Str != 0 || ph.Strain_Model != 0) Not_Yet_Supported(" Strain models of time-of-flight patterns");
-    if (ph.Size_Model != 0) Not_Yet_Supported(" Size models of time-of-flight patterns");
-    if (ph.ModS != 0) Not_Yet_Supported(" Bragg-shift models of time-of-flight patterns");
+  if (pc.IXUNIT == 1 || pc.IXUNIT == 2) {
+    const std::string axis = pc.IXUNIT == 1 ? "time-of-flight" : "energy";
+    if (ph.Str != 0 || ph.Strain_Model != 0) Not_Yet_Supported(" Strain models of " + axis + " patterns");
+    if (ph.Size_Model != 0) Not_Yet_Supported(" Size models of " + axis + " patterns");
+    if (ph.ModS != 0) Not_Yet_Supported(" Bragg-shift models of " + axis + " patterns");
   }
   if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
 }
@@ -94,6 +105,8 @@ float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
   if (Pcr_Pat(pattern).IXUNIT == 1)
     Calc_Pref_Orient_TOF(pattern, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), intensity,
                          0);
+  else if (Pcr_Pat(pattern).IXUNIT == 2)
+    Calc_Pref_Orient(pattern, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), intensity, 0);
   else
     Calc_Pref_Orient_CW(pattern, w, n, phase, 4.0f * s * s, s * s, hkl, Phase_Metric(phase, pattern), v.Sin_T,
                         intensity, 0);
@@ -302,12 +315,55 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
   return true;
 }
 
+namespace {
+
+// Position (E0 = Dtt1/d), displacement (Dtt2/d^2), total abscissa with the
+// zero, density, intensity factor and widths of reflection ih (s = sin(theta)/
+// lambda) of phase on an energy pattern: the angular width laws with E0 in
+// place of tan(theta), and the resolution file's terms at E0.
+void Energy_Peak(int32_t pattern, int32_t phase, const std::array<int32_t, 3>& ih, float s,
+                 float nodes_factor, Peak_Values& v, float& total) {
+  v = Peak_Values{};
+  const Pattern_Params& pat = Pattern(pattern);
+  const float d = 0.5f / s;
+  const float e = pat.Dtt1_Eff / d;
+  v.Position = e;
+  v.Displacement = pat.Dtt2_Eff / (d * d);
+  v.Nodes = nodes_factor / (d * d);
+  total = Pattern_Value(1, pattern) + Irf(pattern).Zero_i + v.Displacement + v.Position;
+  Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
+  v.Corr *= Layer_Factor(Phase(phase), ih);
+  if (Pcr_Pat(pattern).IRESO != 0) {
+    const irf::Irf_Widths iw = irf::Calc_IRF_Widths(pattern, 1, e, e * e, e, 1.0f);
+    if (iw.Given) {
+      v.GGI = iw.GGI;
+      v.CCI = iw.CCI;
+    }
+  }
+  const float U = pat.UU[0], V = pat.VV[0], W = pat.WW[0];
+  const float gausiz = Phase_Value(phase, 34, pattern);
+  if (Phase_Pat(phase, pattern).Npr == 7) {
+    const float hg2 = v.GGI + W + gausiz + U * e * e + V * e;
+    v.HL = pat.Y_Pat + v.CCI + e * pat.X_Pat;
+    v.HG = hg2 < 0.0f ? 0.0f : std::sqrt(hg2);
+    Calc_FWHM_Eta(v.HG, v.HL, v.H, v.Eta);
+  } else {
+    // As on a 2theta pattern, the instrumental Gaussian of a resolution
+    // file widens every profile.
+    const float h2 = v.GGI + gausiz + W + (U * e + V) * e;
+    v.H = std::sqrt(std::max(0.0f, h2));
+  }
+}
+
+}  // namespace
+
 bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::array<int32_t, 3>& ih,
                       int32_t ivk, const vdl::math3d::Vec3<float>& hkl, float s, int32_t mult,
                       const Entry_Window& window, int32_t& n, Peak_Values& v, float& total) {
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
+  const bool energy = Pcr_Pat(pattern).IXUNIT == 2;
   const float zero = Pattern_Value(1, pattern);
   v = Peak_Values{};
   total = 0.0f;
@@ -318,9 +374,9 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     Tof_Position(pattern, d, v.Position, total);
     v.Nodes = window.Nodes_Factor / (d * d * d * d);
     Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
-    if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && On_Layer_Axis(ph.Layer_Axis, ih) && ph.Layer_Order != 0 &&
-        ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order == 0)
-      v.Corr *= static_cast<float>(ph.Layer_Order);
+    v.Corr *= Layer_Factor(ph, ih);
+  } else if (energy) {
+    Energy_Peak(pattern, phase, ih, s, window.Nodes_Factor, v, total);
   } else {
     if (!Peak_Position_Width(pattern, phase, w, hkl, s, window.Nodes_Factor, v)) return false;
     total = zero + v.Displacement + v.Position;
@@ -367,7 +423,7 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     Arr.REFS(n, 1, pattern) = v.H;
     Arr.REFS(n, 2, pattern) = v.Position;
     Arr.REFS(n, 3, pattern) = v.Corr;
-    Arr.REFS(n, 4, pattern) = v.Sin2;
+    Arr.REFS(n, 4, pattern) = energy ? 0.5f / s : v.Sin2;
   }
   return true;
 }
@@ -394,8 +450,26 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   float smin = 0.0f, smax = 0.0f, xmin = 0.0f, xmax = 0.0f, nodes_factor = 0.0f;
   const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
+  const bool energy = Pcr_Pat(pattern).IXUNIT == 2;
   const bool dlim = pp.Dlim > 0.001f;
-  if (tof) {
+  if (energy) {
+    // E = Dtt1/d: the upper energy, kept below an excluded region that
+    // holds it, sets the smallest spacing.
+    if (!(pat.Dtt1_Eff > 0.0f))
+      Stop_With_Warning(" => Dtt1 must be positive on the energy-dispersive pattern " +
+                        std::to_string(pattern));
+    xmin = pat.Thmin;
+    xmax = pat.Thmax;
+    const int32_t ne = std::min(Pcr_Pat(pattern).NEXCRG, Max_Excluded);
+    if (ne > 0) {
+      const auto last = static_cast<std::size_t>(ne - 1);
+      if (pat.Excl_Low[last] < xmax && xmax < pat.Excl_High[last]) xmax = pat.Excl_Low[last];
+    }
+    smin = xmin > 0.0f ? 0.5f * xmin / pat.Dtt1_Eff : 0.0f;
+    smax = 0.5f * xmax / pat.Dtt1_Eff;
+    if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
+    nodes_factor = step * 12.566371f * ph.Cell.Direct_Volume / pat.Dtt1_Eff;
+  } else if (tof) {
     // The lower abscissa past an excluded region that holds it; the d range
     // widened below for the tails of the peaks.
     xmin = pat.Thmin;
@@ -477,13 +551,17 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       xmin = std::max(xmin, pat.Dtt1_Eff * pp.Dlim);
       List("(a,f14.6,a)",
            {"                                         T.O.F.(min) = ", xmin, " micro-seconds "});
+    } else if (energy) {
+      xmax = std::min(xmax, pat.Dtt1_Eff / pp.Dlim);
+      List("(a,f14.6,a)", {"                                         Energy(max) = ", xmax, " KeV "});
     } else {
       xmax = std::min(xmax, 2.0f * vdl::numerics::Asind_sp(lambda1 / (2.0f * pp.Dlim)));
       List("(a,f14.6,a)", {"                                         2Theta(max) = ", xmax, " degrees "});
     }
   }
 
-  const bool two_lambdas = !tof && std::abs(lambda2) >= 0.001f && std::abs(lambda2 - lambda1) >= 1.0e-6f;
+  const bool two_lambdas = !tof && !energy && std::abs(lambda2) >= 0.001f &&
+                           std::abs(lambda2 - lambda1) >= 1.0e-6f;
   const int32_t nw = two_lambdas ? 2 : 1;
   int32_t n = nref0;
   for (int32_t r = 0; r < count; ++r) {

@@ -5,9 +5,11 @@
 // pattern's reflection arrays (IREFS, MLT, IHKL, REFS, HALFG, HALFL, GAM,
 // GGI, CCI, ALFI, BETI, SPEC_REF, ICOD, FF) and ordered by position.
 //
-// This build handles 2theta patterns of crystal phases without propagation
-// vectors, resolution files or strain, size and shift models; the others
-// end the run with a "not yet supported" message.
+// This build handles 2theta, time-of-flight and energy-dispersive patterns
+// of phases without propagation vectors (strain, size and shift models on
+// 2theta patterns only); the others end the run with a "not yet supported"
+// message. On an energy pattern a peak stands at Zero + Dtt1/d + Dtt2/d^2
+// (keV), REFS row 4 holds d and Dtt1 must be positive.
 #include <array>
 #include <cstdint>
 

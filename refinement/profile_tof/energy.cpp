@@ -120,6 +120,25 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
 }
 
+void Set_Energy_Shape(int32_t r, int32_t p) {
+  const int32_t ph = pcw::Phase_Of_Code(Arr.IREFS(r, p));
+  const int32_t npr = Phase_Pat(ph, p).Npr;
+  ps::Phase_Shape& shape = ps::Shape(ph, p);
+  ps::Peak_Point_State& s = ps::Peak_Point;
+  if (npr == 5) {
+    shape.SHAPE_PH = Phase_Value(ph, 17, p) + Phase_Value(ph, 15, p) * Arr.REFS(r, 2, p);
+  } else if (npr == 6) {
+    // The Pearson VII exponent is Shape1 alone on an energy scale.
+    shape.SHAPE_PH = Phase_Value(ph, 17, p);
+    ps::Check_PearsonVII_M(p);
+  } else if (npr == 7) {
+    shape.SHAPE_PH = Arr.GAM(r, p);
+    s.ASYM_ON = false;
+    s.AXIAL_SL = s.AXIAL_DL = 0.0f;
+    s.AXIAL_DL_ZERO = false;
+  }
+}
+
 float Peak_Position_Energy(int32_t r, int32_t p) {
   const float d = Arr.REFS(r, 4, p);
   return Pattern_Value(1, p) + Arr.REFS(r, 2, p) + Pattern_Value(3, p) / (d * d);
@@ -141,10 +160,7 @@ void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
       const int32_t ph = pcw::Phase_Of_Code(Arr.IREFS(k, ip));
       const int32_t npr = Phase_Pat(ph, ip).Npr;
       auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
-      ps::Phase_Shape& shape = ps::Shape(ph, ip);
       s.PEAK_PHASE = ph;
-      if (npr == 5) shape.SHAPE_PH = P(17) + P(15) * Arr.REFS(k, 2, ip);
-      if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
       const float peak = Peak_Position_Energy(k, ip);
       const float delta = t - peak, hw = Arr.REFS(k, 1, ip);
       const float x = delta * delta / (hw * hw);
@@ -152,15 +168,7 @@ void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
       s.PEAK_FWHM = hw;
       s.PEAK_X = peak;
       if (x > wdt2) continue;
-      if (npr == 6) {
-        // The Pearson VII exponent is Shape1 alone on an energy scale.
-        shape.SHAPE_PH = P(17);
-        ps::Check_PearsonVII_M(ip);
-      } else if (npr == 7) {
-        s.ASYM_ON = false;
-        s.AXIAL_SL = s.AXIAL_DL = 0.0f;
-        s.AXIAL_DL_ZERO = false;
-      }
+      Set_Energy_Shape(k, ip);
       const float omega = ps::Profile_Value(ip, npr, x, peak);
       const float a = P(1) * omega * Arr.REFS(k, 3, ip);
       yb += Arr.FF(k, ip) * a * Arr.CORR(k, ip);

@@ -26,4 +26,9 @@ void Calc_Yi_Energy(int32_t i, int32_t p, float t);
 // The peak position (keV) of a prepared reflection r of pattern p.
 float Peak_Position_Energy(int32_t r, int32_t p);
 
+// Sets the peak-shape state of a prepared reflection r of pattern p for
+// Profile_Value: the mixing of profiles 5 and 7 (profile 7 without
+// asymmetry), the Pearson VII exponent of profile 6 (Shape1).
+void Set_Energy_Shape(int32_t r, int32_t p);
+
 }  // namespace qd::profile_tof

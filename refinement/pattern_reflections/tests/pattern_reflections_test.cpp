@@ -1,6 +1,7 @@
 // Reflections of a pattern: the PbSO4 set, multiplicities and positions
 // against python3-cctbx (neutrons at one wavelength, X-rays at K-alpha1 and
-// K-alpha2), the intensity factors, the ordering and the refusals.
+// K-alpha2, energy-dispersive X-rays), the intensity factors, the ordering
+// and the refusals.
 #include "pattern_reflections/pattern_reflections.hpp"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,66 @@ TEST_F(Reflections_Test, ProfileMatchingStartingIntensities) {
   }
 }
 
+// An energy pattern: every reflection with Dtt1/d and Zero + Dtt1/d +
+// Dtt2/d^2 inside the range once (the upper end lowered to an excluded
+// region holding it),
+// REFS rows 2-4 Dtt1/d, d^2 and d, the widths of the energy laws.
+TEST_F(Reflections_Test, EnergySetEqualsTheReference) {
+  Pcr_Pat(1).IXUNIT = 2;
+  Pcr_Pat(1).JOBTYP = 0;
+  Pattern_Params& p = Pattern(1);
+  p.Thmin = 15.0f;
+  p.Thmax = 100.0f;
+  p.Dtt1_Eff = 60.0f;
+  p.Dtt2_Eff = -0.5f;
+  Pattern_Value(1, 1) = 0.2f;
+  Pcr_Pat(1).NEXCRG = 1;
+  p.Excl_Low[0] = 95.0f;
+  p.Excl_High[0] = 120.0f;
+  p.UU = {1.0e-5f, 0.0f};
+  p.VV = {2.0e-3f, 0.0f};
+  p.WW = {0.02f, 0.0f};
+  p.X_Pat = 1.0e-3f;
+  p.Y_Pat = 0.05f;
+  std::map<Key, double> expected;
+  for (const auto& [key, r] : Read_Cctbx()) {
+    // Generated between the spacings of Dtt1/d at the ends, kept by the
+    // whole position.
+    const double e0 = 60.0 / r.d, e = 0.2 + e0 - 0.5 / (r.d * r.d);
+    if (e0 >= 15.0 && e0 <= 95.0 && e >= 15.0 && e <= 95.0) expected[key] = r.d;
+  }
+  for (const int32_t npr : {5, 7}) {
+    Phase_Pat(1, 1).Npr = npr;
+    Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+    const int32_t n = Phase_Pat(1, 1).Nrefl_Phase;
+    ASSERT_EQ(static_cast<std::size_t>(n), expected.size()) << npr;
+    std::map<Key, int> seen;
+    for (int32_t i = 1; i <= n; ++i) {
+      int32_t w = 0;
+      const Key key = Key_Of(Unpack(Arr.IREFS(i, 1), w));
+      ASSERT_EQ(expected.count(key), 1u) << key[0] << key[1] << key[2];
+      EXPECT_EQ(++seen[key], 1);
+      const double d = expected.at(key), e = 60.0 / d;
+      EXPECT_NEAR(Arr.REFS(i, 2, 1), e, 2e-5 * e);
+      EXPECT_NEAR(Arr.REFS(i, 3, 1), d * d, 1e-5 * d * d);
+      EXPECT_NEAR(Arr.REFS(i, 4, 1), d, 1e-6 * d);
+      const double hg = std::sqrt(0.02 + 2.0e-3 * e + 1.0e-5 * e * e);
+      if (npr == 5) {
+        EXPECT_NEAR(Arr.REFS(i, 1, 1), hg, 1e-5 * hg);
+      } else {
+        EXPECT_NEAR(Arr.HALFG(i, 1), hg, 1e-5 * hg);
+        EXPECT_NEAR(Arr.HALFL(i, 1), 0.05 + 1.0e-3 * e, 1e-5);
+        EXPECT_GT(Arr.REFS(i, 1, 1), std::max(Arr.HALFG(i, 1), Arr.HALFL(i, 1)));
+      }
+      if (i > 1) {
+        EXPECT_GE(Arr.REFS(i, 2, 1), Arr.REFS(i - 1, 2, 1));
+      }
+    }
+    EXPECT_FLOAT_EQ(Listed_Xmax(), 95.0f);
+    Phase_Pat(1, 1).Nrefl_Phase = 0;
+  }
+}
+
 TEST_F(Reflections_Test, PackedIdentities) {
   EXPECT_EQ(Pack_Reflection(1, 1, 0, 0, 0), (1 << 27) + (1 << 24) + (128 << 16) + (128 << 8) + 128);
   EXPECT_EQ(Pack_Reflection(12, 2, 1, -2, 3), -((4 << 27) + (2 << 24) + (129 << 16) + (126 << 8) + 131));
@@ -266,7 +327,17 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
     const char* text;
   };
   const Case cases[] = {
-      {[] { Pcr_Pat(1).IXUNIT = 2; }, "abscissae other than 2theta"},
+      {[] { Pcr_Pat(1).IXUNIT = 3; }, "abscissae other than 2theta"},
+      {[] {
+         Pcr_Pat(1).IXUNIT = 2;
+         Pattern(1).Dtt1_Eff = 0.0f;
+       },
+       "Dtt1 must be positive on the energy-dispersive pattern 1"},
+      {[] {
+         Pcr_Pat(1).IXUNIT = 2;
+         Phase(1).Strain_Model = 1;
+       },
+       "Strain models of energy patterns"},
       {[] { Phase(1).Nvk = 1; }, "propagation vectors"},
       {[] {
          Phase(1).Size_Model = 1;
