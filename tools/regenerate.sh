@@ -106,6 +106,8 @@ step make_magnetic_fixtures; $py tools/magnetic/make_magnetic_fixtures.py
 step make_group_k_fixture; $py tools/magnetic/make_group_k_fixture.py
 step make_induced_moment_fixture; $py tools/magnetic_structure/make_induced_moment_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
+step pbso4_energy_pattern; $py tools/qd2k/pbso4_energy_pattern.py
+step irf_widths_fixture; $py tools/irf/irf_widths_fixture.py
 to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixture.py
 to library/sfactors/tests/data/standard_sf.txt $py tools/sfactors/make_list_sf_fixture.py --standard
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py

@@ -1,0 +1,161 @@
+// qd2k on the energy-dispersive PbSO4 examples (examples/pbso4_energy,
+// written by tools/qd2k/pbso4_energy_pattern.py from cctbx structure factors
+// with the pseudo-Voigt of profile 5 and the two-width pseudo-Voigt of
+// profile 7): a pattern calculation gives the script's pattern for both;
+// refined in two runs from a start with the cell 0.02 A longer, the free
+// coordinates 0.01 off and U, V, W 10 % off, the exact profile-7 pattern
+// gives its model back with a vanishing Bragg R-factor, the noisy one lands
+// within three standard deviations of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+using qd2k_job::Estimate;
+using qd2k_job::Replace;
+
+const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_energy";
+
+class PbSO4_Energy : public ::testing::Test {
+ public:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("qs-qd2k-energy-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"energy5.dat", "energy7.dat", "energy7_noisy.dat"})
+      fs::copy_file(Example / f, dir / f);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  static std::string Control(int profile) {
+    return Bytes(Example / ("pbso4_energy" + std::to_string(profile) + ".pcr"));
+  }
+  int Run(const std::string& control) const {
+    std::ofstream(dir / "job.pcr", std::ios::binary) << control;
+    return qd2k_job::Run(dir, "job");
+  }
+  // Counts of a data file by energy.
+  std::vector<std::pair<double, double>> Data(const std::string& name) const {
+    std::istringstream in(Bytes(dir / name));
+    std::vector<std::pair<double, double>> v;
+    std::string line;
+    for (int i = 0; i < 6; ++i) std::getline(in, line);
+    double t, y, s;
+    while (in >> t >> y >> s) v.push_back({t, y});
+    return v;
+  }
+  // The profile-7 control file on the data, started off the model, with
+  // U, V and W refined too.
+  static std::string Moved_Start(const std::string& data) {
+    std::string start = Control(7);
+    Replace(start, "\nenergy7.dat\n", "\n" + data + "\n");
+    Replace(start, "\n 10  0.10", "\n 40  0.001");
+    Replace(start, "   8.482000   5.398000   6.959000", "   8.502000   5.418000   6.979000");
+    Replace(start, "0.18800  0.25000  0.16700", "0.19800  0.25000  0.17700");
+    Replace(start, "0.06300  0.25000  0.68400", "0.07300  0.25000  0.69400");
+    Replace(start, "0.90800  0.25000  0.59500", "0.91800  0.25000  0.60500");
+    Replace(start, "0.19400  0.25000  0.54300", "0.20400  0.25000  0.55300");
+    Replace(start, "0.08100  0.02700  0.80900", "0.09100  0.03700  0.81900");
+    Replace(start, "   2.000000e-05  2.000000e-03  1.000000e-02",
+            "   2.200000e-05  2.200000e-03  1.100000e-02");
+    Replace(start, "\n      0.000      0.000      0.000      0.000      0.000      0.000      0.000",
+            "\n    231.000    241.000    251.000      0.000      0.000      0.000      0.000");
+    Replace(start, "      22    !Number", "      25    !Number");
+    return start;
+  }
+  // The refined values after two runs, as a user would make them: the
+  // reflections of the range are generated anew from the first run's cell
+  // (those of the starting cell miss, or add, a few at the ends).
+  std::map<std::string, Estimate> Refine_Twice(const std::string& data) const {
+    const int first = Run(Moved_Start(data));
+    EXPECT_EQ(first, 0) << Bytes(dir / "qd2k.screen");
+    if (first != 0) return {};
+    const int second = qd2k_job::Run(dir, "job");
+    EXPECT_EQ(second, 0) << Bytes(dir / "qd2k.screen");
+    if (second != 0) return {};
+    return qd2k_job::Final_Parameters(dir / "job.out");
+  }
+};
+
+// The model's values of the refined parameters, by name.
+const std::map<std::string, double> Model = {
+    {"Zero_pat1", 0.05},        {"Bck_0_pat1", 100.0},       {"X_Pb_ph1", 0.188},
+    {"Z_Pb_ph1", 0.167},        {"Biso_Pb_ph1", 1.4},        {"X_S_ph1", 0.063},
+    {"Z_S_ph1", 0.684},         {"Biso_S_ph1", 0.4},         {"X_O1_ph1", 0.908},
+    {"Z_O1_ph1", 0.595},        {"Biso_O1_ph1", 1.9},        {"X_O2_ph1", 0.194},
+    {"Z_O2_ph1", 0.543},        {"Biso_O2_ph1", 1.4},        {"X_O3_ph1", 0.081},
+    {"Y_O3_ph1", 0.027},        {"Z_O3_ph1", 0.809},         {"Biso_O3_ph1", 1.2},
+    {"Scale_ph1_pat1", 3.0e-4}, {"Cell_A_ph1_pat1", 8.482},  {"Cell_B_ph1_pat1", 5.398},
+    {"Cell_C_ph1_pat1", 6.959}, {"U-Cagl_ph1_pat1", 2.0e-5}, {"V-Cagl_ph1_pat1", 2.0e-3},
+    {"W-Cagl_ph1_pat1", 0.01}};
+
+TEST_F(PbSO4_Energy, CalculationGivesTheScriptsPatterns) {
+  for (const int profile : {5, 7}) {
+    std::string calc = Control(profile);
+    Replace(calc, "\n   0   " + std::to_string(profile) + "   0   0   3",
+            "\n   2   " + std::to_string(profile) + "   0   0   3");
+    ASSERT_EQ(Run(calc), 0) << Bytes(dir / "qd2k.screen");
+    const std::vector<std::pair<double, double>> want = Data("energy" + std::to_string(profile) + ".dat");
+    ASSERT_EQ(want.size(), 2901u);
+    double top = 0.0;
+    for (const auto& [t, y] : want) top = std::max(top, y);
+    const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "job.prf"));
+    ASSERT_EQ(got.size(), want.size()) << profile;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_NEAR(got[i], want[i].second, 1e-4 * top) << "profile " << profile << ", E = " << want[i].first;
+  }
+}
+
+TEST_F(PbSO4_Energy, ExactPatternRefinesBackToItsModel) {
+  const std::map<std::string, Estimate> got = Refine_Twice("energy7.dat");
+  ASSERT_EQ(got.size(), Model.size());
+  for (const auto& [name, v] : Model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    const bool structure = name.rfind("X_", 0) == 0 || name.rfind("Y_", 0) == 0 || name.rfind("Z_", 0) == 0 ||
+                           name.rfind("Cell_", 0) == 0;
+    // Coordinates and cell to 1e-4, the rest to 1e-3 of its value; the B of
+    // sulphur, which the X-rays scattered mostly by lead fix weakly, to
+    // 2e-3 (single-precision sums move it by 1.5e-3).
+    const double relative = name == "Biso_S_ph1" ? 2e-3 : 1e-3;
+    EXPECT_NEAR(got.at(name).value, v, structure ? 1e-4 : relative * std::fabs(v)) << name;
+  }
+  // The observed intensities the counts give each reflection are the
+  // calculated ones.
+  std::istringstream in(Bytes(dir / "job.out"));
+  double rb = -1.0;
+  for (std::string line; std::getline(in, line);)
+    if (const std::size_t at = line.find(" =>    Bragg R-factor:"); at != std::string::npos)
+      rb = std::stod(line.substr(at + 23));
+  EXPECT_GE(rb, 0.0);
+  EXPECT_LT(rb, 0.05);
+}
+
+TEST_F(PbSO4_Energy, NoisyPatternLandsWithinThreeSigma) {
+  const std::map<std::string, Estimate> got = Refine_Twice("energy7_noisy.dat");
+  ASSERT_EQ(got.size(), Model.size());
+  for (const auto& [name, v] : Model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    const Estimate& e = got.at(name);
+    EXPECT_GT(e.sigma, 0.0) << name;
+    EXPECT_LE(std::abs(e.value - v), 3.0 * e.sigma) << name << " " << e.value << " +/- " << e.sigma;
+  }
+}
+
+}  // namespace
