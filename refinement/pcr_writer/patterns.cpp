@@ -130,8 +130,10 @@ void Write_Zero_Line(int32_t p) {
       Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
       Put("(a,4f14.5)", {"!", irf.Zero_i + v(1), irf.Dtt1_i + v(2), irf.Dtt2_i + v(3), irf.TwoThetaBank});
     }
-    Put("(a,a,i2)", {"!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", p});
-    Put("(3(F10.5,f8.2),f10.3,i4)", {v(1), code(1), v(2), code(2), v(3), code(3), q.Bank_2Theta});
+    Put("(a,a,i2)",
+        {"!    Zero    Code      StE1    Code", "      StE2    Code  2ThetaBank    Code MORE -> Patt#", p});
+    Put("(3(F10.5,f8.2),f10.3,f8.2,i4)",
+        {v(1), code(1), v(2), code(2), v(3), code(3), q.Bank_2Theta, code(9), q.MORE});
   } else if (c.IXUNIT == 1) {
     if (c.IRESO == 5) {
       Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
@@ -140,8 +142,10 @@ void Write_Zero_Line(int32_t p) {
       Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
       Put("(a,3f14.5)", {"!", irf.Zero_i + v(1), irf.Dtt1_i + v(2), irf.TwoThetaBank});
     }
-    Put("(a,a,i2)", {"!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", p});
-    Put("(3(F10.3,f8.2),f10.3,i4)", {v(1), code(1), v(2), code(2), v(3), code(3), q.Bank_2Theta});
+    Put("(a,a,i2)",
+        {"!    Zero    Code      Dtt1    Code", "      Dtt2    Code  2ThetaBank    Code MORE -> Patt#", p});
+    Put("(3(F10.3,f8.2),f10.3,f8.2,i4)",
+        {v(1), code(1), v(2), code(2), v(3), code(3), q.Bank_2Theta, code(9), q.MORE});
     if (c.NPROF == 10) {
       if (c.IRESO == 6) {
         Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");

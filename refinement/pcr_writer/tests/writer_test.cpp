@@ -355,7 +355,8 @@ TEST(PcrWriter, OptionalBlocksReadBackAndRewriteToTheSameBytes) {
 namespace {
 
 // The time-of-flight forms of the instrument, range, zero and profile lines
-// read back and rewrite to the same bytes.
+// read back and rewrite to the same bytes; the zero line keeps the code of
+// the bank and MORE, so the microabsorption block after it reads back too.
 TEST(PcrWriter, TimeOfFlightPatternReadsBackAndRewritesToTheSameBytes) {
   Read_Fixture("pbso4.pcr");
   qd::Pcr_Pattern& c = qd::Pcr_Pat(1);
@@ -370,6 +371,8 @@ TEST(PcrWriter, TimeOfFlightPatternReadsBackAndRewritesToTheSameBytes) {
   qd::Pattern_Value(2, 1) = 5000.5f;
   qd::Pattern_Value(3, 1) = -1.25f;
   q.Bank_2Theta = 145.0f;
+  q.MORE = 1;
+  qd::Pattern_Value(11, 1) = 0.25f;  // Cp
   qd::Phase_Pat(1, 1).Npr = 9;
   for (int32_t k : {46, 47, 48, 49, 50}) qd::Phase_Value(1, k, 1) = 0.01f * static_cast<float>(k);
   qd::Phase_Code(1, 48, 1) = 371.0f;
@@ -387,6 +390,8 @@ TEST(PcrWriter, TimeOfFlightPatternReadsBackAndRewritesToTheSameBytes) {
   EXPECT_EQ(qd::Pcr_Pat(1).IXUNIT, 1);
   EXPECT_EQ(qd::Pattern(1).Thmax, 20000.0f);
   EXPECT_EQ(qd::Pattern(1).Bank_2Theta, 145.0f);
+  EXPECT_EQ(qd::Pattern(1).MORE, 1);
+  EXPECT_EQ(qd::Pattern_Value(11, 1), 0.25f);
   EXPECT_EQ(qd::Pattern_Value(2, 1), 5000.5f);
   EXPECT_EQ(qd::Phase_Value(1, 50, 1), 0.5f);
   EXPECT_EQ(qd::Phase_Code(1, 48, 1), 371.0f);
