@@ -71,22 +71,47 @@ void Single_Crystal(int32_t ph, int32_t p) {
 void Powder(int32_t ph, int32_t p) {
   const Phase_Control& pc = Phase(ph);
   Out(Listing, "(/,a,i3)", {" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", p});
+  const int32_t npr = Phase_Pat(ph, p).Npr;
   std::vector<records::Item> items;
-  for (int32_t s : {1, 17, 2, 3, 4, 5, 15, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 35, 36, 37})
-    items.emplace_back(Phase_Code(ph, s, p));
-  for (int32_t s : {18, 19, 20}) items.emplace_back(pc.Str != 0 ? 0.0f : Phase_Code(ph, s, p));
-  for (int32_t s : {34, 51}) items.emplace_back(Phase_Code(ph, s, p));
-  records::Write_Formatted(
-      Listing,
-      "(/,' => Overall scale factor: ',f8.3,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.3,/,"
-      "' => Overall temperature factor: ',f8.3,/,' => Halfwidth U,V,W: ',3f8.3,/,"
-      "' => X and Y parameters: ',2f8.3,/,' => Direct cell parameters: ',6f8.3,/,"
-      "' => Preferred orientation parameters: ',2f8.3,/,' => Asymmetry parameters     : ',4f8.3,/,"
-      "' => Strain parameters        : ',3f8.3,/,' => Size   parameters        : ',2f8.3)",
-      items);
+  if (Pcr_Pat(p).IXUNIT == 1) {
+    for (int32_t s : {1, 17, 2, 3, 4,  5,  15, 16, 34, 51, 46, 47, 48, 49, 50,
+                      6, 7,  8, 9, 10, 11, 12, 13, 14, 35, 36, 37, 18, 19, 20})
+      items.emplace_back(Phase_Code(ph, s, p));
+    records::Write_Formatted(
+        Listing,
+        "(/,' => Codeword - Overall scale factor: ',g13.6,/,"
+        "' => Codeword  - T.O.F. Extinction parameter: ',f8.4,/,"
+        "' => Codeword  - Overall temperature factor: ',f12.5,/,"
+        "' => Codewords - T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ',3f12.5,/,"
+        "' => Codewords - T.O.F. <Unused> Xt,Yt parameters: ',2f12.4,/,"
+        "' => Codewords - T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ',2f12.5,/,"
+        "' => Codewords - T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ',3f12.5,/,"
+        "' => Codewords - T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ',2f12.5,/,"
+        "' => Codewords - Direct cell parameters: ',6f9.4,/,"
+        "' => Codewords - Preferred orientation parameters: ',2f8.4,/,"
+        "' => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4f12.5,/,"
+        "' => Codewords - Strain parameters s2,s1,s0: ',3f12.5,/)",
+        items);
+    if (npr == 10)
+      Codes("(a,4f10.4)",
+            " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over)", ph, p,
+            {60, 61, 62, 63});
+  } else {
+    for (int32_t s : {1, 17, 2, 3, 4, 5, 15, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 35, 36, 37})
+      items.emplace_back(Phase_Code(ph, s, p));
+    for (int32_t s : {18, 19, 20}) items.emplace_back(pc.Str != 0 ? 0.0f : Phase_Code(ph, s, p));
+    for (int32_t s : {34, 51}) items.emplace_back(Phase_Code(ph, s, p));
+    records::Write_Formatted(
+        Listing,
+        "(/,' => Overall scale factor: ',f8.3,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.3,/,"
+        "' => Overall temperature factor: ',f8.3,/,' => Halfwidth U,V,W: ',3f8.3,/,"
+        "' => X and Y parameters: ',2f8.3,/,' => Direct cell parameters: ',6f8.3,/,"
+        "' => Preferred orientation parameters: ',2f8.3,/,' => Asymmetry parameters     : ',4f8.3,/,"
+        "' => Strain parameters        : ',3f8.3,/,' => Size   parameters        : ',2f8.3)",
+        items);
+  }
   if (Pcr_Pat(p).Lambda2_Widths == 1)
     Codes("(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", ph, p, {43, 44, 45});
-  const int32_t npr = Phase_Pat(ph, p).Npr;
   if (npr == 11) {
     Codes("(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", ph, p, {46, 47, 48});
     Codes("(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", ph, p, {49, 50});
@@ -209,10 +234,6 @@ void Write_Codewords(int32_t ph, int32_t p) {
   if (std::abs(Phase_Pat(ph, p).Irf) == 4 || Pcr.ICRYG == 4) {
     Single_Crystal(ph, p);
   } else {
-    if (Pcr_Pat(p).IXUNIT == 1) {
-      Not_Yet_Supported("Codewords of the time-of-flight profile of phase " + std::to_string(ph));
-      return;
-    }
     Powder(ph, p);
   }
   if (pc.Str == 0 && pc.Strain_Model > 8)

@@ -1,5 +1,6 @@
 // The codeword listing of a phase: the powder block with the strain codes
 // of a generalized-strain phase shown as zeros and its S_HKL block, the
+// time-of-flight block, the
 // domain fractions of single-crystal data, and the clamping of limited
 // mode amplitudes.
 #include <gtest/gtest.h>
@@ -37,6 +38,34 @@ TEST_F(Codewords_Test, AGeneralizedStrainPhaseShowsZeroStrainCodesAndItsShklBloc
   // Not contributing: nothing.
   qd::Phase_Pat(1, 1).Contrib = 0;
   EXPECT_TRUE(Listed([] { qd::setup::Write_Codewords(1, 1); }).empty());
+}
+
+// A time-of-flight phase lists its codes under the labels of its own
+// parameters, with the thermal pulse constants of profile 10.
+TEST_F(Codewords_Test, ATimeOfFlightPhaseListsItsOwnParameters) {
+  qd::Pcr_Pat(1).IXUNIT = 1;
+  qd::Phase_Pat(1, 1).Npr = 10;
+  qd::Phase_Code(1, 4, 1) = 201.0f;   // Sig-1
+  qd::Phase_Code(1, 48, 1) = 371.0f;  // Gam-0
+  qd::Phase_Code(1, 6, 1) = 211.0f;   // a
+  qd::Phase_Code(1, 62, 1) = 401.0f;  // alpha1t
+  const auto out = Listed([] { qd::setup::Write_Codewords(1, 1); });
+  EXPECT_TRUE(Has(out, " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1"));
+  EXPECT_TRUE(Has(out,
+                  " => Codewords - T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0:      0.00000   201.00000"
+                  "     0.00000"));
+  EXPECT_TRUE(Has(out,
+                  " => Codewords - T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0:      0.00000     0.00000"
+                  "   371.00000"));
+  EXPECT_TRUE(Has(out,
+                  " => Codewords - Direct cell parameters:  211.0000   0.0000   0.0000   0.0000   0.0000"
+                  "   0.0000"));
+  EXPECT_TRUE(Has(out,
+                  " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over)"
+                  "    0.0000    0.0000  401.0000    0.0000"));
+  EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](const std::string& l) {
+    return l.find("Halfwidth U,V,W") != std::string::npos || l.find("not yet supported") != std::string::npos;
+  }));
 }
 
 TEST_F(Codewords_Test, DomainFractionsOfSingleCrystalDataComeInLinesOfSix) {
