@@ -1,7 +1,7 @@
 // qd2k on the PbSO4 X-ray pattern with profile 7 and axial divergence:
 // the profile-7 pair of the optimised run (Opt 1, calculation mode 15)
 // gives the profile, the cycles and the refined values and sigmas of the
-// general pair (Opt 0).
+// general pair (Opt 0), with and without a resolution file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,20 +46,33 @@ std::string Xray_Control(const std::string& example, int opt) {
   return s;
 }
 
-TEST(PbSO4_Profile7_Pair, OptimisedRunGivesTheGeneralPairsResults) {
+// Both pairs on the same control file: the profile files, every cycle's
+// agreement lines and the final values with their sigmas are the same.
+void Expect_Same_Runs(const std::string& name, const std::string& irf) {
+  SCOPED_TRACE(name);
   std::string pcr;
-  const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-profile7-", pcr);
+  const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-profile7-" + name + "-", pcr);
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/xray.dat", dir / "xray.dat");
+  if (!irf.empty()) std::ofstream(dir / "xray.irf", std::ios::binary) << irf;
   std::string prf[2], out[2];
   for (int opt = 0; opt <= 1; ++opt) {
-    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << Xray_Control(pcr, opt);
+    std::string control = Xray_Control(pcr, opt);
+    if (!irf.empty()) {
+      // Res 1: the instrumental U, V, W and X, Y, Z of the file add to the
+      // phase's widths.
+      Replace(control, "\n   0   7   0   0   0   0   0   0   0", "\n   0   7   0   0   0   0   0   0   1");
+      Replace(control, "\nxray.dat\n", "\nxray.dat\nxray.irf\n");
+    }
+    std::ofstream(dir / "pbso4.pcr", std::ios::binary) << control;
     ASSERT_EQ(qd2k_job::Run(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
     prf[opt] = Bytes(dir / "pbso4.prf");
     out[opt] = Bytes(dir / "pbso4.out");
   }
   EXPECT_NE(out[1].find("Calculation mode for patter#:   1  PV_XRAYS"), std::string::npos);
+  if (!irf.empty()) {
+    EXPECT_NE(out[1].find(" => The resolution function is IRESOL:   1"), std::string::npos);
+  }
   EXPECT_EQ(prf[0], prf[1]);
-  // Every cycle's agreement lines and the final values with their sigmas.
   auto lines = [](const std::string& text) {
     std::istringstream in(text);
     std::string kept;
@@ -73,6 +86,14 @@ TEST(PbSO4_Profile7_Pair, OptimisedRunGivesTheGeneralPairsResults) {
   const std::map<std::string, qd2k_job::Estimate> refined = qd2k_job::Final_Parameters(dir / "pbso4.out");
   EXPECT_EQ(refined.size(), 30u);
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+TEST(PbSO4_Profile7_Pair, OptimisedRunGivesTheGeneralPairsResults) { Expect_Same_Runs("plain", ""); }
+
+// With a resolution file of kind 1 (the instrumental widths of every
+// reflection from tan(theta) and cos(theta)), too.
+TEST(PbSO4_Profile7_Pair, OptimisedRunGivesTheGeneralPairsResultsWithAResolutionFile) {
+  Expect_Same_Runs("irf", "Cu K-alpha diffractometer\nJOBT xray\n0.004 -0.003 0.002 0.001 0.01 0.0\n");
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "irf/irf.hpp"
 #include "records/records.hpp"
+#include "records/testing/golden_listing.hpp"
 #include "records/testing/scratch_dir.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/defaults.hpp"
@@ -230,4 +233,74 @@ TEST(Irf, TimeOfFlightReportListsTheTables) {
       has("  The instrumental coefficients: sig_i,gamma_i, alpha_i and beta_i have been put to zero! "));
   EXPECT_EQ(Irf(1).Sigma[1], 0.0f);
   EXPECT_EQ(Irf(1).Alfbe[0], 0.0f);
+}
+
+// The widths of the formula kinds against numpy
+// (tools/irf/irf_widths_fixture.py), through files read as a user gives
+// them: 2theta and energy positions, and the Voigt widths of kind -1.
+TEST(Irf, FormulaKindsGiveTheWidthsOfNumpy) {
+  std::ifstream in(QS_TEST_DATA "/irf_widths.txt");
+  ASSERT_TRUE(in);
+  std::string line;
+  std::getline(in, line);
+  int cases = 0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    int32_t kind = 0;
+    std::string c[6];
+    float s = 0, t2 = 0, t = 0, c0 = 0;
+    double ggi = 0, cci = 0;
+    w >> kind >> c[0] >> c[1] >> c[2] >> c[3] >> c[4] >> c[5] >> s >> t2 >> t >> c0 >> ggi >> cci;
+    ASSERT_TRUE(w) << line;
+    const std::string f = Write_File("kind.irf", "widths\n" + c[0] + " " + c[1] + " " + c[2] + " " + c[3] +
+                                                     " " + c[4] + " " + c[5] + "\n");
+    Set_Run(1, kind, 0, {f});
+    ASSERT_EQ(Read_IRF_File(1), 0) << Msg.Text;
+    const Irf_Widths r = Calc_IRF_Widths(1, 1, s, t2, t, c0);
+    ASSERT_TRUE(r.Given);
+    EXPECT_NEAR(r.GGI, ggi, 2e-6 * std::fabs(ggi) + 1e-9) << line;
+    EXPECT_NEAR(r.CCI, cci, 2e-6 * std::fabs(cci) + 1e-9) << line;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 14);
+}
+
+// The report of a file of each layout other than time of flight: the
+// pseudo-Voigt kind at 2theta, the energy-dispersive formula kind with its
+// calibration, and a table with asymmetry.
+TEST(Irf, ReportsOfTheLayoutsMatchTheirSnapshot) {
+  struct Case {
+    int32_t kind, unit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-1, 0, "pseudo-Voigt widths\nWAVE 1.54056 1.54439 0.5\n0.015 -0.012 0.021 0.25 0.002 0.0\n"},
+      {1, 2,
+       "energy-dispersive detector\nS2ENRG 60.1 0.02 0.05\n0.00002 0.002 0.01 0.001 0.02 0.0\n"
+       "0.00003 0.003 0.02 0.002 0.03 0.0\n"},
+      {8, 0,
+       "table\nWAVE 1.54 1.54 0.5\n3\n10 0.1 0.01 0.001 0.002\n20 0.2 0.02 0.003 0.004\n"
+       "30 0.4 0.04 0.005 0.006\n"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) {
+    const std::string f = Write_File("layout.irf", c.text);
+    Set_Run(1, c.kind, c.unit, {f});
+    Pcr_Pat(1).NPROF = 7;
+    ASSERT_GE(Read_IRF_File(1), 0) << Msg.Text;
+    const std::string out = Write_File("layout.out", "");
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    ASSERT_EQ(records::Open(7, out, o), records::Ok);
+    Write_IRF_Report(1);
+    records::Close(7);
+    std::ifstream in(out);
+    // The file's folder differs from run to run.
+    for (std::string s; std::getline(in, s);) {
+      if (const std::size_t at = s.find(f); at != std::string::npos) s.replace(at, f.size(), "layout.irf");
+      lines.push_back(s);
+    }
+  }
+  fixture::Expect_Golden_Listing(lines, QS_TEST_DATA "/irf_reports.lst");
 }
