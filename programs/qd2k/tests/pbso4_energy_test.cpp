@@ -51,15 +51,8 @@ class PbSO4_Energy : public ::testing::Test {
     std::ofstream(dir / "job.pcr", std::ios::binary) << control;
     return qd2k_job::Run(dir, "job");
   }
-  // Counts of a data file by energy.
   std::vector<std::pair<double, double>> Data(const std::string& name) const {
-    std::istringstream in(Bytes(dir / name));
-    std::vector<std::pair<double, double>> v;
-    std::string line;
-    for (int i = 0; i < 6; ++i) std::getline(in, line);
-    double t, y, s;
-    while (in >> t >> y >> s) v.push_back({t, y});
-    return v;
+    return qd2k_job::Data_Columns(dir / name);
   }
   // The profile-7 control file on the data, started off the model, with
   // U, V and W refined too.
@@ -149,13 +142,7 @@ TEST_F(PbSO4_Energy, ExactPatternRefinesBackToItsModel) {
 
 TEST_F(PbSO4_Energy, NoisyPatternLandsWithinThreeSigma) {
   const std::map<std::string, Estimate> got = Refine_Twice("energy7_noisy.dat");
-  ASSERT_EQ(got.size(), Model.size());
-  for (const auto& [name, v] : Model) {
-    ASSERT_TRUE(got.count(name)) << name;
-    const Estimate& e = got.at(name);
-    EXPECT_GT(e.sigma, 0.0) << name;
-    EXPECT_LE(std::abs(e.value - v), 3.0 * e.sigma) << name << " " << e.value << " +/- " << e.sigma;
-  }
+  qd2k_job::Expect_Within_Three_Sigma(got, Model);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qd2k_job {
@@ -92,6 +94,31 @@ inline std::map<std::string, Estimate> Final_Parameters(const fs::path& listing)
     v[name] = e;
   }
   return v;
+}
+
+// The abscissae and counts of a data file of X, Y, sigma columns after six
+// comment lines.
+inline std::vector<std::pair<double, double>> Data_Columns(const fs::path& file) {
+  std::istringstream in(Bytes(file));
+  std::vector<std::pair<double, double>> v;
+  std::string line;
+  for (int i = 0; i < 6; ++i) std::getline(in, line);
+  double t, y, s;
+  while (in >> t >> y >> s) v.push_back({t, y});
+  return v;
+}
+
+// Every parameter of the model refined, with a sigma, within three sigmas
+// of its model value.
+inline void Expect_Within_Three_Sigma(const std::map<std::string, Estimate>& got,
+                                      const std::map<std::string, double>& model) {
+  ASSERT_EQ(got.size(), model.size());
+  for (const auto& [name, v] : model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    const Estimate& e = got.at(name);
+    EXPECT_GT(e.sigma, 0.0) << name;
+    EXPECT_LE(std::abs(e.value - v), 3.0 * e.sigma) << name << " " << e.value << " +/- " << e.sigma;
+  }
 }
 
 }  // namespace qd2k_job

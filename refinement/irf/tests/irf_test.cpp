@@ -68,6 +68,21 @@ const std::string Tof_Text =
     "1.5 3.0 4.0\n"
     "END\n";
 
+// The lines of the report of pattern 1, written to a scratch listing.
+std::vector<std::string> Report_Lines() {
+  const std::string out = Write_File("report.out", "");
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  EXPECT_EQ(records::Open(7, out, o), records::Ok);
+  Write_IRF_Report(1);
+  records::Close(7);
+  std::ifstream in(out);
+  std::vector<std::string> lines;
+  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  return lines;
+}
+
 }  // namespace
 
 TEST(Irf, TimeOfFlightSectionsShareOneFile) {
@@ -210,16 +225,7 @@ TEST(Irf, TimeOfFlightReportListsTheTables) {
   Set_Run(1, 5, 1, {f});
   Pcr_Pat(1).NPROF = 9;
   ASSERT_EQ(Read_IRF_File(1), 1) << Msg.Text;
-  const std::string out = Write_File("rep.out", "");
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  ASSERT_EQ(records::Open(7, out, o), records::Ok);
-  Write_IRF_Report(1);
-  records::Close(7);
-  std::ifstream in(out);
-  std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  const std::vector<std::string> lines = Report_Lines();
   auto has = [&](const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   };
@@ -288,16 +294,8 @@ TEST(Irf, ReportsOfTheLayoutsMatchTheirSnapshot) {
     Set_Run(1, c.kind, c.unit, {f});
     Pcr_Pat(1).NPROF = 7;
     ASSERT_GE(Read_IRF_File(1), 0) << Msg.Text;
-    const std::string out = Write_File("layout.out", "");
-    records::Open_Options o;
-    o.status = records::Open_Status::Replace;
-    o.action = records::Open_Action::Write;
-    ASSERT_EQ(records::Open(7, out, o), records::Ok);
-    Write_IRF_Report(1);
-    records::Close(7);
-    std::ifstream in(out);
     // The file's folder differs from run to run.
-    for (std::string s; std::getline(in, s);) {
+    for (std::string s : Report_Lines()) {
       if (const std::size_t at = s.find(f); at != std::string::npos) s.replace(at, f.size(), "layout.irf");
       lines.push_back(s);
     }
