@@ -77,6 +77,7 @@ to refinement/cycles/tests/data/restraint_terms.txt $py tools/restraints/restrai
 to refinement/agreement/tests/data/pattern_stats.txt $py tools/agreement/pattern_stats_reference.py
 to refinement/cycle_listing/tests/data/cell_update.txt $py tools/cycle_listing/cell_update_reference.py
 to refinement/pcr_reader/tests/data/space_group_counts.txt $py tools/pcr_reader/space_group_counts.py
+step pcr_reader rigid_body_conversions; $py tools/pcr_reader/rigid_body_conversions.py
 step pcr_writer gfortran_lines; $py tools/pcr_writer/gfortran_lines.py
 to refinement/peak_shapes/tests/data/axial_reference.txt $py tools/peak_shapes/axial_reference.py
 to refinement/peak_shapes/tests/data/axial_derivatives.txt $py tools/peak_shapes/axial_reference.py derivatives

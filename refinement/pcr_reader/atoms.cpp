@@ -21,6 +21,8 @@ void Warn(std::string_view text, const std::string& label, std::string_view endi
   Print_Message(std::string(text) + vdl::Padded(label, Label_Length) + std::string(ending));
 }
 
+}  // namespace
+
 void Position_Warnings(std::int32_t iph, std::int32_t a) {
   const std::string& label = Atom(a).Atom_Label;
   if (Phase(iph).Layer_Axis == 0)
@@ -31,6 +33,8 @@ void Position_Warnings(std::int32_t iph, std::int32_t a) {
     Warn(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
   if (Atom_Value(a, 5) < 0.0f) Warn(" Warning!!, Occupation factor of atom ", label, " is negative !");
 }
+
+namespace {
 
 void Beta_Warnings(std::int32_t a) {
   for (std::int32_t k = 13; k <= 18; ++k)
@@ -120,12 +124,16 @@ void Read_Atom_Lines(std::int32_t iph, std::int32_t nat) {
   Phase_Control& ph = Phase(iph);
   const std::int32_t first = First_Atom(iph);
   switch (ph.Jbt) {
+    case 4:
+    case -4:
+      if (!Read_Rigid_Body_Atoms(iph, first, nat)) return;
+      break;
     case 0:
     case 2:
     case -2:
     case 6:
       if (!Read_Nuclear_Atoms(iph, first, nat)) return;
-      if (ph.Jbt == 6) return Not_Supported("symmetry-mode amplitudes (Jbt = 6)", iph);
+      if (ph.Jbt == 6 && !Read_Mode_Amplitudes(iph)) return;
       break;
     default:
       if (nat > 0 || ph.Jbt == -6) {
@@ -225,6 +233,17 @@ void Read_Phase_Restraints(std::int32_t iph) {
         if (label == Label_Of(r.At[j], 6)) r.N[j] = a;
     }
   }
+}
+
+bool Read_Free_Atom_Extra_Lines(std::int32_t iph, std::int32_t a) {
+  const Atom_Params& at = Atom(a);
+  if (at.N_t == 2) return Read_Betas(a);
+  if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
+    Not_Supported(
+        "form-factor and SASH lines (N_t = " + std::to_string(at.N_t) + ") of atom " + at.Atom_Label, iph);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qd::pcr_reader::detail

@@ -88,8 +88,8 @@ bool Read_Instruments() {
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     const Pcr_Pattern& pc = Pcr_Pat(ip);
     if (pc.IXUNIT == 10) {
-      Not_Supported("Laue and single-crystal data lines (Uni = 10) -> Pattern#" + I_Field(ip, 3));
-      return false;
+      if (!Read_Laue_Files(ip)) return false;
+      continue;
     }
     if (pc.Int_Flag) continue;
     const bool ok = pc.IXUNIT == 1 || pc.IXUNIT == 2 ? Read_Dispersive(ip) : Read_Constant_Wavelength(ip);

@@ -55,7 +55,22 @@ void Read_Phase_Section(std::int32_t iph, std::int32_t& nat);
 void Read_Space_Group(std::int32_t iph);
 void Read_Magnetic_Section(std::int32_t iph);
 void Read_Atom_Lines(std::int32_t iph, std::int32_t nat);
+// The atom lines of a rigid-body phase from global atom first on.
+bool Read_Rigid_Body_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat);
+// The lines of a Laue or single-crystal pattern (Uni = 10) in place of its
+// instrument line.
+bool Read_Laue_Files(std::int32_t ip);
+// The symmetry-mode block that follows the atoms of a phase with |Jbt| = 6.
+bool Read_Mode_Amplitudes(std::int32_t iph);
+// The warnings on the coordinates, B and occupancy of atom a of phase iph.
+void Position_Warnings(std::int32_t iph, std::int32_t a);
+// The lines a free atom of a rigid-body phase adds by its N_t, as in the
+// crystal format.
+bool Read_Free_Atom_Extra_Lines(std::int32_t iph, std::int32_t a);
 void Read_Profile_Params(std::int32_t iph);
+// The shift, size and strain lines and the further parameters of phase j in
+// the block of pattern p; false when a line fails.
+bool Read_Microstructure_Lines(std::int32_t j, std::int32_t p);
 void Read_Phase_Restraints(std::int32_t iph);
 void Read_Closing_Lines();
 

@@ -77,31 +77,6 @@ bool Check_Cell(std::int32_t j, std::int32_t p) {
   return false;
 }
 
-// The lines of the microstructure models and further parameters: only the
-// cases that read no line are handled.
-bool Microstructure_Lines(std::int32_t j, std::int32_t p) {
-  const Phase_Control& ph = Phase(j);
-  const std::int32_t s = ph.Size_Model, t = ph.Strain_Model, str = ph.Str;
-  const std::string where = " (Str = " + std::to_string(str) + ")";
-  if (ph.Sol == 1) return Not_Supported("hkl-dependent shift lines (Sol = 1)", j), false;
-  if (str <= 1 || str == 4) {
-    if (std::abs(s) == 1 || (s >= -9 && s <= -2) || (s <= -15) || (s >= 15 && s != 30))
-      return Not_Supported("size-model lines (Size-Model = " + std::to_string(s) + ")", j), false;
-  }
-  const bool strain = (str == 0 && (t == 7 || t > 8)) || str == 2 || s == 30 || str == 3 ||
-                      ((str == 1 || str == -1 || str == 4) &&
-                       (t == 0 || str == -1 || t == -2 || (t >= 1 && t <= 14)));
-  if (strain)
-    return Not_Supported("strain and quadratic size lines (Strain-Model = " + std::to_string(t) + ")" + where,
-                         j),
-           false;
-  if (t != 0 && Phase_Pat(j, p).Npr >= 7)
-    return Not_Supported("the Lorentzian strain line (Strain-Model = " + std::to_string(t) + ")", j), false;
-  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4)
-    return Not_Supported("further parameters (Furth /= 0)", j), false;
-  return true;
-}
-
 void Constrain_Cell(std::int32_t j, std::int32_t p) {
   for (std::int32_t k = 0; k < 6; ++k) Work_Cell[static_cast<std::size_t>(k)] = Phase_Value(j, 6 + k, p);
   codes::Constrain_Cell_Codes(j, p);
@@ -246,7 +221,7 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
       return false;
   }
   // 13-14. Microstructure models and further parameters.
-  if (!Microstructure_Lines(j, p)) return false;
+  if (!Read_Microstructure_Lines(j, p)) return false;
   // 15-16. Cell constraints, metric and squared lengths.
   Constrain_Cell(j, p);
   for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})

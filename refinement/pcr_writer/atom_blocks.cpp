@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "pcr_reader/amplitude_flags.hpp"
+#include "pcr_reader/atom_labels.hpp"
 #include "pcr_writer/internal.hpp"
 #include "run_state/run_state.hpp"
 
@@ -20,25 +22,6 @@ namespace {
 using Slots = std::array<float, Atom_Slots>;
 
 float& Slot(Slots& a, int32_t k) { return a[static_cast<std::size_t>(k - 1)]; }
-
-// The label marks the first atom of a group: the integer after its first one
-// or two characters is 1 (C1, Fe1; not C12 or C2).
-bool Label_Index_Is_One(const std::string& label) {
-  std::size_t from = 0;
-  if (label.size() > 1 && label[1] >= '1' && label[1] <= '9')
-    from = 1;
-  else if (label.size() > 2 && label[2] >= '1' && label[2] <= '9')
-    from = 2;
-  else
-    return false;
-  int32_t n = 0;
-  return records::Read_List(vdl::Used(std::string_view(label).substr(from)), {n}) == records::Ok && n == 1;
-}
-
-// An ordinary atom: its label holds none of the digits 1-9.
-bool Lacks_Digit(const std::string& label) {
-  return std::none_of(label.begin(), label.end(), [](char c) { return c >= '1' && c <= '9'; });
-}
 
 // The factor of slot 1, 2 or 3 (x, y, z) of a layered phase: the cell length
 // along its stacking axis; 1 for every other slot.
@@ -65,17 +48,15 @@ Slots Written_Values(const Atom_Params& at, bool first) {
 std::string Info(const Atom_Params& at) { return std::string(vdl::Used(at.Atom_Info)); }
 
 void Write_Group_First_Atom(const Phase_Control& ph, const Atom_Params& at, const Slots& v) {
-  const char* format = nullptr;
-  if (at.Vek <= 0)
-    format = "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)";
-  else if (at.Mag == 0 || at.Mag == 3)
+  // Without angles, or of a kind without a layout of its own, the plain
+  // layout.
+  const char* format = "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)";
+  if (at.Vek > 0 && (at.Mag == 0 || at.Mag == 3))
     format = "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a/13x,8f9.2/4x,f9.5,2f9.3,3f9.5,2f9.3,2i6/4x,7f9.2)";
-  else if (at.Mag == 1)
+  else if (at.Vek > 0 && at.Mag == 1)
     format = "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a/13x,8f9.2/4x,6f9.5,2f9.3,2i6/4x,7f9.2)";
-  else if (at.Mag == 2)
+  else if (at.Vek > 0 && at.Mag == 2)
     format = "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a/13x,8f9.2/4x,f9.5,f9.3,4f9.5,2f9.3,2i6/4x,7f9.2)";
-  else
-    return;
   std::vector<records::Item> items{Pad(at.Atom_Label, Label_Length), Pad(at.Atom_Type, Atom_Type_Length)};
   Add_Range(items, v, 1, 8);
   items.insert(items.end(), {at.Spc, Info(at)});
@@ -113,15 +94,11 @@ void Write_Member_Atom(const Atom_Params& at, const Slots& v) {
   }
   items.insert(items.end(), {at.Spc, Info(at)});
   Put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", items);
-  const char* format = nullptr;
-  if (at.Vek <= 0 || at.Mag == 1)
-    format = "(13x,5f9.2/4x,3f9.5/4x,3f9.2)";
-  else if (at.Mag == 0 || at.Mag == 3)
+  const char* format = "(13x,5f9.2/4x,3f9.5/4x,3f9.2)";
+  if (at.Vek > 0 && (at.Mag == 0 || at.Mag == 3))
     format = "(13x,5f9.2/4x,f9.5,2f9.3/4x,3f9.2)";
-  else if (at.Mag == 2)
+  else if (at.Vek > 0 && at.Mag == 2)
     format = "(13x,5f9.2/4x,f9.5,f9.3,f9.5/4x,3f9.2)";
-  else
-    return;
   items.clear();
   Add_Range(items, at.Code, 1, 5);
   Add_Range(items, v, 9, 11);
@@ -232,12 +209,12 @@ void Write_Atom_Blocks(int32_t j, int32_t first) {
                : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   for (int32_t a = first; a <= last; ++a) {
     const Atom_Params& at = Atom(a);
-    const bool group_first = Label_Index_Is_One(at.Atom_Label);
+    const bool group_first = pcr_reader::Label_Index_Is_One(at.Atom_Label);
     if (at.Vek > 0) Rigid_Body_Angles = true;
     const Slots v = Written_Values(at, group_first);
     if (group_first)
       Write_Group_First_Atom(ph, at, v);
-    else if (Lacks_Digit(at.Atom_Label))
+    else if (pcr_reader::Lacks_Digit(at.Atom_Label))
       Write_Ordinary_Atom(ph, at);
     else
       Write_Member_Atom(at, v);
@@ -311,37 +288,71 @@ void Write_Amplitudes(int32_t j, int32_t from, int32_t n) {
                        Phase_Value(j, 97 + m, 1), Phase_Code(j, 97 + m, 1)});
 }
 
+// One written form of the A_MODES flags: the values after the count and the
+// edit descriptor that writes them.
+struct Flag_Form {
+  std::vector<int32_t> Values;
+  const char* Edit;
+};
+
+// The form of the flags in the writer's order: a phase-wide first flag; all
+// refined; all fixed; the flags themselves when each is 0 or 1; all left
+// out when none is; else the list of the refined and fixed modes.
+Flag_Form Table_Form(std::span<const int32_t> flags, int32_t n, int32_t first) {
+  const auto all = [&](auto test) { return std::all_of(flags.begin(), flags.end(), test); };
+  if (std::abs(first) == 2) return {{first}, "i2"};
+  if (all([](int32_t f) { return f == 1; })) return {{n}, "i5"};
+  if (all([](int32_t f) { return f == 0; })) return {{-n}, "i5"};
+  if (all([](int32_t f) { return f == 0 || f == 1; })) return {{flags.begin(), flags.end()}, "400i2"};
+  if (all([](int32_t f) { return f != 0 && f != 1; })) return {{-3}, "i2"};
+  // The number of refined modes, then each mode not left out: k refined,
+  // -k fixed, 0 any other flag.
+  Flag_Form list{{static_cast<int32_t>(std::count(flags.begin(), flags.end(), 1))}, "100i5"};
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t f = flags[static_cast<std::size_t>(k - 1)];
+    if (f >= 0) list.Values.push_back(f == 1 ? k : f == 0 ? -k : 0);
+  }
+  return list;
+}
+
+bool Reads_Back(const Flag_Form& form, std::span<const int32_t> flags, int32_t n) {
+  if (form.Values.size() > static_cast<std::size_t>(pcr_reader::Max_Amplitude_Values)) return false;
+  std::vector<int32_t> decoded;
+  return pcr_reader::Decode_Amplitude_Flags(n, form.Values, decoded) &&
+         std::equal(flags.begin(), flags.end(), decoded.begin());
+}
+
 void Write_Amplitude_Flags(const Phase_Control& ph) {
   const int32_t n = std::clamp(ph.N_amplitudes, 0, Max_Atoms);
   const auto flags = std::span<const int32_t>(ph.Amplitude_Flags.data(), static_cast<std::size_t>(n));
-  const auto all = [&](auto test) { return std::all_of(flags.begin(), flags.end(), test); };
-  const int32_t first = ph.Amplitude_Flags[0];
-  std::vector<records::Item> v{"A_MODES ", ph.N_amplitudes};
-  if (std::abs(first) == 2) {
-    v.emplace_back(first);
-    Put("(a,i4,4x,i2)", v);
-  } else if (all([](int32_t f) { return f == 1; })) {
-    v.emplace_back(ph.N_amplitudes);
-    Put("(a,i4,4x,i5)", v);
-  } else if (all([](int32_t f) { return f == 0; })) {
-    v.emplace_back(-ph.N_amplitudes);
-    Put("(a,i4,4x,i5)", v);
-  } else if (all([](int32_t f) { return f == 0 || f == 1; })) {
-    v.insert(v.end(), flags.begin(), flags.end());
-    Put("(a,i4,4x,400i2)", v);
-  } else if (all([](int32_t f) { return f != 0 && f != 1; })) {
-    v.emplace_back(-3);
-    Put("(a,i4,4x,i2)", v);
-  } else {
-    // The number of refined modes, then each mode not left out: k refined,
-    // -k fixed, 0 any other flag.
-    v.emplace_back(static_cast<int32_t>(std::count(flags.begin(), flags.end(), 1)));
+  Flag_Form form = Table_Form(flags, n, ph.Amplitude_Flags[0]);
+  // A phase-wide first flag stands for every mode. Any other form that the
+  // reader would give back as other flags gives way to the flags
+  // themselves or to the list of the modes refined and fixed, when one of
+  // them reads back unchanged.
+  if (std::abs(ph.Amplitude_Flags[0]) != 2 && !Reads_Back(form, flags, n)) {
+    Flag_Form plain{{flags.begin(), flags.end()}, "100i5"};
+    Flag_Form list{{0}, "100i5"};
     for (int32_t k = 1; k <= n; ++k) {
       const int32_t f = flags[static_cast<std::size_t>(k - 1)];
-      if (f >= 0) v.emplace_back(f == 1 ? k : f == 0 ? -k : 0);
+      if (f == 0 || f == 1) list.Values.push_back(f == 1 ? k : -k);
     }
-    Put("(a,i4,4x,100i5)", v);
+    // A list of one or two would read as flags: zeros, which name no mode,
+    // make it three.
+    while (list.Values.size() < 4) list.Values.push_back(0);
+    list.Values[0] = static_cast<int32_t>(list.Values.size()) - 1;
+    if (Reads_Back(plain, flags, n))
+      form = plain;
+    else if (Reads_Back(list, flags, n))
+      form = list;
   }
+  // The reader takes 100 values after the count: more would also start a
+  // line of their own.
+  if (form.Values.size() > static_cast<std::size_t>(pcr_reader::Max_Amplitude_Values))
+    form.Values.resize(static_cast<std::size_t>(pcr_reader::Max_Amplitude_Values));
+  std::vector<records::Item> v{"A_MODES ", ph.N_amplitudes};
+  v.insert(v.end(), form.Values.begin(), form.Values.end());
+  Put(std::string("(a,i4,4x,") + form.Edit + ")", v);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ CASES += [
       print '(a,i4,4x,i5)', 'A_MODES ', 3, 3
       print '(a,i4,4x,i5)', 'A_MODES ', 2, -2
       print '(a,i4,4x,400i2)', 'A_MODES ', 3, 1, 0, 1
-      print '(a,i4,4x,100i5)', 'A_MODES ', 4, 1, 1, -3, 0
+      print '(a,i4,4x,100i5)', 'A_MODES ', 4, 1, -1, 0, 3
       print '(a,i4,4x,i2)', 'A_MODES ', 2, -3
       print '(a,i4,4x,i2)', 'A_MODES ', 2, -2
       print '(a,i4,4x,i5)', 'A_MODES ', 0, 0
@@ -207,17 +207,11 @@ CASES += [
       do k = 1, 3
         print '(1(13x,5i7,f12.5,f10.3))', 1, 0, 0, 2, k, v(63+k), c(63+k)
       end do
-      print '(a)', '! Selective Size-Broadening:'
-      print '(a)', '! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code'
-      print '(1(3i3,4x,5f7.2,f12.5,f10.3))', 1, 0, 0, 1.0, 0.0, 0.0, 2.0, 0.0, v(51), c(51)
-      print '(1(3i3,4x,5f7.2,f12.5,f10.3))', 0, 0, 1, 0.0, 0.0, 1.0, 2.0, 1.0, v(52), c(52)
       print '(a)', '! Generalised size parameters (quadratic form):'
       print '(6g13.5/6f13.2)', v(51:56), c(51:56)
       print '(a)', '! 12 Additional strain parameters:'
       print '(6g13.5/6f13.2)', v(21:26), c(21:26)
       print '(6g13.5/6f13.2)', v(27:32), c(27:32)
-      print '(a)', '!  Lorentzian strain coeff.+ code '
-      print '(2f14.5)', v(33), c(33)
 """),
     ("micro_c", SLOTS + """
       print '(a)', '! Generalised size parameters (quadratic form): '

@@ -93,11 +93,11 @@ const std::vector<Case>& Cases() {
        100,
        "Error opening Instrumental Resolution File: pbso4.irf",
        5},
-      {"Laue pattern",
+      {"Laue pattern with an instrument line in place of its set line",
        {{4, 1, {Job_With(16, 10)}}},
-       100,
-       " Not yet supported: Laue and single-crystal data lines (Uni = 10) -> Pattern#  1",
-       7},
+       3,
+       " FindFMT: integer field found real !",
+       10},
       {"17 scattering entries",
        {{4, 1, {Job_With(6, 17)}}},
        100,
@@ -153,11 +153,26 @@ const std::vector<Case>& Cases() {
        100,
        " Not yet supported: form-factor and SASH lines (N_t = 4) of atom Pb, phase 1",
        34},
-      {"platelet size model",
-       {{48, 1, {"   0.150000  -0.400000   0.350000   0 0 0 0   -1"}}},
+      {"platelet axis with a letter",
+       {{48, 1, {"   0.150000  -0.400000   0.350000   0 0 0 0   -1"}}, {56, 0, {"   0.0000   x   1.0000"}}},
+       7,
+       " FindFMT: invalid character in a numeric field !",
+       56},
+      {"shift model of eleven rules",
+       {{28, 1, {"   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   1"}},
+        {29, 0, {"   0   0   0   1   0   0   1.0 0.0 0.0 0.0    0      0      0      0"}},
+        {56, 0, {"   0.0   0.0   0.0   -11", "   0.0   0.0   0.0"}}},
        100,
-       " Not yet supported: size-model lines (Size-Model = -1), phase 1",
-       55},
+       " Too many shift conditions!",
+       58},
+      {"size rule with a real in an integer field",
+       {{48, 1, {"   0.150000  -0.400000   0.350000   0 0 0 0   -2"}},
+        {56,
+         0,
+         {"  1  0  0    1.0 0.0 0.0 2.0 0.0  0.1  0.0", "  0  0.5  1    0.0 0.0 1.0 2.0 1.0  0.1  0.0"}}},
+       3,
+       " FindFMT: integer field found real !",
+       57},
       {"propagation vector",
        {{28, 1, {Phase_Flags("5", "0", "0", "0", "1")}}},
        100,
@@ -308,17 +323,13 @@ TEST(ReaderCases, MessageAndLine) {
 namespace {
 
 // The microstructure models of a phase: the combinations that read no line
-// are read, those that would read lines are refused.
+// (size lines only with Str at most 1 or 4, strain models without lines,
+// the Lorentzian strain only with Npr 7 or more).
 TEST(ReaderCases, MicrostructureModelsThatReadNoLine) {
   const struct {
     int str, strain, size, npr;
-    bool refused;
-  } cases[] = {{0, 0, 0, 5, false}, {0, 5, 0, 5, false},  {0, 5, 0, 7, true},   {0, 7, 0, 5, true},
-               {0, 9, 0, 5, true},  {1, 20, 0, 5, false}, {1, 20, 30, 5, true}, {1, -1, 0, 5, false},
-               {1, 0, 0, 5, true},  {1, 3, 0, 5, true},   {-1, 20, 0, 5, true}, {2, 0, 5, 5, true},
-               {3, 0, 0, 5, true},  {4, 14, 0, 5, true},  {0, 0, 14, 5, false}, {0, 0, -10, 5, false},
-               {0, 0, -9, 5, true}, {0, 0, 1, 5, true},   {0, 0, 30, 5, true},  {0, 0, -15, 5, true},
-               {2, 20, 0, 5, true}, {4, 0, 15, 5, true}};
+  } cases[] = {{0, 0, 0, 5},  {0, 5, 0, 5},   {1, 20, 0, 5}, {1, -1, 0, 5},
+               {0, 0, 14, 5}, {0, 0, -10, 5}, {4, 20, 0, 5}, {5, 3, 15, 6}};
   const std::string base = fixture::Fixture_Text("pbso4_single.pcr");
   for (const auto& c : cases) {
     SCOPED_TRACE("Str " + std::to_string(c.str) + " strain " + std::to_string(c.strain) + " size " +
@@ -330,14 +341,7 @@ TEST(ReaderCases, MicrostructureModelsThatReadNoLine) {
                   c.strain);
     std::snprintf(widths, sizeof widths, "   0.150000  -0.400000   0.350000   0.0 0.0 0.0 0.0%5d", c.size);
     fixture::Read_Text(fixture::Edited(base, {{28, 1, {flags}}, {45, 1, {scale}}, {48, 1, {widths}}}));
-    if (c.refused) {
-      EXPECT_EQ(fmt::FindFMT_Error, 100);
-      EXPECT_EQ(fmt::FindFMT_Message.lines[0].rfind(" Not yet supported: ", 0), 0u)
-          << fmt::FindFMT_Message.lines[0];
-      EXPECT_EQ(fmt::FindFMT_Line, 55);
-    } else {
-      EXPECT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
-    }
+    EXPECT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
   }
 }
 

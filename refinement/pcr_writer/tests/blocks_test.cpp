@@ -100,8 +100,8 @@ TEST(PcrWriterBlocks, RigidBodyGroupsMembersAndOrdinaryAtoms) {
   EXPECT_TRUE(qd::Arr.VL_Ch(1));
   EXPECT_EQ(Written_Lines(), lines);
 
-  // Without a Z-matrix group the other coordinate header; a group of an
-  // unknown kind with angles writes nothing.
+  // Without a Z-matrix group the other coordinate header; a group of a kind
+  // without a layout of its own is written in the plain layout.
   qd::Atom_Value(1, 6) = 3.4f;
   qd::Atom(4).Vek = 1;
   qd::Atom(4).Mag = 5;
@@ -110,9 +110,10 @@ TEST(PcrWriterBlocks, RigidBodyGroupsMembersAndOrdinaryAtoms) {
       std::find(other.begin(), other.end(),
                 "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND"),
       other.end());
-  EXPECT_EQ(
-      std::count_if(other.begin(), other.end(), [](const std::string& s) { return s.rfind("Fe1", 0) == 0; }),
-      0);
+  const auto fe1 = std::find_if(other.begin(), other.end(),
+                                [](const std::string& s) { return s.rfind("Fe1", 0) == 0; });
+  ASSERT_GE(std::distance(fe1, other.end()), 4);
+  EXPECT_EQ(fe1[2].substr(fe1[2].size() - 12), "     1     5");
 }
 
 TEST(PcrWriterBlocks, FormFactorModelsFramesAndBetas) {
@@ -177,7 +178,9 @@ TEST(PcrWriterBlocks, SymmetryModesWithMagneticModes) {
   ASSERT_EQ(expected.size(), 17u);
   EXPECT_EQ(Block_At(lines, expected), expected);
 
-  // The amplitude flags in their written forms.
+  // The amplitude flags in their written forms; (1, -1, 0, 3), whose list of
+  // refined and fixed modes would read back as other flags, goes out as the
+  // flags themselves.
   ph.Jbt = 6;
   const std::vector<std::string> flags = fixture::Gfortran_Lines("mode_flags");
   ASSERT_EQ(flags.size(), 7u);
@@ -212,7 +215,8 @@ TEST(PcrWriterBlocks, ShiftSizeAndStrainBlocksByModel) {
   };
   const Case cases[] = {
       {"micro_a", 1, 106, -15, 1, 7, 7},  // Laue-class shifts, size harmonics, quartic strains
-      {"micro_b", 1, -3, -2, 3, 0, 7},    // shift rules, selective size, additional strains
+      {"micro_b", 1, -3, -2, 3, 0, 7},    // shift rules, additional strains; with Str 3 no size
+                                          // lines and without a strain model no Lorentzian line
       {"micro_c", 0, 5, 30, 2, 0, 5},     // generalised size with column names
       {"micro_d", 0, 0, 1, 4, 14, 5},     // platelet, strain harmonics
       {"micro_e", 0, 0, 0, -1, 2, 5},     // generalised size, quartic strains of 2/m (b)

@@ -1,0 +1,143 @@
+// Rigid-body groups and symmetry-mode flags written, read back and written
+// again: the same bytes, the same atoms and the same flags where a written
+// form can hold them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "pcr_writer/pcr_writer.hpp"
+#include "run_state/run_state.hpp"
+#include "strings/findfmt.hpp"
+#include "writer_fixture.hpp"
+
+namespace {
+
+void Read_PbSO4() {
+  fixture::Read_Text(fixture::File_Text(fixture::Reader_Data("pbso4.pcr")));
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+}
+
+std::string Write_And_Read() {
+  const std::string text = fixture::Write_In_Scratch().text;
+  fixture::Read_Text(text);
+  EXPECT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+  return text;
+}
+
+void Set_Atom(int32_t a, const char* label, int32_t kind, int32_t deg, std::initializer_list<float> values) {
+  qd::Atom_Params& at = qd::Atom(a);
+  at = qd::Atom_Params{};
+  at.Atom_Label = label;
+  at.Atom_Type = "C";
+  at.Mag = kind;
+  at.Vek = deg;
+  int32_t k = 1;
+  for (float v : values) qd::Atom_Value(a, k++) = v;
+  for (k = 1; k <= 15; ++k) qd::Atom_Code(a, k) = static_cast<float>(10 * (a * 16 + k) + 1);
+}
+
+// The run keeps the angles of groups with DEG > 0 in radians; the file has
+// degrees.
+void Angles_To_Radians() {
+  for (int32_t a = 1; a <= qd::Phase(1).Nat; ++a) {
+    const qd::Atom_Params& at = qd::Atom(a);
+    if (at.Vek <= 0) continue;
+    auto rad = [&](int32_t k) {
+      qd::Atom_Value(a,
+                     k) = static_cast<float>(static_cast<double>(qd::Atom_Value(a, k)) / 57.29577951308232);
+    };
+    if (at.Atom_Label.back() == '1')
+      for (int32_t k : {7, 8, 15}) rad(k);
+    if (at.Mag == 0 || at.Mag == 3) {
+      rad(10);
+      rad(11);
+    } else if (at.Mag == 2) {
+      rad(10);
+    }
+  }
+}
+
+TEST(AtomBlocksRoundTrip, RigidBodyGroupsOfEveryKind) {
+  for (int32_t deg : {0, 1}) {
+    for (int32_t kind : {0, 1, 2, 3, 5}) {
+      SCOPED_TRACE("DEG " + std::to_string(deg) + " KIND " + std::to_string(kind));
+      Read_PbSO4();
+      qd::Phase_Control& ph = qd::Phase(1);
+      ph.Jbt = 4;
+      ph.Nat = 3;
+      Set_Atom(1, "C1", kind, deg,
+               {0.125f, 0.25f, 0.375f, 0.5f, 1.0f, 1.0f, 0.5f, 0.25f, 1.5f, 0.75f, 0.5f, 0.25f, 0.5f, 0.75f,
+                0.125f, 2.0f});
+      Set_Atom(2, "C2", kind, deg, {0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 1.25f, 0.5f, 0.25f});
+      Set_Atom(3, "O", 0, 0, {0.125f, 0.25f, 0.375f, 0.75f, 1.0f});
+      const std::vector<qd::Atom_Params> set(qd::Atoms.begin(), qd::Atoms.begin() + 3);
+      const std::string first = Write_And_Read();
+      Angles_To_Radians();
+      for (int32_t a = 1; a <= 3; ++a) {
+        const qd::Atom_Params& at = qd::Atom(a);
+        EXPECT_EQ(at.Mag, set[static_cast<std::size_t>(a - 1)].Mag) << a;
+        EXPECT_EQ(at.Vek, set[static_cast<std::size_t>(a - 1)].Vek) << a;
+        for (int32_t k = 1; k <= 11; ++k) {
+          if (a == 2 && k >= 6 && k <= 8) continue;  // written as integers
+          EXPECT_NEAR(at.Value[static_cast<std::size_t>(k - 1)],
+                      set[static_cast<std::size_t>(a - 1)].Value[static_cast<std::size_t>(k - 1)], 2.0e-5)
+              << a << " " << k;
+        }
+      }
+      EXPECT_EQ(Write_And_Read(), first);
+    }
+  }
+}
+
+TEST(AtomBlocksRoundTrip, ModeFlagsReadBackWhereAFormHoldsThem) {
+  const struct {
+    std::vector<int32_t> flags;
+    bool faithful;
+  } cases[] = {
+      {{}, true},           {{1}, true},       {{0}, false},  // one fixed amplitude has no form of its own
+      {{-1}, true},         {{1, 1}, true},    {{0, 0}, false},       {{1, 0, 1}, true},
+      {{-1, -1, -1}, true}, {{0, 0, 0}, true}, {{1, -1, 0, 3}, true}, {{-1, 1, -1, 0, -1}, true},
+      {{2, 0, 0}, true},    {{-2, 1}, false},  // a phase-wide first flag stands for all
+  };
+  std::vector<std::pair<std::vector<int32_t>, bool>> all;
+  for (const auto& c : cases) all.emplace_back(c.flags, c.faithful);
+  // 101 amplitudes: a short list of refined and fixed ones reads back; 101
+  // flags of 0 and 1 cannot be held by the 100 values of the line.
+  std::vector<int32_t> few(101, -1), many(101, 1);
+  few[4] = 1;
+  few[100] = 0;
+  many[7] = 0;
+  all.emplace_back(few, true);
+  all.emplace_back(many, false);
+  for (const auto& [flags, faithful] : all) {
+    SCOPED_TRACE("N " + std::to_string(flags.size()) +
+                 (flags.empty() ? "" : " first " + std::to_string(flags[0])));
+    Read_PbSO4();
+    qd::Phase_Control& ph = qd::Phase(1);
+    ph.Jbt = 6;
+    ph.Phase_Name = "PbSO4                          FIX xyz";  // as the reader completes it
+    ph.N_vector_modes = 1;
+    qd::Vector_Modes = {{{1, "Pb", "GM1+", 1.0f, {0.125f, 0.0f, 0.25f}}}};
+    const int32_t n = static_cast<int32_t>(flags.size());
+    ph.N_amplitudes = n;
+    ph.Furth = n;
+    ph.Amplitude_Flags.fill(0);
+    std::copy(flags.begin(), flags.end(), ph.Amplitude_Flags.begin());
+    for (int32_t i = 1; i <= n; ++i) {
+      ph.Further_Labels[static_cast<std::size_t>(96 + i)] = "A" + std::to_string(i);
+      qd::Phase_Value(1, 97 + i, 1) = 0.125f * static_cast<float>(i % 8);
+    }
+    const std::string first = Write_And_Read();
+    const std::vector<int32_t> read(ph.Amplitude_Flags.begin(), ph.Amplitude_Flags.begin() + n);
+    EXPECT_EQ(read == flags, faithful);
+    // Flags without a form come back changed once, then stay.
+    const std::string second = Write_And_Read();
+    if (faithful) {
+      EXPECT_EQ(second, first);
+    }
+    EXPECT_EQ(Write_And_Read(), second);
+  }
+}
+
+}  // namespace
