@@ -232,6 +232,43 @@ TEST(Grouping, Walk) {
   }
 }
 
+// The walk over a long list against numpy, with both kinds of marks.
+TEST(Grouping, WalkAgreesWithNumpy) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/grouping_walk.txt");
+  std::string line;
+  float cw = 0.0f, ci = 0.0f;
+  std::vector<float> pos, fwhm, fobs, sigm, want_f, want_s;
+  std::vector<int32_t> want_size, want_11, want_12;
+  while (std::getline(in, line)) {
+    std::istringstream is(line);
+    if (line.rfind("# cw", 0) == 0) {
+      std::string tag;
+      is >> tag >> tag >> cw >> tag >> ci;
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    float v[6];
+    int32_t m[3];
+    for (float& x : v) is >> x;
+    for (int32_t& x : m) is >> x;
+    pos.push_back(v[0]), fwhm.push_back(v[1]), fobs.push_back(v[2]), sigm.push_back(v[3]);
+    want_f.push_back(v[4]), want_s.push_back(v[5]);
+    want_size.push_back(m[0]), want_11.push_back(m[1]), want_12.push_back(m[2]);
+  }
+  ASSERT_EQ(pos.size(), 120u);
+  for (const int32_t jvi : {11, 12}) {
+    std::vector<float> f = fobs, s = sigm;
+    const Grouping g = Group_Overlapped(f, s, pos, fwhm, cw, ci, jvi);
+    for (std::size_t j = 0; j < pos.size(); ++j) {
+      SCOPED_TRACE(j);
+      EXPECT_NEAR(f[j], want_f[j], 1e-5f * std::max(1.0f, std::abs(want_f[j])));
+      EXPECT_NEAR(s[j], want_s[j], 1e-5f * want_s[j]);
+      EXPECT_EQ(g.size[j], want_size[j]);
+      EXPECT_EQ(g.mark[j], jvi == 12 ? want_12[j] : want_11[j]);
+    }
+  }
+}
+
 class Grouped_Test : public Files_Test {
  protected:
   // Entry j of the reflection order is reflection r = j + 10.
