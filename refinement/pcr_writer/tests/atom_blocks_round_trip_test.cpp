@@ -141,3 +141,54 @@ TEST(AtomBlocksRoundTrip, ModeFlagsReadBackWhereAFormHoldsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Laue pattern: reflection files, a histogram spectrum, absorption and
+// efficiency coefficients; the VARY and FIX words set their codes on
+// reading, and the rewritten file reads back to the same bytes.
+TEST(LaueRoundTrip, SpectrumCoefficientsAndCodes) {
+  Read_PbSO4();
+  qd::Pcr_Pat(1).IXUNIT = 10;
+  qd::Pcr_Pat(1).Int_Flag = true;  // Laue data are integrated intensities
+  qd::Pattern_Params& p = qd::Pattern(1);
+  p.N_Sets = 2;
+  p.Int_File_Names = {"laue1.int", "laue2.int"};
+  p.Inc_Spect = 3;
+  p.Abs_Model = 1;
+  p.Det_Eff = 1;
+  p.Thmin = 0.05f;
+  p.Thmax = 0.8f;
+  p.Delta_Stl = 0.0f;
+  p.Bck_Pos[0] = 0.8f;
+  p.Bck_Pos[1] = 1.2f;
+  p.Bck_Pos[2] = 2.5f;
+  for (int32_t k = 1; k <= 43; ++k) qd::Pattern_Value(k, 1) = 0.25f * static_cast<float>(k);
+  for (int32_t k = 1; k <= 300; ++k) qd::Pattern_Code(k, 1) = 0.0f;
+  qd::Pattern_Code(13, 1) = 11.0f;
+  qd::Pcr_Pat(1).Vary_Given = true;
+  qd::Pcr_Pat(1).Vary_Line = "VARY flux_2 abs_3 eff_4";
+  qd::Pcr_Pat(1).Fix_Given = true;
+  qd::Pcr_Pat(1).Fix_Line = "FIX flux_3";
+  const std::string first = fixture::Write_In_Scratch().text;
+  const std::vector<std::pair<std::string, std::string>> sets = {{"laue1.int", ""}, {"laue2.int", ""}};
+  fixture::Read_Text(first, {"neutron.dat"}, sets);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+  EXPECT_EQ(p.Int_File_Names, (std::vector<std::string>{"laue1.int", "laue2.int"}));
+  EXPECT_EQ(p.Delta_Stl, 0.01f);
+  EXPECT_EQ(p.Lambda_min, 0.8f);
+  EXPECT_EQ(p.Lambda_max, 2.5f);
+  EXPECT_EQ(qd::Pattern_Value(43, 1), 10.75f);
+  EXPECT_EQ(qd::Pattern_Value(40, 1), 10.0f);
+  EXPECT_EQ(qd::Pattern_Code(13, 1), 11.0f);
+  // VARY: two fluxes, three absorption terms of each set, four
+  // efficiencies; FIX: the fluxes from the third on.
+  for (int32_t k : {41, 42, 17, 18, 19, 29, 30, 31, 1, 4}) EXPECT_EQ(qd::Pattern_Code(k, 1), 1.0f) << k;
+  for (int32_t k : {43, 20, 32, 5}) EXPECT_EQ(qd::Pattern_Code(k, 1), 0.0f) << k;
+  const std::string second = fixture::Write_In_Scratch().text;
+  fixture::Read_Text(second, {"neutron.dat"}, sets);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+  EXPECT_EQ(fixture::Write_In_Scratch().text, second);
+}
+
+}  // namespace
