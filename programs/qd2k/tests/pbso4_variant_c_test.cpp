@@ -1,7 +1,8 @@
 // qd2k on the PbSO4 X-ray pattern with profile 7 and axial divergence:
 // the profile-7 pair of the optimised run (Opt 1, calculation mode 15)
 // gives the profile, the cycles and the refined values and sigmas of the
-// general pair (Opt 0), with and without a resolution file.
+// general pair (Opt 0), with and without a resolution file; an anisotropic
+// strain model of the phase refines and is written back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +95,41 @@ TEST(PbSO4_Profile7_Pair, OptimisedRunGivesTheGeneralPairsResults) { Expect_Same
 // reflection from tan(theta) and cos(theta)), too.
 TEST(PbSO4_Profile7_Pair, OptimisedRunGivesTheGeneralPairsResultsWithAResolutionFile) {
   Expect_Same_Runs("irf", "Cu K-alpha diffractometer\nJOBT xray\n0.004 -0.003 0.002 0.001 0.01 0.0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The quartic strain form of mmm (Str 1, strain model 3) on the X-ray
+// pattern: its lines are read, S_400 is refined, and the rewritten control
+// file carries the strain lines and the Lorentzian strain line of profile 7
+// and runs again.
+TEST(PbSO4_Strain_Model, AnisotropicStrainRefinesAndRewrites) {
+  std::string pcr;
+  const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-strain-", pcr);
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/xray.dat", dir / "xray.dat");
+  std::string control = Xray_Control(pcr, 0);
+  Replace(control, "\n   5   0   0   0   0   0   0          0.0000   0   0\n",
+          "\n   5   0   0   0   0   1   0          0.0000   0   0\n");
+  Replace(control, "   0.00000   0.00000   0.00000       0\n", "   0.00000   0.00000   0.00000       3\n");
+  Replace(control, "      30    !Number", "      31    !Number");
+  Replace(control, "0.03000  0.02000\n     0.00     0.00     0.00     0.00     0.00     0.00\n",
+          "0.03000  0.02000\n     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+          "!      S_400        S_040        S_004        S_220        S_202        S_022\n"
+          "     0.001000     0.000000     0.000000     0.000000     0.000000     0.000000\n"
+          "       311.00         0.00         0.00         0.00         0.00         0.00\n"
+          "!  Lorentzian strain coeff.+ code \n"
+          "       0.00000       0.00000\n");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << control;
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(qd2k_job::Final_Parameters(dir / "pbso4.out").size(), 31u);
+  const std::string rewritten = Bytes(dir / "pbso4.pcr");
+  EXPECT_NE(rewritten.find("!      S_400        S_040        S_004        S_220        S_202        S_022\n"),
+            std::string::npos);
+  EXPECT_NE(rewritten.find("!  Lorentzian strain coeff.+ code \n"), std::string::npos);
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

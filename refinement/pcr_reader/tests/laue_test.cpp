@@ -18,18 +18,20 @@ std::vector<std::string> Laue_Lines(const std::string& set, const std::string& v
   if (!vary.empty()) v.push_back(vary);
   if (!fix.empty()) v.push_back(fix);
   v.insert(v.end(), spectrum.begin(), spectrum.end());
-  for (const char* l : {"0.5 0.25 0.125 0.0625", "11.0 0.0 0.0 21.0", "1 2 3 4 5 6", "7 8 9 10 11 12",
-                        "13 14 15 16 17 18", "19 20 21 22 23 24", "0.5 0.5 0.5 0.5 0.5 0.5", "0.5 0.5 0.5 0.5 0.5 0.5"})
+  for (const char* l :
+       {"0.5 0.25 0.125 0.0625", "11.0 0.0 0.0 21.0", "1 2 3 4 5 6", "7 8 9 10 11 12", "13 14 15 16 17 18",
+        "19 20 21 22 23 24", "0.5 0.5 0.5 0.5 0.5 0.5", "0.5 0.5 0.5 0.5 0.5 0.5"})
     v.push_back(l);
   return v;
 }
 
-void Read_Laue(const std::vector<std::string>& lines, const std::vector<std::string>& files = {"laue1.int",
-                                                                                                "laue2.int"}) {
+void Read_Laue(const std::vector<std::string>& lines,
+               const std::vector<std::string>& files = {"laue1.int", "laue2.int"}) {
   std::vector<std::pair<std::string, std::string>> other;
   for (const std::string& f : files) other.emplace_back(f, "");
-  fixture::Read_Text(fixture::Edited(fixture::Fixture_Text("pbso4_single.pcr"), {{4, 1, {Job_Uni_10}}, {10, 1, lines}}),
-                     {"neutron.dat"}, other);
+  fixture::Read_Text(
+      fixture::Edited(fixture::Fixture_Text("pbso4_single.pcr"), {{4, 1, {Job_Uni_10}}, {10, 1, lines}}),
+      {"neutron.dat"}, other);
 }
 
 TEST(Laue, RefusedLinesNameTheirLine) {
