@@ -136,11 +136,14 @@ bool Merge_Equivalents_Kvec(int32_t pattern, int32_t phase, float& rf) {
   if (d.UB_Given) {
     put("(a)", {"!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat "});
     put("(f8.4,2i8,2f10.5,i5)", {d.Lambda, itypdata, d.iPow, d.polarp, d.polarm, 1});
-    for (const auto& row : d.UB_Matrix) put("(3f9.4)", {row[0], row[1], row[2]});
   } else {
     put("(a)", {"!  Lambda  Itypdata  iPow "});
     put("(f8.4,2i8)", {d.Lambda, itypdata, d.iPow});
   }
+  // X-ray peak clusters: the reader takes the cluster line next.
+  if (std::abs(d.iPow) > 1 && Phase_Pat(phase, pattern).Jtyp == 0) put("(3f10.4)", {d.cos2thm, d.K, d.muR});
+  if (d.UB_Given)
+    for (const auto& row : d.UB_Matrix) put("(3f9.4)", {row[0], row[1], row[2]});
   if (kv) {
     put("(i5)", {ph.Nvk});
     for (int32_t v = 1; v <= ph.Nvk; ++v) {

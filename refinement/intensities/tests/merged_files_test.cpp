@@ -173,6 +173,27 @@ TEST_F(Files_Test, MergedFileWithVectorsAndRefusals) {
   EXPECT_FLOAT_EQ(rows[1].c[2], 0.0f);                         // H1 = h + kx
   EXPECT_NE(text.back().find("    1.50"), std::string::npos);  // H3 = l + kz after the declared fields
 
+  // X-ray peak clusters with an orientation matrix: the cluster line comes
+  // before the matrix rows, as the reader takes them.
+  Pcr.File_Names[0] = fixture::Scratch_Dir() + "/clusters";
+  Phase_Pat(1, 1).Jtyp = 0;
+  Int_Phase_Data& d = Int_Data(1, 1);
+  d.iPow = 2;
+  d.cos2thm = 0.8f;
+  d.K = 0.5f;
+  d.muR = 0.25f;
+  d.UB_Given = true;
+  d.UB_Matrix = {{{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.0f, 0.0f, 0.3f}}};
+  ASSERT_TRUE(Merge_Equivalents_Kvec(1, 1, rf));
+  records::Close(15);
+  const Int_Result c = Read_Back(Pcr.File_Names[0] + "_1_1_merged.int", h, rows);
+  ASSERT_TRUE(c.ok) << c.message;
+  EXPECT_TRUE(h.xray_line);
+  EXPECT_FLOAT_EQ(h.muR, 0.25f);
+  EXPECT_FLOAT_EQ(h.UB[2][2], 0.3f);
+  EXPECT_EQ(rows.size(), 2u);
+  Phase_Pat(1, 1).Jtyp = 1;
+
   Pcr.File_Names[0] = fixture::Scratch_Dir() + "/refused";
   Entry(2, {0, 1, 1}, 0, 60.0f, 3.0f, 0.25f, 2, 20.0f);
   EXPECT_FALSE(Merge_Equivalents_Kvec(1, 1, rf));
