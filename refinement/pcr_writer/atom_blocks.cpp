@@ -256,7 +256,8 @@ void Write_FormFactor_Blocks(int32_t j, int32_t first) {
       Put_Slots(at, 13, 18, "(2x,6f10.5,a)", " <-Betas", "(2x,6f10.2)");
       continue;
     }
-    if (nt != 4 && nt != 5) continue;
+    // The reader takes the form-factor lines of N_t -5 too (without betas).
+    if (nt != 4 && nt != 5 && nt != -5) continue;
     Write_Form_Factor_Model(at);
     if (Pad(at.Atom_Type, Atom_Type_Length) == "SASH") Write_Sash();
     if (nt == 5) {

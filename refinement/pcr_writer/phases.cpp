@@ -270,7 +270,9 @@ void Put_Slots(const Atom_Params& at, int32_t first, int32_t last, std::string_v
 }
 
 void Write_Shaped_Form_Factor(const Atom_Params& at, int32_t nt) {
-  if (nt != 4 && nt != 5) return;
+  // As the reader takes them: the form-factor lines for N_t 4, 5, -4 and -5,
+  // the betas after them for N_t 5 only.
+  if (std::abs(nt) != 4 && std::abs(nt) != 5) return;
   Line("! Form-factor refinable parameters");
   for (int32_t k : {19, 26}) {
     std::vector<records::Item> v;
@@ -302,7 +304,8 @@ void Write_Nuclear_Atoms(const Phase_Control& ph, int32_t first) {
     v.insert(v.end(), {at.In, at.Fin, at.N_t, at.Spc, std::string(vdl::Used(at.Atom_Info))});
     Add_Range(v, at.Code, 1, 5);
     Put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", v);
-    const int32_t nt = std::abs(at.N_t);
+    // The reader takes beta lines for N_t 2 only, not -2.
+    const int32_t nt = at.N_t;
     if (nt == 2) {
       v.clear();
       Add_Range(v, at.Value, 13, 18);

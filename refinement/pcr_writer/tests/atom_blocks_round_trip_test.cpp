@@ -192,3 +192,27 @@ TEST(LaueRoundTrip, SpectrumCoefficientsAndCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An atom's N_t decides its extra lines as the reader takes them: betas for
+// N_t 2, none for -2.
+TEST(AtomBlocksRoundTrip, BetaLinesOnlyWhereTheReaderTakesThem) {
+  for (int32_t nt : {2, -2}) {
+    SCOPED_TRACE("N_t " + std::to_string(nt));
+    Read_PbSO4();
+    qd::Atom(1).N_t = nt;
+    for (int32_t k = 13; k <= 18; ++k) qd::Atom_Value(1, k) = 0.001f * static_cast<float>(k - 12);
+    const std::string first = Write_And_Read();
+    EXPECT_EQ(qd::Atom(1).N_t, nt);
+    EXPECT_EQ(qd::Atom_Value(1, 14), nt == 2 ? 0.002f : 0.0f);
+    EXPECT_EQ(qd::Atom(2).Atom_Label, "S");
+    const std::string second = Write_And_Read();
+    if (nt == 2) {
+      EXPECT_EQ(second, first);
+    }
+    EXPECT_EQ(Write_And_Read(), second);
+  }
+}
+
+}  // namespace
