@@ -106,13 +106,7 @@ void Cif_Template_Banner(Cif_Lines& out) {
   B(out);
 }
 
-void Cif_Template_Front(Cif_Lines& out, bool with_global_block) {
-  out.emplace_back("# PROCESSING SUMMARY (IUCr Office Use Only)");
-  B(out);
-  if (with_global_block) {
-    out.emplace_back("data_global");
-    B(out);
-  }
+void Cif_Template_Journal(Cif_Lines& out) {
   Item(out, "_journal_data_validation_number");
   B(out);
   Items(out, {"_journal_date_recd_electronic", "_journal_date_to_coeditor", "_journal_date_from_coeditor",
@@ -125,6 +119,16 @@ void Cif_Template_Front(Cif_Lines& out, bool with_global_block) {
   Items(out, {"_journal_coden_ASTM", "_journal_name_full", "_journal_year", "_journal_volume",
               "_journal_issue", "_journal_page_first", "_journal_page_last", "_journal_paper_category",
               "_journal_suppl_publ_number", "_journal_suppl_publ_pages"});
+}
+
+void Cif_Template_Front(Cif_Lines& out, bool with_global_block) {
+  out.emplace_back("# PROCESSING SUMMARY (IUCr Office Use Only)");
+  B(out);
+  if (with_global_block) {
+    out.emplace_back("data_global");
+    B(out);
+  }
+  Cif_Template_Journal(out);
   Section(out, "# 1. SUBMISSION DETAILS");
   Item(out, "_publ_contact_author_name", "# Name of author for correspondence");
   out.push_back(Padded_To("_publ_contact_author_address", 41) + "# Address of author for correspondence");

@@ -48,6 +48,9 @@ std::string Row_Of_Marks(int n, std::string_view indent = {});
 void Cif_Template_Banner(Cif_Lines& out);
 // with_global_block: the "data_global" line that the banner of form 0
 // already holds, so that the processing items stand in a data block.
+// The journal items of the processing summary, from the validation number
+// to the supplementary-publication pages.
+void Cif_Template_Journal(Cif_Lines& out);
 void Cif_Template_Front(Cif_Lines& out, bool with_global_block);
 void Cif_Template_Chemical(Cif_Lines& out);
 void Cif_Template_Experiment(Cif_Lines& out, int32_t form);

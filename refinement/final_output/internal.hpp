@@ -31,11 +31,22 @@ bool Close_Output(int unit, const std::string& name, bool written);
 // value that is not a number.
 int32_t Truncated(double v);
 
-// The phase of a packed reflection word: its quotient by 2^27, truncated,
-// or 8 minus it when negative.
+// A packed reflection word: phase (its quotient by 2^27, truncated, or 8
+// minus it when negative), the 3-bit field above the indices (the
+// wavelength or propagation-vector number) and the Miller indices, each
+// stored plus 128 in one of the three low bytes.
+struct Refl_Word {
+  int32_t ph, h, k, l, code;
+};
 inline int32_t Phase_Of_Word(int32_t word) {
   const int32_t q = word / (1 << 27);
   return q >= 0 ? q : 8 - q;
+}
+inline Refl_Word Decode_Refl_Word(int32_t word) {
+  const int64_t c = word < 0 ? -static_cast<int64_t>(word) : word;
+  auto field = [&](int64_t unit, int64_t range) { return static_cast<int32_t>((c / unit) % range); };
+  return {Phase_Of_Word(word), field(65536, 256) - 128, field(256, 256) - 128, field(1, 256) - 128,
+          field(1 << 24, 8)};
 }
 
 }  // namespace qd::final_output::detail

@@ -92,15 +92,6 @@ bool Write_Pair(int32_t ip, Profile profile, Markers markers) {
   return detail::Close_Output(Marker_Unit, pl2, markers()) && ok1;
 }
 
-// The phase and Miller indices of a reflection word.
-struct Hkl {
-  int32_t ph, h, k, l;
-};
-Hkl Decode(int32_t word) {
-  const int32_t c = word < 0 ? -word : word;
-  return {detail::Phase_Of_Word(word), (c / 65536) % 256 - 128, (c / 256) % 256 - 128, c % 256 - 128};
-}
-
 }  // namespace
 
 bool Write_Pl1_File(int32_t ip, int32_t nref, float ymin, float ymax) {
@@ -182,7 +173,7 @@ bool Write_Fixed_Pair(int32_t ip, int32_t nref, float ymin, float ymax, bool int
   auto markers = [&] {
     bool ok = true;
     for (int32_t j = 1; j <= nref; ++j) {
-      const Hkl c = Decode(Arr.IREFS(j, ip));
+      const detail::Refl_Word c = detail::Decode_Refl_Word(Arr.IREFS(j, ip));
       const int32_t level = integers ? Truncated(-static_cast<double>(c.ph - 1) * m16)
                                      : Truncated(static_cast<float>(c.ph - 1) * (-0.0625f * ymax));
       ok = records::Write_Formatted(

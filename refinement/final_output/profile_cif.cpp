@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "final_output/internal.hpp"
 #include "final_output/report_cif.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -247,9 +248,9 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
     const float pos = Arr.REFS(r, 2, n);
     if (pos < pat.Thmin - zero || pos > pat.Thmax - zero || (pc.NEXCRG > 0 && Excluded(n, pos))) continue;
     const int32_t word = Arr.IREFS(r, n);
-    const int32_t c = std::abs(word);
-    const int32_t ph = c / (1 << 27) + (word < 0 ? 8 : 0);
-    const int32_t hkl[3] = {(c >> 16) % 256 - 128, (c >> 8) % 256 - 128, c % 256 - 128};
+    const detail::Refl_Word c = detail::Decode_Refl_Word(word);
+    const int32_t ph = c.ph;
+    const int32_t hkl[3] = {c.h, c.k, c.l};
     std::string row;
     const int32_t v = Arr.IHKL(r, n);
     if (ph >= 1 && ph <= Max_Phases && v > 0 && v <= Phase(ph).Nvk) {

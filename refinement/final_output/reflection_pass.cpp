@@ -14,6 +14,7 @@
 #include "console/output.hpp"
 #include "cycles/bragg_rfactors.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/internal.hpp"
 #include "records/records.hpp"
 
 namespace qd::final_output {
@@ -24,17 +25,6 @@ constexpr int Listing_Unit = 7;
 constexpr int Hkl_Unit = 10;
 constexpr int Phase_Hkl_Unit = 16;
 constexpr int32_t Table_Page = 60;  // records of the listing table under one header
-
-struct Hkl {
-  int32_t ph, h, k, l, code;
-};
-
-Hkl Decode(int32_t word) {
-  const int32_t q = word / (1 << 27);
-  const int32_t c = std::abs(word);
-  return {q >= 0 ? q : 8 - q, (c / 65536) % 256 - 128, (c / 256) % 256 - 128, c % 256 - 128,
-          (c / (1 << 24)) % 8};
-}
 
 bool Simulated(int32_t ip) {
   const int32_t job = Pcr_Pat(ip).JOBTYP;
@@ -135,7 +125,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
   Sums sums;
   int32_t listed = 0;
   for (int32_t r = 1; r <= nref; ++r) {
-    const Hkl c = Decode(Arr.IREFS(r, ip));
+    const detail::Refl_Word c = detail::Decode_Refl_Word(Arr.IREFS(r, ip));
     if (c.ph != ph) continue;
     const cycles::Reflection_Share share = cycles::Share_Observed_Counts(ip, ph, r, ymax, {true, true});
     if (!share.In_Pattern) continue;

@@ -23,6 +23,7 @@ namespace {
 using vdl::structure_io::detail::B;
 using vdl::structure_io::detail::Cif_Lines;
 using vdl::structure_io::detail::Cif_Separator;
+using vdl::structure_io::detail::Cif_Template_Journal;
 using vdl::structure_io::detail::Field;
 using vdl::structure_io::detail::Item;
 using vdl::structure_io::detail::Item35;
@@ -82,18 +83,7 @@ void Global_Block(Cif_Lines& out) {
   B(out);
   out.emplace_back("# PROCESSING SUMMARY (IUCr Office Use Only)");
   B(out);
-  Item(out, "_journal_data_validation_number");
-  B(out);
-  Items(out, {"_journal_date_recd_electronic", "_journal_date_to_coeditor", "_journal_date_from_coeditor",
-              "_journal_date_accepted", "_journal_date_printers_first", "_journal_date_printers_final",
-              "_journal_date_proofs_out", "_journal_date_proofs_in", "_journal_coeditor_name",
-              "_journal_coeditor_code"});
-  Field(out, "_journal_coeditor_notes");
-  Item(out, "_journal_techeditor_code");
-  Field(out, "_journal_techeditor_notes");
-  Items(out, {"_journal_coden_ASTM", "_journal_name_full", "_journal_year", "_journal_volume",
-              "_journal_issue", "_journal_page_first", "_journal_page_last", "_journal_paper_category",
-              "_journal_suppl_publ_number", "_journal_suppl_publ_pages"});
+  Cif_Template_Journal(out);
   B(out);
   out.push_back(Cif_Separator());
   B(out);

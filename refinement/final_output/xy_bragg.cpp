@@ -36,17 +36,6 @@ std::string Fixed(float value, int width, int decimals) {
   return Format("(es14.6)", {value});
 }
 
-struct Refl_Code {
-  int32_t ph, h, k, l, kv;
-};
-
-Refl_Code Decode(int32_t code) {
-  const int32_t q = code / (1 << 27);
-  const int32_t c = code < 0 ? -code : code;
-  return {q >= 0 ? q : 8 - q, (c / 65536) % 256 - 128, (c / 256) % 256 - 128, c % 256 - 128,
-          (c / (1 << 24)) % 8};
-}
-
 }  // namespace
 
 namespace detail {
@@ -144,7 +133,7 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
            Fixed(Arr.YC(i, ip) * fac, 8, decimals) + Tab + Fixed(d - m / 4.0f, 8, decimals) + Tab +
            Fixed(bg * fac - 0.25f * fac * ymin, 8, decimals);
   };
-  auto position = [&](int32_t j, const Refl_Code& c) {
+  auto position = [&](int32_t j, const detail::Refl_Word& c) {
     const float t = Arr.REFS(j, 2, ip), d = Arr.REFS(j, 4, ip);
     if (pc.IXUNIT == 1)
       return pc.NPROF == 10 ? t : t + Pattern_Value(1, ip) + Irf(ip).Zero_i + pp.Dtt2_Eff * d * d;
@@ -158,11 +147,11 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
                                 : t + z + cs * std::cos(r / 2.0f) + sn * std::sin(r);
   };
   auto reflection = [&](int32_t j) {
-    const Refl_Code c = Decode(Arr.IREFS(j, ip));
+    const detail::Refl_Word c = detail::Decode_Refl_Word(Arr.IREFS(j, ip));
     const int32_t level = -(c.ph - 1) * n16;
     return std::pair<float, std::string>(
         position(j, c),
-        Format("(i8,a,3i3,a,2i3)", {level, Tab + "(", c.h, c.k, c.l, ")" + Tab, Arr.IHKL(j, ip), c.kv}));
+        Format("(i8,a,3i3,a,2i3)", {level, Tab + "(", c.h, c.k, c.l, ")" + Tab, Arr.IHKL(j, ip), c.code}));
   };
 
   const std::string blank8 = Tab + std::string(8, ' ');
