@@ -113,6 +113,7 @@ step irf_widths_fixture; $py tools/irf/irf_widths_fixture.py
 to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixture.py
 to library/sfactors/tests/data/standard_sf.txt $py tools/sfactors/make_list_sf_fixture.py --standard
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py
+to refinement/final_output/tests/data/map_inputs_readback.txt $py tools/final_output/map_inputs_readback.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then

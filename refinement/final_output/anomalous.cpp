@@ -18,18 +18,17 @@ namespace {
 
 constexpr int Pgf_Unit = 22;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using detail::Trimmed;
 
 }  // namespace
 
-std::string Pgf_File_Name(int32_t p, int32_t q) {
+std::string Anomalous_File_Name(int32_t p, int32_t q, std::string_view extension) {
   const std::string pair = p < 10 && q < 10 ? std::to_string(p) + std::to_string(q)
                                             : std::to_string(p) + "_" + std::to_string(q);
-  return Trimmed(Pcr.File_Names[0]) + "_" + pair + ".pgf";
+  return Trimmed(Pcr.File_Names[0]) + "_" + pair + std::string(extension);
 }
+
+std::string Pgf_File_Name(int32_t p, int32_t q) { return Anomalous_File_Name(p, q, ".pgf"); }
 
 bool Write_Pgf(const std::string& name, const Pgf_Header& head, const std::vector<Pgf_Curve>& curves) {
   if (!detail::Open_Output(Pgf_Unit, name)) return false;

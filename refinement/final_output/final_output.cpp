@@ -123,35 +123,23 @@ bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
   return ok;
 }
 
-// The base name of a data file: its name without the directories, so that
-// the reports named from it are written in the working directory.
-std::string Data_Base(int32_t p) {
-  std::string name = Pcr.File_Names[static_cast<std::size_t>(p)];
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  const auto slash = name.find_last_of('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// The CIF reports of the run (Rpa -1, -4 and -5).
+// The CIF reports of the run (Rpa -1, -4 and -5), after the scene file of
+// the viewer that imports them.
 bool Write_Cif_Reports() {
   if (Pcr.JCIL != -1 && Pcr.JCIL != -4 && Pcr.JCIL != -5) return true;
   if (Pcr.NPHASE < 1 || Phase(1).Mag_Only) return true;
-  std::string job = Pcr.File_Names[0];
-  while (!job.empty() && job.back() == ' ') job.pop_back();
-  const bool by_data = Pcr.JCIL != -1;
-  if (Pcr.ICRYG != 0) return Write_Structure_Cif(job + ".cif", Pcr.NPHASE, 1);
+  bool ok = Write_Vesta_File();
+  if (Pcr.ICRYG != 0) return Write_Structure_Cif(Structure_Cif_Name(1), Pcr.NPHASE, 1) && ok;
   auto profile = [](int32_t n) {
-    return Pcr_Pat(n).Int_Pattern || Write_Profile_Cif(Data_Base(n) + "_prof.cif", n);
+    return Pcr_Pat(n).Int_Pattern || Write_Profile_Cif(Data_File_Base(n) + "_prof.cif", n);
   };
   if (Dim.NPATT == 1) {
-    const bool ok = Write_Structure_Cif((by_data ? Data_Base(1) : job) + ".cif", Pcr.NPHASE, 1);
+    ok = Write_Structure_Cif(Structure_Cif_Name(1), Pcr.NPHASE, 1) && ok;
     return profile(1) && ok;
   }
-  bool ok = true;
   for (int32_t n = 1; n <= Dim.NPATT; ++n) {
     ok = profile(n) && ok;
-    const std::string base = by_data ? Data_Base(n) : job;
-    ok = Write_Structure_Cif(base + "_" + std::to_string(n) + ".cif", Pcr.NPHASE, n) && ok;
+    ok = Write_Structure_Cif(Structure_Cif_Name(n), Pcr.NPHASE, n) && ok;
   }
   return ok;
 }
@@ -168,7 +156,7 @@ std::string Unsupported_Output() {
     if (pc.PL_PRF != 0 && (pc.PL_PRF < -3 || pc.PL_PRF == -1 || pc.PL_PRF == -2 || pc.PL_PRF > 7))
       return field("Prf", pc.PL_PRF);
     if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
-    if (pc.JFOU != 0 && std::abs(pc.JFOU) != 2) return field("Fou", pc.JFOU);
+    if (pc.JFOU != 0 && (std::abs(pc.JFOU) < 2 || std::abs(pc.JFOU) > 7)) return field("Fou", pc.JFOU);
     if (pc.IPL != 0) return field("Ppl", pc.IPL);
     if (pc.IOT < 0 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
@@ -201,7 +189,8 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       ok = Write_Pgf_File(p, reference, np, nq) && ok;
       console::Print_Message_Con(" Calculating Anomalous_Difference_Patterns ");
     } else if (Pcr_Pat(p).Anm == 2) {
-      Not_Built("Simulated anomalous differences (Anm 2)", p);
+      ok = Write_Anomalous_Simulated_Differences(p, reference, np) && ok;
+      console::Print_Message_Con(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
   }
   // The control file, rewritten with the refined values by the save rule:
@@ -249,6 +238,13 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     }
   }
 
+  // The viewer scenes of the magnetic phases, which import their magnetic
+  // CIFs.
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    const Phase_Control& pc = Phase(ph);
+    if (pc.Jbt == -6 || (std::abs(pc.Jbt) == 10 && pc.Isy == 2)) ok = Write_Vesta_File(ph) && ok;
+  }
+
   // The structure-drawing files.
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
     if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2) ok = Write_Struct_Plot_File(ph) && ok;
@@ -270,10 +266,18 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
         ok = false;
       }
     }
-    if (std::abs(pc.JFOU) == 2) {
+    if (pc.JFOU != 0) {
       Not_Built("Fourier reflection file (.fou)", p);
-      ok = Write_Shelx_Ins(p) && ok;
+      const int32_t fou = std::abs(pc.JFOU);
+      if (fou == 2) ok = Write_Shelx_Ins(p) && ok;
+      if (fou >= 3 && fou != 7) ok = Write_Fourier_Template(p) && ok;
+      if (fou == 7) {
+        ok = Write_Superflip_Input(p) && ok;
+        ok = Write_Edma_Input(p) && ok;
+      }
     }
+    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+      if (Phase(ph).Jdi == 3 || Phase(ph).Jdi == 4) ok = Calc_Distances_BVS(ph) && ok;
     if (Pcr.ICRYG != 0) break;
     if (Save_Calc_Files) ok = Write_Calc_File(p, Pattern_Ymax[static_cast<std::size_t>(p - 1)]) && ok;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;

@@ -234,9 +234,10 @@ struct Pgf_Curve {
 // the end line. False, with the file named, when it cannot be opened or
 // written.
 bool Write_Pgf(const std::string& name, const Pgf_Header& head, const std::vector<Pgf_Curve>& curves);
-// The plot graphics file of resonant pattern p against reference q: the
-// job code, "_", both pattern numbers (with "_" between them when one has
-// two digits) and ".pgf".
+// A file of resonant pattern p against reference q: the job code, "_",
+// both pattern numbers (with "_" between them when one has two digits) and
+// the extension.
+std::string Anomalous_File_Name(int32_t p, int32_t q, std::string_view extension);
 std::string Pgf_File_Name(int32_t p, int32_t q);
 // y[0..m-1] interpolated linearly from the n points (x, y), x ascending, at
 // x0 + j dx, in one forward sweep; the rest of y is 0. A grid point that
@@ -251,6 +252,104 @@ void Resample_To_Grid(int32_t n, std::span<const float> x, std::span<float> y, f
 // p or without a common range are refused with a message. Runs while YC
 // holds the calculated profile without background.
 bool Write_Pgf_File(int32_t p, int32_t q, int32_t np, int32_t nq);
+
+// Reflection r of pattern p at [r - 1]: the first reflection of q with the
+// same packed word, searched forward from five before the last match; 0
+// when there is none.
+std::vector<int32_t> Reflection_Partners(int32_t p, int32_t q);
+// y[0..NPTS(p)-1]: the profile of pattern p (without background) with
+// every reflection's squared structure factor taken from its partner in
+// the reference pattern q; reflections without a partner add nothing.
+void Calc_Nonresonant_Profile(int32_t p, int32_t q, std::span<float> y);
+// The seed of the counting noise of the simulated differences: all zero,
+// so that the generator is seeded from the clock; a test sets its own.
+inline std::array<int32_t, 8> Noise_Seed{};
+// The job title without trailing blanks, less a leading "COMM" (the
+// title-line keyword).
+std::string Title_Without_Keyword();
+// The simulated anomalous differences of resonant pattern p (Anm 2, n
+// points) against reference q: observed and calculated intensities net of
+// background scaled so that the largest net observation is 100, the
+// non-resonant profile of p with its Poisson-drawn observation, written as
+// the profile file job_pq.prf of the differences and the plot graphics
+// file job_pq.pgf of the curves. A pattern without a positive net
+// observation is refused with a message. Runs while YC holds the
+// calculated profile without background.
+bool Write_Anomalous_Simulated_Differences(int32_t p, int32_t q, int32_t n);
+
+// The name of the structure CIF report of pattern n as the run writes it:
+// the job code (or, under Rpa -4 and -5, the base name of the pattern's
+// data file), "_" and n when the run has several patterns, ".cif"; the job
+// code alone for single-crystal runs.
+std::string Structure_Cif_Name(int32_t n);
+// The name of pattern n's data file without its directories.
+std::string Data_File_Base(int32_t n);
+// The lines of the 3D-viewer scene (.vesta): of the run (phase 0),
+// importing the structure CIF of the pattern to plot, or of a magnetic
+// phase, importing its magnetic CIF; box, bonds and polyhedra from the
+// texts of phase 1.
+std::vector<std::string> Vesta_Lines(int32_t phase);
+// Writes them to the job code (and the phase number) + ".vesta". False,
+// with the file named, when it cannot be written.
+bool Write_Vesta_File(int32_t phase = 0);
+
+// The reflection file of the map programs for pattern n: the job code,
+// "_" and n when the run has several patterns, ".fou".
+std::string Fourier_File_Name(int32_t n);
+// The occupancies of the atoms of phase 1 in the Fourier-map template:
+// per site (occupancy over the site's share of the general position),
+// scaled so that the first site (the first two atoms when they share it)
+// is full. A missing multiplicity or a first site without occupancy
+// scales nothing.
+std::vector<float> Template_Occupancies();
+// The control file of the Fourier-map program for pattern n (|Fou| 3 to 6):
+// title, cell, atoms of phase 1, group, kind of synthesis (Patterson for
+// profile matching, difference for a negative Fou), the reflection file,
+// its layout (|Fou| 3 or 4) and the list, file and peak-search keywords.
+std::vector<std::string> Fourier_Template_Lines(int32_t n);
+// Writes them to the job code (with "_" and n when several patterns) +
+// ".inp". False, with the file named, when it cannot be written.
+bool Write_Fourier_Template(int32_t n);
+// Replaces, left to right, every occurrence of search (its trailing blanks
+// ignored) within the used part of text by replacement; text keeps length
+// characters, what runs past them is lost.
+void Replace_All_Text(std::string& text, std::size_t length, std::string_view search,
+                      std::string_view replacement);
+// The cell content of phase 1 in pattern n for the charge-flipping and
+// density-analysis inputs: "composition" and, per scattering type in order
+// of first use, two blanks, the element (first letter upper case) and its
+// count to the nearest whole atom; a placeholder comment without atoms.
+std::string Composition_Text(int32_t n);
+// The operators of phase 1, each in 48 characters with its commas turned
+// into two blanks.
+std::vector<std::string> Operator_Lines();
+// The charge-flipping keyword file (job code + ".spf") and the density
+// analysis file ("edma.input") of phase 1 for pattern n (|Fou| 7), both
+// reading the pattern's own reflection file and the flipping's map. False,
+// with the file named, when one cannot be written.
+std::vector<std::string> Superflip_Lines(int32_t n);
+std::vector<std::string> Edma_Lines(int32_t n);
+bool Write_Superflip_Input(int32_t n);
+bool Write_Edma_Input(int32_t n);
+
+// The distance files of phase l: the job code, "_" and l.
+std::string Distance_Base_Name(int32_t l);
+// An atom line of a VDF structure file: "Atom ", the label in 6 columns, a
+// blank, the species in 4 and each value(sigma) text (with its leading
+// blank) from columns 17, 31, 45, ...; a text that reaches the next column
+// is kept whole, and a value never touches the text before it.
+std::string Vdf_Atom_Line(const std::string& label, const std::string& species,
+                          const std::vector<std::string>& values);
+// The VDF structure file of phase l with its refined values and standard
+// deviations (the bond-valence species as the ions of the phase when it
+// asks for BVS) and the instructions of the distance calculation.
+std::vector<std::string> Vdf_Lines(int32_t l);
+// Distances, angles (Jdi 3, with restraints and, under Rpa -1, -4 and -5,
+// the CIF geometry loops) and bond-valence sums (BVS) of phase l: the VDF
+// file written and read back, the listing in the .dis file. A structure
+// that cannot be read back is reported in the listing of the run. False
+// when a file cannot be written or the phase's structure not read.
+bool Calc_Distances_BVS(int32_t l);
 
 // The IGOR text file of pattern ip on unit 17 (open for writing): the
 // profile waves (observed, calculated and difference, or the calculated

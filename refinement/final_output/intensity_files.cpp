@@ -18,10 +18,7 @@ namespace {
 constexpr int Listing = 7;
 constexpr int Calc_Unit = 19;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using detail::Trimmed;
 
 }  // namespace
 

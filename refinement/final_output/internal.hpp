@@ -1,6 +1,9 @@
 #pragma once
 // Pieces shared by the profile-file writers.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +12,46 @@
 
 namespace qd::final_output::detail {
 
+// The text without trailing blanks.
+inline std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+// The first record of the items written with the format (empty when none).
+inline std::string One_Record(std::string_view format, std::initializer_list<records::Item> items) {
+  const std::vector<std::string> v = records::Write_Formatted(format, items);
+  return v.empty() ? std::string() : v.front();
+}
+
 // The first line of a profile file: the job title (without a leading
 // "COMM"), two blanks and the cell, space group and temperature of the run.
 std::string Title_Cell_Line();
+
+// The content of the cell of phase 1 in pattern n: its scattering types
+// in order of first use, and the atoms of each in the cell (the occupancy
+// times the operators, centring vectors and centre of the group); types
+// outside the species table are left out.
+struct Cell_Content {
+  std::vector<int32_t> Types;
+  std::vector<float> Counts;  // of Types[j]
+};
+Cell_Content Phase1_Cell_Content(int32_t n);
+
+// What distinguishes the profile files of the plotter's layout: the first
+// line, the zero of line 2, the three pattern constants of line 4, the two
+// intensity blocks (point i = 1..NPTS) with their decimals, and the
+// reflections and propagation vectors written.
+struct Prf_Content {
+  std::string Title;
+  float Zero = 0.0f;
+  std::array<float, 3> Constants{};
+  std::function<float(int32_t)> Observed, Calculated;
+  int Decimals = 4;
+  int32_t Nref = 0, Nvk_Total = 0;
+};
+// The profile file of pattern ip from its first line to its end, on the
+// open unit.
+void Write_Prf_Lines(int unit, int32_t ip, const Prf_Content& c);
 
 // The reflection counts of phases from..to in pattern ip, then their
 // propagation-vector counts.
@@ -30,6 +70,14 @@ bool Close_Output(int unit, const std::string& name, bool written);
 // The value truncated toward zero, saturated at the 32-bit range; 0 for a
 // value that is not a number.
 int32_t Truncated(double v);
+
+// The share of phase ph in the calculated profile at point i of pattern ip,
+// from the reflections that the last cycle placed in the point's window.
+// With a partner list (reflection r of ip at [r - 1]), each reflection
+// takes the squared structure factor of its partner in pattern q, and one
+// without a partner (0) adds nothing.
+float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, const std::vector<int32_t>* partner = nullptr,
+                        int32_t q = 0);
 
 // A packed reflection word: phase (its quotient by 2^27, truncated, or 8
 // minus it when negative), the 3-bit field above the indices (the

@@ -9,6 +9,7 @@
 #include "console/job_files.hpp"
 #include "console/output.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/internal.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "peak_shapes/peak_profile.hpp"
 #include "profile_cw/profile_cw.hpp"
@@ -22,10 +23,11 @@ namespace ps = qd::peak_shapes;
 constexpr int Unit = 23;
 constexpr float Deg = 57.29578f;
 
-// The share of phase ph in the calculated profile at point i of pattern ip,
-// from the reflections that the last cycle placed in the point's window.
-float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, bool magnetic) {
-  (void)magnetic;  // the magnetic preparation stores its intensities in FF as well
+}  // namespace
+
+namespace detail {
+
+float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, const std::vector<int32_t>* partner, int32_t q) {
   ps::Peak_Point_State& s = ps::Peak_Point;
   const Pcr_Pattern& pc = Pcr_Pat(ip);
   const Pattern_Params& pat = Pattern(ip);
@@ -44,6 +46,10 @@ float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, bool magnetic) {
     const int32_t own = profile_cw::Phase_Of_Code(Arr.IREFS(a, ip));
     s.PEAK_PHASE = own;
     if (own != ph || !profile_cw::Was_Prepared(st, a)) continue;
+    const int32_t mate = partner != nullptr && static_cast<std::size_t>(a) <= partner->size()
+                             ? (*partner)[static_cast<std::size_t>(a - 1)]
+                             : a;
+    if (mate == 0) continue;
     const float t = Arr.REFS(a, 2, ip), h = Arr.REFS(a, 1, ip);
     s.PEAK_FWHM = h;
     const float two_theta = t / Deg;
@@ -110,14 +116,15 @@ float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, bool magnetic) {
       if (asym <= 0.0f) asym = 1.0e-4f;
     }
     const float omega = ps::Profile_Value(ip, npr, r, peak);
-    y += P(1) * Arr.REFS(a, 3, ip) * omega * asym * Arr.FF(a, ip) * Arr.CORR(a, ip);
+    const float f2 = partner != nullptr ? Arr.FF(mate, q) : Arr.FF(a, ip);
+    y += P(1) * Arr.REFS(a, 3, ip) * omega * asym * f2 * Arr.CORR(a, ip);
   }
   return y;
 }
 
-}  // namespace
+}  // namespace detail
 
-bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag) {
+bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t /*mag*/) {
   console::Open_Job_Files_Con(19, ip, ph);
   if (Msg.Open_Error) {
     console::Warning_Message_Con(Msg.Text, 1);
@@ -139,7 +146,8 @@ bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag) {
   const int32_t npts = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
   std::vector<float> v(static_cast<std::size_t>(std::max(npts, 0)));
   for (int32_t i = 1; i <= npts; ++i) {
-    float y = Phase_Point_Value(i, ip, ph, mag % 2 != 0);
+    // The magnetic preparation stores its intensities in FF as well.
+    float y = detail::Phase_Point_Value(i, ip, ph);
     if (pc.IOT != 2) y += ps::Get_Background_Point(i, ip);
     v[static_cast<std::size_t>(i - 1)] = y;
   }

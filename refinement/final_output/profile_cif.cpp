@@ -19,10 +19,7 @@ namespace {
 
 using Lines_Out = std::vector<std::string>;
 
-std::string One(const char* format, std::initializer_list<records::Item> items) {
-  const auto v = records::Write_Formatted(format, items);
-  return v.empty() ? std::string() : v.front();
-}
+constexpr auto One = detail::One_Record;
 
 // A fixed-width field that keeps a blank before it: a value that fills the
 // whole field (an index of -100, a multiplicity of 192) does not run into

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "console/output.hpp"
+#include "final_output/internal.hpp"
 #include "final_output/report_cif.hpp"
 #include "final_output/shelx_ins.hpp"
 #include "records/records.hpp"
@@ -22,15 +23,9 @@ namespace {
 
 constexpr int Ins_Unit = 21;
 
-std::string One(const char* format, std::initializer_list<records::Item> items) {
-  const auto v = records::Write_Formatted(format, items);
-  return v.empty() ? std::string() : v.front();
-}
+constexpr auto One = detail::One_Record;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using detail::Trimmed;
 
 }  // namespace
 
@@ -89,21 +84,10 @@ bool Write_Shelx_Ins(int32_t n) {
 
   // Scattering types in order of first use, with their cell contents.
   const int32_t first = First_Atom(1);
-  const float per_cell = static_cast<float>(pc.Cen) *
-                         static_cast<float>(std::max(pc.Spg.Num_Centring_Vectors, 1)) *
-                         static_cast<float>(pc.Nsym);
-  std::array<float, Max_Scatt_Species> count{};
-  std::vector<int32_t> order;
+  const detail::Cell_Content content = detail::Phase1_Cell_Content(n);
+  const std::vector<int32_t>& order = content.Types;
   std::string sfac = "SFAC";
-  for (int32_t a = first; a < first + pc.Nat; ++a) {
-    const int32_t k = std::abs(Atom_Species(a, 1, n));
-    if (k < 1 || k > Max_Scatt_Species) continue;
-    count[static_cast<std::size_t>(k - 1)] += per_cell * Atom_Value(a, 5);
-    if (std::find(order.begin(), order.end(), k) == order.end()) {
-      order.push_back(k);
-      sfac = Trimmed(sfac) + "  " + Shelx_Element(Scatt(n, k).Scat_Symbol);
-    }
-  }
+  for (const int32_t k : order) sfac = Trimmed(sfac) + "  " + Shelx_Element(Scatt(n, k).Scat_Symbol);
   out.push_back(Trimmed(sfac));
   // The cell contents to the nearest whole number: 4 x 0.24999 is one atom.
   std::string unit = "UNIT ";
@@ -112,7 +96,7 @@ bool Write_Shelx_Ins(int32_t n) {
       out.push_back(unit);
       unit = "UNIT ";
     }
-    unit += One("(i4)", {static_cast<int32_t>(std::lround(count[static_cast<std::size_t>(order[j] - 1)]))});
+    unit += One("(i4)", {static_cast<int32_t>(std::lround(content.Counts[j]))});
   }
   out.push_back(unit);
   for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",

@@ -5,19 +5,13 @@
 #include <sstream>
 
 #include "final_output/final_output.hpp"
+#include "final_output/tests/text_lines.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 using qd::Arr;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 TEST(Resample_To_Grid, InterpolatesInOneSweep) {
   using qd::final_output::Resample_To_Grid;

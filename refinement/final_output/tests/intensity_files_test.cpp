@@ -3,19 +3,13 @@
 #include <sstream>
 
 #include "final_output/final_output.hpp"
+#include "final_output/tests/text_lines.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 using qd::Arr;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 class Intensity_Files_Test : public Run_Test {
  protected:

@@ -1,0 +1,130 @@
+// The scene file of the 3D viewer: the run's structure and density files
+// with the box, bonds and polyhedra asked for in the texts of phase 1.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "final_output/final_output.hpp"
+#include "final_output/internal.hpp"
+#include "final_output/report_cif.hpp"
+#include "records/records.hpp"
+
+namespace qd::final_output {
+
+namespace {
+
+using detail::Trimmed;
+
+std::string Left_Adjusted(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The text after a keyword at 0-based position at, within the first 80
+// characters of the stored text.
+std::string After(const std::string& text, std::size_t at, std::size_t length) {
+  const std::string t = text.substr(0, std::min<std::size_t>(text.size(), 80));
+  return at + length < t.size() ? t.substr(at + length) : std::string();
+}
+
+std::string Pattern_Suffix(int32_t n) { return "_" + std::to_string(n); }
+
+}  // namespace
+
+std::string Structure_Cif_Name(int32_t n) {
+  const std::string job = Trimmed(Pcr.File_Names[0]);
+  if (Pcr.ICRYG != 0) return job + ".cif";
+  const std::string base = Pcr.JCIL == -4 || Pcr.JCIL == -5 ? Data_File_Base(n) : job;
+  return Dim.NPATT == 1 ? base + ".cif" : base + Pattern_Suffix(n) + ".cif";
+}
+
+std::string Data_File_Base(int32_t n) {
+  const std::string name = Trimmed(Pcr.File_Names[static_cast<std::size_t>(n)]);
+  const auto slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::vector<std::string> Vesta_Lines(int32_t phase) {
+  const std::string job = Trimmed(Pcr.File_Names[0]);
+  const bool magnetic = phase > 0;
+  const std::string base = magnetic ? job + std::to_string(phase) : job;
+  const int32_t n = std::max(Pcr.Plot_Pattern, 1);
+  std::vector<std::string> out = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"};
+  out.push_back("  " + Title_Without_Keyword());
+  out.emplace_back(" ");
+  out.emplace_back("IMPORT_STRUCTURE");
+  // The files this run writes: the magnetic CIF of the phase, or the
+  // structure report of the pattern to plot.
+  out.push_back(magnetic ? base + ".mcif" : Structure_Cif_Name(std::min(n, std::max(Dim.NPATT, 1))));
+  out.emplace_back(" ");
+  out.emplace_back("IMPORT_DENSITY 1");
+  const bool several = Dim.NPATT > 1;
+  out.push_back("+1.000000E+000 " + (several ? job + Pattern_Suffix(n) : job) + ".pgrid");
+  out.emplace_back(" ");
+  out.emplace_back("BOUND");
+
+  const Phase_Control& p1 = Phase(1);
+  const std::string cell_info = Upper(p1.Cell_Info);
+  const std::size_t box = cell_info.find("BOX");
+  out.push_back(box != std::string::npos && box < 80
+                    ? After(p1.Cell_Info, box, 3)
+                    : "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  out.emplace_back("  0   0   0   0  0");
+  out.emplace_back("SBOND");
+
+  // Bonds (CONN) and polyhedra (POLY) asked for in the atom texts of
+  // phase 1.
+  std::vector<std::string> bonds, polys;
+  bool any_poly = false;
+  const int32_t first = First_Atom(1);
+  for (int32_t a = first; a < first + p1.Nat; ++a) {
+    const std::string& text = Atom(a).Atom_Info;
+    if (Trimmed(text).empty()) continue;
+    const std::string u = Upper(text);
+    if (const std::size_t c = u.find("CONN"); c != std::string::npos && c < 80) {
+      std::string rest = Left_Adjusted(After(text, c, 4));
+      const std::size_t w = rest.find(' ');
+      std::string species = rest.substr(0, std::min<std::size_t>(std::min(w, rest.size()), 2));
+      species.resize(2, ' ');
+      const std::string remainder = Left_Adjusted(w == std::string::npos ? std::string() : rest.substr(w));
+      const std::size_t q = remainder.find(' ');
+      const std::string head = q == std::string::npos ? remainder : remainder.substr(0, q + 1);
+      const std::string tail = q == std::string::npos ? std::string() : remainder.substr(q + 1);
+      bonds.push_back(species + "  " + head + "  " + tail);
+    }
+    if (const std::size_t p = u.find("POLY"); p != std::string::npos && p < 80) {
+      polys.push_back(Left_Adjusted(After(text, p, 4)).substr(0, 2));
+      any_poly = true;
+    }
+  }
+  for (std::size_t j = 0; j < bonds.size(); ++j) {
+    const std::string word = Trimmed(bonds[j].substr(0, bonds[j].find(' ')));
+    const bool poly = std::any_of(polys.begin(), polys.end(),
+                                  [&](const std::string& s) { return !word.empty() && Trimmed(s) == word; });
+    const std::vector<std::string> r = records::Write_Formatted(
+        "(i3,a,5i3)", {static_cast<int32_t>(j + 1), "  " + Trimmed(bonds[j]), 0, 1, poly ? 1 : 0, 0, 1});
+    out.push_back(r.empty() ? std::string() : r.front());
+  }
+  out.emplace_back("  0 0 0 0");
+  out.emplace_back(" ");
+  out.emplace_back("STYLE");
+  out.emplace_back("MODEL   2  1  0");
+  out.emplace_back("SURFS   0  1  1");
+  out.emplace_back("SECTS  96  0");
+  out.push_back(std::string("POLYS  ") + (any_poly ? "1" : "0"));
+  return out;
+}
+
+bool Write_Vesta_File(int32_t phase) {
+  const std::string job = Trimmed(Pcr.File_Names[0]);
+  const std::string name = (phase > 0 ? job + std::to_string(phase) : job) + ".vesta";
+  return Write_Lines_File(name, Vesta_Lines(phase));
+}
+
+}  // namespace qd::final_output
