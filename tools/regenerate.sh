@@ -114,6 +114,7 @@ to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixtu
 to library/sfactors/tests/data/standard_sf.txt $py tools/sfactors/make_list_sf_fixture.py --standard
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py
 to refinement/final_output/tests/data/map_inputs_readback.txt $py tools/final_output/map_inputs_readback.py
+to refinement/final_output/tests/data/distances_bvs_readback.txt $py tools/final_output/distances_bvs_readback.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then

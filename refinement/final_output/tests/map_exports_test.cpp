@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "cell/metrics.hpp"
@@ -330,6 +331,90 @@ TEST_F(Map_Exports_Test, PbSO4InputsAgreeWithCctbx) {
   }
   EXPECT_EQ(files_read, 2);
   EXPECT_EQ(content, (std::map<std::string, int>{{"Pb", 4}, {"S", 4}, {"O", 16}}));
+}
+
+// Distances and bond-valence sums of the PbSO4 phase: the VDF file as
+// committed, read back and listed; cctbx's pair tables give the same
+// neighbours and distances, and the sums of the listed parameters over them
+// (tools/final_output/distances_bvs_readback.py).
+TEST_F(Map_Exports_Test, DistancesAndBondValenceSumsAgreeWithCctbx) {
+  Phase_Of("P n m a", {{"Pb", 1, 0.188f, 0.25f, 0.167f, 0.5f, 4},
+                       {"S", 1, 0.063f, 0.25f, 0.684f, 0.5f, 4},
+                       {"O1", 2, 0.908f, 0.25f, 0.595f, 0.5f, 4},
+                       {"O2", 2, 0.194f, 0.25f, 0.543f, 0.5f, 4},
+                       {"O3", 2, 0.081f, 0.027f, 0.809f, 1.0f, 8}});
+  qd::Phase_Control& pc = qd::Phase(1);
+  pc.Phase_Name = "PbSO4";
+  pc.Jdi = 3;
+  pc.Max_Dst_Dist = 3.2f;
+  pc.Max_Dst_Ang = 3.0f;
+  pc.Bvs_Word = "BVS";
+  pc.Bvs_Tolerance = 20.0f;
+  pc.N_Cations = 2;
+  pc.N_Anions = 1;
+  pc.Cation_Names[0] = "PB+2";
+  pc.Cation_Names[1] = "S+6";
+  pc.Anion_Names[0] = "O-2";
+  const int32_t spc[5] = {1, 2, 3, 3, 3};
+  for (int32_t a = 1; a <= 5; ++a) qd::Atom(a).Spc = spc[a - 1];
+  qd::Pcr.JCIL = -1;
+  ASSERT_TRUE(fo::Calc_Distances_BVS(1));
+  const std::string path = Data_Path("distances_pbso4.vdf");
+  if (std::getenv("QS_WRITE_FIXTURES") != nullptr)
+    std::ofstream(path, std::ios::binary) << Bytes("abc_1.vdf");
+  EXPECT_EQ(Bytes("abc_1.vdf"), Bytes(path));
+  for (const char* f : {"abc_1.dis", "abc_1_dis.cif", "VDLO_Restraints_1.tpcr", "abc_1_sum.bvs"})
+    EXPECT_TRUE(fs::exists(f)) << f;
+
+  // The listed neighbours: "  i  j  k  (Pb   )-( O1   ): 2.60890 ..."
+  std::map<std::pair<std::string, std::string>, std::vector<double>> listed, expected;
+  const std::regex row(R"(^\s+\d+\s+\d+\s+\d+\s+\(\s*(\S+)\s*\)-\(\s*(\S+)\s*\):\s*([0-9.]+))");
+  for (const std::string& l : Lines(Bytes("abc_1.dis"))) {
+    std::smatch m;
+    if (std::regex_search(l, m, row)) listed[{m[1], m[2]}].push_back(std::stod(m[3]));
+  }
+  std::map<std::string, double> sums, expected_sums;
+  for (const std::string& l : Lines(Bytes("abc_1_sum.bvs"))) {
+    std::istringstream w(l);
+    std::string label;
+    double coord = 0.0;
+    if (!(w >> label >> coord) || label == "Atom") continue;
+    const std::size_t open = l.rfind('(');
+    if (open == std::string::npos) continue;
+    const std::size_t start = l.find_last_of(' ', open - 1);
+    sums[label] = std::stod(l.substr(start + 1, open - start - 1));
+  }
+  for (const std::string& l : Lines(Bytes(Data_Path("distances_bvs_readback.txt")))) {
+    std::istringstream w(l);
+    std::string what, a, b;
+    w >> what;
+    if (what == "dist") {
+      w >> a >> b;
+      for (double d; w >> d;) expected[{a, b}].push_back(d);
+    } else if (what == "bvs") {
+      double v = 0.0;
+      w >> a >> v;
+      expected_sums[a] = v;
+    }
+  }
+  ASSERT_EQ(expected.size(), listed.size());
+  for (auto& [key, ds] : listed) {
+    std::sort(ds.begin(), ds.end());
+    ASSERT_EQ(ds.size(), expected[key].size()) << key.first << "-" << key.second;
+    for (std::size_t k = 0; k < ds.size(); ++k)
+      EXPECT_NEAR(ds[k], expected[key][k], 1e-4) << key.first << "-" << key.second;
+  }
+  ASSERT_EQ(sums.size(), 5u);
+  for (const auto& [label, v] : expected_sums) EXPECT_NEAR(sums[label], v, 1e-3) << label;
+
+  // Jdi 4: the bond valences alone, no table of distances and no restraints.
+  fs::remove("VDLO_Restraints_1.tpcr");
+  pc.Jdi = 4;
+  ASSERT_TRUE(fo::Calc_Distances_BVS(1));
+  EXPECT_FALSE(fs::exists("VDLO_Restraints_1.tpcr"));
+  const std::string dis = Bytes("abc_1.dis");
+  EXPECT_EQ(dis.find("Distances less than"), std::string::npos);
+  EXPECT_NE(dis.find("Bond-valence and coordination of atom: Pb"), std::string::npos);
 }
 
 }  // namespace
