@@ -3,8 +3,8 @@
 // with the pseudo-Voigt of profile 5 and the two-width pseudo-Voigt of
 // profile 7): a pattern calculation gives the script's pattern for both;
 // refined in two runs from a start with the cell 0.02 A longer, the free
-// coordinates 0.01 off and U, V, W 10 % off, the exact profile-7 pattern
-// gives its model back with a vanishing Bragg R-factor, the noisy one lands
+// coordinates 0.01 off and U, V, W 10 % off, each exact pattern gives its
+// model back with a vanishing Bragg R-factor, the noisy profile-7 one lands
 // within three standard deviations of it.
 #include <gtest/gtest.h>
 
@@ -54,11 +54,11 @@ class PbSO4_Energy : public ::testing::Test {
   std::vector<std::pair<double, double>> Data(const std::string& name) const {
     return qd2k_job::Data_Columns(dir / name);
   }
-  // The profile-7 control file on the data, started off the model, with
-  // U, V and W refined too.
-  static std::string Moved_Start(const std::string& data) {
-    std::string start = Control(7);
-    Replace(start, "\nenergy7.dat\n", "\n" + data + "\n");
+  // The control file of the profile on the data, started off the model,
+  // with U, V and W refined too.
+  static std::string Moved_Start(int profile, const std::string& data) {
+    std::string start = Control(profile);
+    Replace(start, "\nenergy" + std::to_string(profile) + ".dat\n", "\n" + data + "\n");
     Replace(start, "\n 10  0.10", "\n 40  0.001");
     Replace(start, "   8.482000   5.398000   6.959000", "   8.502000   5.418000   6.979000");
     Replace(start, "0.18800  0.25000  0.16700", "0.19800  0.25000  0.17700");
@@ -76,8 +76,8 @@ class PbSO4_Energy : public ::testing::Test {
   // The refined values after two runs, as a user would make them: the
   // reflections of the range are generated anew from the first run's cell
   // (those of the starting cell miss, or add, a few at the ends).
-  std::map<std::string, Estimate> Refine_Twice(const std::string& data) const {
-    const int first = Run(Moved_Start(data));
+  std::map<std::string, Estimate> Refine_Twice(int profile, const std::string& data) const {
+    const int first = Run(Moved_Start(profile, data));
     EXPECT_EQ(first, 0) << Bytes(dir / "qd2k.screen");
     if (first != 0) return {};
     const int second = qd2k_job::Run(dir, "job");
@@ -116,32 +116,36 @@ TEST_F(PbSO4_Energy, CalculationGivesTheScriptsPatterns) {
   }
 }
 
-TEST_F(PbSO4_Energy, ExactPatternRefinesBackToItsModel) {
-  const std::map<std::string, Estimate> got = Refine_Twice("energy7.dat");
-  ASSERT_EQ(got.size(), Model.size());
-  for (const auto& [name, v] : Model) {
-    ASSERT_TRUE(got.count(name)) << name;
-    const bool structure = name.rfind("X_", 0) == 0 || name.rfind("Y_", 0) == 0 || name.rfind("Z_", 0) == 0 ||
-                           name.rfind("Cell_", 0) == 0;
-    // Coordinates and cell to 1e-4, the rest to 1e-3 of its value; the B of
-    // sulphur, which the X-rays scattered mostly by lead fix weakly, to
-    // 2e-3 (single-precision sums move it by 1.5e-3).
-    const double relative = name == "Biso_S_ph1" ? 2e-3 : 1e-3;
-    EXPECT_NEAR(got.at(name).value, v, structure ? 1e-4 : relative * std::fabs(v)) << name;
+TEST_F(PbSO4_Energy, ExactPatternsRefineBackToTheirModel) {
+  for (const int profile : {5, 7}) {
+    SCOPED_TRACE("profile " + std::to_string(profile));
+    const std::map<std::string, Estimate> got = Refine_Twice(profile,
+                                                             "energy" + std::to_string(profile) + ".dat");
+    ASSERT_EQ(got.size(), Model.size());
+    for (const auto& [name, v] : Model) {
+      ASSERT_TRUE(got.count(name)) << name;
+      const bool structure = name.rfind("X_", 0) == 0 || name.rfind("Y_", 0) == 0 ||
+                             name.rfind("Z_", 0) == 0 || name.rfind("Cell_", 0) == 0;
+      // Coordinates and cell to 1e-4, the rest to 1e-3 of its value; the B
+      // of sulphur, which the X-rays scattered mostly by lead fix weakly, to
+      // 2e-3 (single-precision sums move it by 1.5e-3).
+      const double relative = name == "Biso_S_ph1" ? 2e-3 : 1e-3;
+      EXPECT_NEAR(got.at(name).value, v, structure ? 1e-4 : relative * std::fabs(v)) << name;
+    }
+    // The observed intensities the counts give each reflection are the
+    // calculated ones.
+    std::istringstream in(Bytes(dir / "job.out"));
+    double rb = -1.0;
+    for (std::string line; std::getline(in, line);)
+      if (const std::size_t at = line.find(" =>    Bragg R-factor:"); at != std::string::npos)
+        rb = std::stod(line.substr(at + 23));
+    EXPECT_GE(rb, 0.0);
+    EXPECT_LT(rb, 0.05);
   }
-  // The observed intensities the counts give each reflection are the
-  // calculated ones.
-  std::istringstream in(Bytes(dir / "job.out"));
-  double rb = -1.0;
-  for (std::string line; std::getline(in, line);)
-    if (const std::size_t at = line.find(" =>    Bragg R-factor:"); at != std::string::npos)
-      rb = std::stod(line.substr(at + 23));
-  EXPECT_GE(rb, 0.0);
-  EXPECT_LT(rb, 0.05);
 }
 
 TEST_F(PbSO4_Energy, NoisyPatternLandsWithinThreeSigma) {
-  const std::map<std::string, Estimate> got = Refine_Twice("energy7_noisy.dat");
+  const std::map<std::string, Estimate> got = Refine_Twice(7, "energy7_noisy.dat");
   qd2k_job::Expect_Within_Three_Sigma(got, Model);
 }
 
