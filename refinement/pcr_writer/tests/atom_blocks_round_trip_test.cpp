@@ -71,6 +71,13 @@ TEST(AtomBlocksRoundTrip, RigidBodyGroupsOfEveryKind) {
                 0.125f, 2.0f});
       Set_Atom(2, "C2", kind, deg, {0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 1.25f, 0.5f, 0.25f});
       Set_Atom(3, "O", 0, 0, {0.125f, 0.25f, 0.375f, 0.75f, 1.0f});
+      // Two further parameters of the phase, after its profile lines.
+      ph.Furth = 2;
+      ph.Further_Labels[97] = "TLS_1";
+      ph.Further_Labels[98] = "TLS_22";
+      qd::Phase_Value(1, 98, 1) = 0.5f;
+      qd::Phase_Code(1, 98, 1) = 331.0f;
+      qd::Phase_Value(1, 99, 1) = -0.25f;
       const std::vector<qd::Atom_Params> set(qd::Atoms.begin(), qd::Atoms.begin() + 3);
       const std::string first = Write_And_Read();
       Angles_To_Radians();
@@ -85,6 +92,11 @@ TEST(AtomBlocksRoundTrip, RigidBodyGroupsOfEveryKind) {
               << a << " " << k;
         }
       }
+      EXPECT_EQ(ph.Last_Further_Slot, 99);
+      EXPECT_EQ(ph.Further_Labels[98], "TLS_22");
+      EXPECT_EQ(qd::Phase_Value(1, 98, 1), 0.5f);
+      EXPECT_EQ(qd::Phase_Code(1, 98, 1), 331.0f);
+      EXPECT_EQ(qd::Phase_Value(1, 99, 1), -0.25f);
       EXPECT_EQ(Write_And_Read(), first);
     }
   }
