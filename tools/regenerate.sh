@@ -115,6 +115,7 @@ to library/sfactors/tests/data/standard_sf.txt $py tools/sfactors/make_list_sf_f
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py
 to refinement/final_output/tests/data/map_inputs_readback.txt $py tools/final_output/map_inputs_readback.py
 to refinement/final_output/tests/data/distances_bvs_readback.txt $py tools/final_output/distances_bvs_readback.py
+to refinement/final_output/tests/data/anomalous_profiles.txt $py tools/final_output/anomalous_profiles.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then

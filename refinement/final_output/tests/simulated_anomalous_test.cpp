@@ -1,6 +1,7 @@
 // The non-resonant profile of a resonant pattern and the simulated
 // anomalous differences: three Gaussian peaks whose middle reflection the
 // reference lacks, checked against the profile written out by hand.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -171,6 +172,86 @@ TEST_F(Simulated_Anomalous_Test, NoPositiveObservationWritesNothing) {
   for (const std::string& line : msg::Recorded_Lines())
     said = said || line.find("no positive net observed intensity, no file written") != std::string::npos;
   EXPECT_TRUE(said);
+}
+
+// Two synthetic PbSO4 X-ray patterns: reflections with cctbx's F^2 with and
+// without Pb's f' and f'' (a seventh of them missing from the reference),
+// Gaussian profiles laid out by numpy (tools/final_output/anomalous_profiles.py).
+// The resonant pattern's peaks with the reference's structure factors give
+// numpy's non-resonant profile; against itself, its own profile.
+class Nonresonant_Profile : public Run_Test {};
+
+TEST_F(Nonresonant_Profile, SyntheticPbSO4PatternsAgreeWithNumpy) {
+  Make_Run(2, 1100);
+  qd::Deallocate_Refinement_Arrays();
+  qd::Dim.MaxREFLX = 100;
+  qd::Dim.MaxOVERL = 100;
+  qd::Allocate_Refinement_Arrays();
+  qd::Pcr.NPHASE = 1;
+  qd::Phase(1) = {};
+  std::vector<double> x, resonant, nonresonant;
+  int32_t np = 0, nq = 0;
+  for (const std::string& l : Lines(Bytes(Data_Path("anomalous_profiles.txt")))) {
+    std::istringstream w(l);
+    std::string what;
+    w >> what;
+    if (what == "refl") {
+      int32_t h = 0, k = 0, m = 0;
+      double tt = 0, width = 0, factor = 0, f2p = 0, f2q = 0;
+      w >> h >> k >> m >> tt >> width >> factor >> f2p >> f2q;
+      ++np;
+      Arr.IREFS(np, 1) = Word(h, k, m);
+      Arr.REFS(np, 1, 1) = static_cast<float>(width);
+      Arr.REFS(np, 2, 1) = static_cast<float>(tt);
+      Arr.REFS(np, 3, 1) = static_cast<float>(factor);
+      Arr.CORR(np, 1) = 1.0f;
+      Arr.FF(np, 1) = static_cast<float>(f2p);
+      if (f2q > 0.0) {
+        ++nq;
+        Arr.IREFS(nq, 2) = Word(h, k, m);
+        Arr.FF(nq, 2) = static_cast<float>(f2q);
+      }
+    } else if (what == "point") {
+      double a = 0, b = 0, c = 0;
+      w >> a >> b >> c;
+      x.push_back(a);
+      resonant.push_back(b);
+      nonresonant.push_back(c);
+    }
+  }
+  ASSERT_EQ(np, 54);
+  ASSERT_EQ(x.size(), 1001u);
+  const auto n = static_cast<int32_t>(x.size());
+  for (int32_t p = 1; p <= 2; ++p) {
+    qd::Pattern(p).Wdt = 8.0f;
+    qd::Dim.NPTS[static_cast<std::size_t>(p - 1)] = n;
+    qd::Phase_Pat(1, p).Npr = 5;
+    qd::Phase_Value(1, 1, p) = 0.01f;
+  }
+  qd::Phase_Pat(1, 1).Nrefl_Phase = np;
+  qd::Phase_Pat(1, 2).Nrefl_Phase = nq;
+  qd::profile_cw::Cycle_Pattern(1).Prepared.assign(static_cast<std::size_t>(np), 1);
+  for (int32_t i = 1; i <= n; ++i) {
+    Arr.TXV(i, 1) = static_cast<float>(x[static_cast<std::size_t>(i - 1)]);
+    qd::profile_cw::KR(i, 1) = 1 + static_cast<int64_t>(qd::Dim.MaxREFLX) * np;
+  }
+  const double top = *std::max_element(resonant.begin(), resonant.end());
+  // Positions near 20-60 degrees in single precision carry 2e-6 to 4e-6
+  // degrees, which the flanks of peaks 0.08 degrees wide turn into up to
+  // 1e-3 of the value; the two profiles differ by far more (f' and f'' of
+  // Pb, the reflections the reference lacks).
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i < resonant.size(); ++i)
+    if (std::fabs(resonant[i] - nonresonant[i]) > 0.1 * resonant[i] && resonant[i] > 1e-3 * top) ++apart;
+  EXPECT_GT(apart, 100u);
+  std::vector<float> y(static_cast<std::size_t>(n));
+  for (const auto& [q, expected] : {std::pair{2, &nonresonant}, std::pair{1, &resonant}}) {
+    qd::final_output::Calc_Nonresonant_Profile(1, q, y);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      const double e = (*expected)[i];
+      EXPECT_NEAR(y[i], e, 1e-3 * std::fabs(e) + 1e-6 * top) << "reference " << q << " point " << x[i];
+    }
+  }
 }
 
 }  // namespace
