@@ -51,6 +51,263 @@ bool Read_Betas(std::int32_t a) {
   return Read_Slots(6, code);
 }
 
+std::string Padded_Type(const Atom_Params& at) { return vdl::Padded(at.Atom_Type, Atom_Type_Length); }
+
+// The model words whose form factor is given in a local frame.
+bool Has_Local_Frame(const Atom_Params& at) {
+  const std::string t = Padded_Type(at);
+  return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
+}
+
+// Values and codes of slots first..last, one line of values and one of codes.
+bool Read_Slot_Range(std::int32_t a, std::int32_t first, std::int32_t last) {
+  Atom_Params& at = Atom(a);
+  auto value = [&](std::int32_t k) -> float& { return at.Value[static_cast<std::size_t>(first - 1 + k)]; };
+  auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(first - 1 + k)]; };
+  return Read_Slots(last - first + 1, value) && Read_Slots(last - first + 1, code);
+}
+
+// Line pairs k = 1..n of seven form-factor values: slots 12 + 7k to 18 + 7k.
+bool Read_Form_Factor_Pairs(std::int32_t a, std::int32_t n) {
+  for (std::int32_t k = 1; k <= n; ++k)
+    if (!Read_Slot_Range(a, 12 + 7 * k, 18 + 7 * k)) return false;
+  return true;
+}
+
+void Moment_Warnings(std::int32_t a) {
+  for (std::int32_t k = 6; k <= 11; ++k)
+    if (std::abs(Atom_Value(a, k)) > 14.0f)
+      Warn(" Warning!!, Some magnetic moment component of atom ", Atom(a).Atom_Label, " exceeds 14 muB!");
+}
+
+constexpr std::int32_t Max_Sash_Terms = 12;
+
+bool Read_Sash(std::int32_t a) {
+  Atom_Params& at = Atom(a);
+  if (static_cast<std::int32_t>(Sash_Objects.size()) >= Max_Atoms) {
+    Reader_Error(100, " Too many SASH objects, at most " + std::to_string(Max_Atoms) + " in the file");
+    return false;
+  }
+  Sash_Objects.emplace_back();
+  at.Spc = static_cast<std::int32_t>(Sash_Objects.size());
+  Sash_Object& s = Sash_Objects.back();
+  std::array<float, 9> m{};
+  if (!Read_Data("4ifffffffff", {records::Target(s.Kind, 4), s.N_Terms, m[0], m[1], m[2], m[3], m[4], m[5],
+                                 m[6], m[7], m[8]}))
+    return false;
+  float sum = 0.0f;
+  for (float x : m) sum += std::abs(x);
+  // The values come column by column.
+  for (std::size_t c = 0; c < 3; ++c)
+    for (std::size_t r = 0; r < 3; ++r) s.Frame[r][c] = sum < 1.0f ? (r == c ? 1.0f : 0.0f) : m[3 * c + r];
+  s.Triples = {};
+  fmt::To_Lower(s.Kind);
+  const std::string kind(vdl::Used(s.Kind));
+  if (kind != "ylmp" && kind != "klj") {
+    Reader_Error(100, " Error in the type of SASH! allowed types: ylmp or klj ! ");
+    return false;
+  }
+  if (s.N_Terms < 0 || s.N_Terms > Max_Sash_Terms) {
+    Reader_Error(100, " The number of harmonics of a SASH object (" + std::to_string(s.N_Terms) +
+                          ") must be from 0 to 12, atom " + at.Atom_Label);
+    return false;
+  }
+  const std::size_t per = kind == "ylmp" ? 3 : 2;
+  std::vector<records::Target> t;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(s.N_Terms); ++i)
+    for (std::size_t q = 0; q < per; ++q) t.emplace_back(s.Triples[i][q]);
+  return Read_Data_Span(std::string(36, 'i'), t);
+}
+
+bool Read_Local_Frame(std::int32_t a) {
+  Atom_Params& at = Atom(a);
+  if (static_cast<std::int32_t>(Ff_Objects.size()) >= Max_Atoms) {
+    Reader_Error(100, " Too many local frames of form-factor models, at most " + std::to_string(Max_Atoms) +
+                          " in the file");
+    return false;
+  }
+  Ff_Objects.emplace_back();
+  at.Spc = static_cast<std::int32_t>(Ff_Objects.size());
+  Ff_Object& f = Ff_Objects.back();
+  auto& e = f.Ff_Exponents;
+  if (!Read_Data("iiiiii", {e[0], e[1], e[2], e[3], e[4], e[5]})) return false;
+  std::string line;
+  Vec3R& x = f.Local_Frame_Axis;
+  if (!Read_Data("ffff", {f.Local_Frame_Angle, x[0], x[1], x[2]}, &line)) {
+    // Not an angle and an axis: the frame may be named by atoms.
+    fmt::FindFMT_Error = 0;
+    fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
+    fmt::Advance_FindFMT_Line(-1);
+    std::string read_format;
+    fmt::FindFMT(0, line, "ii6666", read_format);
+    if (fmt::FindFMT_Error != 0) return false;
+    f.Local_Frame_By_Atoms = true;
+    f.Local_Frame_Text = vdl::Fit(vdl::Used(line), Info_Length);
+    f.Local_Frame_Angle = 0.0f;
+    x = {0.0f, 0.0f, 0.0f};
+  }
+  if (std::abs(x[0]) + std::abs(x[1]) + std::abs(x[2]) <= 1.0e-7f) x = {0.0f, 0.0f, 1.0f};
+  return true;
+}
+
+// Every vector number that an atom names has a flag.
+bool Vector_Number_Ok(std::int32_t iph, std::int32_t a, std::int32_t v, std::string_view what) {
+  if (v >= 0 && v <= Max_Kvectors) return true;
+  Reader_Error(100, " " + std::string(what) + " " + std::to_string(v) + " of atom " + Atom(a).Atom_Label +
+                        " outside 0.." + std::to_string(Max_Kvectors) + ". Phase: " + I_Field(iph, 3));
+  return false;
+}
+
+void Set_Kvector_Flag(std::int32_t iph, const Atom_Params& at) {
+  const std::int32_t v = at.Vek == 0 ? 1 : at.Vek;
+  if (at.Mag != 0) Phase(iph).Kvec_Mag_Flags[static_cast<std::size_t>(v)] = 1;
+}
+
+void Take_Comment(Atom_Params& at, const std::string& line) {
+  const std::size_t hash = line.find('#');
+  at.Atom_Info = hash == std::string::npos ? std::string()
+                                           : vdl::Fit(std::string_view(line).substr(hash), Info_Length);
+}
+
+void Coordinate_Warnings(std::int32_t a) {
+  for (std::int32_t k = 1; k <= 3; ++k)
+    if (std::abs(Atom_Value(a, k)) > 1.2f)
+      Warn(" Warning!!, Fractional coordinate of atom ", Atom(a).Atom_Label, " exceeds 1.2!");
+}
+
+std::vector<records::Target> Slot_Targets(std::array<float, Atom_Slots>& a,
+                                          std::initializer_list<std::int32_t> slots) {
+  std::vector<records::Target> t;
+  for (std::int32_t k : slots) t.emplace_back(a[static_cast<std::size_t>(k - 1)]);
+  return t;
+}
+
+// The magnetic format: four lines per atom.
+bool Read_Magnetic_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) {
+  const Phase_Control& ph = Phase(iph);
+  for (std::int32_t a = first; a < first + nat; ++a) {
+    Atom_Params& at = Atom(a);
+    at.N_t = 1;
+    std::string line;
+    std::vector<records::Target> t{records::Target(at.Atom_Label, Label_Length),
+                                   records::Target(at.Atom_Type, Atom_Type_Length), at.Mag, at.Vek};
+    for (std::size_t k = 0; k < 8; ++k) t.emplace_back(at.Value[k]);
+    if (!Read_Data_Span("64iiffffffff", t, &line)) return false;
+    if (ph.Nvk == 0) at.Vek = 0;
+    if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
+    Take_Comment(at, line);
+    auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
+    if (!Read_Slots(8, code)) return false;
+    if (!Read_Data_Span("fffffff", Slot_Targets(at.Value, {9, 10, 11, 13, 14, 15, 12})) ||
+        !Read_Data_Span("fffffff", Slot_Targets(at.Code, {9, 10, 11, 13, 14, 15, 12})))
+      return false;
+    Set_Kvector_Flag(iph, at);
+    Position_Warnings(iph, a);
+    if (ph.Jbt == 1) Moment_Warnings(a);
+    Beta_Warnings(a);
+  }
+  return true;
+}
+
+// The crystal+magnetic format: an atom line with N_t and Spc, then the
+// lines N_t asks for.
+bool Read_Nuclear_Magnetic_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) {
+  const Phase_Control& ph = Phase(iph);
+  for (std::int32_t a = first; a < first + nat; ++a) {
+    Atom_Params& at = Atom(a);
+    std::string line;
+    if (!Read_Data(
+            "64iifffffii",
+            {records::Target(at.Atom_Label, Label_Length), records::Target(at.Atom_Type, Atom_Type_Length),
+             at.Mag, at.Vek, at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.N_t, at.Spc},
+            &line))
+      return false;
+    if (ph.Nvk == 0) at.Vek = 0;
+    if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
+    Take_Comment(at, line);
+    Coordinate_Warnings(a);
+    if (at.Value[3] < -1.0f)
+      Warn(" Warning!!, Isotropic temperature factor of atom ", at.Atom_Label, " is strongly negative !");
+    if (at.Value[4] < 0.0f) Warn(" Warning!!, Occupation factor of atom ", at.Atom_Label, " is negative !");
+    auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
+    if (!Read_Slots(5, code)) return false;
+    const std::int32_t nt = at.N_t;
+    if (nt == 1 || nt == 3) {
+      if (!Read_Slot_Range(a, 6, 12)) return false;
+      if (ph.Jbt == 1) Moment_Warnings(a);
+    }
+    if ((nt == 2 || nt == 3) && !Read_Betas(a)) return false;
+    if (nt == 4 || nt == 5 || nt == -5) {
+      const std::string type = Padded_Type(at);
+      if (!Read_Form_Factor_Pairs(a, type == "MULT" ? 5 : type == "HXAP" ? 3 : 2)) return false;
+      if (type == "SASH" && !Read_Sash(a)) return false;
+      if (Has_Local_Frame(at) && !Read_Local_Frame(a)) return false;
+      if (nt == 5 && !Read_Betas(a)) return false;
+    }
+    Set_Kvector_Flag(iph, at);
+  }
+  return true;
+}
+
+constexpr std::int32_t Max_Modulation_Lines = 6;
+
+// The modulated format: an atom line with N_t and Nki, the lines N_t asks
+// for, then Nki modulation line pairs.
+bool Read_Modulated_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) {
+  Phase_Control& ph = Phase(iph);
+  ph.Kvec_Mod_Flags[0] = 1;
+  for (std::int32_t a = first; a < first + nat; ++a) {
+    Atom_Params& at = Atom(a);
+    std::string line;
+    if (!Read_Data(
+            "44iifffffii",
+            {records::Target(at.Atom_Label, 4), records::Target(at.Atom_Type, Atom_Type_Length), at.Mag,
+             at.Vek, at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.N_t, at.Nki},
+            &line))
+      return false;
+    if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
+    if (at.Nki < 0 || at.Nki > Max_Modulation_Lines) {
+      Reader_Error(100, " The number of modulation lines (Nki = " + std::to_string(at.Nki) + ") of atom " +
+                            at.Atom_Label + " must be from 0 to 6. Phase: " + I_Field(iph, 3));
+      return false;
+    }
+    Take_Comment(at, line);
+    Position_Warnings(iph, a);
+    auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
+    if (!Read_Slots(5, code)) return false;
+    Set_Kvector_Flag(iph, at);
+    const std::int32_t nt = at.N_t;
+    if (nt == 4 || nt == 5) {
+      if (!Read_Form_Factor_Pairs(a, 2)) return false;
+      if (nt == 5 && !Read_Betas(a)) return false;
+    } else if (nt == 2) {
+      if (!Read_Betas(a)) return false;
+    } else if (nt != 0) {
+      auto value = [&](std::int32_t k) -> float& { return at.Value[static_cast<std::size_t>(5 + k)]; };
+      if (!Read_Slots(7, value)) return false;
+      Moment_Warnings(a);
+      auto mcode = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(5 + k)]; };
+      if (!Read_Slots(7, mcode)) return false;
+    }
+    for (std::int32_t k = 1; k <= at.Nki; ++k) {
+      const std::size_t d = static_cast<std::size_t>(k - 1);
+      std::vector<records::Target> t;
+      for (std::int32_t s = 12 + 7 * k; s <= 18 + 7 * k; ++s)
+        t.emplace_back(at.Value[static_cast<std::size_t>(s - 1)]);
+      t.emplace_back(at.Dep[d]);
+      t.emplace_back(at.Dvek[d]);
+      if (!Read_Data_Span("fffffffii", t)) return false;
+      if (!Vector_Number_Ok(iph, a, at.Dvek[d], "Dvek")) return false;
+      if (at.Dep[d] != 0) ph.Kvec_Mod_Flags[static_cast<std::size_t>(at.Dvek[d])] = 1;
+      auto mcode = [&](std::int32_t q) -> float& {
+        return at.Code[static_cast<std::size_t>(11 + 7 * k + q)];
+      };
+      if (!Read_Slots(7, mcode)) return false;
+    }
+  }
+  return true;
+}
+
 bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) {
   for (std::int32_t a = first; a < first + nat; ++a) {
     Atom_Params& at = Atom(a);
@@ -61,18 +318,16 @@ bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) 
              at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.In, at.Fin, at.N_t, at.Spc},
             &line))
       return false;
-    const std::size_t hash = line.find('#');
-    at.Atom_Info = hash == std::string::npos ? std::string()
-                                             : vdl::Fit(std::string_view(line).substr(hash), Info_Length);
+    Take_Comment(at, line);
     Position_Warnings(iph, a);
     auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
     if (!Read_Slots(5, code)) return false;
     if (at.N_t == 2) {
       if (!Read_Betas(a)) return false;
     } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
-      Not_Supported(
-          "form-factor and SASH lines (N_t = " + std::to_string(at.N_t) + ") of atom " + at.Atom_Label, iph);
-      return false;
+      if (!Read_Form_Factor_Pairs(a, 2)) return false;
+      if (Padded_Type(at) == "SASH" && !Read_Sash(a)) return false;
+      if (at.N_t == 5 && !Read_Betas(a)) return false;
     }
     if (std::abs(Phase(iph).Jbt) == 2) at.Code.fill(0.0f);
   }
@@ -135,15 +390,24 @@ void Read_Atom_Lines(std::int32_t iph, std::int32_t nat) {
       if (!Read_Nuclear_Atoms(iph, first, nat)) return;
       if (ph.Jbt == 6 && !Read_Mode_Amplitudes(iph)) return;
       break;
+    case -6:
+      if (!Read_Nuclear_Magnetic_Atoms(iph, first, nat)) return;
+      return Not_Supported("symmetry-mode amplitudes (Jbt = -6)", iph);
+    case 10:
+    case -10:
+      if (!Read_Nuclear_Magnetic_Atoms(iph, first, nat)) return;
+      break;
+    case 4:
+    case -4:
+      if (nat > 0)
+        return Not_Supported("the rigid-body atom format (Jbt = " + std::to_string(ph.Jbt) + ")", iph);
+      break;
+    case 15:
+    case -15:
+      if (!Read_Modulated_Atoms(iph, first, nat)) return;
+      break;
     default:
-      if (nat > 0 || ph.Jbt == -6) {
-        const std::int32_t j = std::abs(ph.Jbt);
-        const char* kind = j == 10 || ph.Jbt == -6 ? "the crystal+magnetic atom format"
-                           : j == 4                ? "the rigid-body atom format"
-                           : j == 15               ? "the modulated atom format"
-                                                   : "the magnetic atom format";
-        return Not_Supported(std::string(kind) + " (Jbt = " + std::to_string(ph.Jbt) + ")", iph);
-      }
+      if (!Read_Magnetic_Atoms(iph, first, nat)) return;
   }
   ph.Cell_Transf_Matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   ph.Cell_Transf_Origin = {0.0f, 0.0f, 0.0f};

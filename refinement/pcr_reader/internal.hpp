@@ -54,6 +54,7 @@ void Read_Pattern_Sections();  // refined count, pattern lines, phases, closing 
 void Read_Phase_Section(std::int32_t iph, std::int32_t& nat);
 void Read_Space_Group(std::int32_t iph);
 void Read_Magnetic_Section(std::int32_t iph);
+void Read_Shubnikov_Block(std::int32_t iph);
 void Read_Atom_Lines(std::int32_t iph, std::int32_t nat);
 // The atom lines of a rigid-body phase from global atom first on.
 bool Read_Rigid_Body_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat);
@@ -71,6 +72,7 @@ void Read_Profile_Params(std::int32_t iph);
 // The shift, size and strain lines and the further parameters of phase j in
 // the block of pattern p; false when a line fails.
 bool Read_Microstructure_Lines(std::int32_t j, std::int32_t p);
+void Read_Special_Reflections(std::int32_t iph, std::int32_t ip);
 void Read_Phase_Restraints(std::int32_t iph);
 void Read_Closing_Lines();
 

@@ -325,11 +325,62 @@ void Read_Linear_Restraints() {
   }
 }
 
+// The number of refined parameters of a search: the largest parameter
+// number of the limits lines.
+void Search_Parameter_Count() {
+  Pcr.NREFPAR = 0;
+  for (std::int32_t j = 1; j <= Pcr.NRELL; ++j) Pcr.NREFPAR = std::max(Pcr.NREFPAR, Arr.ILI(j));
+}
+
+bool Read_Annealing_Controls() {
+  if (!Read_Data("fffiiii",
+                 {Pcr.T_ini, Pcr.Anneal, Pcr.Accept, Pcr.NumTemps, Pcr.NumThCyc, Pcr.InitConf, Pcr.SA_Seed}))
+    return false;
+  Pcr.Acc_Negative = Pcr.Accept < 0.0f;
+  Pcr.Accept = std::fabs(Pcr.Accept);
+  if (!Read_Data("iiiii", {Pcr.NCyclM, Pcr.Nsolu, Pcr.Num_Ref, Pcr.Nscalef, Pcr.NAlgor})) return false;
+  if (!Read_Data("iiiii", {Pcr.ISwap, Pcr.N_RI_Switch})) return false;
+  if (Pcr.N_RI_Switch > Max_RI_Switch) {
+    Reader_Error(100, " Too many Real/Imag switch coefficients (Var-Real/Imag = " +
+                          std::to_string(Pcr.N_RI_Switch) + "), at most " + std::to_string(Max_RI_Switch));
+    return false;
+  }
+  Pcr.RI_Switch = {};
+  if (Pcr.N_RI_Switch > 0 && Phase(1).Isy == -2) {
+    std::vector<records::Target> t;
+    for (std::int32_t k = 0; k < Pcr.N_RI_Switch; ++k)
+      t.emplace_back(Pcr.RI_Switch[static_cast<std::size_t>(k)]);
+    if (!Read_Data_Span(std::string(12, 'i'), t)) return false;
+  }
+  if (Pcr_Pat(1).IOT == -1 || Pcr_Pat(1).IOT == -2) {
+    Not_Supported("the profile-intensity file (.spr) of an annealing run");
+    return false;
+  }
+  return true;
+}
+
+bool Read_Single_Crystal_Controls() {
+  std::int32_t ub = 0;
+  if (!Read_Data("fiiffi", {Pcr.SX_Lambda, Pcr.itypd, Pcr.ipow, Pcr.Polarp, Pcr.Polarm, ub})) return false;
+  Pcr.UB_Given = false;
+  if (ub == 0) return true;
+  for (auto& row : Pcr.UB_Matrix)
+    if (!Read_Data("fff", {row[0], row[1], row[2]})) return false;
+  Pcr.UB_Given = true;
+  return true;
+}
+
 void Read_Closing_Lines() {
   if (!Read_Limits()) return;
-  if (Pcr.ICRYG == 2) return Not_Supported("Monte Carlo search controls (Cry = 2)");
-  if (Pcr.ICRYG == 3) return Not_Supported("simulated-annealing controls (Cry = 3)");
-  if (Pcr.ICRYG == 4) return Not_Supported("single-crystal calculation controls (Cry = 4)");
+  if (Pcr.ICRYG == 2) {
+    Search_Parameter_Count();
+    if (!Read_Data("iiii", {Pcr.NCyclM, Pcr.Nsolu, Pcr.Num_Ref, Pcr.Nscalef})) return;
+  } else if (Pcr.ICRYG == 3) {
+    Search_Parameter_Count();
+    if (!Read_Annealing_Controls()) return;
+  } else if (Pcr.ICRYG == 4) {
+    if (!Read_Single_Crystal_Controls()) return;
+  }
   if (Pcr.NLIN > 0) Read_Linear_Restraints();
 }
 

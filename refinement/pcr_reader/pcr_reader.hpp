@@ -8,9 +8,13 @@
 // codes otherwise) with FindFMT_Message describing the failure and naming the
 // line, and returns at once with the state half filled. Only the run driver
 // stops the program.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "magnetic/magnetic_records.hpp"
+#include "symmetry/operators.hpp"
 
 namespace qd::pcr_reader {
 
@@ -41,5 +45,22 @@ void Split_Data_File_Name(const std::string& text, std::string& name, std::strin
 // Fills Nsym, Cen, Laue, Sf_Mult, Sf_Mult_Sq and the operator tables of a
 // phase whose symmetry is given by its symbol (Isy = 0) from its group Spg.
 void Set_Symbol_Phase_Symmetry(std::int32_t iph);
+
+// The layout of the basis-function tables Basr and Basi: the components of
+// basis function b of representation r for operator op (all 1-based) at
+// Basis_Index(r, b, op); the reader sizes them to Basis_Table_Size when
+// the first basis-function phase is read.
+inline constexpr std::size_t Basis_Table_Size = 9 * 12 * 384;
+inline std::size_t Basis_Index(std::int32_t irrep, std::int32_t basis, std::int32_t op) {
+  return (static_cast<std::size_t>(irrep - 1) * 12 + static_cast<std::size_t>(basis - 1)) * 384 +
+         static_cast<std::size_t>(op - 1);
+}
+
+// The crystallographic group of a Shubnikov phase from its magnetic group:
+// the parent's number and symbol, the crystal system, the transformation
+// from the parent as setting, the centring and anti-centring vectors as
+// lattice translations and every operator without its time reversal.
+void Copy_Magnetic_To_SpaceGroup(const vdl::magnetic::Magnetic_Space_Group_Type& msg,
+                                 vdl::symmetry::Space_Group& spg);
 
 }  // namespace qd::pcr_reader

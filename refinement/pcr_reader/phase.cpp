@@ -388,16 +388,23 @@ void Read_Space_Group(std::int32_t iph) {
     Append_Line_Number();
     return;
   }
-  if (ph.Shubnikov_Phase) return Not_Supported("Shubnikov groups (magnetic space groups)", iph);
+  ph.Sym_Lines.clear();
+  ph.N_Sym_Lines = 0;
+  if (ph.Shubnikov_Phase) {
+    ph.Sym_Lines.push_back(vdl::Fit(line, Sym_Line_Length));
+    ph.N_Sym_Lines = 1;
+  }
   const std::string padded = vdl::Padded(line, 30);
   std::string symbol = padded.substr(0, 20);
   const std::string marker = padded.substr(20, 10);
-  if (const std::size_t lt = symbol.find('<'); lt != std::string::npos) symbol.resize(lt);
-  symbol = Left_Adjusted(symbol);
-  for (std::size_t at; (at = symbol.find("  ")) != std::string::npos;) symbol.erase(at, 1);
-  ph.Spg_Symbol = symbol;
+  if (!ph.Shubnikov_Phase) {
+    if (const std::size_t lt = symbol.find('<'); lt != std::string::npos) symbol.resize(lt);
+    symbol = Left_Adjusted(symbol);
+    for (std::size_t at; (at = symbol.find("  ")) != std::string::npos;) symbol.erase(at, 1);
+  }
+  ph.Spg_Symbol = std::string(vdl::Used(symbol));
   ph.Mag_Symm_Below = 0;
-  if (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) {
+  if (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Shubnikov_Phase) {
     const std::size_t at = marker.find("Mag");
     if (at != std::string::npos && at < 8) ph.Mag_Symm_Below = 1;
   }
@@ -417,7 +424,13 @@ void Read_Space_Group(std::int32_t iph) {
       if (!Has(between, vdl::Used(ph.Spg_Symbol))) ph.Spg_Symbol = vdl::Fit(Left_Adjusted(between), 20);
     }
   }
-  if (ph.Isy != 0) return Not_Supported("symmetry given by operators (Isy /= 0)", iph);
+  if (ph.Isy != 0) {
+    if (ph.Shubnikov_Phase) return Read_Shubnikov_Block(iph);
+    ph.Spg_Input = 2;
+    ph.Sf_Mult_Sq = 1;
+    ph.Sf_Mult = 1.0f;
+    return Read_Magnetic_Section(iph);
+  }
 
   sym::Init_Err_Symmetry();
   ph.Spg = sym::Space_Group{};
@@ -436,47 +449,10 @@ void Read_Space_Group(std::int32_t iph) {
     return;
   }
   ph.Nsym = ph.Spg.Num_Reduced_Ops;
+  if (ph.Shubnikov_Phase) return;
   ph.Sf_Mult_Sq = 1;
   ph.Sf_Mult = 1.0f;
   Read_Magnetic_Section(iph);
-}
-
-void Read_Magnetic_Section(std::int32_t iph) {
-  Phase_Control& ph = Phase(iph);
-  Set_Symbol_Phase_Symmetry(iph);
-  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && ph.Mag_Symm_Below == 1) {
-    ph.MagMat = 1;
-    const std::int32_t n = ph.Nsym + (ph.Cen != 1 ? 1 : 0);
-    if (n > Max_Time_Rev) {
-      Reader_Error(100, " Too many time-reversal symbols: " + std::to_string(n) +
-                            ", at most 25. Phase: " + I_Field(iph, 3));
-      return;
-    }
-    std::vector<records::Target> t;
-    for (std::int32_t k = 0; k < n; ++k) t.emplace_back(ph.Time_Rev[static_cast<std::size_t>(k)]);
-    if (!Read_Data_Span(std::string(25, 'i'), t)) return;
-    for (std::int32_t k = 0; k < n; ++k) {
-      if (ph.Time_Rev[static_cast<std::size_t>(k)] != 0) continue;
-      Reader_Error(100, " Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
-                            I_Field(n, 2) + " symmetry operators");
-      return;
-    }
-    // The model rotations are proper: sign(R) times model |R| has the
-    // determinant of the sign of R.
-    for (std::int32_t m = 0; m < ph.Nsym; ++m) {
-      const std::int32_t r = ph.Rot_Num[static_cast<std::size_t>(m)];
-      const std::int32_t tr = ph.Time_Rev[static_cast<std::size_t>(m)];
-      ph.Mag_Phase[0][static_cast<std::size_t>(m)] = 0.0f;
-      ph.Mag_Rot_Num[0][static_cast<std::size_t>(m)] = r > 0 ? tr * r : -tr * r;
-    }
-    if (ph.Time_Rev[static_cast<std::size_t>(n - 1)] == -1) {
-      for (std::int32_t m = ph.Nsym; m < std::min(2 * ph.Nsym, Max_Operators); ++m) {
-        ph.Mag_Phase[0][static_cast<std::size_t>(m)] = 0.0f;
-        ph.Mag_Rot_Num[0][static_cast<std::size_t>(m)] =
-            -ph.Mag_Rot_Num[0][static_cast<std::size_t>(m - ph.Nsym)];
-      }
-    }
-  }
 }
 
 }  // namespace detail

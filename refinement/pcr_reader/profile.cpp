@@ -8,8 +8,10 @@
 #include "cell/state.hpp"
 #include "codes/codes.hpp"
 #include "common/text.hpp"
+#include "magnetic/propagation_k.hpp"
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/source.hpp"
+#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "strings/findfmt.hpp"
 
@@ -76,6 +78,38 @@ bool Check_Cell(std::int32_t j, std::int32_t p) {
   vdl::cell::Init_Err_Cell();
   return false;
 }
+
+}  // namespace
+
+void Read_Special_Reflections(std::int32_t j, std::int32_t p) {
+  Phase_Pattern& pp = Phase_Pat(j, p);
+  const std::int32_t m = pp.Nsp_Ref;
+  if (m == 0) return;
+  // The slots of the reflections follow those of the phases before this
+  // one in the pattern; every slot must lie within the phase table.
+  std::int32_t base = Phase(j).Last_Further_Slot;
+  for (std::int32_t q = 1; q < j; ++q) base += 5 * std::max(0, Phase_Pat(q, p).Nsp_Ref);
+  if (m < 0 || base + 5 * m > Phase_Slots) {
+    Reader_Error(100, " Too many special reflections (Nsp_Ref = " + std::to_string(m) + ") for phase " +
+                          I_Field(j, 3) + " in pattern " + I_Field(p, 3) + ": their parameters pass slot " +
+                          std::to_string(Phase_Slots));
+    return;
+  }
+  if (pp.Special_Refl_HKL.empty()) Arr.Allocated_Bytes += static_cast<std::int64_t>(16) * m;
+  pp.Special_Refl_HKL.assign(static_cast<std::size_t>(m), std::array<std::int32_t, 4>{});
+  for (std::int32_t i = 1; i <= m; ++i) {
+    auto& h = pp.Special_Refl_HKL[static_cast<std::size_t>(i - 1)];
+    std::vector<records::Target> t{h[0], h[1], h[2], h[3]};
+    for (std::int32_t k = 1; k <= 5; ++k) {
+      const std::int32_t slot = base + 5 * (i - 1) + k;
+      t.emplace_back(Phase_Value(j, slot, p));
+      t.emplace_back(Phase_Code(j, slot, p));
+    }
+    if (!Read_Data_Span("iiiiffffffffff", t)) return;
+  }
+}
+
+namespace {
 
 void Constrain_Cell(std::int32_t j, std::int32_t p) {
   for (std::int32_t k = 0; k < 6; ++k) Work_Cell[static_cast<std::size_t>(k)] = Phase_Value(j, 6 + k, p);
@@ -233,8 +267,81 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
       d[3] = Quadratic(j, p, d[0], d[1], d[2]);
     }
   // 17. Special reflections.
-  if (pp.Nsp_Ref != 0) return Not_Supported("special reflections (Nsp_Ref /= 0)", j), false;
+  Read_Special_Reflections(j, p);
+  return fmt::FindFMT_Error == 0;
+}
+
+// The lattice letter of the phase's group (P when none is known).
+std::string Lattice_Of(const Phase_Control& ph) {
+  std::string l = Left_Adjusted(ph.Spg.Lattice_Symbol);
+  if (l.empty()) l = Left_Adjusted(ph.Spg.Lattice_Letter);
+  if (l.empty()) l = Left_Adjusted(ph.Spg_Symbol);
+  return l.empty() ? std::string("P") : l.substr(0, 1);
+}
+
+// A propagation vector outside the first zone, (-1/2, 1/2] in each
+// component, is brought into it by a vector of the reciprocal lattice.
+void Reduce_Vector(std::int32_t j, std::int32_t r, const std::string& lattice) {
+  Vec3R& k = Phase(j).Prop_Vectors[static_cast<std::size_t>(r - 1)];
+  Vec3R reduced = k;
+  bool outside = false;
+  for (float& x : reduced) {
+    const float n = std::ceil(x - 0.5f);
+    if (n != 0.0f) outside = true;
+    x -= n;
+  }
+  if (!outside || !vdl::magnetic::Is_Equiv_K(k, reduced, lattice)) return;
+  k = reduced;
+  Print_Message(" => Propagation vector " + std::to_string(r) + " of phase " + std::to_string(j) +
+                " reduced to the first zone");
+}
+
+bool Read_Prop_Vectors(std::int32_t j) {
+  Phase_Control& ph = Phase(j);
+  if (ph.Nvk <= 0) return true;
+  const std::int32_t room = ph.Nvk_Sign == 'Y' ? Max_Kvectors / 2 : Max_Kvectors;
+  if (ph.Nvk > room) {
+    Reader_Error(100, " Too many propagation vectors (Nvk = " + std::to_string(ph.Nvk) + "), at most " +
+                          std::to_string(room) + ". Phase: " + I_Field(j, 3));
+    return false;
+  }
+  const std::string lattice = Lattice_Of(ph);
+  for (std::int32_t r = 1; r <= ph.Nvk; ++r) {
+    Vec3R& k = ph.Prop_Vectors[static_cast<std::size_t>(r - 1)];
+    Vec3R& c = ph.Prop_Vector_Codes[static_cast<std::size_t>(r - 1)];
+    if (!Read_Data("fff", {k[0], k[1], k[2]}) || !Read_Data("fff", {c[0], c[1], c[2]})) return false;
+    Reduce_Vector(j, r, lattice);
+  }
   return true;
+}
+
+void Read_Chiral_Fractions(std::int32_t j) {
+  Phase_Control& ph = Phase(j);
+  ph.Chirality_Flag = false;
+  const std::string lattice = Lattice_Of(ph);
+  for (std::int32_t r = 1; r <= ph.Nvk; ++r)
+    if (!vdl::magnetic::Is_K_Equiv_Minus_K(ph.Prop_Vectors[static_cast<std::size_t>(r - 1)], lattice)) {
+      ph.Chirality_Flag = true;
+      break;
+    }
+  if (ph.Chirality_Flag && ph.Nvk == 1 && ph.Nvk_Sign != 'Y') {
+    Reader_Error(-2, "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!");
+    return;
+  }
+  if (ph.Chirality_Flag) {
+    std::string line;
+    if (Take_Line(line) != records::Ok) {
+      ph.Chirality_Flag = false;
+    } else if (Has(line, "Chiral")) {
+      for (std::int32_t p = 1; p <= Dim.NPATT; ++p)
+        if (!Read_Data("ff", {Phase_Value(j, 39, p), Phase_Code(j, 39, p)})) return;
+    } else {
+      ph.Chirality_Flag = false;
+      Give_Back();
+    }
+  }
+  for (std::int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Phase_Pat(j, p).Irf == 0) Phase_Pat(j, p).Irf = -1;
 }
 
 }  // namespace
@@ -244,13 +351,8 @@ void Read_Profile_Params(std::int32_t j) {
     if (Phase_Pat(j, p).Contrib == 0) continue;
     if (!Read_Pattern_Block(j, p)) return;
   }
-  Phase_Control& ph = Phase(j);
-  if (ph.Nvk > 0) return Not_Supported("propagation vectors (Nvk /= 0)", j);
-  if (std::abs(ph.Jbt) == 1) {
-    ph.Chirality_Flag = false;
-    for (std::int32_t p = 1; p <= Dim.NPATT; ++p)
-      if (Phase_Pat(j, p).Irf == 0) Phase_Pat(j, p).Irf = -1;
-  }
+  if (!Read_Prop_Vectors(j)) return;
+  if (std::abs(Phase(j).Jbt) == 1) Read_Chiral_Fractions(j);
 }
 
 }  // namespace qd::pcr_reader::detail

@@ -88,12 +88,13 @@ void Write_Calculation_Controls() {
       Put("(5i8)", {Pcr.NCyclM, Pcr.Nsolu, Pcr.Num_Ref, Pcr.Nscalef, Pcr.NAlgor});
       Line("! ISwap     Var-Real/Imag");
       Put("(2i8)", {Pcr.ISwap, Pcr.N_RI_Switch});
-      if (Pcr.N_RI_Switch != 0 && Phase(1).Isy == -2) {
+      // The coefficients go on one line: the reader takes them from one.
+      if (Pcr.N_RI_Switch > 0 && Phase(1).Isy == -2) {
         Line("! Coefficients for Real/Imag switch");
         std::vector<records::Item> v;
-        for (int32_t i = 0; i < std::clamp(Pcr.N_RI_Switch, 0, Max_RI_Switch); ++i)
+        for (int32_t i = 0; i < std::min(Pcr.N_RI_Switch, Max_RI_Switch); ++i)
           v.emplace_back(Pcr.RI_Switch[static_cast<std::size_t>(i)]);
-        Put("(2i8)", v);
+        Put("(12i8)", v);
       }
       break;
     }

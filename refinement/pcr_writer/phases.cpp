@@ -240,8 +240,9 @@ void Write_Sash() {
   if (Sash_Count > static_cast<int32_t>(Sash_Objects.size())) return;
   const Sash_Object& s = Sash_Objects[static_cast<std::size_t>(Sash_Count - 1)];
   std::vector<records::Item> v{Pad(s.Kind, 4), s.N_Terms};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) v.emplace_back(s.Frame[r][c]);
+  // Column by column, as the reader takes them.
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) v.emplace_back(s.Frame[r][c]);
   Put("(a,i3,9f8.4)", v);
   const int32_t n = std::clamp(s.N_Terms, 0, 12);
   v.clear();

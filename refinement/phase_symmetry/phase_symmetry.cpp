@@ -9,6 +9,7 @@
 
 #include "codes/codes.hpp"
 #include "common/text.hpp"
+#include "magnetic/magnetic_constraints.hpp"
 #include "numerics/state.hpp"
 #include "numerics/tolerance.hpp"
 #include "phase_symmetry/site_constraints.hpp"
@@ -268,9 +269,7 @@ int32_t Same_Site_Atom(int32_t a, int32_t first) {
   return 0;
 }
 
-// Returns true when the atom carries a moment that the magnetic site
-// symmetry would constrain.
-bool Atom_Codes(int32_t j, int32_t a, int32_t first, const Phase_Keywords& kw) {
+void Atom_Codes(int32_t j, int32_t a, int32_t first, const Phase_Keywords& kw) {
   Phase_Control& ph = Phase(j);
   Atom_Params& at = Atom(a);
   auto code = [&at](int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k - 1)]; };
@@ -298,7 +297,7 @@ bool Atom_Codes(int32_t j, int32_t a, int32_t first, const Phase_Keywords& kw) {
       std::copy(other.Code.begin() + 12, other.Code.begin() + 18, at.Code.begin() + 12);
     else
       at.Code[3] = other.Code[3];
-    return false;
+    return;
   }
   const Vec3R x{value(1), value(2), value(3)};
   const Site_Stabilizer stab = Site_Stabilizer_Of(x, ph.Spg);
@@ -355,7 +354,15 @@ bool Atom_Codes(int32_t j, int32_t a, int32_t first, const Phase_Keywords& kw) {
       code(13 + k) = bcodes[static_cast<std::size_t>(k)];
     }
   }
-  return (at.N_t == 1 || at.N_t == 3) && ph.Shubnikov_Phase;
+  if ((at.N_t == 1 || at.N_t == 3) && ph.Shubnikov_Phase && ph.Mag_Spg.Multip > 0) {
+    vdl::magnetic::Vec3R mom{value(6), value(7), value(8)};
+    std::array<float, 3> mcodes{code(6), code(7), code(8)};
+    vdl::magnetic::Get_Magnetic_Moment_Constraints(x, mom, ph.Mag_Spg, Maximum_Lcode, mcodes);
+    for (int k = 0; k < 3; ++k) {
+      value(6 + k) = mom[static_cast<std::size_t>(k)];
+      code(6 + k) = mcodes[static_cast<std::size_t>(k)];
+    }
+  }
 }
 
 void Phase_Pass(int32_t j) {
@@ -369,14 +376,7 @@ void Phase_Pass(int32_t j) {
   if (!(ph.Jbt == 0 || kind == 6 || kind == 10)) return;
   vdl::symmetry::Get_Centring_Vectors(ph.Spg.Lattice_Letter);
   const int32_t first = First_Atom(j);
-  bool moments = false;
-  for (int32_t a = first; a < first + ph.Nat && a <= Max_Atoms; ++a)
-    moments = Atom_Codes(j, a, first, kw) || moments;
-  if (moments)
-    Print_Message(
-        " => W A R N I N G: constraints of magnetic moments by the magnetic site "
-        "symmetry are not yet supported: the moment codes of phase " +
-        std::to_string(j) + " are kept as given!");
+  for (int32_t a = first; a < first + ph.Nat && a <= Max_Atoms; ++a) Atom_Codes(j, a, first, kw);
 }
 
 }  // namespace

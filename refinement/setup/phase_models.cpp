@@ -11,6 +11,7 @@
 #include "cell/cell_records.hpp"
 #include "common/text.hpp"
 #include "listing.hpp"
+#include "magnetic/propagation_k.hpp"
 #include "microstructure/microstructure.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
@@ -264,9 +265,53 @@ void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass) {
   }
 }
 
+namespace {
+
+// The lattice letter of the phase's group.
+std::string Lattice_Letter(const Phase_Control& pc) {
+  for (const std::string* s : {&pc.Spg.Lattice_Letter, &pc.Spg.Lattice_Symbol, &pc.Spg_Symbol})
+    for (char c : *s)
+      if (c != ' ' && c != '-') return std::string(1, c);
+  return "P";
+}
+
+void List_Propagation_Vectors(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t n = std::min(pc.Nvk, Max_Kvectors);
+  auto& equiv = Kvec_Equiv_Minus[static_cast<std::size_t>(ph - 1)];
+  const std::string lattice = Lattice_Letter(pc);
+  for (int32_t k = 0; k < n; ++k) {
+    Kvec_Used[static_cast<std::size_t>(k)] = true;
+    equiv[static_cast<std::size_t>(k)] =
+        vdl::magnetic::Is_K_Equiv_Minus_K(pc.Prop_Vectors[static_cast<std::size_t>(k)], lattice) ? 1 : 0;
+  }
+  if (pc.Nvk_Sign == 'Y')
+    for (int32_t k = n / 2; k < n; ++k)
+      if (equiv[static_cast<std::size_t>(k)] == 1) Kvec_Used[static_cast<std::size_t>(k)] = false;
+  if (pc.Nvk_Sign == 'Y') {
+    Out(Listing, "(/,a,/)", {" => The list of [K] vectors has been augmented with [-K]"});
+    Out(Listing, "(/,a,i3,a)",
+        {" => Number of propagation vectors [K]+[-K] = ", pc.Nvk,
+         " -> The effective number may be lower if some Ks are equivalent to -K"});
+  } else {
+    Out(Listing, "(/,a,i3)", {" => Number of propagation vectors [K] = ", pc.Nvk});
+  }
+  for (int32_t k = 1; k <= n; ++k) {
+    const Vec3R& v = pc.Prop_Vectors[static_cast<std::size_t>(k - 1)];
+    const Vec3R& c = pc.Prop_Vector_Codes[static_cast<std::size_t>(k - 1)];
+    const char* note = Kvec_Used[static_cast<std::size_t>(k - 1)]
+                           ? ""
+                           : " -> Not used (eq. to a previous k-vector)";
+    Out(Listing, "(a,i3,3f8.4,a)", {" => Vector [K]: ", k, v[0], v[1], v[2], note});
+    Out(Listing, "(a,i3,3f8.2)", {"          Code: ", k, c[0], c[1], c[2]});
+  }
+}
+
+}  // namespace
+
 void List_Phase_Geometry(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
-  if (pc.Nvk != 0) Not_Yet_Supported("Propagation vectors of phase " + std::to_string(ph));
+  if (pc.Nvk != 0) List_Propagation_Vectors(ph);
   if (pc.Dis != 0) Not_Yet_Supported("Distance constraints of phase " + std::to_string(ph));
   if (pc.Ang != 0) Not_Yet_Supported("Angle constraints of phase " + std::to_string(ph));
   if (pc.Mom != 0) Not_Yet_Supported("Moment constraints of phase " + std::to_string(ph));

@@ -250,7 +250,7 @@ TEST(PhaseSymmetry, GatesAndMoments) {
   };
   const Case cases[] = {
       {0, 0, true, false, 0.0f, 0},   {2, 0, true, false, 21.0f, 0}, {0, 3, true, false, 21.0f, 0},
-      {0, 0, false, false, 21.0f, 0}, {-6, 0, true, false, 0.0f, 0}, {0, 0, true, true, 0.0f, 1},
+      {0, 0, false, false, 21.0f, 0}, {-6, 0, true, false, 0.0f, 0}, {0, 0, true, true, 0.0f, 0},
   };
   for (const Case& c : cases) {
     Fresh_State();
@@ -266,7 +266,6 @@ TEST(PhaseSymmetry, GatesAndMoments) {
     EXPECT_FLOAT_EQ(Atom_Code(1, 2), c.y_code) << c.jbt << " " << c.icryg;
     EXPECT_EQ(Messages.size(), c.messages) << c.jbt;
   }
-  EXPECT_NE(Messages.at(0).find("not yet supported"), std::string::npos);
 }
 
 }  // namespace

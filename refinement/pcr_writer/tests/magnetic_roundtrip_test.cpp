@@ -1,0 +1,35 @@
+// Magnetic phases through the writer: a collinear antiferromagnet with a
+// propagation vector, the same structure in its Shubnikov group and a helix
+// given by basis functions are read, written and read back to the same
+// state, and a second write gives the same bytes.
+#include <gtest/gtest.h>
+
+#include "pcr_reader/tests/magnetic_dump.hpp"
+#include "strings/findfmt.hpp"
+#include "writer_fixture.hpp"
+
+namespace {
+
+std::vector<std::string> Whole_State() {
+  std::vector<std::string> s = fixture::Dump_State();
+  const std::vector<std::string> m = fixture::Dump_Magnetic_State();
+  s.insert(s.end(), m.begin(), m.end());
+  return s;
+}
+
+TEST(PcrWriterMagnetic, ControlFilesReadBackToTheirState) {
+  for (const char* name : {"mno_k.pcr", "mno_shubnikov.pcr", "helix_basis.pcr"}) {
+    SCOPED_TRACE(name);
+    fixture::Read_Text(fixture::File_Text(fixture::Reader_Data(name)));
+    ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+    const std::vector<std::string> before = Whole_State();
+    const fixture::Written first = fixture::Write_In_Scratch();
+    ASSERT_TRUE(first.ok) << fixture::Message();
+    fixture::Read_Text(first.text);
+    ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message() << first.text;
+    EXPECT_EQ(Whole_State(), before);
+    EXPECT_EQ(fixture::Write_In_Scratch().text, first.text);
+  }
+}
+
+}  // namespace
