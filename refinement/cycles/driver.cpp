@@ -139,8 +139,11 @@ void Check_Supported() {
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     const Phase_Control& ph = Phase(q);
     const int32_t jbt = std::abs(ph.Jbt);
-    if (jbt != 0 && jbt != 2 && jbt != 3)
-      Not_Supported("phases that are not plain crystal or profile-matching phases");
+    const std::string which = " (Jbt = " + std::to_string(ph.Jbt) + ", phase " + std::to_string(q) + ")";
+    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
+      Not_Supported("structure factors of magnetic and modulated phases" + which);
+    else if (jbt != 0 && jbt != 2 && jbt != 3)
+      Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     const bool models = ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0;
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;

@@ -313,7 +313,7 @@ void Write_Nuclear_Atoms(const Phase_Control& ph, int32_t first) {
       Add_Range(v, at.Code, 13, 18);
       Put("(4x,5f9.5,f10.5/4x,5f9.2,f10.2)", v);
     }
-    Write_Shaped_Form_Factor(at, nt);
+    Write_Shaped_Form_Factor(at, at.N_t);
   }
 }
 
@@ -370,10 +370,15 @@ void Write_Modulated_Atoms(const Phase_Control& ph, int32_t first) {
     v.clear();
     Add_Range(v, at.Code, 1, 5);
     Put("(22x,5f10.2)", v);
-    if (at.N_t == 4 || at.N_t == 5) continue;
-    if (at.N_t != 0 && at.N_t != 2) Put_Slots(at, 6, 12, "(7f10.5,a)", " <-MagPar", "(7f10.2)");
-    if (ph.Atom_Level == 1 && (at.N_t == 2 || at.N_t == 3))
-      Put_Slots(at, 13, 18, "(6f10.5,a)", " <-Betas", "(6f10.2)");
+    // The lines of each N_t as the reader takes them, and the modulation
+    // lines after them whatever N_t is.
+    if (at.N_t == 4 || at.N_t == 5) {
+      Put_Slots(at, 19, 25, "(7f10.5,a)", " <-FormFactor", "(7f10.2)");
+      Put_Slots(at, 26, 32, "(7f10.5,a)", " <-FormFactor", "(7f10.2)");
+    }
+    if (at.N_t == 2 || at.N_t == 5) Put_Slots(at, 13, 18, "(6f10.5,a)", " <-Betas", "(6f10.2)");
+    if (at.N_t != 0 && at.N_t != 2 && at.N_t != 4 && at.N_t != 5)
+      Put_Slots(at, 6, 12, "(7f10.5,a)", " <-MagPar", "(7f10.2)");
     for (int32_t d = 1; d <= std::clamp(at.Nki, 0, 8); ++d) {
       const int32_t k = 7 * d + 12;
       v.clear();

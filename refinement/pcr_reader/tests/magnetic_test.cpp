@@ -88,6 +88,53 @@ TEST(MagneticPhases, FixturesReadToTheirState) {
   }
 }
 
+// Every line of modulated, form-factor and rigid-body phases.
+TEST(MagneticPhases, EveryLineKindReads) {
+  Read_Fixture("every_line.pcr");
+  const Phase_Control& mod = Phase(1);
+  EXPECT_EQ(mod.DepMat, 1);
+  EXPECT_EQ(mod.Dep_Rot_Num[0][1], -1);
+  EXPECT_FLOAT_EQ(mod.Dep_Phase[0][1], 0.25f);
+  EXPECT_FLOAT_EQ(mod.Mag_Phase[0][1], 0.5f);
+  // (0.6, 0, 0) lies outside the first zone: it is kept as (-0.4, 0, 0).
+  EXPECT_FLOAT_EQ(mod.Prop_Vectors[0][0], -0.4f);
+  EXPECT_EQ(mod.Kvec_Mod_Flags[0], 1);
+  EXPECT_EQ(mod.Kvec_Mod_Flags[1], 1);
+  const Atom_Params& fe = Atom(1);
+  EXPECT_EQ(fe.Nki, 1);
+  EXPECT_EQ(fe.Dvek[0], 1);
+  EXPECT_FLOAT_EQ(fe.Value[18], 0.5f);  // first modulation value, slot 19
+  EXPECT_FLOAT_EQ(fe.Value[24], 0.25f);
+  EXPECT_FLOAT_EQ(Atom(2).Value[15], 0.001f);  // beta12 of the N_t = 2 atom
+  // The special reflection's five parameters follow the further slots.
+  ASSERT_EQ(Phase_Pat(1, 1).Special_Refl_HKL.size(), 1u);
+  EXPECT_EQ(Phase_Pat(1, 1).Special_Refl_HKL[0][3], 1);
+  EXPECT_FLOAT_EQ(Phase_Value(1, 98, 1), 0.01f);
+  EXPECT_FLOAT_EQ(Phase_Value(1, 100, 1), 0.03f);
+  // Form-factor phase: SASH frame by columns, local frames by atoms and by
+  // an angle with a null axis.
+  ASSERT_EQ(Sash_Objects.size(), 1u);
+  EXPECT_EQ(Sash_Objects[0].Kind, "ylmp");
+  EXPECT_FLOAT_EQ(Sash_Objects[0].Frame[1][0], 1.0f);
+  EXPECT_FLOAT_EQ(Sash_Objects[0].Frame[0][1], -1.0f);
+  EXPECT_EQ(Sash_Objects[0].Triples[1][0], 4);
+  EXPECT_EQ(Atom(4).Spc, 1);
+  ASSERT_EQ(Ff_Objects.size(), 2u);
+  EXPECT_TRUE(Ff_Objects[0].Local_Frame_By_Atoms);
+  EXPECT_EQ(Ff_Objects[0].Local_Frame_Text, "1  2   Cu1   Sh1   Mu1   Cu1");
+  EXPECT_FLOAT_EQ(Ff_Objects[1].Local_Frame_Angle, 30.0f);
+  EXPECT_FLOAT_EQ(Ff_Objects[1].Local_Frame_Axis[2], 1.0f);
+  EXPECT_EQ(Atom(5).Spc, 1);
+  EXPECT_EQ(Atom(6).Spc, 2);
+  EXPECT_FLOAT_EQ(Atom(5).Value[49], 4.4f);   // slot 50 of the multipole lines
+  EXPECT_FLOAT_EQ(Atom(5).Value[12], 0.02f);  // and its betas after the frame
+  EXPECT_EQ(Atom(3).Vek, 0);                  // no propagation vectors in the phase
+  // Rigid-body phase: further parameters in slots 98 and 99.
+  EXPECT_EQ(Phase(3).Last_Further_Slot, 99);
+  EXPECT_EQ(Phase(3).Further_Labels[98], "L33");
+  EXPECT_FLOAT_EQ(Phase_Code(3, 99, 1), 51.0f);
+}
+
 // The moment codes of a magnetic site follow its site symmetry in the
 // magnetic group: the fixture lists, for four groups, every operator and
 // the moment allowed at each Wyckoff position (pymatgen).
@@ -189,6 +236,246 @@ TEST(MagneticPhases, MomentCodesFollowTheMagneticSiteSymmetry) {
       }
     }
   }
+}
+
+// The search-control and single-crystal lines after the phases, for each
+// kind of run.
+TEST(MagneticPhases, SearchAndSingleCrystalControls) {
+  Read_Fixture("search_sa.pcr");
+  EXPECT_EQ(Pcr.NREFPAR, 2);  // the largest parameter of the limits lines
+  EXPECT_FLOAT_EQ(Pcr.T_ini, 2.0f);
+  EXPECT_FLOAT_EQ(Pcr.Accept, 0.5f);
+  EXPECT_TRUE(Pcr.Acc_Negative);
+  EXPECT_EQ(Pcr.SA_Seed, 12345);
+  EXPECT_EQ(Pcr.NCyclM, 100);
+  EXPECT_EQ(Pcr.Nscalef, 1);
+  EXPECT_FLOAT_EQ(Arr.DVX(2), 0.2f);
+  EXPECT_FLOAT_EQ(Arr.VX(2), 1.0f);
+  const std::string sa = fixture::Fixture_Text("search_sa.pcr");
+  // Monte Carlo: one line of four integers.
+  fixture::Read_Text(
+      fixture::Edited(sa, {{3, 1, {"   0   0   1   0   0   0   0   0   0   0   0   0   0   2   2"}},
+                           {39, 6, {"  500  4  7  1"}}}));
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(Pcr.NCyclM, 500);
+  EXPECT_EQ(Pcr.Num_Ref, 7);
+  EXPECT_EQ(Pcr.NREFPAR, 2);
+  // Single-crystal calculation: the controls and the rows of UB.
+  fixture::Read_Text(fixture::Edited(
+      sa, {{3, 1, {"   0   0   1   0   0   0   0   0   0   0   0   0   0   0   4"}},
+           {36, 9, {" 0.7100  1  0  0.0  0.0  1", " 0.1 0.0 0.0", " 0.0 0.2 0.0", " 0.0 0.0 0.3"}}}));
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_FLOAT_EQ(Pcr.SX_Lambda, 0.71f);
+  EXPECT_TRUE(Pcr.UB_Given);
+  EXPECT_FLOAT_EQ(Pcr.UB_Matrix[1][1], 0.2f);
+  EXPECT_FLOAT_EQ(Pcr.UB_Matrix[2][2], 0.3f);
+}
+
+// Malformed lines of these sections, each refused at its line with its
+// message; counts are checked against their tables before they are used.
+struct Bad_Line {
+  const char* name;
+  const char* file;
+  std::vector<fixture::Edit> edits;
+  int error;
+  std::string message;
+  int line;
+};
+
+std::vector<Bad_Line> Bad_Lines() {
+  return {
+      {"8 displacement matrices at most",
+       "every_line.pcr",
+       {{34, 1, {"   2   1   1   9   1"}}},
+       100,
+       " Too many atomic shifts rotation matrices in phase  1",
+       34},
+      {"8 magnetic matrices at most",
+       "every_line.pcr",
+       {{34, 1, {"   2   1   1   1   9"}}},
+       100,
+       " Too many magnetic rotation matrices in phase  1",
+       34},
+      {"a Laue class outside the table",
+       "every_line.pcr",
+       {{34, 1, {"   2   1  17   1   1"}}},
+       100,
+       " The Laue class number (Laue = 17) must be from 1 to 16. Phase:   1",
+       34},
+      {"more operators than the tables hold",
+       "every_line.pcr",
+       {{34, 1, {" 385   1   1   1   1"}}},
+       100,
+       " The number of symmetry operators (Nsym = 385) must be from 1 to 384. Phase:   1",
+       34},
+      {"an operator line with a word",
+       "every_line.pcr",
+       {{36, 1, {"   1   0   0    0.000000   0   1   0    0.000000   0   0   x    0.000000"}}},
+       7,
+       " FindFMT: invalid character in a numeric field !",
+       36},
+      {"7 modulation lines",
+       "every_line.pcr",
+       {{43, 1, {"Fe1  MFE3      1  1   0.10000   0.20000   0.30000   0.50000   1.00000    1    7"}}},
+       100,
+       " The number of modulation lines (Nki = 7) of atom Fe1 must be from 0 to 6. Phase:   1",
+       43},
+      {"a modulation vector past the flags",
+       "every_line.pcr",
+       {{47, 1, {"   0.5   0.6   0.7   0.0   0.0   0.0   0.25    1  400"}}},
+       100,
+       " Dvek 400 of atom Fe1 outside 0..384. Phase:   1",
+       47},
+      {"a five-letter label in the modulated format",
+       "every_line.pcr",
+       {{49, 1, {"O1234 O         0  0   0.40000   0.10000   0.20000   0.60000   1.00000    2    0"}}},
+       10,
+       "",
+       49},
+      {"special reflections past the phase table",
+       "every_line.pcr",
+       {{30, 1, {"   0   0   0   0   0   0 1.0000 0.0000  0.0000  0.0000    1    400      0      0"}}},
+       100,
+       " Too many special reflections (Nsp_Ref = 400) for phase   1 in pattern   1: their parameters pass slot "
+       "1800",
+       65},
+      {"a special reflection with a real index",
+       "every_line.pcr",
+       {{67, 1, {"   1   0   0.5  1   0.01   0.0   0.02   0.0   0.03   0.0   0.0   0.0   0.0   0.0"}}},
+       3,
+       " FindFMT: integer field found real !",
+       67},
+      {"more propagation vectors than their table",
+       "every_line.pcr",
+       {{28, 1, {"   2   0   0 0.0 0.0 1.0  15   0   1   0   0          0.000 -200   5   1"}}},
+       100,
+       " Too many propagation vectors (Nvk = 200), at most 192. Phase:   1",
+       67},
+      {"a zero time-reversal symbol",
+       "every_line.pcr",
+       {{81, 1, {"  1  0"}}},
+       100,
+       " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators",
+       81},
+      {"an unknown SASH type",
+       "every_line.pcr",
+       {{95, 1, {"ylm   2   0.0 1.0 0.0  -1.0 0.0 0.0  0.0 0.0 1.0"}}},
+       100,
+       " Error in the type of SASH! allowed types: ylmp or klj !",
+       95},
+      {"13 SASH harmonics",
+       "every_line.pcr",
+       {{95, 1, {"ylmp 13   0.0 1.0 0.0  -1.0 0.0 0.0  0.0 0.0 1.0"}}},
+       100,
+       " The number of harmonics of a SASH object (13) must be from 0 to 12, atom Sh1",
+       95},
+      {"a local frame of neither form",
+       "every_line.pcr",
+       {{112, 1, {"  1  x   Cu1   Sh1   Mu1   Cu1"}}},
+       7,
+       " FindFMT: invalid character in a numeric field !",
+       112},
+      {"further parameters past the phase table",
+       "every_line.pcr",
+       {{144, 1, {"   0   0   0 0.0 0.0 1.0  -4   0   0   0 1800          0.000   0   5   0"}}},
+       100,
+       " The number of further parameters (Furth = 1800) must be from 0 to 1703. Phase:   3",
+       159},
+      {"a further parameter without its value",
+       "every_line.pcr",
+       {{161, 1, {"T11        x"}}},
+       7,
+       " FindFMT: invalid character in a numeric field !",
+       161},
+      {"ten representations",
+       "helix_basis.pcr",
+       {{32, 1, {"     1     1     1   -10     2"}}},
+       100,
+       " Too many irreducible representations. Phase:   1",
+       34},
+      {"13 basis functions",
+       "helix_basis.pcr",
+       {{32, 1, {"     1     1     1    -1    13"}}},
+       100,
+       " The number of basis functions (N_Bas = 13) must be from 0 to 12. Phase:   1",
+       32},
+      {"fewer real basis components than asked",
+       "helix_basis.pcr",
+       {{37, 1, {"BASR  1 0 0  0 1"}}},
+       100,
+       " Error Reading BASR! ...less Basis Functions than asked. Phase:  1",
+       37},
+      {"fewer imaginary basis components than asked",
+       "helix_basis.pcr",
+       {{38, 1, {"BASI  0 0 0"}}},
+       100,
+       " Error Reading BASI! ...less Basis Functions than asked. Phase:  1",
+       38},
+      {"a single vector not equivalent to its opposite",
+       "helix_basis.pcr",
+       {{28, 1, {"   1   0   0 0.0 0.0 1.0   1   0  -2   0   0          0.000   1   5   0"}}},
+       -2,
+       "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!",
+       60},
+      {"a magnetic moment vector past the flags",
+       "mno_k.pcr",
+       {{65, 1, {"Mn     MMN2   1 400 0.00000 0.00000 0.00000 0.50000 0.50000   2.500   2.500  -5.000"}}},
+       100,
+       " Vek 400 of atom Mn outside 0..384. Phase:   2",
+       65},
+      {"wrong counts of a magnetic group",
+       "mno_shubnikov.pcr",
+       {{62, 1, {"     4     3     1     2"}}},
+       100,
+       " Wrong counts after N_Clat in the PCR file: 4     3     1     2",
+       73},
+      {"an annealing line with a word",
+       "search_sa.pcr",
+       {{40, 1, {"  2.0 0.9 -0.5 x 10 1 12345"}}},
+       7,
+       " FindFMT: invalid character in a numeric field !",
+       40},
+      {"13 Real/Imag switch coefficients",
+       "search_sa.pcr",
+       {{44, 1, {"       0      13"}}},
+       100,
+       " Too many Real/Imag switch coefficients (Var-Real/Imag = 13), at most 12",
+       44},
+      {"an annealing run from a profile-intensity file",
+       "search_sa.pcr",
+       {{6, 1, {"  -1   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0"}}},
+       100,
+       " Not yet supported: the profile-intensity file (.spr) of an annealing run",
+       44},
+      {"a magnetic group block without its atom header",
+       "mno_shubnikov.pcr",
+       {{73, 100, {}}},
+       100,
+       "Error trying to read Shubnikov Group information",
+       72},
+  };
+}
+
+TEST(MagneticPhases, MalformedLinesAreRefusedAtTheirLine) {
+  for (const Bad_Line& c : Bad_Lines()) {
+    SCOPED_TRACE(c.name);
+    fixture::Read_Text(fixture::Edited(fixture::Fixture_Text(c.file), c.edits));
+    EXPECT_EQ(fmt::FindFMT_Error, c.error) << Message();
+    if (!c.message.empty()) {
+      EXPECT_EQ(fmt::FindFMT_Message.lines[0], c.message);
+    }
+    EXPECT_EQ(fmt::FindFMT_Line, c.line) << Message();
+  }
+}
+
+// A line after the vectors that is no chiral-fraction line is left to the
+// next reader: the flag drops and the file reads on.
+TEST(MagneticPhases, NoChiralLineAfterTheVectors) {
+  fixture::Read_Text(
+      fixture::Edited(fixture::Fixture_Text("helix_basis.pcr"), {{61, 2, {"! nothing more"}}}));
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_FALSE(Phase(1).Chirality_Flag);
+  EXPECT_EQ(Phase_Value(1, 39, 1), 0.0f);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Magnetic phases through the writer: a collinear antiferromagnet with a
 // propagation vector, the same structure in its Shubnikov group and a helix
-// given by basis functions are read, written and read back to the same
-// state, and a second write gives the same bytes.
+// given by basis functions, and a file with every line of modulated,
+// form-factor and rigid-body phases, are read, written and read back to
+// the same state, and a second write gives the same bytes.
 #include <gtest/gtest.h>
 
 #include "pcr_reader/tests/magnetic_dump.hpp"
@@ -18,7 +19,8 @@ std::vector<std::string> Whole_State() {
 }
 
 TEST(PcrWriterMagnetic, ControlFilesReadBackToTheirState) {
-  for (const char* name : {"mno_k.pcr", "mno_shubnikov.pcr", "helix_basis.pcr"}) {
+  for (const char* name :
+       {"mno_k.pcr", "mno_shubnikov.pcr", "helix_basis.pcr", "every_line.pcr", "search_sa.pcr"}) {
     SCOPED_TRACE(name);
     fixture::Read_Text(fixture::File_Text(fixture::Reader_Data(name)));
     ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
