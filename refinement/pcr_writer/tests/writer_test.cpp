@@ -484,6 +484,7 @@ TEST(PcrWriter, AnnealingControlsAndLinearRestraints) {
   qd::Pcr.NumTemps = 50;
   qd::Pcr.NumThCyc = 100;
   qd::Pcr.SA_Seed = 7;
+  qd::Pcr.InitConf = 0;  // the annealing controls outlive a reading
   qd::Pcr.NCyclM = 10;
   qd::Pcr.Nsolu = 1;
   qd::Pcr.Num_Ref = 100;
