@@ -417,6 +417,20 @@ std::vector<Bad_Line> Bad_Lines() {
        -2,
        "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!",
        60},
+      {"a magnetic operator line of five words",
+       "mno_k.pcr",
+       {{55, 1, {"   1   0   0 0.0 0.0 1.0   1   0   2   0   0          0.000   1   5   0"}},
+        {61, 2, {"SYMM  x,y,z  u,v,w  +1  extra"}}},
+       100,
+       " Error in Shubnikov operator: SYMM  x,y,z  u,v,w  +1  extra, for phase:  2",
+       61},
+      {"a magnetic operator without its time reversal",
+       "mno_k.pcr",
+       {{55, 1, {"   1   0   0 0.0 0.0 1.0   1   0   2   0   0          0.000   1   5   0"}},
+        {61, 2, {"SYMM  x,y,z,a"}}},
+       100,
+       " Error Reading the time inversion part of the operator: x,y,z,a  for phase:  2",
+       61},
       {"a magnetic moment vector past the flags",
        "mno_k.pcr",
        {{65, 1, {"Mn     MMN2   1 400 0.00000 0.00000 0.00000 0.50000 0.50000   2.500   2.500  -5.000"}}},
@@ -465,6 +479,29 @@ TEST(MagneticPhases, MalformedLinesAreRefusedAtTheirLine) {
       EXPECT_EQ(fmt::FindFMT_Message.lines[0], c.message);
     }
     EXPECT_EQ(fmt::FindFMT_Line, c.line) << Message();
+  }
+}
+
+// Operators with their time reversal (Isy = 2): the magnetic matrix is
+// det(R) times the time reversal times R, or is read from its own word.
+TEST(MagneticPhases, OperatorsWithTimeReversal) {
+  const std::string k = fixture::Fixture_Text("mno_k.pcr");
+  const fixture::Edit flags{
+      55, 1, {"   1   0   0 0.0 0.0 1.0   1   0   2   0   0          0.000   1   5   0"}};
+  const struct {
+    const char* line;
+    int32_t rotation;
+  } cases[] = {{"SYMM  x,y,z,-1", -1},
+               {"SYMM  -x,-y,-z  +1", 1},
+               {"SYMM  x,y,z  -u,-v,w", 2},
+               {"SYMM  x,y,z  -mx,my,-mz", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fixture::Read_Text(fixture::Edited(k, {flags, {61, 2, {c.line}}}));
+    ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+    EXPECT_EQ(Phase(2).MagMat, 1);
+    EXPECT_EQ(Phase(2).Mag_Rot_Num[0][0], c.rotation);
+    EXPECT_EQ(Phase(2).Sym_Lines.at(0), c.line);
   }
 }
 

@@ -171,3 +171,43 @@ TEST_F(Phase_Models_Test, SizeModelRulesAndHarmonicCoefficients) {
 }
 
 }  // namespace
+
+namespace {
+
+// The propagation vectors of a phase: equivalence to the opposite, the
+// augmented list whose added opposites equal their vectors, the codes.
+TEST_F(Phase_Models_Test, PropagationVectorListing) {
+  qd::Phase_Control& ph = qd::Phase(1);
+  ph.Spg.Lattice_Letter = "P";
+  ph.Nvk = 1;
+  ph.Nvk_Sign = 'N';
+  ph.Prop_Vectors[0] = {0.5f, 0.0f, 0.0f};
+  ph.Prop_Vector_Codes[0] = {0.0f, 0.0f, 11.0f};
+  const auto one = Listed([] { qd::setup::List_Phase_Geometry(1); });
+  EXPECT_TRUE(Has(one, " => Number of propagation vectors [K] =   1"));
+  EXPECT_TRUE(Has(one, " => Vector [K]:   1  0.5000  0.0000  0.0000"));
+  EXPECT_TRUE(Has(one, "          Code:   1    0.00    0.00   11.00"));
+  EXPECT_EQ(qd::setup::Kvec_Equiv_Minus[0][0], 1);
+  // An augmented list (-K appended by the phase pass): the opposite of a
+  // vector equivalent to its opposite is not used; a vector of the first
+  // half never is marked.
+  ph.Nvk = 4;
+  ph.Nvk_Sign = 'Y';
+  ph.Prop_Vectors[1] = {0.1f, 0.0f, 0.0f};
+  ph.Prop_Vectors[2] = {-0.5f, 0.0f, 0.0f};
+  ph.Prop_Vectors[3] = {-0.1f, 0.0f, 0.0f};
+  const auto four = Listed([] { qd::setup::List_Phase_Geometry(1); });
+  EXPECT_TRUE(Has(four, " => The list of [K] vectors has been augmented with [-K]"));
+  EXPECT_TRUE(Has(four,
+                  " => Number of propagation vectors [K]+[-K] =   4 -> The effective number may be lower if "
+                  "some Ks are equivalent to -K"));
+  EXPECT_TRUE(Has(four, " => Vector [K]:   1  0.5000  0.0000  0.0000"));
+  EXPECT_TRUE(
+      Has(four, " => Vector [K]:   3 -0.5000  0.0000  0.0000 -> Not used (eq. to a previous k-vector)"));
+  EXPECT_TRUE(Has(four, " => Vector [K]:   4 -0.1000  0.0000  0.0000"));
+  EXPECT_EQ(qd::setup::Kvec_Equiv_Minus[0][1], 0);
+  EXPECT_FALSE(qd::setup::Kvec_Used[2]);
+  EXPECT_TRUE(qd::setup::Kvec_Used[3]);
+}
+
+}  // namespace
