@@ -119,6 +119,18 @@ bool Read_Sash(std::int32_t a) {
   return Read_Data_Span(std::string(36, 'i'), t);
 }
 
+// The lines N_t adds to an atom of the crystal format (and to a free atom
+// of a rigid-body phase): betas for 2; two form-factor line pairs for 4, 5,
+// -4 and -5, the SASH lines of a SASH atom, and betas for 5.
+bool Read_Crystal_Extra_Lines(std::int32_t a) {
+  const Atom_Params& at = Atom(a);
+  if (at.N_t == 2) return Read_Betas(a);
+  if (std::abs(at.N_t) != 4 && std::abs(at.N_t) != 5) return true;
+  if (!Read_Form_Factor_Pairs(a, 2)) return false;
+  if (Padded_Type(at) == "SASH" && !Read_Sash(a)) return false;
+  return at.N_t != 5 || Read_Betas(a);
+}
+
 bool Read_Local_Frame(std::int32_t a) {
   Atom_Params& at = Atom(a);
   if (static_cast<std::int32_t>(Ff_Objects.size()) >= Max_Atoms) {
@@ -322,13 +334,7 @@ bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) 
     Position_Warnings(iph, a);
     auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
     if (!Read_Slots(5, code)) return false;
-    if (at.N_t == 2) {
-      if (!Read_Betas(a)) return false;
-    } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
-      if (!Read_Form_Factor_Pairs(a, 2)) return false;
-      if (Padded_Type(at) == "SASH" && !Read_Sash(a)) return false;
-      if (at.N_t == 5 && !Read_Betas(a)) return false;
-    }
+    if (!Read_Crystal_Extra_Lines(a)) return false;
     if (std::abs(Phase(iph).Jbt) == 2) at.Code.fill(0.0f);
   }
   return true;
@@ -396,11 +402,6 @@ void Read_Atom_Lines(std::int32_t iph, std::int32_t nat) {
     case 10:
     case -10:
       if (!Read_Nuclear_Magnetic_Atoms(iph, first, nat)) return;
-      break;
-    case 4:
-    case -4:
-      if (nat > 0)
-        return Not_Supported("the rigid-body atom format (Jbt = " + std::to_string(ph.Jbt) + ")", iph);
       break;
     case 15:
     case -15:
@@ -499,15 +500,6 @@ void Read_Phase_Restraints(std::int32_t iph) {
   }
 }
 
-bool Read_Free_Atom_Extra_Lines(std::int32_t iph, std::int32_t a) {
-  const Atom_Params& at = Atom(a);
-  if (at.N_t == 2) return Read_Betas(a);
-  if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
-    Not_Supported(
-        "form-factor and SASH lines (N_t = " + std::to_string(at.N_t) + ") of atom " + at.Atom_Label, iph);
-    return false;
-  }
-  return true;
-}
+bool Read_Free_Atom_Extra_Lines(std::int32_t /*iph*/, std::int32_t a) { return Read_Crystal_Extra_Lines(a); }
 
 }  // namespace qd::pcr_reader::detail

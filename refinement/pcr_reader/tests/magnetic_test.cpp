@@ -379,7 +379,7 @@ std::vector<Bad_Line> Bad_Lines() {
        "every_line.pcr",
        {{144, 1, {"   0   0   0 0.0 0.0 1.0  -4   0   0   0 1800          0.000   0   5   0"}}},
        100,
-       " The number of further parameters (Furth = 1800) must be from 0 to 1703. Phase:   3",
+       " Further parameters (Furth = 1800) outside 0..1703, phase 3",
        159},
       {"a further parameter without its value",
        "every_line.pcr",
