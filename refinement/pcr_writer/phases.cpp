@@ -445,6 +445,10 @@ void Write_Phase(int32_t j) {
       default: Write_Magnetic_Atoms(ph, first); break;
     }
     if (std::abs(ph.Jbt) == 6) Write_Mode_Blocks(j);
+  } else if (ph.Shubnikov_Phase && ph.Isy != 0) {
+    // The reader ends the magnetic-group block at the atom header, which
+    // a phase without atoms still needs.
+    Write_FormFactor_Blocks(j, First_Atom(j));
   }
   Write_Cell_Transformation(ph);
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {

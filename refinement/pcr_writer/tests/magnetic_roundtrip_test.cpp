@@ -34,4 +34,20 @@ TEST(PcrWriterMagnetic, ControlFilesReadBackToTheirState) {
   }
 }
 
+// A Shubnikov phase without atoms keeps the atom header that ends its
+// magnetic-group block.
+TEST(PcrWriterMagnetic, ShubnikovPhaseWithoutAtomsReadsBack) {
+  const std::string text = fixture::Edited(
+      fixture::File_Text(fixture::Reader_Data("mno_shubnikov.pcr")),
+      {{55, 1, {"   0   0   0 0.0 0.0 1.0  10   0   2   0   0   0.000   0   5   0"}}, {74, 4, {}}});
+  fixture::Read_Text(text);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+  const std::vector<std::string> before = Whole_State();
+  const fixture::Written w = fixture::Write_In_Scratch();
+  ASSERT_TRUE(w.ok) << fixture::Message();
+  fixture::Read_Text(w.text);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message() << w.text;
+  EXPECT_EQ(Whole_State(), before);
+}
+
 }  // namespace
