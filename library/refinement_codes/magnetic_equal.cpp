@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 
 #include "common/text.hpp"
+#include "refinement_codes/equal_relation.hpp"
 #include "refinement_codes/internal.hpp"
 #include "refinement_codes/magnetic_codes.hpp"
 #include "refinement_codes/removal.hpp"
@@ -17,12 +17,12 @@ using vdl::atoms::Magnetic_Atom;
 using vdl::atoms::Magnetic_Atom_List;
 
 // The code and multiplier of code-name index 1 to 22 in set k (0-based).
-std::pair<int32_t*, float*> Slot(Magnetic_Atom& a, std::size_t k, int32_t index) {
+detail::Slot_Ref Slot(Magnetic_Atom& a, std::size_t k, int32_t index) {
   if (index <= 12) {
     const bool real = index <= 3 || (index >= 7 && index <= 9);
     const auto c = static_cast<std::size_t>((index - 1) % 3);
-    return real ? std::pair{&a.Rk_Code[k][c], &a.Rk_Multiplier[k][c]}
-                : std::pair{&a.Ik_Code[k][c], &a.Ik_Multiplier[k][c]};
+    return real ? detail::Slot_Ref{&a.Rk_Code[k][c], &a.Rk_Multiplier[k][c]}
+                : detail::Slot_Ref{&a.Ik_Code[k][c], &a.Ik_Multiplier[k][c]};
   }
   if (index == 13) return {&a.Mphask_Code[k], &a.Mphask_Multiplier[k]};
   const auto c = static_cast<std::size_t>(index - 14);
@@ -51,129 +51,130 @@ std::optional<std::pair<std::size_t, std::size_t>> Find_Population(const std::st
   return found;
 }
 
-}  // namespace
+// Domain populations named by their labels.
+struct Domain_Relation {
+  static constexpr char Mark = 'd';
+  vdl::magnetic::Magnetic_Domain& domains;
+  Magnetic_Atom_List* atoms;
+  std::optional<std::pair<std::size_t, std::size_t>> lead, dep;
+  int32_t none = 0;  // the lead's code when no population leads
+  float none_mult = 0.0f;
 
-void Read_Domain_Equal(std::string_view text, vdl::magnetic::Magnetic_Domain& domains,
-                       Magnetic_Atom_List* atoms) {
-  Init_Err_Refinement_Codes();
-  std::array<std::string, 31> words;
-  int32_t n = 0;
-  std::string trimmed;
-  if (!detail::Equal_Words(text, words, n, trimmed)) return;
-  const std::string& first = words[0];
-  if (first.find('d') == std::string::npos) {
-    Set_Err_Refinement_Codes("The name " + first + " does not fit any known code-name of Vardelo");
-    return;
+  detail::Slot_Ref At(const std::optional<std::pair<std::size_t, std::size_t>>& p) {
+    if (!p) return {&none, &none_mult};
+    return {&domains.population_code[p->first][p->second],
+            &domains.population_multiplier[p->first][p->second]};
   }
-  const auto ref = Find_Population(first, domains);
-  const auto reference = [&] { return ref ? domains.population_code[ref->first][ref->second] : 0; };
-  const float m = ref ? domains.population_multiplier[ref->first][ref->second] : 0.0f;
-  for (int32_t w = 1; w < n; ++w) {
-    const std::string& word = words[static_cast<std::size_t>(w)];
-    if (word.find('d') == std::string::npos) {
-      Set_Err_Refinement_Codes("No Vardelo code-name was found for " + word);
-      return;
-    }
-    const auto tied = Find_Population(word, domains);
-    if (!tied) {
+
+  bool Lead(const std::string& first, const std::string&) {
+    lead = Find_Population(first, domains);
+    return true;
+  }
+
+  float Lead_Multiplier() { return *At(lead).mult; }
+
+  bool Dependent(const std::string& word) {
+    dep = Find_Population(word, domains);
+    if (!dep) {
       Set_Err_Refinement_Codes(" Domain label not found for " + word);
-      return;
+      return false;
     }
-    float factor = m;
-    if (w + 1 < n) {
-      float value = 0.0f;
-      if (detail::One_Number(words[static_cast<std::size_t>(w + 1)], value)) {
-        factor = value;
-        ++w;
-      }
-    }
-    const int32_t own = domains.population_code[tied->first][tied->second];
-    if (own != 0 && own != reference()) Delete_Domain_Parameter(own, domains, atoms);
-    // Read again: the removal may have lowered the reference's number.
-    domains.population_code[tied->first][tied->second] = reference();
-    domains.population_multiplier[tied->first][tied->second] = factor;
+    return true;
+  }
+
+  void Tie(float factor) {
+    detail::Tie_Slot(At(lead), At(dep), factor,
+                     [&](int32_t n) { Delete_Domain_Parameter(n, domains, atoms); });
     ++Constraint_Relations.Count;
   }
-}
+};
 
-void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List& atoms,
-                              vdl::magnetic::Magnetic_Domain* domains) {
-  Init_Err_Refinement_Codes();
-  std::array<std::string, 31> words;
-  int32_t n = 0;
-  std::string trimmed;
-  if (!detail::Equal_Words(text, words, n, trimmed)) return;
-  const std::string& first = words[0];
-  if (first.find('_') == std::string::npos) {
-    Set_Err_Refinement_Codes("The name " + first + " does not fit any known code-name of Vardelo");
-    return;
-  }
-  Magnetic_Atom* lead_atom = Find_Atom(first, atoms);
-  if (!lead_atom) {
-    Set_Err_Refinement_Codes(" Atom label not found for " + trimmed);
-    return;
-  }
-  const int32_t lead = Find_Magnetic_Code_Name(first);
-  if (lead == 0) {
-    Set_Err_Refinement_Codes("Code-name not found for parameter name: " + first);
-    return;
-  }
-  if (lead >= 23) {
-    Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + first);
-    return;
-  }
-  if (lead_atom->N_Kvec < 1 || lead_atom->N_Kvec > vdl::atoms::Max_Kvectors) {
-    Set_Err_Refinement_Codes("No refinable parameter was selected for " + first);
-    return;
-  }
-  const auto k = static_cast<std::size_t>(lead_atom->N_Kvec - 1);
-  if (*Slot(*lead_atom, k, lead).first == 0) {
-    Set_Err_Refinement_Codes("No refinable parameter was selected for " + first);
-    return;
-  }
-  const float lead_mult = *Slot(*lead_atom, k, lead).second;
+// Magnetic atoms named by magnetic code-name and label; every slot lies in
+// the leading atom's last set.
+struct Magnetic_Atom_Relation {
+  static constexpr char Mark = '_';
+  Magnetic_Atom_List& list;
+  vdl::magnetic::Magnetic_Domain* domains;
+  Magnetic_Atom* lead_atom = nullptr;
+  int32_t lead = 0;
+  std::string lead_name{};
+  std::size_t k = 0;
+  Magnetic_Atom* dep_atom = nullptr;
+  int32_t dep = 0;
 
-  for (int32_t w = 1; w < n; ++w) {
-    const std::string& word = words[static_cast<std::size_t>(w)];
-    if (word.find('_') == std::string::npos) {
-      Set_Err_Refinement_Codes("No Vardelo code-name was found for " + word);
-      return;
+  bool Lead(const std::string& first, const std::string& trimmed) {
+    lead_atom = Find_Atom(first, list);
+    if (!lead_atom) {
+      Set_Err_Refinement_Codes(" Atom label not found for " + trimmed);
+      return false;
     }
-    Magnetic_Atom* dep_atom = Find_Atom(word, atoms);
+    lead = Find_Magnetic_Code_Name(first);
+    if (lead == 0) {
+      Set_Err_Refinement_Codes("Code-name not found for parameter name: " + first);
+      return false;
+    }
+    if (lead >= 23) {
+      Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + first);
+      return false;
+    }
+    if (lead_atom->N_Kvec < 1 || lead_atom->N_Kvec > vdl::atoms::Max_Kvectors) {
+      Set_Err_Refinement_Codes("No refinable parameter was selected for " + first);
+      return false;
+    }
+    k = static_cast<std::size_t>(lead_atom->N_Kvec - 1);
+    if (*Slot(*lead_atom, k, lead).code == 0) {
+      Set_Err_Refinement_Codes("No refinable parameter was selected for " + first);
+      return false;
+    }
+    lead_name = first;
+    return true;
+  }
+
+  float Lead_Multiplier() { return *Slot(*lead_atom, k, lead).mult; }
+
+  bool Dependent(const std::string& word) {
+    dep_atom = Find_Atom(word, list);
     if (!dep_atom) {
       Set_Err_Refinement_Codes(" Atom label not found for " + word);
-      return;
+      return false;
     }
-    const int32_t dep = Find_Magnetic_Code_Name(word);
+    dep = Find_Magnetic_Code_Name(word);
     if (dep == 0) {
       Set_Err_Refinement_Codes("Code-name not found for " + word);
-      return;
+      return false;
     }
     if (dep >= 23) {
       Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + word);
-      return;
+      return false;
     }
     // A slot beyond the atom's own sets is one no removal would renumber.
     if (dep_atom->N_Kvec < lead_atom->N_Kvec) {
       Set_Err_Refinement_Codes("The atom of " + word + " has fewer propagation vectors than the atom of " +
-                               first);
-      return;
+                               lead_name);
+      return false;
     }
-    float factor = lead_mult;
-    if (w + 1 < n) {
-      float value = 0.0f;
-      if (detail::One_Number(words[static_cast<std::size_t>(w + 1)], value)) {
-        factor = value;
-        ++w;
-      }
-    }
-    const int32_t own = *Slot(*dep_atom, k, dep).first;
-    if (own != 0 && own != *Slot(*lead_atom, k, lead).first)
-      Delete_Magnetic_Atom_Parameter(own, atoms, domains);
-    *Slot(*dep_atom, k, dep).second = factor;
-    *Slot(*dep_atom, k, dep).first = *Slot(*lead_atom, k, lead).first;
+    return true;
+  }
+
+  void Tie(float factor) {
+    detail::Tie_Slot(Slot(*lead_atom, k, lead), Slot(*dep_atom, k, dep), factor,
+                     [&](int32_t n) { Delete_Magnetic_Atom_Parameter(n, list, domains); });
     ++Constraint_Relations.Count;
   }
+};
+
+}  // namespace
+
+void Read_Domain_Equal(std::string_view text, vdl::magnetic::Magnetic_Domain& domains,
+                       Magnetic_Atom_List* atoms) {
+  Domain_Relation model{domains, atoms, {}, {}};
+  detail::Read_Equal_Relation(text, model);
+}
+
+void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List& atoms,
+                              vdl::magnetic::Magnetic_Domain* domains) {
+  Magnetic_Atom_Relation model{atoms, domains};
+  detail::Read_Equal_Relation(text, model);
 }
 
 }  // namespace vdl::refinement_codes
