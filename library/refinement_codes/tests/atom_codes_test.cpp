@@ -6,6 +6,7 @@
 #include <random>
 
 #include "refinement_codes/state.hpp"
+#include "request_cases.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/state.hpp"
 #include "test_groups.hpp"
@@ -180,14 +181,7 @@ TEST(AtomCodes, SingleBetaNumbersThatBetaOnly) {
 TEST(AtomCodes, RefusalsChangeNothing) {
   const Space_Group g = Group("P 1");
   Atom_List list = List({{"Fe", {0.1f, 0.2f, 0.3f}}}, 2);
-  struct Case {
-    int32_t option;
-    const char* kind;
-    int32_t atom;
-    int32_t index;
-    const char* message;
-  };
-  const Case cases[] = {
+  const refcodes_test::Request_Case cases[] = {
       {1, "var", 0, 0, "Number of atom no defined"},
       {1, "var", 2, 0, "Number of atom no defined"},
       {0, "var", 1, 0, "Option not defined"},
@@ -197,13 +191,15 @@ TEST(AtomCodes, RefusalsChangeNothing) {
       {0, "var", 1, 13, "Option Not defined by this type of variables"},
       {1, "var", 1, 0, "No room left in the vector of refinable parameters for Z_Fe"},
   };
-  for (const auto& c : cases) {
-    rc::Set_Atom_Codes(c.option, c.kind, c.atom, c.index, 0, 1, 0.1f, 0, list, g);
-    EXPECT_TRUE(rc::Err_Refinement_Codes) << c.message;
-    EXPECT_EQ(rc::Err_Refinement_Codes_Mess, c.message);
-    EXPECT_EQ(list.Atoms[0].Coords_Code, (vdl::atoms::Vec3I{0, 0, 0}));
-    EXPECT_EQ(rc::Refinable_Parameters.Count, 0);
-  }
+  refcodes_test::Expect_Requests(
+      cases,
+      [&](const refcodes_test::Request_Case& c) {
+        rc::Set_Atom_Codes(c.option, c.kind, c.atom, c.index, 0, 1, 0.1f, 0, list, g);
+      },
+      [&](const refcodes_test::Request_Case&) {
+        EXPECT_EQ(list.Atoms[0].Coords_Code, (vdl::atoms::Vec3I{0, 0, 0}));
+        EXPECT_EQ(rc::Refinable_Parameters.Count, 0);
+      });
   rc::Set_Atom_Codes(1, "vary", 1, 0, 0, 1, 0.1f, 0, list, g);  // unknown kind: nothing
   EXPECT_FALSE(rc::Err_Refinement_Codes);
   EXPECT_EQ(rc::Refinable_Parameters.Count, 0);

@@ -8,6 +8,7 @@
 #include "refinement_codes/removal.hpp"
 #include "refinement_codes/state.hpp"
 #include "refinement_codes/state_vector.hpp"
+#include "request_cases.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Magnetic_Atom_List;
@@ -109,47 +110,41 @@ TEST(MagneticAtomCodes, VaryGivesTheLastSetNumbersNamesAndValues) {
 // Requests refused or ignored: each leaves the atoms and the vector as they
 // were, and sets the message given (none for an empty one).
 TEST(MagneticAtomCodes, RefusedAndIgnoredRequests) {
-  struct Case {
-    int32_t option;
-    const char* kind;
-    int32_t atom;
-    int32_t code_name;
-    int32_t nvk;  // of atom 1
-    const char* message;
+  // extra: N_Kvec of atom 1.
+  const refcodes_test::Request_Case cases[] = {
+      {0, "fix", 1, 24, "", 1},
+      {0, "var", 1, 24, "Option Not defined by this type of variables", 1},
+      {0, "fix", 1, 23, "Option not defined for this type of variable", 1},
+      {0, "var", 1, 23, "Option Not defined by this type of variables", 1},
+      {0, "fix", 1, 0, "Option not defined", 1},
+      {0, "var", 1, 0, "Option not defined", 1},
+      {4, "fix", 1, 0, "Incompatible information for this type of variable", 1},
+      {4, "var", 1, 0, "Option Not defined by this type of variables", 1},
+      {-1, "var", 1, 1, "", 1},
+      {1, "set", 1, 0, "", 1},
+      {1, "var", 0, 0, "Number of atom no defined", 1},
+      {1, "var", 4, 0, "Number of atom no defined", 1},
+      {1, "var", 1, 0, "No set of Fourier coefficients can take codes for atom Fe1", 0},
+      {1, "fix", 1, 0, "No set of Fourier coefficients can take codes for atom Fe1", 13},
   };
-  const Case cases[] = {
-      {0, "fix", 1, 24, 1, ""},
-      {0, "var", 1, 24, 1, "Option Not defined by this type of variables"},
-      {0, "fix", 1, 23, 1, "Option not defined for this type of variable"},
-      {0, "var", 1, 23, 1, "Option Not defined by this type of variables"},
-      {0, "fix", 1, 0, 1, "Option not defined"},
-      {0, "var", 1, 0, 1, "Option not defined"},
-      {4, "fix", 1, 0, 1, "Incompatible information for this type of variable"},
-      {4, "var", 1, 0, 1, "Option Not defined by this type of variables"},
-      {-1, "var", 1, 1, 1, ""},
-      {1, "set", 1, 0, 1, ""},
-      {1, "var", 0, 0, 1, "Number of atom no defined"},
-      {1, "var", 4, 0, 1, "Number of atom no defined"},
-      {1, "var", 1, 0, 0, "No set of Fourier coefficients can take codes for atom Fe1"},
-      {1, "fix", 1, 0, 13, "No set of Fourier coefficients can take codes for atom Fe1"},
-  };
-  for (const Case& c : cases) {
-    Magnetic_Atom_List list = Iron_Atoms();
-    rc::Set_Magnetic_Atom_Codes(1, "var", 2, 0, 0, 1, 0, 0, list);
-    list.Atoms[0].N_Kvec = c.nvk;
-    const Magnetic_Atom_List before = list;
-    rc::Set_Magnetic_Atom_Codes(c.option, c.kind, c.atom, c.code_name, 0, 1, 0, 0, list);
-    SCOPED_TRACE(std::string(c.kind) + " option " + std::to_string(c.option) + " code-name " +
-                 std::to_string(c.code_name));
-    EXPECT_EQ(rc::Err_Refinement_Codes, c.message[0] != '\0');
-    EXPECT_EQ(rc::Err_Refinement_Codes_Mess, c.message);
-    EXPECT_EQ(Count(), 3);
-    for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(list.Atoms[i].Rk_Code, before.Atoms[i].Rk_Code);
-      EXPECT_EQ(list.Atoms[i].Ik_Code, before.Atoms[i].Ik_Code);
-      EXPECT_EQ(list.Atoms[i].Basis_Coef_Code, before.Atoms[i].Basis_Coef_Code);
-    }
-  }
+  Magnetic_Atom_List list, before;
+  refcodes_test::Expect_Requests(
+      cases,
+      [&](const refcodes_test::Request_Case& c) {
+        list = Iron_Atoms();
+        rc::Set_Magnetic_Atom_Codes(1, "var", 2, 0, 0, 1, 0, 0, list);
+        list.Atoms[0].N_Kvec = c.extra;
+        before = list;
+        rc::Set_Magnetic_Atom_Codes(c.option, c.kind, c.atom, c.index, 0, 1, 0, 0, list);
+      },
+      [&](const refcodes_test::Request_Case&) {
+        EXPECT_EQ(Count(), 3);
+        for (std::size_t i = 0; i < 3; ++i) {
+          EXPECT_EQ(list.Atoms[i].Rk_Code, before.Atoms[i].Rk_Code);
+          EXPECT_EQ(list.Atoms[i].Ik_Code, before.Atoms[i].Ik_Code);
+          EXPECT_EQ(list.Atoms[i].Basis_Coef_Code, before.Atoms[i].Basis_Coef_Code);
+        }
+      });
 }
 
 TEST(MagneticAtomCodes, FullVectorsRollTheRequestBack) {

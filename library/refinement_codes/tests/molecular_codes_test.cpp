@@ -8,6 +8,7 @@
 #include "refinement_codes/directives.hpp"
 #include "refinement_codes/removal.hpp"
 #include "refinement_codes/state.hpp"
+#include "request_cases.hpp"
 #include "test_groups.hpp"
 
 namespace rc = vdl::refinement_codes;
@@ -157,39 +158,30 @@ TEST(MolecularCrystalCodes, MoleculeAtomsAndRefusals) {
   EXPECT_EQ(c.Molecules[2].Atom_Biso_Ref[1], 2);
   EXPECT_EQ(Count(), 2);
 
-  struct Case {
-    int32_t option;
-    const char* kind;
-    int32_t atom;
-    int32_t index;
-    int32_t selector;
-    const char* message;
+  // extra: the molecule selector.
+  const refcodes_test::Request_Case cases[] = {
+      {6, "var", 0, 0, "Number of atom no defined"},
+      {1, "fixe", 1, 0, ""},
+      {1, "vary", 1, 0, ""},
+      {8, "var", 1, 0, ""},
+      {0, "var", 1, 19, ""},
+      {0, "var", 1, 21, ""},
+      {0, "var", 1, 0, "Option Not defined"},
+      {4, "var", 3, 0, "Option Not defined"},
+      {0, "var", 4, 6, "Option Not defined"},
+      {4, "var", 99, 0, "Option Not defined"},
+      {1, "var", 99, 0, ""},  // beyond every atom: nothing
+      {6, "var", 1, 0, "Option Not defined", -1},
+      {0, "var", 1, 16, "Option Not defined", -1},
+      {6, "var", 1, 0, "Option Not defined", 4},  // beyond the molecules
+      {6, "var", 1, 0, "", -2},
   };
-  const Case cases[] = {
-      {6, "var", 0, 0, 0, "Number of atom no defined"},
-      {1, "fixe", 1, 0, 0, ""},
-      {1, "vary", 1, 0, 0, ""},
-      {8, "var", 1, 0, 0, ""},
-      {0, "var", 1, 19, 0, ""},
-      {0, "var", 1, 21, 0, ""},
-      {0, "var", 1, 0, 0, "Option Not defined"},
-      {4, "var", 3, 0, 0, "Option Not defined"},
-      {0, "var", 4, 6, 0, "Option Not defined"},
-      {4, "var", 99, 0, 0, "Option Not defined"},
-      {1, "var", 99, 0, 0, ""},  // beyond every atom: nothing
-      {6, "var", 1, 0, -1, "Option Not defined"},
-      {0, "var", 1, 16, -1, "Option Not defined"},
-      {6, "var", 1, 0, 4, "Option Not defined"},  // beyond the molecules
-      {6, "var", 1, 0, -2, ""},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.kind) + " " + std::to_string(k.option) + "/" + std::to_string(k.index) +
-                 " atom " + std::to_string(k.atom) + " selector " + std::to_string(k.selector));
-    rc::Set_Molecular_Crystal_Codes(k.option, k.kind, k.atom, k.index, 0, 1, 0, 0, c, k.selector);
-    EXPECT_EQ(rc::Err_Refinement_Codes, k.message[0] != '\0');
-    EXPECT_EQ(rc::Err_Refinement_Codes_Mess, k.message);
-    EXPECT_EQ(Count(), 2);
-  }
+  refcodes_test::Expect_Requests(
+      cases,
+      [&](const refcodes_test::Request_Case& k) {
+        rc::Set_Molecular_Crystal_Codes(k.option, k.kind, k.atom, k.index, 0, 1, 0, 0, c, k.extra);
+      },
+      [&](const refcodes_test::Request_Case&) { EXPECT_EQ(Count(), 2); });
 }
 
 // Free atoms give the parameters and ties of the atom-list path; a molecule
@@ -316,14 +308,7 @@ TEST(MoleculeCodes, CartesianAtomsAndRefusals) {
   mol.Coord_Kind = "C";
   rc::Fill_Molecule_Codes(1, "var", 1, 0, 0, 1, 0.1f, 0, mol, g);
   EXPECT_EQ(mol.Atom_Coord_Refs[0], (Vec3I{1, 2, 3}));
-  struct Case {
-    int32_t option;
-    const char* kind;
-    int32_t atom;
-    int32_t index;
-    const char* message;
-  };
-  const Case cases[] = {
+  const refcodes_test::Request_Case cases[] = {
       {6, "var", 0, 0, "Number of atom no defined"},
       {1, "var", 4, 0, "Number of atom no defined"},
       {4, "var", 1, 0, "Option not defined"},
@@ -333,11 +318,12 @@ TEST(MoleculeCodes, CartesianAtomsAndRefusals) {
       {0, "var", 1, 19, ""},
       {1, "FIX", 1, 0, ""},
   };
-  for (const Case& k : cases) {
-    rc::Fill_Molecule_Codes(k.option, k.kind, k.atom, k.index, 0, 1, 0, 0, mol, g);
-    EXPECT_EQ(rc::Err_Refinement_Codes_Mess, k.message) << k.option << " " << k.kind << " " << k.index;
-    EXPECT_EQ(Count(), 3);
-  }
+  refcodes_test::Expect_Requests(
+      cases,
+      [&](const refcodes_test::Request_Case& k) {
+        rc::Fill_Molecule_Codes(k.option, k.kind, k.atom, k.index, 0, 1, 0, 0, mol, g);
+      },
+      [&](const refcodes_test::Request_Case&) { EXPECT_EQ(Count(), 3); });
   rc::Fill_Molecule_Codes(1, "fix", 1, 0, 0, 0, 0, 0, mol, g);
   EXPECT_EQ(mol.Atom_Coord_Refs[0], (Vec3I{0, 0, 0}));
   EXPECT_EQ(Count(), 0);
