@@ -236,19 +236,6 @@ void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&&
   }
 }
 
-// The molecule atom named by the six characters after the first underscore
-// (the first six without one), compared in upper case with whole labels.
-int32_t Find_Molecule_Atom(std::string_view word, const vdl::molecules::Molecule& mol) {
-  const auto u = word.find('_');
-  std::string label = vdl::strings::Upper_Copy(word.substr(u == std::string_view::npos ? 0 : u + 1));
-  if (label.size() > 6) label.resize(6);
-  const std::size_t n = std::min(vdl::molecules::Atoms_In_Use(mol),
-                                 static_cast<std::size_t>(std::max(mol.Atom_Count, 0)));
-  for (std::size_t i = 0; i < n; ++i)
-    if (vdl::strings::Upper_Copy(Trim(mol.Atom_Label[i])) == label) return static_cast<int32_t>(i + 1);
-  return 0;
-}
-
 // The first error of the lines of a call is the one the caller sees.
 struct First_Error {
   bool failed = false;
@@ -378,7 +365,7 @@ void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_vi
 void Read_Molecule_Code_Line(int32_t option, std::string_view kind, std::string_view group_text,
                              vdl::molecules::Molecule& molecule, const Space_Group& group) {
   Read_Group(
-      group_text, [&](const std::string& label) { return Find_Molecule_Atom(label, molecule); },
+      group_text, [&](const std::string& label) { return detail::Find_Molecule_Atom_Index(label, molecule); },
       [&](int32_t atom, int32_t code_name, const Numbers& n) {
         Fill_Molecule_Codes(option, kind, atom, code_name, n.lower, n.upper, n.step, n.condition, molecule,
                             group);
@@ -432,6 +419,166 @@ void Read_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t f
     Init_Err_Refinement_Codes();
   }
   if (failed) Set_Err_Refinement_Codes(first_error);
+}
+
+namespace {
+
+// The crystal atoms (1-based numbers: free atoms, then molecule 1's, ...)
+// a molecule selector chooses: -1 the free atoms, 0 every molecule's, n
+// molecule n's; none for a selector below -1 or beyond the molecules.
+std::vector<int32_t> Selected_Atoms(const vdl::molecules::Molecular_Crystal& crystal, int32_t selector) {
+  std::vector<int32_t> atoms;
+  const auto n_free = static_cast<int32_t>(detail::Free_Atoms_In(crystal));
+  if (selector == -1) {
+    for (int32_t i = 1; i <= n_free; ++i) atoms.push_back(i);
+    return atoms;
+  }
+  int32_t offset = n_free;
+  for (std::size_t m = 0; m < detail::Molecules_In(crystal); ++m) {
+    const auto n = static_cast<int32_t>(detail::Molecule_Atoms_In(crystal.Molecules[m]));
+    if (selector == 0 || selector == static_cast<int32_t>(m + 1))
+      for (int32_t k = 1; k <= n; ++k) atoms.push_back(offset + k);
+    offset += n;
+  }
+  return atoms;
+}
+
+// The label (its own part, as Find_Atom_Index takes it) among the atoms a
+// selector chooses: the crystal number of the first match, 0 for none.
+int32_t Find_Crystal_Atom(std::string_view word, const vdl::molecules::Molecular_Crystal& crystal,
+                          int32_t selector) {
+  if (selector == -1) {
+    const struct {
+      const std::vector<vdl::atoms::Atom>& Atoms;
+      int32_t N_Atoms;
+    } free_atoms{crystal.Free_Atoms, crystal.Free_Count};
+    return detail::Find_Atom_Index(word, free_atoms);
+  }
+  auto offset = static_cast<int32_t>(detail::Free_Atoms_In(crystal));
+  for (std::size_t m = 0; m < detail::Molecules_In(crystal); ++m) {
+    const auto& mol = crystal.Molecules[m];
+    if (selector == 0 || selector == static_cast<int32_t>(m + 1))
+      if (const int32_t k = detail::Find_Molecule_Atom_Index(word, mol)) return offset + k;
+    offset += static_cast<int32_t>(detail::Molecule_Atoms_In(mol));
+  }
+  return 0;
+}
+
+// Line numbers first to last as far as the lines reach.
+template <typename F>
+void For_Lines(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last, F&& f) {
+  const auto held = static_cast<int32_t>(
+      std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
+  for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln)
+    if (!f(lines.Lines[static_cast<std::size_t>(ln - 1)])) return;
+}
+
+}  // namespace
+
+void Read_Molecular_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
+                                vdl::molecules::Molecular_Crystal& crystal, int32_t selector) {
+  const auto apply = [&](int32_t atom, int32_t code_name, const Numbers& n) {
+    Set_Molecular_Crystal_Codes(option, kind, atom, code_name, n.lower, n.upper, n.step, n.condition, crystal,
+                                selector);
+  };
+  Read_Group(
+      group_text, [&](const std::string& label) { return Find_Crystal_Atom(label, crystal, selector); },
+      apply,
+      [&](const Numbers& n) {
+        // As for an atom list, the first failure ends the group.
+        for (int32_t atom : Selected_Atoms(crystal, selector)) {
+          apply(atom, 0, n);
+          if (Err_Refinement_Codes) return;
+        }
+      });
+}
+
+void Read_Molecular_Crystal_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                                  vdl::molecules::Molecular_Crystal& crystal) {
+  Init_Err_Refinement_Codes();
+  if (last < first) return;
+  First_Error error;
+  For_Lines(lines, first, last, [&](const std::string& raw) {
+    // Directives of a molecular crystal may be indented.
+    const auto lead = raw.find_first_not_of(' ');
+    std::string key, rest;
+    if (lead == std::string::npos || !Directive_Of(std::string_view(raw).substr(lead), key, rest))
+      return true;
+    const bool fix = key == "fix " || key == "fixe";
+    if (fix || key == "vary") {
+      // The word after the directive word is the molecule selector: MOLn
+      // molecule n, MOL (or MOL and no single number) every molecule, any
+      // other word the free atoms.
+      int32_t selector = -1;
+      const std::string word = rest.substr(0, rest.find(' '));
+      if (vdl::strings::Upper_Copy(word.substr(0, std::min<std::size_t>(word.size(), 3))) == "MOL") {
+        std::array<float, 5> v{};
+        std::array<int32_t, 5> iv{};
+        int32_t count = 0;
+        vdl::strings::GETNUM(word.substr(3), v, iv, count);
+        const bool one = !vdl::strings::Err_Strings && count == 1;
+        vdl::strings::Init_Err_Strings();
+        selector = one ? iv[0] : 0;
+      }
+      vdl::strings::Cut_First_Word(rest);
+      std::array<std::string, Max_Option_Groups> groups;
+      int32_t count = 0;
+      Split_Option_Groups(rest, count, groups);
+      for (int32_t g = 0; g < count && !Err_Refinement_Codes; ++g) {
+        std::string piece = groups[static_cast<std::size_t>(g)];
+        const int32_t option = Option_Of(piece, Option_Word_Table);
+        if (option > 0) vdl::strings::Cut_First_Word(piece);
+        Read_Molecular_Group_Codes(option, fix ? "fix" : "var", piece, crystal, selector);
+      }
+      if (Err_Refinement_Codes) {
+        error.Restore();
+        return false;
+      }
+    } else if (key == "equa") {
+      Read_Molcrys_Equal_Line(rest, crystal);
+    }
+    error.Note();
+    Init_Err_Refinement_Codes();
+    return true;
+  });
+  if (!Err_Refinement_Codes) error.Restore();
+}
+
+void Read_Molecule_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                                    vdl::molecules::Molecule& molecule, const Space_Group& group) {
+  Init_Err_Refinement_Codes();
+  if (last < first) return;
+  First_Error error;
+  For_Lines(lines, first, last, [&](const std::string& raw) {
+    std::string key, rest;
+    if (!Directive_Of(raw, key, rest)) return true;
+    const bool fix = key == "fix " || key == "fixe";
+    if (fix || key == "vary") {
+      std::array<std::string, Max_Option_Groups> groups;
+      int32_t count = 0;
+      Split_Option_Groups(rest, count, groups);
+      for (int32_t g = 0; g < count && !Err_Refinement_Codes; ++g) {
+        std::string piece = groups[static_cast<std::size_t>(g)];
+        const int32_t option = Option_Of(piece, Option_Word_Table);
+        if (option == 4) {
+          Set_Err_Refinement_Codes("The option bani belongs to atom lists, not to a molecule: " + Trim(rest));
+          break;
+        }
+        if (option > 0) vdl::strings::Cut_First_Word(piece);
+        Read_Molecule_Code_Line(option, fix ? "fix" : "var", piece, molecule, group);
+      }
+      if (Err_Refinement_Codes) {
+        error.Restore();
+        return false;
+      }
+    } else if (key == "equa") {
+      Read_Molecule_Equal(rest, molecule);
+    }
+    error.Note();
+    Init_Err_Refinement_Codes();
+    return true;
+  });
+  if (!Err_Refinement_Codes) error.Restore();
 }
 
 }  // namespace vdl::refinement_codes

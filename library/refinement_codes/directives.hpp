@@ -75,6 +75,33 @@ void Read_Molecule_Code_Line(int32_t option, std::string_view kind, std::string_
                              vdl::molecules::Molecule& molecule,
                              const vdl::symmetry::Space_Group& group_of_space);
 
+// The directives of one molecule: fix (fixe), vary and equa lines of the
+// same line form, groups by Read_Molecule_Code_Line, relations by
+// Read_Molecule_Equal. A bani group is refused. Errors as for the atom
+// lists: a failed fix or vary group ends the reading, the first error of any
+// line reaches the caller.
+void Read_Molecule_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                                    vdl::molecules::Molecule& molecule,
+                                    const vdl::symmetry::Space_Group& group_of_space);
+
+// The directives of a molecular crystal: fix (fixe), vary and equa lines,
+// which may be indented. The word after fix or vary selects: MOLn molecule
+// n, MOL (or MOL without a single number) every molecule, any other word the
+// free atoms ("vary atoms xyz Fe1 0 1", "vary MOL2 cent orie", "fix MOL
+// Theta_C2"); the groups that follow go to Read_Molecular_Group_Codes, the
+// relations to Read_Molcrys_Equal_Line. Errors as for the atom lists. Also
+// met as Read_Molcrys_Refinement_Codes.
+void Read_Molecular_Crystal_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                                  vdl::molecules::Molecular_Crystal& crystal);
+
+// One group of a molecular crystal, requests made by
+// Set_Molecular_Crystal_Codes: labels are looked up among the atoms the
+// selector chooses (-1 free atoms, 0 every molecule's in order, n molecule
+// n's; a selector beyond the molecules chooses none); a group without labels
+// asks every chosen atom, the first failure ending it.
+void Read_Molecular_Group_Codes(int32_t option, std::string_view kind, std::string_view group,
+                                vdl::molecules::Molecular_Crystal& crystal, int32_t selector);
+
 // The directives of a magnetic structure: fix (fixe), vary and equa lines of
 // the same line form, with the option words of Magnetic_Option_Word_Table
 // (rxyz, ixyz, mxyz, magd) and the magnetic code-names; every other line is

@@ -22,17 +22,7 @@ Atom* Find_Atom(const std::string& word, Atom_List& list) {
 
 using detail::Find_Code_Name;
 
-// The code and multiplier of parameter index (1 to 11) of an atom.
-detail::Slot_Ref Slot(Atom& a, int32_t index) {
-  if (index <= 3) {
-    const auto k = static_cast<std::size_t>(index - 1);
-    return {&a.Coords_Code[k], &a.Coords_Multiplier[k]};
-  }
-  if (index == 4) return {&a.Biso_Code, &a.Biso_Multiplier};
-  if (index == 5) return {&a.Occ_Code, &a.Occ_Multiplier};
-  const auto k = static_cast<std::size_t>(index - 6);
-  return {&a.U_Code[k], &a.U_Multiplier[k]};
-}
+using detail::Atom_Slot;
 
 // The names of an atom list: code-name and label, the code-names 1 to 12
 // (Bns_ ties the six betas, term by term).
@@ -59,14 +49,14 @@ struct Atom_Relation {
       Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + first);
       return false;
     }
-    if (lead == 12 || *Slot(*lead_atom, lead).code == 0) {
+    if (lead == 12 || *Atom_Slot(*lead_atom, lead).code == 0) {
       Set_Err_Refinement_Codes("No refinable parameter was selected for " + first);
       return false;
     }
     return true;
   }
 
-  float Lead_Multiplier() const { return *Slot(*lead_atom, lead).mult; }
+  float Lead_Multiplier() const { return *Atom_Slot(*lead_atom, lead).mult; }
 
   bool Dependent(const std::string& word) {
     dep_atom = Find_Atom(word, list);
@@ -89,7 +79,7 @@ struct Atom_Relation {
   void Tie(float factor) {
     const auto remove = [&](int32_t n) { Delete_Atom_Parameter(n, list); };
     const auto one = [&](int32_t l, int32_t d) {
-      detail::Tie_Slot(Slot(*lead_atom, l), Slot(*dep_atom, d), factor, remove);
+      detail::Tie_Slot(Atom_Slot(*lead_atom, l), Atom_Slot(*dep_atom, d), factor, remove);
       ++Constraint_Relations.Count;
     };
     if (dep == 12) {

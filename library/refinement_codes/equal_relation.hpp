@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "atoms/records.hpp"
 #include "refinement_codes/internal.hpp"
 #include "refinement_codes/state.hpp"
 
@@ -18,6 +19,19 @@ struct Slot_Ref {
   int32_t* code = nullptr;
   float* mult = nullptr;
 };
+
+// Quantity 1 to 11 of an atom record (coordinates, Biso, occupancy, the six
+// betas).
+inline Slot_Ref Atom_Slot(vdl::atoms::Atom& a, int32_t index) {
+  if (index <= 3) {
+    const auto k = static_cast<std::size_t>(index - 1);
+    return {&a.Coords_Code[k], &a.Coords_Multiplier[k]};
+  }
+  if (index == 4) return {&a.Biso_Code, &a.Biso_Multiplier};
+  if (index == 5) return {&a.Occ_Code, &a.Occ_Multiplier};
+  const auto k = static_cast<std::size_t>(index - 6);
+  return {&a.U_Code[k], &a.U_Multiplier[k]};
+}
 
 // Ties dep to lead with the factor: a parameter of dep's own (other than the
 // lead's) goes through remove(n) first, then dep takes the lead's number,

@@ -91,6 +91,26 @@ void For_Each_Molecule_Code(vdl::molecules::Molecule& m, F&& f) {
   }
 }
 
+inline std::size_t Molecule_Atoms_In(const vdl::molecules::Molecule& m) {
+  return std::min(vdl::molecules::Atoms_In_Use(m), static_cast<std::size_t>(std::max(m.Atom_Count, 0)));
+}
+
+// The molecule atom (1-based, 0 when none) named by the six characters after
+// the first underscore of the word (its first six without one), compared in
+// upper case with whole labels: a label of more than six characters is never
+// named.
+inline int32_t Find_Molecule_Atom_Index(std::string_view word, const vdl::molecules::Molecule& mol) {
+  const auto u = word.find('_');
+  std::string label = vdl::strings::Upper_Copy(word.substr(u == std::string_view::npos ? 0 : u + 1));
+  if (label.size() > 6) label.resize(6);
+  for (std::size_t i = 0; i < Molecule_Atoms_In(mol); ++i) {
+    const std::string& own = mol.Atom_Label[i];
+    if (vdl::strings::Upper_Copy(own.substr(0, own.find_last_not_of(' ') + 1)) == label)
+      return static_cast<int32_t>(i + 1);
+  }
+  return 0;
+}
+
 inline std::size_t Free_Atoms_In(const vdl::molecules::Molecular_Crystal& c) {
   return std::min(c.Free_Atoms.size(), static_cast<std::size_t>(std::max(c.Free_Count, 0)));
 }

@@ -48,21 +48,62 @@ bool Copy_All(Mode mode, const std::array<int32_t, N>& codes, const std::array<f
   return true;
 }
 
-bool Copy_Coordinates(Mode mode, vdl::atoms::Atom& a) {
-  const vdl::atoms::Vec3R old = a.Coords;
+template <std::size_t N>
+bool Copy_All(Mode mode, const std::array<int32_t, N>& codes, const std::array<float, N>& mult,
+              std::array<float, N>& values) {
+  return Copy_All(mode, codes, mult, values, static_cast<std::array<float, N>*>(nullptr));
+}
+
+// The three coordinates of a position; sigmas may be null. In mode "v" a
+// coordinate tied to an earlier one of the same position keeps the constant
+// of the tie (y = x + 1/2 stays so).
+bool Copy_Coordinates(Mode mode, const vdl::atoms::Vec3I& codes, const vdl::atoms::Vec3R& mult,
+                      vdl::atoms::Vec3R& x, vdl::atoms::Vec3R* sigmas) {
+  const vdl::atoms::Vec3R old = x;
   for (std::size_t k = 0; k < 3; ++k) {
-    const int32_t n = a.Coords_Code[k];
-    if (!Copy(mode, n, a.Coords_Multiplier[k], a.Coords[k], &a.Coords_Sigma[k])) return false;
+    const int32_t n = codes[k];
+    if (!Copy(mode, n, mult[k], x[k], sigmas ? &(*sigmas)[k] : nullptr)) return false;
     if (n < 1 || mode != Mode::Value) continue;
     for (std::size_t j = 0; j < k; ++j) {
-      if (a.Coords_Code[j] != n || a.Coords_Multiplier[j] == 0.0f) continue;
-      const double ratio = static_cast<double>(a.Coords_Multiplier[k]) / a.Coords_Multiplier[j];
+      if (codes[j] != n || mult[j] == 0.0f) continue;
+      const double ratio = static_cast<double>(mult[k]) / mult[j];
       const double constant = static_cast<double>(old[k]) - ratio * old[j];
-      a.Coords[k] = static_cast<float>(
-          static_cast<double>(a.Coords_Multiplier[k]) * Refinable_Parameters.Value[Slot(n)] + constant);
+      x[k] = static_cast<float>(static_cast<double>(mult[k]) * Refinable_Parameters.Value[Slot(n)] +
+                                constant);
       break;
     }
   }
+  return true;
+}
+
+// One atom record; standard deviations only when asked.
+bool Copy_Atom(Mode mode, vdl::atoms::Atom& a, bool sigmas) {
+  if (!Copy_Coordinates(mode, a.Coords_Code, a.Coords_Multiplier, a.Coords,
+                        sigmas ? &a.Coords_Sigma : nullptr))
+    return false;
+  if (!Copy(mode, a.Biso_Code, a.Biso_Multiplier, a.Biso, &a.Biso_Sigma, sigmas)) return false;
+  if (!Copy(mode, a.Occ_Code, a.Occ_Multiplier, a.Occ, &a.Occ_Sigma, sigmas)) return false;
+  return Copy_All(mode, a.U_Code, a.U_Multiplier, a.U, &a.U_Sigma, sigmas);
+}
+
+// One molecule: its atoms' coordinates, Biso and occupancy, then centre,
+// orientation angles and the T, L and S tensors. A molecule keeps no
+// standard deviations.
+bool Copy_Molecule(Mode mode, vdl::molecules::Molecule& m) {
+  const std::size_t n = std::min(vdl::molecules::Atoms_In_Use(m),
+                                 static_cast<std::size_t>(std::max(m.Atom_Count, 0)));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!Copy_Coordinates(mode, m.Atom_Coord_Refs[i], m.Atom_Coord_Codes[i], m.Atom_Coord[i], nullptr))
+      return false;
+    if (!Copy(mode, m.Atom_Biso_Ref[i], m.Atom_Biso_Code[i], m.Atom_Biso[i], nullptr)) return false;
+    if (!Copy(mode, m.Atom_Occ_Ref[i], m.Atom_Occ_Code[i], m.Atom_Occ[i], nullptr)) return false;
+  }
+  if (!Copy_All(mode, m.Centre_Refs, m.Centre_Codes, m.Centre)) return false;
+  if (!Copy_All(mode, m.Angles_Refs, m.Angles_Codes, m.Angles)) return false;
+  if (!Copy_All(mode, m.T_Refs, m.T_Codes, m.T_Tensor)) return false;
+  if (!Copy_All(mode, m.L_Refs, m.L_Codes, m.L_Tensor)) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!Copy_All(mode, m.S_Refs[i], m.S_Codes[i], m.S_Tensor[i])) return false;
   return true;
 }
 
@@ -71,13 +112,24 @@ bool Copy_Coordinates(Mode mode, vdl::atoms::Atom& a) {
 void Vector_To_Atom_Parameters(vdl::atoms::Atom_List& atoms, std::optional<std::string_view> mode_text) {
   Init_Err_Refinement_Codes();
   const Mode mode = Mode_Of(mode_text);
-  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
-    auto& a = atoms.Atoms[i];
-    if (!Copy_Coordinates(mode, a)) return;
-    if (!Copy(mode, a.Biso_Code, a.Biso_Multiplier, a.Biso, &a.Biso_Sigma)) return;
-    if (!Copy(mode, a.Occ_Code, a.Occ_Multiplier, a.Occ, &a.Occ_Sigma)) return;
-    if (!Copy_All(mode, a.U_Code, a.U_Multiplier, a.U, &a.U_Sigma)) return;
-  }
+  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i)
+    if (!Copy_Atom(mode, atoms.Atoms[i], true)) return;
+}
+
+void Vector_To_MolCrystal_Parameters(vdl::molecules::Molecular_Crystal& crystal,
+                                     std::optional<std::string_view> mode_text) {
+  Init_Err_Refinement_Codes();
+  const Mode mode = Mode_Of(mode_text);
+  for (std::size_t i = 0; i < detail::Free_Atoms_In(crystal); ++i)
+    if (!Copy_Atom(mode, crystal.Free_Atoms[i], false)) return;
+  for (std::size_t i = 0; i < detail::Molecules_In(crystal); ++i)
+    if (!Copy_Molecule(mode, crystal.Molecules[i])) return;
+}
+
+void Vector_To_Molecule_Parameters(vdl::molecules::Molecule& molecule,
+                                   std::optional<std::string_view> mode_text) {
+  Init_Err_Refinement_Codes();
+  Copy_Molecule(Mode_Of(mode_text), molecule);
 }
 
 void Vector_To_Magnetic_Parameters(vdl::atoms::Magnetic_Atom_List& atoms,

@@ -24,6 +24,7 @@
 
 #include "atoms/records.hpp"
 #include "magnetic/magnetic_records.hpp"
+#include "molecules/molecule.hpp"
 #include "refinement_codes/nonatomic.hpp"
 
 namespace vdl::refinement_codes {
@@ -42,6 +43,18 @@ void Vector_To_Magnetic_Parameters(vdl::atoms::Magnetic_Atom_List& atoms,
                                    std::optional<std::string_view> mode,
                                    const vdl::magnetic::Magnetic_Symmetry& symmetry,
                                    vdl::magnetic::Magnetic_Domain* domains = nullptr);
+
+// The free atoms as for an atom list, then each molecule as
+// Vector_To_Molecule_Parameters; no standard deviations are set.
+void Vector_To_MolCrystal_Parameters(vdl::molecules::Molecular_Crystal& crystal,
+                                     std::optional<std::string_view> mode = std::nullopt);
+
+// Atoms 1 to Atom_Count: coordinates, Biso, occupancy; then the centre, the
+// orientation angles, T, L and S (row by row). A molecule's codes are its
+// _Refs fields, the multipliers its _Codes fields; it keeps no standard
+// deviations.
+void Vector_To_Molecule_Parameters(vdl::molecules::Molecule& molecule,
+                                   std::optional<std::string_view> mode = std::nullopt);
 
 // Par_Value of each record, Par_Sigma whatever the mode.
 void Vector_To_NonAtomic_Parameters(NonAtomic_List& list,
