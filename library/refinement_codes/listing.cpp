@@ -1,5 +1,6 @@
 #include "refinement_codes/listing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -82,58 +83,103 @@ std::string Atom_With_Operator(const Atom_List& atoms, int32_t n, const std::str
   return std::string(vdl::Used(Label_Of(atoms, n))) + std::string(vdl::Used(vdl::Fit(": " + text, 25)));
 }
 
-void Parameter_Section(int u, const Atom_List& atoms) {
-  const auto& p = Refinable_Parameters;
+constexpr std::string_view Heading_Start =
+    "    Name      N.Param   Code-Name       Value        L.Bound       ";
+constexpr std::string_view Rule_Start = " ==================================================================";
+
+// The title with the count, the heading and the rule of a parameter section;
+// blanks is the number of blank lines between title and heading.
+void Parameter_Heading(
+    int u, std::string_view title, int32_t count, int blanks = 1,
+    std::string_view heading_end = "U.Bound         Step    Condition   Multiplier    N.Atom",
+    std::size_t rule_end = 57) {
   Blank(u);
-  Heading_Count(u, " => Refinable Parameters: ", p.Count);
-  Blank(u);
-  records::Write_Record(u,
-                        "    Name      N.Param   Code-Name       Value        L.Bound       "
-                        "U.Bound         Step    Condition   Multiplier    N.Atom");
-  records::Write_Record(u,
-                        " =================================================================="
-                        "=========================================================");
-  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
-    const Atom& a = atoms.Atoms[i];
-    for (const auto& s : Slots(a, false)) {
-      if (s.code < 1) continue;
-      if (!In_Vector(s.code)) continue;
-      const auto n = static_cast<std::size_t>(s.code - 1);
-      records::Write_Formatted(
-          u, "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)",
-          {Slot_Name(s.prefix, a), s.code, p.Name[n], p.Value[n], p.Bounds[n][0], p.Bounds[n][1],
-           p.Bounds[n][2], p.Boundary_Condition[n], s.mult, p.Owner_Index[n]});
-    }
-  }
+  Heading_Count(u, title, count);
+  for (int k = 0; k < blanks; ++k) Blank(u);
+  records::Write_Record(u, std::string(Heading_Start) + std::string(heading_end));
+  records::Write_Record(u, std::string(Rule_Start) + std::string(rule_end, '='));
 }
 
-void Relation_Section(int u, const Atom_List& atoms) {
+// One row of a parameter section: the slot's name, its code and multiplier
+// beside what parameter n holds. Codes outside the vector are passed over.
+void Parameter_Row(int u, const std::string& name, int32_t n, float mult) {
+  if (!In_Vector(n)) return;
   const auto& p = Refinable_Parameters;
+  const auto i = static_cast<std::size_t>(n - 1);
+  records::Write_Formatted(u, "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)",
+                           {vdl::Fit(name, Param_Name_Length), n, p.Name[i], p.Value[i], p.Bounds[i][0],
+                            p.Bounds[i][1], p.Bounds[i][2], p.Boundary_Condition[i], mult, p.Owner_Index[i]});
+}
+
+void Relation_Heading(int u) {
   Blank(u);
   Heading_Count(u, " => Constraints relations: ", Constraint_Relations.Count);
   Blank(u);
   records::Write_Record(u, "       N.Constr     Name      Father    Factor");
   records::Write_Record(u, "    =============================================");
-  int32_t row = 0;
-  for (int32_t q = 1; q <= std::min(p.Count, p.Capacity); ++q) {
+}
+
+void Relation_Row(int u, int32_t& row, const std::string& name, const std::string& father, float mult) {
+  records::Write_Formatted(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", {++row, name, father, mult});
+}
+
+int32_t Listed_Parameters() { return std::min(Refinable_Parameters.Count, Refinable_Parameters.Capacity); }
+
+// Relation rows of the atom records for every parameter held by two or more
+// of their slots: the slots whose name is not the parameter's own; a Biso
+// or occupancy slot that is the parameter's own ends the search in its atom.
+template <typename Record, typename Slots_Of>
+void Atom_Relation_Rows(int u, int32_t& row, const std::vector<Record>& records_, std::size_t count,
+                        Slots_Of&& slots_of) {
+  const auto& p = Refinable_Parameters;
+  for (int32_t q = 1; q <= Listed_Parameters(); ++q) {
     int32_t holders = 0;
-    for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i)
-      for (const auto& s : Slots(atoms.Atoms[i], true)) holders += s.code == q ? 1 : 0;
+    for (std::size_t i = 0; i < count; ++i)
+      for (const auto& s : slots_of(records_, i)) holders += s.code == q ? 1 : 0;
     if (holders < 2) continue;
     const std::string& father = p.Name[static_cast<std::size_t>(q - 1)];
-    for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
-      const Atom& a = atoms.Atoms[i];
-      for (const auto& s : Slots(a, true)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      for (const auto& s : slots_of(records_, i)) {
         if (s.code != q) continue;
-        const std::string name = Slot_Name(s.prefix, a);
-        if (vdl::Same_Text(name, father)) {
+        if (vdl::Same_Text(s.name, father)) {
           if (s.single) break;
           continue;
         }
-        records::Write_Formatted(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", {++row, name, father, s.mult});
+        Relation_Row(u, row, s.name, father, s.mult);
       }
     }
   }
+}
+
+void Parameter_Section(int u, const Atom_List& atoms) {
+  Parameter_Heading(u, " => Refinable Parameters: ", Refinable_Parameters.Count);
+  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
+    const Atom& a = atoms.Atoms[i];
+    for (const auto& s : Slots(a, false))
+      if (s.code >= 1) Parameter_Row(u, Slot_Name(s.prefix, a), s.code, s.mult);
+  }
+}
+
+// The eleven slots of an atom with their names, in the order of the
+// relation search.
+struct Named_Slot {
+  int32_t code;
+  float mult;
+  std::string name;
+  bool single;
+};
+
+std::vector<Named_Slot> Named_Atom_Slots(const std::vector<Atom>& atoms, std::size_t i) {
+  std::vector<Named_Slot> out;
+  for (const auto& s : Slots(atoms[i], true))
+    out.push_back({s.code, s.mult, Slot_Name(s.prefix, atoms[i]), s.single});
+  return out;
+}
+
+void Relation_Section(int u, const Atom_List& atoms) {
+  Relation_Heading(u);
+  int32_t row = 0;
+  Atom_Relation_Rows(u, row, atoms.Atoms, detail::Atoms_In(atoms), Named_Atom_Slots);
 }
 
 void Distance_Section(int u, const Atom_List& atoms, const vdl::symmetry::Space_Group& group) {
@@ -265,6 +311,189 @@ void Write_Restraints_ObsCalc(const Atom_List& atoms, std::optional<int> unit) {
       " Rest#    Atom1         Atom2          Atom3          Atom4            "
       "Ang_obs    Ang_calc      Sigma   (Ao-Ac)/Sigma",
       "   Torsion Angle Restraints Cost = Sum{[(Ang_obs-Ang_calc)/Sigma]^2} = ", true);
+}
+
+namespace {
+
+using vdl::molecules::Molecule;
+
+std::size_t Molecule_Atoms(const Molecule& m) {
+  return std::min(vdl::molecules::Atoms_In_Use(m), static_cast<std::size_t>(std::max(m.Atom_Count, 0)));
+}
+
+// The five slots of molecule atom i: in the order of the parameter rows
+// (occupancy before Biso) or, with biso_first, of the relation search.
+std::vector<Named_Slot> Molecule_Atom_Slots(const Molecule& m, std::size_t i, bool biso_first) {
+  const std::string label(vdl::Used(m.Atom_Label[i]));
+  const auto name = [&](std::string_view prefix) {
+    return vdl::Fit(std::string(prefix) + label, Param_Name_Length);
+  };
+  std::vector<Named_Slot> out;
+  for (std::size_t k = 0; k < 3; ++k)
+    out.push_back({m.Atom_Coord_Refs[i][k], m.Atom_Coord_Codes[i][k], name(Code_Name_Table[k]), false});
+  const Named_Slot occ{m.Atom_Occ_Ref[i], m.Atom_Occ_Code[i], name("Occ_"), true};
+  const Named_Slot biso{m.Atom_Biso_Ref[i], m.Atom_Biso_Code[i], name("B_"), true};
+  out.push_back(biso_first ? biso : occ);
+  out.push_back(biso_first ? occ : biso);
+  return out;
+}
+
+// The 27 slots of a molecule as a whole, with their fixed names: centre,
+// orientation, T (listed as Th_L_), L (as Th_T_), S row by row.
+std::vector<Named_Slot> Molecule_Own_Slots(const Molecule& m) {
+  std::vector<Named_Slot> out;
+  for (std::size_t k = 0; k < 3; ++k)
+    out.push_back(
+        {m.Centre_Refs[k], m.Centre_Codes[k], std::string(Code_Name_Table[12 + k]) + "entre", false});
+  for (std::size_t k = 0; k < 3; ++k)
+    out.push_back(
+        {m.Angles_Refs[k], m.Angles_Codes[k], std::string(Code_Name_Table[15 + k]) + "Orient", false});
+  for (std::size_t k = 0; k < 6; ++k) out.push_back({m.T_Refs[k], m.T_Codes[k], "Th_L_", false});
+  for (std::size_t k = 0; k < 6; ++k) out.push_back({m.L_Refs[k], m.L_Codes[k], "Th_T_", false});
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) out.push_back({m.S_Refs[i][j], m.S_Codes[i][j], "Th_S_", false});
+  return out;
+}
+
+// The parameter rows of one molecule: its atoms, a blank line, its own slots.
+void Molecule_Rows(int u, const Molecule& m) {
+  for (std::size_t i = 0; i < Molecule_Atoms(m); ++i)
+    for (const auto& s : Molecule_Atom_Slots(m, i, false))
+      if (s.code != 0) Parameter_Row(u, s.name, s.code, s.mult);
+  Blank(u);
+  for (const auto& s : Molecule_Own_Slots(m))
+    if (s.code != 0) Parameter_Row(u, s.name, s.code, s.mult);
+}
+
+// Relation rows among the own slots of each molecule (not across molecules).
+void Molecule_Relation_Rows(int u, int32_t& row, const std::vector<Molecule>& molecules, std::size_t count) {
+  const auto& p = Refinable_Parameters;
+  for (int32_t q = 1; q <= Listed_Parameters(); ++q) {
+    const std::string& father = p.Name[static_cast<std::size_t>(q - 1)];
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto slots = Molecule_Own_Slots(molecules[i]);
+      const auto holders = std::count_if(slots.begin(), slots.end(),
+                                         [&](const Named_Slot& s) { return s.code == q; });
+      if (holders < 2) continue;
+      for (const auto& s : slots)
+        if (s.code == q && !vdl::Same_Text(s.name, father)) Relation_Row(u, row, s.name, father, s.mult);
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Refinement_Codes(const vdl::molecules::Molecular_Crystal& crystal, std::optional<int> unit) {
+  const int u = unit.value_or(Standard_Output);
+  const std::size_t n_free = detail::Free_Atoms_In(crystal);
+  const std::size_t n_mol = detail::Molecules_In(crystal);
+  if (Refinable_Parameters.Count >= 1) {
+    Parameter_Heading(u, " =>  Refinable Parameters: ", Refinable_Parameters.Count);
+    for (std::size_t i = 0; i < n_free; ++i) {
+      const Atom& a = crystal.Free_Atoms[i];
+      for (const auto& s : Slots(a, false))
+        if (s.code != 0) Parameter_Row(u, Slot_Name(s.prefix, a), s.code, s.mult);
+    }
+    for (std::size_t m = 0; m < n_mol; ++m) Molecule_Rows(u, crystal.Molecules[m]);
+  }
+  if (Constraint_Relations.Count >= 1) {
+    Relation_Heading(u);
+    int32_t row = 0;
+    Atom_Relation_Rows(u, row, crystal.Free_Atoms, n_free, Named_Atom_Slots);
+    Molecule_Relation_Rows(u, row, crystal.Molecules, n_mol);
+  }
+}
+
+void Write_Refinement_Codes(const vdl::molecules::Molecule& molecule, std::optional<int> unit) {
+  const int u = unit.value_or(Standard_Output);
+  if (Refinable_Parameters.Count >= 1) {
+    Parameter_Heading(u, " => Refinable Parameters: ", Refinable_Parameters.Count, 2);
+    Molecule_Rows(u, molecule);
+  }
+  if (Constraint_Relations.Count >= 1) {
+    Relation_Heading(u);
+    int32_t row = 0;
+    const std::vector<Molecule> one{molecule};
+    Atom_Relation_Rows(
+        u, row, one, Molecule_Atoms(molecule),
+        [](const std::vector<Molecule>& m, std::size_t i) { return Molecule_Atom_Slots(m[0], i, true); });
+    Molecule_Relation_Rows(u, row, one, 1);
+  }
+}
+
+void Write_Refinement_Codes(const vdl::atoms::Magnetic_Atom_List& atoms,
+                            const vdl::magnetic::Magnetic_Domain& domains,
+                            const vdl::magnetic::Magnetic_Symmetry& symmetry, std::optional<int> unit) {
+  const int u = unit.value_or(Standard_Output);
+  if (Refinable_Parameters.Count < 1) return;
+  Parameter_Heading(u, " => Refinable Parameters: ", Refinable_Parameters.Count);
+  const bool spherical = symmetry.Moment_Frame == "Spherical_Frame";
+  const std::array<std::string_view, 6> moment =
+      spherical ? std::array<std::string_view, 6>{"Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_"}
+                : std::array<std::string_view, 6>{"Rx_", "Ry_", "Rz_", "Ix_", "Iy_", "Iz_"};
+  const auto name = [](std::string_view prefix, const std::string& label) {
+    return std::string(prefix) + std::string(vdl::Used(label));
+  };
+  const auto set_of = [](const vdl::atoms::Magnetic_Atom& a) -> int {
+    return a.N_Kvec >= 1 && a.N_Kvec <= vdl::atoms::Max_Kvectors ? a.N_Kvec - 1 : -1;
+  };
+  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
+    const auto& a = atoms.Atoms[i];
+    const int ks = set_of(a);
+    if (ks < 0) continue;
+    const auto k = static_cast<std::size_t>(ks);
+    for (std::size_t c = 0; c < 3; ++c)
+      if (a.Rk_Code[k][c] != 0)
+        Parameter_Row(u, name(moment[c], a.Label), a.Rk_Code[k][c], a.Rk_Multiplier[k][c]);
+    for (std::size_t c = 0; c < 3; ++c)
+      if (a.Ik_Code[k][c] != 0)
+        Parameter_Row(u, name(moment[3 + c], a.Label), a.Ik_Code[k][c], a.Ik_Multiplier[k][c]);
+    if (a.Mphask_Code[k] != 0)
+      Parameter_Row(u, name("MagPh_", a.Label), a.Mphask_Code[k], a.Mphask_Multiplier[k]);
+  }
+  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
+    const auto& a = atoms.Atoms[i];
+    const int ks = set_of(a);
+    if (ks < 0) continue;
+    const auto k = static_cast<std::size_t>(ks);
+    for (std::size_t c = 0; c < 12; ++c)
+      if (a.Basis_Coef_Code[k][c] != 0)
+        Parameter_Row(u, name("C" + std::to_string(c + 1) + "_", a.Label), a.Basis_Coef_Code[k][c],
+                      a.Basis_Coef_Multiplier[k][c]);
+  }
+  const auto n_domains = static_cast<std::size_t>(
+      std::clamp(domains.n_domains, 0, vdl::magnetic::Max_Magnetic_Domains));
+  for (std::size_t d = 0; d < n_domains; ++d)
+    for (std::size_t j = 0; j < (domains.chirality ? 2u : 1u); ++j)
+      if (domains.population_code[d][j] != 0)
+        Parameter_Row(u, std::string(vdl::Used(domains.domain_label[d][j])), domains.population_code[d][j],
+                      domains.population_multiplier[d][j]);
+}
+
+void Write_NonAtomic_Codes(const NonAtomic_List& list, std::optional<int> unit) {
+  const int u = unit.value_or(Standard_Output);
+  if (Refinable_Parameters.Count < 1) return;
+  Parameter_Heading(u, " => Non-atomic refinable Parameters: ", list.Num_NonAtomic, 1,
+                    "U.Bound         Step    Condition   Multiplier   Order in Model", 59);
+  for (std::size_t i = 0; i < Records_In(list); ++i) {
+    const auto& r = list.NonAtomic_Params[i];
+    if (r.Par_Code >= 1) Parameter_Row(u, std::string(vdl::Used(r.Par_Name)), r.Par_Code, r.Par_Mult);
+  }
+}
+
+void Write_Refinable_Parameters(std::optional<int> unit) {
+  const int u = unit.value_or(Standard_Output);
+  const auto& p = Refinable_Parameters;
+  if (p.Count < 1) return;
+  Blank(u);
+  Heading_Count(u, " => Number of Refinable Parameters: ", p.Count);
+  Blank(u);
+  for (int32_t n = 1; n <= Listed_Parameters(); ++n) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    records::Write_Formatted(u, "(i6,5x,a20,4f14.5,i4,i6)",
+                             {n, vdl::Padded(p.Name[i], Param_Name_Length), p.Value[i], p.Bounds[i][0],
+                              p.Bounds[i][1], p.Bounds[i][2], p.Boundary_Condition[i], p.Owner_Index[i]});
+  }
 }
 
 }  // namespace vdl::refinement_codes

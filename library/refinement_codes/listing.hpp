@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "atoms/records.hpp"
+#include "magnetic/magnetic_records.hpp"
+#include "molecules/molecule.hpp"
+#include "refinement_codes/nonatomic.hpp"
 #include "symmetry/operators.hpp"
 
 namespace vdl::refinement_codes {
@@ -16,6 +19,34 @@ namespace vdl::refinement_codes {
 // texts of the group.
 void Write_Refinement_Codes(const vdl::atoms::Atom_List& atoms, const vdl::symmetry::Space_Group& group,
                             std::optional<int> unit = std::nullopt);
+
+// The parameter and relation sections of a molecular crystal: free atoms as
+// for an atom list (every code other than 0), then each molecule's atoms, a
+// blank line and the molecule's own slots under fixed names (Xc_entre,
+// Theta_Orient, Th_L_ for T, Th_T_ for L, Th_S_). Relations are rebuilt
+// among the free atoms and within each molecule's own slots.
+void Write_Refinement_Codes(const vdl::molecules::Molecular_Crystal& crystal,
+                            std::optional<int> unit = std::nullopt);
+
+// The same for one molecule, two blank lines under the title; relations
+// among its atoms and among its own slots.
+void Write_Refinement_Codes(const vdl::molecules::Molecule& molecule, std::optional<int> unit = std::nullopt);
+
+// The parameters of a magnetic model: moment components of each atom's last
+// set (Rm_, Rphi_, Rth_ names in the "Spherical_Frame", Rx_ ... otherwise),
+// phases, then the basis coefficients, then the domain populations under
+// their labels. No relation section.
+void Write_Refinement_Codes(const vdl::atoms::Magnetic_Atom_List& atoms,
+                            const vdl::magnetic::Magnetic_Domain& domains,
+                            const vdl::magnetic::Magnetic_Symmetry& symmetry,
+                            std::optional<int> unit = std::nullopt);
+
+// The refined records of a non-atomic list, the list's length in the title.
+void Write_NonAtomic_Codes(const NonAtomic_List& list, std::optional<int> unit = std::nullopt);
+
+// Every refinable parameter as one line: number, name, value, bounds, step,
+// condition, owner.
+void Write_Refinable_Parameters(std::optional<int> unit = std::nullopt);
 
 // Distance, angle and torsion blocks with Obs, Calc, Sigma and
 // (Obs - Calc) / Sigma, and the cost of each block, the sum of the squared

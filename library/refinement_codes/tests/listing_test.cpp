@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
 
+#include "common/text.hpp"
+#include "molecule_fixtures.hpp"
+#include "records/testing/golden_listing.hpp"
 #include "records/testing/listing_capture.hpp"
 #include "refinement_codes/directives.hpp"
+#include "refinement_codes/equal.hpp"
+#include "refinement_codes/magnetic_codes.hpp"
+#include "refinement_codes/nonatomic.hpp"
 #include "refinement_codes/state.hpp"
 #include "structure_io/file_lines.hpp"
 #include "test_groups.hpp"
@@ -16,26 +21,9 @@ using vdl::atoms::Atom_List;
 
 namespace {
 
-const char* const Snapshot =
-    "# Snapshot written by the library itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.";
-
 // The lines against a golden file of tests/data.
 void Expect_Golden(const std::vector<std::string>& lines, const std::string& file) {
-  const std::string path = std::string(QS_TEST_DATA) + "/" + file;
-  if (std::getenv("QS_WRITE_GOLDEN")) {
-    std::ofstream out(path);
-    out << Snapshot << "\n";
-    for (const auto& l : lines) out << l << "\n";
-    return;
-  }
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << path;
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first, Snapshot);
-  std::vector<std::string> expected;
-  for (std::string s; std::getline(in, s);) expected.push_back(s);
-  EXPECT_EQ(lines, expected);
+  fixture::Expect_Golden_Listing(lines, std::string(QS_TEST_DATA) + "/" + file);
 }
 
 // Cu1, O1, O2, S1 and an atom whose label is too long to be named (its
@@ -129,4 +117,135 @@ TEST(Listing, RestraintReportGolden) {
   EXPECT_FLOAT_EQ(rc::Torsion_Deviation(90.0f, -90.0f), 180.0f);
   EXPECT_FLOAT_EQ(rc::Torsion_Deviation(-90.0f, 90.0f), 180.0f);
   EXPECT_FLOAT_EQ(rc::Torsion_Deviation(10.0f, 5.0f), 5.0f);
+}
+
+namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+}  // namespace
+
+// A molecular crystal with free atoms, molecule atoms, molecule slots under
+// their fixed names (T under Th_L_, L under Th_T_) and relations within the
+// free atoms and within a molecule's own slots.
+TEST(Listing, MolecularCrystalAndMoleculeGolden) {
+  vdl::molecules::Molecular_Crystal c = refcodes_test::Crystal(2);
+  rc::Constraint_Relations.Count = 0;
+  const auto lines = vdl::structure_io::Text_To_File_Lines(
+      "vary atoms xyz O1 occ O2\n"
+      "vary MOL2 cent\n"
+      "vary MOL occ C1 biso C1\n"
+      "equa X_O1 Y_O1 -1 X_O2 0.5\n"
+      "equa Xc_MOL2 Zc_MOL2 2\n");
+  rc::Read_Molecular_Crystal_Codes(lines, 1, lines.N_Lines, c);
+  ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  auto& m2 = c.Molecules[1];
+  m2.T_Refs[2] = 2;  // T33 and L12 on O1's z, S23 on the centre's y
+  m2.T_Codes[2] = 0.5f;
+  m2.L_Refs[3] = 2;
+  m2.L_Codes[3] = 1.0f;
+  m2.S_Refs[1][2] = m2.Centre_Refs[1];
+  m2.S_Codes[1][2] = 0.25f;
+  const auto crystal_lines = fixture::Capture([&](int u) { rc::Write_Refinement_Codes(c, u); });
+  Expect_Golden(crystal_lines, "molecular_crystal_listing.txt");
+  EXPECT_EQ(crystal_lines[1], " =>  Refinable Parameters:     7");
+  EXPECT_TRUE(Has(crystal_lines, "           1        Y_O1      X_O1     -1.0000"));
+  EXPECT_TRUE(Has(crystal_lines, "           6        Zc_entre  Xc_entre  2.0000"));
+
+  // One molecule: two blank lines under the title, Occ_ before B_, a blank
+  // line after the atoms even when the molecule has none.
+  const auto g = refcodes_test::Group("P 1");
+  vdl::molecules::Molecule mol = refcodes_test::One_Molecule();
+  rc::Constraint_Relations.Count = 0;
+  const auto mol_lines = vdl::structure_io::Text_To_File_Lines(
+      "vary occ C1 biso C1 xyz C2\nvary orie\nequa Occ_C1 B_C3 0.5 Occ_C2\nequa Theta_ Chi_ -1\n");
+  rc::Read_Molecule_Refinement_Codes(mol_lines, 1, mol_lines.N_Lines, mol, g);
+  ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  mol.T_Refs[0] = 7;
+  mol.T_Codes[0] = 0.5f;
+  const auto molecule_lines = fixture::Capture([&](int u) { rc::Write_Refinement_Codes(mol, u); });
+  Expect_Golden(molecule_lines, "molecule_listing.txt");
+  EXPECT_EQ(molecule_lines[2], " ");
+  EXPECT_EQ(molecule_lines[3], " ");
+  const auto t_row = std::find_if(molecule_lines.begin(), molecule_lines.end(),
+                                  [](const std::string& l) { return l.compare(0, 9, "    Th_L_") == 0; });
+  ASSERT_NE(t_row, molecule_lines.end());
+  EXPECT_EQ(t_row->substr(104, 8), "   0.500");
+
+  vdl::molecules::Molecule empty;
+  const auto empty_lines = fixture::Capture([&](int u) { rc::Write_Refinement_Codes(empty, u); });
+  ASSERT_GE(empty_lines.size(), 6u);
+  EXPECT_EQ(empty_lines[6], " ");
+  rc::Refinable_Parameters.Count = 0;
+  const auto heading_only = fixture::Capture([&](int u) { rc::Write_Refinement_Codes(mol, u); });
+  ASSERT_EQ(heading_only.size(), 5u);
+  EXPECT_EQ(heading_only[1], " => Constraints relations:     3");
+}
+
+// The magnetic listing in both frames: the last set of each atom, the
+// coefficients after all atoms, the populations under their labels.
+TEST(Listing, MagneticModelGolden) {
+  rc::Refinable_Parameters.Count = 0;
+  rc::Allocate_Refinable_Vectors(40);
+  vdl::atoms::Magnetic_Atom_List atoms;
+  vdl::atoms::Allocate_Magnetic_Atom_List(2, atoms);
+  atoms.Atoms[0].Label = "Fe1";
+  atoms.Atoms[0].N_Kvec = 1;
+  atoms.Atoms[1].Label = "Mn2";
+  atoms.Atoms[1].N_Kvec = 2;
+  vdl::magnetic::Magnetic_Domain d;
+  d.n_domains = 2;
+  d.chirality = false;
+  d.domain_label[0] = {"dom1", "dom1c"};
+  d.domain_label[1] = {"dom2", "dom2c"};
+  for (int32_t atom = 1; atom <= 2; ++atom) {
+    rc::Set_Magnetic_Atom_Codes(1, "var", atom, 0, -5, 5, 0.1f, 0, atoms, &d);
+    rc::Set_Magnetic_Atom_Codes(0, "var", atom, 13, 0, 1, 0.1f, 0, atoms, &d);
+    rc::Set_Magnetic_Atom_Codes(0, "var", atom, 14 + atom, -1, 1, 0.1f, 0, atoms, &d);
+  }
+  rc::Set_Domain_Codes(4, "var", 2, 1, 0, 1, 0.01f, 1, d, &atoms);
+  d.population_code[1][1] = 1;  // no chirality: not listed
+  for (const char* frame : {"Spherical_Frame", "spherical_frame"}) {
+    vdl::magnetic::Magnetic_Symmetry symmetry;
+    symmetry.Moment_Frame = frame;
+    const auto lines = fixture::Capture([&](int u) { rc::Write_Refinement_Codes(atoms, d, symmetry, u); });
+    const bool spherical = std::string(frame) == "Spherical_Frame";
+    Expect_Golden(lines, spherical ? "magnetic_listing_spherical.txt" : "magnetic_listing_crystal.txt");
+    const auto starts = [&](const std::string& name) {
+      return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.compare(0, 4 + name.size(), "    " + name) == 0;
+      });
+    };
+    EXPECT_EQ(starts(spherical ? "Rm_Fe1" : "Rx_Fe1"), 1);
+    EXPECT_EQ(starts("dom2c"), 0);
+    EXPECT_EQ(starts("dom2"), 1);
+  }
+}
+
+TEST(Listing, NonAtomicAndPlainTableGolden) {
+  rc::Refinable_Parameters.Count = 0;
+  rc::Allocate_Refinable_Vectors(20);
+  rc::NonAtomic_List list;
+  list.Num_NonAtomic = 10;
+  list.NonAtomic_Params.resize(10);
+  for (std::size_t i = 0; i < 10; ++i) {
+    list.NonAtomic_Params[i].Par_Name = "Scale_" + std::to_string(i + 1);
+    list.NonAtomic_Params[i].Par_Value = 0.5f + static_cast<float>(i);
+  }
+  for (int32_t r : {2, 5, 9}) rc::New_NonAtomic_Param({0.0f, 10.0f, 0.1f}, 1, r, list);
+  ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  const auto lines = fixture::Capture([&](int u) { rc::Write_NonAtomic_Codes(list, u); });
+  Expect_Golden(lines, "nonatomic_listing.txt");
+  EXPECT_EQ(lines[1], " => Non-atomic refinable Parameters:    10");
+  EXPECT_EQ(lines.size(), 8u);
+  const auto table = fixture::Capture([&](int u) { rc::Write_Refinable_Parameters(u); });
+  Expect_Golden(table, "refinable_parameters_table.txt");
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_EQ(table[3].substr(0, 31), "     1     " + vdl::Padded(rc::Refinable_Parameters.Name[0], 20));
+  EXPECT_EQ(table[3].size(), 97u);
+  rc::Refinable_Parameters.Count = 0;
+  EXPECT_TRUE(fixture::Capture([&](int u) { rc::Write_NonAtomic_Codes(list, u); }).empty());
+  EXPECT_TRUE(fixture::Capture([&](int u) { rc::Write_Refinable_Parameters(u); }).empty());
 }
