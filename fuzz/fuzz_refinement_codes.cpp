@@ -17,6 +17,7 @@
 #include "refinement_codes/nonatomic.hpp"
 #include "refinement_codes/state.hpp"
 #include "refinement_codes/state_vector.hpp"
+#include "refinement_codes_fixture.hpp"
 #include "structure_io/file_lines.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/state.hpp"
@@ -27,26 +28,11 @@ namespace rc = vdl::refinement_codes;
 
 constexpr int Out_Unit = 34;
 
-int Listing_Unit() {
-  static const bool opened = [] {
-    records::Open_Options o;
-    o.status = records::Open_Status::Scratch;
-    o.action = records::Open_Action::Write;
-    return records::Open(Out_Unit, "", o) == records::Ok;
-  }();
-  if (opened) records::Rewind(Out_Unit);
-  return opened ? Out_Unit : -1;
-}
+int Listing_Unit() { return fuzz::Scratch_Listing_Unit(Out_Unit); }
 
 const vdl::symmetry::Space_Group& Group(std::uint32_t k) {
-  static const auto groups = [] {
-    std::array<vdl::symmetry::Space_Group, 3> g;
-    const char* symbols[] = {"P 42/m n m", "P -4 21 m", "P -6 m 2"};
-    for (std::size_t i = 0; i < g.size(); ++i) vdl::symmetry::Set_SpaceGroup(symbols[i], g[i]);
-    vdl::symmetry::Init_Err_Symmetry();
-    return g;
-  }();
-  return groups[k % groups.size()];
+  static constexpr std::array<const char*, 3> symbols = {"P 42/m n m", "P -4 21 m", "P -6 m 2"};
+  return fuzz::Group_Of(symbols, k);
 }
 
 vdl::atoms::Atom_List Atoms() {

@@ -251,6 +251,58 @@ struct First_Error {
   }
 };
 
+// The fix, vary and equa lines first to last of a model's directives (lines
+// that may be indented when indented is set): fix_or_vary(kind, rest) and
+// equal(rest). A failed fix or vary line ends the reading; the first error of
+// any line is the one the caller sees.
+template <typename Fix_Or_Vary, typename Equal>
+void Read_Model_Directives(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
+                           bool indented, Fix_Or_Vary&& fix_or_vary, Equal&& equal) {
+  Init_Err_Refinement_Codes();
+  if (last < first) return;
+  const auto held = static_cast<int32_t>(
+      std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
+  First_Error error;
+  for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln) {
+    std::string_view line = lines.Lines[static_cast<std::size_t>(ln - 1)];
+    if (indented) {
+      const auto lead = line.find_first_not_of(' ');
+      if (lead == std::string_view::npos) continue;
+      line.remove_prefix(lead);
+    }
+    std::string key, rest;
+    if (!Directive_Of(line, key, rest)) continue;
+    const bool fix = key == "fix " || key == "fixe";
+    if (fix || key == "vary") {
+      fix_or_vary(fix ? "fix" : "var", rest);
+      if (Err_Refinement_Codes) {
+        error.Restore();
+        return;
+      }
+    } else if (key == "equa") {
+      equal(rest);
+    }
+    error.Note();
+    Init_Err_Refinement_Codes();
+  }
+  error.Restore();
+}
+
+// The option groups of a fix or vary text, each with its option number (its
+// option word cut off) to apply(option, group); stops at an error.
+template <typename Apply>
+void For_Each_Group(const std::string& text, Option_Word_List words, Apply&& apply) {
+  std::array<std::string, Max_Option_Groups> groups;
+  int32_t count = 0;
+  Split_Option_Groups(text, count, groups, words);
+  for (int32_t g = 0; g < count && !Err_Refinement_Codes; ++g) {
+    std::string piece = groups[static_cast<std::size_t>(g)];
+    const int32_t option = Option_Of(piece, words);
+    if (option > 0) vdl::strings::Cut_First_Word(piece);
+    apply(option, piece);
+  }
+}
+
 }  // namespace
 
 void Read_Magnetic_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
@@ -311,45 +363,24 @@ void Read_Magnetic_Refinement_Codes(const vdl::structure_io::File_Lines& lines, 
                                     vdl::atoms::Magnetic_Atom_List& atoms,
                                     vdl::magnetic::Magnetic_Domain& domains,
                                     std::optional<std::string_view> moment_frame) {
-  Init_Err_Refinement_Codes();
-  if (last < first) return;
-  const auto held = static_cast<int32_t>(
-      std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
-  First_Error error;
   int32_t latest_option = 0;
-  for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln) {
-    std::string key, rest;
-    if (!Directive_Of(lines.Lines[static_cast<std::size_t>(ln - 1)], key, rest)) continue;
-    const bool fix = key == "fix " || key == "fixe";
-    if (fix || key == "vary") {
-      std::array<std::string, Max_Option_Groups> groups;
-      int32_t count = 0;
-      Split_Magnetic_Option_Groups(rest, count, groups);
-      for (int32_t g = 0; g < count && !Err_Refinement_Codes; ++g) {
-        std::string piece = groups[static_cast<std::size_t>(g)];
-        const int32_t option = Option_Of(piece, Magnetic_Option_Word_Table);
-        if (option > 0) vdl::strings::Cut_First_Word(piece);
-        latest_option = option;
-        if (option == 4)
-          Read_Domain_Group_Codes(4, fix ? "fix" : "var", piece, domains, &atoms);
+  Read_Model_Directives(
+      lines, first, last, false,
+      [&](std::string_view kind, const std::string& rest) {
+        For_Each_Group(rest, Magnetic_Option_Word_Table, [&](int32_t option, const std::string& piece) {
+          latest_option = option;
+          if (option == 4)
+            Read_Domain_Group_Codes(4, kind, piece, domains, &atoms);
+          else
+            Read_Magnetic_Atom_Group_Codes(option, kind, piece, atoms, &domains, moment_frame);
+        });
+      },
+      [&](const std::string& rest) {
+        if (latest_option == 4)
+          Read_Domain_Equal(rest, domains, &atoms);
         else
-          Read_Magnetic_Atom_Group_Codes(option, fix ? "fix" : "var", piece, atoms, &domains, moment_frame);
-      }
-      if (Err_Refinement_Codes) {
-        // The reading ends here; an earlier failure is the first one.
-        error.Restore();
-        return;
-      }
-    } else if (key == "equa") {
-      if (latest_option == 4)
-        Read_Domain_Equal(rest, domains, &atoms);
-      else
-        Read_Magnetic_Atom_Equal(rest, atoms, &domains);
-    }
-    error.Note();
-    Init_Err_Refinement_Codes();
-  }
-  error.Restore();
+          Read_Magnetic_Atom_Equal(rest, atoms, &domains);
+      });
 }
 
 void Read_Atom_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
@@ -465,14 +496,6 @@ int32_t Find_Crystal_Atom(std::string_view word, const vdl::molecules::Molecular
 }
 
 // Line numbers first to last as far as the lines reach.
-template <typename F>
-void For_Lines(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last, F&& f) {
-  const auto held = static_cast<int32_t>(
-      std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
-  for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln)
-    if (!f(lines.Lines[static_cast<std::size_t>(ln - 1)])) return;
-}
-
 }  // namespace
 
 void Read_Molecular_Group_Codes(int32_t option, std::string_view kind, std::string_view group_text,
@@ -495,90 +518,45 @@ void Read_Molecular_Group_Codes(int32_t option, std::string_view kind, std::stri
 
 void Read_Molecular_Crystal_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
                                   vdl::molecules::Molecular_Crystal& crystal) {
-  Init_Err_Refinement_Codes();
-  if (last < first) return;
-  First_Error error;
-  For_Lines(lines, first, last, [&](const std::string& raw) {
-    // Directives of a molecular crystal may be indented.
-    const auto lead = raw.find_first_not_of(' ');
-    std::string key, rest;
-    if (lead == std::string::npos || !Directive_Of(std::string_view(raw).substr(lead), key, rest))
-      return true;
-    const bool fix = key == "fix " || key == "fixe";
-    if (fix || key == "vary") {
-      // The word after the directive word is the molecule selector: MOLn
-      // molecule n, MOL (or MOL and no single number) every molecule, any
-      // other word the free atoms.
-      int32_t selector = -1;
-      const std::string word = rest.substr(0, rest.find(' '));
-      if (vdl::strings::Upper_Copy(word.substr(0, std::min<std::size_t>(word.size(), 3))) == "MOL") {
-        std::array<float, 5> v{};
-        std::array<int32_t, 5> iv{};
-        int32_t count = 0;
-        vdl::strings::GETNUM(word.substr(3), v, iv, count);
-        const bool one = !vdl::strings::Err_Strings && count == 1;
-        vdl::strings::Init_Err_Strings();
-        selector = one ? iv[0] : 0;
-      }
-      vdl::strings::Cut_First_Word(rest);
-      std::array<std::string, Max_Option_Groups> groups;
-      int32_t count = 0;
-      Split_Option_Groups(rest, count, groups);
-      for (int32_t g = 0; g < count && !Err_Refinement_Codes; ++g) {
-        std::string piece = groups[static_cast<std::size_t>(g)];
-        const int32_t option = Option_Of(piece, Option_Word_Table);
-        if (option > 0) vdl::strings::Cut_First_Word(piece);
-        Read_Molecular_Group_Codes(option, fix ? "fix" : "var", piece, crystal, selector);
-      }
-      if (Err_Refinement_Codes) {
-        error.Restore();
-        return false;
-      }
-    } else if (key == "equa") {
-      Read_Molcrys_Equal_Line(rest, crystal);
-    }
-    error.Note();
-    Init_Err_Refinement_Codes();
-    return true;
-  });
-  if (!Err_Refinement_Codes) error.Restore();
+  Read_Model_Directives(
+      lines, first, last, true,
+      [&](std::string_view kind, std::string rest) {
+        // The word after the directive word is the molecule selector: MOLn
+        // molecule n, MOL (or MOL and no single number) every molecule, any
+        // other word the free atoms.
+        int32_t selector = -1;
+        const std::string word = rest.substr(0, rest.find(' '));
+        if (vdl::strings::Upper_Copy(word.substr(0, std::min<std::size_t>(word.size(), 3))) == "MOL") {
+          std::array<float, 5> v{};
+          std::array<int32_t, 5> iv{};
+          int32_t count = 0;
+          vdl::strings::GETNUM(word.substr(3), v, iv, count);
+          const bool one = !vdl::strings::Err_Strings && count == 1;
+          vdl::strings::Init_Err_Strings();
+          selector = one ? iv[0] : 0;
+        }
+        vdl::strings::Cut_First_Word(rest);
+        For_Each_Group(rest, Option_Word_Table, [&](int32_t option, const std::string& piece) {
+          Read_Molecular_Group_Codes(option, kind, piece, crystal, selector);
+        });
+      },
+      [&](const std::string& rest) { Read_Molcrys_Equal_Line(rest, crystal); });
 }
 
 void Read_Molecule_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last,
                                     vdl::molecules::Molecule& molecule, const Space_Group& group) {
-  Init_Err_Refinement_Codes();
-  if (last < first) return;
-  First_Error error;
-  For_Lines(lines, first, last, [&](const std::string& raw) {
-    std::string key, rest;
-    if (!Directive_Of(raw, key, rest)) return true;
-    const bool fix = key == "fix " || key == "fixe";
-    if (fix || key == "vary") {
-      std::array<std::string, Max_Option_Groups> groups;
-      int32_t count = 0;
-      Split_Option_Groups(rest, count, groups);
-      for (int32_t g = 0; g < count && !Err_Refinement_Codes; ++g) {
-        std::string piece = groups[static_cast<std::size_t>(g)];
-        const int32_t option = Option_Of(piece, Option_Word_Table);
-        if (option == 4) {
-          Set_Err_Refinement_Codes("The option bani belongs to atom lists, not to a molecule: " + Trim(rest));
-          break;
-        }
-        if (option > 0) vdl::strings::Cut_First_Word(piece);
-        Read_Molecule_Code_Line(option, fix ? "fix" : "var", piece, molecule, group);
-      }
-      if (Err_Refinement_Codes) {
-        error.Restore();
-        return false;
-      }
-    } else if (key == "equa") {
-      Read_Molecule_Equal(rest, molecule);
-    }
-    error.Note();
-    Init_Err_Refinement_Codes();
-    return true;
-  });
-  if (!Err_Refinement_Codes) error.Restore();
+  Read_Model_Directives(
+      lines, first, last, false,
+      [&](std::string_view kind, const std::string& rest) {
+        For_Each_Group(rest, Option_Word_Table, [&](int32_t option, const std::string& piece) {
+          if (option == 4)
+            Set_Err_Refinement_Codes("The option bani belongs to atom lists, not to a molecule: " +
+                                     Trim(rest));
+          else
+            Read_Molecule_Code_Line(option, kind, piece, molecule, group);
+        });
+      },
+      [&](const std::string& rest) { Read_Molecule_Equal(rest, molecule); });
 }
 
 }  // namespace vdl::refinement_codes

@@ -14,12 +14,6 @@ namespace {
 using vdl::atoms::Atom;
 using vdl::atoms::Atom_List;
 
-// The atom named after the first underscore (six characters, any case).
-Atom* Find_Atom(const std::string& word, Atom_List& list) {
-  const int32_t i = detail::Find_Atom_Index(word, list);
-  return i == 0 ? nullptr : &list.Atoms[static_cast<std::size_t>(i - 1)];
-}
-
 using detail::Find_Code_Name;
 
 using detail::Atom_Slot;
@@ -35,20 +29,8 @@ struct Atom_Relation {
   int32_t dep = 0;
 
   bool Lead(const std::string& first, const std::string& trimmed) {
-    lead_atom = Find_Atom(first, list);
-    if (!lead_atom) {
-      Set_Err_Refinement_Codes(" Atom label not found for " + trimmed);
+    if (!detail::Resolve_Atom_Name(first, trimmed, true, list, Find_Code_Name, 13, lead_atom, lead))
       return false;
-    }
-    lead = Find_Code_Name(first);
-    if (lead == 0) {
-      Set_Err_Refinement_Codes("Code-name not found for parameter name: " + first);
-      return false;
-    }
-    if (lead >= 13) {
-      Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + first);
-      return false;
-    }
     if (lead == 12 || *Atom_Slot(*lead_atom, lead).code == 0) {
       Set_Err_Refinement_Codes("No refinable parameter was selected for " + first);
       return false;
@@ -59,20 +41,7 @@ struct Atom_Relation {
   float Lead_Multiplier() const { return *Atom_Slot(*lead_atom, lead).mult; }
 
   bool Dependent(const std::string& word) {
-    dep_atom = Find_Atom(word, list);
-    if (!dep_atom) {
-      Set_Err_Refinement_Codes(" Atom label not found for " + word);
-      return false;
-    }
-    dep = Find_Code_Name(word);
-    if (dep == 0) {
-      Set_Err_Refinement_Codes("Code-name not found for " + word);
-      return false;
-    }
-    if (dep >= 13) {
-      Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + word);
-      return false;
-    }
+    if (!detail::Resolve_Atom_Name(word, word, false, list, Find_Code_Name, 13, dep_atom, dep)) return false;
     return true;
   }
 

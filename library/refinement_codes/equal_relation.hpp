@@ -44,6 +44,31 @@ void Tie_Slot(Slot_Ref lead, Slot_Ref dep, float factor, Remove&& remove) {
   *dep.code = *lead.code;
 }
 
+// The atom and code-name index of a name of an atom list or a magnetic atom
+// list: the atom must exist (missing: the text its message names) and the
+// code-name lie below first_incompatible. False with the message set.
+template <typename List, typename Atom, typename Names>
+bool Resolve_Atom_Name(const std::string& word, const std::string& missing, bool is_lead, List& list,
+                       Names&& code_name_of, int32_t first_incompatible, Atom*& atom, int32_t& index) {
+  const int32_t i = Find_Atom_Index(word, list);
+  if (i == 0) {
+    Set_Err_Refinement_Codes(" Atom label not found for " + missing);
+    return false;
+  }
+  atom = &list.Atoms[static_cast<std::size_t>(i - 1)];
+  index = code_name_of(word);
+  if (index == 0) {
+    Set_Err_Refinement_Codes(
+        (is_lead ? "Code-name not found for parameter name: " : "Code-name not found for ") + word);
+    return false;
+  }
+  if (index >= first_incompatible) {
+    Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + word);
+    return false;
+  }
+  return true;
+}
+
 // Reads an EQUAL text against a model, which provides:
 //   char Mark                      a name without it is no name
 //   bool Lead(first, trimmed)      resolves the first name; false with the

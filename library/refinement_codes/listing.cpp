@@ -434,14 +434,14 @@ void Write_Refinement_Codes(const vdl::atoms::Magnetic_Atom_List& atoms,
   const auto name = [](std::string_view prefix, const std::string& label) {
     return std::string(prefix) + std::string(vdl::Used(label));
   };
-  const auto set_of = [](const vdl::atoms::Magnetic_Atom& a) -> int {
-    return a.N_Kvec >= 1 && a.N_Kvec <= vdl::atoms::Max_Kvectors ? a.N_Kvec - 1 : -1;
+  // Each atom with its last set k, in list order.
+  const auto each_last_set = [&](auto&& f) {
+    for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
+      const auto& a = atoms.Atoms[i];
+      if (a.N_Kvec >= 1 && a.N_Kvec <= vdl::atoms::Max_Kvectors) f(a, static_cast<std::size_t>(a.N_Kvec - 1));
+    }
   };
-  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
-    const auto& a = atoms.Atoms[i];
-    const int ks = set_of(a);
-    if (ks < 0) continue;
-    const auto k = static_cast<std::size_t>(ks);
+  each_last_set([&](const vdl::atoms::Magnetic_Atom& a, std::size_t k) {
     for (std::size_t c = 0; c < 3; ++c)
       if (a.Rk_Code[k][c] != 0)
         Parameter_Row(u, name(moment[c], a.Label), a.Rk_Code[k][c], a.Rk_Multiplier[k][c]);
@@ -450,17 +450,13 @@ void Write_Refinement_Codes(const vdl::atoms::Magnetic_Atom_List& atoms,
         Parameter_Row(u, name(moment[3 + c], a.Label), a.Ik_Code[k][c], a.Ik_Multiplier[k][c]);
     if (a.Mphask_Code[k] != 0)
       Parameter_Row(u, name("MagPh_", a.Label), a.Mphask_Code[k], a.Mphask_Multiplier[k]);
-  }
-  for (std::size_t i = 0; i < detail::Atoms_In(atoms); ++i) {
-    const auto& a = atoms.Atoms[i];
-    const int ks = set_of(a);
-    if (ks < 0) continue;
-    const auto k = static_cast<std::size_t>(ks);
+  });
+  each_last_set([&](const vdl::atoms::Magnetic_Atom& a, std::size_t k) {
     for (std::size_t c = 0; c < 12; ++c)
       if (a.Basis_Coef_Code[k][c] != 0)
         Parameter_Row(u, name("C" + std::to_string(c + 1) + "_", a.Label), a.Basis_Coef_Code[k][c],
                       a.Basis_Coef_Multiplier[k][c]);
-  }
+  });
   const auto n_domains = static_cast<std::size_t>(
       std::clamp(domains.n_domains, 0, vdl::magnetic::Max_Magnetic_Domains));
   for (std::size_t d = 0; d < n_domains; ++d)

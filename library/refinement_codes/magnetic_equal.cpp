@@ -29,11 +29,6 @@ detail::Slot_Ref Slot(Magnetic_Atom& a, std::size_t k, int32_t index) {
   return {&a.Basis_Coef_Code[k][c], &a.Basis_Coef_Multiplier[k][c]};
 }
 
-Magnetic_Atom* Find_Atom(const std::string& word, Magnetic_Atom_List& list) {
-  const int32_t i = detail::Find_Atom_Index(word, list);
-  return i == 0 ? nullptr : &list.Atoms[static_cast<std::size_t>(i - 1)];
-}
-
 // The population (domain, chirality; 0-based) a name labels, or none.
 std::optional<std::pair<std::size_t, std::size_t>> Find_Population(const std::string& name,
                                                                    const vdl::magnetic::Magnetic_Domain& d) {
@@ -103,20 +98,8 @@ struct Magnetic_Atom_Relation {
   int32_t dep = 0;
 
   bool Lead(const std::string& first, const std::string& trimmed) {
-    lead_atom = Find_Atom(first, list);
-    if (!lead_atom) {
-      Set_Err_Refinement_Codes(" Atom label not found for " + trimmed);
+    if (!detail::Resolve_Atom_Name(first, trimmed, true, list, Find_Magnetic_Code_Name, 23, lead_atom, lead))
       return false;
-    }
-    lead = Find_Magnetic_Code_Name(first);
-    if (lead == 0) {
-      Set_Err_Refinement_Codes("Code-name not found for parameter name: " + first);
-      return false;
-    }
-    if (lead >= 23) {
-      Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + first);
-      return false;
-    }
     if (lead_atom->N_Kvec < 1 || lead_atom->N_Kvec > vdl::atoms::Max_Kvectors) {
       Set_Err_Refinement_Codes("No refinable parameter was selected for " + first);
       return false;
@@ -133,20 +116,8 @@ struct Magnetic_Atom_Relation {
   float Lead_Multiplier() { return *Slot(*lead_atom, k, lead).mult; }
 
   bool Dependent(const std::string& word) {
-    dep_atom = Find_Atom(word, list);
-    if (!dep_atom) {
-      Set_Err_Refinement_Codes(" Atom label not found for " + word);
+    if (!detail::Resolve_Atom_Name(word, word, false, list, Find_Magnetic_Code_Name, 23, dep_atom, dep))
       return false;
-    }
-    dep = Find_Magnetic_Code_Name(word);
-    if (dep == 0) {
-      Set_Err_Refinement_Codes("Code-name not found for " + word);
-      return false;
-    }
-    if (dep >= 23) {
-      Set_Err_Refinement_Codes("Incompatible Code-name for parameter name: " + word);
-      return false;
-    }
     // A slot beyond the atom's own sets is one no removal would renumber.
     if (dep_atom->N_Kvec < lead_atom->N_Kvec) {
       Set_Err_Refinement_Codes("The atom of " + word + " has fewer propagation vectors than the atom of " +

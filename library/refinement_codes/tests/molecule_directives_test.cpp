@@ -505,3 +505,58 @@ TEST(MolecularCrystalCodes, FreeAtomsOnWyckoffPositionsAgainstCctbx) {
   EXPECT_EQ(settings, 530);
   EXPECT_GT(sites, 16000);
 }
+
+// The same on one molecule (C1 on the four-fold axis of P 4/m m m).
+TEST(MoleculeCodes, RandomSequencesKeepTheVectorConsistent) {
+  std::mt19937 gen(4213);
+  const auto g = refcodes_test::Group("P 4/m m m");
+  Molecule mol = refcodes_test::One_Molecule();
+  const char* words[] = {"X_C1", "Z_C1", "Y_C2", "B_C3", "Occ_C1", "Occ_C2", "Xc_", "Zc_", "Theta_", "Chi_"};
+  const auto consistent = [&] {
+    const int32_t count = Count();
+    std::map<int32_t, std::vector<std::pair<std::set<std::string>, int32_t>>> holders;
+    const auto add = [&](int32_t code, std::set<std::string> names, int32_t owner) {
+      ASSERT_GE(code, 0);
+      ASSERT_LE(code, count);
+      if (code > 0) holders[code].emplace_back(std::move(names), owner);
+    };
+    const char* xyz[] = {"X_", "Y_", "Z_"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto owner = static_cast<int32_t>(i + 1);
+      for (std::size_t k = 0; k < 3; ++k) add(mol.Atom_Coord_Refs[i][k], {xyz[k] + mol.Atom_Label[i]}, owner);
+      add(mol.Atom_Biso_Ref[i], {"B_" + mol.Atom_Label[i]}, owner);
+      add(mol.Atom_Occ_Ref[i], {"Occ_" + mol.Atom_Label[i]}, owner);
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::string xc(rc::Code_Name_Table[12 + k]);
+      const std::string th(rc::Code_Name_Table[15 + k]);
+      add(mol.Centre_Refs[k], {xc + "Mol", xc + "entre_Mol"}, 0);
+      add(mol.Angles_Refs[k], {th + "Mol", th + "Orient_Mol"}, 0);
+    }
+    ASSERT_EQ(static_cast<int32_t>(holders.size()), count);
+    for (const auto& [n, hs] : holders) {
+      bool named = false;
+      for (const auto& [names, owner] : hs) named = named || (names.count(Name(n)) && owner == Owner(n));
+      EXPECT_TRUE(named) << "parameter " << n << " " << Name(n);
+    }
+  };
+  for (int step = 0; step < 400; ++step) {
+    const int r = static_cast<int>(gen() % 10);
+    if (r < 2) {
+      std::string text = words[gen() % std::size(words)];
+      for (int k = 0; k < 2; ++k) text += std::string(" ") + words[gen() % std::size(words)];
+      rc::Read_Molecule_Equal(text, mol);
+    } else {
+      const int32_t atom = std::uniform_int_distribution<int32_t>(1, 3)(gen);
+      const bool by_option = gen() % 2 == 0;
+      const int32_t option = by_option ? std::uniform_int_distribution<int32_t>(1, 7)(gen) : 0;
+      const int32_t index = by_option ? 0 : std::uniform_int_distribution<int32_t>(1, 18)(gen);
+      rc::Fill_Molecule_Codes(option, r < 5 ? "fix" : "var", atom, index, 0, 1, 0.01f, 0, mol, g);
+    }
+    consistent();
+    if (HasFatalFailure()) return;
+  }
+  Read(mol, "fix all\n", g);
+  EXPECT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
+  EXPECT_EQ(Count(), 0);
+}
