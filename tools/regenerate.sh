@@ -117,6 +117,7 @@ to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/fina
 to refinement/final_output/tests/data/map_inputs_readback.txt $py tools/final_output/map_inputs_readback.py
 to refinement/final_output/tests/data/distances_bvs_readback.txt $py tools/final_output/distances_bvs_readback.py
 to refinement/final_output/tests/data/anomalous_profiles.txt $py tools/final_output/anomalous_profiles.py
+to programs/qd2k/tests/data/pbso4_tof_cif_readback.txt $py tools/final_output/tof_cif_readback.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -114,6 +118,72 @@ TEST_F(PbSO4_Exports, EveryFileIsWrittenAndReadsBack) {
   EXPECT_EQ(spf[spf.size() - 2], "fbegin  pbso4.fou");
   EXPECT_NE(std::find(spf.begin(), spf.end(), "composition   Pb4  S4  O16"), spf.end())
       << Bytes(dir / "pbso4.spf");
+}
+
+// The structure report of the time-of-flight example with Rpa -1: its data
+// names are those of the committed copy, which cctbx's iotbx.cif parses
+// strictly and gemmi reads back to the cell, the group of its operators and
+// the atoms (tools/final_output/tof_cif_readback.py); the run's values are
+// the ones read back.
+TEST(PbSO4_Tof_Cif, StructureReportReadsBack) {
+  std::string pcr;
+  const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-tof-cif-", pcr);
+  const fs::path example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_tof";
+  for (const char* f : {"tof.dat", "pbso4_tof.irf"}) fs::copy_file(example / f, dir / f);
+  pcr = Bytes(example / "pbso4_tof.pcr");
+  Replace(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+          "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
+  std::ofstream(dir / "pbso4_tof.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4_tof tof.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::string written = Bytes(dir / "pbso4_tof.cif");
+  const fs::path committed = fs::path(QS_TEST_DATA) / "pbso4_tof_structure.cif";
+  if (std::getenv("QS_WRITE_FIXTURES") != nullptr) std::ofstream(committed, std::ios::binary) << written;
+  auto names = [](const std::string& text) {
+    std::vector<std::string> v;
+    for (const std::string& l : Lines(text)) {
+      const std::size_t b = l.find_first_not_of(' ');
+      if (b != std::string::npos && l[b] == '_') v.push_back(l.substr(b, l.find(' ', b) - b));
+    }
+    return v;
+  };
+  EXPECT_EQ(names(written), names(Bytes(committed)));
+  EXPECT_TRUE(fs::exists(dir / "tof_prof.cif"));
+  EXPECT_EQ(Lines(Bytes(dir / "pbso4_tof.vesta"))[8], "pbso4_tof.cif");
+
+  // The values of the run against those read back from the committed copy.
+  auto number = [](const std::string& t) { return std::stod(t.substr(0, t.find('('))); };
+  std::map<std::string, std::vector<double>> run, back;
+  for (const std::string& l : Lines(written)) {
+    std::istringstream w(l);
+    std::vector<std::string> t;
+    for (std::string x; w >> x;) t.push_back(x);
+    if (t.size() == 2 && (t[0].rfind("_cell_length_", 0) == 0 || t[0].rfind("_cell_angle_", 0) == 0) &&
+        std::isdigit(static_cast<unsigned char>(t[1][0])))
+      run["cell"].push_back(number(t[1]));
+    if (t.size() >= 7 && (t[0] == "Pb" || t[0] == "S" || t[0].rfind("O", 0) == 0) && t[6] == "Uiso")
+      for (std::size_t k = 1; k <= 5; ++k) run[t[0]].push_back(number(t[k]));
+  }
+  for (const std::string& l : Lines(Bytes(fs::path(QS_TEST_DATA) / "pbso4_tof_cif_readback.txt"))) {
+    std::istringstream w(l);
+    std::string what, name;
+    w >> what;
+    if (what == "group") {
+      int ops = 0;
+      w >> name >> ops;
+      EXPECT_EQ(name, "Pnma");
+      EXPECT_EQ(ops, 8);
+    } else if (what == "cell" || what == "atom") {
+      if (what == "atom") w >> name;
+      for (double x; w >> x;) back[what == "cell" ? "cell" : name].push_back(x);
+    }
+  }
+  ASSERT_EQ(back.size(), 6u);
+  for (const auto& [key, values] : back) {
+    ASSERT_GE(run[key].size(), values.size()) << key;
+    for (std::size_t k = 0; k < values.size(); ++k)
+      EXPECT_NEAR(run[key][k], values[k], 1e-4) << key << " " << k;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
