@@ -398,7 +398,8 @@ void Read_Atom_Lines(std::int32_t iph, std::int32_t nat) {
       break;
     case -6:
       if (!Read_Nuclear_Magnetic_Atoms(iph, first, nat)) return;
-      return Not_Supported("symmetry-mode amplitudes (Jbt = -6)", iph);
+      if (!Read_Mode_Amplitudes(iph)) return;
+      break;
     case 10:
     case -10:
       if (!Read_Nuclear_Magnetic_Atoms(iph, first, nat)) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "pcr_writer/pcr_writer.hpp"
@@ -225,6 +226,105 @@ TEST(AtomBlocksRoundTrip, BetaLinesOnlyWhereTheReaderTakesThem) {
     }
     EXPECT_EQ(Write_And_Read(), second);
   }
+}
+
+}  // namespace
+
+namespace {
+
+void Set_Ff_Atom(int32_t a, const char* label, const char* type, int32_t nt, int32_t spc) {
+  qd::Atom_Params& at = qd::Atom(a);
+  at = qd::Atom_Params{};
+  at.Atom_Label = label;
+  at.Atom_Type = type;
+  at.N_t = nt;
+  at.Spc = spc;
+  for (int32_t k = 1; k <= 5; ++k) qd::Atom_Value(a, k) = 0.125f * static_cast<float>(k);
+  for (int32_t k = 6; k <= 50; ++k) qd::Atom_Value(a, k) = 0.015625f * static_cast<float>(k % 16);
+  qd::Atom_Code(a, 1) = static_cast<float>(10 * a + 1);
+  qd::Atom_Code(a, 19) = static_cast<float>(10 * a + 101);
+}
+
+// The form-factor layout of a crystal+magnetic phase: every N_t, the model
+// words with their local frames (angle and axis, or atoms), the generic
+// block and a SASH object read back and rewrite to the same bytes.
+TEST(AtomBlocksRoundTrip, FormFactorAtomsOfEveryKind) {
+  Read_PbSO4();
+  qd::Phase_Control& ph = qd::Phase(1);
+  ph.Jbt = 10;
+  ph.Nat = 8;
+  Set_Ff_Atom(1, "Fe", "MULT", 5, 1);
+  Set_Ff_Atom(2, "O", "O", 3, 0);
+  Set_Ff_Atom(3, "Cu", "DIPO", 4, 2);
+  Set_Ff_Atom(4, "X", "ABCD", 4, 0);
+  Set_Ff_Atom(5, "Y", "Y", 0, 0);
+  Set_Ff_Atom(6, "Z", "HXAP", -5, 3);
+  Set_Ff_Atom(7, "W", "DISP", -4, 0);
+  Set_Ff_Atom(8, "V", "QUAD", 4, 4);
+  qd::Ff_Objects.assign(4, qd::Ff_Object{});
+  qd::Ff_Objects[0].Ff_Exponents = {2, 2, 4, 4, 4, 4};
+  qd::Ff_Objects[0].Local_Frame_Angle = 30.0f;
+  qd::Ff_Objects[0].Local_Frame_Axis = {0.0f, 0.0f, 1.0f};
+  qd::Ff_Objects[1].Ff_Exponents = {3, 1, 0, 0, 0, 0};
+  qd::Ff_Objects[1].Local_Frame_By_Atoms = true;
+  qd::Ff_Objects[1].Local_Frame_Text = "1  2   Cu   O1   O2   O3";  // left-adjusted, as read
+  qd::Ff_Objects[1].Local_Frame_Axis = {0.0f, 0.0f, 1.0f};
+  qd::Ff_Objects[2].Ff_Exponents = {4, 2, 0, 0, 0, 0};
+  qd::Ff_Objects[2].Local_Frame_Angle = 45.0f;
+  qd::Ff_Objects[2].Local_Frame_Axis = {1.0f, 0.0f, 0.0f};
+  qd::Ff_Objects[3].Ff_Exponents = {2, 1, 0, 0, 0, 0};
+  qd::Ff_Objects[3].Local_Frame_Axis = {0.0f, 1.0f, 0.0f};
+  const std::string first = Write_And_Read();
+  EXPECT_EQ(qd::Ff_Objects.size(), 4u);
+  EXPECT_EQ(qd::Atom(6).N_t, -5);
+  EXPECT_EQ(qd::Atom_Code(6, 19), 161.0f);
+  EXPECT_EQ(qd::Atom_Value(1, 50), 0.03125f);
+  EXPECT_TRUE(qd::Ff_Objects[1].Local_Frame_By_Atoms);
+  EXPECT_EQ(qd::Ff_Objects[2].Local_Frame_Angle, 45.0f);
+  EXPECT_EQ(Write_And_Read(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// A crystal+magnetic phase described by symmetry modes (Jbt -6): the
+// magnetic modes and amplitudes follow the structural ones; the file reads,
+// rewrites and reads back to the same bytes.
+TEST(AtomBlocksRoundTrip, MagneticModesOfAShubnikovPhase) {
+  const std::string mno = fixture::File_Text(fixture::Reader_Data("mno_shubnikov.pcr"));
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(mno);
+    for (std::string s; std::getline(in, s);) lines.push_back(s);
+  }
+  ASSERT_EQ(lines.size(), 90u);
+  // The magnetic phase alone, as phase 1, with its mode block after the atom.
+  std::vector<std::string> file(lines.begin(), lines.begin() + 21);
+  file[3] = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+  file.insert(file.end(), lines.begin() + 48, lines.begin() + 77);
+  file[27] = "   1   0   0 0.0 0.0 1.0  -6   0   2   0   0          0.000   0   5   0";
+  for (const char* l : {"V_MODES    1", "   1  Mn      GM1+    0.100000  0.000000  0.000000    1.000000",
+                        "M_MODES    1", "   1  Mn      mGM2+   0.000000  0.000000  1.000000    1.000000",
+                        "A_MODES    1    1", "Max_Amplitude    0.5000", "      A1   0.100000  0.000000",
+                        "MA_MODES    1", "      MA1  0.300000  0.000000"})
+    file.push_back(l);
+  file.insert(file.end(), lines.begin() + 77, lines.end());
+  std::string text;
+  for (const std::string& s : file) text += s + "\n";
+  fixture::Read_Text(text);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+  const qd::Phase_Control& ph = qd::Phase(1);
+  EXPECT_EQ(ph.N_magnetic_modes, 1);
+  EXPECT_EQ(qd::Magnetic_Modes[0][0].Irrep, "mGM2+");
+  EXPECT_EQ(ph.Furth, 2);
+  EXPECT_EQ(ph.Last_Further_Slot, 99);
+  EXPECT_TRUE(ph.Max_Amplitude_Given);
+  EXPECT_FALSE(ph.Max_Mag_Amplitude_Given);
+  EXPECT_EQ(ph.Further_Labels[98], "MA1");
+  EXPECT_EQ(qd::Phase_Value(1, 99, 1), 0.3f);
+  const std::string first = Write_And_Read();
+  EXPECT_EQ(Write_And_Read(), first);
 }
 
 }  // namespace
