@@ -12,8 +12,9 @@
 
 namespace qd {
 
-// Allocates the 53 run arrays in their order from Dim (NPATT included) and
-// sets every WGHT record to its initial value; the other arrays are left
+// Allocates the 53 run arrays in their order from Dim (NPATT included; WGHT
+// with 80 records whatever NPATT is) and sets every WGHT record to its
+// initial value; the other arrays are left
 // undefined until the reader and the set-up fill them. Every array must be
 // unallocated. An allocation that fails (no memory, a size beyond the
 // address range, an array still allocated) ends the program through

@@ -57,7 +57,9 @@ void For_Each_Row(F&& f) {
   f(Arr.SPEC_REF, "SPEC_REF", L{{1, R}, {1, N}}, Counted(1, {R, N}));
   f(Arr.IREFS, "IREFS", L{{1, R}, {1, N}}, Counted(4, {R, N}));
   f(Arr.extraSXinfo, "extraSXinfo", L{{1, R}, {1, N}}, Counted(60, {R, N}));
-  f(Arr.WGHT, "WGHT", L{{1, N}}, Counted(25, {N}));
+  // WGHT holds a record for each of the 80 patterns a job can grow to (the
+  // pattern operations do not re-make it); the count stays that of N.
+  f(Arr.WGHT, "WGHT", L{{1, Max_Patterns}}, Counted(25, {N}));
   f(Arr.MLT, "MLT", L{{1, R}, {1, N}}, Counted(4, {R, N}));
   f(Arr.ICOD, "ICOD", L{{1, R}, {1, N}}, Counted(4, {R, N}));
   f(Arr.IHKL, "IHKL", L{{1, R}, {1, N}}, Counted(4, {R, N}));
@@ -88,5 +90,49 @@ void For_Each_Row(F&& f) {
   f(Arr.KR, "KR", L{{1, T}, {1, N}}, Counted(4, {T, N}));
   f(Arr.IWW, "IWW", L{{1, T}, {1, N}}, Counted(4, {T, N}));
 }
+
+// The 30 per-pattern arrays of a and b side by side, in the order the
+// pattern operations handle them: f(a_array, b_array, rows, width,
+// columns_min, point), with rows x width the elements of one pattern column
+// (width 6 for REFS, whose pattern index is the third, 1 for the others)
+// and point true for the arrays indexed by profile point.
+template <typename F>
+void For_Each_Pattern_Array(Refinement_Arrays& a, Refinement_Arrays& b, F&& f) {
+  const int64_t R = Dim.MaxREFLX, T = Dim.MaxPOINT;
+  f(a.SPEC_REF, b.SPEC_REF, R, 1, 1, false);
+  f(a.IREFS, b.IREFS, R, 1, 1, false);
+  f(a.extraSXinfo, b.extraSXinfo, R, 1, 1, false);
+  f(a.MLT, b.MLT, R, 1, 1, false);
+  f(a.ICOD, b.ICOD, R, 1, 1, false);
+  f(a.IHKL, b.IHKL, R, 1, 1, false);
+  f(a.FF, b.FF, R, 1, 1, false);
+  f(a.FHASEN, b.FHASEN, R, 1, 1, false);
+  f(a.HALFL, b.HALFL, R, 1, 1, false);
+  f(a.HALFG, b.HALFG, R, 1, 1, false);
+  f(a.GAM, b.GAM, R, 1, 1, false);
+  f(a.GGI, b.GGI, R, 1, 1, false);
+  f(a.CCI, b.CCI, R, 1, 1, false);
+  f(a.ALFI, b.ALFI, R, 1, 1, false);
+  f(a.BETI, b.BETI, R, 1, 1, false);
+  f(a.SL_I, b.SL_I, R, 1, 1, false);
+  f(a.DL_I, b.DL_I, R, 1, 1, false);
+  f(a.ASFA, b.ASFA, R, 1, 1, false);
+  f(a.BSFA, b.BSFA, R, 1, 1, false);
+  f(a.FOBS, b.FOBS, R, 1, 1, false);
+  f(a.SIGM, b.SIGM, R, 1, 1, false);
+  f(a.CORR, b.CORR, R, 1, 1, false);
+  f(a.REFS, b.REFS, R, 6, 1, false);
+  f(a.TXV, b.TXV, T, 1, 1, true);
+  f(a.Y, b.Y, T, 1, 2, true);
+  f(a.VAR, b.VAR, T, 1, 2, true);
+  f(a.YC, b.YC, T, 1, 1, true);
+  f(a.BK, b.BK, T, 1, 1, true);
+  f(a.KR, b.KR, T, 1, 1, true);
+  f(a.IWW, b.IWW, T, 1, 1, true);
+}
+
+// For tests of the pattern operations: when 0 or more, the count of array
+// allocations that still succeed before every further one fails.
+inline int32_t Allocations_Before_Failure = -1;
 
 }  // namespace qd::detail

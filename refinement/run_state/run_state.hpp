@@ -203,7 +203,7 @@ struct Refinement_Arrays {
   Run_Array<bool> SPEC_REF;  // MaxREFLX x N
   Run_Array<int32_t> IREFS;
   Run_Array<std::string> extraSXinfo;  // MaxREFLX x N, 60 characters
-  Run_Array<Wght_Record> WGHT;         // 1..N
+  Run_Array<Wght_Record> WGHT;         // 1..80
   Run_Array<int32_t> MLT;
   Run_Array<int32_t> ICOD;
   Run_Array<int32_t> IHKL;

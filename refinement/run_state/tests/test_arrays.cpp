@@ -108,8 +108,9 @@ TEST_F(Arrays_Test, ExtentsAndInitialWeights) {
   EXPECT_EQ(qd::Arr.REFS.Size, 50u * 6u);
   EXPECT_EQ(qd::Arr.SOLUC.Extent[1], 10);
   EXPECT_FALSE(qd::Arr.SPEC_REF(50, 1));
-  ASSERT_EQ(qd::Arr.WGHT.Size, 1u);
-  const qd::Wght_Record& w = qd::Arr.WGHT(1);
+  // WGHT has a record for every pattern a job can grow to.
+  ASSERT_EQ(qd::Arr.WGHT.Size, 80u);
+  const qd::Wght_Record& w = qd::Arr.WGHT(80);
   EXPECT_FALSE(w.Wght_Refine);
   EXPECT_EQ(w.Wght_Coeff, (std::array<float, 6>{0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f}));
   qd::Deallocate_Refinement_Arrays();
@@ -117,7 +118,7 @@ TEST_F(Arrays_Test, ExtentsAndInitialWeights) {
   qd::Allocate_Refinement_Arrays();
   EXPECT_EQ(qd::Arr.VAR.Extent[1], 3);
   EXPECT_EQ(qd::Arr.REFS.Size, 50u * 6u * 3u);
-  EXPECT_EQ(qd::Arr.WGHT.Size, 3u);
+  EXPECT_EQ(qd::Arr.WGHT.Size, 80u);
   // Column-major with the declared lower bounds.
   EXPECT_EQ(&qd::Arr.REFS(2, 3, 2) - qd::Arr.REFS.begin(), 1 + 50 * (2 + 6 * 1));
   EXPECT_EQ(&qd::Arr.VALX(0), qd::Arr.VALX.begin());
