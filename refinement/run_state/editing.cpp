@@ -24,7 +24,9 @@ static_assert(std::is_nothrow_move_assignable_v<Phase_Pattern>);
 
 constexpr int64_t Reflection_Slot_Bytes = 121;
 
-int32_t Columns_Of(const auto& a) { return a.Allocated() ? a.Extent[static_cast<std::size_t>(a.Rank - 1)] : 0; }
+int32_t Columns_Of(const auto& a) {
+  return a.Allocated() ? a.Extent[static_cast<std::size_t>(a.Rank - 1)] : 0;
+}
 
 bool Allocation_Allowed() {
   int32_t& left = detail::Allocations_Before_Failure;
@@ -53,7 +55,8 @@ bool Remake(Refinement_Arrays& next, int32_t columns, Source source, int64_t& po
         const int32_t old_columns = Columns_Of(old);
         const int32_t cols = std::max(columns, min_columns);
         std::size_t column = 0, total = 0;
-        if (__builtin_mul_overflow(static_cast<std::size_t>(lead0), static_cast<std::size_t>(lead1), &column) ||
+        if (__builtin_mul_overflow(static_cast<std::size_t>(lead0), static_cast<std::size_t>(lead1),
+                                   &column) ||
             __builtin_mul_overflow(column, static_cast<std::size_t>(cols), &total) ||
             total > PTRDIFF_MAX / sizeof(T) || !Allocation_Allowed()) {
           ok = false;
@@ -69,7 +72,8 @@ bool Remake(Refinement_Arrays& next, int32_t columns, Source source, int64_t& po
         out.Rank = width == 1 ? 2 : 3;
         out.Lower = {1, 1, 1};
         out.Extent = width == 1 ? std::array<int32_t, 3>{static_cast<int32_t>(lead0), cols, 1}
-                                : std::array<int32_t, 3>{static_cast<int32_t>(lead0), static_cast<int32_t>(lead1), cols};
+                                : std::array<int32_t, 3>{static_cast<int32_t>(lead0),
+                                                         static_cast<int32_t>(lead1), cols};
         for (int32_t j = 1; j <= cols; ++j) {
           const int32_t s = source(j, old_columns);
           if (s < 1 || s > old_columns) continue;
@@ -82,10 +86,10 @@ bool Remake(Refinement_Arrays& next, int32_t columns, Source source, int64_t& po
 }
 
 void Commit(Refinement_Arrays& next, int32_t pattern_change, int64_t point_columns) noexcept {
-  detail::For_Each_Pattern_Array(Arr, next, [](auto& old, auto& out, int64_t, int64_t, int32_t, bool) {
-    std::swap(old, out);
-  });
-  Arr.Allocated_Bytes += Reflection_Slot_Bytes * Dim.MaxREFLX * pattern_change + 4 * int64_t{Dim.MaxPOINT} * point_columns;
+  detail::For_Each_Pattern_Array(
+      Arr, next, [](auto& old, auto& out, int64_t, int64_t, int32_t, bool) { std::swap(old, out); });
+  Arr.Allocated_Bytes += Reflection_Slot_Bytes * Dim.MaxREFLX * pattern_change +
+                         4 * int64_t{Dim.MaxPOINT} * point_columns;
 }
 
 bool Grow(int32_t copied) {
@@ -210,7 +214,8 @@ bool Copy_Phase(int32_t n) {
     species.reserve(moved * 2 * Max_Patterns);
     for (int32_t p = 1; p <= Max_Patterns; ++p)
       for (int32_t m = 1; m <= 2; ++m)
-        for (std::size_t i = 0; i < moved; ++i) species.push_back(Atom_Species(static_cast<int32_t>(from + i) + 1, m, p));
+        for (std::size_t i = 0; i < moved; ++i)
+          species.push_back(Atom_Species(static_cast<int32_t>(from + i) + 1, m, p));
   } catch (const std::bad_alloc&) {
     Print_Message(" => Error copying the Phase. Not enough memory for the copy");
     return false;
@@ -256,7 +261,8 @@ bool Copy_Phase(int32_t n) {
   at = 0;
   for (int32_t p = 1; p <= Max_Patterns; ++p)
     for (int32_t m = 1; m <= 2; ++m)
-      for (std::size_t i = 0; i < moved; ++i, ++at) Atom_Species(static_cast<int32_t>(to + i) + 1, m, p) = species[at];
+      for (std::size_t i = 0; i < moved; ++i, ++at)
+        Atom_Species(static_cast<int32_t>(to + i) + 1, m, p) = species[at];
   return true;
 }
 

@@ -25,13 +25,11 @@ std::string Where(std::string_view file, std::size_t line) {
   return std::string(file) + ", line " + std::to_string(line) + ": ";
 }
 
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The fields of a record line, for the message of one that cannot be read.
-constexpr std::array<const char*, 9> Record_Fields = {"first integer", "second integer", "i1", "i2", "V1",
-                                                      "V2",            "V3",             "V4", "V5"};
+constexpr std::array<const char*, 9> Record_Fields = {
+    "first integer", "second integer", "i1", "i2", "V1", "V2", "V3", "V4", "V5"};
 
 }  // namespace
 
@@ -51,7 +49,8 @@ bool Parse_Spr_Lines(std::span<const std::string> lines, std::string_view file, 
   const std::size_t after_header = lines.size() - 4;
   if (N < 0 || static_cast<std::size_t>(N) > after_header) {
     message = Where(file, 2) + "the record count " + std::to_string(N) +
-              (N < 0 ? " is negative" : " is more than the " + std::to_string(after_header) + " lines that follow");
+              (N < 0 ? " is negative"
+                     : " is more than the " + std::to_string(after_header) + " lines that follow");
     return false;
   }
   const int32_t limit = num_ref == 0 ? M : num_ref;
@@ -77,7 +76,8 @@ bool Parse_Spr_Lines(std::span<const std::string> lines, std::string_view file, 
       // The first field that does not come: read one target more at a time.
       std::size_t field = 0;
       while (field + 1 < targets.size() &&
-             records::Read_List(text, std::span<const records::Target>(targets.data(), field + 1)) == records::Ok)
+             records::Read_List(text, std::span<const records::Target>(targets.data(), field + 1)) ==
+                 records::Ok)
         ++field;
       message = Where(file, line_no) + "record " + std::to_string(k) + ": " + Record_Fields[field] +
                 " cannot be read";
@@ -91,8 +91,9 @@ bool Parse_Spr_Lines(std::span<const std::string> lines, std::string_view file, 
     const int64_t room = stop ? std::max<int64_t>(max_reflx, 0)
                               : Values_Per_Line * static_cast<int64_t>(lines.size() - at);
     if (n > room) {
-      message = Where(file, line_no) + "record " + std::to_string(k) + ": i1 " + std::to_string(i1) + " and i2 " +
-                std::to_string(i2) + " give " + std::to_string(n) + " profile values, more than the file can hold";
+      message = Where(file, line_no) + "record " + std::to_string(k) + ": i1 " + std::to_string(i1) +
+                " and i2 " + std::to_string(i2) + " give " + std::to_string(n) +
+                " profile values, more than the file can hold";
       return false;
     }
     r.n = static_cast<int32_t>(n);
@@ -115,8 +116,8 @@ bool Parse_Spr_Lines(std::span<const std::string> lines, std::string_view file, 
       ++at;
       // A line that ends before the field of its last value is short.
       if (vdl::Used(pl).size() <= 24 + static_cast<std::size_t>(12 * (count - 1))) {
-        message = Where(file, pl_no) + "record " + std::to_string(k) + ": the profile line holds fewer than " +
-                  std::to_string(count) + " values";
+        message = Where(file, pl_no) + "record " + std::to_string(k) +
+                  ": the profile line holds fewer than " + std::to_string(count) + " values";
         return false;
       }
       std::vector<records::Target> values;
@@ -125,10 +126,10 @@ bool Parse_Spr_Lines(std::span<const std::string> lines, std::string_view file, 
       if (records::Read_Formatted("(24x,8f12.4)", pl, values) != records::Ok) {
         // Find the value that does not read.
         int32_t bad = 1;
-        while (bad < count && records::Read_Formatted("(24x,8f12.4)", pl,
-                                                      std::span<const records::Target>(
-                                                          values.data(), static_cast<std::size_t>(bad))) ==
-                                  records::Ok)
+        while (bad < count &&
+               records::Read_Formatted("(24x,8f12.4)", pl,
+                                       std::span<const records::Target>(
+                                           values.data(), static_cast<std::size_t>(bad))) == records::Ok)
           ++bad;
         message = Where(file, pl_no) + "record " + std::to_string(k) + ": profile value " +
                   std::to_string(first + bad) + " cannot be read";
@@ -147,8 +148,8 @@ void Read_Spr_File(int32_t p) {
   const auto fail = [&](const std::string& where) {
     fmt::FindFMT_Error = 100;
     fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
-    fmt::FindFMT_Message.lines[0] =
-        vdl::Fit(" Error reading the profile intensity file: " + given + ".spr", fmt::FindFMT_Message_Width);
+    fmt::FindFMT_Message.lines[0] = vdl::Fit(" Error reading the profile intensity file: " + given + ".spr",
+                                             fmt::FindFMT_Message_Width);
     fmt::FindFMT_Message.count = 1;
     if (!where.empty()) {
       fmt::FindFMT_Message.lines[1] = vdl::Fit(" " + where, fmt::FindFMT_Message_Width);

@@ -189,11 +189,8 @@ TEST_F(Pattern_Editing, RemovalMovesLaterColumnsDown) {
     int64_t point_bytes;        // per MaxPOINT
   };
   const std::vector<Case> cases = {
-      {3, 2, {1, 3}, {1, 3}, 28},
-      {4, 1, {2, 3, 4}, {2, 3, 4}, 28},
-      {3, 3, {1, 2}, {1, 2}, 28},
-      {2, 2, {1}, {1, 2}, 20},
-      {2, 1, {2}, {2, 2}, 20},
+      {3, 2, {1, 3}, {1, 3}, 28}, {4, 1, {2, 3, 4}, {2, 3, 4}, 28}, {3, 3, {1, 2}, {1, 2}, 28},
+      {2, 2, {1}, {1, 2}, 20},    {2, 1, {2}, {2, 2}, 20},
   };
   for (const Case& c : cases) {
     Job(c.npatt);
@@ -261,7 +258,8 @@ TEST_F(Pattern_Editing, RefusalsAndFailuresChangeNothing) {
       {3, [] { return Copy_Pattern(4); }, " => Error copying the Pattern. There is no Pattern#4"},
       {1, [] { return Decrease_Patterns(1); },
        " => Error decreasing the number of Patterns. You have 0 Patterns to delete!"},
-      {3, [] { return Decrease_Patterns(4); }, " => Error decreasing the number of Patterns. There is no Pattern#4"},
+      {3, [] { return Decrease_Patterns(4); },
+       " => Error decreasing the number of Patterns. There is no Pattern#4"},
   };
   for (const Refusal& r : refusals) {
     Job(r.npatt);
@@ -382,7 +380,10 @@ TEST_F(Phase_Copy, RefusalsChangeNothing) {
   const std::vector<Case> cases = {
       {std::vector<int32_t>(16, 1), 1, 0,
        " => Error copying the Phase. You already have the maximum number of phases allowed!"},
-      {{300, 200, 300}, 2, 0, " => Error copying the Phase. The maximum number of atoms allowed was superada!"},
+      {{300, 200, 300},
+       2,
+       0,
+       " => Error copying the Phase. The maximum number of atoms allowed was superada!"},
       {{3, 3}, 0, 0, " => Error copying the Phase. There is no Phase#0"},
       {{3, 3}, 3, 0, " => Error copying the Phase. There is no Phase#3"},
       {{3, 3}, 2, -6, " => Error copying the Phase. A phase described by symmetry modes cannot be copied"},

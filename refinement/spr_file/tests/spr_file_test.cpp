@@ -92,10 +92,10 @@ TEST(Spr_File, NoRecords) {
 TEST(Spr_File, MalformedFilesNameLineAndField) {
   struct Case {
     const char* what;
-    std::size_t line;      // 1-based line to replace (0: cut the file after `cut` lines)
-    std::string text;      // its new text
-    std::size_t cut;       // lines kept when line is 0
-    const char* expected;  // part of the message
+    std::size_t line;              // 1-based line to replace (0: cut the file after `cut` lines)
+    std::string text;              // its new text
+    std::size_t cut;               // lines kept when line is 0
+    const char* expected;          // part of the message
     const char* counts = "4 300";  // line 2
   };
   const std::vector<Case> cases = {
@@ -107,7 +107,8 @@ TEST(Spr_File, MalformedFilesNameLineAndField) {
       {"record short", 8, "2 1 10", 0, "line 8: record 2: i2 cannot be read"},
       {"profile too long", 5, "1 1 -2000000000 9 10.5 2 0 0 0", 0, "record 1: i1 -2000000000 and i2 9"},
       {"profile line short", 7, "                              0.9000", 0, ""},
-      {"profile line short", 9, std::string(24, ' ') + "      1.0000", 0, "line 9: record 2: the profile line"},
+      {"profile line short", 9, std::string(24, ' ') + "      1.0000", 0,
+       "line 9: record 2: the profile line"},
       {"profile value", 6, std::string(24, ' ') + "      0.1000        abcd" + std::string(72, '1'), 0,
        "line 6: record 1: profile value 2 cannot be read"},
       {"profile lines missing", 0, "", 6, "line 5: record 1: i1 1 and i2 9 give 9 profile values", "1 300"},
@@ -150,7 +151,8 @@ TEST(Spr_File, ReaderNamesTheFileAndReplacesTheState) {
   EXPECT_FLOAT_EQ(Spr_Mean_V2, 3.0f);
 
   // A second file replaces the first one's records.
-  Write_File("small.dat", {"t", "1 50", "", "", "1 1 1 2 2.5 4 0 0 0", std::string(24, ' ') + "         1.0         2.0"});
+  Write_File("small.dat",
+             {"t", "1 50", "", "", "1 1 1 2 2.5 4 0 0 0", std::string(24, ' ') + "         1.0         2.0"});
   Pcr_Pat(1).Spr_File_Names = dir + "/small.dat";
   Read_Spr_File(1);
   ASSERT_EQ(fmt::FindFMT_Error, 0);
@@ -164,7 +166,8 @@ TEST(Spr_File, ReaderNamesTheFileAndReplacesTheState) {
   Read_Spr_File(1);
   EXPECT_EQ(fmt::FindFMT_Error, 100);
   ASSERT_EQ(fmt::FindFMT_Message.count, 1);
-  EXPECT_EQ(fmt::FindFMT_Message.lines[0], " Error reading the profile intensity file: " + dir + "/missing.dat.spr");
+  EXPECT_EQ(fmt::FindFMT_Message.lines[0],
+            " Error reading the profile intensity file: " + dir + "/missing.dat.spr");
 
   // A malformed file reports where and keeps the state.
   Write_File("broken.spr", {"t", "2 50", "", "", "1 1 1 2 2.5 4 0 0"});
