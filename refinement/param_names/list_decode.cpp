@@ -84,7 +84,8 @@ int64_t Walk(Emit&& emit) {
           put([=](std::string& n) { Name_Phase_Pattern_Params(p, k, q, n, L); });
   } else {
     for (int32_t p = 1; p <= nphase; ++p)
-      for (int32_t k = 1; k <= 19; ++k) put([=](std::string& n) { Name_Phase_Pattern_Params(p, k, 1, n, L); });
+      for (int32_t k = 1; k <= 19; ++k)
+        put([=](std::string& n) { Name_Phase_Pattern_Params(p, k, 1, n, L); });
   }
   return count;
 }
@@ -121,10 +122,9 @@ struct Stem_Slot {
 // The pattern slot of an upper-case stem, 0 for none.
 int32_t Pattern_Stem_Slot(std::string_view s) {
   static constexpr Stem_Slot Table[] = {
-      {"ZERO", 1},     {"SYCOS", 2},   {"DTT1", 2},       {"SYSIN", 3},   {"DTT2", 3},
-      {"ZTHERM", 4},   {"DTT1T", 5},   {"DTT2T", 6},      {"XCROSS", 7},  {"WCROSS", 8},
-      {"LAMBDA", 9},   {"TOF_2THETA", 9}, {"P0_MABS", 10}, {"CP_MABS", 11}, {"TAU_MABS", 12},
-      {"LAMBDA_RAT", 13}};
+      {"ZERO", 1},     {"SYCOS", 2},    {"DTT1", 2},      {"SYSIN", 3},      {"DTT2", 3},   {"ZTHERM", 4},
+      {"DTT1T", 5},    {"DTT2T", 6},    {"XCROSS", 7},    {"WCROSS", 8},     {"LAMBDA", 9}, {"TOF_2THETA", 9},
+      {"P0_MABS", 10}, {"CP_MABS", 11}, {"TAU_MABS", 12}, {"LAMBDA_RAT", 13}};
   for (const Stem_Slot& e : Table)
     if (s == e.stem) return e.slot;
   if (const auto n = Numbered(s, "BCK_"); n && *n <= Pattern_Slots - 14) return 14 + *n;
@@ -137,14 +137,14 @@ int32_t Pattern_Stem_Slot(std::string_view s) {
 // The atom slot of an upper-case stem (with its closing "_"), 0 for none.
 int32_t Atom_Stem_Slot(std::string_view s, int32_t jbt) {
   static constexpr Stem_Slot Table[] = {
-      {"X_", 1},      {"Y_", 2},      {"Z_", 3},       {"BISO_", 4},   {"OCC_", 5},     {"C1_", 6},
-      {"RX_", 6},     {"RMOM_", 6},   {"MR_", 6},      {"C2_", 7},     {"RY_", 7},      {"RPHI_", 7},
-      {"THRGB_", 7},  {"MI_", 7},     {"C3_", 8},      {"RZ_", 8},     {"RTHET_", 8},   {"PHRGB_", 8},
-      {"HCHI_", 8},   {"C4_", 9},     {"IX_", 9},      {"IMON_", 9},   {"DM_IN_", 9},   {"HPHI_", 9},
-      {"PHCON_", 9},  {"C5_", 10},    {"IY_", 10},     {"IPHI_", 10},  {"THEIN_", 10},  {"HTHET_", 10},
-      {"THCON_", 10}, {"C6_", 11},    {"IZ_", 11},     {"ITHET_", 11}, {"PHIIN_", 11},  {"X_RGB_", 12},
-      {"C7_", 13},    {"BET11_", 13}, {"Y_RGB_", 13},  {"C8_", 14},    {"BET22_", 14},  {"Z_RGB_", 14},
-      {"C9_", 15},    {"BET33_", 15}, {"CHRGB_", 15},  {"BET12_", 16}, {"BET13_", 17},  {"BET23_", 18}};
+      {"X_", 1},      {"Y_", 2},      {"Z_", 3},      {"BISO_", 4},   {"OCC_", 5},    {"C1_", 6},
+      {"RX_", 6},     {"RMOM_", 6},   {"MR_", 6},     {"C2_", 7},     {"RY_", 7},     {"RPHI_", 7},
+      {"THRGB_", 7},  {"MI_", 7},     {"C3_", 8},     {"RZ_", 8},     {"RTHET_", 8},  {"PHRGB_", 8},
+      {"HCHI_", 8},   {"C4_", 9},     {"IX_", 9},     {"IMON_", 9},   {"DM_IN_", 9},  {"HPHI_", 9},
+      {"PHCON_", 9},  {"C5_", 10},    {"IY_", 10},    {"IPHI_", 10},  {"THEIN_", 10}, {"HTHET_", 10},
+      {"THCON_", 10}, {"C6_", 11},    {"IZ_", 11},    {"ITHET_", 11}, {"PHIIN_", 11}, {"X_RGB_", 12},
+      {"C7_", 13},    {"BET11_", 13}, {"Y_RGB_", 13}, {"C8_", 14},    {"BET22_", 14}, {"Z_RGB_", 14},
+      {"C9_", 15},    {"BET33_", 15}, {"CHRGB_", 15}, {"BET12_", 16}, {"BET13_", 17}, {"BET23_", 18}};
   // The phase of a spin-density kind names its slot 8 so; others slot 12.
   if (s == "MPHAS_") return jbt == 5 ? 8 : 12;
   for (const Stem_Slot& e : Table)
@@ -159,22 +159,22 @@ int32_t Atom_Stem_Slot(std::string_view s, int32_t jbt) {
 // none. Every stem the builders give has one slot whatever the phase kind.
 int32_t Phase_Stem_Slot(std::string_view s) {
   static constexpr Stem_Slot Table[] = {
-      {"SCALE", 1},      {"BOVER", 2},     {"SIG-2", 3},      {"U-LEFT", 3},    {"U-CAGL", 3},
-      {"SIG-1", 4},      {"V-LEFT", 4},    {"V-CAGL", 4},     {"SIG-0", 5},     {"W-LEFT", 5},
-      {"W-CAGL", 5},     {"CELL_A", 6},    {"CELL_B", 7},     {"CELL_C", 8},    {"CELL_D", 9},
-      {"CELL_E", 10},    {"CELL_F", 11},   {"OR1", 12},       {"EXT1", 13},     {"OR2", 13},
-      {"EXT2", 14},      {"ALPHA0", 14},   {"ASYM1", 14},     {"EXT3", 15},     {"XTOF", 15},
-      {"X-LEFT", 15},    {"X-TAN", 15},    {"EXT4", 16},      {"YTOF", 16},     {"Y-LEFT", 16},
-      {"Y-COS", 16},     {"EXT5", 17},     {"EXTTOF", 17},    {"ETAPV", 17},    {"MPEARS", 17},
-      {"EXT6", 18},      {"EXT7", 19},     {"LORSTR", 33},    {"Z1", 34},       {"G-SIZE", 34},
-      {"BETA0", 35},     {"ASYM2", 35},    {"X-LAMB1_2", 35}, {"ALPHA1", 36},   {"ASYM3", 36},
-      {"BETA1", 37},     {"ASYM4", 37},    {"SHIFT1", 38},    {"SHIFT2", 39},   {"CHIR_FRAC", 39},
-      {"SHIFT3", 40},    {"TOF_ABS1", 41}, {"SL_ASYM", 41},   {"SHP1", 41},     {"TOF_ABS2", 42},
-      {"DL_ASYM", 42},   {"SHP2", 42},     {"U-LAM2", 43},    {"V-LAM2", 44},   {"W-LAM2", 45},
-      {"GAM-2", 46},     {"U-RGHT", 46},   {"GAM-1", 47},     {"V-RGHT", 47},   {"GAM-0", 48},
-      {"W-RGHT", 48},    {"LSTR", 49},     {"ETARGHT0", 49},  {"LSIZ", 50},     {"X-RGHT", 50},
-      {"Z0", 51},        {"L-SIZE", 51},   {"ALPH0T", 60},    {"BETA0T", 61},   {"ALPH1T", 62},
-      {"BETA1T", 63},    {"PHZERO", 95},   {"PHSYCOS", 96},   {"PHSYSIN", 97}};
+      {"SCALE", 1},    {"BOVER", 2},     {"SIG-2", 3},      {"U-LEFT", 3},  {"U-CAGL", 3},
+      {"SIG-1", 4},    {"V-LEFT", 4},    {"V-CAGL", 4},     {"SIG-0", 5},   {"W-LEFT", 5},
+      {"W-CAGL", 5},   {"CELL_A", 6},    {"CELL_B", 7},     {"CELL_C", 8},  {"CELL_D", 9},
+      {"CELL_E", 10},  {"CELL_F", 11},   {"OR1", 12},       {"EXT1", 13},   {"OR2", 13},
+      {"EXT2", 14},    {"ALPHA0", 14},   {"ASYM1", 14},     {"EXT3", 15},   {"XTOF", 15},
+      {"X-LEFT", 15},  {"X-TAN", 15},    {"EXT4", 16},      {"YTOF", 16},   {"Y-LEFT", 16},
+      {"Y-COS", 16},   {"EXT5", 17},     {"EXTTOF", 17},    {"ETAPV", 17},  {"MPEARS", 17},
+      {"EXT6", 18},    {"EXT7", 19},     {"LORSTR", 33},    {"Z1", 34},     {"G-SIZE", 34},
+      {"BETA0", 35},   {"ASYM2", 35},    {"X-LAMB1_2", 35}, {"ALPHA1", 36}, {"ASYM3", 36},
+      {"BETA1", 37},   {"ASYM4", 37},    {"SHIFT1", 38},    {"SHIFT2", 39}, {"CHIR_FRAC", 39},
+      {"SHIFT3", 40},  {"TOF_ABS1", 41}, {"SL_ASYM", 41},   {"SHP1", 41},   {"TOF_ABS2", 42},
+      {"DL_ASYM", 42}, {"SHP2", 42},     {"U-LAM2", 43},    {"V-LAM2", 44}, {"W-LAM2", 45},
+      {"GAM-2", 46},   {"U-RGHT", 46},   {"GAM-1", 47},     {"V-RGHT", 47}, {"GAM-0", 48},
+      {"W-RGHT", 48},  {"LSTR", 49},     {"ETARGHT0", 49},  {"LSIZ", 50},   {"X-RGHT", 50},
+      {"Z0", 51},      {"L-SIZE", 51},   {"ALPH0T", 60},    {"BETA0T", 61}, {"ALPH1T", 62},
+      {"BETA1T", 63},  {"PHZERO", 95},   {"PHSYCOS", 96},   {"PHSYSIN", 97}};
   for (const Stem_Slot& e : Table)
     if (s == e.stem) return e.slot;
   if (const auto n = Numbered(s, "SCALE")) {
@@ -210,7 +210,7 @@ int32_t Further_Slot(std::string_view upper_stem, int32_t j, int32_t q) {
   }
   if (Phase_Pat(j, q).Nsp_Ref == 0) return 0;
   static constexpr std::array<const char*, 5> Special = {"DHG2_REF", "DHLO_REF", "SHFT_REF", "DUS1_REF",
-                                                          "DYG2_REF"};
+                                                         "DYG2_REF"};
   for (std::size_t m = 0; m < Special.size(); ++m)
     if (const auto k = Numbered(upper_stem, Special[m]); k && *k >= 1) {
       const int64_t slot = 97 + int64_t{furth} + 5 * (int64_t{*k} - 1) + static_cast<int64_t>(m) + 1;
@@ -237,7 +237,8 @@ std::optional<std::pair<int32_t, int32_t>> Find_Atom(const std::string& body, in
     }
   for (int32_t a = first; a <= last; ++a) {
     const std::string_view label = vdl::Used(Atom(a).Atom_Label);
-    if (label.empty() || body.size() <= label.size() || body.compare(body.size() - label.size(), label.size(), label) != 0)
+    if (label.empty() || body.size() <= label.size() ||
+        body.compare(body.size() - label.size(), label.size(), label) != 0)
       continue;
     const int32_t slot = Atom_Stem_Slot(Upper(body.substr(0, body.size() - label.size())), Phase(j).Jbt);
     if (slot > 0) return std::pair{a, slot};
