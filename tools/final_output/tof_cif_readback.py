@@ -2,7 +2,8 @@
 """Read-back of the structure CIF report of the time-of-flight PbSO4 run
 (examples/pbso4_tof with Rpa -1), committed from qd2k's run.
 
-cctbx's iotbx.cif parses the file strictly; python3-gemmi gives the cell of
+cctbx's iotbx.cif parses the file strictly, and so does PyCifRW (its block
+count, cell length a and number of atoms); python3-gemmi gives the cell of
 the phase block, the space group found from its operator loop, and every
 atom with x, y, z, Uiso and occupancy. One line for the parse, the cell,
 the group and each atom.
@@ -14,8 +15,14 @@ Run once from the repository root:
 import os
 import sys
 
+import warnings
+
 import gemmi
 import iotbx.cif
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")
+    import CifFile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
@@ -28,10 +35,13 @@ def value(text):
 
 
 def main():
-    print(header("tools/final_output/tof_cif_readback.py", ["python3-gemmi", "python3-cctbx"]))
-    print("# blocks names | cell a b c alpha beta gamma | group symbol operators | atom label x y z U occupancy")
+    print(header("tools/final_output/tof_cif_readback.py", ["python3-gemmi", "python3-cctbx", "python3-pycifrw"]))
+    print("# blocks names | pycifrw blocks a atoms | cell a b c alpha beta gamma | group symbol operators | atom label x y z U occupancy")
     model = iotbx.cif.reader(file_path=CIF, strict=True).model()
     print("blocks", " ".join(model.keys()))
+    rw = CifFile.ReadCif(CIF)
+    phase = rw[list(rw.keys())[1]]
+    print("pycifrw", len(rw.keys()), value(phase["_cell_length_a"]), len(phase["_atom_site_label"]))
     block = gemmi.cif.read(CIF)[1]
     cell = [value(block.find_value(t)) for t in ("_cell_length_a", "_cell_length_b", "_cell_length_c",
                                                   "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma")]

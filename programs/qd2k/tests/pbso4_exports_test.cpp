@@ -121,8 +121,8 @@ TEST_F(PbSO4_Exports, EveryFileIsWrittenAndReadsBack) {
 }
 
 // The structure report of the time-of-flight example with Rpa -1: its data
-// names are those of the committed copy, which cctbx's iotbx.cif parses
-// strictly and gemmi reads back to the cell, the group of its operators and
+// names are those of the committed copy, which cctbx's iotbx.cif and
+// PyCifRW parse strictly and gemmi reads back to the cell, the group of its operators and
 // the atoms (tools/final_output/tof_cif_readback.py); the run's values are
 // the ones read back.
 TEST(PbSO4_Tof_Cif, StructureReportReadsBack) {
@@ -167,7 +167,14 @@ TEST(PbSO4_Tof_Cif, StructureReportReadsBack) {
     std::istringstream w(l);
     std::string what, name;
     w >> what;
-    if (what == "group") {
+    if (what == "pycifrw") {
+      int blocks = 0, atoms = 0;
+      double a = 0.0;
+      w >> blocks >> a >> atoms;
+      EXPECT_EQ(blocks, 2);
+      EXPECT_EQ(atoms, 5);
+      EXPECT_NEAR(a, 8.482, 1e-4);
+    } else if (what == "group") {
       int ops = 0;
       w >> name >> ops;
       EXPECT_EQ(name, "Pnma");
