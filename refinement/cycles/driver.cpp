@@ -203,9 +203,6 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     if (!Used(p)) continue;
     console::Print_Message_Number_Con("Calculation for pattern:", p, 0.0f, 1);
     bool neg_g = false, neg_l = false;
-    pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
-    st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
-    int32_t next = 1;
     const bool short_form = Short_Form(p);
     const bool tof = Pcr_Pat(p).IXUNIT == 1;
     const bool energy = Pcr_Pat(p).IXUNIT == 2;
@@ -220,22 +217,7 @@ void Profile_Stage(int32_t n, bool& anyneg) {
                  : short_form ? pc::Calc_Yi_CW_B
                  : profile7   ? pc::Calc_Yi_CW_C
                               : pc::Calc_Yi_CW;
-    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
-      const int64_t k = pc::KR(i, p);
-      if (k == Dim.MaxREFLX) continue;
-      const int32_t first = pc::First_Of(k), last = pc::Last_Of(k);
-      st.FIRST_REF = first;
-      st.LAST_REF = last;
-      ++st.NPT_REFL;
-      if (first != 0 && last != 0) {
-        ++st.NPT_BRAGG;
-        for (int32_t r = next; r <= last; ++r) prepare(r, p, neg_g, neg_l);
-        next = std::max(next, last + 1);
-        point(i, p, Arr.TXV(i, p));
-      } else if (st.BKG_REFINED) {
-        point(i, p, Arr.TXV(i, p));
-      }
-    }
+    pc::Calc_Pattern(p, prepare, point, neg_g, neg_l);
     const char* what[2] = {" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:",
                            " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:"};
     const bool flags[2] = {neg_g, neg_l};

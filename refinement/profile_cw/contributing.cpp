@@ -166,4 +166,26 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
   }
 }
 
+void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l) {
+  Pattern_Cycle_State& st = Cycle_Pattern(p);
+  st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
+  int32_t next = 1;
+  for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
+    const int64_t k = KR(i, p);
+    if (k == Dim.MaxREFLX) continue;
+    const int32_t first = First_Of(k), last = Last_Of(k);
+    st.FIRST_REF = first;
+    st.LAST_REF = last;
+    ++st.NPT_REFL;
+    if (first != 0 && last != 0) {
+      ++st.NPT_BRAGG;
+      for (int32_t r = next; r <= last; ++r) prepare(r, p, neg_g, neg_l);
+      next = std::max(next, last + 1);
+      point(i, p, Arr.TXV(i, p));
+    } else if (st.BKG_REFINED) {
+      point(i, p, Arr.TXV(i, p));
+    }
+  }
+}
+
 }  // namespace qd::profile_cw

@@ -196,4 +196,14 @@ void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::
 // Marks reflection r of pattern p as prepared (or not) in this cycle.
 void Mark_Prepared(int32_t r, int32_t p, bool ready);
 
+// The point loop of pattern p in a cycle with one pair of routines: every
+// point with work in KR sets the window of the pattern and counts; at a
+// point with reflections each reflection is prepared once, before the
+// first point it reaches, and the point routine runs (at a point without
+// reflections only when the background is refined). The preparation's
+// negative-width flags are passed on.
+using Prepare_Routine = void (*)(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+using Point_Routine = void (*)(int32_t i, int32_t p, float x);
+void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l);
+
 }  // namespace qd::profile_cw

@@ -220,4 +220,8 @@ void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
   pcw::Finish_Point(i, ip, t, yb);
 }
 
+void Calc_Pattern_Energy(int32_t p, bool& neg_g, bool& neg_l) {
+  pcw::Calc_Pattern(p, Prepare_Refl_Energy, Calc_Yi_Energy, neg_g, neg_l);
+}
+
 }  // namespace qd::profile_tof

@@ -165,4 +165,8 @@ void Calc_Yi_TOF(int32_t i, int32_t ip, float t) {
   pcw::Finish_Point(i, ip, t, yb);
 }
 
+void Calc_Pattern_TOF(int32_t p, bool& neg_g, bool& neg_l) {
+  pcw::Calc_Pattern(p, Prepare_Refl_TOF, Calc_Yi_TOF, neg_g, neg_l);
+}
+
 }  // namespace qd::profile_tof

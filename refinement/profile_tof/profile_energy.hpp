@@ -31,4 +31,9 @@ float Peak_Position_Energy(int32_t r, int32_t p);
 // asymmetry), the Pearson VII exponent of profile 6 (Shape1).
 void Set_Energy_Shape(int32_t r, int32_t p);
 
+// The point loop of pattern p in a cycle with this pair (the cycle
+// driver's own loop for these patterns); the negative-width flags as the
+// preparation raises them.
+void Calc_Pattern_Energy(int32_t p, bool& neg_g, bool& neg_l);
+
 }  // namespace qd::profile_tof

@@ -33,4 +33,9 @@ float Peak_Position_TOF(int32_t r, int32_t p);
 // t (what the point routine sums, before Scale, REFS row 3, FF and CORR).
 float Peak_Shape_TOF(int32_t r, int32_t p, float t);
 
+// The point loop of pattern p in a cycle with this pair (the cycle
+// driver's own loop for these patterns); the negative-width flags as the
+// preparation raises them.
+void Calc_Pattern_TOF(int32_t p, bool& neg_g, bool& neg_l);
+
 }  // namespace qd::profile_tof

@@ -1,7 +1,8 @@
 // The time-of-flight profile of a cycle: every derivative column of the
 // point routine against central differences of the calculated profile, for
 // each profile with resolution-file values in the sums; the positions of
-// the profiles; the fixed negative width with its listing line.
+// the profiles; the fixed negative width with its listing line; the pattern
+// loops.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +130,24 @@ class Profile_TOF : public ::testing::Test {
       }
     }
     return y;
+  }
+
+  // The pattern loop on every point but the fifth, which has no work, gives
+  // the profile of Profile().
+  void Expect_Pattern_Loop(void (*loop)(int32_t, bool&, bool&)) {
+    const std::vector<float> want = Profile();
+    for (int i = 1; i <= Points; ++i) {
+      pcw::KR(i, 1) = i == 5 ? qd::Dim.MaxREFLX : 1 + qd::Dim.MaxREFLX;
+      Arr.TXV(i, 1) = T(i);
+      Arr.YC(i, 1) = -1.0f;
+    }
+    pcw::Cycle_Pattern(1) = pcw::Pattern_Cycle_State{};
+    bool g = false, l = false;
+    loop(1, g, l);
+    for (int i = 1; i <= Points; ++i) EXPECT_FLOAT_EQ(Arr.YC(i, 1), i == 5 ? -1.0f : want[i - 1]) << i;
+    EXPECT_EQ(pcw::Cycle_Pattern(1).NPT_BRAGG, Points - 1);
+    EXPECT_TRUE(pcw::Was_Prepared(pcw::Cycle_Pattern(1), 1));
+    EXPECT_FALSE(g || l);
   }
 
   // Every parameter's column against central differences of YC.
@@ -401,4 +420,17 @@ TEST_F(Profile_Energy, PositionMixingAndTheFixedNegativeWidth) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, " => Square of FWHM(G) < 0 at 2theta:   25.981 for phase no.    1 -> Fixing to HG=1.0e-10");
+}
+
+// The pattern loops give the profile of the point routine at every point
+// with work, prepare the reflection once and count the points; a point
+// without work is left alone.
+TEST_F(Profile_TOF, PatternLoopGivesThePointRoutinesProfile) {
+  qd::Phase_Pat(1, 1).Npr = 9;
+  Expect_Pattern_Loop(pt::Calc_Pattern_TOF);
+}
+
+TEST_F(Profile_Energy, PatternLoopGivesThePointRoutinesProfile) {
+  qd::Phase_Pat(1, 1).Npr = 7;
+  Expect_Pattern_Loop(pt::Calc_Pattern_Energy);
 }
