@@ -16,32 +16,13 @@ writes pbso4_irf1.hkl, pbso4_irf2.hkl and pbso4_irf3.hkl there.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, ".."))
+sys.path.insert(0, os.path.join(here, "..", "qd2k"))
 from fixture_header import header  # noqa: E402
+from pbso4_model import structure_factors  # noqa: E402
 
-from cctbx import crystal, miller, xray  # noqa: E402
-from cctbx.array_family import flex  # noqa: E402
-from cctbx.eltbx import xray_scattering  # noqa: E402
-
-root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-pcr = open(os.path.join(root, "examples/pbso4/pbso4.pcr")).read().splitlines()
-cell, atoms = None, []
-for i, line in enumerate(pcr):
-    w = line.split()
-    if line.startswith("!     a "):
-        cell = [float(v) for v in pcr[i + 1].split()[:6]]
-    elif w and w[0] in ("Pb", "S", "O1", "O2", "O3"):
-        atoms.append((w[0], w[1], [float(v) for v in w[2:5]], float(w[5])))
-types = {"PB": "Pb", "S": "S", "O": "O"}
-lengths = {"Pb": 0.9401, "S": 0.2847, "O": 0.5803}
-cs = crystal.symmetry(unit_cell=cell, space_group_symbol="P n m a")
-sc = flex.xray_scatterer()
-for label, t, xyz, b in atoms:
-    sc.append(xray.scatterer(label=label, site=xyz, b=b, occupancy=1.0, scattering_type=types[t]))
-xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
-xs.scattering_type_registry(custom_dict={k: xray_scattering.gaussian(v) for k, v in lengths.items()})
-ms = miller.build_set(cs, anomalous_flag=False, d_min=0.8)
-f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+ms, f = structure_factors("examples/pbso4/pbso4.pcr", 0.8)
 mult = ms.multiplicities().data()
 out = sys.argv[1] if len(sys.argv) > 1 else "."
 first = header("tools/setup/pbso4_reflection_files.py", ["python3-cctbx"])
