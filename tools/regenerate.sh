@@ -112,6 +112,9 @@ to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 step pbso4_energy_pattern; $py tools/qd2k/pbso4_energy_pattern.py
 step irf_widths_fixture; $py tools/irf/irf_widths_fixture.py
 step pbso4_reflection_files; $py tools/setup/pbso4_reflection_files.py programs/qd2k/tests/data
+step make_tof_sample_factors; $py tools/pattern_reflections/make_tof_sample_factors.py
+step make_energy_pref_orient; $py tools/pattern_reflections/make_energy_pref_orient.py
+step make_cell_limit_fixture; $py tools/setup/make_cell_limit_fixture.py
 to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixture.py
 to library/sfactors/tests/data/standard_sf.txt $py tools/sfactors/make_list_sf_fixture.py --standard
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py

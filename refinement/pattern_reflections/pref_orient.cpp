@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "profile_data/helpers.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 
@@ -165,6 +166,30 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
   return o;
 }
 
+// A March-Dollase ratio of 0 or a direction of no length, with the
+// orientation active, in an energy-dispersive pattern: the factor would
+// divide by it. Reported once for each phase and pattern.
+bool Degenerate_Energy_Orientation(int32_t pattern, int32_t phase) {
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const float g1 = Phase_Value(phase, 12, pattern), g2 = Phase_Value(phase, 13, pattern);
+  const bool active = std::abs(g1) >= 1.0e-7f || std::abs(g2) >= 1.0e-7f ||
+                      Phase_Param_No(phase, 12, pattern) != 0 || Phase_Param_No(phase, 13, pattern) != 0;
+  const int32_t nori = Pcr_Pat(pattern).NORI;
+  if (!active || (nori != 0 && nori != 1)) return false;
+  const bool no_ratio = nori == 1 && g1 == 0.0f;
+  const bool no_direction = !(std::abs(pp.Pr_Length2) > 0.0f);
+  if (!no_ratio && !no_direction) return false;
+  static std::vector<std::pair<int32_t, int32_t>> reported;
+  if (std::find(reported.begin(), reported.end(), std::make_pair(phase, pattern)) == reported.end()) {
+    reported.emplace_back(phase, pattern);
+    Print_Message(std::string(no_direction ? " Preferred-orientation direction of zero length"
+                                           : " March-Dollase parameter G1 = 0") +
+                  " for phase " + std::to_string(phase) + " and pattern " + std::to_string(pattern) +
+                  ": no texture applied");
+  }
+  return true;
+}
+
 void Add(int32_t code, float value) {
   if (code != 0) Arr.DERIV(code) += value;
 }
@@ -229,6 +254,83 @@ void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, f
   }
 }
 
+Tof_Sample_Factors Calc_Tof_Sample_Factors(int32_t pattern, int32_t phase, float d, float f2) {
+  Tof_Sample_Factors f;
+  const float bank = Pattern_Value(9, pattern);  // 2 sin(theta) of the bank
+  const float lambda = d * bank;
+  f.Lambda = lambda;
+  const float a1 = Phase_Value(phase, 41, pattern), a2 = Phase_Value(phase, 42, pattern);
+  const std::array<float, 10>& A = profile_data::Absorption_Coeffs;
+  switch (Pattern(pattern).Iabscor) {
+    case 1: {
+      // In double: just above the series the closed form's derivative
+      // loses a per cent to cancellation in single precision.
+      const double j = static_cast<double>(a1) * lambda + a2;
+      double c = 0.0, q = 0.0;
+      if (j <= static_cast<double>(0.001f)) {
+        c = 1.0 - j * (1.0 - 2.0 * j / 3.0);
+        q = (4.0 * j / 3.0 - 1.0) / c;
+      } else {
+        const double e = std::exp(-2.0 * j);
+        c = -std::expm1(-2.0 * j) / (2.0 * j);
+        q = (e / c - 1.0) / j;
+      }
+      f.C = static_cast<float>(c);
+      f.G1 = static_cast<float>(lambda * q);
+      f.G2 = static_cast<float>(q);
+      break;
+    }
+    case 2: {
+      const float x = a1 * lambda;
+      f.C = std::exp(-x * (A[0] + A[1] * x));
+      f.G1 = -lambda * (A[0] + 2.0f * A[1] * x);
+      break;
+    }
+    case 3:
+      f.C = std::exp(-a1 * lambda);
+      f.G1 = -lambda;
+      break;
+    case 4: {
+      const float x = a1 * lambda;
+      if (x < 3.0f) {
+        f.C = std::exp(-x * (A[2] + x * (A[3] + x * (A[4] + x * A[5]))));
+        f.G1 = -lambda * (A[2] + x * (2.0f * A[3] + x * (3.0f * A[4] + x * 4.0f * A[5])));
+      } else {
+        const float b = (x - 3.0f) * A[7] + 1.0f;
+        f.C = A[9] + (A[6] - A[9]) / std::pow(b, A[8]);
+        f.G1 = -lambda * A[7] * A[8] * (A[6] - A[9]) / (std::pow(b, A[8] + 1.0f) * f.C);
+      }
+      break;
+    }
+    default: break;
+  }
+  const float ext = Phase_Value(phase, 17, pattern);
+  const float volume = Phase_Pat(phase, pattern).Phase_Cell_Volume[0];
+  if (ext > 0.0f && volume > 0.0f) {
+    const float lv = lambda / volume;
+    const float x_per_ext = f2 * lv * lv;
+    const float x = ext * x_per_ext;
+    const float root = std::sqrt(1.0f + x);
+    const float eb = 1.0f / root, deb = -0.5f / (root * (1.0f + x));
+    float el = 0.0f, del = 0.0f;
+    if (x < 1.0f) {
+      el = 1.0f - x / 2.0f + x * x / 4.0f - 0.104166664f * x * x * x;
+      del = -0.5f + x / 2.0f - 3.0f * 0.104166664f * x * x;
+    } else {
+      const float u = 1.0f / x, r = std::sqrt(u);
+      const float series = 1.0f - 0.125f * u - 0.0234375f * u * u - 0.0146484375f * u * u * u;
+      el = 0.7978846f * r * series;
+      // d/dx of x^(-1/2) * series, with dseries/dx = (0.125 + 2 * 0.0234375 u + 3 * 0.0146484375 u^2) u^2.
+      del = 0.7978846f * r * u *
+            (-0.5f * series + u * (0.125f + u * (2.0f * 0.0234375f + u * 3.0f * 0.0146484375f)));
+    }
+    const float w = bank * bank / 4.0f;
+    f.R = el + (eb - el) * w;
+    f.dR = (del + (deb - del) * w) * x_per_ext;
+  }
+  return f;
+}
+
 void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
                           const Metric_Coefficients& metric, float& intensity, int32_t deriv) {
   // The azimuthal integration belongs to the constant-wavelength geometry.
@@ -236,15 +338,24 @@ void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, fl
   if (nori == 3) Stop_With_Warning(" Illegal value of NORI for TOF ");
   if (nori < 0 || nori > 3) Stop_With_Warning(" Illegal value of NORI  ");
   const Orientation o = Orientation_Factor(pattern, phase, q, 0.0f, h, metric, true, false);
-  // No sample absorption or extinction correction: their factors are 1.
+  const Tof_Sample_Factors f = Calc_Tof_Sample_Factors(pattern, phase, Arr.REFS(n, 4, pattern),
+                                                       Arr.FF(n, pattern));
   const float n0 = intensity;
-  Apply(pattern, n, phase, s2, o, 1.0f, n0, intensity, deriv);
+  Apply(pattern, n, phase, s2, o, f.C * f.R, n0, intensity, deriv);
+  if (Arr.NPAR_Varied == 0 || deriv == 0) return;
+  Add(Phase_Param_No(phase, 41, pattern), f.G1 * intensity);
+  Add(Phase_Param_No(phase, 42, pattern), f.G2 * intensity);
+  // dN/dExtTOF = N / R * dR/dExtTOF, without dividing by R.
+  const float t = std::exp(-2.0f * Phase_Value(phase, 2, pattern) * s2);
+  Add(Phase_Param_No(phase, 17, pattern), n0 * t * o.G * f.C * f.dR);
 }
 
-void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
-                      const Metric_Coefficients& metric, float& intensity, int32_t deriv) {
+void Calc_Pref_Orient_Energy(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
+                             const Metric_Coefficients& metric, float& intensity, int32_t deriv) {
   const int32_t nori = Pcr_Pat(pattern).NORI;
-  const Orientation o = Orientation_Factor(pattern, phase, q, 0.0f, h, metric, false);
+  const Orientation o = Degenerate_Energy_Orientation(pattern, phase)
+                            ? Orientation{}
+                            : Orientation_Factor(pattern, phase, q, 0.0f, h, metric, false);
   if (deriv != 0 && Arr.NPAR_Varied != 0 && nori != 0 && nori != 1)
     Stop_With_Warning(" P.Orient. Model not available ");
   const float n0 = intensity;

@@ -25,16 +25,38 @@ void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, f
                          float sin_theta, float& intensity, int32_t deriv);
 
 // Time-of-flight patterns (q = 1/d^2): the models of the constant
-// wavelength except the azimuthal integration (NORI 3 ends the run).
+// wavelength except the azimuthal integration (NORI 3 ends the run), with
+// the sample absorption and extinction of the entry (d from REFS row 4, F^2
+// from FF).
 void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
                           const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
                           float& intensity, int32_t deriv);
 
+// The sample factors of a time-of-flight entry at the wavelength
+// lambda = d * TOF_2Theta of the bank: the absorption factor C of the
+// pattern's correction kind with its relative derivatives G1, G2 (dC/da / C
+// for TOF_Abs1 and TOF_Abs2), and the phase's extinction factor R with its
+// derivative with respect to ExtTOF (R = 1, dR = 0 without extinction).
+struct Tof_Sample_Factors {
+  float Lambda = 0.0f, C = 1.0f, G1 = 0.0f, G2 = 0.0f, R = 1.0f, dR = 0.0f;
+};
+// d is the entry's d spacing, f2 its squared structure factor.
+Tof_Sample_Factors Calc_Tof_Sample_Factors(int32_t pattern, int32_t phase, float d, float f2);
+
 // Energy-dispersive patterns (exponential and March-Dollase models on h
-// alone).
-void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
-                      const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric, float& intensity,
-                      int32_t deriv);
+// alone). A March-Dollase ratio G1 of 0 or a direction of no length gives no
+// texture (f = 1, no orientation derivatives) and is reported once per phase
+// and pattern.
+void Calc_Pref_Orient_Energy(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
+                             const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
+                             float& intensity, int32_t deriv);
+
+// The same routine under the name the set-up uses.
+inline void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
+                             const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
+                             float& intensity, int32_t deriv) {
+  Calc_Pref_Orient_Energy(pattern, n, phase, q, s2, h, metric, intensity, deriv);
+}
 
 // The metric coefficients of the phase for the pattern (slots Cell_A..Cell_F).
 Metric_Coefficients Phase_Metric(int32_t phase, int32_t pattern);

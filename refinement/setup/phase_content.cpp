@@ -10,6 +10,7 @@
 #include "console/output.hpp"
 #include "listing.hpp"
 #include "numerics/state.hpp"
+#include "profile_data/helpers.hpp"
 #include "run_state/run_state.hpp"
 #include "scattering_tables/chem_table.hpp"
 #include "setup/setup.hpp"
@@ -184,6 +185,10 @@ void List_Profile_Parameters(int32_t p) {
   for (int32_t n = 1; n <= Dim.NPATT; ++n) {
     const Phase_Pattern& pp = Phase_Pat(p, n);
     if (pp.Contrib == 0) continue;
+    // The analytical absorption of a time-of-flight bank, at sin(theta) of the bank.
+    if ((pp.Npr == 4 || pp.Npr > 7) && Pcr_Pat(n).IXUNIT == 1 &&
+        (Pattern(n).Iabscor == 2 || Pattern(n).Iabscor == 4))
+      profile_data::Set_Absorption_Coeffs(0.5f * Pattern_Value(9, n));
     if (std::abs(ph.Jbt) == 2 && std::abs(Phase_Code(p, 1, n)) >= 1.0e-7f) {
       console::Print_Message_Number_Con(" Scale factor fixed for phase:", p, 0.0f, 1);
       Phase_Code(p, 1, n) = 0.0f;

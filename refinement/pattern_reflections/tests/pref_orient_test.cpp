@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "cell/metrics.hpp"
+#include "profile_data/helpers.hpp"
 #include "run_state/arrays.hpp"
+#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "small_run.hpp"
 #include "symmetry/builder.hpp"
@@ -130,6 +135,176 @@ TEST_F(Pref_Test, DerivativesEqualCentralDifferences) {
       }
     }
   }
+}
+
+// Absorption and extinction of time-of-flight entries against numpy over
+// every correction kind, both sides of the series switches and of x = 3.
+TEST_F(Pref_Test, TofSampleFactorsMatchNumpy) {
+  std::ifstream in(QS_TEST_DATA "/tof_sample_factors.txt");
+  ASSERT_TRUE(in.good());
+  int cases = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream r(line);
+    int kind = 0;
+    float a1, a2, bank, d, ext, f2, volume;
+    double c, g1, g2, R, dR;
+    r >> kind >> a1 >> a2 >> bank >> d >> ext >> f2 >> volume >> c >> g1 >> g2 >> R >> dR;
+    Pattern(1).Iabscor = kind;
+    Phase_Value(1, 41, 1) = a1;
+    Phase_Value(1, 42, 1) = a2;
+    Phase_Value(1, 17, 1) = ext;
+    Pattern_Value(9, 1) = bank;
+    Phase_Pat(1, 1).Phase_Cell_Volume[0] = volume;
+    profile_data::Set_Absorption_Coeffs(0.5f * bank);
+    const Tof_Sample_Factors f = Calc_Tof_Sample_Factors(1, 1, d, f2);
+    auto tol = [](double v) { return 2e-5 * std::max(1.0, std::abs(v)); };
+    EXPECT_NEAR(f.C, c, tol(c)) << line;
+    EXPECT_NEAR(f.G1, g1, tol(g1)) << line;
+    EXPECT_NEAR(f.G2, g2, tol(g2)) << line;
+    EXPECT_NEAR(f.R, R, tol(R)) << line;
+    EXPECT_NEAR(f.dR, dR, 1e-4 * std::abs(dR) + 1e-12) << line;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 16);
+}
+
+// The time-of-flight factor's derivatives, absorption and extinction among
+// them, against central differences of the intensity.
+TEST_F(Pref_Test, TofDerivativesEqualCentralDifferences) {
+  struct Param {
+    int32_t slot;
+    float start, step;
+  };
+  const std::vector<Param> params = {
+      {2, 0.6f, 1e-3f}, {12, 0.8f, 1e-3f}, {41, 0.3f, 1e-3f}, {42, 0.05f, 1e-3f}, {17, 2.0e3f, 10.0f}};
+  Pattern_Value(9, 1) = 1.9f;
+  Phase_Pat(1, 1).Phase_Cell_Volume[0] = cell.Direct_Volume;
+  profile_data::Set_Absorption_Coeffs(0.95f);
+  Pcr_Pat(1).NORI = 1;
+  Arr.NPAR_Varied = static_cast<int32_t>(params.size());
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    Phase_Value(1, params[i].slot, 1) = params[i].start;
+    Phase_Param_No(1, params[i].slot, 1) = static_cast<int32_t>(i) + 1;
+  }
+  const Vec3 h = {1, 2, 3};
+  const float q = cell.GR[0][0] + 4 * cell.GR[1][1] + 9 * cell.GR[2][2];
+  Arr.REFS(1, 4, 1) = 1.0f / std::sqrt(q);
+  auto intensity = [&](int32_t deriv) {
+    float n = 1.0f;
+    Calc_Pref_Orient_TOF(1, 1, 1, q, 0.25f * q, h, Phase_Metric(1, 1), n, deriv);
+    return n;
+  };
+  for (int32_t kind : {1, 2, 3, 4}) {
+    for (float f2 : {0.0f, 40.0f, 3000.0f}) {
+      Pattern(1).Iabscor = kind;
+      Arr.FF(1, 1) = f2;
+      for (int32_t k = 1; k <= Arr.NPAR_Varied; ++k) Arr.DERIV(k) = 0.0f;
+      const float n0 = intensity(1);
+      EXPECT_EQ(Arr.CORR(1, 1), n0);
+      for (std::size_t i = 0; i < params.size(); ++i) {
+        float& v = Phase_Value(1, params[i].slot, 1);
+        const float v0 = v, step = params[i].step;
+        v = v0 + step;
+        const float up = intensity(0);
+        v = v0 - step;
+        const float down = intensity(0);
+        v = v0;
+        const float numeric = (up - down) / (2.0f * step);
+        // The extinction derivative is small: compared relatively.
+        const float tol = params[i].slot == 17 ? 1e-2f * std::abs(numeric) + 1e-9f
+                                               : 2e-3f * std::max(1.0f, std::abs(numeric));
+        if (params[i].slot == 17 && f2 > 0.0f) {
+          EXPECT_NE(numeric, 0.0f);
+        }
+        EXPECT_NEAR(Arr.DERIV(static_cast<int32_t>(i) + 1), numeric, tol)
+            << "Iabscor " << kind << " F2 " << f2 << " slot " << params[i].slot;
+      }
+    }
+  }
+}
+
+// Energy-dispersive entries: the factor against numpy over both models,
+// textures across and along the direction; the derivatives against central
+// differences; a zero ratio or direction reported and left untextured.
+TEST_F(Pref_Test, EnergyFactorMatchesNumpy) {
+  std::ifstream in(QS_TEST_DATA "/energy_pref_orient.txt");
+  ASSERT_TRUE(in.good());
+  int cases = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream r(line);
+    int nori = 0;
+    float g1, g2, bov;
+    Vec3 h, p;
+    double k;
+    r >> nori >> g1 >> g2 >> bov >> h[0] >> h[1] >> h[2] >> p[0] >> p[1] >> p[2] >> k;
+    Pcr_Pat(1).NORI = nori;
+    Phase_Value(1, 2, 1) = bov;
+    Phase_Value(1, 12, 1) = g1;
+    Phase_Value(1, 13, 1) = g2;
+    Phase_Pat(1, 1).Pr1 = p[0];
+    Phase_Pat(1, 1).Pr2 = p[1];
+    Phase_Pat(1, 1).Pr3 = p[2];
+    Phase_Pat(1, 1).Pr_Length2 = p[0] * p[0] * cell.GR[0][0] + p[1] * p[1] * cell.GR[1][1] +
+                                 p[2] * p[2] * cell.GR[2][2];
+    const float q = h[0] * h[0] * cell.GR[0][0] + h[1] * h[1] * cell.GR[1][1] + h[2] * h[2] * cell.GR[2][2];
+    float n = 2.0f;
+    Calc_Pref_Orient_Energy(1, 1, 1, q, 0.25f * q, h, Phase_Metric(1, 1), n, 0);
+    EXPECT_NEAR(Arr.CORR(1, 1), k, 2e-6 * std::max(1.0, k)) << line;
+    EXPECT_FLOAT_EQ(n, 2.0f * Arr.CORR(1, 1));
+    ++cases;
+  }
+  EXPECT_EQ(cases, 56);
+}
+
+TEST_F(Pref_Test, EnergyDerivativesAndDegenerateTextures) {
+  const std::vector<int32_t> slots = {2, 12, 13};
+  Arr.NPAR_Varied = 3;
+  for (std::size_t i = 0; i < slots.size(); ++i) Phase_Param_No(1, slots[i], 1) = static_cast<int32_t>(i) + 1;
+  const Vec3 h = {1, 2, 3};
+  const float q = cell.GR[0][0] + 4 * cell.GR[1][1] + 9 * cell.GR[2][2];
+  auto intensity = [&](int32_t deriv) {
+    float n = 1.0f;
+    Calc_Pref_Orient_Energy(1, 1, 1, q, 0.25f * q, h, Phase_Metric(1, 1), n, deriv);
+    return n;
+  };
+  for (int32_t nori : {0, 1}) {
+    Pcr_Pat(1).NORI = nori;
+    Phase_Value(1, 2, 1) = 0.6f;
+    Phase_Value(1, 12, 1) = 0.8f;
+    Phase_Value(1, 13, 1) = 0.2f;
+    for (int32_t k = 1; k <= 3; ++k) Arr.DERIV(k) = 0.0f;
+    intensity(1);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      float& v = Phase_Value(1, slots[i], 1);
+      const float v0 = v;
+      v = v0 + 1e-3f;
+      const float up = intensity(0);
+      v = v0 - 1e-3f;
+      const float down = intensity(0);
+      v = v0;
+      EXPECT_NEAR(Arr.DERIV(static_cast<int32_t>(i) + 1), (up - down) / 2e-3f, 2e-3f)
+          << "NORI " << nori << " slot " << slots[i];
+    }
+  }
+  // G1 = 0 with March-Dollase, then a direction of no length: only the
+  // temperature factor, each reported once.
+  static std::vector<std::string> messages;
+  const auto saved = Print_Message;
+  Print_Message = [](std::string_view t) { messages.emplace_back(t); };
+  Pcr_Pat(1).NORI = 1;
+  Phase_Value(1, 12, 1) = 0.0f;
+  const float t = std::exp(-2.0f * 0.6f * 0.25f * q);
+  EXPECT_FLOAT_EQ(intensity(0), t);
+  EXPECT_FLOAT_EQ(intensity(0), t);
+  Phase_Value(1, 12, 1) = 0.8f;
+  Phase_Pat(1, 1).Pr_Length2 = 0.0f;
+  Pcr_Pat(1).NORI = 0;
+  EXPECT_FLOAT_EQ(intensity(0), t);
+  Print_Message = saved;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("G1 = 0 for phase 1 and pattern 1"), std::string::npos) << messages[0];
 }
 
 }  // namespace
