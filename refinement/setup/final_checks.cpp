@@ -159,18 +159,23 @@ namespace qd::setup {
 void List_Limits_And_Search() {
   if (Pcr.NRELL != 0) {
     Out(Listing, "(/,a,/)", {" => The following parameter limits have been read:"});
-    bool cell_limits = false;
     for (int32_t i = 1; i <= Pcr.NRELL; ++i) {
       const int32_t n = Arr.ILI(i);
       Out(Listing, "(a,i4,a,2f10.4,a,f10.4,i5)",
           {"  -> Parameter no.: ", n, " Limits: ", Arr.VLIM1(n), Arr.VLIM2(n),
            " Step for SA & BoundaryCond: ", Arr.DVX(i), Arr.JPOUT(i)});
+    }
+    if (Convert_Cell_Limits())
       for (int32_t q = 1; q <= Dim.NPATT; ++q)
         for (int32_t p = 1; p <= Pcr.NPHASE; ++p)
-          for (int32_t k = 6; k <= 11; ++k)
-            cell_limits = cell_limits || (n != 0 && Phase_Param_No(p, k, q) == n);
-    }
-    if (cell_limits) Not_Yet_Supported("Limits of cell parameters");
+          for (int32_t i = 1; i <= Pcr.NRELL; ++i)
+            for (int32_t k = 6; k <= 11; ++k) {
+              const int32_t n = Arr.ILI(i);
+              if (n == 0 || Phase_Param_No(p, k, q) != n) continue;
+              Out(Listing, "(a,i4,a,2f12.5)",
+                  {"  -> Modified internal limit for cell parameter no.: ", n, " Limits: ", Arr.VLIM1(n),
+                   Arr.VLIM2(n)});
+            }
   }
   if (Pcr.ICRYG == 2) {
     Out(Listing, "(/,a,i7,a,i4,a)",

@@ -8,6 +8,9 @@
 // A fatal input error shows its text in the stop box and ends the program.
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "math3d/vectors3d.hpp"
 
 namespace qd::setup {
 
@@ -101,6 +104,26 @@ void Setup_Phase_Pattern(int32_t p, int32_t n);
 // -128..127, a propagation vector outside 0..Nvk or a multiplicity below 1
 // stop the run naming the file and line.
 void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase);
+
+// ---- geometric helpers
+// The rotation whose columns are the local axes of an atom, from a line
+// "i1 i2 A1 A2 A3 A4": axis i1 along A1 -> A2, axis 6 - i1 - i2 normal to
+// A1 -> A2 and A3 -> A4, axis i2 completing the frame (atoms of phase,
+// numbers offset + 1 on). Axis words that are not two different numbers
+// 1..3, a label of no atom of the phase, coincident first atoms or parallel
+// directions give a warning on the listing and the unit matrix.
+void Rotation_From_Atoms(std::string_view text, int32_t phase, int32_t offset, vdl::math3d::Mat3<float>& r);
+// a normalised, c = a x b normalised, b = c x a; ierr 1 (and the frame left
+// unfinished) when a or a x b has no length.
+void Orthonormal_Frame(vdl::math3d::Vec3<float>& a, vdl::math3d::Vec3<float>& b, vdl::math3d::Vec3<float>& c,
+                       int32_t& ierr);
+// The limits of refined cell parameters (lengths and angles, each pair
+// taken low to high) as limits of the reciprocal-metric coefficients that
+// replace them, and the phase's cell limits saved for the control-file
+// writer; phases without cell limits are left alone. True when some limit
+// named a cell parameter. A limit cell that cannot be built stops the run
+// naming the phase.
+bool Convert_Cell_Limits();
 
 // ---- names of the refined parameters and the final checks
 void List_Limits_And_Search();  // parameter limits and the controls of a global search
