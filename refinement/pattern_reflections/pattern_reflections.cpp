@@ -377,6 +377,10 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     v.Corr *= Layer_Factor(ph, ih);
   } else if (energy) {
     Energy_Peak(pattern, phase, ih, s, window.Nodes_Factor, v, total);
+  } else if (Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4) {
+    Peak_Position_Width_Q_S(pattern, phase, w, hkl, s, v);
+    v.Corr *= Layer_Factor(ph, ih);
+    total = zero + Irf(pattern).Zero_i + v.Position;
   } else {
     if (!Peak_Position_Width(pattern, phase, w, hkl, s, window.Nodes_Factor, v)) return false;
     total = zero + v.Displacement + v.Position;

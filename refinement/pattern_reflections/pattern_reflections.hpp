@@ -37,6 +37,12 @@ struct Peak_Values {
 bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl,
                          float s, float nodes_factor, Peak_Values& v);
 
+// The same for a pattern whose abscissa is Q (IXUNIT 3) or s = 1/d (4):
+// Position is Q or 1/d (no shift), Sin2 holds d, H the width; the
+// intensity factor is taken at the angle of wavelength w (1 without one).
+void Peak_Position_Width_Q_S(int32_t pattern, int32_t phase, int32_t w, const vdl::math3d::Vec3<float>& hkl,
+                             float s, Peak_Values& v);
+
 // The refusals of this build for the reflections of phase in pattern, before
 // anything is stored; reflections read from a file may carry propagation
 // vectors.

@@ -17,7 +17,9 @@
 
 #include "cell/metrics.hpp"
 #include "messages/recording.hpp"
+#include "pattern_reflections/intensity_correction.hpp"
 #include "records/records.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "small_run.hpp"
@@ -351,6 +353,44 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
     EXPECT_THROW(Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1), vdl::messages::Recorded_Stop) << c.text;
     EXPECT_NE(vdl::messages::Recorded_Lines().back().find(c.text), std::string::npos) << c.text;
     TearDown();
+  }
+}
+
+// Entries of Q and s = 1/d patterns: position 2 pi / d or 1/d plus the
+// zeros, width from U, V, W (times 2 pi on Q), d in the fourth row, the
+// correction at the wavelength's angle, or 1 when the pattern has none.
+TEST_F(Reflections_Test, ScatteringVectorEntries) {
+  Pattern_Value(1, 1) = 0.01f;
+  Irf(1).Zero_i = 0.002f;
+  Phase_Value(1, 34, 1) = 0.003f;  // isotropic Gaussian size
+  const vdl::math3d::Vec3<float> hkl = {2, 1, 1};
+  const float s = vdl::reflections::Get_Hkl_S_R(hkl, Phase(1).Cell), d = 0.5f / s;
+  for (int32_t kind : {3, 4}) {
+    for (float lambda : {1.909f, 0.0f}) {
+      Pcr_Pat(1).IXUNIT = kind;
+      Pattern(1).Lambda1 = Pattern(1).Lambda2 = lambda;
+      int32_t n = 0;
+      Peak_Values v;
+      float total = 0.0f;
+      const Entry_Window window{0.0f, 100.0f, 1.0f, 0, Dim.MaxREFLX};
+      ASSERT_TRUE(Store_Reflection(1, 1, 1, {2, 1, 1}, 0, hkl, s, 8, window, n, v, total));
+      ASSERT_EQ(n, 1);
+      const float u = kind == 3 ? 6.2831855f / d : 1.0f / d;
+      EXPECT_FLOAT_EQ(Arr.REFS(1, 2, 1), u);
+      EXPECT_FLOAT_EQ(total, 0.012f + u);
+      EXPECT_FLOAT_EQ(Arr.REFS(1, 4, 1), d);
+      const float x = 1.0f / d;
+      const float h = 0.003f + 0.35f + x * (x * 0.15f - 0.4f);
+      EXPECT_NEAR(Arr.REFS(1, 1, 1), std::abs(kind == 3 ? 6.2831855f * h : h), 1e-6f);
+      float expected = 1.0f;
+      if (lambda > 0.0f) {
+        const float sin_t = s * lambda;
+        Calc_Intensity_Correction(1, 1, sin_t * sin_t, sin_t, std::sqrt(1.0f - sin_t * sin_t),
+                                  2.0f * std::asin(sin_t) * 57.29578f, expected, 1);
+        EXPECT_NEAR(expected, 1.0f / (2.0f * sin_t * sin_t * std::sqrt(1.0f - sin_t * sin_t)), 1e-4f);
+      }
+      EXPECT_FLOAT_EQ(Arr.REFS(1, 3, 1), expected) << kind << " " << lambda;
+    }
   }
 }
 
