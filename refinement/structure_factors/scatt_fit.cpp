@@ -121,7 +121,8 @@ void Minimise_Variable_Metric(Vec& p, int32_t itmax, int32_t n) {
 
 void Fit_Scatt_Coeffs(int32_t species, int32_t npts, int32_t pattern, std::span<const float> s,
                       std::span<const float> f) {
-  npts = std::clamp(npts, 0, std::min<int32_t>(Max_Fit_Points, static_cast<int32_t>(std::min(s.size(), f.size()))));
+  npts = std::clamp(npts, 0,
+                    std::min<int32_t>(Max_Fit_Points, static_cast<int32_t>(std::min(s.size(), f.size()))));
   for (int32_t i = 0; i < npts; ++i) {
     const auto k = static_cast<std::size_t>(i);
     Scatt_Fit.Fit_S2[k] = s[k] * s[k];

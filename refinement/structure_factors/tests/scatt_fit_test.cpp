@@ -38,7 +38,8 @@ TEST(ScattFit, GradientEqualsCentralDifferences) {
     Table(n, s, f);
     Scatt_Fit.Fit_Npts = n;
     for (int i = 0; i < n; ++i) {
-      Scatt_Fit.Fit_S2[static_cast<std::size_t>(i)] = s[static_cast<std::size_t>(i)] * s[static_cast<std::size_t>(i)];
+      Scatt_Fit.Fit_S2[static_cast<std::size_t>(i)] = s[static_cast<std::size_t>(i)] *
+                                                      s[static_cast<std::size_t>(i)];
       Scatt_Fit.Fit_F[static_cast<std::size_t>(i)] = f[static_cast<std::size_t>(i)];
     }
     const Vec p = {2.0f, 15.0f, 1.2f, 8.0f, 1.4f, 0.7f, 0.9f, 40.0f, 0.3f, 0.0f};
@@ -74,7 +75,8 @@ TEST(ScattFit, StoredRowByTableSize) {
     Scatt_Fit.Fit_Param.fill(0.0f);
     Scatt_Fit.Fit_Npts = n;
     for (int i = 0; i < n; ++i) {
-      Scatt_Fit.Fit_S2[static_cast<std::size_t>(i)] = s[static_cast<std::size_t>(i)] * s[static_cast<std::size_t>(i)];
+      Scatt_Fit.Fit_S2[static_cast<std::size_t>(i)] = s[static_cast<std::size_t>(i)] *
+                                                      s[static_cast<std::size_t>(i)];
       Scatt_Fit.Fit_F[static_cast<std::size_t>(i)] = f[static_cast<std::size_t>(i)];
     }
     Vec start{};
