@@ -12,6 +12,7 @@
 #include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "console/output.hpp"
+#include "intensities/reflection_records.hpp"
 #include "listing.hpp"
 #include "numerics/scalar.hpp"
 #include "pattern_reflections/pattern_reflections.hpp"
@@ -136,11 +137,7 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
   header = second;
   if (!second.empty() && second[0] == '!') Need(r, header, "header");
   if (header.size() > 132) header.resize(132);
-  if (const std::size_t at = header.find("ATZ:"); at != std::string::npos) {
-    float atz = 0.0f;
-    if (records::Read_List(std::string_view(header).substr(at + 4), {records::Target(atz)}) == 0)
-      ph.ATZ = atz;
-  }
+  intensities::Header_ATZ(header, ph.ATZ);
   const int32_t jbt = std::abs(ph.Jbt);
   const bool skip = pp.Irf == 1 && (jbt == 1 || jbt == 10);
   std::string record;
@@ -169,32 +166,6 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
     }
   }
   if (skip) Need(r, record, "reflections");
-}
-
-// One reflection record by the layout of Irf.
-struct Record {
-  int32_t h = 0, k = 0, l = 0, ivk = 0, mult = 0;
-  float e = 0.0f, F = 0.0f, A = 0.0f, B = 0.0f;
-};
-
-Record Parse(const Reader& r, const std::string& text, int32_t irf, int32_t nvk, bool phase_column) {
-  Record c;
-  std::vector<records::Target> t = {records::Target(c.h), records::Target(c.k), records::Target(c.l)};
-  if (nvk != 0) t.emplace_back(c.ivk);
-  t.emplace_back(c.mult);
-  if (irf == 1 && phase_column) t.emplace_back(c.e);
-  if (irf == 2) t.emplace_back(c.F);
-  if (irf == 3) {
-    t.emplace_back(c.A);
-    t.emplace_back(c.B);
-  }
-  if (records::Read_List(text, t) != 0) Refuse(r, "unreadable reflection record");
-  for (int32_t x : {c.h, c.k, c.l})
-    if (x < -128 || x > 127) Refuse(r, "index " + std::to_string(x) + " outside -128..127");
-  if (c.ivk < 0 || c.ivk > nvk)
-    Refuse(r, "propagation vector " + std::to_string(c.ivk) + " outside 0.." + std::to_string(nvk));
-  if (c.mult < 1) Refuse(r, "multiplicity " + std::to_string(c.mult) + " below 1");
-  return c;
 }
 
 [[noreturn]] void Too_Many(int32_t pattern) {
@@ -239,7 +210,10 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
   std::string text;
   while (Next(r, text)) {
     if (Blank(text)) continue;
-    const Record c = Parse(r, text, pp.Irf, ph.Nvk, pp.Refl_Phase_Column == 1);
+    intensities::Reflection_Record c;
+    const std::string wrong = intensities::Parse_Reflection_Record(text, pp.Irf, ph.Nvk,
+                                                                   pp.Refl_Phase_Column == 1, c);
+    if (!wrong.empty()) Refuse(r, wrong);
     vdl::math3d::Vec3<float> hkl = {static_cast<float>(c.h), static_cast<float>(c.k),
                                     static_cast<float>(c.l)};
     if (c.ivk != 0)
