@@ -52,6 +52,22 @@ std::vector<Listed> Reflection_Lines(const std::string& out) {
   return v;
 }
 
+// The lines of a reflection file (its header lines kept) whose reflections
+// the generated run lists.
+std::string Cut_To(const std::vector<Listed>& generated, const std::string& file) {
+  std::istringstream all(file);
+  std::ostringstream kept;
+  for (std::string line; std::getline(all, line);) {
+    std::istringstream w(line);
+    int h, k, l;
+    const bool listed = static_cast<bool>(w >> h >> k >> l) &&
+                        std::any_of(generated.begin(), generated.end(),
+                                    [&](const Listed& g) { return g.h == h && g.k == k && g.l == l; });
+    if (listed || line[0] == '#' || line[0] == 'P') kept << line << "\n";
+  }
+  return kept.str();
+}
+
 class PbSO4_Reflection_File : public ::testing::Test {
  public:
   fs::path dir;
@@ -100,17 +116,7 @@ TEST_F(PbSO4_Reflection_File, ListsAndRefinesAsTheGeneratedRun) {
     EXPECT_EQ(read[i].mult, generated[i].mult) << i;
   }
   // With the generated run's reflections alone the file gives its fit.
-  std::istringstream all(Bytes(dir / "pbso41.hkl"));
-  std::ostringstream kept;
-  for (std::string line; std::getline(all, line);) {
-    std::istringstream w(line);
-    int h, k, l;
-    const bool listed = static_cast<bool>(w >> h >> k >> l) &&
-                        std::any_of(generated.begin(), generated.end(),
-                                    [&](const Listed& g) { return g.h == h && g.k == k && g.l == l; });
-    if (listed || line[0] == '#' || line[0] == 'P') kept << line << "\n";
-  }
-  std::ofstream(dir / "pbso41.hkl", std::ios::binary) << kept.str();
+  std::ofstream(dir / "pbso41.hkl", std::ios::binary) << Cut_To(generated, Bytes(dir / "pbso41.hkl"));
   ASSERT_EQ(Run(From_File()), 0) << Bytes(dir / "qd2k.screen");
   EXPECT_EQ(Reflection_Lines(Bytes(dir / "pbso4.out")).size(), generated.size());
   const auto values = qd2k_job::Final_Parameters(dir / "pbso4.out");
@@ -146,6 +152,59 @@ TEST_F(PbSO4_Reflection_File, HostileFilesStopNamingTheLine) {
   EXPECT_NE(Run(c), 0);
   EXPECT_NE(Bytes(dir / "qd2k.screen").find("need IRF = 1, 2 or 3"), std::string::npos)
       << Bytes(dir / "qd2k.screen");
+}
+
+// A phase of constant intensities (Jbt -3) whose |F| come from the file
+// (Irf 2, cctbx's |F| of the model) gives the crystal phase's pattern; a
+// crystal phase reads A and B (Irf 3) as its partial structure factors. The
+// file is cut to the generated run's reflections, as the file's window
+// reaches further.
+TEST_F(PbSO4_Reflection_File, StructureFactorFilesGiveTheCrystalPattern) {
+  Replace(pcr, "\n 10  0.10", "\n  0  0.10");
+  ASSERT_EQ(Run(pcr), 0) << Bytes(dir / "qd2k.screen");
+  const auto generated = Reflection_Lines(Bytes(dir / "pbso4.out"));
+  const std::vector<double> crystal = qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));
+  ASSERT_GT(crystal.size(), 2000u);
+  const double top = *std::max_element(crystal.begin(), crystal.end());
+  struct Case {
+    const char* file;
+    const char* phase_line;
+    const char* irf_line;
+  };
+  for (const Case& c : {Case{"pbso4_irf2.hkl", "\n   0   0   0  -3   0   0   0          0.0000",
+                             "   2   5    1      0      0"},
+                        Case{"pbso4_irf3.hkl", "\n   5   0   0   0   0   0   0          0.0000",
+                             "   3   5    1      0      0"}}) {
+    const bool partial = std::string(c.file) == "pbso4_irf3.hkl";
+    std::ofstream(dir / "pbso41.hkl", std::ios::binary)
+        << Cut_To(generated, Bytes(fs::path(QS_SOURCE_DIR) / "programs/qd2k/tests/data" / c.file));
+    std::string control = pcr;
+    Replace(control, "\n   5   0   0   0   0   0   0          0.0000", c.phase_line);
+    if (!partial) {
+      // A phase of given intensities has no atoms.
+      const std::size_t from = control.find("!Atom   Typ"), to = control.find("!-------> Profile Parameters");
+      ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+      control.erase(from, to - from);
+      // The codes after the atoms' close up.
+      Replace(control, "      31    !Number", "      15    !Number");
+      Replace(control, "   241.00000   251.000", "    81.00000    91.000");
+      Replace(control, "    261.000    271.000    281.000", "    101.000    111.000    121.000");
+      Replace(control, "  291.00000  301.00000  311.00000", "  131.00000  141.00000  151.00000");
+    }
+    Replace(control, "   0   5    1      0      0", c.irf_line);
+    ASSERT_EQ(Run(control), 0) << c.file << "\n" << Bytes(dir / "qd2k.screen");
+    if (partial) {
+      EXPECT_NE(
+          Bytes(dir / "pbso4.out").find(" => Reflection list & partial structure factors read from file"),
+          std::string::npos);
+      continue;
+    }
+    const std::vector<double> read = qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));
+    ASSERT_EQ(read.size(), crystal.size()) << c.file;
+    double worst = 0.0;
+    for (std::size_t i = 0; i < read.size(); ++i) worst = std::max(worst, std::abs(read[i] - crystal[i]));
+    EXPECT_LE(worst, 1e-4 * top) << c.file;
+  }
 }
 
 }  // namespace
