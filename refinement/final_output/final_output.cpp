@@ -14,6 +14,7 @@
 #include "pcr_writer/pcr_writer.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
+#include "setup/setup.hpp"
 
 namespace qd::final_output {
 
@@ -192,6 +193,14 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       ok = Write_Anomalous_Simulated_Differences(p, reference, np) && ok;
       console::Print_Message_Con(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
+  }
+  // The ATZ of every phase with atoms, from its refined atoms: the rewritten
+  // control file and the weight fractions take it.
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    const int32_t jbt = std::abs(Phase(ph).Jbt);
+    if (Phase(ph).Jbt != 0 && jbt != 4 && jbt != 6 && jbt != 10) continue;
+    float mass = 0.0f;
+    setup::Write_Atomic_Masses(ph, mass, Phase(ph).ATZ, false);
   }
   // The control file, rewritten with the refined values by the save rule:
   // the values of a run that ends worse than it began go to the .new file.
