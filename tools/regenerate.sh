@@ -115,6 +115,8 @@ step pbso4_reflection_files; $py tools/setup/pbso4_reflection_files.py programs/
 step make_tof_sample_factors; $py tools/pattern_reflections/make_tof_sample_factors.py
 step make_energy_pref_orient; $py tools/pattern_reflections/make_energy_pref_orient.py
 step make_cell_limit_fixture; $py tools/setup/make_cell_limit_fixture.py
+step make_site_symmetry_fixture; $py tools/setup/make_site_symmetry_fixture.py
+step make_wyckoff_fixture; $py tools/setup/make_wyckoff_fixture.py
 to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixture.py
 to library/sfactors/tests/data/standard_sf.txt $py tools/sfactors/make_list_sf_fixture.py --standard
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py

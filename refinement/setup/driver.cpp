@@ -48,8 +48,10 @@ Setup_Exit Setup_Refinement() {
   Write_Options_Listing();
   Per_Pattern([](int32_t p) {
     const Pcr_Pattern& pc = Pcr_Pat(p);
-    if (!pc.Int_Pattern && pc.Xray_Pattern && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1))
-      Not_Yet_Supported("Low-angle scale factor of pattern " + std::to_string(p));
+    if (!pc.Int_Pattern && pc.Xray_Pattern && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1) &&
+        Pattern(p).Sent0 > 0.0f)
+      Out(Listing, "(a,f8.2)",
+          {" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", Pattern(p).Sent0});
   });
   Per_Pattern(Write_Background_Points);
   Per_Pattern(Write_Scattering_Data);

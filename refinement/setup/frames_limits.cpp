@@ -149,7 +149,9 @@ bool Convert_Cell_Limits() {
                                      [](float v) { return v != 0.0f; });
       std::array<float, 6> low{}, high{};
       for (std::size_t i = 0; i < 6; ++i)
-        low[i] = high[i] = given ? pp.Cell_Constants[i] : i < 3 ? cell.Cell_Lengths[i] : cell.Cell_Angles[i - 3];
+        low[i] = high[i] = given   ? pp.Cell_Constants[i]
+                           : i < 3 ? cell.Cell_Lengths[i]
+                                   : cell.Cell_Angles[i - 3];
       // The limit entries that name a cell parameter of this phase.
       std::vector<std::pair<int32_t, int32_t>> matched;  // (entry number, slot)
       for (int32_t e = 1; e <= Pcr.NRELL; ++e) {

@@ -39,6 +39,10 @@ inline int32_t Scale_Slot(int32_t k) {
 // character.
 std::string Title_Text();
 
+// The integer after the first one or two characters of an atom label is 1
+// (the first atom of a rigid group).
+bool Label_Index_Is_One(std::string_view label);
+
 // The stop box with the text: the program ends there.
 void Stop_Box(std::string_view text);
 

@@ -175,9 +175,25 @@ void Write_Scattering_Data(int32_t p) {
     return;
   }
   Line(Listing, " => Scattering factors ==>");
-  if (pc.NSCAT < 0 || std::abs(job) == 4) {
-    Not_Yet_Supported("Listing of tabulated or electron scattering factors");
+  if (pc.NSCAT < 0) {
+    Out(Listing, "(/,a,/)", {"     *(Tables for Linear Interpolation)*"});
+    for (int32_t k = 1; k <= n; ++k) {
+      const Scatt_Tables& s = Scatt(p, k);
+      Out(Listing, "(' => For ',A,' Dfp=',F10.6,' Dfpp=',F10.6,/,' =>  R*=1000/d       F(R*)   ',/)",
+          {vdl::Padded(s.Scat_Symbol, 4), s.Scat_Val1, s.Scat_Val2});
+      for (int32_t i = 0; i < std::min(s.Scat_Npts, Max_Scatt_Points); ++i)
+        Out(Listing, "(2(4x,f10.5))",
+            {s.Scat_Abscissa[static_cast<std::size_t>(i)], s.Scat_Table_Value[static_cast<std::size_t>(i)]});
+      Line(Listing, " ");
+    }
     return;
+  }
+  if (std::abs(job) == 4) {
+    Line(Listing,
+         " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
+    Line(Listing,
+         "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+    for (int32_t k = 1; k <= n; ++k) Scatt(p, k).Scat_Val1 = Scatt(p, k).Scat_Val2 = 0.0f;
   }
   for (int32_t k = 1; k <= n; ++k) {
     const Scatt_Tables& s = Scatt(p, k);

@@ -2,19 +2,26 @@
 // column of the patterns, the phase banner, its treatment in every pattern,
 // its counts and symmetry, and the initial atom parameters with their site
 // multiplicities.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/text.hpp"
 #include "console/output.hpp"
 #include "listing.hpp"
 #include "numerics/state.hpp"
+#include "numerics/vectors.hpp"
 #include "peak_shapes/axial.hpp"
 #include "run_state/run_state.hpp"
 #include "scattering_tables/chem_table.hpp"
 #include "setup/setup.hpp"
 #include "structure_factors/scatt_coeffs.hpp"
+#include "symmetry/element_symbols.hpp"
 #include "symmetry/listings.hpp"
+#include "symmetry/op_texts.hpp"
 #include "symmetry/orbits.hpp"
 
 namespace qd::setup {
@@ -71,13 +78,64 @@ void Write_Symmetry_File_Head(int32_t p) {
 
 }  // namespace
 
+void Write_Site_Symmetry(int32_t a, const vdl::symmetry::Space_Group& group, int32_t unit) {
+  namespace sym = vdl::symmetry;
+  const Atom_Params& atom = Atom(a);
+  const std::vector<float> r = vdl::numerics::Reduce_Mod1(std::span<const float>(atom.Value.data(), 3));
+  const sym::Vec3R x = {r[0], r[1], r[2]};
+  int32_t mult = 0, order = 0;
+  std::vector<sym::Vec3R> orbit;
+  std::vector<int32_t> producers;
+  sym::Get_Orbit(x, group, mult, orbit, &producers);
+  std::array<int32_t, 48> ops{};
+  std::array<sym::Vec3R, 48> shifts{};
+  sym::Get_Stabilizer(x, group, order, ops, shifts);
+  const std::string label = vdl::Padded(atom.Atom_Label, 6);
+  Out(unit, "(/,a,a,a,3f10.5,a,i3)",
+      {"  -> Information on Atom: ", label, " at position: ", x[0], x[1], x[2],
+       "  Multiplicity: ", Site_Mult[static_cast<std::size_t>(a - 1)]});
+  if (order < 2) {
+    Line(unit, "     The above atom is in a general position (no constraints in atom positions)");
+  } else {
+    Line(unit, "     List of symmetry operators and symmetry elements of the site point group:");
+    for (int32_t k = 2; k <= std::min(order, 48); ++k) {
+      const auto i = static_cast<std::size_t>(k - 1);
+      const sym::Sym_Op& op = group.Operators[static_cast<std::size_t>(ops[i] - 1)];
+      sym::Vec3R t{};
+      for (std::size_t m = 0; m < 3; ++m) t[m] = op.Translation[m] + shifts[i][m];
+      const std::string text = sym::Get_Op_Text(op.Rotation, t);
+      Out(unit, "(a,i2,a,t20,a,t50,a)",
+          {"     Operator ", k, ": ", text, std::string(vdl::Used(sym::Get_Symmetry_Symbol_Str(text)))});
+    }
+    if (Pcr.Aut) {
+      const auto& c = atom.Code;
+      Out(unit, "(a,3f10.4)",
+          {"     Codes for atom coordinates  (Automatic Constraints):", c[0], c[1], c[2]});
+      Out(unit, "(a,6f10.4)",
+          {"     Codes for anisotropic betas (Automatic Constraints):", c[12], c[13], c[14], c[15], c[16],
+           c[17]});
+    }
+  }
+  Out(unit, "(/,a,a,/)", {"     --> Complete orbit of the atom: ", label});
+  const std::string name = "         " + std::string(vdl::Used(atom.Atom_Label)) + "(";
+  for (int32_t j = 1; j <= mult && j <= static_cast<int32_t>(orbit.size()); ++j) {
+    const auto i = static_cast<std::size_t>(j - 1);
+    const int32_t o = i < producers.size() ? producers[i] : 1;
+    const std::string op_text = o >= 1 && o <= static_cast<int32_t>(group.Operator_Texts.size())
+                                    ? group.Operator_Texts[static_cast<std::size_t>(o - 1)]
+                                    : std::string();
+    Out(unit, "(a,i3,a,t20,3f9.5,4x,a)",
+        {name, j, ")", orbit[i][0], orbit[i][1], orbit[i][2], vdl::Padded(op_text, 50)});
+  }
+}
+
 void List_Phase(int32_t p) {
   const Phase_Control& ph = Phase(p);
   const std::string dashes = " " + std::string(80, '-');
   Line(Listing, dashes);
   Out(Listing, "(a,i2,/,a,a70)", {" => Phase  No.", p, "      ", vdl::Padded(ph.Phase_Name, 70)});
   Line(Listing, dashes);
-  if (ph.More != 0 && ph.Jvi != 0) Not_Yet_Supported("Output files of phase " + std::to_string(p));
+  Write_Phase_Output_File_Note(p);
   for (int32_t n = 1; n <= Dim.NPATT; ++n) {
     const Phase_Pattern& pp = Phase_Pat(p, n);
     if (pp.Contrib == 0) continue;
@@ -85,26 +143,31 @@ void List_Phase(int32_t p) {
     Out78("(a,i3)", {" =>-------> Pattern#", n});
     if (pp.Jtyp != pc.JOBTYP) {
       Out78("(a,i2)", {" => Different job for phase: ", p});
-      if (pp.Jtyp == 0)
-        Line78("    X-ray diffraction data");
-      else
-        Not_Yet_Supported("Data lines of a phase with its own job, phase " + std::to_string(p));
+      switch (pp.Jtyp) {
+        case 0: Line78("    X-ray diffraction data"); break;
+        case 1: Line78("    Neutron diffraction data"); break;
+        case -1: Line78("    Neutron T.O.F. diffraction data"); break;
+        case 4: Line78("    Electron diffraction data"); break;
+        default: break;
+      }
     }
-    if (std::abs(pp.Irf) == 4)
-      Not_Yet_Supported("Integrated-intensity observations of phase " + std::to_string(p));
+    if (std::abs(pp.Irf) == 4) Write_Integrated_Intensity_Note(p, n);
     const int32_t kind = std::abs(ph.Jbt);
     if (ph.Jbt == 0) {
       Line(Listing, " => Crystal Structure Refinement");
       Out(Summary, "(a,i2)", {" => Crystal Structure Refinement for phase:", p});
-      if (ph.Layer_Axis != 0) Not_Yet_Supported("Layered-structure lines of phase " + std::to_string(p));
+      Write_Phase_Model_Notes(p);
     } else if ((kind == 2 || kind == 3) && !pc.Int_Pattern) {
       Profile_Matching_Lines(p, n);
     } else if (kind != 2 && kind != 3) {
-      Not_Yet_Supported("Model lines of phase " + std::to_string(p));
+      Write_Phase_Model_Notes(p);
     }
     if (pp.Irf == 3 && !pc.Int_Pattern)
       Line(Listing, " => Reflection list & partial structure factors read from file");
-    if (ph.N_Domains > 0) Not_Yet_Supported("Magnetic domains of phase " + std::to_string(p));
+    if (ph.N_Domains > 0) {
+      Not_Yet_Supported("Magnetic domains of phase " + std::to_string(p));
+      if (pc.JLKH == 10) Write_Magnetic_Domain_File(p);
+    }
     if (pc.Int_Pattern) continue;
     if (pp.Npr != pc.NPROF && std::abs(pp.Irf) != 4 && Pcr.ICRYG != 4) {
       Out78("(a,i4,a,i2)", {" => The ", pp.Npr, "th profile function was selected for phase no. ", p});
@@ -149,7 +212,14 @@ void List_Phase(int32_t p) {
   vdl::numerics::Set_Numerics_Tolerance(0.001f);
   const bool nuclear = ph.Jbt == 0 || jbt == 2 || jbt == 6 || ph.Isy == 2;
   if (!nuclear) {
-    Not_Yet_Supported("Initial parameters of phase " + std::to_string(p));
+    if (jbt == 10) {
+      List_Joint_Atoms(p);
+    } else if (jbt == 4) {
+      List_Rigid_Body_Atoms(p);
+    } else {
+      Write_Magnetic_Header(p);
+      Not_Yet_Supported("Initial parameters of phase " + std::to_string(p));
+    }
     return;
   }
   if (ph.Isy == -2) {
@@ -174,13 +244,23 @@ void List_Phase(int32_t p) {
          atom.In, atom.Fin, atom.Spc, m});
     const auto& c = atom.Code;
     Out(Listing, "(17x,a,5f10.5)", {"Codes: ", c[0], c[1], c[2], c[3], c[4]});
-    if (Pcr.JSY == 1)
-      Not_Yet_Supported("Site-symmetry report of atom " + std::string(vdl::Used(atom.Atom_Label)));
     const int32_t kind = std::abs(atom.N_t);
-    if (kind == 2 || kind == 4 || kind == 5)
-      Not_Yet_Supported("Anisotropic and form-factor lines of atom " +
-                        std::string(vdl::Used(atom.Atom_Label)));
+    if (kind == 2 || kind == 5) {
+      Out(Listing, "(17x,a,6f10.5)", {"Betas: ", v[12], v[13], v[14], v[15], v[16], v[17]});
+      Out(Listing, "(17x,a,6f10.5)", {"Codes: ", c[12], c[13], c[14], c[15], c[16], c[17]});
+    }
+    if (Pcr.JSY == 1) Write_Site_Symmetry(a, ph.Spg, Sym_Unit);
+    if (kind == 4 || kind == 5) {
+      for (std::size_t f0 : {18u, 25u}) {
+        Out(Listing, "(17x,a,7f10.5)",
+            {"Formf: ", v[f0], v[f0 + 1], v[f0 + 2], v[f0 + 3], v[f0 + 4], v[f0 + 5], v[f0 + 6]});
+        Out(Listing, "(17x,a,7f10.5)",
+            {"Codes: ", c[f0], c[f0 + 1], c[f0 + 2], c[f0 + 3], c[f0 + 4], c[f0 + 5], c[f0 + 6]});
+      }
+      List_Form_Factor_Model(a);
+    }
   }
+  if (jbt == 6) List_Symmetry_Modes(p);
 }
 
 }  // namespace qd::setup

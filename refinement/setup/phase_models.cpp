@@ -212,14 +212,12 @@ void List_Phase_Models(int32_t ph, int32_t n) {
   Write_Codewords(ph, n);
   if (pc.Str <= 1 && pc.Size_Model != 0) {
     Out(Listing, "(a,i2,a,/)", {" => The ", pc.Size_Model, "th model for size is used"});
-    Not_Yet_Supported("The description of size model " + std::to_string(pc.Size_Model) + " of phase " +
-                      std::to_string(ph));
+    Write_Size_Model(pc.Size_Model);
     List_Size_Model(ph, n);
   }
   if (pc.Str == 0 && pc.Strain_Model != 0) {
     Out(Listing, "(a,i2,a,/)", {" => The ", pc.Strain_Model, "th model for strain is used"});
-    Not_Yet_Supported("The description of strain model " + std::to_string(pc.Strain_Model) + " of phase " +
-                      std::to_string(ph));
+    Write_Strain_Model(pc.Strain_Model);
     if (pc.Strain_Model == 7) {
       const auto& x = pc.Strain_Axis;
       Out(Listing, "(a,3f8.4,/)", {" => Microstrain axis: ", x[0], x[1], x[2]});

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "math3d/vectors3d.hpp"
+#include "symmetry/operators.hpp"
 
 namespace qd::setup {
 
@@ -56,6 +57,44 @@ void Read_Background_File(int32_t p);
 // the phase banner, treatment, counts, symmetry and initial atom parameters
 void Set_Anode_Indices();
 void List_Phase(int32_t p);
+// Notes of the phase section: the side file a phase writes (More set), a
+// phase observed through integrated intensities in pattern n (its strain
+// and size switch turned off), and the kind of model (layers, rigid
+// bodies, modes, magnetic, modulated and helical descriptions).
+void Write_Phase_Output_File_Note(int32_t p);
+void Write_Integrated_Intensity_Note(int32_t p, int32_t n);
+void Write_Phase_Model_Notes(int32_t p);
+// The header of the magnetic-domain contribution file for phase p (its
+// domains and the column headings); the file is opened by the first phase
+// of the run that writes one and the later ones follow it.
+void Write_Magnetic_Domain_File(int32_t p);
+// Initial parameters of the other phase kinds: the header of a magnetic
+// listing (false for a phase without one), the atoms of a joint nuclear and
+// magnetic phase, and those of a rigid-body phase, whose angles given in
+// degrees become the radians of the state (with the angle limits of a
+// simulated-annealing search, converted once).
+bool Write_Magnetic_Header(int32_t p);
+void List_Joint_Atoms(int32_t p);
+void List_Rigid_Body_Atoms(int32_t p);
+// The description of the scattering model of atom a (species SASH, MULT,
+// DIPO, QUAD, HXAP or DISP; its record chosen by the atom's Spc) after its
+// "Formf:" lines; nothing for other species.
+void List_Form_Factor_Model(int32_t a);
+// The model descriptions of the phase listing: size and strain models by
+// number (nothing for a number without one), the banner of a rigid-body
+// phase and the notes on a user's conical magnetic model.
+void Write_Size_Model(int32_t model);
+void Write_Strain_Model(int32_t model);
+void Write_Rigid_Body_Banner(int32_t p);
+void Write_Conical_Note(int32_t p);
+// Phases given by symmetry modes: their polarisation vectors (and magnetic
+// basis vectors) with a warning for each atom not in the asymmetric unit,
+// and the amplitudes with their codes.
+void List_Symmetry_Modes(int32_t p);
+// The site symmetry of atom a on the unit: position, multiplicity, the
+// operators of its site point group with their elements, the codes the
+// automatic constraints left (when they are on) and the complete orbit.
+void Write_Site_Symmetry(int32_t a, const vdl::symmetry::Space_Group& group, int32_t unit);
 // The symmetry phase p is refined with, on the unit: group, lattice and the
 // reduced operators (Isy 0; other forms not yet).
 void Write_Phase_Symmetry_Info(int32_t p, int32_t unit);

@@ -25,14 +25,7 @@ using Mat3 = vdl::math3d::Mat3<float>;
 class Frames_Limits : public ::testing::Test {
  protected:
   void SetUp() override {
-    Deallocate_Refinement_Arrays();
-    Dim = {};
-    Dim.MaxPOINT = 10;
-    Dim.MaxREFLX = 10;
-    Dim.MaxPARAM = 20;
-    Dim.MaxOVERL = 5;
-    Dim.NPATT = 1;
-    Allocate_Refinement_Arrays();
+    setup_test::Small_Run(20);
     Pcr = Pcr_Control{};
     Pcr.NPHASE = 2;
     for (int32_t j = 1; j <= 2; ++j) {
@@ -53,11 +46,12 @@ TEST_F(Frames_Limits, RotationFromAtoms) {
   vdl::cell::Set_Crystal_Cell({7.0f, 8.0f, 9.0f}, {90.0f, 104.0f, 90.0f}, Phase(1).Cell);
   for (std::size_t a = 0; a < 5; ++a) Atoms[a] = Atom_Params{};
   const char* labels[] = {"X", "O1", "O2", "O3", "O1"};  // atom 1 belongs to no phase here
-  const float xyz[][3] = {{0.5f, 0.5f, 0.5f}, {0.1f, 0.2f, 0.3f}, {0.3f, 0.25f, 0.1f}, {0.0f, 0.6f, 0.2f},
-                          {0.9f, 0.9f, 0.9f}};
+  const float xyz[][3] = {
+      {0.5f, 0.5f, 0.5f}, {0.1f, 0.2f, 0.3f}, {0.3f, 0.25f, 0.1f}, {0.0f, 0.6f, 0.2f}, {0.9f, 0.9f, 0.9f}};
   for (int a = 0; a < 5; ++a) {
     Atoms[static_cast<std::size_t>(a)].Atom_Label = labels[a];
-    for (int i = 0; i < 3; ++i) Atoms[static_cast<std::size_t>(a)].Value[static_cast<std::size_t>(i)] = xyz[a][i];
+    for (int i = 0; i < 3; ++i)
+      Atoms[static_cast<std::size_t>(a)].Value[static_cast<std::size_t>(i)] = xyz[a][i];
   }
   auto cart = [&](int from, int to) {
     Vec3 d{}, u{};
@@ -94,7 +88,8 @@ TEST_F(Frames_Limits, RotationFromAtoms) {
     const auto out = setup_test::Listing_Of([&] { setup::Rotation_From_Atoms(bad, 1, 1, r); });
     EXPECT_EQ(r, (Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}})) << bad;
     ASSERT_EQ(out.size(), 4u) << bad;
-    EXPECT_EQ(out[1], "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
+    EXPECT_EQ(out[1],
+              "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
     EXPECT_EQ(out[2], std::string("     The input line is:") + bad +
                           " -> The rotation matrix is fixed to be the unit matrix");
   }
@@ -201,7 +196,8 @@ TEST_F(Frames_Limits, ImpossibleLimitCellStops) {
   Arr.VLIM2(1) = 190.0f;
   vdl::messages::Start_Recording();
   EXPECT_THROW(setup::Convert_Cell_Limits(), vdl::messages::Recorded_Stop);
-  EXPECT_NE(vdl::messages::Recorded().screen.find("The cell limits of phase 2 give no cell"), std::string::npos)
+  EXPECT_NE(vdl::messages::Recorded().screen.find("The cell limits of phase 2 give no cell"),
+            std::string::npos)
       << vdl::messages::Recorded().screen;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
 
 namespace setup_test {
 
@@ -30,6 +32,18 @@ std::vector<std::string> Listing_Of(F&& step) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   std::remove(file.c_str());
   return lines;
+}
+
+// The run arrays of one pattern with small dimensions.
+inline void Small_Run(int32_t params = 10) {
+  qd::Deallocate_Refinement_Arrays();
+  qd::Dim = {};
+  qd::Dim.MaxPOINT = 10;
+  qd::Dim.MaxREFLX = 10;
+  qd::Dim.MaxPARAM = params;
+  qd::Dim.MaxOVERL = 5;
+  qd::Dim.NPATT = 1;
+  qd::Allocate_Refinement_Arrays();
 }
 
 }  // namespace setup_test

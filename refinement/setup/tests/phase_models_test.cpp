@@ -163,7 +163,7 @@ TEST_F(Phase_Models_Test, SizeModelRulesAndHarmonicCoefficients) {
     names += " " + std::string(qd::microstructure::Harmonic_Name(form.F[static_cast<std::size_t>(i)]));
   std::string listed;
   for (const std::string& l : harm)
-    if (l.rfind("    Y", 0) == 0)
+    if (l.rfind("    Y", 0) == 0 && l.rfind("    Ylm", 0) != 0)
       for (std::size_t p = l.find('Y'); p != std::string::npos; p = l.find('Y', p + 1))
         listed += " " +
                   l.substr(p, l.find(' ', p) == std::string::npos ? std::string::npos : l.find(' ', p) - p);
