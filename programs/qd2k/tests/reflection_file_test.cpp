@@ -116,7 +116,8 @@ TEST_F(PbSO4_Reflection_File, ListsAndRefinesAsTheGeneratedRun) {
     EXPECT_EQ(read[i].mult, generated[i].mult) << i;
   }
   // With the generated run's reflections alone the file gives its fit.
-  std::ofstream(dir / "pbso41.hkl", std::ios::binary) << Cut_To(generated, Bytes(dir / "pbso41.hkl"));
+  const std::string cut = Cut_To(generated, Bytes(dir / "pbso41.hkl"));
+  std::ofstream(dir / "pbso41.hkl", std::ios::binary) << cut;
   ASSERT_EQ(Run(From_File()), 0) << Bytes(dir / "qd2k.screen");
   EXPECT_EQ(Reflection_Lines(Bytes(dir / "pbso4.out")).size(), generated.size());
   const auto values = qd2k_job::Final_Parameters(dir / "pbso4.out");
