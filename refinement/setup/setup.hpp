@@ -6,11 +6,13 @@
 // callable on their own.
 //
 // A fatal input error shows its text in the stop box and ends the program.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "math3d/vectors3d.hpp"
+#include "run_state/run_state.hpp"
 #include "symmetry/operators.hpp"
 
 namespace qd::setup {
