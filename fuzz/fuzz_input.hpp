@@ -58,21 +58,6 @@ struct Input {
     return lines;
   }
   bool Empty() const { return at >= size; }
-  // The rest of the input as the lines of a file (without the line ends).
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char c : Rest()) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-  }
 };
 
 [[noreturn]] inline void Fail(const char* what, const char* file, int line) {

@@ -13,30 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t pick = in.Byte();
   const int irf = 1 + pick % 3, nvk = (pick / 3) % 3;
   const bool extra = (pick / 9) % 2 == 1;
-  std::string line;
   bool first = true;
-  auto take = [&](const std::string& text) {
+  for (const std::string& text : in.Lines()) {
     if (first) {
       float atz = -1.0f;
       if (qd::intensities::Header_ATZ(text, atz)) FUZZ_CHECK(text.find("ATZ:") != std::string::npos);
       first = false;
-      return;
+      continue;
     }
     qd::intensities::Reflection_Record r;
     const std::string wrong = qd::intensities::Parse_Reflection_Record(text, irf, nvk, extra, r);
-    if (!wrong.empty()) return;
+    if (!wrong.empty()) continue;
     FUZZ_CHECK(r.h >= -128 && r.h <= 127 && r.k >= -128 && r.k <= 127 && r.l >= -128 && r.l <= 127);
     FUZZ_CHECK(r.ivk >= 0 && r.ivk <= nvk);
     FUZZ_CHECK(r.mult >= 1);
-  };
-  for (const char c : in.Rest()) {
-    if (c == '\n') {
-      take(line);
-      line.clear();
-    } else {
-      line += c;
-    }
   }
-  if (!line.empty()) take(line);
   return 0;
 }
