@@ -11,6 +11,7 @@
 #include "cycle_listing/cell_update.hpp"
 #include "cycle_listing/cycle_listing.hpp"
 #include "cycle_listing/internal.hpp"
+#include "cycle_listing/microstructure_listing.hpp"
 #include "run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
@@ -344,6 +345,10 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
     Cell_Summary(c);
     Main_Block_Summary(c);
   }
+  const Slot_Lists lists{Slot_Shifts, Slot_Sigmas};
+  Write_Shift_Listing(p, ph, full, final, lists);
+  Write_Strain_Listing(p, ph, full, final, lists);
+  Write_Size_Listing(p, ph, full, final, lists);
   Multi_Axial_Orientation(c, full, final);
 }
 
