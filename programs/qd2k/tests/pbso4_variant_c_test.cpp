@@ -5,6 +5,7 @@
 // strain model of the phase refines and is written back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -128,6 +129,28 @@ TEST(PbSO4_Strain_Model, AnisotropicStrainRefinesAndRewrites) {
   EXPECT_NE(rewritten.find("!      S_400        S_040        S_004        S_220        S_202        S_022\n"),
             std::string::npos);
   EXPECT_NE(rewritten.find("!  Lorentzian strain coeff.+ code \n"), std::string::npos);
+  // The last cycle lists the refined coefficients on the listing and the
+  // summary: the values the control file was rewritten with.
+  auto first_after = [](const std::string& text, const std::string& line) {
+    const std::size_t at = text.rfind(line + "\n");
+    EXPECT_NE(at, std::string::npos) << line;
+    double v = 0.0;
+    if (at != std::string::npos) std::istringstream(text.substr(at + line.size() + 1)) >> v;
+    return v;
+  };
+  const double s400 = first_after(
+      rewritten, "!      S_400        S_040        S_004        S_220        S_202        S_022");
+  EXPECT_GT(std::abs(s400 - 0.001), 1e-6);  // refined away from its start
+  const std::string listing = Bytes(dir / "pbso4.out"), summary = Bytes(dir / "pbso4.sum");
+  EXPECT_NEAR(
+      first_after(listing,
+                  " =>            S_400                       S_040                       S_004        "
+                  "               S_220                         S_202                       S_022"),
+      s400, 1e-6);
+  EXPECT_NEAR(
+      first_after(summary, " =>    S_400       S_040       S_004       S_220       S_202       S_022"), s400,
+      1e-6);
+  EXPECT_NE(listing.find(" =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n"), std::string::npos);
   ASSERT_EQ(qd2k_job::Run(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
