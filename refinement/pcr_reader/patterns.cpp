@@ -11,6 +11,7 @@
 #include "pcr_reader/internal.hpp"
 #include "pcr_reader/source.hpp"
 #include "run_state/run_state.hpp"
+#include "spr_file/spr_file.hpp"
 #include "strings/findfmt.hpp"
 
 namespace qd::pcr_reader::detail {
@@ -353,8 +354,8 @@ bool Read_Annealing_Controls() {
     if (!Read_Data_Span(std::string(12, 'i'), t)) return false;
   }
   if (Pcr_Pat(1).IOT == -1 || Pcr_Pat(1).IOT == -2) {
-    Not_Supported("the profile-intensity file (.spr) of an annealing run");
-    return false;
+    qd::spr_file::Read_Spr_File(1);
+    if (fmt::FindFMT_Error != 0) return false;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "magnetic_dump.hpp"
 #include "reader_fixture.hpp"
+#include "spr_file/spr_file.hpp"
 #include "strings/findfmt.hpp"
 
 namespace {
@@ -269,6 +270,20 @@ TEST(MagneticPhases, SearchAndSingleCrystalControls) {
   EXPECT_TRUE(Pcr.UB_Given);
   EXPECT_FLOAT_EQ(Pcr.UB_Matrix[1][1], 0.2f);
   EXPECT_FLOAT_EQ(Pcr.UB_Matrix[2][2], 0.3f);
+  // An annealing run on profile intensities (Ipr -1) reads <job>.spr after
+  // the search lines; its reflection count stands in for Num_Ref 0.
+  const std::string spr =
+      "Profile intensities of a test crystal\n    2   300\n  grp  n   i1   i2   V1   V2\n  ----\n"
+      "1 1 1 2 10.5 2.0 0 0 0\n" +
+      std::string(30, ' ') + "0.4000      0.6000\n2 1 3 3 4.25 1.0 0 0 0\n" + std::string(30, ' ') +
+      "1.0000\n";
+  fixture::Read_Text(
+      fixture::Edited(sa, {{6, 1, {"  -1   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0"}}}),
+      {"neutron.dat"}, {{"job.spr", spr}});
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  EXPECT_EQ(qd::spr_file::Spr_Count, 2);
+  EXPECT_FLOAT_EQ(qd::spr_file::Spr_Sum_V1, 14.75f);
+  EXPECT_EQ(Pcr.Num_Ref, 300);
 }
 
 // Malformed lines of these sections, each refused at its line with its
@@ -455,11 +470,11 @@ std::vector<Bad_Line> Bad_Lines() {
        100,
        " Too many Real/Imag switch coefficients (Var-Real/Imag = 13), at most 12",
        44},
-      {"an annealing run from a profile-intensity file",
+      {"an annealing run whose profile-intensity file is missing",
        "search_sa.pcr",
        {{6, 1, {"  -1   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0"}}},
        100,
-       " Not yet supported: the profile-intensity file (.spr) of an annealing run",
+       " Error reading the profile intensity file: job.spr",
        44},
       {"a magnetic group block without its atom header",
        "mno_shubnikov.pcr",
