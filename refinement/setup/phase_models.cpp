@@ -1,20 +1,23 @@
 // The rest of the per-pattern block of a phase after its profile
 // parameters: the scale and extinction listing of integrated-intensity
 // phases, the multi-axial preferred orientation, the size, strain and
-// shift models, the cell constraints with the cell listing of the phase;
-// then, once per phase, its propagation vectors and geometric constraints.
+// shift models, the cell constraints with the cell listing and the local
+// frames of the phase; then, once per phase, its propagation vectors and
+// its distance, angle and moment constraints.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cell/cell_records.hpp"
+#include "cell/transformations.hpp"
 #include "common/text.hpp"
 #include "listing.hpp"
 #include "magnetic/propagation_k.hpp"
 #include "microstructure/microstructure.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
+#include "symmetry/rotations.hpp"
 
 namespace qd::setup {
 
@@ -258,8 +261,19 @@ void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass) {
   const int32_t first = First_Atom(ph);
   for (int32_t i = 0; i < pc.Nat; ++i) {
     const Atom_Params& atom = Atom(first + i);
-    if (Local_Frame_Model(atom))
-      Not_Yet_Supported("Local axes of atom " + std::string(vdl::Used(atom.Atom_Label)));
+    if (!Local_Frame_Model(atom) || atom.Spc < 1 || atom.Spc > static_cast<int32_t>(Ff_Objects.size()))
+      continue;
+    Ff_Object& f = Ff_Objects[static_cast<std::size_t>(atom.Spc - 1)];
+    f.Local_Frame_Matrix = f.Local_Frame_By_Atoms ? Rotation_From_Atoms(f.Local_Frame_Text, ph, first)
+                                                  : vdl::cell::Get_Rotation_Axis(
+                                                        f.Local_Frame_Axis, -f.Local_Frame_Angle, &pc.Cell);
+    Out(Listing, "(/,4a)",
+        {" => Rotation matrix to local cartesian axis for atom: ", vdl::Padded(atom.Atom_Label, 6), "  ",
+         vdl::Padded(atom.Atom_Type, 4)});
+    const Mat3R& m = f.Local_Frame_Matrix;
+    // Column by column, as the matrix is stored.
+    Out(Listing, "(3(3f12.4,/))",
+        {m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]});
   }
 }
 
@@ -305,14 +319,84 @@ void List_Propagation_Vectors(int32_t ph) {
   }
 }
 
+// The operator of a constraint: its number in the cubic (codes up to 24)
+// or hexagonal table, a negative code naming the operator times -1.
+void Write_Operator(int32_t code, const Vec3R& t) {
+  const int32_t a = std::abs(code);
+  int32_t n = 0;
+  std::string text;
+  if (a >= 1 && a <= 24) {
+    n = code >= 0 ? a : a + 24;
+    text = vdl::symmetry::Rotation_Texts_Cubic[static_cast<std::size_t>(n - 1)];
+  } else if (a > 24 && a <= 36) {
+    n = code >= 0 ? a - 24 : a - 12;
+    text = vdl::symmetry::Rotation_Texts_Hex[static_cast<std::size_t>(n - 1)];
+  } else {
+    n = code;  // no operator of that number: listed without a rotation
+  }
+  Out(Listing, "(a,i2,a,a14,a,3f8.4,a)", {"     (", n, ") ", text, " + {", t[0], t[1], t[2], "}"});
+}
+
+void Constraint_Header(const char* what, int32_t ph) {
+  Out(Listing, "(/,a,i3,/)", {what, ph});
+  Out(Summary, "(a,i3)", {what, ph});
+}
+
+void List_Distance_Constraints(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  Constraint_Header(" => Constraints on distances for phase", ph);
+  for (const Dist_Restraint& r : pc.Dist_Restraints) {
+    const auto line = [&](int unit) {
+      Out(unit, "(5a,f9.5,a,f9.5)",
+          {"    Distance between ", vdl::Used(r.At1), " and ", vdl::Used(r.At2), " is ", r.Dist,
+           " with standard error: ", r.Sigma});
+    };
+    line(Listing);
+    Out(Listing, "(a,/,a)",
+        {" -> The following operation will be applied to the second atom:",
+         "    ITnum  Rotation part       Associated Translation"});
+    Write_Operator(r.ITnum, r.T);
+    line(Summary);
+  }
+  Line(Summary, "    (See output file *.OUT for symmetry details)");
+}
+
+void List_Angle_Constraints(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  Constraint_Header(" => Constraints on angles for phase", ph);
+  for (const Ang_Restraint& r : pc.Ang_Restraints) {
+    const auto line = [&](int unit) {
+      Out(unit, "(7a,f9.5,a,f9.5)",
+          {"    Angle between atoms ", vdl::Used(r.At[0]), ", ", vdl::Used(r.At[1]), " and ",
+           vdl::Used(r.At[2]), " is ", r.Angle, " with standard error: ", r.Sigma});
+    };
+    line(Listing);
+    Out(Listing, "(a,/,a)",
+        {" -> The following operation will be applied to the second and third atoms:",
+         "    ITnum  Rotation part       Associated Translation"});
+    Write_Operator(r.ITnum[0], r.T[0]);
+    Write_Operator(r.ITnum[1], r.T[1]);
+    line(Summary);
+  }
+  Line(Summary, "    (See output file *.OUT for symmetry details)");
+}
+
+void List_Moment_Constraints(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  Constraint_Header(" => Constraints on magnetic moments for phase", ph);
+  for (const Mom_Restraint& r : pc.Mom_Restraints)
+    Out78("(3a,f8.3,a,f8.5,/)",
+          {"    Moment of ", vdl::Used(r.At), " is ", r.Moment, " with standard error: ", r.Sigma});
+}
+
 }  // namespace
 
 void List_Phase_Geometry(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   if (pc.Nvk != 0) List_Propagation_Vectors(ph);
-  if (pc.Dis != 0) Not_Yet_Supported("Distance constraints of phase " + std::to_string(ph));
-  if (pc.Ang != 0) Not_Yet_Supported("Angle constraints of phase " + std::to_string(ph));
-  if (pc.Mom != 0) Not_Yet_Supported("Moment constraints of phase " + std::to_string(ph));
+  if (pc.Dis != 0) List_Distance_Constraints(ph);
+  if (pc.Ang != 0) List_Angle_Constraints(ph);
+  if (pc.Mom != 0) List_Moment_Constraints(ph);
 }
 
 }  // namespace qd::setup
