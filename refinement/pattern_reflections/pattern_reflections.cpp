@@ -18,6 +18,7 @@
 #include "peak_shapes/pv_kernels.hpp"
 #include "records/records.hpp"
 #include "reflections/generation.hpp"
+#include "reflections/reflection_queries.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
@@ -80,10 +81,8 @@ void Check_Supported(int32_t pattern, int32_t phase, bool from_file) {
   if (pc.IXUNIT != 0 && pc.IXUNIT != 1 && pc.IXUNIT != 2)
     Not_Yet_Supported(" Reflections of abscissae other than 2theta, TOF and energy");
   if (pc.IXUNIT == 2 && from_file) Not_Yet_Supported(" Reflections read from a file on energy patterns");
-  if (ph.Nvk != 0 && !from_file) Not_Yet_Supported(" Phases with propagation vectors");
   const int32_t jbt = std::abs(ph.Jbt);
-  if (ph.Shubnikov_Phase || jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
-    Not_Yet_Supported(" Magnetic phases");
+  if (ph.Shubnikov_Phase || jbt == 15 || ph.Jbt == -6) Not_Yet_Supported(" Magnetic phases");
   if (pc.IXUNIT == 1 || pc.IXUNIT == 2) {
     const std::string axis = pc.IXUNIT == 1 ? "time-of-flight" : "energy";
     if (ph.Str != 0 || ph.Strain_Model != 0) Not_Yet_Supported(" Strain models of " + axis + " patterns");
@@ -385,8 +384,8 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     if (!Peak_Position_Width(pattern, phase, w, hkl, s, window.Nodes_Factor, v)) return false;
     total = zero + v.Displacement + v.Position;
   }
-  if (total < window.Low || total > window.High) return false;
-  if (n > window.Max_Refl - 2) Too_Many_Reflections(window.Max_Refl, true);
+  if (!window.Keep_Outside && (total < window.Low || total > window.High)) return false;
+  if (n > window.Max_Refl - 2 && !window.No_Overflow_Test) Too_Many_Reflections(window.Max_Refl, true);
   ++n;
   Arr.IREFS(n, pattern) = Pack_Reflection(phase, w, ih[0], ih[1], ih[2]);
   Arr.MLT(n, pattern) = mult;
@@ -429,7 +428,102 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     Arr.REFS(n, 3, pattern) = v.Corr;
     Arr.REFS(n, 4, pattern) = energy ? 0.5f / s : v.Sin2;
   }
+  if (window.Moment_Factor != 1.0f) {
+    v.Corr *= window.Moment_Factor;
+    Arr.REFS(n, 3, pattern) = v.Corr;
+  }
   return true;
+}
+
+namespace {
+
+bool Off_Layer(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
+  return ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && ph.Layer_Order != 0 &&
+         On_Layer_Axis(ph.Layer_Axis, ih) &&
+         ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order != 0;
+}
+
+}  // namespace
+
+void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
+                         const std::vector<vdl::reflections::Reflection_Basic>& list, int32_t count,
+                         float smin, float smax, const Entry_Window& base, int32_t nw, int32_t& n) {
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const int32_t nvk = std::min(ph.Nvk, Max_Kvectors);
+  const bool augmented = ph.Nvk_Sign == 'Y';
+  const bool negatives_only = ph.Eff_Moment && augmented;
+  const float tol = negatives_only ? 1.0e-5f : 1.0e-4f;
+  Entry_Window window = base;
+  window.Keep_Outside = true;  // with vectors an entry is kept wherever it falls
+  window.Moment_Factor = negatives_only ? static_cast<float>(nvk) : 1.0f;
+  using Vec = vdl::math3d::Vec3<float>;
+  std::vector<Vec> stored;
+  const auto near = [tol](const Vec& a, const Vec& b) {
+    return std::abs(a[0] - b[0]) <= tol && std::abs(a[1] - b[1]) <= tol && std::abs(a[2] - b[2]) <= tol;
+  };
+  const auto repeated = [&](const Vec& v) {
+    const Vec m = {-v[0], -v[1], -v[2]};
+    for (const Vec& q : stored)
+      if (near(m, q) || (!negatives_only && near(v, q))) return true;
+    return false;
+  };
+  const auto store = [&](const std::array<int32_t, 3>& ih, int32_t ivk, const Vec& hkl, float s, int32_t mult,
+                         const Entry_Window& win) {
+    bool any = false;
+    for (int32_t w = 1; w <= nw; ++w) {
+      Peak_Values v;
+      float total = 0.0f;
+      if (!Store_Reflection(pattern, phase, w, ih, ivk, hkl, s, mult, win, n, v, total)) continue;
+      any = true;
+      if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
+        float f2 = 0.0f;
+        structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, First_Atom(phase) - 1,
+                                               ph.Cen, hkl, s * s, f2);
+        Arr.FF(n, pattern) = f2;
+      } else if (std::abs(ph.Jbt) == 2) {
+        Arr.FF(n, pattern) = Starting_Intensity(pattern, phase, n, w, hkl, s, total, v);
+      }
+    }
+    if (!any) return;
+    if (static_cast<int32_t>(stored.size()) > max_refl) {
+      Print_Message(" Too many reflections" + std::to_string(max_refl));
+      Stop_With_Warning(" Too many reflections ");
+    }
+    stored.push_back(hkl);
+  };
+  bool origin_done = false;
+  for (int32_t r = 0; r < count; ++r) {
+    const vdl::reflections::Reflection_Basic& rec = list[static_cast<std::size_t>(r)];
+    const std::array<int32_t, 3> ih = {rec.Hkl[0], rec.Hkl[1], rec.Hkl[2]};
+    if (std::any_of(ih.begin(), ih.end(), [](int32_t x) { return x < -128 || x > 127; })) continue;
+    if (Off_Layer(ph, ih)) continue;
+    if (!origin_done) {
+      // The satellites of the origin, once.
+      origin_done = true;
+      Entry_Window origin = window;
+      origin.No_Overflow_Test = true;
+      for (int32_t j = 1; j <= nvk; ++j) {
+        const Vec k = ph.Prop_Vectors[static_cast<std::size_t>(j - 1)];
+        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1.0e-5f) continue;
+        store({0, 0, 0}, j, k, vdl::reflections::Get_Hkl_S_R(k, ph.Cell), augmented ? 1 : 2, origin);
+      }
+    }
+    const Vec h = {static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])};
+    for (int32_t m : {1, -1}) {
+      for (int32_t j = (m == 1 ? 0 : 1); j <= nvk; ++j) {
+        if (j == 0 && pp.Irf == -1) continue;  // satellites only
+        Vec v = {m * h[0], m * h[1], m * h[2]};
+        if (j > 0)
+          for (std::size_t c = 0; c < 3; ++c) v[c] += ph.Prop_Vectors[static_cast<std::size_t>(j - 1)][c];
+        if (!stored.empty() && repeated(v)) continue;
+        const float s = vdl::reflections::Get_Hkl_S_R(v, ph.Cell);
+        if (s > smax || s < smin) continue;
+        if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
+        store(ih, j, v, s, rec.Mult, window);
+      }
+    }
+  }
 }
 
 void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
@@ -502,7 +596,7 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       float eta = 0.0f;
       Calc_FWHM_Eta(hw, pat.X_Pat * t + pat.Y_Pat / c, hw, eta);
     }
-    float e = hw * pat.Wdt * 2.0f;
+    float e = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
     if (lambda1 < 0.5f) e *= 0.5f;
     if (lambda1 > 2.5f) e *= 3.0f;
     if (std::abs(ph.Jbt) == 2) e = 0.0f;
@@ -521,6 +615,13 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   // The group the reflections are generated with.
   sym::Space_Group local;
   if (ph.Isy != 0) {
+    // A magnetic phase given by its operators generates with the
+    // centrosymmetric group of its lattice.
+    const int32_t jbt = std::abs(ph.Jbt);
+    const std::string symbol(vdl::Used(ph.Spg_Symbol));
+    if ((jbt == 1 || jbt == 5 || jbt == 10) && symbol.size() == 3 && symbol.substr(1) == " 1" &&
+        std::string("PABCIFR").find(symbol[0]) != std::string::npos)
+      ph.Spg_Symbol = vdl::Padded(symbol.substr(0, 1) + " -1", 20);
     sym::Set_SpaceGroup(ph.Spg_Symbol, local);
     sym::Init_Err_Symmetry();
   } else {
@@ -568,6 +669,11 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
                            std::abs(lambda2 - lambda1) >= 1.0e-6f;
   const int32_t nw = two_lambdas ? 2 : 1;
   int32_t n = nref0;
+  if (ph.Nvk != 0) {
+    Generate_Satellites(pattern, phase, max_refl, list, count, smin, smax,
+                        Entry_Window{xmin, xmax, nodes_factor, spec0, max_refl}, nw, n);
+    count = 0;  // the fundamentals are among the candidates there
+  }
   for (int32_t r = 0; r < count; ++r) {
     const vdl::reflections::Reflection_Basic& rec = list[static_cast<std::size_t>(r)];
     const std::array<int32_t, 3> ih = {rec.Hkl[0], rec.Hkl[1], rec.Hkl[2]};

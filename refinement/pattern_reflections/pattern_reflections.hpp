@@ -13,7 +13,10 @@
 #include <array>
 #include <cstdint>
 
+#include <vector>
+
 #include "math3d/vectors3d.hpp"
+#include "reflections/reflection.hpp"
 
 namespace qd::pattern_reflections {
 
@@ -54,6 +57,9 @@ void Check_Supported(int32_t pattern, int32_t phase, bool from_file);
 struct Entry_Window {
   float Low = 0.0f, High = 0.0f, Nodes_Factor = 0.0f;
   int32_t Special_Offset = 0, Max_Refl = 0;
+  bool Keep_Outside = false;      // stored even outside [Low, High] (satellites)
+  bool No_Overflow_Test = false;  // the satellites of the origin
+  float Moment_Factor = 1.0f;     // multiplies the intensity factor
 };
 
 // Stores reflection hkl (integer part ih, propagation vector ivk, 0 for
@@ -73,6 +79,16 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
 // entry's factors; sets the entry's preferred-orientation factor on the way.
 float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
                          const vdl::math3d::Vec3<float>& hkl, float s, float total, const Peak_Values& v);
+
+// The reflections of a phase with propagation vectors from the generated
+// records list[0..count-1]: the satellites of the origin k_j (once), then
+// per record H (fundamental, skipped when Irf = -1), H + k_j and -H + k_j,
+// each dropped when it or its opposite was stored already (only its
+// opposite with EFF_MOMENT and an augmented list). Entries are kept
+// outside the range of the pattern; they go from n + 1 on.
+void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
+                         const std::vector<vdl::reflections::Reflection_Basic>& list, int32_t count,
+                         float smin, float smax, const Entry_Window& base, int32_t nw, int32_t& n);
 
 // Generates and stores the reflections of phase for pattern after those of
 // the phases before it (max_refl = MaxREFLX), lists the limits on the run's

@@ -340,7 +340,7 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
          Phase(1).Strain_Model = 1;
        },
        "Strain models of energy patterns"},
-      {[] { Phase(1).Nvk = 1; }, "propagation vectors"},
+      {[] { Phase(1).Shubnikov_Phase = true; }, "Magnetic phases"},
       {[] {
          Phase(1).Size_Model = 1;
          Pcr_Pat(1).IXUNIT = 1;
@@ -391,6 +391,86 @@ TEST_F(Reflections_Test, ScatteringVectorEntries) {
       }
       EXPECT_FLOAT_EQ(Arr.REFS(1, 3, 1), expected) << kind << " " << lambda;
     }
+  }
+}
+
+// MnO type II: its F lattice with k = (1/2,1/2,1/2). The distinct d-spacings of
+// the satellites equal those of the all-odd reflections of the doubled cell
+// (cctbx); k itself is the satellite of the origin, once; H + k and -H - k
+// are one satellite; with Irf = -1 no fundamental is kept.
+TEST_F(Reflections_Test, SatellitesOfAPropagationVector) {
+  std::vector<double> oracle;
+  {
+    std::ifstream in(QS_TEST_DATA "/mno_satellites.txt");
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty() && l[0] != '#') oracle.push_back(std::stod(l));
+  }
+  ASSERT_EQ(oracle.size(), 6u);
+  for (int32_t irf : {0, -1}) {
+    SetUp();
+    Phase_Control& ph = Phase(1);
+    // Magnetic reflections are generated with the lattice and -1 only.
+    ph.Spg_Symbol = "F -1";
+    vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, ph.Spg);
+    vdl::cell::Set_Crystal_Cell({4.445f, 4.445f, 4.445f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+    ph.Jbt = 1;
+    ph.Nvk = 1;
+    ph.Nvk_Sign = 'N';
+    ph.Prop_Vectors[0] = {0.5f, 0.5f, 0.5f};
+    Phase_Pat(1, 1).Irf = irf;
+    Pattern(1).Lambda1 = Pattern(1).Lambda2 = 2.4f;
+    Pattern(1).Thmin = 5.0f;
+    Pattern(1).Thmax = 150.0f;
+    try {
+      Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+    } catch (const vdl::messages::Recorded_Stop&) {
+      FAIL() << vdl::messages::Recorded_Lines().back();
+    }
+    const int32_t n = Phase_Pat(1, 1).Nrefl_Phase;
+    std::vector<std::array<float, 3>> vectors;
+    std::vector<bool> seen(oracle.size(), false);
+    int32_t fundamentals = 0, origin = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+      int32_t w = 0;
+      const Key h = Unpack(Arr.IREFS(i, 1), w);
+      const int32_t j = Arr.IHKL(i, 1);
+      const double d = 1.2 / std::sqrt(Arr.REFS(i, 4, 1));  // lambda / (2 sin theta)
+      if (j == 0) {
+        ++fundamentals;
+        continue;
+      }
+      ASSERT_EQ(j, 1);
+      if (h == Key{0, 0, 0}) {
+        ++origin;
+        EXPECT_EQ(Arr.MLT(i, 1), 2);
+        EXPECT_NEAR(d, oracle[0], 1e-3);
+        seen[0] = true;
+        continue;
+      }
+      // The satellite vector: +-H + k, whichever gives this spacing.
+      bool found = false;
+      for (std::size_t o = 0; o < oracle.size(); ++o)
+        if (std::abs(d - oracle[o]) < 1e-3) found = seen[o] = true;
+      EXPECT_TRUE(found || d < 1.3) << d;
+      for (float m : {1.0f, -1.0f}) {
+        const std::array<float, 3> v = {m * h[0] + 0.5f, m * h[1] + 0.5f, m * h[2] + 0.5f};
+        const double dv = 4.445 / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (std::abs(dv - d) > 1e-3) continue;
+        for (const auto& u : vectors)
+          EXPECT_FALSE(std::abs(u[0] + v[0]) + std::abs(u[1] + v[1]) + std::abs(u[2] + v[2]) < 1e-4 ||
+                       std::abs(u[0] - v[0]) + std::abs(u[1] - v[1]) + std::abs(u[2] - v[2]) < 1e-4)
+              << "repeat of " << v[0] << " " << v[1] << " " << v[2];
+        vectors.push_back(v);
+        break;
+      }
+    }
+    EXPECT_EQ(origin, 1) << irf;
+    for (std::size_t o = 0; o < oracle.size(); ++o) EXPECT_TRUE(seen[o]) << oracle[o];
+    if (irf == 0)
+      EXPECT_GT(fundamentals, 0);
+    else
+      EXPECT_EQ(fundamentals, 0);
+    TearDown();
   }
 }
 
