@@ -264,9 +264,10 @@ void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass) {
     if (!Local_Frame_Model(atom) || atom.Spc < 1 || atom.Spc > static_cast<int32_t>(Ff_Objects.size()))
       continue;
     Ff_Object& f = Ff_Objects[static_cast<std::size_t>(atom.Spc - 1)];
-    f.Local_Frame_Matrix = f.Local_Frame_By_Atoms ? Rotation_From_Atoms(f.Local_Frame_Text, ph, first)
-                                                  : vdl::cell::Get_Rotation_Axis(
-                                                        f.Local_Frame_Axis, -f.Local_Frame_Angle, &pc.Cell);
+    if (f.Local_Frame_By_Atoms)
+      Rotation_From_Atoms(f.Local_Frame_Text, ph, first - 1, f.Local_Frame_Matrix);
+    else
+      f.Local_Frame_Matrix = vdl::cell::Get_Rotation_Axis(f.Local_Frame_Axis, -f.Local_Frame_Angle, &pc.Cell);
     Out(Listing, "(/,4a)",
         {" => Rotation matrix to local cartesian axis for atom: ", vdl::Padded(atom.Atom_Label, 6), "  ",
          vdl::Padded(atom.Atom_Type, 4)});

@@ -130,13 +130,6 @@ void List_Phase_Models(int32_t ph, int32_t n);
 void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass);
 // The matrix of the multiple cell of a phase with |Jdi| = 2.
 void List_Multiple_Cell_Matrix(int32_t ph);
-// The rotation to the local Cartesian frame of a form-factor atom from its
-// frame line "i1 i2 Atom1 Atom2 Atom3 Atom4" (atoms of phase ph from global
-// atom first on): axis i1 from Atom1 to Atom2, axis 6-i1-i2 normal to it
-// and to Atom3->Atom4, axis i2 completing them; the columns are the axes
-// in Cartesian components. A line that cannot give a frame is reported on
-// the listing and gives the unit matrix.
-Mat3R Rotation_From_Atoms(const std::string& text, int32_t ph, int32_t first);
 // Propagation vectors and distance, angle and moment constraints (the
 // constraints on the listing with their operators, and on the summary).
 void List_Phase_Geometry(int32_t ph);
