@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::pcr_reader::detail {
 
@@ -75,6 +76,12 @@ bool Read_Microstructure_Lines(std::int32_t j, std::int32_t p);
 void Read_Special_Reflections(std::int32_t iph, std::int32_t ip);
 void Read_Phase_Restraints(std::int32_t iph);
 void Read_Closing_Lines();
+
+// Whether the operator of rotation number and translation t repeats one of
+// those kept (rotation numbers and translations, in order) up to a centring
+// vector of the current lattice of lattice vectors.
+bool Centring_Repeat(const std::vector<std::int32_t>& rotations, const std::vector<Vec3R>& translations,
+                     std::int32_t number, const Vec3R& t, std::int32_t lattice);
 
 // State of one reading shared by the section readers.
 struct Reading {

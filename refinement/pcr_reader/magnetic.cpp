@@ -336,20 +336,7 @@ void Read_Explicit_Section(std::int32_t iph) {
     Operator_In op;
     if (!Read_Operator(ph, s, j, op)) return;
     const std::int32_t number = Rotation_Number(op.Rotation, hexagonal, false);
-    bool duplicate = false;
-    for (std::size_t i = rot.size(); i-- > 0 && !duplicate && lattice > 1;) {
-      if (rot[i] != number) continue;
-      for (std::int32_t c = 1; c < lattice && !duplicate; ++c) {
-        const auto& v = sym::Current_Centring_Vectors[static_cast<std::size_t>(c)];
-        float sum = 0.0f;
-        for (std::size_t q = 0; q < 3; ++q) {
-          float x = trans[i][q] + v[q];
-          if (x >= 1.0f) x -= 1.0f;
-          sum += std::abs(x - op.Translation[q]);
-        }
-        duplicate = sum < 1.0e-4f;
-      }
-    }
+    const bool duplicate = Centring_Repeat(rot, trans, number, op.Translation, lattice);
     if (duplicate && ph.Isy != 2) continue;
     if (static_cast<std::int32_t>(rot.size()) >= Max_Operators) {
       Print_Message(" Warning!!, symmetry op. are possibly wrong!");

@@ -337,6 +337,24 @@ bool Complete_Flags(std::int32_t iph) {
 
 namespace detail {
 
+bool Centring_Repeat(const std::vector<std::int32_t>& rotations, const std::vector<Vec3R>& translations,
+                     std::int32_t number, const Vec3R& t, std::int32_t lattice) {
+  for (std::size_t i = rotations.size(); i-- > 0 && lattice > 1;) {
+    if (rotations[i] != number) continue;
+    for (std::int32_t c = 1; c < lattice; ++c) {
+      const auto& v = sym::Current_Centring_Vectors[static_cast<std::size_t>(c)];
+      float sum = 0.0f;
+      for (std::size_t q = 0; q < 3; ++q) {
+        float x = translations[i][q] + v[q];
+        if (x >= 1.0f) x -= 1.0f;
+        sum += std::abs(x - t[q]);
+      }
+      if (sum < 1.0e-4f) return true;
+    }
+  }
+  return false;
+}
+
 bool Read_Reflection_File_Head(const std::string& file, std::string& second) {
   constexpr int unit = 15;
   records::Open_Options o;
@@ -486,20 +504,7 @@ void Set_Symbol_Phase_Symmetry(std::int32_t iph) {
     sym::Find_Rotation_Number(op.Rotation, first, last, number);
     sym::Init_Err_Symmetry();
     const Vec3R t = {op.Translation[0], op.Translation[1], op.Translation[2]};
-    bool duplicate = false;
-    for (std::size_t i = rot.size(); i-- > 0 && !duplicate && lattice > 1;) {
-      if (rot[i] != number) continue;
-      for (std::int32_t c = 1; c < lattice && !duplicate; ++c) {
-        const auto& v = sym::Current_Centring_Vectors[static_cast<std::size_t>(c)];
-        float sum = 0.0f;
-        for (std::size_t q = 0; q < 3; ++q) {
-          float x = trans[i][q] + v[q];
-          if (x >= 1.0f) x -= 1.0f;
-          sum += std::abs(x - t[q]);
-        }
-        duplicate = sum < 1.0e-4f;
-      }
-    }
+    const bool duplicate = Centring_Repeat(rot, trans, number, t, lattice);
     if (duplicate) continue;
     if (static_cast<std::int32_t>(rot.size()) >= Max_Operators) {
       Print_Message(" Warning!!, symmetry op. are possibly wrong!");
