@@ -67,20 +67,6 @@ void Polynomial(int32_t p) {
   }
 }
 
-void Debye_Terms(int32_t p) {
-  for (int32_t j = 1; j <= Points(p); ++j) {
-    const float q = Debye_Q(p, Arr.TXV(j, p));
-    if (!(q > 0.0f)) continue;
-    float sum = 0.0f;
-    for (int32_t k = 1; k <= 6; ++k) {
-      const float qr = q * Pattern_Value(31 + k, p);
-      // A zero distance is the limit sin(qr)/qr = 1.
-      sum += Pattern_Value(25 + k, p) * (qr != 0.0f ? std::sin(qr) / qr : 1.0f);
-    }
-    Arr.BK(j, p) += sum;
-  }
-}
-
 void Cosine_Series(int32_t p) {
   const float f = Pcr_Pat(p).IXUNIT == 1 ? 180.0f / Pattern(p).Thmax : 1.0f;
   for (int32_t j = 1; j <= Points(p); ++j) {
@@ -114,6 +100,20 @@ float Debye_Q(int32_t p, float x) {
     case 2: return 6.2831855f * x / pat.Dtt1_Eff;
     case 3: return x;
     default: return 0.0f;  // no Q scale for this axis
+  }
+}
+
+void Debye_Terms(int32_t p) {
+  for (int32_t j = 1; j <= Points(p); ++j) {
+    const float q = Debye_Q(p, Arr.TXV(j, p));
+    if (!(q > 0.0f)) continue;
+    float sum = 0.0f;
+    for (int32_t k = 1; k <= 6; ++k) {
+      const float qr = q * Pattern_Value(31 + k, p);
+      // A zero distance is the limit sin(qr)/qr = 1.
+      sum += Pattern_Value(25 + k, p) * (qr != 0.0f ? std::sin(qr) / qr : 1.0f);
+    }
+    Arr.BK(j, p) += sum;
   }
 }
 

@@ -36,6 +36,10 @@ void Set_Background_Flags(int32_t p);
 // The scattering vector of the Debye terms of the background at abscissa x
 // of pattern p (2theta, time of flight, energy or Q); 0 on other axes.
 float Debye_Q(int32_t p, float x);
+// Adds the six Debye-like terms A_k sin(Q R_k)/(Q R_k) of pattern p to
+// BK(1..NPTS(p), p), the limit A_k at Q R_k = 0; points without a Q add
+// nothing.
+void Debye_Terms(int32_t p);
 
 // Recomputes BK(1..NPTS(p), p) from the pattern's background model and its
 // current coefficients (and appends the end point of an interpolated

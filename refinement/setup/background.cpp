@@ -15,6 +15,7 @@
 #include "numerics/scalar.hpp"
 #include "numerics/splines.hpp"
 #include "numerics/vectors.hpp"
+#include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
@@ -185,6 +186,8 @@ void Compute_Background(int32_t p) {
   const int32_t nb = pc.NBCKGD, sg = pc.Nba_Sign;
   if (nb == 0 || ((nb == 1 || nb == 3) && sg == -1)) {
     Polynomial(p);
+    // The polynomial with Debye-like terms: the terms the cycles add.
+    if (nb == 1 && sg == -1) profile_cw::Debye_Terms(p);
   } else if (nb == 4 && sg == -1) {
     Cosine_Fourier(p);
   } else if (nb == 5 && sg == -1) {

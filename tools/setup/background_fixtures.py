@@ -8,7 +8,8 @@ Writes refinement/setup/tests/data/backgrounds.txt: per case a line
 24 background parameters ("b"), the background-point positions ("pos"), and
 the expected background ("bk"), computed in double precision from the
 single-precision inputs; the cubic splines by scipy's
-CubicSpline(bc_type='natural').
+CubicSpline(bc_type='natural'). The polynomial with Debye-like terms (NBCKGD 1
+given negative) adds them at the wavelength LAMBDA.
 """
 import numpy as np
 import scipy
@@ -16,6 +17,8 @@ from scipy.interpolate import CubicSpline
 
 F = np.float32
 OUT = "refinement/setup/tests/data/backgrounds.txt"
+# The wavelength of every case (the Debye-like terms need one).
+LAMBDA = F(1.54056)
 
 
 def f32(a):
@@ -102,6 +105,13 @@ def main():
             if name.startswith("poly"):
                 g = x / bkpos - 1
                 bk = sum(bb[k] * g ** k for k in range(9)) + bb[9] / x + bb[10] / x ** 2 + bb[11] / x ** 3
+                if nb == 1 and sg == -1:
+                    # The Debye-like terms: amplitudes b[12..17], distances
+                    # b[18..23], Q = 4 pi sin(theta) / LAMBDA.
+                    q = 4 * np.pi * np.sin(np.radians(x.astype(np.float64) / 2)) / float(LAMBDA)
+                    for k in range(6):
+                        t = q * bb[18 + k]
+                        bk = bk + bb[12 + k] * np.where(np.abs(t) < 1e-4, 1.0, np.sin(t) / np.where(t == 0, 1, t))
             elif name.startswith("fourier"):
                 fct = 180.0 / thmax if ix == 1 else 1.0
                 bk = bb[0] + sum(bb[n] * np.cos(np.radians(n * fct * x)) for n in range(1, 18))

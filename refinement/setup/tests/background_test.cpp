@@ -58,6 +58,7 @@ TEST_F(Background_Test, EveryComputedKindAsNumpyAndScipyComputeIt) {
     qd::Pcr_Pat(1).Nba_Sign = sign;
     qd::Pcr_Pat(1).IXUNIT = ixunit;
     qd::Pattern(1).Bkpos = bkpos;
+    qd::Pattern(1).Lambda1 = 1.54056f;  // the script's wavelength, for the Debye-like terms
     for (std::size_t k = 0; k < b.size(); ++k)
       qd::Pattern_Value(14 + static_cast<int32_t>(k), 1) = static_cast<float>(b[k]);
     for (std::size_t k = 0; k < pos.size(); ++k) qd::Pattern(1).Bck_Pos[k] = static_cast<float>(pos[k]);
