@@ -106,6 +106,23 @@ void Cif_Template_Banner(Cif_Lines& out) {
   B(out);
 }
 
+void Cif_Template_Text(Cif_Lines& out) {
+  Section(out, "# 4. TEXT");
+  Field(out, "_publ_section_synopsis", ";  ?");
+  Field(out, "_publ_section_abstract", "; ?", ";" + std::string(10, ' '));
+  Field(out, "_publ_section_comment");
+  Commented_Field(out, "_publ_section_exptl_prep", 31, "# Details of the preparation of the sample(s)",
+                  {"# should be given here. "});
+  Field(out, "_publ_section_exptl_refinement");
+  Field(out, "_publ_section_references");
+  Field(out, "_publ_section_figure_captions");
+  Field(out, "_publ_section_acknowledgements");
+  B(out);
+  out.push_back(Cif_Separator());
+  B(out);
+  out.push_back(Cif_Separator());
+}
+
 void Cif_Template_Journal(Cif_Lines& out) {
   Item(out, "_journal_data_validation_number");
   B(out);
@@ -152,20 +169,7 @@ void Cif_Template_Front(Cif_Lines& out, bool with_global_block) {
   Lines(out, {"loop_", "    _publ_author_name", "    _publ_author_footnote", "    _publ_author_address"});
   out.push_back(Padded_To("?", 35) + "#<--'Last name, first name' ");
   Lines(out, {"; ?", ";", "; ?", ";"});
-  Section(out, "# 4. TEXT");
-  Field(out, "_publ_section_synopsis", ";  ?");
-  Field(out, "_publ_section_abstract", "; ?", ";" + std::string(10, ' '));
-  Field(out, "_publ_section_comment");
-  Commented_Field(out, "_publ_section_exptl_prep", 31, "# Details of the preparation of the sample(s)",
-                  {"# should be given here. "});
-  Field(out, "_publ_section_exptl_refinement");
-  Field(out, "_publ_section_references");
-  Field(out, "_publ_section_figure_captions");
-  Field(out, "_publ_section_acknowledgements");
-  B(out);
-  out.push_back(Cif_Separator());
-  B(out);
-  out.push_back(Cif_Separator());
+  Cif_Template_Text(out);
   Lines(out, {"# When more than one structure is reported, fill in the sections below once",
               "# for each structure, and give each data set its own identifier in place",
               "# of the ? of its data_ line."});

@@ -52,6 +52,9 @@ void Cif_Template_Banner(Cif_Lines& out);
 // to the supplementary-publication pages.
 void Cif_Template_Journal(Cif_Lines& out);
 void Cif_Template_Front(Cif_Lines& out, bool with_global_block);
+// The text section: its heading, the _publ_section_ fields and the two
+// separators that close it.
+void Cif_Template_Text(Cif_Lines& out);
 void Cif_Template_Chemical(Cif_Lines& out);
 void Cif_Template_Experiment(Cif_Lines& out, int32_t form);
 void Cif_Template_Closing(Cif_Lines& out);

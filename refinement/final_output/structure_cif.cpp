@@ -24,6 +24,7 @@ using vdl::structure_io::detail::B;
 using vdl::structure_io::detail::Cif_Lines;
 using vdl::structure_io::detail::Cif_Separator;
 using vdl::structure_io::detail::Cif_Template_Journal;
+using vdl::structure_io::detail::Cif_Template_Text;
 using vdl::structure_io::detail::Field;
 using vdl::structure_io::detail::Item;
 using vdl::structure_io::detail::Item35;
@@ -129,25 +130,7 @@ void Global_Block(Cif_Lines& out) {
   B(out);
   Lines(out, {"loop_", "    _publ_author_name", "    _publ_author_footnote", "    _publ_author_address",
               "?                                   #<--'Last name, first name' ", "; ?", ";", "; ?", ";"});
-  B(out);
-  out.push_back(Cif_Separator());
-  B(out);
-  out.emplace_back("# 4. TEXT");
-  B(out);
-  Field(out, "_publ_section_synopsis", ";  ?");
-  Field(out, "_publ_section_abstract", "; ?", ";" + std::string(10, ' '));
-  Field(out, "_publ_section_comment");
-  out.emplace_back("_publ_section_exptl_prep      # Details of the preparation of the sample(s)");
-  out.emplace_back("                              # should be given here. ");
-  Lines(out, {"; ?", ";"});
-  Field(out, "_publ_section_exptl_refinement");
-  Field(out, "_publ_section_references");
-  Field(out, "_publ_section_figure_captions");
-  Field(out, "_publ_section_acknowledgements");
-  B(out);
-  out.push_back(Cif_Separator());
-  B(out);
-  out.push_back(Cif_Separator());
+  Cif_Template_Text(out);
   Lines(out, {"# If more than one structure is reported, the remaining sections should be ",
               "# completed per structure. For each data set, replace the '?' in the",
               "# data_? line below by a unique identifier."});
