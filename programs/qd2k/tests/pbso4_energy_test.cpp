@@ -33,11 +33,7 @@ class PbSO4_Energy : public ::testing::Test {
  public:
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("qs-qd2k-energy-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = qd2k_job::Fresh_Folder("qs-qd2k-energy-");
     for (const char* f : {"energy5.dat", "energy7.dat", "energy7_noisy.dat"})
       fs::copy_file(Example / f, dir / f);
   }

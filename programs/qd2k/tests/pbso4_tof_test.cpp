@@ -42,11 +42,7 @@ class PbSO4_TOF : public ::testing::Test {
   fs::path dir;
   std::string pcr;
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("qs-qd2k-tof-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = qd2k_job::Fresh_Folder("qs-qd2k-tof-");
     for (const char* f : {"tof.dat", "tof_noisy.dat", "pbso4_tof.irf"}) fs::copy_file(Example / f, dir / f);
     pcr = Bytes(Example / "pbso4_tof.pcr");
   }

@@ -34,15 +34,21 @@ inline void Replace(std::string& text, const std::string& from, const std::strin
   text.replace(at, from.size(), to);
 }
 
-// A fresh folder named by the prefix, the test and the process, with the
-// example's neutron data; pcr receives the example's control file.
-inline fs::path Job_Folder(const std::string& prefix, std::string& pcr) {
+// A fresh, empty folder named by the prefix, the test and the process.
+inline fs::path Fresh_Folder(const std::string& prefix) {
   const fs::path dir = fs::temp_directory_path() /
                        (prefix +
                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                         std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  return dir;
+}
+
+// A fresh folder with the example's neutron data; pcr receives the
+// example's control file.
+inline fs::path Job_Folder(const std::string& prefix, std::string& pcr) {
+  const fs::path dir = Fresh_Folder(prefix);
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
   pcr = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
   return dir;
