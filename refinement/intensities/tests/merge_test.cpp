@@ -57,19 +57,35 @@ Fixture_File Load(const std::string& name) {
   return f;
 }
 
+// A fixture's records parsed and merged in its group.
+struct Merged {
+  Fixture_File file;
+  std::vector<Merge_Record> recs;
+  std::vector<Merge_Group> groups;
+  Merge_Stats st;
+};
+
+::testing::AssertionResult Merge_Fixture(const std::string& name, Merged& m) {
+  m.file = Load(name);
+  vdl::symmetry::Space_Group group;
+  vdl::symmetry::Set_SpaceGroup(m.file.symbol, group);
+  std::string message;
+  if (!Parse_Merge_Records(m.file.records, name, m.recs, message))
+    return ::testing::AssertionFailure() << message;
+  std::vector<std::string> lines;
+  Merge_Records(m.recs, group, m.file.friedel, m.groups, m.st, lines);
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Merge, GroupsAndMeansAgreeWithCctbx) {
   for (const char* name : {"merge_p21c.txt", "merge_p212121_friedel.txt", "merge_p212121_anomalous.txt"}) {
     SCOPED_TRACE(name);
-    const Fixture_File f = Load(name);
-    vdl::symmetry::Space_Group group;
-    vdl::symmetry::Set_SpaceGroup(f.symbol, group);
-    std::vector<Merge_Record> recs;
-    std::string message;
-    ASSERT_TRUE(Parse_Merge_Records(f.records, name, recs, message)) << message;
-    std::vector<Merge_Group> groups;
-    Merge_Stats st;
-    std::vector<std::string> lines;
-    Merge_Records(recs, group, f.friedel, groups, st, lines);
+    Merged m;
+    ASSERT_TRUE(Merge_Fixture(name, m));
+    const Fixture_File& f = m.file;
+    const std::vector<Merge_Record>& recs = m.recs;
+    const std::vector<Merge_Group>& groups = m.groups;
+    const Merge_Stats& st = m.st;
     for (std::size_t i = 1; i < recs.size(); ++i) EXPECT_LE(recs[i - 1].s, recs[i].s);
     int32_t total = 0;
     for (const Merge_Group& g : groups) {
@@ -97,16 +113,9 @@ TEST(Merge, StatisticsAgreeWithNumpy) {
     double r_int = 0.0, r_w = 0.0;
     is >> name >> n >> groups_n >> equivalents >> r_int >> r_w >> avg;
     SCOPED_TRACE(name);
-    const Fixture_File f = Load(name);
-    vdl::symmetry::Space_Group group;
-    vdl::symmetry::Set_SpaceGroup(f.symbol, group);
-    std::vector<Merge_Record> recs;
-    std::string message;
-    ASSERT_TRUE(Parse_Merge_Records(f.records, name, recs, message)) << message;
-    std::vector<Merge_Group> groups;
-    Merge_Stats st;
-    std::vector<std::string> lines;
-    Merge_Records(recs, group, f.friedel, groups, st, lines);
+    Merged m;
+    ASSERT_TRUE(Merge_Fixture(name, m));
+    const Merge_Stats& st = m.st;
     EXPECT_EQ(st.n, n);
     EXPECT_EQ(st.groups, groups_n);
     EXPECT_EQ(st.equivalents, equivalents);
