@@ -106,6 +106,8 @@ step make_magnetic_data --fixture
 $py tools/magnetic/make_magnetic_data.py --fixture library/magnetic/tests/data/magnetic_data_small.txt
 step make_magnetic_fixtures; $py tools/magnetic/make_magnetic_fixtures.py
 step make_group_k_fixture; $py tools/magnetic/make_group_k_fixture.py
+step make_moment_symop_fixture; $py tools/magnetic/make_moment_symop_fixture.py
+step make_moment_helper_fixture; $py tools/magnetic/make_moment_helper_fixture.py
 to refinement/pcr_reader/tests/data/moment_constraints.txt $py tools/magnetic/moment_constraints_oracle.py
 step make_induced_moment_fixture; $py tools/magnetic_structure/make_induced_moment_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
