@@ -106,6 +106,7 @@ step make_magnetic_data --fixture
 $py tools/magnetic/make_magnetic_data.py --fixture library/magnetic/tests/data/magnetic_data_small.txt
 step make_magnetic_fixtures; $py tools/magnetic/make_magnetic_fixtures.py
 step make_group_k_fixture; $py tools/magnetic/make_group_k_fixture.py
+step magnetic_moment_oracle; $py tools/cycle_listing/magnetic_moment_oracle.py
 step make_moment_symop_fixture; $py tools/magnetic/make_moment_symop_fixture.py
 step make_moment_helper_fixture; $py tools/magnetic/make_moment_helper_fixture.py
 to refinement/pcr_reader/tests/data/moment_constraints.txt $py tools/magnetic/moment_constraints_oracle.py

@@ -43,9 +43,12 @@ std::string Get_Moment_Symop_Text(const symmetry::Sym_Op& op, int32_t s, std::si
     for (int j = 0; j < 3; ++j) r[i][j] = c * op.Rotation[i][j];
   std::string text = symmetry::Get_Op_Text(r, {0.0f, 0.0f, 0.0f}, length);
   for (char& ch : text) {
-    if (ch == 'x') ch = 'u';
-    else if (ch == 'y') ch = 'v';
-    else if (ch == 'z') ch = 'w';
+    if (ch == 'x')
+      ch = 'u';
+    else if (ch == 'y')
+      ch = 'v';
+    else if (ch == 'z')
+      ch = 'w';
   }
   return text;
 }

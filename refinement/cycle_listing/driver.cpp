@@ -11,6 +11,7 @@
 #include "cycle_listing/cycle_listing.hpp"
 #include "cycle_listing/internal.hpp"
 #include "cycle_listing/limits.hpp"
+#include "cycle_listing/magnetic_listing.hpp"
 #include "cycle_listing/restraint_summaries.hpp"
 #include "run_state/run_state.hpp"
 
@@ -24,25 +25,44 @@ int32_t Listed_Integer(double value) {
 
 bool Pattern_Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
 
+float Cycle_S2() {
+  float s2 = 0.0f;
+  for (int32_t m = 1; m <= Dim.NPATT; ++m)
+    if (Pattern_Used(m)) s2 += Stats[static_cast<std::size_t>(m - 1)].Sum_W_Diff2;
+  return s2;
+}
+
 bool Magnetic_Phase(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  return jbt == 1 || jbt == 5 || pc.Shubnikov_Phase || ((jbt == 10 || jbt == 15) && pc.Isy == 2);
+  return jbt == 1 || jbt == 5 || pc.Jbt == -6 || pc.Shubnikov_Phase ||
+         ((jbt == 10 || jbt == 15) && pc.Isy == 2);
 }
 
 std::string Unsupported_Cycle_Feature() {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
-    if (Magnetic_Phase(ph) || jbt == 10 || jbt == 15) return "magnetic parameters";
+    const bool magnetic = Magnetic_Phase(ph);
+    if (!magnetic && (jbt == 10 || jbt == 15)) return "magnetic parameters";
     if (jbt == 4) return "rigid bodies";
     if (jbt == 6 || pc.Furth > 0) return "modulation and mode amplitudes";
-    if (pc.Isy != 0) return "Isy other than 0";
+    if (pc.Isy != 0 && !magnetic) return "Isy other than 0";
     if (pc.Nvk != 0) return "propagation vectors";
+    // Positions listed by a section of their own: the magnetic parameters
+    // of a magnetic phase, the form-factor coefficients of a form-factor
+    // phase; positions 6 to 8 go with the atom lines outside magnetic and
+    // profile-matching phases.
+    const int32_t last_magnetic = jbt == 5 || pc.Isy == -2 ? 15 : 12;
+    const bool form_factors = pc.Atom_Level == 3 || pc.Atom_Level == 4;
     const int32_t first = First_Atom(ph);
     for (int32_t a = first; a < first + pc.Nat; ++a)
-      for (int32_t k = 6; k <= Atom_Slots; ++k)
-        if (Atom_Param_No(a, k) != 0 && !(k <= 8 && jbt != 2 && jbt != 3)) return "betas and form factors";
+      for (int32_t k = 6; k <= Atom_Slots; ++k) {
+        if (Atom_Param_No(a, k) == 0) continue;
+        if (magnetic ? k <= last_magnetic : (k <= 8 && jbt != 2 && jbt != 3)) continue;
+        if (!magnetic && form_factors && k >= 19 && jbt != 2 && jbt != 3) continue;
+        return "betas and form factors";
+      }
   }
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Pattern_Used(p)) continue;
@@ -125,10 +145,7 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
     for (int32_t m = 1; m <= Dim.NPATT; ++m)
       if (Pattern_Used(m) && !Pcr_Pat(m).Int_Flag) agreement::Calc_Rfactor_Stats(m);
 
-  // Sum{w(yobs-ycal)**2} of the cycle, over the patterns, for the restraint sums.
-  float s2 = 0.0f;
-  for (int32_t m = 1; m <= Dim.NPATT; ++m)
-    if (Pattern_Used(m)) s2 += Stats[static_cast<std::size_t>(m - 1)].Sum_W_Diff2;
+  const float s2 = Cycle_S2();  // for the restraint sums
   for (int32_t d = 1; d <= Pcr.NPHASE; ++d) {
     const Phase_Control& pc = Phase(d);
     if (pc.Phase_Off) continue;
@@ -138,7 +155,11 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
           pc.Cell.Cell_Lengths[static_cast<std::size_t>(pc.Layer_Axis - 1)];
     Phase_Headers(d, full, final);
     Write_Atom_Section(d, full, final);
+    Write_Form_Factor_Section(d, full, final);
     Write_Phase_Restraints(d, full, final, s2);
+    if (Magnetic_Phase(d))
+      Write_Magnetic_Cycle_Parameters(pc.Nat, d, First_Atom(d) - 1, ls.N_Out, pc.Jbt < 0 && pc.Jbt != -6,
+                                      full, final, ls.Marks);
     for (int32_t m = 1; m <= Dim.NPATT; ++m)
       if (Pattern_Used(m) && Phase_Pat(d, m).Contrib != 0)
         Write_Profile_Cycle_Parameters(m, d, ls.N_Out, full, final, ls.Marks);

@@ -23,6 +23,8 @@ inline void Write(int unit, std::string_view format, std::initializer_list<recor
 int32_t Listed_Integer(double value);
 
 bool Pattern_Used(int32_t p);
+// Sum{w(yobs-ycal)**2} of the cycle over the used patterns.
+float Cycle_S2();
 bool Magnetic_Phase(int32_t ph);
 
 // The global parameters of pattern m after their shifts, with the values of
@@ -31,5 +33,16 @@ void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, cons
 
 // Atom positions, B and occupancy of phase ph.
 void Write_Atom_Section(int32_t ph, bool full, bool final);
+
+// The first and last atom positions that the anisotropic (or rigid-body
+// internal) section of phase ph shifts in a cycle, {0, -1} when it does not
+// run: the later form-factor section lists them without moving them again.
+struct Position_Range {
+  int32_t first = 0, last = -1;
+};
+Position_Range Anisotropic_Positions(int32_t ph);
+
+// The form-factor parameters of the atoms of phase ph, with their moments.
+void Write_Form_Factor_Section(int32_t ph, bool full, bool final);
 
 }  // namespace qd::cycle_listing

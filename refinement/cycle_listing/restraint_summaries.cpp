@@ -12,22 +12,40 @@ namespace qd::cycle_listing {
 
 namespace {
 
-constexpr const char* Sum_Format = "(/,a,/,a,i3,a,e12.3,4x,a,f12.5,/,a,e12.3,/,a,e12.3)";
-
 float Ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
-struct Sum_Texts {
-  const char *title, *sum, *ratio, *total, *profile;
+// A number of a restraint line or sum block, or, when it cannot be formed
+// (a zero sigma, Chi2, S2 or count), asterisks across its field.
+struct Field {
+  std::string descriptor;
+  records::Item item;
 };
-
-// The sum block of one kind: the mean of W (obs - calc)^2 with W = 1 / sigma^2,
-// the weighted total with the Chi2 of the weights and the profile's sum.
-void Sum_Block(int unit, const Sum_Texts& t, int32_t n, float mean_w_dev2, float s2) {
-  const float total = static_cast<float>(n) * mean_w_dev2;
-  Write(unit, Sum_Format,
-        {t.title, t.sum, n, " =", Ratio(mean_w_dev2, Restraints.Weight_Chi2), t.ratio, Ratio(total, s2),
-         t.total, total, t.profile, s2});
+Field Number(bool formed, float value, const char* descriptor, int width) {
+  if (formed) return {descriptor, value};
+  return {"a" + std::to_string(width), std::string(static_cast<std::size_t>(width), '*')};
 }
+
+}  // namespace
+
+void Write_Restraint_Sums(int unit, const Sum_Texts& t, int32_t n, float mean_w_dev2, float s2,
+                          int count_width) {
+  const float chi2 = Restraints.Weight_Chi2;
+  const float total = static_cast<float>(n) * mean_w_dev2;
+  const Field mean = Number(n != 0 && chi2 != 0.0f, Ratio(mean_w_dev2, chi2), "e12.3", 12);
+  const Field ratio = Number(s2 != 0.0f, Ratio(total, s2), "f12.5", 12);
+  const std::string format = "(/,a,/,a,i" + std::to_string(count_width) + ",a," + mean.descriptor + ",4x,a," +
+                             ratio.descriptor + ",/,a,e12.3,/,a,e12.3)";
+  records::Write_Formatted(
+      unit, format, {t.title, t.sum, n, " =", mean.item, t.ratio, ratio.item, t.total, total, t.profile, s2});
+}
+
+void Write_Restraint_Rms(int unit, const char* text, int32_t n, float rms, int count_width) {
+  const Field r = Number(n != 0, rms, "f10.4", 10);
+  records::Write_Formatted(unit, "(a,i" + std::to_string(count_width) + ",a," + r.descriptor + ")",
+                           {text, n, "}=", r.item});
+}
+
+namespace {
 
 std::string Label(const std::string& s) { return vdl::Padded(s, 6); }
 
@@ -47,30 +65,33 @@ void Write_Phase_Restraints(int32_t d, bool full, bool final, float s2) {
       for (std::size_t m = 0; m < pc.Dist_Restraints.size() && m < static_cast<std::size_t>(pc.Dis); ++m) {
         const Dist_Restraint& r = pc.Dist_Restraints[m];
         const float calc = m < dcur.size() ? dcur[m] : 0.0f;
-        Write(unit, "(a,a,a,a,a,2f10.5,f12.5)",
-              {"    (", Label(r.At1), " - ", Label(r.At2), "):       ", r.Dist, calc,
-               Ratio(r.Dist - calc, r.Sigma)});
+        const Field q = Number(r.Sigma != 0.0f, Ratio(r.Dist - calc, r.Sigma), "f12.5", 12);
+        records::Write_Formatted(
+            unit, "(a,a,a,a,a,2f10.5," + q.descriptor + ")",
+            {"    (", Label(r.At1), " - ", Label(r.At2), "):       ", r.Dist, calc, q.item});
       }
-      Sum_Block(unit,
-                {" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
-                 " SM/S2 =", "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} ="},
-                ds.Count, ds.Mean_W_Dev2, s2);
-      Write(unit, "(a,i3,a,f10.4)", {"   Rms=Sqrt{Sum[Dobs-Dcal]**2/", ds.Count, "}=", ds.Rms_Dev});
+      Write_Restraint_Sums(unit,
+                           {" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/", " SM/S2 =",
+                            "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} ="},
+                           ds.Count, ds.Mean_W_Dev2, s2, 3);
+      Write_Restraint_Rms(unit, "   Rms=Sqrt{Sum[Dobs-Dcal]**2/", ds.Count, ds.Rms_Dev, 3);
     }
     if (pc.Ang != 0) {
       Write(unit, "(/,a,/)", {" => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    "});
       for (std::size_t m = 0; m < pc.Ang_Restraints.size() && m < static_cast<std::size_t>(pc.Ang); ++m) {
         const Ang_Restraint& r = pc.Ang_Restraints[m];
         const float calc = m < acur.size() ? acur[m] : 0.0f;
-        Write(unit, "(3(a,a),a,2f10.2,f12.5)",
-              {"    (", Label(r.At[0]), " - ", Label(r.At[1]), " - ", Label(r.At[2]), "):", r.Angle, calc,
-               Ratio(r.Angle - calc, r.Sigma)});
+        const Field q = Number(r.Sigma != 0.0f, Ratio(r.Angle - calc, r.Sigma), "f12.5", 12);
+        records::Write_Formatted(unit, "(3(a,a),a,2f10.2," + q.descriptor + ")",
+                                 {"    (", Label(r.At[0]), " - ", Label(r.At[1]), " - ", Label(r.At[2]),
+                                  "):", r.Angle, calc, q.item});
       }
-      Sum_Block(unit,
-                {" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/", " SM/S2 =",
-                 "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2}     ="},
-                as.Count, as.Mean_W_Dev2, s2);
-      Write(unit, "(a,i3,a,f10.4)", {"   Rms=Sqrt{Sum[Angobs-Angcal]**2/", as.Count, "}=", as.Rms_Dev});
+      Write_Restraint_Sums(
+          unit,
+          {" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
+           " SM/S2 =", "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2}     ="},
+          as.Count, as.Mean_W_Dev2, s2, 3);
+      Write_Restraint_Rms(unit, "   Rms=Sqrt{Sum[Angobs-Angcal]**2/", as.Count, as.Rms_Dev, 3);
     }
   }
 }
@@ -86,9 +107,11 @@ void Write_Linear_Restraints(bool full, bool final, float s2) {
     Write(Listing_Unit, "(/,/,a,/)", {" ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm"});
     for (int32_t m = 1; m <= n; ++m) {
       const Lin_Restraint& r = Pcr.Lin_Restraints[static_cast<std::size_t>(m - 1)];
-      Write(Listing_Unit, "(a,a,a,2f10.5,f12.5)",
-            {"    Indentifier: ", vdl::Padded(r.Restr_Name, 8), "      ", r.Restr_Value, r.Restr_Current,
-             Ratio(r.Restr_Value - r.Restr_Current, r.Restr_Sigma)});
+      const Field q = Number(r.Restr_Sigma != 0.0f, Ratio(r.Restr_Value - r.Restr_Current, r.Restr_Sigma),
+                             "f12.5", 12);
+      records::Write_Formatted(Listing_Unit, "(a,a,a,2f10.5," + q.descriptor + ")",
+                               {"    Indentifier: ", vdl::Padded(r.Restr_Name, 8), "      ", r.Restr_Value,
+                                r.Restr_Current, q.item});
       const int32_t terms = std::clamp(r.Restr_Ncoef, 0, Max_Restraint_Terms);
       if (terms < 1) continue;
       std::vector<records::Item> items{"    - Equation#", m, " -> "};
@@ -109,9 +132,9 @@ void Write_Linear_Restraints(bool full, bool final, float s2) {
           "(2(a,f10.5))", {" = ", r.Restr_Current, "        Obs:", r.Restr_Value});
       Write(Listing_Unit, "(a)", {text + (tail.empty() ? std::string() : tail[0])});
     }
-    Sum_Block(Listing_Unit, texts, Pcr.NLIN, mean, s2);
+    Write_Restraint_Sums(Listing_Unit, texts, Pcr.NLIN, mean, s2, 3);
   }
-  if (final) Sum_Block(Summary_Unit, texts, Pcr.NLIN, mean, s2);
+  if (final) Write_Restraint_Sums(Summary_Unit, texts, Pcr.NLIN, mean, s2, 3);
 }
 
 }  // namespace qd::cycle_listing

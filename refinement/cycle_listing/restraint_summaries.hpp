@@ -30,6 +30,22 @@ struct Restraint_Results {
 };
 inline Restraint_Results Restraints;
 
+// The texts of a sum block: its title, the mean, the ratio to S2, the
+// total and the profile's sum.
+struct Sum_Texts {
+  const char *title, *sum, *ratio, *total, *profile;
+};
+
+// The sum block of one kind of restraint on unit: n restraints, the mean
+// weighted squared deviation (weights Chi2 / sigma^2), the cycle's
+// Sum{w(yobs-ycal)**2}; the count in count_width columns. A mean that
+// cannot be formed (no restraint, a zero Chi2) or a ratio to a zero S2
+// prints as asterisks.
+void Write_Restraint_Sums(int unit, const Sum_Texts& t, int32_t n, float mean_w_dev2, float s2,
+                          int count_width);
+// The closing root-mean-square line; asterisks when n is 0.
+void Write_Restraint_Rms(int unit, const char* text, int32_t n, float rms, int count_width);
+
 // The distance and angle blocks of phase d on the listing (full) and the
 // summary (final); s2 is the cycle's Sum{w(yobs-ycal)**2}.
 void Write_Phase_Restraints(int32_t d, bool full, bool final, float s2);

@@ -21,6 +21,10 @@ Shift_Sigma Apply_Shift_Rule(float& q, int32_t k, float c, const Shift_Options& 
   const float root = std::sqrt(std::fabs(Arr.RJAC(k, k)));
   r.Sigma = options.Sigma_With_Coeff ? std::fabs(root * c) : root;
   r.Shift = options.Relax * c * Arr.VX(k);
+  if (options.Max_Shift > 0.0f && std::fabs(r.Shift) > options.Max_Shift) {
+    r.Shift = r.Sigma = 0.0f;
+    r.Discarded = true;
+  }
   if (Pcr.NRELL != 0 && k <= Pcr.NREFPAR)
     Apply_Shift_With_Limits(q, r.Shift, c, k, n_out);
   else

@@ -18,14 +18,18 @@ using Stored_Marks = std::vector<int8_t>;
 Stored_Marks New_Stored_Marks();
 
 struct Shift_Sigma {
-  float Shift = 0.0f;  // the computed shift, R c VX(k), also when clipped
-  float Sigma = 0.0f;  // the listed sigma
+  float Shift = 0.0f;      // the computed shift, R c VX(k), also when clipped
+  float Sigma = 0.0f;      // the listed sigma
+  bool Discarded = false;  // the shift was beyond Max_Shift: nothing moved
 };
 
 struct Shift_Options {
   float Relax = 1.0f;            // the section's relaxation factor
   bool Cap_Sigma = true;         // a listed sigma of 1 or more shows as 0.999999
   bool Sigma_With_Coeff = true;  // sigma |c| sqrt|RJAC(k,k)|, else sqrt|RJAC(k,k)|
+  // Above 0, a shift larger than this in magnitude is discarded: shift and
+  // sigma become 0 and the quantity keeps its value (and is recorded so).
+  float Max_Shift = 0.0f;
 };
 
 // Quantity q of parameter k (0: not refined) with coefficient c: sigma

@@ -64,8 +64,8 @@ TEST(MomentSymopText, Cases) {
     const char* text;
   };
   const Case cases[] = {
-      {"x,y,z", 1, "u,v,w"},      {"-x,-y,-z", 1, "u,v,w"},  {"-x,-y,-z", -1, "-u,-v,-w"},
-      {"-x,y,-z", -1, "u,-v,w"}, {"x,-y,z", 1, "-u,v,-w"},  {"-y,x-y,z", 1, "-v,u-v,w"},
+      {"x,y,z", 1, "u,v,w"},     {"-x,-y,-z", 1, "u,v,w"}, {"-x,-y,-z", -1, "-u,-v,-w"},
+      {"-x,y,-z", -1, "u,-v,w"}, {"x,-y,z", 1, "-u,v,-w"}, {"-y,x-y,z", 1, "-v,u-v,w"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(mag::Get_Moment_Symop_Text(Op(c.op, {0.5f, 0.5f, 0.25f}), c.s), c.text) << c.op;

@@ -226,12 +226,25 @@ TEST_F(Cycle_Listing_Test, MultiAxialPreferredOrientationKeepsItsRatiosAndFracti
 
 TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
-  qd::Phase(1).Jbt = 1;
+  // A nuclear and magnetic phase without its magnetic symmetry has no
+  // section for its moments; a magnetic phase lists its moment positions.
+  qd::Phase(1).Jbt = 10;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "magnetic parameters");
-  qd::Phase(1).Jbt = 0;
+  qd::Phase(1).Jbt = 1;
   qd::Atom_Param_No(1, 9) = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Atom_Param_No(1, 13) = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  qd::Atom_Param_No(1, 13) = 0;
+  qd::Phase(1).Jbt = 0;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  // Form-factor coefficients of a form-factor phase have their section.
   qd::Atom_Param_No(1, 9) = 0;
+  qd::Atom_Param_No(1, 20) = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  qd::Phase(1).Atom_Level = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Atom_Param_No(1, 20) = 0;
   qd::Phase(1).Isy = 1;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Isy other than 0");
   qd::Phase(1).Isy = 0;
