@@ -6,17 +6,27 @@ with the corrected abscissa, the observed intensity without its standard
 deviation, the calculated total and the background), the written point
 count and the reflection loop (_refln_index_h, k, l as written, the
 multiplicity and F^2 observed); cctbx's iotbx.cif must parse the same file
-without error. One line per point, the count and one line per reflection.
+without error, PyCifRW read it (its block count) and cod-tools' cif_filter
+check it (exit status, errors, and the warnings other than "data name ...
+is not recognised": the refinement's own R-factor names are not in its
+dictionary). One line per point, the count, one line per reflection, then
+the PyCifRW and cif_filter lines.
 
 Run once from the repository root:
     /usr/bin/python3 tools/final_output/profile_cif_readback.py \\
         > refinement/final_output/tests/data/profile_cif_readback.txt
 """
 import os
+import subprocess
 import sys
+import warnings
 
 import gemmi
 import iotbx.cif
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")
+    import CifFile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
@@ -25,8 +35,10 @@ CIF = "refinement/final_output/tests/data/profile_cif_one_pattern.cif"
 
 
 def main():
-    print(header("tools/final_output/profile_cif_readback.py", ["python3-gemmi", "python3-cctbx"]))
-    print("# point id x y ycalc bkg | points count | refln h k l mult F2obs")
+    print(header("tools/final_output/profile_cif_readback.py", ["python3-gemmi", "python3-cctbx", "python3-pycifrw",
+                                                                   "cod-tools"]))
+    print("# point id x y ycalc bkg | points count | refln h k l mult F2obs | pycifrw blocks |"
+          " cif_filter status errors warnings")
     model = iotbx.cif.reader(file_path=CIF, strict=True).model()
     assert len(model.keys()) == 1
     block = gemmi.cif.read(CIF).sole_block()
@@ -40,6 +52,11 @@ def main():
                        "_refln_F_squared_meas"])
     for row in refl:
         print("refln", " ".join(row[k] for k in range(5)))
+    print("pycifrw", len(CifFile.ReadCif(CIF).keys()))
+    r = subprocess.run(["cif_filter", CIF], capture_output=True, text=True)
+    lines = r.stderr.splitlines()
+    other = [ln for ln in lines if ": WARNING" in ln and "is not recognised" not in ln]
+    print("cif_filter", r.returncode, sum(1 for ln in lines if ": ERROR" in ln), len(other))
 
 
 if __name__ == "__main__":

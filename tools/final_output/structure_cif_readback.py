@@ -8,7 +8,12 @@ from the same file, whose space group is the one of the listed operators
 anisotropic scatterer as adptbx.u_star_as_u_iso of its U*). The script
 asserts that the two parsers agree and writes one line per cell and atom;
 for anisotropic atoms also cctbx's Ueq of the betas of the test's state,
-given here as the test sets them.
+given here as the test sets them. The single-crystal report of the first
+phase is read back the same way. PyCifRW must read each file (its block
+count is written), and cod-tools' cif_filter checks each file:
+its exit status, the errors, and the warnings other than "data name ... is
+not recognised" (the refinement's own R-factor names are not in its
+dictionary).
 
 Run once from the repository root:
     /usr/bin/python3 tools/final_output/structure_cif_readback.py \\
@@ -16,16 +21,24 @@ Run once from the repository root:
 """
 import math
 import os
+import subprocess
 import sys
+
+import warnings
 
 import gemmi
 from cctbx import adptbx, uctbx
 import iotbx.cif
 
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")
+    import CifFile
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
 
-CIF = "refinement/final_output/tests/data/structure_cif_two_phases.cif"
+DATA = "refinement/final_output/tests/data"
+FILES = ["structure_cif_two_phases.cif", "structure_cif_single_crystal.cif"]
 # Atom numbers of the test's state, in file order, and the betas of its
 # anisotropic atoms (3 in phase 1, 6 in the hexagonal phase 2).
 ATOMS = {1: [1, 2, 3, 4], 2: [5, 6]}
@@ -37,10 +50,28 @@ def number(text):
 
 
 def main():
-    print(header("tools/final_output/structure_cif_readback.py", ["python3-gemmi", "python3-cctbx"]))
-    print("# cell phase a b c alpha beta gamma operators group | atom n x y z occupancy U | ueq n cctbx listed")
-    doc = gemmi.cif.read(CIF)
-    structures = iotbx.cif.reader(file_path=CIF).build_crystal_structures()
+    print(header("tools/final_output/structure_cif_readback.py", ["python3-gemmi", "python3-cctbx", "python3-pycifrw",
+                                                                     "cod-tools"]))
+    print("# file name | pycifrw blocks | cif_filter status errors warnings | cell phase a b c alpha beta gamma operators group |"
+          " atom n x y z occupancy U | ueq n cctbx listed")
+    for name in FILES:
+        read_back(os.path.join(DATA, name), name)
+
+
+def cif_filter(path):
+    r = subprocess.run(["cif_filter", path], capture_output=True, text=True)
+    lines = r.stderr.splitlines()
+    errors = sum(1 for ln in lines if ": ERROR" in ln)
+    other = [ln for ln in lines if ": WARNING" in ln and "is not recognised" not in ln]
+    return r.returncode, errors, len(other)
+
+
+def read_back(path, name):
+    print("file", name)
+    print("pycifrw", len(CifFile.ReadCif(path).keys()))
+    print("cif_filter", *cif_filter(path))
+    doc = gemmi.cif.read(path)
+    structures = iotbx.cif.reader(file_path=path).build_crystal_structures()
     phase = 0
     for block in doc:
         if block.name == "global":

@@ -21,33 +21,6 @@ namespace {
 using qd2k_job::Bytes;
 using qd2k_job::Replace;
 
-// The example's model on the X-ray data: Cu K-alpha 1 and 2, profile 7
-// with S_L and D_L, the U, V, W, Y of an X-ray pattern, fifteen cycles.
-std::string Xray_Control(const std::string& example, int opt) {
-  std::string s = example;
-  Replace(s, "\n   1   0   0   0   0   0   0\n",
-          "\n   1   0   0   0   0   " + std::to_string(opt) + "   0\n");
-  Replace(s, "\n   1   5   0   0   0   0   0   0   0", "\n   0   7   0   0   0   0   0   0   0");
-  Replace(s, "\nneutron.dat\n", "\nxray.dat\n");
-  Replace(s, " 1.909000 1.909000  0.00000   70.000  8.0000  0.0000  0.0000   30.00",
-          " 1.540560 1.544390  0.50000   70.000  8.0000  0.8000  0.0000   40.00");
-  Replace(s, "\n 10  0.10", "\n 15  0.10");
-  Replace(s, "    10.0000   0.050000   155.9500", "    10.0000   0.025000   160.0000");
-  Replace(s, "    0.0 1.909000    0.00   0", "    0.0 1.540560    0.00   0");
-  Replace(s, "   0   5    1      0      0", "   0   7    0      0      0");
-  // Profile 7 has no Shape1: its code goes, and the codes after it move down.
-  Replace(s, "  1.5000       0.50000", "  0.0007       0.00000");
-  Replace(s, "   241.00000   251.000", "   241.00000     0.000");
-  Replace(s, "      31    !Number", "      30    !Number");
-  Replace(s, "   0.150000  -0.400000   0.350000   0.000000   0.000000",
-          "   0.010000  -0.010000   0.010000   0.000000   0.050000");
-  Replace(s, "    261.000    271.000    281.000", "    251.000    261.000    271.000");
-  Replace(s, "  291.00000  301.00000  311.00000", "  281.00000  291.00000  301.00000");
-  Replace(s, "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n",
-          "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.03000  0.02000\n");
-  return s;
-}
-
 // Both pairs on the same control file: the profile files, every cycle's
 // agreement lines and the final values with their sigmas are the same.
 void Expect_Same_Runs(const std::string& name, const std::string& irf) {
@@ -58,7 +31,7 @@ void Expect_Same_Runs(const std::string& name, const std::string& irf) {
   if (!irf.empty()) std::ofstream(dir / "xray.irf", std::ios::binary) << irf;
   std::string prf[2], out[2];
   for (int opt = 0; opt <= 1; ++opt) {
-    std::string control = Xray_Control(pcr, opt);
+    std::string control = qd2k_job::Xray_Control(pcr, opt);
     if (!irf.empty()) {
       // Res 1: the instrumental U, V, W and X, Y, Z of the file add to the
       // phase's widths.
@@ -110,7 +83,7 @@ TEST(PbSO4_Strain_Model, AnisotropicStrainRefinesAndRewrites) {
   std::string pcr;
   const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-strain-", pcr);
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/xray.dat", dir / "xray.dat");
-  std::string control = Xray_Control(pcr, 0);
+  std::string control = qd2k_job::Xray_Control(pcr, 0);
   Replace(control, "\n   5   0   0   0   0   0   0          0.0000   0   0\n",
           "\n   5   0   0   0   0   1   0          0.0000   0   0\n");
   Replace(control, "   0.00000   0.00000   0.00000       0\n", "   0.00000   0.00000   0.00000       3\n");

@@ -2,8 +2,9 @@
 // Shared by the tests that run qd2k on a copy of the PbSO4 example: the
 // bytes of a file, a replacement that must find its text, the test's own
 // folder with the example's neutron data and control file, a run of the
-// program there, the calculated profile of a column profile file and the
-// final list of refined parameters of a listing.
+// program there, the example's model on the X-ray pattern, the calculated
+// profile of a column profile file and the final list of refined
+// parameters of a listing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -77,6 +78,33 @@ inline std::vector<double> Calculated_Column(const std::string& prf) {
     y.push_back(cal);
   }
   return y;
+}
+
+// The example's model on the X-ray data: Cu K-alpha 1 and 2, profile 7
+// with S_L and D_L, the U, V, W, Y of an X-ray pattern, fifteen cycles.
+inline std::string Xray_Control(const std::string& example, int opt) {
+  std::string s = example;
+  Replace(s, "\n   1   0   0   0   0   0   0\n",
+          "\n   1   0   0   0   0   " + std::to_string(opt) + "   0\n");
+  Replace(s, "\n   1   5   0   0   0   0   0   0   0", "\n   0   7   0   0   0   0   0   0   0");
+  Replace(s, "\nneutron.dat\n", "\nxray.dat\n");
+  Replace(s, " 1.909000 1.909000  0.00000   70.000  8.0000  0.0000  0.0000   30.00",
+          " 1.540560 1.544390  0.50000   70.000  8.0000  0.8000  0.0000   40.00");
+  Replace(s, "\n 10  0.10", "\n 15  0.10");
+  Replace(s, "    10.0000   0.050000   155.9500", "    10.0000   0.025000   160.0000");
+  Replace(s, "    0.0 1.909000    0.00   0", "    0.0 1.540560    0.00   0");
+  Replace(s, "   0   5    1      0      0", "   0   7    0      0      0");
+  // Profile 7 has no Shape1: its code goes, and the codes after it move down.
+  Replace(s, "  1.5000       0.50000", "  0.0007       0.00000");
+  Replace(s, "   241.00000   251.000", "   241.00000     0.000");
+  Replace(s, "      31    !Number", "      30    !Number");
+  Replace(s, "   0.150000  -0.400000   0.350000   0.000000   0.000000",
+          "   0.010000  -0.010000   0.010000   0.000000   0.050000");
+  Replace(s, "    261.000    271.000    281.000", "    251.000    261.000    271.000");
+  Replace(s, "  291.00000  301.00000  311.00000", "  281.00000  291.00000  301.00000");
+  Replace(s, "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n",
+          "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.03000  0.02000\n");
+  return s;
 }
 
 struct Estimate {

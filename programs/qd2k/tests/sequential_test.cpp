@@ -3,8 +3,8 @@
 // with the cell lengths scaled): the series refines one pattern after the
 // other from the control file the run before rewrote, tracks the cells
 // within three standard deviations, keeps the copies asked for and
-// removes the listings; a name that leaves the working directory is
-// refused.
+// removes the listings and writes the calculated pattern file asked for;
+// a name that leaves the working directory is refused.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,6 +145,55 @@ TEST_F(Sequential, QuestionForm) {
   EXPECT_TRUE(fs::exists(dir / "pb1.prf"));
   EXPECT_FALSE(fs::exists(dir / "pb1_1.hkl"));
   EXPECT_NE(Bytes(dir / "pb.log").find(" => Analysis of data files of code: pb\n"), std::string::npos);
+}
+
+// A series of one pattern (the example's data) keeping the calculated
+// pattern file: numpy loads the committed copy of the file
+// (tools/final_output/calc_file_readback.py) to the run's calculated
+// profile, point for point as the column profile file holds it.
+TEST_F(Sequential, CalculatedPatternFileLoadsToTheProfile) {
+  fs::copy_file(dir / "neutron.dat", dir / "pbT001.dat");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(Run("seq pbso4 pbT.dat 1 1 ynnny n"), 0) << Bytes(dir / "qd2k.screen");
+  const fs::path committed = fs::path(QS_TEST_DATA) / "pbso4_seq.calc";
+  if (std::getenv("QS_WRITE_FIXTURES") != nullptr)
+    fs::copy_file(dir / "pbT001.calc", committed, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Bytes(dir / "pbT001.calc"), Bytes(committed));
+  const std::vector<double> ycal = qd2k_job::Calculated_Column(Bytes(dir / "pbT001.prf"));
+  ASSERT_EQ(ycal.size(), 2920u);
+  std::istringstream in(Bytes(fs::path(QS_TEST_DATA) / "pbso4_seq_calc_readback.txt"));
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "range") {
+      double x1 = 0.0, step = 0.0, x2 = 0.0;
+      std::size_t count = 0;
+      w >> x1 >> step >> x2 >> count;
+      EXPECT_NEAR(x1, 10.0, 1e-6);
+      EXPECT_NEAR(step, 0.05, 1e-6);
+      EXPECT_NEAR(x2, 155.95, 1e-4);
+      EXPECT_EQ(count, ycal.size());
+      ++checked;
+    } else if (tag == "point") {
+      // Every hundredth point: its number and the value numpy read.
+      std::size_t i = 0;
+      double y = 0.0;
+      w >> i >> y;
+      ASSERT_GE(i, 1u);
+      ASSERT_LE(i, ycal.size());
+      EXPECT_NEAR(y, ycal[i - 1], 0.0051) << i;
+      ++checked;
+    } else if (tag == "sum") {
+      double total = 0.0, sum = 0.0;
+      w >> total;
+      for (double y : ycal) sum += y;
+      EXPECT_NEAR(total, sum, 0.01 * static_cast<double>(ycal.size()));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2 + 30);
 }
 
 TEST_F(Sequential, NameOutsideTheWorkingDirectoryIsRefused) {

@@ -1,5 +1,6 @@
 // The powder profile CIF of a pattern: written byte for byte as the
-// committed file, whose point and reflection loops python3-gemmi reads back
+// committed file, which PyCifRW and cod-tools' cif_filter accept and whose
+// point and reflection loops python3-gemmi reads back
 // (tools/final_output/profile_cif_readback.py) into the state's columns:
 // point indices with a gap over the excluded region, the abscissa corrected
 // by the zero shift, no reflection outside the measured range, satellites
@@ -84,7 +85,7 @@ TEST_F(Profile_Cif_Test, PointsAndReflectionsReadBack) {
   std::ifstream in(Data_Path("profile_cif_readback.txt"));
   ASSERT_TRUE(in.good());
   std::vector<int32_t> points;
-  int refl = 0;
+  int refl = 0, parsers = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
@@ -118,8 +119,16 @@ TEST_F(Profile_Cif_Test, PointsAndReflectionsReadBack) {
         EXPECT_EQ(h + " " + k + " " + l, "1.50 0.00 0.25");
       }
       EXPECT_NE(r, 4) << "outside the measured range";
+    } else if (what == "pycifrw" || what == "cif_filter") {
+      // PyCifRW's block count; cif_filter's status, errors and warnings
+      // other than names outside its dictionary.
+      std::string rest;
+      std::getline(s, rest);
+      EXPECT_EQ(rest, what == "pycifrw" ? " 1" : " 0 0 0") << line;
+      ++parsers;
     }
   }
+  EXPECT_EQ(parsers, 2);
   EXPECT_EQ(points, (std::vector<int32_t>{1, 2, 3, 6}));
   EXPECT_EQ(refl, 3);
 }

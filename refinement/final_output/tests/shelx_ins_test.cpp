@@ -5,6 +5,7 @@
 // (tools/final_output/shelx_ins_readback.py) into the cell, the group and
 // the atoms; cell contents rounded to the nearest count, element symbols in
 // SFAC and HKLF ending the atom list.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "cell/metrics.hpp"
+#include "common/text.hpp"
 #include "final_output/shelx_ins.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"
@@ -33,6 +35,14 @@ TEST(Shelx_Ins, LatticeCodes) {
   EXPECT_EQ(fo::Shelx_Element("FE3+"), "Fe");
 }
 
+void Build_Group(const char* symbol, bool hall, vdl::symmetry::Space_Group& g) {
+  if (hall) {
+    vdl::symmetry::Set_SpaceGroup(symbol, g, std::nullopt, std::nullopt, "HAL");
+  } else {
+    vdl::symmetry::Set_SpaceGroup(symbol, g);
+  }
+}
+
 class Shelx_Ins_Test : public Run_Test {
  protected:
   // Phase 1 in the group with the atoms (label, species, x, y, z, B, site
@@ -43,7 +53,10 @@ class Shelx_Ins_Test : public Run_Test {
     float x, y, z, b, occ;
     int32_t mult, n_t;
   };
-  static void Phase_Of(const char* symbol, const std::array<float, 6>& cell, const std::vector<Site>& sites) {
+  // A Hall symbol (hall) gives settings outside the Hermann-Mauguin table,
+  // such as a centre off the origin.
+  static void Phase_Of(const char* symbol, const std::array<float, 6>& cell, const std::vector<Site>& sites,
+                       bool hall = false) {
     qd::Pcr.File_Names[0] = "job";
     qd::Pcr.Pcr_Title = "COMM PbSO4 for SHELX";
     qd::Pcr.NPHASE = 1;
@@ -53,9 +66,11 @@ class Shelx_Ins_Test : public Run_Test {
     qd::Phase_Control& pc = qd::Phase(1);
     pc = {};
     pc.Spg_Symbol = symbol;
-    vdl::symmetry::Set_SpaceGroup(symbol, pc.Spg);
-    pc.Nsym = pc.Spg.Num_Reduced_Ops;
-    pc.Cen = pc.Spg.Centrosymmetry_Code == 1 ? 1 : 2;
+    Build_Group(symbol, hall, pc.Spg);
+    // As the control-file reader sets them: a centre off the origin is
+    // kept among the operators of an acentric-like list.
+    pc.Cen = pc.Spg.Centrosymmetry_Code == 2 ? 2 : 1;
+    pc.Nsym = pc.Spg.General_Multiplicity / std::max(1, pc.Spg.Num_Centring_Vectors) / pc.Cen;
     pc.Nat = static_cast<int32_t>(sites.size());
     qd::Phase_Pat(1, 1).Cell_Constants = cell;
     vdl::cell::Set_Crystal_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, pc.Cell);
@@ -115,6 +130,79 @@ TEST_F(Shelx_Ins_Test, AcentricAndCentricPhasesReadBack) {
   ASSERT_TRUE(fo::Write_Shelx_Ins(1));
   w = Written("shelx_centric.ins");
   EXPECT_NE(w.find("\nLATT   1\n"), std::string::npos);
+}
+
+// One phase in each centring lattice, acentric and centric (centre at the
+// origin, and off it in the origin-1 settings of P n n n, I 41/a and F d d d
+// given by their Hall symbols), its file and the group's full list of operators
+// committed together; cctbx expands LATT and SYMM of each file and must
+// find the group of the operators (tools/final_output/shelx_ins_readback.py).
+struct Lattice_Case {
+  const char* symbol;
+  int32_t latt;
+  bool hall = false;
+};
+constexpr Lattice_Case Lattice_Cases[] = {
+    {"P 21 21 21", -1},      {"P 1 21/c 1", 1}, {"P n n n", 1},           {"P 2 2 -1n", -1, true},
+    {"I 4 m m", -2},         {"I 41/a", 2},     {"I 4bw -1bw", -2, true}, {"R 3 c", -3},
+    {"R -3 m", 3},           {"F -4 3 m", -4},  {"F m -3 m", 4},          {"F d d d", 4},
+    {"F 2 2 -1d", -4, true}, {"A m m 2", -5},   {"A m m a", 5},           {"B 1 1 2", -6},
+    {"B 1 1 2/m", 6},        {"C 2 2 21", -7},  {"C 1 2/c 1", 7}};
+
+TEST_F(Shelx_Ins_Test, EveryCentringLatticeExpandsToItsGroup) {
+  std::string all;
+  for (const Lattice_Case& c : Lattice_Cases) {
+    SCOPED_TRACE(c.symbol);
+    // A cell of the group's system (right angles suit a monoclinic group).
+    vdl::symmetry::Space_Group built;
+    Build_Group(c.symbol, c.hall, built);
+    const std::string& system = built.Crystal_System;
+    const bool hex = system == "Trigonal" || system == "Hexagonal";
+    const bool square = hex || system == "Tetragonal" || system == "Cubic";
+    Phase_Of(
+        c.symbol,
+        {7.1f, square ? 7.1f : 8.2f, system == "Cubic" ? 7.1f : 9.3f, 90.0f, 90.0f, hex ? 120.0f : 90.0f},
+        {{"Pb1", 1, 0.1f, 0.2f, 0.3f, 1.0f, 1.0f, 0, 0}, {"O1", 3, 0.15f, 0.27f, 0.39f, 0.8f, 1.0f, 0, 0}},
+        c.hall);
+    const vdl::symmetry::Space_Group& g = qd::Phase(1).Spg;
+    for (int32_t a = 1; a <= 2; ++a) {
+      qd::Site_Mult[static_cast<std::size_t>(a - 1)] = g.General_Multiplicity;
+      qd::Atom_Value(a, 5) = 1.0f;
+    }
+    qd::Pcr.Pcr_Title = std::string("COMM ") + c.symbol;
+    ASSERT_TRUE(fo::Write_Shelx_Ins(1));
+    const std::string w = Bytes("job.ins");
+    // The sign says whether SHELX adds the inversion at the origin: a
+    // centre elsewhere is among the listed operators.
+    EXPECT_EQ(std::stoi(w.substr(w.find("\nLATT") + 5)), c.latt);
+    all += "#### " + std::string(c.symbol) + "\n" + w + "#### operators\n";
+    for (int32_t k = 0; k < g.General_Multiplicity; ++k)
+      all += std::string(vdl::Used(g.Operator_Texts[static_cast<std::size_t>(k)])) + "\n";
+  }
+  const std::string path = Data_Path("shelx_lattices.txt");
+  if (std::getenv("QS_WRITE_FIXTURES") != nullptr) std::ofstream(path, std::ios::binary) << all;
+  EXPECT_EQ(all, Bytes(path));
+  // cctbx's reading: per file the LATT code, the order of the group of
+  // LATT and SYMM, and whether it is the group of the listed operators.
+  std::istringstream in(Bytes(Data_Path("shelx_readback.txt")));
+  std::size_t seen = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("lattice ", 0) != 0) continue;
+    std::istringstream s(line.substr(8));
+    std::string symbol, same;
+    int32_t latt = 0, order = 0, atoms = 0;
+    std::getline(s, symbol, '|');
+    s >> latt >> order >> atoms >> same;
+    ASSERT_LT(seen, std::size(Lattice_Cases));
+    const Lattice_Case& c = Lattice_Cases[seen++];
+    EXPECT_EQ(vdl::Used(symbol), c.symbol);
+    vdl::symmetry::Space_Group g;
+    Build_Group(c.symbol, c.hall, g);
+    EXPECT_EQ(order, g.General_Multiplicity) << line;
+    EXPECT_EQ(atoms, 2) << line;
+    EXPECT_EQ(same, "same") << line;
+  }
+  EXPECT_EQ(seen, std::size(Lattice_Cases));
 }
 
 // What cctbx read from the committed files: the cell, the group, and the

@@ -3,9 +3,12 @@
 // byte as the committed report, which python3-gemmi and cctbx's iotbx.cif
 // read back (tools/final_output/structure_cif_readback.py) into the refined
 // cell, the group of the operators and the atoms with their Uiso or Ueq;
-// and the names and refusals of the reports of a run.
+// the single-crystal report of the first phase likewise; and the names and
+// refusals of the reports of a run.
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cell/metrics.hpp"
@@ -165,21 +168,55 @@ TEST_F(Structure_Cif_Test, TwoPhaseNeutronReportReadsBack) {
   EXPECT_EQ(written.find("_atom_type_symbol", written.find("data_PbSO4_at_295_K_2")), std::string::npos);
 }
 
-// The values gemmi and iotbx.cif read from the committed report equal the
-// state it was written from: cells (b of the hexagonal phase is a), the
-// group of the operators, positions, occupancies and Uiso = B / 8 pi^2,
-// Ueq from the Cartesian U.
+// The first phase of the job as a single-crystal X-ray report: no powder
+// items, the crystal and reflection-measurement items instead, the X-ray
+// atom types; committed and read back as the two-phase report.
+TEST_F(Structure_Cif_Test, SingleCrystalReportReadsBack) {
+  Two_Phase_Job();
+  qd::Pcr.ICRYG = 1;
+  qd::Pcr.NPHASE = 1;
+  qd::Phase_Pat(1, 1).Jtyp = 0;
+  ASSERT_TRUE(fo::Write_Structure_Cif("job.cif", 1, 1));
+  const std::string written = Bytes("job.cif");
+  const std::string fixture_name = Data_Path("structure_cif_single_crystal.cif");
+  if (std::getenv("QS_WRITE_FIXTURES") != nullptr) std::ofstream(fixture_name, std::ios::binary) << written;
+  EXPECT_EQ(written, Bytes(fixture_name));
+  EXPECT_EQ(written.find("_pd_spec_"), std::string::npos);
+  for (const char* item :
+       {"_exptl_crystal_size_max", "_diffrn_reflns_number", "_atom_type_scat_Cromer_Mann_a1"})
+    EXPECT_NE(written.find(item), std::string::npos) << item;
+}
+
+// The values gemmi and iotbx.cif read from the committed reports (two
+// phases; the single-crystal report of the first) equal the state they
+// were written from, and PyCifRW and cod-tools' cif_filter accept them:
+// cells (b of the hexagonal phase is a), the group of the operators,
+// positions, occupancies and Uiso = B / 8 pi^2, Ueq from the Cartesian U.
 TEST_F(Structure_Cif_Test, OraclesReadTheStateBack) {
   std::ifstream in(Data_Path("structure_cif_readback.txt"));
   ASSERT_TRUE(in.good());
   Two_Phase_Job();
-  int atoms = 0, cells = 0;
+  // Per file: cells, atom and ueq lines, PyCifRW's blocks and cif_filter's
+  // status, errors and other warnings.
+  std::map<std::string, std::array<int, 5>> seen;
+  std::string file;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
     std::string what;
     s >> what;
-    if (what == "cell") {
+    int& cells = seen[file][0];
+    int& atoms = seen[file][1];
+    if (what == "file") {
+      s >> file;
+    } else if (what == "pycifrw") {
+      s >> seen[file][2];
+    } else if (what == "cif_filter") {
+      int status = -1, errors = -1, warnings = -1;
+      s >> status >> errors >> warnings;
+      seen[file][3] = status == 0 && errors == 0 ? 1 : 0;
+      seen[file][4] = warnings;
+    } else if (what == "cell") {
       int32_t ph = 0;
       std::string group;
       float v[6];
@@ -227,8 +264,9 @@ TEST_F(Structure_Cif_Test, OraclesReadTheStateBack) {
       ++atoms;
     }
   }
-  EXPECT_EQ(cells, 2);
-  EXPECT_EQ(atoms, 8);
+  using Seen = std::array<int, 5>;
+  EXPECT_EQ(seen["structure_cif_two_phases.cif"], (Seen{2, 8, 3, 1, 0}));
+  EXPECT_EQ(seen["structure_cif_single_crystal.cif"], (Seen{1, 5, 2, 1, 0}));
 }
 
 TEST_F(Structure_Cif_Test, BlockNamesAreOneUniqueWord) {

@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Read-back of the structure CIF reports of qd2k's PbSO4 runs, committed
+from the runs of programs/qd2k/tests/pbso4_cif_reports_test.cpp (Rpa -1):
+the neutron example, the X-ray pattern, the X-ray pattern as a synchrotron
+job (Ilo 3), the neutron example with an anisotropic atom and the
+time-of-flight example.
+
+For each report: cctbx's iotbx.cif parses it strictly (its block names),
+PyCifRW reads it (block count, cell length a, atom count), cod-tools'
+cif_filter checks it (exit status, errors, and the warnings other than
+"data name ... is not recognised": the refinement's own R-factor names are
+not in its dictionary); python3-gemmi gives the cell and the atom sites as
+written (value(sigma) texts), the group found from the operator loop, the
+anisotropic U loop and the radiation items; cctbx's crystal structure of the
+phase block gives Ueq of each anisotropic atom (adptbx.u_star_as_u_iso).
+
+Run once from the repository root:
+    /usr/bin/python3 tools/final_output/run_cif_readback.py \\
+        > programs/qd2k/tests/data/pbso4_cif_readback.txt
+"""
+import os
+import subprocess
+import sys
+import warnings
+
+import gemmi
+import iotbx.cif
+from cctbx import adptbx
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")
+    import CifFile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
+
+DATA = "programs/qd2k/tests/data"
+RUNS = ["neutron", "xray", "synchrotron", "aniso", "tof"]
+
+
+def path_of(run):
+    return os.path.join(DATA, f"pbso4_{run}_structure.cif")
+
+
+def cif_filter(path):
+    r = subprocess.run(["cif_filter", path], capture_output=True, text=True)
+    lines = r.stderr.splitlines()
+    errors = sum(1 for ln in lines if ": ERROR" in ln)
+    other = [ln for ln in lines if ": WARNING" in ln and "is not recognised" not in ln]
+    return r.returncode, errors, len(other)
+
+
+def main():
+    print(header("tools/final_output/run_cif_readback.py",
+                 ["python3-gemmi", "python3-cctbx", "python3-pycifrw", "cod-tools"]))
+    print("# file run blocks | pycifrw run blocks a atoms | cif_filter run status errors warnings |"
+          " cell run a b c alpha beta gamma | group run symbol operators | atom run label x y z U occupancy |"
+          " aniso run label U11 U22 U33 U12 U13 U23 | ueq run label cctbx | radiation run type source")
+    for run in RUNS:
+        path = path_of(run)
+        reader = iotbx.cif.reader(file_path=path, strict=True)
+        print("file", run, " ".join(reader.model().keys()))
+        rw = CifFile.ReadCif(path)
+        phase = rw[list(rw.keys())[1]]
+        print("pycifrw", run, len(rw.keys()), phase["_cell_length_a"], len(phase["_atom_site_label"]))
+        print("cif_filter", run, *cif_filter(path))
+        block = gemmi.cif.read(path)[1]
+        cell = [block.find_value(t) for t in ("_cell_length_a", "_cell_length_b", "_cell_length_c",
+                                              "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma")]
+        print("cell", run, " ".join(cell))
+        ops = [gemmi.cif.as_string(o) for o in block.find_values("_symmetry_equiv_pos_as_xyz")]
+        group = gemmi.find_spacegroup_by_ops(gemmi.GroupOps([gemmi.Op(o) for o in ops]))
+        print("group", run, group.hm.replace(" ", ""), len(ops))
+        for row in block.find("_atom_site_", ["label", "fract_x", "fract_y", "fract_z", "U_iso_or_equiv",
+                                              "occupancy"]):
+            print("atom", run, " ".join(row[k] for k in range(6)))
+        for row in block.find("_atom_site_aniso_", ["label", "U_11", "U_22", "U_33", "U_12", "U_13", "U_23"]):
+            print("aniso", run, " ".join(row[k] for k in range(7)))
+        xs = reader.build_crystal_structures()[block.name]
+        for sc in xs.scatterers():
+            if sc.flags.use_u_aniso():
+                print("ueq", run, sc.label, f"{adptbx.u_star_as_u_iso(xs.unit_cell(), sc.u_star):.6f}")
+        texts = [block.find_value(t) for t in ("_diffrn_radiation_type", "_diffrn_source")]
+        print("radiation", run, *(t if gemmi.cif.is_null(t) else gemmi.cif.as_string(t).replace(" ", "_")
+                                  for t in texts))
+
+
+if __name__ == "__main__":
+    main()
