@@ -126,7 +126,12 @@ to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/fina
 to refinement/final_output/tests/data/map_inputs_readback.txt $py tools/final_output/map_inputs_readback.py
 to refinement/final_output/tests/data/distances_bvs_readback.txt $py tools/final_output/distances_bvs_readback.py
 to refinement/final_output/tests/data/anomalous_profiles.txt $py tools/final_output/anomalous_profiles.py
-to programs/qd2k/tests/data/pbso4_tof_cif_readback.txt $py tools/final_output/tof_cif_readback.py
+to programs/qd2k/tests/data/pbso4_cif_readback.txt $py tools/final_output/run_cif_readback.py
+to refinement/final_output/tests/data/structure_cif_readback.txt $py tools/final_output/structure_cif_readback.py
+to refinement/final_output/tests/data/profile_cif_readback.txt $py tools/final_output/profile_cif_readback.py
+to refinement/final_output/tests/data/shelx_readback.txt $py tools/final_output/shelx_ins_readback.py
+to programs/qd2k/tests/data/pbso4_analysis_reference.txt $py tools/final_output/analysis_reference.py
+to programs/qd2k/tests/data/pbso4_seq_calc_readback.txt $py tools/final_output/calc_file_readback.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then
