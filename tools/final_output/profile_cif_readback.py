@@ -17,19 +17,15 @@ Run once from the repository root:
         > refinement/final_output/tests/data/profile_cif_readback.txt
 """
 import os
-import subprocess
 import sys
-import warnings
 
 import gemmi
 import iotbx.cif
 
-with warnings.catch_warnings():
-    warnings.simplefilter("ignore")
-    import CifFile
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cif_checks import cif_filter, read_pycifrw  # noqa: E402
 
 CIF = "refinement/final_output/tests/data/profile_cif_one_pattern.cif"
 
@@ -52,11 +48,8 @@ def main():
                        "_refln_F_squared_meas"])
     for row in refl:
         print("refln", " ".join(row[k] for k in range(5)))
-    print("pycifrw", len(CifFile.ReadCif(CIF).keys()))
-    r = subprocess.run(["cif_filter", CIF], capture_output=True, text=True)
-    lines = r.stderr.splitlines()
-    other = [ln for ln in lines if ": WARNING" in ln and "is not recognised" not in ln]
-    print("cif_filter", r.returncode, sum(1 for ln in lines if ": ERROR" in ln), len(other))
+    print("pycifrw", len(read_pycifrw(CIF).keys()))
+    print("cif_filter", *cif_filter(CIF))
 
 
 if __name__ == "__main__":

@@ -19,20 +19,16 @@ Run once from the repository root:
         > programs/qd2k/tests/data/pbso4_cif_readback.txt
 """
 import os
-import subprocess
 import sys
-import warnings
 
 import gemmi
 import iotbx.cif
 from cctbx import adptbx
 
-with warnings.catch_warnings():
-    warnings.simplefilter("ignore")
-    import CifFile
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cif_checks import cif_filter, read_pycifrw  # noqa: E402
 
 DATA = "programs/qd2k/tests/data"
 RUNS = ["neutron", "xray", "synchrotron", "aniso", "tof"]
@@ -40,14 +36,6 @@ RUNS = ["neutron", "xray", "synchrotron", "aniso", "tof"]
 
 def path_of(run):
     return os.path.join(DATA, f"pbso4_{run}_structure.cif")
-
-
-def cif_filter(path):
-    r = subprocess.run(["cif_filter", path], capture_output=True, text=True)
-    lines = r.stderr.splitlines()
-    errors = sum(1 for ln in lines if ": ERROR" in ln)
-    other = [ln for ln in lines if ": WARNING" in ln and "is not recognised" not in ln]
-    return r.returncode, errors, len(other)
 
 
 def main():
@@ -60,7 +48,7 @@ def main():
         path = path_of(run)
         reader = iotbx.cif.reader(file_path=path, strict=True)
         print("file", run, " ".join(reader.model().keys()))
-        rw = CifFile.ReadCif(path)
+        rw = read_pycifrw(path)
         phase = rw[list(rw.keys())[1]]
         print("pycifrw", run, len(rw.keys()), phase["_cell_length_a"], len(phase["_atom_site_label"]))
         print("cif_filter", run, *cif_filter(path))

@@ -21,21 +21,16 @@ Run once from the repository root:
 """
 import math
 import os
-import subprocess
 import sys
-
-import warnings
 
 import gemmi
 from cctbx import adptbx, uctbx
 import iotbx.cif
 
-with warnings.catch_warnings():
-    warnings.simplefilter("ignore")
-    import CifFile
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cif_checks import cif_filter, read_pycifrw  # noqa: E402
 
 DATA = "refinement/final_output/tests/data"
 FILES = ["structure_cif_two_phases.cif", "structure_cif_single_crystal.cif"]
@@ -58,17 +53,9 @@ def main():
         read_back(os.path.join(DATA, name), name)
 
 
-def cif_filter(path):
-    r = subprocess.run(["cif_filter", path], capture_output=True, text=True)
-    lines = r.stderr.splitlines()
-    errors = sum(1 for ln in lines if ": ERROR" in ln)
-    other = [ln for ln in lines if ": WARNING" in ln and "is not recognised" not in ln]
-    return r.returncode, errors, len(other)
-
-
 def read_back(path, name):
     print("file", name)
-    print("pycifrw", len(CifFile.ReadCif(path).keys()))
+    print("pycifrw", len(read_pycifrw(path).keys()))
     print("cif_filter", *cif_filter(path))
     doc = gemmi.cif.read(path)
     structures = iotbx.cif.reader(file_path=path).build_crystal_structures()

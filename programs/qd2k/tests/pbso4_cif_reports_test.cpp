@@ -28,14 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using qd2k_job::Bytes;
+using qd2k_job::Lines;
 using qd2k_job::Replace;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream w(line);

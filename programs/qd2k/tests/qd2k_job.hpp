@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the tests that run qd2k on a copy of the PbSO4 example: the
-// bytes of a file, a replacement that must find its text, the test's own
+// bytes and the lines of a file, a replacement that must find its text, the test's own
 // folder with the example's neutron data and control file, a run of the
 // program there, the example's model on the X-ray pattern, the calculated
 // profile of a column profile file and the final list of refined
@@ -27,6 +27,14 @@ namespace fs = std::filesystem;
 inline std::string Bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of a text, without their ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 inline void Replace(std::string& text, const std::string& from, const std::string& to) {
