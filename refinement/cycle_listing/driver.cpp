@@ -64,10 +64,6 @@ std::string Unsupported_Cycle_Feature() {
         return "betas and form factors";
       }
   }
-  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    if (!Pattern_Used(p)) continue;
-    if (Pcr_Pat(p).IXUNIT == 10) return "Laue patterns";
-  }
   return {};
 }
 

@@ -245,6 +245,10 @@ void Microabsorption(int32_t m, bool full, const float (&before)[3]) {
 void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, const float (&micro_before)[3]) {
   if (full) Write(Listing_Unit, "(/,a,i3,/)", {" ==> GLOBAL PARAMETERS FOR PATTERN#", m});
   if (final) Write(Summary_Unit, "(/,a,i3,/)", {" ==> GLOBAL PARAMETERS FOR PATTERN#", m});
+  if (Pcr_Pat(m).IXUNIT == 10) {
+    Write_Laue_Globals(m, full, final);  // no agreement factors of their own
+    return;
+  }
   Pattern_Params& pat = Pattern(m);
   // A refined wavelength moves both components and keeps their ratio.
   if (Pattern_Param_No(9, m) != 0 && Val(9, m) > 0.0f) {

@@ -31,6 +31,9 @@ bool Magnetic_Phase(int32_t ph);
 // positions 10 to 12 as they were before them.
 void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, const float (&micro_before)[3]);
 
+// The global parameters of Laue pattern m, after their shifts.
+void Write_Laue_Globals(int32_t m, bool full, bool final);
+
 // Atom positions, B and occupancy of phase ph.
 void Write_Atom_Section(int32_t ph, bool full, bool final);
 

@@ -88,8 +88,8 @@ void Domain_Populations(int32_t d, int32_t& n_out, bool full, bool final, Stored
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < 2; ++j) {
       const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
-      const Shift_Sigma r = Apply_Shift_Rule(ds.Dom_Pop[ui][uj], ds.Dom_Pop_Param[ui][uj], ds.Dom_Pop_Code[ui][uj],
-                                             {Pcr.R_pr, true, true}, n_out, marks);
+      const Shift_Sigma r = Apply_Shift_Rule(ds.Dom_Pop[ui][uj], ds.Dom_Pop_Param[ui][uj],
+                                             ds.Dom_Pop_Code[ui][uj], {Pcr.R_pr, true, true}, n_out, marks);
       shift[ui][uj] = r.Shift;
       sigma[ui][uj] = r.Sigma;
     }
@@ -135,16 +135,18 @@ void Headings(Lines set, bool full, bool final, int32_t d) {
   switch (set) {
     case Lines::Cartesian:
       both("(2(/,/,a))",
-           {shifts, " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   "
-                    "MPhas dMPhas sMPhas"},
+           {shifts,
+            " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   "
+            "MPhas dMPhas sMPhas"},
            "(/,a,/,/,a,/)",
            {" ==> MAGNETIC MOMENT PARAMETERS:",
             "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas"});
       break;
     case Lines::Spherical:
       both("(/,/,a,/,/,a)",
-           {shifts, " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas "
-                    "dMPhas sMPhas "},
+           {shifts,
+            " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas "
+            "dMPhas sMPhas "},
            "(/,a,/,/,a,/,a,/)",
            {" ==> MAGNETIC MOMENT PARAMETERS:",
             "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas",
@@ -152,7 +154,8 @@ void Headings(Lines set, bool full, bool final, int32_t d) {
       break;
     case Lines::Helix:
       both("(/,/,a,/,a,/,a)",
-           {shifts, "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
+           {shifts,
+            "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
             "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas"},
            "(/,/,a,/,a,/,a)",
            {" => Magnetic moment parameters and standard deviations",
@@ -161,12 +164,13 @@ void Headings(Lines set, bool full, bool final, int32_t d) {
       break;
     case Lines::Basis: {
       if (full)
-        Write(Listing_Unit, "(/,5(a,/))",
-              {" =>   Coefficients of basis vectors, shifts, and standard deviations:",
-               " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3",
-               "             C4       dC4       sC4       C5       dC5       sC5        C6       dC6       sC6",
-               "             C7       dC7       sC7       C8       dC8       sC8        C9       dC9       sC9",
-               "          MPhas     dMPhas   sMPhas"});
+        Write(
+            Listing_Unit, "(/,5(a,/))",
+            {" =>   Coefficients of basis vectors, shifts, and standard deviations:",
+             " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3",
+             "             C4       dC4       sC4       C5       dC5       sC5        C6       dC6       sC6",
+             "             C7       dC7       sC7       C8       dC8       sC8        C9       dC9       sC9",
+             "          MPhas     dMPhas   sMPhas"});
       if (final) {
         Write(Summary_Unit, "(/,/,a,/)", {" ==>  COEFFICIENTS OF BASIS VECTORS: "});
         Write(Summary_Unit, "(a)", {"  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients"});
@@ -185,17 +189,19 @@ void Headings(Lines set, bool full, bool final, int32_t d) {
       break;
     }
     case Lines::User:
-      both("(/,5(a,/))",
-           {" =>   User-defined Magnetic Parameters :",
-            " Atom          P6       dP6       sp6        P7       dP7       sp7        P8       dP8       sp8",
-            "               P9       dP9       sp9       P10      dP10      sP10       P11      dP11      sP11",
-            "              P12      dP12      sP12       P13      dP13      sP13       P14      dP14      sP14",
-            "              P15      dP15      sP15"},
-           "(/,a,/,/,4(a,/))",
-           {" ==>  User-defined Magnetic Parameters", " Name       P6       P7        P8        P9       P10       P11",
-            "           sP6      sP7       sP8       sP9      sP10      sP11",
-            "           P12      P13       P14       P15                    ",
-            "          sP12     sP13      sP14      sP15     "});
+      both(
+          "(/,5(a,/))",
+          {" =>   User-defined Magnetic Parameters :",
+           " Atom          P6       dP6       sp6        P7       dP7       sp7        P8       dP8       sp8",
+           "               P9       dP9       sp9       P10      dP10      sP10       P11      dP11      sP11",
+           "              P12      dP12      sP12       P13      dP13      sP13       P14      dP14      sP14",
+           "              P15      dP15      sP15"},
+          "(/,a,/,/,4(a,/))",
+          {" ==>  User-defined Magnetic Parameters",
+           " Name       P6       P7        P8        P9       P10       P11",
+           "           sP6      sP7       sP8       sP9      sP10      sP11",
+           "           P12      P13       P14       P15                    ",
+           "          sP12     sP13      sP14      sP15     "});
       break;
     case Lines::Modes:
       both("(2(/,/,a))",
@@ -209,7 +215,8 @@ void Headings(Lines set, bool full, bool final, int32_t d) {
 }
 
 // v, d, s of the positions, in order.
-void Add_Triples(std::vector<records::Item>& items, const Atom_At& at, std::initializer_list<int32_t> positions) {
+void Add_Triples(std::vector<records::Item>& items, const Atom_At& at,
+                 std::initializer_list<int32_t> positions) {
   for (int32_t j : positions) {
     items.emplace_back(at.X(j));
     items.emplace_back(at.D(j));
@@ -230,7 +237,8 @@ void Perpendicular_Parts(int32_t d, const Atom_At& at) {
     const double r1 = at.X(6), r2 = at.X(7), r3 = at.X(8), i1 = at.X(9), i2 = at.X(10);
     const double den = r1 * cb + r3 + ca * r2;
     if (std::fabs(den) > 1.0e-12)  // else the real part alone fixes no z component
-      at.X(11) = static_cast<float>(-(i1 * r1 + i2 * r2 + (i2 * r1 + i1 * r2) * cg + (cb * i1 + ca * i2) * r3) / den);
+      at.X(11) = static_cast<float>(
+          -(i1 * r1 + i2 * r2 + (i2 * r1 + i1 * r2) * cg + (cb * i1 + ca * i2) * r3) / den);
   } else if (pc.Jbt == -1 && Atom_Param_No(at.k, 7) != 0) {
     if (std::fabs(at.X(8) - at.X(11)) > 90.0f) {
       at.X(10) = at.X(7);
@@ -245,7 +253,8 @@ void Perpendicular_Parts(int32_t d, const Atom_At& at) {
   }
 }
 
-void Cartesian_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool imaginary, Vec3R& mom, Vec3R& sig) {
+void Cartesian_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool imaginary, Vec3R& mom,
+                     Vec3R& sig) {
   const vdl::cell::Cell_Type& cell = Phase(d).Cell;
   const Cell_Modulus re = Modulus_On_Cell(cell, {at.X(6), at.X(7), at.X(8)}, Cov3(at.k, 6));
   if (re.Negative) console::Print_Message_Con(" Something is going wrong in magnetic moment!");
@@ -253,8 +262,8 @@ void Cartesian_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
   const std::string label = at.Label();
   if (final) {
     Write(Summary_Unit, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))",
-          {label, at.X(6), Listed_Integer(at.S(6) * 1000.0f), at.X(7), Listed_Integer(at.S(7) * 1000.0f), at.X(8),
-           Listed_Integer(at.S(8) * 1000.0f), re.Value, Listed_Integer(dev * 10000.0f), at.X(12),
+          {label, at.X(6), Listed_Integer(at.S(6) * 1000.0f), at.X(7), Listed_Integer(at.S(7) * 1000.0f),
+           at.X(8), Listed_Integer(at.S(8) * 1000.0f), re.Value, Listed_Integer(dev * 10000.0f), at.X(12),
            Listed_Integer(at.S(12) * 10000.0f)});
     if (Pcr.JCIL > 0) {
       Write(Record_Unit, "(a,a,5f10.5)", {"MOMR ", label, at.X(6), at.X(7), at.X(8), re.Value, at.X(12)});
@@ -277,7 +286,8 @@ void Cartesian_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
   if (final) {
     Write(Summary_Unit, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)",
           {at.X(9), Listed_Integer(at.S(9) * 1000.0f), at.X(10), Listed_Integer(at.S(10) * 1000.0f), at.X(11),
-           Listed_Integer(at.S(11) * 1000.0f), im.Value, Listed_Integer(im.Sigma * 10000.0f), "-> Imag. components"});
+           Listed_Integer(at.S(11) * 1000.0f), im.Value, Listed_Integer(im.Sigma * 10000.0f),
+           "-> Imag. components"});
     if (Pcr.JCIL > 0) {
       Write(Record_Unit, "(a,a,4f10.5)", {"MOMI ", label, at.X(9), at.X(10), at.X(11), im.Value});
       Write(Record_Unit, "(a,4f10.5)", {"SIGM     ", at.S(9), at.S(10), at.S(11), im.Sigma});
@@ -295,7 +305,8 @@ void Cartesian_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
 }
 
 // Returns true when the moment components were formed (final cycles only).
-bool Spherical_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool imaginary, Vec3R& mom, Vec3R& sig) {
+bool Spherical_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool imaginary, Vec3R& mom,
+                     Vec3R& sig) {
   const vdl::cell::Cell_Type& cell = Phase(d).Cell;
   const std::string label = at.Label();
   if (full) {
@@ -331,7 +342,8 @@ bool Spherical_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
       }
       Vec3R c{}, s{};
       Spherical_On_Cell(cell, at.X(9), at.X(10), at.X(11), Cov3(at.k, 9), c, s);
-      Write(Summary_Unit, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)", {c[0], s[0], c[1], s[1], c[2], s[2]});
+      Write(Summary_Unit, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)",
+            {c[0], s[0], c[1], s[1], c[2], s[2]});
     }
   }
   return final;
@@ -393,10 +405,11 @@ void Basis_Lines(const Atom_At& at, bool full, bool final) {
     items.emplace_back("(");
     items.emplace_back(Nearest(10000.0f * at.S(12)));
     items.emplace_back(")");
-    records::Write_Formatted(Summary_Unit,
-                             "(3x,a,3(1x,a,i1,a,f9.4,a,i4,a),/,9x,3(1x,a,i1,a,f9.4,a,i4,a),/,9x,3(1x,a,i1,a,f9.4,a,i4,"
-                             "a),/,10x,a,f9.4,a,i4,a)",
-                             items);
+    records::Write_Formatted(
+        Summary_Unit,
+        "(3x,a,3(1x,a,i1,a,f9.4,a,i4,a),/,9x,3(1x,a,i1,a,f9.4,a,i4,a),/,9x,3(1x,a,i1,a,f9.4,a,i4,"
+        "a),/,10x,a,f9.4,a,i4,a)",
+        items);
   }
 }
 
@@ -444,7 +457,8 @@ void Mode_Component_Lines(int32_t d, int32_t before, bool full, bool final) {
     const float dev = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
     moms.push_back(m);
     sigs.push_back(s);
-    const std::initializer_list<records::Item> items{at.Label(), m[0], s[0], m[1], s[1], m[2], s[2], modulus, dev};
+    const std::initializer_list<records::Item> items{at.Label(), m[0], s[0],    m[1], s[1],
+                                                     m[2],       s[2], modulus, dev};
     if (full) Write(Listing_Unit, "(1x,a,2x,3(2f8.4,1x),2(f8.4,1x))", items);
     if (final) Write(Summary_Unit, "(1x,a,2x,3(2f8.4,1x),2(f8.4,1x))", items);
   }
@@ -482,7 +496,8 @@ std::vector<Mat3I> Moment_Operators(int32_t d) {
   const Phase_Control& pc = Phase(d);
   std::vector<Mat3I> ops;
   if (pc.Mag_Spg.Multip > 0) {
-    const auto n = std::min<std::size_t>(static_cast<std::size_t>(pc.Mag_Spg.Multip), pc.Mag_Spg.Mag_Ops.size());
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(pc.Mag_Spg.Multip),
+                                         pc.Mag_Spg.Mag_Ops.size());
     for (std::size_t i = 0; i < n; ++i) ops.push_back(pc.Mag_Spg.Mag_Ops[i].Rotation);
     return ops;
   }
@@ -534,7 +549,8 @@ void Magnetisation(int32_t d, const std::vector<int32_t>& listed) {
     Write(unit, "(a,3(f8.3,'(',f6.3,')',1x))",
           {" => Vector Magnetization per unit cell:", mag[0], sig[0], mag[1], sig[1], mag[2], sig[2]});
   for (int unit : {Listing_Unit, Summary_Unit})
-    Write(unit, "(a,f8.3,a,f6.3,a)", {" => Module of Magnetization per unit cell:", mod.Value, "(", mod.Sigma, ")"});
+    Write(unit, "(a,f8.3,a,f6.3,a)",
+          {" => Module of Magnetization per unit cell:", mod.Value, "(", mod.Sigma, ")"});
 }
 
 }  // namespace
@@ -565,13 +581,14 @@ Cell_Modulus Modulus_On_Cell(const vdl::cell::Cell_Type& cell, const Vec3R& v, c
 }
 
 void Spherical_On_Cell(const vdl::cell::Cell_Type& cell, float m, float phi, float theta, const Covariance& v,
-                          Vec3R& comp, Vec3R& sig) {
+                       Vec3R& comp, Vec3R& sig) {
   vdl::magnetic::Sph_Moment_To_Vector(m, phi, theta, cell.Orth_Cr_cel, cell.Cell_Lengths, comp);
   const double p = phi * Deg, t = theta * Deg, md = m;
   // Derivatives of the Cartesian vector by m, phi and theta (radians).
-  const double dw[3][3] = {{std::sin(t) * std::cos(p), -md * std::sin(t) * std::sin(p), md * std::cos(t) * std::cos(p)},
-                           {std::sin(t) * std::sin(p), md * std::sin(t) * std::cos(p), md * std::cos(t) * std::sin(p)},
-                           {std::cos(t), 0.0, -md * std::sin(t)}};
+  const double dw[3][3] = {
+      {std::sin(t) * std::cos(p), -md * std::sin(t) * std::sin(p), md * std::cos(t) * std::cos(p)},
+      {std::sin(t) * std::sin(p), md * std::sin(t) * std::cos(p), md * std::cos(t) * std::sin(p)},
+      {std::cos(t), 0.0, -md * std::sin(t)}};
   for (int c = 0; c < 3; ++c) {
     std::array<double, 3> g{};
     for (int q = 0; q < 3; ++q) {
@@ -619,7 +636,8 @@ void Write_Magnetic_Cycle_Parameters(int32_t nat_d, int32_t d, int32_t before, i
       if (Atom(before + a).N_t == 1 || Atom(before + a).N_t == 3) listed.push_back(before + a);
   } else {
     int32_t count = 0;
-    for (int32_t a = 1; a <= nat_d; ++a) count += Atom(before + a).N_t != 0 && Atom(before + a).N_t != 2 ? 1 : 0;
+    for (int32_t a = 1; a <= nat_d; ++a)
+      count += Atom(before + a).N_t != 0 && Atom(before + a).N_t != 2 ? 1 : 0;
     Mag_Mom[ud].resize(static_cast<std::size_t>(count));
     Mag_Mom_Sig[ud].resize(static_cast<std::size_t>(count));
     const auto imported = Mode_Phase_Positions(d);
@@ -635,15 +653,17 @@ void Write_Magnetic_Cycle_Parameters(int32_t nat_d, int32_t d, int32_t before, i
       if (kv > 0)
         index = kv;
       else if (kv < 0)
-        index = pc.Nvk_Sign == 'Y' && std::abs(kv) + pc.Nvk / 2 >= 0 ? std::abs(kv) + pc.Nvk / 2 : std::abs(kv) + 1;
-      const bool suppressed = index >= 1 && index <= Max_Kvectors && equiv[static_cast<std::size_t>(index - 1)] == 1;
+        index = pc.Nvk_Sign == 'Y' && std::abs(kv) + pc.Nvk / 2 >= 0 ? std::abs(kv) + pc.Nvk / 2
+                                                                     : std::abs(kv) + 1;
+      const bool suppressed = index >= 1 && index <= Max_Kvectors &&
+                              equiv[static_cast<std::size_t>(index - 1)] == 1;
       for (const auto& [label, x] : imported)
         if (vdl::Same_Text(label, Atom(at.k).Atom_Label))
           for (int32_t c = 1; c <= 3; ++c) at.X(c) = x[static_cast<std::size_t>(c - 1)];
       for (int32_t j = 6; j <= last; ++j) {
         const int32_t kp = Atom_Param_No(at.k, j);
-        const Shift_Sigma r =
-            Apply_Shift_Rule(at.X(j), kp, Atom_Code(at.k, j), {Pcr.R_at, true, true}, n_out, marks);
+        const Shift_Sigma r = Apply_Shift_Rule(at.X(j), kp, Atom_Code(at.k, j), {Pcr.R_at, true, true}, n_out,
+                                               marks);
         Listing.Shifts[static_cast<std::size_t>(j - 1)] = r.Shift;
         Listing.Sigmas[static_cast<std::size_t>(j - 1)] = r.Sigma;
         if (kp == 0) continue;
@@ -677,17 +697,10 @@ void Write_Magnetic_Cycle_Parameters(int32_t nat_d, int32_t d, int32_t before, i
             Mag_Mom_Sig[ud][m] = sig;
           }
           break;
-        case Lines::Helix:
-          Helix_Lines(at, full, final);
-          break;
-        case Lines::Basis:
-          Basis_Lines(at, full, final);
-          break;
-        case Lines::User:
-          User_Lines(at, full, final);
-          break;
-        case Lines::Modes:
-          break;
+        case Lines::Helix: Helix_Lines(at, full, final); break;
+        case Lines::Basis: Basis_Lines(at, full, final); break;
+        case Lines::User: User_Lines(at, full, final); break;
+        case Lines::Modes: break;
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "console/output.hpp"
 #include "cycle_listing/cell_update.hpp"
 #include "cycle_listing/cycle_listing.hpp"
+#include "cycle_listing/integrated_listing.hpp"
 #include "cycle_listing/internal.hpp"
 #include "cycle_listing/microstructure_listing.hpp"
 #include "run_state/run_state.hpp"
@@ -339,7 +340,10 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
   if (final) Write(Summary_Unit, "(/a,i3)", {header, p});
   Safeguards(c);
   Update_Cell(p, ph);
-  if (std::abs(irf) == 4) return;  // integrated intensities: refused before the first cycle
+  if (std::abs(irf) == 4) {
+    Write_Integrated_Block(p, ph, full, final, {Slot_Shifts, Slot_Sigmas});
+    return;
+  }
   if (full) Main_Block_Listing(c);
   if (final) {
     Cell_Summary(c);

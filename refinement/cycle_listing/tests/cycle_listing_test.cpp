@@ -249,7 +249,7 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Isy other than 0");
   qd::Phase(1).Isy = 0;
   qd::Pcr_Pat(1).IXUNIT = 10;
-  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Laue patterns");
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ TEST(MagneticMoments, ModuliAndComponentsAgainstCctbxAndNumpy) {
   }
   // A zero moment has deviation 0, not a division by its length.
   std::istringstream in("6 7 8 90 90 90");
-  const cl::Cell_Modulus zero = cl::Modulus_On_Cell(Cell(in), {0.0f, 0.0f, 0.0f}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+  const cl::Cell_Modulus zero = cl::Modulus_On_Cell(Cell(in), {0.0f, 0.0f, 0.0f},
+                                                    {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
   EXPECT_EQ(zero.Value, 0.0f);
   EXPECT_EQ(zero.Sigma, 0.0f);
 }
@@ -276,8 +277,8 @@ TEST_F(Magnetic_Listing_Test, EveryRepresentationListsItsLines) {
          qd::Phase(1).Hel = 1;
          Atom(1, "Co1", 1);
          Param(1, 6, 0.0015f, 1, -0.001f, 1.0e-4f);  // held at 0.001
-         Param(1, 7, 350.0f, 2, 20.0f, 4.0f);     // 370 lists 10
-         Param(1, 8, 10.0f, 3, -40.0f, 1.0f);     // -30 stays -30
+         Param(1, 7, 350.0f, 2, 20.0f, 4.0f);        // 370 lists 10
+         Param(1, 8, 10.0f, 3, -40.0f, 1.0f);        // -30 stays -30
          Param(1, 9, 1.5f);
          Param(1, 10, 0.0f);
          Param(1, 11, 60.0f);
