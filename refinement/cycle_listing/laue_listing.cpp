@@ -106,7 +106,8 @@ void Detector_Efficiency(int32_t m) {
 void Write_Laue_Globals(int32_t m, bool full, bool final) {
   const Pattern_Params& pat = Pattern(m);
   if (pat.Abs_Model == 0 && pat.Inc_Spect == 0 && pat.Det_Eff == 0) {
-    const char* text = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+    const char* text =
+        " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
     if (full) Write(Listing_Unit, "(a)", {text});
     if (final) Write(Summary_Unit, "(a)", {text});
     return;

@@ -13,46 +13,6 @@ namespace qd::cycle_listing {
 
 namespace {
 
-struct Section {
-  int32_t p, ph;
-  const Slot_Lists& L;
-  float V(int32_t s) const { return Phase_Value(ph, s, p); }
-  float Shift(int32_t s) const { return L.Shifts[static_cast<std::size_t>(s - 1)]; }
-  float Sigma(int32_t s) const { return L.Sigmas[static_cast<std::size_t>(s - 1)]; }
-  // Triples (value, shift, sigma) or pairs (value, sigma) of slots first..
-  // first + count - 1 appended to items.
-  void Add(std::vector<records::Item>& items, int32_t first, int32_t count, bool triple) const {
-    for (int32_t s = first; s < first + count; ++s) {
-      items.emplace_back(V(s));
-      if (triple) items.emplace_back(Shift(s));
-      items.emplace_back(Sigma(s));
-    }
-  }
-  // The values of the slots, then their sigmas.
-  void Add_Values_Then_Sigmas(std::vector<records::Item>& items, int32_t first, int32_t count) const {
-    for (int32_t s = first; s < first + count; ++s) items.emplace_back(V(s));
-    for (int32_t s = first; s < first + count; ++s) items.emplace_back(Sigma(s));
-  }
-  void Line(int unit, const std::string& format, int32_t first, int32_t count, bool triple) const {
-    std::vector<records::Item> items;
-    Add(items, first, count, triple);
-    records::Write_Formatted(unit, format, items);
-  }
-  void Values_Then_Sigmas(int unit, const std::string& format, int32_t first, int32_t count) const {
-    std::vector<records::Item> items;
-    Add_Values_Then_Sigmas(items, first, count);
-    records::Write_Formatted(unit, format, items);
-  }
-  // "GSTR "-like records: the key and the values, then "SIGM " and the sigmas.
-  void Keyed_Record(const char* key, const std::string& format, int32_t first, int32_t count) const {
-    std::vector<records::Item> items{key};
-    for (int32_t s = first; s < first + count; ++s) items.emplace_back(V(s));
-    items.emplace_back("SIGM ");
-    for (int32_t s = first; s < first + count; ++s) items.emplace_back(Sigma(s));
-    records::Write_Formatted(Record_Unit, format, items);
-  }
-};
-
 std::string Count(int32_t k) { return std::to_string(k); }
 
 // ---- Peak shifts ----
@@ -126,7 +86,7 @@ std::span<const Shift_Labels> Anisotropic_Shift_Labels(int32_t mods) {
 }
 
 // The hkl condition j with the triple or pair of its shift parameter.
-void Shift_Condition_Line(const Section& c, int unit, int32_t j, bool triple) {
+void Shift_Condition_Line(const Slot_Section& c, int unit, int32_t j, bool triple) {
   const auto& r = Phase(c.ph).Shift_Conditions[static_cast<std::size_t>(j - 1)];
   std::vector<records::Item> items{r[0],   "H + ", r[1],     "K + ", r[2],
                                    "L = ", r[3],   "n +/- ", r[4],   "   Shift-param:"};
@@ -206,7 +166,7 @@ std::span<const Strain_Group> Strain_Groups(int32_t model) {
   }
 }
 
-void Shkl_Strain(const Section& c, bool full, bool final, bool record) {
+void Shkl_Strain(const Slot_Section& c, bool full, bool final, bool record) {
   const int32_t model = Phase(c.ph).Strain_Model;
   if (full) Write(Listing_Unit, "(/a/)", {" => Generalized S_HKL strain parameters:"});
   if (final) Write(Summary_Unit, "(/a/)", {" => Generalized S_HKL strain parameters ==>"});
@@ -236,8 +196,8 @@ void Shkl_Strain(const Section& c, bool full, bool final, bool record) {
 }
 
 // Five and five coefficients from slot 18: generalized or harmonic strain.
-void Ten_Coefficients(const Section& c, bool full, bool final, const char* title, const char* triple_format,
-                      const char* pair_format, bool record) {
+void Ten_Coefficients(const Slot_Section& c, bool full, bool final, const char* title,
+                      const char* triple_format, const char* pair_format, bool record) {
   if (full) {
     Write(Listing_Unit, "(//a//)", {std::string(title) + ":"});
     c.Line(Listing_Unit, triple_format, 18, 5, true);
@@ -258,7 +218,7 @@ void Ten_Coefficients(const Section& c, bool full, bool final, const char* title
 
 // ---- Size ----
 
-void Size_Condition_Line(const Section& c, int unit, int32_t j, bool triple) {
+void Size_Condition_Line(const Slot_Section& c, int unit, int32_t j, bool triple) {
   const Size_Condition& sc = Phase(c.ph).Size_Conditions[static_cast<std::size_t>(j - 1)];
   std::vector<records::Item> items{sc.N[0], " H + ", sc.N[1],   " K + ", sc.N[2],
                                    " L = ", sc.N[3], " n +/- ", sc.N[4], "   Size-param:"};
@@ -267,7 +227,7 @@ void Size_Condition_Line(const Section& c, int unit, int32_t j, bool triple) {
 }
 
 // Nine coefficients from slot 51, three lines of three.
-void Nine_Coefficients(const Section& c, bool full, bool final, const char* title) {
+void Nine_Coefficients(const Slot_Section& c, bool full, bool final, const char* title) {
   if (full) {
     Write(Listing_Unit, "(/a)", {title});
     c.Line(Listing_Unit, "(3(/3(1X,3F14.6)))", 51, 9, true);
@@ -286,7 +246,7 @@ int32_t Special_Slot(int32_t p, int32_t ph, int32_t r) {
   return Phase(ph).Spec_Ref_Base + 5 * (m + r - 1) + 1;
 }
 
-void Special_Reflections(const Section& c) {
+void Special_Reflections(const Slot_Section& c) {
   const Phase_Pattern& pp = Phase_Pat(c.ph, c.p);
   if (pp.Nsp_Ref <= 0) return;
   Write(Listing_Unit, "(//a/a,a)",
@@ -308,7 +268,7 @@ void Special_Reflections(const Section& c) {
 }  // namespace
 
 void Write_Shift_Listing(int32_t p, int32_t ph, bool full, bool final, const Slot_Lists& lists) {
-  const Section c{p, ph, lists};
+  const Slot_Section c{p, ph, lists};
   const Phase_Control& pc = Phase(ph);
   if (Phase_Pat(ph, p).Ph_Shift != 0) {
     const char* names[3] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
@@ -356,7 +316,7 @@ void Write_Shift_Listing(int32_t p, int32_t ph, bool full, bool final, const Slo
 }
 
 void Write_Strain_Listing(int32_t p, int32_t ph, bool full, bool final, const Slot_Lists& lists) {
-  const Section c{p, ph, lists};
+  const Slot_Section c{p, ph, lists};
   const Phase_Control& pc = Phase(ph);
   const bool record = final && Pcr.JCIL > 0;
   if (pc.Str == 0 && pc.Strain_Model > 8) {
@@ -391,7 +351,7 @@ void Write_Strain_Listing(int32_t p, int32_t ph, bool full, bool final, const Sl
 }
 
 void Write_Size_Listing(int32_t p, int32_t ph, bool full, bool final, const Slot_Lists& lists) {
-  const Section c{p, ph, lists};
+  const Slot_Section c{p, ph, lists};
   const Phase_Control& pc = Phase(ph);
   const int32_t sm = pc.Size_Model;
   if (sm >= -9 && sm <= -2) {

@@ -23,6 +23,7 @@ bool Any(const std::vector<std::string>& lines, const std::string& part) {
 
 TEST(RestraintSummaries, LongEquationsAndMarkedValues) {
   fixture::Small_Run(12);
+  for (int32_t k = 1; k <= 12; ++k) qd::Arr.VALX(k) = qd::Arr.DVX(k) = 0.0f;
   qd::Pcr = qd::Pcr_Control{};
   qd::Pcr.NLIN = 2;
   qd::Pcr.Lin_Restraints.assign(2, {});
