@@ -132,6 +132,7 @@ to refinement/final_output/tests/data/profile_cif_readback.txt $py tools/final_o
 to refinement/final_output/tests/data/shelx_readback.txt $py tools/final_output/shelx_ins_readback.py
 to programs/qd2k/tests/data/pbso4_analysis_reference.txt $py tools/final_output/analysis_reference.py
 to programs/qd2k/tests/data/pbso4_seq_calc_readback.txt $py tools/final_output/calc_file_readback.py
+to refinement/final_output/tests/data/observed_anomalous.txt $py tools/final_output/observed_anomalous_reference.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then

@@ -1,7 +1,12 @@
 // The resampling onto a grid, the plot graphics file and the observed
-// anomalous differences of two patterns: identical ones, a scaled one, and
-// pairs that cannot be compared.
+// anomalous differences of two patterns: identical ones, a scaled one,
+// pairs that cannot be compared, and two synthetic X-ray patterns whose
+// file numpy loads and models with np.interp
+// (tools/final_output/observed_anomalous_reference.py).
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 #include "final_output/final_output.hpp"
@@ -94,6 +99,72 @@ TEST_F(Anomalous_Test, ScaledPatternAndRefusals) {
   fs::remove("job_12.pgf");
   ASSERT_TRUE(qd::final_output::Write_Pgf_File(1, 2, 1, 11));
   EXPECT_FALSE(fs::exists("job_12.pgf"));
+}
+
+// The synthetic pair: the three curves of the file equal numpy's model,
+// and numpy's loadtxt of the committed copy gives them back.
+TEST_F(Anomalous_Test, SyntheticPairAgreesWithNumpy) {
+  Make_Run(2, 200);
+  qd::Pcr.File_Names[1] = "res";
+  qd::Pcr.File_Names[2] = "ref";
+  qd::Pcr.Pcr_Title = "Synthetic anomalous pair";
+  std::map<int32_t, std::array<double, 4>> model;
+  std::string pgf_line;
+  std::istringstream in(Bytes(Data_Path("observed_anomalous.txt")));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "pattern") {
+      int32_t k = 0, n = 0;
+      float lambda = 0.0f, zero = 0.0f, r = 0.0f;
+      w >> k >> lambda >> zero >> r >> n;
+      qd::Pattern(k).Lambda1 = lambda;
+      qd::Pattern(k).Rpolarz = r;
+      qd::Pattern_Value(1, k) = zero;
+      qd::Dim.NPTS[static_cast<std::size_t>(k - 1)] = n;
+    } else if (tag == "point") {
+      int32_t k = 0, i = 0;
+      w >> k >> i >> Arr.TXV(i, k) >> Arr.Y(i, k) >> Arr.YC(i, k) >> Arr.BK(i, k);
+    } else if (tag == "curve") {
+      int32_t j = 0;
+      std::array<double, 4> v{};
+      w >> j >> v[0] >> v[1] >> v[2] >> v[3];
+      model[j] = v;
+    } else if (tag == "pgf") {
+      pgf_line = line;
+    }
+  }
+  ASSERT_EQ(model.size(), 151u);
+  ASSERT_TRUE(qd::final_output::Write_Pgf_File(1, 2, 151, 121));
+  const std::string written = Bytes("job_12.pgf");
+  if (std::getenv("QS_WRITE_FIXTURES") != nullptr)
+    std::ofstream(Data_Path("observed_anomalous.pgf"), std::ios::binary) << written;
+  // The data lines, as loadtxt takes them: every line not opening with "#".
+  double scale = 0.0;
+  for (const auto& [j, v] : model) scale = std::max(scale, std::abs(v[1]));
+  std::size_t row = 0;
+  for (const std::string& line : Lines(written)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t curve = row / 151, j = row % 151 + 1;
+    ++row;
+    std::istringstream w(line);
+    double x = 0.0, y = 0.0;
+    w >> x >> y;
+    ASSERT_LT(curve, 3u) << line;
+    EXPECT_NEAR(x, model[static_cast<int32_t>(j)][0], 2e-6) << line;
+    EXPECT_NEAR(y, model[static_cast<int32_t>(j)][1 + curve], 2e-4 * scale) << curve << " " << j;
+  }
+  EXPECT_EQ(row, 3u * 151u);
+  // The committed file has the same data lines, and numpy read all of them.
+  std::string committed_rows;
+  for (const std::string& line : Lines(Bytes(Data_Path("observed_anomalous.pgf"))))
+    if (!line.empty() && line[0] != '#') committed_rows += line + "\n";
+  std::string rows;
+  for (const std::string& line : Lines(written))
+    if (!line.empty() && line[0] != '#') rows += line + "\n";
+  EXPECT_EQ(rows, committed_rows);
+  EXPECT_EQ(pgf_line.substr(0, 8), "pgf 453 ") << pgf_line;
 }
 
 }  // namespace
