@@ -95,6 +95,10 @@ to library/refinement_codes/tests/data/thpp_restraints.txt $py tools/refinement_
 step make_array_bytes_fixture; $py tools/run_state/make_array_bytes_fixture.py
 step make_dim_fixture; $py tools/run_state/make_dim_fixture.py
 step make_sf_fixtures; $py tools/structure_factors/make_sf_fixtures.py
+step make_object_fixtures; $py tools/structure_factors/make_object_fixtures.py
+step make_harmonic_fixtures; $py tools/structure_factors/make_harmonic_fixtures.py
+step make_mode_fixtures; $py tools/structure_factors/make_mode_fixtures.py
+step make_modulated_fixtures; $py tools/structure_factors/make_modulated_fixtures.py
 step make_int_fixtures; $py tools/intensities/make_int_fixtures.py
 step make_merge_fixtures; $py tools/intensities/make_merge_fixtures.py
 step make_mrg_stats; $py tools/intensities/make_mrg_stats.py

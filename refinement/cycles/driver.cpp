@@ -18,6 +18,7 @@
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
+#include "structure_factors/mode_kernel.hpp"
 
 namespace qd::cycles {
 
@@ -142,7 +143,7 @@ void Check_Supported() {
     const std::string which = " (Jbt = " + std::to_string(ph.Jbt) + ", phase " + std::to_string(q) + ")";
     if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
       Not_Supported("structure factors of magnetic and modulated phases" + which);
-    else if (jbt != 0 && jbt != 2 && jbt != 3)
+    else if (jbt != 0 && jbt != 2 && jbt != 3 && ph.Jbt != 6)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     const bool models = ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0;
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -268,6 +269,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != 2;
   for (int32_t n = 1; n <= ncy; ++n) {
     Results.ICYCLE = n;
+    structure_factors::Start_Kernel_Cycle(n);
     console::Print_Message_Con("   ");
     console::Print_Message_Number_Con(" ===================>>> CYCLE:", n, 0.0f, 1);
     console::Print_Message_Con("   ");

@@ -81,6 +81,7 @@ void Moment_Warnings(std::int32_t a) {
 }
 
 constexpr std::int32_t Max_Sash_Terms = 12;
+constexpr std::int32_t Max_Sash_Order = 19;
 
 bool Read_Sash(std::int32_t a) {
   Atom_Params& at = Atom(a);
@@ -116,7 +117,14 @@ bool Read_Sash(std::int32_t a) {
   std::vector<records::Target> t;
   for (std::size_t i = 0; i < static_cast<std::size_t>(s.N_Terms); ++i)
     for (std::size_t q = 0; q < per; ++q) t.emplace_back(s.Triples[i][q]);
-  return Read_Data_Span(std::string(36, 'i'), t);
+  if (!Read_Data_Span(std::string(36, 'i'), t)) return false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(s.N_Terms); ++i)
+    if (s.Triples[i][0] < 0 || s.Triples[i][0] > Max_Sash_Order) {
+      Reader_Error(100, " The degree l of a SASH harmonic (" + std::to_string(s.Triples[i][0]) +
+                            ") must be from 0 to 19, atom " + at.Atom_Label);
+      return false;
+    }
+  return true;
 }
 
 // The lines N_t adds to an atom of the crystal format (and to a free atom

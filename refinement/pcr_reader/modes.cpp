@@ -153,6 +153,24 @@ bool Read_Flags(std::int32_t iph) {
   return true;
 }
 
+// Every record names one of the count amplitudes read after it (a block
+// without amplitudes moves nothing and is not checked).
+bool Check_Mode_Numbers(std::int32_t iph, const std::vector<std::vector<Polarisation_Vector>>& table,
+                        std::int32_t records, std::int32_t count, std::string_view what) {
+  if (count == 0) return true;
+  const auto& column = table[static_cast<std::size_t>(iph - 1)];
+  for (std::int32_t i = 1; i <= records && static_cast<std::size_t>(i) <= column.size(); ++i) {
+    const std::int32_t nm = column[static_cast<std::size_t>(i - 1)].Nm;
+    if (nm < 1 || nm > count) {
+      Reader_Error(100, " The" + std::string(what) + "record " + std::to_string(i) + " of atom " +
+                            column[static_cast<std::size_t>(i - 1)].Atm + " names amplitude " +
+                            std::to_string(nm) + ", outside 1.." + std::to_string(count));
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Read_Mode_Amplitudes(std::int32_t iph) {
@@ -180,6 +198,7 @@ bool Read_Mode_Amplitudes(std::int32_t iph) {
   if (!Read_Amplitudes(iph, 0, n, " Is the number of given amplitudes correct? Reading amplitude # "))
     return false;
   ph.Last_Further_Slot = 97 + n;
+  if (!Check_Mode_Numbers(iph, Vector_Modes, ph.N_vector_modes, n, " vector mode ")) return false;
   if (ph.Jbt != -6) return true;
   std::string keyword;
   if (!Read_Data("8i", {records::Target(keyword, 8), ph.N_magnetic_amplitudes})) return false;
@@ -194,7 +213,7 @@ bool Read_Mode_Amplitudes(std::int32_t iph) {
                        " Is the number of given magnetic amplitudes correct? Reading amplitude # "))
     return false;
   ph.Last_Further_Slot = 97 + ph.Furth;
-  return true;
+  return Check_Mode_Numbers(iph, Magnetic_Modes, ph.N_magnetic_modes, m, " magnetic mode ");
 }
 
 }  // namespace qd::pcr_reader::detail

@@ -10,6 +10,7 @@
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/mode_kernel.hpp"
 
 namespace qd::profile_cw {
 
@@ -221,6 +222,8 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t jbt = std::abs(phc.Jbt);
   if (jbt == 0) {
     structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+  } else if (phc.Jbt == 6) {
+    structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
   }
   Arr.FF(r, p) = f;
   float kk = f;

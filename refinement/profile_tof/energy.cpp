@@ -15,6 +15,7 @@
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/mode_kernel.hpp"
 
 namespace qd::profile_tof {
 
@@ -84,6 +85,8 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   float f = Arr.FF(r, p);
   if (phc.Jbt == 0)
     structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+  else if (phc.Jbt == 6)
+    structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
   Arr.FF(r, p) = f;
   float kk = f;
   pattern_reflections::Calc_Pref_Orient(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "run_state/run_state.hpp"
+#include "structure_factors/object_form_factors.hpp"
+#include "structure_factors/object_harmonics.hpp"
 #include "structure_factors/scatt_coeffs.hpp"
 
 namespace qd::structure_factors {
@@ -17,14 +19,15 @@ constexpr float Pi = 3.1415927f;
 constexpr float Mott_Bethe = 0.023934f;
 
 // The operator sums of one atom and its derivative sums: X over positions
-// (x, y, z), Y over the six betas. Index 1..4 as the cosine/sine and the
+// (x, y, z), Y over the six betas and the object parameters (minus the
+// derivative of the operator sum by the column). Index 1..4 as the cosine/sine and the
 // real/imaginary object parts pair them.
 struct Atom_Sums {
   float Cr = 0.0f, Ci = 0.0f, Sr = 0.0f, Si = 0.0f;
   float w = 0.0f, w2 = 0.0f;    // occ Tiso f and occ Tiso f''
   float w0 = 0.0f, w02 = 0.0f;  // the same without the occupancy
   std::array<std::array<float, 3>, 4> X{};
-  std::array<std::array<float, 6>, 4> Y{};
+  std::array<std::array<float, 52>, 4> Y{};  // columns 13-64: betas, then object parameters
 };
 
 // Scratch of one call, kept between calls so that a call does not allocate.
@@ -38,13 +41,29 @@ struct Kernel_Rules {
   bool Phase_Angle = false;
   float Angle_Floor = 1.0e-6f;    // |F|^2 below which the phase angle is 0
   bool Powder_Form_Only = false;  // f2 never takes the single-crystal form
+  const Kernel_Positions* Positions = nullptr;
 };
 
 void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                       int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                       float& f2, const Kernel_Rules& rules);
 
+void Chain_Position_Derivative(const Kernel_Positions& positions, int32_t j, int32_t col, float d) {
+  for (const Position_Link& l :
+       positions.Links[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(col - 1)])
+    Arr.DERIV(l.Param_No) += l.Factor * d;
+}
+
 }  // namespace
+
+void Object_Term(int32_t pattern, int32_t phase, int32_t species, int32_t atom, float s2,
+                 const vdl::math3d::Vec3<float>& h, float& fr, float& fi, Column_Derivs* dfr,
+                 Column_Derivs* dfi) {
+  if (vdl::Same_Text(Atom(atom).Atom_Type, "SASH"))
+    Calc_Object_FF_Ylm(pattern, phase, species, atom, s2, h, fr, fi, dfr, dfi);
+  else
+    Calc_Object_Form_Factor(pattern, phase, species, atom, s2, h, fr, fi, dfr, dfi);
+}
 
 void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, float& f, float& fpp) {
   f = 1.0f;
@@ -86,6 +105,16 @@ void Calc_StrFac_Crystal(int32_t pattern, int32_t reflection, int32_t phase, int
   Structure_Factor(pattern, reflection, phase, nsym, nat, atom_offset, icent, h, s2, f2, rules);
 }
 
+void Calc_StrFac_Displaced(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                           int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                           const Kernel_Positions& positions, float& f2) {
+  Kernel_Rules rules;
+  rules.Derivatives = Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2 && !Phase(phase).Atoms_Fixed;
+  rules.Phase_Angle = Pcr_Pat(pattern).JFOU != 0 || Pcr.JCIL == -5 || Pcr.JCIL == -4 || Pcr.JCIL == -1;
+  rules.Positions = &positions;
+  Structure_Factor(pattern, reflection, phase, nsym, nat, atom_offset, icent, h, s2, f2, rules);
+}
+
 void Calc_StrFac_Simple(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                         int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                         float& f2) {
@@ -120,6 +149,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
   const int32_t jtyp = std::abs(pp.Jtyp);
   const int32_t natoms = std::max(nat, 0);
   Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
+  Column_Derivs dfr{}, dfi{};
 
   float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, a4 = 0.0f;
   float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f;
@@ -130,7 +160,10 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
     const auto& par = atom.Value;
     const float tiso = std::exp(-par[3] * s2);
     float f = 1.0f, fpp = 0.0f;
-    Species_Form_Factor(pattern, Atom_Species(i, 1, pattern), jtyp, s2, f, fpp);
+    const int32_t species = Atom_Species(i, 1, pattern);
+    Species_Form_Factor(pattern, species, jtyp, s2, f, fpp);
+    const vdl::math3d::Vec3<float> r = rules.Positions ? rules.Positions->Xyz[static_cast<std::size_t>(j - 1)]
+                                                       : vdl::math3d::Vec3<float>{par[0], par[1], par[2]};
 
     int32_t first = atom.In, last = atom.Fin;
     if (!rules.Atom_Ranges || first == 0 || last == 0) {
@@ -151,8 +184,12 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
       const float arg = par[12] * g[0] + par[13] * g[1] + par[14] * g[2] +
                         2.0f * (par[15] * g[3] + par[16] * g[4] + par[17] * g[5]);
       const float t = std::exp(-arg);
-      const float fr = 1.0f, fi = 0.0f;  // no object term
-      const float phi = Two_Pi * (hr[0] * par[0] + hr[1] * par[1] + hr[2] * par[2] + ht);
+      float fr = 1.0f, fi = 0.0f;
+      if (species < 0) {
+        Object_Term(pattern, phase, species, i, s2, hr, fr, fi, deriv ? &dfr : nullptr,
+                    deriv ? &dfi : nullptr);
+      }
+      const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + ht);
       const float c = std::cos(phi), sn = std::sin(phi);
       w.Cr += t * fr * c;
       w.Ci += t * fi * c;
@@ -175,6 +212,16 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
         if (acentric) {
           w.Y[2][m] += t * fr * sn * g[m];
           w.Y[3][m] += t * fi * sn * g[m];
+        }
+      }
+      if (species >= 0) continue;
+      for (std::size_t m = 6; m < 52; ++m) {
+        const float dr = dfr[m + 12], di = dfi[m + 12];
+        w.Y[0][m] -= dr * t * c;
+        w.Y[1][m] -= di * t * c;
+        if (acentric) {
+          w.Y[2][m] -= dr * t * sn;
+          w.Y[3][m] -= di * t * sn;
         }
       }
     }
@@ -229,11 +276,13 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
     const int32_t i = atom_offset + j;
     const Atom_Params& atom = Atom(i);
     const Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
-    const int32_t last_col = atom.N_t > 1 ? 18 : 5;
+    const int32_t last_col = atom.N_t > 1 ? 64 : 5;
     for (int32_t col = 1; col <= last_col; ++col) {
       if (col >= 6 && col <= 12) continue;
       const int32_t k = atom.Param_No[static_cast<std::size_t>(col - 1)];
-      if (k == 0) continue;
+      // A coordinate moved by mode amplitudes passes its derivative on to them.
+      const bool chained = k == 0 && col <= 3 && rules.Positions != nullptr;
+      if (k == 0 && !chained) continue;
       float d = 0.0f;
       if (!single) {
         // E over the f and f'' weights, without the occupancy for column 5.
@@ -252,7 +301,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
           d = 2.0f * K * bracket(w.w0, w.w02);
         } else {
           const int m = col - 13;
-          const float mm = col >= 16 ? 2.0f : 1.0f;
+          const float mm = col >= 16 && col <= 18 ? 2.0f : 1.0f;
           d = -2.0f * K * mm *
               (w.w * (a1 * w.Y[0][m] + b1 * w.Y[3][m] + b4 * w.Y[2][m] + a4 * w.Y[1][m]) +
                w.w2 * (a2 * w.Y[0][m] + b2 * w.Y[3][m] + b3 * w.Y[2][m] + a3 * w.Y[1][m]));
@@ -279,6 +328,10 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
               (-A * (w.w * (w.Y[0][m] - w.Y[3][m]) - w.w2 * (w.Y[2][m] + w.Y[1][m])) -
                B * (w.w * (w.Y[2][m] + w.Y[1][m]) + w.w2 * (w.Y[0][m] - w.Y[3][m])));
         }
+      }
+      if (chained) {
+        Chain_Position_Derivative(*rules.Positions, j, col, d);
+        continue;
       }
       // The refined parameter moves the column by its code multiplier.
       Arr.DERIV(k) += atom.Code[static_cast<std::size_t>(col - 1)] * d;

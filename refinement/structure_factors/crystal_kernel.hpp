@@ -23,11 +23,16 @@
 // are not all fixed: for every column of an atom with a parameter number k
 // (x, y, z, Biso, occupancy; the betas when N_t > 1), DERIV(k) receives the
 // column's code multiplier times dF2/d(column). The caller zeroes DERIV.
-// Objects are refused at set-up: an atom with a negative species scatters
-// here as a unit point scatterer.
+// An atom with a negative species is a user object: per operator its term
+// is multiplied by the object's form factor Fr + i Fi at h R (SASH atoms by
+// their harmonic expansion, the others by their shape), and its object
+// columns 19-64 get derivatives when N_t > 1.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "math3d/vectors3d.hpp"
+#include "structure_factors/object_form_factors.hpp"
 
 namespace qd::structure_factors {
 
@@ -57,6 +62,30 @@ void Calc_StrFac_Simple(int32_t pattern, int32_t reflection, int32_t phase, int3
 void Calc_StrFac_Crystal_Alt(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                              int32_t atom_offset, int32_t derivatives, const vdl::math3d::Vec3<float>& h,
                              float s2, float& f2);
+
+// Positions of the atoms of a phase (element j - 1 for atom j) taken in
+// place of their x, y, z, and for each coordinate that has no parameter of
+// its own the parameters it moves with: dF2/dx_c times Factor goes to
+// DERIV(Param_No).
+struct Position_Link {
+  int32_t Param_No = 0;
+  float Factor = 0.0f;
+};
+struct Kernel_Positions {
+  std::vector<vdl::math3d::Vec3<float>> Xyz;
+  std::vector<std::array<std::vector<Position_Link>, 3>> Links;
+};
+
+// The general kernel on the given positions.
+void Calc_StrFac_Displaced(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                           int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                           const Kernel_Positions& positions, float& f2);
+
+// The object form factor of object atom (global number) at the rotated
+// indices h: its harmonic expansion for a SASH atom, its shape otherwise.
+void Object_Term(int32_t pattern, int32_t phase, int32_t species, int32_t atom, float s2,
+                 const vdl::math3d::Vec3<float>& h, float& fr, float& fi, Column_Derivs* dfr,
+                 Column_Derivs* dfi);
 
 // Form factor (real part f, imaginary part f'') of species n of pattern at
 // s2 = (sin(theta)/lambda)^2, as the kernel uses it; jtyp = |Jtyp|.

@@ -108,6 +108,44 @@ void List_Xray_Species(const Scatt_Tables& e) {
   records::Write_Formatted(Listing_Unit, "(1x,a,1x,13f9.4)", items);
 }
 
+// An object atom of an X-ray or electron pattern: its chemical species is
+// named by the first two characters of its label (a new species scatters
+// with f' = 1 when the table does not know it).
+void Xray_Object(int32_t pattern, int32_t a, int32_t column, int32_t jtyp, int32_t& ns) {
+  const Atom_Params& atom = Atom(a);
+  const std::string w = vdl::Padded(strings::Lower_Copy(vdl::Padded(atom.Atom_Label, 2).substr(0, 2)), 4);
+  const auto associated = [&](int32_t k) {
+    List(" => X-ray chemical Species form-factor associated to the object:");
+    List_Xray_Species(Scatt(pattern, k));
+  };
+  const std::string code_line = " " + vdl::Padded(atom.Atom_Type, 4) +
+                                "   Form-factor of an user-supplied object";
+  if (const int32_t k = Known_Species(pattern, ns, w)) {
+    Atom_Species(a, 1, pattern) = -k;
+    List(code_line);
+    associated(k);
+    return;
+  }
+  ns = Next_Species(ns);
+  Atom_Species(a, 1, pattern) = -ns;
+  Scatt_Tables& e = Scatt(pattern, ns);
+  e = Scatt_Tables{};
+  e.Scat_Val1 = 1.0f;
+  const st::Xray_FF_Type* row = Xray_Row(w);
+  if (row) {
+    Fill_Xray_Row(e, *row);
+    e.Scat_Symbol = row->Symbol;
+    e.Scat_Val1 = 0.0f;
+    if (jtyp != 4) {
+      const st::Anomalous_Entry& an = st::Anomalous_Table[static_cast<std::size_t>(row->Z - 1)];
+      e.Scat_Val1 = an.F_Prime[static_cast<std::size_t>(column - 1)];
+      e.Scat_Val2 = an.F_Double_Prime[static_cast<std::size_t>(column - 1)];
+    }
+  }
+  List(code_line);
+  if (row) associated(ns);
+}
+
 void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
                  int32_t column, int32_t jtyp, int32_t& ns) {
   List("");
@@ -147,7 +185,10 @@ void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms,
       List_Xray_Species(e);
       continue;
     }
-    if (Is_Code(atom.Atom_Type, 1, 8)) Not_Yet_Supported(" Form factors of user-supplied objects");
+    if (Is_Code(atom.Atom_Type, 1, 8)) {
+      Xray_Object(pattern, a, column, jtyp, ns);
+      continue;
+    }
     Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type,
               " Some scattering coefficients NOT FOUND");
   }
@@ -167,6 +208,35 @@ const st::Chem_Element* Element_Row(std::string_view name) {
   return nullptr;
 }
 
+// An object atom of a neutron pattern: its chemical species is named by the
+// first two characters of its label (a digit in the second place blanked).
+void Neutron_Object(int32_t pattern, int32_t a, const std::string& code, int32_t& ns) {
+  const Atom_Params& atom = Atom(a);
+  std::string w = strings::Upper_Copy(vdl::Padded(atom.Atom_Label, 2).substr(0, 2)) + "  ";
+  if (w[1] >= '0' && w[1] <= '9') w[1] = ' ';
+  int32_t k = Known_Species(pattern, ns, w);
+  bool known = k != 0;
+  if (k == 0) {
+    ns = Next_Species(ns);
+    k = ns;
+    Scatt_Tables& e = Scatt(pattern, ns);
+    e = Scatt_Tables{};
+    if (const st::Chem_Element* row = Element_Row(w)) {
+      e.Scat_Val1 = row->Fermi_Length;
+      e.Scat_Symbol = vdl::Used(w);
+      known = true;
+    }
+  }
+  Atom_Species(a, 1, pattern) = -k;
+  records::Write_Formatted(
+      Listing_Unit, "(1x,a,3x,a,1x,a)",
+      {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(code, 4), "  Form-factor of an user-supplied object"});
+  if (known)
+    records::Write_Formatted(
+        Listing_Unit, "(a,a,1x,f9.4)",
+        {" => Fermi length of the Chemical Species of the object: ", w, Scatt(pattern, k).Scat_Val1});
+}
+
 void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
                     int32_t& ns) {
   const int32_t jbt = Phase(phase).Jbt;
@@ -182,7 +252,11 @@ void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t nato
       Atom_Species(a, 1, pattern) = k;
       continue;
     }
-    if (Is_Code(s, 1, 15)) Not_Yet_Supported(" Form factors of user-supplied objects");
+    if (Is_Code(s, 1, 8)) {
+      Neutron_Object(pattern, a, s, ns);
+      continue;
+    }
+    if (Is_Code(s, 9, 15)) Not_Yet_Supported(" Refinable magnetic form factors");
     if (const st::Chem_Element* row = Element_Row(s)) {
       ns = Next_Species(ns);
       Atom_Species(a, 1, pattern) = ns;

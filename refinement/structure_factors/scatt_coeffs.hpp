@@ -14,8 +14,10 @@
 // Atom_Species(a, m, p) as declared there.
 //
 // A species that no table holds, or a seventeenth species of a pattern,
-// ends the run with its message. Objects, refinable magnetic form factors
-// and magnetic phases are not yet supported and end the run likewise.
+// ends the run with its message. An object atom (a species name among codes
+// 1-8) gets the negative of the species named by the first two characters
+// of its label. Refinable magnetic form factors and magnetic phases are not
+// yet supported and end the run likewise.
 #include <array>
 #include <cstdint>
 #include <string_view>

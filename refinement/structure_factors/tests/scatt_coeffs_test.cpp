@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -117,6 +118,32 @@ TEST_F(Scatt_Test, NeutronLengthsOfElementsAndIons) {
   EXPECT_EQ(lines[5], " O-2    0.5803");
 }
 
+// An object atom scatters through the species named by its label: found in
+// the list (Fe before it), added from the table, or unknown (f' = 1).
+TEST_F(Scatt_Test, ObjectAtomsTakeTheSpeciesOfTheirLabel) {
+  Atoms({"Fe", "ELLI", "SPHS", "CYLI"});
+  Atom(2).Atom_Label = "Fe_sh";
+  Atom(3).Atom_Label = "O";
+  Atom(4).Atom_Label = "Qq1";
+  Set_Scatt_Coeffs(1, 1, 4, 0, 3, 0);
+  EXPECT_EQ(Atom_Species(2, 1, 1), -1);
+  EXPECT_EQ(Atom_Species(3, 1, 1), -2);
+  EXPECT_EQ(Scatt(1, 2).Scat_Table_Value[10], 8.0f);
+  EXPECT_EQ(Atom_Species(4, 1, 1), -3);
+  EXPECT_EQ(Scatt(1, 3).Scat_Val1, 1.0f);
+  EXPECT_EQ(Scatt(1, 3).Scat_Table_Value[0], 0.0f);
+  const std::vector<std::string> lines = Listing();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " ELLI   Form-factor of an user-supplied object"),
+            lines.end());
+
+  Atoms({"SPHS", "O"});
+  Atom(1).Atom_Label = "O1";
+  Set_Scatt_Coeffs(1, 1, 2, 0, 1, 1);
+  EXPECT_EQ(Atom_Species(1, 1, 1), -1);
+  EXPECT_EQ(Scatt(1, 1).Scat_Val1, 0.5803f);
+  EXPECT_EQ(Atom_Species(2, 1, 1), 1);  // the oxygen of the object
+}
+
 TEST_F(Scatt_Test, FailuresEndTheRun) {
   struct Case {
     std::vector<std::string> types;
@@ -129,7 +156,7 @@ TEST_F(Scatt_Test, FailuresEndTheRun) {
        " => Scattering coefficients NOT FOUND for * Xx   *",
        " Some scattering coefficients NOT FOUND"},
       {{"Xx"}, 1, " => Scattering length NOT FOUND for *Xx   *", " Some scattering length NOT FOUND"},
-      {{"ELLI"}, 0, "", "   Form factors of user-supplied objects: not yet supported"},
+      {{"MPOL"}, 1, "", "   Refinable magnetic form factors: not yet supported"},
   };
   for (const Case& c : cases) {
     vdl::messages::Start_Recording();

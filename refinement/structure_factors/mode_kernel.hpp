@@ -1,0 +1,40 @@
+#pragma once
+// The structure factor of a phase refined through the amplitudes of
+// symmetry-adapted displacement modes (Jbt 6): the crystal kernel on the
+// displaced positions
+//
+//   r_j = r0_j + sum over the phase's vector-mode records on atom j of
+//         A(Nm) Coeff V,
+//
+// where r0_j are the atom's own coordinates and A(k) the phase's amplitude k
+// (phase slot 97 + k of the first pattern). A coordinate with a parameter
+// of its own takes its derivative as in the crystal kernel; the derivative
+// of any other coordinate goes to the refined amplitudes that move it,
+// times Coeff V and the amplitude's code multiplier.
+//
+// The displaced positions of a phase are built at its first call after
+// Clear_Mode_Positions (the cycle start, or a change of amplitudes outside
+// the refinement) and kept for the rest of the cycle; each phase has its own
+// table, sized by its atoms.
+#include <cstdint>
+
+#include "math3d/vectors3d.hpp"
+
+namespace qd::structure_factors {
+
+void Calc_StrFac_Modes(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                       int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                       float& f2);
+
+// Marks the displaced positions of one phase (0: of every phase) as stale.
+void Clear_Mode_Positions(int32_t phase = 0);
+
+// The displaced position of atom j (1-based within the phase) of phase as
+// the kernel last built it; the atom's own coordinates when none is built.
+vdl::math3d::Vec3<float> Mode_Atom_Position(int32_t phase, int32_t j);
+
+// What the kernels keep per cycle is rebuilt: called by the cycle driver at
+// the start of every refinement cycle.
+void Start_Kernel_Cycle(int32_t cycle);
+
+}  // namespace qd::structure_factors

@@ -1,0 +1,161 @@
+// The symmetry-mode kernel against python3-cctbx on positions displaced by
+// hand, its cycle cache, and the amplitude derivatives against central
+// differences.
+#include "structure_factors/mode_kernel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "messages/recording.hpp"
+#include "run_state/run_state.hpp"
+#include "sf_fixture.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+
+namespace {
+
+using namespace qd;
+using qd::structure_factors::Calc_StrFac_Modes;
+using qd::structure_factors::Clear_Mode_Positions;
+using V3 = vdl::math3d::Vec3<float>;
+
+struct Mode_Structure {
+  sf_test::Structure s;
+  std::vector<Polarisation_Vector> modes;
+  std::vector<float> amps;
+};
+
+std::vector<Mode_Structure> Read_Mode_Structures() {
+  const std::string file = QS_TEST_DATA "/mode_cctbx.txt";
+  std::vector<Mode_Structure> out;
+  for (const sf_test::Structure& s : sf_test::Read_Structures(file)) out.push_back({s, {}, {}});
+  std::ifstream in(file);
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream is(line);
+    std::string tag;
+    is >> tag;
+    if (tag == "structure") ++n;
+    if (tag == "mode") {
+      Polarisation_Vector m;
+      is >> m.Nm >> m.Atm >> m.Coeff >> m.V[0] >> m.V[1] >> m.V[2];
+      out[n - 1].modes.push_back(m);
+    } else if (tag == "amp") {
+      int k = 0;
+      float a = 0.0f;
+      is >> k >> a;
+      out[n - 1].amps.push_back(a);
+    }
+  }
+  return out;
+}
+
+void Load_Modes(const Mode_Structure& m) {
+  sf_test::Load(m.s, m.s.radiation == "neutron" ? 1 : 0);
+  Phase(1).Jbt = 6;
+  Vector_Modes.assign(1, m.modes);
+  Phase(1).N_vector_modes = static_cast<int32_t>(m.modes.size());
+  Phase(1).N_amplitudes = static_cast<int32_t>(m.amps.size());
+  for (std::size_t k = 0; k < m.amps.size(); ++k) Phase_Value(1, 98 + static_cast<int32_t>(k), 1) = m.amps[k];
+  Clear_Mode_Positions();
+}
+
+float F2(const V3& h, float s2) {
+  const Phase_Control& ph = Phase(1);
+  float f2 = 0.0f;
+  Calc_StrFac_Modes(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2);
+  return f2;
+}
+
+class Mode_Test : public ::testing::Test {
+ protected:
+  void SetUp() override { vdl::messages::Start_Recording(); }
+};
+
+TEST_F(Mode_Test, EqualsTheReferenceOnTheDisplacedPositions) {
+  const std::vector<Mode_Structure> all = Read_Mode_Structures();
+  ASSERT_EQ(all.size(), 2u);
+  for (const Mode_Structure& m : all) {
+    Load_Modes(m);
+    ASSERT_GT(m.s.refls.size(), 20u);
+    for (const sf_test::Refl_Line& r : m.s.refls)
+      EXPECT_NEAR(F2(r.h, r.s2), r.f2, 2e-5 * r.f2 + 2e-4) << m.s.name << " " << r.h[0] << r.h[1] << r.h[2];
+  }
+}
+
+// Zero amplitudes give the reference structure; positions follow the
+// amplitudes only once they are marked stale.
+TEST_F(Mode_Test, PositionsOfTheCycleAndZeroAmplitudes) {
+  Mode_Structure m = Read_Mode_Structures()[0];
+  for (float& a : m.amps) a = 0.0f;
+  Load_Modes(m);
+  const V3 h{1, 2, 1};
+  const float s2 = 0.25f * (1.0f / (5.44f * 5.44f) + 4.0f / (7.64f * 7.64f) + 1.0f / (5.38f * 5.38f));
+  float ref = 0.0f;
+  structure_factors::Calc_StrFac_Crystal(1, 1, 1, Phase(1).Nsym, Phase(1).Nat, 0, Phase(1).Cen, h, s2, ref);
+  EXPECT_EQ(F2(h, s2), ref);
+  Phase_Value(1, 98, 1) = 0.8f;
+  EXPECT_EQ(F2(h, s2), ref);
+  Clear_Mode_Positions(1);
+  EXPECT_GT(std::abs(F2(h, s2) - ref), 1e-3f * ref);
+  EXPECT_FLOAT_EQ(structure_factors::Mode_Atom_Position(1, 1)[0], 0.8f * 0.5f * 0.04f);
+}
+
+// Amplitude derivatives (multipliers 1, -1, 0.5) against central
+// differences; a coordinate with its own code keeps its derivative, and the
+// amplitudes get only what moves through the other coordinates.
+TEST_F(Mode_Test, AmplitudeDerivativesEqualCentralDifferences) {
+  for (const Mode_Structure& m : Read_Mode_Structures()) {
+    for (bool own_x : {false, true}) {
+      Load_Modes(m);
+      const int32_t na = static_cast<int32_t>(m.amps.size());
+      const std::array<float, 3> mults = {1.0f, -1.0f, 0.5f};
+      for (int32_t k = 1; k <= na; ++k) {
+        Phase_Param_No(1, 97 + k, 1) = k;
+        Phase_Code(1, 97 + k, 1) = mults[static_cast<std::size_t>(k % 3)];
+      }
+      int32_t n = na;
+      if (own_x) {
+        Atom_Param_No(1, 1) = ++n;
+        Atom_Code(1, 1) = 1.0f;
+      }
+      Pcr.NREFPAR = n;
+      for (const sf_test::Refl_Line& r : {m.s.refls[5], m.s.refls[17], m.s.refls[29]}) {
+        for (int32_t p = 1; p <= n; ++p) Arr.DERIV(p) = 0.0f;
+        Clear_Mode_Positions();
+        F2(r.h, r.s2);
+        std::vector<float> d(static_cast<std::size_t>(n) + 1);
+        for (int32_t p = 1; p <= n; ++p) d[static_cast<std::size_t>(p)] = Arr.DERIV(p);
+        for (int32_t k = 1; k <= na; ++k) {
+          float& a = Phase_Value(1, 97 + k, 1);
+          const float a0 = a, mult = Phase_Code(1, 97 + k, 1), step = 1.0e-3f;
+          a = a0 + mult * step;
+          Clear_Mode_Positions();
+          const float up = F2(r.h, r.s2);
+          a = a0 - mult * step;
+          Clear_Mode_Positions();
+          const float down = F2(r.h, r.s2);
+          a = a0;
+          float fd = (up - down) / (2.0f * step);
+          if (own_x) {
+            // The part through the first atom's x belongs to its own code.
+            for (const Polarisation_Vector& v : m.modes)
+              if (v.Nm == k && v.Atm == Atom(1).Atom_Label)
+                fd -= mult * v.Coeff * v.V[0] * d[static_cast<std::size_t>(n)];
+          }
+          EXPECT_NEAR(d[static_cast<std::size_t>(k)], fd,
+                      3e-3f * std::abs(fd) + 2e-3f * std::abs(d[static_cast<std::size_t>(n)]) + 1e-2f)
+              << m.s.name << " amplitude " << k << (own_x ? " (x coded)" : "");
+        }
+      }
+      Pcr.NREFPAR = 0;
+    }
+  }
+}
+
+}  // namespace
