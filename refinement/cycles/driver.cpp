@@ -94,9 +94,6 @@ void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
   if (jbt != 0 && jbt != 2 && jbt != 3 && Phase(q).Jbt != 4)
     Not_Supported("phases other than crystal, profile-matching and rigid-body ones on energy data" + where);
   if (npr != 5 && npr != 6 && npr != 7) Not_Supported("energy profiles other than 5, 6 and 7" + where);
-  const Phase_Control& ph = Phase(q);
-  if (ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0)
-    Not_Supported("strain, size and hkl-dependent shift models of energy patterns" + where);
   auto refined = [&](int32_t slot) { return Phase_Param_No(q, slot, p) != 0; };
   if (npr != 7 && refined(16)) Not_Supported("refining Y on energy data off profile 7" + where);
   if (npr != 5 && refined(17)) Not_Supported("refining Shape1 on energy data off profile 5" + where);
@@ -145,13 +142,10 @@ void Check_Supported() {
       Not_Supported("structure factors of magnetic and modulated phases" + which);
     else if (jbt != 0 && jbt != 2 && jbt != 3 && ph.Jbt != 6)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
-    const bool models = ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0 || ph.Str != 0;
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;
       if (!Used(p) || Phase_Pat(q, p).Contrib == 0) continue;
       const std::string where = " (phase " + std::to_string(q) + ", pattern " + std::to_string(p) + ")";
-      if (Pcr_Pat(p).IXUNIT == 1 && models)
-        Not_Supported("strain, size and hkl-dependent shift models of time-of-flight patterns" + where);
       if (Pcr_Pat(p).IXUNIT == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
         Not_Supported("time-of-flight profiles other than 7, 9, 10 and 13" + where);
       if (Pcr_Pat(p).IXUNIT == 2) Check_Energy_Phase(q, p, where);

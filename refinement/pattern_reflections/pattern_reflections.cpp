@@ -83,12 +83,6 @@ void Check_Supported(int32_t pattern, int32_t phase, bool from_file) {
   if (pc.IXUNIT == 2 && from_file) Not_Yet_Supported(" Reflections read from a file on energy patterns");
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Shubnikov_Phase || jbt == 15 || ph.Jbt == -6) Not_Yet_Supported(" Magnetic phases");
-  if (pc.IXUNIT == 1 || pc.IXUNIT == 2) {
-    const std::string axis = pc.IXUNIT == 1 ? "time-of-flight" : "energy";
-    if (ph.Str != 0 || ph.Strain_Model != 0) Not_Yet_Supported(" Strain models of " + axis + " patterns");
-    if (ph.Size_Model != 0) Not_Yet_Supported(" Size models of " + axis + " patterns");
-    if (ph.ModS != 0) Not_Yet_Supported(" Bragg-shift models of " + axis + " patterns");
-  }
   if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
 }
 
@@ -127,6 +121,25 @@ float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
 }
 
 namespace {
+
+// The micro-structure terms of a reflection at 1/d^2 = q, without
+// derivatives: the strain term, the size term and the hkl-dependent shift
+// (t is d on a time-of-flight pattern, 1/d on an energy pattern).
+struct Micro_Terms {
+  float strain = 0.0f, size = 0.0f, shift = 0.0f;
+};
+
+Micro_Terms Micro_Structure(int32_t pattern, int32_t phase, const vdl::math3d::Vec3<float>& hkl, float q,
+                            float t) {
+  Micro_Terms m;
+  const Metric_Coefficients metric = Phase_Metric(phase, pattern);
+  microstructure::Calc_Bragg_Shift(pattern, 0, 1, hkl[0], hkl[1], hkl[2], phase, t, m.shift, q, metric,
+                                   nullptr);
+  microstructure::STRAIN(pattern, 0, hkl[0], hkl[1], hkl[2], phase, m.strain, q, metric, nullptr);
+  microstructure::Calc_Size_Broadening(pattern, 0, 1, hkl[0], hkl[1], hkl[2], phase, m.size, q, metric,
+                                       nullptr);
+  return m;
+}
 
 // The working widths and pulse constants of a time-of-flight phase, with
 // the instrumental values of the resolution file.
@@ -168,8 +181,8 @@ float Crossover_Weight(int32_t pattern, float d) {
 }
 
 // Position (without the zero and Dtt2 terms except at NPROF 10) and total
-// abscissa of a reflection at d.
-void Tof_Position(int32_t pattern, float d, float& position, float& total) {
+// abscissa of a reflection at d with the hkl-dependent shift.
+void Tof_Position(int32_t pattern, float d, float shift, float& position, float& total) {
   const Pattern_Params& pat = Pattern(pattern);
   const Irf_Values& iv = Irf(pattern);
   const float zero = Pattern_Value(1, pattern) + iv.Zero_i;
@@ -177,24 +190,30 @@ void Tof_Position(int32_t pattern, float d, float& position, float& total) {
     const float n = Crossover_Weight(pattern, d);
     const float zerot = Pattern_Value(4, pattern) + iv.Zerot_i;
     position = (zero + pat.Dtt1_Eff * d) * n + (zerot + pat.Dtt1t_Eff * d - pat.Dtt2t_Eff / d) * (1.0f - n);
-    total = position;
+    total = position + shift;
     return;
   }
   position = pat.Dtt1_Eff * d;
-  total = zero + pat.Dtt2_Eff * d * d + position;
+  total = zero + pat.Dtt2_Eff * d * d + shift + position;
 }
 
 // Widths, mixing and pulse constants of reflection n at d (GGI, CCI, ALFI,
-// BETI already set), into HALFG (sigma^2), HALFL, GAM and REFS rows 1, 5, 6.
-void Tof_Widths_Of(int32_t pattern, int32_t phase, int32_t n, float d, float layer_b, const Tof_Widths& t) {
+// BETI already set) with the strain and size terms m, into HALFG (sigma^2),
+// HALFL, GAM and REFS rows 1, 5, 6. The strain splits between the Gaussian
+// and the Lorentzian by the phase's mixing xi.
+void Tof_Widths_Of(int32_t pattern, int32_t phase, int32_t n, float d, float layer_b, const Micro_Terms& m,
+                   const Tof_Widths& t) {
   const int32_t npr = Phase_Pat(phase, pattern).Npr;
   const Pattern_Params& pat = Pattern(pattern);
-  float sigma2 = t.sig0 + Arr.GGI(n, pattern) + (t.sig2 * d * d + t.sig1) * d * d;
+  const float xi = Phase_Value(phase, 33, pattern);
+  float sigma2 = t.sig0 + Arr.GGI(n, pattern) +
+                 (t.sig2 * d * d + t.sig1 + (1.0f - xi) * (1.0f - xi) * m.strain) * d * d;
   if (npr == 7) {
     const float b = layer_b * pat.Dtt1_Eff * d;
     sigma2 += b * b / 5.5451775f;
   }
-  const float gamma = t.gam2 * d * d + t.gam0 + t.gam1 * d + Arr.CCI(n, pattern);
+  const float gamma = (t.gam2 + m.size) * d * d + t.gam0 + (xi * std::sqrt(std::abs(m.strain)) + t.gam1) * d +
+                      Arr.CCI(n, pattern);
   Arr.HALFG(n, pattern) = sigma2;
   Arr.HALFL(n, pattern) = gamma;
   float h = 0.0f, eta = 0.0f;
@@ -320,14 +339,16 @@ namespace {
 // zero, density, intensity factor and widths of reflection ih (s = sin(theta)/
 // lambda) of phase on an energy pattern: the angular width laws with E0 in
 // place of tan(theta), and the resolution file's terms at E0.
-void Energy_Peak(int32_t pattern, int32_t phase, const std::array<int32_t, 3>& ih, float s,
-                 float nodes_factor, Peak_Values& v, float& total) {
+void Energy_Peak(int32_t pattern, int32_t phase, const std::array<int32_t, 3>& ih,
+                 const vdl::math3d::Vec3<float>& hkl, float s, float nodes_factor, Peak_Values& v,
+                 float& total) {
   v = Peak_Values{};
   const Pattern_Params& pat = Pattern(pattern);
   const float d = 0.5f / s;
   const float e = pat.Dtt1_Eff / d;
+  const Micro_Terms m = Micro_Structure(pattern, phase, hkl, 4.0f * s * s, 2.0f * s);
   v.Position = e;
-  v.Displacement = pat.Dtt2_Eff / (d * d);
+  v.Displacement = pat.Dtt2_Eff / (d * d) + m.shift;
   v.Nodes = nodes_factor / (d * d);
   total = Pattern_Value(1, pattern) + Irf(pattern).Zero_i + v.Displacement + v.Position;
   Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
@@ -342,14 +363,15 @@ void Energy_Peak(int32_t pattern, int32_t phase, const std::array<int32_t, 3>& i
   const float U = pat.UU[0], V = pat.VV[0], W = pat.WW[0];
   const float gausiz = Phase_Value(phase, 34, pattern);
   if (Phase_Pat(phase, pattern).Npr == 7) {
-    const float hg2 = v.GGI + W + gausiz + U * e * e + V * e;
-    v.HL = pat.Y_Pat + v.CCI + e * pat.X_Pat;
+    const float xi = Phase_Value(phase, 33, pattern);
+    const float hg2 = v.GGI + W + gausiz + ((1.0f - xi) * (1.0f - xi) * m.strain + U) * e * e + V * e;
+    v.HL = m.size + pat.Y_Pat + v.CCI + e * (xi * std::sqrt(std::abs(m.strain)) + pat.X_Pat);
     v.HG = hg2 < 0.0f ? 0.0f : std::sqrt(hg2);
     Calc_FWHM_Eta(v.HG, v.HL, v.H, v.Eta);
   } else {
     // As on a 2theta pattern, the instrumental Gaussian of a resolution
     // file widens every profile.
-    const float h2 = v.GGI + gausiz + W + (U * e + V) * e;
+    const float h2 = v.GGI + m.size + gausiz + W + ((m.strain + U) * e + V) * e;
     v.H = std::sqrt(std::max(0.0f, h2));
   }
 }
@@ -366,16 +388,18 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
   const float zero = Pattern_Value(1, pattern);
   v = Peak_Values{};
   total = 0.0f;
+  Micro_Terms micro;
   if (tof) {
     // Position, correction and density here; widths once the entry and
     // its instrumental terms exist.
     const float d = 0.5f / s;
-    Tof_Position(pattern, d, v.Position, total);
+    micro = Micro_Structure(pattern, phase, hkl, 4.0f * s * s, d);
+    Tof_Position(pattern, d, micro.shift, v.Position, total);
     v.Nodes = window.Nodes_Factor / (d * d * d * d);
     Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
     v.Corr *= Layer_Factor(ph, ih);
   } else if (energy) {
-    Energy_Peak(pattern, phase, ih, s, window.Nodes_Factor, v, total);
+    Energy_Peak(pattern, phase, ih, hkl, s, window.Nodes_Factor, v, total);
   } else if (Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4) {
     Peak_Position_Width_Q_S(pattern, phase, w, hkl, s, v);
     v.Corr *= Layer_Factor(ph, ih);
@@ -412,7 +436,7 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
       const float ra = ph.Cell.Rec_Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
       layer_b = hkl[static_cast<std::size_t>(ph.Layer_Axis - 1)] * ra * ra * d;
     }
-    Tof_Widths_Of(pattern, phase, n, d, layer_b, Working_Tof_Widths(pattern, phase));
+    Tof_Widths_Of(pattern, phase, n, d, layer_b, micro, Working_Tof_Widths(pattern, phase));
     v.H = Arr.REFS(n, 1, pattern);
     Arr.REFS(n, 2, pattern) = v.Position;
     Arr.REFS(n, 3, pattern) = v.Corr;

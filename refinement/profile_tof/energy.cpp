@@ -1,11 +1,13 @@
 // The energy-dispersive profile: preparation of a reflection and the
 // profile at one point.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "math3d/vectors3d.hpp"
+#include "microstructure/microstructure.hpp"
 #include "pattern_reflections/pref_orient.hpp"
 #include "peak_shapes/peak_profile.hpp"
 #include "peak_shapes/pv_kernels.hpp"
@@ -46,8 +48,18 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const float e0 = dtt1 / d;
   const int32_t o = (r % Dim.MaxOVERL) + 1;
   Arr.TANN(o) = e0;
-  // No strain, size or hkl-dependent shift model reaches these patterns.
-  const float strain = 0.0f, size = 0.0f, shift = 0.0f;
+  // Strain, size (at the reflection's wavelength index) and hkl-dependent
+  // shift of the phase's micro-structure models, the shift taken at 1/d.
+  const int32_t w = (std::abs(Arr.IREFS(r, p)) / (1 << 24)) % 8;
+  const bool want = npar != 0;
+  const auto metric = pattern_reflections::Phase_Metric(q, p);
+  std::array<float, microstructure::Max_Model_Params> d_strain{}, d_size{}, d_shift{};
+  float strain = 0.0f, size = 0.0f, shift = 0.0f;
+  microstructure::STRAIN(p, r, hh[0], hh[1], hh[2], q, strain, qv, metric, want ? d_strain.data() : nullptr);
+  microstructure::Calc_Size_Broadening(p, r, w, hh[0], hh[1], hh[2], q, size, qv, metric,
+                                       want ? d_size.data() : nullptr);
+  microstructure::Calc_Bragg_Shift(p, r, w, hh[0], hh[1], hh[2], q, 1.0f / d, shift, qv, metric,
+                                   want ? d_shift.data() : nullptr);
   const float xi = P(33);
   if (npr == 7) Arr.HSS(o) = std::sqrt(std::abs(strain));
   const float strain_g = npr == 7 ? (1.0f - xi) * (1.0f - xi) * strain : strain;
@@ -56,7 +68,9 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const float pos = Arr.REFS(r, 2, p);
 
   // Widths.
-  const float hg2 = Arr.GGI(r, p) + P(5) + P(34) + P(4) * e0 + (P(3) + strain_g) * e0 * e0;
+  // Off profile 7 the size term adds to the square of the width.
+  const float hg2 = Arr.GGI(r, p) + (npr == 7 ? 0.0f : size) + P(5) + P(34) + P(4) * e0 +
+                    (P(3) + strain_g) * e0 * e0;
   float hg = 1.0e-10f;
   if (hg2 < 0.0f) {
     Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", pos, q, " -> Fixing to HG=1.0e-10");
@@ -107,10 +121,19 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   pcw::Add_Pattern_Deriv(1, p, kk);
   pcw::Add_Pattern_Deriv(2, p, kk / d);
   pcw::Add_Pattern_Deriv(3, p, kk / (d * d));
+  if (phc.ModS != 0) {
+    for (int32_t i = 0; i < 3; ++i) add(38 + i, d_shift[static_cast<std::size_t>(i)] * kk);
+    for (int32_t i = 0; i < 21; ++i) add(64 + i, d_shift[static_cast<std::size_t>(i)] * kk);
+  }
   add(3, e0 * e0 * kk);
   add(4, e0 * kk);
   add(5, kk);
   add(34, kk);
+  const bool size_model = phc.Size_Model != 0 || phc.Str == 2 || phc.Str == 3;
+  for (int32_t i = 0; i < 15; ++i)
+    add(18 + i, (npr == 7 ? 0.5f * e0 : e0 * e0) * kk * d_strain[static_cast<std::size_t>(i)]);
+  if (size_model)
+    for (int32_t i = 0; i < 9; ++i) add(51 + i, kk * d_size[static_cast<std::size_t>(i)]);
   if (npr == 7) {
     add(33, Arr.HSS(o) * e0 * kk);
     add(15, kk);
@@ -203,11 +226,18 @@ void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
         if (j > 0 && j <= npar) ratio[static_cast<std::size_t>(j)] = v;
       };
       auto slot = [&](int32_t sl, float v) { set(Phase_Param_No(ph, sl, ip), v); };
+      const Phase_Control& phc = Phase(ph);
       for (int32_t sl : {3, 4, 5, 34}) slot(sl, r_w);
       for (int32_t sl = 18; sl <= 32; ++sl) slot(sl, r_w);
+      // The size term of a size model adds to H^2; the shift coefficients
+      // move the peak.
+      if (phc.Size_Model != 0 || phc.Str == 2 || phc.Str == 3)
+        for (int32_t sl = 51; sl <= 59; ++sl) slot(sl, r_w);
       for (int32_t sl = 1; sl <= 3; ++sl) set(Pattern_Param_No(sl, ip), r_p);
+      for (int32_t sl = 38; sl <= 40; ++sl) slot(sl, r_p);
+      if (phc.ModS != 0)
+        for (int32_t sl = 64; sl <= 84; ++sl) slot(sl, r_p);
       for (int32_t sl = 6; sl <= 11; ++sl) slot(sl, r_p);
-      const Phase_Control& phc = Phase(ph);
       for (int32_t kv = 0; kv < std::min<int32_t>(std::abs(phc.Nvk), Max_Kvectors); ++kv)
         for (int32_t m = 0; m < 3; ++m)
           set(phc.Prop_Vector_Param_No[static_cast<std::size_t>(kv)][static_cast<std::size_t>(m)], r_p);

@@ -107,9 +107,12 @@ void Calc_Yi_TOF(int32_t i, int32_t ip, float t) {
       }
       const float xi = Phase_Value(ph, 33, ip), hss = Arr.HSS((k % Dim.MaxOVERL) + 1);
       const float d = Arr.REFS(k, 4, ip);
-      float r_strain = 0.0f, r_xi = 0.0f;
+      // The Gaussian share of the strain has its derivative at zero strain
+      // too, so that a model started from zero refines; the Lorentzian share
+      // goes through the strain width.
+      float r_strain = r_s * (1.0f - xi) * (1.0f - xi) * d, r_xi = 0.0f;
       if (hss >= 1.0e-10f) {
-        r_strain = xi * 2.7725887f * r_g / hss + r_s * (1.0f - xi) * (1.0f - xi) * d;
+        r_strain += xi * 2.7725887f * r_g / hss;
         r_xi = hss * r_g - 2.0f * (1.0f - xi) * r_s * (hss / 2.35482f) * (hss / 2.35482f) * d;
       }
 

@@ -1,8 +1,10 @@
 // Time-of-flight preparation of one reflection of a cycle.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
 #include "math3d/vectors3d.hpp"
+#include "microstructure/microstructure.hpp"
 #include "pattern_reflections/pref_orient.hpp"
 #include "peak_shapes/pv_kernels.hpp"
 #include "profile_cw/profile_cw.hpp"
@@ -94,7 +96,18 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     }
   }
   const int32_t o = (r % Dim.MaxOVERL) + 1;
-  Arr.HSS(o) = 0.0f;  // no strain model
+  // Strain, size and hkl-dependent shift of the phase's micro-structure
+  // models; the strain FWHM goes to the ring for the point routine.
+  const bool want = npar != 0;
+  const auto metric = pattern_reflections::Phase_Metric(q, p);
+  std::array<float, microstructure::Max_Model_Params> d_strain{}, d_size{}, d_shift{};
+  float strain = 0.0f, size = 0.0f, bragg = 0.0f;
+  microstructure::STRAIN(p, r, hh[0], hh[1], hh[2], q, strain, qv, metric, want ? d_strain.data() : nullptr);
+  microstructure::Calc_Size_Broadening(p, r, 1, hh[0], hh[1], hh[2], q, size, qv, metric,
+                                       want ? d_size.data() : nullptr);
+  microstructure::Calc_Bragg_Shift(p, r, 1, hh[0], hh[1], hh[2], q, d, bragg, qv, metric,
+                                   want ? d_shift.data() : nullptr);
+  Arr.HSS(o) = 2.35482f * std::sqrt(std::abs(strain));
 
   // Position and pulse constants.
   // The current conversion constants, with the resolution file's.
@@ -107,13 +120,15 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     n = 0.5f * vdl::tof_profiles::Erfc_sp(x);
     const float t_e = Pattern_Value(1, p) + iv.Zero_i + dtt1 * d;
     const float t_t = Pattern_Value(4, p) + iv.Zerot_i - dtt2t / d + dtt1t * d;
-    Arr.REFS(r, 2, p) = Arr.SL_I(r, p) + shift + n * t_e + (1.0f - n) * t_t;
+    // The hkl-dependent shift moves the crossover position as it moves the
+    // others (its derivatives are formed for every profile).
+    Arr.REFS(r, 2, p) = bragg + Arr.SL_I(r, p) + shift + n * t_e + (1.0f - n) * t_t;
     alpha = 1.0f / ((alph0t - alph1t / d) * (1.0f - n) + (alph0 + alph1 * d) * n);
     beta = 1.0f / ((beta0t - beta1t / d) * (1.0f - n) + (beta0 + beta1 * d) * n);
     t_x = 0.5f * (t_e - t_t) * vdl::tof_profiles::Derfc_sp(x);
     dt_dd = n * dtt1 + (1.0f - n) * (dtt2t / (d * d) + dtt1t) + t_x * width / (d * d);
   } else if (npr == 9 || npr == 13 || npr == 7) {
-    Arr.REFS(r, 2, p) = Arr.SL_I(r, p) + shift + dtt1 * d;
+    Arr.REFS(r, 2, p) = bragg + Arr.SL_I(r, p) + shift + dtt1 * d;
     dt_dd = dtt1 + 2.0f * dtt2 * d;
     if (npr == 9) {
       alpha = alph0 + alph1 / d + Arr.ALFI(r, p);
@@ -131,14 +146,15 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   // Widths.
   const float layer = dtt1 * d * d * w;
   float sigma2 = dhg2 + Arr.GGI(r, p) + sig0 + layer * layer / 5.5451775f +
-                 (del_u + sig1 + (sig2 + P(34)) * d * d) * d * d;
+                 (del_u + sig1 + (sig2 + P(34)) * d * d + (1.0f - xi) * (1.0f - xi) * strain) * d * d;
   if (sigma2 < 0.0f) {
     Fixed_Width_Line(" => Square of Gaussian-FWHM <0 :", sigma2, q, pos, " Fixing to HG=1.0e-10");
     neg_g = true;
     sigma2 = 1.0e-10f;
   }
   Arr.HALFG(r, p) = sigma2;
-  float gamma = dhl + gam0 + (del_y + gam2) * d * d + (gam1 + P(49) + xi * Arr.HSS(o)) * d + Arr.CCI(r, p);
+  float gamma = dhl + gam0 + (del_y + size + gam2) * d * d + (gam1 + P(49) + xi * Arr.HSS(o)) * d +
+                Arr.CCI(r, p);
   if (gamma < 0.0f) {
     Fixed_Width_Line(" => Lorentzian-FWHM <0 :", gamma, q, pos, " Fixing to HL=1.0e-10");
     neg_l = true;
@@ -210,6 +226,11 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       add(37, kk);
     }
   }
+  if (phc.ModS != 0) {
+    // The shift moves the peak as the zero does.
+    for (int32_t i = 0; i < 3; ++i) add(38 + i, sign * d_shift[static_cast<std::size_t>(i)] * kk);
+    for (int32_t i = 0; i < 21; ++i) add(64 + i, sign * d_shift[static_cast<std::size_t>(i)] * kk);
+  }
   if (n0 != 0) {
     add(n0, kk);
     add(n0 + 1, kk);
@@ -227,6 +248,9 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   add(48, kk);
   add(49, d * kk);
   add(33, d * kk);
+  for (int32_t i = 0; i < 15; ++i) add(18 + i, d * kk * d_strain[static_cast<std::size_t>(i)]);
+  if (phc.Size_Model != 0 || phc.Str == 2 || phc.Str == 3)
+    for (int32_t i = 0; i < 9; ++i) add(51 + i, d2 * kk * d_size[static_cast<std::size_t>(i)]);
   for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
 }
 

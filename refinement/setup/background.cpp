@@ -328,11 +328,16 @@ void Write_Background_Parameters(int32_t p) {
     for (int32_t k = from; k <= to; ++k) items.emplace_back(Bc(k, p));
   };
   std::vector<records::Item> items;
-  if (nb == 0) {
+  if (nb == 0 || (nb == 3 && sg == -1)) {
     items = {" => Background parameters and codes ==>",
              " => Origin of polynomial at 2theta/TOF/E(KeV): ", Pattern(p).Bkpos, "  "};
     block(1, 6, items);
     (void)records::Write_Formatted(Listing, "(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)", items);
+    if (nb == 0) return;
+    // The 12-term polynomial: its coefficients 7 to 12.
+    items.clear();
+    block(7, 12, items);
+    (void)records::Write_Formatted(Listing, "(6e15.6,/,6f12.2)", items);
   } else if (nb == 1 && sg == 1) {
     Out(Listing, "(/,a,/,a,/)",
         {" => Background read from file and transformed according to:",

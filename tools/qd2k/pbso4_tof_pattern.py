@@ -14,6 +14,13 @@ Writes examples/pbso4_tof/tof.dat (the exact pattern) and tof_noisy.dat
 sigma is the square root of the exact count in both (weights taken from the
 noisy counts themselves would pull the fit below them).
 
+Writes also tof_strain.dat, the exact pattern of the same model broadened by
+anisotropic strain: the quartic form of Laue class mmm (Stephens 1999),
+sigma_Q^2 = S400 h^4 + S040 k^4 + S004 l^4 + S220 h^2 k^2 + S202 h^2 l^2 +
+S022 k^2 l^2, entering the Gaussian variance of a peak as
+2.5e-9 Dtt1^2 d^6 sigma_Q^2 (the time-of-flight scale of the strain term,
+all of it Gaussian).
+
     /usr/bin/python3 tools/qd2k/pbso4_tof_pattern.py
 """
 import os
@@ -64,6 +71,7 @@ f2 = np.array(f2)
 pos = zero + dtt1 * d + dtt2 * d * d
 keep = (pos <= t_max) & (pos >= dtt1 * d_low)
 d, mult, f2, pos = d[keep], mult[keep], f2[keep], pos[keep]
+hkl = np.array(ms.indices(), dtype=float)[keep]
 sin_bank = np.sin(np.radians(bank / 2.0))
 
 # Composite Gauss-Legendre rule on [0, 1].
@@ -83,18 +91,25 @@ def edge(dt, rate, s2, sign, panels=400):
     return (g * np.exp(-rate * u)[None, :] * w[None, :]).sum(axis=1)
 
 
-y = np.full_like(t, background)
-for dk, mk, fk, tk in zip(d, mult, f2, pos):
-    a = alph0 + alph1 / dk
-    b = beta0 + beta1 / dk ** 4
-    s2 = sig0 + sig1 * dk ** 2 + sig2 * dk ** 4
-    near = np.abs(t - tk) < 60.0 * np.sqrt(s2) + 60.0 / min(a, b)
-    dt = t[near] - tk
-    # Pulse N exp(a u) for u < 0, N exp(-b u) for u > 0, of unit area: the
-    # peak at t - T = dt is the integral of pulse(u) G(dt - u).
-    n = a * b / (a + b)
-    omega = n * (edge(dt, a, s2, +1.0) + edge(dt, b, s2, -1.0))
-    y[near] += scale * mk * fk * dk ** 4 * sin_bank * omega
+
+def pattern(extra_variance):
+    """The pattern with a further Gaussian variance per reflection."""
+    y = np.full_like(t, background)
+    for dk, mk, fk, tk, ek in zip(d, mult, f2, pos, extra_variance):
+        a = alph0 + alph1 / dk
+        b = beta0 + beta1 / dk ** 4
+        s2 = sig0 + sig1 * dk ** 2 + sig2 * dk ** 4 + ek
+        near = np.abs(t - tk) < 60.0 * np.sqrt(s2) + 60.0 / min(a, b)
+        dt = t[near] - tk
+        # Pulse N exp(a u) for u < 0, N exp(-b u) for u > 0, of unit area:
+        # the peak at t - T = dt is the integral of pulse(u) G(dt - u).
+        n = a * b / (a + b)
+        omega = n * (edge(dt, a, s2, +1.0) + edge(dt, b, s2, -1.0))
+        y[near] += scale * mk * fk * dk ** 4 * sin_bank * omega
+    return y
+
+
+y = pattern(np.zeros_like(d))
 
 rng = np.random.default_rng(20261219)
 noisy = rng.poisson(y).astype(float)
@@ -109,3 +124,20 @@ for name, values in (("tof.dat", y), ("tof_noisy.dat", noisy)):
         out.write("! TOF (microseconds)  counts  sigma\n")
         for ti, yi, exact in zip(t, values, y):
             out.write(f"{ti:10.2f} {yi:14.5f} {np.sqrt(exact):12.5f}\n")
+
+# The strain-broadened pattern.
+strain = {"S_400": 0.2, "S_040": 0.5, "S_004": 0.3, "S_220": 0.1, "S_202": -0.05, "S_022": 0.08}
+h, k, l2 = hkl[:, 0] ** 2, hkl[:, 1] ** 2, hkl[:, 2] ** 2
+sigma_q2 = (strain["S_400"] * h * h + strain["S_040"] * k * k + strain["S_004"] * l2 * l2
+            + strain["S_220"] * h * k + strain["S_202"] * h * l2 + strain["S_022"] * k * l2)
+assert (sigma_q2 > 0.0).all()
+y_strain = pattern(2.5e-9 * dtt1 * dtt1 * d ** 6 * sigma_q2)
+with open(os.path.join(out_dir, "tof_strain.dat"), "w") as out:
+    out.write(line + "\n")
+    out.write("! PbSO4 time-of-flight pattern of the round-robin model with anisotropic strain (mmm)\n")
+    out.write(f"! Zero {zero} Dtt1 {dtt1} Dtt2 {dtt2}; Sig-1 {sig1} Sig-0 {sig0}; scale {scale}\n")
+    out.write(f"! alph0 {alph0} beta0 {beta0} alph1 {alph1} beta1 {beta1}\n")
+    out.write("! " + " ".join(f"{name} {v}" for name, v in strain.items()) + "\n")
+    out.write("! TOF (microseconds)  counts  sigma\n")
+    for ti, yi in zip(t, y_strain):
+        out.write(f"{ti:10.2f} {yi:14.5f} {np.sqrt(yi):12.5f}\n")

@@ -184,6 +184,48 @@ TEST_F(PbSO4_TOF, ExactPatternRefinesBackToItsModel) {
   }
 }
 
+// The pattern of the same model broadened by anisotropic strain (the
+// quartic form of mmm, tof_strain.dat): from the example's control file with
+// the strain model added and its six coefficients 20 % off, the refinement
+// gives the script's coefficients back.
+TEST_F(PbSO4_TOF, AnisotropicStrainRefinesBackToItsModel) {
+  fs::copy_file(Example / "tof_strain.dat", dir / "tof_strain.dat");
+  std::string start = pcr;
+  Replace(start, "\ntof.dat\n", "\ntof_strain.dat\n");
+  Replace(start, "\n 10  0.10", "\n 30  0.01");
+  Replace(start, "   5   0   0   0   0   0   0          0.0000   0   0\n",
+          "   5   0   0   0   0   1   0          0.0000   0   0\n");
+  Replace(start, "   0.00000   0.00000   0.00000       0\n   191.00000",
+          "   0.00000   0.00000   0.00000       3\n   191.00000");
+  // Sig-1 d^2 is the isotropic share of the strain term: held.
+  Replace(start, "      0.000    201.000      0.000", "      0.000      0.000      0.000");
+  Replace(start, "      27    !Number", "      32    !Number");
+  Replace(start, "  0.00000     0.00  0.00000     0.00\n",
+          "  0.00000     0.00  0.00000     0.00\n"
+          "!      S_400        S_040        S_004        S_220        S_202        S_022\n"
+          "     0.240000     0.400000     0.360000     0.080000    -0.060000     0.064000\n"
+          "       201.00       281.00       291.00       301.00       311.00       321.00\n"
+          "!  Lorentzian strain coeff.+ code \n"
+          "       0.00000       0.00000\n");
+  ASSERT_EQ(Run(start, "tof_strain.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::map<std::string, Estimate> got = Refined();
+  const std::map<std::string, double> strain = {{"Strain1_ph1_pat1", 0.2},   {"Strain2_ph1_pat1", 0.5},
+                                                {"Strain3_ph1_pat1", 0.3},   {"Strain4_ph1_pat1", 0.1},
+                                                {"Strain5_ph1_pat1", -0.05}, {"Strain6_ph1_pat1", 0.08}};
+  ASSERT_EQ(got.size(), Model.size() - 1 + strain.size());
+  for (const auto& [name, v] : strain) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).value, v, 2e-4) << name;
+  }
+  for (const auto& [name, v] : Model) {
+    if (name == "Sig-1_ph1_pat1") continue;
+    ASSERT_TRUE(got.count(name)) << name;
+    const bool structure = name.rfind("X_", 0) == 0 || name.rfind("Y_", 0) == 0 || name.rfind("Z_", 0) == 0 ||
+                           name.rfind("Cell_", 0) == 0;
+    EXPECT_NEAR(got.at(name).value, v, structure ? 1e-4 : 1e-3 * std::fabs(v)) << name;
+  }
+}
+
 TEST_F(PbSO4_TOF, NoisyPatternLandsWithinThreeSigma) {
   const std::map<std::string, Estimate> got = Refine_Twice("tof_noisy.dat");
   qd2k_job::Expect_Within_Three_Sigma(got, Model);

@@ -17,7 +17,9 @@
 
 #include "cell/metrics.hpp"
 #include "messages/recording.hpp"
+#include "microstructure/microstructure.hpp"
 #include "pattern_reflections/intensity_correction.hpp"
+#include "pattern_reflections/pref_orient.hpp"
 #include "records/records.hpp"
 #include "reflections/reflection_queries.hpp"
 #include "run_state/arrays.hpp"
@@ -335,17 +337,7 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
          Pattern(1).Dtt1_Eff = 0.0f;
        },
        "Dtt1 must be positive on the energy-dispersive pattern 1"},
-      {[] {
-         Pcr_Pat(1).IXUNIT = 2;
-         Phase(1).Strain_Model = 1;
-       },
-       "Strain models of energy patterns"},
       {[] { Phase(1).Shubnikov_Phase = true; }, "Magnetic phases"},
-      {[] {
-         Phase(1).Size_Model = 1;
-         Pcr_Pat(1).IXUNIT = 1;
-       },
-       "Size models of time-of-flight patterns"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -353,6 +345,96 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
     EXPECT_THROW(Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1), vdl::messages::Recorded_Stop) << c.text;
     EXPECT_NE(vdl::messages::Recorded_Lines().back().find(c.text), std::string::npos) << c.text;
     TearDown();
+  }
+}
+
+// The micro-structure models on time-of-flight and energy entries: the
+// strain splits by xi between the Gaussian (its variance, times d^2 on time
+// of flight, E^2 on energy) and the Lorentzian (its root, times d or E),
+// the size term adds to the Lorentzian (times d^2 on time of flight) or,
+// off profile 7 on energy, to H^2, and the shift moves the total position.
+TEST_F(Reflections_Test, MicroStructureOnTimeOfFlightAndEnergyEntries) {
+  Phase_Control& ph = Phase(1);
+  ph.Str = 1;
+  ph.Strain_Model = 3;  // the quartic form of mmm
+  ph.Size_Model = 23;   // isotropic Lorentzian size
+  ph.ModS = 103;        // quadratic and quartic shift forms of mmm
+  const float s400 = 0.2f, s040 = 0.05f, s004 = 0.1f, s220 = -0.03f;
+  for (int32_t slot = 1; slot <= 100; ++slot) Phase_Value(1, slot, 1) = 0.0f;
+  Phase_Value(1, 18, 1) = s400;
+  Phase_Value(1, 19, 1) = s040;
+  Phase_Value(1, 20, 1) = s004;
+  Phase_Value(1, 21, 1) = s220;
+  Phase_Value(1, 33, 1) = 0.3f;  // xi
+  Phase_Value(1, 51, 1) = 2.0f;
+  Phase_Value(1, 64, 1) = 0.4f;
+  Phase_Value(1, 66, 1) = -0.2f;
+  Pattern_Value(1, 1) = 5.0f;
+  Pattern(1).Dtt1_Eff = 4800.0f;
+  Pattern(1).Dtt2_Eff = -1.5f;
+  Pattern_Value(2, 1) = 4800.0f;
+  const float xi = 0.3f;
+  const std::array<int32_t, 3> ih = {2, 1, 3};
+  const vdl::math3d::Vec3<float> hkl = {2, 1, 3};
+  const float s = vdl::reflections::Get_Hkl_S_R(hkl, Phase(1).Cell), d = 0.5f / s, q = 1.0f / (d * d);
+  const auto metric = Phase_Metric(1, 1);
+  const Entry_Window window{0.0f, 1.0e6f, 1.0f, 0, Dim.MaxREFLX};
+  auto terms = [&](float t, float& strain, float& size, float& shift) {
+    microstructure::STRAIN(1, 0, 2, 1, 3, 1, strain, q, metric, nullptr);
+    microstructure::Calc_Size_Broadening(1, 0, 1, 2, 1, 3, 1, size, q, metric, nullptr);
+    microstructure::Calc_Bragg_Shift(1, 0, 1, 2, 1, 3, 1, t, shift, q, metric, nullptr);
+  };
+  {
+    Pcr_Pat(1).IXUNIT = 1;
+    Phase_Pat(1, 1).Npr = 9;
+    Phase_Value(1, 4, 1) = 36.0f;
+    Phase_Value(1, 5, 1) = 2.0f;
+    float strain = 0, size = 0, shift = 0;
+    terms(d, strain, size, shift);
+    // The quartic form of mmm at the time-of-flight scale 2.5e-9 Dtt1^2.
+    const double hk = 2.5e-9 * 4800.0 * 4800.0 * std::pow(d, 4.0) *
+                      (s400 * 16.0 + s040 * 1.0 + s004 * 81.0 + s220 * 4.0);
+    ASSERT_NEAR(strain, hk, 1e-5 * std::abs(hk));
+    ASSERT_GT(size, 0.0f);
+    ASSERT_NE(shift, 0.0f);
+    int32_t n = 0;
+    Peak_Values v;
+    float total = 0.0f;
+    ASSERT_TRUE(Store_Reflection(1, 1, 1, ih, 0, hkl, s, 8, window, n, v, total));
+    EXPECT_NEAR(total, 5.0f + 4800.0f * d - 1.5f * d * d + shift, 1e-3f);
+    EXPECT_FLOAT_EQ(Arr.REFS(1, 2, 1), 4800.0f * d);
+    const float sigma2 = 2.0f + (36.0f + (1.0f - xi) * (1.0f - xi) * strain) * d * d;
+    EXPECT_NEAR(Arr.HALFG(1, 1), sigma2, 1e-5f * sigma2);
+    const float gamma = size * d * d + xi * std::sqrt(strain) * d;
+    EXPECT_NEAR(Arr.HALFL(1, 1), gamma, 1e-5f * gamma);
+  }
+  for (const int32_t npr : {5, 7}) {
+    Pcr_Pat(1).IXUNIT = 2;
+    Phase_Pat(1, 1).Npr = npr;
+    Pattern(1).Dtt1_Eff = Pattern_Value(2, 1) = 60.0f;
+    Pattern(1).Dtt2_Eff = 0.0f;
+    Pattern(1).UU = {1.0e-5f, 0.0f};
+    Pattern(1).WW = {0.02f, 0.0f};
+    Pattern(1).VV = {0.0f, 0.0f};
+    Pattern(1).X_Pat = Pattern(1).Y_Pat = 0.0f;
+    float strain = 0, size = 0, shift = 0;
+    terms(1.0f / d, strain, size, shift);
+    ASSERT_GT(strain, 0.0f);
+    ASSERT_NE(shift, 0.0f);
+    int32_t n = 0;
+    Peak_Values v;
+    float total = 0.0f;
+    ASSERT_TRUE(Store_Reflection(1, 1, 1, ih, 0, hkl, s, 8, window, n, v, total));
+    const float e = 60.0f / d;
+    EXPECT_NEAR(total, 5.0f + e + shift, 1e-4f);
+    if (npr == 7) {
+      const float hg = std::sqrt(0.02f + (1.0e-5f + (1.0f - xi) * (1.0f - xi) * strain) * e * e);
+      EXPECT_NEAR(Arr.HALFG(1, 1), hg, 1e-5f * hg);
+      EXPECT_NEAR(Arr.HALFL(1, 1), size + xi * std::sqrt(strain) * e, 1e-5f);
+    } else {
+      const float h = std::sqrt(size + 0.02f + (1.0e-5f + strain) * e * e);
+      EXPECT_NEAR(Arr.REFS(1, 1, 1), h, 1e-5f * h);
+    }
   }
 }
 

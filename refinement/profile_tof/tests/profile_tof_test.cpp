@@ -295,6 +295,56 @@ TEST_F(Profile_TOF, Profile7ColumnsMatchCentralDifferences) {
                  {"Dtt2", true, 3, 0.06f}});
 }
 
+// The micro-structure models of a cubic phase (the quartic strain form of
+// m3m, an isotropic Lorentzian size, the shift forms of m3m) on profile 9:
+// their columns, the mixing xi splitting the strain between sigma^2 and
+// gamma; without mixing the strain refines from zero.
+void Cubic_Models() {
+  qd::Phase_Control& ph = qd::Phase(1);
+  ph.Str = 1;
+  ph.Strain_Model = 14;
+  ph.Size_Model = 23;
+  ph.ModS = 114;
+  ph.Sol = 1;
+  qd::Pattern(1).Dtt1_Eff = 5000.0f;  // the scale of the models
+}
+
+TEST_F(Profile_TOF, MicroStructureColumnsMatchCentralDifferences) {
+  qd::Phase_Pat(1, 1).Npr = 9;
+  Cubic_Models();
+  qd::Phase_Value(1, 14, 1) = 0.08f;
+  qd::Phase_Value(1, 35, 1) = 0.03f;
+  qd::Phase_Value(1, 5, 1) = 20.0f;
+  qd::Phase_Value(1, 48, 1) = 3.0f;
+  center = 3.0f + 1.5f + 5000.0f * 2.3094f - 2.0f * 2.3094f * 2.3094f + 20.0f;
+  span = 300.0f;
+  const std::vector<Param> params = {{"Scale", false, 1},
+                                     {"S_400", false, 18, 2.0e-3f},
+                                     {"S_220", false, 19, 2.0e-3f},
+                                     {"Size", false, 51, 0.05f},
+                                     {"D2_200", false, 64, 5.0e-4f},
+                                     {"D4_400", false, 70, 2.0e-4f},
+                                     {"D4_220", false, 71, 2.0e-4f},
+                                     {"Zero", true, 1, 0.3f}};
+  {
+    SCOPED_TRACE("strain shared by xi = 0.4");
+    qd::Phase_Value(1, 18, 1) = 0.1f;
+    qd::Phase_Value(1, 19, 1) = 0.05f;
+    qd::Phase_Value(1, 33, 1) = 0.4f;
+    qd::Phase_Value(1, 51, 1) = 1.0f;
+    std::vector<Param> with_xi = params;
+    with_xi.push_back({"xi", false, 33, 0.01f});
+    Check_Columns(with_xi);
+  }
+  for (int s = 1; s <= qd::Phase_Slots; ++s) qd::Phase_Param_No(1, s, 1) = 0;
+  for (int s = 1; s <= qd::Pattern_Slots; ++s) qd::Pattern_Param_No(s, 1) = 0;
+  {
+    SCOPED_TRACE("Gaussian strain from zero");
+    qd::Phase_Value(1, 18, 1) = qd::Phase_Value(1, 19, 1) = qd::Phase_Value(1, 33, 1) = 0.0f;
+    Check_Columns(params);
+  }
+}
+
 // Profiles 7 and 9 stand at Zero + the resolution-file zero + Dtt1 d +
 // Dtt2 d^2, where the shape of profile 7 peaks; a negative sigma^2 is
 // fixed, flagged and listed.
@@ -387,6 +437,32 @@ TEST_F(Profile_Energy, ColumnsMatchCentralDifferences) {
                                  {"GauSiz", false, 34, 2.0e-3f}};
     params.insert(params.end(), std::begin(Energy_Steps), std::end(Energy_Steps));
     params.insert(params.end(), c.own.begin(), c.own.end());
+    for (int s = 1; s <= qd::Phase_Slots; ++s) qd::Phase_Param_No(1, s, 1) = 0;
+    for (int s = 1; s <= qd::Pattern_Slots; ++s) qd::Pattern_Param_No(s, 1) = 0;
+    Check_Columns(params);
+  }
+}
+
+// The micro-structure models on an energy scale: the strain in H^2 (times
+// E0^2, split by xi on profile 7), the size in H^2 or in the Lorentzian
+// width of profile 7, the shift in the position.
+TEST_F(Profile_Energy, MicroStructureColumnsMatchCentralDifferences) {
+  Cubic_Models();
+  qd::Pattern(1).Dtt1_Eff = 60.0f;
+  for (const int npr : {5, 7}) {
+    SCOPED_TRACE("profile " + std::to_string(npr));
+    qd::Phase_Pat(1, 1).Npr = npr;
+    qd::Phase_Value(1, 17, 1) = 0.3f;
+    qd::Phase_Value(1, 16, 1) = npr == 7 ? 0.1f : 0.0f;
+    qd::Phase_Value(1, 18, 1) = 0.1f;
+    qd::Phase_Value(1, 19, 1) = 0.05f;
+    qd::Phase_Value(1, 33, 1) = npr == 7 ? 0.4f : 0.0f;
+    qd::Phase_Value(1, 51, 1) = 0.5f;
+    std::vector<Param> params = {
+        {"Scale", false, 1},        {"S_400", false, 18, 2.0e-3f},  {"S_220", false, 19, 2.0e-3f},
+        {"Size", false, 51, 0.02f}, {"D2_200", false, 64, 2.0e-4f}, {"D4_400", false, 70, 2.0e-4f},
+        {"Zero", true, 1, 0.004f}};
+    if (npr == 7) params.push_back({"xi", false, 33, 0.01f});
     for (int s = 1; s <= qd::Phase_Slots; ++s) qd::Phase_Param_No(1, s, 1) = 0;
     for (int s = 1; s <= qd::Pattern_Slots; ++s) qd::Pattern_Param_No(s, 1) = 0;
     Check_Columns(params);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 
+#include "listing_capture.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "setup/setup.hpp"
 
@@ -175,6 +176,28 @@ TEST_F(Background_Test, BackgroundInputThatCannotBeUsedStops) {
   qd::Pcr_Pat(1).Nba_Sign = -1;
   qd::Pattern(1).Bck_Window = 20.0f;
   Check_Fourier_Filter(1);
+}
+
+}  // namespace
+
+namespace {
+
+// The 12-term polynomial (Nba -3) lists its first six coefficients as the
+// 6-term one does, then coefficients 7 to 12 with their codes.
+TEST_F(Background_Test, TwelveTermPolynomialListsAllItsCoefficients) {
+  qd::Pcr_Pat(1).NBCKGD = 3;
+  qd::Pcr_Pat(1).Nba_Sign = -1;
+  for (int32_t k = 1; k <= 12; ++k) {
+    qd::Pattern_Value(13 + k, 1) = static_cast<float>(k);
+    qd::Pattern_Code(13 + k, 1) = k == 9 ? 31.0f : 0.0f;
+  }
+  const std::vector<std::string> lines = setup_test::Listing_Of([] { Write_Background_Parameters(1); });
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], " => Background parameters and codes ==>");
+  EXPECT_EQ(lines[2], " 0.10000E+01 0.20000E+01 0.30000E+01 0.40000E+01 0.50000E+01 0.60000E+01");
+  EXPECT_EQ(lines[4],
+            "   0.700000E+01   0.800000E+01   0.900000E+01   0.100000E+02   0.110000E+02   0.120000E+02");
+  EXPECT_EQ(lines[5], "        0.00        0.00       31.00        0.00        0.00        0.00");
 }
 
 }  // namespace
