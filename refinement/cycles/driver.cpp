@@ -138,7 +138,10 @@ void Check_Supported() {
     const Phase_Control& ph = Phase(q);
     const int32_t jbt = std::abs(ph.Jbt);
     const std::string which = " (Jbt = " + std::to_string(ph.Jbt) + ", phase " + std::to_string(q) + ")";
-    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6)
+    // A modulated phase without magnetic vectors has its kernel.
+    bool magnetic_vectors = false;
+    for (int32_t f : ph.Kvec_Mag_Flags) magnetic_vectors = magnetic_vectors || f != 0;
+    if (jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && magnetic_vectors) || ph.Jbt == -6)
       Not_Supported("structure factors of magnetic and modulated phases" + which);
     else if (jbt != 0 && jbt != 2 && jbt != 3 && ph.Jbt != 6)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);

@@ -6,6 +6,8 @@
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/mode_kernel.hpp"
+#include "structure_factors/modulated_kernel.hpp"
 
 namespace qd::intensities {
 namespace {
@@ -35,6 +37,12 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
     case 5:
     case -5: Missing_Kernel(iph, "user magnetic-model");
     case 6:
+      structure_factors::Calc_StrFac_Modes(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
+      return;
+    case 15:
+    case -15:
+      structure_factors::Calc_StrFac_Modulated(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
+      return;
     case -6: Missing_Kernel(iph, "symmetry-mode");
     case 10:
     case -10: Missing_Kernel(iph, "crystal and magnetic");

@@ -11,6 +11,7 @@
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
+#include "structure_factors/modulated_kernel.hpp"
 
 namespace qd::profile_cw {
 
@@ -224,6 +225,9 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
   } else if (phc.Jbt == 6) {
     structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+  } else if (jbt == 15) {
+    structure_factors::Calc_StrFac_Modulated(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
+                                             f);
   }
   Arr.FF(r, p) = f;
   float kk = f;

@@ -14,6 +14,7 @@
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
+#include "structure_factors/modulated_kernel.hpp"
 #include "tof_profiles/tof.hpp"
 
 namespace qd::profile_tof {
@@ -173,6 +174,9 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
   else if (phc.Jbt == 6)
     structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+  else if (std::abs(phc.Jbt) == 15)
+    structure_factors::Calc_StrFac_Modulated(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
+                                             f);
   Arr.FF(r, p) = f;
   float kk = f;
   pattern_reflections::Calc_Pref_Orient_TOF(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,

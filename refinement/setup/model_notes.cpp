@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/output.hpp"
 #include "listing.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
+#include "structure_factors/modulated_kernel.hpp"
 
 namespace qd::setup {
 
@@ -68,7 +70,17 @@ void Write_Phase_Model_Notes(int32_t p) {
     Note(p, " => Magnetic Structure Refinement (Spherical)",
          " => Magnetic Structure Refinement (Spherical) for phase:");
   } else if (std::abs(jbt) == 10 || std::abs(jbt) == 15) {
-    if (std::abs(jbt) == 15) Line(Listing, " => Modulated structure description");
+    if (std::abs(jbt) == 15) {
+      Line(Listing, " => Modulated structure description");
+      // Every reflection sums over the commensurate cell: a cell of too
+      // many cells ends the run here, with the vectors that make it.
+      std::string why;
+      if (!structure_factors::Check_Commensurate_Cell(p, why)) {
+        Line(Listing, why);
+        console::Print_Message_Con(why);
+        console::Warning_Message_Con(" Commensurate cell of a modulated phase too large ", 1);
+      }
+    }
     const std::string text =
         jbt < 0 ? " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"
                 : " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement";
