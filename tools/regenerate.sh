@@ -103,6 +103,7 @@ step make_int_fixtures; $py tools/intensities/make_int_fixtures.py
 step make_merge_fixtures; $py tools/intensities/make_merge_fixtures.py
 step make_mrg_stats; $py tools/intensities/make_mrg_stats.py
 step make_grouping_fixture; $py tools/intensities/make_grouping_fixture.py
+step make_laue_fixtures; $py tools/intensities/make_laue_fixtures.py
 step make_xray_f2_fixture; $py tools/intensities/make_xray_f2_fixture.py
 step make_hkl_limits_fixture; $py tools/intensities/make_hkl_limits_fixture.py
 step make_magnetic_data; $py tools/magnetic/make_magnetic_data.py

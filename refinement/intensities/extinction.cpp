@@ -5,6 +5,7 @@
 
 #include "common/text.hpp"
 #include "intensities/int_reader.hpp"
+#include "intensities/internal.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 
@@ -26,6 +27,8 @@ void Warn(const float (&hkl)[3], std::string_view tail) {
 }
 
 }  // namespace
+
+void detail::Warn_Extinction(const float (&hkl)[3]) { Warn(hkl, "  Check cell parameters !!!"); }
 
 std::string Check_Extinction_Model(int32_t iph, int32_t ip) {
   const int32_t model = Phase(iph).Ext_Model;

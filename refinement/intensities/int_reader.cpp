@@ -91,6 +91,10 @@ void List_Header(const Int_Header& h, const Int_Context& ctx, int32_t ext_type, 
     Out("(a,f7.4,a)", {" => Only reflections with d > dmin: ", dmin, " Angstroms are considered"});
 }
 
+}  // namespace
+
+namespace detail {
+
 // 1 for a crystal-and-magnetic (or modulated, or Shubnikov) phase whose
 // space-group text carries "Mag" in its first eight columns.
 int32_t Mag_Tag(const Phase_Control& ph) {
@@ -100,7 +104,47 @@ int32_t Mag_Tag(const Phase_Control& ph) {
   return at != std::string::npos && at < 8 ? 1 : 0;
 }
 
-}  // namespace
+void Finish_F2_Sums(int32_t pattern, int32_t top, int32_t bottom, float rmub, float var_sum, bool kv,
+                    Int_Phase_Data& d) {
+  for (int32_t n = top; n >= bottom; --n) {
+    const float f2 = Arr.FOBS(n, pattern);
+    if (f2 >= rmub * Arr.SIGM(n, pattern) && Arr.ICOD(n, pattern) != 0) {
+      const float f = std::sqrt(std::max(f2, 0.0f));
+      d.SumF += f;
+      (Arr.IHKL(n, pattern) == 0 ? d.SumF_Fund : d.SumF_Sat) += f;
+    }
+  }
+  Finish_Mean_Variance(pattern, var_sum, kv, d);
+}
+
+void Finish_Mean_Variance(int32_t pattern, float var_sum, bool kv, Int_Phase_Data& d) {
+  d.MeanVariance = d.Nobserv > 0 ? var_sum / static_cast<float>(d.Nobserv) : 0.0f;
+  if (Pcr_Pat(pattern).IWGT == 1 && d.MeanVariance > 0.0f) {
+    d.SumF2w /= d.MeanVariance;
+    if (kv) {
+      d.SumF2w_Fund /= d.MeanVariance;
+      d.SumF2w_Sat /= d.MeanVariance;
+    }
+  }
+}
+
+void List_Int_Statistics(int32_t pattern, float rmub, const Int_Phase_Data& d) {
+  const int32_t iwgt = Pcr_Pat(pattern).IWGT;
+  Out("(a,f4.1,a)", {" -> Reflections included only when F2>", rmub, "* sF2"});
+  Out("(a,i6,a,i10)", {" -> Nobserv (I>n*sigma): ", d.Nobserv, " -> Total Number of reflections: ", d.NREF});
+  Out("(3(a,f12.1))", {" -> SumF:", d.SumF, " SumF2:", d.SumF2, " SumF2w:", d.SumF2w});
+  Out("(/,a)", {" => Weighting Scheme:"});
+  if (iwgt == 1) {
+    Out("(a)", {" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance"});
+    Out("(3(a,f12.1),/)", {"    Mean Variance for unit Weighting:", d.MeanVariance});
+  } else if (iwgt == 2) {
+    Out("(a,/)", {" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)"});
+  } else {
+    Out("(a,/)", {" => Conventional weight: w(H)=1.0/Variance(GobsH)"});
+  }
+}
+
+}  // namespace detail
 
 Int_Phase_Data& Int_Data(int32_t phase, int32_t pattern) {
   return Store[static_cast<std::size_t>((pattern - 1) * Max_Phases + (phase - 1))];
@@ -246,7 +290,7 @@ void Read_Int_Lines(int32_t pattern, int32_t phase, std::span<const std::string>
           Arr.IHKL(n, pattern) = 0;
         }
       } else if (vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg) && (jbt == 0 || jbt == 4 || jbt == 10)) {
-        if (Mag_Tag(ph) == 1 || ph.Ireps != 0) {
+        if (detail::Mag_Tag(ph) == 1 || ph.Ireps != 0) {
           icod = -cod;
         } else {
           Out("(a,3i4,a,i2,a)",
@@ -434,39 +478,14 @@ void Read_Int_Lines(int32_t pattern, int32_t phase, std::span<const std::string>
   } else if (h.Itypdata == 2) {
     d.SumF = d.SumF2;
   } else {
-    for (int32_t n = top; n >= bottom; --n) {
-      const float f2 = Arr.FOBS(n, pattern);
-      if (f2 >= rmub * Arr.SIGM(n, pattern) && Arr.ICOD(n, pattern) != 0) {
-        const float f = std::sqrt(std::max(f2, 0.0f));
-        d.SumF += f;
-        (Arr.IHKL(n, pattern) == 0 ? d.SumF_Fund : d.SumF_Sat) += f;
-      }
-    }
+    detail::Finish_F2_Sums(pattern, top, bottom, rmub, var_sum, kv, d);
+    detail::List_Int_Statistics(pattern, rmub, d);
+    return;
   }
 
-  // 17. Mean variance; nothing observed leaves it 0 and the sums unscaled.
-  d.MeanVariance = d.Nobserv > 0 ? var_sum / static_cast<float>(d.Nobserv) : 0.0f;
-  if (pc.IWGT == 1 && d.MeanVariance > 0.0f) {
-    d.SumF2w /= d.MeanVariance;
-    if (kv) {
-      d.SumF2w_Fund /= d.MeanVariance;
-      d.SumF2w_Sat /= d.MeanVariance;
-    }
-  }
-
-  // 18. Listing.
-  Out("(a,f4.1,a)", {" -> Reflections included only when F2>", rmub, "* sF2"});
-  Out("(a,i6,a,i10)", {" -> Nobserv (I>n*sigma): ", d.Nobserv, " -> Total Number of reflections: ", d.NREF});
-  Out("(3(a,f12.1))", {" -> SumF:", d.SumF, " SumF2:", d.SumF2, " SumF2w:", d.SumF2w});
-  Out("(/,a)", {" => Weighting Scheme:"});
-  if (pc.IWGT == 1) {
-    Out("(a)", {" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance"});
-    Out("(3(a,f12.1),/)", {"    Mean Variance for unit Weighting:", d.MeanVariance});
-  } else if (pc.IWGT == 2) {
-    Out("(a,/)", {" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)"});
-  } else {
-    Out("(a,/)", {" => Conventional weight: w(H)=1.0/Variance(GobsH)"});
-  }
+  // 17, 18. Mean variance and listing.
+  detail::Finish_Mean_Variance(pattern, var_sum, kv, d);
+  detail::List_Int_Statistics(pattern, rmub, d);
 }
 
 }  // namespace qd::intensities

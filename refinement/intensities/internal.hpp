@@ -1,14 +1,17 @@
 #pragma once
-// Work shared by the two merges: the order by sin(theta)/lambda and the
-// grouping, averaging and statistics of equivalent observations.
+// Work shared by the files of this module: the order by sin(theta)/lambda
+// and the grouping of equivalent observations of the two merges, and the
+// end of the integrated-intensity reads.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "intensities/int_reader.hpp"
 #include "intensities/merge.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::intensities::detail {
 
@@ -54,6 +57,24 @@ void Write_Summary(int32_t unit, const Merge_Stats& st);
 // joined by newlines; Write_Lines writes such a text to a unit line by line.
 std::string Line(std::string_view format, std::initializer_list<records::Item> items);
 void Write_Lines(int32_t unit, const std::string& lines);
+
+// 1 for a crystal-and-magnetic (or modulated, or Shubnikov) phase whose
+// space-group text carries "Mag" in its first eight columns.
+int32_t Mag_Tag(const Phase_Control& ph);
+
+// The end of a read of F^2 data in rows top down to bottom: SumF of the
+// observed rows (split by IHKL), then Finish_Mean_Variance.
+void Finish_F2_Sums(int32_t pattern, int32_t top, int32_t bottom, float rmub, float var_sum, bool kv,
+                    Int_Phase_Data& d);
+// The mean variance from the sum of the observed variances, and the sums of
+// weighted squares divided by it for the pattern's unit weights (IWGT 1).
+void Finish_Mean_Variance(int32_t pattern, float var_sum, bool kv, Int_Phase_Data& d);
+// The statistics and weighting lines of the listing after a read.
+void List_Int_Statistics(int32_t pattern, float rmub, const Int_Phase_Data& d);
+
+// Records the pending warning of an extinction correction fixed to 1 (a
+// reflection beyond the limiting sphere).
+void Warn_Extinction(const float (&hkl)[3]);
 
 // Shows the text in the stop box and ends the run.
 [[noreturn]] void Stop_Box(std::string_view text);

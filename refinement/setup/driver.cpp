@@ -4,6 +4,7 @@
 
 #include "codes/codes.hpp"
 #include "console/output.hpp"
+#include "intensities/laue.hpp"
 #include "irf/irf.hpp"
 #include "listing.hpp"
 #include "run_state/run_state.hpp"
@@ -43,6 +44,7 @@ void Pattern_Data(int32_t p) {
 }  // namespace
 
 Setup_Exit Setup_Refinement() {
+  intensities::Reset_Laue_State();
   Write_Run_Header();
   Per_Pattern(Write_Pattern_Conditions);
   Write_Options_Listing();
@@ -76,7 +78,7 @@ Setup_Exit Setup_Refinement() {
     List_Phase_Geometry(ph);
     Per_Pattern([ph](int32_t p) { Setup_Phase_Pattern(ph, p); });
   }
-  if (laue) Not_Yet_Supported("Wavelength histogram of the Laue patterns");
+  if (laue) intensities::Setup_Wavelength_Histogram();
   vdl::strings::FindFMT_Error = 0;
   codes::Decode_Refinement_Codes();
   if (vdl::strings::FindFMT_Error != 0) {

@@ -211,7 +211,7 @@ void Write_Pattern_Parameters(int32_t p) {
   Out(Listing, "(a,i3)", {" =>------->  PATTERN number:", p});
   Line(Listing, " =>--------------------------->");
   if (pc.IXUNIT == 10) {
-    Not_Yet_Supported("Laue set-up of pattern " + std::to_string(p));
+    Write_Laue_Setup(p);
     return;
   }
   Out(Listing, "(a,/,a,2f10.4)",

@@ -10,6 +10,7 @@
 #include "console/output.hpp"
 #include "intensities/extinction.hpp"
 #include "intensities/int_reader.hpp"
+#include "intensities/laue.hpp"
 #include "listing.hpp"
 #include "pattern_reflections/hkl_limits.hpp"
 #include "pattern_reflections/pattern_reflections.hpp"
@@ -110,6 +111,8 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
     intensities::Read_Int_Data(n, p);
     Not_Yet_Supported("Refinement of integrated intensities (Irf = " + std::to_string(pp.Irf) + "), phase " +
                       std::to_string(p));
+  } else if (std::abs(pp.Irf) == 4) {
+    intensities::Read_Laue_Intensities(n, p);
   } else if (pp.Irf >= 1 && pp.Irf <= 3) {
     console::Print_Message_Number_Con(" => Reading reflections for pattern: ", n, 0.0f, 1);
     console::Print_Message_Number_Con("                      Phase number: ", p, 0.0f, 1);

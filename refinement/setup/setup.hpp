@@ -45,6 +45,7 @@ void Write_Options_Listing();
 void Write_Background_Points(int32_t p);  // background points and excluded regions
 void Write_Scattering_Data(int32_t p);
 void Write_Pattern_Parameters(int32_t p);  // the pattern block up to its data
+void Write_Laue_Setup(int32_t p);          // files, spectrum, absorption and efficiency of a Laue pattern
 void Read_Pattern_Data(int32_t p);         // the profile read with its corrections and range
 void Build_Calculated_Grid(int32_t p);     // the abscissae of a calculated pattern
 void Check_Point_Limit(int32_t p);
