@@ -2,8 +2,9 @@
 """Read-back of the structure CIF reports of qd2k's PbSO4 runs, committed
 from the runs of programs/qd2k/tests/pbso4_cif_reports_test.cpp (Rpa -1):
 the neutron example, the X-ray pattern, the X-ray pattern as a synchrotron
-job (Ilo 3), the neutron example with an anisotropic atom and the
-time-of-flight example.
+job (Ilo 3), the neutron example with an anisotropic atom, the
+time-of-flight example and a hexagonal model (P 63/m m c) refined on its
+own calculated pattern.
 
 For each report: cctbx's iotbx.cif parses it strictly (its block names),
 PyCifRW reads it (block count, cell length a, atom count), cod-tools'
@@ -31,7 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cif_checks import cif_filter, read_pycifrw  # noqa: E402
 
 DATA = "programs/qd2k/tests/data"
-RUNS = ["neutron", "xray", "synchrotron", "aniso", "tof"]
+RUNS = ["neutron", "xray", "synchrotron", "aniso", "tof", "hexagonal"]
 
 
 def path_of(run):

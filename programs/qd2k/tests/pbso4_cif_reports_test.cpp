@@ -1,6 +1,7 @@
 // The structure CIF reports (Rpa -1) of PbSO4 runs: the neutron example,
 // the X-ray pattern, the X-ray pattern as a synchrotron job, the neutron
-// example with an anisotropic atom and the time-of-flight example. Each
+// example with an anisotropic atom, the time-of-flight example, and a
+// hexagonal model refined on its own calculated pattern. Each
 // report has the data names of its committed copy, which cctbx's iotbx.cif
 // and PyCifRW parse strictly, cod-tools' cif_filter passes, and gemmi and
 // cctbx read back (tools/final_output/run_cif_readback.py); the run writes
@@ -87,6 +88,8 @@ struct Cif_Run {
   const char* job;        // the job code
   const char* radiation;  // _diffrn_radiation_type and _diffrn_source, blanks as '_'
   const char* source;
+  const char* group = "Pnma";
+  int operators = 8, atoms = 5, cell_lengths = 3, coordinates = 11;  // refined, those two
 };
 
 class PbSO4_Cif_Reports : public ::testing::TestWithParam<Cif_Run> {};
@@ -110,6 +113,41 @@ std::string Control_Of(const std::string& run, const fs::path& dir) {
   // Ilo 3: the Lorentz-polarisation of a synchrotron pattern.
   if (run == "synchrotron")
     Replace(pcr, "\n   0   7   0   0   0   0   0   0   0", "\n   0   7   0   0   0   0   0   3   0");
+  if (run == "hexagonal") {
+    // Three atoms of P 63/m m c on special positions, their coordinates fixed;
+    // a and b one parameter. The pattern is the model's, calculated by qd2k
+    // with a = 5.4, c = 9.0; the refinement starts 0.01 A off.
+    const std::size_t from = pcr.find("\nPb     PB"), to = pcr.find("\n!-------> Profile");
+    pcr.replace(from, to - from,
+                "\nPb     PB      0.33333  0.66667  0.25000  1.00000   0.08333   0   0   0    0"
+                "\n                  0.00     0.00     0.00    81.00      0.00"
+                "\nS      S       0.00000  0.00000  0.00000  0.50000   0.08333   0   0   0    0"
+                "\n                  0.00     0.00     0.00     0.00      0.00"
+                "\nO      O       0.33333  0.66667  0.75000  1.20000   0.08333   0   0   0    0"
+                "\n                  0.00     0.00     0.00     0.00      0.00");
+    Replace(pcr, "\n   5   0   0   0   0   0   0          0.0000   0   0",
+            "\n   3   0   0   0   0   0   0          0.0000   0   0");
+    Replace(pcr, "P n m a                  <--", "P 63/m m c               <--");
+    Replace(pcr, "   241.00000   251.000", "    91.00000   101.000");
+    Replace(pcr, "    261.000    271.000    281.000", "    111.000    121.000    131.000");
+    Replace(pcr, "  291.00000  301.00000  311.00000", "  141.00000  141.00000  151.00000");
+    Replace(pcr, "      31    !Number", "      15    !Number");
+    std::string calc = pcr;
+    Replace(calc, "\n   1   5   0   0", "\n   3   5   0   0");
+    Replace(calc, "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000",
+            "   5.400000   5.400000   9.000000  90.000000  90.000000 120.000000");
+    std::ofstream(dir / "calc.pcr", std::ios::binary) << calc;
+    EXPECT_EQ(qd2k_job::Run(dir, "calc neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
+    std::ofstream data(dir / "hex.dat");
+    data << "10.000 0.050 155.95 hexagonal model\n";
+    int n = 0;
+    for (double y : qd2k_job::Calculated_Column(Bytes(dir / "calc.prf")))
+      data << ' ' << y << (++n % 10 == 0 ? "\n" : "");
+    data << "\n";
+    Replace(pcr, "\nneutron.dat\n", "\nhex.dat\n");
+    Replace(pcr, "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000",
+            "   5.410000   5.410000   9.010000  90.000000  90.000000 120.000000");
+  }
   if (run == "aniso") {
     // O3 (a general position) with six fixed betas.
     Replace(
@@ -125,7 +163,7 @@ std::string Control_Of(const std::string& run, const fs::path& dir) {
 TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
   const Cif_Run& c = GetParam();
   const fs::path dir = qd2k_job::Fresh_Folder(std::string("qs-qd2k-cif-") + c.run + "-");
-  if (std::string(c.data) == "neutron.dat")
+  if (std::string(c.data) == "neutron.dat" || std::string(c.data) == "hex.dat")
     fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
   const std::string job = c.job;
   std::ofstream(dir / (job + ".pcr"), std::ios::binary) << Control_Of(c.run, dir);
@@ -140,8 +178,8 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
   EXPECT_EQ(One(back, "file"), (std::vector<std::string>{"global", "PbSO4"}));
   EXPECT_EQ(One(back, "cif_filter"), (std::vector<std::string>{"0", "0", "0"}));
   const std::vector<std::string>& rw = One(back, "pycifrw");
-  EXPECT_EQ(rw, (std::vector<std::string>{"2", One(back, "cell").at(0), "5"}));
-  EXPECT_EQ(One(back, "group"), (std::vector<std::string>{"Pnma", "8"}));
+  EXPECT_EQ(rw, (std::vector<std::string>{"2", One(back, "cell").at(0), std::to_string(c.atoms)}));
+  EXPECT_EQ(One(back, "group"), (std::vector<std::string>{c.group, std::to_string(c.operators)}));
   EXPECT_EQ(One(back, "radiation"), (std::vector<std::string>{c.radiation, c.source}));
   // The scene imports this report; the profile report is named from the data file.
   EXPECT_EQ(Lines(Bytes(dir / (job + ".vesta"))).at(8), job + ".cif");
@@ -176,7 +214,7 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
   int checked = 0;
   for (std::size_t k = 0; k < 3 && k < cell.size(); ++k)
     checked += expect_refined(std::string("Cell_") + "ABC"[k] + "_ph1_pat1", cell[k]);
-  EXPECT_EQ(checked, 3) << "cell lengths";
+  EXPECT_EQ(checked, c.cell_lengths) << "cell lengths";
   int atoms = 0, coordinates = 0;
   for (auto it = back.lower_bound("atom"); it != back.upper_bound("atom"); ++it, ++atoms) {
     const std::vector<std::string>& a = it->second;
@@ -186,8 +224,8 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
       coordinates += expect_refined(std::string(1, "XYZ"[k]) + "_" + a[0] + "_ph1", a[1 + k]);
     EXPECT_NEAR(Value_Sigma(a[5]).first, 1.0, 1e-4) << a[0];
   }
-  EXPECT_EQ(atoms, 5);
-  EXPECT_EQ(coordinates, 11);  // those not fixed by the mirror
+  EXPECT_EQ(atoms, c.atoms);
+  EXPECT_EQ(coordinates, c.coordinates);  // those not fixed by symmetry
 
   const bool aniso = std::string(c.run) == "aniso";
   EXPECT_EQ(back.count("aniso"), aniso ? 1u : 0u);
@@ -217,7 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Cif_Run{"synchrotron", "xray.dat", "pbso4", "X-ray", "Synchrotron"},
                       Cif_Run{"aniso", "neutron.dat", "pbso4", "Constant_Wavelength_Neutron_Diffraction",
                               "nuclear_reactor"},
-                      Cif_Run{"tof", "tof.dat", "pbso4_tof", "TOF_Neutron_Diffraction", "spallation_source"}),
+                      Cif_Run{"tof", "tof.dat", "pbso4_tof", "TOF_Neutron_Diffraction", "spallation_source"},
+                      Cif_Run{"hexagonal", "hex.dat", "pbso4", "Constant_Wavelength_Neutron_Diffraction",
+                              "nuclear_reactor", "P63/mmc", 24, 3, 2, 0}),
     [](const ::testing::TestParamInfo<Cif_Run>& i) { return std::string(i.param.run); });
 
 }  // namespace
