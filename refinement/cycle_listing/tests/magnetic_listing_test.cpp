@@ -223,6 +223,61 @@ TEST_F(Magnetic_Listing_Test, MagnetisationPerCellAgainstNumpy) {
   EXPECT_FLOAT_EQ(cl::Mag_Mom[0][1][2], qd::Atom_Value(2, 8));
 }
 
+// The imaginary part of a helical moment is made perpendicular to the real
+// one in the metric of the cell with unit axes; a denominator of zero and a
+// cosine beyond one leave defined values.
+TEST_F(Magnetic_Listing_Test, HelicalPartsAreMadePerpendicular) {
+  qd::Phase(1).Hel = 1;
+  qd::Phase(1).Atom_Level = 2;
+  qd::Phase(1).Nat = 1;
+  Atom(1, "Ho1", 1);
+  qd::Phase(1).Jbt = 1;
+  Param(1, 6, 1.0f);
+  Param(1, 7, 0.5f);
+  Param(1, 8, 2.0f, 1, 0.0f, 1.0e-4f);
+  Param(1, 9, 0.3f);
+  Param(1, 10, 1.0f);
+  Param(1, 11, 5.0f);
+  {
+    fixture::Scratch_Units units{2, 7, 8};
+    Run(1, false, false);
+  }
+  const float angles[3] = {90.0f, 104.5f, 90.0f};
+  double g[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      g[i][j] = i == j ? 1.0 : std::cos(angles[3 - i - j] * 3.14159265358979323846 / 180.0);
+  double dot = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) dot += qd::Atom_Value(1, 6 + i) * g[i][j] * qd::Atom_Value(1, 9 + j);
+  EXPECT_NEAR(dot, 0.0, 1e-5);
+  EXPECT_NE(qd::Atom_Value(1, 11), 5.0f);
+  // Real part along the a* direction of an orthogonal cell: no z to fix.
+  Set_Cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
+  Param(1, 6, 0.0f);
+  Param(1, 7, 0.0f);
+  Param(1, 8, 0.0f, 1, 0.0f, 1.0e-4f);
+  Param(1, 11, 5.0f);
+  {
+    fixture::Scratch_Units units{2, 7, 8};
+    Run(1, false, false);
+  }
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 11), 5.0f);
+  // Spherical helices: -cot(10) cot(20) is below -1, the azimuth turns by 180.
+  qd::Phase(1).Jbt = -1;
+  Param(1, 6, 2.0f);
+  Param(1, 7, 30.0f, 1, 0.0f, 1.0e-4f);
+  Param(1, 8, 10.0f);
+  Param(1, 9, 2.0f);
+  Param(1, 10, 0.0f);
+  Param(1, 11, 20.0f);
+  {
+    fixture::Scratch_Units units{2, 7, 8};
+    Run(1, true, false);
+  }
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 10), 210.0f);
+}
+
 // Every representation in a final cycle (and a spherical phase in a cycle
 // that is not): the listing, summary and record lines of each against its
 // golden, with the ranges the parameters are kept in.
