@@ -48,7 +48,6 @@ std::string Unsupported_Cycle_Feature() {
     if (jbt == 4) return "rigid bodies";
     if (jbt == 6 || pc.Furth > 0) return "modulation and mode amplitudes";
     if (pc.Isy != 0 && !magnetic) return "Isy other than 0";
-    if (pc.Nvk != 0) return "propagation vectors";
     // Positions listed by a section of their own: the magnetic parameters
     // of a magnetic phase, the form-factor coefficients of a form-factor
     // phase; positions 6 to 8 go with the atom lines outside magnetic and

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "cycle_listing/shift_rule.hpp"
 #include "records/records.hpp"
 
 namespace qd::cycle_listing {
@@ -30,6 +31,16 @@ bool Magnetic_Phase(int32_t ph);
 // The global parameters of pattern m after their shifts, with the values of
 // positions 10 to 12 as they were before them.
 void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, const float (&micro_before)[3]);
+
+// The first used pattern to which phase d contributes, 0 when none.
+int32_t First_Phase_Pattern(int32_t d);
+
+// The propagation vectors of phase ph: their shifts (once per cycle, on the
+// phase's first pattern), their lines on the listing, and on the summary
+// with the "VECK" records.
+void Shift_Propagation_Vectors(int32_t p, int32_t ph, int32_t& n_out, Stored_Marks& marks);
+void Write_Vector_Listing(int32_t ph);
+void Write_Vector_Summary(int32_t ph);
 
 // The global parameters of Laue pattern m, after their shifts.
 void Write_Laue_Globals(int32_t m, bool full, bool final);

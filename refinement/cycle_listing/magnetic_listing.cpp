@@ -71,13 +71,6 @@ double Propagated(const std::array<double, 3>& g, const Covariance& v) {
   return std::sqrt(std::fabs(q));
 }
 
-// The first used pattern to which phase d contributes, 0 when none.
-int32_t First_Pattern(int32_t d) {
-  for (int32_t m = 1; m <= Dim.NPATT; ++m)
-    if (Pattern_Used(m) && Phase_Pat(d, m).Contrib != 0) return m;
-  return 0;
-}
-
 void Domain_Populations(int32_t d, int32_t& n_out, bool full, bool final, Stored_Marks& marks) {
   const int32_t set = Phase(d).Dom_Set;
   if (set < 1 || set > Max_Dom_Sets) return;
@@ -228,7 +221,7 @@ void Add_Triples(std::vector<records::Item>& items, const Atom_At& at,
 void Perpendicular_Parts(int32_t d, const Atom_At& at) {
   const Phase_Control& pc = Phase(d);
   Vec3R angles = pc.Cell.Cell_Angles;
-  if (const int32_t m = First_Pattern(d); m != 0) {
+  if (const int32_t m = First_Phase_Pattern(d); m != 0) {
     const auto& cc = Phase_Pat(d, m).Cell_Constants;
     if (cc[3] > 0.0f && cc[4] > 0.0f && cc[5] > 0.0f) angles = {cc[3], cc[4], cc[5]};
   }
@@ -419,7 +412,7 @@ struct Mode_Amplitude {
   int32_t number = 0;
 };
 Mode_Amplitude Amplitude(int32_t d, int32_t n) {
-  const int32_t p = std::max(First_Pattern(d), 1);
+  const int32_t p = std::max(First_Phase_Pattern(d), 1);
   const int32_t s = 96 + n;
   if (n < 1 || s > Phase_Slots) return {};
   return {Phase_Value(d, s, p), Phase_Code(d, s, p), Phase_Param_No(d, s, p)};

@@ -339,14 +339,20 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
   if (full) Write(Listing_Unit, "(/a,i3)", {header, p});
   if (final) Write(Summary_Unit, "(/a,i3)", {header, p});
   Safeguards(c);
+  Shift_Propagation_Vectors(p, ph, n_out, marks);
   Update_Cell(p, ph);
   if (std::abs(irf) == 4) {
     Write_Integrated_Block(p, ph, full, final, {Slot_Shifts, Slot_Sigmas});
+    if (full) Write_Vector_Listing(ph);
     return;
   }
-  if (full) Main_Block_Listing(c);
+  if (full) {
+    Main_Block_Listing(c);
+    Write_Vector_Listing(ph);
+  }
   if (final) {
     Cell_Summary(c);
+    Write_Vector_Summary(ph);
     Main_Block_Summary(c);
   }
   const Slot_Lists lists{Slot_Shifts, Slot_Sigmas};
