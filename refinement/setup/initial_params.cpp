@@ -1,8 +1,8 @@
 // The initial-parameter listings of the phases that are not plain nuclear
-// structures: the headers of the magnetic listings, the atoms of joint
-// nuclear and magnetic phases and of rigid-body phases (whose angles are
-// turned into the radians of the state), each atom with its site
-// multiplicity and chemical occupancy.
+// structures: the headers and atoms of magnetic phases, the atoms of joint
+// nuclear and magnetic phases, of modulated phases and of rigid-body phases
+// (whose angles are turned into the radians of the state), each atom with
+// its site multiplicity and chemical occupancy.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -123,6 +123,69 @@ void List_Joint_Atoms(int32_t p) {
         Slots("(17x,a,7f10.5)", "Codes: ", atom.Code, 19 + 7 * k, 7);
       }
       List_Form_Factor_Model(a);
+    }
+  }
+}
+
+void List_Magnetic_Atoms(int32_t p) {
+  const Phase_Control& ph = Phase(p);
+  // The second line of an atom: the parameters 9 to 15 in the order of the
+  // header (the magnetic phase or P12 last).
+  const std::string label = std::abs(ph.Jbt) == 5 ? "P9-15->" : std::string(7, ' ');
+  const int32_t first = First_Atom(p);
+  for (int32_t a = first; a < first + ph.Nat; ++a) {
+    const Atom_Params& atom = Atom(a);
+    const int32_t m = Site_Of(p, a);
+    if (Pcr.JSY == 1) Write_Site_Symmetry(a, ph.Spg, Sym_Unit);
+    const auto& v = atom.Value;
+    std::vector<records::Item> items{vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4),
+                                     atom.Mag, atom.Vek};
+    for (std::size_t k = 0; k < 8; ++k) items.emplace_back(v[k]);
+    items.emplace_back(m);
+    (void)records::Write_Formatted(Listing, "(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5,i5)", items);
+    Slots("(17x,a,8f10.2)", "Codes: ", atom.Code, 1, 8);
+    for (const auto* x : {&atom.Value, &atom.Code}) {
+      std::vector<records::Item> line{x == &atom.Value ? label : std::string("Codes: ")};
+      for (int32_t k : {9, 10, 11, 13, 14, 15, 12}) line.emplace_back((*x)[static_cast<std::size_t>(k - 1)]);
+      (void)records::Write_Formatted(Listing, x == &atom.Value ? "(17x,a,7f10.5)" : "(17x,a,7f10.2)", line);
+    }
+  }
+}
+
+void List_Modulated_Atoms(int32_t p) {
+  const Phase_Control& ph = Phase(p);
+  Out(Listing, "(/,a,/,a)",
+      {" => Initial parameters ==>",
+       " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult "});
+  const int32_t first = First_Atom(p);
+  for (int32_t a = first; a < first + ph.Nat; ++a) {
+    const Atom_Params& atom = Atom(a);
+    const int32_t m = Site_Of(p, a);
+    const auto& v = atom.Value;
+    const int32_t waves = std::clamp(atom.Nki, 0, static_cast<int32_t>(atom.Dep.size()));
+    Out(Listing, "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)",
+        {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4), atom.Mag, atom.Vek, v[0], v[1],
+         v[2], v[3], v[4], atom.N_t, atom.Nki, m});
+    Slots("(17x,a,5f10.2)", "Codes: ", atom.Code, 1, 5);
+    if (atom.N_t == 4) {
+      Slots("(17x,a,7f10.5)", "Formf: ", v, 19, 7);
+      Slots("(17x,a,7f10.5)", "Codes: ", atom.Code, 19, 7);
+    } else if (atom.N_t == 2) {
+      Slots("(17x,a,6f10.5)", "Betas: ", v, 13, 6);
+      Slots("(17x,a,6f10.2)", "Codes: ", atom.Code, 13, 6);
+    } else if (atom.N_t != 0) {
+      Slots("(16x,a,7f10.5)", "Mag Par ", v, 6, 7);
+      Slots("(17x,a,7f10.2)", "Codes: ", atom.Code, 6, 7);
+    }
+    // Wave k holds the parameters 12 + 7k to 18 + 7k and its two integers.
+    for (int32_t k = 1; k <= waves; ++k) {
+      std::vector<records::Item> items{"depla: "};
+      for (int32_t s = 12 + 7 * k; s <= 18 + 7 * k; ++s)
+        items.emplace_back(v[static_cast<std::size_t>(s - 1)]);
+      items.emplace_back(atom.Dep[static_cast<std::size_t>(k - 1)]);
+      items.emplace_back(atom.Dvek[static_cast<std::size_t>(k - 1)]);
+      (void)records::Write_Formatted(Listing, "(17x,a,7f10.5,2i4)", items);
+      Slots("(17x,a,7f10.2)", "Codes: ", atom.Code, 12 + 7 * k, 7);
     }
   }
 }

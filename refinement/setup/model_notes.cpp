@@ -104,6 +104,10 @@ void Write_Phase_Model_Notes(int32_t p) {
     Out(Summary, "(a,i2)",
         {" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ", p});
   }
+  // A joint or modulated phase marked "Mag" reads the time reversal of its
+  // operators.
+  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && ph.Mag_Symm_Below == 1)
+    Line(Listing, " => Time reversal operations used to describe magnetic symmetry");
 }
 
 }  // namespace qd::setup

@@ -214,10 +214,13 @@ void List_Phase(int32_t p) {
   if (!nuclear) {
     if (jbt == 10) {
       List_Joint_Atoms(p);
+    } else if (jbt == 15) {
+      List_Modulated_Atoms(p);
     } else if (jbt == 4) {
       List_Rigid_Body_Atoms(p);
+    } else if (Write_Magnetic_Header(p)) {
+      List_Magnetic_Atoms(p);
     } else {
-      Write_Magnetic_Header(p);
       Not_Yet_Supported("Initial parameters of phase " + std::to_string(p));
     }
     return;

@@ -80,6 +80,10 @@ void Write_Magnetic_Domain_File(int32_t p);
 // simulated-annealing search, converted once).
 bool Write_Magnetic_Header(int32_t p);
 void List_Joint_Atoms(int32_t p);
+// The atom lines under the magnetic header (|Jbt| 1 and 5), and the listing
+// of a modulated phase (|Jbt| 15) with its displacement waves.
+void List_Magnetic_Atoms(int32_t p);
+void List_Modulated_Atoms(int32_t p);
 void List_Rigid_Body_Atoms(int32_t p);
 // The description of the scattering model of atom a (species SASH, MULT,
 // DIPO, QUAD, HXAP or DISP; its record chosen by the atom's Spc) after its

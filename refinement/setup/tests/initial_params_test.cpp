@@ -1,6 +1,7 @@
-// Initial parameters of joint, rigid-body and magnetic phases: the site
-// multiplicity and chemical occupancy of every Wyckoff position of 20
-// groups against cctbx; a golden listing of a joint and a rigid-body phase;
+// Initial parameters of joint, rigid-body, modulated and magnetic phases:
+// the site multiplicity and chemical occupancy of every Wyckoff position of
+// 20 groups against cctbx; a golden listing of a joint, a rigid-body, a
+// modulated and a magnetic phase;
 // angles of rigid groups turned into radians, and the annealing limits of
 // their angles converted once.
 #include <gtest/gtest.h>
@@ -71,6 +72,41 @@ TEST(InitialParameters, WyckoffMultiplicitiesAndOccupanciesMatchCctbx) {
   }
 }
 
+// A modulated phase (an atom with a magnetic line and two displacement
+// waves, one with betas) and a user-model magnetic phase, after the rigid
+// bodies; the site multiplicity of an atom at (x, 1/4, z) of Pnma is 4.
+std::vector<std::string> Modulated_And_Magnetic_Listings() {
+  Phase(1).Jbt = 15;
+  Phase(1).Nat = 2;
+  for (int i = 0; i < 2; ++i) {
+    Atom_Params& a = Atom(i + 1);
+    a = Atom_Params{};
+    a.Atom_Label = i == 0 ? "Mn1" : "O1";
+    a.Atom_Type = i == 0 ? "MMN3" : "O";
+    a.Mag = i == 0 ? 1 : 0;
+    a.Vek = 1;
+    a.N_t = i == 0 ? 1 : 2;
+    a.Nki = 2 - i;
+    for (std::size_t k = 0; k < 40; ++k) {
+      a.Value[k] = 0.01f * static_cast<float>(k + 1 + 10 * i);
+      a.Code[k] = static_cast<float>(k % 4) * 10.0f;
+    }
+    a.Value[1] = 0.25f;
+    a.Dep = {1, 2};
+    a.Dvek = {1, 1};
+  }
+  std::vector<std::string> all = setup_test::Listing_Of([] { setup::List_Modulated_Atoms(1); });
+  EXPECT_EQ(Site_Mult[0], 4);
+  Phase(1).Jbt = -5;
+  Phase(1).Nat = 1;
+  const auto magnetic = setup_test::Listing_Of([] {
+    EXPECT_TRUE(setup::Write_Magnetic_Header(1));
+    setup::List_Magnetic_Atoms(1);
+  });
+  all.insert(all.end(), magnetic.begin(), magnetic.end());
+  return all;
+}
+
 TEST(InitialParameters, JointAndRigidBodyListings) {
   setup_test::Small_Run();
   Pcr = Pcr_Control{};
@@ -126,7 +162,7 @@ TEST(InitialParameters, JointAndRigidBodyListings) {
   }
   const auto rigid = setup_test::Listing_Of([] { setup::List_Rigid_Body_Atoms(1); });
   all.insert(all.end(), rigid.begin(), rigid.end());
-  fixture::Expect_Golden_Listing(all, QS_TEST_DATA "/initial_params.golden");
+
   const float r = 3.14159265f / 180.0f;
   for (int i = 1; i <= 2; ++i) {
     const auto& v = Atom(i).Value;
@@ -143,6 +179,9 @@ TEST(InitialParameters, JointAndRigidBodyListings) {
   EXPECT_FLOAT_EQ(Arr.VLIM2(5), 2.0f);
   EXPECT_TRUE(Arr.VL_Ch(1));
   EXPECT_FALSE(Arr.VL_Ch(2));
+  const auto modulated = Modulated_And_Magnetic_Listings();
+  all.insert(all.end(), modulated.begin(), modulated.end());
+  fixture::Expect_Golden_Listing(all, QS_TEST_DATA "/initial_params.golden");
   Sash_Objects.clear();
   Deallocate_Refinement_Arrays();
 }

@@ -195,6 +195,7 @@ TEST(ModelNotes, ByPhaseKind) {
     int32_t jbt, hel, layer;
     std::vector<std::string> listing;
     std::string summary;
+    int32_t mag = 0;  // the "Mag" marker of the symmetry line
   };
   const std::vector<Case> cases = {
       {0,
@@ -224,6 +225,14 @@ TEST(ModelNotes, ByPhaseKind) {
        {" => Magnetic Structure Refinement", " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0",
         "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )"},
        " => Magnetic Structure Refinement for phase: 3"},
+      {10,
+       0,
+       0,
+       {" => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement",
+        " => Time reversal operations used to describe magnetic symmetry"},
+       " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement for phase: 3",
+       1},
+      {1, 0, 0, {" => Magnetic Structure Refinement"}, " => Magnetic Structure Refinement for phase: 3", 1},
   };
   const std::string summary = "summary_" + std::to_string(::getpid()) + ".sum";
   for (const Case& c : cases) {
@@ -231,6 +240,7 @@ TEST(ModelNotes, ByPhaseKind) {
     Phase(3).Jbt = c.jbt;
     Phase(3).Hel = c.hel;
     Phase(3).Layer_Axis = c.layer;
+    Phase(3).Mag_Symm_Below = c.mag;
     records::Close(8);
     records::Open(8, summary);
     const std::vector<std::string> lines = setup_test::Listing_Of([] { setup::Write_Phase_Model_Notes(3); });
