@@ -124,6 +124,13 @@ struct Phase_Agreement {
 // pattern has observed equal to calculated and R-factors of 0.
 Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref);
 
+// The observed squared structure factor of reflection r of pattern ip as
+// the final pass apportions the observed counts (YC holding the
+// background): F^2 calculated times the observed over the calculated share
+// of its window; F^2 calculated itself for a simulated pattern, 0 outside
+// the pattern or without a calculated share.
+float Observed_F2(int32_t ip, int32_t r);
+
 // The unit of the saved-results file (.sav, Rpa 2), open during a
 // pattern's pass: its header, the reflections of the pass between the two
 // plot limits of the pattern (written by Final_Reflection_Pass), and the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
 #include "final_output/report_cif.hpp"
 #include "records/records.hpp"
@@ -258,7 +259,7 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
     }
     row += Separated("(i3)", Arr.MLT(r, n)) + Separated("(i3)", ph) + "  o  " +
            One("(2f14.4,f8.2,f10.5)",
-               {Arr.FOBS(r, n), Arr.FF(r, n), Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
+               {Observed_F2(n, r), Arr.FF(r, n), Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
     out.push_back(row);
   }
   out.emplace_back(" ");

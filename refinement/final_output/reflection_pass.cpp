@@ -110,16 +110,36 @@ struct Sums {
 
 }  // namespace
 
+namespace {
+
+// The largest observed count of the pattern, as the shares scale it.
+float Observed_Ymax(int32_t ip) {
+  float ymax = Pattern(ip).Ymax_Obs;
+  if (ymax <= 0.0f)
+    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(ip - 1)]; ++i)
+      ymax = std::max(ymax, Arr.Y(i, ip));
+  return ymax;
+}
+
+}  // namespace
+
+float Observed_F2(int32_t ip, int32_t r) {
+  const float f2 = Arr.FF(r, ip);
+  if (Simulated(ip)) return f2;
+  const int32_t ph = detail::Decode_Refl_Word(Arr.IREFS(r, ip)).ph;
+  if (ph < 1 || ph > Max_Phases) return 0.0f;
+  const cycles::Reflection_Share share = cycles::Share_Observed_Counts(ip, ph, r, Observed_Ymax(ip),
+                                                                       {true, true});
+  return share.In_Pattern && share.C > 0.0f ? f2 * share.O / share.C : 0.0f;
+}
+
 Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
   const Phase_Control& pc = Phase(ph);
   const Pcr_Pattern& cp = Pcr_Pat(ip);
   const int32_t npr = Phase_Pat(ph, ip).Npr;
   const bool simulated = Simulated(ip);
   const float jbt = static_cast<float>(pc.Jbt);
-  float ymax = Pattern(ip).Ymax_Obs;
-  if (ymax <= 0.0f)
-    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(ip - 1)]; ++i)
-      ymax = std::max(ymax, Arr.Y(i, ip));
+  const float ymax = Observed_Ymax(ip);
   Headers(ip, ph);
   const Table_Layout table = Table_Of(npr);
   Sums sums;

@@ -46,8 +46,10 @@ bool Write_Structure_Cif(const std::string& file_name, int32_t nphase, int32_t p
 
 // The powder profile CIF of pattern n: the instrument and specimen items,
 // the agreement factors, every point outside the excluded regions (by its
-// index in the pattern) and the reflections within the measured range.
-// False when the file cannot be written.
+// index in the pattern) and the reflections within the measured range,
+// with their observed squared structure factors as the final reflection
+// pass apportions the counts (YC holding the background). False when the
+// file cannot be written.
 bool Write_Profile_Cif(const std::string& file_name, int32_t n);
 
 }  // namespace qd::final_output

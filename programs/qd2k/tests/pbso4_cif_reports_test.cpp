@@ -106,6 +106,10 @@ std::string Control_Of(const std::string& run, const fs::path& dir) {
   }
   Replace(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
           "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
+  // Hkl 1: the observed and calculated intensities of the reflections.
+  if (run == "neutron")
+    Replace(pcr, "   0   0   1   0   0   0   3   0   0   0   0",
+            "   0   0   1   0   0   0   3   0   1   0   0");
   if (run == "xray" || run == "synchrotron") {
     fs::copy_file(example / "pbso4/xray.dat", dir / "xray.dat");
     pcr = qd2k_job::Xray_Control(pcr, 0);
@@ -226,6 +230,32 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
   }
   EXPECT_EQ(atoms, c.atoms);
   EXPECT_EQ(coordinates, c.coordinates);  // those not fixed by symmetry
+
+  if (std::string(c.run) == "neutron") {
+    // The profile report's observed F^2 over the calculated one is the
+    // observed over the calculated intensity of the reflection file.
+    std::map<std::string, std::pair<double, double>> ratio;  // hkl -> F^2 ratio, its tolerance
+    const std::vector<std::string> prof = Lines(Bytes(dir / "neutron_prof.cif"));
+    bool rows = false;
+    for (const std::string& l : prof) {
+      const std::vector<std::string> t = Words(l);
+      if (t.size() == 1 && t[0] == "_refln_d_spacing") rows = true;
+      if (!rows || t.size() != 10) continue;
+      const double meas = std::stod(t[6]), calc = std::stod(t[7]);
+      if (calc > 1.0) ratio[t[0] + " " + t[1] + " " + t[2]] = {meas / calc, 1e-4 / calc * 2.0};
+    }
+    std::size_t compared = 0;
+    for (const std::string& l : Lines(Bytes(dir / "pbso4.hkl"))) {
+      const std::vector<std::string> t = Words(l);
+      if (t.size() != 11 || t[0] != "1" || !std::isdigit(static_cast<unsigned char>(t[8].back()))) continue;
+      const auto it = ratio.find(t[1] + " " + t[2] + " " + t[3]);
+      const double obs = std::stod(t[8]), cal = std::stod(t[9]);
+      if (it == ratio.end() || cal < 100.0) continue;
+      EXPECT_NEAR(it->second.first, obs / cal, it->second.second + 0.1 / cal + 1e-4) << l;
+      ++compared;
+    }
+    EXPECT_GT(compared, 50u);  // the reflections of some intensity
+  }
 
   const bool aniso = std::string(c.run) == "aniso";
   EXPECT_EQ(back.count("aniso"), aniso ? 1u : 0u);

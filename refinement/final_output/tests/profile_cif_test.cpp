@@ -27,7 +27,10 @@ class Profile_Cif_Test : public Run_Test {
   static void Pattern_Of_Six_Points() {
     qd::Pcr.File_Names[1] = "runs/pbso4 d1a";
     qd::Pcr.NPHASE = 1;
-    qd::Pcr_Pat(1).JOBTYP = 1;
+    // A simulated neutron pattern: the observed squared structure factors
+    // are the calculated ones (a refined pattern's come from the counts, as
+    // the run's report shows).
+    qd::Pcr_Pat(1).JOBTYP = 3;
     qd::Pcr_Pat(1).IXUNIT = 0;
     qd::Pcr_Pat(1).NEXCRG = 1;
     qd::Pattern(1).Excl_Low[0] = 20.15f;
@@ -110,7 +113,8 @@ TEST_F(Profile_Cif_Test, PointsAndReflectionsReadBack) {
       float fobs = 0.0f;
       s >> h >> k >> l >> mult >> fobs;
       ++refl;
-      const int32_t r = static_cast<int32_t>(std::lround(fobs / 100.0f));
+      const int32_t r = static_cast<int32_t>(std::lround(fobs / 101.0f));
+      EXPECT_NEAR(fobs, qd::Arr.FF(r, 1), 1e-3) << line;
       EXPECT_EQ(mult, qd::Arr.MLT(r, 1)) << line;
       if (r == 2) {
         EXPECT_EQ(h, "-100");
