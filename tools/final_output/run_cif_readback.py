@@ -14,6 +14,10 @@ not in its dictionary); python3-gemmi gives the cell and the atom sites as
 written (value(sigma) texts), the group found from the operator loop, the
 anisotropic U loop and the radiation items; cctbx's crystal structure of the
 phase block gives Ueq of each anisotropic atom (adptbx.u_star_as_u_iso).
+The neutron run also wrote its SHELX instruction file (committed as
+pbso4_neutron.ins): cctbx's xray.structure.from_shelx gives its cell, the
+order and symbol of its group, its atom count and each atom's x, y, z,
+occupancy and Uiso.
 
 Run once from the repository root:
     /usr/bin/python3 tools/final_output/run_cif_readback.py \\
@@ -24,7 +28,7 @@ import sys
 
 import gemmi
 import iotbx.cif
-from cctbx import adptbx
+from cctbx import adptbx, xray
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
@@ -44,7 +48,8 @@ def main():
                  ["python3-gemmi", "python3-cctbx", "python3-pycifrw", "cod-tools"]))
     print("# file run blocks | pycifrw run blocks a atoms | cif_filter run status errors warnings |"
           " cell run a b c alpha beta gamma | group run symbol operators | atom run label x y z U occupancy |"
-          " aniso run label U11 U22 U33 U12 U13 U23 | ueq run label cctbx | radiation run type source")
+          " aniso run label U11 U22 U33 U12 U13 U23 | ueq run label cctbx | radiation run type source |"
+          " shelx run a b c alpha beta gamma order group atoms | shelx_atom run label x y z occupancy U")
     for run in RUNS:
         path = path_of(run)
         reader = iotbx.cif.reader(file_path=path, strict=True)
@@ -72,6 +77,16 @@ def main():
         texts = [block.find_value(t) for t in ("_diffrn_radiation_type", "_diffrn_source")]
         print("radiation", run, *(t if gemmi.cif.is_null(t) else gemmi.cif.as_string(t).replace(" ", "_")
                                   for t in texts))
+        ins = os.path.join(DATA, f"pbso4_{run}.ins")
+        if os.path.exists(ins):
+            with open(ins) as f:
+                xs = xray.structure.from_shelx(file=f, strictly_shelxl=False)
+            group = xs.space_group_info().type().lookup_symbol().replace(" ", "")
+            print("shelx", run, " ".join(f"{x:.5f}" for x in xs.unit_cell().parameters()), xs.space_group().order_z(),
+                  group, len(xs.scatterers()))
+            for sc in xs.scatterers():
+                print("shelx_atom", run, sc.label, " ".join(f"{x:.5f}" for x in sc.site), f"{sc.occupancy:.5f}",
+                      f"{sc.u_iso:.5f}")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@
 // cctbx read back (tools/final_output/run_cif_readback.py); the run writes
 // the values read back, and they give back the refined cell and
 // coordinates within their sigmas, the group of the operators, Uiso or
-// Ueq, the anisotropic U of the betas and the radiation. (Refined betas
+// Ueq, the anisotropic U of the betas and the radiation; the neutron
+// run's observed F^2 and SHELX file besides. (Refined betas
 // are still refused by the cycles: the anisotropic atom's are fixed.)
 #include <gtest/gtest.h>
 
@@ -106,10 +107,11 @@ std::string Control_Of(const std::string& run, const fs::path& dir) {
   }
   Replace(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
           "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
-  // Hkl 1: the observed and calculated intensities of the reflections.
+  // Hkl 1: the observed and calculated intensities of the reflections;
+  // Fou 2: the SHELX instruction file.
   if (run == "neutron")
     Replace(pcr, "   0   0   1   0   0   0   3   0   0   0   0",
-            "   0   0   1   0   0   0   3   0   1   0   0");
+            "   0   0   1   0   0   0   3   0   1   2   0");
   if (run == "xray" || run == "synchrotron") {
     fs::copy_file(example / "pbso4/xray.dat", dir / "xray.dat");
     pcr = qd2k_job::Xray_Control(pcr, 0);
@@ -255,6 +257,33 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
       ++compared;
     }
     EXPECT_GT(compared, 50u);  // the reflections of some intensity
+
+    // cctbx's reading of the run's SHELX file gives the report's cell,
+    // group and atoms.
+    const fs::path ins = fs::path(QS_TEST_DATA) / "pbso4_neutron.ins";
+    if (std::getenv("QS_WRITE_FIXTURES") != nullptr)
+      fs::copy_file(dir / "pbso4.ins", ins, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Bytes(dir / "pbso4.ins"), Bytes(ins));
+    const std::vector<std::string>& shelx = One(back, "shelx");
+    ASSERT_EQ(shelx.size(), 9u);
+    for (std::size_t k = 0; k < 6; ++k)
+      EXPECT_NEAR(std::stod(shelx[k]), Value_Sigma(cell[k]).first, 1e-4) << k;
+    EXPECT_EQ(shelx[6], "8");
+    EXPECT_EQ(shelx[7], "Pnma");
+    EXPECT_EQ(shelx[8], "5");
+    for (auto it = back.lower_bound("shelx_atom"); it != back.upper_bound("shelx_atom"); ++it) {
+      const std::vector<std::string>& a = it->second;
+      ASSERT_EQ(a.size(), 6u);
+      // SHELX labels are upper case: PB is the report's Pb.
+      std::string label = a[0];
+      if (label == "PB") label = "Pb";
+      ASSERT_TRUE(run_rows.count(label)) << a[0];
+      const std::vector<std::string>& row = run_rows[label];  // x y z U occupancy
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(std::stod(a[1 + k]), Value_Sigma(row[k]).first, 1e-4) << label;
+      EXPECT_NEAR(std::stod(a[5]), Value_Sigma(row[3]).first, 1.5e-4) << label;
+    }
+    EXPECT_EQ(back.count("shelx_atom"), 5u);
   }
 
   const bool aniso = std::string(c.run) == "aniso";
