@@ -193,6 +193,16 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
   std::vector<Cplx> weight(static_cast<std::size_t>(natoms)), weight0(static_cast<std::size_t>(natoms));
   Column_Derivs dfr{}, dfi{};
   Cplx fplus{0.0, 0.0}, fminus{0.0, 0.0};
+  // Per-atom scratch, sized once per call and reused.
+  std::vector<Wave_Terms> waves;
+  std::vector<int32_t> phase_cols;
+  std::vector<Cplx> de;
+  std::vector<double> dphi, dphi2;
+  waves.reserve(Max_Waves);
+  phase_cols.reserve(3 + 7 * Max_Waves);
+  de.reserve(3 + 7 * Max_Waves);
+  dphi.reserve(3 + 7 * Max_Waves);
+  dphi2.reserve(3 + 7 * Max_Waves);
   for (int32_t j = 1; j <= natoms; ++j) {
     const std::size_t jj = static_cast<std::size_t>(j - 1);
     const int32_t i = atom_offset + j;
@@ -205,11 +215,13 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
     const int32_t nw = std::clamp(at.Nki, 0, Max_Waves);
     const int32_t last_wave_col = 18 + 7 * nw;
     Derivative_Sums& d = Work[jj];
-    std::vector<Wave_Terms> waves(static_cast<std::size_t>(nw));
+    waves.assign(static_cast<std::size_t>(nw), Wave_Terms{});
     // Columns whose derivative is a phase derivative: x, y, z and the waves.
-    std::vector<int32_t> phase_cols = {1, 2, 3};
+    phase_cols.assign({1, 2, 3});
     for (int32_t c = 19; c <= last_wave_col; ++c) phase_cols.push_back(c);
-    std::vector<Cplx> de(phase_cols.size());
+    de.resize(phase_cols.size());
+    dphi.resize(phase_cols.size());
+    dphi2.resize(phase_cols.size());
     for (int32_t s = 0; s < nops; ++s) {
       const auto& hs = hr[static_cast<std::size_t>(s)];
       const double phis = Two_Pi * (hs[0] * par[0] + hs[1] * par[1] + hs[2] * par[2] +
@@ -243,7 +255,6 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
       Cplx e_sum{0.0, 0.0};
       std::fill(de.begin(), de.end(), Cplx{0.0, 0.0});
       const double norm = centric ? 1.0 / (2.0 * ncell) : 1.0 / ncell;
-      std::vector<double> dphi(phase_cols.size()), dphi2(phase_cols.size());
       for (int32_t n1 = 0; n1 < L[0]; ++n1)
         for (int32_t n2 = 0; n2 < L[1]; ++n2)
           for (int32_t n3 = 0; n3 < L[2]; ++n3) {
