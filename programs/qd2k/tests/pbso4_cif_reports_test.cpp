@@ -288,7 +288,10 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
 
   const bool aniso = std::string(c.run) == "aniso";
   EXPECT_EQ(back.count("aniso"), aniso ? 1u : 0u);
-  if (!aniso) return;
+  if (!aniso) {
+    if (!HasFailure()) fs::remove_all(dir);
+    return;
+  }
   const std::vector<std::string>& u = One(back, "aniso");
   ASSERT_EQ(u.size(), 7u);
   EXPECT_EQ(run_rows["aniso"], std::vector<std::string>(u.begin() + 1, u.end()));
@@ -303,7 +306,7 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
   const std::vector<std::string>& ueq = One(back, "ueq");
   ASSERT_EQ(ueq.size(), 2u);
   EXPECT_NEAR(Value_Sigma(run_rows["O3"][3]).first, std::stod(ueq[1]), 1e-5);
-  fs::remove_all(dir);
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,12 +43,13 @@ inline void Replace(std::string& text, const std::string& from, const std::strin
   text.replace(at, from.size(), to);
 }
 
-// A fresh, empty folder named by the prefix, the test and the process.
+// A fresh, empty folder named by the prefix, the test and the process (the
+// '/' of a parameterised test's name made '-': one folder, not two).
 inline fs::path Fresh_Folder(const std::string& prefix) {
-  const fs::path dir = fs::temp_directory_path() /
-                       (prefix +
-                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                        std::to_string(::getpid()));
+  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : test)
+    if (c == '/') c = '-';
+  const fs::path dir = fs::temp_directory_path() / (prefix + test + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
