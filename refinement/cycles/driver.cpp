@@ -19,6 +19,7 @@
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/mode_kernel.hpp"
+#include "structure_factors/magnetic_kernel.hpp"
 
 namespace qd::cycles {
 
@@ -141,9 +142,11 @@ void Check_Supported() {
     // A modulated phase without magnetic vectors has its kernel.
     bool magnetic_vectors = false;
     for (int32_t f : ph.Kvec_Mag_Flags) magnetic_vectors = magnetic_vectors || f != 0;
-    if (jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && magnetic_vectors) || ph.Jbt == -6)
+    if ((jbt == 1 || jbt == 10) && ph.Isy == -2)
+      Not_Supported("magnetic structure factors from basis functions of representations" + which);
+    else if (jbt == 5 || (jbt == 15 && magnetic_vectors) || ph.Jbt == -6)
       Not_Supported("structure factors of magnetic and modulated phases" + which);
-    else if (jbt != 0 && jbt != 2 && jbt != 3 && ph.Jbt != 6)
+    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10 && ph.Jbt != 6)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;
@@ -276,6 +279,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       Arr.VX(j) = 0.0f;
       for (int32_t l = 1; l <= npar; ++l) Arr.RJAC(j, l) = 0.0f;
     }
+    structure_factors::Clear_Moments_Ready();  // refined moments are converted again
     Profile_Stage(n, anyneg);
     if (std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr_Pat(1).JOBTYP != 4) break;
     if (npar > 0) console::Print_Message_Con(" Solving L.S. equations...");

@@ -162,14 +162,17 @@ std::string Unsupported_Output() {
     if (pc.IOT < 0 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
+  // Propagation vectors of the magnetic phases of operators are written;
+  // those of other phases are not yet.
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
-    if (Phase(ph).Nvk != 0) return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
+    if (Phase(ph).Nvk != 0 && std::abs(Phase(ph).Jbt) != 1)
+      return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (jbt == 2 && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
       return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
              " (grouped intensities)";
-    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 6)
+    if (jbt == 5 || jbt == 10 || jbt == 6)
       return "Jbt = " + std::to_string(Phase(ph).Jbt) + ", phase " + std::to_string(ph) +
              " (magnetic and mode exports)";
   }

@@ -215,6 +215,12 @@ bool Read_Magnetic_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat)
     if (!Read_Data_Span("64iiffffffff", t, &line)) return false;
     if (ph.Nvk == 0) at.Vek = 0;
     if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
+    // The magnetic set (or representation) of the atom must exist.
+    if (ph.Isy != 0 && (at.Mag < 1 || at.Mag > std::abs(ph.MagMat))) {
+      Reader_Error(100, " Mag " + std::to_string(at.Mag) + " of atom " + at.Atom_Label + " outside 1.." +
+                            std::to_string(std::abs(ph.MagMat)) + ". Phase: " + I_Field(iph, 3));
+      return false;
+    }
     Take_Comment(at, line);
     auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
     if (!Read_Slots(8, code)) return false;

@@ -111,9 +111,10 @@ bool Check_Limits(Phase_Control& ph, Section& s) {
                           ") must be from 1 to 16. Phase: " + I_Field(iph, 3));
     return false;
   }
-  if (s.Basis && (ph.N_Bas < 0 || ph.N_Bas > Max_Basis)) {
+  // Atoms carry nine basis-function coefficients.
+  if (s.Basis && (ph.N_Bas < 0 || ph.N_Bas > 9)) {
     Reader_Error(100, " The number of basis functions (N_Bas = " + std::to_string(ph.N_Bas) +
-                          ") must be from 0 to 12. Phase: " + I_Field(iph, 3));
+                          ") must be from 0 to 9. Phase: " + I_Field(iph, 3));
     return false;
   }
   return true;
@@ -355,8 +356,14 @@ void Read_Explicit_Section(std::int32_t iph) {
       }
     if (s.Magnetic && !s.Basis)
       for (std::int32_t k = 0; k < ph.MagMat; ++k) {
-        ph.Mag_Rot_Num[static_cast<std::size_t>(k)][i] = Rotation_Number(op.Mag[static_cast<std::size_t>(k)],
-                                                                         hexagonal, true);
+        const std::int32_t code = Rotation_Number(op.Mag[static_cast<std::size_t>(k)], hexagonal, true);
+        if (code == 0) {
+          Reader_Error(100, " The magnetic matrix " + std::to_string(k + 1) + " of operator " + std::to_string(j) +
+                                " is no rotation of the " + (hexagonal ? "hexagonal" : "cubic") +
+                                " family. Phase: " + Phase_Number(iph));
+          return;
+        }
+        ph.Mag_Rot_Num[static_cast<std::size_t>(k)][i] = code;
         ph.Mag_Phase[static_cast<std::size_t>(k)][i] = op.Mag_Phase[static_cast<std::size_t>(k)];
       }
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "magnetic/magnetic_records.hpp"
+#include "run_state/run_state.hpp"
 #include "symmetry/operators.hpp"
 
 namespace qd::pcr_reader {
@@ -46,15 +47,9 @@ void Split_Data_File_Name(const std::string& text, std::string& name, std::strin
 // phase whose symmetry is given by its symbol (Isy = 0) from its group Spg.
 void Set_Symbol_Phase_Symmetry(std::int32_t iph);
 
-// The layout of the basis-function tables Basr and Basi: the components of
-// basis function b of representation r for operator op (all 1-based) at
-// Basis_Index(r, b, op); the reader sizes them to Basis_Table_Size when
-// the first basis-function phase is read.
-inline constexpr std::size_t Basis_Table_Size = 9 * 12 * 384;
-inline std::size_t Basis_Index(std::int32_t irrep, std::int32_t basis, std::int32_t op) {
-  return (static_cast<std::size_t>(irrep - 1) * 12 + static_cast<std::size_t>(basis - 1)) * 384 +
-         static_cast<std::size_t>(op - 1);
-}
+// The layout of the basis-function tables Basr and Basi (run state).
+using qd::Basis_Index;
+using qd::Basis_Table_Size;
 
 // The crystallographic group of a Shubnikov phase from its magnetic group:
 // the parent's number and symbol, the crystal system, the transformation

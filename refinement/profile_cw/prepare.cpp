@@ -9,9 +9,7 @@
 #include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/modulated_kernel.hpp"
+#include "structure_factors/phase_kernels.hpp"
 
 namespace qd::profile_cw {
 
@@ -220,15 +218,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
   }
   float f = Arr.FF(r, p);
-  const int32_t jbt = std::abs(phc.Jbt);
-  if (jbt == 0) {
-    structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  } else if (phc.Jbt == 6) {
-    structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  } else if (jbt == 15) {
-    structure_factors::Calc_StrFac_Modulated(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
-                                             f);
-  }
+  structure_factors::Calc_StrFac_By_Kind(p, r, q, hh, s2, f);
   Arr.FF(r, p) = f;
   float kk = f;
   pattern_reflections::Calc_Pref_Orient_CW(p, c, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p),

@@ -12,9 +12,7 @@
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/modulated_kernel.hpp"
+#include "structure_factors/phase_kernels.hpp"
 #include "tof_profiles/tof.hpp"
 
 namespace qd::profile_tof {
@@ -170,13 +168,7 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
 
   // Structure factor and corrections.
   float f = Arr.FF(r, p);
-  if (phc.Jbt == 0)
-    structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  else if (phc.Jbt == 6)
-    structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  else if (std::abs(phc.Jbt) == 15)
-    structure_factors::Calc_StrFac_Modulated(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
-                                             f);
+  structure_factors::Calc_StrFac_By_Kind(p, r, q, hh, s2, f);
   Arr.FF(r, p) = f;
   float kk = f;
   pattern_reflections::Calc_Pref_Orient_TOF(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,

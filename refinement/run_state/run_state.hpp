@@ -744,6 +744,17 @@ extern std::vector<std::vector<Polarisation_Vector>> Magnetic_Modes;
 extern int32_t Irreps_Total;
 extern std::vector<Vec3R> Basr;
 extern std::vector<Vec3R> Basi;
+// Their layout: basis function b of representation r for operator op (all
+// 1-based) at Basis_Index(r, b, op); the reader sizes them to
+// Basis_Table_Size when the first basis-function phase is read.
+inline constexpr std::size_t Basis_Table_Size = 9 * 12 * 384;
+inline std::size_t Basis_Index(int32_t irrep, int32_t basis, int32_t op) {
+  return (static_cast<std::size_t>(irrep - 1) * 12 + static_cast<std::size_t>(basis - 1)) * 384 +
+         static_cast<std::size_t>(op - 1);
+}
+// Per phase ([ph - 1]) and propagation vector ([k - 1]): 1 when vector k is
+// equivalent to its opposite (filled by the set-up's vector listing).
+inline std::array<std::array<int32_t, Max_Kvectors>, Max_Phases> Kvec_Equiv_Minus{};
 // Working cell of the cell-code constraints.
 extern std::array<float, 6> Work_Cell;
 extern Mat3R Work_Metric;

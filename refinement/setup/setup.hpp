@@ -138,10 +138,8 @@ void List_Multiple_Cell_Matrix(int32_t ph);
 // Propagation vectors and distance, angle and moment constraints (the
 // constraints on the listing with their operators, and on the summary).
 void List_Phase_Geometry(int32_t ph);
-// Filled there: per phase ([ph - 1]) and vector ([k - 1]) 1 when vector k
-// is equivalent to its opposite; per vector of the phase last listed,
-// false for an added opposite that equals its vector.
-inline std::array<std::array<int32_t, Max_Kvectors>, Max_Phases> Kvec_Equiv_Minus{};
+// Filled there: Kvec_Equiv_Minus of the run state and, per vector of the
+// phase last listed, false for an added opposite that equals its vector.
 inline std::array<bool, Max_Kvectors> Kvec_Used{};
 
 // ---- per phase and pattern: reflections, species, reflection listing

@@ -237,10 +237,15 @@ void Neutron_Object(int32_t pattern, int32_t a, const std::string& code, int32_t
         {" => Fermi length of the Chemical Species of the object: ", w, Scatt(pattern, k).Scat_Val1});
 }
 
+void Magnetic_Branch(int32_t pattern, int32_t offset, int32_t natoms, int32_t nscat, int32_t& ns);
+
 void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
                     int32_t& ns) {
   const int32_t jbt = Phase(phase).Jbt;
-  if (std::abs(jbt) == 1 || std::abs(jbt) == 5 || Joint_Phase(jbt)) Not_Yet_Supported(" Magnetic phases");
+  if (std::abs(jbt) == 1 || std::abs(jbt) == 5) {
+    Magnetic_Branch(pattern, offset, natoms, nscat, ns);
+    return;
+  }
   List(" => Scattering lengths:");
   List("");
   for (int32_t i = 1; i <= natoms; ++i) {
@@ -268,6 +273,101 @@ void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t nato
       continue;
     }
     Not_Found(" => Scattering length NOT FOUND for *", s, " Some scattering length NOT FOUND");
+  }
+  N_Species[static_cast<std::size_t>(pattern - 1)] = ns;
+  if (Joint_Phase(jbt)) Magnetic_Branch(pattern, offset, natoms, nscat, ns);
+}
+
+// The <j0> row of a magnetic species name, or 0.
+int32_t J0_Row(std::string_view name) {
+  if (st::Magnetic_FF_J0.empty()) st::Set_Magnetic_FF_Tables();
+  for (std::size_t r = 0; r < st::Magnetic_FF_J0.size(); ++r)
+    if (vdl::Padded(st::Magnetic_FF_J0[r].Symbol, 4) == vdl::Padded(name, 4))
+      return static_cast<int32_t>(r + 1);
+  return 0;
+}
+
+void Fill_Coefficients(Scatt_Tables& e, std::size_t first, const std::array<float, 7>& c) {
+  for (std::size_t i = 0; i < 7; ++i) e.Scat_Table_Value[first + i] = c[i];
+}
+
+void List_Coefficients(std::string_view lead, std::string_view symbol, const Scatt_Tables& e,
+                       std::size_t first) {
+  std::vector<records::Item> items;
+  items.emplace_back(vdl::Padded(symbol, 4));
+  if (!lead.empty()) items.emplace_back(std::string(lead));
+  for (std::size_t i = 0; i < 7; ++i) items.emplace_back(e.Scat_Table_Value[first + i]);
+  records::Write_Formatted(Listing_Unit, lead.empty() ? "(1x,a,1x,7f9.4)" : "(1x,a,1x,a,7f9.4)", items);
+}
+
+// The magnetic species of the atoms: the <j0> coefficients of the species
+// as typed, or for an MPOL atom those of its label's ion with <j2>, <j4>
+// and <j6>; the other form-factor models take theirs from their model.
+void Magnetic_Branch(int32_t pattern, int32_t offset, int32_t natoms, int32_t nscat, int32_t& ns) {
+  List("");
+  List(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
+  List("");
+  for (int32_t i = 1; i <= natoms; ++i) {
+    const int32_t a = offset + i;
+    ns = std::max(ns, nscat);
+    const Atom_Params& atom = Atom(a);
+    const std::string t = vdl::Padded(atom.Atom_Type, 4);
+    if (const int32_t k = Known_Species(pattern, ns, t)) {
+      Atom_Species(a, 2, pattern) = k;
+      continue;
+    }
+    if (const int32_t row = J0_Row(t)) {
+      ns = Next_Species(ns);
+      Atom_Species(a, 2, pattern) = ns;
+      Scatt_Tables& e = Scatt(pattern, ns);
+      e = Scatt_Tables{};
+      const st::Magnetic_FF_Type& j0 = st::Magnetic_FF_J0[static_cast<std::size_t>(row - 1)];
+      Fill_Coefficients(e, 0, j0.Coeff);
+      e.Scat_Symbol = j0.Symbol;
+      List_Coefficients("", e.Scat_Symbol, e, 0);
+      continue;
+    }
+    const std::string label = vdl::Padded(atom.Atom_Label, 4);
+    std::string m = label[1] >= '0' && label[1] <= '9' ? "M" + label.substr(0, 2) + " "
+                                                       : "M" + label.substr(0, 3);
+    m = strings::Upper_Copy(m);
+    if (vdl::Same_Text(t, "MPOL")) {
+      if (const int32_t k = Known_Species(pattern, ns, m)) {
+        Atom_Species(a, 2, pattern) = -k;
+        List(" => Spin component of the magnetic moment <j0> :");
+        List_Coefficients("", Scatt(pattern, k).Scat_Symbol, Scatt(pattern, k), 0);
+        continue;
+      }
+      const int32_t row = J0_Row(m);
+      if (row == 0)
+        Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type,
+                  " Some scattering coefficients NOT FOUND");
+      ns = Next_Species(ns);
+      Atom_Species(a, 2, pattern) = -ns;
+      Scatt_Tables& e = Scatt(pattern, ns);
+      e = Scatt_Tables{};
+      const std::size_t r = static_cast<std::size_t>(row - 1);
+      Fill_Coefficients(e, 0, st::Magnetic_FF_J0[r].Coeff);
+      if (row <= 97) {
+        Fill_Coefficients(e, 7, st::Magnetic_FF_J2[r].Coeff);
+        Fill_Coefficients(e, 14, st::Magnetic_FF_J4[r].Coeff);
+      }
+      if (row >= 59) Fill_Coefficients(e, 21, st::Magnetic_FF_J6[r - 58].Coeff);
+      e.Scat_Symbol = st::Magnetic_FF_J0[r].Symbol;
+      records::Write_Formatted(
+          Listing_Unit, "(1x,a,1x,a)",
+          {std::string("MPOL"), std::string("  Magnetic Form-factor of an user-supplied object")});
+      List_Coefficients("<j0>: ", e.Scat_Symbol, e, 0);
+      if (row <= 97) {
+        List_Coefficients("<j2>: ", e.Scat_Symbol, e, 7);
+        List_Coefficients("<j4>: ", e.Scat_Symbol, e, 14);
+      }
+      if (row >= 59) List_Coefficients("<j6>: ", e.Scat_Symbol, e, 21);
+      continue;
+    }
+    if (Is_Code(t, 10, 15)) continue;
+    Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type,
+              " Some scattering coefficients NOT FOUND");
   }
   N_Species[static_cast<std::size_t>(pattern - 1)] = ns;
 }

@@ -16,8 +16,10 @@
 // A species that no table holds, or a seventeenth species of a pattern,
 // ends the run with its message. An object atom (a species name among codes
 // 1-8) gets the negative of the species named by the first two characters
-// of its label. Refinable magnetic form factors and magnetic phases are not
-// yet supported and end the run likewise.
+// of its label. Magnetic phases of neutron patterns get a magnetic species
+// per atom (Atom_Species(a, 2, p): the <j0> coefficients in slots 1-7).
+// Refinable magnetic form factors are not yet supported and end the run
+// likewise.
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -187,7 +187,7 @@ TEST_F(Phase_Models_Test, PropagationVectorListing) {
   EXPECT_TRUE(Has(one, " => Number of propagation vectors [K] =   1"));
   EXPECT_TRUE(Has(one, " => Vector [K]:   1  0.5000  0.0000  0.0000"));
   EXPECT_TRUE(Has(one, "          Code:   1    0.00    0.00   11.00"));
-  EXPECT_EQ(qd::setup::Kvec_Equiv_Minus[0][0], 1);
+  EXPECT_EQ(qd::Kvec_Equiv_Minus[0][0], 1);
   // An augmented list (-K appended by the phase pass): the opposite of a
   // vector equivalent to its opposite is not used; a vector of the first
   // half never is marked.
@@ -205,7 +205,7 @@ TEST_F(Phase_Models_Test, PropagationVectorListing) {
   EXPECT_TRUE(
       Has(four, " => Vector [K]:   3 -0.5000  0.0000  0.0000 -> Not used (eq. to a previous k-vector)"));
   EXPECT_TRUE(Has(four, " => Vector [K]:   4 -0.1000  0.0000  0.0000"));
-  EXPECT_EQ(qd::setup::Kvec_Equiv_Minus[0][1], 0);
+  EXPECT_EQ(qd::Kvec_Equiv_Minus[0][1], 0);
   EXPECT_FALSE(qd::setup::Kvec_Used[2]);
   EXPECT_TRUE(qd::setup::Kvec_Used[3]);
 }

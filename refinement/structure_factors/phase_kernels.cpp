@@ -1,0 +1,95 @@
+#include "structure_factors/phase_kernels.hpp"
+
+#include <cstdlib>
+#include <vector>
+
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/magnetic_kernel.hpp"
+#include "structure_factors/mode_kernel.hpp"
+#include "structure_factors/modulated_kernel.hpp"
+#include "structure_factors/nucmag_joint.hpp"
+
+namespace qd::structure_factors {
+namespace {
+
+std::vector<float> Magnetic_Parts;
+float Magnetic_Sink = 0.0f;
+
+// The magnetic kernel of a +-1 phase (and of the satellites of +-10).
+float Magnetic_Choice(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2) {
+  const Phase_Control& ph = Phase(q);
+  const int32_t offset = First_Atom(q) - 1;
+  float f = 0.0f;
+  if (ph.Hel == 2)
+    Calc_StrFac_Magnetic_Helix(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f);
+  else
+    Calc_StrFac_Magnetic(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f);
+  return f;
+}
+
+}  // namespace
+
+float& Magnetic_Part(int32_t r, int32_t p) {
+  const std::size_t n = static_cast<std::size_t>(std::max(Dim.MaxREFLX, 0)) *
+                        static_cast<std::size_t>(std::max(Dim.NPATT, 1));
+  if (Magnetic_Parts.size() != n) Magnetic_Parts.assign(n, 0.0f);
+  if (r < 1 || r > Dim.MaxREFLX || p < 1 || p > std::max(Dim.NPATT, 1)) return Magnetic_Sink = 0.0f;
+  return Magnetic_Parts[static_cast<std::size_t>(r - 1) +
+                        static_cast<std::size_t>(Dim.MaxREFLX) * static_cast<std::size_t>(p - 1)];
+}
+
+bool Kind_Has_Kernel(int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t jbt = std::abs(ph.Jbt);
+  if (ph.Jbt == 0 || ph.Jbt == 6 || jbt == 15) return true;
+  if (jbt == 1) return ph.Isy != -2;
+  if (jbt == 10) return ph.Isy != -2;
+  return false;
+}
+
+void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2, float& f2) {
+  const Phase_Control& ph = Phase(q);
+  const int32_t jbt = std::abs(ph.Jbt);
+  const int32_t offset = First_Atom(q) - 1;
+  if (ph.Jbt == 0) {
+    Calc_StrFac_Crystal(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    return;
+  }
+  if (ph.Jbt == 6) {
+    Calc_StrFac_Modes(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    return;
+  }
+  if (jbt == 15) {
+    Calc_StrFac_Modulated(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    return;
+  }
+  if (!Kind_Has_Kernel(q)) return;
+  float& mag = Magnetic_Part(r, p);
+  if (jbt == 1) {
+    f2 = Magnetic_Choice(p, r, q, h, s2);
+    mag = f2;
+    return;
+  }
+  // +-10
+  if (ph.Isy == 2) {
+    float fn = 0.0f, fm = 0.0f;
+    Calc_StrFac_NucMag_Joint(p, r, q, ph.Nat, offset, ph.Cen, h, s2, fn, fm);
+    mag = fm;
+    f2 = fn + fm;
+    return;
+  }
+  if (Arr.IHKL(r, p) != 0) {
+    f2 = Magnetic_Choice(p, r, q, h, s2);
+    mag = f2;
+    return;
+  }
+  float fn = 0.0f;
+  Calc_StrFac_Crystal(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, fn);
+  float fm = 0.0f;
+  if (ph.MagMat > 0 && ph.Nvk == 0) Calc_StrFac_Magnetic(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, fm);
+  mag = fm;
+  f2 = fn + fm;
+}
+
+}  // namespace qd::structure_factors

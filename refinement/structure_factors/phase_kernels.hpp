@@ -1,0 +1,36 @@
+#pragma once
+// The squared structure factor of one reflection of a powder pattern by
+// the kind of its phase (Jbt), as the profile routines of the cycles take
+// it, with the magnetic part of the reflection kept apart:
+//   0          the crystal kernel; 6 the symmetry-mode kernel; +-15 the
+//              modulated kernel;
+//   +-1        the helix kernel (Hel 2), else the magnetic kernel;
+//   +-10       with a magnetic space group (Isy 2) the joint nuclear and
+//              magnetic kernel; otherwise a satellite takes the magnetic
+//              choice of +-1 (F2 is its magnetic part alone), and a
+//              reflection without propagation vector the crystal kernel,
+//              plus the magnetic kernel when the phase has magnetic
+//              matrices and no propagation vectors.
+// Other kinds keep the value in FF (profile matching) and are refused by
+// the cycles until their kernels exist. Derivatives as the kernels add
+// them.
+#include <cstdint>
+
+#include "math3d/vectors3d.hpp"
+
+namespace qd::structure_factors {
+
+// f2 in: the reflection's FF; out: its squared structure factor. The
+// magnetic part of the reflection is stored in Magnetic_Part(r, p).
+void Calc_StrFac_By_Kind(int32_t pattern, int32_t reflection, int32_t phase, const vdl::math3d::Vec3<float>& h,
+                         float s2, float& f2);
+
+// True for the kinds Calc_StrFac_By_Kind computes.
+bool Kind_Has_Kernel(int32_t phase);
+
+// The magnetic part of reflection slot r of pattern p (0 for nuclear
+// reflections of crystal phases); the table is sized by the run's
+// dimensions on first use.
+float& Magnetic_Part(int32_t r, int32_t p);
+
+}  // namespace qd::structure_factors

@@ -1,0 +1,210 @@
+// The magnetic kernel against brute-force sums over the commensurate
+// supercells of MnO (type II, k = 1/2 1/2 1/2), MnF2, ferromagnetic bcc Fe
+// along [001] and [111] and a monoclinic antiferromagnet given in spherical
+// form (tools/magnetic/magnetic_sf_oracle.py), its branches, and every
+// derivative against central differences.
+#include "structure_factors/magnetic_kernel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "mag_fixture.hpp"
+#include "messages/recording.hpp"
+#include "run_state/run_state.hpp"
+#include "symmetry/rotations.hpp"
+
+namespace {
+
+using namespace qd;
+using mag_test::Load;
+using mag_test::Model;
+using mag_test::Named_Model;
+using mag_test::Q_Of;
+namespace sf = qd::structure_factors;
+
+float Kernel_F2(const mag_test::Refl_Line& r, int32_t slot = 1, const sf::Magnetic_Domain_Args* dom = nullptr) {
+  const Phase_Control& ph = Phase(1);
+  Arr.IHKL(slot, 1) = r.n;
+  float f2 = 0.0f;
+  sf::Calc_StrFac_Magnetic(1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Q_Of(r), static_cast<float>(r.s2), f2, dom);
+  return f2;
+}
+
+class Magnetic_Kernel_Test : public ::testing::Test {
+ protected:
+  void SetUp() override { vdl::messages::Start_Recording(); }
+};
+
+TEST_F(Magnetic_Kernel_Test, RotationTableIsTheModelRotations) {
+  // Spot checks of the table as printed: 5 is (w, u, v), 26 is (-v, u-v, w).
+  const sf::Rot3I r5 = sf::Mag_Rot_Table(5);
+  EXPECT_EQ(r5, (sf::Rot3I{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}));
+  EXPECT_EQ(sf::Mag_Rot_Table(26), (sf::Rot3I{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(sf::Mag_Rot_Table(-1), (sf::Rot3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
+  EXPECT_EQ(sf::Mag_Rot_Table(37), sf::Rot3I{});
+  EXPECT_EQ(sf::Mag_Rot_Table(0), sf::Rot3I{});
+}
+
+TEST_F(Magnetic_Kernel_Test, StructureFactorsEqualTheSupercellSums) {
+  for (const char* name : {"MnO", "MnF2", "Fe001", "Fe111", "MonoclinicSph"}) {
+    const Model& m = Named_Model(name);
+    Load(m);
+    double top = 0.0, mtop = 0.0;
+    for (const auto& r : m.refls) {
+      top = std::max(top, r.perp2);
+      for (int i = 0; i < 3; ++i) mtop = std::max({mtop, std::abs(r.re[i]), std::abs(r.im[i])});
+    }
+    ASSERT_GT(top, 0.0) << name;
+    for (std::size_t k = 0; k < m.refls.size(); ++k) {
+      const auto& r = m.refls[k];
+      const int32_t slot = static_cast<int32_t>(k + 1);
+      const double f2 = Kernel_F2(r, slot);
+      const std::string where = std::string(name) + " " + std::to_string(r.h[0]) + " " + std::to_string(r.h[1]) +
+                                " " + std::to_string(r.h[2]);
+      EXPECT_NEAR(f2, r.perp2, 1e-5 * r.perp2 + 2e-6 * top) << where;
+      for (int32_t i = 1; i <= 3; ++i) {
+        const std::complex<float> v = Arr.Mhv(i, slot);
+        EXPECT_NEAR(v.real(), r.re[static_cast<std::size_t>(i - 1)], 1e-5 * mtop) << where << " Re M" << i;
+        EXPECT_NEAR(v.imag(), r.im[static_cast<std::size_t>(i - 1)], 1e-5 * mtop) << where << " Im M" << i;
+      }
+    }
+  }
+}
+
+TEST_F(Magnetic_Kernel_Test, HalfFactorAndPhaseSignFollowTheVector) {
+  // One atom, P1, a moment along x and a phase of 0.1 cycle: the -k partner
+  // (sigma +1) enters with the opposite phase, a vector not equivalent to
+  // its opposite carries half of the component.
+  const Model& m = Named_Model("Fe001");
+  Load(m);
+  Phase_Control& ph = Phase(1);
+  ph.Cen = 1;
+  Atom(1).Value = {};
+  Atom(1).Value[4] = 1.0f;
+  Atom(1).Value[5] = 2.0f;   // Rx
+  Atom(1).Value[11] = 0.1f;  // MagPh
+  ph.Nvk = 2;
+  ph.Nvk_Sign = 'Y';
+  ph.Prop_Vectors[0] = {0.0f, 0.0f, 0.3f};
+  ph.Prop_Vectors[1] = {0.0f, 0.0f, -0.3f};
+  Kvec_Equiv_Minus[0] = {};
+  Atom(1).Vek = -1;
+  mag_test::Refl_Line r;
+  r.h = {1, 0, 0};
+  r.s2 = 0.06;
+  r.n = 1;
+  (void)Kernel_F2(r);
+  const std::complex<float> plus = Arr.Mhv(1, 1) / ph.Sf_Mult;
+  r.n = 2;
+  (void)Kernel_F2(r);
+  const std::complex<float> minus = Arr.Mhv(1, 1) / ph.Sf_Mult;
+  const float p = static_cast<float>(0.26954200863838196 * sf::Magnetic_Form_Factor(1, 1, 0.06f));
+  // Vector 1: 1/2 p R exp(-2 pi i 0.1); vector 2: the conjugate phase.
+  const float c = std::cos(6.2831855f * 0.1f), s = std::sin(6.2831855f * 0.1f);
+  EXPECT_NEAR(plus.real(), 0.5f * p * 2.0f * c, 1e-5f);
+  EXPECT_NEAR(plus.imag(), -0.5f * p * 2.0f * s, 1e-5f);
+  EXPECT_NEAR(minus.real(), 0.5f * p * 2.0f * c, 1e-5f);
+  EXPECT_NEAR(minus.imag(), 0.5f * p * 2.0f * s, 1e-5f);
+  // Vek -1 with an augmented list of 4 vectors: vectors 1 and 3 only.
+  ph.Nvk = 4;
+  EXPECT_TRUE(sf::Vector_Matches(1, -1, 1));
+  EXPECT_TRUE(sf::Vector_Matches(1, -1, 3));
+  EXPECT_FALSE(sf::Vector_Matches(1, -1, 2));
+  ph.Nvk_Sign = 'N';
+  EXPECT_TRUE(sf::Vector_Matches(1, -1, 2));
+}
+
+TEST_F(Magnetic_Kernel_Test, MomentAlongTheScatteringVectorAndZeroVectorGiveNothing) {
+  const Model& m = Named_Model("MnF2");
+  Load(m);
+  mag_test::Refl_Line r = m.refls[4];  // (0 0 1), moments along c
+  EXPECT_NEAR(Kernel_F2(r), 0.0f, 1e-6f);
+  EXPECT_GT(std::abs(Arr.Mhv(3, 1)), 0.1f);
+  r.s2 = 0.0;
+  r.h = {0, 0, 0};
+  EXPECT_EQ(Kernel_F2(r), 0.0f);
+}
+
+TEST_F(Magnetic_Kernel_Test, MagneticPhaseIsReducedOnlyWhenRefined) {
+  Load(Named_Model("Fe001"));
+  Atom(1).Value[11] = 1.25f;
+  (void)Kernel_F2(Named_Model("Fe001").refls[0]);
+  EXPECT_FLOAT_EQ(Atom(1).Value[11], 1.25f);
+  Atom(1).Param_No[11] = 1;
+  Pcr.NREFPAR = 1;
+  sf::Clear_Moments_Ready();
+  (void)Kernel_F2(Named_Model("Fe001").refls[0]);
+  EXPECT_FLOAT_EQ(Atom(1).Value[11], 0.25f);
+  Atom(1).Value[11] = -1.25f;
+  sf::Clear_Moments_Ready();
+  (void)Kernel_F2(Named_Model("Fe001").refls[0]);
+  EXPECT_FLOAT_EQ(Atom(1).Value[11], -0.25f);
+}
+
+TEST_F(Magnetic_Kernel_Test, SphericalMomentOnAnOrthorhombicCell) {
+  Load(Named_Model("Fe001"));
+  Phase(1).Jbt = -1;
+  Atom(1).Value[5] = 3.0f;
+  Atom(1).Value[6] = 0.0f;
+  Atom(1).Value[7] = 90.0f;
+  (void)Kernel_F2(Named_Model("Fe001").refls[0]);
+  const auto& re = sf::Mag_Caches().Mom_Coef_Re[0];
+  EXPECT_NEAR(re[0], 3.0f, 1e-5f);
+  EXPECT_NEAR(re[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(re[2], 0.0f, 1e-5f);
+}
+
+TEST_F(Magnetic_Kernel_Test, DomainsTwinAndChirality) {
+  const Model& m = Named_Model("MonoclinicSph");
+  Load(m);
+  const mag_test::Refl_Line& r = m.refls[3];
+  // A twin law T acts on the indices: equal to the reflection h T.
+  sf::Magnetic_Domain_Args twin;
+  twin.Matrix = sf::Rot3I{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+  twin.Option = 'T';
+  const float f_twin = Kernel_F2(r, 1, &twin);
+  mag_test::Refl_Line rt = r;
+  rt.h = {-r.h[1], r.h[0], r.h[2]};
+  EXPECT_NEAR(f_twin, Kernel_F2(rt), 1e-5f * f_twin);
+  // Chirality with no imaginary part changes nothing.
+  sf::Magnetic_Domain_Args chiral;
+  chiral.Chirality = true;
+  EXPECT_NEAR(Kernel_F2(r, 1, &chiral), Kernel_F2(r), 1e-6f);
+}
+
+TEST_F(Magnetic_Kernel_Test, DerivativesEqualCentralDifferences) {
+  for (const char* name : {"MnF2", "MonoclinicSph", "Fe111"}) {
+    const Model& m = Named_Model(name);
+    Load(m);
+    Phase(1).Cen = 1;  // acentric sums too
+    Atom(1).Value[8] = 0.7f;   // an imaginary part (Ix or Im)
+    Atom(1).Value[11] = 0.05f;  // MagPh
+    if (m.jbt < 0) {
+      Atom(1).Value[9] = 20.0f;
+      Atom(1).Value[10] = 40.0f;
+    }
+    for (const mag_test::Refl_Line& r : {m.refls[2], m.refls[5]})
+      for (float mult : {1.0f, -1.0f, 0.5f})
+        mag_test::Check_Derivatives(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, mult, 2.0e-3f,
+                                    [&] { return Kernel_F2(r); }, name);
+    // Centric: the MagPh derivative through the sine sums.
+    Phase(1).Cen = 2;
+    mag_test::Check_Derivatives(1, {1, 4, 5, 6, 12}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[2]); },
+                                std::string(name) + " centric");
+  }
+}
+
+TEST_F(Magnetic_Kernel_Test, DomainTranslationTakesTheChainRule) {
+  const Model& m = Named_Model("MonoclinicSph");
+  Load(m);
+  Phase(1).Cen = 1;
+  sf::Magnetic_Domain_Args dom;
+  dom.Matrix = sf::Rot3I{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  dom.Shift = vdl::math3d::Vec3<float>{0.1f, 0.2f, 0.05f};
+  mag_test::Check_Derivatives(1, {1, 2, 3}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[4], 1, &dom); },
+                              "domain shift");
+}
+
+}  // namespace
