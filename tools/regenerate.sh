@@ -119,6 +119,7 @@ to refinement/structure_factors/tests/data/magnetic_sf_oracle.txt $py tools/magn
 step make_induced_moment_fixture; $py tools/magnetic_structure/make_induced_moment_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 step pbso4_energy_pattern; $py tools/qd2k/pbso4_energy_pattern.py
+step mno_magnetic_pattern; $py tools/qd2k/mno_magnetic_pattern.py
 step irf_widths_fixture; $py tools/irf/irf_widths_fixture.py
 step pbso4_reflection_files; $py tools/setup/pbso4_reflection_files.py programs/qd2k/tests/data
 step make_tof_sample_factors; $py tools/pattern_reflections/make_tof_sample_factors.py

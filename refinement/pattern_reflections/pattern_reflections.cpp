@@ -706,7 +706,9 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && ph.Layer_Order != 0 && On_Layer_Axis(ph.Layer_Axis, ih) &&
         ih[static_cast<std::size_t>(ph.Layer_Axis - 1)] % ph.Layer_Order != 0)
       continue;
-    if (pp.Irf == -1) continue;  // satellites only, and there are none
+    // Irf -1 keeps only the satellites of phases with propagation vectors
+    // (which do not reach this loop); a magnetic phase without vectors (k
+    // = 0), which the reader also gives Irf -1, keeps its reflections.
     const float s = rec.Stl;
     if (s > smax || s < smin) continue;
     if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);

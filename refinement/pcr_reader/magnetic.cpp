@@ -358,9 +358,9 @@ void Read_Explicit_Section(std::int32_t iph) {
       for (std::int32_t k = 0; k < ph.MagMat; ++k) {
         const std::int32_t code = Rotation_Number(op.Mag[static_cast<std::size_t>(k)], hexagonal, true);
         if (code == 0) {
-          Reader_Error(100, " The magnetic matrix " + std::to_string(k + 1) + " of operator " + std::to_string(j) +
-                                " is no rotation of the " + (hexagonal ? "hexagonal" : "cubic") +
-                                " family. Phase: " + Phase_Number(iph));
+          Reader_Error(100, " The magnetic matrix " + std::to_string(k + 1) + " of operator " +
+                                std::to_string(j) + " is no rotation of the " +
+                                (hexagonal ? "hexagonal" : "cubic") + " family. Phase: " + Phase_Number(iph));
           return;
         }
         ph.Mag_Rot_Num[static_cast<std::size_t>(k)][i] = code;

@@ -140,6 +140,7 @@ void List_Multiple_Cell_Matrix(int32_t ph);
 void List_Phase_Geometry(int32_t ph);
 // Filled there: Kvec_Equiv_Minus of the run state and, per vector of the
 // phase last listed, false for an added opposite that equals its vector.
+using qd::Kvec_Equiv_Minus;
 inline std::array<bool, Max_Kvectors> Kvec_Used{};
 
 // ---- per phase and pattern: reflections, species, reflection listing

@@ -25,10 +25,10 @@ enum class Moment_Model { Operators, Helix };
 // The sums of one atom over the operators, kept for the derivative pass.
 struct Atom_Sums {
   bool Used = false;
-  M3 A{}, B{}, Bs{};            // sum M C (times c), sum M S (acentric), sum M S (always)
+  M3 A{}, B{}, Bs{};             // sum M C (times c), sum M S (acentric), sum M S (always)
   std::array<M3, 3> dA{}, dB{};  // d/dx'_q of A and B (2 pi included)
-  float p = 0.0f;               // the amplitude p_j
-  float p0 = 0.0f;              // the same without the occupancy
+  float p = 0.0f;                // the amplitude p_j
+  float p0 = 0.0f;               // the same without the occupancy
 };
 
 struct Operator_Terms {
@@ -198,11 +198,13 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
   const M3 tr = To_Real(tmat);
   for (int32_t m = 0; m < nsets; ++m)
     for (int32_t s = 0; s < nops; ++s) {
-      M3 mm = To_Real(Mag_Rot_Table(ph.Mag_Rot_Num[static_cast<std::size_t>(m)][static_cast<std::size_t>(s)]));
+      M3 mm = To_Real(
+          Mag_Rot_Table(ph.Mag_Rot_Num[static_cast<std::size_t>(m)][static_cast<std::size_t>(s)]));
       if (has_t && !twin) {
         M3 p{};
         for (std::size_t i = 0; i < 3; ++i)
-          for (std::size_t q = 0; q < 3; ++q) p[i][q] = mm[i][0] * tr[0][q] + mm[i][1] * tr[1][q] + mm[i][2] * tr[2][q];
+          for (std::size_t q = 0; q < 3; ++q)
+            p[i][q] = mm[i][0] * tr[0][q] + mm[i][1] * tr[1][q] + mm[i][2] * tr[2][q];
         mm = p;
       }
       Mag_Mats[static_cast<std::size_t>(m * nops + s)] = mm;
@@ -238,8 +240,8 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
       const Operator_Terms& o = Ops[static_cast<std::size_t>(s)];
       const V3& hr = o.hr;
       const float phi_s = ph.Mag_Phase[set][static_cast<std::size_t>(s)];
-      const float arg =
-          Two_Pi * (sigma * (phi_s + magph) + o.ht + hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2]);
+      const float arg = Two_Pi *
+                        (sigma * (phi_s + magph) + o.ht + hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2]);
       const float b = v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
                       2.0f * (v[15] * hr[0] * hr[1] + v[16] * hr[0] * hr[2] + v[17] * hr[1] * hr[2]);
       const float t = std::exp(-b);
@@ -418,8 +420,8 @@ V3 Cartesian_To_Axes(int32_t phase, const Axis_Metric& m, const V3& u) {
   return {m.L[0] * f[0], m.L[1] * f[1], m.L[2] * f[2]};
 }
 
-Perp_Intensity Perpendicular_Intensity(const Axis_Metric& m, const V3& h, float s2, const V3& re, const V3& im,
-                                       bool imaginary, bool gradients) {
+Perp_Intensity Perpendicular_Intensity(const Axis_Metric& m, const V3& h, float s2, const V3& re,
+                                       const V3& im, bool imaginary, bool gradients) {
   Perp_Intensity r;
   if (!(s2 > 0.0f)) return r;  // no scattering vector: no perpendicular part
   const float q = 0.25f / s2;

@@ -57,11 +57,11 @@ Rot3I Mag_Rot_Table(int32_t code);
 // The optional arguments of the domain-resolved callers (Laue and
 // single-crystal data); the profile routines pass none.
 struct Magnetic_Domain_Args {
-  bool Chirality = false;  // the Fourier coefficients enter conjugated
-  std::optional<Rot3I> Matrix;                       // domain matrix T
-  std::optional<vdl::math3d::Vec3<float>> Shift;     // positions become T x + t
-  char Option = ' ';                                 // 'T': h becomes h T; otherwise M_s becomes M_s T
-  std::optional<int32_t> Kvec;                       // propagation-vector index instead of IHKL
+  bool Chirality = false;                         // the Fourier coefficients enter conjugated
+  std::optional<Rot3I> Matrix;                    // domain matrix T
+  std::optional<vdl::math3d::Vec3<float>> Shift;  // positions become T x + t
+  char Option = ' ';                              // 'T': h becomes h T; otherwise M_s becomes M_s T
+  std::optional<int32_t> Kvec;                    // propagation-vector index instead of IHKL
 };
 
 void Calc_StrFac_Magnetic(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
@@ -71,12 +71,12 @@ void Calc_StrFac_Magnetic(int32_t pattern, int32_t reflection, int32_t phase, in
 // The helix model: the half factor is always 1/2, a centre with time
 // reversal only makes the phase acentric (the operators are not doubled).
 void Calc_StrFac_Magnetic_Helix(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
-                                int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
-                                float& f2, const Magnetic_Domain_Args* domain = nullptr);
+                                int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h,
+                                float s2, float& f2, const Magnetic_Domain_Args* domain = nullptr);
 
 // Per-phase preparation of the magnetic kernels, refreshed once per cycle.
 struct Magnetic_Caches {
-  std::array<bool, 16> Moments_Ready{};   // per phase [ph - 1]
+  std::array<bool, 16> Moments_Ready{};       // per phase [ph - 1]
   std::array<int32_t, 16> Moments_Pattern{};  // the pattern whose cell converted them
   // Per global atom ([a - 1]): the Fourier coefficient (or helix vectors)
   // in components along the unit vectors of the axes, and the vectors that
@@ -102,7 +102,7 @@ void Clear_Moments_Ready(int32_t phase);
 // The metric of the phase's cell in a pattern (lengths and angle cosines)
 // and |v|^2, h.v for vectors along the unit vectors of the axes.
 struct Axis_Metric {
-  std::array<float, 3> L{};       // a, b, c
+  std::array<float, 3> L{};               // a, b, c
   float Ca = 0.0f, Cb = 0.0f, Cg = 0.0f;  // cos alpha, cos beta, cos gamma
 };
 Axis_Metric Phase_Axis_Metric(int32_t phase, int32_t pattern);

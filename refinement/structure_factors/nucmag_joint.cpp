@@ -21,12 +21,12 @@ constexpr double Mag_Length = 0.26954200863838196;
 
 struct Atom_Sums {
   bool Magnetic = false;
-  float Cr = 0.0f, Sr = 0.0f;                 // nuclear operator sums
-  std::array<float, 3> X1{}, X3{};            // sum D sin h', sum D cos h'
-  std::array<float, 6> Y1{}, Y3{};            // sum D cos g, sum D sin g (betas)
+  float Cr = 0.0f, Sr = 0.0f;       // nuclear operator sums
+  std::array<float, 3> X1{}, X3{};  // sum D sin h', sum D cos h'
+  std::array<float, 6> Y1{}, Y3{};  // sum D cos g, sum D sin g (betas)
   float w = 0.0f, w2 = 0.0f, w0 = 0.0f, w02 = 0.0f;
-  M3 Cm{}, Sm{};                              // magnetic sums
-  std::array<M3, 3> dCm{}, dSm{};             // their position derivatives (2 pi included)
+  M3 Cm{}, Sm{};                   // magnetic sums
+  std::array<M3, 3> dCm{}, dSm{};  // their position derivatives (2 pi included)
   float p = 0.0f, p0 = 0.0f;
 };
 
@@ -316,8 +316,8 @@ void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase
       own(g, q, mg(d));
     }
   };
-  NucMag_Two_Results(pattern, reflection, phase, nat, atom_offset, icent, h, s2, f2_nuclear, f2_magnetic, domain,
-                     model);
+  NucMag_Two_Results(pattern, reflection, phase, nat, atom_offset, icent, h, s2, f2_nuclear, f2_magnetic,
+                     domain, model);
 }
 
 }  // namespace qd::structure_factors

@@ -55,7 +55,8 @@ struct Two_Result_Model {
 
 void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int32_t nat, int32_t atom_offset,
                         int32_t icent, const vdl::math3d::Vec3<float>& h, float s2, float& f2_nuclear,
-                        float& f2_magnetic, const Magnetic_Domain_Args* domain, const Two_Result_Model& model);
+                        float& f2_magnetic, const Magnetic_Domain_Args* domain,
+                        const Two_Result_Model& model);
 
 // The crystal+magnetic phase (|Jbt| 10, Isy 2) by its magnetic space group:
 // moments Rx Ry Rz (Jbt 10) or modulus, phi, theta (Jbt -10) in columns

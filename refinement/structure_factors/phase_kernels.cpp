@@ -48,7 +48,8 @@ bool Kind_Has_Kernel(int32_t phase) {
   return false;
 }
 
-void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2, float& f2) {
+void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2,
+                         float& f2) {
   const Phase_Control& ph = Phase(q);
   const int32_t jbt = std::abs(ph.Jbt);
   const int32_t offset = First_Atom(q) - 1;

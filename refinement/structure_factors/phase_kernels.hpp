@@ -22,8 +22,8 @@ namespace qd::structure_factors {
 
 // f2 in: the reflection's FF; out: its squared structure factor. The
 // magnetic part of the reflection is stored in Magnetic_Part(r, p).
-void Calc_StrFac_By_Kind(int32_t pattern, int32_t reflection, int32_t phase, const vdl::math3d::Vec3<float>& h,
-                         float s2, float& f2);
+void Calc_StrFac_By_Kind(int32_t pattern, int32_t reflection, int32_t phase,
+                         const vdl::math3d::Vec3<float>& h, float s2, float& f2);
 
 // True for the kinds Calc_StrFac_By_Kind computes.
 bool Kind_Has_Kernel(int32_t phase);

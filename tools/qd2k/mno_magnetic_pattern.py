@@ -9,9 +9,11 @@ H^2 = U tan^2 + V tan + W, mixing Shape1, with the intensity
 Scale F^2 / (2 sin^2 theta cos theta) on a flat background.
 
 Writes examples/mno_magnetic/mno.dat (the exact pattern), mno_noisy.dat
-(Poisson counts, seeded) in the "Thmin Step Thmax title" format, and the
-control file mno.pcr of the model (a nuclear phase and a magnetic phase
-sharing scale and cell; the moment refined as one parameter along
+(Poisson counts, seeded), X, Y, sigma columns after comment lines (sigma
+the square root of the exact count), and the
+control file mno.pcr of the model (a nuclear phase and a magnetic phase in
+the doubled cubic cell, where the propagation vector is a reciprocal-lattice
+vector, the scales tied; the moment refined as one parameter along
 [1,1,-2]).
 
     /usr/bin/python3 tools/qd2k/mno_magnetic_pattern.py
@@ -128,17 +130,44 @@ line = header("tools/qd2k/mno_magnetic_pattern.py", ["python3-cctbx", "python3-n
               comment="!")
 
 
-def write_data(name, values, fmt):
+def write_data(name, values):
     with open(os.path.join(out_dir, name), "w") as out:
-        out.write(f"{t_min:.3f} {step:.3f} {t_max:.3f} MnO type II, neutrons 2.4 A, moment {MOMENT} muB\n")
-        for i in range(0, len(values), 10):
-            out.write(" ".join(fmt.format(x) for x in values[i:i + 10]) + "\n")
+        out.write(line + "\n")
+        out.write(f"! MnO type II, neutrons {LAMBDA} A, moment {MOMENT} muB along [1,1,-2], k = (1/2,1/2,1/2)\n")
+        out.write(f"! U {u} V {v} W {w}; Shape1 {shape1}; scale {scale}; Wdt {wdt}\n")
+        out.write(f"! {len(peaks)} scattering vectors, background {background}\n")
+        out.write(f"! {len(t)} points from {t_min} to {t_max} degrees\n")
+        out.write("! 2theta (deg)  counts  sigma\n")
+        for ti, yi, ei in zip(t, values, exact):
+            out.write(f"{ti:10.3f} {yi:14.5f} {np.sqrt(ei):12.5f}\n")
 
 
-write_data("mno.dat", exact, "{:.4f}")
-write_data("mno_noisy.dat", noisy, "{:.0f}")
+write_data("mno.dat", exact)
+write_data("mno_noisy.dat", noisy)
 
-mx = MOMENT * s_dir
+# The magnetic phase in the cubic cell of edge 2a, where k becomes a
+# reciprocal-lattice vector: F-centred, eight Mn per primitive part, each
+# with its moment +-S along [1,1,-2]; the moment refined as one parameter
+# (Rx = Ry = p, Rz = -2p, signs by the site). Scale: (2a)^3 holds eight
+# cells, so its squared structure factors are 64 times larger.
+f_shifts = [np.array(c) for c in [(0, 0, 0), (0.5, 0.5, 0), (0.5, 0, 0.5), (0, 0.5, 0.5)]]
+reps = []
+for pos, mom in atoms:
+    x = pos / 2.0
+    if any(np.allclose((x - r[0] - f + 0.5) % 1.0 - 0.5, 0) for r in reps for f in f_shifts):
+        continue
+    reps.append((x, mom))
+assert len(reps) == 8
+magnetic_atoms = ""
+for i, (x, mom) in enumerate(reps):
+    sign = 1 if mom[0] > 0 else -1
+    mx = mom
+    magnetic_atoms += (f"Mn{i + 1:<4d} MMN2   1   0 {x[0]:7.5f} {x[1]:7.5f} {x[2]:7.5f} {BISO_MN:7.5f} 1.00000"
+                       f" {mx[0]:9.6f} {mx[1]:9.6f} {mx[2]:9.6f}\n")
+    magnetic_atoms += (f"                  0.00    0.00    0.00    0.00     0.00    {51 * sign:6.2f}   {51 * sign:6.2f}"
+                       f" {-52 * sign:6.2f}\n")
+    magnetic_atoms += "    0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n"
+    magnetic_atoms += "     0.00    0.00    0.00    0.00    0.00    0.00     0.00\n"
 pcr = f"""COMM MnO type II antiferromagnet, k = (1/2,1/2,1/2), neutrons 2.4 A
 {line}
 ! Files => DAT-file: mno.dat,  PCR-file: mno
@@ -146,7 +175,7 @@ pcr = f"""COMM MnO type II antiferromagnet, k = (1/2,1/2,1/2), neutrons 2.4 A
    1   5   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
 !
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0
+   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0
 !
 ! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
  {LAMBDA:8.6f} {LAMBDA:8.6f}  0.00000   70.000 {wdt:7.4f}  0.0000  0.0000    0.00    0.0000  0.0000
@@ -191,39 +220,32 @@ O      O       0.50000  0.50000  0.50000  {BISO_O:7.5f}   0.0208333   0   0   0 
 !-------------------------------------------------------------------------------
 !  Data for PHASE number:   2
 !-------------------------------------------------------------------------------
-MnO magnetic
+MnO magnetic, the doubled cubic cell
 !
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   1   5   0
+   8   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   0   5   0
 !
 F -1                     <--Space group symbol for hkl generation
 !Nsym Cen Laue MagMat
-   1   2   1   1
+   1   1   1   1
 !
 SYMM  x,y,z
 MSYM  u,v,w,0.0
 !Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
 !     Ix     Iy     Iz    beta11  beta22  beta33    MagPh
-Mn     MMN2   1   1 0.00000 0.00000 0.00000 {BISO_MN:7.5f} 0.50000 {mx[0]:9.6f} {mx[1]:9.6f} {mx[2]:9.6f}
-                  0.00    0.00    0.00    0.00     0.00    51.00   51.00 -52.00
-    0.000   0.000   0.000   0.000   0.000   0.000  0.00000
-     0.00    0.00    0.00    0.00    0.00    0.00     0.00
-!-------> Profile Parameters for Pattern #  1
+{magnetic_atoms}!-------> Profile Parameters for Pattern #  1
 !  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale:10.4f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
-       31.00     0.000     0.000     0.000     0.000     0.000
+  {scale / 64.0:10.6f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
+       30.015625     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
    {u:8.6f}  {v:9.6f}   {w:8.6f}   0.000000   0.000000   0.000000   0.000000    0
       0.000      0.000      0.000      0.000      0.000      0.000      0.000
 !     a          b         c        alpha      beta       gamma      #Cell Info
-   {A:8.6f}   {A:8.6f}   {A:8.6f}  90.000000  90.000000  90.000000
-   41.00000   41.00000   41.00000    0.00000    0.00000    0.00000
+   {2 * A:8.6f}   {2 * A:8.6f}   {2 * A:8.6f}  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
 !  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
   0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
      0.00     0.00     0.00     0.00     0.00     0.00
-! Propagation vectors:
-   0.5000000   0.5000000   0.5000000      Propagation Vector  1
-    0.000000    0.000000    0.000000
 """
 with open(os.path.join(out_dir, "mno.pcr"), "w") as out:
     out.write(pcr)

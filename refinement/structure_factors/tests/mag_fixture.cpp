@@ -27,8 +27,8 @@ std::vector<Model> Read_Models(const std::string& file) {
     is >> tag;
     if (tag == "model") {
       Model m;
-      is >> m.name >> word >> m.jbt >> word >> m.hel >> word >> m.icent >> word >> m.lattice >> word >> m.nvk >>
-          word >> m.sign;
+      is >> m.name >> word >> m.jbt >> word >> m.hel >> word >> m.icent >> word >> m.lattice >> word >>
+          m.nvk >> word >> m.sign;
       out.push_back(m);
     } else if (tag == "cell") {
       for (float& x : out.back().cell) is >> x;
@@ -159,7 +159,8 @@ void Load(const Model& m) {
 }
 
 vdl::math3d::Vec3<float> Q_Of(const Refl_Line& r) {
-  vdl::math3d::Vec3<float> q{static_cast<float>(r.h[0]), static_cast<float>(r.h[1]), static_cast<float>(r.h[2])};
+  vdl::math3d::Vec3<float> q{static_cast<float>(r.h[0]), static_cast<float>(r.h[1]),
+                             static_cast<float>(r.h[2])};
   if (r.n > 0) {
     const auto& k = qd::Phase(1).Prop_Vectors[static_cast<std::size_t>(r.n - 1)];
     for (std::size_t i = 0; i < 3; ++i) q[i] += k[i];

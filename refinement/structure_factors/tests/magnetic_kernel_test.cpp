@@ -24,11 +24,13 @@ using mag_test::Named_Model;
 using mag_test::Q_Of;
 namespace sf = qd::structure_factors;
 
-float Kernel_F2(const mag_test::Refl_Line& r, int32_t slot = 1, const sf::Magnetic_Domain_Args* dom = nullptr) {
+float Kernel_F2(const mag_test::Refl_Line& r, int32_t slot = 1,
+                const sf::Magnetic_Domain_Args* dom = nullptr) {
   const Phase_Control& ph = Phase(1);
   Arr.IHKL(slot, 1) = r.n;
   float f2 = 0.0f;
-  sf::Calc_StrFac_Magnetic(1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Q_Of(r), static_cast<float>(r.s2), f2, dom);
+  sf::Calc_StrFac_Magnetic(1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Q_Of(r), static_cast<float>(r.s2), f2,
+                           dom);
   return f2;
 }
 
@@ -61,8 +63,8 @@ TEST_F(Magnetic_Kernel_Test, StructureFactorsEqualTheSupercellSums) {
       const auto& r = m.refls[k];
       const int32_t slot = static_cast<int32_t>(k + 1);
       const double f2 = Kernel_F2(r, slot);
-      const std::string where = std::string(name) + " " + std::to_string(r.h[0]) + " " + std::to_string(r.h[1]) +
-                                " " + std::to_string(r.h[2]);
+      const std::string where = std::string(name) + " " + std::to_string(r.h[0]) + " " +
+                                std::to_string(r.h[1]) + " " + std::to_string(r.h[2]);
       EXPECT_NEAR(f2, r.perp2, 1e-5 * r.perp2 + 2e-6 * top) << where;
       for (int32_t i = 1; i <= 3; ++i) {
         const std::complex<float> v = Arr.Mhv(i, slot);
@@ -178,8 +180,8 @@ TEST_F(Magnetic_Kernel_Test, DerivativesEqualCentralDifferences) {
   for (const char* name : {"MnF2", "MonoclinicSph", "Fe111"}) {
     const Model& m = Named_Model(name);
     Load(m);
-    Phase(1).Cen = 1;  // acentric sums too
-    Atom(1).Value[8] = 0.7f;   // an imaginary part (Ix or Im)
+    Phase(1).Cen = 1;           // acentric sums too
+    Atom(1).Value[8] = 0.7f;    // an imaginary part (Ix or Im)
     Atom(1).Value[11] = 0.05f;  // MagPh
     if (m.jbt < 0) {
       Atom(1).Value[9] = 20.0f;
@@ -187,12 +189,13 @@ TEST_F(Magnetic_Kernel_Test, DerivativesEqualCentralDifferences) {
     }
     for (const mag_test::Refl_Line& r : {m.refls[2], m.refls[5]})
       for (float mult : {1.0f, -1.0f, 0.5f})
-        mag_test::Check_Derivatives(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, mult, 2.0e-3f,
-                                    [&] { return Kernel_F2(r); }, name);
+        mag_test::Check_Derivatives(
+            1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, mult, 2.0e-3f, [&] { return Kernel_F2(r); }, name);
     // Centric: the MagPh derivative through the sine sums.
     Phase(1).Cen = 2;
-    mag_test::Check_Derivatives(1, {1, 4, 5, 6, 12}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[2]); },
-                                std::string(name) + " centric");
+    mag_test::Check_Derivatives(
+        1, {1, 4, 5, 6, 12}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[2]); },
+        std::string(name) + " centric");
   }
 }
 
@@ -203,8 +206,8 @@ TEST_F(Magnetic_Kernel_Test, DomainTranslationTakesTheChainRule) {
   sf::Magnetic_Domain_Args dom;
   dom.Matrix = sf::Rot3I{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
   dom.Shift = vdl::math3d::Vec3<float>{0.1f, 0.2f, 0.05f};
-  mag_test::Check_Derivatives(1, {1, 2, 3}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[4], 1, &dom); },
-                              "domain shift");
+  mag_test::Check_Derivatives(
+      1, {1, 2, 3}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[4], 1, &dom); }, "domain shift");
 }
 
 }  // namespace

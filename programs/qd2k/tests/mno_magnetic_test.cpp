@@ -1,0 +1,96 @@
+// qd2k on the MnO example (examples/mno_magnetic, written by
+// tools/qd2k/mno_magnetic_pattern.py from cctbx nuclear structure factors
+// and magnetic interaction vectors summed over the magnetic supercell): a
+// pattern calculation gives the script's pattern; refined from a moment of
+// 3.5 instead of 4.6 Bohr magnetons, with the zero, background, scale and
+// cell free, the exact pattern gives the moment back to 1e-3 and the noisy
+// one lands within three standard deviations of the model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+using qd2k_job::Estimate;
+using qd2k_job::Replace;
+
+const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/mno_magnetic";
+// Rx of the first Mn: the moment 4.6 along [1,1,-2] has Rx = 4.6 / sqrt(6).
+const double Rx_Model = 4.6 / std::sqrt(6.0);
+
+class MnO_Magnetic : public ::testing::Test {
+ public:
+  fs::path dir;
+  std::string pcr;
+  void SetUp() override {
+    dir = qd2k_job::Fresh_Folder("qs-qd2k-mno-");
+    for (const char* f : {"mno.dat", "mno_noisy.dat"}) fs::copy_file(Example / f, dir / f);
+    pcr = Bytes(Example / "mno.pcr");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  int Run(const std::string& control, const std::string& data) const {
+    std::ofstream(dir / "mno.pcr", std::ios::binary) << control;
+    return qd2k_job::Run(dir, "mno " + data);
+  }
+  // The example's control file with every moment at 3.5 Bohr magnetons.
+  std::string Moved_Start() const {
+    std::string start = pcr;
+    for (std::size_t at = start.find("1.877942"); at != std::string::npos; at = start.find("1.877942"))
+      start.replace(at, 8, "1.428869");
+    for (std::size_t at = start.find("3.755884"); at != std::string::npos; at = start.find("3.755884"))
+      start.replace(at, 8, "2.857738");
+    return start;
+  }
+};
+
+const std::map<std::string, double> Model = {{"Zero_pat1", 0.0},
+                                             {"Bck_0_pat1", 100.0},
+                                             {"Scale_ph1_pat1", 400.0},
+                                             {"Cell_A_ph1_pat1", 4.445},
+                                             {"Rx_Mn1_ph2", Rx_Model}};
+
+TEST_F(MnO_Magnetic, CalculationGivesTheScriptsPattern) {
+  std::string calc = pcr;
+  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
+  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::vector<std::pair<double, double>> want = qd2k_job::Data_Columns(dir / "mno.dat");
+  ASSERT_EQ(want.size(), 2001u);
+  double top = 0.0;
+  for (const auto& [t, y] : want) top = std::max(top, y);
+  const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "mno.prf"));
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_NEAR(got[i], want[i].second, 2e-5 * top) << "2theta = " << want[i].first;
+  // The magnetic peak (1/2 1/2 1/2) at 27 degrees is there.
+  EXPECT_GT(got[241], 1.0e5);
+}
+
+TEST_F(MnO_Magnetic, ExactPatternGivesTheMomentBack) {
+  ASSERT_EQ(Run(Moved_Start(), "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "mno.out");
+  ASSERT_EQ(got.size(), Model.size());
+  EXPECT_NEAR(got.at("Rx_Mn1_ph2").value, Rx_Model, 1e-3 * Rx_Model);
+  EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
+  EXPECT_NEAR(got.at("Cell_A_ph1_pat1").value, 4.445, 1e-4);
+  EXPECT_NEAR(got.at("Bck_0_pat1").value, 100.0, 1e-3 * 100.0);
+  EXPECT_NEAR(got.at("Zero_pat1").value, 0.0, 1e-4);
+}
+
+TEST_F(MnO_Magnetic, NoisyPatternLandsWithinThreeSigma) {
+  ASSERT_EQ(Run(Moved_Start(), "mno_noisy.dat"), 0) << Bytes(dir / "qd2k.screen");
+  qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "mno.out"), Model);
+}
+
+}  // namespace
