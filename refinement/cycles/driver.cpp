@@ -18,8 +18,8 @@
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
-#include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/magnetic_kernel.hpp"
+#include "structure_factors/mode_kernel.hpp"
 
 namespace qd::cycles {
 
