@@ -51,7 +51,8 @@ void Shift_Propagation_Vectors(int32_t p, int32_t ph, int32_t& n_out, Stored_Mar
     const auto ui = static_cast<std::size_t>(i);
     for (std::size_t j = 0; j < 3; ++j) {
       const Shift_Sigma r = Apply_Shift_Rule(pc.Prop_Vectors[ui][j], pc.Prop_Vector_Param_No[ui][j],
-                                             pc.Prop_Vector_Codes[ui][j], {Pcr.R_pr, false, false}, n_out, marks);
+                                             pc.Prop_Vector_Codes[ui][j], {Pcr.R_pr, false, false}, n_out,
+                                             marks);
       VK_Shift[up][ui][j] = r.Shift;
       VK_Sigma[up][ui][j] = r.Sigma;
     }
@@ -67,7 +68,8 @@ void Write_Vector_Listing(int32_t ph) {
     const bool equivalent = Equivalent_To_Minus(ph, i);
     if (i > Phase(ph).Nvk / 2 && setup::Kvec_Equiv_Minus[up][static_cast<std::size_t>(i - 1)] == 1) continue;
     if (!header) {
-      Write(Listing_Unit, "(/35x,a)", {"Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz"});
+      Write(Listing_Unit, "(/35x,a)",
+            {"Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz"});
       header = true;
     }
     const char* text = std::abs(pc.Jbt) == 5 ? ""
@@ -92,13 +94,14 @@ void Write_Vector_Summary(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   Write(Summary_Unit, "(/a/)", {" => Propagation vectors [K]:"});
   for (int32_t i = 1; i <= n; ++i) {
-    const char* text = std::abs(pc.Jbt) == 5     ? ""
+    const char* text = std::abs(pc.Jbt) == 5        ? ""
                        : Equivalent_To_Minus(ph, i) ? " K equivalent to -K "
                                                     : "K non-equivalent to -K (1/2 * Fourier_C)";
     const auto ui = static_cast<std::size_t>(i - 1);
     const Vec3R& k = pc.Prop_Vectors[ui];
     const Vec3R& s = VK_Sigma[up][ui];
-    Write(Summary_Unit, "(i5,3f10.5,' ->',a/5x,3f10.5)", {i, k[0], k[1], k[2], vdl::Padded(text, 50), s[0], s[1], s[2]});
+    Write(Summary_Unit, "(i5,3f10.5,' ->',a/5x,3f10.5)",
+          {i, k[0], k[1], k[2], vdl::Padded(text, 50), s[0], s[1], s[2]});
     if (Pcr.JCIL > 0)
       Write(Record_Unit, "(a,i2,3f10.5/a,3f10.5)", {"VECK", i, k[0], k[1], k[2], "SIGM ", s[0], s[1], s[2]});
   }
