@@ -142,9 +142,19 @@ TEST_F(Object_Test, LimitsAndWordsWithoutAShape) {
     EXPECT_EQ(fi, 0.0f);
     for (std::size_t c = 0; c < 64; ++c) EXPECT_EQ(dr[c] + di[c], 0.0f);
   }
-  // A shell of no radius, and the electron form factor at s2 = 0.
+  // A shell of no radius.
   Object("SPHS", {0.0f, 2.0f}, cell);
   EXPECT_EQ(F({1, 1, 0}, S2({1, 1, 0}, cell)), 2.0f);
+  // A shape far down the atom list has its working entry too.
+  Atom(150) = Atom(1);
+  Atom(150).Atom_Type = "PARA";
+  for (int32_t j = 19; j <= 31; ++j) Atom_Value(150, j) = 0.0f;
+  Atom_Value(150, 19) = Atom_Value(150, 20) = Atom_Value(150, 21) = 1.0f;
+  Atom_Value(150, 29) = 1.0f;
+  float fr = 0.0f, fi = 0.0f;
+  Start_Object_Cycle(3);
+  Calc_Object_Form_Factor(1, 1, -1, 150, 0.0f, {0, 0, 0}, fr, fi);
+  EXPECT_FLOAT_EQ(fr, 8.0f);
 }
 
 // Every object parameter of every kind against central differences of Fr
@@ -226,7 +236,8 @@ TEST_F(Object_Test, CrystalKernelDerivativesThroughObjects) {
   s.symbol = "P 4";
   s.atoms = {{"O1", "PARA", {0.11f, 0.23f, 0.31f, 0.5f, 1.0f}, {}},
              {"Ni", "SPHS", {0.3f, 0.1f, 0.6f, 0.3f, 0.8f}, {}},
-             {"Ni", "NI", {0.6f, 0.7f, 0.2f, 0.4f, 1.0f}, {}}};
+             {"Ni", "NI", {0.6f, 0.7f, 0.2f, 0.4f, 1.0f}, {}},
+             {"Ni", "ANOM", {0.15f, 0.45f, 0.8f, 0.6f, 1.0f}, {}}};
   sf_test::Load(s, 1);
   ASSERT_EQ(Atom_Species(1, 1, 1), -1);
   ASSERT_EQ(Atom_Species(2, 1, 1), -2);
@@ -235,9 +246,12 @@ TEST_F(Object_Test, CrystalKernelDerivativesThroughObjects) {
   for (std::size_t j = 0; j < 13; ++j) Atom_Value(1, 19 + static_cast<int32_t>(j)) = box[j];
   Atom_Value(2, 19) = 2.5f;
   Atom_Value(2, 20) = 1.5f;
+  Atom_Value(4, 19) = 0.3f;  // f' of its own; f'' 0, refined from there
+  Atom_Value(4, 20) = 0.0f;
   std::vector<std::pair<int32_t, int32_t>> refined;
   for (int32_t c : {1, 2, 3, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30}) refined.push_back({1, c});
   for (int32_t c : {3, 4, 5, 19, 20}) refined.push_back({2, c});
+  for (int32_t c : {19, 20}) refined.push_back({4, c});
   const std::array<float, 3> mults = {1.0f, -1.0f, 0.5f};
   int32_t n = 0;
   for (auto [a, c] : refined) {
