@@ -270,6 +270,8 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     const std::string saved_name = console::Open_File_Name;
     if (saved) Write_Saved_Results_Header(p);
     ok = Reflection_Pass(p, tables[static_cast<std::size_t>(p - 1)]) && ok;
+    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+      if (Writes_Magnetic_StrFac(p, ph)) ok = Write_Magnetic_StrFac(p, Reflections_Of(p), ph) && ok;
     if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
     if (saved) {
       Write_Saved_Results_End();

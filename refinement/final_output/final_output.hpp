@@ -124,6 +124,17 @@ struct Phase_Agreement {
 // pattern has observed equal to calculated and R-factors of 0.
 Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref);
 
+// The magnetic structure factors of phase ph at the end of the run: the
+// .mstf file (pattern 1, SAVE_MAG_STRF: per reflection the magnetic
+// structure-factor vector and the interaction vector M - e (e.M)) and the
+// phase's magnetic reflection list on unit 16 (equal positions and values
+// merged, RF2 over the entries inside the range and outside the excluded
+// regions). A failed open or write of either file is reported; false then.
+// Writes_Magnetic_StrFac: the phases that have these files (Isy not 0,
+// Irf below 1 and not -4, not the joint and mode phases).
+bool Write_Magnetic_StrFac(int32_t p, int32_t nrefl, int32_t ph);
+bool Writes_Magnetic_StrFac(int32_t p, int32_t ph);
+
 // The observed squared structure factor of reflection r of pattern ip as
 // the final pass apportions the observed counts (YC holding the
 // background): F^2 calculated times the observed over the calculated share

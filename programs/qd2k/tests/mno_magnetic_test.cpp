@@ -4,7 +4,10 @@
 // pattern calculation gives the script's pattern; refined from a moment of
 // 3.5 instead of 4.6 Bohr magnetons, with the zero, background, scale and
 // cell free, the exact pattern gives the moment back to 1e-3 and the noisy
-// one lands within three standard deviations of the model.
+// one lands within three standard deviations of the model. The magnetic
+// structure-factor file and the magnetic reflection list of the run are
+// compared with snapshots (laid out as their writer's formats say, checked
+// by eye; the values are those of the calculation above).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "qd2k_job.hpp"
+#include "records/testing/golden_listing.hpp"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +95,19 @@ TEST_F(MnO_Magnetic, ExactPatternGivesTheMomentBack) {
 TEST_F(MnO_Magnetic, NoisyPatternLandsWithinThreeSigma) {
   ASSERT_EQ(Run(Moved_Start(), "mno_noisy.dat"), 0) << Bytes(dir / "qd2k.screen");
   qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "mno.out"), Model);
+}
+
+TEST_F(MnO_Magnetic, MagneticStructureFactorFileAndReflectionList) {
+  std::string calc = pcr;
+  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
+  Replace(calc, "\nMnO magnetic, the doubled cubic cell\n",
+          "\nMnO magnetic, the doubled cubic cell\nCOMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
+  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  for (const char* f : {"mno_ph2.mstf", "mno2.hkl"}) {
+    ASSERT_TRUE(fs::exists(dir / f)) << f;
+    fixture::Expect_Golden_Listing(qd2k_job::Lines(Bytes(dir / f)),
+                                   std::string(QS_TEST_DATA) + "/golden_" + f);
+  }
 }
 
 }  // namespace

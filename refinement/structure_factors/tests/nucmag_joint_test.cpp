@@ -130,8 +130,8 @@ TEST_F(NucMag_Joint_Test, DerivativesEqualCentralDifferences) {
     } else {
       Atom(1).Value[5] = 0.7f;
     }
-    for (const mag_test::Refl_Line& r : {mag_test::Named_Model("MnF2").refls[2],
-                                         mag_test::Named_Model("MnF2").refls[7]})
+    for (const mag_test::Refl_Line& r :
+         {mag_test::Named_Model("MnF2").refls[2], mag_test::Named_Model("MnF2").refls[7]})
       for (float mult : {1.0f, -1.0f, 0.5f}) {
         const auto total = [&] {
           float fn = 0.0f, fm = 0.0f;
