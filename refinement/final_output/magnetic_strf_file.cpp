@@ -34,8 +34,9 @@ Q3 Scattering_Vector(int32_t ph, const detail::Refl_Word& w, int32_t n) {
 }
 
 bool Write_Mstf(int32_t nrefl, int32_t ph) {
-  const std::string name = vdl::strings::Remove_Blanks(
-      std::string(vdl::Used(Pcr.File_Names[0])) + "_ph" + records::Write_Formatted("(i2)", {ph}).front() + ".mstf");
+  const std::string name = vdl::strings::Remove_Blanks(std::string(vdl::Used(Pcr.File_Names[0])) + "_ph" +
+                                                       records::Write_Formatted("(i2)", {ph}).front() +
+                                                       ".mstf");
   const int unit = vdl::strings::Get_Free_Unit();
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
@@ -49,13 +50,15 @@ bool Write_Mstf(int32_t nrefl, int32_t ph) {
     if (records::Write_Formatted(unit, fmt, items) != 0) bad = 1;
   };
   out("(a)", {"   Magnetic structure factor and Magnetic Interaction vector from Quandrel  "});
-  out("(a,/)", {"   They are calculated per a volume corresponding to the conventional crystallographic cell"});
+  out("(a,/)",
+      {"   They are calculated per a volume corresponding to the conventional crystallographic cell"});
   out("(a)", {std::string(50, ' ') + "Real-Magnetic Structure Factor" + std::string(6, ' ') +
               "Imag-Magnetic Structure Factor" + std::string(7, ' ') + "Real-Magnetic Interaction Vector" +
               std::string(4, ' ') + "Imag-Magnetic Interaction Vector"});
-  out("(a)", {"   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx         MIy"
-              "         MIz           MpRx        MpRy        MpRz        MpIx        MpIy        MpIz        "
-              "d-spacing"});
+  out("(a)",
+      {"   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx         MIy"
+       "         MIz           MpRx        MpRy        MpRz        MpIx        MpIy        MpIz        "
+       "d-spacing"});
   const vdl::cell::Cell_Type& cell = Phase(ph).Cell;
   for (int32_t r = 1; r <= nrefl; ++r) {
     const detail::Refl_Word w = detail::Decode_Refl_Word(Arr.IREFS(r, 1));
@@ -124,7 +127,8 @@ bool Write_Magnetic_Reflections(int32_t p, int32_t nrefl, int32_t ph) {
   for (std::size_t i = 0; i < sel.size();) {
     std::size_t j = i + 1;
     while (j < sel.size() && std::abs(pos(sel[j]) - pos(sel[j - 1])) <= 0.001f) ++j;
-    std::stable_sort(sel.begin() + static_cast<std::ptrdiff_t>(i), sel.begin() + static_cast<std::ptrdiff_t>(j),
+    std::stable_sort(sel.begin() + static_cast<std::ptrdiff_t>(i),
+                     sel.begin() + static_cast<std::ptrdiff_t>(j),
                      [&](int32_t a, int32_t b) { return Arr.FF(a, p) > Arr.FF(b, p); });
     i = j;
   }
@@ -176,7 +180,8 @@ bool Write_Magnetic_Reflections(int32_t p, int32_t nrefl, int32_t ph) {
     if (vectors) {
       const int32_t n = Arr.IHKL(e.r, p);
       const Q3 q = Scattering_Vector(ph, w, n);
-      out("(4i4,i5,2f14.3,2x,3f8.4,f12.5,3x,a)", {w.h, w.k, w.l, n, e.mult, e.obs, e.calc, q[0], q[1], q[2], d, flag});
+      out("(4i4,i5,2f14.3,2x,3f8.4,f12.5,3x,a)",
+          {w.h, w.k, w.l, n, e.mult, e.obs, e.calc, q[0], q[1], q[2], d, flag});
     } else {
       out("(3i4,i5,2f14.3,f12.5,3x,a)", {w.h, w.k, w.l, e.mult, e.obs, e.calc, d, flag});
     }
