@@ -74,6 +74,21 @@ void Calc_StrFac_Magnetic_Helix(int32_t pattern, int32_t reflection, int32_t pha
                                 int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h,
                                 float s2, float& f2, const Magnetic_Domain_Args* domain = nullptr);
 
+// The conical user model (Jbt +-5): every atom of the cell listed, no
+// operators; each carries Mom on a cone of half-angle Phic (degrees) about
+// the axis (Phi, Theta) of the first atom, its rotating part with the
+// phase Phase (cycles). Reflections without vector take the axial part,
+// satellites the rotating one: F2 = v (G^2 + W^2), v = |1 - c^2| or
+// (1 + c^2) / 4, c the cosine between axis and scattering vector. hint:
+// the integer indices of the reflection. No multiplier, Mhv not written. A
+// zero scattering vector gives 0. Columns 1-10 take derivatives (9 and 10
+// of the first atom only). The set-up warns on the listing when icent is
+// not 1 or nsym not 0, and computes the full sum all the same.
+void Calc_StrFac_Magnetic_User(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                               int32_t atom_offset, int32_t icent, const std::array<int32_t, 3>& hint,
+                               const vdl::math3d::Vec3<float>& h, float s2, float& f2,
+                               std::optional<int32_t> kvec = std::nullopt);
+
 // Per-phase preparation of the magnetic kernels, refreshed once per cycle.
 struct Magnetic_Caches {
   std::array<bool, 16> Moments_Ready{};       // per phase [ph - 1]
@@ -86,6 +101,9 @@ struct Magnetic_Caches {
   // dI/dtheta; helix: dR, dI per Chi, Phi, Theta), per degree.
   std::vector<vdl::math3d::Vec3<float>> Mom_Coef_Re, Mom_Coef_Im;
   std::vector<std::array<vdl::math3d::Vec3<float>, 8>> Mom_Deriv;
+  // The user model's cone axis per phase (fractional components) and its
+  // derivatives per degree of Phi and Theta.
+  std::array<vdl::math3d::Vec3<float>, 16> Cone_Axis{}, Cone_Axis_dPhi{}, Cone_Axis_dTheta{};
 };
 Magnetic_Caches& Mag_Caches();
 

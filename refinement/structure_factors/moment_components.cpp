@@ -12,8 +12,9 @@
 namespace qd::structure_factors {
 
 void Write_Moment_Fourier_Comps(int32_t pattern, int32_t phase, int32_t atom_offset) {
-  (void)records::Write_Formatted(Listing_Unit, "(/,a,/)",
-                                 {" => Crystallographic components of Fourier Coefficients of Magnetic Moments"});
+  (void)records::Write_Formatted(
+      Listing_Unit, "(/,a,/)",
+      {" => Crystallographic components of Fourier Coefficients of Magnetic Moments"});
   (void)records::Write_Formatted(
       Listing_Unit, "(a,/)",
       {"    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)"});
@@ -29,8 +30,9 @@ void Write_Moment_Fourier_Comps(int32_t pattern, int32_t phase, int32_t atom_off
     const auto& v = at.Value;
     const auto re = Cartesian_To_Axes(phase, m, cart(v[5], v[6], v[7]));
     const auto im = Cartesian_To_Axes(phase, m, cart(v[8], v[9], v[10]));
-    (void)records::Write_Formatted(Listing_Unit, "(t6,a,7f10.4)",
-                                   {vdl::Padded(at.Atom_Label, 6), re[0], re[1], re[2], im[0], im[1], im[2], v[11]});
+    (void)records::Write_Formatted(
+        Listing_Unit, "(t6,a,7f10.4)",
+        {vdl::Padded(at.Atom_Label, 6), re[0], re[1], re[2], im[0], im[1], im[2], v[11]});
   }
 }
 

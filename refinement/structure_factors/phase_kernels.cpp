@@ -1,5 +1,7 @@
 #include "structure_factors/phase_kernels.hpp"
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -43,8 +45,8 @@ bool Kind_Has_Kernel(int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Jbt == 0 || ph.Jbt == 6 || jbt == 15) return true;
-  if (jbt == 1) return ph.Isy != -2;
-  if (jbt == 10) return ph.Isy != -2;
+  if (jbt == 1 || jbt == 10) return ph.Isy != -2;
+  if (jbt == 5) return true;
   return false;
 }
 
@@ -67,6 +69,19 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
   }
   if (!Kind_Has_Kernel(q)) return;
   float& mag = Magnetic_Part(r, p);
+  if (jbt == 5) {
+    // The user model takes the integer indices of the reflection.
+    const int32_t kv = Arr.IHKL(r, p);
+    std::array<int32_t, 3> hint{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const float k = kv >= 1 && kv <= Max_Kvectors ? ph.Prop_Vectors[static_cast<std::size_t>(kv - 1)][i]
+                                                    : 0.0f;
+      hint[i] = static_cast<int32_t>(std::lround(h[i] - k));
+    }
+    Calc_StrFac_Magnetic_User(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, hint, h, s2, f2);
+    mag = f2;
+    return;
+  }
   if (jbt == 1) {
     f2 = Magnetic_Choice(p, r, q, h, s2);
     mag = f2;

@@ -5,6 +5,8 @@
 //   0          the crystal kernel; 6 the symmetry-mode kernel; +-15 the
 //              modulated kernel;
 //   +-1        the helix kernel (Hel 2), else the magnetic kernel;
+//   +-5        the conical user model, with the integer indices of the
+//              reflection;
 //   +-10       with a magnetic space group (Isy 2) the joint nuclear and
 //              magnetic kernel; otherwise a satellite takes the magnetic
 //              choice of +-1 (F2 is its magnetic part alone), and a

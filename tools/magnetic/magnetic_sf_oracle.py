@@ -13,6 +13,9 @@ Each model is given twice:
   above play no part), expanded into the supercell and checked against the
   expected magnetic group by python3-spglib's get_magnetic_symmetry_dataset.
 
+The conical user model (Jbt 5) is summed over its 1x1x6 supercell directly,
+its rotating component turning by 2 pi (k.r + Phase).
+
 For every listed reflection (integer indices H and vector index n, Q = H +
 k_n) the script forms M(Q) = 0.26954 sum f m exp(2 pi i Q.r) / N over the N
 cells of the supercell, with f = occ exp(-B s^2) <j0>(s) from
@@ -139,7 +142,10 @@ def emit(model, out):
     for (h, n) in model["refls"]:
         kk = k[n - 1] if n > 0 else np.zeros(3)
         q = np.array(h, dtype=float) + kk
-        s2, m, perp2 = supercell_sf(cell, kk if n > 0 else np.zeros(3), model["phys"](n), q, model["ncell"])
+        if "sf" in model:
+            s2, m, perp2 = model["sf"](q, n)
+        else:
+            s2, m, perp2 = supercell_sf(cell, kk if n > 0 else np.zeros(3), model["phys"](n), q, model["ncell"])
         ma = cell.to_axes(m)
         out.append(f"refl {h[0]} {h[1]} {h[2]} {n} {s2:.8e} " +
                    " ".join(f"{x:.8e}" for x in np.real(ma)) + " " +
@@ -252,12 +258,61 @@ def monoclinic():
                ((-1, 1, 2), 0), ((2, 3, -2), 0)])
 
 
+def cone():
+    """The conical user model: every atom of the cell listed, the axis
+    (Phi, Theta) of the first atom, k = (0,0,1/6) and its opposite."""
+    cell = Cell((5.1, 5.1, 4.3, 90, 90, 90))
+    j0c = j0_coeffs("Fe", 3)
+    mom, phic, phi_a, theta_a = 3.0, 40.0, 20.0, 30.0
+    u = np.array([math.sin(math.radians(theta_a)) * math.cos(math.radians(phi_a)),
+                  math.sin(math.radians(theta_a)) * math.sin(math.radians(phi_a)), math.cos(math.radians(theta_a))])
+    e1 = np.cross(u, [1.0, 0.0, 0.0])
+    e1 /= np.linalg.norm(e1)
+    e2 = np.cross(u, e1)
+    k = np.array([0.0, 0.0, 1.0 / 6.0])
+    sites = [((0.0, 0.0, 0.0), 0.0), ((0.5, 0.5, 0.5), 0.1)]
+
+    def moments(n):
+        """Atoms of the 1x1x6 supercell with their real moments (phase in
+        cycles: the rotation angle is 2 pi (k.(r + R) + Phase))."""
+        return sites
+
+    def phys(n):
+        return [(x, None, 1.0, 0.3, j0c, ph) for x, ph in sites]
+
+    def sf(q, n):
+        qc = cell.B @ q
+        s2 = float(qc @ qc) / 4.0
+        m_tot = np.zeros(3, dtype=complex)
+        for z in range(6):
+            R = np.array([0.0, 0.0, float(z)])
+            for x, ph in sites:
+                r = np.asarray(x) + R
+                th = 2.0 * math.pi * (float(k @ r) + ph)
+                m = mom * (math.cos(math.radians(phic)) * u +
+                           math.sin(math.radians(phic)) * (e1 * math.cos(th) + e2 * math.sin(th)))
+                p = P_MAG * math.exp(-0.3 * s2) * j0(j0c, s2)
+                m_tot += p * m * np.exp(2j * math.pi * float(q @ r))
+        m_tot /= 6.0
+        e = qc / np.linalg.norm(qc)
+        perp = m_tot - e * (e @ m_tot)
+        return s2, m_tot, float(np.sum(np.abs(perp) ** 2))
+
+    katoms = [("Fe1", 0, 0, 1, 0, 0, 0, 0.3, 1.0, mom, phic, 0.0, phi_a, theta_a, 0, 0, 0, 0, 0, 0, 0, 0),
+              ("Fe2", 0, 0, 1, 0.5, 0.5, 0.5, 0.3, 1.0, mom, phic, 0.1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)]
+    return dict(name="ConeUser", bns="", cell=cell, jbt=5, icent=1, lattice=1, sign="Y",
+                kvecs=[((0.0, 0.0, 1.0 / 6.0), 0), ((0.0, 0.0, -1.0 / 6.0), 0)], ops=[], katoms=katoms,
+                j0=[j0c], phys=phys, ncell=(1, 1, 6), sf=sf,
+                refls=[((1, 1, 0), 0), ((0, 0, 2), 0), ((1, 0, 1), 0), ((1, 0, 0), 1), ((1, 0, 0), 2),
+                       ((0, 1, 1), 1), ((1, 1, 0), 2), ((0, 0, 1), 1), ((2, 1, 0), 1)])
+
+
 def main():
     out = [header("tools/magnetic/magnetic_sf_oracle.py",
                   ["python3-numpy", "python3-periodictable", "python3-cctbx", "python3-spglib"])]
     out.append("# model: kernel input (operators with magnetic matrices, atoms: label mag vek species x y z Biso Occ")
     out.append("# columns 6-12 betas), then refl: h k l n s2 ReM(3) ImM(3) |Mperp|^2, M along the unit axes")
-    for model in (mno(), mnf2(), fe((0, 0, 1), "Fe001"), fe((1, 1, 1), "Fe111"), monoclinic()):
+    for model in (mno(), mnf2(), fe((0, 0, 1), "Fe001"), fe((1, 1, 1), "Fe111"), monoclinic(), cone()):
         emit(model, out)
     print("\n".join(out))
 

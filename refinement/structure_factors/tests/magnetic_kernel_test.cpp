@@ -211,3 +211,34 @@ TEST_F(Magnetic_Kernel_Test, DomainTranslationTakesTheChainRule) {
 }
 
 }  // namespace
+
+namespace {
+
+float User_F2(const mag_test::Refl_Line& r) {
+  const Phase_Control& ph = Phase(1);
+  Arr.IHKL(1, 1) = r.n;
+  float f2 = 0.0f;
+  sf::Calc_StrFac_Magnetic_User(1, 1, 1, 0, ph.Nat, 0, 1, r.h, Q_Of(r), static_cast<float>(r.s2), f2);
+  return f2;
+}
+
+TEST_F(Magnetic_Kernel_Test, ConicalUserModelEqualsTheSupercellSums) {
+  const Model& m = Named_Model("ConeUser");
+  Load(m);
+  double top = 0.0;
+  for (const auto& r : m.refls) top = std::max(top, r.perp2);
+  for (const auto& r : m.refls)
+    EXPECT_NEAR(User_F2(r), r.perp2, 1e-5 * r.perp2 + 2e-6 * top) << r.h[0] << r.h[1] << r.h[2] << " " << r.n;
+  // No scattering vector: nothing, and no division.
+  mag_test::Refl_Line zero;
+  EXPECT_EQ(User_F2(zero), 0.0f);
+  for (float mult : {1.0f, -1.0f, 0.5f})
+    for (const mag_test::Refl_Line& r : {m.refls[0], m.refls[5]}) {
+      mag_test::Check_Derivatives(
+          1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, mult, 2.0e-3f, [&] { return User_F2(r); }, "cone atom 1");
+      mag_test::Check_Derivatives(
+          2, {1, 3, 5, 6, 7, 8}, mult, 2.0e-3f, [&] { return User_F2(r); }, "cone atom 2");
+    }
+}
+
+}  // namespace
