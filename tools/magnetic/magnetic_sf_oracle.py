@@ -13,7 +13,8 @@ Each model is given twice:
   above play no part), expanded into the supercell and checked against the
   expected magnetic group by python3-spglib's get_magnetic_symmetry_dataset.
 
-The conical user model (Jbt 5) is summed over its 1x1x6 supercell directly,
+Two helices (Hel 2, k = (0,0,1/7)) of either chirality and the conical
+user model (Jbt 5) are summed over their 1x1x7 and 1x1x6 supercells,
 its rotating component turning by 2 pi (k.r + Phase).
 
 For every listed reflection (integer indices H and vector index n, Q = H +
@@ -307,12 +308,48 @@ def cone():
                        ((0, 1, 1), 1), ((1, 1, 0), 2), ((0, 0, 1), 1), ((2, 1, 0), 1)])
 
 
+def helix(chirality):
+    """Two helices in a P1 cell, k = (0,0,1/7) and its opposite: moments
+    m_R and m_I normal to the axis (Phi, Theta), turned by Chi; the other
+    chirality conjugates the imaginary part."""
+    cell = Cell((4.0, 4.0, 5.0, 90, 90, 90))
+    j0c = j0_coeffs("Mn", 2)
+    k = np.array([0.0, 0.0, 1.0 / 7.0])
+    atoms = [((0.0, 0.0, 0.0), 2.5, 2.5, 0.0, 0.0, 0.0, 0.0), ((0.5, 0.5, 0.5), 2.5, 1.5, 30.0, 40.0, 60.0, 0.15)]
+    sign = 1.0 if chirality == "R" else -1.0
+
+    def vectors(mr, mi, chi, phi, theta):
+        c, p, t = math.radians(chi), math.radians(phi), math.radians(theta)
+        et = np.array([math.cos(t) * math.cos(p), math.cos(t) * math.sin(p), -math.sin(t)])
+        ep = np.array([-math.sin(p), math.cos(p), 0.0])
+        return mr * (math.cos(c) * et + math.sin(c) * ep), mi * (-math.sin(c) * et + math.cos(c) * ep)
+
+    def phys(n):
+        out = []
+        for x, mr, mi, chi, phi, theta, magph in atoms:
+            vr, vi = vectors(mr, mi, chi, phi, theta)
+            s_k = (vr + 1j * sign * vi) * np.exp(-2j * math.pi * magph)
+            out.append((x, s_k if n == 1 else np.conj(s_k), 1.0, 0.4, j0c))
+        return out
+
+    def sf(q, n):
+        return supercell_sf(cell, k if n == 1 else -k, phys(n), q, (1, 1, 7))
+
+    katoms = [("Mn" + str(i + 1), 1, -1, 1, *x, 0.4, 1.0, mr, mi, chi, phi, theta, 0.0, magph, 0, 0, 0, 0, 0, 0)
+              for i, (x, mr, mi, chi, phi, theta, magph) in enumerate(atoms)]
+    return dict(name="Helix" + chirality, bns="", cell=cell, jbt=1, hel=2, icent=1, lattice=1, sign="Y",
+                kvecs=[((0.0, 0.0, 1.0 / 7.0), 0), ((0.0, 0.0, -1.0 / 7.0), 0)],
+                ops=[("x,y,z", (0, 0, 0), [("x,y,z", 0.0)])], katoms=katoms, j0=[j0c], phys=phys, ncell=(1, 1, 7),
+                sf=sf, refls=[((0, 0, 0), 1), ((0, 0, 0), 2), ((1, 0, 0), 1), ((1, 1, 0), 2), ((0, 1, 1), 1),
+                              ((1, 0, 1), 2), ((1, 1, 1), 1), ((2, 1, 0), 2)])
+
+
 def main():
     out = [header("tools/magnetic/magnetic_sf_oracle.py",
                   ["python3-numpy", "python3-periodictable", "python3-cctbx", "python3-spglib"])]
     out.append("# model: kernel input (operators with magnetic matrices, atoms: label mag vek species x y z Biso Occ")
     out.append("# columns 6-12 betas), then refl: h k l n s2 ReM(3) ImM(3) |Mperp|^2, M along the unit axes")
-    for model in (mno(), mnf2(), fe((0, 0, 1), "Fe001"), fe((1, 1, 1), "Fe111"), monoclinic(), cone()):
+    for model in (mno(), mnf2(), fe((0, 0, 1), "Fe001"), fe((1, 1, 1), "Fe111"), monoclinic(), cone(), helix("R"), helix("L")):
         emit(model, out)
     print("\n".join(out))
 

@@ -1,7 +1,8 @@
-// The magnetic kernel against brute-force sums over the commensurate
+// The magnetic kernels against brute-force sums over the commensurate
 // supercells of MnO (type II, k = 1/2 1/2 1/2), MnF2, ferromagnetic bcc Fe
-// along [001] and [111] and a monoclinic antiferromagnet given in spherical
-// form (tools/magnetic/magnetic_sf_oracle.py), its branches, and every
+// along [001] and [111], a monoclinic antiferromagnet given in spherical
+// form, two helices of either chirality and a conical user model
+// (tools/magnetic/magnetic_sf_oracle.py), their branches, and every
 // derivative against central differences.
 #include "structure_factors/magnetic_kernel.hpp"
 
@@ -239,6 +240,44 @@ TEST_F(Magnetic_Kernel_Test, ConicalUserModelEqualsTheSupercellSums) {
       mag_test::Check_Derivatives(
           2, {1, 3, 5, 6, 7, 8}, mult, 2.0e-3f, [&] { return User_F2(r); }, "cone atom 2");
     }
+}
+
+}  // namespace
+
+namespace {
+
+float Helix_F2(const mag_test::Refl_Line& r, const sf::Magnetic_Domain_Args* dom = nullptr) {
+  const Phase_Control& ph = Phase(1);
+  Arr.IHKL(1, 1) = r.n;
+  float f2 = 0.0f;
+  sf::Calc_StrFac_Magnetic_Helix(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Q_Of(r), static_cast<float>(r.s2), f2,
+                                 dom);
+  return f2;
+}
+
+TEST_F(Magnetic_Kernel_Test, HelicesOfBothChiralitiesEqualTheSupercellSums) {
+  const Model& right = Named_Model("HelixR");
+  const Model& left = Named_Model("HelixL");
+  Load(right);
+  sf::Magnetic_Domain_Args chiral;
+  chiral.Chirality = true;
+  double top = 0.0;
+  for (const auto& r : right.refls) top = std::max(top, r.perp2);
+  for (std::size_t k = 0; k < right.refls.size(); ++k) {
+    const auto& r = right.refls[k];
+    EXPECT_NEAR(Helix_F2(r), r.perp2, 1e-5 * r.perp2 + 2e-6 * top)
+        << r.h[0] << r.h[1] << r.h[2] << " " << r.n;
+    for (int32_t i = 1; i <= 3; ++i) {
+      EXPECT_NEAR(Arr.Mhv(i, 1).real(), r.re[static_cast<std::size_t>(i - 1)], 2e-5) << k << " " << i;
+      EXPECT_NEAR(Arr.Mhv(i, 1).imag(), r.im[static_cast<std::size_t>(i - 1)], 2e-5) << k << " " << i;
+    }
+    const auto& l = left.refls[k];
+    EXPECT_NEAR(Helix_F2(l, &chiral), l.perp2, 1e-5 * l.perp2 + 2e-6 * top) << "opposite chirality " << k;
+  }
+  for (float mult : {1.0f, -1.0f, 0.5f})
+    for (const mag_test::Refl_Line& r : {right.refls[2], right.refls[5]})
+      mag_test::Check_Derivatives(
+          2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}, mult, 2.0e-3f, [&] { return Helix_F2(r); }, "helix");
 }
 
 }  // namespace
