@@ -15,7 +15,7 @@ Each model is given twice:
 
 Two helices (Hel 2, k = (0,0,1/7)) of either chirality and the conical
 user model (Jbt 5) are summed over their 1x1x7 and 1x1x6 supercells,
-its rotating component turning by 2 pi (k.r + Phase).
+the cone's rotating component turning by 2 pi (k.r + Phase).
 
 For every listed reflection (integer indices H and vector index n, Q = H +
 k_n) the script forms M(Q) = 0.26954 sum f m exp(2 pi i Q.r) / N over the N
