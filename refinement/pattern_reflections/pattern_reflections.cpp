@@ -1,6 +1,7 @@
 #include "pattern_reflections/pattern_reflections.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -18,6 +19,7 @@
 #include "peak_shapes/pv_kernels.hpp"
 #include "records/records.hpp"
 #include "reflections/generation.hpp"
+#include "reflections/magnetic_reflections.hpp"
 #include "reflections/reflection_queries.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
@@ -31,6 +33,28 @@ namespace {
 using peak_shapes::Calc_FWHM_Eta;
 constexpr int Listing_Unit = 7;
 constexpr float Deg_To_Half_Rad = 3.1415927f / 360.0f;
+
+// The centrosymmetric symbol of the lattice and Laue class of a group: its
+// lattice letter and the holohedry of its Laue class (-1 for a class
+// without one).
+std::string Lattice_Laue_Symbol(const vdl::symmetry::Space_Group& g) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> Centric = {
+      {{"-1", " -1"},
+       {"2/m", " 2/m"},
+       {"mmm", " m m m"},
+       {"4/m", " 4/m"},
+       {"4/mmm", " 4/m m m"},
+       {"-3", " -3"},
+       {"-3m", " -3 m"},
+       {"6/m", " 6/m"},
+       {"6/mmm", " 6/m m m"},
+       {"m-3", " m -3"},
+       {"m-3m", " m - 3 m"}}};
+  std::string_view text = " -1";
+  for (const auto& [laue, symbol] : Centric)
+    if (vdl::Used(g.Laue_Class) == laue) text = symbol;
+  return std::string(vdl::Used(g.Lattice_Letter)).substr(0, 1) + std::string(text);
+}
 
 [[noreturn]] void Stop_With_Warning(std::string_view text) {
   Print_Message(text);
@@ -76,17 +100,12 @@ float Layer_Factor(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
 
 void Check_Supported(int32_t pattern, int32_t phase, bool from_file) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
-  const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   if (pc.IXUNIT != 0 && pc.IXUNIT != 1 && pc.IXUNIT != 2)
     Not_Yet_Supported(" Reflections of abscissae other than 2theta, TOF and energy");
   if (pc.IXUNIT == 2 && from_file) Not_Yet_Supported(" Reflections read from a file on energy patterns");
-  const int32_t jbt = std::abs(ph.Jbt);
-  if (ph.Shubnikov_Phase || jbt == 15 || ph.Jbt == -6) Not_Yet_Supported(" Magnetic phases");
   if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
 }
-
-namespace {}  // namespace
 
 // The profile-matching estimate of a reflection without atoms: the net
 // count at the nearest point, spread over the peak and the reflections
@@ -638,26 +657,52 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
 
   // The group the reflections are generated with.
   sym::Space_Group local;
-  if (ph.Isy != 0) {
+  const int32_t jbt = std::abs(ph.Jbt);
+  const auto laue_line = [&] {
+    List("(/,a,a5,a,i3)", {" => Laue symmetry ", vdl::Padded(local.Laue_Class, 5),
+                           " will be used to generate HKL for pattern# ", pattern});
+  };
+  if (ph.Isy != 0 && !ph.Shubnikov_Phase) {
     // A magnetic phase given by its operators generates with the
     // centrosymmetric group of its lattice.
-    const int32_t jbt = std::abs(ph.Jbt);
     const std::string symbol(vdl::Used(ph.Spg_Symbol));
     if ((jbt == 1 || jbt == 5 || jbt == 10) && symbol.size() == 3 && symbol.substr(1) == " 1" &&
         std::string("PABCIFR").find(symbol[0]) != std::string::npos)
       ph.Spg_Symbol = vdl::Padded(symbol.substr(0, 1) + " -1", 20);
     sym::Set_SpaceGroup(ph.Spg_Symbol, local);
     sym::Init_Err_Symmetry();
+    laue_line();
+  } else if ((jbt == 10 || jbt == 15) && ph.Mag_Symm_Below == 1) {
+    // A joint or modulated phase whose symmetry carries time reversal: the
+    // centrosymmetric group of its lattice and Laue class, so that only
+    // the lattice conditions remove reflections.
+    sym::Set_SpaceGroup(vdl::Padded(Lattice_Laue_Symbol(ph.Spg), 20), local);
+    sym::Init_Err_Symmetry();
+    laue_line();
+    List("(a)", {" => Only Lattice reflection conditions are considered (magnetic phase)"});
+  } else if (ph.Shubnikov_Phase) {
+    std::string symbol(vdl::Used(ph.Mag_Spg.BNS_Symbol));
+    symbol.erase(0, symbol.find_first_not_of(' ') == std::string::npos ? symbol.size()
+                                                                       : symbol.find_first_not_of(' '));
+    List("(/,a,i3)", {" => Full List of symmetry operators for the Shubnikov group " + symbol +
+                          " will be used to generate HKL for pattern# ",
+                      pattern});
   } else {
     local = ph.Spg;
+    laue_line();
   }
-  List("(/,a,a5,a,i3)", {" => Laue symmetry ", vdl::Padded(local.Laue_Class, 5),
-                         " will be used to generate HKL for pattern# ", pattern});
 
   std::vector<vdl::reflections::Reflection_Basic> list(
       static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
   int32_t count = 0;
-  vdl::reflections::Gen_Unique_Hkl_Array(ph.Cell, local, true, smin, smax, count, list);
+  if (ph.Shubnikov_Phase) {
+    // The generator's tag (nuclear, magnetic or both) becomes the entry's
+    // vector index.
+    vdl::reflections::Gen_Mag_Hkl(ph.Cell, ph.Mag_Spg, smax, count, list);
+    count = std::min<int32_t>(count, static_cast<int32_t>(list.size()));
+  } else {
+    vdl::reflections::Gen_Unique_Hkl_Array(ph.Cell, local, true, smin, smax, count, list);
+  }
   List("(a,f8.4,a,f8.4,a)", {" => Reflections generated between S(1/d)min:", 1.0f / dmax,
                              " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"});
   List("(a,f8.4,a,f8.4,a)",
@@ -665,7 +710,7 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   List("(a,i6)", {" => The number of reflections generated is: ", count});
   List("(a,f14.4)", {" => The max. scatt. variable (gen.ref.) is: ", xmax});
   if (ph.Isy != 0) {
-    if (pp.Irf == 0)
+    if (pp.Irf == 0 && !ph.Shubnikov_Phase)
       List("(a,/,a,/)", {" => A new file with relevant HKLs for the present model will be written",
                          "    because isym/=0"});
     else if (pp.Irf < 0)
@@ -718,7 +763,8 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       Peak_Values v;
       float total = 0.0f;
       const Entry_Window window{xmin, xmax, nodes_factor, spec0, max_refl};
-      if (!Store_Reflection(pattern, phase, w, ih, 0, hkl, s, rec.Mult, window, n, v, total)) continue;
+      const int32_t ivk = ph.Shubnikov_Phase ? rec.Tag : 0;
+      if (!Store_Reflection(pattern, phase, w, ih, ivk, hkl, s, rec.Mult, window, n, v, total)) continue;
       if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,

@@ -109,6 +109,17 @@ class Reflections_Test : public ::testing::Test {
     std::remove(listing.c_str());
   }
 
+  std::string Listing_Text() {
+    records::Close(7);
+    std::ifstream in(listing);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    records::Open(
+        7, listing,
+        {records::Open_Status::Old, records::Open_Action::Read_Write, records::Open_Access::Sequential,
+         records::Open_Form::Formatted, records::Open_Position::Append});
+    return text;
+  }
+
   float Listed_Xmax() {
     records::Close(7);
     std::ifstream in(listing);
@@ -337,7 +348,6 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
          Pattern(1).Dtt1_Eff = 0.0f;
        },
        "Dtt1 must be positive on the energy-dispersive pattern 1"},
-      {[] { Phase(1).Shubnikov_Phase = true; }, "Magnetic phases"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -346,6 +356,71 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
     EXPECT_NE(vdl::messages::Recorded_Lines().back().find(c.text), std::string::npos) << c.text;
     TearDown();
   }
+}
+
+// A joint phase whose symmetry line carries "Mag" generates with the
+// centrosymmetric group of its lattice and Laue class: (1 0 0), absent in
+// P n m a, is kept. A Shubnikov phase generates with its magnetic group and
+// keeps the generator's tag as the vector index: with the anti-translation
+// (0, 0, 1/2) odd l is magnetic (1), even l nuclear (0).
+TEST_F(Reflections_Test, MagneticTagAndShubnikovGroups) {
+  auto has = [](const Key& want, std::map<Key, int32_t>* tags) {
+    bool found = false;
+    for (int32_t i = 1; i <= Phase_Pat(1, 1).Nrefl_Phase; ++i) {
+      int32_t w = 0;
+      const Key h = Unpack(Arr.IREFS(i, 1), w);
+      if (tags != nullptr) (*tags)[h] = Arr.IHKL(i, 1);
+      found = found || Key_Of(h) == Key_Of(want);
+    }
+    return found;
+  };
+  Phase(1).Jbt = 10;
+  Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  EXPECT_FALSE(has({1, 0, 0}, nullptr));
+  Phase_Pat(1, 1).Nrefl_Phase = 0;
+  Phase(1).Mag_Symm_Below = 1;
+  Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  EXPECT_TRUE(has({1, 0, 0}, nullptr));
+  EXPECT_NE(Listing_Text().find(" => Laue symmetry mmm   will be used to generate HKL for pattern#   1\n"
+                                " => Only Lattice reflection conditions are considered (magnetic phase)"),
+            std::string::npos);
+  EXPECT_EQ(Phase(1).Spg_Symbol, "P n m a");  // the phase keeps its group
+
+  Phase_Pat(1, 1).Nrefl_Phase = 0;
+  Phase(1).Mag_Symm_Below = 0;
+  Phase(1).Shubnikov_Phase = true;
+  vdl::magnetic::Magnetic_Space_Group_Type& g = Phase(1).Mag_Spg;
+  g = vdl::magnetic::Magnetic_Space_Group_Type{};
+  g.BNS_Symbol = "P_c1";
+  g.Magnetic_Type = 4;
+  vdl::symmetry::Sym_Op identity;
+  vdl::magnetic::Mag_Sym_Op m;
+  m.Time_Inversion = 1.0f;
+  for (int i = 0; i < 3; ++i) identity.Rotation[i][i] = m.Rotation[i][i] = 1;
+  // The operator list holds the anti-translation with time reversal too.
+  vdl::symmetry::Sym_Op shifted = identity;
+  shifted.Translation[2] = 0.5f;
+  vdl::magnetic::Mag_Sym_Op reversed = m;
+  reversed.Time_Inversion = -1.0f;
+  for (int i = 0; i < 3; ++i) reversed.Rotation[i][i] = -1;
+  g.Sym_Ops = {identity, shifted};
+  g.Mag_Ops = {m, reversed};
+  g.Num_Reduced_Ops = 1;
+  g.Multip = 2;
+  g.Centring_Vectors = {Vec3R{}};
+  g.Num_Centring = 1;
+  g.Anti_Centring_Vectors = {Vec3R{0.0f, 0.0f, 0.5f}};
+  g.Num_Anti_Centring = 1;
+  Pattern(1).Thmax = 60.0f;
+  Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  std::map<Key, int32_t> tags;
+  ASSERT_TRUE(has({0, 0, 1}, &tags));
+  ASSERT_GT(tags.size(), 20u);
+  for (const auto& [h, tag] : tags) EXPECT_EQ(tag, h[2] % 2 != 0 ? 1 : 0) << h[0] << h[1] << h[2];
+  EXPECT_NE(
+      Listing_Text().find(" => Full List of symmetry operators for the Shubnikov group P_c1 will be used "
+                          "to generate HKL for pattern#   1"),
+      std::string::npos);
 }
 
 // The micro-structure models on time-of-flight and energy entries: the
