@@ -2,7 +2,8 @@
 // the profile-7 pair of the optimised run (Opt 1, calculation mode 15)
 // gives the profile, the cycles and the refined values and sigmas of the
 // general pair (Opt 0), with and without a resolution file; an anisotropic
-// strain model of the phase refines and is written back.
+// strain model of the phase refines and is written back; the real pattern
+// fits soundly beside the neutron refinement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "qd2k_job.hpp"
 
@@ -125,6 +127,37 @@ TEST(PbSO4_Strain_Model, AnisotropicStrainRefinesAndRewrites) {
       1e-6);
   EXPECT_NE(listing.find(" =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n"), std::string::npos);
   ASSERT_EQ(qd2k_job::Run(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The real X-ray pattern with profile 7 (Kalpha1 and Kalpha2): the cycles
+// lower Chi2 from the first to the last, and the refined cell lies within
+// 0.3 % of the neutron refinement's.
+TEST(PbSO4_Xray_Profile7, RealPatternFitsSoundly) {
+  std::string pcr;
+  const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-xray-fit-", pcr);
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/xray.dat", dir / "xray.dat");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const auto neutron = qd2k_job::Final_Parameters(dir / "pbso4.out");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << qd2k_job::Xray_Control(pcr, 0);
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const auto xray = qd2k_job::Final_Parameters(dir / "pbso4.out");
+  std::vector<double> chi2;
+  std::istringstream in(Bytes(dir / "pbso4.out"));
+  for (std::string line; std::getline(in, line);)
+    if (const std::size_t at = line.find(" => R-Factors:"); at != std::string::npos)
+      chi2.push_back(std::stod(line.substr(line.find("Chi2:") + 5)));
+  ASSERT_GE(chi2.size(), 2u);
+  EXPECT_LT(chi2.back(), 0.5 * chi2.front());
+  for (const char* name : {"Cell_A_ph1_pat1", "Cell_B_ph1_pat1", "Cell_C_ph1_pat1"}) {
+    ASSERT_TRUE(neutron.count(name) && xray.count(name)) << name;
+    EXPECT_NEAR(xray.at(name).value, neutron.at(name).value, 3e-3 * neutron.at(name).value) << name;
+  }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
