@@ -2,6 +2,7 @@
 // Work shared by the files of this module: the order by sin(theta)/lambda
 // and the grouping of equivalent observations of the two merges, and the
 // end of the integrated-intensity reads.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -75,6 +76,28 @@ void List_Int_Statistics(int32_t pattern, float rmub, const Int_Phase_Data& d);
 // Records the pending warning of an extinction correction fixed to 1 (a
 // reflection beyond the limiting sphere).
 void Warn_Extinction(const float (&hkl)[3]);
+
+// The variance of a closing observation by the pattern's weighting scheme
+// (with the chi2 of the last call when RMuc is above 0.9), at least 1e-10,
+// and its weight factor q.
+float Group_Variance(int32_t ip, int32_t d, float fobs, float sigma, float sum, float stl, float& q);
+// Scale of a slot of scale code c: the domain fraction times the overall
+// scale for a phase with domains, else the phase slot of the code.
+float Slot_Scale(int32_t ip, int32_t d, int32_t code, std::span<const float> fractions);
+// Domain fractions 0 .. 24 of a phase with domains (the last the
+// complement of the others); zeros without domains.
+std::array<float, 25> Domain_Fractions(int32_t ip, int32_t d);
+
+// The final listings and files of a phase of a Laue pattern, written as the
+// agreement pass meets the slots.
+struct Laue_Final_Writer;
+Laue_Final_Writer* Start_Laue_Final(int32_t ip, int32_t d, float threshold);
+void Laue_Final_Partner(Laue_Final_Writer& w, int32_t a, int32_t c, float ic, float im);
+void Laue_Final_Closing(Laue_Final_Writer& w, int32_t a, int32_t c, float ic, float im, float b, float r,
+                        bool included, int32_t group_first);
+void Laue_Final_Plot_File(Laue_Final_Writer& w);
+void Laue_Final_Merges(Laue_Final_Writer& w);
+void Finish_Laue_Final(Laue_Final_Writer* w);  // the correction file; releases w
 
 // Shows the text in the stop box and ends the run.
 [[noreturn]] void Stop_Box(std::string_view text);

@@ -118,6 +118,45 @@ float Chebyshev_T(int32_t k, float x);
 void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl)[3], float stl, float lambda,
                           float f2, int32_t n);
 
+// ---------------------------------------------------- agreement factors
+// The phase-parameter slot of the scale factor of each scale code 0 .. 24.
+inline constexpr std::array<int32_t, 25> Scale_Slot_Table{1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                                          26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+struct Laue_Rfactors {
+  float RF = 0, RF2 = 0, RF2w = 0, Chi2 = 0, Bragg_R = 0;
+  float RF_Fund = 0, RF2_Fund = 0, RF2w_Fund = 0, RF_Sat = 0, RF2_Sat = 0, RF2w_Sat = 0;
+  bool Chi2_Formed = false;  // false when the observations are not more than the refined atom parameters
+  float Max_Abs_R = 0;       // largest normalised difference of the pass
+};
+
+// The results of the last call for the phase in the pattern.
+Laue_Rfactors& Laue_Results(int32_t phase, int32_t pattern);
+
+// Largest normalised difference of the last call in mode 0.
+inline float Max_Dif_Sigma = 0.0f;
+
+// The agreement of the intensities of phase d in Laue pattern ip. Mode 2
+// computes only (every cycle); mode 0 also reports on the screen and the
+// listing and keeps Max_Dif_Sigma; mode 1 (the end of the run) reports in
+// the listing and summary and writes the final listings and files. The
+// chi2 is kept as the phase's variance correction when it can be formed.
+void Write_Intensity_Rfactors(int32_t ip, int32_t d, int32_t mode, int32_t cycle);
+
+// ------------------------------------------------------ normal equations
+// Adds the observations of Laue pattern ip to VX and RJAC (row p, columns
+// from p) of the nPar refined parameters: each used unique reflection's F^2
+// and derivatives once, then every observation with its correction product
+// and scale; a partner (negative observation) adds to the group closed by
+// the next observation below it. The pattern's weight enters both variants.
+void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar);
+// The same for runs with domains: every observation computed directly with
+// the monochromatic extinction and the domain fractions of its scale code.
+void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar);
+// Per phase (ratio[phase - 1]) the observed over the calculated intensity
+// of the observed groups; 0 when nothing is calculated.
+void Estimate_Laue_Scale(int32_t ip, std::span<float> ratio);
+
 // Clears every table of this file (start of a run).
 void Reset_Laue_State();
 

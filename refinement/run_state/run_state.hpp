@@ -423,7 +423,8 @@ struct Phase_Control {
   // Phase-flag lines.
   int32_t Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0;
   float ATZ = 0.0f;
-  int32_t Nvk = 0;  // magnitude; Nvk_Sign 'Y' when read negative
+  int32_t Nvk = 0;         // magnitude; Nvk_Sign 'Y' when read negative
+  int32_t NPAR_ATOMS = 0;  // refined parameters among the atom parameters (final set-up checks)
   int32_t More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0, N_Domains = 0;
   char Nvk_Sign = ' ';     // 'Y' or 'N' once read; the writer's K_Augmented
   std::string Phase_Name;  // 164

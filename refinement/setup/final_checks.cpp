@@ -109,6 +109,8 @@ void Final_Checks() {
       console::Print_Message_Number_Con(" => Hole in the matrix!, missing element:", n, 0.0f, 1);
       Out(Listing, "(a,i3,a)", {" => Hole in the matrix!, element ", n, "in the Normal matrix is missing"});
     }
+    for (int32_t p = 1; p <= Pcr.NPHASE; ++p)
+      Phase(p).NPAR_ATOMS = atom_counts[static_cast<std::size_t>(p - 1)];
     if (hole) {
       console::Warning_Message_Con(" Hole(s) in the Normal Matrix ", 1);
       return;

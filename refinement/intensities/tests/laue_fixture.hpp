@@ -105,9 +105,10 @@ inline void Set_PbSO4(int32_t q) {
   }
   ph.Nat = a;
   ph.Nsym = ph.Spg.Num_Reduced_Ops;
-  ph.Cen = ph.Spg.Centrosymmetry_Code;
-  ph.Sf_Mult = 1.0f;
-  ph.Sf_Mult_Sq = 1;
+  // Primitive and centric at the origin, as the control-file reader sets it.
+  ph.Cen = ph.Spg.Centrosymmetry_Code == 2 ? 2 : 1;
+  ph.Sf_Mult = static_cast<float>(ph.Cen);
+  ph.Sf_Mult_Sq = ph.Cen * ph.Cen;
 }
 
 // One Laue pattern of phase 1, read and assigned; the working directory is
@@ -171,6 +172,8 @@ class Laue_Run : public ::testing::Test {
     records::Open(structure_factors::Listing_Unit, fixture::Scratch_Dir() + "/laue_sf.out");
     structure_factors::Set_Scatt_Coeffs(1, 1, Phase(1).Nat, 0, 1, 1);
     records::Close(structure_factors::Listing_Unit, true);
+    // The listing goes on in a file of its own.
+    records::Open(7, fixture::Scratch_Dir() + "/laue_cycle.out");
   }
 
   static bool Stops(void (*f)()) {

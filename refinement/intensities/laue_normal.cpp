@@ -1,0 +1,268 @@
+// The normal equations of a Laue pattern: every unique reflection computed
+// once a cycle, each observation its correction product and scale, the
+// harmonic partners summed into the observation that closes their group;
+// the variant for phases with domains, and the scale estimate.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "intensities/extinction.hpp"
+#include "intensities/int_reader.hpp"
+#include "intensities/internal.hpp"
+#include "intensities/laue.hpp"
+#include "intensities/phase_kind.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+
+namespace qd::intensities {
+namespace {
+
+int32_t Atom_Offset(int32_t iph) {
+  int32_t offset = 0;
+  for (int32_t j = 1; j < iph; ++j) offset += Phase(j).Nat;
+  return offset;
+}
+
+// The running group of one phase: its calculated sum and derivatives.
+struct Group {
+  std::vector<float> w;
+  float s = 0.0f;
+  explicit Group(int32_t npar) : w(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0.0f) {}
+  void Clear() {
+    std::fill(w.begin(), w.end(), 0.0f);
+    s = 0.0f;
+  }
+};
+
+// Adds the observation's contribution and, when it closes the group,
+// the group to the normal matrix and vector.
+void Group_Step(Group& g, int32_t ip, int32_t iph, int32_t ir, int32_t npar, float weight) {
+  const float fo = Arr.FOBS(ir, ip), sigma = Arr.SIGM(ir, ip);
+  if (fo < 0.0f) return;  // a partner: the group goes on
+  if (fo >= Phase_Pat(iph, ip).RMub * sigma) {
+    const float delta = fo - g.s;
+    float q = 1.0f;
+    const float v = detail::Group_Variance(ip, iph, fo, sigma, g.s, Arr.REFS(ir, 4, ip), q);
+    const float f = q * Phase_Pat(iph, ip).RMua * weight;
+    for (int32_t p = 1; p <= npar; ++p) {
+      const float gp = g.w[static_cast<std::size_t>(p)] * f / v;
+      if (gp == 0.0f) continue;
+      Arr.VX(p) += delta * gp;
+      for (int32_t p2 = p; p2 <= npar; ++p2) Arr.RJAC(p, p2) += gp * g.w[static_cast<std::size_t>(p2)];
+    }
+  }
+  g.Clear();
+}
+
+void Clear_Deriv(int32_t npar) {
+  for (int32_t p = 1; p <= npar; ++p) Arr.DERIV(p) = 0.0f;
+}
+
+void Print_Pending_Warning() {
+  if (Pending_Warning_Flag) Print_Message(Pending_Warning);
+}
+
+bool Laue_Phase_In(int32_t iph, int32_t ip) {
+  return std::abs(Phase_Pat(iph, ip).Irf) == 4 || Pcr.ICRYG == 4;
+}
+
+vdl::math3d::Vec3<int32_t> Row_Hkl(int32_t ir, int32_t ip) {
+  const int32_t v = std::abs(Arr.IREFS(ir, ip));
+  return {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+}
+
+// Indices of an observation of the domain variant with its vector added;
+// an observation without vector keeps its nuclear part (vector 0).
+void Row_Reflection(int32_t ir, int32_t ip, int32_t iph, vdl::math3d::Vec3<int32_t>& ih,
+                    vdl::math3d::Vec3<float>& hkl, int32_t& q) {
+  ih = Row_Hkl(ir, ip);
+  q = Arr.IHKL(ir, ip);
+  for (std::size_t c = 0; c < 3; ++c) hkl[c] = static_cast<float>(ih[c]);
+  if (q > 0 && q <= Phase(iph).Nvk)
+    for (std::size_t c = 0; c < 3; ++c) hkl[c] += Phase(iph).Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
+}
+
+float Row_Stl2(int32_t ip, int32_t iph, const vdl::math3d::Vec3<float>& hkl) {
+  const float h = hkl[0], k = hkl[1], l = hkl[2];
+  const float a = Phase_Value(iph, 6, ip), b = Phase_Value(iph, 7, ip), c = Phase_Value(iph, 8, ip);
+  const float d = Phase_Value(iph, 9, ip), e = Phase_Value(iph, 10, ip), f = Phase_Value(iph, 11, ip);
+  return 0.25f * (a * h * h + b * k * k + c * l * l + d * k * l + e * h * l + f * h * k);
+}
+
+float Row_Lambda(int32_t ir, int32_t ip, int32_t iph) {
+  return Phase_Pat(iph, ip).Jtyp == -1 ? Arr.REFS(ir, 5, ip) : Int_Data(iph, ip).Lambda;
+}
+
+}  // namespace
+
+void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
+  for (int32_t r = 1; r <= Dim.MaxREFLX; ++r) Arr.FF(r, ip) = 0.0f;
+  const float weight = Pcr_Pat(ip).Pattern_Weight;
+  for (int32_t iph = 1; iph <= Pcr.NPHASE; ++iph) {
+    Laue_Unique& u = Laue_Uniq(iph);
+    if (Phase_Pat(iph, ip).Contrib == 0 || u.Count() == 0) continue;
+    const Phase_Control& ph = Phase(iph);
+    const int32_t offset = Atom_Offset(iph);
+    const std::size_t width = static_cast<std::size_t>(std::max(npar, 0)) + 1;
+    std::vector<float> dersto(static_cast<std::size_t>(u.Count()) * width, 0.0f);
+    // Each distinct reflection once.
+    for (int32_t j = 1; j <= u.Count(); ++j) {
+      const std::size_t jj = static_cast<std::size_t>(j - 1);
+      if (!u.Used[jj]) continue;
+      const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
+      const int32_t q = u.Kvec[jj];
+      vdl::math3d::Vec3<float> hkl{static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])};
+      if (q > 0 && q <= ph.Nvk)
+        for (std::size_t c = 0; c < 3; ++c) hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
+      Clear_Deriv(npar);
+      float f2 = 0.0f;
+      Calc_StrFac_Reflection(ip, j, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, u.Stl[jj] * u.Stl[jj], f2, q);
+      for (int32_t p = 1; p <= npar; ++p) dersto[jj * width + static_cast<std::size_t>(p)] = Arr.DERIV(p);
+      u.F2[jj] = f2;
+    }
+    // The observations.
+    Laue_Obs_Columns& cols = Laue_Obs(iph, ip);
+    Group g(npar);
+    int32_t n = 0, first = 0, last = 0;
+    Laue_Rows(iph, ip, first, last);
+    for (int32_t ir = last; ir >= first; --ir) {
+      Clear_Deriv(npar);
+      const int32_t j = Laue_KR(ir, ip);
+      if (j <= 0 || j > u.Count()) continue;
+      const std::size_t jj = static_cast<std::size_t>(j - 1);
+      const int32_t code = Arr.ICOD(ir, ip);
+      float icalc = 0.0f;
+      if (code == 0) {
+        Arr.FF(ir, ip) = 0.0f;
+        Arr.CORR(ir, ip) = 1.0f;
+      } else {
+        ++n;
+        const int32_t slot = Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(code), 24))];
+        const float s = Phase_Value(iph, slot, ip);
+        const float lambda = Arr.REFS(ir, 5, ip);
+        if (cols.Lambda.size() < static_cast<std::size_t>(n)) cols.Lambda.resize(static_cast<std::size_t>(n), 0.0f);
+        cols.Lambda[static_cast<std::size_t>(n - 1)] = lambda;
+        const float f2 = u.F2[jj];
+        if (f2 >= 1.0e-10f)
+          for (int32_t p = 1; p <= npar; ++p) Arr.DERIV(p) = dersto[jj * width + static_cast<std::size_t>(p)] / f2;
+        float hkl[3] = {static_cast<float>(u.Hkl[jj][0]), static_cast<float>(u.Hkl[jj][1]),
+                        static_cast<float>(u.Hkl[jj][2])};
+        const int32_t q = u.Kvec[jj];
+        if (q > 0 && q <= ph.Nvk)
+          for (std::size_t c = 0; c < 3; ++c) hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
+        Calc_Laue_Correction(ip, ir, iph, hkl, u.Stl[jj], lambda, f2, n);
+        icalc = Arr.CORR(ir, ip) * s * f2;
+        if (const int32_t no = Phase_Param_No(iph, slot, ip); no > 0 && no <= npar)
+          Arr.DERIV(no) = s < 1.0e-15f ? 0.0f : 1.0f / s;
+        for (int32_t p = 1; p <= npar; ++p) g.w[static_cast<std::size_t>(p)] += icalc * Arr.DERIV(p);
+        Arr.FF(ir, ip) = f2;
+      }
+      g.s += icalc;
+      Group_Step(g, ip, iph, ir, npar, weight);
+    }
+    cols.Count = n;
+  }
+  Print_Pending_Warning();
+}
+
+void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar) {
+  const float weight = Pcr_Pat(ip).Pattern_Weight;
+  for (int32_t iph = 1; iph <= Pcr.NPHASE; ++iph) {
+    if (!Laue_Phase_In(iph, ip)) continue;
+    const Phase_Control& ph = Phase(iph);
+    const int32_t offset = Atom_Offset(iph);
+    const float s = Phase_Value(iph, 1, ip);
+    const int32_t nd = std::clamp(ph.N_Domains, 1, 24);
+    std::array<float, 25> fr{};
+    std::array<int32_t, 25> no{};
+    float sum = 0.0f;
+    for (int32_t d = 1; d < nd; ++d) {
+      const int32_t slot = Scale_Slot_Table[static_cast<std::size_t>(d + 1)];
+      fr[static_cast<std::size_t>(d)] = Phase_Value(iph, slot, ip);
+      no[static_cast<std::size_t>(d)] = Phase_Param_No(iph, slot, ip);
+      sum += fr[static_cast<std::size_t>(d)];
+    }
+    fr[static_cast<std::size_t>(nd)] = 1.0f - sum;
+    const int32_t scale_no = Phase_Param_No(iph, 1, ip);
+    Group g(npar);
+    int32_t first = 0, last = 0;
+    Laue_Rows(iph, ip, first, last);
+    for (int32_t ir = last; ir >= first; --ir) {
+      vdl::math3d::Vec3<int32_t> ih{};
+      vdl::math3d::Vec3<float> hkl{};
+      int32_t q = 0;
+      Row_Reflection(ir, ip, iph, ih, hkl, q);
+      const float stl2 = Row_Stl2(ip, iph, hkl);
+      Clear_Deriv(npar);
+      float icalc = 0.0f;
+      if (Arr.ICOD(ir, ip) == 0) {
+        Arr.FF(ir, ip) = 0.0f;
+        Arr.CORR(ir, ip) = 1.0f;
+      } else {
+        float f2 = 0.0f;
+        Calc_StrFac_Reflection(ip, ir, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, stl2, f2, q);
+        Arr.FF(ir, ip) = f2;
+        const int32_t d = std::min(std::abs(Arr.ICOD(ir, ip)), nd);
+        const float h3[3] = {hkl[0], hkl[1], hkl[2]};
+        Calc_Extinction(ip, ir, iph, h3, stl2, Row_Lambda(ir, ip, iph));
+        const float frac = fr[static_cast<std::size_t>(d)];
+        for (int32_t p = 1; p <= npar; ++p) Arr.DERIV(p) *= s * frac;
+        if (scale_no > 0 && scale_no <= npar) Arr.DERIV(scale_no) = frac * f2;
+        if (d == nd) {
+          for (int32_t e = 1; e < nd; ++e)
+            if (const int32_t m = no[static_cast<std::size_t>(e)]; m > 0 && m <= npar) Arr.DERIV(m) -= s * f2;
+        } else if (const int32_t m = no[static_cast<std::size_t>(d)]; m > 0 && m <= npar) {
+          Arr.DERIV(m) += s * f2;
+        }
+        for (int32_t p = 1; p <= npar; ++p) g.w[static_cast<std::size_t>(p)] += Arr.DERIV(p) * Arr.CORR(ir, ip);
+        icalc = s * frac * f2 * Arr.CORR(ir, ip);
+      }
+      g.s += icalc;
+      Group_Step(g, ip, iph, ir, npar, weight);
+    }
+  }
+  Print_Pending_Warning();
+}
+
+void Estimate_Laue_Scale(int32_t ip, std::span<float> ratio) {
+  for (int32_t iph = 1; iph <= Pcr.NPHASE && static_cast<std::size_t>(iph) <= ratio.size(); ++iph) {
+    if (!Laue_Phase_In(iph, ip)) continue;
+    const Phase_Control& ph = Phase(iph);
+    const int32_t offset = Atom_Offset(iph);
+    double sum_obs = 0.0, sum_calc = 0.0;
+    float s_group = 0.0f;
+    int32_t first = 0, last = 0;
+    Laue_Rows(iph, ip, first, last);
+    for (int32_t ir = last; ir >= first; --ir) {
+      vdl::math3d::Vec3<int32_t> ih{};
+      vdl::math3d::Vec3<float> hkl{};
+      int32_t q = 0;
+      Row_Reflection(ir, ip, iph, ih, hkl, q);
+      const float stl2 = Row_Stl2(ip, iph, hkl);
+      float icalc = 0.0f;
+      const int32_t code = Arr.ICOD(ir, ip);
+      if (code != 0) {
+        float f2 = 0.0f;
+        Calc_StrFac_Reflection(ip, ir, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, stl2, f2, q);
+        Arr.FF(ir, ip) = f2;
+        const float h3[3] = {hkl[0], hkl[1], hkl[2]};
+        Calc_Extinction(ip, ir, iph, h3, stl2, Arr.REFS(ir, 5, ip));
+        const float s = Phase_Value(iph, Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(code), 24))], ip);
+        icalc = s * f2 * Arr.CORR(ir, ip);
+      }
+      s_group += icalc;
+      const float fo = Arr.FOBS(ir, ip);
+      if (fo < 0.0f) continue;
+      if (fo >= Phase_Pat(iph, ip).RMub * Arr.SIGM(ir, ip)) {
+        sum_obs += fo;
+        sum_calc += s_group;
+      }
+      s_group = 0.0f;
+    }
+    ratio[static_cast<std::size_t>(iph - 1)] = sum_calc > 0.0 ? static_cast<float>(sum_obs / sum_calc) : 0.0f;
+  }
+  Print_Pending_Warning();
+}
+
+}  // namespace qd::intensities

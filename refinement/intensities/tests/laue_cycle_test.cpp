@@ -1,0 +1,200 @@
+// One cycle of a Laue pattern at moved parameters: the calculated
+// intensities, the normal matrix and vector against numpy's central
+// differences of the script's intensities (harmonic partners grouped), and
+// the agreement factors of every weighting scheme.
+#include <cmath>
+#include <algorithm>
+#include <map>
+
+#include "intensities/extinction.hpp"
+#include "laue_fixture.hpp"
+
+namespace {
+
+using namespace laue_test;
+using namespace qd::intensities;
+
+struct Cycle_Fixture {
+  std::vector<double> icalc, vx;
+  std::vector<std::vector<double>> rjac;
+  std::map<int32_t, std::array<double, 5>> rfac;  // RF RF2 RF2w chi2 nobserv by IWGT
+};
+
+Cycle_Fixture Read_Cycle() {
+  Cycle_Fixture c;
+  for (const std::string& line : Fixture_Lines("laue_cycle.txt")) {
+    std::istringstream in(line);
+    std::string tag;
+    in >> tag;
+    double v = 0;
+    if (tag == "icalc") {
+      in >> v;
+      c.icalc.push_back(v);
+    } else if (tag == "vx") {
+      in >> v;
+      c.vx.push_back(v);
+    } else if (tag == "rjac") {
+      std::vector<double> row;
+      while (in >> v) row.push_back(v);
+      c.rjac.push_back(row);
+    } else if (tag == "rfac") {
+      int32_t iwgt = 0;
+      std::array<double, 5> r{};
+      in >> iwgt >> r[0] >> r[1] >> r[2] >> r[3] >> r[4];
+      c.rfac[iwgt] = r;
+    }
+  }
+  return c;
+}
+
+class Laue_Cycle : public Laue_Run {
+ protected:
+  static constexpr int32_t Npar = 7;
+  void SetUp() override {
+    Laue_Run::SetUp();
+    Pattern_Params& pat = Pattern(1);
+    pat.Inc_Spect = 1;
+    pat.Det_Eff = 1;
+    Phase(1).Ext_Model = 1;
+    // The script's moved parameters and their numbers: scale, Ext1, C1,
+    // C2, E1, x of Pb, z of O3.
+    Phase_Value(1, 1, 1) = 3.25f;
+    Phase_Value(1, 13, 1) = 0.01f;
+    Pattern_Value(41, 1) = 0.25f;
+    Pattern_Value(42, 1) = -0.1f;
+    Pattern_Value(43, 1) = 0.05f;
+    Pattern_Value(1, 1) = 0.12f;
+    Pattern_Value(2, 1) = -0.05f;
+    Phase_Param_No(1, 1, 1) = 1;
+    Phase_Param_No(1, 13, 1) = 2;
+    Pattern_Param_No(41, 1) = 3;
+    Pattern_Param_No(42, 1) = 4;
+    Pattern_Param_No(1, 1) = 5;
+    Atom_Param_No(1, 1) = 6;
+    Atom_Param_No(5, 3) = 7;
+    Atom(1).Code[0] = Atom(5).Code[2] = 1.0f;  // decoded multipliers
+    Arr.NPAR_Varied = Pcr.NREFPAR = Npar;
+    Read_And_Assign();
+    Set_Scattering();
+    for (int32_t p = 1; p <= Npar; ++p) {
+      Arr.VX(p) = 0.0f;
+      for (int32_t q = 1; q <= Npar; ++q) Arr.RJAC(p, q) = 0.0f;
+    }
+  }
+};
+
+TEST_F(Laue_Cycle, NormalEquationsAgainstCentralDifferences) {
+  const Cycle_Fixture c = Read_Cycle();
+  ASSERT_EQ(c.vx.size(), static_cast<std::size_t>(Npar));
+  Calc_Laue_Normal_Eq(1, Npar);
+  // The calculated intensity of every observation that is computed.
+  int32_t first = 0, last = 0;
+  Laue_Rows(1, 1, first, last);
+  ASSERT_EQ(c.icalc.size(), static_cast<std::size_t>(last - first + 1));
+  int32_t compared = 0;
+  for (int32_t ir = last; ir >= first; --ir) {
+    const double want = c.icalc[static_cast<std::size_t>(last - ir)];
+    if (Laue_KR(ir, 1) == 0 || Arr.ICOD(ir, 1) == 0) continue;
+    const double got = 3.25 * Arr.FF(ir, 1) * Arr.CORR(ir, 1);
+    EXPECT_NEAR(got, want, 2e-4 * want + 1e-4) << "row " << ir;
+    ++compared;
+  }
+  EXPECT_GT(compared, 80);
+  for (int32_t p = 1; p <= Npar; ++p) {
+    const double v = c.vx[static_cast<std::size_t>(p - 1)];
+    EXPECT_NEAR(Arr.VX(p), v, 2e-3 * std::abs(v) + 1e-2) << "VX " << p;
+    for (int32_t q = p; q <= Npar; ++q) {
+      const double r = c.rjac[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];
+      const double scale = std::sqrt(std::abs(c.rjac[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(p - 1)] *
+                                              c.rjac[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(q - 1)]));
+      EXPECT_NEAR(Arr.RJAC(p, q), r, 2e-3 * scale) << "RJAC " << p << " " << q;
+    }
+  }
+  // The pattern's weight scales both.
+  const float vx1 = Arr.VX(1);
+  Arr.VX(1) = 0.0f;
+  Pcr_Pat(1).Pattern_Weight = 0.25f;
+  for (int32_t p = 2; p <= Npar; ++p) Arr.VX(p) = 0.0f;
+  Calc_Laue_Normal_Eq(1, Npar);
+  EXPECT_NEAR(Arr.VX(1), 0.25f * vx1, 1e-4f * std::abs(vx1));
+}
+
+TEST_F(Laue_Cycle, AgreementFactorsOfEveryWeightingScheme) {
+  const Cycle_Fixture c = Read_Cycle();
+  Calc_Laue_Normal_Eq(1, Npar);
+  Arr.WGHT(1).Wght_Coeff = {0.05f, 0.3f, -0.5f, 1.0f, 0.01f, 0.5f};
+  ASSERT_EQ(c.rfac.size(), 4u);
+  for (const auto& [iwgt, r] : c.rfac) {
+    Pcr_Pat(1).IWGT = iwgt;
+    Write_Intensity_Rfactors(1, 1, 2, 1);
+    const Laue_Rfactors& got = Laue_Results(1, 1);
+    SCOPED_TRACE("IWGT " + std::to_string(iwgt));
+    EXPECT_EQ(Int_Data(1, 1).Nobserv, static_cast<int32_t>(r[4]));
+    EXPECT_NEAR(got.RF, r[0], 1e-3 * r[0]);
+    EXPECT_NEAR(got.RF2, r[1], 1e-3 * r[1]);
+    EXPECT_NEAR(got.RF2w, r[2], 1e-3 * r[2]);
+    EXPECT_NEAR(got.Chi2, r[3], 1e-3 * r[3]);
+    EXPECT_TRUE(got.Chi2_Formed);
+    EXPECT_FLOAT_EQ(Int_Data(1, 1).VarCorr, got.Chi2);
+  }
+  // No more observations than refined atom parameters: no chi2, no division.
+  Phase(1).NPAR_ATOMS = Int_Data(1, 1).Nobserv;
+  Int_Data(1, 1).VarCorr = 7.0f;
+  Write_Intensity_Rfactors(1, 1, 2, 1);
+  EXPECT_FALSE(Laue_Results(1, 1).Chi2_Formed);
+  EXPECT_FLOAT_EQ(Laue_Results(1, 1).Chi2, 0.0f);
+  EXPECT_FLOAT_EQ(Int_Data(1, 1).VarCorr, 7.0f);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> File(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The final call writes the listing of every slot, the worst reflections,
+// the plot file ordered by sin(theta)/lambda, the Fourier records merged
+// into unique reflections, and the corrections of every observation.
+TEST_F(Laue_Cycle, FinalFiles) {
+  Calc_Laue_Normal_Eq(1, Npar);
+  Pcr.File_Names[0] = "laue_job";
+  Pcr.Pcr_Title = "COMMPbSO4 on a white beam";
+  Pcr_Pat(1).PL_PRF = 1;
+  Pcr_Pat(1).JFOU = 5;
+  records::Close(8);
+  records::Open(8, fixture::Scratch_Dir() + "/laue.sum");
+  ASSERT_FALSE(Stops([] { Write_Intensity_Rfactors(1, 1, 1, 1); })) << All_Messages();
+  records::Close_All();
+  const auto bad = File("laue_job_bad_refl.hkl");
+  ASSERT_GT(bad.size(), 6u);
+  EXPECT_EQ(bad[2], "  => PCR-file:laue_job.pcr");
+  const auto prf = File("laue_job.prf");
+  ASSERT_GT(prf.size(), 50u);
+  EXPECT_EQ(prf[0], "PbSO4 on a white beam");
+  float previous = 0.0f;
+  for (std::size_t i = 2; i < prf.size(); ++i) {
+    const float s = std::stof(prf[i].substr(0, 12));
+    EXPECT_GE(s, previous);
+    previous = s;
+  }
+  const auto corr = File("correction_file.inf");
+  ASSERT_EQ(corr.size(), static_cast<std::size_t>(Laue_Obs(1, 1).Count) + 1);
+  EXPECT_EQ(corr[0], "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  // The merged Fourier file holds each measured unique reflection once.
+  const auto fou = File("laue_job.fou");
+  int32_t used = 0;
+  for (bool u : Laue_Uniq(1).Used) used += u ? 1 : 0;
+  EXPECT_EQ(static_cast<int32_t>(fou.size()), used);
+  // The listing of the slots: one line per observation.
+  const auto out = File(fixture::Scratch_Dir() + "/laue_cycle.out");
+  const auto head = std::find(out.begin(), out.end(), " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  ASSERT_NE(head, out.end());
+  EXPECT_GE(out.end() - head, static_cast<std::ptrdiff_t>(Int_Data(1, 1).NREF + 2));
+}
+
+}  // namespace
