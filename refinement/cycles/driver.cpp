@@ -144,9 +144,9 @@ void Check_Supported() {
     for (int32_t f : ph.Kvec_Mag_Flags) magnetic_vectors = magnetic_vectors || f != 0;
     if ((jbt == 1 || jbt == 10) && ph.Isy == -2)
       Not_Supported("magnetic structure factors from basis functions of representations" + which);
-    else if ((jbt == 15 && magnetic_vectors) || ph.Jbt == -6)
+    else if (jbt == 15 && magnetic_vectors)
       Not_Supported("structure factors of magnetic and modulated phases" + which);
-    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 5 && jbt != 10 && ph.Jbt != 6)
+    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 5 && jbt != 6 && jbt != 10)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;

@@ -19,12 +19,30 @@
 #include <cstdint>
 
 #include "math3d/vectors3d.hpp"
+#include "structure_factors/magnetic_kernel.hpp"
 
 namespace qd::structure_factors {
 
 void Calc_StrFac_Modes(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                        int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                        float& f2);
+
+// The nuclear and magnetic structure factors of a phase refined through
+// structural and magnetic mode amplitudes (Jbt -6), in one pass over its
+// magnetic space group (the joint nuclear and magnetic loop): positions as
+// above, and the moments of the magnetic atoms (N_t 1 or 3)
+//
+//   m_j = (Rx, Ry, Rz)_j + sum over the phase's magnetic-mode records on
+//         atom j of B(Nm) Coeff (a Mx, b My, c Mz),
+//
+// B(k) the phase's magnetic amplitude k (slot 97 + N_A + k), a, b, c the
+// phase's cell lengths. Derivatives of both parts go to the atoms' own
+// codes, or to the structural and magnetic amplitudes that move them, times
+// the code multipliers.
+void Calc_StrFac_NucMag_Modes(int32_t pattern, int32_t reflection, int32_t phase, int32_t nat,
+                              int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                              float& f2_nuclear, float& f2_magnetic,
+                              const Magnetic_Domain_Args* domain = nullptr);
 
 // Marks the displaced positions of one phase (0: of every phase) as stale.
 void Clear_Mode_Positions(int32_t phase = 0);

@@ -44,7 +44,7 @@ float& Magnetic_Part(int32_t r, int32_t p) {
 bool Kind_Has_Kernel(int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const int32_t jbt = std::abs(ph.Jbt);
-  if (ph.Jbt == 0 || ph.Jbt == 6 || jbt == 15) return true;
+  if (ph.Jbt == 0 || ph.Jbt == 6 || ph.Jbt == -6 || jbt == 15) return true;
   if (jbt == 1 || jbt == 10) return ph.Isy != -2;
   if (jbt == 5) return true;
   return false;
@@ -85,6 +85,13 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
   if (jbt == 1) {
     f2 = Magnetic_Choice(p, r, q, h, s2);
     mag = f2;
+    return;
+  }
+  if (ph.Jbt == -6) {
+    float fn = 0.0f, fm = 0.0f;
+    Calc_StrFac_NucMag_Modes(p, r, q, ph.Nat, offset, ph.Cen, h, s2, fn, fm);
+    mag = fm;
+    f2 = fn + fm;
     return;
   }
   // +-10

@@ -2,7 +2,8 @@
 // The squared structure factor of one reflection of a powder pattern by
 // the kind of its phase (Jbt), as the profile routines of the cycles take
 // it, with the magnetic part of the reflection kept apart:
-//   0          the crystal kernel; 6 the symmetry-mode kernel; +-15 the
+//   0          the crystal kernel; 6 the symmetry-mode kernel; -6 the
+//              nuclear and magnetic symmetry-mode kernel; +-15 the
 //              modulated kernel;
 //   +-1        the helix kernel (Hel 2), else the magnetic kernel;
 //   +-5        the conical user model, with the integer indices of the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cell/metrics.hpp"
+#include "magnetic/magnetic_records.hpp"
 #include "messages/recording.hpp"
 #include "run_state/run_state.hpp"
 #include "sf_fixture.hpp"
@@ -156,6 +159,116 @@ TEST_F(Mode_Test, AmplitudeDerivativesEqualCentralDifferences) {
       Pcr.NREFPAR = 0;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The perovskite as a nuclear and magnetic mode phase: Ti magnetic, the
+// group's operators all without time inversion, the magnetic rotation of
+// each operator its proper part.
+void Load_NucMag(const Mode_Structure& m, float b_amp) {
+  Load_Modes(m);
+  Phase_Control& ph = Phase(1);
+  ph.Jbt = -6;
+  ph.Isy = 2;
+  vdl::cell::Set_Crystal_Cell({5.44f, 7.64f, 5.38f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+  ph.Mag_Spg = vdl::magnetic::Magnetic_Space_Group_Type{};
+  ph.Mag_Spg.Multip = static_cast<int32_t>(ph.Spg.Operators.size());
+  for (const vdl::symmetry::Sym_Op& op : ph.Spg.Operators) {
+    ph.Mag_Spg.Sym_Ops.push_back(op);
+    vdl::magnetic::Mag_Sym_Op mo;
+    const int32_t det =
+        op.Rotation[0][0] * (op.Rotation[1][1] * op.Rotation[2][2] - op.Rotation[1][2] * op.Rotation[2][1]) -
+        op.Rotation[0][1] * (op.Rotation[1][0] * op.Rotation[2][2] - op.Rotation[1][2] * op.Rotation[2][0]) +
+        op.Rotation[0][2] * (op.Rotation[1][0] * op.Rotation[2][1] - op.Rotation[1][1] * op.Rotation[2][0]);
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t k = 0; k < 3; ++k) mo.Rotation[i][k] = det * op.Rotation[i][k];
+    mo.Time_Inversion = 1.0f;
+    ph.Mag_Spg.Mag_Ops.push_back(mo);
+  }
+  Atom(2).N_t = 1;
+  Atom_Value(2, 6) = 1.2f;
+  Atom_Value(2, 8) = 0.5f;
+  Atom_Species(2, 2, 1) = 9;
+  Scatt(1, 9) = Scatt_Tables{};
+  const std::array<float, 7> j0 = {0.48f, 12.0f, 0.52f, 4.1f, 0.0f, 0.0f, 0.0f};
+  for (std::size_t i = 0; i < 7; ++i) Scatt(1, 9).Scat_Table_Value[i] = j0[i];
+  Polarisation_Vector v;
+  v.Nm = 1;
+  v.Atm = "Ti";
+  v.Coeff = 1.0f;
+  v.V = {0.1f, 0.0f, 0.05f};
+  Magnetic_Modes.assign(1, {v});
+  ph.N_magnetic_modes = 1;
+  ph.N_magnetic_amplitudes = 1;
+  Phase_Value(1, 97 + ph.N_amplitudes + 1, 1) = b_amp;
+  Arr.IHKL(1, 1) = 2;
+  Clear_Mode_Positions();
+}
+
+std::pair<float, float> NucMag(const V3& h, float s2) {
+  float fn = 0.0f, fm = 0.0f;
+  structure_factors::Calc_StrFac_NucMag_Modes(1, 1, 1, Phase(1).Nat, 0, Phase(1).Cen, h, s2, fn, fm);
+  return {fn, fm};
+}
+
+// A magnetic amplitude moves the moments as moments set by hand do, and
+// structural amplitudes the positions; every amplitude derivative of the
+// two parts against central differences.
+TEST_F(Mode_Test, NuclearAndMagneticModes) {
+  const Mode_Structure m = Read_Mode_Structures()[0];
+  const std::vector<sf_test::Refl_Line>& refls = m.s.refls;
+  Load_NucMag(m, 2.0f);
+  std::vector<std::pair<float, float>> with_modes;
+  for (const sf_test::Refl_Line& r : refls) with_modes.push_back(NucMag(r.h, r.s2));
+  // The same moments by hand.
+  Load_NucMag(m, 0.0f);
+  Atom_Value(2, 6) += 2.0f * 5.44f * 0.1f;
+  Atom_Value(2, 8) += 2.0f * 5.38f * 0.05f;
+  Clear_Mode_Positions();
+  float top = 0.0f;
+  for (std::size_t i = 0; i < refls.size(); ++i) {
+    const auto [fn, fm] = NucMag(refls[i].h, refls[i].s2);
+    EXPECT_NEAR(fn, with_modes[i].first, 1e-4f * std::max(1.0f, fn));
+    EXPECT_NEAR(fm, with_modes[i].second, 1e-4f * std::max(1.0f, fm));
+    // The nuclear part is the symmetry-mode kernel's (times the group's
+    // multiplier, which this loop carries through all its operators).
+    EXPECT_NEAR(fn, refls[i].f2, 2e-4 * refls[i].f2 + 2e-3);
+    top = std::max(top, fm);
+  }
+  EXPECT_GT(top, 1.0f);
+
+  Load_NucMag(m, 2.0f);
+  const int32_t na = Phase(1).N_amplitudes;
+  const std::array<float, 3> mults = {1.0f, -1.0f, 0.5f};
+  for (int32_t k = 1; k <= na + 1; ++k) {
+    Phase_Param_No(1, 97 + k, 1) = k;
+    Phase_Code(1, 97 + k, 1) = mults[static_cast<std::size_t>(k % 3)];
+  }
+  Pcr.NREFPAR = na + 1;
+  for (const sf_test::Refl_Line& r : {refls[3], refls[11], refls[20]}) {
+    for (int32_t p = 1; p <= na + 1; ++p) Arr.DERIV(p) = 0.0f;
+    Clear_Mode_Positions();
+    NucMag(r.h, r.s2);
+    std::vector<float> d(static_cast<std::size_t>(na) + 2);
+    for (int32_t p = 1; p <= na + 1; ++p) d[static_cast<std::size_t>(p)] = Arr.DERIV(p);
+    for (int32_t k = 1; k <= na + 1; ++k) {
+      float& a = Phase_Value(1, 97 + k, 1);
+      const float a0 = a, mult = Phase_Code(1, 97 + k, 1), step = 1.0e-3f;
+      a = a0 + mult * step;
+      Clear_Mode_Positions();
+      const auto up = NucMag(r.h, r.s2);
+      a = a0 - mult * step;
+      Clear_Mode_Positions();
+      const auto down = NucMag(r.h, r.s2);
+      a = a0;
+      const float fd = (up.first + up.second - down.first - down.second) / (2.0f * step);
+      EXPECT_NEAR(d[static_cast<std::size_t>(k)], fd, 3e-3f * std::abs(fd) + 2e-2f) << "amplitude " << k;
+    }
+  }
+  Pcr.NREFPAR = 0;
 }
 
 }  // namespace
