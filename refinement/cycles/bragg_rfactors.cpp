@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/output.hpp"
+#include "intensities/laue.hpp"
 #include "numerics/vectors.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "peak_shapes/peak_profile.hpp"
@@ -205,7 +206,6 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
 }
 
 void Calc_Bragg_Rfactors(bool listing, int32_t option) {
-  (void)option;
   for (int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     if (Pcr_Pat(ip).Pattern_Flag == 0) continue;
     if (listing) (void)records::Write_Formatted(Listing_Unit, "(/,a,i3)", {" => ---------> Pattern#", ip});
@@ -219,6 +219,10 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
       ps::Peak_Point.PEAK_PHASE = ph;
       const Phase_Pattern& pp = Phase_Pat(ph, ip);
+      if (Pcr_Pat(ip).IXUNIT == 10 && std::abs(pp.Irf) == 4 && pp.Contrib != 0) {
+        intensities::Write_Intensity_Rfactors(ip, ph, 0, option);
+        continue;
+      }
       if ((std::abs(pp.Irf) == 4 && pp.Contrib != 0) || Pcr.ICRYG == 4) {
         console::Print_Message_Con(
             " => R-factors of integrated intensities and flipping ratios: not yet supported");

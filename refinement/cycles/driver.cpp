@@ -12,6 +12,8 @@
 #include "cycles/cycles.hpp"
 #include "cycles/normal_equations.hpp"
 #include "cycles/restraints.hpp"
+#include "intensities/int_reader.hpp"
+#include "intensities/laue.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "profile_tof/profile_energy.hpp"
@@ -40,6 +42,17 @@ std::string Formatted(std::string_view format, std::initializer_list<records::It
 
 bool Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
 bool Integrated(int32_t p) { return Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Pattern; }
+bool Laue(int32_t p) { return Pcr_Pat(p).IXUNIT == 10; }
+bool Laue_Phase(int32_t q, int32_t p) {
+  return Phase_Pat(q, p).Contrib != 0 && std::abs(Phase_Pat(q, p).Irf) == 4;
+}
+
+// Every pattern in use holds Laue data.
+bool All_Laue() {
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Used(p) && !Laue(p)) return false;
+  return true;
+}
 
 // Calculation modes 1 and 5 run the short pair of the profile; it has no
 // instrumental widths, so a pattern with a resolution file takes the main pair.
@@ -109,9 +122,11 @@ void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
 void Check_Supported() {
   const std::string feature = cycle_listing::Unsupported_Cycle_Feature();
   if (!feature.empty()) Not_Supported(feature);
-  if (Pcr.ICRYG != 0) Not_Supported("integrated-intensity jobs (Cry not 0)");
+  if (Pcr.ICRYG != 0 && !All_Laue())
+    Not_Supported("integrated-intensity jobs (Cry not 0) other than Laue data");
+  if (Pcr.ICRYG == 4) Not_Supported("simulation of integrated intensities (Cry 4)");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    if (!Used(p)) continue;
+    if (!Used(p) || Laue(p)) continue;
     if (Integrated(p)) Not_Supported("integrated and Laue data");
     if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
       Not_Supported("patterns whose abscissa is not 2theta, time of flight or energy");
@@ -168,6 +183,17 @@ bool Cycle_Chi2(int32_t n, int32_t flag, int32_t npar, float& chi2) {
   float sum = 0.0f;
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p)) continue;
+    if (Laue(p)) {
+      // The chi2 of the intensities of every phase of the pattern.
+      for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+        if (!Laue_Phase(q, p)) continue;
+        const float c = intensities::Laue_Results(q, p).Chi2;
+        chi2 += Pcr_Pat(p).Pattern_Weight * c;
+        sum += Pcr_Pat(p).Pattern_Weight * c *
+               static_cast<float>(std::max(intensities::Int_Data(q, p).Nobserv - Phase(q).NPAR_ATOMS, 0));
+      }
+      continue;
+    }
     Pattern_Stats& st = Stats[static_cast<std::size_t>(p - 1)];
     st.N_Used = pc::Cycle_Pattern(p).NPT_REFL;
     st.N_Bragg = pc::Cycle_Pattern(p).NPT_BRAGG;
@@ -188,10 +214,25 @@ bool Cycle_Chi2(int32_t n, int32_t flag, int32_t npar, float& chi2) {
   return true;
 }
 
+// The normal equations of every Laue pattern and the agreement of its
+// intensities.
+void Laue_Stage(int32_t n, int32_t npar) {
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p) || !Laue(p)) continue;
+    console::Print_Message_Number_Con("Calculation for Laue pattern:", p, 0.0f, 1);
+    if (Pcr.Domains_Present)
+      intensities::Calc_Laue_Normal_Eq_Domains(p, npar);
+    else
+      intensities::Calc_Laue_Normal_Eq(p, npar);
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+      if (Laue_Phase(q, p)) intensities::Write_Intensity_Rfactors(p, q, 2, n);
+  }
+}
+
 // The profile of every pattern with the normal equations.
 void Profile_Stage(int32_t n, bool& anyneg) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    if (!Used(p)) continue;
+    if (!Used(p) || Laue(p)) continue;
     if (Pcr.IASG == 1 || n == 1)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
     pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
@@ -201,7 +242,7 @@ void Profile_Stage(int32_t n, bool& anyneg) {
   }
   console::Print_Message_Con("Calculation of Yi for all points + Normal Matrix & Vector...");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    if (!Used(p)) continue;
+    if (!Used(p) || Laue(p)) continue;
     console::Print_Message_Number_Con("Calculation for pattern:", p, 0.0f, 1);
     bool neg_g = false, neg_l = false;
     const bool short_form = Short_Form(p);
@@ -254,7 +295,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   Check_Supported();
   Results.CHI2_INITIAL = 1.0e8f;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
-    if (Used(p)) pc::Set_Background_Flags(p);
+    if (Used(p) && !Laue(p)) pc::Set_Background_Flags(p);
   const std::string header0 = "Control file *.pcr: " + Trimmed(Pcr.File_Names[0]);
   std::vector<std::string> headers;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
@@ -281,6 +322,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     }
     structure_factors::Clear_Moments_Ready();  // refined moments are converted again
     Profile_Stage(n, anyneg);
+    Laue_Stage(n, npar);
     if (std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr_Pat(1).JOBTYP != 4) break;
     if (npar > 0) console::Print_Message_Con(" Solving L.S. equations...");
     float chi2 = 0.0f;

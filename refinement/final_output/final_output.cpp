@@ -11,6 +11,7 @@
 #include "final_output/final_output.hpp"
 #include "final_output/report_cif.hpp"
 #include "final_output/shelx_ins.hpp"
+#include "intensities/laue.hpp"
 #include "pcr_writer/pcr_writer.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
@@ -281,7 +282,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       }
     }
     if (pc.JFOU != 0) {
-      Not_Built("Fourier reflection file (.fou)", p);
+      if (pc.IXUNIT != 10) Not_Built("Fourier reflection file (.fou)", p);
       const int32_t fou = std::abs(pc.JFOU);
       if (fou == 2) ok = Write_Shelx_Ins(p) && ok;
       if (fou >= 3 && fou != 7) ok = Write_Fourier_Template(p) && ok;
@@ -297,6 +298,13 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
     if (pc.IOT == 1) Write_XY_Columns(p);
   }
+
+  // The agreement, final listings and files of every phase of a Laue pattern.
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Active(p) && Pcr_Pat(p).IXUNIT == 10)
+      for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+        if (Phase_Pat(ph, p).Contrib != 0 && std::abs(Phase_Pat(ph, p).Irf) == 4)
+          intensities::Write_Intensity_Rfactors(p, ph, 1, 1);
 
   // The analysis of every refined powder pattern that asks for it.
   for (int32_t p = 1; p <= Dim.NPATT && Pcr.ICRYG == 0; ++p) {

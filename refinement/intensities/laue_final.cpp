@@ -127,8 +127,8 @@ void detail::Laue_Final_Partner(Laue_Final_Writer& w, int32_t a, int32_t c, floa
                             Arr.REFS(a, 5, ip), std::string(vdl::Used(extra))});
 }
 
-void detail::Laue_Final_Closing(Laue_Final_Writer& w, int32_t a, int32_t c, float ic, float im, float b, float r,
-                                bool included, int32_t group_first) {
+void detail::Laue_Final_Closing(Laue_Final_Writer& w, int32_t a, int32_t c, float ic, float im, float b,
+                                float r, bool included, int32_t group_first) {
   const int32_t ip = w.ip, d = w.d;
   int32_t h = 0, k = 0, l = 0;
   Hkl_Of(a, ip, h, k, l);
@@ -136,10 +136,12 @@ void detail::Laue_Final_Closing(Laue_Final_Writer& w, int32_t a, int32_t c, floa
   const float iobs = Arr.FOBS(a, ip), sigma = Arr.SIGM(a, ip), stl = Arr.REFS(a, 4, ip);
   const std::string flag = included ? "     " : " Excl";
   if (w.plot && included)
-    w.plot_list.push_back({stl, iobs, b, sigma, r, h, k, l, ivk, vdl::Fit("  " + Arr.extraSXinfo(a, ip), 60)});
+    w.plot_list.push_back(
+        {stl, iobs, b, sigma, r, h, k, l, ivk, vdl::Fit("  " + Arr.extraSXinfo(a, ip), 60)});
   if (Int_Data(d, ip).iPow != 1) {
-    records::Write_Formatted(Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)",
-                             {h, k, l, ivk, c, iobs, ic, im, r, Arr.CORR(a, ip), flag, stl, Arr.REFS(a, 5, ip)});
+    records::Write_Formatted(
+        Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)",
+        {h, k, l, ivk, c, iobs, ic, im, r, Arr.CORR(a, ip), flag, stl, Arr.REFS(a, 5, ip)});
     if (std::abs(r) > w.threshold && w.bad_open && included)
       records::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", {h, k, l, ivk, c, iobs, ic, r});
   } else {
@@ -175,7 +177,8 @@ void detail::Laue_Final_Closing(Laue_Final_Writer& w, int32_t a, int32_t c, floa
   for (const detail::Work_Entry& e : store) {
     switch (std::abs(Pcr_Pat(ip).JFOU)) {
       case 1:
-        records::Write_Formatted(Fourier_Unit, "(3i5,4f10.4)", {e.h, e.k, e.l, e.fcalc, e.phase, e.fobs, e.sigma});
+        records::Write_Formatted(Fourier_Unit, "(3i5,4f10.4)",
+                                 {e.h, e.k, e.l, e.fcalc, e.phase, e.fobs, e.sigma});
         break;
       case 2: records::Write_Formatted(Fourier_Unit, "(3i4,2f8.2)", {e.h, e.k, e.l, e.fobs, e.sigma}); break;
       case 3:
@@ -199,8 +202,9 @@ void detail::Laue_Final_Plot_File(Laue_Final_Writer& w) {
   for (const detail::Plot_Entry& e : w.plot_list) s.push_back(e.stl);
   for (std::size_t i : Order_By_S(s)) {
     const detail::Plot_Entry& e = w.plot_list[i];
-    records::Write_Formatted(Plot_Unit, "(f12.5,4f12.2,3i4,i5,a)",
-                             {e.stl, e.gobs, e.gcal, e.sigma, e.r, e.h, e.k, e.l, e.iv, std::string(vdl::Used(e.text))});
+    records::Write_Formatted(
+        Plot_Unit, "(f12.5,4f12.2,3i4,i5,a)",
+        {e.stl, e.gobs, e.gcal, e.sigma, e.r, e.h, e.k, e.l, e.iv, std::string(vdl::Used(e.text))});
   }
 }
 
@@ -238,11 +242,12 @@ void detail::Finish_Laue_Final(Laue_Final_Writer* w) {
   while (unit < 999 && records::Is_Connected(unit)) ++unit;
   if (records::Open(unit, "correction_file.inf", opt) != records::Ok) return;
   records::Write_Record(unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(c.Count, 0)), c.Lambda.size());
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(c.Count, 0)),
+                                              c.Lambda.size());
   for (std::size_t i : Order_By_S(std::span<const float>(c.Lambda.data(), n)))
-    records::Write_Formatted(unit, "(3i4,5f12.5)",
-                             {c.Hkl[i][0], c.Hkl[i][1], c.Hkl[i][2], c.Lambda[i], c.Flux[i], c.Abs[i], c.Eff[i],
-                              c.Ext[i]});
+    records::Write_Formatted(
+        unit, "(3i4,5f12.5)",
+        {c.Hkl[i][0], c.Hkl[i][1], c.Hkl[i][2], c.Lambda[i], c.Flux[i], c.Abs[i], c.Eff[i], c.Ext[i]});
   records::Close(unit);
 }
 

@@ -112,12 +112,14 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
       if (!u.Used[jj]) continue;
       const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
       const int32_t q = u.Kvec[jj];
-      vdl::math3d::Vec3<float> hkl{static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])};
+      vdl::math3d::Vec3<float> hkl{static_cast<float>(ih[0]), static_cast<float>(ih[1]),
+                                   static_cast<float>(ih[2])};
       if (q > 0 && q <= ph.Nvk)
         for (std::size_t c = 0; c < 3; ++c) hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
       Clear_Deriv(npar);
       float f2 = 0.0f;
-      Calc_StrFac_Reflection(ip, j, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, u.Stl[jj] * u.Stl[jj], f2, q);
+      Calc_StrFac_Reflection(ip, j, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, u.Stl[jj] * u.Stl[jj], f2,
+                             q);
       for (int32_t p = 1; p <= npar; ++p) dersto[jj * width + static_cast<std::size_t>(p)] = Arr.DERIV(p);
       u.F2[jj] = f2;
     }
@@ -141,11 +143,13 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
         const int32_t slot = Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(code), 24))];
         const float s = Phase_Value(iph, slot, ip);
         const float lambda = Arr.REFS(ir, 5, ip);
-        if (cols.Lambda.size() < static_cast<std::size_t>(n)) cols.Lambda.resize(static_cast<std::size_t>(n), 0.0f);
+        if (cols.Lambda.size() < static_cast<std::size_t>(n))
+          cols.Lambda.resize(static_cast<std::size_t>(n), 0.0f);
         cols.Lambda[static_cast<std::size_t>(n - 1)] = lambda;
         const float f2 = u.F2[jj];
         if (f2 >= 1.0e-10f)
-          for (int32_t p = 1; p <= npar; ++p) Arr.DERIV(p) = dersto[jj * width + static_cast<std::size_t>(p)] / f2;
+          for (int32_t p = 1; p <= npar; ++p)
+            Arr.DERIV(p) = dersto[jj * width + static_cast<std::size_t>(p)] / f2;
         float hkl[3] = {static_cast<float>(u.Hkl[jj][0]), static_cast<float>(u.Hkl[jj][1]),
                         static_cast<float>(u.Hkl[jj][2])};
         const int32_t q = u.Kvec[jj];
@@ -215,7 +219,8 @@ void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar) {
         } else if (const int32_t m = no[static_cast<std::size_t>(d)]; m > 0 && m <= npar) {
           Arr.DERIV(m) += s * f2;
         }
-        for (int32_t p = 1; p <= npar; ++p) g.w[static_cast<std::size_t>(p)] += Arr.DERIV(p) * Arr.CORR(ir, ip);
+        for (int32_t p = 1; p <= npar; ++p)
+          g.w[static_cast<std::size_t>(p)] += Arr.DERIV(p) * Arr.CORR(ir, ip);
         icalc = s * frac * f2 * Arr.CORR(ir, ip);
       }
       g.s += icalc;
@@ -248,7 +253,8 @@ void Estimate_Laue_Scale(int32_t ip, std::span<float> ratio) {
         Arr.FF(ir, ip) = f2;
         const float h3[3] = {hkl[0], hkl[1], hkl[2]};
         Calc_Extinction(ip, ir, iph, h3, stl2, Arr.REFS(ir, 5, ip));
-        const float s = Phase_Value(iph, Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(code), 24))], ip);
+        const float s = Phase_Value(
+            iph, Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(code), 24))], ip);
         icalc = s * f2 * Arr.CORR(ir, ip);
       }
       s_group += icalc;

@@ -31,8 +31,9 @@ constexpr const char* Format_Without_RF =
 // 100 numerator / divisor, 0 with a listing line when the divisor is 0.
 float Percent(float numerator, float divisor, const char* name, int32_t d, int32_t ip) {
   if (divisor != 0.0f) return 100.0f * numerator / divisor;
-  records::Write_Formatted(Listing, "(a,a,a,i3,a,i3)",
-                           {" => ", name, " is zero: its R-factor is given as 0 for phase", d, " in pattern", ip});
+  records::Write_Formatted(
+      Listing, "(a,a,a,i3,a,i3)",
+      {" => ", name, " is zero: its R-factor is given as 0 for phase", d, " in pattern", ip});
   return 0.0f;
 }
 
@@ -63,7 +64,8 @@ void Report(int32_t ip, int32_t d, int32_t mode, const Laue_Rfactors& r) {
   for (int unit : {Listing, Summary}) {
     records::Write_Record(unit, "");
     records::Write_Record(unit, "     -----------------------------------------------------");
-    records::Write_Formatted(unit, "(a,i3)", {"     R-Factors and Chi2 for Integrated Intensity Pattern #", ip});
+    records::Write_Formatted(unit, "(a,i3)",
+                             {"     R-Factors and Chi2 for Integrated Intensity Pattern #", ip});
     records::Write_Record(unit, "     -----------------------------------------------------");
   }
   result(Summary);
@@ -138,7 +140,8 @@ namespace {
 // One pass over the slots of the phase. store: keep the sums, results,
 // chi2 and live-plot points (false for the search of the largest
 // normalised difference before the final files).
-Laue_Rfactors Pass(int32_t ip, int32_t d, int32_t mode, int32_t cycle, bool store, detail::Laue_Final_Writer* out) {
+Laue_Rfactors Pass(int32_t ip, int32_t d, int32_t mode, int32_t cycle, bool store,
+                   detail::Laue_Final_Writer* out) {
   const std::array<float, 25> fractions = detail::Domain_Fractions(ip, d);
   Int_Phase_Data& data = Int_Data(d, ip);
   const Phase_Pattern& pp = Phase_Pat(d, ip);
@@ -201,7 +204,8 @@ Laue_Rfactors Pass(int32_t ip, int32_t d, int32_t mode, int32_t cycle, bool stor
       m = std::abs(r);
       if (mode == 0 && store) Max_Dif_Sigma = m;
     }
-    if (out) detail::Laue_Final_Closing(*out, a, c, ic, im, b, r, included, group_first == 0 ? a : group_first);
+    if (out)
+      detail::Laue_Final_Closing(*out, a, c, ic, im, b, r, included, group_first == 0 ? a : group_first);
     b = 0.0f;
     group_first = 0;
   }

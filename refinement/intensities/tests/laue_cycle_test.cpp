@@ -2,8 +2,8 @@
 // intensities, the normal matrix and vector against numpy's central
 // differences of the script's intensities (harmonic partners grouped), and
 // the agreement factors of every weighting scheme.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "intensities/extinction.hpp"
@@ -105,8 +105,9 @@ TEST_F(Laue_Cycle, NormalEquationsAgainstCentralDifferences) {
     EXPECT_NEAR(Arr.VX(p), v, 2e-3 * std::abs(v) + 1e-2) << "VX " << p;
     for (int32_t q = p; q <= Npar; ++q) {
       const double r = c.rjac[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)];
-      const double scale = std::sqrt(std::abs(c.rjac[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(p - 1)] *
-                                              c.rjac[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(q - 1)]));
+      const double scale = std::sqrt(
+          std::abs(c.rjac[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(p - 1)] *
+                   c.rjac[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(q - 1)]));
       EXPECT_NEAR(Arr.RJAC(p, q), r, 2e-3 * scale) << "RJAC " << p << " " << q;
     }
   }
@@ -195,6 +196,48 @@ TEST_F(Laue_Cycle, FinalFiles) {
   const auto head = std::find(out.begin(), out.end(), " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
   ASSERT_NE(head, out.end());
   EXPECT_GE(out.end() - head, static_cast<std::ptrdiff_t>(Int_Data(1, 1).NREF + 2));
+}
+
+}  // namespace
+
+namespace {
+
+// Gauss-Newton steps with the normal equations alone bring the moved
+// parameters back to the model that made the data.
+TEST_F(Laue_Cycle, NormalEquationsRefineBackToTheModel) {
+  std::vector<float*> values = {&Phase_Value(1, 1, 1), &Phase_Value(1, 13, 1), &Pattern_Value(41, 1),
+                                &Pattern_Value(42, 1), &Pattern_Value(1, 1),   &Atom(1).Value[0],
+                                &Atom(5).Value[2]};
+  const double model[Npar] = {2.5, 0.02, 0.3, -0.15, 0.1, 0.1879, 0.8086};
+  for (int cycle = 0; cycle < 8; ++cycle) {
+    for (int32_t p = 1; p <= Npar; ++p) {
+      Arr.VX(p) = 0.0f;
+      for (int32_t q = 1; q <= Npar; ++q) Arr.RJAC(p, q) = 0.0f;
+    }
+    Calc_Laue_Normal_Eq(1, Npar);
+    // The symmetric matrix from its upper triangle, solved by elimination.
+    double a[Npar][Npar + 1];
+    for (int32_t p = 0; p < Npar; ++p) {
+      for (int32_t q = 0; q < Npar; ++q) a[p][q] = q >= p ? Arr.RJAC(p + 1, q + 1) : Arr.RJAC(q + 1, p + 1);
+      a[p][Npar] = Arr.VX(p + 1);
+    }
+    for (int32_t k = 0; k < Npar; ++k)
+      for (int32_t i = k + 1; i < Npar; ++i) {
+        const double f = a[i][k] / a[k][k];
+        for (int32_t j = k; j <= Npar; ++j) a[i][j] -= f * a[k][j];
+      }
+    double x[Npar];
+    for (int32_t i = Npar - 1; i >= 0; --i) {
+      double s = a[i][Npar];
+      for (int32_t j = i + 1; j < Npar; ++j) s -= a[i][j] * x[j];
+      x[i] = s / a[i][i];
+    }
+    for (int32_t p = 0; p < Npar; ++p) *values[static_cast<std::size_t>(p)] += static_cast<float>(x[p]);
+  }
+  for (int32_t p = 0; p < Npar; ++p)
+    EXPECT_NEAR(*values[static_cast<std::size_t>(p)], model[p],
+                2e-3 * std::max(1.0, std::abs(model[p])) + 2e-4)
+        << "parameter " << p + 1;
 }
 
 }  // namespace
