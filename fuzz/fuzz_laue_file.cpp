@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool multiphase = (pick / 3) % 2 == 1;
   const std::vector<std::string> lines = in.Lines();
   std::vector<qd::intensities::Laue_Row> rows;
-  const qd::intensities::Laue_Parse_Result r =
-      qd::intensities::Parse_Laue_File(lines, nvk, multiphase, "fuzz.hkl", rows);
+  const qd::intensities::Laue_Parse_Result r = qd::intensities::Parse_Laue_File(lines, nvk, multiphase,
+                                                                                "fuzz.hkl", rows);
   if (!r.ok) {
     FUZZ_CHECK(r.message.find("fuzz.hkl, line ") != std::string::npos);
     return 0;
