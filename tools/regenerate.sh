@@ -99,6 +99,7 @@ step make_object_fixtures; $py tools/structure_factors/make_object_fixtures.py
 step make_harmonic_fixtures; $py tools/structure_factors/make_harmonic_fixtures.py
 step make_mode_fixtures; $py tools/structure_factors/make_mode_fixtures.py
 step make_modulated_fixtures; $py tools/structure_factors/make_modulated_fixtures.py
+step make_rigid_fixtures; $py tools/rigid_body/make_rigid_fixtures.py
 step make_int_fixtures; $py tools/intensities/make_int_fixtures.py
 step make_merge_fixtures; $py tools/intensities/make_merge_fixtures.py
 step make_mrg_stats; $py tools/intensities/make_mrg_stats.py

@@ -1,0 +1,344 @@
+#include "structure_factors/rigid_body_kernel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <vector>
+
+#include "records/records.hpp"
+#include "rigid_body/rigid_body.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/rigid_body_internal.hpp"
+
+namespace qd::structure_factors {
+namespace {
+
+namespace rb = qd::rigid_body;
+namespace m3 = vdl::math3d;
+using Cx = std::complex<double>;
+
+constexpr double Two_Pi = 6.283185307179586;
+constexpr double Two_Pi2 = 19.739208802178716;
+
+// The operator sums of one atom: C = sum T exp(i phi) (its sine part only
+// for acentric phases) and its derivatives with respect to the fractional
+// position, the six betas (off-diagonal ones counted once) and the 21 TLS
+// slots of its group.
+struct Atom_Work {
+  double f = 0.0, fpp = 0.0, tiso = 0.0, q = 0.0;  // q = occupancy tiso
+  Cx C{};
+  std::array<Cx, 3> dX{};
+  std::array<Cx, 6> dY{};
+  std::array<Cx, 21> dT{};
+  std::array<Cx, 3> dR{};              // over the Cartesian point of the TLS displacement
+  const rb::Group* Tls = nullptr;      // the TLS group whose tensors displace the atom
+  double dF_Pos[3] = {0.0, 0.0, 0.0};  // dF2 over the fractional position
+};
+
+std::vector<Atom_Work> Work;
+
+void Add_Deriv(int32_t a, int32_t k, double d) {
+  const int32_t n = Atom_Param_No(a, k);
+  if (n != 0) Arr.DERIV(n) += static_cast<float>(static_cast<double>(Atom_Code(a, k)) * d);
+}
+
+void Add_Phase_Deriv(int32_t phase, int32_t slot, int32_t pattern, double d) {
+  if (slot < 1 || slot > Phase_Slots) return;
+  const int32_t n = Phase_Param_No(phase, slot, pattern);
+  if (n != 0) Arr.DERIV(n) += static_cast<float>(static_cast<double>(Phase_Code(phase, slot, pattern)) * d);
+}
+
+std::string Two_Chars(const std::string& type) {
+  std::string t = type.substr(0, std::min<std::size_t>(type.size(), 2));
+  t.resize(2, ' ');
+  return t;
+}
+
+// The set-up of the phase when the model has changed since its last one.
+void Check_Setup(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset) {
+  rb::Size_Rigid_Groups(std::max(atom_offset + nat, 1), std::max(Pcr.NPHASE, phase));
+  if (rb::RB.Serial_Seen != rb::Model_Serial) {
+    std::fill(rb::RB.RB_READY.begin(), rb::RB.RB_READY.end(), 0);
+    rb::RB.Serial_Seen = rb::Model_Serial;
+  }
+  if (rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] == 0)
+    Setup_Rigid_Groups(pattern, phase, nat, atom_offset);
+}
+
+}  // namespace
+
+void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                            int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                            float& f2) {
+  Check_Setup(pattern, phase, nat, atom_offset);
+  const rb::Rigid_Groups& st = rb::RB;
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const bool acentric = icent == 1;
+  const bool deriv = Pcr.NREFPAR > 0 && std::abs(Pcr.ICRYG) < 2 && !ph.Atoms_Fixed;
+  const int32_t jtyp = std::abs(pp.Jtyp);
+  const int32_t natoms = std::max(nat, 0);
+  const rb::M3& n_mat = ph.Cell.Orth_Cr_cel;
+  const std::size_t iph = static_cast<std::size_t>(phase - 1);
+  const bool record = iph < detail::Ort_Pending.size() && detail::Ort_Pending[iph] != 0;
+  const int32_t ort_unit = 139 + phase;
+  Work.assign(static_cast<std::size_t>(natoms), Atom_Work{});
+
+  Cx U{}, V{};
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const int32_t a = atom_offset + j;
+    const std::size_t ia = static_cast<std::size_t>(a - 1);
+    const Atom_Params& atom = Atom(a);
+    const auto& par = atom.Value;
+    Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
+    const int32_t gn = st.AT_GROUP[ia];
+    const bool free_atom = st.AT_GRPNUM[ia] == 0;
+    w.tiso = std::exp(-static_cast<double>(par[3]) * static_cast<double>(s2));
+    float f = 1.0f, fpp = 0.0f;
+    Species_Form_Factor(pattern, Atom_Species(a, 1, pattern), jtyp, s2, f, fpp);
+    w.f = f;
+    w.fpp = fpp;
+
+    // Displacement: the atom's betas, or 2 pi^2 N U N^t of its TLS group.
+    std::array<double, 6> beta{};
+    rb::V3 r_tls{};
+    if (free_atom) {
+      for (std::size_t m = 0; m < 6; ++m) beta[m] = par[12 + m];
+    } else if (gn > 0) {
+      const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
+      const rb::Group* t = nullptr;
+      rb::V3 r = st.AT_CART[ia];
+      if (std::abs(g.Kind) == 5) {
+        t = &g;
+      } else if (std::abs(g.Kind) == 2 && g.Ref > 0 &&
+                 std::abs(st.Groups[static_cast<std::size_t>(g.Ref - 1)].Kind) == 5) {
+        t = &st.Groups[static_cast<std::size_t>(g.Ref - 1)];
+        const rb::V3& ref = st.AT_CART[static_cast<std::size_t>(g.Ref_Atom[0] - 1)];
+        for (std::size_t k = 0; k < 3; ++k) r[k] += ref[k];
+      }
+      if (t) {
+        w.Tls = t;
+        for (std::size_t k = 0; k < 3; ++k) r_tls[k] = r[k] - t->Com[k];
+        const std::array<double, 6> u6 = rb::TLS_U(t->T, t->L, t->S, r_tls);
+        const double u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+        double wm[3][3] = {};
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) {
+            double v = 0.0;
+            for (int k = 0; k < 3; ++k)
+              for (int l = 0; l < 3; ++l) v += n_mat[p][k] * u[k][l] * n_mat[q][l];
+            wm[p][q] = Two_Pi2 * v;
+          }
+        beta = {wm[0][0], wm[1][1], wm[2][2], wm[0][1], wm[0][2], wm[1][2]};
+      }
+    }
+    if (record && (free_atom || w.Tls)) {
+      records::Write_Formatted(
+          ort_unit, "(A,A2,I2,3F8.5,/,A,A2,I2,1X,6F8.5)",
+          {"ATOM      ", Two_Chars(atom.Atom_Type), j, par[0], par[1], par[2], "BETA      ",
+           Two_Chars(atom.Atom_Type), j, static_cast<float>(beta[0]), static_cast<float>(beta[1]),
+           static_cast<float>(beta[2]), static_cast<float>(beta[3]), static_cast<float>(beta[4]),
+           static_cast<float>(beta[5])});
+    }
+
+    for (int32_t op = 1; op <= nsym; ++op) {
+      const vdl::symmetry::Sym_Op& s = ph.Spg.Operators[static_cast<std::size_t>(op - 1)];
+      std::array<double, 3> hr{};
+      for (int m = 0; m < 3; ++m)
+        hr[m] = h[0] * static_cast<double>(s.Rotation[0][m]) + h[1] * static_cast<double>(s.Rotation[1][m]) +
+                h[2] * static_cast<double>(s.Rotation[2][m]);
+      const double ht = h[0] * static_cast<double>(s.Translation[0]) +
+                        h[1] * static_cast<double>(s.Translation[1]) +
+                        h[2] * static_cast<double>(s.Translation[2]);
+      const std::array<double, 6> g = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
+                                       hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      const double e = beta[0] * g[0] + beta[1] * g[1] + beta[2] * g[2] +
+                       2.0 * (beta[3] * g[3] + beta[4] * g[4] + beta[5] * g[5]);
+      const double t = std::exp(-e);
+      const double phi = Two_Pi * (hr[0] * par[0] + hr[1] * par[1] + hr[2] * par[2] + ht);
+      const double c = std::cos(phi), sn = acentric ? std::sin(phi) : 0.0;
+      const Cx term(t * c, t * sn);
+      w.C += term;
+      if (!deriv) continue;
+      // d/dx exp(i phi) = 2 pi h' i exp(i phi); a centric sum keeps its real part.
+      const Cx dphase(-t * std::sin(phi), acentric ? t * c : 0.0);
+      for (std::size_t m = 0; m < 3; ++m) w.dX[m] += Two_Pi * hr[m] * dphase;
+      for (std::size_t m = 0; m < 6; ++m) w.dY[m] -= g[m] * term;
+      if (w.Tls) {
+        std::array<double, 21> de{};
+        rb::Calc_TLS_Beta_Derivs(
+            {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2])}, n_mat, r_tls,
+            de);
+        for (std::size_t p = 0; p < 21; ++p) w.dT[p] += de[p] * term;
+        std::array<double, 3> dr{};
+        rb::Calc_TLS_Position_Derivs(
+            {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2])}, n_mat,
+            w.Tls->L, w.Tls->S, r_tls, dr);
+        for (std::size_t k = 0; k < 3; ++k) w.dR[k] += dr[k] * term;
+      }
+    }
+    w.q = static_cast<double>(par[4]) * w.tiso;
+    U += w.q * w.f * w.C;
+    V += w.q * w.fpp * w.C;
+  }
+  if (record) {
+    records::Close(ort_unit);
+    detail::Ort_Pending[iph] = 0;
+  }
+
+  // F(h) = U + i V.
+  Cx F = U + Cx(0.0, 1.0) * V;
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    const double a0 = Arr.ASFA(reflection, pattern) / ph.Sf_Mult;
+    const double b0 = Arr.BSFA(reflection, pattern) / ph.Sf_Mult;
+    U += a0;
+    V += b0;
+    F += Cx(a0, b0);
+  } else {
+    Arr.ASFA(reflection, pattern) = static_cast<float>(ph.Sf_Mult * F.real());
+    Arr.BSFA(reflection, pattern) = static_cast<float>(ph.Sf_Mult * F.imag());
+  }
+  if (Pcr_Pat(pattern).JFOU != 0 || Pcr.JCIL == -5 || Pcr.JCIL == -4 || Pcr.JCIL == -1) {
+    const float A = static_cast<float>(F.real()), B = static_cast<float>(F.imag());
+    const float q = A * A + B * B;
+    float u = std::abs(q) >= 1.0e-5f ? B / std::sqrt(q) : 0.0f;
+    u = std::clamp(u, -1.0f, 1.0f);
+    const float phi0 = std::abs(q) >= 1.0e-6f ? std::asin(u) : 0.0f;
+    float phi = A < 0.0f ? 3.1415927f - phi0 : phi0;
+    if (phi < 0.0f) phi += 6.2831855f;
+    Arr.FHASEN(reflection, pattern) = phi;
+  }
+  const bool single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  const double K = static_cast<double>(ph.Sf_Mult_Sq);
+  f2 = static_cast<float>((single ? std::norm(F) : std::norm(U) + std::norm(V)) * K);
+  if (!deriv) return;
+
+  // dF2 = 2 K q Re(conj(Z) dC), Z = f U + f'' V (Friedel mean) or F (f - i f'').
+  const auto z_of = [&](const Atom_Work& w) { return single ? F * Cx(w.f, -w.fpp) : w.f * U + w.fpp * V; };
+  const auto dF = [&](const Atom_Work& w, const Cx& z, const Cx& dc) {
+    return 2.0 * K * w.q * std::real(std::conj(z) * dc);
+  };
+
+  // The TLS displacement moves with the Cartesian point of an atom relative
+  // to its group's centre of mass: gT over that point, and per TLS group the
+  // sum of gT of its atoms (the centre of mass moves with every atom that
+  // has a share in it).
+  std::vector<std::array<double, 3>> g_tls(static_cast<std::size_t>(rb::Max_Groups), {0.0, 0.0, 0.0});
+  std::vector<std::array<double, 3>> g_atom(static_cast<std::size_t>(natoms), {0.0, 0.0, 0.0});
+  const auto group_index = [&](const rb::Group* g) { return static_cast<std::size_t>(g - st.Groups.data()); };
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
+    if (!w.Tls) continue;
+    const Cx z = z_of(w);
+    auto& ga = g_atom[static_cast<std::size_t>(j - 1)];
+    for (std::size_t k = 0; k < 3; ++k) {
+      ga[k] = dF(w, z, w.dR[k]);
+      g_tls[group_index(w.Tls)][k] += ga[k];
+    }
+  }
+
+  // Group derivatives accumulated per group: the fractional-position sum of
+  // its atoms and of the atoms of its satellites.
+  std::vector<std::array<double, 3>> dtrans(static_cast<std::size_t>(rb::Max_Groups), {0.0, 0.0, 0.0});
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const int32_t a = atom_offset + j;
+    const std::size_t ia = static_cast<std::size_t>(a - 1);
+    const Atom_Params& atom = Atom(a);
+    Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
+    const Cx z = z_of(w);
+    const double rc = std::real(std::conj(z) * w.C);
+    Add_Deriv(a, 4, -2.0 * K * static_cast<double>(s2) * w.q * rc);
+    Add_Deriv(a, 5, 2.0 * K * w.tiso * rc);
+    for (std::size_t m = 0; m < 3; ++m) w.dF_Pos[m] = dF(w, z, w.dX[m]);
+    const int32_t gn = st.AT_GROUP[ia];
+    if (st.AT_GRPNUM[ia] == 0) {
+      for (int32_t m = 0; m < 3; ++m) Add_Deriv(a, 1 + m, w.dF_Pos[m]);
+      if (atom.N_t > 1)
+        for (int32_t m = 0; m < 6; ++m)
+          Add_Deriv(a, 13 + m, (m >= 3 ? 2.0 : 1.0) * dF(w, z, w.dY[static_cast<std::size_t>(m)]));
+      continue;
+    }
+    if (gn <= 0) continue;
+    if (w.Tls)
+      for (int32_t p = 0; p < 21; ++p)
+        Add_Phase_Deriv(phase, w.Tls->TLS_Slot + 1 + p, pattern, dF(w, z, w.dT[static_cast<std::size_t>(p)]));
+    const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
+    if (std::abs(g.Kind) == 4) continue;  // chains are placed by the molecule set-up
+    // The Cartesian gradient N^t dF/dx, with that of the TLS displacement
+    // (which the origin does not move).
+    std::array<double, 3> gc{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      gc[i] = n_mat[0][i] * w.dF_Pos[0] + n_mat[1][i] * w.dF_Pos[1] + n_mat[2][i] * w.dF_Pos[2];
+      if (w.Tls) {
+        const double share = w.Tls->Mass > 0.0f ? st.AT_MASS[ia] / w.Tls->Mass : 0.0;
+        gc[i] += g_atom[static_cast<std::size_t>(j - 1)][i] - share * g_tls[group_index(w.Tls)][i];
+      }
+    }
+    const auto dot = [&](const rb::V3& d) { return gc[0] * d[0] + gc[1] * d[1] + gc[2] * d[2]; };
+    // The group's first atom carries its origin and angles.
+    int32_t head = a;
+    while (head > atom_offset + 1 && st.AT_GRPNUM[static_cast<std::size_t>(head - 1)] != 1) --head;
+    const rb::V3& local = st.AT_LOCAL[ia];
+    const std::array<int32_t, 3> angle_slot = {7, 8, 15};
+    for (std::size_t k = 0; k < 3; ++k) {
+      // Satellites copy Theta and Phi of their reference group when they
+      // have one reference atom: those angles are the reference group's.
+      int32_t owner = head;
+      if (std::abs(g.Kind) == 2 && k < 2) {
+        if (g.Ref_Atom[1] != 0) continue;
+        owner = g.Ref_Atom[0];
+        while (owner > atom_offset + 1 && st.AT_GRPNUM[static_cast<std::size_t>(owner - 1)] != 1) --owner;
+      }
+      Add_Deriv(owner, angle_slot[k], dot(m3::Mat_Vec(g.DM_Rot[k], local)));
+    }
+    const rb::M3 jm = m3::Mat_Mul(g.M_Rot,
+                                  rb::Internal_Jacobian(atom.Mag == 1 || atom.Mag == 2 ? atom.Mag : 0,
+                                                        {atom.Value[8], atom.Value[9], atom.Value[10]}));
+    for (int32_t k = 0; k < 3; ++k) {
+      const std::size_t kk = static_cast<std::size_t>(k);
+      Add_Deriv(a, 9 + k, dot({jm[0][kk], jm[1][kk], jm[2][kk]}));
+    }
+    // The origin: a satellite's is its first reference atom, which moves
+    // with the origin, the angles and the internal coordinates of that atom.
+    if (std::abs(g.Kind) == 2) {
+      const int32_t r1 = g.Ref_Atom[0];
+      const std::size_t ir = static_cast<std::size_t>(r1 - 1);
+      const int32_t rg = st.AT_GROUP[ir];
+      if (rg <= 0) {
+        for (int32_t m = 0; m < 3; ++m) Add_Deriv(r1, 1 + m, w.dF_Pos[m]);
+        continue;
+      }
+      const rb::Group& ref = st.Groups[static_cast<std::size_t>(rg - 1)];
+      int32_t rhead = r1;
+      while (rhead > atom_offset + 1 && st.AT_GRPNUM[static_cast<std::size_t>(rhead - 1)] != 1) --rhead;
+      for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(rg - 1)][m] += w.dF_Pos[m];
+      for (std::size_t k = 0; k < 3; ++k)
+        Add_Deriv(rhead, angle_slot[k], dot(m3::Mat_Vec(ref.DM_Rot[k], st.AT_LOCAL[ir])));
+      const Atom_Params& ra = Atom(r1);
+      const rb::M3 jr = m3::Mat_Mul(ref.M_Rot,
+                                    rb::Internal_Jacobian(ra.Mag == 1 || ra.Mag == 2 ? ra.Mag : 0,
+                                                          {ra.Value[8], ra.Value[9], ra.Value[10]}));
+      for (int32_t k = 0; k < 3; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        Add_Deriv(r1, 9 + k, dot({jr[0][kk], jr[1][kk], jr[2][kk]}));
+      }
+    } else {
+      for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(gn - 1)][m] += w.dF_Pos[m];
+    }
+  }
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const int32_t a = atom_offset + j;
+    const std::size_t ia = static_cast<std::size_t>(a - 1);
+    if (st.AT_GRPNUM[ia] != 1) continue;
+    const int32_t gn = st.AT_GROUP[ia];
+    const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
+    if (std::abs(g.Kind) == 2 || std::abs(g.Kind) == 4) continue;
+    for (int32_t m = 0; m < 3; ++m)
+      Add_Deriv(a, 12 + m, dtrans[static_cast<std::size_t>(gn - 1)][static_cast<std::size_t>(m)]);
+  }
+}
+
+}  // namespace qd::structure_factors

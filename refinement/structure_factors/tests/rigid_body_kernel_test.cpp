@@ -1,0 +1,449 @@
+// The rigid-body set-up and structure factor: the SO4 group of PbSO4 placed
+// at the literature coordinates with the squared structure factors of
+// python3-cctbx, TLS displacements and Uij conversions against cctbx, the
+// refusals of bad groups, and every derivative against central differences.
+#include "structure_factors/rigid_body_kernel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cell/metrics.hpp"
+#include "messages/recording.hpp"
+#include "rigid_body/rigid_body.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "sf_fixture.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+
+namespace {
+
+using namespace qd;
+namespace rb = qd::rigid_body;
+using sf_test::Structure;
+using V3 = vdl::math3d::Vec3<float>;
+
+const std::vector<Structure>& Structures() {
+  static const std::vector<Structure> s = sf_test::Read_Structures(QS_TEST_DATA "/sf_cctbx.txt");
+  return s;
+}
+
+const Structure& Named(const std::string& name) {
+  for (const Structure& s : Structures())
+    if (s.name == name) return s;
+  throw std::runtime_error(name);
+}
+
+// The records of the rigid-body fixture by their first word.
+std::multimap<std::string, std::vector<double>> Fixture() {
+  std::multimap<std::string, std::vector<double>> out;
+  std::ifstream in(QS_TEST_DATA "/rigid_body_cctbx.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    std::string tag, w;
+    is >> tag;
+    std::vector<double> v;
+    while (is >> w)
+      if (w != "|") {
+        try {
+          v.push_back(std::stod(w));
+        } catch (const std::exception&) {
+          v.push_back(0.0);  // a label
+        }
+      }
+    out.emplace(tag, v);
+  }
+  return out;
+}
+
+struct Stopped : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+std::vector<std::string> Messages;
+void Record_Message(std::string_view t) { Messages.emplace_back(t); }
+void Throw_Stop(int) { throw Stopped("stop"); }
+
+class Rigid_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vdl::messages::Start_Recording();
+    Print_Message = Record_Message;
+    Stop_Run = Throw_Stop;
+    Messages.clear();
+  }
+  void TearDown() override {
+    Print_Message = Print_Message_Run;
+    Stop_Run = Stop_Process;
+  }
+};
+
+void Set_Cell(const std::array<float, 6>& c) {
+  vdl::cell::Set_Crystal_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Phase(1).Cell);
+}
+
+// Atom a as a rigid-body atom: label, slots from position 6 on, kind.
+void Rigid(int32_t a, const std::string& label, std::map<int32_t, float> slots, int32_t kind = 0) {
+  Atom_Params& at = Atom(a);
+  at.Atom_Label = label;
+  at.Mag = kind;
+  at.N_t = 0;
+  for (int32_t k = 6; k <= 64; ++k) at.Value[static_cast<std::size_t>(k - 1)] = 0.0f;
+  for (const auto& [k, v] : slots) at.Value[static_cast<std::size_t>(k - 1)] = v;
+}
+
+float Rigid_F2(const V3& h, float s2, int32_t r = 1) {
+  const Phase_Control& ph = Phase(1);
+  float f2 = 0.0f;
+  structure_factors::Calc_StrFac_Rigid_Body(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2);
+  return f2;
+}
+
+// PbSO4 with SO4 as a group: S at the origin, O1-O3 in spherical internal
+// coordinates (O3 is left a free atom where it has betas). kind 1 places them by the fixture's angles; kind 3
+// generates the group from the literature positions; a satellite puts O3 in a group of its own placed at S.
+void Load_Sulphate(const Structure& s, int32_t jtyp, int32_t kind) {
+  sf_test::Load(s, jtyp);
+  Set_Cell({8.482f, 5.398f, 6.959f, 90.0f, 90.0f, 90.0f});
+  Phase(1).Jbt = 4;
+  const auto fx = Fixture();
+  const std::vector<double>& g = fx.find("group")->second;
+  std::vector<std::vector<double>> in;
+  for (auto it = fx.lower_bound("internal"); it != fx.upper_bound("internal"); ++it) in.push_back(it->second);
+  const float th = static_cast<float>(g[0]), ph = static_cast<float>(g[1]), chi = static_cast<float>(g[2]);
+  const V3 xs = {0.063f, 0.25f, 0.684f};
+  if (kind == 3) {
+    // The frame of S, O1 and O2 (own position, 9-11, 12-14).
+    Rigid(2, "S1",
+          {{6, 3.0f}, {9, 0.908f}, {10, 0.25f}, {11, 0.595f}, {12, 0.194f}, {13, 0.25f}, {14, 0.543f}});
+    Rigid(3, "S2", {});
+    Rigid(4, "S3", {});
+    if (Atom(5).Value[12] != 0.0f)
+      Atom(5).Atom_Label = "Ox";
+    else
+      Rigid(5, "S4", {});
+    return;
+  }
+  Rigid(2, "S1", {{6, 1.0f}, {7, th}, {8, ph}, {12, xs[0]}, {13, xs[1]}, {14, xs[2]}, {15, chi}});
+  for (int32_t i = 0; i < 3; ++i) {
+    const auto& v = in[static_cast<std::size_t>(i)];
+    std::map<int32_t, float> q = {
+        {9, static_cast<float>(v[1])}, {10, static_cast<float>(v[2])}, {11, static_cast<float>(v[3])}};
+    if (i == 2 && Atom(5).Value[12] != 0.0f) {
+      // O3 with betas (X-rays) stays a free atom.
+      Atom(5).Atom_Label = "Ox";
+    } else if (kind == 2 && i == 2) {
+      // A satellite of group 1 at atom 2 (S), with the angles of its group.
+      q.insert({{6, 2.01f}, {15, chi}, {16, 2.0f}});
+      Rigid(5, "T1", q);
+    } else {
+      Rigid(3 + i, "S" + std::to_string(i + 2), q);
+    }
+  }
+}
+
+TEST_F(Rigid_Test, SulphateGroupGivesTheLiteratureCoordinatesAndStructureFactors) {
+  const std::vector<V3> literature = {{0.188f, 0.25f, 0.167f},
+                                      {0.063f, 0.25f, 0.684f},
+                                      {0.908f, 0.25f, 0.595f},
+                                      {0.194f, 0.25f, 0.543f},
+                                      {0.081f, 0.027f, 0.809f}};
+  for (const char* name : {"pbso4_neutron", "pbso4_xray"})
+    for (int32_t kind : {1, 2, 3}) {
+      const Structure& s = Named(name);
+      Load_Sulphate(s, s.radiation == "neutron" ? 1 : 0, kind);
+      if (kind == 3)
+        for (int32_t a = 3; a <= 5; ++a)
+          for (int32_t k = 0; k < 3; ++k)
+            Atom(a).Value[static_cast<std::size_t>(k)] = literature[static_cast<std::size_t>(a - 1)][k];
+      rb::Model_Changed();
+      double top = 0.0;
+      for (const auto& r : s.refls) top = std::max(top, r.f2);
+      for (int pass = 0; pass < 2; ++pass) {  // the second set-up sees a kind-3 group as kind 1
+        for (const auto& r : s.refls) {
+          const double f2 = Rigid_F2(r.h, r.s2);
+          EXPECT_NEAR(f2, r.f2, 2e-5 * r.f2 + 2e-6 * top)
+              << name << " kind " << kind << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+        }
+        for (int32_t a = 1; a <= 5; ++a)
+          for (int32_t k = 0; k < 3; ++k) {
+            const float x = Atom(a).Value[static_cast<std::size_t>(k)];
+            const float d = x - literature[static_cast<std::size_t>(a - 1)][k];
+            EXPECT_NEAR(d - std::round(d), 0.0f, 1e-5f) << name << " kind " << kind << " atom " << a;
+          }
+        rb::Model_Changed();
+      }
+      if (kind == 3) {
+        EXPECT_EQ(Atom(2).Value[5], 1.0f);
+      }
+    }
+}
+
+// U of the TLS formula against mmtbx (L in deg^2, S in deg A in row order).
+TEST_F(Rigid_Test, TlsDisplacementEqualsTheReference) {
+  const auto fx = Fixture();
+  const std::vector<double>& t = fx.find("tls")->second;
+  constexpr double rad = std::numbers::pi / 180.0;
+  std::array<float, 6> T{}, L{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    T[i] = static_cast<float>(t[i]);
+    L[i] = static_cast<float>(t[6 + i] * rad * rad);
+  }
+  const auto s = [&](int i) { return static_cast<float>(t[12 + static_cast<std::size_t>(i)] * rad); };
+  const std::array<float, 9> S = {s(0), s(4), s(8), s(1), s(2), s(5), s(3), s(6), s(7)};
+  int n = 0;
+  for (auto it = fx.lower_bound("tlspoint"); it != fx.upper_bound("tlspoint"); ++it, ++n) {
+    const std::vector<double>& p = it->second;
+    const std::array<double, 6> u = rb::TLS_U(
+        T, L, S, {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(u[k], p[3 + k], 1e-8) << n << " " << k;
+  }
+  EXPECT_EQ(n, 4);
+}
+
+// A TLS group scatters as free atoms with the betas that cctbx gives the
+// same tensors; its orientation file holds those betas.
+TEST_F(Rigid_Test, TlsGroupScattersAsAtomsWithTheReferenceBetas) {
+  const auto fx = Fixture();
+  const std::vector<double>& t = fx.find("tls")->second;
+  std::vector<std::vector<double>> pts;
+  for (auto it = fx.lower_bound("tlspoint"); it != fx.upper_bound("tlspoint"); ++it)
+    pts.push_back(it->second);
+  Structure s;
+  s.name = "tls";
+  s.radiation = "xray";
+  s.symbol = "P n m a";
+  const V3 origin = {0.31f, 0.17f, 0.09f};
+  for (std::size_t i = 0; i < pts.size(); ++i) s.atoms.push_back({"A" + std::to_string(i + 1), "O", {}, {}});
+  const std::array<float, 6> cell = {8.482f, 5.398f, 6.959f, 90.0f, 90.0f, 90.0f};
+  // The free-atom model: positions origin + N p, the reference betas.
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    for (std::size_t k = 0; k < 3; ++k)
+      s.atoms[i].xyzbo[k] = origin[k] + static_cast<float>(pts[i][k]) / cell[k];
+    s.atoms[i].xyzbo[3] = 0.3f;
+    s.atoms[i].xyzbo[4] = 1.0f;
+    for (std::size_t k = 0; k < 6; ++k) s.atoms[i].betas[k] = static_cast<float>(pts[i][9 + k]);
+  }
+  sf_test::Load(s, 0);
+  std::vector<float> crystal;
+  const std::vector<V3> hkl = {{1, 0, 0}, {0, 2, 1}, {3, 1, 2}, {2, 3, 4}, {5, 2, 1}, {6, 4, 7}};
+  const auto s2_of = [&](const V3& h) {
+    return 0.25f * (h[0] * h[0] / (cell[0] * cell[0]) + h[1] * h[1] / (cell[1] * cell[1]) +
+                    h[2] * h[2] / (cell[2] * cell[2]));
+  };
+  for (const V3& h : hkl) crystal.push_back(sf_test::F2(h, s2_of(h)));
+
+  Set_Cell(cell);
+  Phase(1).Jbt = 4;
+  constexpr double rad = std::numbers::pi / 180.0;
+  for (int32_t k = 0; k < 6; ++k) {
+    Phase_Value(1, 98 + k, 1) = static_cast<float>(t[static_cast<std::size_t>(k)]);
+    Phase_Value(1, 104 + k, 1) = static_cast<float>(t[6 + static_cast<std::size_t>(k)] * rad * rad);
+  }
+  const std::array<int, 9> row = {0, 4, 8, 1, 2, 5, 3, 6, 7};  // S11 S22 S33 S12 S13 S23 S21 S31 S32
+  for (int32_t k = 0; k < 9; ++k)
+    Phase_Value(1, 110 + k, 1) = static_cast<float>(
+        t[12 + static_cast<std::size_t>(row[static_cast<std::size_t>(k)])] * rad);
+  for (int32_t a = 1; a <= 4; ++a) {
+    const auto& p = pts[static_cast<std::size_t>(a - 1)];
+    std::map<int32_t, float> q = {
+        {9, static_cast<float>(p[0])}, {10, static_cast<float>(p[1])}, {11, static_cast<float>(p[2])}};
+    if (a == 1) q.insert({{6, 5.0f}, {12, origin[0]}, {13, origin[1]}, {14, origin[2]}});
+    Rigid(a, "A" + std::to_string(a), q, 1);
+  }
+  rb::Model_Changed();
+  for (std::size_t i = 0; i < hkl.size(); ++i)
+    EXPECT_NEAR(Rigid_F2(hkl[i], s2_of(hkl[i])), crystal[i], 2e-5 * crystal[i] + 1e-4) << i;
+}
+
+// Uij of a free atom (position 7 = 1) become the betas of cctbx's u* on a
+// monoclinic and a triclinic cell, once.
+TEST_F(Rigid_Test, UijOfFreeAtomsBecomeTheReferenceBetas) {
+  const auto fx = Fixture();
+  for (auto it = fx.lower_bound("uij"); it != fx.upper_bound("uij"); ++it) {
+    const std::vector<double>& v = it->second;
+    sf_test::Load(Named("pbso4_neutron"), 1);
+    std::array<float, 6> cell{};
+    for (std::size_t k = 0; k < 6; ++k) cell[k] = static_cast<float>(v[k]);
+    Set_Cell(cell);
+    Phase(1).Jbt = 4;
+    Rigid(1, "Pb", {{7, 1.0f}});
+    for (int32_t k = 0; k < 6; ++k)
+      Atom(1).Value[static_cast<std::size_t>(12 + k)] = static_cast<float>(
+          v[6 + static_cast<std::size_t>(k)]);
+    structure_factors::Setup_Rigid_Groups(1, 1, Phase(1).Nat, 0);
+    structure_factors::Setup_Rigid_Groups(1, 1, Phase(1).Nat, 0);
+    for (std::size_t k = 0; k < 6; ++k)
+      EXPECT_NEAR(Atom(1).Value[12 + k], v[12 + k], 2e-6 * std::fabs(v[12 + k]) + 1e-9) << k;
+    EXPECT_EQ(Atom(1).Value[6], 0.0f);
+  }
+}
+
+// Bad groups end the run naming the atom or the group.
+TEST_F(Rigid_Test, BadGroupsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::map<int32_t, float>>> atoms;  // atoms 2..5
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"label", {{"S1", {{6, 1.0f}}}, {"S2a", {}}, {"S3", {}}, {"S4", {}}}, "S2a"},
+      {"member first", {{"S2", {}}, {"S1", {{6, 1.0f}}}, {"S3", {}}, {"S4", {}}}, "S2"},
+      {"tag", {{"S1", {{6, 1.0f}}}, {"S2", {}}, {"O3", {}}, {"S4", {}}}, "\"S\""},
+      {"kind", {{"S1", {{6, 7.0f}}}, {"S2", {}}, {"S3", {}}, {"S4", {}}}, "unknown option"},
+      {"second reference atom",
+       {{"S1", {{6, 1.0f}}}, {"S2", {}}, {"S3", {}}, {"T1", {{6, 2.01f}, {16, 3.09f}}}},
+       "second reference atom 9"},
+      {"reference group after the satellite",
+       {{"S1", {{6, 1.0f}}}, {"S2", {}}, {"S3", {}}, {"T1", {{6, 2.02f}, {16, 2.0f}}}},
+       "has not a reference group"},
+      {"mass", {{"S1", {{6, 1.01f}}}, {"S2", {}}, {"S3", {}}, {"S4", {}}}, "Undefined atom : XX"},
+  };
+  for (const Case& c : cases) {
+    sf_test::Load(Named("pbso4_neutron"), 1);
+    Set_Cell({8.482f, 5.398f, 6.959f, 90.0f, 90.0f, 90.0f});
+    Phase(1).Jbt = 4;
+    for (int32_t i = 0; i < 4; ++i) {
+      const auto& [label, slots] = c.atoms[static_cast<std::size_t>(i)];
+      Rigid(2 + i, label, slots);
+    }
+    if (std::string(c.what) == "mass") Atom(3).Atom_Type = "XX";
+    Messages.clear();
+    EXPECT_THROW(structure_factors::Setup_Rigid_Groups(1, 1, Phase(1).Nat, 0), Stopped) << c.what;
+    std::string all;
+    for (const std::string& m : Messages) all += m + "\n";
+    EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ":\n" << all;
+  }
+}
+
+// Every refined parameter of a phase with a free anisotropic atom, a TLS
+// group with its centre of mass, a group in cylindrical coordinates and a
+// satellite of the TLS group: DERIV over the code multiplier equals the
+// central difference of F2, for X-rays with f'' on an acentric phase, in
+// the Friedel mean and the single-crystal form.
+TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
+  Structure s;
+  s.name = "derivs";
+  s.radiation = "xray";
+  s.symbol = "P 21 21 21";
+  const std::vector<std::pair<const char*, const char*>> atoms = {
+      {"Fe", "FE"}, {"A1", "SE"}, {"A2", "O"}, {"A3", "O"}, {"B1", "O"}, {"B2", "FE"}, {"C1", "O"}};
+  for (const auto& [label, type] : atoms) s.atoms.push_back({label, type, {}, {}});
+  s.atoms[0].xyzbo = {0.11f, 0.23f, 0.37f, 0.6f, 1.0f, 0.0f};
+  s.atoms[0].betas = {0.004f, 0.003f, 0.002f, 0.0005f, 0.0002f, -0.0004f};
+  sf_test::Load(s, 0);
+  Set_Cell({5.1f, 6.3f, 7.4f, 90.0f, 90.0f, 90.0f});
+  Phase(1).Jbt = 4;
+  Rigid(1, "Fe", {{13, 0.004f}, {14, 0.003f}, {15, 0.002f}, {16, 0.0005f}, {17, 0.0002f}, {18, -0.0004f}});
+  Atom(1).N_t = 2;
+  Rigid(2, "A1",
+        {{6, 5.01f},
+         {7, 0.4f},
+         {8, -0.7f},
+         {9, 0.3f},
+         {10, 0.9f},
+         {11, 0.2f},
+         {12, 0.41f},
+         {13, 0.07f},
+         {14, 0.83f},
+         {15, 0.25f}});
+  Rigid(3, "A2", {{9, 1.6f}, {10, 1.2f}, {11, -2.1f}});
+  Rigid(4, "A3", {{9, 1.5f}, {10, 2.0f}, {11, 0.8f}});
+  Rigid(5, "B1",
+        {{6, 1.0f},
+         {7, 1.1f},
+         {8, 0.3f},
+         {9, 0.2f},
+         {10, 0.5f},
+         {11, 0.1f},
+         {12, 0.71f},
+         {13, 0.52f},
+         {14, 0.16f},
+         {15, -0.6f}},
+        2);
+  Rigid(6, "B2", {{9, 1.9f}, {10, 2.4f}, {11, -0.7f}}, 2);
+  Rigid(7, "C1", {{6, 2.01f}, {9, 1.3f}, {10, 0.7f}, {11, 1.9f}, {15, 0.4f}, {16, 3.0f}});
+  for (int32_t a = 1; a <= 7; ++a) {
+    Atom(a).Value[3] = 0.5f + 0.1f * static_cast<float>(a);
+    Atom(a).Value[4] = a == 4 ? 0.0f : 1.0f - 0.05f * static_cast<float>(a);
+  }
+  const std::array<float, 21> tls = {0.012f,  0.018f,  0.009f,  0.002f,   -0.001f, 0.0015f, 0.0012f,
+                                     0.0008f, 0.0018f, 0.0002f, -0.0003f, 0.0001f, 0.004f,  0.0f,
+                                     -0.01f,  0.003f,  -0.002f, 0.005f,   0.001f,  -0.004f, 0.002f};
+  for (int32_t k = 0; k < 21; ++k) Phase_Value(1, 98 + k, 1) = tls[static_cast<std::size_t>(k)];
+  // The refined quantities: atom slots (atom, slot) and phase slots (0, slot).
+  std::vector<std::pair<int32_t, int32_t>> params;
+  for (int32_t k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) params.push_back({1, k});
+  for (int32_t k : {4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15}) params.push_back({2, k});
+  for (int32_t a : {3, 4, 6})
+    for (int32_t k : {4, 5, 9, 10, 11}) params.push_back({a, k});
+  for (int32_t k : {7, 8, 9, 10, 11, 12, 13, 14, 15}) params.push_back({5, k});
+  for (int32_t k : {9, 10, 11, 15}) params.push_back({7, k});
+  for (int32_t k = 98; k <= 118; ++k) params.push_back({0, k});
+  const std::array<float, 3> multipliers = {1.0f, -1.0f, 0.5f};
+  Pcr.NREFPAR = static_cast<int32_t>(params.size());
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const auto [a, k] = params[i];
+    const float m = multipliers[i % 3];
+    if (a == 0) {
+      Phase_Param_No(1, k, 1) = static_cast<int32_t>(i + 1);
+      Phase_Code(1, k, 1) = m;
+    } else {
+      Atom_Param_No(a, k) = static_cast<int32_t>(i + 1);
+      Atom_Code(a, k) = m;
+    }
+  }
+  const auto value = [&](std::pair<int32_t, int32_t> p) -> float& {
+    return p.first == 0 ? Phase_Value(1, p.second, 1) : Atom_Value(p.first, p.second);
+  };
+  const std::vector<V3> hkl = {{1, 2, 3}, {2, 1, 0}, {3, 4, 1}, {0, 3, 5}, {5, 2, 4}};
+  const auto s2_of = [](const V3& h) {
+    return 0.25f * (h[0] * h[0] / 26.01f + h[1] * h[1] / 39.69f + h[2] * h[2] / 54.76f);
+  };
+  for (int32_t irf : {0, 4}) {
+    Phase_Pat(1, 1).Irf = irf;
+    for (const V3& h : hkl) {
+      const float s2 = s2_of(h);
+      for (float& d : Arr.DERIV) d = 0.0f;
+      rb::Model_Changed();
+      const float f2 = Rigid_F2(h, s2);
+      std::vector<float> analytic(params.size());
+      for (std::size_t i = 0; i < params.size(); ++i)
+        analytic[i] = Arr.DERIV(static_cast<int32_t>(i + 1)) / multipliers[i % 3];
+      const int32_t saved = Pcr.NREFPAR;
+      Pcr.NREFPAR = 0;
+      float top = 0.0f;
+      std::vector<float> numeric(params.size());
+      for (std::size_t i = 0; i < params.size(); ++i) {
+        float& v = value(params[i]);
+        const float v0 = v,
+                    step = 1.0e-3f * std::max(1.0f, std::fabs(v0)) * (params[i].first == 0 ? 0.1f : 1.0f);
+        v = v0 + step;
+        rb::Model_Changed();
+        const float up = Rigid_F2(h, s2);
+        v = v0 - step;
+        rb::Model_Changed();
+        const float down = Rigid_F2(h, s2);
+        v = v0;
+        numeric[i] = (up - down) / (2.0f * step);
+        top = std::max(top, std::fabs(numeric[i]));
+      }
+      Pcr.NREFPAR = saved;
+      rb::Model_Changed();
+      EXPECT_NEAR(Rigid_F2(h, s2), f2, 1e-6f * f2);
+      for (std::size_t i = 0; i < params.size(); ++i)
+        EXPECT_NEAR(analytic[i], numeric[i], 2e-3f * std::fabs(numeric[i]) + 2e-4f * top)
+            << "Irf " << irf << " hkl " << h[0] << h[1] << h[2] << " atom " << params[i].first << " slot "
+            << params[i].second;
+    }
+  }
+}
+
+}  // namespace
