@@ -39,14 +39,27 @@ bool Magnetic_Phase(int32_t ph) {
          ((jbt == 10 || jbt == 15) && pc.Isy == 2);
 }
 
+namespace {
+
+// Positions that the displacement section shifts: the betas of phases that
+// list them, positions 9-18 of a rigid-body phase.
+bool Listed_Displacement(const Phase_Control& pc, int32_t k) {
+  const int32_t jbt = std::abs(pc.Jbt);
+  if (jbt == 2 || jbt == 3) return false;
+  if (jbt == 4) return k >= 9 && k <= 18;
+  const bool level = pc.Atom_Level == 1 || pc.Atom_Level == 3 || pc.Atom_Level == 4;
+  return level && k >= 13 && k <= 18;
+}
+
+}  // namespace
+
 std::string Unsupported_Cycle_Feature() {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
     const bool magnetic = Magnetic_Phase(ph);
     if (!magnetic && (jbt == 10 || jbt == 15)) return "magnetic parameters";
-    if (jbt == 4) return "rigid bodies";
-    if (jbt == 6 || pc.Furth > 0) return "modulation and mode amplitudes";
+    if (jbt == 6 || (pc.Furth > 0 && jbt != 4)) return "modulation and mode amplitudes";
     if (pc.Isy != 0 && !magnetic) return "Isy other than 0";
     // Positions listed by a section of their own: the magnetic parameters
     // of a magnetic phase, the form-factor coefficients of a form-factor
@@ -59,6 +72,7 @@ std::string Unsupported_Cycle_Feature() {
       for (int32_t k = 6; k <= Atom_Slots; ++k) {
         if (Atom_Param_No(a, k) == 0) continue;
         if (magnetic ? k <= last_magnetic : (k <= 8 && jbt != 2 && jbt != 3)) continue;
+        if (!magnetic && Listed_Displacement(pc, k)) continue;
         if (!magnetic && form_factors && k >= 19 && jbt != 2 && jbt != 3) continue;
         return "betas and form factors";
       }
@@ -150,6 +164,7 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
           pc.Cell.Cell_Lengths[static_cast<std::size_t>(pc.Layer_Axis - 1)];
     Phase_Headers(d, full, final);
     Write_Atom_Section(d, full, final);
+    Write_ADP_Rigid_Section(d, full, final);
     Write_Form_Factor_Section(d, full, final);
     Write_Phase_Restraints(d, full, final, s2);
     if (Magnetic_Phase(d))

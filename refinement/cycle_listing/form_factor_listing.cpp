@@ -20,7 +20,7 @@ Position_Range Anisotropic_Positions(int32_t ph) {
   const int32_t jbt = std::abs(pc.Jbt);
   if (jbt == 2 || jbt == 3) return {};
   if (pc.Atom_Level != 1 && pc.Atom_Level != 3 && pc.Atom_Level != 4) return {};
-  return jbt == 4 ? Position_Range{9, 15} : Position_Range{13, 18};
+  return jbt == 4 ? Position_Range{9, 18} : Position_Range{13, 18};
 }
 
 namespace {

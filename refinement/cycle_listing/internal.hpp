@@ -59,4 +59,8 @@ Position_Range Anisotropic_Positions(int32_t ph);
 // The form-factor parameters of the atoms of phase ph, with their moments.
 void Write_Form_Factor_Section(int32_t ph, bool full, bool final);
 
+// The betas of the atoms of phase ph, or the internal coordinates, origins
+// and Chi of the atoms of a rigid-body phase.
+void Write_ADP_Rigid_Section(int32_t ph, bool full, bool final);
+
 }  // namespace qd::cycle_listing

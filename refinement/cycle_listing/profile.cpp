@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.hpp"
 #include "console/output.hpp"
 #include "cycle_listing/cell_update.hpp"
 #include "cycle_listing/cycle_listing.hpp"
@@ -327,12 +328,59 @@ void Multi_Axial_Orientation(const Profile_Call& c, bool full, bool final) {
   if (final) block(Summary_Unit);
 }
 
+// The amplitudes of a TLS rigid body or of symmetry modes (slots 98 on of
+// pattern 1), with a hint in the summary for an amplitude small against its
+// deviation.
+void Amplitude_Listing(const Profile_Call& c, bool full, bool final) {
+  const Phase_Control& pc = Phase(c.ph);
+  const int32_t n = std::min(pc.Furth, Phase_Slots - 97);
+  if (n <= 0) return;
+  const int32_t jbt = std::abs(pc.Jbt);
+  const int32_t nuclear = jbt == 4 ? n : pc.N_amplitudes;
+  if (jbt == 4) {
+    if (full)
+      Write(Listing_Unit, "(//a/a)",
+            {" => TLS parameters ==>", "     Name            Value         Shift         Sigma"});
+    if (final)
+      Write(Summary_Unit, "(/a/a)",
+            {" => TLS parameters  ==>", "        Name               Value         Sigma"});
+  } else if (jbt == 6) {
+    if (full)
+      Write(Listing_Unit, "(//a/a)",
+            {" => Amplitudes of symmetry modes ==>",
+             "        Name             Value         Shift         Sigma"});
+    if (final)
+      Write(Summary_Unit, "(/a/a)",
+            {" => Amplitudes of symmetry modes  ==>", "          Name            Value         Sigma"});
+  }
+  for (int32_t e = 1; e <= n; ++e) {
+    const int32_t s = 97 + e;
+    if (e == nuclear + 1) {
+      const char* magnetic = " => Amplitudes of magnetic symmetry modes ==>";
+      if (full) Write(Listing_Unit, "(/a/)", {magnetic});
+      if (final) Write(Summary_Unit, "(/a/)", {magnetic});
+    }
+    const std::string name = vdl::Padded(pc.Further_Labels[static_cast<std::size_t>(s - 1)],
+                                         Further_Label_Length);
+    const float a = c.V(s), sigma = Slot_Sigma(s);
+    if (full) Write(Listing_Unit, "(4x,a,3f14.6)", {name, a, Slot_Shift(s), sigma});
+    if (!final) continue;
+    const float q = std::fabs(a) > 1.0e-4f && std::fabs(a) < 0.07f && sigma > 1.0e-4f
+                        ? 2.0f * sigma / std::fabs(a)
+                        : 0.0f;
+    Write(Summary_Unit, "(5x,a,2f14.6,a)",
+          {name, a, sigma, q > 1.0f ? " => Amplitude candidate to be nullified" : ""});
+  }
+  if (final) Write(Summary_Unit, "(/a)", {" "});
+}
+
 }  // namespace
 
 void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool full, bool final,
                                     Stored_Marks& marks) {
   const Profile_Call c{p, ph};
   Apply_Slot_Shifts(c, n_out, marks);
+  if (p == 1) Amplitude_Listing(c, full, final);
   const int32_t irf = Phase_Pat(ph, p).Irf;
   const char* header = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
                                 : " ==> PROFILE PARAMETERS FOR PATTERN#";

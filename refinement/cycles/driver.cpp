@@ -19,6 +19,7 @@
 #include "profile_tof/profile_energy.hpp"
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
+#include "rigid_body/rigid_body.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/magnetic_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
@@ -84,6 +85,7 @@ void Not_Supported(const std::string& what) {
 void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
   Cycle_Run_Value = Lsq.COND_LSQ;  // the condition figure listed with the agreement sums
   cycle_listing::Write_Cycle_Parameters(n, stop_code);
+  rigid_body::Model_Changed();  // the shifts are in the atoms
   const bool full = n == Pcr.NCY || stop_code == 123 || Pcr.ISHOR == 0;
   const int32_t last = std::abs(Phase(Pcr.NPHASE).Jbt);
   if (!Pcr.Opt || last == 2 || last == 3) Calc_Bragg_Rfactors(full, n);
@@ -161,7 +163,7 @@ void Check_Supported() {
       Not_Supported("magnetic structure factors from basis functions of representations" + which);
     else if (jbt == 15 && magnetic_vectors)
       Not_Supported("structure factors of magnetic and modulated phases" + which);
-    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 5 && jbt != 6 && jbt != 10)
+    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;
@@ -308,9 +310,11 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   const int32_t ncy = Pcr.NCY;
   bool conv_by_shifts = true;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != 2;
+  rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
   for (int32_t n = 1; n <= ncy; ++n) {
     Results.ICYCLE = n;
     structure_factors::Start_Kernel_Cycle(n);
+    rigid_body::Cycle = n;
     console::Print_Message_Con("   ");
     console::Print_Message_Number_Con(" ===================>>> CYCLE:", n, 0.0f, 1);
     console::Print_Message_Con("   ");

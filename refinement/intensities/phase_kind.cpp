@@ -8,6 +8,7 @@
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/modulated_kernel.hpp"
+#include "structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::intensities {
 namespace {
@@ -31,7 +32,9 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
     case 0:
       structure_factors::Calc_StrFac_Crystal(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
-    case 4: Missing_Kernel(iph, "rigid-body");
+    case 4:
+      structure_factors::Calc_StrFac_Rigid_Body(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
+      return;
     case 1:
     case -1: Missing_Kernel(iph, "magnetic");
     case 5:

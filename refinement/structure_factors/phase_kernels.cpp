@@ -11,6 +11,7 @@
 #include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/modulated_kernel.hpp"
 #include "structure_factors/nucmag_joint.hpp"
+#include "structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::structure_factors {
 namespace {
@@ -44,7 +45,7 @@ float& Magnetic_Part(int32_t r, int32_t p) {
 bool Kind_Has_Kernel(int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const int32_t jbt = std::abs(ph.Jbt);
-  if (ph.Jbt == 0 || ph.Jbt == 6 || ph.Jbt == -6 || jbt == 15) return true;
+  if (ph.Jbt == 0 || ph.Jbt == 6 || ph.Jbt == -6 || jbt == 15 || jbt == 4) return true;
   if (jbt == 1 || jbt == 10) return ph.Isy != -2;
   if (jbt == 5) return true;
   return false;
@@ -65,6 +66,10 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
   }
   if (jbt == 15) {
     Calc_StrFac_Modulated(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    return;
+  }
+  if (jbt == 4) {
+    Calc_StrFac_Rigid_Body(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     return;
   }
   if (!Kind_Has_Kernel(q)) return;

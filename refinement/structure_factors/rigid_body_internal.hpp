@@ -15,4 +15,9 @@ extern std::vector<int32_t> Ort_Pending;
 // The job code, the phase number and ".ort".
 std::string Orientation_File_Name(int32_t phase);
 
+// The Z-matrix molecules of the phase rebuilt and placed (after its group
+// set-up); a molecule whose atoms refer to atoms that are not earlier ones
+// of it ends the run naming the atom.
+void Place_Molecule_Atoms(int32_t phase);
+
 }  // namespace qd::structure_factors::detail

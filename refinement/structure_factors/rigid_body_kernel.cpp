@@ -64,8 +64,10 @@ void Check_Setup(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offse
     std::fill(rb::RB.RB_READY.begin(), rb::RB.RB_READY.end(), 0);
     rb::RB.Serial_Seen = rb::Model_Serial;
   }
-  if (rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] == 0)
+  if (rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] == 0) {
     Setup_Rigid_Groups(pattern, phase, nat, atom_offset);
+    detail::Place_Molecule_Atoms(phase);
+  }
 }
 
 }  // namespace
@@ -266,7 +268,9 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
       for (int32_t p = 0; p < 21; ++p)
         Add_Phase_Deriv(phase, w.Tls->TLS_Slot + 1 + p, pattern, dF(w, z, w.dT[static_cast<std::size_t>(p)]));
     const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
-    if (std::abs(g.Kind) == 4) continue;  // chains are placed by the molecule set-up
+    // A Z-matrix molecule moves with its centre and angles; its internal
+    // coordinates get no derivatives.
+    const bool chain = std::abs(g.Kind) == 4;
     // The Cartesian gradient N^t dF/dx, with that of the TLS displacement
     // (which the origin does not move).
     std::array<double, 3> gc{};
@@ -294,12 +298,14 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
       }
       Add_Deriv(owner, angle_slot[k], dot(m3::Mat_Vec(g.DM_Rot[k], local)));
     }
-    const rb::M3 jm = m3::Mat_Mul(g.M_Rot,
-                                  rb::Internal_Jacobian(atom.Mag == 1 || atom.Mag == 2 ? atom.Mag : 0,
-                                                        {atom.Value[8], atom.Value[9], atom.Value[10]}));
-    for (int32_t k = 0; k < 3; ++k) {
-      const std::size_t kk = static_cast<std::size_t>(k);
-      Add_Deriv(a, 9 + k, dot({jm[0][kk], jm[1][kk], jm[2][kk]}));
+    if (!chain) {
+      const rb::M3 jm = m3::Mat_Mul(g.M_Rot,
+                                    rb::Internal_Jacobian(atom.Mag == 1 || atom.Mag == 2 ? atom.Mag : 0,
+                                                          {atom.Value[8], atom.Value[9], atom.Value[10]}));
+      for (int32_t k = 0; k < 3; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        Add_Deriv(a, 9 + k, dot({jm[0][kk], jm[1][kk], jm[2][kk]}));
+      }
     }
     // The origin: a satellite's is its first reference atom, which moves
     // with the origin, the angles and the internal coordinates of that atom.
@@ -335,7 +341,7 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
     if (st.AT_GRPNUM[ia] != 1) continue;
     const int32_t gn = st.AT_GROUP[ia];
     const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
-    if (std::abs(g.Kind) == 2 || std::abs(g.Kind) == 4) continue;
+    if (std::abs(g.Kind) == 2) continue;
     for (int32_t m = 0; m < 3; ++m)
       Add_Deriv(a, 12 + m, dtrans[static_cast<std::size_t>(gn - 1)][static_cast<std::size_t>(m)]);
   }

@@ -305,6 +305,12 @@ TEST_F(Rigid_Test, BadGroupsAreRefused) {
        {{"S1", {{6, 1.0f}}}, {"S2", {}}, {"S3", {}}, {"T1", {{6, 2.02f}, {16, 2.0f}}}},
        "has not a reference group"},
       {"mass", {{"S1", {{6, 1.01f}}}, {"S2", {}}, {"S3", {}}, {"S4", {}}}, "Undefined atom : XX"},
+      {"molecule",
+       {{"S1", {{6, 4.0f}}},
+        {"S2", {{6, 1.0f}, {9, 1.5f}}},
+        {"S3", {{6, 2.0f}, {7, 1.0f}, {9, 1.5f}, {10, 1.9f}}},
+        {"S4", {{6, 3.0f}, {7, 3.0f}, {8, 1.0f}, {9, 1.5f}, {10, 1.9f}, {11, 1.0f}}}},
+       "Z-matrix atom S4"},
   };
   for (const Case& c : cases) {
     sf_test::Load(Named("pbso4_neutron"), 1);
@@ -316,7 +322,8 @@ TEST_F(Rigid_Test, BadGroupsAreRefused) {
     }
     if (std::string(c.what) == "mass") Atom(3).Atom_Type = "XX";
     Messages.clear();
-    EXPECT_THROW(structure_factors::Setup_Rigid_Groups(1, 1, Phase(1).Nat, 0), Stopped) << c.what;
+    rb::Model_Changed();
+    EXPECT_THROW(Rigid_F2({1.0f, 0.0f, 0.0f}, 0.01f), Stopped) << c.what;
     std::string all;
     for (const std::string& m : Messages) all += m + "\n";
     EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ":\n" << all;
@@ -334,7 +341,8 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
   s.radiation = "xray";
   s.symbol = "P 21 21 21";
   const std::vector<std::pair<const char*, const char*>> atoms = {
-      {"Fe", "FE"}, {"A1", "SE"}, {"A2", "O"}, {"A3", "O"}, {"B1", "O"}, {"B2", "FE"}, {"C1", "O"}};
+      {"Fe", "FE"}, {"A1", "SE"}, {"A2", "O"},  {"A3", "O"}, {"B1", "O"}, {"B2", "FE"},
+      {"C1", "O"},  {"M1", "O"},  {"M2", "SE"}, {"M3", "O"}, {"M4", "FE"}};
   for (const auto& [label, type] : atoms) s.atoms.push_back({label, type, {}, {}});
   s.atoms[0].xyzbo = {0.11f, 0.23f, 0.37f, 0.6f, 1.0f, 0.0f};
   s.atoms[0].betas = {0.004f, 0.003f, 0.002f, 0.0005f, 0.0002f, -0.0004f};
@@ -370,7 +378,12 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
         2);
   Rigid(6, "B2", {{9, 1.9f}, {10, 2.4f}, {11, -0.7f}}, 2);
   Rigid(7, "C1", {{6, 2.01f}, {9, 1.3f}, {10, 0.7f}, {11, 1.9f}, {15, 0.4f}, {16, 3.0f}});
-  for (int32_t a = 1; a <= 7; ++a) {
+  // A Z-matrix molecule (bond angles and torsions in radians).
+  Rigid(8, "M1", {{6, 4.0f}, {7, 0.8f}, {8, -0.3f}, {12, 0.3f}, {13, 0.6f}, {14, 0.45f}, {15, 1.7f}}, 3);
+  Rigid(9, "M2", {{6, 1.0f}, {9, 1.6f}}, 3);
+  Rigid(10, "M3", {{6, 2.0f}, {7, 1.0f}, {9, 1.4f}, {10, 1.9f}}, 3);
+  Rigid(11, "M4", {{6, 3.0f}, {7, 2.0f}, {8, 1.0f}, {9, 1.8f}, {10, 2.0f}, {11, 5.2f}}, 3);
+  for (int32_t a = 1; a <= 11; ++a) {
     Atom(a).Value[3] = 0.5f + 0.1f * static_cast<float>(a);
     Atom(a).Value[4] = a == 4 ? 0.0f : 1.0f - 0.05f * static_cast<float>(a);
   }
@@ -386,6 +399,8 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
     for (int32_t k : {4, 5, 9, 10, 11}) params.push_back({a, k});
   for (int32_t k : {7, 8, 9, 10, 11, 12, 13, 14, 15}) params.push_back({5, k});
   for (int32_t k : {9, 10, 11, 15}) params.push_back({7, k});
+  for (int32_t k : {4, 5, 7, 8, 12, 13, 14, 15}) params.push_back({8, k});
+  for (int32_t a : {9, 11}) params.push_back({a, 4});
   for (int32_t k = 98; k <= 118; ++k) params.push_back({0, k});
   const std::array<float, 3> multipliers = {1.0f, -1.0f, 0.5f};
   Pcr.NREFPAR = static_cast<int32_t>(params.size());

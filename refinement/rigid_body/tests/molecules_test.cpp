@@ -1,0 +1,129 @@
+// Z-matrix molecules: placement of a hand-made chain checked by the
+// IUPAC dihedral of the placed atoms (the suite's torsion has the opposite
+// sign) and read back into its Z-matrix; torsions above 180 degrees; the
+// reference checks; the placement in a cell.
+#include "rigid_body/molecules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+namespace rb = qd::rigid_body;
+using V3 = rb::V3;
+
+double Iupac_Dihedral(const V3& p1, const V3& p2, const V3& p3, const V3& p4) {
+  const auto sub = [](const V3& a, const V3& b) {
+    return std::array<double, 3>{double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]};
+  };
+  const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                 a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  const auto b1 = sub(p2, p1), b2 = sub(p3, p2), b3 = sub(p4, p3);
+  // Blondel and Karplus: atan2(|b2| b1.(b2 x b3), (b1 x b2).(b2 x b3)).
+  const double nb2 = std::sqrt(dot(b2, b2));
+  return std::atan2(nb2 * dot(b1, cross(b2, b3)), dot(cross(b1, b2), cross(b2, b3))) * 180.0 /
+         3.141592653589793;
+}
+
+// A chain of seven atoms; torsions on both sides of 180 degrees.
+rb::Molecule_RB Chain() {
+  rb::Molecule_RB m;
+  rb::Init_Molecule_RB(m, 7);
+  m.Type = "ZISO";
+  const std::array<V3, 7> z = {V3{0, 0, 0},
+                               V3{1.53f, 0, 0},
+                               V3{1.52f, 111.0f, 0},
+                               V3{1.47f, 109.5f, 186.0f},
+                               V3{1.33f, 121.0f, 354.9f},
+                               V3{1.24f, 118.0f, 185.0f},
+                               V3{1.09f, 107.0f, -62.5f}};
+  const std::array<std::array<int32_t, 3>, 7> c = {
+      std::array<int32_t, 3>{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}, {5, 4, 3}, {5, 4, 6}};
+  for (std::size_t i = 0; i < 7; ++i) {
+    m.Coords[i] = z[i];
+    m.Conn[i] = c[i];
+  }
+  return m;
+}
+
+TEST(Molecules, ZmatrixPlacesTheChainAndReadsItBack) {
+  const rb::Molecule_RB z = Chain();
+  rb::Molecule_RB m = z;
+  ASSERT_EQ(rb::Check_Zmatrix_References(m), 0);
+  rb::Zmatrix_to_Cartesian_RB(m);
+  EXPECT_EQ(m.Type, "CISO");
+  for (std::size_t k = 3; k < 7; ++k) {
+    const auto& c = m.Conn[k];
+    const V3& p = m.Coords[k];
+    const V3 &a = m.Coords[static_cast<std::size_t>(c[0] - 1)],
+             &b = m.Coords[static_cast<std::size_t>(c[1] - 1)],
+             &d = m.Coords[static_cast<std::size_t>(c[2] - 1)];
+    const float t = rb::Reduced_Torsion(z.Coords[k][2]);
+    EXPECT_NEAR(Iupac_Dihedral(p, a, b, d), -t, 1e-3) << k;
+    const V3 back = rb::Get_Zmatrix_Coords(p, a, b, d);
+    EXPECT_NEAR(back[0], z.Coords[k][0], 1e-5) << k;
+    EXPECT_NEAR(back[1], z.Coords[k][1], 1e-3) << k;
+    EXPECT_NEAR(back[2], t, 2e-3) << k;
+  }
+  // Atom 3 bonded to atom 2 (N1 = 2) lies at the bond angle from the 2-1 bond.
+  EXPECT_EQ((m.Conn[2]), (std::array<int32_t, 3>{2, 1, 0}));
+}
+
+TEST(Molecules, TorsionsAreTakenInTheHalfOpenTurn) {
+  for (const auto& [in, out] :
+       {std::pair{300.0f, -60.0f}, std::pair{-180.0f, 180.0f}, std::pair{540.0f, 180.0f},
+        std::pair{186.0f, -174.0f}, std::pair{-62.5f, -62.5f}})
+    EXPECT_NEAR(rb::Reduced_Torsion(in), out, 1e-4) << in;
+  rb::Molecule_RB a = Chain(), b = Chain();
+  a.Coords[3][2] = 300.0f;
+  b.Coords[3][2] = -60.0f;
+  rb::Zmatrix_to_Cartesian_RB(a);
+  rb::Zmatrix_to_Cartesian_RB(b);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(a.Coords[3][k], b.Coords[3][k], 1e-5);
+}
+
+TEST(Molecules, ReferencesMustBeEarlierDistinctAtoms) {
+  struct Case {
+    std::size_t atom;
+    std::array<int32_t, 3> conn;
+    int32_t bad;
+  };
+  for (const Case& c : {Case{3, {4, 3, 2}, 4}, Case{3, {3, 0, 2}, 4}, Case{3, {3, 3, 2}, 4},
+                        Case{6, {5, 4, 7}, 7}, Case{2, {3, 0, 0}, 3}, Case{1, {1, 0, 0}, 0}}) {
+    rb::Molecule_RB m = Chain();
+    m.Conn[c.atom] = c.conn;
+    EXPECT_EQ(rb::Check_Zmatrix_References(m), c.bad) << c.atom;
+  }
+}
+
+// In the crystal: the centre plus the rotated frame; one atom lies at the
+// centre, the second along the rotated x axis.
+TEST(Molecules, FractionalPositionsAreCentrePlusRotatedFrame) {
+  rb::Molecule_RB m = Chain();
+  m.Centre = {0.25f, 0.5f, 0.125f};
+  rb::Group g;
+  g.Theta = 0.4f;
+  g.Phi = -0.9f;
+  g.Chi = 1.3f;
+  rb::Set_Group_Matrices(g);
+  m.Euler = g.M_Rot;
+  rb::Zmatrix_to_Cartesian_RB(m);
+  const rb::M3 orth{{{0.1f, 0.0f, 0.0f}, {0.0f, 0.125f, 0.0f}, {0.0f, 0.0f, 0.2f}}};
+  rb::Molecule_RB f = m;
+  rb::Cartesian_to_Fractional_RB(f, orth);
+  EXPECT_TRUE(f.In_Xtal);
+  EXPECT_EQ(f.Type[0], 'F');
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(f.Coords[0][k], m.Centre[k]);
+  const float d = 1.53f;
+  const std::array<float, 3> scale = {0.1f, 0.125f, 0.2f};
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(f.Coords[1][k], m.Centre[k] + scale[k] * d * g.M_Rot[k][0], 1e-6);
+}
+
+}  // namespace
