@@ -6,6 +6,7 @@
 
 #include "common/text.hpp"
 #include "geometry/distances.hpp"
+#include "geometry/rotations.hpp"
 #include "numerics/scalar.hpp"
 #include "records/records.hpp"
 
@@ -141,6 +142,140 @@ void Cartesian_to_Fractional_RB(Molecule_RB& m, const M3& orth_cr) {
   m.In_Xtal = true;
   m.Type = vdl::Padded(m.Type, 4);
   m.Type[0] = 'F';
+}
+
+void Connectivity_RB(Molecule_RB& m, float dmin, float dmax) {
+  RB_Err = false;
+  RB_Err_Mess.clear();
+  const int32_t n = m.N_Atoms;
+  const auto nn = static_cast<std::size_t>(std::max(n, 0));
+  std::vector<float> d(nn * nn, 0.0f);
+  const auto at = [&](int32_t i, int32_t j) -> float& {
+    return d[static_cast<std::size_t>(i - 1) * nn + static_cast<std::size_t>(j - 1)];
+  };
+  const auto hydrogen = [&](int32_t i) {
+    std::string l(vdl::Used(m.Labels[static_cast<std::size_t>(i - 1)]));
+    l.erase(0, l.find_first_not_of(' '));
+    return l == "H";
+  };
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = i + 1; j <= n; ++j) {
+      const float r = Norm(
+          Sub(m.Coords[static_cast<std::size_t>(j - 1)], m.Coords[static_cast<std::size_t>(i - 1)]));
+      if (r < dmin || r > dmax || (hydrogen(i) && hydrogen(j))) continue;
+      at(i, j) = at(j, i) = r;
+    }
+  const auto bonded = [&](int32_t i, int32_t j) { return at(i, j) > 0.0f; };
+  std::vector<std::array<int32_t, 3>> c(nn, {0, 0, 0});
+  for (int32_t k = 2; k <= n; ++k) {
+    auto& ck = c[static_cast<std::size_t>(k - 1)];
+    int32_t n1 = 0;
+    for (int32_t j = 1; j < k; ++j)
+      if (bonded(k, j) && (n1 == 0 || at(k, j) < at(k, n1))) n1 = j;
+    if (n1 == 0) n1 = 1;
+    ck[0] = n1;
+    if (k < 3) continue;
+    int32_t n2 = 0;
+    for (int32_t j = 1; j < n1 && n2 == 0; ++j)
+      if (bonded(n1, j)) n2 = j;
+    for (int32_t j = 1; j < k && n2 == 0; ++j)
+      if (j != n1 && bonded(k, j)) n2 = j;
+    if (n2 == 0) n2 = n1 == 1 ? 2 : 1;
+    ck[1] = n2;
+    if (k < 4) continue;
+    const auto other = [&](int32_t j) { return j != n1 && j != n2; };
+    int32_t n3 = 0;
+    for (int32_t j = 1; j < n2 && n3 == 0; ++j)
+      if (other(j) && bonded(n2, j)) n3 = j;
+    for (int32_t j = 1; j < n1 && n3 == 0; ++j)
+      if (other(j) && bonded(n1, j)) n3 = j;
+    for (int32_t j = 1; j < k && n3 == 0; ++j)
+      if (other(j) && bonded(k, j)) n3 = j;
+    for (int32_t j = 1; j < k && n3 == 0; ++j)
+      if (other(j)) n3 = j;
+    ck[2] = n3;
+  }
+  m.Conn = c;
+  for (int32_t k = 2; k <= n; ++k) {
+    const auto& ck = c[static_cast<std::size_t>(k - 1)];
+    const int32_t need = k == 2 ? 1 : k == 3 ? 2 : 3;
+    for (int32_t r = 0; r < need; ++r)
+      if (ck[static_cast<std::size_t>(r)] == 0) {
+        RB_Err = true;
+        RB_Err_Mess = "Error in Connectivity: Some Index are zeros";
+      }
+  }
+}
+
+void Cartesian_to_Zmatrix_RB(Molecule_RB& m, const M3& orth_cr, float dmin, float dmax) {
+  RB_Err = false;
+  RB_Err_Mess.clear();
+  const int32_t n = m.N_Atoms;
+  if (n < 3) {
+    RB_Err = true;
+    RB_Err_Mess = "Error in Cartesian_to_Zmatrix: at least three atoms are needed";
+    return;
+  }
+  if (!m.Is_Connect) {
+    Connectivity_RB(m, dmin, dmax);
+    if (RB_Err) {
+      RB_Err_Mess = "Error in Cartesian_to_Zmatrix: the connectivity is wrong";
+      return;
+    }
+    m.Is_Connect = true;
+  }
+  const std::vector<V3>& x = m.Coords;
+  const V3 e1 = Unit(Sub(x[1], x[0]));
+  const V3 e3 = Unit(m3::Cross_Product_sp(Sub(x[1], x[0]), Sub(x[2], x[0])));
+  if (Norm(e1) == 0.0f || Norm(e3) == 0.0f) {
+    RB_Err = true;
+    RB_Err_Mess = "Error in Cartesian_to_Zmatrix: the first three atoms are on a line";
+    return;
+  }
+  const V3 e2 = m3::Cross_Product_sp(e3, e1);
+  Molecule_RB w = m;
+  const auto angle = [](const V3& u, const V3& v) {
+    const float nu = Norm(u), nv = Norm(v);
+    return nu > 0.0f && nv > 0.0f
+               ? vdl::numerics::Acosd_sp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (nu * nv))
+               : 0.0f;
+  };
+  w.Coords[0] = {0.0f, 0.0f, 0.0f};
+  w.Conn[0] = {0, 0, 0};
+  w.Coords[1] = {Norm(Sub(x[1], x[0])), 0.0f, 0.0f};
+  w.Conn[1] = {1, 0, 0};
+  if (m.Conn[2][0] == 1) {
+    w.Coords[2] = {Norm(Sub(x[2], x[0])), angle(Sub(x[1], x[0]), Sub(x[2], x[0])), 0.0f};
+    w.Conn[2] = {1, 2, 0};
+  } else {
+    w.Coords[2] = {Norm(Sub(x[2], x[1])), angle(Sub(x[0], x[1]), Sub(x[2], x[1])), 0.0f};
+    w.Conn[2] = {2, 1, 0};
+  }
+  for (int32_t k = 4; k <= n; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    const auto& c = m.Conn[i];
+    if (c[0] == 0 || c[1] == 0 || c[2] == 0) {
+      RB_Err = true;
+      RB_Err_Mess = "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " +
+                    std::string(vdl::Used(m.Labels[i]));
+      return;
+    }
+    w.Coords[i] = Get_Zmatrix_Coords(x[i], x[static_cast<std::size_t>(c[0] - 1)],
+                                     x[static_cast<std::size_t>(c[1] - 1)],
+                                     x[static_cast<std::size_t>(c[2] - 1)]);
+  }
+  M3 f{};
+  for (std::size_t r = 0; r < 3; ++r) f[r] = {e1[r], e2[r], e3[r]};
+  w.Euler = m3::Mat_Mul(m.Euler, f);
+  float phi = 0.0f, theta = 0.0f, chi = 0.0f;
+  vdl::geometry::Get_PhiTheChi(w.Euler, phi, theta, chi, "D");
+  w.Orient = {phi, theta, chi};
+  // The new origin is atom 1, in the crystal's Cartesian frame E x1.
+  const V3 s = m3::Mat_Vec(orth_cr, m3::Mat_Vec(m.Euler, x[0]));
+  for (std::size_t k = 0; k < 3; ++k) w.Centre[k] = m.Centre[k] + s[k];
+  w.Type = vdl::Padded(w.Type, 4);
+  w.Type[0] = 'Z';
+  m = w;
 }
 
 void Write_Molecule_Info_RB(const Molecule_RB& m, int unit) {

@@ -61,6 +61,24 @@ void Zmatrix_to_Cartesian_RB(Molecule_RB& m);
 // in the crystal.
 void Cartesian_to_Fractional_RB(Molecule_RB& m, const M3& orth_cr);
 
+// The error state of the two routines below, cleared at their entry.
+inline bool RB_Err = false;
+inline std::string RB_Err_Mess;  // 132
+
+// The reference atoms N1 N2 N3 of every atom of a Cartesian molecule from
+// its bonds (a distance in [dmin, dmax], never between two atoms labelled
+// H): the nearest earlier bonded atom, then atoms bonded to it or to the
+// atom, lowest numbers first. A zero left among the references sets RB_Err.
+void Connectivity_RB(Molecule_RB& m, float dmin = 0.6f, float dmax = 3.0f);
+
+// A Cartesian molecule turned into a Z-matrix with atom 1 at the origin of
+// a new frame (atom 2 on its x axis, atom 3 in its x-y plane): the Euler
+// matrix and orientation take the new frame, the centre moves to atom 1,
+// so that the placement puts every atom where it was. The connectivity is
+// searched first unless known. Fewer than three atoms, three collinear
+// first atoms or a wrong connectivity set RB_Err and leave the molecule.
+void Cartesian_to_Zmatrix_RB(Molecule_RB& m, const M3& orth_cr, float dmin = 0.6f, float dmax = 3.0f);
+
 // The listing of the record on a unit (6 the screen).
 void Write_Molecule_Info_RB(const Molecule_RB& m, int unit = 6);
 

@@ -127,3 +127,55 @@ TEST(Molecules, FractionalPositionsAreCentrePlusRotatedFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Cartesian molecule (atom 1 off the frame origin) turned into a
+// Z-matrix and placed again: every atom where it was in the crystal.
+TEST(Molecules, CartesianToZmatrixAndBackKeepsTheAtoms) {
+  rb::Molecule_RB m = Chain();
+  rb::Zmatrix_to_Cartesian_RB(m);
+  for (rb::V3& v : m.Coords) v = {v[1] + 0.7f, -v[0] + 0.2f, v[2] - 0.4f};  // another frame
+  rb::Group g;
+  g.Theta = 1.1f;
+  g.Phi = 0.35f;
+  g.Chi = -0.8f;
+  rb::Set_Group_Matrices(g);
+  m.Euler = g.M_Rot;
+  m.Centre = {0.3f, 0.6f, 0.2f};
+  m.Is_Connect = false;
+  const rb::M3 orth{{{0.11f, 0.02f, 0.0f}, {0.0f, 0.13f, 0.01f}, {0.0f, 0.0f, 0.09f}}};
+  rb::Molecule_RB ref = m;
+  rb::Cartesian_to_Fractional_RB(ref, orth);
+  rb::Cartesian_to_Zmatrix_RB(m, orth, 0.6f, 1.7f);
+  ASSERT_FALSE(rb::RB_Err) << rb::RB_Err_Mess;
+  EXPECT_EQ(m.Type[0], 'Z');
+  EXPECT_EQ(m.Conn[3], (std::array<int32_t, 3>{3, 2, 1}));
+  rb::Zmatrix_to_Cartesian_RB(m);
+  rb::Cartesian_to_Fractional_RB(m, orth);
+  for (std::size_t i = 0; i < 7; ++i)
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(m.Coords[i][k], ref.Coords[i][k], 2e-5) << i;
+  // Too few atoms leave the molecule as it was, with the error set.
+  rb::Molecule_RB two;
+  rb::Init_Molecule_RB(two, 2);
+  rb::Cartesian_to_Zmatrix_RB(two, orth);
+  EXPECT_TRUE(rb::RB_Err);
+}
+
+// Bonds by distance: two atoms labelled H are never bonded, H1 and H2 are;
+// an atom without an earlier bonded atom refers to atom 1.
+TEST(Molecules, ConnectivityFollowsTheBonds) {
+  rb::Molecule_RB m;
+  rb::Init_Molecule_RB(m, 4);
+  m.Labels = {"C1", "H", "H", "C2"};
+  m.Coords = {V3{0, 0, 0}, V3{1.0f, 0, 0}, V3{1.0f, 1.0f, 0}, V3{5.0f, 0, 0}};
+  rb::Connectivity_RB(m);
+  EXPECT_FALSE(rb::RB_Err);
+  EXPECT_EQ(m.Conn[2][0], 1);  // H(3) nearest bonded earlier atom is C1, not H(2)
+  EXPECT_EQ(m.Conn[3][0], 1);  // C2 bonded to nothing before it
+  m.Labels = {"C1", "H1", "H2", "C2"};
+  rb::Connectivity_RB(m);
+  EXPECT_EQ(m.Conn[2][0], 2);
+}
+
+}  // namespace
