@@ -107,7 +107,8 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     structure_factors::Calc_StrFac_Modulated(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
                                              f);
   else if (std::abs(phc.Jbt) == 4)
-    structure_factors::Calc_StrFac_Rigid_Body(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
+    structure_factors::Calc_StrFac_Rigid_Body(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
+                                              f);
   Arr.FF(r, p) = f;
   float kk = f;
   pattern_reflections::Calc_Pref_Orient(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,
