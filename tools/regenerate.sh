@@ -141,6 +141,8 @@ to refinement/final_output/tests/data/shelx_readback.txt $py tools/final_output/
 to programs/qd2k/tests/data/pbso4_analysis_reference.txt $py tools/final_output/analysis_reference.py
 to programs/qd2k/tests/data/pbso4_seq_calc_readback.txt $py tools/final_output/calc_file_readback.py
 to refinement/final_output/tests/data/observed_anomalous.txt $py tools/final_output/observed_anomalous_reference.py
+to refinement/final_output/tests/data/size_strain_directions.txt $py tools/final_output/size_strain_directions.py
+to refinement/final_output/tests/data/anisotropy_grid.txt $py tools/final_output/anisotropy_grid.py
 
 changed=$(git status --porcelain -- library platform refinement data)
 if [ -n "$changed" ]; then

@@ -172,9 +172,13 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
 
   switch (nopf) {
     case -12: {
+      // The file written falls back to the data file's base name in the
+      // working directory, never beside the data file.
       constexpr int32_t unit = 12;
-      if (!Try_Names(unit, {code + sfx + ".bac", data + ".bac"}, Mode::Unknown_Read_Write))
-        Set_Open_Error(" => Error opening a BAC-file: " + data + ".bac");
+      const std::string base = data.substr(
+          data.find_last_of('/') == std::string::npos ? 0 : data.find_last_of('/') + 1);
+      if (!Try_Names(unit, {code + sfx + ".bac", base + ".bac"}, Mode::Unknown_Read_Write))
+        Set_Open_Error(" => Error opening a BAC-file: " + base + ".bac");
       break;
     }
     case -1:

@@ -5,7 +5,7 @@
 //
 //  nopf  unit  file                                          open
 //  1000   -    names of the run carry the pattern suffix     -
-//   -12  12    code+sfx.bac, else data.bac                   unknown, readwrite
+//   -12  12    code+sfx.bac, else data.bac (its base name)   unknown, readwrite
 //    -1   1    code.new                                      old, readwrite
 //     1   1    code.pcr                                      old, readwrite
 //     2  7, 8  code.out on 7, then code.sum on 8             replace, write

@@ -9,6 +9,8 @@
 #include "console/output.hpp"
 #include "cycles/cycles.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/microstructure_files.hpp"
+#include "final_output/pattern_exports.hpp"
 #include "final_output/report_cif.hpp"
 #include "final_output/shelx_ins.hpp"
 #include "intensities/laue.hpp"
@@ -113,7 +115,10 @@ bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
       continue;
     }
     const std::string name = console::Open_File_Name;
+    const bool mic = Pcr_Pat(p).IRESO != 0 && Open_Mic_File(ph, p);
+    ok = (Pcr_Pat(p).IRESO == 0 || mic) && ok;
     const Phase_Agreement a = Final_Reflection_Pass(p, ph, nref);
+    if (mic) ok = Close_Mic_File(ph, p) && ok;
     const auto j = static_cast<std::size_t>(ph - 1);
     tables.Chi2[j] = a.Chi2_Sum;
     tables.R_Bragg[j] = a.R_Bragg;
@@ -159,8 +164,8 @@ std::string Unsupported_Output() {
       return field("Prf", pc.PL_PRF);
     if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
     if (pc.JFOU != 0 && (std::abs(pc.JFOU) < 2 || std::abs(pc.JFOU) > 7)) return field("Fou", pc.JFOU);
-    if (pc.IPL != 0) return field("Ppl", pc.IPL);
-    if (pc.IOT < 0 || pc.IOT > 3) return field("Ipr", pc.IOT);
+    if (pc.IPL != 0 && (pc.IPL < 2 || pc.IPL > 4)) return field("Ppl", pc.IPL);
+    if (pc.IOT < -1 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
   // Propagation vectors of the magnetic phases of operators are written;
@@ -213,6 +218,11 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   if (records::Is_Connected(1)) records::Close(1);
   pcr_writer::Write_Matrix_Listing();
 
+  // The background and difference files, from the profile without its
+  // background.
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Active(p)) ok = Write_Background_File(p) && ok;
+
   // The calculated profile with its background, and the intensity range of
   // every pattern.
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -263,8 +273,10 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2) ok = Write_Struct_Plot_File(ph) && ok;
 
   std::vector<Phase_Tables> tables(static_cast<std::size_t>(std::max(Dim.NPATT, 1)));
+  ok = Open_Tof_Irf_Export() && ok;
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
+    Tof_Irf_Bank_Header(p);
     const Pcr_Pattern& pc = Pcr_Pat(p);
     const bool saved = Pcr.JCIL == 2 && Open_Result_File(9, p, 0);
     ok = (Pcr.JCIL != 2 || saved) && ok;
@@ -273,7 +285,11 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     ok = Reflection_Pass(p, tables[static_cast<std::size_t>(p - 1)]) && ok;
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
       if (Writes_Magnetic_StrFac(p, ph)) ok = Write_Magnetic_StrFac(p, Reflections_Of(p), ph) && ok;
+    Tof_Irf_Bank_End(p);
     if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
+    ok = Write_Simulated_Pattern(p) && ok;
+    if (pc.IOT == -1 && Pcr.ICRYG == 0)
+      ok = Write_Spr_File(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]) && ok;
     if (saved) {
       Write_Saved_Results_End();
       if (records::Close(Saved_Results_Unit) != 0) {
@@ -298,6 +314,8 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
     if (pc.IOT == 1) Write_XY_Columns(p);
   }
+
+  ok = Close_Tof_Irf_Export() && ok;
 
   // The agreement, final listings and files of every phase of a Laue pattern.
   for (int32_t p = 1; p <= Dim.NPATT; ++p)

@@ -14,7 +14,10 @@
 // structure-drawing files (Jvi 1, 2), the phase contribution files (Ipr 2,
 // 3), the structure CIF reports (Rpa -1, -4, -5; report_cif.hpp), the SHELX
 // instruction file (Fou 2; shelx_ins.hpp), the matrix and
-// final parameter listings and the dimensions block of the listing; a
+// final parameter listings and the dimensions block of the listing, the
+// micro-structure, size and strain files of runs with a resolution file
+// (microstructure_files.hpp), and the profile-point, background, simulated
+// and time-of-flight resolution files (pattern_exports.hpp); a
 // control file asking for other result files is refused when it is read
 // (Unsupported_Output).
 #include <array>

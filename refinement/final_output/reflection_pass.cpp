@@ -15,6 +15,8 @@
 #include "cycles/bragg_rfactors.hpp"
 #include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/microstructure_files.hpp"
+#include "final_output/pattern_exports.hpp"
 #include "records/records.hpp"
 
 namespace qd::final_output {
@@ -213,6 +215,10 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     else
       v.insert(v.end(), {h, share.Shape, tt, i_calc, i_obs, sigma, f2, d, k});
     records::Write_Formatted(Listing_Unit, table.format, v);
+    if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
+      Mic_Reflection(ip, r, i_calc, i_obs);
+      Tof_Irf_Reflection(ip, ph, r);
+    }
   }
   if (simulated) {
     sums.i_obs = 1.0;

@@ -142,9 +142,16 @@ bool Parse_Spr_Lines(std::span<const std::string> lines, std::string_view file, 
   return true;
 }
 
+std::string Spr_File_Name(std::string_view given) {
+  const std::string name(vdl::Used(given));
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return name.find('.', base) == std::string::npos ? name + ".spr" : name;
+}
+
 void Read_Spr_File(int32_t p) {
   const std::string given(vdl::Used(Pcr_Pat(p).Spr_File_Names));
-  const std::string name = given.find('.') == std::string::npos ? given + ".spr" : given;
+  const std::string name = Spr_File_Name(given);
   const auto fail = [&](const std::string& where) {
     fmt::FindFMT_Error = 100;
     fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};

@@ -50,12 +50,15 @@ inline float Spr_Mean_V2 = 0.0f;
 bool Parse_Spr_Lines(std::span<const std::string> lines, std::string_view file, int32_t num_ref,
                      int32_t max_reflx, Spr_Data& out, std::string& message);
 
-// Reads the file Spr_File_Names(p) (".spr" appended to a name without a
-// point) on a free unit into the state above, and sets Num_Ref to M when it
-// is 0. A file that cannot be opened or read sets FindFMT_Error to 100 with
-// the message " Error reading the profile intensity file: <name>.spr" (and
-// a second line saying where, for a file that cannot be read) and leaves
-// the state as it was.
+// The file of a given name: the name itself when its last path component
+// has an extension, else the name with ".spr" (a full stop in a directory
+// name is no extension).
+std::string Spr_File_Name(std::string_view given);
+
+// Reads the file Spr_File_Name(Spr_File_Names(p)) on a free unit into the state above, and sets Num_Ref to M
+// when it is 0. A file that cannot be opened or read sets FindFMT_Error to 100 with the message " Error
+// reading the profile intensity file: <name>.spr" (and a second line saying where, for a file that cannot be
+// read) and leaves the state as it was.
 void Read_Spr_File(int32_t p);
 
 }  // namespace qd::spr_file
