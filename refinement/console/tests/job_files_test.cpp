@@ -206,10 +206,19 @@ TEST_F(Job_Files_Test, FailuresLeaveTheirMessage) {
 }
 
 TEST_F(Job_Files_Test, BackgroundOutputAndSummaryFailures) {
+  // The fallback is the data file's base name in the working directory,
+  // never a file beside the data.
   Reset("nodir/job");
   qd::Pcr.File_Names[1] = "nodir/data";
   Open_Job_Files_Con(-12, 1, 0);
-  EXPECT_EQ(qd::Msg.Text, " => Error opening a BAC-file: nodir/data.bac");
+  EXPECT_FALSE(qd::Msg.Open_Error);
+  EXPECT_EQ(records::File_Of_Unit(12), "data.bac");
+  records::Close(12);
+  Reset("nodir/job");
+  fs::remove("data.bac");
+  fs::create_directory("data.bac");
+  Open_Job_Files_Con(-12, 1, 0);
+  EXPECT_EQ(qd::Msg.Text, " => Error opening a BAC-file: data.bac");
   EXPECT_EQ(Job_Unit, 12);
 
   Reset("job");
