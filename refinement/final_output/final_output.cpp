@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "console/output.hpp"
 #include "cycles/cycles.hpp"
@@ -24,6 +25,12 @@ namespace qd::final_output {
 namespace {
 
 bool Active(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
+
+int32_t First_Active_Pattern() {
+  for (int32_t p = 1; p <= Dim.NPATT; ++p)
+    if (Active(p)) return p;
+  return 0;
+}
 
 bool Simulated(int32_t p) {
   const int32_t job = Pcr_Pat(p).JOBTYP;
@@ -240,23 +247,39 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     }
   }
 
-  // The viewer file of every crystal phase.
+  // The viewer file of every phase. A magnetic phase whose key ("magph"
+  // and its number) appears in the name of an earlier phase is appended to
+  // that phase's file; the files are closed after the loop.
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (jbt == 2 || jbt == 3) continue;
+    const int32_t mode = jbt == 1 || jbt == 5 ? -1 : jbt == 10 ? -10 : 0;
+    if (mode == -1) {
+      const std::string key = vdl::Padded("magph" + std::to_string(ph), 7);
+      int32_t host = 0;
+      for (int32_t i = 1; i < ph && host == 0; ++i)
+        if (vdl::Padded(Phase(i).Phase_Name, Phase_Name_Length).find(key) != std::string::npos) host = i;
+      if (host != 0 && records::Is_Connected(130 + host)) {
+        Write_Qst_File(ph, offset, 130 + host, host);
+        continue;
+      }
+    }
     const std::string name = Pcr.File_Names[0] + std::to_string(ph) + ".qst";
     records::Open_Options o;
     o.status = records::Open_Status::Replace;
     o.action = records::Open_Action::Write;
-    const int unit = 130 + ph;
-    if (records::Open(unit, name, o) != 0) {
+    if (records::Open(130 + ph, name, o) != 0) {
       console::Print_Message_Con(" => Error opening file: " + name);
       ok = false;
       continue;
     }
-    Write_Qst_File(ph, offset, unit);
-    if (records::Close(unit) != 0) {
-      console::Print_Message_Con(" => Error writing file: " + name);
+    Write_Qst_File(ph, offset, 130 + ph, mode);
+  }
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    const int unit = 130 + ph;
+    if (records::Is_Connected(unit) && records::Close(unit) != 0) {
+      console::Print_Message_Con(" => Error writing file: " + Pcr.File_Names[0] + std::to_string(ph) +
+                                 ".qst");
       ok = false;
     }
   }
@@ -309,6 +332,9 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     }
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
       if (Phase(ph).Jdi == 3 || Phase(ph).Jdi == 4) ok = Calc_Distances_BVS(ph) && ok;
+    if (p == First_Active_Pattern())
+      for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
+        if (Phase(ph).Jdi != 0) ok = Write_Atom_File(ph, offset) && ok;
     if (Pcr.ICRYG != 0) break;
     if (Save_Calc_Files) ok = Write_Calc_File(p, Pattern_Ymax[static_cast<std::size_t>(p - 1)]) && ok;
     if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;

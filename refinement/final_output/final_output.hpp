@@ -10,7 +10,8 @@
 // (Ana), the final reflection pass with the
 // reflection table of the listing, the reflection file (Hkl 1 and 5) and the
 // reflection file of a profile-matching phase, the Bragg R-factors with the
-// weight fractions, the viewer file of every crystal phase, the
+// weight fractions, the viewer file of every phase (crystal, magnetic,
+// appended magnetic blocks, combined), the atom and moment files (Jdi), the
 // structure-drawing files (Jvi 1, 2), the phase contribution files (Ipr 2,
 // 3), the structure CIF reports (Rpa -1, -4, -5; report_cif.hpp), the SHELX
 // instruction file (Fou 2; shelx_ins.hpp), the matrix and
@@ -50,7 +51,11 @@ bool Write_Final_Output(int32_t max_phases = Max_Phases);
 // space group, cell with its drawing box, the view and background given in
 // the phase name, and one ATOM line per atom (atoms atom_offset + 1 ...)
 // with the display words and bond commands of its control-file comment.
-void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit);
+// Mode -1 writes a magnetic phase: its header and its magnetic block
+// (operators on positions and moments, propagation vectors, the Fourier
+// components of every magnetic atom); a positive mode i writes only the
+// block, appended to the open file of phase i.
+void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit, int32_t mode = 0);
 
 // The structure-drawing file of phase ph (job code + phase + ".sch", unit
 // 18): title, cell, symmetry and atoms in the first layout (Jvi 1, SYMM
@@ -59,6 +64,14 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit);
 // element and number). A file that cannot be opened ends the program
 // through the stop box; false when it cannot be written.
 bool Write_Struct_Plot_File(int32_t ph);
+
+// The atom and moment file of phase ph (job code + phase + ".atm", unit
+// 22; phases with Jdi not 0): title, cell, group, for a magnetic phase its
+// propagation vectors, then every atom of the cell generated from atoms
+// atom_offset + 1 ... by the operators, with its moments rotated by the
+// magnetic matrices and its phase. False when the file cannot be opened or
+// written.
+bool Write_Atom_File(int32_t ph, int32_t atom_offset);
 
 // The contribution of phase ph to pattern ip at every point (job code +
 // phase + pattern suffix + ".sub", unit 23), recomputed from the

@@ -5,6 +5,7 @@
 
 #include "common/text.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/viewer_lines.hpp"
 #include "records/records.hpp"
 #include "strings/text.hpp"
 
@@ -71,8 +72,15 @@ std::string Element_Field(const std::string& species) {
 
 }  // namespace
 
-void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit) {
-  const Phase_Control& pc = Phase(ph);
+std::string Colour_Rule(const std::string& display) {
+  if (vdl::strings::Upper_Copy(display).find("COLOR") == std::string::npos) return display;
+  std::size_t at = 0;
+  if (const Colour* c = Find_Colour(vdl::strings::Upper_Copy(display), at))
+    return display.substr(0, at) + Numbers(*c);
+  return display;
+}
+
+void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   const std::string name = vdl::Fit(pc.Phase_Name, Phase_Name_Length);
   const std::string upper_name = vdl::strings::Upper_Copy(vdl::Fit(name, Work_Length));
   std::string view, background;
@@ -88,10 +96,6 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit) {
     background = upper_name.substr(at + 3);
   }
 
-  records::Write_Record(unit, "!   FILE for QD_Studio: generated automatically by Quandrel ");
-  records::Write_Record(unit, "!Title: " + vdl::Padded(name, Phase_Name_Length));
-  records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
-
   const std::string info = vdl::Padded(pc.Cell_Info, Info_Length);
   const std::string upper_info = vdl::strings::Upper_Copy(info);
   const auto box = upper_info.find("BOX"), hash = upper_info.find('#');
@@ -100,9 +104,11 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit) {
   if (box != std::string::npos) {
     tail = box > from ? info.substr(from, box - from) : std::string();
     box_line = info.substr(box);
+    if (trim_info) box_line = Trim(box_line);
   } else {
     tail = hash != std::string::npos ? info.substr(hash + 1) : " DISPLAY MULTIPLE";
   }
+  if (trim_info) tail = Trim(tail);
   const auto& len = pc.Cell.Cell_Lengths;
   const auto& ang = pc.Cell.Cell_Angles;
   records::Write_Formatted(unit, "(a,3f12.6,3f9.4,2x,a)",
@@ -114,30 +120,29 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit) {
     if (const Colour* c = Find_Colour(background, at)) background = Numbers(*c);
     records::Write_Record(unit, "BKG " + Trim(background));
   }
+}
 
-  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
-    const Atom_Params& a = Atom(k);
-    const std::string text = vdl::Padded(a.Atom_Info, Info_Length);
-    const std::string upper = vdl::strings::Upper_Copy(text);
-    const auto h = upper.find('#');
-    const std::size_t start = h == std::string::npos ? 0 : h + 1;
-    std::size_t end = Info_Length;
-    for (const char* key : {"BOND", "CONN", "POLY"})
-      if (const auto at = upper.find(key); at != std::string::npos) {
-        end = at;
-        break;
-      }
-    std::string display = end > start ? text.substr(start, end - start) : std::string();
-    if (vdl::strings::Upper_Copy(display).find("COLOR") != std::string::npos) {
-      std::size_t at = 0;
-      if (const Colour* c = Find_Colour(vdl::strings::Upper_Copy(display), at))
-        display = display.substr(0, at) + Numbers(*c);
+void Atom_Line(const Atom_Params& a, const std::string& element, float x, float y, float z, int unit) {
+  const std::string text = vdl::Padded(a.Atom_Info, Info_Length);
+  const std::string upper = vdl::strings::Upper_Copy(text);
+  const auto h = upper.find('#');
+  const std::size_t start = h == std::string::npos ? 0 : h + 1;
+  std::size_t end = Info_Length;
+  for (const char* key : {"BOND", "CONN", "POLY"})
+    if (const auto at = upper.find(key); at != std::string::npos) {
+      end = at;
+      break;
     }
-    records::Write_Formatted(unit, "(a,a,2x,a,2x,3f9.5,a,a)",
-                             {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), Element_Field(a.Atom_Type),
-                              Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3), "  ", Trim(display)});
-  }
-  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
+  const std::string display = Colour_Rule(end > start ? text.substr(start, end - start) : std::string());
+  records::Write_Formatted(
+      unit, "(a,a,2x,a,2x,3f9.5,a,a)",
+      {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), element, x, y, z, "  ", Trim(display)});
+}
+
+std::string Crystal_Element(const std::string& species) { return Element_Field(species); }
+
+void Bond_Lines(int32_t atom_offset, int32_t nat, int unit) {
+  for (int32_t k = atom_offset + 1; k <= atom_offset + nat; ++k) {
     const std::string text = vdl::Padded(Atom(k).Atom_Info, Info_Length);
     if (Trim(text).empty()) continue;
     const std::string upper = vdl::strings::Upper_Copy(text);
@@ -145,6 +150,33 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit) {
       if (const auto at = upper.find(key); at != std::string::npos)
         records::Write_Record(unit, text.substr(at));
   }
+}
+
+void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
+  if (mode > 0) {
+    Write_Magnetic_Block(ph, atom_offset, unit, mode);
+    return;
+  }
+  if (mode == -10) {
+    Write_Combined_Qst(ph, atom_offset, unit);
+    return;
+  }
+  const Phase_Control& pc = Phase(ph);
+  records::Write_Record(unit, "!   FILE for QD_Studio: generated automatically by Quandrel ");
+  records::Write_Record(unit, "!Title: " + vdl::Padded(pc.Phase_Name, Phase_Name_Length));
+  if (mode == -1 && pc.Cen != 2)
+    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, 1) + " 1");
+  else
+    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+  Cell_View_Lines(pc, unit, false);
+  if (mode == -1) {
+    Write_Magnetic_Block(ph, atom_offset, unit, mode);
+    return;
+  }
+  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k)
+    Atom_Line(Atom(k), Element_Field(Atom(k).Atom_Type), Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3),
+              unit);
+  Bond_Lines(atom_offset, pc.Nat, unit);
 }
 
 }  // namespace qd::final_output

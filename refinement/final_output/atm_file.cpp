@@ -1,0 +1,328 @@
+// The atom and magnetic-moment file of a phase (.atm): title, cell and
+// group, the propagation vectors of a magnetic phase, and every atom of the
+// cell generated from the asymmetric unit with its moments.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "final_output/final_output.hpp"
+#include "magnetic/moment_helpers.hpp"
+#include "records/records.hpp"
+#include "symmetry/builder.hpp"
+#include "symmetry/rotations.hpp"
+
+namespace qd::final_output {
+
+namespace {
+
+constexpr int Unit = 22;
+constexpr float Same_Site = 2.0e-4f;
+
+// One operator of the expansion with the operator of the phase's reduced
+// set whose magnetic matrices it takes (0-based), and whether it is that
+// operator's image under the inversion.
+struct Expansion_Op {
+  vdl::symmetry::Sym_Op Op;
+  int32_t Source = 0;
+  bool Inverted = false;
+};
+
+// Reduction of a coordinate to the cell: raised while negative, then
+// lowered once from 0.99999 on; shift counts the whole numbers added.
+float Reduce(float c, int32_t& shift) {
+  while (c < 0.0f) {
+    c += 1.0f;
+    ++shift;
+  }
+  if (c >= 0.99999f) {
+    c -= 1.0f;
+    --shift;
+  }
+  return c;
+}
+
+// Lowered once from 0.99999 on, then raised once when negative.
+float Fold(float c) {
+  if (c >= 0.99999f) c -= 1.0f;
+  if (c < 0.0f) c += 1.0f;
+  return c;
+}
+
+// Two positions are one site when they differ by a lattice translation
+// within the tolerance (0.9999 and 0.0001 are one site).
+bool Same_Position(const Vec3R& a, const Vec3R& b) {
+  for (int i = 0; i < 3; ++i) {
+    float d = a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)];
+    d -= std::round(d);
+    if (std::fabs(d) > Same_Site) return false;
+  }
+  return true;
+}
+
+bool Listed(const std::vector<Vec3R>& kept, const Vec3R& p) {
+  for (const Vec3R& q : kept)
+    if (Same_Position(q, p)) return true;
+  return false;
+}
+
+Mat3R To_Real(const vdl::symmetry::Rot3& r) {
+  Mat3R m{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
+  return m;
+}
+
+bool Rotation_Equal(const vdl::symmetry::Rot3& a, const vdl::symmetry::Rot3& b, int32_t sign) {
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      if (a[i][j] != sign * b[i][j]) return false;
+  return true;
+}
+
+// The operators of the expansion. A centric magnetic phase gets its group
+// rebuilt here from the texts of its operators and the inversion (the
+// phase's own record is left as it is), each new operator keeping the
+// magnetic matrices of the operator it comes from; other phases use their
+// reduced set.
+std::vector<Expansion_Op> Expansion_Ops(const Phase_Control& pc, bool magnetic) {
+  namespace sym = vdl::symmetry;
+  const sym::Space_Group& g = pc.Spg;
+  const int32_t nred = std::min<int32_t>(g.Num_Reduced_Ops > 0 ? g.Num_Reduced_Ops : pc.Nsym,
+                                         static_cast<int32_t>(g.Operators.size()));
+  std::vector<Expansion_Op> ops;
+  if (magnetic && pc.Cen == 2 && nred > 0) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < nred; ++i) texts.push_back(g.Operator_Texts[static_cast<std::size_t>(i)]);
+    texts.emplace_back("-x,-y,-z");
+    sym::Space_Group rebuilt;
+    sym::Init_Err_Symmetry();
+    sym::Set_SpaceGroup(pc.Spg_Symbol, rebuilt, std::span<const std::string>(texts),
+                        static_cast<int32_t>(texts.size()), "GEN");
+    if (!sym::Err_Symmetry) {
+      for (int32_t j = 0; j < rebuilt.General_Multiplicity; ++j) {
+        Expansion_Op e;
+        e.Op = rebuilt.Operators[static_cast<std::size_t>(j)];
+        for (int32_t i = 0; i < nred; ++i) {
+          const auto& r = g.Operators[static_cast<std::size_t>(i)].Rotation;
+          if (Rotation_Equal(e.Op.Rotation, r, 1) || Rotation_Equal(e.Op.Rotation, r, -1)) {
+            e.Source = i;
+            e.Inverted = !Rotation_Equal(e.Op.Rotation, r, 1);
+            break;
+          }
+        }
+        ops.push_back(e);
+      }
+      return ops;
+    }
+    sym::Init_Err_Symmetry();
+  }
+  for (int32_t i = 0; i < nred; ++i) ops.push_back({g.Operators[static_cast<std::size_t>(i)], i, false});
+  if (ops.empty()) ops.push_back({sym::Sym_Op{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {}}, 0, false});
+  return ops;
+}
+
+// The signed model rotation of magnetic matrix m for an operator of the
+// expansion: the inversion image of an operator takes the matrix stored
+// for it when there is one, else that of its operator.
+int32_t Magnetic_Index(const Phase_Control& pc, int32_t m, const Expansion_Op& e, float& phase) {
+  const auto mm = static_cast<std::size_t>(m - 1);
+  std::size_t s = static_cast<std::size_t>(e.Source);
+  if (e.Inverted && e.Source + pc.Nsym < Max_Operators &&
+      pc.Mag_Rot_Num[mm][static_cast<std::size_t>(e.Source + pc.Nsym)] != 0)
+    s = static_cast<std::size_t>(e.Source + pc.Nsym);
+  phase = pc.Mag_Phase[mm][s];
+  return pc.Mag_Rot_Num[mm][s];
+}
+
+Vec3R Rotated(int32_t index, const Vec3R& v) {
+  const int32_t d = std::abs(index);
+  if (d < 1 || d > 36) return Vec3R{};
+  const auto& t = vdl::symmetry::Model_Rotations[static_cast<std::size_t>(d - 1)];
+  const float sign = index < 0 ? -1.0f : 1.0f;
+  Vec3R r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    r[i] = sign * (static_cast<float>(t[i][0]) * v[0] + static_cast<float>(t[i][1]) * v[1] +
+                   static_cast<float>(t[i][2]) * v[2]);
+  return r;
+}
+
+std::string Vector_Status(const Phase_Control& pc, int32_t i) {
+  const bool dep = pc.Kvec_Mod_Flags[static_cast<std::size_t>(i)] != 0;
+  const bool mag = pc.Kvec_Mag_Flags[static_cast<std::size_t>(i)] != 0;
+  const char* s = dep && mag ? "DEP MAG" : dep ? "  DEP" : mag ? "  MAG" : " MAG";
+  return vdl::Padded(s, 16);
+}
+
+// A generated atom: the label, "_" and its running number in eight
+// columns, widened rather than cut so that two names never read alike.
+void Write_Generated(const std::string& label, int32_t n, const Vec3R& p) {
+  const std::string name = std::string(vdl::Used(label)) + "_" + std::to_string(n);
+  records::Write_Formatted(Unit, "(a,1x,3f8.5)",
+                           {vdl::Padded(name, std::max<std::size_t>(name.size(), 8)), p[0], p[1], p[2]});
+}
+
+}  // namespace
+
+bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t jbt = std::abs(pc.Jbt);
+  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && pc.Jdi != 2);
+  console::Open_Job_Files_Con(18, 1, ph);
+  if (Msg.Open_Error) {
+    console::Warning_Message_Con(Msg.Text, 1);
+    return false;
+  }
+  const std::string file = console::Open_File_Name;
+  const auto& len = pc.Cell.Cell_Lengths;
+  const auto& ang = pc.Cell.Cell_Angles;
+  records::Write_Formatted(Unit, "(a,i3)", {"TITLE  Atom coordinates of phase no:", ph});
+  records::Write_Formatted(Unit, "(a,6f11.6)", {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
+  records::Write_Record(Unit, "SPGR " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+
+  const int32_t nvk = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
+  if (magnetic || jbt == 15) {
+    records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
+    records::Write_Formatted(Unit, "(a,i3)", {"VECK ", nvk});
+    for (int32_t i = 1; i <= nvk; ++i) {
+      const Vec3R& k = pc.Prop_Vectors[static_cast<std::size_t>(i - 1)];
+      records::Write_Formatted(Unit, "(a,a,a,3f9.5,3x,a)",
+                               {"Vk_", std::to_string(i), " ", k[0], k[1], k[2], Vector_Status(pc, i)});
+    }
+  }
+
+  const std::vector<Expansion_Op> ops = Expansion_Ops(pc, magnetic);
+  const vdl::symmetry::Space_Group& g = pc.Spg;
+  const bool primitive = g.Num_Centring_Vectors <= 1;
+  const Mat3R& m_cr = pc.Cell.Orth_Cr_cel;
+  const Vec3R lengths = pc.Cell.Cell_Lengths;
+
+  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
+    const Atom_Params& a = Atom(k);
+    if ((jbt == 10 || jbt == 15) && std::abs(pc.Jdi) == 1 && (a.N_t & ~2) != 1) continue;
+    const auto v = [&](int32_t c) { return a.Value[static_cast<std::size_t>(c - 1)]; };
+    const auto code = [&](int32_t c) { return a.Code[static_cast<std::size_t>(c - 1)]; };
+    const Vec3R p{v(1), v(2), v(3)};
+    Vec3R re{v(6), v(7), v(8)}, im{v(9), v(10), v(11)};
+    if (pc.Jbt == -1 || pc.Jbt == -10 || pc.Jbt == -15) {
+      vdl::magnetic::Sph_Moment_To_Vector(v(6), v(7), v(8), m_cr, lengths, re);
+      vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), m_cr, lengths, im);
+    }
+    int32_t vec = a.Vek;
+    if (vec == 0) vec = 1;
+    if (vec < 0) vec = pc.Nvk_Sign == 'Y' ? -vec + nvk : -vec + 1;
+    if (vec < 1 || vec > Max_Kvectors) vec = 1;
+    const Vec3R kv = pc.Nvk > 0 ? pc.Prop_Vectors[static_cast<std::size_t>(vec - 1)] : Vec3R{};
+
+    std::vector<Vec3R> kept;
+    for (std::size_t s = 0; s < ops.size(); ++s) {
+      const Expansion_Op& e = ops[s];
+      Vec3R q{};
+      vdl::magnetic::Apply_Symop_Vector(To_Real(e.Op.Rotation), p, q, e.Op.Translation, 1);
+      std::array<int32_t, 3> lattice{};
+      for (std::size_t i = 0; i < 3; ++i) q[i] = Reduce(q[i], lattice[i]);
+      if (s > 0 && (magnetic || primitive) && Listed(kept, q)) continue;
+      kept.push_back(q);
+      const auto n = static_cast<int32_t>(kept.size());
+      if (!magnetic) {
+        if (pc.Jdi == -1)
+          records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a)",
+                                   {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4),
+                                    1.0f, vdl::Padded(a.Atom_Type, 4)});
+        else
+          Write_Generated(a.Atom_Label, n, q);
+        continue;
+      }
+      float phase = kv[0] * static_cast<float>(lattice[0]) + kv[1] * static_cast<float>(lattice[1]) +
+                    kv[2] * static_cast<float>(lattice[2]) + v(12);
+      Vec3R r = re, i = im;
+      if (a.Mag > 0 && a.Mag <= Max_Mag_Matrices) {
+        float shift = 0.0f;
+        const int32_t index = Magnetic_Index(pc, a.Mag, e, shift);
+        r = Rotated(index, re);
+        i = Rotated(index, im);
+        phase += shift;
+      }
+      if (pc.Jdi != -1) {
+        records::Write_Formatted(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
+                                 {vdl::Padded(a.Atom_Label, Label_Length),
+                                  vdl::Padded(a.Atom_Type, 4),
+                                  a.Mag,
+                                  a.Vek,
+                                  q[0],
+                                  q[1],
+                                  q[2],
+                                  v(4),
+                                  1.0f,
+                                  r[0],
+                                  r[1],
+                                  r[2],
+                                  code(1),
+                                  code(2),
+                                  code(3),
+                                  code(4),
+                                  code(5),
+                                  code(6),
+                                  code(7),
+                                  code(8),
+                                  i[0],
+                                  i[1],
+                                  i[2],
+                                  v(13),
+                                  v(14),
+                                  v(15),
+                                  phase,
+                                  code(9),
+                                  code(10),
+                                  code(11),
+                                  code(13),
+                                  code(14),
+                                  code(15),
+                                  code(12)});
+      } else if (std::abs(a.Vek) < 2) {
+        records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)",
+                                 {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4),
+                                  1.0f, vdl::Padded(a.Atom_Type, 4), "MK_P ", std::max(std::abs(a.Vek), 1),
+                                  r[0], r[1], r[2], i[0], i[1], i[2], phase});
+      } else {
+        records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
+                                 {"MK_P ", std::abs(a.Vek), r[0], r[1], r[2], i[0], i[1], i[2], phase});
+      }
+    }
+
+    // A multiple cell of a crystal phase: the inversion images, then the
+    // centring copies of the kept positions.
+    if (std::abs(pc.Jdi) == 2 && !magnetic) {
+      const std::size_t generated = kept.size();
+      if (pc.Cen == 2)
+        for (std::size_t s = 0; s < generated; ++s) {
+          const Vec3R q{Fold(-kept[s][0]), Fold(-kept[s][1]), Fold(-kept[s][2])};
+          if (Listed(kept, q)) continue;
+          kept.push_back(q);
+          Write_Generated(a.Atom_Label, static_cast<int32_t>(kept.size()), q);
+        }
+      const std::size_t base = kept.size();
+      for (int32_t c = 1; c < g.Num_Centring_Vectors; ++c)
+        for (std::size_t s = 0; s < base; ++s) {
+          const Vec3R& t = g.Centring_Vectors[static_cast<std::size_t>(c)];
+          const Vec3R q{Fold(kept[s][0] + t[0]), Fold(kept[s][1] + t[1]), Fold(kept[s][2] + t[2])};
+          if (Listed(kept, q)) continue;
+          kept.push_back(q);
+          Write_Generated(a.Atom_Label, static_cast<int32_t>(kept.size()), q);
+        }
+    }
+  }
+  if (records::Close(Unit) != 0) {
+    console::Print_Message_Con(" => Error writing file: " + file);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qd::final_output

@@ -1,0 +1,324 @@
+// The magnetic block of the viewer file: lattice, propagation vectors, the
+// operators on positions and moments, and the Fourier components of every
+// magnetic atom.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "final_output/final_output.hpp"
+#include "final_output/viewer_lines.hpp"
+#include "magnetic/moment_helpers.hpp"
+#include "records/records.hpp"
+#include "strings/text.hpp"
+#include "symmetry/op_texts.hpp"
+
+namespace qd::final_output {
+
+namespace {
+
+constexpr std::size_t Work_Length = 132;
+
+std::string Trim(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// A stored symmetry line as its first word, one blank and the rest without
+// blanks ("SYMM  x, y, z" gives "SYMM x,y,z").
+std::string Normalised(const std::string& line) {
+  const auto b = line.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  const std::string s = line.substr(b);
+  const auto e = s.find(' ');
+  if (e == std::string::npos) return s;
+  std::string rest;
+  for (char c : s.substr(e))
+    if (c != ' ') rest += c;
+  return s.substr(0, e) + " " + rest;
+}
+
+// The element field of a magnetic species: its form-factor name without
+// the leading letter, a digit in second place clearing the rest, then
+// first letter upper case and second lower case (MFE3 gives Fe).
+std::string Magnetic_Element(const std::string& species) {
+  std::string e = vdl::Padded(vdl::Padded(species, 4).substr(1, 2), 4);
+  if (std::isdigit(static_cast<unsigned char>(e[1])) != 0) e.replace(1, 3, "   ");
+  e[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
+  e[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
+  return e;
+}
+
+// The display text of an atom: its comment after "#" up to the first end
+// keyword, with the colour rule; ENVELOP instead sets the group text.
+std::string Display_Of(const std::string& info, bool poly, std::string& group) {
+  const std::string text = vdl::Padded(info, Info_Length);
+  const std::string upper = vdl::strings::Upper_Copy(text);
+  if (const auto env = upper.find("ENVELOP"); env != std::string::npos) {
+    group = vdl::Fit(text.substr(env), Work_Length);
+    return std::string();
+  }
+  const auto h = upper.find('#');
+  const std::size_t start = h == std::string::npos ? 0 : h + 1;
+  std::size_t end = Info_Length;
+  for (const char* key : {"BOND", "CONN", "POLY"}) {
+    if (!poly && key[0] == 'P') break;
+    if (const auto at = upper.find(key); at != std::string::npos) {
+      end = at;
+      break;
+    }
+  }
+  return Colour_Rule(end > start ? text.substr(start, end - start) : std::string());
+}
+
+void Vector_Lines(const Phase_Control& pc, int unit) {
+  if (pc.Nvk == 0) {
+    records::Write_Record(unit, "K     0.00000   0.00000   0.00000");
+    return;
+  }
+  const int32_t n = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
+  for (int32_t v = 0; v < n; ++v) {
+    const Vec3R& k = pc.Prop_Vectors[static_cast<std::size_t>(v)];
+    records::Write_Formatted(unit, "(a,3f10.5)", {"K  ", k[0], k[1], k[2]});
+  }
+}
+
+void Symmetry_Lines(const Phase_Control& pc, int unit) {
+  const auto n = static_cast<std::size_t>(
+      std::min<int32_t>(pc.N_Sym_Lines, static_cast<int32_t>(pc.Sym_Lines.size())));
+  if (n == 0 || pc.Isy == -2) {
+    records::Write_Record(unit, "SYMM  x,y,z");
+    records::Write_Record(unit, "MSYM  u,v,w,0.0");
+    return;
+  }
+  for (std::size_t l = 0; l < n; ++l) records::Write_Record(unit, Normalised(pc.Sym_Lines[l]));
+  if (pc.Cen != 2) return;
+  for (std::size_t l = 0; l < n; ++l) {
+    const std::string line = Normalised(pc.Sym_Lines[l]);
+    if (vdl::strings::Upper_Copy(line.substr(0, 4)) != "SYMM") {
+      records::Write_Record(unit, line);
+      continue;
+    }
+    vdl::symmetry::Rot3 r{};
+    Vec3R t{};
+    vdl::symmetry::Read_Op_String(line, 6, r, &t, false);
+    for (auto& row : r)
+      for (int32_t& x : row) x = -x;
+    records::Write_Record(unit, "SYMM " + vdl::symmetry::Get_Op_Text(r, t));
+  }
+}
+
+// The real and imaginary components of atom a along the crystal axes.
+void Components(const Phase_Control& pc, const Atom_Params& a, Vec3R& re, Vec3R& im) {
+  const auto v = [&](int32_t c) { return a.Value[static_cast<std::size_t>(c - 1)]; };
+  const Mat3R& m = pc.Cell.Orth_Cr_cel;
+  const Vec3R& s = pc.Cell.Cell_Lengths;
+  if (pc.Hel == 2) {
+    constexpr float d = 3.14159265358979f / 180.0f;
+    const float mr = v(6), mi = v(7), chi = v(8) * d, phi = v(9) * d, theta = v(10) * d;
+    const Vec3R u{mr * (std::cos(phi) * std::cos(theta) * std::cos(chi) - std::sin(phi) * std::sin(chi)),
+                  mr * (std::sin(phi) * std::cos(theta) * std::cos(chi) + std::cos(phi) * std::sin(chi)),
+                  -mr * std::sin(theta) * std::cos(chi)};
+    const Vec3R w{mi * (-std::cos(phi) * std::cos(theta) * std::sin(chi) - std::sin(phi) * std::cos(chi)),
+                  mi * (std::cos(phi) * std::cos(chi) - std::sin(phi) * std::cos(theta) * std::sin(chi)),
+                  mi * std::sin(theta) * std::sin(chi)};
+    for (std::size_t i = 0; i < 3; ++i) {
+      re[i] = s[i] * (m[i][0] * u[0] + m[i][1] * u[1] + m[i][2] * u[2]);
+      im[i] = s[i] * (m[i][0] * w[0] + m[i][1] * w[1] + m[i][2] * w[2]);
+    }
+  } else if (pc.Jbt == -1 || pc.Jbt == -10) {
+    vdl::magnetic::Sph_Moment_To_Vector(v(6), v(7), v(8), m, s, re);
+    vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), m, s, im);
+  } else {
+    re = {v(6), v(7), v(8)};
+    im = {v(9), v(10), v(11)};
+  }
+}
+
+// The expanded variant: every atom of a basis-function phase (N_t neither
+// 0 nor 2) at each operator's image, with the Fourier component summed
+// over the basis functions of its representation.
+void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly) {
+  const Phase_Control& pc = Phase(ph);
+  int32_t offset = 0;
+  for (int32_t q = 1; q < ph; ++q) offset += std::abs(Phase(q).MagMat);
+  std::string group;
+  const int32_t nsym = std::min<int32_t>(pc.Nsym, static_cast<int32_t>(pc.Spg.Operators.size()));
+  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
+    const Atom_Params& a = Atom(k);
+    if (a.N_t == 0 || a.N_t == 2) continue;
+    const std::string display = Display_Of(a.Atom_Info, poly, group);
+    const int32_t irrep = offset + std::max(a.Mag, 1);
+    const int32_t nbas = std::min(pc.N_Bas, Max_Basis);
+    for (int32_t s = 1; s <= nsym; ++s) {
+      const auto& op = pc.Spg.Operators[static_cast<std::size_t>(s - 1)];
+      Vec3R x{};
+      for (std::size_t i = 0; i < 3; ++i)
+        x[i] = static_cast<float>(op.Rotation[i][0]) * Atom_Value(k, 1) +
+               static_cast<float>(op.Rotation[i][1]) * Atom_Value(k, 2) +
+               static_cast<float>(op.Rotation[i][2]) * Atom_Value(k, 3) + op.Translation[i];
+      Vec3R re{}, im{};
+      for (int32_t j = 1; j <= nbas; ++j) {
+        const float c = Atom_Value(k, j <= 6 ? 5 + j : 6 + j);
+        const std::size_t b = Basis_Index(irrep, j, s);
+        const Vec3R br = b < Basr.size() ? Basr[b] : Vec3R{};
+        const Vec3R bi = b < Basi.size() ? Basi[b] : Vec3R{};
+        const bool imaginary = pc.Ri_Indicator[static_cast<std::size_t>(j - 1)] == 1;
+        for (std::size_t i = 0; i < 3; ++i) {
+          re[i] += imaginary ? -c * bi[i] : c * br[i];
+          im[i] += imaginary ? c * br[i] : c * bi[i];
+        }
+      }
+      std::string label;
+      for (char ch : Trim(a.Atom_Label) + "_" + std::to_string(s))
+        if (ch != ' ') label += ch;
+      records::Write_Formatted(
+          unit, "(a,a,2x,a,2x,3f9.5,a)",
+          {"MATOM ", vdl::Padded(label, std::max<std::size_t>(label.size(), 10)),
+           Magnetic_Element(a.Atom_Type), x[0], x[1], x[2], "  SCALE 1.0 GROUP " + Trim(group)});
+      records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
+                               {"SKP         ", a.Vek > 0 ? a.Vek : 1, a.Mag, re[0], re[1], re[2], im[0],
+                                im[1], im[2], Atom_Value(k, 12), "  " + Trim(display)});
+    }
+  }
+}
+
+// The plain variant: one MATOM line per site (entries within 0.001 of an
+// earlier one share it) and one SKP line per entry; magnetic_only keeps
+// the atoms of N_t 1 alone.
+void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly, bool magnetic_only) {
+  const Phase_Control& pc = Phase(ph);
+  std::string group;
+  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
+    const Atom_Params& a = Atom(k);
+    if (magnetic_only && a.N_t != 1) continue;
+    const std::string display = Display_Of(a.Atom_Info, poly, group);
+    Vec3R re{}, im{};
+    Components(pc, a, re, im);
+    bool same_site = false;
+    for (int32_t j = atom_offset + 1; j < k && !same_site; ++j)
+      same_site = (!magnetic_only || Atom(j).N_t == 1) &&
+                  std::fabs(Atom_Value(j, 1) - Atom_Value(k, 1)) +
+                          std::fabs(Atom_Value(j, 2) - Atom_Value(k, 2)) +
+                          std::fabs(Atom_Value(j, 3) - Atom_Value(k, 3)) <
+                      0.001f;
+    if (!same_site)
+      records::Write_Formatted(
+          unit, "(a,a,2x,a,2x,3f9.5,a)",
+          {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type), Atom_Value(k, 1),
+           Atom_Value(k, 2), Atom_Value(k, 3), "  SCALE 1.0 GROUP " + Trim(group)});
+    records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
+                             {"SKP         ", a.Vek > 0 ? a.Vek : 1, a.Mag, re[0], re[1], re[2], im[0], im[1],
+                              im[2], Atom_Value(k, 12), "  " + Trim(display)});
+  }
+}
+
+// The block's first lines: lattice and propagation vectors.
+void Block_Start(const Phase_Control& pc, int unit) {
+  records::Write_Record(unit, " ");
+  records::Write_Record(unit, "{");
+  records::Write_Record(
+      unit, pc.Shubnikov_Phase ? std::string("LATTICE  P") : "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
+  Vector_Lines(pc, unit);
+}
+
+}  // namespace
+
+void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
+  const Phase_Control& pc = Phase(ph);
+  Block_Start(pc, unit);
+  Symmetry_Lines(pc, unit);
+  const bool poly = mode > 0;
+  if (pc.Isy == -2) {
+    Expanded_Atoms(ph, atom_offset, unit, poly);
+    records::Write_Record(unit, "}");
+    return;
+  }
+  Plain_Atoms(ph, atom_offset, unit, poly, false);
+  records::Write_Record(unit, "}");
+}
+
+void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
+  const Phase_Control& pc = Phase(ph);
+  records::Write_Record(unit, "!   FILE for QD_Studio: generated automatically by Quandrel ");
+  records::Write_Record(unit, "!Title: " + Trim(pc.Phase_Name));
+  const auto stored = static_cast<std::size_t>(
+      std::min<int32_t>(pc.N_Sym_Lines, static_cast<int32_t>(pc.Sym_Lines.size())));
+  if (pc.Isy == -1) {
+    for (std::size_t l = 0; l < stored; ++l) {
+      const std::string& line = pc.Sym_Lines[l];
+      if (line.find("MSYM") != std::string::npos) continue;
+      const std::string n = Normalised(line);
+      const auto b = n.find(' ');
+      records::Write_Record(unit, "GENR " + (b == std::string::npos ? std::string() : n.substr(b + 1)));
+    }
+    if (pc.Cen == 2) records::Write_Record(unit, "GENR -x,-y,-z");
+    switch (vdl::Padded(pc.Spg_Symbol, 1)[0]) {
+      case 'A': records::Write_Record(unit, "GENR x,y+1/2,z+1/2"); break;
+      case 'B': records::Write_Record(unit, "GENR x+1/2,y,z+1/2"); break;
+      case 'C': records::Write_Record(unit, "GENR x+1/2,y+1/2,z"); break;
+      case 'I': records::Write_Record(unit, "GENR x+1/2,y+1/2,z+1/2"); break;
+      case 'R':
+        records::Write_Record(unit, "GENR x+2/3,y+1/3,z+1/3");
+        records::Write_Record(unit, "GENR x+1/3 ,y+2/3,z+2/3");
+        break;
+      case 'F':
+        records::Write_Record(unit, "GENR x+1/2,y+1/2,z");
+        records::Write_Record(unit, "GENR x+1/2,y,z+1/2");
+        break;
+      default: break;
+    }
+  } else if (pc.Isy == 2) {
+    records::Write_Record(unit, "!Symmetry Operators of the Shubnikov Group: " + Trim(pc.Mag_Spg.BNS_Symbol));
+    for (const std::string& t : pc.Spg.Operator_Texts) records::Write_Record(unit, "SYMM  " + Trim(t));
+  } else {
+    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+  }
+  Cell_View_Lines(pc, unit, true);
+  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
+    const Atom_Params& a = Atom(k);
+    Atom_Line(a, a.N_t == 1 ? Magnetic_Element(a.Atom_Type) : Crystal_Element(a.Atom_Type), Atom_Value(k, 1),
+              Atom_Value(k, 2), Atom_Value(k, 3), unit);
+  }
+  Bond_Lines(atom_offset, pc.Nat, unit);
+
+  Block_Start(pc, unit);
+  // The operators without their inversion images, each with its
+  // time-reversal sign; the sign of the inversion follows the last.
+  const bool centric = pc.Spg.Centrosymmetry_Code == 2;
+  const auto listed = static_cast<int32_t>(std::min(pc.Spg.Operators.size(), pc.Spg.Operator_Texts.size()));
+  const int32_t m = std::min({pc.Nsym, Max_Time_Rev - 1, centric ? listed / 2 : listed});
+  if (pc.Isy == 2) {
+    const auto n = std::min(pc.Mag_Spg.Sym_Op_Texts.size(), pc.Mag_Spg.Mag_Op_Texts.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      records::Write_Record(unit, "SYMM  " + Trim(pc.Mag_Spg.Sym_Op_Texts[i]));
+      records::Write_Record(unit, "MSYM  " + Trim(pc.Mag_Spg.Mag_Op_Texts[i]) + ",0.0");
+    }
+  } else if (stored > 0 && pc.Isy != -2) {
+    Symmetry_Lines(pc, unit);
+  } else if (pc.Time_Rev[0] == 1 && m > 0) {
+    auto pair = [&](int32_t op, int32_t sign) {
+      const auto i = static_cast<std::size_t>(op);
+      records::Write_Record(unit, "SYMM " + Trim(pc.Spg.Operator_Texts[i]));
+      records::Write_Record(
+          unit, "MSYM " + Trim(vdl::magnetic::Get_Moment_Symop_Text(pc.Spg.Operators[i], sign)) + ",0.0");
+    };
+    for (int32_t i = 0; i < m; ++i) pair(i, pc.Time_Rev[static_cast<std::size_t>(i)]);
+    if (centric)
+      for (int32_t i = 0; i < m; ++i)
+        pair(m + i, pc.Time_Rev[static_cast<std::size_t>(m)] * pc.Time_Rev[static_cast<std::size_t>(i)]);
+  } else {
+    records::Write_Record(unit, "SYMM  x,y,z");
+    records::Write_Record(unit, "MSYM  u,v,w,0.0");
+  }
+  if (pc.Isy == -2)
+    Expanded_Atoms(ph, atom_offset, unit, true);
+  else
+    Plain_Atoms(ph, atom_offset, unit, false, true);
+  records::Write_Record(unit, "}");
+}
+
+}  // namespace qd::final_output

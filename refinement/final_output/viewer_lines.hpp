@@ -1,0 +1,34 @@
+#pragma once
+// Line rules shared by the viewer-file writers.
+#include <cstdint>
+#include <string>
+
+#include "run_state/run_state.hpp"
+
+namespace qd::final_output {
+
+// A display text whose words name a colour after COLOR: from the colour
+// name on, its red, green, blue and 1.0 (4F5.2).
+std::string Colour_Rule(const std::string& display);
+
+// The CELL line with its BOX line, then the view and background lines
+// taken from the phase name; trim_info drops the trailing blanks of the
+// texts taken from the cell comment.
+void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info);
+
+// One ATOM line at (x, y, z) with the element field given and the display
+// text of the atom's comment; the BOND, CONN and POLY lines of atoms
+// atom_offset + 1 ... atom_offset + nat.
+void Atom_Line(const Atom_Params& a, const std::string& element, float x, float y, float z, int unit);
+void Bond_Lines(int32_t atom_offset, int32_t nat, int unit);
+std::string Crystal_Element(const std::string& species);
+
+// The combined crystal and magnetic file of phase ph (mode -10).
+void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit);
+
+// The magnetic block of phase ph between "{" and "}" on the open unit;
+// mode -1 for a file of its own, positive when appended to another phase's
+// file (the display texts then also end at POLY).
+void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mode);
+
+}  // namespace qd::final_output
