@@ -2,6 +2,7 @@
 // operators on positions and moments, and the Fourier components of every
 // magnetic atom.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -225,13 +226,74 @@ void Block_Start(const Phase_Control& pc, int unit) {
   Vector_Lines(pc, unit);
 }
 
+// The user-model variant: one cone per atom, oriented for the whole phase
+// by the angles of its first atom.
+void User_Model_Block(int32_t ph, int32_t atom_offset, int unit, bool poly) {
+  const Phase_Control& pc = Phase(ph);
+  const bool zero_vector = Phase_Pat(ph, 1).Irf == 0;
+  if (zero_vector) records::Write_Record(unit, "K     0.00000   0.00000   0.00000");
+  const Vec3R& k = pc.Prop_Vectors[0];
+  records::Write_Formatted(unit, "(a,3f10.5)", {"K  ", k[0], k[1], k[2]});
+  records::Write_Record(unit, "SYMM  x,y,z");
+  records::Write_Record(unit, "MSYM  u,v,w,0.0");
+  constexpr float d = 3.14159265358979f / 180.0f;
+  const float theta = pc.Nat > 0 ? Atom_Value(atom_offset + 1, 9) * d : 0.0f;
+  const float phi = pc.Nat > 0 ? Atom_Value(atom_offset + 1, 10) * d : 0.0f;
+  const Vec3R& s = pc.Cell.Cell_Lengths;
+  const Mat3R& m = pc.Cell.Orth_Cr_cel;
+  const std::array<Vec3R, 3> e{Vec3R{std::cos(theta) * std::cos(phi) * s[0],
+                                     std::sin(theta) * std::cos(phi) * s[1], -std::sin(phi) * s[2]},
+                               Vec3R{-std::sin(theta) * s[0], std::cos(theta) * s[1], 0.0f},
+                               Vec3R{std::cos(theta) * std::sin(phi) * s[0],
+                                     std::sin(theta) * std::sin(phi) * s[1], std::cos(phi) * s[2]}};
+  auto along = [&](const Vec3R& u, float f) {
+    Vec3R r{};
+    for (std::size_t i = 0; i < 3; ++i) r[i] = f * (m[i][0] * u[0] + m[i][1] * u[1] + m[i][2] * u[2]);
+    return r;
+  };
+  std::string group;
+  for (int32_t j = atom_offset + 1; j <= atom_offset + pc.Nat; ++j) {
+    const Atom_Params& a = Atom(j);
+    const std::string display = Display_Of(a.Atom_Info, poly, group);
+    const float amp = Atom_Value(j, 6), psi = Atom_Value(j, 7) * d;
+    const Vec3R ra = along(e[0], amp * std::sin(psi)), rb = along(e[1], amp * std::sin(psi)),
+                rc = along(e[2], amp * std::cos(psi));
+    const float phase = Atom_Value(j, 1) * k[0] + Atom_Value(j, 2) * k[1] + Atom_Value(j, 3) * k[2] +
+                        Atom_Value(j, 8) + Atom_Value(j, 12);
+    records::Write_Formatted(
+        unit, "(a,a,2x,a,2x,3f9.5,a)",
+        {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type), Atom_Value(j, 1),
+         Atom_Value(j, 2), Atom_Value(j, 3), "  SCALE 1.0 GROUP " + Trim(group)});
+    const char* skp = "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)";
+    if (zero_vector) {
+      records::Write_Formatted(
+          unit, skp,
+          {"SKP         ", 1, 1, rc[0], rc[1], rc[2], 0.0f, 0.0f, 0.0f, 0.0f, "  " + Trim(display)});
+      records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)",
+                               {"SKP         ", 2, 1, ra[0], ra[1], ra[2], rb[0], rb[1], rb[2], phase});
+    } else {
+      records::Write_Formatted(
+          unit, skp,
+          {"SKP         ", 1, 1, ra[0], ra[1], ra[2], rb[0], rb[1], rb[2], phase, "  " + Trim(display)});
+    }
+  }
+}
+
 }  // namespace
 
 void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
   const Phase_Control& pc = Phase(ph);
+  const bool poly = mode > 0;
+  if (std::abs(pc.Jbt) == 5) {
+    records::Write_Record(unit, " ");
+    records::Write_Record(unit, "{");
+    records::Write_Record(unit, "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
+    User_Model_Block(ph, atom_offset, unit, poly);
+    records::Write_Record(unit, "}");
+    return;
+  }
   Block_Start(pc, unit);
   Symmetry_Lines(pc, unit);
-  const bool poly = mode > 0;
   if (pc.Isy == -2) {
     Expanded_Atoms(ph, atom_offset, unit, poly);
     records::Write_Record(unit, "}");

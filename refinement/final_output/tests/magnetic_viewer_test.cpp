@@ -177,4 +177,37 @@ TEST_F(Magnetic_Viewer_Test, CombinedFileFromTimeReversals) {
   EXPECT_NE(Written(-10).find("SYMM  x,y,z\nMSYM  u,v,w,0.0\nMATOM"), std::string::npos);
 }
 
+TEST_F(Magnetic_Viewer_Test, UserModelCones) {
+  qd::Phase_Control& pc = MnO();
+  pc.Jbt = 5;
+  pc.Nat = 1;
+  pc.Prop_Vectors[0] = {0.0f, 0.0f, 0.25f};
+  qd::Atom_Params& a = qd::Atom(1);
+  a.Value = {};
+  a.Value[2] = 0.5f;    // z
+  a.Value[5] = 2.0f;    // amplitude
+  a.Value[6] = 30.0f;   // cone angle
+  a.Value[7] = 0.125f;  // additional phase
+  a.Value[11] = 0.25f;  // MagPh
+  const std::string block =
+      "{\nLATTICE F\nK     0.00000   0.00000   0.00000\nK     0.00000   0.00000   0.25000\n"
+      "SYMM  x,y,z\nMSYM  u,v,w,0.0\n"
+      "MATOM Mn      Mn      0.00000  0.00000  0.50000  SCALE 1.0 GROUP ENVELOP Mn O 2.3\n";
+  qd::Phase_Pat(1, 1).Irf = 0;  // with the axial component as a vector of its own
+  EXPECT_NE(Written(-1).find(
+                block +
+                "SKP           1  1  0.00000  0.00000  1.73205    0.00000  0.00000  0.00000    0.00000  \n"
+                "SKP           2  1  1.00000 -0.00000 -0.00000    0.00000  1.00000 -0.00000    0.50000\n}\n"),
+            std::string::npos)
+      << Written(-1);
+  qd::Phase_Pat(1, 1).Irf = 1;
+  EXPECT_NE(Written(-1).find("K     0.00000   0.00000   0.25000\nSYMM  x,y,z\nMSYM  u,v,w,0.0\nMATOM Mn "),
+            std::string::npos);
+  EXPECT_NE(
+      Written(-1).find(
+          "SKP           1  1  1.00000 -0.00000 -0.00000    0.00000  1.00000 -0.00000    0.50000  \n}\n"),
+      std::string::npos)
+      << Written(-1);
+}
+
 }  // namespace

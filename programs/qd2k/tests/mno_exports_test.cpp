@@ -1,0 +1,111 @@
+// The end-of-run exports of the MnO example's magnetic phase: with Jdi -1
+// the atom and moment file lists every Mn of the doubled cell at its
+// position with its moment (one operator, no centre: the copies are the
+// atoms themselves), and the viewer file of the phase is its magnetic
+// block: the lattice named alone, the operator pair, one MATOM and one SKP
+// line per atom with the moments of the control file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+using qd2k_job::Replace;
+
+const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/mno_magnetic";
+
+struct Site {
+  std::array<double, 3> x, m;
+};
+
+// The magnetic atoms of the example's control file: positions and moments.
+std::vector<Site> Model(const std::string& pcr) {
+  std::vector<Site> sites;
+  for (const std::string& l : qd2k_job::Lines(pcr)) {
+    Site s{};
+    char label[8] = {}, type[8] = {};
+    int mag = 0, vek = 0;
+    double b = 0.0, occ = 0.0;
+    if (l.rfind("Mn", 0) == 0 &&
+        std::sscanf(l.c_str(), "%7s %7s %d %d %lf %lf %lf %lf %lf %lf %lf %lf", label, type, &mag, &vek,
+                    &s.x[0], &s.x[1], &s.x[2], &b, &occ, &s.m[0], &s.m[1], &s.m[2]) == 12)
+      sites.push_back(s);
+  }
+  return sites;
+}
+
+TEST(MnO_Exports, AtomMomentAndViewerFilesOfTheMagneticPhase) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-mno-exports-");
+  fs::copy_file(Example / "mno.dat", dir / "mno.dat");
+  std::string pcr = Bytes(Example / "mno.pcr");
+  const std::vector<Site> model = Model(pcr);
+  ASSERT_EQ(model.size(), 8u);
+  Replace(pcr, "\n   1   5   2   0", "\n   3   5   2   0");
+  Replace(pcr, "   8   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   0   5   0\n",
+          "   8   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   0   5   1\n"
+          "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n   0  -1   0   0   0   0      0\n");
+  std::ofstream(dir / "mno.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "mno mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+
+  const std::vector<std::string> atm = qd2k_job::Lines(Bytes(dir / "mno2.atm"));
+  ASSERT_EQ(atm.size(), 5u + 2u * model.size()) << Bytes(dir / "mno2.atm");
+  EXPECT_EQ(atm[0], "TITLE  Atom coordinates of phase no:  2");
+  EXPECT_EQ(atm[2], "SPGR F -1                ");
+  EXPECT_EQ(atm[3], "JBTV   1");
+  EXPECT_EQ(atm[4], "VECK   0");
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::array<double, 3> x{}, m{}, im{};
+    double b = 0.0, occ = 0.0, phase = 0.0;
+    int vek = 0;
+    char label[8] = {};
+    ASSERT_EQ(std::sscanf(atm[5 + 2 * i].c_str(), "ATOM %7s %lf %lf %lf %lf %lf", label, &x[0], &x[1], &x[2],
+                          &b, &occ),
+              6);
+    ASSERT_EQ(std::sscanf(atm[6 + 2 * i].c_str(), "MK_P %d %lf %lf %lf %lf %lf %lf %lf", &vek, &m[0], &m[1],
+                          &m[2], &im[0], &im[1], &im[2], &phase),
+              8);
+    EXPECT_EQ(std::string(label), "Mn" + std::to_string(i + 1));
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_NEAR(x[c], model[i].x[c], 1e-5);
+      EXPECT_NEAR(m[c], model[i].m[c], 1e-3);
+      EXPECT_EQ(im[c], 0.0);
+    }
+    EXPECT_EQ(vek, 1);
+  }
+
+  const std::string qst = Bytes(dir / "mno2.qst");
+  EXPECT_NE(qst.find("SPACEG F 1\n"), std::string::npos);
+  EXPECT_NE(
+      qst.find(" \n{\nLATTICE F\nK     0.00000   0.00000   0.00000\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Mn1"),
+      std::string::npos)
+      << qst;
+  const std::vector<std::string> lines = qd2k_job::Lines(qst);
+  std::size_t skp = 0;
+  for (const std::string& l : lines) {
+    if (l.rfind("SKP", 0) != 0) continue;
+    ASSERT_LT(skp, model.size());
+    double m[3] = {};
+    int vek = 0, mag = 0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "SKP %d %d %lf %lf %lf", &vek, &mag, &m[0], &m[1], &m[2]), 5);
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(m[c], model[skp].m[c], 1e-4);
+    ++skp;
+  }
+  EXPECT_EQ(skp, model.size());
+  EXPECT_EQ(lines.back(), "}");
+  // The nuclear phase keeps its crystal viewer file.
+  EXPECT_NE(Bytes(dir / "mno1.qst").find("\nATOM Mn  "), std::string::npos);
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
