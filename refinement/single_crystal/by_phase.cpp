@@ -1,0 +1,66 @@
+#include "single_crystal/by_phase.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/mode_kernel.hpp"
+#include "structure_factors/modulated_kernel.hpp"
+
+namespace qd::single_crystal {
+namespace {
+
+[[noreturn]] void Missing_Kernel(int32_t iph, std::string_view kind) {
+  Print_Message(" Structure factors of " + std::string(kind) + " phases (phase " + std::to_string(iph) +
+                ", Jbt = " + std::to_string(Phase(iph).Jbt) + ") for single-crystal data: not yet supported");
+  Stop_Run(1);
+  std::abort();  // a stop routine that returns
+}
+
+int32_t Flag_Of(const std::array<int32_t, Max_Kvectors + 1>& flags, int32_t m) {
+  return m >= 0 && m <= Max_Kvectors ? flags[static_cast<std::size_t>(m)] : 0;
+}
+
+}  // namespace
+
+void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
+                                int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<int32_t>& ih,
+                                const vdl::math3d::Vec3<float>& h, float s2, float& f2) {
+  (void)ih;
+  const Phase_Control& ph = Phase(iph);
+  switch (ph.Jbt) {
+    case 0:
+      structure_factors::Calc_StrFac_Crystal(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
+      return;
+    case 6:
+      structure_factors::Calc_StrFac_Modes(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
+      return;
+    case 15:
+    case -15: {
+      const int32_t m = Arr.IHKL(ir, ip);
+      if (Flag_Of(ph.Kvec_Mag_Flags, m) == 1 && ph.MagMat >= 1) Missing_Kernel(iph, "magnetic modulated");
+      f2 = 0.0f;
+      if (m == 0 || Flag_Of(ph.Kvec_Mod_Flags, m) == 1)
+        structure_factors::Calc_StrFac_Modulated(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
+      return;
+    }
+    case 4: Missing_Kernel(iph, "rigid-body");
+    case 1:
+    case -1: Missing_Kernel(iph, "magnetic");
+    case 5:
+    case -5: Missing_Kernel(iph, "user magnetic-model");
+    case -6: Missing_Kernel(iph, "nuclear and magnetic symmetry-mode");
+    case 10:
+    case -10: Missing_Kernel(iph, "crystal and magnetic");
+    default:
+      // A kind without a kernel scatters nothing; the slot never keeps the
+      // value of an earlier reflection.
+      f2 = 0.0f;
+      return;
+  }
+}
+
+}  // namespace qd::single_crystal

@@ -1,0 +1,299 @@
+#include "single_crystal/normal_equations.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "intensities/extinction.hpp"
+#include "intensities/int_reader.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "single_crystal/by_phase.hpp"
+#include "single_crystal/sxtal_kernels.hpp"
+
+namespace qd::single_crystal {
+namespace {
+
+constexpr int32_t Half_Lambda_Column = 35;
+constexpr int32_t Max_Selector = 24;
+
+[[noreturn]] void Refuse(const std::string& text) {
+  Print_Message(text);
+  Stop_Run(1);
+  std::abort();  // a stop routine that returns
+}
+
+// The scale factors or domain populations of one phase in the pattern.
+struct Multipliers {
+  int32_t ip = 0, iph = 0, npar = 0;
+  bool domains = false;
+  int32_t nd = 0;
+  std::array<float, Max_Selector + 1> pop{};
+  std::array<int32_t, Max_Selector + 1> pop_no{};
+  std::array<float, Max_Selector + 1> pop_mult{};
+
+  void Load() {
+    if (!domains) return;
+    nd = Phase(iph).N_Domains;
+    float sum = 0.0f;
+    for (int32_t d = 1; d < nd; ++d) {
+      const int32_t c = Scale_Column(d + 1);
+      pop[static_cast<std::size_t>(d)] = Phase_Value(iph, c, ip);
+      pop_no[static_cast<std::size_t>(d)] = Phase_Param_No(iph, c, ip);
+      pop_mult[static_cast<std::size_t>(d)] = Phase_Code(iph, c, ip);
+      sum += pop[static_cast<std::size_t>(d)];
+    }
+    if (nd >= 1) {
+      pop[static_cast<std::size_t>(nd)] = 1.0f - sum;
+      pop_no[static_cast<std::size_t>(nd)] = 0;
+    }
+  }
+
+  float Value(int32_t sel) const {
+    if (!domains) return Phase_Value(iph, Scale_Column(sel), ip);
+    return Phase_Value(iph, 1, ip) * pop[static_cast<std::size_t>(sel)];
+  }
+
+  void Add(int32_t n, float v) const {
+    if (n >= 1 && n <= npar) Arr.DERIV(n) += v;
+  }
+
+  // The derivatives of the multiplier of selector sel times the calculated
+  // value f (they replace what the kernels gave for these parameters).
+  void Derivatives(int32_t sel, float f) const {
+    if (sel < 1) return;
+    if (!domains) {
+      const int32_t c = Scale_Column(sel);
+      if (const int32_t n = Phase_Param_No(iph, c, ip); n >= 1 && n <= npar)
+        Arr.DERIV(n) = Phase_Code(iph, c, ip) * f;
+      return;
+    }
+    const float scale = Phase_Value(iph, 1, ip);
+    if (const int32_t n = Phase_Param_No(iph, 1, ip); n >= 1 && n <= npar)
+      Arr.DERIV(n) = Phase_Code(iph, 1, ip) * pop[static_cast<std::size_t>(sel)] * f;
+    const auto d = static_cast<std::size_t>(sel);
+    if (sel < nd) {
+      Add(pop_no[d], pop_mult[d] * scale * f);
+    } else {
+      for (std::size_t e = 1; e < static_cast<std::size_t>(nd); ++e) Add(pop_no[e], -pop_mult[e] * scale * f);
+    }
+  }
+};
+
+void Unpack(int32_t v, vdl::math3d::Vec3<int32_t>& ih) {
+  v = std::abs(v);
+  ih = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
+}
+
+bool Half_Lambda_On(int32_t ip, int32_t iph) {
+  return Phase_Param_No(iph, Half_Lambda_Column, ip) != 0 ||
+         Phase_Value(iph, Half_Lambda_Column, ip) > 1.0e-4f;
+}
+
+bool Taken(int32_t ip, int32_t iph) { return std::abs(Phase_Pat(iph, ip).Irf) == 4 || Pcr.ICRYG == 4; }
+
+// First and last slot of phase iph: the phases fill the slots from MaxREFLX
+// down in their order.
+void Phase_Slots_Of(int32_t ip, int32_t iph, int32_t& first, int32_t& last) {
+  int32_t sum = 0;
+  for (int32_t q = 1; q <= iph; ++q) sum += Phase_Pat(q, ip).Nrefl_Phase;
+  first = std::max(0, Dim.MaxREFLX - sum) + 1;
+  last = first + Phase_Pat(iph, ip).Nrefl_Phase - 1;
+}
+
+// Selectors that would index past the scale factors or the domains are
+// refused before the phase is visited.
+void Check_Selectors(int32_t ip, int32_t iph, int32_t first, int32_t last, bool domains) {
+  const int32_t limit = domains ? Phase(iph).N_Domains : Max_Selector;
+  for (int32_t k = first; k <= last; ++k) {
+    const int32_t a = std::abs(Arr.ICOD(k, ip)), b = std::abs(Arr.IWW(k, ip));
+    if (a <= limit && b <= limit) continue;
+    Refuse(" Reflection " + std::to_string(Dim.MaxREFLX - k + 1) + " of phase " + std::to_string(iph) +
+           " in pattern " + std::to_string(ip) + ": selector " + std::to_string(std::max(a, b)) +
+           (domains ? " above the number of domains (" : " above the number of scale factors (") +
+           std::to_string(limit) + ")");
+  }
+}
+
+int32_t Count_Companions(int32_t ip, int32_t iph, int32_t first, int32_t last) {
+  if (!Half_Lambda_On(ip, iph)) return 0;
+  int32_t n = 0;
+  for (int32_t k = first; k <= last; ++k) n += Arr.IWW(k, ip) != 0 ? 1 : 0;
+  return n;
+}
+
+float Variance(int32_t ip, int32_t iph, int32_t k, float yo, float yc, float& q) {
+  const float sigma = Arr.SIGM(k, ip);
+  q = 1.0f;
+  float v = sigma * sigma;
+  switch (Pcr_Pat(ip).IWGT) {
+    case 1: v = intensities::Int_Data(iph, ip).MeanVariance; break;
+    case 2: {
+      const float p = (2.0f * yc + yo) / 3.0f;
+      v = sigma * sigma + Weight2_Coefficient * p * p;
+      break;
+    }
+    case 3: {
+      const auto& w = Arr.WGHT(ip).Wght_Coeff;
+      const float a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
+      const float r = Arr.REFS(k, 4, ip);
+      if (c < -1.0e-4f)
+        q = 1.0f - std::exp(c * r * r);
+      else if (c > 1.0e-4f)
+        q = std::exp(c * r * r);
+      const float p = f * yo + (1.0f - f) * yc;
+      v = sigma * sigma + d + e * r + (a * p) * (a * p) + b * p;
+      break;
+    }
+    default: break;
+  }
+  // The previous cycle's Chi2 of the data set, once there is one.
+  const float chi2 = intensities::Int_Data(iph, ip).VarCorr;
+  if (Phase_Pat(iph, ip).RMuc > 0.9f && chi2 > 0.1f) v *= chi2;
+  return v;
+}
+
+void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
+  int32_t sumall = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) sumall += Phase_Pat(q, ip).Nrefl_Phase;
+  // Each phase has its own half-wavelength slots below all reflections.
+  int32_t needed = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    if (!Taken(ip, q)) continue;
+    int32_t first = 0, last = 0;
+    Phase_Slots_Of(ip, q, first, last);
+    needed += Count_Companions(ip, q, first, last);
+  }
+  if (needed > 0 && Dim.MaxREFLX - sumall - needed < 1)
+    Refuse(" Half-wavelength reflections of pattern " + std::to_string(ip) + ": " + std::to_string(needed) +
+           " do not fit below its " + std::to_string(sumall) +
+           " reflections (MaxREFLX = " + std::to_string(Dim.MaxREFLX) + ")");
+
+  std::vector<float> D(static_cast<std::size_t>(std::max(npar, 0)));
+  const float w_pat = Pcr_Pat(ip).Pattern_Weight;
+  int32_t companion_base = 0;
+  for (int32_t iph = 1; iph <= Pcr.NPHASE; ++iph) {
+    if (!Taken(ip, iph)) continue;
+    const Phase_Control& ph = Phase(iph);
+    const Phase_Pattern& pp = Phase_Pat(iph, ip);
+    const int32_t atom_offset = First_Atom(iph) - 1;
+    int32_t first = 0, last = 0;
+    Phase_Slots_Of(ip, iph, first, last);
+    Check_Selectors(ip, iph, first, last, domains);
+    std::array<float, 6> g{};
+    for (int32_t c = 0; c < 6; ++c) g[static_cast<std::size_t>(c)] = Phase_Value(iph, 6 + c, ip);
+    const bool lam2 = Half_Lambda_On(ip, iph);
+    const float x_half = Phase_Value(iph, Half_Lambda_Column, ip);
+    const int32_t x_no = Phase_Param_No(iph, Half_Lambda_Column, ip);
+    const float x_mult = Phase_Code(iph, Half_Lambda_Column, ip);
+    Multipliers mult{ip, iph, npar, domains};
+    mult.Load();
+    const intensities::Int_Phase_Data& data = intensities::Int_Data(iph, ip);
+    const bool flipping = std::abs(ph.Jbt) == 10 && data.Itypdata == 2;
+    std::fill(D.begin(), D.end(), 0.0f);
+    float yc = 0.0f;
+    int32_t j = 0;
+    auto clear_deriv = [&] {
+      for (int32_t i = 1; i <= npar; ++i) Arr.DERIV(i) = 0.0f;
+    };
+    auto scale_deriv = [&](float m) {
+      for (int32_t i = 1; i <= npar; ++i) Arr.DERIV(i) *= m;
+    };
+    for (int32_t k = last; k >= first; --k) {
+      vdl::math3d::Vec3<int32_t> ih{};
+      Unpack(Arr.IREFS(k, ip), ih);
+      const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
+      const float s2 = Stl2_Of(h, g);
+      const float lambda = pp.Jtyp == -1 ? Arr.REFS(k, 5, ip) : data.Lambda;
+      clear_deriv();
+      const int32_t icod = Arr.ICOD(k, ip);
+      float m = 0.0f;
+      int32_t sel = 0;
+      if (icod != 0) {
+        float f2 = 0.0f;
+        Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, f2);
+        Arr.FF(k, ip) = f2;
+        if (flipping) {
+          Arr.CORR(k, ip) = 1.0f;
+          m = 1.0f;
+        } else {
+          sel = std::abs(icod);
+          m = mult.Value(sel);
+          const float hv[3] = {h[0], h[1], h[2]};
+          intensities::Calc_Extinction(ip, k, iph, hv, s2, lambda);
+          scale_deriv(m);
+          mult.Derivatives(sel, f2);
+        }
+        const float y = Arr.CORR(k, ip);
+        for (int32_t i = 1; i <= npar; ++i) D[static_cast<std::size_t>(i - 1)] += Arr.DERIV(i) * y;
+      } else {
+        Arr.FF(k, ip) = 0.0f;
+        Arr.CORR(k, ip) = 1.0f;
+        if (lam2) {
+          sel = std::abs(Arr.IWW(k, ip));
+          m = sel >= 1 ? mult.Value(sel) : 0.0f;
+        }
+      }
+      float c2 = 0.0f;
+      if (lam2 && Arr.IWW(k, ip) != 0) {
+        ++j;
+        const int32_t slot = Dim.MaxREFLX - sumall - (companion_base + j);
+        const vdl::math3d::Vec3<int32_t> ih2{2 * ih[0], 2 * ih[1], 2 * ih[2]};
+        const vdl::math3d::Vec3<float> h2{2.0f * h[0], 2.0f * h[1], 2.0f * h[2]};
+        const float s2b = Stl2_Of(h2, g);
+        Arr.IHKL(slot, ip) = Arr.IHKL(k, ip);
+        for (int32_t c = 1; c <= 6; ++c) Arr.REFS(slot, c, ip) = Arr.REFS(k, c, ip);
+        Arr.REFS(slot, 4, ip) = std::sqrt(s2b);
+        clear_deriv();
+        float f2 = 0.0f;
+        Calc_Sxtal_StrFac_By_Phase(ip, slot, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih2, h2, s2b, f2);
+        Arr.FF(slot, ip) = f2;
+        const float hv[3] = {h2[0], h2[1], h2[2]};
+        intensities::Calc_Extinction(ip, slot, iph, hv, s2b, 0.5f * lambda);
+        const float y2 = Arr.CORR(slot, ip);
+        scale_deriv(m);
+        mult.Derivatives(sel, f2);
+        for (int32_t i = 1; i <= npar; ++i) D[static_cast<std::size_t>(i - 1)] += Arr.DERIV(i) * y2 * x_half;
+        if (x_no >= 1 && x_no <= npar) D[static_cast<std::size_t>(x_no - 1)] += x_mult * f2 * m * y2;
+        c2 = x_half * f2 * y2;
+      }
+      yc += m * (c2 + Arr.FF(k, ip) * Arr.CORR(k, ip));
+
+      const float yo = Arr.FOBS(k, ip), sigma = Arr.SIGM(k, ip);
+      if (yo < 0.0f) continue;  // summed into the next observation
+      if (yo >= pp.RMub * sigma) {
+        float q = 1.0f;
+        const float v = std::max(1.0e-10f, Variance(ip, iph, k, yo, yc, q));
+        const float delta = yo - yc;
+        for (int32_t i = 1; i <= npar; ++i) {
+          const float t = q * pp.RMua * w_pat * D[static_cast<std::size_t>(i - 1)] / v;
+          Arr.VX(i) += t * delta;
+          for (int32_t l = i; l <= npar; ++l) Arr.RJAC(i, l) += t * D[static_cast<std::size_t>(l - 1)];
+        }
+      }
+      std::fill(D.begin(), D.end(), 0.0f);
+      yc = 0.0f;
+    }
+    companion_base += j;
+  }
+  if (intensities::Pending_Warning_Flag) Print_Message(std::string(120, ' '));
+}
+
+}  // namespace
+
+int32_t Scale_Column(int32_t n) {
+  if (n <= 1) return 1;
+  if (n <= 5) return n;
+  if (n == 6) return 12;
+  if (n <= 21) return n + 13;
+  return n + 14;
+}
+
+void Calc_Sxtal_Normal_Eq(int32_t ip, int32_t npar) { Normal_Eq(ip, npar, false); }
+
+void Calc_Sxtal_Normal_Eq_Domains(int32_t ip, int32_t npar) { Normal_Eq(ip, npar, true); }
+
+}  // namespace qd::single_crystal
