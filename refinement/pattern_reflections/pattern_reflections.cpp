@@ -554,6 +554,10 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
     }
     const Vec h = {static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])};
     for (int32_t m : {1, -1}) {
+      // The entry carries the indices of its own vector (-H for -H + k):
+      // its satellite is rebuilt as the packed indices plus k.
+      const std::array<int32_t, 3> carrier = {m * ih[0], m * ih[1], m * ih[2]};
+      if (std::any_of(carrier.begin(), carrier.end(), [](int32_t x) { return x > 127; })) continue;
       for (int32_t j = (m == 1 ? 0 : 1); j <= nvk; ++j) {
         if (j == 0 && pp.Irf == -1) continue;  // satellites only
         Vec v = {m * h[0], m * h[1], m * h[2]};
@@ -563,7 +567,7 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
         const float s = vdl::reflections::Get_Hkl_S_R(v, ph.Cell);
         if (s > smax || s < smin) continue;
         if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
-        store(ih, j, v, s, rec.Mult, window);
+        store(carrier, j, v, s, rec.Mult, window);
       }
     }
   }

@@ -7,13 +7,17 @@
 // one lands within three standard deviations of the model. The magnetic
 // structure-factor file and the magnetic reflection list of the run are
 // compared with snapshots (laid out as their writer's formats say, checked
-// by eye; the values are those of the calculation above).
+// by eye; the values are those of the calculation above). The same magnetic
+// phase described in the cubic cell with its propagation vector gives the
+// same pattern and, reflection by reflection, the supercell's list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,58 @@ TEST_F(MnO_Magnetic, MagneticStructureFactorFileAndReflectionList) {
     ASSERT_TRUE(fs::exists(dir / f)) << f;
     fixture::Expect_Golden_Listing(qd2k_job::Lines(Bytes(dir / f)),
                                    std::string(QS_TEST_DATA) + "/golden_" + f);
+  }
+}
+
+// One line of a magnetic reflection list: multiplicity, calculated F2 and
+// spacing; with propagation vectors the list has the vector number and Q
+// columns, and satellites outside the pattern are marked.
+struct Listed {
+  int mult = 0;
+  double f2 = 0.0, d = 0.0;
+};
+
+std::vector<Listed> Listed_Reflections(const std::vector<std::string>& lines, bool with_vectors) {
+  std::vector<Listed> out;
+  for (const std::string& l : lines) {
+    if (l.find("Excluded") != std::string::npos) continue;
+    std::istringstream in(l);
+    int h = 0, k = 0, m = 0, n = 0;
+    Listed r;
+    double f2obs = 0.0, q[3] = {};
+    if (!(in >> h >> k >> m)) continue;
+    if (with_vectors && !(in >> n)) continue;
+    if (!(in >> r.mult >> f2obs >> r.f2)) continue;
+    if (with_vectors && !(in >> q[0] >> q[1] >> q[2])) continue;
+    if (!(in >> r.d)) continue;
+    out.push_back(r);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Listed& a, const Listed& b) { return a.d != b.d ? a.d > b.d : a.f2 > b.f2; });
+  return out;
+}
+
+TEST_F(MnO_Magnetic, PropagationVectorGivesTheSupercellReflections) {
+  std::string calc = Bytes(fs::path(QS_TEST_DATA) / "mno_k_description.pcr");
+  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
+  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::vector<std::pair<double, double>> want = qd2k_job::Data_Columns(dir / "mno.dat");
+  double top = 0.0;
+  for (const auto& [t, y] : want) top = std::max(top, y);
+  const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "mno.prf"));
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_NEAR(got[i], want[i].second, 2e-5 * top) << "2theta = " << want[i].first;
+  // Per reflection: the cell of edge 2a holds 8 cells, its magnetic F2 is 64
+  // times that of the satellite H + k; every -H + k satellite is its own.
+  const std::vector<Listed> super = Listed_Reflections(
+      qd2k_job::Lines(Bytes(fs::path(QS_TEST_DATA) / "golden_mno2.hkl")), false);
+  const std::vector<Listed> sat = Listed_Reflections(qd2k_job::Lines(Bytes(dir / "mno2.hkl")), true);
+  ASSERT_EQ(sat.size(), super.size()) << Bytes(dir / "mno2.hkl");
+  for (std::size_t i = 0; i < sat.size(); ++i) {
+    EXPECT_NEAR(sat[i].d, super[i].d, 1e-5) << i;
+    EXPECT_EQ(sat[i].mult, super[i].mult) << "d = " << super[i].d;
+    EXPECT_NEAR(64.0 * sat[i].f2, super[i].f2, 2e-3 * super[i].f2 + 0.1) << "d = " << super[i].d;
   }
 }
 

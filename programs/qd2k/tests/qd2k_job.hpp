@@ -79,6 +79,9 @@ inline std::vector<double> Calculated_Column(const std::string& prf) {
   std::istringstream in(prf);
   std::string line;
   for (int i = 0; i < 4; ++i) std::getline(in, line);
+  // Propagation vectors come as lines before the column titles.
+  while (line.find("Ycal") == std::string::npos && std::getline(in, line)) {
+  }
   std::vector<double> y;
   while (std::getline(in, line)) {
     std::istringstream w(line);

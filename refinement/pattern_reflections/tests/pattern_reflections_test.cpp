@@ -604,22 +604,20 @@ TEST_F(Reflections_Test, SatellitesOfAPropagationVector) {
         seen[0] = true;
         continue;
       }
-      // The satellite vector: +-H + k, whichever gives this spacing.
       bool found = false;
       for (std::size_t o = 0; o < oracle.size(); ++o)
         if (std::abs(d - oracle[o]) < 1e-3) found = seen[o] = true;
       EXPECT_TRUE(found || d < 1.3) << d;
-      for (float m : {1.0f, -1.0f}) {
-        const std::array<float, 3> v = {m * h[0] + 0.5f, m * h[1] + 0.5f, m * h[2] + 0.5f};
-        const double dv = 4.445 / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (std::abs(dv - d) > 1e-3) continue;
-        for (const auto& u : vectors)
-          EXPECT_FALSE(std::abs(u[0] + v[0]) + std::abs(u[1] + v[1]) + std::abs(u[2] + v[2]) < 1e-4 ||
-                       std::abs(u[0] - v[0]) + std::abs(u[1] - v[1]) + std::abs(u[2] - v[2]) < 1e-4)
-              << "repeat of " << v[0] << " " << v[1] << " " << v[2];
-        vectors.push_back(v);
-        break;
-      }
+      // The satellite is rebuilt as the packed indices plus k (a -H + k
+      // entry carries -H), so that vector must have the stored spacing.
+      const std::array<float, 3> v = {h[0] + 0.5f, h[1] + 0.5f, h[2] + 0.5f};
+      const double dv = 4.445 / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      EXPECT_NEAR(dv, d, 1e-3) << h[0] << " " << h[1] << " " << h[2];
+      for (const auto& u : vectors)
+        EXPECT_FALSE(std::abs(u[0] + v[0]) + std::abs(u[1] + v[1]) + std::abs(u[2] + v[2]) < 1e-4 ||
+                     std::abs(u[0] - v[0]) + std::abs(u[1] - v[1]) + std::abs(u[2] - v[2]) < 1e-4)
+            << "repeat of " << v[0] << " " << v[1] << " " << v[2];
+      vectors.push_back(v);
     }
     EXPECT_EQ(origin, 1) << irf;
     for (std::size_t o = 0; o < oracle.size(); ++o) EXPECT_TRUE(seen[o]) << oracle[o];
