@@ -54,11 +54,11 @@ bool Read_Constant_Wavelength(std::int32_t ip) {
   p.Lambda_Scale = 1.0f;
   if (p.Ratio[1] > 0.0f && p.Ratio[1] < 1.0f && p.muR[1] < 1.0e-9f) p.muR[1] = p.muR[0];
   if (p.Wdt < 3.0f) p.Wdt = 3.0f;
+  // The second line's share of every reflection: the profile reads it from
+  // its parameter slot, refined or not.
+  Pattern_Value(13, ip) = p.Ratio[1];
   Read_Vary_Commands(ip);
-  if (pc.Vary_Given && Has(pc.Vary_Line, "ratio")) {
-    Pattern_Value(13, ip) = p.Ratio[1];
-    Pattern_Code(13, ip) = 1.0f;
-  }
+  if (pc.Vary_Given && Has(pc.Vary_Line, "ratio")) Pattern_Code(13, ip) = 1.0f;
   return true;
 }
 
