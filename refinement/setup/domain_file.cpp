@@ -18,6 +18,42 @@ namespace qd::setup {
 
 using namespace detail;
 
+// The domains of a set, each with its population (and chirality
+// population) and codes and the rows of its matrix, the translations beside
+// them when asked and given.
+void Write_Domain_Matrices(int unit, const Magnetic_Domain_Set& d, bool translations) {
+  const int32_t nd = std::clamp(d.N_Dom, 0, Max_Domains);
+  for (int32_t e = 0; e < nd; ++e) {
+    const auto k = static_cast<std::size_t>(e);
+    if (d.Dom_Chiral)
+      Out(unit, "(a,i2,2(a,2f12.4))",
+          {"      Matrix of Magnetic Domain #:", e + 1, " -> Populations: ", d.Dom_Pop[k][0], d.Dom_Pop[k][1],
+           "  Codes:", d.Dom_Pop_Code[k][0], d.Dom_Pop_Code[k][1]});
+    else
+      Out(unit, "(a,i2,2(a,f12.4))",
+          {"      Matrix of Magnetic Domain #:", e + 1, " -> Population: ", d.Dom_Pop[k][0],
+           "  Code:", d.Dom_Pop_Code[k][0]});
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto& r = d.Dom_Rot[k][i];
+      if (translations && d.Dom_Trans_Given)
+        Out(unit, "(a,3i4,f8.4)", {"                    ", r[0], r[1], r[2], d.Dom_Trans[k][i]});
+      else
+        Out(unit, "(a,3i4)", {"                    ", r[0], r[1], r[2]});
+    }
+  }
+}
+
+void Write_Magnetic_Domain_Listing(int32_t p) {
+  const int32_t set = Phase(p).Dom_Set;
+  for (const int unit : {Listing, Summary}) {
+    Out(unit, "(a,i2)", {" => Magnetic Domains read for phase:", p});
+    if (set < 1 || set > Max_Dom_Sets) continue;
+    const Magnetic_Domain_Set& d = MagDom(set);
+    if (d.Dom_Chiral) Line(unit, "    Chirality domains are included for this phase");
+    Write_Domain_Matrices(unit, d, false);
+  }
+}
+
 void Write_Magnetic_Domain_File(int32_t p) {
   constexpr int unit = 30;
   const int32_t set = Phase(p).Dom_Set;
@@ -42,24 +78,7 @@ void Write_Magnetic_Domain_File(int32_t p) {
           ? "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain ="
           : "  = h      k      l      F2mag                  F2-for each domain                    =";
   const int32_t nd = std::clamp(d.N_Dom, 0, Max_Domains);
-  for (int32_t e = 0; e < nd; ++e) {
-    const auto k = static_cast<std::size_t>(e);
-    if (d.Dom_Chiral)
-      Out(unit, "(a,i2,2(a,2f12.4))",
-          {"      Matrix of Magnetic Domain #:", e + 1, " -> Populations: ", d.Dom_Pop[k][0], d.Dom_Pop[k][1],
-           "  Codes:", d.Dom_Pop_Code[k][0], d.Dom_Pop_Code[k][1]});
-    else
-      Out(unit, "(a,i2,2(a,f12.4))",
-          {"      Matrix of Magnetic Domain #:", e + 1, " -> Population: ", d.Dom_Pop[k][0],
-           "  Code:", d.Dom_Pop_Code[k][0]});
-    for (std::size_t i = 0; i < 3; ++i) {
-      const auto& r = d.Dom_Rot[k][i];
-      if (d.Dom_Trans_Given)
-        Out(unit, "(a,3i4,f8.4)", {"                    ", r[0], r[1], r[2], d.Dom_Trans[k][i]});
-      else
-        Out(unit, "(a,3i4)", {"                    ", r[0], r[1], r[2]});
-    }
-  }
+  Write_Domain_Matrices(unit, d, true);
   const std::string rule = "  " + std::string(85, '=');
   Line(unit, "   ");
   Line(unit, rule);

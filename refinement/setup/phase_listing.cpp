@@ -12,6 +12,7 @@
 #include "common/text.hpp"
 #include "console/output.hpp"
 #include "listing.hpp"
+#include "magnetic/magnetic_listing.hpp"
 #include "numerics/state.hpp"
 #include "numerics/vectors.hpp"
 #include "peak_shapes/axial.hpp"
@@ -165,7 +166,7 @@ void List_Phase(int32_t p) {
     if (pp.Irf == 3 && !pc.Int_Pattern)
       Line(Listing, " => Reflection list & partial structure factors read from file");
     if (ph.N_Domains > 0) {
-      Not_Yet_Supported("Magnetic domains of phase " + std::to_string(p));
+      Write_Magnetic_Domain_Listing(p);
       if (pc.JLKH == 10) Write_Magnetic_Domain_File(p);
     }
     if (pc.Int_Pattern) continue;
@@ -188,7 +189,7 @@ void List_Phase(int32_t p) {
          " => Number of angle     constraints: ", ph.Ang});
   }
   if (ph.Shubnikov_Phase) {
-    Not_Yet_Supported("Magnetic space-group listing of phase " + std::to_string(p));
+    vdl::symmetry::Write_Magnetic_Space_Group(ph.Mag_Spg, Listing);
   } else {
     if (ph.Isy == 0) Write_Phase_Symmetry_Info(p, Listing);
     vdl::symmetry::Write_SpaceGroup(ph.Spg, Listing);

@@ -73,6 +73,9 @@ void Write_Phase_Model_Notes(int32_t p);
 // domains and the column headings); the file is opened by the first phase
 // of the run that writes one and the later ones follow it.
 void Write_Magnetic_Domain_File(int32_t p);
+// The magnetic domains of phase p in the phase block of the listing and
+// the summary.
+void Write_Magnetic_Domain_Listing(int32_t p);
 // Initial parameters of the other phase kinds: the header of a magnetic
 // listing (false for a phase without one), the atoms of a joint nuclear and
 // magnetic phase, and those of a rigid-body phase, whose angles given in

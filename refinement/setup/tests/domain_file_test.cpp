@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "listing_capture.hpp"
 #include "records/records.hpp"
 #include "records/testing/golden_listing.hpp"
 #include "records/testing/scratch_dir.hpp"
@@ -61,6 +62,49 @@ TEST(DomainFile, TwoPhasesInOneFile) {
   EXPECT_EQ(lines[103], labels);
   EXPECT_EQ(lines[104].rfind(" => Contributions to the square of Magnetic interaction vector", 0), 0u);
   EXPECT_EQ(lines[104].substr(lines[104].size() - 2), " 2");
+}
+
+// The domains in the phase block of the listing and the summary: the
+// chirality note, populations and codes, the matrix rows without the
+// translations the contribution file carries.
+TEST(DomainFile, DomainsInThePhaseBlock) {
+  Magnetic_Domain_Set& d = MagDom(1);
+  d = Magnetic_Domain_Set{};
+  d.N_Dom = 2;
+  d.Dom_Chiral = true;
+  d.Dom_Trans_Given = true;
+  d.Dom_Rot[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  d.Dom_Rot[1] = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  d.Dom_Trans[1] = {0.5f, 0.0f, 0.0f};
+  d.Dom_Pop[0] = {0.7f, 0.5f};
+  d.Dom_Pop[1] = {0.3f, 0.25f};
+  d.Dom_Pop_Code[0] = {11.0f, 0.0f};
+  d.Dom_Pop_Code[1] = {-11.0f, 21.0f};
+  Phase(3) = Phase_Control{};
+  Phase(3).Dom_Set = 1;
+  const std::string summary = fixture::Scratch_Dir() + "/domains.sum";
+  records::Close(8);
+  records::Open(8, summary);
+  const std::vector<std::string> lines = setup_test::Listing_Of(
+      [] { setup::Write_Magnetic_Domain_Listing(3); });
+  records::Close(8);
+  const std::vector<std::string> expected = {
+      " => Magnetic Domains read for phase: 3",
+      "    Chirality domains are included for this phase",
+      "      Matrix of Magnetic Domain #: 1 -> Populations:       0.7000      0.5000  Codes:     11.0000      0.0000",
+      "                       1   0   0",
+      "                       0   1   0",
+      "                       0   0   1",
+      "      Matrix of Magnetic Domain #: 2 -> Populations:       0.3000      0.2500  Codes:    -11.0000     21.0000",
+      "                       0  -1   0",
+      "                       1   0   0",
+      "                       0   0   1",
+  };
+  EXPECT_EQ(lines, expected);
+  std::ifstream in(summary);
+  std::vector<std::string> sum;
+  for (std::string l; std::getline(in, l);) sum.push_back(l);
+  EXPECT_EQ(sum, expected);
 }
 
 }  // namespace
