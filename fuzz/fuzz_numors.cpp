@@ -6,6 +6,8 @@
 // carry.
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +25,25 @@ using namespace vdl::instrument;
 void Check_Array(const Numor_Array& a, std::size_t lines) {
   FUZZ_CHECK(a.values.size() == static_cast<std::size_t>(a.rows) * static_cast<std::size_t>(a.columns));
   FUZZ_CHECK(a.values.size() <= 10 * lines + 1000);
+}
+
+// Whether a DIM_XY line asks for a detector the reader accepts but whose
+// table of default efficiencies (a value a pixel) takes seconds to fill
+// under the fuzzer's comparison tracing: over 2^22 pixels, or counts given
+// by repetition, which this check does not expand.
+bool Asks_Large_Detector(const std::string& body) {
+  std::istringstream lines(body);
+  for (std::string line; std::getline(lines, line);) {
+    for (char& c : line) c = c == ',' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::istringstream in(line);
+    std::string key;
+    if (!(in >> key) || key != "DIM_XY") continue;
+    if (line.find('*') != std::string::npos) return true;
+    std::vector<double> v;
+    for (std::string w; in >> w;) v.push_back(std::atof(w.c_str()));
+    if (v.size() >= 4 && v[2] * v[3] > static_cast<double>(1 << 22)) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> Lines_Of(const std::string& text) {
@@ -88,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check_Array(num.frame_table, lines.size());
     // The frame reader leaves its file open for the calls that follow.
     if (const int unit = records::Unit_Of_File(path); unit >= 0) records::Close(unit);
-  } else {
+  } else if (!Asks_Large_Detector(body)) {
     Read_Current_Instrm(path);
     const auto& a = Current_Instrm.alphas;
     FUZZ_CHECK(a.values.size() == static_cast<std::size_t>(a.rows) * static_cast<std::size_t>(a.columns));

@@ -81,9 +81,10 @@ bool Read_Text_Lines(std::span<const std::string> lines, std::int32_t start, std
   const std::int64_t last = std::int64_t{start} + 1 + n_text;
   // Text beyond the file cannot be read whatever the check: refuse it before
   // allocating for it.
-  const std::int64_t limit = check ? std::int64_t{end} : static_cast<std::int64_t>(lines.size());
+  const auto in_file = static_cast<std::int64_t>(lines.size());
+  const std::int64_t limit = check ? std::min<std::int64_t>(end, in_file) : in_file;
   const std::int64_t room = std::max<std::int64_t>(0, std::min(last, limit) - (std::int64_t{start} + 1));
-  Block_Text.assign(static_cast<std::size_t>(check ? room : n_text), std::string());
+  Block_Text.assign(static_cast<std::size_t>(room), std::string());
   Block_Text_Count = static_cast<std::int32_t>(Block_Text.size());
   for (std::int64_t k = start + 2; k <= last; ++k) {
     if (k > limit) {
