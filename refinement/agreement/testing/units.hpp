@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,7 +19,9 @@ namespace fixture {
 
 // Fresh dimensions and run arrays: max_param parameters, max_point points
 // and max_reflx reflections per pattern, one pattern; no parameter has
-// limits (the control-file reader clears NUMPAR).
+// limits (the control-file reader clears NUMPAR) and the increments and
+// covariances start at zero (a run's arrays start unset, as the normal
+// equations overwrite them).
 inline void Small_Run(int32_t max_param, int32_t max_point = 4, int32_t max_reflx = 4) {
   qd::Dim = qd::Run_Dimensions{};
   qd::Dim.MaxPOINT = max_point;
@@ -28,6 +31,8 @@ inline void Small_Run(int32_t max_param, int32_t max_point = 4, int32_t max_refl
   qd::Dim.NPATT = 1;
   qd::Allocate_Refinement_Arrays();
   for (int32_t& n : qd::Arr.NUMPAR) n = 0;
+  std::fill(qd::Arr.VX.begin(), qd::Arr.VX.end(), 0.0f);
+  std::fill(qd::Arr.RJAC.begin(), qd::Arr.RJAC.end(), 0.0f);
 }
 
 struct Scratch_Units {
