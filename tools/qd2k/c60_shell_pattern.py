@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
 from make_sf_fixtures import FERMI  # noqa: E402
+from tof_data import d_range, write_pattern  # noqa: E402
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 out_dir = os.path.join(root, "examples", "c60_tof")
@@ -40,9 +41,7 @@ alph0, beta0, alph1, beta1 = 0.05, 0.03, 0.2, 0.01
 t_min, step, t_max = 3000.0, 4.0, 14000.0
 t = t_min + step * np.arange(int(round((t_max - t_min) / step)) + 1)
 
-d_max = t_max / dtt1
-d_low = t_min / dtt1
-d_low -= 0.05 if d_low < 0.5 else 0.08 if d_low < 0.6 else 0.1 if d_low < 0.7 else 0.15
+d_low, d_max = d_range(t_min, t_max, dtt1)
 refl = []
 top = int(a_cell / d_low) + 1
 for h in range(top + 1):
@@ -96,14 +95,10 @@ for dk, mk, fk, tk in zip(d, mult, f2, pos):
 rng = np.random.default_rng(20261220)
 noisy = rng.poisson(y).astype(float)
 line = header("tools/qd2k/c60_shell_pattern.py", ["python3-numpy", "python3-scipy"], comment="!")
+comments = ["fcc C60 as spherical shells of 60 carbon atoms, time-of-flight bank at 145 degrees",
+            f"a {a_cell} R {radius} Biso {biso}; Zero {zero} Dtt1 {dtt1} Dtt2 {dtt2}",
+            f"Sig-1 {sig1} Sig-0 {sig0}; alph0 {alph0} beta0 {beta0} alph1 {alph1} beta1 {beta1}",
+            f"{len(d)} reflections, scale {scale}, background {background}"]
 for name, values in (("c60.dat", y), ("c60_noisy.dat", noisy)):
-    with open(os.path.join(out_dir, name), "w") as out:
-        out.write(line + "\n")
-        out.write("! fcc C60 as spherical shells of 60 carbon atoms, time-of-flight bank at 145 degrees\n")
-        out.write(f"! a {a_cell} R {radius} Biso {biso}; Zero {zero} Dtt1 {dtt1} Dtt2 {dtt2}\n")
-        out.write(f"! Sig-1 {sig1} Sig-0 {sig0}; alph0 {alph0} beta0 {beta0} alph1 {alph1} beta1 {beta1}\n")
-        out.write(f"! {len(d)} reflections, scale {scale}, background {background}\n")
-        out.write("! TOF (microseconds)  counts  sigma\n")
-        for ti, yi, exact in zip(t, values, y):
-            out.write(f"{ti:10.2f} {yi:14.5f} {np.sqrt(exact):12.5f}\n")
+    write_pattern(os.path.join(out_dir, name), line, comments, t, values, y)
 print(len(d), "reflections; counts", y.min(), y.max())

@@ -30,6 +30,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
+from tof_data import d_range, write_pattern  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -53,9 +54,7 @@ t_min, step, t_max = 3000.0, 5.0, 15000.0
 t = t_min + step * np.arange(int(round((t_max - t_min) / step)) + 1)
 
 # Reflections: the range of the refinement's generator.
-d_max = t_max / dtt1
-d_low = t_min / dtt1
-d_low -= 0.05 if d_low < 0.5 else 0.08 if d_low < 0.6 else 0.1 if d_low < 0.7 else 0.15
+d_low, d_max = d_range(t_min, t_max, dtt1)
 d_low = max(d_low, 0.1)
 cs = crystal.symmetry(unit_cell=cell, space_group_symbol="P n m a")
 sc = flex.xray_scatterer()
@@ -114,16 +113,12 @@ y = pattern(np.zeros_like(d))
 rng = np.random.default_rng(20261219)
 noisy = rng.poisson(y).astype(float)
 line = header("tools/qd2k/pbso4_tof_pattern.py", ["python3-cctbx", "python3-numpy"], comment="!")
+comments = ["PbSO4 time-of-flight pattern of the round-robin model, bank at 145 degrees",
+            f"Zero {zero} Dtt1 {dtt1} Dtt2 {dtt2}; Sig-1 {sig1} Sig-0 {sig0}",
+            f"alph0 {alph0} beta0 {beta0} alph1 {alph1} beta1 {beta1}; scale {scale}",
+            f"{len(d)} reflections, background {background}"]
 for name, values in (("tof.dat", y), ("tof_noisy.dat", noisy)):
-    with open(os.path.join(out_dir, name), "w") as out:
-        out.write(line + "\n")
-        out.write("! PbSO4 time-of-flight pattern of the round-robin model, bank at 145 degrees\n")
-        out.write(f"! Zero {zero} Dtt1 {dtt1} Dtt2 {dtt2}; Sig-1 {sig1} Sig-0 {sig0}\n")
-        out.write(f"! alph0 {alph0} beta0 {beta0} alph1 {alph1} beta1 {beta1}; scale {scale}\n")
-        out.write(f"! {len(d)} reflections, background {background}\n")
-        out.write("! TOF (microseconds)  counts  sigma\n")
-        for ti, yi, exact in zip(t, values, y):
-            out.write(f"{ti:10.2f} {yi:14.5f} {np.sqrt(exact):12.5f}\n")
+    write_pattern(os.path.join(out_dir, name), line, comments, t, values, y)
 
 # The strain-broadened pattern.
 strain = {"S_400": 0.2, "S_040": 0.5, "S_004": 0.3, "S_220": 0.1, "S_202": -0.05, "S_022": 0.08}
@@ -132,12 +127,9 @@ sigma_q2 = (strain["S_400"] * h * h + strain["S_040"] * k * k + strain["S_004"] 
             + strain["S_220"] * h * k + strain["S_202"] * h * l2 + strain["S_022"] * k * l2)
 assert (sigma_q2 > 0.0).all()
 y_strain = pattern(2.5e-9 * dtt1 * dtt1 * d ** 6 * sigma_q2)
-with open(os.path.join(out_dir, "tof_strain.dat"), "w") as out:
-    out.write(line + "\n")
-    out.write("! PbSO4 time-of-flight pattern of the round-robin model with anisotropic strain (mmm)\n")
-    out.write(f"! Zero {zero} Dtt1 {dtt1} Dtt2 {dtt2}; Sig-1 {sig1} Sig-0 {sig0}; scale {scale}\n")
-    out.write(f"! alph0 {alph0} beta0 {beta0} alph1 {alph1} beta1 {beta1}\n")
-    out.write("! " + " ".join(f"{name} {v}" for name, v in strain.items()) + "\n")
-    out.write("! TOF (microseconds)  counts  sigma\n")
-    for ti, yi in zip(t, y_strain):
-        out.write(f"{ti:10.2f} {yi:14.5f} {np.sqrt(yi):12.5f}\n")
+write_pattern(os.path.join(out_dir, "tof_strain.dat"), line,
+              ["PbSO4 time-of-flight pattern of the round-robin model with anisotropic strain (mmm)",
+               f"Zero {zero} Dtt1 {dtt1} Dtt2 {dtt2}; Sig-1 {sig1} Sig-0 {sig0}; scale {scale}",
+               f"alph0 {alph0} beta0 {beta0} alph1 {alph1} beta1 {beta1}",
+               " ".join(f"{name} {v}" for name, v in strain.items())],
+              t, y_strain, y_strain)

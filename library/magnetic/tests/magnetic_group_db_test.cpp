@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "magnetic/internal.hpp"
 #include "magnetic/magnetic_database.hpp"
 #include "magnetic/magnetic_settings.hpp"
+#include "records/testing/fixture_lines.hpp"
 
 using vdl::magnetic::Vec3R;
 
@@ -20,11 +20,7 @@ namespace mag = vdl::magnetic;
 namespace {
 
 std::vector<std::string> Fixture_Lines(const std::string& name) {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/" + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
+  return fixture::Data_Lines_Of(std::string(QS_TEST_DATA) + "/" + name);
 }
 
 // The checksum of tools/magnetic/make_magnetic_fixtures.py: the sum of the

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "records/testing/fixture_lines.hpp"
 #include "symmetry/op_texts.hpp"
 
 namespace mag = vdl::magnetic;
@@ -18,11 +18,7 @@ using M3 = vdl::math3d::Mat3<float>;
 namespace {
 
 std::vector<std::string> Data_Lines(const std::string& name) {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/" + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
+  return fixture::Data_Lines_Of(std::string(QS_TEST_DATA) + "/" + name);
 }
 
 sym::Sym_Op Op(const char* text, sym::Vec3R t = {}) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "cycle_listing/cycle_listing.hpp"
 #include "cycle_listing/restraint_summaries.hpp"
 #include "messages/recording.hpp"
+#include "records/testing/fixture_lines.hpp"
 #include "records/testing/golden_listing.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
@@ -27,11 +27,7 @@ namespace msg = vdl::messages;
 namespace {
 
 std::vector<std::string> Data_Lines(const std::string& name) {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/" + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
+  return fixture::Data_Lines_Of(std::string(QS_TEST_DATA) + "/" + name);
 }
 
 vdl::cell::Cell_Type Cell(std::istringstream& in) {
