@@ -58,8 +58,7 @@ std::string Unsupported_Cycle_Feature() {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
     const bool magnetic = Magnetic_Phase(ph);
-    if (!magnetic && (jbt == 10 || jbt == 15)) return "magnetic parameters";
-    if (jbt == 6 || (pc.Furth > 0 && jbt != 4)) return "modulation and mode amplitudes";
+    if (!magnetic && jbt == 10) return "magnetic parameters";
     if (pc.Isy != 0 && !magnetic) return "Isy other than 0";
     // Positions listed by a section of their own: the magnetic parameters
     // of a magnetic phase, the form-factor coefficients of a form-factor
@@ -73,6 +72,7 @@ std::string Unsupported_Cycle_Feature() {
         if (Atom_Param_No(a, k) == 0) continue;
         if (magnetic ? k <= last_magnetic : (k <= 8 && jbt != 2 && jbt != 3)) continue;
         if (!magnetic && Listed_Displacement(pc, k)) continue;
+        if (Modulation_Position(ph, a, k)) continue;
         if (!magnetic && form_factors && k >= 19 && jbt != 2 && jbt != 3) continue;
         return "betas and form factors";
       }
@@ -164,6 +164,7 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
           pc.Cell.Cell_Lengths[static_cast<std::size_t>(pc.Layer_Axis - 1)];
     Phase_Headers(d, full, final);
     Write_Atom_Section(d, full, final);
+    Write_Modulation_Section(d, full, final);
     Write_ADP_Rigid_Section(d, full, final);
     Write_Form_Factor_Section(d, full, final);
     Write_Phase_Restraints(d, full, final, s2);

@@ -59,6 +59,12 @@ Position_Range Anisotropic_Positions(int32_t ph);
 // The form-factor parameters of the atoms of phase ph, with their moments.
 void Write_Form_Factor_Section(int32_t ph, bool full, bool final);
 
+// The displacive modulation waves of the atoms of a modulated phase ph.
+void Write_Modulation_Section(int32_t ph, bool full, bool final);
+// Position k of atom a is a wave position that the modulation section
+// shifts.
+bool Modulation_Position(int32_t ph, int32_t a, int32_t k);
+
 // The betas of the atoms of phase ph, or the internal coordinates, origins
 // and Chi of the atoms of a rigid-body phase.
 void Write_ADP_Rigid_Section(int32_t ph, bool full, bool final);

@@ -328,6 +328,20 @@ void Multi_Axial_Orientation(const Profile_Call& c, bool full, bool final) {
   if (final) block(Summary_Unit);
 }
 
+// The mode amplitudes of a phase given limits stay within them after the
+// cycle's shifts: the first N_amplitudes are structural, the rest magnetic.
+void Clamp_Mode_Amplitudes(const Profile_Call& c) {
+  const Phase_Control& pc = Phase(c.ph);
+  const int32_t n = std::min(pc.Furth, Phase_Slots - 97);
+  for (int32_t e = 1; e <= n; ++e) {
+    const bool nuclear = e <= pc.N_amplitudes;
+    const bool given = nuclear ? pc.Max_Amplitude_Given : pc.Max_Mag_Amplitude_Given;
+    if (!given) continue;
+    const float limit = std::fabs(nuclear ? pc.Max_Amplitude : pc.Max_Mag_Amplitude);
+    c.V(97 + e) = std::clamp(c.V(97 + e), -limit, limit);
+  }
+}
+
 // The amplitudes of a TLS rigid body or of symmetry modes (slots 98 on of
 // pattern 1), with a hint in the summary for an amplitude small against its
 // deviation.
@@ -380,6 +394,7 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
                                     Stored_Marks& marks) {
   const Profile_Call c{p, ph};
   Apply_Slot_Shifts(c, n_out, marks);
+  if (p == 1 && std::abs(Phase(ph).Jbt) == 6) Clamp_Mode_Amplitudes(c);
   if (p == 1) Amplitude_Listing(c, full, final);
   const int32_t irf = Phase_Pat(ph, p).Irf;
   const char* header = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"

@@ -163,7 +163,8 @@ void Check_Supported() {
       Not_Supported("magnetic structure factors from basis functions of representations" + which);
     else if (jbt == 15 && magnetic_vectors)
       Not_Supported("structure factors of magnetic and modulated phases" + which);
-    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10)
+    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 &&
+             jbt != 15)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;

@@ -8,6 +8,7 @@
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/modulated_kernel.hpp"
+#include "structure_factors/phase_kernels.hpp"
 #include "structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::intensities {
@@ -46,7 +47,15 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
     case -15:
       structure_factors::Calc_StrFac_Modulated(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
-    case -6: Missing_Kernel(iph, "symmetry-mode");
+    case -6: {
+      // The structural and the magnetic modes: both parts, the magnetic one
+      // kept for the reflection.
+      float fn = 0.0f, fm = 0.0f;
+      structure_factors::Calc_StrFac_NucMag_Modes(ip, ir, iph, nat, atom_offset, icent, hkl, stl2, fn, fm);
+      structure_factors::Magnetic_Part(ir, ip) = fm;
+      f2 = fn + fm;
+      return;
+    }
     case 10:
     case -10: Missing_Kernel(iph, "crystal and magnetic");
     default: return;

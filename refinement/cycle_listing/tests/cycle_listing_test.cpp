@@ -224,6 +224,78 @@ TEST_F(Cycle_Listing_Test, MultiAxialPreferredOrientationKeepsItsRatiosAndFracti
   }
 }
 
+// A modulated phase: every wave of an atom takes its shifts with R_at and
+// lists its real line and its imaginary-and-phase line; an atom without
+// waves gets none.
+TEST_F(Cycle_Listing_Test, ModulationWavesMoveByTheirShiftsAndAreListed) {
+  qd::Phase(1).Jbt = 15;
+  qd::Phase(1).Nat = 2;
+  qd::Atom(2) = qd::Atom_Params{};
+  qd::Atom(2).Atom_Label = "O1";
+  qd::Atom(1).Nki = 2;
+  for (int k = 19; k <= 32; ++k) qd::Atom_Value(1, k) = 0.01f * static_cast<float>(k - 18);
+  qd::Pcr.NREFPAR = 5;
+  qd::Arr.VX(5) = 0.02f;
+  qd::Arr.RJAC(5, 5) = 1.0e-4f;
+  qd::Atom_Param_No(1, 19) = 5;  // Dx of wave 1
+  qd::Atom_Code(1, 19) = 1.0f;
+  qd::Atom_Param_No(1, 32) = 5;  // the phase of wave 2, tied with the opposite sign
+  qd::Atom_Code(1, 32) = -2.0f;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  fixture::Scratch_Units units{2, 7, 8};
+  cl::Write_Cycle_Parameters(1, 123);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 19), 0.01f + 0.5f * 0.02f);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 32), 0.14f - 0.5f * 2.0f * 0.02f);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 20), 0.02f);
+  EXPECT_FLOAT_EQ(qd::Arr.VALX(5), qd::Atom_Value(1, 19));
+  const std::vector<std::string> out = units.Lines(7), sum = units.Lines(8);
+  EXPECT_TRUE(Has(out, " => Atomic Displacement parameters, shifts, and standard deviations"));
+  EXPECT_TRUE(
+      Has(out, " Pb       0.02000 0.01000 0.01000  0.02000 0.00000 0.00000  0.03000 0.00000 0.00000"));
+  EXPECT_TRUE(Has(out,
+                  "        0.04000 0.00000 0.00000  0.05000 0.00000 0.00000  0.06000 0.00000 0.00000  "
+                  "0.07000 0.00000 0.00000   <-- imaginary component+phase"));
+  EXPECT_TRUE(Has(out,
+                  "          0.11000 0.00000 0.00000  0.12000 0.00000 0.00000  0.13000 0.00000 0.00000  "
+                  "0.12000-0.02000 0.02000   <-- imaginary component+phase"));
+  EXPECT_TRUE(Has(sum, " ==> Atomic Displacement parameters:"));
+  EXPECT_TRUE(Has(sum, " Pb       0.02000(1000)  0.02000(   0)  0.03000(   0)"));
+  EXPECT_TRUE(Has(sum, " Pb       0.08000(   0)  0.09000(   0)  0.10000(   0)"));
+  EXPECT_TRUE(Has(
+      sum, "        0.11000(   0)  0.12000(   0)  0.13000(   0)  0.12000(2000)  <-- imaginary components"));
+  int wave_lines = 0;
+  for (const std::string& l : out) wave_lines += l.find("<-- imaginary component+phase") != std::string::npos;
+  EXPECT_EQ(wave_lines, 2);
+}
+
+// Mode amplitudes given a limit stay within it after their shifts, the
+// structural ones by the structural limit, the magnetic ones by theirs.
+TEST_F(Cycle_Listing_Test, ModeAmplitudesAreHeldWithinTheirLimits) {
+  qd::Phase(1).Jbt = -6;
+  qd::Phase(1).Furth = 3;
+  qd::Phase(1).N_amplitudes = 2;
+  qd::Phase(1).Max_Amplitude_Given = true;
+  qd::Phase(1).Max_Amplitude = 0.3f;
+  qd::Phase(1).Max_Mag_Amplitude_Given = true;
+  qd::Phase(1).Max_Mag_Amplitude = 2.0f;
+  const float start[3] = {0.25f, -0.25f, 1.5f}, code[3] = {1.0f, 2.0f, 4.0f};
+  for (int e = 1; e <= 3; ++e) {
+    qd::Phase(1).Further_Labels[static_cast<std::size_t>(96 + e)] = "GM" + std::to_string(e);
+    qd::Phase_Value(1, 97 + e, 1) = start[e - 1];
+    qd::Phase_Param_No(1, 97 + e, 1) = 3;  // VX 0.5, R_pr 1
+    qd::Phase_Code(1, 97 + e, 1) = code[e - 1];
+  }
+  qd::Phase_Param_No(1, 1, 1) = 0;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  fixture::Scratch_Units units{2, 7, 8};
+  cl::Write_Cycle_Parameters(1, 0);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 98, 1), 0.3f);   // 0.75 held at the limit
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 99, 1), 0.3f);   // 0.75 as well
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 100, 1), 2.0f);  // 3.5 held at the magnetic limit
+  const std::vector<std::string> out = units.Lines(7);
+  EXPECT_TRUE(Has(out, " => Amplitudes of magnetic symmetry modes ==>"));
+}
+
 TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
   // A nuclear and magnetic phase without its magnetic symmetry has no
