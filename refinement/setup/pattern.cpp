@@ -16,6 +16,7 @@
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
 #include "strings/text.hpp"
+#include "structure_factors/scatt_coeffs.hpp"
 
 namespace qd::setup {
 
@@ -163,7 +164,7 @@ void Write_Scattering_Data(int32_t p) {
   for (int32_t k = 1; k <= n; ++k) {
     Scatt_Tables& s = Scatt(p, k);
     if (s.Scat_Type == 0 && !neutron) vdl::strings::To_Lower(s.Scat_Symbol);
-    if (s.Scat_Type == 2) Not_Yet_Supported("Check of the scattering table of species " + s.Scat_Symbol);
+    if (s.Scat_Type == 2) structure_factors::Check_Scatt_Coeffs(k, p);
     all_names = all_names && s.Scat_Type == 0;
   }
   if (job != 0 && job != 2 && std::abs(job) != 4 && all_names) {

@@ -86,6 +86,15 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
 
 void List_Phase_Content(int32_t p) {
   Phase_Control& ph = Phase(p);
+  if (std::abs(ph.Jbt) == 4 && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+    // A rigid group's origin along the stacking axis is given in angstroms
+    // (the control file is written back in them).
+    const auto m = static_cast<std::size_t>(ph.Layer_Axis);
+    const float length = ph.Cell.Cell_Lengths[m - 1];
+    const int32_t first = First_Atom(p);
+    for (int32_t a = first; a < first + ph.Nat && length != 0.0f; ++a)
+      if (Label_Index_Is_One(Atom(a).Atom_Label)) Atom(a).Value[10 + m] /= length;
+  }
   if (ph.Jbt != 0) return;
   if (std::abs(ph.Jdi) == 2) List_Multiple_Cell_Matrix(p);
   const int32_t f0 = First_Atom(p) - 1;
@@ -104,15 +113,12 @@ void List_Phase_Content(int32_t p) {
   else if (mean >= 1.0f)
     Out(Listing, "(a,f8.4)",
         {"    The given occupation factors have been obtained mutiplying m/M by ", factor});
-  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && std::abs(ph.Jbt) != 4) {
-    Not_Yet_Supported("Layer coordinates of phase " + std::to_string(p));
-  } else if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
-    // A rigid group's origin along the stacking axis is given in angstroms.
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+    // The coordinate along the stacking axis is given in angstroms.
     const auto m = static_cast<std::size_t>(ph.Layer_Axis);
     const float length = ph.Cell.Cell_Lengths[m - 1];
     const int32_t first = First_Atom(p);
-    for (int32_t a = first; a < first + ph.Nat && length != 0.0f; ++a)
-      if (Label_Index_Is_One(Atom(a).Atom_Label)) Atom(a).Value[10 + m] /= length;
+    for (int32_t a = first; a < first + ph.Nat && length != 0.0f; ++a) Atom(a).Value[m - 1] /= length;
   }
 
   float mass = 0.0f, atz = 0.0f;

@@ -123,6 +123,30 @@ TEST(ScatteringListing, TablesAndElectronFactors) {
   EXPECT_EQ(Scatt(1, 1).Scat_Val1, 0.0f);
 }
 
+// A species of type 2 takes its coefficients from the internal X-ray table
+// under its lower-case name; one the table lacks ends the run by name.
+TEST(ScatteringListing, TableCheckedSpecies) {
+  Pcr = Pcr_Control{};
+  Pcr_Pat(1) = Pcr_Pattern{};
+  Pcr_Pat(1).NSCAT = 1;
+  Pcr_Pat(1).JOBTYP = 0;
+  Scatt(1, 1) = Scatt_Tables{};
+  Scatt(1, 1).Scat_Symbol = "FE";
+  Scatt(1, 1).Scat_Type = 2;
+  Scatt(1, 1).Scat_Val1 = -1.2f;
+  setup_test::Listing_Of([] { setup::Write_Scattering_Data(1); });
+  EXPECT_EQ(Scatt(1, 1).Scat_Symbol, "fe");
+  EXPECT_EQ(Scatt(1, 1).Scat_Table_Value[10], 26.0f);
+  EXPECT_NEAR(Scatt(1, 1).Scat_Table_Value[9], 26.0f, 0.1f);  // f at s = 0
+  EXPECT_EQ(Scatt(1, 1).Scat_Val1, -1.2f);
+
+  vdl::messages::Start_Recording();
+  Scatt(1, 1).Scat_Symbol = "Qq";
+  EXPECT_THROW(setup_test::Listing_Of([] { setup::Write_Scattering_Data(1); }), vdl::messages::Recorded_Stop);
+  EXPECT_NE(vdl::messages::Recorded().screen.find("Scattering coefficients NOT FOUND for * Qq   *"),
+            std::string::npos);
+}
+
 // A mode phase: its vectors, a warning for the vector of an atom the phase
 // does not have (a label with trailing blanks is the same atom), the
 // amplitudes; magnetic modes only for Jbt = -6.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cell/metrics.hpp"
 #include "console/output.hpp"
 #include "listing_capture.hpp"
 #include "messages/recording.hpp"
@@ -123,6 +124,39 @@ TEST(PhaseListing, AtzOfASharedFirstSite) {
   EXPECT_EQ(mass, 0.0f);
   EXPECT_EQ(atz, 0.0f);
   EXPECT_NE(vdl::messages::Recorded().screen.find("the first atom has no occupation"), std::string::npos);
+}
+
+// The coordinate along the stacking axis of a layered phase is read in
+// angstroms and becomes a fraction of the cell length: every atom of a
+// crystal phase, the group origin (label index 1) of a rigid-body phase.
+TEST(PhaseListing, LayerCoordinatesBecomeFractions) {
+  Pcr = Pcr_Control{};
+  Phase(1) = Phase_Control{};
+  vdl::symmetry::Set_SpaceGroup("P 1", Phase(1).Spg);
+  vdl::cell::Set_Crystal_Cell({3.0f, 4.0f, 20.0f}, {90.0f, 90.0f, 90.0f}, Phase(1).Cell);
+  Phase(1).Nat = 2;
+  Phase(1).Layer_Axis = 3;
+  for (int32_t a = 1; a <= 2; ++a) {
+    Atom(a) = Atom_Params{};
+    Atom(a).Atom_Type = "C";
+    Atom(a).Value[1] = 0.5f;
+    Atom(a).Value[2] = 5.0f * static_cast<float>(a);
+    Atom(a).Value[4] = 1.0f;
+    Atom(a).Value[13] = 10.0f;
+  }
+  Atom(1).Atom_Label = "C1";
+  Atom(2).Atom_Label = "C2";
+  setup_test::Listing_Of([] { setup::List_Phase_Content(1); });
+  EXPECT_FLOAT_EQ(Atom(1).Value[2], 0.25f);
+  EXPECT_FLOAT_EQ(Atom(2).Value[2], 0.5f);
+  EXPECT_FLOAT_EQ(Atom(1).Value[1], 0.5f);
+  EXPECT_FLOAT_EQ(Atom(1).Value[13], 10.0f);
+
+  Phase(1).Jbt = 4;
+  setup_test::Listing_Of([] { setup::List_Phase_Content(1); });
+  EXPECT_FLOAT_EQ(Atom(1).Value[13], 0.5f);  // the group's origin z
+  EXPECT_FLOAT_EQ(Atom(2).Value[13], 10.0f);
+  EXPECT_FLOAT_EQ(Atom(1).Value[2], 0.25f);
 }
 
 // Profile 7 at 2theta: the S_L and D_L lines, and negative X or Y set to
