@@ -69,7 +69,7 @@ void Write_Symmetry_File_Head(int32_t p) {
   Out(Sym_Unit, "(/,a)", {dashes});
   Out(Sym_Unit, "(a,i2)", {"            SYMMETRY INFORMATION ON PHASE:", p});
   Out(Sym_Unit, "(a,/)", {dashes});
-  if (Phase(p).Isy == 0) Write_Phase_Symmetry_Info(p, Sym_Unit);
+  Write_Phase_Symmetry_Info(p, Sym_Unit);
   vdl::symmetry::Write_SpaceGroup(Phase(p).Spg, Sym_Unit, true);
   const std::string long_dashes = "       " + std::string(49, '-');
   Out(Sym_Unit, "(/,a)", {long_dashes});
@@ -188,10 +188,12 @@ void List_Phase(int32_t p) {
         {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
          " => Number of angle     constraints: ", ph.Ang});
   }
+  // A phase given by a magnetic group has its own listing of it; its
+  // operators are listed when they were read as a Shubnikov group.
+  if (!ph.Shubnikov_Phase || ph.Isy == 2) Write_Phase_Symmetry_Info(p, Listing);
   if (ph.Shubnikov_Phase) {
     vdl::symmetry::Write_Magnetic_Space_Group(ph.Mag_Spg, Listing);
   } else {
-    if (ph.Isy == 0) Write_Phase_Symmetry_Info(p, Listing);
     vdl::symmetry::Write_SpaceGroup(ph.Spg, Listing);
     if (jbt == 1) {
       const std::string magnetic_dashes = "  " + std::string(62, '-');
