@@ -98,13 +98,11 @@ float Layer_Factor(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
 
 }  // namespace
 
-void Check_Supported(int32_t pattern, int32_t phase, bool from_file) {
+void Check_Supported(int32_t pattern, [[maybe_unused]] int32_t phase, bool from_file) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
-  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   if (pc.IXUNIT != 0 && pc.IXUNIT != 1 && pc.IXUNIT != 2)
     Not_Yet_Supported(" Reflections of abscissae other than 2theta, TOF and energy");
   if (pc.IXUNIT == 2 && from_file) Not_Yet_Supported(" Reflections read from a file on energy patterns");
-  if (pp.Npr == 11) Not_Yet_Supported(" The split pseudo-Voigt (Npr = 11)");
 }
 
 // The profile-matching estimate of a reflection without atoms: the net
@@ -346,7 +344,19 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
   } else {
     // The instrumental Gaussian of a resolution file widens every profile,
     // and with it the range of points the reflection reaches.
-    const float h2 = v.GGI + (U + strain) * tan2 + V * v.Tan_T + W + gausiz / cos2;
+    float h2 = v.GGI + (U + strain) * tan2 + V * v.Tan_T + W + gausiz / cos2;
+    if (pp.Npr == 11) {
+      // The split pseudo-Voigt: the right half has widths of its own; each
+      // half has its term in 1/tan^2 on its side of 90 degrees.
+      const bool low = Pattern_Value(1, pattern) + v.Displacement + v.Position <= 90.0f;
+      float right2 = Phase_Value(phase, 48, pattern) + gausiz / cos2 +
+                     (Phase_Value(phase, 46, pattern) + strain) * tan2 + Phase_Value(phase, 47, pattern) * v.Tan_T;
+      if (low)
+        h2 += Phase_Value(phase, 41, pattern) / tan2;
+      else
+        right2 += Phase_Value(phase, 42, pattern) / tan2;
+      v.HL = std::sqrt(std::max(0.0f, right2));
+    }
     v.H = std::sqrt(std::max(0.0f, h2));
   }
   return true;
@@ -464,6 +474,8 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     Arr.HALFG(n, pattern) = v.HG;
     Arr.HALFL(n, pattern) = v.HL;
     Arr.GAM(n, pattern) = v.Eta;
+  } else if (pp.Npr == 11) {
+    Arr.HALFL(n, pattern) = v.HL;
   }
   if (!tof) {
     Arr.REFS(n, 1, pattern) = v.H;

@@ -27,7 +27,7 @@ struct Peak_Values {
   float Displacement = 0.0f;               // sample displacement; Zero + Displacement + Position is the peak
   float Nodes = 0.0f;                      // reflection density at the peak (profile matching)
   float H = 0.0f;                          // total FWHM
-  float HG = 0.0f, HL = 0.0f, Eta = 0.0f;  // profile 7
+  float HG = 0.0f, HL = 0.0f, Eta = 0.0f;  // profile 7; HL also the right half of profile 11
   float GGI = 0.0f, CCI = 0.0f, ALFI = 0.0f, BETI = 0.0f;
   float SL_I = 0.0f, DL_I = 0.0f;  // instrumental S_L and D_L of the resolution file
   float Corr = 0.0f;               // intensity correction with the layer factor

@@ -196,6 +196,33 @@ TEST_F(Reflections_Test, XrayDoubletEqualsTheReference) {
   EXPECT_GT(Arr.GAM(5, 1), 0.0f);
 }
 
+// The split pseudo-Voigt: the left half takes the pattern's widths, the
+// right half its own (U, V, W right in slots 46-48), and each the term in
+// 1/tan^2 of its side of 90 degrees (slots 41 and 42).
+TEST_F(Reflections_Test, SplitPseudoVoigtHalves) {
+  Phase_Pat(1, 1).Npr = 11;
+  const float ur = 0.3f, vr = -0.2f, wr = 0.5f, left = 0.01f, right = 0.02f;
+  Phase_Value(1, 46, 1) = ur;
+  Phase_Value(1, 47, 1) = vr;
+  Phase_Value(1, 48, 1) = wr;
+  Phase_Value(1, 41, 1) = left;
+  Phase_Value(1, 42, 1) = right;
+  Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  const Pattern_Params& p = Pattern(1);
+  int checked_low = 0, checked_high = 0;
+  for (int32_t i = 1; i <= Phase_Pat(1, 1).Nrefl_Phase; ++i) {
+    const double v = Arr.REFS(i, 4, 1), t2 = v / (1.0 - v), t = std::sqrt(t2);
+    const bool low = Arr.REFS(i, 2, 1) <= 90.0f;
+    const double h2 = p.UU[0] * t2 + p.VV[0] * t + p.WW[0] + (low ? left / t2 : 0.0);
+    const double r2 = ur * t2 + vr * t + wr + (low ? 0.0 : right / t2);
+    EXPECT_NEAR(Arr.REFS(i, 1, 1), std::sqrt(std::max(0.0, h2)), 2e-5) << i;
+    EXPECT_NEAR(Arr.HALFL(i, 1), std::sqrt(std::max(0.0, r2)), 2e-5) << i;
+    ++(low ? checked_low : checked_high);
+  }
+  EXPECT_GT(checked_low, 10);
+  EXPECT_GT(checked_high, 10);
+}
+
 // Profile matching without atoms starts each reflection from the net count
 // at its peak divided by its factors.
 TEST_F(Reflections_Test, ProfileMatchingStartingIntensities) {
