@@ -350,7 +350,8 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
       // half has its term in 1/tan^2 on its side of 90 degrees.
       const bool low = Pattern_Value(1, pattern) + v.Displacement + v.Position <= 90.0f;
       float right2 = Phase_Value(phase, 48, pattern) + gausiz / cos2 +
-                     (Phase_Value(phase, 46, pattern) + strain) * tan2 + Phase_Value(phase, 47, pattern) * v.Tan_T;
+                     (Phase_Value(phase, 46, pattern) + strain) * tan2 +
+                     Phase_Value(phase, 47, pattern) * v.Tan_T;
       if (low)
         h2 += Phase_Value(phase, 41, pattern) / tan2;
       else
