@@ -6,6 +6,7 @@
 
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
+#include "single_crystal/magnetic_by_phase.hpp"
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/modulated_kernel.hpp"
@@ -29,7 +30,6 @@ int32_t Flag_Of(const std::array<int32_t, Max_Kvectors + 1>& flags, int32_t m) {
 void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
                                 int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<int32_t>& ih,
                                 const vdl::math3d::Vec3<float>& h, float s2, float& f2) {
-  (void)ih;
   const Phase_Control& ph = Phase(iph);
   switch (ph.Jbt) {
     case 0:
@@ -41,20 +41,20 @@ void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsy
     case 15:
     case -15: {
       const int32_t m = Arr.IHKL(ir, ip);
-      if (Flag_Of(ph.Kvec_Mag_Flags, m) == 1 && ph.MagMat >= 1) Missing_Kernel(iph, "magnetic modulated");
       f2 = 0.0f;
       if (m == 0 || Flag_Of(ph.Kvec_Mod_Flags, m) == 1)
         structure_factors::Calc_StrFac_Modulated(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
+      f2 += Modulated_Magnetic_Part({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2});
       return;
     }
     case 4: Missing_Kernel(iph, "rigid-body");
     case 1:
-    case -1: Missing_Kernel(iph, "magnetic");
+    case -1:
     case 5:
-    case -5: Missing_Kernel(iph, "user magnetic-model");
-    case -6: Missing_Kernel(iph, "nuclear and magnetic symmetry-mode");
+    case -5:
     case 10:
-    case -10: Missing_Kernel(iph, "crystal and magnetic");
+    case -10: Calc_Sxtal_Magnetic_Kind({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2}, ih, f2); return;
+    case -6: Missing_Kernel(iph, "nuclear and magnetic symmetry-mode");
     default:
       // A kind without a kernel scatters nothing; the slot never keeps the
       // value of an earlier reflection.

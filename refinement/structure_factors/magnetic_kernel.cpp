@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "run_state/run_state.hpp"
@@ -141,7 +142,8 @@ void Prepare_Moments(int32_t phase, int32_t pattern, int32_t offset, int32_t nat
 
 void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                    int32_t atom_offset, int32_t icent, const V3& h_in, float s2, float& f2,
-                   const Magnetic_Domain_Args* dom, Moment_Model model) {
+                   const Magnetic_Domain_Args* dom, Moment_Model model,
+                   std::span<const float> form_factors = {}, bool want_derivatives = true) {
   const Phase_Control& ph = Phase(phase);
   const bool helix = model == Moment_Model::Helix;
   const int32_t ajbt = std::abs(ph.Jbt);
@@ -174,7 +176,7 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
   const float sigma = k <= ph.Nvk / 2 ? -1.0f : (equiv(k) != 0 ? -1.0f : 1.0f);
   const float rs = rho * sigma;
   const Axis_Metric metric = Phase_Axis_Metric(phase, pattern);
-  const bool deriv = Atom_Derivatives_On(phase);
+  const bool deriv = want_derivatives && Atom_Derivatives_On(phase);
 
   // Operators: rotated indices and phases, and the magnetic matrices of
   // every set (the inversion partners of the anti-centre case follow).
@@ -268,7 +270,9 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
           w.dB[l][i][q] = c == 1 ? Two_Pi * w.dB[l][i][q] : 0.0f;
         }
       }
-    const float f = Magnetic_Form_Factor(pattern, g, s2);
+    const float f = static_cast<std::size_t>(j) <= form_factors.size()
+                        ? form_factors[static_cast<std::size_t>(j - 1)]
+                        : Magnetic_Form_Factor(pattern, g, s2);
     w.p0 = static_cast<float>(kconst * std::exp(-static_cast<double>(v[3]) * s2) * static_cast<double>(f));
     w.p = static_cast<float>(kconst * std::exp(-static_cast<double>(v[3]) * s2) * static_cast<double>(v[4]) *
                              static_cast<double>(f));
@@ -471,6 +475,13 @@ void Calc_StrFac_Magnetic(int32_t pattern, int32_t reflection, int32_t phase, in
                           const Magnetic_Domain_Args* domain) {
   Magnetic_Core(pattern, reflection, phase, nsym, nat, atom_offset, icent, h, s2, f2, domain,
                 Moment_Model::Operators);
+}
+
+void Magnetic_Value_From_Table(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                               int32_t atom_offset, int32_t icent, const V3& h, float s2, float& f2,
+                               std::span<const float> form_factors, const Magnetic_Domain_Args* domain) {
+  Magnetic_Core(pattern, reflection, phase, nsym, nat, atom_offset, icent, h, s2, f2, domain,
+                Moment_Model::Operators, form_factors, false);
 }
 
 void Calc_StrFac_Magnetic_Helix(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,

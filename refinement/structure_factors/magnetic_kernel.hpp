@@ -40,6 +40,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "math3d/vectors3d.hpp"
@@ -67,6 +68,14 @@ struct Magnetic_Domain_Args {
 void Calc_StrFac_Magnetic(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                           int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                           float& f2, const Magnetic_Domain_Args* domain = nullptr);
+
+// Calc_StrFac_Magnetic without derivatives, the form factor of atom j
+// (1..nat) taken from form_factors[j - 1] (atoms past its end evaluate
+// theirs): the single-crystal kernels' work tables.
+void Magnetic_Value_From_Table(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                               int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h,
+                               float s2, float& f2, std::span<const float> form_factors,
+                               const Magnetic_Domain_Args* domain = nullptr);
 
 // The helix model: the half factor is always 1/2, a centre with time
 // reversal only makes the phase acentric (the operators are not doubled).

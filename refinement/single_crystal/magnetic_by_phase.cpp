@@ -1,0 +1,209 @@
+#include "single_crystal/magnetic_by_phase.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intensities/int_reader.hpp"
+#include "run_state/run_messages.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/nucmag_joint.hpp"
+#include "structure_factors/phase_kernels.hpp"
+
+namespace qd::single_crystal {
+namespace {
+
+namespace sf = structure_factors;
+
+constexpr int32_t Chir_Frac_Column = 39;
+
+[[noreturn]] void Refuse(int32_t iph, std::string_view what, std::string_view detail) {
+  Print_Message(" Structure factors of " + std::string(what) + " (phase " + std::to_string(iph) + ", " +
+                std::string(detail) + ") for single-crystal data: not yet supported");
+  Stop_Run(1);
+  std::abort();  // a stop routine that returns
+}
+
+// The kernels' derivatives of several calls, each weighted as its value
+// enters the result; DERIV keeps what it held before the first call.
+struct Weighted_Derivatives {
+  int32_t n = 0;
+  std::vector<float> base, sum;
+
+  Weighted_Derivatives() {
+    if (Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2) n = std::clamp(Pcr.NREFPAR, 0, Dim.MaxPARAM);
+    base.resize(static_cast<std::size_t>(n));
+    sum.assign(static_cast<std::size_t>(n), 0.0f);
+    for (int32_t i = 1; i <= n; ++i) {
+      base[static_cast<std::size_t>(i - 1)] = Arr.DERIV(i);
+      Arr.DERIV(i) = 0.0f;
+    }
+  }
+  // Takes the derivatives of the call just made with weight w.
+  void Take(float w) {
+    for (int32_t i = 1; i <= n; ++i) {
+      sum[static_cast<std::size_t>(i - 1)] += w * Arr.DERIV(i);
+      Arr.DERIV(i) = 0.0f;
+    }
+  }
+  void Finish() {
+    for (int32_t i = 1; i <= n; ++i)
+      Arr.DERIV(i) = base[static_cast<std::size_t>(i - 1)] + sum[static_cast<std::size_t>(i - 1)];
+  }
+  void Add(int32_t param, float v) const {
+    if (n > 0 && param >= 1 && param <= Dim.MaxPARAM) Arr.DERIV(param) += v;
+  }
+};
+
+const Magnetic_Domain_Set* Domains_Of(int32_t iph) {
+  const int32_t set = Phase(iph).Dom_Set;
+  if (set < 1 || set > Max_Dom_Sets) return nullptr;
+  const Magnetic_Domain_Set& d = MagDom(set);
+  return d.N_Dom >= 1 ? &d : nullptr;
+}
+
+sf::Magnetic_Domain_Args Domain_Args(const Magnetic_Domain_Set& d, int32_t e, bool opposite) {
+  sf::Magnetic_Domain_Args a;
+  const auto k = static_cast<std::size_t>(e);
+  a.Chirality = opposite;
+  a.Matrix = d.Dom_Rot[k];
+  if (d.Dom_Trans_Given)
+    a.Shift = vdl::math3d::Vec3<float>{d.Dom_Trans[k][0], d.Dom_Trans[k][1], d.Dom_Trans[k][2]};
+  a.Option = d.Dom_Twin ? 'T' : 'N';
+  return a;
+}
+
+// sum_d p(d) eval(domain d) (+ c(d) eval(domain d, opposite sense)) with the
+// population derivatives; the last population is the dependent one.
+template <class Eval>
+float Domain_Sum(const Magnetic_Domain_Set& d, bool chirality, Eval&& eval) {
+  const int32_t nd = std::clamp(d.N_Dom, 0, Max_Domains);
+  std::array<float, Max_Domains> m{}, cm{};
+  Weighted_Derivatives w;
+  float total = 0.0f;
+  for (int32_t e = 0; e < nd; ++e) {
+    const auto k = static_cast<std::size_t>(e);
+    sf::Magnetic_Domain_Args a = Domain_Args(d, e, false);
+    m[k] = eval(&a);
+    w.Take(d.Dom_Pop[k][0]);
+    total += d.Dom_Pop[k][0] * m[k];
+    if (!chirality) continue;
+    a.Chirality = true;
+    cm[k] = eval(&a);
+    w.Take(d.Dom_Pop[k][1]);
+    total += d.Dom_Pop[k][1] * cm[k];
+  }
+  w.Finish();
+  const auto last = static_cast<std::size_t>(nd - 1);
+  for (int32_t e = 0; e < nd; ++e) {
+    const auto k = static_cast<std::size_t>(e);
+    if (chirality) {
+      w.Add(d.Dom_Pop_Param[k][0], d.Dom_Pop_Code[k][0] * (m[k] - cm[last]));
+      w.Add(d.Dom_Pop_Param[k][1], d.Dom_Pop_Code[k][1] * (cm[k] - cm[last]));
+    } else if (k < last) {
+      w.Add(d.Dom_Pop_Param[k][0], d.Dom_Pop_Code[k][0] * (m[k] - m[last]));
+    }
+  }
+  return total;
+}
+
+// (1 - x) A + x B of the two senses, x = Chir_frac of the phase.
+template <class Eval>
+float Chirality_Mixture(const Magnetic_Call& c, Eval&& eval) {
+  const float x = Phase_Value(c.iph, Chir_Frac_Column, c.ip);
+  Weighted_Derivatives w;
+  sf::Magnetic_Domain_Args plain, opposite;
+  opposite.Chirality = true;
+  const float a = eval(&plain);
+  w.Take(1.0f - x);
+  const float b = eval(&opposite);
+  w.Take(x);
+  w.Finish();
+  w.Add(Phase_Param_No(c.iph, Chir_Frac_Column, c.ip), Phase_Code(c.iph, Chir_Frac_Column, c.ip) * (b - a));
+  return (1.0f - x) * a + x * b;
+}
+
+Magnetic_Kernel_Fn Choose(const Magnetic_Call& c, Magnetic_Mode mode, const Magnetic_Kernels& k) {
+  const Phase_Control& ph = Phase(c.iph);
+  if (mode == Magnetic_Mode::Full && ph.Hel == 2) return k.Helix;
+  if (mode != Magnetic_Mode::Modulated && ph.Isy == -2) {
+    if (k.Basis == nullptr) Refuse(c.iph, "basis-function magnetic phases", "Isy = -2");
+    return k.Basis;
+  }
+  return k.Operators;
+}
+
+}  // namespace
+
+const Magnetic_Kernels& Refinement_Magnetic_Kernels() {
+  static const Magnetic_Kernels k{&sf::Calc_StrFac_Magnetic, &sf::Calc_StrFac_Magnetic_Helix, nullptr};
+  return k;
+}
+
+float Magnetic_Evaluation(const Magnetic_Call& c, Magnetic_Mode mode, const Magnetic_Kernels& k) {
+  const Magnetic_Kernel_Fn x = Choose(c, mode, k);
+  const auto eval = [&](const sf::Magnetic_Domain_Args* a) {
+    float f = 0.0f;
+    x(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, f, a);
+    return f;
+  };
+  const Magnetic_Domain_Set* d = mode == Magnetic_Mode::Modulated ? nullptr : Domains_Of(c.iph);
+  if (d != nullptr) return Domain_Sum(*d, mode == Magnetic_Mode::Full && d->Dom_Chiral, eval);
+  if (mode != Magnetic_Mode::Nuclear && Phase(c.iph).Chirality_Flag) return Chirality_Mixture(c, eval);
+  return eval(nullptr);
+}
+
+void Calc_Sxtal_Magnetic_Kind(const Magnetic_Call& c, const vdl::math3d::Vec3<int32_t>& ih, float& f2) {
+  const Phase_Control& ph = Phase(c.iph);
+  float& stored = sf::Magnetic_Part(c.ir, c.ip);
+  switch (std::abs(ph.Jbt)) {
+    case 1:
+      f2 = Magnetic_Evaluation(c, Magnetic_Mode::Full, Refinement_Magnetic_Kernels());
+      stored = f2;
+      return;
+    case 5:
+      sf::Calc_StrFac_Magnetic_User(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent,
+                                    {ih[0], ih[1], ih[2]}, c.h, c.s2, f2);
+      stored = f2;
+      return;
+    case 10: break;
+    default: return;
+  }
+  if (intensities::Int_Data(c.iph, c.ip).Itypdata == 2)
+    Refuse(c.iph, "crystal and magnetic phases from flipping ratios", "Jbt = " + std::to_string(ph.Jbt));
+  float nuclear = 0.0f, magnetic = 0.0f;
+  if (ph.Isy == 2) {
+    const auto joint = [&](const sf::Magnetic_Domain_Args* a) {
+      float m = 0.0f;
+      sf::Calc_StrFac_NucMag_Joint(c.ip, c.ir, c.iph, c.nat, c.atom_offset, c.icent, c.h, c.s2, nuclear, m,
+                                   a);
+      return m;
+    };
+    const Magnetic_Domain_Set* d = Domains_Of(c.iph);
+    magnetic = d != nullptr ? Domain_Sum(*d, false, joint) : joint(nullptr);
+  } else if (Arr.IHKL(c.ir, c.ip) == 0) {
+    if (Arr.ICOD(c.ir, c.ip) > 0 || Arr.IWW(c.ir, c.ip) > 0)
+      sf::Calc_StrFac_Crystal(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, nuclear);
+    if ((ph.MagMat >= 1 && ph.Nvk == 0) || ph.Mag_Symm_Below == 1)
+      magnetic = Magnetic_Evaluation(c, Magnetic_Mode::Nuclear, Refinement_Magnetic_Kernels());
+  } else {
+    magnetic = Magnetic_Evaluation(c, Magnetic_Mode::Full, Refinement_Magnetic_Kernels());
+  }
+  f2 = nuclear + magnetic;
+  stored = magnetic;
+}
+
+float Modulated_Magnetic_Part(const Magnetic_Call& c) {
+  const Phase_Control& ph = Phase(c.iph);
+  const int32_t m = Arr.IHKL(c.ir, c.ip);
+  if (m < 0 || m > Max_Kvectors || ph.Kvec_Mag_Flags[static_cast<std::size_t>(m)] != 1 || ph.MagMat < 1)
+    return 0.0f;
+  const float v = Magnetic_Evaluation(c, Magnetic_Mode::Modulated, Refinement_Magnetic_Kernels());
+  sf::Magnetic_Part(c.ir, c.ip) = v;
+  return v;
+}
+
+}  // namespace qd::single_crystal
