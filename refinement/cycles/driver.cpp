@@ -23,6 +23,7 @@
 #include "run_state/run_state.hpp"
 #include "structure_factors/magnetic_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
+#include "structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::cycles {
 
@@ -413,6 +414,10 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     Write_Cycle_Listing(n, 123);
     break;
   }
+  // The last shifts of group origins, angles and internal coordinates put
+  // their atoms in place for the final output.
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+    if (Phase(q).Jbt == 4) structure_factors::Place_Rigid_Body_Atoms(q, Phase(q).Nat, First_Atom(q) - 1);
   if (anyneg) {
     console::Print_Message_Con("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
     console::Print_Message_Con("Check the FWHM in the list of reflections given in the OUT file ...");

@@ -1,6 +1,7 @@
 #include "rigid_body/molecules.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -132,6 +133,78 @@ void Zmatrix_to_Cartesian_RB(Molecule_RB& m) {
   m.Coords = x;
   m.Type = vdl::Padded(m.Type, 4);
   m.Type[0] = 'C';
+}
+
+namespace {
+
+// A value and its derivative with respect to one coordinate.
+struct Dual {
+  double v = 0.0, d = 0.0;
+};
+Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
+Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
+Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+Dual Cos(Dual a) { return {std::cos(a.v), -std::sin(a.v) * a.d}; }
+Dual Sin(Dual a) { return {std::sin(a.v), std::cos(a.v) * a.d}; }
+using DV = std::array<Dual, 3>;
+DV Minus(const DV& a, const DV& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+DV Cross(const DV& a, const DV& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+DV Unit_Dual(const DV& a) {
+  const Dual q = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+  if (q.v <= 0.0) return {};
+  const double n = std::sqrt(q.v), dn = q.d / (2.0 * n);
+  DV u{};
+  for (std::size_t i = 0; i < 3; ++i) u[i] = {a[i].v / n, (a[i].d * n - a[i].v * dn) / (n * n)};
+  return u;
+}
+
+}  // namespace
+
+std::vector<V3> Zmatrix_Position_Derivs(const Molecule_RB& m) {
+  const int32_t n = std::max(m.N_Atoms, 0);
+  const auto nn = static_cast<std::size_t>(n);
+  std::vector<V3> out(nn * nn * 3, V3{});
+  constexpr double rad = 0.017453292519943295;
+  std::vector<DV> x(nn);
+  for (std::size_t j = 1; j < nn; ++j)
+    for (std::size_t c = 0; c < 3; ++c) {
+      // The coordinates of every atom, coordinate c of atom j the variable.
+      const auto q = [&](std::size_t k, std::size_t i) {
+        const double v = static_cast<double>(m.Coords[k][i]) * (i == 0 ? 1.0 : rad);
+        return Dual{v, k == j && i == c ? 1.0 : 0.0};
+      };
+      for (std::size_t k = 0; k < nn; ++k) {
+        DV& p = x[k];
+        p = {};
+        if (k == 1) {
+          p[0] = q(1, 0);
+        } else if (k == 2) {
+          const Dual d = q(2, 0), a = q(2, 1);
+          p[0] = m.Conn[2][0] == 1 ? d * Cos(a) : x[1][0] - d * Cos(a);
+          p[1] = d * Sin(a);
+        } else if (k >= 3) {
+          const auto& r = m.Conn[k];
+          if (r[0] < 1 || r[1] < 1 || r[2] < 1) {
+            for (std::size_t i = 0; i < 3; ++i) p[i] = {static_cast<double>(m.Coords[k][i]), 0.0};
+            continue;
+          }
+          const DV& A = x[static_cast<std::size_t>(r[0] - 1)];
+          const DV& B = x[static_cast<std::size_t>(r[1] - 1)];
+          const DV& C = x[static_cast<std::size_t>(r[2] - 1)];
+          const DV u = Unit_Dual(Minus(B, A));
+          const DV w = Unit_Dual(Cross(Minus(B, A), Minus(C, B)));
+          const DV v = Cross(w, u);
+          const Dual d = q(k, 0), ca = Cos(q(k, 1)), sa = Sin(q(k, 1)), t = q(k, 2);
+          for (std::size_t i = 0; i < 3; ++i)
+            p[i] = A[i] + d * ca * u[i] + d * sa * Cos(t) * v[i] + d * sa * Sin(t) * w[i];
+        }
+        if (k >= j)
+          for (std::size_t i = 0; i < 3; ++i) out[(k * nn + j) * 3 + c][i] = static_cast<float>(p[i].d);
+      }
+    }
+  return out;
 }
 
 void Cartesian_to_Fractional_RB(Molecule_RB& m, const M3& orth_cr) {

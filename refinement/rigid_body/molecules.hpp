@@ -56,6 +56,13 @@ int32_t Check_Zmatrix_References(const Molecule_RB& m);
 // coordinate letter becomes "C".
 void Zmatrix_to_Cartesian_RB(Molecule_RB& m);
 
+// The derivatives of the molecule-frame positions that
+// Zmatrix_to_Cartesian_RB gives a Z-matrix molecule with respect to its
+// internal coordinates (distance in A, bond angle and torsion in radians):
+// element (k n + j) 3 + c is dX_k/dq_jc for atoms k, j (0-based) and
+// coordinate c. Zero for j after k.
+std::vector<V3> Zmatrix_Position_Derivs(const Molecule_RB& m);
+
 // Molecule-frame Cartesian coordinates turned into fractional ones:
 // centre + orth_cr . (Euler . v); the letter becomes "F", the molecule is
 // in the crystal.

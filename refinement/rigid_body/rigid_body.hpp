@@ -69,6 +69,9 @@ struct Rigid_Groups {
   std::vector<V3> AT_LOCAL;    // internal Cartesian position before the rotation M
   std::vector<float> AT_MASS;  // the atom's share in a centre of mass, 0 when it has none
   std::vector<int32_t> CHAIN_FIRST, CHAIN_NAT;
+  // Per chain: the molecule-frame position derivatives of its atoms with
+  // respect to their internal coordinates (Zmatrix_Position_Derivs).
+  std::vector<std::vector<V3>> CHAIN_DX;
 };
 
 extern Rigid_Groups RB;

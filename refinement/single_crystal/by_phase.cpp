@@ -10,6 +10,7 @@
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/modulated_kernel.hpp"
+#include "structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::single_crystal {
 namespace {
@@ -47,7 +48,9 @@ void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsy
       f2 += Modulated_Magnetic_Part({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2});
       return;
     }
-    case 4: Missing_Kernel(iph, "rigid-body");
+    case 4:
+      structure_factors::Calc_StrFac_Rigid_Body(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
+      return;
     case 1:
     case -1:
     case 5:

@@ -17,7 +17,8 @@ std::string Orientation_File_Name(int32_t phase);
 
 // The Z-matrix molecules of the phase rebuilt and placed (after its group
 // set-up); a molecule whose atoms refer to atoms that are not earlier ones
-// of it ends the run naming the atom.
-void Place_Molecule_Atoms(int32_t phase);
+// of it ends the run naming the atom. Listed in the first cycle unless
+// listing is false.
+void Place_Molecule_Atoms(int32_t phase, bool listing = true);
 
 }  // namespace qd::structure_factors::detail

@@ -57,16 +57,83 @@ std::string Two_Chars(const std::string& type) {
   return t;
 }
 
-// The set-up of the phase when the model has changed since its last one.
-void Check_Setup(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset) {
+// The set-up of the phase when the model has changed since its last one:
+// the full one for the kernel with derivatives, any for the other.
+void Check_Setup(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset, bool full) {
   rb::Size_Rigid_Groups(std::max(atom_offset + nat, 1), std::max(Pcr.NPHASE, phase));
   if (rb::RB.Serial_Seen != rb::Model_Serial) {
     std::fill(rb::RB.RB_READY.begin(), rb::RB.RB_READY.end(), 0);
     rb::RB.Serial_Seen = rb::Model_Serial;
   }
-  if (rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] == 0) {
-    Setup_Rigid_Groups(pattern, phase, nat, atom_offset);
+  const int32_t ready = rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)];
+  // A reduced set-up lacks the TLS tensors and generated groups.
+  if (full ? ready != 1 : ready == 0) {
+    if (full)
+      Setup_Rigid_Groups(pattern, phase, nat, atom_offset);
+    else
+      Setup_Atom_Groups(phase, nat, atom_offset);
     detail::Place_Molecule_Atoms(phase);
+  }
+}
+
+// The first atom of the group of atom a.
+int32_t Group_Head(int32_t a, int32_t atom_offset) {
+  while (a > atom_offset + 1 && rb::RB.AT_GRPNUM[static_cast<std::size_t>(a - 1)] != 1) --a;
+  return a;
+}
+
+// The derivatives over the internal coordinates of the molecule atoms up to
+// atom a of the chain that starts at head, for the Cartesian gradient g at a.
+void Add_Chain_Derivs(int32_t head, int32_t a, const rb::M3& euler, const std::array<double, 3>& g) {
+  const rb::Rigid_Groups& st = rb::RB;
+  std::size_t mi = 0;
+  while (mi < st.CHAIN_FIRST.size() && st.CHAIN_FIRST[mi] != head) ++mi;
+  if (mi >= st.CHAIN_DX.size()) return;
+  const std::size_t n = static_cast<std::size_t>(st.CHAIN_NAT[mi]);
+  const std::size_t k = static_cast<std::size_t>(a - head);
+  const std::vector<rb::V3>& dx = st.CHAIN_DX[mi];
+  if (k >= n || dx.size() < n * n * 3) return;
+  for (std::size_t j = 1; j <= k; ++j)
+    for (std::size_t c = 0; c < 3; ++c) {
+      const rb::V3 d = m3::Mat_Vec(euler, dx[(k * n + j) * 3 + c]);
+      Add_Deriv(head + static_cast<int32_t>(j), 9 + static_cast<int32_t>(c),
+                g[0] * d[0] + g[1] * d[1] + g[2] * d[2]);
+    }
+}
+
+// A gradient sign g over the Cartesian position of atom r handed to the
+// parameters that move it: its fractional position when free; else the
+// origin (through dtrans), the angles and the internal coordinates of its
+// group. Satellite atoms pass nothing further.
+void Push_Reference_Gradient(int32_t r, const rb::V3& g, double sign, int32_t atom_offset, const rb::M3& cr,
+                             std::vector<std::array<double, 3>>& dtrans) {
+  const rb::Rigid_Groups& st = rb::RB;
+  const std::size_t ir = static_cast<std::size_t>(r - 1);
+  std::array<double, 3> gf{};
+  for (std::size_t m = 0; m < 3; ++m) gf[m] = sign * (cr[0][m] * g[0] + cr[1][m] * g[1] + cr[2][m] * g[2]);
+  const int32_t rg = st.AT_GROUP[ir];
+  if (st.AT_GRPNUM[ir] == 0 || rg <= 0) {
+    for (int32_t m = 0; m < 3; ++m) Add_Deriv(r, 1 + m, gf[static_cast<std::size_t>(m)]);
+    return;
+  }
+  const rb::Group& grp = st.Groups[static_cast<std::size_t>(rg - 1)];
+  if (std::abs(grp.Kind) == 2) return;
+  const auto dot = [&](const rb::V3& d) { return sign * (g[0] * d[0] + g[1] * d[1] + g[2] * d[2]); };
+  for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(rg - 1)][m] += gf[m];
+  const int32_t head = Group_Head(r, atom_offset);
+  const std::array<int32_t, 3> angle_slot = {7, 8, 15};
+  for (std::size_t k = 0; k < 3; ++k)
+    Add_Deriv(head, angle_slot[k], dot(m3::Mat_Vec(grp.DM_Rot[k], st.AT_LOCAL[ir])));
+  if (std::abs(grp.Kind) == 4) {
+    Add_Chain_Derivs(head, r, grp.M_Rot, {sign * g[0], sign * g[1], sign * g[2]});
+    return;
+  }
+  const Atom_Params& ra = Atom(r);
+  const rb::M3 jr = m3::Mat_Mul(grp.M_Rot, rb::Internal_Jacobian(ra.Mag == 1 || ra.Mag == 2 ? ra.Mag : 0,
+                                                                 {ra.Value[8], ra.Value[9], ra.Value[10]}));
+  for (int32_t k = 0; k < 3; ++k) {
+    const std::size_t kk = static_cast<std::size_t>(k);
+    Add_Deriv(r, 9 + k, dot({jr[0][kk], jr[1][kk], jr[2][kk]}));
   }
 }
 
@@ -75,7 +142,7 @@ void Check_Setup(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offse
 void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                             int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                             float& f2) {
-  Check_Setup(pattern, phase, nat, atom_offset);
+  Check_Setup(pattern, phase, nat, atom_offset, true);
   const rb::Rigid_Groups& st = rb::RB;
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
@@ -268,8 +335,8 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
       for (int32_t p = 0; p < 21; ++p)
         Add_Phase_Deriv(phase, w.Tls->TLS_Slot + 1 + p, pattern, dF(w, z, w.dT[static_cast<std::size_t>(p)]));
     const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
-    // A Z-matrix molecule moves with its centre and angles; its internal
-    // coordinates get no derivatives.
+    // A Z-matrix molecule moves with its centre, its angles and the
+    // internal coordinates of its atoms.
     const bool chain = std::abs(g.Kind) == 4;
     // The Cartesian gradient N^t dF/dx, with that of the TLS displacement
     // (which the origin does not move).
@@ -283,8 +350,7 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
     }
     const auto dot = [&](const rb::V3& d) { return gc[0] * d[0] + gc[1] * d[1] + gc[2] * d[2]; };
     // The group's first atom carries its origin and angles.
-    int32_t head = a;
-    while (head > atom_offset + 1 && st.AT_GRPNUM[static_cast<std::size_t>(head - 1)] != 1) --head;
+    const int32_t head = Group_Head(a, atom_offset);
     const rb::V3& local = st.AT_LOCAL[ia];
     const std::array<int32_t, 3> angle_slot = {7, 8, 15};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -292,19 +358,38 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
       // have one reference atom: those angles are the reference group's.
       int32_t owner = head;
       if (std::abs(g.Kind) == 2 && k < 2) {
-        if (g.Ref_Atom[1] != 0) continue;
+        if (g.Ref_Atom[1] != 0) continue;  // from the reference atoms, below
         owner = g.Ref_Atom[0];
         while (owner > atom_offset + 1 && st.AT_GRPNUM[static_cast<std::size_t>(owner - 1)] != 1) --owner;
       }
       Add_Deriv(owner, angle_slot[k], dot(m3::Mat_Vec(g.DM_Rot[k], local)));
     }
-    if (!chain) {
+    if (chain) {
+      Add_Chain_Derivs(head, a, g.M_Rot, gc);
+    } else {
       const rb::M3 jm = m3::Mat_Mul(g.M_Rot,
                                     rb::Internal_Jacobian(atom.Mag == 1 || atom.Mag == 2 ? atom.Mag : 0,
                                                           {atom.Value[8], atom.Value[9], atom.Value[10]}));
       for (int32_t k = 0; k < 3; ++k) {
         const std::size_t kk = static_cast<std::size_t>(k);
         Add_Deriv(a, 9 + k, dot({jm[0][kk], jm[1][kk], jm[2][kk]}));
+      }
+    }
+    // Theta and Phi of a satellite with two reference atoms are those of the
+    // direction from the second to the first: they move with both atoms.
+    if (std::abs(g.Kind) == 2 && g.Ref_Atom[1] != 0) {
+      const rb::M3& cr = ph.Cell.Cr_Orth_cel;
+      const rb::V3 v = m3::Mat_Vec(cr, {g.Ref_Xyz[0][0] - g.Ref_Xyz[1][0], g.Ref_Xyz[0][1] - g.Ref_Xyz[1][1],
+                                        g.Ref_Xyz[0][2] - g.Ref_Xyz[1][2]});
+      const double x = v[0], y = v[1], zc = v[2];
+      const double rho2 = x * x + y * y, r2 = rho2 + zc * zc, rho = std::sqrt(rho2);
+      if (rho > 1.0e-8 && r2 > 0.0) {
+        const double dth = dot(m3::Mat_Vec(g.DM_Rot[0], local)), dph = dot(m3::Mat_Vec(g.DM_Rot[1], local));
+        const rb::V3 gv = {static_cast<float>(dth * x * zc / (r2 * rho) - dph * y / rho2),
+                           static_cast<float>(dth * y * zc / (r2 * rho) + dph * x / rho2),
+                           static_cast<float>(-dth * rho / r2)};
+        Push_Reference_Gradient(g.Ref_Atom[0], gv, 1.0, atom_offset, cr, dtrans);
+        Push_Reference_Gradient(g.Ref_Atom[1], gv, -1.0, atom_offset, cr, dtrans);
       }
     }
     // The origin: a satellite's is its first reference atom, which moves
@@ -345,6 +430,56 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
     for (int32_t m = 0; m < 3; ++m)
       Add_Deriv(a, 12 + m, dtrans[static_cast<std::size_t>(gn - 1)][static_cast<std::size_t>(m)]);
   }
+}
+
+void Calc_StrFac_Rigid_Sxtal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                             int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                             float& f2) {
+  Check_Setup(pattern, phase, nat, atom_offset, false);
+  const rb::Rigid_Groups& st = rb::RB;
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const bool acentric = icent == 1;
+  const int32_t jtyp = std::abs(pp.Jtyp);
+  Cx U{}, V{};
+  for (int32_t j = 1; j <= nat; ++j) {
+    const int32_t a = atom_offset + j;
+    const auto& par = Atom(a).Value;
+    const bool free_atom = st.AT_GRPNUM[static_cast<std::size_t>(a - 1)] == 0;
+    Cx C{};
+    for (int32_t op = 1; op <= nsym; ++op) {
+      const vdl::symmetry::Sym_Op& s = ph.Spg.Operators[static_cast<std::size_t>(op - 1)];
+      std::array<double, 3> hr{};
+      for (int m = 0; m < 3; ++m)
+        hr[m] = h[0] * static_cast<double>(s.Rotation[0][m]) + h[1] * static_cast<double>(s.Rotation[1][m]) +
+                h[2] * static_cast<double>(s.Rotation[2][m]);
+      double t = 1.0;
+      if (free_atom)
+        t = std::exp(-(par[12] * hr[0] * hr[0] + par[13] * hr[1] * hr[1] + par[14] * hr[2] * hr[2] +
+                       2.0 * (par[15] * hr[0] * hr[1] + par[16] * hr[0] * hr[2] + par[17] * hr[1] * hr[2])));
+      const double phi = Two_Pi *
+                         (hr[0] * par[0] + hr[1] * par[1] + hr[2] * par[2] + h[0] * s.Translation[0] +
+                          h[1] * s.Translation[1] + h[2] * s.Translation[2]);
+      C += Cx(t * std::cos(phi), acentric ? t * std::sin(phi) : 0.0);
+    }
+    float f = 1.0f, fpp = 0.0f;
+    Species_Form_Factor(pattern, Atom_Species(a, 1, pattern), jtyp, s2, f, fpp);
+    const double w = static_cast<double>(par[4]) * std::exp(-static_cast<double>(par[3]) * s2);
+    U += w * f * C;
+    V += w * fpp * C;
+  }
+  // F(h) = U + i V.
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    U += Arr.ASFA(reflection, pattern) / ph.Sf_Mult;
+    U += Cx(0.0, Arr.BSFA(reflection, pattern) / ph.Sf_Mult);
+  } else {
+    const Cx F = U + Cx(0.0, 1.0) * V;
+    Arr.ASFA(reflection, pattern) = static_cast<float>(ph.Sf_Mult * F.real());
+    Arr.BSFA(reflection, pattern) = static_cast<float>(ph.Sf_Mult * F.imag());
+  }
+  const bool single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  const double F2 = single ? std::norm(U + Cx(0.0, 1.0) * V) : std::norm(U) + std::norm(V);
+  f2 = static_cast<float>(F2 * static_cast<double>(ph.Sf_Mult_Sq));
 }
 
 }  // namespace qd::structure_factors

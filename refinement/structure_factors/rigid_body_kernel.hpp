@@ -33,6 +33,34 @@ namespace qd::structure_factors {
 // group or the atom.
 void Setup_Rigid_Groups(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset);
 
+// The atoms of the groups and molecules of phase placed by the present
+// origins, angles, internal coordinates and tensors, as the full set-up
+// places them, without any listing: after the last cycle's shifts, so that
+// the rewritten control file and the structure files show the group atoms
+// where the refined parameters put them.
+void Place_Rigid_Body_Atoms(int32_t phase, int32_t nat, int32_t atom_offset);
+
+// The reduced set-up of the kernel without derivatives: standard groups
+// (kind 1), satellites and chains placed as Setup_Rigid_Groups places
+// them, with the same refusals; TLS and generated groups (kinds 5 and 3)
+// and any other code keep the atom positions they have (those of the last
+// full set-up or of the control file) and are read without TLS tensors or
+// centre of mass. No listing, orientation file or Uij conversion. A phase
+// set up this way is set up again in full by Calc_StrFac_Rigid_Body.
+void Setup_Atom_Groups(int32_t phase, int32_t nat, int32_t atom_offset);
+
+// F2 of one reflection of a rigid-body phase without derivatives, for the
+// single-crystal simulation and the global searches: the arguments and
+// results of Calc_StrFac_Rigid_Body (ASFA, BSFA, the stored partial
+// structure factor of Irf 3 and -4, Friedel mean or |F(h)|^2), group atoms
+// without anisotropic displacement, free atoms with the betas of positions
+// 13-18. The phase is set up (by Setup_Atom_Groups unless a full set-up of
+// the same model exists) at its first call after rigid_body::Model_Serial
+// has changed.
+void Calc_StrFac_Rigid_Sxtal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                             int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                             float& f2);
+
 // F2 of one reflection of a rigid-body phase, the crystal kernel's
 // arguments and results (ASFA, BSFA, FHASEN, Friedel mean or the
 // single-crystal |F(h)|^2, times Sf_Mult_Sq). The phase is set up again at

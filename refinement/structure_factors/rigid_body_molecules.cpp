@@ -37,14 +37,14 @@ int32_t Nearest(float v) { return std::fabs(v) < 1.0e6f ? static_cast<int32_t>(s
 
 }  // namespace
 
-void Place_Molecule_Atoms(int32_t phase) {
+void Place_Molecule_Atoms(int32_t phase, bool listing) {
   rb::Rigid_Groups& s = rb::RB;
   const std::size_t ip = static_cast<std::size_t>(phase - 1);
   if (ip >= s.NCHAIN_PH.size() || s.NCHAIN_PH[ip] <= 0) return;
   int32_t first = 0;
   for (std::size_t q = 0; q < ip; ++q) first += std::max(s.NCHAIN_PH[q], 0);
   const Phase_Control& ph = Phase(phase);
-  const bool listed = rb::Cycle == 1;
+  const bool listed = listing && rb::Cycle == 1;
   for (int32_t j = 0; j < s.NCHAIN_PH[ip]; ++j) {
     const int32_t mi = first + j;
     if (mi >= rb::Max_Molecules || static_cast<std::size_t>(mi) >= s.CHAIN_FIRST.size())
@@ -76,6 +76,8 @@ void Place_Molecule_Atoms(int32_t phase) {
       Fatal(" => The Z-matrix atom " + std::string(vdl::Used(Atom(a1 + bad - 1).Atom_Label)) + " of phase " +
                 std::to_string(phase) + " must refer to earlier, different atoms of its molecule (N1 N2 N3)",
             " Wrong connectivity of a Z-matrix molecule");
+    if (s.CHAIN_DX.size() < s.CHAIN_FIRST.size()) s.CHAIN_DX.resize(s.CHAIN_FIRST.size());
+    s.CHAIN_DX[static_cast<std::size_t>(mi)] = rb::Zmatrix_Position_Derivs(mol);
     rb::Molecule_RB copy = mol;
     if (listed) rb::Write_Molecule_Info_RB(copy, Listing_Unit);
     rb::Zmatrix_to_Cartesian_RB(copy);

@@ -105,7 +105,12 @@ bool Reference_Found(int32_t phase, int32_t nat, int32_t offset, int32_t r1, int
   return false;
 }
 
-void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset) {
+// The groups of the phase from its atoms. The full set-up (of the kernel
+// with derivatives) handles every kind; the reduced one (of the kernel
+// without derivatives) handles standard groups, satellites and chains
+// only, takes the orientation of any other group as it stands, reads no
+// TLS tensors and forms no centre of mass.
+void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset, bool full) {
   Phase_Control& ph = Phase(phase);
   const rb::M3& cr = ph.Cell.Cr_Orth_cel;
   const rb::M3& oc = ph.Cell.Orth_Cr_cel;
@@ -153,7 +158,7 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset) {
         n = 1;
         Slot(a, 6) = 1.0f;
       }
-      if (std::abs(n) > 5) {
+      if (std::abs(n) > 5 && full) {
         Fatal(Text("(a,i2,a)", {" => Group No", s.NGRP_TOTAL, " unknown option"}),
               " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
@@ -164,7 +169,11 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset) {
       g.Phi = Slot(a, 8);
       g.Chi = Slot(a, 15);
       g.Origin = {Slot(a, 12), Slot(a, 13), Slot(a, 14)};
-      if (kind == 5) {
+      if (!full && kind != 1 && kind != 2 && kind != 4) {
+        // Placed by the last full set-up or as the control file gives them.
+        g.Chi = 0.0f;
+        kind = 0;
+      } else if (kind == 5) {
         g.TLS = true;
         if (c > rb::TLS_Slot_Last - 21) {
           Print_Message(Text("(a,i4,a,i4)", {"==> Dimension of MPAR = ", rb::TLS_Slot_Last,
@@ -247,6 +256,7 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset) {
       ++s.CHAIN_NAT.back();
       continue;
     }
+    if (kind == 0) continue;
     rb::V3 local{};
     if (kind == 3) {
       const rb::V3 d = m3::Mat_Vec(cr, Sub(Xyz(a), g.Origin));
@@ -261,7 +271,7 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset) {
       for (int32_t k = 0; k < 3; ++k) Slot(a, 1 + k) = x[static_cast<std::size_t>(k)];
     } else {
       const int32_t ck = at.Mag;
-      if (ck == 0) {
+      if (ck == 0 || (!full && ck != 1 && ck != 2)) {
         sph = q;
       } else if (ck == 1 || ck == 2) {
         m3::Cartesian_To_Spherical_sp(rb::Internal_Position(ck, q), sph[0], sph[1], sph[2]);
@@ -274,7 +284,7 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset) {
     }
     // Centre of mass of the group, or of the main group of a satellite.
     rb::Group& cg = kind == 2 ? s.Groups[static_cast<std::size_t>(g.Ref - 1)] : g;
-    if (cg.IPG == 1 && std::abs(cg.Kind) != 2) {
+    if (full && cg.IPG == 1 && std::abs(cg.Kind) != 2) {
       float m = 0.0f;
       if (!rb::Group_Atomic_Mass(at.Atom_Type, m))
         Fatal(" => Undefined atom : " + std::string(vdl::Used(at.Atom_Type)) +
@@ -505,8 +515,24 @@ void Setup_Rigid_Groups(int32_t pattern, int32_t phase, int32_t nat, int32_t ato
     if (records::Open(139 + phase, detail::Orientation_File_Name(phase)) == records::Ok)
       detail::Ort_Pending[ip] = 1;
   }
-  First_Pass(pattern, phase, nat, atom_offset);
+  First_Pass(pattern, phase, nat, atom_offset, true);
   Listing_Pass(phase, nat, atom_offset);
+}
+
+void Place_Rigid_Body_Atoms(int32_t phase, int32_t nat, int32_t atom_offset) {
+  rb::Size_Rigid_Groups(std::max(atom_offset + nat, 1), std::max(Pcr.NPHASE, phase));
+  if (nat > rb::Max_Group_Atoms) return;  // refused at the set-up of the cycles
+  rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] = 1;
+  First_Pass(1, phase, nat, atom_offset, true);
+  detail::Place_Molecule_Atoms(phase, false);
+}
+
+void Setup_Atom_Groups(int32_t phase, int32_t nat, int32_t atom_offset) {
+  rb::Size_Rigid_Groups(std::max(atom_offset + nat, 1), std::max(Pcr.NPHASE, phase));
+  rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] = 2;
+  if (nat > rb::Max_Group_Atoms)
+    Fatal("", Text("(A,I3)", {" Number of atoms greater than the maximum:", rb::Max_Group_Atoms}));
+  First_Pass(1, phase, nat, atom_offset, false);
 }
 
 }  // namespace qd::structure_factors

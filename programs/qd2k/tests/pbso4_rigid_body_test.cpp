@@ -16,26 +16,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qd2k_job::Atoms_Of;
 using qd2k_job::Bytes;
 using qd2k_job::Replace;
 
 using Xyz = std::array<double, 3>;
 constexpr Xyz Cell = {8.482, 5.398, 6.959};
-
-// x y z of the atoms of the rewritten control file, by label.
-std::map<std::string, Xyz> Atoms_Of(const std::string& pcr, const std::vector<std::string>& labels) {
-  std::map<std::string, Xyz> out;
-  std::istringstream in(pcr);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream w(line);
-    std::string label, type;
-    Xyz x{};
-    if (!(w >> label >> type >> x[0] >> x[1] >> x[2])) continue;
-    for (const std::string& l : labels)
-      if (l == label && !out.count(l)) out[l] = x;
-  }
-  return out;
-}
 
 std::string Fixed(const char* format, double v) {
   char b[32];

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +118,23 @@ inline std::string Xray_Control(const std::string& example, int opt) {
   Replace(s, "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n",
           "\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.03000  0.02000\n");
   return s;
+}
+
+// x y z of the atom lines of a control file by label (the first line of
+// each label asked for).
+inline std::map<std::string, std::array<double, 3>> Atoms_Of(const std::string& pcr,
+                                                             const std::vector<std::string>& labels) {
+  std::map<std::string, std::array<double, 3>> out;
+  std::istringstream in(pcr);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string label, type;
+    std::array<double, 3> x{};
+    if (!(w >> label >> type >> x[0] >> x[1] >> x[2])) continue;
+    for (const std::string& l : labels)
+      if (l == label && !out.count(l)) out[l] = x;
+  }
+  return out;
 }
 
 struct Estimate {

@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "records/records.hpp"
+#include "records/testing/scratch_dir.hpp"
 
 namespace {
 
@@ -176,6 +182,72 @@ TEST(Molecules, ConnectivityFollowsTheBonds) {
   m.Labels = {"C1", "H1", "H2", "C2"};
   rb::Connectivity_RB(m);
   EXPECT_EQ(m.Conn[2][0], 2);
+}
+
+// The derivatives of the placed chain over every distance, bond angle and
+// torsion (radians) against central differences of the placement.
+TEST(Molecules, PositionDerivativesMatchCentralDifferences) {
+  const rb::Molecule_RB m = Chain();
+  const std::vector<V3> d = rb::Zmatrix_Position_Derivs(m);
+  const std::size_t n = 7;
+  ASSERT_EQ(d.size(), n * n * 3);
+  const auto placed = [&](std::size_t j, std::size_t c, double step) {
+    rb::Molecule_RB p = m;
+    p.Coords[j][c] += static_cast<float>(c == 0 ? step : step * 57.29577951308232);
+    rb::Zmatrix_to_Cartesian_RB(p);
+    return p.Coords;
+  };
+  for (std::size_t j = 1; j < n; ++j)
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double h = 1e-2;
+      const std::vector<V3> up = placed(j, c, h), down = placed(j, c, -h);
+      for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t i = 0; i < 3; ++i)
+          EXPECT_NEAR(d[(k * n + j) * 3 + c][i], (up[k][i] - down[k][i]) / (2.0 * h), 2e-3)
+              << "atom " << k + 1 << " coordinate " << c << " of atom " << j + 1 << " axis " << i;
+    }
+}
+
+// The listing of a Z-matrix molecule with all three tensors and of a
+// Cartesian one (lower-case letter) with an atom of type ZE that the
+// geometrical centre leaves out of its sum but counts, line for line.
+TEST(Molecules, ListingLayout) {
+  rb::Molecule_RB z;
+  rb::Init_Molecule_RB(z, 2);
+  z.Name = "Chain of two  ";
+  z.Type = "ZTLS";
+  z.Centre = {0.25f, -0.5f, 0.125f};
+  z.Orient = {30.0f, 45.5f, -120.0f};
+  z.T = {0.01f, 0.02f, 0.03f, 0.001f, -0.002f, 0.003f};
+  z.L = {1.5f, 2.5f, 3.5f, 0.1f, 0.2f, -0.3f};
+  z.S = {{{0.11f, 0.12f, 0.13f}, {0.21f, 0.22f, 0.23f}, {0.31f, 0.32f, 0.33f}}};
+  z.Labels = {"C1", "O12345"};
+  z.Types = {"C", "O-2"};
+  z.Coords = {V3{0, 0, 0}, V3{1.43f, 0, 0}};
+  z.Conn = {{0, 0, 0}, {1, 0, 0}};
+  z.Biso = {1.2f, 2.25f};
+  z.Occ = {1.0f, 0.5f};
+  z.Euler = {{{1, 0, 0}, {0, 0.6f, -0.8f}, {0, 0.8f, 0.6f}}};
+  rb::Molecule_RB c = z;
+  c.Name = "Cartesian";
+  c.Type = "c";
+  c.Types = {"ZE", "N"};
+  c.Coords = {V3{9.0f, 9.0f, 9.0f}, V3{1.0f, 2.0f, -3.0f}};
+  const std::string path = fixture::Scratch_Dir() + "/molecule.lst";
+  ASSERT_EQ(records::Open(41, path), records::Ok);
+  rb::Write_Molecule_Info_RB(z, 41);
+  rb::Write_Molecule_Info_RB(c, 41);
+  records::Close(41);
+  std::ifstream got(path), want(QS_TEST_DATA "/molecule_listing.txt");
+  ASSERT_TRUE(want.good());
+  std::string g, w;
+  int line = 0;
+  while (std::getline(want, w)) {
+    ++line;
+    ASSERT_TRUE(std::getline(got, g)) << "line " << line;
+    EXPECT_EQ(g, w) << "line " << line;
+  }
+  EXPECT_FALSE(std::getline(got, g)) << "extra line " << g;
 }
 
 }  // namespace

@@ -330,19 +330,19 @@ TEST_F(Rigid_Test, BadGroupsAreRefused) {
   }
 }
 
-// Every refined parameter of a phase with a free anisotropic atom, a TLS
-// group with its centre of mass, a group in cylindrical coordinates and a
-// satellite of the TLS group: DERIV over the code multiplier equals the
-// central difference of F2, for X-rays with f'' on an acentric phase, in
-// the Friedel mean and the single-crystal form.
-TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
+// A phase with a free anisotropic atom Fe, a TLS group A (with its centre
+// of mass), a group B in cylindrical coordinates, a satellite C of group A
+// at atom 3, a Z-matrix molecule M and a satellite D of group B oriented by
+// two reference atoms, for X-rays with f'' in P 21 21 21.
+// Without TLS, A is a standard group.
+void Load_Mixed_Model(bool with_tls = true) {
   Structure s;
   s.name = "derivs";
   s.radiation = "xray";
   s.symbol = "P 21 21 21";
   const std::vector<std::pair<const char*, const char*>> atoms = {
-      {"Fe", "FE"}, {"A1", "SE"}, {"A2", "O"},  {"A3", "O"}, {"B1", "O"}, {"B2", "FE"},
-      {"C1", "O"},  {"M1", "O"},  {"M2", "SE"}, {"M3", "O"}, {"M4", "FE"}};
+      {"Fe", "FE"}, {"A1", "SE"}, {"A2", "O"},  {"A3", "O"}, {"B1", "O"},  {"B2", "FE"},
+      {"C1", "O"},  {"M1", "O"},  {"M2", "SE"}, {"M3", "O"}, {"M4", "FE"}, {"D1", "SE"}};
   for (const auto& [label, type] : atoms) s.atoms.push_back({label, type, {}, {}});
   s.atoms[0].xyzbo = {0.11f, 0.23f, 0.37f, 0.6f, 1.0f, 0.0f};
   s.atoms[0].betas = {0.004f, 0.003f, 0.002f, 0.0005f, 0.0002f, -0.0004f};
@@ -352,7 +352,7 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
   Rigid(1, "Fe", {{13, 0.004f}, {14, 0.003f}, {15, 0.002f}, {16, 0.0005f}, {17, 0.0002f}, {18, -0.0004f}});
   Atom(1).N_t = 2;
   Rigid(2, "A1",
-        {{6, 5.01f},
+        {{6, with_tls ? 5.01f : 1.01f},
          {7, 0.4f},
          {8, -0.7f},
          {9, 0.3f},
@@ -383,7 +383,9 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
   Rigid(9, "M2", {{6, 1.0f}, {9, 1.6f}}, 3);
   Rigid(10, "M3", {{6, 2.0f}, {7, 1.0f}, {9, 1.4f}, {10, 1.9f}}, 3);
   Rigid(11, "M4", {{6, 3.0f}, {7, 2.0f}, {8, 1.0f}, {9, 1.8f}, {10, 2.0f}, {11, 5.2f}}, 3);
-  for (int32_t a = 1; a <= 11; ++a) {
+  // A satellite of group B oriented from the free atom Fe to the first atom of B.
+  Rigid(12, "D1", {{6, 2.02f}, {9, 1.4f}, {10, 1.1f}, {11, 0.6f}, {15, 0.3f}, {16, 5.01f}});
+  for (int32_t a = 1; a <= 12; ++a) {
     Atom(a).Value[3] = 0.5f + 0.1f * static_cast<float>(a);
     Atom(a).Value[4] = a == 4 ? 0.0f : 1.0f - 0.05f * static_cast<float>(a);
   }
@@ -391,6 +393,14 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
                                      0.0008f, 0.0018f, 0.0002f, -0.0003f, 0.0001f, 0.004f,  0.0f,
                                      -0.01f,  0.003f,  -0.002f, 0.005f,   0.001f,  -0.004f, 0.002f};
   for (int32_t k = 0; k < 21; ++k) Phase_Value(1, 98 + k, 1) = tls[static_cast<std::size_t>(k)];
+}
+
+// Every refined parameter of the mixed model, the torsions of its molecule
+// and the reference atoms of its satellites included: DERIV over the code
+// multiplier equals the central difference of F2, for X-rays with f'' on
+// an acentric phase, in the Friedel mean and the single-crystal form.
+TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
+  Load_Mixed_Model();
   // The refined quantities: atom slots (atom, slot) and phase slots (0, slot).
   std::vector<std::pair<int32_t, int32_t>> params;
   for (int32_t k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) params.push_back({1, k});
@@ -401,6 +411,11 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
   for (int32_t k : {9, 10, 11, 15}) params.push_back({7, k});
   for (int32_t k : {4, 5, 7, 8, 12, 13, 14, 15}) params.push_back({8, k});
   for (int32_t a : {9, 11}) params.push_back({a, 4});
+  // The molecule's distances, bond angles and torsions.
+  for (const auto& p :
+       std::vector<std::pair<int32_t, int32_t>>{{9, 9}, {10, 9}, {10, 10}, {11, 9}, {11, 10}, {11, 11}})
+    params.push_back(p);
+  for (int32_t k : {4, 9, 10, 11, 15}) params.push_back({12, k});
   for (int32_t k = 98; k <= 118; ++k) params.push_back({0, k});
   const std::array<float, 3> multipliers = {1.0f, -1.0f, 0.5f};
   Pcr.NREFPAR = static_cast<int32_t>(params.size());
@@ -459,6 +474,94 @@ TEST_F(Rigid_Test, EveryDerivativeMatchesCentralDifferences) {
             << params[i].second;
     }
   }
+}
+
+float Sxtal_F2(const V3& h, float s2, int32_t r = 1) {
+  const Phase_Control& ph = Phase(1);
+  float f2 = 0.0f;
+  structure_factors::Calc_StrFac_Rigid_Sxtal(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2);
+  return f2;
+}
+
+// Without TLS the kernel without derivatives places every group, satellite
+// and molecule as the full kernel does and gives its F2, ASFA and BSFA, in
+// the Friedel mean and the single-crystal form; the free atom's betas are
+// read from positions 13-18 by both.
+TEST_F(Rigid_Test, KernelWithoutDerivativesAgreesWithTheFullKernel) {
+  const std::vector<V3> hkl = {{1, 2, 3}, {2, 1, 0}, {3, 4, 1}, {0, 3, 5}, {5, 2, 4}};
+  const auto s2_of = [](const V3& h) {
+    return 0.25f * (h[0] * h[0] / 26.01f + h[1] * h[1] / 39.69f + h[2] * h[2] / 54.76f);
+  };
+  for (int32_t irf : {0, 4}) {
+    Load_Mixed_Model(false);
+    Pcr.NREFPAR = 0;
+    Phase_Pat(1, 1).Irf = irf;
+    // Atoms off their places: each set-up must put them back.
+    for (int32_t a = 2; a <= 12; ++a) Atom(a).Value[0] = 0.5f;
+    rb::Model_Changed();
+    std::vector<float> sxtal, a_part, b_part;
+    for (const V3& h : hkl) {
+      sxtal.push_back(Sxtal_F2(h, s2_of(h)));
+      a_part.push_back(Arr.ASFA(1, 1));
+      b_part.push_back(Arr.BSFA(1, 1));
+    }
+    std::vector<V3> placed;
+    for (int32_t a = 1; a <= 12; ++a)
+      placed.push_back({Atom(a).Value[0], Atom(a).Value[1], Atom(a).Value[2]});
+    for (int32_t a = 2; a <= 12; ++a) Atom(a).Value[0] = 0.5f;
+    rb::Model_Changed();
+    for (std::size_t i = 0; i < hkl.size(); ++i) {
+      const float f2 = Rigid_F2(hkl[i], s2_of(hkl[i]));
+      EXPECT_NEAR(sxtal[i], f2, 1e-5f * f2) << "Irf " << irf << " " << i;
+      EXPECT_NEAR(a_part[i], Arr.ASFA(1, 1), 1e-5f * std::sqrt(f2)) << i;
+      EXPECT_NEAR(b_part[i], Arr.BSFA(1, 1), 1e-5f * std::sqrt(f2)) << i;
+    }
+    for (int32_t a = 1; a <= 12; ++a)
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(placed[static_cast<std::size_t>(a - 1)][k], Atom(a).Value[k], 1e-6f) << a;
+  }
+}
+
+// A TLS group set up by the reduced set-up keeps its atoms where they are
+// and scatters without displacement; the full kernel called next in the
+// same model sets the phase up again in full rather than reading the
+// reduced groups.
+TEST_F(Rigid_Test, FullKernelAfterTheReducedSetUpSetsThePhaseUpAgain) {
+  Load_Mixed_Model(true);
+  Pcr.NREFPAR = 0;
+  const V3 h = {3, 4, 1};
+  const float s2 = 0.25f * (9.0f / 26.01f + 16.0f / 39.69f + 1.0f / 54.76f);
+  rb::Model_Changed();
+  const float full = Rigid_F2(h, s2);
+  for (int32_t a = 2; a <= 4; ++a) Atom(a).Value[0] = 0.5f;
+  rb::Model_Changed();
+  const float reduced = Sxtal_F2(h, s2);
+  for (int32_t a = 2; a <= 4; ++a) EXPECT_EQ(Atom(a).Value[0], 0.5f) << a;
+  EXPECT_GT(std::fabs(reduced - full), 1e-3f * full);
+  EXPECT_NEAR(Rigid_F2(h, s2), full, 1e-5f * full);
+  EXPECT_NE(Atom(2).Value[0], 0.5f);
+}
+
+// After the last cycle the group atoms follow the shifted origins, angles
+// and torsions without a second listing of the groups.
+TEST_F(Rigid_Test, AtomsArePlacedAgainByTheShiftedGroups) {
+  Load_Mixed_Model(true);
+  Pcr.NREFPAR = 0;
+  Atom(5).Value[5] = -1.0f;  // group B listed at its set-up
+  rb::Model_Changed();
+  Rigid_F2({1, 2, 3}, 0.1f);
+  const std::vector<float> before = {Atom(6).Value[0], Atom(11).Value[0]};
+  Messages.clear();
+  Atom(5).Value[11] += 0.01f;  // the origin of B
+  Atom(11).Value[10] += 0.1f;  // a torsion of the molecule
+  structure_factors::Place_Rigid_Body_Atoms(1, Phase(1).Nat, 0);
+  EXPECT_NEAR(Atom(6).Value[0], before[0] + 0.01f, 1e-6f);
+  EXPECT_GT(std::fabs(Atom(11).Value[0] - before[1]), 1e-4f);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  // The kernel takes the placed model as set up.
+  const float f2 = Rigid_F2({1, 2, 3}, 0.1f);
+  rb::Model_Changed();
+  EXPECT_NEAR(Rigid_F2({1, 2, 3}, 0.1f), f2, 1e-6f * f2);
 }
 
 }  // namespace
