@@ -59,7 +59,9 @@ std::string Unsupported_Cycle_Feature() {
     const int32_t jbt = std::abs(pc.Jbt);
     const bool magnetic = Magnetic_Phase(ph);
     if (!magnetic && jbt == 10) return "magnetic parameters";
-    if (pc.Isy != 0 && !magnetic) return "Isy other than 0";
+    // A modulated phase gives its operators to carry its displacement
+    // matrices.
+    if (pc.Isy != 0 && !magnetic && jbt != 15) return "Isy other than 0";
     // Positions listed by a section of their own: the magnetic parameters
     // of a magnetic phase, the form-factor coefficients of a form-factor
     // phase; positions 6 to 8 go with the atom lines outside magnetic and

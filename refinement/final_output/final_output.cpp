@@ -175,10 +175,10 @@ std::string Unsupported_Output() {
     if (pc.IOT < -1 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
-  // Propagation vectors of the magnetic phases of operators are written;
-  // those of other phases are not yet.
+  // Propagation vectors of the magnetic phases of operators and of
+  // modulated phases are written; those of other phases are not yet.
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
-    if (Phase(ph).Nvk != 0 && std::abs(Phase(ph).Jbt) != 1)
+    if (Phase(ph).Nvk != 0 && std::abs(Phase(ph).Jbt) != 1 && std::abs(Phase(ph).Jbt) != 15)
       return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);

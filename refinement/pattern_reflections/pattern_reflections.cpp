@@ -718,7 +718,15 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     vdl::reflections::Gen_Mag_Hkl(ph.Cell, ph.Mag_Spg, smax, count, list);
     count = std::min<int32_t>(count, static_cast<int32_t>(list.size()));
   } else {
-    vdl::reflections::Gen_Unique_Hkl_Array(ph.Cell, local, true, smin, smax, count, list);
+    // A satellite H + k falls in the range while H may lie outside it: with
+    // propagation vectors the candidates reach past both ends by the
+    // largest |k|.
+    float reach = 0.0f;
+    for (int32_t j = 1; j <= std::min(ph.Nvk, Max_Kvectors); ++j)
+      reach = std::max(
+          reach, vdl::reflections::Get_Hkl_S_R(ph.Prop_Vectors[static_cast<std::size_t>(j - 1)], ph.Cell));
+    vdl::reflections::Gen_Unique_Hkl_Array(ph.Cell, local, true, std::max(smin - reach, 0.0f), smax + reach,
+                                           count, list);
   }
   List("(a,f8.4,a,f8.4,a)", {" => Reflections generated between S(1/d)min:", 1.0f / dmax,
                              " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"});

@@ -27,6 +27,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
+from cw_data import lorentz, pseudo_voigt_pattern, write_pattern  # noqa: E402
 
 import periodictable as pt  # noqa: E402
 from cctbx import crystal, miller, xray  # noqa: E402
@@ -108,42 +109,18 @@ for pos, _, _ in peaks:
         assert abs(pos - end) > 5.0, "a reflection lies near an end of the range"
 
 
-def pattern():
-    y = np.full_like(t, background)
-    for pos, f2, _ in peaks:
-        th = math.radians(0.5 * pos)
-        tan = math.tan(th)
-        h = math.sqrt(u * tan * tan + v * tan + w)
-        lorentz = 1.0 / (2.0 * math.sin(th) ** 2 * math.cos(th))
-        x2 = ((t - pos) / h) ** 2
-        near = x2 <= wdt * wdt
-        omega = (shape1 * 0.63661977 / (1.0 + 4.0 * x2[near])
-                 + (1.0 - shape1) * 0.93943727 * np.exp(-2.7725887 * x2[near])) / h
-        y[near] += scale * f2 * lorentz * omega
-    return y
-
-
-exact = pattern()
+exact = pseudo_voigt_pattern(t, [(pos, scale * f2 * lorentz(pos)) for pos, f2, _ in peaks], background, u, v, w,
+                             shape1, wdt)
 rng = np.random.default_rng(51)
 noisy = rng.poisson(exact).astype(float)
 line = header("tools/qd2k/mno_magnetic_pattern.py", ["python3-cctbx", "python3-numpy", "python3-periodictable"],
               comment="!")
-
-
-def write_data(name, values):
-    with open(os.path.join(out_dir, name), "w") as out:
-        out.write(line + "\n")
-        out.write(f"! MnO type II, neutrons {LAMBDA} A, moment {MOMENT} muB along [1,1,-2], k = (1/2,1/2,1/2)\n")
-        out.write(f"! U {u} V {v} W {w}; Shape1 {shape1}; scale {scale}; Wdt {wdt}\n")
-        out.write(f"! {len(peaks)} scattering vectors, background {background}\n")
-        out.write(f"! {len(t)} points from {t_min} to {t_max} degrees\n")
-        out.write("! 2theta (deg)  counts  sigma\n")
-        for ti, yi, ei in zip(t, values, exact):
-            out.write(f"{ti:10.3f} {yi:14.5f} {np.sqrt(ei):12.5f}\n")
-
-
-write_data("mno.dat", exact)
-write_data("mno_noisy.dat", noisy)
+comments = [f"MnO type II, neutrons {LAMBDA} A, moment {MOMENT} muB along [1,1,-2], k = (1/2,1/2,1/2)",
+            f"U {u} V {v} W {w}; Shape1 {shape1}; scale {scale}; Wdt {wdt}",
+            f"{len(peaks)} scattering vectors, background {background}",
+            f"{len(t)} points from {t_min} to {t_max} degrees"]
+for name, values in (("mno.dat", exact), ("mno_noisy.dat", noisy)):
+    write_pattern(os.path.join(out_dir, name), line, comments, t, values, exact)
 
 # The magnetic phase in the cubic cell of edge 2a, where k becomes a
 # reciprocal-lattice vector: F-centred, eight Mn per primitive part, each

@@ -656,4 +656,46 @@ TEST_F(Reflections_Test, SatellitesOfAPropagationVector) {
   }
 }
 
+// A satellite inside the range whose fundamental lies outside it: with
+// k = (1/3,0,0) in a cubic cell of 4 A at 1.5406 A, (0,0,1) sits at 22.2
+// degrees and its satellites (1/3,0,+-1) at 23.4; from 23 degrees on, and
+// up to 150 degrees, every satellite of the sphere is there.
+TEST_F(Reflections_Test, SatellitesOfFundamentalsOutsideTheRange) {
+  Phase_Control& ph = Phase(1);
+  ph.Spg_Symbol = "P -1";
+  vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, ph.Spg);
+  vdl::cell::Set_Crystal_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  ph.Nvk_Sign = 'N';
+  ph.Prop_Vectors[0] = {1.0f / 3.0f, 0.0f, 0.0f};
+  Pattern(1).Lambda1 = Pattern(1).Lambda2 = 1.5406f;
+  Pattern(1).Thmin = 23.0f;
+  Pattern(1).Thmax = 150.0f;
+  try {
+    Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+  } catch (const vdl::messages::Recorded_Stop&) {
+    FAIL() << vdl::messages::Recorded_Lines().back();
+  }
+  // Every vector h + k in the range, with its opposite (the satellite of
+  // -k): the multiplicities of the entries, 2 in P -1, count both.
+  int32_t expected = 0;
+  for (int h = -12; h <= 12; ++h)
+    for (int k = -12; k <= 12; ++k)
+      for (int l = -12; l <= 12; ++l) {
+        const double d = 4.0 / std::sqrt((h + 1.0 / 3.0) * (h + 1.0 / 3.0) + k * k + l * l);
+        const double tth = 2.0 * std::asin(1.5406 / (2.0 * d)) * 180.0 / M_PI;
+        if (tth >= 23.0 && tth <= 150.0) expected += 2;
+      }
+  int32_t satellites = 0, near_parent = 0;
+  for (int32_t i = 1; i <= Phase_Pat(1, 1).Nrefl_Phase; ++i) {
+    if (Arr.IHKL(i, 1) != 1 || Arr.REFS(i, 2, 1) < 23.0f || Arr.REFS(i, 2, 1) > 150.0f) continue;
+    satellites += Arr.MLT(i, 1);
+    const double d = 0.7703 / std::sqrt(Arr.REFS(i, 4, 1));  // lambda / (2 sin theta)
+    if (std::abs(d - 4.0 / std::sqrt(1.0 + 1.0 / 9.0)) < 1e-3) ++near_parent;
+  }
+  EXPECT_EQ(satellites, expected);
+  EXPECT_GE(near_parent, 1);
+}
+
 }  // namespace
