@@ -53,6 +53,7 @@ step make_neighbours_fixture; $py tools/geometry/make_neighbours_fixture.py
 step make_pdb_fixture; $py tools/export/make_pdb_fixture.py
 step make_pymatgen_mcifs; $py tools/magnetic_structure/make_pymatgen_mcifs.py
 step check_written_mcifs; $py tools/magnetic_structure/check_written_mcifs.py
+step check_magnetic_cifs; $py tools/qd2k/check_magnetic_cifs.py
 step make_cell_atoms_fixture; $py tools/atoms/make_cell_atoms_fixture.py
 step make_tensor_constraints_fixture; $py tools/atoms/make_tensor_constraints_fixture.py
 step molecules make_fixtures; $py tools/molecules/make_fixtures.py

@@ -13,6 +13,7 @@
 #include "console/job_files.hpp"
 #include "console/output.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/viewer_lines.hpp"
 #include "magnetic/moment_helpers.hpp"
 #include "records/records.hpp"
 #include "symmetry/builder.hpp"
@@ -141,18 +142,6 @@ int32_t Magnetic_Index(const Phase_Control& pc, int32_t m, const Expansion_Op& e
   return pc.Mag_Rot_Num[mm][s];
 }
 
-Vec3R Rotated(int32_t index, const Vec3R& v) {
-  const int32_t d = std::abs(index);
-  if (d < 1 || d > 36) return Vec3R{};
-  const auto& t = vdl::symmetry::Model_Rotations[static_cast<std::size_t>(d - 1)];
-  const float sign = index < 0 ? -1.0f : 1.0f;
-  Vec3R r{};
-  for (std::size_t i = 0; i < 3; ++i)
-    r[i] = sign * (static_cast<float>(t[i][0]) * v[0] + static_cast<float>(t[i][1]) * v[1] +
-                   static_cast<float>(t[i][2]) * v[2]);
-  return r;
-}
-
 std::string Vector_Status(const Phase_Control& pc, int32_t i) {
   const bool dep = pc.Kvec_Mod_Flags[static_cast<std::size_t>(i)] != 0;
   const bool mag = pc.Kvec_Mag_Flags[static_cast<std::size_t>(i)] != 0;
@@ -169,6 +158,18 @@ void Write_Generated(const std::string& label, int32_t n, const Vec3R& p) {
 }
 
 }  // namespace
+
+Vec3R Model_Rotated(int32_t index, const Vec3R& v) {
+  const int32_t d = std::abs(index);
+  if (d < 1 || d > 36) return Vec3R{};
+  const auto& t = vdl::symmetry::Model_Rotations[static_cast<std::size_t>(d - 1)];
+  const float sign = index < 0 ? -1.0f : 1.0f;
+  Vec3R r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    r[i] = sign * (static_cast<float>(t[i][0]) * v[0] + static_cast<float>(t[i][1]) * v[1] +
+                   static_cast<float>(t[i][2]) * v[2]);
+  return r;
+}
 
 bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   const Phase_Control& pc = Phase(ph);
@@ -245,8 +246,8 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
       if (a.Mag > 0 && a.Mag <= Max_Mag_Matrices) {
         float shift = 0.0f;
         const int32_t index = Magnetic_Index(pc, a.Mag, e, shift);
-        r = Rotated(index, re);
-        i = Rotated(index, im);
+        r = Model_Rotated(index, re);
+        i = Model_Rotated(index, im);
         phase += shift;
       }
       if (pc.Jdi != -1) {

@@ -185,7 +185,7 @@ std::string Unsupported_Output() {
     if (jbt == 2 && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
       return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
              " (grouped intensities)";
-    if (jbt == 5 || jbt == 10 || jbt == 6)
+    if (jbt == 5 || jbt == 6)
       return "Jbt = " + std::to_string(Phase(ph).Jbt) + ", phase " + std::to_string(ph) +
              " (magnetic and mode exports)";
   }
@@ -286,9 +286,18 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
 
   // The viewer scenes of the magnetic phases, which import their magnetic
   // CIFs.
-  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+  // The magnetic CIF of every magnetic phase: in its magnetic space group,
+  // or in P1 of its magnetic cell.
+  for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
     const Phase_Control& pc = Phase(ph);
-    if (pc.Jbt == -6 || (std::abs(pc.Jbt) == 10 && pc.Isy == 2)) ok = Write_Vesta_File(ph) && ok;
+    const int32_t jbt = std::abs(pc.Jbt);
+    if (pc.Jbt == -6 || (jbt == 10 && pc.Isy == 2)) {
+      ok = Write_Vesta_File(ph) && ok;
+      ok = Write_Mcif_File(std::string(vdl::Used(Pcr.File_Names[0])) + std::to_string(ph) + ".mcif", ph, 1) &&
+           ok;
+    } else if ((jbt == 1 || jbt == 10) && pc.Nvk <= 2) {
+      ok = Write_P1_Mcif(ph, offset) && ok;
+    }
   }
 
   // The structure-drawing files.

@@ -42,17 +42,6 @@ std::string Normalised(const std::string& line) {
   return s.substr(0, e) + " " + rest;
 }
 
-// The element field of a magnetic species: its form-factor name without
-// the leading letter, a digit in second place clearing the rest, then
-// first letter upper case and second lower case (MFE3 gives Fe).
-std::string Magnetic_Element(const std::string& species) {
-  std::string e = vdl::Padded(vdl::Padded(species, 4).substr(1, 2), 4);
-  if (std::isdigit(static_cast<unsigned char>(e[1])) != 0) e.replace(1, 3, "   ");
-  e[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
-  e[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
-  return e;
-}
-
 // The display text of an atom: its comment after "#" up to the first end
 // keyword, with the colour rule; ENVELOP instead sets the group text.
 std::string Display_Of(const std::string& info, bool poly, std::string& group) {
@@ -153,7 +142,6 @@ void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly) {
     if (a.N_t == 0 || a.N_t == 2) continue;
     const std::string display = Display_Of(a.Atom_Info, poly, group);
     const int32_t irrep = offset + std::max(a.Mag, 1);
-    const int32_t nbas = std::min(pc.N_Bas, Max_Basis);
     for (int32_t s = 1; s <= nsym; ++s) {
       const auto& op = pc.Spg.Operators[static_cast<std::size_t>(s - 1)];
       Vec3R x{};
@@ -162,17 +150,7 @@ void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly) {
                static_cast<float>(op.Rotation[i][1]) * Atom_Value(k, 2) +
                static_cast<float>(op.Rotation[i][2]) * Atom_Value(k, 3) + op.Translation[i];
       Vec3R re{}, im{};
-      for (int32_t j = 1; j <= nbas; ++j) {
-        const float c = Atom_Value(k, j <= 6 ? 5 + j : 6 + j);
-        const std::size_t b = Basis_Index(irrep, j, s);
-        const Vec3R br = b < Basr.size() ? Basr[b] : Vec3R{};
-        const Vec3R bi = b < Basi.size() ? Basi[b] : Vec3R{};
-        const bool imaginary = pc.Ri_Indicator[static_cast<std::size_t>(j - 1)] == 1;
-        for (std::size_t i = 0; i < 3; ++i) {
-          re[i] += imaginary ? -c * bi[i] : c * br[i];
-          im[i] += imaginary ? c * br[i] : c * bi[i];
-        }
-      }
+      Basis_Components(pc, irrep, s, k, re, im);
       std::string label;
       for (char ch : Trim(a.Atom_Label) + "_" + std::to_string(s))
         if (ch != ' ') label += ch;
@@ -280,6 +258,34 @@ void User_Model_Block(int32_t ph, int32_t atom_offset, int unit, bool poly) {
 }
 
 }  // namespace
+
+void Basis_Components(const Phase_Control& pc, int32_t irrep, int32_t op, int32_t k, Vec3R& re, Vec3R& im) {
+  re = {};
+  im = {};
+  const int32_t nbas = std::min(pc.N_Bas, Max_Atom_Coefficients);
+  for (int32_t j = 1; j <= nbas; ++j) {
+    const float c = Atom_Value(k, j <= 6 ? 5 + j : 6 + j);
+    const std::size_t b = Basis_Index(irrep, j, op);
+    const Vec3R br = b < Basr.size() ? Basr[b] : Vec3R{};
+    const Vec3R bi = b < Basi.size() ? Basi[b] : Vec3R{};
+    const bool imaginary = pc.Ri_Indicator[static_cast<std::size_t>(j - 1)] == 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+      re[i] += imaginary ? -c * bi[i] : c * br[i];
+      im[i] += imaginary ? c * br[i] : c * bi[i];
+    }
+  }
+}
+
+// The element field of a magnetic species: its form-factor name without
+// the leading letter, a digit in second place clearing the rest, then
+// first letter upper case and second lower case (MFE3 gives Fe).
+std::string Magnetic_Element(const std::string& species) {
+  std::string e = vdl::Padded(vdl::Padded(species, 4).substr(1, 2), 4);
+  if (std::isdigit(static_cast<unsigned char>(e[1])) != 0) e.replace(1, 3, "   ");
+  e[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
+  e[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
+  return e;
+}
 
 void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
   const Phase_Control& pc = Phase(ph);

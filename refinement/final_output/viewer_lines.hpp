@@ -22,6 +22,22 @@ void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info);
 void Atom_Line(const Atom_Params& a, const std::string& element, float x, float y, float z, int unit);
 void Bond_Lines(int32_t atom_offset, int32_t nat, int unit);
 std::string Crystal_Element(const std::string& species);
+// The element of a magnetic form-factor code: its second and third
+// characters, a digit in second place clearing the rest, first letter upper
+// case and second lower case, in four characters (MFE3 gives "Fe  ").
+std::string Magnetic_Element(const std::string& species);
+
+// The vector turned by the signed model rotation of a magnetic operator
+// code (1 to 36, the sign multiplying it; 0 gives the zero vector).
+Vec3R Model_Rotated(int32_t code, const Vec3R& v);
+
+// At most this many coefficients C1..C9 stand on an atom's lines.
+inline constexpr int32_t Max_Atom_Coefficients = 9;
+// The Fourier component of atom k of a basis-function phase for operator
+// op (1-based) in representation irrep: the sum over its coefficients
+// (real, or imaginary by the phase's indicators) of the basis functions,
+// the first Max_Atom_Coefficients of them.
+void Basis_Components(const Phase_Control& pc, int32_t irrep, int32_t op, int32_t k, Vec3R& re, Vec3R& im);
 
 // The combined crystal and magnetic file of phase ph (mode -10).
 void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit);
