@@ -160,9 +160,7 @@ void Check_Supported() {
     // A modulated phase without magnetic vectors has its kernel.
     bool magnetic_vectors = false;
     for (int32_t f : ph.Kvec_Mag_Flags) magnetic_vectors = magnetic_vectors || f != 0;
-    if ((jbt == 1 || jbt == 10) && ph.Isy == -2)
-      Not_Supported("magnetic structure factors from basis functions of representations" + which);
-    else if (jbt == 15 && magnetic_vectors)
+    if (jbt == 15 && magnetic_vectors)
       Not_Supported("structure factors of magnetic and modulated phases" + which);
     else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 &&
              jbt != 15)

@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "run_state/run_state.hpp"
+#include "structure_factors/magnetic_internal.hpp"
 #include "structure_factors/scatt_coeffs.hpp"
 #include "symmetry/rotations.hpp"
 
 namespace qd::structure_factors {
+using detail::Chain_Through_Domain;
+using detail::Domain_Position;
+using detail::Reduce_Magnetic_Phase;
+using detail::Set_Up_Call;
 namespace {
 
 using V3 = vdl::math3d::Vec3<float>;
@@ -21,7 +26,9 @@ constexpr float Two_Pi = 6.2831855f;
 constexpr float Deg = 0.017453292f;
 constexpr double Mag_Length = 0.26954200863838196;
 
-enum class Moment_Model { Operators, Helix };
+using detail::Magnetic_Call;
+using detail::Moment_Model;
+using detail::Operator_Terms;
 
 // The sums of one atom over the operators, kept for the derivative pass.
 struct Atom_Sums {
@@ -32,13 +39,8 @@ struct Atom_Sums {
   float p0 = 0.0f;               // the same without the occupancy
 };
 
-struct Operator_Terms {
-  V3 hr{};
-  float ht = 0.0f;
-};
-
 std::vector<Atom_Sums> Work;
-std::vector<Operator_Terms> Ops;
+Magnetic_Call Call;
 std::vector<M3> Mag_Mats;  // [set * nops + s]
 
 Magnetic_Caches Caches;
@@ -78,11 +80,6 @@ V3 Spherical_dTheta(float m, float phi, float theta) {
   return {m * std::cos(t) * std::cos(p) * Deg, m * std::cos(t) * std::sin(p) * Deg, -m * std::sin(t) * Deg};
 }
 
-void Reduce_Magnetic_Phase(Atom_Params& at, int32_t column) {
-  const std::size_t c = static_cast<std::size_t>(column - 1);
-  if (at.Param_No[c] != 0) at.Value[c] -= std::trunc(at.Value[c]);
-}
-
 void Prepare_Moments(int32_t phase, int32_t pattern, int32_t offset, int32_t nat, Moment_Model model) {
   Ensure_Cache_Size();
   const Axis_Metric m = Phase_Axis_Metric(phase, pattern);
@@ -92,7 +89,7 @@ void Prepare_Moments(int32_t phase, int32_t pattern, int32_t offset, int32_t nat
     const int32_t g = offset + j;
     if (g < 1 || g > Max_Atoms) continue;
     Atom_Params& at = Atom(g);
-    Reduce_Magnetic_Phase(at, 12);
+    Reduce_Magnetic_Phase(at);
     const auto& v = at.Value;
     const std::size_t gi = static_cast<std::size_t>(g - 1);
     V3& re = Caches.Mom_Coef_Re[gi];
@@ -147,54 +144,18 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
   const Phase_Control& ph = Phase(phase);
   const bool helix = model == Moment_Model::Helix;
   const int32_t ajbt = std::abs(ph.Jbt);
-  const int32_t k = dom != nullptr && dom->Kvec ? *dom->Kvec : Arr.IHKL(reflection, pattern);
-  const float rho = dom != nullptr && dom->Chirality ? -1.0f : 1.0f;
-  const bool has_t = dom != nullptr && dom->Matrix.has_value();
-  const Rot3I tmat = has_t ? *dom->Matrix : Rot3I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const bool twin = has_t && dom->Option == 'T';
-  V3 h = h_in;
-  if (twin)
-    for (std::size_t i = 0; i < 3; ++i)
-      h[i] = h_in[0] * static_cast<float>(tmat[0][i]) + h_in[1] * static_cast<float>(tmat[1][i]) +
-             h_in[2] * static_cast<float>(tmat[2][i]);
-
-  int32_t nops = std::clamp(nsym, 0, Max_Operators);
-  int32_t c = icent;
-  const bool anti = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Rev &&
-                    ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1;
-  if (anti) {
-    c = 1;
-    if (!helix) nops = std::min(2 * nops, Max_Operators);
-  }
-  const auto equiv = [&](int32_t kv) {
-    return kv >= 1 && kv <= std::min(ph.Nvk, Max_Kvectors)
-               ? Kvec_Equiv_Minus[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(kv - 1)]
-               : 0;
-  };
-  float a = 1.0f;
-  if (helix || anti || (ph.Nvk != 0 && (ph.Hel == 1 || equiv(k) == 0))) a = 0.5f;
-  const float sigma = k <= ph.Nvk / 2 ? -1.0f : (equiv(k) != 0 ? -1.0f : 1.0f);
+  Set_Up_Call(Call, pattern, reflection, phase, nsym, icent, h_in, dom, model);
+  const int32_t k = Call.K;
+  const float rho = Call.Rho, sigma = Call.Sigma, a = Call.A;
   const float rs = rho * sigma;
-  const Axis_Metric metric = Phase_Axis_Metric(phase, pattern);
-  const bool deriv = want_derivatives && Atom_Derivatives_On(phase);
+  const bool has_t = Call.Has_T, twin = Call.Twin;
+  const Rot3I& tmat = Call.T;
+  const V3& h = Call.H;
+  const int32_t nops = Call.Nops, c = Call.C;
+  const Axis_Metric& metric = Call.Metric;
+  const bool deriv = want_derivatives && Call.Deriv;
+  const std::vector<Operator_Terms>& Ops = Call.Ops;
 
-  // Operators: rotated indices and phases, and the magnetic matrices of
-  // every set (the inversion partners of the anti-centre case follow).
-  Ops.assign(static_cast<std::size_t>(nops), Operator_Terms{});
-  for (int32_t s = 0; s < nops; ++s) {
-    Operator_Terms& o = Ops[static_cast<std::size_t>(s)];
-    if (s == 0) {
-      o.hr = h;
-      continue;
-    }
-    const int32_t base = s < nsym ? s : s - nsym;
-    const float inv = s < nsym ? 1.0f : -1.0f;
-    const int32_t code = ph.Rot_Num[static_cast<std::size_t>(base)];
-    const M3 r = To_Real(Mag_Rot_Table(code));
-    const V3& t = ph.Op_Trans[static_cast<std::size_t>(base)];
-    for (std::size_t m = 0; m < 3; ++m) o.hr[m] = inv * (h[0] * r[0][m] + h[1] * r[1][m] + h[2] * r[2][m]);
-    o.ht = inv * (h[0] * t[0] + h[1] * t[1] + h[2] * t[2]);
-  }
   const int32_t nsets = std::clamp(ph.MagMat, 0, Max_Mag_Matrices);
   Mag_Mats.assign(static_cast<std::size_t>(nsets * nops), M3{});
   const M3 tr = To_Real(tmat);
@@ -227,15 +188,7 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
     if (at.Mag < 1 || at.Mag > nsets) continue;
     w.Used = true;
     const auto& v = at.Value;
-    V3 x{v[0], v[1], v[2]};
-    if (dom != nullptr && dom->Shift) {
-      const V3& t = *dom->Shift;
-      V3 y{};
-      for (std::size_t i = 0; i < 3; ++i)
-        y[i] = static_cast<float>(tmat[i][0]) * x[0] + static_cast<float>(tmat[i][1]) * x[1] +
-               static_cast<float>(tmat[i][2]) * x[2] + t[i];
-      x = y;
-    }
+    const V3 x = Domain_Position(Call, dom, {v[0], v[1], v[2]});
     const std::size_t set = static_cast<std::size_t>(at.Mag - 1);
     const float magph = v[11];
     for (int32_t s = 0; s < nops; ++s) {
@@ -321,6 +274,7 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
       dpos[l] = dot(pi.G_Re, dre);
       if (acentric) dpos[l] += dot(pi.G_Im, Scale(pa, Add(Mul(w.dB[l], R), Scale(-rs, Mul(w.dA[l], I)))));
     }
+    const std::array<float, 3> dcoord = Chain_Through_Domain(Call, dom, dpos);
     const float whole = moment_term(R, I);
     const V3 zero{};
     for (int32_t q = 1; q <= 12; ++q) {
@@ -328,13 +282,7 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
       if (n == 0) continue;
       float d = 0.0f;
       if (q <= 3) {
-        const std::size_t l = static_cast<std::size_t>(q - 1);
-        if (dom != nullptr && dom->Shift) {
-          d = static_cast<float>(tmat[0][l]) * dpos[0] + static_cast<float>(tmat[1][l]) * dpos[1] +
-              static_cast<float>(tmat[2][l]) * dpos[2];
-        } else {
-          d = dpos[l];
-        }
+        d = dcoord[static_cast<std::size_t>(q - 1)];
       } else if (q == 4) {
         d = -s2 * whole;
       } else if (q == 5) {
@@ -379,6 +327,90 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
 }
 
 }  // namespace
+
+namespace detail {
+
+void Reduce_Magnetic_Phase(Atom_Params& atom) {
+  if (atom.Param_No[11] != 0) atom.Value[11] -= std::trunc(atom.Value[11]);
+}
+
+void Set_Up_Call(Magnetic_Call& call, int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym,
+                 int32_t icent, const V3& h_in, const Magnetic_Domain_Args* dom, Moment_Model model) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t ajbt = std::abs(ph.Jbt);
+  call.K = dom != nullptr && dom->Kvec ? *dom->Kvec : Arr.IHKL(reflection, pattern);
+  call.Rho = dom != nullptr && dom->Chirality ? -1.0f : 1.0f;
+  call.Has_T = dom != nullptr && dom->Matrix.has_value();
+  call.T = call.Has_T ? *dom->Matrix : Rot3I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  call.Twin = call.Has_T && dom->Option == 'T';
+  call.H = h_in;
+  if (call.Twin)
+    for (std::size_t i = 0; i < 3; ++i)
+      call.H[i] = h_in[0] * static_cast<float>(call.T[0][i]) + h_in[1] * static_cast<float>(call.T[1][i]) +
+                  h_in[2] * static_cast<float>(call.T[2][i]);
+  const V3& h = call.H;
+
+  call.Nops = std::clamp(nsym, 0, Max_Operators);
+  call.C = icent;
+  call.Anti = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Rev &&
+              ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1;
+  if (call.Anti) {
+    call.C = 1;
+    if (model == Moment_Model::Operators) call.Nops = std::min(2 * call.Nops, Max_Operators);
+  }
+  const int32_t k = call.K;
+  const auto equiv = [&](int32_t kv) {
+    return kv >= 1 && kv <= std::min(ph.Nvk, Max_Kvectors)
+               ? Kvec_Equiv_Minus[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(kv - 1)]
+               : 0;
+  };
+  call.A = 1.0f;
+  if (model == Moment_Model::Helix || (call.Anti && model == Moment_Model::Operators) ||
+      (ph.Nvk != 0 && (ph.Hel == 1 || equiv(k) == 0)))
+    call.A = 0.5f;
+  call.Sigma = k <= ph.Nvk / 2 ? -1.0f : (equiv(k) != 0 ? -1.0f : 1.0f);
+  call.Metric = Phase_Axis_Metric(phase, pattern);
+  call.Deriv = Atom_Derivatives_On(phase);
+
+  // Rotated indices and phases of the operators (the inversion partners of
+  // the anti-centre case follow the operators).
+  call.Ops.assign(static_cast<std::size_t>(call.Nops), Operator_Terms{});
+  for (int32_t s = 0; s < call.Nops; ++s) {
+    Operator_Terms& o = call.Ops[static_cast<std::size_t>(s)];
+    if (s == 0) {
+      o.hr = h;
+      continue;
+    }
+    const int32_t base = s < nsym ? s : s - nsym;
+    const float inv = s < nsym ? 1.0f : -1.0f;
+    const M3 r = To_Real(Mag_Rot_Table(ph.Rot_Num[static_cast<std::size_t>(base)]));
+    const V3& t = ph.Op_Trans[static_cast<std::size_t>(base)];
+    for (std::size_t m = 0; m < 3; ++m) o.hr[m] = inv * (h[0] * r[0][m] + h[1] * r[1][m] + h[2] * r[2][m]);
+    o.ht = inv * (h[0] * t[0] + h[1] * t[1] + h[2] * t[2]);
+  }
+}
+
+V3 Domain_Position(const Magnetic_Call& call, const Magnetic_Domain_Args* dom, const V3& x) {
+  if (dom == nullptr || !dom->Shift) return x;
+  const V3& t = *dom->Shift;
+  V3 y{};
+  for (std::size_t i = 0; i < 3; ++i)
+    y[i] = static_cast<float>(call.T[i][0]) * x[0] + static_cast<float>(call.T[i][1]) * x[1] +
+           static_cast<float>(call.T[i][2]) * x[2] + t[i];
+  return y;
+}
+
+std::array<float, 3> Chain_Through_Domain(const Magnetic_Call& call, const Magnetic_Domain_Args* dom,
+                                          const std::array<float, 3>& d) {
+  if (dom == nullptr || !dom->Shift) return d;
+  std::array<float, 3> r{};
+  for (std::size_t l = 0; l < 3; ++l)
+    r[l] = static_cast<float>(call.T[0][l]) * d[0] + static_cast<float>(call.T[1][l]) * d[1] +
+           static_cast<float>(call.T[2][l]) * d[2];
+  return r;
+}
+
+}  // namespace detail
 
 Rot3I Mag_Rot_Table(int32_t code) {
   const int32_t n = std::abs(code);

@@ -83,6 +83,31 @@ void Calc_StrFac_Magnetic_Helix(int32_t pattern, int32_t reflection, int32_t pha
                                 int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h,
                                 float s2, float& f2, const Magnetic_Domain_Args* domain = nullptr);
 
+// Basis functions of irreducible representations (Isy -2): the moment of
+// atom j at operator n is the sum over m = 1..N_Bas of its coefficient C_m
+// (real, or i C_m when the phase's indicator marks it imaginary) times the
+// basis function BASR - i BASI of its representation (Mag) for n; the
+// phase of the operator is 2 pi (h R_n . r + h.t_n + sigma MagPh). A
+// domain matrix rotates the moments, or with option 'T' acts on the
+// indices; the chirality flag turns the sign of the imaginary basis parts.
+// A centre with time reversal on a |Jbt| 10 phase makes the call acentric.
+// No centring factor enters the value or the derivatives. Columns 1-15
+// take derivatives (the coefficients C1-C6 in 6-11, C7-C9 in 13-15).
+void Calc_StrFac_Magnetic_Irreps(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym,
+                                 int32_t nat, int32_t atom_offset, int32_t icent,
+                                 const vdl::math3d::Vec3<float>& h, float s2, float& f2,
+                                 const Magnetic_Domain_Args* domain = nullptr);
+
+// The same for single-crystal reflections, without derivatives: the
+// magnetic form factors come from the block ir_top of the single-crystal
+// magnetic work table (Prepare_Magnetic_Sxtal_Work), the vector is always
+// IHKL of the reflection, and a domain shift moves the positions to T r +
+// shift (T the moment matrix: the identity for a twin law).
+void Calc_StrFac_Magnetic_Irreps_Sxtal(int32_t pattern, int32_t ir_top, int32_t reflection, int32_t phase,
+                                       int32_t nsym, int32_t nat, int32_t atom_offset, int32_t icent,
+                                       const vdl::math3d::Vec3<float>& h, float s2, float& f2,
+                                       const Magnetic_Domain_Args* domain = nullptr);
+
 // The conical user model (Jbt +-5): every atom of the cell listed, no
 // operators; each carries Mom on a cone of half-angle Phic (degrees) about
 // the axis (Phi, Theta) of the first atom, its rotating part with the

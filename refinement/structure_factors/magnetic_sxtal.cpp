@@ -29,16 +29,21 @@ void Prepare_Magnetic_Sxtal_Work(int32_t ip, int32_t iph, int32_t atom_offset, i
           ip, atom_offset + j, s2[i]);
 }
 
+std::span<const float> Magnetic_Sxtal_Form_Factors(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph,
+                                                   int32_t nat, float s2) {
+  const int32_t i = ir_top - ir;
+  if (Work.ip == ip && Work.iph == iph && Work.ir_top == ir_top && Work.nat == nat && i >= 0 &&
+      i < Work.nref && Work.s2[static_cast<std::size_t>(i)] == s2)
+    return std::span<const float>(Work.ff).subspan(
+        static_cast<std::size_t>(i) * static_cast<std::size_t>(nat), static_cast<std::size_t>(nat));
+  return {};
+}
+
 void Calc_StrFac_Magnetic_Sxtal(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph, int32_t nsym,
                                 int32_t nat, int32_t atom_offset, int32_t icent,
                                 const vdl::math3d::Vec3<float>& h, float s2, float& f2,
                                 const Magnetic_Domain_Args* domain) {
-  std::span<const float> ff;
-  const int32_t i = ir_top - ir;
-  if (Work.ip == ip && Work.iph == iph && Work.ir_top == ir_top && Work.nat == nat && i >= 0 &&
-      i < Work.nref && Work.s2[static_cast<std::size_t>(i)] == s2)
-    ff = std::span<const float>(Work.ff).subspan(static_cast<std::size_t>(i) * static_cast<std::size_t>(nat),
-                                                 static_cast<std::size_t>(nat));
+  const std::span<const float> ff = Magnetic_Sxtal_Form_Factors(ip, ir_top, ir, iph, nat, s2);
   Magnetic_Domain_Args args;
   if (domain != nullptr) {
     args = *domain;

@@ -26,6 +26,12 @@ namespace qd::structure_factors {
 void Prepare_Magnetic_Sxtal_Work(int32_t ip, int32_t iph, int32_t atom_offset, int32_t ir_top,
                                  std::span<const float> s2);
 
+// The form factors of the nat atoms of reflection ir of the prepared block,
+// or none when the table does not hold them (another block or phase, or an
+// s2 other than the one they were made for).
+std::span<const float> Magnetic_Sxtal_Form_Factors(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph,
+                                                   int32_t nat, float s2);
+
 // |M_perp|^2 of reflection ir of block ir_top of phase iph, and
 // Mhv(1:3, ir), as Calc_StrFac_Magnetic gives them with the same optional
 // chirality and domain arguments; the propagation vector is always the

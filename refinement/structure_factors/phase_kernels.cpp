@@ -26,6 +26,8 @@ float Magnetic_Choice(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<f
   float f = 0.0f;
   if (ph.Hel == 2)
     Calc_StrFac_Magnetic_Helix(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f);
+  else if (ph.Isy == -2)
+    Calc_StrFac_Magnetic_Irreps(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f);
   else
     Calc_StrFac_Magnetic(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f);
   return f;
@@ -46,8 +48,7 @@ bool Kind_Has_Kernel(int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const int32_t jbt = std::abs(ph.Jbt);
   if (ph.Jbt == 0 || ph.Jbt == 6 || ph.Jbt == -6 || jbt == 15 || jbt == 4) return true;
-  if (jbt == 1 || jbt == 10) return ph.Isy != -2;
-  if (jbt == 5) return true;
+  if (jbt == 1 || jbt == 10 || jbt == 5) return true;
   return false;
 }
 
@@ -115,7 +116,12 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
   float fn = 0.0f;
   Calc_StrFac_Crystal(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, fn);
   float fm = 0.0f;
-  if (ph.MagMat > 0 && ph.Nvk == 0) Calc_StrFac_Magnetic(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, fm);
+  if (ph.MagMat > 0 && ph.Nvk == 0) {
+    if (ph.Isy == -2)
+      Calc_StrFac_Magnetic_Irreps(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, fm);
+    else
+      Calc_StrFac_Magnetic(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, fm);
+  }
   mag = fm;
   f2 = fn + fm;
 }

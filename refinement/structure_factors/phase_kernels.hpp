@@ -5,15 +5,17 @@
 //   0          the crystal kernel; 6 the symmetry-mode kernel; -6 the
 //              nuclear and magnetic symmetry-mode kernel; +-15 the
 //              modulated kernel;
-//   +-1        the helix kernel (Hel 2), else the magnetic kernel;
+//   +-1        the helix kernel (Hel 2), else the basis-function kernel
+//              (Isy -2), else the magnetic kernel;
 //   +-5        the conical user model, with the integer indices of the
 //              reflection;
 //   +-10       with a magnetic space group (Isy 2) the joint nuclear and
 //              magnetic kernel; otherwise a satellite takes the magnetic
 //              choice of +-1 (F2 is its magnetic part alone), and a
 //              reflection without propagation vector the crystal kernel,
-//              plus the magnetic kernel when the phase has magnetic
-//              matrices and no propagation vectors.
+//              plus the magnetic kernel (basis functions for Isy -2)
+//              when the phase has magnetic matrices (representations)
+//              and no propagation vectors.
 // Other kinds keep the value in FF (profile matching) and are refused by
 // the cycles until their kernels exist. Derivatives as the kernels add
 // them.

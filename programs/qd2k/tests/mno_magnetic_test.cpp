@@ -9,7 +9,9 @@
 // compared with snapshots (laid out as their writer's formats say, checked
 // by eye; the values are those of the calculation above). The same magnetic
 // phase described in the cubic cell with its propagation vector gives the
-// same pattern and, reflection by reflection, the supercell's list.
+// same pattern and, reflection by reflection, the supercell's list; so does
+// the moment written as one basis function along [1,1,-2] with its
+// coefficient, which refines back as the moment does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +65,17 @@ class MnO_Magnetic : public ::testing::Test {
   }
 };
 
+// The calculated pattern of a control file against the example's data.
+void Expect_Example_Pattern(const fs::path& dir) {
+  const std::vector<std::pair<double, double>> want = qd2k_job::Data_Columns(dir / "mno.dat");
+  double top = 0.0;
+  for (const auto& [t, y] : want) top = std::max(top, y);
+  const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "mno.prf"));
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_NEAR(got[i], want[i].second, 2e-5 * top) << "2theta = " << want[i].first;
+}
+
 const std::map<std::string, double> Model = {{"Zero_pat1", 0.0},
                                              {"Bck_0_pat1", 100.0},
                                              {"Scale_ph1_pat1", 400.0},
@@ -73,16 +86,10 @@ TEST_F(MnO_Magnetic, CalculationGivesTheScriptsPattern) {
   std::string calc = pcr;
   Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
   ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  const std::vector<std::pair<double, double>> want = qd2k_job::Data_Columns(dir / "mno.dat");
-  ASSERT_EQ(want.size(), 2001u);
-  double top = 0.0;
-  for (const auto& [t, y] : want) top = std::max(top, y);
-  const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "mno.prf"));
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i)
-    EXPECT_NEAR(got[i], want[i].second, 2e-5 * top) << "2theta = " << want[i].first;
+  ASSERT_EQ(qd2k_job::Data_Columns(dir / "mno.dat").size(), 2001u);
+  Expect_Example_Pattern(dir);
   // The magnetic peak (1/2 1/2 1/2) at 27 degrees is there.
-  EXPECT_GT(got[241], 1.0e5);
+  EXPECT_GT(qd2k_job::Calculated_Column(Bytes(dir / "mno.prf"))[241], 1.0e5);
 }
 
 TEST_F(MnO_Magnetic, ExactPatternGivesTheMomentBack) {
@@ -112,6 +119,17 @@ TEST_F(MnO_Magnetic, MagneticStructureFactorFileAndReflectionList) {
     fixture::Expect_Golden_Listing(qd2k_job::Lines(Bytes(dir / f)),
                                    std::string(QS_TEST_DATA) + "/golden_" + f);
   }
+}
+
+TEST_F(MnO_Magnetic, FailedOpenOfTheMagneticStructureFactorFileIsReported) {
+  std::string calc = pcr;
+  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
+  Replace(calc, "\nMnO magnetic, the doubled cubic cell\n",
+          "\nMnO magnetic, the doubled cubic cell\nCOMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
+  fs::create_directory(dir / "mno_ph2.mstf");  // in the way of the file
+  EXPECT_NE(Run(calc, "mno.dat"), 0);
+  EXPECT_NE(Bytes(dir / "qd2k.screen").find(" => Error opening file: mno_ph2.mstf"), std::string::npos)
+      << Bytes(dir / "qd2k.screen");
 }
 
 // One line of a magnetic reflection list: multiplicity, calculated F2 and
@@ -146,13 +164,7 @@ TEST_F(MnO_Magnetic, PropagationVectorGivesTheSupercellReflections) {
   std::string calc = Bytes(fs::path(QS_TEST_DATA) / "mno_k_description.pcr");
   Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
   ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  const std::vector<std::pair<double, double>> want = qd2k_job::Data_Columns(dir / "mno.dat");
-  double top = 0.0;
-  for (const auto& [t, y] : want) top = std::max(top, y);
-  const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "mno.prf"));
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i)
-    EXPECT_NEAR(got[i], want[i].second, 2e-5 * top) << "2theta = " << want[i].first;
+  Expect_Example_Pattern(dir);
   // Per reflection: the cell of edge 2a holds 8 cells, its magnetic F2 is 64
   // times that of the satellite H + k; every -H + k satellite is its own.
   const std::vector<Listed> super = Listed_Reflections(
@@ -164,6 +176,21 @@ TEST_F(MnO_Magnetic, PropagationVectorGivesTheSupercellReflections) {
     EXPECT_EQ(sat[i].mult, super[i].mult) << "d = " << super[i].d;
     EXPECT_NEAR(64.0 * sat[i].f2, super[i].f2, 2e-3 * super[i].f2 + 0.1) << "d = " << super[i].d;
   }
+}
+
+TEST_F(MnO_Magnetic, BasisFunctionGivesThePatternAndTheMomentBack) {
+  const std::string basis = Bytes(fs::path(QS_TEST_DATA) / "mno_basis.pcr");
+  std::string calc = basis;
+  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
+  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  Expect_Example_Pattern(dir);
+  std::string start = basis;
+  Replace(start, "1.00000  1.877942", "1.00000  1.428869");
+  ASSERT_EQ(Run(start, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "mno.out");
+  ASSERT_TRUE(got.count("C1_Mn1_ph2")) << Bytes(dir / "mno.out");
+  EXPECT_NEAR(got.at("C1_Mn1_ph2").value, Rx_Model, 1e-3 * Rx_Model);
+  EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
 }
 
 }  // namespace

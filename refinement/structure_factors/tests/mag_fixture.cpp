@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -166,6 +167,27 @@ vdl::math3d::Vec3<float> Q_Of(const Refl_Line& r) {
     for (std::size_t i = 0; i < 3; ++i) q[i] += k[i];
   }
   return q;
+}
+
+void Expect_Supercell_Sums(const Model& m, const std::function<float(const Refl_Line&, int32_t)>& f2) {
+  double top = 0.0, mtop = 0.0;
+  for (const auto& r : m.refls) {
+    top = std::max(top, r.perp2);
+    for (int i = 0; i < 3; ++i) mtop = std::max({mtop, std::abs(r.re[i]), std::abs(r.im[i])});
+  }
+  ASSERT_GT(top, 0.0) << m.name;
+  for (std::size_t k = 0; k < m.refls.size(); ++k) {
+    const auto& r = m.refls[k];
+    const int32_t slot = static_cast<int32_t>(k + 1);
+    const std::string where = m.name + " " + std::to_string(r.h[0]) + " " + std::to_string(r.h[1]) + " " +
+                              std::to_string(r.h[2]);
+    EXPECT_NEAR(f2(r, slot), r.perp2, 1e-5 * r.perp2 + 2e-6 * top) << where;
+    for (int32_t i = 1; i <= 3; ++i) {
+      const std::complex<float> v = qd::Arr.Mhv(i, slot);
+      EXPECT_NEAR(v.real(), r.re[static_cast<std::size_t>(i - 1)], 1e-5 * mtop) << where << " Re M" << i;
+      EXPECT_NEAR(v.imag(), r.im[static_cast<std::size_t>(i - 1)], 1e-5 * mtop) << where << " Im M" << i;
+    }
+  }
 }
 
 void Check_Derivatives(int32_t atom, const std::vector<int32_t>& columns, float mult, float step,

@@ -55,6 +55,10 @@ void Load(const Model& m);
 // The scattering vector H + k_n of a reflection of the loaded phase.
 vdl::math3d::Vec3<float> Q_Of(const Refl_Line& r);
 
+// The kernel f2(reflection, slot) against the model's supercell sums on
+// every reflection: |M_perp|^2 and Mhv to 1e-5 of the largest values.
+void Expect_Supercell_Sums(const Model& m, const std::function<float(const Refl_Line&, int32_t)>& f2);
+
 // For every column listed, refines it alone with multiplier mult and
 // compares DERIV(1) from f2() with the central difference of f2() over the
 // column's value; fails with the column's number.

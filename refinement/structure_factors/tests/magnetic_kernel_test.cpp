@@ -54,25 +54,8 @@ TEST_F(Magnetic_Kernel_Test, StructureFactorsEqualTheSupercellSums) {
   for (const char* name : {"MnO", "MnF2", "Fe001", "Fe111", "MonoclinicSph"}) {
     const Model& m = Named_Model(name);
     Load(m);
-    double top = 0.0, mtop = 0.0;
-    for (const auto& r : m.refls) {
-      top = std::max(top, r.perp2);
-      for (int i = 0; i < 3; ++i) mtop = std::max({mtop, std::abs(r.re[i]), std::abs(r.im[i])});
-    }
-    ASSERT_GT(top, 0.0) << name;
-    for (std::size_t k = 0; k < m.refls.size(); ++k) {
-      const auto& r = m.refls[k];
-      const int32_t slot = static_cast<int32_t>(k + 1);
-      const double f2 = Kernel_F2(r, slot);
-      const std::string where = std::string(name) + " " + std::to_string(r.h[0]) + " " +
-                                std::to_string(r.h[1]) + " " + std::to_string(r.h[2]);
-      EXPECT_NEAR(f2, r.perp2, 1e-5 * r.perp2 + 2e-6 * top) << where;
-      for (int32_t i = 1; i <= 3; ++i) {
-        const std::complex<float> v = Arr.Mhv(i, slot);
-        EXPECT_NEAR(v.real(), r.re[static_cast<std::size_t>(i - 1)], 1e-5 * mtop) << where << " Re M" << i;
-        EXPECT_NEAR(v.imag(), r.im[static_cast<std::size_t>(i - 1)], 1e-5 * mtop) << where << " Im M" << i;
-      }
-    }
+    mag_test::Expect_Supercell_Sums(
+        m, [](const mag_test::Refl_Line& r, int32_t slot) { return Kernel_F2(r, slot); });
   }
 }
 
@@ -198,6 +181,18 @@ TEST_F(Magnetic_Kernel_Test, DerivativesEqualCentralDifferences) {
         1, {1, 4, 5, 6, 12}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[2]); },
         std::string(name) + " centric");
   }
+}
+
+TEST_F(Magnetic_Kernel_Test, ModulatedPhaseInSphericalFormTakesTheSphericalDerivatives) {
+  const Model& m = Named_Model("MonoclinicSph");
+  Load(m);
+  Phase(1).Jbt = -15;
+  Phase(1).Cen = 1;
+  Atom(1).Value[8] = 0.7f;
+  Atom(1).Value[9] = 20.0f;
+  Atom(1).Value[10] = 40.0f;
+  mag_test::Check_Derivatives(
+      1, {6, 7, 8, 9, 10, 11}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[2]); }, "Jbt -15");
 }
 
 TEST_F(Magnetic_Kernel_Test, DomainTranslationTakesTheChainRule) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <complex>
 
 #include "mag_fixture.hpp"
 #include "messages/recording.hpp"
@@ -142,6 +144,36 @@ TEST_F(NucMag_Joint_Test, DerivativesEqualCentralDifferences) {
         mag_test::Check_Derivatives(2, {1, 2, 4, 5, 13}, mult, 1.0e-3f, total, "joint F");
       }
   }
+}
+
+TEST_F(NucMag_Joint_Test, DomainRotationEntersValueAndDerivatives) {
+  Load_Joint(10);
+  Atom(1).Value[0] = 0.02f;
+  Atom(1).Value[5] = 0.7f;
+  const sf::Rot3I t{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  sf::Magnetic_Domain_Args dom;
+  dom.Matrix = t;
+  const mag_test::Refl_Line& r = mag_test::Named_Model("MnF2").refls[7];
+  const auto joint = [&](const sf::Magnetic_Domain_Args* d) {
+    Arr.IHKL(1, 1) = 2;
+    float fn = 0.0f, fm = 0.0f;
+    sf::Calc_StrFac_NucMag_Joint(1, 1, 1, Phase(1).Nat, 0, 1, mag_test::Q_Of(r), static_cast<float>(r.s2), fn,
+                                 fm, d);
+    return fn + fm;
+  };
+  (void)joint(nullptr);
+  std::array<std::complex<float>, 3> plain{};
+  for (int32_t i = 1; i <= 3; ++i) plain[static_cast<std::size_t>(i - 1)] = Arr.Mhv(i, 1);
+  (void)joint(&dom);
+  // The rotation turns M(h) into T^t M(h).
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::complex<float> want{};
+    for (std::size_t k = 0; k < 3; ++k) want += static_cast<float>(t[k][i]) * plain[k];
+    EXPECT_NEAR(std::abs(Arr.Mhv(static_cast<int32_t>(i + 1), 1) - want), 0.0f, 1e-5f) << i;
+  }
+  for (float mult : {1.0f, -0.5f})
+    mag_test::Check_Derivatives(
+        1, {1, 2, 3, 4, 5, 6, 7, 8}, mult, 2.0e-3f, [&] { return joint(&dom); }, "joint Mn, domain");
 }
 
 }  // namespace
