@@ -122,6 +122,7 @@ to refinement/single_crystal/tests/data/magnetic_domains.txt $py tools/single_cr
 step make_induced_moment_fixture; $py tools/magnetic_structure/make_induced_moment_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 step pbso4_energy_pattern; $py tools/qd2k/pbso4_energy_pattern.py
+step pbso4_laue_data; $py tools/qd2k/pbso4_laue_data.py
 step mno_magnetic_pattern; $py tools/qd2k/mno_magnetic_pattern.py
 step irf_widths_fixture; $py tools/irf/irf_widths_fixture.py
 step pbso4_reflection_files; $py tools/setup/pbso4_reflection_files.py programs/qd2k/tests/data

@@ -116,6 +116,9 @@ bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
   const int32_t nref = Reflections_Of(p);
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     if (Phase_Pat(ph, p).Contrib == 0) continue;
+    // The intensities of a Laue pattern have no profile to share out: their
+    // agreement and lists are written by the intensity module below.
+    if (Pcr_Pat(p).IXUNIT == 10 && std::abs(Phase_Pat(ph, p).Irf) == 4) continue;
     const bool own_file = std::abs(Phase(ph).Jbt) == 2;
     if (own_file && !Open_Result_File(10, p, ph)) {
       ok = false;

@@ -155,8 +155,14 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
   float flux = 1.0f;
   const int32_t spectrum = pat.Inc_Spect;
   if (spectrum == 1) {
+    // The terms run to the first null coefficient; a refined one counts
+    // even while it is null, or a refinement could never start from (or
+    // pass through) zero: its derivative would be lost and the matrix left
+    // singular.
     int32_t m = 0;
-    while (m < Max_Spectrum_Terms && std::abs(Pattern_Value(Spectrum_Slot + m + 1, ip)) > 1.0e-10f) ++m;
+    while (m < Max_Spectrum_Terms && (std::abs(Pattern_Value(Spectrum_Slot + m + 1, ip)) > 1.0e-10f ||
+                                      Pattern_Param_No(Spectrum_Slot + m + 1, ip) != 0))
+      ++m;
     if (m > 0) {
       std::array<float, Max_Spectrum_Terms> d{};
       Chebyshev_Differences(pat, lambda, std::span<float>(d.data(), static_cast<std::size_t>(m)));

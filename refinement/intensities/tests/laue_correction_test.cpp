@@ -196,9 +196,15 @@ TEST_F(Laue_Correction, Edges) {
   Arr.DERIV(1) = 5.0f;
   EXPECT_FLOAT_EQ(flux(pat.Lambda_norm), 1.0f);
   EXPECT_NEAR(Arr.DERIV(1), 0.0f, 1e-6f);
-  // Counting of the coefficients stops at the first null one.
+  // Counting of the coefficients stops at the first null one that is not
+  // refined; a refined null one keeps its term and its derivative.
   Pattern_Value(41, 1) = 0.0f;
+  const float later = flux(1.7f);
+  EXPECT_NE(later, 1.0f);
+  EXPECT_NE(Arr.DERIV(1), 0.0f);
+  Pattern_Param_No(41, 1) = 0;
   EXPECT_FLOAT_EQ(flux(1.7f), 1.0f);
+  Pattern_Param_No(41, 1) = 1;
   // The efficiency of null coefficients is 1, not 1/cos(nu).
   for (int32_t k = 1; k <= 12; ++k) Pattern_Value(k, 1) = 0.0f;
   Arr.BETI(Row, 1) = 40.0f;
