@@ -228,8 +228,12 @@ void Read_Numor_SXP(std::string_view file_name, SXTAL_Numor& num,
     std::int32_t number = 0;
     if (records::Read_Record(file.unit, next) == records::Ok &&
         records::Read_List(next, {number}) == records::Ok && file.Back(2)) {
-      p = number;
-      placed = true;
+      // A frame number the run does not hold says nothing of where the file
+      // stands: the frames are then found from the header again.
+      if (number >= 1 && number <= num.n_frames) {
+        p = number;
+        placed = true;
+      }
     }
   }
   if (!placed) {
@@ -251,7 +255,9 @@ void Read_Numor_SXP(std::string_view file_name, SXTAL_Numor& num,
       file.Fail_End(f);
       return;
     }
-    if (f < p && !file.Back((p - f) * step)) {
+    // Going back never passes the start of the file: a file of `size` bytes
+    // holds at most that many lines.
+    if (f < p && ((p - f) * step > size || !file.Back((p - f) * step))) {
       file.Fail_End(f);
       return;
     }

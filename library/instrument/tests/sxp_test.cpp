@@ -65,6 +65,26 @@ TEST(SxpFrames, SelectionsMoveOverWholeFrames) {
   records::Close(records::Unit_Of_File(fixture::Data("sxp_short.dat")));
 }
 
+// The frame number under an S line tells where the file stands between two
+// reads; one the run does not hold is not trusted (going back from frame
+// 99999999 never ended), the frames being found from the header instead.
+TEST(SxpFrames, ImpossibleFrameNumberInTheFile) {
+  const Json e = fixture::Load_Json("numors.json")["sxp.dat"];
+  auto lines = fixture::Lines_Of(fixture::Data("sxp.dat"));
+  ASSERT_EQ(lines.at(51), "SSSSSSSSSS");
+  lines.at(52) = "99999999       2       3       4       0       6";
+  const std::string file = (fixture::Scratch("sxp_number") / "sxp.dat").string();
+  fixture::Write_Lines(file, lines, lines.size());
+  SXTAL_Numor num;
+  Read_SXTAL_Numor_File(file, "SXP", num, std::nullopt, std::vector<std::int32_t>{3});
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  Read_SXTAL_Numor_File(file, "SXP", num, std::nullopt, std::vector<std::int32_t>{1, 2});
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  Expect_Frame(num, 0, 1, e);
+  Expect_Frame(num, 1, 2, e);
+  records::Close(records::Unit_Of_File(file));
+}
+
 TEST(SxpFrames, FrameToImage) {
   SXTAL_Numor num;
   Read_SXTAL_Numor_File(fixture::Data("sxp.dat"), "SXP", num, std::nullopt, std::vector<std::int32_t>{2});
