@@ -146,6 +146,7 @@ to programs/qd2k/tests/data/pbso4_seq_calc_readback.txt $py tools/final_output/c
 to refinement/final_output/tests/data/observed_anomalous.txt $py tools/final_output/observed_anomalous_reference.py
 to refinement/final_output/tests/data/size_strain_directions.txt $py tools/final_output/size_strain_directions.py
 to refinement/final_output/tests/data/anisotropy_grid.txt $py tools/final_output/anisotropy_grid.py
+to refinement/final_output/tests/data/spin_density_synthesis.txt $py tools/final_output/spin_density_synthesis.py
 to refinement/final_output/tests/data/spr_contributions.txt $py tools/final_output/spr_contributions.py
 
 changed=$(git status --porcelain -- library platform refinement data)

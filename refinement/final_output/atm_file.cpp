@@ -188,7 +188,17 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   records::Write_Record(Unit, "SPGR " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
 
   const int32_t nvk = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
-  if (magnetic || jbt == 15) {
+  // A user model whose first pattern takes the axial part of its moments
+  // as a component of its own (Irf 0) adds the zero vector before k.
+  const bool cone = jbt == 5;
+  const bool axial = cone && Phase_Pat(ph, 1).Irf == 0;
+  if (axial) {
+    const Vec3R& k = pc.Prop_Vectors[0];
+    records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
+    records::Write_Formatted(Unit, "(a,i3)", {"VECK ", nvk + 1});
+    records::Write_Formatted(Unit, "(a,i1,a,3f9.5)", {"Vk_", 1, " ", 0.0f, 0.0f, 0.0f});
+    records::Write_Formatted(Unit, "(a,i1,a,3f9.5)", {"Vk_", 2, " ", k[0], k[1], k[2]});
+  } else if (magnetic || jbt == 15) {
     records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
     records::Write_Formatted(Unit, "(a,i3)", {"VECK ", nvk});
     for (int32_t i = 1; i <= nvk; ++i) {
@@ -198,11 +208,30 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
     }
   }
 
-  const std::vector<Expansion_Op> ops = Expansion_Ops(pc, magnetic);
+  std::vector<Expansion_Op> ops = Expansion_Ops(pc, magnetic);
+  if (cone) ops.resize(1);
   const vdl::symmetry::Space_Group& g = pc.Spg;
   const bool primitive = g.Num_Centring_Vectors <= 1;
   const Mat3R& m_cr = pc.Cell.Orth_Cr_cel;
   const Vec3R lengths = pc.Cell.Cell_Lengths;
+  // The frame of a user model, oriented for the whole phase by the angles
+  // of its first atom (columns 9 and 10).
+  std::array<Vec3R, 3> frame{};
+  if (cone && pc.Nat > 0) {
+    constexpr float d = 3.14159265358979f / 180.0f;
+    const float a = Atom_Value(atom_offset + 1, 9) * d, b = Atom_Value(atom_offset + 1, 10) * d;
+    frame = {Vec3R{std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), -std::sin(b)},
+             Vec3R{-std::sin(a), std::cos(a), 0.0f},
+             Vec3R{std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)}};
+    for (Vec3R& u : frame)
+      for (std::size_t i = 0; i < 3; ++i) u[i] *= lengths[i];
+  }
+  auto along = [&](const Vec3R& u, float f) {
+    Vec3R r{};
+    for (std::size_t i = 0; i < 3; ++i)
+      r[i] = f * (m_cr[i][0] * u[0] + m_cr[i][1] * u[1] + m_cr[i][2] * u[2]);
+    return r;
+  };
 
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
@@ -214,6 +243,14 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
     if (pc.Jbt == -1 || pc.Jbt == -10 || pc.Jbt == -15) {
       vdl::magnetic::Sph_Moment_To_Vector(v(6), v(7), v(8), m_cr, lengths, re);
       vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), m_cr, lengths, im);
+    }
+    Vec3R axis{};
+    if (cone) {
+      constexpr float d = 3.14159265358979f / 180.0f;
+      const float m = v(6), theta = v(7) * d;
+      re = along(frame[0], m * std::sin(theta));
+      im = along(frame[1], m * std::sin(theta));
+      axis = along(frame[2], m * std::cos(theta));
     }
     int32_t vec = a.Vek;
     if (vec == 0) vec = 1;
@@ -243,7 +280,9 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
       float phase = kv[0] * static_cast<float>(lattice[0]) + kv[1] * static_cast<float>(lattice[1]) +
                     kv[2] * static_cast<float>(lattice[2]) + v(12);
       Vec3R r = re, i = im;
-      if (a.Mag > 0 && a.Mag <= Max_Mag_Matrices) {
+      if (cone) {
+        phase += v(8) - (kv[0] * q[0] + kv[1] * q[1] + kv[2] * q[2]);
+      } else if (a.Mag > 0 && a.Mag <= Max_Mag_Matrices) {
         float shift = 0.0f;
         const int32_t index = Magnetic_Index(pc, a.Mag, e, shift);
         r = Model_Rotated(index, re);
@@ -286,6 +325,20 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
                                   code(14),
                                   code(15),
                                   code(12)});
+      } else if (cone) {
+        records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a)",
+                                 {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4),
+                                  1.0f, vdl::Padded(a.Atom_Type, 4)});
+        if (axial) {
+          records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
+                                   {"MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f});
+          records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
+                                   {"MK_P ", 2, r[0], r[1], r[2], i[0], i[1], i[2], phase});
+        } else {
+          records::Write_Formatted(
+              Unit, "(a,i3,1x,6f9.3,f9.5)",
+              {"MK_P ", std::max(std::abs(a.Vek), 1), r[0], r[1], r[2], i[0], i[1], i[2], phase});
+        }
       } else if (std::abs(a.Vek) < 2) {
         records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)",
                                  {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4),

@@ -178,19 +178,19 @@ std::string Unsupported_Output() {
     if (pc.IOT < -1 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
   }
-  // Propagation vectors of the magnetic phases of operators and of
-  // modulated phases are written; those of other phases are not yet.
-  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
-    if (Phase(ph).Nvk != 0 && std::abs(Phase(ph).Jbt) != 1 && std::abs(Phase(ph).Jbt) != 15)
+  // Propagation vectors of magnetic phases (operators, user models, crystal
+  // and magnetic) and of modulated phases are written; those of other
+  // phases are not yet.
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+    const int32_t jbt = std::abs(Phase(ph).Jbt);
+    if (Phase(ph).Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15)
       return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
+  }
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (jbt == 2 && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
       return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
              " (grouped intensities)";
-    if (jbt == 5 || jbt == 6)
-      return "Jbt = " + std::to_string(Phase(ph).Jbt) + ", phase " + std::to_string(ph) +
-             " (magnetic and mode exports)";
   }
   return {};
 }
@@ -226,6 +226,13 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   if (Pcr.NXT != 0)
     ok = pcr_writer::Save_Control_File(cycles::Results.CHI2_INITIAL, cycles::Results.CHI2_GLOBAL) && ok;
   if (records::Is_Connected(1)) records::Close(1);
+  // The structures of the symmetry-mode phases, which then hold their
+  // complete structures for the later files; the magnetic domains.
+  Forget_Mode_Parents();
+  for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
+    if (std::abs(Phase(ph).Jbt) == 6) ok = Write_Mode_Structures(ph, offset) && ok;
+  for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
+    ok = Write_Domain_Qst_Files(ph, offset) && ok;
   pcr_writer::Write_Matrix_Listing();
 
   // The background and difference files, from the profile without its
@@ -256,7 +263,7 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (jbt == 2 || jbt == 3) continue;
-    const int32_t mode = jbt == 1 || jbt == 5 ? -1 : jbt == 10 ? -10 : 0;
+    const int32_t mode = jbt == 1 || jbt == 5 ? -1 : jbt == 10 || Phase(ph).Jbt == -6 ? -10 : 0;
     if (mode == -1) {
       const std::string key = vdl::Padded("magph" + std::to_string(ph), 7);
       int32_t host = 0;

@@ -11,7 +11,9 @@
 // reflection table of the listing, the reflection file (Hkl 1 and 5) and the
 // reflection file of a profile-matching phase, the Bragg R-factors with the
 // weight fractions, the viewer file of every phase (crystal, magnetic,
-// appended magnetic blocks, combined), the atom and moment files (Jdi), the
+// appended magnetic blocks, combined), the viewer files of magnetic
+// domains, the structures of symmetry-mode phases with their viewer and
+// VDF files, the atom and moment files (Jdi), the
 // structure-drawing files (Jvi 1, 2), the phase contribution files (Ipr 2,
 // 3), the structure CIF reports (Rpa -1, -4, -5; report_cif.hpp), the SHELX
 // instruction file (Fou 2; shelx_ins.hpp), the matrix and
@@ -22,6 +24,7 @@
 // control file asking for other result files is refused when it is read
 // (Unsupported_Output).
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -72,6 +75,56 @@ bool Write_Struct_Plot_File(int32_t ph);
 // magnetic matrices and its phase. False when the file cannot be opened or
 // written.
 bool Write_Atom_File(int32_t ph, int32_t atom_offset);
+
+// The viewer files of the magnetic domains of phase ph (atoms atom_offset
+// + 1 ...): for every domain d of its MAGDOM set, job code + "_ph" + ph +
+// "_dom" + d + ".qst", the magnetic block with the moments turned by the
+// domain's rotation and, for MAGDOMT, the positions moved with it. Nothing
+// for a phase without domains or with a twin set; false when a file cannot
+// be opened or written.
+bool Write_Domain_Qst_Files(int32_t ph, int32_t atom_offset);
+std::string Domain_Qst_Name(int32_t ph, int32_t domain);
+
+// The structures of symmetry-mode phase ph (|Jbt| 6, atoms atom_offset +
+// 1 ...): in the listing, the structure of every single mode or, when the
+// first mode's flag is 2 or -2, of every irreducible representation with
+// its global amplitude, each also in a viewer file (job code + "_" + ph +
+// "_mode_" + m or "_Irrep_" + label + ".qst", the parent positions with
+// displacement arrows for flag 1 or +2); then the complete structure with
+// the sigmas of the refined amplitudes in the listing, the summary and the
+// VDF file (job code + "_" + ph + ".vdf"). The phase's atoms then hold the
+// complete structure; the parent positions stay readable through
+// Mode_Parent_Position (global atom k) until Forget_Mode_Parents. False
+// when a file cannot be written or the modes cannot be handled (mode
+// numbers above 1000, more than 48 representations).
+bool Write_Mode_Structures(int32_t ph, int32_t atom_offset);
+std::string Mode_Base_Name(int32_t ph);
+Vec3R Mode_Parent_Position(int32_t ph, int32_t k);
+void Forget_Mode_Parents();
+// Global atom k of symmetry-mode phase ph: its parent position moved by
+// all its modes, and its own moment with its magnetic modes added.
+Vec3R Mode_Position(int32_t ph, int32_t k);
+Vec3R Mode_Moment(int32_t ph, int32_t k);
+
+// One coefficient of a spin-density synthesis: a reflection of the phase's
+// unique list (Friedel mates merged) and the complex structure factor of
+// its magnetisation density.
+struct Spin_Coefficient {
+  std::array<int32_t, 3> H{};
+  std::complex<float> F;
+};
+// The grid of the spin density of phase ph from its coefficients: a step
+// of 0.2 A (or the finest of the phase's NN_GRID divisions), each axis
+// wide enough for twice its largest index, in powers of two from 8; every
+// coefficient placed at each image under the group's operators, one of each
+// Friedel pair kept and counted twice. rho is x fastest, n the sizes.
+// False, with the message, when an axis would need more than 2^20 points,
+// the grids cannot be had or the transform fails.
+bool Spin_Density_Sizes(int32_t ph, const std::vector<Spin_Coefficient>& list, std::array<int32_t, 3>& n);
+bool Spin_Density_Grid(int32_t ph, const std::vector<Spin_Coefficient>& list, std::array<int32_t, 3>& n,
+                       std::vector<float>& rho);
+// The grid as job code + "_dens.pgrid"; nothing written after a failure.
+bool Write_Spin_Density_Grid(int32_t ph, const std::vector<Spin_Coefficient>& list);
 
 // The contribution of phase ph to pattern ip at every point (job code +
 // phase + pattern suffix + ".sub", unit 23), recomputed from the

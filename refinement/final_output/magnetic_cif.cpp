@@ -15,6 +15,7 @@
 #include "common/text.hpp"
 #include "console/output.hpp"
 #include "cycle_listing/magnetic_listing.hpp"
+#include "final_output/final_output.hpp"
 #include "final_output/report_cif.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "magnetic/moment_helpers.hpp"
@@ -106,7 +107,7 @@ std::string Mcif_Type_Symbol(const Phase_Control& pc, const Atom_Params& a) {
 // the refined amplitudes.
 void Mode_Coordinate(int32_t n, int32_t k, int32_t c, float& value, float& sigma) {
   const Atom_Params& a = Atom(k);
-  double v = Atom_Value(k, c), s2 = 0.0;
+  double v = Mode_Parent_Position(n, k)[static_cast<std::size_t>(c - 1)], s2 = 0.0;
   const auto ph = static_cast<std::size_t>(n - 1);
   if (ph < Vector_Modes.size()) {
     const auto& modes = Vector_Modes[ph];

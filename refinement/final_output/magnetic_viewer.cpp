@@ -64,6 +64,8 @@ std::string Display_Of(const std::string& info, bool poly, std::string& group) {
   return Colour_Rule(end > start ? text.substr(start, end - start) : std::string());
 }
 
+}  // namespace
+
 void Vector_Lines(const Phase_Control& pc, int unit) {
   if (pc.Nvk == 0) {
     records::Write_Record(unit, "K     0.00000   0.00000   0.00000");
@@ -76,7 +78,7 @@ void Vector_Lines(const Phase_Control& pc, int unit) {
   }
 }
 
-void Symmetry_Lines(const Phase_Control& pc, int unit) {
+void Symmetry_Lines(const Phase_Control& pc, int unit, bool centric_pass) {
   const auto n = static_cast<std::size_t>(
       std::min<int32_t>(pc.N_Sym_Lines, static_cast<int32_t>(pc.Sym_Lines.size())));
   if (n == 0 || pc.Isy == -2) {
@@ -85,7 +87,7 @@ void Symmetry_Lines(const Phase_Control& pc, int unit) {
     return;
   }
   for (std::size_t l = 0; l < n; ++l) records::Write_Record(unit, Normalised(pc.Sym_Lines[l]));
-  if (pc.Cen != 2) return;
+  if (pc.Cen != 2 || !centric_pass) return;
   for (std::size_t l = 0; l < n; ++l) {
     const std::string line = Normalised(pc.Sym_Lines[l]);
     if (vdl::strings::Upper_Copy(line.substr(0, 4)) != "SYMM") {
@@ -100,6 +102,8 @@ void Symmetry_Lines(const Phase_Control& pc, int unit) {
     records::Write_Record(unit, "SYMM " + vdl::symmetry::Get_Op_Text(r, t));
   }
 }
+
+namespace {
 
 // The real and imaginary components of atom a along the crystal axes.
 void Components(const Phase_Control& pc, const Atom_Params& a, Vec3R& re, Vec3R& im) {
@@ -128,10 +132,31 @@ void Components(const Phase_Control& pc, const Atom_Params& a, Vec3R& re, Vec3R&
   }
 }
 
-// The expanded variant: every atom of a basis-function phase (N_t neither
-// 0 nor 2) at each operator's image, with the Fourier component summed
-// over the basis functions of its representation.
-void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly) {
+Vec3R Turned(const Mat3R* r, const Vec3R& v) {
+  if (r == nullptr) return v;
+  Vec3R out{};
+  for (std::size_t i = 0; i < 3; ++i) out[i] = (*r)[i][0] * v[0] + (*r)[i][1] * v[1] + (*r)[i][2] * v[2];
+  return out;
+}
+
+// The position of atom k as the block draws it: moved with the domain when
+// the style carries a translation.
+Vec3R Drawn_Position(int32_t k, const Block_Style& style) {
+  const Vec3R x{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+  if (style.Translation == nullptr) return x;
+  Vec3R r = Turned(style.Rotation, x);
+  for (std::size_t i = 0; i < 3; ++i) r[i] += (*style.Translation)[i];
+  return r;
+}
+
+int32_t Vector_Column(const Atom_Params& a, const Block_Style& style) {
+  const int32_t v = style.Abs_Vek ? std::abs(a.Vek) : a.Vek;
+  return v > 0 ? v : 1;
+}
+
+}  // namespace
+
+void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& style) {
   const Phase_Control& pc = Phase(ph);
   int32_t offset = 0;
   for (int32_t q = 1; q < ph; ++q) offset += std::abs(Phase(q).MagMat);
@@ -140,17 +165,20 @@ void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly) {
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
     if (a.N_t == 0 || a.N_t == 2) continue;
-    const std::string display = Display_Of(a.Atom_Info, poly, group);
+    if (!style.Group_Persists) group.clear();
+    const std::string display = Display_Of(a.Atom_Info, style.Poly, group);
     const int32_t irrep = offset + std::max(a.Mag, 1);
+    const Vec3R r = Drawn_Position(k, style);
     for (int32_t s = 1; s <= nsym; ++s) {
       const auto& op = pc.Spg.Operators[static_cast<std::size_t>(s - 1)];
       Vec3R x{};
       for (std::size_t i = 0; i < 3; ++i)
-        x[i] = static_cast<float>(op.Rotation[i][0]) * Atom_Value(k, 1) +
-               static_cast<float>(op.Rotation[i][1]) * Atom_Value(k, 2) +
-               static_cast<float>(op.Rotation[i][2]) * Atom_Value(k, 3) + op.Translation[i];
+        x[i] = static_cast<float>(op.Rotation[i][0]) * r[0] + static_cast<float>(op.Rotation[i][1]) * r[1] +
+               static_cast<float>(op.Rotation[i][2]) * r[2] + op.Translation[i];
       Vec3R re{}, im{};
       Basis_Components(pc, irrep, s, k, re, im);
+      re = Turned(style.Rotation, re);
+      im = Turned(style.Rotation, im);
       std::string label;
       for (char ch : Trim(a.Atom_Label) + "_" + std::to_string(s))
         if (ch != ' ') label += ch;
@@ -158,42 +186,49 @@ void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly) {
           unit, "(a,a,2x,a,2x,3f9.5,a)",
           {"MATOM ", vdl::Padded(label, std::max<std::size_t>(label.size(), 10)),
            Magnetic_Element(a.Atom_Type), x[0], x[1], x[2], "  SCALE 1.0 GROUP " + Trim(group)});
-      records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
-                               {"SKP         ", a.Vek > 0 ? a.Vek : 1, a.Mag, re[0], re[1], re[2], im[0],
-                                im[1], im[2], Atom_Value(k, 12), "  " + Trim(display)});
+      records::Write_Formatted(
+          unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
+          {"SKP         ", Vector_Column(a, style), style.Expanded_Set_One ? 1 : a.Mag, re[0], re[1], re[2],
+           im[0], im[1], im[2], Atom_Value(k, 12), "  " + Trim(display)});
     }
   }
 }
 
-// The plain variant: one MATOM line per site (entries within 0.001 of an
-// earlier one share it) and one SKP line per entry; magnetic_only keeps
-// the atoms of N_t 1 alone.
-void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, bool poly, bool magnetic_only) {
+void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& style, bool magnetic_only) {
   const Phase_Control& pc = Phase(ph);
   std::string group;
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
     if (magnetic_only && a.N_t != 1) continue;
-    const std::string display = Display_Of(a.Atom_Info, poly, group);
+    if (!style.Group_Persists) group.clear();
+    const std::string display = Display_Of(a.Atom_Info, style.Poly, group);
     Vec3R re{}, im{};
-    Components(pc, a, re, im);
+    if (pc.Jbt == -6)
+      re = Mode_Moment(ph, k);
+    else
+      Components(pc, a, re, im);
+    re = Turned(style.Rotation, re);
+    im = Turned(style.Rotation, im);
     bool same_site = false;
-    for (int32_t j = atom_offset + 1; j < k && !same_site; ++j)
+    for (int32_t j = atom_offset + 1; style.Same_Site && j < k && !same_site; ++j)
       same_site = (!magnetic_only || Atom(j).N_t == 1) &&
                   std::fabs(Atom_Value(j, 1) - Atom_Value(k, 1)) +
                           std::fabs(Atom_Value(j, 2) - Atom_Value(k, 2)) +
                           std::fabs(Atom_Value(j, 3) - Atom_Value(k, 3)) <
                       0.001f;
+    const Vec3R x = Drawn_Position(k, style);
     if (!same_site)
       records::Write_Formatted(
           unit, "(a,a,2x,a,2x,3f9.5,a)",
-          {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type), Atom_Value(k, 1),
-           Atom_Value(k, 2), Atom_Value(k, 3), "  SCALE 1.0 GROUP " + Trim(group)});
+          {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type), x[0], x[1], x[2],
+           "  SCALE 1.0 GROUP " + Trim(group)});
     records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
-                             {"SKP         ", a.Vek > 0 ? a.Vek : 1, a.Mag, re[0], re[1], re[2], im[0], im[1],
-                              im[2], Atom_Value(k, 12), "  " + Trim(display)});
+                             {"SKP         ", Vector_Column(a, style), a.Mag, re[0], re[1], re[2], im[0],
+                              im[1], im[2], Atom_Value(k, 12), "  " + Trim(display)});
   }
 }
+
+namespace {
 
 // The block's first lines: lattice and propagation vectors.
 void Block_Start(const Phase_Control& pc, int unit) {
@@ -299,13 +334,15 @@ void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mod
     return;
   }
   Block_Start(pc, unit);
-  Symmetry_Lines(pc, unit);
+  Symmetry_Lines(pc, unit, true);
+  Block_Style style;
+  style.Poly = poly;
   if (pc.Isy == -2) {
-    Expanded_Atoms(ph, atom_offset, unit, poly);
+    Expanded_Atoms(ph, atom_offset, unit, style);
     records::Write_Record(unit, "}");
     return;
   }
-  Plain_Atoms(ph, atom_offset, unit, poly, false);
+  Plain_Atoms(ph, atom_offset, unit, style, false);
   records::Write_Record(unit, "}");
 }
 
@@ -348,8 +385,10 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
   Cell_View_Lines(pc, unit, true);
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
-    Atom_Line(a, a.N_t == 1 ? Magnetic_Element(a.Atom_Type) : Crystal_Element(a.Atom_Type), Atom_Value(k, 1),
-              Atom_Value(k, 2), Atom_Value(k, 3), unit);
+    const Vec3R x = pc.Jbt == -6 ? Mode_Position(ph, k)
+                                 : Vec3R{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+    Atom_Line(a, a.N_t == 1 ? Magnetic_Element(a.Atom_Type) : Crystal_Element(a.Atom_Type), x[0], x[1], x[2],
+              unit);
   }
   Bond_Lines(atom_offset, pc.Nat, unit);
 
@@ -366,7 +405,7 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
       records::Write_Record(unit, "MSYM  " + Trim(pc.Mag_Spg.Mag_Op_Texts[i]) + ",0.0");
     }
   } else if (stored > 0 && pc.Isy != -2) {
-    Symmetry_Lines(pc, unit);
+    Symmetry_Lines(pc, unit, true);
   } else if (pc.Time_Rev[0] == 1 && m > 0) {
     auto pair = [&](int32_t op, int32_t sign) {
       const auto i = static_cast<std::size_t>(op);
@@ -382,10 +421,12 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
     records::Write_Record(unit, "SYMM  x,y,z");
     records::Write_Record(unit, "MSYM  u,v,w,0.0");
   }
+  Block_Style style;
+  style.Poly = pc.Isy == -2;
   if (pc.Isy == -2)
-    Expanded_Atoms(ph, atom_offset, unit, true);
+    Expanded_Atoms(ph, atom_offset, unit, style);
   else
-    Plain_Atoms(ph, atom_offset, unit, false, true);
+    Plain_Atoms(ph, atom_offset, unit, style, true);
   records::Write_Record(unit, "}");
 }
 

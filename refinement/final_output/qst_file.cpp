@@ -80,22 +80,7 @@ std::string Colour_Rule(const std::string& display) {
   return display;
 }
 
-void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info) {
-  const std::string name = vdl::Fit(pc.Phase_Name, Phase_Name_Length);
-  const std::string upper_name = vdl::strings::Upper_Copy(vdl::Fit(name, Work_Length));
-  std::string view, background;
-  for (const char* key : {"ROTAX", "VIEW", "SVIEW", "ROTXYZ"})
-    if (const auto at = upper_name.find(key); at != std::string::npos)
-      view = vdl::Fit(name.substr(at), Work_Length);
-  if (!Trim(view).empty()) {
-    if (const auto at = view.find("BKG"); at != std::string::npos) {
-      background = view.substr(at + 3);
-      view.resize(at);
-    }
-  } else if (const auto at = upper_name.find("BKG"); at != std::string::npos) {
-    background = upper_name.substr(at + 3);
-  }
-
+void Cell_Box_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   const std::string info = vdl::Padded(pc.Cell_Info, Info_Length);
   const std::string upper_info = vdl::strings::Upper_Copy(info);
   const auto box = upper_info.find("BOX"), hash = upper_info.find('#');
@@ -114,6 +99,25 @@ void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   records::Write_Formatted(unit, "(a,3f12.6,3f9.4,2x,a)",
                            {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2], tail});
   records::Write_Record(unit, box_line);
+}
+
+void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info) {
+  const std::string name = vdl::Fit(pc.Phase_Name, Phase_Name_Length);
+  const std::string upper_name = vdl::strings::Upper_Copy(vdl::Fit(name, Work_Length));
+  std::string view, background;
+  for (const char* key : {"ROTAX", "VIEW", "SVIEW", "ROTXYZ"})
+    if (const auto at = upper_name.find(key); at != std::string::npos)
+      view = vdl::Fit(name.substr(at), Work_Length);
+  if (!Trim(view).empty()) {
+    if (const auto at = view.find("BKG"); at != std::string::npos) {
+      background = view.substr(at + 3);
+      view.resize(at);
+    }
+  } else if (const auto at = upper_name.find("BKG"); at != std::string::npos) {
+    background = upper_name.substr(at + 3);
+  }
+
+  Cell_Box_Lines(pc, unit, trim_info);
   if (!Trim(view).empty()) records::Write_Record(unit, Trim(view));
   if (!Trim(background).empty()) {
     std::size_t at = 0;
@@ -122,7 +126,7 @@ void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   }
 }
 
-void Atom_Line(const Atom_Params& a, const std::string& element, float x, float y, float z, int unit) {
+std::string Display_Text(const Atom_Params& a) {
   const std::string text = vdl::Padded(a.Atom_Info, Info_Length);
   const std::string upper = vdl::strings::Upper_Copy(text);
   const auto h = upper.find('#');
@@ -133,7 +137,11 @@ void Atom_Line(const Atom_Params& a, const std::string& element, float x, float 
       end = at;
       break;
     }
-  const std::string display = Colour_Rule(end > start ? text.substr(start, end - start) : std::string());
+  return Colour_Rule(end > start ? text.substr(start, end - start) : std::string());
+}
+
+void Atom_Line(const Atom_Params& a, const std::string& element, float x, float y, float z, int unit) {
+  const std::string display = Display_Text(a);
   records::Write_Formatted(
       unit, "(a,a,2x,a,2x,3f9.5,a,a)",
       {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), element, x, y, z, "  ", Trim(display)});

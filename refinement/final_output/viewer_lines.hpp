@@ -13,9 +13,13 @@ std::string Colour_Rule(const std::string& display);
 
 // The CELL line with its BOX line, then the view and background lines
 // taken from the phase name; trim_info drops the trailing blanks of the
-// texts taken from the cell comment.
+// texts taken from the cell comment. Cell_Box_Lines writes the first two.
 void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info);
+void Cell_Box_Lines(const Phase_Control& pc, int unit, bool trim_info);
 
+// The display words of an atom: its comment after "#" up to BOND, CONN or
+// POLY, a colour name after COLOR turned into its numbers.
+std::string Display_Text(const Atom_Params& a);
 // One ATOM line at (x, y, z) with the element field given and the display
 // text of the atom's comment; the BOND, CONN and POLY lines of atoms
 // atom_offset + 1 ... atom_offset + nat.
@@ -38,6 +42,34 @@ inline constexpr int32_t Max_Atom_Coefficients = 9;
 // (real, or imaginary by the phase's indicators) of the basis functions,
 // the first Max_Atom_Coefficients of them.
 void Basis_Components(const Phase_Control& pc, int32_t irrep, int32_t op, int32_t k, Vec3R& re, Vec3R& im);
+
+// How the atoms of a magnetic block are written. The viewer file's block
+// shares one MATOM line between entries at one site, carries an ENVELOP
+// group text on to the following atoms and writes the Mag column of an
+// expanded atom; a domain file turns the moments (and, with a translation,
+// the positions) by the domain's rotation.
+struct Block_Style {
+  bool Poly = false;              // display texts also end at POLY
+  bool Same_Site = true;          // one MATOM line for entries within 0.001
+  bool Group_Persists = true;     // an ENVELOP text holds for later atoms
+  bool Abs_Vek = false;           // the vector column is |Vek| (else Vek), 1 at least
+  bool Expanded_Set_One = false;  // the expanded SKP lines give set 1
+  const Mat3R* Rotation = nullptr;
+  const Vec3R* Translation = nullptr;  // positions become R x + t
+};
+
+// The K lines of the phase's propagation vectors (the first half of a
+// list given with opposites; the zero vector when there is none).
+void Vector_Lines(const Phase_Control& pc, int unit);
+// The stored SYMM and MSYM lines normalised (the identity pair when none
+// is stored or the phase uses basis functions); centric_pass repeats the
+// SYMM lines of a centric phase with the rotation negated.
+void Symmetry_Lines(const Phase_Control& pc, int unit, bool centric_pass);
+// The plain variant (one MATOM line per site, SKP per entry; magnetic_only
+// keeps the atoms of N_t 1) and the expanded variant of a basis-function
+// phase (every atom of N_t neither 0 nor 2 at each operator's image).
+void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& style, bool magnetic_only);
+void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& style);
 
 // The combined crystal and magnetic file of phase ph (mode -10).
 void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit);

@@ -158,4 +158,42 @@ TEST_F(Atm_File_Test, MagneticPhase) {
   }
 }
 
+// A cone of the user model: its moment from modulus and cone angle in the
+// frame of the first atom's angles, the axial part as a zero-vector
+// component of its own when the first pattern asks for it, the phase
+// taking the additional phase less k.r; one operator only.
+TEST_F(Atm_File_Test, UserModelCone) {
+  for (const int32_t irf : {0, 1}) {
+    SCOPED_TRACE(irf);
+    qd::Phase_Control& pc = Phase_Of("P -1");
+    pc.Jbt = 5;
+    pc.Jdi = -1;
+    pc.Nvk = 1;
+    pc.Prop_Vectors[0] = {0.0f, 0.0f, 0.25f};
+    qd::Phase_Pat(1, 1).Irf = irf;
+    pc.Nat = 1;
+    qd::Atom_Params& mn = Atom_At(1, "Mn", "MMN2", 0.0f, 0.0f, 0.5f);
+    mn.Vek = 1;
+    mn.Value[5] = 2.0f;    // modulus
+    mn.Value[6] = 30.0f;   // cone angle
+    mn.Value[7] = 0.125f;  // additional phase
+    mn.Value[11] = 0.25f;  // MagPh
+    ASSERT_TRUE(qd::final_output::Write_Atom_File(1, 0));
+    const std::vector<std::string> lines = Lines(Bytes("job1.atm"));
+    const std::vector<std::string> tail(lines.begin() + 3, lines.end());
+    if (irf == 0)
+      EXPECT_EQ(tail, (std::vector<std::string>{
+                          "JBTV   1", "VECK   2", "Vk_1   0.00000  0.00000  0.00000",
+                          "Vk_2   0.00000  0.00000  0.25000",
+                          "ATOM Mn       0.00000  0.00000  0.50000  0.50000  1.00000     MMN2",
+                          "MK_P   1     0.000    0.000    1.732    0.000    0.000    0.000  0.00000",
+                          "MK_P   2     1.000   -0.000   -0.000    0.000    1.000   -0.000  0.25000"}));
+    else
+      EXPECT_EQ(tail, (std::vector<std::string>{
+                          "JBTV   1", "VECK   1", "Vk_1   0.00000  0.00000  0.25000    MAG            ",
+                          "ATOM Mn       0.00000  0.00000  0.50000  0.50000  1.00000     MMN2",
+                          "MK_P   1     1.000   -0.000   -0.000    0.000    1.000   -0.000  0.25000"}));
+  }
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 // of its own with its stored operators repeated under the inversion, two
 // entries at one site giving one MATOM line, a group text carried on from
 // an ENVELOP atom; an appended block; the identity pair without stored
-// operators; the expanded variant of a basis-function phase.
+// operators; the expanded variant of a basis-function phase; the files of
+// the magnetic domains.
+#include <cstdio>
+#include <filesystem>
+
 #include "cell/metrics.hpp"
 #include "common/text.hpp"
 #include "final_output/final_output.hpp"
@@ -208,6 +212,47 @@ TEST_F(Magnetic_Viewer_Test, UserModelCones) {
           "SKP           1  1  1.00000 -0.00000 -0.00000    0.00000  1.00000 -0.00000    0.50000  \n}\n"),
       std::string::npos)
       << Written(-1);
+}
+
+// Two domains, the second turned by 90 degrees about c and moved by a/2:
+// its moments turn, its positions move with MAGDOMT, each atom gets its own
+// MATOM line and group text, the stored operators are written once; a twin
+// set gets no files.
+TEST_F(Magnetic_Viewer_Test, DomainFiles) {
+  qd::Phase_Control& pc = MnO();
+  pc.Dom_Set = 1;
+  qd::Magnetic_Domain_Set& set = qd::MagDom(1);
+  set = {};
+  set.N_Dom = 2;
+  set.Dom_Rot[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  set.Dom_Rot[1] = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  set.Dom_Trans_Given = true;
+  set.Dom_Trans[1] = {0.5f, 0.0f, 0.0f};
+  std::remove("job_ph1_dom1.qst");
+  std::remove("job_ph1_dom2.qst");
+  EXPECT_TRUE(qd::final_output::Write_Domain_Qst_Files(1, 0));
+  EXPECT_EQ(
+      Bytes("job_ph1_dom2.qst"),
+      "!   FILE for QD_Studio: Magnetic Domain # 2\n!Title: " + vdl::Padded("MnO magnetic", 164) +
+          "\nSPACEG F -1                \n"
+          "CELL     4.445000    4.445000    4.445000  90.0000  90.0000  90.0000   DISPLAY MULTIPLE\n"
+          "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 \n"
+          " \n{\nLATTICE F\nK     0.50000   0.50000   0.50000\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+          "MATOM Mn      Mn      0.50000  0.00000  0.00000  SCALE 1.0 GROUP ENVELOP Mn O 2.3\n"
+          "SKP           1  1  0.00000  2.50000 -5.00000   -1.00000  0.00000  0.00000    0.25000  \n"
+          "MATOM Mn      Mn      0.50000  0.00000  0.00000  SCALE 1.0 GROUP \n"
+          "SKP           2  1  0.00000  5.00000 -5.00000   -1.00000  0.00000  0.00000    0.25000   "
+          "RADIUS 0.3 COLOR  1.00 0.00 0.00 1.00\n"
+          "MATOM V       V       0.50000  0.50000  0.00000  SCALE 1.0 GROUP \n"
+          "SKP           1  1  0.00000  7.50000 -5.00000   -1.00000  0.00000  0.00000    0.25000  \n}\n");
+  EXPECT_NE(Bytes("job_ph1_dom1.qst").find("MATOM V       V       0.50000  0.00000  0.00000"),
+            std::string::npos);
+  EXPECT_EQ(qd::final_output::Domain_Qst_Name(12, 24), "job_ph12_dom24.qst");
+  std::remove("job_ph1_dom1.qst");
+  set.Dom_Twin = true;
+  EXPECT_TRUE(qd::final_output::Write_Domain_Qst_Files(1, 0));
+  EXPECT_FALSE(std::filesystem::exists("job_ph1_dom1.qst"));
+  set = {};
 }
 
 }  // namespace
