@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,79 @@ TEST(MnO_Exports, AtomMomentAndViewerFilesOfTheMagneticPhase) {
   EXPECT_EQ(lines.back(), "}");
   // The nuclear phase keeps its crystal viewer file.
   EXPECT_NE(Bytes(dir / "mno1.qst").find("\nATOM Mn  "), std::string::npos);
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The magnetic phase of the k = (1/2,1/2,1/2) description as a user model:
+// one cone of modulus m and cone angle psi, its axis set by the angles of
+// the atom, refined on the example's pattern. The atom and moment file and
+// the viewer file give the same two components: the axial one of length
+// m cos(psi) on the zero vector, and the rotating one of length m sin(psi)
+// on k, both from the refined m.
+TEST(MnO_Exports, UserModelConeInTheAtomAndViewerFiles) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-mno-cone-");
+  fs::copy_file(Example / "mno.dat", dir / "mno.dat");
+  std::string pcr = Bytes(fs::path(QS_TEST_DATA) / "mno_k_description.pcr");
+  Replace(pcr, "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   1   5   0\n",
+          "   1   0   0 0.0 0.0 1.0   5   0   0   0   0          0.000   1   5   1\n"
+          "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n   0  -1   0   0   0   0      0\n");
+  Replace(pcr, "!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n", "");
+  Replace(pcr,
+          "Mn1    MMN2   1   1 0.00000 0.00000 0.00000 0.50000 1.00000  1.877942  1.877942 -3.755884\n"
+          "                  0.00    0.00    0.00    0.00     0.00     51.00    51.00 -52.00\n"
+          "    0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n",
+          "Mn1    MMN2   1   1 0.00000 0.00000 0.00000 0.50000 1.00000  4.6      60.0      0.0\n"
+          "                  0.00    0.00    0.00    0.00     0.00     51.00     0.00   0.00\n"
+          "   35.264  45.000   0.000   0.000   0.000   0.000  0.00000\n");
+  std::ofstream(dir / "mno.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "mno mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  double m = 0.0, psi = 0.0;
+  for (const std::string& l : qd2k_job::Lines(Bytes(dir / "mno.pcr"))) {
+    char label[8] = {}, type[8] = {};
+    int mag = 0, vek = 0;
+    double x[5] = {};
+    if (l.rfind("Mn1 ", 0) != 0) continue;
+    ASSERT_EQ(std::sscanf(l.c_str(), "%7s %7s %d %d %lf %lf %lf %lf %lf %lf %lf", label, type, &mag, &vek,
+                          &x[0], &x[1], &x[2], &x[3], &x[4], &m, &psi),
+              11)
+        << l;
+  }
+  ASSERT_GT(m, 0.0);
+  EXPECT_DOUBLE_EQ(psi, 60.0);
+  const double cos_psi = std::cos(psi * 3.14159265358979 / 180.0);
+  const double sin_psi = std::sin(psi * 3.14159265358979 / 180.0);
+
+  const std::vector<std::string> atm = qd2k_job::Lines(Bytes(dir / "mno2.atm"));
+  ASSERT_EQ(atm.size(), 10u) << Bytes(dir / "mno2.atm");
+  EXPECT_EQ(atm[4], "VECK   2");
+  EXPECT_EQ(atm[5], "Vk_1   0.00000  0.00000  0.00000");
+  EXPECT_EQ(atm[6], "Vk_2   0.50000  0.50000  0.50000");
+  std::array<std::array<double, 7>, 2> mk{};
+  for (std::size_t r = 0; r < 2; ++r) {
+    int v = 0;
+    auto& a = mk[r];
+    ASSERT_EQ(std::sscanf(atm[8 + r].c_str(), "MK_P %d %lf %lf %lf %lf %lf %lf %lf", &v, &a[0], &a[1], &a[2],
+                          &a[3], &a[4], &a[5], &a[6]),
+              8);
+    EXPECT_EQ(v, static_cast<int>(r + 1));
+  }
+  auto length = [](const std::array<double, 7>& a, std::size_t from) {
+    return std::sqrt(a[from] * a[from] + a[from + 1] * a[from + 1] + a[from + 2] * a[from + 2]);
+  };
+  EXPECT_NEAR(length(mk[0], 0), m * cos_psi, 2e-3);
+  EXPECT_NEAR(length(mk[1], 0), m * sin_psi, 2e-3);
+  EXPECT_NEAR(length(mk[1], 3), m * sin_psi, 2e-3);
+  // The viewer's two SKP lines carry the same components (F9.5 fields).
+  std::size_t row = 0;
+  for (const std::string& l : qd2k_job::Lines(Bytes(dir / "mno2.qst"))) {
+    if (l.rfind("SKP", 0) != 0) continue;
+    ASSERT_LT(row, 2u);
+    for (std::size_t c = 0; c < 6; ++c)
+      EXPECT_NEAR(std::stod(l.substr(18 + 9 * c + (c >= 3 ? 2 : 0), 9)), mk[row][c], 1e-3) << l;
+    EXPECT_NEAR(std::stod(l.substr(76, 9)), mk[row][6], 1e-4) << l;
+    ++row;
+  }
+  EXPECT_EQ(row, 2u);
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
