@@ -182,4 +182,43 @@ TEST(MnO_Exports, UserModelConeInTheAtomAndViewerFiles) {
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
+// Two magnetic domains of the MnO magnetic phase, the second turned by 180
+// degrees about c: one viewer file per domain, named with the phase and the
+// domain, the first with the moments of the control file, the second with
+// their x and y reversed.
+TEST(MnO_Exports, ViewerFilesOfTheMagneticDomains) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-mno-domains-");
+  fs::copy_file(Example / "mno.dat", dir / "mno.dat");
+  std::string pcr = Bytes(Example / "mno.pcr");
+  const std::vector<Site> model = Model(pcr);
+  Replace(pcr, "MnO magnetic, the doubled cubic cell\n",
+          "MnO magnetic, the doubled cubic cell\nCOMMANDS\nMAGDOM  u,v,w,0.0 : 0.5 0.0\n"
+          "MAGDOM  -u,-v,w,0.0 : 0.5 0.0\nEND_COMMANDS\n");
+  std::ofstream(dir / "mno.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "mno mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  for (int domain = 1; domain <= 2; ++domain) {
+    SCOPED_TRACE(domain);
+    const std::vector<std::string> lines = qd2k_job::Lines(
+        Bytes(dir / ("mno_ph2_dom" + std::to_string(domain) + ".qst")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "!   FILE for QD_Studio: Magnetic Domain # " + std::to_string(domain));
+    const double sign = domain == 1 ? 1.0 : -1.0;
+    std::size_t skp = 0;
+    for (const std::string& l : lines) {
+      if (l.rfind("SKP", 0) != 0) continue;
+      ASSERT_LT(skp, model.size());
+      double m[3] = {};
+      int vek = 0, mag = 0;
+      ASSERT_EQ(std::sscanf(l.c_str(), "SKP %d %d %lf %lf %lf", &vek, &mag, &m[0], &m[1], &m[2]), 5);
+      EXPECT_NEAR(m[0], sign * model[skp].m[0], 1e-4);
+      EXPECT_NEAR(m[1], sign * model[skp].m[1], 1e-4);
+      EXPECT_NEAR(m[2], model[skp].m[2], 1e-4);
+      ++skp;
+    }
+    EXPECT_EQ(skp, model.size());
+    EXPECT_EQ(lines.back(), "}");
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace
