@@ -86,6 +86,24 @@ void List_Reflections(int32_t p, int32_t n, int32_t first, int32_t last) {
   }
 }
 
+// A simulated phase has no data file: its data take the single-crystal
+// controls of the run, so that extinction and the intensity file see the
+// wavelength the reflections were generated with.
+void Simulation_Data(int32_t p, int32_t n) {
+  intensities::Int_Phase_Data& d = intensities::Int_Data(p, n);
+  d.Lambda = Pcr.SX_Lambda;
+  d.Itypdata = Pcr.itypd;
+  d.iPow = Pcr.ipow;
+  d.polarp = Pcr.Polarp;
+  d.polarm = Pcr.Polarm;
+  d.UB_Given = Pcr.UB_Given;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) d.UB_Matrix[i][j] = Pcr.UB_Matrix[i][j];
+  d.NREF = Phase_Pat(p, n).Nrefl_Phase;
+  if (const std::string why = intensities::Check_Extinction_Model(p, n); !why.empty())
+    console::Warning_Message_Con(why, 1);
+}
+
 }  // namespace
 
 void Setup_Phase_Pattern(int32_t p, int32_t n) {
@@ -97,8 +115,8 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
       std::optional<Mat3R> ub;
       if (Pcr.UB_Given) ub = Pcr.UB_Matrix;
       pattern_reflections::Generate_Hkl_Limits(Dim.MaxREFLX, p, ub);
+      Simulation_Data(p, n);
     }
-    Not_Yet_Supported("Simulation of single-crystal intensities, phase " + std::to_string(p));
   } else if (pp.Irf == 0 || pp.Irf == -1) {
     if (Pcr_Pat(n).Pattern_Flag == 1) {
       console::Print_Message_Number_Con("Generating reflections for pattern: ", n, 0.0f, 1);

@@ -1,10 +1,5 @@
 #include "single_crystal/by_phase.hpp"
 
-#include <cstdlib>
-#include <string>
-#include <string_view>
-
-#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/magnetic_by_phase.hpp"
 #include "structure_factors/crystal_kernel.hpp"
@@ -15,22 +10,13 @@
 namespace qd::single_crystal {
 namespace {
 
-[[noreturn]] void Missing_Kernel(int32_t iph, std::string_view kind) {
-  Print_Message(" Structure factors of " + std::string(kind) + " phases (phase " + std::to_string(iph) +
-                ", Jbt = " + std::to_string(Phase(iph).Jbt) + ") for single-crystal data: not yet supported");
-  Stop_Run(1);
-  std::abort();  // a stop routine that returns
-}
-
 int32_t Flag_Of(const std::array<int32_t, Max_Kvectors + 1>& flags, int32_t m) {
   return m >= 0 && m <= Max_Kvectors ? flags[static_cast<std::size_t>(m)] : 0;
 }
 
-}  // namespace
-
-void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
-                                int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<int32_t>& ih,
-                                const vdl::math3d::Vec3<float>& h, float s2, float& f2) {
+void By_Kind(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat, int32_t atom_offset,
+             int32_t icent, const vdl::math3d::Vec3<int32_t>& ih, const vdl::math3d::Vec3<float>& h, float s2,
+             float& f2) {
   const Phase_Control& ph = Phase(iph);
   switch (ph.Jbt) {
     case 0:
@@ -56,14 +42,24 @@ void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsy
     case 5:
     case -5:
     case 10:
-    case -10: Calc_Sxtal_Magnetic_Kind({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2}, ih, f2); return;
-    case -6: Missing_Kernel(iph, "nuclear and magnetic symmetry-mode");
+    case -10:
+    case -6: Calc_Sxtal_Magnetic_Kind({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2}, ih, f2); return;
     default:
       // A kind without a kernel scatters nothing; the slot never keeps the
       // value of an earlier reflection.
       f2 = 0.0f;
       return;
   }
+}
+
+}  // namespace
+
+void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
+                                int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<int32_t>& ih,
+                                const vdl::math3d::Vec3<float>& h, float s2, float& f2) {
+  Start_Domain_Trace();
+  By_Kind(ip, ir, iph, nsym, nat, atom_offset, icent, ih, h, s2, f2);
+  Write_Domain_Trace(ip, iph, h);
 }
 
 }  // namespace qd::single_crystal

@@ -13,10 +13,9 @@ namespace qd::single_crystal {
 // phases (4) and phases refined by symmetry modes (6) take their kernels,
 // modulated phases (+-15) their nuclear part when the reflection is a main
 // one or its propagation vector modulates atoms (else 0) plus the magnetic
-// part of a vector that carries moments; magnetic kinds (+-1, +-5, +-10) as
-// Calc_Sxtal_Magnetic_Kind gives them. Kinds whose kernels this build lacks
-// (nuclear and magnetic modes) stop the run naming the kind; any other kind
-// gives 0.
+// part of a vector that carries moments; magnetic kinds (+-1, +-5, -6,
+// +-10) as Calc_Sxtal_Magnetic_Kind gives them; any other kind gives 0. A
+// domain sum formed on the way goes to the domain trace (Write_Domain_Trace).
 void Calc_Sxtal_StrFac_By_Phase(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
                                 int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<int32_t>& ih,
                                 const vdl::math3d::Vec3<float>& h, float s2, float& f2);

@@ -1,15 +1,20 @@
 #include "single_crystal/magnetic_by_phase.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "intensities/int_reader.hpp"
+#include "records/records.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/magnetic_sxtal.hpp"
+#include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/nucmag_joint.hpp"
 #include "structure_factors/phase_kernels.hpp"
 
@@ -19,6 +24,17 @@ namespace {
 namespace sf = structure_factors;
 
 constexpr int32_t Chir_Frac_Column = 39;
+constexpr int Domain_File_Unit = 30;
+
+// The values of the last domain sum, for the domain trace.
+struct Domain_Values {
+  bool Valid = false;
+  int32_t Nd = 0;
+  bool Chiral = false;
+  float Total = 0.0f;
+  std::array<float, Max_Domains> M{}, C{};
+};
+Domain_Values Last_Domains;
 
 [[noreturn]] void Refuse(int32_t iph, std::string_view what, std::string_view detail) {
   Print_Message(" Structure factors of " + std::string(what) + " (phase " + std::to_string(iph) + ", " +
@@ -97,6 +113,7 @@ float Domain_Sum(const Magnetic_Domain_Set& d, bool chirality, Eval&& eval) {
     total += d.Dom_Pop[k][1] * cm[k];
   }
   w.Finish();
+  Last_Domains = Domain_Values{true, nd, chirality, total, m, cm};
   const auto last = static_cast<std::size_t>(nd - 1);
   for (int32_t e = 0; e < nd; ++e) {
     const auto k = static_cast<std::size_t>(e);
@@ -130,30 +147,83 @@ Magnetic_Kernel_Fn Choose(const Magnetic_Call& c, Magnetic_Mode mode, const Magn
   const Phase_Control& ph = Phase(c.iph);
   if (mode == Magnetic_Mode::Full && ph.Hel == 2) return k.Helix;
   if (mode != Magnetic_Mode::Modulated && ph.Isy == -2) {
-    if (k.Basis == nullptr) Refuse(c.iph, "basis-function magnetic phases", "Isy = -2");
     return k.Basis;
   }
   return k.Operators;
 }
 
+void Operators_Kernel(const Magnetic_Call& c, float& f2, const sf::Magnetic_Domain_Args* a) {
+  sf::Calc_StrFac_Magnetic(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, f2, a);
+}
+void Helix_Kernel(const Magnetic_Call& c, float& f2, const sf::Magnetic_Domain_Args* a) {
+  sf::Calc_StrFac_Magnetic_Helix(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, f2, a);
+}
+void Basis_Kernel(const Magnetic_Call& c, float& f2, const sf::Magnetic_Domain_Args* a) {
+  sf::Calc_StrFac_Magnetic_Irreps(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, f2, a);
+}
+void Operators_Sxtal_Kernel(const Magnetic_Call& c, float& f2, const sf::Magnetic_Domain_Args* a) {
+  sf::Calc_StrFac_Magnetic_Sxtal(c.ip, c.ir_top, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h,
+                                 c.s2, f2, a);
+}
+void Basis_Sxtal_Kernel(const Magnetic_Call& c, float& f2, const sf::Magnetic_Domain_Args* a) {
+  sf::Calc_StrFac_Magnetic_Irreps_Sxtal(c.ip, c.ir_top, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent,
+                                        c.h, c.s2, f2, a);
+}
+
 }  // namespace
 
 const Magnetic_Kernels& Refinement_Magnetic_Kernels() {
-  static const Magnetic_Kernels k{&sf::Calc_StrFac_Magnetic, &sf::Calc_StrFac_Magnetic_Helix, nullptr};
+  static const Magnetic_Kernels k{&Operators_Kernel, &Helix_Kernel, &Basis_Kernel};
   return k;
+}
+
+const Magnetic_Kernels& Simulation_Magnetic_Kernels() {
+  static const Magnetic_Kernels k{&Operators_Sxtal_Kernel, &Helix_Kernel, &Basis_Sxtal_Kernel};
+  return k;
+}
+
+void Start_Domain_Trace() { Last_Domains.Valid = false; }
+
+void Write_Domain_Trace(int32_t ip, int32_t iph, const vdl::math3d::Vec3<float>& h) {
+  const Domain_Values d = Last_Domains;
+  Last_Domains.Valid = false;
+  if (!d.Valid || Domains_Of(iph) == nullptr || Pcr_Pat(ip).JLKH != 10 || sf::Kernel_Cycle() > 1 ||
+      !records::Is_Connected(Domain_File_Unit))
+    return;
+  std::vector<records::Item> items{h[0], h[1], h[2], d.Total};
+  for (int32_t e = 0; e < d.Nd; ++e) items.emplace_back(d.M[static_cast<std::size_t>(e)]);
+  if (d.Chiral)
+    for (int32_t e = 0; e < d.Nd; ++e) items.emplace_back(d.C[static_cast<std::size_t>(e)]);
+  (void)records::Write_Formatted(Domain_File_Unit, "(3f7.2,48f10.4)", std::span<const records::Item>(items));
 }
 
 float Magnetic_Evaluation(const Magnetic_Call& c, Magnetic_Mode mode, const Magnetic_Kernels& k) {
   const Magnetic_Kernel_Fn x = Choose(c, mode, k);
   const auto eval = [&](const sf::Magnetic_Domain_Args* a) {
     float f = 0.0f;
-    x(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, f, a);
+    x(c, f, a);
     return f;
   };
   const Magnetic_Domain_Set* d = mode == Magnetic_Mode::Modulated ? nullptr : Domains_Of(c.iph);
   if (d != nullptr) return Domain_Sum(*d, mode == Magnetic_Mode::Full && d->Dom_Chiral, eval);
   if (mode != Magnetic_Mode::Nuclear && Phase(c.iph).Chirality_Flag) return Chirality_Mixture(c, eval);
   return eval(nullptr);
+}
+
+void One_Pass_Parts(const Magnetic_Call& c, float& nuclear, float& magnetic) {
+  const bool modes = Phase(c.iph).Jbt == -6;
+  const auto pass = [&](const sf::Magnetic_Domain_Args* a) {
+    float m = 0.0f;
+    if (modes)
+      sf::Calc_StrFac_NucMag_Modes(c.ip, c.ir, c.iph, c.nat, c.atom_offset, c.icent, c.h, c.s2, nuclear, m,
+                                   a);
+    else
+      sf::Calc_StrFac_NucMag_Joint(c.ip, c.ir, c.iph, c.nat, c.atom_offset, c.icent, c.h, c.s2, nuclear, m,
+                                   a);
+    return m;
+  };
+  const Magnetic_Domain_Set* d = Domains_Of(c.iph);
+  magnetic = d != nullptr ? Domain_Sum(*d, false, pass) : pass(nullptr);
 }
 
 void Calc_Sxtal_Magnetic_Kind(const Magnetic_Call& c, const vdl::math3d::Vec3<int32_t>& ih, float& f2) {
@@ -169,6 +239,13 @@ void Calc_Sxtal_Magnetic_Kind(const Magnetic_Call& c, const vdl::math3d::Vec3<in
                                     {ih[0], ih[1], ih[2]}, c.h, c.s2, f2);
       stored = f2;
       return;
+    case 6: {
+      if (ph.Jbt != -6) return;
+      float nuclear = 0.0f, magnetic = 0.0f;
+      One_Pass_Parts(c, nuclear, magnetic);
+      f2 = nuclear + magnetic;
+      return;
+    }
     case 10: break;
     default: return;
   }
@@ -176,14 +253,7 @@ void Calc_Sxtal_Magnetic_Kind(const Magnetic_Call& c, const vdl::math3d::Vec3<in
     Refuse(c.iph, "crystal and magnetic phases from flipping ratios", "Jbt = " + std::to_string(ph.Jbt));
   float nuclear = 0.0f, magnetic = 0.0f;
   if (ph.Isy == 2) {
-    const auto joint = [&](const sf::Magnetic_Domain_Args* a) {
-      float m = 0.0f;
-      sf::Calc_StrFac_NucMag_Joint(c.ip, c.ir, c.iph, c.nat, c.atom_offset, c.icent, c.h, c.s2, nuclear, m,
-                                   a);
-      return m;
-    };
-    const Magnetic_Domain_Set* d = Domains_Of(c.iph);
-    magnetic = d != nullptr ? Domain_Sum(*d, false, joint) : joint(nullptr);
+    One_Pass_Parts(c, nuclear, magnetic);
   } else if (Arr.IHKL(c.ir, c.ip) == 0) {
     if (Arr.ICOD(c.ir, c.ip) > 0 || Arr.IWW(c.ir, c.ip) > 0)
       sf::Calc_StrFac_Crystal(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, nuclear);

@@ -163,7 +163,14 @@ vdl::math3d::Vec3<float> Mode_Atom_Position(int32_t phase, int32_t j) {
   return {atom.Value[0], atom.Value[1], atom.Value[2]};
 }
 
+namespace {
+int32_t Current_Kernel_Cycle = 0;
+}  // namespace
+
+int32_t Kernel_Cycle() { return Current_Kernel_Cycle; }
+
 void Start_Kernel_Cycle(int32_t cycle) {
+  Current_Kernel_Cycle = cycle;
   Clear_Mode_Positions();
   Start_Object_Cycle(cycle);
 }

@@ -55,4 +55,7 @@ vdl::math3d::Vec3<float> Mode_Atom_Position(int32_t phase, int32_t j);
 // the start of every refinement cycle.
 void Start_Kernel_Cycle(int32_t cycle);
 
+// The cycle Start_Kernel_Cycle last began (0 before the first).
+int32_t Kernel_Cycle();
+
 }  // namespace qd::structure_factors

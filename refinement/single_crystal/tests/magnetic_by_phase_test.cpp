@@ -2,8 +2,9 @@
 // supercell sums of two tetragonal structures and their 90 degree domains
 // (tools/single_crystal/magnetic_domains_oracle.py): domain sums with and
 // without chirality domains, the chirality mixture, the population and
-// chirality-fraction derivatives, and the atom derivatives of the mixed
-// values against central differences.
+// chirality-fraction derivatives, the atom derivatives of the mixed values
+// against central differences, the same sums by basis functions and by the
+// simulation, nuclear and magnetic mode phases, and the domain trace.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,12 +17,16 @@
 #include <vector>
 
 #include "cell/metrics.hpp"
+#include "magnetic/magnetic_records.hpp"
+#include "records/records.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/by_phase.hpp"
+#include "single_crystal/simulation.hpp"
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/magnetic_kernel.hpp"
+#include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/phase_kernels.hpp"
 #include "symmetry/builder.hpp"
 
@@ -356,26 +361,159 @@ TEST(Sxtal_Magnetic_By_Phase, CrystalAndMagneticNuclearReflections) {
   }
 }
 
-struct Stopped {};
-std::vector<std::string> Messages;
+// The model's magnetic matrix written as basis functions of one
+// representation: functions 1-3 the axes (real coefficients C1-C3 = R),
+// 4-6 the axes as imaginary parts (C4-C6 = I), so that the basis kernel
+// must give what the operator kernel gives.
+void As_Basis() {
+  Phase_Control& ph = Phase(1);
+  ph.Isy = -2;
+  ph.Ireps = 1;
+  ph.N_Bas = 6;
+  ph.Ri_Indicator = {};
+  Basr.assign(Basis_Table_Size, Vec3R{});
+  Basi.assign(Basis_Table_Size, Vec3R{});
+  for (std::size_t i = 0; i < 3; ++i) {
+    Basr[Basis_Index(1, static_cast<int32_t>(i) + 1, 1)][i] = 1.0f;
+    Basi[Basis_Index(1, static_cast<int32_t>(i) + 4, 1)][i] = 1.0f;
+  }
+  sf::Clear_Moments_Ready();
+}
 
-TEST(Sxtal_Magnetic_By_Phase, BasisFunctionPhasesAreRefusedByName) {
+// FF of every slot after the simulation of pattern 1 (Cry 4).
+std::vector<float> Simulated(const Model& m) {
+  Pcr.ICRYG = 4;
+  sc::Simulate_Sxtal_Intensities(1);
+  Pcr.ICRYG = 0;
+  std::vector<float> ff;
+  for (std::size_t k = 0; k < m.refls.size(); ++k) {
+    EXPECT_EQ(Arr.FOBS(Slot(k), 1), 1.0f) << "the simulation leaves the observations alone";
+    EXPECT_EQ(Arr.CORR(Slot(k), 1), 1.0f);
+    ff.push_back(Arr.FF(Slot(k), 1));
+  }
+  return ff;
+}
+
+// Domain sums and chirality mixtures of the refinement and of the
+// simulation, by the operator and the basis-function kernels, against the
+// supercell sums; the simulation must give the refinement's values.
+TEST(Sxtal_Magnetic_By_Phase, SimulationAndBasisFunctionsGiveTheSupercellSums) {
+  struct Case {
+    const char* model;
+    bool domains, chiral, basis;
+    std::array<float, 4> w;
+  };
+  const Case cases[] = {
+      {"AFM", true, false, false, {0.7f, 0.3f, 0.0f, 0.0f}},
+      {"AFM", true, false, true, {0.7f, 0.3f, 0.0f, 0.0f}},
+      {"SPIRAL", true, true, false, {0.4f, 0.2f, 0.3f, 0.1f}},
+      {"SPIRAL", true, true, true, {0.4f, 0.2f, 0.3f, 0.1f}},
+      {"SPIRAL", false, false, true, {0.7f, 0.0f, 0.3f, 0.0f}},
+      {"SPIRAL", false, false, false, {0.7f, 0.0f, 0.3f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    const Model m = Read(c.model);
+    Load(m, 1, c.domains, c.chiral);
+    if (c.domains) {
+      Set_Pops(c.w);
+    } else {
+      Phase(1).Chirality_Flag = true;
+      Phase_Value(1, 39, 1) = c.w[2];
+    }
+    if (c.basis) As_Basis();
+    const double top = Top(m);
+    std::vector<float> refined;
+    for (std::size_t k = 0; k < m.refls.size(); ++k) {
+      const Refl& r = m.refls[k];
+      double expected = 0.0;
+      for (std::size_t i = 0; i < r.v.size(); ++i) expected += c.w[i] * r.v[i];
+      refined.push_back(F2(m, k));
+      EXPECT_NEAR(refined.back(), expected, 1e-5 * top)
+          << c.model << (c.basis ? " basis" : " operators") << " reflection " << k + 1;
+    }
+    const std::vector<float> simulated = Simulated(m);
+    for (std::size_t k = 0; k < m.refls.size(); ++k) {
+      EXPECT_NEAR(simulated[k], refined[k], 1e-6 * top) << c.model << " simulated " << k + 1;
+      EXPECT_EQ(sf::Magnetic_Part(Slot(k), 1), simulated[k]);
+    }
+    Basr.clear();
+    Basi.clear();
+  }
+}
+
+// A nuclear and magnetic mode phase without modes: the moments and
+// positions of its atoms, summed over the domains in one pass of its
+// magnetic group (here the identity alone).
+TEST(Sxtal_Magnetic_By_Phase, NuclearAndMagneticModePhasesSumTheirDomains) {
   const Model m = Read("AFM");
-  Load(m, 1, false, false);
-  Phase(1).Isy = -2;
-  const Message_Routine print = Print_Message;
-  const Stop_Routine stop = Stop_Run;
-  Print_Message = [](std::string_view t) { Messages.emplace_back(t); };
-  Stop_Run = [](int) { throw Stopped{}; };
-  Messages.clear();
-  EXPECT_THROW(F2(m, 0), Stopped);
-  Print_Message = print;
-  Stop_Run = stop;
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(
-      Messages[0],
-      " Structure factors of basis-function magnetic phases (phase 1, Isy = -2) for single-crystal data: "
-      "not yet supported");
+  Load(m, -6, true, false);
+  Set_Pops({0.7f, 0.3f, 0.0f, 0.0f});
+  Phase_Control& ph = Phase(1);
+  ph.Isy = 2;
+  ph.Mag_Spg = vdl::magnetic::Magnetic_Space_Group_Type{};
+  ph.Mag_Spg.Multip = 1;
+  ph.Mag_Spg.Sym_Ops.push_back(ph.Spg.Operators[0]);
+  vdl::magnetic::Mag_Sym_Op identity;
+  identity.Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  identity.Time_Inversion = 1.0f;
+  ph.Mag_Spg.Mag_Ops.push_back(identity);
+  ph.Mag_Only = true;
+  sf::Clear_Mode_Positions();
+  const double top = Top(m);
+  for (std::size_t k = 0; k < m.refls.size(); ++k) {
+    Arr.IHKL(Slot(k), 1) = 2;  // both parts of the pass
+    sf::Magnetic_Part(Slot(k), 1) = -1.0f;
+    const Refl& r = m.refls[k];
+    EXPECT_NEAR(F2(m, k), 0.7 * r.v[0] + 0.3 * r.v[1], 1e-5 * top) << k;
+    EXPECT_EQ(sf::Magnetic_Part(Slot(k), 1), -1.0f) << "the mode phase keeps no magnetic part";
+  }
+}
+
+// The first cycle's trace of the domains in the job's _mdom.hkl file: h,
+// the sum, the domains and their opposite senses.
+TEST(Sxtal_Magnetic_By_Phase, DomainTraceOfTheFirstCycle) {
+  const Model m = Read("SPIRAL");
+  Load(m, 1, true, true);
+  Set_Pops({0.4f, 0.2f, 0.3f, 0.1f});
+  Pcr_Pat(1) = Pcr_Pattern{};
+  Pcr_Pat(1).JLKH = 10;
+  const std::string file = ::testing::TempDir() + "sxtal_trace_mdom.hkl";
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Read_Write;
+  ASSERT_EQ(records::Open(30, file, o), 0);
+  sf::Start_Kernel_Cycle(1);
+  (void)F2(m, 0);
+  (void)F2(m, 1);
+  sf::Start_Kernel_Cycle(2);  // later cycles write nothing
+  (void)F2(m, 2);
+  sf::Start_Kernel_Cycle(1);
+  Pcr_Pat(1).JLKH = 0;  // nor does a pattern without the switch
+  (void)F2(m, 2);
+  records::Close(30);
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const Refl& r = m.refls[k];
+    const vdl::math3d::Vec3<float> q = Q_Of(r);
+    const double total = 0.4 * r.v[0] + 0.2 * r.v[1] + 0.3 * r.v[2] + 0.1 * r.v[3];
+    const std::vector<std::string> f = records::Write_Formatted(
+        "(3f7.2,48f10.4)",
+        {q[0], q[1], q[2], static_cast<float>(total), static_cast<float>(r.v[0]), static_cast<float>(r.v[1]),
+         static_cast<float>(r.v[2]), static_cast<float>(r.v[3])});
+    ASSERT_EQ(lines[k].size(), 21u + 50u) << lines[k];
+    EXPECT_EQ(lines[k].substr(0, 21), f[0].substr(0, 21));
+    // The values agree to the last digit but one (single precision sums).
+    std::istringstream got(lines[k].substr(21)), want(f[0].substr(21));
+    for (int i = 0; i < 5; ++i) {
+      double a = 0.0, b = 0.0;
+      got >> a;
+      want >> b;
+      EXPECT_NEAR(a, b, 2e-4 + 1e-6 * std::abs(b)) << lines[k];
+    }
+  }
 }
 
 }  // namespace

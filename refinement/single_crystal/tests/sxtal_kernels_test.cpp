@@ -13,6 +13,8 @@
 #include "intensities/int_reader.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
+#include "single_crystal/normal_equations.hpp"
+#include "single_crystal/simulation.hpp"
 #include "single_crystal/sxtal_kernels.hpp"
 #include "symmetry/builder.hpp"
 
@@ -207,6 +209,53 @@ TEST(Sxtal_Kernels, StoredPartialAndZeroSpeciesAndTableLimit) {
   sc::Calc_StrFac_Crystal_Sxtal(1, top, top, 1, ph.Nsym, 5, 0, ph.Cen, h0, d.refls[0].s2, with);
   EXPECT_NEAR(with, 4.0f * (a + 1.5f) * (a + 1.5f), 1e-4f * with);
   EXPECT_EQ(Arr.ASFA(top, 1), 3.0f);
+}
+
+// The simulation of the same reflections as a Cry 4 run: FF the cctbx F2
+// with the scale left out, CORR the extinction of the normal equations,
+// FOBS untouched.
+TEST(Sxtal_Kernels, SimulatedPbso4IntensitiesAreTheCctbxF2) {
+  const Pbso4 d = Load(2000);
+  Phase_Control& ph = Phase(1);
+  Phase_Pattern& pp = Phase_Pat(1, 1);
+  pp.Nrefl_Phase = static_cast<int32_t>(d.refls.size());
+  for (int32_t c = 0; c < 3; ++c)
+    Phase_Value(1, 6 + c, 1) = d.metric[static_cast<std::size_t>(c)][static_cast<std::size_t>(c)];
+  for (int32_t c = 9; c <= 11; ++c) Phase_Value(1, c, 1) = 0.0f;
+  Phase_Value(1, 1, 1) = 3.0f;  // a scale the simulation must not apply
+  ph.Ext_Model = 1;
+  Phase_Value(1, 13, 1) = 0.5f;  // the first extinction parameter
+  for (std::size_t n = 0; n < d.refls.size(); ++n) {
+    const int32_t ir = Dim.MaxREFLX - static_cast<int32_t>(n);
+    Arr.ICOD(ir, 1) = 1;
+    Arr.FOBS(ir, 1) = -2.0f;
+    Arr.SIGM(ir, 1) = 1.0f;
+  }
+  Pcr.NPHASE = 1;
+  Pcr.ICRYG = 4;
+  sc::Simulate_Sxtal_Intensities(1);
+  std::vector<float> ff, corr;
+  double worst = 0.0;
+  bool attenuated = false;
+  for (std::size_t n = 0; n < d.refls.size(); ++n) {
+    const int32_t ir = Dim.MaxREFLX - static_cast<int32_t>(n);
+    const Refl& r = d.refls[n];
+    worst = std::max(worst, std::abs(Arr.FF(ir, 1) - r.f2) / std::max(r.f2, 0.1));
+    EXPECT_EQ(Arr.FOBS(ir, 1), -2.0f);
+    attenuated = attenuated || Arr.CORR(ir, 1) < 0.999f;
+    ff.push_back(Arr.FF(ir, 1));
+    corr.push_back(Arr.CORR(ir, 1));
+  }
+  EXPECT_LT(worst, 2e-4);
+  EXPECT_TRUE(attenuated);
+  // The normal equations of the same model give the same values.
+  Pcr.ICRYG = 0;
+  sc::Calc_Sxtal_Normal_Eq(1, 0);
+  for (std::size_t n = 0; n < d.refls.size(); ++n) {
+    const int32_t ir = Dim.MaxREFLX - static_cast<int32_t>(n);
+    EXPECT_NEAR(Arr.FF(ir, 1), ff[n], 2e-5f * std::max(ff[n], 1.0f)) << n;
+    EXPECT_FLOAT_EQ(Arr.CORR(ir, 1), corr[n]) << n;
+  }
 }
 
 }  // namespace
