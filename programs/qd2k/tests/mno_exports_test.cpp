@@ -45,6 +45,26 @@ std::vector<Site> Model(const std::string& pcr) {
   return sites;
 }
 
+// The SKP lines of a magnetic block, one per site of the model, with the
+// model's moments, each component multiplied by its factor; the block
+// closes the file.
+void Expect_Skp_Moments(const std::vector<std::string>& lines, const std::vector<Site>& model,
+                        const std::array<double, 3>& factor) {
+  std::size_t skp = 0;
+  for (const std::string& l : lines) {
+    if (l.rfind("SKP", 0) != 0) continue;
+    ASSERT_LT(skp, model.size());
+    double m[3] = {};
+    int vek = 0, mag = 0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "SKP %d %d %lf %lf %lf", &vek, &mag, &m[0], &m[1], &m[2]), 5);
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(m[c], factor[c] * model[skp].m[c], 1e-4);
+    ++skp;
+  }
+  EXPECT_EQ(skp, model.size());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "}");
+}
+
 TEST(MnO_Exports, AtomMomentAndViewerFilesOfTheMagneticPhase) {
   const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-mno-exports-");
   fs::copy_file(Example / "mno.dat", dir / "mno.dat");
@@ -91,19 +111,7 @@ TEST(MnO_Exports, AtomMomentAndViewerFilesOfTheMagneticPhase) {
       qst.find(" \n{\nLATTICE F\nK     0.00000   0.00000   0.00000\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Mn1"),
       std::string::npos)
       << qst;
-  const std::vector<std::string> lines = qd2k_job::Lines(qst);
-  std::size_t skp = 0;
-  for (const std::string& l : lines) {
-    if (l.rfind("SKP", 0) != 0) continue;
-    ASSERT_LT(skp, model.size());
-    double m[3] = {};
-    int vek = 0, mag = 0;
-    ASSERT_EQ(std::sscanf(l.c_str(), "SKP %d %d %lf %lf %lf", &vek, &mag, &m[0], &m[1], &m[2]), 5);
-    for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(m[c], model[skp].m[c], 1e-4);
-    ++skp;
-  }
-  EXPECT_EQ(skp, model.size());
-  EXPECT_EQ(lines.back(), "}");
+  Expect_Skp_Moments(qd2k_job::Lines(qst), model, {1.0, 1.0, 1.0});
   // The nuclear phase keeps its crystal viewer file.
   EXPECT_NE(Bytes(dir / "mno1.qst").find("\nATOM Mn  "), std::string::npos);
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
@@ -203,20 +211,7 @@ TEST(MnO_Exports, ViewerFilesOfTheMagneticDomains) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "!   FILE for QD_Studio: Magnetic Domain # " + std::to_string(domain));
     const double sign = domain == 1 ? 1.0 : -1.0;
-    std::size_t skp = 0;
-    for (const std::string& l : lines) {
-      if (l.rfind("SKP", 0) != 0) continue;
-      ASSERT_LT(skp, model.size());
-      double m[3] = {};
-      int vek = 0, mag = 0;
-      ASSERT_EQ(std::sscanf(l.c_str(), "SKP %d %d %lf %lf %lf", &vek, &mag, &m[0], &m[1], &m[2]), 5);
-      EXPECT_NEAR(m[0], sign * model[skp].m[0], 1e-4);
-      EXPECT_NEAR(m[1], sign * model[skp].m[1], 1e-4);
-      EXPECT_NEAR(m[2], model[skp].m[2], 1e-4);
-      ++skp;
-    }
-    EXPECT_EQ(skp, model.size());
-    EXPECT_EQ(lines.back(), "}");
+    Expect_Skp_Moments(lines, model, {sign, sign, 1.0});
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
