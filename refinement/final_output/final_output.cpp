@@ -14,6 +14,7 @@
 #include "final_output/pattern_exports.hpp"
 #include "final_output/report_cif.hpp"
 #include "final_output/shelx_ins.hpp"
+#include "intensities/grouped.hpp"
 #include "intensities/laue.hpp"
 #include "pcr_writer/pcr_writer.hpp"
 #include "peak_shapes/background_point.hpp"
@@ -103,14 +104,42 @@ struct Phase_Tables {
   Phase_Row Chi2{}, R_Bragg{}, R_F{}, Sum_Iobs{};
 };
 
+// The grouped file of a profile-matching phase from the intensities its
+// pass extracted. The writer reads the slots of the entries from FHASEN,
+// which holds the structure-factor phases of the other phases' reflections
+// that the map file and the profile CIF read later: FHASEN is given back
+// as it was.
+bool Write_Grouped_File(int32_t p, int32_t ph, const Phase_Agreement& a) {
+  const auto n = static_cast<int32_t>(a.Grouped_Refl.size());
+  std::vector<float> kept(a.Grouped_Refl.size());
+  for (int32_t j = 1; j <= n; ++j) {
+    const auto i = static_cast<std::size_t>(j - 1);
+    kept[i] = Arr.FHASEN(j, p);
+    Arr.FHASEN(j, p) = static_cast<float>(a.Grouped_Refl[i]);
+    Arr.FOBS(j, p) = a.Grouped_Value[i];
+    Arr.SIGM(j, p) = a.Grouped_Sigma[i];
+  }
+  const bool ok = intensities::Write_Grouped_Intensities(n, ph, p);
+  for (int32_t j = 1; j <= n; ++j) Arr.FHASEN(j, p) = kept[static_cast<std::size_t>(j - 1)];
+  return ok;
+}
+
 // The final reflection pass of every contributing phase of pattern p, with
-// the reflection file (Hkl 5) and the files of profile-matching phases.
+// the reflection file, the reflection file of the map programs and the
+// files of profile-matching phases.
 bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
   bool ok = true;
-  std::string hkl_name;
-  const bool hkl = Pcr_Pat(p).JLKH == 1 || Pcr_Pat(p).JLKH == 5;
+  std::string hkl_name, map_name;
+  const bool hkl = Writes_Hkl_File(p), map = Writes_Map_File(p);
+  if (map) {
+    if (!Open_Result_File(7, p, 0)) return false;
+    map_name = console::Open_File_Name;
+  }
   if (hkl) {
-    if (!Open_Result_File(8, p, 0)) return false;
+    if (!Open_Result_File(8, p, 0)) {
+      if (map) records::Close(9);
+      return false;
+    }
     hkl_name = console::Open_File_Name;
   }
   const int32_t nref = Reflections_Of(p);
@@ -135,8 +164,11 @@ bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
     tables.R_F[j] = a.R_F;
     tables.Sum_Iobs[j] = std::fabs(a.Sum_Iobs) < 1.0e-6f ? 1.0f : a.Sum_Iobs;
     if (own_file) ok = Close_Result_File(16, name) && ok;
+    if (own_file && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
+      ok = Write_Grouped_File(p, ph, a) && ok;
   }
   if (hkl) ok = Close_Result_File(10, hkl_name) && ok;
+  if (map) ok = Close_Result_File(9, map_name) && ok;
   return ok;
 }
 
@@ -172,8 +204,7 @@ std::string Unsupported_Output() {
     };
     if (pc.PL_PRF != 0 && (pc.PL_PRF < -3 || pc.PL_PRF == -1 || pc.PL_PRF == -2 || pc.PL_PRF > 7))
       return field("Prf", pc.PL_PRF);
-    if (pc.JLKH != 0 && pc.JLKH != 1 && pc.JLKH != 5) return field("Hkl", pc.JLKH);
-    if (pc.JFOU != 0 && (std::abs(pc.JFOU) < 2 || std::abs(pc.JFOU) > 7)) return field("Fou", pc.JFOU);
+    if (std::abs(pc.JFOU) > 7) return field("Fou", pc.JFOU);
     if (pc.IPL != 0 && (pc.IPL < 2 || pc.IPL > 4)) return field("Ppl", pc.IPL);
     if (pc.IOT < -1 || pc.IOT > 3) return field("Ipr", pc.IOT);
     if (pc.INSTR == -11) return field("Ins", pc.INSTR);
@@ -185,12 +216,6 @@ std::string Unsupported_Output() {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (Phase(ph).Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15)
       return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
-  }
-  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
-    const int32_t jbt = std::abs(Phase(ph).Jbt);
-    if (jbt == 2 && (std::abs(Phase(ph).Jvi) == 11 || std::abs(Phase(ph).Jvi) == 12))
-      return "Jvi = " + std::to_string(Phase(ph).Jvi) + ", phase " + std::to_string(ph) +
-             " (grouped intensities)";
   }
   return {};
 }
@@ -340,7 +365,6 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       }
     }
     if (pc.JFOU != 0) {
-      if (pc.IXUNIT != 10) Not_Built("Fourier reflection file (.fou)", p);
       const int32_t fou = std::abs(pc.JFOU);
       if (fou == 2) ok = Write_Shelx_Ins(p) && ok;
       if (fou >= 3 && fou != 7) ok = Write_Fourier_Template(p) && ok;

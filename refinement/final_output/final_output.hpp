@@ -8,8 +8,10 @@
 // file (Prf 2), the column profile file (Prf 3 and -3), the plot file pairs
 // (Prf 4 to 6), the Grace project file (Prf 7), the refinement analysis
 // (Ana), the final reflection pass with the
-// reflection table of the listing, the reflection file (Hkl 1 and 5) and the
-// reflection file of a profile-matching phase, the Bragg R-factors with the
+// reflection table of the listing, the reflection file (every Hkl), the
+// reflection file of the map programs (Fou), the reflection file of a
+// profile-matching phase and its grouped intensities (Jvi 11, 12), the
+// Bragg R-factors with the
 // weight fractions, the viewer file of every phase (crystal, magnetic,
 // appended magnetic blocks, combined), the viewer files of magnetic
 // domains, the structures of symmetry-mode phases with their viewer and
@@ -41,7 +43,7 @@ inline std::array<float, Max_Patterns> Pattern_Ymax{};
 inline std::array<float, Max_Patterns> Pattern_Ymin{};
 
 // The first output the control file asks for that this build cannot write,
-// by its field and value ("Hkl = 2, pattern 1"); empty when there is none.
+// by its field and value ("Fou = 9, pattern 1"); empty when there is none.
 // The run refuses such a file as soon as it is read.
 std::string Unsupported_Output();
 
@@ -179,18 +181,35 @@ struct Phase_Agreement {
   float R_F = 0.0f;       // the same with the amplitudes
   float Chi2_Sum = 0.0f;  // sum ((Iobs - Icalc) / sigma)^2
   float Sum_Iobs = 0.0f;
+  // The intensities extracted for the grouped file of a profile-matching
+  // phase with |Jvi| 11 or 12: per code-1 reflection in the pattern, in
+  // order, its slot in the pattern's list, its value and deviation (F^2,
+  // |F|, multiplicity times F^2 or the integrated intensity, by the kind
+  // of data of the phase). Empty for other phases.
+  std::vector<int32_t> Grouped_Refl;
+  std::vector<float> Grouped_Value, Grouped_Sigma;
 };
+
+// The reflection file of pattern ip is written: Hkl neither 0 nor 10.
+bool Writes_Hkl_File(int32_t ip);
+// The reflection file of the map programs is written by the final pass:
+// Fou not 0 on a pattern that is neither Laue data nor integrated
+// intensities (those write their own).
+bool Writes_Map_File(int32_t ip);
 
 // The final pass over the reflections of phase ph among the first nref of
 // pattern ip: the observed counts of every reflection in the pattern (not
 // beyond its end, not in an excluded region) shared among the overlapping
 // peaks give its observed intensity and deviation. Writes the phase's
 // header and reflection table on the listing (unit 7; Ioc 1, with the
-// second-wavelength peaks for Ioc 2 and more), its records in the
-// reflection file (Hkl 1 or 5, unit 10, open) and, for a profile-matching phase,
-// in the phase's own reflection file (unit 16, open). YC holds the
-// background. The R-factors go to Phase_Pat(ph, ip) as well; a simulated
-// pattern has observed equal to calculated and R-factors of 0.
+// second-wavelength peaks for Ioc 2 and more; the columns by profile
+// function, propagation vectors, crystal-and-magnetic phase and time of
+// flight), its records in the reflection file (unit 10, open, in the
+// layout of Hkl), in the reflection file of the map programs (unit 9,
+// open, in the layout of Fou) and, for a profile-matching phase, in the
+// phase's own reflection file (unit 16, open). YC holds the background.
+// The R-factors go to Phase_Pat(ph, ip) as well; a simulated pattern has
+// observed equal to calculated and R-factors of 0.
 Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref);
 
 // The magnetic structure factors of phase ph at the end of the run: the

@@ -160,7 +160,7 @@ bool Write_Grouped_Intensities(int32_t n, int32_t ph, int32_t p) {
     }
     const std::string label = jvi == -11 ? " -> Obs = |F|" : " -> Obs = j LP F^2";
     records::Write_Formatted(Out_Unit, "(a,i3,1x,a30,a)",
-                             {"! Phase No: ", ph, std::string(vdl::Used(phase.Phase_Name)),
+                             {"! Phase No: ", ph, vdl::Padded(phase.Phase_Name, 30),
                               "  Overlapped reflections re-grouped " + label});
     records::Write_Formatted(Out_Unit, "(a)", {format});
     const float mur = pat.muR[0];

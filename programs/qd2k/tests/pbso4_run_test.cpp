@@ -587,9 +587,9 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
       {"output not built",
        "pbso4.pcr",
        "   0   0   1   0   0   0   3   0   0   0   0",
-       "   0   0   1   0   0   0   3   0   2   0   0",
+       "   0   0   1   0   0   0   3   0   0   9   0",
        "",
-       {"Not yet supported in pbso4.pcr: Hkl = 2, pattern 1"}},
+       {"Not yet supported in pbso4.pcr: Fou = 9, pattern 1"}},
       {"truncated data", "neutron.dat", dat, dat.substr(0, 9000), "", {"Data file: neutron.dat  line: 149"}},
       // Files may not grow past 3 kB: the rewritten control file cannot be
       // written, nor the profile file or the listing.

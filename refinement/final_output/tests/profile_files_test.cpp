@@ -1,11 +1,20 @@
 // The profile files of a small pattern: the plotter's layout, and the
 // column file with its header, both layouts, the fall-back to layout 3,
-// excluded points and values too wide for their fields.
+// excluded points and values too wide for their fields; the final pass of
+// a calculated pattern and the columns of its listing table.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "final_output/final_output.hpp"
 #include "profile_data/tests/run_fixture.hpp"
+#include "structure_factors/phase_kernels.hpp"
 
 using namespace fixture;
 using qd::Arr;
@@ -155,6 +164,7 @@ TEST_F(Profile_Files_Test, ReflectionPassOfACalculatedPattern) {
   qd::Pcr_Pat(1).JOBTYP = 2;
   qd::Pcr_Pat(1).JLKH = 5;
   qd::Phase_Pat(1, 1).Contrib = 1;
+  qd::Phase_Pat(1, 1).Npr = 5;
   qd::Phase(1).Phase_Name = "Cubic test phase";
   qd::Phase(1).ATZ = 123.5f;
   qd::Pattern(1).TSAMP = 0.0f;
@@ -197,6 +207,116 @@ TEST_F(Profile_Files_Test, ReflectionPassOfACalculatedPattern) {
       listing.substr(listing.rfind("\n", listing.size() - 2) + 1),
       "      1   1      1   0   0     6  0.500000  0.000000      15.000       12.0       12.0      0.000      "
       "    4.0000  2.500000      1.000000\n");
+}
+
+// The listing table of a calculated pattern for every profile group (the
+// widths of profiles 7 and 10, the halves of 11, the shape of 5), phase
+// kind (plain, propagation vectors, crystal and magnetic) and, for the
+// widths, time of flight: the record holds one value per header column,
+// in the header's order.
+TEST_F(Profile_Files_Test, ListingTableColumnsFollowTheirHeader) {
+  qd::Pattern(1).Thmax = 30.0f;
+  qd::Pcr_Pat(1).JOBTYP = 2;
+  qd::Phase_Pat(1, 1).Contrib = 1;
+  qd::Phase(1).Phase_Name = "Cubic test phase";
+  qd::Phase_Value(1, 1, 1) = 2.0f;  // scale
+  for (int32_t r = 1; r <= 2; ++r) {
+    Arr.FF(r, 1) = 4.0f;
+    Arr.MLT(r, 1) = 6;
+    Arr.REFS(r, 1, 1) = 0.5f;
+    Arr.REFS(r, 3, 1) = 1.5f;
+    Arr.REFS(r, 4, 1) = 2.5f;
+    Arr.REFS(r, 5, 1) = 0.0625f;
+    Arr.REFS(r, 6, 1) = 0.03125f;
+    Arr.CORR(r, 1) = 1.0f;
+    Arr.HALFG(r, 1) = 0.25f;
+    Arr.HALFL(r, 1) = 0.125f;
+    Arr.GAM(r, 1) = 0.375f;
+  }
+  qd::structure_factors::Magnetic_Part(1, 1) = 0.5f;
+  enum Kind { Plain, Vectors, Magnetic };
+  struct Case {
+    int32_t npr;
+    Kind kind;
+    bool tof;
+  };
+  const Case cases[] = {{7, Plain, false},   {10, Plain, true},    {7, Vectors, false},
+                        {10, Vectors, true}, {7, Magnetic, false}, {10, Magnetic, true},
+                        {11, Plain, false},  {11, Vectors, false}, {11, Magnetic, false},
+                        {5, Plain, false},   {5, Vectors, false},  {5, Magnetic, false}};
+  const float skip = std::numeric_limits<float>::quiet_NaN();  // shape values of the profile module
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Npr " << c.npr << " kind " << c.kind << " tof " << c.tof);
+    qd::Phase_Pat(1, 1).Npr = c.npr;
+    qd::Pcr_Pat(1).IXUNIT = c.tof ? 1 : 0;
+    qd::Phase(1).Nvk = c.kind == Vectors ? 1 : 0;
+    qd::Phase(1).Prop_Vectors[0] = {0.5f, 0.0f, 0.0f};
+    qd::Phase(1).Jbt = c.kind == Magnetic ? 10 : 0;
+    Arr.IHKL(1, 1) = c.kind == Magnetic ? 3 : 1;
+    const bool halves = c.npr == 11;
+    // Scale x T x F2 x CORR = 12; the magnetic part adds T x S x G x CORR.
+    const std::map<std::string, float> value = {{"No.", 1.0f},
+                                                {"Code", c.kind == Magnetic ? 3.0f : 1.0f},
+                                                {"H", 1.0f},
+                                                {"K", 0.0f},
+                                                {"L", 0.0f},
+                                                {"IVK", 1.0f},
+                                                {"Mult", 6.0f},
+                                                {"Hw", 0.5f},
+                                                {"2theta", 15.0f},
+                                                {"2theta/TOF", 15.0f},
+                                                {"Icalc", 12.0f},
+                                                {"Iobs", 12.0f},
+                                                {"Imag", 1.5f},
+                                                {"Sigma", 0.0f},
+                                                {"HwG", c.tof ? 2.35482f * 0.5f : 0.25f},
+                                                {"HwL", halves ? 0.5f : 0.125f},
+                                                {"HwR", 0.125f},
+                                                {"ETA", 0.375f},
+                                                {"ETAL", skip},
+                                                {"ETAR", skip},
+                                                {"ETA/M", skip},
+                                                {"H1", 1.5f},
+                                                {"H2", 0.0f},
+                                                {"H3", 0.0f},
+                                                {"d-hkl", 2.5f},
+                                                {"CORR", 1.0f},
+                                                {"TOF_alpha", 0.0625f},
+                                                {"TOF_beta", 0.03125f},
+                                                {"StrFactor^2", 4.0f}};
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    ASSERT_EQ(records::Open(7, "listing.out", o), 0);
+    qd::final_output::Final_Reflection_Pass(1, 1, 2);
+    ASSERT_EQ(records::Close(7), 0);
+    const std::string listing = Bytes("listing.out");
+    const std::size_t at = listing.find("   No.  Code");
+    ASSERT_NE(at, std::string::npos) << listing;
+    std::istringstream lines(listing.substr(at));
+    std::string header, blank, record;
+    std::getline(lines, header);
+    std::getline(lines, blank);
+    std::getline(lines, record);
+    std::istringstream hw(header), rw(record);
+    std::vector<std::string> names{std::istream_iterator<std::string>(hw), {}};
+    // The time-of-flight table of the widths names a CORR column that its
+    // records do not hold.
+    if (c.tof && c.kind == Plain) {
+      EXPECT_EQ(names.back(), "CORR");
+      names.pop_back();
+    }
+    const std::vector<std::string> words{std::istream_iterator<std::string>(rw), {}};
+    ASSERT_EQ(words.size(), names.size()) << header << "\n" << record;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Imag"), c.kind == Magnetic ? 1 : 0) << header;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "IVK"), c.kind == Vectors ? 1 : 0) << header;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      ASSERT_EQ(value.count(names[i]), 1u) << names[i];
+      const float want = value.at(names[i]);
+      if (std::isnan(want)) continue;
+      EXPECT_NEAR(std::stod(words[i]), want, 6e-4) << names[i] << "\n" << header << "\n" << record;
+    }
+  }
 }
 
 }  // namespace
