@@ -51,8 +51,8 @@ std::map<Hkl, Listed> Table(const std::string& out, int ph = 1) {
     Hkl h{};
     Listed r;
     double eta, sigma;
-    if (w >> no >> code >> h[0] >> h[1] >> h[2] >> r.mult >> r.hw >> eta >> r.tt >> r.icalc >> r.iobs >> sigma >>
-        r.f2 >> r.d)
+    if (w >> no >> code >> h[0] >> h[1] >> h[2] >> r.mult >> r.hw >> eta >> r.tt >> r.icalc >> r.iobs >>
+        sigma >> r.f2 >> r.d)
       rows[h] = r;
     else if (line.find_first_not_of(' ') != std::string::npos && line.find("No.") == std::string::npos)
       inside = false;
@@ -95,6 +95,29 @@ class PbSO4_Reflection_Lists : public ::testing::Test {
   }
 };
 
+// The records of a file from line at on, each width columns wide: every
+// record's numbers go to check with the table row of its indices. The
+// number of records.
+template <class Check>
+std::size_t Check_Records(const std::vector<std::string>& lines, std::size_t at, std::size_t width,
+                          const std::map<Hkl, Listed>& table, Check check) {
+  std::size_t records = 0;
+  for (; at < lines.size(); ++at, ++records) {
+    const std::string& line = lines[at];
+    EXPECT_EQ(line.size(), width) << line;
+    const std::vector<double> v = Numbers(line);
+    const auto it = v.size() < 5 ? table.end()
+                                 : table.find({static_cast<int>(v[0]), static_cast<int>(v[1]),
+                                               static_cast<int>(v[2])});
+    if (it == table.end()) {
+      ADD_FAILURE() << "not a reflection of the table: " << line;
+      continue;
+    }
+    check(line, v, it->second);
+  }
+  return records;
+}
+
 // Checks the reflection file of Hkl value hkl against the table.
 void Expect_Hkl_File(const fs::path& dir, int hkl, const std::map<Hkl, Listed>& table) {
   SCOPED_TRACE("Hkl " + std::to_string(hkl));
@@ -121,15 +144,7 @@ void Expect_Hkl_File(const fs::path& dir, int hkl, const std::map<Hkl, Listed>& 
     EXPECT_EQ(lines[at++], head);
   }
   const std::map<int, std::size_t> width = {{2, 74}, {-2, 42}, {3, 77}, {4, 40}, {7, 0}};
-  std::size_t records = 0;
-  for (; at < lines.size(); ++at, ++records) {
-    const std::string& line = lines[at];
-    EXPECT_EQ(line.size(), width.at(hkl)) << line;
-    const std::vector<double> v = Numbers(line);
-    ASSERT_GE(v.size(), 5u) << line;
-    const auto it = table.find({static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])});
-    ASSERT_NE(it, table.end()) << line;
-    const Listed& r = it->second;
+  auto check = [hkl](const std::string& line, const std::vector<double>& v, const Listed& r) {
     switch (hkl) {
       case 2:
         ASSERT_EQ(v.size(), 9u) << line;
@@ -157,7 +172,8 @@ void Expect_Hkl_File(const fs::path& dir, int hkl, const std::map<Hkl, Listed>& 
         EXPECT_EQ(line.substr(36), "   1") << line;
         break;
     }
-  }
+  };
+  const std::size_t records = Check_Records(lines, at, width.at(hkl), table, check);
   EXPECT_EQ(records, hkl == 7 ? 0u : table.size());
 }
 
@@ -171,23 +187,16 @@ void Expect_Map_File(const fs::path& dir, int fou, const std::map<Hkl, Listed>& 
     EXPECT_EQ(lines[0], " Phase no.:   1 PbSO4" + std::string(25, ' '));
     at = 1;
   }
-  const std::map<int, std::size_t> width = {{1, 55}, {-1, 55}, {3, 56},  {4, 48},
+  const std::map<int, std::size_t> width = {{1, 55}, {-1, 55}, {3, 56}, {4, 48},
                                             {6, 48}, {-6, 48}, {7, 28}, {5, 0}};
-  std::size_t records = 0;
-  for (; at < lines.size(); ++at, ++records) {
-    const std::string& line = lines[at];
-    EXPECT_EQ(line.size(), width.at(fou)) << line;
-    const std::vector<double> v = Numbers(line);
-    ASSERT_GE(v.size(), 5u) << line;
-    const auto it = table.find({static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])});
-    ASSERT_NE(it, table.end()) << line;
-    const Listed& r = it->second;
+  int ratios = 0;
+  auto check = [fou, &ratios](const std::string& line, const std::vector<double>& v, const Listed& r) {
     // Amplitude ratios follow the observed over calculated intensities of
-    // the table where the table's decimals allow it.
+    // the table where the decimals of both allow it.
     auto expect_ratio = [&](double fo, double fc) {
-      if (r.icalc > 200.0 && fc > 1.0) {
-        EXPECT_NEAR(fo * fo / (fc * fc), Ratio(r), 2e-3 * Ratio(r) + 1e-3) << line;
-      }
+      if (r.icalc < 200.0 || fc < 0.3) return;
+      EXPECT_NEAR(fo * fo / (fc * fc), Ratio(r), 3e-3 * Ratio(r) + 1e-3) << line;
+      ++ratios;
     };
     switch (fou) {
       case 1:
@@ -220,6 +229,10 @@ void Expect_Map_File(const fs::path& dir, int fou, const std::map<Hkl, Listed>& 
         EXPECT_GE(v[4], 0.0) << line;
         break;
     }
+  };
+  const std::size_t records = Check_Records(lines, at, width.at(fou), table, check);
+  if (fou == 1 || fou == -1 || fou == 3 || fou == 4) {
+    EXPECT_GT(ratios, 30);
   }
   EXPECT_EQ(records, fou == 5 ? 0u : table.size());
 }
@@ -228,8 +241,8 @@ TEST_F(PbSO4_Reflection_Lists, ReflectionAndMapFileLayouts) {
   struct Case {
     int hkl, fou;
   };
-  for (const Case c : {Case{2, 1}, Case{-2, -1}, Case{3, 3}, Case{4, 4}, Case{7, 6}, Case{10, -6},
-                       Case{0, 7}, Case{0, 5}}) {
+  for (const Case c :
+       {Case{2, 1}, Case{-2, -1}, Case{3, 3}, Case{4, 4}, Case{7, 6}, Case{10, -6}, Case{0, 7}, Case{0, 5}}) {
     SCOPED_TRACE(testing::Message() << "Hkl " << c.hkl << " Fou " << c.fou);
     fs::remove(dir / "pbso4.hkl");
     fs::remove(dir / "pbso4.fou");

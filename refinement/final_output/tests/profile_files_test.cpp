@@ -284,13 +284,7 @@ TEST_F(Profile_Files_Test, ListingTableColumnsFollowTheirHeader) {
                                                 {"TOF_alpha", 0.0625f},
                                                 {"TOF_beta", 0.03125f},
                                                 {"StrFactor^2", 4.0f}};
-    records::Open_Options o;
-    o.status = records::Open_Status::Replace;
-    o.action = records::Open_Action::Write;
-    ASSERT_EQ(records::Open(7, "listing.out", o), 0);
-    qd::final_output::Final_Reflection_Pass(1, 1, 2);
-    ASSERT_EQ(records::Close(7), 0);
-    const std::string listing = Bytes("listing.out");
+    const std::string listing = Written([] { qd::final_output::Final_Reflection_Pass(1, 1, 2); }, 7);
     const std::size_t at = listing.find("   No.  Code");
     ASSERT_NE(at, std::string::npos) << listing;
     std::istringstream lines(listing.substr(at));
