@@ -160,4 +160,23 @@ TEST_F(Mode_Structures_Test, Representations) {
   qd::final_output::Forget_Mode_Parents();
 }
 
+// A mode numbered above 1000 stops the phase's structures before any file;
+// more than 48 representations stop the representation structures, the
+// complete structure is still written.
+TEST_F(Mode_Structures_Test, RefusedModes) {
+  Phase();
+  qd::Vector_Modes[0][0].Nm = 1001;
+  EXPECT_FALSE(qd::final_output::Write_Mode_Structures(1, 0));
+  EXPECT_FALSE(std::filesystem::exists("job_1.vdf"));
+  EXPECT_FLOAT_EQ(qd::Atom(2).Value[0], 0.5f);
+  qd::Phase_Control& pc = Phase();
+  pc.Amplitude_Flags[0] = 2;
+  for (int i = 0; i < 49; ++i) qd::Vector_Modes[0].push_back({1, "Pb", "R" + std::to_string(i), 0.0f, {}});
+  pc.N_vector_modes = static_cast<int32_t>(qd::Vector_Modes[0].size());
+  EXPECT_FALSE(qd::final_output::Write_Mode_Structures(1, 0));
+  EXPECT_FALSE(std::filesystem::exists("job_1_Irrep_GM1+.qst"));
+  EXPECT_NE(Bytes("job_1.vdf").find("Atom O3     O      0.5200(10)"), std::string::npos);
+  qd::final_output::Forget_Mode_Parents();
+}
+
 }  // namespace
