@@ -2,7 +2,8 @@
 // the layouts of Hkl 2, -2, 3, 4 and 7 (none for 10) and the reflection
 // file of the map programs in those of Fou 1, -1, 3, 4, 6, -6, 7 and 5,
 // each record checked against the reflection table of the listing; the
-// Hkl 4 file reads back as an integrated-intensity file. A profile-matching
+// Hkl 4 file reads back as an integrated-intensity file; the time-of-flight
+// example's table and reflection file have their own columns. A profile-matching
 // phase beside the crystal phase writes its grouped intensities, and the
 // crystal phase's structure-factor phases in the map file stay those of a
 // centrosymmetric group.
@@ -237,43 +238,52 @@ void Expect_Map_File(const fs::path& dir, int fou, const std::map<Hkl, Listed>& 
   EXPECT_EQ(records, fou == 5 ? 0u : table.size());
 }
 
-TEST_F(PbSO4_Reflection_Lists, ReflectionAndMapFileLayouts) {
-  struct Case {
-    int hkl, fou;
-  };
-  for (const Case c :
-       {Case{2, 1}, Case{-2, -1}, Case{3, 3}, Case{4, 4}, Case{7, 6}, Case{10, -6}, Case{0, 7}, Case{0, 5}}) {
-    SCOPED_TRACE(testing::Message() << "Hkl " << c.hkl << " Fou " << c.fou);
-    fs::remove(dir / "pbso4.hkl");
-    fs::remove(dir / "pbso4.fou");
-    ASSERT_EQ(Run(pcr, c.hkl, c.fou), 0) << Bytes(dir / "qd2k.screen");
-    EXPECT_EQ(Bytes(dir / "qd2k.screen").find("not yet supported"), std::string::npos);
-    const std::map<Hkl, Listed> table = Table(Bytes(dir / "pbso4.out"));
-    ASSERT_GT(table.size(), 150u);
-    if (c.hkl != 0) Expect_Hkl_File(dir, c.hkl, table);
-    Expect_Map_File(dir, c.fou, table);
-    if (c.hkl != 4) continue;
-    // The Hkl 4 file is an integrated-intensity file of F^2 for a later run.
-    const std::vector<std::string> lines = Lines(Bytes(dir / "pbso4.hkl"));
-    qd::intensities::Int_Context ctx;
-    ctx.file = "pbso4.hkl";
-    qd::intensities::Int_Header h;
-    std::vector<qd::intensities::Int_Row> rows;
-    const qd::intensities::Int_Result r = qd::intensities::Parse_Int_File(lines, ctx, h, rows);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(h.format, "(3i4,2f12.4,i4,3f8.4)");
-    EXPECT_FLOAT_EQ(h.Lambda, 1.909f);
-    EXPECT_EQ(h.Itypdata, 0);
-    ASSERT_EQ(rows.size(), table.size());
-    for (const qd::intensities::Int_Row& row : rows) {
-      const auto it = table.find({row.h, row.k, row.l});
-      ASSERT_NE(it, table.end()) << row.line;
-      EXPECT_NEAR(row.value, it->second.f2, 1e-4 + 1e-6 * it->second.f2) << row.line;
-      EXPECT_GE(row.sigma, 0.0f) << row.line;
-      EXPECT_EQ(row.cod, 1) << row.line;
-    }
+// A value of Hkl and one of Fou, written by one run.
+struct Layouts {
+  int hkl, fou;
+};
+class PbSO4_Reflection_Layouts : public PbSO4_Reflection_Lists,
+                                 public ::testing::WithParamInterface<Layouts> {};
+
+TEST_P(PbSO4_Reflection_Layouts, RecordsFollowTheListing) {
+  const Layouts c = GetParam();
+  ASSERT_EQ(Run(pcr, c.hkl, c.fou), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(Bytes(dir / "qd2k.screen").find("not yet supported"), std::string::npos);
+  const std::map<Hkl, Listed> table = Table(Bytes(dir / "pbso4.out"));
+  ASSERT_GT(table.size(), 150u);
+  if (c.hkl != 0) Expect_Hkl_File(dir, c.hkl, table);
+  Expect_Map_File(dir, c.fou, table);
+  if (c.hkl != 4) return;
+  // The Hkl 4 file is an integrated-intensity file of F^2 for a later run.
+  const std::vector<std::string> lines = Lines(Bytes(dir / "pbso4.hkl"));
+  qd::intensities::Int_Context ctx;
+  ctx.file = "pbso4.hkl";
+  qd::intensities::Int_Header h;
+  std::vector<qd::intensities::Int_Row> rows;
+  const qd::intensities::Int_Result r = qd::intensities::Parse_Int_File(lines, ctx, h, rows);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(h.format, "(3i4,2f12.4,i4,3f8.4)");
+  EXPECT_FLOAT_EQ(h.Lambda, 1.909f);
+  EXPECT_EQ(h.Itypdata, 0);
+  ASSERT_EQ(rows.size(), table.size());
+  for (const qd::intensities::Int_Row& row : rows) {
+    const auto it = table.find({row.h, row.k, row.l});
+    ASSERT_NE(it, table.end()) << row.line;
+    EXPECT_NEAR(row.value, it->second.f2, 1e-4 + 1e-6 * it->second.f2) << row.line;
+    EXPECT_GE(row.sigma, 0.0f) << row.line;
+    EXPECT_EQ(row.cod, 1) << row.line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, PbSO4_Reflection_Layouts,
+                         ::testing::Values(Layouts{2, 1}, Layouts{-2, -1}, Layouts{3, 3}, Layouts{4, 4},
+                                           Layouts{7, 6}, Layouts{10, -6}, Layouts{0, 7}, Layouts{0, 5}),
+                         [](const ::testing::TestParamInfo<Layouts>& i) {
+                           auto text = [](int v) {
+                             return v < 0 ? "m" + std::to_string(-v) : std::to_string(v);
+                           };
+                           return "Hkl" + text(i.param.hkl) + "_Fou" + text(i.param.fou);
+                         });
 
 // A profile-matching copy of the phase (Jbt 2, Jvi 11, nothing of it
 // refined) before the crystal phase: its extracted intensities go to the
@@ -350,6 +360,55 @@ TEST_F(PbSO4_Reflection_Lists, ProfileMatchingPhaseWritesGroupedIntensities) {
     EXPECT_LT(Off_Centric(v[5]), 0.01) << *it;
   }
   EXPECT_EQ(crystal, Table(Bytes(dir / "pbso4.out"), 2).size());
+}
+
+// The time-of-flight example with Hkl 1: the listing table of profile 9
+// has the time-of-flight columns (the exponential coefficients in place of
+// CORR), and the reflection file its time-of-flight records with the
+// intensities of the table.
+TEST_F(PbSO4_Reflection_Lists, TimeOfFlightTableAndReflectionFile) {
+  const fs::path example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_tof";
+  for (const char* f : {"tof.dat", "pbso4_tof.irf"}) fs::copy_file(example / f, dir / f);
+  std::string control = Bytes(example / "pbso4_tof.pcr");
+  Replace(control, "\n   0   0   1   0   0   0   3  10   0   0   0",
+          "\n   0   0   1   0   0   0   3  10   1   0   0");
+  std::ofstream(dir / "pbso4_tof.pcr", std::ios::binary) << control;
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4_tof tof.dat"), 0) << Bytes(dir / "qd2k.screen");
+  // The table: No. Code H K L Mult Hw TOF Icalc Iobs Sigma HwG HwL ETA d
+  // alpha beta.
+  std::map<Hkl, std::vector<double>> listed;
+  bool inside = false;
+  for (const std::string& line : Lines(Bytes(dir / "pbso4_tof.out"))) {
+    if (line.rfind(
+            "   No.  Code     H   K   L  Mult     Hw     2theta/TOF      Icalc       Iobs      Sigma    HwG",
+            0) == 0) {
+      EXPECT_EQ(line.substr(line.size() - 35), "d-hkl  TOF_alpha  TOF_beta     CORR") << line;
+      inside = true;
+      continue;
+    }
+    const std::vector<double> v = Numbers(line);
+    if (inside && v.size() == 17)
+      listed[{static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}] = v;
+  }
+  ASSERT_GT(listed.size(), 100u);
+  const std::vector<std::string> hkl = Lines(Bytes(dir / "pbso4_tof.hkl"));
+  ASSERT_GT(hkl.size(), 4u);
+  EXPECT_EQ(hkl[2], " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
+  EXPECT_EQ(hkl.back(), "        ");
+  std::size_t records = 0;
+  for (std::size_t i = 3; i + 1 < hkl.size(); ++i, ++records) {
+    // Read by columns: an intensity of a million fills its F9.1 field.
+    const std::string& line = hkl[i];
+    ASSERT_EQ(line.size(), 78u) << line;
+    auto field = [&](std::size_t from, std::size_t width) { return std::stod(line.substr(from, width)); };
+    const Hkl h{static_cast<int>(field(3, 4)), static_cast<int>(field(7, 4)), static_cast<int>(field(11, 4))};
+    const auto it = listed.find(h);
+    ASSERT_NE(it, listed.end()) << line;
+    EXPECT_NEAR(field(21, 10), it->second[14], 1e-6) << line;  // d
+    EXPECT_NEAR(field(51, 9), it->second[9], 0.051) << line;   // Iobs
+    EXPECT_NEAR(field(60, 9), it->second[8], 0.051) << line;   // Icalc
+  }
+  EXPECT_EQ(records, listed.size());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "final_output/final_output.hpp"
+#include "intensities/int_file.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "structure_factors/phase_kernels.hpp"
 
@@ -64,6 +65,31 @@ class Profile_Files_Test : public Run_Test {
     writer();
     EXPECT_EQ(records::Close(unit), 0);
     return Bytes("job.out");
+  }
+  // A calculated pattern (its end at 30) of the phase: scale 2, and per
+  // reflection T 1.5, CORR 1, F^2 4 r, multiplicity 6, d 2.5, FWHM 0.5 and
+  // the widths and time-of-flight terms of the listing; reflection 2 lies
+  // beyond the end of the pattern.
+  static void Calculated_Phase() {
+    qd::Pattern(1).Thmax = 30.0f;
+    qd::Pcr_Pat(1).JOBTYP = 2;
+    qd::Phase_Pat(1, 1).Contrib = 1;
+    qd::Phase_Pat(1, 1).Npr = 5;
+    qd::Phase(1).Phase_Name = "Cubic test phase";
+    qd::Phase_Value(1, 1, 1) = 2.0f;  // scale
+    for (int32_t r = 1; r <= 2; ++r) {
+      Arr.FF(r, 1) = 4.0f * static_cast<float>(r);
+      Arr.MLT(r, 1) = 6;
+      Arr.REFS(r, 1, 1) = 0.5f;
+      Arr.REFS(r, 3, 1) = 1.5f;
+      Arr.REFS(r, 4, 1) = 2.5f;
+      Arr.REFS(r, 5, 1) = 0.0625f;
+      Arr.REFS(r, 6, 1) = 0.03125f;
+      Arr.CORR(r, 1) = 1.0f;
+      Arr.HALFG(r, 1) = 0.25f;
+      Arr.HALFL(r, 1) = 0.125f;
+      Arr.GAM(r, 1) = 0.375f;
+    }
   }
   static std::string Write(int32_t prf, int32_t nref = 2) {
     qd::Pcr_Pat(1).PL_PRF = prf;
@@ -160,23 +186,10 @@ TEST_F(Profile_Files_Test, PlotterLayout) {
 // for the reflection in the pattern only.
 TEST_F(Profile_Files_Test, ReflectionPassOfACalculatedPattern) {
   // Reflection 2 lies beyond the end of the pattern: not listed.
-  qd::Pattern(1).Thmax = 30.0f;
-  qd::Pcr_Pat(1).JOBTYP = 2;
+  Calculated_Phase();
   qd::Pcr_Pat(1).JLKH = 5;
-  qd::Phase_Pat(1, 1).Contrib = 1;
-  qd::Phase_Pat(1, 1).Npr = 5;
-  qd::Phase(1).Phase_Name = "Cubic test phase";
   qd::Phase(1).ATZ = 123.5f;
   qd::Pattern(1).TSAMP = 0.0f;
-  qd::Phase_Value(1, 1, 1) = 2.0f;  // scale
-  for (int32_t r = 1; r <= 2; ++r) {
-    Arr.FF(r, 1) = 4.0f * static_cast<float>(r);
-    Arr.MLT(r, 1) = 6;
-    Arr.REFS(r, 1, 1) = 0.5f;
-    Arr.REFS(r, 3, 1) = 1.5f;
-    Arr.REFS(r, 4, 1) = 2.5f;
-    Arr.CORR(r, 1) = 1.0f;
-  }
   qd::final_output::Phase_Agreement a;
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
@@ -215,24 +228,7 @@ TEST_F(Profile_Files_Test, ReflectionPassOfACalculatedPattern) {
 // widths, time of flight: the record holds one value per header column,
 // in the header's order.
 TEST_F(Profile_Files_Test, ListingTableColumnsFollowTheirHeader) {
-  qd::Pattern(1).Thmax = 30.0f;
-  qd::Pcr_Pat(1).JOBTYP = 2;
-  qd::Phase_Pat(1, 1).Contrib = 1;
-  qd::Phase(1).Phase_Name = "Cubic test phase";
-  qd::Phase_Value(1, 1, 1) = 2.0f;  // scale
-  for (int32_t r = 1; r <= 2; ++r) {
-    Arr.FF(r, 1) = 4.0f;
-    Arr.MLT(r, 1) = 6;
-    Arr.REFS(r, 1, 1) = 0.5f;
-    Arr.REFS(r, 3, 1) = 1.5f;
-    Arr.REFS(r, 4, 1) = 2.5f;
-    Arr.REFS(r, 5, 1) = 0.0625f;
-    Arr.REFS(r, 6, 1) = 0.03125f;
-    Arr.CORR(r, 1) = 1.0f;
-    Arr.HALFG(r, 1) = 0.25f;
-    Arr.HALFL(r, 1) = 0.125f;
-    Arr.GAM(r, 1) = 0.375f;
-  }
+  Calculated_Phase();
   qd::structure_factors::Magnetic_Part(1, 1) = 0.5f;
   enum Kind { Plain, Vectors, Magnetic };
   struct Case {
@@ -311,6 +307,62 @@ TEST_F(Profile_Files_Test, ListingTableColumnsFollowTheirHeader) {
       EXPECT_NEAR(std::stod(words[i]), want, 6e-4) << names[i] << "\n" << header << "\n" << record;
     }
   }
+}
+
+// A phase with a propagation vector on a calculated pattern: the Hkl 4
+// file reads back through the integrated-intensity parser with the
+// phase's vector and the vector number of each reflection; Hkl 5 writes
+// the vector block after its column header and the vector number after l;
+// the map file of Fou 1 holds F^2 in both amplitude columns.
+TEST_F(Profile_Files_Test, ReflectionFilesOfAPhaseWithAPropagationVector) {
+  Calculated_Phase();
+  qd::Phase(1).Nvk = 1;
+  qd::Phase(1).Prop_Vectors[0] = {0.5f, 0.0f, 0.0f};
+  Arr.IHKL(1, 1) = 1;
+  Arr.FHASEN(1, 1) = 0.5f;
+  qd::Pcr_Pat(1).JFOU = 1;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(7, "listing.out", o), 0);
+  ASSERT_EQ(records::Open(9, "job.fou", o), 0);
+  auto pass = [] { qd::final_output::Final_Reflection_Pass(1, 1, 2); };
+
+  qd::Pcr_Pat(1).JLKH = 4;
+  std::vector<std::string> lines;
+  std::istringstream text(Written(pass, 10));
+  for (std::string l; std::getline(text, l);) lines.push_back(l);
+  qd::intensities::Int_Context ctx;
+  ctx.file = "job.hkl";
+  ctx.Nvk = 1;
+  ctx.kvec = {{0.5f, 0.0f, 0.0f}};
+  qd::intensities::Int_Header h;
+  std::vector<qd::intensities::Int_Row> rows;
+  const qd::intensities::Int_Result r = qd::intensities::Parse_Int_File(lines, ctx, h, rows);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(h.format, "(4i4,2f12.4,i4,3f8.0)");
+  EXPECT_FLOAT_EQ(h.Lambda, 1.5f);
+  EXPECT_TRUE(h.notes.empty());  // the file's vector is the phase's
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].h, 1);
+  EXPECT_EQ(rows[0].ivk, 1);
+  EXPECT_FLOAT_EQ(rows[0].value, 4.0f);
+  EXPECT_EQ(rows[0].cod, 1);
+
+  qd::Pcr_Pat(1).JLKH = 5;
+  const std::string hkl5 = Written(pass, 10);
+  EXPECT_EQ(hkl5.substr(hkl5.find("\n   h")),
+            "\n   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2\n"
+            " Number of propagation vectors:  1\n"
+            "  1     0.50000   0.00000   0.00000\n"
+            "   1   0   0   1    6       2.00000       15.0000       2.50000       2.51327       4.00000\n");
+  ASSERT_EQ(records::Close(9), 0);
+  ASSERT_EQ(records::Close(7), 0);
+  // Two passes, one phase block each: F^2 in both amplitude columns.
+  const std::string block =
+      " Phase no.:   1 Cubic test phase              \n"
+      "    1    0    0    4.0000    0.5000    4.0000    1.0000\n";
+  EXPECT_EQ(Bytes("job.fou"), block + block);
 }
 
 }  // namespace
