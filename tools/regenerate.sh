@@ -101,6 +101,7 @@ step make_harmonic_fixtures; $py tools/structure_factors/make_harmonic_fixtures.
 step make_mode_fixtures; $py tools/structure_factors/make_mode_fixtures.py
 step make_modulated_fixtures; $py tools/structure_factors/make_modulated_fixtures.py
 step make_rigid_fixtures; $py tools/rigid_body/make_rigid_fixtures.py
+step make_cimetidine_fixture; $py tools/rigid_body/make_cimetidine_fixture.py
 step make_int_fixtures; $py tools/intensities/make_int_fixtures.py
 step make_merge_fixtures; $py tools/intensities/make_merge_fixtures.py
 step make_mrg_stats; $py tools/intensities/make_mrg_stats.py

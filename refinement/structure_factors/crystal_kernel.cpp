@@ -323,7 +323,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
           d = 2.0f * K * pq(w.w0, w.w02);
         } else {
           const int m = col - 13;
-          const float mm = col >= 16 ? 2.0f : 1.0f;
+          const float mm = col >= 16 && col <= 18 ? 2.0f : 1.0f;
           d = 2.0f * K * mm *
               (-A * (w.w * (w.Y[0][m] - w.Y[3][m]) - w.w2 * (w.Y[2][m] + w.Y[1][m])) -
                B * (w.w * (w.Y[2][m] + w.Y[1][m]) + w.w2 * (w.Y[0][m] - w.Y[3][m])));

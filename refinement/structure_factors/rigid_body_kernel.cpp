@@ -23,18 +23,27 @@ using Cx = std::complex<double>;
 constexpr double Two_Pi = 6.283185307179586;
 constexpr double Two_Pi2 = 19.739208802178716;
 
-// The operator sums of one atom: C = sum T exp(i phi) (its sine part only
-// for acentric phases) and its derivatives with respect to the fractional
-// position, the six betas (off-diagonal ones counted once) and the 21 TLS
-// slots of its group.
+// The cosine and sine sums over the operators of one atom, sum fo T cos
+// phi and sum fo T sin phi (fo the object factor, 1 for atoms; the sine sum
+// only for acentric phases), or the derivatives of both.
+struct Pair {
+  Cx c{}, s{};
+};
+
+// The operator sums of one atom and their derivatives with respect to the
+// fractional position, the six betas (off-diagonal ones counted once), the
+// parameters of an object (columns 19-64) and the 21 TLS slots of its
+// group.
 struct Atom_Work {
   double f = 0.0, fpp = 0.0, tiso = 0.0, q = 0.0;  // q = occupancy tiso
-  Cx C{};
-  std::array<Cx, 3> dX{};
-  std::array<Cx, 6> dY{};
-  std::array<Cx, 21> dT{};
-  std::array<Cx, 3> dR{};              // over the Cartesian point of the TLS displacement
+  Pair C{};
+  std::array<Pair, 3> dX{};
+  std::array<Pair, 6> dY{};
+  std::array<Pair, 46> dO{};
+  std::array<Pair, 21> dT{};
+  std::array<Pair, 3> dR{};            // over the Cartesian point of the TLS displacement
   const rb::Group* Tls = nullptr;      // the TLS group whose tensors displace the atom
+  bool Object = false;                 // a user object (negative species)
   double dF_Pos[3] = {0.0, 0.0, 0.0};  // dF2 over the fractional position
 };
 
@@ -155,8 +164,11 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
   const bool record = iph < detail::Ort_Pending.size() && detail::Ort_Pending[iph] != 0;
   const int32_t ort_unit = 139 + phase;
   Work.assign(static_cast<std::size_t>(natoms), Atom_Work{});
+  Column_Derivs dfr{}, dfi{};
 
-  Cx U{}, V{};
+  // F(h) = Pc + i Ps, Pc and Ps the cosine and sine sums weighted by
+  // q (f + i f'').
+  Cx Pc{}, Ps{};
   for (int32_t j = 1; j <= natoms; ++j) {
     const int32_t a = atom_offset + j;
     const std::size_t ia = static_cast<std::size_t>(a - 1);
@@ -167,9 +179,11 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
     const bool free_atom = st.AT_GRPNUM[ia] == 0;
     w.tiso = std::exp(-static_cast<double>(par[3]) * static_cast<double>(s2));
     float f = 1.0f, fpp = 0.0f;
-    Species_Form_Factor(pattern, Atom_Species(a, 1, pattern), jtyp, s2, f, fpp);
+    const int32_t species = Atom_Species(a, 1, pattern);
+    Species_Form_Factor(pattern, species, jtyp, s2, f, fpp);
     w.f = f;
     w.fpp = fpp;
+    w.Object = species < 0;
 
     // Displacement: the atom's betas, or 2 pi^2 N U N^t of its TLS group.
     std::array<double, 6> beta{};
@@ -227,46 +241,58 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
       const double e = beta[0] * g[0] + beta[1] * g[1] + beta[2] * g[2] +
                        2.0 * (beta[3] * g[3] + beta[4] * g[4] + beta[5] * g[5]);
       const double t = std::exp(-e);
+      const rb::V3 hf = {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2])};
+      Cx fo(1.0, 0.0);
+      if (w.Object) {
+        float fr = 1.0f, fi = 0.0f;
+        Object_Term(pattern, phase, species, a, s2, hf, fr, fi, deriv ? &dfr : nullptr,
+                    deriv ? &dfi : nullptr);
+        fo = Cx(fr, fi);
+      }
       const double phi = Two_Pi * (hr[0] * par[0] + hr[1] * par[1] + hr[2] * par[2] + ht);
       const double c = std::cos(phi), sn = acentric ? std::sin(phi) : 0.0;
-      const Cx term(t * c, t * sn);
-      w.C += term;
+      const Pair term{fo * (t * c), fo * (t * sn)};
+      w.C.c += term.c;
+      w.C.s += term.s;
       if (!deriv) continue;
-      // d/dx exp(i phi) = 2 pi h' i exp(i phi); a centric sum keeps its real part.
-      const Cx dphase(-t * std::sin(phi), acentric ? t * c : 0.0);
-      for (std::size_t m = 0; m < 3; ++m) w.dX[m] += Two_Pi * hr[m] * dphase;
-      for (std::size_t m = 0; m < 6; ++m) w.dY[m] -= g[m] * term;
+      const auto add = [](Pair& to, double k, const Pair& v) {
+        to.c += k * v.c;
+        to.s += k * v.s;
+      };
+      // d cos(phi)/dx = -2 pi h' sin(phi), d sin(phi)/dx = 2 pi h' cos(phi);
+      // a centric phase has no sine sum.
+      const Pair dphase{fo * (-t * std::sin(phi)), acentric ? fo * (t * c) : Cx{}};
+      for (std::size_t m = 0; m < 3; ++m) add(w.dX[m], Two_Pi * hr[m], dphase);
+      for (std::size_t m = 0; m < 6; ++m) add(w.dY[m], -g[m], term);
+      if (w.Object)
+        for (std::size_t m = 0; m < 46; ++m) {
+          const Cx dfo(dfr[m + 18], dfi[m + 18]);
+          w.dO[m].c += dfo * (t * c);
+          w.dO[m].s += dfo * (t * sn);
+        }
       if (w.Tls) {
         std::array<double, 21> de{};
-        rb::Calc_TLS_Beta_Derivs(
-            {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2])}, n_mat, r_tls,
-            de);
-        for (std::size_t p = 0; p < 21; ++p) w.dT[p] += de[p] * term;
+        rb::Calc_TLS_Beta_Derivs(hf, n_mat, r_tls, de);
+        for (std::size_t p = 0; p < 21; ++p) add(w.dT[p], de[p], term);
         std::array<double, 3> dr{};
-        rb::Calc_TLS_Position_Derivs(
-            {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2])}, n_mat,
-            w.Tls->L, w.Tls->S, r_tls, dr);
-        for (std::size_t k = 0; k < 3; ++k) w.dR[k] += dr[k] * term;
+        rb::Calc_TLS_Position_Derivs(hf, n_mat, w.Tls->L, w.Tls->S, r_tls, dr);
+        for (std::size_t k = 0; k < 3; ++k) add(w.dR[k], dr[k], term);
       }
     }
     w.q = static_cast<double>(par[4]) * w.tiso;
-    U += w.q * w.f * w.C;
-    V += w.q * w.fpp * w.C;
+    const Cx z = w.q * Cx(w.f, w.fpp);
+    Pc += z * w.C.c;
+    Ps += z * w.C.s;
   }
   if (record) {
     records::Close(ort_unit);
     detail::Ort_Pending[iph] = 0;
   }
 
-  // F(h) = U + i V.
-  Cx F = U + Cx(0.0, 1.0) * V;
-  if (pp.Irf == 3 || pp.Irf == -4) {
-    const double a0 = Arr.ASFA(reflection, pattern) / ph.Sf_Mult;
-    const double b0 = Arr.BSFA(reflection, pattern) / ph.Sf_Mult;
-    U += a0;
-    V += b0;
-    F += Cx(a0, b0);
-  } else {
+  if (pp.Irf == 3 || pp.Irf == -4)
+    Pc += Cx(Arr.ASFA(reflection, pattern) / ph.Sf_Mult, Arr.BSFA(reflection, pattern) / ph.Sf_Mult);
+  const Cx F = Pc + Cx(0.0, 1.0) * Ps;
+  if (pp.Irf != 3 && pp.Irf != -4) {
     Arr.ASFA(reflection, pattern) = static_cast<float>(ph.Sf_Mult * F.real());
     Arr.BSFA(reflection, pattern) = static_cast<float>(ph.Sf_Mult * F.imag());
   }
@@ -282,14 +308,17 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
   }
   const bool single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
   const double K = static_cast<double>(ph.Sf_Mult_Sq);
-  f2 = static_cast<float>((single ? std::norm(F) : std::norm(U) + std::norm(V)) * K);
+  // The Friedel mean (|F(h)|^2 + |F(-h)|^2) / 2 = |Pc|^2 + |Ps|^2.
+  f2 = static_cast<float>((single ? std::norm(F) : std::norm(Pc) + std::norm(Ps)) * K);
   if (!deriv) return;
 
-  // dF2 = 2 K q Re(conj(Z) dC), Z = f U + f'' V (Friedel mean) or F (f - i f'').
-  const auto z_of = [&](const Atom_Work& w) { return single ? F * Cx(w.f, -w.fpp) : w.f * U + w.fpp * V; };
-  const auto dF = [&](const Atom_Work& w, const Cx& z, const Cx& dc) {
-    return 2.0 * K * w.q * std::real(std::conj(z) * dc);
+  // dF2 of the change d of an atom's sums weighted by z (q (f + i f'') for
+  // its positions, or the derivative of that weight).
+  const auto dFz = [&](const Cx& z, const Pair& d) {
+    if (single) return 2.0 * K * std::real(std::conj(F) * z * (d.c + Cx(0.0, 1.0) * d.s));
+    return 2.0 * K * std::real(std::conj(Pc) * z * d.c + std::conj(Ps) * z * d.s);
   };
+  const auto dF = [&](const Atom_Work& w, const Pair& d) { return dFz(w.q * Cx(w.f, w.fpp), d); };
 
   // The TLS displacement moves with the Cartesian point of an atom relative
   // to its group's centre of mass: gT over that point, and per TLS group the
@@ -301,10 +330,9 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
   for (int32_t j = 1; j <= natoms; ++j) {
     const Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
     if (!w.Tls) continue;
-    const Cx z = z_of(w);
     auto& ga = g_atom[static_cast<std::size_t>(j - 1)];
     for (std::size_t k = 0; k < 3; ++k) {
-      ga[k] = dF(w, z, w.dR[k]);
+      ga[k] = dF(w, w.dR[k]);
       g_tls[group_index(w.Tls)][k] += ga[k];
     }
   }
@@ -317,23 +345,26 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
     const std::size_t ia = static_cast<std::size_t>(a - 1);
     const Atom_Params& atom = Atom(a);
     Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
-    const Cx z = z_of(w);
-    const double rc = std::real(std::conj(z) * w.C);
-    Add_Deriv(a, 4, -2.0 * K * static_cast<double>(s2) * w.q * rc);
-    Add_Deriv(a, 5, 2.0 * K * w.tiso * rc);
-    for (std::size_t m = 0; m < 3; ++m) w.dF_Pos[m] = dF(w, z, w.dX[m]);
+    // B and the occupancy through the weight q (f + i f'') alone, so that
+    // an occupancy of 0 has its derivative too.
+    Add_Deriv(a, 4, dFz(-static_cast<double>(s2) * w.q * Cx(w.f, w.fpp), w.C));
+    Add_Deriv(a, 5, dFz(w.tiso * Cx(w.f, w.fpp), w.C));
+    for (std::size_t m = 0; m < 3; ++m) w.dF_Pos[m] = dF(w, w.dX[m]);
     const int32_t gn = st.AT_GROUP[ia];
     if (st.AT_GRPNUM[ia] == 0) {
       for (int32_t m = 0; m < 3; ++m) Add_Deriv(a, 1 + m, w.dF_Pos[m]);
-      if (atom.N_t > 1)
+      if (atom.N_t > 1) {
         for (int32_t m = 0; m < 6; ++m)
-          Add_Deriv(a, 13 + m, (m >= 3 ? 2.0 : 1.0) * dF(w, z, w.dY[static_cast<std::size_t>(m)]));
+          Add_Deriv(a, 13 + m, (m >= 3 ? 2.0 : 1.0) * dF(w, w.dY[static_cast<std::size_t>(m)]));
+        if (w.Object)
+          for (int32_t m = 0; m < 46; ++m) Add_Deriv(a, 19 + m, dF(w, w.dO[static_cast<std::size_t>(m)]));
+      }
       continue;
     }
     if (gn <= 0) continue;
     if (w.Tls)
       for (int32_t p = 0; p < 21; ++p)
-        Add_Phase_Deriv(phase, w.Tls->TLS_Slot + 1 + p, pattern, dF(w, z, w.dT[static_cast<std::size_t>(p)]));
+        Add_Phase_Deriv(phase, w.Tls->TLS_Slot + 1 + p, pattern, dF(w, w.dT[static_cast<std::size_t>(p)]));
     const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
     // A Z-matrix molecule moves with its centre, its angles and the
     // internal coordinates of its atoms.

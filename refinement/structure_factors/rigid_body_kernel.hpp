@@ -67,9 +67,11 @@ void Calc_StrFac_Rigid_Sxtal(int32_t pattern, int32_t reflection, int32_t phase,
 // its first call after rigid_body::Model_Serial has changed. With
 // derivatives (parameters refined, |Cry| < 2, atoms not all fixed) DERIV
 // receives the code multiplier times dF2/d(parameter) for x y z of free
-// atoms, B and occupancy of every atom, the betas of free atoms with N_t
-// above 1, the origin, angles and internal coordinates of groups and the
-// TLS slots of the phase for the pattern.
+// atoms, B and occupancy of every atom, the betas and object parameters
+// (columns 19-64) of free atoms with N_t above 1, the origin, angles and
+// internal coordinates of groups and the TLS slots of the phase for the
+// pattern. Atoms of negative species are user objects, scattering through
+// their object form factor as in the crystal kernel.
 void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                             int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                             float& f2);

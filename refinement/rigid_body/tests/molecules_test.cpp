@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,162 @@ TEST(Molecules, ListingLayout) {
     EXPECT_EQ(g, w) << "line " << line;
   }
   EXPECT_FALSE(std::getline(got, g)) << "extra line " << g;
+}
+
+// The cimetidine molecule of a published example: its Z-matrix and its
+// Cartesian heavy atoms.
+struct Cimetidine {
+  rb::Molecule_RB z, cart;
+  std::array<double, 6> cell{};
+};
+
+Cimetidine Read_Cimetidine() {
+  Cimetidine c;
+  std::ifstream in(QS_TEST_DATA "/cimetidine.txt");
+  std::vector<std::string> labels, types;
+  std::vector<V3> zc, xyz;
+  std::vector<std::array<int32_t, 3>> conn;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream is(line);
+    std::string tag;
+    is >> tag;
+    if (tag == "cell") {
+      for (double& v : c.cell) is >> v;
+    } else if (tag == "zatom") {
+      std::string label, type;
+      std::array<int32_t, 3> r{};
+      V3 v{};
+      is >> label >> type >> r[0] >> v[0] >> r[1] >> v[1] >> r[2] >> v[2];
+      labels.push_back(label);
+      types.push_back(type);
+      conn.push_back(r);
+      zc.push_back(v);
+    } else if (tag == "pdb") {
+      std::string label;
+      V3 v{};
+      is >> label >> v[0] >> v[1] >> v[2];
+      xyz.push_back(v);
+    }
+  }
+  const int32_t n = static_cast<int32_t>(zc.size());
+  rb::Init_Molecule_RB(c.z, n);
+  c.z.Type = "ZISO";
+  c.z.Labels = labels;
+  c.z.Types = types;
+  c.z.Coords = zc;
+  c.z.Conn = conn;
+  c.z.Euler = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  c.cart = c.z;
+  c.cart.Type = "CISO";
+  c.cart.Coords = xyz;
+  c.cart.Is_Connect = false;
+  return c;
+}
+
+using D33 = std::array<std::array<double, 3>, 3>;
+
+// The orthogonal matrix nearest to h (its polar factor, by Newton's
+// iteration X = (X + X^-t) / 2).
+D33 Polar_Factor(D33 x) {
+  for (int it = 0; it < 60; ++it) {
+    D33 cof{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        cof[i][j] = x[(i + 1) % 3][(j + 1) % 3] * x[(i + 2) % 3][(j + 2) % 3] -
+                    x[(i + 1) % 3][(j + 2) % 3] * x[(i + 2) % 3][(j + 1) % 3];
+    const double det = x[0][0] * cof[0][0] + x[0][1] * cof[0][1] + x[0][2] * cof[0][2];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) x[i][j] = 0.5 * (x[i][j] + cof[i][j] / det);  // X^-t = cof / det
+  }
+  return x;
+}
+
+// The best fit of p onto q by an orthogonal map about their centroids:
+// the r.m.s. distance left and whether the map keeps the hand (a proper
+// rotation) or mirrors.
+std::pair<double, bool> Fit(const std::vector<V3>& p, const std::vector<V3>& q) {
+  const std::size_t n = p.size();
+  std::array<double, 3> cp{}, cq{};
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < 3; ++k) {
+      cp[k] += p[i][k] / static_cast<double>(n);
+      cq[k] += q[i][k] / static_cast<double>(n);
+    }
+  D33 h{};  // sum of (q - cq)(p - cp)^t: the map R maximising sum q.(R p)
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) h[a][b] += (q[i][a] - cq[a]) * (p[i][b] - cp[b]);
+  const D33 r = Polar_Factor(h);
+  const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                     r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                     r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  double s = 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t a = 0; a < 3; ++a) {
+      double v = cq[a] - q[i][a];
+      for (std::size_t b = 0; b < 3; ++b) v += r[a][b] * (p[i][b] - cp[b]);
+      s += v * v;
+    }
+  return {std::sqrt(s / static_cast<double>(n)), det > 0.0};
+}
+
+// Placed from its Z-matrix (torsions 186.0, 354.9, 185.0, 359.1 among
+// them), cimetidine is the mirror image of the published Cartesian
+// molecule (the torsion here turns the other way round): a proper
+// rotation fits it onto the mirrored atoms within 0.005 A, while the
+// molecule as published fits only through a reflection.
+TEST(Molecules, CimetidinePlacedFromItsZmatrixIsThePublishedMoleculeMirrored) {
+  const Cimetidine c = Read_Cimetidine();
+  ASSERT_EQ(c.z.N_Atoms, 17);
+  ASSERT_EQ(rb::Check_Zmatrix_References(c.z), 0);
+  rb::Molecule_RB m = c.z;
+  rb::Zmatrix_to_Cartesian_RB(m);
+  std::vector<V3> mirrored = c.cart.Coords;
+  for (V3& v : mirrored) v[2] = -v[2];
+  const auto [rms, proper] = Fit(m.Coords, mirrored);
+  EXPECT_LT(rms, 0.005);
+  EXPECT_TRUE(proper);
+  const auto [rms_direct, proper_direct] = Fit(m.Coords, c.cart.Coords);
+  EXPECT_LT(rms_direct, 0.005);
+  EXPECT_FALSE(proper_direct);
+}
+
+// The published Cartesian molecule, turned into a Z-matrix (its bonds
+// found from the distances) and placed in the P 21/a cell, puts every
+// atom back where it was; every atom refers to the atom it is bonded to in
+// the published Z-matrix.
+TEST(Molecules, CimetidineToZmatrixAndBackKeepsTheAtoms) {
+  const Cimetidine c = Read_Cimetidine();
+  rb::Molecule_RB m = c.cart;
+  const double deg = 3.141592653589793 / 180.0;
+  const double a = c.cell[0], b = c.cell[1], cc = c.cell[2], beta = c.cell[4] * deg;
+  // Cartesian to fractional of the monoclinic cell (a along x, b along y).
+  const rb::M3 orth{
+      {{static_cast<float>(1.0 / a), 0.0f, static_cast<float>(-std::cos(beta) / (a * std::sin(beta)))},
+       {0.0f, static_cast<float>(1.0 / b), 0.0f},
+       {0.0f, 0.0f, static_cast<float>(1.0 / (cc * std::sin(beta)))}}};
+  rb::Group g;
+  g.Theta = 0.7f;
+  g.Phi = -2.1f;
+  g.Chi = 0.4f;
+  rb::Set_Group_Matrices(g);
+  m.Euler = g.M_Rot;
+  m.Centre = {0.42f, 0.13f, 0.71f};
+  rb::Molecule_RB ref = m;
+  rb::Cartesian_to_Fractional_RB(ref, orth);
+  rb::Cartesian_to_Zmatrix_RB(m, orth, 0.6f, 1.9f);
+  ASSERT_FALSE(rb::RB_Err) << rb::RB_Err_Mess;
+  for (std::size_t i = 1; i < c.z.Conn.size(); ++i) EXPECT_EQ(m.Conn[i][0], c.z.Conn[i][0]) << i + 1;
+  rb::Zmatrix_to_Cartesian_RB(m);
+  rb::Cartesian_to_Fractional_RB(m, orth);
+  // Within 0.005 A: single-precision bond angles and torsions near 180
+  // degrees (an arc cosine there) leave a few thousandths along the chain.
+  for (std::size_t i = 0; i < ref.Coords.size(); ++i) {
+    const double du = m.Coords[i][0] - ref.Coords[i][0], dv = m.Coords[i][1] - ref.Coords[i][1],
+                 dw = m.Coords[i][2] - ref.Coords[i][2];
+    const double x = a * du + cc * std::cos(beta) * dw, y = b * dv, z = cc * std::sin(beta) * dw;
+    EXPECT_LT(std::sqrt(x * x + y * y + z * z), 0.005) << c.z.Labels[i];
+  }
 }
 
 }  // namespace

@@ -564,4 +564,82 @@ TEST_F(Rigid_Test, AtomsArePlacedAgainByTheShiftedGroups) {
   EXPECT_NEAR(Rigid_F2({1, 2, 3}, 0.1f), f2, 1e-6f * f2);
 }
 
+// A phase of free atoms, user objects (a box and a shell) and an atom with
+// its own f' and f'' among them, scatters as the crystal kernel has it, in
+// the Friedel mean and the single-crystal form; both kernels' derivatives,
+// object parameters included, equal the central differences of F2, with
+// code multipliers 1, -1 and 0.5.
+TEST_F(Rigid_Test, FreeAtomsAndObjectsScatterAsInTheCrystalKernel) {
+  Structure s;
+  s.symbol = "P 4";
+  s.atoms = {{"Ob", "PARA", {0.11f, 0.23f, 0.31f, 0.5f, 1.0f}, {}},
+             {"Ni", "SPHS", {0.3f, 0.1f, 0.6f, 0.3f, 0.8f}, {}},
+             {"Ni", "NI", {0.6f, 0.7f, 0.2f, 0.4f, 1.0f}, {}},
+             {"Ni", "ANOM", {0.15f, 0.45f, 0.8f, 0.6f, 1.0f}, {}}};
+  sf_test::Load(s, 1);
+  ASSERT_EQ(Atom_Species(1, 1, 1), -1);
+  ASSERT_EQ(Atom_Species(2, 1, 1), -2);
+  Set_Cell({6.0f, 6.0f, 8.0f, 90.0f, 90.0f, 90.0f});
+  const std::array<float, 13> box = {1.1f, 0.7f, 1.6f, 0.4f, 1.2f, 0.9f, 0, 0.2f, 0.7f, 1.3f, 1.0f, 0.5f, 0};
+  for (std::size_t j = 0; j < 13; ++j) Atom_Value(1, 19 + static_cast<int32_t>(j)) = box[j];
+  Atom_Value(2, 19) = 2.5f;
+  Atom_Value(2, 20) = 1.5f;
+  Atom_Value(4, 19) = 0.3f;
+  Atom_Value(4, 20) = 0.2f;
+  std::vector<std::pair<int32_t, int32_t>> refined;
+  for (int32_t c : {1, 2, 3, 4, 5, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30}) refined.push_back({1, c});
+  for (int32_t c : {3, 4, 5, 19, 20}) refined.push_back({2, c});
+  for (int32_t c : {1, 5, 19, 20}) refined.push_back({4, c});
+  const std::array<float, 3> mults = {1.0f, -1.0f, 0.5f};
+  int32_t n = 0;
+  for (auto [a, c] : refined) {
+    Atom(a).N_t = 4;
+    Atom_Param_No(a, c) = ++n;
+    Atom_Code(a, c) = mults[static_cast<std::size_t>(n % 3)];
+  }
+  // F2 and DERIV / multiplier of a kernel.
+  const auto run = [&](int32_t jbt, const V3& h, float s2, std::vector<float>* d) {
+    Phase(1).Jbt = jbt;
+    for (int32_t p = 1; p <= n; ++p) Arr.DERIV(p) = 0.0f;
+    rb::Model_Changed();
+    structure_factors::Start_Object_Cycle(0);  // the shapes set up again from their parameters
+    const float f2 = jbt == 0 ? sf_test::F2(h, s2) : Rigid_F2(h, s2);
+    if (d)
+      for (int32_t p = 1; p <= n; ++p)
+        d->push_back(Arr.DERIV(p) / Atom_Code(refined[static_cast<std::size_t>(p - 1)].first,
+                                              refined[static_cast<std::size_t>(p - 1)].second));
+    return f2;
+  };
+  for (int32_t irf : {0, 4})
+    for (const V3& h : {V3{1, 2, 3}, V3{-2, 1, 1}, V3{3, 0, 2}}) {
+      Phase_Pat(1, 1).Irf = irf;
+      const float s2 = 0.25f * (h[0] * h[0] / 36.0f + h[1] * h[1] / 36.0f + h[2] * h[2] / 64.0f);
+      Pcr.NREFPAR = n;
+      std::vector<float> crystal_d, rigid_d;
+      const float crystal = run(0, h, s2, &crystal_d);
+      EXPECT_NEAR(run(4, h, s2, &rigid_d), crystal, 1e-5f * crystal) << "Irf " << irf;
+      Pcr.NREFPAR = 0;
+      float top = 0.0f;
+      std::vector<float> numeric;
+      for (auto [a, c] : refined) {
+        float& v = Atom_Value(a, c);
+        const float v0 = v, step = c <= 3 ? 1.0e-4f : 1.0e-3f;
+        v = v0 + step;
+        const float up = run(4, h, s2, nullptr);
+        v = v0 - step;
+        const float down = run(4, h, s2, nullptr);
+        v = v0;
+        numeric.push_back((up - down) / (2.0f * step));
+        top = std::max(top, std::fabs(numeric.back()));
+      }
+      for (std::size_t p = 0; p < refined.size(); ++p) {
+        const float tol = 3e-3f * std::fabs(numeric[p]) + 1e-3f * top;
+        const std::string what = "Irf " + std::to_string(irf) + " atom " + std::to_string(refined[p].first) +
+                                 " column " + std::to_string(refined[p].second);
+        EXPECT_NEAR(rigid_d[p], numeric[p], tol) << what;
+        EXPECT_NEAR(crystal_d[p], numeric[p], tol) << "crystal kernel " << what;
+      }
+    }
+}
+
 }  // namespace
