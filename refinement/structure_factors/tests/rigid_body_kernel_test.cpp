@@ -186,6 +186,56 @@ TEST_F(Rigid_Test, SulphateGroupGivesTheLiteratureCoordinatesAndStructureFactors
     }
 }
 
+// On a triclinic cell a standard group and a satellite of it put their
+// atoms at the Cartesian distances of their internal coordinates from
+// their origins, and scatter as the crystal kernel scatters the placed
+// atoms (X-rays with f' and f'').
+TEST_F(Rigid_Test, GroupsOnATriclinicCellScatterAsTheirPlacedAtoms) {
+  Structure s;
+  s.name = "triclinic";
+  s.radiation = "xray";
+  s.symbol = "P -1";
+  for (const char* type : {"SE", "O", "O", "FE", "O"}) s.atoms.push_back({"X", type, {}, {}});
+  const std::array<float, 6> cell = {5.3f, 6.1f, 7.9f, 78.0f, 101.0f, 113.0f};
+  sf_test::Load(s, 0);
+  Set_Cell(cell);
+  Phase(1).Jbt = 4;
+  Rigid(1, "A1", {{6, 1.0f}, {7, 0.7f}, {8, -1.1f}, {12, 0.21f}, {13, 0.33f}, {14, 0.12f}, {15, 0.3f}});
+  Rigid(2, "A2", {{9, 1.45f}, {10, 2.2f}, {11, -1.9f}});
+  Rigid(3, "A3", {{9, 1.48f}, {10, 1.1f}, {11, 0.5f}});
+  Rigid(4, "B1", {{6, 2.01f}, {9, 2.1f}, {10, 0.8f}, {11, 2.6f}, {15, -0.4f}, {16, 2.0f}});
+  Rigid(5, "B2", {{9, 1.6f}, {10, 2.5f}, {11, 1.2f}});
+  for (int32_t a = 1; a <= 5; ++a) {
+    Atom(a).Value[3] = 0.3f + 0.2f * static_cast<float>(a);
+    Atom(a).Value[4] = 1.0f;
+  }
+  Pcr.NREFPAR = 0;
+  const std::vector<V3> hkl = {{1, 0, 0}, {0, 2, 1}, {3, -1, 2}, {-2, 3, 4}, {5, 2, -1}};
+  const auto s2_of = [&](const V3& h) {
+    const V3 q = vdl::math3d::Mat_Vec(vdl::math3d::Transpose(Phase(1).Cell.Orth_Cr_cel), h);
+    return 0.25f * (q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  };
+  rb::Model_Changed();
+  std::vector<float> rigid;
+  for (const V3& h : hkl) rigid.push_back(Rigid_F2(h, s2_of(h)));
+  const auto length = [&](int32_t a, int32_t b) {
+    V3 d{};
+    for (std::size_t k = 0; k < 3; ++k) d[k] = Atom(a).Value[k] - Atom(b).Value[k];
+    return vdl::math3d::Cartesian_Length(Phase(1).Cell.Cr_Orth_cel, d);
+  };
+  EXPECT_NEAR(length(2, 1), 1.45f, 1e-5f);
+  EXPECT_NEAR(length(3, 1), 1.48f, 1e-5f);
+  EXPECT_NEAR(length(4, 2), 2.1f, 1e-5f);  // the satellite's origin is atom 2
+  EXPECT_NEAR(length(5, 2), 1.6f, 1e-5f);
+  // The placed atoms as free atoms of a crystal phase (without the group
+  // parameters, which it would read as betas).
+  Phase(1).Jbt = 0;
+  for (int32_t a = 1; a <= 5; ++a)
+    for (std::size_t k = 5; k < 64; ++k) Atom(a).Value[k] = 0.0f;
+  for (std::size_t i = 0; i < hkl.size(); ++i)
+    EXPECT_NEAR(sf_test::F2(hkl[i], s2_of(hkl[i])), rigid[i], 2e-5f * rigid[i] + 1e-4f) << i;
+}
+
 // U of the TLS formula against mmtbx (L in deg^2, S in deg A in row order).
 TEST_F(Rigid_Test, TlsDisplacementEqualsTheReference) {
   const auto fx = Fixture();
@@ -261,6 +311,69 @@ TEST_F(Rigid_Test, TlsGroupScattersAsAtomsWithTheReferenceBetas) {
   rb::Model_Changed();
   for (std::size_t i = 0; i < hkl.size(); ++i)
     EXPECT_NEAR(Rigid_F2(hkl[i], s2_of(hkl[i])), crystal[i], 2e-5 * crystal[i] + 1e-4) << i;
+}
+
+// The TLS tensors of a group whose centre of mass is formed (P6 = 5.01)
+// act about that centre: the group scatters as the same atoms in a group
+// placed at the centre without one (P6 = 5.00).
+TEST_F(Rigid_Test, TlsActsAboutTheCentreOfMass) {
+  Structure s;
+  s.name = "tls";
+  s.radiation = "xray";
+  s.symbol = "P 21 21 21";
+  for (const char* type : {"SE", "O", "O", "O"}) s.atoms.push_back({"A", type, {}, {}});
+  const std::array<float, 6> cell = {5.1f, 6.3f, 7.4f, 90.0f, 90.0f, 90.0f};
+  sf_test::Load(s, 0);
+  Set_Cell(cell);
+  Phase(1).Jbt = 4;
+  Pcr.NREFPAR = 0;
+  const std::array<float, 21> tls = {0.012f,  0.018f,  0.009f,  0.002f,   -0.001f, 0.0015f, 0.0012f,
+                                     0.0008f, 0.0018f, 0.0002f, -0.0003f, 0.0001f, 0.004f,  0.0f,
+                                     -0.01f,  0.003f,  -0.002f, 0.005f,   0.001f,  -0.004f, 0.002f};
+  const std::vector<V3> v = {
+      {0.2f, -0.1f, 0.3f}, {1.3f, 0.4f, -0.6f}, {-0.7f, 1.2f, 0.5f}, {0.4f, -0.9f, 1.1f}};
+  const std::array<float, 4> mass = {78.96f, 16.0f, 16.0f, 16.0f};
+  V3 com{};
+  float total = 0.0f;
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) com[k] += mass[i] * v[i][k];
+    total += mass[i];
+  }
+  for (float& c : com) c /= total;
+  const V3 origin = {0.31f, 0.17f, 0.09f};
+  const std::vector<V3> hkl = {{1, 0, 0}, {0, 2, 1}, {3, 1, 2}, {2, 3, 4}, {5, 2, 1}};
+  const auto s2_of = [&](const V3& h) {
+    return 0.25f * (h[0] * h[0] / (cell[0] * cell[0]) + h[1] * h[1] / (cell[1] * cell[1]) +
+                    h[2] * h[2] / (cell[2] * cell[2]));
+  };
+  // Cartesian internal coordinates about an origin, with or without the
+  // centre of mass.
+  const auto model = [&](float p6, const V3& o, const V3& shift) {
+    for (int32_t k = 0; k < 21; ++k) Phase_Value(1, 98 + k, 1) = tls[static_cast<std::size_t>(k)];
+    for (int32_t a = 1; a <= 4; ++a) {
+      const V3& p = v[static_cast<std::size_t>(a - 1)];
+      std::map<int32_t, float> q = {{9, p[0] - shift[0]}, {10, p[1] - shift[1]}, {11, p[2] - shift[2]}};
+      if (a == 1) q.insert({{6, p6}, {12, o[0]}, {13, o[1]}, {14, o[2]}});
+      Rigid(a, "A" + std::to_string(a), q, 1);
+      Atom(a).Value[3] = 0.2f;
+      Atom(a).Value[4] = 1.0f;
+    }
+    rb::Model_Changed();
+    std::vector<float> f2;
+    for (const V3& h : hkl) f2.push_back(Rigid_F2(h, s2_of(h)));
+    return f2;
+  };
+  const std::vector<float> with_com = model(5.01f, origin, {0.0f, 0.0f, 0.0f});
+  const std::vector<float> at_com = model(
+      5.0f, {origin[0] + com[0] / cell[0], origin[1] + com[1] / cell[1], origin[2] + com[2] / cell[2]}, com);
+  const std::vector<float> at_origin = model(5.0f, origin, {0.0f, 0.0f, 0.0f});
+
+  float moved = 0.0f;
+  for (std::size_t i = 0; i < hkl.size(); ++i) {
+    EXPECT_NEAR(with_com[i], at_com[i], 2e-5f * at_com[i] + 1e-4f) << i;
+    moved = std::max(moved, std::fabs(at_origin[i] - at_com[i]) / at_com[i]);
+  }
+  EXPECT_GT(moved, 1e-3f);  // the centre matters
 }
 
 // Uij of a free atom (position 7 = 1) become the betas of cctbx's u* on a
@@ -564,7 +677,7 @@ TEST_F(Rigid_Test, AtomsArePlacedAgainByTheShiftedGroups) {
   EXPECT_NEAR(Rigid_F2({1, 2, 3}, 0.1f), f2, 1e-6f * f2);
 }
 
-// A phase of free atoms, user objects (a box and a shell) and an atom with
+// A phase of free atoms, user objects (a cylinder and a sphere) and an atom with
 // its own f' and f'' among them, scatters as the crystal kernel has it, in
 // the Friedel mean and the single-crystal form; both kernels' derivatives,
 // object parameters included, equal the central differences of F2, with
@@ -572,23 +685,24 @@ TEST_F(Rigid_Test, AtomsArePlacedAgainByTheShiftedGroups) {
 TEST_F(Rigid_Test, FreeAtomsAndObjectsScatterAsInTheCrystalKernel) {
   Structure s;
   s.symbol = "P 4";
-  s.atoms = {{"Ob", "PARA", {0.11f, 0.23f, 0.31f, 0.5f, 1.0f}, {}},
-             {"Ni", "SPHS", {0.3f, 0.1f, 0.6f, 0.3f, 0.8f}, {}},
-             {"Ni", "NI", {0.6f, 0.7f, 0.2f, 0.4f, 1.0f}, {}},
-             {"Ni", "ANOM", {0.15f, 0.45f, 0.8f, 0.6f, 1.0f}, {}}};
+  s.atoms = {{"Ob", "CYLI", {0.21f, 0.13f, 0.41f, 0.5f, 1.0f}, {}},
+             {"Cu", "SPHE", {0.35f, 0.15f, 0.65f, 0.3f, 0.8f}, {}},
+             {"Cu", "CU", {0.6f, 0.7f, 0.2f, 0.4f, 1.0f}, {}},
+             {"Cu", "ANOM", {0.15f, 0.45f, 0.8f, 0.6f, 1.0f}, {}}};
   sf_test::Load(s, 1);
   ASSERT_EQ(Atom_Species(1, 1, 1), -1);
   ASSERT_EQ(Atom_Species(2, 1, 1), -2);
-  Set_Cell({6.0f, 6.0f, 8.0f, 90.0f, 90.0f, 90.0f});
-  const std::array<float, 13> box = {1.1f, 0.7f, 1.6f, 0.4f, 1.2f, 0.9f, 0, 0.2f, 0.7f, 1.3f, 1.0f, 0.5f, 0};
-  for (std::size_t j = 0; j < 13; ++j) Atom_Value(1, 19 + static_cast<int32_t>(j)) = box[j];
-  Atom_Value(2, 19) = 2.5f;
-  Atom_Value(2, 20) = 1.5f;
-  Atom_Value(4, 19) = 0.3f;
-  Atom_Value(4, 20) = 0.2f;
+  Set_Cell({5.5f, 6.5f, 7.5f, 90.0f, 90.0f, 90.0f});
+  const std::array<float, 13> cyl = {0.8f, 1.7f, 1.4f, 0, 0, 0, 0, -0.7f, 1.1f, 0.3f, -0.5f, 1.0f, 0};
+  for (std::size_t j = 0; j < 13; ++j) Atom_Value(1, 19 + static_cast<int32_t>(j)) = cyl[j];
+  Atom_Value(2, 19) = 1.7f;
+  Atom_Value(2, 20) = 1.0f;
+  Atom_Value(2, 21) = 1.0f;
+  Atom_Value(4, 19) = 0.4f;
+  Atom_Value(4, 20) = 0.25f;
   std::vector<std::pair<int32_t, int32_t>> refined;
-  for (int32_t c : {1, 2, 3, 4, 5, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30}) refined.push_back({1, c});
-  for (int32_t c : {3, 4, 5, 19, 20}) refined.push_back({2, c});
+  for (int32_t c : {1, 2, 3, 4, 5, 19, 20, 21, 26, 27, 28, 29, 30}) refined.push_back({1, c});
+  for (int32_t c : {3, 4, 5, 19}) refined.push_back({2, c});
   for (int32_t c : {1, 5, 19, 20}) refined.push_back({4, c});
   const std::array<float, 3> mults = {1.0f, -1.0f, 0.5f};
   int32_t n = 0;
@@ -613,7 +727,7 @@ TEST_F(Rigid_Test, FreeAtomsAndObjectsScatterAsInTheCrystalKernel) {
   for (int32_t irf : {0, 4})
     for (const V3& h : {V3{1, 2, 3}, V3{-2, 1, 1}, V3{3, 0, 2}}) {
       Phase_Pat(1, 1).Irf = irf;
-      const float s2 = 0.25f * (h[0] * h[0] / 36.0f + h[1] * h[1] / 36.0f + h[2] * h[2] / 64.0f);
+      const float s2 = 0.25f * (h[0] * h[0] / 30.25f + h[1] * h[1] / 42.25f + h[2] * h[2] / 56.25f);
       Pcr.NREFPAR = n;
       std::vector<float> crystal_d, rigid_d;
       const float crystal = run(0, h, s2, &crystal_d);
