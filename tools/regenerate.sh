@@ -123,6 +123,8 @@ to refinement/single_crystal/tests/data/magnetic_domains.txt $py tools/single_cr
 step make_induced_moment_fixture; $py tools/magnetic_structure/make_induced_moment_fixture.py
 to programs/qd2k/tests/data/pbso4_f2_cctbx.txt $py tools/qd2k/pbso4_f2_cctbx.py
 step pbso4_energy_pattern; $py tools/qd2k/pbso4_energy_pattern.py
+step pbso4_xray_micro_pattern; $py tools/qd2k/pbso4_xray_micro_pattern.py
+step pbso4_resolution_pattern; $py tools/qd2k/pbso4_resolution_pattern.py
 step pbso4_laue_data; $py tools/qd2k/pbso4_laue_data.py
 step mno_magnetic_pattern; $py tools/qd2k/mno_magnetic_pattern.py
 step rigid_body_patterns; $py tools/qd2k/rigid_body_patterns.py

@@ -33,8 +33,9 @@ def table():
     return (f(0.45) + f(0.4) * st * st * cp * cp + f(0.1) * ct).astype(f)
 
 
-def main():
-    v = table()
+def inside(v):
+    """The 61^3 inside flags [i][j][m] of the diagram of the direction table
+    v[theta][phi] (already normalised)."""
     step = f(2.0) / f(60.0)
     idx = np.arange(61)
     c = (f(-1.0) + idx.astype(f) * step).astype(f)
@@ -49,11 +50,16 @@ def main():
     phi = np.where(phi < 0, phi + f(360), phi)
     tn = np.floor(theta + 0.5).astype(int)
     pn = np.floor(phi + 0.5).astype(int)
-    inside = ~(r > v[tn, pn])
+    return ~(r > v[tn, pn])
+
+
+def main():
+    flags = inside(table())
+    idx = np.arange(61)
     print(header("tools/final_output/anisotropy_grid.py", ["python3-numpy"]))
     ii, jj = np.meshgrid(idx, idx, indexing="ij")
     for m in range(61):
-        layer = inside[:, :, m]
+        layer = flags[:, :, m]
         print(m + 1, int(layer.sum()), int((ii + 61 * jj)[layer].sum()))
 
 

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Reads the three files of a size or strain diagram with numpy and VTK and
-checks them against each other and against numpy's inside test of the
-direction table of anisotropy_grid.py (the table the grid test writes).
+checks them against each other and against numpy's inside test of a
+direction table: the table of anisotropy_grid.py (the one the grid test
+writes), or with DIRECTIONS the value column of a size or strain direction
+file (.siz, .str), normalised to 1/1.05 of its largest value.
 
-    /usr/bin/python3 tools/final_output/grid_files_check.py STEM
+    /usr/bin/python3 tools/final_output/grid_files_check.py STEM [DIRECTIONS]
 
 STEM.bin: the binary map file, read from its end (the 61^3 values with the
 last index fastest, before them the two reals 5 and 0, the three steps, the
@@ -66,11 +68,32 @@ def read_vts(path):
     return vtk_to_numpy(data).reshape(N, N, N, order="F")
 
 
+def read_directions(path):
+    """V[theta][phi] of a direction file: the third column of the 91 x 361
+    lines after its rule, normalised as the writer does."""
+    lines = open(path).read().splitlines()
+    rule = lines.index(" " + "-" * 92)
+    v = np.array([float(ln[16:26]) for ln in lines[rule + 1:]], dtype=np.float32)
+    if v.size != 91 * 361:
+        fail(f"{path}: {v.size} directions")
+    v = v.reshape(91, 361)
+    top = v.max()
+    return (v / (np.float32(1.05) * top)).astype(np.float32) if top > 0 else v
+
+
 def main():
     stem = sys.argv[1]
     b, gg, v = read_bin(stem + ".bin"), read_ggrid(stem + ".ggrid"), read_vts(stem + ".vts")
     if not (np.array_equal(b, gg) and np.array_equal(b, v)):
         fail("the three files differ")
+    if len(sys.argv) > 2:
+        expected = anisotropy_grid.inside(read_directions(sys.argv[2]))
+        differ = int(((b == 20) != expected).sum())
+        if differ:
+            fail(f"{differ} points differ from numpy's inside test of {sys.argv[2]}")
+        print(f"{stem}: .bin, .vts ({N}^3 points) and .ggrid agree with each other and with numpy's inside "
+              f"test of {sys.argv[2]} ({int(expected.sum())} points inside)")
+        return
     # numpy's inside test, layer by layer as in the committed table.
     ii, jj = np.meshgrid(np.arange(N), np.arange(N), indexing="ij")
     import io

@@ -22,6 +22,16 @@ def pseudo_voigt_pattern(t, peaks, background, u, v, w, shape1, wdt):
     return y
 
 
+def tch_fwhm_eta(hg, hl):
+    """The total FWHM and mixing of the pseudo-Voigt of profile 7 from its
+    Gaussian and Lorentzian FWHM (the five-term polynomial of the width)."""
+    h5 = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 + 4.47163 * hg ** 2 * hl ** 3
+          + 0.07842 * hg * hl ** 4 + hl ** 5)
+    h = h5 ** 0.2
+    q = hl / h
+    return h, max(1.0e-6, ((0.11116 * q - 0.47719) * q + 1.36603) * q)
+
+
 def lorentz(pos, cthm=0.0):
     """The intensity factor of a reflection at 2theta pos (degrees):
     (1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta)."""

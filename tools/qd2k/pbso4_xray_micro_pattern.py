@@ -33,6 +33,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from cw_data import tch_fwhm_eta  # noqa: E402
 from fixture_header import header  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
@@ -80,14 +81,6 @@ assert (strain_term > 0.0).all()
 size_form = d * d * (size["Q11"] * h2 + size["Q22"] * k2 + size["Q33"] * l2)
 
 
-def total_fwhm(hg, hl):
-    h5 = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 + 4.47163 * hg ** 2 * hl ** 3
-          + 0.07842 * hg * hl ** 4 + hl ** 5)
-    h = h5 ** 0.2
-    q = hl / h
-    return h, max(1.0e-6, ((0.11116 * q - 0.47719) * q + 1.36603) * q)
-
-
 y = np.full_like(t, background)
 count = 0
 for dk, mk, fk, sk, zk in zip(d, mult, f2, strain_term, size_form):
@@ -100,7 +93,7 @@ for dk, mk, fk, sk, zk in zip(d, mult, f2, strain_term, size_form):
         tan_t, cos_t = np.tan(theta), np.cos(theta)
         hg = np.sqrt(w + (v + (u + sk) * tan_t) * tan_t)
         hl = x_l * tan_t + (y_l + 0.036475625 * lam * zk) / cos_t
-        h, eta = total_fwhm(hg, hl)
+        h, eta = tch_fwhm_eta(hg, hl)
         x2 = ((t - pk) / h) ** 2
         near = x2 <= wdt * wdt
         if not near.any():

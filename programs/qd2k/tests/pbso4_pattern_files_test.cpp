@@ -1,8 +1,8 @@
 // qd2k on the PbSO4 example asking for the small per-pattern files: the
 // background, difference and difference-plus-background files (Ppl 2, 3,
 // 4), the simulated pattern with counting noise of a calculation (Dum 1),
-// and the micro-structure file of the X-ray pattern refined with a
-// resolution file (Res 1).
+// the micro-structure file of the X-ray pattern refined with a resolution
+// file (Res 1).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,14 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using qd2k_job::Bytes;
+using qd2k_job::Lines;
 using qd2k_job::Replace;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 // Every whole number of the lines from the first on.
 std::vector<long> Integers(const std::vector<std::string>& lines, std::size_t first) {
@@ -97,6 +91,22 @@ TEST(PbSO4_Pattern_Files, NoisySimulation) {
     chi += d * d / std::max(calc[i], 1.0);
   }
   EXPECT_NEAR(chi / static_cast<double>(Points), 1.0, 3.0 * std::sqrt(2.0 / static_cast<double>(Points)));
+  // The simulation read back as the data of a refinement: its counts are
+  // the observed column of the profile file.
+  std::string refine = pcr;
+  Replace(refine, "\nneutron.dat\n", "\npbso4.sim\n");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << refine;
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 pbso4.sim"), 0) << Bytes(dir / "qd2k.screen");
+  const std::vector<std::string> prf = Lines(Bytes(dir / "pbso4.prf"));
+  std::size_t first = 0;
+  while (first < prf.size() && prf[first].find("Ycal") == std::string::npos) ++first;
+  ASSERT_GE(prf.size(), first + 1 + Points);
+  for (std::size_t i = 0; i < Points; ++i) {
+    std::istringstream w(prf[first + 1 + i]);
+    double t = 0.0, obs = 0.0;
+    w >> t >> obs;
+    ASSERT_NEAR(obs, static_cast<double>(v[i]), 0.5) << prf[first + 1 + i];
+  }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
