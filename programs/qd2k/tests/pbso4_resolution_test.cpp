@@ -90,8 +90,8 @@ TEST_F(PbSO4_Resolution, CalculationGivesTheScriptsPattern) {
 // sigmas positive; its three diagram files one sphere of radius 1/1.05.
 void Expect_Isotropic(const fs::path& dir, const std::string& stem, double value) {
   SCOPED_TRACE(stem);
-  const std::vector<std::string> l =
-      Lines(Bytes(dir / (stem + (stem.find("_size_") != std::string::npos ? ".siz" : ".str"))));
+  const std::vector<std::string> l = Lines(
+      Bytes(dir / (stem + (stem.find("_size_") != std::string::npos ? ".siz" : ".str"))));
   std::size_t rule = 0;
   while (rule < l.size() && l[rule] != " " + std::string(92, '-')) ++rule;
   ASSERT_EQ(l.size(), rule + 1 + 91 * 361);
@@ -114,7 +114,8 @@ void Expect_Isotropic(const fs::path& dir, const std::string& stem, double value
       for (int i = 0; i < 61; ++i) {
         float g = 0.0f, b = 0.0f;
         std::memcpy(&g, gg.data() + 152 + 4 * static_cast<std::size_t>(i + 61 * (j + 61 * m)), 4);
-        std::memcpy(&b, bin.data() + bin.size() - 4 * n + 4 * static_cast<std::size_t>(m + 61 * (j + 61 * i)), 4);
+        std::memcpy(&b, bin.data() + bin.size() - 4 * n + 4 * static_cast<std::size_t>(m + 61 * (j + 61 * i)),
+                    4);
         const auto c = [](int a) { return -1.0 + a / 30.0; };
         const double r = std::sqrt(c(i) * c(i) + c(j) * c(j) + c(m) * c(m));
         inside += g == 20.0f;
@@ -173,8 +174,10 @@ TEST_F(PbSO4_Resolution, ResolutionWiderThanThePeaks) {
   const std::string text = Bytes(dir / "pbso41.mic");
   const std::vector<std::string> refl = Reflection_Lines(Lines(text));
   ASSERT_GT(refl.size(), 150u);
-  for (const std::string& line : refl) ASSERT_NE(line.find(" <- Resolution limited"), std::string::npos) << line;
-  EXPECT_NE(text.find("  Average apparent size cannot be calculated (no size broadening)! "), std::string::npos);
+  for (const std::string& line : refl)
+    ASSERT_NE(line.find(" <- Resolution limited"), std::string::npos) << line;
+  EXPECT_NE(text.find("  Average apparent size cannot be calculated (no size broadening)! "),
+            std::string::npos);
   EXPECT_NE(text.find("  Average apparent strain cannot be calculated! "), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "pbso4_size_1.siz"));
   EXPECT_FALSE(fs::exists(dir / "pbso4_strain_1.str"));
@@ -253,7 +256,8 @@ TEST_F(PbSO4_Resolution, ProfilePointFileOfAProfileMatchingCopy) {
   std::ofstream(dir / "search.spr", std::ios::binary) << spr.substr(0, spr.size() / 2);
   EXPECT_NE(qd2k_job::Run(dir, "search neutron_res.dat"), 0);
   screen = Bytes(dir / "qd2k.screen");
-  EXPECT_NE(screen.find(" Error reading the profile intensity file: search.spr"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Error reading the profile intensity file: search.spr"), std::string::npos)
+      << screen;
   EXPECT_EQ(screen.find("Reading intensity file of pattern"), std::string::npos) << screen;
 }
 

@@ -253,6 +253,12 @@ TEST_F(Direction_Test, SizeFileAgainstNumpy) {
   // The diagram files beside it.
   for (const char* ext : {".bin", ".vts", ".ggrid"})
     EXPECT_TRUE(records::File_Exists(std::string("job_size_1") + ext)) << ext;
+  // A negative Gaussian size parameter gives the width of its absolute
+  // value, as the per-reflection analysis takes it.
+  qd::Phase_Value(1, 34, 1) = -f.size[0];
+  fo::Direction_Grid negative{};
+  ASSERT_TRUE(fo::Write_Size_File(1, 1, &negative));
+  EXPECT_EQ(negative, grid);
 }
 
 TEST_F(Direction_Test, StrainFileAgainstNumpy) {
