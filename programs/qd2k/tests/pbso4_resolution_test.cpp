@@ -76,14 +76,7 @@ TEST_F(PbSO4_Resolution, CalculationGivesTheScriptsPattern) {
   std::string calc = pcr;
   Replace(calc, "\n   1   7   0   0", "\n   3   7   0   0");
   ASSERT_EQ(Run(calc), 0) << Bytes(dir / "qd2k.screen");
-  const std::vector<std::pair<double, double>> want = qd2k_job::Data_Columns(dir / "neutron_res.dat");
-  ASSERT_EQ(want.size(), 2920u);
-  double top = 0.0;
-  for (const auto& [t, y] : want) top = std::max(top, y);
-  const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i)
-    EXPECT_NEAR(got[i], want[i].second, 1e-4 * top) << "2theta = " << want[i].first;
+  qd2k_job::Expect_Calculated_Equals_Data(dir, "neutron_res.dat", 2920);
 }
 
 // The values of a direction file, all within 2 % of the sample's, their

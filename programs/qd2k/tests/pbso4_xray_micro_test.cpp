@@ -89,14 +89,7 @@ TEST_F(PbSO4_Xray_Micro, CalculationGivesTheScriptsPattern) {
   std::string calc = Control(pcr, Model_Strain, Model_Size);
   Replace(calc, "\n   0   7   0   0   3", "\n   2   7   0   0   3");
   ASSERT_EQ(Run(calc), 0) << Bytes(dir / "qd2k.screen");
-  const std::vector<std::pair<double, double>> want = qd2k_job::Data_Columns(dir / "xray_micro.dat");
-  ASSERT_EQ(want.size(), 6001u);
-  double top = 0.0;
-  for (const auto& [t, y] : want) top = std::max(top, y);
-  const std::vector<double> got = qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i)
-    EXPECT_NEAR(got[i], want[i].second, 1e-4 * top) << "2theta = " << want[i].first;
+  qd2k_job::Expect_Calculated_Equals_Data(dir, "xray_micro.dat", 6001);
 }
 
 TEST_F(PbSO4_Xray_Micro, StrainAndSizeRefineBackToTheModel) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -170,6 +171,20 @@ inline std::vector<std::pair<double, double>> Data_Columns(const fs::path& file)
   double t, y, s;
   while (in >> t >> y >> s) v.push_back({t, y});
   return v;
+}
+
+// The calculated column of the profile file in dir equals the counts of the
+// data file there (of the given number of points) to 1e-4 of their largest.
+inline void Expect_Calculated_Equals_Data(const fs::path& dir, const std::string& data, std::size_t points,
+                                          const std::string& prf = "pbso4.prf") {
+  const std::vector<std::pair<double, double>> want = Data_Columns(dir / data);
+  ASSERT_EQ(want.size(), points);
+  double top = 0.0;
+  for (const auto& [t, y] : want) top = std::max(top, y);
+  const std::vector<double> got = Calculated_Column(Bytes(dir / prf));
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_NEAR(got[i], want[i].second, 1e-4 * top) << "x = " << want[i].first;
 }
 
 // Every parameter of the model refined, with a sigma, within three sigmas
