@@ -231,4 +231,46 @@ TEST_F(Magnetic_Basis_Test, SingleCrystalVariantEqualsThePowderKernel) {
     }
 }
 
+// A twin law with a shift: the single-crystal variant takes h T and only
+// translates the positions (the moment matrix of a twin is the identity),
+// as the powder kernel does on h T with the atoms moved by hand.
+TEST_F(Magnetic_Basis_Test, SingleCrystalTwinWithShiftOnlyTranslates) {
+  const Model& m = Named_Model("MonoclinicSph");
+  Load_As_Basis(m);
+  const Phase_Control& ph = Phase(1);
+  Atom(1).Value[9] = 0.7f;
+  const vdl::math3d::Vec3<float> t{0.1f, 0.2f, 0.05f};
+  sf::Magnetic_Domain_Args twin;
+  twin.Matrix = sf::Rot3I{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  twin.Shift = t;
+  twin.Option = 'T';
+  const int32_t top = static_cast<int32_t>(m.refls.size());
+  std::vector<float> s2;
+  for (int32_t ir = top; ir >= 1; --ir)
+    s2.push_back(static_cast<float>(m.refls[static_cast<std::size_t>(ir - 1)].s2));
+  sf::Prepare_Magnetic_Sxtal_Work(1, 1, 0, top, s2);
+  std::vector<float> twinned;
+  for (int32_t ir = 1; ir <= top; ++ir) {
+    const auto& r = m.refls[static_cast<std::size_t>(ir - 1)];
+    float f2 = 0.0f;
+    sf::Calc_StrFac_Magnetic_Irreps_Sxtal(1, top, ir, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Q_Of(r),
+                                          static_cast<float>(r.s2), f2, &twin);
+    twinned.push_back(f2);
+  }
+  for (int32_t j = 1; j <= ph.Nat; ++j)
+    for (std::size_t c = 0; c < 3; ++c) Atom(j).Value[c] += t[c];
+  double top_f2 = 0.0;
+  for (int32_t ir = 1; ir <= top; ++ir) {
+    mag_test::Refl_Line r = m.refls[static_cast<std::size_t>(ir - 1)];
+    const vdl::math3d::Vec3<float> q = Q_Of(r);
+    // h T of the twin matrix: (k, h, -l).
+    r.h = {static_cast<int32_t>(q[1]), static_cast<int32_t>(q[0]), -static_cast<int32_t>(q[2])};
+    ASSERT_EQ(Q_Of(r)[0], q[1]);
+    const float powder = Basis_F2(r, ir);
+    top_f2 = std::max(top_f2, static_cast<double>(powder));
+    EXPECT_NEAR(twinned[static_cast<std::size_t>(ir - 1)], powder, 2e-6 * top_f2 + 1e-5f * powder) << ir;
+  }
+  EXPECT_GT(top_f2, 0.0);
+}
+
 }  // namespace
