@@ -13,13 +13,19 @@ def pseudo_voigt_pattern(t, peaks, background, u, v, w, shape1, wdt):
     y = np.full_like(t, background)
     for pos, intensity in peaks:
         tan = math.tan(math.radians(0.5 * pos))
-        h = math.sqrt(u * tan * tan + v * tan + w)
-        x2 = ((t - pos) / h) ** 2
-        near = x2 <= wdt * wdt
-        omega = (shape1 * 0.63661977 / (1.0 + 4.0 * x2[near])
-                 + (1.0 - shape1) * 0.93943727 * np.exp(-2.7725887 * x2[near])) / h
+        near, omega = pseudo_voigt_peak(t, pos, math.sqrt(u * tan * tan + v * tan + w), shape1, wdt)
         y[near] += intensity * omega
     return y
+
+
+def pseudo_voigt_peak(t, pos, h, eta, wdt):
+    """The points of t within wdt FWHM h of pos, and there the normalised
+    pseudo-Voigt of mixing eta."""
+    x2 = ((t - pos) / h) ** 2
+    near = x2 <= wdt * wdt
+    omega = (eta * 0.63661977 / (1.0 + 4.0 * x2[near])
+             + (1.0 - eta) * 0.93943727 * np.exp(-2.7725887 * x2[near])) / h
+    return near, omega
 
 
 def tch_fwhm_eta(hg, hl):

@@ -38,7 +38,7 @@ import numpy as np
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, ".."))
 sys.path.insert(0, here)
-from cw_data import tch_fwhm_eta, write_pattern  # noqa: E402
+from cw_data import pseudo_voigt_peak, tch_fwhm_eta, write_pattern  # noqa: E402
 from fixture_header import header  # noqa: E402
 from pbso4_model import ROOT, structure_factors  # noqa: E402
 
@@ -74,13 +74,10 @@ for dk, mk, fk in zip(d, mult, f2):
     hg = math.sqrt((ui + u_s) * tan_t * tan_t + vi * tan_t + wi)
     hl = xi * tan_t + (yi + y_s) / cos_t + zi
     h, eta = tch_fwhm_eta(hg, hl)
-    x2 = ((t - pk) / h) ** 2
-    near = x2 <= wdt * wdt
+    near, omega = pseudo_voigt_peak(t, pk, h, eta, wdt)
     if not near.any():
         continue
     count += 1
-    omega = (eta * 0.63661977 / (1.0 + 4.0 * x2[near])
-             + (1.0 - eta) * 0.93943727 * np.exp(-2.7725887 * x2[near])) / h
     y[near] += scale * mk * fk / (2.0 * s * s * cos_t) * omega
 
 size_back = 360.0 * lam / (math.pi ** 2 * y_s)

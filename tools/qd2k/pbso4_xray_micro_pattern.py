@@ -33,7 +33,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from cw_data import tch_fwhm_eta  # noqa: E402
+from cw_data import pseudo_voigt_peak, tch_fwhm_eta  # noqa: E402
 from fixture_header import header  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
@@ -94,14 +94,11 @@ for dk, mk, fk, sk, zk in zip(d, mult, f2, strain_term, size_form):
         hg = np.sqrt(w + (v + (u + sk) * tan_t) * tan_t)
         hl = x_l * tan_t + (y_l + 0.036475625 * lam * zk) / cos_t
         h, eta = tch_fwhm_eta(hg, hl)
-        x2 = ((t - pk) / h) ** 2
-        near = x2 <= wdt * wdt
+        near, omega = pseudo_voigt_peak(t, pk, h, eta, wdt)
         if not near.any():
             continue
         count += 1
         lp = (1.0 + cthm * np.cos(2.0 * theta) ** 2) / (2.0 * s * s * cos_t)
-        omega = (eta * 0.63661977 / (1.0 + 4.0 * x2[near])
-                 + (1.0 - eta) * 0.93943727 * np.exp(-2.7725887 * x2[near])) / h
         y[near] += share * scale * mk * fk * lp * omega
 
 line = header("tools/qd2k/pbso4_xray_micro_pattern.py", ["python3-cctbx", "python3-numpy"], comment="!")
