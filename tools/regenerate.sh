@@ -128,6 +128,9 @@ step pbso4_resolution_pattern; $py tools/qd2k/pbso4_resolution_pattern.py
 step pbso4_laue_data; $py tools/qd2k/pbso4_laue_data.py
 step mno_magnetic_pattern; $py tools/qd2k/mno_magnetic_pattern.py
 step rigid_body_patterns; $py tools/qd2k/rigid_body_patterns.py
+step c60_shell_pattern; $py tools/qd2k/c60_shell_pattern.py
+step modulated_third_pattern; $py tools/qd2k/modulated_third_pattern.py
+step perovskite_modes_pattern; $py tools/qd2k/perovskite_modes_pattern.py
 step irf_widths_fixture; $py tools/irf/irf_widths_fixture.py
 step pbso4_reflection_files; $py tools/setup/pbso4_reflection_files.py programs/qd2k/tests/data
 step make_tof_sample_factors; $py tools/pattern_reflections/make_tof_sample_factors.py

@@ -1,7 +1,10 @@
 // qd2k on phases described by their distortions: a structure modulated with
 // k = (1/3,0,0) (examples/modulated_third, Cu K-alpha1 X-rays, written by
 // tools/qd2k/modulated_third_pattern.py from cctbx's structure factors of
-// the 3x1x1 supercell). A pattern calculation gives the script's pattern;
+// the 3x1x1 supercell) and a polar perovskite given by two displacement
+// modes (examples/perovskite_modes, neutrons, written by
+// tools/qd2k/perovskite_modes_pattern.py from cctbx's structure factors of
+// the displaced structure). A pattern calculation gives the script's pattern;
 // refined from a perturbed start, the exact pattern gives the model back
 // to 1e-3 and the noisy one lands within three standard deviations.
 #include <gtest/gtest.h>
@@ -101,6 +104,15 @@ const std::vector<Example>& Examples() {
         {"FF2_Fe1_ph1", 0.08},
         {"FF3_Fe1_ph1", -0.10}},
        {{"   0.12000   0.08000  -0.10000", "   0.09000   0.10000  -0.07000"}}},
+      {"PerovskiteModes",
+       "perovskite_modes",
+       "perovskite",
+       "\n   1   5   1   0",
+       "\n   3   5   1   0",
+       2641,
+       {{"Bck_0_pat1", 200.0}, {"Scale_ph1_pat1", 60.0}, {"A1_ph1_pat1", 0.12}, {"A2_ph1_pat1", -0.05}},
+       {{"      A1     0.120000", "      A1     0.080000"},
+        {"      A2    -0.050000", "      A2    -0.020000"}}},
   };
   return list;
 }
@@ -176,5 +188,41 @@ INSTANTIATE_TEST_SUITE_P(Examples, Special_Phases, ::testing::ValuesIn(Examples(
                          [](const ::testing::TestParamInfo<Example>& i) {
                            return std::string(i.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// The MnF2 antiferromagnet of tests/data/mnf2_shubnikov.pcr (Jbt 10 in
+// P4_2'/mnm') and the same structure as a nuclear and magnetic mode phase
+// (Jbt -6): F moved along (x,x,0) by a structural mode, the Mn moment grown
+// along c by a magnetic mode. The two calculations give one pattern.
+TEST(Special_Phases_NucMag, ModePhaseCalculatesAsItsStructure) {
+  const std::string joint = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
+  std::string moved = joint, modes = joint;
+  Replace(moved, "F      F         0  0    0.30500   0.30500", "F      F         0  0    0.31500   0.31500");
+  Replace(modes, "\n   2   0   0 0.0 0.0 1.0  10   0   2", "\n   2   0   0 0.0 0.0 1.0  -6   0   2");
+  Replace(modes, "     0.00000   0.00000   4.60000   0.00000", "     0.00000   0.00000   4.00000   0.00000");
+  Replace(modes, "\n!-------> Profile Parameters for Pattern #  1",
+          "\nV_MODES    1\n   1  F       GM1+    0.010000  0.010000  0.000000    1.000000\n"
+          "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
+          "A_MODES    1\n      A1     1.000000  0.000000\n"
+          "MA_MODES    1\n      MA1    0.600000  0.000000\n"
+          "!-------> Profile Parameters for Pattern #  1");
+  std::vector<std::vector<double>> patterns;
+  for (const std::string* pcr : {&moved, &modes}) {
+    const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-nucmag-modes-");
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/mno_magnetic/mno.dat", dir / "mno.dat");
+    std::ofstream(dir / "mnf2.pcr", std::ios::binary) << *pcr;
+    ASSERT_EQ(qd2k_job::Run(dir, "mnf2 mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+    patterns.push_back(qd2k_job::Calculated_Column(Bytes(dir / "mnf2.prf")));
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
+  ASSERT_EQ(patterns[0].size(), patterns[1].size());
+  ASSERT_FALSE(patterns[0].empty());
+  const double top = *std::max_element(patterns[0].begin(), patterns[0].end());
+  for (std::size_t i = 0; i < patterns[0].size(); ++i)
+    EXPECT_NEAR(patterns[1][i], patterns[0][i], 1e-4 * top) << i;
+}
 
 }  // namespace
