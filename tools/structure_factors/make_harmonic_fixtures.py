@@ -7,11 +7,16 @@ quadrature, for SASH objects of both term types:
         p >= 1, sin(m f) for p < 1 (N making them orthonormal);
   klj   cubic harmonics K(0, 1) = y(0, 0) and K(4, 1) proportional to
         x^4 + y^4 + z^4 - 3/5, normalised by quadrature.
-The object frame turns the Cartesian frame of an orthogonal cell (a, b, c)
-by the matrix F (rows written), v = F u; Q = 2 pi |h*|.
+The object frame turns the Cartesian frame of the cell by the matrix F
+(rows written), v = F u; Q = 2 pi |h*|. The cells of the case records are
+orthogonal (a, b, c); the oblique records put two terms in a triclinic cell,
+whose Cartesian frame has z along c and x along b x c (the reciprocal
+vector as in make_object_fixtures.py).
 
-Record layout:
+Record layouts:
   case <kind> a b c h k l R F11 F12 F13 F21 F22 F23 F31 F32 F33 N
+       (l m p c) x N   Re(G) Im(G)
+  oblique <kind> a b c alpha beta gamma h k l R F11 .. F33 N
        (l m p c) x N   Re(G) Im(G)
 
 Run once from the repository root:
@@ -26,6 +31,7 @@ from scipy import integrate, special
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
+from make_object_fixtures import q_cartesian  # noqa: E402
 
 OUT = "refinement/structure_factors/tests/data/harmonic_quadrature.txt"
 
@@ -90,17 +96,24 @@ def main():
         ("klj", (1.5, 0.7, -1.2), 3.55, (0.5, 0.3, 0.2), [(0, 1, 0, 1.0), (4, 1, 0, 0.45)]),
         ("klj", (0.4, 2.2, 0.9), 2.1, (0.0, 0.0, 0.0), [(4, 1, 0, 1.0)]),
     ]
+    cases = [(cell,) + c for c in cases]
+    oblique = (5.1, 6.3, 7.4, 78.0, 95.0, 104.0)
+    cases += [
+        (oblique, "ylmp", (1.0, 0.5, -0.8), 2.4, (0.3, 0.8, -0.5), [(0, 0, 1, 0.7), (2, 1, 1, 0.4), (3, 2, 0, 0.3)]),
+        (oblique, "klj", (1.5, 0.7, -1.2), 3.55, (0.0, 0.0, 0.0), [(0, 1, 0, 1.0), (4, 1, 0, 0.45)]),
+    ]
     with open(OUT, "w") as out:
-        print(header("tools/structure_factors/make_harmonic_fixtures.py", ["python3-scipy"]), file=out)
-        for kind, h, radius, angles, terms in cases:
+        print(header("tools/structure_factors/make_harmonic_fixtures.py", ["python3-scipy", "python3-cctbx"]),
+              file=out)
+        for cell, kind, h, radius, angles, terms in cases:
             frame = rotation(*angles).T  # v = F u
-            q_cart = 2 * math.pi * np.array(h) / np.array(cell)
+            q_cart = q_cartesian(cell, h)
             re, im = term_g(kind, terms, frame @ q_cart, radius)
             fields = [f"{x:.6f}" for x in cell + h + (radius,)] + [f"{x:.12f}" for x in frame.flatten()]
             fields.append(str(len(terms)))
             for l, m, p, c in terms:
                 fields += [str(l), str(m), str(p), f"{c:.6f}"]
-            print("case", kind, " ".join(fields), f"{re:.9e} {im:.9e}", file=out)
+            print("case" if len(cell) == 3 else "oblique", kind, " ".join(fields), f"{re:.9e} {im:.9e}", file=out)
 
 
 if __name__ == "__main__":

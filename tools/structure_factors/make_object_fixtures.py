@@ -16,7 +16,14 @@ with T(body) = integral over the body of exp(i q.r) (real: every body is
 centrosymmetric). The axis cases put q along and across the box and
 cylinder axes.
 
-Record layout: case <word> a b c h k l p1 .. p13 F
+The oblique records put the shapes in a triclinic cell: there the
+Cartesian reciprocal vector is B h, B the inverse transpose of the matrix
+whose columns are a, b, c in the cell's Cartesian frame (z along c, x along
+b x c), the direct vectors from cctbx's orthogonalisation turned into that
+frame.
+
+Record layouts: case <word> a b c h k l p1 .. p13 F
+                oblique <word> a b c alpha beta gamma h k l p1 .. p13 F
 
 Run once from the repository root:
     /usr/bin/python3 tools/structure_factors/make_object_fixtures.py
@@ -43,10 +50,23 @@ def ry(a):
     return np.array([[c, 0, s], [0, 1, 0], [-s, 0, c]])
 
 
+def q_cartesian(cell, h):
+    """2 pi B h: for an orthogonal cell (a, b, c) 2 pi (h/a, k/b, l/c)."""
+    if len(cell) == 3:
+        return 2 * np.pi * np.array(h, float) / np.array(cell, float)
+    from cctbx import uctbx
+    m = np.array(uctbx.unit_cell(tuple(cell)).orthogonalization_matrix()).reshape(3, 3)
+    a, b, c = m[:, 0], m[:, 1], m[:, 2]
+    ez = c / np.linalg.norm(c)
+    ex = np.cross(b, c) / np.linalg.norm(np.cross(b, c))
+    ey = np.cross(ez, ex)
+    direct = np.array([ex, ey, ez]) @ m  # columns: a, b, c in the cell's frame
+    return 2 * np.pi * np.linalg.inv(direct).T @ np.array(h, float)
+
+
 def q_object(cell, h, phi, theta, chi):
-    q = 2 * np.pi * np.array(h, float) / np.array(cell, float)
     rot = rz(phi) @ ry(theta) @ rz(chi)
-    return rot.T @ q
+    return rot.T @ q_cartesian(cell, h)
 
 
 def opts():
@@ -131,11 +151,27 @@ def main():
     cyl_p = [0.9, 1.8, 2.2, 0, 0, 0, 0, 0, 0, 0, -0.5, 1.0, 0]
     for h in ([0, 0, 0.8], [0.8, 0, 0], [0.3, 0.6, 0]):
         cases.append(("CYLI", cubic, h, cyl_p))
+    # The shapes turned in a triclinic cell, and one along the cell's z axis
+    # (c) and one along b* x c, the frame's x axis.
+    oblique = (5.1, 6.3, 7.4, 78.0, 95.0, 104.0)
+    for _ in range(2):
+        ang = list(rng.uniform(-np.pi, np.pi, 3))
+        r = list(rng.uniform(1.0, 3.0, 3))
+        p = [r[2], r[1], r[0], rng.uniform(0.5, 1.8), 0, 0, 0] + ang + [1.0, -0.6, 0.3]
+        cases.append(("ELLI", oblique, rnd_h(), p))
+        p = [rng.uniform(0.5, 1.5), rng.uniform(1.6, 3.0), rng.uniform(1.0, 4.0), 0, 0, 0, 0] + ang + [-0.7, 1.0, 0]
+        cases.append(("CYLI", oblique, rnd_h(), p))
+        p = list(rng.uniform(0.5, 2.5, 6)) + [0] + ang + [1.0, 0.4, 0]
+        cases.append(("PARA", oblique, rnd_h(), p))
+    for h in ([0.4, 0.7, 0.9], [1.0, 0.3, -0.5]):
+        cases.append(("PARA", oblique, h, box_p))
+        cases.append(("CYLI", oblique, h, cyl_p))
     with open(OUT, "w") as f:
-        print(header("tools/structure_factors/make_object_fixtures.py", ["python3-scipy"]), file=f)
+        print(header("tools/structure_factors/make_object_fixtures.py", ["python3-scipy", "python3-cctbx"]), file=f)
         for word, cell, h, p in cases:
             fields = [f"{x:.6f}" for x in list(cell) + list(h)] + [f"{x:.7f}" for x in p]
-            print("case", word, " ".join(fields), f"{value(word, cell, h, p):.9e}", file=f)
+            kind = "case" if len(cell) == 3 else "oblique"
+            print(kind, word, " ".join(fields), f"{value(word, cell, h, p):.9e}", file=f)
 
 
 if __name__ == "__main__":

@@ -32,21 +32,26 @@ using V3 = vdl::math3d::Vec3<float>;
 
 struct Quadrature_Case {
   std::string word;
-  V3 cell{}, h{};
+  V3 cell{}, angles{90.0f, 90.0f, 90.0f}, h{};
   std::array<float, 13> p{};
   double f = 0.0;
 };
 
+// The orthogonal-cell records ("case") and the triclinic ones ("oblique",
+// with the cell's angles).
 std::vector<Quadrature_Case> Read_Cases() {
   std::ifstream in(QS_TEST_DATA "/object_quadrature.txt");
   std::vector<Quadrature_Case> out;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("case", 0) != 0) continue;
-    std::istringstream is(line.substr(4));
+    const bool oblique = line.rfind("oblique", 0) == 0;
+    if (line.rfind("case", 0) != 0 && !oblique) continue;
+    std::istringstream is(line.substr(oblique ? 7 : 4));
     Quadrature_Case c;
     is >> c.word;
     for (float& x : c.cell) is >> x;
+    if (oblique)
+      for (float& x : c.angles) is >> x;
     for (float& x : c.h) is >> x;
     for (float& x : c.p) is >> x;
     is >> c.f;
@@ -73,8 +78,9 @@ class Object_Test : public ::testing::Test {
   void TearDown() override { records::Close(structure_factors::Listing_Unit); }
 
   // Atom 1 as object word with parameters p in the cell.
-  static void Object(const std::string& word, const std::array<float, 13>& p, const V3& cell) {
-    vdl::cell::Set_Crystal_Cell(cell, {90.0f, 90.0f, 90.0f}, Phase(1).Cell);
+  static void Object(const std::string& word, const std::array<float, 13>& p, const V3& cell,
+                     const V3& angles = {90.0f, 90.0f, 90.0f}) {
+    vdl::cell::Set_Crystal_Cell(cell, angles, Phase(1).Cell);
     Atom(1) = Atom_Params{};
     Atom(1).Atom_Type = word;
     Atom(1).Atom_Label = "Ob1";
@@ -98,15 +104,27 @@ class Object_Test : public ::testing::Test {
   }
 };
 
+// (sin theta / lambda)^2 of h in the cell of atom 1's phase.
+float Cell_S2(const V3& h) {
+  const Mat3R& g = Phase(1).Cell.GR;
+  float s = 0.0f;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) s += h[i] * g[i][j] * h[j];
+  return 0.25f * s;
+}
+
+// In the oblique cells the shapes see the scattering vector in the
+// Cartesian frame of the cell (B h), not the cell's indices turned by its
+// direct matrix.
 TEST_F(Object_Test, ShapesEqualQuadraturesOfTheirBodies) {
   const std::vector<Quadrature_Case> cases = Read_Cases();
-  ASSERT_EQ(cases.size(), 28u);
+  ASSERT_EQ(cases.size(), 38u);
   for (const Quadrature_Case& c : cases) {
-    Object(c.word, c.p, c.cell);
-    const float f = F(c.h, S2(c.h, c.cell));
+    Object(c.word, c.p, c.cell, c.angles);
+    const float f = F(c.h, Cell_S2(c.h));
     const double scale = c.word == "SPHS" || c.word == "SPHE" ? std::abs(c.p[1]) : 1.0;
     EXPECT_NEAR(f, c.f, 2e-5 * std::abs(c.f) + 2e-5 * scale + 1e-5)
-        << c.word << " h " << c.h[0] << " " << c.h[1] << " " << c.h[2];
+        << c.word << " h " << c.h[0] << " " << c.h[1] << " " << c.h[2] << " gamma " << c.angles[2];
   }
 }
 

@@ -25,7 +25,7 @@ using V3 = vdl::math3d::Vec3<float>;
 
 struct Sash_Case {
   std::string kind;
-  V3 cell{}, h{};
+  V3 cell{}, angles{90.0f, 90.0f, 90.0f}, h{};
   float radius = 0.0f;
   Mat3R frame{};
   std::vector<std::array<int32_t, 3>> lmp;
@@ -37,11 +37,15 @@ std::vector<Sash_Case> Read_Cases() {
   std::ifstream in(QS_TEST_DATA "/harmonic_quadrature.txt");
   std::vector<Sash_Case> out;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("case", 0) != 0) continue;
-    std::istringstream is(line.substr(4));
+    // "oblique" records give the angles of a triclinic cell.
+    const bool oblique = line.rfind("oblique", 0) == 0;
+    if (line.rfind("case", 0) != 0 && !oblique) continue;
+    std::istringstream is(line.substr(oblique ? 7 : 4));
     Sash_Case c;
     is >> c.kind;
     for (float& x : c.cell) is >> x;
+    if (oblique)
+      for (float& x : c.angles) is >> x;
     for (float& x : c.h) is >> x;
     is >> c.radius;
     for (auto& row : c.frame)
@@ -66,7 +70,7 @@ std::vector<Sash_Case> Read_Cases() {
 void Load(const Sash_Case& c, float p, float b, float bi) {
   Pcr = Pcr_Control{};
   Phase(1) = Phase_Control{};
-  vdl::cell::Set_Crystal_Cell(c.cell, {90.0f, 90.0f, 90.0f}, Phase(1).Cell);
+  vdl::cell::Set_Crystal_Cell(c.cell, c.angles, Phase(1).Cell);
   Phase_Pat(1, 1) = Phase_Pattern{};
   Phase_Pat(1, 1).Jtyp = 1;
   Scatt(1, 1) = Scatt_Tables{};
@@ -86,9 +90,12 @@ void Load(const Sash_Case& c, float p, float b, float bi) {
   for (std::size_t k = 0; k < c.c.size(); ++k) Atom_Value(1, 21 + static_cast<int32_t>(k)) = c.c[k];
 }
 
+// (sin theta / lambda)^2 of the case's h in its cell (loaded).
 float S2(const Sash_Case& c) {
+  const Mat3R& g = Phase(1).Cell.GR;
   float s = 0.0f;
-  for (std::size_t i = 0; i < 3; ++i) s += (c.h[i] / c.cell[i]) * (c.h[i] / c.cell[i]);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) s += c.h[i] * g[i][j] * c.h[j];
   return 0.25f * s;
 }
 
@@ -99,7 +106,7 @@ class Harmonic_Test : public ::testing::Test {
 
 TEST_F(Harmonic_Test, TermsEqualQuadraturesOverTheSphere) {
   const std::vector<Sash_Case> cases = Read_Cases();
-  ASSERT_EQ(cases.size(), 5u);
+  ASSERT_EQ(cases.size(), 7u);
   const double s = 3.544907701811032 * 1.3;
   for (const Sash_Case& c : cases) {
     Load(c, 1.3f, 1.0f, 0.0f);
