@@ -19,6 +19,7 @@
 #include "run_state/run_state.hpp"
 #include "sf_fixture.hpp"
 #include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/nucmag_joint.hpp"
 
 namespace {
 
@@ -268,6 +269,53 @@ TEST_F(Mode_Test, NuclearAndMagneticModes) {
       EXPECT_NEAR(d[static_cast<std::size_t>(k)], fd, 3e-3f * std::abs(fd) + 2e-2f) << "amplitude " << k;
     }
   }
+  Pcr.NREFPAR = 0;
+}
+
+// With every amplitude zero the phase is its parent: both parts and the
+// derivatives of the atoms' own parameters equal those of the joint
+// nuclear and magnetic kernel of a crystal and magnetic phase.
+TEST_F(Mode_Test, ZeroAmplitudesEqualTheJointKernel) {
+  const Mode_Structure m = Read_Mode_Structures()[0];
+  Load_NucMag(m, 0.0f);
+  // No amplitude refined: the atoms' own codes take every derivative.
+  for (int32_t k = 1; k <= Phase(1).N_amplitudes + Phase(1).N_magnetic_amplitudes; ++k) {
+    Phase_Value(1, 97 + k, 1) = 0.0f;
+    Phase_Param_No(1, 97 + k, 1) = 0;
+  }
+  // Ti's x, z, Biso and moment components refined, with multipliers.
+  const std::array<std::pair<int32_t, float>, 5> codes = {
+      {{1, 1.0f}, {3, -1.0f}, {4, 0.5f}, {6, 1.0f}, {8, -0.5f}}};
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    Atom_Param_No(2, codes[i].first) = static_cast<int32_t>(i) + 1;
+    Atom(2).Code[static_cast<std::size_t>(codes[i].first - 1)] = codes[i].second;
+  }
+  Pcr.NREFPAR = static_cast<int32_t>(codes.size());
+  const auto run = [&](const V3& h, float s2, int32_t jbt, std::array<float, 7>& out) {
+    Phase(1).Jbt = jbt;
+    for (int32_t p = 1; p <= Pcr.NREFPAR; ++p) Arr.DERIV(p) = 0.0f;
+    Clear_Mode_Positions();
+    structure_factors::Clear_Moments_Ready();
+    if (jbt == -6)
+      structure_factors::Calc_StrFac_NucMag_Modes(1, 1, 1, Phase(1).Nat, 0, Phase(1).Cen, h, s2, out[0],
+                                                  out[1]);
+    else
+      structure_factors::Calc_StrFac_NucMag_Joint(1, 1, 1, Phase(1).Nat, 0, Phase(1).Cen, h, s2, out[0],
+                                                  out[1]);
+    for (int32_t p = 1; p <= Pcr.NREFPAR; ++p) out[static_cast<std::size_t>(p + 1)] = Arr.DERIV(p);
+  };
+  float top = 0.0f;
+  for (const sf_test::Refl_Line& r : m.s.refls) {
+    std::array<float, 7> modes{}, joint{};
+    run(r.h, r.s2, -6, modes);
+    run(r.h, r.s2, 10, joint);
+    for (std::size_t i = 0; i < modes.size(); ++i)
+      EXPECT_NEAR(modes[i], joint[i], 1e-5f * std::max(1.0f, std::abs(joint[i])))
+          << "h " << r.h[0] << " item " << i;
+    top = std::max(top, joint[1]);
+  }
+  EXPECT_GT(top, 0.1f);
+  Phase(1).Jbt = -6;
   Pcr.NREFPAR = 0;
 }
 
