@@ -157,13 +157,8 @@ void Check_Supported() {
     const Phase_Control& ph = Phase(q);
     const int32_t jbt = std::abs(ph.Jbt);
     const std::string which = " (Jbt = " + std::to_string(ph.Jbt) + ", phase " + std::to_string(q) + ")";
-    // A modulated phase without magnetic vectors has its kernel.
-    bool magnetic_vectors = false;
-    for (int32_t f : ph.Kvec_Mag_Flags) magnetic_vectors = magnetic_vectors || f != 0;
-    if (jbt == 15 && magnetic_vectors)
-      Not_Supported("structure factors of magnetic and modulated phases" + which);
-    else if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 &&
-             jbt != 15)
+    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 &&
+        jbt != 15)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;

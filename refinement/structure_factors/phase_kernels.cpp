@@ -67,6 +67,14 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
   }
   if (jbt == 15) {
     Calc_StrFac_Modulated(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    // A reflection whose vector carries moments adds its magnetic part.
+    const int32_t m = Arr.IHKL(r, p);
+    if (m >= 0 && m <= Max_Kvectors && ph.Kvec_Mag_Flags[static_cast<std::size_t>(m)] == 1 && ph.MagMat > 0) {
+      float fm = 0.0f;
+      Calc_StrFac_Magnetic(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, fm);
+      Magnetic_Part(r, p) = fm;
+      f2 += fm;
+    }
     return;
   }
   if (jbt == 4) {

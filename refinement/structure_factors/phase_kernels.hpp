@@ -4,7 +4,9 @@
 // it, with the magnetic part of the reflection kept apart:
 //   0          the crystal kernel; 6 the symmetry-mode kernel; -6 the
 //              nuclear and magnetic symmetry-mode kernel; +-15 the
-//              modulated kernel;
+//              modulated kernel, plus the magnetic kernel on a reflection
+//              whose vector (IHKL) carries moments when the phase has
+//              magnetic matrices;
 //   +-1        the helix kernel (Hel 2), else the basis-function kernel
 //              (Isy -2), else the magnetic kernel;
 //   +-5        the conical user model, with the integer indices of the

@@ -2,18 +2,22 @@
 // supercells of MnO (type II, k = 1/2 1/2 1/2), MnF2, ferromagnetic bcc Fe
 // along [001] and [111], a monoclinic antiferromagnet given in spherical
 // form, two helices of either chirality and a conical user model
-// (tools/magnetic/magnetic_sf_oracle.py), their branches, and every
-// derivative against central differences.
+// (tools/magnetic/magnetic_sf_oracle.py), their branches, every
+// derivative against central differences, and the moments of a modulated
+// phase on the powder.
 #include "structure_factors/magnetic_kernel.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "mag_fixture.hpp"
 #include "messages/recording.hpp"
 #include "run_state/run_state.hpp"
+#include "structure_factors/modulated_kernel.hpp"
+#include "structure_factors/phase_kernels.hpp"
 #include "symmetry/rotations.hpp"
 
 namespace {
@@ -273,6 +277,53 @@ TEST_F(Magnetic_Kernel_Test, HelicesOfBothChiralitiesEqualTheSupercellSums) {
     for (const mag_test::Refl_Line& r : {right.refls[2], right.refls[5]})
       mag_test::Check_Derivatives(
           2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}, mult, 2.0e-3f, [&] { return Helix_F2(r); }, "helix");
+}
+
+}  // namespace
+
+namespace {
+
+// A modulated phase (Jbt 15) without waves whose vector carries the MnO
+// moments: on the powder each satellite takes the magnetic kernel's part
+// beside the modulated one, kept as the reflection's magnetic part; a
+// vector without moments leaves the modulated part alone.
+TEST_F(Magnetic_Kernel_Test, ModulatedPhaseWithMomentsOnThePowder) {
+  const Model& m = Named_Model("MnO");
+  Load(m);
+  Phase_Control& ph = Phase(1);
+  ph.Jbt = 15;
+  ph.Kvec_Mod_Flags = {};
+  ph.Kvec_Mod_Flags[0] = 1;
+  ph.Kvec_Mag_Flags = {};
+  ph.Kvec_Mag_Flags[1] = 1;
+  for (int32_t a = 1; a <= ph.Nat; ++a) Atom(a).Nki = 0;
+  const auto by_kind = [&](const mag_test::Refl_Line& r, float& nuclear, float& magnetic) {
+    Arr.IHKL(1, 1) = r.n;
+    sf::Magnetic_Part(1, 1) = -1.0f;
+    const float s2 = static_cast<float>(r.s2);
+    nuclear = 0.0f;
+    sf::Calc_StrFac_Modulated(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Q_Of(r), s2, nuclear);
+    float f2 = 0.0f;
+    sf::Calc_StrFac_By_Kind(1, 1, 1, Q_Of(r), s2, f2);
+    magnetic = sf::Magnetic_Part(1, 1);
+    return f2;
+  };
+  float top = 0.0f;
+  for (const mag_test::Refl_Line& r : m.refls) {
+    if (r.n == 0) continue;
+    float nuclear = 0.0f, magnetic = 0.0f;
+    const float f2 = by_kind(r, nuclear, magnetic);
+    const float want = Kernel_F2(r);
+    EXPECT_NEAR(magnetic, want, 1e-5f * std::max(1.0f, want)) << r.h[0] << r.h[1] << r.h[2];
+    EXPECT_NEAR(f2, nuclear + want, 1e-5f * std::max(1.0f, want));
+    top = std::max(top, want);
+  }
+  EXPECT_GT(top, 1.0f);
+  ph.Kvec_Mag_Flags[1] = 0;
+  float nuclear = 0.0f, magnetic = 0.0f;
+  const float f2 = by_kind(m.refls.back(), nuclear, magnetic);
+  EXPECT_EQ(f2, nuclear);
+  EXPECT_EQ(magnetic, -1.0f);
 }
 
 }  // namespace
