@@ -133,15 +133,21 @@ def main():
     def rnd_h():
         return list(np.round(rng.uniform(-3, 3, 3), 3))
 
-    for _ in range(4):
+    def turned_shapes(cell):
+        """An ellipsoid, a cylinder and two boxes of random sizes, turned by
+        the same random angles, at random h."""
         ang = list(rng.uniform(-np.pi, np.pi, 3))
         r = list(rng.uniform(1.0, 3.0, 3))
         p = [r[2], r[1], r[0], rng.uniform(0.5, 1.8), 0, 0, 0] + ang + [1.0, -0.6, 0.3]
-        cases.append(("ELLI", ortho, rnd_h(), p))
+        out = [("ELLI", cell, rnd_h(), p)]
         p = [rng.uniform(0.5, 1.5), rng.uniform(1.6, 3.0), rng.uniform(1.0, 4.0), 0, 0, 0, 0] + ang + [-0.7, 1.0, 0]
-        cases.append(("CYLI", ortho, rnd_h(), p))
+        out.append(("CYLI", cell, rnd_h(), p))
         p = list(rng.uniform(0.5, 2.5, 6)) + [0] + ang + [1.0, 0.4, 0]
-        cases.append(("PARA", ortho, rnd_h(), p))
+        out.append(("PARA", cell, rnd_h(), p))
+        return out
+
+    for _ in range(4):
+        cases += turned_shapes(ortho)
         cases.append(("SPHS", ortho, rnd_h(), [rng.uniform(2, 5), rng.uniform(0.5, 3)] + [0] * 11))
         cases.append(("SPHE", ortho, rnd_h(), [rng.uniform(1, 4), rng.uniform(0.5, 3), 1] + [0] * 10))
     # Along and across the axes, the object frame being the cell's.
@@ -151,18 +157,11 @@ def main():
     cyl_p = [0.9, 1.8, 2.2, 0, 0, 0, 0, 0, 0, 0, -0.5, 1.0, 0]
     for h in ([0, 0, 0.8], [0.8, 0, 0], [0.3, 0.6, 0]):
         cases.append(("CYLI", cubic, h, cyl_p))
-    # The shapes turned in a triclinic cell, and one along the cell's z axis
-    # (c) and one along b* x c, the frame's x axis.
+    # The shapes turned in a triclinic cell, and the unturned box and
+    # cylinder there, whose frame is the cell's Cartesian frame.
     oblique = (5.1, 6.3, 7.4, 78.0, 95.0, 104.0)
     for _ in range(2):
-        ang = list(rng.uniform(-np.pi, np.pi, 3))
-        r = list(rng.uniform(1.0, 3.0, 3))
-        p = [r[2], r[1], r[0], rng.uniform(0.5, 1.8), 0, 0, 0] + ang + [1.0, -0.6, 0.3]
-        cases.append(("ELLI", oblique, rnd_h(), p))
-        p = [rng.uniform(0.5, 1.5), rng.uniform(1.6, 3.0), rng.uniform(1.0, 4.0), 0, 0, 0, 0] + ang + [-0.7, 1.0, 0]
-        cases.append(("CYLI", oblique, rnd_h(), p))
-        p = list(rng.uniform(0.5, 2.5, 6)) + [0] + ang + [1.0, 0.4, 0]
-        cases.append(("PARA", oblique, rnd_h(), p))
+        cases += turned_shapes(oblique)
     for h in ([0.4, 0.7, 0.9], [1.0, 0.3, -0.5]):
         cases.append(("PARA", oblique, h, box_p))
         cases.append(("CYLI", oblique, h, cyl_p))
