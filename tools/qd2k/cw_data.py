@@ -1,7 +1,8 @@
 """What the constant-wavelength pattern scripts share: the pseudo-Voigt
 peaks of the refinement (FWHM H, H^2 = U tan^2 + V tan + W, mixing Shape1,
 reaching the points within Wdt widths) and the data file qd2k reads (X, Y,
-sigma columns after comment lines starting with "!")."""
+sigma columns after comment lines starting with "!"), and the opening and
+profile lines of a one-phase control file."""
 import math
 
 import numpy as np
@@ -54,3 +55,57 @@ def write_pattern(path, header_line, comments, t, values, exact):
         out.write("! 2theta (deg)  counts  sigma\n")
         for ti, yi, ei in zip(t, values, exact):
             out.write(f"{ti:10.3f} {yi:14.5f} {np.sqrt(ei):12.5f}\n")
+
+
+def control_head(title, header_line, code, job, lam, wdt, cthm, t_min, step, t_max, n_refined, background,
+                 bck_code, phase_name):
+    """The opening of a one-pattern, one-phase constant-wavelength control
+    file (job 0 X-rays, 1 neutrons), from its title to the phase's name:
+    the data file code.dat, 20 cycles, a flat background with its code."""
+    return f"""COMM {title}
+{header_line}
+! Files => DAT-file: {code}.dat,  PCR-file: {code}
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+{job:4d}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0
+!
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
+ {lam:8.6f} {lam:8.6f}  0.00000   70.000 {wdt:7.4f}  {cthm:6.4f}  0.0000    0.00    0.0000  0.0000
+!
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ 20  0.01  1.00  1.00  1.00  1.00   {t_min:9.4f}   {step:8.6f}  {t_max:9.4f}   0.000   0.000
+!
+{n_refined:8d}    !Number of refined parameters
+!
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
+  0.00000    0.0  0.00000    0.0  0.00000    0.0 {lam:8.6f}    0.00   0
+!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)
+     {background:7.3f}       0.000       0.000       0.000       0.000       0.000
+{bck_code:12.2f}        0.00        0.00        0.00        0.00        0.00
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1
+!-------------------------------------------------------------------------------
+{phase_name}
+"""
+
+
+def profile_block(scale, scale_code, shape1, u, v, w, cell):
+    """The profile, cell and preferred-orientation lines of the phase:
+    pseudo-Voigt U, V, W and Shape1 fixed, the scale with its code."""
+    a, b, c, al, be, ga = cell
+    return f"""!-------> Profile Parameters for Pattern #  1
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale:10.6f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
+{scale_code:12.2f}     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   {u:8.6f}  {v:9.6f}   {w:8.6f}   0.000000   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   {a:8.6f}   {b:8.6f}   {c:8.6f}  {al:9.6f}  {be:9.6f}  {ga:9.6f}
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+"""

@@ -36,7 +36,7 @@ import numpy as np
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
-from cw_data import lorentz, pseudo_voigt_pattern, write_pattern  # noqa: E402
+from cw_data import control_head, lorentz, profile_block, pseudo_voigt_pattern, write_pattern  # noqa: E402
 from make_sf_fixtures import scatterer_data  # noqa: E402
 
 from cctbx import adptbx, crystal, miller, sgtbx, uctbx, xray  # noqa: E402
@@ -130,33 +130,9 @@ for op, dep, dep_phase in zip(ops, DEP, DEP_PHASE):
     tr = op.t().as_double()
     op_lines += "".join(f"{int(rot[i][0]):4d}{int(rot[i][1]):4d}{int(rot[i][2]):4d}{tr[i]:12.6f}" for i in range(3))
     op_lines += "\n" + "".join(f"{int(x):4d}" for x in dep.flatten()) + f"{dep_phase:12.6f}\n"
-pcr = f"""COMM Fe1 modulated with k = (1/3,0,0): Cu K-alpha1 X-ray pattern of the model
-{line}
-! Files => DAT-file: modulated.dat,  PCR-file: modulated
-!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
-!
-!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0
-!
-! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
- {LAMBDA:8.6f} {LAMBDA:8.6f}  0.00000   70.000 {wdt:7.4f}  {cthm:6.4f}  0.0000    0.00    0.0000  0.0000
-!
-!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
- 20  0.01  1.00  1.00  1.00  1.00   {t_min:9.4f}   {step:8.6f}  {t_max:9.4f}   0.000   0.000
-!
-       5    !Number of refined parameters
-!
-!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
-  0.00000    0.0  0.00000    0.0  0.00000    0.0 {LAMBDA:8.6f}    0.00   0
-!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)
-     {background:7.3f}       0.000       0.000       0.000       0.000       0.000
-       11.00        0.00        0.00        0.00        0.00        0.00
-!-------------------------------------------------------------------------------
-!  Data for PHASE number:   1
-!-------------------------------------------------------------------------------
-Modulated Fe1 O1
-!
+pcr = control_head("Fe1 modulated with k = (1/3,0,0): Cu K-alpha1 X-ray pattern of the model", line, "modulated", 0,
+                   LAMBDA, wdt, cthm, t_min, step, t_max, 5, background, 11.0, "Modulated Fe1 O1")
+pcr += f"""!
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0  15   0   1   0   0          0.000   1   5   0
 !
@@ -165,20 +141,9 @@ P 1 2/m 1                <--Space group symbol for hkl generation
    2   1   2   1   0
 !S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3
 {op_lines}!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki
-{atom_lines}!-------> Profile Parameters for Pattern #  1
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale:10.6f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
-       21.00     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   {u:8.6f}  {v:9.6f}   {w:8.6f}   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {a:8.6f}   {b:8.6f}   {c:8.6f}  {al:9.6f}  {be:9.6f}  {ga:9.6f}
-    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-! Propagation vectors:
+{atom_lines}"""
+pcr += profile_block(scale, 21.0, shape1, u, v, w, CELL)
+pcr += f"""! Propagation vectors:
    {K[0]:9.7f}   {K[1]:9.7f}   {K[2]:9.7f}      Propagation Vector  1
     0.000000    0.000000    0.000000
 """

@@ -32,7 +32,7 @@ import numpy as np
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
-from cw_data import lorentz, pseudo_voigt_pattern, write_pattern  # noqa: E402
+from cw_data import control_head, lorentz, profile_block, pseudo_voigt_pattern, write_pattern  # noqa: E402
 from make_sf_fixtures import scatterer_data  # noqa: E402
 
 from cctbx import adptbx, crystal, miller, xray  # noqa: E402
@@ -106,53 +106,16 @@ for m, (_, irrep, records) in enumerate(MODES, start=1):
 mode_lines += f"A_MODES {len(MODES):4d}\n"
 for (name, _, _), amplitude, code in zip(MODES, AMPLITUDES, (21.0, 31.0)):
     mode_lines += f"      {name:<4s}{amplitude:11.6f}{code:10.6f}\n"
-a, b, c, al, be, ga = CELL
-pcr = f"""COMM Polar perovskite by two GM4- displacement modes: neutron pattern of the model
-{line}
-! Files => DAT-file: perovskite.dat,  PCR-file: perovskite
-!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
-!
-!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0
-!
-! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
- {LAMBDA:8.6f} {LAMBDA:8.6f}  0.00000   70.000 {wdt:7.4f}  0.0000  0.0000    0.00    0.0000  0.0000
-!
-!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
- 20  0.01  1.00  1.00  1.00  1.00   {t_min:9.4f}   {step:8.6f}  {t_max:9.4f}   0.000   0.000
-!
-       4    !Number of refined parameters
-!
-!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
-  0.00000    0.0  0.00000    0.0  0.00000    0.0 {LAMBDA:8.6f}    0.00   0
-!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)
-     {background:7.3f}       0.000       0.000       0.000       0.000       0.000
-       41.00        0.00        0.00        0.00        0.00        0.00
-!-------------------------------------------------------------------------------
-!  Data for PHASE number:   1
-!-------------------------------------------------------------------------------
-Polar perovskite by symmetry modes
-!
+pcr = control_head("Polar perovskite by two GM4- displacement modes: neutron pattern of the model", line, "perovskite", 1,
+                   LAMBDA, wdt, 0.0, t_min, step, t_max, 4, background, 41.0, "Polar perovskite by symmetry modes")
+pcr += f"""!
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    {len(ATOMS)}   0   0 0.0 0.0 1.0   6   0   0   0   0          0.000   0   5   0
 !
 {GROUP:<25s}<--Space group symbol
 !Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-{atom_lines}{mode_lines}!-------> Profile Parameters for Pattern #  1
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale:10.4f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
-       11.00     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   {u:8.6f}  {v:9.6f}   {w:8.6f}   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {a:8.6f}   {b:8.6f}   {c:8.6f}  {al:9.6f}  {be:9.6f}  {ga:9.6f}
-    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-"""
+{atom_lines}{mode_lines}"""
+pcr += profile_block(scale, 11.0, shape1, u, v, w, CELL)
 with open(os.path.join(out_dir, "perovskite.pcr"), "w") as out:
     out.write(pcr)
 print(f"{len(peaks)} scattering vectors, {len(t)} points, top {exact.max():.0f}")
