@@ -115,13 +115,19 @@ void Run_Chain(Molecule& mol, Molecule* out, const Chain& c, const std::function
 
 // The atom at distance d from a, with the bond angle of cosine ctheta and
 // sine stheta (not negative) at a towards b, and torsion tau (degrees) about
-// a-b towards c. The component normal to the plane a, b, c is
-// d sin(theta) |sin(tau)| with the sign of tau (zero counting as positive),
-// so that an angle beyond 180 acts as the angle of the same cosine and
-// sign. |sin(tau)| is taken from the sine itself: derived from the cosine it
-// would lose half the digits of a torsion near 0 or 180 degrees (about
-// 3e-4 A on a planar group).
+// a-b towards c. The torsion is taken in the half-open turn (-180, 180], so
+// that 300 places as -60 (not as its mirror +60). The component normal to
+// the plane a, b, c is d sin(theta) |sin(tau)| with the sign of tau (zero
+// counting as positive); |sin(tau)| is taken from the sine itself: derived
+// from the cosine it would lose half the digits of a torsion near 0 or 180
+// degrees (about 3e-4 A on a planar group).
 Vec3R Place(float d, float ctheta, float stheta, float tau, const Vec3R& a, const Vec3R& b, const Vec3R& c) {
+  if (std::isfinite(tau)) {
+    double t = std::fmod(static_cast<double>(tau), 360.0);
+    if (t > 180.0) t -= 360.0;
+    if (t <= -180.0) t += 360.0;
+    tau = static_cast<float>(t);
+  }
   const float ctau = Cosd_sp(tau);
   const float l1 = d * ctheta;
   const float l2 = d * stheta * ctau;

@@ -253,11 +253,13 @@ TEST(MoleculeConversions, ZmatrixToCartesianPlacesEveryAtom) {
     Expect_Near3(m.Atom_Coord[2], {x, 1.299038f, 0}, 1e-6f);
     EXPECT_EQ(m.Atom_Links[2], (n1 == 1 ? Vec3I{1, 2, 0} : Vec3I{2, 1, 0}));
   }
+  // Torsions are taken in (-180, 180]: 270 places as -90, -270 as 90.
   for (const auto& [tau, want] : std::vector<std::pair<float, Vec3R>>{{90, {1.5f, 1.5f, -1.5f}},
                                                                       {-90, {1.5f, 1.5f, 1.5f}},
                                                                       {0, {0, 1.5f, 0}},
                                                                       {180, {3, 1.5f, 0}},
-                                                                      {270, {1.5f, 1.5f, -1.5f}}}) {
+                                                                      {270, {1.5f, 1.5f, 1.5f}},
+                                                                      {-270, {1.5f, 1.5f, -1.5f}}}) {
     Molecule m = Of_Kind("Z", {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 90, 0}, {1.5f, 90, tau}});
     m.Atom_Links = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}};
     Zmatrix_to_Cartesian(m);
