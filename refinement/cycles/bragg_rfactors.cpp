@@ -16,6 +16,7 @@
 #include "profile_tof/profile_tof.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
+#include "single_crystal/rfactors.hpp"
 
 namespace qd::cycles {
 
@@ -224,8 +225,7 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
         continue;
       }
       if ((std::abs(pp.Irf) == 4 && pp.Contrib != 0) || Pcr.ICRYG == 4) {
-        console::Print_Message_Con(
-            " => R-factors of integrated intensities and flipping ratios: not yet supported");
+        single_crystal::Write_Flipping_Rfactors(ip, ph, 0, option);
         continue;
       }
       if (pp.Contrib == 0) continue;

@@ -21,6 +21,8 @@
 #include "records/records.hpp"
 #include "rigid_body/rigid_body.hpp"
 #include "run_state/run_state.hpp"
+#include "single_crystal/normal_equations.hpp"
+#include "single_crystal/rfactors.hpp"
 #include "structure_factors/magnetic_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/rigid_body_kernel.hpp"
@@ -45,14 +47,18 @@ std::string Formatted(std::string_view format, std::initializer_list<records::It
 bool Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
 bool Integrated(int32_t p) { return Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Pattern; }
 bool Laue(int32_t p) { return Pcr_Pat(p).IXUNIT == 10; }
-bool Laue_Phase(int32_t q, int32_t p) {
+// A phase fitted to the integrated intensities of pattern p (Laue or
+// single-crystal data).
+bool Intensity_Phase(int32_t q, int32_t p) {
   return Phase_Pat(q, p).Contrib != 0 && std::abs(Phase_Pat(q, p).Irf) == 4;
 }
+// A pattern of integrated intensities or flipping ratios other than Laue data.
+bool Sxtal(int32_t p) { return Integrated(p) && !Laue(p); }
 
-// Every pattern in use holds Laue data.
-bool All_Laue() {
+// Every pattern in use holds integrated intensities.
+bool All_Integrated() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
-    if (Used(p) && !Laue(p)) return false;
+    if (Used(p) && !Laue(p) && !Integrated(p)) return false;
   return true;
 }
 
@@ -125,12 +131,18 @@ void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
 void Check_Supported() {
   const std::string feature = cycle_listing::Unsupported_Cycle_Feature();
   if (!feature.empty()) Not_Supported(feature);
-  if (Pcr.ICRYG != 0 && !All_Laue())
-    Not_Supported("integrated-intensity jobs (Cry not 0) other than Laue data");
+  if (Pcr.ICRYG != 0 && !All_Integrated())
+    Not_Supported("powder profiles in an integrated-intensity job (Cry not 0)");
   if (Pcr.ICRYG == 4) Not_Supported("simulation of integrated intensities (Cry 4)");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p)) continue;
-    if (Integrated(p)) Not_Supported("integrated and Laue data");
+    if (Integrated(p)) {
+      for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+        if (Intensity_Phase(q, p) && intensities::Int_Data(q, p).Itypdata == 2)
+          Not_Supported("flipping ratios (phase " + std::to_string(q) + ", pattern " + std::to_string(p) +
+                        ")");
+      continue;
+    }
     if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
       Not_Supported("patterns whose abscissa is not 2theta, time of flight or energy");
     if (Short_Form(p)) {
@@ -162,7 +174,7 @@ void Check_Supported() {
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;
-      if (!Used(p) || Phase_Pat(q, p).Contrib == 0) continue;
+      if (!Used(p) || Phase_Pat(q, p).Contrib == 0 || Integrated(p)) continue;
       const std::string where = " (phase " + std::to_string(q) + ", pattern " + std::to_string(p) + ")";
       if (Pcr_Pat(p).IXUNIT == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
         Not_Supported("time-of-flight profiles other than 7, 9, 10 and 13" + where);
@@ -180,11 +192,12 @@ bool Cycle_Chi2(int32_t n, int32_t flag, int32_t npar, float& chi2) {
   float sum = 0.0f;
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p)) continue;
-    if (Laue(p)) {
+    if (Laue(p) || Sxtal(p)) {
       // The chi2 of the intensities of every phase of the pattern.
       for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
-        if (!Laue_Phase(q, p)) continue;
-        const float c = intensities::Laue_Results(q, p).Chi2;
+        if (!Intensity_Phase(q, p)) continue;
+        const float c = Laue(p) ? intensities::Laue_Results(q, p).Chi2
+                                : single_crystal::Sxtal_Results(q, p).Chi2;
         chi2 += Pcr_Pat(p).Pattern_Weight * c;
         sum += Pcr_Pat(p).Pattern_Weight * c *
                static_cast<float>(std::max(intensities::Int_Data(q, p).Nobserv - Phase(q).NPAR_ATOMS, 0));
@@ -222,14 +235,31 @@ void Laue_Stage(int32_t n, int32_t npar) {
     else
       intensities::Calc_Laue_Normal_Eq(p, npar);
     for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
-      if (Laue_Phase(q, p)) intensities::Write_Intensity_Rfactors(p, q, 2, n);
+      if (Intensity_Phase(q, p)) intensities::Write_Intensity_Rfactors(p, q, 2, n);
+  }
+}
+
+// The normal equations of every pattern of integrated intensities or
+// flipping ratios and the agreement of each of its phases.
+void Sxtal_Stage(int32_t n, int32_t npar) {
+  bool domains = false;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) domains = domains || Phase(q).N_Domains > 0;
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p) || !Sxtal(p)) continue;
+    console::Print_Message_Number_Con("Calculation for pattern:", p, 0.0f, 1);
+    if (domains)
+      single_crystal::Calc_Sxtal_Normal_Eq_Domains(p, npar);
+    else
+      single_crystal::Calc_Sxtal_Normal_Eq(p, npar);
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+      if (Intensity_Phase(q, p)) single_crystal::Write_Flipping_Rfactors(p, q, 2, n);
   }
 }
 
 // The profile of every pattern with the normal equations.
 void Profile_Stage(int32_t n, bool& anyneg) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    if (!Used(p) || Laue(p)) continue;
+    if (!Used(p) || Laue(p) || Sxtal(p)) continue;
     if (Pcr.IASG == 1 || n == 1)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
     pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
@@ -239,7 +269,7 @@ void Profile_Stage(int32_t n, bool& anyneg) {
   }
   console::Print_Message_Con("Calculation of Yi for all points + Normal Matrix & Vector...");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    if (!Used(p) || Laue(p)) continue;
+    if (!Used(p) || Laue(p) || Sxtal(p)) continue;
     console::Print_Message_Number_Con("Calculation for pattern:", p, 0.0f, 1);
     bool neg_g = false, neg_l = false;
     const bool short_form = Short_Form(p);
@@ -290,9 +320,10 @@ void Divergence(int32_t n, float chi2_ref, float chi2) {
 
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   Check_Supported();
+  single_crystal::Reset_Sxtal_Results();
   Results.CHI2_INITIAL = 1.0e8f;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
-    if (Used(p) && !Laue(p)) pc::Set_Background_Flags(p);
+    if (Used(p) && !Laue(p) && !Sxtal(p)) pc::Set_Background_Flags(p);
   const std::string header0 = "Control file *.pcr: " + Trimmed(Pcr.File_Names[0]);
   std::vector<std::string> headers;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
@@ -322,6 +353,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     structure_factors::Clear_Moments_Ready();  // refined moments are converted again
     Profile_Stage(n, anyneg);
     Laue_Stage(n, npar);
+    Sxtal_Stage(n, npar);
     if (std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr_Pat(1).JOBTYP != 4) break;
     if (npar > 0) console::Print_Message_Con(" Solving L.S. equations...");
     float chi2 = 0.0f;

@@ -20,6 +20,7 @@
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
 #include "setup/setup.hpp"
+#include "single_crystal/rfactors.hpp"
 
 namespace qd::final_output {
 
@@ -32,6 +33,10 @@ int32_t First_Active_Pattern() {
     if (Active(p)) return p;
   return 0;
 }
+
+// A pattern of integrated intensities or flipping ratios other than Laue
+// data.
+bool Sxtal(int32_t p) { return (Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Pattern) && Pcr_Pat(p).IXUNIT != 10; }
 
 bool Simulated(int32_t p) {
   const int32_t job = Pcr_Pat(p).JOBTYP;
@@ -130,7 +135,8 @@ bool Write_Grouped_File(int32_t p, int32_t ph, const Phase_Agreement& a) {
 bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
   bool ok = true;
   std::string hkl_name, map_name;
-  const bool hkl = Writes_Hkl_File(p), map = Writes_Map_File(p);
+  // Integrated intensities write their own reflection files (below).
+  const bool hkl = Writes_Hkl_File(p) && !Sxtal(p), map = Writes_Map_File(p);
   if (map) {
     if (!Open_Result_File(7, p, 0)) return false;
     map_name = console::Open_File_Name;
@@ -145,9 +151,9 @@ bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
   const int32_t nref = Reflections_Of(p);
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     if (Phase_Pat(ph, p).Contrib == 0) continue;
-    // The intensities of a Laue pattern have no profile to share out: their
-    // agreement and lists are written by the intensity module below.
-    if (Pcr_Pat(p).IXUNIT == 10 && std::abs(Phase_Pat(ph, p).Irf) == 4) continue;
+    // Integrated intensities have no profile to share out: their agreement
+    // and lists are written below.
+    if ((Pcr_Pat(p).IXUNIT == 10 || Sxtal(p)) && std::abs(Phase_Pat(ph, p).Irf) == 4) continue;
     const bool own_file = std::abs(Phase(ph).Jbt) == 2;
     if (own_file && !Open_Result_File(10, p, ph)) {
       ok = false;
@@ -392,6 +398,16 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
         if (Phase_Pat(ph, p).Contrib != 0 && std::abs(Phase_Pat(ph, p).Irf) == 4)
           intensities::Write_Intensity_Rfactors(p, ph, 1, 1);
+  // Those of every phase of a single-crystal pattern, after the Fourier file
+  // of the pattern is opened.
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Active(p) || !Sxtal(p)) continue;
+    if (Pcr_Pat(p).JFOU != 0 && !records::Is_Connected(9)) ok = Open_Result_File(7, p, 0) && ok;
+    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+      if ((Phase_Pat(ph, p).Contrib != 0 && std::abs(Phase_Pat(ph, p).Irf) == 4) || Pcr.ICRYG == 4)
+        single_crystal::Write_Flipping_Rfactors(p, ph, 1, 1);
+    if (records::Is_Connected(9)) records::Close(9);
+  }
 
   // The analysis of every refined powder pattern that asks for it.
   for (int32_t p = 1; p <= Dim.NPATT && Pcr.ICRYG == 0; ++p) {

@@ -166,6 +166,7 @@ void Read_Int_Data(int32_t pattern, int32_t phase) {
     Stop_Box(" File " + file + ", line " + std::to_string(lines.size() + 1) + ": " +
              std::string(records::Status_Text(status)));
   Read_Int_Lines(pattern, phase, lines, file);
+  Int_Data(phase, pattern).File = file;
 }
 
 void Read_Int_Lines(int32_t pattern, int32_t phase, std::span<const std::string> lines,

@@ -28,6 +28,7 @@ struct Int_Phase_Data {
   std::array<std::array<float, 3>, 3> UB_Matrix{};
   bool UB_Given = false;
   float VarCorr = 0.0f;  // variance correction of the phase, kept across reads
+  std::string File;      // the file read (empty for lines given in memory)
 };
 
 Int_Phase_Data& Int_Data(int32_t phase, int32_t pattern);

@@ -130,6 +130,17 @@ struct Laue_Rfactors {
   float Max_Abs_R = 0;       // largest normalised difference of the pass
 };
 
+// The report of agreement factors of integrated intensities (Laue or
+// single-crystal) of phase d in pattern ip: mode 0 on the screen and the
+// listing, mode 1 under the pattern's head on the summary and the listing
+// (with the fundamental and satellite factors of a phase with propagation
+// vectors), mode 2 nothing. Without the RF line for cluster intensities
+// (|iPow| 2).
+void Report_Intensity_Rfactors(int32_t ip, int32_t d, int32_t mode, const Laue_Rfactors& r);
+// The head of the final agreement of an intensity pattern, on the listing
+// and then the summary.
+void Write_Intensity_Pattern_Head(int32_t ip);
+
 // The results of the last call for the phase in the pattern.
 Laue_Rfactors& Laue_Results(int32_t phase, int32_t pattern);
 

@@ -37,7 +37,19 @@ float Percent(float numerator, float divisor, const char* name, int32_t d, int32
   return 0.0f;
 }
 
-void Report(int32_t ip, int32_t d, int32_t mode, const Laue_Rfactors& r) {
+}  // namespace
+
+void Write_Intensity_Pattern_Head(int32_t ip) {
+  for (int unit : {Listing, Summary}) {
+    records::Write_Record(unit, "");
+    records::Write_Record(unit, "     -----------------------------------------------------");
+    records::Write_Formatted(unit, "(a,i3)",
+                             {"     R-Factors and Chi2 for Integrated Intensity Pattern #", ip});
+    records::Write_Record(unit, "     -----------------------------------------------------");
+  }
+}
+
+void Report_Intensity_Rfactors(int32_t ip, int32_t d, int32_t mode, const Laue_Rfactors& r) {
   const bool with_rf = std::abs(Phase_Pat(d, ip).iPow) < 2 && std::abs(Int_Data(d, ip).iPow) < 2;
   const char* format = with_rf ? Format_With_RF : Format_Without_RF;
   auto result = [&](int unit) {
@@ -61,13 +73,7 @@ void Report(int32_t ip, int32_t d, int32_t mode, const Laue_Rfactors& r) {
     return;
   }
   if (mode != 1) return;
-  for (int unit : {Listing, Summary}) {
-    records::Write_Record(unit, "");
-    records::Write_Record(unit, "     -----------------------------------------------------");
-    records::Write_Formatted(unit, "(a,i3)",
-                             {"     R-Factors and Chi2 for Integrated Intensity Pattern #", ip});
-    records::Write_Record(unit, "     -----------------------------------------------------");
-  }
+  Write_Intensity_Pattern_Head(ip);
   result(Summary);
   result(Listing);
   if (!(with_rf && kv)) return;
@@ -82,8 +88,6 @@ void Report(int32_t ip, int32_t d, int32_t mode, const Laue_Rfactors& r) {
   three(Summary, "satellite  ", r.RF2_Sat, r.RF_Sat, r.RF2w_Sat);
   three(Listing, "satellite  ", r.RF2_Sat, r.RF_Sat, r.RF2w_Sat);
 }
-
-}  // namespace
 
 Laue_Rfactors& Laue_Results(int32_t phase, int32_t pattern) {
   return Results[static_cast<std::size_t>((pattern - 1) * Max_Phases + (phase - 1))];
@@ -261,7 +265,7 @@ void Write_Intensity_Rfactors(int32_t ip, int32_t d, int32_t mode, int32_t cycle
   }
   Laue_Rfactors& res = Laue_Results(d, ip);
   res = Pass(ip, d, mode, cycle, true, out);
-  Report(ip, d, mode, res);
+  Report_Intensity_Rfactors(ip, d, mode, res);
   if (out) detail::Finish_Laue_Final(out);
 }
 

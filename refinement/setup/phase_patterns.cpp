@@ -127,8 +127,7 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
     if (const std::string why = intensities::Check_Extinction_Model(p, n); !why.empty())
       console::Warning_Message_Con(why, 1);
     intensities::Read_Int_Data(n, p);
-    Not_Yet_Supported("Refinement of integrated intensities (Irf = " + std::to_string(pp.Irf) + "), phase " +
-                      std::to_string(p));
+    Phase_Pat(p, n).Nrefl_Phase = intensities::Int_Data(p, n).NREF;
   } else if (std::abs(pp.Irf) == 4) {
     intensities::Read_Laue_Intensities(n, p);
   } else if (pp.Irf >= 1 && pp.Irf <= 3) {

@@ -88,20 +88,10 @@ void Unpack(int32_t v, vdl::math3d::Vec3<int32_t>& ih) {
   ih = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
 }
 
-bool Half_Lambda_On(int32_t ip, int32_t iph) {
-  return Phase_Param_No(iph, Half_Lambda_Column, ip) != 0 ||
-         Phase_Value(iph, Half_Lambda_Column, ip) > 1.0e-4f;
-}
-
 bool Taken(int32_t ip, int32_t iph) { return std::abs(Phase_Pat(iph, ip).Irf) == 4 || Pcr.ICRYG == 4; }
 
-// First and last slot of phase iph: the phases fill the slots from MaxREFLX
-// down in their order.
 void Phase_Slots_Of(int32_t ip, int32_t iph, int32_t& first, int32_t& last) {
-  int32_t sum = 0;
-  for (int32_t q = 1; q <= iph; ++q) sum += Phase_Pat(q, ip).Nrefl_Phase;
-  first = std::max(0, Dim.MaxREFLX - sum) + 1;
-  last = first + Phase_Pat(iph, ip).Nrefl_Phase - 1;
+  Sxtal_Phase_Slots(ip, iph, first, last);
 }
 
 // Selectors that would index past the scale factors or the domains are
@@ -123,37 +113,6 @@ int32_t Count_Companions(int32_t ip, int32_t iph, int32_t first, int32_t last) {
   int32_t n = 0;
   for (int32_t k = first; k <= last; ++k) n += Arr.IWW(k, ip) != 0 ? 1 : 0;
   return n;
-}
-
-float Variance(int32_t ip, int32_t iph, int32_t k, float yo, float yc, float& q) {
-  const float sigma = Arr.SIGM(k, ip);
-  q = 1.0f;
-  float v = sigma * sigma;
-  switch (Pcr_Pat(ip).IWGT) {
-    case 1: v = intensities::Int_Data(iph, ip).MeanVariance; break;
-    case 2: {
-      const float p = (2.0f * yc + yo) / 3.0f;
-      v = sigma * sigma + Weight2_Coefficient * p * p;
-      break;
-    }
-    case 3: {
-      const auto& w = Arr.WGHT(ip).Wght_Coeff;
-      const float a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
-      const float r = Arr.REFS(k, 4, ip);
-      if (c < -1.0e-4f)
-        q = 1.0f - std::exp(c * r * r);
-      else if (c > 1.0e-4f)
-        q = std::exp(c * r * r);
-      const float p = f * yo + (1.0f - f) * yc;
-      v = sigma * sigma + d + e * r + (a * p) * (a * p) + b * p;
-      break;
-    }
-    default: break;
-  }
-  // The previous cycle's Chi2 of the data set, once there is one.
-  const float chi2 = intensities::Int_Data(iph, ip).VarCorr;
-  if (Phase_Pat(iph, ip).RMuc > 0.9f && chi2 > 0.1f) v *= chi2;
-  return v;
 }
 
 void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
@@ -193,6 +152,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
     mult.Load();
     const intensities::Int_Phase_Data& data = intensities::Int_Data(iph, ip);
     const bool flipping = std::abs(ph.Jbt) == 10 && data.Itypdata == 2;
+    const bool groups = Sxtal_Groups(ip, iph);
     std::fill(D.begin(), D.end(), 0.0f);
     float yc = 0.0f;
     int32_t j = 0;
@@ -263,10 +223,10 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       yc += m * (c2 + Arr.FF(k, ip) * Arr.CORR(k, ip));
 
       const float yo = Arr.FOBS(k, ip), sigma = Arr.SIGM(k, ip);
-      if (yo < 0.0f) continue;  // summed into the next observation
+      if (yo < 0.0f && groups) continue;  // summed into the next observation
       if (yo >= pp.RMub * sigma) {
         float q = 1.0f;
-        const float v = std::max(1.0e-10f, Variance(ip, iph, k, yo, yc, q));
+        const float v = Sxtal_Variance(ip, iph, k, yo, yc, q);
         const float delta = yo - yc;
         for (int32_t i = 1; i <= npar; ++i) {
           const float t = q * pp.RMua * w_pat * D[static_cast<std::size_t>(i - 1)] / v;
@@ -283,6 +243,65 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
 }
 
 }  // namespace
+
+float Sxtal_Variance(int32_t ip, int32_t iph, int32_t k, float yo, float yc, float& q) {
+  const float sigma = Arr.SIGM(k, ip);
+  q = 1.0f;
+  float v = sigma * sigma;
+  switch (Pcr_Pat(ip).IWGT) {
+    case 1: v = intensities::Int_Data(iph, ip).MeanVariance; break;
+    case 2: {
+      const float p = (2.0f * yc + yo) / 3.0f;
+      v = sigma * sigma + Weight2_Coefficient * p * p;
+      break;
+    }
+    case 3: {
+      const auto& w = Arr.WGHT(ip).Wght_Coeff;
+      const float a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
+      const float r = Arr.REFS(k, 4, ip);
+      if (c < -1.0e-4f)
+        q = 1.0f - std::exp(c * r * r);
+      else if (c > 1.0e-4f)
+        q = std::exp(c * r * r);
+      const float p = f * yo + (1.0f - f) * yc;
+      v = sigma * sigma + d + e * r + (a * p) * (a * p) + b * p;
+      break;
+    }
+    default: break;
+  }
+  // The previous cycle's Chi2 of the data set, once there is one.
+  const float chi2 = intensities::Int_Data(iph, ip).VarCorr;
+  if (Phase_Pat(iph, ip).RMuc > 0.9f && chi2 > 0.1f) v *= chi2;
+  return std::max(v, 1.0e-10f);
+}
+
+bool Sxtal_Groups(int32_t ip, int32_t iph) {
+  return Phase_Pat(iph, ip).iPow != 0 || intensities::Int_Data(iph, ip).iPow != 0;
+}
+
+void Sxtal_Phase_Slots(int32_t ip, int32_t iph, int32_t& first, int32_t& last) {
+  int32_t sum = 0;
+  for (int32_t q = 1; q <= iph; ++q) sum += Phase_Pat(q, ip).Nrefl_Phase;
+  first = std::max(0, Dim.MaxREFLX - sum) + 1;
+  last = first + Phase_Pat(iph, ip).Nrefl_Phase - 1;
+}
+
+bool Half_Lambda_On(int32_t ip, int32_t iph) {
+  return Phase_Param_No(iph, Half_Lambda_Column, ip) != 0 ||
+         Phase_Value(iph, Half_Lambda_Column, ip) > 1.0e-4f;
+}
+
+int32_t Companion_Slot(int32_t ip, int32_t iph, int32_t j) {
+  int32_t sumall = 0, base = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    sumall += Phase_Pat(q, ip).Nrefl_Phase;
+    if (q >= iph || !Taken(ip, q)) continue;
+    int32_t first = 0, last = 0;
+    Sxtal_Phase_Slots(ip, q, first, last);
+    base += Count_Companions(ip, q, first, last);
+  }
+  return Dim.MaxREFLX - sumall - (base + j);
+}
 
 int32_t Scale_Column(int32_t n) {
   if (n <= 1) return 1;

@@ -11,8 +11,33 @@ namespace qd::single_crystal {
 // The coefficient of P^2 in the variance of weighting scheme 2,
 // V = sigma^2 + c P^2 with P = (2 Ycalc + Yobs) / 3; the agreement factors
 // of these patterns use the same one, so that the Chi2 they report is the
-// one minimised.
-inline constexpr float Weight2_Coefficient = 0.04f;
+// one minimised (as for Laue intensities).
+inline constexpr float Weight2_Coefficient = 0.01f;
+
+// The variance of an observation closed at slot k of phase iph in pattern
+// ip (yo observed, yc its calculated sum) by the pattern's weighting
+// scheme, times the data set's last Chi2 when RMuc is above 0.9 and that
+// Chi2 above 0.1; at least 1e-10. q receives the weight factor of scheme 3
+// (1 otherwise).
+float Sxtal_Variance(int32_t ip, int32_t iph, int32_t k, float yo, float yc, float& q);
+
+// True when the integrated-intensity rows of phase iph in pattern ip hold
+// groups measured together (data of powder or twin origin, iPow not 0):
+// a negative observation is then summed into the next one; otherwise it
+// is an unobserved reflection of its own.
+bool Sxtal_Groups(int32_t ip, int32_t iph);
+
+// First and last slot of phase iph in pattern ip (first > last when empty):
+// the phases fill the slots from MaxREFLX down in their order.
+void Sxtal_Phase_Slots(int32_t ip, int32_t iph, int32_t& first, int32_t& last);
+
+// The slot of the j-th half-wavelength companion (1-based) of phase iph in
+// pattern ip: every phase taken by these routines has its own run of
+// companion slots below all reflections of the pattern.
+int32_t Companion_Slot(int32_t ip, int32_t iph, int32_t j);
+
+// True when the phase's half-wavelength fraction is refined or above 1e-4.
+bool Half_Lambda_On(int32_t ip, int32_t iph);
 
 // Column of the phase parameters that holds scale factor n (n = 0..24; 0
 // and 1 the first). In the domain variant selector d + 1 holds the

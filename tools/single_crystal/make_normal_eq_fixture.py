@@ -9,7 +9,8 @@ its selector (by the half-wavelength selector when the reflection itself
 does not count), y the isotropic extinction factor 1 / sqrt(1 + e p) with
 p = 0.001 lambda^3 F2 / sin(2 theta) (lambda / 2 for the companion), and x
 the half-wavelength fraction. Reflections with a negative observation are
-summed into the next observation; an observation under Rmub sigma drops
+summed into the next observation (the data are of powder or twin origin,
+iPow 1); an observation under Rmub sigma drops
 the pending group. The parameters (in order): scale factors 1, 7 and 22,
 x of atom 1, B of atom 2, the extinction parameter, the half-wavelength
 fraction. The extinction parameter is 0, so that the factors do not depend
@@ -120,7 +121,7 @@ def variance(scheme, r, yo, yc):
     if scheme == 1:
         v = MEANVAR
     elif scheme == 2:
-        v = sig ** 2 + 0.04 * ((2 * yc + yo) / 3) ** 2
+        v = sig ** 2 + 0.01 * ((2 * yc + yo) / 3) ** 2
     elif scheme == 3:
         a, b, c, d, e, f = WGHT
         rr = np.sqrt(s2_of(r[:3]))

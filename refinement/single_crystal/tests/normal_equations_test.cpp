@@ -67,6 +67,7 @@ std::map<int, Expected> Load() {
   pp = Phase_Pattern{};
   pp.Irf = 4;
   pp.Jtyp = 1;
+  pp.iPow = 1;  // data of powder or twin origin: negative observations form groups
   intensities::Int_Phase_Data& d = intensities::Int_Data(1, 1);
   d = intensities::Int_Phase_Data{};
   std::fill(PhP.Value.begin(), PhP.Value.end(), 0.0f);

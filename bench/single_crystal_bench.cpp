@@ -1,0 +1,196 @@
+// One pass of the single-crystal normal equations on 5,000 F^2 of a 20-atom
+// P 21/c structure (sites and B of every atom and the scale factor refined,
+// 81 parameters), after the control file has been read and the run set up
+// in a scratch directory. The structure is drawn from a fixed seed and
+// written with its reflections by the benchmark itself.
+//
+// Beside it, in the same run, python3-cctbx's smtbx builds the normal
+// equations of the same structure and reflections (crystallographic_ls,
+// build_up, unit weights) through tools/single_crystal/normal_eq_bench_peer.py.
+// The counter "vs_smtbx" is ours per pass divided by the peer's (below 1:
+// faster); without the peer it is 0.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "messages/sink.hpp"
+#include "pcr_reader/pcr_reader.hpp"
+#include "python_peer.hpp"
+#include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+#include "single_crystal/normal_equations.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Atoms = 20;
+constexpr int Reflections = 5000;
+constexpr double A = 10.2, B = 12.1, C = 15.3, Beta = 101.5;
+
+bench::Python_Peer Peer;
+bool Peer_Started = false;
+
+fs::path Scratch() {
+  static const fs::path dir = fs::temp_directory_path() / ("qs-sxtal-bench-" + std::to_string(::getpid()));
+  return dir;
+}
+
+// 1/d^2 of a monoclinic cell (b unique).
+double Inverse_D2(int h, int k, int l) {
+  const double sb = std::sin(Beta * M_PI / 180.0), cb = std::cos(Beta * M_PI / 180.0);
+  return (h * h / (A * A) + l * l / (C * C) - 2.0 * h * l * cb / (A * C)) / (sb * sb) + k * k / (B * B);
+}
+
+// The control file (every atom's x, y, z and B and the scale refined) and
+// the intensity file of the first 5,000 reflections of the half sphere
+// (l > 0, or l = 0 and h >= 0; k >= 0) allowed by P 21/c, by shells of d.
+void Write_Job() {
+  fs::create_directories(Scratch());
+  std::mt19937 rng(2053);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::ostringstream atoms;
+  int code = 1;
+  char line[200];
+  for (int i = 1; i <= Atoms; ++i) {
+    const double x = u(rng), y = u(rng), z = u(rng), b = 0.8 + 0.8 * u(rng);
+    const char* type = i % 5 == 0 ? "O" : (i % 7 == 0 ? "N" : "C");
+    std::snprintf(line, sizeof line, "%-6s %-6s %8.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0\n",
+                  ("A" + std::to_string(i)).c_str(), type, x, y, z, b, 1.0);
+    atoms << line;
+    std::snprintf(line, sizeof line, "              %8.2f %8.2f %8.2f %8.2f      0.00\n", 10.0 * (code + 1) + 1,
+                  10.0 * (code + 2) + 1, 10.0 * (code + 3) + 1, 10.0 * (code + 4) + 1);
+    atoms << line;
+    code += 4;
+  }
+  std::ofstream pcr(Scratch() / "bench.pcr");
+  pcr << "COMM 20 atoms in P 21/c: single-crystal F2\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1\n"
+         "!\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
+         "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000\n"
+         "!\n"
+      << "      " << 4 * Atoms + 1
+      << "    !Number of refined parameters\n"
+         "!-------------------------------------------------------------------------------\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "twenty atoms\n"
+         "!\n"
+         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      << "  " << Atoms
+      << "   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   0\n"
+         "!\n"
+         "P 1 21/c 1               <--Space group symbol\n"
+         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      << atoms.str()
+      << "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n"
+         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6\n"
+         "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000\n"
+         "       11.00        0.00        0.00        0.00        0.00        0.00\n"
+         "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model\n"
+         "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
+         "       0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "  10.200000  12.100000  15.300000  90.000000 101.500000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "! x-Lambda/2  +          Not yet used parameters\n"
+         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+         "        0.00        0.00        0.00        0.00        0.00\n";
+  struct H {
+    int h, k, l;
+    double q;
+  };
+  std::vector<H> all;
+  for (int h = -16; h <= 16; ++h)
+    for (int k = 0; k <= 18; ++k)
+      for (int l = 0; l <= 22; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        if (l == 0 && h < 0) continue;
+        if (k == 0 && l % 2 != 0) continue;              // c glide
+        if (h == 0 && l == 0 && k % 2 != 0) continue;    // 2_1 screw
+        if (h == 0 && l == 0 && k == 0) continue;
+        all.push_back({h, k, l, Inverse_D2(h, k, l)});
+      }
+  std::stable_sort(all.begin(), all.end(), [](const H& a, const H& b) { return a.q < b.q; });
+  all.resize(std::min<std::size_t>(all.size(), Reflections));
+  std::ofstream in(Scratch() / "bench.int");
+  in << "20 atoms in P 21/c\n(3i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n";
+  for (const H& r : all) {
+    std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", r.h, r.k, r.l, 100.0,
+                  2.5);
+    in << line;
+  }
+}
+
+bool Set_Up() {
+  fs::current_path(Scratch());
+  records::Close(7);
+  records::Close(8);
+  qd::Deallocate_Refinement_Arrays();
+  qd::console::Start_Console(vdl::messages::Silent_Sink);
+  qd::Pcr.File_Names[0] = "bench";
+  qd::console::Open_Job_Files_Con(1, 0, 0);
+  qd::pcr_reader::Caller.Ask_Keyboard = false;
+  qd::pcr_reader::Read_Pcr();
+  records::Close(1);
+  qd::console::Open_Job_Files_Con(2, 0, 0);
+  return qd::setup::Setup_Refinement() == qd::setup::Setup_Exit::Normal;
+}
+
+void BM_Sxtal_Normal_Eq(benchmark::State& state) {
+  Write_Job();
+  if (!Set_Up()) {
+    state.SkipWithError("the P 21/c job could not be set up");
+    return;
+  }
+  double peer = 0.0;
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/single_crystal/normal_eq_bench_peer.py",
+                                               "smtbx"))
+    std::istringstream(
+        bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " + (Scratch() / "bench.int").string())) >>
+        peer;
+  const int32_t npar = qd::Pcr.NREFPAR;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    for (int32_t j = 1; j <= npar; ++j) {
+      qd::Arr.VX(j) = 0.0f;
+      for (int32_t l = 1; l <= npar; ++l) qd::Arr.RJAC(j, l) = 0.0f;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    qd::single_crystal::Calc_Sxtal_Normal_Eq(1, npar);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(qd::Arr.VX(1));
+  }
+  const double per_pass = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["reflections"] = qd::Phase_Pat(1, 1).Nrefl_Phase;
+  state.counters["parameters"] = npar;
+  state.counters["smtbx_ms"] = peer * 1e3;
+  state.counters["vs_smtbx"] = peer > 0.0 ? per_pass / peer : 0.0;
+}
+BENCHMARK(BM_Sxtal_Normal_Eq)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rc = bench::Run_With_Peer(argc, argv, Peer);
+  std::error_code ec;
+  fs::remove_all(Scratch(), ec);
+  return rc;
+}

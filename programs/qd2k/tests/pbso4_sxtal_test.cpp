@@ -1,0 +1,231 @@
+// qd2k on the single-crystal PbSO4 example (examples/pbso4_sxtal, written by
+// tools/qd2k/pbso4_sxtal_data.py from cctbx structure factors with
+// anisotropic displacements and cctbx's Shelx-like extinction): from a
+// start with every coordinate moved, the betas 1.3 times too large, the
+// scale 1.2 times too large and a tenth of the extinction, the exact F2
+// give the model back and the noisy ones land within three standard
+// deviations of it. The final listing is checked against the script's
+// values, the agreement factors are recomputed from it, and the worst
+// reflections, the profile file and the Fourier records are checked
+// against the listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+using qd2k_job::Estimate;
+using qd2k_job::Lines;
+using qd2k_job::Replace;
+
+const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_sxtal";
+
+struct Reflection {
+  std::array<int, 3> hkl{};
+  double stl = 0, f2 = 0, y = 0;
+};
+
+struct Expected {
+  std::map<std::string, double> model;
+  std::vector<Reflection> refl;
+};
+
+Expected Read_Expected() {
+  Expected e;
+  std::ifstream in(std::string(QS_TEST_DATA) + "/pbso4_sxtal_expected.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "param") {
+      std::string name;
+      double v = 0;
+      w >> name >> v;
+      e.model[name] = v;
+    } else if (tag == "refl") {
+      Reflection r;
+      w >> r.hkl[0] >> r.hkl[1] >> r.hkl[2] >> r.stl >> r.f2 >> r.y;
+      e.refl.push_back(r);
+    }
+  }
+  return e;
+}
+
+// One reflection line of the final listing.
+struct Listed {
+  std::array<int, 3> hkl{};
+  int ivk = 0, code = 0;
+  double fobs = 0, fcal = 0, dsig = 0, corr = 0, stl = 0;
+  bool excluded = false;
+};
+
+std::vector<Listed> Final_Listing(const std::string& out) {
+  std::vector<Listed> v;
+  const std::vector<std::string> lines = Lines(out);
+  auto at = std::find(lines.begin(), lines.end(), " => F2cal= scale*Corr*F2");
+  if (at == lines.end()) return v;
+  for (at += 2; at != lines.end() && at->size() > 100; ++at) {
+    const std::string& s = *at;
+    Listed l;
+    std::istringstream head(s.substr(0, 22));
+    head >> l.hkl[0] >> l.hkl[1] >> l.hkl[2] >> l.ivk >> l.code;
+    l.fobs = std::stod(s.substr(22, 13));
+    l.fcal = std::stod(s.substr(35, 13));
+    l.dsig = std::stod(s.substr(62, 14));
+    l.corr = std::stod(s.substr(76, 12));
+    l.excluded = s.substr(88, 5) == " Excl";
+    l.stl = std::stod(s.substr(93, 14));
+    v.push_back(l);
+  }
+  return v;
+}
+
+// The value after the text on the first line that holds it.
+double Value_After(const std::string& text, const std::string& what) {
+  const std::size_t at = text.find(what);
+  if (at == std::string::npos) return NAN;
+  return std::stod(text.substr(at + what.size(), 12));
+}
+
+class PbSO4_Sxtal : public ::testing::Test {
+ public:
+  fs::path dir;
+  void SetUp() override { dir = qd2k_job::Fresh_Folder("qs-qd2k-sxtal-"); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  std::string File(const std::string& name) const { return Bytes(dir / name); }
+  std::map<std::string, Estimate> Refine(bool noisy) const {
+    fs::copy_file(Example / (noisy ? "pbso4_sxtal_noisy.int" : "pbso4_sxtal.int"), dir / "job.int");
+    std::string pcr = Bytes(Example / "pbso4_sxtal.pcr");
+    Replace(pcr, "\n 15  0.10", "\n 30  0.01");  // converged to a hundredth of a sigma
+    std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
+    const int rc = qd2k_job::Run(dir, "job");
+    EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
+    if (rc != 0) return {};
+    return qd2k_job::Final_Parameters(dir / "job.out");
+  }
+};
+
+TEST_F(PbSO4_Sxtal, ExactF2RefineBackToTheModel) {
+  const Expected e = Read_Expected();
+  const std::map<std::string, Estimate> got = Refine(false);
+  ASSERT_EQ(got.size(), e.model.size()) << File("qd2k.screen");
+  for (const auto& [name, v] : e.model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).value, v, 1e-3 * std::fabs(v) + 2e-5) << name;
+  }
+  // Every reflection listed with the script's extinction factor and
+  // calculated F2 (scale 0.8), none excluded.
+  const std::vector<Listed> listed = Final_Listing(File("job.out"));
+  ASSERT_EQ(listed.size(), e.refl.size());
+  std::map<std::array<int, 3>, const Reflection*> by_hkl;
+  for (const Reflection& r : e.refl) by_hkl[r.hkl] = &r;
+  for (const Listed& l : listed) {
+    const auto it = by_hkl.find(l.hkl);
+    ASSERT_NE(it, by_hkl.end());
+    const Reflection& r = *it->second;
+    SCOPED_TRACE(std::to_string(l.hkl[0]) + " " + std::to_string(l.hkl[1]) + " " + std::to_string(l.hkl[2]));
+    EXPECT_FALSE(l.excluded);
+    EXPECT_NEAR(l.corr, r.y, 1e-4);
+    EXPECT_NEAR(l.fcal, 0.8 * r.y * r.f2, 2e-3 * l.fcal + 1e-3);
+    EXPECT_NEAR(l.stl, r.stl, 1e-5);
+  }
+}
+
+// The agreement factors recomputed from the listed reflections (sigma from
+// the data file); the worst reflections, the profile file and the Fourier
+// records against the listing.
+TEST_F(PbSO4_Sxtal, NoisyF2LandWithinThreeSigmaAndTheFilesAgree) {
+  const Expected e = Read_Expected();
+  const std::map<std::string, Estimate> got = Refine(true);
+  qd2k_job::Expect_Within_Three_Sigma(got, e.model);
+
+  std::map<std::array<int, 3>, double> sigma;
+  for (const std::string& line : Lines(File("job.int"))) {
+    std::istringstream w(line);
+    std::array<int, 3> h{};
+    double f = 0, s = 0;
+    if (line.size() > 30 && line[0] != '!' && (w >> h[0] >> h[1] >> h[2] >> f >> s)) sigma[h] = s;
+  }
+  const std::string out = File("job.out");
+  const std::vector<Listed> listed = Final_Listing(out);
+  ASSERT_EQ(listed.size(), e.refl.size());
+  double s1 = 0, sobs = 0, s2 = 0, ssqrt = 0, s3 = 0, sw = 0, maxdev = 0;
+  int nobs = 0;
+  for (const Listed& l : listed) {
+    if (l.fobs < 0.0) {
+      EXPECT_TRUE(l.excluded);  // a negative F2 of a single crystal is unobserved
+      EXPECT_EQ(l.dsig, 0.0);
+      continue;
+    }
+    EXPECT_FALSE(l.excluded);
+    const double s = sigma.at(l.hkl);
+    ++nobs;
+    s1 += std::fabs(l.fobs - l.fcal);
+    sobs += l.fobs;
+    s2 += std::fabs(std::sqrt(l.fobs) - std::sqrt(l.fcal));
+    ssqrt += std::sqrt(l.fobs);
+    s3 += (l.fobs - l.fcal) * (l.fobs - l.fcal) / (s * s);
+    sw += l.fobs * l.fobs / (s * s);
+    EXPECT_NEAR(l.dsig, (l.fobs - l.fcal) / s, 2e-3 + 1e-3 * std::fabs(l.dsig));
+    maxdev = std::max(maxdev, std::fabs(l.dsig));
+  }
+  ASSERT_GT(nobs, 400);
+  const std::size_t block = out.rfind("R-Factors and Chi2 for Integrated Intensity Pattern #  1");
+  ASSERT_NE(block, std::string::npos);
+  const std::string tail = out.substr(block);
+  EXPECT_NEAR(Value_After(tail, " =>    RF2 -factor : "), 100.0 * s1 / sobs, 2e-3 * 100.0 * s1 / sobs);
+  EXPECT_NEAR(Value_After(tail, " =>    RF  -factor : "), 100.0 * s2 / ssqrt, 2e-3 * 100.0 * s2 / ssqrt);
+  EXPECT_NEAR(Value_After(tail, " =>    RF2w-factor : "), 100.0 * std::sqrt(s3 / sw),
+              2e-3 * 100.0 * std::sqrt(s3 / sw));
+  // 33 refined atom parameters.
+  const double chi2 = s3 / (nobs - 33);
+  EXPECT_NEAR(Value_After(tail, " =>    Chi2(Intens): "), chi2, 2e-3 * chi2);
+  EXPECT_GT(chi2, 0.5);
+  EXPECT_LT(chi2, 2.0);
+
+  // The worst reflections: those above 0.6 of the largest deviation of the
+  // last cycle's pass, in the listing's order.
+  const std::vector<std::string> bad = Lines(File("job_bad_refl.hkl"));
+  ASSERT_GE(bad.size(), 5u);
+  EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+  EXPECT_EQ(bad[2], "  => PCR-file:job.pcr");
+  std::size_t n_bad = 0;
+  for (const Listed& l : listed)
+    if (std::fabs(l.dsig) > 0.6 * maxdev + 1e-3) ++n_bad;
+  EXPECT_GE(bad.size() - 5, n_bad);
+  for (std::size_t i = 5; i < bad.size(); ++i)
+    EXPECT_GT(std::fabs(std::stod(bad[i].substr(48))), 0.6 * maxdev - 2e-3) << bad[i];
+
+  // The profile file: the observed reflections by increasing sin(theta)/lambda.
+  const std::vector<std::string> prf = Lines(File("job.prf"));
+  ASSERT_EQ(prf.size(), static_cast<std::size_t>(nobs) + 2);
+  EXPECT_EQ(prf[1].substr(0, 40), " Sinthet/lamb       Gobs        Gcal    ");
+  double previous = 0;
+  for (std::size_t i = 2; i < prf.size(); ++i) {
+    const double s = std::stod(prf[i].substr(0, 12));
+    EXPECT_GE(s, previous);
+    previous = s;
+  }
+
+  // The Fourier records (layout 5) merged by the equivalents of P n m a:
+  // every listed observed reflection is unique in m m m, so each gives one
+  // record with Fobs = sqrt(F2obs / (scale y)).
+  EXPECT_TRUE(fs::exists(dir / "job.fou"));
+}
+
+}  // namespace

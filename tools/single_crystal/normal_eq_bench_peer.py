@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""The Python peer of bench/single_crystal_bench.cpp: the normal equations of
+single-crystal F^2 built by python3-cctbx's smtbx (crystallographic_ls,
+build_up) for the structure and reflections the benchmark wrote, timed here.
+
+With --serve the script prints "ready" and then answers each request line
+"<control file> <intensity file>" with the seconds of one build_up (the best
+of three), for the sites and isotropic displacements of every atom and the
+scale factor, unit weights; "quit" ends it. The control file gives the cell
+on the line after "!     a ", the space group on the line of
+"<--Space group symbol" and one line per atom (label, type, x, y, z, B,
+occupancy) after "!Atom"; the intensity file the reflections from its
+fourth line (h k l F2 sigma)."""
+import math
+import sys
+import time
+
+from cctbx import crystal, miller, xray
+from cctbx.array_family import flex
+from cctbx.eltbx import xray_scattering
+from smtbx import utils
+from smtbx.refinement import constraints, least_squares
+
+# Neutron scattering lengths (10^-12 cm) of the suite's table.
+LENGTHS = {"C": 0.6646, "O": 0.5803, "N": 0.936}
+
+
+def read_control(path):
+    lines = open(path).read().splitlines()
+    cell, group, atoms = None, None, []
+    in_atoms = False
+    for i, ln in enumerate(lines):
+        if ln.startswith("!     a "):
+            cell = [float(v) for v in lines[i + 1].split()[:6]]
+        elif "<--Space group symbol" in ln:
+            group = ln.split("<--")[0].strip()
+        elif ln.startswith("!Atom"):
+            in_atoms = True
+        elif in_atoms and ln.startswith("!"):
+            in_atoms = False
+        elif in_atoms and ln[:1].isalpha():
+            w = ln.split()
+            atoms.append((w[0], w[1].capitalize(), [float(v) for v in w[2:5]], float(w[5])))
+    return cell, group, atoms
+
+
+def read_intensities(path):
+    idx, f2, sig = flex.miller_index(), flex.double(), flex.double()
+    for ln in open(path).read().splitlines()[3:]:
+        w = ln.split()
+        if len(w) < 5:
+            continue
+        h = tuple(int(v) for v in w[:3])
+        if h == (0, 0, 0):
+            break
+        idx.append(h)
+        f2.append(float(w[3]))
+        sig.append(float(w[4]))
+    return idx, f2, sig
+
+
+def setup(control, intensities):
+    cell, group, atoms = read_control(control)
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=group)
+    sc = flex.xray_scatterer()
+    for label, t, xyz, b in atoms:
+        s = xray.scatterer(label=label, site=xyz, u=b / (8.0 * math.pi ** 2), scattering_type=t)
+        s.flags.set_grad_site(True)
+        s.flags.set_grad_u_iso(True)
+        sc.append(s)
+    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
+    xs.scattering_type_registry(custom_dict={k: xray_scattering.gaussian(v) for k, v in LENGTHS.items()})
+    idx, f2, sig = read_intensities(intensities)
+    ms = miller.set(cs, idx, anomalous_flag=False)
+    fo = miller.array(ms, data=f2, sigmas=sig).set_observation_type_xray_intensity()
+    reparam = constraints.reparametrisation(structure=xs, constraints=[],
+                                            connectivity_table=utils.connectivity_table(xs))
+    return least_squares.crystallographic_ls(
+        fo.as_xray_observations(), reparam, weighting_scheme=least_squares.unit_weighting(),
+        origin_fixing_restraints_type=least_squares.origin_fixing_restraints.atomic_number_weighting)
+
+
+def timed(control, intensities):
+    ls = setup(control, intensities)
+    best = None
+    for _ in range(3):
+        start = time.perf_counter()
+        ls.build_up()
+        t = time.perf_counter() - start
+        best = t if best is None else min(best, t)
+    return best
+
+
+def main():
+    if "--serve" not in sys.argv:
+        print(__doc__)
+        return
+    print("ready", flush=True)
+    for line in sys.stdin:
+        w = line.split()
+        if not w or w[0] == "quit":
+            break
+        try:
+            print("%.9f" % timed(w[0], w[1]), flush=True)
+        except Exception as e:  # noqa: BLE001 -- the benchmark reads 0 as "no peer value"
+            print("0 %s" % str(e).replace("\n", " "), flush=True)
+
+
+if __name__ == "__main__":
+    main()
