@@ -24,6 +24,7 @@
 #include "console/job_files.hpp"
 #include "console/output.hpp"
 #include "cycles/cycles.hpp"
+#include "job_setup.hpp"
 #include "messages/sink.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "python_peer.hpp"
@@ -108,17 +109,7 @@ bool Set_Up(const Size& size) {
   fs::create_directories(Scratch());
   fs::current_path(Scratch());
   (void)Write_Job(size);
-  records::Close(7);
-  records::Close(8);
-  qd::Deallocate_Refinement_Arrays();
-  qd::console::Start_Console(vdl::messages::Silent_Sink);
-  qd::Pcr.File_Names[0] = size.name;
-  qd::console::Open_Job_Files_Con(1, 0, 0);
-  qd::pcr_reader::Caller.Ask_Keyboard = false;
-  qd::pcr_reader::Read_Pcr();
-  records::Close(1);
-  qd::console::Open_Job_Files_Con(2, 0, 0);
-  return qd::setup::Setup_Refinement() == qd::setup::Setup_Exit::Normal;
+  return bench::Set_Up_Job(size.name);
 }
 
 void BM_PbSO4_Cycle(benchmark::State& state) {

@@ -22,15 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "messages/sink.hpp"
-#include "pcr_reader/pcr_reader.hpp"
+#include "job_setup.hpp"
 #include "python_peer.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
 #include "single_crystal/normal_equations.hpp"
 
 namespace {
@@ -71,8 +65,8 @@ void Write_Job() {
     std::snprintf(line, sizeof line, "%-6s %-6s %8.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0\n",
                   ("A" + std::to_string(i)).c_str(), type, x, y, z, b, 1.0);
     atoms << line;
-    std::snprintf(line, sizeof line, "              %8.2f %8.2f %8.2f %8.2f      0.00\n", 10.0 * (code + 1) + 1,
-                  10.0 * (code + 2) + 1, 10.0 * (code + 3) + 1, 10.0 * (code + 4) + 1);
+    std::snprintf(line, sizeof line, "              %8.2f %8.2f %8.2f %8.2f      0.00\n",
+                  10.0 * (code + 1) + 1, 10.0 * (code + 2) + 1, 10.0 * (code + 3) + 1, 10.0 * (code + 4) + 1);
     atoms << line;
     code += 4;
   }
@@ -123,8 +117,8 @@ void Write_Job() {
       for (int l = 0; l <= 22; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         if (l == 0 && h < 0) continue;
-        if (k == 0 && l % 2 != 0) continue;              // c glide
-        if (h == 0 && l == 0 && k % 2 != 0) continue;    // 2_1 screw
+        if (k == 0 && l % 2 != 0) continue;            // c glide
+        if (h == 0 && l == 0 && k % 2 != 0) continue;  // 2_1 screw
         if (h == 0 && l == 0 && k == 0) continue;
         all.push_back({h, k, l, Inverse_D2(h, k, l)});
       }
@@ -133,25 +127,15 @@ void Write_Job() {
   std::ofstream in(Scratch() / "bench.int");
   in << "20 atoms in P 21/c\n(3i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n";
   for (const H& r : all) {
-    std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", r.h, r.k, r.l, 100.0,
-                  2.5);
+    std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", r.h, r.k, r.l,
+                  100.0, 2.5);
     in << line;
   }
 }
 
 bool Set_Up() {
   fs::current_path(Scratch());
-  records::Close(7);
-  records::Close(8);
-  qd::Deallocate_Refinement_Arrays();
-  qd::console::Start_Console(vdl::messages::Silent_Sink);
-  qd::Pcr.File_Names[0] = "bench";
-  qd::console::Open_Job_Files_Con(1, 0, 0);
-  qd::pcr_reader::Caller.Ask_Keyboard = false;
-  qd::pcr_reader::Read_Pcr();
-  records::Close(1);
-  qd::console::Open_Job_Files_Con(2, 0, 0);
-  return qd::setup::Setup_Refinement() == qd::setup::Setup_Exit::Normal;
+  return bench::Set_Up_Job("bench");
 }
 
 void BM_Sxtal_Normal_Eq(benchmark::State& state) {
@@ -161,8 +145,8 @@ void BM_Sxtal_Normal_Eq(benchmark::State& state) {
     return;
   }
   double peer = 0.0;
-  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/single_crystal/normal_eq_bench_peer.py",
-                                               "smtbx"))
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started,
+                                               "tools/single_crystal/normal_eq_bench_peer.py", "smtbx"))
     std::istringstream(
         bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " + (Scratch() / "bench.int").string())) >>
         peer;

@@ -66,7 +66,8 @@ bool Write_Int_File(int32_t ph, int32_t ip) {
   records::Write_Record(u, format);
   if (d.UB_Given) {
     records::Write_Record(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-    records::Write_Formatted(u, "(f8.4,2i8,2f10.5,i5)", {d.Lambda, d.Itypdata, d.iPow, d.polarp, d.polarm, 1});
+    records::Write_Formatted(u, "(f8.4,2i8,2f10.5,i5)",
+                             {d.Lambda, d.Itypdata, d.iPow, d.polarp, d.polarm, 1});
     for (const auto& row : d.UB_Matrix) records::Write_Formatted(u, "(3f9.4)", {row[0], row[1], row[2]});
   } else {
     records::Write_Record(u, "!  Lambda  Itypdata  iPow ");
@@ -93,11 +94,12 @@ bool Write_Int_File(int32_t ph, int32_t ip) {
       float hr[3] = {static_cast<float>(h), static_cast<float>(kk), static_cast<float>(l)};
       if (m >= 1 && m <= pc.Nvk)
         for (std::size_t c = 0; c < 3; ++c) hr[c] += pc.Prop_Vectors[static_cast<std::size_t>(m - 1)][c];
-      records::Write_Formatted(u, format,
-                               {h, kk, l, m, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip), hr[0],
-                                hr[1], hr[2]});
+      records::Write_Formatted(
+          u, format,
+          {h, kk, l, m, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip), hr[0], hr[1], hr[2]});
     } else {
-      records::Write_Formatted(u, format, {h, kk, l, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip)});
+      records::Write_Formatted(u, format,
+                               {h, kk, l, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip)});
     }
   }
   if (records::Close(u) != 0) {

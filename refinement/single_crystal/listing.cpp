@@ -144,7 +144,8 @@ void Start_Final(Final_Writer& w) {
   w.fourier = pc.JFOU != 0;
   if (w.fourier && !records::Is_Connected(Fourier_Unit)) console::Open_Job_Files_Con(7, ip, 0);
   if (std::abs(pc.JFOU) == 1 || std::abs(pc.JFOU) == 2)
-    records::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)", {" Phase no.: ", ph, vdl::Fit(Phase(ph).Phase_Name, 30)});
+    records::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)",
+                             {" Phase no.: ", ph, vdl::Fit(Phase(ph).Phase_Name, 30)});
   const std::string magnetic =
       "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz"
       "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
@@ -237,9 +238,9 @@ void List_Observation(Final_Writer& w, const Slot_Values& v) {
   } else if (w.flipping) {
     // The deviation of the observed from the calculated ratio itself.
     dev = v.sigma > 0.0f ? (v.gobs - Arr.FF(k, ip)) / v.sigma : 0.0f;
-    const std::vector<records::Item> tail{v.gobs,          Arr.FF(k, ip),  dev,    Arr.GGI(k, ip),
-                                          Arr.CCI(k, ip),  Arr.ASFA(k, ip), Arr.BSFA(k, ip),
-                                          Arr.CORR(k, ip), v.mark,          v.stl,  Arr.GAM(k, ip)};
+    const std::vector<records::Item> tail{
+        v.gobs,          Arr.FF(k, ip),   dev,    Arr.GGI(k, ip), Arr.CCI(k, ip), Arr.ASFA(k, ip),
+        Arr.BSFA(k, ip), Arr.CORR(k, ip), v.mark, v.stl,          Arr.GAM(k, ip)};
     items.emplace_back(v.cod);
     items.insert(items.end(), tail.begin(), tail.end());
     Write(Listing, "(4i4,i6,8f12.4,a,2f14.5)", items);
@@ -257,10 +258,11 @@ void List_Observation(Final_Writer& w, const Slot_Values& v) {
     bad_kind = true;
   }
   if (bad_kind && w.bad_open && std::abs(dev) > w.threshold)
-    records::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", {v.h, v.kk, v.l, v.ivk, v.cod, v.gobs, v.gcal, dev});
+    records::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)",
+                             {v.h, v.kk, v.l, v.ivk, v.cod, v.gobs, v.gcal, dev});
   if (w.prf_open && v.mark == "     ")
-    w.profile.push_back({v.stl, v.gobs, w.flipping ? Arr.FF(k, ip) : v.sum, v.sigma, v.dsig, v.h, v.kk, v.l, v.ivk,
-                         vdl::Fit("  " + Arr.extraSXinfo(k, ip), 60)});
+    w.profile.push_back({v.stl, v.gobs, w.flipping ? Arr.FF(k, ip) : v.sum, v.sigma, v.dsig, v.h, v.kk, v.l,
+                         v.ivk, vdl::Fit("  " + Arr.extraSXinfo(k, ip), 60)});
   if (w.fourier) Fourier_Entries(w, v);
 }
 
@@ -274,9 +276,9 @@ void Finish_Final(Final_Writer& w) {
     const char* format = w.flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)";
     for (int32_t i : order) {
       const Profile_Record& r = w.profile[static_cast<std::size_t>(i - 1)];
-      records::Write_Formatted(Profile_Unit, format,
-                               {r.stl, r.gobs, r.gcal, r.sigma, r.dsig, r.h, r.k, r.l, r.ivk,
-                                std::string(vdl::Used(r.text))});
+      records::Write_Formatted(
+          Profile_Unit, format,
+          {r.stl, r.gobs, r.gcal, r.sigma, r.dsig, r.h, r.k, r.l, r.ivk, std::string(vdl::Used(r.text))});
     }
   }
   if (Pcr_Pat(ip).JFOU == 5 && ph == Pcr.NPHASE && records::Is_Connected(Fourier_Unit)) {

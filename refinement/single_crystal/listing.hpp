@@ -15,10 +15,10 @@ namespace qd::single_crystal::detail {
 struct Slot_Values {
   int32_t k = 0;  // the slot
   int32_t h = 0, kk = 0, l = 0, ivk = 0, cod = 0;
-  float m = 0;            // multiplier (scale, or scale and domain population)
+  float m = 0;  // multiplier (scale, or scale and domain population)
   float gcal = 0, gmag = 0, c2 = 0, sum = 0;
   float gobs = 0, sigma = 0, stl = 0, dsig = 0;
-  std::string mark;                      // " Excl" or five blanks
+  std::string mark;  // " Excl" or five blanks
   std::array<std::complex<float>, 3> ms{}, miv{};
 };
 

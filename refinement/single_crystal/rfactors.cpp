@@ -51,8 +51,9 @@ void Unpack(int32_t v, int32_t& h, int32_t& k, int32_t& l) {
 float Multiplier(int32_t ip, int32_t ph, int32_t sel, const std::vector<float>& pop) {
   sel = std::abs(sel);
   if (Phase(ph).N_Domains > 0)
-    return sel < static_cast<int32_t>(pop.size()) ? Phase_Value(ph, 1, ip) * pop[static_cast<std::size_t>(sel)]
-                                                  : 0.0f;
+    return sel < static_cast<int32_t>(pop.size())
+               ? Phase_Value(ph, 1, ip) * pop[static_cast<std::size_t>(sel)]
+               : 0.0f;
   return sel <= 24 ? Phase_Value(ph, Scale_Column(sel), ip) : 0.0f;
 }
 
@@ -74,7 +75,9 @@ void Report(int32_t ip, int32_t ph, int32_t mode, const Sxtal_Rfactors& r, bool 
     intensities::Report_Intensity_Rfactors(ip, ph, mode, v);
     return;
   }
-  auto block = [&](int unit) { records::Write_Formatted(unit, Flip_Format, {ph, r.RFlip, r.RFlipW, r.RF2, r.RF2w, r.Chi2}); };
+  auto block = [&](int unit) {
+    records::Write_Formatted(unit, Flip_Format, {ph, r.RFlip, r.RFlipW, r.RF2, r.RF2w, r.Chi2});
+  };
   if (mode == 0) {
     console::Print_Message_Number_Con(" => Phase:", ph, 0.0f, 1);
     console::Print_Message_Number_Con(" =>    R(Flip)   -factor : ", 0, r.RFlip, 2);

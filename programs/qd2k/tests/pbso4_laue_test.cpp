@@ -91,11 +91,8 @@ struct Listed {
 // The observation lines of the final listing, in the order of the files.
 std::vector<Listed> Final_Listing(const std::string& out) {
   std::vector<Listed> v;
-  const std::vector<std::string> lines = Lines(out);
-  auto at = std::find(lines.begin(), lines.end(), " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
-  if (at == lines.end()) return v;
-  for (at += 2; at != lines.end() && at->size() > 100; ++at) {
-    const std::string& s = *at;
+  for (const std::string& s :
+       qd2k_job::Listing_Block(out, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2")) {
     Listed l;
     std::istringstream head(s.substr(0, 22));
     int ivk = 0;

@@ -74,11 +74,7 @@ struct Listed {
 
 std::vector<Listed> Final_Listing(const std::string& out) {
   std::vector<Listed> v;
-  const std::vector<std::string> lines = Lines(out);
-  auto at = std::find(lines.begin(), lines.end(), " => F2cal= scale*Corr*F2");
-  if (at == lines.end()) return v;
-  for (at += 2; at != lines.end() && at->size() > 100; ++at) {
-    const std::string& s = *at;
+  for (const std::string& s : qd2k_job::Listing_Block(out, " => F2cal= scale*Corr*F2")) {
     Listed l;
     std::istringstream head(s.substr(0, 22));
     head >> l.hkl[0] >> l.hkl[1] >> l.hkl[2] >> l.ivk >> l.code;

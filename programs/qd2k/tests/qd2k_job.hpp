@@ -138,6 +138,17 @@ inline std::map<std::string, std::array<double, 3>> Atoms_Of(const std::string& 
   return out;
 }
 
+// The lines of a listing block: those after the head line and the column
+// line that follows it, while they are longer than 100 characters.
+inline std::vector<std::string> Listing_Block(const std::string& out, const std::string& head) {
+  const std::vector<std::string> lines = Lines(out);
+  std::vector<std::string> v;
+  auto at = std::find(lines.begin(), lines.end(), head);
+  if (at == lines.end()) return v;
+  for (at += 2; at != lines.end() && at->size() > 100; ++at) v.push_back(*at);
+  return v;
+}
+
 struct Estimate {
   double value = 0.0, sigma = 0.0;
 };

@@ -1,0 +1,33 @@
+#pragma once
+// A control file of the working directory read and its run set up, as the
+// console program does it, for the benchmarks that time a stage of a run.
+#include <string>
+
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "messages/sink.hpp"
+#include "pcr_reader/pcr_reader.hpp"
+#include "records/records.hpp"
+#include "run_state/arrays.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+
+namespace bench {
+
+// Reads code.pcr and sets the run up (units 7 and 8 rewritten); false when
+// it cannot be.
+inline bool Set_Up_Job(const std::string& code) {
+  records::Close(7);
+  records::Close(8);
+  qd::Deallocate_Refinement_Arrays();
+  qd::console::Start_Console(vdl::messages::Silent_Sink);
+  qd::Pcr.File_Names[0] = code;
+  qd::console::Open_Job_Files_Con(1, 0, 0);
+  qd::pcr_reader::Caller.Ask_Keyboard = false;
+  qd::pcr_reader::Read_Pcr();
+  records::Close(1);
+  qd::console::Open_Job_Files_Con(2, 0, 0);
+  return qd::setup::Setup_Refinement() == qd::setup::Setup_Exit::Normal;
+}
+
+}  // namespace bench
