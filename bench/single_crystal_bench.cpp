@@ -22,9 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "console/job_files.hpp"
+#include "console/output.hpp"
 #include "job_setup.hpp"
+#include "messages/sink.hpp"
+#include "pcr_reader/pcr_reader.hpp"
 #include "python_peer.hpp"
+#include "records/records.hpp"
 #include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
 #include "single_crystal/normal_equations.hpp"
 
 namespace {
