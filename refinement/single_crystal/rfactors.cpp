@@ -210,7 +210,8 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
         Arr.Y(n_plot, ip) = v.gobs;
         Arr.YC(n_plot, ip) = sum;
       }
-      const float d1 = std::abs(delta), d2 = std::abs(std::sqrt(v.gobs) - std::sqrt(std::abs(sum)));
+      const float d1 = std::abs(delta),
+                  d2 = std::abs(std::sqrt(std::max(v.gobs, 0.0f)) - std::sqrt(std::abs(sum)));
       s1 += d1;
       s2 += d2;
       (fund ? s1f : s1s) += d1;

@@ -5,6 +5,7 @@
 // integrated-intensity file of a simulation read back by the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "intensities/int_file.hpp"
 #include "intensities/int_reader.hpp"
+#include "records/records.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/normal_equations.hpp"
@@ -66,6 +68,11 @@ void Load(const std::vector<Row>& rows, int32_t ipow) {
   Phase_Param_No(1, 35, 1) = 0;
   int32_t slot = Dim.MaxREFLX;
   for (const Row& r : rows) {
+    // The arrays of a run start unset.
+    Arr.ASFA(slot, 1) = Arr.BSFA(slot, 1) = Arr.FHASEN(slot, 1) = 0.0f;
+    Arr.BK(Dim.MaxPOINT - Dim.MaxREFLX + slot, 1) = 0.0f;
+    for (int32_t i = 1; i <= 3; ++i) Arr.Mhv(i, slot) = 0.0f;
+    Arr.extraSXinfo(slot, 1).clear();
     Arr.IREFS(slot, 1) = Pack(r.h, r.k, r.l);
     Arr.IHKL(slot, 1) = 0;
     Arr.ICOD(slot, 1) = r.cod;
@@ -214,6 +221,88 @@ TEST(Sxtal_Int_File, ReadsBackThroughTheReader) {
   intensities::Int_Data(1, 1).File = "sxtal_rf_job.int";
   EXPECT_FALSE(sc::Write_Int_File(1, 1));
   intensities::Int_Data(1, 1).File.clear();
+  fs::current_path(cwd);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> File_Lines(const std::string& name) {
+  std::vector<std::string> v;
+  std::ifstream in(name);
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    v.push_back(l);
+  }
+  return v;
+}
+
+// The final files of two reflections (scale 2; F2 4 and 16, phases 0 and 90
+// degrees) against the values worked out by hand from the layouts: r =
+// sqrt(Gobs / Gcal), Fo = r Fc, sigma(F) = max(0.001 Fo, sigma r / (2 Gobs m y)).
+TEST(Sxtal_Final_Files, LayoutsOfTheListingProfileBadAndFourierFiles) {
+  const fs::path dir = fs::temp_directory_path() / ("qs-sxtal-files-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  const std::vector<Row> rows = {{1, 0, 0, 1, 10.0f, 1.0f, 4.0f, 1.0f, 0.0f},
+                                 {0, 1, 0, 1, 30.0f, 2.0f, 16.0f, 0.9f, 0.0f}};
+  const std::vector<std::pair<int32_t, std::vector<std::string>>> layouts = {
+      {1,
+       {" Phase no.:   1 twenty", "    1    0    0    2.0000    0.0000    2.2361    0.0280",
+        "    0    1    0    4.0000   90.0000    4.0825    0.0189"}},
+      {2, {" Phase no.:   1 twenty", "   1   0   0    2.24    0.03", "   0   1   0    4.08    0.02"}},
+      {-3,
+       {"   1   0   0    2.0000    0.0000    2.2361 0.10000",
+        "   0   1   0    0.0000    4.0000    4.0825 0.20000"}},
+      {4,
+       {"   1   0   0      2.2361      2.0000      0.0000",
+        "   0   1   0      4.0825      4.0000     90.0000"}},
+      {-5,
+       {"   1   0   0      2.000000      0.000000      2.236068      0.027951      0.100000",
+        "   0   1   0      4.000000     90.000000      4.082483      0.018900      0.200000"}},
+      {6,
+       {"   1   0   0      2.236068      0.000000      0.027951",
+        "   0   1   0      0.000000      4.082483      0.018900"}}};
+  for (const auto& [jfou, expected] : layouts) {
+    SCOPED_TRACE("Fou " + std::to_string(jfou));
+    Load(rows, 0);
+    Count(rows);
+    Phase(1).Phase_Name = "twenty";
+    Pcr_Pat(1).JFOU = jfou;
+    Pcr_Pat(1).PL_PRF = 1;
+    Arr.ASFA(Dim.MaxREFLX, 1) = 2.0f;
+    Arr.BSFA(Dim.MaxREFLX - 1, 1) = 4.0f;
+    Arr.FHASEN(Dim.MaxREFLX - 1, 1) = 1.5707964f;
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    ASSERT_EQ(records::Open(7, "listing.out", o), 0);
+    ASSERT_EQ(records::Open(8, "listing.sum", o), 0);
+    sc::Write_Flipping_Rfactors(1, 1, 0, 1);  // the largest deviation: 2
+    sc::Write_Flipping_Rfactors(1, 1, 1, 1);
+    records::Close(9);
+    records::Close(7);
+    records::Close(8);
+    EXPECT_EQ(File_Lines("sxtal_rf_job.fou"), expected);
+    const std::vector<std::string> prf = File_Lines("sxtal_rf_job.prf");
+    ASSERT_EQ(prf.size(), 4u);
+    EXPECT_EQ(prf[0], "hand-made data");
+    EXPECT_EQ(prf[2], "     0.10000       10.00        8.00        1.00        2.00   1   0   0    0");
+    EXPECT_EQ(prf[3], "     0.20000       30.00       28.80        2.00        0.60   0   1   0    0");
+    const std::vector<std::string> bad = File_Lines("sxtal_rf_job_bad_refl.hkl");
+    ASSERT_EQ(bad.size(), 6u);  // 0.6 above 0.6 x 2 is not listed
+    EXPECT_EQ(bad[5], "   1   0   0   0     1      10.0000       8.0000        2.0000");
+    const std::vector<std::string> out = File_Lines("listing.out");
+    const auto head = std::find(out.begin(), out.end(), " => F2cal= scale*Corr*F2");
+    ASSERT_NE(head, out.end());
+    ASSERT_GT(out.end() - head, 3);
+    EXPECT_EQ(head[2].substr(0, 107),
+              "   1   0   0   0     1      10.0000       8.0000        0.0000        2.0000     1.00000     "
+              "       0.10000");
+  }
   fs::current_path(cwd);
   fs::remove_all(dir);
 }
