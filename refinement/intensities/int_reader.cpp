@@ -189,8 +189,9 @@ void Read_Int_Lines(int32_t pattern, int32_t phase, std::span<const std::string>
   d.UB_Matrix = kept.UB_Matrix;
   d.UB_Given = kept.UB_Given;
   d.VarCorr = kept.VarCorr;
-  const bool half_lambda = Phase_Value(phase, 19, pattern) > 1.0e-4f ||
-                           Phase_Code(phase, 19, pattern) != 0.0f;
+  // The half-wavelength fraction x-Lambda/2 of the phase (slot 35).
+  const bool half_lambda = Phase_Value(phase, 35, pattern) > 1.0e-4f ||
+                           Phase_Code(phase, 35, pattern) != 0.0f;
 
   // 2 to 11. Header records.
   Int_Context ctx;

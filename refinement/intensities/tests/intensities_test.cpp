@@ -167,6 +167,24 @@ TEST_F(Int_Test, SecondPhaseFollowsTheFirst) {
   EXPECT_EQ(Arr.IREFS(Dim.MaxREFLX - 3, 1) >> 27, 2);
 }
 
+// The half-wavelength fraction (x-Lambda/2, slot 35) gives each reflection
+// its code for the companion 2h (in P n m a every 2h is allowed); a value in
+// the slot of Ext7 gives none.
+TEST_F(Int_Test, HalfWavelengthCompanionsFollowTheFraction) {
+  const std::vector<std::string> f = Split(
+      "t\n(3i4,2f8.2,i4)\n1.0 0 0\n   0   0   2   90.00    2.00   1\n   0   1   1   50.00    2.00   2\n");
+  for (int32_t slot : {19, 35}) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    SetUp();
+    Phase_Value(1, 35, 1) = 0.0f;
+    Phase_Value(1, slot, 1) = 0.1f;
+    ASSERT_FALSE(Stops(1, f)) << All_Messages();
+    EXPECT_EQ(Arr.IWW(Dim.MaxREFLX, 1), slot == 35 ? 1 : 0);
+    EXPECT_EQ(Arr.IWW(Dim.MaxREFLX - 1, 1), slot == 35 ? 2 : 0);
+  }
+  Phase_Value(1, 35, 1) = 0.0f;
+}
+
 // Files that must stop with a message naming the file and the line.
 TEST_F(Int_Test, HostileFilesStopNamingTheLine) {
   struct Case {
