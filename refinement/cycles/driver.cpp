@@ -23,6 +23,7 @@
 #include "run_state/run_state.hpp"
 #include "single_crystal/normal_equations.hpp"
 #include "single_crystal/rfactors.hpp"
+#include "single_crystal/simulation.hpp"
 #include "structure_factors/magnetic_kernel.hpp"
 #include "structure_factors/mode_kernel.hpp"
 #include "structure_factors/rigid_body_kernel.hpp"
@@ -133,7 +134,6 @@ void Check_Supported() {
   if (!feature.empty()) Not_Supported(feature);
   if (Pcr.ICRYG != 0 && !All_Integrated())
     Not_Supported("powder profiles in an integrated-intensity job (Cry not 0)");
-  if (Pcr.ICRYG == 4) Not_Supported("simulation of integrated intensities (Cry 4)");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p)) continue;
     if (Integrated(p)) {
@@ -240,19 +240,22 @@ void Laue_Stage(int32_t n, int32_t npar) {
 }
 
 // The normal equations of every pattern of integrated intensities or
-// flipping ratios and the agreement of each of its phases.
+// flipping ratios (their simulation in a Cry 4 run) and the agreement of
+// each of its phases.
 void Sxtal_Stage(int32_t n, int32_t npar) {
   bool domains = false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) domains = domains || Phase(q).N_Domains > 0;
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || !Sxtal(p)) continue;
     console::Print_Message_Number_Con("Calculation for pattern:", p, 0.0f, 1);
-    if (domains)
+    if (Pcr.ICRYG == 4)
+      single_crystal::Simulate_Integrated_Pattern(p);
+    else if (domains)
       single_crystal::Calc_Sxtal_Normal_Eq_Domains(p, npar);
     else
       single_crystal::Calc_Sxtal_Normal_Eq(p, npar);
     for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
-      if (Intensity_Phase(q, p)) single_crystal::Write_Flipping_Rfactors(p, q, 2, n);
+      if (Intensity_Phase(q, p) || Pcr.ICRYG == 4) single_crystal::Write_Flipping_Rfactors(p, q, 2, n);
   }
 }
 

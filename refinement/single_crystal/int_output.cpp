@@ -10,6 +10,7 @@
 #include "run_state/run_state.hpp"
 #include "single_crystal/normal_equations.hpp"
 #include "single_crystal/rfactors.hpp"
+#include "single_crystal/slots.hpp"
 
 namespace qd::single_crystal {
 namespace {
@@ -85,7 +86,7 @@ bool Write_Int_File(int32_t ph, int32_t ip) {
   }
   // The phase's own slots: its first reflection is its top slot.
   int32_t first = 0, last = 0;
-  Sxtal_Phase_Slots(ip, ph, first, last);
+  Phase_Slots_Of(ip, ph, first, last);
   for (int32_t k = last; k >= first && k >= 1; --k) {
     const int32_t v = std::abs(Arr.IREFS(k, ip));
     const int32_t h = (v / 65536) % 256 - 128, kk = (v / 256) % 256 - 128, l = v % 256 - 128;

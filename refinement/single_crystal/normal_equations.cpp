@@ -12,12 +12,12 @@
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/by_phase.hpp"
+#include "single_crystal/slots.hpp"
 #include "single_crystal/sxtal_kernels.hpp"
 
 namespace qd::single_crystal {
 namespace {
 
-constexpr int32_t Half_Lambda_Column = 35;
 constexpr int32_t Max_Selector = 24;
 
 [[noreturn]] void Refuse(const std::string& text) {
@@ -89,10 +89,6 @@ void Unpack(int32_t v, vdl::math3d::Vec3<int32_t>& ih) {
 }
 
 bool Taken(int32_t ip, int32_t iph) { return std::abs(Phase_Pat(iph, ip).Irf) == 4 || Pcr.ICRYG == 4; }
-
-void Phase_Slots_Of(int32_t ip, int32_t iph, int32_t& first, int32_t& last) {
-  Sxtal_Phase_Slots(ip, iph, first, last);
-}
 
 // Selectors that would index past the scale factors or the domains are
 // refused before the phase is visited.
@@ -282,25 +278,13 @@ bool Sxtal_Groups(int32_t ip, int32_t iph) {
   return Phase_Pat(iph, ip).iPow != 0 || intensities::Int_Data(iph, ip).iPow != 0;
 }
 
-void Sxtal_Phase_Slots(int32_t ip, int32_t iph, int32_t& first, int32_t& last) {
-  int32_t sum = 0;
-  for (int32_t q = 1; q <= iph; ++q) sum += Phase_Pat(q, ip).Nrefl_Phase;
-  first = std::max(0, Dim.MaxREFLX - sum) + 1;
-  last = first + Phase_Pat(iph, ip).Nrefl_Phase - 1;
-}
-
-bool Half_Lambda_On(int32_t ip, int32_t iph) {
-  return Phase_Param_No(iph, Half_Lambda_Column, ip) != 0 ||
-         Phase_Value(iph, Half_Lambda_Column, ip) > 1.0e-4f;
-}
-
 int32_t Companion_Slot(int32_t ip, int32_t iph, int32_t j) {
   int32_t sumall = 0, base = 0;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     sumall += Phase_Pat(q, ip).Nrefl_Phase;
     if (q >= iph || !Taken(ip, q)) continue;
     int32_t first = 0, last = 0;
-    Sxtal_Phase_Slots(ip, q, first, last);
+    Phase_Slots_Of(ip, q, first, last);
     base += Count_Companions(ip, q, first, last);
   }
   return Dim.MaxREFLX - sumall - (base + j);

@@ -27,17 +27,10 @@ float Sxtal_Variance(int32_t ip, int32_t iph, int32_t k, float yo, float yc, flo
 // is an unobserved reflection of its own.
 bool Sxtal_Groups(int32_t ip, int32_t iph);
 
-// First and last slot of phase iph in pattern ip (first > last when empty):
-// the phases fill the slots from MaxREFLX down in their order.
-void Sxtal_Phase_Slots(int32_t ip, int32_t iph, int32_t& first, int32_t& last);
-
 // The slot of the j-th half-wavelength companion (1-based) of phase iph in
 // pattern ip: every phase taken by these routines has its own run of
 // companion slots below all reflections of the pattern.
 int32_t Companion_Slot(int32_t ip, int32_t iph, int32_t j);
-
-// True when the phase's half-wavelength fraction is refined or above 1e-4.
-bool Half_Lambda_On(int32_t ip, int32_t iph);
 
 // Column of the phase parameters that holds scale factor n (n = 0..24; 0
 // and 1 the first). In the domain variant selector d + 1 holds the

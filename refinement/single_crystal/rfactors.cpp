@@ -17,6 +17,7 @@
 #include "run_state/run_state.hpp"
 #include "single_crystal/listing.hpp"
 #include "single_crystal/normal_equations.hpp"
+#include "single_crystal/slots.hpp"
 
 namespace qd::single_crystal {
 namespace {
@@ -135,7 +136,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
   }
 
   int32_t first = 0, last = 0;
-  Sxtal_Phase_Slots(ip, ph, first, last);
+  Phase_Slots_Of(ip, ph, first, last);
   first = std::max(first, 1);
   float s1 = 0, s2 = 0, s3 = 0, s1f = 0, s2f = 0, s3f = 0, s1s = 0, s2s = 0, s3s = 0;
   float wobs = 0, wobs_f = 0, wobs_s = 0;
