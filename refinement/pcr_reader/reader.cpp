@@ -225,8 +225,10 @@ bool Read_Global_Header() {
     p.Perp_Displacement = p.JOBTYP == 1 || p.JOBTYP == 3 || p.ILOR == 3 || p.ILOR == -2;
   }
   if (Pcr.ICRYG > 0) Pcr_Pat(1).Int_Flag = true;
-  // A pattern of integrated intensities has no profile to read or write.
-  for (std::int32_t ip = 1; ip <= npatt; ++ip) Pcr_Pat(ip).Int_Pattern = Pcr_Pat(ip).Int_Flag;
+  // A pattern of integrated intensities has no profile to read or write
+  // (the global searches, Cry 2 and 3, keep theirs).
+  if (Pcr.ICRYG != 2 && Pcr.ICRYG != 3)
+    for (std::int32_t ip = 1; ip <= npatt; ++ip) Pcr_Pat(ip).Int_Pattern = Pcr_Pat(ip).Int_Flag;
   if (Pcr.ICRYG == 3) Allocate_SimAnneal_Arrays();
   return true;
 }
