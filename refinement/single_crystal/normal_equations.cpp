@@ -83,13 +83,6 @@ struct Multipliers {
   }
 };
 
-void Unpack(int32_t v, vdl::math3d::Vec3<int32_t>& ih) {
-  v = std::abs(v);
-  ih = {(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
-}
-
-bool Taken(int32_t ip, int32_t iph) { return std::abs(Phase_Pat(iph, ip).Irf) == 4 || Pcr.ICRYG == 4; }
-
 // Selectors that would index past the scale factors or the domains are
 // refused before the phase is visited.
 void Check_Selectors(int32_t ip, int32_t iph, int32_t first, int32_t last, bool domains) {
@@ -112,26 +105,15 @@ int32_t Count_Companions(int32_t ip, int32_t iph, int32_t first, int32_t last) {
 }
 
 void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
-  int32_t sumall = 0;
-  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) sumall += Phase_Pat(q, ip).Nrefl_Phase;
+  const int32_t sumall = Pattern_Reflections(ip);
   // Each phase has its own half-wavelength slots below all reflections.
-  int32_t needed = 0;
-  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
-    if (!Taken(ip, q)) continue;
-    int32_t first = 0, last = 0;
-    Phase_Slots_Of(ip, q, first, last);
-    needed += Count_Companions(ip, q, first, last);
-  }
-  if (needed > 0 && Dim.MaxREFLX - sumall - needed < 1)
-    Refuse(" Half-wavelength reflections of pattern " + std::to_string(ip) + ": " + std::to_string(needed) +
-           " do not fit below its " + std::to_string(sumall) +
-           " reflections (MaxREFLX = " + std::to_string(Dim.MaxREFLX) + ")");
+  Check_Companion_Room(ip);
 
   std::vector<float> D(static_cast<std::size_t>(std::max(npar, 0)));
   const float w_pat = Pcr_Pat(ip).Pattern_Weight;
   int32_t companion_base = 0;
   for (int32_t iph = 1; iph <= Pcr.NPHASE; ++iph) {
-    if (!Taken(ip, iph)) continue;
+    if (!Phase_Taken(ip, iph)) continue;
     const Phase_Control& ph = Phase(iph);
     const Phase_Pattern& pp = Phase_Pat(iph, ip);
     const int32_t atom_offset = First_Atom(iph) - 1;
@@ -159,11 +141,10 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       for (int32_t i = 1; i <= npar; ++i) Arr.DERIV(i) *= m;
     };
     for (int32_t k = last; k >= first; --k) {
-      vdl::math3d::Vec3<int32_t> ih{};
-      Unpack(Arr.IREFS(k, ip), ih);
+      const vdl::math3d::Vec3<int32_t> ih = Unpack_Indices(Arr.IREFS(k, ip));
       const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
       const float s2 = Stl2_Of(h, g);
-      const float lambda = pp.Jtyp == -1 ? Arr.REFS(k, 5, ip) : data.Lambda;
+      const float lambda = Slot_Wavelength(ip, iph, k);
       clear_deriv();
       const int32_t icod = Arr.ICOD(k, ip);
       float m = 0.0f;
@@ -200,19 +181,8 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       if (lam2 && Arr.IWW(k, ip) != 0) {
         ++j;
         const int32_t slot = Dim.MaxREFLX - sumall - (companion_base + j);
-        const vdl::math3d::Vec3<int32_t> ih2{2 * ih[0], 2 * ih[1], 2 * ih[2]};
-        const vdl::math3d::Vec3<float> h2{2.0f * h[0], 2.0f * h[1], 2.0f * h[2]};
-        const float s2b = Stl2_Of(h2, g);
-        Arr.IHKL(slot, ip) = Arr.IHKL(k, ip);
-        for (int32_t c = 1; c <= 6; ++c) Arr.REFS(slot, c, ip) = Arr.REFS(k, c, ip);
-        Arr.REFS(slot, 4, ip) = std::sqrt(s2b);
-        clear_deriv();
-        float f2 = 0.0f;
-        Calc_Sxtal_StrFac_By_Phase(ip, slot, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih2, h2, s2b, f2);
-        Arr.FF(slot, ip) = f2;
-        const float hv[3] = {h2[0], h2[1], h2[2]};
-        intensities::Calc_Extinction(ip, slot, iph, hv, s2b, 0.5f * lambda);
-        const float y2 = Arr.CORR(slot, ip);
+        const Companion cm = Evaluate_Companion(ip, iph, k, slot, ih, h, g, lambda, npar);
+        const float f2 = cm.f2, y2 = cm.corr;
         scale_deriv(m);
         mult.Derivatives(sel, f2);
         for (int32_t i = 1; i <= npar; ++i) D[static_cast<std::size_t>(i - 1)] += Arr.DERIV(i) * y2 * x_half;
@@ -282,7 +252,7 @@ int32_t Companion_Slot(int32_t ip, int32_t iph, int32_t j) {
   int32_t sumall = 0, base = 0;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     sumall += Phase_Pat(q, ip).Nrefl_Phase;
-    if (q >= iph || !Taken(ip, q)) continue;
+    if (q >= iph || !Phase_Taken(ip, q)) continue;
     int32_t first = 0, last = 0;
     Phase_Slots_Of(ip, q, first, last);
     base += Count_Companions(ip, q, first, last);

@@ -102,13 +102,12 @@ float Sxtal_Value(const Magnetic_Call& c, const vdl::math3d::Vec3<int32_t>& ih) 
 
 void Simulate_Flipping_Ratios(int32_t ip, std::span<float> ratio) {
   Check_Companion_Room(ip);
-  const int32_t sumall = Pattern_Reflections(ip);
   const int32_t npar = std::min(std::max(Pcr.NREFPAR, 0), Dim.MaxPARAM);
-  int32_t companion_base = 0;
   for (int32_t iph = 1; iph <= Pcr.NPHASE; ++iph) {
     if (!Phase_Taken(ip, iph)) continue;
     const Phase_Control& ph = Phase(iph);
     const Phase_Pattern& pp = Phase_Pat(iph, ip);
+    const bool groups = Sxtal_Groups(ip, iph);
     const int32_t atom_offset = First_Atom(iph) - 1;
     int32_t first = 0, last = 0;
     Phase_Slots_Of(ip, iph, first, last);
@@ -144,20 +143,20 @@ void Simulate_Flipping_Ratios(int32_t ip, std::span<float> ratio) {
       }
       if (lam2 && Arr.IWW(k, ip) != 0) {
         ++j;
-        (void)Evaluate_Companion(ip, iph, k, Dim.MaxREFLX - sumall - (companion_base + j), ih, h, g,
+        (void)Evaluate_Companion(ip, iph, k, Companion_Slot(ip, iph, j), ih, h, g,
                                  Slot_Wavelength(ip, iph, k), npar);
       }
       yc += m * Arr.FF(k, ip) * Arr.CORR(k, ip);
       const float yo = Arr.FOBS(k, ip);
+      if (yo < 0.0f && groups) continue;  // summed into the next observation
       if (yo >= pp.RMub * Arr.SIGM(k, ip)) {
         sum_obs += yo;
         sum_calc += yc;
         yc = 0.0f;
-      } else if (yo >= 0.0f) {
+      } else {
         yc = 0.0f;
       }
     }
-    companion_base += j;
     if (static_cast<std::size_t>(iph) <= ratio.size())
       ratio[static_cast<std::size_t>(iph - 1)] = sum_calc > 0.0 ? static_cast<float>(sum_obs / sum_calc)
                                                                 : 0.0f;

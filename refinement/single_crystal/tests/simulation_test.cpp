@@ -110,6 +110,7 @@ const std::vector<Row> Rows = {
 
 TEST(Sxtal_Simulation, FlippingRatioRoutineGivesTheNormalEquationsValuesAndTheRatioOfSums) {
   Load(Rows);
+  intensities::Int_Data(1, 1).iPow = 1;  // rows of powder origin: negative ones are group members
   sc::Calc_Sxtal_Normal_Eq(1, 0);
   std::vector<float> ff, corr;
   for (int32_t k = 1; k <= Dim.MaxREFLX; ++k) {
