@@ -467,6 +467,10 @@ TEST(Sxtal_Magnetic_By_Phase, NuclearAndMagneticModePhasesSumTheirDomains) {
     EXPECT_NEAR(F2(m, k), 0.7 * r.v[0] + 0.3 * r.v[1], 1e-5 * top) << k;
     EXPECT_EQ(sf::Magnetic_Part(Slot(k), 1), -1.0f) << "the mode phase keeps no magnetic part";
   }
+  // The simulation takes both parts as the refinement does.
+  const std::vector<float> simulated = Simulated(m);
+  for (std::size_t k = 0; k < m.refls.size(); ++k)
+    EXPECT_NEAR(simulated[k], 0.7 * m.refls[k].v[0] + 0.3 * m.refls[k].v[1], 1e-5 * top) << k;
 }
 
 // The first cycle's trace of the domains in the job's _mdom.hkl file: h,
