@@ -90,8 +90,12 @@ float Row_Stl2(int32_t ip, int32_t iph, const vdl::math3d::Vec3<float>& hkl) {
   return 0.25f * (a * h * h + b * k * k + c * l * l + d * k * l + e * h * l + f * h * k);
 }
 
+// The wavelength of the extinction of an observation: its own, or the
+// phase's when its file gives one (Laue files give none: each observation
+// carries its wavelength).
 float Row_Lambda(int32_t ir, int32_t ip, int32_t iph) {
-  return Phase_Pat(iph, ip).Jtyp == -1 ? Arr.REFS(ir, 5, ip) : Int_Data(iph, ip).Lambda;
+  const float phase_lambda = Int_Data(iph, ip).Lambda;
+  return Phase_Pat(iph, ip).Jtyp == -1 || !(phase_lambda > 0.0f) ? Arr.REFS(ir, 5, ip) : phase_lambda;
 }
 
 }  // namespace

@@ -157,7 +157,9 @@ void Assign_Laue_Observations(int32_t pattern) {
         ++assigned;
       }
     }
-    const int32_t missing = u.Count() - assigned;
+    // Unique reflections that no observation measures (observations of one
+    // reflection at several wavelengths count it once).
+    const int32_t missing = static_cast<int32_t>(std::count(u.Used.begin(), u.Used.end(), false));
     records::Write_Formatted(Screen, "(a,i5)", {" => Unasigned    reflections: ", unassigned});
     records::Write_Formatted(Screen, "(a,i5)", {" => Asigned      reflections: ", assigned});
     records::Write_Formatted(Screen, "(a,i5)", {" => Non measured reflections: ", missing});

@@ -4,6 +4,7 @@
 // the agreement factors of every weighting scheme.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "intensities/extinction.hpp"
@@ -145,6 +146,17 @@ TEST_F(Laue_Cycle, AgreementFactorsOfEveryWeightingScheme) {
   EXPECT_FALSE(Laue_Results(1, 1).Chi2_Formed);
   EXPECT_FLOAT_EQ(Laue_Results(1, 1).Chi2, 0.0f);
   EXPECT_FLOAT_EQ(Int_Data(1, 1).VarCorr, 7.0f);
+  // Sums of zero are reported and give R-factors of 0, never a division.
+  Int_Data(1, 1).SumF = Int_Data(1, 1).SumF2 = 0.0f;
+  Write_Intensity_Rfactors(1, 1, 2, 1);
+  EXPECT_FLOAT_EQ(Laue_Results(1, 1).RF, 0.0f);
+  EXPECT_FLOAT_EQ(Laue_Results(1, 1).RF2, 0.0f);
+  records::Flush_All();
+  std::ifstream in(fixture::Scratch_Dir() + "/laue_cycle.out");
+  const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(listing.find(" => SumF is zero: its R-factor is given as 0 for phase  1 in pattern  1"),
+            std::string::npos);
+  EXPECT_NE(listing.find(" => SumF2 is zero"), std::string::npos);
 }
 
 }  // namespace
@@ -196,6 +208,34 @@ TEST_F(Laue_Cycle, FinalFiles) {
   const auto head = std::find(out.begin(), out.end(), " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
   ASSERT_NE(head, out.end());
   EXPECT_GE(out.end() - head, static_cast<std::ptrdiff_t>(Int_Data(1, 1).NREF + 2));
+
+  // A partner of scale code 0 adds no Fourier entry and zeroes none: every
+  // merged record keeps the |F| of its unique reflection (m m m: indices
+  // without their signs).
+  std::map<std::array<int32_t, 3>, float> fcalc;
+  const Laue_Unique& u = Laue_Uniq(1);
+  for (int32_t j = 0; j < u.Count(); ++j)
+    fcalc[{std::abs(u.Hkl[j][0]), std::abs(u.Hkl[j][1]), std::abs(u.Hkl[j][2])}] = std::sqrt(u.F2[j]);
+  int32_t first = 0, last = 0, partners = 0;
+  Laue_Rows(1, 1, first, last);
+  for (int32_t ir = first; ir <= last; ++ir)
+    if (Arr.FOBS(ir, 1) < 0.0f && Arr.ICOD(ir, 1) != 0) Arr.ICOD(ir, 1) = 0, ++partners;
+  ASSERT_GT(partners, 0);
+  records::Open(7, fixture::Scratch_Dir() + "/laue_cycle2.out");
+  records::Open(8, fixture::Scratch_Dir() + "/laue2.sum");
+  ASSERT_FALSE(Stops([] { Write_Intensity_Rfactors(1, 1, 1, 1); })) << All_Messages();
+  records::Close_All();
+  const auto fou2 = File("laue_job.fou");
+  EXPECT_LT(fou2.size(), fou.size());
+  for (const std::string& line : fou2) {
+    std::istringstream w(line);
+    int32_t h = 0, k = 0, l = 0;
+    float fobs = 0.0f, f = 0.0f;
+    w >> h >> k >> l >> fobs >> f;
+    const auto it = fcalc.find({std::abs(h), std::abs(k), std::abs(l)});
+    ASSERT_NE(it, fcalc.end()) << line;
+    EXPECT_NEAR(f, it->second, 1e-5f + 1e-5f * it->second) << line;
+  }
 }
 
 }  // namespace
@@ -238,6 +278,102 @@ TEST_F(Laue_Cycle, NormalEquationsRefineBackToTheModel) {
     EXPECT_NEAR(*values[static_cast<std::size_t>(p)], model[p],
                 2e-3 * std::max(1.0, std::abs(model[p])) + 2e-4)
         << "parameter " << p + 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The variant with domains: every observation from its own structure
+// factor, the monochromatic extinction and the fraction of its domain (two
+// domains, the rows shared between them); the normal matrix and vector
+// against central differences of those intensities, harmonic partners
+// grouped, and both scaled by the pattern's weight.
+TEST_F(Laue_Cycle, DomainVariantAgainstCentralDifferences) {
+  constexpr int32_t N = 5;
+  Phase(1).N_Domains = 2;
+  Phase_Value(1, 2, 1) = 0.3f;
+  for (int32_t k : {41, 42, 1}) Pattern_Param_No(k, 1) = 0;
+  Phase_Param_No(1, 2, 1) = 3;
+  Atom_Param_No(1, 1) = 4;
+  Atom_Param_No(5, 3) = 5;
+  Arr.NPAR_Varied = Pcr.NREFPAR = N;
+  // The reciprocal metric of the cell, which the set-up keeps in slots 6-11.
+  for (int32_t i = 0; i < 3; ++i)
+    Phase_Value(1, 6 + i, 1) = 1.0f / (Phase(1).Cell.Cell_Lengths[i] * Phase(1).Cell.Cell_Lengths[i]);
+  int32_t first = 0, last = 0;
+  Laue_Rows(1, 1, first, last);
+  ASSERT_GT(last - first, 80);
+  for (int32_t ir = first; ir <= last; ++ir)
+    if (Arr.ICOD(ir, 1) != 0) Arr.ICOD(ir, 1) = 1 + ir % 2;
+  float* values[N] = {&Phase_Value(1, 1, 1), &Phase_Value(1, 13, 1), &Phase_Value(1, 2, 1), &Atom(1).Value[0],
+                      &Atom(5).Value[2]};
+  const float steps[N] = {1e-2f, 2e-3f, 2e-3f, 2e-4f, 2e-4f};
+  const auto clear = [] {
+    for (int32_t p = 1; p <= N; ++p) {
+      Arr.VX(p) = 0.0f;
+      for (int32_t q = 1; q <= N; ++q) Arr.RJAC(p, q) = 0.0f;
+    }
+  };
+  // The intensity of every row at the current values, from the stored F^2
+  // and correction.
+  const auto intensities = [&] {
+    clear();
+    Calc_Laue_Normal_Eq_Domains(1, N);
+    std::vector<double> v;
+    const double s = Phase_Value(1, 1, 1), f1 = Phase_Value(1, 2, 1);
+    for (int32_t ir = last; ir >= first; --ir) {
+      const int32_t d = Arr.ICOD(ir, 1);
+      v.push_back(d == 0 ? 0.0 : s * (d == 1 ? f1 : 1.0 - f1) * Arr.FF(ir, 1) * Arr.CORR(ir, 1));
+    }
+    return v;
+  };
+  std::vector<std::vector<double>> der(N);
+  for (int32_t p = 0; p < N; ++p) {
+    const float keep = *values[p];
+    *values[p] = keep + steps[p];
+    const std::vector<double> up = intensities();
+    *values[p] = keep - steps[p];
+    const std::vector<double> down = intensities();
+    *values[p] = keep;
+    for (std::size_t i = 0; i < up.size(); ++i)
+      der[static_cast<std::size_t>(p)].push_back((up[i] - down[i]) / (2.0 * steps[p]));
+  }
+  const std::vector<double> icalc = intensities();
+  double vx[N] = {}, rjac[N][N] = {};
+  double sum = 0.0, g[N] = {};
+  int32_t groups = 0;
+  for (int32_t ir = last; ir >= first; --ir) {
+    const std::size_t i = static_cast<std::size_t>(last - ir);
+    sum += icalc[i];
+    for (int32_t p = 0; p < N; ++p) g[p] += der[static_cast<std::size_t>(p)][i];
+    const double fo = Arr.FOBS(ir, 1), sigma = Arr.SIGM(ir, 1);
+    if (fo < 0.0) continue;
+    if (fo >= Phase_Pat(1, 1).RMub * sigma) {
+      ++groups;
+      for (int32_t p = 0; p < N; ++p) {
+        vx[p] += (fo - sum) * g[p] / (sigma * sigma);
+        for (int32_t q = 0; q < N; ++q) rjac[p][q] += g[p] * g[q] / (sigma * sigma);
+      }
+    }
+    sum = 0.0;
+    std::fill(std::begin(g), std::end(g), 0.0);
+  }
+  EXPECT_GT(groups, 60);
+  for (int32_t p = 1; p <= N; ++p) {
+    const double v = vx[p - 1];
+    EXPECT_NEAR(Arr.VX(p), v, 5e-3 * std::abs(v) + 1e-2) << "VX " << p;
+    for (int32_t q = p; q <= N; ++q) {
+      const double scale = std::sqrt(rjac[p - 1][p - 1] * rjac[q - 1][q - 1]);
+      EXPECT_NEAR(Arr.RJAC(p, q), rjac[p - 1][q - 1], 5e-3 * scale) << "RJAC " << p << " " << q;
+    }
+  }
+  const float vx1 = Arr.VX(1), rjac11 = Arr.RJAC(1, 1);
+  Pcr_Pat(1).Pattern_Weight = 0.25f;
+  clear();
+  Calc_Laue_Normal_Eq_Domains(1, N);
+  EXPECT_NEAR(Arr.VX(1), 0.25f * vx1, 1e-4f * std::abs(vx1));
+  EXPECT_NEAR(Arr.RJAC(1, 1), 0.25f * rjac11, 1e-4f * rjac11);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // unique reflections and the link of each observation to one, the
 // wavelength histogram, and the fixed spectrum file.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -28,7 +29,10 @@ std::vector<std::string> Lines_Of(const std::string& path) {
 TEST_F(Laue_Run, ObservationsReachTheirRowsAndUniqueReflections) {
   const Expected e = Read_Expected();
   ASSERT_GT(e.rows.size(), 90u);
+  testing::internal::CaptureStdout();
   Read_And_Assign();
+  records::Flush_All();
+  const std::string screen = testing::internal::GetCapturedStdout();
   const Int_Phase_Data& d = Int_Data(1, 1);
   ASSERT_EQ(d.NREF, static_cast<int32_t>(e.rows.size()));
   int32_t first = 0, last = 0;
@@ -64,6 +68,12 @@ TEST_F(Laue_Run, ObservationsReachTheirRowsAndUniqueReflections) {
   EXPECT_EQ(unlinked, 2);
   EXPECT_EQ(d.Nobserv, observed);
   EXPECT_EQ(Laue_Uniq(1).Count(), e.unique);
+  // The unique reflections no observation measures, whatever the number of
+  // observations of the others.
+  char missing[64];
+  std::snprintf(missing, sizeof missing, " => Non measured reflections: %5d",
+                e.unique - static_cast<int32_t>(asu_of_kr.size()));
+  EXPECT_NE(screen.find(missing), std::string::npos) << screen;
   EXPECT_EQ(Laue_Phase_Count(), 1);
   const std::array<int32_t, 100>& h = Wavelength_Histogram(1);
   ASSERT_EQ(e.hist.size(), 100u);

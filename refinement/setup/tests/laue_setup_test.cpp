@@ -73,6 +73,8 @@ TEST_F(Laue_Setup, RefusedModels) {
   const fixture::Stop_Case cases[] = {
       {"negative spectrum model", [] { Pattern(1).Inc_Spect = -1; }, [] { setup::Write_Laue_Setup(1); },
        "must lie within 0..260"},
+      {"spectrum model past the flux slots", [] { Pattern(1).Inc_Spect = 261; },
+       [] { setup::Write_Laue_Setup(1); }, "must lie within 0..260"},
       {"Lambda_norm outside the band",
        [] {
          Pattern(1).Inc_Spect = 1;
