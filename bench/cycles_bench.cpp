@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,10 +27,8 @@
 #include "messages/sink.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "python_peer.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
+#include "qd2k_job.hpp"
 #include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
 
 namespace {
 
@@ -103,8 +100,7 @@ std::string Write_Job(const Size& size) {
   return dat.string();
 }
 
-// The job of the size read and set up (units 7 and 8 rewritten); false when
-// it cannot be.
+// The job of the size written and set up; false when it cannot be.
 bool Set_Up(const Size& size) {
   fs::create_directories(Scratch());
   fs::current_path(Scratch());
@@ -131,11 +127,7 @@ void BM_PbSO4_Cycle(benchmark::State& state) {
       state.SkipWithError("the PbSO4 job could not be set up");
       return;
     }
-    qd::Pcr.NCY = 1;
-    int32_t skip = 0;
-    const auto start = std::chrono::steady_clock::now();
-    qd::cycles::Run_Refinement_Cycles(skip, qd::Pcr.NREFPAR);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::Time_One_Cycle();
     benchmark::DoNotOptimize(qd::Pcr.Chi2_Global);
   }
   const double per_cycle = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
