@@ -132,6 +132,7 @@ step rigid_body_patterns; $py tools/qd2k/rigid_body_patterns.py
 step c60_shell_pattern; $py tools/qd2k/c60_shell_pattern.py
 step modulated_third_pattern; $py tools/qd2k/modulated_third_pattern.py
 step perovskite_modes_pattern; $py tools/qd2k/perovskite_modes_pattern.py
+step mno_shubnikov_phase; $py tools/qd2k/mno_shubnikov_phase.py
 step irf_widths_fixture; $py tools/irf/irf_widths_fixture.py
 step pbso4_reflection_files; $py tools/setup/pbso4_reflection_files.py programs/qd2k/tests/data
 step make_tof_sample_factors; $py tools/pattern_reflections/make_tof_sample_factors.py

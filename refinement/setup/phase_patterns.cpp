@@ -152,6 +152,15 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
                                         std::max(1, Anode_Index[static_cast<std::size_t>(n - 1)]),
                                         std::abs(pp.Jtyp));
   const int32_t f0 = First_Atom(p);
+  // The crystal+magnetic kernel of a magnetic space group takes the nuclear
+  // part of every atom from its chemical species; an object atom has none.
+  if (jbt == 10 && ph.Isy == 2)
+    for (int32_t a = f0; a < f0 + ph.Nat; ++a)
+      if (Atom_Species(a, 1, n) <= 0)
+        return Stop_Box(" Atom " + std::string(vdl::Used(Atom(a).Atom_Label)) + " of phase " +
+                        std::to_string(p) +
+                        ": the crystal+magnetic structure factor of a magnetic space group needs a chemical"
+                        " species, not an object form factor");
   for (int32_t a = f0; a < f0 + ph.Nat; ++a)
     for (const char* w : {"MULT", "DIPO", "QUAD", "HXAP", "DISP", "MPOL"})
       if (vdl::Same_Text(Atom(a).Atom_Type, w))

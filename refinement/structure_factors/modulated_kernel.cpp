@@ -10,6 +10,7 @@
 #include "numerics/scalar.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
+#include "structure_factors/magnetic_kernel.hpp"
 #include "structure_factors/object_form_factors.hpp"
 #include "symmetry/rotations.hpp"
 
@@ -52,17 +53,11 @@ int32_t Denominator(float k) {
 }
 
 // The wave's displacement matrix for operator op (0-based): the model
-// rotation of its code, negated for a negative code; zero without one.
-vdl::math3d::Mat3<int32_t> Wave_Matrix(const Phase_Control& ph, int32_t set, int32_t op) {
-  vdl::math3d::Mat3<int32_t> m{};
-  if (set < 1 || set > ph.DepMat || set > Max_Mag_Matrices || op < 0 || op >= Max_Operators) return m;
-  const int32_t code = ph.Dep_Rot_Num[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(op)];
-  if (code == 0 || std::abs(code) > 36) return m;
-  m = vdl::symmetry::Model_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
-  if (code < 0)
-    for (auto& row : m)
-      for (int32_t& x : row) x = -x;
-  return m;
+// rotation of its code, negated for a negative code (the table of the
+// magnetic matrices); zero without one.
+Rot3I Wave_Matrix(const Phase_Control& ph, int32_t set, int32_t op) {
+  if (set < 1 || set > ph.DepMat || set > Max_Mag_Matrices || op < 0 || op >= Max_Operators) return Rot3I{};
+  return Mag_Rot_Table(ph.Dep_Rot_Num[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(op)]);
 }
 
 float Wave_Phase(const Phase_Control& ph, int32_t set, int32_t op) {

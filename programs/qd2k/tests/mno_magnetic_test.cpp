@@ -11,7 +11,9 @@
 // phase described in the cubic cell with its propagation vector gives the
 // same pattern and, reflection by reflection, the supercell's list; so does
 // the moment written as one basis function along [1,1,-2] with its
-// coefficient, which refines back as the moment does.
+// coefficient, which refines back as the moment does; and so does the whole
+// example written as one crystal+magnetic phase in its magnetic space group
+// C_c2/c.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,6 +193,42 @@ TEST_F(MnO_Magnetic, BasisFunctionGivesThePatternAndTheMomentBack) {
   ASSERT_TRUE(got.count("C1_Mn1_ph2")) << Bytes(dir / "mno.out");
   EXPECT_NEAR(got.at("C1_Mn1_ph2").value, Rx_Model, 1e-3 * Rx_Model);
   EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
+}
+
+// The nuclear and the magnetic phase as one crystal+magnetic phase given by
+// its Shubnikov group (tools/qd2k/mno_shubnikov_phase.py, from spglib's
+// magnetic dataset of the example's order): Mn and O in the monoclinic cell
+// of C_c2/c with the moment along -a give the example's pattern, and the
+// moment refines back from 3.5 to 4.6 Bohr magnetons with the scale, zero
+// and background.
+TEST_F(MnO_Magnetic, ShubnikovPhaseGivesThePatternAndTheMomentBack) {
+  const std::string shubnikov = Bytes(fs::path(QS_TEST_DATA) / "mno_shubnikov.pcr");
+  std::string calc = shubnikov;
+  Replace(calc, "\n   1   5   1   0", "\n   3   5   1   0");
+  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  Expect_Example_Pattern(dir);
+  std::string start = shubnikov;
+  Replace(start, "   -4.600000    0.000000", "   -3.500000    0.000000");
+  ASSERT_EQ(Run(start, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "mno.out");
+  ASSERT_TRUE(got.count("Rx_Mn_ph1")) << Bytes(dir / "mno.out");
+  EXPECT_NEAR(got.at("Rx_Mn_ph1").value, -4.6, 1e-3 * 4.6);
+  EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
+  EXPECT_NEAR(got.at("Bck_0_pat1").value, 100.0, 1e-3 * 100.0);
+  EXPECT_NEAR(got.at("Zero_pat1").value, 0.0, 1e-4);
+}
+
+// The joint kernel takes each atom's nuclear part from its chemical
+// species: an object atom in such a phase is refused at set-up, named (on
+// X-rays: on neutrons the magnetic species of the object is not found).
+TEST_F(MnO_Magnetic, ShubnikovPhaseRefusesAnObjectAtom) {
+  std::string s = Bytes(fs::path(QS_TEST_DATA) / "mno_shubnikov.pcr");
+  Replace(s, "\n   1   5   1   0", "\n   0   5   1   0");
+  Replace(s, "\nO      O         0  0", "\nO      SPHS      0  0");
+  EXPECT_NE(Run(s, "mno.dat"), 0);
+  EXPECT_NE(Bytes(dir / "qd2k.screen").find(" Atom O of phase 1: the crystal+magnetic structure factor"),
+            std::string::npos)
+      << Bytes(dir / "qd2k.screen");
 }
 
 }  // namespace

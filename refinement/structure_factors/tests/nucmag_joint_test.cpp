@@ -7,13 +7,17 @@
 #include "structure_factors/nucmag_joint.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <array>
 #include <cmath>
 #include <complex>
 
 #include "mag_fixture.hpp"
+#include "magnetic/magnetic_database.hpp"
+#include "magnetic/magnetic_group_db.hpp"
 #include "messages/recording.hpp"
+#include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
 #include "symmetry/builder.hpp"
@@ -174,6 +178,59 @@ TEST_F(NucMag_Joint_Test, DomainRotationEntersValueAndDerivatives) {
   for (float mult : {1.0f, -0.5f})
     mag_test::Check_Derivatives(
         1, {1, 2, 3, 4, 5, 6, 7, 8}, mult, 2.0e-3f, [&] { return joint(&dom); }, "joint Mn, domain");
+}
+
+// A spherical moment is turned into cell components with the cell of the
+// calling pattern: after pattern 1, a second pattern of another cell gets
+// what it gets alone.
+TEST_F(NucMag_Joint_Test, EachPatternConvertsTheMomentsWithItsOwnCell) {
+  Load_Joint(-10);
+  Atom(1).Value[7] = 50.0f;  // theta: off the c axis
+  Dim.NPATT = 2;
+  Deallocate_Refinement_Arrays();
+  Allocate_Refinement_Arrays();
+  for (float& d : Arr.DERIV) d = 0.0f;
+  Phase_Pat(1, 2) = Phase_Pat(1, 1);
+  Phase_Pat(1, 2).Cell_Constants[0] *= 1.05f;
+  Phase_Pat(1, 2).Cell_Constants[2] *= 0.97f;
+  for (int32_t k = 1; k <= 3; ++k) Scatt(2, k) = Scatt(1, k);
+  for (int32_t a = 1; a <= 2; ++a)
+    for (int32_t m = 1; m <= 2; ++m) Atom_Species(a, m, 2) = Atom_Species(a, m, 1);
+  const mag_test::Refl_Line& r = mag_test::Named_Model("MnF2").refls[2];
+  const auto magnetic = [&](int32_t p) {
+    Arr.IHKL(1, p) = 2;
+    float fn = 0.0f, fm = 0.0f;
+    sf::Calc_StrFac_NucMag_Joint(p, 1, 1, 2, 0, 1, mag_test::Q_Of(r), static_cast<float>(r.s2), fn, fm);
+    return fm;
+  };
+  sf::Clear_Moments_Ready();
+  const float alone = magnetic(2);
+  sf::Clear_Moments_Ready();
+  const float first = magnetic(1);
+  EXPECT_NEAR(magnetic(2), alone, 1e-6f * alone);
+  EXPECT_GT(std::abs(first - alone), 1e-3f * alone);
+  EXPECT_NEAR(magnetic(1), first, 1e-6f * first);
+}
+
+// The group of MnF2 taken from the magnetic-group database (P4_2'/mnm',
+// 136.499, in its standard setting) gives the supercell sums as the
+// oracle's operators do.
+TEST_F(NucMag_Joint_Test, DatabaseGroupGivesTheSupercellSums) {
+  const mag_test::Model& m = mag_test::Named_Model("MnF2");
+  Load_Joint(10);
+  ::setenv("QUANDREL", QS_SUITE_FOLDER, 1);
+  vdl::magnetic::Set_Magnetic_Space_Group_DB("P4_2'/mnm'", "", Phase(1).Mag_Spg);
+  ::unsetenv("QUANDREL");
+  vdl::magnetic::Deallocate_Magnetic_Database();
+  ASSERT_EQ(Phase(1).Mag_Spg.Multip, 16);
+  sf::Clear_Moments_Ready();
+  double top = 0.0;
+  for (const auto& r : m.refls) top = std::max(top, r.perp2);
+  for (const auto& r : m.refls) {
+    float fn = 0.0f, fm = 0.0f;
+    Joint(r, 2, fn, fm);
+    EXPECT_NEAR(fm, r.perp2, 1e-5 * r.perp2 + 2e-6 * top) << r.h[0] << r.h[1] << r.h[2];
+  }
 }
 
 }  // namespace
