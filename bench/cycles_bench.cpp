@@ -28,7 +28,9 @@
 #include "pcr_reader/pcr_reader.hpp"
 #include "python_peer.hpp"
 #include "qd2k_job.hpp"
+#include "records/records.hpp"
 #include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
 
 namespace {
 
@@ -84,13 +86,9 @@ std::string Write_Job(const Size& size) {
   out << range << " PbSO4 D1A neutron pattern, cut or thinned\n";
   for (std::size_t i = 0; i < kept.size(); ++i) out << "  " << kept[i] << ((i % 10 == 9) ? "\n" : "");
   out << "\n";
-  std::ifstream pcr_in(ex + "pbso4.pcr");
-  std::stringstream pcr;
-  pcr << pcr_in.rdbuf();
-  std::string text = pcr.str();
+  std::string text = bench::File_Text(ex + "pbso4.pcr");
   const auto replace = [&](const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    bench::Replace_First(text, from, to);
   };
   std::snprintf(range, sizeof range, "    10.0000   %.6f   %.4f", static_cast<double>(step),
                 static_cast<double>(last));

@@ -28,9 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "console/job_files.hpp"
+#include "cycles/cycles.hpp"
+#include "messages/sink.hpp"
+#include "pcr_reader/pcr_reader.hpp"
 #include "python_peer.hpp"
 #include "qd2k_job.hpp"
+#include "records/records.hpp"
 #include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
 
 namespace {
 
@@ -101,19 +107,15 @@ std::string Write_Job() {
       const double lambda = 0.25 + 0.45 * uniform(), nu = 40.0 * uniform();
       const double iobs = 50.0 + 100.0 * uniform();
       char line[160];
-      std::snprintf(line, sizeof line, "%4d%4d%4d %14.5f %10.5f  0.0 %10.6f 0.0 %8.4f %9.6f 0.0 0.0\n", h[0], h[1],
-                    h[2], iobs, 0.02 * iobs + 0.5, 0.5 / Stl(h), nu, lambda);
+      std::snprintf(line, sizeof line, "%4d%4d%4d %14.5f %10.5f  0.0 %10.6f 0.0 %8.4f %9.6f 0.0 0.0\n", h[0],
+                    h[1], h[2], iobs, 0.02 * iobs + 0.5, 0.5 / Stl(h), nu, lambda);
       hkl << line;
     }
   }
   hkl << "   0   0   0\n";
-  std::ifstream pcr_in(std::string(QS_SOURCE_DIR) + "/examples/pbso4_laue/pbso4_laue.pcr");
-  std::stringstream pcr;
-  pcr << pcr_in.rdbuf();
-  std::string text = pcr.str();
+  std::string text = bench::File_Text(std::string(QS_SOURCE_DIR) + "/examples/pbso4_laue/pbso4_laue.pcr");
   const auto replace = [&](const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    bench::Replace_First(text, from, to);
   };
   replace("         2         1         0         1          0.08000          0.42000",
           "         1         1         0         1          0.05000          1.40000");
@@ -136,8 +138,8 @@ void BM_Laue_Cycle(benchmark::State& state) {
     return;
   }
   double peer = 0.0;
-  if (bench::Python_Peer* p =
-          bench::Peer_Once(Peer, Peer_Started, "tools/intensities/time_laue_cctbx.py", "cctbx"))
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/intensities/time_laue_cctbx.py",
+                                               "cctbx"))
     std::istringstream(bench::Ask(*p, list)) >> peer;
   double seconds = 0.0;
   for (auto _ : state) {

@@ -148,14 +148,17 @@ TEST_F(Laue_Cycle, AgreementFactorsOfEveryWeightingScheme) {
   EXPECT_FLOAT_EQ(Int_Data(1, 1).VarCorr, 7.0f);
   // Sums of zero are reported and give R-factors of 0, never a division.
   Int_Data(1, 1).SumF = Int_Data(1, 1).SumF2 = 0.0f;
+  records::Close(7);
+  records::Open(7, fixture::Scratch_Dir() + "/laue_zero_sums.out");
   Write_Intensity_Rfactors(1, 1, 2, 1);
+  records::Close(7);
   EXPECT_FLOAT_EQ(Laue_Results(1, 1).RF, 0.0f);
   EXPECT_FLOAT_EQ(Laue_Results(1, 1).RF2, 0.0f);
-  records::Flush_All();
-  std::ifstream in(fixture::Scratch_Dir() + "/laue_cycle.out");
+  std::ifstream in(fixture::Scratch_Dir() + "/laue_zero_sums.out");
   const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(listing.find(" => SumF is zero: its R-factor is given as 0 for phase  1 in pattern  1"),
-            std::string::npos);
+            std::string::npos)
+      << listing;
   EXPECT_NE(listing.find(" => SumF2 is zero"), std::string::npos);
 }
 
