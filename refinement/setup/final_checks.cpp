@@ -16,6 +16,7 @@
 #include "scattering_tables/chem_table.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
 #include "setup/setup.hpp"
+#include "single_crystal/simulation.hpp"
 
 namespace qd::setup {
 
@@ -70,6 +71,41 @@ bool Number_Used(int32_t n, std::vector<int32_t>& atom_counts) {
     }
   }
   return false;
+}
+
+// Integrated-intensity phases whose model is far from their data (observed
+// over calculated sums off by more than half) start from a rescaled model:
+// the refined scale factors of the phase, or, when its first scale is fixed
+// in a refinement, the refined moments of its magnetic atoms by the square
+// root of the ratio.
+void Rescale_Integrated_Phases(int32_t q) {
+  std::vector<float> ratio(static_cast<std::size_t>(Max_Phases), 1.0f);
+  qd::single_crystal::Simulate_Flipping_Ratios(q, ratio);
+  constexpr int32_t scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+    if (Phase_Pat(p, q).Irf != 4) continue;
+    const float v = ratio[static_cast<std::size_t>(p - 1)];
+    // A phase with nothing calculated gives no ratio: its scales stay.
+    if (!(v > 0.0f) || 100.0f * std::abs(v - 1.0f) <= 50.0f) continue;
+    const int32_t jbt = Phase(p).Jbt;
+    if (Phase_Param_No(p, 1, q) != 0 || Pcr.NREFPAR == 0) {
+      if (std::abs(jbt) == 1) continue;
+      for (const int32_t k : scale_slots)
+        if (Phase_Param_No(p, k, q) != 0) Phase_Value(p, k, q) *= v;
+      continue;
+    }
+    if (std::abs(jbt) != 1 && std::abs(jbt) != 10) continue;
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(v)));
+    const int32_t first = First_Atom(p);
+    for (int32_t a = first; a < first + Phase(p).Nat; ++a) {
+      if (Atom(a).N_t != 1 && Atom(a).N_t != 3) continue;
+      for (int32_t k = 6; k <= 11; ++k) {
+        if (jbt < 0 && k != 6 && k != 9) continue;
+        if (Atom_Param_No(a, k) != 0) Atom_Value(a, k) *= root;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -143,8 +179,7 @@ void Final_Checks() {
       console::Warning_Message_Con(" Too many reflections or too many points! ", 1);
       return;
     }
-    if (intensities && !domains && Dim.NPATT < 2 && Pcr_Pat(q).IXUNIT != 10)
-      Not_Yet_Supported("Flipping-ratio normalisation of pattern " + std::to_string(q));
+    if (intensities && !domains && Dim.NPATT < 2 && Pcr_Pat(q).IXUNIT != 10) Rescale_Integrated_Phases(q);
   }
   if (Pcr.JSY == 1) records::Close(3);
   vdl::scattering_tables::Free_Chem_Table();

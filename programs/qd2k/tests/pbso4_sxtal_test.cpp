@@ -225,3 +225,31 @@ TEST_F(PbSO4_Sxtal, NoisyF2LandWithinThreeSigmaAndTheFilesAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scale six times too large is brought to the data before the first cycle:
+// the set-up rescales the refined scale by the observed over calculated sum,
+// so the first cycle starts near the true 0.8 (with the betas and extinction
+// of the start), not at 4.8.
+TEST(PbSO4_Sxtal_Start, ScaleFarFromTheDataIsRescaledAtSetUp) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-sxtal-rescale-");
+  fs::copy_file(Example / "pbso4_sxtal.int", dir / "job.int");
+  std::string pcr = Bytes(Example / "pbso4_sxtal.pcr");
+  Replace(pcr, "\n      0.9600      0.0000", "\n      4.8000      0.0000");
+  Replace(pcr, "\n 15  0.10", "\n  1  0.10");
+  std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "job"), 0) << Bytes(dir / "qd2k.screen");
+  const std::string out = Bytes(dir / "job.out");
+  EXPECT_EQ(out.find("not yet supported"), std::string::npos);
+  const std::size_t at = out.find(" ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream block(out.substr(out.find("Scale factors ( 1: 6):", at) + 22));
+  double value = 0, shift = 0;
+  block >> value >> shift;
+  EXPECT_GT(value - shift, 0.6);
+  EXPECT_LT(value - shift, 1.3);
+  fs::remove_all(dir);
+}
+
+}  // namespace
