@@ -1,0 +1,125 @@
+#pragma once
+// Magnetic form-factor models of an atom: the data they read, the argument
+// list they share, and the radial integrals they are built on.
+//
+// An atom whose scattering word is a model word writes its density of
+// unpaired electrons as a radial density times an angular function:
+//
+//   MPOL  weighted sum of the tabulated <j0>, <j2>, <j4>, <j6>
+//   DIPO  one p orbital          QUAD  one d orbital
+//   HXAP  one f orbital          DISP  an sp hybrid
+//   MULT  a multipole expansion of the density
+//
+// Model parameter j of the atom is atom column 18 + j (angles in degrees).
+// The model record of the atom (its Spc number) holds six integers (for the
+// orbital models the second is the radial selector; for MULT the six Slater
+// powers) and the atom's local Cartesian frame. The atom's magnetic species
+// in a pattern is stored negative; its magnitude numbers the species whose
+// table holds the four groups A a B b C c D of <j0>, <j2>, <j4>, <j6>
+// (values 1-7, 8-14, 15-21, 22-28).
+//
+// The model routines take (pattern, atom, s2, u, FR, FI, DR, DI): s2 =
+// (sin(theta)/lambda)^2 in inverse square angstroms, u the scattering
+// vector in the frame of the model's harmonics (only its direction is
+// used), FR + i FI the form factor, and DR, DI, when given, its derivatives
+// per atom column (entry c - 1 for column c). The sp-hybrid and multipole
+// routines take the same list without the pattern.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "math3d/vectors3d.hpp"
+#include "run_state/run_state.hpp"
+#include "structure_factors/object_form_factors.hpp"
+
+namespace qd::structure_factors {
+
+// ------------------------------------------------------- model data
+
+enum class Ff_Model_Kind { None, Mpol, Dipo, Quad, Hxap, Disp, Mult };
+
+// The model a scattering word selects: the upper-case words above, blanks
+// after them ignored; any other word (lower case included) selects none.
+Ff_Model_Kind Ff_Model_Of(std::string_view word);
+inline Ff_Model_Kind Atom_Ff_Model(int32_t atom) { return Ff_Model_Of(Atom(atom).Atom_Type); }
+
+// Model parameter j (1-based) of the atom: atom column 18 + j.
+inline float& Ff_Param(int32_t atom, int32_t j) { return Atom_Value(atom, 18 + j); }
+inline int32_t Ff_Param_Column(int32_t j) { return 18 + j; }
+
+// The atom's model record, or nullptr when its Spc number names none.
+const Ff_Object* Ff_Record(int32_t atom);
+
+// Integer i (1-based, 1..6) of the atom's model record; 0 without a record.
+int32_t Ff_Integer(int32_t atom, int32_t i);
+// The radial selector of an orbital model: the record's second integer.
+inline int32_t Ff_Radial_Selector(int32_t atom) { return Ff_Integer(atom, 2); }
+
+// The atom's magnetic species in the pattern (the magnitude of the stored
+// negative number); 0 when it has none.
+int32_t Ff_Species(int32_t atom, int32_t pattern);
+
+// The model routines' argument lists.
+using Vec3F = vdl::math3d::Vec3<float>;
+using Ff_Model_Routine = void (*)(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr,
+                                  float& fi, Column_Derivs* dr, Column_Derivs* di);
+using Ff_Model_Routine_Np = void (*)(int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
+                                     Column_Derivs* dr, Column_Derivs* di);
+
+// Magnetic scattering length of one Bohr magneton (10^-12 cm); the model
+// routines return form factors already multiplied by it.
+inline constexpr double Mag_Scatt_Length = 0.26954200863838196;
+
+// --------------------------------------------------- radial integrals
+//
+// Results are indexed by even order: element i holds j_2i(q). q = 4 pi
+// sqrt(s2) in inverse angstroms. Elements beyond the extent of a result are
+// never written.
+
+// Bohr radius in angstroms.
+inline constexpr float Bohr_Radius = 0.52917725f;
+
+// n! as a double: exact up to 22!, and without the 32-bit saturation of the
+// integer factorial beyond 12!.
+double Factorial_Real(int32_t n);
+
+// Hydrogen-like radial function (n, l) of effective charge Zeff: j_0 .. j_Lmax
+// and their derivatives with respect to Zeff; both zeroed over their whole
+// extent first. l >= n (" Invalid n in hydrogen-like radial function") and
+// Zeff <= 0 ("Zeff smaller or equal zero in hydrogen-like radial function")
+// end the run through its stop path, the check on n first.
+void Calc_Hydrogen_Radial_Integrals(int32_t n, int32_t l, int32_t lmax, float zeff, float q,
+                                    std::span<float> j, std::span<float> dj);
+
+// Slater density (2 zeta)^(2p+3) / (2p+2)! r^(2p) exp(-2 zeta r): j_0 ..
+// j_Lmax and their derivatives with respect to zeta (inverse angstroms,
+// positive). The first three elements are zeroed first whatever Lmax; the
+// full variant zeroes both vectors over their whole extent.
+void Calc_Slater_Radial_Integrals(int32_t p, int32_t lmax, float zeta, float q, std::span<float> j,
+                                  std::span<float> dj);
+void Calc_Slater_Radial_Integrals_Full(int32_t p, int32_t lmax, float zeta, float q, std::span<float> j,
+                                       std::span<float> dj);
+
+// The tabulated integrals of the species of the pattern: j_0 .. j_6 into
+// the first min(extent of j, 4) elements, j_2 .. j_6 carrying their factor
+// s2; dj zeroed over its extent (the tables depend on no parameter).
+void Calc_Table_Radial_Integrals(int32_t pattern, int32_t species, float s2, std::span<float> j,
+                                 std::span<float> dj);
+
+// The order-1 integral of the cross density R_ns R_np of hydrogen-like ns
+// and np functions, the s function with charge zeff_s and the p function
+// with zeff_p: the value into j, its derivatives with respect to zeff_s and
+// zeff_p into dj[0] and dj[1]. n < 2 and a charge <= 0 end the run as the
+// hydrogen-like integrals do.
+void Calc_Hydrogen_SP_Radial_Integral(int32_t n, float zeff_s, float zeff_p, float q, float& j,
+                                      std::span<float, 2> dj);
+
+// The radial integrals j_0 .. j_2l of an orbital model of orbital number l
+// (1, 2 or 3) of the atom, by its radial selector n_r: 0 <= n_r <= l the
+// tables of the atom's magnetic species, n_r > l the hydrogen-like function
+// (n_r, l) with Zeff = zeff, n_r < 0 the Slater density of power -n_r with
+// zeta = zeff. dj: the derivatives with respect to zeff (0 for the tables).
+void Orbital_Radial_Integrals(int32_t pattern, int32_t atom, int32_t l, float zeff, float s2,
+                              std::span<float> j, std::span<float> dj);
+
+}  // namespace qd::structure_factors
