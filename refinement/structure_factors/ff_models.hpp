@@ -122,4 +122,21 @@ void Calc_Hydrogen_SP_Radial_Integral(int32_t n, float zeff_s, float zeff_p, flo
 void Orbital_Radial_Integrals(int32_t pattern, int32_t atom, int32_t l, float zeff, float s2,
                               std::span<float> j, std::span<float> dj);
 
+// ------------------------------------------------------ orbital models
+//
+// One p (DIPO), d (QUAD) or f (HXAP) orbital: parameters Occ, A(l l+),
+// then A and Phi of (l l-), ((l-1) +), ((l-1) -), .., (1 +), (1 -), (0),
+// then Zeff (columns 19 .. 18 + 4l + 3). The amplitudes are normalised; Occ
+// is the form factor at q = 0. FR without the factor Mag_Scatt_Length; FI
+// is 0 and DI is not written (the density is centrosymmetric). Each call
+// reduces the phases into [0, 360) in the atom's columns. A zero norm gives
+// 0 and zero derivatives, with the message "Zero norm of an orbital,
+// nothing is calculated" once per atom and cycle.
+void Calc_Mag_FF_P_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
+                           Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
+void Calc_Mag_FF_D_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
+                           Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
+void Calc_Mag_FF_F_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
+                           Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
+
 }  // namespace qd::structure_factors

@@ -222,7 +222,7 @@ void Calc_Hydrogen_SP_Radial_Integral(int32_t n, float zeff_s, float zeff_p, flo
 void Orbital_Radial_Integrals(int32_t pattern, int32_t atom, int32_t l, float zeff, float s2,
                               std::span<float> j, std::span<float> dj) {
   const int32_t nr = Ff_Radial_Selector(atom);
-  const float q = 12.566371f * std::sqrt(s2);
+  const auto q = static_cast<float>(12.566370614359172 * static_cast<double>(std::sqrt(s2)));
   if (nr >= 0 && nr <= l) {
     Calc_Table_Radial_Integrals(pattern, Ff_Species(atom, pattern), s2, j, dj);
   } else if (nr > l) {
