@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ff_fixture.hpp"
 #include "messages/recording.hpp"
 #include "records/records.hpp"
-#include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/ff_models.hpp"
 #include "structure_factors/mode_kernel.hpp"
@@ -56,13 +56,7 @@ class Orbital_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     vdl::messages::Start_Recording();
-    Deallocate_Refinement_Arrays();
-    Dim.MaxPOINT = 10;
-    Dim.MaxREFLX = 10;
-    Dim.MaxPARAM = 10;
-    Dim.MaxOVERL = 10;
-    Dim.NPATT = 1;
-    Allocate_Refinement_Arrays();
+    ff_test::Small_Run_Arrays();
     Ff_Objects.assign(1, Ff_Object{});
     Start_Kernel_Cycle(1);
   }

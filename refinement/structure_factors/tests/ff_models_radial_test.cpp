@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "run_state/arrays.hpp"
+#include "ff_fixture.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
@@ -231,13 +231,7 @@ class Table_Test : public Radial_Test {
  protected:
   void SetUp() override {
     Radial_Test::SetUp();
-    Deallocate_Refinement_Arrays();
-    Dim.MaxPOINT = 10;
-    Dim.MaxREFLX = 10;
-    Dim.MaxPARAM = 10;
-    Dim.MaxOVERL = 10;
-    Dim.NPATT = 1;
-    Allocate_Refinement_Arrays();
+    ff_test::Small_Run_Arrays();
   }
 };
 
