@@ -17,6 +17,7 @@
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/normal_equations.hpp"
+#include "single_crystal/tests/small_run.hpp"
 #include "symmetry/builder.hpp"
 
 namespace {
@@ -43,30 +44,10 @@ void Set_Param(int32_t col, float value, int32_t n) {
 // of every scheme.
 std::map<int, Expected> Load() {
   std::ifstream in(std::string(QS_TEST_DATA) + "/normal_eq.txt");
-  Deallocate_Refinement_Arrays();
-  Dim = {};
-  Dim.MaxPOINT = 100;
-  Dim.MaxREFLX = 20;
-  Dim.MaxPARAM = 10;
-  Dim.MaxOVERL = 5;
-  Dim.NPATT = 1;
-  Allocate_Refinement_Arrays();
-  Pcr = Pcr_Control{};
-  Pcr.NPHASE = 1;
+  sxtal_test::Small_Run();
   Pcr.NREFPAR = Npar;
-  Pcr_Pat(1) = Pcr_Pattern{};
   Phase_Control& ph = Phase(1);
-  ph = Phase_Control{};
-  vdl::symmetry::Set_SpaceGroup("P 1", ph.Spg);
-  ph.Nsym = 1;
-  ph.Cen = 1;
-  ph.Sf_Mult = 1.0f;
-  ph.Sf_Mult_Sq = 1;
-  ph.Ext_Model = 1;
   Phase_Pattern& pp = Phase_Pat(1, 1);
-  pp = Phase_Pattern{};
-  pp.Irf = 4;
-  pp.Jtyp = 1;
   pp.iPow = 1;  // data of powder or twin origin: negative observations form groups
   intensities::Int_Phase_Data& d = intensities::Int_Data(1, 1);
   d = intensities::Int_Phase_Data{};

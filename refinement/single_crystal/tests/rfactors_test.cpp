@@ -21,6 +21,7 @@
 #include "run_state/run_state.hpp"
 #include "single_crystal/normal_equations.hpp"
 #include "single_crystal/rfactors.hpp"
+#include "single_crystal/tests/small_run.hpp"
 
 namespace {
 
@@ -37,21 +38,10 @@ struct Row {
 
 // Phase 1 of pattern 1 with the rows from the top slot down, scale 2.
 void Load(const std::vector<Row>& rows, int32_t ipow) {
-  Deallocate_Refinement_Arrays();
-  Dim = {};
-  Dim.MaxPOINT = 100;
-  Dim.MaxREFLX = 20;
-  Dim.MaxPARAM = 10;
-  Dim.MaxOVERL = 5;
-  Dim.NPATT = 1;
-  Allocate_Refinement_Arrays();
-  Pcr = Pcr_Control{};
-  Pcr.NPHASE = 1;
+  sxtal_test::Small_Run();
   Pcr.File_Names[0] = "sxtal_rf_job";
   Pcr.Pcr_Title = "hand-made data";
-  Pcr_Pat(1) = Pcr_Pattern{};
   Pcr_Pat(1).Pattern_Flag = 1;
-  Phase(1) = Phase_Control{};
   Phase(1).Cell.Cell_Lengths = {5.0f, 6.0f, 7.0f};
   Phase_Pattern& pp = Phase_Pat(1, 1);
   pp = Phase_Pattern{};

@@ -18,6 +18,7 @@
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/normal_equations.hpp"
+#include "single_crystal/tests/small_run.hpp"
 #include "symmetry/builder.hpp"
 
 namespace {
@@ -36,30 +37,10 @@ struct Row {
 // (selector 7), a half-wavelength fraction of 0.05, and the rows from the
 // top slot down.
 void Load(const std::vector<Row>& rows) {
-  Deallocate_Refinement_Arrays();
-  Dim = {};
-  Dim.MaxPOINT = 100;
-  Dim.MaxREFLX = 20;
-  Dim.MaxPARAM = 10;
-  Dim.MaxOVERL = 5;
-  Dim.NPATT = 1;
-  Allocate_Refinement_Arrays();
-  Pcr = Pcr_Control{};
-  Pcr.NPHASE = 1;
-  Pcr_Pat(1) = Pcr_Pattern{};
+  sxtal_test::Small_Run();
   Phase_Control& ph = Phase(1);
-  ph = Phase_Control{};
-  vdl::symmetry::Set_SpaceGroup("P 1", ph.Spg);
-  ph.Nsym = 1;
-  ph.Cen = 1;
-  ph.Sf_Mult = 1.0f;
-  ph.Sf_Mult_Sq = 1;
-  ph.Ext_Model = 1;
   ph.Nat = 2;
   Phase_Pattern& pp = Phase_Pat(1, 1);
-  pp = Phase_Pattern{};
-  pp.Irf = 4;
-  pp.Jtyp = 1;
   pp.RMua = 1.0f;
   pp.RMub = 3.0f;
   intensities::Int_Data(1, 1) = intensities::Int_Phase_Data{};
