@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ff_fixture.hpp"
 #include "messages/recording.hpp"
 #include "records/records.hpp"
+#include "run_arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/ff_models.hpp"
 #include "structure_factors/mode_kernel.hpp"
@@ -56,7 +56,7 @@ class Orbital_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     vdl::messages::Start_Recording();
-    ff_test::Small_Run_Arrays();
+    sf_arrays::Small_Run_Arrays();
     Ff_Objects.assign(1, Ff_Object{});
     Start_Kernel_Cycle(1);
   }

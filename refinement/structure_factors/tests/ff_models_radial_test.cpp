@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ff_fixture.hpp"
+#include "run_arrays.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
@@ -231,7 +231,7 @@ class Table_Test : public Radial_Test {
  protected:
   void SetUp() override {
     Radial_Test::SetUp();
-    ff_test::Small_Run_Arrays();
+    sf_arrays::Small_Run_Arrays();
   }
 };
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "cell/metrics.hpp"
+#include "run_arrays.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/magnetic_kernel.hpp"
@@ -101,14 +102,7 @@ int32_t Rotation_Code(const std::array<int32_t, 9>& v) {
 
 void Load(const Model& m) {
   using namespace qd;
-  Deallocate_Refinement_Arrays();
-  Dim.MaxPOINT = 10;
-  Dim.MaxREFLX = 200;
-  Dim.MaxPARAM = 60;
-  Dim.MaxOVERL = 10;
-  Dim.NPATT = 1;
-  Allocate_Refinement_Arrays();
-  for (float& d : Arr.DERIV) d = 0.0f;
+  sf_arrays::Small_Run_Arrays(200, 60);
   Pcr = Pcr_Control{};
   Phase_Control& ph = Phase(1);
   ph = Phase_Control{};

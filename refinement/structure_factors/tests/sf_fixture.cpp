@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "records/records.hpp"
+#include "run_arrays.hpp"
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "structure_factors/crystal_kernel.hpp"
@@ -47,14 +48,7 @@ std::vector<Structure> Read_Structures(const std::string& file) {
 
 void Load(const Structure& s, int32_t jtyp) {
   using namespace qd;
-  Deallocate_Refinement_Arrays();
-  Dim.MaxPOINT = 10;
-  Dim.MaxREFLX = 3000;
-  Dim.MaxPARAM = 100;
-  Dim.MaxOVERL = 10;
-  Dim.NPATT = 1;
-  Allocate_Refinement_Arrays();
-  for (float& d : Arr.DERIV) d = 0.0f;
+  sf_arrays::Small_Run_Arrays(3000, 100);
   Pcr = Pcr_Control{};
   Phase_Control& ph = Phase(1);
   ph = Phase_Control{};
