@@ -228,6 +228,7 @@ TEST(Sxtal_Kernels, SimulatedPbso4IntensitiesAreTheCctbxF2) {
   for (std::size_t n = 0; n < d.refls.size(); ++n) {
     const int32_t ir = Dim.MaxREFLX - static_cast<int32_t>(n);
     Arr.ICOD(ir, 1) = 1;
+    Arr.IWW(ir, 1) = 0;  // the arrays of a run start unset
     Arr.FOBS(ir, 1) = -2.0f;
     Arr.SIGM(ir, 1) = 1.0f;
   }
