@@ -16,6 +16,7 @@
 #include "scattering_tables/chem_table.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
 #include "setup/setup.hpp"
+#include "single_crystal/normal_equations.hpp"
 #include "single_crystal/simulation.hpp"
 
 namespace qd::setup {
@@ -81,8 +82,6 @@ bool Number_Used(int32_t n, std::vector<int32_t>& atom_counts) {
 void Rescale_Integrated_Phases(int32_t q) {
   std::vector<float> ratio(static_cast<std::size_t>(Max_Phases), 1.0f);
   qd::single_crystal::Simulate_Flipping_Ratios(q, ratio);
-  constexpr int32_t scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
     if (Phase_Pat(p, q).Irf != 4) continue;
     const float v = ratio[static_cast<std::size_t>(p - 1)];
@@ -91,8 +90,9 @@ void Rescale_Integrated_Phases(int32_t q) {
     const int32_t jbt = Phase(p).Jbt;
     if (Phase_Param_No(p, 1, q) != 0 || Pcr.NREFPAR == 0) {
       if (std::abs(jbt) == 1) continue;
-      for (const int32_t k : scale_slots)
-        if (Phase_Param_No(p, k, q) != 0) Phase_Value(p, k, q) *= v;
+      for (int32_t n = 1; n <= 24; ++n)
+        if (const int32_t k = qd::single_crystal::Scale_Column(n); Phase_Param_No(p, k, q) != 0)
+          Phase_Value(p, k, q) *= v;
       continue;
     }
     if (std::abs(jbt) != 1 && std::abs(jbt) != 10) continue;
