@@ -25,6 +25,13 @@ struct Mode_Positions {
 };
 std::array<Mode_Positions, Max_Phases> Modes;
 
+// The work table, two columns of the same length.
+std::array<std::vector<float>, 2> Work;
+
+float& Work_At(int32_t j, int32_t column) {
+  return Work[static_cast<std::size_t>(column - 1)][static_cast<std::size_t>(j - 1)];
+}
+
 int32_t Work_Entry(int32_t ir_top, int32_t ir, int32_t nat, int32_t i) { return (ir_top - ir) * nat + i; }
 
 void Unpack(int32_t v, int32_t& h, int32_t& k, int32_t& l) {
@@ -47,7 +54,7 @@ void Sum_Atoms(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph, int32_t nsym
     const auto& par = Atom(g).Value;
     const float t = par[4] * std::exp(-par[3] * s2);
     const int32_t j = Work_Entry(ir_top, ir, nat, i);
-    const float f = j >= 1 && j <= Dim.MaxPOINT ? Arr.VAR(j, 1) : 0.0f;
+    const float f = Sxtal_Work(j, 1);
     const int32_t q = std::abs(Atom_Species(g, 1, ip));
     const float fpp = q >= 1 ? Scatt(ip, q).Scat_Val2 : 0.0f;
     const vdl::math3d::Vec3<float> r = positions ? (*positions)[static_cast<std::size_t>(i - 1)]
@@ -137,6 +144,8 @@ void Prepare_Sxtal_Work(int32_t ip, int32_t iph, int32_t atom_offset, int32_t ir
     console::Warning_Message_Con(
         " To overcome this problem increase MaxPOINT above NATM x NREF in quandrel.dim", 0);
   }
+  const auto entries = static_cast<std::size_t>(std::clamp<int64_t>(n, 0, std::max(Dim.MaxPOINT, 0)));
+  for (auto& column : Work) column.resize(entries, 0.0f);
   const std::array<float, 6> g = {metric[0][0], metric[1][1], metric[2][2],
                                   metric[1][2], metric[0][2], metric[0][1]};
   const Phase_Pattern& pp = Phase_Pat(iph, ip);
@@ -154,17 +163,17 @@ void Prepare_Sxtal_Work(int32_t ip, int32_t iph, int32_t atom_offset, int32_t ir
       const int32_t q = Atom_Species(g1, 1, ip);
       float f = 0.0f, fpp = 0.0f;
       if (q >= 1) structure_factors::Species_Form_Factor(ip, q, std::abs(pp.Jtyp), s2, f, fpp);
-      Arr.VAR(j, 1) = f;
+      Work_At(j, 1) = f;
       const int32_t m = Atom_Species(g1, 2, ip);
       if (m == 0) continue;
       const int32_t am = std::abs(m);
       if (nscat < 0 && am <= -nscat) {
         float v = 0.0f;
         structure_factors::Interp_Scatt_Factor(ip, 2000.0f * std::sqrt(s2), am, v);
-        Arr.VAR(j, 2) = v;
+        Work_At(j, 2) = v;
       } else {
         const auto& c = Scatt(ip, am).Scat_Table_Value;
-        Arr.VAR(j, 2) = c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) +
+        Work_At(j, 2) = c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) +
                         c[4] * std::exp(-c[5] * s2) + c[6];
       }
     }
@@ -184,6 +193,12 @@ void Calc_StrFac_Modes_Sxtal(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph
   if (!m.Done || m.Xyz.size() != static_cast<std::size_t>(std::max(nat, 0)))
     Build_Mode_Positions(iph, nat, atom_offset);
   Sum_Atoms(ip, ir_top, ir, iph, nsym, nat, atom_offset, icent, h, s2, &m.Xyz, f2);
+}
+
+float Sxtal_Work(int32_t j, int32_t column) {
+  if (column < 1 || column > 2 || j < 1) return 0.0f;
+  const auto& w = Work[static_cast<std::size_t>(column - 1)];
+  return static_cast<std::size_t>(j) <= w.size() ? w[static_cast<std::size_t>(j - 1)] : 0.0f;
 }
 
 void Clear_Sxtal_Modes(int32_t iph) {

@@ -3,11 +3,12 @@
 // single-crystal integrated intensities, without derivatives, from a work
 // table of atomic scattering factors prepared once per reflection range.
 //
-// The work table borrows VAR of the run arrays: VAR(j, 1) the scattering
-// factor of the atom's species (f' included), VAR(j, 2) the form factor of
-// its magnetic species, with j = (ir_top - ir) Nat + i for atom i of
+// The work table is this module's own: column 1 the scattering factor of
+// the atom's species (f' included), column 2 the form factor of its
+// magnetic species, at entry j = (ir_top - ir) Nat + i for atom i of
 // reflection ir. It holds MaxPOINT entries; atoms of reflections beyond it
-// are not prepared and scatter nothing.
+// are not prepared and scatter nothing. The run's variances (VAR) are not
+// touched.
 #include <array>
 #include <cstdint>
 
@@ -37,6 +38,10 @@ void Calc_StrFac_Crystal_Sxtal(int32_t ip, int32_t ir_top, int32_t ir, int32_t i
 void Calc_StrFac_Modes_Sxtal(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
                              int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                              float& f2);
+
+// Entry j (1-based) of column 1 or 2 of the work table; 0 outside the
+// entries prepared.
+float Sxtal_Work(int32_t j, int32_t column);
 
 // Clears the displaced-positions flag of one phase (0: of all phases).
 void Clear_Sxtal_Modes(int32_t iph = 0);

@@ -129,10 +129,15 @@ TEST(Sxtal_Kernels, Pbso4NeutronF2AgreesWithCctbx) {
   ASSERT_EQ(d.nat, 5);
   ASSERT_GT(d.refls.size(), 300u);
   const int32_t top = Dim.MaxREFLX, bottom = top - static_cast<int32_t>(d.refls.size()) + 1;
+  Arr.VAR(1, 1) = 7.0f;
+  Arr.VAR(1, 2) = 8.0f;
   sc::Prepare_Sxtal_Work(1, 1, 0, top, bottom, d.metric);
-  // The table holds the scattering length of every atom at every reflection.
-  EXPECT_FLOAT_EQ(Arr.VAR(1, 1), 0.9405f);
-  EXPECT_FLOAT_EQ(Arr.VAR(5 * 7 + 5, 1), 0.5803f);
+  // The table holds the scattering length of every atom at every reflection;
+  // the variances of the run are left alone.
+  EXPECT_FLOAT_EQ(sc::Sxtal_Work(1, 1), 0.9405f);
+  EXPECT_FLOAT_EQ(sc::Sxtal_Work(5 * 7 + 5, 1), 0.5803f);
+  EXPECT_EQ(Arr.VAR(1, 1), 7.0f);
+  EXPECT_EQ(Arr.VAR(1, 2), 8.0f);
   EXPECT_FLOAT_EQ(Arr.CORR(top, 1), 1.0f);
   EXPECT_LT(Worst(d, false), 2e-4);
   // B'' = 0 for the centric phase: ASFA carries the whole amplitude.
@@ -192,8 +197,8 @@ TEST(Sxtal_Kernels, StoredPartialAndZeroSpeciesAndTableLimit) {
   // An atom without a species takes its entry and scatters nothing.
   Atom_Species(1, 1, 1) = 0;
   sc::Prepare_Sxtal_Work(1, 1, 0, top, top, d.metric);
-  EXPECT_EQ(Arr.VAR(1, 1), 0.0f);
-  EXPECT_FLOAT_EQ(Arr.VAR(2, 1), 0.2847f);
+  EXPECT_EQ(sc::Sxtal_Work(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(sc::Sxtal_Work(2, 1), 0.2847f);
 
   // Irf -4: the stored partial amplitude is added and left as it was.
   Phase_Pat(1, 1).Irf = -4;

@@ -1,0 +1,212 @@
+#include "global_search/anneal_cost.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "intensities/extinction.hpp"
+#include "intensities/int_reader.hpp"
+#include "intensities/laue.hpp"
+#include "rigid_body/rigid_body.hpp"
+#include "run_state/run_state.hpp"
+#include "single_crystal/sxtal_kernels.hpp"
+#include "spr_file/spr_file.hpp"
+#include "structure_factors/rigid_body_kernel.hpp"
+
+namespace global_search {
+namespace {
+
+using namespace qd;
+
+bool Profile_Observations(int32_t pat) { return Pcr_Pat(pat).IOT == -1 || Pcr_Pat(pat).IOT == -2; }
+
+float& Scale(int32_t p, int32_t pat, int32_t n) {
+  return Phase_Value(p, intensities::Scale_Slot_Table[static_cast<std::size_t>(n)], pat);
+}
+
+// The squared structure factor of one reflection by the phase's kind.
+float Kernel_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir,
+                const vdl::math3d::Vec3<float>& h, float s2) {
+  const Phase_Control& ph = Phase(p);
+  float f2 = 0.0f;
+  switch (std::abs(ph.Jbt)) {
+    case 0:
+      single_crystal::Calc_StrFac_Crystal_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+      break;
+    case 4:
+      structure_factors::Calc_StrFac_Rigid_Sxtal(pat, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+      break;
+    case 6:
+      single_crystal::Calc_StrFac_Modes_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+      break;
+    default:
+      break;
+  }
+  return f2;
+}
+
+// Variance and weight factor q of one compared value by the weighting
+// scheme; stl the sin(theta)/lambda of the reflection, 0 for points.
+struct Weighting {
+  float d = 1.0f, q = 1.0f;
+};
+Weighting Weigh(int32_t pat, float yo, float yc, float var, float mean_var, float stl, bool point) {
+  Weighting w;
+  w.d = var;
+  switch (Pcr_Pat(pat).IWGT) {
+    case 1:
+      w.d = mean_var;
+      break;
+    case 2: {
+      const float m = (yo + 2.0f * yc) / 3.0f;
+      w.d = var + 0.04f * m * m;
+      break;
+    }
+    case 3: {
+      const auto& c = Arr.WGHT(pat).Wght_Coeff;  // a b c d e f
+      const float pv = c[5] * yo + (1.0f - c[5]) * yc;
+      w.d = var + c[3] + (point ? 0.0f : c[4] * stl) + (c[0] * pv) * (c[0] * pv) + c[1] * pv;
+      if (!point) {
+        const float e = c[2] * stl * stl;
+        if (c[2] < -1.0e-4f)
+          w.q = 1.0f - std::exp(e);
+        else if (c[2] > 1.0e-4f)
+          w.q = std::exp(e);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return w;
+}
+
+float Divided(float sum, int32_t divisor) { return divisor > 0 ? sum / static_cast<float>(divisor) : sum; }
+
+void Reflection_Cost(int32_t pat, int32_t p, int32_t ir_top, int32_t ir_bottom, float sum_obs, float& cost,
+                     bool plot) {
+  const auto g_of = [&](int32_t ir) {
+    return Scale(p, pat, std::abs(Arr.ICOD(ir, pat))) * Arr.CORR(ir, pat) * Arr.FF(ir, pat);
+  };
+  if (Pcr.Nscalef != 0) {
+    float total = 0.0f;
+    for (int32_t ir = ir_top; ir >= ir_bottom; --ir)
+      if (Arr.ICOD(ir, pat) != 0) total += g_of(ir);
+    // Nothing calculated: the scale factors stay as they are.
+    if (total != 0.0f) {
+      const float factor = sum_obs / total;
+      for (int32_t n = 1; n <= 24; ++n) Scale(p, pat, n) *= factor;
+    }
+  }
+  const float mean_var = intensities::Int_Data(p, pat).MeanVariance;
+  float sum = 0.0f, group = 0.0f;
+  int32_t npts = 0;
+  for (int32_t ir = ir_top; ir >= ir_bottom; --ir) {
+    if (Arr.ICOD(ir, pat) == 0) continue;
+    group += g_of(ir);
+    const float fo = Arr.FOBS(ir, pat);
+    if (fo < 0.0f) continue;
+    if (Pcr.Acc_Negative) {
+      const float sg = Arr.SIGM(ir, pat);
+      const Weighting w = Weigh(pat, fo, group, sg * sg, mean_var, Arr.REFS(ir, 4, pat), false);
+      sum += w.q * (fo - group) * (fo - group) / w.d;
+    } else {
+      sum += std::abs(fo - group);
+    }
+    if (plot && npts < Dim.MaxPOINT) {
+      ++npts;
+      Arr.Y(npts, pat) = fo;
+      Arr.YC(npts, pat) = group;
+      Arr.TXV(npts, pat) = Arr.REFS(ir, 4, pat);
+    }
+    group = 0.0f;
+  }
+  if (plot) Dim.NPTS[static_cast<std::size_t>(pat - 1)] = npts;
+  cost = Pcr.Acc_Negative ? Divided(sum, SA_Chi2_Divisor(pat, p)) : 100.0f * sum / sum_obs;
+}
+
+void Point_Cost(int32_t pat, int32_t p, float& cost, bool plot) {
+  auto& points = spr_file::Spr_Records;
+  const int32_t npts = std::min(spr_file::Spr_Count, static_cast<int32_t>(points.size()));
+  const auto calc = [&](const spr_file::Spr_Record& r) {
+    float s = 0.0f;
+    const auto n = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(r.n, 0)), r.profile.size()));
+    for (int32_t i = 0; i < n; ++i)
+      s += r.profile[static_cast<std::size_t>(n - 1 - i)] * Arr.FF(r.j2 + i, pat);
+    return Scale(p, pat, 1) * s;
+  };
+  for (int32_t e = 0; e < npts; ++e) points[static_cast<std::size_t>(e)].V3 = calc(points[static_cast<std::size_t>(e)]);
+  if (Pcr.Nscalef != 0) {
+    float total = 0.0f;
+    for (int32_t e = 0; e < npts; ++e) total += points[static_cast<std::size_t>(e)].V3;
+    if (total != 0.0f) {
+      const float factor = spr_file::Spr_Sum_V1 / total;
+      Scale(p, pat, 1) *= factor;
+      for (int32_t e = 0; e < npts; ++e) points[static_cast<std::size_t>(e)].V3 = calc(points[static_cast<std::size_t>(e)]);
+    }
+  }
+  float sum = 0.0f;
+  for (int32_t e = 0; e < npts; ++e) {
+    const spr_file::Spr_Record& r = points[static_cast<std::size_t>(e)];
+    if (Pcr.Acc_Negative) {
+      const Weighting w = Weigh(pat, r.V1, r.V3, r.V2, spr_file::Spr_Mean_V2, 0.0f, true);
+      sum += (r.V1 - r.V3) * (r.V1 - r.V3) / w.d;
+    } else {
+      sum += std::abs(r.V1 - r.V3);
+    }
+    if (plot && e < Dim.MaxPOINT) {
+      Arr.Y(e + 1, pat) = r.V1;
+      Arr.YC(e + 1, pat) = r.V3;
+      Arr.TXV(e + 1, pat) = r.V5;
+    }
+  }
+  if (plot) Dim.NPTS[static_cast<std::size_t>(pat - 1)] = std::min(npts, Dim.MaxPOINT);
+  cost = Pcr.Acc_Negative ? Divided(sum, SA_Chi2_Divisor(pat, p)) : 100.0f * sum / spr_file::Spr_Sum_V1;
+}
+
+}  // namespace
+
+int32_t SA_Chi2_Divisor(int32_t pat, int32_t p) {
+  if (Profile_Observations(pat)) return spr_file::Spr_Count - Pcr.NRELL;
+  return intensities::Int_Data(p, pat).Nobserv - Phase(p).NPAR_ATOMS;
+}
+
+bool Check_SA_Cost(int32_t pat, int32_t p, std::string& error) {
+  const int32_t kind = std::abs(Phase(p).Jbt);
+  if (kind != 0 && kind != 4 && kind != 6) {
+    error = " => Not yet supported: the annealing of phase " + std::to_string(p) + " (Jbt " +
+            std::to_string(Phase(p).Jbt) + ")";
+    return false;
+  }
+  if (Pcr.Acc_Negative && SA_Chi2_Divisor(pat, p) <= 0) {
+    error = " => The chi-square of phase " + std::to_string(p) + " cannot be formed: " +
+            (Profile_Observations(pat) ? "profile points" : "observations") + " less parameters = " +
+            std::to_string(SA_Chi2_Divisor(pat, p));
+    return false;
+  }
+  return true;
+}
+
+void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir_bottom, float sum_obs,
+                  float& cost, std::string_view option) {
+  single_crystal::Clear_Sxtal_Modes(p);
+  if (std::abs(Phase(p).Jbt) == 4) rigid_body::Model_Changed();
+  const Phase_Pattern& pp = Phase_Pat(p, pat);
+  const intensities::Int_Phase_Data& data = intensities::Int_Data(p, pat);
+  for (int32_t ir = ir_top; ir >= ir_bottom; --ir) {
+    const vdl::math3d::Vec3<float> h = single_crystal::Reflection_Vector(pat, ir, p);
+    const float stl = Arr.REFS(ir, 4, pat);
+    const float s2 = stl * stl;
+    if (data.Itypdata != 2 && pp.iPow == 0) {
+      const float hv[3] = {h[0], h[1], h[2]};
+      intensities::Calc_Extinction(pat, ir, p, hv, s2, data.Lambda);
+    }
+    Arr.FF(ir, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir, h, s2);
+  }
+  const bool plot = option == "plot";
+  if (Profile_Observations(pat))
+    Point_Cost(pat, p, cost, plot);
+  else
+    Reflection_Cost(pat, p, ir_top, ir_bottom, sum_obs, cost, plot);
+}
+
+}  // namespace global_search
