@@ -12,10 +12,8 @@
 #include "spr_file/spr_file.hpp"
 #include "structure_factors/rigid_body_kernel.hpp"
 
-namespace global_search {
+namespace qd::global_search {
 namespace {
-
-using namespace qd;
 
 bool Profile_Observations(int32_t pat) { return Pcr_Pat(pat).IOT == -1 || Pcr_Pat(pat).IOT == -2; }
 
@@ -30,16 +28,17 @@ float Kernel_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int
   float f2 = 0.0f;
   switch (std::abs(ph.Jbt)) {
     case 0:
-      single_crystal::Calc_StrFac_Crystal_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+      single_crystal::Calc_StrFac_Crystal_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h,
+                                                s2, f2);
       break;
     case 4:
       structure_factors::Calc_StrFac_Rigid_Sxtal(pat, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
       break;
     case 6:
-      single_crystal::Calc_StrFac_Modes_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+      single_crystal::Calc_StrFac_Modes_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
+                                              f2);
       break;
-    default:
-      break;
+    default: break;
   }
   return f2;
 }
@@ -53,9 +52,7 @@ Weighting Weigh(int32_t pat, float yo, float yc, float var, float mean_var, floa
   Weighting w;
   w.d = var;
   switch (Pcr_Pat(pat).IWGT) {
-    case 1:
-      w.d = mean_var;
-      break;
+    case 1: w.d = mean_var; break;
     case 2: {
       const float m = (yo + 2.0f * yc) / 3.0f;
       w.d = var + 0.04f * m * m;
@@ -74,8 +71,7 @@ Weighting Weigh(int32_t pat, float yo, float yc, float var, float mean_var, floa
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return w;
 }
@@ -129,19 +125,22 @@ void Point_Cost(int32_t pat, int32_t p, float& cost, bool plot) {
   const int32_t npts = std::min(spr_file::Spr_Count, static_cast<int32_t>(points.size()));
   const auto calc = [&](const spr_file::Spr_Record& r) {
     float s = 0.0f;
-    const auto n = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(r.n, 0)), r.profile.size()));
+    const auto n = static_cast<int32_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(r.n, 0)), r.profile.size()));
     for (int32_t i = 0; i < n; ++i)
       s += r.profile[static_cast<std::size_t>(n - 1 - i)] * Arr.FF(r.j2 + i, pat);
     return Scale(p, pat, 1) * s;
   };
-  for (int32_t e = 0; e < npts; ++e) points[static_cast<std::size_t>(e)].V3 = calc(points[static_cast<std::size_t>(e)]);
+  for (int32_t e = 0; e < npts; ++e)
+    points[static_cast<std::size_t>(e)].V3 = calc(points[static_cast<std::size_t>(e)]);
   if (Pcr.Nscalef != 0) {
     float total = 0.0f;
     for (int32_t e = 0; e < npts; ++e) total += points[static_cast<std::size_t>(e)].V3;
     if (total != 0.0f) {
       const float factor = spr_file::Spr_Sum_V1 / total;
       Scale(p, pat, 1) *= factor;
-      for (int32_t e = 0; e < npts; ++e) points[static_cast<std::size_t>(e)].V3 = calc(points[static_cast<std::size_t>(e)]);
+      for (int32_t e = 0; e < npts; ++e)
+        points[static_cast<std::size_t>(e)].V3 = calc(points[static_cast<std::size_t>(e)]);
     }
   }
   float sum = 0.0f;
@@ -178,16 +177,16 @@ bool Check_SA_Cost(int32_t pat, int32_t p, std::string& error) {
     return false;
   }
   if (Pcr.Acc_Negative && SA_Chi2_Divisor(pat, p) <= 0) {
-    error = " => The chi-square of phase " + std::to_string(p) + " cannot be formed: " +
-            (Profile_Observations(pat) ? "profile points" : "observations") + " less parameters = " +
-            std::to_string(SA_Chi2_Divisor(pat, p));
+    error = " => The chi-square of phase " + std::to_string(p) +
+            " cannot be formed: " + (Profile_Observations(pat) ? "profile points" : "observations") +
+            " less parameters = " + std::to_string(SA_Chi2_Divisor(pat, p));
     return false;
   }
   return true;
 }
 
-void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir_bottom, float sum_obs,
-                  float& cost, std::string_view option) {
+void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir_bottom,
+                  float sum_obs, float& cost, std::string_view option) {
   single_crystal::Clear_Sxtal_Modes(p);
   if (std::abs(Phase(p).Jbt) == 4) rigid_body::Model_Changed();
   const Phase_Pattern& pp = Phase_Pat(p, pat);
@@ -209,4 +208,4 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
     Reflection_Cost(pat, p, ir_top, ir_bottom, sum_obs, cost, plot);
 }
 
-}  // namespace global_search
+}  // namespace qd::global_search

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace global_search {
+namespace qd::global_search {
 
 // Reflections ir_top down to ir_bottom of phase p in pattern pat (atoms
 // atom_offset + 1 ..); sum_obs the sum of the observations used. FF, CORR
@@ -21,8 +21,8 @@ namespace global_search {
 // calculated values (per group, or per profile point) into Y, YC and TXV of
 // the pattern and sets its point count. The tables of the range must have
 // been prepared (Prepare_SA_Tables).
-void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir_bottom, float sum_obs,
-                  float& cost, std::string_view option = {});
+void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir_bottom,
+                  float sum_obs, float& cost, std::string_view option = {});
 
 // The divisor of the chi-square: observations of the phase less its refined
 // parameters, or profile points less the search parameters.
@@ -33,4 +33,4 @@ int32_t SA_Chi2_Divisor(int32_t pat, int32_t p);
 // message.
 bool Check_SA_Cost(int32_t pat, int32_t p, std::string& error);
 
-}  // namespace global_search
+}  // namespace qd::global_search

@@ -6,13 +6,11 @@
 #include "random/uniform.hpp"
 #include "run_state/run_state.hpp"
 
-namespace global_search {
+namespace qd::global_search {
 
 SA_Place_Lists SA_Places;
 
 namespace {
-
-using namespace qd;
 
 Magnetic_Domain_Set* Domain_Set(int32_t phase) {
   const int32_t s = Phase(phase).Dom_Set;
@@ -35,12 +33,9 @@ float* Dependent_Population(int32_t phase) {
 float& Place_Value(const Param_Places& p, std::size_t k) {
   const Param_Place& q = p.Places[k];
   switch (p.Kind) {
-    case Place_Kind::Atom:
-      return Atom_Value(q.Index, q.Slot);
-    case Place_Kind::Phase:
-      return Phase_Value(SA_Places.Phase, q.Slot, SA_Places.Pattern);
-    case Place_Kind::Domain:
-      break;
+    case Place_Kind::Atom: return Atom_Value(q.Index, q.Slot);
+    case Place_Kind::Phase: return Phase_Value(SA_Places.Phase, q.Slot, SA_Places.Pattern);
+    case Place_Kind::Domain: break;
   }
   return Domain_Set(SA_Places.Phase)->Dom_Pop[U(q.Index - 1)][U(q.Slot - 1)];
 }
@@ -48,17 +43,15 @@ float& Place_Value(const Param_Places& p, std::size_t k) {
 float Place_Multiplier(const Param_Places& p, std::size_t k) {
   const Param_Place& q = p.Places[k];
   switch (p.Kind) {
-    case Place_Kind::Atom:
-      return Atom_Code(q.Index, q.Slot);
-    case Place_Kind::Phase:
-      return Phase_Code(SA_Places.Phase, q.Slot, SA_Places.Pattern);
-    case Place_Kind::Domain:
-      break;
+    case Place_Kind::Atom: return Atom_Code(q.Index, q.Slot);
+    case Place_Kind::Phase: return Phase_Code(SA_Places.Phase, q.Slot, SA_Places.Pattern);
+    case Place_Kind::Domain: break;
   }
   return Domain_Set(SA_Places.Phase)->Dom_Pop_Code[U(q.Index - 1)][U(q.Slot - 1)];
 }
 
-bool Build_SA_Place_Lists(int32_t pattern, int32_t phase, int32_t atom_offset, int32_t n, std::string& error) {
+bool Build_SA_Place_Lists(int32_t pattern, int32_t phase, int32_t atom_offset, int32_t n,
+                          std::string& error) {
   SA_Places = {};
   SA_Places.Pattern = pattern;
   SA_Places.Phase = phase;
@@ -99,8 +92,8 @@ bool Build_SA_Place_Lists(int32_t pattern, int32_t phase, int32_t atom_offset, i
     total += count;
     const int32_t cap = pl.Kind == Place_Kind::Atom ? Max_Atom_Places : Max_Other_Places;
     if (total > cap) {
-      error = " => Too many places of the annealing parameters in phase " + std::to_string(phase) + ": more than " +
-              std::to_string(cap) + (pl.Kind == Place_Kind::Atom ? " atom" : "") + " places";
+      error = " => Too many places of the annealing parameters in phase " + std::to_string(phase) +
+              ": more than " + std::to_string(cap) + (pl.Kind == Place_Kind::Atom ? " atom" : "") + " places";
       return false;
     }
     pl.Count = pl.Kind == Place_Kind::Atom ? count : -count;
@@ -178,4 +171,4 @@ void Initial_SA_Configuration(int32_t n, std::vector<float>& x) {
   if (domains_drawn) *dep = extra;
 }
 
-}  // namespace global_search
+}  // namespace qd::global_search

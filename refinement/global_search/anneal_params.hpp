@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace global_search {
+namespace qd::global_search {
 
 enum class Place_Kind { Atom, Phase, Domain };
 
@@ -76,4 +76,4 @@ void Initial_SA_Configuration(int32_t n, std::vector<float>& x);
 // The dependent population of the phase's domain set, nullptr without one.
 float* Dependent_Population(int32_t phase);
 
-}  // namespace global_search
+}  // namespace qd::global_search

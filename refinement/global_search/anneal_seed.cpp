@@ -5,7 +5,7 @@
 #include "random/uniform.hpp"
 #include "run_state/run_state.hpp"
 
-namespace global_search {
+namespace qd::global_search {
 namespace {
 
 std::optional<Seed_Pair> Fixed_Clock_Seed;
@@ -16,7 +16,8 @@ Seed_Pair Clock_Seed() {
   static uint32_t calls = 0;
   const auto ticks = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   const uint64_t mixed = ticks ^ (static_cast<uint64_t>(++calls) << 40);
-  return {static_cast<int32_t>(static_cast<uint32_t>(mixed)), static_cast<int32_t>(static_cast<uint32_t>(mixed >> 32))};
+  return {static_cast<int32_t>(static_cast<uint32_t>(mixed)),
+          static_cast<int32_t>(static_cast<uint32_t>(mixed >> 32))};
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ std::optional<Seed_Pair> Seed_From_Words(std::span<const int32_t> words) {
 
 std::array<int32_t, Seed_Words> Search_Seed_Words() {
   std::array<int32_t, Seed_Words> w{};
-  w.fill(qd::Pcr.SA_Seed);
+  w.fill(Pcr.SA_Seed);
   return w;
 }
 
@@ -44,4 +45,4 @@ Seed_Pair Set_Search_Seed(std::span<const int32_t> words) {
 
 void Fix_Clock_Seed(std::optional<Seed_Pair> pair) { Fixed_Clock_Seed = pair; }
 
-}  // namespace global_search
+}  // namespace qd::global_search

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-namespace global_search {
+namespace qd::global_search {
 
 inline constexpr int32_t Seed_Words = 8;
 
@@ -31,4 +31,4 @@ Seed_Pair Set_Search_Seed(std::span<const int32_t> words);
 // returns to the clock.
 void Fix_Clock_Seed(std::optional<Seed_Pair> pair);
 
-}  // namespace global_search
+}  // namespace qd::global_search

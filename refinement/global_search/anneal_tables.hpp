@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace global_search {
+namespace qd::global_search {
 
 // The metric coefficients of 1/d^2 (phase slots 6 to 11) of the phase
 // last prepared.
@@ -20,4 +20,4 @@ int64_t SA_Table_Entries(int32_t pattern, int32_t phase);
 // they do not fit, the warning line and the stop box end the run.
 void Prepare_SA_Tables(int32_t pattern, int32_t phase, int32_t atom_offset, int32_t first, int32_t last);
 
-}  // namespace global_search
+}  // namespace qd::global_search

@@ -333,6 +333,27 @@ void Search_Parameter_Count() {
   for (std::int32_t j = 1; j <= Pcr.NRELL; ++j) Pcr.NREFPAR = std::max(Pcr.NREFPAR, Arr.ILI(j));
 }
 
+// The schedule of the annealing needs a first temperature and a cooling
+// factor above 0, and more cycles per temperature than the thermalisation
+// cycles that its statistics leave out.
+bool Annealing_Schedule_Valid() {
+  if (Pcr.T_ini <= 0.0f) {
+    Reader_Error(100, " T_ini: the first temperature of the annealing must be above 0");
+    return false;
+  }
+  if (Pcr.Anneal <= 0.0f) {
+    Reader_Error(100, " Anneal: the cooling factor of the annealing must be above 0");
+    return false;
+  }
+  if (Pcr.NCyclM <= Pcr.NumThCyc) {
+    Reader_Error(100, " NCyclM = " + std::to_string(Pcr.NCyclM) +
+                          ", NumThCyc = " + std::to_string(Pcr.NumThCyc) +
+                          ": the cycles per temperature must outnumber the thermalisation cycles");
+    return false;
+  }
+  return true;
+}
+
 bool Read_Annealing_Controls() {
   if (!Read_Data("fffiiii",
                  {Pcr.T_ini, Pcr.Anneal, Pcr.Accept, Pcr.NumTemps, Pcr.NumThCyc, Pcr.InitConf, Pcr.SA_Seed}))
@@ -357,7 +378,7 @@ bool Read_Annealing_Controls() {
     qd::spr_file::Read_Spr_File(1);
     if (fmt::FindFMT_Error != 0) return false;
   }
-  return true;
+  return Annealing_Schedule_Valid();
 }
 
 bool Read_Single_Crystal_Controls() {

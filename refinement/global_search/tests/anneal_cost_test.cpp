@@ -25,7 +25,7 @@
 namespace {
 
 using namespace qd;
-namespace gs = global_search;
+namespace gs = qd::global_search;
 
 struct Move {
   std::string label;
@@ -139,7 +139,8 @@ Fixture Load() {
   ph.NPAR_ATOMS = f.npar;
   Phase_Pat(1, 1).Nrefl_Phase = f.nref;
   for (int32_t k = 1; k <= 11; ++k) Phase_Value(1, k, 1) = 0.0f;
-  for (int i = 0; i < 3; ++i) Phase_Value(1, 6 + i, 1) = 1.0f / (cell[static_cast<std::size_t>(i)] * cell[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i)
+    Phase_Value(1, 6 + i, 1) = 1.0f / (cell[static_cast<std::size_t>(i)] * cell[static_cast<std::size_t>(i)]);
   intensities::Int_Data(1, 1).MeanVariance = f.mean_var;
   intensities::Int_Data(1, 1).Nobserv = f.nobs;
   Arr.WGHT(1).Wght_Coeff = f.weights;
@@ -179,10 +180,10 @@ TEST(AnnealCost, RF2AndChiSquareOfMovedModelsEqualNumpy) {
     bool chi2;
   };
   const std::vector<Case> cases = {
-      {"rf2", 0, 0, 0, false},           {"rf2_scalef", 0, 0, 1, false},      {"chi2_w0", 0, 0, 0, true},
-      {"chi2_w1", 0, 1, 0, true},        {"chi2_w2", 0, 2, 0, true},          {"chi2_w3", 0, 3, 0, true},
-      {"prof_rf", -1, 0, 0, false},      {"prof_rf_scalef", -2, 0, 1, false}, {"prof_chi2_w0", -1, 0, 0, true},
-      {"prof_chi2_w1", -1, 1, 0, true},  {"prof_chi2_w2", -2, 2, 0, true},    {"prof_chi2_w3", -1, 3, 0, true},
+      {"rf2", 0, 0, 0, false},          {"rf2_scalef", 0, 0, 1, false},      {"chi2_w0", 0, 0, 0, true},
+      {"chi2_w1", 0, 1, 0, true},       {"chi2_w2", 0, 2, 0, true},          {"chi2_w3", 0, 3, 0, true},
+      {"prof_rf", -1, 0, 0, false},     {"prof_rf_scalef", -2, 0, 1, false}, {"prof_chi2_w0", -1, 0, 0, true},
+      {"prof_chi2_w1", -1, 1, 0, true}, {"prof_chi2_w2", -2, 2, 0, true},    {"prof_chi2_w3", -1, 3, 0, true},
   };
   const int32_t top = Dim.MaxREFLX, bottom = top - f.nref + 1;
   for (const auto& [m, costs] : f.costs) {

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace qd;
-namespace gs = global_search;
+namespace gs = qd::global_search;
 
 // Phase 2 of pattern 1 with three atoms after the one atom of phase 1;
 // limits lines as given (parameter, lo, hi, step flag).
@@ -106,7 +106,8 @@ TEST(AnnealPlaces, ParametersWithoutPlacesOrBeyondTheStoreAreRefused) {
     int32_t p;
     std::string says;
   };
-  for (const Case& c : std::vector<Case>{{9, "has no place in phase 2"}, {0, "outside 1..20"}, {21, "outside"}}) {
+  for (const Case& c :
+       std::vector<Case>{{9, "has no place in phase 2"}, {0, "outside 1..20"}, {21, "outside"}}) {
     Set_Up({{3, 0, 1}, {c.p, 0, 1}});
     Refine(2, 1, 3, 1.0f, 0.0f);
     std::string err;

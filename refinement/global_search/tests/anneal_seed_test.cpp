@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace gs = global_search;
+namespace gs = qd::global_search;
 
 std::vector<float> Draws(int n) {
   std::vector<float> v;

@@ -239,6 +239,29 @@ TEST(MagneticPhases, MomentCodesFollowTheMagneticSiteSymmetry) {
   }
 }
 
+// An annealing schedule that cannot run is refused where it is read.
+TEST(MagneticPhases, AnnealingScheduleThatCannotRunIsRefused) {
+  const std::string sa = fixture::Fixture_Text("search_sa.pcr");
+  struct Case {
+    std::string line40, line42, says;
+  };
+  const std::vector<Case> cases = {
+      {"  0.00000   0.9000 -0.50000       50       10        1        12345",
+       "     100       3       0       1       0", "T_ini"},
+      {"  2.00000  -0.9000 -0.50000       50       10        1        12345",
+       "     100       3       0       1       0", "Anneal"},
+      {"  2.00000   0.9000 -0.50000       50       10        1        12345",
+       "      10       3       0       1       0", "NCyclM = 10, NumThCyc = 10"},
+  };
+  for (const Case& c : cases) {
+    fixture::Read_Text(fixture::Edited(sa, {{40, 1, {c.line40}}, {42, 1, {c.line42}}}));
+    EXPECT_EQ(fmt::FindFMT_Error, 100) << c.says;
+    EXPECT_NE(Message().find(c.says), std::string::npos) << Message();
+  }
+  fixture::Read_Text(fixture::Edited(sa, {{42, 1, {"      11       3       0       1       0"}}}));
+  EXPECT_EQ(fmt::FindFMT_Error, 0) << Message();
+}
+
 // The search-control and single-crystal lines after the phases, for each
 // kind of run.
 TEST(MagneticPhases, SearchAndSingleCrystalControls) {
