@@ -16,16 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "ff_species.hpp"
 #include "run_arrays.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
 
 namespace {
 
 using namespace qd;
 using namespace qd::structure_factors;
-namespace st = vdl::scattering_tables;
 
 struct Radial_Case {
   std::string kind;                 // hyd, sla, sp, tab
@@ -206,26 +205,7 @@ TEST_F(Radial_Test, InvalidInputsStopTheRun) {
   }
 }
 
-// One magnetic species per ion in pattern 1, filled from the library's
-// tables as the set-up fills that of an MPOL atom.
-int32_t Table_Species(const std::string& ion, int32_t ns) {
-  st::Set_Magnetic_FF_Tables();
-  std::size_t row = 0;
-  while (row < st::Magnetic_FF_J0.size() && st::Magnetic_FF_J0[row].Symbol != "M" + ion) ++row;
-  if (row == st::Magnetic_FF_J0.size()) return 0;
-  Scatt_Tables& e = Scatt(1, ns);
-  e = Scatt_Tables{};
-  const auto fill = [&](std::size_t at, const std::array<float, 7>& c) {
-    for (std::size_t i = 0; i < 7; ++i) e.Scat_Table_Value[at + i] = c[i];
-  };
-  fill(0, st::Magnetic_FF_J0[row].Coeff);
-  if (row < 97) {
-    fill(7, st::Magnetic_FF_J2[row].Coeff);
-    fill(14, st::Magnetic_FF_J4[row].Coeff);
-  }
-  if (row >= 58) fill(21, st::Magnetic_FF_J6[row - 58].Coeff);
-  return ns;
-}
+using sf_species::Table_Species;
 
 class Table_Test : public Radial_Test {
  protected:
