@@ -113,6 +113,17 @@ void Calc_Table_Radial_Integrals(int32_t pattern, int32_t species, float s2, std
 // hydrogen-like integrals do.
 void Calc_Hydrogen_SP_Radial_Integral(int32_t n, float zeff_s, float zeff_p, float q, float& j,
                                       std::span<float, 2> dj);
+// The same for an ns and an np function of different principal numbers
+// (the check on n is the s function's).
+void Calc_Hydrogen_SP_Radial_Integral(int32_t ns, int32_t np, float zeff_s, float zeff_p, float q, float& j,
+                                      std::span<float, 2> dj);
+
+// The order-1 integral of the cross density R_s R_p of the Slater functions
+// whose squares are the Slater densities of powers ps and pp, exponents
+// zeta_s and zeta_p: the value into j, its derivatives with respect to
+// zeta_s and zeta_p into dj[0] and dj[1] (0 for an exponent <= 1e-4).
+void Calc_Slater_SP_Radial_Integral(int32_t ps, int32_t pp, float zeta_s, float zeta_p, float q, float& j,
+                                    std::span<float, 2> dj);
 
 // The radial integrals j_0 .. j_2l of an orbital model of orbital number l
 // (1, 2 or 3) of the atom, by its radial selector n_r: 0 <= n_r <= l the
@@ -137,6 +148,37 @@ void Calc_Mag_FF_P_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F&
 void Calc_Mag_FF_D_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
                            Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
 void Calc_Mag_FF_F_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
+                           Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
+
+// ------------------------------------------------------- sp hybrid
+//
+// DISP: psi = R_p [A(11+) y11+ + A(11-) e^(i Phi(11-)) y11- + A(10+) e^(i
+// Phi(10+)) y10] + A(00+) e^(i Phi(00+)) R_s y00, the four amplitudes
+// normalised; parameters Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+),
+// A(00+), Phi(00+), Zeff(p), Zeff(s) (columns 19-28). The model record's
+// integers 1-3 are np, ns (their magnitudes are the principal numbers, or
+// the Slater powers) and the radial model: negative Slater functions
+// (exponents in inverse angstroms), else hydrogen-like ones. The odd s-p
+// cross density gives FI; DR carries the p-p and s-s terms, DI the s-p
+// terms. Phases reduced into [0, 360) in the atom's columns; a zero norm
+// gives 0 with the message once per atom and cycle; bad hydrogen-like
+// inputs end the run. Without the factor Mag_Scatt_Length.
+void Calc_Mag_FF_SP_Hybrid(int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
+                           Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
+
+// ------------------------------------------------------- multipoles
+//
+// MULT: the density A(00+) R_s1 d00 + B(00+) R_s2 d00 + sum over L = 1..4 of
+// R_L sum_m A(Lm+-) d_Lm, with d the density-normalised harmonics
+// (Norm_Real_Harmonic) and R = zeta^(n+3) / (n+2)! r^n exp(-zeta r), zeta =
+// Zed / a0 (Zed in inverse bohr); the powers n are the model record's six
+// integers (ns1, ns2, n1, n2, n3, n4). Parameters A(00+), Zed(s1), B(00+),
+// Zed(s2), then per order L its 2L + 1 populations (A(LL-) .. A(L1-),
+// A(L0+) .. A(LL+)) and Zed(L) (columns 19-50). A term with Zed <= 0 is
+// absent. FR = 4 pi [j_0 (A d00 + B d00) - j_2 S_2 + j_4 S_4], FI = 4 pi
+// [j_1 S_1 - j_3 S_3]; DR holds the even-order entries, DI the odd ones.
+// Without the factor Mag_Scatt_Length.
+void Calc_Mag_FF_Multipole(int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
                            Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
 
 }  // namespace qd::structure_factors

@@ -11,25 +11,81 @@
 #include "messages/messages.hpp"
 #include "structure_factors/ff_gaunt.hpp"
 #include "structure_factors/ff_models.hpp"
+#include "structure_factors/ff_models_internal.hpp"
 #include "structure_factors/mode_kernel.hpp"
 
 namespace qd::structure_factors {
 
+namespace detail {
+
+// The cycle in which each atom last reported a zero norm (-1 = never).
 namespace {
-
-constexpr float Deg_To_Rad = 0.017453292f;
-constexpr int32_t Max_Harmonics = 7;  // 2l + 1 for l = 3
-
-// The cycle in which each atom last reported a zero norm (0 = never).
 std::vector<int32_t> Zero_Norm_Cycle;
+}
 
-void Report_Zero_Norm(int32_t atom) {
+bool Zero_Norm_Result(int32_t atom, float norm, float& fr, float& fi, Column_Derivs* dr, Column_Derivs* di) {
+  fr = 0.0f;
+  fi = 0.0f;
+  if (norm > 1.0e-5f) return false;
+  if (dr != nullptr) dr->fill(0.0f);
+  if (di != nullptr) di->fill(0.0f);
   if (Zero_Norm_Cycle.size() < static_cast<std::size_t>(Max_Atoms)) Zero_Norm_Cycle.assign(Max_Atoms, -1);
   int32_t& last = Zero_Norm_Cycle[static_cast<std::size_t>(atom - 1)];
-  if (last == Kernel_Cycle()) return;
+  if (last == Kernel_Cycle()) return true;
   last = Kernel_Cycle();
   vdl::messages::Error_Message_Gui("Zero norm of an orbital, nothing is calculated", 6);
+  return true;
 }
+
+float Reduced_Degrees(float phi) {
+  float r = std::fmod(phi, 360.0f);
+  if (r < 0.0f) r += 360.0f;
+  return r;
+}
+
+Orbital_Sums Orbital_Angular_Sums(int32_t l, std::span<const float> a, std::span<const float> phase,
+                                  std::span<const float> j, std::span<const float> dj, const Vec3F& u) {
+  // The harmonics of u of every even degree up to 2l, by Gaunt index, with
+  // the factor i^L.
+  std::array<std::array<float, 13>, 4> y{};
+  for (int32_t big = 0; big <= 2 * l; big += 2)
+    for (int32_t k = 0; k <= 2 * big; ++k) {
+      const auto [m, p] = Harmonic_Order(big, k);
+      const float sign = (big / 2) % 2 == 0 ? 1.0f : -1.0f;
+      y[static_cast<std::size_t>(big / 2)][static_cast<std::size_t>(k)] =
+          sign * vdl::harmonics::Real_Harmonic(big, m, p, {u[0], u[1], u[2]});
+    }
+  Orbital_Sums out;
+  for (const Gaunt_Term& t : Real_Gaunt_Terms(l)) {
+    const auto k1 = static_cast<std::size_t>(t.K1), k2 = static_cast<std::size_t>(t.K2);
+    const auto g = static_cast<std::size_t>(t.L / 2);
+    const float yv = y[g][static_cast<std::size_t>(t.K)];
+    const float w = t.G * j[g] * yv;
+    const float dw = t.G * dj[g] * yv;
+    if (k1 == k2) {
+      out.Bracket += a[k1] * a[k1] * w;
+      out.D_Radial += a[k1] * a[k1] * dw;
+      out.D_Amplitude[k1] += 2.0f * a[k1] * w;
+      continue;
+    }
+    const float c = std::cos(phase[k1] - phase[k2]);
+    const float s = std::sin(phase[k1] - phase[k2]);
+    out.Bracket += 2.0f * a[k1] * a[k2] * c * w;
+    out.D_Radial += 2.0f * a[k1] * a[k2] * c * dw;
+    out.D_Amplitude[k1] += 2.0f * a[k2] * c * w;
+    out.D_Amplitude[k2] += 2.0f * a[k1] * c * w;
+    const float dp = -2.0f * a[k1] * a[k2] * s * w * Deg_To_Rad;
+    out.D_Phase[k1] += dp;
+    out.D_Phase[k2] -= dp;
+  }
+  return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
 
 // Gaunt index of the model's amplitude i (0-based) of degree l: the order
 // l+, l-, (l-1)+, (l-1)-, .., 1+, 1-, 0.
@@ -45,17 +101,11 @@ int32_t Amplitude_Column(int32_t i) { return i == 0 ? Ff_Param_Column(2) : Ff_Pa
 int32_t Phase_Column(int32_t i) { return Ff_Param_Column(2 * i + 2); }  // i >= 1
 int32_t Zeff_Column(int32_t l) { return Ff_Param_Column(4 * l + 3); }
 
-float Reduced_Degrees(float phi) {
-  float r = std::fmod(phi, 360.0f);
-  if (r < 0.0f) r += 360.0f;
-  return r;
-}
-
 void Orbital_Form_Factor(int32_t l, int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr,
                          float& fi, Column_Derivs* dr, Column_Derivs* di) {
   const auto n = static_cast<std::size_t>(2 * l + 1);
   // Amplitudes and phases by Gaunt index, the phases reduced and written back.
-  std::array<float, Max_Harmonics> raw{}, phase{};
+  std::array<float, Max_Orbital_Harmonics> raw{}, phase{};
   for (std::size_t i = 0; i < n; ++i) {
     const auto ii = static_cast<int32_t>(i);
     const auto k = static_cast<std::size_t>(Harmonic_Of_Amplitude(l, ii));
@@ -69,15 +119,8 @@ void Orbital_Form_Factor(int32_t l, int32_t pattern, int32_t atom, float s2, con
   float norm2 = 0.0f;
   for (std::size_t k = 0; k < n; ++k) norm2 += raw[k] * raw[k];
   const float norm = std::sqrt(norm2);
-  fr = 0.0f;
-  fi = 0.0f;
-  if (norm <= 1.0e-5f) {
-    Report_Zero_Norm(atom);
-    if (dr != nullptr) dr->fill(0.0f);
-    if (di != nullptr) di->fill(0.0f);
-    return;
-  }
-  std::array<float, Max_Harmonics> a{};
+  if (Zero_Norm_Result(atom, norm, fr, fi, dr, di)) return;
+  std::array<float, Max_Orbital_Harmonics> a{};
   for (std::size_t k = 0; k < n; ++k) a[k] = raw[k] / norm;
 
   std::array<float, 4> j{}, dj{};
@@ -85,60 +128,24 @@ void Orbital_Form_Factor(int32_t l, int32_t pattern, int32_t atom, float s2, con
   Orbital_Radial_Integrals(pattern, atom, l, Ff_Param(atom, 4 * l + 3), s2, std::span<float>(j).first(orders),
                            std::span<float>(dj).first(orders));
 
-  // The harmonics of u of every even degree up to 2l, by Gaunt index, with
-  // the factor i^L.
-  std::array<std::array<float, 13>, 4> y{};
-  for (int32_t big = 0; big <= 2 * l; big += 2)
-    for (int32_t k = 0; k <= 2 * big; ++k) {
-      const auto [m, p] = Harmonic_Order(big, k);
-      const float sign = (big / 2) % 2 == 0 ? 1.0f : -1.0f;
-      y[static_cast<std::size_t>(big / 2)][static_cast<std::size_t>(k)] =
-          sign * vdl::harmonics::Real_Harmonic(big, m, p, {u[0], u[1], u[2]});
-    }
-
   // The bracket sum_L i^L j_L S_L and its derivatives by normalised
   // amplitude, by phase (per degree) and by Zeff.
-  float bracket = 0.0f, d_zeff = 0.0f;
-  std::array<float, Max_Harmonics> d_a{}, d_phi{};
-  for (const Gaunt_Term& t : Real_Gaunt_Terms(l)) {
-    const auto k1 = static_cast<std::size_t>(t.K1), k2 = static_cast<std::size_t>(t.K2);
-    const auto g = static_cast<std::size_t>(t.L / 2);
-    const float yv = y[g][static_cast<std::size_t>(t.K)];
-    const float w = t.G * j[g] * yv;
-    const float dw = t.G * dj[g] * yv;
-    if (k1 == k2) {
-      bracket += a[k1] * a[k1] * w;
-      d_zeff += a[k1] * a[k1] * dw;
-      if (t.L > 0) d_a[k1] += 2.0f * a[k1] * w;
-      continue;
-    }
-    const float c = std::cos(phase[k1] - phase[k2]);
-    const float s = std::sin(phase[k1] - phase[k2]);
-    bracket += 2.0f * a[k1] * a[k2] * c * w;
-    d_zeff += 2.0f * a[k1] * a[k2] * c * dw;
-    d_a[k1] += 2.0f * a[k2] * c * w;
-    d_a[k2] += 2.0f * a[k1] * c * w;
-    const float dp = -2.0f * a[k1] * a[k2] * s * w * Deg_To_Rad;
-    d_phi[k1] += dp;
-    d_phi[k2] -= dp;
-  }
-  const float four_pi = static_cast<float>(4.0 * 3.141592653589793);
+  const Orbital_Sums sums = Orbital_Angular_Sums(l, a, phase, j, dj, u);
   const float occ = Ff_Param(atom, 1);
-  fr = four_pi * occ * bracket;
+  fr = Four_Pi * occ * sums.Bracket;
   if (dr == nullptr) return;
   Column_Derivs& d = *dr;
-  const auto col = [&](int32_t c) -> float& { return d[static_cast<std::size_t>(c - 1)]; };
-  col(Ff_Param_Column(1)) = four_pi * bracket;
+  Column(d, Ff_Param_Column(1)) = Four_Pi * sums.Bracket;
   float dot = 0.0f;
-  for (std::size_t m = 0; m < n; ++m) dot += d_a[m] * a[m];
+  for (std::size_t m = 0; m < n; ++m) dot += sums.D_Amplitude[m] * a[m];
   for (std::size_t i = 0; i < n; ++i) {
     const auto ii = static_cast<int32_t>(i);
     const auto k = static_cast<std::size_t>(Harmonic_Of_Amplitude(l, ii));
     // Through the normalisation: d a_m / d A_k = (delta_mk - a_m a_k) / Norm.
-    col(Amplitude_Column(ii)) = four_pi * occ * (d_a[k] - dot * a[k]) / norm;
-    if (i > 0) col(Phase_Column(ii)) = four_pi * occ * d_phi[k];
+    Column(d, Amplitude_Column(ii)) = Four_Pi * occ * (sums.D_Amplitude[k] - dot * a[k]) / norm;
+    if (i > 0) Column(d, Phase_Column(ii)) = Four_Pi * occ * sums.D_Phase[k];
   }
-  col(Zeff_Column(l)) = four_pi * occ * d_zeff;
+  Column(d, Zeff_Column(l)) = Four_Pi * occ * sums.D_Radial;
 }
 
 }  // namespace

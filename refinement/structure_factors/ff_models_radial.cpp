@@ -183,9 +183,14 @@ void Calc_Table_Radial_Integrals(int32_t pattern, int32_t species, float s2, std
 
 void Calc_Hydrogen_SP_Radial_Integral(int32_t n, float zeff_s, float zeff_p, float q, float& j,
                                       std::span<float, 2> dj) {
+  Calc_Hydrogen_SP_Radial_Integral(n, n, zeff_s, zeff_p, q, j, dj);
+}
+
+void Calc_Hydrogen_SP_Radial_Integral(int32_t ns, int32_t np, float zeff_s, float zeff_p, float q, float& j,
+                                      std::span<float, 2> dj) {
   j = 0.0f;
   dj[0] = dj[1] = 0.0f;
-  if (n < 2) {
+  if (ns < 2) {
     Radial_Stop(" Invalid n in hydrogen-like radial function ");
     return;
   }
@@ -195,28 +200,45 @@ void Calc_Hydrogen_SP_Radial_Integral(int32_t n, float zeff_s, float zeff_p, flo
   }
   // R_nl = sqrt(C v^3) (v r)^l exp(-v r / 2) sum_k (-1)^k c_k (v r)^k, one
   // exponent v = 2 Zeff / (n a0) per function.
-  const double na0 = static_cast<double>(n) * static_cast<double>(Bohr_Radius);
-  const double vs = 2.0 * static_cast<double>(zeff_s) / na0;
-  const double vp = 2.0 * static_cast<double>(zeff_p) / na0;
-  const auto a = static_cast<float>(0.5 * (vs + vp));
+  const double nsa0 = static_cast<double>(ns) * static_cast<double>(Bohr_Radius);
+  const double npa0 = static_cast<double>(np) * static_cast<double>(Bohr_Radius);
+  const double vs = 2.0 * static_cast<double>(zeff_s) / nsa0;
+  const double vp = 2.0 * static_cast<double>(zeff_p) / npa0;
+  const double a = 0.5 * (vs + vp);
+  const auto qd = static_cast<double>(q);
   double sum = 0.0, ds = 0.0, dp = 0.0;
-  for (int32_t ks = 0; ks <= n - 1; ++ks) {
-    for (int32_t kp = 0; kp <= n - 2; ++kp) {
+  for (int32_t ks = 0; ks <= ns - 1; ++ks) {
+    for (int32_t kp = 0; kp <= np - 2; ++kp) {
       const double sign = (ks + kp) % 2 == 0 ? 1.0 : -1.0;
-      const double cf = sign * Hydrogen_Coefficient(n - 1, 0, ks) * Hydrogen_Coefficient(n - 2, 1, kp) *
+      const double cf = sign * Hydrogen_Coefficient(ns - 1, 0, ks) * Hydrogen_Coefficient(np - 2, 1, kp) *
                         std::pow(vs, ks + 1.5) * std::pow(vp, kp + 2.5);
       const int32_t m = ks + kp + 1;
-      const auto e0 = static_cast<double>(Exp_Bessel_Integral(m, 1, a, q));
-      const auto e1 = static_cast<double>(Exp_Bessel_Integral(m + 1, 1, a, q));
+      const double e0 = Exp_Bessel_Integral_Double(m, 1, a, qd);
+      const double e1 = Exp_Bessel_Integral_Double(m + 1, 1, a, qd);
       sum += cf * e0;
       ds += cf * ((ks + 1.5) / vs * e0 - 0.5 * e1);
       dp += cf * ((kp + 2.5) / vp * e0 - 0.5 * e1);
     }
   }
-  const double norm = std::sqrt(Hydrogen_Norm(n, 0) * Hydrogen_Norm(n, 1));
+  const double norm = std::sqrt(Hydrogen_Norm(ns, 0) * Hydrogen_Norm(np, 1));
   j = static_cast<float>(norm * sum);
-  dj[0] = static_cast<float>(norm * ds * 2.0 / na0);
-  dj[1] = static_cast<float>(norm * dp * 2.0 / na0);
+  dj[0] = static_cast<float>(norm * ds * 2.0 / nsa0);
+  dj[1] = static_cast<float>(norm * dp * 2.0 / npa0);
+}
+
+void Calc_Slater_SP_Radial_Integral(int32_t ps, int32_t pp, float zeta_s, float zeta_p, float q, float& j,
+                                    std::span<float, 2> dj) {
+  // R = sqrt((2 zeta)^(2p+3) / (2p+2)!) r^p exp(-zeta r) for each function.
+  const auto zs = static_cast<double>(zeta_s), zp = static_cast<double>(zeta_p);
+  const double norm = std::sqrt(std::pow(2.0 * zs, 2 * ps + 3) / Factorial_Real(2 * ps + 2) *
+                                std::pow(2.0 * zp, 2 * pp + 3) / Factorial_Real(2 * pp + 2));
+  const int32_t m = ps + pp;
+  const auto qd = static_cast<double>(q);
+  const double e0 = Exp_Bessel_Integral_Double(m, 1, zs + zp, qd);
+  const double e1 = Exp_Bessel_Integral_Double(m + 1, 1, zs + zp, qd);
+  j = static_cast<float>(norm * e0);
+  dj[0] = zeta_s > 1.0e-4f ? static_cast<float>(norm * ((2 * ps + 3) / (2.0 * zs) * e0 - e1)) : 0.0f;
+  dj[1] = zeta_p > 1.0e-4f ? static_cast<float>(norm * ((2 * pp + 3) / (2.0 * zp) * e0 - e1)) : 0.0f;
 }
 
 void Orbital_Radial_Integrals(int32_t pattern, int32_t atom, int32_t l, float zeff, float s2,
