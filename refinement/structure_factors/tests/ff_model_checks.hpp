@@ -1,19 +1,63 @@
 #pragma once
-// Checks shared by the tests of the complex form-factor models: the
-// derivative columns of both parts against central differences.
+// Set-up and checks shared by the tests of the form-factor models: atom 1
+// as a model atom, and the derivative columns of both parts against central
+// differences.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "messages/recording.hpp"
+#include "run_arrays.hpp"
+#include "run_state/run_state.hpp"
 #include "structure_factors/ff_models.hpp"
+#include "structure_factors/mode_kernel.hpp"
 
 namespace ff_checks {
 
 using qd::structure_factors::Column_Derivs;
+
+// The records of a fixture file whose first word is kind, each parsed by
+// read from the words after it.
+template <class Case, class Read>
+std::vector<Case> Read_Records(const std::string& path, const std::string& kind, Read read) {
+  std::ifstream in(path);
+  std::vector<Case> out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kind + " ", 0) != 0) continue;
+    std::istringstream is(line.substr(kind.size() + 1));
+    Case c;
+    read(is, c);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A small run with one model record, messages recorded, in kernel cycle 1.
+inline void Start_Model_Test() {
+  vdl::messages::Start_Recording();
+  sf_arrays::Small_Run_Arrays();
+  qd::Ff_Objects.assign(1, qd::Ff_Object{});
+  qd::structure_factors::Start_Kernel_Cycle(1);
+}
+
+// Atom 1 with the model word, model record 1 holding the six integers,
+// and the model parameters 1, 2, ...
+inline void Load_Model_Atom(const std::string& word, const std::array<int32_t, 6>& integers,
+                            const std::vector<float>& params) {
+  qd::Atom(1) = qd::Atom_Params{};
+  qd::Atom(1).Atom_Type = word;
+  qd::Atom(1).Spc = 1;
+  qd::Ff_Objects[0].Ff_Exponents = integers;
+  for (std::size_t j = 0; j < params.size(); ++j)
+    qd::structure_factors::Ff_Param(1, static_cast<int32_t>(j + 1)) = params[j];
+}
 
 // One evaluation of the model of atom 1: FR, FI and, when given, DR, DI.
 using Evaluation = std::function<void(float&, float&, Column_Derivs*, Column_Derivs*)>;

@@ -30,19 +30,13 @@ struct Multipole_Case {
 };
 
 std::vector<Multipole_Case> Read_Cases() {
-  std::ifstream in(QS_TEST_DATA "/hybrid_quadrature.txt");
-  std::vector<Multipole_Case> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("mult ", 0) != 0) continue;
-    std::istringstream is(line.substr(5));
-    Multipole_Case c;
-    for (int32_t& n : c.powers) is >> n;
-    is >> c.s2 >> c.u[0] >> c.u[1] >> c.u[2];
-    for (float& p : c.params) is >> p;
-    is >> c.fr >> c.fi;
-    out.push_back(c);
-  }
-  return out;
+  return ff_checks::Read_Records<Multipole_Case>(QS_TEST_DATA "/hybrid_quadrature.txt", "mult",
+                                                 [](std::istringstream& is, Multipole_Case& c) {
+                                                   for (int32_t& n : c.powers) is >> n;
+                                                   is >> c.s2 >> c.u[0] >> c.u[1] >> c.u[2];
+                                                   for (float& p : c.params) is >> p;
+                                                   is >> c.fr >> c.fi;
+                                                 });
 }
 
 // The exponents Zed(s1), Zed(s2), Zed(1) .. Zed(4).
@@ -50,18 +44,11 @@ constexpr std::array<int32_t, 6> Zed_Params = {2, 4, 8, 14, 22, 32};
 
 class Multipole_Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sf_arrays::Small_Run_Arrays();
-    Ff_Objects.assign(1, Ff_Object{});
-  }
+  void SetUp() override { ff_checks::Start_Model_Test(); }
   void TearDown() override { Ff_Objects.clear(); }
 
   static void Load(const std::array<int32_t, 6>& powers, const std::vector<float>& params) {
-    Atom(1) = Atom_Params{};
-    Atom(1).Atom_Type = "MULT";
-    Atom(1).Spc = 1;
-    Ff_Objects[0].Ff_Exponents = powers;
-    for (std::size_t j = 0; j < params.size(); ++j) Ff_Param(1, static_cast<int32_t>(j + 1)) = params[j];
+    ff_checks::Load_Model_Atom("MULT", powers, params);
   }
 };
 

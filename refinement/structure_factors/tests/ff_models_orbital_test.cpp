@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ff_model_checks.hpp"
 #include "messages/recording.hpp"
 #include "records/records.hpp"
 #include "run_arrays.hpp"
@@ -32,19 +33,13 @@ struct Orbital_Case {
 };
 
 std::vector<Orbital_Case> Read_Cases() {
-  std::ifstream in(QS_TEST_DATA "/orbital_quadrature.txt");
-  std::vector<Orbital_Case> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("orb ", 0) != 0) continue;
-    std::istringstream is(line.substr(4));
-    Orbital_Case c;
-    is >> c.l >> c.selector >> c.s2 >> c.u[0] >> c.u[1] >> c.u[2];
-    c.params.resize(static_cast<std::size_t>(4 * c.l + 3));
-    for (float& p : c.params) is >> p;
-    is >> c.f;
-    out.push_back(c);
-  }
-  return out;
+  return ff_checks::Read_Records<Orbital_Case>(
+      QS_TEST_DATA "/orbital_quadrature.txt", "orb", [](std::istringstream& is, Orbital_Case& c) {
+        is >> c.l >> c.selector >> c.s2 >> c.u[0] >> c.u[1] >> c.u[2];
+        c.params.resize(static_cast<std::size_t>(4 * c.l + 3));
+        for (float& p : c.params) is >> p;
+        is >> c.f;
+      });
 }
 
 using Model = void (*)(int32_t, int32_t, float, const Vec3F&, float&, float&, Column_Derivs*, Column_Derivs*);
@@ -54,21 +49,12 @@ Model Model_Of(int32_t l) {
 
 class Orbital_Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    vdl::messages::Start_Recording();
-    sf_arrays::Small_Run_Arrays();
-    Ff_Objects.assign(1, Ff_Object{});
-    Start_Kernel_Cycle(1);
-  }
+  void SetUp() override { ff_checks::Start_Model_Test(); }
   void TearDown() override { Ff_Objects.clear(); }
 
   // Atom 1 as an orbital atom of degree l with the parameters and selector.
   static void Load(int32_t l, int32_t selector, const std::vector<float>& params) {
-    Atom(1) = Atom_Params{};
-    Atom(1).Atom_Type = l == 1 ? "DIPO" : l == 2 ? "QUAD" : "HXAP";
-    Atom(1).Spc = 1;
-    Ff_Objects[0].Ff_Exponents = {0, selector, 0, 0, 0, 0};
-    for (std::size_t j = 0; j < params.size(); ++j) Ff_Param(1, static_cast<int32_t>(j + 1)) = params[j];
+    ff_checks::Load_Model_Atom(l == 1 ? "DIPO" : l == 2 ? "QUAD" : "HXAP", {0, selector, 0, 0, 0, 0}, params);
   }
 };
 

@@ -34,18 +34,12 @@ struct Hybrid_Case {
 };
 
 std::vector<Hybrid_Case> Read_Cases() {
-  std::ifstream in(QS_TEST_DATA "/hybrid_quadrature.txt");
-  std::vector<Hybrid_Case> out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("disp ", 0) != 0) continue;
-    std::istringstream is(line.substr(5));
-    Hybrid_Case c;
-    is >> c.model >> c.np >> c.ns >> c.s2 >> c.u[0] >> c.u[1] >> c.u[2];
-    for (float& p : c.params) is >> p;
-    is >> c.fr >> c.fi;
-    out.push_back(c);
-  }
-  return out;
+  return ff_checks::Read_Records<Hybrid_Case>(
+      QS_TEST_DATA "/hybrid_quadrature.txt", "disp", [](std::istringstream& is, Hybrid_Case& c) {
+        is >> c.model >> c.np >> c.ns >> c.s2 >> c.u[0] >> c.u[1] >> c.u[2];
+        for (float& p : c.params) is >> p;
+        is >> c.fr >> c.fi;
+      });
 }
 
 struct Stopped {
@@ -58,10 +52,7 @@ void Throw_Stop(int) { throw Stopped{Last_Message}; }
 class Sp_Hybrid_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    vdl::messages::Start_Recording();
-    sf_arrays::Small_Run_Arrays();
-    Ff_Objects.assign(1, Ff_Object{});
-    Start_Kernel_Cycle(1);
+    ff_checks::Start_Model_Test();
     Print_Message = Record_Message;
     Stop_Run = Throw_Stop;
   }
@@ -72,11 +63,7 @@ class Sp_Hybrid_Test : public ::testing::Test {
   }
 
   static void Load(int32_t model, int32_t np, int32_t ns, const std::vector<float>& params) {
-    Atom(1) = Atom_Params{};
-    Atom(1).Atom_Type = "DISP";
-    Atom(1).Spc = 1;
-    Ff_Objects[0].Ff_Exponents = {np, ns, model, 0, 0, 0};
-    for (std::size_t j = 0; j < params.size(); ++j) Ff_Param(1, static_cast<int32_t>(j + 1)) = params[j];
+    ff_checks::Load_Model_Atom("DISP", {np, ns, model, 0, 0, 0}, params);
   }
 };
 
