@@ -32,11 +32,8 @@ bool Run_Model(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& f
     case Ff_Model_Kind::Dipo: Calc_Mag_FF_P_Orbital(pattern, atom, s2, u, fr, fi, dr, di); return true;
     case Ff_Model_Kind::Quad: Calc_Mag_FF_D_Orbital(pattern, atom, s2, u, fr, fi, dr, di); return true;
     case Ff_Model_Kind::Hxap: Calc_Mag_FF_F_Orbital(pattern, atom, s2, u, fr, fi, dr, di); return true;
-    case Ff_Model_Kind::Disp:
-    case Ff_Model_Kind::Mult:
-      // The sp-hybrid and multipole routines (atom, s2, u, fr, fi, dr, di)
-      // go here.
-      return false;
+    case Ff_Model_Kind::Disp: Calc_Mag_FF_SP_Hybrid(atom, s2, u, fr, fi, dr, di); return true;
+    case Ff_Model_Kind::Mult: Calc_Mag_FF_Multipole(atom, s2, u, fr, fi, dr, di); return true;
     case Ff_Model_Kind::Mpol:
     case Ff_Model_Kind::None: return false;
   }

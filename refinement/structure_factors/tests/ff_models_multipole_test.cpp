@@ -1,6 +1,7 @@
 // Multipole form-factor model against a direct quadrature of the multipole
 // density's plane-wave transform (powers past 12 among them), its
-// derivatives against central differences, and its parity.
+// derivatives against central differences, and its parity; the dispatch of
+// the sp-hybrid and multipole words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "ff_model_checks.hpp"
 #include "run_arrays.hpp"
 #include "run_state/run_state.hpp"
+#include "structure_factors/ff_dispatch.hpp"
 #include "structure_factors/ff_models.hpp"
 
 namespace {
@@ -126,6 +128,57 @@ TEST_F(Multipole_Test, MonopolesParityAndAbsentTerms) {
   for (std::size_t k = 18; k < 50; ++k) {
     EXPECT_EQ(dr[k], 0.0f) << k;
     EXPECT_EQ(di[k], 0.0f) << k;
+  }
+}
+
+// The words DISP and MULT reach their models: the results times 0.269542,
+// the derivatives of unrefined columns 19-32 cleared, the multipole's
+// columns past 32 kept as the model gives them.
+TEST_F(Multipole_Test, DispatchRunsTheSpHybridAndMultipoleModels) {
+  const float length = 0.269542f, s2 = 0.05f;
+  const Vec3F u = {0.3f, -0.5f, 0.8f};
+  std::vector<float> mult(32);
+  for (std::size_t j = 0; j < mult.size(); ++j) mult[j] = 0.05f * static_cast<float>(j % 9) - 0.2f;
+  for (int32_t j : Zed_Params) mult[static_cast<std::size_t>(j - 1)] = 2.5f;
+  struct Word {
+    const char* text;
+    bool sp;
+    std::array<int32_t, 6> integers;
+    std::vector<float> params;
+  };
+  const Word words[] = {
+      {"DISP", true, {3, 3, 0, 0, 0, 0}, {1.1f, 0.4f, -0.3f, 70.0f, 0.8f, 20.0f, 0.5f, 15.0f, 5.0f, 4.0f}},
+      {"MULT", false, {2, 4, 2, 3, 4, 5}, mult},
+  };
+  for (const Word& w : words) {
+    Load(w.integers, w.params);
+    Atom(1).Atom_Type = w.text;
+    // Occ or A(00+), A(11-), the third and tenth parameters and Zed(3) refined.
+    int32_t n = 0;
+    for (int32_t c : {19, 21, 23, 28, 40}) Atom_Param_No(1, c) = ++n;
+    float fr = 0.0f, fi = 0.0f, want_fr = 0.0f, want_fi = 0.0f;
+    Column_Derivs dr{}, di{}, want_dr{}, want_di{};
+    if (w.sp)
+      Calc_Mag_FF_SP_Hybrid(1, s2, u, want_fr, want_fi, &want_dr, &want_di);
+    else
+      Calc_Mag_FF_Multipole(1, s2, u, want_fr, want_fi, &want_dr, &want_di);
+    Calc_Mag_FF_Model(1, 1, s2, u, fr, fi, &dr, &di);
+    EXPECT_NE(want_fi, 0.0f) << w.text;
+    EXPECT_FLOAT_EQ(fr, length * want_fr) << w.text;
+    EXPECT_FLOAT_EQ(fi, length * want_fi) << w.text;
+    for (int32_t c = 19; c <= 50; ++c) {
+      const auto e = static_cast<std::size_t>(c - 1);
+      const bool kept = Atom_Param_No(1, c) != 0 || c > 32;
+      EXPECT_FLOAT_EQ(dr[e], kept ? length * want_dr[e] : 0.0f) << w.text << " column " << c;
+      EXPECT_FLOAT_EQ(di[e], kept ? length * want_di[e] : 0.0f) << w.text << " column " << c;
+    }
+    if (!w.sp) {
+      EXPECT_NE(di[39], 0.0f);
+    }
+    float ev = 0.0f, evi = 0.0f;
+    Eval_Mag_FF_Model(1, 1, s2, u, ev, evi);
+    EXPECT_FLOAT_EQ(ev, fr) << w.text;
+    EXPECT_FLOAT_EQ(evi, fi) << w.text;
   }
 }
 
