@@ -14,6 +14,7 @@
 #include "single_crystal/by_phase.hpp"
 #include "single_crystal/slots.hpp"
 #include "single_crystal/sxtal_kernels.hpp"
+#include "structure_factors/phase_kernels.hpp"
 
 namespace qd::single_crystal {
 namespace {
@@ -151,7 +152,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       int32_t sel = 0;
       // The magnetic part of the reflection, which the magnetic kinds store
       // and the listings read, is 0 unless a kernel gives one.
-      if (const int32_t t = Dim.MaxPOINT - Dim.MaxREFLX + k; t >= 1) Arr.BK(t, ip) = 0.0f;
+      structure_factors::Magnetic_Part(k, ip) = 0.0f;
       if (icod != 0) {
         float f2 = 0.0f;
         Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, f2);

@@ -18,6 +18,7 @@
 #include "single_crystal/listing.hpp"
 #include "single_crystal/normal_equations.hpp"
 #include "single_crystal/slots.hpp"
+#include "structure_factors/phase_kernels.hpp"
 
 namespace qd::single_crystal {
 namespace {
@@ -169,8 +170,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
         if (kc >= 1) v.c2 = v.m * x_half * Arr.CORR(kc, ip) * Arr.FF(kc, ip);
       }
       v.gcal = v.m * Arr.CORR(k, ip) * Arr.FF(k, ip) + v.c2;
-      const int32_t t = Dim.MaxPOINT - Dim.MaxREFLX + k;
-      if (t >= 1) v.gmag = v.m * Arr.BK(t, ip) * Arr.CORR(k, ip);
+      v.gmag = v.m * structure_factors::Magnetic_Part(k, ip) * Arr.CORR(k, ip);
       if (simulation) Arr.FOBS(k, ip) = v.gcal;
     }
     sum += v.gcal;

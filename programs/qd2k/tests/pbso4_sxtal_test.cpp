@@ -30,6 +30,8 @@ using qd2k_job::Bytes;
 using qd2k_job::Estimate;
 using qd2k_job::Lines;
 using qd2k_job::Replace;
+using qd2k_job::Sxtal_Listed;
+using qd2k_job::Value_After;
 
 const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_sxtal";
 
@@ -64,38 +66,6 @@ Expected Read_Expected() {
   return e;
 }
 
-// One reflection line of the final listing.
-struct Listed {
-  std::array<int, 3> hkl{};
-  int ivk = 0, code = 0;
-  double fobs = 0, fcal = 0, dsig = 0, corr = 0, stl = 0;
-  bool excluded = false;
-};
-
-std::vector<Listed> Final_Listing(const std::string& out) {
-  std::vector<Listed> v;
-  for (const std::string& s : qd2k_job::Listing_Block(out, " => F2cal= scale*Corr*F2")) {
-    Listed l;
-    std::istringstream head(s.substr(0, 22));
-    head >> l.hkl[0] >> l.hkl[1] >> l.hkl[2] >> l.ivk >> l.code;
-    l.fobs = std::stod(s.substr(22, 13));
-    l.fcal = std::stod(s.substr(35, 13));
-    l.dsig = std::stod(s.substr(62, 14));
-    l.corr = std::stod(s.substr(76, 12));
-    l.excluded = s.substr(88, 5) == " Excl";
-    l.stl = std::stod(s.substr(93, 14));
-    v.push_back(l);
-  }
-  return v;
-}
-
-// The value after the text on the first line that holds it.
-double Value_After(const std::string& text, const std::string& what) {
-  const std::size_t at = text.find(what);
-  if (at == std::string::npos) return NAN;
-  return std::stod(text.substr(at + what.size(), 12));
-}
-
 class PbSO4_Sxtal : public ::testing::Test {
  public:
   fs::path dir;
@@ -126,11 +96,11 @@ TEST_F(PbSO4_Sxtal, ExactF2RefineBackToTheModel) {
   }
   // Every reflection listed with the script's extinction factor and
   // calculated F2 (scale 0.8), none excluded.
-  const std::vector<Listed> listed = Final_Listing(File("job.out"));
+  const std::vector<Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(File("job.out"));
   ASSERT_EQ(listed.size(), e.refl.size());
   std::map<std::array<int, 3>, const Reflection*> by_hkl;
   for (const Reflection& r : e.refl) by_hkl[r.hkl] = &r;
-  for (const Listed& l : listed) {
+  for (const Sxtal_Listed& l : listed) {
     const auto it = by_hkl.find(l.hkl);
     ASSERT_NE(it, by_hkl.end());
     const Reflection& r = *it->second;
@@ -158,11 +128,11 @@ TEST_F(PbSO4_Sxtal, NoisyF2LandWithinThreeSigmaAndTheFilesAgree) {
     if (line.size() > 30 && line[0] != '!' && (w >> h[0] >> h[1] >> h[2] >> f >> s)) sigma[h] = s;
   }
   const std::string out = File("job.out");
-  const std::vector<Listed> listed = Final_Listing(out);
+  const std::vector<Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(out);
   ASSERT_EQ(listed.size(), e.refl.size());
   double s1 = 0, sobs = 0, s2 = 0, ssqrt = 0, s3 = 0, sw = 0, maxdev = 0;
   int nobs = 0;
-  for (const Listed& l : listed) {
+  for (const Sxtal_Listed& l : listed) {
     if (l.fobs < 0.0) {
       EXPECT_TRUE(l.excluded);  // a negative F2 of a single crystal is unobserved
       EXPECT_EQ(l.dsig, 0.0);
@@ -201,7 +171,7 @@ TEST_F(PbSO4_Sxtal, NoisyF2LandWithinThreeSigmaAndTheFilesAgree) {
   EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
   EXPECT_EQ(bad[2], "  => PCR-file:job.pcr");
   std::size_t n_bad = 0;
-  for (const Listed& l : listed)
+  for (const Sxtal_Listed& l : listed)
     if (std::fabs(l.dsig) > 0.6 * maxdev + 1e-3) ++n_bad;
   EXPECT_GE(bad.size() - 5, n_bad);
   for (std::size_t i = 5; i < bad.size(); ++i)

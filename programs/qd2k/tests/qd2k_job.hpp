@@ -149,6 +149,39 @@ inline std::vector<std::string> Listing_Block(const std::string& out, const std:
   return v;
 }
 
+// One reflection line of the final listing of a single-crystal F2 pattern.
+struct Sxtal_Listed {
+  std::array<int, 3> hkl{};
+  int ivk = 0, code = 0;
+  double fobs = 0, fcal = 0, fmag = 0, dsig = 0, corr = 0, stl = 0;
+  bool excluded = false;
+};
+
+inline std::vector<Sxtal_Listed> Final_Sxtal_Listing(const std::string& out) {
+  std::vector<Sxtal_Listed> v;
+  for (const std::string& s : Listing_Block(out, " => F2cal= scale*Corr*F2")) {
+    Sxtal_Listed l;
+    std::istringstream head(s.substr(0, 22));
+    head >> l.hkl[0] >> l.hkl[1] >> l.hkl[2] >> l.ivk >> l.code;
+    l.fobs = std::stod(s.substr(22, 13));
+    l.fcal = std::stod(s.substr(35, 13));
+    l.fmag = std::stod(s.substr(48, 14));
+    l.dsig = std::stod(s.substr(62, 14));
+    l.corr = std::stod(s.substr(76, 12));
+    l.excluded = s.substr(88, 5) == " Excl";
+    l.stl = std::stod(s.substr(93, 14));
+    v.push_back(l);
+  }
+  return v;
+}
+
+// The value after the text on the first line that holds it.
+inline double Value_After(const std::string& text, const std::string& what) {
+  const std::size_t at = text.find(what);
+  if (at == std::string::npos) return NAN;
+  return std::stod(text.substr(at + what.size(), 12));
+}
+
 struct Estimate {
   double value = 0.0, sigma = 0.0;
 };

@@ -22,6 +22,7 @@
 #include "single_crystal/normal_equations.hpp"
 #include "single_crystal/rfactors.hpp"
 #include "single_crystal/tests/small_run.hpp"
+#include "structure_factors/phase_kernels.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ void Load(const std::vector<Row>& rows, int32_t ipow) {
   for (const Row& r : rows) {
     // The arrays of a run start unset.
     Arr.ASFA(slot, 1) = Arr.BSFA(slot, 1) = Arr.FHASEN(slot, 1) = 0.0f;
-    Arr.BK(Dim.MaxPOINT - Dim.MaxREFLX + slot, 1) = 0.0f;
+    structure_factors::Magnetic_Part(slot, 1) = 0.0f;
     for (int32_t i = 1; i <= 3; ++i) Arr.Mhv(i, slot) = 0.0f;
     Arr.extraSXinfo(slot, 1).clear();
     Arr.IREFS(slot, 1) = Pack(r.h, r.k, r.l);

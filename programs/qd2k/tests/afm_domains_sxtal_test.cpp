@@ -1,0 +1,160 @@
+// qd2k on the single-crystal antiferromagnet of examples/afm_domains_sxtal
+// (written by tools/qd2k/afm_domains_sxtal_data.py with numpy from the
+// nuclear and magnetic structure factors, periodictable's <j0> of Fe3+): a
+// crystal and magnetic phase whose moments lie along a in one domain and
+// along b in the other, populations 0.7 and 0.3. From a start with the
+// moment, the population, the scale and an oxygen coordinate moved, the
+// exact F2 give the model back and the noisy ones land within three
+// standard deviations of it; at the model, every listed reflection carries
+// the script's nuclear and magnetic parts, and the agreement factors of the
+// noisy data equal the script's for two weighting schemes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+using qd2k_job::Estimate;
+using qd2k_job::Replace;
+using qd2k_job::Sxtal_Listed;
+
+const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/afm_domains_sxtal";
+const fs::path Data = fs::path(QS_TEST_DATA);
+
+struct Reflection {
+  std::array<int, 3> hkl{};
+  double stl = 0, nuclear = 0, dom1 = 0, dom2 = 0, exact = 0, noisy = 0;
+};
+
+struct Expected {
+  std::map<std::string, double> model;
+  std::vector<Reflection> refl;
+};
+
+Expected Read_Expected() {
+  Expected e;
+  std::ifstream in(Data / "afm_domains_expected.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "param") {
+      std::string name;
+      double v = 0;
+      w >> name >> v;
+      e.model[name] = v;
+    } else if (tag == "refl") {
+      Reflection r;
+      w >> r.hkl[0] >> r.hkl[1] >> r.hkl[2] >> r.stl >> r.nuclear >> r.dom1 >> r.dom2 >> r.exact >> r.noisy;
+      e.refl.push_back(r);
+    }
+  }
+  return e;
+}
+
+class Afm_Domains : public ::testing::Test {
+ public:
+  fs::path dir;
+  void SetUp() override { dir = qd2k_job::Fresh_Folder("qs-qd2k-afm-domains-"); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  std::string File(const std::string& name) const { return Bytes(dir / name); }
+  // qd2k on the data file with the control file; true when it ran.
+  bool Run(const std::string& data, const std::string& pcr) const {
+    fs::copy_file(Example / data, dir / "job.int", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
+    const int rc = qd2k_job::Run(dir, "job");
+    EXPECT_EQ(rc, 0) << File("qd2k.screen");
+    return rc == 0;
+  }
+  std::map<std::string, Estimate> Refine(const std::string& data) const {
+    std::string pcr = Bytes(Example / "afm_domains.pcr");
+    Replace(pcr, "\n 15  0.10", "\n 30  0.01");  // converged to a hundredth of a sigma
+    if (!Run(data, pcr)) return {};
+    return qd2k_job::Final_Parameters(dir / "job.out");
+  }
+};
+
+TEST_F(Afm_Domains, ExactF2RefineBackToMomentAndPopulations) {
+  const Expected e = Read_Expected();
+  const std::map<std::string, Estimate> got = Refine("afm_domains.int");
+  ASSERT_EQ(got.size(), e.model.size()) << File("qd2k.screen");
+  for (const auto& [name, v] : e.model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).value, v, 1e-3 * std::fabs(v)) << name;
+  }
+}
+
+TEST_F(Afm_Domains, NoisyF2LandWithinThreeSigma) {
+  qd2k_job::Expect_Within_Three_Sigma(Refine("afm_domains_noisy.int"), Read_Expected().model);
+}
+
+// The model calculated once on the noisy data: the listing holds the
+// script's F2 and magnetic parts reflection by reflection, and its
+// agreement block the script's factors (listed to three digits).
+TEST_F(Afm_Domains, ListingAtTheModelAgreesWithTheScript) {
+  const Expected e = Read_Expected();
+  std::map<int, std::array<double, 5>> factors;  // scheme -> nobs RF2 RF2w RF Chi2
+  {
+    std::ifstream in(Data / "afm_domains_agreement.txt");
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream w(line);
+      std::string tag;
+      int scheme = 0;
+      std::array<double, 5> f{};
+      if ((w >> tag >> scheme >> f[0] >> f[1] >> f[2] >> f[3] >> f[4]) && tag == "scheme") factors[scheme] = f;
+    }
+  }
+  ASSERT_EQ(factors.size(), 2u);
+  const double scale = e.model.at("Scale1"), p1 = e.model.at("Pop_MagD_1");
+  for (const auto& [scheme, f] : factors) {
+    SCOPED_TRACE("weighting scheme " + std::to_string(scheme));
+    std::string pcr = Bytes(Data / "afm_domains_model.pcr");
+    Replace(pcr, "\n   1   0   1   0   0   0   0   0   0",
+            "\n   1   0   1   0   0   0   0   0   " + std::to_string(scheme));  // Iwg
+    ASSERT_TRUE(Run("afm_domains_noisy.int", pcr));
+    const std::string out = File("job.out");
+    const std::vector<Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(out);
+    ASSERT_EQ(listed.size(), e.refl.size());
+    std::map<std::array<int, 3>, const Reflection*> by_hkl;
+    for (const Reflection& r : e.refl) by_hkl[r.hkl] = &r;
+    int nobs = 0;
+    for (const Sxtal_Listed& l : listed) {
+      const auto it = by_hkl.find(l.hkl);
+      ASSERT_NE(it, by_hkl.end());
+      const Reflection& r = *it->second;
+      SCOPED_TRACE(std::to_string(l.hkl[0]) + " " + std::to_string(l.hkl[1]) + " " + std::to_string(l.hkl[2]));
+      const double magnetic = scale * (p1 * r.dom1 + (1.0 - p1) * r.dom2);
+      EXPECT_NEAR(l.fcal, scale * r.nuclear + magnetic, 2e-4 * l.fcal + 2e-4);
+      EXPECT_NEAR(l.fmag, magnetic, 2e-4 * magnetic + 2e-4);
+      EXPECT_NEAR(l.fobs, r.noisy, 1e-4);
+      EXPECT_NEAR(l.stl, r.stl, 1e-5);
+      EXPECT_EQ(l.corr, 1.0);
+      EXPECT_EQ(l.excluded, r.noisy < 0.0);
+      if (!l.excluded) ++nobs;
+    }
+    EXPECT_EQ(nobs, static_cast<int>(f[0]));
+    const std::size_t block = out.rfind("R-Factors and Chi2 for Integrated Intensity Pattern #  1");
+    ASSERT_NE(block, std::string::npos);
+    const std::string tail = out.substr(block);
+    const std::array<const char*, 4> labels = {" =>    RF2 -factor : ", " =>    RF2w-factor : ",
+                                               " =>    RF  -factor : ", " =>    Chi2(Intens): "};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      EXPECT_NEAR(qd2k_job::Value_After(tail, labels[i]), f[i + 1], 5e-3 * f[i + 1]) << labels[i];
+  }
+}
+
+}  // namespace
