@@ -33,6 +33,14 @@ bool Is_Hkl_Absent_Mag(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group)
   return false;
 }
 
+int32_t Mag_Hkl_Tag(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group) {
+  const bool absent = Is_Hkl_Absent_Mag(hkl, group);
+  const bool extinct = Check_Mag_Hkl(hkl, group);
+  if (absent && !extinct) return 1;
+  if (extinct && !absent) return 0;
+  return 2;
+}
+
 bool Check_Mag_Hkl(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group) {
   switch (group.Magnetic_Type) {
     case 1:

@@ -35,6 +35,12 @@ bool Check_Mag_Hkl(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group);
 // ignored.
 bool Is_Hkl_Absent_Mag(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group);
 
+// The parts a reflection of the group carries: 1 magnetic only (absent by
+// Is_Hkl_Absent_Mag, not extinct by Check_Mag_Hkl), 0 nuclear only
+// (extinct, not absent), otherwise 2 (both; also when it is absent and
+// extinct).
+int32_t Mag_Hkl_Tag(const Hkl_I& hkl, const Magnetic_Space_Group_Type& group);
+
 // True when h1 R equals h2 or -h2 for a reduced operator R.
 bool Are_Hkl_Equivalent_Mag(const Hkl_I& h1, const Hkl_I& h2, const Magnetic_Space_Group_Type& group);
 

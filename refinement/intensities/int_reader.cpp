@@ -276,21 +276,14 @@ void Read_Int_Lines(int32_t pattern, int32_t phase, std::span<const std::string>
     if (!kv) {
       int32_t icod = cod;
       if (ph.Shubnikov_Phase) {
-        Arr.IHKL(n, pattern) = 2;
         const auto& mg = ph.Mag_Spg;
         if (vdl::reflections::Hkl_Odd_K(hkl, mg.Prop_Vectors, mg.Num_Prop_Vectors)) {
           Out("(a,3i4,a,i2,a)",
               {" -> Reflection: (", row.h, row.k, row.l, ")  of domain ", cod, " is forbidden (excluded)"});
           icod = 0;
         }
-        const bool a = vdl::reflections::Is_Hkl_Absent_Mag(hkl, mg);
-        const bool b = vdl::reflections::Check_Mag_Hkl(hkl, mg);
-        if (a && !b) {
-          Arr.IHKL(n, pattern) = 1;
-          icod = -cod;
-        } else if (b && !a) {
-          Arr.IHKL(n, pattern) = 0;
-        }
+        Arr.IHKL(n, pattern) = vdl::reflections::Mag_Hkl_Tag(hkl, mg);
+        if (Arr.IHKL(n, pattern) == 1) icod = -cod;  // no nuclear part
       } else if (vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg) && (jbt == 0 || jbt == 4 || jbt == 10)) {
         if (detail::Mag_Tag(ph) == 1 || ph.Ireps != 0) {
           icod = -cod;

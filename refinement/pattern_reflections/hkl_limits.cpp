@@ -12,6 +12,7 @@
 #include "pattern_reflections/sort_reflections.hpp"
 #include "records/records.hpp"
 #include "reflections/generation.hpp"
+#include "reflections/magnetic_reflections.hpp"
 #include "reflections/reflection_queries.hpp"
 #include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
@@ -148,6 +149,9 @@ void Generate_Hkl_Limits(int32_t max_refl, int32_t phase,
       Arr.IREFS(e, pattern) = Pack_Reflection(phase, 1, c.carrier[0], c.carrier[1], c.carrier[2]);
       Arr.MLT(e, pattern) = c.on_record ? rec.Mult : (ph.Nvk_Sign == 'Y' ? 1 : 2);
       Arr.IHKL(e, pattern) = c.ivk;
+      // The reflections of a magnetic group without vectors carry the
+      // parts the group allows, as those read from a file do.
+      if (ph.Shubnikov_Phase && !kv) Arr.IHKL(e, pattern) = refl::Mag_Hkl_Tag(h, ph.Mag_Spg);
       Arr.REFS(e, 1, pattern) = 0.0f;
       Arr.REFS(e, 2, pattern) = 2.0f * vdl::numerics::Asind_sp(s * lambda);
       Arr.REFS(e, 3, pattern) = 0.0f;

@@ -154,6 +154,11 @@ TEST(MagneticList, TagsOfGreyAntiTranslatedAndCentredGroups) {
   EXPECT_EQ(Tag_Of(refs, {1, 0, 1}), 2);
   EXPECT_EQ(Tag_Of(refs, {0, 0, 2}), 0);
   EXPECT_EQ(Tag_Of(refs, {1, 0, 2}), 0);
+  // The tag of a single reflection is the one the list gives it; a
+  // reflection both absent and extinct, which the list drops, carries both.
+  for (const auto& r : refs) EXPECT_EQ(Mag_Hkl_Tag(r.Hkl, black), r.Tag);
+  EXPECT_EQ(Mag_Hkl_Tag({0, 0, 1}, grey), 2);
+  EXPECT_EQ(Mag_Hkl_Tag({0, 0, 2}, grey), 0);
   // C-centred cell: (1,0,0) never reaches the tests.
   const auto c1 = Mag_Group(1, {{"x,y,z", 1}}, {{0.5f, 0.5f, 0.0f}});
   Gen_Mag_Hkl(cell, c1, 0.4f, count, refs);

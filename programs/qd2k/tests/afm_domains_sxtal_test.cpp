@@ -7,11 +7,13 @@
 // exact F2 give the model back and the noisy ones land within three
 // standard deviations of it; at the model, every listed reflection carries
 // the script's nuclear and magnetic parts, and the agreement factors of the
-// noisy data equal the script's for two weighting schemes.
+// noisy data equal the script's for two weighting schemes; the model's
+// simulated data equal the script's and refit to the model.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -115,7 +117,8 @@ TEST_F(Afm_Domains, ListingAtTheModelAgreesWithTheScript) {
       std::string tag;
       int scheme = 0;
       std::array<double, 5> f{};
-      if ((w >> tag >> scheme >> f[0] >> f[1] >> f[2] >> f[3] >> f[4]) && tag == "scheme") factors[scheme] = f;
+      if ((w >> tag >> scheme >> f[0] >> f[1] >> f[2] >> f[3] >> f[4]) && tag == "scheme")
+        factors[scheme] = f;
     }
   }
   ASSERT_EQ(factors.size(), 2u);
@@ -136,7 +139,8 @@ TEST_F(Afm_Domains, ListingAtTheModelAgreesWithTheScript) {
       const auto it = by_hkl.find(l.hkl);
       ASSERT_NE(it, by_hkl.end());
       const Reflection& r = *it->second;
-      SCOPED_TRACE(std::to_string(l.hkl[0]) + " " + std::to_string(l.hkl[1]) + " " + std::to_string(l.hkl[2]));
+      SCOPED_TRACE(std::to_string(l.hkl[0]) + " " + std::to_string(l.hkl[1]) + " " +
+                   std::to_string(l.hkl[2]));
       const double magnetic = scale * (p1 * r.dom1 + (1.0 - p1) * r.dom2);
       EXPECT_NEAR(l.fcal, scale * r.nuclear + magnetic, 2e-4 * l.fcal + 2e-4);
       EXPECT_NEAR(l.fmag, magnetic, 2e-4 * magnetic + 2e-4);
@@ -150,10 +154,44 @@ TEST_F(Afm_Domains, ListingAtTheModelAgreesWithTheScript) {
     const std::size_t block = out.rfind("R-Factors and Chi2 for Integrated Intensity Pattern #  1");
     ASSERT_NE(block, std::string::npos);
     const std::string tail = out.substr(block);
-    const std::array<const char*, 4> labels = {" =>    RF2 -factor : ", " =>    RF2w-factor : ",
-                                               " =>    RF  -factor : ", " =>    Chi2(Intens): "};
+    const std::array<const char*, 4> labels = {
+        " =>    RF2 -factor : ", " =>    RF2w-factor : ", " =>    RF  -factor : ", " =>    Chi2(Intens): "};
     for (std::size_t i = 0; i < labels.size(); ++i)
       EXPECT_NEAR(qd2k_job::Value_After(tail, labels[i]), f[i + 1], 5e-3 * f[i + 1]) << labels[i];
+  }
+}
+
+// The model simulated (Cry 4): the generated reflections of the magnetic
+// group carry both parts, each simulated F2 equals the script's at the
+// same indices (the intensities of both domains are those of mmm), and the
+// example's refinement takes the simulated file back to the model.
+TEST_F(Afm_Domains, SimulationEqualsTheScriptAndRefitsToTheModel) {
+  const Expected e = Read_Expected();
+  std::ofstream(dir / "sim.pcr", std::ios::binary)
+      << qd2k_job::Simulation_Pcr(Bytes(Data / "afm_domains_model.pcr"), "0.9000");
+  ASSERT_EQ(qd2k_job::Run(dir, "sim"), 0) << File("qd2k.screen");
+  EXPECT_NE(File("qd2k.screen").find("Simulation of single crystal intensities"), std::string::npos);
+  std::map<std::array<int, 3>, double> exact;
+  for (const Reflection& r : e.refl) exact[r.hkl] = r.exact;
+  const std::map<std::array<int, 3>, double> sim = qd2k_job::Int_Records(dir / "sim.int");
+  int magnetic = 0;
+  for (const auto& [h, f] : sim) {
+    const std::array<int, 3> a = {std::abs(h[0]), std::abs(h[1]), std::abs(h[2])};
+    const auto it = exact.find(a);
+    ASSERT_NE(it, exact.end()) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_NEAR(f, it->second, 2e-4 * it->second + 2e-4) << h[0] << " " << h[1] << " " << h[2];
+    if ((a[0] + a[1] + a[2]) % 2 == 1) ++magnetic;
+  }
+  EXPECT_GT(magnetic, 100);
+
+  fs::copy_file(dir / "sim.int", dir / "job.int");
+  std::ofstream(dir / "job.pcr", std::ios::binary) << Bytes(Example / "afm_domains.pcr");
+  ASSERT_EQ(qd2k_job::Run(dir, "job"), 0) << File("qd2k.screen");
+  const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
+  ASSERT_EQ(got.size(), e.model.size()) << File("qd2k.screen");
+  for (const auto& [name, v] : e.model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).value, v, 1e-3 * std::fabs(v)) << name;
   }
 }
 

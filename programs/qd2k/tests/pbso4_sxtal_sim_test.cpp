@@ -26,69 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using qd2k_job::Bytes;
+using qd2k_job::Int_Records;
 using qd2k_job::Lines;
 
 const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_sxtal";
-
-// h k l -> F2 of the reflection records of an integrated-intensity file.
-std::map<std::array<int, 3>, double> Int_Records(const fs::path& file) {
-  std::map<std::array<int, 3>, double> v;
-  for (const std::string& line : Lines(Bytes(file))) {
-    if (line.empty() || line[0] == '!' || line.find('(') != std::string::npos) continue;
-    std::istringstream w(line);
-    std::array<int, 3> h{};
-    double f = 0, s = 0;
-    int code = 0;
-    if (w >> h[0] >> h[1] >> h[2] >> f >> s >> code) v[h] = f;
-  }
-  return v;
-}
-
-// The numbers of a line, and the line written back with the fields of the
-// given format.
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream w(line);
-  std::vector<std::string> v;
-  for (std::string s; w >> s;) v.push_back(s);
-  return v;
-}
-
-// A refinement control file of the example turned into a simulation: Cry
-// 4, no refined parameter (every code line cleared), 2theta from 5 to 60
-// degrees, and the single-crystal controls after the phases (wavelength
-// 0.8, F2) in place of the plot lines.
-std::string Simulation_Pcr(const std::string& refined) {
-  std::string out;
-  const std::vector<std::string> lines = Lines(refined);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string line = lines[i];
-    if (line.find("Pattern to plot") != std::string::npos) break;  // the controls come before it
-    const std::string before = i > 0 ? lines[i - 1] : "";
-    if (before.rfind("!Job", 0) == 0) {
-      std::vector<std::string> w = Words(line);
-      w.at(14) = "4";
-      line.clear();
-      for (const std::string& s : w) line += std::string(4 - std::min<std::size_t>(4, s.size()), ' ') + s;
-    } else if (before.rfind("!NCY", 0) == 0) {
-      const std::vector<std::string> w = Words(line);
-      line = " " + w.at(0) + "  " + w.at(1) +
-             "  1.00  1.00  1.00  1.00      5.0000   0.100000    60.0000   0.000   0.000";
-    } else if (line.find("!Number of refined parameters") != std::string::npos) {
-      line = "       0    !Number of refined parameters";
-    } else {
-      // Code lines hold only multiples of ten with two decimals.
-      const std::vector<std::string> w = Words(line);
-      bool codes = !w.empty();
-      for (const std::string& s : w) codes = codes && s.size() >= 4 && s.compare(s.size() - 3, 3, ".00") == 0;
-      if (codes)
-        for (char& c : line)
-          if (c >= '1' && c <= '9') c = '0';
-    }
-    out += line + '\n';
-  }
-  return out + "!  Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n" +
-         "  0.8000       0       0   0.00000   0.00000    0\n";
-}
 
 std::map<std::string, double> Model() {
   std::map<std::string, double> m;
@@ -109,7 +50,8 @@ TEST(PbSO4_Sxtal_Simulation, SimulatedIntensitiesEqualCctbxAndRefitToTheModel) {
   fs::copy_file(Example / "pbso4_sxtal.int", dir / "model.int");
   fs::copy_file(Example / "pbso4_sxtal.pcr", dir / "model.pcr");
   ASSERT_EQ(qd2k_job::Run(dir, "model"), 0) << Bytes(dir / "qd2k.screen");
-  std::ofstream(dir / "sim.pcr", std::ios::binary) << Simulation_Pcr(Bytes(dir / "model.pcr"));
+  std::ofstream(dir / "sim.pcr", std::ios::binary)
+      << qd2k_job::Simulation_Pcr(Bytes(dir / "model.pcr"), "0.8000");
   ASSERT_EQ(qd2k_job::Run(dir, "sim"), 0) << Bytes(dir / "qd2k.screen");
   EXPECT_NE(Bytes(dir / "qd2k.screen").find("Simulation of single crystal intensities"), std::string::npos);
 
