@@ -47,21 +47,16 @@ struct Expected {
 
 Expected Read_Expected() {
   Expected e;
+  e.model = qd2k_job::Model_Params(Data / "afm_domains_expected.txt");
   std::ifstream in(Data / "afm_domains_expected.txt");
   for (std::string line; std::getline(in, line);) {
     std::istringstream w(line);
     std::string tag;
-    w >> tag;
-    if (tag == "param") {
-      std::string name;
-      double v = 0;
-      w >> name >> v;
-      e.model[name] = v;
-    } else if (tag == "refl") {
-      Reflection r;
-      w >> r.hkl[0] >> r.hkl[1] >> r.hkl[2] >> r.stl >> r.nuclear >> r.dom1 >> r.dom2 >> r.exact >> r.noisy;
+    Reflection r;
+    if ((w >> tag) && tag == "refl" &&
+        (w >> r.hkl[0] >> r.hkl[1] >> r.hkl[2] >> r.stl >> r.nuclear >> r.dom1 >> r.dom2 >> r.exact >>
+         r.noisy))
       e.refl.push_back(r);
-    }
   }
   return e;
 }
@@ -83,21 +78,13 @@ class Afm_Domains : public ::testing::Test {
     return rc == 0;
   }
   std::map<std::string, Estimate> Refine(const std::string& data) const {
-    std::string pcr = Bytes(Example / "afm_domains.pcr");
-    Replace(pcr, "\n 15  0.10", "\n 30  0.01");  // converged to a hundredth of a sigma
-    if (!Run(data, pcr)) return {};
-    return qd2k_job::Final_Parameters(dir / "job.out");
+    return qd2k_job::Refine_Sxtal_Example(dir, Example / data, Example / "afm_domains.pcr");
   }
 };
 
 TEST_F(Afm_Domains, ExactF2RefineBackToMomentAndPopulations) {
   const Expected e = Read_Expected();
-  const std::map<std::string, Estimate> got = Refine("afm_domains.int");
-  ASSERT_EQ(got.size(), e.model.size()) << File("qd2k.screen");
-  for (const auto& [name, v] : e.model) {
-    ASSERT_TRUE(got.count(name)) << name;
-    EXPECT_NEAR(got.at(name).value, v, 1e-3 * std::fabs(v)) << name;
-  }
+  qd2k_job::Expect_Near_Model(Refine("afm_domains.int"), e.model, 1e-3);
 }
 
 TEST_F(Afm_Domains, NoisyF2LandWithinThreeSigma) {
@@ -184,15 +171,8 @@ TEST_F(Afm_Domains, SimulationEqualsTheScriptAndRefitsToTheModel) {
   }
   EXPECT_GT(magnetic, 100);
 
-  fs::copy_file(dir / "sim.int", dir / "job.int");
-  std::ofstream(dir / "job.pcr", std::ios::binary) << Bytes(Example / "afm_domains.pcr");
-  ASSERT_EQ(qd2k_job::Run(dir, "job"), 0) << File("qd2k.screen");
-  const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
-  ASSERT_EQ(got.size(), e.model.size()) << File("qd2k.screen");
-  for (const auto& [name, v] : e.model) {
-    ASSERT_TRUE(got.count(name)) << name;
-    EXPECT_NEAR(got.at(name).value, v, 1e-3 * std::fabs(v)) << name;
-  }
+  qd2k_job::Expect_Near_Model(
+      qd2k_job::Refine_Sxtal_Example(dir, dir / "sim.int", Example / "afm_domains.pcr"), e.model, 1e-3);
 }
 
 }  // namespace

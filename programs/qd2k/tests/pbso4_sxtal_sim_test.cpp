@@ -31,18 +31,6 @@ using qd2k_job::Lines;
 
 const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_sxtal";
 
-std::map<std::string, double> Model() {
-  std::map<std::string, double> m;
-  std::ifstream in(std::string(QS_TEST_DATA) + "/pbso4_sxtal_expected.txt");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream w(line);
-    std::string tag, name;
-    double v = 0;
-    if ((w >> tag >> name >> v) && tag == "param") m[name] = v;
-  }
-  return m;
-}
-
 TEST(PbSO4_Sxtal_Simulation, SimulatedIntensitiesEqualCctbxAndRefitToTheModel) {
   const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-sxtal-sim-");
   // The model: the example refined on its exact data (its control file is
@@ -79,13 +67,9 @@ TEST(PbSO4_Sxtal_Simulation, SimulatedIntensitiesEqualCctbxAndRefitToTheModel) {
   fs::copy_file(dir / "sim.int", dir / "job.int");
   fs::copy_file(Example / "pbso4_sxtal.pcr", dir / "job.pcr");
   ASSERT_EQ(qd2k_job::Run(dir, "job"), 0) << Bytes(dir / "qd2k.screen");
-  const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
-  const std::map<std::string, double> model = Model();
-  ASSERT_EQ(got.size(), model.size()) << Bytes(dir / "qd2k.screen");
-  for (const auto& [name, v] : model) {
-    ASSERT_TRUE(got.count(name)) << name;
-    EXPECT_NEAR(got.at(name).value, v, 2e-3 * std::fabs(v) + 5e-5) << name;
-  }
+  qd2k_job::Expect_Near_Model(qd2k_job::Final_Parameters(dir / "job.out"),
+                              qd2k_job::Model_Params(fs::path(QS_TEST_DATA) / "pbso4_sxtal_expected.txt"),
+                              2e-3, 5e-5);
   if (!HasFailure()) fs::remove_all(dir);
 }
 

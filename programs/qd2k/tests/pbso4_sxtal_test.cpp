@@ -75,25 +75,14 @@ class PbSO4_Sxtal : public ::testing::Test {
   }
   std::string File(const std::string& name) const { return Bytes(dir / name); }
   std::map<std::string, Estimate> Refine(bool noisy) const {
-    fs::copy_file(Example / (noisy ? "pbso4_sxtal_noisy.int" : "pbso4_sxtal.int"), dir / "job.int");
-    std::string pcr = Bytes(Example / "pbso4_sxtal.pcr");
-    Replace(pcr, "\n 15  0.10", "\n 30  0.01");  // converged to a hundredth of a sigma
-    std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
-    const int rc = qd2k_job::Run(dir, "job");
-    EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
-    if (rc != 0) return {};
-    return qd2k_job::Final_Parameters(dir / "job.out");
+    return qd2k_job::Refine_Sxtal_Example(
+        dir, Example / (noisy ? "pbso4_sxtal_noisy.int" : "pbso4_sxtal.int"), Example / "pbso4_sxtal.pcr");
   }
 };
 
 TEST_F(PbSO4_Sxtal, ExactF2RefineBackToTheModel) {
   const Expected e = Read_Expected();
-  const std::map<std::string, Estimate> got = Refine(false);
-  ASSERT_EQ(got.size(), e.model.size()) << File("qd2k.screen");
-  for (const auto& [name, v] : e.model) {
-    ASSERT_TRUE(got.count(name)) << name;
-    EXPECT_NEAR(got.at(name).value, v, 1e-3 * std::fabs(v) + 2e-5) << name;
-  }
+  qd2k_job::Expect_Near_Model(Refine(false), e.model, 1e-3, 2e-5);
   // Every reflection listed with the script's extinction factor and
   // calculated F2 (scale 0.8), none excluded.
   const std::vector<Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(File("job.out"));

@@ -291,6 +291,44 @@ inline void Expect_Calculated_Equals_Data(const fs::path& dir, const std::string
     EXPECT_NEAR(got[i], want[i].second, 1e-4 * top) << "x = " << want[i].first;
 }
 
+// Every parameter of the model refined, within rel times its value plus abs.
+inline void Expect_Near_Model(const std::map<std::string, Estimate>& got,
+                              const std::map<std::string, double>& model, double rel, double abs = 0.0) {
+  ASSERT_EQ(got.size(), model.size());
+  for (const auto& [name, v] : model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).value, v, rel * std::fabs(v) + abs) << name;
+  }
+}
+
+// The "param name value" lines of an expected-values fixture.
+inline std::map<std::string, double> Model_Params(const fs::path& fixture) {
+  std::map<std::string, double> m;
+  std::istringstream in(Bytes(fixture));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag, name;
+    double v = 0;
+    if ((w >> tag >> name >> v) && tag == "param") m[name] = v;
+  }
+  return m;
+}
+
+// A single-crystal example refined in dir as job: its data file and its
+// control file, run to a hundredth of a sigma; the final parameters (none
+// when the run fails).
+inline std::map<std::string, Estimate> Refine_Sxtal_Example(const fs::path& dir, const fs::path& data,
+                                                            const fs::path& pcr_file) {
+  fs::copy_file(data, dir / "job.int", fs::copy_options::overwrite_existing);
+  std::string pcr = Bytes(pcr_file);
+  Replace(pcr, "\n 15  0.10", "\n 30  0.01");
+  std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
+  const int rc = Run(dir, "job");
+  EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
+  if (rc != 0) return {};
+  return Final_Parameters(dir / "job.out");
+}
+
 // Every parameter of the model refined, with a sigma, within three sigmas
 // of its model value.
 inline void Expect_Within_Three_Sigma(const std::map<std::string, Estimate>& got,
