@@ -28,7 +28,9 @@ void Warn(const float (&hkl)[3], std::string_view tail) {
 
 }  // namespace
 
-void detail::Warn_Extinction(const float (&hkl)[3]) { Warn(hkl, "  Check cell parameters !!!"); }
+void Warn_Extinction_Fixed(const float (&hkl)[3]) { Warn(hkl, "  Check cell parameters !!!"); }
+
+void detail::Warn_Extinction(const float (&hkl)[3]) { Warn_Extinction_Fixed(hkl); }
 
 std::string Check_Extinction_Model(int32_t iph, int32_t ip) {
   const int32_t model = Phase(iph).Ext_Model;
@@ -61,7 +63,7 @@ void Calc_Extinction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl)[3],
   const float s = std::sqrt(stl2) * lambda;
   if (std::abs(s) > 1.0f) {
     corr = y0;
-    Warn(hkl, "  Check cell parameters !!!");
+    Warn_Extinction_Fixed(hkl);
     return;
   }
   const float theta = std::asin(s);

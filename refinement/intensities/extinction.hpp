@@ -21,6 +21,10 @@ inline bool Pending_Warning_Flag = false;
 // writes no derivative and records the pending warning.
 void Calc_Extinction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl)[3], float stl2, float lambda);
 
+// Records the pending warning that the extinction correction of the
+// reflection hkl is fixed to 1 (a reflection beyond the limiting sphere).
+void Warn_Extinction_Fixed(const float (&hkl)[3]);
+
 // Empty when the extinction model of the phase in the pattern can be used,
 // else the reason (a Becker-Coppens model needs a non-zero second parameter).
 std::string Check_Extinction_Model(int32_t iph, int32_t ip);

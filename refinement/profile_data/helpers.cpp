@@ -39,8 +39,9 @@ void Calc_Damping_Factor(float X, const std::array<float, 4>& P, float Q, float 
   y = 1.0f / std::sqrt(1.0f + 2.0f * x + P[2] * x * x / (1.0f + P[3] * x));
   if (!dyQ && !dyR) return;
   const float w = model == 1 ? f * h / (2.0f * R * R) : 1.0f / g;
+  // dy/dx.
   const float t = -y * y * y *
-                  (1.0f + P[2] * (1.0f - 0.5f * P[3] * x * x / (1.0f + P[3] * x)) / (1.0f + P[3] * x));
+                  (1.0f + P[2] * x * (1.0f - 0.5f * P[3] * x / (1.0f + P[3] * x)) / (1.0f + P[3] * x));
   // x / Q without dividing by Q: x is proportional to Q through f.
   const float x_per_q = a0 * f_per_q * h;
   if (dyQ) *dyQ = x_per_q * t * (1.0f - f * h * w);

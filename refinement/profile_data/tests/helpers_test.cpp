@@ -31,9 +31,21 @@ TEST(Damping_Test, ModelsZeroDivisorsAndDerivatives) {
   Calc_Damping_Factor(3.0f, P, 0.4f, 0.7f, 2, y, &dq, &dr);
   const double f = 1.5 * 0.4 / 0.5, g = 1.5 * 0.7, h = 1.0 / (1.0 + f / g), x = 2.0 * 3.0 / 1.5 * f * h;
   EXPECT_NEAR(y, 1.0 / std::sqrt(1.0 + 2.0 * x + 0.2 * x * x / (1.0 + 0.1 * x)), 1e-6);
-  const double t = -std::pow(y, 3) * (1.0 + 0.2 * (1.0 - 0.05 * x * x / (1.0 + 0.1 * x)) / (1.0 + 0.1 * x));
+  const double t = -std::pow(y, 3) * (1.0 + 0.2 * x * (1.0 + 0.05 * x) / ((1.0 + 0.1 * x) * (1.0 + 0.1 * x)));
   EXPECT_NEAR(dq, x * t * (1.0 - f * h / g) / 0.4, 1e-5);
   EXPECT_NEAR(dr, 1.5 * t * x * h * f / (g * g), 1e-5);
+  // Both models' derivatives against central differences of y.
+  for (int32_t model : {1, 2}) {
+    const auto y_at = [&](float q, float r) {
+      float v = 0;
+      Calc_Damping_Factor(3.0f, P, q, r, model, v);
+      return static_cast<double>(v);
+    };
+    Calc_Damping_Factor(3.0f, P, 0.4f, 0.7f, model, y, &dq, &dr);
+    const float q1 = 0.401f, q0 = 0.399f, r1 = 0.701f, r0 = 0.699f;
+    EXPECT_NEAR(dq, (y_at(q1, 0.7f) - y_at(q0, 0.7f)) / (double{q1} - q0), 2e-3 * std::abs(dq)) << model;
+    EXPECT_NEAR(dr, (y_at(0.4f, r1) - y_at(0.4f, r0)) / (double{r1} - r0), 2e-3 * std::abs(dr)) << model;
+  }
   // Zero Q, P(2) or R divide nothing: Q = 0 has no extinction but a slope.
   for (auto [p2, q, r] : {std::tuple{0.0f, 0.4f, 0.7f}, {0.5f, 0.0f, 0.7f}, {0.5f, 0.4f, 0.0f}}) {
     const std::array<float, 4> Pz{2.0f, p2, 0.2f, 0.1f};

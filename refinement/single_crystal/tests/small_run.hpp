@@ -1,21 +1,21 @@
 #pragma once
 // The small run of the single-crystal tests: arrays for 20 reflections of
 // one pattern, and phase 1 of pattern 1 an integrated-intensity phase (Irf
-// 4, Jtyp 1) in P 1 with Shelx-like extinction. Each test adds its cell,
-// atoms, scales and rows.
+// 4, Jtyp 1) in P 1 with Shelx-like extinction, room for max_param refined
+// parameters. Each test adds its cell, atoms, scales and rows.
 #include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
 #include "symmetry/builder.hpp"
 
 namespace sxtal_test {
 
-inline void Small_Run() {
+inline void Small_Run(int32_t max_param = 10) {
   using namespace qd;
   Deallocate_Refinement_Arrays();
   Dim = {};
   Dim.MaxPOINT = 100;
   Dim.MaxREFLX = 20;
-  Dim.MaxPARAM = 10;
+  Dim.MaxPARAM = max_param;
   Dim.MaxOVERL = 5;
   Dim.NPATT = 1;
   Allocate_Refinement_Arrays();
