@@ -136,13 +136,7 @@ void Check_Supported() {
     Not_Supported("powder profiles in an integrated-intensity job (Cry not 0)");
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p)) continue;
-    if (Integrated(p)) {
-      for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
-        if (Intensity_Phase(q, p) && intensities::Int_Data(q, p).Itypdata == 2)
-          Not_Supported("flipping ratios (phase " + std::to_string(q) + ", pattern " + std::to_string(p) +
-                        ")");
-      continue;
-    }
+    if (Integrated(p)) continue;
     if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
       Not_Supported("patterns whose abscissa is not 2theta, time of flight or energy");
     if (Short_Form(p)) {

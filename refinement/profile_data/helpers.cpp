@@ -23,9 +23,10 @@ int32_t Count_Words(std::string_view text) {
 }
 
 void Calc_Damping_Factor(float X, const std::array<float, 4>& P, float Q, float R, int32_t model, float& y,
-                         float* dyQ, float* dyR) {
+                         float* dyQ, float* dyR, float* dyX) {
   if (dyQ) *dyQ = 0.0f;
   if (dyR) *dyR = 0.0f;
+  if (dyX) *dyX = 0.0f;
   y = 1.0f;
   const bool mosaic = model == 1 || model == 2;
   // Without a mosaic model, or with a zero P(2) or R, there is no damping.
@@ -37,7 +38,7 @@ void Calc_Damping_Factor(float X, const std::array<float, 4>& P, float Q, float 
   const float h = model == 1 ? 1.0f / std::sqrt(1.0f + f * f / (2.0f * R * R)) : 1.0f / (1.0f + f / g);
   const float x = a0 * f * h;
   y = 1.0f / std::sqrt(1.0f + 2.0f * x + P[2] * x * x / (1.0f + P[3] * x));
-  if (!dyQ && !dyR) return;
+  if (!dyQ && !dyR && !dyX) return;
   const float w = model == 1 ? f * h / (2.0f * R * R) : 1.0f / g;
   // dy/dx.
   const float t = -y * y * y *
@@ -46,6 +47,7 @@ void Calc_Damping_Factor(float X, const std::array<float, 4>& P, float Q, float 
   const float x_per_q = a0 * f_per_q * h;
   if (dyQ) *dyQ = x_per_q * t * (1.0f - f * h * w);
   if (dyR) *dyR = 1.5f * t * w * x * h * f / g;
+  if (dyX) *dyX = t * P[0] / 1.5f * f * h;  // x is proportional to X
 }
 
 void Set_Absorption_Coeffs(float t) {

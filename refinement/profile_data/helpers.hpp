@@ -17,9 +17,9 @@ int32_t Count_Words(std::string_view text);
 // and h the mosaic term of model 1 (Gaussian) or 2 (Lorentzian), 0 for any
 // other model. dyQ and dyR, when given, receive the derivative terms. A zero
 // P(2), Q or R (where the model divides by it) gives y = 1 and zero
-// derivatives: no extinction.
+// derivatives: no extinction. dyX, when given, receives dy/dX.
 void Calc_Damping_Factor(float X, const std::array<float, 4>& P, float Q, float R, int32_t model, float& y,
-                         float* dyQ = nullptr, float* dyR = nullptr);
+                         float* dyQ = nullptr, float* dyR = nullptr, float* dyX = nullptr);
 
 // The ten coefficients of the analytical absorption correction at t (sin
 // theta of the detector bank), kept for the time-of-flight absorption factor.

@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "intensities/int_reader.hpp"
 #include "records/records.hpp"
-#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
+#include "single_crystal/nucmag_sxtal.hpp"
 #include "structure_factors/crystal_kernel.hpp"
 #include "structure_factors/magnetic_sxtal.hpp"
 #include "structure_factors/mode_kernel.hpp"
@@ -35,13 +34,6 @@ struct Domain_Values {
   std::array<float, Max_Domains> M{}, C{};
 };
 Domain_Values Last_Domains;
-
-[[noreturn]] void Refuse(int32_t iph, std::string_view what, std::string_view detail) {
-  Print_Message(" Structure factors of " + std::string(what) + " (phase " + std::to_string(iph) + ", " +
-                std::string(detail) + ") for single-crystal data: not yet supported");
-  Stop_Run(1);
-  std::abort();  // a stop routine that returns
-}
 
 // The kernels' derivatives of several calls, each weighted as its value
 // enters the result; DERIV keeps what it held before the first call.
@@ -249,8 +241,11 @@ void Calc_Sxtal_Magnetic_Kind(const Magnetic_Call& c, const vdl::math3d::Vec3<in
     case 10: break;
     default: return;
   }
-  if (intensities::Int_Data(c.iph, c.ip).Itypdata == 2)
-    Refuse(c.iph, "crystal and magnetic phases from flipping ratios", "Jbt = " + std::to_string(ph.Jbt));
+  if (intensities::Int_Data(c.iph, c.ip).Itypdata == 2) {
+    // Flipping ratios: the ratio itself, its magnetic part stored.
+    Calc_StrFac_NucMag_Sxtal(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, f2);
+    return;
+  }
   float nuclear = 0.0f, magnetic = 0.0f;
   if (ph.Isy == 2) {
     One_Pass_Parts(c, nuclear, magnetic);

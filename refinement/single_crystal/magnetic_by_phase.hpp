@@ -78,7 +78,8 @@ void One_Pass_Parts(const Magnetic_Call& c, float& nuclear, float& magnetic);
 // phase for the normal equations (ih the integer indices), its magnetic
 // part stored (not for -6, whose nuclear and magnetic parts come from one
 // pass of the mode kernel, summed over the domains without chirality).
-// Flipping ratios of +-10 phases stop the run naming the kind.
+// Flipping ratios of +-10 phases give the ratio of
+// Calc_StrFac_NucMag_Sxtal.
 void Calc_Sxtal_Magnetic_Kind(const Magnetic_Call& c, const vdl::math3d::Vec3<int32_t>& ih, float& f2);
 
 // The magnetic part of a satellite of a modulated phase, or 0 when its

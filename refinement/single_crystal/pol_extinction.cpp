@@ -98,9 +98,14 @@ void Calc_Extinction_Polarised(int32_t ip, int32_t ir, int32_t iph, const vdl::m
   const std::array<float, 4> rec = {Arr.REFS(ir, 1, ip), lambda / sin2t, Arr.REFS(ir, 2, ip),
                                     Arr.REFS(ir, 3, ip)};
   const bool refined = Phase_Param_No(iph, Ext_Column, ip) != 0 || Phase_Param_No(iph, Ext_Column + 1, ip) != 0;
-  for (int n = 0; n < 3; ++n)
+  for (int n = 0; n < 3; ++n) {
+    float dy_di = 0.0f;
     profile_data::Calc_Damping_Factor(ins[n].I, rec, ext(1), ext(2), model - 1, *ys[n],
-                                      refined ? &(*ds[n])[0] : nullptr, refined ? &(*ds[n])[1] : nullptr);
+                                      refined ? &(*ds[n])[0] : nullptr, refined ? &(*ds[n])[1] : nullptr, &dy_di);
+    // dI/dFM = 2 c (ar, ai).
+    d_fm[static_cast<std::size_t>(2 * n)] = 2.0f * dy_di * ins[n].c * ins[n].ar;
+    d_fm[static_cast<std::size_t>(2 * n + 1)] = 2.0f * dy_di * ins[n].c * ins[n].ai;
+  }
 }
 
 }  // namespace qd::single_crystal

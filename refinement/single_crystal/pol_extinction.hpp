@@ -24,7 +24,8 @@ namespace qd::single_crystal {
 // Models: 1 isotropic, y = (1 + Ext1 X)^(-1/2), X = 0.001 I lambda^3 /
 // sin 2theta; 2 and 3 the Becker-Coppens Gaussian and Lorentzian models of
 // Calc_Damping_Factor on the reflection's coefficients REFS(1..3) (Ext1 and
-// Ext2 derivatives only when one of them is refined, no FM derivatives);
+// Ext2 derivatives only when one of them is refined; the FM derivatives
+// through dy/dI, so that the magnetic parameters see the extinction);
 // 4 anisotropic, y = (1 + E(h) X)^(-1/2) with E(h) = Ext1 h1^2 + Ext2 h2^2
 // + Ext3 h3^2 + Ext4 h1 h2 + Ext5 h1 h3 + Ext6 h2 h3 and X times 0.25/s2.
 // lambda is the wavelength of the phase's data. The FM derivatives of

@@ -188,8 +188,8 @@ void Simulate_Sxtal_Intensities(int32_t ip) {
       Start_Domain_Trace();
       float v = 0.0f;
       if (flipping) {
-        // Flipping ratios of crystal and magnetic phases take the kernel of
-        // the normal equations, which refuses them by name.
+        // Flipping ratios of crystal and magnetic phases: the ratio of the
+        // normal equations' kernel.
         Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, v);
       } else {
         v = Sxtal_Value({ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, last}, ih);

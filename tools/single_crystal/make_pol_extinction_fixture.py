@@ -85,10 +85,9 @@ def case_line(c):
         for j in range(n):
             d[:, j] = central(lambda v: factors(c, v, fm), e, j)
     df = np.zeros(6)
-    if c["model"] in (1, 4):
-        for j in range(2):
-            g = central(lambda v: factors(c, e, v), fm, j)
-            df[j], df[2 + j], df[4 + j] = g
+    for j in range(2):
+        g = central(lambda v: factors(c, e, v), fm, j)
+        df[j], df[2 + j], df[4 + j] = g
     head = [c["model"], int(c["refined"]), c["lambda"], c["s2"], *c["hkl"], *c["fn"], *fm, c["q2"],
             *c["refs"], *e]
     vals = [*y, *d[0], *d[1], *d[2], *df]

@@ -42,6 +42,12 @@ TEST(Damping_Test, ModelsZeroDivisorsAndDerivatives) {
       return static_cast<double>(v);
     };
     Calc_Damping_Factor(3.0f, P, 0.4f, 0.7f, model, y, &dq, &dr);
+    float dx = 0;
+    Calc_Damping_Factor(3.0f, P, 0.4f, 0.7f, model, y, nullptr, nullptr, &dx);
+    float y1 = 0, y0 = 0;
+    Calc_Damping_Factor(3.003f, P, 0.4f, 0.7f, model, y1);
+    Calc_Damping_Factor(2.997f, P, 0.4f, 0.7f, model, y0);
+    EXPECT_NEAR(dx, (double{y1} - y0) / (double{3.003f} - 2.997f), 2e-3 * std::abs(dx)) << model;
     const float q1 = 0.401f, q0 = 0.399f, r1 = 0.701f, r0 = 0.699f;
     EXPECT_NEAR(dq, (y_at(q1, 0.7f) - y_at(q0, 0.7f)) / (double{q1} - q0), 2e-3 * std::abs(dq)) << model;
     EXPECT_NEAR(dr, (y_at(0.4f, r1) - y_at(0.4f, r0)) / (double{r1} - r0), 2e-3 * std::abs(dr)) << model;

@@ -3,19 +3,17 @@
 // the values of the normal equations and the ratio of the observed to the
 // calculated sums; the intensity routine applies no scale, leaves the
 // observations alone and stores 0 for kinds without a kernel; flipping
-// ratios of crystal and magnetic phases are refused by name.
+// ratios of crystal and magnetic phases replace the observations.
 #include "single_crystal/simulation.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "intensities/int_reader.hpp"
 #include "run_state/arrays.hpp"
-#include "run_state/run_messages.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/normal_equations.hpp"
 #include "single_crystal/tests/small_run.hpp"
@@ -158,31 +156,29 @@ TEST(Sxtal_Simulation, IntensitiesWithoutScaleAndKindsWithoutKernelStoreZero) {
   Pcr.ICRYG = 0;
 }
 
-struct Stopped {};
-std::vector<std::string> Messages;
-
-// Flipping ratios of crystal and magnetic phases need the polarised kernel,
-// which this build does not have: both routines refuse them by name.
-TEST(Sxtal_Simulation, FlippingRatiosOfCrystalAndMagneticPhasesAreRefused) {
-  const Message_Routine print = Print_Message;
-  const Stop_Routine stop = Stop_Run;
-  Print_Message = [](std::string_view t) { Messages.emplace_back(t); };
-  Stop_Run = [](int) { throw Stopped{}; };
-  Load(Rows);
+// Flipping ratios of a crystal and magnetic phase without magnetic atoms:
+// every ratio is 1, the simulation puts it in place of the observation and
+// the ratio of the sums is 1.
+TEST(Sxtal_Simulation, FlippingRatiosOfCrystalAndMagneticPhasesReplaceTheObservations) {
+  Load({{1, 0, 0, 1, 0, 4.0f, 0.3f}, {0, 1, 1, 2, 0, 1.3f, 0.2f}, {1, 1, 0, 1, 0, 0.6f, 0.1f}});
   Phase(1).Jbt = 10;
   intensities::Int_Data(1, 1).Itypdata = 2;
   Pcr.ICRYG = 4;
-  Messages.clear();
   std::vector<float> ratio(1);
-  EXPECT_THROW(sc::Simulate_Flipping_Ratios(1, ratio), Stopped);
-  EXPECT_THROW(sc::Simulate_Sxtal_Intensities(1), Stopped);
+  sc::Simulate_Flipping_Ratios(1, ratio);
+  EXPECT_EQ(ratio[0], 1.0f);
+  for (int32_t k = Dim.MaxREFLX - 2; k <= Dim.MaxREFLX; ++k) {
+    EXPECT_EQ(Arr.FF(k, 1), 1.0f);
+    EXPECT_EQ(Arr.FOBS(k, 1), 1.0f);
+    EXPECT_EQ(Arr.CORR(k, 1), 1.0f);
+    Arr.FF(k, 1) = Arr.CORR(k, 1) = -3.0f;
+  }
+  sc::Simulate_Sxtal_Intensities(1);
+  for (int32_t k = Dim.MaxREFLX - 2; k <= Dim.MaxREFLX; ++k) {
+    EXPECT_EQ(Arr.FF(k, 1), 1.0f);
+    EXPECT_EQ(Arr.CORR(k, 1), 1.0f);
+  }
   Pcr.ICRYG = 0;
-  Print_Message = print;
-  Stop_Run = stop;
-  ASSERT_EQ(Messages.size(), 2u);
-  EXPECT_EQ(Messages[0],
-            " Structure factors of crystal and magnetic phases from flipping ratios (phase 1, Jbt = 10) for "
-            "single-crystal data: not yet supported");
 }
 
 }  // namespace
