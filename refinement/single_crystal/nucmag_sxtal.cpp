@@ -46,8 +46,8 @@ void Warn_Selector(int32_t iph) {
   int32_t& last = Selector_Warned[static_cast<std::size_t>(iph - 1)];
   if (last == sf::Kernel_Cycle()) return;
   last = sf::Kernel_Cycle();
-  vdl::messages::Error_Message_Gui("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.",
-                                   6);
+  vdl::messages::Error_Message_Gui(
+      "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", 6);
 }
 
 bool Model_Word(sf::Ff_Model_Kind k) {
@@ -78,8 +78,9 @@ struct Atom_Derivs {
 
 }  // namespace
 
-void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat, int32_t atom_offset,
-                              int32_t icent, const vdl::math3d::Vec3<float>& h, float s2, float& r) {
+void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
+                              int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                              float& r) {
   const Phase_Control& ph = Phase(iph);
   const intensities::Int_Phase_Data& data = intensities::Int_Data(iph, ip);
   const bool acentric = icent == 1;

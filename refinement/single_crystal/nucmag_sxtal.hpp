@@ -46,7 +46,8 @@
 
 namespace qd::single_crystal {
 
-void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat, int32_t atom_offset,
-                              int32_t icent, const vdl::math3d::Vec3<float>& h, float s2, float& r);
+void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
+                              int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                              float& r);
 
 }  // namespace qd::single_crystal

@@ -38,10 +38,11 @@ float Linear_Model(const Intensity& in, float x_per_i, float e, float threshold,
 
 }  // namespace
 
-void Calc_Extinction_Polarised(int32_t ip, int32_t ir, int32_t iph, const vdl::math3d::Vec3<float>& h, float s2,
-                               float fnr, float fni, float fmr, float fmi, float& y_plus, float& y_minus,
-                               float& y_sf, std::array<float, 6>& d_plus, std::array<float, 6>& d_minus,
-                               std::array<float, 6>& d_sf, std::array<float, 6>& d_fm) {
+void Calc_Extinction_Polarised(int32_t ip, int32_t ir, int32_t iph, const vdl::math3d::Vec3<float>& h,
+                               float s2, float fnr, float fni, float fmr, float fmi, float& y_plus,
+                               float& y_minus, float& y_sf, std::array<float, 6>& d_plus,
+                               std::array<float, 6>& d_minus, std::array<float, 6>& d_sf,
+                               std::array<float, 6>& d_fm) {
   d_plus.fill(0.0f);
   d_minus.fill(0.0f);
   d_sf.fill(0.0f);
@@ -97,11 +98,13 @@ void Calc_Extinction_Polarised(int32_t ip, int32_t ir, int32_t iph, const vdl::m
   // Becker-Coppens, Gaussian (2) or Lorentzian (3) mosaic.
   const std::array<float, 4> rec = {Arr.REFS(ir, 1, ip), lambda / sin2t, Arr.REFS(ir, 2, ip),
                                     Arr.REFS(ir, 3, ip)};
-  const bool refined = Phase_Param_No(iph, Ext_Column, ip) != 0 || Phase_Param_No(iph, Ext_Column + 1, ip) != 0;
+  const bool refined = Phase_Param_No(iph, Ext_Column, ip) != 0 ||
+                       Phase_Param_No(iph, Ext_Column + 1, ip) != 0;
   for (int n = 0; n < 3; ++n) {
     float dy_di = 0.0f;
     profile_data::Calc_Damping_Factor(ins[n].I, rec, ext(1), ext(2), model - 1, *ys[n],
-                                      refined ? &(*ds[n])[0] : nullptr, refined ? &(*ds[n])[1] : nullptr, &dy_di);
+                                      refined ? &(*ds[n])[0] : nullptr, refined ? &(*ds[n])[1] : nullptr,
+                                      &dy_di);
     // dI/dFM = 2 c (ar, ai).
     d_fm[static_cast<std::size_t>(2 * n)] = 2.0f * dy_di * ins[n].c * ins[n].ar;
     d_fm[static_cast<std::size_t>(2 * n + 1)] = 2.0f * dy_di * ins[n].c * ins[n].ai;

@@ -35,9 +35,10 @@ namespace qd::single_crystal {
 // origin (|iPow| >= 2) and for any other model; a reflection beyond the
 // limiting sphere (s lambda >= 1) or with sin 2theta = 0 also keeps them at
 // 1 and records the run's pending extinction warning.
-void Calc_Extinction_Polarised(int32_t ip, int32_t ir, int32_t iph, const vdl::math3d::Vec3<float>& h, float s2,
-                               float fnr, float fni, float fmr, float fmi, float& y_plus, float& y_minus,
-                               float& y_sf, std::array<float, 6>& d_plus, std::array<float, 6>& d_minus,
-                               std::array<float, 6>& d_sf, std::array<float, 6>& d_fm);
+void Calc_Extinction_Polarised(int32_t ip, int32_t ir, int32_t iph, const vdl::math3d::Vec3<float>& h,
+                               float s2, float fnr, float fni, float fmr, float fmi, float& y_plus,
+                               float& y_minus, float& y_sf, std::array<float, 6>& d_plus,
+                               std::array<float, 6>& d_minus, std::array<float, 6>& d_sf,
+                               std::array<float, 6>& d_fm);
 
 }  // namespace qd::single_crystal

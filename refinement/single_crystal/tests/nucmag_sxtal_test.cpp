@@ -153,7 +153,8 @@ Fixture Load() {
 
 float Stl2(const std::array<int32_t, 3>& hkl, const std::array<float, 3>& cell) {
   float s = 0.0f;
-  for (std::size_t i = 0; i < 3; ++i) s += (static_cast<float>(hkl[i]) / cell[i]) * (static_cast<float>(hkl[i]) / cell[i]);
+  for (std::size_t i = 0; i < 3; ++i)
+    s += (static_cast<float>(hkl[i]) / cell[i]) * (static_cast<float>(hkl[i]) / cell[i]);
   return s / 4.0f;
 }
 

@@ -47,7 +47,8 @@ void Set_Up(int32_t model, float lambda, const std::array<float, 6>& ext, bool r
 
 Result Factors(const vdl::math3d::Vec3<float>& h, float s2, float fnr, float fni, float fmr, float fmi) {
   Result r;
-  sc::Calc_Extinction_Polarised(1, 1, 1, h, s2, fnr, fni, fmr, fmi, r.yp, r.ym, r.ysf, r.dp, r.dm, r.dsf, r.df);
+  sc::Calc_Extinction_Polarised(1, 1, 1, h, s2, fnr, fni, fmr, fmi, r.yp, r.ym, r.ysf, r.dp, r.dm, r.dsf,
+                                r.df);
   return r;
 }
 
@@ -76,8 +77,8 @@ TEST(PolarisedExtinction, EveryModelMatchesItsFormulas) {
     Set_Up(model, static_cast<float>(lambda), e, refined != 0, static_cast<float>(q2),
            {static_cast<float>(refs[0]), static_cast<float>(refs[1]), static_cast<float>(refs[2])});
     const Result r = Factors({static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
-                         static_cast<float>(s2), static_cast<float>(fn[0]), static_cast<float>(fn[1]),
-                         static_cast<float>(fm[0]), static_cast<float>(fm[1]));
+                             static_cast<float>(s2), static_cast<float>(fn[0]), static_cast<float>(fn[1]),
+                             static_cast<float>(fm[0]), static_cast<float>(fm[1]));
     const std::string tag = "model " + std::to_string(model) + ": " + line.substr(0, 40);
     Near(r.yp, want[0], 2e-5, tag + " y+");
     Near(r.ym, want[1], 2e-5, tag + " y-");
