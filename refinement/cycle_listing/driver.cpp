@@ -41,6 +41,14 @@ bool Magnetic_Phase(int32_t ph) {
 
 namespace {
 
+// Some atom of the phase carries moment components (N_t 1 or 3).
+bool Carries_Moments(int32_t ph) {
+  const int32_t first = First_Atom(ph);
+  for (int32_t a = first; a < first + Phase(ph).Nat; ++a)
+    if (Atom(a).N_t == 1 || Atom(a).N_t == 3) return true;
+  return false;
+}
+
 // Positions that the displacement section shifts: the betas of phases that
 // list them, positions 9-18 of a rigid-body phase.
 bool Listed_Displacement(const Phase_Control& pc, int32_t k) {
@@ -58,7 +66,9 @@ std::string Unsupported_Cycle_Feature() {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
     const bool magnetic = Magnetic_Phase(ph);
-    if (!magnetic && jbt == 10) return "magnetic parameters";
+    // A crystal and magnetic phase whose atoms carry no moment (flipping
+    // ratios of form-factor atoms) is listed as a crystal phase.
+    if (!magnetic && jbt == 10 && Carries_Moments(ph)) return "magnetic parameters";
     // A modulated phase gives its operators to carry its displacement
     // matrices.
     if (pc.Isy != 0 && !magnetic && jbt != 15) return "Isy other than 0";

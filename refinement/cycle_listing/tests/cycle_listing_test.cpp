@@ -299,9 +299,16 @@ TEST_F(Cycle_Listing_Test, ModeAmplitudesAreHeldWithinTheirLimits) {
 TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
   // A nuclear and magnetic phase without its magnetic symmetry has no
-  // section for its moments; a magnetic phase lists its moment positions.
+  // section for its moments (one whose atoms carry none, as form-factor
+  // atoms of flipping ratios, lists as a crystal phase); a magnetic phase
+  // lists its moment positions.
   qd::Phase(1).Jbt = 10;
+  const int32_t nt = qd::Atom(1).N_t;
+  qd::Atom(1).N_t = 4;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Atom(1).N_t = 1;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "magnetic parameters");
+  qd::Atom(1).N_t = nt;
   qd::Phase(1).Jbt = 1;
   qd::Atom_Param_No(1, 9) = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
