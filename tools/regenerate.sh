@@ -103,6 +103,7 @@ step make_modulated_fixtures; $py tools/structure_factors/make_modulated_fixture
 step make_radial_fixtures; $py tools/structure_factors/make_radial_fixtures.py
 step make_orbital_fixtures; $py tools/structure_factors/make_orbital_fixtures.py
 step make_hybrid_fixtures; $py tools/structure_factors/make_hybrid_fixtures.py
+step make_spin_density_fixtures; $py tools/structure_factors/make_spin_density_fixtures.py
 step make_gaunt_tables; $py tools/structure_factors/make_gaunt_tables.py
 step make_rigid_fixtures; $py tools/rigid_body/make_rigid_fixtures.py
 step make_cimetidine_fixture; $py tools/rigid_body/make_cimetidine_fixture.py
