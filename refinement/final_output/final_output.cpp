@@ -15,6 +15,7 @@
 #include "final_output/report_cif.hpp"
 #include "final_output/shelx_ins.hpp"
 #include "intensities/grouped.hpp"
+#include "intensities/int_reader.hpp"
 #include "intensities/laue.hpp"
 #include "pcr_writer/pcr_writer.hpp"
 #include "peak_shapes/background_point.hpp"
@@ -381,6 +382,14 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     }
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
       if (Phase(ph).Jdi == 3 || Phase(ph).Jdi == 4) ok = Calc_Distances_BVS(ph) && ok;
+    // The spin density of every phase refined against flipping ratios of
+    // the first pattern (Rpa 4).
+    if (p == 1 && Pcr.JCIL == 4)
+      for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
+        if (intensities::Int_Data(ph, p).Itypdata != 2) continue;
+        console::Print_Message_Con(" => Generating binary file with calculated spin density ...");
+        ok = Write_Spin_Density(p, ph, offset, Phase(ph).Nat) && ok;
+      }
     if (p == First_Active_Pattern())
       for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
         if (Phase(ph).Jdi != 0) ok = Write_Atom_File(ph, offset) && ok;

@@ -127,6 +127,14 @@ bool Spin_Density_Grid(int32_t ph, const std::vector<Spin_Coefficient>& list, st
                        std::vector<float>& rho);
 // The grid as job code + "_dens.pgrid"; nothing written after a failure.
 bool Write_Spin_Density_Grid(int32_t ph, const std::vector<Spin_Coefficient>& list);
+// The coefficients of the spin density of phase ph (atoms atom_offset + 1
+// .. + nat): the unique reflections of its cell and group with
+// sin(theta)/lambda up to 1 (Friedel mates merged, at most MaxREFLX of
+// them), each with the structure factor of the phase's magnetisation
+// density in pattern; and their grid, written as above.
+bool Spin_Density_Coefficients(int32_t pattern, int32_t ph, int32_t atom_offset, int32_t nat,
+                               std::vector<Spin_Coefficient>& list);
+bool Write_Spin_Density(int32_t pattern, int32_t ph, int32_t atom_offset, int32_t nat);
 
 // The contribution of phase ph to pattern ip at every point (job code +
 // phase + pattern suffix + ".sub", unit 23), recomputed from the

@@ -2,7 +2,9 @@
 // structure factors of its magnetisation density on a grid of powers of
 // two, written as a binary grid file.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -14,6 +16,8 @@
 #include "export/state.hpp"
 #include "fft/fft_3d.hpp"
 #include "final_output/final_output.hpp"
+#include "reflections/generation.hpp"
+#include "structure_factors/spin_density.hpp"
 
 namespace qd::final_output {
 
@@ -132,6 +136,39 @@ bool Write_Spin_Density_Grid(int32_t ph, const std::vector<Spin_Coefficient>& li
   if (!vdl::exports::Err_Export) return true;
   console::Print_Message_Con(" => " + vdl::exports::Err_Export_Mess);
   return false;
+}
+
+bool Spin_Density_Coefficients(int32_t pattern, int32_t ph, int32_t atom_offset, int32_t nat,
+                               std::vector<Spin_Coefficient>& list) {
+  const Phase_Control& pc = Phase(ph);
+  std::vector<vdl::reflections::Reflection_Basic> refs;
+  list.clear();
+  try {
+    refs.resize(static_cast<std::size_t>(std::max(Dim.MaxREFLX, 0)));
+  } catch (const std::bad_alloc&) {
+    console::Print_Message_Con(" => Error Allocating memory for the reflections of the spin density");
+    return false;
+  }
+  int32_t count = 0;
+  vdl::reflections::Gen_Unique_Hkl_Sorted(pc.Cell, pc.Spg, true, 0.0f, 1.0f, "s", count, refs);
+  list.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int32_t k = 0; k < count; ++k) {
+    const vdl::reflections::Reflection_Basic& r = refs[static_cast<std::size_t>(k)];
+    const vdl::math3d::Vec3<float> h = {static_cast<float>(r.Hkl[0]), static_cast<float>(r.Hkl[1]),
+                                        static_cast<float>(r.Hkl[2])};
+    // The real and imaginary parts, not the modulus and phase: the phase
+    // of a weak structure factor (|F|^2 below 1e-5) is only 0 or pi.
+    std::array<float, 2> f{}, ab{};
+    structure_factors::Calc_Spin_Density_Point(pattern, ph, pc.Nsym, nat, atom_offset, pc.Cen, h,
+                                               r.Stl * r.Stl, f, &ab);
+    list.push_back({{r.Hkl[0], r.Hkl[1], r.Hkl[2]}, {ab[0], ab[1]}});
+  }
+  return true;
+}
+
+bool Write_Spin_Density(int32_t pattern, int32_t ph, int32_t atom_offset, int32_t nat) {
+  std::vector<Spin_Coefficient> list;
+  return Spin_Density_Coefficients(pattern, ph, atom_offset, nat, list) && Write_Spin_Density_Grid(ph, list);
 }
 
 }  // namespace qd::final_output
