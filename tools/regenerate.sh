@@ -152,6 +152,7 @@ step make_wyckoff_fixture; $py tools/setup/make_wyckoff_fixture.py
 to library/sfactors/tests/data/list_sf.txt $py tools/sfactors/make_list_sf_fixture.py
 to library/sfactors/tests/data/standard_sf.txt $py tools/sfactors/make_list_sf_fixture.py --standard
 to refinement/final_output/tests/data/drawing_operators_cctbx.txt $py tools/final_output/drawing_operators.py
+to refinement/final_output/tests/data/combined_viewer_operators_cctbx.txt $py tools/final_output/combined_viewer_operators.py
 to refinement/final_output/tests/data/map_inputs_readback.txt $py tools/final_output/map_inputs_readback.py
 to refinement/final_output/tests/data/distances_bvs_readback.txt $py tools/final_output/distances_bvs_readback.py
 to refinement/final_output/tests/data/anomalous_profiles.txt $py tools/final_output/anomalous_profiles.py

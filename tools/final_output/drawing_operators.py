@@ -20,15 +20,22 @@ GROUPS = [("P n m a", "P n m a"), ("F m -3 m", "F m -3 m"), ("R -3 m", "R -3 m :
           ("I 41/a m d", "I 41/a m d")]
 
 
-def main():
-    print(header("tools/final_output/drawing_operators.py", ["python3-cctbx"]))
-    for ours, theirs in GROUPS:
+def operator_lines(groups):
+    """The records of the groups: "group <ours>|<order>", then each operator."""
+    lines = []
+    for ours, theirs in groups:
         g = sgtbx.space_group_info(theirs).group()
-        print(f"group {ours}|{g.order_z()}")
+        lines.append(f"group {ours}|{g.order_z()}")
         for op in g.all_ops():
             r = op.r().num()
             t = [(x * 12 // op.t().den()) % 12 for x in op.t().num()]
-            print(" ".join(str(v) for v in list(r) + t))
+            lines.append(" ".join(str(v) for v in list(r) + t))
+    return lines
+
+
+def main():
+    print(header("tools/final_output/drawing_operators.py", ["python3-cctbx"]))
+    print("\n".join(operator_lines(GROUPS)))
 
 
 if __name__ == "__main__":

@@ -10,8 +10,11 @@
 #include "cell/metrics.hpp"
 #include "common/text.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/tests/group_operators.hpp"
+#include "final_output/tests/text_lines.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"
+#include "symmetry/op_texts.hpp"
 
 using namespace fixture;
 
@@ -158,6 +161,41 @@ TEST_F(Magnetic_Viewer_Test, CombinedFileFromStoredGenerators) {
                       "SKP           2  1"),
             std::string::npos)
       << file;
+}
+
+// The generator lines of the combined file of a phase whose operators are
+// stored (Isy -1): the stored operators, the inversion of a centric phase
+// and the centring translations of its lattice letter generate the phase's
+// group (python3-cctbx's general positions).
+TEST_F(Magnetic_Viewer_Test, CombinedFileGeneratorsCloseToTheGroup) {
+  const std::vector<Group_Ops> groups = Read_Groups(Data_Path("combined_viewer_operators_cctbx.txt"));
+  EXPECT_EQ(groups.size(), 8u);
+  for (const Group_Ops& g : groups) {
+    qd::Phase_Control& pc = MnO();
+    pc.Jbt = 10;
+    pc.Isy = -1;
+    pc.Spg_Symbol = g.symbol;
+    vdl::symmetry::Set_SpaceGroup(g.symbol, pc.Spg);
+    pc.Nsym = pc.Spg.Num_Reduced_Ops;
+    pc.Cen = pc.Spg.Centrosymmetry_Code == 2 ? 2 : 1;
+    pc.Sym_Lines.clear();
+    for (int32_t i = 0; i < pc.Nsym; ++i) {
+      pc.Sym_Lines.push_back("SYMM " + pc.Spg.Operator_Texts[static_cast<std::size_t>(i)]);
+      pc.Sym_Lines.push_back("MSYM u,v,w,0.0");
+    }
+    pc.N_Sym_Lines = static_cast<int32_t>(pc.Sym_Lines.size());
+    std::vector<Op> generators;
+    for (const std::string& line : Lines(Written(-10))) {
+      if (line.rfind("GENR ", 0) != 0) continue;
+      vdl::symmetry::Rot3 r{};
+      vdl::math3d::Vec3<float> t{};
+      vdl::symmetry::Read_Op_String(line.substr(5), 1, r, &t, false);
+      std::array<int, 9> rot{};
+      for (std::size_t i = 0; i < 9; ++i) rot[i] = r[i / 3][i % 3];
+      generators.push_back(Make_Op(rot, {t[0], t[1], t[2]}));
+    }
+    EXPECT_EQ(Closure(generators), g.ops) << g.symbol;
+  }
 }
 
 TEST_F(Magnetic_Viewer_Test, CombinedFileFromTimeReversals) {

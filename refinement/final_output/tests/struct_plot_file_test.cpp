@@ -8,6 +8,7 @@
 
 #include "common/text.hpp"
 #include "final_output/final_output.hpp"
+#include "final_output/tests/group_operators.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"
 
@@ -76,19 +77,6 @@ TEST_F(Struct_Plot_File_Test, SecondLayoutAndLabels) {
                                    "Ca 10   0.60000   0.25000  -0.50000\n");
 }
 
-// An operator as its rotation and its translation in twelfths within [0, 12).
-using Op = std::array<int, 12>;
-
-Op Make_Op(const std::array<int, 9>& r, const std::array<double, 3>& t) {
-  Op op{};
-  for (int i = 0; i < 9; ++i) op[static_cast<std::size_t>(i)] = r[static_cast<std::size_t>(i)];
-  for (int i = 0; i < 3; ++i) {
-    const int twelfths = static_cast<int>(std::lround(t[static_cast<std::size_t>(i)] * 12.0));
-    op[static_cast<std::size_t>(9 + i)] = ((twelfths % 12) + 12) % 12;
-  }
-  return op;
-}
-
 // The general positions that the SYMM and DUPL lines of a file stand for.
 std::set<Op> Expand(const std::string& file) {
   std::vector<Op> ops;
@@ -136,30 +124,15 @@ std::set<Op> Expand(const std::string& file) {
 }
 
 TEST_F(Struct_Plot_File_Test, SymmetryLinesExpandToTheGeneralPositions) {
-  std::ifstream in(Data_Path("drawing_operators_cctbx.txt"));
-  std::string line;
-  std::getline(in, line);  // the header
-  int groups = 0;
-  std::getline(in, line);
-  while (in && line.rfind("group ", 0) == 0) {
-    const std::string symbol = line.substr(6, line.find('|') - 6);
-    const int order = std::stoi(line.substr(line.find('|') + 1));
-    std::set<Op> reference;
-    for (int k = 0; k < order && std::getline(in, line); ++k) {
-      std::istringstream v(line);
-      Op op{};
-      for (int& x : op) v >> x;
-      reference.insert(op);
-    }
-    Phase_Of(symbol, 1, {"O1"});
+  const std::vector<Group_Ops> groups = Read_Groups(Data_Path("drawing_operators_cctbx.txt"));
+  EXPECT_EQ(groups.size(), 4u);
+  for (const Group_Ops& g : groups) {
+    Phase_Of(g.symbol, 1, {"O1"});
     ASSERT_TRUE(qd::final_output::Write_Struct_Plot_File(1));
     const std::set<Op> mine = Expand(Bytes("job1.sch"));
-    EXPECT_EQ(static_cast<int>(mine.size()), order) << symbol;
-    EXPECT_EQ(mine, reference) << symbol;
-    ++groups;
-    if (!std::getline(in, line)) break;
+    EXPECT_EQ(mine.size(), g.ops.size()) << g.symbol;
+    EXPECT_EQ(mine, g.ops) << g.symbol;
   }
-  EXPECT_EQ(groups, 4);
 }
 
 }  // namespace
