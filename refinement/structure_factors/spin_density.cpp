@@ -6,10 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <span>
 
 #include "reflections/reflection_queries.hpp"
 #include "run_state/run_state.hpp"
+#include "structure_factors/ff_dispatch.hpp"
 #include "structure_factors/ff_models.hpp"
 
 namespace qd::structure_factors {
@@ -22,32 +22,6 @@ constexpr float Pi = 3.1415927f;
 bool Orbital_Or_Multipole(Ff_Model_Kind k) {
   return k == Ff_Model_Kind::Dipo || k == Ff_Model_Kind::Quad || k == Ff_Model_Kind::Hxap ||
          k == Ff_Model_Kind::Disp || k == Ff_Model_Kind::Mult;
-}
-
-// The analytic form factor of an MPOL atom: 0.269542 (P1 <j0> + P2 <j2> +
-// P3 <j4> + P4 <j6>) of the magnetic species.
-float Mpol_Form_Factor(int32_t pattern, int32_t species, int32_t atom, float s2) {
-  std::array<float, 4> j{}, dj{};
-  Calc_Table_Radial_Integrals(pattern, species, s2, j, dj);
-  float sum = 0.0f;
-  for (int32_t k = 0; k < 4; ++k) sum += Ff_Param(atom, k + 1) * j[static_cast<std::size_t>(k)];
-  return static_cast<float>(Mag_Scatt_Length) * sum;
-}
-
-// The form factor of a model atom in the direction u of its local frame,
-// with the factor 0.269542.
-void Model_Form_Factor(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi) {
-  fr = 0.0f;
-  fi = 0.0f;
-  switch (Atom_Ff_Model(atom)) {
-    case Ff_Model_Kind::Dipo: Calc_Mag_FF_P_Orbital(pattern, atom, s2, u, fr, fi); break;
-    case Ff_Model_Kind::Quad: Calc_Mag_FF_D_Orbital(pattern, atom, s2, u, fr, fi); break;
-    case Ff_Model_Kind::Hxap: Calc_Mag_FF_F_Orbital(pattern, atom, s2, u, fr, fi); break;
-    default: break;
-  }
-  const auto k = static_cast<float>(Mag_Scatt_Length);
-  fr *= k;
-  fi *= k;
 }
 
 // The components along the local axes (the columns of m) of the Cartesian
@@ -88,7 +62,8 @@ void Calc_Spin_Density_Point(int32_t pattern, int32_t phase, int32_t nsym, int32
     if (kind == Ff_Model_Kind::Mpol) {
       const int32_t magnetic = Ff_Species(i, pattern);
       if (magnetic < 1 || magnetic > Max_Scatt_Species) continue;
-      g = Mpol_Form_Factor(pattern, magnetic, i, s2);
+      float gi = 0.0f;
+      Eval_Mag_Form_Factor(pattern, magnetic, i, s2, g, gi);
     }
     const Ff_Object* record = model ? Ff_Record(i) : nullptr;
     const Mat3R frame = record != nullptr ? record->Local_Frame_Matrix : Unit();
@@ -107,7 +82,7 @@ void Calc_Spin_Density_Point(int32_t pattern, int32_t phase, int32_t nsym, int32
                                  2.0f * par[15] * hr[0] * hr[1] + 2.0f * par[16] * hr[0] * hr[2] +
                                  2.0f * par[17] * hr[1] * hr[2]));
       float mr = 1.0f, mi = 0.0f;
-      if (model) Model_Form_Factor(pattern, i, s2, Local_Direction(hr, ph.Cell, frame), mr, mi);
+      if (model) Eval_Mag_FF_Model(pattern, i, s2, Local_Direction(hr, ph.Cell, frame), mr, mi);
       const float c = std::cos(arg), sn = acentric ? std::sin(arg) : 0.0f;
       sr += t * (mr * c - mi * sn);
       si += t * (mi * c + mr * sn);

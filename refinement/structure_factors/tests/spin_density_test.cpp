@@ -4,6 +4,7 @@
 // factors, species that take no part, centric and centred groups).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cell/metrics.hpp"
+#include "ff_species.hpp"
 #include "messages/recording.hpp"
 #include "reflections/reflection_queries.hpp"
 #include "run_arrays.hpp"
@@ -123,19 +125,16 @@ TEST_F(Spin_Density_Test, OrbitalAtomsEqualTheQuadratureOfTheSymmetrisedDensity)
   EXPECT_EQ(refls, 7);
 }
 
-// One atom at a time, Fe3+ <j0> and <j2> tables as species 1: the analytic
+// One atom at a time, the Fe3+ <j0> and <j2> tables as species 1: the analytic
 // form factor 0.269542 Occ exp(-Biso s2) (P1 <j0> + P2 <j2>) times the sum
 // over the images and the centring; atoms of positive species, of other
 // words, and model atoms without a negative species give nothing.
 TEST_F(Spin_Density_Test, SingleAtomsByWordSpeciesAndGroup) {
-  const std::array<float, 7> j0 = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
-  const std::array<float, 7> j2 = {1.3602f, 11.9976f, 1.5188f, 5.0025f, 0.4705f, 0.9914f, 0.0038f};
-  Scatt_Tables& t = Scatt(1, 1);
-  t = Scatt_Tables{};
-  for (std::size_t k = 0; k < 7; ++k) {
-    t.Scat_Table_Value[k] = j0[k];
-    t.Scat_Table_Value[7 + k] = j2[k];
-  }
+  ASSERT_EQ(sf_species::Table_Species("FE3", 1), 1);
+  const auto& coef = Scatt(1, 1).Scat_Table_Value;
+  std::array<float, 7> j0{}, j2{};
+  std::copy(coef.begin(), coef.begin() + 7, j0.begin());
+  std::copy(coef.begin() + 7, coef.begin() + 14, j2.begin());
   const auto table = [](const std::array<float, 7>& c, double s2) {
     return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
   };
