@@ -354,6 +354,14 @@ bool Annealing_Schedule_Valid() {
   return true;
 }
 
+// The solution list of the searches holds Max_Solutions configurations.
+bool Solution_Count_Fits() {
+  if (Pcr.Nsolu <= Max_Solutions) return true;
+  Reader_Error(100, " Nsolu = " + std::to_string(Pcr.Nsolu) + ": at most " + std::to_string(Max_Solutions) +
+                        " solutions can be kept");
+  return false;
+}
+
 bool Read_Annealing_Controls() {
   if (!Read_Data("fffiiii",
                  {Pcr.T_ini, Pcr.Anneal, Pcr.Accept, Pcr.NumTemps, Pcr.NumThCyc, Pcr.InitConf, Pcr.SA_Seed}))
@@ -361,6 +369,7 @@ bool Read_Annealing_Controls() {
   Pcr.Acc_Negative = Pcr.Accept < 0.0f;
   Pcr.Accept = std::fabs(Pcr.Accept);
   if (!Read_Data("iiiii", {Pcr.NCyclM, Pcr.Nsolu, Pcr.Num_Ref, Pcr.Nscalef, Pcr.NAlgor})) return false;
+  if (!Solution_Count_Fits()) return false;
   if (!Read_Data("iiiii", {Pcr.ISwap, Pcr.N_RI_Switch})) return false;
   if (Pcr.N_RI_Switch > Max_RI_Switch) {
     Reader_Error(100, " Too many Real/Imag switch coefficients (Var-Real/Imag = " +
@@ -396,7 +405,8 @@ void Read_Closing_Lines() {
   if (!Read_Limits()) return;
   if (Pcr.ICRYG == 2) {
     Search_Parameter_Count();
-    if (!Read_Data("iiii", {Pcr.NCyclM, Pcr.Nsolu, Pcr.Num_Ref, Pcr.Nscalef})) return;
+    if (!Read_Data("iiii", {Pcr.NCyclM, Pcr.Nsolu, Pcr.Num_Ref, Pcr.Nscalef}) || !Solution_Count_Fits())
+      return;
   } else if (Pcr.ICRYG == 3) {
     Search_Parameter_Count();
     if (!Read_Annealing_Controls()) return;
