@@ -115,7 +115,9 @@ bool Open_Write(int unit, const std::string& name, records::Open_Status status) 
   return records::Open(unit, name, o) == records::Ok;
 }
 
-std::string Job_File(const char* extension) { return vdl::Fit(Pcr.File_Names[0], File_Name_Length) + extension; }
+std::string Job_File(const char* extension) {
+  return vdl::Fit(Pcr.File_Names[0], File_Name_Length) + extension;
+}
 
 // Position of atom k (global number) with the displacements of the phase's
 // symmetry modes whose atom label is the atom's.
@@ -125,8 +127,7 @@ Vec3R Displaced_Position(int32_t ph, int32_t k) {
   const auto idx = static_cast<std::size_t>(ph - 1);
   if (idx >= Vector_Modes.size()) return r;
   const auto& modes = Vector_Modes[idx];
-  const auto count =
-      std::min(modes.size(), static_cast<std::size_t>(std::max(Phase(ph).N_vector_modes, 0)));
+  const auto count = std::min(modes.size(), static_cast<std::size_t>(std::max(Phase(ph).N_vector_modes, 0)));
   const std::string label = vdl::Padded(a.Atom_Label, Label_Length);
   for (std::size_t e = 0; e < count; ++e) {
     const Polarisation_Vector& v = modes[e];
@@ -150,9 +151,9 @@ void Orbit_Lines(int32_t ph, int32_t atom_offset, int unit, bool label) {
   std::vector<Vec3R> orbit;
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
-    const std::string text =
-        label ? vdl::Padded(a.Atom_Type, Atom_Type_Length) + "  " + vdl::Padded(a.Atom_Label, Label_Length)
-              : std::string();
+    const std::string text = label ? vdl::Padded(a.Atom_Type, Atom_Type_Length) + "  " +
+                                         vdl::Padded(a.Atom_Label, Label_Length)
+                                   : std::string();
     int32_t mult = 0;
     vdl::symmetry::Get_Orbit({a.Value[0], a.Value[1], a.Value[2]}, pc.Spg, mult, orbit);
     for (int32_t m = 0; m < std::min(mult, 64); ++m) {
@@ -203,7 +204,10 @@ void Viewer_File(int32_t ph, int32_t atom_offset) {
   if (kind == 6)
     Write_SA_Qst(ph);
   else
-    final_output::Write_Qst_File(ph, atom_offset, Viewer_Unit, kind == 0 || kind == 4 ? 0 : kind == 10 ? -10 : -1);
+    final_output::Write_Qst_File(ph, atom_offset, Viewer_Unit,
+                                 kind == 0 || kind == 4 ? 0
+                                 : kind == 10           ? -10
+                                                        : -1);
   records::Close(Viewer_Unit);
 }
 
@@ -216,12 +220,13 @@ void Write_SA_Qst(int32_t ph) {
   if (pc.Nat < 1) return;
   const int unit = Viewer_Unit;
   records::Write_Formatted(unit, "(a)", {"!Title: Current Structure output by Simulated Annealing"});
-  records::Write_Formatted(unit, "(a)", {vdl::Padded("SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length), 80)});
+  records::Write_Formatted(unit, "(a)",
+                           {vdl::Padded("SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length), 80)});
   const auto& len = pc.Cell.Cell_Lengths;
   const auto& ang = pc.Cell.Cell_Angles;
-  const std::string cell =
-      records::Write_Formatted("(a,3f12.5,3f12.3)", {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2]})
-          .front();
+  const std::string cell = records::Write_Formatted("(a,3f12.5,3f12.3)",
+                                                    {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2]})
+                               .front();
   records::Write_Formatted(unit, "(a)", {vdl::Padded(cell, 80)});
   records::Write_Formatted(unit, "(a)", {"box -0.29 1.29  -0.31 1.31 -0.25 1.25"});
   const int32_t offset = First_Atom(ph) - 1;
@@ -237,14 +242,17 @@ void Write_SA_Qst(int32_t ph) {
   final_output::Bond_Lines(offset, pc.Nat, unit);
 }
 
-void Write_Atom_Orbits(int32_t ph, int32_t atom_offset, int unit) { Orbit_Lines(ph, atom_offset, unit, true); }
+void Write_Atom_Orbits(int32_t ph, int32_t atom_offset, int unit) {
+  Orbit_Lines(ph, atom_offset, unit, true);
+}
 
 // ----------------------------------------------------------------- files
 
 void Open_SA_Files(int32_t pattern) {
   Movie_Open = false;
   Movie_Labels_Written = false;
-  if (Pcr_Pat(pattern).LST2 == 6) Movie_Open = Open_Write(Movie_Unit, Job_File(".snl"), records::Open_Status::Unknown);
+  if (Pcr_Pat(pattern).LST2 == 6)
+    Movie_Open = Open_Write(Movie_Unit, Job_File(".snl"), records::Open_Status::Unknown);
   if (Open_Write(Log_Unit, Job_File(".anl"), records::Open_Status::Unknown))
     records::Write_Formatted(Log_Unit, "(a)", {First_Line});
   if (Open_Write(Config_Unit, Job_File(".cfg"), records::Open_Status::Unknown))
@@ -259,7 +267,8 @@ void Close_SA_Files() {
 
 void Write_SA_Phase_Headers(int32_t pattern, int32_t ph, int32_t n) {
   if (records::Is_Connected(Log_Unit)) {
-    records::Write_Formatted(Log_Unit, "(a,a30)", {"! ", vdl::Padded(Phase(ph).Phase_Name, Phase_Name_Length)});
+    records::Write_Formatted(Log_Unit, "(a,a30)",
+                             {"! ", vdl::Padded(Phase(ph).Phase_Name, Phase_Name_Length)});
     Heading(Log_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ", n);
   }
   if (records::Is_Connected(Config_Unit)) Heading(Config_Unit, "! NT    Temp   R-optimum", n);
@@ -284,24 +293,26 @@ void Write_SA_Start(float cost, std::span<const float> x) {
   console::Print_Message_Con("");
   Screen_And_Listings("(a,f8.2)", {" => Initial configuration cost: ", cost});
   Screen_And_Listings("(a)", {" => Initial configuration state vector: "});
-  Parameter_Groups(1, [&](int32_t i, int32_t) { return At(x, i); }, To_Screen | To_Listings);
+  Parameter_Groups(
+      1, [&](int32_t i, int32_t) { return At(x, i); }, To_Screen | To_Listings);
 }
 
 void Write_SA_Temperature(const SA_Temperature& t, const std::string& cost_label) {
   if (records::Is_Connected(Log_Unit))
     Numbers_Record(Log_Unit, t.NT, {t.Temp, t.Mean_Cost, t.Accepted, t.Mean_Step, t.Cp}, t.Means);
-  const std::string line = records::Write_Formatted("(a,i4,4(a,f8.4))",
-                                                    {" => NT:", t.NT, " Temp:", t.Temp, " (%Acc):", t.Accepted,
-                                                     "  <Step>:", t.Mean_Step,
-                                                     "  " + vdl::Padded(cost_label, 15) + ":", t.Mean_Cost})
+  const std::string line = records::Write_Formatted(
+                               "(a,i4,4(a,f8.4))", {" => NT:", t.NT, " Temp:", t.Temp, " (%Acc):", t.Accepted,
+                                                    "  <Step>:", t.Mean_Step,
+                                                    "  " + vdl::Padded(cost_label, 15) + ":", t.Mean_Cost})
                                .front();
   console::Print_Message_Con(line);
   Listings("(/,a)", {line});
-  Listings("(a,f10.4,a,e14.5,a,i10)", {"   Abs|R-F|:", t.Mean_Abs_Change, "     Cp:", t.Cp,
-                                       "     Num-RF-Evaluations: ", t.Evaluations});
+  Listings("(a,f10.4,a,e14.5,a,i10)",
+           {"   Abs|R-F|:", t.Mean_Abs_Change, "     Cp:", t.Cp, "     Num-RF-Evaluations: ", t.Evaluations});
   Listings("(a)", {" => Average value of parameters, sigmas and steps:"});
   const std::span<const float> lists[] = {t.Means, t.Spreads, t.Steps};
-  Parameter_Groups(3, [&](int32_t i, int32_t r) { return At(lists[r], i); }, To_Listings);
+  Parameter_Groups(
+      3, [&](int32_t i, int32_t r) { return At(lists[r], i); }, To_Listings);
   for (int32_t i = 1; i <= Param_Count(); ++i) {
     const int32_t p = Arr.ILI(i);
     if (p < 0 || p > Dim.MaxPARAM) continue;
@@ -344,7 +355,8 @@ void Write_SA_Profile(int32_t pattern) {
       Listing_Unit, "(a)",
       {"--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---"});
   records::Write_Formatted(Listing_Unit, "(a,/,/)", {dashes});
-  const auto n = std::min(static_cast<std::size_t>(std::max(spr_file::Spr_Count, 0)), spr_file::Spr_Records.size());
+  const auto n = std::min(static_cast<std::size_t>(std::max(spr_file::Spr_Count, 0)),
+                          spr_file::Spr_Records.size());
   for (std::size_t e = 0; e < n; ++e) {
     const spr_file::Spr_Record& r = spr_file::Spr_Records[e];
     records::Write_Formatted(Listing_Unit, "(4f14.5)", {r.V5, r.V1 + r.V4, r.V3 + r.V4, r.V4});

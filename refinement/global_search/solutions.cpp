@@ -130,12 +130,14 @@ void Store_MC_Solution(int32_t pattern, int32_t place, int32_t config, int32_t p
     const int32_t p = Boxed(no);
     if (p == 0 || Arr.IANA(p) != 0) return;
     const int32_t i = line[static_cast<std::size_t>(p)];
-    if (i >= 1 && static_cast<std::size_t>(i) <= x.size()) Arr.SOLUC(p, place) = x[static_cast<std::size_t>(i - 1)];
+    if (i >= 1 && static_cast<std::size_t>(i) <= x.size())
+      Arr.SOLUC(p, place) = x[static_cast<std::size_t>(i - 1)];
     Arr.IANA(p) = 1;
   });
 
   if (show == 0) return;
-  if (config != 1) console::Print_Message_Number_Con(" -> Parameters of configuration no.: ", config, 0.0f, 1);
+  if (config != 1)
+    console::Print_Message_Number_Con(" -> Parameters of configuration no.: ", config, 0.0f, 1);
   Show_Solution(place);
 }
 
@@ -146,7 +148,8 @@ bool Restore_Best_Solution(int32_t pattern, int32_t phase, int32_t atom_offset, 
                        " was stored: the phase keeps its model");
     return false;
   }
-  Move_Configuration(pattern, phase, atom_offset, n_atoms, true, x, [](int32_t p) { return Arr.SOLUC(p, 1); });
+  Move_Configuration(pattern, phase, atom_offset, n_atoms, true, x,
+                     [](int32_t p) { return Arr.SOLUC(p, 1); });
   return true;
 }
 

@@ -14,7 +14,6 @@ once per file).
 
     /usr/bin/python3 tools/cycles/pyobjcryst_cycle.py examples/pbso4/neutron.dat
 """
-import contextlib
 import os
 import sys
 import time
@@ -28,20 +27,8 @@ from pyobjcryst.lsq import LSQ
 from pyobjcryst.powderpattern import PowderPattern, ReflectionProfileType
 from pyobjcryst.scatteringpower import ScatteringPowerAtom
 
-
-@contextlib.contextmanager
-def quiet():
-    """pyobjcryst prints its progress on the process's standard output."""
-    sys.stdout.flush()
-    saved = os.dup(1)
-    with open(os.devnull, "w") as null:
-        os.dup2(null.fileno(), 1)
-        try:
-            yield
-        finally:
-            sys.stdout.flush()
-            os.dup2(saved, 1)
-            os.close(saved)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from peer_common import quiet  # noqa: E402
 
 
 def read_free_format(path):

@@ -12,6 +12,7 @@ on the line after "!     a ", the space group on the line of
 occupancy) after "!Atom"; the intensity file the reflections from its
 fourth line (h k l F2 sigma)."""
 import math
+import os
 import sys
 import time
 
@@ -21,27 +22,11 @@ from cctbx.eltbx import xray_scattering
 from smtbx import utils
 from smtbx.refinement import constraints, least_squares
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from peer_common import read_control  # noqa: E402
+
 # Neutron scattering lengths (10^-12 cm) of the suite's table.
 LENGTHS = {"C": 0.6646, "O": 0.5803, "N": 0.936}
-
-
-def read_control(path):
-    lines = open(path).read().splitlines()
-    cell, group, atoms = None, None, []
-    in_atoms = False
-    for i, ln in enumerate(lines):
-        if ln.startswith("!     a "):
-            cell = [float(v) for v in lines[i + 1].split()[:6]]
-        elif "<--Space group symbol" in ln:
-            group = ln.split("<--")[0].strip()
-        elif ln.startswith("!Atom"):
-            in_atoms = True
-        elif in_atoms and ln.startswith("!"):
-            in_atoms = False
-        elif in_atoms and ln[:1].isalpha():
-            w = ln.split()
-            atoms.append((w[0], w[1].capitalize(), [float(v) for v in w[2:5]], float(w[5])))
-    return cell, group, atoms
 
 
 def read_intensities(path):
@@ -63,7 +48,7 @@ def setup(control, intensities):
     cell, group, atoms = read_control(control)
     cs = crystal.symmetry(unit_cell=cell, space_group_symbol=group)
     sc = flex.xray_scatterer()
-    for label, t, xyz, b in atoms:
+    for label, t, xyz, b, _ in atoms:
         s = xray.scatterer(label=label, site=xyz, u=b / (8.0 * math.pi ** 2), scattering_type=t)
         s.flags.set_grad_site(True)
         s.flags.set_grad_u_iso(True)

@@ -39,6 +39,13 @@ const Site PbSO4[] = {
     {"O3", "O", 0.0811f, 0.0272f, 0.8086f, "", 8},
 };
 
+int Open_New(int unit, const char* name) {
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  return records::Open(unit, name, o);
+}
+
 std::vector<std::string> Lines(const std::string& path) {
   std::vector<std::string> out;
   std::istringstream in(Bytes(path));
@@ -91,10 +98,7 @@ TEST_F(Anneal_Files, ViewerFileReadsBackToTheDisplacedStructure) {
   mode.V = {0.1f, 0.0f, -0.2f};
   qd::Vector_Modes.assign(1, {mode});
   qd::Phase_Value(1, 98, 1) = 0.2f;  // amplitude 1
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  ASSERT_EQ(records::Open(gs::Viewer_Unit, "simann.qst", o), 0);
+  ASSERT_EQ(Open_New(gs::Viewer_Unit, "simann.qst"), 0);
   gs::Write_SA_Qst(1);
   ASSERT_EQ(records::Close(gs::Viewer_Unit), 0);
 
@@ -133,7 +137,7 @@ TEST_F(Anneal_Files, ViewerFileReadsBackToTheDisplacedStructure) {
 
   // A phase without atoms writes nothing.
   qd::Phase(1).Nat = 0;
-  ASSERT_EQ(records::Open(gs::Viewer_Unit, "empty.qst", o), 0);
+  ASSERT_EQ(Open_New(gs::Viewer_Unit, "empty.qst"), 0);
   gs::Write_SA_Qst(1);
   ASSERT_EQ(records::Close(gs::Viewer_Unit), 0);
   EXPECT_EQ(Bytes("empty.qst"), "");
@@ -141,10 +145,7 @@ TEST_F(Anneal_Files, ViewerFileReadsBackToTheDisplacedStructure) {
 
 // Every orbit line is an image of its atom under Pnma, each image once.
 TEST_F(Anneal_Files, OrbitsListEachImageOnce) {
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  ASSERT_EQ(records::Open(40, "orbits.txt", o), 0);
+  ASSERT_EQ(Open_New(40, "orbits.txt"), 0);
   gs::Write_Atom_Orbits(1, 0, 40);
   ASSERT_EQ(records::Close(40), 0);
   const std::vector<std::string> lines = Lines("orbits.txt");
@@ -153,7 +154,8 @@ TEST_F(Anneal_Files, OrbitsListEachImageOnce) {
   EXPECT_EQ(lines[1], "    0.18790001    0.25000000    0.16710000          PB    Pb        ");
   std::size_t at = 1;
   for (const Site& s : PbSO4) {
-    const std::string label = vdl::Padded(std::string(s.type), 4) + "  " + vdl::Padded(std::string(s.label), 6);
+    const std::string label = vdl::Padded(std::string(s.type), 4) + "  " +
+                              vdl::Padded(std::string(s.label), 6);
     std::vector<qd::Vec3R> seen;
     for (int32_t m = 0; m < s.multiplicity; ++m, ++at) {
       const std::string& line = lines[at];
@@ -193,16 +195,15 @@ TEST_F(Anneal_Files, LogConfigurationAndMovieFiles) {
   gs::Write_SA_Cycle(1, 1, 0, 1, 20.0f, 35.25f, x);
   gs::Write_SA_Cycle(1, 1, 0, 1, 20.0f, 30.5f, x);
   const std::vector<float> means{0.19f, 0.17f}, spreads{0.01f, 0.02f}, steps{0.5f, 0.25f};
-  gs::SA_Temperature t;
-  t.NT = 1;
-  t.Temp = 20.0f;
-  t.Mean_Cost = 31.5f;
-  t.Accepted = 62.5f;
-  t.Mean_Step = 0.375f;
-  t.Cp = 1.25f;
-  t.Means = means;
-  t.Spreads = spreads;
-  t.Steps = steps;
+  const gs::SA_Temperature t{.NT = 1,
+                             .Temp = 20.0f,
+                             .Mean_Cost = 31.5f,
+                             .Accepted = 62.5f,
+                             .Mean_Step = 0.375f,
+                             .Cp = 1.25f,
+                             .Means = means,
+                             .Spreads = spreads,
+                             .Steps = steps};
   gs::Write_SA_Temperature(t, "<R-factor(F2)> ");
   gs::Close_SA_Files();
   EXPECT_FALSE(records::File_Exists("simann.qst"));  // Ls2 6 writes no viewer file
@@ -273,25 +274,21 @@ TEST_F(Anneal_Files, ReportsOnScreenAndListings) {
     Arr.SOLUC(i, 1) = 0.1f * static_cast<float>(i);
     Arr.SOLUC(i, 2) = 0.0f;
   }
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  ASSERT_EQ(records::Open(7, "job.out", o), 0);
-  ASSERT_EQ(records::Open(8, "job.sum", o), 0);
+  ASSERT_EQ(Open_New(7, "job.out"), 0);
+  ASSERT_EQ(Open_New(8, "job.sum"), 0);
   const std::vector<float> x{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
   gs::Write_SA_Start(12.5f, x);
-  gs::SA_Temperature t;
-  t.NT = 3;
-  t.Temp = 16.2f;
-  t.Mean_Cost = 11.0f;
-  t.Accepted = 40.0f;
-  t.Mean_Step = 0.2f;
-  t.Cp = 0.5f;
-  t.Mean_Abs_Change = 2.5f;
-  t.Evaluations = 1080;
-  t.Means = x;
-  t.Spreads = x;
-  t.Steps = x;
+  const gs::SA_Temperature t{.NT = 3,
+                             .Temp = 16.2f,
+                             .Mean_Cost = 11.0f,
+                             .Accepted = 40.0f,
+                             .Mean_Step = 0.2f,
+                             .Cp = 0.5f,
+                             .Mean_Abs_Change = 2.5f,
+                             .Evaluations = 1080,
+                             .Means = x,
+                             .Spreads = x,
+                             .Steps = x};
   gs::Write_SA_Temperature(t, "<R-factor(F2)> ");
   gs::Write_SA_Best(1, "<R-factor(F2)> ");
   records::Close(7);
@@ -382,12 +379,9 @@ TEST_F(Anneal_Files, ProfileOfTheBestConfiguration) {
   qd::spr_file::Spr_Records[0].V5 = 0.25f;  // abscissa
   qd::spr_file::Spr_Records[1].V5 = 0.5f;
   qd::spr_file::Spr_Count = 2;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
   for (const int32_t iot : {0, -1}) {
     qd::Pcr_Pat(1).IOT = iot;
-    ASSERT_EQ(records::Open(7, "job.out", o), 0);
+    ASSERT_EQ(Open_New(7, "job.out"), 0);
     gs::Write_SA_Profile(1);
     records::Close(7);
   }

@@ -125,7 +125,8 @@ TEST_F(Solution_List, ListLongerThanItsCapacityStaysWithinIt) {
   qd::Pcr.Nsolu = 12;
   gs::Reset_Solution_List(7.0f);
   for (int32_t k = 1; k <= 12; ++k) Store(1, static_cast<float>(k));
-  for (int32_t j = 1; j <= gs::NSOL; ++j) EXPECT_FLOAT_EQ(gs::SOLCOST[static_cast<std::size_t>(j - 1)], 13.0f - static_cast<float>(j));
+  for (int32_t j = 1; j <= gs::NSOL; ++j)
+    EXPECT_FLOAT_EQ(gs::SOLCOST[static_cast<std::size_t>(j - 1)], 13.0f - static_cast<float>(j));
 }
 
 TEST_F(Solution_List, StoresTheSearchValuesOfThePhaseParameters) {
@@ -244,7 +245,8 @@ TEST(Rf2Percent, NoObservedIntensityIsReportedNotDivided) {
   }
   const std::vector<std::string> lines = msg::Recorded_Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], " => No observed intensity in phase 2 (sum of observations 0): its RF2-factor is not computed");
+  EXPECT_EQ(lines[0],
+            " => No observed intensity in phase 2 (sum of observations 0): its RF2-factor is not computed");
 }
 
 }  // namespace
