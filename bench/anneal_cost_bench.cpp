@@ -1,0 +1,176 @@
+// Cost evaluations per second of the annealing: one move of a coordinate
+// and the cost of the moved PbSO4 structure (Pnma, five atoms, neutrons of
+// 0.8 A) against its unique reflections to d = 1 A (186) and 0.6 A, after
+// the control file has been read, the run set up and the tables of the
+// phase prepared in a scratch directory. The benchmark writes the job
+// itself.
+//
+// Beside it, in the same run, tools/global_search/cost_bench_peer.py times
+// the same move and agreement of python3-pyobjcryst's single-crystal data
+// (the calculated intensities, then its R factor) and of python3-cctbx's
+// direct structure factors. The counters "vs_pyobjcryst" and "vs_cctbx" are
+// ours per evaluation divided by the peer's (below 1: faster); without a
+// peer they are 0.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/job_files.hpp"
+#include "console/output.hpp"
+#include "global_search/anneal_cost.hpp"
+#include "global_search/anneal_tables.hpp"
+#include "job_setup.hpp"
+#include "messages/sink.hpp"
+#include "pcr_reader/pcr_reader.hpp"
+#include "python_peer.hpp"
+#include "records/records.hpp"
+#include "run_state/run_state.hpp"
+#include "setup/setup.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double A = 8.482, B = 5.398, C = 6.959;
+
+bench::Python_Peer Peer;
+bool Peer_Started = false;
+
+fs::path Scratch() {
+  static const fs::path dir = fs::temp_directory_path() / ("qs-anneal-bench-" + std::to_string(::getpid()));
+  return dir;
+}
+
+// The control file (a single-crystal job on the reflection file of the
+// phase) and the intensity file of the unique reflections of Pnma to d_min.
+void Write_Job(double d_min) {
+  fs::create_directories(Scratch());
+  struct Site {
+    const char* label;
+    const char* type;
+    double x, y, z, b, occ;
+  } const sites[] = {{"Pb", "PB", 0.1879, 0.25, 0.1671, 1.4, 0.5},
+                     {"S", "S", 0.0653, 0.25, 0.6843, 0.4, 0.5},
+                     {"O1", "O", 0.9081, 0.25, 0.5954, 1.5, 0.5},
+                     {"O2", "O", 0.1935, 0.25, 0.5432, 1.5, 0.5},
+                     {"O3", "O", 0.0811, 0.0272, 0.8086, 1.2, 1.0}};
+  std::ostringstream atoms;
+  char line[200];
+  for (const Site& s : sites) {
+    std::snprintf(line, sizeof line, "%-6s %-6s %8.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0\n", s.label, s.type,
+                  s.x, s.y, s.z, s.b, s.occ);
+    atoms << line << "                  0.00     0.00     0.00     0.00      0.00\n";
+  }
+  std::ofstream pcr(Scratch() / "bench.pcr");
+  pcr << "COMM PbSO4 neutron single-crystal intensities\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1\n"
+         "!\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
+         "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000\n"
+         "!\n"
+         "      1    !Number of refined parameters\n"
+         "!-------------------------------------------------------------------------------\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "PbSO4\n"
+         "!\n"
+         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+         "   5   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   0\n"
+         "!\n"
+         "P n m a                  <--Space group symbol\n"
+         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      << atoms.str()
+      << "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n"
+         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6\n"
+         "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000\n"
+         "       11.00        0.00        0.00        0.00        0.00        0.00\n"
+         "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model\n"
+         "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
+         "       0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "! x-Lambda/2  +          Not yet used parameters\n"
+         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+         "        0.00        0.00        0.00        0.00        0.00\n";
+  std::ofstream in(Scratch() / "bench.int");
+  in << "PbSO4 to d_min\n(3i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n";
+  const int hmax = static_cast<int>(A / d_min), kmax = static_cast<int>(B / d_min), lmax = static_cast<int>(C / d_min);
+  for (int h = 0; h <= hmax; ++h)
+    for (int k = 0; k <= kmax; ++k)
+      for (int l = 0; l <= lmax; ++l) {
+        if ((h == 0 && k == 0 && l == 0) || h * h / (A * A) + k * k / (B * B) + l * l / (C * C) > 1.0 / (d_min * d_min))
+          continue;
+        if ((h == 0 && (k + l) % 2 != 0) || (l == 0 && h % 2 != 0) || (h == 0 && l == 0 && k % 2 != 0) ||
+            (k == 0 && l == 0 && h % 2 != 0))
+          continue;  // the n glide, the a glide and the screw axes
+        std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", h, k, l, 100.0,
+                      2.0);
+        in << line;
+      }
+}
+
+void BM_Anneal_Cost(benchmark::State& state) {
+  const double d_min = static_cast<double>(state.range(0)) / 10.0;
+  Write_Job(d_min);
+  fs::current_path(Scratch());
+  if (!bench::Set_Up_Job("bench")) {
+    state.SkipWithError("the PbSO4 job could not be set up");
+    return;
+  }
+  double py = 0.0, cc = 0.0;
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/global_search/cost_bench_peer.py",
+                                               "pyobjcryst and cctbx"))
+    std::istringstream(
+        bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " + (Scratch() / "bench.int").string())) >>
+        py >> cc;
+
+  // The phase's reflections at the top of the arrays, the scale following
+  // the observations, as a search sets them.
+  const int32_t nref = qd::Phase_Pat(1, 1).Nrefl_Phase;
+  const int32_t last = qd::Dim.MaxREFLX, first = last - nref + 1;
+  qd::Pcr.Nscalef = 1;
+  float sum_obs = 0.0f;
+  for (int32_t ir = first; ir <= last; ++ir)
+    if (qd::Arr.FOBS(ir, 1) > 0.0f) sum_obs += qd::Arr.FOBS(ir, 1);
+  qd::global_search::Prepare_SA_Tables(1, 1, 0, first, last);
+
+  const float x0 = qd::Atom_Value(1, 1);
+  float cost = 0.0f;
+  int m = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    qd::Atom_Value(1, 1) = x0 + 0.001f * static_cast<float>(m++ % 7);
+    qd::global_search::Calc_SA_Cost(1, 1, 0, last, first, sum_obs, cost);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(cost);
+  }
+  const double per_eval = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["reflections"] = nref;
+  state.counters["evals_per_s"] = per_eval > 0.0 ? 1.0 / per_eval : 0.0;
+  state.counters["pyobjcryst_per_s"] = py > 0.0 ? 1.0 / py : 0.0;
+  state.counters["cctbx_per_s"] = cc > 0.0 ? 1.0 / cc : 0.0;
+  state.counters["vs_pyobjcryst"] = py > 0.0 ? per_eval / py : 0.0;
+  state.counters["vs_cctbx"] = cc > 0.0 ? per_eval / cc : 0.0;
+}
+BENCHMARK(BM_Anneal_Cost)->Arg(10)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rc = bench::Run_With_Peer(argc, argv, Peer);
+  std::error_code ec;
+  fs::remove_all(Scratch(), ec);
+  return rc;
+}
