@@ -2,6 +2,7 @@
 import contextlib
 import os
 import sys
+import time
 
 
 @contextlib.contextmanager
@@ -41,3 +42,29 @@ def read_control(path):
             w = ln.split()
             atoms.append((w[0], w[1].capitalize(), [float(v) for v in w[2:5]], float(w[5]), float(w[6])))
     return cell, group, atoms
+
+
+def best_of_three(run):
+    """The shortest of three timed calls of run(), in seconds."""
+    best = None
+    for _ in range(3):
+        start = time.perf_counter()
+        run()
+        t = time.perf_counter() - start
+        best = t if best is None else min(best, t)
+    return best
+
+
+def serve(doc, answer):
+    """Without --serve on the command line, prints doc. With it, prints
+    "ready" and then the line answer(words) for each request line until
+    "quit" or the end of the input."""
+    if "--serve" not in sys.argv:
+        print(doc)
+        return
+    print("ready", flush=True)
+    for line in sys.stdin:
+        w = line.split()
+        if not w or w[0] == "quit":
+            break
+        print(answer(w), flush=True)

@@ -18,10 +18,9 @@ reflections from its fourth (h k l F2 sigma). Neutron radiation."""
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from peer_common import quiet, read_control  # noqa: E402
+from peer_common import best_of_three, quiet, read_control, serve  # noqa: E402
 
 # Neutron scattering lengths (10^-12 cm) of the suite's table.
 LENGTHS = {"Pb": 0.9405, "S": 0.2847, "O": 0.5803}
@@ -41,15 +40,14 @@ def read_intensities(path):
     return wavelength, refl
 
 
-def best_of_three(move):
-    best = None
-    for _ in range(3):
-        start = time.perf_counter()
+def per_move(move):
+    """Seconds of one move: the best of three batches of MOVES moves."""
+
+    def batch():
         for m in range(MOVES):
             move(m)
-        t = (time.perf_counter() - start) / MOVES
-        best = t if best is None else min(best, t)
-    return best
+
+    return best_of_three(batch) / MOVES
 
 
 def pyobjcryst_time(control, intensities):
@@ -89,7 +87,7 @@ def pyobjcryst_time(control, intensities):
             d.GetIcalc()  # the intensities of the moved structure (GetR alone keeps the last ones)
             d.GetR()
 
-        return best_of_three(move)
+        return per_move(move)
 
 
 def cctbx_time(control, intensities):
@@ -120,7 +118,7 @@ def cctbx_time(control, intensities):
         k = sum_fo / max(flex.sum(ic), 1e-30)
         flex.sum(flex.abs(fo - k * ic)) / sum_fo
 
-    return best_of_three(move)
+    return per_move(move)
 
 
 def timed(control, intensities):
@@ -133,17 +131,5 @@ def timed(control, intensities):
     return out
 
 
-def main():
-    if "--serve" not in sys.argv:
-        print(__doc__)
-        return
-    print("ready", flush=True)
-    for line in sys.stdin:
-        w = line.split()
-        if not w or w[0] == "quit":
-            break
-        print("%.9f %.9f" % tuple(timed(w[0], w[1])), flush=True)
-
-
 if __name__ == "__main__":
-    main()
+    serve(__doc__, lambda w: "%.9f %.9f" % tuple(timed(w[0], w[1])))

@@ -14,7 +14,6 @@ fourth line (h k l F2 sigma)."""
 import math
 import os
 import sys
-import time
 
 from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
@@ -23,7 +22,7 @@ from smtbx import utils
 from smtbx.refinement import constraints, least_squares
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from peer_common import read_control  # noqa: E402
+from peer_common import best_of_three, read_control, serve  # noqa: E402
 
 # Neutron scattering lengths (10^-12 cm) of the suite's table.
 LENGTHS = {"C": 0.6646, "O": 0.5803, "N": 0.936}
@@ -67,29 +66,15 @@ def setup(control, intensities):
 
 def timed(control, intensities):
     ls = setup(control, intensities)
-    best = None
-    for _ in range(3):
-        start = time.perf_counter()
-        ls.build_up()
-        t = time.perf_counter() - start
-        best = t if best is None else min(best, t)
-    return best
+    return best_of_three(ls.build_up)
 
 
-def main():
-    if "--serve" not in sys.argv:
-        print(__doc__)
-        return
-    print("ready", flush=True)
-    for line in sys.stdin:
-        w = line.split()
-        if not w or w[0] == "quit":
-            break
-        try:
-            print("%.9f" % timed(w[0], w[1]), flush=True)
-        except Exception as e:  # noqa: BLE001 -- the benchmark reads 0 as "no peer value"
-            print("0 %s" % str(e).replace("\n", " "), flush=True)
+def answer(w):
+    try:
+        return "%.9f" % timed(w[0], w[1])
+    except Exception as e:  # noqa: BLE001 -- the benchmark reads 0 as "no peer value"
+        return "0 %s" % str(e).replace("\n", " ")
 
 
 if __name__ == "__main__":
-    main()
+    serve(__doc__, answer)
