@@ -64,8 +64,8 @@ void Write_Job(double d_min) {
   std::ostringstream atoms;
   char line[200];
   for (const Site& s : sites) {
-    std::snprintf(line, sizeof line, "%-6s %-6s %8.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0\n", s.label, s.type,
-                  s.x, s.y, s.z, s.b, s.occ);
+    std::snprintf(line, sizeof line, "%-6s %-6s %8.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0\n", s.label,
+                  s.type, s.x, s.y, s.z, s.b, s.occ);
     atoms << line << "                  0.00     0.00     0.00     0.00      0.00\n";
   }
   std::ofstream pcr(Scratch() / "bench.pcr");
@@ -105,17 +105,19 @@ void Write_Job(double d_min) {
          "        0.00        0.00        0.00        0.00        0.00\n";
   std::ofstream in(Scratch() / "bench.int");
   in << "PbSO4 to d_min\n(3i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n";
-  const int hmax = static_cast<int>(A / d_min), kmax = static_cast<int>(B / d_min), lmax = static_cast<int>(C / d_min);
+  const int hmax = static_cast<int>(A / d_min), kmax = static_cast<int>(B / d_min),
+            lmax = static_cast<int>(C / d_min);
   for (int h = 0; h <= hmax; ++h)
     for (int k = 0; k <= kmax; ++k)
       for (int l = 0; l <= lmax; ++l) {
-        if ((h == 0 && k == 0 && l == 0) || h * h / (A * A) + k * k / (B * B) + l * l / (C * C) > 1.0 / (d_min * d_min))
+        if ((h == 0 && k == 0 && l == 0) ||
+            h * h / (A * A) + k * k / (B * B) + l * l / (C * C) > 1.0 / (d_min * d_min))
           continue;
         if ((h == 0 && (k + l) % 2 != 0) || (l == 0 && h % 2 != 0) || (h == 0 && l == 0 && k % 2 != 0) ||
             (k == 0 && l == 0 && h % 2 != 0))
           continue;  // the n glide, the a glide and the screw axes
-        std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", h, k, l, 100.0,
-                      2.0);
+        std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", h, k, l,
+                      100.0, 2.0);
         in << line;
       }
 }
