@@ -8,6 +8,7 @@
 #include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
 #include "final_output/report_cif.hpp"
+#include "intensities/int_reader.hpp"
 #include "records/records.hpp"
 
 namespace qd::final_output {
@@ -64,8 +65,13 @@ std::vector<std::string> Vesta_Lines(int32_t phase) {
   out.push_back(magnetic ? base + ".mcif" : Structure_Cif_Name(std::min(n, std::max(Dim.NPATT, 1))));
   out.emplace_back(" ");
   out.emplace_back("IMPORT_DENSITY 1");
+  // The spin-density grid when phase 1 is refined against flipping ratios
+  // of pattern 1.
   const bool several = Dim.NPATT > 1;
-  out.push_back("+1.000000E+000 " + (several ? job + Pattern_Suffix(n) : job) + ".pgrid");
+  if (Pcr.NPHASE >= 1 && intensities::Int_Data(1, 1).Itypdata == 2)
+    out.push_back("+1.000000E+000 " + job + "_dens.pgrid");
+  else
+    out.push_back("+1.000000E+000 " + (several ? job + Pattern_Suffix(n) : job) + ".pgrid");
   out.emplace_back(" ");
   out.emplace_back("BOUND");
 

@@ -13,6 +13,7 @@
 #include "cell/metrics.hpp"
 #include "final_output/final_output.hpp"
 #include "final_output/tests/text_lines.hpp"
+#include "intensities/int_reader.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"
 
@@ -77,6 +78,7 @@ TEST_F(Map_Exports_Test, ViewerSceneNamesTheRunsFiles) {
     int32_t npatt, rpa, phase;
     const char* structure;
     const char* density;
+    int32_t data_kind = 0;  // of phase 1 in pattern 1; 2 flipping ratios
   };
   const std::vector<Case> cases = {
       {1, -1, 0, "job.cif", "+1.000000E+000 job.pgrid"},
@@ -87,15 +89,20 @@ TEST_F(Map_Exports_Test, ViewerSceneNamesTheRunsFiles) {
       {2, -5, 0, "run8.dat_2.cif", "+1.000000E+000 job_2.pgrid"},
       // A magnetic CIF never carries a pattern number.
       {2, -1, 3, "job3.mcif", "+1.000000E+000 job_2.pgrid"},
+      // Flipping ratios: the spin-density grid, pattern or not.
+      {1, -1, 0, "job.cif", "+1.000000E+000 job_dens.pgrid", 2},
+      {2, -1, 3, "job3.mcif", "+1.000000E+000 job_dens.pgrid", 2},
   };
   for (const Case& c : cases) {
     qd::Dim.NPATT = c.npatt;
     qd::Pcr.JCIL = c.rpa;
+    qd::intensities::Int_Data(1, 1).Itypdata = c.data_kind;
     const std::vector<std::string> v = fo::Vesta_Lines(c.phase);
     ASSERT_GE(v.size(), 24u);
     EXPECT_EQ(v[8], c.structure) << c.npatt << " " << c.rpa << " " << c.phase;
     EXPECT_EQ(v[11], c.density) << c.npatt << " " << c.rpa << " " << c.phase;
   }
+  qd::intensities::Reset_Int_Data();
   qd::Dim.NPATT = 1;
   qd::Pcr.JCIL = -1;
   // Without texts: the default box, no bonds, no polyhedra.
