@@ -126,6 +126,7 @@ to refinement/pcr_reader/tests/data/moment_constraints.txt $py tools/magnetic/mo
 to refinement/structure_factors/tests/data/magnetic_sf_oracle.txt $py tools/magnetic/magnetic_sf_oracle.py
 to refinement/single_crystal/tests/data/magnetic_domains.txt $py tools/single_crystal/magnetic_domains_oracle.py
 step make_anneal_cost_fixture; $py tools/global_search/make_anneal_cost_fixture.py
+to refinement/global_search/tests/data/pbso4_orbits.txt $py tools/global_search/make_pbso4_orbit_fixture.py
 step make_pol_extinction_fixture; $py tools/single_crystal/make_pol_extinction_fixture.py
 step make_flipping_ratio_fixture; $py tools/single_crystal/make_flipping_ratio_fixture.py
 step make_induced_moment_fixture; $py tools/magnetic_structure/make_induced_moment_fixture.py

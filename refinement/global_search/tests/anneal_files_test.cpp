@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/text.hpp"
 #include "global_search/solutions.hpp"
 #include "profile_data/tests/run_fixture.hpp"
+#include "records/testing/fixture_lines.hpp"
 #include "spr_file/spr_file.hpp"
 #include "symmetry/builder.hpp"
 
@@ -143,41 +145,44 @@ TEST_F(Anneal_Files, ViewerFileReadsBackToTheDisplacedStructure) {
   EXPECT_EQ(Bytes("empty.qst"), "");
 }
 
-// Every orbit line is an image of its atom under Pnma, each image once.
-TEST_F(Anneal_Files, OrbitsListEachImageOnce) {
+// The orbit lines of every atom are cctbx's orbit of its site under Pnma,
+// each image once.
+TEST_F(Anneal_Files, OrbitsAreTheSitesOrbitsOfCctbx) {
   ASSERT_EQ(Open_New(40, "orbits.txt"), 0);
   gs::Write_Atom_Orbits(1, 0, 40);
   ASSERT_EQ(records::Close(40), 0);
   const std::vector<std::string> lines = Lines("orbits.txt");
-  ASSERT_EQ(lines.size(), 1u + 4 + 4 + 4 + 4 + 8);
+  const std::vector<std::string> oracle = fixture::Data_Lines_Of(fixture::Data_Path("pbso4_orbits.txt"));
+  ASSERT_EQ(lines.size(), 1 + oracle.size());
   EXPECT_EQ(lines[0], "   ");
   EXPECT_EQ(lines[1], "    0.18790001    0.25000000    0.16710000          PB    Pb        ");
   std::size_t at = 1;
   for (const Site& s : PbSO4) {
+    SCOPED_TRACE(s.label);
     const std::string label = vdl::Padded(std::string(s.type), 4) + "  " +
                               vdl::Padded(std::string(s.label), 6);
-    std::vector<qd::Vec3R> seen;
-    for (int32_t m = 0; m < s.multiplicity; ++m, ++at) {
+    std::vector<qd::Vec3R> expected;
+    for (const std::string& o : oracle) {
+      std::istringstream in(o);
+      std::string name;
+      qd::Vec3R r{};
+      in >> name >> r[0] >> r[1] >> r[2];
+      if (name == s.label) expected.push_back(r);
+    }
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(s.multiplicity));
+    for (std::size_t m = 0, n = expected.size(); m < n; ++m, ++at) {
       const std::string& line = lines[at];
       EXPECT_EQ(line.substr(52), vdl::Padded(label, 16)) << line;
       const qd::Vec3R r{std::stof(line.substr(0, 14)), std::stof(line.substr(14, 14)),
                         std::stof(line.substr(28, 14))};
-      bool image = false;
-      for (const auto& op : qd::Phase(1).Spg.Operators) {
-        const qd::Vec3R x{s.x, s.y, s.z};
+      // Matched and taken off the list, so that no image comes twice.
+      const auto same = std::find_if(expected.begin(), expected.end(), [&](const qd::Vec3R& e) {
         float d = 0.0f;
-        for (std::size_t i = 0; i < 3; ++i) {
-          float v = op.Translation[i];
-          for (std::size_t j = 0; j < 3; ++j) v += static_cast<float>(op.Rotation[i][j]) * x[j];
-          const float diff = v - r[i];
-          d += std::fabs(diff - std::round(diff));
-        }
-        image = image || d < 1.0e-5f;
-      }
-      EXPECT_TRUE(image) << line;
-      for (const auto& q : seen)
-        EXPECT_GT(std::fabs(q[0] - r[0]) + std::fabs(q[1] - r[1]) + std::fabs(q[2] - r[2]), 1.0e-4f) << line;
-      seen.push_back(r);
+        for (std::size_t i = 0; i < 3; ++i) d += std::fabs(e[i] - r[i]);
+        return d < 3.0e-6f;
+      });
+      ASSERT_NE(same, expected.end()) << line;
+      expected.erase(same);
     }
   }
 }
