@@ -59,6 +59,18 @@ bool Has_Local_Frame(const Atom_Params& at) {
   return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
 }
 
+}  // namespace
+
+bool Model_Word_Ok(std::int32_t iph, std::int32_t a) {
+  const Atom_Params& at = Atom(a);
+  if (Padded_Type(at) != "OCTU") return true;
+  Reader_Error(100, " The form-factor word OCTU (Typ) of atom " + at.Atom_Label +
+                        " names no model: MPOL, DIPO, QUAD, HXAP, DISP or MULT. Phase: " + I_Field(iph, 3));
+  return false;
+}
+
+namespace {
+
 // Values and codes of slots first..last, one line of values and one of codes.
 bool Read_Slot_Range(std::int32_t a, std::int32_t first, std::int32_t last) {
   Atom_Params& at = Atom(a);
@@ -212,7 +224,7 @@ bool Read_Magnetic_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat)
     std::vector<records::Target> t{records::Target(at.Atom_Label, Label_Length),
                                    records::Target(at.Atom_Type, Atom_Type_Length), at.Mag, at.Vek};
     for (std::size_t k = 0; k < 8; ++k) t.emplace_back(at.Value[k]);
-    if (!Read_Data_Span("64iiffffffff", t, &line)) return false;
+    if (!Read_Data_Span("64iiffffffff", t, &line) || !Model_Word_Ok(iph, a)) return false;
     if (ph.Nvk == 0) at.Vek = 0;
     if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
     // The magnetic set (or representation) of the atom must exist.
@@ -246,7 +258,8 @@ bool Read_Nuclear_Magnetic_Atoms(std::int32_t iph, std::int32_t first, std::int3
             "64iifffffii",
             {records::Target(at.Atom_Label, Label_Length), records::Target(at.Atom_Type, Atom_Type_Length),
              at.Mag, at.Vek, at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.N_t, at.Spc},
-            &line))
+            &line) ||
+        !Model_Word_Ok(iph, a))
       return false;
     if (ph.Nvk == 0) at.Vek = 0;
     if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
@@ -289,7 +302,8 @@ bool Read_Modulated_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat
             "44iifffffii",
             {records::Target(at.Atom_Label, 4), records::Target(at.Atom_Type, Atom_Type_Length), at.Mag,
              at.Vek, at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.N_t, at.Nki},
-            &line))
+            &line) ||
+        !Model_Word_Ok(iph, a))
       return false;
     if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
     if (at.Nki < 0 || at.Nki > Max_Modulation_Lines) {
@@ -342,7 +356,8 @@ bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) 
             "64fffffiiii",
             {records::Target(at.Atom_Label, Label_Length), records::Target(at.Atom_Type, Atom_Type_Length),
              at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.In, at.Fin, at.N_t, at.Spc},
-            &line))
+            &line) ||
+        !Model_Word_Ok(iph, a))
       return false;
     Take_Comment(at, line);
     Position_Warnings(iph, a);

@@ -69,6 +69,9 @@ void Position_Warnings(std::int32_t iph, std::int32_t a);
 // The lines a free atom of a rigid-body phase adds by its N_t, as in the
 // crystal format.
 bool Read_Free_Atom_Extra_Lines(std::int32_t iph, std::int32_t a);
+// False, with the reader's error, for an atom a of phase iph whose Typ is a
+// form-factor word without a model (OCTU).
+bool Model_Word_Ok(std::int32_t iph, std::int32_t a);
 void Read_Profile_Params(std::int32_t iph);
 // The shift, size and strain lines and the further parameters of phase j in
 // the block of pattern p; false when a line fails.

@@ -126,7 +126,7 @@ bool Read_Rigid_Body_Atoms(std::int32_t iph, std::int32_t first, std::int32_t na
     for (std::int32_t k = 1; k <= 8; ++k) t.emplace_back(Atom_Value(a, k));
     t.emplace_back(at.Spc);
     std::string line;
-    if (!Read_Data_Span("64ffffffffi", t, &line)) return false;
+    if (!Read_Data_Span("64ffffffffi", t, &line) || !Model_Word_Ok(iph, a)) return false;
     const std::size_t hash = line.find('#');
     at.Atom_Info = hash == std::string::npos ? std::string()
                                              : vdl::Fit(std::string_view(line).substr(hash), Info_Length);
