@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/text.hpp"
 #include "console/output.hpp"
@@ -16,6 +17,7 @@
 #include "pattern_reflections/pattern_reflections.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
+#include "structure_factors/ff_dispatch.hpp"
 #include "structure_factors/scatt_coeffs.hpp"
 
 namespace qd::setup {
@@ -104,6 +106,31 @@ void Simulation_Data(int32_t p, int32_t n) {
     console::Warning_Message_Con(why, 1);
 }
 
+// The magnetic form factor of a form-factor atom at sin(theta)/lambda =
+// 0.01 .. 1.00 (the model's along the first axis of its frame), on the
+// listing.
+void List_Initial_Form_Factor(int32_t a, int32_t n) {
+  const Atom_Params& atom = Atom(a);
+  const std::string word = vdl::Padded(atom.Atom_Type, 4);
+  const auto kind = structure_factors::Ff_Model_Of(word);
+  if (kind == structure_factors::Ff_Model_Kind::None) return;
+  Out(Listing, "(/,4a)",
+      {" => Initial magnetic form-factor for atom: ", vdl::Padded(atom.Atom_Label, 6), "  ", word});
+  Out(Listing, "(a,/)",
+      {"    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): "});
+  std::vector<records::Item> values;
+  for (int32_t j = 1; j <= 100; ++j) {
+    const float s = 0.01f * static_cast<float>(j);
+    float fr = 0.0f, fi = 0.0f;
+    if (kind == structure_factors::Ff_Model_Kind::Mpol)
+      structure_factors::Calc_Mag_Form_Factor(n, -Atom_Species(a, 2, n), a, s * s, fr, fi);
+    else
+      structure_factors::Calc_Mag_FF_Model(n, a, s * s, {1.0f, 0.0f, 0.0f}, fr, fi);
+    values.emplace_back(fr);
+  }
+  records::Write_Formatted(Listing, "(10f12.5)", values);
+}
+
 }  // namespace
 
 void Setup_Phase_Pattern(int32_t p, int32_t n) {
@@ -161,11 +188,7 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
                         std::to_string(p) +
                         ": the crystal+magnetic structure factor of a magnetic space group needs a chemical"
                         " species, not an object form factor");
-  for (int32_t a = f0; a < f0 + ph.Nat; ++a)
-    for (const char* w : {"MULT", "DIPO", "QUAD", "HXAP", "DISP", "MPOL"})
-      if (vdl::Same_Text(Atom(a).Atom_Type, w))
-        Not_Yet_Supported("Initial magnetic form factor of atom " +
-                          std::string(vdl::Used(Atom(a).Atom_Label)));
+  for (int32_t a = f0; a < f0 + ph.Nat; ++a) List_Initial_Form_Factor(a, n);
   int32_t last = 0;
   for (int32_t q = 1; q <= p; ++q) last += Phase_Pat(q, n).Nrefl_Phase;
   const int32_t first = last - pp.Nrefl_Phase + 1;

@@ -102,7 +102,8 @@ void Calc_Slater_Radial_Integrals_Full(int32_t p, int32_t lmax, float zeta, floa
 
 // The tabulated integrals of the species of the pattern: j_0 .. j_6 into
 // the first min(extent of j, 4) elements, j_2 .. j_6 carrying their factor
-// s2; dj zeroed over its extent (the tables depend on no parameter).
+// s2; dj zeroed over its extent (the tables depend on no parameter). A
+// species outside 1..16 (an atom without one) gives zeros.
 void Calc_Table_Radial_Integrals(int32_t pattern, int32_t species, float s2, std::span<float> j,
                                  std::span<float> dj);
 
@@ -130,6 +131,7 @@ void Calc_Slater_SP_Radial_Integral(int32_t ps, int32_t pp, float zeta_s, float 
 // tables of the atom's magnetic species, n_r > l the hydrogen-like function
 // (n_r, l) with Zeff = zeff, n_r < 0 the Slater density of power -n_r with
 // zeta = zeff. dj: the derivatives with respect to zeff (0 for the tables).
+// A zeff <= 0 of either function ends the run through its stop path.
 void Orbital_Radial_Integrals(int32_t pattern, int32_t atom, int32_t l, float zeff, float s2,
                               std::span<float> j, std::span<float> dj);
 

@@ -171,8 +171,13 @@ void Calc_Slater_Radial_Integrals_Full(int32_t p, int32_t lmax, float zeta, floa
 void Calc_Table_Radial_Integrals(int32_t pattern, int32_t species, float s2, std::span<float> j,
                                  std::span<float> dj) {
   Zero(dj, dj.size());
-  const auto& c = Scatt(pattern, species).Scat_Table_Value;
   const std::size_t groups = std::min<std::size_t>(j.size(), 4);
+  // An atom without a magnetic species (of an X-ray pattern) has no tables.
+  if (species < 1 || species > Max_Scatt_Species) {
+    Zero(j, groups);
+    return;
+  }
+  const auto& c = Scatt(pattern, species).Scat_Table_Value;
   for (std::size_t g = 0; g < groups; ++g) {
     const float* k = &c[7 * g];
     const float v = k[0] * std::exp(-k[1] * s2) + k[2] * std::exp(-k[3] * s2) + k[4] * std::exp(-k[5] * s2) +
@@ -249,6 +254,12 @@ void Orbital_Radial_Integrals(int32_t pattern, int32_t atom, int32_t l, float ze
     Calc_Table_Radial_Integrals(pattern, Ff_Species(atom, pattern), s2, j, dj);
   } else if (nr > l) {
     Calc_Hydrogen_Radial_Integrals(nr, l, 2 * l, zeff, q, j, dj);
+  } else if (zeff <= 0.0f) {
+    // The exponent divides; a shift past zero ends the run as for the
+    // hydrogen-like charge.
+    Zero(j, j.size());
+    Zero(dj, dj.size());
+    Radial_Stop("Zeff smaller or equal zero in Slater-type radial function");
   } else {
     Calc_Slater_Radial_Integrals(-nr, 2 * l, zeff, q, j, dj);
   }

@@ -14,6 +14,7 @@
 #include "scattering_tables/chem_table.hpp"
 #include "scattering_tables/form_factor_tables.hpp"
 #include "strings/text.hpp"
+#include "structure_factors/ff_models.hpp"
 
 namespace qd::structure_factors {
 namespace {
@@ -40,10 +41,6 @@ void Not_Found(std::string_view lead, std::string_view name, std::string_view wa
   List(line);
   Print_Message(vdl::Used(line));
   Stop_With_Warning(warning);
-}
-
-void Not_Yet_Supported(std::string_view what) {
-  Stop_With_Warning(" " + std::string(what) + ": not yet supported");
 }
 
 // NS + 1, or the end of the run when the pattern has room for no more.
@@ -208,9 +205,10 @@ const st::Chem_Element* Element_Row(std::string_view name) {
   return nullptr;
 }
 
-// An object atom of a neutron pattern: its chemical species is named by the
-// first two characters of its label (a digit in the second place blanked).
-void Neutron_Object(int32_t pattern, int32_t a, const std::string& code, int32_t& ns) {
+// An object atom or a refinable magnetic form factor (refinable) of a
+// neutron pattern: its chemical species is named by the first two
+// characters of its label (a digit in the second place blanked).
+void Neutron_Object(int32_t pattern, int32_t a, const std::string& code, bool refinable, int32_t& ns) {
   const Atom_Params& atom = Atom(a);
   std::string w = strings::Upper_Copy(vdl::Padded(atom.Atom_Label, 2).substr(0, 2)) + "  ";
   if (w[1] >= '0' && w[1] <= '9') w[1] = ' ';
@@ -228,13 +226,15 @@ void Neutron_Object(int32_t pattern, int32_t a, const std::string& code, int32_t
     }
   }
   Atom_Species(a, 1, pattern) = -k;
-  records::Write_Formatted(
-      Listing_Unit, "(1x,a,3x,a,1x,a)",
-      {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(code, 4), "  Form-factor of an user-supplied object"});
+  records::Write_Formatted(Listing_Unit, "(1x,a,3x,a,1x,a)",
+                           {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(code, 4),
+                            refinable ? "  User-supplied Refinable Magnetic Form-factor  "
+                                      : "  Form-factor of an user-supplied object"});
   if (known)
-    records::Write_Formatted(
-        Listing_Unit, "(a,a,1x,f9.4)",
-        {" => Fermi length of the Chemical Species of the object: ", w, Scatt(pattern, k).Scat_Val1});
+    records::Write_Formatted(Listing_Unit, "(a,a,1x,f9.4)",
+                             {refinable ? " => Associated Fermi length: "
+                                        : " => Fermi length of the Chemical Species of the object: ",
+                              w, Scatt(pattern, k).Scat_Val1});
 }
 
 void Magnetic_Branch(int32_t pattern, int32_t offset, int32_t natoms, int32_t nscat, int32_t& ns);
@@ -257,11 +257,10 @@ void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t nato
       Atom_Species(a, 1, pattern) = k;
       continue;
     }
-    if (Is_Code(s, 1, 8)) {
-      Neutron_Object(pattern, a, s, ns);
+    if (Is_Code(s, 1, 15)) {
+      Neutron_Object(pattern, a, s, !Is_Code(s, 1, 8), ns);
       continue;
     }
-    if (Is_Code(s, 9, 15)) Not_Yet_Supported(" Refinable magnetic form factors");
     if (const st::Chem_Element* row = Element_Row(s)) {
       ns = Next_Species(ns);
       Atom_Species(a, 1, pattern) = ns;
@@ -300,9 +299,62 @@ void List_Coefficients(std::string_view lead, std::string_view symbol, const Sca
   records::Write_Formatted(Listing_Unit, lead.empty() ? "(1x,a,1x,7f9.4)" : "(1x,a,1x,a,7f9.4)", items);
 }
 
+// The orbital number of an orbital model word, 0 for the other words.
+int32_t Orbital_Degree(std::string_view word) {
+  switch (Ff_Model_Of(word)) {
+    case Ff_Model_Kind::Dipo: return 1;
+    case Ff_Model_Kind::Quad: return 2;
+    case Ff_Model_Kind::Hxap: return 3;
+    default: return 0;
+  }
+}
+
+// The magnetic species of a form-factor atom (word MPOL or an orbital): the
+// ion its label names (MFE3 for Fe3a, MV3 for V3b), stored negative, with
+// <j0> and, where the tables have them, <j2>, <j4>, <j6>. False when the
+// tables do not know the ion.
+bool Model_Species(int32_t pattern, int32_t a, const std::string& word, int32_t& ns) {
+  const std::string label = vdl::Padded(Atom(a).Atom_Label, 4);
+  std::string m = label[1] >= '0' && label[1] <= '9' ? "M" + label.substr(0, 2) + " "
+                                                     : "M" + label.substr(0, 3);
+  m = strings::Upper_Copy(m);
+  if (const int32_t k = Known_Species(pattern, ns, m)) {
+    Atom_Species(a, 2, pattern) = -k;
+    List(" => Spin component of the magnetic moment <j0> :");
+    List_Coefficients("", Scatt(pattern, k).Scat_Symbol, Scatt(pattern, k), 0);
+    return true;
+  }
+  const int32_t row = J0_Row(m);
+  if (row == 0) return false;
+  ns = Next_Species(ns);
+  Atom_Species(a, 2, pattern) = -ns;
+  Scatt_Tables& e = Scatt(pattern, ns);
+  e = Scatt_Tables{};
+  const std::size_t r = static_cast<std::size_t>(row - 1);
+  Fill_Coefficients(e, 0, st::Magnetic_FF_J0[r].Coeff);
+  if (row <= 97) {
+    Fill_Coefficients(e, 7, st::Magnetic_FF_J2[r].Coeff);
+    Fill_Coefficients(e, 14, st::Magnetic_FF_J4[r].Coeff);
+  }
+  if (row >= 59) Fill_Coefficients(e, 21, st::Magnetic_FF_J6[r - 58].Coeff);
+  e.Scat_Symbol = st::Magnetic_FF_J0[r].Symbol;
+  records::Write_Formatted(
+      Listing_Unit, "(1x,a,1x,a)",
+      {vdl::Padded(word, 4), std::string("  Magnetic Form-factor of an user-supplied object")});
+  List_Coefficients("<j0>: ", e.Scat_Symbol, e, 0);
+  if (row <= 97) {
+    List_Coefficients("<j2>: ", e.Scat_Symbol, e, 7);
+    List_Coefficients("<j4>: ", e.Scat_Symbol, e, 14);
+  }
+  if (row >= 59) List_Coefficients("<j6>: ", e.Scat_Symbol, e, 21);
+  return true;
+}
+
 // The magnetic species of the atoms: the <j0> coefficients of the species
-// as typed, or for an MPOL atom those of its label's ion with <j2>, <j4>
-// and <j6>; the other form-factor models take theirs from their model.
+// as typed, or for an MPOL or orbital atom those of its label's ion with
+// <j2>, <j4> and <j6> (an orbital of hydrogen-like or Slater radial
+// functions needs none); the other form-factor models take theirs from their
+// model.
 void Magnetic_Branch(int32_t pattern, int32_t offset, int32_t natoms, int32_t nscat, int32_t& ns) {
   List("");
   List(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
@@ -327,42 +379,15 @@ void Magnetic_Branch(int32_t pattern, int32_t offset, int32_t natoms, int32_t ns
       List_Coefficients("", e.Scat_Symbol, e, 0);
       continue;
     }
-    const std::string label = vdl::Padded(atom.Atom_Label, 4);
-    std::string m = label[1] >= '0' && label[1] <= '9' ? "M" + label.substr(0, 2) + " "
-                                                       : "M" + label.substr(0, 3);
-    m = strings::Upper_Copy(m);
-    if (vdl::Same_Text(t, "MPOL")) {
-      if (const int32_t k = Known_Species(pattern, ns, m)) {
-        Atom_Species(a, 2, pattern) = -k;
-        List(" => Spin component of the magnetic moment <j0> :");
-        List_Coefficients("", Scatt(pattern, k).Scat_Symbol, Scatt(pattern, k), 0);
-        continue;
-      }
-      const int32_t row = J0_Row(m);
-      if (row == 0)
+    const bool mpol = vdl::Same_Text(t, "MPOL");
+    const int32_t l = Orbital_Degree(t);
+    if (mpol || l > 0) {
+      // An orbital whose radial integrals are not the tables' may do without.
+      const int32_t nr = l > 0 ? Ff_Radial_Selector(a) : 0;
+      const bool needed = mpol || (nr >= 0 && nr <= l);
+      if (!Model_Species(pattern, a, t, ns) && needed)
         Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type,
                   " Some scattering coefficients NOT FOUND");
-      ns = Next_Species(ns);
-      Atom_Species(a, 2, pattern) = -ns;
-      Scatt_Tables& e = Scatt(pattern, ns);
-      e = Scatt_Tables{};
-      const std::size_t r = static_cast<std::size_t>(row - 1);
-      Fill_Coefficients(e, 0, st::Magnetic_FF_J0[r].Coeff);
-      if (row <= 97) {
-        Fill_Coefficients(e, 7, st::Magnetic_FF_J2[r].Coeff);
-        Fill_Coefficients(e, 14, st::Magnetic_FF_J4[r].Coeff);
-      }
-      if (row >= 59) Fill_Coefficients(e, 21, st::Magnetic_FF_J6[r - 58].Coeff);
-      e.Scat_Symbol = st::Magnetic_FF_J0[r].Symbol;
-      records::Write_Formatted(
-          Listing_Unit, "(1x,a,1x,a)",
-          {std::string("MPOL"), std::string("  Magnetic Form-factor of an user-supplied object")});
-      List_Coefficients("<j0>: ", e.Scat_Symbol, e, 0);
-      if (row <= 97) {
-        List_Coefficients("<j2>: ", e.Scat_Symbol, e, 7);
-        List_Coefficients("<j4>: ", e.Scat_Symbol, e, 14);
-      }
-      if (row >= 59) List_Coefficients("<j6>: ", e.Scat_Symbol, e, 21);
       continue;
     }
     if (Is_Code(t, 10, 15)) continue;

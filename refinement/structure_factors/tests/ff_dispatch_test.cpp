@@ -101,6 +101,11 @@ TEST_F(Dispatch_Test, AnalyticFormFactorIsTheWeightedTableSum) {
       EXPECT_NEAR(dr[e], d, 1.0e-6) << what << " column " << e + 1;
     }
   }
+  // An atom without a magnetic species (of an X-ray pattern) has none.
+  float fr = 5.0f, fi = 5.0f;
+  Eval_Mag_Form_Factor(1, 0, 1, 0.1f, fr, fi);
+  EXPECT_EQ(fr, 0.0f);
+  EXPECT_EQ(fi, 0.0f);
 }
 
 // The words as a table: the upper-case orbital words run their model, the

@@ -272,6 +272,17 @@ TEST_F(Table_Test, RadialSelectorOfOrbitalModels) {
     EXPECT_EQ(j, jr) << sel.nr;
     EXPECT_EQ(dj, djr) << sel.nr;
   }
+  // A Slater exponent of 0 or less ends the run; the tables of an atom
+  // without a magnetic species are zeros.
+  std::array<float, 3> j{5, 5, 5}, dj{5, 5, 5};
+  Ff_Objects[0].Ff_Exponents = {0, -3, 0, 0, 0, 0};
+  EXPECT_THROW(Orbital_Radial_Integrals(1, 1, 2, 0.0f, s2, j, dj), Stopped);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "Zeff smaller or equal zero in Slater-type radial function");
+  Ff_Objects[0].Ff_Exponents = {0, 1, 0, 0, 0, 0};
+  Atom_Species(1, 2, 1) = 0;
+  Orbital_Radial_Integrals(1, 1, 2, z, s2, j, dj);
+  EXPECT_EQ(j, (std::array<float, 3>{}));
   Atom(1).Spc = 2;  // no such record
   EXPECT_EQ(Ff_Record(1), nullptr);
   EXPECT_EQ(Ff_Radial_Selector(1), 0);

@@ -144,11 +144,56 @@ TEST_F(Scatt_Test, ObjectAtomsTakeTheSpeciesOfTheirLabel) {
   EXPECT_EQ(Atom_Species(2, 1, 1), 1);  // the oxygen of the object
 }
 
+// Form-factor atoms of a crystal+magnetic phase scatter nuclearly through
+// the species of their label; MPOL and orbital atoms take the magnetic
+// species of the ion their label names (j0 to j4 of Cu2+), and an orbital
+// of hydrogen-like radial functions goes without one.
+TEST_F(Scatt_Test, FormFactorAtomsTakeTheSpeciesOfTheirLabel) {
+  Atoms({"MPOL", "QUAD", "DIPO", "MULT"});
+  Phase(1).Jbt = 10;
+  const char* labels[] = {"Fe0", "Cu2", "Cu_p", "O1"};
+  for (int32_t a = 1; a <= 4; ++a) {
+    Atom(a).Atom_Label = labels[a - 1];
+    Atom(a).N_t = 4;
+    Atom(a).Spc = a;
+    Atom_Species(a, 2, 1) = 0;
+  }
+  Ff_Objects.assign(4, Ff_Object{});
+  Ff_Objects[1].Ff_Exponents = {0, 1, 0, 0, 0, 0};  // tables
+  Ff_Objects[2].Ff_Exponents = {0, 2, 0, 0, 0, 0};  // hydrogen-like 2p
+  Set_Scatt_Coeffs(1, 1, 4, 0, 1, 1);
+  Ff_Objects.clear();
+  // Nuclear: FE, CU (twice), O.
+  EXPECT_EQ(Atom_Species(1, 1, 1), -1);
+  EXPECT_EQ(Scatt(1, 1).Scat_Val1, 0.945f);
+  EXPECT_EQ(Atom_Species(2, 1, 1), -2);
+  EXPECT_EQ(Atom_Species(3, 1, 1), -2);
+  EXPECT_EQ(Atom_Species(4, 1, 1), -3);
+  // Magnetic: MFE0 and MCU2 with <j2>, <j4>; none for the others.
+  ASSERT_EQ(Atom_Species(1, 2, 1), -4);
+  EXPECT_EQ(Scatt(1, 4).Scat_Symbol, "MFE0");
+  ASSERT_EQ(Atom_Species(2, 2, 1), -5);
+  EXPECT_EQ(Scatt(1, 5).Scat_Symbol, "MCU2");
+  EXPECT_NE(Scatt(1, 5).Scat_Table_Value[7], 0.0f);
+  EXPECT_NE(Scatt(1, 5).Scat_Table_Value[14], 0.0f);
+  EXPECT_EQ(Atom_Species(3, 2, 1), 0);
+  EXPECT_EQ(Atom_Species(4, 2, 1), 0);
+  EXPECT_EQ(N_Species[0], 5);
+  const std::vector<std::string> lines = Listing();
+  const auto has = [&](const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  };
+  EXPECT_TRUE(has(" Fe0      MPOL   User-supplied Refinable Magnetic Form-factor  "));
+  EXPECT_TRUE(has(" => Associated Fermi length: FE      0.9450"));
+  EXPECT_TRUE(has(" QUAD   Magnetic Form-factor of an user-supplied object"));
+}
+
 TEST_F(Scatt_Test, FailuresEndTheRun) {
   struct Case {
     std::vector<std::string> types;
     int32_t jtyp;
     std::string message, warning;
+    int32_t jbt = 0;
   };
   const std::vector<Case> cases = {
       {{"Fe", "Xx"},
@@ -156,11 +201,23 @@ TEST_F(Scatt_Test, FailuresEndTheRun) {
        " => Scattering coefficients NOT FOUND for * Xx   *",
        " Some scattering coefficients NOT FOUND"},
       {{"Xx"}, 1, " => Scattering length NOT FOUND for *Xx   *", " Some scattering length NOT FOUND"},
-      {{"MPOL"}, 1, "", "   Refinable magnetic form factors: not yet supported"},
+      // An orbital of tabulated radial integrals (selector 0) whose label
+      // names no ion, and an MPOL atom likewise.
+      {{"QUAD"},
+       1,
+       " => Scattering coefficients NOT FOUND for * QUAD *",
+       " Some scattering coefficients NOT FOUND",
+       10},
+      {{"MPOL"},
+       1,
+       " => Scattering coefficients NOT FOUND for * MPOL *",
+       " Some scattering coefficients NOT FOUND",
+       10},
   };
   for (const Case& c : cases) {
     vdl::messages::Start_Recording();
     Atoms(c.types);
+    Phase(1).Jbt = c.jbt;
     EXPECT_THROW(Set_Scatt_Coeffs(1, 1, static_cast<int32_t>(c.types.size()), 0, 3, c.jtyp), Recorded_Stop);
     const std::vector<std::string> lines = Recorded_Lines();
     ASSERT_FALSE(lines.empty());
