@@ -77,8 +77,9 @@ TEST_F(Ff_Flipping, ChargeOfZeroOrLessEndsTheRun) {
   Replace(pcr, "   0.00000   0.25000   0.00000   8.50000", "   0.00000   0.25000   0.00000  -1.00000");
   std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
   EXPECT_EQ(qd2k_job::Run(dir, "job"), 1);
-  EXPECT_NE(Bytes(dir / "qd2k.screen").find(" => Zeff smaller or equal zero in hydrogen-like radial function"),
-            std::string::npos)
+  EXPECT_NE(
+      Bytes(dir / "qd2k.screen").find(" => Zeff smaller or equal zero in hydrogen-like radial function"),
+      std::string::npos)
       << Bytes(dir / "qd2k.screen");
   const std::string out = Bytes(dir / "job.out");
   EXPECT_NE(out.find(" => Initial magnetic form-factor for atom: Cu2     QUAD\n"), std::string::npos);
