@@ -22,8 +22,9 @@ Writes, for NAME = fe_flipping and cu_quad_flipping, examples/NAME/:
   NAME.int        the exact ratios (UB given, Itypdata 2)
   NAME_noisy.int  the same with Gaussian noise of their sigma (seeded)
   NAME.pcr        the control file, started from a perturbed model
-and programs/qd2k/tests/data/ff_flipping_expected.txt: per crystal the
-model values by parameter column, then h k l, q and R of every reflection.
+and programs/qd2k/tests/data/NAME_expected.txt: the model values of the
+refined parameters by their listing names (FFj_label for column 18 + j),
+then h k l, sin(theta)/lambda, q and R of every reflection.
 
     /usr/bin/python3 tools/qd2k/ff_flipping_data.py
 """
@@ -43,7 +44,7 @@ from make_orbital_fixtures import form_factor  # noqa: E402
 SCRIPT = "tools/qd2k/ff_flipping_data.py"
 PACKAGES = ["python3-periodictable", "python3-scipy", "python3-numpy"]
 ROOT = os.path.join(HERE, "..", "..")
-EXPECTED = os.path.join(ROOT, "programs", "qd2k", "tests", "data", "ff_flipping_expected.txt")
+TEST_DATA = os.path.join(ROOT, "programs", "qd2k", "tests", "data")
 
 MAG_LENGTH = 0.269542
 LAMBDA = 0.84
@@ -175,7 +176,7 @@ def pcr_tail(cell):
 
 
 def fe_pcr(title):
-    head = pcr_head("bcc Fe: flipping ratios of an MPOL form factor (<j0> and <j2> weights)", title, 10, 2,
+    head = pcr_head("bcc Fe: flipping ratios of an MPOL form factor (<j0> and <j2> weights)", title, 15, 2,
                     "bcc Fe", 1, "I m -3 m")
     return head + f"""Fe0    MPOL     0  0   0.00000   0.00000   0.00000   0.30000   0.02083    4    0
                           0.00      0.00      0.00      0.00      0.00
@@ -241,13 +242,11 @@ O2     O        0  0   0.00000   0.50000   0.00000   0.40000   1.00000    0    0
 def main():
     title = header(SCRIPT, PACKAGES, comment="!")
     rng = np.random.default_rng(5416)
-    expected = [header(SCRIPT, PACKAGES)]
     crystals = [
-        ("fe_flipping", fe_data, fe_pcr, {19: FE_P[0], 20: FE_P[1]}),
-        ("cu_quad_flipping", cu_data, cu_pcr,
-         {c: v for c, v in zip(range(19, 30), CU_MODEL)}),
+        ("fe_flipping", "Fe0", fe_data, fe_pcr, {19: FE_P[0], 20: FE_P[1]}),
+        ("cu_quad_flipping", "Cu2", cu_data, cu_pcr, {c: CU_MODEL[c - 19] for c in CU_CODES}),
     ]
-    for name, data, pcr, model in crystals:
+    for name, label, data, pcr, refined in crystals:
         out = os.path.join(ROOT, "examples", name)
         os.makedirs(out, exist_ok=True)
         ub, rows, values = data()
@@ -257,12 +256,12 @@ def main():
         write(os.path.join(out, name + ".int"), int_file(title, ub, rows, values, sigmas))
         write(os.path.join(out, name + "_noisy.int"), int_file(title, ub, rows, noisy, sigmas))
         write(os.path.join(out, name + ".pcr"), pcr(title))
-        expected.append(f"crystal {name} {len(rows)}")
-        for c, v in model.items():
-            expected.append(f"param {c} {v:.6f}")
+        expected = [header(SCRIPT, PACKAGES)]
+        for c, v in refined.items():
+            expected.append(f"param FF{c - 18}_{label} {v:.6f}")
         for (h, k, l, s, q), r in zip(rows, values):
             expected.append(f"refl {h} {k} {l} {s:.6f} {q:.6f} {r:.6f}")
-    write(EXPECTED, "\n".join(expected) + "\n")
+        write(os.path.join(TEST_DATA, name + "_expected.txt"), "\n".join(expected) + "\n")
 
 
 if __name__ == "__main__":
