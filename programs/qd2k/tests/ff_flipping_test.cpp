@@ -1,7 +1,11 @@
-// qd2k on the flipping ratios of magnetic form-factor models
-// (examples/cu_quad_flipping, written by tools/qd2k/ff_flipping_data.py): a
-// radial charge of zero ends the run through its stop path with the
-// listing written.
+// qd2k on the flipping ratios of two magnetic form-factor models
+// (examples/fe_flipping and examples/cu_quad_flipping, written by
+// tools/qd2k/ff_flipping_data.py from periodictable's <j0>, <j2> of Fe and
+// a direct quadrature of the Cu2+ d(x2-y2) density): the MPOL weights of
+// bcc Fe and the occupation and amplitudes of the Cu orbital come back from
+// a perturbed start, to the model from the exact ratios and within three
+// standard deviations from the noisy ones; a radial charge of zero ends the
+// run through its stop path with the listing written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +21,8 @@ namespace {
 using qd2k_job::Bytes;
 using qd2k_job::Replace;
 
+const char* const Examples[] = {"fe_flipping", "cu_quad_flipping"};
+
 class Ff_Flipping : public ::testing::Test {
  public:
   fs::path dir;
@@ -25,7 +31,28 @@ class Ff_Flipping : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir);
   }
   static fs::path Example(const std::string& name) { return fs::path(QS_SOURCE_DIR) / "examples" / name; }
+  static std::map<std::string, double> Model(const std::string& name) {
+    return qd2k_job::Model_Params(fs::path(QS_TEST_DATA) / (name + "_expected.txt"));
+  }
+  std::map<std::string, qd2k_job::Estimate> Refine(const std::string& name, bool noisy) const {
+    return qd2k_job::Refine_Sxtal_Example(dir, Example(name) / (name + (noisy ? "_noisy.int" : ".int")),
+                                          Example(name) / (name + ".pcr"));
+  }
 };
+
+TEST_F(Ff_Flipping, ExactRatiosRefineBackToTheModel) {
+  for (const std::string name : Examples) {
+    SCOPED_TRACE(name);
+    qd2k_job::Expect_Near_Model(Refine(name, false), Model(name), 1e-3, 2e-4);
+  }
+}
+
+TEST_F(Ff_Flipping, NoisyRatiosLandWithinThreeSigma) {
+  for (const std::string name : Examples) {
+    SCOPED_TRACE(name);
+    qd2k_job::Expect_Within_Three_Sigma(Refine(name, true), Model(name));
+  }
+}
 
 // Zeff of the Cu orbital at -1: the set-up's listing of its initial form
 // factor ends the run with the hydrogen-like message, the listing closed
