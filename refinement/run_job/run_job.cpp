@@ -7,6 +7,7 @@
 #include "console/output.hpp"
 #include "cycles/cycles.hpp"
 #include "final_output/final_output.hpp"
+#include "global_search/anneal_driver.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -97,11 +98,20 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   // left behind is shown, not passed over; the run goes on.
   if (vdl::strings::FindFMT_Error < 0) Message_Lines(" Warning: a read of the set-up ended early:");
   int32_t skip = 0;
-  if (std::abs(Pcr.ICRYG) == 2 || std::abs(Pcr.ICRYG) == 3) {
-    console::Warning_Message_Con(" => Not yet supported: the global searches (Cry 2 and 3)", 1);
+  if (std::abs(Pcr.ICRYG) == 2) {
+    console::Warning_Message_Con(" => Not yet supported: the global searches (Cry 2)", 1);
     return false;
   }
-  cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
+  // The annealing takes the place of the cycles and leaves the model at its
+  // best configuration.
+  if (std::abs(Pcr.ICRYG) == 3) {
+    if (!global_search::Run_Simulated_Annealing(1, Pcr.NRELL)) {
+      console::Warning_Message_Con(" Program interrupted", 1);
+      return false;
+    }
+  } else {
+    cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
+  }
   const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases);
   console::Write_CPU_Time_Con(2);
   const std::string end = Stamp(" => END   Date:");

@@ -30,6 +30,9 @@ void Per_Pattern(F&& f) {
 void Pattern_Data(int32_t p) {
   const Pcr_Pattern& pc = Pcr_Pat(p);
   if (pc.Int_Pattern && pc.IXUNIT != 10) return;
+  // A global search on integrated intensities has no profile to read.
+  const bool search = std::abs(Pcr.ICRYG) == 2 || std::abs(Pcr.ICRYG) == 3;
+  if (search && pc.Int_Flag && pc.IXUNIT != 10) return;
   Write_Pattern_Parameters(p);
   if (pc.IXUNIT == 10) return;
   if (Measured(p))

@@ -1,0 +1,145 @@
+"""Single-crystal neutron F^2 of PbSO4 for the simulated-annealing search of
+qd2k: the structure factors of cctbx (direct summation, the scattering
+lengths and isotropic displacements of the annealing-cost fixture) of every
+unique reflection with d >= 1 A that is not systematically absent,
+observed exactly, sigma = 0.02 F2 + 0.5.
+
+Writes examples/pbso4_anneal/:
+  pbso4_anneal.int   the observations
+  pbso4_anneal.pcr   the control file of the search: the eleven free
+                     coordinates boxed over [0, 1) with periodic boundaries,
+                     a random start, T_ini 20, Anneal 0.9, NumTemps 120,
+                     NCyclM 40, NumThCyc 3, Accept 0.001, the scale factor
+                     following the observations
+and programs/qd2k/tests/data/pbso4_anneal_expected.txt: the known
+positions ("atom label x y z") and the operators of P n m a ("op" and the
+twelve numbers of the rotation rows and translation).
+
+    /usr/bin/python3 tools/qd2k/pbso4_anneal_data.py
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+from fixture_header import header  # noqa: E402
+
+from cctbx import adptbx, crystal, miller, xray  # noqa: E402
+from cctbx.array_family import flex  # noqa: E402
+from cctbx.eltbx import xray_scattering  # noqa: E402
+
+SCRIPT = "tools/qd2k/pbso4_anneal_data.py"
+PACKAGES = ["python3-cctbx"]
+ROOT = os.path.join(HERE, "..", "..")
+OUT = os.path.join(ROOT, "examples", "pbso4_anneal")
+EXPECTED = os.path.join(ROOT, "programs", "qd2k", "tests", "data", "pbso4_anneal_expected.txt")
+CELL = (8.482, 5.398, 6.959, 90.0, 90.0, 90.0)
+LAMBDA = 0.8
+D_MIN = 1.0
+LENGTHS = {"PB": 0.9405, "S": 0.2847, "O": 0.5803}
+ATOMS = [("Pb", "PB", 0.1880, 0.25, 0.1670, 1.48), ("S", "S", 0.0650, 0.25, 0.6840, 0.69),
+         ("O1", "O", 0.9080, 0.25, 0.5950, 1.83), ("O2", "O", 0.1940, 0.25, 0.5430, 1.65),
+         ("O3", "O", 0.0810, 0.0280, 0.8090, 1.40)]
+
+
+def structure():
+    cs = crystal.symmetry(unit_cell=CELL, space_group_symbol="P n m a")
+    sc = flex.xray_scatterer()
+    for label, t, x, y, z, b in ATOMS:
+        sc.append(xray.scatterer(label=label, site=(x, y, z), u=adptbx.b_as_u(b), occupancy=1.0, scattering_type=t))
+    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
+    xs.scattering_type_registry(custom_dict={k: xray_scattering.gaussian(v) for k, v in LENGTHS.items()})
+    return xs
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    xs = structure()
+    ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False, d_min=D_MIN)
+    sg = xs.space_group()
+    ms = ms.select(flex.bool([not sg.is_sys_absent(h) for h in ms.indices()]))
+    f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    with open(os.path.join(OUT, "pbso4_anneal.int"), "w") as fh:
+        fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
+        fh.write("(3i4,2f14.4,i4,3f8.4)\n")
+        fh.write(f"{LAMBDA:8.4f} 0 0\n")
+        for h, v in zip(f.indices(), f.data()):
+            obs = abs(v) ** 2
+            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{obs:14.4f}{0.02 * obs + 0.5:14.4f}   1  0.0000  0.0000  0.0000\n")
+    free = []  # (label, axis)
+    for label, _, _, _, _, _ in ATOMS:
+        free += [(label, "X"), (label, "Y"), (label, "Z")] if label == "O3" else [(label, "X"), (label, "Z")]
+    number = {k: i + 1 for i, k in enumerate(free)}
+    code = lambda label, axis: 10.0 * number[(label, axis)] + 1.0 if (label, axis) in number else 0.0  # noqa: E731
+    lines = [
+        "COMM PbSO4 single crystal: simulated annealing of the eleven free coordinates",
+        header(SCRIPT, PACKAGES, comment="!"),
+        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
+        f"   1   0   1   0   0   0   0   0   0   0   0   0   0  {len(free):2d}   3   0   0   0   0",
+        "!",
+        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
+        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
+        "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
+        "!",
+        f"{len(free):8d}    !Number of refined parameters",
+        "!-------------------------------------------------------------------------------",
+        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
+        "!-------------------------------------------------------------------------------",
+        "PbSO4",
+        "!",
+        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
+        "   5   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   1",
+        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains",
+        "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0",
+        "!",
+        "P n m a                  <--Space group symbol",
+        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+    ]
+    for label, t, x, y, z, b in ATOMS:
+        occ = 0.5 if label != "O3" else 1.0
+        # The random start replaces the coordinates: the lines hold the cell centre.
+        sx, sy, sz = 0.5, (y if label != "O3" else 0.5), 0.5
+        lines.append(f"{label:<6} {t:<6} {sx:8.5f} {sy:8.5f} {sz:8.5f} {b:8.5f} {occ:9.5f}   0   0   0    0")
+        lines.append(f"              {code(label, 'X'):8.2f} {code(label, 'Y'):8.2f} {code(label, 'Z'):8.2f}"
+                     "     0.00      0.00")
+    lines += [
+        "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1",
+        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6",
+        "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000",
+        "        0.00        0.00        0.00        0.00        0.00        0.00",
+        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model",
+        "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
+        "       0.00       0.00       0.00       0.00       0.00       0.00       0.00",
+        "!     a          b         c        alpha      beta       gamma      #Cell Info",
+        "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000",
+        "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
+        "! x-Lambda/2  +          Not yet used parameters",
+        "     0.00000     0.00000     0.00000     0.00000     0.00000",
+        "        0.00        0.00        0.00        0.00        0.00",
+        "! Limits for selected parameters (+ steps & BoundCond for SA):",
+    ]
+    for (label, axis), k in number.items():
+        lines.append(f"{k:4d}      0.0000      1.0000      0.1000   1  {axis}_{label}")
+    lines += [
+        "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random",
+        " 20.00000   0.9000  0.00100      120        3        0        1",
+        "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
+        "      40       3       0       1       0",
+        "! ISwap     Var-Real/Imag",
+        "       0       0",
+    ]
+    with open(os.path.join(OUT, "pbso4_anneal.pcr"), "w") as fh:
+        fh.write("\n".join(lines) + "\n")
+    with open(EXPECTED, "w") as fh:
+        fh.write(header(SCRIPT, PACKAGES) + "\n")
+        for label, _, x, y, z, _ in ATOMS:
+            fh.write(f"atom {label} {x} {y} {z}\n")
+        for op in sg.all_ops():
+            r = op.r().as_double()
+            t = op.t().as_double()
+            fh.write("op " + " ".join(f"{v:g}" for v in r) + " " + " ".join(f"{v:g}" for v in t) + "\n")
+
+
+if __name__ == "__main__":
+    main()
