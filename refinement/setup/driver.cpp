@@ -30,9 +30,10 @@ void Per_Pattern(F&& f) {
 void Pattern_Data(int32_t p) {
   const Pcr_Pattern& pc = Pcr_Pat(p);
   if (pc.Int_Pattern && pc.IXUNIT != 10) return;
-  // A global search on integrated intensities has no profile to read.
+  // A global search compared with the integrated intensities themselves
+  // (not with profile points, Ipr -1 or -2) has no profile to read.
   const bool search = std::abs(Pcr.ICRYG) == 2 || std::abs(Pcr.ICRYG) == 3;
-  if (search && pc.Int_Flag && pc.IXUNIT != 10) return;
+  if (search && pc.Int_Flag && pc.IXUNIT != 10 && pc.IOT != -1 && pc.IOT != -2) return;
   Write_Pattern_Parameters(p);
   if (pc.IXUNIT == 10) return;
   if (Measured(p))
