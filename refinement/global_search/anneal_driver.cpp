@@ -114,7 +114,8 @@ bool Run_Simulated_Annealing(int32_t pattern, int32_t n) {
   std::vector<float> steps;
   bool searched = false;
   for (int32_t phase = 1; phase <= Pcr.NPHASE; ++phase) {
-    if (intensities::Int_Data(phase, pattern).Itypdata == 2) SA_Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
+    if (intensities::Int_Data(phase, pattern).Itypdata == 2)
+      SA_Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
     if (Pcr.Acc_Negative) SA_Cost_Label = "<Chi-squared>  ";
     if (!Searched(pattern, phase)) continue;
     Search_Phase(pattern, phase, n, steps);

@@ -122,8 +122,8 @@ class PbSO4_Anneal : public ::testing::Test {
     fs::copy_file(Example / "pbso4_anneal.int", dir / "job.int", fs::copy_options::overwrite_existing);
     std::string pcr = Bytes(Example / "pbso4_anneal.pcr");
     Replace(pcr, " 20.00000   0.9000  0.00100      120        3        0        1\n",
-            " 20.00000   0.9000  0.00100      120        3        0" + std::string(9 - std::to_string(seed).size(), ' ') +
-                std::to_string(seed) + "\n");
+            " 20.00000   0.9000  0.00100      120        3        0" +
+                std::string(9 - std::to_string(seed).size(), ' ') + std::to_string(seed) + "\n");
     std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
     Outcome out;
     const int rc = qd2k_job::Run(dir, "job");

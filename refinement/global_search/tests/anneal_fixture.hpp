@@ -40,7 +40,9 @@ struct Fixture {
   std::vector<float> b;
 };
 
-inline int32_t Pack(int32_t h, int32_t k, int32_t l) { return (h + 128) * 65536 + (k + 128) * 256 + (l + 128); }
+inline int32_t Pack(int32_t h, int32_t k, int32_t l) {
+  return (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+}
 
 inline Fixture Load() {
   Fixture f;

@@ -36,7 +36,8 @@ TEST(AnnealSchedule, TrialsStayInTheirBoxes) {
       {-3.5f, 0.0f, 1.0f, 1, 0.5f},  {5.0f, 2.0f, 4.0f, 1, 3.0f},    {0.5f, 1.0f, 1.0f, 1, 1.0f},
   };
   for (const Case& c : cases)
-    EXPECT_FLOAT_EQ(gs::Boxed_Trial(c.t, c.lo, c.hi, c.periodic), c.want) << c.t << " in " << c.lo << ".." << c.hi;
+    EXPECT_FLOAT_EQ(gs::Boxed_Trial(c.t, c.lo, c.hi, c.periodic), c.want)
+        << c.t << " in " << c.lo << ".." << c.hi;
 }
 
 class AnnealSearch : public ::testing::Test {
@@ -132,7 +133,8 @@ TEST_F(AnnealSearch, ALimitsParameterWithoutAPlaceIsRefusedBeforeTheSearch) {
   Arr.ILI(2) = 9;
   Arr.NAMPAR(9) = "Nowhere";
   const std::string why = gs::Check_Simulated_Annealing(1, 2);
-  EXPECT_NE(why.find("Limits line 2: parameter 9 (Nowhere) has no place in phase 1"), std::string::npos) << why;
+  EXPECT_NE(why.find("Limits line 2: parameter 9 (Nowhere) has no place in phase 1"), std::string::npos)
+      << why;
   EXPECT_FALSE(gs::Run_Simulated_Annealing(1, 2));
   EXPECT_FALSE(fs::exists(dir / "job.anl"));
   EXPECT_EQ(Atom_Value(5, 1), f.xyz[4][0]);
