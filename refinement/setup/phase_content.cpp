@@ -218,7 +218,12 @@ void List_Profile_Parameters(int32_t p) {
            n});
       List_Scale_Extinction(p, n);
       Write_Codewords(p, n);
-      if (single_crystal) continue;
+      if (single_crystal) {
+        // The form-factor models of a simulation still need their frames.
+        if (first_pass) Build_Local_Frames(p);
+        first_pass = false;
+        continue;
+      }
     } else {
       // A March-Dollase ratio refined from exactly 1 starts just below it.
       if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, 12, n)) >= 0.2f &&

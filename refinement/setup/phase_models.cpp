@@ -258,6 +258,11 @@ void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass) {
       {" => Cell constraints according to Laue symmetry: ", vdl::Padded(pc.Spg.Laue_Class, 5)});
   if (!first_pass) return;
   vdl::cell::Write_Crystal_Cell(pc.Cell, Listing);
+  Build_Local_Frames(ph);
+}
+
+void Build_Local_Frames(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
   const int32_t first = First_Atom(ph);
   for (int32_t i = 0; i < pc.Nat; ++i) {
     const Atom_Params& atom = Atom(first + i);

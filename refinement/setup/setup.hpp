@@ -132,10 +132,14 @@ void List_Profile_Parameters(int32_t p);
 // Parts of that block: the scale, extinction and cell of an
 // integrated-intensity phase in pattern n; the multi-axial preferred
 // orientation, codewords, size and strain models; the shift model and
-// parameters with the cell constraints (and, on the first pass, the cell).
+// parameters with the cell constraints (and, on the first pass, the cell
+// and the local frames).
 void List_Scale_Extinction(int32_t ph, int32_t n);
 void List_Phase_Models(int32_t ph, int32_t n);
 void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass);
+// The matrices of the local frames of the phase's form-factor atoms, built
+// from their frame lines and listed.
+void Build_Local_Frames(int32_t ph);
 // The matrix of the multiple cell of a phase with |Jdi| = 2.
 void List_Multiple_Cell_Matrix(int32_t ph);
 // Propagation vectors and distance, angle and moment constraints (the
