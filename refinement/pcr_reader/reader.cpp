@@ -226,8 +226,9 @@ bool Read_Global_Header() {
   }
   if (Pcr.ICRYG > 0) Pcr_Pat(1).Int_Flag = true;
   // A pattern of integrated intensities has no profile to read or write
-  // (the global searches, Cry 2 and 3, keep theirs).
-  if (Pcr.ICRYG != 2 && Pcr.ICRYG != 3)
+  // (the annealing, Cry 3, keeps its own; the Monte Carlo search scores
+  // integrated intensities only).
+  if (Pcr.ICRYG != 3)
     for (std::int32_t ip = 1; ip <= npatt; ++ip) Pcr_Pat(ip).Int_Pattern = Pcr_Pat(ip).Int_Flag;
   if (Pcr.ICRYG == 3) Allocate_SimAnneal_Arrays();
   return true;

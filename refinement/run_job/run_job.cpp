@@ -8,6 +8,7 @@
 #include "cycles/cycles.hpp"
 #include "final_output/final_output.hpp"
 #include "global_search/anneal_driver.hpp"
+#include "global_search/monte_carlo.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
@@ -81,7 +82,10 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
     console::Warning_Message_Con(" Program interrupted", 1);
     return false;
   }
-  if (const std::string what = final_output::Unsupported_Output(); !what.empty()) {
+  std::string unsupported = final_output::Unsupported_Output();
+  if (unsupported.empty() && std::abs(Pcr.ICRYG) == 2)
+    unsupported = global_search::Monte_Carlo_Unsupported(1);
+  if (const std::string what = unsupported; !what.empty()) {
     console::Print_Message_Con(" => Not yet supported in " + control + ": " + what);
     console::Warning_Message_Con(" Program interrupted", 1);
     return false;
@@ -98,21 +102,20 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   // left behind is shown, not passed over; the run goes on.
   if (vdl::strings::FindFMT_Error < 0) Message_Lines(" Warning: a read of the set-up ended early:");
   int32_t skip = 0;
-  if (std::abs(Pcr.ICRYG) == 2) {
-    console::Warning_Message_Con(" => Not yet supported: the global searches (Cry 2)", 1);
-    return false;
-  }
-  // The annealing takes the place of the cycles and leaves the model at its
-  // best configuration.
+  // A search takes the place of the cycles and leaves the model at its best
+  // configuration.
+  bool searched = true;
   if (std::abs(Pcr.ICRYG) == 3) {
     if (!global_search::Run_Simulated_Annealing(1, Pcr.NRELL)) {
       console::Warning_Message_Con(" Program interrupted", 1);
       return false;
     }
+  } else if (std::abs(Pcr.ICRYG) == 2) {
+    searched = global_search::Run_MonteCarlo_Search(1);
   } else {
     cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
   }
-  const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases);
+  const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases) && searched;
   console::Write_CPU_Time_Con(2);
   const std::string end = Stamp(" => END   Date:");
   Both("");
