@@ -159,7 +159,8 @@ bool Score_Configuration(int32_t pattern, int32_t phase, int32_t atom_offset, in
   const qd::Phase_Pattern& pp = qd::Phase_Pat(phase, pattern);
   const float lambda = qd::intensities::Int_Data(phase, pattern).Lambda;
   std::array<float, 6> metric{};
-  for (int32_t k = 0; k < 6; ++k) metric[static_cast<std::size_t>(k)] = qd::Phase_Value(phase, 6 + k, pattern);
+  for (int32_t k = 0; k < 6; ++k)
+    metric[static_cast<std::size_t>(k)] = qd::Phase_Value(phase, 6 + k, pattern);
   float total = 0.0f;
   for (int32_t i = last; i >= first; --i) {
     if (qd::Arr.ICOD(i, pattern) == 0) continue;
@@ -173,11 +174,11 @@ bool Score_Configuration(int32_t pattern, int32_t phase, int32_t atom_offset, in
     const vdl::math3d::Vec3<float> hv{h[0], h[1], h[2]};
     float f2 = 0.0f;
     if (ph.Jbt == 0)
-      qd::structure_factors::Calc_StrFac_Crystal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hv, s2,
-                                                 f2);
+      qd::structure_factors::Calc_StrFac_Crystal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hv,
+                                                 s2, f2);
     else if (ph.Jbt == 4)
-      qd::structure_factors::Calc_StrFac_Rigid_Sxtal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hv,
-                                                     s2, f2);
+      qd::structure_factors::Calc_StrFac_Rigid_Sxtal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen,
+                                                     hv, s2, f2);
     qd::Arr.FF(i, pattern) = f2;
     qd::intensities::Calc_Extinction(pattern, i, phase, h, s2,
                                      pp.Jtyp == -1 ? qd::Arr.REFS(i, 5, pattern) : lambda);

@@ -182,6 +182,18 @@ void Rigid_Block(Block_Writer& w, int32_t first, int32_t last) {
   }
 }
 
+// Slots first..last with a tag after them, then their codes.
+void Tagged_Pair(Block_Writer& w, int32_t atom, int32_t first, int32_t last, const char* tag,
+                 const char* values, const char* codes) {
+  std::vector<Item> v;
+  Values(v, atom, first, last);
+  v.emplace_back(tag);
+  w.Put(values, v);
+  v.clear();
+  Codes(v, atom, first, last);
+  w.Put(codes, v);
+}
+
 void Nuclear_Magnetic_Block(Block_Writer& w, const qd::Phase_Control& ph, int32_t first, int32_t last) {
   w.Put("(A,A,/,A)", {"!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type",
                       "!Line below:Codes"});
@@ -202,24 +214,8 @@ void Nuclear_Magnetic_Block(Block_Writer& w, const qd::Phase_Control& ph, int32_
     v.clear();
     Codes(v, a, 1, 5);
     w.Put("(22X,5F10.2)", v);
-    if (at.N_t == 1 || at.N_t == 3) {
-      v.clear();
-      Values(v, a, 6, 12);
-      v.emplace_back(" <-MagPar");
-      w.Put("(7F10.5,A)", v);
-      v.clear();
-      Codes(v, a, 6, 12);
-      w.Put("(7F10.2)", v);
-    }
-    if (at.N_t == 2 || at.N_t == 3) {
-      v.clear();
-      Values(v, a, 13, 18);
-      v.emplace_back(" <-Betas");
-      w.Put("(6F10.5,A)", v);
-      v.clear();
-      Codes(v, a, 13, 18);
-      w.Put("(6F10.2)", v);
-    }
+    if (at.N_t == 1 || at.N_t == 3) Tagged_Pair(w, a, 6, 12, " <-MagPar", "(7F10.5,A)", "(7F10.2)");
+    if (at.N_t == 2 || at.N_t == 3) Tagged_Pair(w, a, 13, 18, " <-Betas", "(6F10.5,A)", "(6F10.2)");
   }
 }
 

@@ -64,13 +64,13 @@ void Write_Flags(File_Writer& w, int32_t pattern, int32_t n) {
   const qd::Phase_Pattern& pp = qd::Phase_Pat(n, pattern);
   w.Put("(A,A)", {"!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth     ATZ   Nvk Npr More"});
   const int32_t nvk = ph.Nvk_Sign == 'Y' ? -(ph.Nvk / 2) : ph.Nvk;
-  w.Put("(3I4,3F4.1,5I4,F12.2,3I4)", {ph.Nat, ph.Dis, ph.Ang, pp.Pr1, pp.Pr2, pp.Pr3, ph.Jbt, 0, ph.Isy, ph.Str,
-                                     ph.Furth, ph.ATZ, nvk, pp.Npr, ph.More});
+  w.Put("(3I4,3F4.1,5I4,F12.2,3I4)", {ph.Nat, ph.Dis, ph.Ang, pp.Pr1, pp.Pr2, pp.Pr3, ph.Jbt, 0, ph.Isy,
+                                      ph.Str, ph.Furth, ph.ATZ, nvk, pp.Npr, ph.More});
   w.Line("!");
   if (ph.More == 0) return;
   w.Put("(A,A)", {"!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp"});
-  w.Put("(6I4,4F8.4,I4)", {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, pp.Brind, pp.RMua, pp.RMub, pp.RMuc,
-                          pp.Jtyp});
+  w.Put("(6I4,4F8.4,I4)",
+        {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, pp.Brind, pp.RMua, pp.RMub, pp.RMuc, pp.Jtyp});
   w.Line("!");
 }
 
@@ -79,8 +79,9 @@ void Write_Model_Matrix(File_Writer& w, int32_t code, float phase) {
   const int32_t n = std::abs(code);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
-      const int32_t e =
-          n >= 1 && n <= 36 ? vdl::symmetry::Model_Rotations[static_cast<std::size_t>(n - 1)][r][c] : 0;
+      const int32_t e = n >= 1 && n <= 36
+                            ? vdl::symmetry::Model_Rotations[static_cast<std::size_t>(n - 1)][r][c]
+                            : 0;
       v.emplace_back(code < 0 ? -e : e);
     }
   v.emplace_back(phase);
@@ -146,7 +147,8 @@ void Set_Solution_Atoms(int32_t n, int32_t atom_offset, int32_t j, std::span<flo
         const int32_t i = line_of[static_cast<std::size_t>(p)];
         const float target = qd::Arr.SOLUC(p, j);
         float unlisted = qd::Atom_Value(a, k);
-        float& xi = i >= 1 && static_cast<std::size_t>(i) <= x.size() ? x[static_cast<std::size_t>(i - 1)] : unlisted;
+        float& xi = i >= 1 && static_cast<std::size_t>(i) <= x.size() ? x[static_cast<std::size_t>(i - 1)]
+                                                                      : unlisted;
         qd::Arr.SHF(p) = target - xi;
         xi = target;
         qd::Arr.IANA(p) = 1;
@@ -168,8 +170,8 @@ bool Write_File(int32_t pattern, int32_t j, const std::string& name, std::span<f
     qd::Phase_Control& ph = qd::Phase(n);
     qd::Phase_Pattern& pp = qd::Phase_Pat(n, pattern);
     w.Line("!");
-    w.Put("(A,I3,A,F8.2)", {"!  Data for PHASE number: ", n, "  ==> Current R_Bragg: ",
-                            SOLCOST[static_cast<std::size_t>(j - 1)]});
+    w.Put("(A,I3,A,F8.2)", {"!  Data for PHASE number: ", n,
+                            "  ==> Current R_Bragg: ", SOLCOST[static_cast<std::size_t>(j - 1)]});
     if (std::abs(ph.Jbt) == 2) pp.Irf = 2;
     w.Line(vdl::Padded(ph.Phase_Name, qd::Phase_Name_Length));
     w.Line("!");
@@ -196,10 +198,12 @@ std::string Domain_Command_Line(std::string_view line, int32_t dom_set, int32_t 
     pop = set.Dom_Pop[static_cast<std::size_t>(e)];
     code = {Domain_Code(set, e, 0), Domain_Code(set, e, 1)};
   }
-  const std::vector<std::string> tail =
-      set.Dom_Chiral ? records::Write_Formatted("(2F10.5,2F8.2)", {pop[0], pop[1], code[0], code[1]})
-                     : records::Write_Formatted("(F10.5,F8.2)", {pop[0], code[0]});
-  std::string updated = std::string(line.substr(0, colon + 1)) + (tail.empty() ? std::string() : tail.front());
+  const std::vector<std::string> tail = set.Dom_Chiral
+                                            ? records::Write_Formatted("(2F10.5,2F8.2)",
+                                                                       {pop[0], pop[1], code[0], code[1]})
+                                            : records::Write_Formatted("(F10.5,F8.2)", {pop[0], code[0]});
+  std::string updated = std::string(line.substr(0, colon + 1)) +
+                        (tail.empty() ? std::string() : tail.front());
   if (updated.size() > qd::Command_Length) return {};
   return updated;
 }

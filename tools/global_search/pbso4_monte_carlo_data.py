@@ -1,8 +1,9 @@
 """Neutron PbSO4 intensities for the Monte Carlo search, and the search's
 cost computed with numpy.
 
-The structure (the single-crystal example's model: Pnma, anisotropic
-betas, the suite's neutron lengths) gives cctbx's F^2 of every unique
+The structure (the single-crystal example's model of
+tools/qd2k/pbso4_sxtal_data.py: Pnma, anisotropic betas, the suite's
+neutron lengths) gives cctbx's F^2 of every unique
 reflection with d >= 1 A, observed exactly (scale 1, no extinction,
 sigma = 0.02 F2 + 0.5).
 
@@ -33,42 +34,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
 
-from cctbx import crystal, miller, xray  # noqa: E402
+from cctbx import miller  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
-from cctbx.eltbx import xray_scattering  # noqa: E402
+from qd2k.pbso4_sxtal_data import ATOMS, LAMBDA, LENGTHS, structure  # noqa: E402
 
 SCRIPT = "tools/global_search/pbso4_monte_carlo_data.py"
 PACKAGES = ["python3-cctbx", "python3-numpy"]
 OUT = os.path.join(HERE, "..", "..", "refinement", "global_search", "tests", "data")
 
-CELL = (8.482, 5.398, 6.959, 90.0, 90.0, 90.0)
-LAMBDA = 0.8
 D_MIN = 1.0
-LENGTHS = {"Pb": 0.9401, "S": 0.2847, "O": 0.5803}
-ATOMS = [
-    ("Pb", "Pb", (0.18790, 0.25, 0.16670), (0.0055, 0.0110, 0.0068, 0.0, -0.0008, 0.0)),
-    ("S", "S", (0.06540, 0.25, 0.68410), (0.0016, 0.0040, 0.0021, 0.0, 0.0003, 0.0)),
-    ("O1", "O", (0.90820, 0.25, 0.59540), (0.0052, 0.0190, 0.0105, 0.0, 0.0012, 0.0)),
-    ("O2", "O", (0.19400, 0.25, 0.54320), (0.0068, 0.0150, 0.0080, 0.0, -0.0015, 0.0)),
-    ("O3", "O", (0.08110, 0.02720, 0.80860), (0.0050, 0.0095, 0.0072, 0.0011, 0.0007, -0.0009)),
-]
 # The sum runs over all eight operators: an atom on the mirror (site of
 # four) is met twice and counts half.
 OCC = {"Pb": 0.5, "S": 0.5, "O1": 0.5, "O2": 0.5, "O3": 1.0}
 START = (0.5, 0.5)  # O1's x and z in the control file
 CONFIGURATIONS = 3000
 SOLUTIONS = 3
-
-
-def structure():
-    cs = crystal.symmetry(unit_cell=CELL, space_group_symbol="P n m a")
-    sc = flex.xray_scatterer()
-    for label, t, xyz, beta in ATOMS:
-        u_star = tuple(b / (2.0 * math.pi ** 2) for b in beta)
-        sc.append(xray.scatterer(label=label, site=xyz, u=u_star, occupancy=1.0, scattering_type=t))
-    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
-    xs.scattering_type_registry(custom_dict={k: xray_scattering.gaussian(v) for k, v in LENGTHS.items()})
-    return xs
 
 
 def reflections(xs):

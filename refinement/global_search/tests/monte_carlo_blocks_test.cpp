@@ -21,8 +21,8 @@ struct Slot_Value {
   float multiplier = 0.0f;
 };
 
-void Set_Atom(int32_t a, const char* label, const char* type, int32_t nt, std::initializer_list<Slot_Value> slots,
-              int32_t mag = 0, int32_t vek = 0) {
+void Set_Atom(int32_t a, const char* label, const char* type, int32_t nt,
+              std::initializer_list<Slot_Value> slots, int32_t mag = 0, int32_t vek = 0) {
   qd::Atom_Params& at = qd::Atom(a);
   at = qd::Atom_Params{};
   at.Atom_Label = label;
@@ -59,8 +59,13 @@ std::vector<std::string> Block() {
 TEST(MonteCarloBlocks, NuclearAtomsCarryPackedCodesAndZeroExtraCodes) {
   Set_Phase(0, 2, 0, 1);
   Set_Atom(1, "Pb", "PB", 2,
-           {{1, 0.1879f, 12, 1.0f}, {2, 0.25f}, {3, 0.1667f, 5, -0.5f}, {4, 0.5f}, {5, 0.5f, 3, 12.0f},
-            {13, 0.0055f, 7, 1.0f}, {18, -0.0008f}});
+           {{1, 0.1879f, 12, 1.0f},
+            {2, 0.25f},
+            {3, 0.1667f, 5, -0.5f},
+            {4, 0.5f},
+            {5, 0.5f, 3, 12.0f},
+            {13, 0.0055f, 7, 1.0f},
+            {18, -0.0008f}});
   Set_Atom(2, "O3", "O", 4, {{1, 0.0811f}, {19, 1.5f}, {26, -2.0f}, {32, 0.25f}});
   const std::vector<std::string> lines = Block();
   const std::vector<std::string> expected = {
@@ -103,9 +108,11 @@ TEST(MonteCarloBlocks, RigidBodyLayoutsFollowLabelsAndCoordinateKinds) {
   const std::string zmat =
       "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND";
   // An empty note still gets the two blanks before it.
-  const std::string c12 = "C12    C       0.10000  0.20000  0.30000  1.00000  1.00000           1   3   2         0  ";
+  const std::string c12 =
+      "C12    C       0.10000  0.20000  0.30000  1.00000  1.00000           1   3   2         0  ";
   const std::vector<std::string> c12_rest = {"                  0.00     0.00     0.00     0.00     0.00",
-                                             "      1.40000  0.00000  0.00000", "         0.00     0.00     0.00"};
+                                             "      1.40000  0.00000  0.00000",
+                                             "         0.00     0.00     0.00"};
   const std::vector<std::string> ca = {
       "CA     C       0.50000  0.50000  0.50000  1.00000  1.00000                      0  0  0  0  ",
       "                  0.00     0.00     0.00     0.00     0.00"};
@@ -122,9 +129,12 @@ TEST(MonteCarloBlocks, RigidBodyLayoutsFollowLabelsAndCoordinateKinds) {
   const std::vector<Case> cases = {
       {"plain group", 1.2f, 0, 0, join({{head, polar}, group_plain, {c12}, c12_rest, ca})},
       {"-4.2 switches the header", -4.2f, 0, 0,
-       join({{head, zmat}, group_plain, {"C12    C       0.10000  0.20000  0.30000  1.00000  1.00000          -4   "
-                                         "3   2         0  "},
-             c12_rest, ca})},
+       join({{head, zmat},
+             group_plain,
+             {"C12    C       0.10000  0.20000  0.30000  1.00000  1.00000          -4   "
+              "3   2         0  "},
+             c12_rest,
+             ca})},
       {"kind 4 with angles writes no group lines", 1.2f, 4, 1, join({{head, polar}, {c12}, c12_rest, ca})},
   };
   for (const Case& c : cases) {
@@ -133,7 +143,14 @@ TEST(MonteCarloBlocks, RigidBodyLayoutsFollowLabelsAndCoordinateKinds) {
     Set_Atom(1, "C1", "C", 0, {{4, 1.0f}, {5, 1.0f}, {6, 1.0f}, {12, 0.1f}, {13, 0.2f}, {14, 0.3f}},
              c.kind_of_c1, c.deg_of_c1);
     Set_Atom(2, "C12", "C", 0,
-             {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}, {4, 1.0f}, {5, 1.0f}, {6, c.val6_of_c12}, {7, 3.0f}, {8, 2.0f},
+             {{1, 0.1f},
+              {2, 0.2f},
+              {3, 0.3f},
+              {4, 1.0f},
+              {5, 1.0f},
+              {6, c.val6_of_c12},
+              {7, 3.0f},
+              {8, 2.0f},
               {9, 1.4f}});
     Set_Atom(3, "CA", "C", 0, {{1, 0.5f}, {2, 0.5f}, {3, 0.5f}, {4, 1.0f}, {5, 1.0f}});
     // Group codes are written as zeros whatever the state holds.
@@ -147,8 +164,8 @@ TEST(MonteCarloBlocks, RigidBodyLayoutsFollowLabelsAndCoordinateKinds) {
 // beta lines: N_t 3 both pairs, moments first; N_t -1 neither.
 TEST(MonteCarloBlocks, NuclearMagneticPairsFollowTheAtomKind) {
   Set_Phase(10, 2);
-  Set_Atom(1, "Mn", "MMN2", 3, {{1, 0.5f, 1, 1.0f}, {6, 2.5f, 4, -1.0f}, {12, 0.25f}, {13, 0.01f, 6, 1.0f}}, 1,
-           1);
+  Set_Atom(1, "Mn", "MMN2", 3, {{1, 0.5f, 1, 1.0f}, {6, 2.5f, 4, -1.0f}, {12, 0.25f}, {13, 0.01f, 6, 1.0f}},
+           1, 1);
   Set_Atom(2, "O", "O", -1, {{1, 0.25f}}, 0, 0);
   const std::vector<std::string> lines = Block();
   const std::vector<std::string> expected = {
@@ -173,8 +190,8 @@ TEST(MonteCarloBlocks, NuclearMagneticPairsFollowTheAtomKind) {
 // last on the third and fourth; a phase without atoms leaves one empty line.
 TEST(MonteCarloBlocks, MagneticAtomsEndWithTheMomentPhase) {
   Set_Phase(-1, 1);
-  Set_Atom(1, "Fe", "MFE3", 0, {{1, 0.125f}, {6, 4.0f, 2, 1.0f}, {9, 1.5f}, {12, 0.75f, 3, 1.0f}, {13, 0.1f}}, 1,
-           1);
+  Set_Atom(1, "Fe", "MFE3", 0, {{1, 0.125f}, {6, 4.0f, 2, 1.0f}, {9, 1.5f}, {12, 0.75f, 3, 1.0f}, {13, 0.1f}},
+           1, 1);
   std::vector<std::string> expected = {
       "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ      Rm      Rphi  Rtheta",
       "!       Im   Iphi   Itheta  beta11  beta22  beta33   MagPh",

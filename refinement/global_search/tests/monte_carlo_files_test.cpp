@@ -36,8 +36,8 @@ class MonteCarloFiles : public ::testing::Test {
   void SetUp() override {
     using namespace qd;
     dir = fs::temp_directory_path() /
-          ("qs-mc-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(::getpid()));
+          ("qs-mc-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     Deallocate_Refinement_Arrays();
@@ -109,7 +109,8 @@ class MonteCarloFiles : public ::testing::Test {
 // are those before the write.
 TEST_F(MonteCarloFiles, NineFilesAtMostEachWithItsSolutionByTheRuleOfPlaces) {
   qd::Pcr.Nsolu = 12;
-  for (int32_t j = 1; j <= 10; ++j) Store(j, 1.5f * static_cast<float>(j), 0.20f + 0.01f * j, 0.25f + 0.02f * j);
+  for (int32_t j = 1; j <= 10; ++j)
+    Store(j, 1.5f * static_cast<float>(j), 0.20f + 0.01f * j, 0.25f + 0.02f * j);
   std::vector<float> x = {0.20f, 0.25f};
   ASSERT_TRUE(qd::global_search::Write_MC_Configurations(1, x));
   EXPECT_FALSE(fs::exists(dir / "job.so10"));
@@ -127,13 +128,15 @@ TEST_F(MonteCarloFiles, NineFilesAtMostEachWithItsSolutionByTheRuleOfPlaces) {
     // X(1) = 0.20 + 0.01 j: Pb x moves with it, O1 x against it, O1 z twice.
     const float d1 = 0.01f * static_cast<float>(j), d2 = 0.02f * static_cast<float>(j);
     char pb[80], o1[80];
-    std::snprintf(pb, sizeof pb, "Pb     PB    %9.5f  0.00000  0.00000  0.00000  0.00000   0   0   0", 0.20 + d1);
+    std::snprintf(pb, sizeof pb, "Pb     PB    %9.5f  0.00000  0.00000  0.00000  0.00000   0   0   0",
+                  0.20 + d1);
     std::snprintf(o1, sizeof o1, "O1     O     %9.5f%9.5f%9.5f  0.00000  0.00000   0   0   0", 0.80 - d1,
                   0.25 + 12.0 * d2, 0.10 + 2.0 * d1);
     EXPECT_EQ(lines[lines.size() - 4], pb);
     EXPECT_EQ(lines[lines.size() - 2], o1);
     // The file can only show parameter 2 with multiplier 12 as 32.00.
-    EXPECT_EQ(lines[lines.size() - 1], std::string(13, ' ') + "   -11.00    32.00    12.00     0.00     0.00");
+    EXPECT_EQ(lines[lines.size() - 1],
+              std::string(13, ' ') + "   -11.00    32.00    12.00     0.00     0.00");
   }
   EXPECT_NEAR(qd::Atom_Value(1, 1), 0.21f, 1e-6f);
   EXPECT_NEAR(qd::Atom_Value(2, 1), 0.79f, 1e-6f);
@@ -221,7 +224,8 @@ TEST_F(MonteCarloFiles, DomainCommandLinesTakeTheirDomainValues) {
                                              padded("magdom 1 0 0 0 1 0 0 0 1 :   0.75000   49.00"),
                                              padded("MAGDOM without values"),
                                              padded("MagDom -1 0 0 0 -1 0 0 0 1 :   0.25000    0.00"),
-                                             padded(far), "END COMMANDS"};
+                                             padded(far),
+                                             "END COMMANDS"};
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 10), expected);
   EXPECT_EQ(ph.Command_Lines[0], "magdom 1 0 0 0 1 0 0 0 1 :   0.75000   49.00");

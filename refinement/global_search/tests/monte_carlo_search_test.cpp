@@ -29,7 +29,7 @@ using namespace fixture;
 
 namespace {
 
-constexpr int32_t O1 = 3;                    // O1 is the third atom
+constexpr int32_t O1 = 3;                   // O1 is the third atom
 constexpr double X0 = 0.9082, Z0 = 0.5954;  // O1 in the data's model
 
 struct Point {
@@ -75,7 +75,7 @@ class MonteCarloSearch : public Run_Test {
     const int32_t nref = qd::intensities::Int_Data(1, 1).NREF;
     float rf2 = -1.0f, scale = 0.0f;
     EXPECT_TRUE(qd::global_search::Score_Configuration(1, 1, 0, qd::Dim.MaxREFLX - nref + 1, qd::Dim.MaxREFLX,
-                                                   qd::intensities::Int_Data(1, 1).SumF2, rf2, scale));
+                                                       qd::intensities::Int_Data(1, 1).SumF2, rf2, scale));
     return rf2;
   }
 };
