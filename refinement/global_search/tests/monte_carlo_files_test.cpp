@@ -86,7 +86,11 @@ class MonteCarloFiles : public ::testing::Test {
     Arr.NUMPAR(1) = Arr.NUMPAR(2) = 1;
   }
 
-  void TearDown() override { fs::remove_all(dir); }
+  // The solution list is left empty for the tests that follow.
+  void TearDown() override {
+    fs::remove_all(dir);
+    qd::global_search::SOLCOST.fill(0.0f);
+  }
 
   static void Place(int32_t a, int32_t k, int32_t p, float m, float v) {
     qd::Atom_Value(a, k) = v;

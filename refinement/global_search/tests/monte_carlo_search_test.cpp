@@ -21,9 +21,8 @@
 #include "profile_data/tests/run_fixture.hpp"
 #include "records/records.hpp"
 #include "run_job/run_job.hpp"
-#include "run_state/arrays.hpp"
 #include "run_state/run_state.hpp"
-#include "symmetry/builder.hpp"
+#include "single_crystal/tests/small_run.hpp"
 
 using namespace fixture;
 
@@ -50,6 +49,12 @@ std::vector<Point> Numpy_Costs() {
 
 class MonteCarloSearch : public Run_Test {
  protected:
+  // The solution list is left empty for the tests that follow.
+  void TearDown() override {
+    qd::global_search::SOLCOST.fill(0.0f);
+    Run_Test::TearDown();
+  }
+
   // The job run with the clock's seed fixed.
   bool Run_Job(int32_t seed) {
     fs::copy_file(Data_Path("pbso4_mc.pcr"), "mc.pcr", fs::copy_options::overwrite_existing);
@@ -158,28 +163,10 @@ TEST_F(MonteCarloSearch, FiveSeedsFindO1AndTheirFilesReadBack) {
 // of code 0 is skipped, the automatic scale is D over the calculated total,
 // and no observed total gives no score.
 TEST(MonteCarloScore, UnobservedIntensityIsCarriedIntoTheNextObserved) {
-  qd::Deallocate_Refinement_Arrays();
-  qd::Dim = {};
-  qd::Dim.MaxPOINT = 10;
-  qd::Dim.MaxREFLX = 20;
-  qd::Dim.MaxPARAM = 10;
-  qd::Dim.MaxOVERL = 5;
-  qd::Dim.NPATT = 1;
-  qd::Allocate_Refinement_Arrays();
-  qd::Pcr = qd::Pcr_Control{};
+  sxtal_test::Small_Run();
   qd::Phase_Control& ph = qd::Phase(1);
-  ph = qd::Phase_Control{};
-  vdl::symmetry::Set_SpaceGroup("P 1", ph.Spg);
   ph.Nat = 1;
-  ph.Nsym = 1;
-  ph.Cen = 1;
-  ph.Sf_Mult = 1.0f;
-  ph.Sf_Mult_Sq = 1;
-  ph.Ext_Model = 1;
   qd::Phase_Pattern& pp = qd::Phase_Pat(1, 1);
-  pp = qd::Phase_Pattern{};
-  pp.Irf = 4;
-  pp.Jtyp = 1;
   pp.RMub = 1.0f;
   qd::intensities::Int_Data(1, 1).Lambda = 0.8f;
   qd::Atom(1) = qd::Atom_Params{};
