@@ -1,5 +1,7 @@
 #include "global_search/anneal_cost.hpp"
 
+#include "global_search/anneal_cost_magnetic.hpp"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -38,7 +40,7 @@ float Kernel_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int
       single_crystal::Calc_StrFac_Modes_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
                                               f2);
       break;
-    default: break;
+    default: f2 = SA_Magnetic_F2(pat, p, atom_offset, ir_top, ir, h, s2); break;
   }
   return f2;
 }
@@ -171,7 +173,7 @@ int32_t SA_Chi2_Divisor(int32_t pat, int32_t p) {
 
 bool Check_SA_Cost(int32_t pat, int32_t p, std::string& error) {
   const int32_t kind = std::abs(Phase(p).Jbt);
-  if (kind != 0 && kind != 4 && kind != 6) {
+  if (kind != 0 && kind != 4 && kind != 6 && !SA_Magnetic_Kind(kind)) {
     error = " => Not yet supported: the annealing of phase " + std::to_string(p) + " (Jbt " +
             std::to_string(Phase(p).Jbt) + ")";
     return false;
