@@ -1,10 +1,9 @@
 #include "global_search/anneal_cost.hpp"
 
-#include "global_search/anneal_cost_magnetic.hpp"
-
 #include <cmath>
 #include <cstdlib>
 
+#include "global_search/anneal_cost_magnetic.hpp"
 #include "intensities/extinction.hpp"
 #include "intensities/int_reader.hpp"
 #include "intensities/laue.hpp"

@@ -32,8 +32,8 @@ float SA_Magnetic_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top
     case 1: v = sc::Magnetic_Evaluation(c, sc::Magnetic_Mode::Full, kernels); break;
     case 5: {
       const vdl::math3d::Vec3<int32_t> ih = sc::Unpack_Indices(Arr.IREFS(ir, pat));
-      sf::Calc_StrFac_Magnetic_User(pat, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, {ih[0], ih[1], ih[2]}, h,
-                                    s2, v);
+      sf::Calc_StrFac_Magnetic_User(pat, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, {ih[0], ih[1], ih[2]},
+                                    h, s2, v);
       break;
     }
     case 10: {
@@ -47,7 +47,8 @@ float SA_Magnetic_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top
       } else if (Arr.IHKL(ir, pat) != 0) {
         magnetic = sc::Magnetic_Evaluation(c, sc::Magnetic_Mode::Full, kernels);
       } else {
-        sc::Calc_StrFac_Crystal_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, nuclear);
+        sc::Calc_StrFac_Crystal_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
+                                      nuclear);
         if (ph.MagMat >= 1 && ph.Nvk == 0)
           magnetic = sc::Magnetic_Evaluation(c, sc::Magnetic_Mode::Nuclear, kernels);
       }

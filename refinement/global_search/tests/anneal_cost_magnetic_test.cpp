@@ -59,11 +59,13 @@ std::map<std::array<int, 3>, Parts> Numpy_Parts() {
 
 // The model's control file with the exact observations, read and set up.
 void Set_Up_Model() {
-  fs::copy_file(Qd2k_Data + "afm_domains_model.pcr", "afm.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(Qd2k_Data + "afm_domains_model.pcr", "afm_domains.pcr", fs::copy_options::overwrite_existing);
   fs::copy_file(std::string(QS_SOURCE_DIR) + "/examples/afm_domains_sxtal/afm_domains.int", "afm_domains.int",
                 fs::copy_options::overwrite_existing);
   qd::Deallocate_Refinement_Arrays();
-  qd::Pcr.File_Names[0] = "afm";
+  qd::Dim.MaxREFLX = 400;
+  qd::Pcr.File_Names[0] = "afm_domains";
+  qd::Pcr.File_Names[1] = "afm_domains";
   qd::console::Open_Job_Files_Con(1, 0, 0);
   qd::pcr_reader::Caller.Ask_Keyboard = false;
   qd::pcr_reader::Read_Pcr();
@@ -72,7 +74,13 @@ void Set_Up_Model() {
   qd::console::Open_Job_Files_Con(2, 0, 0);
   ASSERT_FALSE(qd::Msg.Open_Error);
   msg::Start_Recording();
-  ASSERT_EQ(qd::setup::Setup_Refinement(), qd::setup::Setup_Exit::Normal) << msg::Recorded().screen;
+  qd::setup::Setup_Exit exit = qd::setup::Setup_Exit::Normal;
+  try {
+    exit = qd::setup::Setup_Refinement();
+  } catch (...) {
+    FAIL() << "the set-up stopped: " << msg::Recorded().screen;
+  }
+  ASSERT_EQ(exit, qd::setup::Setup_Exit::Normal) << msg::Recorded().screen;
   records::Close(7);
   records::Close(8);
 }
@@ -118,8 +126,8 @@ TEST_F(Anneal_Cost_Magnetic_Test, DomainPhaseEqualsNumpyAndTheRefinement) {
       const vdl::math3d::Vec3<float> h = sc::Reflection_Vector(1, ir, 1);
       const float stl = qd::Arr.REFS(ir, 4, 1);
       float refined = 0.0f;
-      sc::Calc_Sxtal_StrFac_By_Phase(1, ir, 1, qd::Phase(1).Nsym, qd::Phase(1).Nat, 0, qd::Phase(1).Cen, ih, h,
-                                     stl * stl, refined);
+      sc::Calc_Sxtal_StrFac_By_Phase(1, ir, 1, qd::Phase(1).Nsym, qd::Phase(1).Nat, 0, qd::Phase(1).Cen, ih,
+                                     h, stl * stl, refined);
       EXPECT_NEAR(ff, refined, 1e-5f * refined + 1e-6f) << ih[0] << ih[1] << ih[2];
       EXPECT_FLOAT_EQ(qd::Arr.CORR(ir, 1), 1.0f);
       diff += std::abs(p.obs - scale * f2);
@@ -127,7 +135,9 @@ TEST_F(Anneal_Cost_Magnetic_Test, DomainPhaseEqualsNumpyAndTheRefinement) {
     }
     const double expected = 100.0 * diff / obs;
     EXPECT_NEAR(cost, expected, 1e-4 * expected + 2e-4) << "pop " << c.p1;
-    if (c.p1 == 0.7f) EXPECT_LT(cost, 2e-3f);
+    if (c.p1 == 0.7f) {
+      EXPECT_LT(cost, 2e-3f);
+    }
   }
 }
 
