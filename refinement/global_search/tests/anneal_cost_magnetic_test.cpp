@@ -57,9 +57,22 @@ std::map<std::array<int, 3>, Parts> Numpy_Parts() {
   return out;
 }
 
-// The model's control file with the exact observations, read and set up.
-void Set_Up_Model() {
-  fs::copy_file(Qd2k_Data + "afm_domains_model.pcr", "afm_domains.pcr", fs::copy_options::overwrite_existing);
+// The model's control file with the exact observations, read and set up,
+// the phase of kind jbt.
+void Set_Up_Model(const std::string& jbt) {
+  std::string pcr = Bytes(Qd2k_Data + "afm_domains_model.pcr");
+  const std::string flags = " 1.0  10   4   2 ";
+  const std::size_t at = pcr.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at + 5, 3, std::string(3 - jbt.size(), ' ') + jbt);
+  // Spherical moments: the modulus, phi 0 and theta 90 put them along a.
+  if (jbt[0] == '-')
+    for (const char* m : {"     4.00000   0.00000   0.00000", "    -4.00000   0.00000   0.00000"}) {
+      const std::size_t i = pcr.find(m);
+      ASSERT_NE(i, std::string::npos);
+      pcr.replace(i + 22, 10, "  90.00000");
+    }
+  Write_File("afm_domains.pcr", pcr);
   fs::copy_file(std::string(QS_SOURCE_DIR) + "/examples/afm_domains_sxtal/afm_domains.int", "afm_domains.int",
                 fs::copy_options::overwrite_existing);
   qd::Deallocate_Refinement_Arrays();
@@ -85,9 +98,26 @@ void Set_Up_Model() {
   records::Close(8);
 }
 
-TEST_F(Anneal_Cost_Magnetic_Test, DomainPhaseEqualsNumpyAndTheRefinement) {
-  Set_Up_Model();
+struct Kind {
+  std::string jbt;
+};
+
+class Anneal_Cost_Magnetic_Kinds : public Anneal_Cost_Magnetic_Test,
+                                   public ::testing::WithParamInterface<Kind> {};
+
+// Nuclear and magnetic, through the one-pass kernel of a magnetic group,
+// with Cartesian (10) or spherical (-10) moments.
+INSTANTIATE_TEST_SUITE_P(Kinds, Anneal_Cost_Magnetic_Kinds, ::testing::Values(Kind{"10"}, Kind{"-10"}),
+                         [](const ::testing::TestParamInfo<Kind>& kind_info) {
+                           const std::string& j = kind_info.param.jbt;
+                           return j[0] == '-' ? "JbtMinus" + j.substr(1) : "Jbt" + j;
+                         });
+
+TEST_P(Anneal_Cost_Magnetic_Kinds, DomainPhaseEqualsNumpyAndTheRefinement) {
+  const Kind kind = GetParam();
+  Set_Up_Model(kind.jbt);
   if (HasFatalFailure()) return;
+  ASSERT_EQ(qd::Phase(1).Jbt, std::stoi(kind.jbt));
   const auto numpy = Numpy_Parts();
   ASSERT_FALSE(numpy.empty());
   int32_t first = 0, last = 0;
