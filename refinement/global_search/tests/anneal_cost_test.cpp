@@ -114,7 +114,11 @@ TEST(AnnealCost, AChiSquareWithoutDegreesOfFreedomIsRefused) {
   EXPECT_NE(err.find("less parameters = 0"), std::string::npos) << err;
   Pcr.Acc_Negative = false;
   EXPECT_TRUE(gs::Check_SA_Cost(1, 1, err));
-  Phase(1).Jbt = 1;
+  for (const int32_t magnetic : {1, -1, 5, 10, -10}) {
+    Phase(1).Jbt = magnetic;
+    EXPECT_TRUE(gs::Check_SA_Cost(1, 1, err)) << magnetic;
+  }
+  Phase(1).Jbt = 2;
   EXPECT_FALSE(gs::Check_SA_Cost(1, 1, err));
   EXPECT_NE(err.find("Not yet supported"), std::string::npos) << err;
 }
