@@ -11,6 +11,7 @@
 #include "global_search/anneal_schedule.hpp"
 #include "global_search/anneal_seed.hpp"
 #include "global_search/anneal_tables.hpp"
+#include "global_search/monte_carlo_files.hpp"
 #include "global_search/solutions.hpp"
 #include "intensities/int_reader.hpp"
 #include "run_state/run_state.hpp"
@@ -40,7 +41,8 @@ void Range_Of(int32_t pattern, int32_t phase, int32_t& first, int32_t& last) {
 }
 
 // Anneals one phase and leaves it at its best configuration.
-void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>& steps) {
+void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>& steps,
+                  std::vector<float>& x) {
   SA_Phase_Search s;
   s.Pattern = pattern;
   s.Phase = phase;
@@ -69,6 +71,10 @@ void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>&
   std::string error;
   (void)Build_SA_Place_Lists(pattern, phase, s.Atom_Offset, n, error);  // checked before the search
   Initial_SA_Configuration(n, s.X);
+  // Ranks that this search never fills hold its start rather than whatever
+  // they held (the configuration files put every rank on the model).
+  for (int32_t j = 1; j <= NSOL; ++j)
+    for (int32_t i = 1; i <= n; ++i) Arr.SOLUC(Arr.ILI(i), j) = s.X[U(i - 1)];
   SA_Config_Count = 1;
   Calc_SA_Cost(pattern, phase, s.Atom_Offset, s.Last, s.First, s.Sum_Obs, s.Cost);
   s.Best = s.Cost;
@@ -86,6 +92,7 @@ void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>&
   Phase_Pat(phase, pattern).R_Bragg = cost;
   Write_SA_Best(phase, SA_Cost_Label);
   steps = s.W;
+  x = s.X;
 }
 
 }  // namespace
@@ -111,19 +118,23 @@ bool Run_Simulated_Annealing(int32_t pattern, int32_t n) {
   SA_Cost_Label = "<R-factor(F2)> ";
   if (Pcr_Pat(pattern).IOT == -1 || Pcr_Pat(pattern).IOT == -2) SA_Cost_Label = "<Rp-Factor(y)> ";
   Open_SA_Files(pattern);
-  std::vector<float> steps;
+  std::vector<float> steps, x;
   bool searched = false;
   for (int32_t phase = 1; phase <= Pcr.NPHASE; ++phase) {
     if (intensities::Int_Data(phase, pattern).Itypdata == 2)
       SA_Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
     if (Pcr.Acc_Negative) SA_Cost_Label = "<Chi-squared>  ";
     if (!Searched(pattern, phase)) continue;
-    Search_Phase(pattern, phase, n, steps);
+    Search_Phase(pattern, phase, n, steps, x);
     searched = true;
   }
   if (searched)
     for (int32_t i = 1; i <= n; ++i) Arr.DVX(i) = steps[U(i - 1)];
   Close_SA_Files();
+  // The stored solutions as control-file phase blocks, from the search's
+  // values of the last phase searched.
+  if (std::string failed; !Write_MC_Configurations(pattern, x, &failed))
+    console::Print_Message_Con(" => Error writing the configuration file: " + failed);
   if (Pcr_Pat(pattern).IOT == -1 || Pcr_Pat(pattern).IOT == -2) Write_SA_Profile(pattern);
   return true;
 }

@@ -149,6 +149,10 @@ TEST_F(PbSO4_Anneal, AGoodSeedFindsTheStructureAndItsControlFileRefinesToIt) {
   EXPECT_NE(listing.find("SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "job.anl"));
   EXPECT_TRUE(fs::exists(dir / "job.cfg"));
+  // The best configuration is also the first configuration file.
+  const auto so1 = qd2k_job::Atoms_Of(Bytes(dir / "job.so1"), Labels);
+  ASSERT_EQ(so1.size(), Labels.size());
+  EXPECT_LT(Match(k, so1), 0.05);
 
   // The rewritten control file, made a refinement of the intensities (Cry
   // 1, no limits), refines to the model.

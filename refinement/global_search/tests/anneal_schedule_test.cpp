@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,15 @@ TEST_F(AnnealSearch, FindsTheAtomAndLeavesTheModelAtTheBest) {
   EXPECT_NE(Arr.DVX(1), 0.1f);
   EXPECT_LT(Arr.DVX(1), 0.05f);
   EXPECT_GT(Log_Records(), 1);
+  // One configuration file per kept solution, the best one's with its atoms.
+  for (int j = 1; j <= 3; ++j) EXPECT_TRUE(fs::exists(dir / ("job.so" + std::to_string(j)))) << j;
+  EXPECT_FALSE(fs::exists(dir / "job.so4"));
+  std::ifstream so1(dir / "job.so1");
+  std::string text((std::istreambuf_iterator<char>(so1)), std::istreambuf_iterator<char>());
+  char o3[64];
+  std::snprintf(o3, sizeof o3, "%8.5f", static_cast<double>(Atom_Value(5, 1)));
+  EXPECT_NE(text.find(std::string("O3")), std::string::npos) << text;
+  EXPECT_NE(text.find(o3), std::string::npos) << o3 << "\n" << text;
 }
 
 TEST_F(AnnealSearch, ATemperatureWithoutAcceptedMovesEndsTheSearch) {
@@ -127,6 +138,8 @@ TEST_F(AnnealSearch, ATemperatureWithoutAcceptedMovesEndsTheSearch) {
   EXPECT_FLOAT_EQ(Atom_Value(5, 3), f.xyz[4][2]);
   EXPECT_EQ(Arr.DVX(1), 0.1f);  // fixed steps
   EXPECT_LT(gs::SOLCOST[0], 0.01f);
+  // The ranks never filled hold the start, not what the memory held.
+  EXPECT_FLOAT_EQ(Arr.SOLUC(1, 3), f.xyz[4][0]);
 }
 
 TEST_F(AnnealSearch, ALimitsParameterWithoutAPlaceIsRefusedBeforeTheSearch) {
