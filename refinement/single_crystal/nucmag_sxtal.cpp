@@ -56,16 +56,6 @@ bool Model_Word(sf::Ff_Model_Kind k) {
 }
 
 // The direction of h' in the atom's local frame.
-sf::Vec3F Local_Direction(int32_t atom, const vdl::cell::Cell_Type& cell, const std::array<float, 3>& hr) {
-  const sf::Vec3F c = vdl::reflections::Get_Hkl_Cart_R(hr, cell);
-  const Ff_Object* rec = sf::Ff_Record(atom);
-  if (rec == nullptr) return c;
-  const Mat3R& m = rec->Local_Frame_Matrix;
-  sf::Vec3F u{};
-  for (std::size_t i = 0; i < 3; ++i) u[i] = m[i][0] * c[0] + m[i][1] * c[1] + m[i][2] * c[2];
-  return u;
-}
-
 struct Complex {
   float re = 0.0f, im = 0.0f;
 };
@@ -141,7 +131,7 @@ void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym,
 
       if (!magnetic) continue;
       if (model) {
-        const sf::Vec3F u = Local_Direction(a, ph.Cell, hr);
+        const sf::Vec3F u = sf::Local_Frame_Direction(a, ph.Cell, hr);
         fr = fi = 0.0f;
         if (deriv)
           sf::Calc_Mag_FF_Model(ip, a, s2, u, fr, fi, &dr, &di);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "reflections/reflection_queries.hpp"
 #include "run_state/run_state.hpp"
 
 namespace qd::structure_factors {
@@ -95,6 +96,17 @@ void Calc_Mag_Form_Factor(int32_t pattern, int32_t species, int32_t atom, float 
 
 void Eval_Mag_Form_Factor(int32_t pattern, int32_t species, int32_t atom, float s2, float& fr, float& fi) {
   Calc_Mag_Form_Factor(pattern, species, atom, s2, fr, fi);
+}
+
+Vec3F Local_Frame_Direction(int32_t atom, const vdl::cell::Cell_Type& cell, const std::array<float, 3>& hr) {
+  const Vec3F c = vdl::reflections::Get_Hkl_Cart_R(hr, cell);
+  const Ff_Object* rec = Ff_Record(atom);
+  if (rec == nullptr) return c;
+  // The projections of c on the local axes: the transposed frame applied.
+  const Mat3R& m = rec->Local_Frame_Matrix;
+  Vec3F u{};
+  for (std::size_t i = 0; i < 3; ++i) u[i] = m[0][i] * c[0] + m[1][i] * c[1] + m[2][i] * c[2];
+  return u;
 }
 
 }  // namespace qd::structure_factors

@@ -5,8 +5,10 @@
 // analytic form factor of an MPOL atom, a weighted sum of its species'
 // <j0>, <j2>, <j4>, <j6>. Every value and derivative comes back multiplied
 // by Mag_Scatt_Length, ready to be multiplied by moments in Bohr magnetons.
+#include <array>
 #include <cstdint>
 
+#include "cell/metrics.hpp"
 #include "structure_factors/ff_models.hpp"
 
 namespace qd::structure_factors {
@@ -20,6 +22,12 @@ void Calc_Mag_FF_Model(int32_t pattern, int32_t atom, float s2, const Vec3F& u, 
                        Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
 // The same form factor without derivatives.
 void Eval_Mag_FF_Model(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi);
+
+// The direction at which an atom's model is evaluated: the Cartesian vector
+// of the (rotated) reflection hr of the cell, in components along the
+// atom's local axes, which are the columns of its model record's frame
+// matrix. An atom without a record keeps the Cartesian components.
+Vec3F Local_Frame_Direction(int32_t atom, const vdl::cell::Cell_Type& cell, const std::array<float, 3>& hr);
 
 // The form factor of an MPOL atom of the magnetic species (positive
 // number) of the pattern: P1 <j0> + P2 <j2> + P3 <j4> + P4 <j6>, the

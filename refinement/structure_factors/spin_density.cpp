@@ -24,21 +24,6 @@ bool Orbital_Or_Multipole(Ff_Model_Kind k) {
          k == Ff_Model_Kind::Disp || k == Ff_Model_Kind::Mult;
 }
 
-// The components along the local axes (the columns of m) of the Cartesian
-// direction of the reflection hr of the cell.
-Vec3F Local_Direction(const Vec3F& hr, const vdl::cell::Cell_Type& cell, const Mat3R& m) {
-  const Vec3R d = vdl::reflections::Get_Hkl_Cart_R({hr[0], hr[1], hr[2]}, cell);
-  Vec3F u{};
-  for (std::size_t i = 0; i < 3; ++i) u[i] = m[0][i] * d[0] + m[1][i] * d[1] + m[2][i] * d[2];
-  return u;
-}
-
-Mat3R Unit() {
-  Mat3R m{};
-  for (std::size_t i = 0; i < 3; ++i) m[i][i] = 1.0f;
-  return m;
-}
-
 }  // namespace
 
 void Calc_Spin_Density_Point(int32_t pattern, int32_t phase, int32_t nsym, int32_t nat, int32_t atom_offset,
@@ -65,8 +50,6 @@ void Calc_Spin_Density_Point(int32_t pattern, int32_t phase, int32_t nsym, int32
       float gi = 0.0f;
       Eval_Mag_Form_Factor(pattern, magnetic, i, s2, g, gi);
     }
-    const Ff_Object* record = model ? Ff_Record(i) : nullptr;
-    const Mat3R frame = record != nullptr ? record->Local_Frame_Matrix : Unit();
     const auto& par = Atom(i).Value;
     float sr = 0.0f, si = 0.0f;
     for (std::size_t s = 0; s < ops; ++s) {
@@ -82,7 +65,7 @@ void Calc_Spin_Density_Point(int32_t pattern, int32_t phase, int32_t nsym, int32
                                  2.0f * par[15] * hr[0] * hr[1] + 2.0f * par[16] * hr[0] * hr[2] +
                                  2.0f * par[17] * hr[1] * hr[2]));
       float mr = 1.0f, mi = 0.0f;
-      if (model) Eval_Mag_FF_Model(pattern, i, s2, Local_Direction(hr, ph.Cell, frame), mr, mi);
+      if (model) Eval_Mag_FF_Model(pattern, i, s2, Local_Frame_Direction(i, ph.Cell, hr), mr, mi);
       const float c = std::cos(arg), sn = acentric ? std::sin(arg) : 0.0f;
       sr += t * (mr * c - mi * sn);
       si += t * (mi * c + mr * sn);

@@ -178,4 +178,34 @@ TEST_F(Dispatch_Test, OrbitalAtZeroScatteringIsTheOccupation) {
   EXPECT_EQ(fi, 0.0f);
 }
 
+// A model is seen along the reflection's direction in components on the
+// atom's local axes, the columns of its frame matrix; an atom without a record keeps the
+// Cartesian components.
+TEST_F(Dispatch_Test, LocalFrameDirectionProjectsOnTheFrameColumns) {
+  vdl::cell::Cell_Type cell;
+  vdl::cell::Set_Crystal_Cell({2.0f, 2.0f, 2.0f}, {90.0f, 90.0f, 90.0f}, cell);
+  Atom(1).Spc = 0;
+  const Vec3F plain = Local_Frame_Direction(1, cell, {0.0f, 1.0f, 0.0f});
+  EXPECT_NEAR(plain[0], 0.0f, 1.0e-6f);
+  EXPECT_NEAR(plain[1], 1.0f, 1.0e-6f);
+  EXPECT_NEAR(plain[2], 0.0f, 1.0e-6f);
+  Atom(1).Atom_Type = "QUAD";
+  Atom(1).Spc = 1;
+  Mat3R& m = Ff_Objects[0].Local_Frame_Matrix;
+  m = Mat3R{};
+  m[1][0] = 1.0f;  // local x along Cartesian y
+  m[2][1] = 1.0f;  // local y along z
+  m[0][2] = 1.0f;  // local z along x
+  const struct {
+    std::array<float, 3> h;
+    Vec3F u;
+  } cases[] = {{{0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+               {{0.0f, 0.0f, 2.0f}, {0.0f, 1.0f, 0.0f}},
+               {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  for (const auto& k : cases) {
+    const Vec3F u = Local_Frame_Direction(1, cell, k.h);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(u[i], k.u[i], 1.0e-6f) << i;
+  }
+}
+
 }  // namespace
