@@ -54,6 +54,8 @@ void Clear_Run() {
   std::fill(PhP.Value.begin(), PhP.Value.end(), 0.0f);
   std::fill(PhP.Code.begin(), PhP.Code.end(), 0.0f);
   std::fill(PhP.Param_No.begin(), PhP.Param_No.end(), 0);
+  // Tests run before this one in the same process leave their species.
+  for (int32_t sp = 1; sp <= 3; ++sp) Scatt(1, sp) = Scatt_Tables{};
   for (int32_t a = 1; a <= 4; ++a) {
     Atom(a) = Atom_Params{};
     Atom_Species(a, 1, 1) = Atom_Species(a, 2, 1) = 0;
