@@ -140,6 +140,7 @@ step afm_domains_sxtal_data; $py tools/qd2k/afm_domains_sxtal_data.py
 step ff_flipping_data; $py tools/qd2k/ff_flipping_data.py
 step pbso4_anneal_data; $py tools/qd2k/pbso4_anneal_data.py
 step pbso4_monte_carlo_data; $py tools/global_search/pbso4_monte_carlo_data.py
+step cimetidine_anneal_data; $py tools/qd2k/cimetidine_anneal_data.py
 step mno_magnetic_pattern; $py tools/qd2k/mno_magnetic_pattern.py
 step rigid_body_patterns; $py tools/qd2k/rigid_body_patterns.py
 step c60_shell_pattern; $py tools/qd2k/c60_shell_pattern.py

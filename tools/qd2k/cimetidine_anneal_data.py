@@ -24,8 +24,11 @@ Writes examples/cimetidine_anneal/:
                           over [0, pi], Phi and Chi over [0, 2 pi) and the
                           free torsions over [0, 2 pi), periodic; a random
                           start; the scale factor following the observations
+  cimetidine_fit.pcr      the same search started from the fitted Z-matrix
+                          for one cold temperature
 and programs/qd2k/tests/data/cimetidine_anneal_expected.txt: the solution's
-atoms ("atom label x y z", fractional), the fitted Z-matrix values
+atoms ("atom label x y z", fractional, labelled as the control file labels the
+molecule's atoms) and cell ("cell"), the fitted Z-matrix values
 ("fit name value"), the fit's distances and RF2 and the random RF2s
 ("rf2 fit value", "rf2 random min median"), and the operators of
 P 1 21/a 1 ("op" and the twelve numbers of the rotation rows and
@@ -207,13 +210,16 @@ def main():
         fh.write("\n".join(lines_int) + "\n")
     with open(os.path.join(OUT, "cimetidine_anneal.pcr"), "w") as fh:
         fh.write(control_file(cell, z, names))
+    with open(os.path.join(OUT, "cimetidine_fit.pcr"), "w") as fh:
+        fh.write(control_file(cell, z, names, dict(zip(names, values))))
     with open(EXPECTED, "w") as fh:
         fh.write(header(SCRIPT, PACKAGES) + "\n")
         fh.write(f"# {len(obs)} reflections to d = {D_MIN} A; the Z-matrix fitted to the solution: largest distance "
                  f"{max(dist):.3f} A, r.m.s. {math.sqrt(np.mean(np.square(dist))):.3f} A, RF2 {fit_rf2:.2f} %; "
                  f"random configurations: RF2 from {randoms[0]:.1f} %, median {randoms[len(randoms) // 2]:.1f} %\n")
-        for (s, x), a in zip(atoms, z):
-            fh.write(f"atom {a[0]} {x[0]:.6f} {x[1]:.6f} {x[2]:.6f}\n")
+        fh.write("cell " + " ".join(f"{v:.6f}" for v in cell) + "\n")
+        for k, (_, x) in enumerate(atoms):
+            fh.write(f"atom M{k + 1} {x[0]:.6f} {x[1]:.6f} {x[2]:.6f}\n")
         for n, v in zip(names, values):
             fh.write(f"fit {n} {v:.5f}\n")
         fh.write(f"dist fit {max(dist):.4f}\n")
@@ -235,11 +241,14 @@ def f9(v):
     return f"{v:9.5f}"
 
 
-def control_file(cell, z, names):
+def control_file(cell, z, names, start=None):
     """The control file of the search. The atom lines hold a start at the
     cell origin with the torsions of cime.fhz: the random start replaces
-    every parameter of the limits lines."""
+    every parameter of the limits lines. With start (the values by name),
+    the atom lines hold it instead and the search starts from them for one
+    cold temperature."""
     nfree = len(names)
+    v = start or {}
     code = {n: 10.0 * (k + 1) + 1.0 for k, n in enumerate(names)}
     lines = [
         "COMM Cimetidine single crystal: simulated annealing of the molecule's position, orientation and torsions",
@@ -271,12 +280,15 @@ def control_file(cell, z, names):
     for k, atoms in enumerate(FREE):
         for a in atoms:
             torsion_code[a] = code[f"Tor{atoms[0]}"]
+    torsion_of = {a: (f"Tor{atoms[0]}", z[a - 1][7] - z[atoms[0] - 1][7]) for atoms in FREE for a in atoms}
     for k, (label, typ, n1, d, n2, ang, n3, tor) in enumerate(z):
         lab = f"M{k + 1}"
+        if start and k + 1 in torsion_of:
+            tor = v[torsion_of[k + 1][0]] / RAD + torsion_of[k + 1][1]
         if k == 0:
-            p678 = (4.0, 0.0, 0.0)
+            p678 = (4.0, v.get("Theta", 0.0), v.get("Phi", 0.0))
             codes1 = (0, 0, 0, 0, 0, 0, code["Theta"], code["Phi"])
-            internal = (0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0)
+            internal = (0.0, 0.0, 0.0, v.get("Xo", 0.0), v.get("Yo", 0.0), v.get("Zo", 0.0), v.get("Chi", 0.0), 0.0)
             codes2 = (0, 0, 0, code["Xo"], code["Yo"], code["Zo"], code["Chi"])
         else:
             p678 = (float(n1), float(n2), float(n3))
@@ -313,7 +325,8 @@ def control_file(cell, z, names):
         lines.append(f"{k + 1:4d}  {lo:10.4f}  {hi:10.4f}  {step:10.4f}  {bc:2d}  {n}")
     lines += [
         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random",
-        " 20.00000   0.9000  0.00100      120        3        0        1",
+        " 20.00000   0.9000  0.00100      120        3        0        1" if not start else
+        "  0.01000   0.9000  0.00100        1        1        1        1",
         "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
         "      40       3       0       1       0",
         "! ISwap     Var-Real/Imag",

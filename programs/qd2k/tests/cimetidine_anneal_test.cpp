@@ -1,0 +1,230 @@
+// qd2k's simulated annealing of a Z-matrix molecule: cimetidine
+// (examples/cimetidine_anneal, written by tools/qd2k/cimetidine_anneal_data.py
+// from cctbx X-ray F2 to d = 2 A of the solved structure of objcryst-fox's
+// Cimetidine.xml), the molecule's centre, orientation and eight torsions
+// from a random start. The Z-matrix's bond lengths and angles are not quite
+// the solution's: refined against the intensities it reaches RF2 17.5 % with
+// its atoms within 0.44 A of the solution, while random configurations stay
+// above 116 % (the fixture's figures). A found structure is therefore one
+// below 30 % whose atoms lie within 0.6 A of the solution, allowing the
+// operators of P 1 21/a 1 and its eight origins. The full search is a long
+// test (set QS_LONG_TESTS); a short one checks that the search runs and
+// lowers the cost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+using qd2k_job::Replace;
+
+const fs::path Example = fs::path(QS_SOURCE_DIR) / "examples/cimetidine_anneal";
+constexpr double Found_Cost = 30.0;
+constexpr double Found_Distance = 0.6;
+const std::string Schedule = " 20.00000   0.9000  0.00100      120        3        0        1\n";
+
+struct Known {
+  std::array<double, 6> cell{};
+  std::vector<std::string> labels;
+  std::map<std::string, std::array<double, 3>> atoms;
+  std::vector<std::array<double, 12>> ops;
+  double fit_rf2 = 0.0, floor_rf2 = 0.0;
+};
+
+Known Read_Known() {
+  Known k;
+  std::ifstream in(std::string(QS_TEST_DATA) + "/cimetidine_anneal_expected.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "cell") {
+      for (double& v : k.cell) w >> v;
+    } else if (tag == "atom") {
+      std::string label;
+      std::array<double, 3> x{};
+      w >> label >> x[0] >> x[1] >> x[2];
+      k.labels.push_back(label);
+      k.atoms[label] = x;
+    } else if (tag == "op") {
+      std::array<double, 12> op{};
+      for (double& v : op) w >> v;
+      k.ops.push_back(op);
+    } else if (tag == "rf2") {
+      std::string what;
+      w >> what;
+      if (what == "fit") w >> k.fit_rf2;
+      if (what == "floor") w >> k.floor_rf2;
+    }
+  }
+  return k;
+}
+
+// Fractional to Cartesian: a along x, b in the x-y plane.
+std::array<std::array<double, 3>, 3> Orthogonal(const std::array<double, 6>& cell) {
+  const double rad = std::acos(-1.0) / 180.0;
+  const double ca = std::cos(cell[3] * rad), cb = std::cos(cell[4] * rad), cg = std::cos(cell[5] * rad);
+  const double sb = std::sin(cell[4] * rad), sg = std::sin(cell[5] * rad);
+  const double cas = (cb * cg - ca) / (sb * sg), sas = std::sqrt(std::max(0.0, 1.0 - cas * cas));
+  return {{{cell[0], cell[1] * cg, cell[2] * cb},
+           {0.0, cell[1] * sg, -cell[2] * sb * cas},
+           {0.0, 0.0, cell[2] * sb * sas}}};
+}
+
+// The largest distance in angstrom of the found atoms from the known
+// molecule, at the best operator and origin (each atom at its nearest
+// lattice translation).
+double Match(const Known& k, const std::map<std::string, std::array<double, 3>>& found) {
+  const auto m = Orthogonal(k.cell);
+  double best = 1e9;
+  for (const auto& op : k.ops)
+    for (int o = 0; o < 8; ++o) {
+      double worst = 0.0;
+      for (const std::string& l : k.labels) {
+        const std::array<double, 3>& x = k.atoms.at(l);
+        const std::array<double, 3>& y = found.at(l);
+        std::array<double, 3> d{};
+        for (int r = 0; r < 3; ++r) {
+          double v = op[9 + r] + ((o >> r & 1) ? 0.5 : 0.0) - y[r];
+          for (int c = 0; c < 3; ++c) v += op[3 * r + c] * x[c];
+          d[r] = v - std::round(v);
+        }
+        double d2 = 0.0;
+        for (int r = 0; r < 3; ++r) {
+          const double v = m[r][0] * d[0] + m[r][1] * d[1] + m[r][2] * d[2];
+          d2 += v * v;
+        }
+        worst = std::max(worst, std::sqrt(d2));
+      }
+      best = std::min(best, worst);
+    }
+  return best;
+}
+
+// The R_Bragg the rewritten control file carries for the phase.
+double Bragg_R(const std::string& pcr) {
+  const std::string key = "Current R_Bragg for Pattern#  1:";
+  const std::size_t at = pcr.find(key);
+  return at == std::string::npos ? -1.0 : std::atof(pcr.c_str() + at + key.size());
+}
+
+// The first number after a text of the listing (-1 when it is not there).
+double After(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + key.size());
+}
+
+class Cimetidine_Anneal : public ::testing::Test {
+ public:
+  fs::path dir;
+  void SetUp() override { dir = qd2k_job::Fresh_Folder("qs-qd2k-cime-"); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  struct Outcome {
+    double rf2 = -1.0, match = 1e9;
+    std::string pcr, listing;
+  };
+
+  // The search of the control file, with the schedule line given
+  // (temperatures and seed) and the cycles per temperature when they are;
+  // the control file and listing it leaves.
+  Outcome Anneal(const std::string& schedule, int cycles, const std::string& control = "cimetidine_anneal.pcr") const {
+    fs::copy_file(Example / "cimetidine_anneal.int", dir / "job.int", fs::copy_options::overwrite_existing);
+    std::string pcr = Bytes(Example / control);
+    if (!schedule.empty()) {
+      Replace(pcr, Schedule, schedule);
+      Replace(pcr, "\n      40       3", "\n" + std::string(8 - std::to_string(cycles).size(), ' ') +
+                                            std::to_string(cycles) + "       3");
+    }
+    std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
+    Outcome out;
+    const int rc = qd2k_job::Run(dir, "job");
+    EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
+    if (rc != 0) return out;
+    out.pcr = Bytes(dir / "job.pcr");
+    out.listing = Bytes(dir / "job.out");
+    out.rf2 = Bragg_R(out.pcr);
+    const Known k = Read_Known();
+    const auto atoms = qd2k_job::Atoms_Of(out.pcr, k.labels);
+    if (atoms.size() == k.labels.size()) out.match = Match(k, atoms);
+    return out;
+  }
+};
+
+std::string With_Seed(std::string schedule, int seed) {
+  const std::string s = std::to_string(seed);
+  schedule.replace(schedule.size() - 1 - s.size(), s.size(), s);
+  return schedule;
+}
+
+TEST_F(Cimetidine_Anneal, TheSolutionSitsBetweenTheFloorAndRandomConfigurations) {
+  const Known k = Read_Known();
+  ASSERT_EQ(k.labels.size(), 17u);
+  // The known atoms match themselves, and under an operator and an origin
+  // shift; the thresholds lie above what the Z-matrix can reach.
+  EXPECT_LT(Match(k, k.atoms), 1e-9);
+  auto moved = k.atoms;
+  for (auto& [l, x] : moved) x = {-x[0] + 0.5 + 0.5, x[1] + 0.5, -x[2] + 1.0};
+  EXPECT_LT(Match(k, moved), 1e-6);
+  // A whole molecule moved by 0.1 along a (about 1 A) is not the solution.
+  for (auto& [l, x] : moved) x[0] += 0.1;
+  EXPECT_GT(Match(k, moved), 0.9);
+  EXPECT_LT(k.floor_rf2, Found_Cost);
+}
+
+TEST_F(Cimetidine_Anneal, FromTheFittedMoleculeTheCostIsCctbxsAndTheSearchStaysThere) {
+  // The molecule placed by its centre, orientation and torsions scores
+  // what cctbx's intensities of the same atoms give; a cold temperature
+  // only improves on it and keeps the molecule on the solution.
+  const Known k = Read_Known();
+  const Outcome out = Anneal("", 0, "cimetidine_fit.pcr");
+  ASSERT_FALSE(out.pcr.empty());
+  EXPECT_NEAR(After(out.listing, "Initial configuration cost: "), k.fit_rf2, 0.006) << out.listing;
+  EXPECT_GT(out.rf2, 0.0);
+  EXPECT_LE(out.rf2, k.fit_rf2 + 0.006);
+  EXPECT_LT(out.match, Found_Distance) << out.pcr;
+}
+
+TEST_F(Cimetidine_Anneal, AShortSearchRunsAndLowersTheCost) {
+  // Three temperatures of five cycles, one seed.
+  const Outcome out = Anneal(With_Seed(" 20.00000   0.9000  0.00100        3        1        0        1\n", 4011), 5);
+  ASSERT_FALSE(out.pcr.empty());
+  const double initial = After(out.listing, "Initial configuration cost: ");
+  EXPECT_GT(initial, 0.0) << out.listing;
+  EXPECT_GT(out.rf2, 0.0);
+  EXPECT_LT(out.rf2, initial) << out.listing;
+  EXPECT_TRUE(fs::exists(dir / "job.anl"));
+}
+
+TEST_F(Cimetidine_Anneal, TheSearchFindsTheMolecule) {
+  if (!std::getenv("QS_LONG_TESTS")) GTEST_SKIP() << "a full annealing of 14 parameters: set QS_LONG_TESTS to run it";
+  std::string report;
+  int found = 0;
+  for (int seed : {1007, 2007, 3007}) {
+    const Outcome out = Anneal(With_Seed(Schedule, seed), 40);
+    report += "seed " + std::to_string(seed) + ": RF2 " + std::to_string(out.rf2) + ", match " +
+              std::to_string(out.match) + " A\n";
+    if (out.rf2 >= 0.0 && out.rf2 < Found_Cost && out.match < Found_Distance) ++found;
+  }
+  EXPECT_GE(found, 1) << report;
+  std::cout << report;
+}
+
+}  // namespace
