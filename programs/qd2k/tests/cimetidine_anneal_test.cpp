@@ -145,13 +145,15 @@ class Cimetidine_Anneal : public ::testing::Test {
   // The search of the control file, with the schedule line given
   // (temperatures and seed) and the cycles per temperature when they are;
   // the control file and listing it leaves.
-  Outcome Anneal(const std::string& schedule, int cycles, const std::string& control = "cimetidine_anneal.pcr") const {
+  Outcome Anneal(const std::string& schedule, int cycles,
+                 const std::string& control = "cimetidine_anneal.pcr") const {
     fs::copy_file(Example / "cimetidine_anneal.int", dir / "job.int", fs::copy_options::overwrite_existing);
     std::string pcr = Bytes(Example / control);
     if (!schedule.empty()) {
       Replace(pcr, Schedule, schedule);
-      Replace(pcr, "\n      40       3", "\n" + std::string(8 - std::to_string(cycles).size(), ' ') +
-                                            std::to_string(cycles) + "       3");
+      Replace(
+          pcr, "\n      40       3",
+          "\n" + std::string(8 - std::to_string(cycles).size(), ' ') + std::to_string(cycles) + "       3");
     }
     std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
     Outcome out;
@@ -204,7 +206,8 @@ TEST_F(Cimetidine_Anneal, FromTheFittedMoleculeTheCostIsCctbxsAndTheSearchStaysT
 
 TEST_F(Cimetidine_Anneal, AShortSearchRunsAndLowersTheCost) {
   // Three temperatures of five cycles, one seed.
-  const Outcome out = Anneal(With_Seed(" 20.00000   0.9000  0.00100        3        1        0        1\n", 4011), 5);
+  const Outcome out = Anneal(
+      With_Seed(" 20.00000   0.9000  0.00100        3        1        0        1\n", 4011), 5);
   ASSERT_FALSE(out.pcr.empty());
   const double initial = After(out.listing, "Initial configuration cost: ");
   EXPECT_GT(initial, 0.0) << out.listing;
@@ -214,7 +217,8 @@ TEST_F(Cimetidine_Anneal, AShortSearchRunsAndLowersTheCost) {
 }
 
 TEST_F(Cimetidine_Anneal, TheSearchFindsTheMolecule) {
-  if (!std::getenv("QS_LONG_TESTS")) GTEST_SKIP() << "a full annealing of 14 parameters: set QS_LONG_TESTS to run it";
+  if (!std::getenv("QS_LONG_TESTS"))
+    GTEST_SKIP() << "a full annealing of 14 parameters: set QS_LONG_TESTS to run it";
   std::string report;
   int found = 0;
   for (int seed : {1007, 2007, 3007}) {
