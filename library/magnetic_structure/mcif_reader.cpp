@@ -482,6 +482,9 @@ void Mcif_Reader::Operators() {
       Set_Err_Magnetic_Symmetry(" Error reading the symmetry operator in line: " + line);
       return;
     }
+    // Translations count modulo the lattice ("x+3/2" is "x+1/2"); a whole
+    // number of cells left in would not fit the written operator.
+    op.Translation = Reduce_Mod1(op.Translation);
     mag.Time_Inversion = static_cast<float>(inversion);
     ops.push_back(op);
     mags.push_back(mag);

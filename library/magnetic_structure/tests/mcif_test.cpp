@@ -269,6 +269,31 @@ TEST(Write_Magnetic_CIF, WrittenFileReadsBackToTheSameStructure) {
   }
 }
 
+// An operator read with whole cells in its translation keeps only the part
+// within the cell, so its written text reads back to the same operator.
+TEST(Write_Magnetic_CIF, TranslationsOfWholeCellsAreDropped) {
+  std::string text = Pc222;
+  const std::string op = "4 x,-y,-z,+1 mx,-my,-mz\n";
+  ASSERT_NE(text.find(op), std::string::npos);
+  text.replace(text.find(op), op.size(), "4 x+1111111111,-y+3,-z+5/2,+1 mx,-my,-mz\n");
+  const Read_Result in = Read_Text(text);
+  ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+  const auto& t = in.group.Sym_Ops[3].Translation;
+  EXPECT_EQ(t[0], 0.0f);
+  EXPECT_EQ(t[1], 0.0f);
+  EXPECT_EQ(t[2], 0.5f);
+  const std::string path = fixture::Scratch_Dir() + "/whole_cells.mcif";
+  ASSERT_EQ(records::Open(40, path), records::Ok);
+  ms::Write_Magnetic_CIF(40, in.cell, in.group, in.atoms);
+  ASSERT_EQ(records::Close(40), records::Ok);
+  Read_Result out;
+  ms::Read_Magnetic_CIF(path, out.cell, out.group, out.atoms);
+  ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+  ASSERT_EQ(out.group.Multip, in.group.Multip);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(in.group.Multip); ++k)
+    EXPECT_EQ(out.group.Sym_Ops[k].Translation, in.group.Sym_Ops[k].Translation) << k;
+}
+
 // The layout of the written lines that readers depend on.
 TEST(Write_Magnetic_CIF, RowsOfTheOperatorSiteAndMomentLoops) {
   Read_Result in = Read_Text(Pc222);
