@@ -116,19 +116,6 @@ double Match(const Known& k, const std::map<std::string, std::array<double, 3>>&
   return best;
 }
 
-// The R_Bragg the rewritten control file carries for the phase.
-double Bragg_R(const std::string& pcr) {
-  const std::string key = "Current R_Bragg for Pattern#  1:";
-  const std::size_t at = pcr.find(key);
-  return at == std::string::npos ? -1.0 : std::atof(pcr.c_str() + at + key.size());
-}
-
-// The first number after a text of the listing (-1 when it is not there).
-double After(const std::string& text, const std::string& key) {
-  const std::size_t at = text.find(key);
-  return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + key.size());
-}
-
 class Cimetidine_Anneal : public ::testing::Test {
  public:
   fs::path dir;
@@ -162,7 +149,7 @@ class Cimetidine_Anneal : public ::testing::Test {
     if (rc != 0) return out;
     out.pcr = Bytes(dir / "job.pcr");
     out.listing = Bytes(dir / "job.out");
-    out.rf2 = Bragg_R(out.pcr);
+    out.rf2 = qd2k_job::Value_After(out.pcr, "Current R_Bragg for Pattern#  1:");
     const Known k = Read_Known();
     const auto atoms = qd2k_job::Atoms_Of(out.pcr, k.labels);
     if (atoms.size() == k.labels.size()) out.match = Match(k, atoms);
@@ -198,7 +185,8 @@ TEST_F(Cimetidine_Anneal, FromTheFittedMoleculeTheCostIsCctbxsAndTheSearchStaysT
   const Known k = Read_Known();
   const Outcome out = Anneal("", 0, "cimetidine_fit.pcr");
   ASSERT_FALSE(out.pcr.empty());
-  EXPECT_NEAR(After(out.listing, "Initial configuration cost: "), k.fit_rf2, 0.006) << out.listing;
+  EXPECT_NEAR(qd2k_job::Value_After(out.listing, "Initial configuration cost: "), k.fit_rf2, 0.006)
+      << out.listing;
   EXPECT_GT(out.rf2, 0.0);
   EXPECT_LE(out.rf2, k.fit_rf2 + 0.006);
   EXPECT_LT(out.match, Found_Distance) << out.pcr;
@@ -209,7 +197,7 @@ TEST_F(Cimetidine_Anneal, AShortSearchRunsAndLowersTheCost) {
   const Outcome out = Anneal(
       With_Seed(" 20.00000   0.9000  0.00100        3        1        0        1\n", 4011), 5);
   ASSERT_FALSE(out.pcr.empty());
-  const double initial = After(out.listing, "Initial configuration cost: ");
+  const double initial = qd2k_job::Value_After(out.listing, "Initial configuration cost: ");
   EXPECT_GT(initial, 0.0) << out.listing;
   EXPECT_GT(out.rf2, 0.0);
   EXPECT_LT(out.rf2, initial) << out.listing;

@@ -93,13 +93,6 @@ double Match(const Known& k, const std::map<std::string, std::array<double, 3>>&
   return best;
 }
 
-// The R_Bragg the rewritten control file carries for the phase.
-double Bragg_R(const std::string& pcr) {
-  const std::string key = "Current R_Bragg for Pattern#  1:";
-  const std::size_t at = pcr.find(key);
-  return at == std::string::npos ? -1.0 : std::atof(pcr.c_str() + at + key.size());
-}
-
 // A seed whose search ends below 1 % (five of the ten seeds of the long test
 // reach the structure, two of them below 1 %).
 constexpr int Good_Seed = 6007;
@@ -130,7 +123,7 @@ class PbSO4_Anneal : public ::testing::Test {
     EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
     if (rc != 0) return out;
     out.pcr = Bytes(dir / "job.pcr");
-    out.rf2 = Bragg_R(out.pcr);
+    out.rf2 = qd2k_job::Value_After(out.pcr, "Current R_Bragg for Pattern#  1:");
     const auto atoms = qd2k_job::Atoms_Of(out.pcr, Labels);
     if (atoms.size() == Labels.size()) out.match = Match(Read_Known(), atoms);
     return out;
