@@ -1,6 +1,7 @@
 #include "atoms/bin_records.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,7 @@ Atom_List Sample(int32_t n) {
   return list;
 }
 
-std::string File(const char* name) { return ::testing::TempDir() + name; }
+std::string File(const char* name) { return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name; }
 
 void Write(const Atom_List& list, const std::string& file) {
   ASSERT_EQ(records::Open(61, file, Stream_Write), records::Ok);

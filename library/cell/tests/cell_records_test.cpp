@@ -1,6 +1,7 @@
 #include "cell/cell_records.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,7 +14,7 @@ namespace {
 using namespace vdl::cell;
 
 TEST(CellRecords, BinaryRecordRoundTripsEveryField) {
-  const std::string f = ::testing::TempDir() + "cell.bin";
+  const std::string f = ::testing::TempDir() + std::to_string(::getpid()) + "_cell.bin";
   Cell_Type a, b;
   Set_Crystal_Cell({5.1f, 6.2f, 7.3f}, {82.5f, 95.4f, 103.2f}, a, "A", Vec3R{0.001f, 0.002f, 0.003f},
                    Vec3R{0.01f, 0.02f, 0.03f});

@@ -1,6 +1,7 @@
 #include "export/exports.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -120,7 +121,7 @@ TEST(ExportPdb, SnapshotsAndGemmiReadBack) {
     const Space_Group g = Group(s.symbol);
     const Cell_Type cell = Cell(s.l, s.a, s.frame);
     const Atom_List atoms = Atoms(s.sites);
-    const std::string out = ::testing::TempDir() + s.name;
+    const std::string out = ::testing::TempDir() + std::to_string(::getpid()) + "_" + s.name;
     Init_Err_Export();
     Write_Atoms_PDB(cell, g, atoms, out);
     ASSERT_FALSE(Err_Export) << Err_Export_Mess;
@@ -162,7 +163,7 @@ TEST(ExportPdb, SnapshotsAndGemmiReadBack) {
 
 TEST(ExportPdb, ImagesAndScaleRows) {
   const Cell_Type hex = Cell({4, 4, 6}, {90, 90, 120}, "A");
-  const std::string out = ::testing::TempDir() + "pbar1";
+  const std::string out = ::testing::TempDir() + std::to_string(::getpid()) + "_pbar1";
   Write_Atoms_PDB(hex, Group("P -1"), Atoms({{"Si", {0.1f, 0.2f, 0.3f}}}), out);
   const auto l = Lines(Read_All(out + ".pdb"));
   ASSERT_EQ(l.size(), 10u);
@@ -181,7 +182,7 @@ TEST(ExportVtk, HeadAndAppendedBlock) {
   const Cell_Type cubic = Cell({10, 10, 10}, {90, 90, 90});
   std::vector<float> rho(8);
   for (std::size_t i = 0; i < 8; ++i) rho[i] = static_cast<float>(i);
-  const std::string out = ::testing::TempDir() + "grid";
+  const std::string out = ::testing::TempDir() + std::to_string(::getpid()) + "_grid";
   Write_Grid_VTK(rho, {2, 2, 2}, cubic, 0, 1, 0, 1, 0, 1, out);
   const std::string b = Read_All(out + ".vts");
   const auto l = Lines(b);
@@ -206,7 +207,7 @@ TEST(ExportVtk, HeadAndAppendedBlock) {
 
 TEST(ExportGridBin, KindsTitleAndData) {
   const Cell_Type cell = Cell({5, 6, 7}, {90, 100, 90});
-  const std::string out = ::testing::TempDir() + "density";
+  const std::string out = ::testing::TempDir() + std::to_string(::getpid()) + "_density";
   const std::vector<float> rho{1.5f, -2.0f, 3.25f, 4.0f, 5.0f, 6.0f};
   for (auto [kind, ext, flag] :
        std::vector<std::tuple<const char*, const char*, int32_t>>{{"p", ".pgrid", 1},
@@ -239,7 +240,7 @@ TEST(ExportGridBin, KindsTitleAndData) {
 }
 
 TEST(Export, MissingFolderSetsTheErrorAndWritesNothing) {
-  const std::string dir = ::testing::TempDir() + "no_such_folder_here/";
+  const std::string dir = ::testing::TempDir() + std::to_string(::getpid()) + "_no_such_folder_here/";
   const Cell_Type cell = Cell({5, 5, 5}, {90, 90, 90});
   Init_Err_Export();
   Write_Grid_Bin(std::vector<float>(1), {1, 1, 1}, cell, "t", dir + "x", "P");

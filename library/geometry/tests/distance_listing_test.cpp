@@ -1,6 +1,7 @@
 #include "geometry/distance_listing.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,7 @@ TEST(DistanceListing, ListingRestraintsAndCif) {
                               Vec3R{0.0002f, 0.0002f, 0.0003f}, Vec3R{0, 0, 0});
   const Atom_List atoms = Atoms(
       {{"Ti", {0, 0, 0}, {0, 0, 0}}, {"O_apical", {0.3053f, 0.3053f, 0}, {0.0003f, 0.0003f, 0}}});
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ::testing::TempDir() + std::to_string(::getpid()) + "_";
   const std::string restraints = dir + "rutile.tpcr", cif = dir + "rutile_geom.cif";
   records::Open(81, cif, {records::Open_Status::Replace, records::Open_Action::Write});
   Restraint_Options o;
@@ -191,7 +192,7 @@ TEST(DistanceListing, NamesCodesAndFullTable) {
   Cell_Type cell;
   vdl::cell::Set_Crystal_Cell({1.0f, 20, 20}, {90, 90, 90}, cell);
   const Atom_List one = Atoms({{"H", {0, 0, 0}, {0, 0, 0}}});
-  const std::string cif = ::testing::TempDir() + "chain.cif";
+  const std::string cif = ::testing::TempDir() + std::to_string(::getpid()) + "_chain.cif";
   records::Open(83, cif, {records::Open_Status::Replace, records::Open_Action::Write});
   Restraint_Options o;
   o.Cif_Unit = 83;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace lsq = vdl::least_squares;
 namespace {
 
 std::vector<std::string> Listing(float chi2, const lsq::LSQ_Conditions& c, const lsq::LSQ_State& s) {
-  const std::string path = testing::TempDir() + "lsq_listing.txt";
+  const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_lsq_listing.txt";
   const int unit = 77;
   EXPECT_EQ(records::Open(unit, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
   lsq::Write_LSQ_Output(chi2, unit, c, s);
@@ -92,7 +93,7 @@ TEST(Write_LSQ_Output_Fit, AgreementFactorsAndCurveFile) {
   lsq::Lsq_Curvature = vdl::numerics::Array2_R::From_Rows({{1, 0}, {0, 1}});
   lsq::Lsq_Correlation = vdl::numerics::Array2_R::From_Rows({{1, 0}, {0, 1}});
   const std::vector<float> x{1, 2}, yo{10, 30}, yc{12, 29}, w{0.25f, 1};
-  const std::string path = testing::TempDir() + "lsq_fit.txt";
+  const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_lsq_fit.txt";
   const std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(testing::TempDir());
   ASSERT_EQ(records::Open(78, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
@@ -125,7 +126,7 @@ TEST(Write_LSQ_Output_Tikhonov, ListAndNotes) {
   const std::vector<std::string> names{"r0", "slope"};
   for (float chi2 : {0.8f, 1.5f}) {
     lsq::Lsq_Correlation = vdl::numerics::Array2_R::From_Rows({{1, 0.6f}, {0.6f, 1}});
-    const std::string path = testing::TempDir() + "lsq_tikhonov.txt";
+    const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_lsq_tikhonov.txt";
     ASSERT_EQ(records::Open(79, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
     lsq::Write_LSQ_Output_Tikhonov(chi2, 79, c, v, sd, names, 8);
     records::Close(79);

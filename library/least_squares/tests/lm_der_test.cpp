@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -249,7 +250,7 @@ TEST(LM_Der_Tikhonov, ReachesCertifiedValues) {
 TEST(LM_Dif, DiagnosticListing) {
   const lsq_test::Nist_Problem p = Read_Nist("misra1a");
   Float_Fit fit(p, 2);
-  const std::string path = testing::TempDir() + "lm_dif_listing.txt";
+  const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_lm_dif_listing.txt";
   ASSERT_EQ(records::Open(82, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
   float chi2 = 0;
   std::string message;

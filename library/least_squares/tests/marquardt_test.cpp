@@ -2,6 +2,7 @@
 // certified values, the trial and failure rules, the progress lines and the
 // listing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -64,7 +65,7 @@ std::vector<std::string> Read_Lines(const std::string& path) {
 
 constexpr int Unit = 81;
 std::string Open_Listing() {
-  const std::string path = testing::TempDir() + "marquardt_listing.txt";
+  const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_marquardt_listing.txt";
   EXPECT_EQ(records::Open(Unit, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
   return path;
 }

@@ -1,6 +1,7 @@
 #include "patterns/background_points.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -23,7 +24,7 @@ Diffraction_Pattern Pattern(float x0, float step, std::int32_t n) {
 }
 
 std::string File(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path) << text;
   return path;
 }
@@ -89,7 +90,7 @@ TEST(BackgroundFile, PolynomialModesAndErrors) {
   EXPECT_EQ(p.background, (std::vector<float>{50, 100, 150}));
   Read_Background_Points(pol, "XYZ", p);
   EXPECT_EQ(Err_Pattern_Mess, " Not a valid mode");
-  const std::string missing = ::testing::TempDir() + "no_such_bgr.dat";
+  const std::string missing = ::testing::TempDir() + std::to_string(::getpid()) + "_no_such_bgr.dat";
   Read_Background_Points(missing, "INT", p);
   EXPECT_EQ(Err_Pattern_Mess, " The file " + missing + " doesn't exist");
   const std::string bad = File("bgr_bad.dat", "10 100\n20 abc\n");

@@ -1,6 +1,7 @@
 #include "structure_io/file_lines.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,7 +12,7 @@ namespace {
 using namespace vdl::structure_io;
 
 std::string Temp_File(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -33,7 +34,8 @@ TEST(FileLines, LinesInOrderCutTo256AndCleaned) {
 
 TEST(FileLines, MissingAndEmptyFilesGiveNothing) {
   const std::string empty = Temp_File("empty.txt", "");
-  for (const std::string& name : {empty, ::testing::TempDir() + "no_such_file.cif"}) {
+  for (const std::string& name :
+       {empty, ::testing::TempDir() + std::to_string(::getpid()) + "_no_such_file.cif"}) {
     File_Lines f = Text_To_File_Lines("a\nb\n");
     ASSERT_EQ(f.N_Lines, 2);
     Init_Err_Formats();

@@ -1,6 +1,7 @@
 #include "structure_io/phase_locators.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -72,8 +73,8 @@ TEST(PhaseLocators, NamesAndMissingFiles) {
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"noext", "No extension was found in the name of the file!"},
       {"file.pcr.bak", "Extension for this file not valid!"},
-      {::testing::TempDir() + "missing.cif",
-       "No lines were readen for " + ::testing::TempDir() + "missing.cif !!"}};
+      {::testing::TempDir() + std::to_string(::getpid()) + "_missing.cif",
+       "No lines were readen for " + ::testing::TempDir() + std::to_string(::getpid()) + "_missing.cif !!"}};
   for (const auto& [name, message] : bad) {
     const Located l = Locate(name);
     EXPECT_EQ(Err_Formats_Mess, message);

@@ -2,6 +2,7 @@
 // Expected readings of structure files (tools/structure_io/make_*_fixtures.py)
 // and the check of a reading against them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
@@ -21,7 +22,7 @@ namespace structure_io_tests {
 
 // A file of the test's own in the temporary directory; its path.
 inline std::string Temp_File(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -1,6 +1,7 @@
 #include "structure_io/structure_file.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -40,7 +41,7 @@ TEST(ReadCrystalStructure, KindsChooseTheReader) {
 }
 
 TEST(ReadCrystalStructure, LinesKeptByTheCaller) {
-  const std::string vdf = ::testing::TempDir() + "phase.vdf";
+  const std::string vdf = ::testing::TempDir() + std::to_string(::getpid()) + "_phase.vdf";
   std::ofstream(vdf) << "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.1 0.2 0.3" << std::string(140, ' ')
                      << "0.9\n";
   Structure s;

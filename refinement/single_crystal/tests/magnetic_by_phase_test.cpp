@@ -6,6 +6,7 @@
 // against central differences, the same sums by basis functions and by the
 // simulation, nuclear and magnetic mode phases, and the domain trace.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -481,7 +482,7 @@ TEST(Sxtal_Magnetic_By_Phase, DomainTraceOfTheFirstCycle) {
   Set_Pops({0.4f, 0.2f, 0.3f, 0.1f});
   Pcr_Pat(1) = Pcr_Pattern{};
   Pcr_Pat(1).JLKH = 10;
-  const std::string file = ::testing::TempDir() + "sxtal_trace_mdom.hkl";
+  const std::string file = ::testing::TempDir() + std::to_string(::getpid()) + "_sxtal_trace_mdom.hkl";
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Read_Write;
