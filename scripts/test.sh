@@ -5,13 +5,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 # Every C++ source follows .clang-format.
 "$root/scripts/check-format.sh"
-"$root/scripts/build.sh" -DQS_WARNINGS_AS_ERRORS=ON
-build=${QS_BUILD_DIR:-$root/build}
+# The tests run on the Release build (-O3), built with warnings as errors in
+# build-release/ (the everyday RelWithDebInfo build in build/ is left alone).
+build=${QS_BUILD_DIR:-$root/build-release}
+QS_BUILD_DIR=$build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DQS_WARNINGS_AS_ERRORS=ON
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 "$root/scripts/fuzz.sh"
-# A Release build (-O3) free of warnings, and every test again under the
-# address and undefined-behaviour sanitizers (CMakePresets.json).
+# Every test again under the address and undefined-behaviour sanitizers
+# (CMakePresets.json).
 cd "$root"
-cmake --preset release && cmake --build --preset release -j "$(nproc)"
 cmake --preset sanitize && cmake --build --preset sanitize -j "$(nproc)"
 ctest --preset sanitize -j "$(nproc)"
