@@ -1,12 +1,17 @@
-// The magnetic CIF files of qd2k runs on three magnetic states: MnO with
-// k = (1/2,1/2,1/2) in the cubic cell (the P1 file of the doubled cell),
-// MnO in its Shubnikov group C_c2/c and MnF2 in P4_2'/mnm' (the files in
-// the magnetic space group). Each file is compared with its snapshot (its
-// date line apart); tools/qd2k/check_magnetic_cifs.py has read the
-// snapshots with gemmi, PyCifRW, cif_filter, pymatgen (sites and moments
-// equal to a numpy expansion of the model, operators equal to its magnetic
-// group) and spglib, whose BNS number of the expanded structure must be the
-// one the file gives: C_c2/c, 15.90, for both MnO files.
+// The magnetic CIF files of qd2k runs on four magnetic states: MnO with
+// k = (1/2,1/2,1/2) in the cubic cell (the P1 file of the doubled cell), a
+// helix along c with k = (0,0,1/4) from real and imaginary Fourier
+// components (the P1 file of the quadrupled cell), MnO in its Shubnikov
+// group C_c2/c and MnF2 in P4_2'/mnm' (the files in the magnetic space
+// group). Each file is compared with its snapshot (its date line apart);
+// tools/qd2k/check_magnetic_cifs.py has read the snapshots with gemmi,
+// PyCifRW, cif_filter, pymatgen (sites and moments equal to a numpy
+// expansion of the model, operators equal to its magnetic group) and
+// spglib, whose BNS number of the expanded structure must be the one the
+// file gives: C_c2/c, 15.90, for both MnO files, P_c4_1, 76.10, for the
+// helix (its P1 file gives none). The helix run also keeps
+// its magnetic structure-factor file, against which the script checks the
+// structure factors of the helix file's moments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +34,8 @@ struct State {
   const char* job;
   const char* control;  // in the tests' data folder
   int phase;
-  const char* bns;  // the group spglib finds
+  const char* bns;           // the group spglib finds
+  const char* also = "";     // a further file of the run kept as a snapshot
 };
 
 // The oracle line of each snapshot: "<file> readers ok sites <n> spglib <BNS>".
@@ -57,9 +63,10 @@ std::string Item(const std::vector<std::string>& lines, const std::string& tag) 
   return {};
 }
 
-TEST(Magnetic_Cif, ThreeStatesAgainstTheirSnapshotsAndTheOutsideReaders) {
+TEST(Magnetic_Cif, FourStatesAgainstTheirSnapshotsAndTheOutsideReaders) {
   const std::map<std::string, std::vector<std::string>> oracle = Oracle_Lines();
   for (const State& s : {State{"mnok", "mno_k_description.pcr", 2, "15.90"},
+                         State{"helix", "helix_k_quarter.pcr", 1, "76.10", "helix_ph1.mstf"},
                          State{"mnoshub", "mno_shubnikov_calc.pcr", 2, "15.90"},
                          State{"mnf2", "mnf2_shubnikov.pcr", 1, "136.499"}}) {
     SCOPED_TRACE(s.job);
@@ -77,6 +84,11 @@ TEST(Magnetic_Cif, ThreeStatesAgainstTheirSnapshotsAndTheOutsideReaders) {
     for (std::string& l : lines)
       if (l.rfind("#   Date: ", 0) == 0) l = "#   Date: (the date of the run)";
     fixture::Expect_Golden_Listing(lines, std::string(QS_TEST_DATA) + "/golden_" + name);
+    if (*s.also != '\0') {
+      ASSERT_TRUE(fs::exists(dir / s.also)) << s.also;
+      fixture::Expect_Golden_Listing(qd2k_job::Lines(Bytes(dir / s.also)),
+                                     std::string(QS_TEST_DATA) + "/golden_" + s.also);
+    }
 
     const auto o = oracle.find("golden_" + name);
     ASSERT_NE(o, oracle.end()) << name;
