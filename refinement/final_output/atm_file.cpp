@@ -15,6 +15,7 @@
 #include "final_output/final_output.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "magnetic/moment_helpers.hpp"
+#include "math3d/polyhedra.hpp"
 #include "records/records.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/rotations.hpp"
@@ -157,6 +158,38 @@ void Write_Generated(const std::string& label, int32_t n, const Vec3R& p) {
                            {vdl::Padded(name, std::max<std::size_t>(name.size(), 8)), p[0], p[1], p[2]});
 }
 
+// The frame in which a user model writes its positions: the phase's
+// multiple-cell transformation (matrix M, origin o in the old cell), given
+// for |Jdi| = 2 only, M read as (a',b',c') = (a,b,c).M when Jdi = 2 and as
+// the transpose of that, (a',b',c')t = M.(a,b,c)t, when Jdi = -2. The
+// frame matrix is the inverse of the transpose of the IT matrix, so that
+// Local_Frame_Coords gives the coordinates in the new cell. Other phases,
+// and a singular matrix (reported), keep the phase's own cell.
+struct Local_Frame {
+  Mat3R Axes{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  Vec3R Origin{};
+};
+
+Local_Frame User_Model_Frame(const Phase_Control& pc, int32_t ph) {
+  Local_Frame f;
+  if (std::abs(pc.Jdi) != 2) return f;
+  Mat3R m = pc.Cell_Transf_Matrix;
+  if (pc.Jdi == 2)
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) m[i][j] = pc.Cell_Transf_Matrix[j][i];
+  Mat3R inverse{};
+  int32_t fail = 0;
+  vdl::math3d::Invert_3x3_Checked(m, inverse, fail);
+  if (fail != 0) {
+    console::Print_Message_Con(" => The multiple-cell matrix of phase " + std::to_string(ph) +
+                               " is singular: the .atm positions stay in the cell of the phase");
+    return f;
+  }
+  f.Axes = inverse;
+  f.Origin = pc.Cell_Transf_Origin;
+  return f;
+}
+
 }  // namespace
 
 Vec3R Model_Rotated(int32_t index, const Vec3R& v) {
@@ -215,8 +248,9 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   const Mat3R& m_cr = pc.Cell.Orth_Cr_cel;
   const Vec3R lengths = pc.Cell.Cell_Lengths;
   // The frame of a user model, oriented for the whole phase by the angles
-  // of its first atom (columns 9 and 10).
+  // of its first atom (columns 9 and 10), and the frame of its positions.
   std::array<Vec3R, 3> frame{};
+  const Local_Frame local = cone ? User_Model_Frame(pc, ph) : Local_Frame{};
   if (cone && pc.Nat > 0) {
     constexpr float d = 3.14159265358979f / 180.0f;
     const float a = Atom_Value(atom_offset + 1, 9) * d, b = Atom_Value(atom_offset + 1, 10) * d;
@@ -289,15 +323,18 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
         i = Model_Rotated(index, im);
         phase += shift;
       }
+      // The position written: a user model's in its local frame.
+      Vec3R w = q;
+      if (cone) vdl::magnetic::Local_Frame_Coords(local.Axes, local.Origin, w);
       if (pc.Jdi != -1) {
         records::Write_Formatted(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
                                  {vdl::Padded(a.Atom_Label, Label_Length),
                                   vdl::Padded(a.Atom_Type, 4),
                                   a.Mag,
                                   a.Vek,
-                                  q[0],
-                                  q[1],
-                                  q[2],
+                                  w[0],
+                                  w[1],
+                                  w[2],
                                   v(4),
                                   1.0f,
                                   r[0],
@@ -327,7 +364,7 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
                                   code(12)});
       } else if (cone) {
         records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a)",
-                                 {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4),
+                                 {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), w[0], w[1], w[2], v(4),
                                   1.0f, vdl::Padded(a.Atom_Type, 4)});
         if (axial) {
           records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",

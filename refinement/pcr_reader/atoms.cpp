@@ -182,17 +182,31 @@ bool Read_Local_Frame(std::int32_t a) {
   return true;
 }
 
-// Every vector number that an atom names has a flag.
+// Every vector number that an atom names has a flag. A negative Vek names
+// the vector |Vek| together with its partner -k; Dvek names one vector.
 bool Vector_Number_Ok(std::int32_t iph, std::int32_t a, std::int32_t v, std::string_view what) {
-  if (v >= 0 && v <= Max_Kvectors) return true;
+  const std::int32_t low = what == "Vek" ? -Max_Kvectors : 0;
+  if (v >= low && v <= Max_Kvectors) return true;
   Reader_Error(100, " " + std::string(what) + " " + std::to_string(v) + " of atom " + Atom(a).Atom_Label +
-                        " outside 0.." + std::to_string(Max_Kvectors) + ". Phase: " + I_Field(iph, 3));
+                        " outside " + std::to_string(low) + ".." + std::to_string(Max_Kvectors) +
+                        ". Phase: " + I_Field(iph, 3));
   return false;
 }
 
+// The flags of the vectors an atom's moment scatters at: Vek (1 for 0),
+// or for a negative Vek the vector |Vek| and its partner, |Vek| plus the
+// number of vectors given when the list is completed by the -k vectors,
+// else |Vek| + 1. The propagation vectors come after the atoms, so Nvk is
+// here the number given.
 void Set_Kvector_Flag(std::int32_t iph, const Atom_Params& at) {
-  const std::int32_t v = at.Vek == 0 ? 1 : at.Vek;
-  if (at.Mag != 0) Phase(iph).Kvec_Mag_Flags[static_cast<std::size_t>(v)] = 1;
+  if (at.Mag == 0) return;
+  Phase_Control& ph = Phase(iph);
+  const std::int32_t v = at.Vek == 0 ? 1 : std::abs(at.Vek);
+  ph.Kvec_Mag_Flags[static_cast<std::size_t>(v)] = 1;
+  if (at.Vek < 0) {
+    const std::int32_t partner = ph.Nvk_Sign == 'Y' ? v + ph.Nvk : v + 1;
+    if (partner <= Max_Kvectors) ph.Kvec_Mag_Flags[static_cast<std::size_t>(partner)] = 1;
+  }
 }
 
 void Take_Comment(Atom_Params& at, const std::string& line) {

@@ -196,4 +196,59 @@ TEST_F(Atm_File_Test, UserModelCone) {
   }
 }
 
+// A user model of a multiple cell writes its positions in the new cell:
+// the matrix read as (a',b',c') = (a,b,c).M for Jdi = 2 and as its
+// transpose for Jdi = -2, with the origin in the old cell; one
+// transformation in its two layouts gives one position, and the phase still
+// takes k.r of the position in the phase's cell. A singular matrix is
+// reported and leaves the position as it is.
+TEST_F(Atm_File_Test, UserModelPositionsInTheFrameOfTheMultipleCell) {
+  struct Case {
+    int32_t jdi;
+    qd::Mat3R m;
+    const char* position;  // x, y, z of the record
+    const char* message;
+  };
+  // a' = a + b, b' = -a + b, c' = 2c, origin (0, 0, 1/4).
+  const qd::Mat3R it{{{1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
+  const qd::Mat3R transposed{{{1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
+  const qd::Mat3R singular{{{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
+  for (const Case& c : {Case{2, it, " 0.25000-0.25000 0.25000", ""},
+                        Case{-2, transposed, " 0.25000-0.25000 0.25000", ""},
+                        Case{2, transposed, " 0.25000 0.25000 0.25000", ""},
+                        Case{2, singular, " 0.50000 0.00000 0.75000",
+                             " => The multiple-cell matrix of phase 1 is singular: the .atm positions stay in the "
+                             "cell of the phase"}}) {
+    SCOPED_TRACE(c.jdi);
+    qd::Phase_Control& pc = Phase_Of("P -1");
+    pc.Jbt = 5;
+    pc.Jdi = c.jdi;
+    pc.Cell_Transf_Matrix = c.m;
+    pc.Cell_Transf_Origin = {0.0f, 0.0f, 0.25f};
+    pc.Nvk = 1;
+    pc.Prop_Vectors[0] = {0.0f, 0.0f, 0.25f};
+    qd::Phase_Pat(1, 1).Irf = 1;
+    pc.Nat = 1;
+    qd::Atom_Params& mn = Atom_At(1, "Mn", "MMN2", 0.5f, 0.0f, 0.75f);
+    mn.Vek = 1;
+    mn.Value[5] = 2.0f;
+    mn.Value[6] = 90.0f;
+    mn.Value[7] = 0.125f;
+    mn.Value[11] = 0.25f;
+    msg::Start_Recording();
+    ASSERT_TRUE(qd::final_output::Write_Atom_File(1, 0));
+    const std::string screen = msg::Recorded().screen;
+    const std::vector<std::string> lines = Lines(Bytes("job1.atm"));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[6].substr(18, 24), c.position) << lines[6];
+    // 0.25 + 0.125 - k.(0.5, 0, 0.75)
+    EXPECT_EQ(lines[8].substr(48), " 0.18750") << lines[8];
+    if (*c.message != '\0') {
+      EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    } else {
+      EXPECT_EQ(screen.find("singular"), std::string::npos) << screen;
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // malformed lines refused at their line.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -493,7 +494,7 @@ std::vector<Bad_Line> Bad_Lines() {
        "mno_k.pcr",
        {{65, 1, {"Mn     MMN2   1 400 0.00000 0.00000 0.00000 0.50000 0.50000   2.500   2.500  -5.000"}}},
        100,
-       " Vek 400 of atom Mn outside 0..384. Phase:   2",
+       " Vek 400 of atom Mn outside -384..384. Phase:   2",
        65},
       {"a magnetic matrix that is no rotation",
        "mno_k.pcr",
@@ -596,6 +597,33 @@ TEST(MagneticPhases, NoChiralLineAfterTheVectors) {
   ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
   EXPECT_FALSE(Phase(1).Chirality_Flag);
   EXPECT_EQ(Phase_Value(1, 39, 1), 0.0f);
+}
+
+// A negative Vek is read: the atom's moment scatters at vector |Vek| and
+// at its partner, |Vek| + 1 in a list given whole, |Vek| plus the number of
+// vectors given when the list is completed by the -k vectors.
+TEST(MagneticPhases, NegativeVekFlagsTheVectorAndItsPartner) {
+  const std::string k = fixture::Fixture_Text("mno_k.pcr");
+  const fixture::Edit atom{
+      65, 1, {"Mn     MMN2   1  -1 0.00000 0.00000 0.00000 0.50000 0.50000   2.500   2.500  -5.000"}};
+  const fixture::Edit vectors{83,
+                              2,
+                              {"   0.5000000   0.5000000   0.5000000      Propagation Vector  1",
+                               "    0.000000    0.000000    0.000000",
+                               "   0.5000000   0.0000000   0.0000000      Propagation Vector  2",
+                               "    0.000000    0.000000    0.000000"}};
+  for (const auto& [nvk, partner, other] : {std::array<int32_t, 3>{2, 2, 3}, std::array<int32_t, 3>{-2, 3, 2}}) {
+    SCOPED_TRACE(nvk);
+    const std::string flags = "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000  " +
+                              std::string(nvk < 0 ? "" : " ") + std::to_string(nvk) + "   5   0";
+    fixture::Read_Text(fixture::Edited(k, {{55, 1, {flags}}, atom, vectors}));
+    ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+    const Phase_Control& ph = Phase(2);
+    EXPECT_EQ(Atom(3).Vek, -1);
+    EXPECT_EQ(ph.Kvec_Mag_Flags[1], 1);
+    EXPECT_EQ(ph.Kvec_Mag_Flags[static_cast<std::size_t>(partner)], 1);
+    EXPECT_EQ(ph.Kvec_Mag_Flags[static_cast<std::size_t>(other)], 0);
+  }
 }
 
 }  // namespace
