@@ -34,8 +34,8 @@ struct State {
   const char* job;
   const char* control;  // in the tests' data folder
   int phase;
-  const char* bns;           // the group spglib finds
-  const char* also = "";     // a further file of the run kept as a snapshot
+  const char* bns;        // the group spglib finds
+  const char* also = "";  // a further file of the run kept as a snapshot
 };
 
 // The oracle line of each snapshot: "<file> readers ok sites <n> spglib <BNS>".

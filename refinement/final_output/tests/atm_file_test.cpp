@@ -213,12 +213,12 @@ TEST_F(Atm_File_Test, UserModelPositionsInTheFrameOfTheMultipleCell) {
   const qd::Mat3R it{{{1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
   const qd::Mat3R transposed{{{1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
   const qd::Mat3R singular{{{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
-  for (const Case& c : {Case{2, it, " 0.25000-0.25000 0.25000", ""},
-                        Case{-2, transposed, " 0.25000-0.25000 0.25000", ""},
-                        Case{2, transposed, " 0.25000 0.25000 0.25000", ""},
-                        Case{2, singular, " 0.50000 0.00000 0.75000",
-                             " => The multiple-cell matrix of phase 1 is singular: the .atm positions stay in the "
-                             "cell of the phase"}}) {
+  for (const Case& c :
+       {Case{2, it, " 0.25000-0.25000 0.25000", ""}, Case{-2, transposed, " 0.25000-0.25000 0.25000", ""},
+        Case{2, transposed, " 0.25000 0.25000 0.25000", ""},
+        Case{2, singular, " 0.50000 0.00000 0.75000",
+             " => The multiple-cell matrix of phase 1 is singular: the .atm positions stay in the "
+             "cell of the phase"}}) {
     SCOPED_TRACE(c.jdi);
     qd::Phase_Control& pc = Phase_Of("P -1");
     pc.Jbt = 5;

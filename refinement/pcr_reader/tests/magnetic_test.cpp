@@ -612,7 +612,8 @@ TEST(MagneticPhases, NegativeVekFlagsTheVectorAndItsPartner) {
                                "    0.000000    0.000000    0.000000",
                                "   0.5000000   0.0000000   0.0000000      Propagation Vector  2",
                                "    0.000000    0.000000    0.000000"}};
-  for (const auto& [nvk, partner, other] : {std::array<int32_t, 3>{2, 2, 3}, std::array<int32_t, 3>{-2, 3, 2}}) {
+  for (const auto& [nvk, partner, other] :
+       {std::array<int32_t, 3>{2, 2, 3}, std::array<int32_t, 3>{-2, 3, 2}}) {
     SCOPED_TRACE(nvk);
     const std::string flags = "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000  " +
                               std::string(nvk < 0 ? "" : " ") + std::to_string(nvk) + "   5   0";
