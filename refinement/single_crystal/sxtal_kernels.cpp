@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,87 @@ void Unpack(int32_t v, int32_t& h, int32_t& k, int32_t& l) {
   l = v % 256 - 128;
 }
 
+// The operators' rows for one reflection, formed once for all its atoms:
+// h R and the products h_m t_m of the phase.
+struct Operator_Row {
+  std::array<float, 3> hr{}, ht{};
+};
+std::vector<Operator_Row> Rows;
+
+void Form_Rows(const vdl::symmetry::Sym_Op* ops, std::size_t n_ops, const vdl::math3d::Vec3<float>& h) {
+  if (Rows.size() < n_ops) Rows.resize(n_ops);
+  for (std::size_t k = 0; k < n_ops; ++k) {
+    const vdl::symmetry::Sym_Op& op = ops[k];
+    Operator_Row& row = Rows[k];
+    for (std::size_t m = 0; m < 3; ++m) {
+      row.hr[m] = h[0] * static_cast<float>(op.Rotation[0][m]) +
+                  h[1] * static_cast<float>(op.Rotation[1][m]) + h[2] * static_cast<float>(op.Rotation[2][m]);
+      row.ht[m] = h[m] * op.Translation[m];
+    }
+  }
+}
+
+// What each entry of the work table last gave, with the values it was
+// formed from: the operator sums of the atom (from h, its position and its
+// betas, under the operators of Memo_Operators) and its temperature factor
+// (from B, the occupancy and s2). A search moves one parameter at a time,
+// so most atoms give the same sums as at the previous cost; an entry is
+// reused only when every value it came from is the same to the bit.
+struct Entry_Memo {
+  std::array<float, 12> Sums_Key{};  // h, x y z, beta11 ... beta23
+  float C = 0.0f, S = 0.0f;
+  uint64_t Generation = 0;             // of the operators; 0 never formed
+  std::array<float, 3> Thermal_Key{};  // B, occupancy, s2
+  float T = 0.0f;
+  bool Thermal_Set = false;
+};
+std::vector<Entry_Memo> Memo;
+std::vector<vdl::symmetry::Sym_Op> Memo_Operators;
+bool Memo_Acentric = false;
+uint64_t Memo_Generation = 1;
+
+static_assert(sizeof(vdl::symmetry::Sym_Op) == 12 * sizeof(int32_t), "operators compared bytewise");
+
+// Starts a new generation of the memo when the operators or the centre
+// differ from the ones its sums were formed with.
+void Use_Operators(const vdl::symmetry::Sym_Op* ops, std::size_t n_ops, bool acentric) {
+  if (acentric == Memo_Acentric && n_ops == Memo_Operators.size() &&
+      (n_ops == 0 || std::memcmp(ops, Memo_Operators.data(), n_ops * sizeof(vdl::symmetry::Sym_Op)) == 0))
+    return;
+  Memo_Operators.assign(ops, ops + n_ops);
+  Memo_Acentric = acentric;
+  ++Memo_Generation;
+}
+
+template <std::size_t N>
+bool Same_Bits(const std::array<float, N>& a, const std::array<float, N>& b) {
+  return std::memcmp(a.data(), b.data(), N * sizeof(float)) == 0;
+}
+
+// The cosine and sine sums of one atom over the operators (Rows formed).
+void Operator_Sums(std::size_t n_ops, const vdl::math3d::Vec3<float>& r, const float* beta, bool acentric,
+                   float& c, float& s) {
+  c = 0.0f;
+  s = 0.0f;
+  // Without betas every operator's exp(-arg) is exp(0) = 1.
+  const bool isotropic = beta[0] == 0.0f && beta[1] == 0.0f && beta[2] == 0.0f && beta[3] == 0.0f &&
+                         beta[4] == 0.0f && beta[5] == 0.0f;
+  for (std::size_t k = 0; k < n_ops; ++k) {
+    const Operator_Row& row = Rows[k];
+    const auto& hr = row.hr;
+    float tk = 1.0f;
+    if (!isotropic) {
+      const float arg = beta[0] * hr[0] * hr[0] + beta[1] * hr[1] * hr[1] + beta[2] * hr[2] * hr[2] +
+                        2.0f * (beta[3] * hr[0] * hr[1] + beta[4] * hr[0] * hr[2] + beta[5] * hr[1] * hr[2]);
+      tk = std::exp(-arg);
+    }
+    const float phi = Two_Pi *
+                      (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + row.ht[0] + row.ht[1] + row.ht[2]);
+    c += tk * std::cos(phi);
+    if (acentric) s += tk * std::sin(phi);
+  }
+}
+
 // The operator sums of one reflection over the given positions.
 void Sum_Atoms(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
                int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
@@ -48,31 +130,53 @@ void Sum_Atoms(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph, int32_t nsym
   const Phase_Control& ph = Phase(iph);
   const Phase_Pattern& pp = Phase_Pat(iph, ip);
   const bool acentric = icent == 1;
+  const std::size_t n_ops = static_cast<std::size_t>(std::max(nsym, 0));
+  const vdl::symmetry::Sym_Op* ops = ph.Spg.Operators.data();
+  Use_Operators(ops, n_ops, acentric);
+  bool rows_formed = false;
   float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
   for (int32_t i = 1; i <= nat; ++i) {
     const int32_t g = atom_offset + i;
     const auto& par = Atom(g).Value;
-    const float t = par[4] * std::exp(-par[3] * s2);
     const int32_t j = Work_Entry(ir_top, ir, nat, i);
+    Entry_Memo* memo = j >= 1 && static_cast<std::size_t>(j) <= Memo.size()
+                           ? &Memo[static_cast<std::size_t>(j - 1)]
+                           : nullptr;
+    float t = 0.0f;
+    const std::array<float, 3> thermal_key = {par[3], par[4], s2};
+    if (memo && memo->Thermal_Set && Same_Bits(memo->Thermal_Key, thermal_key)) {
+      t = memo->T;
+    } else {
+      t = par[4] * std::exp(-par[3] * s2);
+      if (memo) {
+        memo->Thermal_Key = thermal_key;
+        memo->T = t;
+        memo->Thermal_Set = true;
+      }
+    }
     const float f = Sxtal_Work(j, 1);
     const int32_t q = std::abs(Atom_Species(g, 1, ip));
     const float fpp = q >= 1 ? Scatt(ip, q).Scat_Val2 : 0.0f;
     const vdl::math3d::Vec3<float> r = positions ? (*positions)[static_cast<std::size_t>(i - 1)]
                                                  : vdl::math3d::Vec3<float>{par[0], par[1], par[2]};
+    const std::array<float, 12> sums_key = {h[0],    h[1],    h[2],    r[0],    r[1],    r[2],
+                                            par[12], par[13], par[14], par[15], par[16], par[17]};
     float c = 0.0f, s = 0.0f;
-    for (int32_t k = 1; k <= nsym; ++k) {
-      const vdl::symmetry::Sym_Op& op = ph.Spg.Operators[static_cast<std::size_t>(k - 1)];
-      std::array<float, 3> hr{};
-      for (int m = 0; m < 3; ++m)
-        hr[m] = h[0] * static_cast<float>(op.Rotation[0][m]) + h[1] * static_cast<float>(op.Rotation[1][m]) +
-                h[2] * static_cast<float>(op.Rotation[2][m]);
-      const float arg = par[12] * hr[0] * hr[0] + par[13] * hr[1] * hr[1] + par[14] * hr[2] * hr[2] +
-                        2.0f * (par[15] * hr[0] * hr[1] + par[16] * hr[0] * hr[2] + par[17] * hr[1] * hr[2]);
-      const float tk = std::exp(-arg);
-      const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + h[0] * op.Translation[0] +
-                                  h[1] * op.Translation[1] + h[2] * op.Translation[2]);
-      c += tk * std::cos(phi);
-      if (acentric) s += tk * std::sin(phi);
+    if (memo && memo->Generation == Memo_Generation && Same_Bits(memo->Sums_Key, sums_key)) {
+      c = memo->C;
+      s = memo->S;
+    } else {
+      if (!rows_formed) {
+        Form_Rows(ops, n_ops, h);
+        rows_formed = true;
+      }
+      Operator_Sums(n_ops, r, &par[12], acentric, c, s);
+      if (memo) {
+        memo->Sums_Key = sums_key;
+        memo->C = c;
+        memo->S = s;
+        memo->Generation = Memo_Generation;
+      }
     }
     A += f * t * c;
     B += f * t * s;
@@ -146,6 +250,7 @@ void Prepare_Sxtal_Work(int32_t ip, int32_t iph, int32_t atom_offset, int32_t ir
   }
   const auto entries = static_cast<std::size_t>(std::clamp<int64_t>(n, 0, std::max(Dim.MaxPOINT, 0)));
   for (auto& column : Work) column.resize(entries, 0.0f);
+  Memo.assign(entries, Entry_Memo{});
   const std::array<float, 6> g = {metric[0][0], metric[1][1], metric[2][2],
                                   metric[1][2], metric[0][2], metric[0][1]};
   const Phase_Pattern& pp = Phase_Pat(iph, ip);

@@ -9,6 +9,12 @@
 // reflection ir. It holds MaxPOINT entries; atoms of reflections beyond it
 // are not prepared and scatter nothing. The run's variances (VAR) are not
 // touched.
+//
+// The kernels keep, per entry, the operator sums and the temperature factor
+// of the atom with the values they were formed from (h, the position, the
+// betas, B, the occupancy, s2, the operators) and use them again while all
+// of these are the same to the bit: a search that moves one parameter
+// recomputes the trigonometry of one atom only.
 #include <array>
 #include <cstdint>
 

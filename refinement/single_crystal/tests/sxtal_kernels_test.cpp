@@ -3,6 +3,7 @@
 // table, the modes kernel on displaced positions, and the table's limit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -166,6 +167,61 @@ TEST(Sxtal_Kernels, Pbso4NeutronF2AgreesWithCctbx) {
   EXPECT_GT(Worst(d, true), 1e-2);
   Phase(1).N_vector_modes = 0;
   Vector_Modes.clear();
+}
+
+// F2 of every fixture reflection through the crystal kernel, each
+// scattering vector moved by shift.
+std::vector<float> All_F2(const Pbso4& d, float shift = 0.0f) {
+  const int32_t top = Dim.MaxREFLX;
+  const Phase_Control& ph = Phase(1);
+  std::vector<float> f2(d.refls.size(), -1.0f);
+  for (std::size_t n = 0; n < d.refls.size(); ++n) {
+    const int32_t ir = top - static_cast<int32_t>(n);
+    vdl::math3d::Vec3<float> h = sc::Reflection_Vector(1, ir, 1);
+    h[0] += shift;
+    sc::Calc_StrFac_Crystal_Sxtal(1, top, ir, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, d.refls[n].s2, f2[n]);
+  }
+  return f2;
+}
+
+TEST(Sxtal_Kernels, KeptAtomSumsFollowEveryValueTheyComeFrom) {
+  // The kernel keeps each atom's sums between calls; after any change of
+  // what they come from, F2 is the one of a freshly prepared table, to the
+  // bit, and differs from the F2 before the change.
+  struct Case {
+    const char* what;
+    void (*change)(float& shift);
+  } const cases[] = {
+      {"x of S", [](float&) { Atom(2).Value[0] += 0.003f; }},
+      {"beta12 of the anisotropic atom", [](float&) { Atom(5).Value[15] += 0.0004f; }},
+      {"a beta of an isotropic atom", [](float&) { Atom(3).Value[12] = 0.002f; }},
+      {"B of O2", [](float&) { Atom(4).Value[3] += 0.3f; }},
+      {"occupancy of Pb", [](float&) { Atom(1).Value[4] *= 0.9f; }},
+      {"the scattering vectors", [](float& shift) { shift = 0.25f; }},
+      {"the group (acentric)",
+       [](float&) {
+         Phase_Control& ph = Phase(1);
+         vdl::symmetry::Set_SpaceGroup("P 21 21 21", ph.Spg);
+         ph.Nsym = ph.Spg.Num_Reduced_Ops;
+         ph.Cen = ph.Spg.Centrosymmetry_Code;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pbso4 d = Load(4000);
+    const int32_t top = Dim.MaxREFLX, bottom = top - static_cast<int32_t>(d.refls.size()) + 1;
+    sc::Prepare_Sxtal_Work(1, 1, 0, top, bottom, d.metric);
+    const std::vector<float> before = All_F2(d);
+    EXPECT_EQ(All_F2(d), before);
+    float shift = 0.0f;
+    c.change(shift);
+    const std::vector<float> kept = All_F2(d, shift);
+    sc::Prepare_Sxtal_Work(1, 1, 0, top, bottom, d.metric);
+    const std::vector<float> fresh = All_F2(d, shift);
+    EXPECT_NE(fresh, before);
+    for (std::size_t n = 0; n < fresh.size(); ++n)
+      ASSERT_EQ(std::bit_cast<uint32_t>(kept[n]), std::bit_cast<uint32_t>(fresh[n])) << "reflection " << n;
+  }
 }
 
 TEST(Sxtal_Kernels, StoredPartialAndZeroSpeciesAndTableLimit) {
