@@ -1,4 +1,6 @@
 // Cost evaluations per second of the annealing: one move of a coordinate
+// (as a search moves one parameter at a time; the second argument 5 moves
+// the x of every atom, so that nothing of the last cost can be used again)
 // and the cost of the moved PbSO4 structure (Pnma, five atoms, neutrons of
 // 0.8 A) against its unique reflections to d = 1 A (186) and 0.6 A, after
 // the control file has been read, the run set up and the tables of the
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +127,7 @@ void Write_Job(double d_min) {
 
 void BM_Anneal_Cost(benchmark::State& state) {
   const double d_min = static_cast<double>(state.range(0)) / 10.0;
+  const auto moved = static_cast<int32_t>(std::min<int64_t>(state.range(1), 5));
   Write_Job(d_min);
   fs::current_path(Scratch());
   if (!bench::Set_Up_Job("bench")) {
@@ -133,8 +137,9 @@ void BM_Anneal_Cost(benchmark::State& state) {
   double py = 0.0, cc = 0.0;
   if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/global_search/cost_bench_peer.py",
                                                "pyobjcryst and cctbx"))
-    std::istringstream(
-        bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " + (Scratch() / "bench.int").string())) >>
+    std::istringstream(bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " +
+                                          (Scratch() / "bench.int").string() + " " +
+                                          std::to_string(moved))) >>
         py >> cc;
 
   // The phase's reflections at the top of the arrays, the scale following
@@ -147,26 +152,29 @@ void BM_Anneal_Cost(benchmark::State& state) {
     if (qd::Arr.FOBS(ir, 1) > 0.0f) sum_obs += qd::Arr.FOBS(ir, 1);
   qd::global_search::Prepare_SA_Tables(1, 1, 0, first, last);
 
-  const float x0 = qd::Atom_Value(1, 1);
+  float x0[5] = {};
+  for (int32_t a = 1; a <= moved; ++a) x0[a - 1] = qd::Atom_Value(a, 1);
   float cost = 0.0f;
   int m = 0;
   double seconds = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    qd::Atom_Value(1, 1) = x0 + 0.001f * static_cast<float>(m++ % 7);
+    const float step = 0.001f * static_cast<float>(m++ % 7);
+    for (int32_t a = 1; a <= moved; ++a) qd::Atom_Value(a, 1) = x0[a - 1] + step;
     qd::global_search::Calc_SA_Cost(1, 1, 0, last, first, sum_obs, cost);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(cost);
   }
   const double per_eval = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
   state.counters["reflections"] = nref;
+  state.counters["moved_atoms"] = moved;
   state.counters["evals_per_s"] = per_eval > 0.0 ? 1.0 / per_eval : 0.0;
   state.counters["pyobjcryst_per_s"] = py > 0.0 ? 1.0 / py : 0.0;
   state.counters["cctbx_per_s"] = cc > 0.0 ? 1.0 / cc : 0.0;
   state.counters["vs_pyobjcryst"] = py > 0.0 ? per_eval / py : 0.0;
   state.counters["vs_cctbx"] = cc > 0.0 ? per_eval / cc : 0.0;
 }
-BENCHMARK(BM_Anneal_Cost)->Arg(10)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Anneal_Cost)->Args({10, 1})->Args({6, 1})->Args({6, 5})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

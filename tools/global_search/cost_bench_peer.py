@@ -7,9 +7,10 @@ python3-cctbx (direct structure factors of the moved structure, then the
 agreement with the scale from the sums).
 
 With --serve the script prints "ready" and then answers each request line
-"<control file> <intensity file>" with two numbers, the seconds of one
-evaluation of pyobjcryst and of cctbx (each the best of three batches of
-200 moves of one coordinate); "quit" ends it. A peer that cannot be
+"<control file> <intensity file> [moved atoms]" with two numbers, the
+seconds of one evaluation of pyobjcryst and of cctbx (each the best of
+three batches of 200 moves of the x coordinate of the first atom, or of
+the first moved atoms, 1 if not given); "quit" ends it. A peer that cannot be
 imported answers 0 in its place. The control file gives the cell on the
 line after "!     a ", the space group on the line of "<--Space group
 symbol" and one line per atom (label, type, x, y, z, B, occupancy) after
@@ -50,7 +51,7 @@ def per_move(move):
     return best_of_three(batch) / MOVES
 
 
-def pyobjcryst_time(control, intensities):
+def pyobjcryst_time(control, intensities, moved):
     from pyobjcryst.atom import Atom
     from pyobjcryst.crystal import Crystal
     from pyobjcryst.diffractiondatasinglecrystal import DiffractionDataSingleCrystal
@@ -79,18 +80,19 @@ def pyobjcryst_time(control, intensities):
             d.ImportHklIobsSigma(name, len(refl), 0)
         finally:
             os.remove(name)
-        atom = c.GetScatterer(0)
-        x0 = atom.X
+        moving = [c.GetScatterer(i) for i in range(moved)]
+        x0 = [a.X for a in moving]
 
         def move(m):
-            atom.X = x0 + 0.001 * (m % 7)
+            for a, x in zip(moving, x0):
+                a.X = x + 0.001 * (m % 7)
             d.GetIcalc()  # the intensities of the moved structure (GetR alone keeps the last ones)
             d.GetR()
 
         return per_move(move)
 
 
-def cctbx_time(control, intensities):
+def cctbx_time(control, intensities, moved):
     from cctbx import crystal, miller, xray
     from cctbx.array_family import flex
     from cctbx.eltbx import xray_scattering
@@ -107,11 +109,11 @@ def cctbx_time(control, intensities):
     fo = flex.double([f2 for _, f2, _ in refl])
     sum_fo = flex.sum(fo)
     sites = xs.sites_frac()
-    x0 = sites[0]
 
     def move(m):
         s = sites.deep_copy()
-        s[0] = (x0[0] + 0.001 * (m % 7), x0[1], x0[2])
+        for i in range(moved):
+            s[i] = (sites[i][0] + 0.001 * (m % 7), sites[i][1], sites[i][2])
         xs.set_sites_frac(s)
         fc = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
         ic = flex.norm(fc.data())
@@ -121,15 +123,15 @@ def cctbx_time(control, intensities):
     return per_move(move)
 
 
-def timed(control, intensities):
+def timed(control, intensities, moved):
     out = []
     for peer in (pyobjcryst_time, cctbx_time):
         try:
-            out.append(peer(control, intensities))
+            out.append(peer(control, intensities, moved))
         except Exception:  # noqa: BLE001 -- a missing peer answers 0
             out.append(0.0)
     return out
 
 
 if __name__ == "__main__":
-    serve(__doc__, lambda w: "%.9f %.9f" % tuple(timed(w[0], w[1])))
+    serve(__doc__, lambda w: "%.9f %.9f" % tuple(timed(w[0], w[1], int(w[2]) if len(w) > 2 else 1)))
