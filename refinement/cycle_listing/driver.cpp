@@ -32,13 +32,6 @@ float Cycle_S2() {
   return s2;
 }
 
-bool Magnetic_Phase(int32_t ph) {
-  const Phase_Control& pc = Phase(ph);
-  const int32_t jbt = std::abs(pc.Jbt);
-  return jbt == 1 || jbt == 5 || pc.Jbt == -6 || pc.Shubnikov_Phase ||
-         ((jbt == 10 || jbt == 15) && pc.Isy == 2);
-}
-
 namespace {
 
 // Some atom of the phase carries moment components (N_t 1 or 3).
@@ -48,6 +41,32 @@ bool Carries_Moments(int32_t ph) {
     if (Atom(a).N_t == 1 || Atom(a).N_t == 3) return true;
   return false;
 }
+
+}  // namespace
+
+bool Magnetic_Phase(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t jbt = std::abs(pc.Jbt);
+  if (jbt == 1 || jbt == 5 || pc.Jbt == -6 || pc.Shubnikov_Phase || ((jbt == 10 || jbt == 15) && pc.Isy == 2))
+    return true;
+  // A crystal and magnetic phase whose moments are given by operators of
+  // its own (not a magnetic group) lists them in the magnetic section too;
+  // one whose atoms carry no moment (form-factor atoms of flipping ratios)
+  // is listed as a crystal phase.
+  return jbt == 10 && Carries_Moments(ph);
+}
+
+// The last atom position that the magnetic section shifts: a crystal and
+// magnetic phase keeps its betas in 13-18 (the ninth coefficients of basis
+// functions have no room there).
+int32_t Last_Magnetic_Position(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t jbt = std::abs(pc.Jbt);
+  if (jbt == 10) return 12;
+  return jbt == 5 || pc.Isy == -2 ? 15 : 12;
+}
+
+namespace {
 
 // Positions that the displacement section shifts: the betas of phases that
 // list them, positions 9-18 of a rigid-body phase.
@@ -66,9 +85,6 @@ std::string Unsupported_Cycle_Feature() {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
     const bool magnetic = Magnetic_Phase(ph);
-    // A crystal and magnetic phase whose atoms carry no moment (flipping
-    // ratios of form-factor atoms) is listed as a crystal phase.
-    if (!magnetic && jbt == 10 && Carries_Moments(ph)) return "magnetic parameters";
     // A modulated phase gives its operators to carry its displacement
     // matrices.
     if (pc.Isy != 0 && !magnetic && jbt != 15) return "Isy other than 0";
@@ -76,7 +92,7 @@ std::string Unsupported_Cycle_Feature() {
     // of a magnetic phase, the form-factor coefficients of a form-factor
     // phase; positions 6 to 8 go with the atom lines outside magnetic and
     // profile-matching phases.
-    const int32_t last_magnetic = jbt == 5 || pc.Isy == -2 ? 15 : 12;
+    const int32_t last_magnetic = Last_Magnetic_Position(ph);
     const bool form_factors = pc.Atom_Level == 3 || pc.Atom_Level == 4;
     const int32_t first = First_Atom(ph);
     for (int32_t a = first; a < first + pc.Nat; ++a)

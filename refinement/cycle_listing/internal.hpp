@@ -26,7 +26,10 @@ int32_t Listed_Integer(double value);
 bool Pattern_Used(int32_t p);
 // Sum{w(yobs-ycal)**2} of the cycle over the used patterns.
 float Cycle_S2();
+// The phase's magnetic parameters have the magnetic section.
 bool Magnetic_Phase(int32_t ph);
+// The last atom position the magnetic section of a magnetic phase shifts.
+int32_t Last_Magnetic_Position(int32_t ph);
 
 // The global parameters of pattern m after their shifts, with the values of
 // positions 10 to 12 as they were before them.

@@ -609,7 +609,7 @@ void Write_Magnetic_Cycle_Parameters(int32_t nat_d, int32_t d, int32_t before, i
   else if (pc.Jbt == -6)
     heading = Lines::Modes;
   Headings(heading, full, final, d);
-  const int32_t last = ajbt == 5 || pc.Isy == -2 ? 15 : 12;
+  const int32_t last = Last_Magnetic_Position(d);
 
   Lines set = Lines::Cartesian;
   if (ajbt == 5)

@@ -13,7 +13,8 @@
 // the moment written as one basis function along [1,1,-2] with its
 // coefficient, which refines back as the moment does; and so does the whole
 // example written as one crystal+magnetic phase in its magnetic space group
-// C_c2/c.
+// C_c2/c, or as one crystal+magnetic phase with its own operator and the
+// propagation vector.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +217,74 @@ TEST_F(MnO_Magnetic, ShubnikovPhaseGivesThePatternAndTheMomentBack) {
   EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
   EXPECT_NEAR(got.at("Bck_0_pat1").value, 100.0, 1e-3 * 100.0);
   EXPECT_NEAR(got.at("Zero_pat1").value, 0.0, 1e-4);
+}
+
+// The nuclear and the magnetic phase as one crystal+magnetic phase whose
+// moment is given by the identity with its magnetic matrix and the
+// propagation vector (Mn and O in the cubic cell, the nuclear reflections
+// from the crystal kernel, the satellites from the operator kernel): the
+// example's pattern; from 3.5 Bohr magnetons the exact pattern gives the
+// moment back, the noisy one lands within three standard deviations, and
+// the listing lists both atoms and the moment of Mn alone.
+class MnO_Jbt10 : public MnO_Magnetic {
+ public:
+  std::string model;
+  void SetUp() override {
+    MnO_Magnetic::SetUp();
+    model = Bytes(fs::path(QS_TEST_DATA) / "mno_jbt10.pcr");
+  }
+  std::string Moved() const {
+    std::string start = model;
+    Replace(start, "    1.877942    1.877942   -3.755884", "    1.428869    1.428869   -2.857738");
+    return start;
+  }
+};
+
+const std::map<std::string, double> Jbt10_Model = {{"Zero_pat1", 0.0},
+                                                   {"Bck_0_pat1", 100.0},
+                                                   {"Scale_ph1_pat1", 400.0},
+                                                   {"Cell_A_ph1_pat1", 4.445},
+                                                   {"Rx_Mn_ph1", Rx_Model}};
+
+TEST_F(MnO_Jbt10, CalculationGivesTheExamplesPattern) {
+  std::string calc = model;
+  Replace(calc, "\n   1   5   1   0", "\n   3   5   1   0");
+  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  Expect_Example_Pattern(dir);
+}
+
+TEST_F(MnO_Jbt10, ExactPatternGivesTheMomentBackAndListsIt) {
+  ASSERT_EQ(Run(Moved(), "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "mno.out");
+  ASSERT_EQ(got.size(), Jbt10_Model.size()) << Bytes(dir / "mno.out");
+  EXPECT_NEAR(got.at("Rx_Mn_ph1").value, Rx_Model, 1e-3 * Rx_Model);
+  EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
+  EXPECT_NEAR(got.at("Cell_A_ph1_pat1").value, 4.445, 1e-4);
+  EXPECT_NEAR(got.at("Bck_0_pat1").value, 100.0, 1e-3 * 100.0);
+  const std::vector<std::string> sum = qd2k_job::Lines(Bytes(dir / "mno.sum"));
+  auto starting = [&](const std::string& text) {
+    return std::count_if(sum.begin(), sum.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+  };
+  EXPECT_EQ(starting(" ==> ATOM PARAMETERS:"), 1);
+  EXPECT_EQ(starting(" ==> MAGNETIC MOMENT PARAMETERS:"), 1);
+  EXPECT_EQ(starting(" Mn "), 2);  // its atom line and its moment line
+  EXPECT_EQ(starting(" O  "), 1);
+  // The moment line: Mx = My = -Mz / 2 and |M| = 4.6.
+  for (const std::string& l : sum)
+    if (l.rfind(" Mn       ", 0) == 0 && l.find(" 4.6") != std::string::npos) {
+      EXPECT_NE(l.find("  1.878("), std::string::npos) << l;
+      EXPECT_NE(l.find(" -3.756("), std::string::npos) << l;
+    }
+  // The rewritten control file runs again from where the run ended.
+  std::string again = Bytes(dir / "mno.pcr");
+  Replace(again, "\n   1   5   1   0", "\n   3   5   1   0");
+  ASSERT_EQ(Run(again, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  Expect_Example_Pattern(dir);
+}
+
+TEST_F(MnO_Jbt10, NoisyPatternLandsWithinThreeSigma) {
+  ASSERT_EQ(Run(Moved(), "mno_noisy.dat"), 0) << Bytes(dir / "qd2k.screen");
+  qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "mno.out"), Jbt10_Model);
 }
 
 // The joint kernel takes each atom's nuclear part from its chemical

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "agreement/testing/units.hpp"
+#include "cell/metrics.hpp"
 #include "console/output.hpp"
 #include "messages/recording.hpp"
 #include "run_state/run_state.hpp"
@@ -296,18 +297,97 @@ TEST_F(Cycle_Listing_Test, ModeAmplitudesAreHeldWithinTheirLimits) {
   EXPECT_TRUE(Has(out, " => Amplitudes of magnetic symmetry modes ==>"));
 }
 
+// A crystal and magnetic phase whose moments are given by operators of its
+// own: the atom lines hold x, y, z, B and occupancy of every atom, the
+// moments of the atoms that carry one go to the magnetic section, each
+// refined moment position moving once (the magnetic phase within the cell
+// too), and an oxygen without moment has no moment line.
+TEST_F(Cycle_Listing_Test, CrystalAndMagneticPhaseListsAtomsThenMoments) {
+  qd::Phase(1).Phase_Name = "MnO";
+  qd::Phase(1).Spg_Symbol = "F -1";
+  qd::Phase(1).Jbt = 10;
+  qd::Phase(1).Isy = -1;
+  qd::Phase(1).Nat = 2;
+  vdl::cell::Set_Crystal_Cell({4.445f, 4.445f, 4.445f}, {90.0f, 90.0f, 90.0f}, qd::Phase(1).Cell);
+  qd::Atom(1).Atom_Label = "Mn";
+  qd::Atom(1).N_t = 1;
+  qd::Atom(1).Mag = 1;
+  qd::Atom_Value(1, 5) = 1.0f;
+  // Rx = Ry = p and Rz = -2p, one parameter; MagPh refined past 1.
+  const float m[3] = {1.5f, 1.5f, -3.0f}, c[3] = {1.0f, 1.0f, -2.0f};
+  for (int j = 0; j < 3; ++j) {
+    qd::Atom_Value(1, 6 + j) = m[j];
+    qd::Atom_Param_No(1, 6 + j) = 5;
+    qd::Atom_Code(1, 6 + j) = c[j];
+  }
+  qd::Atom_Value(1, 12) = 0.875f;
+  qd::Atom_Param_No(1, 12) = 6;
+  qd::Atom_Code(1, 12) = 1.0f;
+  qd::Atom(2) = qd::Atom_Params{};
+  qd::Atom(2).Atom_Label = "O";
+  qd::Atom_Value(2, 1) = 0.5f;
+  qd::Atom_Value(2, 5) = 1.0f;
+  qd::Pcr.NREFPAR = 6;
+  qd::Arr.VX(5) = 0.25f;
+  qd::Arr.RJAC(5, 5) = 1e-4f;
+  qd::Arr.VX(6) = 0.5f;
+  qd::Arr.RJAC(6, 6) = 4e-4f;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  {
+    fixture::Scratch_Units units{2, 7, 8};
+    cl::Write_Cycle_Parameters(1, 123);
+    // R_at 0.5: p moves by 0.125 (Rz by -0.25), MagPh to 1.125, kept as 0.125.
+    EXPECT_FLOAT_EQ(qd::Atom_Value(1, 6), 1.625f);
+    EXPECT_FLOAT_EQ(qd::Atom_Value(1, 7), 1.625f);
+    EXPECT_FLOAT_EQ(qd::Atom_Value(1, 8), -3.25f);
+    EXPECT_FLOAT_EQ(qd::Atom_Value(1, 12), 0.125f);
+    EXPECT_FLOAT_EQ(qd::Arr.VALX(5), 1.625f);
+    const std::vector<std::string> out = units.Lines(7), sum = units.Lines(8);
+    const std::vector<std::string> want_out = {
+        " O        0.50000 0.00000 0.00000  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  "
+        "0.00000 0.00000 0.00000  1.00000 0.00000 0.00000",
+        " => Magnetic moment parameters, shifts, and standard deviations",
+        " Mn        1.625  0.125  0.010   1.625  0.125  0.010  -3.250 -0.250  0.020   3.9804   0.0245 "
+        " 0.1250 0.2500 0.0200"};
+    for (const std::string& l : want_out) EXPECT_TRUE(Has(out, l)) << l;
+    const std::vector<std::string> want_sum = {
+        " O       0.50000(   0)  0.00000(   0)  0.00000(   0)  0.000(  0)  1.000(  0)    0",
+        " ==> MAGNETIC MOMENT PARAMETERS:",
+        " Mn       1.625( 10)   1.625( 10)  -3.250( 20)    3.9804( 244)    0.1250( 200)"};
+    for (const std::string& l : want_sum) EXPECT_TRUE(Has(sum, l)) << l;
+    // One moment block: the oxygen has no moment line.
+    EXPECT_EQ(
+        std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.rfind(" O ", 0) == 0; }),
+        1);
+  }
+  // Form-factor atoms alone list as a crystal phase.
+  qd::Atom(1).N_t = 4;
+  qd::Phase(1).Isy = 0;
+  fixture::Scratch_Units again{2, 7, 8};
+  cl::Write_Cycle_Parameters(1, 123);
+  EXPECT_FALSE(Has(again.Lines(7), " => Magnetic moment parameters, shifts, and standard deviations"));
+}
+
 TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
-  // A nuclear and magnetic phase without its magnetic symmetry has no
-  // section for its moments (one whose atoms carry none, as form-factor
-  // atoms of flipping ratios, lists as a crystal phase); a magnetic phase
-  // lists its moment positions.
+  // A nuclear and magnetic phase given by its own operators lists its
+  // moment positions (one whose atoms carry none, as form-factor atoms of
+  // flipping ratios, lists as a crystal phase), and so does a magnetic
+  // phase; the betas of a nuclear and magnetic phase are no moment
+  // positions, whatever its Isy.
   qd::Phase(1).Jbt = 10;
+  qd::Phase(1).Isy = -1;
   const int32_t nt = qd::Atom(1).N_t;
   qd::Atom(1).N_t = 4;
-  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Isy other than 0");
   qd::Atom(1).N_t = 1;
-  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "magnetic parameters");
+  qd::Atom_Param_No(1, 12) = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Phase(1).Isy = -2;
+  qd::Atom_Param_No(1, 13) = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  qd::Atom_Param_No(1, 12) = qd::Atom_Param_No(1, 13) = 0;
+  qd::Phase(1).Isy = 0;
   qd::Atom(1).N_t = nt;
   qd::Phase(1).Jbt = 1;
   qd::Atom_Param_No(1, 9) = 3;
