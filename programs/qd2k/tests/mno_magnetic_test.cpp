@@ -57,6 +57,9 @@ class MnO_Magnetic : public ::testing::Test {
     std::ofstream(dir / "mno.pcr", std::ios::binary) << control;
     return qd2k_job::Run(dir, "mno " + data);
   }
+  // The pattern that a calculation (Job 3) of the control file gives is
+  // the example's.
+  void Expect_Calculated_Pattern(std::string control) const;
   // The example's control file with every moment at 3.5 Bohr magnetons.
   std::string Moved_Start() const {
     std::string start = pcr;
@@ -79,6 +82,12 @@ void Expect_Example_Pattern(const fs::path& dir) {
     EXPECT_NEAR(got[i], want[i].second, 2e-5 * top) << "2theta = " << want[i].first;
 }
 
+void MnO_Magnetic::Expect_Calculated_Pattern(std::string control) const {
+  Replace(control, "\n   1   5   ", "\n   3   5   ");
+  ASSERT_EQ(Run(control, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+  Expect_Example_Pattern(dir);
+}
+
 const std::map<std::string, double> Model = {{"Zero_pat1", 0.0},
                                              {"Bck_0_pat1", 100.0},
                                              {"Scale_ph1_pat1", 400.0},
@@ -86,11 +95,8 @@ const std::map<std::string, double> Model = {{"Zero_pat1", 0.0},
                                              {"Rx_Mn1_ph2", Rx_Model}};
 
 TEST_F(MnO_Magnetic, CalculationGivesTheScriptsPattern) {
-  std::string calc = pcr;
-  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
-  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
   ASSERT_EQ(qd2k_job::Data_Columns(dir / "mno.dat").size(), 2001u);
-  Expect_Example_Pattern(dir);
+  Expect_Calculated_Pattern(pcr);
   // The magnetic peak (1/2 1/2 1/2) at 27 degrees is there.
   EXPECT_GT(qd2k_job::Calculated_Column(Bytes(dir / "mno.prf"))[241], 1.0e5);
 }
@@ -164,10 +170,7 @@ std::vector<Listed> Listed_Reflections(const std::vector<std::string>& lines, bo
 }
 
 TEST_F(MnO_Magnetic, PropagationVectorGivesTheSupercellReflections) {
-  std::string calc = Bytes(fs::path(QS_TEST_DATA) / "mno_k_description.pcr");
-  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
-  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  Expect_Example_Pattern(dir);
+  Expect_Calculated_Pattern(Bytes(fs::path(QS_TEST_DATA) / "mno_k_description.pcr"));
   // Per reflection: the cell of edge 2a holds 8 cells, its magnetic F2 is 64
   // times that of the satellite H + k; every -H + k satellite is its own.
   const std::vector<Listed> super = Listed_Reflections(
@@ -183,10 +186,7 @@ TEST_F(MnO_Magnetic, PropagationVectorGivesTheSupercellReflections) {
 
 TEST_F(MnO_Magnetic, BasisFunctionGivesThePatternAndTheMomentBack) {
   const std::string basis = Bytes(fs::path(QS_TEST_DATA) / "mno_basis.pcr");
-  std::string calc = basis;
-  Replace(calc, "\n   1   5   2   0", "\n   3   5   2   0");
-  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  Expect_Example_Pattern(dir);
+  Expect_Calculated_Pattern(basis);
   std::string start = basis;
   Replace(start, "1.00000  1.877942", "1.00000  1.428869");
   ASSERT_EQ(Run(start, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
@@ -204,10 +204,7 @@ TEST_F(MnO_Magnetic, BasisFunctionGivesThePatternAndTheMomentBack) {
 // and background.
 TEST_F(MnO_Magnetic, ShubnikovPhaseGivesThePatternAndTheMomentBack) {
   const std::string shubnikov = Bytes(fs::path(QS_TEST_DATA) / "mno_shubnikov.pcr");
-  std::string calc = shubnikov;
-  Replace(calc, "\n   1   5   1   0", "\n   3   5   1   0");
-  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  Expect_Example_Pattern(dir);
+  Expect_Calculated_Pattern(shubnikov);
   std::string start = shubnikov;
   Replace(start, "   -4.600000    0.000000", "   -3.500000    0.000000");
   ASSERT_EQ(Run(start, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
@@ -247,12 +244,7 @@ const std::map<std::string, double> Jbt10_Model = {{"Zero_pat1", 0.0},
                                                    {"Cell_A_ph1_pat1", 4.445},
                                                    {"Rx_Mn_ph1", Rx_Model}};
 
-TEST_F(MnO_Jbt10, CalculationGivesTheExamplesPattern) {
-  std::string calc = model;
-  Replace(calc, "\n   1   5   1   0", "\n   3   5   1   0");
-  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  Expect_Example_Pattern(dir);
-}
+TEST_F(MnO_Jbt10, CalculationGivesTheExamplesPattern) { Expect_Calculated_Pattern(model); }
 
 TEST_F(MnO_Jbt10, ExactPatternGivesTheMomentBackAndListsIt) {
   ASSERT_EQ(Run(Moved(), "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
@@ -277,10 +269,7 @@ TEST_F(MnO_Jbt10, ExactPatternGivesTheMomentBackAndListsIt) {
       EXPECT_NE(l.find(" -3.756("), std::string::npos) << l;
     }
   // The rewritten control file runs again from where the run ended.
-  std::string again = Bytes(dir / "mno.pcr");
-  Replace(again, "\n   1   5   1   0", "\n   3   5   1   0");
-  ASSERT_EQ(Run(again, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  Expect_Example_Pattern(dir);
+  Expect_Calculated_Pattern(Bytes(dir / "mno.pcr"));
 }
 
 TEST_F(MnO_Jbt10, NoisyPatternLandsWithinThreeSigma) {
@@ -298,10 +287,7 @@ TEST_F(MnO_Jbt10, BasisFunctionGivesThePatternAndTheCoefficientBack) {
           "! Real(0)-Imaginary(1) indicator for Ci\n  0\n!\nSYMM x,y,z\nBASR  1 1 -2\n");
   Replace(basis, "    1.877942    1.877942   -3.755884", "    1.877942    0.000000    0.000000");
   Replace(basis, "        51.00     51.00    -52.00", "        51.00      0.00      0.00");
-  std::string calc = basis;
-  Replace(calc, "\n   1   5   1   0", "\n   3   5   1   0");
-  ASSERT_EQ(Run(calc, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  Expect_Example_Pattern(dir);
+  Expect_Calculated_Pattern(basis);
   Replace(basis, "    1.877942    0.000000", "    1.428869    0.000000");
   ASSERT_EQ(Run(basis, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
   const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "mno.out");
