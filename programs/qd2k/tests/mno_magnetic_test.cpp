@@ -60,6 +60,12 @@ class MnO_Magnetic : public ::testing::Test {
   // The pattern that a calculation (Job 3) of the control file gives is
   // the example's.
   void Expect_Calculated_Pattern(std::string control) const;
+  // Refined from the start on the noisy pattern, every parameter of the
+  // model lands within three standard deviations of it.
+  void Expect_Noisy_Fit(const std::string& start, const std::map<std::string, double>& model) const {
+    ASSERT_EQ(Run(start, "mno_noisy.dat"), 0) << Bytes(dir / "qd2k.screen");
+    qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "mno.out"), model);
+  }
   // The example's control file with every moment at 3.5 Bohr magnetons.
   std::string Moved_Start() const {
     std::string start = pcr;
@@ -112,10 +118,7 @@ TEST_F(MnO_Magnetic, ExactPatternGivesTheMomentBack) {
   EXPECT_NEAR(got.at("Zero_pat1").value, 0.0, 1e-4);
 }
 
-TEST_F(MnO_Magnetic, NoisyPatternLandsWithinThreeSigma) {
-  ASSERT_EQ(Run(Moved_Start(), "mno_noisy.dat"), 0) << Bytes(dir / "qd2k.screen");
-  qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "mno.out"), Model);
-}
+TEST_F(MnO_Magnetic, NoisyPatternLandsWithinThreeSigma) { Expect_Noisy_Fit(Moved_Start(), Model); }
 
 TEST_F(MnO_Magnetic, MagneticStructureFactorFileAndReflectionList) {
   std::string calc = pcr;
@@ -272,10 +275,7 @@ TEST_F(MnO_Jbt10, ExactPatternGivesTheMomentBackAndListsIt) {
   Expect_Calculated_Pattern(Bytes(dir / "mno.pcr"));
 }
 
-TEST_F(MnO_Jbt10, NoisyPatternLandsWithinThreeSigma) {
-  ASSERT_EQ(Run(Moved(), "mno_noisy.dat"), 0) << Bytes(dir / "qd2k.screen");
-  qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "mno.out"), Jbt10_Model);
-}
+TEST_F(MnO_Jbt10, NoisyPatternLandsWithinThreeSigma) { Expect_Noisy_Fit(Moved(), Jbt10_Model); }
 
 // The same phase with the moment as one basis function along [1,1,-2]:
 // the pattern, and the coefficient back from 3.5 Bohr magnetons.
