@@ -315,7 +315,10 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
                     kv[2] * static_cast<float>(lattice[2]) + v(12);
       Vec3R r = re, i = im;
       if (cone) {
-        phase += v(8) - (kv[0] * q[0] + kv[1] * q[1] + kv[2] * q[2]);
+        // The cone turns with k.r: with the lattice term above the phase
+        // of the copy is k.p' plus the additional phase, as the structure
+        // factor of the model and its viewer block have it.
+        phase += v(8) + (kv[0] * p[0] + kv[1] * p[1] + kv[2] * p[2]);
       } else if (a.Mag > 0 && a.Mag <= Max_Mag_Matrices) {
         float shift = 0.0f;
         const int32_t index = Magnetic_Index(pc, a.Mag, e, shift);

@@ -161,7 +161,8 @@ TEST_F(Atm_File_Test, MagneticPhase) {
 // A cone of the user model: its moment from modulus and cone angle in the
 // frame of the first atom's angles, the axial part as a zero-vector
 // component of its own when the first pattern asks for it, the phase
-// taking the additional phase less k.r; one operator only.
+// taking the additional phase and k.r (0.5 here, as in the viewer block of
+// the same atom); one operator only.
 TEST_F(Atm_File_Test, UserModelCone) {
   for (const int32_t irf : {0, 1}) {
     SCOPED_TRACE(irf);
@@ -187,12 +188,12 @@ TEST_F(Atm_File_Test, UserModelCone) {
                           "Vk_2   0.00000  0.00000  0.25000",
                           "ATOM Mn       0.00000  0.00000  0.50000  0.50000  1.00000     MMN2",
                           "MK_P   1     0.000    0.000    1.732    0.000    0.000    0.000  0.00000",
-                          "MK_P   2     1.000   -0.000   -0.000    0.000    1.000   -0.000  0.25000"}));
+                          "MK_P   2     1.000   -0.000   -0.000    0.000    1.000   -0.000  0.50000"}));
     else
       EXPECT_EQ(tail, (std::vector<std::string>{
                           "JBTV   1", "VECK   1", "Vk_1   0.00000  0.00000  0.25000    MAG            ",
                           "ATOM Mn       0.00000  0.00000  0.50000  0.50000  1.00000     MMN2",
-                          "MK_P   1     1.000   -0.000   -0.000    0.000    1.000   -0.000  0.25000"}));
+                          "MK_P   1     1.000   -0.000   -0.000    0.000    1.000   -0.000  0.50000"}));
   }
 }
 
@@ -241,8 +242,8 @@ TEST_F(Atm_File_Test, UserModelPositionsInTheFrameOfTheMultipleCell) {
     const std::vector<std::string> lines = Lines(Bytes("job1.atm"));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[6].substr(18, 24), c.position) << lines[6];
-    // 0.25 + 0.125 - k.(0.5, 0, 0.75)
-    EXPECT_EQ(lines[8].substr(48), " 0.18750") << lines[8];
+    // 0.25 + 0.125 + k.(0.5, 0, 0.75)
+    EXPECT_EQ(lines[8].substr(48), " 0.56250") << lines[8];
     if (*c.message != '\0') {
       EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     } else {
