@@ -39,45 +39,81 @@ struct Sums {
   double i_obs = 0, f_obs = 0, d_i = 0, d_f = 0;
 };
 
+// The apportioned and calculated intensities of reflection k of phase ph.
+struct Apportioned {
+  bool In_Pattern = false;
+  float I_Obs = 0.0f, I_Calc = 0.0f, Ratio = 1.0f;
+};
+
+Apportioned Apportion(int32_t ip, int32_t ph, int32_t k, float ymax) {
+  Apportioned a;
+  const Reflection_Share r = Share_Observed_Counts(ip, ph, k, ymax, {});
+  if (!r.In_Pattern) return a;
+  a.In_Pattern = true;
+  const float ik = Phase_Value(ph, 1, ip) * Arr.FF(k, ip) * Arr.CORR(k, ip) * Arr.REFS(k, 3, ip);
+  a.I_Calc = static_cast<float>(ik * r.C_Raw);
+  a.I_Obs = std::max(1.0e-8f, static_cast<float>(ik * r.O_Raw));
+  if (a.I_Calc > 1.0e-8f) {
+    a.Ratio = a.I_Obs / a.I_Calc;
+  } else {
+    a.I_Calc = 1.0e-8f;
+  }
+  return a;
+}
+
+// The intensity of reflection k of a profile-matching phase rescaled by the
+// ratio of its apportioned to its calculated intensity.
+void Rescale_Intensity(int32_t ip, int32_t ph, int32_t k, float ratio) {
+  const int32_t code = Arr.IREFS(k, ip);
+  const int32_t w = (std::abs(code) / (1 << 24)) % 8;
+  // A second-wavelength peak takes the intensity of its first-wavelength
+  // partner, which comes earlier in the list.
+  if (w >= 2 && k >= 2) {
+    const int32_t hkl = std::abs(code) % (1 << 24);
+    for (int32_t m = k - 1; m >= 1; --m) {
+      const int32_t other = Arr.IREFS(m, ip);
+      if (profile_cw::Phase_Of_Code(other) == ph && std::abs(other) % (1 << 24) == hkl &&
+          Arr.IHKL(m, ip) == Arr.IHKL(k, ip)) {
+        Arr.FF(k, ip) = Arr.FF(m, ip);
+        return;
+      }
+    }
+  }
+  Arr.FF(k, ip) = ratio * Arr.FF(k, ip);  // unchanged (ratio 1) for a vanishing peak
+}
+
 // The R-factor sums of reflection k of phase ph; for a profile-matching
 // phase its intensity is rescaled to the apportioned one.
 void Reflection(int32_t ip, int32_t ph, int32_t k, float ymax, Sums& sums) {
-  const Reflection_Share r = Share_Observed_Counts(ip, ph, k, ymax, {});
-  if (!r.In_Pattern) return;
-  auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
-  const float ik = P(1) * Arr.FF(k, ip) * Arr.CORR(k, ip) * Arr.REFS(k, 3, ip);
-  float i_calc = static_cast<float>(ik * r.C_Raw);
-  const float i_obs = std::max(1.0e-8f, static_cast<float>(ik * r.O_Raw));
-  float ratio = 1.0f;
-  if (i_calc > 1.0e-8f) {
-    ratio = i_obs / i_calc;
-  } else {
-    i_calc = 1.0e-8f;
-  }
-  const float lf = Arr.REFS(k, 3, ip) * P(1);
-  const float f_obs = std::sqrt(std::fabs(i_obs / lf)), f_calc = std::sqrt(std::fabs(i_calc / lf));
-  sums.i_obs += i_obs;
+  const Apportioned a = Apportion(ip, ph, k, ymax);
+  if (!a.In_Pattern) return;
+  const float lf = Arr.REFS(k, 3, ip) * Phase_Value(ph, 1, ip);
+  const float f_obs = std::sqrt(std::fabs(a.I_Obs / lf)), f_calc = std::sqrt(std::fabs(a.I_Calc / lf));
+  sums.i_obs += a.I_Obs;
   sums.f_obs += f_obs;
-  sums.d_i += std::fabs(i_obs - i_calc);
+  sums.d_i += std::fabs(a.I_Obs - a.I_Calc);
   sums.d_f += std::fabs(f_obs - f_calc);
-  if (std::abs(Phase(ph).Jbt) == 2) {
-    const int32_t code = Arr.IREFS(k, ip);
-    const int32_t w = (std::abs(code) / (1 << 24)) % 8;
-    // A second-wavelength peak takes the intensity of its first-wavelength
-    // partner, which comes earlier in the list.
-    if (w >= 2 && k >= 2) {
-      const int32_t hkl = std::abs(code) % (1 << 24);
-      for (int32_t m = k - 1; m >= 1; --m) {
-        const int32_t other = Arr.IREFS(m, ip);
-        if (profile_cw::Phase_Of_Code(other) == ph && std::abs(other) % (1 << 24) == hkl &&
-            Arr.IHKL(m, ip) == Arr.IHKL(k, ip)) {
-          Arr.FF(k, ip) = Arr.FF(m, ip);
-          return;
-        }
-      }
-    }
-    Arr.FF(k, ip) = ratio * Arr.FF(k, ip);  // unchanged (ratio 1) for a vanishing peak
-  }
+  if (std::abs(Phase(ph).Jbt) == 2) Rescale_Intensity(ip, ph, k, a.Ratio);
+}
+
+int32_t Reflection_Count(int32_t ip) {
+  int32_t ntot = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) ntot += Phase_Pat(q, ip).Nrefl_Phase;
+  return ntot;
+}
+
+float Largest_Count(int32_t ip) {
+  float ymax = 0.0f;
+  for (int32_t j = 1; j <= Dim.NPTS[static_cast<std::size_t>(ip - 1)]; ++j)
+    ymax = std::max(ymax, Arr.Y(j, ip));
+  return ymax;
+}
+
+// A phase whose agreement in pattern ip is that of integrated intensities or
+// flipping ratios, not of the profile.
+bool Integrated_Phase(int32_t ip, int32_t ph) {
+  const Phase_Pattern& pp = Phase_Pat(ph, ip);
+  return (std::abs(pp.Irf) == 4 && pp.Contrib != 0) || Pcr.ICRYG == 4;
 }
 
 }  // namespace
@@ -212,11 +248,8 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
     if (listing) (void)records::Write_Formatted(Listing_Unit, "(/,a,i3)", {" => ---------> Pattern#", ip});
     console::Print_Message_Number_Con(" => ---------> Pattern#", ip, 0.0f, 1);
     if (Pcr.NPHASE < 1) continue;
-    const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
-    int32_t ntot = 0;
-    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) ntot += Phase_Pat(q, ip).Nrefl_Phase;
-    float ymax = 0.0f;
-    for (int32_t j = 1; j <= n; ++j) ymax = std::max(ymax, Arr.Y(j, ip));
+    const int32_t ntot = Reflection_Count(ip);
+    const float ymax = Largest_Count(ip);
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
       ps::Peak_Point.PEAK_PHASE = ph;
       const Phase_Pattern& pp = Phase_Pat(ph, ip);
@@ -224,7 +257,7 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
         intensities::Write_Intensity_Rfactors(ip, ph, 0, option);
         continue;
       }
-      if ((std::abs(pp.Irf) == 4 && pp.Contrib != 0) || Pcr.ICRYG == 4) {
+      if (Integrated_Phase(ip, ph)) {
         single_crystal::Write_Flipping_Rfactors(ip, ph, 0, option);
         continue;
       }
@@ -255,6 +288,28 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
     }
   }
   ps::Peak_Point.PEAK_PHASE = Pcr.NPHASE < 1 ? 1 : Pcr.NPHASE + 1;
+}
+
+bool Extract_Profile_Matching_Intensities() {
+  bool any = false;
+  for (int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
+    if (Pcr_Pat(ip).Pattern_Flag == 0) continue;
+    const int32_t ntot = Reflection_Count(ip);
+    const float ymax = Largest_Count(ip);
+    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
+      if (std::abs(Phase(ph).Jbt) != 2 || Phase_Pat(ph, ip).Contrib == 0 || Integrated_Phase(ip, ph))
+        continue;
+      any = true;
+      ps::Peak_Point.PEAK_PHASE = ph;
+      for (int32_t k = 1; k <= ntot; ++k) {
+        if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) != ph) continue;
+        const Apportioned a = Apportion(ip, ph, k, ymax);
+        if (a.In_Pattern) Rescale_Intensity(ip, ph, k, a.Ratio);
+      }
+    }
+  }
+  ps::Peak_Point.PEAK_PHASE = Pcr.NPHASE < 1 ? 1 : Pcr.NPHASE + 1;
+  return any;
 }
 
 }  // namespace qd::cycles

@@ -35,4 +35,10 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
 // integrated data are reported as not yet supported.
 void Calc_Bragg_Rfactors(bool listing, int32_t option);
 
+// The intensities of the profile-matching phases (|JBT| = 2) rescaled to
+// their apportioned shares of the observed counts, as Calc_Bragg_Rfactors
+// rescales them, without agreement factors or lines. False when no such
+// phase contributes to an active pattern (nothing changed).
+bool Extract_Profile_Matching_Intensities();
+
 }  // namespace qd::cycles

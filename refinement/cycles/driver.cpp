@@ -297,6 +297,16 @@ void Profile_Stage(int32_t n, bool& anyneg) {
   }
 }
 
+void Clear_Normal_Equations(int32_t npar) {
+  for (int32_t j = 1; j <= npar; ++j) {
+    Arr.VX(j) = 0.0f;
+    for (int32_t l = 1; l <= npar; ++l) Arr.RJAC(j, l) = 0.0f;
+  }
+}
+
+// A pattern calculation: the cycle computes the profile and ends the run.
+bool Calculation_Only() { return std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr_Pat(1).JOBTYP != 4; }
+
 void Divergence(int32_t n, float chi2_ref, float chi2) {
   (void)records::Write_Formatted(
       Listing_Unit, "(a,i3,/,a,/,a)",
@@ -343,15 +353,23 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     console::Print_Message_Con("   ");
     console::Print_Message_Con(header0);
     for (const std::string& h : headers) console::Print_Message_Con(h);
-    for (int32_t j = 1; j <= npar; ++j) {
-      Arr.VX(j) = 0.0f;
-      for (int32_t l = 1; l <= npar; ++l) Arr.RJAC(j, l) = 0.0f;
-    }
+    Clear_Normal_Equations(npar);
     structure_factors::Clear_Moments_Ready();  // refined moments are converted again
     Profile_Stage(n, anyneg);
+    // The set-up's intensities of profile matching are the counts at the
+    // nearest point of each peak, far from a fit where peaks overlap; solved
+    // with them, the first cycle drags the refined background and widths
+    // off, and the intensities extracted after it take up the error. The
+    // first cycle solves with the intensities extracted from the starting
+    // profile instead, as every later cycle does with those of the cycle
+    // before.
+    if (n == 1 && !Calculation_Only() && Extract_Profile_Matching_Intensities()) {
+      Clear_Normal_Equations(npar);
+      Profile_Stage(n, anyneg);
+    }
     Laue_Stage(n, npar);
     Sxtal_Stage(n, npar);
-    if (std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr_Pat(1).JOBTYP != 4) break;
+    if (Calculation_Only()) break;
     if (npar > 0) console::Print_Message_Con(" Solving L.S. equations...");
     float chi2 = 0.0f;
     if (!Cycle_Chi2(n, 0, npar, chi2)) {
