@@ -225,8 +225,8 @@ TEST_F(MnO_Magnetic, ShubnikovPhaseGivesThePatternAndTheMomentBack) {
 // from the crystal kernel, the satellites from the operator kernel): the
 // example's pattern; from 3.5 Bohr magnetons the exact pattern gives the
 // moment back, the noisy one lands within three standard deviations, and
-// the listing lists both atoms and the moment of Mn alone. So does the
-// moment given as a basis function.
+// the listing lists both atoms and the moment of Mn alone. So do the
+// moment given as a basis function and the moment in spherical form.
 class MnO_Jbt10 : public MnO_Magnetic {
  public:
   std::string model;
@@ -277,23 +277,46 @@ TEST_F(MnO_Jbt10, ExactPatternGivesTheMomentBackAndListsIt) {
 
 TEST_F(MnO_Jbt10, NoisyPatternLandsWithinThreeSigma) { Expect_Noisy_Fit(Moved(), Jbt10_Model); }
 
-// The same phase with the moment as one basis function along [1,1,-2]:
-// the pattern, and the coefficient back from 3.5 Bohr magnetons.
-TEST_F(MnO_Jbt10, BasisFunctionGivesThePatternAndTheCoefficientBack) {
-  std::string basis = model;
-  Replace(basis, "10   0  -1   0   0", "10   0  -2   0   0");
-  Replace(basis, "!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n",
-          "! Nsym   Cen  Laue Ireps N_Bas\n     1     1     1     1     1\n"
-          "! Real(0)-Imaginary(1) indicator for Ci\n  0\n!\nSYMM x,y,z\nBASR  1 1 -2\n");
-  Replace(basis, "    1.877942    1.877942   -3.755884", "    1.877942    0.000000    0.000000");
-  Replace(basis, "        51.00     51.00    -52.00", "        51.00      0.00      0.00");
-  Expect_Calculated_Pattern(basis);
-  Replace(basis, "    1.877942    0.000000", "    1.428869    0.000000");
-  ASSERT_EQ(Run(basis, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
-  const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "mno.out");
-  ASSERT_TRUE(got.count("C1_Mn_ph1")) << Bytes(dir / "mno.out");
-  EXPECT_NEAR(got.at("C1_Mn_ph1").value, Rx_Model, 1e-3 * Rx_Model);
-  EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
+// The same phase with the moment in the other forms its atom line takes,
+// as one basis function along [1,1,-2] (Isy -2) and in spherical form
+// (Jbt -10: modulus, phi 45, theta 144.7356 degrees): the pattern, and the
+// refined quantity back from 3.5 Bohr magnetons.
+TEST_F(MnO_Jbt10, OtherMomentFormsGiveThePatternAndTheMomentBack) {
+  struct Form {
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string start, moved, name;
+    double value;
+  };
+  const std::string moment = "    1.877942    1.877942   -3.755884",
+                    codes = "        51.00     51.00    -52.00";
+  const std::vector<Form> forms = {
+      {{{"10   0  -1   0   0", "10   0  -2   0   0"},
+        {"!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n",
+         "! Nsym   Cen  Laue Ireps N_Bas\n     1     1     1     1     1\n"
+         "! Real(0)-Imaginary(1) indicator for Ci\n  0\n!\nSYMM x,y,z\nBASR  1 1 -2\n"},
+        {moment, "    1.877942    0.000000    0.000000"}},
+       "    1.877942    0.000000",
+       "    1.428869    0.000000",
+       "C1_Mn_ph1",
+       Rx_Model},
+      {{{"10   0  -1   0   0", "-10   0  -1   0   0"}, {moment, "    4.600000   45.000000  144.735610"}},
+       "    4.600000   45.000000",
+       "    3.500000   45.000000",
+       "Rmom_Mn_ph1",
+       4.6}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::string control = model;
+    for (const auto& [from, to] : f.edits) Replace(control, from, to);
+    Replace(control, codes, "        51.00      0.00      0.00");
+    Expect_Calculated_Pattern(control);
+    Replace(control, f.start, f.moved);
+    ASSERT_EQ(Run(control, "mno.dat"), 0) << Bytes(dir / "qd2k.screen");
+    const std::map<std::string, Estimate> got = qd2k_job::Final_Parameters(dir / "mno.out");
+    ASSERT_TRUE(got.count(f.name)) << Bytes(dir / "mno.out");
+    EXPECT_NEAR(got.at(f.name).value, f.value, 1e-3 * f.value);
+    EXPECT_NEAR(got.at("Scale_ph1_pat1").value, 400.0, 1e-3 * 400.0);
+  }
 }
 
 // The joint kernel takes each atom's nuclear part from its chemical
