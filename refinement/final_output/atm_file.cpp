@@ -130,19 +130,6 @@ std::vector<Expansion_Op> Expansion_Ops(const Phase_Control& pc, bool magnetic) 
   return ops;
 }
 
-// The signed model rotation of magnetic matrix m for an operator of the
-// expansion: the inversion image of an operator takes the matrix stored
-// for it when there is one, else that of its operator.
-int32_t Magnetic_Index(const Phase_Control& pc, int32_t m, const Expansion_Op& e, float& phase) {
-  const auto mm = static_cast<std::size_t>(m - 1);
-  std::size_t s = static_cast<std::size_t>(e.Source);
-  if (e.Inverted && e.Source + pc.Nsym < Max_Operators &&
-      pc.Mag_Rot_Num[mm][static_cast<std::size_t>(e.Source + pc.Nsym)] != 0)
-    s = static_cast<std::size_t>(e.Source + pc.Nsym);
-  phase = pc.Mag_Phase[mm][s];
-  return pc.Mag_Rot_Num[mm][s];
-}
-
 std::string Vector_Status(const Phase_Control& pc, int32_t i) {
   const bool dep = pc.Kvec_Mod_Flags[static_cast<std::size_t>(i)] != 0;
   const bool mag = pc.Kvec_Mag_Flags[static_cast<std::size_t>(i)] != 0;
@@ -192,6 +179,55 @@ Local_Frame User_Model_Frame(const Phase_Control& pc, int32_t ph) {
 
 }  // namespace
 
+int32_t Magnetic_Code(const Phase_Control& pc, int32_t m, int32_t s, bool inverted, float& phase) {
+  phase = 0.0f;
+  if (m < 1 || m > Max_Mag_Matrices || s < 0 || s >= Max_Operators) return 0;
+  const auto mm = static_cast<std::size_t>(m - 1);
+  auto at = static_cast<std::size_t>(s);
+  if (inverted && s + pc.Nsym < Max_Operators &&
+      pc.Mag_Rot_Num[mm][static_cast<std::size_t>(s + pc.Nsym)] != 0)
+    at = static_cast<std::size_t>(s + pc.Nsym);
+  phase = pc.Mag_Phase[mm][at];
+  return pc.Mag_Rot_Num[mm][at];
+}
+
+Vec3R Moment_Vector(const Phase_Control& pc, int32_t vek) {
+  const int32_t half = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
+  int32_t vec = vek == 0 ? 1 : vek;
+  if (vec < 0) vec = pc.Nvk_Sign == 'Y' ? -vec + half : -vec + 1;
+  if (vec < 1 || vec > Max_Kvectors) vec = 1;
+  return pc.Nvk > 0 ? pc.Prop_Vectors[static_cast<std::size_t>(vec - 1)] : Vec3R{};
+}
+
+bool Cone_Has_Axial(int32_t ph) { return std::abs(Phase(ph).Jbt) == 5 && Phase_Pat(ph, 1).Irf == 0; }
+
+void Cone_Moments(const Phase_Control& pc, const Atom_Params& first, const Atom_Params& a, Vec3R& re,
+                  Vec3R& im, Vec3R& axis) {
+  constexpr float d = 3.14159265358979f / 180.0f;
+  const float phi = first.Value[8] * d, theta = first.Value[9] * d;
+  const Vec3R u1{std::cos(phi) * std::cos(theta), std::sin(phi) * std::cos(theta), -std::sin(theta)};
+  const Vec3R u2{-std::sin(phi), std::cos(phi), 0.0f};
+  const Vec3R u3{std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta)};
+  // Cartesian to crystal components, then scaled to the unit vectors of
+  // the axes (as a moment in spherical form).
+  const Mat3R& m_cr = pc.Cell.Orth_Cr_cel;
+  const Vec3R& lengths = pc.Cell.Cell_Lengths;
+  auto along = [&](const Vec3R& u, float f) {
+    Vec3R r{};
+    for (std::size_t i = 0; i < 3; ++i)
+      r[i] = f * lengths[i] * (m_cr[i][0] * u[0] + m_cr[i][1] * u[1] + m_cr[i][2] * u[2]);
+    return r;
+  };
+  const float m = a.Value[5], cone = a.Value[6] * d;
+  re = along(u1, m * std::sin(cone));
+  im = along(u2, m * std::sin(cone));
+  axis = along(u3, m * std::cos(cone));
+}
+
+float Cone_Phase(const Atom_Params& a, const Vec3R& k) {
+  return a.Value[7] + (k[0] * a.Value[0] + k[1] * a.Value[1] + k[2] * a.Value[2]);
+}
+
 Vec3R Model_Rotated(int32_t index, const Vec3R& v) {
   const int32_t d = std::abs(index);
   if (d < 1 || d > 36) return Vec3R{};
@@ -224,7 +260,7 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   // A user model whose first pattern takes the axial part of its moments
   // as a component of its own (Irf 0) adds the zero vector before k.
   const bool cone = jbt == 5;
-  const bool axial = cone && Phase_Pat(ph, 1).Irf == 0;
+  const bool axial = Cone_Has_Axial(ph);
   if (axial) {
     const Vec3R& k = pc.Prop_Vectors[0];
     records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
@@ -247,26 +283,8 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   const bool primitive = g.Num_Centring_Vectors <= 1;
   const Mat3R& m_cr = pc.Cell.Orth_Cr_cel;
   const Vec3R lengths = pc.Cell.Cell_Lengths;
-  // The frame of a user model, oriented for the whole phase by the angles
-  // of its first atom (columns 9 and 10), and the frame of its positions.
-  std::array<Vec3R, 3> frame{};
+  // The frame of a user model's positions.
   const Local_Frame local = cone ? User_Model_Frame(pc, ph) : Local_Frame{};
-  if (cone && pc.Nat > 0) {
-    constexpr float d = 3.14159265358979f / 180.0f;
-    const float a = Atom_Value(atom_offset + 1, 9) * d, b = Atom_Value(atom_offset + 1, 10) * d;
-    frame = {Vec3R{std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), -std::sin(b)},
-             Vec3R{-std::sin(a), std::cos(a), 0.0f},
-             Vec3R{std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)}};
-    for (Vec3R& u : frame)
-      for (std::size_t i = 0; i < 3; ++i) u[i] *= lengths[i];
-  }
-  auto along = [&](const Vec3R& u, float f) {
-    Vec3R r{};
-    for (std::size_t i = 0; i < 3; ++i)
-      r[i] = f * (m_cr[i][0] * u[0] + m_cr[i][1] * u[1] + m_cr[i][2] * u[2]);
-    return r;
-  };
-
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
     if ((jbt == 10 || jbt == 15) && std::abs(pc.Jdi) == 1 && (a.N_t & ~2) != 1) continue;
@@ -279,18 +297,8 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
       vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), m_cr, lengths, im);
     }
     Vec3R axis{};
-    if (cone) {
-      constexpr float d = 3.14159265358979f / 180.0f;
-      const float m = v(6), theta = v(7) * d;
-      re = along(frame[0], m * std::sin(theta));
-      im = along(frame[1], m * std::sin(theta));
-      axis = along(frame[2], m * std::cos(theta));
-    }
-    int32_t vec = a.Vek;
-    if (vec == 0) vec = 1;
-    if (vec < 0) vec = pc.Nvk_Sign == 'Y' ? -vec + nvk : -vec + 1;
-    if (vec < 1 || vec > Max_Kvectors) vec = 1;
-    const Vec3R kv = pc.Nvk > 0 ? pc.Prop_Vectors[static_cast<std::size_t>(vec - 1)] : Vec3R{};
+    if (cone) Cone_Moments(pc, Atom(atom_offset + 1), a, re, im, axis);
+    const Vec3R kv = Moment_Vector(pc, a.Vek);
 
     std::vector<Vec3R> kept;
     for (std::size_t s = 0; s < ops.size(); ++s) {
@@ -318,10 +326,10 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
         // The cone turns with k.r: with the lattice term above the phase
         // of the copy is k.p' plus the additional phase, as the structure
         // factor of the model and its viewer block have it.
-        phase += v(8) + (kv[0] * p[0] + kv[1] * p[1] + kv[2] * p[2]);
+        phase += Cone_Phase(a, kv);
       } else if (a.Mag > 0 && a.Mag <= Max_Mag_Matrices) {
         float shift = 0.0f;
-        const int32_t index = Magnetic_Index(pc, a.Mag, e, shift);
+        const int32_t index = Magnetic_Code(pc, a.Mag, e.Source, e.Inverted, shift);
         r = Model_Rotated(index, re);
         i = Model_Rotated(index, im);
         phase += shift;

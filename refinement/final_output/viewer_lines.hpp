@@ -35,6 +35,32 @@ std::string Magnetic_Element(const std::string& species);
 // code (1 to 36, the sign multiplying it; 0 gives the zero vector).
 Vec3R Model_Rotated(int32_t code, const Vec3R& v);
 
+// The signed model rotation of magnetic matrix m (1-based) for operator s
+// (0-based) of the phase's reduced set, and in phase its magnetic phase;
+// the inversion image of the operator (inverted) takes the matrix stored
+// for it (s + Nsym) when there is one, else that of its operator.
+int32_t Magnetic_Code(const Phase_Control& pc, int32_t m, int32_t s, bool inverted, float& phase);
+
+// The propagation vector of an atom's vector number vek: 0 is the first
+// vector, a negative number the opposite of a vector (the second half of a
+// list given with opposites, else the next vector), numbers outside the
+// list the first; the null vector when the phase has none.
+Vec3R Moment_Vector(const Phase_Control& pc, int32_t vek);
+
+// The cone of an atom of a user magnetic model (|Jbt| 5): the two rotating
+// components re and im and the axial moment, along the unit vectors of the
+// cell axes, from the atom's modulus and cone half-angle (columns 6, 7)
+// and the cone axis given by the angles of the phase's first atom
+// (columns 9, 10). The phase of the rotating part of vector k is the
+// atom's phase (column 8) plus k.r at its position r (a copy moved by a
+// lattice translation L adds k.L). A model whose first pattern
+// generates fundamentals with the satellites (Irf 0) is written with its
+// axial part as a component of its own.
+void Cone_Moments(const Phase_Control& pc, const Atom_Params& first, const Atom_Params& a, Vec3R& re,
+                  Vec3R& im, Vec3R& axis);
+float Cone_Phase(const Atom_Params& a, const Vec3R& k);
+bool Cone_Has_Axial(int32_t ph);
+
 // At most this many coefficients C1..C9 stand on an atom's lines.
 inline constexpr int32_t Max_Atom_Coefficients = 9;
 // The Fourier component of atom k of a basis-function phase for operator

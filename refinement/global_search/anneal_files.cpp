@@ -11,10 +11,13 @@
 #include "final_output/final_output.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "global_search/solutions.hpp"
+#include "magnetic/moment_helpers.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 #include "spr_file/spr_file.hpp"
 #include "strings/numbers.hpp"
+#include "structure_factors/magnetic_kernel.hpp"
+#include "symmetry/op_texts.hpp"
 #include "symmetry/orbits.hpp"
 
 namespace qd::global_search {
@@ -188,12 +191,133 @@ void Movie_Header(int32_t pattern, int32_t ph) {
 }
 
 // One frame of the movie file: the orbits of a crystal or rigid-body
-// phase, the labels in the first frame of the file only.
+// phase, the labels in the first frame of the file only; the moments of
+// the magnetic atoms of a magnetic phase.
 void Movie_Frame(int32_t ph, int32_t atom_offset) {
   const int32_t kind = std::abs(Phase(ph).Jbt);
+  if (kind == 1 || kind == 5 || kind == 10) {
+    Write_SA_Atom_File(ph, atom_offset, Movie_Unit);
+    return;
+  }
   if (kind != 0 && kind != 4) return;
   Orbit_Lines(ph, atom_offset, Movie_Unit, !Movie_Labels_Written);
   Movie_Labels_Written = true;
+}
+
+// ------------------------------------------------------ magnetic frames
+
+// An operator of the frames of a magnetic phase: the rotation and
+// translation applied to positions, the operator of the reduced set it
+// comes from (0-based) and whether it is that operator's inversion image.
+struct Frame_Op {
+  vdl::symmetry::Rot3 Rotation{};
+  Vec3R Translation{};
+  int32_t Source = 0;
+  bool Inverted = false;
+};
+
+// Per phase, for the whole run: the header has been written, and the
+// operators of its frames.
+struct Frame_Phase {
+  bool Header = false;
+  std::vector<Frame_Op> Ops;
+};
+std::vector<Frame_Phase> Frame_Phases;
+
+constexpr float Same_Frame_Site = 0.0003f;  // sum of |dx| + |dy| + |dz|
+
+Mat3R To_Real(const vdl::symmetry::Rot3& r) {
+  Mat3R m{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
+  return m;
+}
+
+// The phase's reduced operators: those of its magnetic group (Isy 2),
+// else the rotations and translations of its operator set.
+std::vector<vdl::symmetry::Sym_Op> Reduced_Operators(const Phase_Control& pc) {
+  std::vector<vdl::symmetry::Sym_Op> ops;
+  if (pc.Isy == 2) {
+    const auto& g = pc.Mag_Spg;
+    const auto n = std::min(
+        {static_cast<std::size_t>(std::max(g.Num_Reduced_Ops, 0)), g.Sym_Ops.size(), g.Mag_Ops.size()});
+    ops.assign(g.Sym_Ops.begin(), g.Sym_Ops.begin() + static_cast<std::ptrdiff_t>(n));
+    return ops;
+  }
+  for (int32_t s = 0; s < std::clamp(pc.Nsym, 0, Max_Operators); ++s)
+    ops.push_back({structure_factors::Mag_Rot_Table(pc.Rot_Num[static_cast<std::size_t>(s)]),
+                   pc.Op_Trans[static_cast<std::size_t>(s)]});
+  return ops;
+}
+
+// The operators of the frames: each reduced operator followed, in a
+// centric phase, by its inversion image; the identity alone for a user
+// model (which lists every atom of the cell) or a phase without operators.
+std::vector<Frame_Op> Frame_Operators(const Phase_Control& pc,
+                                      const std::vector<vdl::symmetry::Sym_Op>& reduced) {
+  std::vector<Frame_Op> ops;
+  if (std::abs(pc.Jbt) != 5)
+    for (std::size_t s = 0; s < reduced.size(); ++s) {
+      const auto& op = reduced[s];
+      ops.push_back({op.Rotation, op.Translation, static_cast<int32_t>(s), false});
+      if (pc.Cen != 2) continue;
+      Frame_Op inv{op.Rotation, op.Translation, static_cast<int32_t>(s), true};
+      for (auto& row : inv.Rotation)
+        for (auto& e : row) e = -e;
+      for (float& t : inv.Translation) t = -t;
+      ops.push_back(inv);
+    }
+  if (ops.empty()) ops.push_back({{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {}, 0, false});
+  return ops;
+}
+
+// A coordinate brought into [0, 1): raised while negative, lowered while
+// 0.99999 or more; shift counts the whole numbers added.
+float Into_Cell(float c, int32_t& shift) {
+  while (c < 0.0f) {
+    c += 1.0f;
+    ++shift;
+  }
+  while (c >= 0.99999f) {
+    c -= 1.0f;
+    --shift;
+  }
+  return c;
+}
+
+// The moments of atom k at the image of operator e: the Fourier
+// components re, im and the phase added by the operator.
+void Image_Moments(const Phase_Control& pc, int32_t k, const Frame_Op& e, Vec3R& re, Vec3R& im,
+                   float& phase) {
+  const Atom_Params& a = Atom(k);
+  phase = 0.0f;
+  if (pc.Isy == -2) {  // basis functions given per operator
+    final_output::Basis_Components(pc, a.Mag, e.Source + 1, k, re, im);
+    return;
+  }
+  vdl::symmetry::Rot3 m{};
+  if (pc.Isy == 2) {
+    m = pc.Mag_Spg.Mag_Ops[static_cast<std::size_t>(e.Source)].Rotation;
+  } else {
+    m = structure_factors::Mag_Rot_Table(final_output::Magnetic_Code(pc, a.Mag, e.Source, e.Inverted, phase));
+  }
+  const Mat3R mr = To_Real(m);
+  vdl::magnetic::Apply_Symop_Vector(mr, re, re, Vec3R{}, 0);
+  vdl::magnetic::Apply_Symop_Vector(mr, im, im, Vec3R{}, 0);
+}
+
+void Frame_Header(int32_t ph, Frame_Phase& f) {
+  const Phase_Control& pc = Phase(ph);
+  const std::vector<vdl::symmetry::Sym_Op> reduced = Reduced_Operators(pc);
+  f.Ops = Frame_Operators(pc, reduced);
+  records::Write_Formatted(
+      Movie_Unit, "(a,2i3)",
+      {"MULT ", static_cast<int32_t>(f.Ops.size()), static_cast<int32_t>(reduced.size())});
+  for (const auto& op : reduced)
+    records::Write_Formatted(
+        Movie_Unit, "(a,a)",
+        {"SYMM ", vdl::Padded(vdl::symmetry::Get_Op_Text(op.Rotation, op.Translation), 50)});
+  f.Header = true;
 }
 
 // The viewer file of the phase under search, rewritten.
@@ -246,11 +370,75 @@ void Write_Atom_Orbits(int32_t ph, int32_t atom_offset, int unit) {
   Orbit_Lines(ph, atom_offset, unit, true);
 }
 
+void Write_SA_Atom_File(int32_t ph, int32_t atom_offset, int unit) {
+  if (ph < 1) return;
+  if (Frame_Phases.size() < static_cast<std::size_t>(ph)) Frame_Phases.resize(static_cast<std::size_t>(ph));
+  Frame_Phase& f = Frame_Phases[static_cast<std::size_t>(ph - 1)];
+  const Phase_Control& pc = Phase(ph);
+  if (!f.Header) Frame_Header(ph, f);
+  records::Write_Formatted(unit, "(a,i3)", {"   ", static_cast<int32_t>(f.Ops.size())});
+  const bool cone = std::abs(pc.Jbt) == 5;
+  const bool axial = final_output::Cone_Has_Axial(ph);
+  const bool spherical = pc.Jbt == -1 || pc.Jbt == -10 || pc.Jbt == -15;
+  const Mat3R& m_cr = pc.Cell.Orth_Cr_cel;
+  const Vec3R& lengths = pc.Cell.Cell_Lengths;
+  std::vector<Vec3R> written;
+  for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
+    const Atom_Params& a = Atom(k);
+    if (a.N_t != 1 && a.N_t != 3) continue;
+    const auto& v = a.Value;
+    Vec3R re{v[5], v[6], v[7]}, im{v[8], v[9], v[10]}, axis{};
+    if (spherical) {
+      vdl::magnetic::Sph_Moment_To_Vector(v[5], v[6], v[7], m_cr, lengths, re);
+      vdl::magnetic::Sph_Moment_To_Vector(v[8], v[9], v[10], m_cr, lengths, im);
+    }
+    if (cone) final_output::Cone_Moments(pc, Atom(atom_offset + 1), a, re, im, axis);
+    const Vec3R kv = final_output::Moment_Vector(pc, a.Vek);
+    const std::string label = vdl::Padded(a.Atom_Label, Label_Length);
+    const std::string type = vdl::Padded(a.Atom_Type, Atom_Type_Length);
+    const std::string sk = "Sk_" + std::to_string(std::max(std::abs(a.Vek), 1)) + " ";
+    written.clear();
+    for (const Frame_Op& e : f.Ops) {
+      Vec3R q{};
+      vdl::magnetic::Apply_Symop_Vector(To_Real(e.Rotation), {v[0], v[1], v[2]}, q, e.Translation, 1);
+      std::array<int32_t, 3> lattice{};
+      for (std::size_t i = 0; i < 3; ++i) q[i] = Into_Cell(q[i], lattice[i]);
+      const bool seen = std::any_of(written.begin(), written.end(), [&](const Vec3R& w) {
+        return std::fabs(w[0] - q[0]) + std::fabs(w[1] - q[1]) + std::fabs(w[2] - q[2]) <= Same_Frame_Site;
+      });
+      if (seen) continue;
+      written.push_back(q);
+      Vec3R r = re, i = im;
+      float op_phase = 0.0f;
+      if (!cone) Image_Moments(pc, k, e, r, i, op_phase);
+      float phase = v[11] + op_phase;
+      if (pc.Nvk > 0)
+        phase += kv[0] * static_cast<float>(lattice[0]) + kv[1] * static_cast<float>(lattice[1]) +
+                 kv[2] * static_cast<float>(lattice[2]);
+      if (cone) {
+        phase += final_output::Cone_Phase(a, kv);
+        records::Write_Formatted(unit, "(a,a,1x,3f12.5,5x,a)", {"ATOM ", label, q[0], q[1], q[2], type});
+        if (axial)
+          records::Write_Formatted(unit, "(a,5x,6f12.5,f9.5)",
+                                   {"Sk_0 ", axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f});
+        records::Write_Formatted(unit, "(a,5x,6f12.5,f9.5)", {sk, r[0], r[1], r[2], i[0], i[1], i[2], phase});
+      } else if (std::abs(a.Vek) <= 1) {
+        records::Write_Formatted(
+            unit, "(a,a,1x,3f12.5,5x,a,/,a,5x,6f12.5,f9.5)",
+            {"ATOM ", label, q[0], q[1], q[2], type, sk, r[0], r[1], r[2], i[0], i[1], i[2], phase});
+      } else {
+        records::Write_Formatted(unit, "(a,5x,6f12.5,f9.5)", {sk, r[0], r[1], r[2], i[0], i[1], i[2], phase});
+      }
+    }
+  }
+}
+
 // ----------------------------------------------------------------- files
 
 void Open_SA_Files(int32_t pattern) {
   Movie_Open = false;
   Movie_Labels_Written = false;
+  Frame_Phases.clear();
   if (Pcr_Pat(pattern).LST2 == 6)
     Movie_Open = Open_Write(Movie_Unit, Job_File(".snl"), records::Open_Status::Unknown);
   if (Open_Write(Log_Unit, Job_File(".anl"), records::Open_Status::Unknown))

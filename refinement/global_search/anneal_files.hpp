@@ -38,6 +38,19 @@ void Write_SA_Qst(int32_t ph);
 // the atom's species and label.
 void Write_Atom_Orbits(int32_t ph, int32_t atom_offset, int unit);
 
+// One frame of the magnetic phase ph on the unit: the first call for the
+// phase (after Open_SA_Files) writes the MULT line with the number of
+// operators of the frames and of the phase's reduced set, and one SYMM line
+// per reduced operator; every call writes the number of operators, then
+// for each magnetic atom its distinct images in the cell (within 0.0003)
+// with the Fourier components of their moments and their phases: an ATOM
+// line and an Sk_n line (n the atom's vector number), or the Sk_n line
+// alone for an atom of a higher vector. A centric phase takes each
+// operator with its inversion image; a user model (|Jbt| 5) has every atom
+// of the cell and takes the identity alone, with its cone's axial part as
+// an Sk_0 line of its own when its first pattern generates fundamentals.
+void Write_SA_Atom_File(int32_t ph, int32_t atom_offset, int unit);
+
 // ------------------------------------------------------------- the files
 
 // Opens the movie file (Ls2 6 of the pattern, no line yet), the log and the
