@@ -11,6 +11,7 @@
 #include "run_state/run_state.hpp"
 #include "single_crystal/sxtal_kernels.hpp"
 #include "spr_file/spr_file.hpp"
+#include "structure_factors/magnetic_kernel.hpp"
 #include "structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::global_search {
@@ -189,6 +190,7 @@ bool Check_SA_Cost(int32_t pat, int32_t p, std::string& error) {
 void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir_bottom,
                   float sum_obs, float& cost, std::string_view option) {
   single_crystal::Clear_Sxtal_Modes(p);
+  structure_factors::Clear_Moments_Ready(p);  // moments and cone axes of the trial model
   if (std::abs(Phase(p).Jbt) == 4) rigid_body::Model_Changed();
   const Phase_Pattern& pp = Phase_Pat(p, pat);
   const intensities::Int_Phase_Data& data = intensities::Int_Data(p, pat);

@@ -15,6 +15,7 @@
 #include "global_search/solutions.hpp"
 #include "intensities/int_reader.hpp"
 #include "run_state/run_state.hpp"
+#include "structure_factors/moment_components.hpp"
 
 namespace qd::global_search {
 namespace {
@@ -91,6 +92,8 @@ void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>&
   Calc_SA_Cost(pattern, phase, s.Atom_Offset, s.Last, all_first, sum_all, cost);
   Phase_Pat(phase, pattern).R_Bragg = cost;
   Write_SA_Best(phase, SA_Cost_Label);
+  // Moments given in spherical form: their components along the axes.
+  if (Phase(phase).Jbt < 0) structure_factors::Write_Moment_Fourier_Comps(pattern, phase, s.Atom_Offset);
   steps = s.W;
   x = s.X;
 }

@@ -175,7 +175,9 @@ void Movie_Header(int32_t pattern, int32_t ph) {
   records::Write_Formatted(Movie_Unit, "(a,i4)", {"NFRAMES ", static_cast<int32_t>(frames)});
   const auto& c = pp.Cell_Constants;
   records::Write_Formatted(Movie_Unit, "(a,6f12.7)", {"CELL ", c[0], c[1], c[2], c[3], c[4], c[5]});
-  records::Write_Formatted(Movie_Unit, "(a,a)", {"LATT ", vdl::Padded(pc.Spg.Lattice_Letter, 1)});
+  // A magnetic group's record names its lattice by its symbol's first letter.
+  const std::string& letter = pc.Spg.Lattice_Letter.empty() ? pc.Spg.Lattice_Symbol : pc.Spg.Lattice_Letter;
+  records::Write_Formatted(Movie_Unit, "(a,a)", {"LATT ", vdl::Padded(letter.substr(0, 1), 1)});
   const int32_t kind = std::abs(pc.Jbt);
   if (pc.Jbt == 0 || pc.Jbt == 4) {
     records::Write_Formatted(Movie_Unit, "(a)", {"Crystal Structure "});

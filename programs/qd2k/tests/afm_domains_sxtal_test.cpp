@@ -177,63 +177,93 @@ TEST_F(Afm_Domains, SimulationEqualsTheScriptAndRefitsToTheModel) {
 }
 
 // A short annealing of the moment of Fe1 (Fe2 tied to its opposite) over
-// [2, 6] with the movie file asked for (Ls2 6): the file holds the
-// operators of the magnetic group once, then one frame per cycle with the
-// two iron sites (their inversion images coincide with them) and the
-// moments of the configuration of that cycle, the one the configuration
-// file records.
+// [2, 6] with the movie file asked for (Ls2 6), moments given as
+// components (Jbt 10) or in spherical form along a (Jbt -10: modulus, phi
+// 0, theta 90): the file holds the operators of the magnetic group once,
+// then one frame per cycle with the two iron sites (their inversion images
+// coincide with them) and the moments along a of the configuration of that
+// cycle, the one the configuration file records with its cost. Spherical
+// moments are listed with their components after the search.
 TEST_F(Afm_Domains, AnnealingWritesTheMovieOfTheMoments) {
-  std::string pcr = Bytes(Data / "afm_domains_model.pcr");
-  Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
-          "   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   0\n");  // Nre 1, Cry 3
-  Replace(pcr, "   0   0   1   0   1   0   0   0   0   1",
-          "   0   0   1   0   1   0   6   0   0   1");  // Ls2
-  Replace(pcr, "       0    !Number of refined parameters", "       1    !Number of refined parameters");
-  const std::string zeros = "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n        0.00";
-  Replace(pcr, "     4.00000" + zeros, "     4.00000" + zeros.substr(0, zeros.size() - 12) + "       11.00");
-  Replace(pcr, "    -4.00000" + zeros, "    -4.00000" + zeros.substr(0, zeros.size() - 12) + "      -11.00");
-  pcr +=
-      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
-      "   1      2.0000      6.0000      0.5000   0  Rx_Fe1\n"
-      "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
-      "  1.00000   0.9000  0.00100        2        1        0        1\n"
-      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
-      "       3       1       0       1       0\n"
-      "! ISwap     Var-Real/Imag\n"
-      "       0       0\n";
-  ASSERT_TRUE(Run("afm_domains.int", pcr));
-  const std::vector<std::string> movie = qd2k_job::Lines(File("job.snl"));
-  const std::vector<std::string> cfg = qd2k_job::Lines(File("job.cfg"));
-  const auto mult = std::find(movie.begin(), movie.end(), "MULT   2  1");
-  ASSERT_NE(mult, movie.end()) << File("job.snl");
-  EXPECT_NE(std::find(movie.begin(), movie.end(), "NFRAMES    6"), movie.end());
-  ASSERT_LT(mult + 1, movie.end());
-  EXPECT_EQ(*(mult + 1), "SYMM x,y,z" + std::string(45, ' '));
-  // The configuration records follow the two heading lines, one per cycle.
-  std::vector<double> recorded;
-  for (const std::string& line : cfg)
-    if (!line.empty() && line[0] != '!') recorded.push_back(std::stod(qd2k_job::Words(line).back()));
-  std::size_t frames = 0;
-  for (auto it = mult + 2; it < movie.end(); it += 5) {
-    ASSERT_EQ(*it, "     2");
-    ASSERT_LT(it + 4, movie.end());
-    EXPECT_EQ(it[1], "ATOM Fe1        0.00000     0.00000     0.00000     MFE3");
-    EXPECT_EQ(it[3], "ATOM Fe2        0.50000     0.50000     0.50000     MFE3");
-    const std::vector<std::string> fe1 = qd2k_job::Words(it[2]), fe2 = qd2k_job::Words(it[4]);
-    ASSERT_EQ(fe1.size(), 8u);
-    ASSERT_EQ(fe2.size(), 8u);
-    EXPECT_EQ(fe1[0], "Sk_1");
-    const double m = std::stod(fe1[1]);
-    EXPECT_GE(m, 2.0);
-    EXPECT_LE(m, 6.0);
-    EXPECT_DOUBLE_EQ(std::stod(fe2[1]), -m);
-    for (std::size_t i = 2; i < 8; ++i) EXPECT_EQ(std::stod(fe1[i]), 0.0) << it[2];
-    ASSERT_LT(frames, recorded.size());
-    EXPECT_NEAR(m, recorded[frames], 6e-5);
-    ++frames;
+  for (const std::string jbt : {"10", "-10"}) {
+    SCOPED_TRACE("Jbt " + jbt);
+    std::string pcr = Bytes(Data / "afm_domains_model.pcr");
+    Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
+            "   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   0\n");  // Nre 1, Cry 3
+    Replace(pcr, "   0   0   1   0   1   0   0   0   0   1",
+            "   0   0   1   0   1   0   6   0   0   1");  // Ls2
+    Replace(pcr, "       0    !Number of refined parameters", "       1    !Number of refined parameters");
+    Replace(pcr, " 1.0  10   4   2 ", " 1.0 " + std::string(3 - jbt.size(), ' ') + jbt + "   4   2 ");
+    const std::string theta = jbt == "-10" ? "  90.00000" : "   0.00000";
+    for (const std::string m : {"     4.00000", "    -4.00000"}) {
+      const std::string line = m +
+                               "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n        0.00";
+      const std::string code = m[4] == '-' ? "      -11.00" : "       11.00";
+      Replace(pcr, line, m + "   0.00000" + theta + "   0.00000   0.00000   0.00000   0.00000\n" + code);
+    }
+    pcr +=
+        "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+        "   1      2.0000      6.0000      0.5000   0  Rx_Fe1\n"
+        "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+        " 50.00000   0.9000  0.00100        2        1        0        1\n"
+        "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+        "       3       1       0       1       0\n"
+        "! ISwap     Var-Real/Imag\n"
+        "       0       0\n";
+    ASSERT_TRUE(Run("afm_domains.int", pcr));
+    const std::vector<std::string> movie = qd2k_job::Lines(File("job.snl"));
+    const auto mult = std::find(movie.begin(), movie.end(), "MULT   2  1");
+    ASSERT_NE(mult, movie.end()) << File("job.snl");
+    EXPECT_NE(std::find(movie.begin(), movie.end(), "NFRAMES    6"), movie.end());
+    ASSERT_LT(mult + 1, movie.end());
+    EXPECT_EQ(*(mult + 1), "SYMM x,y,z" + std::string(45, ' '));
+    // The configuration records follow the heading lines, one per cycle.
+    std::vector<double> recorded, costs;
+    for (const std::string& line : qd2k_job::Lines(File("job.cfg"))) {
+      if (line.empty() || line[0] == '!') continue;
+      const std::vector<std::string> w = qd2k_job::Words(line);
+      ASSERT_EQ(w.size(), 4u) << line;
+      costs.push_back(std::stod(w[2]));
+      recorded.push_back(std::stod(w[3]));
+    }
+    // The cost follows the trial moment: the configuration nearest the
+    // model's moment 4 costs least, and other moments cost otherwise.
+    ASSERT_FALSE(recorded.empty());
+    std::size_t nearest = 0;
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+      if (std::fabs(recorded[i] - 4.0) < std::fabs(recorded[nearest] - 4.0)) nearest = i;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (std::fabs(recorded[i] - recorded[j]) > 1e-3) {
+          EXPECT_NE(costs[i], costs[j]) << i << " " << j;
+        }
+      }
+    }
+    EXPECT_EQ(*std::min_element(costs.begin(), costs.end()), costs[nearest]);
+    std::size_t frames = 0;
+    for (auto it = mult + 2; it < movie.end(); it += 5) {
+      ASSERT_EQ(*it, "     2");
+      ASSERT_LT(it + 4, movie.end());
+      EXPECT_EQ(it[1], "ATOM Fe1         0.00000     0.00000     0.00000     MFE3");
+      EXPECT_EQ(it[3], "ATOM Fe2         0.50000     0.50000     0.50000     MFE3");
+      const std::vector<std::string> fe1 = qd2k_job::Words(it[2]), fe2 = qd2k_job::Words(it[4]);
+      ASSERT_EQ(fe1.size(), 8u);
+      ASSERT_EQ(fe2.size(), 8u);
+      EXPECT_EQ(fe1[0], "Sk_1");
+      const double m = std::stod(fe1[1]);
+      EXPECT_GE(m, 2.0);
+      EXPECT_LE(m, 6.0);
+      EXPECT_DOUBLE_EQ(std::stod(fe2[1]), -m);
+      for (std::size_t i = 2; i < 8; ++i) EXPECT_NEAR(std::stod(fe1[i]), 0.0, 1e-5) << it[2];
+      ASSERT_LT(frames, recorded.size());
+      EXPECT_NEAR(m, recorded[frames], 6e-5);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 6u);
+    EXPECT_EQ(recorded.size(), 6u);
+    EXPECT_EQ(
+        File("job.out").find("Crystallographic components of Fourier Coefficients") != std::string::npos,
+        jbt == "-10");
   }
-  EXPECT_EQ(frames, 6u);
-  EXPECT_EQ(recorded.size(), 6u);
 }
 
 }  // namespace
