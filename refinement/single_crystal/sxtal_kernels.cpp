@@ -48,9 +48,15 @@ struct Operator_Row {
   std::array<float, 3> hr{}, ht{};
 };
 std::vector<Operator_Row> Rows;
+std::vector<float> Phases, Cosines, Sines;  // of one atom, per operator
 
 void Form_Rows(const vdl::symmetry::Sym_Op* ops, std::size_t n_ops, const vdl::math3d::Vec3<float>& h) {
-  if (Rows.size() < n_ops) Rows.resize(n_ops);
+  if (Rows.size() < n_ops) {
+    Rows.resize(n_ops);
+    Phases.resize(n_ops);
+    Cosines.resize(n_ops);
+    Sines.resize(n_ops);
+  }
   for (std::size_t k = 0; k < n_ops; ++k) {
     const vdl::symmetry::Sym_Op& op = ops[k];
     Operator_Row& row = Rows[k];
@@ -99,27 +105,36 @@ bool Same_Bits(const std::array<float, N>& a, const std::array<float, N>& b) {
   return std::memcmp(a.data(), b.data(), N * sizeof(float)) == 0;
 }
 
-// The cosine and sine sums of one atom over the operators (Rows formed).
+// The cosine and sine sums of one atom over the operators (Rows formed):
+// the phases first, then their cosines and sines, then the sums in the
+// order of the operators.
 void Operator_Sums(std::size_t n_ops, const vdl::math3d::Vec3<float>& r, const float* beta, bool acentric,
                    float& c, float& s) {
+  for (std::size_t k = 0; k < n_ops; ++k) {
+    const Operator_Row& row = Rows[k];
+    const auto& hr = row.hr;
+    Phases[k] = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + row.ht[0] + row.ht[1] + row.ht[2]);
+  }
+  // A centric phase sums the cosines only.
+  if (acentric)
+    for (std::size_t k = 0; k < n_ops; ++k) ::sincosf(Phases[k], &Sines[k], &Cosines[k]);
+  else
+    for (std::size_t k = 0; k < n_ops; ++k) Cosines[k] = std::cos(Phases[k]);
   c = 0.0f;
   s = 0.0f;
   // Without betas every operator's exp(-arg) is exp(0) = 1.
   const bool isotropic = beta[0] == 0.0f && beta[1] == 0.0f && beta[2] == 0.0f && beta[3] == 0.0f &&
                          beta[4] == 0.0f && beta[5] == 0.0f;
   for (std::size_t k = 0; k < n_ops; ++k) {
-    const Operator_Row& row = Rows[k];
-    const auto& hr = row.hr;
     float tk = 1.0f;
     if (!isotropic) {
+      const auto& hr = Rows[k].hr;
       const float arg = beta[0] * hr[0] * hr[0] + beta[1] * hr[1] * hr[1] + beta[2] * hr[2] * hr[2] +
                         2.0f * (beta[3] * hr[0] * hr[1] + beta[4] * hr[0] * hr[2] + beta[5] * hr[1] * hr[2]);
       tk = std::exp(-arg);
     }
-    const float phi = Two_Pi *
-                      (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + row.ht[0] + row.ht[1] + row.ht[2]);
-    c += tk * std::cos(phi);
-    if (acentric) s += tk * std::sin(phi);
+    c += tk * Cosines[k];
+    if (acentric) s += tk * Sines[k];
   }
 }
 
