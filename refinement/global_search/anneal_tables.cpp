@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "console/output.hpp"
+#include "global_search/anneal_cost_magnetic.hpp"
 #include "run_state/run_state.hpp"
 #include "single_crystal/slots.hpp"
 #include "single_crystal/sxtal_kernels.hpp"
+#include "structure_factors/magnetic_sxtal.hpp"
 
 namespace qd::global_search {
 
@@ -30,6 +34,15 @@ void Prepare_SA_Tables(int32_t pattern, int32_t phase, int32_t atom_offset, int3
   const std::array<std::array<float, 3>, 3> metric = {
       {{g[0], g[5], g[4]}, {g[5], g[1], g[3]}, {g[4], g[3], g[2]}}};
   single_crystal::Prepare_Sxtal_Work(pattern, phase, atom_offset, last, first, metric);
+  // The magnetic form factors of a magnetic phase's atoms, at the s2 the
+  // cost evaluates each reflection with.
+  if (!SA_Magnetic_Kind(std::abs(Phase(phase).Jbt))) return;
+  std::vector<float> s2;
+  for (int32_t ir = last; ir >= first; --ir) {
+    const float stl = Arr.REFS(ir, 4, pattern);
+    s2.push_back(stl * stl);
+  }
+  structure_factors::Prepare_Magnetic_Sxtal_Work(pattern, phase, atom_offset, last, s2);
 }
 
 }  // namespace qd::global_search

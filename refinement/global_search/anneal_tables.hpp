@@ -16,8 +16,9 @@ extern std::array<float, 6> SA_Metric;
 // Nat x NREF of the phase in the pattern; the table holds MaxPOINT.
 int64_t SA_Table_Entries(int32_t pattern, int32_t phase);
 
-// Prepares the tables of reflections last down to first of the phase. When
-// they do not fit, the warning line and the stop box end the run.
+// Prepares the tables of reflections last down to first of the phase (for
+// a magnetic phase also its atoms' magnetic form factors). When they do not
+// fit, the warning line and the stop box end the run.
 void Prepare_SA_Tables(int32_t pattern, int32_t phase, int32_t atom_offset, int32_t first, int32_t last);
 
 }  // namespace qd::global_search

@@ -1,7 +1,8 @@
 // The movie frames of magnetic phases: the operator header once per phase,
 // then per frame every magnetic atom's distinct images in the cell with the
 // Fourier components of their moments and their phases. The expected lines
-// are worked by hand from the models below (see the comments).
+// are worked by hand from the models below (see the comments). Also the
+// magnetic form factors the search's tables hold for a magnetic phase.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,8 +14,11 @@
 
 #include "cell/metrics.hpp"
 #include "global_search/anneal_files.hpp"
+#include "global_search/anneal_tables.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "records/records.hpp"
+#include "structure_factors/magnetic_kernel.hpp"
+#include "structure_factors/magnetic_sxtal.hpp"
 
 namespace gs = qd::global_search;
 using fixture::Bytes;
@@ -296,6 +300,39 @@ TEST_F(Anneal_Movie, UserModelConeWithAndWithoutItsAxialPart) {
     EXPECT_NEAR(axis[i], expected[0][i], 2e-5) << i;
     EXPECT_NEAR(re[i], expected[1][i], 2e-5) << i;
     EXPECT_NEAR(im[i], expected[2][i], 2e-5) << i;
+  }
+}
+
+// The tables of the search of a magnetic phase hold the magnetic form
+// factor of each atom for each reflection, at the s2 of the reflection list
+// the cost evaluates it with: <j0> of Mn2+ (A a B b C c D = 0.4220 17.684
+// 0.5948 6.005 0.0043 -0.609 -0.0219) at sin(theta)/lambda 0.1 and 0.3 is
+// 0.89616 and 0.41503 (the seven-coefficient expression worked in double).
+TEST_F(Anneal_Movie, TablesOfAMagneticPhaseHoldItsFormFactors) {
+  qd::Phase_Control& pc = qd::Phase(1);
+  pc.Jbt = 1;
+  pc.Nsym = 1;
+  pc.Cen = 1;
+  pc.MagMat = 1;
+  pc.Rot_Num[0] = 1;
+  pc.Mag_Rot_Num[0][0] = 1;
+  Atoms({{"Mn1", 0, {0.1f, 0.2f, 0.3f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f}});
+  qd::Atom_Species(1, 2, 1) = 1;
+  qd::Scatt(1, 1).Scat_Table_Value = {};
+  const float j0[7] = {0.4220f, 17.684f, 0.5948f, 6.005f, 0.0043f, -0.609f, -0.0219f};
+  for (std::size_t i = 0; i < 7; ++i) qd::Scatt(1, 1).Scat_Table_Value[i] = j0[i];
+  const int32_t top = qd::Dim.MaxREFLX;
+  qd::Phase_Pat(1, 1).Nrefl_Phase = 2;
+  qd::Arr.REFS(top, 4, 1) = 0.1f;
+  qd::Arr.REFS(top - 1, 4, 1) = 0.3f;
+  gs::Prepare_SA_Tables(1, 1, 0, top - 1, top);
+  const double expected[2] = {0.89616, 0.41503};
+  for (int32_t i = 0; i < 2; ++i) {
+    const float stl = qd::Arr.REFS(top - i, 4, 1);
+    const auto ff = qd::structure_factors::Magnetic_Sxtal_Form_Factors(1, top, top - i, 1, 1, stl * stl);
+    ASSERT_EQ(ff.size(), 1u) << i;
+    EXPECT_NEAR(ff[0], expected[i], 2e-5) << i;
+    EXPECT_EQ(ff[0], qd::structure_factors::Magnetic_Form_Factor(1, 1, stl * stl)) << i;
   }
 }
 
