@@ -26,13 +26,18 @@ Writes examples/cimetidine_anneal/:
                           start; the scale factor following the observations
   cimetidine_fit.pcr      the same search started from the fitted Z-matrix
                           for one cold temperature
+  cimetidine_placement.pcr  the search of the centre and orientation alone,
+                          the torsions held at the fit's, from a random start
 and programs/qd2k/tests/data/cimetidine_anneal_expected.txt: the solution's
 atoms ("atom label x y z", fractional, labelled as the control file labels the
 molecule's atoms) and cell ("cell"), the fitted Z-matrix values
 ("fit name value"), the fit's distances and RF2 and the random RF2s
-("rf2 fit value", "rf2 random min median"), and the operators of
+("rf2 fit value", "rf2 random min median"), the operators of
 P 1 21/a 1 ("op" and the twelve numbers of the rotation rows and
-translation).
+translation), and a few configurations drawn over the whole boxes (angles
+beyond pi included), each with its RF2 and the atoms the Z-matrix places
+("config k" and the values in the order of the limits lines, "config_rf2 k
+value", "config_atom k label x y z").
 
     /usr/bin/python3 tools/qd2k/cimetidine_anneal_data.py
 """
@@ -72,6 +77,7 @@ RAD = math.pi / 180.0
 # and 7 hang on the same bond C3-N2 and share one parameter, the torsion of
 # atom 7 being that of atom 4 plus 180 degrees.
 FREE = [(4, 7), (5,), (8,), (9,), (10,), (11,), (12,), (13,)]
+N_CONFIGS = 3
 
 
 def solution():
@@ -211,7 +217,9 @@ def main():
     with open(os.path.join(OUT, "cimetidine_anneal.pcr"), "w") as fh:
         fh.write(control_file(cell, z, names))
     with open(os.path.join(OUT, "cimetidine_fit.pcr"), "w") as fh:
-        fh.write(control_file(cell, z, names, dict(zip(names, values))))
+        fh.write(control_file(cell, z, names, dict(zip(names, values)), cold=True))
+    with open(os.path.join(OUT, "cimetidine_placement.pcr"), "w") as fh:
+        fh.write(control_file(cell, z, names, dict(zip(names, values)), free=names[:6]))
     with open(EXPECTED, "w") as fh:
         fh.write(header(SCRIPT, PACKAGES) + "\n")
         fh.write(f"# {len(obs)} reflections to d = {D_MIN} A; the Z-matrix fitted to the solution: largest distance "
@@ -231,6 +239,17 @@ def main():
             r = op.r().as_double()
             t = op.t().as_double()
             fh.write("op " + " ".join(f"{v:g}" for v in r) + " " + " ".join(f"{v:g}" for v in t) + "\n")
+        # Configurations over the whole boxes, the values as the control
+        # file holds them (five decimals).
+        draw = np.random.default_rng(29)
+        for k in range(1, N_CONFIGS + 1):
+            c = np.round(np.concatenate([draw.uniform(0, 0.5, 3), [draw.uniform(0, math.pi)],
+                                         draw.uniform(0, 2 * math.pi, 2 + len(FREE))]), 5)
+            sites = placed(z, cell, c)
+            fh.write(f"config {k} " + " ".join(f"{v:.5f}" for v in c) + "\n")
+            fh.write(f"config_rf2 {k} {rf2(obs, intensities(structure(cell, species, sites), ms)):.4f}\n")
+            for j, x in enumerate(sites):
+                fh.write(f"config_atom {k} M{j + 1} {x[0]:.6f} {x[1]:.6f} {x[2]:.6f}\n")
     print(f"{len(obs)} reflections; fit: largest {max(dist):.3f} A, RF2 {fit_rf2:.2f} %; "
           f"refined against the intensities: largest {floor_dist:.3f} A, RF2 {floor_rf2:.2f} %; "
           f"random RF2 min {randoms[0]:.1f} median {randoms[len(randoms) // 2]:.1f}")
@@ -241,15 +260,17 @@ def f9(v):
     return f"{v:9.5f}"
 
 
-def control_file(cell, z, names, start=None):
+def control_file(cell, z, names, start=None, free=None, cold=False):
     """The control file of the search. The atom lines hold a start at the
     cell origin with the torsions of cime.fhz: the random start replaces
     every parameter of the limits lines. With start (the values by name),
-    the atom lines hold it instead and the search starts from them for one
-    cold temperature."""
-    nfree = len(names)
+    the atom lines hold it instead. Only the parameters named in free (all
+    by default) are searched, the others keep the atom lines' values. cold:
+    the search starts from the atom lines for one cold temperature."""
+    free = free or names
+    nfree = len(free)
     v = start or {}
-    code = {n: 10.0 * (k + 1) + 1.0 for k, n in enumerate(names)}
+    code = {n: 10.0 * (k + 1) + 1.0 for k, n in enumerate(free)}
     lines = [
         "COMM Cimetidine single crystal: simulated annealing of the molecule's position, orientation and torsions",
         header(SCRIPT, PACKAGES, comment="!"),
@@ -279,7 +300,7 @@ def control_file(cell, z, names, start=None):
     torsion_code = {}
     for k, atoms in enumerate(FREE):
         for a in atoms:
-            torsion_code[a] = code[f"Tor{atoms[0]}"]
+            torsion_code[a] = code.get(f"Tor{atoms[0]}", 0.0)
     torsion_of = {a: (f"Tor{atoms[0]}", z[a - 1][7] - z[atoms[0] - 1][7]) for atoms in FREE for a in atoms}
     for k, (label, typ, n1, d, n2, ang, n3, tor) in enumerate(z):
         lab = f"M{k + 1}"
@@ -287,9 +308,9 @@ def control_file(cell, z, names, start=None):
             tor = v[torsion_of[k + 1][0]] / RAD + torsion_of[k + 1][1]
         if k == 0:
             p678 = (4.0, v.get("Theta", 0.0), v.get("Phi", 0.0))
-            codes1 = (0, 0, 0, 0, 0, 0, code["Theta"], code["Phi"])
+            codes1 = (0, 0, 0, 0, 0, 0, code.get("Theta", 0.0), code.get("Phi", 0.0))
             internal = (0.0, 0.0, 0.0, v.get("Xo", 0.0), v.get("Yo", 0.0), v.get("Zo", 0.0), v.get("Chi", 0.0), 0.0)
-            codes2 = (0, 0, 0, code["Xo"], code["Yo"], code["Zo"], code["Chi"])
+            codes2 = (0, 0, 0, *(code.get(n, 0.0) for n in ("Xo", "Yo", "Zo", "Chi")))
         else:
             p678 = (float(n1), float(n2), float(n3))
             codes1 = (0,) * 8
@@ -315,7 +336,7 @@ def control_file(cell, z, names, start=None):
         "        0.00        0.00        0.00        0.00        0.00",
         "! Limits for selected parameters (+ steps & BoundCond for SA):",
     ]
-    for k, n in enumerate(names):
+    for k, n in enumerate(free):
         if n in ("Xo", "Yo", "Zo"):
             lo, hi, step, bc = 0.0, 0.5, 0.05, 1
         elif n == "Theta":
@@ -325,7 +346,7 @@ def control_file(cell, z, names, start=None):
         lines.append(f"{k + 1:4d}  {lo:10.4f}  {hi:10.4f}  {step:10.4f}  {bc:2d}  {n}")
     lines += [
         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random",
-        " 20.00000   0.9000  0.00100      120        3        0        1" if not start else
+        " 20.00000   0.9000  0.00100      120        3        0        1" if not cold else
         "  0.01000   0.9000  0.00100        1        1        1        1",
         "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
         "      40       3       0       1       0",
