@@ -335,7 +335,7 @@ TEST_F(Cimetidine_Anneal, TheSearchFindsTheMolecule) {
   // towards it until nearly every parameter is right (the fitted molecule
   // with two or three of its torsions drawn at random costs about what a
   // random configuration costs), and no seed or schedule tried, up to
-  // 590 000 evaluations a run, came within the thresholds.
+  // 600 000 evaluations a run, came within the thresholds.
   std::string report;
   int found = 0;
   for (int seed : {1007, 2007, 3007}) {
