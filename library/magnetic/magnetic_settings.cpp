@@ -37,13 +37,6 @@ bool Same_Vec(const Vec3R& a, const Vec3R& b) {
   return true;
 }
 
-Mat3R To_Real(const Rot3& m) {
-  Mat3R r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(m[i][j]);
-  return r;
-}
-
 struct Work_Op {
   Mat3R R;
   Vec3R T;
@@ -152,10 +145,10 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
                                           std::min(group_in.Sym_Ops.size(), group_in.Mag_Ops.size()));
   std::vector<Work_Op> ops;
   if (n_in >= 1)
-    ops.push_back({To_Real(group_in.Sym_Ops[0].Rotation), group_in.Sym_Ops[0].Translation,
-                   detail::Nint(group_in.Mag_Ops[0].Time_Inversion)});
+    ops.push_back({vdl::symmetry::Real_Rotation(group_in.Sym_Ops[0].Rotation),
+                   group_in.Sym_Ops[0].Translation, detail::Nint(group_in.Mag_Ops[0].Time_Inversion)});
   for (std::size_t b = 1; b < n_in; ++b) {
-    const Mat3R R = To_Real(group_in.Sym_Ops[b].Rotation);
+    const Mat3R R = vdl::symmetry::Real_Rotation(group_in.Sym_Ops[b].Rotation);
     const Vec3R& t = group_in.Sym_Ops[b].Translation;
     const Mat3R Rn = vdl::math3d::Mat_Mul(vdl::math3d::Mat_Mul(Q, R), P);
     Vec3R v{};

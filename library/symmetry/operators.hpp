@@ -43,6 +43,14 @@ struct Sym_Op {
   Vec3R Translation{};
 };
 
+// The rotation of an operator as a real matrix.
+inline Mat3R Real_Rotation(const Rot3& r) {
+  Mat3R m{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
+  return m;
+}
+
 // An operator with a real rotation (non-conventional settings).
 struct Real_Sym_Op {
   Mat3R Rotation{};

@@ -26,7 +26,7 @@ int32_t Listed_Integer(double value);
 bool Pattern_Used(int32_t p);
 // Sum{w(yobs-ycal)**2} of the cycle over the used patterns.
 float Cycle_S2();
-// The phase's magnetic parameters have the magnetic section.
+// The phase lists its moments in a magnetic section of their own.
 bool Magnetic_Phase(int32_t ph);
 // The last atom position the magnetic section of a magnetic phase shifts.
 int32_t Last_Magnetic_Position(int32_t ph);

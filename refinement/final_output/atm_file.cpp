@@ -74,13 +74,6 @@ bool Listed(const std::vector<Vec3R>& kept, const Vec3R& p) {
   return false;
 }
 
-Mat3R To_Real(const vdl::symmetry::Rot3& r) {
-  Mat3R m{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
-  return m;
-}
-
 bool Rotation_Equal(const vdl::symmetry::Rot3& a, const vdl::symmetry::Rot3& b, int32_t sign) {
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j)
@@ -304,7 +297,8 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
     for (std::size_t s = 0; s < ops.size(); ++s) {
       const Expansion_Op& e = ops[s];
       Vec3R q{};
-      vdl::magnetic::Apply_Symop_Vector(To_Real(e.Op.Rotation), p, q, e.Op.Translation, 1);
+      vdl::magnetic::Apply_Symop_Vector(vdl::symmetry::Real_Rotation(e.Op.Rotation), p, q, e.Op.Translation,
+                                        1);
       std::array<int32_t, 3> lattice{};
       for (std::size_t i = 0; i < 3; ++i) q[i] = Reduce(q[i], lattice[i]);
       if (s > 0 && (magnetic || primitive) && Listed(kept, q)) continue;

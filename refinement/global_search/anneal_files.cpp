@@ -228,13 +228,6 @@ std::vector<Frame_Phase> Frame_Phases;
 
 constexpr float Same_Frame_Site = 0.0003f;  // sum of |dx| + |dy| + |dz|
 
-Mat3R To_Real(const vdl::symmetry::Rot3& r) {
-  Mat3R m{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
-  return m;
-}
-
 // The phase's reduced operators: those of its magnetic group (Isy 2),
 // else the rotations and translations of its operator set.
 std::vector<vdl::symmetry::Sym_Op> Reduced_Operators(const Phase_Control& pc) {
@@ -303,7 +296,7 @@ void Image_Moments(const Phase_Control& pc, int32_t k, const Frame_Op& e, Vec3R&
   } else {
     m = structure_factors::Mag_Rot_Table(final_output::Magnetic_Code(pc, a.Mag, e.Source, e.Inverted, phase));
   }
-  const Mat3R mr = To_Real(m);
+  const Mat3R mr = vdl::symmetry::Real_Rotation(m);
   vdl::magnetic::Apply_Symop_Vector(mr, re, re, Vec3R{}, 0);
   vdl::magnetic::Apply_Symop_Vector(mr, im, im, Vec3R{}, 0);
 }
@@ -402,7 +395,8 @@ void Write_SA_Atom_File(int32_t ph, int32_t atom_offset, int unit) {
     written.clear();
     for (const Frame_Op& e : f.Ops) {
       Vec3R q{};
-      vdl::magnetic::Apply_Symop_Vector(To_Real(e.Rotation), {v[0], v[1], v[2]}, q, e.Translation, 1);
+      vdl::magnetic::Apply_Symop_Vector(vdl::symmetry::Real_Rotation(e.Rotation), {v[0], v[1], v[2]}, q,
+                                        e.Translation, 1);
       std::array<int32_t, 3> lattice{};
       for (std::size_t i = 0; i < 3; ++i) q[i] = Into_Cell(q[i], lattice[i]);
       const bool seen = std::any_of(written.begin(), written.end(), [&](const Vec3R& w) {
