@@ -36,6 +36,7 @@
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
+#include "sxtal_job.hpp"
 
 namespace {
 
@@ -71,43 +72,11 @@ void Write_Job(double d_min) {
                   s.type, s.x, s.y, s.z, s.b, s.occ);
     atoms << line << "                  0.00     0.00     0.00     0.00      0.00\n";
   }
-  std::ofstream pcr(Scratch() / "bench.pcr");
-  pcr << "COMM PbSO4 neutron single-crystal intensities\n"
-         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1\n"
-         "!\n"
-         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-         "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
-         "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000\n"
-         "!\n"
-         "      1    !Number of refined parameters\n"
-         "!-------------------------------------------------------------------------------\n"
-         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
-         "!-------------------------------------------------------------------------------\n"
-         "PbSO4\n"
-         "!\n"
-         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-         "   5   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   0\n"
-         "!\n"
-         "P n m a                  <--Space group symbol\n"
-         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-      << atoms.str()
-      << "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n"
-         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6\n"
-         "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000\n"
-         "       11.00        0.00        0.00        0.00        0.00        0.00\n"
-         "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model\n"
-         "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
-         "       0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
-         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-         "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000\n"
-         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-         "! x-Lambda/2  +          Not yet used parameters\n"
-         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
-         "        0.00        0.00        0.00        0.00        0.00\n";
+  std::ofstream(Scratch() / "bench.pcr")
+      << bench::Sxtal_Pcr("PbSO4 neutron single-crystal intensities", 1, "PbSO4", 5, "P n m a", atoms.str(),
+                          {A, B, C, 90.0, 90.0, 90.0});
   std::ofstream in(Scratch() / "bench.int");
-  in << "PbSO4 to d_min\n(3i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n";
+  in << bench::Sxtal_Int_Head("PbSO4 to d_min");
   const int hmax = static_cast<int>(A / d_min), kmax = static_cast<int>(B / d_min),
             lmax = static_cast<int>(C / d_min);
   for (int h = 0; h <= hmax; ++h)
@@ -119,9 +88,7 @@ void Write_Job(double d_min) {
         if ((h == 0 && (k + l) % 2 != 0) || (l == 0 && h % 2 != 0) || (h == 0 && l == 0 && k % 2 != 0) ||
             (k == 0 && l == 0 && h % 2 != 0))
           continue;  // the n glide, the a glide and the screw axes
-        std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", h, k, l,
-                      100.0, 2.0);
-        in << line;
+        in << bench::Sxtal_Int_Record(h, k, l, 100.0, 2.0);
       }
 }
 
@@ -178,9 +145,4 @@ BENCHMARK(BM_Anneal_Cost)->Args({10, 1})->Args({6, 1})->Args({6, 5})->Unit(bench
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int rc = bench::Run_With_Peer(argc, argv, Peer);
-  std::error_code ec;
-  fs::remove_all(Scratch(), ec);
-  return rc;
-}
+int main(int argc, char** argv) { return bench::Run_With_Peer(argc, argv, Peer, Scratch()); }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,6 @@ inline void Stop_Peer(Python_Peer& peer) {
   peer = Python_Peer{};
 }
 
-// The main of a benchmark with a peer: runs the benchmarks, then ends the
-// peer.
 // The peer of a benchmark, started on first use (what names it in the
 // message when it cannot be started); nullptr without it.
 inline Python_Peer* Peer_Once(Python_Peer& peer, bool& started, const std::string& script, const char* what) {
@@ -95,12 +94,23 @@ inline Python_Peer* Peer_Once(Python_Peer& peer, bool& started, const std::strin
   return peer.pid > 0 ? &peer : nullptr;
 }
 
+// The main of a benchmark with a peer: runs the benchmarks, then ends the
+// peer.
 inline int Run_With_Peer(int argc, char** argv, Python_Peer& peer) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   Stop_Peer(peer);
   return 0;
+}
+
+// The same for a benchmark that writes its job in a scratch folder, which
+// goes at the end.
+inline int Run_With_Peer(int argc, char** argv, Python_Peer& peer, const std::filesystem::path& scratch) {
+  const int rc = Run_With_Peer(argc, argv, peer);
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return rc;
 }
 
 }  // namespace bench

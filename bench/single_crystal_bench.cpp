@@ -32,6 +32,7 @@
 #include "run_state/run_state.hpp"
 #include "setup/setup.hpp"
 #include "single_crystal/normal_equations.hpp"
+#include "sxtal_job.hpp"
 
 namespace {
 
@@ -76,43 +77,9 @@ void Write_Job() {
     atoms << line;
     code += 4;
   }
-  std::ofstream pcr(Scratch() / "bench.pcr");
-  pcr << "COMM 20 atoms in P 21/c: single-crystal F2\n"
-         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1\n"
-         "!\n"
-         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-         "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
-         "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000\n"
-         "!\n"
-      << "      " << 4 * Atoms + 1
-      << "    !Number of refined parameters\n"
-         "!-------------------------------------------------------------------------------\n"
-         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
-         "!-------------------------------------------------------------------------------\n"
-         "twenty atoms\n"
-         "!\n"
-         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-      << "  " << Atoms
-      << "   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   0\n"
-         "!\n"
-         "P 1 21/c 1               <--Space group symbol\n"
-         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-      << atoms.str()
-      << "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n"
-         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6\n"
-         "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000\n"
-         "       11.00        0.00        0.00        0.00        0.00        0.00\n"
-         "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model\n"
-         "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
-         "       0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
-         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-         "  10.200000  12.100000  15.300000  90.000000 101.500000  90.000000\n"
-         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-         "! x-Lambda/2  +          Not yet used parameters\n"
-         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
-         "        0.00        0.00        0.00        0.00        0.00\n";
+  std::ofstream(Scratch() / "bench.pcr")
+      << bench::Sxtal_Pcr("20 atoms in P 21/c: single-crystal F2", 4 * Atoms + 1, "twenty atoms", Atoms,
+                          "P 1 21/c 1", atoms.str(), {A, B, C, 90.0, Beta, 90.0});
   struct H {
     int h, k, l;
     double q;
@@ -131,12 +98,8 @@ void Write_Job() {
   std::stable_sort(all.begin(), all.end(), [](const H& a, const H& b) { return a.q < b.q; });
   all.resize(std::min<std::size_t>(all.size(), Reflections));
   std::ofstream in(Scratch() / "bench.int");
-  in << "20 atoms in P 21/c\n(3i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n";
-  for (const H& r : all) {
-    std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f   1  0.0000  0.0000  0.0000\n", r.h, r.k, r.l,
-                  100.0, 2.5);
-    in << line;
-  }
+  in << bench::Sxtal_Int_Head("20 atoms in P 21/c");
+  for (const H& r : all) in << bench::Sxtal_Int_Record(r.h, r.k, r.l, 100.0, 2.5);
 }
 
 bool Set_Up() {
@@ -178,9 +141,4 @@ BENCHMARK(BM_Sxtal_Normal_Eq)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int rc = bench::Run_With_Peer(argc, argv, Peer);
-  std::error_code ec;
-  fs::remove_all(Scratch(), ec);
-  return rc;
-}
+int main(int argc, char** argv) { return bench::Run_With_Peer(argc, argv, Peer, Scratch()); }
