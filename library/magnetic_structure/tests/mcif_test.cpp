@@ -29,6 +29,22 @@ Read_Result Read_Text(const std::string& text) {
   return r;
 }
 
+// The structure written to the file on the unit.
+void Write_File(const Read_Result& in, const std::string& path, int unit) {
+  ASSERT_EQ(records::Open(unit, path), records::Ok);
+  ms::Write_Magnetic_CIF(unit, in.cell, in.group, in.atoms);
+  ASSERT_EQ(records::Close(unit), records::Ok);
+}
+
+// The structure written to the file of the scratch folder named and read
+// back from it.
+void Write_And_Read_Back(const Read_Result& in, const std::string& name, Read_Result& out) {
+  const std::string path = fixture::Scratch_Dir() + "/" + name;
+  ASSERT_NO_FATAL_FAILURE(Write_File(in, path, 40));
+  ms::Read_Magnetic_CIF(path, out.cell, out.group, out.atoms);
+  ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+}
+
 // A P_C 2 2 2 structure in the two-loop form, four operations and the
 // anti-centring (1/2,1/2,0).
 const std::string Pc222 =
@@ -231,14 +247,8 @@ TEST(Read_Magnetic_CIF, MalformedFilesAreRefusedWithTheirReason) {
 TEST(Write_Magnetic_CIF, WrittenFileReadsBackToTheSameStructure) {
   const Read_Result in = Read_Text(Pc222);
   ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
-  const std::string path = fixture::Scratch_Dir() + "/round_trip.mcif";
-  ASSERT_EQ(records::Open(40, path), records::Ok);
-  ms::Write_Magnetic_CIF(40, in.cell, in.group, in.atoms);
-  ASSERT_EQ(records::Close(40), records::Ok);
-
   Read_Result out;
-  ms::Read_Magnetic_CIF(path, out.cell, out.group, out.atoms);
-  ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+  ASSERT_NO_FATAL_FAILURE(Write_And_Read_Back(in, "round_trip.mcif", out));
   EXPECT_EQ(out.group.Multip, in.group.Multip);
   for (std::size_t k = 0; k < static_cast<std::size_t>(in.group.Multip); ++k) {
     EXPECT_EQ(out.group.Sym_Op_Texts[k], in.group.Sym_Op_Texts[k]);
@@ -282,13 +292,8 @@ TEST(Write_Magnetic_CIF, TranslationsOfWholeCellsAreDropped) {
   EXPECT_EQ(t[0], 0.0f);
   EXPECT_EQ(t[1], 0.0f);
   EXPECT_EQ(t[2], 0.5f);
-  const std::string path = fixture::Scratch_Dir() + "/whole_cells.mcif";
-  ASSERT_EQ(records::Open(40, path), records::Ok);
-  ms::Write_Magnetic_CIF(40, in.cell, in.group, in.atoms);
-  ASSERT_EQ(records::Close(40), records::Ok);
   Read_Result out;
-  ms::Read_Magnetic_CIF(path, out.cell, out.group, out.atoms);
-  ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+  ASSERT_NO_FATAL_FAILURE(Write_And_Read_Back(in, "whole_cells.mcif", out));
   ASSERT_EQ(out.group.Multip, in.group.Multip);
   for (std::size_t k = 0; k < static_cast<std::size_t>(in.group.Multip); ++k)
     EXPECT_EQ(out.group.Sym_Ops[k].Translation, in.group.Sym_Ops[k].Translation) << k;
@@ -305,9 +310,7 @@ TEST(Write_Magnetic_CIF, RowsOfTheOperatorSiteAndMomentLoops) {
   in.group.BNS_Number.clear();
   in.atoms.Atoms[0].Coords[0] = -0.1f;  // a negative x after a four-character species
   const std::string path = fixture::Scratch_Dir() + "/rows.mcif";
-  ASSERT_EQ(records::Open(41, path), records::Ok);
-  ms::Write_Magnetic_CIF(41, in.cell, in.group, in.atoms);
-  ASSERT_EQ(records::Close(41), records::Ok);
+  ASSERT_NO_FATAL_FAILURE(Write_File(in, path, 41));
   vdl::structure_io::File_Lines f;
   vdl::structure_io::Read_File_Lines(path, f);
   const auto has = [&f](const std::string& s) {
