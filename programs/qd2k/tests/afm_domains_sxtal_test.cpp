@@ -72,11 +72,7 @@ class Afm_Domains : public ::testing::Test {
   std::string File(const std::string& name) const { return Bytes(dir / name); }
   // qd2k on the data file with the control file; true when it ran.
   bool Run(const std::string& data, const std::string& pcr) const {
-    fs::copy_file(Example / data, dir / "job.int", fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
-    const int rc = qd2k_job::Run(dir, "job");
-    EXPECT_EQ(rc, 0) << File("qd2k.screen");
-    return rc == 0;
+    return qd2k_job::Run_Sxtal_Job(dir, Example / data, pcr);
   }
   std::map<std::string, Estimate> Refine(const std::string& data) const {
     return qd2k_job::Refine_Sxtal_Example(dir, Example / data, Example / "afm_domains.pcr");

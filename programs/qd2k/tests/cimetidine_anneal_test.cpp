@@ -180,12 +180,8 @@ class Cimetidine_Anneal : public ::testing::Test {
 
   // qd2k on the control file given, with the example's observations.
   Outcome Run_Pcr(const std::string& pcr) const {
-    fs::copy_file(Example / "cimetidine_anneal.int", dir / "job.int", fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
     Outcome out;
-    const int rc = qd2k_job::Run(dir, "job");
-    EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
-    if (rc != 0) return out;
+    if (!qd2k_job::Run_Sxtal_Job(dir, Example / "cimetidine_anneal.int", pcr)) return out;
     out.pcr = Bytes(dir / "job.pcr");
     out.listing = Bytes(dir / "job.out");
     out.rf2 = qd2k_job::Value_After(out.pcr, "Current R_Bragg for Pattern#  1:");

@@ -112,16 +112,12 @@ class PbSO4_Anneal : public ::testing::Test {
 
   // The search with the seed; the control file it leaves.
   Outcome Anneal(int seed) const {
-    fs::copy_file(Example / "pbso4_anneal.int", dir / "job.int", fs::copy_options::overwrite_existing);
     std::string pcr = Bytes(Example / "pbso4_anneal.pcr");
     Replace(pcr, " 20.00000   0.9000  0.00100      120        3        0        1\n",
             " 20.00000   0.9000  0.00100      120        3        0" +
                 std::string(9 - std::to_string(seed).size(), ' ') + std::to_string(seed) + "\n");
-    std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
     Outcome out;
-    const int rc = qd2k_job::Run(dir, "job");
-    EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
-    if (rc != 0) return out;
+    if (!qd2k_job::Run_Sxtal_Job(dir, Example / "pbso4_anneal.int", pcr)) return out;
     out.pcr = Bytes(dir / "job.pcr");
     out.rf2 = qd2k_job::Value_After(out.pcr, "Current R_Bragg for Pattern#  1:");
     const auto atoms = qd2k_job::Atoms_Of(out.pcr, Labels);

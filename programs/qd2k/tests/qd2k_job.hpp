@@ -1,10 +1,11 @@
 #pragma once
 // Shared by the tests that run qd2k on a copy of the PbSO4 example: the
-// bytes and the lines of a file, a replacement that must find its text, the test's own
-// folder with the example's neutron data and control file, a run of the
-// program there, the example's model on the X-ray pattern, the calculated
-// profile of a column profile file and the final list of refined
-// parameters of a listing.
+// bytes and the lines of a file, a replacement that must find its text, the
+// test's own folder with the example's neutron data and control file, a run
+// of the program there (and of a single-crystal job on its intensities),
+// the example's model on the X-ray pattern, the calculated profile of a
+// column profile file and the final list of refined parameters of a
+// listing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,6 +75,17 @@ inline int Run(const fs::path& dir, const std::string& args, const std::string& 
                           " >qd2k.screen 2>&1 <qd2k.input";
   const int st = std::system(cmd.c_str());
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// qd2k on a single-crystal job in the folder: the control file's text as
+// job.pcr beside a copy of the intensity file as job.int; true when it ran
+// (a failure shows qd2k's screen).
+inline bool Run_Sxtal_Job(const fs::path& dir, const fs::path& data, const std::string& pcr) {
+  fs::copy_file(data, dir / "job.int", fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
+  const int rc = Run(dir, "job");
+  EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
+  return rc == 0;
 }
 
 // The calculated column (background included) of a column profile file.
@@ -319,13 +331,9 @@ inline std::map<std::string, double> Model_Params(const fs::path& fixture) {
 // when the run fails).
 inline std::map<std::string, Estimate> Refine_Sxtal_Example(const fs::path& dir, const fs::path& data,
                                                             const fs::path& pcr_file) {
-  fs::copy_file(data, dir / "job.int", fs::copy_options::overwrite_existing);
   std::string pcr = Bytes(pcr_file);
   Replace(pcr, "\n 15  0.10", "\n 30  0.01");
-  std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
-  const int rc = Run(dir, "job");
-  EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
-  if (rc != 0) return {};
+  if (!Run_Sxtal_Job(dir, data, pcr)) return {};
   return Final_Parameters(dir / "job.out");
 }
 
