@@ -32,11 +32,13 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "qd2k"))
 from fixture_header import header  # noqa: E402
+from pcr_text import ATOM_HEADING, limits, pattern_block, phase_head, space_group  # noqa: E402
 
 from cctbx import miller  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
-from qd2k.pbso4_sxtal_data import ATOMS, LAMBDA, LENGTHS, structure  # noqa: E402
+from qd2k.pbso4_sxtal_data import ATOMS, CELL, LAMBDA, LENGTHS, structure  # noqa: E402
 
 SCRIPT = "tools/global_search/pbso4_monte_carlo_data.py"
 PACKAGES = ["python3-cctbx", "python3-numpy"]
@@ -103,18 +105,9 @@ def control():
         "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
         "!",
         "       2    !Number of refined parameters",
-        "!-------------------------------------------------------------------------------",
-        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
-        "!-------------------------------------------------------------------------------",
-        "PbSO4",
-        "!",
-        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        "   5   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   1",
-        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains",
-        "   0   0   0   0   0   0  1.0000 0.0000 0.0000 0.0000    1       0       0       0",
-        "!",
-        "P n m a                  <--Space group symbol",
-        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+        *phase_head("PbSO4", 5, rmua=0.0),
+        space_group(),
+        ATOM_HEADING,
     ]
     for label, t, xyz, beta in ATOMS:
         x = list(xyz)
@@ -127,23 +120,9 @@ def control():
         lines.append(f"              {codes[0]:>8} {codes[1]:>8} {codes[2]:>8}     0.00      0.00")
         lines.append("".join(f"{b:10.5f}" for b in beta))
         lines.append("".join(f"{0.0:10.2f}" for _ in beta))
+    lines += pattern_block(CELL)
+    lines += limits([("X_O1", 0.0, 1.0, 0.0, 0), ("Z_O1", 0.0, 1.0, 0.0, 0)], annealing=False)
     lines += [
-        "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1",
-        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6",
-        "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000",
-        "        0.00        0.00        0.00        0.00        0.00        0.00",
-        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model",
-        "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
-        "       0.00       0.00       0.00       0.00       0.00       0.00       0.00",
-        "!     a          b         c        alpha      beta       gamma      #Cell Info",
-        "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000",
-        "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
-        "! x-Lambda/2  +          Not yet used parameters",
-        "     0.00000     0.00000     0.00000     0.00000     0.00000",
-        "        0.00        0.00        0.00        0.00        0.00",
-        "! Limits for selected parameters :",
-        "   1      0.0000      1.0000      0.0000   0  X_O1",
-        "   2      0.0000      1.0000      0.0000   0  Z_O1",
         "! Nconfg   Nsolu  Num_Ref  Nscalef",
         f"{CONFIGURATIONS:8d}{SOLUTIONS:8d}       0       1",
     ]

@@ -23,6 +23,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
+from pcr_text import ATOM_HEADING, anneal_schedule, limits, pattern_block, phase_head, space_group  # noqa: E402
 
 from cctbx import adptbx, crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -83,18 +84,9 @@ def main():
         "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
         "!",
         f"{len(free):8d}    !Number of refined parameters",
-        "!-------------------------------------------------------------------------------",
-        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
-        "!-------------------------------------------------------------------------------",
-        "PbSO4",
-        "!",
-        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        "   5   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   1",
-        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains",
-        "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0",
-        "!",
-        "P n m a                  <--Space group symbol",
-        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+        *phase_head("PbSO4", 5),
+        space_group(),
+        ATOM_HEADING,
     ]
     for label, t, x, y, z, b in ATOMS:
         occ = 0.5 if label != "O3" else 1.0
@@ -103,32 +95,9 @@ def main():
         lines.append(f"{label:<6} {t:<6} {sx:8.5f} {sy:8.5f} {sz:8.5f} {b:8.5f} {occ:9.5f}   0   0   0    0")
         lines.append(f"              {code(label, 'X'):8.2f} {code(label, 'Y'):8.2f} {code(label, 'Z'):8.2f}"
                      "     0.00      0.00")
-    lines += [
-        "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1",
-        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6",
-        "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000",
-        "        0.00        0.00        0.00        0.00        0.00        0.00",
-        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model",
-        "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
-        "       0.00       0.00       0.00       0.00       0.00       0.00       0.00",
-        "!     a          b         c        alpha      beta       gamma      #Cell Info",
-        "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000",
-        "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
-        "! x-Lambda/2  +          Not yet used parameters",
-        "     0.00000     0.00000     0.00000     0.00000     0.00000",
-        "        0.00        0.00        0.00        0.00        0.00",
-        "! Limits for selected parameters (+ steps & BoundCond for SA):",
-    ]
-    for (label, axis), k in number.items():
-        lines.append(f"{k:4d}      0.0000      1.0000      0.1000   1  {axis}_{label}")
-    lines += [
-        "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random",
-        " 20.00000   0.9000  0.00100      120        3        0        1",
-        "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
-        "      40       3       0       1       0",
-        "! ISwap     Var-Real/Imag",
-        "       0       0",
-    ]
+    lines += pattern_block(CELL)
+    lines += limits([(f"{axis}_{label}", 0.0, 1.0, 0.1, 1) for label, axis in number])
+    lines += anneal_schedule()
     with open(os.path.join(OUT, "pbso4_anneal.pcr"), "w") as fh:
         fh.write("\n".join(lines) + "\n")
     with open(EXPECTED, "w") as fh:

@@ -27,6 +27,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
+from pcr_text import ATOM_HEADING, pattern_block, phase_head, space_group  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -137,18 +138,9 @@ def control():
         " 15  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
         "!",
         f"{len(names):8d}    !Number of refined parameters",
-        "!-------------------------------------------------------------------------------",
-        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
-        "!-------------------------------------------------------------------------------",
-        "PbSO4",
-        "!",
-        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        "   5   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   1",
-        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains",
-        "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0",
-        "!",
-        "P n m a                  <--Space group symbol",
-        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+        *phase_head("PbSO4", 5),
+        space_group(),
+        ATOM_HEADING,
     ]
     for label, t, xyz, beta in ATOMS:
         s = SHIFTS[label]
@@ -158,21 +150,7 @@ def control():
         lines.append(f"              {c('X_' + label):8.2f} {c('Y_' + label):8.2f} {c('Z_' + label):8.2f}     0.00      0.00")
         lines.append("".join(f"{1.3 * b:10.5f}" for b in beta))
         lines.append("".join(f"{c('bet' + tag + '_' + label):10.2f}" for tag in TAGS))
-    lines += [
-        "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1",
-        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6",
-        f"{1.2 * SCALE:12.4f}      0.0000      0.0000      0.0000      0.0000      0.0000",
-        f"{c('Scale1'):12.2f}        0.00        0.00        0.00        0.00        0.00",
-        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model",
-        f"{0.1 * EXT1:11.4f}     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
-        f"{c('Ext1'):11.2f}       0.00       0.00       0.00       0.00       0.00       0.00",
-        "!     a          b         c        alpha      beta       gamma      #Cell Info",
-        "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000",
-        "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
-        "! x-Lambda/2  +          Not yet used parameters",
-        "     0.00000     0.00000     0.00000     0.00000     0.00000",
-        "        0.00        0.00        0.00        0.00        0.00",
-    ]
+    lines += pattern_block(CELL, scale=1.2 * SCALE, scale_code=c("Scale1"), ext1=0.1 * EXT1, ext1_code=c("Ext1"))
     return "\n".join(lines) + "\n"
 
 
