@@ -48,6 +48,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
+from pcr_text import pattern_block, phase_head  # noqa: E402
 
 import periodictable as pt  # noqa: E402
 
@@ -153,6 +154,12 @@ def control(v, refined, iwg=0):
     """The control file with the values v (keys of START); refined: with
     the refinement codes (else none, the model calculated once)."""
     code = (lambda c: c) if refined else (lambda c: 0.0)  # noqa: E731
+    domains = [
+        "COMMANDS",
+        f"MAGDOM  u,v,w,0.0 : {v['Pop']:6.4f} {code(41.0):5.2f}",
+        f"MAGDOM -v,u,w,0.0 : {1.0 - v['Pop']:6.4f}  0.00",
+        "END_COMMANDS",
+    ]
     lines = [
         "COMM Tetragonal antiferromagnet, two 90 degree domains: neutron F2 of a single crystal",
         header(SCRIPT, PACKAGES, comment="!"),
@@ -165,20 +172,7 @@ def control(v, refined, iwg=0):
         f" {15 if refined else 1:2d}  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
         "!",
         f"{len(NAMES) if refined else 0:8d}    !Number of refined parameters",
-        "!-------------------------------------------------------------------------------",
-        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
-        "!-------------------------------------------------------------------------------",
-        "Fe-O antiferromagnet, moments in the tetragonal plane",
-        "COMMANDS",
-        f"MAGDOM  u,v,w,0.0 : {v['Pop']:6.4f} {code(41.0):5.2f}",
-        f"MAGDOM -v,u,w,0.0 : {1.0 - v['Pop']:6.4f}  0.00",
-        "END_COMMANDS",
-        "!",
-        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        "   4   0   0 0.0 0.0 1.0  10   4   2   0   0          0.000   0   0   1",
-        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains",
-        "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0",
-        "!",
+        *phase_head("Fe-O antiferromagnet, moments in the tetragonal plane", 4, jbt=10, isy=2, commands=domains),
         "P-1  number:  2.4   <--Magnetic Space Group (BNS symbol & number)",
         "Transform to standard:  a,b,c;0,0,0   <--Basis transformation from current to standard",
         "Parent Space Group: P-1  IT_number:     2   <--Non-magnetic Parent Group",
@@ -200,20 +194,7 @@ def control(v, refined, iwg=0):
         f"                            0.00      0.00 {code(31.0):9.2f}      0.00      0.00",
         f"O2     O         0  0    0.50000   0.50000   {0.5 + v['Z']:7.5f}   {BISO['O']:7.5f}   1.00000    0    0",
         f"                            0.00      0.00 {code(31.0):9.2f}      0.00      0.00",
-        "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1",
-        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6",
-        f"{v['Scale1']:12.4f}      0.0000      0.0000      0.0000      0.0000      0.0000",
-        f"{code(11.0):12.2f}        0.00        0.00        0.00        0.00        0.00",
-        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model",
-        "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
-        "       0.00       0.00       0.00       0.00       0.00       0.00       0.00",
-        "!     a          b         c        alpha      beta       gamma      #Cell Info",
-        f"   {A:8.6f}   {A:8.6f}   {C:8.6f}  90.000000  90.000000  90.000000",
-        "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
-        "! x-Lambda/2  +          Not yet used parameters",
-        "     0.00000     0.00000     0.00000     0.00000     0.00000",
-        "        0.00        0.00        0.00        0.00        0.00",
-    ]
+    ] + pattern_block((A, A, C, 90.0, 90.0, 90.0), scale=v["Scale1"], scale_code=code(11.0))
     return "\n".join(lines) + "\n"
 
 

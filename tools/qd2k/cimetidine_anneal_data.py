@@ -53,6 +53,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
+from pcr_text import anneal_schedule, limits, pattern_block, phase_head, space_group  # noqa: E402
 from make_sf_fixtures import scatterer_data  # noqa: E402
 from rigid_body_patterns import cr_orth, orientation, zmatrix_to_cartesian  # noqa: E402
 
@@ -283,17 +284,8 @@ def control_file(cell, z, names, start=None, free=None, cold=False):
         "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
         "!",
         f"{nfree:8d}    !Number of refined parameters",
-        "!-------------------------------------------------------------------------------",
-        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
-        "!-------------------------------------------------------------------------------",
-        "Cimetidine",
-        "!",
-        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        f"{len(z):4d}   0   0 0.0 0.0 1.0   4   4   0   0   0          0.000   0   0   1",
-        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains",
-        "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    0       0       0       0",
-        "!",
-        f"{SYMBOL:<25s}<--Space group symbol",
+        *phase_head("Cimetidine", len(z), jbt=4, jtyp=0),
+        space_group(SYMBOL),
         "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc",
         "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND",
     ]
@@ -320,39 +312,17 @@ def control_file(cell, z, names, start=None, free=None, cold=False):
         lines.append("             " + "".join(f"{c:9.2f}" for c in codes1))
         lines.append("   " + "".join(f9(v) for v in internal) + "     0     0")
         lines.append("             " + "".join(f"{c:9.2f}" for c in codes2))
-    lines += [
-        "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1",
-        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6",
-        "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000",
-        "        0.00        0.00        0.00        0.00        0.00        0.00",
-        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model",
-        "     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
-        "       0.00       0.00       0.00       0.00       0.00       0.00       0.00",
-        "!     a          b         c        alpha      beta       gamma      #Cell Info",
-        "".join(f"{v:11.6f}" for v in cell),
-        "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
-        "! x-Lambda/2  +          Not yet used parameters",
-        "     0.00000     0.00000     0.00000     0.00000     0.00000",
-        "        0.00        0.00        0.00        0.00        0.00",
-        "! Limits for selected parameters (+ steps & BoundCond for SA):",
-    ]
-    for k, n in enumerate(free):
+    lines += pattern_block(cell)
+    rows = []
+    for n in free:
         if n in ("Xo", "Yo", "Zo"):
-            lo, hi, step, bc = 0.0, 0.5, 0.05, 1
+            rows.append((n, 0.0, 0.5, 0.05, 1))
         elif n == "Theta":
-            lo, hi, step, bc = 0.0, math.pi, 0.3, 0
+            rows.append((n, 0.0, math.pi, 0.3, 0))
         else:
-            lo, hi, step, bc = 0.0, 2 * math.pi, 0.6, 1
-        lines.append(f"{k + 1:4d}  {lo:10.4f}  {hi:10.4f}  {step:10.4f}  {bc:2d}  {n}")
-    lines += [
-        "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random",
-        " 20.00000   0.9000  0.00100      120        3        0        1" if not cold else
-        "  0.01000   0.9000  0.00100        1        1        1        1",
-        "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
-        "      40       3       0       1       0",
-        "! ISwap     Var-Real/Imag",
-        "       0       0",
-    ]
+            rows.append((n, 0.0, 2 * math.pi, 0.6, 1))
+    lines += limits(rows)
+    lines += anneal_schedule(t_ini=0.01, num_temps=1, num_th_cyc=1, init_conf=1) if cold else anneal_schedule()
     return "\n".join(lines) + "\n"
 
 

@@ -40,6 +40,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
 from make_orbital_fixtures import form_factor  # noqa: E402
+from pcr_text import pattern_block, phase_head, space_group  # noqa: E402
 
 SCRIPT = "tools/qd2k/ff_flipping_data.py"
 PACKAGES = ["python3-periodictable", "python3-scipy", "python3-numpy"]
@@ -131,48 +132,27 @@ def fe_data():
 
 
 def pcr_head(comment, title, cycles, refined, name, nat, group):
-    return f"""COMM {comment}
-{title}
-!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1
-!
-!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0
-!NCY  Eps  R_at  R_an  R_pr  R_gl
-{cycles:3d}  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000
-!
-{refined:8d}    !Number of refined parameters
-!-------------------------------------------------------------------------------
-!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00
-!-------------------------------------------------------------------------------
-{name}
-!
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-{nat:4d}   0   0 0.0 0.0 1.0  10   4   0   0   0          0.000   0   0   1
-!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains
-   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0
-!
-{group:24s} <--Space group symbol
-!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc
-"""
+    return "\n".join([
+        f"COMM {comment}",
+        title,
+        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
+        "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1",
+        "!",
+        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+        "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0",
+        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
+        f"{cycles:3d}  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
+        "!",
+        f"{refined:8d}    !Number of refined parameters",
+        *phase_head(name, nat, jbt=10),
+        space_group(group),
+        "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc",
+    ]) + "\n"
 
 
 def pcr_tail(cell):
     """The magnetic scale Sc1 fixed at 1, no extinction, the cell."""
-    return f"""!-------> Scale, Extinction and  Cell Parameters for Pattern #  1
-!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6
-      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000
-        0.00        0.00        0.00        0.00        0.00        0.00
-! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model
-     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0
-       0.00       0.00       0.00       0.00       0.00       0.00       0.00
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {cell[0]:.6f}   {cell[1]:.6f}   {cell[2]:.6f}  90.000000  90.000000  90.000000
-    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
-! x-Lambda/2  +          Not yet used parameters
-     0.00000     0.00000     0.00000     0.00000     0.00000
-        0.00        0.00        0.00        0.00        0.00
-"""
+    return "\n".join(pattern_block((*cell, 90.0, 90.0, 90.0), ext_model=0)) + "\n"
 
 
 def fe_pcr(title):

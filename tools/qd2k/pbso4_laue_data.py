@@ -40,6 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "intensities"))
 from fixture_header import header  # noqa: E402
+from pcr_text import ATOM_HEADING, pattern_block, phase_head, space_group  # noqa: E402
 import make_laue_fixtures as lf  # noqa: E402  (changes to the repository root)
 
 from cctbx import miller  # noqa: E402
@@ -191,32 +192,11 @@ def control(names, spectrum_lines, n_refined, title, vary):
         " 10  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
         "!",
         f"{n_refined:8d}    !Number of refined parameters",
-        "!-------------------------------------------------------------------------------",
-        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
-        "!-------------------------------------------------------------------------------",
-        "PbSO4",
-        "!",
-        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        "   5   0   0 0.0 0.0 1.0   0   4   0   0   0          0.000   0   0   0",
-        "!",
-        "P n m a                  <--Space group symbol",
-        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
-    ] + atoms + [
-        "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1",
-        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6",
-        f"{MODEL['scale']:12.4f}      0.0000      0.0000      0.0000      0.0000      0.0000",
-        "       11.00        0.00        0.00        0.00        0.00        0.00",
-        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model",
-        f"{MODEL['ext1']:11.4f}     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1",
-        "      21.00       0.00       0.00       0.00       0.00       0.00       0.00",
-        "!     a          b         c        alpha      beta       gamma      #Cell Info",
-        "".join(f"{v:11.6f}" for v in lf.CELL),
-        "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
-        "! x-Lambda/2  +          Not yet used parameters",
-        "     0.00000     0.00000     0.00000     0.00000     0.00000",
-        "        0.00        0.00        0.00        0.00        0.00",
-        "",
-    ])
+        *phase_head("PbSO4", 5, more=0),
+        space_group(),
+        ATOM_HEADING,
+    ] + atoms + pattern_block(lf.CELL, scale=MODEL["scale"], scale_code=11.0, ext1=MODEL["ext1"],
+                              ext1_code=21.0) + [""])
 
 
 def main():
