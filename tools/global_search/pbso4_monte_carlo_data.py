@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "qd2k"))
 from fixture_header import header  # noqa: E402
-from pcr_text import ATOM_HEADING, limits, pattern_block, phase_head, space_group  # noqa: E402
+from pcr_text import ATOM_HEADING, cycles_head, limits, pattern_block, phase_head, space_group  # noqa: E402
 
 from cctbx import miller  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -101,10 +101,7 @@ def control():
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
-        "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
-        "!",
-        "       2    !Number of refined parameters",
+        *cycles_head(1, 2),
         *phase_head("PbSO4", 5, rmua=0.0),
         space_group(),
         ATOM_HEADING,

@@ -48,7 +48,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
-from pcr_text import pattern_block, phase_head  # noqa: E402
+from pcr_text import cycles_head, pattern_block, phase_head  # noqa: E402
 
 import periodictable as pt  # noqa: E402
 
@@ -168,10 +168,7 @@ def control(v, refined, iwg=0):
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
-        f" {15 if refined else 1:2d}  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
-        "!",
-        f"{len(NAMES) if refined else 0:8d}    !Number of refined parameters",
+        *cycles_head(15 if refined else 1, len(NAMES) if refined else 0),
         *phase_head("Fe-O antiferromagnet, moments in the tetragonal plane", 4, jbt=10, isy=2, commands=domains),
         "P-1  number:  2.4   <--Magnetic Space Group (BNS symbol & number)",
         "Transform to standard:  a,b,c;0,0,0   <--Basis transformation from current to standard",

@@ -53,7 +53,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
-from pcr_text import anneal_schedule, limits, pattern_block, phase_head, space_group  # noqa: E402
+from pcr_text import anneal_schedule, cycles_head, limits, pattern_block, phase_head, space_group  # noqa: E402
 from make_sf_fixtures import scatterer_data  # noqa: E402
 from rigid_body_patterns import cr_orth, orientation, zmatrix_to_cartesian  # noqa: E402
 
@@ -280,10 +280,7 @@ def control_file(cell, z, names, start=None, free=None, cold=False):
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
-        "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
-        "!",
-        f"{nfree:8d}    !Number of refined parameters",
+        *cycles_head(1, nfree),
         *phase_head("Cimetidine", len(z), jbt=4, jtyp=0),
         space_group(SYMBOL),
         "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc",

@@ -40,7 +40,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
 from make_orbital_fixtures import form_factor  # noqa: E402
-from pcr_text import pattern_block, phase_head, space_group  # noqa: E402
+from pcr_text import cycles_head, pattern_block, phase_head, space_group  # noqa: E402
 
 SCRIPT = "tools/qd2k/ff_flipping_data.py"
 PACKAGES = ["python3-periodictable", "python3-scipy", "python3-numpy"]
@@ -140,10 +140,7 @@ def pcr_head(comment, title, cycles, refined, name, nat, group):
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0",
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
-        f"{cycles:3d}  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
-        "!",
-        f"{refined:8d}    !Number of refined parameters",
+        *cycles_head(cycles, refined),
         *phase_head(name, nat, jbt=10),
         space_group(group),
         "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc",

@@ -23,7 +23,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
-from pcr_text import ATOM_HEADING, anneal_schedule, limits, pattern_block, phase_head, space_group  # noqa: E402
+from pcr_text import (ATOM_HEADING, anneal_schedule, cycles_head, limits, pattern_block, phase_head,  # noqa: E402
+                      space_group)
 
 from cctbx import adptbx, crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -80,10 +81,7 @@ def main():
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
-        "  1  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
-        "!",
-        f"{len(free):8d}    !Number of refined parameters",
+        *cycles_head(1, len(free)),
         *phase_head("PbSO4", 5),
         space_group(),
         ATOM_HEADING,

@@ -40,7 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "intensities"))
 from fixture_header import header  # noqa: E402
-from pcr_text import ATOM_HEADING, pattern_block, phase_head, space_group  # noqa: E402
+from pcr_text import ATOM_HEADING, cycles_head, pattern_block, phase_head, space_group  # noqa: E402
 import make_laue_fixtures as lf  # noqa: E402  (changes to the repository root)
 
 from cctbx import miller  # noqa: E402
@@ -188,10 +188,7 @@ def control(names, spectrum_lines, n_refined, title, vary):
         "! Detector efficiency coefficients",
         six(MODEL["eff"] + [0.0] * 4),
         six([0.0] * 6),
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
-        " 10  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
-        "!",
-        f"{n_refined:8d}    !Number of refined parameters",
+        *cycles_head(10, n_refined),
         *phase_head("PbSO4", 5, more=0),
         space_group(),
         ATOM_HEADING,

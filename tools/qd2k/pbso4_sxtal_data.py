@@ -27,7 +27,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
-from pcr_text import ATOM_HEADING, pattern_block, phase_head, space_group  # noqa: E402
+from pcr_text import ATOM_HEADING, cycles_head, pattern_block, phase_head, space_group  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -134,10 +134,7 @@ def control():
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   5   0   0",
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
-        " 15  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
-        "!",
-        f"{len(names):8d}    !Number of refined parameters",
+        *cycles_head(15, len(names)),
         *phase_head("PbSO4", 5),
         space_group(),
         ATOM_HEADING,

@@ -10,6 +10,17 @@ SEPARATOR = "!------------------------------------------------------------------
 ATOM_HEADING = "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes"
 
 
+def cycles_head(ncy, refined):
+    """The cycle line (NCY cycles, Eps 0.1, relaxation factors 1) and the
+    number of refined parameters."""
+    return [
+        "!NCY  Eps  R_at  R_an  R_pr  R_gl",
+        f"{ncy:3d}  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000",
+        "!",
+        f"{refined:8d}    !Number of refined parameters",
+    ]
+
+
 def phase_head(name, nat, jbt=0, isy=0, more=1, rmua=1.0, jtyp=1, commands=()):
     """The opening of phase 1: its separator, name and the lines of
     commands, then the Nat line and, with More 1, the Jvi line, through the
@@ -80,3 +91,4 @@ def anneal_schedule(t_ini=20.0, num_temps=120, num_th_cyc=3, init_conf=0):
         "! ISwap     Var-Real/Imag",
         "       0       0",
     ]
+
