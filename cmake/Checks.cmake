@@ -1,9 +1,12 @@
 # Checks of the source tree, run as tests: the module boundaries
-# (scripts/check-includes.py) and the check's own cases.
+# (scripts/check-includes.py) with the check's own cases, and the shape of a
+# new program (qs_program in a tree of its own).
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-includes.py ${PROJECT_SOURCE_DIR})
   add_test(NAME SourceTree.ModuleBoundaryCheckCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/check_includes_test.py)
+  add_test(NAME SourceTree.NewProgramShape
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/program_shape_test.py)
 endif()

@@ -8,7 +8,50 @@ set(QS_FLOAT_CONVERSION_CLEAN
   vdl_structure_io vdl_export vdl_density_maps vdl_refinement_codes vdl_structure_factors
   qd_run_state qd_console qd_codes qd_phase_symmetry qd_pcr_reader qd_profile_data
   qd_structure_factors qd_peak_shapes qd_irf qd_cycles qd_profile_cw qd_pcr_writer qd_run_job
-  vdl_least_squares vdl_tof_profiles vdl_patterns vdl_bond_valence qd_cycle_listing qd_agreement qd_final_output qd_console_main)
+  vdl_least_squares vdl_tof_profiles vdl_patterns vdl_bond_valence qd_cycle_listing qd_agreement qd_final_output qd_console_main
+  qd2k)
+
+# The root of the source tree, also when another project (fuzz/) includes
+# this file.
+get_filename_component(QS_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+# The layer a module's headers are included through, from the module's place:
+# library/<dir> "vdl", refinement/<dir> "qd", platform/<dir> "platform",
+# programs/<name>/<dir> "<name>", and <top>/<dir> "<top>" for the programs
+# with a top-level folder (plotter/, editor/, viewer/, maps/, toolbar/).
+function(qs_include_layer out dir)
+  file(RELATIVE_PATH rel ${QS_SOURCE_ROOT} ${dir})
+  string(REPLACE "/" ";" parts "${rel}")
+  list(GET parts 0 top)
+  list(LENGTH parts n)
+  if(top STREQUAL "library")
+    set(layer vdl)
+  elseif(top STREQUAL "refinement")
+    set(layer qd)
+  elseif(top STREQUAL "programs" AND n GREATER 2)
+    list(GET parts 1 layer)
+  else()
+    set(layer ${top})
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+# A test executable of a module or program: its GoogleTest sources, linked
+# with what it tests, reading its data from tests/data.
+function(qs_add_tests name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEFINITIONS;PROPERTIES" ${ARGN})
+  add_executable(${name}_tests ${T_SOURCES})
+  target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
+    target_compile_options(${name}_tests PRIVATE -Wfloat-conversion)
+  endif()
+  target_compile_definitions(${name}_tests PRIVATE
+    QS_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data" ${T_DEFINITIONS})
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${T_PROPERTIES})
+endfunction()
 
 # qs_module(<target> [DEPS <targets>...] [TEST_LIBS <libs>...])
 #
@@ -18,20 +61,22 @@ set(QS_FLOAT_CONVERSION_CLEAN
 # through the QS_TEST_DATA definition.
 #
 # Each module has an include root of its own, holding one link named after
-# the module's directory: its headers are included as "<dir>/x.hpp". The
-# compiler sees the headers of every module reached through DEPS; a target
-# must still name in DEPS (its tests in DEPS or TEST_LIBS) exactly the modules
-# its files include, in the layer order: scripts/check-includes.py, run as a
-# test, checks both. Directory names are unique over the whole tree.
+# the module's layer and directory: its headers are included as
+# "<layer>/<dir>/x.hpp" ("vdl/symmetry/builder.hpp", "qd/cycles/cycles.hpp",
+# "platform/records/records.hpp"). The compiler sees the headers of every
+# module reached through DEPS; a target must still name in DEPS (its tests
+# in DEPS or TEST_LIBS) exactly the modules its files include, in the layer
+# order: scripts/check-includes.py, run as a test, checks both. A directory
+# name need be unique only within its layer.
 function(qs_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
   get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  qs_include_layer(layer ${CMAKE_CURRENT_SOURCE_DIR})
   set(root ${PROJECT_BINARY_DIR}/include/${name})
-  file(MAKE_DIRECTORY ${root})
-  if(NOT EXISTS ${root}/${dir})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${dir} SYMBOLIC)
+  file(MAKE_DIRECTORY ${root}/${layer})
+  if(NOT EXISTS ${root}/${layer}/${dir})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${layer}/${dir} SYMBOLIC)
   endif()
-  set_property(GLOBAL APPEND PROPERTY QS_MODULES "${name}:${dir}:${CMAKE_CURRENT_SOURCE_DIR}:${M_DEPS}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -49,16 +94,42 @@ function(qs_module name)
   if(QS_BUILD_TESTS)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tsrcs)
-      add_executable(${name}_tests ${tsrcs})
-      target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_LIBS} GTest::gtest GTest::gtest_main)
-      if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
-        target_compile_options(${name}_tests PRIVATE -Wfloat-conversion)
+      qs_add_tests(${name} SOURCES ${tsrcs} LIBS ${name} ${M_TEST_LIBS})
+    endif()
+  endif()
+endfunction()
+
+# qs_program(<name> [DEPS <targets>...] [TEST_LIBS <libs>...] [GUI])
+#
+# One program is one directory, programs/<name>/ (or a top-level folder for
+# the large programs): a thin main.cpp (with any other .cpp beside it) linked
+# with the modules in DEPS, and its GoogleTest sources in tests/, which see
+# the program's path as QS_PROGRAM_PATH, the source tree as QS_SOURCE_DIR and
+# their data as QS_TEST_DATA, and link DEPS and TEST_LIBS. The program's own
+# modules are qs_module() calls in subdirectories, added before this call;
+# its windowed code is a module of its own (gui) that the model never
+# includes. GUI marks a windowed program: its tests are labelled "gui" and
+# run on the offscreen Qt platform (tests of real windows start their own
+# display).
+function(qs_program name)
+  cmake_parse_arguments(P "GUI" "" "DEPS;TEST_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${P_DEPS})
+  if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
+    target_compile_options(${name} PRIVATE -Wfloat-conversion)
+  endif()
+  if(QS_BUILD_TESTS)
+    file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(tsrcs)
+      set(props)
+      if(P_GUI)
+        set(props LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen)
       endif()
-      target_compile_definitions(${name}_tests PRIVATE
-        QS_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-      gtest_discover_tests(${name}_tests
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60)
+      qs_add_tests(${name} SOURCES ${tsrcs} LIBS ${P_DEPS} ${P_TEST_LIBS}
+        DEFINITIONS QS_PROGRAM_PATH="$<TARGET_FILE:${name}>" QS_SOURCE_DIR="${QS_SOURCE_ROOT}"
+        PROPERTIES ${props})
+      add_dependencies(${name}_tests ${name})
     endif()
   endif()
 endfunction()

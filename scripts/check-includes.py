@@ -1,84 +1,80 @@
 #!/usr/bin/env python3
 """Checks the module boundaries of the source tree.
 
+Every include of a module's header names the module's layer and directory
+("vdl/symmetry/builder.hpp", "qd/cycles/cycles.hpp",
+"platform/records/records.hpp", "<program>/<dir>/x.hpp"; see module_tree.py),
+and a directory name is used once within a layer.
+
 Every target must declare exactly the modules its files include directly:
 
-- the files of a module (all but its tests/) include their own module and the
-  modules named in its DEPS, and each module in DEPS is included by them;
+- the files of a module or program (all but its tests/) include their own
+  module and the modules named in its DEPS, and each module in DEPS is
+  included by them;
 - its tests include those, or modules named in its TEST_LIBS, and each
   module in TEST_LIBS is included by the tests and is not in DEPS already;
-- a target made by add_executable or add_library (benchmarks, programs)
+- a target made by add_executable or add_library (benchmarks, examples)
   includes the modules its target_link_libraries names, and no other.
 
-A module may include only modules of its own layer or of layers below it
-(LAYERS below), and the declared dependencies may not form a cycle.
+A module may include only modules of its own level or of levels below it
+(LEVELS below), and the declared dependencies may not form a cycle. Every
+library module is placed in a level here.
 
-Modules are found from the qs_module() calls of the CMakeLists.txt files; a
-module's headers are included by its directory name ("symmetry/builder.hpp").
-Runs without a build tree: ./scripts/check-includes.py [root]
+Modules are found from the qs_module() and qs_program() calls of the
+CMakeLists.txt files. Runs without a build tree:
+
+    scripts/check-includes.py [root]            the check
+    scripts/check-includes.py --graph [root]    the module graph, by level
 """
 
 import os
 import re
 import sys
 
-# The layers, from the bottom up. A library or platform module is placed by
-# its directory name; a library module not named here belongs to the layer of
-# the modules to come. Modules under refinement/ form the refinement layer;
-# every other target (programs, examples, benchmarks) is a program.
-LAYERS = [
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from module_tree import find_modules, rel  # noqa: E402
+
+# The levels, from the bottom up. A platform or library module is placed by
+# its directory name. Modules under refinement/ form the engine's level;
+# every other target (programs and their modules, examples, benchmarks) is
+# a program.
+LEVELS = [
     ("platform", ["records", "kit"]),
     ("common", ["common"]),
-    ("numerics", ["numerics", "fft", "random"]),
+    ("numerics", ["numerics", "fft", "random", "least_squares", "tof_profiles"]),
     ("strings and math3d", ["strings", "math3d", "harmonics", "messages"]),
     ("the tables", ["space_group_tables", "scattering_tables"]),
     ("symmetry", ["symmetry"]),
     ("cell", ["cell"]),
     ("magnetic", ["magnetic"]),
     ("reflections", ["reflections"]),
-    ("library modules to come", None),
+    ("atoms and geometry", ["atoms", "geometry", "molecules", "structure_io", "export", "density_maps",
+                            "bond_valence"]),
+    ("structures and patterns", ["structure_factors", "magnetic_structure", "refinement_codes", "patterns",
+                                 "instrument", "sxtal_geometry"]),
     ("refinement", None),
     ("programs", None),
 ]
-LAYER_OF_NEW_LIBRARY_MODULE = 9
-LAYER_OF_REFINEMENT = 10
-LAYER_OF_PROGRAMS = 11
+LEVEL_OF_REFINEMENT = len(LEVELS) - 2
+LEVEL_OF_PROGRAMS = len(LEVELS) - 1
 
-SKIP_DIRS = {".git", ".cache", "__pycache__"}
 SOURCE_EXT = (".hpp", ".cpp", ".h", ".cc", ".inc")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
-CALL_RE = re.compile(r"\b(qs_module|add_executable|add_library|target_link_libraries)\s*\(([^)]*)\)", re.S)
-KEYWORDS = {"PRIVATE", "PUBLIC", "INTERFACE", "STATIC", "SHARED", "OBJECT", "DEPS", "TEST_LIBS"}
 
 
-def rel(root, path):
-    return os.path.relpath(path, root)
-
-
-def layer_of(root, mod_dir):
+def level_of(root, mod_dir):
+    """The level of the module or target in mod_dir, or None for a library or
+    platform module that no level names."""
     name = os.path.basename(mod_dir)
     top = rel(root, mod_dir).split(os.sep)[0]
     if top in ("library", "platform"):
-        for i, (_, names) in enumerate(LAYERS):
+        for i, (_, names) in enumerate(LEVELS):
             if names and name in names:
                 return i
-        return LAYER_OF_NEW_LIBRARY_MODULE if top == "library" else 0
+        return None
     if top == "refinement":
-        return LAYER_OF_REFINEMENT
-    return LAYER_OF_PROGRAMS
-
-
-def cmake_lists(root):
-    for d, subdirs, files in os.walk(root):
-        subdirs[:] = sorted(s for s in subdirs if s not in SKIP_DIRS and not s.startswith("build"))
-        if d == root:
-            continue
-        if "CMakeLists.txt" in files:
-            yield d, os.path.join(d, "CMakeLists.txt")
-
-
-def strip_comments(text):
-    return "\n".join(line.split("#", 1)[0] for line in text.splitlines())
+        return LEVEL_OF_REFINEMENT
+    return LEVEL_OF_PROGRAMS
 
 
 def module_files(mod_dir):
@@ -105,71 +101,56 @@ def includes(path):
         yield line, m.group(1), m.group(2)
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    modules = {}  # target -> dict(dir, deps, test_libs, layer)
-    others = {}  # target -> dict(dir, sources, links)
+def read_tree(root):
+    modules, others = find_modules(root)
     errors = []
+    by_include, dir_names = {}, {}
+    for name, m in sorted(modules.items()):
+        inc = m["include"]
+        if inc in by_include and not m["program"]:
+            errors.append(f"{rel(root, m['cmake'])}: module directory '{inc}' is also the module "
+                          f"{by_include[inc]}: a directory name is used once within a layer")
+        if not m["program"]:
+            by_include[inc] = name
+            dir_names.setdefault(m["dir_name"], []).append(inc)
+        m["level"] = level_of(root, m["dir"])
+        if m["level"] is None:
+            errors.append(f"{rel(root, m['cmake'])}: {name} is in no level: place it in LEVELS of "
+                          "scripts/check-includes.py")
+            m["level"] = LEVEL_OF_REFINEMENT - 1
+    return modules, others, by_include, dir_names, errors
 
-    for d, path in cmake_lists(root):
-        with open(path, encoding="utf-8") as f:
-            text = strip_comments(f.read())
-        for call, args in CALL_RE.findall(text):
-            words = args.split()
-            if not words or words[0].startswith("$"):
-                continue
-            name, rest = words[0], words[1:]
-            if call == "qs_module":
-                deps, test_libs, key = [], [], None
-                for w in rest:
-                    if w in ("DEPS", "TEST_LIBS"):
-                        key = w
-                    elif key == "DEPS":
-                        deps.append(w)
-                    elif key == "TEST_LIBS":
-                        test_libs.append(w)
-                modules[name] = dict(dir=d, deps=deps, test_libs=test_libs, cmake=path)
-            elif call in ("add_executable", "add_library"):
-                srcs = [os.path.join(d, w) for w in rest if w not in KEYWORDS and not w.startswith("$")]
-                srcs = [s for s in srcs if s.endswith(SOURCE_EXT) and os.path.exists(s)]
-                if srcs:
-                    others.setdefault(name, dict(dir=d, links=[], cmake=path))["sources"] = srcs
-            else:
-                others.setdefault(name, dict(dir=d, links=[], cmake=path, sources=[]))
-                others[name]["links"] += [w for w in rest if w not in KEYWORDS]
 
-    by_dir = {}
-    for name, m in modules.items():
-        base = os.path.basename(m["dir"])
-        if base in by_dir:
-            errors.append(f"{rel(root, m['cmake'])}: module directory name '{base}' is also the module "
-                          f"{by_dir[base]}: directory names must be unique")
-        by_dir[base] = name
-        m["layer"] = layer_of(root, m["dir"])
+def check(root):
+    modules, others, by_include, dir_names, errors = read_tree(root)
 
     def included_modules(owner, files, allowed, what):
         """Checks the quoted and bracketed includes of files; returns the modules they name."""
         used = set()
         for path in files:
             for line, kind, inc in includes(path):
-                first = inc.split("/", 1)[0]
+                parts = inc.split("/")
                 where = f"{rel(root, path)}:{line}"
-                if "/" in inc and first in by_dir:
-                    target = by_dir[first]
+                if len(parts) > 2 and "/".join(parts[:2]) in by_include:
+                    target = by_include["/".join(parts[:2])]
                     if target == owner:
                         continue
                     used.add(target)
                     if target not in allowed:
                         errors.append(f'{where}: includes "{inc}" of {target}, which {what} does not declare')
                 elif kind == '"' and not os.path.exists(os.path.join(os.path.dirname(path), inc)):
-                    errors.append(f'{where}: "{inc}" is neither beside the file nor in a module')
+                    if len(parts) > 1 and parts[0] in dir_names:
+                        names = " or ".join(f'"{d}/{"/".join(parts[1:])}"' for d in dir_names[parts[0]])
+                        errors.append(f'{where}: "{inc}" names no layer: include it as {names}')
+                    else:
+                        errors.append(f'{where}: "{inc}" is neither beside the file nor in a module')
         return used
 
-    def check_layer(owner, layer, used, where):
+    def check_level(owner, level, used, where):
         for t in sorted(used):
-            if t in modules and modules[t]["layer"] > layer:
-                errors.append(f"{where}: {owner} ({LAYERS[layer][0]}) includes {t} "
-                              f"({LAYERS[modules[t]['layer']][0]}), a layer above it")
+            if t in modules and modules[t]["level"] > level:
+                errors.append(f"{where}: {owner} ({LEVELS[level][0]}) includes {t} "
+                              f"({LEVELS[modules[t]['level']][0]}), a level above it")
 
     for name in sorted(modules):
         m = modules[name]
@@ -188,7 +169,9 @@ def main():
             errors.append(f"{rel(root, m['cmake'])}: {name} names {t} in TEST_LIBS, which its tests do not include")
         for t in sorted(test_libs & deps):
             errors.append(f"{rel(root, m['cmake'])}: {name} names {t} in both DEPS and TEST_LIBS")
-        check_layer(name, m["layer"], used | used_t, rel(root, m["cmake"]))
+        for t in sorted(t for t in deps | test_libs if modules.get(t, {}).get("program")):
+            errors.append(f"{rel(root, m['cmake'])}: {name} names the program {t}: a program is no module")
+        check_level(name, m["level"], used | used_t, rel(root, m["cmake"]))
 
     for name in sorted(others):
         o = others[name]
@@ -198,7 +181,7 @@ def main():
         used = included_modules(name, o["sources"], links, name)
         for t in sorted(links - used):
             errors.append(f"{rel(root, o['cmake'])}: {name} links {t}, which its files do not include")
-        check_layer(name, layer_of(root, o["dir"]), used, rel(root, o["cmake"]))
+        check_level(name, level_of(root, o["dir"]) or LEVEL_OF_PROGRAMS, used, rel(root, o["cmake"]))
 
     # Cycles among the declared dependencies of the modules.
     state = {}
@@ -224,9 +207,40 @@ def main():
     if errors:
         print(f"check-includes: {len(errors)} problem(s) in module boundaries", file=sys.stderr)
         return 1
-    print(f"check-includes: {len(modules)} modules and {sum(1 for o in others.values() if o.get('sources'))} "
-          f"other targets include what they declare")
+    print(f"check-includes: {len(modules)} modules and programs and "
+          f"{sum(1 for o in others.values() if o.get('sources'))} other targets include what they declare")
     return 0
+
+
+def graph(root):
+    """Each level with its modules, from the top, and each module with the
+    modules of its own level that it declares (every level below is open to
+    it)."""
+    modules, _, _, _, errors = read_tree(root)
+    for e in errors:
+        print(e, file=sys.stderr)
+    for i, (level, _) in reversed(list(enumerate(LEVELS))):
+        names = sorted(n for n, m in modules.items() if m["level"] == i)
+        if not names:
+            continue
+        print(f"{i + 1:2d} {level}")
+        for n in names:
+            m = modules[n]
+            same = sorted(modules[t]["include"] for t in m["deps"]
+                          if t in modules and modules[t]["level"] == i)
+            line = f"     {m['include']}"
+            if same:
+                line += " -> " + ", ".join(same)
+            print(line)
+    return 1 if errors else 0
+
+
+def main():
+    args = sys.argv[1:]
+    show_graph = "--graph" in args
+    args = [a for a in args if a != "--graph"]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    return graph(root) if show_graph else check(root)
 
 
 if __name__ == "__main__":

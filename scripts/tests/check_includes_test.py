@@ -14,17 +14,17 @@ BASE = {
     "library/common/CMakeLists.txt": "qs_module(vdl_common)\n",
     "library/common/text.hpp": "#pragma once\n#include <string>\n",
     "library/symmetry/CMakeLists.txt": "qs_module(vdl_symmetry DEPS vdl_common)\n",
-    "library/symmetry/builder.hpp": '#pragma once\n#include "common/text.hpp"\n',
-    "library/symmetry/builder.cpp": '#include "symmetry/builder.hpp"\n#include "internal.hpp"\n',
+    "library/symmetry/builder.hpp": '#pragma once\n#include "vdl/common/text.hpp"\n',
+    "library/symmetry/builder.cpp": '#include "vdl/symmetry/builder.hpp"\n#include "internal.hpp"\n',
     "library/symmetry/internal.hpp": "#pragma once\n",
-    "library/symmetry/tests/builder_test.cpp": '#include "symmetry/builder.hpp"\n#include "fixture.hpp"\n',
+    "library/symmetry/tests/builder_test.cpp": '#include "vdl/symmetry/builder.hpp"\n#include "fixture.hpp"\n',
     "library/symmetry/tests/fixture.hpp": "#pragma once\n",
     "library/cell/CMakeLists.txt": "qs_module(vdl_cell DEPS vdl_common)\n",
-    "library/cell/metrics.cpp": '#include "common/text.hpp"\n',
+    "library/cell/metrics.cpp": '#include "vdl/common/text.hpp"\n',
     "refinement/codes/CMakeLists.txt": "qs_module(rf_codes DEPS vdl_symmetry vdl_cell)\n",
-    "refinement/codes/codes.cpp": '#include "symmetry/builder.hpp"\n#include "cell/metrics.hpp"\n',
+    "refinement/codes/codes.cpp": '#include "vdl/symmetry/builder.hpp"\n#include "vdl/cell/metrics.hpp"\n',
     "bench/CMakeLists.txt": "add_executable(b b.cpp)\ntarget_link_libraries(b PRIVATE vdl_cell benchmark::benchmark)\n",
-    "bench/b.cpp": '#include <benchmark/benchmark.h>\n#include "cell/metrics.hpp"\n',
+    "bench/b.cpp": '#include <benchmark/benchmark.h>\n#include "vdl/cell/metrics.hpp"\n',
 }
 
 
@@ -51,21 +51,21 @@ class CheckIncludes(unittest.TestCase):
     def test_faults_are_reported(self):
         cases = [
             ("undeclared include",
-             {"library/cell/metrics.cpp": '#include "common/text.hpp"\n#include "symmetry/builder.hpp"\n'},
-             'library/cell/metrics.cpp:2: includes "symmetry/builder.hpp" of vdl_symmetry, which vdl_cell does not declare'),
+             {"library/cell/metrics.cpp": '#include "vdl/common/text.hpp"\n#include "vdl/symmetry/builder.hpp"\n'},
+             'library/cell/metrics.cpp:2: includes "vdl/symmetry/builder.hpp" of vdl_symmetry, which vdl_cell does not declare'),
             ("declared, never included",
              {"library/cell/CMakeLists.txt": "qs_module(vdl_cell DEPS vdl_common\n  vdl_symmetry)\n"},
              "vdl_cell declares vdl_symmetry, which its files do not include"),
             ("upward include, declared",
              {"library/symmetry/CMakeLists.txt": "qs_module(vdl_symmetry DEPS vdl_common vdl_cell)\n",
-              "library/symmetry/builder.cpp": '#include "cell/metrics.hpp"\n'},
-             "vdl_symmetry (symmetry) includes vdl_cell (cell), a layer above it"),
+              "library/symmetry/builder.cpp": '#include "vdl/cell/metrics.hpp"\n'},
+             "vdl_symmetry (symmetry) includes vdl_cell (cell), a level above it"),
             ("library includes refinement",
              {"library/cell/CMakeLists.txt": "qs_module(vdl_cell DEPS vdl_common rf_codes)\n",
-              "library/cell/metrics.cpp": '#include "common/text.hpp"\n#include "codes/codes.hpp"\n'},
-             "vdl_cell (cell) includes rf_codes (refinement), a layer above it"),
+              "library/cell/metrics.cpp": '#include "vdl/common/text.hpp"\n#include "qd/codes/codes.hpp"\n'},
+             "vdl_cell (cell) includes rf_codes (refinement), a level above it"),
             ("test includes an undeclared module",
-             {"library/symmetry/tests/builder_test.cpp": '#include "cell/metrics.hpp"\n'},
+             {"library/symmetry/tests/builder_test.cpp": '#include "vdl/cell/metrics.hpp"\n'},
              "which vdl_symmetry (with its TEST_LIBS) does not declare"),
             ("unused TEST_LIBS module",
              {"library/cell/CMakeLists.txt": "qs_module(vdl_cell DEPS vdl_common TEST_LIBS vdl_symmetry gmock)\n"},
@@ -73,12 +73,29 @@ class CheckIncludes(unittest.TestCase):
             ("include path from the project root",
              {"library/cell/metrics.cpp": '#include "library/common/text.hpp"\n'},
              '"library/common/text.hpp" is neither beside the file nor in a module'),
-            ("cycle within a layer",
-             {"library/atoms/CMakeLists.txt": "qs_module(vdl_atoms DEPS vdl_bonds)\n",
-              "library/atoms/a.cpp": '#include "bonds/b.hpp"\n',
-              "library/bonds/CMakeLists.txt": "qs_module(vdl_bonds DEPS vdl_atoms)\n",
-              "library/bonds/b.cpp": '#include "atoms/a.hpp"\n'},
-             "dependency cycle: vdl_atoms -> vdl_bonds -> vdl_atoms"),
+            ("cycle within a level",
+             {"refinement/setup/CMakeLists.txt": "qs_module(rf_setup DEPS rf_cycles)\n",
+              "refinement/setup/a.cpp": '#include "qd/cycles/b.hpp"\n',
+              "refinement/cycles/CMakeLists.txt": "qs_module(rf_cycles DEPS rf_setup)\n",
+              "refinement/cycles/b.cpp": '#include "qd/setup/a.hpp"\n'},
+             "dependency cycle: rf_cycles -> rf_setup -> rf_cycles"),
+            ("include without its layer",
+             {"refinement/codes/codes.cpp": '#include "symmetry/builder.hpp"\n#include "vdl/cell/metrics.hpp"\n'},
+             'refinement/codes/codes.cpp:1: "symmetry/builder.hpp" names no layer: include it as '
+             '"vdl/symmetry/builder.hpp"'),
+            ("directory name repeated within a layer",
+             {"library/more/cell/CMakeLists.txt": "qs_module(vdl_more_cell DEPS vdl_common)\n",
+              "library/more/cell/c.cpp": '#include "vdl/common/text.hpp"\n'},
+             "module directory 'vdl/cell' is also the module vdl_cell"),
+            ("library module in no level",
+             {"library/structure/CMakeLists.txt": "qs_module(vdl_structure DEPS vdl_cell)\n",
+              "library/structure/atoms.cpp": '#include "vdl/cell/metrics.hpp"\n'},
+             "vdl_structure is in no level"),
+            ("module declares a program",
+             {"programs/hello/CMakeLists.txt": "qs_program(hello DEPS vdl_cell)\n",
+              "programs/hello/main.cpp": '#include "vdl/cell/metrics.hpp"\n',
+              "refinement/codes/CMakeLists.txt": "qs_module(rf_codes DEPS vdl_symmetry vdl_cell hello)\n"},
+             "rf_codes names the program hello: a program is no module"),
             ("program links a module it does not include",
              {"bench/CMakeLists.txt": "add_executable(b b.cpp)\ntarget_link_libraries(b PRIVATE vdl_cell vdl_symmetry)\n"},
              "b links vdl_symmetry, which its files do not include"),
@@ -89,15 +106,22 @@ class CheckIncludes(unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn(message, out)
 
-    def test_test_libs_and_new_modules_are_accepted(self):
+    def test_test_libs_programs_and_layers_are_accepted(self):
         code, out = run({
             "library/cell/CMakeLists.txt": "qs_module(vdl_cell DEPS vdl_common TEST_LIBS vdl_symmetry)\n",
-            "library/cell/tests/metrics_test.cpp": '#include "symmetry/builder.hpp"\n#include "common/text.hpp"\n',
-            # A library module not yet placed in a layer sits above the named ones.
-            "library/structure/CMakeLists.txt": "qs_module(vdl_structure DEPS vdl_cell)\n",
-            "library/structure/atoms.cpp": '#include "cell/metrics.hpp"\n',
+            "library/cell/tests/metrics_test.cpp": '#include "vdl/symmetry/builder.hpp"\n#include "vdl/common/text.hpp"\n',
+            # The same directory name in two layers.
+            "refinement/cell/CMakeLists.txt": "qs_module(rf_cell DEPS vdl_cell)\n",
+            "refinement/cell/c.cpp": '#include "vdl/cell/metrics.hpp"\n',
+            # A program with a module of its own and its tests.
+            "programs/hello/CMakeLists.txt": "qs_program(hello DEPS hello_model rf_codes TEST_LIBS vdl_cell)\n",
+            "programs/hello/main.cpp": '#include "hello/model/model.hpp"\n#include "qd/codes/codes.hpp"\n',
+            "programs/hello/tests/hello_test.cpp": '#include "hello/model/model.hpp"\n#include "vdl/cell/metrics.hpp"\n',
+            "programs/hello/model/CMakeLists.txt": "qs_module(hello_model DEPS vdl_common)\n",
+            "programs/hello/model/model.hpp": '#pragma once\n#include "vdl/common/text.hpp"\n',
         })
         self.assertEqual(code, 0, out)
+        self.assertIn("check-includes: 7 modules and programs", out)
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
   fs::create_directories(dir);
   for (const char* f : {"pbso4.pcr", "neutron.dat"})
     fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4" / f, dir / f);
-  const std::string cmd = "cd '" + dir.string() + "' && '" + QD2K_PATH +
+  const std::string cmd = "cd '" + dir.string() + "' && '" + QS_PROGRAM_PATH +
                           "' pbso4 neutron.dat >/dev/null 2>&1 </dev/null";
   const int st = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);

@@ -86,7 +86,7 @@ class PbSO4_Layouts : public ::testing::Test {
     pcr.replace(at + 28, 4, field);
     std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
     fs::copy_file(data, dir / name, fs::copy_options::overwrite_existing);
-    const std::string cmd = "cd '" + dir.string() + "' && '" + QD2K_PATH + "' pbso4 " + name +
+    const std::string cmd = "cd '" + dir.string() + "' && '" + QS_PROGRAM_PATH + "' pbso4 " + name +
                             " 2>&1 </dev/null";
     std::string screen;
     FILE* p = popen(cmd.c_str(), "r");

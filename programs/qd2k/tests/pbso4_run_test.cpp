@@ -19,7 +19,7 @@
 #include <tuple>
 #include <vector>
 
-#include "final_output/tests/igor_grammar.hpp"
+#include "qd/final_output/tests/igor_grammar.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +60,7 @@ class PbSO4_Run : public ::testing::Test {
   // qd2k pbso4 neutron.dat in the scratch directory, behind an optional
   // shell prefix (limits of the process).
   Result Run(const std::string& prefix = "") const {
-    const std::string cmd = "cd '" + dir.string() + "' && bash -c \"" + prefix + " exec '" + QD2K_PATH +
+    const std::string cmd = "cd '" + dir.string() + "' && bash -c \"" + prefix + " exec '" + QS_PROGRAM_PATH +
                             "' pbso4 neutron.dat\" 2>&1 </dev/null";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");

@@ -71,7 +71,7 @@ inline fs::path Job_Folder(const std::string& prefix, std::string& pcr) {
 // keyboard the lines of input; the exit status (-1 when it did not exit).
 inline int Run(const fs::path& dir, const std::string& args, const std::string& input = "") {
   std::ofstream(dir / "qd2k.input", std::ios::binary) << input;
-  const std::string cmd = "cd '" + dir.string() + "' && '" + QD2K_PATH + "' " + args +
+  const std::string cmd = "cd '" + dir.string() + "' && '" + QS_PROGRAM_PATH + "' " + args +
                           " >qd2k.screen 2>&1 <qd2k.input";
   const int st = std::system(cmd.c_str());
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;

@@ -1,71 +1,24 @@
-// The core of sequential refinement (names, zero-filled search, report
-// fields, the loop with its log, removals and copies, on a fake run) and
-// the windowed front end through a scripted dialog.
-#include "sequential/sequential.hpp"
+// The core of sequential refinement: names, zero-filled search, report
+// fields, the loop with its log, removals and copies, on a fake run.
+#include "qd/sequential/sequential.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "kit/dialogs.hpp"
-#include "messages/recording.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/sequential/testing/sequential_fixture.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace seq = qd::sequential;
 namespace msg = vdl::messages;
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Touch(const std::string& name, const std::string& text = "x\n") { std::ofstream(name) << text; }
-
-class Sequential_Test : public ::testing::Test {
- protected:
-  fs::path home, dir;
-  void SetUp() override {
-    home = fs::current_path();
-    dir = fs::path(fixture::Scratch_Dir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    msg::Start_Recording();
-    qd::Msg.Unit = 6;
-    qd::Dim.NPATT = 1;
-    qd::Pcr.NPHASE = 1;
-    qd::Seq_File_Count = 0;
-    Runs.clear();
-  }
-  void TearDown() override {
-    records::Close_All();
-    kit::Reset_Dialog_Backend();
-    fs::current_path(home);
-    fs::remove_all(dir);
-  }
-
- public:
-  // The data files the fake run was given, and what it leaves behind.
-  static inline std::vector<std::string> Runs;
-  static bool Fake_Run() {
-    Runs.push_back(qd::Pcr.File_Names[1] + qd::Pcr_Pat(1).Data_Ext);
-    EXPECT_EQ(qd::Msg.Unit, seq::Log_Unit);
-    for (const char* f : {"job.out", "job.sum", "job.prf", "job1.hkl", "job12.hkl", "job_1.dis"})
-      Touch(f, qd::Pcr.File_Names[1] + "\n");
-    qd::Stats[0].Chi2 = 1.234f * static_cast<float>(Runs.size());
-    return true;
-  }
-  static float Chi2() { return qd::Stats[0].Chi2; }
-  static inline std::vector<std::string> Screen;
-  static void Show(std::string_view line) { Screen.emplace_back(line); }
-};
+using fixture::Bytes;
+using fixture::Sequential_Test;
+using fixture::Touch;
 
 TEST_F(Sequential_Test, NumberFormats) {
   const std::vector<std::tuple<int32_t, std::string, int32_t, std::string>> cases = {
@@ -265,96 +218,6 @@ TEST_F(Sequential_Test, CopyOutsideTheWorkingDirectoryIsRefused) {
   records::Close(seq::Log_Unit);
   EXPECT_NE(Bytes("job.log").find(" => The copy ../escaped.prf would leave the working directory: not made"),
             std::string::npos);
-}
-
-TEST_F(Sequential_Test, WindowedCommandText) {
-  Touch("job.pcr", "control\n");
-  Touch("d7.xrdml");
-  Touch("d8.xrdml");
-  seq::Gui_Run_Job = Fake_Run;
-  std::string text = "job d.xrdml 7 8 yn nyn 5 -temp my temps.txt";
-  seq::Run_Sequential_Gui(text);
-  EXPECT_EQ(text, "5 -temp my temps.txt");
-  EXPECT_EQ(Bytes("job_init_save.pcr"), "control\n");
-  EXPECT_EQ(Runs, (std::vector<std::string>{"d7.xrdml", "d8.xrdml"}));
-  EXPECT_EQ(qd::Seq_File_Count, 7);
-  EXPECT_TRUE(qd::Temp_File_Request);
-  EXPECT_EQ(qd::Temp_File_Name, "my temps.txt");
-  EXPECT_TRUE(fs::exists("d8.prf"));     // y
-  EXPECT_FALSE(fs::exists("d8_1.hkl"));  // n
-  EXPECT_TRUE(fs::exists("d8_1.dis"));   // y (the fifth, n, is CALC)
-  const std::string screen = msg::Recorded().screen;
-  EXPECT_NE(
-      screen.find(" => Number of processed files:        7\n => Normal end...Details in job.log file\n"),
-      std::string::npos);
-  // Errors of the text end the program.
-  std::string bad = "job d 7";
-  EXPECT_THROW(seq::Run_Sequential_Gui(bad), msg::Recorded_Stop);
-  EXPECT_NE(msg::Recorded().screen.find("  ==> Error in command line! cmd_line=7"), std::string::npos);
-  qd::Temp_File_Request = false;
-  qd::Temp_File_Name.clear();
-}
-
-TEST_F(Sequential_Test, WindowedDialog) {
-  for (int n = 1; n <= 2; ++n) Touch("scan" + seq::Zero_Filled(n, 4) + ".xys");
-  Touch("job.pcr");
-  seq::Gui_Run_Job = Fake_Run;
-  // Browse to the control file, type the rest, tick PRF, OK.
-  int step = 0;
-  kit::Dialog_Backend user;
-  user.select_file = [&](std::string_view title, std::string_view filter, std::string& name) {
-    EXPECT_EQ(title, "Select PCR file");
-    EXPECT_EQ(filter, "Starting PCR File (*.pcr)|*.pcr|");
-    name = (fs::current_path() / "job.pcr").string();
-    return true;
-  };
-  user.next_event = [&]() -> kit::Dialog_Event {
-    EXPECT_EQ(kit::Current_Dialog(), seq::Options_Dialog);
-    switch (step++) {
-      case 0: return {kit::Push_Button, seq::Ctl_Browse};
-      case 1: return {0, seq::Ctl_OK};  // not a push button: ignored
-      default:
-        kit::Dialog_Type_String(seq::Ctl_Data_Code, "scan");
-        kit::Dialog_Type_String(seq::Ctl_Extension, "xys");
-        kit::Dialog_Type_Integer(seq::Ctl_First, 2);
-        kit::Dialog_Type_Integer(seq::Ctl_Last, 1);
-        kit::Dialog_Tick(seq::Ctl_Save_Prf, true);
-        return {kit::Push_Button, seq::Ctl_OK};
-    }
-  };
-  kit::Set_Dialog_Backend(user);
-  std::string text;
-  seq::Run_Sequential_Gui(text);
-  EXPECT_EQ(step, 3);
-  EXPECT_EQ(kit::Current_Dialog(), 0);
-  EXPECT_EQ(Runs, (std::vector<std::string>{"scan0002.xys", "scan0001.xys"}));
-  EXPECT_TRUE(fs::exists("scan0001.prf"));
-  EXPECT_FALSE(fs::exists("job_init_save.pcr"));
-  EXPECT_EQ(qd::Seq_File_Count, 2);
-
-  // Cancel: nothing opened or run.
-  kit::Reset_Dialog_Backend();
-  Runs.clear();
-  msg::Start_Recording();
-  seq::Run_Sequential_Gui(text);
-  EXPECT_TRUE(Runs.empty());
-  EXPECT_EQ(msg::Recorded().screen, " =>   Sequential run of Quandrel cancelled!\n");
-}
-
-TEST_F(Sequential_Test, WindowedNamesRefusedOrNotFound) {
-  seq::Gui_Run_Job = Fake_Run;
-  std::string text = "../job d 1 2";
-  seq::Run_Sequential_Gui(text);
-  EXPECT_NE(msg::Recorded().screen.find("The name ../job leaves the working directory: nothing is run"),
-            std::string::npos);
-  EXPECT_FALSE(fs::exists("../job.log"));
-  // No data file for the smaller number: the lines and the box, nothing run.
-  text = "job none 3 4";
-  seq::Run_Sequential_Gui(text);
-  EXPECT_TRUE(Runs.empty());
-  EXPECT_NE(
-      msg::Recorded().screen.find(" =>   Command line: job none 3 4\n =>   Initial file name: none3.dat\n"),
-      std::string::npos);
 }
 
 }  // namespace

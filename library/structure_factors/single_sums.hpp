@@ -1,0 +1,141 @@
+#pragma once
+// The single-reflection calculation on the real type T: float behind the
+// module's routines, double where a reference is wanted.
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/structure_factors/operator_sums.hpp"
+#include "vdl/structure_factors/scattering.hpp"
+#include "vdl/structure_factors/single_factors.hpp"
+
+namespace vdl::structure_factors {
+
+// The scattering of atom i at one reflection: FR + i FI multiplies its
+// operator sums A + i B; FR0 + i FI0 is the same without the occupancy.
+template <typename T>
+struct Atom_Weight {
+  T FR = 0, FI = 0, FR0 = 0, FI0 = 0;
+};
+
+// Checks the set-up for a calculation with this radiation letter and atoms,
+// and the refinement codes against n elements of Deriv (when deriv_size is
+// given); false with Err_Structure_Factors set otherwise.
+bool Check_Single_Setup(const Atom_List& atm, std::string_view rad);
+bool Check_Codes(const Atom_List& atm, std::size_t deriv_size);
+
+// Sf2 of the atoms with weights w, summed over the nop operators hr, htr
+// (shared by every atom); adds multiplier x dSf2/dp to deriv.
+template <typename T, typename Hkl, typename Phase>
+T Single_Sums(bool powder, const Atom_List& atm, const std::vector<Atom_Weight<T>>& w, const Hkl* hr,
+              const Phase* htr, int32_t nop, bool centric, T sn, std::vector<T>* deriv, std::complex<T>* fc) {
+  const std::size_t nat = w.size();
+  std::vector<Atom_Sums<T>> s(nat);
+  std::vector<Atom_Derivative_Sums<T>> d(deriv ? nat : 0);
+  T sra = 0, srb = 0, sia = 0, sib = 0;
+  for (std::size_t i = 0; i < nat; ++i) {
+    const auto& a = atm.Atoms[i];
+    const std::array<T, 3> x{static_cast<T>(a.Coords[0]), static_cast<T>(a.Coords[1]),
+                             static_cast<T>(a.Coords[2])};
+    std::array<T, 6> beta{};
+    for (std::size_t k = 0; k < 6; ++k) beta[k] = static_cast<T>(a.U[k]);
+    const bool aniso = a.Thermal_Kind == "aniso";
+    s[i] = Operator_Sums<T>(hr, htr, nop, x, aniso ? &beta : nullptr, centric, deriv ? &d[i] : nullptr);
+    sra += w[i].FR * s[i].A;
+    srb += w[i].FR * s[i].B;
+    sia += w[i].FI * s[i].A;
+    sib += w[i].FI * s[i].B;
+  }
+  const T re = sra - sib;
+  const T im = sia + srb;
+  if (fc) *fc = {re, im};
+  const T sf2 = powder ? sra * sra + sib * sib + sia * sia + srb * srb : re * re + im * im;
+  if (!deriv) return sf2;
+  const T four_pi = static_cast<T>(2.0 * Two_Pi);
+  for (std::size_t i = 0; i < nat; ++i) {
+    const auto& a = atm.Atoms[i];
+    const T fr = w[i].FR, fi = w[i].FI, fr0 = w[i].FR0, fi0 = w[i].FI0;
+    const T A = s[i].A, B = s[i].B;
+    const auto& D = d[i].D;
+    const auto& E = d[i].E;
+    const auto add = [&](int32_t code, float multiplier, T value) {
+      if (code != 0) (*deriv)[static_cast<std::size_t>(code - 1)] += static_cast<T>(multiplier) * value;
+    };
+    for (std::size_t j = 0; j < 3; ++j) {
+      const T v = powder ? four_pi * (fr * (-sra * D[j] + srb * E[j]) + fi * (-sia * D[j] + sib * E[j]))
+                         : -four_pi * (re * (fr * D[j] + fi * E[j]) + im * (fi * D[j] - fr * E[j]));
+      add(a.Coords_Code[j], a.Coords_Multiplier[j], v);
+    }
+    // d/dBiso of the weights is -sn times them; d/docc the weights without occupancy.
+    const auto weighted = [&](T r, T ii) {
+      return powder ? r * (sra * A + srb * B) + ii * (sia * A + sib * B)
+                    : re * (r * A - ii * B) + im * (r * B + ii * A);
+    };
+    add(a.Biso_Code, a.Biso_Multiplier, -2 * sn * weighted(fr, fi));
+    add(a.Occ_Code, a.Occ_Multiplier, 2 * weighted(fr0, fi0));
+    for (std::size_t k = 0; k < 6; ++k) {
+      const T dk = D[k + 3], ek = E[k + 3];
+      T v = powder ? -2 * (fr * (sra * dk + srb * ek) + fi * (sia * dk + sib * ek))
+                   : -2 * (re * (fr * dk - fi * ek) + im * (fr * ek + fi * dk));
+      if (k >= 3) v *= 2;
+      add(a.U_Code[k], a.U_Multiplier[k], v);
+    }
+  }
+  return sf2;
+}
+
+// Sf2 of reflection hn at sn = (sin(theta)/lambda)^2 from the
+// single-reflection set-up, in T.
+template <typename T>
+void Single_Structure_Factor(std::string_view mode, std::string_view rad, const vdl::reflections::Hkl_I& hn,
+                             T sn, const Atom_List& atm, const Space_Group& grp, T& sf2,
+                             std::vector<T>* deriv, std::complex<T>* fc) {
+  Init_Err_Structure_Factors();
+  sf2 = 0;
+  if (fc) *fc = 0;
+  if (!Check_Single_Setup(atm, rad)) return;
+  if (deriv && !Check_Codes(atm, deriv->size())) return;
+  const bool powder = !mode.empty() && (mode[0] == 'P' || mode[0] == 'p');
+  const char letter = rad[0];
+  const auto nat = static_cast<std::size_t>(Single_Nat);
+  const T k = static_cast<T>(Cell_Factor(grp));
+  std::vector<T> f(static_cast<std::size_t>(letter == 'N' ? 0 : FF_Count));
+  const float s2 = static_cast<float>(sn);
+  for (std::size_t sp = 0; sp < f.size(); ++sp) {
+    f[sp] = letter == 'E'
+                ? static_cast<T>(Electron_Form_Factor(FF_A[sp], FF_B[sp], FF_C[sp], FF_Z[sp], 0.0f, s2))
+                : static_cast<T>(Form_Factor_At_S2(FF_A[sp], FF_B[sp], FF_C[sp], s2));
+  }
+  std::vector<Atom_Weight<T>> w(nat);
+  for (std::size_t i = 0; i < nat; ++i) {
+    const auto& a = atm.Atoms[i];
+    const T t = std::exp(-static_cast<T>(a.Biso) * sn);
+    T fr0 = k * static_cast<T>(Single_AFP[i]);
+    if (letter != 'N') {
+      const T fs = f[static_cast<std::size_t>(FF_Index[i] - 1)];
+      fr0 = letter == 'X' ? k * (fs + static_cast<T>(Single_AFP[i])) : k * fs;
+    }
+    w[i].FR0 = fr0 * t;
+    w[i].FI0 = k * static_cast<T>(Single_AFPP[i]) * t;
+    w[i].FR = static_cast<T>(a.Occ) * w[i].FR0;
+    w[i].FI = static_cast<T>(a.Occ) * w[i].FI0;
+  }
+  const int32_t nop = Reduced_Op_Count(grp);
+  std::vector<vdl::reflections::Hkl_I> hr(static_cast<std::size_t>(nop));
+  std::vector<T> htr(static_cast<std::size_t>(nop));
+  for (std::size_t j = 0; j < hr.size(); ++j) {
+    const auto& op = grp.Operators[j];
+    hr[j] = vdl::reflections::Hkl_Times_Rot_I(hn, op.Rotation);
+    htr[j] = static_cast<T>(hn[0]) * static_cast<T>(op.Translation[0]) +
+             static_cast<T>(hn[1]) * static_cast<T>(op.Translation[1]) +
+             static_cast<T>(hn[2]) * static_cast<T>(op.Translation[2]);
+  }
+  sf2 = Single_Sums<T>(powder, atm, w, hr.data(), htr.data(), nop, grp.Centrosymmetry_Code == 2, sn, deriv,
+                       fc);
+}
+
+}  // namespace vdl::structure_factors

@@ -1,0 +1,65 @@
+#include "qd/windowed/stop_request.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/kit/message_box.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/sink.hpp"
+
+namespace qd::windowed {
+
+namespace {
+
+constexpr std::size_t Path_Length = 256;
+constexpr std::size_t Line_Length = 256;
+
+std::string Without_Blanks_Around(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string Stop_Request_Path(const std::string& folder) {
+  const std::size_t end = folder.find_last_not_of(' ');
+  std::string path = "quandrel.tmp";
+  if (end != std::string::npos)
+    path = folder.substr(0, end + 1) + static_cast<char>(std::filesystem::path::preferred_separator) + path;
+  if (path.size() > Path_Length) path.resize(Path_Length);
+  return path;
+}
+
+Stop_Request Parse_Stop_Request(const std::string& first_line) {
+  const std::string line = Without_Blanks_Around(
+      first_line.substr(0, std::min(first_line.size(), Line_Length)));
+  if (line == "QUANDREL STOP REQUIRED") return Stop_Request::Stop;
+  if (line == "QUANDREL FINISH REQUIRED") return Stop_Request::Finish;
+  return Stop_Request::None;
+}
+
+void Check_Stop_Request_Gui(int32_t& cycle) {
+  const char* env = std::getenv("QUANDREL");
+  const std::string path = Stop_Request_Path(env ? env : "");
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  std::string line;
+  {
+    std::ifstream in(path);
+    if (!in || !std::getline(in, line)) return;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  switch (Parse_Stop_Request(line)) {
+    case Stop_Request::Finish: cycle = Pcr.NCY + 1; return;
+    case Stop_Request::Stop:
+      // The stop/warning box, then the program ends.
+      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "QUANDREL INTERRUPTED", "Stop/Warning Box");
+      vdl::messages::Stop_Program(vdl::messages::Stop_Error);
+    case Stop_Request::None: return;
+  }
+}
+
+}  // namespace qd::windowed

@@ -1,0 +1,122 @@
+// The windowed front end of sequential refinement: the command text and
+// dialog 101 through a scripted dialog, over a fake run.
+#include "qd/windowed/sequential_gui.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/kit/dialogs.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/sequential/sequential.hpp"
+#include "qd/sequential/testing/sequential_fixture.hpp"
+#include "vdl/messages/recording.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace seq = qd::sequential;
+namespace win = qd::windowed;
+namespace msg = vdl::messages;
+using fixture::Bytes;
+using fixture::Touch;
+
+class Sequential_Gui_Test : public fixture::Sequential_Test {
+ protected:
+  void TearDown() override {
+    kit::Reset_Dialog_Backend();
+    fixture::Sequential_Test::TearDown();
+  }
+};
+
+TEST_F(Sequential_Gui_Test, WindowedCommandText) {
+  Touch("job.pcr", "control\n");
+  Touch("d7.xrdml");
+  Touch("d8.xrdml");
+  win::Gui_Run_Job = Fake_Run;
+  std::string text = "job d.xrdml 7 8 yn nyn 5 -temp my temps.txt";
+  win::Run_Sequential_Gui(text);
+  EXPECT_EQ(text, "5 -temp my temps.txt");
+  EXPECT_EQ(Bytes("job_init_save.pcr"), "control\n");
+  EXPECT_EQ(Runs, (std::vector<std::string>{"d7.xrdml", "d8.xrdml"}));
+  EXPECT_EQ(qd::Seq_File_Count, 7);
+  EXPECT_TRUE(qd::Temp_File_Request);
+  EXPECT_EQ(qd::Temp_File_Name, "my temps.txt");
+  EXPECT_TRUE(fs::exists("d8.prf"));     // y
+  EXPECT_FALSE(fs::exists("d8_1.hkl"));  // n
+  EXPECT_TRUE(fs::exists("d8_1.dis"));   // y (the fifth, n, is CALC)
+  const std::string screen = msg::Recorded().screen;
+  EXPECT_NE(
+      screen.find(" => Number of processed files:        7\n => Normal end...Details in job.log file\n"),
+      std::string::npos);
+  // Errors of the text end the program.
+  std::string bad = "job d 7";
+  EXPECT_THROW(win::Run_Sequential_Gui(bad), msg::Recorded_Stop);
+  EXPECT_NE(msg::Recorded().screen.find("  ==> Error in command line! cmd_line=7"), std::string::npos);
+  qd::Temp_File_Request = false;
+  qd::Temp_File_Name.clear();
+}
+
+TEST_F(Sequential_Gui_Test, WindowedDialog) {
+  for (int n = 1; n <= 2; ++n) Touch("scan" + seq::Zero_Filled(n, 4) + ".xys");
+  Touch("job.pcr");
+  win::Gui_Run_Job = Fake_Run;
+  // Browse to the control file, type the rest, tick PRF, OK.
+  int step = 0;
+  kit::Dialog_Backend user;
+  user.select_file = [&](std::string_view title, std::string_view filter, std::string& name) {
+    EXPECT_EQ(title, "Select PCR file");
+    EXPECT_EQ(filter, "Starting PCR File (*.pcr)|*.pcr|");
+    name = (fs::current_path() / "job.pcr").string();
+    return true;
+  };
+  user.next_event = [&]() -> kit::Dialog_Event {
+    EXPECT_EQ(kit::Current_Dialog(), win::Options_Dialog);
+    switch (step++) {
+      case 0: return {kit::Push_Button, win::Ctl_Browse};
+      case 1: return {0, win::Ctl_OK};  // not a push button: ignored
+      default:
+        kit::Dialog_Type_String(win::Ctl_Data_Code, "scan");
+        kit::Dialog_Type_String(win::Ctl_Extension, "xys");
+        kit::Dialog_Type_Integer(win::Ctl_First, 2);
+        kit::Dialog_Type_Integer(win::Ctl_Last, 1);
+        kit::Dialog_Tick(win::Ctl_Save_Prf, true);
+        return {kit::Push_Button, win::Ctl_OK};
+    }
+  };
+  kit::Set_Dialog_Backend(user);
+  std::string text;
+  win::Run_Sequential_Gui(text);
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(kit::Current_Dialog(), 0);
+  EXPECT_EQ(Runs, (std::vector<std::string>{"scan0002.xys", "scan0001.xys"}));
+  EXPECT_TRUE(fs::exists("scan0001.prf"));
+  EXPECT_FALSE(fs::exists("job_init_save.pcr"));
+  EXPECT_EQ(qd::Seq_File_Count, 2);
+
+  // Cancel: nothing opened or run.
+  kit::Reset_Dialog_Backend();
+  Runs.clear();
+  msg::Start_Recording();
+  win::Run_Sequential_Gui(text);
+  EXPECT_TRUE(Runs.empty());
+  EXPECT_EQ(msg::Recorded().screen, " =>   Sequential run of Quandrel cancelled!\n");
+}
+
+TEST_F(Sequential_Gui_Test, WindowedNamesRefusedOrNotFound) {
+  win::Gui_Run_Job = Fake_Run;
+  std::string text = "../job d 1 2";
+  win::Run_Sequential_Gui(text);
+  EXPECT_NE(msg::Recorded().screen.find("The name ../job leaves the working directory: nothing is run"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("../job.log"));
+  // No data file for the smaller number: the lines and the box, nothing run.
+  text = "job none 3 4";
+  win::Run_Sequential_Gui(text);
+  EXPECT_TRUE(Runs.empty());
+  EXPECT_NE(
+      msg::Recorded().screen.find(" =>   Command line: job none 3 4\n =>   Initial file name: none3.dat\n"),
+      std::string::npos);
+}
+
+}  // namespace
