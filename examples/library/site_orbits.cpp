@@ -20,7 +20,7 @@ int main() {
   const sym::Vec3R sites[] = {{0.0f, 0.0f, 0.0f},           // 2a
                               {1.0f / 3, 2.0f / 3, 0.25f},  // 2c
                               {0.17f, 0.34f, 0.25f},        // 6h
-                              {0.1f, 0.2f, 0.3f}};          // general position
+                              {0.1f, 0.2f, 0.3f}};          // 12k (y = 2x)
   for (const sym::Vec3R& x : sites) {
     int32_t mult = 0;
     std::vector<sym::Vec3R> orbit;
