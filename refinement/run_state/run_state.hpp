@@ -60,6 +60,7 @@
 #include "cell/metrics.hpp"
 #include "magnetic/magnetic_records.hpp"
 #include "math3d/vectors3d.hpp"
+#include "run_state/phase_kinds.hpp"
 #include "symmetry/operators.hpp"
 
 namespace qd {
@@ -421,6 +422,7 @@ struct Polarisation_Vector {
 
 struct Phase_Control {
   // Phase-flag lines.
+  // Jbt is the kind of phase model (Phase_Kind, phase_kinds.hpp).
   int32_t Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0;
   float ATZ = 0.0f;
   int32_t Nvk = 0;         // magnitude; Nvk_Sign 'Y' when read negative
