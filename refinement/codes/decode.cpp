@@ -66,7 +66,7 @@ void Helix_Warning(int32_t a, const char* why) {
 // Keeps the real and the imaginary parts of a helical moment perpendicular.
 void Helix_Constraint(int32_t j, int32_t a, float c1, float c2, float c3) {
   auto v = [a](int32_t k) -> float& { return Atom_Value(a, k); };
-  if (Phase(j).Jbt == 1 && Atom_Param_No(a, 8) != 0) {
+  if (Phase(j).Jbt == Jbt_Magnetic && Atom_Param_No(a, 8) != 0) {
     const float divisor = v(8) + c2 * v(6) + c1 * v(7);
     if (divisor == 0.0f) {
       Helix_Warning(a, "zero divisor");
@@ -77,7 +77,7 @@ void Helix_Constraint(int32_t j, int32_t a, float c1, float c2, float c3) {
             divisor;
     Atom_Code(a, 11) = 0.0f;
     Atom_Param_No(a, 11) = 0;
-  } else if (Phase(j).Jbt == -1 && Atom_Param_No(a, 7) != 0) {
+  } else if (Phase(j).Jbt == Jbt_Magnetic_Spherical && Atom_Param_No(a, 7) != 0) {
     if (std::fabs(v(8) - v(11)) > 90.0f) {
       v(11) = v(8) + 90.0f;
       v(10) = v(7);
@@ -101,7 +101,7 @@ void Helix_Constraint(int32_t j, int32_t a, float c1, float c2, float c3) {
 
 bool Profile_Matching(int32_t j) {
   const int32_t t = std::abs(Phase(j).Jbt);
-  return t == 2 || t == 3;
+  return t == Abs_Jbt_Fixed_Scale || t == Abs_Jbt_Variable_Scale;
 }
 
 // The atom family of phase j. False after a bad code (the rest of the
@@ -125,12 +125,12 @@ bool Decode_Atoms(int32_t j, int32_t nat, int32_t first, bool clear, Decoding& d
     for (int32_t k = 1; k <= Atom_Slots; ++k) {
       if (clear) Atom_Code(a, k) = 0.0f;
       if (!Decode_Slot(Atom_Value(a, k), Atom_Code(a, k), Atom_Param_No(a, k), d)) return false;
-      if (k >= 9 && k <= 11 && std::fabs(Atom_Value(a, k)) >= 1.0e-9f && ph.Jbt != 4)
+      if (k >= 9 && k <= 11 && std::fabs(Atom_Value(a, k)) >= 1.0e-9f && ph.Jbt != Jbt_Rigid_Body)
         ph.Atom_Level = std::max(ph.Atom_Level, 2);
     }
     if (ph.Hel == 1) Helix_Constraint(j, a, c1, c2, c3);
   }
-  if (std::abs(ph.Jbt) == 4) ph.Atom_Level = std::max(ph.Atom_Level, 1);
+  if (std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body) ph.Atom_Level = std::max(ph.Atom_Level, 1);
   return true;
 }
 

@@ -93,7 +93,7 @@ void Reflection(int32_t ip, int32_t ph, int32_t k, float ymax, Sums& sums) {
   sums.f_obs += f_obs;
   sums.d_i += std::fabs(a.I_Obs - a.I_Calc);
   sums.d_f += std::fabs(f_obs - f_calc);
-  if (std::abs(Phase(ph).Jbt) == 2) Rescale_Intensity(ip, ph, k, a.Ratio);
+  if (std::abs(Phase(ph).Jbt) == Abs_Jbt_Fixed_Scale) Rescale_Intensity(ip, ph, k, a.Ratio);
 }
 
 int32_t Reflection_Count(int32_t ip) {
@@ -270,7 +270,7 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
       Phase_Pat(ph, ip).R_Bragg = rb;
       Phase_Pat(ph, ip).R_F = rf;
       const int32_t jbt = std::abs(Phase(ph).Jbt);
-      if (jbt == 1 || jbt == 5) {
+      if (jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic) {
         if (listing)
           (void)records::Write_Formatted(Listing_Unit, "(a,i3,/,a,g10.3)",
                                          {" => Phase:", ph, " => Magnetic R-factor:", rb});
@@ -297,7 +297,8 @@ bool Extract_Profile_Matching_Intensities() {
     const int32_t ntot = Reflection_Count(ip);
     const float ymax = Largest_Count(ip);
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
-      if (std::abs(Phase(ph).Jbt) != 2 || Phase_Pat(ph, ip).Contrib == 0 || Integrated_Phase(ip, ph))
+      if (std::abs(Phase(ph).Jbt) != Abs_Jbt_Fixed_Scale || Phase_Pat(ph, ip).Contrib == 0 ||
+          Integrated_Phase(ip, ph))
         continue;
       any = true;
       ps::Peak_Point.PEAK_PHASE = ph;

@@ -256,7 +256,7 @@ void Apply_Restraints(float c) {
           const Mom_Restraint& mr = pc.Mom_Restraints[static_cast<std::size_t>(r - 1)];
           if (Label6(mr.At) != Label6(Atom(atom).Atom_Label)) continue;
           const float w = c / (mr.Sigma * mr.Sigma);
-          if (pc.Jbt == 1 || pc.Jbt == 10 || pc.Jbt == 15) {
+          if (pc.Jbt == Jbt_Magnetic || pc.Jbt == Jbt_Crystal_Magnetic || pc.Jbt == Jbt_Modulated) {
             const Vec3R mv{Atom_Value(atom, 6), Atom_Value(atom, 7), Atom_Value(atom, 8)};
             const Vec3R gm = Times_G(m, mv);
             const float size = std::sqrt(std::max(0.0f, Dot(mv, gm)));

@@ -203,7 +203,7 @@ bool Writes_Magnetic_StrFac(int32_t p, int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t irf = Phase_Pat(ph, p).Irf;
   if (pc.Isy == 0 || irf >= 1 || irf == -4 || Phase_Pat(ph, p).Contrib == 0) return false;
-  return !(pc.Jbt == -6 || (std::abs(pc.Jbt) == 10 && pc.Isy == 2));
+  return !(pc.Jbt == Jbt_Magnetic_Modes || (std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && pc.Isy == 2));
 }
 
 }  // namespace qd::final_output

@@ -123,7 +123,7 @@ void Components(const Phase_Control& pc, const Atom_Params& a, Vec3R& re, Vec3R&
       re[i] = s[i] * (m[i][0] * u[0] + m[i][1] * u[1] + m[i][2] * u[2]);
       im[i] = s[i] * (m[i][0] * w[0] + m[i][1] * w[1] + m[i][2] * w[2]);
     }
-  } else if (pc.Jbt == -1 || pc.Jbt == -10) {
+  } else if (pc.Jbt == Jbt_Magnetic_Spherical || pc.Jbt == Jbt_Crystal_Magnetic_Spherical) {
     vdl::magnetic::Sph_Moment_To_Vector(v(6), v(7), v(8), m, s, re);
     vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), m, s, im);
   } else {
@@ -203,7 +203,7 @@ void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& s
     if (!style.Group_Persists) group.clear();
     const std::string display = Display_Of(a.Atom_Info, style.Poly, group);
     Vec3R re{}, im{};
-    if (pc.Jbt == -6)
+    if (pc.Jbt == Jbt_Magnetic_Modes)
       re = Mode_Moment(ph, k);
     else
       Components(pc, a, re, im);
@@ -325,7 +325,7 @@ std::string Magnetic_Element(const std::string& species) {
 void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
   const Phase_Control& pc = Phase(ph);
   const bool poly = mode > 0;
-  if (std::abs(pc.Jbt) == 5) {
+  if (std::abs(pc.Jbt) == Abs_Jbt_User_Magnetic) {
     records::Write_Record(unit, " ");
     records::Write_Record(unit, "{");
     records::Write_Record(unit, "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
@@ -385,8 +385,9 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
   Cell_View_Lines(pc, unit, true);
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
-    const Vec3R x = pc.Jbt == -6 ? Mode_Position(ph, k)
-                                 : Vec3R{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+    const Vec3R x = pc.Jbt == Jbt_Magnetic_Modes
+                        ? Mode_Position(ph, k)
+                        : Vec3R{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
     Atom_Line(a, a.N_t == 1 ? Magnetic_Element(a.Atom_Type) : Crystal_Element(a.Atom_Type), x[0], x[1], x[2],
               unit);
   }

@@ -100,7 +100,9 @@ std::vector<std::string> Fourier_Template_Lines(int32_t n) {
   out.emplace_back("");
   out.emplace_back("  ! Type of Fourier synthesis ");
   const int32_t jbt = std::abs(pc.Jbt);
-  out.emplace_back(jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
+  out.emplace_back(jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale ? "Fourier Patt FOSQ"
+                   : fou < 0                                                   ? "Fourier Diff "
+                                                                               : "Fourier Fobs ");
   out.emplace_back("");
   out.emplace_back("  ! Name of the Fourier-reflection file");
   out.push_back("File  fou " + Fourier_File_Name(n));

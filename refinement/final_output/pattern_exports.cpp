@@ -167,7 +167,7 @@ void Tof_Irf_Bank_Header(int32_t p) {
 
 void Tof_Irf_Reflection(int32_t p, int32_t ph, int32_t r) {
   if (!Tof_Irf.open || Tof_Irf.pattern != p) return;
-  if (Phase(ph).Nvk != 0 || std::abs(Phase(ph).Jbt) == 10) return;
+  if (Phase(ph).Nvk != 0 || std::abs(Phase(ph).Jbt) == Abs_Jbt_Crystal_Magnetic) return;
   const int32_t npr = Phase_Pat(ph, p).Npr;
   const float d = Arr.REFS(r, 4, p);
   if (!(d - Tof_Irf.last_d > 0.001f)) return;

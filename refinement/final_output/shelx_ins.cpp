@@ -121,7 +121,7 @@ bool Write_Shelx_Ins(int32_t n) {
     const int32_t number = pos == order.end() ? 0 : static_cast<int32_t>(pos - order.begin()) + 1;
     const float sof = 10.0f + scale * Atom_Value(a, 5);
     const std::string head = One("(a,1x,i2,1x)", {label, number});
-    if (at.N_t != 2 || std::abs(pc.Jbt) == 4) {
+    if (at.N_t != 2 || std::abs(pc.Jbt) == Abs_Jbt_Rigid_Body) {
       out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof,
                                             Atom_Value(a, 4) / 78.95683f}));
       continue;

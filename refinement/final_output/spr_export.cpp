@@ -134,7 +134,7 @@ bool Write_Spr_File(int32_t n, int32_t npts) {
   std::vector<int32_t> seq(static_cast<std::size_t>(total) + 1, 0), points;
   int32_t selected = 0;
   for (int32_t k = 1; k <= Pcr.NPHASE; ++k) {
-    if (Phase(k).Jbt != 2) continue;
+    if (Phase(k).Jbt != Jbt_Fixed_Scale) continue;
     selected = k;
     int32_t count = 0;
     for (int32_t r = 1; r <= total; ++r) {

@@ -146,7 +146,7 @@ std::string Type_Symbol(const Atom_Params& at, const Phase_Control& pc, bool nuc
     if (vdl::strings::Upper_Copy(typ) == key) two = true;
   if (two) {
     s = vdl::Padded(at.Atom_Label, 2).substr(0, 2);
-  } else if ((nuc_mag || std::abs(pc.Jbt) == 10) && (at.N_t == 1 || at.N_t == 3)) {
+  } else if ((nuc_mag || std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic) && (at.N_t == 1 || at.N_t == 3)) {
     s = typ.substr(1, 2);
     two = true;
   } else {
@@ -470,7 +470,8 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
 
 void Atom_Sites(Cif_Lines& out, int32_t p) {
   const Phase_Control& pc = Phase(p);
-  const bool nuc_mag = (std::abs(pc.Jbt) == 10 && pc.Isy == 2) || pc.Jbt == -6;
+  const bool nuc_mag = (std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && pc.Isy == 2) ||
+                       pc.Jbt == Jbt_Magnetic_Modes;
   const vdl::cell::Cell_Type& cell = pc.Cell;
   out.emplace_back("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
   B(out);

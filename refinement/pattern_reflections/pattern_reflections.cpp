@@ -532,12 +532,12 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
       float total = 0.0f;
       if (!Store_Reflection(pattern, phase, w, ih, ivk, hkl, s, mult, win, n, v, total)) continue;
       any = true;
-      if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
+      if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, First_Atom(phase) - 1,
                                                ph.Cen, hkl, s * s, f2);
         Arr.FF(n, pattern) = f2;
-      } else if (std::abs(ph.Jbt) == 2) {
+      } else if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) {
         Arr.FF(n, pattern) = Starting_Intensity(pattern, phase, n, w, hkl, s, total, v);
       }
     }
@@ -659,7 +659,7 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     float e = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
     if (lambda1 < 0.5f) e *= 0.5f;
     if (lambda1 > 2.5f) e *= 3.0f;
-    if (std::abs(ph.Jbt) == 2) e = 0.0f;
+    if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) e = 0.0f;
     const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
     smax = std::sin(theta_max) / lambda1;
     xmin = pat.Thmin;
@@ -683,13 +683,14 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     // A magnetic phase given by its operators generates with the
     // centrosymmetric group of its lattice.
     const std::string symbol(vdl::Used(ph.Spg_Symbol));
-    if ((jbt == 1 || jbt == 5 || jbt == 10) && symbol.size() == 3 && symbol.substr(1) == " 1" &&
+    if ((jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic) &&
+        symbol.size() == 3 && symbol.substr(1) == " 1" &&
         std::string("PABCIFR").find(symbol[0]) != std::string::npos)
       ph.Spg_Symbol = vdl::Padded(symbol.substr(0, 1) + " -1", 20);
     sym::Set_SpaceGroup(ph.Spg_Symbol, local);
     sym::Init_Err_Symmetry();
     laue_line();
-  } else if ((jbt == 10 || jbt == 15) && ph.Mag_Symm_Below == 1) {
+  } else if ((jbt == Abs_Jbt_Crystal_Magnetic || jbt == Abs_Jbt_Modulated) && ph.Mag_Symm_Below == 1) {
     // A joint or modulated phase whose symmetry carries time reversal: the
     // centrosymmetric group of its lattice and Laue class, so that only
     // the lattice conditions remove reflections.
@@ -790,12 +791,12 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       const Entry_Window window{xmin, xmax, nodes_factor, spec0, max_refl};
       const int32_t ivk = ph.Shubnikov_Phase ? rec.Tag : 0;
       if (!Store_Reflection(pattern, phase, w, ih, ivk, hkl, s, rec.Mult, window, n, v, total)) continue;
-      if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
+      if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,
                                                s * s, f2);
         Arr.FF(n, pattern) = f2;
-      } else if (std::abs(ph.Jbt) == 2) {
+      } else if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) {
         Arr.FF(n, pattern) = Starting_Intensity(pattern, phase, n, w, hkl, s, total, v);
       }
     }

@@ -98,7 +98,7 @@ bool Read_Strain_Lines(std::int32_t j, std::int32_t p) {
 
 bool Read_Further_Parameters(std::int32_t j, std::int32_t p) {
   Phase_Control& ph = Phase(j);
-  if (ph.Furth == 0 || std::abs(ph.Jbt) != 4) return true;
+  if (ph.Furth == 0 || std::abs(ph.Jbt) != Abs_Jbt_Rigid_Body) return true;
   if (ph.Furth < 0 || 97 + ph.Furth > Phase_Slots) {
     Reader_Error(100, " Further parameters (Furth = " + std::to_string(ph.Furth) + ") outside 0.." +
                           std::to_string(Phase_Slots - 97) + ", phase " + std::to_string(j));

@@ -232,7 +232,7 @@ void Read_Pattern_Sections() {
     Read_Phase_Section(k, nat);
     if (fmt::FindFMT_Error != 0) return;
     const std::int32_t jbt = std::abs(Phase(k).Jbt);
-    if (jbt != 3 && !(jbt == 2 && nat == 0)) {
+    if (jbt != Abs_Jbt_Variable_Scale && !(jbt == Abs_Jbt_Fixed_Scale && nat == 0)) {
       Read_Atom_Lines(k, nat);
       if (fmt::FindFMT_Error != 0) return;
     }

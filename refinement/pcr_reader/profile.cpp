@@ -51,7 +51,7 @@ std::string Phase_And_Pattern(std::int32_t j, std::int32_t p) {
 // non-blank character after the colon.
 void Check_Cell_File(std::int32_t j, std::int32_t p) {
   const std::string& file = Phase_Pat(j, p).HKL_File;
-  if (std::abs(Phase(j).Jbt) != 3 || vdl::Used(file).empty()) return;
+  if (std::abs(Phase(j).Jbt) != Abs_Jbt_Variable_Scale || vdl::Used(file).empty()) return;
   std::string second;
   if (!Read_Reflection_File_Head(file, second)) {
     Reader_Error(100, " => Error opening the file " + file + " when checking cell parameters");
@@ -118,7 +118,9 @@ void Constrain_Cell(std::int32_t j, std::int32_t p) {
   pp.Cell_Constants = Work_Cell;
   Phase_Control& ph = Phase(j);
   const std::int32_t a = std::abs(ph.Jbt);
-  if ((a == 1 || a == 5 || a == 10 || a == 15) && (ph.Laue < 8 || ph.Laue > 12)) {
+  if ((a == Abs_Jbt_Magnetic || a == Abs_Jbt_User_Magnetic || a == Abs_Jbt_Crystal_Magnetic ||
+       a == Abs_Jbt_Modulated) &&
+      (ph.Laue < 8 || ph.Laue > 12)) {
     const float off = std::abs(Work_Cell[3] - 90.0f) + std::abs(Work_Cell[4] - 90.0f) +
                       std::abs(Work_Cell[5] - 120.0f);
     if (off < 0.001f && std::abs(Phase_Code(j, 11, p)) > 0.5f) ph.Laue = 10;
@@ -171,7 +173,7 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
     if ((nsf > 12 || ndom > 12) && !Read_Phase_Slots(j, p, {26, 27, 28, 29, 30, 31})) return false;
     if ((nsf > 18 || ndom > 18) && !Read_Phase_Slots(j, p, {32, 33, 34, 36, 37, 38})) return false;
   }
-  if (std::abs(ph.Jbt) == 2 && kind == Kind::Time_Of_Flight)
+  if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && kind == Kind::Time_Of_Flight)
     Phase_Value(j, 17, p) = Phase_Code(j, 17, p) = 0.0f;
   // 4-5. Widths.
   if (kind == Kind::Integrated) {
@@ -352,7 +354,7 @@ void Read_Profile_Params(std::int32_t j) {
     if (!Read_Pattern_Block(j, p)) return;
   }
   if (!Read_Prop_Vectors(j)) return;
-  if (std::abs(Phase(j).Jbt) == 1) Read_Chiral_Fractions(j);
+  if (std::abs(Phase(j).Jbt) == Abs_Jbt_Magnetic) Read_Chiral_Fractions(j);
 }
 
 }  // namespace qd::pcr_reader::detail

@@ -312,7 +312,7 @@ void Write_Profile_Blocks(int32_t j, int32_t p) {
 void Write_Pattern_Closing(int32_t j, int32_t p) {
   const Phase_Control& ph = Phase(j);
   const Phase_Pattern& pp = Phase_Pat(j, p);
-  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body) {
     Line("! TLS parameters: ");
     for (int32_t i = 1; i <= ph.Furth && 97 + i <= Phase_Slots; ++i)
       Put("(a,f14.6,f14.6)",

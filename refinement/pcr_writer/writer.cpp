@@ -42,7 +42,7 @@ int32_t Nba_Value(int32_t p) {
 }
 
 int32_t Irf_Value(int32_t j, int32_t p) {
-  return !Now.Single && std::abs(Phase(j).Jbt) == 2 ? 2 : Phase_Pat(j, p).Irf;
+  return !Now.Single && std::abs(Phase(j).Jbt) == Abs_Jbt_Fixed_Scale ? 2 : Phase_Pat(j, p).Irf;
 }
 
 int32_t Nvk_Value(int32_t j) {
@@ -73,7 +73,7 @@ void Prepare_Layout() {
   Now.Aut_Value = Pcr.Aut ? 1 : 0;
   if (!Pcr.Aut) return;
   for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
-    if (Phase(j).Jbt != 2) continue;
+    if (Phase(j).Jbt != Jbt_Fixed_Scale) continue;
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       if (Phase_Pat(j, p).Irf != 0) continue;
       Now.Aut_Value = 0;

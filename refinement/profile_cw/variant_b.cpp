@@ -70,7 +70,7 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   }
   Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
   float f = Arr.FF(r, p);
-  if (phc.Jbt == 0)
+  if (phc.Jbt == Jbt_Crystal)
     structure_factors::Calc_StrFac_Simple(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
   Arr.FF(r, p) = f;
   float kk = f;

@@ -99,14 +99,14 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
 
   // Structure factor and corrections.
   float f = Arr.FF(r, p);
-  if (phc.Jbt == 0)
+  if (phc.Jbt == Jbt_Crystal)
     structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  else if (phc.Jbt == 6)
+  else if (phc.Jbt == Jbt_Structural_Modes)
     structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  else if (std::abs(phc.Jbt) == 15)
+  else if (std::abs(phc.Jbt) == Abs_Jbt_Modulated)
     structure_factors::Calc_StrFac_Modulated(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
                                              f);
-  else if (std::abs(phc.Jbt) == 4)
+  else if (std::abs(phc.Jbt) == Abs_Jbt_Rigid_Body)
     structure_factors::Calc_StrFac_Rigid_Body(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
                                               f);
   Arr.FF(r, p) = f;

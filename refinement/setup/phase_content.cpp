@@ -86,7 +86,7 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
 
 void List_Phase_Content(int32_t p) {
   Phase_Control& ph = Phase(p);
-  if (std::abs(ph.Jbt) == 4 && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+  if (std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
     // A rigid group's origin along the stacking axis is given in angstroms
     // (the control file is written back in them).
     const auto m = static_cast<std::size_t>(ph.Layer_Axis);
@@ -95,7 +95,7 @@ void List_Phase_Content(int32_t p) {
     for (int32_t a = first; a < first + ph.Nat && length != 0.0f; ++a)
       if (Label_Index_Is_One(Atom(a).Atom_Label)) Atom(a).Value[10 + m] /= length;
   }
-  if (ph.Jbt != 0) return;
+  if (ph.Jbt != Jbt_Crystal) return;
   if (std::abs(ph.Jdi) == 2) List_Multiple_Cell_Matrix(p);
   const int32_t f0 = First_Atom(p) - 1;
   const auto occ_site = [&](int32_t j) { return Occ_Site[static_cast<std::size_t>(f0 + j - 1)]; };
@@ -203,7 +203,7 @@ void List_Profile_Parameters(int32_t p) {
     if ((pp.Npr == 4 || pp.Npr > 7) && Pcr_Pat(n).IXUNIT == 1 &&
         (Pattern(n).Iabscor == 2 || Pattern(n).Iabscor == 4))
       profile_data::Set_Absorption_Coeffs(0.5f * Pattern_Value(9, n));
-    if (std::abs(ph.Jbt) == 2 && std::abs(Phase_Code(p, 1, n)) >= 1.0e-7f) {
+    if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && std::abs(Phase_Code(p, 1, n)) >= 1.0e-7f) {
       console::Print_Message_Number_Con(" Scale factor fixed for phase:", p, 0.0f, 1);
       Phase_Code(p, 1, n) = 0.0f;
     }

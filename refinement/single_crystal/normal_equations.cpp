@@ -130,7 +130,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
     Multipliers mult{ip, iph, npar, domains};
     mult.Load();
     const intensities::Int_Phase_Data& data = intensities::Int_Data(iph, ip);
-    const bool flipping = std::abs(ph.Jbt) == 10 && data.Itypdata == 2;
+    const bool flipping = std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic && data.Itypdata == 2;
     const bool groups = Sxtal_Groups(ip, iph);
     std::fill(D.begin(), D.end(), 0.0f);
     float yc = 0.0f;

@@ -109,7 +109,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
   const Phase_Control& pc = Phase(ph);
   const Phase_Pattern& pp = Phase_Pat(ph, ip);
   const Pcr_Pattern& pat = Pcr_Pat(ip);
-  const bool flipping = std::abs(pc.Jbt) == 10 && data.Itypdata == 2;
+  const bool flipping = std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && data.Itypdata == 2;
   const bool groups = Sxtal_Groups(ip, ph);
   const bool simulation = Pcr.ICRYG == 4;
 
