@@ -226,21 +226,22 @@ void Perpendicular_Parts(int32_t d, const Atom_At& at) {
     if (cc[3] > 0.0f && cc[4] > 0.0f && cc[5] > 0.0f) angles = {cc[3], cc[4], cc[5]};
   }
   const double ca = std::cos(angles[0] * Deg), cb = std::cos(angles[1] * Deg), cg = std::cos(angles[2] * Deg);
-  if (pc.Jbt == Jbt_Magnetic && Atom_Param_No(at.k, 8) != 0) {
-    const double r1 = at.X(6), r2 = at.X(7), r3 = at.X(8), i1 = at.X(9), i2 = at.X(10);
+  if (pc.Jbt == Jbt_Magnetic && Atom_Param_No(at.k, At_Rz) != 0) {
+    const double r1 = at.X(At_Rx), r2 = at.X(At_Ry), r3 = at.X(At_Rz), i1 = at.X(At_Ix), i2 = at.X(At_Iy);
     const double den = r1 * cb + r3 + ca * r2;
     if (std::fabs(den) > 1.0e-12)  // else the real part alone fixes no z component
-      at.X(11) = static_cast<float>(
+      at.X(At_Iz) = static_cast<float>(
           -(i1 * r1 + i2 * r2 + (i2 * r1 + i1 * r2) * cg + (cb * i1 + ca * i2) * r3) / den);
-  } else if (pc.Jbt == Jbt_Magnetic_Spherical && Atom_Param_No(at.k, 7) != 0) {
-    if (std::fabs(at.X(8) - at.X(11)) > 90.0f) {
-      at.X(10) = at.X(7);
-      at.X(11) = at.X(8) + 90.0f;
+  } else if (pc.Jbt == Jbt_Magnetic_Spherical && Atom_Param_No(at.k, At_Rphi) != 0) {
+    if (std::fabs(at.X(At_Rtheta) - at.X(At_Itheta)) > 90.0f) {
+      at.X(At_Iphi) = at.X(At_Rphi);
+      at.X(At_Itheta) = at.X(At_Rtheta) + 90.0f;
     } else {
-      const double s = std::sin(at.X(8) * Deg) * std::sin(at.X(11) * Deg);
+      const double s = std::sin(at.X(At_Rtheta) * Deg) * std::sin(at.X(At_Itheta) * Deg);
       if (std::fabs(s) > 1.0e-12) {  // a moment along z has no azimuth to fix
-        const double arg = std::clamp(-std::cos(at.X(8) * Deg) * std::cos(at.X(11) * Deg) / s, -1.0, 1.0);
-        at.X(10) = at.X(7) + static_cast<float>(std::acos(arg) / Deg);
+        const double arg = std::clamp(-std::cos(at.X(At_Rtheta) * Deg) * std::cos(at.X(At_Itheta) * Deg) / s,
+                                      -1.0, 1.0);
+        at.X(At_Iphi) = at.X(At_Rphi) + static_cast<float>(std::acos(arg) / Deg);
       }
     }
   }
@@ -470,7 +471,7 @@ std::vector<std::pair<std::string, Vec3R>> Mode_Phase_Positions(int32_t d) {
     const auto ui = static_cast<std::size_t>(i - 1);
     const int32_t first = First_Atom(i);
     for (int32_t a = first; a < first + Phase(i).Nat; ++a) {
-      Vec3R x{Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3)};
+      Vec3R x{Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z)};
       if (ui < Vector_Modes.size())
         for (const Polarisation_Vector& pv : Vector_Modes[ui]) {
           if (!vdl::Same_Text(pv.Atm, Atom(a).Atom_Label)) continue;
@@ -512,7 +513,7 @@ void Magnetisation(int32_t d, const std::vector<int32_t>& listed) {
   const auto ud = static_cast<std::size_t>(d - 1);
   std::array<double, 3> sum{}, var{};
   for (std::size_t m = 0; m < listed.size() && m < Mag_Mom[ud].size(); ++m) {
-    const double occ = Atom_Value(listed[m], 5);
+    const double occ = Atom_Value(listed[m], At_Occ);
     const Vec3R& v = Mag_Mom[ud][m];
     const Vec3R& s = Mag_Mom_Sig[ud][m];
     for (const Mat3I& r : ops)

@@ -120,9 +120,9 @@ void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
     Not_Supported("phases other than crystal, profile-matching and rigid-body ones on energy data" + where);
   if (npr != 5 && npr != 6 && npr != 7) Not_Supported("energy profiles other than 5, 6 and 7" + where);
   auto refined = [&](int32_t slot) { return Phase_Param_No(q, slot, p) != 0; };
-  if (npr != 7 && refined(16)) Not_Supported("refining Y on energy data off profile 7" + where);
-  if (npr != 5 && refined(17)) Not_Supported("refining Shape1 on energy data off profile 5" + where);
-  if (npr != 5 && npr != 7 && refined(15))
+  if (npr != 7 && refined(Ph_Y)) Not_Supported("refining Y on energy data off profile 7" + where);
+  if (npr != 5 && refined(Ph_Shape1)) Not_Supported("refining Shape1 on energy data off profile 5" + where);
+  if (npr != 5 && npr != 7 && refined(Ph_X))
     Not_Supported("refining X on energy data off profiles 5 and 7" + where);
   for (int32_t s : {43, 44, 45, 95, 96, 97})
     if (refined(s)) Not_Supported("refining slots 43-45 and 95-97 on energy data" + where);

@@ -20,8 +20,9 @@ void Weight_Fractions(int32_t ip, std::array<float, Max_Phases>& fraction,
     if (pp.Contrib != 1 || (jbt != Jbt_Crystal && a != Abs_Jbt_Variable_Scale && a != Abs_Jbt_Rigid_Body &&
                             a != Abs_Jbt_Modes && a != Abs_Jbt_Crystal_Magnetic))
       continue;
-    const double s = Phase_Value(j, 1, ip), v = pp.Phase_Cell_Volume[0], var_v = pp.Phase_Cell_Volume[1];
-    const int32_t k = Phase_Param_No(j, 1, ip);
+    const double s = Phase_Value(j, Ph_Scale, ip), v = pp.Phase_Cell_Volume[0],
+                 var_v = pp.Phase_Cell_Volume[1];
+    const int32_t k = Phase_Param_No(j, Ph_Scale, ip);
     const double sig_s = k > 0 && k <= Dim.MaxPARAM ? Arr.SVALX(k) : 0.0;
     w[static_cast<std::size_t>(j - 1)] = s * v * Phase(j).ATZ / pp.Brind;
     r[static_cast<std::size_t>(j - 1)] = (s != 0.0 ? sig_s * sig_s / (s * s) : 0.0) +

@@ -88,7 +88,7 @@ bool Write_Profile_File(int32_t p) {
   if (prf == 2)
     Write_Igor_File(p, nref, Pcr.NPHASE, Dim.NPTS[i]);
   else if (prf == 1)
-    Write_Prf_File(p, nvk, nref, Pattern_Value(1, p), Pattern_Ymax[i]);
+    Write_Prf_File(p, nvk, nref, Pattern_Value(Pat_Zero, p), Pattern_Ymax[i]);
   else
     Write_XY_Bragg_File(p, nref, nvk, Pattern_Ymin[i], Pattern_Ymax[i]);
   if (records::Close(17) != 0) {

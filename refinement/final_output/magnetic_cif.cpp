@@ -287,8 +287,8 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
     std::string adp = ".";
     if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
       adp = "Uiso";
-      const int32_t c = Atom_Param_No(k, 4);
-      const double b = c > 0 ? Arr.VALX(c) : Atom_Value(k, 4);
+      const int32_t c = Atom_Param_No(k, At_Biso);
+      const double b = c > 0 ? Arr.VALX(c) : Atom_Value(k, At_Biso);
       row += " " + Value_Text(static_cast<float>(b / Eight_Pi2), static_cast<float>(Sigma_Of(c) / Eight_Pi2));
     } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
       adp = "Uani";
@@ -301,9 +301,9 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
     const float mult = static_cast<float>(Site_Mult[static_cast<std::size_t>(k - 1)]);
     if (mult > 0.0f && general > 0.0f && norm != 0.0f) {
       const float f = mult / general * norm;
-      float o = Atom_Value(k, 5) / f;
+      float o = Atom_Value(k, At_Occ) / f;
       if (std::fabs(o - 1.0f) <= 0.001f) o = 1.0f;
-      row += " " + Value_Text(o, Sigma_Of(Atom_Param_No(k, 5)) / f);
+      row += " " + Value_Text(o, Sigma_Of(Atom_Param_No(k, At_Occ)) / f);
     } else {
       row += " ?";
     }

@@ -97,7 +97,7 @@ struct Entry {
 
 bool Excluded(int32_t p, float position) {
   const Pattern_Params& pat = Pattern(p);
-  const float x = position + Pattern_Value(1, p);
+  const float x = position + Pattern_Value(Pat_Zero, p);
   if (x >= pat.Thmax || x <= pat.Thmin) return true;
   for (int32_t k = 0; k < std::min(Pcr_Pat(p).NEXCRG, Max_Excluded); ++k)
     if (x >= pat.Excl_Low[static_cast<std::size_t>(k)] && x <= pat.Excl_High[static_cast<std::size_t>(k)])

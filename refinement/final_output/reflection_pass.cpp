@@ -435,7 +435,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     const cycles::Reflection_Share share = cycles::Share_Observed_Counts(ip, ph, r, ymax, {true, true});
     if (!share.In_Pattern) continue;
     v.r = r;
-    v.s = Phase_Value(ph, 1, ip);
+    v.s = Phase_Value(ph, Ph_Scale, ip);
     v.t = Arr.REFS(r, 3, ip);
     v.f2 = Arr.FF(r, ip);
     v.k = Arr.CORR(r, ip);

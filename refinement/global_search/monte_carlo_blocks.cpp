@@ -166,7 +166,7 @@ void Rigid_Block(Block_Writer& w, int32_t first, int32_t last) {
   w.Text({"!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc"});
   bool zmatrix = false;
   for (int32_t a = first; a <= last; ++a)
-    if (std::abs(Nearest(qd::Atom_Value(a, 6))) == 4) zmatrix = true;
+    if (std::abs(Nearest(qd::Atom_Value(a, At_Rb_P6))) == 4) zmatrix = true;
   if (zmatrix)
     w.Text({"!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"});
   else

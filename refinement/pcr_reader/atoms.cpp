@@ -29,9 +29,9 @@ void Position_Warnings(std::int32_t iph, std::int32_t a) {
     for (std::int32_t k = 1; k <= 3; ++k)
       if (std::abs(Atom_Value(a, k)) > 1.2f)
         Warn(" Warning!!, Fractional coordidate of atom ", label, " exceeds 1.2!");
-  if (Atom_Value(a, 4) < -1.0f)
+  if (Atom_Value(a, At_Biso) < -1.0f)
     Warn(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
-  if (Atom_Value(a, 5) < 0.0f) Warn(" Warning!!, Occupation factor of atom ", label, " is negative !");
+  if (Atom_Value(a, At_Occ) < 0.0f) Warn(" Warning!!, Occupation factor of atom ", label, " is negative !");
 }
 
 namespace {

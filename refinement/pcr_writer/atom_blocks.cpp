@@ -204,7 +204,7 @@ void Write_Atom_Blocks(int32_t j, int32_t first) {
   Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
   for (int32_t a = first; a <= last; ++a)
-    if (std::abs(std::round(static_cast<double>(Atom_Value(a, 6)))) == 4.0) zmatrix = true;
+    if (std::abs(std::round(static_cast<double>(Atom_Value(a, At_Rb_P6)))) == 4.0) zmatrix = true;
   Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   for (int32_t a = first; a <= last; ++a) {

@@ -244,14 +244,17 @@ void Write_Laue(int32_t p) {
     Line("!");
     Line("! Absorption Coefficients for pseudo-spherical correction ");
     Six_Values(p, 13);
-    Put("(6f12.2)", {Pattern_Code(13, p), Pattern_Code(14, p), Pattern_Code(15, p), Pattern_Code(16, p),
-                     Pattern_Code(17, p), Pattern_Code(18, p)});
+    Put("(6f12.2)",
+        {Pattern_Code(Pat_Abs_Sph1, p), Pattern_Code(Pat_Abs_Sph2, p), Pattern_Code(Pat_Abs_Sph3, p),
+         Pattern_Code(Pat_Abs_Sph4, p), Pattern_Code(Pat_Abs_Sph5, p), Pattern_Code(Pat_Abs_Sph6, p)});
   } else if (q.Abs_Model == 1) {
     Line("!");
     Line("! Coefficients for modelling the absorption correction");
     Line("! A, B, C, D coefficients (exponential) and codes");
-    Put("(4f12.5)", {Pattern_Value(13, p), Pattern_Value(14, p), Pattern_Value(15, p), Pattern_Value(16, p)});
-    Put("(4f12.2)", {Pattern_Code(13, p), Pattern_Code(14, p), Pattern_Code(15, p), Pattern_Code(16, p)});
+    Put("(4f12.5)", {Pattern_Value(Pat_Abs_A, p), Pattern_Value(Pat_Abs_B, p), Pattern_Value(Pat_Abs_C, p),
+                     Pattern_Value(Pat_Abs_D, p)});
+    Put("(4f12.2)", {Pattern_Code(Pat_Abs_A, p), Pattern_Code(Pat_Abs_B, p), Pattern_Code(Pat_Abs_C, p),
+                     Pattern_Code(Pat_Abs_D, p)});
     Line("! Absorption Chebychev coefficients for horizontal variable ");
     Line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
     Six_Values(p, 17);

@@ -88,7 +88,7 @@ void Rescale_Integrated_Phases(int32_t q) {
     // A phase with nothing calculated gives no ratio: its scales stay.
     if (!(v > 0.0f) || 100.0f * std::abs(v - 1.0f) <= 50.0f) continue;
     const int32_t jbt = Phase(p).Jbt;
-    if (Phase_Param_No(p, 1, q) != 0 || Pcr.NREFPAR == 0) {
+    if (Phase_Param_No(p, Ph_Scale, q) != 0 || Pcr.NREFPAR == 0) {
       if (std::abs(jbt) == Abs_Jbt_Magnetic) continue;
       for (int32_t n = 1; n <= 24; ++n)
         if (const int32_t k = qd::single_crystal::Scale_Column(n); Phase_Param_No(p, k, q) != 0)

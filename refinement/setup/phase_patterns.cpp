@@ -36,8 +36,8 @@ void Working_Values(int32_t p, int32_t n) {
     pat.WW[static_cast<std::size_t>(w)] = Phase_Value(p, base + 2, n);
   }
   if (Phase_Pat(p, n).Npr == 7) {
-    pat.X_Pat = Phase_Value(p, 15, n);
-    pat.Y_Pat = Phase_Value(p, 16, n);
+    pat.X_Pat = Phase_Value(p, Ph_X, n);
+    pat.Y_Pat = Phase_Value(p, Ph_Y, n);
   }
 }
 

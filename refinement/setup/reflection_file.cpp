@@ -206,7 +206,7 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
   const float l1 = pat.Lambda1, l2 = pat.Lambda2;
   const int32_t nw = tof || std::abs(l2) < 0.001f || std::abs(l2 - l1) < 1.0e-6f ? 1 : 2;
   const pr::Entry_Window window{lim.xlo, lim.xhi, lim.nodes, s0, Dim.MaxREFLX};
-  const float scale = Phase_Value(phase, 1, pattern);
+  const float scale = Phase_Value(phase, Ph_Scale, pattern);
   int32_t n = n0;
   std::string text;
   while (Next(r, text)) {

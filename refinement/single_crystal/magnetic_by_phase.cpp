@@ -22,7 +22,7 @@ namespace {
 
 namespace sf = structure_factors;
 
-constexpr int32_t Chir_Frac_Column = 39;
+constexpr int32_t Chir_Frac_Column = Ph_Chiral_Fraction;
 constexpr int Domain_File_Unit = 30;
 
 // The values of the last domain sum, for the domain trace.
