@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::final_output {
 

@@ -57,12 +57,12 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "math3d/vectors3d.hpp"
-#include "run_state/param_slots.hpp"
-#include "run_state/phase_kinds.hpp"
-#include "symmetry/operators.hpp"
+#include "qd/run_state/param_slots.hpp"
+#include "qd/run_state/phase_kinds.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace qd {
 
