@@ -66,42 +66,43 @@ void Helix_Warning(int32_t a, const char* why) {
 // Keeps the real and the imaginary parts of a helical moment perpendicular.
 void Helix_Constraint(int32_t j, int32_t a, float c1, float c2, float c3) {
   auto v = [a](int32_t k) -> float& { return Atom_Value(a, k); };
-  if (Phase(j).Jbt == 1 && Atom_Param_No(a, 8) != 0) {
-    const float divisor = v(8) + c2 * v(6) + c1 * v(7);
+  if (Phase(j).Jbt == Jbt_Magnetic && Atom_Param_No(a, At_Rz) != 0) {
+    const float divisor = v(At_Rz) + c2 * v(At_Rx) + c1 * v(At_Ry);
     if (divisor == 0.0f) {
       Helix_Warning(a, "zero divisor");
       return;
     }
-    v(11) = -(v(6) * v(9) + v(7) * v(10) + c3 * (v(6) * v(10) + v(7) * v(9)) +
-              v(8) * (c2 * v(9) + c1 * v(10))) /
-            divisor;
-    Atom_Code(a, 11) = 0.0f;
-    Atom_Param_No(a, 11) = 0;
-  } else if (Phase(j).Jbt == -1 && Atom_Param_No(a, 7) != 0) {
-    if (std::fabs(v(8) - v(11)) > 90.0f) {
-      v(11) = v(8) + 90.0f;
-      v(10) = v(7);
+    v(At_Iz) = -(v(At_Rx) * v(At_Ix) + v(At_Ry) * v(At_Iy) +
+                 c3 * (v(At_Rx) * v(At_Iy) + v(At_Ry) * v(At_Ix)) +
+                 v(At_Rz) * (c2 * v(At_Ix) + c1 * v(At_Iy))) /
+               divisor;
+    Atom_Code(a, At_Iz) = 0.0f;
+    Atom_Param_No(a, At_Iz) = 0;
+  } else if (Phase(j).Jbt == Jbt_Magnetic_Spherical && Atom_Param_No(a, At_Rphi) != 0) {
+    if (std::fabs(v(At_Rtheta) - v(At_Itheta)) > 90.0f) {
+      v(At_Itheta) = v(At_Rtheta) + 90.0f;
+      v(At_Iphi) = v(At_Rphi);
     } else {
-      const float s8 = std::sin(v(8) * Degree), s11 = std::sin(v(11) * Degree);
+      const float s8 = std::sin(v(At_Rtheta) * Degree), s11 = std::sin(v(At_Itheta) * Degree);
       if (s8 == 0.0f || s11 == 0.0f) {
         Helix_Warning(a, "zero divisor");
         return;
       }
-      const float arg = -(std::cos(v(8) * Degree) / s8) * (std::cos(v(11) * Degree) / s11);
+      const float arg = -(std::cos(v(At_Rtheta) * Degree) / s8) * (std::cos(v(At_Itheta) * Degree) / s11);
       if (!(arg >= -1.0f && arg <= 1.0f)) {
         Helix_Warning(a, "arccos argument outside [-1, 1]");
         return;
       }
-      v(10) = v(7) + std::acos(arg) / Degree;
+      v(At_Iphi) = v(At_Rphi) + std::acos(arg) / Degree;
     }
-    Atom_Code(a, 10) = 0.0f;
-    Atom_Param_No(a, 10) = 0;
+    Atom_Code(a, At_Iphi) = 0.0f;
+    Atom_Param_No(a, At_Iphi) = 0;
   }
 }
 
 bool Profile_Matching(int32_t j) {
   const int32_t t = std::abs(Phase(j).Jbt);
-  return t == 2 || t == 3;
+  return t == Abs_Jbt_Fixed_Scale || t == Abs_Jbt_Variable_Scale;
 }
 
 // The atom family of phase j. False after a bad code (the rest of the
@@ -125,12 +126,12 @@ bool Decode_Atoms(int32_t j, int32_t nat, int32_t first, bool clear, Decoding& d
     for (int32_t k = 1; k <= Atom_Slots; ++k) {
       if (clear) Atom_Code(a, k) = 0.0f;
       if (!Decode_Slot(Atom_Value(a, k), Atom_Code(a, k), Atom_Param_No(a, k), d)) return false;
-      if (k >= 9 && k <= 11 && std::fabs(Atom_Value(a, k)) >= 1.0e-9f && ph.Jbt != 4)
+      if (k >= 9 && k <= 11 && std::fabs(Atom_Value(a, k)) >= 1.0e-9f && ph.Jbt != Jbt_Rigid_Body)
         ph.Atom_Level = std::max(ph.Atom_Level, 2);
     }
     if (ph.Hel == 1) Helix_Constraint(j, a, c1, c2, c3);
   }
-  if (std::abs(ph.Jbt) == 4) ph.Atom_Level = std::max(ph.Atom_Level, 1);
+  if (std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body) ph.Atom_Level = std::max(ph.Atom_Level, 1);
   return true;
 }
 

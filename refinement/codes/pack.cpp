@@ -37,7 +37,7 @@ void Count_Atom_Codes() {
       for (int32_t k = 1; k <= Atom_Slots; ++k)
         if (Atom_Param_No(a, k) != 0) refined = true;
     const int32_t kind = std::abs(ph.Jbt);
-    if ((kind == 4 || kind == 6) && Npatt() >= 1)
+    if ((kind == Abs_Jbt_Rigid_Body || kind == Abs_Jbt_Modes) && Npatt() >= 1)
       for (int32_t k = 98; k <= std::min(97 + ph.Furth, Phase_Slots); ++k)
         if (Phase_Param_No(j, k, 1) != 0) refined = true;
     if (!refined) ph.Atoms_Fixed = true;

@@ -126,13 +126,13 @@ void Beta_Lines(int32_t ph, int32_t a, bool full, bool final) {
 void Write_ADP_Rigid_Section(int32_t ph, bool full, bool final) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  if (jbt == 2 || jbt == 3) return;
+  if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) return;
   const int32_t first = First_Atom(ph);
   bool runs = pc.Atom_Level == 1 || pc.Atom_Level == 3 || pc.Atom_Level == 4;
   if (!runs && Magnetic_Phase(ph))
     for (int32_t a = first; a < first + pc.Nat; ++a) runs = runs || Atom(a).N_t == 3;
   if (!runs) return;
-  const bool rigid = jbt == 4;
+  const bool rigid = jbt == Abs_Jbt_Rigid_Body;
   bool any_used = false;
   for (int32_t m = 1; m <= Dim.NPATT; ++m) any_used = any_used || Pattern_Used(m);
   if (any_used) (rigid ? Rigid_Headers : Beta_Headers)(full, final);

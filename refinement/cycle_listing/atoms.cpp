@@ -12,7 +12,7 @@ namespace qd::cycle_listing {
 void Write_Atom_Section(int32_t ph, bool full, bool final) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  const bool lists_atoms = jbt != 2 && jbt != 3;
+  const bool lists_atoms = jbt != Abs_Jbt_Fixed_Scale && jbt != Abs_Jbt_Variable_Scale;
   bool any_used = false;
   for (int32_t m = 1; m <= Dim.NPATT; ++m) any_used = any_used || Pattern_Used(m);
   const int32_t positions = Magnetic_Phase(ph) || !any_used ? 5 : 8;

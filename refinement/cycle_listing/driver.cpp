@@ -47,13 +47,14 @@ bool Carries_Moments(int32_t ph) {
 bool Magnetic_Phase(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  if (jbt == 1 || jbt == 5 || pc.Jbt == -6 || pc.Shubnikov_Phase || ((jbt == 10 || jbt == 15) && pc.Isy == 2))
+  if (jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic || pc.Jbt == Jbt_Magnetic_Modes ||
+      pc.Shubnikov_Phase || ((jbt == Abs_Jbt_Crystal_Magnetic || jbt == Abs_Jbt_Modulated) && pc.Isy == 2))
     return true;
   // A crystal and magnetic phase whose moments are given by operators of
   // its own (not a magnetic group) lists them in the magnetic section too;
   // one whose atoms carry no moment (form-factor atoms of flipping ratios)
   // is listed as a crystal phase.
-  return jbt == 10 && Carries_Moments(ph);
+  return jbt == Abs_Jbt_Crystal_Magnetic && Carries_Moments(ph);
 }
 
 // The last atom position that the magnetic section shifts: a crystal and
@@ -62,8 +63,8 @@ bool Magnetic_Phase(int32_t ph) {
 int32_t Last_Magnetic_Position(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  if (jbt == 10) return 12;
-  return jbt == 5 || pc.Isy == -2 ? 15 : 12;
+  if (jbt == Abs_Jbt_Crystal_Magnetic) return 12;
+  return jbt == Abs_Jbt_User_Magnetic || pc.Isy == -2 ? 15 : 12;
 }
 
 namespace {
@@ -72,8 +73,8 @@ namespace {
 // list them, positions 9-18 of a rigid-body phase.
 bool Listed_Displacement(const Phase_Control& pc, int32_t k) {
   const int32_t jbt = std::abs(pc.Jbt);
-  if (jbt == 2 || jbt == 3) return false;
-  if (jbt == 4) return k >= 9 && k <= 18;
+  if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) return false;
+  if (jbt == Abs_Jbt_Rigid_Body) return k >= 9 && k <= 18;
   const bool level = pc.Atom_Level == 1 || pc.Atom_Level == 3 || pc.Atom_Level == 4;
   return level && k >= 13 && k <= 18;
 }
@@ -87,7 +88,7 @@ std::string Unsupported_Cycle_Feature() {
     const bool magnetic = Magnetic_Phase(ph);
     // A modulated phase gives its operators to carry its displacement
     // matrices.
-    if (pc.Isy != 0 && !magnetic && jbt != 15) return "Isy other than 0";
+    if (pc.Isy != 0 && !magnetic && jbt != Abs_Jbt_Modulated) return "Isy other than 0";
     // Positions listed by a section of their own: the magnetic parameters
     // of a magnetic phase, the form-factor coefficients of a form-factor
     // phase; positions 6 to 8 go with the atom lines outside magnetic and
@@ -98,10 +99,14 @@ std::string Unsupported_Cycle_Feature() {
     for (int32_t a = first; a < first + pc.Nat; ++a)
       for (int32_t k = 6; k <= Atom_Slots; ++k) {
         if (Atom_Param_No(a, k) == 0) continue;
-        if (magnetic ? k <= last_magnetic : (k <= 8 && jbt != 2 && jbt != 3)) continue;
+        if (magnetic ? k <= last_magnetic
+                     : (k <= 8 && jbt != Abs_Jbt_Fixed_Scale && jbt != Abs_Jbt_Variable_Scale))
+          continue;
         if (!magnetic && Listed_Displacement(pc, k)) continue;
         if (Modulation_Position(ph, a, k)) continue;
-        if (!magnetic && form_factors && k >= 19 && jbt != 2 && jbt != 3) continue;
+        if (!magnetic && form_factors && k >= 19 && jbt != Abs_Jbt_Fixed_Scale &&
+            jbt != Abs_Jbt_Variable_Scale)
+          continue;
         return "betas and form factors";
       }
   }
@@ -118,7 +123,7 @@ void Phase_Headers(int32_t d, bool full, bool final) {
   const std::string spg = vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length);
   if (full) {
     Write(Listing_Unit, "(' ',87('-'),/,a,i2,a,a70,/,' ',87('-'))", {" => Phase ", d, " Name: ", name});
-    if (jbt != 2 && jbt != 3)
+    if (jbt != Abs_Jbt_Fixed_Scale && jbt != Abs_Jbt_Variable_Scale)
       Write(Listing_Unit, "(a,/,/,3a,/)",
             {" => New parameters, shifts, and standard deviations",
              " Atom        x       dx      sx       y       dy      sy       ",
@@ -197,8 +202,8 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
     Write_Form_Factor_Section(d, full, final);
     Write_Phase_Restraints(d, full, final, s2);
     if (Magnetic_Phase(d))
-      Write_Magnetic_Cycle_Parameters(pc.Nat, d, First_Atom(d) - 1, ls.N_Out, pc.Jbt < 0 && pc.Jbt != -6,
-                                      full, final, ls.Marks);
+      Write_Magnetic_Cycle_Parameters(pc.Nat, d, First_Atom(d) - 1, ls.N_Out,
+                                      pc.Jbt < 0 && pc.Jbt != Jbt_Magnetic_Modes, full, final, ls.Marks);
     for (int32_t m = 1; m <= Dim.NPATT; ++m)
       if (Pattern_Used(m) && Phase_Pat(d, m).Contrib != 0)
         Write_Profile_Cycle_Parameters(m, d, ls.N_Out, full, final, ls.Marks);

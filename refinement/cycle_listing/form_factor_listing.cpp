@@ -18,9 +18,9 @@ namespace qd::cycle_listing {
 Position_Range Anisotropic_Positions(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  if (jbt == 2 || jbt == 3) return {};
+  if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) return {};
   if (pc.Atom_Level != 1 && pc.Atom_Level != 3 && pc.Atom_Level != 4) return {};
-  return jbt == 4 ? Position_Range{9, 18} : Position_Range{13, 18};
+  return jbt == Abs_Jbt_Rigid_Body ? Position_Range{9, 18} : Position_Range{13, 18};
 }
 
 namespace {
@@ -61,7 +61,9 @@ void Crazy_Shift_Warning() {
 void Write_Form_Factor_Section(int32_t ph, bool full, bool final) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  if (jbt == 2 || jbt == 3 || (pc.Atom_Level != 3 && pc.Atom_Level != 4)) return;
+  if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale ||
+      (pc.Atom_Level != 3 && pc.Atom_Level != 4))
+    return;
   Headers(full, final);
   const Position_Range done = Anisotropic_Positions(ph);
   Cycle_Listing_State& ls = Listing;
@@ -71,7 +73,7 @@ void Write_Form_Factor_Section(int32_t ph, bool full, bool final) {
   const int32_t first = First_Atom(ph);
   for (int32_t a = first; a < first + pc.Nat; ++a) {
     const Atom_Params& at = Atom(a);
-    if (pc.Jbt == 4 && at.N_t < 4) continue;
+    if (pc.Jbt == Jbt_Rigid_Body && at.N_t < 4) continue;
     for (int32_t j = 13; j <= Atom_Slots; ++j) {
       const int32_t k = Atom_Param_No(a, j);
       const float c = Atom_Code(a, j);

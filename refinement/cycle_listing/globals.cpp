@@ -122,13 +122,13 @@ void Background(int32_t m, bool full, bool final) {
   }
   if (n == 1 && sign == 1) {
     // A transforming coefficient that ran away is put back to zero.
-    if (Pattern_Param_No(16, m) != 0 && std::fabs(Val(16, m)) > 0.1f) {
+    if (Pattern_Param_No(Pat_Bck_C, m) != 0 && std::fabs(Val(Pat_Bck_C, m)) > 0.1f) {
       Listing.Sigmas[15] = 0.9999f;
-      Pattern_Value(16, m) = 0.0f;
+      Pattern_Value(Pat_Bck_C, m) = 0.0f;
     }
-    if (Pattern_Param_No(17, m) != 0 && std::fabs(Val(17, m)) > 3.0f) {
+    if (Pattern_Param_No(Pat_Bck_D, m) != 0 && std::fabs(Val(Pat_Bck_D, m)) > 3.0f) {
       Listing.Sigmas[16] = 0.9999f;
-      Pattern_Value(17, m) = 0.0f;
+      Pattern_Value(Pat_Bck_D, m) = 0.0f;
     }
     if (full) {
       std::vector<records::Item> items{" => Background transforming coefficients ==>"};
@@ -142,12 +142,15 @@ void Background(int32_t m, bool full, bool final) {
     if (final) {
       Write(Summary_Unit, "(/,a,/,/,a,/,/,4(f14.5),/,4(f14.5))",
             {" => Background transforming coefficients  ==>",
-             "         a/Sa          b/Sb          c/Sc          d/Sd ", Val(14, m), Val(15, m), Val(16, m),
-             Val(17, m), Sig(14), Sig(15), Sig(16), Sig(17)});
+             "         a/Sa          b/Sb          c/Sc          d/Sd ", Val(Pat_Bck_A, m), Val(Pat_Bck_B, m),
+             Val(Pat_Bck_C, m), Val(Pat_Bck_D, m), Sig(Pat_Bck_A), Sig(Pat_Bck_B), Sig(Pat_Bck_C),
+             Sig(Pat_Bck_D)});
       Write(Summary_Unit, "(a)", {" "});
       if (Pcr.JCIL > 0) {
-        Write(Record_Unit, "(a,6e12.4)", {"BACT ", Val(14, m), Val(15, m), Val(16, m), Val(17, m)});
-        Write(Record_Unit, "(a,6e12.4)", {"SIGM ", Sig(14), Sig(15), Sig(16), Sig(17)});
+        Write(Record_Unit, "(a,6e12.4)",
+              {"BACT ", Val(Pat_Bck_A, m), Val(Pat_Bck_B, m), Val(Pat_Bck_C, m), Val(Pat_Bck_D, m)});
+        Write(Record_Unit, "(a,6e12.4)",
+              {"SIGM ", Sig(Pat_Bck_A), Sig(Pat_Bck_B), Sig(Pat_Bck_C), Sig(Pat_Bck_D)});
       }
     }
   }
@@ -171,15 +174,15 @@ void Conversion_Constants(int32_t m, bool full, bool final) {
     const char* t3 = tof ? " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):"
                          : " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):";
     if (full) {
-      Line(Listing_Unit, tof ? "(/,a,3f10.2)" : "(/,a,3f12.5)", t2, 2, m, true);
-      Line(Listing_Unit, tof ? "(a,3f10.2)" : "(a,3f12.5)", t3, 3, m, true);
+      Line(Listing_Unit, tof ? "(/,a,3f10.2)" : "(/,a,3f12.5)", t2, Pat_Dtt1, m, true);
+      Line(Listing_Unit, tof ? "(a,3f10.2)" : "(a,3f12.5)", t3, Pat_Dtt2, m, true);
     }
     if (final) {
-      Line(Summary_Unit, tof ? "(/,a,2f10.2)" : "(/,a,2f12.5)", t2, 2, m, false);
-      Line(Summary_Unit, tof ? "(a,2f10.2)" : "(a,2f12.5)", t3, 3, m, false);
+      Line(Summary_Unit, tof ? "(/,a,2f10.2)" : "(/,a,2f12.5)", t2, Pat_Dtt1, m, false);
+      Line(Summary_Unit, tof ? "(a,2f10.2)" : "(a,2f12.5)", t3, Pat_Dtt2, m, false);
     }
-    pat.Dtt1_Eff = Val(2, m) + irf.Dtt1_i;
-    pat.Dtt2_Eff = Val(3, m) + irf.Dtt2_i;
+    pat.Dtt1_Eff = Val(Pat_Dtt1, m) + irf.Dtt1_i;
+    pat.Dtt2_Eff = Val(Pat_Dtt2, m) + irf.Dtt2_i;
     if (tof && Pcr_Pat(m).NPROF == 10) {
       const char* texts[] = {
           " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
@@ -189,8 +192,8 @@ void Conversion_Constants(int32_t m, bool full, bool final) {
         if (full) Line(Listing_Unit, "(a,3f10.4)", texts[j - 4], j, m, true);
         if (final) Line(Summary_Unit, "(a,2f10.4)", texts[j - 4], j, m, false);
       }
-      pat.Dtt1t_Eff = Val(5, m) + irf.Dtt1t_i;
-      pat.Dtt2t_Eff = Val(6, m) + irf.Dtt2t_i;
+      pat.Dtt1t_Eff = Val(Pat_Dtt1t, m) + irf.Dtt1t_i;
+      pat.Dtt2t_Eff = Val(Pat_Dtt2t, m) + irf.Dtt2t_i;
     }
     return;
   }
@@ -198,12 +201,12 @@ void Conversion_Constants(int32_t m, bool full, bool final) {
                                                 : " => Cos( theta)-shift parameter : ";
   const char* t3 = " => Sin(2theta)-shift parameter : ";
   if (full) {
-    Line(Listing_Unit, "(/,a,3f8.4)", t2, 2, m, true);
-    Line(Listing_Unit, "(a,3f8.4)", t3, 3, m, true);
+    Line(Listing_Unit, "(/,a,3f8.4)", t2, Pat_SyCos, m, true);
+    Line(Listing_Unit, "(a,3f8.4)", t3, Pat_SySin, m, true);
   }
   if (final) {
-    Line(Summary_Unit, "(a,2f8.4)", t2, 2, m, false);
-    Line(Summary_Unit, "(a,2f8.4)", t3, 3, m, false);
+    Line(Summary_Unit, "(a,2f8.4)", t2, Pat_SyCos, m, false);
+    Line(Summary_Unit, "(a,2f8.4)", t3, Pat_SySin, m, false);
   }
 }
 
@@ -215,9 +218,9 @@ namespace {
 // Tau below 0, goes back to its value before this cycle's shift and its
 // multiplier is halved.
 void Microabsorption(int32_t m, bool full, const float (&before)[3]) {
-  if (Pattern_Value(10, m) > 1.0f) {
-    Pattern_Value(10, m) = before[0];
-    Pattern_Code(10, m) *= 0.5f;
+  if (Pattern_Value(Pat_P0, m) > 1.0f) {
+    Pattern_Value(Pat_P0, m) = before[0];
+    Pattern_Code(Pat_P0, m) *= 0.5f;
     console::Print_Message_Con(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
     Write(Listing_Unit, "(/,a,/,a)",
           {" ----> Warning! Microabsorption parameter P0 >1 !",
@@ -236,8 +239,8 @@ void Microabsorption(int32_t m, bool full, const float (&before)[3]) {
   }
   if (full)
     Write(Listing_Unit, "(/,a,/,3(1x,3f12.5,/))",
-          {" => Microabsorption parameters ==> ", Val(10, m), Shf(10), Sig(10), Val(11, m), Shf(11), Sig(11),
-           Val(12, m), Shf(12), Sig(12)});
+          {" => Microabsorption parameters ==> ", Val(Pat_P0, m), Shf(Pat_P0), Sig(Pat_P0), Val(Pat_Cp, m),
+           Shf(Pat_Cp), Sig(Pat_Cp), Val(Pat_Tau, m), Shf(Pat_Tau), Sig(Pat_Tau)});
 }
 
 }  // namespace
@@ -251,35 +254,38 @@ void Write_Pattern_Globals(int32_t m, bool full, bool final, int32_t cycle, cons
   }
   Pattern_Params& pat = Pattern(m);
   // A refined wavelength moves both components and keeps their ratio.
-  if (Pattern_Param_No(9, m) != 0 && Val(9, m) > 0.0f) {
-    if (pat.Lambda1 > 0.0f) pat.Lambda2 = pat.Lambda2 / pat.Lambda1 * Val(9, m);
-    pat.Lambda1 = Val(9, m);
+  if (Pattern_Param_No(Pat_Lambda, m) != 0 && Val(Pat_Lambda, m) > 0.0f) {
+    if (pat.Lambda1 > 0.0f) pat.Lambda2 = pat.Lambda2 / pat.Lambda1 * Val(Pat_Lambda, m);
+    pat.Lambda1 = Val(Pat_Lambda, m);
   }
-  if (Pattern_Param_No(13, m) != 0 && Val(13, m) > 0.0f) pat.Ratio[1] = Val(13, m);
+  if (Pattern_Param_No(Pat_Ratio, m) != 0 && Val(Pat_Ratio, m) > 0.0f) pat.Ratio[1] = Val(Pat_Ratio, m);
   if (full) {
-    Write(Listing_Unit, "(/,' => Zero-point: ',3f10.4)", {Val(1, m), Shf(1), Sig(1)});
-    if (Pattern_Param_No(9, m) != 0) Line(Listing_Unit, "(a,3f10.6)", " => Refined wavelength: ", 9, m, true);
-    if (Pattern_Param_No(13, m) != 0)
-      Line(Listing_Unit, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", 13, m, true);
+    Write(Listing_Unit, "(/,' => Zero-point: ',3f10.4)", {Val(Pat_Zero, m), Shf(Pat_Zero), Sig(Pat_Zero)});
+    if (Pattern_Param_No(Pat_Lambda, m) != 0)
+      Line(Listing_Unit, "(a,3f10.6)", " => Refined wavelength: ", Pat_Lambda, m, true);
+    if (Pattern_Param_No(Pat_Ratio, m) != 0)
+      Line(Listing_Unit, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", Pat_Ratio, m, true);
   }
   const bool micro = Pattern(m).MORE == 1 || Pattern(m).MORE == 3;
   if (micro) Microabsorption(m, full, micro_before);
   if (final) {
-    Write(Summary_Unit, "(/,' => Zero-point: ',2f10.4)", {Val(1, m), Sig(1)});
-    if (Pattern_Param_No(9, m) != 0)
-      Line(Summary_Unit, "(a,2f10.6)", " => Refined wavelength: ", 9, m, false);
-    if (Pattern_Param_No(13, m) != 0)
-      Line(Summary_Unit, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", 13, m, false);
+    Write(Summary_Unit, "(/,' => Zero-point: ',2f10.4)", {Val(Pat_Zero, m), Sig(Pat_Zero)});
+    if (Pattern_Param_No(Pat_Lambda, m) != 0)
+      Line(Summary_Unit, "(a,2f10.6)", " => Refined wavelength: ", Pat_Lambda, m, false);
+    if (Pattern_Param_No(Pat_Ratio, m) != 0)
+      Line(Summary_Unit, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", Pat_Ratio, m, false);
     if (micro)
       Write(Summary_Unit, "(/,a,/,3(29x,2f12.5,/))",
-            {" => Microabsorption parameters ==> ", Val(10, m), Sig(10), Val(11, m), Sig(11), Val(12, m),
-             Sig(12)});
+            {" => Microabsorption parameters ==> ", Val(Pat_P0, m), Sig(Pat_P0), Val(Pat_Cp, m), Sig(Pat_Cp),
+             Val(Pat_Tau, m), Sig(Pat_Tau)});
     if (Pcr.JCIL > 0) {
-      Write(Record_Unit, "(a,2f10.5)", {"ZERO ", Val(1, m), Sig(1)});
-      if (Pattern_Param_No(9, m) != 0) Write(Record_Unit, "(a,2f10.5)", {"LAMB ", Val(9, m), Sig(9)});
+      Write(Record_Unit, "(a,2f10.5)", {"ZERO ", Val(Pat_Zero, m), Sig(Pat_Zero)});
+      if (Pattern_Param_No(Pat_Lambda, m) != 0)
+        Write(Record_Unit, "(a,2f10.5)", {"LAMB ", Val(Pat_Lambda, m), Sig(Pat_Lambda)});
       if (micro)
         Write(Record_Unit, "(a,6f10.5)",
-              {"MICR ", Val(10, m), Sig(10), Val(11, m), Sig(11), Val(12, m), Sig(12)});
+              {"MICR ", Val(Pat_P0, m), Sig(Pat_P0), Val(Pat_Cp, m), Sig(Pat_Cp), Val(Pat_Tau, m),
+               Sig(Pat_Tau)});
     }
   }
   Background(m, full, final);

@@ -226,21 +226,22 @@ void Perpendicular_Parts(int32_t d, const Atom_At& at) {
     if (cc[3] > 0.0f && cc[4] > 0.0f && cc[5] > 0.0f) angles = {cc[3], cc[4], cc[5]};
   }
   const double ca = std::cos(angles[0] * Deg), cb = std::cos(angles[1] * Deg), cg = std::cos(angles[2] * Deg);
-  if (pc.Jbt == 1 && Atom_Param_No(at.k, 8) != 0) {
-    const double r1 = at.X(6), r2 = at.X(7), r3 = at.X(8), i1 = at.X(9), i2 = at.X(10);
+  if (pc.Jbt == Jbt_Magnetic && Atom_Param_No(at.k, At_Rz) != 0) {
+    const double r1 = at.X(At_Rx), r2 = at.X(At_Ry), r3 = at.X(At_Rz), i1 = at.X(At_Ix), i2 = at.X(At_Iy);
     const double den = r1 * cb + r3 + ca * r2;
     if (std::fabs(den) > 1.0e-12)  // else the real part alone fixes no z component
-      at.X(11) = static_cast<float>(
+      at.X(At_Iz) = static_cast<float>(
           -(i1 * r1 + i2 * r2 + (i2 * r1 + i1 * r2) * cg + (cb * i1 + ca * i2) * r3) / den);
-  } else if (pc.Jbt == -1 && Atom_Param_No(at.k, 7) != 0) {
-    if (std::fabs(at.X(8) - at.X(11)) > 90.0f) {
-      at.X(10) = at.X(7);
-      at.X(11) = at.X(8) + 90.0f;
+  } else if (pc.Jbt == Jbt_Magnetic_Spherical && Atom_Param_No(at.k, At_Rphi) != 0) {
+    if (std::fabs(at.X(At_Rtheta) - at.X(At_Itheta)) > 90.0f) {
+      at.X(At_Iphi) = at.X(At_Rphi);
+      at.X(At_Itheta) = at.X(At_Rtheta) + 90.0f;
     } else {
-      const double s = std::sin(at.X(8) * Deg) * std::sin(at.X(11) * Deg);
+      const double s = std::sin(at.X(At_Rtheta) * Deg) * std::sin(at.X(At_Itheta) * Deg);
       if (std::fabs(s) > 1.0e-12) {  // a moment along z has no azimuth to fix
-        const double arg = std::clamp(-std::cos(at.X(8) * Deg) * std::cos(at.X(11) * Deg) / s, -1.0, 1.0);
-        at.X(10) = at.X(7) + static_cast<float>(std::acos(arg) / Deg);
+        const double arg = std::clamp(-std::cos(at.X(At_Rtheta) * Deg) * std::cos(at.X(At_Itheta) * Deg) / s,
+                                      -1.0, 1.0);
+        at.X(At_Iphi) = at.X(At_Rphi) + static_cast<float>(std::acos(arg) / Deg);
       }
     }
   }
@@ -464,13 +465,13 @@ std::vector<std::pair<std::string, Vec3R>> Mode_Phase_Positions(int32_t d) {
   std::vector<std::pair<std::string, Vec3R>> out;
   if (!Pcr.Mode_Phase_Present || d < 2) return out;
   for (int32_t i = 1; i < d; ++i) {
-    if (std::abs(Phase(i).Jbt) != 6) continue;
+    if (std::abs(Phase(i).Jbt) != Abs_Jbt_Modes) continue;
     const std::string tag = i < 10 ? "magph" + std::to_string(i) + " " : "magph" + std::to_string(i);
     if (vdl::Padded(Phase(i).Phase_Name, Phase_Name_Length).find(tag) == std::string::npos) continue;
     const auto ui = static_cast<std::size_t>(i - 1);
     const int32_t first = First_Atom(i);
     for (int32_t a = first; a < first + Phase(i).Nat; ++a) {
-      Vec3R x{Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3)};
+      Vec3R x{Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z)};
       if (ui < Vector_Modes.size())
         for (const Polarisation_Vector& pv : Vector_Modes[ui]) {
           if (!vdl::Same_Text(pv.Atm, Atom(a).Atom_Label)) continue;
@@ -512,7 +513,7 @@ void Magnetisation(int32_t d, const std::vector<int32_t>& listed) {
   const auto ud = static_cast<std::size_t>(d - 1);
   std::array<double, 3> sum{}, var{};
   for (std::size_t m = 0; m < listed.size() && m < Mag_Mom[ud].size(); ++m) {
-    const double occ = Atom_Value(listed[m], 5);
+    const double occ = Atom_Value(listed[m], At_Occ);
     const Vec3R& v = Mag_Mom[ud][m];
     const Vec3R& s = Mag_Mom_Sig[ud][m];
     for (const Mat3I& r : ops)
@@ -600,30 +601,30 @@ void Write_Magnetic_Cycle_Parameters(int32_t nat_d, int32_t d, int32_t before, i
   Domain_Populations(d, n_out, full, final, marks);
 
   Lines heading = Lines::Cartesian;
-  if (ajbt == 5)
+  if (ajbt == Abs_Jbt_User_Magnetic)
     heading = Lines::User;
   else if (spherical)
     heading = pc.Hel == 2 ? Lines::Helix : Lines::Spherical;
   else if (pc.Isy == -2)
     heading = Lines::Basis;
-  else if (pc.Jbt == -6)
+  else if (pc.Jbt == Jbt_Magnetic_Modes)
     heading = Lines::Modes;
   Headings(heading, full, final, d);
   const int32_t last = Last_Magnetic_Position(d);
 
   Lines set = Lines::Cartesian;
-  if (ajbt == 5)
+  if (ajbt == Abs_Jbt_User_Magnetic)
     set = Lines::User;
   else if (pc.Hel == 2)
     set = Lines::Helix;
-  else if (ajbt == 1 && pc.Isy == -2)
+  else if (ajbt == Abs_Jbt_Magnetic && pc.Isy == -2)
     set = Lines::Basis;
   else if (spherical)
     set = Lines::Spherical;
 
   const auto ud = static_cast<std::size_t>(d - 1);
   std::vector<int32_t> listed;
-  if (pc.Jbt == -6) {
+  if (pc.Jbt == Jbt_Magnetic_Modes) {
     Mode_Component_Lines(d, before, full, final);
     for (int32_t a = 1; a <= pc.Nat; ++a)
       if (Atom(before + a).N_t == 1 || Atom(before + a).N_t == 3) listed.push_back(before + a);
@@ -668,7 +669,7 @@ void Write_Magnetic_Cycle_Parameters(int32_t nat_d, int32_t d, int32_t before, i
         }
         if (spherical && j > 6 && j != 9 && j != 12) at.X(j) = Mod360(at.X(j));
         if (pc.Jbt < 0 && std::fabs(at.X(6)) < 0.001f) at.X(6) = 0.001f;
-        if (pc.Jbt == 5) {
+        if (pc.Jbt == Jbt_User_Magnetic) {
           if (j == 7 || j > 8) at.X(j) = Mod360(at.X(j));
           continue;
         }
@@ -710,7 +711,8 @@ void Write_Magnetic_Cycle_Parameters(int32_t nat_d, int32_t d, int32_t before, i
     }
   }
 
-  const bool mag_symm = pc.Shubnikov_Phase || (ajbt == 10 && pc.Isy == 2) || pc.Jbt == -6;
+  const bool mag_symm = pc.Shubnikov_Phase || (ajbt == Abs_Jbt_Crystal_Magnetic && pc.Isy == 2) ||
+                        pc.Jbt == Jbt_Magnetic_Modes;
   if (mag_symm && final) Magnetisation(d, listed);
 }
 

@@ -78,7 +78,7 @@ void Wave_Lines(int32_t a, int32_t w, bool full, bool final) {
 
 void Write_Modulation_Section(int32_t ph, bool full, bool final) {
   const Phase_Control& pc = Phase(ph);
-  if (std::abs(pc.Jbt) != 15 || !Has_Displacive_Waves(ph)) return;
+  if (std::abs(pc.Jbt) != Abs_Jbt_Modulated || !Has_Displacive_Waves(ph)) return;
   if (full)
     Write(Listing_Unit, "(/,/,A,/,/,A)",
           {" => Atomic Displacement parameters, shifts, and standard deviations",
@@ -104,7 +104,7 @@ void Write_Modulation_Section(int32_t ph, bool full, bool final) {
 }
 
 bool Modulation_Position(int32_t ph, int32_t a, int32_t k) {
-  return std::abs(Phase(ph).Jbt) == 15 && k >= 19 && k < 19 + 7 * Waves(a);
+  return std::abs(Phase(ph).Jbt) == Abs_Jbt_Modulated && k >= 19 && k < 19 + 7 * Waves(a);
 }
 
 }  // namespace qd::cycle_listing

@@ -350,15 +350,15 @@ void Amplitude_Listing(const Profile_Call& c, bool full, bool final) {
   const int32_t n = std::min(pc.Furth, Phase_Slots - 97);
   if (n <= 0) return;
   const int32_t jbt = std::abs(pc.Jbt);
-  const int32_t nuclear = jbt == 4 ? n : pc.N_amplitudes;
-  if (jbt == 4) {
+  const int32_t nuclear = jbt == Abs_Jbt_Rigid_Body ? n : pc.N_amplitudes;
+  if (jbt == Abs_Jbt_Rigid_Body) {
     if (full)
       Write(Listing_Unit, "(//a/a)",
             {" => TLS parameters ==>", "     Name            Value         Shift         Sigma"});
     if (final)
       Write(Summary_Unit, "(/a/a)",
             {" => TLS parameters  ==>", "        Name               Value         Sigma"});
-  } else if (jbt == 6) {
+  } else if (jbt == Abs_Jbt_Modes) {
     if (full)
       Write(Listing_Unit, "(//a/a)",
             {" => Amplitudes of symmetry modes ==>",
@@ -394,7 +394,7 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
                                     Stored_Marks& marks) {
   const Profile_Call c{p, ph};
   Apply_Slot_Shifts(c, n_out, marks);
-  if (p == 1 && std::abs(Phase(ph).Jbt) == 6) Clamp_Mode_Amplitudes(c);
+  if (p == 1 && std::abs(Phase(ph).Jbt) == Abs_Jbt_Modes) Clamp_Mode_Amplitudes(c);
   if (p == 1) Amplitude_Listing(c, full, final);
   const int32_t irf = Phase_Pat(ph, p).Irf;
   const char* header = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"

@@ -72,9 +72,9 @@ void Write_Vector_Listing(int32_t ph) {
             {"Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz"});
       header = true;
     }
-    const char* text = std::abs(pc.Jbt) == 5 ? ""
-                       : equivalent          ? " -> K equivalent to -K "
-                                             : " -> K non-equivalent to -K (1/2 * Fourier_C)";
+    const char* text = std::abs(pc.Jbt) == Abs_Jbt_User_Magnetic ? ""
+                       : equivalent                              ? " -> K equivalent to -K "
+                                    : " -> K non-equivalent to -K (1/2 * Fourier_C)";
     const auto ui = static_cast<std::size_t>(i - 1);
     std::vector<records::Item> items{" => Propagation Vector", i, " [K]="};
     for (std::size_t j = 0; j < 3; ++j) {
@@ -94,9 +94,9 @@ void Write_Vector_Summary(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   Write(Summary_Unit, "(/a/)", {" => Propagation vectors [K]:"});
   for (int32_t i = 1; i <= n; ++i) {
-    const char* text = std::abs(pc.Jbt) == 5        ? ""
-                       : Equivalent_To_Minus(ph, i) ? " K equivalent to -K "
-                                                    : "K non-equivalent to -K (1/2 * Fourier_C)";
+    const char* text = std::abs(pc.Jbt) == Abs_Jbt_User_Magnetic ? ""
+                       : Equivalent_To_Minus(ph, i)              ? " K equivalent to -K "
+                                                                 : "K non-equivalent to -K (1/2 * Fourier_C)";
     const auto ui = static_cast<std::size_t>(i - 1);
     const Vec3R& k = pc.Prop_Vectors[ui];
     const Vec3R& s = VK_Sigma[up][ui];

@@ -50,7 +50,7 @@ Apportioned Apportion(int32_t ip, int32_t ph, int32_t k, float ymax) {
   const Reflection_Share r = Share_Observed_Counts(ip, ph, k, ymax, {});
   if (!r.In_Pattern) return a;
   a.In_Pattern = true;
-  const float ik = Phase_Value(ph, 1, ip) * Arr.FF(k, ip) * Arr.CORR(k, ip) * Arr.REFS(k, 3, ip);
+  const float ik = Phase_Value(ph, Ph_Scale, ip) * Arr.FF(k, ip) * Arr.CORR(k, ip) * Arr.REFS(k, 3, ip);
   a.I_Calc = static_cast<float>(ik * r.C_Raw);
   a.I_Obs = std::max(1.0e-8f, static_cast<float>(ik * r.O_Raw));
   if (a.I_Calc > 1.0e-8f) {
@@ -87,13 +87,13 @@ void Rescale_Intensity(int32_t ip, int32_t ph, int32_t k, float ratio) {
 void Reflection(int32_t ip, int32_t ph, int32_t k, float ymax, Sums& sums) {
   const Apportioned a = Apportion(ip, ph, k, ymax);
   if (!a.In_Pattern) return;
-  const float lf = Arr.REFS(k, 3, ip) * Phase_Value(ph, 1, ip);
+  const float lf = Arr.REFS(k, 3, ip) * Phase_Value(ph, Ph_Scale, ip);
   const float f_obs = std::sqrt(std::fabs(a.I_Obs / lf)), f_calc = std::sqrt(std::fabs(a.I_Calc / lf));
   sums.i_obs += a.I_Obs;
   sums.f_obs += f_obs;
   sums.d_i += std::fabs(a.I_Obs - a.I_Calc);
   sums.d_f += std::fabs(f_obs - f_calc);
-  if (std::abs(Phase(ph).Jbt) == 2) Rescale_Intensity(ip, ph, k, a.Ratio);
+  if (std::abs(Phase(ph).Jbt) == Abs_Jbt_Fixed_Scale) Rescale_Intensity(ip, ph, k, a.Ratio);
 }
 
 int32_t Reflection_Count(int32_t ip) {
@@ -137,19 +137,19 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     // without asymmetry.
     profile_tof::Set_Energy_Shape(k, ip);
   } else {
-    if (npr == 5 || npr == 11 || npr == 12) shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
+    if (npr == 5 || npr == 11 || npr == 12) shape.SHAPE_PH = P(Ph_Shape1) + P(Ph_X) * t + P(Ph_LorStr) * h;
     if (npr == 11) {
-      shape.SHAPE_R_PH = P(49) + P(50) * t;
+      shape.SHAPE_R_PH = P(Ph_Etar0) + P(Ph_Xr) * t;
       right = pat.Wdt * Arr.HALFL(k, ip);
       s.PEAK_FWHM_R = Arr.HALFL(k, ip);
     }
     if (npr == 12 || npr == 7) {
       if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
-      s.AXIAL_SL = P(41) + Arr.SL_I(k, ip);
-      s.AXIAL_DL = P(42) + Arr.DL_I(k, ip);
+      s.AXIAL_SL = P(Ph_S_L) + Arr.SL_I(k, ip);
+      s.AXIAL_DL = P(Ph_D_L) + Arr.DL_I(k, ip);
     }
     if (npr == 6) {
-      shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
+      shape.SHAPE_PH = P(Ph_Shape1) + 100.0f * P(Ph_X) / t + 10000.0f * P(Ph_Y) / (t * t);
       ps::Check_PearsonVII_M(ip);
     }
   }
@@ -157,11 +157,11 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   r.Shape_Right = shape.SHAPE_R_PH;
   const float th = t / 57.2958f * 0.5f;
   const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
-  const float shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
-                      (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
+  const float shift = P(Ph_Zero) + (Pattern_Value(Pat_SyCos, ip) + P(Ph_SyCos)) * c +
+                      (Pattern_Value(Pat_SySin, ip) + P(Ph_SySin)) * std::sin(2.0f * th);
   const float pos = tof      ? profile_tof::Peak_Position_TOF(k, ip)
                     : energy ? profile_tof::Peak_Position_Energy(k, ip)
-                             : t + Pattern_Value(1, ip) + shift;
+                             : t + Pattern_Value(Pat_Zero, ip) + shift;
   if (tof && npr != 7) {
     // The pulse tails: the rise before the peak, the decay after it.
     left = pat.Wdt * (h + 1.3862944f / Arr.REFS(k, 5, ip));
@@ -182,10 +182,10 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   j2 = std::min(j2, n);
   const float tan1 = std::tan(t / 57.29578f * 0.5f), tan2 = std::tan(t / 57.29578f);
   if (npr == 4) {
-    shape.SHAPE_PH = P(17);
-    s.TRI_FRAC1 = P(15);
-    s.TRI_FRAC2 = P(16) + P(42) * tan1;
-    s.TRI_OFFSET = 57.29578f * P(41) * tan1;
+    shape.SHAPE_PH = P(Ph_Shape1);
+    s.TRI_FRAC1 = P(Ph_X);
+    s.TRI_FRAC2 = P(Ph_Y) + P(Ph_Shp2) * tan1;
+    s.TRI_OFFSET = 57.29578f * P(Ph_Shp1) * tan1;
     r.Shape = shape.SHAPE_PH;
   }
   s.PEAK_PHASE = ph;
@@ -209,7 +209,8 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     if (asym && !tof && !energy) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
-      float a = 1.0f - (P(14) * fa + P(35) * fb) / tan1 - (P(36) * fa + P(37) * fb) / tan2;
+      float a = 1.0f - (P(Ph_Asy1) * fa + P(Ph_Asy2) * fb) / tan1 -
+                (P(Ph_Asy3) * fa + P(Ph_Asy4) * fb) / tan2;
       if (a <= 0.0f) a = 1.0e-4f;
       omega *= a;
     }
@@ -270,7 +271,7 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
       Phase_Pat(ph, ip).R_Bragg = rb;
       Phase_Pat(ph, ip).R_F = rf;
       const int32_t jbt = std::abs(Phase(ph).Jbt);
-      if (jbt == 1 || jbt == 5) {
+      if (jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic) {
         if (listing)
           (void)records::Write_Formatted(Listing_Unit, "(a,i3,/,a,g10.3)",
                                          {" => Phase:", ph, " => Magnetic R-factor:", rb});
@@ -297,7 +298,8 @@ bool Extract_Profile_Matching_Intensities() {
     const int32_t ntot = Reflection_Count(ip);
     const float ymax = Largest_Count(ip);
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
-      if (std::abs(Phase(ph).Jbt) != 2 || Phase_Pat(ph, ip).Contrib == 0 || Integrated_Phase(ip, ph))
+      if (std::abs(Phase(ph).Jbt) != Abs_Jbt_Fixed_Scale || Phase_Pat(ph, ip).Contrib == 0 ||
+          Integrated_Phase(ip, ph))
         continue;
       any = true;
       ps::Peak_Point.PEAK_PHASE = ph;

@@ -79,7 +79,7 @@ bool Profile7_Form(int32_t p) {
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     if (Phase_Pat(q, p).Contrib == 0) continue;
     const int32_t jbt = std::abs(Phase(q).Jbt);
-    if (jbt == 6 || (jbt == 10 && Phase(q).Isy == 2)) return false;
+    if (jbt == Abs_Jbt_Modes || (jbt == Abs_Jbt_Crystal_Magnetic && Phase(q).Isy == 2)) return false;
   }
   return true;
 }
@@ -96,7 +96,7 @@ void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
   rigid_body::Model_Changed();  // the shifts are in the atoms
   const bool full = n == Pcr.NCY || stop_code == 123 || Pcr.ISHOR == 0;
   const int32_t last = std::abs(Phase(Pcr.NPHASE).Jbt);
-  if (!Pcr.Opt || last == 2 || last == 3) Calc_Bragg_Rfactors(full, n);
+  if (!Pcr.Opt || last == Abs_Jbt_Fixed_Scale || last == Abs_Jbt_Variable_Scale) Calc_Bragg_Rfactors(full, n);
   // The Fourier-filtered backgrounds (Nba -2) take the smooth part of the
   // cycle's residual.
   if (Pcr.ICRYG != 0) return;
@@ -115,13 +115,14 @@ void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
 void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
   const int32_t npr = Phase_Pat(q, p).Npr;
   const int32_t jbt = std::abs(Phase(q).Jbt);
-  if (jbt != 0 && jbt != 2 && jbt != 3 && Phase(q).Jbt != 4)
+  if (jbt != Jbt_Crystal && jbt != Abs_Jbt_Fixed_Scale && jbt != Abs_Jbt_Variable_Scale &&
+      Phase(q).Jbt != Jbt_Rigid_Body)
     Not_Supported("phases other than crystal, profile-matching and rigid-body ones on energy data" + where);
   if (npr != 5 && npr != 6 && npr != 7) Not_Supported("energy profiles other than 5, 6 and 7" + where);
   auto refined = [&](int32_t slot) { return Phase_Param_No(q, slot, p) != 0; };
-  if (npr != 7 && refined(16)) Not_Supported("refining Y on energy data off profile 7" + where);
-  if (npr != 5 && refined(17)) Not_Supported("refining Shape1 on energy data off profile 5" + where);
-  if (npr != 5 && npr != 7 && refined(15))
+  if (npr != 7 && refined(Ph_Y)) Not_Supported("refining Y on energy data off profile 7" + where);
+  if (npr != 5 && refined(Ph_Shape1)) Not_Supported("refining Shape1 on energy data off profile 5" + where);
+  if (npr != 5 && npr != 7 && refined(Ph_X))
     Not_Supported("refining X on energy data off profiles 5 and 7" + where);
   for (int32_t s : {43, 44, 45, 95, 96, 97})
     if (refined(s)) Not_Supported("refining slots 43-45 and 95-97 on energy data" + where);
@@ -152,7 +153,7 @@ void Check_Supported() {
               "modes 1 and 5");
         const int32_t first = First_Atom(q);
         for (int32_t a = first; a < first + Phase(q).Nat; ++a)
-          if (Phase(q).Jbt == 0 && Atom(a).In != 0 && Atom(a).Fin != 0 &&
+          if (Phase(q).Jbt == Jbt_Crystal && Atom(a).In != 0 && Atom(a).Fin != 0 &&
               !(Atom(a).In == 1 && Atom(a).Fin == Phase(q).Nsym))
             Not_Supported(
                 "operator ranges of atoms (In, Fin) in the short form of calculation modes 1 and 5");
@@ -163,8 +164,9 @@ void Check_Supported() {
     const Phase_Control& ph = Phase(q);
     const int32_t jbt = std::abs(ph.Jbt);
     const std::string which = " (Jbt = " + std::to_string(ph.Jbt) + ", phase " + std::to_string(q) + ")";
-    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 &&
-        jbt != 15)
+    if (jbt != Jbt_Crystal && jbt != Abs_Jbt_Magnetic && jbt != Abs_Jbt_Fixed_Scale &&
+        jbt != Abs_Jbt_Variable_Scale && jbt != Abs_Jbt_Rigid_Body && jbt != Abs_Jbt_User_Magnetic &&
+        jbt != Abs_Jbt_Modes && jbt != Abs_Jbt_Crystal_Magnetic && jbt != Abs_Jbt_Modulated)
       Not_Supported("phases that are not plain crystal or profile-matching phases" + which);
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       const int32_t npr = Phase_Pat(q, p).Npr;
@@ -342,7 +344,8 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   bool anyneg = false;
   const int32_t ncy = Pcr.NCY;
   bool conv_by_shifts = true;
-  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != 2;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+    conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != Abs_Jbt_Fixed_Scale;
   rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
   for (int32_t n = 1; n <= ncy; ++n) {
     Results.ICYCLE = n;
@@ -457,7 +460,8 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   // The last shifts of group origins, angles and internal coordinates put
   // their atoms in place for the final output.
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
-    if (Phase(q).Jbt == 4) structure_factors::Place_Rigid_Body_Atoms(q, Phase(q).Nat, First_Atom(q) - 1);
+    if (Phase(q).Jbt == Jbt_Rigid_Body)
+      structure_factors::Place_Rigid_Body_Atoms(q, Phase(q).Nat, First_Atom(q) - 1);
   if (anyneg) {
     console::Print_Message_Con("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
     console::Print_Message_Con("Check the FWHM in the list of reflections given in the OUT file ...");

@@ -68,7 +68,9 @@ Vec3R Image_Transposed(int32_t code, const Vec3R& v) {
   return y;
 }
 
-Vec3R Position(int32_t atom) { return {Atom_Value(atom, 1), Atom_Value(atom, 2), Atom_Value(atom, 3)}; }
+Vec3R Position(int32_t atom) {
+  return {Atom_Value(atom, At_X), Atom_Value(atom, At_Y), Atom_Value(atom, At_Z)};
+}
 
 bool Refined(int32_t p) { return p >= 1 && p <= Pcr.NREFPAR; }
 
@@ -222,8 +224,8 @@ void Apply_Restraints(float c) {
         g1[i] /= d;
         g2[i] /= d;
       }
-      Add_Atom_Terms(dr.N1, 1, g1, w, delta);
-      Add_Atom_Terms(dr.N2, 1, g2, w, delta);
+      Add_Atom_Terms(dr.N1, At_X, g1, w, delta);
+      Add_Atom_Terms(dr.N2, At_X, g2, w, delta);
     }
     for (int32_t k = 1; k <= pc.Ang; ++k) {
       const Ang_Restraint& ar = pc.Ang_Restraints[static_cast<std::size_t>(k - 1)];
@@ -243,9 +245,9 @@ void Apply_Restraints(float c) {
         Warn("angle", k, " straight or with a zero side: no gradient!");
         continue;
       }
-      Add_Atom_Terms(ar.N[0], 1, ga, w, delta);
-      Add_Atom_Terms(ar.N[1], 1, gb, w, delta);
-      Add_Atom_Terms(ar.N[2], 1, gc, w, delta);
+      Add_Atom_Terms(ar.N[0], At_X, ga, w, delta);
+      Add_Atom_Terms(ar.N[1], At_X, gb, w, delta);
+      Add_Atom_Terms(ar.N[2], At_X, gc, w, delta);
     }
     if (pc.Mom != 0) {
       const Metric m = Phase_Metric(ph);
@@ -256,8 +258,8 @@ void Apply_Restraints(float c) {
           const Mom_Restraint& mr = pc.Mom_Restraints[static_cast<std::size_t>(r - 1)];
           if (Label6(mr.At) != Label6(Atom(atom).Atom_Label)) continue;
           const float w = c / (mr.Sigma * mr.Sigma);
-          if (pc.Jbt == 1 || pc.Jbt == 10 || pc.Jbt == 15) {
-            const Vec3R mv{Atom_Value(atom, 6), Atom_Value(atom, 7), Atom_Value(atom, 8)};
+          if (pc.Jbt == Jbt_Magnetic || pc.Jbt == Jbt_Crystal_Magnetic || pc.Jbt == Jbt_Modulated) {
+            const Vec3R mv{Atom_Value(atom, At_Rx), Atom_Value(atom, At_Ry), Atom_Value(atom, At_Rz)};
             const Vec3R gm = Times_G(m, mv);
             const float size = std::sqrt(std::max(0.0f, Dot(mv, gm)));
             const float delta = mr.Moment - size;
@@ -266,13 +268,13 @@ void Apply_Restraints(float c) {
               Warn("moment", r, " of zero size: no gradient!");
               continue;
             }
-            Add_Atom_Terms(atom, 6, {gm[0] / size, gm[1] / size, gm[2] / size}, w, delta);
+            Add_Atom_Terms(atom, At_Rx, {gm[0] / size, gm[1] / size, gm[2] / size}, w, delta);
           } else {
-            const float delta = mr.Moment - Atom_Value(atom, 6);
+            const float delta = mr.Moment - Atom_Value(atom, At_Rm);
             mom.Add(w, delta);
-            const int32_t p = Atom_Param_No(atom, 6);
+            const int32_t p = Atom_Param_No(atom, At_Rm);
             if (Refined(p)) {
-              const float cp = Atom_Code(atom, 6);
+              const float cp = Atom_Code(atom, At_Rm);
               Arr.VX(p) += w * cp * delta;
               Arr.RJAC(p, p) += w * cp * cp;
             }

@@ -68,10 +68,11 @@ float Analysis_Position(int32_t r, int32_t p, bool counted) {
     const int32_t ph = std::clamp(detail::Phase_Of_Word(Arr.IREFS(r, p)), 1, Max_Phases);
     const float a = pc.Perp_Displacement ? t : t / 2.0f;
     const float deg = 3.14159265f / 180.0f;
-    sh = (Pattern_Value(2, p) + Phase_Value(ph, 96, p)) * std::cos(a * deg) + Phase_Value(ph, 95, p) +
-         (Pattern_Value(3, p) + Phase_Value(ph, 97, p)) * std::sin(t * deg);
+    sh = (Pattern_Value(Pat_SyCos, p) + Phase_Value(ph, Ph_SyCos, p)) * std::cos(a * deg) +
+         Phase_Value(ph, Ph_Zero, p) +
+         (Pattern_Value(Pat_SySin, p) + Phase_Value(ph, Ph_SySin, p)) * std::sin(t * deg);
   }
-  return t + Pattern_Value(1, p) + sh;
+  return t + Pattern_Value(Pat_Zero, p) + sh;
 }
 
 void Write_Refinement_Analysis(int32_t p, int32_t nphase, int32_t nvaried, const Phase_Row& C,

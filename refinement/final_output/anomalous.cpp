@@ -128,7 +128,7 @@ bool Write_Pgf_File(int32_t p, int32_t q, int32_t np, int32_t nq) {
     const Pattern_Params& pat = Pattern(k);
     for (int32_t i = 1; i <= n; ++i) {
       const auto j = static_cast<std::size_t>(i - 1);
-      const float th = (Arr.TXV(i, k) - Pattern_Value(1, k)) * 0.5f;
+      const float th = (Arr.TXV(i, k) - Pattern_Value(Pat_Zero, k)) * 0.5f;
       const float cs = vdl::numerics::Cosd_sp(th), sn = vdl::numerics::Sind_sp(th);
       x[j] = (sn + sn) / pat.Lambda1;
       const float r = pat.Rpolarz, u = 1.0f - 2.0f * sn * sn;

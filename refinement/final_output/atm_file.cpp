@@ -192,7 +192,9 @@ Vec3R Moment_Vector(const Phase_Control& pc, int32_t vek) {
   return pc.Nvk > 0 ? pc.Prop_Vectors[static_cast<std::size_t>(vec - 1)] : Vec3R{};
 }
 
-bool Cone_Has_Axial(int32_t ph) { return std::abs(Phase(ph).Jbt) == 5 && Phase_Pat(ph, 1).Irf == 0; }
+bool Cone_Has_Axial(int32_t ph) {
+  return std::abs(Phase(ph).Jbt) == Abs_Jbt_User_Magnetic && Phase_Pat(ph, 1).Irf == 0;
+}
 
 void Cone_Moments(const Phase_Control& pc, const Atom_Params& first, const Atom_Params& a, Vec3R& re,
                   Vec3R& im, Vec3R& axis) {
@@ -236,7 +238,8 @@ Vec3R Model_Rotated(int32_t index, const Vec3R& v) {
 bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && pc.Jdi != 2);
+  const bool magnetic = jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic ||
+                        jbt == Abs_Jbt_Crystal_Magnetic || (jbt == Abs_Jbt_Modulated && pc.Jdi != 2);
   console::Open_Job_Files_Con(18, 1, ph);
   if (Msg.Open_Error) {
     console::Warning_Message_Con(Msg.Text, 1);
@@ -252,7 +255,7 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   const int32_t nvk = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
   // A user model whose first pattern takes the axial part of its moments
   // as a component of its own (Irf 0) adds the zero vector before k.
-  const bool cone = jbt == 5;
+  const bool cone = jbt == Abs_Jbt_User_Magnetic;
   const bool axial = Cone_Has_Axial(ph);
   if (axial) {
     const Vec3R& k = pc.Prop_Vectors[0];
@@ -260,7 +263,7 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
     records::Write_Formatted(Unit, "(a,i3)", {"VECK ", nvk + 1});
     records::Write_Formatted(Unit, "(a,i1,a,3f9.5)", {"Vk_", 1, " ", 0.0f, 0.0f, 0.0f});
     records::Write_Formatted(Unit, "(a,i1,a,3f9.5)", {"Vk_", 2, " ", k[0], k[1], k[2]});
-  } else if (magnetic || jbt == 15) {
+  } else if (magnetic || jbt == Abs_Jbt_Modulated) {
     records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
     records::Write_Formatted(Unit, "(a,i3)", {"VECK ", nvk});
     for (int32_t i = 1; i <= nvk; ++i) {
@@ -280,12 +283,15 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   const Local_Frame local = cone ? User_Model_Frame(pc, ph) : Local_Frame{};
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
-    if ((jbt == 10 || jbt == 15) && std::abs(pc.Jdi) == 1 && (a.N_t & ~2) != 1) continue;
+    if ((jbt == Abs_Jbt_Crystal_Magnetic || jbt == Abs_Jbt_Modulated) && std::abs(pc.Jdi) == 1 &&
+        (a.N_t & ~2) != 1)
+      continue;
     const auto v = [&](int32_t c) { return a.Value[static_cast<std::size_t>(c - 1)]; };
     const auto code = [&](int32_t c) { return a.Code[static_cast<std::size_t>(c - 1)]; };
     const Vec3R p{v(1), v(2), v(3)};
     Vec3R re{v(6), v(7), v(8)}, im{v(9), v(10), v(11)};
-    if (pc.Jbt == -1 || pc.Jbt == -10 || pc.Jbt == -15) {
+    if (pc.Jbt == Jbt_Magnetic_Spherical || pc.Jbt == Jbt_Crystal_Magnetic_Spherical ||
+        pc.Jbt == Jbt_Modulated_Spherical) {
       vdl::magnetic::Sph_Moment_To_Vector(v(6), v(7), v(8), m_cr, lengths, re);
       vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), m_cr, lengths, im);
     }

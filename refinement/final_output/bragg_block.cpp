@@ -13,13 +13,16 @@ void Weight_Fractions(int32_t ip, std::array<float, Max_Phases>& fraction,
   std::array<double, Max_Phases> w{}, r{};
   for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
     const int32_t jbt = Phase(j).Jbt;
-    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) continue;
+    if (std::abs(jbt) == Abs_Jbt_Magnetic || std::abs(jbt) == Abs_Jbt_User_Magnetic) continue;
     Phase_Pattern& pp = Phase_Pat(j, ip);
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
     const int32_t a = std::abs(jbt);
-    if (pp.Contrib != 1 || (jbt != 0 && a != 3 && a != 4 && a != 6 && a != 10)) continue;
-    const double s = Phase_Value(j, 1, ip), v = pp.Phase_Cell_Volume[0], var_v = pp.Phase_Cell_Volume[1];
-    const int32_t k = Phase_Param_No(j, 1, ip);
+    if (pp.Contrib != 1 || (jbt != Jbt_Crystal && a != Abs_Jbt_Variable_Scale && a != Abs_Jbt_Rigid_Body &&
+                            a != Abs_Jbt_Modes && a != Abs_Jbt_Crystal_Magnetic))
+      continue;
+    const double s = Phase_Value(j, Ph_Scale, ip), v = pp.Phase_Cell_Volume[0],
+                 var_v = pp.Phase_Cell_Volume[1];
+    const int32_t k = Phase_Param_No(j, Ph_Scale, ip);
     const double sig_s = k > 0 && k <= Dim.MaxPARAM ? Arr.SVALX(k) : 0.0;
     w[static_cast<std::size_t>(j - 1)] = s * v * Phase(j).ATZ / pp.Brind;
     r[static_cast<std::size_t>(j - 1)] = (s != 0.0 ? sig_s * sig_s / (s * s) : 0.0) +
@@ -50,7 +53,7 @@ void Write_Bragg_Block(int32_t ip) {
       if (std::abs(pp.Irf) == 4) continue;
       const int32_t jbt = std::abs(Phase(ph).Jbt);
       const std::string name = Phase(ph).Phase_Name;
-      if (jbt == 1 || jbt == 5) {
+      if (jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic) {
         records::Write_Formatted(unit, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)",
                                  {ph, name, pp.R_Bragg});
         continue;

@@ -159,7 +159,7 @@ bool Calc_Distances_BVS(int32_t l) {
     return false;
   }
   const std::string vdf = base + ".vdf";
-  if (std::abs(pc.Jbt) != 6 && !Write_Lines_File(vdf, Vdf_Lines(l))) return false;
+  if (std::abs(pc.Jbt) != Abs_Jbt_Modes && !Write_Lines_File(vdf, Vdf_Lines(l))) return false;
 
   vdl::cell::Cell_Type cell;
   vdl::symmetry::Space_Group group;

@@ -88,7 +88,7 @@ bool Write_Profile_File(int32_t p) {
   if (prf == 2)
     Write_Igor_File(p, nref, Pcr.NPHASE, Dim.NPTS[i]);
   else if (prf == 1)
-    Write_Prf_File(p, nvk, nref, Pattern_Value(1, p), Pattern_Ymax[i]);
+    Write_Prf_File(p, nvk, nref, Pattern_Value(Pat_Zero, p), Pattern_Ymax[i]);
   else
     Write_XY_Bragg_File(p, nref, nvk, Pattern_Ymin[i], Pattern_Ymax[i]);
   if (records::Close(17) != 0) {
@@ -155,7 +155,7 @@ bool Reflection_Pass(int32_t p, Phase_Tables& tables) {
     // Integrated intensities have no profile to share out: their agreement
     // and lists are written below.
     if ((Pcr_Pat(p).IXUNIT == 10 || Sxtal(p)) && std::abs(Phase_Pat(ph, p).Irf) == 4) continue;
-    const bool own_file = std::abs(Phase(ph).Jbt) == 2;
+    const bool own_file = std::abs(Phase(ph).Jbt) == Abs_Jbt_Fixed_Scale;
     if (own_file && !Open_Result_File(10, p, ph)) {
       ok = false;
       continue;
@@ -221,7 +221,8 @@ std::string Unsupported_Output() {
   // phases are not yet.
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
-    if (Phase(ph).Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15)
+    if (Phase(ph).Nvk != 0 && jbt != Abs_Jbt_Magnetic && jbt != Abs_Jbt_User_Magnetic &&
+        jbt != Abs_Jbt_Crystal_Magnetic && jbt != Abs_Jbt_Modulated)
       return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
   }
   return {};

@@ -351,13 +351,14 @@ bool Write_Grace_File(int32_t ip, int32_t nref, float ymax, int32_t npts) {
     const float x0 = Arr.REFS(r, 2, ip), d = Arr.REFS(r, 4, ip);
     float x = x0;
     if (pc.IXUNIT == 1) {
-      if (pc.NPROF != 10) x = x0 + pat.Dtt2_Eff * d * d + (Pattern_Value(1, ip) + Irf(ip).Zero_i);
+      if (pc.NPROF != 10) x = x0 + pat.Dtt2_Eff * d * d + (Pattern_Value(Pat_Zero, ip) + Irf(ip).Zero_i);
     } else if (pc.IXUNIT == 2) {
       x = d != 0.0f ? x0 + pat.Dtt2_Eff / (d * d) : x0;
     } else {
       const float t = x0 / 57.2958f;
       const float c = pc.Perp_Displacement ? std::cos(t) : std::cos(t / 2.0f);
-      x = x0 + Pattern_Value(2, ip) * c + Pattern_Value(3, ip) * std::sin(t) + Pattern_Value(1, ip);
+      x = x0 + Pattern_Value(Pat_SyCos, ip) * c + Pattern_Value(Pat_SySin, ip) * std::sin(t) +
+          Pattern_Value(Pat_Zero, ip);
     }
     if (excluded(x)) continue;
     const int32_t k = detail::Phase_Of_Word(Arr.IREFS(r, ip));

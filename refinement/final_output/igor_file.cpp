@@ -90,7 +90,7 @@ void Write_Igor_File(int32_t ip, int32_t nref, int32_t nph, int32_t np) {
   for (int32_t j = 1; j <= nref; ++j) {
     const int32_t ph = detail::Phase_Of_Word(Arr.IREFS(j, ip));
     if (ph < 1 || ph > nph) continue;
-    ticks[static_cast<std::size_t>(ph - 1)].push_back(Arr.REFS(j, 2, ip) + Pattern_Value(1, ip));
+    ticks[static_cast<std::size_t>(ph - 1)].push_back(Arr.REFS(j, 2, ip) + Pattern_Value(Pat_Zero, ip));
   }
   // Wave names take the whole phase number, so that phases 10 to 16 are
   // named as the others.

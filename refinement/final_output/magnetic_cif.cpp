@@ -47,7 +47,7 @@ std::string Value_Text(float value, float sigma) {
 float Sigma_Of(int32_t code) { return code > 0 ? Arr.SVALX(code) : 0.0f; }
 
 bool Magnetic_Group_Flag(const Phase_Control& pc) {
-  return (std::abs(pc.Jbt) == 10 && pc.Isy == 2) || pc.Jbt == -6;
+  return (std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && pc.Isy == 2) || pc.Jbt == Jbt_Magnetic_Modes;
 }
 
 void Placeholder_Block(std::vector<std::string>& out, int32_t n) {
@@ -94,7 +94,7 @@ void Cell_Value(int32_t n, int32_t p, int32_t j, float& value, float& sigma) {
 // magnetic form-factor name without its leading letter for the magnetic
 // atoms of a group phase, the code itself otherwise.
 std::string Mcif_Type_Symbol(const Phase_Control& pc, const Atom_Params& a) {
-  if ((std::abs(pc.Jbt) == 10 || Magnetic_Group_Flag(pc)) && (a.N_t == 1 || a.N_t == 3))
+  if ((std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic || Magnetic_Group_Flag(pc)) && (a.N_t == 1 || a.N_t == 3))
     return Trim(Magnetic_Element(a.Atom_Type));
   std::string s = vdl::Padded(a.Atom_Type, 4).substr(0, 4);
   s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
@@ -281,14 +281,14 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
     std::string row = " " + label + " " + type;
     for (int32_t c = 1; c <= 3; ++c) {
       float v = Atom_Value(k, c), s = Sigma_Of(Atom_Param_No(k, c));
-      if (pc.Jbt == -6) Mode_Coordinate(n, k, c, v, s);
+      if (pc.Jbt == Jbt_Magnetic_Modes) Mode_Coordinate(n, k, c, v, s);
       row += " " + Value_Text(v, s);
     }
     std::string adp = ".";
     if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
       adp = "Uiso";
-      const int32_t c = Atom_Param_No(k, 4);
-      const double b = c > 0 ? Arr.VALX(c) : Atom_Value(k, 4);
+      const int32_t c = Atom_Param_No(k, At_Biso);
+      const double b = c > 0 ? Arr.VALX(c) : Atom_Value(k, At_Biso);
       row += " " + Value_Text(static_cast<float>(b / Eight_Pi2), static_cast<float>(Sigma_Of(c) / Eight_Pi2));
     } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
       adp = "Uani";
@@ -301,9 +301,9 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
     const float mult = static_cast<float>(Site_Mult[static_cast<std::size_t>(k - 1)]);
     if (mult > 0.0f && general > 0.0f && norm != 0.0f) {
       const float f = mult / general * norm;
-      float o = Atom_Value(k, 5) / f;
+      float o = Atom_Value(k, At_Occ) / f;
       if (std::fabs(o - 1.0f) <= 0.001f) o = 1.0f;
-      row += " " + Value_Text(o, Sigma_Of(Atom_Param_No(k, 5)) / f);
+      row += " " + Value_Text(o, Sigma_Of(Atom_Param_No(k, At_Occ)) / f);
     } else {
       row += " ?";
     }
@@ -324,7 +324,7 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
       std::string r = " " + label;
       for (std::size_t c = 0; c < 3; ++c) {
         float v = 0.0f, s = 0.0f;
-        if (std::abs(pc.Jbt) == 10 || magnetic >= table.size()) {
+        if (std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic || magnetic >= table.size()) {
           v = Atom_Value(k, 6 + static_cast<int32_t>(c));
           s = Sigma_Of(Atom_Param_No(k, 6 + static_cast<int32_t>(c)));
         } else {
@@ -456,7 +456,7 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
     if (basis && (a.N_t == 0 || a.N_t == 2)) continue;
     const auto v = [&](int32_t c) { return Atom_Value(k, c); };
     Vec3R re{v(6), v(7), v(8)}, im{v(9), v(10), v(11)};
-    if (!basis && (pc.Jbt == -1 || pc.Jbt == -10)) {
+    if (!basis && (pc.Jbt == Jbt_Magnetic_Spherical || pc.Jbt == Jbt_Crystal_Magnetic_Spherical)) {
       vdl::magnetic::Sph_Moment_To_Vector(v(6), v(7), v(8), pc.Cell.Orth_Cr_cel, pc.Cell.Cell_Lengths, re);
       vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), pc.Cell.Orth_Cr_cel, pc.Cell.Cell_Lengths, im);
     }

@@ -97,7 +97,7 @@ struct Entry {
 
 bool Excluded(int32_t p, float position) {
   const Pattern_Params& pat = Pattern(p);
-  const float x = position + Pattern_Value(1, p);
+  const float x = position + Pattern_Value(Pat_Zero, p);
   if (x >= pat.Thmax || x <= pat.Thmin) return true;
   for (int32_t k = 0; k < std::min(Pcr_Pat(p).NEXCRG, Max_Excluded); ++k)
     if (x >= pat.Excl_Low[static_cast<std::size_t>(k)] && x <= pat.Excl_High[static_cast<std::size_t>(k)])
@@ -203,7 +203,7 @@ bool Writes_Magnetic_StrFac(int32_t p, int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t irf = Phase_Pat(ph, p).Irf;
   if (pc.Isy == 0 || irf >= 1 || irf == -4 || Phase_Pat(ph, p).Contrib == 0) return false;
-  return !(pc.Jbt == -6 || (std::abs(pc.Jbt) == 10 && pc.Isy == 2));
+  return !(pc.Jbt == Jbt_Magnetic_Modes || (std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && pc.Isy == 2));
 }
 
 }  // namespace qd::final_output

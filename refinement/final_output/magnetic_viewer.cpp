@@ -123,7 +123,7 @@ void Components(const Phase_Control& pc, const Atom_Params& a, Vec3R& re, Vec3R&
       re[i] = s[i] * (m[i][0] * u[0] + m[i][1] * u[1] + m[i][2] * u[2]);
       im[i] = s[i] * (m[i][0] * w[0] + m[i][1] * w[1] + m[i][2] * w[2]);
     }
-  } else if (pc.Jbt == -1 || pc.Jbt == -10) {
+  } else if (pc.Jbt == Jbt_Magnetic_Spherical || pc.Jbt == Jbt_Crystal_Magnetic_Spherical) {
     vdl::magnetic::Sph_Moment_To_Vector(v(6), v(7), v(8), m, s, re);
     vdl::magnetic::Sph_Moment_To_Vector(v(9), v(10), v(11), m, s, im);
   } else {
@@ -142,7 +142,7 @@ Vec3R Turned(const Mat3R* r, const Vec3R& v) {
 // The position of atom k as the block draws it: moved with the domain when
 // the style carries a translation.
 Vec3R Drawn_Position(int32_t k, const Block_Style& style) {
-  const Vec3R x{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+  const Vec3R x{Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)};
   if (style.Translation == nullptr) return x;
   Vec3R r = Turned(style.Rotation, x);
   for (std::size_t i = 0; i < 3; ++i) r[i] += (*style.Translation)[i];
@@ -189,7 +189,7 @@ void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style
       records::Write_Formatted(
           unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
           {"SKP         ", Vector_Column(a, style), style.Expanded_Set_One ? 1 : a.Mag, re[0], re[1], re[2],
-           im[0], im[1], im[2], Atom_Value(k, 12), "  " + Trim(display)});
+           im[0], im[1], im[2], Atom_Value(k, At_MagPh), "  " + Trim(display)});
     }
   }
 }
@@ -203,7 +203,7 @@ void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& s
     if (!style.Group_Persists) group.clear();
     const std::string display = Display_Of(a.Atom_Info, style.Poly, group);
     Vec3R re{}, im{};
-    if (pc.Jbt == -6)
+    if (pc.Jbt == Jbt_Magnetic_Modes)
       re = Mode_Moment(ph, k);
     else
       Components(pc, a, re, im);
@@ -212,9 +212,9 @@ void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& s
     bool same_site = false;
     for (int32_t j = atom_offset + 1; style.Same_Site && j < k && !same_site; ++j)
       same_site = (!magnetic_only || Atom(j).N_t == 1) &&
-                  std::fabs(Atom_Value(j, 1) - Atom_Value(k, 1)) +
-                          std::fabs(Atom_Value(j, 2) - Atom_Value(k, 2)) +
-                          std::fabs(Atom_Value(j, 3) - Atom_Value(k, 3)) <
+                  std::fabs(Atom_Value(j, At_X) - Atom_Value(k, At_X)) +
+                          std::fabs(Atom_Value(j, At_Y) - Atom_Value(k, At_Y)) +
+                          std::fabs(Atom_Value(j, At_Z) - Atom_Value(k, At_Z)) <
                       0.001f;
     const Vec3R x = Drawn_Position(k, style);
     if (!same_site)
@@ -224,7 +224,7 @@ void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& s
            "  SCALE 1.0 GROUP " + Trim(group)});
     records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
                              {"SKP         ", Vector_Column(a, style), a.Mag, re[0], re[1], re[2], im[0],
-                              im[1], im[2], Atom_Value(k, 12), "  " + Trim(display)});
+                              im[1], im[2], Atom_Value(k, At_MagPh), "  " + Trim(display)});
   }
 }
 
@@ -250,8 +250,8 @@ void User_Model_Block(int32_t ph, int32_t atom_offset, int unit, bool poly) {
   records::Write_Record(unit, "SYMM  x,y,z");
   records::Write_Record(unit, "MSYM  u,v,w,0.0");
   constexpr float d = 3.14159265358979f / 180.0f;
-  const float theta = pc.Nat > 0 ? Atom_Value(atom_offset + 1, 9) * d : 0.0f;
-  const float phi = pc.Nat > 0 ? Atom_Value(atom_offset + 1, 10) * d : 0.0f;
+  const float theta = pc.Nat > 0 ? Atom_Value(atom_offset + 1, At_Cone_Phi) * d : 0.0f;
+  const float phi = pc.Nat > 0 ? Atom_Value(atom_offset + 1, At_Cone_Theta) * d : 0.0f;
   const Vec3R& s = pc.Cell.Cell_Lengths;
   const Mat3R& m = pc.Cell.Orth_Cr_cel;
   const std::array<Vec3R, 3> e{Vec3R{std::cos(theta) * std::cos(phi) * s[0],
@@ -268,15 +268,15 @@ void User_Model_Block(int32_t ph, int32_t atom_offset, int unit, bool poly) {
   for (int32_t j = atom_offset + 1; j <= atom_offset + pc.Nat; ++j) {
     const Atom_Params& a = Atom(j);
     const std::string display = Display_Of(a.Atom_Info, poly, group);
-    const float amp = Atom_Value(j, 6), psi = Atom_Value(j, 7) * d;
+    const float amp = Atom_Value(j, At_Mom), psi = Atom_Value(j, At_Phic) * d;
     const Vec3R ra = along(e[0], amp * std::sin(psi)), rb = along(e[1], amp * std::sin(psi)),
                 rc = along(e[2], amp * std::cos(psi));
-    const float phase = Atom_Value(j, 1) * k[0] + Atom_Value(j, 2) * k[1] + Atom_Value(j, 3) * k[2] +
-                        Atom_Value(j, 8) + Atom_Value(j, 12);
+    const float phase = Atom_Value(j, At_X) * k[0] + Atom_Value(j, At_Y) * k[1] + Atom_Value(j, At_Z) * k[2] +
+                        Atom_Value(j, At_Mom_Phase) + Atom_Value(j, At_MagPh);
     records::Write_Formatted(
         unit, "(a,a,2x,a,2x,3f9.5,a)",
-        {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type), Atom_Value(j, 1),
-         Atom_Value(j, 2), Atom_Value(j, 3), "  SCALE 1.0 GROUP " + Trim(group)});
+        {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type),
+         Atom_Value(j, At_X), Atom_Value(j, At_Y), Atom_Value(j, At_Z), "  SCALE 1.0 GROUP " + Trim(group)});
     const char* skp = "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)";
     if (zero_vector) {
       records::Write_Formatted(
@@ -325,7 +325,7 @@ std::string Magnetic_Element(const std::string& species) {
 void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
   const Phase_Control& pc = Phase(ph);
   const bool poly = mode > 0;
-  if (std::abs(pc.Jbt) == 5) {
+  if (std::abs(pc.Jbt) == Abs_Jbt_User_Magnetic) {
     records::Write_Record(unit, " ");
     records::Write_Record(unit, "{");
     records::Write_Record(unit, "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
@@ -385,8 +385,9 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
   Cell_View_Lines(pc, unit, true);
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
-    const Vec3R x = pc.Jbt == -6 ? Mode_Position(ph, k)
-                                 : Vec3R{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+    const Vec3R x = pc.Jbt == Jbt_Magnetic_Modes
+                        ? Mode_Position(ph, k)
+                        : Vec3R{Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)};
     Atom_Line(a, a.N_t == 1 ? Magnetic_Element(a.Atom_Type) : Crystal_Element(a.Atom_Type), x[0], x[1], x[2],
               unit);
   }

@@ -60,7 +60,7 @@ std::vector<float> Template_Occupancies() {
   for (int32_t a = first; a < first + pc.Nat; ++a) {
     const auto m = static_cast<float>(Site_Mult[static_cast<std::size_t>(a - 1)]);
     // Without a site multiplicity or a general one the occupancy stays.
-    c.push_back(m > 0.0f && general > 0.0f ? Atom_Value(a, 5) / (m / general) : Atom_Value(a, 5));
+    c.push_back(m > 0.0f && general > 0.0f ? Atom_Value(a, At_Occ) / (m / general) : Atom_Value(a, At_Occ));
   }
   if (c.empty()) return c;
   float r = c[0];
@@ -90,9 +90,9 @@ std::vector<std::string> Fourier_Template_Lines(int32_t n) {
     const std::vector<float> c = Template_Occupancies();
     const int32_t first = First_Atom(1);
     for (int32_t a = first; a < first + pc.Nat; ++a)
-      out.push_back(
-          One("(a,a,4f10.5)", {"Atom  ", vdl::Padded(Atom(a).Atom_Label, 6).substr(0, 6), Atom_Value(a, 1),
-                               Atom_Value(a, 2), Atom_Value(a, 3), c[static_cast<std::size_t>(a - first)]}));
+      out.push_back(One("(a,a,4f10.5)",
+                        {"Atom  ", vdl::Padded(Atom(a).Atom_Label, 6).substr(0, 6), Atom_Value(a, At_X),
+                         Atom_Value(a, At_Y), Atom_Value(a, At_Z), c[static_cast<std::size_t>(a - first)]}));
   }
   out.emplace_back("");
   out.emplace_back("  ! Space group symbol");
@@ -100,7 +100,9 @@ std::vector<std::string> Fourier_Template_Lines(int32_t n) {
   out.emplace_back("");
   out.emplace_back("  ! Type of Fourier synthesis ");
   const int32_t jbt = std::abs(pc.Jbt);
-  out.emplace_back(jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
+  out.emplace_back(jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale ? "Fourier Patt FOSQ"
+                   : fou < 0                                                   ? "Fourier Diff "
+                                                                               : "Fourier Fobs ");
   out.emplace_back("");
   out.emplace_back("  ! Name of the Fourier-reflection file");
   out.push_back("File  fou " + Fourier_File_Name(n));
@@ -160,7 +162,7 @@ Cell_Content Phase1_Cell_Content(int32_t n) {
       c.Types.push_back(k);
       c.Counts.push_back(0.0f);
     }
-    c.Counts[j] += per_cell * Atom_Value(a, 5);
+    c.Counts[j] += per_cell * Atom_Value(a, At_Occ);
   }
   return c;
 }

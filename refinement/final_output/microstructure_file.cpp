@@ -183,11 +183,11 @@ void Write_Microstructure_Line(int32_t n, int32_t r, float icalc, float iobs, fl
 
   const float theta = two_theta / 2.0f;
   const float cos_t = vdl::numerics::Cosd_sp(theta), tan_t = vdl::numerics::Tand_sp(theta);
-  const float z = P(33);
-  const float hgz = std::sqrt(std::fabs(P(34))) / cos_t;
-  const float hlz = (P(16) + f_size + own.dhl) / cos_t;
-  const float hls = (P(15) + z * std::sqrt(std::fabs(dst2))) * tan_t;
-  const float hgs = std::sqrt(std::fabs(P(3) + own.dhg2 + (1.0f - z) * (1.0f - z) * dst2)) * tan_t;
+  const float z = P(Ph_LorStr);
+  const float hgz = std::sqrt(std::fabs(P(Ph_GauSiz))) / cos_t;
+  const float hlz = (P(Ph_Y) + f_size + own.dhl) / cos_t;
+  const float hls = (P(Ph_X) + z * std::sqrt(std::fabs(dst2))) * tan_t;
+  const float hgs = std::sqrt(std::fabs(P(Ph_U) + own.dhg2 + (1.0f - z) * (1.0f - z) * dst2)) * tan_t;
   float he = 0.0f, eta_e = 0.0f, hz = 0.0f, eta_z = 0.0f;
   Fwhm_Eta(hgs, hls, he, eta_e);
   Fwhm_Eta(hgz, hlz, hz, eta_z);

@@ -126,7 +126,7 @@ void Prepare_Symmetry(Mode_Work& w) {
 template <class Filter>
 Vec3R Displaced(const Mode_Work& w, int32_t j, Filter keep) {
   const int32_t k = w.Offset + j + 1;
-  Vec3R p{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+  Vec3R p{Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)};
   const std::string label = vdl::Padded(Atom(k).Atom_Label, Label_Length);
   for (const Polarisation_Vector& v : w.Vectors) {
     if (vdl::Padded(v.Atm, Label_Length) != label || !keep(v)) continue;
@@ -189,7 +189,7 @@ void Arrow_Block(const Mode_Work& w, int unit) {
     const std::string head = records::Write_Formatted(
                                  "(a,a,1x,a,3f10.5)",
                                  {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Mode_Species(a),
-                                  Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)})
+                                  Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)})
                                  .front();
     records::Write_Formatted(unit, "(a,a,f8.4)", {Trim(head), "   Scale ", scale});
     const Vec3R& d = w.Disp[static_cast<std::size_t>(j)];
@@ -219,7 +219,7 @@ void Structure_Lines(Mode_Work& w, int unit, bool parent_shown, Filter keep) {
   for (int32_t j = 0; j < w.Nat; ++j) {
     const int32_t k = w.Offset + j + 1;
     const Atom_Params& a = Atom(k);
-    const Vec3R x{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+    const Vec3R x{Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)};
     const Vec3R p = Displaced(w, j, keep);
     const Vec3R d{p[0] - x[0], p[1] - x[1], p[2] - x[2]};
     const Mat3R& g = pc.Cell.GD;
@@ -367,7 +367,7 @@ void Complete_Structure(Mode_Work& w, int vdf) {
   for (int32_t j = 0; j < w.Nat; ++j) {
     const int32_t k = w.Offset + j + 1;
     const Atom_Params& a = Atom(k);
-    const Vec3R x{Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+    const Vec3R x{Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)};
     const Vec3R p = Displaced(w, j, [](const Polarisation_Vector&) { return true; });
     Vec3R s{};
     const std::string label = vdl::Padded(a.Atom_Label, Label_Length);
@@ -386,8 +386,8 @@ void Complete_Structure(Mode_Work& w, int vdf) {
     Place(line, 19, With_Sigma(p[0], s[0]), 14);
     Place(line, 33, With_Sigma(p[1], s[1]), 14);
     Place(line, 47, With_Sigma(p[2], s[2]), 14);
-    Place(line, 61, With_Sigma(Atom_Value(k, 4), own_sigma(4)), 14);
-    Place(line, 75, With_Sigma(Atom_Value(k, 5), own_sigma(5)), 13);
+    Place(line, 61, With_Sigma(Atom_Value(k, At_Biso), own_sigma(At_Biso)), 14);
+    Place(line, 75, With_Sigma(Atom_Value(k, At_Occ), own_sigma(At_Occ)), 13);
     records::Write_Record(vdf, Trim(line));
     Put(Summary, "     " + Trim(line));
     const Vec3R d{p[0] - x[0], p[1] - x[1], p[2] - x[2]};
@@ -449,7 +449,7 @@ Vec3R Mode_Parent_Position(int32_t ph, int32_t k) {
   const auto& kept = Parents[static_cast<std::size_t>(ph - 1)];
   const int32_t j = k - First_Atom(ph);
   if (j >= 0 && static_cast<std::size_t>(j) < kept.size()) return kept[static_cast<std::size_t>(j)];
-  return {Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)};
+  return {Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)};
 }
 
 void Forget_Mode_Parents() {
@@ -542,7 +542,7 @@ bool Write_Mode_Structures(int32_t ph, int32_t atom_offset) {
     ok = Single_Modes(w);
   std::vector<Vec3R> parents;
   for (int32_t k = atom_offset + 1; k <= atom_offset + w.Nat; ++k)
-    parents.push_back({Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3)});
+    parents.push_back({Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)});
   Complete_Structure(w, vdf);
   Parents[idx] = parents;
   Vdf_Tail(pc, vdf);

@@ -69,7 +69,7 @@ bool Write_Background_File(int32_t p) {
   const std::string name = console::Open_File_Name;
   const Pattern_Params& pat = Pattern(p);
   const std::string code = vdl::Padded(Pcr.File_Names[0], File_Name_Length);
-  const float z = Pattern_Value(1, p) + Irf(p).Zero_i;
+  const float z = Pattern_Value(Pat_Zero, p) + Irf(p).Zero_i;
   const int32_t n = Points(p);
   std::vector<float> value(static_cast<std::size_t>(n));
   for (int32_t i = 1; i <= n; ++i) {
@@ -153,9 +153,10 @@ void Tof_Irf_Bank_Header(int32_t p) {
   records::Write_Record(u, "!       Tof-min(us)       step      Tof-max(us)");
   records::Write_Formatted(u, "(a,3f14.5)", {"TOFRG", pat.Thmin, pat.Step, pat.Thmax});
   records::Write_Record(u, "!             Zero        Dtt1              Dtt2");
-  records::Write_Formatted(u, "(a,3f14.5)", {"ZD2TOF", Pattern_Value(1, p), pat.Dtt1_Eff, pat.Dtt2_Eff});
+  records::Write_Formatted(u, "(a,3f14.5)",
+                           {"ZD2TOF", Pattern_Value(Pat_Zero, p), pat.Dtt1_Eff, pat.Dtt2_Eff});
   records::Write_Record(u, "!     TOF-TWOTH of the bank");
-  records::Write_Formatted(u, "(a,f12.3)", {"TWOTH", Pattern_Value(9, p)});
+  records::Write_Formatted(u, "(a,f12.3)", {"TWOTH", Pattern_Value(Pat_TwoThetaBank, p)});
   records::Write_Formatted(
       u, "(a,i2)",
       {"!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    "
@@ -167,7 +168,7 @@ void Tof_Irf_Bank_Header(int32_t p) {
 
 void Tof_Irf_Reflection(int32_t p, int32_t ph, int32_t r) {
   if (!Tof_Irf.open || Tof_Irf.pattern != p) return;
-  if (Phase(ph).Nvk != 0 || std::abs(Phase(ph).Jbt) == 10) return;
+  if (Phase(ph).Nvk != 0 || std::abs(Phase(ph).Jbt) == Abs_Jbt_Crystal_Magnetic) return;
   const int32_t npr = Phase_Pat(ph, p).Npr;
   const float d = Arr.REFS(r, 4, p);
   if (!(d - Tof_Irf.last_d > 0.001f)) return;

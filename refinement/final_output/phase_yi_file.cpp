@@ -59,48 +59,49 @@ float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, const std::vector<int
     // The mixing as the point routine forms it, with the LorStr term, so
     // that the phases' files add up to the calculated profile.
     if (npr == 5 || npr == 11 || npr == 12) {
-      shape.SHAPE_PH = P(17) + P(15) * t + P(33) * h;
+      shape.SHAPE_PH = P(Ph_Shape1) + P(Ph_X) * t + P(Ph_LorStr) * h;
       if (npr == 11) {
-        shape.SHAPE_R_PH = P(49) + P(50) * t;
+        shape.SHAPE_R_PH = P(Ph_Etar0) + P(Ph_Xr) * t;
         s.PEAK_FWHM_R = Arr.HALFL(a, ip);
       }
       if (npr == 12) {
-        s.AXIAL_SL = Arr.SL_I(a, ip) + P(41);
-        s.AXIAL_DL = Arr.DL_I(a, ip) + P(42);
+        s.AXIAL_SL = Arr.SL_I(a, ip) + P(Ph_S_L);
+        s.AXIAL_DL = Arr.DL_I(a, ip) + P(Ph_D_L);
       }
     } else if (npr == 6) {
-      shape.SHAPE_PH = P(17) + 100.0f * P(15) / t + 10000.0f * P(16) / (t * t);
+      shape.SHAPE_PH = P(Ph_Shape1) + 100.0f * P(Ph_X) / t + 10000.0f * P(Ph_Y) / (t * t);
       ps::Check_PearsonVII_M(ip);
     } else if (npr == 7) {
       shape.SHAPE_PH = Arr.GAM(a, ip);
       if (pc.IXUNIT == 1) {
         s.TOF_SHAPE = {0.0f, 0.0f, h, Arr.GAM(a, ip), 0.0f, Arr.REFS(a, 4, ip)};
       } else {
-        s.AXIAL_SL = Arr.SL_I(a, ip) + P(41);
-        s.AXIAL_DL = Arr.DL_I(a, ip) + P(42);
+        s.AXIAL_SL = Arr.SL_I(a, ip) + P(Ph_S_L);
+        s.AXIAL_DL = Arr.DL_I(a, ip) + P(Ph_D_L);
       }
     } else if (npr == 9 || npr == 10 || npr == 13) {
       // alpha, beta, H, eta, kappa, d
-      s.TOF_SHAPE = {Arr.REFS(a, 5, ip), Arr.REFS(a, 6, ip), h, Arr.GAM(a, ip), P(37), Arr.REFS(a, 4, ip)};
+      s.TOF_SHAPE = {Arr.REFS(a, 5, ip), Arr.REFS(a, 6, ip), h,
+                     Arr.GAM(a, ip),     P(Ph_Beta1),        Arr.REFS(a, 4, ip)};
     } else if (npr == 4) {
-      shape.SHAPE_PH = P(17);
-      s.TRI_FRAC1 = P(15);
-      s.TRI_OFFSET = P(41) * Deg * tan_th;
-      s.TRI_FRAC2 = P(42) * tan_th + P(16);
+      shape.SHAPE_PH = P(Ph_Shape1);
+      s.TRI_FRAC1 = P(Ph_X);
+      s.TRI_OFFSET = P(Ph_Shp1) * Deg * tan_th;
+      s.TRI_FRAC2 = P(Ph_Shp2) * tan_th + P(Ph_Y);
     }
     float shift = 0.0f;
     if (pc.IXUNIT == 1) {
       const float d = Arr.REFS(a, 4, ip);
-      shift = npr == 10 ? -Pattern_Value(1, ip) : Pattern(ip).Dtt2_Eff * d * d + Irf(ip).Zero_i;
+      shift = npr == 10 ? -Pattern_Value(Pat_Zero, ip) : Pattern(ip).Dtt2_Eff * d * d + Irf(ip).Zero_i;
     } else if (pc.IXUNIT == 2) {
       const float d = Arr.REFS(a, 4, ip);
       shift = Pattern(ip).Dtt2_Eff / (d * d);
     } else {
       const float c = pc.Perp_Displacement ? std::cos(two_theta) : std::cos(two_theta / 2.0f);
-      shift = P(95) + (Pattern_Value(2, ip) + P(96)) * c +
-              (Pattern_Value(3, ip) + P(97)) * std::sin(two_theta);
+      shift = P(Ph_Zero) + (Pattern_Value(Pat_SyCos, ip) + P(Ph_SyCos)) * c +
+              (Pattern_Value(Pat_SySin, ip) + P(Ph_SySin)) * std::sin(two_theta);
     }
-    const float peak = Pattern_Value(1, ip) + t + shift;
+    const float peak = Pattern_Value(Pat_Zero, ip) + t + shift;
     s.PEAK_X = peak;
     const float delta = x - peak;
     s.PEAK_DELTA = delta;
@@ -112,12 +113,13 @@ float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, const std::vector<int
     if (s.ASYM_ON) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
-      asym = 1.0f - (P(14) * fa + P(35) * fb) / tan_th - (P(36) * fa + P(37) * fb) / tan_2th;
+      asym = 1.0f - (P(Ph_Asy1) * fa + P(Ph_Asy2) * fb) / tan_th -
+             (P(Ph_Asy3) * fa + P(Ph_Asy4) * fb) / tan_2th;
       if (asym <= 0.0f) asym = 1.0e-4f;
     }
     const float omega = ps::Profile_Value(ip, npr, r, peak);
     const float f2 = partner != nullptr ? Arr.FF(mate, q) : Arr.FF(a, ip);
-    y += P(1) * Arr.REFS(a, 3, ip) * omega * asym * f2 * Arr.CORR(a, ip);
+    y += P(Ph_Scale) * Arr.REFS(a, 3, ip) * omega * asym * f2 * Arr.CORR(a, ip);
   }
   return y;
 }
@@ -133,7 +135,7 @@ bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t /*mag*/) {
   const std::string name = console::Open_File_Name;
   const Pcr_Pattern& pc = Pcr_Pat(ip);
   const Pattern_Params& pat = Pattern(ip);
-  const float zero = Pattern_Value(1, ip);
+  const float zero = Pattern_Value(Pat_Zero, ip);
   const std::string title = vdl::Padded(vdl::Fit(Phase(ph).Phase_Name, 30), 30);
   const bool equal_step = pat.Equal_Step == 1;
   if (equal_step)
@@ -166,8 +168,8 @@ bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t /*mag*/) {
     for (int32_t i = 1; i <= npts; ++i) {
       const float x = Arr.TXV(i, ip);
       const float half = x / 2.0f / Deg;
-      const float corrected = x - (zero + Pattern_Value(2, ip) * std::cos(half) +
-                                   Pattern_Value(3, ip) * std::sin(half));
+      const float corrected = x - (zero + Pattern_Value(Pat_SyCos, ip) * std::cos(half) +
+                                   Pattern_Value(Pat_SySin, ip) * std::sin(half));
       records::Write_Formatted(Unit, "(f14.6,f14.4)", {corrected, v[static_cast<std::size_t>(i - 1)]});
     }
   } else {

@@ -57,7 +57,8 @@ using detail::Truncated;
 float Marker_Position(int32_t ip, int32_t j) {
   const float t = Arr.REFS(j, 2, ip), r = t / 57.2958f;
   const float a = Pcr_Pat(ip).Perp_Displacement ? std::cos(r) : std::cos(r / 2.0f);
-  return t + Pattern_Value(1, ip) + Pattern_Value(2, ip) * a + Pattern_Value(3, ip) * std::sin(r);
+  return t + Pattern_Value(Pat_Zero, ip) + Pattern_Value(Pat_SyCos, ip) * a +
+         Pattern_Value(Pat_SySin, ip) * std::sin(r);
 }
 
 bool Excluded(int32_t ip, float x) {

@@ -72,9 +72,9 @@ void Write_Prf_File(int32_t ip, int32_t nvk_total, int32_t nref, float zero, flo
   c.Title = detail::Title_Cell_Line();
   c.Zero = zero;
   if (Pcr_Pat(ip).IXUNIT == 0)
-    c.Constants = {Pattern_Value(1, ip), Pattern_Value(2, ip), Pattern_Value(3, ip)};
+    c.Constants = {Pattern_Value(Pat_Zero, ip), Pattern_Value(Pat_SyCos, ip), Pattern_Value(Pat_SySin, ip)};
   else
-    c.Constants = {Pattern_Value(1, ip) + Irf(ip).Zero_i, pp.Dtt1_Eff, pp.Dtt2_Eff};
+    c.Constants = {Pattern_Value(Pat_Zero, ip) + Irf(ip).Zero_i, pp.Dtt1_Eff, pp.Dtt2_Eff};
   const double m = ymax;
   c.Decimals = m < 1e2 ? 4 : m < 1e3 ? 3 : m < 1e4 ? 2 : m < 1e5 ? 1 : 0;
   c.Observed = [ip](int32_t i) { return Arr.Y(i, ip); };

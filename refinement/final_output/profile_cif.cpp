@@ -192,7 +192,7 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   // The abscissa name of a time-of-flight or energy pattern is not repeated
   // here as a name without a value: CIF readers refuse it.
   out.emplace_back("#---- raw/calc data loop -----   ");
-  const float zero = Pattern_Value(1, n);
+  const float zero = Pattern_Value(Pat_Zero, n);
   if (pc.IXUNIT == 0) {
     out.push_back(One("(a,f14.6)", {"_pd_meas_2theta_range_min ", pat.Thmin}));
     out.push_back(One("(a,f14.6)", {"_pd_meas_2theta_range_max ", pat.Thmax}));

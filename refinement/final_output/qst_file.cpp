@@ -182,8 +182,8 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
     return;
   }
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k)
-    Atom_Line(Atom(k), Element_Field(Atom(k).Atom_Type), Atom_Value(k, 1), Atom_Value(k, 2), Atom_Value(k, 3),
-              unit);
+    Atom_Line(Atom(k), Element_Field(Atom(k).Atom_Type), Atom_Value(k, At_X), Atom_Value(k, At_Y),
+              Atom_Value(k, At_Z), unit);
   Bond_Lines(atom_offset, pc.Nat, unit);
 }
 

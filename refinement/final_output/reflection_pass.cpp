@@ -120,9 +120,9 @@ const Table_Layout& Table_Of(int32_t npr, const Phase_Control& pc, bool tof) {
   const Widths w = npr == 7 || npr == 9 || npr == 10 || npr == 13 ? Widths::Pair
                    : npr == 11                                    ? Widths::Halves
                                                                   : Widths::Shape;
-  const Table_Kind k = pc.Nvk != 0              ? Table_Kind::Vectors
-                       : std::abs(pc.Jbt) == 10 ? Table_Kind::Magnetic
-                                                : Table_Kind::Plain;
+  const Table_Kind k = pc.Nvk != 0                                    ? Table_Kind::Vectors
+                       : std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic ? Table_Kind::Magnetic
+                                                                      : Table_Kind::Plain;
   const X_Kind x = tof ? X_Kind::Tof_X : X_Kind::Other_X;
   for (const Table_Layout& t : tables)
     if (t.widths == w && t.kind == k && (t.x == X_Kind::Any_X || t.x == x)) return t;
@@ -153,7 +153,7 @@ void Headers(int32_t ip, int32_t ph) {
   const auto& len = pc.Cell.Cell_Lengths;
   const auto& ang = pc.Cell.Cell_Angles;
   const std::string spg(vdl::Used(pc.Spg_Symbol));
-  if (std::abs(pc.Jbt) == 2) {
+  if (std::abs(pc.Jbt) == Abs_Jbt_Fixed_Scale) {
     records::Write_Formatted(
         Phase_Hkl_Unit, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)",
         {" Pattern#", ip, " Phase No: ", ph, vdl::Padded(pc.Phase_Name, 20).substr(0, 20),
@@ -280,7 +280,7 @@ void Map_Record(int32_t ip, const Phase_Control& pc, const Reflection_Values& v,
   const int32_t jbt = std::abs(pc.Jbt);
   // The amplitudes of the structure factor itself, scaled by the share.
   float fc = 0.0f, fo = 0.0f, sp = 0.0f;
-  if (jbt == 2 || jbt == 3) {
+  if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) {
     fc = fo = std::sqrt(std::fabs(Ratio(v.f2, v.kappa)));
   } else {
     fc = std::sqrt(a * a + b * b);
@@ -419,7 +419,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
   const bool tof = cp.IXUNIT == 1;
   const int32_t jbt = std::abs(pc.Jbt);
   const float jbt_signed = static_cast<float>(pc.Jbt);
-  const bool grouped = jbt == 2 && (std::abs(pc.Jvi) == 11 || std::abs(pc.Jvi) == 12);
+  const bool grouped = jbt == Abs_Jbt_Fixed_Scale && (std::abs(pc.Jvi) == 11 || std::abs(pc.Jvi) == 12);
   const bool map = Writes_Map_File(ip), hkl = Writes_Hkl_File(ip);
   const float ymax = Observed_Ymax(ip);
   Headers(ip, ph);
@@ -435,7 +435,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     const cycles::Reflection_Share share = cycles::Share_Observed_Counts(ip, ph, r, ymax, {true, true});
     if (!share.In_Pattern) continue;
     v.r = r;
-    v.s = Phase_Value(ph, 1, ip);
+    v.s = Phase_Value(ph, Ph_Scale, ip);
     v.t = Arr.REFS(r, 3, ip);
     v.f2 = Arr.FF(r, ip);
     v.k = Arr.CORR(r, ip);
@@ -447,7 +447,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     v.hr = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
     if (pc.Nvk != 0 && v.ivk >= 1 && v.ivk <= std::min(pc.Nvk, Max_Kvectors))
       for (std::size_t i = 0; i < 3; ++i) v.hr[i] += pc.Prop_Vectors[static_cast<std::size_t>(v.ivk - 1)][i];
-    const float g = jbt == 10 ? structure_factors::Magnetic_Part(r, ip) : 0.0f;
+    const float g = jbt == Abs_Jbt_Crystal_Magnetic ? structure_factors::Magnetic_Part(r, ip) : 0.0f;
     float o = 1.0f, var = 0.0f;  // the observed share and its variance
     if (simulated) {
       v.u = v.s * v.t * v.f2 * v.k;
@@ -481,7 +481,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     const bool first = c.code == 1;
     if (map && first) Map_Record(ip, pc, v, o, var);
     if (hkl && (first || cp.JLKH == 1)) Hkl_Record(ip, pc, v, simulated, tof);
-    if (jbt == 2 && first) {
+    if (jbt == Abs_Jbt_Fixed_Scale && first) {
       if (grouped) {
         // The extracted value of the reflection and its deviation, by the
         // kind of data the grouped file will hold.

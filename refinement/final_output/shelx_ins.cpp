@@ -109,7 +109,7 @@ bool Write_Shelx_Ins(int32_t n) {
   float scale = 1.0f;
   if (pc.Nat > 0) {
     const float m1 = static_cast<float>(Site_Mult[static_cast<std::size_t>(first - 1)]);
-    const float d = static_cast<float>(pc.Spg.General_Multiplicity) * Atom_Value(first, 5);
+    const float d = static_cast<float>(pc.Spg.General_Multiplicity) * Atom_Value(first, At_Occ);
     if (m1 > 0.0f && d != 0.0f) scale = m1 / d;
   }
   for (int32_t a = first; a < first + pc.Nat; ++a) {
@@ -119,19 +119,20 @@ bool Write_Shelx_Ins(int32_t n) {
     // The number of the type in the SFAC list.
     const auto pos = std::find(order.begin(), order.end(), std::abs(sp));
     const int32_t number = pos == order.end() ? 0 : static_cast<int32_t>(pos - order.begin()) + 1;
-    const float sof = 10.0f + scale * Atom_Value(a, 5);
+    const float sof = 10.0f + scale * Atom_Value(a, At_Occ);
     const std::string head = One("(a,1x,i2,1x)", {label, number});
-    if (at.N_t != 2 || std::abs(pc.Jbt) == 4) {
-      out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof,
-                                            Atom_Value(a, 4) / 78.95683f}));
+    if (at.N_t != 2 || std::abs(pc.Jbt) == Abs_Jbt_Rigid_Body) {
+      out.push_back(head + One("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z),
+                                            sof, Atom_Value(a, At_Biso) / 78.95683f}));
       continue;
     }
     vdl::cell::Tensor6 b{};
     for (std::size_t k = 0; k < 6; ++k) b[k] = Atom_Value(a, 13 + static_cast<int32_t>(k));
     const auto u = vdl::cell::Convert_Betas_U(b, pc.Cell);
     // Two lines within 80 columns: U11 ends the first, the rest follow.
-    out.push_back(head + One("(5f12.5)", {Atom_Value(a, 1), Atom_Value(a, 2), Atom_Value(a, 3), sof, u[0]}) +
-                  " =");
+    out.push_back(
+        head + One("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z), sof, u[0]}) +
+        " =");
     out.push_back("    " + One("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}));
   }
   // The reflection-format instruction ends the atom list: what follows HKLF

@@ -97,8 +97,8 @@ bool Write_Anomalous_Simulated_Differences(int32_t p, int32_t q, int32_t n) {
   // The profile file, with the reflection ticks of the resonant pattern.
   detail::Prf_Content prf;
   prf.Title = "Anomalous-Difference patterns for : " + Title_Without_Keyword();
-  prf.Zero = Pattern_Value(1, p);
-  prf.Constants = {Pattern_Value(1, p), Pattern_Value(2, p), Pattern_Value(3, p)};
+  prf.Zero = Pattern_Value(Pat_Zero, p);
+  prf.Constants = {Pattern_Value(Pat_Zero, p), Pattern_Value(Pat_SyCos, p), Pattern_Value(Pat_SySin, p)};
   prf.Decimals = 3;
   prf.Observed = [&](int32_t i) {
     return a[static_cast<std::size_t>(i - 1)] - d[static_cast<std::size_t>(i - 1)];

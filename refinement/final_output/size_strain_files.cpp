@@ -74,9 +74,10 @@ struct Direction_File {
 Mat3R Write_Head(int unit, int32_t k, int32_t n, const Direction_File& f) {
   for (const std::string& l : f.head) records::Write_Record(unit, l);
   records::Write_Record(unit, " => Unit cell parameters: ");
-  records::Write_Formatted(unit, "(6f10.4)",
-                           {Phase_Value(k, 6, n), Phase_Value(k, 7, n), Phase_Value(k, 8, n),
-                            Phase_Value(k, 9, n), Phase_Value(k, 10, n), Phase_Value(k, 11, n)});
+  records::Write_Formatted(
+      unit, "(6f10.4)",
+      {Phase_Value(k, Ph_Cell_A, n), Phase_Value(k, Ph_Cell_B, n), Phase_Value(k, Ph_Cell_C, n),
+       Phase_Value(k, Ph_Cell_D, n), Phase_Value(k, Ph_Cell_E, n), Phase_Value(k, Ph_Cell_F, n)});
   records::Write_Record(unit, f.params_title);
   for (const auto& [text, m] : f.isotropic)
     records::Write_Formatted(unit, "(2(a,f10.6))", {text, m.value, "   +/-", m.sigma});
@@ -136,7 +137,7 @@ std::string Direction_File_Stem(int32_t k, std::string_view kind) {
 }
 
 bool Write_Size_File(int32_t k, int32_t n, Direction_Grid* grid) {
-  const Model_Param g = Param(k, 34, n), l = Param(k, 16, n);
+  const Model_Param g = Param(k, Ph_GauSiz, n), l = Param(k, Ph_Y, n);
   const Direction_File f{
       "size",
       ".siz",
@@ -193,15 +194,15 @@ bool Write_Strain_File(int32_t k, int32_t n, Direction_Grid* grid) {
   const int32_t xunit = Pcr_Pat(n).IXUNIT;
   Model_Param g, l;
   if (xunit == 0) {
-    g = Param(k, 3, n);
-    l = Param(k, 15, n);
+    g = Param(k, Ph_U, n);
+    l = Param(k, Ph_X, n);
   } else {
-    if (xunit == 1) g = Param(k, 4, n);
-    const Model_Param l47 = Param(k, 47, n), l49 = Param(k, 49, n);
+    if (xunit == 1) g = Param(k, Ph_Sig1, n);
+    const Model_Param l47 = Param(k, Ph_Gam1, n), l49 = Param(k, Ph_LStr, n);
     l.value = l47.value + l49.value;
-    l.sigma = Phase_Param_No(k, 49, n) > 0 ? l49.sigma : l47.sigma;
+    l.sigma = Phase_Param_No(k, Ph_LStr, n) > 0 ? l49.sigma : l47.sigma;
   }
-  const Model_Param xi = Param(k, 33, n);
+  const Model_Param xi = Param(k, Ph_LorStr, n);
   const float f1 = xunit == 0 ? 21.816616f : xunit == 1 ? 1250.0f : 0.0f;
   const float f2 = xunit == 0 ? 1.0f : xunit == 1 ? 2.35482f : 0.0f;
   const Direction_File f{

@@ -42,8 +42,8 @@ float Position(int32_t r, int32_t k, int32_t n) {
   if (Pcr_Pat(n).IXUNIT == 1) return profile_tof::Peak_Position_TOF(r, n);
   auto P = [&](int32_t slot) { return Phase_Value(k, slot, n); };
   const float c = vdl::numerics::Cosd_sp(Shift_At_Two_Theta(n) ? t : 0.5f * t);
-  return t + Pattern_Value(1, n) + P(95) + (Pattern_Value(2, n) + P(96)) * c +
-         (Pattern_Value(3, n) + P(97)) * vdl::numerics::Sind_sp(t);
+  return t + Pattern_Value(Pat_Zero, n) + P(Ph_Zero) + (Pattern_Value(Pat_SyCos, n) + P(Ph_SyCos)) * c +
+         (Pattern_Value(Pat_SySin, n) + P(Ph_SySin)) * vdl::numerics::Sind_sp(t);
 }
 
 bool Excluded(int32_t n, float x) {
@@ -103,15 +103,16 @@ void Calc_Point_Contribution_CW(int32_t i, int32_t r, int32_t n, float& c) {
   s.PEAK_X = x;
   s.POINT_X = Arr.TXV(i, n);
   ps::Shape(k, n).SHAPE_PH = Arr.GAM(r, n);
-  s.AXIAL_SL = Arr.SL_I(r, n) + P(41);
-  s.AXIAL_DL = Arr.DL_I(r, n) + P(42);
+  s.AXIAL_SL = Arr.SL_I(r, n) + P(Ph_S_L);
+  s.AXIAL_DL = Arr.DL_I(r, n) + P(Ph_D_L);
   float asym = 1.0f;
   if (s.ASYM_ON) {
     float fa = 0.0f, fb = 0.0f;
     ps::Calc_Gauss_Terms(delta / h, fa, fb);
     const float theta = 0.5f * t / 57.29578f;
     const float th = std::atan(std::sin(theta) / std::cos(theta));
-    asym = 1.0f - (P(14) * fa + P(35) * fb) / std::tan(th) - (P(36) * fa + P(37) * fb) / std::tan(2.0f * th);
+    asym = 1.0f - (P(Ph_Asy1) * fa + P(Ph_Asy2) * fb) / std::tan(th) -
+           (P(Ph_Asy3) * fa + P(Ph_Asy4) * fb) / std::tan(2.0f * th);
     if (asym <= 0.0f) asym = 1.0e-4f;
   }
   const float omega = ps::Profile_Value(n, Phase_Pat(k, n).Npr, (delta / h) * (delta / h), x);
@@ -134,7 +135,7 @@ bool Write_Spr_File(int32_t n, int32_t npts) {
   std::vector<int32_t> seq(static_cast<std::size_t>(total) + 1, 0), points;
   int32_t selected = 0;
   for (int32_t k = 1; k <= Pcr.NPHASE; ++k) {
-    if (Phase(k).Jbt != 2) continue;
+    if (Phase(k).Jbt != Jbt_Fixed_Scale) continue;
     selected = k;
     int32_t count = 0;
     for (int32_t r = 1; r <= total; ++r) {
@@ -172,7 +173,7 @@ bool Write_Spr_File(int32_t n, int32_t npts) {
                   (xunit == 0 ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2"));
     records::Write_Record(
         unit, "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions");
-    const float scale = selected != 0 ? Phase_Value(selected, 1, n) : 0.0f;
+    const float scale = selected != 0 ? Phase_Value(selected, Ph_Scale, n) : 0.0f;
     int32_t nref1 = 0;
     for (int32_t j = 1; j <= npoi; ++j) {
       const int32_t i = points[static_cast<std::size_t>(j - 1)];

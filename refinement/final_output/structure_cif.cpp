@@ -146,7 +146,7 @@ std::string Type_Symbol(const Atom_Params& at, const Phase_Control& pc, bool nuc
     if (vdl::strings::Upper_Copy(typ) == key) two = true;
   if (two) {
     s = vdl::Padded(at.Atom_Label, 2).substr(0, 2);
-  } else if ((nuc_mag || std::abs(pc.Jbt) == 10) && (at.N_t == 1 || at.N_t == 3)) {
+  } else if ((nuc_mag || std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic) && (at.N_t == 1 || at.N_t == 3)) {
     s = typ.substr(1, 2);
     two = true;
   } else {
@@ -406,7 +406,7 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
                   "# 2theta minimum, maximum and increment (in degrees) are for the ",
                   "# intensities used in the refinement."});
       B(out);
-      const float zero = Pattern_Value(1, n);
+      const float zero = Pattern_Value(Pat_Zero, n);
       out.push_back(Named("_pd_proc_2theta_range_min          ", "f12.4", pat.Thmin - zero));
       out.push_back(Named("_pd_proc_2theta_range_max          ", "f12.4", pat.Thmax - zero));
       out.push_back(Named("_pd_proc_2theta_range_inc          ", "f12.6", pat.Step));
@@ -470,7 +470,8 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
 
 void Atom_Sites(Cif_Lines& out, int32_t p) {
   const Phase_Control& pc = Phase(p);
-  const bool nuc_mag = (std::abs(pc.Jbt) == 10 && pc.Isy == 2) || pc.Jbt == -6;
+  const bool nuc_mag = (std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && pc.Isy == 2) ||
+                       pc.Jbt == Jbt_Magnetic_Modes;
   const vdl::cell::Cell_Type& cell = pc.Cell;
   out.emplace_back("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
   B(out);
@@ -489,9 +490,9 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
     std::string u_text;
     if (at.N_t == 0 || at.N_t == 1 || at.N_t == 4) {
       adp = "Uiso";
-      const int32_t c = Atom_Param_No(a, 4);
+      const int32_t c = Atom_Param_No(a, At_Biso);
       u_text = c > 0 ? Cif_Value(Arr.VALX(c) / Eight_Pi2, Arr.SVALX(c) / Eight_Pi2)
-                     : Cif_Value(Atom_Value(a, 4) / Eight_Pi2, 0.0f);
+                     : Cif_Value(Atom_Value(a, At_Biso) / Eight_Pi2, 0.0f);
     } else if (at.N_t == 2 || at.N_t == 3 || at.N_t == 5) {
       adp = "Uani";
       aniso = true;
@@ -501,12 +502,12 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
     }
     row += " " + u_text;
     const float m = static_cast<float>(Site_Mult[static_cast<std::size_t>(a - 1)]);
-    const int32_t oc = Atom_Param_No(a, 5);
+    const int32_t oc = Atom_Param_No(a, At_Occ);
     // Occupancy of the site: 1 for a full site. Without a multiplicity,
     // a group or a normaliser it is not known.
     if (m > 0.0f && general > 0.0f && norm != 0.0f) {
       const float f = (m / general) * norm;
-      row += " " + Cif_Value(Atom_Value(a, 5) / f, Sigma_Of(oc) / f);
+      row += " " + Cif_Value(Atom_Value(a, At_Occ) / f, Sigma_Of(oc) / f);
     } else {
       row += " ?";
     }

@@ -82,12 +82,13 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
   records::Write_Record(Unit, detail::Title_Cell_Line());
   if (pc.IXUNIT == 0)
     records::Write_Formatted(Unit, "(i3,i7,5f12.5,i5)",
-                             {Pcr.NPHASE, npts, pp.Lambda1, pp.Lambda2, Pattern_Value(1, ip),
-                              Pattern_Value(2, ip), Pattern_Value(3, ip), 0});
+                             {Pcr.NPHASE, npts, pp.Lambda1, pp.Lambda2, Pattern_Value(Pat_Zero, ip),
+                              Pattern_Value(Pat_SyCos, ip), Pattern_Value(Pat_SySin, ip), 0});
   else
-    records::Write_Formatted(Unit, "(i3,i7,5f12.5,i5)",
-                             {Pcr.NPHASE, npts, pp.Lambda1, pp.Lambda2, Pattern_Value(1, ip) + Irf(ip).Zero_i,
-                              pp.Dtt1_Eff, pp.Dtt2_Eff, pc.IXUNIT});
+    records::Write_Formatted(
+        Unit, "(i3,i7,5f12.5,i5)",
+        {Pcr.NPHASE, npts, pp.Lambda1, pp.Lambda2, Pattern_Value(Pat_Zero, ip) + Irf(ip).Zero_i, pp.Dtt1_Eff,
+         pp.Dtt2_Eff, pc.IXUNIT});
   const std::string iw = joint ? "i5" : "i6";
   auto counts = [&](int32_t from, int32_t to, bool with_excluded) {
     std::vector<records::Item> items = detail::Phase_Counts(ip, from, to);
@@ -136,12 +137,12 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
   auto position = [&](int32_t j, const detail::Refl_Word& c) {
     const float t = Arr.REFS(j, 2, ip), d = Arr.REFS(j, 4, ip);
     if (pc.IXUNIT == 1)
-      return pc.NPROF == 10 ? t : t + Pattern_Value(1, ip) + Irf(ip).Zero_i + pp.Dtt2_Eff * d * d;
-    if (pc.IXUNIT == 2) return t + Pattern_Value(1, ip) + pp.Dtt2_Eff / (d * d);
+      return pc.NPROF == 10 ? t : t + Pattern_Value(Pat_Zero, ip) + Irf(ip).Zero_i + pp.Dtt2_Eff * d * d;
+    if (pc.IXUNIT == 2) return t + Pattern_Value(Pat_Zero, ip) + pp.Dtt2_Eff / (d * d);
     const int32_t ph = c.ph >= 1 && c.ph <= Max_Phases ? c.ph : 1;
-    const float z = Pattern_Value(1, ip) + Phase_Value(ph, 95, ip);
-    const float cs = Pattern_Value(2, ip) + Phase_Value(ph, 96, ip);
-    const float sn = Pattern_Value(3, ip) + Phase_Value(ph, 97, ip);
+    const float z = Pattern_Value(Pat_Zero, ip) + Phase_Value(ph, Ph_Zero, ip);
+    const float cs = Pattern_Value(Pat_SyCos, ip) + Phase_Value(ph, Ph_SyCos, ip);
+    const float sn = Pattern_Value(Pat_SySin, ip) + Phase_Value(ph, Ph_SySin, ip);
     const float r = t / 57.2958f;
     return pc.Perp_Displacement ? t + z + cs * std::cos(r) + sn * std::sin(r)
                                 : t + z + cs * std::cos(r / 2.0f) + sn * std::sin(r);

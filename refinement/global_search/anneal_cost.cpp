@@ -29,14 +29,14 @@ float Kernel_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int
   const Phase_Control& ph = Phase(p);
   float f2 = 0.0f;
   switch (std::abs(ph.Jbt)) {
-    case 0:
+    case Jbt_Crystal:
       single_crystal::Calc_StrFac_Crystal_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h,
                                                 s2, f2);
       break;
-    case 4:
+    case Abs_Jbt_Rigid_Body:
       structure_factors::Calc_StrFac_Rigid_Sxtal(pat, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
       break;
-    case 6:
+    case Abs_Jbt_Modes:
       single_crystal::Calc_StrFac_Modes_Sxtal(pat, ir_top, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
                                               f2);
       break;
@@ -173,7 +173,7 @@ int32_t SA_Chi2_Divisor(int32_t pat, int32_t p) {
 
 bool Check_SA_Cost(int32_t pat, int32_t p, std::string& error) {
   const int32_t kind = std::abs(Phase(p).Jbt);
-  if (kind != 0 && kind != 4 && kind != 6 && !SA_Magnetic_Kind(kind)) {
+  if (kind != Jbt_Crystal && kind != Abs_Jbt_Rigid_Body && kind != Abs_Jbt_Modes && !SA_Magnetic_Kind(kind)) {
     error = " => Not yet supported: the annealing of phase " + std::to_string(p) + " (Jbt " +
             std::to_string(Phase(p).Jbt) + ")";
     return false;
@@ -191,7 +191,7 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
                   float sum_obs, float& cost, std::string_view option) {
   single_crystal::Clear_Sxtal_Modes(p);
   structure_factors::Clear_Moments_Ready(p);  // moments and cone axes of the trial model
-  if (std::abs(Phase(p).Jbt) == 4) rigid_body::Model_Changed();
+  if (std::abs(Phase(p).Jbt) == Abs_Jbt_Rigid_Body) rigid_body::Model_Changed();
   const Phase_Pattern& pp = Phase_Pat(p, pat);
   const intensities::Int_Phase_Data& data = intensities::Int_Data(p, pat);
   for (int32_t ir = ir_top; ir >= ir_bottom; --ir) {

@@ -18,7 +18,7 @@ namespace sf = structure_factors;
 
 bool SA_Magnetic_Kind(int32_t jbt) {
   const int32_t k = std::abs(jbt);
-  return k == 1 || k == 5 || k == 10;
+  return k == Abs_Jbt_Magnetic || k == Abs_Jbt_User_Magnetic || k == Abs_Jbt_Crystal_Magnetic;
 }
 
 float SA_Magnetic_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir,
@@ -29,14 +29,14 @@ float SA_Magnetic_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top
   float& stored = sf::Magnetic_Part(ir, pat);
   float v = 0.0f;
   switch (std::abs(ph.Jbt)) {
-    case 1: v = sc::Magnetic_Evaluation(c, sc::Magnetic_Mode::Full, kernels); break;
-    case 5: {
+    case Abs_Jbt_Magnetic: v = sc::Magnetic_Evaluation(c, sc::Magnetic_Mode::Full, kernels); break;
+    case Abs_Jbt_User_Magnetic: {
       const vdl::math3d::Vec3<int32_t> ih = sc::Unpack_Indices(Arr.IREFS(ir, pat));
       sf::Calc_StrFac_Magnetic_User(pat, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, {ih[0], ih[1], ih[2]},
                                     h, s2, v);
       break;
     }
-    case 10: {
+    case Abs_Jbt_Crystal_Magnetic: {
       if (intensities::Int_Data(p, pat).Itypdata == 2) {
         sc::Calc_StrFac_NucMag_Sxtal(pat, ir, p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, v);
         return v;

@@ -179,9 +179,9 @@ void Movie_Header(int32_t pattern, int32_t ph) {
   const std::string& letter = pc.Spg.Lattice_Letter.empty() ? pc.Spg.Lattice_Symbol : pc.Spg.Lattice_Letter;
   records::Write_Formatted(Movie_Unit, "(a,a)", {"LATT ", vdl::Padded(letter.substr(0, 1), 1)});
   const int32_t kind = std::abs(pc.Jbt);
-  if (pc.Jbt == 0 || pc.Jbt == 4) {
+  if (pc.Jbt == Jbt_Crystal || pc.Jbt == Jbt_Rigid_Body) {
     records::Write_Formatted(Movie_Unit, "(a)", {"Crystal Structure "});
-  } else if (kind == 1 || kind == 5) {
+  } else if (kind == Abs_Jbt_Magnetic || kind == Abs_Jbt_User_Magnetic) {
     records::Write_Formatted(Movie_Unit, "(a)", {"Magnetic Structure "});
     const int32_t nk = std::clamp(pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk, 0, Max_Kvectors);
     records::Write_Formatted(Movie_Unit, "(a,i3)", {"VECK ", nk});
@@ -197,11 +197,11 @@ void Movie_Header(int32_t pattern, int32_t ph) {
 // the magnetic atoms of a magnetic phase.
 void Movie_Frame(int32_t ph, int32_t atom_offset) {
   const int32_t kind = std::abs(Phase(ph).Jbt);
-  if (kind == 1 || kind == 5 || kind == 10) {
+  if (kind == Abs_Jbt_Magnetic || kind == Abs_Jbt_User_Magnetic || kind == Abs_Jbt_Crystal_Magnetic) {
     Write_SA_Atom_File(ph, atom_offset, Movie_Unit);
     return;
   }
-  if (kind != 0 && kind != 4) return;
+  if (kind != Jbt_Crystal && kind != Abs_Jbt_Rigid_Body) return;
   Orbit_Lines(ph, atom_offset, Movie_Unit, !Movie_Labels_Written);
   Movie_Labels_Written = true;
 }
@@ -251,7 +251,7 @@ std::vector<vdl::symmetry::Sym_Op> Reduced_Operators(const Phase_Control& pc) {
 std::vector<Frame_Op> Frame_Operators(const Phase_Control& pc,
                                       const std::vector<vdl::symmetry::Sym_Op>& reduced) {
   std::vector<Frame_Op> ops;
-  if (std::abs(pc.Jbt) != 5)
+  if (std::abs(pc.Jbt) != Abs_Jbt_User_Magnetic)
     for (std::size_t s = 0; s < reduced.size(); ++s) {
       const auto& op = reduced[s];
       ops.push_back({op.Rotation, op.Translation, static_cast<int32_t>(s), false});
@@ -318,15 +318,17 @@ void Frame_Header(int32_t ph, Frame_Phase& f) {
 // The viewer file of the phase under search, rewritten.
 void Viewer_File(int32_t ph, int32_t atom_offset) {
   const int32_t kind = std::abs(Phase(ph).Jbt);
-  if (kind != 0 && kind != 4 && kind != 1 && kind != 5 && kind != 10 && kind != 6) return;
+  if (kind != Jbt_Crystal && kind != Abs_Jbt_Rigid_Body && kind != Abs_Jbt_Magnetic &&
+      kind != Abs_Jbt_User_Magnetic && kind != Abs_Jbt_Crystal_Magnetic && kind != Abs_Jbt_Modes)
+    return;
   if (!Open_Write(Viewer_Unit, "simann.qst", records::Open_Status::Replace)) return;
-  if (kind == 6)
+  if (kind == Abs_Jbt_Modes)
     Write_SA_Qst(ph);
   else
     final_output::Write_Qst_File(ph, atom_offset, Viewer_Unit,
-                                 kind == 0 || kind == 4 ? 0
-                                 : kind == 10           ? -10
-                                                        : -1);
+                                 kind == Jbt_Crystal || kind == Abs_Jbt_Rigid_Body ? 0
+                                 : kind == Abs_Jbt_Crystal_Magnetic                ? -10
+                                                                                   : -1);
   records::Close(Viewer_Unit);
 }
 
@@ -372,9 +374,10 @@ void Write_SA_Atom_File(int32_t ph, int32_t atom_offset, int unit) {
   const Phase_Control& pc = Phase(ph);
   if (!f.Header) Frame_Header(ph, f);
   records::Write_Formatted(unit, "(a,i3)", {"   ", static_cast<int32_t>(f.Ops.size())});
-  const bool cone = std::abs(pc.Jbt) == 5;
+  const bool cone = std::abs(pc.Jbt) == Abs_Jbt_User_Magnetic;
   const bool axial = final_output::Cone_Has_Axial(ph);
-  const bool spherical = pc.Jbt == -1 || pc.Jbt == -10 || pc.Jbt == -15;
+  const bool spherical = pc.Jbt == Jbt_Magnetic_Spherical || pc.Jbt == Jbt_Crystal_Magnetic_Spherical ||
+                         pc.Jbt == Jbt_Modulated_Spherical;
   const Mat3R& m_cr = pc.Cell.Orth_Cr_cel;
   const Vec3R& lengths = pc.Cell.Cell_Lengths;
   std::vector<Vec3R> written;

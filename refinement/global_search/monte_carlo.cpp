@@ -146,7 +146,7 @@ std::string Monte_Carlo_Unsupported(int32_t pattern) {
   for (int32_t n = 1; n <= std::clamp(qd::Pcr.NPHASE, 0, qd::Max_Phases); ++n) {
     if (!Intensity_Phase(n, pattern)) continue;
     const int32_t jbt = qd::Phase(n).Jbt;
-    if (jbt != 0 && jbt != 4)
+    if (jbt != Jbt_Crystal && jbt != Jbt_Rigid_Body)
       return "the Monte Carlo search of phase " + std::to_string(n) + " (Jbt = " + std::to_string(jbt) +
              "; magnetic and other phase kinds)";
   }
@@ -173,10 +173,10 @@ bool Score_Configuration(int32_t pattern, int32_t phase, int32_t atom_offset, in
                               metric[3] * h[1] * h[2] + metric[4] * h[0] * h[2] + metric[5] * h[0] * h[1]);
     const vdl::math3d::Vec3<float> hv{h[0], h[1], h[2]};
     float f2 = 0.0f;
-    if (ph.Jbt == 0)
+    if (ph.Jbt == Jbt_Crystal)
       qd::structure_factors::Calc_StrFac_Crystal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hv,
                                                  s2, f2);
-    else if (ph.Jbt == 4)
+    else if (ph.Jbt == Jbt_Rigid_Body)
       qd::structure_factors::Calc_StrFac_Rigid_Sxtal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen,
                                                      hv, s2, f2);
     qd::Arr.FF(i, pattern) = f2;

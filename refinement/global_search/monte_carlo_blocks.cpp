@@ -166,7 +166,7 @@ void Rigid_Block(Block_Writer& w, int32_t first, int32_t last) {
   w.Text({"!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc"});
   bool zmatrix = false;
   for (int32_t a = first; a <= last; ++a)
-    if (std::abs(Nearest(qd::Atom_Value(a, 6))) == 4) zmatrix = true;
+    if (std::abs(Nearest(qd::Atom_Value(a, At_Rb_P6))) == 4) zmatrix = true;
   if (zmatrix)
     w.Text({"!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"});
   else
@@ -221,13 +221,13 @@ void Nuclear_Magnetic_Block(Block_Writer& w, const qd::Phase_Control& ph, int32_
 
 void Magnetic_Block(Block_Writer& w, const qd::Phase_Control& ph, int32_t first, int32_t last) {
   const char* atom_head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
-  if (ph.Jbt == 1 && ph.Isy == -2) {
+  if (ph.Jbt == Jbt_Magnetic && ph.Isy == -2) {
     w.Text({atom_head, "   Biso   Occ      C1      C2      C3"});
     w.Text({"!       C4     C5     C6      C7      C8    ", "  C9     MagPh"});
-  } else if (ph.Jbt == 1) {
+  } else if (ph.Jbt == Jbt_Magnetic) {
     w.Text({atom_head, "   Biso   Occ      Rx      Ry      Rz"});
     w.Text({"!       Ix     Iy     Iz    beta11  beta22  ", "beta33   MagPh"});
-  } else if (ph.Jbt == -1) {
+  } else if (ph.Jbt == Jbt_Magnetic_Spherical) {
     w.Text({atom_head, "   Biso   Occ      Rm      Rphi  Rtheta"});
     w.Text({"!       Im   Iphi   Itheta  beta11  beta22  ", "beta33   MagPh"});
   } else {
@@ -265,11 +265,11 @@ int Write_MC_Atom_Block(int unit, int32_t phase, int32_t atom_offset) {
   const int32_t first = atom_offset + 1;
   const int32_t last = std::min(atom_offset + ph.Nat, qd::Max_Atoms);
   const int32_t kind = std::abs(ph.Jbt);
-  if (ph.Jbt == 0)
+  if (ph.Jbt == Jbt_Crystal)
     Nuclear_Block(w, ph, first, last);
-  else if (kind == 4)
+  else if (kind == Abs_Jbt_Rigid_Body)
     Rigid_Block(w, first, last);
-  else if (kind == 10)
+  else if (kind == Abs_Jbt_Crystal_Magnetic)
     Nuclear_Magnetic_Block(w, ph, first, last);
   else
     Magnetic_Block(w, ph, first, last);

@@ -95,7 +95,7 @@ void Write_Symmetry(File_Writer& w, const qd::Phase_Control& ph) {
   else
     w.Put("(A20,A)", {vdl::Padded(ph.Spg_Symbol, qd::Spg_Symbol_Length), " Magnetic symmetry below"});
   if (ph.Isy == 0) {
-    if (kind != 10 || ph.Mag_Symm_Below != 1) return;
+    if (kind != Abs_Jbt_Crystal_Magnetic || ph.Mag_Symm_Below != 1) return;
     w.Line("! Time Reversal Operations on Crystal Space Group");
     const int32_t n = std::clamp(ph.Nsym + (ph.Cen != 1 ? 1 : 0), 0, qd::Max_Time_Rev);
     std::vector<Item> v;
@@ -115,7 +115,8 @@ void Write_Symmetry(File_Writer& w, const qd::Phase_Control& ph) {
     w.Put("(A,A)", {"!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3"});
     if (ph.MagMat != 0) w.Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
   }
-  const bool magnetic = kind == 1 || kind == 5 || kind == 10;
+  const bool magnetic = kind == Abs_Jbt_Magnetic || kind == Abs_Jbt_User_Magnetic ||
+                        kind == Abs_Jbt_Crystal_Magnetic;
   const int32_t nops = std::min<int32_t>(ph.Nsym, static_cast<int32_t>(ph.Spg.Operators.size()));
   for (int32_t k = 0; k < nops; ++k) {
     const auto& op = ph.Spg.Operators[static_cast<std::size_t>(k)];
@@ -172,7 +173,7 @@ bool Write_File(int32_t pattern, int32_t j, const std::string& name, std::span<f
     w.Line("!");
     w.Put("(A,I3,A,F8.2)", {"!  Data for PHASE number: ", n,
                             "  ==> Current R_Bragg: ", SOLCOST[static_cast<std::size_t>(j - 1)]});
-    if (std::abs(ph.Jbt) == 2) pp.Irf = 2;
+    if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) pp.Irf = 2;
     w.Line(vdl::Padded(ph.Phase_Name, qd::Phase_Name_Length));
     w.Line("!");
     Write_Commands(w, ph);

@@ -12,7 +12,7 @@
 namespace qd::intensities {
 namespace {
 
-constexpr int32_t Ext_Slot = 13;  // Ext1 .. Ext6 are slots 13 .. 18
+constexpr int32_t Ext_Slot = Ph_Ext1;  // Ext1 .. Ext6 are slots 13 .. 18
 
 void Warn(const float (&hkl)[3], std::string_view tail) {
   // Indices in short fixed fields, so that the line keeps its tail within

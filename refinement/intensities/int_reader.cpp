@@ -99,7 +99,7 @@ namespace detail {
 // space-group text carries "Mag" in its first eight columns.
 int32_t Mag_Tag(const Phase_Control& ph) {
   const int32_t j = std::abs(ph.Jbt);
-  if (j != 10 && j != 15 && !ph.Shubnikov_Phase) return 0;
+  if (j != Abs_Jbt_Crystal_Magnetic && j != Abs_Jbt_Modulated && !ph.Shubnikov_Phase) return 0;
   const std::size_t at = ph.Spg_Symbol.find("Mag");
   return at != std::string::npos && at < 8 ? 1 : 0;
 }

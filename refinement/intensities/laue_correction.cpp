@@ -16,7 +16,7 @@
 namespace qd::intensities {
 namespace {
 
-constexpr int32_t Ext_Slot = 13;       // Ext1 .. Ext6 are phase slots 13 .. 18
+constexpr int32_t Ext_Slot = Ph_Ext1;  // Ext1 .. Ext6 are phase slots 13 .. 18
 constexpr int32_t Spectrum_Slot = 40;  // C_k and the histogram values V_k are pattern slots 40 + k
 constexpr int32_t Max_Spectrum_Terms = 60;
 constexpr int32_t Efficiency_Terms = 12;  // E_k are pattern slots 1 .. 12

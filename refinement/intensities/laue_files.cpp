@@ -108,7 +108,8 @@ void Store_Phase_Rows(int32_t pattern, int32_t phase, const std::vector<const Re
     Arr.extraSXinfo(n, pattern) = std::string();
     int32_t icod = 1;
     const vdl::reflections::Hkl_I hkl{r.h, r.k, r.l};
-    if (vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg) && (jbt == 0 || jbt == 4 || jbt == 10)) {
+    if (vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg) &&
+        (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Body || jbt == Jbt_Crystal_Magnetic)) {
       if (detail::Mag_Tag(ph) == 1 || ph.Ireps != 0) {
         icod = -1;
       } else {

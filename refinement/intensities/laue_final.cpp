@@ -226,7 +226,7 @@ void detail::Laue_Final_Merges(Laue_Final_Writer& w) {
   w.bad_open = false;
   if (w.plot) records::Close(Plot_Unit);
   const int32_t jbt = std::abs(Phase(d).Jbt);
-  if ((jbt == 1 || jbt == 5) && Phase(d).Mag_Merge) {
+  if ((jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic) && Phase(d).Mag_Merge) {
     float rf = 0.0f;
     (void)Merge_Equivalents_Kvec(ip, d, rf);
   }

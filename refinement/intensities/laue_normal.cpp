@@ -85,8 +85,10 @@ void Row_Reflection(int32_t ir, int32_t ip, int32_t iph, vdl::math3d::Vec3<int32
 
 float Row_Stl2(int32_t ip, int32_t iph, const vdl::math3d::Vec3<float>& hkl) {
   const float h = hkl[0], k = hkl[1], l = hkl[2];
-  const float a = Phase_Value(iph, 6, ip), b = Phase_Value(iph, 7, ip), c = Phase_Value(iph, 8, ip);
-  const float d = Phase_Value(iph, 9, ip), e = Phase_Value(iph, 10, ip), f = Phase_Value(iph, 11, ip);
+  const float a = Phase_Value(iph, Ph_Cell_A, ip), b = Phase_Value(iph, Ph_Cell_B, ip),
+              c = Phase_Value(iph, Ph_Cell_C, ip);
+  const float d = Phase_Value(iph, Ph_Cell_D, ip), e = Phase_Value(iph, Ph_Cell_E, ip),
+              f = Phase_Value(iph, Ph_Cell_F, ip);
   return 0.25f * (a * h * h + b * k * k + c * l * l + d * k * l + e * h * l + f * h * k);
 }
 
@@ -180,7 +182,7 @@ void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar) {
     if (!Laue_Phase_In(iph, ip)) continue;
     const Phase_Control& ph = Phase(iph);
     const int32_t offset = Atom_Offset(iph);
-    const float s = Phase_Value(iph, 1, ip);
+    const float s = Phase_Value(iph, Ph_Scale, ip);
     const int32_t nd = std::clamp(ph.N_Domains, 1, 24);
     std::array<float, 25> fr{};
     std::array<int32_t, 25> no{};
@@ -192,7 +194,7 @@ void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar) {
       sum += fr[static_cast<std::size_t>(d)];
     }
     fr[static_cast<std::size_t>(nd)] = 1.0f - sum;
-    const int32_t scale_no = Phase_Param_No(iph, 1, ip);
+    const int32_t scale_no = Phase_Param_No(iph, Ph_Scale, ip);
     Group g(npar);
     int32_t first = 0, last = 0;
     Laue_Rows(iph, ip, first, last);

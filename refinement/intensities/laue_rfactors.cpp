@@ -123,7 +123,7 @@ float detail::Group_Variance(int32_t ip, int32_t d, float fobs, float sigma, flo
 
 float detail::Slot_Scale(int32_t ip, int32_t d, int32_t code, std::span<const float> fractions) {
   const int32_t c = std::min(std::abs(code), 24);
-  if (Phase(d).N_Domains > 0) return Phase_Value(d, 1, ip) * fractions[static_cast<std::size_t>(c)];
+  if (Phase(d).N_Domains > 0) return Phase_Value(d, Ph_Scale, ip) * fractions[static_cast<std::size_t>(c)];
   return Phase_Value(d, Scale_Slot_Table[static_cast<std::size_t>(c)], ip);
 }
 

@@ -30,24 +30,24 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
   (void)ih;
   (void)q;
   switch (Phase(iph).Jbt) {
-    case 0:
+    case Jbt_Crystal:
       structure_factors::Calc_StrFac_Crystal(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
-    case 4:
+    case Jbt_Rigid_Body:
       structure_factors::Calc_StrFac_Rigid_Body(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
-    case 1:
-    case -1: Missing_Kernel(iph, "magnetic");
-    case 5:
-    case -5: Missing_Kernel(iph, "user magnetic-model");
-    case 6:
+    case Jbt_Magnetic:
+    case Jbt_Magnetic_Spherical: Missing_Kernel(iph, "magnetic");
+    case Jbt_User_Magnetic:
+    case Jbt_User_Magnetic_Negative: Missing_Kernel(iph, "user magnetic-model");
+    case Jbt_Structural_Modes:
       structure_factors::Calc_StrFac_Modes(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
-    case 15:
-    case -15:
+    case Jbt_Modulated:
+    case Jbt_Modulated_Spherical:
       structure_factors::Calc_StrFac_Modulated(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
-    case -6: {
+    case Jbt_Magnetic_Modes: {
       // The structural and the magnetic modes: both parts, the magnetic one
       // kept for the reflection.
       float fn = 0.0f, fm = 0.0f;
@@ -56,8 +56,8 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
       f2 = fn + fm;
       return;
     }
-    case 10:
-    case -10: Missing_Kernel(iph, "crystal and magnetic");
+    case Jbt_Crystal_Magnetic:
+    case Jbt_Crystal_Magnetic_Spherical: Missing_Kernel(iph, "crystal and magnetic");
     default: return;
   }
 }

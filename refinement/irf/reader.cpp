@@ -424,9 +424,9 @@ int32_t Read_Cw_Layout(Section& s) {
         pc.NPROF = npr;
         if (npr != 7 && records::Read_List(rest, {npr, shape, x, y}) == records::Ok)
           for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
-            Phase_Value(j, 17, n) = shape;
-            Phase_Value(j, 15, n) = x;
-            Phase_Value(j, 16, n) = y;
+            Phase_Value(j, Ph_Shape1, n) = shape;
+            Phase_Value(j, Ph_X, n) = x;
+            Phase_Value(j, Ph_Y, n) = y;
           }
       }
     } else if (Starts(line, "ASYM")) {

@@ -173,7 +173,7 @@ float Shift_Scale(int32_t p, float t, float q) {
   switch (Pcr_Pat(p).IXUNIT) {
     case 0: return 2.0f * t / q * 0.01f;
     case 1: return -t * Pattern(p).Dtt1_Eff / q * 0.01f;
-    case 2: return t != 0.0f ? 0.5f * Pattern_Value(2, p) / t * 0.01f : 0.0f;
+    case 2: return t != 0.0f ? 0.5f * Pattern_Value(Pat_StE1, p) / t * 0.01f : 0.0f;
     default: return 0.0f;
   }
 }
@@ -183,7 +183,7 @@ void Calc_Bragg_Shift(int32_t p, int32_t refl, int32_t wavelength, float h, floa
   const Phase_Control& ph = Phase(j);
   Shift_Input in;
   in.ModS = ph.ModS;
-  in.Shift1 = Phase_Value(j, 38, p);
+  in.Shift1 = Phase_Value(j, Ph_Shift1, p);
   for (int32_t i = 0; i < 21; ++i) in.C[static_cast<std::size_t>(i)] = Phase_Value(j, 64 + i, p);
   in.Axis = ph.Shift_Axis;
   in.N_Conditions = ph.N_Shift_Conditions;

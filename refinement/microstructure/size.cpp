@@ -115,7 +115,7 @@ float Size_Scale(int32_t p, int32_t wavelength) {
   switch (Pcr_Pat(p).IXUNIT) {
     case 0: return (wavelength == 2 ? Pattern(p).Lambda2 : Pattern(p).Lambda1) * 0.036475625f;
     case 1: return Pattern(p).Dtt1_Eff * 6.3661975e-4f;
-    case 2: return Pattern_Value(2, p) * 6.3661975e-4f;
+    case 2: return Pattern_Value(Pat_StE1, p) * 6.3661975e-4f;
     default: return 0.0f;
   }
 }

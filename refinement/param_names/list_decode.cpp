@@ -37,7 +37,7 @@ int32_t Background_Count(int32_t q) {
 // previous atom's count.
 int32_t Atom_Slot_Count(int32_t n_t, int32_t jbt) {
   switch (n_t) {
-    case 0: return std::abs(jbt) == 4 ? 15 : 5;
+    case 0: return std::abs(jbt) == Abs_Jbt_Rigid_Body ? 15 : 5;
     case 1: return 12;
     case 2:
     case 3: return 18;
@@ -146,7 +146,7 @@ int32_t Atom_Stem_Slot(std::string_view s, int32_t jbt) {
       {"C7_", 13},    {"BET11_", 13}, {"Y_RGB_", 13}, {"C8_", 14},    {"BET22_", 14}, {"Z_RGB_", 14},
       {"C9_", 15},    {"BET33_", 15}, {"CHRGB_", 15}, {"BET12_", 16}, {"BET13_", 17}, {"BET23_", 18}};
   // The phase of a spin-density kind names its slot 8 so; others slot 12.
-  if (s == "MPHAS_") return jbt == 5 ? 8 : 12;
+  if (s == "MPHAS_") return jbt == Jbt_User_Magnetic ? 8 : 12;
   for (const Stem_Slot& e : Table)
     if (s == e.stem) return e.slot;
   if (s.size() > 3 && s.back() == '_')

@@ -34,7 +34,8 @@ std::string Compose(std::size_t length, std::initializer_list<std::string_view> 
 
 std::string Atom_Stem(int32_t slot, const Phase_Control& ph) {
   const int32_t isy = ph.Isy, hel = ph.Hel, jbt = ph.Jbt, ajbt = std::abs(jbt);
-  const bool jm = jbt == 1 || jbt == 10, jn = jbt == -1 || jbt == -10;
+  const bool jm = jbt == Jbt_Magnetic || jbt == Jbt_Crystal_Magnetic,
+             jn = jbt == Jbt_Magnetic_Spherical || jbt == Jbt_Crystal_Magnetic_Spherical;
   switch (slot) {
     case 1: return "X_";
     case 2: return "Y_";
@@ -42,33 +43,38 @@ std::string Atom_Stem(int32_t slot, const Phase_Control& ph) {
     case 4: return "Biso_";
     case 5: return "Occ_";
     case 6: return isy == -2 ? "C1_" : hel == 2 ? "Mr_" : jm ? "Rx_" : "Rmom_";
-    case 7: return isy == -2 ? "C2_" : hel == 2 ? "Mi_" : jm ? "Ry_" : (jn || jbt == 5) ? "RPhi_" : "ThRGB_";
+    case 7:
+      return isy == -2                          ? "C2_"
+             : hel == 2                         ? "Mi_"
+             : jm                               ? "Ry_"
+             : (jn || jbt == Jbt_User_Magnetic) ? "RPhi_"
+                                                : "ThRGB_";
     case 8:
-      return isy == -2  ? "C3_"
-             : hel == 2 ? "HChi_"
-             : jm       ? "Rz_"
-             : jn       ? "RThet_"
-             : jbt == 5 ? "Mphas_"
-                        : "PhRGB_";
+      return isy == -2                  ? "C3_"
+             : hel == 2                 ? "HChi_"
+             : jm                       ? "Rz_"
+             : jn                       ? "RThet_"
+             : jbt == Jbt_User_Magnetic ? "Mphas_"
+                                        : "PhRGB_";
     case 9:
-      return isy == -2  ? "C4_"
-             : hel == 2 ? "HPhi_"
-             : jm       ? "Ix_"
-             : jn       ? "Imon_"
-             : jbt == 5 ? "PhCon_"
-                        : "Dm_In_";
+      return isy == -2                  ? "C4_"
+             : hel == 2                 ? "HPhi_"
+             : jm                       ? "Ix_"
+             : jn                       ? "Imon_"
+             : jbt == Jbt_User_Magnetic ? "PhCon_"
+                                        : "Dm_In_";
     case 10:
-      return isy == -2  ? "C5_"
-             : hel == 2 ? "HThet_"
-             : jm       ? "Iy_"
-             : jn       ? "IPhi_"
-             : jbt == 5 ? "ThCon_"
-                        : "TheIn_";
+      return isy == -2                  ? "C5_"
+             : hel == 2                 ? "HThet_"
+             : jm                       ? "Iy_"
+             : jn                       ? "IPhi_"
+             : jbt == Jbt_User_Magnetic ? "ThCon_"
+                                        : "TheIn_";
     case 11: return isy == -2 ? "C6_" : jm ? "Iz_" : jn ? "IThet_" : "PhiIn_";
-    case 12: return (ajbt == 1 || ajbt == 10) ? "Mphas_" : "X_RGB_";
-    case 13: return isy == -2 ? "C7_" : ajbt == 4 ? "Y_RGB_" : "bet11_";
-    case 14: return isy == -2 ? "C8_" : ajbt == 4 ? "Z_RGB_" : "bet22_";
-    case 15: return isy == -2 ? "C9_" : ajbt == 4 ? "ChRGB_" : "bet33_";
+    case 12: return (ajbt == Abs_Jbt_Magnetic || ajbt == Abs_Jbt_Crystal_Magnetic) ? "Mphas_" : "X_RGB_";
+    case 13: return isy == -2 ? "C7_" : ajbt == Abs_Jbt_Rigid_Body ? "Y_RGB_" : "bet11_";
+    case 14: return isy == -2 ? "C8_" : ajbt == Abs_Jbt_Rigid_Body ? "Z_RGB_" : "bet22_";
+    case 15: return isy == -2 ? "C9_" : ajbt == Abs_Jbt_Rigid_Body ? "ChRGB_" : "bet33_";
     case 16: return "bet12_";
     case 17: return "bet13_";
     case 18: return "bet23_";

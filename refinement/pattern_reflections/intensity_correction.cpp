@@ -61,7 +61,7 @@ void Calc_Intensity_Correction(int32_t phase, int32_t pattern, float q, float si
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   const Pattern_Params& pat = Pattern(pattern);
   if (pc.IXUNIT == 1) {
-    corr = User_Correction(pc, 0.5f * Pattern_Value(9, pattern) * q * q * q * q, x);
+    corr = User_Correction(pc, 0.5f * Pattern_Value(Pat_TwoThetaBank, pattern) * q * q * q * q, x);
     return;
   }
   if (pc.IXUNIT == 2) {

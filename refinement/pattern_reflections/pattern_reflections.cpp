@@ -132,7 +132,7 @@ float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
   }
   i = std::clamp(i, 1, npts);
   const float net = std::abs(Arr.Y(i, pattern) - Arr.BK(i, pattern)) * v.H / std::max(1.0f, v.Nodes);
-  const float denominator = v.Corr * Phase_Value(phase, 1, pattern) * Arr.CORR(n, pattern) *
+  const float denominator = v.Corr * Phase_Value(phase, Ph_Scale, pattern) * Arr.CORR(n, pattern) *
                             static_cast<float>(Arr.MLT(n, pattern));
   return denominator != 0.0f ? std::max(0.001f, net) / denominator : 0.001f;
 }
@@ -170,21 +170,21 @@ Tof_Widths Working_Tof_Widths(int32_t pattern, int32_t phase) {
   auto P = [&](int32_t k) { return Phase_Value(phase, k, pattern); };
   const Irf_Values& iv = Irf(pattern);
   Tof_Widths t;
-  t.sig2 = P(3) + iv.Sigma[0] + P(34);
-  t.sig1 = P(4) + iv.Sigma[1];
-  t.sig0 = P(5) + iv.Sigma[2];
-  t.gam2 = P(46) + iv.Gamma[0];
-  t.gam1 = P(47) + iv.Gamma[1] + P(49);
-  t.gam0 = P(48) + iv.Gamma[2];
+  t.sig2 = P(Ph_Sig2) + iv.Sigma[0] + P(Ph_Z1);
+  t.sig1 = P(Ph_Sig1) + iv.Sigma[1];
+  t.sig0 = P(Ph_Sig0) + iv.Sigma[2];
+  t.gam2 = P(Ph_Gam2) + iv.Gamma[0];
+  t.gam1 = P(Ph_Gam1) + iv.Gamma[1] + P(Ph_LStr);
+  t.gam0 = P(Ph_Gam0) + iv.Gamma[2];
   if (Phase_Pat(phase, pattern).Npr >= 8) {
-    t.alph0 = P(14) + iv.Alfbe[0];
-    t.beta0 = P(35) + iv.Alfbe[1];
-    t.alph1 = P(36) + iv.Alfbe[2];
-    t.beta1 = P(37) + iv.Alfbe[3];
-    t.alph0t = P(60) + iv.Alfbt[0];
-    t.beta0t = P(61) + iv.Alfbt[1];
-    t.alph1t = P(62) + iv.Alfbt[2];
-    t.beta1t = P(63) + iv.Alfbt[3];
+    t.alph0 = P(Ph_Alph0) + iv.Alfbe[0];
+    t.beta0 = P(Ph_Beta0) + iv.Alfbe[1];
+    t.alph1 = P(Ph_Alph1) + iv.Alfbe[2];
+    t.beta1 = P(Ph_Beta1) + iv.Alfbe[3];
+    t.alph0t = P(Ph_Alph0t) + iv.Alfbt[0];
+    t.beta0t = P(Ph_Beta0t) + iv.Alfbt[1];
+    t.alph1t = P(Ph_Alph1t) + iv.Alfbt[2];
+    t.beta1t = P(Ph_Beta1t) + iv.Alfbt[3];
   }
   return t;
 }
@@ -192,8 +192,8 @@ Tof_Widths Working_Tof_Widths(int32_t pattern, int32_t phase) {
 // The thermal-epithermal weight n of a reflection at d (profile 10).
 float Crossover_Weight(int32_t pattern, float d) {
   const Irf_Values& iv = Irf(pattern);
-  const float xcross = Pattern_Value(7, pattern) + iv.xcross_i,
-              width = Pattern_Value(8, pattern) + iv.wcross_i;
+  const float xcross = Pattern_Value(Pat_X_Cross, pattern) + iv.xcross_i,
+              width = Pattern_Value(Pat_Width, pattern) + iv.wcross_i;
   return 0.5f * vdl::tof_profiles::Erfc_sp((xcross - 1.0f / d) * width);
 }
 
@@ -202,10 +202,10 @@ float Crossover_Weight(int32_t pattern, float d) {
 void Tof_Position(int32_t pattern, float d, float shift, float& position, float& total) {
   const Pattern_Params& pat = Pattern(pattern);
   const Irf_Values& iv = Irf(pattern);
-  const float zero = Pattern_Value(1, pattern) + iv.Zero_i;
+  const float zero = Pattern_Value(Pat_Zero, pattern) + iv.Zero_i;
   if (Pcr_Pat(pattern).NPROF == 10) {
     const float n = Crossover_Weight(pattern, d);
-    const float zerot = Pattern_Value(4, pattern) + iv.Zerot_i;
+    const float zerot = Pattern_Value(Pat_Zerot, pattern) + iv.Zerot_i;
     position = (zero + pat.Dtt1_Eff * d) * n + (zerot + pat.Dtt1t_Eff * d - pat.Dtt2t_Eff / d) * (1.0f - n);
     total = position + shift;
     return;
@@ -222,7 +222,7 @@ void Tof_Widths_Of(int32_t pattern, int32_t phase, int32_t n, float d, float lay
                    const Tof_Widths& t) {
   const int32_t npr = Phase_Pat(phase, pattern).Npr;
   const Pattern_Params& pat = Pattern(pattern);
-  const float xi = Phase_Value(phase, 33, pattern);
+  const float xi = Phase_Value(phase, Ph_LorStr, pattern);
   float sigma2 = t.sig0 + Arr.GGI(n, pattern) +
                  (t.sig2 * d * d + t.sig1 + (1.0f - xi) * (1.0f - xi) * m.strain) * d * d;
   if (npr == 7) {
@@ -246,7 +246,7 @@ void Tof_Widths_Of(int32_t pattern, int32_t phase, int32_t n, float d, float lay
     alpha = t.alph0 + Arr.ALFI(n, pattern) + t.alph1 / d;
     beta = t.beta1 / (d * d * d * d) + t.beta0 + Arr.BETI(n, pattern);
   } else if (npr == 13) {
-    alpha = 1.0f / (t.alph1 * Pattern_Value(9, pattern) * d + t.alph0) + Arr.ALFI(n, pattern);
+    alpha = 1.0f / (t.alph1 * Pattern_Value(Pat_TwoThetaBank, pattern) * d + t.alph0) + Arr.ALFI(n, pattern);
     beta = Arr.BETI(n, pattern) + 1.0f / t.beta0;
   }
   Arr.REFS(n, 5, pattern) = alpha;
@@ -293,7 +293,7 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
   v.Position = static_cast<float>(theta_d * 360.0 / 3.14159265358979323846) + shift;
   const float sin2t = std::sin(2.0f * theta);
   const float cos_disp = pc.Perp_Displacement ? std::cos(2.0f * theta) : v.Cos_T;
-  v.Displacement = Pattern_Value(2, pattern) * cos_disp + Pattern_Value(3, pattern) * sin2t;
+  v.Displacement = Pattern_Value(Pat_SyCos, pattern) * cos_disp + Pattern_Value(Pat_SySin, pattern) * sin2t;
   v.Nodes = nodes_factor * q * v.Cos_T;
 
   float c = 0.0f;
@@ -330,10 +330,10 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
 
   const float U = pat.UU[static_cast<std::size_t>(w - 1)], V = pat.VV[static_cast<std::size_t>(w - 1)],
               W = pat.WW[static_cast<std::size_t>(w - 1)];
-  const float gausiz = Phase_Value(phase, 34, pattern);
+  const float gausiz = Phase_Value(phase, Ph_GauSiz, pattern);
   const float cos2 = v.Cos_T * v.Cos_T;
   if (pp.Npr == 7) {
-    const float xi = Phase_Value(phase, 33, pattern);
+    const float xi = Phase_Value(phase, Ph_LorStr, pattern);
     const float bb = layer_b * 114.59156f * lambda;
     const float b2 = bb * bb / cos2;
     const float hg2 = v.GGI + b2 + V * v.Tan_T + W + ((1.0f - xi) * (1.0f - xi) * strain + U) * tan2 +
@@ -348,14 +348,14 @@ bool Peak_Position_Width(int32_t pattern, int32_t phase, int32_t w, const vdl::m
     if (pp.Npr == 11) {
       // The split pseudo-Voigt: the right half has widths of its own; each
       // half has its term in 1/tan^2 on its side of 90 degrees.
-      const bool low = Pattern_Value(1, pattern) + v.Displacement + v.Position <= 90.0f;
-      float right2 = Phase_Value(phase, 48, pattern) + gausiz / cos2 +
-                     (Phase_Value(phase, 46, pattern) + strain) * tan2 +
-                     Phase_Value(phase, 47, pattern) * v.Tan_T;
+      const bool low = Pattern_Value(Pat_Zero, pattern) + v.Displacement + v.Position <= 90.0f;
+      float right2 = Phase_Value(phase, Ph_Wr, pattern) + gausiz / cos2 +
+                     (Phase_Value(phase, Ph_Ur, pattern) + strain) * tan2 +
+                     Phase_Value(phase, Ph_Vr, pattern) * v.Tan_T;
       if (low)
-        h2 += Phase_Value(phase, 41, pattern) / tan2;
+        h2 += Phase_Value(phase, Ph_Shp1, pattern) / tan2;
       else
-        right2 += Phase_Value(phase, 42, pattern) / tan2;
+        right2 += Phase_Value(phase, Ph_Shp2, pattern) / tan2;
       v.HL = std::sqrt(std::max(0.0f, right2));
     }
     v.H = std::sqrt(std::max(0.0f, h2));
@@ -380,7 +380,7 @@ void Energy_Peak(int32_t pattern, int32_t phase, const std::array<int32_t, 3>& i
   v.Position = e;
   v.Displacement = pat.Dtt2_Eff / (d * d) + m.shift;
   v.Nodes = nodes_factor / (d * d);
-  total = Pattern_Value(1, pattern) + Irf(pattern).Zero_i + v.Displacement + v.Position;
+  total = Pattern_Value(Pat_Zero, pattern) + Irf(pattern).Zero_i + v.Displacement + v.Position;
   Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
   v.Corr *= Layer_Factor(Phase(phase), ih);
   if (Pcr_Pat(pattern).IRESO != 0) {
@@ -391,9 +391,9 @@ void Energy_Peak(int32_t pattern, int32_t phase, const std::array<int32_t, 3>& i
     }
   }
   const float U = pat.UU[0], V = pat.VV[0], W = pat.WW[0];
-  const float gausiz = Phase_Value(phase, 34, pattern);
+  const float gausiz = Phase_Value(phase, Ph_GauSiz, pattern);
   if (Phase_Pat(phase, pattern).Npr == 7) {
-    const float xi = Phase_Value(phase, 33, pattern);
+    const float xi = Phase_Value(phase, Ph_LorStr, pattern);
     const float hg2 = v.GGI + W + gausiz + ((1.0f - xi) * (1.0f - xi) * m.strain + U) * e * e + V * e;
     v.HL = m.size + pat.Y_Pat + v.CCI + e * (xi * std::sqrt(std::abs(m.strain)) + pat.X_Pat);
     v.HG = hg2 < 0.0f ? 0.0f : std::sqrt(hg2);
@@ -415,7 +415,7 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
   const bool energy = Pcr_Pat(pattern).IXUNIT == 2;
-  const float zero = Pattern_Value(1, pattern);
+  const float zero = Pattern_Value(Pat_Zero, pattern);
   v = Peak_Values{};
   total = 0.0f;
   Micro_Terms micro;
@@ -532,12 +532,12 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
       float total = 0.0f;
       if (!Store_Reflection(pattern, phase, w, ih, ivk, hkl, s, mult, win, n, v, total)) continue;
       any = true;
-      if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
+      if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, First_Atom(phase) - 1,
                                                ph.Cen, hkl, s * s, f2);
         Arr.FF(n, pattern) = f2;
-      } else if (std::abs(ph.Jbt) == 2) {
+      } else if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) {
         Arr.FF(n, pattern) = Starting_Intensity(pattern, phase, n, w, hkl, s, total, v);
       }
     }
@@ -648,7 +648,7 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     smin = std::max(std::sin(pat.Thmin * Deg_To_Half_Rad) / lambda1, 0.001f);
     const float half = pat.Thmax * Deg_To_Half_Rad * 0.5f;
     const float t = std::tan(half), c = std::cos(half);
-    float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, 34, pattern) / (c * c);
+    float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, Ph_GauSiz, pattern) / (c * c);
     // The margin above the range counts the instrumental width of a resolution file.
     if (Pcr_Pat(pattern).IRESO != 0) h2 += irf::Calc_IRF_Widths(pattern, 1, pat.Thmax, t * t, t, c).GGI;
     float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
@@ -659,7 +659,7 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     float e = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
     if (lambda1 < 0.5f) e *= 0.5f;
     if (lambda1 > 2.5f) e *= 3.0f;
-    if (std::abs(ph.Jbt) == 2) e = 0.0f;
+    if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) e = 0.0f;
     const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
     smax = std::sin(theta_max) / lambda1;
     xmin = pat.Thmin;
@@ -683,13 +683,14 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     // A magnetic phase given by its operators generates with the
     // centrosymmetric group of its lattice.
     const std::string symbol(vdl::Used(ph.Spg_Symbol));
-    if ((jbt == 1 || jbt == 5 || jbt == 10) && symbol.size() == 3 && symbol.substr(1) == " 1" &&
+    if ((jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic) &&
+        symbol.size() == 3 && symbol.substr(1) == " 1" &&
         std::string("PABCIFR").find(symbol[0]) != std::string::npos)
       ph.Spg_Symbol = vdl::Padded(symbol.substr(0, 1) + " -1", 20);
     sym::Set_SpaceGroup(ph.Spg_Symbol, local);
     sym::Init_Err_Symmetry();
     laue_line();
-  } else if ((jbt == 10 || jbt == 15) && ph.Mag_Symm_Below == 1) {
+  } else if ((jbt == Abs_Jbt_Crystal_Magnetic || jbt == Abs_Jbt_Modulated) && ph.Mag_Symm_Below == 1) {
     // A joint or modulated phase whose symmetry carries time reversal: the
     // centrosymmetric group of its lattice and Laue class, so that only
     // the lattice conditions remove reflections.
@@ -790,12 +791,12 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       const Entry_Window window{xmin, xmax, nodes_factor, spec0, max_refl};
       const int32_t ivk = ph.Shubnikov_Phase ? rec.Tag : 0;
       if (!Store_Reflection(pattern, phase, w, ih, ivk, hkl, s, rec.Mult, window, n, v, total)) continue;
-      if (std::abs(ph.Jbt) == 2 && ph.Nat > 0) {
+      if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,
                                                s * s, f2);
         Arr.FF(n, pattern) = f2;
-      } else if (std::abs(ph.Jbt) == 2) {
+      } else if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) {
         Arr.FF(n, pattern) = Starting_Intensity(pattern, phase, n, w, hkl, s, total, v);
       }
     }

@@ -110,8 +110,8 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const int32_t nori = pc.NORI;
-  const float g1 = Phase_Value(phase, 12, pattern), g2 = Phase_Value(phase, 13, pattern);
-  const int32_t c1 = Phase_Param_No(phase, 12, pattern), c2 = Phase_Param_No(phase, 13, pattern);
+  const float g1 = Phase_Value(phase, Ph_Pref1, pattern), g2 = Phase_Value(phase, Ph_Pref2, pattern);
+  const int32_t c1 = Phase_Param_No(phase, Ph_Pref1, pattern), c2 = Phase_Param_No(phase, Ph_Pref2, pattern);
   const bool active = (cw && nori > 1) || std::abs(g1) >= 1.0e-7f || std::abs(g2) >= 1.0e-7f || c1 != 0 ||
                       c2 != 0;
   if (!active) return o;
@@ -171,9 +171,10 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
 // divide by it. Reported once for each phase and pattern.
 bool Degenerate_Energy_Orientation(int32_t pattern, int32_t phase) {
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  const float g1 = Phase_Value(phase, 12, pattern), g2 = Phase_Value(phase, 13, pattern);
+  const float g1 = Phase_Value(phase, Ph_Pref1, pattern), g2 = Phase_Value(phase, Ph_Pref2, pattern);
   const bool active = std::abs(g1) >= 1.0e-7f || std::abs(g2) >= 1.0e-7f ||
-                      Phase_Param_No(phase, 12, pattern) != 0 || Phase_Param_No(phase, 13, pattern) != 0;
+                      Phase_Param_No(phase, Ph_Pref1, pattern) != 0 ||
+                      Phase_Param_No(phase, Ph_Pref2, pattern) != 0;
   const int32_t nori = Pcr_Pat(pattern).NORI;
   if (!active || (nori != 0 && nori != 1)) return false;
   const bool no_ratio = nori == 1 && g1 == 0.0f;
@@ -198,13 +199,13 @@ void Add(int32_t code, float value) {
 // microabsorption, ratio) of the pattern kind; n0 the intensity passed.
 void Apply(int32_t pattern, int32_t n, int32_t phase, float s2, const Orientation& o, float rest, float n0,
            float& intensity, int32_t deriv) {
-  const float t = std::exp(-2.0f * Phase_Value(phase, 2, pattern) * s2);
+  const float t = std::exp(-2.0f * Phase_Value(phase, Ph_Bov, pattern) * s2);
   const float corr = t * o.G * rest;
   Arr.CORR(n, pattern) = corr;
   intensity = n0 * corr;
   if (Arr.NPAR_Varied == 0 || deriv == 0) return;
   for (int32_t k = 1; k <= Arr.NPAR_Varied; ++k) Arr.DERIV(k) *= corr;
-  Add(Phase_Param_No(phase, 2, pattern), -2.0f * s2 * intensity);
+  Add(Phase_Param_No(phase, Ph_Bov, pattern), -2.0f * s2 * intensity);
   // N / G without dividing by G.
   const float n_over_g = n0 * t * rest;
   for (const auto& [code, dg] : o.dG) Add(code, dg * n_over_g);
@@ -214,12 +215,12 @@ void Apply(int32_t pattern, int32_t n, int32_t phase, float s2, const Orientatio
 
 Metric_Coefficients Phase_Metric(int32_t phase, int32_t pattern) {
   Metric_Coefficients c{};
-  c[0][0] = Phase_Value(phase, 6, pattern);
-  c[1][1] = Phase_Value(phase, 7, pattern);
-  c[2][2] = Phase_Value(phase, 8, pattern);
-  c[1][2] = Phase_Value(phase, 9, pattern);
-  c[0][2] = Phase_Value(phase, 10, pattern);
-  c[0][1] = Phase_Value(phase, 11, pattern);
+  c[0][0] = Phase_Value(phase, Ph_Cell_A, pattern);
+  c[1][1] = Phase_Value(phase, Ph_Cell_B, pattern);
+  c[2][2] = Phase_Value(phase, Ph_Cell_C, pattern);
+  c[1][2] = Phase_Value(phase, Ph_Cell_D, pattern);
+  c[0][2] = Phase_Value(phase, Ph_Cell_E, pattern);
+  c[0][1] = Phase_Value(phase, Ph_Cell_F, pattern);
   return c;
 }
 
@@ -235,31 +236,31 @@ void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, f
   float sr = 1.0f, tm = 0.0f;
   const float root = std::sqrt(sin_theta);
   if (micro) {
-    tm = Pattern_Value(12, pattern) / root;
-    sr = 1.0f - Pattern_Value(10, pattern) - Pattern_Value(11, pattern) * tm * (1.0f - tm);
+    tm = Pattern_Value(Pat_Tau, pattern) / root;
+    sr = 1.0f - Pattern_Value(Pat_P0, pattern) - Pattern_Value(Pat_Cp, pattern) * tm * (1.0f - tm);
   }
-  const float ratio = j == 2 ? Pattern_Value(13, pattern) : 1.0f;
+  const float ratio = j == 2 ? Pattern_Value(Pat_Ratio, pattern) : 1.0f;
   const float n0 = intensity;
   Apply(pattern, n, phase, s2, o, sr * ratio, n0, intensity, deriv);
   if (Arr.NPAR_Varied == 0 || deriv == 0) return;
-  const float t = std::exp(-2.0f * Phase_Value(phase, 2, pattern) * s2);
+  const float t = std::exp(-2.0f * Phase_Value(phase, Ph_Bov, pattern) * s2);
   // Only the second wavelength carries the ratio.
-  if (j == 2) Add(Pattern_Param_No(13, pattern), n0 * t * o.G * sr);
+  if (j == 2) Add(Pattern_Param_No(Pat_Ratio, pattern), n0 * t * o.G * sr);
   if (micro) {
     const float n_over_sr = n0 * t * o.G * ratio;
-    const float cp = Pattern_Value(11, pattern);
-    Add(Pattern_Param_No(10, pattern), -n_over_sr);
-    Add(Pattern_Param_No(11, pattern), -tm * (1.0f - tm) * n_over_sr);
-    Add(Pattern_Param_No(12, pattern), -cp * (1.0f - 2.0f * tm) / root * n_over_sr);
+    const float cp = Pattern_Value(Pat_Cp, pattern);
+    Add(Pattern_Param_No(Pat_P0, pattern), -n_over_sr);
+    Add(Pattern_Param_No(Pat_Cp, pattern), -tm * (1.0f - tm) * n_over_sr);
+    Add(Pattern_Param_No(Pat_Tau, pattern), -cp * (1.0f - 2.0f * tm) / root * n_over_sr);
   }
 }
 
 Tof_Sample_Factors Calc_Tof_Sample_Factors(int32_t pattern, int32_t phase, float d, float f2) {
   Tof_Sample_Factors f;
-  const float bank = Pattern_Value(9, pattern);  // 2 sin(theta) of the bank
+  const float bank = Pattern_Value(Pat_TwoThetaBank, pattern);  // 2 sin(theta) of the bank
   const float lambda = d * bank;
   f.Lambda = lambda;
-  const float a1 = Phase_Value(phase, 41, pattern), a2 = Phase_Value(phase, 42, pattern);
+  const float a1 = Phase_Value(phase, Ph_Abs1, pattern), a2 = Phase_Value(phase, Ph_Abs2, pattern);
   const std::array<float, 10>& A = profile_data::Absorption_Coeffs;
   switch (Pattern(pattern).Iabscor) {
     case 1: {
@@ -304,7 +305,7 @@ Tof_Sample_Factors Calc_Tof_Sample_Factors(int32_t pattern, int32_t phase, float
     }
     default: break;
   }
-  const float ext = Phase_Value(phase, 17, pattern);
+  const float ext = Phase_Value(phase, Ph_Extinc, pattern);
   const float volume = Phase_Pat(phase, pattern).Phase_Cell_Volume[0];
   if (ext > 0.0f && volume > 0.0f) {
     const float lv = lambda / volume;
@@ -343,11 +344,11 @@ void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, fl
   const float n0 = intensity;
   Apply(pattern, n, phase, s2, o, f.C * f.R, n0, intensity, deriv);
   if (Arr.NPAR_Varied == 0 || deriv == 0) return;
-  Add(Phase_Param_No(phase, 41, pattern), f.G1 * intensity);
-  Add(Phase_Param_No(phase, 42, pattern), f.G2 * intensity);
+  Add(Phase_Param_No(phase, Ph_Abs1, pattern), f.G1 * intensity);
+  Add(Phase_Param_No(phase, Ph_Abs2, pattern), f.G2 * intensity);
   // dN/dExtTOF = N / R * dR/dExtTOF, without dividing by R.
-  const float t = std::exp(-2.0f * Phase_Value(phase, 2, pattern) * s2);
-  Add(Phase_Param_No(phase, 17, pattern), n0 * t * o.G * f.C * f.dR);
+  const float t = std::exp(-2.0f * Phase_Value(phase, Ph_Bov, pattern) * s2);
+  Add(Phase_Param_No(phase, Ph_Extinc, pattern), n0 * t * o.G * f.C * f.dR);
 }
 
 void Calc_Pref_Orient_Energy(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,

@@ -42,7 +42,7 @@ void Peak_Position_Width_Q_S(int32_t pattern, int32_t phase, int32_t w, const vd
                                        nullptr);
   const auto k = static_cast<std::size_t>(w - 1);
   const float U = pat.UU[k], V = pat.VV[k], W = pat.WW[k];
-  const float ig = Phase_Value(phase, 34, pattern);
+  const float ig = Phase_Value(phase, Ph_GauSiz, pattern);
   const float h = size + ig + W + s2 * (s2 * U + (strain + V));
   v.H = std::abs(q_axis ? 6.2831855f * h : h);
 }

@@ -29,9 +29,9 @@ void Position_Warnings(std::int32_t iph, std::int32_t a) {
     for (std::int32_t k = 1; k <= 3; ++k)
       if (std::abs(Atom_Value(a, k)) > 1.2f)
         Warn(" Warning!!, Fractional coordidate of atom ", label, " exceeds 1.2!");
-  if (Atom_Value(a, 4) < -1.0f)
+  if (Atom_Value(a, At_Biso) < -1.0f)
     Warn(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
-  if (Atom_Value(a, 5) < 0.0f) Warn(" Warning!!, Occupation factor of atom ", label, " is negative !");
+  if (Atom_Value(a, At_Occ) < 0.0f) Warn(" Warning!!, Occupation factor of atom ", label, " is negative !");
 }
 
 namespace {
@@ -255,7 +255,7 @@ bool Read_Magnetic_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat)
       return false;
     Set_Kvector_Flag(iph, at);
     Position_Warnings(iph, a);
-    if (ph.Jbt == 1) Moment_Warnings(a);
+    if (ph.Jbt == Jbt_Magnetic) Moment_Warnings(a);
     Beta_Warnings(a);
   }
   return true;
@@ -287,7 +287,7 @@ bool Read_Nuclear_Magnetic_Atoms(std::int32_t iph, std::int32_t first, std::int3
     const std::int32_t nt = at.N_t;
     if (nt == 1 || nt == 3) {
       if (!Read_Slot_Range(a, 6, 12)) return false;
-      if (ph.Jbt == 1) Moment_Warnings(a);
+      if (ph.Jbt == Jbt_Magnetic) Moment_Warnings(a);
     }
     if ((nt == 2 || nt == 3) && !Read_Betas(a)) return false;
     if (nt == 4 || nt == 5 || nt == -5) {
@@ -378,7 +378,7 @@ bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) 
     auto code = [&](std::int32_t k) -> float& { return at.Code[static_cast<std::size_t>(k)]; };
     if (!Read_Slots(5, code)) return false;
     if (!Read_Crystal_Extra_Lines(a)) return false;
-    if (std::abs(Phase(iph).Jbt) == 2) at.Code.fill(0.0f);
+    if (std::abs(Phase(iph).Jbt) == Abs_Jbt_Fixed_Scale) at.Code.fill(0.0f);
   }
   return true;
 }
@@ -428,27 +428,27 @@ void Read_Atom_Lines(std::int32_t iph, std::int32_t nat) {
   Phase_Control& ph = Phase(iph);
   const std::int32_t first = First_Atom(iph);
   switch (ph.Jbt) {
-    case 4:
-    case -4:
+    case Jbt_Rigid_Body:
+    case Jbt_Rigid_Body_Negative:
       if (!Read_Rigid_Body_Atoms(iph, first, nat)) return;
       break;
-    case 0:
-    case 2:
-    case -2:
-    case 6:
+    case Jbt_Crystal:
+    case Jbt_Fixed_Scale:
+    case Jbt_Fixed_Scale_F2:
+    case Jbt_Structural_Modes:
       if (!Read_Nuclear_Atoms(iph, first, nat)) return;
-      if (ph.Jbt == 6 && !Read_Mode_Amplitudes(iph)) return;
+      if (ph.Jbt == Jbt_Structural_Modes && !Read_Mode_Amplitudes(iph)) return;
       break;
-    case -6:
+    case Jbt_Magnetic_Modes:
       if (!Read_Nuclear_Magnetic_Atoms(iph, first, nat)) return;
       if (!Read_Mode_Amplitudes(iph)) return;
       break;
-    case 10:
-    case -10:
+    case Jbt_Crystal_Magnetic:
+    case Jbt_Crystal_Magnetic_Spherical:
       if (!Read_Nuclear_Magnetic_Atoms(iph, first, nat)) return;
       break;
-    case 15:
-    case -15:
+    case Jbt_Modulated:
+    case Jbt_Modulated_Spherical:
       if (!Read_Modulated_Atoms(iph, first, nat)) return;
       break;
     default:

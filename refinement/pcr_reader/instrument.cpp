@@ -56,9 +56,9 @@ bool Read_Constant_Wavelength(std::int32_t ip) {
   if (p.Wdt < 3.0f) p.Wdt = 3.0f;
   // The second line's share of every reflection: the profile reads it from
   // its parameter slot, refined or not.
-  Pattern_Value(13, ip) = p.Ratio[1];
+  Pattern_Value(Pat_Ratio, ip) = p.Ratio[1];
   Read_Vary_Commands(ip);
-  if (pc.Vary_Given && Has(pc.Vary_Line, "ratio")) Pattern_Code(13, ip) = 1.0f;
+  if (pc.Vary_Given && Has(pc.Vary_Line, "ratio")) Pattern_Code(Pat_Ratio, ip) = 1.0f;
   return true;
 }
 

@@ -118,15 +118,16 @@ bool Read_Spectrum(std::int32_t ip) {
 bool Read_Absorption(std::int32_t ip) {
   const std::int32_t model = Pattern(ip).Abs_Model;
   if (model == 1)
-    return Read_Data("ffff", {Pattern_Value(13, ip), Pattern_Value(14, ip), Pattern_Value(15, ip),
-                              Pattern_Value(16, ip)}) &&
-           Read_Data("ffff", {Pattern_Code(13, ip), Pattern_Code(14, ip), Pattern_Code(15, ip),
-                              Pattern_Code(16, ip)}) &&
+    return Read_Data("ffff", {Pattern_Value(Pat_Abs_A, ip), Pattern_Value(Pat_Abs_B, ip),
+                              Pattern_Value(Pat_Abs_C, ip), Pattern_Value(Pat_Abs_D, ip)}) &&
+           Read_Data("ffff", {Pattern_Code(Pat_Abs_A, ip), Pattern_Code(Pat_Abs_B, ip),
+                              Pattern_Code(Pat_Abs_C, ip), Pattern_Code(Pat_Abs_D, ip)}) &&
            Read_Six_Lines(ip, 17, 4);
   if (model == 2) {
     if (!Read_Six_Lines(ip, 13, 1)) return false;
-    return Read_Data("ffffff", {Pattern_Code(13, ip), Pattern_Code(14, ip), Pattern_Code(15, ip),
-                                Pattern_Code(16, ip), Pattern_Code(17, ip), Pattern_Code(18, ip)});
+    return Read_Data("ffffff", {Pattern_Code(Pat_Abs_Sph1, ip), Pattern_Code(Pat_Abs_Sph2, ip),
+                                Pattern_Code(Pat_Abs_Sph3, ip), Pattern_Code(Pat_Abs_Sph4, ip),
+                                Pattern_Code(Pat_Abs_Sph5, ip), Pattern_Code(Pat_Abs_Sph6, ip)});
   }
   return true;
 }

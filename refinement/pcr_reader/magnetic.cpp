@@ -35,7 +35,8 @@ constexpr std::size_t Op_Text_Length = 80;
 
 bool Is_Magnetic(std::int32_t jbt) {
   const std::int32_t a = std::abs(jbt);
-  return a == 1 || a == 5 || a == 10 || a == 15;
+  return a == Abs_Jbt_Magnetic || a == Abs_Jbt_User_Magnetic || a == Abs_Jbt_Crystal_Magnetic ||
+         a == Abs_Jbt_Modulated;
 }
 
 std::int32_t Determinant(const sym::Rot3& r) {
@@ -91,7 +92,7 @@ bool Check_Limits(Phase_Control& ph, Section& s) {
     }
   }
   if (!s.Magnetic) ph.MagMat = 0;
-  if (std::abs(ph.Jbt) != 15) ph.DepMat = 0;
+  if (std::abs(ph.Jbt) != Abs_Jbt_Modulated) ph.DepMat = 0;
   if (ph.MagMat > Max_Mag_Matrices || (!s.Basis && ph.MagMat < 0)) {
     Reader_Error(100, " Too many magnetic rotation matrices in phase " + Phase_Number(iph));
     return false;
@@ -121,7 +122,8 @@ bool Check_Limits(Phase_Control& ph, Section& s) {
 }
 
 bool Read_Count_Line(Phase_Control& ph) {
-  if (std::abs(ph.Jbt) == 15) return Read_Data("iiiii", {ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat});
+  if (std::abs(ph.Jbt) == Abs_Jbt_Modulated)
+    return Read_Data("iiiii", {ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat});
   if (ph.Isy == -2) {
     if (!Read_Data("iiiii", {ph.Nsym, ph.Cen, ph.Laue, ph.Ireps, ph.N_Bas})) return false;
     ph.MagMat = ph.Ireps;
@@ -249,7 +251,7 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
       }
       return true;
     };
-    if (std::abs(ph.Jbt) == 15 && !matrix_lines(ph.DepMat, op.Dep, op.Dep_Phase)) return false;
+    if (std::abs(ph.Jbt) == Abs_Jbt_Modulated && !matrix_lines(ph.DepMat, op.Dep, op.Dep_Phase)) return false;
     if (s.Magnetic && !matrix_lines(ph.MagMat, op.Mag, op.Mag_Phase)) return false;
     return true;
   }
@@ -282,7 +284,7 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
       }
     }
   } else {
-    if (std::abs(ph.Jbt) == 15) {
+    if (std::abs(ph.Jbt) == Abs_Jbt_Modulated) {
       for (std::int32_t k = 0; k < ph.DepMat;) {
         if (Take_Line(line) != records::Ok) return Reader_Error(100, failure), false;
         line = Left_Adjusted(line);
@@ -348,7 +350,7 @@ void Read_Explicit_Section(std::int32_t iph) {
     const std::size_t i = rot.size();
     rot.push_back(number);
     trans.push_back(op.Translation);
-    if (std::abs(ph.Jbt) == 15)
+    if (std::abs(ph.Jbt) == Abs_Jbt_Modulated)
       for (std::int32_t k = 0; k < ph.DepMat; ++k) {
         ph.Dep_Rot_Num[static_cast<std::size_t>(k)][i] = Rotation_Number(op.Dep[static_cast<std::size_t>(k)],
                                                                          hexagonal, true);
@@ -433,7 +435,9 @@ void Read_Magnetic_Section(std::int32_t iph) {
     return;
   }
   Set_Symbol_Phase_Symmetry(iph);
-  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && ph.Mag_Symm_Below == 1) Read_Time_Reversal(iph);
+  if ((std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic || std::abs(ph.Jbt) == Abs_Jbt_Modulated) &&
+      ph.Mag_Symm_Below == 1)
+    Read_Time_Reversal(iph);
 }
 
 void Read_Shubnikov_Block(std::int32_t iph) {

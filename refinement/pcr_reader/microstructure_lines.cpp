@@ -38,8 +38,10 @@ bool Read_Axis(std::array<float, 4>& axis) { return Read_Data("fff", {axis[0], a
 
 bool Read_Shift_Lines(std::int32_t j, std::int32_t p) {
   Phase_Control& ph = Phase(j);
-  if (!Read_Data("fffi", {Phase_Value(j, 38, p), Phase_Value(j, 39, p), Phase_Value(j, 40, p), ph.ModS}) ||
-      !Read_Data("fff", {Phase_Code(j, 38, p), Phase_Code(j, 39, p), Phase_Code(j, 40, p)}))
+  if (!Read_Data("fffi", {Phase_Value(j, Ph_Shift1, p), Phase_Value(j, Ph_Shift2, p),
+                          Phase_Value(j, Ph_Shift3, p), ph.ModS}) ||
+      !Read_Data("fff",
+                 {Phase_Code(j, Ph_Shift1, p), Phase_Code(j, Ph_Shift2, p), Phase_Code(j, Ph_Shift3, p)}))
     return false;
   const std::int32_t mods = ph.ModS;
   if (std::abs(mods) == 1) return Read_Axis(ph.Shift_Axis);
@@ -98,7 +100,7 @@ bool Read_Strain_Lines(std::int32_t j, std::int32_t p) {
 
 bool Read_Further_Parameters(std::int32_t j, std::int32_t p) {
   Phase_Control& ph = Phase(j);
-  if (ph.Furth == 0 || std::abs(ph.Jbt) != 4) return true;
+  if (ph.Furth == 0 || std::abs(ph.Jbt) != Abs_Jbt_Rigid_Body) return true;
   if (ph.Furth < 0 || 97 + ph.Furth > Phase_Slots) {
     Reader_Error(100, " Further parameters (Furth = " + std::to_string(ph.Furth) + ") outside 0.." +
                           std::to_string(Phase_Slots - 97) + ", phase " + std::to_string(j));
@@ -122,7 +124,7 @@ bool Read_Microstructure_Lines(std::int32_t j, std::int32_t p) {
   if ((ph.Str <= 1 || ph.Str == 4) && !Read_Size_Lines(j, p)) return false;
   if (!Read_Strain_Lines(j, p)) return false;
   if (ph.Strain_Model != 0 && Phase_Pat(j, p).Npr >= 7 &&
-      !Read_Data("ff", {Phase_Value(j, 33, p), Phase_Code(j, 33, p)}))
+      !Read_Data("ff", {Phase_Value(j, Ph_LorStr, p), Phase_Code(j, Ph_LorStr, p)}))
     return false;
   return Read_Further_Parameters(j, p);
 }

@@ -185,7 +185,7 @@ bool Read_Mode_Amplitudes(std::int32_t iph) {
   if (!Read_Vectors(iph, ph.N_vector_modes, Vector_Modes,
                     " Is the number of given polarisation vectors correct? Reading pol.vec. # "))
     return false;
-  if (ph.Jbt == -6) {
+  if (ph.Jbt == Jbt_Magnetic_Modes) {
     const std::int32_t previous_magnetic = iph > 1 ? Phase(iph - 1).N_magnetic_modes : 0;
     if (!Read_Vector_Count(iph, ph.N_magnetic_modes, Magnetic_Modes, previous_magnetic) ||
         !Read_Vectors(iph, std::max(ph.N_magnetic_modes, 0), Magnetic_Modes,
@@ -199,7 +199,7 @@ bool Read_Mode_Amplitudes(std::int32_t iph) {
     return false;
   ph.Last_Further_Slot = 97 + n;
   if (!Check_Mode_Numbers(iph, Vector_Modes, ph.N_vector_modes, n, " vector mode ")) return false;
-  if (ph.Jbt != -6) return true;
+  if (ph.Jbt != Jbt_Magnetic_Modes) return true;
   std::string keyword;
   if (!Read_Data("8i", {records::Target(keyword, 8), ph.N_magnetic_amplitudes})) return false;
   const std::int32_t m = ph.N_magnetic_amplitudes;

@@ -79,7 +79,7 @@ bool Read_Background(std::int32_t ip) {
       auto value = [&](std::int32_t k) -> float& { return p.Value[static_cast<std::size_t>(13 + k)]; };
       auto code = [&](std::int32_t k) -> float& { return p.Code[static_cast<std::size_t>(13 + k)]; };
       if (!Read_Slots(4, value) || !Read_Slots(4, code)) return false;
-      if (Pattern_Value(14, ip) < 1.0e-10f) Pattern_Value(14, ip) = 1.0f;
+      if (Pattern_Value(Pat_Bck_A, ip) < 1.0e-10f) Pattern_Value(Pat_Bck_A, ip) = 1.0f;
       return true;
     }
     case -1:
@@ -120,19 +120,19 @@ bool Read_Pattern_Line(std::int32_t ip) {
   const bool dispersive = pc.IXUNIT == 1 || pc.IXUNIT == 2;
   if (dispersive) {
     const Irf_Values& irf = Irf(ip);
-    p.Dtt1_Eff = Pattern_Value(2, ip) + irf.Dtt1_i;
-    p.Dtt2_Eff = Pattern_Value(3, ip) + irf.Dtt2_i;
-    float& bank = Pattern_Value(9, ip);
+    p.Dtt1_Eff = Pattern_Value(Pat_Dtt1, ip) + irf.Dtt1_i;
+    p.Dtt2_Eff = Pattern_Value(Pat_Dtt2, ip) + irf.Dtt2_i;
+    float& bank = Pattern_Value(Pat_TwoThetaBank, ip);
     if (bank <= 2.0f) {
       p.Bank_2Theta = static_cast<float>(2.0 * std::asin(static_cast<double>(bank) / 2.0) * 180.0 / M_PI);
     } else {
       p.Bank_2Theta = bank;
       bank = static_cast<float>(2.0 * std::sin(static_cast<double>(bank) / 2.0 * M_PI / 180.0));
     }
-    Pattern_Code(9, ip) = 0.0f;
+    Pattern_Code(Pat_TwoThetaBank, ip) = 0.0f;
     if (pc.IXUNIT == 2 && pc.IRESO == 0 && p.Dtt1_Eff <= 1.0e-6f && bank >= 0.001f) {
-      Pattern_Value(2, ip) = 12.398419f / bank;
-      p.Dtt1_Eff = Pattern_Value(2, ip);
+      Pattern_Value(Pat_StE1, ip) = 12.398419f / bank;
+      p.Dtt1_Eff = Pattern_Value(Pat_StE1, ip);
     }
     if (pc.NPROF == 10) {
       auto value = [&](std::int32_t k) -> float& { return p.Value[static_cast<std::size_t>(3 + k)]; };
@@ -143,8 +143,8 @@ bool Read_Pattern_Line(std::int32_t ip) {
       Apply_Words(ip, "dtt2t", "dtt2t", {6});
       Apply_Words(ip, "xcross", "xcross", {7});
       Apply_Words(ip, "width", "width", {8});
-      p.Dtt1t_Eff = Pattern_Value(5, ip) + irf.Dtt1t_i;
-      p.Dtt2t_Eff = Pattern_Value(6, ip) + irf.Dtt2t_i;
+      p.Dtt1t_Eff = Pattern_Value(Pat_Dtt1t, ip) + irf.Dtt1t_i;
+      p.Dtt2t_Eff = Pattern_Value(Pat_Dtt2t, ip) + irf.Dtt2t_i;
     }
   }
   if (p.MORE == 1 || p.MORE == 3) {
@@ -232,7 +232,7 @@ void Read_Pattern_Sections() {
     Read_Phase_Section(k, nat);
     if (fmt::FindFMT_Error != 0) return;
     const std::int32_t jbt = std::abs(Phase(k).Jbt);
-    if (jbt != 3 && !(jbt == 2 && nat == 0)) {
+    if (jbt != Abs_Jbt_Variable_Scale && !(jbt == Abs_Jbt_Fixed_Scale && nat == 0)) {
       Read_Atom_Lines(k, nat);
       if (fmt::FindFMT_Error != 0) return;
     }

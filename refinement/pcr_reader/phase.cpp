@@ -36,7 +36,8 @@ std::string Upper_Left(std::string_view line, std::size_t length = Command_Check
 
 bool Is_Magnetic(std::int32_t jbt) {
   const std::int32_t a = std::abs(jbt);
-  return a == 1 || a == 5 || a == 10 || a == 15;
+  return a == Abs_Jbt_Magnetic || a == Abs_Jbt_User_Magnetic || a == Abs_Jbt_Crystal_Magnetic ||
+         a == Abs_Jbt_Modulated;
 }
 
 // 1-based position of key in text, 0 when absent.
@@ -208,7 +209,8 @@ bool Read_Command_Block(std::int32_t iph, std::int32_t set) {
 
 bool Intensity_Check(std::int32_t iph, std::int32_t ip) {
   const Phase_Control& ph = Phase(iph);
-  if (std::abs(ph.Jbt) != 2 || Phase_Pat(iph, ip).Irf != 0 || Pcr_Pat(ip).JOBTYP <= 1) return true;
+  if (std::abs(ph.Jbt) != Abs_Jbt_Fixed_Scale || Phase_Pat(iph, ip).Irf != 0 || Pcr_Pat(ip).JOBTYP <= 1)
+    return true;
   std::string first =
       "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
       I_Field(iph, 2);
@@ -263,8 +265,9 @@ bool Read_Flag_Lines(std::int32_t iph) {
 
 bool Complete_Flags(std::int32_t iph) {
   Phase_Control& ph = Phase(iph);
-  ph.Shubnikov_Phase = (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
-  if (std::abs(ph.Jbt) == 6) {
+  ph.Shubnikov_Phase = (std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic && ph.Isy == 2) ||
+                       ph.Jbt == Jbt_Magnetic_Modes;
+  if (std::abs(ph.Jbt) == Abs_Jbt_Modes) {
     std::string name = vdl::Padded(ph.Phase_Name, Phase_Name_Length);
     if (const std::size_t at = name.find("VARY xyz"); at != std::string::npos) name.replace(at, 8, 8, ' ');
     if (name.find("FIX xyz") == std::string::npos) {
@@ -274,8 +277,8 @@ bool Complete_Flags(std::int32_t iph) {
     }
     ph.Phase_Name = vdl::Fit(name, Phase_Name_Length);
   }
-  if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
-  if (std::abs(ph.Jbt) == 3) {
+  if (ph.Isy == -2 && ph.Jbt == Jbt_Magnetic_Spherical) ph.Jbt = Jbt_Magnetic;
+  if (std::abs(ph.Jbt) == Abs_Jbt_Variable_Scale) {
     for (std::int32_t c = 0; c < ph.N_Commands; ++c) {
       const std::string& line = ph.Command_Lines[static_cast<std::size_t>(c)];
       if (Upper_Left(line).substr(0, 8) != "FILE_HKL") continue;
@@ -296,7 +299,7 @@ bool Complete_Flags(std::int32_t iph) {
     const Pcr_Pattern& pc = Pcr_Pat(ip);
     if (pc.Int_Flag) pp.Irf = 4;
     if (std::abs(pp.Irf) == 4 || Pcr.ICRYG == 4) Pcr.Irf4_Present = 1;
-    if (pp.Irf == -4 && std::abs(ph.Jbt) == 1) pp.Irf = 4;
+    if (pp.Irf == -4 && std::abs(ph.Jbt) == Abs_Jbt_Magnetic) pp.Irf = 4;
     if (std::abs(pp.Irf) != 4 && Pcr.ICRYG != 0 && Pcr.ICRYG != 4) pp.Irf = 4;
     if (std::abs(pp.Pr1) + std::abs(pp.Pr2) + std::abs(pp.Pr3) < 0.01f) pp.Pr3 = 1.0f;
     if (ph.Sol == 1 && pp.Irf == 1) Pcr_Pat(ip).JFOU = 0;
@@ -326,7 +329,7 @@ bool Complete_Flags(std::int32_t iph) {
       }
     }
   }
-  if (std::abs(ph.Jbt) == 2) {
+  if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) {
     Pcr.IASG = 1;
     if (Pcr.IDUM == 0) Pcr.IDUM = 1;
   }
@@ -422,11 +425,12 @@ void Read_Space_Group(std::int32_t iph) {
   }
   ph.Spg_Symbol = std::string(vdl::Used(symbol));
   ph.Mag_Symm_Below = 0;
-  if (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Shubnikov_Phase) {
+  if (std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic || std::abs(ph.Jbt) == Abs_Jbt_Modulated ||
+      ph.Shubnikov_Phase) {
     const std::size_t at = marker.find("Mag");
     if (at != std::string::npos && at < 8) ph.Mag_Symm_Below = 1;
   }
-  if (std::abs(ph.Jbt) == 3) {
+  if (std::abs(ph.Jbt) == Abs_Jbt_Variable_Scale) {
     for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
       const std::string& file = Phase_Pat(iph, ip).HKL_File;
       if (vdl::Used(file).empty()) continue;
@@ -485,7 +489,7 @@ void Set_Symbol_Phase_Symmetry(std::int32_t iph) {
   ph.Laue = sym::Get_Laue_Num(g.Laue_Class);
   ph.Cen = g.Centrosymmetry_Code == 2 ? 2 : 1;
   if (!Is_Magnetic(ph.Jbt)) ph.MagMat = 0;
-  if (std::abs(ph.Jbt) != 15) ph.DepMat = 0;
+  if (std::abs(ph.Jbt) != Abs_Jbt_Modulated) ph.DepMat = 0;
   ph.Sf_Mult = static_cast<float>(lattice * ph.Cen);
   ph.Sf_Mult_Sq = lattice * ph.Cen * lattice * ph.Cen;
   if (ph.MagMat != 0) {

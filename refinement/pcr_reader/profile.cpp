@@ -51,7 +51,7 @@ std::string Phase_And_Pattern(std::int32_t j, std::int32_t p) {
 // non-blank character after the colon.
 void Check_Cell_File(std::int32_t j, std::int32_t p) {
   const std::string& file = Phase_Pat(j, p).HKL_File;
-  if (std::abs(Phase(j).Jbt) != 3 || vdl::Used(file).empty()) return;
+  if (std::abs(Phase(j).Jbt) != Abs_Jbt_Variable_Scale || vdl::Used(file).empty()) return;
   std::string second;
   if (!Read_Reflection_File_Head(file, second)) {
     Reader_Error(100, " => Error opening the file " + file + " when checking cell parameters");
@@ -71,8 +71,9 @@ void Check_Cell_File(std::int32_t j, std::int32_t p) {
 // The cell of the cell line must be one the cell module accepts.
 bool Check_Cell(std::int32_t j, std::int32_t p) {
   vdl::cell::Cell_Type cell;
-  vdl::cell::Set_Crystal_Cell({Phase_Value(j, 6, p), Phase_Value(j, 7, p), Phase_Value(j, 8, p)},
-                              {Phase_Value(j, 9, p), Phase_Value(j, 10, p), Phase_Value(j, 11, p)}, cell);
+  vdl::cell::Set_Crystal_Cell(
+      {Phase_Value(j, Ph_Cell_A, p), Phase_Value(j, Ph_Cell_B, p), Phase_Value(j, Ph_Cell_C, p)},
+      {Phase_Value(j, Ph_Cell_D, p), Phase_Value(j, Ph_Cell_E, p), Phase_Value(j, Ph_Cell_F, p)}, cell);
   if (!vdl::cell::Err_Cell) return true;
   Reader_Error(100, vdl::cell::Err_Cell_Mess + Phase_And_Pattern(j, p));
   vdl::cell::Init_Err_Cell();
@@ -118,10 +119,12 @@ void Constrain_Cell(std::int32_t j, std::int32_t p) {
   pp.Cell_Constants = Work_Cell;
   Phase_Control& ph = Phase(j);
   const std::int32_t a = std::abs(ph.Jbt);
-  if ((a == 1 || a == 5 || a == 10 || a == 15) && (ph.Laue < 8 || ph.Laue > 12)) {
+  if ((a == Abs_Jbt_Magnetic || a == Abs_Jbt_User_Magnetic || a == Abs_Jbt_Crystal_Magnetic ||
+       a == Abs_Jbt_Modulated) &&
+      (ph.Laue < 8 || ph.Laue > 12)) {
     const float off = std::abs(Work_Cell[3] - 90.0f) + std::abs(Work_Cell[4] - 90.0f) +
                       std::abs(Work_Cell[5] - 120.0f);
-    if (off < 0.001f && std::abs(Phase_Code(j, 11, p)) > 0.5f) ph.Laue = 10;
+    if (off < 0.001f && std::abs(Phase_Code(j, Ph_Cell_F, p)) > 0.5f) ph.Laue = 10;
   }
   const Mat3R& w = Work_Metric;
   const std::array<float, 6> metric = {w[0][0], w[1][1], w[2][2], w[1][2], w[0][2], w[0][1]};
@@ -129,8 +132,9 @@ void Constrain_Cell(std::int32_t j, std::int32_t p) {
 }
 
 float Quadratic(std::int32_t j, std::int32_t p, float h, float k, float l) {
-  return Phase_Value(j, 6, p) * h * h + Phase_Value(j, 7, p) * k * k + Phase_Value(j, 8, p) * l * l +
-         Phase_Value(j, 9, p) * k * l + Phase_Value(j, 10, p) * h * l + Phase_Value(j, 11, p) * h * k;
+  return Phase_Value(j, Ph_Cell_A, p) * h * h + Phase_Value(j, Ph_Cell_B, p) * k * k +
+         Phase_Value(j, Ph_Cell_C, p) * l * l + Phase_Value(j, Ph_Cell_D, p) * k * l +
+         Phase_Value(j, Ph_Cell_E, p) * h * l + Phase_Value(j, Ph_Cell_F, p) * h * k;
 }
 
 bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
@@ -145,22 +149,22 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
   if (kind == Kind::Integrated) {
     ph.Strain_Model = 0;
     if (ph.N_Domains != 0) {
-      if (!Read_Phase_Slots(j, p, {1, 2, 3, 4, 5, 12})) return false;
+      if (!Read_Phase_Slots(j, p, {Ph_Sc1, Ph_Sc2, Ph_Sc3, Ph_Sc4, Ph_Sc5, Ph_Sc6})) return false;
     } else {
-      if (!Read_Data("ffffffi",
-                     {Phase_Value(j, 1, p), Phase_Value(j, 2, p), Phase_Value(j, 3, p), Phase_Value(j, 4, p),
-                      Phase_Value(j, 5, p), Phase_Value(j, 12, p), pp.Num_ScaleFact}) ||
-          !Read_Codes(j, p, {1, 2, 3, 4, 5, 12}))
+      if (!Read_Data("ffffffi", {Phase_Value(j, Ph_Sc1, p), Phase_Value(j, Ph_Sc2, p),
+                                 Phase_Value(j, Ph_Sc3, p), Phase_Value(j, Ph_Sc4, p),
+                                 Phase_Value(j, Ph_Sc5, p), Phase_Value(j, Ph_Sc6, p), pp.Num_ScaleFact}) ||
+          !Read_Codes(j, p, {Ph_Sc1, Ph_Sc2, Ph_Sc3, Ph_Sc4, Ph_Sc5, Ph_Sc6}))
         return false;
     }
   } else {
-    if (!Read_Data("ffffffi",
-                   {Phase_Value(j, 1, p), Phase_Value(j, 17, p), Phase_Value(j, 2, p), Phase_Value(j, 18, p),
-                    Phase_Value(j, 19, p), Phase_Value(j, 20, p), ph.Strain_Model}))
+    if (!Read_Data("ffffffi", {Phase_Value(j, Ph_Scale, p), Phase_Value(j, Ph_Shape1, p),
+                               Phase_Value(j, Ph_Bov, p), Phase_Value(j, Ph_Str1, p),
+                               Phase_Value(j, Ph_Str2, p), Phase_Value(j, Ph_Str3, p), ph.Strain_Model}))
       return false;
-    if (npr < 4 || npr == 7) Phase_Value(j, 17, p) = 0.0f;
-    if (npr == 5) Phase_Value(j, 17, p) = std::max(Phase_Value(j, 17, p), 1.0e-5f);
-    if (!Read_Codes(j, p, {1, 17, 2, 18, 19, 20})) return false;
+    if (npr < 4 || npr == 7) Phase_Value(j, Ph_Shape1, p) = 0.0f;
+    if (npr == 5) Phase_Value(j, Ph_Shape1, p) = std::max(Phase_Value(j, Ph_Shape1, p), 1.0e-5f);
+    if (!Read_Codes(j, p, {Ph_Scale, Ph_Shape1, Ph_Bov, Ph_Str1, Ph_Str2, Ph_Str3})) return false;
     if (npr < 4)
       for (std::int32_t k = 17; k <= 20; ++k) Phase_Code(j, k, p) = 0.0f;
   }
@@ -171,64 +175,71 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
     if ((nsf > 12 || ndom > 12) && !Read_Phase_Slots(j, p, {26, 27, 28, 29, 30, 31})) return false;
     if ((nsf > 18 || ndom > 18) && !Read_Phase_Slots(j, p, {32, 33, 34, 36, 37, 38})) return false;
   }
-  if (std::abs(ph.Jbt) == 2 && kind == Kind::Time_Of_Flight)
-    Phase_Value(j, 17, p) = Phase_Code(j, 17, p) = 0.0f;
+  if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && kind == Kind::Time_Of_Flight)
+    Phase_Value(j, Ph_Extinc, p) = Phase_Code(j, Ph_Extinc, p) = 0.0f;
   // 4-5. Widths.
   if (kind == Kind::Integrated) {
     ph.Size_Model = 0;
-    if (!Read_Data("fffffffi", {Phase_Value(j, 13, p), Phase_Value(j, 14, p), Phase_Value(j, 15, p),
-                                Phase_Value(j, 16, p), Phase_Value(j, 17, p), Phase_Value(j, 18, p),
-                                Phase_Value(j, 19, p), ph.Ext_Model}) ||
-        !Read_Codes(j, p, {13, 14, 15, 16, 17, 18, 19}))
-      return false;
-    if (std::abs(Phase_Code(j, 13, p)) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
-  } else {
     if (!Read_Data("fffffffi",
-                   {Phase_Value(j, 3, p), Phase_Value(j, 4, p), Phase_Value(j, 5, p), Phase_Value(j, 15, p),
-                    Phase_Value(j, 16, p), Phase_Value(j, 34, p), Phase_Value(j, 51, p), ph.Size_Model}))
+                   {Phase_Value(j, Ph_Ext1, p), Phase_Value(j, Ph_Ext2, p), Phase_Value(j, Ph_Ext3, p),
+                    Phase_Value(j, Ph_Ext4, p), Phase_Value(j, Ph_Ext5, p), Phase_Value(j, Ph_Ext6, p),
+                    Phase_Value(j, Ph_Ext7, p), ph.Ext_Model}) ||
+        !Read_Codes(j, p, {Ph_Ext1, Ph_Ext2, Ph_Ext3, Ph_Ext4, Ph_Ext5, Ph_Ext6, Ph_Ext7}))
+      return false;
+    if (std::abs(Phase_Code(j, Ph_Ext1, p)) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
+  } else {
+    if (!Read_Data("fffffffi", {Phase_Value(j, Ph_U, p), Phase_Value(j, Ph_V, p), Phase_Value(j, Ph_W, p),
+                                Phase_Value(j, Ph_X, p), Phase_Value(j, Ph_Y, p),
+                                Phase_Value(j, Ph_GauSiz, p), Phase_Value(j, Ph_LorSiz, p), ph.Size_Model}))
       return false;
     float sum = 0.0f;
-    for (std::int32_t k : {3, 4, 5, 15, 16, 34, 51}) sum += std::abs(Phase_Value(j, k, p));
+    for (std::int32_t k : {Ph_U, Ph_V, Ph_W, Ph_X, Ph_Y, Ph_GauSiz, Ph_LorSiz})
+      sum += std::abs(Phase_Value(j, k, p));
     if (sum < 1.0e-6f && pc.IRESO == 0) {
       Reader_Error(
           100, " Zero half-width parameters for phase" + I_Field(j, 3) + " and NO resolution-file provided! ",
           " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
       return false;
     }
-    if (!Read_Codes(j, p, {3, 4, 5, 15, 16, 34, 51})) return false;
-    if ((npr == 11 || kind == Kind::Time_Of_Flight) && !Read_Phase_Slots(j, p, {46, 47, 48, 49, 50}))
+    if (!Read_Codes(j, p, {Ph_U, Ph_V, Ph_W, Ph_X, Ph_Y, Ph_GauSiz, Ph_LorSiz})) return false;
+    if ((npr == 11 || kind == Kind::Time_Of_Flight) &&
+        !Read_Phase_Slots(j, p, {Ph_Ur, Ph_Vr, Ph_Wr, Ph_Etar0, Ph_Xr}))
       return false;
   }
   // 6. Cell.
   std::string line;
-  if (!Read_Phase_Slots(j, p, {6, 7, 8, 9, 10, 11}, false, &line)) return false;
+  if (!Read_Phase_Slots(j, p, {Ph_Cell_A, Ph_Cell_B, Ph_Cell_C, Ph_Cell_D, Ph_Cell_E, Ph_Cell_F}, false,
+                        &line))
+    return false;
   if (const std::size_t hash = line.find('#'); hash != std::string::npos && p == 1)
     ph.Cell_Info = vdl::Fit(std::string_view(line).substr(hash), Info_Length);
   Check_Cell_File(j, p);
   if (fmt::FindFMT_Error != 0 || !Check_Cell(j, p)) return false;
-  if (!Read_Codes(j, p, {6, 7, 8, 9, 10, 11})) return false;
+  if (!Read_Codes(j, p, {Ph_Cell_A, Ph_Cell_B, Ph_Cell_C, Ph_Cell_D, Ph_Cell_E, Ph_Cell_F})) return false;
   // 7-10. Orientation, asymmetry, shifts of the phase.
   if (kind == Kind::Integrated) {
     for (std::int32_t k = 6; k <= 11; ++k) Phase_Code(j, k, p) = 0.0f;
     if (!Read_Phase_Slots(j, p, {35, 36, 37, 38, 39})) return false;
   } else {
     if (npr == 7) {
-      if (!Read_Phase_Slots(j, p, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      if (!Read_Phase_Slots(j, p, {Ph_Pref1, Ph_Pref2, Ph_Asy1, Ph_Asy2, Ph_Asy3, Ph_Asy4, Ph_S_L, Ph_D_L}))
+        return false;
       if (kind == Kind::Time_Of_Flight)
-        for (std::int32_t k : {14, 35, 36, 37, 41, 42}) Phase_Value(j, k, p) = Phase_Code(j, k, p) = 0.0f;
+        for (std::int32_t k : {Ph_Alph0, Ph_Beta0, Ph_Alph1, Ph_Beta1, Ph_Abs1, Ph_Abs2})
+          Phase_Value(j, k, p) = Phase_Code(j, k, p) = 0.0f;
     } else {
-      if (!Read_Phase_Slots(j, p, {12, 13, 14, 35, 36, 37})) return false;
+      if (!Read_Phase_Slots(j, p, {Ph_Pref1, Ph_Pref2, Ph_Asy1, Ph_Asy2, Ph_Asy3, Ph_Asy4})) return false;
       if (kind == Kind::Time_Of_Flight && npr == 10) {
-        if (!Read_Data("ffffff", {Phase_Value(j, 60, p), Phase_Value(j, 61, p), Phase_Value(j, 62, p),
-                                  Phase_Value(j, 63, p)}) ||
-            !Read_Data("ffffff", {Phase_Code(j, 60, p), Phase_Code(j, 61, p), Phase_Code(j, 62, p),
-                                  Phase_Code(j, 63, p)}))
+        if (!Read_Data("ffffff", {Phase_Value(j, Ph_Alph0t, p), Phase_Value(j, Ph_Beta0t, p),
+                                  Phase_Value(j, Ph_Alph1t, p), Phase_Value(j, Ph_Beta1t, p)}) ||
+            !Read_Data("ffffff", {Phase_Code(j, Ph_Alph0t, p), Phase_Code(j, Ph_Beta0t, p),
+                                  Phase_Code(j, Ph_Alph1t, p), Phase_Code(j, Ph_Beta1t, p)}))
           return false;
       }
     }
-    if (pp.Ph_Shift != 0 && !Read_Phase_Slots(j, p, {95, 96, 97})) return false;
+    if (pp.Ph_Shift != 0 && !Read_Phase_Slots(j, p, {Ph_Zero, Ph_SyCos, Ph_SySin})) return false;
     const std::int32_t nor = pc.NORI;
-    if (nor == 1 && Phase_Value(j, 12, p) < 1.0e-5f) Phase_Value(j, 12, p) = 1.0f;
+    if (nor == 1 && Phase_Value(j, Ph_Pref1, p) < 1.0e-5f) Phase_Value(j, Ph_Pref1, p) = 1.0f;
     if (nor == 2 || nor == 3) {
       if (!Read_Data("ii", {pp.naxes, pp.N_Int_steps})) return false;
       if (pp.N_Int_steps == 0 && nor == 3) pp.N_Int_steps = 20;
@@ -248,10 +259,10 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
     }
   }
   // 11-12. Second wavelength, further shape or absorption.
-  if (pc.Lambda2_Widths == 1 && !Read_Phase_Slots(j, p, {43, 44, 45})) return false;
+  if (pc.Lambda2_Widths == 1 && !Read_Phase_Slots(j, p, {Ph_U2, Ph_V2, Ph_W2})) return false;
   if (npr == 4 || npr > 7) {
-    if (!Read_Data("ffff", {Phase_Value(j, 41, p), Phase_Code(j, 41, p), Phase_Value(j, 42, p),
-                            Phase_Code(j, 42, p)}))
+    if (!Read_Data("ffff", {Phase_Value(j, Ph_Shp1, p), Phase_Code(j, Ph_Shp1, p), Phase_Value(j, Ph_Shp2, p),
+                            Phase_Code(j, Ph_Shp2, p)}))
       return false;
   }
   // 13-14. Microstructure models and further parameters.
@@ -334,7 +345,8 @@ void Read_Chiral_Fractions(std::int32_t j) {
       ph.Chirality_Flag = false;
     } else if (Has(line, "Chiral")) {
       for (std::int32_t p = 1; p <= Dim.NPATT; ++p)
-        if (!Read_Data("ff", {Phase_Value(j, 39, p), Phase_Code(j, 39, p)})) return;
+        if (!Read_Data("ff", {Phase_Value(j, Ph_Chiral_Fraction, p), Phase_Code(j, Ph_Chiral_Fraction, p)}))
+          return;
     } else {
       ph.Chirality_Flag = false;
       Give_Back();
@@ -352,7 +364,7 @@ void Read_Profile_Params(std::int32_t j) {
     if (!Read_Pattern_Block(j, p)) return;
   }
   if (!Read_Prop_Vectors(j)) return;
-  if (std::abs(Phase(j).Jbt) == 1) Read_Chiral_Fractions(j);
+  if (std::abs(Phase(j).Jbt) == Abs_Jbt_Magnetic) Read_Chiral_Fractions(j);
 }
 
 }  // namespace qd::pcr_reader::detail

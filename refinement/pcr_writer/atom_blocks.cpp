@@ -204,7 +204,7 @@ void Write_Atom_Blocks(int32_t j, int32_t first) {
   Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
   for (int32_t a = first; a <= last; ++a)
-    if (std::abs(std::round(static_cast<double>(Atom_Value(a, 6)))) == 4.0) zmatrix = true;
+    if (std::abs(std::round(static_cast<double>(Atom_Value(a, At_Rb_P6)))) == 4.0) zmatrix = true;
   Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   for (int32_t a = first; a <= last; ++a) {
@@ -225,7 +225,7 @@ void Write_FormFactor_Blocks(int32_t j, int32_t first) {
   const Phase_Control& ph = Phase(j);
   Put("(a,a)", {"!Atom   Typ    Mag Vek      X         Y    ",
                 "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes"});
-  if (ph.Jbt < 0 && ph.Jbt != -6) {
+  if (ph.Jbt < 0 && ph.Jbt != Jbt_Magnetic_Modes) {
     if (ph.Hel == 2)
       Put("(a,a)", {"!       Mr       Mi        Chi        Phi   ",
                     "   Theta   unused      MagPh  / Line below:Codes"});
@@ -364,7 +364,7 @@ void Write_Mode_Blocks(int32_t j) {
   Put("(a,i4)", {"V_MODES ", ph.N_vector_modes});
   Line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
   Write_Vectors(Modes_Of(Vector_Modes, j), ph.N_vector_modes);
-  if (ph.Jbt == -6) {
+  if (ph.Jbt == Jbt_Magnetic_Modes) {
     Line("! Basis Vectors of Magnetic Symmetry Modes for each atom ");
     Put("(a,i4)", {"M_MODES ", ph.N_magnetic_modes});
     Line("! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
@@ -374,7 +374,7 @@ void Write_Mode_Blocks(int32_t j) {
   Write_Amplitude_Flags(ph);
   if (ph.Max_Amplitude_Given) Put("(a,f9.4)", {"Max_Amplitude ", ph.Max_Amplitude});
   Write_Amplitudes(j, 0, ph.N_amplitudes);
-  if (ph.Jbt != -6) return;
+  if (ph.Jbt != Jbt_Magnetic_Modes) return;
   Line("! Amplitudes of Magnetic Symmetry Modes  ");
   Put("(a,i4,4x,i2)", {"MA_MODES ", ph.N_magnetic_amplitudes});
   if (ph.Max_Mag_Amplitude_Given) Put("(a,f9.4)", {"Max_Amplitude ", ph.Max_Mag_Amplitude});

@@ -136,8 +136,9 @@ void Write_Shift_Block(int32_t j, int32_t p) {
   const Phase_Control& ph = Phase(j);
   if (ph.Sol != 1) return;
   Line("!   Shift1    Shift2    Shift3    ModS");
-  Put("(3F10.5,i8/3F10.2)", {Phase_Value(j, 38, p), Phase_Value(j, 39, p), Phase_Value(j, 40, p), ph.ModS,
-                             Phase_Code(j, 38, p), Phase_Code(j, 39, p), Phase_Code(j, 40, p)});
+  Put("(3F10.5,i8/3F10.2)",
+      {Phase_Value(j, Ph_Shift1, p), Phase_Value(j, Ph_Shift2, p), Phase_Value(j, Ph_Shift3, p), ph.ModS,
+       Phase_Code(j, Ph_Shift1, p), Phase_Code(j, Ph_Shift2, p), Phase_Code(j, Ph_Shift3, p)});
   const int32_t mods = ph.ModS;
   if (std::abs(mods) == 1) {
     Write_Axis(ph.Shift_Axis, " Shift-cos(1) or Shift-sin(-1) axis");
@@ -215,7 +216,7 @@ void Write_Strain_Blocks(int32_t j, int32_t p) {
   // The coefficient is read only with a strain model.
   if (m != 0 && Phase_Pat(j, p).Npr >= 7) {
     Line("!  Lorentzian strain coeff.+ code ");
-    Put("(2f14.5)", {Phase_Value(j, 33, p), Phase_Code(j, 33, p)});
+    Put("(2f14.5)", {Phase_Value(j, Ph_LorStr, p), Phase_Code(j, Ph_LorStr, p)});
   }
 }
 

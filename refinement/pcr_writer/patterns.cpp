@@ -128,37 +128,46 @@ void Write_Zero_Line(int32_t p) {
   if (c.IXUNIT == 2) {
     if (c.IRESO != 0) {
       Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
-      Put("(a,4f14.5)", {"!", irf.Zero_i + v(1), irf.Dtt1_i + v(2), irf.Dtt2_i + v(3), irf.TwoThetaBank});
+      Put("(a,4f14.5)", {"!", irf.Zero_i + v(Pat_Zero), irf.Dtt1_i + v(Pat_StE1), irf.Dtt2_i + v(Pat_StE2),
+                         irf.TwoThetaBank});
     }
     Put("(a,a,i2)",
         {"!    Zero    Code      StE1    Code", "      StE2    Code  2ThetaBank    Code MORE -> Patt#", p});
     Put("(3(F10.5,f8.2),f10.3,f8.2,i4)",
-        {v(1), code(1), v(2), code(2), v(3), code(3), q.Bank_2Theta, code(9), q.MORE});
+        {v(Pat_Zero), code(Pat_Zero), v(Pat_StE1), code(Pat_StE1), v(Pat_StE2), code(Pat_StE2), q.Bank_2Theta,
+         code(Pat_TwoThetaBank), q.MORE});
   } else if (c.IXUNIT == 1) {
     if (c.IRESO == 5) {
       Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-      Put("(a,4f14.5)", {"!", irf.Zero_i + v(1), irf.Dtt1_i + v(2), irf.Dtt2_i + v(3), irf.TwoThetaBank});
+      Put("(a,4f14.5)", {"!", irf.Zero_i + v(Pat_Zero), irf.Dtt1_i + v(Pat_Dtt1), irf.Dtt2_i + v(Pat_Dtt2),
+                         irf.TwoThetaBank});
     } else if (c.IRESO == 6) {
       Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-      Put("(a,3f14.5)", {"!", irf.Zero_i + v(1), irf.Dtt1_i + v(2), irf.TwoThetaBank});
+      Put("(a,3f14.5)", {"!", irf.Zero_i + v(Pat_Zero), irf.Dtt1_i + v(Pat_Dtt1), irf.TwoThetaBank});
     }
     Put("(a,a,i2)",
         {"!    Zero    Code      Dtt1    Code", "      Dtt2    Code  2ThetaBank    Code MORE -> Patt#", p});
     Put("(3(F10.3,f8.2),f10.3,f8.2,i4)",
-        {v(1), code(1), v(2), code(2), v(3), code(3), q.Bank_2Theta, code(9), q.MORE});
+        {v(Pat_Zero), code(Pat_Zero), v(Pat_Dtt1), code(Pat_Dtt1), v(Pat_Dtt2), code(Pat_Dtt2), q.Bank_2Theta,
+         code(Pat_TwoThetaBank), q.MORE});
     if (c.NPROF == 10) {
       if (c.IRESO == 6) {
         Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-        Put("(a,5f14.5)", {"!", irf.Zerot_i + v(4), irf.Dtt1t_i + v(5), irf.Dtt2t_i + v(6),
-                           irf.xcross_i + v(7), irf.wcross_i + v(8)});
+        Put("(a,5f14.5)",
+            {"!", irf.Zerot_i + v(Pat_Zerot), irf.Dtt1t_i + v(Pat_Dtt1t), irf.Dtt2t_i + v(Pat_Dtt2t),
+             irf.xcross_i + v(Pat_X_Cross), irf.wcross_i + v(Pat_Width)});
       }
       Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-      Put("(5f14.4/5f14.2)", {v(4), v(5), v(6), v(7), v(8), code(4), code(5), code(6), code(7), code(8)});
+      Put("(5f14.4/5f14.2)",
+          {v(Pat_Zerot), v(Pat_Dtt1t), v(Pat_Dtt2t), v(Pat_X_Cross), v(Pat_Width), code(Pat_Zerot),
+           code(Pat_Dtt1t), code(Pat_Dtt2t), code(Pat_X_Cross), code(Pat_Width)});
     }
   } else if (c.IXUNIT == 0) {
     Put("(a,a,i2)",
         {"!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", p});
-    Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", {v(1), code(1), v(2), code(2), v(3), code(3), v(9), code(9), q.MORE});
+    Put("(3(F9.5,f7.1),f9.6,f8.2,i4)",
+        {v(Pat_Zero), code(Pat_Zero), v(Pat_SyCos), code(Pat_SyCos), v(Pat_SySin), code(Pat_SySin),
+         v(Pat_Lambda), code(Pat_Lambda), q.MORE});
   }
 }
 
@@ -168,8 +177,8 @@ void Write_More_Blocks(int32_t p) {
     Line("!");
     Put("(a,i3)", {"! Microabsorption coefficients for Pattern#", p});
     Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-    Put("(3(f8.4,f8.2))", {Pattern_Value(10, p), Pattern_Code(10, p), Pattern_Value(11, p),
-                           Pattern_Code(11, p), Pattern_Value(12, p), Pattern_Code(12, p)});
+    Put("(3(f8.4,f8.2))", {Pattern_Value(Pat_P0, p), Pattern_Code(Pat_P0, p), Pattern_Value(Pat_Cp, p),
+                           Pattern_Code(Pat_Cp, p), Pattern_Value(Pat_Tau, p), Pattern_Code(Pat_Tau, p)});
   }
   if (q.MORE == 2 || q.MORE == 3) {
     const int32_t n = std::clamp(q.N_Bck_Prof, 0, Max_Bck_Profiles);
@@ -216,8 +225,9 @@ void Write_Background_Coefficients(int32_t p) {
   if (n == 1) {
     Put("(a,i3)", {"!   Background Tranf_coefficients/codes for Pattern#", p});
     Put("(4f14.5/4f14.5)",
-        {Pattern_Value(14, p), Pattern_Value(15, p), Pattern_Value(16, p), Pattern_Value(17, p),
-         Pattern_Code(14, p), Pattern_Code(15, p), Pattern_Code(16, p), Pattern_Code(17, p)});
+        {Pattern_Value(Pat_Bck_A, p), Pattern_Value(Pat_Bck_B, p), Pattern_Value(Pat_Bck_C, p),
+         Pattern_Value(Pat_Bck_D, p), Pattern_Code(Pat_Bck_A, p), Pattern_Code(Pat_Bck_B, p),
+         Pattern_Code(Pat_Bck_C, p), Pattern_Code(Pat_Bck_D, p)});
   }
   if (n == -1) {
     Put("(a,i3)", {"!  Additional background coefficients/codes for Pattern#", p});

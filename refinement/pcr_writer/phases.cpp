@@ -19,7 +19,8 @@ namespace {
 
 bool Is_Magnetic(int32_t jbt) {
   const int32_t a = std::abs(jbt);
-  return a == 1 || a == 5 || a == 10 || a == 15;
+  return a == Abs_Jbt_Magnetic || a == Abs_Jbt_User_Magnetic || a == Abs_Jbt_Crystal_Magnetic ||
+         a == Abs_Jbt_Modulated;
 }
 
 const std::string Separator = "!" + std::string(79, '-');
@@ -126,8 +127,9 @@ void Write_Space_Group_Line(const Phase_Control& ph) {
   } else {
     Line("!");
     const int32_t a = std::abs(ph.Jbt);
-    Put(a == 1 || a == 5 ? "(a20,'     <--Space group symbol for hkl generation')"
-                         : "(a20,'     <--Space group symbol')",
+    Put(a == Abs_Jbt_Magnetic || a == Abs_Jbt_User_Magnetic
+            ? "(a20,'     <--Space group symbol for hkl generation')"
+            : "(a20,'     <--Space group symbol')",
         {Pad(ph.Spg_Symbol, Spg_Symbol_Length)});
   }
 }
@@ -151,7 +153,7 @@ void Write_Model_Matrix(int32_t v, float phase) {
 void Write_Symmetry_Block(const Phase_Control& ph) {
   if (ph.Isy == 0 || ph.Shubnikov_Phase) return;
   const int32_t a = std::abs(ph.Jbt);
-  if (a == 15) {
+  if (a == Abs_Jbt_Modulated) {
     Line("!Nsym Cen Laue DepMat MagMat");
     Put("(5i4)", {ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat});
   } else if (ph.Isy == -2) {
@@ -189,7 +191,7 @@ void Write_Symmetry_Block(const Phase_Control& ph) {
     Put("(3(3i4,f12.6))", v);
     if (k >= Max_Operators) continue;
     const std::size_t ko = static_cast<std::size_t>(k);
-    if (a == 15)
+    if (a == Abs_Jbt_Modulated)
       for (int32_t m = 0; m < std::clamp(ph.DepMat, 0, Max_Mag_Matrices); ++m)
         Write_Model_Matrix(ph.Dep_Rot_Num[static_cast<std::size_t>(m)][ko],
                            ph.Dep_Phase[static_cast<std::size_t>(m)][ko]);
@@ -202,7 +204,9 @@ void Write_Symmetry_Block(const Phase_Control& ph) {
 
 void Write_Time_Reversal(const Phase_Control& ph) {
   const int32_t a = std::abs(ph.Jbt);
-  if (!((a == 10 || a == 15 || ph.Jbt == -6) && ph.Mag_Symm_Below == 1)) return;
+  if (!((a == Abs_Jbt_Crystal_Magnetic || a == Abs_Jbt_Modulated || ph.Jbt == Jbt_Magnetic_Modes) &&
+        ph.Mag_Symm_Below == 1))
+    return;
   if (!(ph.Isy == 0 || (ph.Shubnikov_Phase && ph.Isy != 2))) return;
   Line("! Time Reversal Operations on Crystal Space Group");
   const int32_t n = std::min(ph.Nsym + (ph.Cen != 1 ? 1 : 0), Max_Time_Rev);
@@ -319,16 +323,16 @@ void Write_Nuclear_Atoms(const Phase_Control& ph, int32_t first) {
 
 void Write_Magnetic_Atoms(const Phase_Control& ph, int32_t first) {
   const std::string start = "!Atom   Typ  Mag Vek    X      Y      Z    ";
-  if (ph.Jbt == 1 && ph.Isy == -2) {
+  if (ph.Jbt == Jbt_Magnetic && ph.Isy == -2) {
     Line(start + "   Biso    Occ      C1      C2      C3");
     Line("!     C4     C5     C6      C7      C8      C9      MagPh");
-  } else if (ph.Jbt == 1) {
+  } else if (ph.Jbt == Jbt_Magnetic) {
     Line(start + "   Biso    Occ      Rx      Ry      Rz");
     Line("!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh");
-  } else if (ph.Jbt == -1 && ph.Hel == 2) {
+  } else if (ph.Jbt == Jbt_Magnetic_Spherical && ph.Hel == 2) {
     Line(start + "   Biso    Occ      Mr       Mi     Chi");
     Line("!   Phi    Theta  unused  beta11  beta22  beta33    MagPh");
-  } else if (ph.Jbt == -1) {
+  } else if (ph.Jbt == Jbt_Magnetic_Spherical) {
     Line(start + "   Biso    Occ      Rm      Rphi  Rtheta");
     Line("!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh");
   } else {
@@ -431,20 +435,20 @@ void Write_Phase(int32_t j) {
   if (ph.Nat != 0) {
     const int32_t first = First_Atom(j);
     switch (ph.Jbt) {
-      case 0:
-      case 2:
-      case -2:
-      case 6: Write_Nuclear_Atoms(ph, first); break;
-      case 4:
-      case -4: Write_Atom_Blocks(j, first); break;
-      case 10:
-      case -10:
-      case -6: Write_FormFactor_Blocks(j, first); break;
-      case 15:
-      case -15: Write_Modulated_Atoms(ph, first); break;
+      case Jbt_Crystal:
+      case Jbt_Fixed_Scale:
+      case Jbt_Fixed_Scale_F2:
+      case Jbt_Structural_Modes: Write_Nuclear_Atoms(ph, first); break;
+      case Jbt_Rigid_Body:
+      case Jbt_Rigid_Body_Negative: Write_Atom_Blocks(j, first); break;
+      case Jbt_Crystal_Magnetic:
+      case Jbt_Crystal_Magnetic_Spherical:
+      case Jbt_Magnetic_Modes: Write_FormFactor_Blocks(j, first); break;
+      case Jbt_Modulated:
+      case Jbt_Modulated_Spherical: Write_Modulated_Atoms(ph, first); break;
       default: Write_Magnetic_Atoms(ph, first); break;
     }
-    if (std::abs(ph.Jbt) == 6) Write_Mode_Blocks(j);
+    if (std::abs(ph.Jbt) == Abs_Jbt_Modes) Write_Mode_Blocks(j);
   } else if (ph.Shubnikov_Phase && ph.Isy != 0) {
     // The reader ends the magnetic-group block at the atom header, which
     // a phase without atoms still needs.

@@ -35,15 +35,17 @@ void Write_Profile(int32_t j, int32_t p) {
   const bool lorsiz = !(s >= 15 || (s >= -9 && s <= -2));
   auto v = [&](int32_t k) { return Phase_Value(j, k, p); };
   auto code = [&](int32_t k) { return Phase_Code(j, k, p); };
-  const float str[3] = {strain ? v(18) : 0.0f, strain ? v(19) : 0.0f, strain ? v(20) : 0.0f};
-  const float str_code[3] = {strain ? code(18) : 0.0f, strain ? code(19) : 0.0f, strain ? code(20) : 0.0f};
-  const float z0 = lorsiz ? v(51) : 0.0f;
-  const float z0_code = lorsiz ? code(51) : 0.0f;
+  const float str[3] = {strain ? v(Ph_Str1) : 0.0f, strain ? v(Ph_Str2) : 0.0f, strain ? v(Ph_Str3) : 0.0f};
+  const float str_code[3] = {strain ? code(Ph_Str1) : 0.0f, strain ? code(Ph_Str2) : 0.0f,
+                             strain ? code(Ph_Str3) : 0.0f};
+  const float z0 = lorsiz ? v(Ph_LorSiz) : 0.0f;
+  const float z0_code = lorsiz ? code(Ph_LorSiz) : 0.0f;
   Put("(a,i3)", {"!-------> Profile Parameters for Pattern #", p});
   if (c.IXUNIT == 1) {
     Put("(a,a)", {"!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model"});
-    Put("(g12.5,5f9.4,i8/f12.5,5f9.2)", {v(1), v(17), v(2), str[0], str[1], str[2], ph.Strain_Model, code(1),
-                                         code(17), code(2), str_code[0], str_code[1], str_code[2]});
+    Put("(g12.5,5f9.4,i8/f12.5,5f9.2)",
+        {v(Ph_Scale), v(Ph_Extinc), v(Ph_Bov), str[0], str[1], str[2], ph.Strain_Model, code(Ph_Scale),
+         code(Ph_Extinc), code(Ph_Bov), str_code[0], str_code[1], str_code[2]});
     Put("(a,a)",
         {"!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model"});
     if (c.IRESO != 0) {
@@ -51,37 +53,42 @@ void Write_Profile(int32_t j, int32_t p) {
         Line(
             "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
       else
-        Put("(a,f10.3,2f11.3,a)", {"!", irf.Sigma[0] + v(3), irf.Sigma[1] + v(4), irf.Sigma[2] + v(5),
-                                   " <- Instr. par. + shifts. Only shifts are refined"});
+        Put("(a,f10.3,2f11.3,a)",
+            {"!", irf.Sigma[0] + v(Ph_Sig2), irf.Sigma[1] + v(Ph_Sig1), irf.Sigma[2] + v(Ph_Sig0),
+             " <- Instr. par. + shifts. Only shifts are refined"});
     }
-    Put("(7f11.3,i4/7f11.2)", {v(3), v(4), v(5), v(15), v(16), v(34), z0, ph.Size_Model, code(3), code(4),
-                               code(5), code(15), code(16), code(34), z0_code});
+    Put("(7f11.3,i4/7f11.2)",
+        {v(Ph_Sig2), v(Ph_Sig1), v(Ph_Sig0), v(Ph_Xt), v(Ph_Yt), v(Ph_Z1), z0, ph.Size_Model, code(Ph_Sig2),
+         code(Ph_Sig1), code(Ph_Sig0), code(Ph_Xt), code(Ph_Yt), code(Ph_Z1), z0_code});
     Put("(a,a)", {"!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  "});
     if (c.IRESO != 0) {
       if (irf.Irf_List_Sig_Gam)
         Line(
             "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
       else
-        Put("(a,f9.3,2f10.3,a)", {"!", irf.Gamma[0] + v(46), irf.Gamma[1] + v(47), irf.Gamma[2] + v(48),
-                                  " <- Instr. par. + shifts. Only shifts are refined"});
+        Put("(a,f9.3,2f10.3,a)",
+            {"!", irf.Gamma[0] + v(Ph_Gam2), irf.Gamma[1] + v(Ph_Gam1), irf.Gamma[2] + v(Ph_Gam0),
+             " <- Instr. par. + shifts. Only shifts are refined"});
     }
-    Put("(5f10.3/5f10.2)", Entries(j, p, {46, 47, 48, 49, 50}));
+    Put("(5f10.3/5f10.2)", Entries(j, p, {Ph_Gam2, Ph_Gam1, Ph_Gam0, Ph_LStr, Ph_LSiz}));
     return;
   }
   Put("(a,a)", {"!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model"});
-  Put("(g12.5,5f10.5,i8/f12.5,5f10.3)", {v(1), v(17), v(2), str[0], str[1], str[2], ph.Strain_Model, code(1),
-                                         code(17), code(2), str_code[0], str_code[1], str_code[2]});
+  Put("(g12.5,5f10.5,i8/f12.5,5f10.3)",
+      {v(Ph_Scale), v(Ph_Shape1), v(Ph_Bov), str[0], str[1], str[2], ph.Strain_Model, code(Ph_Scale),
+       code(Ph_Shape1), code(Ph_Bov), str_code[0], str_code[1], str_code[2]});
   if (pp.Npr == 11)
     Put("(a,a)",
         {"!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model"});
   else
     Put("(a,a)",
         {"!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model"});
-  Put("(7f11.6,i5/7f11.3)", {v(3), v(4), v(5), v(15), v(16), v(34), z0, ph.Size_Model, code(3), code(4),
-                             code(5), code(15), code(16), code(34), z0_code});
+  Put("(7f11.6,i5/7f11.3)",
+      {v(Ph_U), v(Ph_V), v(Ph_W), v(Ph_X), v(Ph_Y), v(Ph_GauSiz), z0, ph.Size_Model, code(Ph_U), code(Ph_V),
+       code(Ph_W), code(Ph_X), code(Ph_Y), code(Ph_GauSiz), z0_code});
   if (pp.Npr == 11) {
     Line("!       Ur        Vr         Wr        Etar0       Xr   ");
-    Put("(5f11.6/5f11.2)", Entries(j, p, {46, 47, 48, 49, 50}));
+    Put("(5f11.6/5f11.2)", Entries(j, p, {Ph_Ur, Ph_Vr, Ph_Wr, Ph_Etar0, Ph_Xr}));
   }
 }
 
@@ -132,10 +139,11 @@ void Write_Domains(int32_t j, int32_t p, int32_t n) {
   const std::string first = "!    Scale   ";
   if (n <= 6) {
     Domain_Header(first, "        Dom", 1, n, false);
-    Put("(1x,g12.4,6f12.6)", append({Phase_Value(j, 1, p)}, fractions(1, n)));
+    Put("(1x,g12.4,6f12.6)", append({Phase_Value(j, Ph_Scale, p)}, fractions(1, n)));
     std::vector<records::Item> codes;
     if (n == 6) {
-      for (int32_t k : {1, 2, 3, 4, 5, 12}) codes.emplace_back(Phase_Code(j, k, p));
+      for (int32_t k : {Ph_Sc1, Ph_Sc2, Ph_Sc3, Ph_Sc4, Ph_Sc5, Ph_Sc6})
+        codes.emplace_back(Phase_Code(j, k, p));
     } else {
       for (int32_t k = 1; k <= n; ++k) codes.emplace_back(Phase_Code(j, k, p));
     }
@@ -143,8 +151,8 @@ void Write_Domains(int32_t j, int32_t p, int32_t n) {
     return;
   }
   Domain_Header(first, "        Dom", 1, 5, false);
-  std::vector<records::Item> v = append({Phase_Value(j, 1, p)}, fractions(1, 5));
-  for (int32_t k : {1, 2, 3, 4, 5, 12}) v.emplace_back(Phase_Code(j, k, p));
+  std::vector<records::Item> v = append({Phase_Value(j, Ph_Scale, p)}, fractions(1, 5));
+  for (int32_t k : {Ph_Sc1, Ph_Sc2, Ph_Sc3, Ph_Sc4, Ph_Sc5, Ph_Sc6}) v.emplace_back(Phase_Code(j, k, p));
   Put("(1x,g12.4,5f12.6/1x,6f12.2)", v);
   int32_t from = 6;
   while (n - from + 1 > 7) {
@@ -162,12 +170,12 @@ void Write_Scale_Factors(int32_t j, int32_t p) {
   Line("!  Scale Factors ");
   if (nsf == 0) {
     Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
-    Put("(6g12.4/6f12.2)", Entries(j, p, {1, 2, 3, 4, 5, 12}));
+    Put("(6g12.4/6f12.2)", Entries(j, p, {Ph_Sc1, Ph_Sc2, Ph_Sc3, Ph_Sc4, Ph_Sc5, Ph_Sc6}));
   } else {
     Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-    std::vector<records::Item> v = Entries(j, p, {1, 2, 3, 4, 5, 12}, false);
+    std::vector<records::Item> v = Entries(j, p, {Ph_Sc1, Ph_Sc2, Ph_Sc3, Ph_Sc4, Ph_Sc5, Ph_Sc6}, false);
     v.emplace_back(nsf);
-    for (int32_t k : {1, 2, 3, 4, 5, 12}) v.emplace_back(Phase_Code(j, k, p));
+    for (int32_t k : {Ph_Sc1, Ph_Sc2, Ph_Sc3, Ph_Sc4, Ph_Sc5, Ph_Sc6}) v.emplace_back(Phase_Code(j, k, p));
     Put("(6g12.4,i6/6f12.2)", v);
   }
   if (nsf > 6) {
@@ -193,7 +201,8 @@ void Write_Scale_And_Extinction(int32_t j, int32_t p) {
     Write_Scale_Factors(j, p);
   Line("!  Extinction Parameters ");
   Put("(a,a)", {"! Ext1       Ext2       Ext3       Ext4", "       Ext5       Ext6       Ext7   Ext-Model"});
-  std::vector<records::Item> v = Entries(j, p, {13, 14, 15, 16, 17, 18, 19}, false);
+  std::vector<records::Item> v = Entries(
+      j, p, {Ph_Ext1, Ph_Ext2, Ph_Ext3, Ph_Ext4, Ph_Ext5, Ph_Ext6, Ph_Ext7}, false);
   v.emplace_back(ph.Ext_Model);
   for (int32_t k = 13; k <= 19; ++k) v.emplace_back(Phase_Code(j, k, p));
   Put("(7g11.4,i4/7f11.2)", v);
@@ -226,25 +235,28 @@ void Write_Orientation(int32_t j, int32_t p, bool integrated) {
       if (irf.Irf_List_Alf_Bet)
         Line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
       else
-        Put("(a,4f12.6,a)", {"!  Instr. par. + shifts:", irf.Alfbe[0] + v(14), irf.Alfbe[1] + v(35),
-                             irf.Alfbe[2] + v(36), irf.Alfbe[3] + v(37), " <- Only shifts are refined"});
+        Put("(a,4f12.6,a)",
+            {"!  Instr. par. + shifts:", irf.Alfbe[0] + v(Ph_Alph0), irf.Alfbe[1] + v(Ph_Beta0),
+             irf.Alfbe[2] + v(Ph_Alph1), irf.Alfbe[3] + v(Ph_Beta1), " <- Only shifts are refined"});
     }
-    Put("(6f12.6/6f12.2)", Entries(j, p, {12, 13, 14, 35, 36, 37}));
+    Put("(6f12.6/6f12.2)", Entries(j, p, {Ph_Pref1, Ph_Pref2, Ph_Alph0, Ph_Beta0, Ph_Alph1, Ph_Beta1}));
     if (pp.Npr == 10) {
       Line("!     alph0t      beta0t      alph1t      beta1t");
       if (c.IRESO != 0)
-        Put("(a,4f12.6,a)", {"!  Instr. par. + shifts:", irf.Alfbt[0] + v(60), irf.Alfbt[1] + v(61),
-                             irf.Alfbt[2] + v(62), irf.Alfbt[3] + v(63), " <- Only shifts are refined"});
-      Put("(4f12.6/4f12.2)", Entries(j, p, {60, 61, 62, 63}));
+        Put("(a,4f12.6,a)",
+            {"!  Instr. par. + shifts:", irf.Alfbt[0] + v(Ph_Alph0t), irf.Alfbt[1] + v(Ph_Beta0t),
+             irf.Alfbt[2] + v(Ph_Alph1t), irf.Alfbt[3] + v(Ph_Beta1t), " <- Only shifts are refined"});
+      Put("(4f12.6/4f12.2)", Entries(j, p, {Ph_Alph0t, Ph_Beta0t, Ph_Alph1t, Ph_Beta1t}));
     }
     return;
   }
   if (pp.Npr == 7) {
     Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-    Put("(8f9.5/8f9.2)", Entries(j, p, {12, 13, 14, 35, 36, 37, 41, 42}));
+    Put("(8f9.5/8f9.2)",
+        Entries(j, p, {Ph_Pref1, Ph_Pref2, Ph_Asy1, Ph_Asy2, Ph_Asy3, Ph_Asy4, Ph_S_L, Ph_D_L}));
   } else {
     Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-    Put("(6f9.5/6f9.2)", Entries(j, p, {12, 13, 14, 35, 36, 37}));
+    Put("(6f9.5/6f9.2)", Entries(j, p, {Ph_Pref1, Ph_Pref2, Ph_Asy1, Ph_Asy2, Ph_Asy3, Ph_Asy4}));
   }
 }
 
@@ -252,8 +264,8 @@ void Write_Phase_Shifts(int32_t j, int32_t p) {
   const Phase_Pattern& pp = Phase_Pat(j, p);
   if (pp.Ph_Shift != 0) {
     Line("!      Zero_ph      SyCos_ph      SySin_ph ");
-    Put("(3f14.6)", Entries(j, p, {95, 96, 97}, false));
-    Put("(3f14.6)", {Phase_Code(j, 95, p), Phase_Code(j, 96, p), Phase_Code(j, 97, p)});
+    Put("(3f14.6)", Entries(j, p, {Ph_Zero, Ph_SyCos, Ph_SySin}, false));
+    Put("(3f14.6)", {Phase_Code(j, Ph_Zero, p), Phase_Code(j, Ph_SyCos, p), Phase_Code(j, Ph_SySin, p)});
   }
   // Only the multi-axial models have axes; no other model has lines the
   // reader would read.
@@ -280,9 +292,9 @@ void Write_Second_Wavelength_And_Shape(int32_t j, int32_t p) {
   const Pcr_Pattern& c = Pcr_Pat(p);
   if (c.Lambda2_Widths == 1) {
     Line("!Additional U,V,W parameters for Lambda2");
-    Put("(3f11.6,a/3f11.6)", {Phase_Value(j, 43, p), Phase_Value(j, 44, p), Phase_Value(j, 45, p),
-                              "   <--  U2,V2,W2 for lambda(2) ", Phase_Code(j, 43, p), Phase_Code(j, 44, p),
-                              Phase_Code(j, 45, p)});
+    Put("(3f11.6,a/3f11.6)", {Phase_Value(j, Ph_U2, p), Phase_Value(j, Ph_V2, p), Phase_Value(j, Ph_W2, p),
+                              "   <--  U2,V2,W2 for lambda(2) ", Phase_Code(j, Ph_U2, p),
+                              Phase_Code(j, Ph_V2, p), Phase_Code(j, Ph_W2, p)});
   }
   if (pp.Npr == 4 || pp.Npr > 7) {
     const bool absorption = c.JOBTYP == -1;
@@ -291,7 +303,8 @@ void Write_Second_Wavelength_And_Shape(int32_t j, int32_t p) {
                         : "!Additional shape parameters");
     Put(absorption ? "(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')"
                    : "(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')",
-        {Phase_Value(j, 41, p), Phase_Code(j, 41, p), Phase_Value(j, 42, p), Phase_Code(j, 42, p)});
+        {Phase_Value(j, Ph_Shp1, p), Phase_Code(j, Ph_Shp1, p), Phase_Value(j, Ph_Shp2, p),
+         Phase_Code(j, Ph_Shp2, p)});
   }
 }
 
@@ -312,7 +325,7 @@ void Write_Profile_Blocks(int32_t j, int32_t p) {
 void Write_Pattern_Closing(int32_t j, int32_t p) {
   const Phase_Control& ph = Phase(j);
   const Phase_Pattern& pp = Phase_Pat(j, p);
-  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body) {
     Line("! TLS parameters: ");
     for (int32_t i = 1; i <= ph.Furth && 97 + i <= Phase_Slots; ++i)
       Put("(a,f14.6,f14.6)",
@@ -358,7 +371,7 @@ void Write_Phase_Closing(int32_t j) {
   if (ph.Chirality_Flag) {
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       Line("! Chiral fraction + code");
-      Put("(2f14.5)", {Phase_Value(j, 39, p), Phase_Code(j, 39, p)});
+      Put("(2f14.5)", {Phase_Value(j, Ph_Chiral_Fraction, p), Phase_Code(j, Ph_Chiral_Fraction, p)});
     }
   }
   if (ph.Dis != 0) {

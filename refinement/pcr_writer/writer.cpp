@@ -42,7 +42,7 @@ int32_t Nba_Value(int32_t p) {
 }
 
 int32_t Irf_Value(int32_t j, int32_t p) {
-  return !Now.Single && std::abs(Phase(j).Jbt) == 2 ? 2 : Phase_Pat(j, p).Irf;
+  return !Now.Single && std::abs(Phase(j).Jbt) == Abs_Jbt_Fixed_Scale ? 2 : Phase_Pat(j, p).Irf;
 }
 
 int32_t Nvk_Value(int32_t j) {
@@ -73,7 +73,7 @@ void Prepare_Layout() {
   Now.Aut_Value = Pcr.Aut ? 1 : 0;
   if (!Pcr.Aut) return;
   for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
-    if (Phase(j).Jbt != 2) continue;
+    if (Phase(j).Jbt != Jbt_Fixed_Scale) continue;
     for (int32_t p = 1; p <= Dim.NPATT; ++p) {
       if (Phase_Pat(j, p).Irf != 0) continue;
       Now.Aut_Value = 0;
@@ -244,14 +244,17 @@ void Write_Laue(int32_t p) {
     Line("!");
     Line("! Absorption Coefficients for pseudo-spherical correction ");
     Six_Values(p, 13);
-    Put("(6f12.2)", {Pattern_Code(13, p), Pattern_Code(14, p), Pattern_Code(15, p), Pattern_Code(16, p),
-                     Pattern_Code(17, p), Pattern_Code(18, p)});
+    Put("(6f12.2)",
+        {Pattern_Code(Pat_Abs_Sph1, p), Pattern_Code(Pat_Abs_Sph2, p), Pattern_Code(Pat_Abs_Sph3, p),
+         Pattern_Code(Pat_Abs_Sph4, p), Pattern_Code(Pat_Abs_Sph5, p), Pattern_Code(Pat_Abs_Sph6, p)});
   } else if (q.Abs_Model == 1) {
     Line("!");
     Line("! Coefficients for modelling the absorption correction");
     Line("! A, B, C, D coefficients (exponential) and codes");
-    Put("(4f12.5)", {Pattern_Value(13, p), Pattern_Value(14, p), Pattern_Value(15, p), Pattern_Value(16, p)});
-    Put("(4f12.2)", {Pattern_Code(13, p), Pattern_Code(14, p), Pattern_Code(15, p), Pattern_Code(16, p)});
+    Put("(4f12.5)", {Pattern_Value(Pat_Abs_A, p), Pattern_Value(Pat_Abs_B, p), Pattern_Value(Pat_Abs_C, p),
+                     Pattern_Value(Pat_Abs_D, p)});
+    Put("(4f12.2)", {Pattern_Code(Pat_Abs_A, p), Pattern_Code(Pat_Abs_B, p), Pattern_Code(Pat_Abs_C, p),
+                     Pattern_Code(Pat_Abs_D, p)});
     Line("! Absorption Chebychev coefficients for horizontal variable ");
     Line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
     Six_Values(p, 17);

@@ -24,7 +24,7 @@ struct File_Point {
 
 File_Point Locate(int32_t i, int32_t ip, int32_t n) {
   const Pattern_Params& pat = Pattern(ip);
-  const float c = Pattern_Value(16, ip), d = Pattern_Value(17, ip);
+  const float c = Pattern_Value(Pat_Bck_C, ip), d = Pattern_Value(Pat_Bck_D, ip);
   const float x = Arr.TXV(i, ip);
   const float xs = (1.0f + c) * x + d;
   File_Point f;
@@ -48,7 +48,7 @@ bool From_File(int32_t ip) { return Pcr_Pat(ip).NBCKGD == 1 && Pcr_Pat(ip).Nba_S
 
 float Get_Background_Point(int32_t i, int32_t ip) {
   if (!From_File(ip)) return Arr.BK(i, ip);
-  const float a = Pattern_Value(14, ip), b = Pattern_Value(15, ip);
+  const float a = Pattern_Value(Pat_Bck_A, ip), b = Pattern_Value(Pat_Bck_B, ip);
   const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
   if (n < 2) return a * Arr.BK(1, ip) + b;
   const File_Point f = Locate(i, ip, n);
@@ -60,7 +60,7 @@ float Background_Point_Slope(int32_t i, int32_t ip) {
   const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
   if (!From_File(ip) || n < 2) return 0.0f;
   const File_Point f = Locate(i, ip, n);
-  return Pattern_Value(14, ip) * (Arr.BK(f.l + 1, ip) - Arr.BK(f.l, ip)) * f.dh;
+  return Pattern_Value(Pat_Bck_A, ip) * (Arr.BK(f.l + 1, ip) - Arr.BK(f.l, ip)) * f.dh;
 }
 
 void Filter_Background(int32_t ip, int32_t nwork) {

@@ -146,7 +146,7 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
       float value = 0.0f;
       if (npr == 13)
         vdl::tof_profiles::Calc_TOF_Profile_Moderator(s.PEAK_DELTA, t[5], t[0], t[1], t[2], t[3], t[4],
-                                                      Pattern_Value(9, pattern), value);
+                                                      Pattern_Value(Pat_TwoThetaBank, pattern), value);
       else
         vdl::tof_profiles::Calc_TOF_Profile(s.PEAK_DELTA, t[0], t[1], t[2], t[3], value);
       return value;

@@ -373,7 +373,7 @@ void Phase_Pass(int32_t j) {
   const Phase_Keywords kw = Phase_Keywords_Of(j);
   Cell_Keywords(j, kw);
   const int32_t kind = std::abs(ph.Jbt);
-  if (!(ph.Jbt == 0 || kind == 6 || kind == 10)) return;
+  if (!(ph.Jbt == Jbt_Crystal || kind == Abs_Jbt_Modes || kind == Abs_Jbt_Crystal_Magnetic)) return;
   vdl::symmetry::Get_Centring_Vectors(ph.Spg.Lattice_Letter);
   const int32_t first = First_Atom(j);
   for (int32_t a = first; a < first + ph.Nat && a <= Max_Atoms; ++a) Atom_Codes(j, a, first, kw);

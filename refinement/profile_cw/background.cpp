@@ -21,7 +21,7 @@ void Interpolated(int32_t p) {
   const int32_t n = Points(p);
   int32_t nb = std::min(Pcr_Pat(p).NBCKGD, Max_Bck_Points - 1);
   auto pos = [&](int32_t k) -> float& { return pat.Bck_Pos[static_cast<std::size_t>(k - 1)]; };
-  auto height = [&](int32_t k) -> float& { return Pattern_Value(13 + k, p); };
+  auto height = [&](int32_t k) -> float& { return Pattern_Value(Pat_Bck_Base + k, p); };
   int32_t i0 = 1;
   if (pos(1) >= pat.Thmin) {
     if (pat.Equal_Step == 1) {
@@ -56,7 +56,7 @@ void Interpolated(int32_t p) {
 
 void Polynomial(int32_t p) {
   const float bkpos = Pattern(p).Bkpos;
-  auto c = [&](int32_t k) { return Pattern_Value(14 + k, p); };
+  auto c = [&](int32_t k) { return Pattern_Value(Pat_Bck1 + k, p); };
   for (int32_t j = 1; j <= Points(p); ++j) {
     const float x = std::max(0.1f, Arr.TXV(j, p));
     const float t = x / bkpos - 1.0f;
@@ -71,9 +71,9 @@ void Cosine_Series(int32_t p) {
   const float f = Pcr_Pat(p).IXUNIT == 1 ? 180.0f / Pattern(p).Thmax : 1.0f;
   for (int32_t j = 1; j <= Points(p); ++j) {
     const float x = Arr.TXV(j, p);
-    float b = Pattern_Value(14, p);
+    float b = Pattern_Value(Pat_Bck1, p);
     for (int32_t n = 1; n <= 17; ++n)
-      b += Pattern_Value(14 + n, p) * vdl::numerics::Cosd_sp(static_cast<float>(n) * f * x);
+      b += Pattern_Value(Pat_Bck1 + n, p) * vdl::numerics::Cosd_sp(static_cast<float>(n) * f * x);
     Arr.BK(j, p) = b;
   }
 }
@@ -84,8 +84,9 @@ void Chebyshev(int32_t p) {
   for (int32_t j = 1; j <= Points(p); ++j) {
     const float u = std::clamp(2.0f * (Arr.TXV(j, p) - c) / w, -1.0f, 1.0f);
     const float th = std::acos(u);
-    float b = Pattern_Value(14, p);
-    for (int32_t n = 1; n <= 23; ++n) b += Pattern_Value(14 + n, p) * std::cos(static_cast<float>(n) * th);
+    float b = Pattern_Value(Pat_Bck1, p);
+    for (int32_t n = 1; n <= 23; ++n)
+      b += Pattern_Value(Pat_Bck1 + n, p) * std::cos(static_cast<float>(n) * th);
     Arr.BK(j, p) = b;
   }
 }

@@ -74,19 +74,19 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     float s = 0.0f;
     if (pc.IXUNIT == 0) {
       const float th = xk * 0.5f / 57.29578f;
-      s = Pattern_Value(1, p) + Phase_Value(ph, 95, p) +
-          (Pattern_Value(2, p) + Phase_Value(ph, 96, p)) * std::cos(th) +
-          (Pattern_Value(3, p) + Phase_Value(ph, 97, p)) * std::sin(2.0f * th);
+      s = Pattern_Value(Pat_Zero, p) + Phase_Value(ph, Ph_Zero, p) +
+          (Pattern_Value(Pat_SyCos, p) + Phase_Value(ph, Ph_SyCos, p)) * std::cos(th) +
+          (Pattern_Value(Pat_SySin, p) + Phase_Value(ph, Ph_SySin, p)) * std::sin(2.0f * th);
     } else if (pc.IXUNIT == 1) {
       const float d = Arr.REFS(j, 4, p);
-      s = Pattern_Value(1, p) + Irf(p).Zero_i + pat.Dtt2_Eff * d * d;
+      s = Pattern_Value(Pat_Zero, p) + Irf(p).Zero_i + pat.Dtt2_Eff * d * d;
       if (npr != 7) {
         left = pat.Wdt * (hw + 1.3862944f / Arr.REFS(j, 5, p));
         right = pat.Wdt * (hw + 1.3862944f / Arr.REFS(j, 6, p));
       }
     } else if (pc.IXUNIT == 2) {
       const float d = Arr.REFS(j, 4, p);
-      s = pat.Dtt2_Eff / (d * d) + Pattern_Value(1, p);
+      s = pat.Dtt2_Eff / (d * d) + Pattern_Value(Pat_Zero, p);
     }
     int32_t lo = Point_Index(p, n, xk - left + s);
     int32_t hi = Point_Index(p, n, xk + right + s);
@@ -149,15 +149,15 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     return;
   }
   if (Arr.REFS(first[static_cast<std::size_t>(i0 - 1)], 2, p) >= pat.AsyLim &&
-      Phase_Param_No(1, 14, p) != 0 && pc.IXUNIT == 0) {
+      Phase_Param_No(1, Ph_Asy1, p) != 0 && pc.IXUNIT == 0) {
     (void)records::Write_Formatted(Listing_Unit, "(a)", {" => Asymmetry parameters usage invalid !!"});
     console::Print_Message_Con(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
     Stop(" Asymmetry parameters usage invalid !!");
     return;
   }
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
-    if (std::fabs(Phase_Value(q, 12, p)) <= 1.0e-7f && std::fabs(Phase_Value(q, 13, p)) <= 1.0e-7f &&
-        Phase_Param_No(q, 13, p) != 0) {
+    if (std::fabs(Phase_Value(q, Ph_Pref1, p)) <= 1.0e-7f &&
+        std::fabs(Phase_Value(q, Ph_Pref2, p)) <= 1.0e-7f && Phase_Param_No(q, Ph_Pref2, p) != 0) {
       (void)records::Write_Formatted(Listing_Unit, "(a)", {" => Preferred orientation usage invalid !!"});
       console::Print_Message_Con(" Preferred orientation usage invalid !!");
       Stop(" Preferred orientation usage invalid !!");

@@ -32,8 +32,8 @@ bool Is_Width2(int32_t j, const Numbers& n) {
 
 bool Is_Position(int32_t j, const Numbers& n) {
   const int32_t p = n.p;
-  if (j == Pattern_Param_No(1, p) || j == Pattern_Param_No(2, p) || j == Pattern_Param_No(3, p) ||
-      j == Pattern_Param_No(9, p))
+  if (j == Pattern_Param_No(Pat_Zero, p) || j == Pattern_Param_No(Pat_SyCos, p) ||
+      j == Pattern_Param_No(Pat_SySin, p) || j == Pattern_Param_No(Pat_Lambda, p))
     return true;
   if (In(j, n, 95, 97) || In(j, n, 38, 40)) return true;
   return Phase(n.ph).Sol != 0 && In(j, n, 64, 84);
@@ -202,7 +202,7 @@ void Add_Point_Derivs_TCH(const Factor_Inputs& in, int32_t npar) {
   const float g_l = om_l / om;
   const float g_p = s.DAX_POS / om + asym_pos;
   const float t = Arr.TANN(o);
-  const float xi = Phase_Value(in.phase, 33, in.pattern);
+  const float xi = Phase_Value(in.phase, Ph_LorStr, in.pattern);
   const Phase_Control& phc = Phase(in.phase);
   const bool size_terms = !(phc.Size_Model == 0 && phc.Str < 2);
   for (int32_t j = 1; j <= npar; ++j) {

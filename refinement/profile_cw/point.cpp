@@ -46,31 +46,31 @@ void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
     float t = std::fabs(span) > 1.0e-4f ? (x_i - pos(s)) / span : 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);
     if (appended && s + 1 == last) {
-      Add_Slot(13 + s, ip, 1.0f);
+      Add_Slot(Pat_Bck_Base + s, ip, 1.0f);
     } else {
-      Add_Slot(13 + s, ip, 1.0f - t);
-      Add_Slot(14 + s, ip, t);
+      Add_Slot(Pat_Bck_Base + s, ip, 1.0f - t);
+      Add_Slot(Pat_Bck1 + s, ip, t);
     }
     st.LAST_BKG_POINT = i;
     return;
   }
   const float u = Arr.TXV(i, ip);
-  Add_Slot(14, ip, 1.0f);
+  Add_Slot(Pat_Bck1, ip, 1.0f);
   if (pc.NBCKGD == 4 && pc.Nba_Sign == -1) {
     const float q = pc.IXUNIT == 1 ? 180.0f / pat.Thmax : 1.0f;
     for (int32_t n = 1; n <= 17; ++n)
-      Add_Slot(14 + n, ip, vdl::numerics::Cosd_sp(q * static_cast<float>(n) * u));
+      Add_Slot(Pat_Bck1 + n, ip, vdl::numerics::Cosd_sp(q * static_cast<float>(n) * u));
   } else if (pc.NBCKGD == 5 && pc.Nba_Sign == -1) {
     const float tau = std::clamp(2.0f * (u - (pat.Thmin + pat.Thmax) * 0.5f) / (pat.Thmax - pat.Thmin), -1.0f,
                                  1.0f);
     const float phi = std::acos(tau);
-    for (int32_t n = 1; n <= 23; ++n) Add_Slot(14 + n, ip, std::cos(static_cast<float>(n) * phi));
+    for (int32_t n = 1; n <= 23; ++n) Add_Slot(Pat_Bck1 + n, ip, std::cos(static_cast<float>(n) * phi));
   } else {
     const float v = u / pat.Bkpos - 1.0f;
     float vn = 1.0f;
     for (int32_t n = 1; n <= 8; ++n) {
       vn *= v;
-      Add_Slot(14 + n, ip, vn);
+      Add_Slot(Pat_Bck1 + n, ip, vn);
     }
     Add_Slot(23, ip, 1.0f / u);
     Add_Slot(24, ip, 1.0f / (u * u));
@@ -96,13 +96,13 @@ void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
 // and shift (the stretch and the shift move the abscissa at which the
 // scaled profile is read).
 void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
-  const float a = Pattern_Value(14, ip);
+  const float a = Pattern_Value(Pat_Bck_A, ip);
   const float b_i = ps::Get_Background_Point(i, ip);
-  Add_Slot(14, ip, a != 0.0f ? (b_i - Pattern_Value(15, ip)) / a : 0.0f);
-  Add_Slot(15, ip, 1.0f);
+  Add_Slot(Pat_Bck_A, ip, a != 0.0f ? (b_i - Pattern_Value(Pat_Bck_B, ip)) / a : 0.0f);
+  Add_Slot(Pat_Bck_B, ip, 1.0f);
   const float slope = ps::Background_Point_Slope(i, ip);
-  Add_Slot(16, ip, x_i * slope);
-  Add_Slot(17, ip, slope);
+  Add_Slot(Pat_Bck_C, ip, x_i * slope);
+  Add_Slot(Pat_Bck_D, ip, slope);
 }
 
 }  // namespace
@@ -113,8 +113,8 @@ float Shifted_Position(int32_t ph, int32_t ip, float xk) {
   auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
   const float th = xk * 0.5f / 57.2958f;
   const float c = Pcr_Pat(ip).Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
-  return Pattern_Value(1, ip) + xk + P(95) + (Pattern_Value(2, ip) + P(96)) * c +
-         (Pattern_Value(3, ip) + P(97)) * std::sin(2.0f * th);
+  return Pattern_Value(Pat_Zero, ip) + xk + P(Ph_Zero) + (Pattern_Value(Pat_SyCos, ip) + P(Ph_SyCos)) * c +
+         (Pattern_Value(Pat_SySin, ip) + P(Ph_SySin)) * std::sin(2.0f * th);
 }
 
 bool Was_Prepared(const Pattern_Cycle_State& st, int32_t k) {
@@ -131,7 +131,8 @@ Peak_Asymmetry_Terms Peak_Asymmetry(int32_t ph, int32_t ip, int32_t o, float del
   t.fa = 2.0f * z * e;
   t.fb = (4.0f * z * z - 3.0f) * t.fa;
   const float t1 = Arr.TANN(o), t2 = Arr.TANN2(o);
-  const float sum = (P(14) * t.fa + P(35) * t.fb) / t1 + (P(36) * t.fa + P(37) * t.fb) / t2;
+  const float sum = (P(Ph_Asy1) * t.fa + P(Ph_Asy2) * t.fb) / t1 +
+                    (P(Ph_Asy3) * t.fa + P(Ph_Asy4) * t.fb) / t2;
   t.a = 1.0f - sum;
   if (t.a <= 0.0f) {
     // The clipped factor does not move with its parameters.
@@ -142,7 +143,7 @@ Peak_Asymmetry_Terms Peak_Asymmetry(int32_t ph, int32_t ip, int32_t o, float del
   }
   const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
   const float dfb = (4.0f * z * z - 3.0f) * dfa + 8.0f * z * t.fa;
-  const float dsum = (P(14) * dfa + P(35) * dfb) / t1 + (P(36) * dfa + P(37) * dfb) / t2;
+  const float dsum = (P(Ph_Asy1) * dfa + P(Ph_Asy2) * dfb) / t1 + (P(Ph_Asy3) * dfa + P(Ph_Asy4) * dfb) / t2;
   // A = 1 - S(z), z = delta/H: the factor moves with the peak and with its
   // width.
   t.dpos = dsum / (t.a * h);
@@ -210,10 +211,10 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
     const float h = Arr.REFS(k, 1, ip);
     const float xk = Arr.REFS(k, 2, ip);
     if (npr == 5 || npr == 11 || npr == 12) {
-      shape.SHAPE_PH = P(17) + P(15) * xk + P(33) * h;
-      if (npr == 11) shape.SHAPE_R_PH = P(49) + P(50) * xk;
+      shape.SHAPE_PH = P(Ph_Shape1) + P(Ph_X) * xk + P(Ph_LorStr) * h;
+      if (npr == 11) shape.SHAPE_R_PH = P(Ph_Etar0) + P(Ph_Xr) * xk;
     } else if (npr == 6) {
-      shape.SHAPE_PH = P(17) + 100.0f * P(15) / xk + 10000.0f * P(16) / (xk * xk);
+      shape.SHAPE_PH = P(Ph_Shape1) + 100.0f * P(Ph_X) / xk + 10000.0f * P(Ph_Y) / (xk * xk);
       ps::Check_PearsonVII_M(ip);
     }
     const int32_t o = (k % Dim.MaxOVERL) + 1;
@@ -222,8 +223,8 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
     float hs = h, eta_s = 0.0f, n4 = 0.0f;
     if (npr == 7 || npr == 12) {
       if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
-      s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
-      s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
+      s.AXIAL_SL = Arr.SL_I(k, ip) + P(Ph_S_L);
+      s.AXIAL_DL = Arr.DL_I(k, ip) + P(Ph_D_L);
     } else if (npr == 11) {
       const float hr = Arr.HALFL(k, ip);
       s.PEAK_FWHM_R = hr;
@@ -236,16 +237,16 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
     const float x = delta * delta / (hs * hs);
     if (x > lp.wdt2) return true;
     if (npr == 4) {
-      shape.SHAPE_PH = P(17);
-      s.TRI_FRAC1 = P(15);
+      shape.SHAPE_PH = P(Ph_Shape1);
+      s.TRI_FRAC1 = P(Ph_X);
       const float t = Arr.TANN(o);
-      s.TRI_FRAC2 = P(16) + P(42) * t;
-      s.TRI_OFFSET = P(41) * 57.29578f * t;
+      s.TRI_FRAC2 = P(Ph_Y) + P(Ph_Shp2) * t;
+      s.TRI_OFFSET = P(Ph_Shp1) * 57.29578f * t;
     }
     const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
     const float a = as.a;
     const float omega = ps::Profile_Value(ip, npr, x, xkc);
-    const float ck = omega * Arr.REFS(k, 3, ip) * a * P(1);
+    const float ck = omega * Arr.REFS(k, 3, ip) * a * P(Ph_Scale);
     sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
     if (lp.refine && lp.npar > 0) {
       Factor_Inputs in;

@@ -27,7 +27,8 @@ void Mark_Prepared(int32_t r, int32_t p, bool ready) {
 
 float Reciprocal_Q(int32_t q, int32_t p, float h, float k, float l) {
   auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
-  return P(6) * h * h + P(7) * k * k + P(8) * l * l + P(9) * k * l + P(10) * h * l + P(11) * h * k;
+  return P(Ph_Cell_A) * h * h + P(Ph_Cell_B) * k * k + P(Ph_Cell_C) * l * l + P(Ph_Cell_D) * k * l +
+         P(Ph_Cell_E) * h * l + P(Ph_Cell_F) * h * k;
 }
 
 Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o) {
@@ -55,7 +56,7 @@ void Add_Pattern_Deriv(int32_t slot, int32_t p, float value) {
 }
 
 void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l) {
-  const float s = Phase_Value(q, 1, p);
+  const float s = Phase_Value(q, Ph_Scale, p);
   if (s != 0.0f) Add_Phase_Deriv(q, 1, p, kk / s);
   Add_Phase_Deriv(q, 6, p, cq * h * h);
   Add_Phase_Deriv(q, 7, p, cq * k * k);
@@ -107,7 +108,8 @@ void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::
   const int32_t kv = Arr.IHKL(r, p);
   if (kv <= 0 || kv > Max_Kvectors) return;
   auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
-  const float A = P(6), B = P(7), C = P(8), D = P(9), E = P(10), F = P(11);
+  const float A = P(Ph_Cell_A), B = P(Ph_Cell_B), C = P(Ph_Cell_C), D = P(Ph_Cell_D), E = P(Ph_Cell_E),
+              F = P(Ph_Cell_F);
   const Phase_Control& phc = Phase(q);
   const auto& num = phc.Prop_Vector_Param_No[static_cast<std::size_t>(kv - 1)];
   const Vec3R& cd = phc.Prop_Vector_Codes[static_cast<std::size_t>(kv - 1)];
@@ -173,19 +175,19 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
                                        want ? d_size.data() : nullptr);
   microstructure::Calc_Bragg_Shift(p, r, c, hh[0], hh[1], hh[2], q, tan_t, bragg, qv, metric,
                                    want ? d_shift.data() : nullptr);
-  const float xi = P(33), root_strain = std::sqrt(std::abs(strain));
+  const float xi = P(Ph_LorStr), root_strain = std::sqrt(std::abs(strain));
   const float u_eff = npr == 7 ? u + del_u + (1.0f - xi) * (1.0f - xi) * strain : u + strain;
   Arr.HSS(o) = npr == 7 ? root_strain : 0.0f;
-  const float x_eff = P(15) + xi * root_strain, y_eff = P(16) + del_y + size;
+  const float x_eff = P(Ph_X) + xi * root_strain, y_eff = P(Ph_Y) + del_y + size;
   Arr.REFS(r, 2, p) = two_theta * 57.29578f + bragg + shift;
   Arr.REFS(r, 4, p) = d;
   const float pos = Arr.REFS(r, 2, p);
   const bool asym = pat.AsyLim >= pos;
   const float t2 = asym ? Arr.TANN2(o) : 0.0f;
-  float hg2 = w + Arr.GGI(r, p) + dhg2 + P(34) / cos2 + lt * lt + (v + u_eff * tan_t) * tan_t;
+  float hg2 = w + Arr.GGI(r, p) + dhg2 + P(Ph_GauSiz) / cos2 + lt * lt + (v + u_eff * tan_t) * tan_t;
   const float cterm = pc.Perp_Displacement ? cos_2t : cos_t;
-  const float xprime = Pattern_Value(2, p) * cterm + Pattern_Value(3, p) * sin_2t + pos;
-  if (npr == 11 && xprime <= 90.0f) hg2 += P(41) / (tan_t * tan_t);
+  const float xprime = Pattern_Value(Pat_SyCos, p) * cterm + Pattern_Value(Pat_SySin, p) * sin_2t + pos;
+  if (npr == 11 && xprime <= 90.0f) hg2 += P(Ph_Shp1) / (tan_t * tan_t);
   if (hg2 >= 0.0f) {
     Arr.HALFG(r, p) = std::sqrt(hg2);
   } else {
@@ -210,8 +212,8 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     Arr.GAM(r, p) = eta;
     Arr.REFS(r, 1, p) = hh_tot;
   } else if (npr == 11) {
-    float hgr2 = P(48) + P(34) / cos2 + ((P(46) + strain) * tan_t + P(47)) * tan_t;
-    if (xprime > 90.0f) hgr2 += P(42) / (tan_t * tan_t);
+    float hgr2 = P(Ph_Wr) + P(Ph_GauSiz) / cos2 + ((P(Ph_Ur) + strain) * tan_t + P(Ph_Vr)) * tan_t;
+    if (xprime > 90.0f) hgr2 += P(Ph_Shp2) / (tan_t * tan_t);
     Arr.HALFL(r, p) = hgr2 >= 0.0f ? std::sqrt(hgr2) : 1.0e-10f;
     Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
   } else {

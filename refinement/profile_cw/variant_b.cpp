@@ -58,7 +58,7 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   Arr.REFS(r, 4, p) = 1.0f / std::sqrt(qv);
   const float pos = Arr.REFS(r, 2, p);
   const bool asym = pat.AsyLim >= pos;
-  const float hg2 = w + P(34) / cos2 + (v + u * tan_t) * tan_t;
+  const float hg2 = w + P(Ph_GauSiz) / cos2 + (v + u * tan_t) * tan_t;
   if (hg2 >= 0.0f) {
     Arr.HALFG(r, p) = std::sqrt(hg2);
   } else {
@@ -70,7 +70,7 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   }
   Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
   float f = Arr.FF(r, p);
-  if (phc.Jbt == 0)
+  if (phc.Jbt == Jbt_Crystal)
     structure_factors::Calc_StrFac_Simple(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
   Arr.FF(r, p) = f;
   float kk = f;
@@ -115,26 +115,26 @@ void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i) {
         auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
         const float h = Arr.REFS(k, 1, ip);
         const float xk = Arr.REFS(k, 2, ip);
-        ps::Shape(ph, ip).SHAPE_PH = P(17) + P(15) * xk;
+        ps::Shape(ph, ip).SHAPE_PH = P(Ph_Shape1) + P(Ph_X) * xk;
         const int32_t o = (k % Dim.MaxOVERL) + 1;
         s.ASYM_ON = pat.AsyLim >= xk;
         s.PEAK_FWHM = h;
         const float th = xk * 0.5f / 57.2958f;
         const float c = pc.Perp_Displacement ? std::cos(2.0f * th) : std::cos(th);
-        const float xkc = Pattern_Value(1, ip) + xk + Pattern_Value(2, ip) * c +
-                          Pattern_Value(3, ip) * std::sin(2.0f * th);
+        const float xkc = Pattern_Value(Pat_Zero, ip) + xk + Pattern_Value(Pat_SyCos, ip) * c +
+                          Pattern_Value(Pat_SySin, ip) * std::sin(2.0f * th);
         s.PEAK_X = xkc;
         const float delta = x_i - xkc;
         s.PEAK_DELTA = delta;
         if (npr == 12) {
-          s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
-          s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
+          s.AXIAL_SL = Arr.SL_I(k, ip) + P(Ph_S_L);
+          s.AXIAL_DL = Arr.DL_I(k, ip) + P(Ph_D_L);
         }
         const float x = delta * delta / (h * h);
         if (x > lp.wdt2) return true;
         const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
         const float omega = ps::Profile_Value(ip, npr, x, xkc);
-        const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(1);
+        const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(Ph_Scale);
         sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
         if (lp.refine && lp.npar > 0) {
           const Factor_Inputs in{.npr = npr,

@@ -36,8 +36,8 @@ void Calc_Yi_CW_C(int32_t i, int32_t ip, float x_i) {
     const float xkc = detail::Place_Peak(ph, ip, h, xk, x_i);
     const float delta = x_i - xkc;
     // A D_L below 1e-5 makes S_L stand for S_L + D_L with S_L = D_L.
-    s.AXIAL_SL = Arr.SL_I(k, ip) + P(41);
-    s.AXIAL_DL = Arr.DL_I(k, ip) + P(42);
+    s.AXIAL_SL = Arr.SL_I(k, ip) + P(Ph_S_L);
+    s.AXIAL_DL = Arr.DL_I(k, ip) + P(Ph_D_L);
     s.AXIAL_DL_ZERO = s.AXIAL_DL < 1.0e-5f;
     if (s.AXIAL_DL_ZERO) s.AXIAL_DL = 0.0f;
     const float x = delta * delta / (h * h);
@@ -51,7 +51,7 @@ void Calc_Yi_CW_C(int32_t i, int32_t ip, float x_i) {
     s.DAX_SL = ax.d_a1;
     s.DAX_DL = ax.d_a2;
     const float omega = ax.value;
-    const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(1);
+    const float ck = omega * Arr.REFS(k, 3, ip) * as.a * P(Ph_Scale);
     sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
     if (lp.refine && lp.npar > 0) {
       const Factor_Inputs in{.npr = 7,

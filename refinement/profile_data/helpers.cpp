@@ -102,7 +102,7 @@ float Correction_Function_Value(int32_t p, float x) {
 
 float TOF_Intensity_Factor(int32_t p, float d, float x) {
   const Pcr_Pattern& pc = Pcr_Pat(p);
-  const float f = 0.5f * Pattern_Value(9, p) * d * d * d * d;
+  const float f = 0.5f * Pattern_Value(Pat_TwoThetaBank, p) * d * d * d * d;
   if (pc.ICORR == 1) return f * Table_Value(pc, x);
   if (pc.Corr_State == 1) return f * Polynomial_Value(pc, x);
   return f;

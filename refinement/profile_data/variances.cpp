@@ -102,7 +102,7 @@ void Correct_Variances(int32_t p, int32_t n) {
   const int32_t ixunit = Pcr_Pat(p).IXUNIT;
   if (ixunit == 0 || ixunit == 1) {
     const Pattern_Params& pat = Pattern(p);
-    const float zero = Pattern_Value(1, p);
+    const float zero = Pattern_Value(Pat_Zero, p);
     const float pi = std::numbers::pi_v<float>;
     for (int32_t i = 1; i <= npts; ++i) {
       const float t = Arr.TXV(i, p);

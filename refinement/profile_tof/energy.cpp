@@ -46,7 +46,7 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t npr = Phase_Pat(q, p).Npr;
   auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
 
-  const float dtt1 = Pattern_Value(2, p), dtt2 = Pattern_Value(3, p);
+  const float dtt1 = Pattern_Value(Pat_StE1, p), dtt2 = Pattern_Value(Pat_StE2, p);
   const float e0 = dtt1 / d;
   const int32_t o = (r % Dim.MaxOVERL) + 1;
   Arr.TANN(o) = e0;
@@ -62,7 +62,7 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
                                        want ? d_size.data() : nullptr);
   microstructure::Calc_Bragg_Shift(p, r, w, hh[0], hh[1], hh[2], q, 1.0f / d, shift, qv, metric,
                                    want ? d_shift.data() : nullptr);
-  const float xi = P(33);
+  const float xi = P(Ph_LorStr);
   if (npr == 7) Arr.HSS(o) = std::sqrt(std::abs(strain));
   const float strain_g = npr == 7 ? (1.0f - xi) * (1.0f - xi) * strain : strain;
   Arr.REFS(r, 2, p) = shift + e0;
@@ -71,8 +71,8 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
 
   // Widths.
   // Off profile 7 the size term adds to the square of the width.
-  const float hg2 = Arr.GGI(r, p) + (npr == 7 ? 0.0f : size) + P(5) + P(34) + P(4) * e0 +
-                    (P(3) + strain_g) * e0 * e0;
+  const float hg2 = Arr.GGI(r, p) + (npr == 7 ? 0.0f : size) + P(Ph_W) + P(Ph_GauSiz) + P(Ph_V) * e0 +
+                    (P(Ph_U) + strain_g) * e0 * e0;
   float hg = 1.0e-10f;
   if (hg2 < 0.0f) {
     Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", pos, q, " -> Fixing to HG=1.0e-10");
@@ -82,7 +82,7 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   }
   Arr.HALFG(r, p) = hg;
   if (npr == 7) {
-    float gamma = (xi * Arr.HSS(o) + P(15)) * e0 + Arr.CCI(r, p) + size + P(16);
+    float gamma = (xi * Arr.HSS(o) + P(Ph_X)) * e0 + Arr.CCI(r, p) + size + P(Ph_Y);
     if (gamma < 0.0f) {
       Fixed_Width_Line(" => Lorentzian FWHM < 0 at Energy: ", pos, q, " -> Fixing to HL=1.0e-10");
       neg_l = true;
@@ -99,14 +99,14 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
 
   // Structure factor and corrections.
   float f = Arr.FF(r, p);
-  if (phc.Jbt == 0)
+  if (phc.Jbt == Jbt_Crystal)
     structure_factors::Calc_StrFac_Crystal(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  else if (phc.Jbt == 6)
+  else if (phc.Jbt == Jbt_Structural_Modes)
     structure_factors::Calc_StrFac_Modes(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);
-  else if (std::abs(phc.Jbt) == 15)
+  else if (std::abs(phc.Jbt) == Abs_Jbt_Modulated)
     structure_factors::Calc_StrFac_Modulated(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
                                              f);
-  else if (std::abs(phc.Jbt) == 4)
+  else if (std::abs(phc.Jbt) == Abs_Jbt_Rigid_Body)
     structure_factors::Calc_StrFac_Rigid_Body(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2,
                                               f);
   Arr.FF(r, p) = f;
@@ -160,10 +160,10 @@ void Set_Energy_Shape(int32_t r, int32_t p) {
   ps::Phase_Shape& shape = ps::Shape(ph, p);
   ps::Peak_Point_State& s = ps::Peak_Point;
   if (npr == 5) {
-    shape.SHAPE_PH = Phase_Value(ph, 17, p) + Phase_Value(ph, 15, p) * Arr.REFS(r, 2, p);
+    shape.SHAPE_PH = Phase_Value(ph, Ph_Shape1, p) + Phase_Value(ph, Ph_X, p) * Arr.REFS(r, 2, p);
   } else if (npr == 6) {
     // The Pearson VII exponent is Shape1 alone on an energy scale.
-    shape.SHAPE_PH = Phase_Value(ph, 17, p);
+    shape.SHAPE_PH = Phase_Value(ph, Ph_Shape1, p);
     ps::Check_PearsonVII_M(p);
   } else if (npr == 7) {
     shape.SHAPE_PH = Arr.GAM(r, p);
@@ -175,7 +175,7 @@ void Set_Energy_Shape(int32_t r, int32_t p) {
 
 float Peak_Position_Energy(int32_t r, int32_t p) {
   const float d = Arr.REFS(r, 4, p);
-  return Pattern_Value(1, p) + Arr.REFS(r, 2, p) + Pattern_Value(3, p) / (d * d);
+  return Pattern_Value(Pat_Zero, p) + Arr.REFS(r, 2, p) + Pattern_Value(Pat_StE2, p) / (d * d);
 }
 
 void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
@@ -204,7 +204,7 @@ void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
       if (x > wdt2) continue;
       Set_Energy_Shape(k, ip);
       const float omega = ps::Profile_Value(ip, npr, x, peak);
-      const float a = P(1) * omega * Arr.REFS(k, 3, ip);
+      const float a = P(Ph_Scale) * omega * Arr.REFS(k, 3, ip);
       yb += Arr.FF(k, ip) * a * Arr.CORR(k, ip);
       if (!refine || npar <= 0) continue;
       const int32_t o = (k % Dim.MaxOVERL) + 1;

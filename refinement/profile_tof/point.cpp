@@ -30,7 +30,8 @@ float Peak_Position_TOF(int32_t r, int32_t p) {
   const int32_t npr = Phase_Pat(pcw::Phase_Of_Code(Arr.IREFS(r, p)), p).Npr;
   const float d = Arr.REFS(r, 4, p);
   float peak = Arr.REFS(r, 2, p);
-  if (npr != 10) peak += Pattern_Value(1, p) + Irf(p).Zero_i + (Pattern_Value(3, p) + Irf(p).Dtt2_i) * d * d;
+  if (npr != 10)
+    peak += Pattern_Value(Pat_Zero, p) + Irf(p).Zero_i + (Pattern_Value(Pat_Dtt2, p) + Irf(p).Dtt2_i) * d * d;
   return peak;
 }
 
@@ -51,9 +52,9 @@ Shape Shape_At(int32_t r, int32_t p, float t, bool want_der) {
     for (std::size_t k = 0; k < der.size(); ++k) s.der[k] = der[k];
   } else if (npr == 13) {
     tof::TOF_Moderator_Derivatives der{};
-    const float kappa = Phase_Value(ph, 37, p) + Irf(p).Alfbe[3];
-    tof::Calc_TOF_Profile_Moderator(dt, d, alpha, beta, h, eta, kappa, Pattern_Value(9, p), s.value,
-                                    want_der ? &der : nullptr);
+    const float kappa = Phase_Value(ph, Ph_Beta1, p) + Irf(p).Alfbe[3];
+    tof::Calc_TOF_Profile_Moderator(dt, d, alpha, beta, h, eta, kappa, Pattern_Value(Pat_TwoThetaBank, p),
+                                    s.value, want_der ? &der : nullptr);
     s.der = der;
   } else if (npr == 7) {
     const peak_shapes::Axial_Result a = peak_shapes::Calc_Prof_Asym(eta, h, 0.0f, 0.0f, t, peak, false, 0);
@@ -86,7 +87,7 @@ void Calc_Yi_TOF(int32_t i, int32_t ip, float t) {
       const bool with_der = refine && npar > 0;
       const Shape sh = Shape_At(k, ip, t, with_der);
       const float omega = sh.value;
-      const float a = Phase_Value(ph, 1, ip) * Arr.REFS(k, 3, ip) * omega;
+      const float a = Phase_Value(ph, Ph_Scale, ip) * Arr.REFS(k, 3, ip) * omega;
       yb += Arr.FF(k, ip) * Arr.CORR(k, ip) * a;
       if (!with_der) continue;
 
@@ -105,7 +106,7 @@ void Calc_Yi_TOF(int32_t i, int32_t ip, float t) {
         r_g = (D[5] * de_dg + D[4] * dh_dg) / omega;
         r_s = 1.17741f / std::sqrt(sigma2) * (D[5] * de_dhg + D[4] * dh_dhg) / omega;
       }
-      const float xi = Phase_Value(ph, 33, ip), hss = Arr.HSS((k % Dim.MaxOVERL) + 1);
+      const float xi = Phase_Value(ph, Ph_LorStr, ip), hss = Arr.HSS((k % Dim.MaxOVERL) + 1);
       const float d = Arr.REFS(k, 4, ip);
       // The Gaussian share of the strain has its derivative at zero strain
       // too, so that a model started from zero refines; the Lorentzian share

@@ -61,26 +61,28 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const int32_t npr = Phase_Pat(q, p).Npr;
   auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
 
-  const float bank = Pattern_Value(9, p);
+  const float bank = Pattern_Value(Pat_TwoThetaBank, p);
   const float lambda = d * bank;
 
   const pcw::Special_Terms sp = pcw::Special_Reflection_Terms(r, p, q);
   const int32_t n0 = sp.first;
   const float dhg2 = sp.dhg2, dhl = sp.dhl, shift = sp.shift, del_u = sp.del_u, del_y = sp.del_y;
-  const float sig2 = P(3) + iv.Sigma[0], sig1 = P(4) + iv.Sigma[1], sig0 = P(5) + iv.Sigma[2];
-  const float gam2 = P(46) + iv.Gamma[0], gam1 = P(47) + iv.Gamma[1], gam0 = P(48) + iv.Gamma[2];
-  const float xi = P(33);
+  const float sig2 = P(Ph_Sig2) + iv.Sigma[0], sig1 = P(Ph_Sig1) + iv.Sigma[1],
+              sig0 = P(Ph_Sig0) + iv.Sigma[2];
+  const float gam2 = P(Ph_Gam2) + iv.Gamma[0], gam1 = P(Ph_Gam1) + iv.Gamma[1],
+              gam0 = P(Ph_Gam0) + iv.Gamma[2];
+  const float xi = P(Ph_LorStr);
   float alph0 = 0.0f, beta0 = 0.0f, alph1 = 0.0f, beta1 = 0.0f;
   float alph0t = 0.0f, beta0t = 0.0f, alph1t = 0.0f, beta1t = 0.0f;
   if (npr >= 8) {
-    alph0 = P(14) + iv.Alfbe[0];
-    beta0 = P(35) + iv.Alfbe[1];
-    alph1 = P(36) + iv.Alfbe[2];
-    beta1 = P(37) + iv.Alfbe[3];
-    alph0t = P(60) + iv.Alfbt[0];
-    beta0t = P(61) + iv.Alfbt[1];
-    alph1t = P(62) + iv.Alfbt[2];
-    beta1t = P(63) + iv.Alfbt[3];
+    alph0 = P(Ph_Alph0) + iv.Alfbe[0];
+    beta0 = P(Ph_Beta0) + iv.Alfbe[1];
+    alph1 = P(Ph_Alph1) + iv.Alfbe[2];
+    beta1 = P(Ph_Beta1) + iv.Alfbe[3];
+    alph0t = P(Ph_Alph0t) + iv.Alfbt[0];
+    beta0t = P(Ph_Beta0t) + iv.Alfbt[1];
+    alph1t = P(Ph_Alph1t) + iv.Alfbt[2];
+    beta1t = P(Ph_Beta1t) + iv.Alfbt[3];
   }
 
   // Broadening along the stacking axis of a layered phase.
@@ -110,15 +112,17 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
 
   // Position and pulse constants.
   // The current conversion constants, with the resolution file's.
-  const float dtt1 = Pattern_Value(2, p) + iv.Dtt1_i, dtt2 = Pattern_Value(3, p) + iv.Dtt2_i;
-  const float dtt1t = Pattern_Value(5, p) + iv.Dtt1t_i, dtt2t = Pattern_Value(6, p) + iv.Dtt2t_i;
+  const float dtt1 = Pattern_Value(Pat_Dtt1, p) + iv.Dtt1_i, dtt2 = Pattern_Value(Pat_Dtt2, p) + iv.Dtt2_i;
+  const float dtt1t = Pattern_Value(Pat_Dtt1t, p) + iv.Dtt1t_i,
+              dtt2t = Pattern_Value(Pat_Dtt2t, p) + iv.Dtt2t_i;
   float alpha = 0.0f, beta = 0.0f, n = 1.0f, t_x = 0.0f, dt_dd = 0.0f;
-  const float xcross = Pattern_Value(7, p) + iv.xcross_i, width = Pattern_Value(8, p) + iv.wcross_i;
+  const float xcross = Pattern_Value(Pat_X_Cross, p) + iv.xcross_i,
+              width = Pattern_Value(Pat_Width, p) + iv.wcross_i;
   if (npr == 10) {
     const float x = width * (xcross - 1.0f / d);
     n = 0.5f * vdl::tof_profiles::Erfc_sp(x);
-    const float t_e = Pattern_Value(1, p) + iv.Zero_i + dtt1 * d;
-    const float t_t = Pattern_Value(4, p) + iv.Zerot_i - dtt2t / d + dtt1t * d;
+    const float t_e = Pattern_Value(Pat_Zero, p) + iv.Zero_i + dtt1 * d;
+    const float t_t = Pattern_Value(Pat_Zerot, p) + iv.Zerot_i - dtt2t / d + dtt1t * d;
     // The hkl-dependent shift moves the crossover position as it moves the
     // others (its derivatives are formed for every profile).
     Arr.REFS(r, 2, p) = bragg + Arr.SL_I(r, p) + shift + n * t_e + (1.0f - n) * t_t;
@@ -145,14 +149,14 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   // Widths.
   const float layer = dtt1 * d * d * w;
   float sigma2 = dhg2 + Arr.GGI(r, p) + sig0 + layer * layer / 5.5451775f +
-                 (del_u + sig1 + (sig2 + P(34)) * d * d + (1.0f - xi) * (1.0f - xi) * strain) * d * d;
+                 (del_u + sig1 + (sig2 + P(Ph_Z1)) * d * d + (1.0f - xi) * (1.0f - xi) * strain) * d * d;
   if (sigma2 < 0.0f) {
     Fixed_Width_Line(" => Square of Gaussian-FWHM <0 :", sigma2, q, pos, " Fixing to HG=1.0e-10");
     neg_g = true;
     sigma2 = 1.0e-10f;
   }
   Arr.HALFG(r, p) = sigma2;
-  float gamma = dhl + gam0 + (del_y + size + gam2) * d * d + (gam1 + P(49) + xi * Arr.HSS(o)) * d +
+  float gamma = dhl + gam0 + (del_y + size + gam2) * d * d + (gam1 + P(Ph_LStr) + xi * Arr.HSS(o)) * d +
                 Arr.CCI(r, p);
   if (gamma < 0.0f) {
     Fixed_Width_Line(" => Lorentzian-FWHM <0 :", gamma, q, pos, " Fixing to HL=1.0e-10");

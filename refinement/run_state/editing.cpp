@@ -180,7 +180,7 @@ bool Copy_Phase(int32_t n) {
     Print_Message(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
     return false;
   }
-  if (std::abs(Phase(n).Jbt) == 6) {
+  if (std::abs(Phase(n).Jbt) == Abs_Jbt_Modes) {
     Print_Message(" => Error copying the Phase. A phase described by symmetry modes cannot be copied");
     return false;
   }

@@ -22,13 +22,13 @@
 // phase j is Nat(1) + ... + Nat(j-1) + i), domain set s = 1..3, species
 // s = 1..16, and parameter slots k from 1 as the control file numbers them
 // (Atom_Value(a, k), k = 1..64; Phase_Value(j, k, p), k = 1..1800;
-// Pattern_Value(k, p), k = 1..300). The std::array fields inside a record
-// are 0-based: slot k of a record array is element [k - 1] (so
-// Atom(a).Value[k - 1] is Atom_Value(a, k)). Exceptions are marked at the
-// field: Pcr.File_Names is indexed 0..80 as written (0 the job code), the
-// propagation-vector flags 0..384. The run arrays (Arr) are Run_Array
-// objects indexed with the lower bounds of their declared ranges through
-// operator(), first index fastest.
+// Pattern_Value(k, p), k = 1..300; their names are in param_slots.hpp).
+// The std::array fields inside a record are 0-based: slot k of a record
+// array is element [k - 1] (so Atom(a).Value[k - 1] is Atom_Value(a, k)).
+// Exceptions are marked at the field: Pcr.File_Names is indexed 0..80 as
+// written (0 the job code), the propagation-vector flags 0..384. The run
+// arrays (Arr) are Run_Array objects indexed with the lower bounds of their
+// declared ranges through operator(), first index fastest.
 //
 // Where the phase parameter tables also hold per-phase or per-pattern
 // values (model numbers, cell constants, preferred-orientation axes, scale
@@ -57,6 +57,8 @@
 #include <string>
 #include <vector>
 
+#include "qd/run_state/param_slots.hpp"
+#include "qd/run_state/phase_kinds.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/magnetic/magnetic_records.hpp"
 #include "vdl/math3d/vectors3d.hpp"
@@ -421,6 +423,7 @@ struct Polarisation_Vector {
 
 struct Phase_Control {
   // Phase-flag lines.
+  // Jbt is the kind of phase model (Phase_Kind, phase_kinds.hpp).
   int32_t Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0;
   float ATZ = 0.0f;
   int32_t Nvk = 0;         // magnitude; Nvk_Sign 'Y' when read negative

@@ -32,8 +32,8 @@ constexpr float Natural = 9.9e32f;
 
 int32_t Npts(int32_t p) { return Dim.NPTS[static_cast<std::size_t>(p - 1)]; }
 // Background parameter k (1..24) of pattern p.
-float B(int32_t k, int32_t p) { return Pattern_Value(13 + k, p); }
-float Bc(int32_t k, int32_t p) { return Pattern_Code(13 + k, p); }
+float B(int32_t k, int32_t p) { return Pattern_Value(Pat_Bck_Base + k, p); }
+float Bc(int32_t k, int32_t p) { return Pattern_Code(Pat_Bck_Base + k, p); }
 
 std::span<float> Column(Run_Array<float>& a, int32_t p) {
   return std::span<float>(&a(1, p), static_cast<std::size_t>(Dim.MaxPOINT));

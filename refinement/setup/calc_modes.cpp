@@ -32,13 +32,13 @@ int32_t Phase_Mode(int32_t phase, int32_t pattern) {
   const bool xray = pp.Jtyp == 0 || pp.Jtyp == 2;
   const bool neutron = std::abs(pp.Jtyp) == 1 || std::abs(pp.Jtyp) == 3;
   const int32_t jbt = ph.Jbt;
-  if (jbt == 4) return xray ? 7 : neutron ? 4 : 0;
-  if (jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+  if (jbt == Jbt_Rigid_Body) return xray ? 7 : neutron ? 4 : 0;
+  if (jbt == Jbt_Crystal || std::abs(jbt) == Abs_Jbt_Fixed_Scale || std::abs(jbt) == Abs_Jbt_Variable_Scale) {
     if (xray) return plain ? 5 : 6;
     if (pp.Jtyp == 1 || pp.Jtyp == 3) return plain ? 1 : 3;
     return 0;
   }
-  if (std::abs(jbt) == 1) return 2;
+  if (std::abs(jbt) == Abs_Jbt_Magnetic) return 2;
   return 0;
 }
 

@@ -132,13 +132,13 @@ void Clamp_Amplitudes(int32_t ph, int32_t first, int32_t last, float x) {
 void Further(int32_t ph, int32_t p) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  if (jbt == 4) {
+  if (jbt == Abs_Jbt_Rigid_Body) {
     Out(Listing, "(/,/,a,/,/)", {" => TLS parameters : "});
     for (int32_t j = 1; j <= pc.Furth && 97 + j <= Phase_Slots; ++j)
       Out(Listing, "((2x,a,f12.4,f12.4))",
           {vdl::Padded(pc.Further_Labels[static_cast<std::size_t>(96 + j)], Further_Label_Length),
            Phase_Value(ph, 97 + j, p), Phase_Code(ph, 97 + j, p)});
-  } else if (jbt == 6) {
+  } else if (jbt == Abs_Jbt_Modes) {
     const int32_t nuc = pc.N_amplitudes;
     if (pc.Max_Amplitude_Given) {
       Out(Listing, "(a,2f8.4,a)",
@@ -148,7 +148,7 @@ void Further(int32_t ph, int32_t p) {
     } else {
       Line(Listing, " => Amplitudes of symmetry modes not constrained ");
     }
-    if (pc.Jbt == -6) {
+    if (pc.Jbt == Jbt_Magnetic_Modes) {
       if (pc.Max_Mag_Amplitude_Given) {
         Out(Listing, "(a,2f8.4,a)",
             {" => Amplitudes of magnetic symmetry modes limited to interval: (", -pc.Max_Mag_Amplitude,

@@ -88,14 +88,14 @@ void Rescale_Integrated_Phases(int32_t q) {
     // A phase with nothing calculated gives no ratio: its scales stay.
     if (!(v > 0.0f) || 100.0f * std::abs(v - 1.0f) <= 50.0f) continue;
     const int32_t jbt = Phase(p).Jbt;
-    if (Phase_Param_No(p, 1, q) != 0 || Pcr.NREFPAR == 0) {
-      if (std::abs(jbt) == 1) continue;
+    if (Phase_Param_No(p, Ph_Scale, q) != 0 || Pcr.NREFPAR == 0) {
+      if (std::abs(jbt) == Abs_Jbt_Magnetic) continue;
       for (int32_t n = 1; n <= 24; ++n)
         if (const int32_t k = qd::single_crystal::Scale_Column(n); Phase_Param_No(p, k, q) != 0)
           Phase_Value(p, k, q) *= v;
       continue;
     }
-    if (std::abs(jbt) != 1 && std::abs(jbt) != 10) continue;
+    if (std::abs(jbt) != Abs_Jbt_Magnetic && std::abs(jbt) != Abs_Jbt_Crystal_Magnetic) continue;
     const float root = static_cast<float>(std::sqrt(static_cast<double>(v)));
     const int32_t first = First_Atom(p);
     for (int32_t a = first; a < first + Phase(p).Nat; ++a) {
@@ -171,7 +171,7 @@ void Final_Checks() {
     int32_t reflections = 0;
     for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
       Phase_Pattern& pp = Phase_Pat(p, q);
-      if (std::abs(Phase(p).Jbt) == 2) pp.Irf = 2;
+      if (std::abs(Phase(p).Jbt) == Abs_Jbt_Fixed_Scale) pp.Irf = 2;
       intensities = intensities || (Pcr.ICRYG != 4 && pp.Irf == 4);
       reflections += pp.Nrefl_Phase;
     }

@@ -61,26 +61,26 @@ bool Write_Magnetic_Header(int32_t p) {
   const Phase_Control& ph = Phase(p);
   const char* head = " => Initial parameters ==>";
   const char *first = nullptr, *second = nullptr;
-  if (std::abs(ph.Jbt) == 5) {
+  if (std::abs(ph.Jbt) == Abs_Jbt_User_Magnetic) {
     first =
         " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ";
     second = "                            THETA       PHI       P11       P13       P14       P15       P12";
-  } else if (ph.Jbt == -1 && ph.Hel == 2) {
+  } else if (ph.Jbt == Jbt_Magnetic_Spherical && ph.Hel == 2) {
     first =
         " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi";
     second =
         "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase";
-  } else if (ph.Jbt == -1) {
+  } else if (ph.Jbt == Jbt_Magnetic_Spherical) {
     first =
         " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr";
     second =
         "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase";
-  } else if (ph.Jbt == 1 && ph.Isy == -2) {
+  } else if (ph.Jbt == Jbt_Magnetic && ph.Isy == -2) {
     head = " => Initial parameters (Ci-> Coefficients of basis vectors) ==>";
     first =
         " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ";
     second = "                              C4        C5        C6        C7        C8       C9     MagPhase";
-  } else if (ph.Jbt == 1) {
+  } else if (ph.Jbt == Jbt_Magnetic) {
     first =
         " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr";
     second =
@@ -131,7 +131,7 @@ void List_Magnetic_Atoms(int32_t p) {
   const Phase_Control& ph = Phase(p);
   // The second line of an atom: the parameters 9 to 15 in the order of the
   // header (the magnetic phase or P12 last).
-  const std::string label = std::abs(ph.Jbt) == 5 ? "P9-15->" : std::string(7, ' ');
+  const std::string label = std::abs(ph.Jbt) == Abs_Jbt_User_Magnetic ? "P9-15->" : std::string(7, ' ');
   const int32_t first = First_Atom(p);
   for (int32_t a = first; a < first + ph.Nat; ++a) {
     const Atom_Params& atom = Atom(a);

@@ -76,7 +76,7 @@ void List_Symmetry_Modes(int32_t p) {
               " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff",
               "  W A R N I N G! The following polarisation vector contribution not applied ",
               " ==>   Amplitudes of Symmetry Modes  "});
-  if (ph.Jbt != -6) return;
+  if (ph.Jbt != Jbt_Magnetic_Modes) return;
   List_Modes(p, Modes_Of(Magnetic_Modes, p), ph.N_magnetic_modes, ph.N_amplitudes + 1,
              ph.N_magnetic_amplitudes,
              {" ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",

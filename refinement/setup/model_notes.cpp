@@ -54,23 +54,23 @@ void Write_Phase_Model_Notes(int32_t p) {
     Note(p, text, text + "for phase:");
   }
   const int32_t jbt = ph.Jbt;
-  if (std::abs(jbt) == 4) {
+  if (std::abs(jbt) == Abs_Jbt_Rigid_Body) {
     Note(p, " => Structural model: Rigid-Body refinement", " => Rigid-Body refinement for phase:");
     Write_Rigid_Body_Banner(p);
-  } else if (jbt == 6) {
+  } else if (jbt == Jbt_Structural_Modes) {
     const std::string text = " => Structural model: Refinement in terms of amplitudes of symmetry modes";
     Note(p, text, text + " for phase:");
-  } else if (jbt == -6) {
+  } else if (jbt == Jbt_Magnetic_Modes) {
     const std::string text =
         " => Structural & Magnetic model: Refinement in terms of amplitudes of structural/magnetic symmetry modes";
     Note(p, text, text + " for phase:");
-  } else if (jbt == 1) {
+  } else if (jbt == Jbt_Magnetic) {
     Note(p, " => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:");
-  } else if (jbt == -1) {
+  } else if (jbt == Jbt_Magnetic_Spherical) {
     Note(p, " => Magnetic Structure Refinement (Spherical)",
          " => Magnetic Structure Refinement (Spherical) for phase:");
-  } else if (std::abs(jbt) == 10 || std::abs(jbt) == 15) {
-    if (std::abs(jbt) == 15) {
+  } else if (std::abs(jbt) == Abs_Jbt_Crystal_Magnetic || std::abs(jbt) == Abs_Jbt_Modulated) {
+    if (std::abs(jbt) == Abs_Jbt_Modulated) {
       Line(Listing, " => Modulated structure description");
       // Every reflection sums over the commensurate cell: a cell of too
       // many cells ends the run here, with the vectors that make it.
@@ -85,7 +85,7 @@ void Write_Phase_Model_Notes(int32_t p) {
         jbt < 0 ? " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"
                 : " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement";
     Note(p, text, text + " for phase:");
-  } else if (std::abs(jbt) == 5) {
+  } else if (std::abs(jbt) == Abs_Jbt_User_Magnetic) {
     Note(p, " => Magnetic model provided by user", " => Magnetic model provided by user for phase:");
     Write_Conical_Note(p);
   }
@@ -106,7 +106,8 @@ void Write_Phase_Model_Notes(int32_t p) {
   }
   // A joint or modulated phase marked "Mag" reads the time reversal of its
   // operators.
-  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && ph.Mag_Symm_Below == 1)
+  if ((std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic || std::abs(ph.Jbt) == Abs_Jbt_Modulated) &&
+      ph.Mag_Symm_Below == 1)
     Line(Listing, " => Time reversal operations used to describe magnetic symmetry");
 }
 

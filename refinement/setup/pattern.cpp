@@ -216,20 +216,20 @@ void Write_Pattern_Parameters(int32_t p) {
     return;
   }
   Out(Listing, "(a,/,a,2f10.4)",
-      {" => Global parameters and codes ==>", " => Zero-point: ", V(1, p), C(1, p)});
-  if (C(9, p) > 0.5f && V(9, p) > 0.01f && pc.IXUNIT == 0) {
+      {" => Global parameters and codes ==>", " => Zero-point: ", V(Pat_Zero, p), C(Pat_Zero, p)});
+  if (C(Pat_Lambda, p) > 0.5f && V(Pat_Lambda, p) > 0.01f && pc.IXUNIT == 0) {
     // A refined wavelength keeps the ratio of the two wavelengths.
     const float ratio = pat.Lambda1 != 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;
-    pat.Lambda1 = V(9, p);
-    pat.Lambda2 = V(9, p) * ratio;
+    pat.Lambda1 = V(Pat_Lambda, p);
+    pat.Lambda2 = V(Pat_Lambda, p) * ratio;
     Line(Summary, " => Wavelength is refined");
-    Out(Listing, "(a,f9.6,f8.2)", {" => Refined Wavelength: ", V(9, p), C(9, p)});
+    Out(Listing, "(a,f9.6,f8.2)", {" => Refined Wavelength: ", V(Pat_Lambda, p), C(Pat_Lambda, p)});
   }
   if ((pat.MORE == 1 || pat.MORE == 3) && (pc.ILOR == 0 || pc.ILOR == 3 || pc.ILOR == -1)) {
     Line(Summary, " => Microabsorption is refined");
     Out(Listing, "(a,3(f8.4,f8.2))",
-        {" => Microabsorption parameters P0,Cp,Tau: ", V(10, p), C(10, p), V(11, p), C(11, p), V(12, p),
-         C(12, p)});
+        {" => Microabsorption parameters P0,Cp,Tau: ", V(Pat_P0, p), C(Pat_P0, p), V(Pat_Cp, p), C(Pat_Cp, p),
+         V(Pat_Tau, p), C(Pat_Tau, p)});
   }
   Write_Background_Parameters(p);
   if (pc.IXUNIT == 1 || pc.IXUNIT == 2) {
@@ -237,28 +237,28 @@ void Write_Pattern_Parameters(int32_t p) {
     Out(Listing, "(a,2f10.3,/,a,2f10.3,/,a,f10.3)",
         {tof ? " => D-spacing to T.O.F. coefficient dtt1 and code: "
              : " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ",
-         pat.Dtt1_Eff, C(2, p),
+         pat.Dtt1_Eff, C(Pat_Dtt1, p),
          tof ? " => D-spacing to T.O.F. coefficient dtt2 and code: "
              : " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ",
-         pat.Dtt2_Eff, C(3, p),
+         pat.Dtt2_Eff, C(Pat_Dtt2, p),
          tof ? " => T.O.F. 2theta average detector angle      : "
              : " => X-rays Energy Dispersive 2theta detector angle: ",
          pat.Bank_2Theta});
     if (tof && pc.NPROF == 10)
       Out(Listing, "(5(a,2f10.3,/))",
-          {" => T.O.F. Zero for Thermal spectrum and code : ", V(4, p), C(4, p),
-           " => D-spacing to T.O.F. coefficient 1 and code: ", pat.Dtt1t_Eff, C(5, p),
-           " => D-spacing to T.O.F. coefficient 2 and code: ", pat.Dtt2t_Eff, C(6, p),
-           " => Cross-over position in s=1/d      and code: ", V(7, p), C(7, p),
-           " => Width of the cross-over region    and code: ", V(8, p), C(8, p)});
+          {" => T.O.F. Zero for Thermal spectrum and code : ", V(Pat_Zerot, p), C(Pat_Zerot, p),
+           " => D-spacing to T.O.F. coefficient 1 and code: ", pat.Dtt1t_Eff, C(Pat_Dtt1t, p),
+           " => D-spacing to T.O.F. coefficient 2 and code: ", pat.Dtt2t_Eff, C(Pat_Dtt2t, p),
+           " => Cross-over position in s=1/d      and code: ", V(Pat_X_Cross, p), C(Pat_X_Cross, p),
+           " => Width of the cross-over region    and code: ", V(Pat_Width, p), C(Pat_Width, p)});
   } else if (pc.Perp_Displacement) {
     Out(Listing, "(a,2f8.2,/,a,2f8.2)",
-        {" => Perpendicular Displacement parameter and code: ", V(2, p), C(2, p),
-         " => Parallel      Displacement parameter and code: ", V(3, p), C(3, p)});
+        {" => Perpendicular Displacement parameter and code: ", V(Pat_SyCos, p), C(Pat_SyCos, p),
+         " => Parallel      Displacement parameter and code: ", V(Pat_SySin, p), C(Pat_SySin, p)});
   } else {
     Out(Listing, "(a,2f8.2,/,a,2f8.2)",
-        {" => Displacement peak-shift parameter and code: ", V(2, p), C(2, p),
-         " => Transparency peak-shift parameter and code: ", V(3, p), C(3, p)});
+        {" => Displacement peak-shift parameter and code: ", V(Pat_SyCos, p), C(Pat_SyCos, p),
+         " => Transparency peak-shift parameter and code: ", V(Pat_SySin, p), C(Pat_SySin, p)});
   }
 }
 

@@ -86,7 +86,7 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
 
 void List_Phase_Content(int32_t p) {
   Phase_Control& ph = Phase(p);
-  if (std::abs(ph.Jbt) == 4 && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+  if (std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
     // A rigid group's origin along the stacking axis is given in angstroms
     // (the control file is written back in them).
     const auto m = static_cast<std::size_t>(ph.Layer_Axis);
@@ -95,7 +95,7 @@ void List_Phase_Content(int32_t p) {
     for (int32_t a = first; a < first + ph.Nat && length != 0.0f; ++a)
       if (Label_Index_Is_One(Atom(a).Atom_Label)) Atom(a).Value[10 + m] /= length;
   }
-  if (ph.Jbt != 0) return;
+  if (ph.Jbt != Jbt_Crystal) return;
   if (std::abs(ph.Jdi) == 2) List_Multiple_Cell_Matrix(p);
   const int32_t f0 = First_Atom(p) - 1;
   const auto occ_site = [&](int32_t j) { return Occ_Site[static_cast<std::size_t>(f0 + j - 1)]; };
@@ -171,19 +171,20 @@ void Shape_Lines(int32_t p, int32_t n) {
   const int32_t npr = Phase_Pat(p, n).Npr;
   const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
   if (Pcr_Pat(n).Lambda2_Widths == 1)
-    Out(Listing, "(a,3f10.5)", {" => U2,V2,W2 for lambda(2) :", v(43), v(44), v(45)});
+    Out(Listing, "(a,3f10.5)", {" => U2,V2,W2 for lambda(2) :", v(Ph_U2), v(Ph_V2), v(Ph_W2)});
   if (npr == 11) {
-    Out(Listing, "(a,3f10.5)", {" => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(46), v(47), v(48)});
-    Out(Listing, "(a,2f10.5)", {" => Split pV right EtaR0 and Xr parameters: ", v(49), v(50)});
-    Out(Listing, "(a,2f10.5)", {" => Left and right Par (FWHM ~ Par/tanT):", v(41), v(42)});
+    Out(Listing, "(a,3f10.5)",
+        {" => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(Ph_Ur), v(Ph_Vr), v(Ph_Wr)});
+    Out(Listing, "(a,2f10.5)", {" => Split pV right EtaR0 and Xr parameters: ", v(Ph_Etar0), v(Ph_Xr)});
+    Out(Listing, "(a,2f10.5)", {" => Left and right Par (FWHM ~ Par/tanT):", v(Ph_Shp1), v(Ph_Shp2)});
   }
-  if (npr == 4) Out(Listing, "(a,2f10.5)", {" => Further shape parameters :", v(41), v(42)});
+  if (npr == 4) Out(Listing, "(a,2f10.5)", {" => Further shape parameters :", v(Ph_Shp1), v(Ph_Shp2)});
   if (npr == 12 || (npr == 7 && Pcr_Pat(n).IXUNIT == 0)) {
-    Out(Listing, "(a,2f10.5)", {" => Further shape parameters (S_L and D_L):", v(41), v(42)});
+    Out(Listing, "(a,2f10.5)", {" => Further shape parameters (S_L and D_L):", v(Ph_S_L), v(Ph_D_L)});
     Out(Listing, "(a,/,a)",
         {"    S_L is source width/detector distance", "    D_L is detector width/detector distance"});
   }
-  if (npr == 7 && (Phase_Value(p, 15, n) < 0.0f || Phase_Value(p, 16, n) < 0.0f)) {
+  if (npr == 7 && (Phase_Value(p, Ph_X, n) < 0.0f || Phase_Value(p, Ph_Y, n) < 0.0f)) {
     console::Print_Message_Con(" Input X and/or Y parameters negative!");
     console::Print_Message_Con("                (value fixed at 0.001)");
     for (int32_t k : {15, 16})
@@ -202,10 +203,10 @@ void List_Profile_Parameters(int32_t p) {
     // The analytical absorption of a time-of-flight bank, at sin(theta) of the bank.
     if ((pp.Npr == 4 || pp.Npr > 7) && Pcr_Pat(n).IXUNIT == 1 &&
         (Pattern(n).Iabscor == 2 || Pattern(n).Iabscor == 4))
-      profile_data::Set_Absorption_Coeffs(0.5f * Pattern_Value(9, n));
-    if (std::abs(ph.Jbt) == 2 && std::abs(Phase_Code(p, 1, n)) >= 1.0e-7f) {
+      profile_data::Set_Absorption_Coeffs(0.5f * Pattern_Value(Pat_TwoThetaBank, n));
+    if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && std::abs(Phase_Code(p, Ph_Scale, n)) >= 1.0e-7f) {
       console::Print_Message_Number_Con(" Scale factor fixed for phase:", p, 0.0f, 1);
-      Phase_Code(p, 1, n) = 0.0f;
+      Phase_Code(p, Ph_Scale, n) = 0.0f;
     }
     const bool single_crystal = Pcr.ICRYG == 4;
     if (single_crystal || std::abs(pp.Irf) == 4) {
@@ -226,9 +227,9 @@ void List_Profile_Parameters(int32_t p) {
       }
     } else {
       // A March-Dollase ratio refined from exactly 1 starts just below it.
-      if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, 12, n)) >= 0.2f &&
-          std::abs(Phase_Value(p, 12, n) - 1.0f) < 1.0e-5f)
-        Phase_Value(p, 12, n) = 0.999f;
+      if (Pcr_Pat(n).NORI == 1 && std::abs(Phase_Code(p, Ph_Pref1, n)) >= 0.2f &&
+          std::abs(Phase_Value(p, Ph_Pref1, n) - 1.0f) < 1.0e-5f)
+        Phase_Value(p, Ph_Pref1, n) = 0.999f;
       Out(Listing, "(/,a,i3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", n});
       const auto v = [&](int32_t k) -> records::Item { return Phase_Value(p, k, n); };
       const auto& c = pp.Cell_Constants;
@@ -244,13 +245,15 @@ void List_Profile_Parameters(int32_t p) {
             "' => Direct cell parameters: ',6f9.4,/,' => Preferred orientation parameters: ',2f8.4,/,"
             "' => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4f12.5,/,"
             "' => Strain parameters s2,s1,s0: ',3f12.5,/)",
-            {v(1),  v(17), v(2),  v(3),  v(4),  v(5),  v(15), v(16), v(34), v(51),
-             v(46), v(47), v(48), v(49), v(50), c[0],  c[1],  c[2],  c[3],  c[4],
-             c[5],  v(12), v(13), v(14), v(35), v(36), v(37), v(18), v(19), v(20)});
+            {v(Ph_Scale), v(Ph_Extinc), v(Ph_Bov),   v(Ph_Sig2),  v(Ph_Sig1),  v(Ph_Sig0),
+             v(Ph_Xt),    v(Ph_Yt),     v(Ph_Z1),    v(Ph_Z0),    v(Ph_Gam2),  v(Ph_Gam1),
+             v(Ph_Gam0),  v(Ph_LStr),   v(Ph_LSiz),  c[0],        c[1],        c[2],
+             c[3],        c[4],         c[5],        v(Ph_Pref1), v(Ph_Pref2), v(Ph_Alph0),
+             v(Ph_Beta0), v(Ph_Alph1),  v(Ph_Beta1), v(Ph_Str1),  v(Ph_Str2),  v(Ph_Str3)});
         if (pp.Npr == 10)
           Out(Listing, "(a,4f10.4)",
-              {" => Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over)", v(60), v(61),
-               v(62), v(63)});
+              {" => Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over)", v(Ph_Alph0t),
+               v(Ph_Beta0t), v(Ph_Alph1t), v(Ph_Beta1t)});
         Shape_Lines(p, n);
         List_Phase_Models(p, n);
         List_Shifts_And_Cell(p, n, first_pass);
@@ -263,8 +266,10 @@ void List_Profile_Parameters(int32_t p) {
           "' => X and Y parameters: ',2f12.4,/,' => Direct cell parameters: ',6f9.4,/,"
           "' => Preferred orientation parameters: ',2f8.4,/,' => Asymmetry parameters     : ',4f12.5,/,"
           "' => Strain parameters        : ',3f12.5,/,' => Size   parameters        : ',2f12.5)",
-          {v(1), v(17), v(2),  v(3),  v(4),  v(5),  v(15), v(16), c[0],  c[1],  c[2],  c[3], c[4],
-           c[5], v(12), v(13), v(14), v(35), v(36), v(37), v(18), v(19), v(20), v(34), v(51)});
+          {v(Ph_Scale), v(Ph_Shape1), v(Ph_Bov),    v(Ph_U),     v(Ph_V),    v(Ph_W),    v(Ph_X),
+           v(Ph_Y),     c[0],         c[1],         c[2],        c[3],       c[4],       c[5],
+           v(Ph_Pref1), v(Ph_Pref2),  v(Ph_Asy1),   v(Ph_Asy2),  v(Ph_Asy3), v(Ph_Asy4), v(Ph_Str1),
+           v(Ph_Str2),  v(Ph_Str3),   v(Ph_GauSiz), v(Ph_LorSiz)});
       Shape_Lines(p, n);
       List_Phase_Models(p, n);
     }

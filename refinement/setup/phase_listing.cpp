@@ -44,7 +44,7 @@ namespace {
 // variable-scale phase takes its intensities from a file.
 void Profile_Matching_Lines(int32_t p, int32_t n) {
   const Phase_Control& ph = Phase(p);
-  const bool fixed = std::abs(ph.Jbt) == 2;
+  const bool fixed = std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale;
   const std::string kind = fixed ? " => Profile Matching (fixed scale)"
                                  : " => Profile Matching (variable scale)";
   Line(Listing, kind);
@@ -154,13 +154,13 @@ void List_Phase(int32_t p) {
     }
     if (std::abs(pp.Irf) == 4) Write_Integrated_Intensity_Note(p, n);
     const int32_t kind = std::abs(ph.Jbt);
-    if (ph.Jbt == 0) {
+    if (ph.Jbt == Jbt_Crystal) {
       Line(Listing, " => Crystal Structure Refinement");
       Out(Summary, "(a,i2)", {" => Crystal Structure Refinement for phase:", p});
       Write_Phase_Model_Notes(p);
-    } else if ((kind == 2 || kind == 3) && !pc.Int_Pattern) {
+    } else if ((kind == Abs_Jbt_Fixed_Scale || kind == Abs_Jbt_Variable_Scale) && !pc.Int_Pattern) {
       Profile_Matching_Lines(p, n);
-    } else if (kind != 2 && kind != 3) {
+    } else if (kind != Abs_Jbt_Fixed_Scale && kind != Abs_Jbt_Variable_Scale) {
       Write_Phase_Model_Notes(p);
     }
     if (pp.Irf == 3 && !pc.Int_Pattern)
@@ -179,7 +179,7 @@ void List_Phase(int32_t p) {
   }
   Out(Listing, "(/,a,i2)", {" =>-------> Data for PHASE:", p});
   const int32_t jbt = std::abs(ph.Jbt);
-  if (jbt == 1 || jbt == 5) {
+  if (jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic) {
     Out(Listing, "(a,i4,/,a,i4,/,a,i4)",
         {" => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
          " => Number of magnetic moment constraints: ", ph.Mom});
@@ -195,7 +195,7 @@ void List_Phase(int32_t p) {
     vdl::symmetry::Write_Magnetic_Space_Group(ph.Mag_Spg, Listing);
   } else {
     vdl::symmetry::Write_SpaceGroup(ph.Spg, Listing);
-    if (jbt == 1) {
+    if (jbt == Abs_Jbt_Magnetic) {
       const std::string magnetic_dashes = "  " + std::string(62, '-');
       Out(Listing, "(/,a)", {magnetic_dashes});
       Line(Listing, "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
@@ -213,13 +213,14 @@ void List_Phase(int32_t p) {
                                                   Cov_Radius[static_cast<std::size_t>(first + i - 1)]);
   }
   vdl::numerics::Set_Numerics_Tolerance(0.001f);
-  const bool nuclear = ph.Jbt == 0 || jbt == 2 || jbt == 6 || ph.Isy == 2;
+  const bool nuclear = ph.Jbt == Jbt_Crystal || jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Modes ||
+                       ph.Isy == 2;
   if (!nuclear) {
-    if (jbt == 10) {
+    if (jbt == Abs_Jbt_Crystal_Magnetic) {
       List_Joint_Atoms(p);
-    } else if (jbt == 15) {
+    } else if (jbt == Abs_Jbt_Modulated) {
       List_Modulated_Atoms(p);
-    } else if (jbt == 4) {
+    } else if (jbt == Abs_Jbt_Rigid_Body) {
       List_Rigid_Body_Atoms(p);
     } else if (Write_Magnetic_Header(p)) {
       List_Magnetic_Atoms(p);
@@ -251,12 +252,12 @@ void List_Phase(int32_t p) {
     const auto& c = atom.Code;
     Out(Listing, "(17x,a,5f10.5)", {"Codes: ", c[0], c[1], c[2], c[3], c[4]});
     const int32_t kind = std::abs(atom.N_t);
-    if (kind == 2 || kind == 5) {
+    if (kind == Abs_Jbt_Fixed_Scale || kind == Abs_Jbt_User_Magnetic) {
       Out(Listing, "(17x,a,6f10.5)", {"Betas: ", v[12], v[13], v[14], v[15], v[16], v[17]});
       Out(Listing, "(17x,a,6f10.5)", {"Codes: ", c[12], c[13], c[14], c[15], c[16], c[17]});
     }
     if (Pcr.JSY == 1) Write_Site_Symmetry(a, ph.Spg, Sym_Unit);
-    if (kind == 4 || kind == 5) {
+    if (kind == Abs_Jbt_Rigid_Body || kind == Abs_Jbt_User_Magnetic) {
       for (std::size_t f0 : {18u, 25u}) {
         Out(Listing, "(17x,a,7f10.5)",
             {"Formf: ", v[f0], v[f0 + 1], v[f0 + 2], v[f0 + 3], v[f0 + 4], v[f0 + 5], v[f0 + 6]});
@@ -266,7 +267,7 @@ void List_Phase(int32_t p) {
       List_Form_Factor_Model(a);
     }
   }
-  if (jbt == 6) List_Symmetry_Modes(p);
+  if (jbt == Abs_Jbt_Modes) List_Symmetry_Modes(p);
 }
 
 }  // namespace qd::setup

@@ -161,7 +161,7 @@ void List_Scale_Extinction(int32_t ph, int32_t n) {
     if (nsf >= 19) Values("(/,a,6e14.6)", " => Scale factors (19:24) :", ph, n, 19, 24);
   } else {
     Out(Listing, "(/,a)", {" ==> Scale and Domain Fractions:"});
-    Out(Listing, "(/,a,f8.3)", {" => Scale factor : ", Phase_Value(ph, 1, n)});
+    Out(Listing, "(/,a,f8.3)", {" => Scale factor : ", Phase_Value(ph, Ph_Scale, n)});
     // Fraction k of the domains is scale factor k + 1.
     const auto fractions = [&](std::string_view format, const char* label, int32_t first, int32_t last) {
       std::vector<records::Item> items{label};
@@ -181,9 +181,9 @@ void List_Scale_Extinction(int32_t ph, int32_t n) {
   const auto v = [&](int32_t k) -> records::Item { return Phase_Value(ph, k, n); };
   const auto& c = Phase_Pat(ph, n).Cell_Constants;
   Out(Listing, "(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)",
-      {" => Extinction  parameters: ", v(13), v(14), v(15), v(16), v(17), v(18), v(19),
-       " => Direct cell parameters: ", c[0], c[1], c[2], c[3], c[4], c[5],
-       " => Lambda/2    parameters: ", v(35)});
+      {" => Extinction  parameters: ", v(Ph_Ext1), v(Ph_Ext2), v(Ph_Ext3), v(Ph_Ext4), v(Ph_Ext5), v(Ph_Ext6),
+       v(Ph_Ext7), " => Direct cell parameters: ", c[0], c[1], c[2], c[3], c[4], c[5],
+       " => Lambda/2    parameters: ", v(Ph_Half_Lambda)});
 }
 
 void List_Multiple_Cell_Matrix(int32_t ph) {
@@ -236,8 +236,8 @@ void List_Shifts_And_Cell(int32_t ph, int32_t n, bool first_pass) {
   }
   const auto v = [&](int32_t k) -> records::Item { return Phase_Value(ph, k, n); };
   const auto c = [&](int32_t k) -> records::Item { return Phase_Code(ph, k, n); };
-  Out(Listing, "(/,a,3f10.5)", {" => Shift parameters: ", v(38), v(39), v(40)});
-  Out(Listing, "(a,3f10.5,/)", {"              Codes : ", c(38), c(39), c(40)});
+  Out(Listing, "(/,a,3f10.5)", {" => Shift parameters: ", v(Ph_Shift1), v(Ph_Shift2), v(Ph_Shift3)});
+  Out(Listing, "(a,3f10.5,/)", {"              Codes : ", c(Ph_Shift1), c(Ph_Shift2), c(Ph_Shift3)});
   if (std::abs(pc.ModS) == 1) {
     const auto& x = pc.Shift_Axis;
     Out(Listing, "(a,3f8.4,/)", {" => Shift-cos(1) or Shift-sin(-1) axis: ", x[0], x[1], x[2]});

@@ -36,8 +36,8 @@ void Working_Values(int32_t p, int32_t n) {
     pat.WW[static_cast<std::size_t>(w)] = Phase_Value(p, base + 2, n);
   }
   if (Phase_Pat(p, n).Npr == 7) {
-    pat.X_Pat = Phase_Value(p, 15, n);
-    pat.Y_Pat = Phase_Value(p, 16, n);
+    pat.X_Pat = Phase_Value(p, Ph_X, n);
+    pat.Y_Pat = Phase_Value(p, Ph_Y, n);
   }
 }
 
@@ -174,14 +174,14 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
   Plotting_Range(n);
   const Phase_Control& ph = Phase(p);
   const int32_t jbt = std::abs(ph.Jbt);
-  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0))
+  if (jbt != Abs_Jbt_Variable_Scale && !(jbt == Abs_Jbt_Fixed_Scale && ph.Nat == 0))
     structure_factors::Set_Scatt_Coeffs(n, p, ph.Nat, std::abs(Pcr_Pat(n).NSCAT),
                                         std::max(1, Anode_Index[static_cast<std::size_t>(n - 1)]),
                                         std::abs(pp.Jtyp));
   const int32_t f0 = First_Atom(p);
   // The crystal+magnetic kernel of a magnetic space group takes the nuclear
   // part of every atom from its chemical species; an object atom has none.
-  if (jbt == 10 && ph.Isy == 2)
+  if (jbt == Abs_Jbt_Crystal_Magnetic && ph.Isy == 2)
     for (int32_t a = f0; a < f0 + ph.Nat; ++a)
       if (Atom_Species(a, 1, n) <= 0)
         return Stop_Box(" Atom " + std::string(vdl::Used(Atom(a).Atom_Label)) + " of phase " +

@@ -85,8 +85,9 @@ Limits Pattern_Limits(int32_t pattern, int32_t phase) {
     const float tm = pat.Thmax * 3.1415927f / 360.0f;
     const float t = std::tan(tm);
     const float h2 = std::abs(t * (pat.UU[0] * t + pat.VV[0]) + pat.WW[0]);
-    const float ext = std::abs(ph.Jbt) == 2 ? 0.0f
-                                            : std::min(std::sqrt(h2) * pat.Wdt, 10.0f) * 3.1415927f / 360.0f;
+    const float ext = std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale
+                          ? 0.0f
+                          : std::min(std::sqrt(h2) * pat.Wdt, 10.0f) * 3.1415927f / 360.0f;
     const float te = std::min(tm + ext, 1.5620697f);
     lim.smax = std::sin(te) / l1;
     if (d0 > 0.001f) lim.smax = std::min(lim.smax, 0.5f / d0);
@@ -139,7 +140,7 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
   if (header.size() > 132) header.resize(132);
   intensities::Header_ATZ(header, ph.ATZ);
   const int32_t jbt = std::abs(ph.Jbt);
-  const bool skip = pp.Irf == 1 && (jbt == 1 || jbt == 10);
+  const bool skip = pp.Irf == 1 && (jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic);
   std::string record;
   if (ph.Nvk != 0) {
     Need(r, record, "count of propagation vectors");
@@ -205,7 +206,7 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
   const float l1 = pat.Lambda1, l2 = pat.Lambda2;
   const int32_t nw = tof || std::abs(l2) < 0.001f || std::abs(l2 - l1) < 1.0e-6f ? 1 : 2;
   const pr::Entry_Window window{lim.xlo, lim.xhi, lim.nodes, s0, Dim.MaxREFLX};
-  const float scale = Phase_Value(phase, 1, pattern);
+  const float scale = Phase_Value(phase, Ph_Scale, pattern);
   int32_t n = n0;
   std::string text;
   while (Next(r, text)) {
@@ -229,8 +230,9 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
         continue;
       const float corr = Arr.REFS(n, 3, pattern);
       const float ratio = pat.Ratio[static_cast<std::size_t>(w - 1)];
-      if (jbt == 2 || jbt == 3) {
-        if (ph.Jbt == -3 || (ph.Jbt == -2 && pp.Irf == 2)) Arr.FF(n, pattern) = c.F * c.F;
+      if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) {
+        if (ph.Jbt == Jbt_Variable_Scale_F2 || (ph.Jbt == Jbt_Fixed_Scale_F2 && pp.Irf == 2))
+          Arr.FF(n, pattern) = c.F * c.F;
         float po = 0.0f;
         const auto metric = pr::Phase_Metric(phase, pattern);
         if (tof)
@@ -245,11 +247,11 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
         Arr.BSFA(n, pattern) = c.B;
       }
       const float denominator = static_cast<float>(c.mult) * corr * Arr.CORR(n, pattern);
-      if (ph.Jbt == 3 && denominator != 0.0f)
+      if (ph.Jbt == Jbt_Variable_Scale && denominator != 0.0f)
         Arr.FF(n, pattern) = c.F * ratio / denominator;
-      else if (ph.Jbt == 2 && pp.Irf == 2 && denominator * scale != 0.0f)
+      else if (ph.Jbt == Jbt_Fixed_Scale && pp.Irf == 2 && denominator * scale != 0.0f)
         Arr.FF(n, pattern) = c.F * ratio / (denominator * scale);
-      else if (jbt == 2 && pp.Irf == 1)
+      else if (jbt == Abs_Jbt_Fixed_Scale && pp.Irf == 1)
         Arr.FF(n, pattern) = pr::Starting_Intensity(pattern, phase, n, w, hkl, s, total, v) * ratio;
     }
   }

@@ -74,8 +74,9 @@ void Write_Basis_Vectors(int32_t p, int32_t unit, int32_t i) {
 void Write_Phase_Symmetry_Info(int32_t p, int32_t unit) {
   Phase_Control& ph = Phase(p);
   const int32_t jbt = std::abs(ph.Jbt);
-  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
-  const bool modulated = jbt == 15;
+  const bool magnetic = jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic ||
+                        jbt == Abs_Jbt_Crystal_Magnetic || jbt == Abs_Jbt_Modulated;
+  const bool modulated = jbt == Abs_Jbt_Modulated;
   const bool basis = ph.Isy == -2 && magnetic;
   const std::size_t after = static_cast<std::size_t>(std::clamp(ph.Nsym, 0, Max_Operators));
   const auto closing = [&] {
@@ -109,7 +110,7 @@ void Write_Phase_Symmetry_Info(int32_t p, int32_t unit) {
     Out(unit, "(/,a,/)", {" => Symmetry operators read from file as a Shubnikov group"});
     for (const std::string& line : ph.Sym_Lines) Out(unit, "(a)", {"      " + std::string(vdl::Used(line))});
     Out(unit, "(a)", {"      "});
-    if (jbt == 10) {
+    if (jbt == Abs_Jbt_Crystal_Magnetic) {
       sym::Write_Magnetic_Space_Group(ph.Mag_Spg, unit, true);
       closing();
       return;

@@ -19,14 +19,14 @@ void By_Kind(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat, int
              float& f2) {
   const Phase_Control& ph = Phase(iph);
   switch (ph.Jbt) {
-    case 0:
+    case Jbt_Crystal:
       structure_factors::Calc_StrFac_Crystal(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
       return;
-    case 6:
+    case Jbt_Structural_Modes:
       structure_factors::Calc_StrFac_Modes(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
       return;
-    case 15:
-    case -15: {
+    case Jbt_Modulated:
+    case Jbt_Modulated_Spherical: {
       const int32_t m = Arr.IHKL(ir, ip);
       f2 = 0.0f;
       if (m == 0 || Flag_Of(ph.Kvec_Mod_Flags, m) == 1)
@@ -34,16 +34,18 @@ void By_Kind(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat, int
       f2 += Modulated_Magnetic_Part({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2});
       return;
     }
-    case 4:
+    case Jbt_Rigid_Body:
       structure_factors::Calc_StrFac_Rigid_Body(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
       return;
-    case 1:
-    case -1:
-    case 5:
-    case -5:
-    case 10:
-    case -10:
-    case -6: Calc_Sxtal_Magnetic_Kind({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2}, ih, f2); return;
+    case Jbt_Magnetic:
+    case Jbt_Magnetic_Spherical:
+    case Jbt_User_Magnetic:
+    case Jbt_User_Magnetic_Negative:
+    case Jbt_Crystal_Magnetic:
+    case Jbt_Crystal_Magnetic_Spherical:
+    case Jbt_Magnetic_Modes:
+      Calc_Sxtal_Magnetic_Kind({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2}, ih, f2);
+      return;
     default:
       // A kind without a kernel scatters nothing; the slot never keeps the
       // value of an earlier reflection.

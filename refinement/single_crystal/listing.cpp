@@ -297,7 +297,7 @@ void Finish_Final(Final_Writer& w) {
   if (w.prf_open) records::Close(Profile_Unit);
   if (w.flip_file) records::Close(Flip_Unit);
   const int32_t jbt = std::abs(Phase(ph).Jbt);
-  if ((jbt == 1 || jbt == 5) && Phase(ph).Mag_Merge) {
+  if ((jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic) && Phase(ph).Mag_Merge) {
     float rf = 0.0f;
     (void)intensities::Merge_Equivalents_Kvec(ip, ph, rf);
   }

@@ -22,7 +22,7 @@ namespace {
 
 namespace sf = structure_factors;
 
-constexpr int32_t Chir_Frac_Column = 39;
+constexpr int32_t Chir_Frac_Column = Ph_Chiral_Fraction;
 constexpr int Domain_File_Unit = 30;
 
 // The values of the last domain sum, for the domain trace.
@@ -203,7 +203,7 @@ float Magnetic_Evaluation(const Magnetic_Call& c, Magnetic_Mode mode, const Magn
 }
 
 void One_Pass_Parts(const Magnetic_Call& c, float& nuclear, float& magnetic) {
-  const bool modes = Phase(c.iph).Jbt == -6;
+  const bool modes = Phase(c.iph).Jbt == Jbt_Magnetic_Modes;
   const auto pass = [&](const sf::Magnetic_Domain_Args* a) {
     float m = 0.0f;
     if (modes)
@@ -222,23 +222,23 @@ void Calc_Sxtal_Magnetic_Kind(const Magnetic_Call& c, const vdl::math3d::Vec3<in
   const Phase_Control& ph = Phase(c.iph);
   float& stored = sf::Magnetic_Part(c.ir, c.ip);
   switch (std::abs(ph.Jbt)) {
-    case 1:
+    case Abs_Jbt_Magnetic:
       f2 = Magnetic_Evaluation(c, Magnetic_Mode::Full, Refinement_Magnetic_Kernels());
       stored = f2;
       return;
-    case 5:
+    case Abs_Jbt_User_Magnetic:
       sf::Calc_StrFac_Magnetic_User(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent,
                                     {ih[0], ih[1], ih[2]}, c.h, c.s2, f2);
       stored = f2;
       return;
-    case 6: {
-      if (ph.Jbt != -6) return;
+    case Abs_Jbt_Modes: {
+      if (ph.Jbt != Jbt_Magnetic_Modes) return;
       float nuclear = 0.0f, magnetic = 0.0f;
       One_Pass_Parts(c, nuclear, magnetic);
       f2 = nuclear + magnetic;
       return;
     }
-    case 10: break;
+    case Abs_Jbt_Crystal_Magnetic: break;
     default: return;
   }
   if (intensities::Int_Data(c.iph, c.ip).Itypdata == 2) {

@@ -55,7 +55,7 @@ struct Multipliers {
 
   float Value(int32_t sel) const {
     if (!domains) return Phase_Value(iph, Scale_Column(sel), ip);
-    return Phase_Value(iph, 1, ip) * pop[static_cast<std::size_t>(sel)];
+    return Phase_Value(iph, Ph_Scale, ip) * pop[static_cast<std::size_t>(sel)];
   }
 
   void Add(int32_t n, float v) const {
@@ -72,9 +72,9 @@ struct Multipliers {
         Arr.DERIV(n) = Phase_Code(iph, c, ip) * f;
       return;
     }
-    const float scale = Phase_Value(iph, 1, ip);
-    if (const int32_t n = Phase_Param_No(iph, 1, ip); n >= 1 && n <= npar)
-      Arr.DERIV(n) = Phase_Code(iph, 1, ip) * pop[static_cast<std::size_t>(sel)] * f;
+    const float scale = Phase_Value(iph, Ph_Scale, ip);
+    if (const int32_t n = Phase_Param_No(iph, Ph_Scale, ip); n >= 1 && n <= npar)
+      Arr.DERIV(n) = Phase_Code(iph, Ph_Scale, ip) * pop[static_cast<std::size_t>(sel)] * f;
     const auto d = static_cast<std::size_t>(sel);
     if (sel < nd) {
       Add(pop_no[d], pop_mult[d] * scale * f);
@@ -130,7 +130,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
     Multipliers mult{ip, iph, npar, domains};
     mult.Load();
     const intensities::Int_Phase_Data& data = intensities::Int_Data(iph, ip);
-    const bool flipping = std::abs(ph.Jbt) == 10 && data.Itypdata == 2;
+    const bool flipping = std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic && data.Itypdata == 2;
     const bool groups = Sxtal_Groups(ip, iph);
     std::fill(D.begin(), D.end(), 0.0f);
     float yc = 0.0f;

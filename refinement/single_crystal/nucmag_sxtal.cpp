@@ -25,8 +25,8 @@ namespace sf = structure_factors;
 
 constexpr float Two_Pi = 6.2831855f;
 constexpr float Pi = 3.1415927f;
-constexpr int32_t Ext_Column = 13;
-constexpr int32_t First_Ff_Column = 19;
+constexpr int32_t Ext_Column = Ph_Ext1;
+constexpr int32_t First_Ff_Column = At_Ff1;
 constexpr int32_t Ff_Columns = 64 - First_Ff_Column + 1;
 
 // The cycle in which each phase last warned of a scale selector above 6.

@@ -11,7 +11,7 @@
 namespace qd::single_crystal {
 namespace {
 
-constexpr int32_t Ext_Column = 13;  // Ext1 .. Ext6 are phase slots 13 .. 18
+constexpr int32_t Ext_Column = Ph_Ext1;  // Ext1 .. Ext6 are phase slots 13 .. 18
 
 // One of the three intensities: its value, the weight c of |FM|^2 in it and
 // the pair of terms its FM derivatives are taken along.

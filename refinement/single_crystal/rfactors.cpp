@@ -54,7 +54,7 @@ float Multiplier(int32_t ip, int32_t ph, int32_t sel, const std::vector<float>& 
   sel = std::abs(sel);
   if (Phase(ph).N_Domains > 0)
     return sel < static_cast<int32_t>(pop.size())
-               ? Phase_Value(ph, 1, ip) * pop[static_cast<std::size_t>(sel)]
+               ? Phase_Value(ph, Ph_Scale, ip) * pop[static_cast<std::size_t>(sel)]
                : 0.0f;
   return sel <= 24 ? Phase_Value(ph, Scale_Column(sel), ip) : 0.0f;
 }
@@ -109,7 +109,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
   const Phase_Control& pc = Phase(ph);
   const Phase_Pattern& pp = Phase_Pat(ph, ip);
   const Pcr_Pattern& pat = Pcr_Pat(ip);
-  const bool flipping = std::abs(pc.Jbt) == 10 && data.Itypdata == 2;
+  const bool flipping = std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && data.Itypdata == 2;
   const bool groups = Sxtal_Groups(ip, ph);
   const bool simulation = Pcr.ICRYG == 4;
 
@@ -144,7 +144,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
   if (mode == 0) res.Max_Delta_Sigma = 0.0f;
   float mx = res.Max_Delta_Sigma;
   const bool lam2 = Half_Lambda_On(ip, ph);
-  const float x_half = Phase_Value(ph, 35, ip);
+  const float x_half = Phase_Value(ph, Ph_Half_Lambda, ip);
   const bool plot = pat.LST2 == 4 && pat.IOT >= 0;
   int32_t n_plot = 0, j = 0, observed = 0;
   float sum = 0.0f;

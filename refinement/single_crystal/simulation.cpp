@@ -28,7 +28,7 @@ namespace {
 namespace sf = structure_factors;
 
 bool Flipping(int32_t ip, int32_t iph) {
-  return std::abs(Phase(iph).Jbt) == 10 && intensities::Int_Data(iph, ip).Itypdata == 2;
+  return std::abs(Phase(iph).Jbt) == Abs_Jbt_Crystal_Magnetic && intensities::Int_Data(iph, ip).Itypdata == 2;
 }
 
 void Extinction(int32_t ip, int32_t iph, int32_t k, const vdl::math3d::Vec3<float>& h, float s2) {
@@ -51,36 +51,36 @@ float Sxtal_Value(const Magnetic_Call& c, const vdl::math3d::Vec3<int32_t>& ih) 
   const Magnetic_Kernels& kernels = Simulation_Magnetic_Kernels();
   float v = 0.0f;
   switch (ph.Jbt) {
-    case 0:
+    case Jbt_Crystal:
       Calc_StrFac_Crystal_Sxtal(c.ip, c.ir_top, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2,
                                 v);
       return v;
-    case 4:
+    case Jbt_Rigid_Body:
       sf::Calc_StrFac_Rigid_Sxtal(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2, v);
       return v;
-    case 6:
+    case Jbt_Structural_Modes:
       Calc_StrFac_Modes_Sxtal(c.ip, c.ir_top, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent, c.h, c.s2,
                               v);
       return v;
-    case -6: {
+    case Jbt_Magnetic_Modes: {
       // Both parts, as the refinement forms them.
       float nuclear = 0.0f, magnetic = 0.0f;
       One_Pass_Parts(c, nuclear, magnetic);
       return nuclear + magnetic;
     }
-    case 5:
-    case -5:
+    case Jbt_User_Magnetic:
+    case Jbt_User_Magnetic_Negative:
       sf::Calc_StrFac_Magnetic_User(c.ip, c.ir, c.iph, c.nsym, c.nat, c.atom_offset, c.icent,
                                     {ih[0], ih[1], ih[2]}, c.h, c.s2, v);
       sf::Magnetic_Part(c.ir, c.ip) = v;
       return v;
-    case 1:
-    case -1:
+    case Jbt_Magnetic:
+    case Jbt_Magnetic_Spherical:
       v = Magnetic_Evaluation(c, Magnetic_Mode::Full, kernels);
       sf::Magnetic_Part(c.ir, c.ip) = v;
       return v;
-    case 10:
-    case -10: {
+    case Jbt_Crystal_Magnetic:
+    case Jbt_Crystal_Magnetic_Spherical: {
       float nuclear = 0.0f, magnetic = 0.0f;
       if (ph.Isy == 2) {
         One_Pass_Parts(c, nuclear, magnetic);

@@ -89,7 +89,9 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
     caches.Moments_Pattern[q] = pattern;
   }
 
-  const double pconst = (ajbt == 10 || ajbt == 15) && !acentric ? 0.5 * Mag_Length : Mag_Length;
+  const double pconst = (ajbt == Abs_Jbt_Crystal_Magnetic || ajbt == Abs_Jbt_Modulated) && !acentric
+                            ? 0.5 * Mag_Length
+                            : Mag_Length;
   const int32_t nbas = std::clamp(ph.N_Bas, 0, 9);
   const int32_t nreps = std::abs(ph.Ireps);
   const int32_t natoms = std::max(nat, 0);

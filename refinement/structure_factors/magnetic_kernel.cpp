@@ -178,7 +178,9 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
 
   const int32_t natoms = std::max(nat, 0);
   Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
-  const double kconst = (ajbt == 10 || ajbt == 15) && c == 2 ? 0.5 * Mag_Length : Mag_Length;
+  const double kconst = (ajbt == Abs_Jbt_Crystal_Magnetic || ajbt == Abs_Jbt_Modulated) && c == 2
+                            ? 0.5 * Mag_Length
+                            : Mag_Length;
   V3 re_m{}, im_m{};
   for (int32_t j = 1; j <= natoms; ++j) {
     const int32_t g = atom_offset + j;
@@ -352,8 +354,8 @@ void Set_Up_Call(Magnetic_Call& call, int32_t pattern, int32_t reflection, int32
 
   call.Nops = std::clamp(nsym, 0, Max_Operators);
   call.C = icent;
-  call.Anti = (ajbt == 10 || ajbt == 15) && nsym >= 0 && nsym < Max_Time_Rev &&
-              ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1;
+  call.Anti = (ajbt == Abs_Jbt_Crystal_Magnetic || ajbt == Abs_Jbt_Modulated) && nsym >= 0 &&
+              nsym < Max_Time_Rev && ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1;
   if (call.Anti) {
     call.C = 1;
     if (model == Moment_Model::Operators) call.Nops = std::min(2 * call.Nops, Max_Operators);

@@ -161,7 +161,7 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
   // The magnetic phases of refined atoms are kept within one turn.
   for (int32_t j = 1; j <= natoms; ++j) {
     const int32_t i = atom_offset + j;
-    if (Atom_Param_No(i, 12) != 0) Atom_Value(i, 12) -= std::trunc(Atom_Value(i, 12));
+    if (Atom_Param_No(i, At_MagPh) != 0) Atom_Value(i, At_MagPh) -= std::trunc(Atom_Value(i, At_MagPh));
   }
 
   // Operator tables: h R_s and h . t_s, the identity first.

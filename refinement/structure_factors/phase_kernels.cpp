@@ -47,8 +47,10 @@ float& Magnetic_Part(int32_t r, int32_t p) {
 bool Kind_Has_Kernel(int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const int32_t jbt = std::abs(ph.Jbt);
-  if (ph.Jbt == 0 || ph.Jbt == 6 || ph.Jbt == -6 || jbt == 15 || jbt == 4) return true;
-  if (jbt == 1 || jbt == 10 || jbt == 5) return true;
+  if (ph.Jbt == Jbt_Crystal || ph.Jbt == Jbt_Structural_Modes || ph.Jbt == Jbt_Magnetic_Modes ||
+      jbt == Abs_Jbt_Modulated || jbt == Abs_Jbt_Rigid_Body)
+    return true;
+  if (jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic || jbt == Abs_Jbt_User_Magnetic) return true;
   return false;
 }
 
@@ -57,15 +59,15 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
   const Phase_Control& ph = Phase(q);
   const int32_t jbt = std::abs(ph.Jbt);
   const int32_t offset = First_Atom(q) - 1;
-  if (ph.Jbt == 0) {
+  if (ph.Jbt == Jbt_Crystal) {
     Calc_StrFac_Crystal(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     return;
   }
-  if (ph.Jbt == 6) {
+  if (ph.Jbt == Jbt_Structural_Modes) {
     Calc_StrFac_Modes(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     return;
   }
-  if (jbt == 15) {
+  if (jbt == Abs_Jbt_Modulated) {
     Calc_StrFac_Modulated(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     // A reflection whose vector carries moments adds its magnetic part.
     const int32_t m = Arr.IHKL(r, p);
@@ -77,13 +79,13 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
     }
     return;
   }
-  if (jbt == 4) {
+  if (jbt == Abs_Jbt_Rigid_Body) {
     Calc_StrFac_Rigid_Body(p, r, q, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     return;
   }
   if (!Kind_Has_Kernel(q)) return;
   float& mag = Magnetic_Part(r, p);
-  if (jbt == 5) {
+  if (jbt == Abs_Jbt_User_Magnetic) {
     // The user model takes the integer indices of the reflection.
     const int32_t kv = Arr.IHKL(r, p);
     std::array<int32_t, 3> hint{};
@@ -96,12 +98,12 @@ void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec
     mag = f2;
     return;
   }
-  if (jbt == 1) {
+  if (jbt == Abs_Jbt_Magnetic) {
     f2 = Magnetic_Choice(p, r, q, h, s2);
     mag = f2;
     return;
   }
-  if (ph.Jbt == -6) {
+  if (ph.Jbt == Jbt_Magnetic_Modes) {
     float fn = 0.0f, fm = 0.0f;
     Calc_StrFac_NucMag_Modes(p, r, q, ph.Nat, offset, ph.Cen, h, s2, fn, fm);
     mag = fm;

@@ -59,18 +59,21 @@ void Place_Molecule_Atoms(int32_t phase, bool listing) {
     mol.Is_Connect = true;
     mol.In_Xtal = false;
     mol.Type = "ZISO";
-    mol.Centre = {Atom_Value(a1, 12), Atom_Value(a1, 13), Atom_Value(a1, 14)};
-    mol.Orient = {Deg(Atom_Value(a1, 8)), Deg(Atom_Value(a1, 7)), Deg(Atom_Value(a1, 15))};
+    mol.Centre = {Atom_Value(a1, At_Rb_X0), Atom_Value(a1, At_Rb_Y0), Atom_Value(a1, At_Rb_Z0)};
+    mol.Orient = {Deg(Atom_Value(a1, At_Rb_Phi)), Deg(Atom_Value(a1, At_Rb_Theta)),
+                  Deg(Atom_Value(a1, At_Rb_Chi))};
     mol.Euler = g.M_Rot;
     for (int32_t k = 0; k < n; ++k) {
       const int32_t i = a1 + k;
       const std::size_t kk = static_cast<std::size_t>(k);
       mol.Labels[kk] = Atom(i).Atom_Label;
       mol.Types[kk] = Atom(i).Atom_Type;
-      mol.Coords[kk] = {Atom_Value(i, 9), Deg(Atom_Value(i, 10)), Deg(Atom_Value(i, 11))};
-      mol.Biso[kk] = Atom_Value(i, 4);
-      mol.Occ[kk] = Atom_Value(i, 5);
-      mol.Conn[kk] = {Nearest(Atom_Value(i, 6)), Nearest(Atom_Value(i, 7)), Nearest(Atom_Value(i, 8))};
+      mol.Coords[kk] = {Atom_Value(i, At_Rb_Coord1), Deg(Atom_Value(i, At_Rb_Coord2)),
+                        Deg(Atom_Value(i, At_Rb_Coord3))};
+      mol.Biso[kk] = Atom_Value(i, At_Biso);
+      mol.Occ[kk] = Atom_Value(i, At_Occ);
+      mol.Conn[kk] = {Nearest(Atom_Value(i, At_Rb_P6)), Nearest(Atom_Value(i, At_Rb_Theta)),
+                      Nearest(Atom_Value(i, At_Rb_Phi))};
     }
     if (const int32_t bad = rb::Check_Zmatrix_References(mol); bad != 0)
       Fatal(" => The Z-matrix atom " + std::string(vdl::Used(Atom(a1 + bad - 1).Atom_Label)) + " of phase " +

@@ -52,7 +52,10 @@ int32_t Next_Species(int32_t ns) {
   return ns + 1;
 }
 
-bool Joint_Phase(int32_t jbt) { return std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6; }
+bool Joint_Phase(int32_t jbt) {
+  return std::abs(jbt) == Abs_Jbt_Crystal_Magnetic || std::abs(jbt) == Abs_Jbt_Modulated ||
+         jbt == Jbt_Magnetic_Modes;
+}
 
 // The 4-character name an atom scatters with: its species as typed, or in a
 // joint nuclear and magnetic phase, for an atom of N_t 1 or 3, characters 2-3
@@ -242,7 +245,7 @@ void Magnetic_Branch(int32_t pattern, int32_t offset, int32_t natoms, int32_t ns
 void Neutron_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
                     int32_t& ns) {
   const int32_t jbt = Phase(phase).Jbt;
-  if (std::abs(jbt) == 1 || std::abs(jbt) == 5) {
+  if (std::abs(jbt) == Abs_Jbt_Magnetic || std::abs(jbt) == Abs_Jbt_User_Magnetic) {
     Magnetic_Branch(pattern, offset, natoms, nscat, ns);
     return;
   }
