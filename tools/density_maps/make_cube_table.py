@@ -189,7 +189,7 @@ def main():
                     source="from the rules of the cube case table"),
              "// The 256 records of the cube case table: N_Groups, Shape_Code and the",
              "// edges of the vertices group after group (0 after the last).",
-             '#include "density_maps/cubes.hpp"',
+             '#include "vdl/density_maps/cubes.hpp"',
              "",
              "namespace vdl::density_maps::detail {",
              "",

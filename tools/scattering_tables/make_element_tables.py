@@ -228,7 +228,7 @@ def write_chem():
     pmg = pymatgen_data()
     lines = [HEADER.format(what="Rows of the chemical-element table.",
                            fixed="H, B, O, MN, FE, GD, KU, HA, BS, ZE, D").rstrip("\n"),
-             '#include "scattering_tables/table_data.hpp"', "",
+             '#include "vdl/scattering_tables/table_data.hpp"', "",
              "namespace vdl::scattering_tables {", "",
              "// Symbol, name, Z, weight (g/mol), covalent and van der Waals radii (A),",
              "// atomic volume (cm3/mol), oxidation states, ionic radii (A), coherent",
@@ -249,7 +249,7 @@ def write_anomalous():
     lines = [HEADER.format(what="Rows of the anomalous-dispersion table (f', f'' in electrons at Cr, Fe, Cu, Mo "
                                 "and Ag K-alpha1).",
                            fixed="h, he, li, mn, fe, cu, ru, gd, bk, ze").rstrip("\n"),
-             '#include "scattering_tables/table_data.hpp"', "",
+             '#include "vdl/scattering_tables/table_data.hpp"', "",
              "namespace vdl::scattering_tables {", "",
              "const std::array<Anomalous_Row, Anomalous_Table_Rows> Anomalous_Rows = {{"]
     for z, sym in enumerate(ANOM_SYMBOLS, start=1):

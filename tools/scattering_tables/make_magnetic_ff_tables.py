@@ -152,7 +152,7 @@ def main():
         f.write("// own rows, \"periodictable <ion> <jn>\" for the coefficients of\n")
         f.write("// python3-periodictable's magnetic_ff (International Tables), \"missing\"\n")
         f.write("// where no source has it.\n")
-        f.write('#include "scattering_tables/table_data.hpp"\n\n')
+        f.write('#include "vdl/scattering_tables/table_data.hpp"\n\n')
         f.write("#include <limits>\n\n")
         f.write("namespace vdl::scattering_tables {\n")
         f.write("namespace {\n")

@@ -121,7 +121,7 @@ def main():
         f.write("// comment after each row names its source: \"printed\" for the library's\n")
         f.write("// own rows, \"it1992 <label>\" for python3-cctbx eltbx.xray_scattering.it1992\n")
         f.write("// (International Tables four-Gaussian fits), \"missing\" where no source has it.\n")
-        f.write('#include "scattering_tables/table_data.hpp"\n\n')
+        f.write('#include "vdl/scattering_tables/table_data.hpp"\n\n')
         f.write("#include <limits>\n\n")
         f.write("namespace vdl::scattering_tables {\n")
         f.write("namespace {\n")

@@ -221,7 +221,7 @@ def main():
     out.append("// box, alias rows repeat the box before them, a few boxes fixed by hand).")
     out.append("// Row 375 reads \"B B M B\", the symbol of its Hall symbol -B 2b 2b.")
     out.append("// Do not edit: regenerate.")
-    out.append('#include "space_group_tables/settings_table.hpp"')
+    out.append('#include "vdl/space_group_tables/settings_table.hpp"')
     out.append("")
     out.append("namespace vdl::space_group_tables {")
     out.append("")
