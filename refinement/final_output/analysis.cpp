@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/analysis.hpp"
 #include "final_output/internal.hpp"
 #include "numerics/vectors.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "random/discrete.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

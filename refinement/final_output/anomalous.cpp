@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/anomalous_files.hpp"
 #include "final_output/internal.hpp"
 #include "numerics/scalar.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -12,11 +12,12 @@
 #include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/viewer_files.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "magnetic/moment_helpers.hpp"
 #include "math3d/polyhedra.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/rotations.hpp"
 

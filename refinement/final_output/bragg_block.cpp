@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "final_output/final_output.hpp"
+#include "final_output/listing_blocks.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -1,7 +1,8 @@
 // The dimensions block that ends the listing.
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/listing_blocks.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/profile_files.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

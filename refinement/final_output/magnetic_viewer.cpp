@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/mode_structures.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "magnetic/moment_helpers.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 #include "strings/text.hpp"
 #include "symmetry/op_texts.hpp"
 

@@ -14,6 +14,7 @@
 #include "console/output.hpp"
 #include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/map_inputs.hpp"
 #include "final_output/report_cif.hpp"
 #include "final_output/shelx_ins.hpp"
 #include "records/records.hpp"

@@ -13,10 +13,11 @@
 
 #include "common/text.hpp"
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/mode_structures.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 #include "strings/files.hpp"
 #include "strings/numbers.hpp"
 #include "strings/text.hpp"

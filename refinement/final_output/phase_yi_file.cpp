@@ -8,12 +8,13 @@
 #include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/pattern_exports.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "peak_shapes/peak_profile.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/profile_files.hpp"
 #include "numerics/vectors.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

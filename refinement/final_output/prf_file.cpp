@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/profile_files.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/reflection_files.hpp"
 #include "final_output/report_cif.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"

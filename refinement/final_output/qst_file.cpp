@@ -4,9 +4,10 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/viewer_files.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 #include "strings/text.hpp"
 
 namespace qd::final_output {

@@ -15,11 +15,13 @@
 #include "common/text.hpp"
 #include "console/output.hpp"
 #include "cycles/bragg_rfactors.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
 #include "final_output/microstructure_files.hpp"
 #include "final_output/pattern_exports.hpp"
+#include "final_output/reflection_files.hpp"
+#include "final_output/run_records.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 #include "structure_factors/phase_kernels.hpp"
 
 namespace qd::final_output {

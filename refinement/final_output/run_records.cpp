@@ -9,9 +9,11 @@
 #include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/listing_blocks.hpp"
+#include "final_output/run_records.hpp"
 #include "pcr_writer/pcr_writer.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

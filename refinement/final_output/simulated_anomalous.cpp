@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/output.hpp"
+#include "final_output/anomalous_files.hpp"
 #include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
 #include "peak_shapes/background_point.hpp"

@@ -15,8 +15,9 @@
 #include "export/exports.hpp"
 #include "export/state.hpp"
 #include "fft/fft_3d.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/map_inputs.hpp"
 #include "reflections/generation.hpp"
+#include "run_state/run_state.hpp"
 #include "structure_factors/spin_density.hpp"
 
 namespace qd::final_output {

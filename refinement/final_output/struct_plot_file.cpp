@@ -6,8 +6,9 @@
 #include "common/text.hpp"
 #include "console/job_files.hpp"
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/viewer_files.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -10,9 +10,9 @@
 
 #include "cell/displacement.hpp"
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/report_cif.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 #include "strings/numbers.hpp"
 #include "structure_io/cif_template.hpp"
 

@@ -8,6 +8,7 @@
 #include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
 #include "final_output/report_cif.hpp"
+#include "final_output/viewer_files.hpp"
 #include "intensities/int_reader.hpp"
 #include "records/records.hpp"
 

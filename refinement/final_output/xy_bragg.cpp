@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/profile_files.hpp"
 #include "peak_shapes/background_point.hpp"
 #include "records/records.hpp"
+#include "run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -8,7 +8,7 @@
 
 #include "common/text.hpp"
 #include "console/output.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/viewer_files.hpp"
 #include "final_output/viewer_lines.hpp"
 #include "global_search/solutions.hpp"
 #include "magnetic/moment_helpers.hpp"

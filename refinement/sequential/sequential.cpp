@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "final_output/final_output.hpp"
+#include "final_output/profile_files.hpp"
 #include "pcr_reader/pcr_reader.hpp"
 #include "records/records.hpp"
 #include "run_state/run_state.hpp"

@@ -4,7 +4,7 @@
 // the run-record lines; and a pattern without reflections or variances.
 #include <string>
 
-#include "final_output/final_output.hpp"
+#include "final_output/analysis.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "cell/metrics.hpp"
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/viewer_files.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"
 

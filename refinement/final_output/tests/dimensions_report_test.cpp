@@ -1,6 +1,6 @@
 // The dimensions block at the end of the listing: the standard run
 // dimensions, the fixed limits, and a memory count too wide for its field.
-#include "final_output/final_output.hpp"
+#include "final_output/listing_blocks.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;

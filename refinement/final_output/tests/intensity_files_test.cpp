@@ -2,7 +2,7 @@
 // calculated pattern file with a constant and a varying step.
 #include <sstream>
 
-#include "final_output/final_output.hpp"
+#include "final_output/profile_files.hpp"
 #include "final_output/tests/text_lines.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 

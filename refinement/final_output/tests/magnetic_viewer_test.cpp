@@ -9,9 +9,9 @@
 
 #include "cell/metrics.hpp"
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/tests/group_operators.hpp"
 #include "final_output/tests/text_lines.hpp"
+#include "final_output/viewer_files.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"
 #include "symmetry/op_texts.hpp"

@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "cell/metrics.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/distances_bvs.hpp"
+#include "final_output/map_inputs.hpp"
 #include "final_output/tests/text_lines.hpp"
+#include "final_output/viewer_files.hpp"
 #include "intensities/int_reader.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"

@@ -4,7 +4,7 @@
 // the files add up to the calculated profile is a qd2k test.)
 #include <cmath>
 
-#include "final_output/final_output.hpp"
+#include "final_output/pattern_exports.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 

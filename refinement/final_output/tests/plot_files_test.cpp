@@ -5,8 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "final_output/final_output.hpp"
 #include "final_output/internal.hpp"
+#include "final_output/profile_files.hpp"
 #include "final_output/tests/igor_grammar.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 

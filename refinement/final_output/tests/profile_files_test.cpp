@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "final_output/final_output.hpp"
+#include "final_output/profile_files.hpp"
+#include "final_output/reflection_files.hpp"
 #include "intensities/int_file.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "structure_factors/phase_kernels.hpp"

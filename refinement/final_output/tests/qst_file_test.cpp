@@ -2,7 +2,7 @@
 // name, the drawing box of the cell comment, display words with a colour
 // name found before the names it contains, bond commands, element fields.
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/viewer_files.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "final_output/final_output.hpp"
+#include "final_output/anomalous_files.hpp"
 #include "final_output/tests/text_lines.hpp"
 #include "profile_cw/profile_cw.hpp"
 #include "profile_data/tests/run_fixture.hpp"

@@ -10,7 +10,7 @@
 
 #include "cell/metrics.hpp"
 #include "common/text.hpp"
-#include "final_output/final_output.hpp"
+#include "final_output/map_inputs.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "reflections/reflection_queries.hpp"
 #include "structure_factors/ff_models.hpp"

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "cell/metrics.hpp"
-#include "final_output/final_output.hpp"
 #include "final_output/report_cif.hpp"
 #include "profile_data/tests/run_fixture.hpp"
 #include "symmetry/builder.hpp"
