@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace vdl::instrument::detail {
 

@@ -1,4 +1,4 @@
-#include "molecules/readers.hpp"
+#include "vdl/molecules/readers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "molecules/conversions.hpp"
-#include "records/records.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/molecules/conversions.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::molecules {
 

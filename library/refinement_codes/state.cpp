@@ -1,8 +1,8 @@
-#include "refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 #include <string>
 
-#include "strings/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::refinement_codes {
 

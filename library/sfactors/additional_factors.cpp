@@ -1,10 +1,10 @@
-#include "sfactors/additional_factors.hpp"
+#include "vdl/structure_factors/additional_factors.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::structure_factors {
 

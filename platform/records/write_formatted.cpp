@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "records/format.hpp"
-#include "records/records.hpp"
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
 
 namespace records {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "console_main/console_main.hpp"
-#include "pcr_reader/pcr_reader.hpp"
+#include "qd/console_main/console_main.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
 
 namespace qd::console_main {
 

@@ -1,12 +1,12 @@
-#include "cycles/normal_equations.hpp"
+#include "qd/cycles/normal_equations.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycles {
 

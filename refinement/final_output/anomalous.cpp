@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "final_output/anomalous_files.hpp"
-#include "final_output/internal.hpp"
-#include "numerics/scalar.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/anomalous_files.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::final_output {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "final_output/listing_blocks.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -1,8 +1,8 @@
 // The dimensions block that ends the listing.
-#include "common/text.hpp"
-#include "final_output/listing_blocks.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

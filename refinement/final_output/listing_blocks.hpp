@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::final_output {
 

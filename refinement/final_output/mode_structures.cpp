@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/mode_structures.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/files.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/mode_structures.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace qd::final_output {
 

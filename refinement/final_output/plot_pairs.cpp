@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/profile_files.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::final_output {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "final_output/internal.hpp"
-#include "final_output/profile_files.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <string>
 
-#include "common/text.hpp"
-#include "final_output/viewer_files.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/viewer_files.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::final_output {
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "cycles/bragg_rfactors.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/microstructure_files.hpp"
-#include "final_output/pattern_exports.hpp"
-#include "final_output/reflection_files.hpp"
-#include "final_output/run_records.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycles/bragg_rfactors.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/microstructure_files.hpp"
+#include "qd/final_output/pattern_exports.hpp"
+#include "qd/final_output/reflection_files.hpp"
+#include "qd/final_output/run_records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/listing_blocks.hpp"
-#include "final_output/run_records.hpp"
-#include "pcr_writer/pcr_writer.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/final_output/run_records.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

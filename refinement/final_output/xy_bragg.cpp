@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/profile_files.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

@@ -1,4 +1,4 @@
-#include "run_state/defaults.hpp"
+#include "qd/run_state/defaults.hpp"
 
 #include <algorithm>
 #include <complex>
@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "run_state/arrays_internal.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd {
 

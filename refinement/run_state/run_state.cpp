@@ -1,4 +1,4 @@
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd {
 

@@ -1,13 +1,13 @@
 // The core of sequential refinement.
-#include "sequential/sequential.hpp"
+#include "qd/sequential/sequential.hpp"
 
 #include <filesystem>
 #include <system_error>
 
-#include "final_output/profile_files.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::sequential {
 

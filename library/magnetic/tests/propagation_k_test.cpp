@@ -1,4 +1,4 @@
-#include "magnetic/propagation_k.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "strings/fractions.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace mag = vdl::magnetic;
 namespace sy = vdl::symmetry;

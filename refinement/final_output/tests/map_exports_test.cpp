@@ -10,14 +10,14 @@
 #include <regex>
 #include <sstream>
 
-#include "cell/metrics.hpp"
-#include "final_output/distances_bvs.hpp"
-#include "final_output/map_inputs.hpp"
-#include "final_output/tests/text_lines.hpp"
-#include "final_output/viewer_files.hpp"
-#include "intensities/int_reader.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/final_output/distances_bvs.hpp"
+#include "qd/final_output/map_inputs.hpp"
+#include "qd/final_output/tests/text_lines.hpp"
+#include "qd/final_output/viewer_files.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 namespace fo = qd::final_output;

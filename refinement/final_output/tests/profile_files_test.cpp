@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "final_output/profile_files.hpp"
-#include "final_output/reflection_files.hpp"
-#include "intensities/int_file.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/final_output/reflection_files.hpp"
+#include "qd/intensities/int_file.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 using namespace fixture;
 using qd::Arr;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 
