@@ -4,7 +4,8 @@
 #include <string>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::final_output {
 

@@ -1,6 +1,7 @@
 // The dimensions block that ends the listing.
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::final_output {

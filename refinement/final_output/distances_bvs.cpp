@@ -9,9 +9,10 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/distances_bvs.hpp"
 #include "qd/final_output/internal.hpp"
 #include "qd/final_output/report_cif.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/atoms/listings.hpp"
 #include "vdl/atoms/records.hpp"
 #include "vdl/bond_valence/bvs.hpp"

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/final_output/viewer_lines.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 

@@ -9,11 +9,21 @@
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycles/cycles.hpp"
+#include "qd/final_output/analysis.hpp"
+#include "qd/final_output/anomalous_files.hpp"
+#include "qd/final_output/distances_bvs.hpp"
 #include "qd/final_output/final_output.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/final_output/map_inputs.hpp"
 #include "qd/final_output/microstructure_files.hpp"
+#include "qd/final_output/mode_structures.hpp"
 #include "qd/final_output/pattern_exports.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/final_output/reflection_files.hpp"
 #include "qd/final_output/report_cif.hpp"
+#include "qd/final_output/run_records.hpp"
 #include "qd/final_output/shelx_ins.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/intensities/grouped.hpp"
 #include "qd/intensities/int_reader.hpp"
 #include "qd/intensities/laue.hpp"
@@ -228,10 +238,12 @@ std::string Unsupported_Output() {
   return {};
 }
 
-bool Write_Final_Output(int32_t /*max_phases*/) {
+namespace {
+
+// The anomalous differences of resonant patterns against the last
+// reference pattern, while YC is still without background.
+bool Write_Anomalous_Differences() {
   bool ok = true;
-  // The anomalous differences of resonant patterns against the last
-  // reference pattern, while YC is still without background.
   int32_t reference = 0;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     if (Active(p) && Pcr_Pat(p).Anm == -1) reference = p;
@@ -246,35 +258,56 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       console::Print_Message_Con(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
   }
-  // The ATZ of every phase with atoms, from its refined atoms: the rewritten
-  // control file and the weight fractions take it.
+  return ok;
+}
+
+// The ATZ of every phase with atoms, from its refined atoms: the rewritten
+// control file and the weight fractions take it.
+void Set_Phase_ATZ() {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (Phase(ph).Jbt != 0 && jbt != 4 && jbt != 6 && jbt != 10) continue;
     float mass = 0.0f;
     setup::Write_Atomic_Masses(ph, mass, Phase(ph).ATZ, false);
   }
-  // The control file, rewritten with the refined values by the save rule:
-  // the values of a run that ends worse than it began go to the .new file.
+}
+
+// The control file, rewritten with the refined values by the save rule:
+// the values of a run that ends worse than it began go to the .new file.
+bool Rewrite_Control_File() {
+  bool ok = true;
   if (Pcr.NXT != 0)
     ok = pcr_writer::Save_Control_File(cycles::Results.CHI2_INITIAL, cycles::Results.CHI2_GLOBAL) && ok;
   if (records::Is_Connected(1)) records::Close(1);
-  // The structures of the symmetry-mode phases, which then hold their
-  // complete structures for the later files; the magnetic domains.
+  return ok;
+}
+
+// The structures of the symmetry-mode phases, which then hold their
+// complete structures for the later files; the magnetic domains; the
+// matrix listing.
+bool Write_Mode_And_Domain_Files() {
+  bool ok = true;
   Forget_Mode_Parents();
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
     if (std::abs(Phase(ph).Jbt) == 6) ok = Write_Mode_Structures(ph, offset) && ok;
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
     ok = Write_Domain_Qst_Files(ph, offset) && ok;
   pcr_writer::Write_Matrix_Listing();
+  return ok;
+}
 
-  // The background and difference files, from the profile without its
-  // background.
+// The background and difference files, from the profile without its
+// background.
+bool Write_Background_Files() {
+  bool ok = true;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     if (Active(p)) ok = Write_Background_File(p) && ok;
+  return ok;
+}
 
-  // The calculated profile with its background, and the intensity range of
-  // every pattern.
+// The calculated profile with its background, and the intensity range of
+// every pattern.
+void Add_Background_To_Profiles() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
     const auto ip = static_cast<std::size_t>(p - 1);
@@ -289,10 +322,13 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       if (Simulated(p)) Arr.Y(i, p) = t;
     }
   }
+}
 
-  // The viewer file of every phase. A magnetic phase whose key ("magph"
-  // and its number) appears in the name of an earlier phase is appended to
-  // that phase's file; the files are closed after the loop.
+// The viewer file of every phase. A magnetic phase whose key ("magph"
+// and its number) appears in the name of an earlier phase is appended to
+// that phase's file; the files are closed after the loop.
+bool Write_Viewer_Files() {
+  bool ok = true;
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (jbt == 2 || jbt == 3) continue;
@@ -326,11 +362,13 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       ok = false;
     }
   }
+  return ok;
+}
 
-  // The viewer scenes of the magnetic phases, which import their magnetic
-  // CIFs.
-  // The magnetic CIF of every magnetic phase: in its magnetic space group,
-  // or in P1 of its magnetic cell.
+// The magnetic CIF of every magnetic phase: in its magnetic space group,
+// after the viewer scene that imports it, or in P1 of its magnetic cell.
+bool Write_Magnetic_Cifs() {
+  bool ok = true;
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
@@ -342,74 +380,116 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
       ok = Write_P1_Mcif(ph, offset) && ok;
     }
   }
+  return ok;
+}
 
-  // The structure-drawing files.
+// The structure-drawing files.
+bool Write_Struct_Plot_Files() {
+  bool ok = true;
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
     if (Phase(ph).Jvi == 1 || Phase(ph).Jvi == 2) ok = Write_Struct_Plot_File(ph) && ok;
+  return ok;
+}
 
-  std::vector<Phase_Tables> tables(static_cast<std::size_t>(std::max(Dim.NPATT, 1)));
-  ok = Open_Tof_Irf_Export() && ok;
+// The input files of the map programs for pattern p, by its Fou.
+bool Write_Map_Program_Inputs(int32_t p) {
+  bool ok = true;
+  const int32_t fou = std::abs(Pcr_Pat(p).JFOU);
+  if (fou == 2) ok = Write_Shelx_Ins(p) && ok;
+  if (fou >= 3 && fou != 7) ok = Write_Fourier_Template(p) && ok;
+  if (fou == 7) {
+    ok = Write_Superflip_Input(p) && ok;
+    ok = Write_Edma_Input(p) && ok;
+  }
+  return ok;
+}
+
+// The files of the phases that pattern p writes: distances and bond
+// valences; the spin densities of the phases refined against flipping
+// ratios of the first pattern (Rpa 4); the atom files, with the first
+// active pattern.
+bool Write_Phase_Files_Of_Pattern(int32_t p) {
+  bool ok = true;
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+    if (Phase(ph).Jdi == 3 || Phase(ph).Jdi == 4) ok = Calc_Distances_BVS(ph) && ok;
+  if (p == 1 && Pcr.JCIL == 4)
+    for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
+      if (intensities::Int_Data(ph, p).Itypdata != 2) continue;
+      console::Print_Message_Con(" => Generating binary file with calculated spin density ...");
+      ok = Write_Spin_Density(p, ph, offset, Phase(ph).Nat) && ok;
+    }
+  if (p == First_Active_Pattern())
+    for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
+      if (Phase(ph).Jdi != 0) ok = Write_Atom_File(ph, offset) && ok;
+  return ok;
+}
+
+// The results of active pattern p from its final reflection pass: the
+// saved-results file (Rpa 2), the reflection files, the magnetic
+// structure factors, its bank of the time-of-flight resolution export, the
+// Bragg block, the simulated pattern, the profile-point file, the inputs
+// of the map programs and the files of the phases.
+bool Write_Pattern_Results(int32_t p, Phase_Tables& tables) {
+  bool ok = true;
+  Tof_Irf_Bank_Header(p);
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  const bool saved = Pcr.JCIL == 2 && Open_Result_File(9, p, 0);
+  ok = (Pcr.JCIL != 2 || saved) && ok;
+  const std::string saved_name = console::Open_File_Name;
+  if (saved) Write_Saved_Results_Header(p);
+  ok = Reflection_Pass(p, tables) && ok;
+  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
+    if (Writes_Magnetic_StrFac(p, ph)) ok = Write_Magnetic_StrFac(p, Reflections_Of(p), ph) && ok;
+  Tof_Irf_Bank_End(p);
+  if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
+  ok = Write_Simulated_Pattern(p) && ok;
+  if (pc.IOT == -1 && Pcr.ICRYG == 0) ok = Write_Spr_File(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]) && ok;
+  if (saved) {
+    Write_Saved_Results_End();
+    if (records::Close(Saved_Results_Unit) != 0) {
+      console::Print_Message_Con(" => Error writing file: " + saved_name);
+      ok = false;
+    }
+  }
+  if (pc.JFOU != 0) ok = Write_Map_Program_Inputs(p) && ok;
+  return Write_Phase_Files_Of_Pattern(p) && ok;
+}
+
+// The profile files of active pattern p: the calculated pattern of a
+// sequential series, the profile file and the table of the listing (Ipr 1).
+bool Write_Pattern_Profiles(int32_t p) {
+  bool ok = true;
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  if (Save_Calc_Files) ok = Write_Calc_File(p, Pattern_Ymax[static_cast<std::size_t>(p - 1)]) && ok;
+  if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
+  if (pc.IOT == 1) Write_XY_Columns(p);
+  return ok;
+}
+
+// The files of every active pattern, inside the time-of-flight resolution
+// export; a run refining integrated intensities alone (Cry not 0) stops
+// after the results of its first pattern.
+bool Write_Pattern_Files(std::vector<Phase_Tables>& tables) {
+  bool ok = Open_Tof_Irf_Export();
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p)) continue;
-    Tof_Irf_Bank_Header(p);
-    const Pcr_Pattern& pc = Pcr_Pat(p);
-    const bool saved = Pcr.JCIL == 2 && Open_Result_File(9, p, 0);
-    ok = (Pcr.JCIL != 2 || saved) && ok;
-    const std::string saved_name = console::Open_File_Name;
-    if (saved) Write_Saved_Results_Header(p);
-    ok = Reflection_Pass(p, tables[static_cast<std::size_t>(p - 1)]) && ok;
-    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
-      if (Writes_Magnetic_StrFac(p, ph)) ok = Write_Magnetic_StrFac(p, Reflections_Of(p), ph) && ok;
-    Tof_Irf_Bank_End(p);
-    if (Pcr.ICRYG == 0 && !pc.Int_Pattern) Write_Bragg_Block(p);
-    ok = Write_Simulated_Pattern(p) && ok;
-    if (pc.IOT == -1 && Pcr.ICRYG == 0)
-      ok = Write_Spr_File(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]) && ok;
-    if (saved) {
-      Write_Saved_Results_End();
-      if (records::Close(Saved_Results_Unit) != 0) {
-        console::Print_Message_Con(" => Error writing file: " + saved_name);
-        ok = false;
-      }
-    }
-    if (pc.JFOU != 0) {
-      const int32_t fou = std::abs(pc.JFOU);
-      if (fou == 2) ok = Write_Shelx_Ins(p) && ok;
-      if (fou >= 3 && fou != 7) ok = Write_Fourier_Template(p) && ok;
-      if (fou == 7) {
-        ok = Write_Superflip_Input(p) && ok;
-        ok = Write_Edma_Input(p) && ok;
-      }
-    }
-    for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
-      if (Phase(ph).Jdi == 3 || Phase(ph).Jdi == 4) ok = Calc_Distances_BVS(ph) && ok;
-    // The spin density of every phase refined against flipping ratios of
-    // the first pattern (Rpa 4).
-    if (p == 1 && Pcr.JCIL == 4)
-      for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
-        if (intensities::Int_Data(ph, p).Itypdata != 2) continue;
-        console::Print_Message_Con(" => Generating binary file with calculated spin density ...");
-        ok = Write_Spin_Density(p, ph, offset, Phase(ph).Nat) && ok;
-      }
-    if (p == First_Active_Pattern())
-      for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
-        if (Phase(ph).Jdi != 0) ok = Write_Atom_File(ph, offset) && ok;
+    ok = Write_Pattern_Results(p, tables[static_cast<std::size_t>(p - 1)]) && ok;
     if (Pcr.ICRYG != 0) break;
-    if (Save_Calc_Files) ok = Write_Calc_File(p, Pattern_Ymax[static_cast<std::size_t>(p - 1)]) && ok;
-    if (!pc.Int_Pattern) ok = Write_Profile_File(p) && ok;
-    if (pc.IOT == 1) Write_XY_Columns(p);
+    ok = Write_Pattern_Profiles(p) && ok;
   }
+  return Close_Tof_Irf_Export() && ok;
+}
 
-  ok = Close_Tof_Irf_Export() && ok;
-
-  // The agreement, final listings and files of every phase of a Laue pattern.
+// The agreement, final listings and files of every phase of a Laue
+// pattern; those of every phase of a single-crystal pattern, after the
+// Fourier file of the pattern is opened.
+bool Write_Intensity_Agreement() {
+  bool ok = true;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     if (Active(p) && Pcr_Pat(p).IXUNIT == 10)
       for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph)
         if (Phase_Pat(ph, p).Contrib != 0 && std::abs(Phase_Pat(ph, p).Irf) == 4)
           intensities::Write_Intensity_Rfactors(p, ph, 1, 1);
-  // Those of every phase of a single-crystal pattern, after the Fourier file
-  // of the pattern is opened.
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p) || !Sxtal(p)) continue;
     if (Pcr_Pat(p).JFOU != 0 && !records::Is_Connected(9)) ok = Open_Result_File(7, p, 0) && ok;
@@ -418,8 +498,11 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
         single_crystal::Write_Flipping_Rfactors(p, ph, 1, 1);
     if (records::Is_Connected(9)) records::Close(9);
   }
+  return ok;
+}
 
-  // The analysis of every refined powder pattern that asks for it.
+// The analysis of every refined powder pattern that asks for it.
+void Write_Analyses(std::vector<Phase_Tables>& tables) {
   for (int32_t p = 1; p <= Dim.NPATT && Pcr.ICRYG == 0; ++p) {
     const Pcr_Pattern& pc = Pcr_Pat(p);
     if (!Active(p) || pc.Int_Pattern || std::abs(pc.JOBTYP) >= 2 || Arr.NPAR_Varied == 0 || pc.IANALY == 0)
@@ -427,16 +510,18 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     Phase_Tables& t = tables[static_cast<std::size_t>(p - 1)];
     Write_Refinement_Analysis(p, Pcr.NPHASE, Arr.NPAR_Varied, t.Chi2, t.R_Bragg, t.R_F, t.Sum_Iobs);
   }
-  pcr_writer::Write_Final_Listing();
+}
+
+// The background of every point kept in BK for the reports.
+void Store_Background() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i)
       Arr.BK(i, p) = peak_shapes::Get_Background_Point(i, p);
-  ok = Write_Cif_Reports() && ok;
-  if (Pcr.JCIL < -1) ok = Write_Sequential_Results(cycles::Results.CHI2_GLOBAL) && ok;
-  Close_Run_Record();
-  Write_Dimensions_Report(7);
+}
 
-  // Last, the contribution of every phase to every pattern that asks for it.
+// The contribution of every phase to every pattern that asks for it.
+bool Write_Phase_Contributions() {
+  bool ok = true;
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Active(p) || Pcr_Pat(p).Int_Pattern || Pcr_Pat(p).IOT < 2) continue;
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
@@ -446,6 +531,32 @@ bool Write_Final_Output(int32_t /*max_phases*/) {
     }
   }
   return ok;
+}
+
+}  // namespace
+
+bool Write_Final_Output(int32_t /*max_phases*/) {
+  bool ok = Write_Anomalous_Differences();
+  Set_Phase_ATZ();
+  ok = Rewrite_Control_File() && ok;
+  ok = Write_Mode_And_Domain_Files() && ok;
+  ok = Write_Background_Files() && ok;
+  Add_Background_To_Profiles();
+  ok = Write_Viewer_Files() && ok;
+  ok = Write_Magnetic_Cifs() && ok;
+  ok = Write_Struct_Plot_Files() && ok;
+  std::vector<Phase_Tables> tables(static_cast<std::size_t>(std::max(Dim.NPATT, 1)));
+  ok = Write_Pattern_Files(tables) && ok;
+  ok = Write_Intensity_Agreement() && ok;
+  Write_Analyses(tables);
+  pcr_writer::Write_Final_Listing();
+  Store_Background();
+  ok = Write_Cif_Reports() && ok;
+  if (Pcr.JCIL < -1) ok = Write_Sequential_Results(cycles::Results.CHI2_GLOBAL) && ok;
+  Close_Run_Record();
+  Write_Dimensions_Report(7);
+  // Last, the files of the phase contributions.
+  return Write_Phase_Contributions() && ok;
 }
 
 }  // namespace qd::final_output

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/mode_structures.hpp"
 #include "qd/final_output/viewer_lines.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/moment_helpers.hpp"
 #include "vdl/strings/text.hpp"

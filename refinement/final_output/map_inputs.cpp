@@ -14,6 +14,7 @@
 #include "qd/console/output.hpp"
 #include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/map_inputs.hpp"
 #include "qd/final_output/report_cif.hpp"
 #include "qd/final_output/shelx_ins.hpp"
 #include "vdl/common/text.hpp"

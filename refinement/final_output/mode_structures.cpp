@@ -13,9 +13,10 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/mode_structures.hpp"
 #include "qd/final_output/viewer_lines.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"

@@ -59,4 +59,16 @@ void Tof_Irf_Reflection(int32_t p, int32_t ph, int32_t r);
 void Tof_Irf_Bank_End(int32_t p);
 bool Close_Tof_Irf_Export();
 
+// The contribution of phase ph to pattern ip at every point (job code +
+// phase + pattern suffix + ".sub", unit 23), recomputed from the
+// reflections of each point's window in the last cycle with the point
+// routine's peak shapes, asymmetry and intensities; Ipr 2 writes it alone,
+// Ipr 3 with the background. A constant step gives the range header and
+// rounded counts ten to a line; a varying step "! Phase No:" and one line
+// of corrected abscissa and value per point. mag odd marks a magnetic
+// phase. A file that cannot be opened ends the program through the stop
+// box; false when it cannot be written. Leaves the peak state of the point
+// routines (Peak_Point, the phase's shape) as its last reflection set it.
+bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t mag);
+
 }  // namespace qd::final_output

@@ -8,11 +8,12 @@
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/pattern_exports.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::final_output {

@@ -7,8 +7,9 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/vectors.hpp"
 
 namespace qd::final_output {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::final_output {
 

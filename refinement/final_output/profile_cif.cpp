@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/reflection_files.hpp"
 #include "qd/final_output/report_cif.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"

@@ -15,10 +15,12 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycles/bragg_rfactors.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
 #include "qd/final_output/microstructure_files.hpp"
 #include "qd/final_output/pattern_exports.hpp"
+#include "qd/final_output/reflection_files.hpp"
+#include "qd/final_output/run_records.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/common/text.hpp"
 

@@ -16,6 +16,14 @@ inline std::string Cif_Contact = "the maintainers of the Quandrel Suite";
 // The address given with it in the magnetic CIF files.
 inline std::string Cif_Contact_Address = "suite@quandrel.org";
 
+// The name of the structure CIF report of pattern n as the run writes it:
+// the job code (or, under Rpa -4 and -5, the base name of the pattern's
+// data file), "_" and n when the run has several patterns, ".cif"; the job
+// code alone for single-crystal runs.
+std::string Structure_Cif_Name(int32_t n);
+// The name of pattern n's data file without its directories.
+std::string Data_File_Base(int32_t n);
+
 // The value with its standard deviation in units of its last decimal, as
 // " 0.1234(2)", left-adjusted and trimmed ("0.1234(2)"); the value alone
 // when the deviation is zero. text_length is the length of the work text.

@@ -9,8 +9,10 @@
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/final_output/run_records.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::final_output {

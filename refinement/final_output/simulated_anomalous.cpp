@@ -9,6 +9,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/final_output/anomalous_files.hpp"
 #include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
 #include "qd/peak_shapes/background_point.hpp"

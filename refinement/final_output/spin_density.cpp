@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/map_inputs.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/spin_density.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/export/exports.hpp"

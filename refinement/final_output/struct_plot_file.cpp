@@ -6,7 +6,8 @@
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_files.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::final_output {

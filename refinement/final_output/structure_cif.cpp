@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/report_cif.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/cell/displacement.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"

@@ -9,6 +9,7 @@
 #include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
 #include "qd/final_output/report_cif.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/intensities/int_reader.hpp"
 
 namespace qd::final_output {

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/profile_files.hpp"
 #include "qd/peak_shapes/background_point.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::final_output {

@@ -8,7 +8,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/final_output/viewer_lines.hpp"
 #include "qd/global_search/solutions.hpp"
 #include "qd/run_state/run_state.hpp"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/records/records.hpp"
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/profile_files.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_state/run_state.hpp"
 

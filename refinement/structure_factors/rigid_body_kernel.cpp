@@ -146,149 +146,200 @@ void Push_Reference_Gradient(int32_t r, const rb::V3& g, double sign, int32_t at
   }
 }
 
-}  // namespace
+// What the steps of one reflection share: its arguments, the phase with its
+// groups, and whether derivatives are formed. Built once per call.
+struct Reflection_Frame {
+  int32_t pattern, phase, nsym, atom_offset, natoms, jtyp;
+  bool acentric, deriv;
+  const vdl::math3d::Vec3<float>& h;
+  float s2;
+  const rb::Rigid_Groups& st;
+  const Phase_Control& ph;
+  const rb::M3& n_mat;  // the orthogonalisation matrix of the cell
+};
 
-void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
-                            int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
-                            float& f2) {
-  Check_Setup(pattern, phase, nat, atom_offset, true);
-  const rb::Rigid_Groups& st = rb::RB;
-  const Phase_Control& ph = Phase(phase);
-  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  const bool acentric = icent == 1;
-  const bool deriv = Pcr.NREFPAR > 0 && std::abs(Pcr.ICRYG) < 2 && !ph.Atoms_Fixed;
-  const int32_t jtyp = std::abs(pp.Jtyp);
-  const int32_t natoms = std::max(nat, 0);
-  const rb::M3& n_mat = ph.Cell.Orth_Cr_cel;
-  const std::size_t iph = static_cast<std::size_t>(phase - 1);
-  const bool record = iph < detail::Ort_Pending.size() && detail::Ort_Pending[iph] != 0;
-  const int32_t ort_unit = 139 + phase;
-  Work.assign(static_cast<std::size_t>(natoms), Atom_Work{});
+// The structure factor F(h) = Pc + i Ps and the Friedel mean or
+// single-crystal |F|^2 that the derivatives are taken of.
+struct F2_Gradient {
+  Cx F, Pc, Ps;
+  double K;     // Sf_Mult_Sq
+  bool single;  // |F(h)|^2, else the Friedel mean
+};
+
+// dF2 of the change d of an atom's sums weighted by z (q (f + i f'') for
+// its positions, or the derivative of that weight).
+inline double dF2_Of(const F2_Gradient& g, const Cx& z, const Pair& d) {
+  if (g.single) return 2.0 * g.K * std::real(std::conj(g.F) * z * (d.c + Cx(0.0, 1.0) * d.s));
+  return 2.0 * g.K * std::real(std::conj(g.Pc) * z * d.c + std::conj(g.Ps) * z * d.s);
+}
+inline double dF2_Of(const F2_Gradient& g, const Atom_Work& w, const Pair& d) {
+  return dF2_Of(g, w.q * Cx(w.f, w.fpp), d);
+}
+
+inline double Dot(const std::array<double, 3>& g, const rb::V3& d) {
+  return g[0] * d[0] + g[1] * d[1] + g[2] * d[2];
+}
+
+// The displacement of atom a (index ia): its betas when free, or 2 pi^2 N U
+// N^t of the tensors of its TLS group (its own, or that of the reference
+// group of its satellite) at its Cartesian point r_tls relative to the
+// group's centre of mass, with w.Tls set; zero betas otherwise.
+inline std::array<double, 6> Displacement_Betas(const Reflection_Frame& f, std::size_t ia, bool free_atom,
+                                                const Atom_Params& atom, Atom_Work& w, rb::V3& r_tls) {
+  const rb::Rigid_Groups& st = f.st;
+  const rb::M3& n_mat = f.n_mat;
+  const auto& par = atom.Value;
+  const int32_t gn = st.AT_GROUP[ia];
+  std::array<double, 6> beta{};
+  if (free_atom) {
+    for (std::size_t m = 0; m < 6; ++m) beta[m] = par[12 + m];
+  } else if (gn > 0) {
+    const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
+    const rb::Group* t = nullptr;
+    rb::V3 r = st.AT_CART[ia];
+    if (std::abs(g.Kind) == 5) {
+      t = &g;
+    } else if (std::abs(g.Kind) == 2 && g.Ref > 0 &&
+               std::abs(st.Groups[static_cast<std::size_t>(g.Ref - 1)].Kind) == 5) {
+      t = &st.Groups[static_cast<std::size_t>(g.Ref - 1)];
+      const rb::V3& ref = st.AT_CART[static_cast<std::size_t>(g.Ref_Atom[0] - 1)];
+      for (std::size_t k = 0; k < 3; ++k) r[k] += ref[k];
+    }
+    if (t) {
+      w.Tls = t;
+      for (std::size_t k = 0; k < 3; ++k) r_tls[k] = r[k] - t->Com[k];
+      const std::array<double, 6> u6 = rb::TLS_U(t->T, t->L, t->S, r_tls);
+      const double u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+      double wm[3][3] = {};
+      for (int p = 0; p < 3; ++p)
+        for (int q = 0; q < 3; ++q) {
+          double v = 0.0;
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) v += n_mat[p][k] * u[k][l] * n_mat[q][l];
+          wm[p][q] = Two_Pi2 * v;
+        }
+      beta = {wm[0][0], wm[1][1], wm[2][2], wm[0][1], wm[0][2], wm[1][2]};
+    }
+  }
+  return beta;
+}
+
+// The ATOM and BETA lines of atom j of the phase in its orientation file.
+void Write_Orientation_Atom(int unit, const Atom_Params& atom, int32_t j, const std::array<double, 6>& beta) {
+  const auto& par = atom.Value;
+  records::Write_Formatted(
+      unit, "(A,A2,I2,3F8.5,/,A,A2,I2,1X,6F8.5)",
+      {"ATOM      ", Two_Chars(atom.Atom_Type), j, par[0], par[1], par[2], "BETA      ",
+       Two_Chars(atom.Atom_Type), j, static_cast<float>(beta[0]), static_cast<float>(beta[1]),
+       static_cast<float>(beta[2]), static_cast<float>(beta[3]), static_cast<float>(beta[4]),
+       static_cast<float>(beta[5])});
+}
+
+// The sums of atom a (of species) over the operators into w: the cosine
+// and sine sums and, with derivatives, those over its position, its betas,
+// its object parameters and the TLS slots and point of its group. The hot
+// loop of the kernel, compiled on its own: inlined into the atom loop it
+// takes some 3% more instructions.
+[[gnu::noinline]] void Add_Operator_Sums(const Reflection_Frame& f, int32_t a, int32_t species,
+                                         const Atom_Params& atom, const std::array<double, 6> beta,
+                                         const rb::V3 r_tls, Atom_Work& w, Column_Derivs& dfr,
+                                         Column_Derivs& dfi) {
+  const auto& par = atom.Value;
+  const vdl::math3d::Vec3<float>& h = f.h;
+  const rb::M3& n_mat = f.n_mat;
+  const bool acentric = f.acentric, deriv = f.deriv;
+  for (int32_t op = 1; op <= f.nsym; ++op) {
+    const vdl::symmetry::Sym_Op& s = f.ph.Spg.Operators[static_cast<std::size_t>(op - 1)];
+    std::array<double, 3> hr{};
+    for (int m = 0; m < 3; ++m)
+      hr[m] = h[0] * static_cast<double>(s.Rotation[0][m]) + h[1] * static_cast<double>(s.Rotation[1][m]) +
+              h[2] * static_cast<double>(s.Rotation[2][m]);
+    const double ht = h[0] * static_cast<double>(s.Translation[0]) +
+                      h[1] * static_cast<double>(s.Translation[1]) +
+                      h[2] * static_cast<double>(s.Translation[2]);
+    const std::array<double, 6> g = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
+                                     hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+    const double e = beta[0] * g[0] + beta[1] * g[1] + beta[2] * g[2] +
+                     2.0 * (beta[3] * g[3] + beta[4] * g[4] + beta[5] * g[5]);
+    const double t = std::exp(-e);
+    const rb::V3 hf = {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2])};
+    Cx fo(1.0, 0.0);
+    if (w.Object) {
+      float fr = 1.0f, fi = 0.0f;
+      Object_Term(f.pattern, f.phase, species, a, f.s2, hf, fr, fi, deriv ? &dfr : nullptr,
+                  deriv ? &dfi : nullptr);
+      fo = Cx(fr, fi);
+    }
+    const double phi = Two_Pi * (hr[0] * par[0] + hr[1] * par[1] + hr[2] * par[2] + ht);
+    const double c = std::cos(phi), sn = acentric ? std::sin(phi) : 0.0;
+    const Pair term{fo * (t * c), fo * (t * sn)};
+    w.C.c += term.c;
+    w.C.s += term.s;
+    if (!deriv) continue;
+    const auto add = [](Pair& to, double k, const Pair& v) {
+      to.c += k * v.c;
+      to.s += k * v.s;
+    };
+    // d cos(phi)/dx = -2 pi h' sin(phi), d sin(phi)/dx = 2 pi h' cos(phi);
+    // a centric phase has no sine sum.
+    const Pair dphase{fo * (-t * std::sin(phi)), acentric ? fo * (t * c) : Cx{}};
+    for (std::size_t m = 0; m < 3; ++m) add(w.dX[m], Two_Pi * hr[m], dphase);
+    for (std::size_t m = 0; m < 6; ++m) add(w.dY[m], -g[m], term);
+    if (w.Object)
+      for (std::size_t m = 0; m < 46; ++m) {
+        const Cx dfo(dfr[m + 18], dfi[m + 18]);
+        w.dO[m].c += dfo * (t * c);
+        w.dO[m].s += dfo * (t * sn);
+      }
+    if (w.Tls) {
+      std::array<double, 21> de{};
+      rb::Calc_TLS_Beta_Derivs(hf, n_mat, r_tls, de);
+      for (std::size_t p = 0; p < 21; ++p) add(w.dT[p], de[p], term);
+      std::array<double, 3> dr{};
+      rb::Calc_TLS_Position_Derivs(hf, n_mat, w.Tls->L, w.Tls->S, r_tls, dr);
+      for (std::size_t k = 0; k < 3; ++k) add(w.dR[k], dr[k], term);
+    }
+  }
+}
+
+// F(h) = Pc + i Ps, Pc and Ps the cosine and sine sums weighted by
+// q (f + i f''), with every atom's sums kept in Work; the atoms' lines of
+// the orientation file (on unit ort_unit) when record.
+void Sum_Atoms(const Reflection_Frame& f, bool record, int ort_unit, Cx& Pc, Cx& Ps) {
+  const rb::Rigid_Groups& st = f.st;
   Column_Derivs dfr{}, dfi{};
-
-  // F(h) = Pc + i Ps, Pc and Ps the cosine and sine sums weighted by
-  // q (f + i f'').
-  Cx Pc{}, Ps{};
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const int32_t a = atom_offset + j;
+  for (int32_t j = 1; j <= f.natoms; ++j) {
+    const int32_t a = f.atom_offset + j;
     const std::size_t ia = static_cast<std::size_t>(a - 1);
     const Atom_Params& atom = Atom(a);
     const auto& par = atom.Value;
     Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
-    const int32_t gn = st.AT_GROUP[ia];
     const bool free_atom = st.AT_GRPNUM[ia] == 0;
-    w.tiso = std::exp(-static_cast<double>(par[3]) * static_cast<double>(s2));
-    float f = 1.0f, fpp = 0.0f;
-    const int32_t species = Atom_Species(a, 1, pattern);
-    Species_Form_Factor(pattern, species, jtyp, s2, f, fpp);
-    w.f = f;
+    w.tiso = std::exp(-static_cast<double>(par[3]) * static_cast<double>(f.s2));
+    float ff = 1.0f, fpp = 0.0f;
+    const int32_t species = Atom_Species(a, 1, f.pattern);
+    Species_Form_Factor(f.pattern, species, f.jtyp, f.s2, ff, fpp);
+    w.f = ff;
     w.fpp = fpp;
     w.Object = species < 0;
-
-    // Displacement: the atom's betas, or 2 pi^2 N U N^t of its TLS group.
-    std::array<double, 6> beta{};
     rb::V3 r_tls{};
-    if (free_atom) {
-      for (std::size_t m = 0; m < 6; ++m) beta[m] = par[12 + m];
-    } else if (gn > 0) {
-      const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
-      const rb::Group* t = nullptr;
-      rb::V3 r = st.AT_CART[ia];
-      if (std::abs(g.Kind) == 5) {
-        t = &g;
-      } else if (std::abs(g.Kind) == 2 && g.Ref > 0 &&
-                 std::abs(st.Groups[static_cast<std::size_t>(g.Ref - 1)].Kind) == 5) {
-        t = &st.Groups[static_cast<std::size_t>(g.Ref - 1)];
-        const rb::V3& ref = st.AT_CART[static_cast<std::size_t>(g.Ref_Atom[0] - 1)];
-        for (std::size_t k = 0; k < 3; ++k) r[k] += ref[k];
-      }
-      if (t) {
-        w.Tls = t;
-        for (std::size_t k = 0; k < 3; ++k) r_tls[k] = r[k] - t->Com[k];
-        const std::array<double, 6> u6 = rb::TLS_U(t->T, t->L, t->S, r_tls);
-        const double u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
-        double wm[3][3] = {};
-        for (int p = 0; p < 3; ++p)
-          for (int q = 0; q < 3; ++q) {
-            double v = 0.0;
-            for (int k = 0; k < 3; ++k)
-              for (int l = 0; l < 3; ++l) v += n_mat[p][k] * u[k][l] * n_mat[q][l];
-            wm[p][q] = Two_Pi2 * v;
-          }
-        beta = {wm[0][0], wm[1][1], wm[2][2], wm[0][1], wm[0][2], wm[1][2]};
-      }
-    }
-    if (record && (free_atom || w.Tls)) {
-      records::Write_Formatted(
-          ort_unit, "(A,A2,I2,3F8.5,/,A,A2,I2,1X,6F8.5)",
-          {"ATOM      ", Two_Chars(atom.Atom_Type), j, par[0], par[1], par[2], "BETA      ",
-           Two_Chars(atom.Atom_Type), j, static_cast<float>(beta[0]), static_cast<float>(beta[1]),
-           static_cast<float>(beta[2]), static_cast<float>(beta[3]), static_cast<float>(beta[4]),
-           static_cast<float>(beta[5])});
-    }
-
-    for (int32_t op = 1; op <= nsym; ++op) {
-      const vdl::symmetry::Sym_Op& s = ph.Spg.Operators[static_cast<std::size_t>(op - 1)];
-      std::array<double, 3> hr{};
-      for (int m = 0; m < 3; ++m)
-        hr[m] = h[0] * static_cast<double>(s.Rotation[0][m]) + h[1] * static_cast<double>(s.Rotation[1][m]) +
-                h[2] * static_cast<double>(s.Rotation[2][m]);
-      const double ht = h[0] * static_cast<double>(s.Translation[0]) +
-                        h[1] * static_cast<double>(s.Translation[1]) +
-                        h[2] * static_cast<double>(s.Translation[2]);
-      const std::array<double, 6> g = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
-                                       hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
-      const double e = beta[0] * g[0] + beta[1] * g[1] + beta[2] * g[2] +
-                       2.0 * (beta[3] * g[3] + beta[4] * g[4] + beta[5] * g[5]);
-      const double t = std::exp(-e);
-      const rb::V3 hf = {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2])};
-      Cx fo(1.0, 0.0);
-      if (w.Object) {
-        float fr = 1.0f, fi = 0.0f;
-        Object_Term(pattern, phase, species, a, s2, hf, fr, fi, deriv ? &dfr : nullptr,
-                    deriv ? &dfi : nullptr);
-        fo = Cx(fr, fi);
-      }
-      const double phi = Two_Pi * (hr[0] * par[0] + hr[1] * par[1] + hr[2] * par[2] + ht);
-      const double c = std::cos(phi), sn = acentric ? std::sin(phi) : 0.0;
-      const Pair term{fo * (t * c), fo * (t * sn)};
-      w.C.c += term.c;
-      w.C.s += term.s;
-      if (!deriv) continue;
-      const auto add = [](Pair& to, double k, const Pair& v) {
-        to.c += k * v.c;
-        to.s += k * v.s;
-      };
-      // d cos(phi)/dx = -2 pi h' sin(phi), d sin(phi)/dx = 2 pi h' cos(phi);
-      // a centric phase has no sine sum.
-      const Pair dphase{fo * (-t * std::sin(phi)), acentric ? fo * (t * c) : Cx{}};
-      for (std::size_t m = 0; m < 3; ++m) add(w.dX[m], Two_Pi * hr[m], dphase);
-      for (std::size_t m = 0; m < 6; ++m) add(w.dY[m], -g[m], term);
-      if (w.Object)
-        for (std::size_t m = 0; m < 46; ++m) {
-          const Cx dfo(dfr[m + 18], dfi[m + 18]);
-          w.dO[m].c += dfo * (t * c);
-          w.dO[m].s += dfo * (t * sn);
-        }
-      if (w.Tls) {
-        std::array<double, 21> de{};
-        rb::Calc_TLS_Beta_Derivs(hf, n_mat, r_tls, de);
-        for (std::size_t p = 0; p < 21; ++p) add(w.dT[p], de[p], term);
-        std::array<double, 3> dr{};
-        rb::Calc_TLS_Position_Derivs(hf, n_mat, w.Tls->L, w.Tls->S, r_tls, dr);
-        for (std::size_t k = 0; k < 3; ++k) add(w.dR[k], dr[k], term);
-      }
-    }
+    const std::array<double, 6> beta = Displacement_Betas(f, ia, free_atom, atom, w, r_tls);
+    if (record && (free_atom || w.Tls)) Write_Orientation_Atom(ort_unit, atom, j, beta);
+    Add_Operator_Sums(f, a, species, atom, beta, r_tls, w, dfr, dfi);
     w.q = static_cast<double>(par[4]) * w.tiso;
     const Cx z = w.q * Cx(w.f, w.fpp);
     Pc += z * w.C.c;
     Ps += z * w.C.s;
   }
-  if (record) {
-    records::Close(ort_unit);
-    detail::Ort_Pending[iph] = 0;
-  }
+}
 
+// F(h) with the stored partial structure factor of Irf 3 and -4 added to
+// Pc, or stored as ASFA and BSFA otherwise, and its phase in FHASEN when a
+// map or a report asks for it.
+Cx Store_Structure_Factor(const Reflection_Frame& f, const Phase_Pattern& pp, int32_t reflection, Cx& Pc,
+                          const Cx& Ps) {
+  const int32_t pattern = f.pattern;
+  const Phase_Control& ph = f.ph;
   if (pp.Irf == 3 || pp.Irf == -4)
     Pc += Cx(Arr.ASFA(reflection, pattern) / ph.Sf_Mult, Arr.BSFA(reflection, pattern) / ph.Sf_Mult);
   const Cx F = Pc + Cx(0.0, 1.0) * Ps;
@@ -306,69 +357,154 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
     if (phi < 0.0f) phi += 6.2831855f;
     Arr.FHASEN(reflection, pattern) = phi;
   }
-  const bool single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
-  const double K = static_cast<double>(ph.Sf_Mult_Sq);
-  // The Friedel mean (|F(h)|^2 + |F(-h)|^2) / 2 = |Pc|^2 + |Ps|^2.
-  f2 = static_cast<float>((single ? std::norm(F) : std::norm(Pc) + std::norm(Ps)) * K);
-  if (!deriv) return;
+  return F;
+}
 
-  // dF2 of the change d of an atom's sums weighted by z (q (f + i f'') for
-  // its positions, or the derivative of that weight).
-  const auto dFz = [&](const Cx& z, const Pair& d) {
-    if (single) return 2.0 * K * std::real(std::conj(F) * z * (d.c + Cx(0.0, 1.0) * d.s));
-    return 2.0 * K * std::real(std::conj(Pc) * z * d.c + std::conj(Ps) * z * d.s);
-  };
-  const auto dF = [&](const Atom_Work& w, const Pair& d) { return dFz(w.q * Cx(w.f, w.fpp), d); };
-
-  // The TLS displacement moves with the Cartesian point of an atom relative
-  // to its group's centre of mass: gT over that point, and per TLS group the
-  // sum of gT of its atoms (the centre of mass moves with every atom that
-  // has a share in it).
-  std::vector<std::array<double, 3>> g_tls(static_cast<std::size_t>(rb::Max_Groups), {0.0, 0.0, 0.0});
-  std::vector<std::array<double, 3>> g_atom(static_cast<std::size_t>(natoms), {0.0, 0.0, 0.0});
-  const auto group_index = [&](const rb::Group* g) { return static_cast<std::size_t>(g - st.Groups.data()); };
-  for (int32_t j = 1; j <= natoms; ++j) {
+// The TLS displacement moves with the Cartesian point of an atom relative
+// to its group's centre of mass: gT over that point (g_atom, per atom), and
+// per TLS group the sum of gT of its atoms (g_tls; the centre of mass moves
+// with every atom that has a share in it).
+void Tls_Point_Gradients(const Reflection_Frame& f, const F2_Gradient& g,
+                         std::vector<std::array<double, 3>>& g_tls,
+                         std::vector<std::array<double, 3>>& g_atom) {
+  for (int32_t j = 1; j <= f.natoms; ++j) {
     const Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
     if (!w.Tls) continue;
     auto& ga = g_atom[static_cast<std::size_t>(j - 1)];
     for (std::size_t k = 0; k < 3; ++k) {
-      ga[k] = dF(w, w.dR[k]);
-      g_tls[group_index(w.Tls)][k] += ga[k];
+      ga[k] = dF2_Of(g, w, w.dR[k]);
+      g_tls[static_cast<std::size_t>(w.Tls - f.st.Groups.data())][k] += ga[k];
     }
   }
+}
 
-  // Group derivatives accumulated per group: the fractional-position sum of
-  // its atoms and of the atoms of its satellites.
-  std::vector<std::array<double, 3>> dtrans(static_cast<std::size_t>(rb::Max_Groups), {0.0, 0.0, 0.0});
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const int32_t a = atom_offset + j;
+// The derivatives of free atom a: its position and, with N_t above 1, its
+// betas and object parameters.
+void Add_Free_Atom_Derivs(const F2_Gradient& g, int32_t a, const Atom_Params& atom, const Atom_Work& w) {
+  for (int32_t m = 0; m < 3; ++m) Add_Deriv(a, 1 + m, w.dF_Pos[m]);
+  if (atom.N_t > 1) {
+    for (int32_t m = 0; m < 6; ++m)
+      Add_Deriv(a, 13 + m, (m >= 3 ? 2.0 : 1.0) * dF2_Of(g, w, w.dY[static_cast<std::size_t>(m)]));
+    if (w.Object)
+      for (int32_t m = 0; m < 46; ++m) Add_Deriv(a, 19 + m, dF2_Of(g, w, w.dO[static_cast<std::size_t>(m)]));
+  }
+}
+
+// The angles of group g at atom a (of the group started at head) and the
+// internal coordinates of the atom, for the Cartesian gradient gc.
+void Add_Angle_And_Internal_Derivs(const Reflection_Frame& f, const rb::Group& g, int32_t head, int32_t a,
+                                   const Atom_Params& atom, const std::array<double, 3>& gc) {
+  const rb::V3& local = f.st.AT_LOCAL[static_cast<std::size_t>(a - 1)];
+  const std::array<int32_t, 3> angle_slot = {7, 8, 15};
+  for (std::size_t k = 0; k < 3; ++k) {
+    // Satellites copy Theta and Phi of their reference group when they
+    // have one reference atom: those angles are the reference group's.
+    int32_t owner = head;
+    if (std::abs(g.Kind) == 2 && k < 2) {
+      if (g.Ref_Atom[1] != 0) continue;  // from the reference atoms (Add_Two_Reference_Derivs)
+      owner = Group_Head(g.Ref_Atom[0], f.atom_offset);
+    }
+    Add_Deriv(owner, angle_slot[k], Dot(gc, m3::Mat_Vec(g.DM_Rot[k], local)));
+  }
+  // A Z-matrix molecule moves with its centre, its angles and the
+  // internal coordinates of its atoms.
+  if (std::abs(g.Kind) == 4) {
+    Add_Chain_Derivs(head, a, g.M_Rot, gc);
+    return;
+  }
+  const rb::M3 jm = m3::Mat_Mul(g.M_Rot,
+                                rb::Internal_Jacobian(atom.Mag == 1 || atom.Mag == 2 ? atom.Mag : 0,
+                                                      {atom.Value[8], atom.Value[9], atom.Value[10]}));
+  for (int32_t k = 0; k < 3; ++k) {
+    const std::size_t kk = static_cast<std::size_t>(k);
+    Add_Deriv(a, 9 + k, Dot(gc, {jm[0][kk], jm[1][kk], jm[2][kk]}));
+  }
+}
+
+// Theta and Phi of a satellite with two reference atoms are those of the
+// direction from the second to the first: they move with both atoms.
+void Add_Two_Reference_Derivs(const Reflection_Frame& f, const rb::Group& g, int32_t a,
+                              const std::array<double, 3>& gc, std::vector<std::array<double, 3>>& dtrans) {
+  const rb::V3& local = f.st.AT_LOCAL[static_cast<std::size_t>(a - 1)];
+  const rb::M3& cr = f.ph.Cell.Cr_Orth_cel;
+  const rb::V3 v = m3::Mat_Vec(cr, {g.Ref_Xyz[0][0] - g.Ref_Xyz[1][0], g.Ref_Xyz[0][1] - g.Ref_Xyz[1][1],
+                                    g.Ref_Xyz[0][2] - g.Ref_Xyz[1][2]});
+  const double x = v[0], y = v[1], zc = v[2];
+  const double rho2 = x * x + y * y, r2 = rho2 + zc * zc, rho = std::sqrt(rho2);
+  if (rho > 1.0e-8 && r2 > 0.0) {
+    const double dth = Dot(gc, m3::Mat_Vec(g.DM_Rot[0], local)),
+                 dph = Dot(gc, m3::Mat_Vec(g.DM_Rot[1], local));
+    const rb::V3 gv = {static_cast<float>(dth * x * zc / (r2 * rho) - dph * y / rho2),
+                       static_cast<float>(dth * y * zc / (r2 * rho) + dph * x / rho2),
+                       static_cast<float>(-dth * rho / r2)};
+    Push_Reference_Gradient(g.Ref_Atom[0], gv, 1.0, f.atom_offset, cr, dtrans);
+    Push_Reference_Gradient(g.Ref_Atom[1], gv, -1.0, f.atom_offset, cr, dtrans);
+  }
+}
+
+// The origin of the group gn of atom a: a satellite's is its first
+// reference atom, which moves with the origin, the angles and the internal
+// coordinates of that atom; any other group's collects the fractional
+// gradient in dtrans.
+void Add_Origin_Derivs(const Reflection_Frame& f, const rb::Group& g, int32_t gn, const Atom_Work& w,
+                       const std::array<double, 3>& gc, std::vector<std::array<double, 3>>& dtrans) {
+  const rb::Rigid_Groups& st = f.st;
+  if (std::abs(g.Kind) != 2) {
+    for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(gn - 1)][m] += w.dF_Pos[m];
+    return;
+  }
+  const int32_t r1 = g.Ref_Atom[0];
+  const std::size_t ir = static_cast<std::size_t>(r1 - 1);
+  const int32_t rg = st.AT_GROUP[ir];
+  if (rg <= 0) {
+    for (int32_t m = 0; m < 3; ++m) Add_Deriv(r1, 1 + m, w.dF_Pos[m]);
+    return;
+  }
+  const rb::Group& ref = st.Groups[static_cast<std::size_t>(rg - 1)];
+  const int32_t rhead = Group_Head(r1, f.atom_offset);
+  for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(rg - 1)][m] += w.dF_Pos[m];
+  const std::array<int32_t, 3> angle_slot = {7, 8, 15};
+  for (std::size_t k = 0; k < 3; ++k)
+    Add_Deriv(rhead, angle_slot[k], Dot(gc, m3::Mat_Vec(ref.DM_Rot[k], st.AT_LOCAL[ir])));
+  const Atom_Params& ra = Atom(r1);
+  const rb::M3 jr = m3::Mat_Mul(ref.M_Rot, rb::Internal_Jacobian(ra.Mag == 1 || ra.Mag == 2 ? ra.Mag : 0,
+                                                                 {ra.Value[8], ra.Value[9], ra.Value[10]}));
+  for (int32_t k = 0; k < 3; ++k) {
+    const std::size_t kk = static_cast<std::size_t>(k);
+    Add_Deriv(r1, 9 + k, Dot(gc, {jr[0][kk], jr[1][kk], jr[2][kk]}));
+  }
+}
+
+// The derivatives of every atom: B and the occupancy, then those of a free
+// atom, or of the TLS slots, angles, internal coordinates and origin of
+// its group; the group origins are accumulated in dtrans.
+void Add_Atom_Derivs(const Reflection_Frame& f, const F2_Gradient& g,
+                     const std::vector<std::array<double, 3>>& g_tls,
+                     const std::vector<std::array<double, 3>>& g_atom,
+                     std::vector<std::array<double, 3>>& dtrans) {
+  const rb::Rigid_Groups& st = f.st;
+  const rb::M3& n_mat = f.n_mat;
+  for (int32_t j = 1; j <= f.natoms; ++j) {
+    const int32_t a = f.atom_offset + j;
     const std::size_t ia = static_cast<std::size_t>(a - 1);
     const Atom_Params& atom = Atom(a);
     Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
     // B and the occupancy through the weight q (f + i f'') alone, so that
     // an occupancy of 0 has its derivative too.
-    Add_Deriv(a, 4, dFz(-static_cast<double>(s2) * w.q * Cx(w.f, w.fpp), w.C));
-    Add_Deriv(a, 5, dFz(w.tiso * Cx(w.f, w.fpp), w.C));
-    for (std::size_t m = 0; m < 3; ++m) w.dF_Pos[m] = dF(w, w.dX[m]);
+    Add_Deriv(a, 4, dF2_Of(g, -static_cast<double>(f.s2) * w.q * Cx(w.f, w.fpp), w.C));
+    Add_Deriv(a, 5, dF2_Of(g, w.tiso * Cx(w.f, w.fpp), w.C));
+    for (std::size_t m = 0; m < 3; ++m) w.dF_Pos[m] = dF2_Of(g, w, w.dX[m]);
     const int32_t gn = st.AT_GROUP[ia];
     if (st.AT_GRPNUM[ia] == 0) {
-      for (int32_t m = 0; m < 3; ++m) Add_Deriv(a, 1 + m, w.dF_Pos[m]);
-      if (atom.N_t > 1) {
-        for (int32_t m = 0; m < 6; ++m)
-          Add_Deriv(a, 13 + m, (m >= 3 ? 2.0 : 1.0) * dF(w, w.dY[static_cast<std::size_t>(m)]));
-        if (w.Object)
-          for (int32_t m = 0; m < 46; ++m) Add_Deriv(a, 19 + m, dF(w, w.dO[static_cast<std::size_t>(m)]));
-      }
+      Add_Free_Atom_Derivs(g, a, atom, w);
       continue;
     }
     if (gn <= 0) continue;
     if (w.Tls)
       for (int32_t p = 0; p < 21; ++p)
-        Add_Phase_Deriv(phase, w.Tls->TLS_Slot + 1 + p, pattern, dF(w, w.dT[static_cast<std::size_t>(p)]));
-    const rb::Group& g = st.Groups[static_cast<std::size_t>(gn - 1)];
-    // A Z-matrix molecule moves with its centre, its angles and the
-    // internal coordinates of its atoms.
-    const bool chain = std::abs(g.Kind) == 4;
+        Add_Phase_Deriv(f.phase, w.Tls->TLS_Slot + 1 + p, f.pattern,
+                        dF2_Of(g, w, w.dT[static_cast<std::size_t>(p)]));
+    const rb::Group& grp = st.Groups[static_cast<std::size_t>(gn - 1)];
     // The Cartesian gradient N^t dF/dx, with that of the TLS displacement
     // (which the origin does not move).
     std::array<double, 3> gc{};
@@ -376,83 +512,22 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
       gc[i] = n_mat[0][i] * w.dF_Pos[0] + n_mat[1][i] * w.dF_Pos[1] + n_mat[2][i] * w.dF_Pos[2];
       if (w.Tls) {
         const double share = w.Tls->Mass > 0.0f ? st.AT_MASS[ia] / w.Tls->Mass : 0.0;
-        gc[i] += g_atom[static_cast<std::size_t>(j - 1)][i] - share * g_tls[group_index(w.Tls)][i];
+        gc[i] += g_atom[static_cast<std::size_t>(j - 1)][i] -
+                 share * g_tls[static_cast<std::size_t>(w.Tls - st.Groups.data())][i];
       }
     }
-    const auto dot = [&](const rb::V3& d) { return gc[0] * d[0] + gc[1] * d[1] + gc[2] * d[2]; };
     // The group's first atom carries its origin and angles.
-    const int32_t head = Group_Head(a, atom_offset);
-    const rb::V3& local = st.AT_LOCAL[ia];
-    const std::array<int32_t, 3> angle_slot = {7, 8, 15};
-    for (std::size_t k = 0; k < 3; ++k) {
-      // Satellites copy Theta and Phi of their reference group when they
-      // have one reference atom: those angles are the reference group's.
-      int32_t owner = head;
-      if (std::abs(g.Kind) == 2 && k < 2) {
-        if (g.Ref_Atom[1] != 0) continue;  // from the reference atoms, below
-        owner = g.Ref_Atom[0];
-        while (owner > atom_offset + 1 && st.AT_GRPNUM[static_cast<std::size_t>(owner - 1)] != 1) --owner;
-      }
-      Add_Deriv(owner, angle_slot[k], dot(m3::Mat_Vec(g.DM_Rot[k], local)));
-    }
-    if (chain) {
-      Add_Chain_Derivs(head, a, g.M_Rot, gc);
-    } else {
-      const rb::M3 jm = m3::Mat_Mul(g.M_Rot,
-                                    rb::Internal_Jacobian(atom.Mag == 1 || atom.Mag == 2 ? atom.Mag : 0,
-                                                          {atom.Value[8], atom.Value[9], atom.Value[10]}));
-      for (int32_t k = 0; k < 3; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k);
-        Add_Deriv(a, 9 + k, dot({jm[0][kk], jm[1][kk], jm[2][kk]}));
-      }
-    }
-    // Theta and Phi of a satellite with two reference atoms are those of the
-    // direction from the second to the first: they move with both atoms.
-    if (std::abs(g.Kind) == 2 && g.Ref_Atom[1] != 0) {
-      const rb::M3& cr = ph.Cell.Cr_Orth_cel;
-      const rb::V3 v = m3::Mat_Vec(cr, {g.Ref_Xyz[0][0] - g.Ref_Xyz[1][0], g.Ref_Xyz[0][1] - g.Ref_Xyz[1][1],
-                                        g.Ref_Xyz[0][2] - g.Ref_Xyz[1][2]});
-      const double x = v[0], y = v[1], zc = v[2];
-      const double rho2 = x * x + y * y, r2 = rho2 + zc * zc, rho = std::sqrt(rho2);
-      if (rho > 1.0e-8 && r2 > 0.0) {
-        const double dth = dot(m3::Mat_Vec(g.DM_Rot[0], local)), dph = dot(m3::Mat_Vec(g.DM_Rot[1], local));
-        const rb::V3 gv = {static_cast<float>(dth * x * zc / (r2 * rho) - dph * y / rho2),
-                           static_cast<float>(dth * y * zc / (r2 * rho) + dph * x / rho2),
-                           static_cast<float>(-dth * rho / r2)};
-        Push_Reference_Gradient(g.Ref_Atom[0], gv, 1.0, atom_offset, cr, dtrans);
-        Push_Reference_Gradient(g.Ref_Atom[1], gv, -1.0, atom_offset, cr, dtrans);
-      }
-    }
-    // The origin: a satellite's is its first reference atom, which moves
-    // with the origin, the angles and the internal coordinates of that atom.
-    if (std::abs(g.Kind) == 2) {
-      const int32_t r1 = g.Ref_Atom[0];
-      const std::size_t ir = static_cast<std::size_t>(r1 - 1);
-      const int32_t rg = st.AT_GROUP[ir];
-      if (rg <= 0) {
-        for (int32_t m = 0; m < 3; ++m) Add_Deriv(r1, 1 + m, w.dF_Pos[m]);
-        continue;
-      }
-      const rb::Group& ref = st.Groups[static_cast<std::size_t>(rg - 1)];
-      int32_t rhead = r1;
-      while (rhead > atom_offset + 1 && st.AT_GRPNUM[static_cast<std::size_t>(rhead - 1)] != 1) --rhead;
-      for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(rg - 1)][m] += w.dF_Pos[m];
-      for (std::size_t k = 0; k < 3; ++k)
-        Add_Deriv(rhead, angle_slot[k], dot(m3::Mat_Vec(ref.DM_Rot[k], st.AT_LOCAL[ir])));
-      const Atom_Params& ra = Atom(r1);
-      const rb::M3 jr = m3::Mat_Mul(ref.M_Rot,
-                                    rb::Internal_Jacobian(ra.Mag == 1 || ra.Mag == 2 ? ra.Mag : 0,
-                                                          {ra.Value[8], ra.Value[9], ra.Value[10]}));
-      for (int32_t k = 0; k < 3; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k);
-        Add_Deriv(r1, 9 + k, dot({jr[0][kk], jr[1][kk], jr[2][kk]}));
-      }
-    } else {
-      for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(gn - 1)][m] += w.dF_Pos[m];
-    }
+    Add_Angle_And_Internal_Derivs(f, grp, Group_Head(a, f.atom_offset), a, atom, gc);
+    if (std::abs(grp.Kind) == 2 && grp.Ref_Atom[1] != 0) Add_Two_Reference_Derivs(f, grp, a, gc, dtrans);
+    Add_Origin_Derivs(f, grp, gn, w, gc, dtrans);
   }
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const int32_t a = atom_offset + j;
+}
+
+// The origins of the groups other than satellites, on their first atoms.
+void Add_Origin_Sums(const Reflection_Frame& f, const std::vector<std::array<double, 3>>& dtrans) {
+  const rb::Rigid_Groups& st = f.st;
+  for (int32_t j = 1; j <= f.natoms; ++j) {
+    const int32_t a = f.atom_offset + j;
     const std::size_t ia = static_cast<std::size_t>(a - 1);
     if (st.AT_GRPNUM[ia] != 1) continue;
     const int32_t gn = st.AT_GROUP[ia];
@@ -461,6 +536,58 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
     for (int32_t m = 0; m < 3; ++m)
       Add_Deriv(a, 12 + m, dtrans[static_cast<std::size_t>(gn - 1)][static_cast<std::size_t>(m)]);
   }
+}
+
+}  // namespace
+
+void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                            int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                            float& f2) {
+  Check_Setup(pattern, phase, nat, atom_offset, true);
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const Reflection_Frame f{.pattern = pattern,
+                           .phase = phase,
+                           .nsym = nsym,
+                           .atom_offset = atom_offset,
+                           .natoms = std::max(nat, 0),
+                           .jtyp = std::abs(pp.Jtyp),
+                           .acentric = icent == 1,
+                           .deriv = Pcr.NREFPAR > 0 && std::abs(Pcr.ICRYG) < 2 && !ph.Atoms_Fixed,
+                           .h = h,
+                           .s2 = s2,
+                           .st = rb::RB,
+                           .ph = ph,
+                           .n_mat = ph.Cell.Orth_Cr_cel};
+  const std::size_t iph = static_cast<std::size_t>(phase - 1);
+  const bool record = iph < detail::Ort_Pending.size() && detail::Ort_Pending[iph] != 0;
+  const int ort_unit = 139 + phase;
+  Work.assign(static_cast<std::size_t>(f.natoms), Atom_Work{});
+
+  Cx Pc{}, Ps{};
+  Sum_Atoms(f, record, ort_unit, Pc, Ps);
+  if (record) {
+    records::Close(ort_unit);
+    detail::Ort_Pending[iph] = 0;
+  }
+  const Cx F = Store_Structure_Factor(f, pp, reflection, Pc, Ps);
+  const F2_Gradient g{.F = F,
+                      .Pc = Pc,
+                      .Ps = Ps,
+                      .K = static_cast<double>(ph.Sf_Mult_Sq),
+                      .single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2};
+  // The Friedel mean (|F(h)|^2 + |F(-h)|^2) / 2 = |Pc|^2 + |Ps|^2.
+  f2 = static_cast<float>((g.single ? std::norm(F) : std::norm(Pc) + std::norm(Ps)) * g.K);
+  if (!f.deriv) return;
+
+  std::vector<std::array<double, 3>> g_tls(static_cast<std::size_t>(rb::Max_Groups), {0.0, 0.0, 0.0});
+  std::vector<std::array<double, 3>> g_atom(static_cast<std::size_t>(f.natoms), {0.0, 0.0, 0.0});
+  Tls_Point_Gradients(f, g, g_tls, g_atom);
+  // Group derivatives accumulated per group: the fractional-position sum of
+  // its atoms and of the atoms of its satellites.
+  std::vector<std::array<double, 3>> dtrans(static_cast<std::size_t>(rb::Max_Groups), {0.0, 0.0, 0.0});
+  Add_Atom_Derivs(f, g, g_tls, g_atom, dtrans);
+  Add_Origin_Sums(f, dtrans);
 }
 
 void Calc_StrFac_Rigid_Sxtal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,

@@ -4,7 +4,7 @@
 // the run-record lines; and a pattern without reflections or variances.
 #include <string>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/analysis.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 

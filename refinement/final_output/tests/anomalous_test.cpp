@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/anomalous_files.hpp"
 #include "qd/final_output/tests/text_lines.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"

@@ -1,7 +1,8 @@
 // Weight fractions of the phases of a pattern and their block in the
 // listing: equal products share equally, a Brindley factor of 0 counts as 1,
 // a magnetic-only phase has no fraction.
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/listing_blocks.hpp"
+#include "qd/final_output/run_records.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;

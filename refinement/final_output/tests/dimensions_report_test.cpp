@@ -1,6 +1,6 @@
 // The dimensions block at the end of the listing: the standard run
 // dimensions, the fixed limits, and a memory count too wide for its field.
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/listing_blocks.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;

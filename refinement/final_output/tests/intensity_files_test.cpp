@@ -2,7 +2,7 @@
 // calculated pattern file with a constant and a varying step.
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/profile_files.hpp"
 #include "qd/final_output/tests/text_lines.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/tests/group_operators.hpp"
 #include "qd/final_output/tests/text_lines.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"

@@ -10,8 +10,10 @@
 #include <regex>
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/distances_bvs.hpp"
+#include "qd/final_output/map_inputs.hpp"
 #include "qd/final_output/tests/text_lines.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/intensities/int_reader.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "vdl/cell/metrics.hpp"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/mode_structures.hpp"
 #include "qd/final_output/tests/text_lines.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "vdl/cell/metrics.hpp"

@@ -4,7 +4,7 @@
 // the files add up to the calculated profile is a qd2k test.)
 #include <cmath>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/pattern_exports.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 

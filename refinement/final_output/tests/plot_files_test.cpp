@@ -5,8 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
+#include "qd/final_output/profile_files.hpp"
 #include "qd/final_output/tests/igor_grammar.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/profile_files.hpp"
+#include "qd/final_output/reflection_files.hpp"
 #include "qd/intensities/int_file.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"

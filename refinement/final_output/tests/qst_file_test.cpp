@@ -1,7 +1,7 @@
 // The viewer file of a crystal phase: view and background from the phase
 // name, the drawing box of the cell comment, display words with a colour
 // name found before the names it contains, bond commands, element fields.
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "vdl/common/text.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/anomalous_files.hpp"
 #include "qd/final_output/tests/text_lines.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"

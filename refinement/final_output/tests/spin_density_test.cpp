@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/map_inputs.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "qd/structure_factors/ff_models.hpp"
 #include "qd/structure_factors/spin_density.hpp"

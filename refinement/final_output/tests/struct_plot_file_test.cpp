@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/tests/group_operators.hpp"
+#include "qd/final_output/viewer_files.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/symmetry/builder.hpp"

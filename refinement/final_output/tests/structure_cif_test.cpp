@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 
-#include "qd/final_output/final_output.hpp"
 #include "qd/final_output/report_cif.hpp"
 #include "qd/profile_data/tests/run_fixture.hpp"
 #include "vdl/cell/metrics.hpp"
