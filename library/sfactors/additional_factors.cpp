@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text.hpp"
 #include "records/records.hpp"
 #include "strings/text.hpp"
 
@@ -28,11 +29,6 @@ struct Entry {
   std::array<float, 9> Coeff{};
 };
 
-std::string Trimmed(std::string t) {
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
-
 }  // namespace
 
 void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, Scattering_Species& add,
@@ -57,7 +53,8 @@ void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, S
   for (std::size_t l = 0; l < count; ++l) {
     std::string_view raw = lines.Lines[l];
     while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-    const std::string line = Trimmed(std::string(raw.substr(0, std::min<std::size_t>(132, raw.size()))));
+    const std::string line = vdl::Trimmed(raw.substr(0, std::min<std::size_t>(132, raw.size())),
+                                          vdl::Trim::Trailing);
     const std::string upper = vdl::strings::Upper_Copy(line.substr(0, 7));
     for (const Kind& kind : kinds) {
       if (upper.compare(0, kind.Prefix.size(), kind.Prefix) != 0) continue;
