@@ -6,6 +6,7 @@
 
 #include "codes/code_form.hpp"
 #include "codes/testing/state_fixture.hpp"
+#include "strings/findfmt.hpp"
 
 namespace {
 
