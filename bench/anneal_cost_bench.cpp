@@ -25,18 +25,18 @@
 #include <sstream>
 #include <string>
 
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "global_search/anneal_cost.hpp"
-#include "global_search/anneal_tables.hpp"
 #include "job_setup.hpp"
-#include "messages/sink.hpp"
-#include "pcr_reader/pcr_reader.hpp"
+#include "platform/records/records.hpp"
 #include "python_peer.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/global_search/anneal_cost.hpp"
+#include "qd/global_search/anneal_tables.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "sxtal_job.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace {
 

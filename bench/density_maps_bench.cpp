@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "density_maps/isosurface.hpp"
-#include "density_maps/peaks.hpp"
 #include "python_peer.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/density_maps/isosurface.hpp"
+#include "vdl/density_maps/peaks.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

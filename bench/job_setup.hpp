@@ -3,14 +3,14 @@
 // console program does it, for the benchmarks that time a stage of a run.
 #include <string>
 
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "messages/sink.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace bench {
 

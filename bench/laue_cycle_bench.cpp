@@ -28,15 +28,15 @@
 #include <string>
 #include <vector>
 
-#include "console/job_files.hpp"
-#include "cycles/cycles.hpp"
-#include "messages/sink.hpp"
-#include "pcr_reader/pcr_reader.hpp"
+#include "platform/records/records.hpp"
 #include "python_peer.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/cycles/cycles.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "qd2k_job.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "least_squares/lsq.hpp"
 #include "python_peer.hpp"
+#include "vdl/least_squares/lsq.hpp"
 
 namespace lsq = vdl::least_squares;
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
 #include "python_peer.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/modulated_kernel.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

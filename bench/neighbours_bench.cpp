@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "geometry/coordination.hpp"
 #include "python_peer.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/geometry/coordination.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "numerics/eigen.hpp"
-#include "numerics/lu.hpp"
-#include "numerics/svd.hpp"
+#include "vdl/numerics/eigen.hpp"
+#include "vdl/numerics/lu.hpp"
+#include "vdl/numerics/svd.hpp"
 
 extern "C" {
 void sgetrf_(const int* m, const int* n, float* a, const int* lda, int* ipiv, int* info);

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "patterns/pattern.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace {
 

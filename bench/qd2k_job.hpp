@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "cycles/cycles.hpp"
 #include "job_setup.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycles/cycles.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace bench {
 

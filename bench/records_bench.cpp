@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace {
 

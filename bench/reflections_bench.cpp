@@ -17,8 +17,8 @@
 #include <string>
 
 #include "python_peer.hpp"
-#include "reflections/generation.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "sfactors/list_factors.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 #ifdef QS_HAVE_CCTBX
 #include <cctbx/adptbx.h>

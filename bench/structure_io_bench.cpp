@@ -18,8 +18,8 @@
 #include <string>
 
 #include "python_peer.hpp"
-#include "structure_io/cif_reader.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/structure_io/cif_reader.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace {
 

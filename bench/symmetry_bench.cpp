@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "python_peer.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/hall_symbols.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "atoms/bin_records.hpp"
-#include "cell/cell_records.hpp"
 #include "fuzz_input.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/atoms/bin_records.hpp"
+#include "vdl/cell/cell_records.hpp"
 
 namespace at = vdl::atoms;
 

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "fuzz_input.hpp"
-#include "records/records.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace sy = vdl::symmetry;
 

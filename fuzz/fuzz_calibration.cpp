@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "instrument/calibration.hpp"
+#include "vdl/instrument/calibration.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vdl::instrument;

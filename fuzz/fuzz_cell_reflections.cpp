@@ -6,13 +6,13 @@
 #include <map>
 #include <vector>
 
-#include "cell/metrics.hpp"
 #include "fuzz_input.hpp"
-#include "reflections/generation.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "reflections/state.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/reflections/state.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace rf = vdl::reflections;
 namespace sy = vdl::symmetry;

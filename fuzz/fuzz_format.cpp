@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
 #include "read_back.hpp"
-#include "records/format.hpp"
-#include "records/records.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "intensities/int_file.hpp"
-#include "records/format.hpp"
+#include "platform/records/format.hpp"
+#include "qd/intensities/int_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{data, size};

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "irf/irf.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/defaults.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/defaults.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

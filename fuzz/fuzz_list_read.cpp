@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
+#include "platform/records/records.hpp"
 #include "read_back.hpp"
-#include "records/records.hpp"
 
 namespace {
 

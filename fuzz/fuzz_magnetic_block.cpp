@@ -3,10 +3,10 @@
 // error, and a model read without one stays within the room of its records.
 #include <string>
 
-#include "cell/metrics.hpp"
 #include "fuzz_input.hpp"
-#include "magnetic_structure/magnetic_block.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic_structure/magnetic_block.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace mag = vdl::magnetic;
 namespace ms = vdl::magnetic_structure;

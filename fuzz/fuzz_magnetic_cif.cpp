@@ -8,12 +8,12 @@
 #include <cmath>
 #include <string>
 
-#include "cell/metrics.hpp"
 #include "fuzz_input.hpp"
-#include "magnetic_structure/mcif_reader.hpp"
-#include "magnetic_structure/mcif_writer.hpp"
-#include "records/records.hpp"
-#include "structure_io/file_lines.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic_structure/mcif_reader.hpp"
+#include "vdl/magnetic_structure/mcif_writer.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace mag = vdl::magnetic;
 namespace ms = vdl::magnetic_structure;

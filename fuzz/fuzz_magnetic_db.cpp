@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_constraints.hpp"
-#include "magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_constraints.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
 
 namespace mag = vdl::magnetic;
 

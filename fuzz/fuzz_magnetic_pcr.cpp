@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "magnetic/magnetic_pcr.hpp"
+#include "vdl/magnetic/magnetic_pcr.hpp"
 
 namespace mag = vdl::magnetic;
 

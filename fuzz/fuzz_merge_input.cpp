@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "intensities/merge.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/intensities/merge.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{data, size};

@@ -8,20 +8,20 @@
 #include <set>
 #include <string>
 
-#include "atoms/records.hpp"
 #include "fuzz_input.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "molecules/molecule.hpp"
-#include "records/records.hpp"
-#include "refinement_codes/directives.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/listing.hpp"
-#include "refinement_codes/state.hpp"
-#include "refinement_codes/state_vector.hpp"
+#include "platform/records/records.hpp"
 #include "refinement_codes_fixture.hpp"
-#include "structure_io/file_lines.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/listing.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace {
 

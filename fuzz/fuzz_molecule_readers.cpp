@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
 #include "fuzz_input.hpp"
-#include "molecules/atom_list.hpp"
-#include "molecules/listings.hpp"
-#include "molecules/readers.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/molecules/atom_list.hpp"
+#include "vdl/molecules/listings.hpp"
+#include "vdl/molecules/readers.hpp"
 
 namespace {
 

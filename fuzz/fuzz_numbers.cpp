@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "fuzz_input.hpp"
-#include "strings/fractions.hpp"
-#include "strings/numbers.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/numbers.hpp"
 
 namespace st = vdl::strings;
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "instrument/current_instrm.hpp"
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace {
 

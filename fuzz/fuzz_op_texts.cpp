@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "fuzz_input.hpp"
-#include "math3d/vectors3d.hpp"
-#include "symmetry/generator_check.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/generator_check.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace sy = vdl::symmetry;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "patterns/pattern.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace {
 

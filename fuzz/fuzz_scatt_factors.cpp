@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "sfactors/additional_factors.hpp"
-#include "sfactors/listings.hpp"
+#include "vdl/structure_factors/additional_factors.hpp"
+#include "vdl/structure_factors/listings.hpp"
 
 namespace sf = vdl::structure_factors;
 

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "structure_io/cif_items.hpp"
-#include "structure_io/cif_reader.hpp"
-#include "structure_io/file_lines.hpp"
-#include "structure_io/molecular_crystal.hpp"
-#include "structure_io/pcr_reader.hpp"
-#include "structure_io/phase_locators.hpp"
-#include "structure_io/shelx_reader.hpp"
-#include "structure_io/vdf_atom_list.hpp"
-#include "structure_io/vdf_reader.hpp"
+#include "vdl/structure_io/cif_items.hpp"
+#include "vdl/structure_io/cif_reader.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/molecular_crystal.hpp"
+#include "vdl/structure_io/pcr_reader.hpp"
+#include "vdl/structure_io/phase_locators.hpp"
+#include "vdl/structure_io/shelx_reader.hpp"
+#include "vdl/structure_io/vdf_atom_list.hpp"
+#include "vdl/structure_io/vdf_reader.hpp"
 
 namespace {
 

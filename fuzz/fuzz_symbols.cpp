@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/group_check.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/group_check.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace sy = vdl::symmetry;
 

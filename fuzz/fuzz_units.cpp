@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace {
 

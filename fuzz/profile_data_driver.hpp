@@ -12,13 +12,13 @@
 #include <fstream>
 #include <string>
 
-#include "console/output.hpp"
 #include "fuzz_input.hpp"
-#include "messages/recording.hpp"
-#include "profile_data/profile_data.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/profile_data/profile_data.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

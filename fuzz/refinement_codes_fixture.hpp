@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "records/records.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/operators.hpp"
-#include "symmetry/state.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/operators.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace fuzz {
 

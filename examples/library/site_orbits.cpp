@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/state.hpp"
 
 int main() {
   namespace sym = vdl::symmetry;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/listings.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/listings.hpp"
+#include "vdl/symmetry/state.hpp"
 
 int main(int argc, char** argv) {
   namespace sym = vdl::symmetry;

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cell/metrics.hpp"
-#include "cell/state.hpp"
-#include "reflections/generation.hpp"
-#include "reflections/state.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/cell/state.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
 
 int main(int argc, char** argv) {
   namespace sym = vdl::symmetry;

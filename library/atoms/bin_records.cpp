@@ -1,10 +1,10 @@
-#include "atoms/bin_records.hpp"
+#include "vdl/atoms/bin_records.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "records/binary_items.hpp"
-#include "records/records.hpp"
+#include "platform/records/binary_items.hpp"
+#include "platform/records/records.hpp"
 
 namespace vdl::atoms {
 

@@ -4,7 +4,7 @@
 // little-endian, booleans as -1 and 0, texts blank-padded to their
 // declared lengths. The site letter is not carried: a list read back has
 // "." for every atom.
-#include "atoms/records.hpp"
+#include "vdl/atoms/records.hpp"
 
 namespace vdl::atoms {
 

@@ -1,12 +1,12 @@
-#include "atoms/cell_atom_table.hpp"
+#include "vdl/atoms/cell_atom_table.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::atoms {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::atoms {
 

@@ -1,4 +1,4 @@
-#include "atoms/cell_atoms.hpp"
+#include "vdl/atoms/cell_atoms.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::atoms {
 

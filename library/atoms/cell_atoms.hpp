@@ -9,8 +9,8 @@
 // are compared as such, never component by component in [0, 1).
 #include <span>
 
-#include "atoms/records.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::atoms {
 

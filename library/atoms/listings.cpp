@@ -1,16 +1,16 @@
-#include "atoms/listings.hpp"
+#include "vdl/atoms/listings.hpp"
 
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "common/text.hpp"
-#include "math3d/polyhedra.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::atoms {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::atoms {
 

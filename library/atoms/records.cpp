@@ -1,9 +1,9 @@
-#include "atoms/records.hpp"
+#include "vdl/atoms/records.hpp"
 
 #include <algorithm>
 #include <exception>
 
-#include "cell/displacement.hpp"
+#include "vdl/cell/displacement.hpp"
 
 namespace vdl::atoms {
 

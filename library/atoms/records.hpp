@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "atoms/state.hpp"
-#include "cell/metrics.hpp"
+#include "vdl/atoms/state.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace vdl::atoms {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Error state of the atom module (see library/common/error_state.hpp). No
 // routine of the module sets it: they report through their own arguments.
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::atoms {
 

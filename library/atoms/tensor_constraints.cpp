@@ -1,11 +1,11 @@
-#include "atoms/tensor_constraints.hpp"
+#include "vdl/atoms/tensor_constraints.hpp"
 
 #include <cmath>
 #include <string_view>
 #include <vector>
 
-#include "records/records.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::atoms {
 

@@ -1,4 +1,4 @@
-#include "bond_valence/bvs.hpp"
+#include "vdl/bond_valence/bvs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "bond_valence/internal.hpp"
-#include "bond_valence/pair_tables.hpp"
-#include "bond_valence/tables.hpp"
-#include "common/text.hpp"
-#include "geometry/coordination.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/bond_valence/internal.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
+#include "vdl/bond_valence/tables.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/geometry/coordination.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace vdl::bond_valence {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "bond_valence/species.hpp"
+#include "vdl/bond_valence/species.hpp"
 
 namespace vdl::bond_valence {
 

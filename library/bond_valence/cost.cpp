@@ -1,13 +1,13 @@
-#include "bond_valence/cost.hpp"
+#include "vdl/bond_valence/cost.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "bond_valence/internal.hpp"
-#include "bond_valence/pair_tables.hpp"
-#include "bond_valence/tables.hpp"
-#include "common/text.hpp"
-#include "geometry/coordination.hpp"
+#include "vdl/bond_valence/internal.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
+#include "vdl/bond_valence/tables.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/geometry/coordination.hpp"
 
 namespace vdl::bond_valence {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "bond_valence/species.hpp"
+#include "vdl/bond_valence/species.hpp"
 
 namespace vdl::bond_valence {
 

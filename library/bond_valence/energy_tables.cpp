@@ -1,12 +1,12 @@
-#include "bond_valence/energy_tables.hpp"
+#include "vdl/bond_valence/energy_tables.hpp"
 
 #include <array>
 #include <cmath>
 
-#include "bond_valence/internal.hpp"
-#include "bond_valence/tables.hpp"
-#include "common/text.hpp"
-#include "strings/text.hpp"
+#include "vdl/bond_valence/internal.hpp"
+#include "vdl/bond_valence/tables.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::bond_valence {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "bond_valence/pair_tables.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
 
 namespace vdl::bond_valence {
 

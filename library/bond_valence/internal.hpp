@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bond_valence/species.hpp"
+#include "vdl/bond_valence/species.hpp"
 
 namespace vdl::bond_valence::detail {
 

@@ -1,4 +1,4 @@
-#include "bond_valence/maps.hpp"
+#include "vdl/bond_valence/maps.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "atoms/cell_atoms.hpp"
-#include "bond_valence/energy_tables.hpp"
-#include "bond_valence/internal.hpp"
-#include "bond_valence/pair_tables.hpp"
-#include "bond_valence/tables.hpp"
-#include "common/text.hpp"
-#include "export/exports.hpp"
-#include "geometry/distances.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/sorting.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/atoms/cell_atoms.hpp"
+#include "vdl/bond_valence/energy_tables.hpp"
+#include "vdl/bond_valence/internal.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
+#include "vdl/bond_valence/tables.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/export/exports.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::bond_valence {
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string_view>
 
-#include "bond_valence/species.hpp"
-#include "cell/metrics.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/bond_valence/species.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::bond_valence {
 

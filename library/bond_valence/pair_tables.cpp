@@ -1,13 +1,13 @@
-#include "bond_valence/pair_tables.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
 
 #include <array>
 #include <string_view>
 
-#include "bond_valence/internal.hpp"
-#include "bond_valence/tables.hpp"
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/bond_valence/internal.hpp"
+#include "vdl/bond_valence/tables.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::bond_valence {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bond_valence/species.hpp"
+#include "vdl/bond_valence/species.hpp"
 
 namespace vdl::bond_valence {
 

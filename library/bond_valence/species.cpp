@@ -1,13 +1,13 @@
-#include "bond_valence/species.hpp"
+#include "vdl/bond_valence/species.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "bond_valence/tables.hpp"
-#include "common/text.hpp"
-#include "numerics/sorting.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "strings/text.hpp"
+#include "vdl/bond_valence/tables.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::bond_valence {
 

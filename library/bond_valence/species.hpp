@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "bond_valence/state.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/bond_valence/state.hpp"
 
 namespace vdl::bond_valence {
 

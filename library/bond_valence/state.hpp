@@ -2,7 +2,7 @@
 // Error state of the bond-valence module (see library/common/error_state.hpp).
 // The routines that set species and pair parameters only ever set it;
 // Calc_BVS clears it at its start.
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::bond_valence {
 

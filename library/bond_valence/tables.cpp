@@ -1,4 +1,4 @@
-#include "bond_valence/tables.hpp"
+#include "vdl/bond_valence/tables.hpp"
 
 #include <algorithm>
 

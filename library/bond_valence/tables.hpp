@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bond_valence/tables_data.hpp"
+#include "vdl/bond_valence/tables_data.hpp"
 
 namespace vdl::bond_valence {
 

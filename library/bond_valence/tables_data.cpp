@@ -4,7 +4,7 @@
 // "unitary"/"binary" for the Chen & Adams (2017) ion and soft-pair data,
 // "rc1991" for d0 from O'Keeffe & Brese's element parameters r, c with
 // B0 0.37, "missing" where no source has the row.
-#include "bond_valence/tables_data.hpp"
+#include "vdl/bond_valence/tables_data.hpp"
 
 namespace vdl::bond_valence::detail {
 

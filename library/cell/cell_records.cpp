@@ -1,11 +1,11 @@
-#include "cell/cell_records.hpp"
+#include "vdl/cell/cell_records.hpp"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "records/binary_items.hpp"
-#include "records/records.hpp"
+#include "platform/records/binary_items.hpp"
+#include "platform/records/records.hpp"
 
 namespace vdl::cell {
 

@@ -5,7 +5,7 @@
 // last) in one record of a sequential unformatted file.
 #include <optional>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace vdl::cell {
 

@@ -1,7 +1,7 @@
-#include "cell/displacement.hpp"
+#include "vdl/cell/displacement.hpp"
 
-#include "cell/internal.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/cell/internal.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::cell {
 namespace {

@@ -12,7 +12,7 @@
 // record that holds no cell).
 #include <array>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace vdl::cell {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared inside the Cell module; not part of its interface.
-#include "cell/metrics.hpp"
-#include "math3d/vectors3d.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace vdl::cell {
 

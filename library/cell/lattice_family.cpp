@@ -1,9 +1,9 @@
-#include "cell/lattice_family.hpp"
+#include "vdl/cell/lattice_family.hpp"
 
 #include <cmath>
 
-#include "cell/internal.hpp"
-#include "cell/transformations.hpp"
+#include "vdl/cell/internal.hpp"
+#include "vdl/cell/transformations.hpp"
 
 namespace vdl::cell {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace vdl::cell {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cell/internal.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/cell/internal.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::cell {
 

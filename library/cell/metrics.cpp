@@ -1,11 +1,11 @@
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 #include <cmath>
 
-#include "cell/internal.hpp"
-#include "common/text.hpp"
-#include "math3d/polyhedra.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/cell/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::cell {
 namespace {

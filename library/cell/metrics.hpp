@@ -15,8 +15,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cell/state.hpp"
-#include "math3d/vectors3d.hpp"
+#include "vdl/cell/state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace vdl::cell {
 

@@ -1,11 +1,11 @@
-#include "cell/niggli.hpp"
+#include "vdl/cell/niggli.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "cell/internal.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/cell/internal.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::cell {
 

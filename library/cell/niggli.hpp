@@ -11,7 +11,7 @@
 // metric is T . GD . transpose(T).
 #include <array>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace vdl::cell {
 

@@ -1,13 +1,13 @@
-#include "cell/transformations.hpp"
+#include "vdl/cell/transformations.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "cell/internal.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/tolerance.hpp"
+#include "vdl/cell/internal.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/tolerance.hpp"
 
 namespace vdl::cell {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace vdl::cell {
 

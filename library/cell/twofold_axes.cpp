@@ -1,14 +1,14 @@
-#include "cell/twofold_axes.hpp"
+#include "vdl/cell/twofold_axes.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "cell/internal.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/sorting.hpp"
-#include "numerics/tolerance.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/internal.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/numerics/tolerance.hpp"
 
 namespace vdl::cell {
 

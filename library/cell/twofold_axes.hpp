@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "cell/metrics.hpp"
-#include "cell/transformations.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/cell/transformations.hpp"
 
 namespace vdl::cell {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.hpp"
+#include "vdl/common/text.hpp"
 
 #define VDL_MODULE_ERROR_STATE(Module)                     \
   inline bool Err_##Module = false;                        \

@@ -1,2 +1,2 @@
 // The common helpers are header-only; this unit gives the module a library.
-#include "common/text.hpp"
+#include "vdl/common/text.hpp"

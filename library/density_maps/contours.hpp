@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "density_maps/grid.hpp"
+#include "vdl/density_maps/grid.hpp"
 
 namespace vdl::density_maps {
 

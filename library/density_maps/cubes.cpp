@@ -1,4 +1,4 @@
-#include "density_maps/cubes.hpp"
+#include "vdl/density_maps/cubes.hpp"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "density_maps/grid.hpp"
+#include "vdl/density_maps/grid.hpp"
 
 namespace vdl::density_maps {
 

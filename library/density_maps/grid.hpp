@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "density_maps/state.hpp"
+#include "vdl/density_maps/state.hpp"
 
 namespace vdl::density_maps {
 

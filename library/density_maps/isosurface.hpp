@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "density_maps/cubes.hpp"
-#include "density_maps/grid.hpp"
+#include "vdl/density_maps/cubes.hpp"
+#include "vdl/density_maps/grid.hpp"
 
 namespace vdl::density_maps {
 

@@ -1,11 +1,11 @@
-#include "density_maps/peaks.hpp"
+#include "vdl/density_maps/peaks.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "geometry/distances.hpp"
-#include "symmetry/orbits.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::density_maps {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 
-#include "cell/metrics.hpp"
-#include "density_maps/grid.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/density_maps/grid.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::density_maps {
 

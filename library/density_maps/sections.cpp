@@ -1,4 +1,4 @@
-#include "density_maps/sections.hpp"
+#include "vdl/density_maps/sections.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "density_maps/contours.hpp"
-#include "density_maps/grid.hpp"
+#include "vdl/density_maps/contours.hpp"
+#include "vdl/density_maps/grid.hpp"
 
 namespace vdl::density_maps {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Error state of the density-map module (see library/common/error_state.hpp),
 // shared by every routine of the module.
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::density_maps {
 

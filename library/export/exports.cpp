@@ -1,14 +1,14 @@
-#include "export/exports.hpp"
+#include "vdl/export/exports.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "numerics/vectors.hpp"
-#include "records/binary_items.hpp"
-#include "records/records.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/binary_items.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::exports {
 

@@ -14,10 +14,10 @@
 #include <span>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "export/state.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/export/state.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::exports {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::exports {
 

@@ -1,8 +1,8 @@
-#include "fft/fft_3d.hpp"
+#include "vdl/fft/fft_3d.hpp"
 
 #include <array>
 
-#include "fft/fft_lines.hpp"
+#include "vdl/fft/fft_lines.hpp"
 
 namespace vdl::fft {
 namespace {

@@ -1,9 +1,9 @@
-#include "fft/fft_complex.hpp"
+#include "vdl/fft/fft_complex.hpp"
 
 #include <cmath>
 
-#include "common/text.hpp"
-#include "fft/fft_lines.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/fft/fft_lines.hpp"
 
 namespace vdl::fft {
 namespace {

@@ -1,4 +1,4 @@
-#include "fft/fft_lines.hpp"
+#include "vdl/fft/fft_lines.hpp"
 
 #include <atomic>
 #include <cmath>

@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fft/fft_complex.hpp"
+#include "vdl/fft/fft_complex.hpp"
 
 namespace vdl::fft {
 

@@ -1,10 +1,10 @@
-#include "fft/fft_mixed.hpp"
+#include "vdl/fft/fft_mixed.hpp"
 
 #include <array>
 #include <cmath>
 #include <new>
 
-#include "fft/fft_lines.hpp"
+#include "vdl/fft/fft_lines.hpp"
 
 namespace vdl::fft {
 namespace {

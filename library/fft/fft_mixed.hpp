@@ -26,7 +26,7 @@
 #include <span>
 #include <vector>
 
-#include "fft/fft_complex.hpp"
+#include "vdl/fft/fft_complex.hpp"
 
 namespace vdl::fft {
 

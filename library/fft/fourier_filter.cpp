@@ -1,10 +1,10 @@
-#include "fft/fourier_filter.hpp"
+#include "vdl/fft/fourier_filter.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "fft/fft_complex.hpp"
+#include "vdl/fft/fft_complex.hpp"
 
 namespace vdl::fft {
 

@@ -1,10 +1,10 @@
-#include "geometry/coordination.hpp"
+#include "vdl/geometry/coordination.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "geometry/internal.hpp"
+#include "vdl/geometry/internal.hpp"
 
 namespace vdl::geometry {
 

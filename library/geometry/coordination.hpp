@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "geometry/distances.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::geometry {
 

@@ -1,19 +1,19 @@
-#include "geometry/distance_listing.hpp"
+#include "vdl/geometry/distance_listing.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "cell/lattice_family.hpp"
-#include "common/text.hpp"
-#include "geometry/internal.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "strings/numbers.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/lattice_family.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/geometry/internal.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::geometry {
 

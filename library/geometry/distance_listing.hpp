@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "geometry/coordination.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/geometry/coordination.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::geometry {
 

@@ -1,9 +1,9 @@
-#include "geometry/distances.hpp"
+#include "vdl/geometry/distances.hpp"
 
 #include <cmath>
 
-#include "math3d/vectors3d.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::geometry {
 

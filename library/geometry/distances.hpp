@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cell/lattice_family.hpp"
-#include "cell/metrics.hpp"
-#include "geometry/state.hpp"
+#include "vdl/cell/lattice_family.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/geometry/state.hpp"
 
 namespace vdl::geometry {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::geometry::detail {
 

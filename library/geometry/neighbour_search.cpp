@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/distances.hpp"
-#include "geometry/internal.hpp"
-#include "symmetry/orbits.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/geometry/internal.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::geometry::detail {
 

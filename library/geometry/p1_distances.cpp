@@ -1,15 +1,15 @@
-#include "geometry/p1_distances.hpp"
+#include "vdl/geometry/p1_distances.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "geometry/distances.hpp"
-#include "geometry/internal.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/geometry/internal.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::geometry {
 

@@ -5,11 +5,11 @@
 // its group (Write_Symmetry_Distances, a listing only).
 #include <optional>
 
-#include "atoms/cell_atom_table.hpp"
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "geometry/state.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/cell_atom_table.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/geometry/state.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::geometry {
 

@@ -1,15 +1,15 @@
-#include "geometry/point_sets.hpp"
+#include "vdl/geometry/point_sets.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "math3d/polyhedra.hpp"
-#include "math3d/vectors3d.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::geometry {
 

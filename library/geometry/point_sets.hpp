@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "atoms/listings.hpp"
-#include "atoms/records.hpp"
-#include "geometry/distances.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/listings.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::geometry {
 

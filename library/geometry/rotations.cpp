@@ -1,11 +1,11 @@
-#include "geometry/rotations.hpp"
+#include "vdl/geometry/rotations.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cell/transformations.hpp"
-#include "math3d/vectors3d.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/cell/transformations.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::geometry {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "geometry/distances.hpp"
+#include "vdl/geometry/distances.hpp"
 
 namespace vdl::geometry {
 

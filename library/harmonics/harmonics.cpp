@@ -1,4 +1,4 @@
-#include "harmonics/harmonics.hpp"
+#include "vdl/harmonics/harmonics.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::harmonics {
 

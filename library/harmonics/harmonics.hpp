@@ -18,7 +18,7 @@
 #include <span>
 #include <string_view>
 
-#include "harmonics/state.hpp"
+#include "vdl/harmonics/state.hpp"
 
 namespace vdl::harmonics {
 

@@ -4,7 +4,7 @@
 // |L y(l,m)| over the sphere is 2 for l >= 1, L(0,0,+) = 1/sqrt(4 pi);
 // the rows (0,0) (1,0) (1,1) (2,0) (2,2) (4,4) (6,6) (10,0) (10,10) are the
 // values the library has always stored, within 1e-5 of the rule.
-#include "harmonics/harmonics.hpp"
+#include "vdl/harmonics/harmonics.hpp"
 
 namespace vdl::harmonics {
 

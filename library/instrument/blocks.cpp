@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/text.hpp"
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace vdl::instrument {
 

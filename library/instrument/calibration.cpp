@@ -1,17 +1,17 @@
 // Readers of the detector calibration files.
-#include "instrument/calibration.hpp"
+#include "vdl/instrument/calibration.hpp"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "instrument/internal.hpp"
-#include "numerics/sorting.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::instrument {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "instrument/state.hpp"
+#include "vdl/instrument/state.hpp"
 
 namespace vdl::instrument {
 

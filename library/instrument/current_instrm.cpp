@@ -1,18 +1,18 @@
 // The current diffractometer: the reader of instrument definition files,
 // the orientation matrix, the built-in diffractometers and the saving of a
 // new UB matrix.
-#include "instrument/current_instrm.hpp"
+#include "vdl/instrument/current_instrm.hpp"
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "instrument/internal.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::instrument {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "instrument/numor.hpp"
-#include "math3d/vectors3d.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace vdl::instrument {
 

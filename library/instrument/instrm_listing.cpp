@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "instrument/current_instrm.hpp"
-#include "instrument/internal.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/instrument/internal.hpp"
 
 namespace vdl::instrument {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
-#include "instrument/numor.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace vdl::instrument::detail {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "instrument/state.hpp"
+#include "vdl/instrument/state.hpp"
 
 namespace vdl::instrument {
 

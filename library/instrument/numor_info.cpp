@@ -1,10 +1,10 @@
 // The named parameters of a run: the reader of PWP runs and the listing.
 #include <string>
 
-#include "common/text.hpp"
-#include "instrument/internal.hpp"
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace vdl::instrument {
 

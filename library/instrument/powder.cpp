@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "common/text.hpp"
-#include "instrument/internal.hpp"
-#include "instrument/numor.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::instrument {
 

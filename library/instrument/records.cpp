@@ -2,10 +2,10 @@
 // frame file.
 #include <string>
 
-#include "common/text.hpp"
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace vdl::instrument {
 

@@ -1,11 +1,11 @@
 // A run file as the run readers hold it, and its blocks read by number.
 #include <algorithm>
 
-#include "common/text.hpp"
-#include "instrument/internal.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::instrument::detail {
 

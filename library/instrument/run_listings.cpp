@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "instrument/current_instrm.hpp"
-#include "instrument/internal.hpp"
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace vdl::instrument {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "instrument/internal.hpp"
-#include "instrument/summing.hpp"
-#include "numerics/splines.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/instrument/summing.hpp"
+#include "vdl/numerics/splines.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::instrument {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <span>
 
-#include "instrument/calibration.hpp"
-#include "instrument/numor.hpp"
-#include "patterns/pattern.hpp"
+#include "vdl/instrument/calibration.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace vdl::instrument {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "instrument/current_instrm.hpp"
-#include "instrument/internal.hpp"
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::instrument {
 

@@ -1,7 +1,7 @@
 // The data tree and the search of a run's file, with the decompression of a
 // compressed run by the archiver, run directly (no shell) on an argument
 // vector.
-#include "instrument/tree.hpp"
+#include "vdl/instrument/tree.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "instrument/internal.hpp"
-#include "instrument/state.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/internal.hpp"
+#include "vdl/instrument/state.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::instrument {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "least_squares/state.hpp"
-#include "numerics/lu.hpp"
+#include "vdl/least_squares/state.hpp"
+#include "vdl/numerics/lu.hpp"
 
 namespace vdl::least_squares::detail {
 

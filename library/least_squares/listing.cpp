@@ -1,9 +1,9 @@
-#include "least_squares/listing.hpp"
+#include "vdl/least_squares/listing.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace vdl::least_squares {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "least_squares/state.hpp"
+#include "vdl/least_squares/state.hpp"
 
 namespace vdl::least_squares {
 

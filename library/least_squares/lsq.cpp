@@ -1,13 +1,13 @@
-#include "least_squares/lsq.hpp"
+#include "vdl/least_squares/lsq.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "least_squares/internal.hpp"
-#include "numerics/svd.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/least_squares/internal.hpp"
+#include "vdl/numerics/svd.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace vdl::least_squares {
 

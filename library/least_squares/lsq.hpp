@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "least_squares/minpack.hpp"
-#include "least_squares/state.hpp"
+#include "vdl/least_squares/minpack.hpp"
+#include "vdl/least_squares/state.hpp"
 
 namespace vdl::least_squares {
 

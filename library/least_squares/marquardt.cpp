@@ -1,13 +1,13 @@
-#include "least_squares/marquardt.hpp"
+#include "vdl/least_squares/marquardt.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/text.hpp"
-#include "least_squares/listing.hpp"
-#include "least_squares/lsq.hpp"
-#include "numerics/lu.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/least_squares/listing.hpp"
+#include "vdl/least_squares/lsq.hpp"
+#include "vdl/numerics/lu.hpp"
 
 namespace vdl::least_squares {
 

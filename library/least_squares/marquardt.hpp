@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "least_squares/state.hpp"
+#include "vdl/least_squares/state.hpp"
 
 namespace vdl::least_squares {
 

@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "numerics/lu.hpp"
-#include "numerics/vectors.hpp"
+#include "vdl/numerics/lu.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace vdl::least_squares {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/error_state.hpp"
-#include "numerics/lu.hpp"
+#include "vdl/common/error_state.hpp"
+#include "vdl/numerics/lu.hpp"
 
 namespace vdl::least_squares {
 

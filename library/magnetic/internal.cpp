@@ -1,9 +1,9 @@
-#include "magnetic/internal.hpp"
+#include "vdl/magnetic/internal.hpp"
 
 #include <charconv>
 
-#include "common/text.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::magnetic::detail {
 

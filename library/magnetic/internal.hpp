@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic::detail {
 

@@ -1,11 +1,11 @@
-#include "magnetic/magnetic_cache.hpp"
+#include "vdl/magnetic/magnetic_cache.hpp"
 
 #include <string>
 
-#include "magnetic/magnetic_database.hpp"
-#include "records/binary_items.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
+#include "platform/records/binary_items.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace vdl::magnetic {
 

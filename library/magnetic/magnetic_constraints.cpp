@@ -1,15 +1,15 @@
-#include "magnetic/magnetic_constraints.hpp"
+#include "vdl/magnetic/magnetic_constraints.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "common/text.hpp"
-#include "magnetic/internal.hpp"
-#include "records/records.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::magnetic {
 

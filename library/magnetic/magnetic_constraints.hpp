@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,13 +1,13 @@
-#include "magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
 
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace vdl::magnetic {
 

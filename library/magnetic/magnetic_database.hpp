@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "magnetic/state.hpp"
-#include "math3d/vectors3d.hpp"
+#include "vdl/magnetic/state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace vdl::magnetic {
 

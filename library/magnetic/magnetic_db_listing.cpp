@@ -1,17 +1,17 @@
-#include "magnetic/magnetic_db_listing.hpp"
+#include "vdl/magnetic/magnetic_db_listing.hpp"
 
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_database.hpp"
-#include "math3d/polyhedra.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/operators.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 

@@ -20,7 +20,7 @@ void Write_Magnetic_Database_Group_Records(int32_t g, int32_t unit);
 #include <optional>
 #include <string_view>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,12 +1,12 @@
-#include "magnetic/magnetic_from_group.hpp"
+#include "vdl/magnetic/magnetic_from_group.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "common/text.hpp"
-#include "strings/fractions.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::magnetic {
 

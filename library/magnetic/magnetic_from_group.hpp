@@ -4,7 +4,7 @@
 // each, and the model has the single propagation vector (0,0,0).
 #include <string_view>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,13 +1,13 @@
-#include "magnetic/magnetic_group_db.hpp"
+#include "vdl/magnetic/magnetic_group_db.hpp"
 
 #include <string>
 
-#include "common/text.hpp"
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_database.hpp"
-#include "magnetic/magnetic_settings.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/magnetic_settings.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::magnetic {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,15 +1,15 @@
-#include "magnetic/magnetic_listing.hpp"
+#include "vdl/magnetic/magnetic_listing.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "common/text.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/listings.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/listings.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 

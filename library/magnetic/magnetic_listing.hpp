@@ -10,7 +10,7 @@
 // 1-based.
 #include <optional>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_matrices.hpp"
+#include "vdl/magnetic/magnetic_matrices.hpp"
 
 #include <cmath>
 #include <numbers>

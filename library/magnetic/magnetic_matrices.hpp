@@ -5,7 +5,7 @@
 #include <array>
 #include <complex>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

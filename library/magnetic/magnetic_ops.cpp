@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_ops.hpp"
+#include "vdl/magnetic/magnetic_ops.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "magnetic/internal.hpp"
-#include "numerics/state.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::magnetic {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,15 +1,15 @@
-#include "magnetic/magnetic_pcr.hpp"
+#include "vdl/magnetic/magnetic_pcr.hpp"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_group_db.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_group_db.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::magnetic {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "magnetic/state.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/magnetic/state.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,17 +1,17 @@
-#include "magnetic/magnetic_settings.hpp"
+#include "vdl/magnetic/magnetic_settings.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "magnetic/internal.hpp"
-#include "math3d/polyhedra.hpp"
-#include "math3d/vectors3d.hpp"
-#include "numerics/state.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "symmetry/lattice.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace vdl::magnetic {
 

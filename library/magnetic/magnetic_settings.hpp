@@ -7,7 +7,7 @@
 // (Q R P, Q (t - (I - R) p)).
 #include <string_view>
 
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,7 +1,7 @@
-#include "magnetic/moment_helpers.hpp"
+#include "vdl/magnetic/moment_helpers.hpp"
 
-#include "math3d/vectors3d.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::magnetic {
 

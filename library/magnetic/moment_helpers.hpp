@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "math3d/vectors3d.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 

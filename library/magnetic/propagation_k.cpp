@@ -1,12 +1,12 @@
-#include "magnetic/propagation_k.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "numerics/state.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace vdl::magnetic {
 

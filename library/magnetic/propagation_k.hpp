@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "magnetic/magnetic_records.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,11 +1,11 @@
-#include "magnetic/propagation_k_listing.hpp"
+#include "vdl/magnetic/propagation_k_listing.hpp"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::magnetic {
 

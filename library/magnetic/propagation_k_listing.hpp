@@ -6,7 +6,7 @@
 // not equivalent to -k.
 #include <cstdint>
 
-#include "magnetic/propagation_k.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
 
 namespace vdl::magnetic {
 

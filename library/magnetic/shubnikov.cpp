@@ -1,12 +1,12 @@
-#include "magnetic/shubnikov.hpp"
+#include "vdl/magnetic/shubnikov.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/element_symbols.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
 
 namespace vdl::magnetic {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "magnetic/magnetic_records.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,13 +1,13 @@
-#include "magnetic/shubnikov_listing.hpp"
+#include "vdl/magnetic/shubnikov_listing.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/listings.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/listings.hpp"
 
 namespace vdl::magnetic {
 

@@ -5,7 +5,7 @@
 // centring vectors) and every operator with its symmetry-element symbol.
 #include <optional>
 
-#include "magnetic/shubnikov.hpp"
+#include "vdl/magnetic/shubnikov.hpp"
 
 namespace vdl::magnetic {
 

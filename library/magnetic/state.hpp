@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::magnetic {
 

@@ -1,15 +1,15 @@
-#include "magnetic_structure/induced_moments.hpp"
+#include "vdl/magnetic_structure/induced_moments.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "atoms/tensor_constraints.hpp"
-#include "common/text.hpp"
-#include "magnetic/state.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/atoms/tensor_constraints.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -1,6 +1,6 @@
-#include "magnetic_structure/internal.hpp"
+#include "vdl/magnetic_structure/internal.hpp"
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace vdl::magnetic_structure::detail {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::magnetic_structure::detail {
 

@@ -1,4 +1,4 @@
-#include "magnetic_structure/magnetic_block.hpp"
+#include "vdl/magnetic_structure/magnetic_block.hpp"
 
 #include <array>
 #include <cmath>
@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.hpp"
-#include "magnetic_structure/internal.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/state.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic_structure/internal.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -7,10 +7,10 @@
 // group.
 #include <cstdint>
 
-#include "cell/metrics.hpp"
-#include "magnetic/shubnikov.hpp"
-#include "magnetic_structure/magnetic_structure.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/shubnikov.hpp"
+#include "vdl/magnetic_structure/magnetic_structure.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace vdl::magnetic_structure {
 

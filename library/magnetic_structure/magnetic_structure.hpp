@@ -3,9 +3,9 @@
 // matrices, propagation vectors, representations) with its
 // Magnetic_Atom_List, as read from the magnetic block of a structure file
 // and from magnetic CIF files, and written as magnetic CIF.
-#include "atoms/records.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "magnetic_structure/state.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/magnetic_structure/state.hpp"
 
 namespace vdl::magnetic_structure {
 

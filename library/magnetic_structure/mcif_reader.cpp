@@ -1,4 +1,4 @@
-#include "magnetic_structure/mcif_reader.hpp"
+#include "vdl/magnetic_structure/mcif_reader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,21 +11,21 @@
 #include <string_view>
 #include <vector>
 
-#include "cell/state.hpp"
-#include "common/text.hpp"
-#include "magnetic/magnetic_ops.hpp"
-#include "magnetic_structure/induced_moments.hpp"
-#include "magnetic_structure/internal.hpp"
-#include "records/records.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "strings/fractions.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/state.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/magnetic_ops.hpp"
+#include "vdl/magnetic_structure/induced_moments.hpp"
+#include "vdl/magnetic_structure/internal.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -16,10 +16,10 @@
 // of the file.
 #include <string_view>
 
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "magnetic_structure/magnetic_structure.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/magnetic_structure/magnetic_structure.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -1,4 +1,4 @@
-#include "magnetic_structure/mcif_writer.hpp"
+#include "vdl/magnetic_structure/mcif_writer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/fractions.hpp"
-#include "strings/numbers.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/numbers.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "magnetic_structure/magnetic_structure.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/magnetic_structure/magnetic_structure.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -3,7 +3,7 @@
 // library/common/error_state.hpp). The readers and writers of magnetic
 // structures report through the magnetic module's Err_Magnetic_Symmetry,
 // which their callers test; this state is the module's own and stays clear.
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::magnetic_structure {
 

@@ -1,4 +1,4 @@
-#include "magnetic_structure/symmetry_listing.hpp"
+#include "vdl/magnetic_structure/symmetry_listing.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "magnetic/propagation_k.hpp"
-#include "math3d/vectors3d.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/listings.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/listings.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::magnetic_structure {
 

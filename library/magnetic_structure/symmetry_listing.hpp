@@ -5,9 +5,9 @@
 // matrices or basis functions), its magnetic atoms (the asymmetric unit,
 // then every atom of the primitive cell with its Fourier coefficients or
 // induced moment) and its magnetic S-domains.
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::magnetic_structure {
 

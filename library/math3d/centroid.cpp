@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "math3d/polyhedra.hpp"
-#include "numerics/vectors.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace vdl::math3d {
 

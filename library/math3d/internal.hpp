@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared inside the Math3D module; not part of its interface.
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace vdl::math3d {
 

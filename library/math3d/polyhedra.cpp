@@ -1,9 +1,9 @@
-#include "math3d/polyhedra.hpp"
+#include "vdl/math3d/polyhedra.hpp"
 
 #include <cmath>
 #include <vector>
 
-#include "math3d/internal.hpp"
+#include "vdl/math3d/internal.hpp"
 
 namespace vdl::math3d {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace vdl::math3d {
 

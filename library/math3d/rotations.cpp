@@ -1,6 +1,6 @@
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
-#include "numerics/scalar.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::math3d {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Error state of the 3D geometry module (see library/common/error_state.hpp).
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::math3d {
 

@@ -1,9 +1,9 @@
-#include "math3d/systems.hpp"
+#include "vdl/math3d/systems.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "math3d/internal.hpp"
+#include "vdl/math3d/internal.hpp"
 
 namespace vdl::math3d {
 

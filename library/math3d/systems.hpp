@@ -21,7 +21,7 @@
 #include <array>
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace vdl::math3d {
 

@@ -1,6 +1,6 @@
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
-#include "math3d/internal.hpp"
+#include "vdl/math3d/internal.hpp"
 
 #include <cmath>
 #include <limits>

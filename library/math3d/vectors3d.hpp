@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "math3d/state.hpp"
+#include "vdl/math3d/state.hpp"
 
 namespace vdl::math3d {
 

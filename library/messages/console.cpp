@@ -1,10 +1,10 @@
 // Console message routines of the library.
-#include "messages/console.hpp"
+#include "vdl/messages/console.hpp"
 
 #include <string>
 
-#include "common/text.hpp"
-#include "messages/sink.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace vdl::messages {
 

@@ -1,17 +1,17 @@
 // Windowed message routines: boxes through the GUI kit, echoes through the
 // record layer's numbered units.
-#include "messages/messages.hpp"
+#include "vdl/messages/messages.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "common/text.hpp"
-#include "kit/editor.hpp"
-#include "kit/message_box.hpp"
-#include "kit/windows.hpp"
-#include "messages/sink.hpp"
-#include "records/records.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace vdl::messages {
 

@@ -1,5 +1,5 @@
 // The recording sink.
-#include "messages/recording.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace vdl::messages {
 

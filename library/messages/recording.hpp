@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "messages/sink.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace vdl::messages {
 

@@ -1,11 +1,11 @@
 // The console and silent sinks, the message-line rule and the stop path.
-#include "messages/sink.hpp"
+#include "vdl/messages/sink.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::messages {
 

@@ -1,10 +1,10 @@
-#include "molecules/atom_list.hpp"
+#include "vdl/molecules/atom_list.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "molecules/conversions.hpp"
-#include "scattering_tables/chem_table.hpp"
+#include "vdl/molecules/conversions.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
 
 namespace vdl::molecules {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::molecules {
 

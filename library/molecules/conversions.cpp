@@ -1,4 +1,4 @@
-#include "molecules/conversions.hpp"
+#include "vdl/molecules/conversions.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/distances.hpp"
-#include "geometry/rotations.hpp"
-#include "math3d/vectors3d.hpp"
-#include "molecules/internal.hpp"
-#include "numerics/scalar.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/geometry/rotations.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/molecules/internal.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace vdl::molecules {
 

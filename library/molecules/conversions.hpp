@@ -30,8 +30,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cell/metrics.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::molecules {
 

@@ -1,4 +1,4 @@
-#include "molecules/formula.hpp"
+#include "vdl/molecules/formula.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::molecules {
 

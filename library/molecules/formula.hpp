@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
-#include "atoms/records.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::molecules {
 

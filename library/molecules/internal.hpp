@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "molecules/molecule.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::molecules::detail {
 

@@ -1,4 +1,4 @@
-#include "molecules/listings.hpp"
+#include "vdl/molecules/listings.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "cell/listing.hpp"
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "symmetry/listings.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/listing.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/listings.hpp"
 
 namespace vdl::molecules {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "atoms/records.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::molecules {
 

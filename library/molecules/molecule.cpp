@@ -1,8 +1,8 @@
-#include "molecules/molecule.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 #include <algorithm>
 
-#include "molecules/internal.hpp"
+#include "vdl/molecules/internal.hpp"
 
 namespace vdl::molecules {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "molecules/state.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/molecules/state.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::molecules {
 

@@ -1,4 +1,4 @@
-#include "molecules/readers.hpp"
+#include "vdl/molecules/readers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.hpp"
-#include "molecules/conversions.hpp"
-#include "records/records.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/molecules/conversions.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::molecules {
 

@@ -20,8 +20,8 @@
 #include <span>
 #include <string>
 
-#include "atoms/records.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::molecules {
 

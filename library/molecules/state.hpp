@@ -4,7 +4,7 @@
 // clear it at their start; the conversions only set it (the reference-frame
 // step excepted), so a caller clears it before a conversion and tests it
 // after.
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::molecules {
 

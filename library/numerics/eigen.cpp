@@ -1,4 +1,4 @@
-#include "numerics/eigen.hpp"
+#include "vdl/numerics/eigen.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "numerics/state.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "numerics/lu.hpp"
+#include "vdl/numerics/lu.hpp"
 
 namespace vdl::numerics {
 

@@ -1,4 +1,4 @@
-#include "numerics/lindep.hpp"
+#include "vdl/numerics/lindep.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "numerics/state.hpp"
-#include "numerics/svd.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/svd.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-#include "numerics/lu.hpp"
+#include "vdl/numerics/lu.hpp"
 
 namespace vdl::numerics {
 

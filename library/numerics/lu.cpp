@@ -1,4 +1,4 @@
-#include "numerics/lu.hpp"
+#include "vdl/numerics/lu.hpp"
 
 #include <cmath>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "numerics/scalar.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "numerics/state.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "numerics/lu.hpp"  // Array2
+#include "vdl/numerics/lu.hpp"  // Array2
 
 namespace vdl::numerics {
 

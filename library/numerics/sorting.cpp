@@ -1,11 +1,11 @@
-#include "numerics/sorting.hpp"
+#include "vdl/numerics/sorting.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "numerics/state.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 

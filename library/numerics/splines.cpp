@@ -1,4 +1,4 @@
-#include "numerics/splines.hpp"
+#include "vdl/numerics/splines.hpp"
 
 #include <algorithm>
 #include <vector>

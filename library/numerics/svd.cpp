@@ -1,4 +1,4 @@
-#include "numerics/svd.hpp"
+#include "vdl/numerics/svd.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "numerics/state.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,12 +1,12 @@
-#include "numerics/tolerance.hpp"
+#include "vdl/numerics/tolerance.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "numerics/primes.hpp"
-#include "numerics/state.hpp"
+#include "vdl/numerics/primes.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 
-#include "numerics/lu.hpp"
+#include "vdl/numerics/lu.hpp"
 
 namespace vdl::numerics {
 

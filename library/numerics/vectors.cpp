@@ -1,4 +1,4 @@
-#include "numerics/vectors.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 #include <algorithm>
 #include <cmath>

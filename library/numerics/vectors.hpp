@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "numerics/lu.hpp"  // Array2
+#include "vdl/numerics/lu.hpp"  // Array2
 
 namespace vdl::numerics {
 

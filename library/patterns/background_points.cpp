@@ -1,4 +1,4 @@
-#include "patterns/background_points.hpp"
+#include "vdl/patterns/background_points.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::patterns {
 

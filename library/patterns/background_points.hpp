@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "patterns/pattern.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "internal.hpp"
-#include "patterns/pattern.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "internal.hpp"
-#include "patterns/pattern.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::patterns {
 

@@ -1,17 +1,17 @@
-#include "patterns/dist_angle_listing.hpp"
+#include "vdl/patterns/dist_angle_listing.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "geometry/coordination.hpp"
-#include "geometry/state.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/geometry/coordination.hpp"
+#include "vdl/geometry/state.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::patterns {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::patterns {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "internal.hpp"
-#include "patterns/pattern.hpp"
-#include "records/records.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::patterns {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "patterns/pattern.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns::detail {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "patterns/state.hpp"
+#include "vdl/patterns/state.hpp"
 
 namespace vdl::patterns {
 

@@ -1,14 +1,14 @@
-#include "patterns/processing.hpp"
+#include "vdl/patterns/processing.hpp"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
 
-#include "numerics/splines.hpp"
-#include "numerics/vectors.hpp"
-#include "patterns/internal.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/splines.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/patterns/internal.hpp"
 
 namespace vdl::patterns {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "internal.hpp"
-#include "numerics/splines.hpp"
-#include "patterns/pattern.hpp"
-#include "records/records.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/splines.hpp"
+#include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace vdl::patterns {
 

@@ -1,10 +1,10 @@
-#include "random/continuous.hpp"
+#include "vdl/random/continuous.hpp"
 
 #include <array>
 #include <cmath>
 
-#include "random/state.hpp"
-#include "random/uniform.hpp"
+#include "vdl/random/state.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace vdl::random {
 namespace {

@@ -1,12 +1,12 @@
-#include "random/discrete.hpp"
+#include "vdl/random/discrete.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "random/continuous.hpp"
-#include "random/state.hpp"
-#include "random/uniform.hpp"
+#include "vdl/random/continuous.hpp"
+#include "vdl/random/state.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace vdl::random {
 namespace {

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "random/continuous.hpp"
-#include "random/uniform.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/random/continuous.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace vdl::random {
 

@@ -1,4 +1,4 @@
-#include "random/uniform.hpp"
+#include "vdl/random/uniform.hpp"
 
 #include <array>
 #include <mutex>

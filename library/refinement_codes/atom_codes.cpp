@@ -1,4 +1,4 @@
-#include "refinement_codes/atom_codes.hpp"
+#include "vdl/refinement_codes/atom_codes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <set>
 #include <vector>
 
-#include "common/text.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/removal.hpp"
-#include "refinement_codes/site_symmetry.hpp"
-#include "refinement_codes/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/site_symmetry.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes {
 

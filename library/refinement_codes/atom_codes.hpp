@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::refinement_codes {
 

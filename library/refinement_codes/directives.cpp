@@ -1,19 +1,19 @@
-#include "refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/directives.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "common/text.hpp"
-#include "refinement_codes/atom_codes.hpp"
-#include "refinement_codes/equal.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/magnetic_codes.hpp"
-#include "refinement_codes/molecular_codes.hpp"
-#include "refinement_codes/restraints.hpp"
-#include "refinement_codes/state.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/atom_codes.hpp"
+#include "vdl/refinement_codes/equal.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/magnetic_codes.hpp"
+#include "vdl/refinement_codes/molecular_codes.hpp"
+#include "vdl/refinement_codes/restraints.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -28,11 +28,11 @@
 #include <string>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "molecules/molecule.hpp"
-#include "structure_io/file_lines.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -1,11 +1,11 @@
-#include "refinement_codes/equal.hpp"
+#include "vdl/refinement_codes/equal.hpp"
 
 #include <string>
 
-#include "refinement_codes/equal_relation.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/removal.hpp"
-#include "refinement_codes/state.hpp"
+#include "vdl/refinement_codes/equal_relation.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -3,8 +3,8 @@
 // parameters to one leading parameter.
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/state.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes::detail {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "molecules/molecule.hpp"
-#include "refinement_codes/state.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::refinement_codes::detail {
 

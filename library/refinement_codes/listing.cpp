@@ -1,15 +1,15 @@
-#include "refinement_codes/listing.hpp"
+#include "vdl/refinement_codes/listing.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/state.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::refinement_codes {
 

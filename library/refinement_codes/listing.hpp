@@ -6,11 +6,11 @@
 // standard output when not given.
 #include <optional>
 
-#include "atoms/records.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "molecules/molecule.hpp"
-#include "refinement_codes/nonatomic.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::refinement_codes {
 

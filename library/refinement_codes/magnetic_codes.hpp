@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "refinement_codes/directives.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/refinement_codes/directives.hpp"
 
 namespace vdl::refinement_codes {
 

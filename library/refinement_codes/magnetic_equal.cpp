@@ -2,12 +2,12 @@
 #include <optional>
 #include <string>
 
-#include "common/text.hpp"
-#include "refinement_codes/equal_relation.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/magnetic_codes.hpp"
-#include "refinement_codes/removal.hpp"
-#include "refinement_codes/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/equal_relation.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/magnetic_codes.hpp"
+#include "vdl/refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -1,12 +1,12 @@
-#include "refinement_codes/molecular_codes.hpp"
+#include "vdl/refinement_codes/molecular_codes.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "common/text.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/removal.hpp"
-#include "refinement_codes/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes {
 

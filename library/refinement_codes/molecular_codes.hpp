@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "molecules/molecule.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "refinement_codes/equal.hpp"
-#include "refinement_codes/equal_relation.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/removal.hpp"
-#include "refinement_codes/state.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/equal.hpp"
+#include "vdl/refinement_codes/equal_relation.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::refinement_codes {
 

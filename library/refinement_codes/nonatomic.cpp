@@ -1,13 +1,13 @@
-#include "refinement_codes/nonatomic.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "common/text.hpp"
-#include "refinement_codes/state.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "structure_io/file_lines.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace vdl::refinement_codes {
 

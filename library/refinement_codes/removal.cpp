@@ -1,9 +1,9 @@
-#include "refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/removal.hpp"
 
 #include <algorithm>
 
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/state.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes {
 

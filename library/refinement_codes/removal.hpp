@@ -10,9 +10,9 @@
 // same parameter.
 #include <cstdint>
 
-#include "atoms/records.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -1,8 +1,8 @@
-#include "refinement_codes/reset.hpp"
+#include "vdl/refinement_codes/reset.hpp"
 
 #include <algorithm>
 
-#include "refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/internal.hpp"
 
 namespace vdl::refinement_codes {
 

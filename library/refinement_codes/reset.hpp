@@ -6,10 +6,10 @@
 // alone. Of the domains, both populations of domains 1 to n_domains are
 // cleared, whatever the chirality. A molecule's codes are its _Codes and
 // _Refs fields.
-#include "atoms/records.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "molecules/molecule.hpp"
-#include "refinement_codes/nonatomic.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
 
 namespace vdl::refinement_codes {
 

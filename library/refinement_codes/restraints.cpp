@@ -1,15 +1,15 @@
-#include "refinement_codes/restraints.hpp"
+#include "vdl/refinement_codes/restraints.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/state.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -8,7 +8,7 @@
 // error state; a blank text or a released list does nothing.
 #include <string_view>
 
-#include "atoms/records.hpp"
+#include "vdl/atoms/records.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -1,14 +1,14 @@
-#include "refinement_codes/site_symmetry.hpp"
+#include "vdl/refinement_codes/site_symmetry.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "atoms/tensor_constraints.hpp"
-#include "records/records.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/atoms/tensor_constraints.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::refinement_codes {
 

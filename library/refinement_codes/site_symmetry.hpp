@@ -18,8 +18,8 @@
 #include <span>
 #include <string>
 
-#include "atoms/records.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::refinement_codes {
 

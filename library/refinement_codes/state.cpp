@@ -1,9 +1,9 @@
-#include "refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 #include <string>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::refinement_codes {
 

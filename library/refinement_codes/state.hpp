@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/error_state.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/common/error_state.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace vdl::refinement_codes {
 

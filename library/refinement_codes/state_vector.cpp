@@ -1,10 +1,10 @@
-#include "refinement_codes/state_vector.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
 
 #include <algorithm>
 
-#include "common/text.hpp"
-#include "refinement_codes/internal.hpp"
-#include "refinement_codes/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/internal.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace vdl::refinement_codes {
 

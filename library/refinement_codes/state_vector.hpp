@@ -22,10 +22,10 @@
 #include <optional>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "molecules/molecule.hpp"
-#include "refinement_codes/nonatomic.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
 
 namespace vdl::refinement_codes {
 

@@ -1,11 +1,11 @@
-#include "reflections/asu.hpp"
+#include "vdl/reflections/asu.hpp"
 
 #include <string>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "reflections/internal.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/reflections/internal.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::reflections {
 

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string_view>
 
-#include "reflections/reflection.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 namespace vdl::reflections {
 

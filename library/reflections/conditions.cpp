@@ -1,10 +1,10 @@
-#include "reflections/conditions.hpp"
+#include "vdl/reflections/conditions.hpp"
 
 #include <functional>
 #include <string_view>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::reflections {
 

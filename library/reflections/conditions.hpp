@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reflections/reflection.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 namespace vdl::reflections {
 

@@ -1,11 +1,11 @@
-#include "reflections/generation.hpp"
+#include "vdl/reflections/generation.hpp"
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "reflections/asu.hpp"
-#include "reflections/internal.hpp"
+#include "vdl/reflections/asu.hpp"
+#include "vdl/reflections/internal.hpp"
 
 namespace vdl::reflections {
 

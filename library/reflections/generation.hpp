@@ -32,7 +32,7 @@
 #include <span>
 #include <string_view>
 
-#include "reflections/reflection_queries.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace vdl::reflections {
 

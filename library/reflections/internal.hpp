@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "cell/metrics.hpp"
-#include "reflections/reflection.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 namespace vdl::reflections::detail {
 

@@ -1,8 +1,8 @@
-#include "reflections/magnetic_reflections.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
 
 #include <cmath>
 
-#include "reflections/internal.hpp"
+#include "vdl/reflections/internal.hpp"
 
 namespace vdl::reflections {
 

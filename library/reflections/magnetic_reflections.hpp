@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "magnetic/magnetic_records.hpp"
-#include "reflections/reflection_queries.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace vdl::reflections {
 

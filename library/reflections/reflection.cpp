@@ -1,8 +1,8 @@
-#include "reflections/reflection.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 #include <cmath>
 
-#include "reflections/internal.hpp"
+#include "vdl/reflections/internal.hpp"
 
 namespace vdl::reflections {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "reflections/state.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/reflections/state.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::reflections {
 

@@ -1,10 +1,10 @@
-#include "reflections/reflection_listing.hpp"
+#include "vdl/reflections/reflection_listing.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <string>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace vdl::reflections {
 

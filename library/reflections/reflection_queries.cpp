@@ -1,12 +1,12 @@
-#include "reflections/reflection_queries.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "numerics/sorting.hpp"
-#include "records/records.hpp"
-#include "reflections/internal.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/reflections/internal.hpp"
 
 namespace vdl::reflections {
 

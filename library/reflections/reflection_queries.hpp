@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "reflections/reflection.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 namespace vdl::reflections {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "reflections/internal.hpp"
-#include "reflections/reflection_queries.hpp"
+#include "vdl/reflections/internal.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace vdl::reflections::detail {
 

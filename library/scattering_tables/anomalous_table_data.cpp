@@ -2,7 +2,7 @@
 // Rows of the anomalous-dispersion table (f', f'' in electrons at Cr, Fe, Cu, Mo and Ag K-alpha1).
 // Sources, column by column, are listed in the script; the rows that the
 // library fixes (h, he, li, mn, fe, cu, ru, gd, bk, ze) are its own values.
-#include "scattering_tables/table_data.hpp"
+#include "vdl/scattering_tables/table_data.hpp"
 
 namespace vdl::scattering_tables {
 

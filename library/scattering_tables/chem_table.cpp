@@ -1,8 +1,8 @@
-#include "scattering_tables/chem_table.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
 
-#include "common/text.hpp"
-#include "scattering_tables/table_data.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/scattering_tables/table_data.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::scattering_tables {
 namespace {

@@ -2,7 +2,7 @@
 // Rows of the chemical-element table.
 // Sources, column by column, are listed in the script; the rows that the
 // library fixes (H, B, O, MN, FE, GD, KU, HA, BS, ZE, D) are its own values.
-#include "scattering_tables/table_data.hpp"
+#include "vdl/scattering_tables/table_data.hpp"
 
 namespace vdl::scattering_tables {
 

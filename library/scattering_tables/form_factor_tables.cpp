@@ -1,6 +1,6 @@
-#include "scattering_tables/form_factor_tables.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
 
-#include "scattering_tables/table_data.hpp"
+#include "vdl/scattering_tables/table_data.hpp"
 
 namespace vdl::scattering_tables {
 

@@ -4,7 +4,7 @@
 // own rows, "periodictable <ion> <jn>" for the coefficients of
 // python3-periodictable's magnetic_ff (International Tables), "missing"
 // where no source has it.
-#include "scattering_tables/table_data.hpp"
+#include "vdl/scattering_tables/table_data.hpp"
 
 #include <limits>
 

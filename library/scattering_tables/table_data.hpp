@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "scattering_tables/form_factor_tables.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
 
 namespace vdl::scattering_tables {
 

@@ -3,7 +3,7 @@
 // comment after each row names its source: "printed" for the library's
 // own rows, "it1992 <label>" for python3-cctbx eltbx.xray_scattering.it1992
 // (International Tables four-Gaussian fits), "missing" where no source has it.
-#include "scattering_tables/table_data.hpp"
+#include "vdl/scattering_tables/table_data.hpp"
 
 #include <limits>
 

@@ -1,11 +1,11 @@
-#include "sfactors/additional_factors.hpp"
+#include "vdl/structure_factors/additional_factors.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::structure_factors {
 

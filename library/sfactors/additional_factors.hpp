@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scattering_tables/form_factor_tables.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace vdl::structure_factors {
 

@@ -1,10 +1,10 @@
-#include "sfactors/fillers.hpp"
+#include "vdl/structure_factors/fillers.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "sfactors/internal.hpp"
-#include "sfactors/scattering.hpp"
+#include "vdl/structure_factors/internal.hpp"
+#include "vdl/structure_factors/scattering.hpp"
 
 namespace vdl::structure_factors {
 

@@ -6,7 +6,7 @@
 // the tables untouched. The ready flag is neither read nor set.
 #include <cstdint>
 
-#include "sfactors/tables.hpp"
+#include "vdl/structure_factors/tables.hpp"
 
 namespace vdl::structure_factors {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sfactors/tables.hpp"
+#include "vdl/structure_factors/tables.hpp"
 
 namespace vdl::structure_factors::detail {
 

@@ -1,12 +1,12 @@
-#include "sfactors/list_factors.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
 
 #include <cmath>
 #include <string>
 
-#include "numerics/scalar.hpp"
-#include "sfactors/internal.hpp"
-#include "sfactors/operator_sums.hpp"
-#include "strings/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_factors/internal.hpp"
+#include "vdl/structure_factors/operator_sums.hpp"
 
 namespace vdl::structure_factors {
 

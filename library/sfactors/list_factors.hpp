@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "sfactors/tables.hpp"
+#include "vdl/structure_factors/tables.hpp"
 
 namespace vdl::structure_factors {
 

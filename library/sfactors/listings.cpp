@@ -1,17 +1,17 @@
-#include "sfactors/listings.hpp"
+#include "vdl/structure_factors/listings.hpp"
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "scattering_tables/anomalous_table.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "sfactors/internal.hpp"
-#include "sfactors/scattering.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/scattering_tables/anomalous_table.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_factors/internal.hpp"
+#include "vdl/structure_factors/scattering.hpp"
 
 namespace vdl::structure_factors {
 

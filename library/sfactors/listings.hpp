@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "sfactors/additional_factors.hpp"
-#include "sfactors/tables.hpp"
+#include "vdl/structure_factors/additional_factors.hpp"
+#include "vdl/structure_factors/tables.hpp"
 
 namespace vdl::structure_factors {
 

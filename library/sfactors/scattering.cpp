@@ -1,16 +1,16 @@
-#include "sfactors/scattering.hpp"
+#include "vdl/structure_factors/scattering.hpp"
 
 #include <cmath>
 #include <string>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "scattering_tables/anomalous_table.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "sfactors/internal.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/scattering_tables/anomalous_table.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_factors/internal.hpp"
 
 namespace vdl::structure_factors {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sfactors/tables.hpp"
+#include "vdl/structure_factors/tables.hpp"
 
 namespace vdl::structure_factors {
 

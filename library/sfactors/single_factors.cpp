@@ -1,13 +1,13 @@
-#include "sfactors/single_factors.hpp"
+#include "vdl/structure_factors/single_factors.hpp"
 
 #include <cmath>
 #include <new>
 #include <stdexcept>
 
-#include "common/text.hpp"
+#include "vdl/common/text.hpp"
 
-#include "sfactors/internal.hpp"
-#include "sfactors/single_sums.hpp"
+#include "vdl/structure_factors/internal.hpp"
+#include "vdl/structure_factors/single_sums.hpp"
 
 namespace vdl::structure_factors {
 

@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "reflections/reflection.hpp"
-#include "sfactors/additional_factors.hpp"
-#include "sfactors/tables.hpp"
+#include "vdl/reflections/reflection.hpp"
+#include "vdl/structure_factors/additional_factors.hpp"
+#include "vdl/structure_factors/tables.hpp"
 
 namespace vdl::structure_factors {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "reflections/reflection_queries.hpp"
-#include "sfactors/operator_sums.hpp"
-#include "sfactors/scattering.hpp"
-#include "sfactors/single_factors.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/structure_factors/operator_sums.hpp"
+#include "vdl/structure_factors/scattering.hpp"
+#include "vdl/structure_factors/single_factors.hpp"
 
 namespace vdl::structure_factors {
 

@@ -1,13 +1,13 @@
-#include "sfactors/tables.hpp"
+#include "vdl/structure_factors/tables.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
 
-#include "sfactors/internal.hpp"
-#include "sfactors/scattering.hpp"
-#include "strings/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_factors/internal.hpp"
+#include "vdl/structure_factors/scattering.hpp"
 
 namespace vdl::structure_factors {
 

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "reflections/reflection.hpp"
-#include "sfactors/state.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/reflections/reflection.hpp"
+#include "vdl/structure_factors/state.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::structure_factors {
 

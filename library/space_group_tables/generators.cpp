@@ -1,9 +1,9 @@
-#include "space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/generators.hpp"
 
 #include <optional>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::space_group_tables {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "space_group_tables/state.hpp"
+#include "vdl/space_group_tables/state.hpp"
 
 namespace vdl::space_group_tables {
 

@@ -5,7 +5,7 @@
 // spglib's database lists it first); each text closes to the group of the
 // standard Hall symbol. Rows 1, 2, 14, 22, 62, 70, 88, 146, 167, 194, 213,
 // 227, 228 and 230 are fixed by hand. Do not edit: regenerate.
-#include "space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/generators.hpp"
 
 namespace vdl::space_group_tables {
 

@@ -6,7 +6,7 @@
 // box, alias rows repeat the box before them, a few boxes fixed by hand).
 // Row 375 reads "B B M B", the symbol of its Hall symbol -B 2b 2b.
 // Do not edit: regenerate.
-#include "space_group_tables/settings_table.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 
 namespace vdl::space_group_tables {
 

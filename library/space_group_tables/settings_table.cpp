@@ -1,8 +1,8 @@
-#include "space_group_tables/settings_table.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 
 #include <cstring>
 
-#include "space_group_tables/intact.hpp"
+#include "vdl/space_group_tables/intact.hpp"
 
 namespace vdl::space_group_tables {
 

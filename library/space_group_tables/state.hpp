@@ -1,7 +1,7 @@
 #pragma once
 // Error state of the space-group tables module (see
 // library/common/error_state.hpp); only the generator lookup reports through it.
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::space_group_tables {
 

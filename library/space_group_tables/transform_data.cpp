@@ -2,7 +2,7 @@
 // tools/space_group_tables/make_transforms.py from the published list of the
 // transformations of each group into the four other table conventions.
 // Columns 1-6 label, 7-23 ML, 24-41 KO, 42-73 BC, 74-91 ZA. Do not edit.
-#include "space_group_tables/transform_table.hpp"
+#include "vdl/space_group_tables/transform_table.hpp"
 
 namespace vdl::space_group_tables {
 

@@ -1,4 +1,4 @@
-#include "space_group_tables/transform_table.hpp"
+#include "vdl/space_group_tables/transform_table.hpp"
 
 namespace vdl::space_group_tables {
 

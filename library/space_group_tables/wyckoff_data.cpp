@@ -5,7 +5,7 @@
 // origin choice 1 by the simplest triplet of each orbit in the layout of
 // origin choice 2; a few entries and the 33 rows of
 // tests/data/printed_wyckoff_rows.tsv fixed by hand. Do not edit: regenerate.
-#include "space_group_tables/wyckoff_table.hpp"
+#include "vdl/space_group_tables/wyckoff_table.hpp"
 
 namespace vdl::space_group_tables {
 

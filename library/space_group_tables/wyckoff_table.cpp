@@ -1,9 +1,9 @@
-#include "space_group_tables/wyckoff_table.hpp"
+#include "vdl/space_group_tables/wyckoff_table.hpp"
 
 #include <cstring>
 #include <string_view>
 
-#include "space_group_tables/intact.hpp"
+#include "vdl/space_group_tables/intact.hpp"
 
 namespace vdl::space_group_tables {
 

@@ -1,13 +1,13 @@
-#include "strings/files.hpp"
+#include "vdl/strings/files.hpp"
 
 #include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/state.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/state.hpp"
 
 namespace vdl::strings {
 

@@ -1,12 +1,12 @@
-#include "strings/findfmt.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::strings {
 

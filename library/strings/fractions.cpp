@@ -1,16 +1,16 @@
-#include "strings/fractions.hpp"
+#include "vdl/strings/fractions.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/state.hpp"
-#include "records/records.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::strings {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "strings/state.hpp"
-#include "strings/text.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::strings {
 

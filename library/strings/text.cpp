@@ -1,12 +1,12 @@
-#include "strings/text.hpp"
+#include "vdl/strings/text.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::strings {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "strings/state.hpp"
+#include "vdl/strings/state.hpp"
 
 namespace vdl::strings {
 

@@ -1,12 +1,12 @@
-#include "structure_io/cif_items.hpp"
+#include "vdl/structure_io/cif_items.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "structure_io/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/structure_io/internal.hpp"
 
 namespace vdl::structure_io {
 

@@ -14,8 +14,8 @@
 #include <span>
 #include <string>
 
-#include "strings/text.hpp"
-#include "structure_io/vdf_lines.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/vdf_lines.hpp"
 
 namespace vdl::structure_io {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "structure_io/cif_template.hpp"
+#include "vdl/structure_io/cif_template.hpp"
 
 namespace vdl::structure_io::detail {
 

@@ -1,5 +1,5 @@
 // The CIF writers.
-#include "structure_io/cif_writer.hpp"
+#include "vdl/structure_io/cif_writer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/numbers.hpp"
-#include "structure_io/cif_template.hpp"
-#include "structure_io/writer_files.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/structure_io/cif_template.hpp"
+#include "vdl/structure_io/writer_files.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::structure_io {
 

@@ -1,9 +1,9 @@
-#include "structure_io/file_lines.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 #include <algorithm>
 
-#include "common/text.hpp"
-#include "strings/files.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace vdl::structure_io {
 

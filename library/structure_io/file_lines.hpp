@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "structure_io/state.hpp"
+#include "vdl/structure_io/state.hpp"
 
 namespace vdl::structure_io {
 

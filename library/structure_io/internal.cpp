@@ -1,11 +1,11 @@
-#include "structure_io/internal.hpp"
+#include "vdl/structure_io/internal.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "common/text.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::structure_io::detail {
 

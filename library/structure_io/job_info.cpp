@@ -1,14 +1,14 @@
-#include "structure_io/job_info.hpp"
+#include "vdl/structure_io/job_info.hpp"
 
 #include <cmath>
 #include <limits>
 
-#include "common/text.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
-#include "strings/findfmt.hpp"
-#include "strings/text.hpp"
-#include "structure_io/internal.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/internal.hpp"
 
 namespace vdl::structure_io {
 

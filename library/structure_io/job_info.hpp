@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "structure_io/vdf_lines.hpp"
+#include "vdl/structure_io/vdf_lines.hpp"
 
 namespace vdl::structure_io {
 

@@ -1,21 +1,21 @@
-#include "structure_io/molecular_crystal.hpp"
+#include "vdl/structure_io/molecular_crystal.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "geometry/rotations.hpp"
-#include "geometry/state.hpp"
-#include "molecules/conversions.hpp"
-#include "molecules/readers.hpp"
-#include "molecules/state.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
-#include "structure_io/internal.hpp"
-#include "structure_io/structure_file.hpp"
-#include "structure_io/vdf_reader.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/geometry/rotations.hpp"
+#include "vdl/geometry/state.hpp"
+#include "vdl/molecules/conversions.hpp"
+#include "vdl/molecules/readers.hpp"
+#include "vdl/molecules/state.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/internal.hpp"
+#include "vdl/structure_io/structure_file.hpp"
+#include "vdl/structure_io/vdf_reader.hpp"
 
 namespace vdl::structure_io {
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string_view>
 
-#include "molecules/molecule.hpp"
-#include "structure_io/file_lines.hpp"
-#include "structure_io/job_info.hpp"
-#include "structure_io/vdf_lines.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/job_info.hpp"
+#include "vdl/structure_io/vdf_lines.hpp"
 
 namespace vdl::structure_io {
 

@@ -1,17 +1,17 @@
-#include "structure_io/pcr_reader.hpp"
+#include "vdl/structure_io/pcr_reader.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
-#include "structure_io/internal.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/internal.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace vdl::structure_io {
 

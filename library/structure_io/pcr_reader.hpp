@@ -9,10 +9,10 @@
 #include <optional>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "structure_io/vdf_lines.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/structure_io/vdf_lines.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::structure_io {
 

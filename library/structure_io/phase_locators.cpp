@@ -1,12 +1,12 @@
-#include "structure_io/phase_locators.hpp"
+#include "vdl/structure_io/phase_locators.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
-#include "structure_io/file_lines.hpp"
-#include "structure_io/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/internal.hpp"
 
 namespace vdl::structure_io {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "structure_io/state.hpp"
+#include "vdl/structure_io/state.hpp"
 
 namespace vdl::structure_io {
 

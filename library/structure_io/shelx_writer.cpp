@@ -1,5 +1,5 @@
 // The SHELX instruction-file writer.
-#include "structure_io/shelx_writer.hpp"
+#include "vdl/structure_io/shelx_writer.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
-#include "structure_io/writer_files.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/writer_files.hpp"
 
 namespace vdl::structure_io {
 

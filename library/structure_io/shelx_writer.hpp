@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::structure_io {
 

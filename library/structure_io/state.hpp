@@ -1,7 +1,7 @@
 #pragma once
 // Error state of the structure-file module (see library/common/error_state.hpp):
 // Err_Formats, Err_Formats_Mess, Init_Err_Formats, Set_Err_Formats.
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::structure_io {
 

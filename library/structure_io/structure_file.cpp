@@ -1,14 +1,14 @@
-#include "structure_io/structure_file.hpp"
+#include "vdl/structure_io/structure_file.hpp"
 
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
-#include "structure_io/cif_reader.hpp"
-#include "structure_io/pcr_reader.hpp"
-#include "structure_io/shelx_reader.hpp"
-#include "structure_io/vdf_reader.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/cif_reader.hpp"
+#include "vdl/structure_io/pcr_reader.hpp"
+#include "vdl/structure_io/shelx_reader.hpp"
+#include "vdl/structure_io/vdf_reader.hpp"
 
 namespace vdl::structure_io {
 

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "structure_io/file_lines.hpp"
-#include "structure_io/job_info.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/job_info.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::structure_io {
 

@@ -1,11 +1,11 @@
-#include "structure_io/vdf_atom_list.hpp"
+#include "vdl/structure_io/vdf_atom_list.hpp"
 
 #include <algorithm>
 
-#include "common/text.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
-#include "structure_io/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/state.hpp"
 
 namespace vdl::structure_io {
 

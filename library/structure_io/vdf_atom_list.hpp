@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "atoms/records.hpp"
-#include "structure_io/vdf_lines.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/structure_io/vdf_lines.hpp"
 
 namespace vdl::structure_io {
 

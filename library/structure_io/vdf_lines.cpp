@@ -1,13 +1,13 @@
-#include "structure_io/vdf_lines.hpp"
+#include "vdl/structure_io/vdf_lines.hpp"
 
 #include <array>
 #include <cmath>
 
-#include "common/text.hpp"
-#include "strings/numbers.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
-#include "structure_io/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/internal.hpp"
 
 namespace vdl::structure_io {
 

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "strings/fractions.hpp"
-#include "structure_io/state.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/structure_io/state.hpp"
 
 namespace vdl::structure_io {
 

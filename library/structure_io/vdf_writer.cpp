@@ -1,14 +1,14 @@
-#include "structure_io/vdf_writer.hpp"
+#include "vdl/structure_io/vdf_writer.hpp"
 
 #include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/numbers.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
 
 namespace vdl::structure_io {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string_view>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "molecules/molecule.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::structure_io {
 

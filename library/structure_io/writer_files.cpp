@@ -1,7 +1,7 @@
-#include "structure_io/writer_files.hpp"
+#include "vdl/structure_io/writer_files.hpp"
 
-#include "common/text.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::structure_io::detail {
 

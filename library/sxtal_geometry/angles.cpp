@@ -3,9 +3,9 @@
 // settings.
 #include <cmath>
 
-#include "instrument/current_instrm.hpp"
-#include "sxtal_geometry/internal.hpp"
-#include "sxtal_geometry/sxtal_geometry.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/sxtal_geometry/internal.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace vdl::sxtal_geometry {
 

@@ -3,13 +3,13 @@
 // laboratory axis.
 #include <cmath>
 
-#include "cell/transformations.hpp"
-#include "geometry/rotations.hpp"
-#include "geometry/state.hpp"
-#include "numerics/tolerance.hpp"
-#include "records/records.hpp"
-#include "sxtal_geometry/internal.hpp"
-#include "sxtal_geometry/sxtal_geometry.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/transformations.hpp"
+#include "vdl/geometry/rotations.hpp"
+#include "vdl/geometry/state.hpp"
+#include "vdl/numerics/tolerance.hpp"
+#include "vdl/sxtal_geometry/internal.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace vdl::sxtal_geometry {
 

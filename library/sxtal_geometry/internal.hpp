@@ -2,9 +2,9 @@
 // Small vector helpers of the geometry module, in single precision.
 #include <cmath>
 
-#include "math3d/vectors3d.hpp"
-#include "numerics/scalar.hpp"
-#include "sxtal_geometry/sxtal_geometry.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace vdl::sxtal_geometry::detail {
 

@@ -2,10 +2,10 @@
 // reciprocal vector, and pixels to detector angles and back.
 #include <cmath>
 
-#include "common/text.hpp"
-#include "instrument/current_instrm.hpp"
-#include "sxtal_geometry/internal.hpp"
-#include "sxtal_geometry/sxtal_geometry.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/sxtal_geometry/internal.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace vdl::sxtal_geometry {
 

@@ -20,10 +20,10 @@
 #include <span>
 #include <string>
 
-#include "cell/metrics.hpp"
-#include "cell/transformations.hpp"
-#include "instrument/numor.hpp"
-#include "numerics/lu.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/cell/transformations.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/numerics/lu.hpp"
 
 namespace vdl::sxtal_geometry {
 

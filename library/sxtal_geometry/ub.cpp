@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "numerics/tolerance.hpp"
-#include "records/records.hpp"
-#include "sxtal_geometry/internal.hpp"
-#include "sxtal_geometry/sxtal_geometry.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/tolerance.hpp"
+#include "vdl/sxtal_geometry/internal.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace vdl::sxtal_geometry {
 

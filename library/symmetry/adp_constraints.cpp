@@ -1,9 +1,9 @@
-#include "symmetry/adp_constraints.hpp"
+#include "vdl/symmetry/adp_constraints.hpp"
 
 #include <cstdlib>
 #include <numeric>
 
-#include "symmetry/op_texts.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 

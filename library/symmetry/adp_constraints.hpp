@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

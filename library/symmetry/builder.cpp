@@ -1,4 +1,4 @@
-#include "symmetry/builder.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,20 +8,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/text.hpp"
-#include "numerics/state.hpp"
-#include "numerics/vectors.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "space_group_tables/wyckoff_table.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder_modes.hpp"
-#include "symmetry/group_check.hpp"
-#include "symmetry/hall_of_group.hpp"
-#include "symmetry/internal.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/space_group_tables/wyckoff_table.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder_modes.hpp"
+#include "vdl/symmetry/group_check.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/internal.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

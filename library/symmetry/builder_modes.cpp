@@ -1,24 +1,24 @@
-#include "symmetry/builder_modes.hpp"
+#include "vdl/symmetry/builder_modes.hpp"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "common/text.hpp"
-#include "space_group_tables/generators.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "space_group_tables/state.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/closure.hpp"
-#include "symmetry/generalized_hall.hpp"
-#include "symmetry/generator_check.hpp"
-#include "symmetry/hall_of_group.hpp"
-#include "symmetry/hall_symbols.hpp"
-#include "symmetry/hm_symbols.hpp"
-#include "symmetry/internal.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/space_group_tables/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/closure.hpp"
+#include "vdl/symmetry/generalized_hall.hpp"
+#include "vdl/symmetry/generator_check.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
+#include "vdl/symmetry/hm_symbols.hpp"
+#include "vdl/symmetry/internal.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

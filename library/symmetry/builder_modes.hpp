@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

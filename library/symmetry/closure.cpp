@@ -1,11 +1,11 @@
-#include "symmetry/closure.hpp"
+#include "vdl/symmetry/closure.hpp"
 
 #include <algorithm>
 
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

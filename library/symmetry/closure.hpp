@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

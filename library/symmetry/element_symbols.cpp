@@ -1,14 +1,14 @@
-#include "symmetry/element_symbols.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
 
 #include <cmath>
 
-#include "common/text.hpp"
-#include "math3d/systems.hpp"
-#include "math3d/vectors3d.hpp"
-#include "strings/fractions.hpp"
-#include "strings/text.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/systems.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

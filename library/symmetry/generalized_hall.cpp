@@ -1,18 +1,18 @@
-#include "symmetry/generalized_hall.hpp"
+#include "vdl/symmetry/generalized_hall.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "common/text.hpp"
-#include "strings/fractions.hpp"
-#include "strings/text.hpp"
-#include "symmetry/closure.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/closure.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

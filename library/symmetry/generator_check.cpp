@@ -1,15 +1,15 @@
-#include "symmetry/generator_check.hpp"
+#include "vdl/symmetry/generator_check.hpp"
 
 #include <cmath>
 #include <span>
 
-#include "common/text.hpp"
-#include "math3d/vectors3d.hpp"
-#include "strings/fractions.hpp"
-#include "strings/state.hpp"
-#include "strings/text.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,10 +1,10 @@
-#include "symmetry/group_check.hpp"
+#include "vdl/symmetry/group_check.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "numerics/scalar.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

@@ -3,7 +3,7 @@
 // translations taken modulo whole lattice vectors.
 #include <span>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,17 +1,17 @@
-#include "symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
 
-#include "common/text.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/closure.hpp"
-#include "symmetry/hall_symbols.hpp"
-#include "symmetry/internal.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/closure.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
+#include "vdl/symmetry/internal.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

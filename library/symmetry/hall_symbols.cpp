@@ -1,14 +1,14 @@
-#include "symmetry/hall_symbols.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "symmetry/closure.hpp"
-#include "symmetry/hall_of_group.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/closure.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

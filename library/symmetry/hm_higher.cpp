@@ -1,4 +1,4 @@
-#include "symmetry/hm_higher.hpp"
+#include "vdl/symmetry/hm_higher.hpp"
 
 namespace vdl::symmetry {
 

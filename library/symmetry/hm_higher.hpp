@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

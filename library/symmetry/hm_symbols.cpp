@@ -1,11 +1,11 @@
-#include "symmetry/hm_symbols.hpp"
+#include "vdl/symmetry/hm_symbols.hpp"
 
 #include <cmath>
 #include <string>
 
-#include "common/text.hpp"
-#include "symmetry/hm_higher.hpp"
-#include "symmetry/lattice.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/hm_higher.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace vdl::symmetry {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/operators.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/operators.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace vdl::symmetry::detail {
 

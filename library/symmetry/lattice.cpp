@@ -1,12 +1,12 @@
-#include "symmetry/lattice.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "numerics/scalar.hpp"
-#include "numerics/vectors.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

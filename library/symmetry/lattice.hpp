@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

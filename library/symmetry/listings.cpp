@@ -1,4 +1,4 @@
-#include "symmetry/listings.hpp"
+#include "vdl/symmetry/listings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "numerics/sorting.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

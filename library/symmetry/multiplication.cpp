@@ -1,11 +1,11 @@
-#include "symmetry/multiplication.hpp"
+#include "vdl/symmetry/multiplication.hpp"
 
 #include <cmath>
 
-#include "common/text.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

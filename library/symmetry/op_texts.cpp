@@ -1,13 +1,13 @@
-#include "symmetry/op_texts.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "strings/fractions.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::symmetry {
 

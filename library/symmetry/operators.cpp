@@ -1,14 +1,14 @@
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <span>
 
-#include "common/text.hpp"
-#include "records/binary_items.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/binary_items.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::symmetry {
 

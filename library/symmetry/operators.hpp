@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,14 +1,14 @@
-#include "symmetry/orbits.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "numerics/state.hpp"
-#include "numerics/vectors.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 

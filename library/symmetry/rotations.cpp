@@ -1,14 +1,14 @@
-#include "symmetry/rotations.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "math3d/vectors3d.hpp"
-#include "numerics/vectors.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 

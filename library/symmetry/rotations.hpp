@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

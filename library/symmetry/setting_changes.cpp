@@ -1,4 +1,4 @@
-#include "symmetry/setting_changes.hpp"
+#include "vdl/symmetry/setting_changes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,19 +7,19 @@
 #include <numeric>
 #include <vector>
 
-#include "common/text.hpp"
-#include "math3d/polyhedra.hpp"
-#include "math3d/vectors3d.hpp"
-#include "numerics/state.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "space_group_tables/transform_table.hpp"
-#include "strings/fractions.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/generalized_hall.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/space_group_tables/transform_table.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/generalized_hall.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 

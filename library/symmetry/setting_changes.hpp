@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

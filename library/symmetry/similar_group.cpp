@@ -1,23 +1,23 @@
-#include "symmetry/similar_group.hpp"
+#include "vdl/symmetry/similar_group.hpp"
 
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "math3d/polyhedra.hpp"
-#include "math3d/vectors3d.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/vectors.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/hall_of_group.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
-#include "symmetry/setting_changes.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
+#include "vdl/symmetry/setting_changes.hpp"
 
 namespace vdl::symmetry {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

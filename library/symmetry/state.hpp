@@ -1,6 +1,6 @@
 #pragma once
 // Error state of the symmetry module (see library/common/error_state.hpp).
-#include "common/error_state.hpp"
+#include "vdl/common/error_state.hpp"
 
 namespace vdl::symmetry {
 

@@ -1,11 +1,11 @@
-#include "symmetry/subgroups.hpp"
+#include "vdl/symmetry/subgroups.hpp"
 
 #include <string>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/hall_of_group.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
 
 namespace vdl::symmetry {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry {
 

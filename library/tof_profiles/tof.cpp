@@ -1,4 +1,4 @@
-#include "tof_profiles/tof.hpp"
+#include "vdl/tof_profiles/tof.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "kit/editor.hpp"
-#include "kit/message_box.hpp"
-#include "kit/windows.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
 
 namespace kit {
 

@@ -1,5 +1,5 @@
 // The dialog state of the kit and the dialog backend in force.
-#include "kit/dialogs.hpp"
+#include "platform/kit/dialogs.hpp"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 // The headless backend: a log of calls, windows kept as text, message boxes
 // answered from a queue. Nothing here touches a terminal or a display.
-#include "kit/headless.hpp"
+#include "platform/kit/headless.hpp"
 
 #include <cmath>
 #include <deque>

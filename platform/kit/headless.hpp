@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/backend.hpp"
+#include "platform/kit/backend.hpp"
 
 namespace kit::headless {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "kit/backend.hpp"
+#include "platform/kit/backend.hpp"
 
 namespace kit {
 

@@ -3,12 +3,12 @@
 // The grammar is gfortran's: letters in either case, blanks ignored outside
 // literals (also inside numbers: "i 1 2" is I12), commas optional between
 // descriptors, and anything after the closing parenthesis ignored.
-#include "records/format.hpp"
+#include "platform/records/format.hpp"
 
 #include <cctype>
 #include <unordered_map>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace records {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace records {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "records/format.hpp"
+#include "platform/records/format.hpp"
 
 namespace records {
 

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string>
 
-#include "records/read_number.hpp"
-#include "records/records.hpp"
+#include "platform/records/read_number.hpp"
+#include "platform/records/records.hpp"
 
 namespace records {
 

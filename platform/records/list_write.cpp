@@ -4,8 +4,8 @@
 // logicals T or F, texts their characters.
 #include <string>
 
-#include "records/format.hpp"
-#include "records/records.hpp"
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
 
 namespace records {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "records/format.hpp"
-#include "records/read_number.hpp"
-#include "records/records.hpp"
+#include "platform/records/format.hpp"
+#include "platform/records/read_number.hpp"
+#include "platform/records/records.hpp"
 
 namespace records {
 

@@ -1,4 +1,4 @@
-#include "records/read_number.hpp"
+#include "platform/records/read_number.hpp"
 
 #include <algorithm>
 #include <cctype>

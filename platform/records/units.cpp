@@ -8,7 +8,7 @@
 // what an existence inquiry sees. Appending and read-write connections to an
 // existing file work in place. Scratch files are unlinked as soon as they
 // are made, so they vanish however the program ends.
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // List-directed writes on numbered units. The formatted transfers and the
 // list-directed read live beside their internal forms, which take a unit's
 // records one at a time.
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 #include <string>
 #include <vector>

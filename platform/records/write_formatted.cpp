@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "records/format.hpp"
-#include "records/records.hpp"
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
 
 namespace records {
 

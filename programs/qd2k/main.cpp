@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "console_main/console_main.hpp"
+#include "qd/console_main/console_main.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "agreement/agreement.hpp"
-#include "agreement/internal.hpp"
-#include "console/output.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/agreement/agreement.hpp"
+#include "qd/agreement/internal.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::agreement {
 

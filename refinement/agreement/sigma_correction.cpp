@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <span>
 
-#include "agreement/agreement.hpp"
-#include "agreement/internal.hpp"
-#include "numerics/vectors.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/agreement/agreement.hpp"
+#include "qd/agreement/internal.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::agreement {
 

@@ -1,4 +1,4 @@
-#include "codes/cell_codes.hpp"
+#include "qd/codes/cell_codes.hpp"
 
 #include <cmath>
 

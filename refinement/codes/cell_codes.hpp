@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace qd::codes {
 

@@ -1,4 +1,4 @@
-#include "codes/code_form.hpp"
+#include "qd/codes/code_form.hpp"
 
 #include <cmath>
 #include <limits>

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "codes/code_form.hpp"
-#include "codes/codes.hpp"
-#include "codes/slots.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "qd/codes/code_form.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/codes/slots.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::codes {
 

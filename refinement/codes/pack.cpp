@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "codes/cell_codes.hpp"
-#include "codes/code_form.hpp"
-#include "codes/codes.hpp"
-#include "codes/slots.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/codes/cell_codes.hpp"
+#include "qd/codes/code_form.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/codes/slots.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::codes {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::codes {
 

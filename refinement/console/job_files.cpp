@@ -1,13 +1,13 @@
 // Job files of a refinement run by option number.
-#include "console/job_files.hpp"
+#include "qd/console/job_files.hpp"
 
 #include <initializer_list>
 #include <string_view>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::console {
 

@@ -1,15 +1,15 @@
 // Console output helpers of the refinement run.
-#include "console/output.hpp"
+#include "qd/console/output.hpp"
 
 #include <ctime>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "random/uniform.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace qd::console {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "messages/sink.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace qd::console {
 

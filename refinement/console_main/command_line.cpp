@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/text.hpp"
-#include "console_main/console_main.hpp"
-#include "pcr_reader/pcr_reader.hpp"
+#include "qd/console_main/console_main.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::console_main {
 

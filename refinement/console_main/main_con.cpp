@@ -2,14 +2,14 @@
 #include <cctype>
 #include <string>
 
-#include "console/output.hpp"
-#include "console_main/console_main.hpp"
-#include "messages/sink.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_job/run_job.hpp"
-#include "run_state/dimensions.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/console_main/console_main.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_job/run_job.hpp"
+#include "qd/run_state/dimensions.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace qd::console_main {
 

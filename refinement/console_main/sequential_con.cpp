@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string>
 
-#include "common/text.hpp"
-#include "console_main/console_main.hpp"
-#include "cycles/cycles.hpp"
-#include "messages/sink.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_job/run_job.hpp"
-#include "run_state/dimensions.hpp"
-#include "run_state/run_state.hpp"
-#include "sequential/sequential.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console_main/console_main.hpp"
+#include "qd/cycles/cycles.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_job/run_job.hpp"
+#include "qd/run_state/dimensions.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/sequential/sequential.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace qd::console_main {
 

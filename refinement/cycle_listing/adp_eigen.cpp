@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "math3d/polyhedra.hpp"
-#include "numerics/scalar.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::cycle_listing {
 

@@ -1,8 +1,8 @@
-#include "cycle_listing/cell_sigmas.hpp"
+#include "qd/cycle_listing/cell_sigmas.hpp"
 
 #include <cmath>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
 

@@ -1,12 +1,12 @@
-#include "cycle_listing/cell_update.hpp"
+#include "qd/cycle_listing/cell_update.hpp"
 
 #include <cmath>
 #include <cstddef>
 
-#include "cell/metrics.hpp"
-#include "cycle_listing/cell_sigmas.hpp"
-#include "numerics/scalar.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycle_listing/cell_sigmas.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::cycle_listing {
 

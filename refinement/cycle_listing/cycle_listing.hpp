@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "agreement/agreement.hpp"
-#include "cycle_listing/shift_rule.hpp"
+#include "qd/agreement/agreement.hpp"
+#include "qd/cycle_listing/shift_rule.hpp"
 
 namespace qd::cycle_listing {
 

@@ -5,15 +5,15 @@
 #include <limits>
 #include <string>
 
-#include "agreement/agreement.hpp"
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "cycle_listing/limits.hpp"
-#include "cycle_listing/magnetic_listing.hpp"
-#include "cycle_listing/restraint_summaries.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/agreement/agreement.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/cycle_listing/limits.hpp"
+#include "qd/cycle_listing/magnetic_listing.hpp"
+#include "qd/cycle_listing/restraint_summaries.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::cycle_listing {
 

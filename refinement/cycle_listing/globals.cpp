@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "agreement/agreement.hpp"
-#include "console/output.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/agreement/agreement.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
 

@@ -1,4 +1,4 @@
-#include "cycle_listing/integrated_listing.hpp"
+#include "qd/cycle_listing/integrated_listing.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cycle_listing/internal.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cycle_listing/microstructure_listing.hpp"
+#include "qd/cycle_listing/microstructure_listing.hpp"
 
 namespace qd::cycle_listing {
 

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "cycle_listing/shift_rule.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/cycle_listing/shift_rule.hpp"
 
 namespace qd::cycle_listing {
 

@@ -1,11 +1,11 @@
-#include "cycle_listing/limits.hpp"
+#include "qd/cycle_listing/limits.hpp"
 
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
 
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
 

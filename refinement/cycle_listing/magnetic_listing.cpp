@@ -1,7 +1,7 @@
 // The magnetic section of the cycle listing: domain populations, the
 // magnetic parameters of the atoms with their moment lines, the moment
 // restraints and the magnetisation per cell.
-#include "cycle_listing/magnetic_listing.hpp"
+#include "qd/cycle_listing/magnetic_listing.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "cycle_listing/restraint_summaries.hpp"
-#include "magnetic/moment_helpers.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "setup/setup.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/cycle_listing/restraint_summaries.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/moment_helpers.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::cycle_listing {
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "cycle_listing/shift_rule.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycle_listing/shift_rule.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace qd::cycle_listing {
 

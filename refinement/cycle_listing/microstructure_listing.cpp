@@ -1,5 +1,5 @@
 // The micro-structure sections of the profile block of a phase.
-#include "cycle_listing/microstructure_listing.hpp"
+#include "qd/cycle_listing/microstructure_listing.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cycle_listing/internal.hpp"
+#include "qd/cycle_listing/internal.hpp"
 
 namespace qd::cycle_listing {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cycle_listing/internal.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::cycle_listing {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "cycle_listing/cell_update.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/integrated_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "cycle_listing/microstructure_listing.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycle_listing/cell_update.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/integrated_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/cycle_listing/microstructure_listing.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::cycle_listing {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cycle_listing/cell_update.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/cycle_listing/cell_update.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace qd::cycle_listing {
 

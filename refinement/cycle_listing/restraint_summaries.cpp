@@ -1,12 +1,12 @@
-#include "cycle_listing/restraint_summaries.hpp"
+#include "qd/cycle_listing/restraint_summaries.hpp"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "cycle_listing/internal.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::cycle_listing {
 

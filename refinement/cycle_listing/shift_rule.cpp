@@ -1,11 +1,11 @@
-#include "cycle_listing/shift_rule.hpp"
+#include "qd/cycle_listing/shift_rule.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "cycle_listing/limits.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycle_listing/limits.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
 

@@ -1,4 +1,4 @@
-#include "cycles/bragg_rfactors.hpp"
+#include "qd/cycles/bragg_rfactors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +6,17 @@
 #include <span>
 #include <vector>
 
-#include "console/output.hpp"
-#include "intensities/laue.hpp"
-#include "numerics/vectors.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_tof/profile_energy.hpp"
-#include "profile_tof/profile_tof.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/rfactors.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_tof/profile_energy.hpp"
+#include "qd/profile_tof/profile_tof.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/rfactors.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::cycles {
 

@@ -13,7 +13,7 @@
 // supported" message.
 #include <cstdint>
 
-#include "console/output.hpp"
+#include "qd/console/output.hpp"
 
 namespace qd::cycles {
 

@@ -1,13 +1,13 @@
-#include "cycles/normal_equations.hpp"
+#include "qd/cycles/normal_equations.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::cycles {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycles {
 

@@ -1,14 +1,14 @@
-#include "cycles/restraints.hpp"
+#include "qd/cycles/restraints.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::cycles {
 

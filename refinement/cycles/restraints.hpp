@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cycle_listing/restraint_summaries.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycle_listing/restraint_summaries.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::cycles {
 

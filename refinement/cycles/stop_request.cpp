@@ -1,14 +1,14 @@
-#include "cycles/stop_request.hpp"
+#include "qd/windowed/stop_request.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "common/text.hpp"
-#include "kit/message_box.hpp"
-#include "messages/sink.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/kit/message_box.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace qd::cycles {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "numerics/vectors.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "random/discrete.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/random/discrete.hpp"
 
 namespace qd::final_output {
 

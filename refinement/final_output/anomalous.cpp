@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "numerics/scalar.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::final_output {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "magnetic/moment_helpers.hpp"
-#include "math3d/polyhedra.hpp"
-#include "records/records.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/moment_helpers.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::final_output {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "final_output/final_output.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
 
 namespace qd::final_output {
 

@@ -1,7 +1,7 @@
 // The dimensions block that ends the listing.
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

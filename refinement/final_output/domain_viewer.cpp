@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::final_output {
 

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::final_output {
 

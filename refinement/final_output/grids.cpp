@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "atoms/bin_records.hpp"
-#include "atoms/records.hpp"
-#include "cell/cell_records.hpp"
-#include "cell/metrics.hpp"
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "export/exports.hpp"
-#include "export/state.hpp"
-#include "final_output/microstructure_files.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/binary_items.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/operators.hpp"
+#include "platform/records/binary_items.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/microstructure_files.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/atoms/bin_records.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/cell_records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/export/exports.hpp"
+#include "vdl/export/state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace qd::final_output {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
 
 namespace qd::final_output {
 

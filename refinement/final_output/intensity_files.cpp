@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::final_output {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace qd::final_output::detail {
 

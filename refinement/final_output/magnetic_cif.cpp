@@ -11,20 +11,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "cycle_listing/magnetic_listing.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/report_cif.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "magnetic/moment_helpers.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/fractions.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycle_listing/magnetic_listing.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/moment_helpers.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::final_output {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/files.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::final_output {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "magnetic/moment_helpers.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/moment_helpers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace qd::final_output {
 

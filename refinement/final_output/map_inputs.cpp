@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/report_cif.hpp"
-#include "final_output/shelx_ins.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "qd/final_output/shelx_ins.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

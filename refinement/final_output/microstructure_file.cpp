@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/microstructure_files.hpp"
-#include "microstructure/microstructure.hpp"
-#include "numerics/scalar.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/microstructure_files.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::final_output {
 

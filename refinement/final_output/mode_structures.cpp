@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "records/records.hpp"
-#include "strings/files.hpp"
-#include "strings/numbers.hpp"
-#include "strings/text.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace qd::final_output {
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/pattern_exports.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "random/discrete.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/pattern_exports.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/random/discrete.hpp"
 
 namespace qd::final_output {
 

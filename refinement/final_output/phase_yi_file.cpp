@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::final_output {
 

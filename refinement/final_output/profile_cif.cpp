@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/report_cif.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_io/cif_template.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/structure_io/cif_template.hpp"
 
 namespace qd::final_output {
 

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <string>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::final_output {
 

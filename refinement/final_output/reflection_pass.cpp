@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "cycles/bragg_rfactors.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/microstructure_files.hpp"
-#include "final_output/pattern_exports.hpp"
-#include "records/records.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycles/bragg_rfactors.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/microstructure_files.hpp"
+#include "qd/final_output/pattern_exports.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

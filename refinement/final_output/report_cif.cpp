@@ -1,13 +1,13 @@
 // The shared pieces of the CIF reports.
-#include "final_output/report_cif.hpp"
+#include "qd/final_output/report_cif.hpp"
 
 #include <cctype>
 #include <string>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "records/records.hpp"
-#include "strings/numbers.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
 
 namespace qd::final_output {
 

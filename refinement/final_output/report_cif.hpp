@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace qd::final_output {
 

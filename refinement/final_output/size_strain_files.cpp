@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/microstructure_files.hpp"
-#include "math3d/vectors3d.hpp"
-#include "microstructure/microstructure.hpp"
-#include "numerics/scalar.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/microstructure_files.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::final_output {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "export/exports.hpp"
-#include "export/state.hpp"
-#include "fft/fft_3d.hpp"
-#include "final_output/final_output.hpp"
-#include "reflections/generation.hpp"
-#include "structure_factors/spin_density.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/structure_factors/spin_density.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/export/exports.hpp"
+#include "vdl/export/state.hpp"
+#include "vdl/fft/fft_3d.hpp"
+#include "vdl/reflections/generation.hpp"
 
 namespace qd::final_output {
 

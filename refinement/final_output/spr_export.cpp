@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/pattern_exports.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/vectors.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_tof/profile_tof.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "spr_file/spr_file.hpp"
-#include "strings/files.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/pattern_exports.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_tof/profile_tof.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/spr_file/spr_file.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::final_output {
 

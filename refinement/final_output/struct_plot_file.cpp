@@ -3,11 +3,11 @@
 #include <cctype>
 #include <string>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

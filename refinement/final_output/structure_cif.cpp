@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/report_cif.hpp"
-#include "records/records.hpp"
-#include "strings/numbers.hpp"
-#include "structure_io/cif_template.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/structure_io/cif_template.hpp"
 
 namespace qd::final_output {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/report_cif.hpp"
-#include "intensities/int_reader.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::final_output {
 

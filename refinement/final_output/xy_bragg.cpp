@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 

@@ -1,18 +1,18 @@
-#include "global_search/anneal_cost.hpp"
+#include "qd/global_search/anneal_cost.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "global_search/anneal_cost_magnetic.hpp"
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/laue.hpp"
-#include "rigid_body/rigid_body.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/sxtal_kernels.hpp"
-#include "spr_file/spr_file.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "qd/global_search/anneal_cost_magnetic.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
+#include "qd/spr_file/spr_file.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::global_search {
 namespace {

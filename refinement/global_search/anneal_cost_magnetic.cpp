@@ -1,15 +1,15 @@
-#include "global_search/anneal_cost_magnetic.hpp"
+#include "qd/global_search/anneal_cost_magnetic.hpp"
 
 #include <cstdlib>
 
-#include "intensities/int_reader.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/magnetic_by_phase.hpp"
-#include "single_crystal/nucmag_sxtal.hpp"
-#include "single_crystal/slots.hpp"
-#include "single_crystal/sxtal_kernels.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/magnetic_by_phase.hpp"
+#include "qd/single_crystal/nucmag_sxtal.hpp"
+#include "qd/single_crystal/slots.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 namespace qd::global_search {
 

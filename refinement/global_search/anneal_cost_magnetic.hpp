@@ -17,7 +17,7 @@
 // pattern's background column (structure_factors::Magnetic_Part).
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::global_search {
 

@@ -1,21 +1,21 @@
-#include "global_search/anneal_driver.hpp"
+#include "qd/global_search/anneal_driver.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "console/output.hpp"
-#include "global_search/anneal_cost.hpp"
-#include "global_search/anneal_files.hpp"
-#include "global_search/anneal_params.hpp"
-#include "global_search/anneal_schedule.hpp"
-#include "global_search/anneal_seed.hpp"
-#include "global_search/anneal_tables.hpp"
-#include "global_search/monte_carlo_files.hpp"
-#include "global_search/solutions.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/moment_components.hpp"
+#include "qd/console/output.hpp"
+#include "qd/global_search/anneal_cost.hpp"
+#include "qd/global_search/anneal_files.hpp"
+#include "qd/global_search/anneal_params.hpp"
+#include "qd/global_search/anneal_schedule.hpp"
+#include "qd/global_search/anneal_seed.hpp"
+#include "qd/global_search/anneal_tables.hpp"
+#include "qd/global_search/monte_carlo_files.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/moment_components.hpp"
 
 namespace qd::global_search {
 namespace {

@@ -1,24 +1,24 @@
 // The files and reports of the simulated-annealing search.
-#include "global_search/anneal_files.hpp"
+#include "qd/global_search/anneal_files.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/viewer_lines.hpp"
-#include "global_search/solutions.hpp"
-#include "magnetic/moment_helpers.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "spr_file/spr_file.hpp"
-#include "strings/numbers.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/viewer_lines.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/spr_file/spr_file.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/moment_helpers.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace qd::global_search {
 

@@ -1,10 +1,10 @@
-#include "global_search/anneal_params.hpp"
+#include "qd/global_search/anneal_params.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "random/uniform.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace qd::global_search {
 

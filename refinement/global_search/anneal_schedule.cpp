@@ -1,16 +1,16 @@
-#include "global_search/anneal_schedule.hpp"
+#include "qd/global_search/anneal_schedule.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "console/output.hpp"
-#include "global_search/anneal_cost.hpp"
-#include "global_search/anneal_files.hpp"
-#include "global_search/anneal_params.hpp"
-#include "global_search/solutions.hpp"
-#include "random/uniform.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/console/output.hpp"
+#include "qd/global_search/anneal_cost.hpp"
+#include "qd/global_search/anneal_files.hpp"
+#include "qd/global_search/anneal_params.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace qd::global_search {
 

@@ -1,9 +1,9 @@
-#include "global_search/anneal_seed.hpp"
+#include "qd/global_search/anneal_seed.hpp"
 
 #include <chrono>
 
-#include "random/uniform.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace qd::global_search {
 namespace {

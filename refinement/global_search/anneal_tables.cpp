@@ -1,16 +1,16 @@
-#include "global_search/anneal_tables.hpp"
+#include "qd/global_search/anneal_tables.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "console/output.hpp"
-#include "global_search/anneal_cost_magnetic.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/slots.hpp"
-#include "single_crystal/sxtal_kernels.hpp"
-#include "structure_factors/magnetic_sxtal.hpp"
+#include "qd/console/output.hpp"
+#include "qd/global_search/anneal_cost_magnetic.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/slots.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
+#include "qd/structure_factors/magnetic_sxtal.hpp"
 
 namespace qd::global_search {
 

@@ -1,4 +1,4 @@
-#include "global_search/monte_carlo.hpp"
+#include "qd/global_search/monte_carlo.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "global_search/anneal_seed.hpp"
-#include "global_search/monte_carlo_files.hpp"
-#include "global_search/solutions.hpp"
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "records/records.hpp"
-#include "rigid_body/rigid_body.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/global_search/anneal_seed.hpp"
+#include "qd/global_search/monte_carlo_files.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::global_search {
 

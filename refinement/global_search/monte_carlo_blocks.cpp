@@ -1,4 +1,4 @@
-#include "global_search/monte_carlo_blocks.hpp"
+#include "qd/global_search/monte_carlo_blocks.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "codes/code_form.hpp"
-#include "common/text.hpp"
-#include "pcr_reader/atom_labels.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/codes/code_form.hpp"
+#include "qd/pcr_reader/atom_labels.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::global_search {
 

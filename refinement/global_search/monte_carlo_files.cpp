@@ -1,17 +1,17 @@
-#include "global_search/monte_carlo_files.hpp"
+#include "qd/global_search/monte_carlo_files.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "global_search/monte_carlo_blocks.hpp"
-#include "global_search/solutions.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/text.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "qd/global_search/monte_carlo_blocks.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::global_search {
 

@@ -1,14 +1,14 @@
 // The solution list of the global searches and its moves to and from the
 // model.
-#include "global_search/solutions.hpp"
+#include "qd/global_search/solutions.hpp"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "random/uniform.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace qd::global_search {
 

@@ -1,8 +1,8 @@
-#include "intensities/coefficients.hpp"
+#include "qd/intensities/coefficients.hpp"
 
 #include <cmath>
 
-#include "numerics/scalar.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::intensities {
 

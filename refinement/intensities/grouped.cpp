@@ -1,4 +1,4 @@
-#include "intensities/grouped.hpp"
+#include "qd/intensities/grouped.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/files.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::intensities {
 namespace {

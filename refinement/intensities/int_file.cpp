@@ -1,15 +1,15 @@
-#include "intensities/int_file.hpp"
+#include "qd/intensities/int_file.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "records/format.hpp"
-#include "records/records.hpp"
-#include "strings/findfmt.hpp"
-#include "strings/numbers.hpp"
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/numbers.hpp"
 
 namespace qd::intensities {
 namespace {

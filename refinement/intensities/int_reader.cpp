@@ -1,20 +1,20 @@
-#include "intensities/int_reader.hpp"
+#include "qd/intensities/int_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "intensities/coefficients.hpp"
-#include "intensities/internal.hpp"
-#include "records/records.hpp"
-#include "reflections/magnetic_reflections.hpp"
-#include "reflections/reflection.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/intensities/coefficients.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
+#include "vdl/reflections/reflection.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::intensities {
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "intensities/int_file.hpp"
+#include "qd/intensities/int_file.hpp"
 
 namespace qd::intensities {
 

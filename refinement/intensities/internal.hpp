@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "intensities/merge.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/merge.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::intensities::detail {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::intensities {
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "intensities/internal.hpp"
-#include "intensities/laue.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::intensities {
 namespace {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "intensities/internal.hpp"
-#include "intensities/laue.hpp"
-#include "records/records.hpp"
-#include "reflections/reflection.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 namespace qd::intensities {
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/internal.hpp"
-#include "intensities/laue.hpp"
-#include "intensities/merge.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/intensities/merge.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::intensities {
 

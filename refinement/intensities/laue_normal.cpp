@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/internal.hpp"
-#include "intensities/laue.hpp"
-#include "intensities/phase_kind.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/intensities/phase_kind.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::intensities {
 namespace {

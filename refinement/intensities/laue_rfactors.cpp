@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/output.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/internal.hpp"
-#include "intensities/laue.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::intensities {
 namespace {

@@ -6,13 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "intensities/laue.hpp"
-#include "numerics/vectors.hpp"
-#include "records/records.hpp"
-#include "reflections/generation.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::intensities {
 namespace {

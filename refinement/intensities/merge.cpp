@@ -1,18 +1,18 @@
-#include "intensities/merge.hpp"
+#include "qd/intensities/merge.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "cell/cell_records.hpp"
-#include "common/text.hpp"
-#include "intensities/internal.hpp"
-#include "numerics/sorting.hpp"
-#include "records/records.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/listings.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/cell_records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/listings.hpp"
 
 namespace qd::intensities {
 namespace {

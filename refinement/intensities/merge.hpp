@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace qd::intensities {
 

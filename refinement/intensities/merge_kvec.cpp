@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/internal.hpp"
-#include "intensities/merge.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/internal.hpp"
+#include "qd/intensities/merge.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::intensities {
 namespace {

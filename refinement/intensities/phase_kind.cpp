@@ -1,15 +1,15 @@
-#include "intensities/phase_kind.hpp"
+#include "qd/intensities/phase_kind.hpp"
 
 #include <cstdlib>
 #include <string>
 
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/modulated_kernel.hpp"
-#include "structure_factors/phase_kernels.hpp"
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::intensities {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::intensities {
 

@@ -1,8 +1,8 @@
-#include "intensities/reflection_records.hpp"
+#include "qd/intensities/reflection_records.hpp"
 
 #include <vector>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace qd::intensities {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "irf/irf.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::irf {
 

@@ -2,11 +2,11 @@
 // and the report of the file in the listing.
 #include <cmath>
 
-#include "common/text.hpp"
-#include "irf/irf.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::irf {
 

@@ -2,7 +2,7 @@
 // size forms.
 #include <cmath>
 
-#include "microstructure/microstructure.hpp"
+#include "qd/microstructure/microstructure.hpp"
 
 namespace qd::microstructure {
 

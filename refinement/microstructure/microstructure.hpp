@@ -14,8 +14,8 @@
 #include <span>
 #include <string_view>
 
-#include "cell/metrics.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace qd::microstructure {
 

@@ -2,7 +2,7 @@
 // quadratic and quartic forms by Laue class and user rules.
 #include <cmath>
 
-#include "microstructure/microstructure.hpp"
+#include "qd/microstructure/microstructure.hpp"
 
 namespace qd::microstructure {
 namespace {

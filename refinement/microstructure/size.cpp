@@ -2,7 +2,7 @@
 // platelets and needles, user conditions and harmonic forms.
 #include <cmath>
 
-#include "microstructure/microstructure.hpp"
+#include "qd/microstructure/microstructure.hpp"
 
 namespace qd::microstructure {
 namespace {

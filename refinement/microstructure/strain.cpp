@@ -2,8 +2,8 @@
 // class, harmonic forms and spreads of the cell parameters.
 #include <cmath>
 
-#include "console/output.hpp"
-#include "microstructure/microstructure.hpp"
+#include "qd/console/output.hpp"
+#include "qd/microstructure/microstructure.hpp"
 
 namespace qd::microstructure {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/text.hpp"
-#include "param_names/param_names.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/param_names/param_names.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::param_names {
 namespace {

@@ -1,4 +1,4 @@
-#include "param_names/param_names.hpp"
+#include "qd/param_names/param_names.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::param_names {
 namespace {

@@ -1,4 +1,4 @@
-#include "pattern_reflections/hkl_limits.hpp"
+#include "qd/pattern_reflections/hkl_limits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "numerics/scalar.hpp"
-#include "pattern_reflections/pattern_reflections.hpp"
-#include "pattern_reflections/sort_reflections.hpp"
-#include "records/records.hpp"
-#include "reflections/generation.hpp"
-#include "reflections/magnetic_reflections.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
+#include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace qd::pattern_reflections {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::pattern_reflections {
 

@@ -1,11 +1,11 @@
-#include "pattern_reflections/intensity_correction.hpp"
+#include "qd/pattern_reflections/intensity_correction.hpp"
 
 #include <cmath>
 #include <span>
 
-#include "numerics/scalar.hpp"
-#include "numerics/vectors.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::pattern_reflections {
 namespace {

@@ -1,4 +1,4 @@
-#include "pattern_reflections/pattern_reflections.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "irf/irf.hpp"
-#include "microstructure/microstructure.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/vectors.hpp"
-#include "pattern_reflections/intensity_correction.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "pattern_reflections/sort_reflections.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "records/records.hpp"
-#include "reflections/generation.hpp"
-#include "reflections/magnetic_reflections.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "symmetry/builder.hpp"
-#include "tof_profiles/tof.hpp"
+#include "platform/records/records.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/intensity_correction.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/tof_profiles/tof.hpp"
 
 namespace qd::pattern_reflections {
 namespace {

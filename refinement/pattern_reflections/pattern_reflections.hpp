@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
-#include "reflections/reflection.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 namespace qd::pattern_reflections {
 

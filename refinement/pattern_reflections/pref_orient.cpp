@@ -1,4 +1,4 @@
-#include "pattern_reflections/pref_orient.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "profile_data/helpers.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/profile_data/helpers.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::pattern_reflections {
 namespace {

@@ -4,11 +4,11 @@
 // angle the pattern's first or second wavelength gives the reflection.
 #include <cmath>
 
-#include "microstructure/microstructure.hpp"
-#include "pattern_reflections/intensity_correction.hpp"
-#include "pattern_reflections/pattern_reflections.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/intensity_correction.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::pattern_reflections {
 

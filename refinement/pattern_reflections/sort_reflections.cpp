@@ -1,10 +1,10 @@
-#include "pattern_reflections/sort_reflections.hpp"
+#include "qd/pattern_reflections/sort_reflections.hpp"
 
 #include <numeric>
 #include <utility>
 #include <vector>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::pattern_reflections {
 namespace {

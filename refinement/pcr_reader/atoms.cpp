@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/source.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
-#include "strings/text.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::pcr_reader::detail {
 

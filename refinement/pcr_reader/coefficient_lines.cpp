@@ -1,12 +1,12 @@
 // The coefficient lines of the micro-structure models: line widths by the
 // file's layout, parameter counts by the model descriptions.
-#include "pcr_reader/coefficient_lines.hpp"
+#include "qd/pcr_reader/coefficient_lines.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
-#include "microstructure/microstructure.hpp"
+#include "qd/microstructure/microstructure.hpp"
 
 namespace qd::pcr_reader {
 

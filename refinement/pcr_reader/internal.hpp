@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::pcr_reader::detail {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/text.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "pcr_reader/source.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::pcr_reader::detail {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/text.hpp"
-#include "pcr_reader/coefficient_lines.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/source.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/pcr_reader/coefficient_lines.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::pcr_reader::detail {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "pcr_reader/amplitude_flags.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/source.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
-#include "strings/text.hpp"
+#include "qd/pcr_reader/amplitude_flags.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::pcr_reader {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/source.hpp"
-#include "run_state/run_state.hpp"
-#include "spr_file/spr_file.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/spr_file/spr_file.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::pcr_reader::detail {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "magnetic/magnetic_records.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/operators.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace qd::pcr_reader {
 

@@ -5,20 +5,20 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "pcr_reader/source.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "strings/findfmt.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
-#include "symmetry/state.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace qd::pcr_reader {
 

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cell/metrics.hpp"
-#include "cell/state.hpp"
-#include "codes/codes.hpp"
-#include "common/text.hpp"
-#include "magnetic/propagation_k.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/source.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/cell/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::pcr_reader::detail {
 

@@ -1,7 +1,7 @@
 // The frame of the control-file reader: title, header, dimensioning, global
 // switches, file names and output options, then the sections in file order
 // and the plot line.
-#include "pcr_reader/pcr_reader.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,20 +9,20 @@
 #include <variant>
 #include <vector>
 
-#include "common/text.hpp"
-#include "irf/irf.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/source.hpp"
-#include "phase_symmetry/phase_symmetry.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/defaults.hpp"
-#include "run_state/dimensions.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "strings/findfmt.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/phase_symmetry/phase_symmetry.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/defaults.hpp"
+#include "qd/run_state/dimensions.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::pcr_reader {
 

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "common/text.hpp"
-#include "math3d/vectors3d.hpp"
-#include "pcr_reader/atom_labels.hpp"
-#include "pcr_reader/internal.hpp"
-#include "pcr_reader/source.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/pcr_reader/atom_labels.hpp"
+#include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::pcr_reader {
 

@@ -1,10 +1,10 @@
-#include "pcr_reader/source.hpp"
+#include "qd/pcr_reader/source.hpp"
 
 #include <algorithm>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::pcr_reader {
 

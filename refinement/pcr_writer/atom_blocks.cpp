@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/text.hpp"
-#include "pcr_reader/amplitude_flags.hpp"
-#include "pcr_reader/atom_labels.hpp"
-#include "pcr_writer/internal.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/pcr_reader/amplitude_flags.hpp"
+#include "qd/pcr_reader/atom_labels.hpp"
+#include "qd/pcr_writer/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::pcr_writer::detail {
 

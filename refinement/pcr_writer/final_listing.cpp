@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "common/text.hpp"
-#include "pcr_writer/pcr_writer.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::pcr_writer {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace qd {
 struct Atom_Params;

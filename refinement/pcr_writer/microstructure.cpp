@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pcr_reader/coefficient_lines.hpp"
-#include "pcr_writer/internal.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/pcr_reader/coefficient_lines.hpp"
+#include "qd/pcr_writer/internal.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::pcr_writer::detail {
 

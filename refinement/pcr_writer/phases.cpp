@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "pcr_writer/internal.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/text.hpp"
-#include "symmetry/rotations.hpp"
+#include "qd/pcr_writer/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::pcr_writer::detail {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "pcr_writer/internal.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/pcr_writer/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::pcr_writer::detail {
 

@@ -2,7 +2,7 @@
 // the values written in place of stored ones, the head, the job flags in
 // both layouts, file names, output flags and the instrument blocks; the
 // end-of-run save rule.
-#include "pcr_writer/pcr_writer.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
 
 #include <unistd.h>
 
@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "codes/codes.hpp"
-#include "common/text.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "pcr_reader/source.hpp"
-#include "pcr_writer/internal.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/pcr_reader/source.hpp"
+#include "qd/pcr_writer/internal.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::pcr_writer {
 

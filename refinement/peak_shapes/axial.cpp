@@ -1,11 +1,11 @@
-#include "peak_shapes/axial.hpp"
+#include "qd/peak_shapes/axial.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
-#include "peak_shapes/axial_internal.hpp"
+#include "qd/peak_shapes/axial_internal.hpp"
 
 namespace qd::peak_shapes {
 

@@ -1,4 +1,4 @@
-#include "peak_shapes/background_point.hpp"
+#include "qd/peak_shapes/background_point.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "console/output.hpp"
-#include "fft/fourier_filter.hpp"
-#include "numerics/vectors.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/fft/fourier_filter.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::peak_shapes {
 

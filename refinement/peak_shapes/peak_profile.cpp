@@ -1,18 +1,18 @@
-#include "peak_shapes/peak_profile.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
 
-#include "console/output.hpp"
-#include "numerics/vectors.hpp"
-#include "peak_shapes/axial.hpp"
-#include "peak_shapes/peak_profile_internal.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "tof_profiles/tof.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/peak_shapes/axial.hpp"
+#include "qd/peak_shapes/peak_profile_internal.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/tof_profiles/tof.hpp"
 
 namespace qd::peak_shapes {
 

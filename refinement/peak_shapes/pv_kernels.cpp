@@ -1,4 +1,4 @@
-#include "peak_shapes/pv_kernels.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
 
 #include <algorithm>
 #include <cmath>

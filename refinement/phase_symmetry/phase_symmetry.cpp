@@ -1,4 +1,4 @@
-#include "phase_symmetry/phase_symmetry.hpp"
+#include "qd/phase_symmetry/phase_symmetry.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "codes/codes.hpp"
-#include "common/text.hpp"
-#include "magnetic/magnetic_constraints.hpp"
-#include "numerics/state.hpp"
-#include "numerics/tolerance.hpp"
-#include "phase_symmetry/site_constraints.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/text.hpp"
-#include "symmetry/lattice.hpp"
+#include "platform/records/records.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/phase_symmetry/site_constraints.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/magnetic_constraints.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/tolerance.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace qd::phase_symmetry {
 

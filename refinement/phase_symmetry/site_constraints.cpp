@@ -1,14 +1,14 @@
-#include "phase_symmetry/site_constraints.hpp"
+#include "qd/phase_symmetry/site_constraints.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "codes/code_form.hpp"
-#include "numerics/vectors.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/orbits.hpp"
+#include "qd/codes/code_form.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace qd::phase_symmetry {
 

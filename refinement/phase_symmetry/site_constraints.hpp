@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "cell/metrics.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace qd::phase_symmetry {
 

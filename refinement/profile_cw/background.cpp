@@ -3,10 +3,10 @@
 #include <cmath>
 #include <span>
 
-#include "numerics/scalar.hpp"
-#include "numerics/vectors.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::profile_cw {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "numerics/vectors.hpp"
-#include "pattern_reflections/sort_reflections.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::profile_cw {
 

@@ -3,10 +3,10 @@
 // the derivative of the profile at a point.
 #include <cmath>
 
-#include "peak_shapes/peak_profile.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::profile_cw {
 

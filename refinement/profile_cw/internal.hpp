@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::profile_cw::detail {
 

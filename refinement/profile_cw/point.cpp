@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "numerics/scalar.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/internal.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/internal.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::profile_cw {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "microstructure/microstructure.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "platform/records/records.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 namespace qd::profile_cw {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::profile_cw {
 

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/output.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/internal.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/internal.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 
 namespace qd::profile_cw {
 

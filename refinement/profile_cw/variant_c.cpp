@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "peak_shapes/axial.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/internal.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/peak_shapes/axial.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/internal.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::profile_cw {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
 #include "internal.hpp"
-#include "profile_data/profile_data.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/profile_data/profile_data.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::profile_data {
 

@@ -1,12 +1,12 @@
 // Small numerical helpers of the run set-up.
-#include "profile_data/helpers.hpp"
+#include "qd/profile_data/helpers.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "numerics/vectors.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::profile_data {
 

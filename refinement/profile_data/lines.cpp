@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
 #include "internal.hpp"
-#include "profile_data/profile_data.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/profile_data/profile_data.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::profile_data::detail {
 

@@ -6,20 +6,20 @@
 #include <cstdlib>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
-#include "microstructure/microstructure.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_tof/internal.hpp"
-#include "profile_tof/profile_energy.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/modulated_kernel.hpp"
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "platform/records/records.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_tof/internal.hpp"
+#include "qd/profile_tof/profile_energy.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::profile_tof {
 

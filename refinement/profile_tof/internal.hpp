@@ -2,7 +2,7 @@
 // Work helpers shared by the preparations of this module.
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::profile_tof::detail {
 

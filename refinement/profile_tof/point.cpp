@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "peak_shapes/axial.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_tof/profile_tof.hpp"
-#include "run_state/run_state.hpp"
-#include "tof_profiles/tof.hpp"
+#include "qd/peak_shapes/axial.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_tof/profile_tof.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/tof_profiles/tof.hpp"
 
 namespace qd::profile_tof {
 

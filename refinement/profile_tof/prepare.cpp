@@ -3,17 +3,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "math3d/vectors3d.hpp"
-#include "microstructure/microstructure.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_tof/internal.hpp"
-#include "profile_tof/profile_tof.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/phase_kernels.hpp"
-#include "tof_profiles/tof.hpp"
+#include "platform/records/records.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_tof/internal.hpp"
+#include "qd/profile_tof/profile_tof.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/tof_profiles/tof.hpp"
 
 namespace qd::profile_tof {
 

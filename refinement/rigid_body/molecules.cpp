@@ -1,15 +1,15 @@
-#include "rigid_body/molecules.hpp"
+#include "qd/rigid_body/molecules.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 
-#include "common/text.hpp"
-#include "geometry/distances.hpp"
-#include "geometry/rotations.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/geometry/rotations.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::rigid_body {
 

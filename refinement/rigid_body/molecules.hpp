@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "rigid_body/rigid_body.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
 
 namespace qd::rigid_body {
 

@@ -1,4 +1,4 @@
-#include "rigid_body/rigid_body.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
 
 #include <algorithm>
 #include <cctype>

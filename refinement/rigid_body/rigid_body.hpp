@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::rigid_body {
 

@@ -1,19 +1,19 @@
-#include "run_job/run_job.hpp"
+#include "qd/run_job/run_job.hpp"
 
 #include <cstdlib>
 #include <string>
 
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "cycles/cycles.hpp"
-#include "final_output/final_output.hpp"
-#include "global_search/anneal_driver.hpp"
-#include "global_search/monte_carlo.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycles/cycles.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/global_search/anneal_driver.hpp"
+#include "qd/global_search/monte_carlo.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::run_job {
 

@@ -1,4 +1,4 @@
-#include "run_state/arrays.hpp"
+#include "qd/run_state/arrays.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <string>
 #include <type_traits>
 
-#include "run_state/arrays_internal.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::detail {
 

@@ -1,4 +1,4 @@
-#include "run_state/defaults.hpp"
+#include "qd/run_state/defaults.hpp"
 
 #include <algorithm>
 #include <complex>
@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "run_state/arrays_internal.hpp"
-#include "run_state/internal.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/internal.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd {
 

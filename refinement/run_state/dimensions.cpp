@@ -1,14 +1,14 @@
-#include "run_state/dimensions.hpp"
+#include "qd/run_state/dimensions.hpp"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/files.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 #ifndef QD_PLATFORM_TAG
 #define QD_PLATFORM_TAG "LIN"

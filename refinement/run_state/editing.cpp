@@ -1,4 +1,4 @@
-#include "run_state/editing.hpp"
+#include "qd/run_state/editing.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "run_state/arrays_internal.hpp"
-#include "run_state/pattern_set.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/pattern_set.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd {
 namespace {

@@ -1,4 +1,4 @@
-#include "run_state/pattern_set.hpp"
+#include "qd/run_state/pattern_set.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd {
 

@@ -1,7 +1,7 @@
-#include "run_state/run_messages.hpp"
+#include "qd/run_state/run_messages.hpp"
 
-#include "messages/sink.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace qd {
 

@@ -1,11 +1,11 @@
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 #include <algorithm>
 
-#include "run_state/arrays_internal.hpp"
-#include "run_state/internal.hpp"
-#include "run_state/run_messages.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/internal.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd {
 

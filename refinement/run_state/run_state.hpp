@@ -92,10 +92,10 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "math3d/vectors3d.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace qd {
 

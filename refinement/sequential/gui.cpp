@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/text.hpp"
-#include "kit/dialogs.hpp"
-#include "kit/message_box.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_job/run_job.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "sequential/sequential.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/records/records.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_job/run_job.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/sequential/sequential.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::sequential {
 

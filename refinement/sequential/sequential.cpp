@@ -1,14 +1,14 @@
 // The core of sequential refinement.
-#include "sequential/sequential.hpp"
+#include "qd/sequential/sequential.hpp"
 
 #include <filesystem>
 #include <system_error>
 
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::sequential {
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "numerics/scalar.hpp"
-#include "numerics/splines.hpp"
-#include "numerics/vectors.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/splines.hpp"
+#include "vdl/numerics/vectors.hpp"
 
 namespace qd::setup {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/text.hpp"
 #include "listing.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::setup {
 

@@ -2,14 +2,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "codes/codes.hpp"
-#include "console/output.hpp"
-#include "intensities/laue.hpp"
-#include "irf/irf.hpp"
 #include "listing.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::setup {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "param_names/param_names.hpp"
-#include "run_state/run_state.hpp"
-#include "scattering_tables/anomalous_table.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "setup/setup.hpp"
-#include "single_crystal/normal_equations.hpp"
-#include "single_crystal/simulation.hpp"
+#include "qd/console/output.hpp"
+#include "qd/param_names/param_names.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/simulation.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/scattering_tables/anomalous_table.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
 
 namespace qd::setup {
 

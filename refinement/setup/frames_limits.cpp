@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "cell/state.hpp"
-#include "common/text.hpp"
 #include "listing.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/cell/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::setup {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
 #include "listing.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "symmetry/orbits.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace qd::setup {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "intensities/laue.hpp"
 #include "listing.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace qd::setup {
 

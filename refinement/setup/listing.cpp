@@ -1,9 +1,9 @@
 // Listing helpers of the set-up.
 #include "listing.hpp"
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::setup::detail {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace qd::setup::detail {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::setup {
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "structure_factors/modulated_kernel.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
 
 namespace qd::setup {
 

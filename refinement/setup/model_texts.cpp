@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "listing.hpp"
-#include "records/records.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace qd::setup {
 

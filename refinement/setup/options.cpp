@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::setup {
 

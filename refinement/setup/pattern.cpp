@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "profile_data/profile_data.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "strings/text.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/profile_data/profile_data.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::setup {
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "numerics/state.hpp"
-#include "profile_data/helpers.hpp"
-#include "run_state/run_state.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "setup/setup.hpp"
-#include "strings/text.hpp"
-#include "symmetry/orbits.hpp"
+#include "qd/console/output.hpp"
+#include "qd/profile_data/helpers.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace qd::setup {
 

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
 #include "listing.hpp"
-#include "magnetic/magnetic_listing.hpp"
-#include "numerics/state.hpp"
-#include "numerics/vectors.hpp"
-#include "peak_shapes/axial.hpp"
-#include "run_state/run_state.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "setup/setup.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/listings.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/orbits.hpp"
+#include "qd/console/output.hpp"
+#include "qd/peak_shapes/axial.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/magnetic_listing.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/listings.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace qd::setup {
 

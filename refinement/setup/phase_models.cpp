@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "cell/cell_records.hpp"
-#include "cell/transformations.hpp"
-#include "common/text.hpp"
 #include "listing.hpp"
-#include "magnetic/propagation_k.hpp"
-#include "microstructure/microstructure.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "symmetry/rotations.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/cell/cell_records.hpp"
+#include "vdl/cell/transformations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::setup {
 

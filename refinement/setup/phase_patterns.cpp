@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/laue.hpp"
 #include "listing.hpp"
-#include "pattern_reflections/hkl_limits.hpp"
-#include "pattern_reflections/pattern_reflections.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "structure_factors/ff_dispatch.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/pattern_reflections/hkl_limits.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/structure_factors/ff_dispatch.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::setup {
 

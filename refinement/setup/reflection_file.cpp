@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "intensities/reflection_records.hpp"
 #include "listing.hpp"
-#include "numerics/scalar.hpp"
-#include "pattern_reflections/pattern_reflections.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "pattern_reflections/sort_reflections.hpp"
-#include "records/records.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/reflection_records.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::setup {
 

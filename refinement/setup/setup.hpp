@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "math3d/vectors3d.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/operators.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/symmetry/operators.hpp"
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::setup {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
 #include "listing.hpp"
-#include "magnetic/magnetic_listing.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/operators.hpp"
-#include "symmetry/rotations.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/magnetic_listing.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/operators.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::setup {
 

@@ -1,11 +1,11 @@
-#include "single_crystal/by_phase.hpp"
+#include "qd/single_crystal/by_phase.hpp"
 
-#include "run_state/run_state.hpp"
-#include "single_crystal/magnetic_by_phase.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/modulated_kernel.hpp"
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/magnetic_by_phase.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::single_crystal {
 namespace {

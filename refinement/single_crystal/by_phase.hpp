@@ -4,7 +4,7 @@
 // equations scale and correct it.
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::single_crystal {
 

@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <string>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "intensities/int_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/normal_equations.hpp"
-#include "single_crystal/rfactors.hpp"
-#include "single_crystal/slots.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/rfactors.hpp"
+#include "qd/single_crystal/slots.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::single_crystal {
 namespace {

@@ -2,20 +2,20 @@
 // phase: the listing of every reflection, the reflections that deviate
 // most, the flipping-ratio reflection file, the profile file and the
 // Fourier records with the merges of equivalents.
-#include "single_crystal/listing.hpp"
+#include "qd/single_crystal/listing.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "console/job_files.hpp"
-#include "console/output.hpp"
-#include "intensities/merge.hpp"
-#include "numerics/sorting.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/merge.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/sorting.hpp"
 
 namespace qd::single_crystal::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "single_crystal/magnetic_by_phase.hpp"
+#include "qd/single_crystal/magnetic_by_phase.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/nucmag_sxtal.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/magnetic_sxtal.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/nucmag_joint.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/nucmag_sxtal.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/magnetic_sxtal.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/nucmag_joint.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 namespace qd::single_crystal {
 namespace {

@@ -24,8 +24,8 @@
 // structure_factors::Magnetic_Part(ir, ip).
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::single_crystal {
 

@@ -1,4 +1,4 @@
-#include "single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/by_phase.hpp"
-#include "single_crystal/slots.hpp"
-#include "single_crystal/sxtal_kernels.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/by_phase.hpp"
+#include "qd/single_crystal/slots.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 namespace qd::single_crystal {
 namespace {

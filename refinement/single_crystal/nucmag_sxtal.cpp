@@ -1,4 +1,4 @@
-#include "single_crystal/nucmag_sxtal.hpp"
+#include "qd/single_crystal/nucmag_sxtal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,17 +6,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "messages/messages.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/pol_extinction.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/ff_dispatch.hpp"
-#include "structure_factors/ff_models.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/object_form_factors.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/pol_extinction.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/ff_dispatch.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/messages/messages.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::single_crystal {
 namespace {

@@ -42,7 +42,7 @@
 // Positions, displacements and occupancies get none.
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::single_crystal {
 

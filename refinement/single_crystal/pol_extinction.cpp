@@ -1,12 +1,12 @@
-#include "single_crystal/pol_extinction.hpp"
+#include "qd/single_crystal/pol_extinction.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "profile_data/helpers.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/profile_data/helpers.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::single_crystal {
 namespace {

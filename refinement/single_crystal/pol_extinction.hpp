@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::single_crystal {
 

@@ -2,7 +2,7 @@
 // phase in one pattern: groups measured together summed into the
 // observation that closes them, the weights of the normal equations, the R
 // factors and the Chi2, and their report.
-#include "single_crystal/rfactors.hpp"
+#include "qd/single_crystal/rfactors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/laue.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/listing.hpp"
-#include "single_crystal/normal_equations.hpp"
-#include "single_crystal/slots.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/listing.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/slots.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 namespace qd::single_crystal {
 namespace {

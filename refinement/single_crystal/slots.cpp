@@ -1,16 +1,16 @@
-#include "single_crystal/slots.hpp"
+#include "qd/single_crystal/slots.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/by_phase.hpp"
-#include "single_crystal/sxtal_kernels.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/by_phase.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
 
 namespace qd::single_crystal {
 

@@ -1,4 +1,4 @@
-#include "single_crystal/sxtal_kernels.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "console/output.hpp"
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "qd/console/output.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::single_crystal {
 namespace {

@@ -1,14 +1,14 @@
-#include "spr_file/spr_file.hpp"
+#include "qd/spr_file/spr_file.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/files.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::spr_file {
 namespace {

@@ -1,4 +1,4 @@
-#include "structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "run_state/run_state.hpp"
-#include "structure_factors/object_form_factors.hpp"
-#include "structure_factors/object_harmonics.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
+#include "qd/structure_factors/object_harmonics.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
 
 namespace qd::structure_factors {
 namespace {

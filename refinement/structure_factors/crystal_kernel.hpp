@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
-#include "structure_factors/object_form_factors.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

@@ -1,11 +1,11 @@
 // The dispatch over the form-factor model words and the analytic form
 // factor of MPOL atoms.
-#include "structure_factors/ff_dispatch.hpp"
+#include "qd/structure_factors/ff_dispatch.hpp"
 
 #include <array>
 
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::structure_factors {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "cell/metrics.hpp"
-#include "structure_factors/ff_models.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace qd::structure_factors {
 

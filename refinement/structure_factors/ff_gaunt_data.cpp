@@ -2,7 +2,7 @@
 // Real Gaunt coefficients of products of two real spherical harmonics of
 // degree 1, 2 and 3 (see ff_gaunt.hpp for the layout); the exact value of
 // each entry is its comment.
-#include "structure_factors/ff_gaunt.hpp"
+#include "qd/structure_factors/ff_gaunt.hpp"
 
 namespace qd::structure_factors {
 

@@ -28,9 +28,9 @@
 #include <span>
 #include <string_view>
 
-#include "math3d/vectors3d.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/object_form_factors.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "structure_factors/ff_models.hpp"
+#include "qd/structure_factors/ff_models.hpp"
 
 namespace qd::structure_factors::detail {
 

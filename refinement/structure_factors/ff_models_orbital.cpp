@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <vector>
 
-#include "harmonics/harmonics.hpp"
-#include "messages/messages.hpp"
-#include "structure_factors/ff_gaunt.hpp"
-#include "structure_factors/ff_models.hpp"
-#include "structure_factors/ff_models_internal.hpp"
-#include "structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/ff_gaunt.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/ff_models_internal.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "vdl/harmonics/harmonics.hpp"
+#include "vdl/messages/messages.hpp"
 
 namespace qd::structure_factors {
 

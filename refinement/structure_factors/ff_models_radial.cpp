@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "harmonics/harmonics.hpp"
-#include "run_state/run_messages.hpp"
-#include "structure_factors/ff_models.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "vdl/harmonics/harmonics.hpp"
 
 namespace qd::structure_factors {
 

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "harmonics/harmonics.hpp"
-#include "structure_factors/ff_gaunt.hpp"
-#include "structure_factors/ff_models.hpp"
-#include "structure_factors/ff_models_internal.hpp"
+#include "qd/structure_factors/ff_gaunt.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/ff_models_internal.hpp"
+#include "vdl/harmonics/harmonics.hpp"
 
 namespace qd::structure_factors {
 

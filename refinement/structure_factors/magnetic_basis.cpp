@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_basis_internal.hpp"
-#include "structure_factors/magnetic_internal.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_basis_internal.hpp"
+#include "qd/structure_factors/magnetic_internal.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
 
 namespace qd::structure_factors {
 namespace {

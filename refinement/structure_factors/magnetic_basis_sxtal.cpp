@@ -1,10 +1,10 @@
 // The basis-function magnetic structure factor of single-crystal
 // reflections: the powder kernel's sums with the form factors of the
 // single-crystal magnetic work table and without derivatives.
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_basis_internal.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/magnetic_sxtal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_basis_internal.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_sxtal.hpp"
 
 namespace qd::structure_factors {
 

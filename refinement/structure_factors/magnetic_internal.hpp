@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors::detail {
 

@@ -1,4 +1,4 @@
-#include "structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_internal.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
-#include "symmetry/rotations.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_internal.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::structure_factors {
 using detail::Chain_Through_Domain;

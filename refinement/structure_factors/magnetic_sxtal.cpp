@@ -1,9 +1,9 @@
-#include "structure_factors/magnetic_sxtal.hpp"
+#include "qd/structure_factors/magnetic_sxtal.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::structure_factors {
 namespace {

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
 
 namespace qd::structure_factors {
 namespace {

@@ -1,15 +1,15 @@
-#include "structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/nucmag_joint.hpp"
-#include "structure_factors/object_form_factors.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/nucmag_joint.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::structure_factors {
 namespace {

@@ -18,8 +18,8 @@
 // table, sized by its atoms.
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

@@ -1,4 +1,4 @@
-#include "structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "numerics/scalar.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/object_form_factors.hpp"
-#include "symmetry/rotations.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace qd::structure_factors {
 namespace {

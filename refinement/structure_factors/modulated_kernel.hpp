@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <string>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

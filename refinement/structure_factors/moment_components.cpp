@@ -1,13 +1,13 @@
-#include "structure_factors/moment_components.hpp"
+#include "qd/structure_factors/moment_components.hpp"
 
 #include <cmath>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::structure_factors {
 

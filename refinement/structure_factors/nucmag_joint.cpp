@@ -1,4 +1,4 @@
-#include "structure_factors/nucmag_joint.hpp"
+#include "qd/structure_factors/nucmag_joint.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 
 namespace qd::structure_factors {
 namespace {

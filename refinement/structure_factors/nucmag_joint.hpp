@@ -26,8 +26,8 @@
 #include <functional>
 #include <span>
 
-#include "math3d/vectors3d.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

@@ -1,4 +1,4 @@
-#include "structure_factors/object_form_factors.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::structure_factors {
 namespace {

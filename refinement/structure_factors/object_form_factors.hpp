@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

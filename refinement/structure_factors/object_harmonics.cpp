@@ -1,4 +1,4 @@
-#include "structure_factors/object_harmonics.hpp"
+#include "qd/structure_factors/object_harmonics.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <complex>
 #include <cstdlib>
 
-#include "common/text.hpp"
-#include "harmonics/harmonics.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/harmonics/harmonics.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::structure_factors {
 namespace {

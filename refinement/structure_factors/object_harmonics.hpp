@@ -13,8 +13,8 @@
 // (the atom's Spc) in the run's SASH table.
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
-#include "structure_factors/object_form_factors.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

@@ -1,17 +1,17 @@
-#include "structure_factors/phase_kernels.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/modulated_kernel.hpp"
-#include "structure_factors/nucmag_joint.hpp"
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/nucmag_joint.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::structure_factors {
 namespace {

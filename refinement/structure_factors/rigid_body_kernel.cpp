@@ -1,4 +1,4 @@
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "records/records.hpp"
-#include "rigid_body/rigid_body.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/rigid_body_internal.hpp"
+#include "platform/records/records.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/rigid_body_internal.hpp"
 
 namespace qd::structure_factors {
 namespace {

@@ -20,7 +20,7 @@
 // Uij when position 7 is 1: turned into betas once, at the first set-up).
 #include <cstdint>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace qd::structure_factors {
 

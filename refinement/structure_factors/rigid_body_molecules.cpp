@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "rigid_body/molecules.hpp"
-#include "rigid_body/rigid_body.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/rigid_body_internal.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "platform/records/records.hpp"
+#include "qd/rigid_body/molecules.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/rigid_body_internal.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::structure_factors::detail {
 

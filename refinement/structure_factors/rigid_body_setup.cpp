@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "common/text.hpp"
-#include "geometry/rotations.hpp"
-#include "geometry/state.hpp"
-#include "math3d/polyhedra.hpp"
-#include "numerics/scalar.hpp"
-#include "records/records.hpp"
-#include "rigid_body/rigid_body.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/rigid_body_internal.hpp"
-#include "structure_factors/rigid_body_kernel.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "platform/records/records.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/rigid_body_internal.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/geometry/rotations.hpp"
+#include "vdl/geometry/state.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 namespace qd::structure_factors {
 

@@ -1,4 +1,4 @@
-#include "structure_factors/scatt_coeffs.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "scattering_tables/anomalous_table.hpp"
-#include "scattering_tables/chem_table.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "strings/text.hpp"
-#include "structure_factors/ff_models.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/scattering_tables/anomalous_table.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace qd::structure_factors {
 namespace {

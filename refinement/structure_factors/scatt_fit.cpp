@@ -1,9 +1,9 @@
-#include "structure_factors/scatt_fit.hpp"
+#include "qd/structure_factors/scatt_fit.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace qd::structure_factors {
 namespace {

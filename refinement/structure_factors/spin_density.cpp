@@ -1,16 +1,16 @@
 // The structure factor of a phase's magnetisation density for one
 // reflection, from the form-factor models of its atoms.
-#include "structure_factors/spin_density.hpp"
+#include "qd/structure_factors/spin_density.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/ff_dispatch.hpp"
-#include "structure_factors/ff_models.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/ff_dispatch.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::structure_factors {
 

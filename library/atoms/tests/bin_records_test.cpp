@@ -1,4 +1,4 @@
-#include "atoms/bin_records.hpp"
+#include "vdl/atoms/bin_records.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace {
 

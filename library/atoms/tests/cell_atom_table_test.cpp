@@ -1,9 +1,9 @@
-#include "atoms/cell_atom_table.hpp"
+#include "vdl/atoms/cell_atom_table.hpp"
 
 #include <gtest/gtest.h>
 
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "atoms/cell_atoms.hpp"
+#include "vdl/atoms/cell_atoms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "atoms/listings.hpp"
+#include "vdl/atoms/listings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

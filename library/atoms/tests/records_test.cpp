@@ -1,8 +1,8 @@
-#include "atoms/records.hpp"
+#include "vdl/atoms/records.hpp"
 
 #include <gtest/gtest.h>
 
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace {
 

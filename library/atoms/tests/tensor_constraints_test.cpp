@@ -1,4 +1,4 @@
-#include "atoms/tensor_constraints.hpp"
+#include "vdl/atoms/tensor_constraints.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "bond_valence/bvs.hpp"
-#include "bond_valence/cost.hpp"
-#include "bond_valence/pair_tables.hpp"
-#include "bond_valence/tables.hpp"
-#include "geometry/coordination.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/bond_valence/bvs.hpp"
+#include "vdl/bond_valence/cost.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
+#include "vdl/bond_valence/tables.hpp"
+#include "vdl/geometry/coordination.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace vdl::bond_valence {
 namespace {

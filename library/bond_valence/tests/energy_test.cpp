@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bond_valence/energy_tables.hpp"
-#include "bond_valence/tables.hpp"
+#include "vdl/bond_valence/energy_tables.hpp"
+#include "vdl/bond_valence/tables.hpp"
 
 namespace vdl::bond_valence {
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "bond_valence/energy_tables.hpp"
-#include "bond_valence/maps.hpp"
-#include "bond_valence/pair_tables.hpp"
-#include "export/state.hpp"
-#include "geometry/distances.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/bond_valence/energy_tables.hpp"
+#include "vdl/bond_valence/maps.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
+#include "vdl/export/state.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace vdl::bond_valence {
 namespace {

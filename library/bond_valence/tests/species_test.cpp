@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "bond_valence/pair_tables.hpp"
-#include "bond_valence/species.hpp"
-#include "bond_valence/tables.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
+#include "vdl/bond_valence/species.hpp"
+#include "vdl/bond_valence/tables.hpp"
 
 namespace vdl::bond_valence {
 namespace {

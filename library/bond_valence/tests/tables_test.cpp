@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "bond_valence/tables.hpp"
+#include "vdl/bond_valence/tables.hpp"
 
 namespace vdl::bond_valence {
 namespace {

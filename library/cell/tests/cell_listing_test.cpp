@@ -1,11 +1,11 @@
-#include "cell/cell_records.hpp"
+#include "vdl/cell/cell_records.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
+#include "platform/records/testing/listing_capture.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cell/cell_records.hpp"
+#include "vdl/cell/cell_records.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "records/records.hpp"
-#include "records/testing/listing_capture.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/listing_capture.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cell/displacement.hpp"
+#include "vdl/cell/displacement.hpp"
 
 #include <gtest/gtest.h>
 

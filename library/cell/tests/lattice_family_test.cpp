@@ -1,4 +1,4 @@
-#include "cell/lattice_family.hpp"
+#include "vdl/cell/lattice_family.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cell/metrics.hpp"
+#include "vdl/cell/metrics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cell_fixture.hpp"
-#include "common/text.hpp"
+#include "vdl/common/text.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cell/niggli.hpp"
+#include "vdl/cell/niggli.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cell/transformations.hpp"
+#include "vdl/cell/transformations.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "cell/twofold_axes.hpp"
+#include "vdl/cell/twofold_axes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/text.hpp"
+#include "vdl/common/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "density_maps/contours.hpp"
+#include "vdl/density_maps/contours.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "density_maps/grid.hpp"
+#include "vdl/density_maps/grid.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "density_maps/isosurface.hpp"
+#include "vdl/density_maps/isosurface.hpp"
 
 #include <gtest/gtest.h>
 

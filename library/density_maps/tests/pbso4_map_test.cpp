@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "density_maps/peaks.hpp"
-#include "geometry/distances.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "vdl/density_maps/peaks.hpp"
+#include "vdl/geometry/distances.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

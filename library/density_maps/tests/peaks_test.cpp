@@ -1,11 +1,11 @@
-#include "density_maps/peaks.hpp"
+#include "vdl/density_maps/peaks.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "symmetry/testing/test_group.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "export/exports.hpp"
+#include "vdl/export/exports.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/orbits.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fft/fft_complex.hpp"
+#include "vdl/fft/fft_complex.hpp"
 
 namespace fft_test {
 

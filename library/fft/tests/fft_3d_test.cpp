@@ -1,4 +1,4 @@
-#include "fft/fft_3d.hpp"
+#include "vdl/fft/fft_3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fft/tests/dft_reference.hpp"
+#include "vdl/fft/tests/dft_reference.hpp"
 
 namespace {
 

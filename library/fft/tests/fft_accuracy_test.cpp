@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "fft/fft_3d.hpp"
-#include "fft/fft_complex.hpp"
-#include "fft/fft_mixed.hpp"
-#include "fft/tests/dft_reference.hpp"
+#include "vdl/fft/fft_3d.hpp"
+#include "vdl/fft/fft_complex.hpp"
+#include "vdl/fft/fft_mixed.hpp"
+#include "vdl/fft/tests/dft_reference.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "fft/fft_mixed.hpp"
+#include "vdl/fft/fft_mixed.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "fft/tests/dft_reference.hpp"
+#include "vdl/fft/tests/dft_reference.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The low-pass filter of a real sequence against numpy (tools/fft/
 // fourier_filter_reference.py), its lengths and its refusal of a buffer too
 // small for the padded length.
-#include "fft/fourier_filter.hpp"
+#include "vdl/fft/fourier_filter.hpp"
 
 #include <gtest/gtest.h>
 

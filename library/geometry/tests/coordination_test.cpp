@@ -1,4 +1,4 @@
-#include "geometry/coordination.hpp"
+#include "vdl/geometry/coordination.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/orbits.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

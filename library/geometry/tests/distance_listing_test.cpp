@@ -1,4 +1,4 @@
-#include "geometry/distance_listing.hpp"
+#include "vdl/geometry/distance_listing.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "geometry/distances.hpp"
+#include "vdl/geometry/distances.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "geometry/p1_distances.hpp"
+#include "vdl/geometry/p1_distances.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

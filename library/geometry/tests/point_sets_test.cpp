@@ -1,4 +1,4 @@
-#include "geometry/point_sets.hpp"
+#include "vdl/geometry/point_sets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "symmetry/testing/test_group.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "geometry/rotations.hpp"
+#include "vdl/geometry/rotations.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "cell/transformations.hpp"
+#include "vdl/cell/transformations.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "harmonics/harmonics.hpp"
+#include "vdl/harmonics/harmonics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "harmonics/tests/harmonics_reference.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/harmonics/tests/harmonics_reference.hpp"
 
 namespace vdl::harmonics {
 namespace {

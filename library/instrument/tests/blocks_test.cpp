@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "instrument/numor.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "instrument/calibration.hpp"
+#include "vdl/instrument/calibration.hpp"
 
 namespace {
 

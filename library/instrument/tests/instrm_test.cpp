@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "instrument/current_instrm.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/instrument/current_instrm.hpp"
 
 namespace {
 

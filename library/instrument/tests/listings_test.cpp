@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "instrument/current_instrm.hpp"
-#include "instrument/numor.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace {
 

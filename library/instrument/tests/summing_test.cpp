@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "instrument/summing.hpp"
+#include "vdl/instrument/summing.hpp"
 
 namespace {
 

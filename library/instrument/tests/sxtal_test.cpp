@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "instrument/numor.hpp"
+#include "vdl/instrument/numor.hpp"
 
 namespace {
 

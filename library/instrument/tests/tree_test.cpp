@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "instrument/state.hpp"
-#include "instrument/tree.hpp"
+#include "vdl/instrument/state.hpp"
+#include "vdl/instrument/tree.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "least_squares/listing.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/least_squares/listing.hpp"
 
 namespace lsq = vdl::least_squares;
 

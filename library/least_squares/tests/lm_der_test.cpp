@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "least_squares/lsq.hpp"
 #include "nist.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/least_squares/lsq.hpp"
 
 namespace lsq = vdl::least_squares;
 using lsq_test::Nist_Model;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <tuple>
 
-#include "least_squares/lsq.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/least_squares/lsq.hpp"
 
 namespace lsq = vdl::least_squares;
 

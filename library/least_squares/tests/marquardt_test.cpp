@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "least_squares/lsq.hpp"
-#include "least_squares/marquardt.hpp"
 #include "nist.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/least_squares/lsq.hpp"
+#include "vdl/least_squares/marquardt.hpp"
 
 namespace lsq = vdl::least_squares;
 

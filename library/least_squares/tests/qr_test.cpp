@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "least_squares/minpack.hpp"
 #include "nist.hpp"
+#include "vdl/least_squares/minpack.hpp"
 
 namespace lsq = vdl::least_squares;
 

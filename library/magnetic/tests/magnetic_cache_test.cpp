@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_cache.hpp"
+#include "vdl/magnetic/magnetic_cache.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "magnetic/magnetic_database.hpp"
-#include "records/testing/scratch_dir.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
 
 namespace mag = vdl::magnetic;
 

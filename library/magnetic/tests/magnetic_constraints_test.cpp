@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_constraints.hpp"
+#include "vdl/magnetic/magnetic_constraints.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_database.hpp"
-#include "records/testing/listing_capture.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
 
 namespace mag = vdl::magnetic;
 using mag::Rot3;

@@ -1,6 +1,6 @@
-#include "magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
 
-#include "records/testing/scratch_dir.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

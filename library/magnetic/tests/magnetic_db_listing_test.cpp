@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_db_listing.hpp"
+#include "vdl/magnetic/magnetic_db_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "magnetic/magnetic_database.hpp"
-#include "records/records.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "records/testing/scratch_dir.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
 
 namespace mag = vdl::magnetic;
 

@@ -1,14 +1,14 @@
-#include "magnetic/magnetic_from_group.hpp"
+#include "vdl/magnetic/magnetic_from_group.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_database.hpp"
-#include "magnetic/magnetic_group_db.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/magnetic_group_db.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace mag = vdl::magnetic;
 

@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_group_db.hpp"
+#include "vdl/magnetic/magnetic_group_db.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_database.hpp"
-#include "magnetic/magnetic_settings.hpp"
-#include "records/testing/fixture_lines.hpp"
+#include "platform/records/testing/fixture_lines.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/magnetic_settings.hpp"
 
 using vdl::magnetic::Vec3R;
 

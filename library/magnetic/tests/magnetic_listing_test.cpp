@@ -1,12 +1,12 @@
-#include "magnetic/magnetic_listing.hpp"
+#include "vdl/magnetic/magnetic_listing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace sym = vdl::symmetry;
 namespace mag = vdl::magnetic;

@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_ops.hpp"
+#include "vdl/magnetic/magnetic_ops.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <tuple>
 
-#include "magnetic/internal.hpp"
-#include "magnetic/magnetic_database.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/magnetic/internal.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace mag = vdl::magnetic;
 using mag::Rot3;

@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_pcr.hpp"
+#include "vdl/magnetic/magnetic_pcr.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
 
 namespace mag = vdl::magnetic;
 using mag::Rot3;

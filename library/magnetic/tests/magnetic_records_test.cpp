@@ -1,4 +1,4 @@
-#include "magnetic/magnetic_records.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "magnetic/moment_helpers.hpp"
+#include "vdl/magnetic/moment_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/fixture_lines.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/testing/fixture_lines.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace mag = vdl::magnetic;
 namespace sym = vdl::symmetry;

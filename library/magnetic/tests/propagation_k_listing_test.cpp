@@ -1,4 +1,4 @@
-#include "magnetic/propagation_k_listing.hpp"
+#include "vdl/magnetic/propagation_k_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace mag = vdl::magnetic;
 

@@ -1,4 +1,4 @@
-#include "magnetic/propagation_k.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "common/text.hpp"
-#include "strings/fractions.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace mag = vdl::magnetic;
 namespace sy = vdl::symmetry;

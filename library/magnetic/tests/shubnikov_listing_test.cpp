@@ -1,4 +1,4 @@
-#include "magnetic/shubnikov_listing.hpp"
+#include "vdl/magnetic/shubnikov_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/golden_listing.hpp"
-#include "records/testing/listing_capture.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/listing_capture.hpp"
 
 namespace mag = vdl::magnetic;
 using fixture::Capture;

@@ -1,11 +1,11 @@
-#include "magnetic/shubnikov.hpp"
+#include "vdl/magnetic/shubnikov.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "symmetry/element_symbols.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace mag = vdl::magnetic;
 namespace sy = vdl::symmetry;

@@ -1,4 +1,4 @@
-#include "magnetic_structure/induced_moments.hpp"
+#include "vdl/magnetic_structure/induced_moments.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "magnetic/state.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/magnetic/state.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace ms = vdl::magnetic_structure;
 namespace at = vdl::atoms;

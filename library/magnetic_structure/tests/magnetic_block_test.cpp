@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic/shubnikov.hpp"
-#include "magnetic_structure/magnetic_block.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/shubnikov.hpp"
+#include "vdl/magnetic_structure/magnetic_block.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace ms = vdl::magnetic_structure;
 namespace mg = vdl::magnetic;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "magnetic_structure/magnetic_structure.hpp"
+#include "vdl/magnetic_structure/magnetic_structure.hpp"
 
 namespace ms = vdl::magnetic_structure;
 

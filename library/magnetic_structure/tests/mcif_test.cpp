@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic_structure/mcif_reader.hpp"
-#include "magnetic_structure/mcif_writer.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "structure_io/file_lines.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic_structure/mcif_reader.hpp"
+#include "vdl/magnetic_structure/mcif_writer.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace ms = vdl::magnetic_structure;
 namespace mg = vdl::magnetic;

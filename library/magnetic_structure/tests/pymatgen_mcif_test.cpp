@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic_structure/mcif_reader.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic_structure/mcif_reader.hpp"
 
 namespace ms = vdl::magnetic_structure;
 namespace mg = vdl::magnetic;

@@ -1,4 +1,4 @@
-#include "magnetic_structure/symmetry_listing.hpp"
+#include "vdl/magnetic_structure/symmetry_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "magnetic_structure/magnetic_block.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "structure_io/file_lines.hpp"
-#include "symmetry/op_texts.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/magnetic_structure/magnetic_block.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace ms = vdl::magnetic_structure;
 namespace mag = vdl::magnetic;

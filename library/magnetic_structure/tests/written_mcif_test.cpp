@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_group_db.hpp"
-#include "magnetic_structure/mcif_reader.hpp"
-#include "magnetic_structure/mcif_writer.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_group_db.hpp"
+#include "vdl/magnetic_structure/mcif_reader.hpp"
+#include "vdl/magnetic_structure/mcif_writer.hpp"
 
 namespace ms = vdl::magnetic_structure;
 namespace mg = vdl::magnetic;

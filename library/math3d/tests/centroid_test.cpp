@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "math3d/polyhedra.hpp"
-#include "math3d/tests/geometry_fixture.hpp"
+#include "vdl/math3d/polyhedra.hpp"
+#include "vdl/math3d/tests/geometry_fixture.hpp"
 
 namespace {
 

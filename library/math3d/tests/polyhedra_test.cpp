@@ -1,11 +1,11 @@
-#include "math3d/polyhedra.hpp"
+#include "vdl/math3d/polyhedra.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "math3d/tests/geometry_fixture.hpp"
+#include "vdl/math3d/tests/geometry_fixture.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "math3d/systems.hpp"
+#include "vdl/math3d/systems.hpp"
 
 #include <gtest/gtest.h>
 

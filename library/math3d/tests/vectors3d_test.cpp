@@ -1,4 +1,4 @@
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "math3d/internal.hpp"
+#include "vdl/math3d/internal.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The console message routines of the library, the message-line rule and
 // the stop path, on the recording sink and on the console itself.
-#include "messages/console.hpp"
+#include "vdl/messages/console.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <functional>
 #include <iterator>
 
-#include "messages/recording.hpp"
-#include "messages/sink.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/messages/sink.hpp"
 
 using namespace vdl::messages;
 

@@ -1,6 +1,6 @@
 // The windowed message routines on the headless kit: the boxes, the echo
 // records on a unit, the fatal stop and the "Info Window".
-#include "messages/messages.hpp"
+#include "vdl/messages/messages.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "kit/headless.hpp"
-#include "records/records.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/records/records.hpp"
 
 using namespace vdl::messages;
 namespace hl = kit::headless;

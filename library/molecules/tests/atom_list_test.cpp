@@ -1,4 +1,4 @@
-#include "molecules/atom_list.hpp"
+#include "vdl/molecules/atom_list.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "molecule_fixture.hpp"
-#include "molecules/formula.hpp"
-#include "molecules/listings.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "scattering_tables/chem_table.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/molecules/formula.hpp"
+#include "vdl/molecules/listings.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "molecules/conversions.hpp"
+#include "vdl/molecules/conversions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
 #include "molecule_fixture.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace {
 

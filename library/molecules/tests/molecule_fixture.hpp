@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "molecules/conversions.hpp"
-#include "molecules/molecule.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/molecules/conversions.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 namespace fixture {
 

@@ -1,4 +1,4 @@
-#include "molecules/molecule.hpp"
+#include "vdl/molecules/molecule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "molecules/readers.hpp"
+#include "vdl/molecules/readers.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "molecule_fixture.hpp"
-#include "molecules/conversions.hpp"
-#include "molecules/listings.hpp"
-#include "records/records.hpp"
-#include "records/testing/listing_capture.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/molecules/conversions.hpp"
+#include "vdl/molecules/listings.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "numerics/eigen.hpp"
+#include "vdl/numerics/eigen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "numerics/state.hpp"
-#include "numerics/tests/fixture_tokens.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/tests/fixture_tokens.hpp"
 
 namespace vdl::numerics {
 namespace {

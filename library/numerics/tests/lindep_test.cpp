@@ -1,10 +1,10 @@
-#include "numerics/lindep.hpp"
+#include "vdl/numerics/lindep.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "numerics/state.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

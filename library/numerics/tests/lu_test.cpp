@@ -1,4 +1,4 @@
-#include "numerics/lu.hpp"
+#include "vdl/numerics/lu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "numerics/tests/fixture_tokens.hpp"
+#include "vdl/numerics/tests/fixture_tokens.hpp"
 
 namespace vdl::numerics {
 namespace {

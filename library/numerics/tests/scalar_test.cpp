@@ -1,4 +1,4 @@
-#include "numerics/scalar.hpp"
+#include "vdl/numerics/scalar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "numerics/state.hpp"
-#include "numerics/tests/scalar_reference.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/tests/scalar_reference.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "numerics/sorting.hpp"
+#include "vdl/numerics/sorting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "numerics/state.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

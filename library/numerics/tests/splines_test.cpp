@@ -1,11 +1,11 @@
-#include "numerics/splines.hpp"
+#include "vdl/numerics/splines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "numerics/tests/fixture_tokens.hpp"
+#include "vdl/numerics/tests/fixture_tokens.hpp"
 
 namespace vdl::numerics {
 namespace {

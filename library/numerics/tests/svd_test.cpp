@@ -1,4 +1,4 @@
-#include "numerics/svd.hpp"
+#include "vdl/numerics/svd.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "numerics/state.hpp"
-#include "numerics/tests/fixture_tokens.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/tests/fixture_tokens.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "numerics/tolerance.hpp"
+#include "vdl/numerics/tolerance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "numerics/primes.hpp"
-#include "numerics/state.hpp"
+#include "vdl/numerics/primes.hpp"
+#include "vdl/numerics/state.hpp"
 
 namespace vdl::numerics {
 namespace {

@@ -1,4 +1,4 @@
-#include "patterns/background_points.hpp"
+#include "vdl/patterns/background_points.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

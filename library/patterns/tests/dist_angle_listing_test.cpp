@@ -1,4 +1,4 @@
-#include "patterns/dist_angle_listing.hpp"
+#include "vdl/patterns/dist_angle_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/coordination.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/geometry/coordination.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

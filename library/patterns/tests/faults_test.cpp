@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "patterns/pattern.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns {
 namespace {

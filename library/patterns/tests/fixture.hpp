@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "patterns/pattern.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace fixture {
 

@@ -1,4 +1,4 @@
-#include "patterns/processing.hpp"
+#include "vdl/patterns/processing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numerics/splines.hpp"
+#include "vdl/numerics/splines.hpp"
 
 namespace {
 

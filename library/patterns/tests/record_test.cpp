@@ -1,7 +1,7 @@
 // The pattern record: allocation and the release of arrays by use.
 #include <gtest/gtest.h>
 
-#include "patterns/pattern.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns {
 namespace {

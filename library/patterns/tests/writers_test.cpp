@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "patterns/pattern.hpp"
+#include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns {
 namespace {

@@ -1,4 +1,4 @@
-#include "random/continuous.hpp"
+#include "vdl/random/continuous.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "random/state.hpp"
-#include "random/tests/sample_stats.hpp"
-#include "random/uniform.hpp"
+#include "vdl/random/state.hpp"
+#include "vdl/random/tests/sample_stats.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "random/discrete.hpp"
+#include "vdl/random/discrete.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "random/state.hpp"
-#include "random/tests/sample_stats.hpp"
-#include "random/uniform.hpp"
+#include "vdl/random/state.hpp"
+#include "vdl/random/tests/sample_stats.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace {
 

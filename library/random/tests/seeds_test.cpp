@@ -4,10 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include "common/text.hpp"
-#include "random/continuous.hpp"
-#include "random/uniform.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/random/continuous.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace {
 

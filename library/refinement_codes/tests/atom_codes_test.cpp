@@ -1,15 +1,15 @@
-#include "refinement_codes/atom_codes.hpp"
+#include "vdl/refinement_codes/atom_codes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
-#include "refinement_codes/state.hpp"
 #include "request_cases.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/state.hpp"
 #include "test_groups.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Atom_List;

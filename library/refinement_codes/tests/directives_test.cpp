@@ -1,14 +1,14 @@
-#include "refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/directives.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 
-#include "refinement_codes/state.hpp"
-#include "refinement_codes/state_vector.hpp"
-#include "structure_io/file_lines.hpp"
 #include "test_groups.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Atom_List;

@@ -1,10 +1,10 @@
-#include "refinement_codes/equal.hpp"
+#include "vdl/refinement_codes/equal.hpp"
 
 #include <gtest/gtest.h>
 
-#include "refinement_codes/atom_codes.hpp"
-#include "refinement_codes/state.hpp"
 #include "test_groups.hpp"
+#include "vdl/refinement_codes/atom_codes.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Atom_List;

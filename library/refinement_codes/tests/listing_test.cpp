@@ -1,20 +1,20 @@
-#include "refinement_codes/listing.hpp"
+#include "vdl/refinement_codes/listing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "common/text.hpp"
 #include "molecule_fixtures.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "refinement_codes/directives.hpp"
-#include "refinement_codes/equal.hpp"
-#include "refinement_codes/magnetic_codes.hpp"
-#include "refinement_codes/nonatomic.hpp"
-#include "refinement_codes/state.hpp"
-#include "structure_io/file_lines.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/listing_capture.hpp"
 #include "test_groups.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/equal.hpp"
+#include "vdl/refinement_codes/magnetic_codes.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Atom_List;

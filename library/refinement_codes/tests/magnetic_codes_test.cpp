@@ -1,14 +1,14 @@
-#include "refinement_codes/magnetic_codes.hpp"
+#include "vdl/refinement_codes/magnetic_codes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "refinement_codes/directives.hpp"
-#include "refinement_codes/removal.hpp"
-#include "refinement_codes/state.hpp"
-#include "refinement_codes/state_vector.hpp"
 #include "request_cases.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Magnetic_Atom_List;

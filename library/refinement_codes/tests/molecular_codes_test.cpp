@@ -1,16 +1,16 @@
-#include "refinement_codes/molecular_codes.hpp"
+#include "vdl/refinement_codes/molecular_codes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "molecule_fixtures.hpp"
-#include "refinement_codes/atom_codes.hpp"
-#include "refinement_codes/directives.hpp"
-#include "refinement_codes/removal.hpp"
-#include "refinement_codes/state.hpp"
 #include "request_cases.hpp"
 #include "test_groups.hpp"
+#include "vdl/refinement_codes/atom_codes.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Vec3I;

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "molecule_fixtures.hpp"
-#include "refinement_codes/atom_codes.hpp"
-#include "refinement_codes/directives.hpp"
-#include "refinement_codes/equal.hpp"
-#include "refinement_codes/molecular_codes.hpp"
-#include "refinement_codes/state.hpp"
-#include "refinement_codes/state_vector.hpp"
-#include "structure_io/file_lines.hpp"
 #include "test_groups.hpp"
+#include "vdl/refinement_codes/atom_codes.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/equal.hpp"
+#include "vdl/refinement_codes/molecular_codes.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 #include "wyckoff_sites.hpp"
 
 namespace rc = vdl::refinement_codes;

@@ -3,9 +3,9 @@
 // refinable parameters emptied and allocated.
 #include <string>
 
-#include "molecules/molecule.hpp"
-#include "refinement_codes/state.hpp"
 #include "test_groups.hpp"
+#include "vdl/molecules/molecule.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace refcodes_test {
 

@@ -1,9 +1,9 @@
-#include "refinement_codes/nonatomic.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
 
 #include <gtest/gtest.h>
 
-#include "refinement_codes/state.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace rc = vdl::refinement_codes;
 

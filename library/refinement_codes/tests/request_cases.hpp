@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace refcodes_test {
 

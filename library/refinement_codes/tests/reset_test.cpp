@@ -1,4 +1,4 @@
-#include "refinement_codes/reset.hpp"
+#include "vdl/refinement_codes/reset.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "refinement_codes/restraints.hpp"
+#include "vdl/refinement_codes/restraints.hpp"
 
 #include <gtest/gtest.h>
 
-#include "refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::atoms::Atom_List;

@@ -1,4 +1,4 @@
-#include "refinement_codes/site_symmetry.hpp"
+#include "vdl/refinement_codes/site_symmetry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <set>
 #include <sstream>
 
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/state.hpp"
+#include "platform/records/testing/listing_capture.hpp"
 #include "test_groups.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/state.hpp"
 #include "wyckoff_sites.hpp"
 
 namespace rc = vdl::refinement_codes;

@@ -1,8 +1,8 @@
-#include "refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 #include <gtest/gtest.h>
 
-#include "refinement_codes/removal.hpp"
+#include "vdl/refinement_codes/removal.hpp"
 
 namespace rc = vdl::refinement_codes;
 using vdl::structure_io::File_Lines;

@@ -1,16 +1,16 @@
-#include "refinement_codes/state_vector.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "refinement_codes/atom_codes.hpp"
-#include "refinement_codes/directives.hpp"
-#include "refinement_codes/state.hpp"
-#include "structure_io/file_lines.hpp"
-#include "symmetry/orbits.hpp"
 #include "test_groups.hpp"
+#include "vdl/refinement_codes/atom_codes.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/symmetry/orbits.hpp"
 #include "wyckoff_sites.hpp"
 
 namespace rc = vdl::refinement_codes;

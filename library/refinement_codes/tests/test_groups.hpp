@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace refcodes_test {
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "refinement_codes/directives.hpp"
-#include "refinement_codes/state.hpp"
-#include "structure_io/file_lines.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/orbits.hpp"
 #include "test_groups.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace rc = vdl::refinement_codes;
 namespace sym = vdl::symmetry;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "refinement_codes/site_symmetry.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/refinement_codes/site_symmetry.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace refcodes_test {
 

@@ -1,4 +1,4 @@
-#include "reflections/asu.hpp"
+#include "vdl/reflections/asu.hpp"
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <set>
 
 #include "fixture.hpp"
-#include "records/records.hpp"
-#include "reflections/reflection_queries.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace vdl::reflections {
 namespace {

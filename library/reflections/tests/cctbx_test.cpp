@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "fixture.hpp"
-#include "reflections/generation.hpp"
+#include "vdl/reflections/generation.hpp"
 
 namespace vdl::reflections {
 namespace {

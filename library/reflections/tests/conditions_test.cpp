@@ -1,4 +1,4 @@
-#include "reflections/conditions.hpp"
+#include "vdl/reflections/conditions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "reflections/reflection_listing.hpp"
-#include "symmetry/testing/test_group.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/reflections/reflection_listing.hpp"
+#include "vdl/symmetry/testing/test_group.hpp"
 
 namespace {
 

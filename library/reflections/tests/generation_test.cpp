@@ -1,4 +1,4 @@
-#include "reflections/generation.hpp"
+#include "vdl/reflections/generation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <set>
 #include <tuple>
 
-#include "reflections/asu.hpp"
 #include "test_groups.hpp"
+#include "vdl/reflections/asu.hpp"
 
 namespace vdl::reflections {
 namespace {

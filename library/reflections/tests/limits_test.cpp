@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "reflections/generation.hpp"
-#include "reflections/magnetic_reflections.hpp"
-#include "reflections/reflection_queries.hpp"
 #include "test_groups.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace vdl::reflections {
 namespace {

@@ -1,11 +1,11 @@
-#include "reflections/magnetic_reflections.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "magnetic/magnetic_records.hpp"
 #include "test_groups.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
 
 namespace vdl::reflections {
 namespace {

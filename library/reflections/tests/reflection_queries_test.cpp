@@ -1,4 +1,4 @@
-#include "reflections/reflection_queries.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 #include <gtest/gtest.h>
 

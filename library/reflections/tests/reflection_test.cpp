@@ -1,4 +1,4 @@
-#include "reflections/reflection.hpp"
+#include "vdl/reflections/reflection.hpp"
 
 #include <gtest/gtest.h>
 

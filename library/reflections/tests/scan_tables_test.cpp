@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "reflections/internal.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/builder.hpp"
 #include "test_groups.hpp"
+#include "vdl/reflections/internal.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace vdl::reflections {
 namespace {

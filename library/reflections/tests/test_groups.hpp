@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace test_groups {
 

@@ -1,12 +1,12 @@
-#include "scattering_tables/anomalous_table.hpp"
+#include "vdl/scattering_tables/anomalous_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "scattering_tables/chem_table.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "strings/text.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace {
 

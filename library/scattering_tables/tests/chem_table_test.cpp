@@ -1,4 +1,4 @@
-#include "scattering_tables/chem_table.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scattering_tables/form_factor_tables.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "scattering_tables/form_factor_tables.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sfactors/additional_factors.hpp"
+#include "vdl/structure_factors/additional_factors.hpp"
 
 namespace sf = vdl::structure_factors;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sf_cases.hpp"
-#include "sfactors/fillers.hpp"
-#include "sfactors/list_factors.hpp"
+#include "vdl/structure_factors/fillers.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
 
 namespace sf = vdl::structure_factors;
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "scattering_tables/anomalous_table.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
 #include "sf_cases.hpp"
-#include "sfactors/list_factors.hpp"
-#include "sfactors/operator_sums.hpp"
-#include "sfactors/scattering.hpp"
-#include "strings/text.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/scattering_tables/anomalous_table.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
+#include "vdl/structure_factors/operator_sums.hpp"
+#include "vdl/structure_factors/scattering.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace sf = vdl::structure_factors;
 using sf::Atom_List;

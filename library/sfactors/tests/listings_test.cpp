@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/golden_listing.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "scattering_tables/anomalous_table.hpp"
-#include "sfactors/listings.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/scattering_tables/anomalous_table.hpp"
+#include "vdl/structure_factors/listings.hpp"
 
 namespace sf = vdl::structure_factors;
 

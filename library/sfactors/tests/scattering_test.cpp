@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
-#include "sfactors/scattering.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
+#include "vdl/structure_factors/scattering.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace sf = vdl::structure_factors;
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "sfactors/tables.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/structure_factors/tables.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace sf_cases {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "sf_cases.hpp"
-#include "sfactors/list_factors.hpp"
-#include "sfactors/listings.hpp"
-#include "sfactors/single_sums.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
+#include "vdl/structure_factors/listings.hpp"
+#include "vdl/structure_factors/single_sums.hpp"
 
 namespace sf = vdl::structure_factors;
 using sf::Atom_List;

@@ -1,14 +1,14 @@
-#include "space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/generators.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "common/text.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "strings/text.hpp"
 #include "test_support.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace sgt = vdl::space_group_tables;
 

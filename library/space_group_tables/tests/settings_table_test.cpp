@@ -1,13 +1,13 @@
-#include "space_group_tables/settings_table.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
-#include "common/text.hpp"
-#include "strings/text.hpp"
 #include "test_support.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace sgt = vdl::space_group_tables;
 

@@ -1,9 +1,9 @@
-#include "space_group_tables/transform_table.hpp"
+#include "vdl/space_group_tables/transform_table.hpp"
 
 #include <gtest/gtest.h>
 
-#include "common/text.hpp"
 #include "test_support.hpp"
+#include "vdl/common/text.hpp"
 
 namespace sgt = vdl::space_group_tables;
 

@@ -1,4 +1,4 @@
-#include "space_group_tables/wyckoff_table.hpp"
+#include "vdl/space_group_tables/wyckoff_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <regex>
 #include <set>
 
-#include "common/text.hpp"
-#include "space_group_tables/settings_table.hpp"
 #include "test_support.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 
 namespace sgt = vdl::space_group_tables;
 

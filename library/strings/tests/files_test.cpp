@@ -1,4 +1,4 @@
-#include "strings/files.hpp"
+#include "vdl/strings/files.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
-#include "strings/state.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/strings/state.hpp"
 
 using namespace vdl::strings;
 

@@ -1,4 +1,4 @@
-#include "strings/findfmt.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 using namespace vdl::strings;
 

@@ -1,4 +1,4 @@
-#include "strings/fractions.hpp"
+#include "vdl/strings/fractions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "numerics/state.hpp"
-#include "strings/state.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/strings/state.hpp"
 
 using namespace vdl::strings;
 
@@ -241,8 +241,8 @@ TEST(Fractions, SettingTextFailures) {
   }
 }
 
-#include "records/records.hpp"
-#include "strings/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace {
 

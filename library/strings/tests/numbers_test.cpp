@@ -1,4 +1,4 @@
-#include "strings/numbers.hpp"
+#include "vdl/strings/numbers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "strings/text.hpp"
+#include "vdl/strings/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "structure_io/cif_items.hpp"
+#include "vdl/structure_io/cif_items.hpp"
 
 #include <gtest/gtest.h>
 

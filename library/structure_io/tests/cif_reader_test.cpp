@@ -1,4 +1,4 @@
-#include "structure_io/cif_reader.hpp"
+#include "vdl/structure_io/cif_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "readings.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace {
 

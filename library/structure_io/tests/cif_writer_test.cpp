@@ -1,4 +1,4 @@
-#include "structure_io/cif_writer.hpp"
+#include "vdl/structure_io/cif_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "records/records.hpp"
-#include "structure_io/state.hpp"
-#include "structure_io/structure_file.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/structure_io/structure_file.hpp"
 #include "writer_fixtures.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "structure_io/file_lines.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "structure_io/molecular_crystal.hpp"
+#include "vdl/structure_io/molecular_crystal.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "structure_io/phase_locators.hpp"
+#include "vdl/structure_io/phase_locators.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

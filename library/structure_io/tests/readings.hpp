@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "structure_io/state.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace structure_io_tests {
 

@@ -1,4 +1,4 @@
-#include "structure_io/shelx_reader.hpp"
+#include "vdl/structure_io/shelx_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "readings.hpp"
-#include "structure_io/file_lines.hpp"
-#include "structure_io/structure_file.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/structure_file.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "structure_io/shelx_writer.hpp"
+#include "vdl/structure_io/shelx_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
-#include "structure_io/state.hpp"
-#include "structure_io/structure_file.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/structure_io/structure_file.hpp"
 #include "writer_fixtures.hpp"
 
 namespace {

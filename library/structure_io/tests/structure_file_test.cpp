@@ -1,4 +1,4 @@
-#include "structure_io/structure_file.hpp"
+#include "vdl/structure_io/structure_file.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "readings.hpp"
-#include "structure_io/pcr_reader.hpp"
+#include "vdl/structure_io/pcr_reader.hpp"
 
 namespace {
 

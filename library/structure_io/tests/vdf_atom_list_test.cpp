@@ -1,11 +1,11 @@
-#include "structure_io/vdf_atom_list.hpp"
+#include "vdl/structure_io/vdf_atom_list.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "structure_io/state.hpp"
+#include "vdl/structure_io/state.hpp"
 
 namespace {
 

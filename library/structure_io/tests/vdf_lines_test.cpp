@@ -1,4 +1,4 @@
-#include "structure_io/vdf_lines.hpp"
+#include "vdl/structure_io/vdf_lines.hpp"
 
 #include <gtest/gtest.h>
 

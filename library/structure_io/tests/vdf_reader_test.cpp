@@ -1,4 +1,4 @@
-#include "structure_io/vdf_reader.hpp"
+#include "vdl/structure_io/vdf_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "strings/findfmt.hpp"
-#include "structure_io/file_lines.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "structure_io/vdf_writer.hpp"
+#include "vdl/structure_io/vdf_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/displacement.hpp"
-#include "molecules/readers.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "structure_io/file_lines.hpp"
-#include "structure_io/vdf_reader.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/cell/displacement.hpp"
+#include "vdl/molecules/readers.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/vdf_reader.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

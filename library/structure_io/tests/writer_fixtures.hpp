@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "atoms/records.hpp"
-#include "cell/metrics.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/operators.hpp"
-#include "symmetry/orbits.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/operators.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace structure_io_tests {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "instrument/current_instrm.hpp"
-#include "sxtal_geometry/sxtal_geometry.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace {
 

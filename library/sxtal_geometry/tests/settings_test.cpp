@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "instrument/current_instrm.hpp"
-#include "instrument/numor.hpp"
-#include "math3d/vectors3d.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "sxtal_geometry/sxtal_geometry.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/instrument/current_instrm.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace {
 

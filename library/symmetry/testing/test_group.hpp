@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "symmetry/builder.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace symmetry_testing {
 

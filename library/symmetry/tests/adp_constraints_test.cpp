@@ -1,4 +1,4 @@
-#include "symmetry/adp_constraints.hpp"
+#include "vdl/symmetry/adp_constraints.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "symmetry/builder_modes.hpp"
+#include "vdl/symmetry/builder_modes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "space_group_tables/generators.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/tests/symbol_fixtures.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "numerics/state.hpp"
-#include "numerics/vectors.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/internal.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/internal.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 namespace {
@@ -260,7 +260,7 @@ TEST(Builder, PrintedSymbolOfRow375) {
 }  // namespace
 }  // namespace vdl::symmetry
 
-#include "symmetry/group_check.hpp"
+#include "vdl/symmetry/group_check.hpp"
 
 namespace vdl::symmetry {
 namespace {

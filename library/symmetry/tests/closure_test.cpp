@@ -1,15 +1,15 @@
-#include "symmetry/closure.hpp"
+#include "vdl/symmetry/closure.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "space_group_tables/generators.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/tests/symbol_fixtures.hpp"
+#include "vdl/space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,4 +1,4 @@
-#include "symmetry/element_symbols.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/op_texts.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/builder.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace vdl::symmetry {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/orbits.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,4 +1,4 @@
-#include "symmetry/generalized_hall.hpp"
+#include "vdl/symmetry/generalized_hall.hpp"
 
 #include <gtest/gtest.h>
 

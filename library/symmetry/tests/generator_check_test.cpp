@@ -1,10 +1,10 @@
-#include "symmetry/generator_check.hpp"
+#include "vdl/symmetry/generator_check.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "symmetry/state.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace fixture {
 

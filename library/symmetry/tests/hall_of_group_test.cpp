@@ -1,4 +1,4 @@
-#include "symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/hall_symbols.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/tests/symbol_fixtures.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,12 +1,12 @@
-#include "symmetry/hall_symbols.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "symmetry/lattice.hpp"
-#include "symmetry/tests/symbol_fixtures.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

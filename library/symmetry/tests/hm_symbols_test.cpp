@@ -1,15 +1,15 @@
-#include "symmetry/hm_symbols.hpp"
+#include "vdl/symmetry/hm_symbols.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/text.hpp"
-#include "space_group_tables/generators.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/tests/symbol_fixtures.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
 namespace {

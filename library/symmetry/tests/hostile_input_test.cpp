@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/closure.hpp"
-#include "symmetry/generator_check.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/closure.hpp"
+#include "vdl/symmetry/generator_check.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 namespace {

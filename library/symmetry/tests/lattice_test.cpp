@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 namespace {

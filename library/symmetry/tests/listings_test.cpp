@@ -1,4 +1,4 @@
-#include "symmetry/listings.hpp"
+#include "vdl/symmetry/listings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/golden_listing.hpp"
-#include "records/testing/listing_capture.hpp"
-#include "symmetry/rotations.hpp"
-#include "symmetry/tests/group_fixture.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "vdl/symmetry/rotations.hpp"
+#include "vdl/symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 using fixture::Capture;

@@ -1,4 +1,4 @@
-#include "symmetry/multiplication.hpp"
+#include "vdl/symmetry/multiplication.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/tests/group_fixture.hpp"
+#include "vdl/symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 

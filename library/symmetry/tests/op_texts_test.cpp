@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "symmetry/op_texts.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/operators.hpp"
-#include "symmetry/tests/fixed_group.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/operators.hpp"
+#include "vdl/symmetry/tests/fixed_group.hpp"
 
 namespace vdl::symmetry {
 namespace {

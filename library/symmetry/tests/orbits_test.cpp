@@ -3,11 +3,11 @@
 #include <array>
 #include <vector>
 
-#include "numerics/state.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/orbits.hpp"
-#include "symmetry/tests/fixed_group.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/tests/fixed_group.hpp"
 
 namespace vdl::symmetry {
 namespace {

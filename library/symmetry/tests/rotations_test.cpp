@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "symmetry/builder.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace vdl::symmetry {
 namespace {

@@ -1,4 +1,4 @@
-#include "symmetry/setting_changes.hpp"
+#include "vdl/symmetry/setting_changes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
-#include "space_group_tables/settings_table.hpp"
-#include "symmetry/hall_symbols.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/tests/group_fixture.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 namespace sgt = vdl::space_group_tables;

@@ -1,11 +1,11 @@
-#include "symmetry/similar_group.hpp"
+#include "vdl/symmetry/similar_group.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "symmetry/tests/group_fixture.hpp"
+#include "vdl/symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 

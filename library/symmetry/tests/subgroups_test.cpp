@@ -1,4 +1,4 @@
-#include "symmetry/subgroups.hpp"
+#include "vdl/symmetry/subgroups.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/tests/group_fixture.hpp"
+#include "vdl/symmetry/tests/group_fixture.hpp"
 
 namespace sym = vdl::symmetry;
 

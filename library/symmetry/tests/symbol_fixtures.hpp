@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "space_group_tables/generators.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/op_texts.hpp"
-#include "symmetry/operators.hpp"
+#include "vdl/space_group_tables/generators.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::symmetry::test {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "tof_profiles/tof.hpp"
+#include "vdl/tof_profiles/tof.hpp"
 
 namespace tof = vdl::tof_profiles;
 

@@ -1,7 +1,7 @@
 // The kit calls on the headless backend, and the backend switch.
 #include <gtest/gtest.h>
 
-#include "kit/headless.hpp"
+#include "platform/kit/headless.hpp"
 
 using namespace kit;
 namespace hl = kit::headless;

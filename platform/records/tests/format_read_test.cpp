@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
-#include "records/tests/gfortran_cases.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/tests/gfortran_cases.hpp"
 
 namespace {
 

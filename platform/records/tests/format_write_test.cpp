@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "records/format.hpp"
-#include "records/records.hpp"
-#include "records/tests/gfortran_cases.hpp"
+#include "platform/records/format.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/tests/gfortran_cases.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
 
 namespace fixture {
 

@@ -2,7 +2,7 @@
 // word, and the lines it refuses.
 #include <gtest/gtest.h>
 
-#include "console_main/console_main.hpp"
+#include "qd/console_main/console_main.hpp"
 
 using qd::console_main::Command;
 using qd::console_main::Parse_Command_Line;

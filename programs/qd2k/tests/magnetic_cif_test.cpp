@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/testing/golden_listing.hpp"
 #include "qd2k_job.hpp"
-#include "records/testing/golden_listing.hpp"
 
 namespace fs = std::filesystem;
 

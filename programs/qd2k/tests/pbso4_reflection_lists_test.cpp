@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "intensities/int_file.hpp"
+#include "qd/intensities/int_file.hpp"
 #include "qd2k_job.hpp"
 
 namespace fs = std::filesystem;

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "qd/spr_file/spr_file.hpp"
 #include "qd2k_job.hpp"
-#include "spr_file/spr_file.hpp"
 
 namespace fs = std::filesystem;
 

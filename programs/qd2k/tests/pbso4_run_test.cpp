@@ -19,7 +19,7 @@
 #include <tuple>
 #include <vector>
 
-#include "final_output/tests/igor_grammar.hpp"
+#include "qd/final_output/tests/igor_grammar.hpp"
 
 namespace fs = std::filesystem;
 

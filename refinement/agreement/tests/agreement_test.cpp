@@ -1,6 +1,6 @@
 // Agreement factors of a small pattern with an excluded region against the
 // committed numpy figures; the guards of empty sets; the listing layout.
-#include "agreement/agreement.hpp"
+#include "qd/agreement/agreement.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "console/output.hpp"
-#include "messages/recording.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/console/output.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace ag = qd::agreement;
 namespace msg = vdl::messages;

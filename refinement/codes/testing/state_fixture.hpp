@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace codes_test {
 

@@ -1,6 +1,6 @@
-#include "codes/cell_codes.hpp"
-#include "codes/codes.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/codes/cell_codes.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/run_state/run_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "codes/codes.hpp"
+#include "qd/codes/codes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "codes/code_form.hpp"
-#include "codes/testing/state_fixture.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/codes/code_form.hpp"
+#include "qd/codes/testing/state_fixture.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

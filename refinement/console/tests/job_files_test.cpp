@@ -1,7 +1,7 @@
 // The job-file opener: every option's unit and name, the searches with
 // their alternatives, the failure messages, and the state kept between
 // calls (suffixed names, reflection-output names, the error flag).
-#include "console/job_files.hpp"
+#include "qd/console/job_files.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <vector>
 
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_state.hpp"
 
 using namespace qd::console;
 namespace fs = std::filesystem;

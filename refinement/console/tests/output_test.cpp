@@ -1,7 +1,7 @@
 // The run's console output helpers on the recording sink: message and number
 // lines, warnings and their stop, the elapsed time, the date stamp, the seed,
 // keyboard lines and the hooks of the refinement state.
-#include "console/output.hpp"
+#include "qd/console/output.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,12 +12,12 @@
 #include <functional>
 #include <iterator>
 
-#include "messages/console.hpp"
-#include "messages/recording.hpp"
-#include "random/uniform.hpp"
-#include "records/records.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/console.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/random/uniform.hpp"
 
 using namespace qd::console;
 namespace msg = vdl::messages;

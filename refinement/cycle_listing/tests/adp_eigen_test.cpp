@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "cell/metrics.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace {
 

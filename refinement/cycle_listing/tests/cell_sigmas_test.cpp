@@ -1,6 +1,6 @@
 // The direct cell and its standard deviations from the reciprocal metric,
 // against the inverse of the metric tensor and numerical propagation.
-#include "cycle_listing/cell_sigmas.hpp"
+#include "qd/cycle_listing/cell_sigmas.hpp"
 
 #include <gtest/gtest.h>
 

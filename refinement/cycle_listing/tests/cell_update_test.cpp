@@ -1,7 +1,7 @@
 // The direct cell and its standard deviations from refined metric
 // coefficients against cctbx on random cells of every crystal system, with
 // the angles of 90 and 120 degrees snapped and the cell record rebuilt.
-#include "cycle_listing/cell_update.hpp"
+#include "qd/cycle_listing/cell_update.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "agreement/testing/units.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace cl = qd::cycle_listing;
 

@@ -1,7 +1,7 @@
 // One cycle applied and listed: new = old + R c VX for atom, profile and
 // pattern parameters, the records of the final listing, the frame of the
 // listing and the summary, and the features refused before a cycle.
-#include "cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "cell/metrics.hpp"
-#include "console/output.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace cl = qd::cycle_listing;
 namespace msg = vdl::messages;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "console/output.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "messages/recording.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace cl = qd::cycle_listing;
 namespace msg = vdl::messages;

@@ -1,16 +1,16 @@
 // The integrated-intensity block of a phase: the domain fractions with the
 // last one formed from the others, the groups of scale factors, and the
 // lambda/2 line that Laue data do not have.
-#include "cycle_listing/integrated_listing.hpp"
+#include "qd/cycle_listing/integrated_listing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace cl = qd::cycle_listing;
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace cl = qd::cycle_listing;
 

@@ -1,7 +1,7 @@
 // The magnetic section of the cycle listing: moduli, components and their
 // deviations against cctbx and numpy, the ranges the magnetic parameters
 // are kept in, and the lines of every representation against goldens.
-#include "cycle_listing/magnetic_listing.hpp"
+#include "qd/cycle_listing/magnetic_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "cell/metrics.hpp"
-#include "console/output.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/restraint_summaries.hpp"
-#include "messages/recording.hpp"
-#include "records/testing/fixture_lines.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/testing/fixture_lines.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/restraint_summaries.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace cl = qd::cycle_listing;
 namespace msg = vdl::messages;

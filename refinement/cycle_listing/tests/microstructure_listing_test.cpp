@@ -2,7 +2,7 @@
 // Laue class of the anisotropic shift and strain models with the slots
 // under them, and the listing, summary and record lines of each model
 // against goldens.
-#include "cycle_listing/microstructure_listing.hpp"
+#include "qd/cycle_listing/microstructure_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace cl = qd::cycle_listing;
 

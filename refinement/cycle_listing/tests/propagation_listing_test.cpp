@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "cycle_listing/cycle_listing.hpp"
-#include "cycle_listing/internal.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/cycle_listing/cycle_listing.hpp"
+#include "qd/cycle_listing/internal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace cl = qd::cycle_listing;
 

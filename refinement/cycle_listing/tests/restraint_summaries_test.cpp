@@ -1,15 +1,15 @@
 // The restraint blocks of the cycle listing: a linear restraint of ten
 // terms keeps its whole equation line, and what cannot be formed (a zero
 // sigma, Chi2, S2 or count) prints as asterisks, never inf or NaN.
-#include "cycle_listing/restraint_summaries.hpp"
+#include "qd/cycle_listing/restraint_summaries.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "agreement/testing/units.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/agreement/testing/units.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace cl = qd::cycle_listing;
 

@@ -4,16 +4,16 @@
 // whose derivative is taken by finite differences through the multiplier.
 #include <gtest/gtest.h>
 
-#include "agreement/testing/units.hpp"
+#include "qd/agreement/testing/units.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "cycle_listing/limits.hpp"
-#include "cycle_listing/shift_rule.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/cycle_listing/limits.hpp"
+#include "qd/cycle_listing/shift_rule.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace cl = qd::cycle_listing;
 

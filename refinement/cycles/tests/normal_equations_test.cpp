@@ -1,6 +1,6 @@
 // Solution of the normal equations against numpy's inverse and condition
 // number; the singular cases, the covariance scale and the shift damping.
-#include "cycles/normal_equations.hpp"
+#include "qd/cycles/normal_equations.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "messages/recording.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace cy = qd::cycles;
 namespace msg = vdl::messages;

@@ -16,14 +16,14 @@
 #include <tuple>
 #include <vector>
 
-#include "console/output.hpp"
-#include "cycles/bragg_rfactors.hpp"
-#include "cycles/cycles.hpp"
-#include "cycles/stop_request.hpp"
-#include "messages/recording.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycles/bragg_rfactors.hpp"
+#include "qd/cycles/cycles.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/windowed/stop_request.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace cy = qd::cycles;
 namespace msg = vdl::messages;

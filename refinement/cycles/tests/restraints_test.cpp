@@ -2,7 +2,7 @@
 // distances and angles with their Gauss-Newton terms against cctbx and
 // numpy in oblique cells, linear and moment restraints, and the restraints
 // that have no gradient.
-#include "cycles/restraints.hpp"
+#include "qd/cycles/restraints.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "messages/recording.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/rotations.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace cy = qd::cycles;
 namespace msg = vdl::messages;

@@ -1,6 +1,6 @@
 // The stop-request file: its place, the lines that request something, and
 // the finish and stop requests read by the cycle driver between cycles.
-#include "cycles/stop_request.hpp"
+#include "qd/windowed/stop_request.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "console/output.hpp"
-#include "cycles/cycles.hpp"
-#include "kit/headless.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/kit/headless.hpp"
+#include "qd/console/output.hpp"
+#include "qd/cycles/cycles.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace cy = qd::cycles;
 namespace msg = vdl::messages;

@@ -4,9 +4,9 @@
 // the run-record lines; and a pattern without reflections or variances.
 #include <string>
 
-#include "final_output/final_output.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 using qd::Arr;

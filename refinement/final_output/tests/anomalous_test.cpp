@@ -9,9 +9,9 @@
 #include <map>
 #include <sstream>
 
-#include "final_output/final_output.hpp"
-#include "final_output/tests/text_lines.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/tests/text_lines.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 using qd::Arr;

@@ -1,8 +1,8 @@
 // Weight fractions of the phases of a pattern and their block in the
 // listing: equal products share equally, a Brindley factor of 0 counts as 1,
 // a magnetic-only phase has no fraction.
-#include "final_output/final_output.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 

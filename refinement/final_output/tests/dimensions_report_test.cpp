@@ -1,7 +1,7 @@
 // The dimensions block at the end of the listing: the standard run
 // dimensions, the fixed limits, and a memory count too wide for its field.
-#include "final_output/final_output.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "final_output/report_cif.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 using qd::Vec3R;

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "cell/metrics.hpp"
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/tests/group_operators.hpp"
-#include "final_output/tests/text_lines.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/op_texts.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/tests/group_operators.hpp"
+#include "qd/final_output/tests/text_lines.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 using namespace fixture;
 

@@ -10,12 +10,12 @@
 #include <regex>
 #include <sstream>
 
-#include "cell/metrics.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/tests/text_lines.hpp"
-#include "intensities/int_reader.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/tests/text_lines.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 namespace fo = qd::final_output;

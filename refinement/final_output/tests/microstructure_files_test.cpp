@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "cell/metrics.hpp"
-#include "final_output/microstructure_files.hpp"
-#include "final_output/tests/text_lines.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/final_output/microstructure_files.hpp"
+#include "qd/final_output/tests/text_lines.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
 
 using namespace fixture;
 namespace fo = qd::final_output;

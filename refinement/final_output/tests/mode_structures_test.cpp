@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cell/metrics.hpp"
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/tests/text_lines.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/tests/text_lines.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 

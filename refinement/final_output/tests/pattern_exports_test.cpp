@@ -9,16 +9,16 @@
 #include <map>
 #include <sstream>
 
-#include "final_output/pattern_exports.hpp"
-#include "final_output/tests/text_lines.hpp"
-#include "irf/irf.hpp"
-#include "peak_shapes/background_point.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_data/profile_data.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "setup/setup.hpp"
-#include "spr_file/spr_file.hpp"
+#include "qd/final_output/pattern_exports.hpp"
+#include "qd/final_output/tests/text_lines.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_data/profile_data.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/spr_file/spr_file.hpp"
 
 using namespace fixture;
 namespace fo = qd::final_output;

@@ -4,9 +4,9 @@
 // the files add up to the calculated profile is a qd2k test.)
 #include <cmath>
 
-#include "final_output/final_output.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <sstream>
 
-#include "final_output/final_output.hpp"
-#include "final_output/internal.hpp"
-#include "final_output/tests/igor_grammar.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/internal.hpp"
+#include "qd/final_output/tests/igor_grammar.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 using igor::Igor_Fault;

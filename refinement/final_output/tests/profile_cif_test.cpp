@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "final_output/report_cif.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
 
 using namespace fixture;
 namespace fo = qd::final_output;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "final_output/final_output.hpp"
-#include "intensities/int_file.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/intensities/int_file.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 using namespace fixture;
 using qd::Arr;

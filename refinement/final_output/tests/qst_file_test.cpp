@@ -1,9 +1,9 @@
 // The viewer file of a crystal phase: view and background from the phase
 // name, the drawing box of the cell comment, display words with a colour
 // name found before the names it contains, bond commands, element fields.
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "profile_data/tests/run_fixture.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/common/text.hpp"
 
 using namespace fixture;
 

@@ -12,11 +12,11 @@
 #include <map>
 #include <sstream>
 
-#include "cell/metrics.hpp"
-#include "common/text.hpp"
-#include "final_output/shelx_ins.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/final_output/shelx_ins.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 namespace fo = qd::final_output;

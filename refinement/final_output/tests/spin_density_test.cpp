@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cell/metrics.hpp"
-#include "common/text.hpp"
-#include "final_output/final_output.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "structure_factors/ff_models.hpp"
-#include "structure_factors/spin_density.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/spin_density.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 

@@ -11,11 +11,11 @@
 #include <map>
 #include <sstream>
 
-#include "cell/metrics.hpp"
-#include "final_output/final_output.hpp"
-#include "final_output/report_cif.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/final_output/final_output.hpp"
+#include "qd/final_output/report_cif.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 namespace fo = qd::final_output;

@@ -13,18 +13,18 @@
 #include <map>
 #include <sstream>
 
-#include "console/job_files.hpp"
-#include "global_search/anneal_cost.hpp"
-#include "global_search/anneal_tables.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "single_crystal/by_phase.hpp"
-#include "single_crystal/slots.hpp"
-#include "single_crystal/sxtal_kernels.hpp"
-#include "strings/findfmt.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/global_search/anneal_cost.hpp"
+#include "qd/global_search/anneal_tables.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/single_crystal/by_phase.hpp"
+#include "qd/single_crystal/slots.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 using namespace fixture;
 

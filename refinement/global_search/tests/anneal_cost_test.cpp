@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "anneal_fixture.hpp"
-#include "global_search/anneal_cost.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/run_state.hpp"
-#include "spr_file/spr_file.hpp"
+#include "qd/global_search/anneal_cost.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/spr_file/spr_file.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The annealing's viewer and movie lines, its log and configuration
 // files and its reports, on the PbSO4 structure (Pnma).
-#include "global_search/anneal_files.hpp"
+#include "qd/global_search/anneal_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "common/text.hpp"
-#include "global_search/solutions.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "records/testing/fixture_lines.hpp"
-#include "spr_file/spr_file.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/testing/fixture_lines.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/spr_file/spr_file.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace gs = qd::global_search;
 using fixture::Bytes;

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "global_search/anneal_tables.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "spr_file/spr_file.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/global_search/anneal_tables.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/spr_file/spr_file.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace anneal_fixture {
 

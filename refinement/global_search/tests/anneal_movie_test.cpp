@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "global_search/anneal_files.hpp"
-#include "global_search/anneal_tables.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "records/records.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/magnetic_sxtal.hpp"
+#include "platform/records/records.hpp"
+#include "qd/global_search/anneal_files.hpp"
+#include "qd/global_search/anneal_tables.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_sxtal.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace gs = qd::global_search;
 using fixture::Bytes;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "global_search/anneal_params.hpp"
-#include "random/uniform.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/global_search/anneal_params.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "anneal_fixture.hpp"
-#include "global_search/anneal_cost.hpp"
-#include "global_search/anneal_driver.hpp"
-#include "global_search/anneal_schedule.hpp"
-#include "global_search/solutions.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/global_search/anneal_cost.hpp"
+#include "qd/global_search/anneal_driver.hpp"
+#include "qd/global_search/anneal_schedule.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

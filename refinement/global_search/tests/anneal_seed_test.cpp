@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "global_search/anneal_seed.hpp"
-#include "random/uniform.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/global_search/anneal_seed.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace {
 

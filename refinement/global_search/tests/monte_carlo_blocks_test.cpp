@@ -1,7 +1,7 @@
 // The atom blocks of the configuration files on atoms filled by hand: the
 // layout chosen by phase kind, label and coordinate kind, the codes packed
 // into the lines only, zero codes where the layouts write them.
-#include "global_search/monte_carlo_blocks.hpp"
+#include "qd/global_search/monte_carlo_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/listing_capture.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/testing/listing_capture.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

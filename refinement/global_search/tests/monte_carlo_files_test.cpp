@@ -2,7 +2,7 @@
 // hand: which files are written and in what order, the phase block around
 // the atoms, the solution put on the atoms by the rule of several places,
 // the magnetic-domain command lines, and the codes left in the state.
-#include "global_search/monte_carlo_files.hpp"
+#include "qd/global_search/monte_carlo_files.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "global_search/solutions.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace fs = std::filesystem;
 

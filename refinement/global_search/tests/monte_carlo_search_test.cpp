@@ -5,7 +5,7 @@
 // best solution lies within 0.01 of O1 or of its equivalent, and each
 // configuration file reads back to a configuration whose cost is the one
 // it lists.
-#include "global_search/monte_carlo.hpp"
+#include "qd/global_search/monte_carlo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "global_search/anneal_seed.hpp"
-#include "global_search/solutions.hpp"
-#include "intensities/int_reader.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "records/records.hpp"
-#include "run_job/run_job.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/tests/small_run.hpp"
+#include "platform/records/records.hpp"
+#include "qd/global_search/anneal_seed.hpp"
+#include "qd/global_search/solutions.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/run_job/run_job.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/tests/small_run.hpp"
 
 using namespace fixture;
 

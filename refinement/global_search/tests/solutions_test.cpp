@@ -1,18 +1,18 @@
 // The solution list: ranks kept in cost order, configurations stored as the
 // search's parameter values, restored and drawn by moving every place of a
 // parameter by its multiplier times the change.
-#include "global_search/solutions.hpp"
+#include "qd/global_search/solutions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/output.hpp"
-#include "messages/recording.hpp"
-#include "random/uniform.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/random/uniform.hpp"
 
 namespace gs = qd::global_search;
 namespace msg = vdl::messages;

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "intensities/coefficients.hpp"
-#include "intensities/extinction.hpp"
-#include "intensities/int_file.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/phase_kind.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/intensities/coefficients.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_file.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/phase_kind.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <functional>
 
-#include "intensities/extinction.hpp"
 #include "laue_fixture.hpp"
-#include "reflections/reflection_queries.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
 
 namespace {
 

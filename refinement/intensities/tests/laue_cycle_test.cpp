@@ -7,8 +7,8 @@
 #include <iterator>
 #include <map>
 
-#include "intensities/extinction.hpp"
 #include "laue_fixture.hpp"
+#include "qd/intensities/extinction.hpp"
 
 namespace {
 

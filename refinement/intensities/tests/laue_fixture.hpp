@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/laue.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace laue_test {
 

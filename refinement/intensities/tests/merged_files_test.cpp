@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "intensities/grouped.hpp"
-#include "intensities/int_file.hpp"
-#include "intensities/int_reader.hpp"
-#include "intensities/merge.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/intensities/grouped.hpp"
+#include "qd/intensities/int_file.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/merge.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "intensities/phase_kind.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/intensities/phase_kind.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "irf/irf.hpp"
-#include "records/records.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/defaults.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/irf/irf.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/defaults.hpp"
+#include "qd/run_state/run_state.hpp"
 
 using namespace qd;
 using namespace qd::irf;

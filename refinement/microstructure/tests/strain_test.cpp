@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cell/metrics.hpp"
-#include "microstructure/microstructure.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "param_names/param_names.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/param_names/param_names.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

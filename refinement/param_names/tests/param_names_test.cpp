@@ -1,6 +1,6 @@
 // Symbolic parameter names: the builders over a table of cases, the field
 // limit, and the naming order of Set_Param_Names.
-#include "param_names/param_names.hpp"
+#include "qd/param_names/param_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

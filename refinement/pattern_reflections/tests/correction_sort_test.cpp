@@ -1,13 +1,13 @@
 // Intensity corrections and the ordering of a block.
-#include "pattern_reflections/intensity_correction.hpp"
+#include "qd/pattern_reflections/intensity_correction.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "pattern_reflections/sort_reflections.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "small_run.hpp"
 
 namespace {

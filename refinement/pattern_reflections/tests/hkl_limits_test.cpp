@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "pattern_reflections/hkl_limits.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/pattern_reflections/hkl_limits.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "small_run.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // against python3-cctbx (neutrons at one wavelength, X-rays at K-alpha1 and
 // K-alpha2, energy-dispersive X-rays), the intensity factors, the ordering
 // and the refusals.
-#include "pattern_reflections/pattern_reflections.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "messages/recording.hpp"
-#include "microstructure/microstructure.hpp"
-#include "pattern_reflections/intensity_correction.hpp"
-#include "pattern_reflections/pref_orient.hpp"
-#include "records/records.hpp"
-#include "reflections/reflection_queries.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/pattern_reflections/intensity_correction.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "small_run.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The factor CORR: every derivative against central differences over the
 // preferred-orientation models, the temperature factor, microabsorption and
 // the intensity ratio; and the plain cases.
-#include "pattern_reflections/pref_orient.hpp"
+#include "qd/pattern_reflections/pref_orient.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "profile_data/helpers.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/profile_data/helpers.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "small_run.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The run arrays of one pattern with small dimensions, for the tests.
 #include <cstdint>
 
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace pr_test {
 

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "reader_fixture.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
 
 namespace {
 

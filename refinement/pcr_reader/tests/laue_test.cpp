@@ -2,9 +2,9 @@
 // line (the lines read are checked with the writer's round trip).
 #include <gtest/gtest.h>
 
+#include "qd/run_state/run_state.hpp"
 #include "reader_fixture.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pcr_reader/pcr_reader.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "state_dump.hpp"
 
 namespace fixture {

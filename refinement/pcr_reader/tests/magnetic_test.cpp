@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "magnetic_dump.hpp"
+#include "qd/spr_file/spr_file.hpp"
 #include "reader_fixture.hpp"
-#include "spr_file/spr_file.hpp"
-#include "strings/findfmt.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "pcr_reader/amplitude_flags.hpp"
+#include "qd/pcr_reader/amplitude_flags.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "reader_fixture.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "pcr_reader/pcr_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/records.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace fixture {
 

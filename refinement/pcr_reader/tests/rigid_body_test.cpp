@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "pcr_reader/atom_labels.hpp"
+#include "qd/pcr_reader/atom_labels.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "reader_fixture.hpp"
 #include "rigid_body_fixture.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "pcr_reader/pcr_reader.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/lattice.hpp"
-#include "symmetry/state.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace {
 

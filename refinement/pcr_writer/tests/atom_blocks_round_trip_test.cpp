@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "pcr_writer/pcr_writer.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 #include "writer_fixture.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "pcr_writer/pcr_writer.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 #include "writer_fixture.hpp"
 
 namespace {

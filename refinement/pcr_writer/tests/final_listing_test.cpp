@@ -7,10 +7,10 @@
 #include <fstream>
 #include <functional>
 
-#include "pcr_writer/pcr_writer.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "writer_fixture.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 // the same state, and a second write gives the same bytes.
 #include <gtest/gtest.h>
 
-#include "pcr_reader/tests/magnetic_dump.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/pcr_reader/tests/magnetic_dump.hpp"
+#include "vdl/strings/findfmt.hpp"
 #include "writer_fixture.hpp"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "pcr_reader/coefficient_lines.hpp"
-#include "pcr_writer/pcr_writer.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/pcr_reader/coefficient_lines.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 #include "writer_fixture.hpp"
 
 namespace {

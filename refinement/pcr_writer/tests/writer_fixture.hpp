@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pcr_reader/tests/reader_fixture.hpp"
-#include "pcr_reader/tests/state_dump.hpp"
-#include "pcr_writer/pcr_writer.hpp"
+#include "qd/pcr_reader/tests/reader_fixture.hpp"
+#include "qd/pcr_reader/tests/state_dump.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
 
 namespace fixture {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "peak_shapes/background_point.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace ps = qd::peak_shapes;
 

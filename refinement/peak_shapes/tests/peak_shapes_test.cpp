@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "peak_shapes/axial.hpp"
-#include "peak_shapes/peak_profile.hpp"
-#include "peak_shapes/pv_kernels.hpp"
-#include "run_state/run_state.hpp"
-#include "tof_profiles/tof.hpp"
+#include "qd/peak_shapes/axial.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/tof_profiles/tof.hpp"
 
 namespace ps = qd::peak_shapes;
 

@@ -1,14 +1,14 @@
-#include "phase_symmetry/phase_symmetry.hpp"
+#include "qd/phase_symmetry/phase_symmetry.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cell/metrics.hpp"
-#include "codes/codes.hpp"
-#include "codes/testing/state_fixture.hpp"
-#include "numerics/state.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/codes/testing/state_fixture.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

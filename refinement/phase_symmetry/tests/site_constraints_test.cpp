@@ -1,4 +1,4 @@
-#include "phase_symmetry/site_constraints.hpp"
+#include "qd/phase_symmetry/site_constraints.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "cell/metrics.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "codes/code_form.hpp"
-#include "phase_symmetry/site_constraints.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/state.hpp"
+#include "qd/codes/code_form.hpp"
+#include "qd/phase_symmetry/site_constraints.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "peak_shapes/background_point.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/peak_shapes/background_point.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace pc = qd::profile_cw;
 namespace peak_shapes = qd::peak_shapes;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "profile_cw/profile_cw.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace pc = qd::profile_cw;
 using qd::Arr;

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "profile_cw/profile_cw.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace pc = qd::profile_cw;
 using qd::Arr;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <numbers>
 
-#include "profile_data/helpers.hpp"
+#include "qd/profile_data/helpers.hpp"
 #include "run_fixture.hpp"
 
 using namespace qd::profile_data;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "run_fixture.hpp"
-#include "strings/findfmt.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 using namespace qd::profile_data;
 using namespace fixture;

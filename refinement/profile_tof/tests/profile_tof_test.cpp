@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "peak_shapes/peak_profile.hpp"
-#include "profile_cw/profile_cw.hpp"
-#include "profile_tof/profile_energy.hpp"
-#include "profile_tof/profile_tof.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/profile_tof/profile_energy.hpp"
+#include "qd/profile_tof/profile_tof.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace pt = qd::profile_tof;
 namespace pcw = qd::profile_cw;

@@ -2,7 +2,7 @@
 // IUPAC dihedral of the placed atoms (the suite's torsion has the opposite
 // sign) and read back into its Z-matrix; torsions above 180 degrees; the
 // reference checks; the placement in a cell.
-#include "rigid_body/molecules.hpp"
+#include "qd/rigid_body/molecules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Group labels and codes, the masses of the centre-of-mass rule and the
 // position derivatives of a group atom.
-#include "rigid_body/rigid_body.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // One run of the PbSO4 neutron control file of the examples: read, set up,
 // refined to convergence, listings stamped and closed.
-#include "run_job/run_job.hpp"
+#include "qd/run_job/run_job.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "profile_data/tests/run_fixture.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/run_state/run_state.hpp"
 
 using namespace fixture;
 

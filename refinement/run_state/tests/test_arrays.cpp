@@ -1,6 +1,6 @@
 // The run arrays: extents, the memory count against the fixture of counted
 // bytes, the allocation report and the re-dimensioning of Y.
-#include "run_state/arrays.hpp"
+#include "qd/run_state/arrays.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The reset before a control file: defaults of the control state, what it
 // keeps from the opening lines and the previous job, the starting profile
 // and the clearing of the run arrays and tables.
-#include "run_state/defaults.hpp"
+#include "qd/run_state/defaults.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

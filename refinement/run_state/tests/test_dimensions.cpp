@@ -1,6 +1,6 @@
 // The dimension file: the cases of the fixture (values as gfortran reads
 // them), where the file is looked for, and a file that cannot be opened.
-#include "run_state/dimensions.hpp"
+#include "qd/run_state/dimensions.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // that moves, the round trip of a copy and the removal of the copy, the
 // refusals, and allocation failures injected at every array leaving the
 // state as it was.
-#include "run_state/editing.hpp"
+#include "qd/run_state/editing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "run_state/arrays.hpp"
-#include "run_state/arrays_internal.hpp"
-#include "run_state/pattern_set.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/pattern_set.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "run_state/arrays.hpp"
-#include "run_state/arrays_internal.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The core of sequential refinement (names, zero-filled search, report
 // fields, the loop with its log, removals and copies, on a fake run) and
 // the windowed front end through a scripted dialog.
-#include "sequential/sequential.hpp"
+#include "qd/sequential/sequential.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "kit/dialogs.hpp"
-#include "messages/recording.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "listing_capture.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "setup/setup.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/setup/setup.hpp"
 
 using namespace qd::setup;
 using namespace fixture;

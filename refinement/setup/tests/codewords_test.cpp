@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "phase_block_fixture.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace {
 

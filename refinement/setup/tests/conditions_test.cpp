@@ -4,11 +4,11 @@
 #include <functional>
 #include <iterator>
 
-#include "console/job_files.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "setup/setup.hpp"
-#include "strings/findfmt.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 using namespace fixture;
 using namespace qd::setup;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "listing_capture.hpp"
-#include "records/records.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace {
 

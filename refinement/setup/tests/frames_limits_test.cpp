@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
 #include "listing_capture.hpp"
-#include "messages/recording.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
 #include "phase_block_fixture.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "listing_capture.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // spectrum file and the wavelength band, and the models it refuses.
 #include <algorithm>
 
-#include "intensities/laue.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "setup/setup.hpp"
-#include "setup/tests/listing_capture.hpp"
+#include "qd/intensities/laue.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd/setup/tests/listing_capture.hpp"
 
 namespace {
 

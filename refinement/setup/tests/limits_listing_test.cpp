@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "listing_capture.hpp"
-#include "messages/recording.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

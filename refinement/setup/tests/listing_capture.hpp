@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace setup_test {
 

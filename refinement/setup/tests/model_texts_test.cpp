@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "listing_capture.hpp"
-#include "records/testing/golden_listing.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/job_files.hpp"
-#include "pcr_reader/pcr_reader.hpp"
-#include "profile_data/tests/run_fixture.hpp"
-#include "setup/setup.hpp"
-#include "strings/findfmt.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/profile_data/tests/run_fixture.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 using namespace fixture;
 using namespace qd::setup;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "listing_capture.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace setup_test {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "console/output.hpp"
 #include "listing_capture.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "microstructure/microstructure.hpp"
 #include "phase_block_fixture.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
+#include "qd/microstructure/microstructure.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace {
 

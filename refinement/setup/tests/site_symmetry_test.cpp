@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "listing_capture.hpp"
-#include "run_state/run_state.hpp"
-#include "setup/setup.hpp"
-#include "symmetry/builder.hpp"
-#include "symmetry/orbits.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace {
 

@@ -17,19 +17,19 @@
 #include <string_view>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/by_phase.hpp"
-#include "single_crystal/simulation.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/phase_kernels.hpp"
-#include "symmetry/builder.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/by_phase.hpp"
+#include "qd/single_crystal/simulation.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

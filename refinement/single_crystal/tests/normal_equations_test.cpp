@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/normal_equations.hpp"
-#include "single_crystal/tests/small_run.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/tests/small_run.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/nucmag_sxtal.hpp"
-#include "single_crystal/tests/small_run.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/nucmag_sxtal.hpp"
+#include "qd/single_crystal/tests/small_run.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

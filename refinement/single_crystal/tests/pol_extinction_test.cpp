@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "intensities/extinction.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/pol_extinction.hpp"
-#include "single_crystal/tests/small_run.hpp"
+#include "qd/intensities/extinction.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/pol_extinction.hpp"
+#include "qd/single_crystal/tests/small_run.hpp"
 
 namespace {
 

@@ -14,15 +14,15 @@
 
 #include <unistd.h>
 
-#include "intensities/int_file.hpp"
-#include "intensities/int_reader.hpp"
-#include "records/records.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/normal_equations.hpp"
-#include "single_crystal/rfactors.hpp"
-#include "single_crystal/tests/small_run.hpp"
-#include "structure_factors/phase_kernels.hpp"
+#include "platform/records/records.hpp"
+#include "qd/intensities/int_file.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/rfactors.hpp"
+#include "qd/single_crystal/tests/small_run.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 
 namespace {
 

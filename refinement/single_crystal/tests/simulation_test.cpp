@@ -4,7 +4,7 @@
 // calculated sums; the intensity routine applies no scale, leaves the
 // observations alone and stores 0 for kinds without a kernel; flipping
 // ratios of crystal and magnetic phases replace the observations.
-#include "single_crystal/simulation.hpp"
+#include "qd/single_crystal/simulation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <cmath>
 #include <vector>
 
-#include "intensities/int_reader.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/normal_equations.hpp"
-#include "single_crystal/tests/small_run.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/tests/small_run.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

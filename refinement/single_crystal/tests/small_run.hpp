@@ -3,9 +3,9 @@
 // one pattern, and phase 1 of pattern 1 an integrated-intensity phase (Irf
 // 4, Jtyp 1) in P 1 with Shelx-like extinction, room for max_param refined
 // parameters. Each test adds its cell, atoms, scales and rows.
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace sxtal_test {
 

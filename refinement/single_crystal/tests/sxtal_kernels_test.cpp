@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "intensities/int_reader.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "single_crystal/normal_equations.hpp"
-#include "single_crystal/simulation.hpp"
-#include "single_crystal/sxtal_kernels.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/intensities/int_reader.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/single_crystal/normal_equations.hpp"
+#include "qd/single_crystal/simulation.hpp"
+#include "qd/single_crystal/sxtal_kernels.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

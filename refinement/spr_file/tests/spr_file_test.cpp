@@ -2,7 +2,7 @@
 // (nine values over two lines, eight on one, a value without a point, the
 // record that stops the reading), the malformed variants as a table, and
 // the file naming of the reader.
-#include "spr_file/spr_file.hpp"
+#include "qd/spr_file/spr_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/run_state.hpp"
-#include "strings/findfmt.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The crystal structure-factor kernel against python3-cctbx (squared
 // structure factors of five structures with the suite's own scattering
 // data), its branches, and every derivative against central differences.
-#include "structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <cmath>
 #include <vector>
 
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "sf_fixture.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The dispatch over the form-factor model words against the model routines
 // it selects, and the analytic form factor of MPOL atoms against
 // periodictable's tabulated <jL>.
-#include "structure_factors/ff_dispatch.hpp"
+#include "qd/structure_factors/ff_dispatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ff_species.hpp"
-#include "messages/recording.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
 #include "run_arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/mode_kernel.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The real Gaunt coefficients against a quadrature of products of the
 // library's real harmonics over the sphere, and the coupling constants the
 // orbital models are written with.
-#include "structure_factors/ff_gaunt.hpp"
+#include "qd/structure_factors/ff_gaunt.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "harmonics/harmonics.hpp"
+#include "vdl/harmonics/harmonics.hpp"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "messages/recording.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
 #include "run_arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/ff_models.hpp"
-#include "structure_factors/mode_kernel.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace ff_checks {
 

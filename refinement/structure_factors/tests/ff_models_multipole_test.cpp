@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ff_model_checks.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/ff_dispatch.hpp"
+#include "qd/structure_factors/ff_models.hpp"
 #include "run_arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/ff_dispatch.hpp"
-#include "structure_factors/ff_models.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // quadratures of hydrogen-like, Slater and sp cross densities and against
 // periodictable's tabulated <jL>, their derivatives against central
 // differences, and the model data the models read.
-#include "structure_factors/ff_models.hpp"
+#include "qd/structure_factors/ff_models.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "ff_species.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "run_arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "ff_model_checks.hpp"
-#include "messages/recording.hpp"
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
 #include "run_arrays.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/ff_models.hpp"
-#include "structure_factors/mode_kernel.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "run_state/run_state.hpp"
-#include "scattering_tables/form_factor_tables.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/scattering_tables/form_factor_tables.hpp"
 
 namespace sf_species {
 

@@ -9,13 +9,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cell/metrics.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
 #include "run_arrays.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "symmetry/rotations.hpp"
-#include "symmetry/state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/rotations.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace mag_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "math3d/vectors3d.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 
 namespace mag_test {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "mag_fixture.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
-#include "structure_factors/magnetic_sxtal.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_sxtal.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

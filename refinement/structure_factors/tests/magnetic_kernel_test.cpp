@@ -5,7 +5,7 @@
 // (tools/magnetic/magnetic_sf_oracle.py), their branches, every
 // derivative against central differences, and the moments of a modulated
 // phase on the powder.
-#include "structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <string>
 
 #include "mag_fixture.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/modulated_kernel.hpp"
-#include "structure_factors/phase_kernels.hpp"
-#include "symmetry/rotations.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (tools/magnetic/magnetic_sf_oracle.py): the same F2 and Mhv on every
 // reflection from its form-factor table, no derivatives, the reflection's
 // own propagation vector, and the centre carrying time reversal.
-#include "structure_factors/magnetic_sxtal.hpp"
+#include "qd/structure_factors/magnetic_sxtal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "mag_fixture.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The symmetry-mode kernel against python3-cctbx on positions displaced by
 // hand, its cycle cache, and the amplitude derivatives against central
 // differences.
-#include "structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "magnetic/magnetic_records.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/nucmag_joint.hpp"
 #include "sf_fixture.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/nucmag_joint.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (0,0,1/2), two waves and turned displacement matrices, centric), the size
 // of the commensurate cell, and every derivative against central
 // differences.
-#include "structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/modulated_kernel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "sf_fixture.hpp"
-#include "symmetry/rotations.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/symmetry/rotations.hpp"
 
 namespace {
 

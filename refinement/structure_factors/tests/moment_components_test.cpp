@@ -1,7 +1,7 @@
 // The listing of the Fourier components of spherical moments: an
 // orthorhombic cell gives the moduli along the axes; on the oblique cell of
 // the monoclinic model the listed components are those the kernel uses.
-#include "structure_factors/moment_components.hpp"
+#include "qd/structure_factors/moment_components.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "mag_fixture.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/magnetic_kernel.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
 
 namespace {
 

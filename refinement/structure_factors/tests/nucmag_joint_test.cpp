@@ -4,7 +4,7 @@
 // the crystal kernel's on the same atoms; the parts follow IHKL; the
 // spherical description of the moment gives the same intensities; every
 // derivative against central differences.
-#include "structure_factors/nucmag_joint.hpp"
+#include "qd/structure_factors/nucmag_joint.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,13 +14,13 @@
 #include <complex>
 
 #include "mag_fixture.hpp"
-#include "magnetic/magnetic_database.hpp"
-#include "magnetic/magnetic_group_db.hpp"
-#include "messages/recording.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "symmetry/builder.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/magnetic_group_db.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 

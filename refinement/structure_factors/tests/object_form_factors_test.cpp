@@ -2,7 +2,7 @@
 // transforms (random directions, along and across the box and cylinder
 // axes), their limits, the listing of the shapes, and every derivative
 // against central differences, alone and inside the crystal kernel.
-#include "structure_factors/object_form_factors.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "messages/recording.hpp"
-#include "records/records.hpp"
-#include "records/testing/scratch_dir.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
 #include "sf_fixture.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

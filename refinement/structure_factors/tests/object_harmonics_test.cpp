@@ -1,7 +1,7 @@
 // SASH objects against scipy quadratures over the sphere of their density
 // times the plane wave (real and cubic harmonics, turned frames), and their
 // derivatives against central differences.
-#include "structure_factors/object_harmonics.hpp"
+#include "qd/structure_factors/object_harmonics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "messages/recording.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

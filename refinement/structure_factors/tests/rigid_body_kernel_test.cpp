@@ -2,7 +2,7 @@
 // at the literature coordinates with the squared structure factors of
 // python3-cctbx, TLS displacements and Uij conversions against cctbx, the
 // refusals of bad groups, and every derivative against central differences.
-#include "structure_factors/rigid_body_kernel.hpp"
+#include "qd/structure_factors/rigid_body_kernel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
-#include "messages/recording.hpp"
-#include "rigid_body/rigid_body.hpp"
-#include "run_state/run_messages.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 #include "sf_fixture.hpp"
-#include "structure_factors/crystal_kernel.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

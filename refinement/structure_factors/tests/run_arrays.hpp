@@ -4,8 +4,8 @@
 // derivatives cleared.
 #include <cstdint>
 
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace sf_arrays {
 

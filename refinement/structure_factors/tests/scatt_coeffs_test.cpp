@@ -1,6 +1,6 @@
 // Species of a pattern: assignment from the internal tables, numbering after
 // the user entries, the listing, the failures and the table interpolation.
-#include "structure_factors/scatt_coeffs.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "messages/recording.hpp"
-#include "records/records.hpp"
-#include "run_state/defaults.hpp"
-#include "run_state/run_state.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/defaults.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // against central differences, the slots each table size frees, the stored
 // row, and the ends of the minimiser (no iterations, a step that has nowhere
 // to go).
-#include "structure_factors/scatt_fit.hpp"
+#include "qd/structure_factors/scatt_fit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "run_state/run_state.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace {
 

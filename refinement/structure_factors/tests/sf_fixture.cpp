@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "records/records.hpp"
+#include "platform/records/records.hpp"
+#include "qd/run_state/arrays.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/scatt_coeffs.hpp"
 #include "run_arrays.hpp"
-#include "run_state/arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/crystal_kernel.hpp"
-#include "structure_factors/scatt_coeffs.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace sf_test {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "cell/metrics.hpp"
 #include "ff_species.hpp"
-#include "messages/recording.hpp"
-#include "reflections/reflection_queries.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/mode_kernel.hpp"
+#include "qd/structure_factors/spin_density.hpp"
 #include "run_arrays.hpp"
-#include "run_state/run_state.hpp"
-#include "structure_factors/ff_models.hpp"
-#include "structure_factors/mode_kernel.hpp"
-#include "structure_factors/spin_density.hpp"
-#include "symmetry/builder.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 
