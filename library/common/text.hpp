@@ -20,6 +20,21 @@ inline std::string_view Used(std::string_view text) {
   return text.substr(0, n);
 }
 
+// Which blanks Trimmed takes off a text.
+enum class Trim { Leading, Trailing, Both };
+
+// The text without its leading blanks, its trailing blanks or both; a text
+// of blanks only gives the empty text. Only the space character is a blank.
+inline std::string Trimmed(std::string_view text, Trim side) {
+  std::size_t b = 0;
+  std::size_t e = text.size();
+  if (side != Trim::Trailing)
+    while (b < e && text[b] == ' ') ++b;
+  if (side != Trim::Leading)
+    while (e > b && text[e - 1] == ' ') --e;
+  return std::string(text.substr(b, e - b));
+}
+
 // The text as a variable of declared length len holds it: cut on the right
 // to len characters, trailing blanks dropped.
 inline std::string Fit(std::string_view text, std::size_t len) {

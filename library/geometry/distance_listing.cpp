@@ -6,6 +6,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/cell/lattice_family.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/geometry/internal.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/fractions.hpp"
@@ -26,10 +27,9 @@ const std::string Cif_Rule = "#" + std::string(77, '=') + "#";
 
 std::string Value_Text(float v, float s) { return strings::Format_Value_Sigma(v, s, 20); }
 std::string Pad(std::string_view t, std::size_t n) { return vdl::Padded(t, n); }
-std::string Trim(std::string_view t) { return std::string(vdl::Used(t)); }
 // The value(sigma) text without its blanks, as a CIF value.
 std::string Cif_Value(float v, float s) {
-  std::string t = Trim(Value_Text(v, s));
+  std::string t = vdl::Trimmed(Value_Text(v, s), vdl::Trim::Trailing);
   return t.substr(std::min(t.find_first_not_of(' '), t.size()));
 }
 std::string Fractions(const Vec3R& t) {
@@ -108,15 +108,15 @@ void Start_Cif(const Cif_State& c, const vdl::symmetry::Space_Group& g) {
   w(Cif_Rule);
   w("#                      UNIT CELL INFORMATION                                  #");
   w(Cif_Rule);
-  w("_symmetry_cell_setting                " + Trim(g.Crystal_System));
-  w("_symmetry_space_group_name_H-M       '" + Trim(g.HM_Symbol) + "'");
-  w("_symmetry_space_group_name_Hall      '" + Trim(g.Hall_Symbol) + "'");
+  w("_symmetry_cell_setting                " + vdl::Trimmed(g.Crystal_System, vdl::Trim::Trailing));
+  w("_symmetry_space_group_name_H-M       '" + vdl::Trimmed(g.HM_Symbol, vdl::Trim::Trailing) + "'");
+  w("_symmetry_space_group_name_Hall      '" + vdl::Trimmed(g.Hall_Symbol, vdl::Trim::Trailing) + "'");
   w(" ");
   w("loop_");
   w("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
   for (int32_t k = 0; k < g.General_Multiplicity && static_cast<std::size_t>(k) < g.Operator_Texts.size();
        ++k)
-    w("'" + Trim(g.Operator_Texts[static_cast<std::size_t>(k)]) + "'");
+    w("'" + vdl::Trimmed(g.Operator_Texts[static_cast<std::size_t>(k)], vdl::Trim::Trailing) + "'");
   w(" ");
   w(Cif_Rule);
   w("#                       MOLECULAR GEOMETRY                                    #");
@@ -192,7 +192,7 @@ void Restraint_Angles(Restraint_State& r, const std::string& label_i, const std:
   };
   const std::string code_j = vdl::symmetry::Get_Sym_Code(j.Op + 1, j.T);
   const std::string code_k = vdl::symmetry::Get_Sym_Code(k.Op + 1, k.T);
-  const std::string tj = Trim(n_j), tk = Trim(n_k);
+  const std::string tj = vdl::Trimmed(n_j, vdl::Trim::Trailing), tk = vdl::Trimmed(n_k, vdl::Trim::Trailing);
   if (a) Add_Afix(r, afix(t.At_J, t.S_J, "  " + label_i + " " + tj) + code_j + " " + tk + code_k);
   if (b) Add_Afix(r, afix(t.At_K, t.S_K, "  " + label_i + " " + tk) + code_k + " " + tj + code_j);
   if (c) Add_Afix(r, afix(t.At_I, t.S_I, " " + tj + "  " + label_i) + " " + tk + code_k);
@@ -328,7 +328,8 @@ void Write_Distances_And_Angles(float dmax, float dangl, const vdl::cell::Cell_T
                 if (listing) {
                   const auto uk = static_cast<std::size_t>(k);
                   const std::string op_text = uk < group.Operator_Texts.size()
-                                                  ? Trim(group.Operator_Texts[uk])
+                                                  ? vdl::Trimmed(group.Operator_Texts[uk],
+                                                                 vdl::Trim::Trailing)
                                                   : "";
                   records::Write_Formatted(lu, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)",
                                            {" ", static_cast<int32_t>(i + 1), static_cast<int32_t>(j + 1),
@@ -416,7 +417,7 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
   for (std::size_t i = 0; i < n; ++i) {
     const vdl::atoms::Atom& at = atoms.Atoms[i];
     const std::string n_i = Listing_Name(at.Label);
-    const std::string label_i = Trim(at.Label);
+    const std::string label_i = vdl::Trimmed(at.Label, vdl::Trim::Trailing);
     const auto ii = static_cast<int32_t>(i);
     if (listing) {
       records::Write_Formatted(lu, "(/,/,A)", {Dashes67});
@@ -455,10 +456,11 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
       table.Neighbour_Translation[i].push_back(f.T);
       table.Neighbour_Count[i] = static_cast<int32_t>(table.Neighbour_Atom[i].size());
       found.push_back(f);
-      const std::string label_j = Trim(aj.Label);
+      const std::string label_j = vdl::Trimmed(aj.Label, vdl::Trim::Trailing);
       if (listing) {
         const std::string op_text = static_cast<std::size_t>(c.Op) < group.Operator_Texts.size()
-                                        ? Trim(group.Operator_Texts[static_cast<std::size_t>(c.Op)])
+                                        ? vdl::Trimmed(group.Operator_Texts[static_cast<std::size_t>(c.Op)],
+                                                       vdl::Trim::Trailing)
                                         : "";
         records::Write_Formatted(lu, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)",
                                  {" ", ii + 1, c.Atom + 1, c.Op + 1, "  (", n_i, ")-(",
@@ -514,8 +516,9 @@ void Write_Distances_And_Restraints(float dmax, float dangl, const vdl::cell::Ce
         }
         if (rs.Unit >= 0) Restraint_Angles(rs, label_i, n_j, n_k, t);
         if (cs.Unit >= 0 && t.At_I > 45.0f)
-          cs.Angles.push_back(Trim(aj.Label) + " " + label_i + " " + Trim(ak.Label) + " " +
-                              Cif_Value(t.At_I, t.S_I) + " " + Cif_Code(found[p].Op + 1, found[p].T) + " " +
+          cs.Angles.push_back(vdl::Trimmed(aj.Label, vdl::Trim::Trailing) + " " + label_i + " " +
+                              vdl::Trimmed(ak.Label, vdl::Trim::Trailing) + " " + Cif_Value(t.At_I, t.S_I) +
+                              " " + Cif_Code(found[p].Op + 1, found[p].T) + " " +
                               Cif_Code(found[q].Op + 1, found[q].T) + " ?");
       }
     }

@@ -11,7 +11,6 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 
-#include "platform/records/records.hpp"
 #include "vdl/instrument/numor.hpp"
 
 namespace vdl::instrument::detail {
@@ -70,12 +69,6 @@ std::string Left_Adjusted(std::string_view text);
 
 // The run number in six digits with leading zeros.
 std::string Six_Digits(std::int32_t numor);
-
-// One record written with the format ("(f8.3)"), trailing blanks dropped.
-std::string Fmt(std::string_view format, std::span<const records::Item> items);
-inline std::string Fmt(std::string_view format, std::initializer_list<records::Item> items) {
-  return Fmt(format, std::span<const records::Item>(items.begin(), items.size()));
-}
 
 // A reader by instrument code: its code and its reader of a file name.
 template <class Numor>

@@ -8,8 +8,6 @@
 
 namespace vdl::instrument {
 
-using detail::Fmt;
-
 namespace {
 
 constexpr std::size_t Name_Length = 40;
@@ -97,7 +95,7 @@ void Write_Numor_Info(const Numor_Info& info_rec, std::optional<std::int32_t> un
   const auto reals = [&](const char* heading, const Numor_Info_Section& s, const char* format) {
     out(heading);
     for (std::size_t k = 0; k < s.names.size() && k < s.reals.size(); ++k)
-      if (!s.names[k].empty()) out(s.names[k] + ": " + Fmt(format, {s.reals[k]}));
+      if (!s.names[k].empty()) out(s.names[k] + ": " + records::Formatted_Text(format, {s.reals[k]}));
     out(" ");
   };
   const std::string& code = info_rec.instrument;
@@ -111,13 +109,14 @@ void Write_Numor_Info(const Numor_Info& info_rec, std::optional<std::int32_t> un
     out("#---- Counts Information ----#");
     // A run without counts lists the count 0 under the usual name.
     const auto& c = info_rec.counts_info;
-    out((c.names.empty() ? std::string(" N. of Counts") : c.names[0]) + ": " + Fmt("(i8)", {c.n}));
+    out((c.names.empty() ? std::string(" N. of Counts") : c.names[0]) + ": " +
+        records::Formatted_Text("(i8)", {c.n}));
     out(" ");
   } else if (code == "PWL") {
     out("#---- Data Acquisition Flags ----#");
     const auto& f = info_rec.daq_flags;
     for (std::size_t k = 0; k < f.names.size() && k < f.ints.size(); ++k)
-      if (!f.names[k].empty()) out(f.names[k] + ": " + Fmt("(i6)", {f.ints[k]}));
+      if (!f.names[k].empty()) out(f.names[k] + ": " + records::Formatted_Text("(i6)", {f.ints[k]}));
     out(" ");
     reals("#---- Data Acquisition Parameters ----#", info_rec.daq_params, "(e15.4)");
     out("#---- Counts Information ----#");
@@ -125,7 +124,7 @@ void Write_Numor_Info(const Numor_Info& info_rec, std::optional<std::int32_t> un
     const auto& c = info_rec.counts_info;
     const double scale[] = {1.0, 1.0 / 60000.0, 0.001};
     for (std::size_t k = 0; k < 3 && k < c.names.size() && k < c.ints.size(); ++k)
-      out(c.names[k] + ": " + Fmt("(e15.4)", {static_cast<float>(c.ints[k] * scale[k])}));
+      out(c.names[k] + ": " + records::Formatted_Text("(e15.4)", {static_cast<float>(c.ints[k] * scale[k])}));
     out(" ");
   }
 }

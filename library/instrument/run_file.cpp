@@ -161,14 +161,6 @@ std::string Left_Adjusted(std::string_view text) {
   return k == std::string_view::npos ? std::string() : std::string(text.substr(k));
 }
 
-std::string Fmt(std::string_view format, std::span<const records::Item> items) {
-  const auto r = records::Write_Formatted(format, items);
-  return r.empty() ? std::string() : r[0];
-}
-
-std::string Six_Digits(std::int32_t numor) {
-  const auto r = records::Write_Formatted("(i6.6)", {numor});
-  return r.empty() ? std::string() : r[0];
-}
+std::string Six_Digits(std::int32_t numor) { return records::Formatted_Text("(i6.6)", {numor}); }
 
 }  // namespace vdl::instrument::detail

@@ -12,8 +12,6 @@
 
 namespace vdl::instrument {
 
-using detail::Fmt;
-
 namespace {
 
 const std::string Dashes76 = " " + std::string(75, '-');
@@ -23,7 +21,7 @@ const std::string Dashes39 = " " + std::string(38, '-');
 // eight asterisks when it is no 32-bit integer.
 std::string Int8(double value) {
   if (!(std::abs(value) < 2147483647.0)) return std::string(8, '*');
-  return Fmt("(i8)", {static_cast<std::int32_t>(std::lround(value))});
+  return records::Formatted_Text("(i8)", {static_cast<std::int32_t>(std::lround(value))});
 }
 
 struct Out {
@@ -31,12 +29,14 @@ struct Out {
   void operator()(const std::string& line) const { records::Write_Record(unit, line); }
 };
 
-std::string Value(std::string_view label, float v) { return std::string(label) + Fmt("(f14.3)", {v}); }
+std::string Value(std::string_view label, float v) {
+  return std::string(label) + records::Formatted_Text("(f14.3)", {v});
+}
 
 template <class Numor>
 void Information_Lines(const Out& out, const Numor& num, std::string_view lead) {
   out(Dashes76);
-  out(std::string(lead) + Fmt("(i6)", {num.numor}) + " of instrument " + num.instrument);
+  out(std::string(lead) + records::Formatted_Text("(i6)", {num.numor}) + " of instrument " + num.instrument);
   out(Dashes76);
   out(" ");
 }
@@ -76,17 +76,18 @@ void Ub_Lines(const Out& out, const std::array<float, 9>& ub) {
   out("       ORIENTATION MATRIX  UB");
   out(Dashes39);
   out(" ");
-  for (std::size_t i = 0; i < 3; ++i) out("  " + Fmt("(3f12.7)", {ub[i], ub[i + 3], ub[i + 6]}));
+  for (std::size_t i = 0; i < 3; ++i)
+    out("  " + records::Formatted_Text("(3f12.7)", {ub[i], ub[i + 3], ub[i + 6]}));
   out(" ");
 }
 
 template <class Numor>
 void Count_Lines(const Out& out, const Numor& num) {
-  out("  Calc. angl. type: " + Fmt("(i6)", {num.angle_calc_type}));
-  out("  Principal  angle: " + Fmt("(i6)", {num.principal_angle}));
-  out("  Number of frames: " + Fmt("(i6)", {num.n_frames}));
-  out("  Number of angles: " + Fmt("(i6)", {num.n_angles}));
-  out("  Number of pixels: " + Fmt("(i6)", {num.n_pixels}));
+  out("  Calc. angl. type: " + records::Formatted_Text("(i6)", {num.angle_calc_type}));
+  out("  Principal  angle: " + records::Formatted_Text("(i6)", {num.principal_angle}));
+  out("  Number of frames: " + records::Formatted_Text("(i6)", {num.n_frames}));
+  out("  Number of angles: " + records::Formatted_Text("(i6)", {num.n_angles}));
+  out("  Number of pixels: " + records::Formatted_Text("(i6)", {num.n_pixels}));
   out(" ");
   out("  Profile with all counts in detector: ");
 }
@@ -109,8 +110,10 @@ void List_Numor_Header_SXTAL(const SXTAL_Numor& num, std::optional<std::int32_t>
   const Out out{unit.value_or(6)};
   Information_Lines(out, num, " ---  Information about the NUMOR: ");
   Text_Lines(out, num);
-  out("      HKL(Min.): " + Fmt("(3f8.3)", {num.hkl_min[0], num.hkl_min[1], num.hkl_min[2]}));
-  out("      HKL(Max.): " + Fmt("(3f8.3)", {num.hkl_max[0], num.hkl_max[1], num.hkl_max[2]}));
+  out("      HKL(Min.): " +
+      records::Formatted_Text("(3f8.3)", {num.hkl_min[0], num.hkl_min[1], num.hkl_min[2]}));
+  out("      HKL(Max.): " +
+      records::Formatted_Text("(3f8.3)", {num.hkl_max[0], num.hkl_max[1], num.hkl_max[2]}));
   Scan_Lines(out, num.scan, num.scan_type == "phi" ? std::string(" r.l.u.") : Angle_Unit());
   Condition_Lines(out, num, true);
   Ub_Lines(out, num.ub);
@@ -120,10 +123,13 @@ void List_Numor_Full_SXTAL(const SXTAL_Numor& num, std::optional<std::int32_t> u
   const Out out{unit.value_or(6)};
   Information_Lines(out, num, " ---  Information about the NUMOR: ");
   Text_Lines(out, num);
-  out("  COUPLING_FACT: " + Fmt("(f8.3)", {num.coupling_factor}));
-  out("      HKL(Min.): " + Fmt("(3f8.3)", {num.hkl_min[0], num.hkl_min[1], num.hkl_min[2]}));
-  out("      HKL(Max.): " + Fmt("(3f8.3)", {num.hkl_max[0], num.hkl_max[1], num.hkl_max[2]}));
-  out("      DELTA-hkl: " + Fmt("(3f8.3)", {num.delta_hkl[0], num.delta_hkl[1], num.delta_hkl[2]}));
+  out("  COUPLING_FACT: " + records::Formatted_Text("(f8.3)", {num.coupling_factor}));
+  out("      HKL(Min.): " +
+      records::Formatted_Text("(3f8.3)", {num.hkl_min[0], num.hkl_min[1], num.hkl_min[2]}));
+  out("      HKL(Max.): " +
+      records::Formatted_Text("(3f8.3)", {num.hkl_max[0], num.hkl_max[1], num.hkl_max[2]}));
+  out("      DELTA-hkl: " +
+      records::Formatted_Text("(3f8.3)", {num.delta_hkl[0], num.delta_hkl[1], num.delta_hkl[2]}));
   Angle_Lines(out, num.angles, Angle_Unit());
   Scan_Lines(out, num.scan, num.scan_type == "phi" ? std::string(" r.l.u.") : Angle_Unit());
   out(Value("         PRESET: ", num.preset));
@@ -136,7 +142,8 @@ void List_Numor_Full_SXTAL(const SXTAL_Numor& num, std::optional<std::int32_t> u
     double sum = 0;
     if (j < num.counts.columns)
       for (std::int32_t k = 0; k < num.n_pixels && k < num.counts.rows; ++k) sum += num.counts.at(k, j);
-    out(Fmt("(4f12.2)", {row(0, j), row(1, j), row(3, j), row(4, j)}) + Int8(row(2, j)) + Int8(sum));
+    out(records::Formatted_Text("(4f12.2)", {row(0, j), row(1, j), row(3, j), row(4, j)}) + Int8(row(2, j)) +
+        Int8(sum));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/internal.hpp"
 #include "vdl/instrument/summing.hpp"
@@ -459,9 +460,9 @@ void Sum_Numors_To_Pattern(std::span<const Powder_Numor> numors, std::int32_t n,
   } else {
     Set_Err_Instrm_Data(" No summing of Numors into a pattern for the Instrument: " + code);
   }
-  const std::string range = Fit(
-      detail::Fmt("(a,i7,a,i7)", {" Numors added from ", first.numor, " to ", numors[list.back()].numor}),
-      50);
+  const std::string range = Fit(records::Formatted_Text("(a,i7,a,i7)", {" Numors added from ", first.numor,
+                                                                        " to ", numors[list.back()].numor}),
+                                50);
   pat.title = Fit(std::string(Used(pat.title)) + " " + range, patterns::Title_Length);
 }
 

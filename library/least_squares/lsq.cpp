@@ -17,11 +17,6 @@ constexpr float Chi2_On_Entry = 1.0e35f;
 constexpr float Norm_Limit = 1.0e15f;
 constexpr float No_Curvature_Sigma = 99999.9f;
 
-std::string Fmt(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> lines = records::Write_Formatted(format, items);
-  return lines.empty() ? std::string() : lines.front();
-}
-
 float Chi2_Of(int32_t m, int32_t n, std::span<const float> fvec) {
   const float enorm = numerics::Norm2_Scaled(m, fvec);
   if (enorm >= Norm_Limit) return enorm;
@@ -32,9 +27,10 @@ float Chi2_Of(int32_t m, int32_t n, std::span<const float> fvec) {
 // input is sound.
 std::string Improper_Input(int32_t n, int32_t m, float tol, const LSQ_State& state);
 std::string Improper_Text(int32_t n, int32_t m, float tol) {
-  return Fmt("(a,a,i5,a,i5,a,f10.7)",
-             {"Improper input parameters in LM-optimization (n,m,tol):", " nb of free (refined) parameters: ",
-              n, ", number of observations: ", m, ", tolerance: ", tol});
+  return records::Formatted_Text(
+      "(a,a,i5,a,i5,a,f10.7)",
+      {"Improper input parameters in LM-optimization (n,m,tol):", " nb of free (refined) parameters: ", n,
+       ", number of observations: ", m, ", tolerance: ", tol});
 }
 
 // The report of how a fit ended, empty for codes 0 and negative; gap is the
@@ -45,20 +41,23 @@ std::string Outcome_Text(int32_t info, float chi2_start, float tol, int32_t max_
                          const char* no_improvement =
                              " is too small! No further improvement in the approximate "
                              "solution x is possible") {
-  const std::string initial = Fmt("(a,g12.5)", {lead, chi2_start});
+  const std::string initial = records::Formatted_Text("(a,g12.5)", {lead, chi2_start});
   switch (info) {
     case 1:
       return initial +
-             Fmt("(a,e12.5)",
+             records::Formatted_Text(
+                 "(a,e12.5)",
                  {"     Convergence reached: The relative error in the sum of squares is at most ", tol});
     case 2:
       return initial +
-             Fmt("(a,e12.5)",
+             records::Formatted_Text(
+                 "(a,e12.5)",
                  {"     Convergence reached: The relative error between x and the solution is at most ",
                   tol});
     case 3:
       return initial +
-             Fmt("(a,e12.5)", {gap + "Convergence reached: The relative error in the sum of squares and the "
+             records::Formatted_Text(
+                 "(a,e12.5)", {gap + "Convergence reached: The relative error in the sum of squares and the "
                                      "difference between x and the solution are both at most ",
                                tol});
     case 4:
@@ -66,13 +65,16 @@ std::string Outcome_Text(int32_t info, float chi2_start, float tol, int32_t max_
       return initial + gap +
              "Convergence reached: Residuals vector is orthogonal to the columns of the Jacobian to machine precision";
     case 5:
-      return Fmt("(a,i6)",
-                 {"Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
-                  max_calls});
+      return records::Formatted_Text(
+          "(a,i6)", {"Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
+                     max_calls});
     case 6:
-      return Fmt("(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol,
-                                 " is too small! No further reduction in the sum of squares is possible"});
-    case 7: return Fmt("(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol, no_improvement});
+      return records::Formatted_Text(
+          "(a,e12.5,a)", {"Convergence NOT reached: Provided tolerance ", tol,
+                          " is too small! No further reduction in the sum of squares is possible"});
+    case 7:
+      return records::Formatted_Text("(a,e12.5,a)",
+                                     {"Convergence NOT reached: Provided tolerance ", tol, no_improvement});
     default: return {};
   }
 }
@@ -350,7 +352,7 @@ void LM_Der(const Jacobian_Model& model, int32_t m, LSQ_Conditions& conditions, 
     int32_t bad = 0;
     if (!detail::Sigmas_From_R(fjac, ipvt, n, 1.00001f, detail::Singular_Rule::Zero_Sigmas, sx, bad) &&
         bad > 0) {
-      message = Fmt("(a,i3)", {"Final Singular Matrix!, problem with parameter #", bad});
+      message = records::Formatted_Text("(a,i3)", {"Final Singular Matrix!, problem with parameter #", bad});
       res.info = 0;
     }
   } else {

@@ -17,14 +17,10 @@ constexpr float Smallest_Diagonal = 1.0e-30f;
 constexpr float No_Step_Lambda = 1.0e-20f;
 constexpr float Largest_Lambda = 1.0e20f;
 
-std::string Fmt(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> lines = records::Write_Formatted(format, items);
-  return lines.empty() ? std::string() : lines.front();
-}
-
 void Singular(int32_t j) {
-  Set_Err_Lsq(Fmt("(a,i5,a,a)", {" => Singular matrix!!, problem with parameter no.:", j, " -> ",
-                                 std::string(Used(Lsq_Free_Names[static_cast<std::size_t>(j - 1)]))}));
+  Set_Err_Lsq(records::Formatted_Text("(a,i5,a,a)",
+                                      {" => Singular matrix!!, problem with parameter no.:", j, " -> ",
+                                       std::string(Used(Lsq_Free_Names[static_cast<std::size_t>(j - 1)]))}));
 }
 
 // The normal equations of one cycle: alpha (in Lsq_Curvature, full and
@@ -372,8 +368,9 @@ void Mark_Restored(const std::vector<std::string>& before, int32_t n) {
 
 std::string Cycle_Line(const char* lead, int32_t c, const char* chi2_text, float chi2, float flambda,
                        int32_t ntrials) {
-  return Fmt("(a,i5,2(a,f14.6),a,i3)",
-             {lead, c, chi2_text, chi2, "  Marquardt-Lambda: ", flambda, "  Ntrials: ", ntrials});
+  return records::Formatted_Text(
+      "(a,i5,2(a,f14.6),a,i3)",
+      {lead, c, chi2_text, chi2, "  Marquardt-Lambda: ", flambda, "  Ntrials: ", ntrials});
 }
 
 bool Improper(int unit, const std::string& why) {
@@ -424,7 +421,8 @@ struct Refinement {
   bool Ended(float chi2, int32_t ifail, const std::function<void()>& unconverged) {
     const float change = 100.0f * std::fabs(chi2 - chi2_old) / chi2;
     if (ifail != 0) {
-      scroll.Next(Fmt("(a,i3,a)", {" => IFAIL /= 0 : ", ifail, " " + std::string(Used(Err_Lsq_Mess))}),
+      scroll.Next(records::Formatted_Text(
+                      "(a,i3,a)", {" => IFAIL /= 0 : ", ifail, " " + std::string(Used(Err_Lsq_Mess))}),
                   ifail != 1);
       if (ifail == 1 && change <= 0.001f) {
         conditions.converged = true;

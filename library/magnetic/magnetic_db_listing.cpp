@@ -25,8 +25,6 @@ Vec3R Fraction(const Int_Vec3& num, int32_t den) {
   return {static_cast<float>(num[0]) / d, static_cast<float>(num[1]) / d, static_cast<float>(num[2]) / d};
 }
 
-std::string Trimmed(const std::string& s) { return std::string(vdl::Used(s)); }
-
 // The texts of one description, in listing order.
 struct Description_Texts {
   std::vector<std::string> ops, vectors;
@@ -85,17 +83,20 @@ std::string Transformation_Text(const Magnetic_Group_Entry& e) {
 
 void Text_Part(int32_t unit, const Magnetic_Group_Entry& e, const Description_Texts& t, bool og) {
   records::Write_Formatted(unit, "(a,i4)", {og ? "# Operators (OG) :" : "# Operators:", e.Op_Count});
-  for (const std::string& s : t.ops) records::Write_Formatted(unit, "(a)", {Trimmed(s)});
+  for (const std::string& s : t.ops)
+    records::Write_Formatted(unit, "(a)", {vdl::Trimmed(s, vdl::Trim::Trailing)});
   records::Write_Formatted(
       unit, "(a,i4)",
       {og ? "# Lattice vectors (OG):" : "# Lattice vectors:", og ? e.OG_Latt_Count : e.BNS_Latt_Count});
-  for (const std::string& s : t.vectors) records::Write_Formatted(unit, "(a)", {Trimmed(s)});
+  for (const std::string& s : t.vectors)
+    records::Write_Formatted(unit, "(a)", {vdl::Trimmed(s, vdl::Trim::Trailing)});
   records::Write_Formatted(unit, "(a,i4)", {og ? "# Wyckoff sites (OG):" : "# Wyckoff sites:", e.Wyck_Count});
   for (std::size_t s = 0; s < t.positions.size(); ++s) {
     records::Write_Formatted(unit, "(a,i3,a,2i4,a)",
                              {"Wyckoff site #", static_cast<int32_t>(s + 1), ": ", e.Wyck_Pos_Count[s],
                               e.Wyck_Mult[s], vdl::Padded(e.Wyck_Letter[s], 1)});
-    for (const std::string& p : t.positions[s]) records::Write_Formatted(unit, "(a)", {Trimmed(p)});
+    for (const std::string& p : t.positions[s])
+      records::Write_Formatted(unit, "(a)", {vdl::Trimmed(p, vdl::Trim::Trailing)});
   }
 }
 
@@ -117,14 +118,18 @@ void Write_Magnetic_Database_Group(int32_t g, int32_t unit) {
   const Magnetic_Group_Entry* e = Group(g);
   if (!e) return;
   const Hexagonal_Scope hexagonal(*e);
-  const std::string bns = "BNS:" + Trimmed(e->BNS_Num_Text) + " " + Trimmed(e->BNS_Symbol_Text);
-  const std::string og = " OG:" + Trimmed(e->OG_Num_Text) + " " + Trimmed(e->OG_Symbol_Text);
-  records::Write_Formatted(
-      unit, "(a,i5,a)",
-      {"Group Number:", g, " " + Trimmed(vdl::Fit(bns, 34)) + " " + Trimmed(vdl::Fit(og, 34))});
+  const std::string bns = "BNS:" + vdl::Trimmed(e->BNS_Num_Text, vdl::Trim::Trailing) + " " +
+                          vdl::Trimmed(e->BNS_Symbol_Text, vdl::Trim::Trailing);
+  const std::string og = " OG:" + vdl::Trimmed(e->OG_Num_Text, vdl::Trim::Trailing) + " " +
+                         vdl::Trimmed(e->OG_Symbol_Text, vdl::Trim::Trailing);
+  records::Write_Formatted(unit, "(a,i5,a)",
+                           {"Group Number:", g,
+                            " " + vdl::Trimmed(vdl::Fit(bns, 34), vdl::Trim::Trailing) + " " +
+                                vdl::Trimmed(vdl::Fit(og, 34), vdl::Trim::Trailing)});
   records::Write_Formatted(unit, "(a,i5)", {"Group Type:", e->Mag_Group_Type});
   const bool type4 = e->Mag_Group_Type == 4;
-  if (type4) records::Write_Formatted(unit, "(a)", {Trimmed(Transformation_Text(*e))});
+  if (type4)
+    records::Write_Formatted(unit, "(a)", {vdl::Trimmed(Transformation_Text(*e), vdl::Trim::Trailing)});
   Text_Part(unit, *e, Texts_Of(*e, false), false);
   if (type4) Text_Part(unit, *e, Texts_Of(*e, true), true);
 }
@@ -134,15 +139,15 @@ void Write_Magnetic_Database_Group_Records(int32_t g, int32_t unit) {
   if (!e) return;
   const Hexagonal_Scope hexagonal(*e);
   const std::string bns = "BNS:" + vdl::Padded(e->BNS_Num_Text, DB_Number_Text_Length) + " " +
-                          Trimmed(e->BNS_Symbol_Text);
+                          vdl::Trimmed(e->BNS_Symbol_Text, vdl::Trim::Trailing);
   const std::string og = " OG:" + vdl::Padded(e->OG_Num_Text, DB_Number_Text_Length) + " " +
-                         Trimmed(e->OG_Symbol_Text);
+                         vdl::Trimmed(e->OG_Symbol_Text, vdl::Trim::Trailing);
   records::Write_Unformatted(unit, {g});
   records::Write_Unformatted(unit, {e->Mag_Group_Type});
   records::Write_Unformatted(unit, {vdl::Padded(bns, 34)});
   records::Write_Unformatted(unit, {vdl::Padded(og, 34)});
   const bool type4 = e->Mag_Group_Type == 4;
-  if (type4) records::Write_Unformatted(unit, {Trimmed(Transformation_Text(*e))});
+  if (type4) records::Write_Unformatted(unit, {vdl::Trimmed(Transformation_Text(*e), vdl::Trim::Trailing)});
   Record_Part(unit, *e, Texts_Of(*e, false), false);
   if (type4) Record_Part(unit, *e, Texts_Of(*e, true), true);
 }
@@ -168,7 +173,7 @@ std::string I3(int32_t n) { return records::Write_Formatted("(i3)", {n}).front()
 
 // A text right-aligned in w columns, or its first w characters.
 std::string Field(const std::string& text, std::size_t w) {
-  const std::string t = Trimmed(text);
+  const std::string t = vdl::Trimmed(text, vdl::Trim::Trailing);
   return t.size() >= w ? t.substr(0, w) : std::string(w - t.size(), ' ') + t;
 }
 
@@ -254,7 +259,8 @@ void Wyckoff_Lines(Line_Writer& out, const Magnetic_Group_Entry& e, bool og, boo
       Int_Mat3 r = xyz[s][p], m = mom[s][p];
       Vec3R t = Fraction(wn[s][p], wd[s][p]);
       if (change) Transform(*change, r, m, t, !og);
-      const std::string text = Trimmed(symmetry::Get_MagOp_Text(r, m, t, Mag_DB_MxMyMz, nullptr, 35));
+      const std::string text = vdl::Trimmed(symmetry::Get_MagOp_Text(r, m, t, Mag_DB_MxMyMz, nullptr, 35),
+                                            vdl::Trim::Trailing);
       const std::string head = "   #" + I3(static_cast<int32_t>(p + 1)) + ": ";
       if (!to_file) {
         out.Piece(head + Field(text, 35));
@@ -296,9 +302,9 @@ void write_magnetic_data(int32_t g, std::optional<int32_t> unit, std::optional<s
                                               3)
                                 : std::string("BNS");
   const std::string bns = "BNS:" + vdl::Padded(e->BNS_Num_Text, DB_Number_Text_Length) + " " +
-                          Trimmed(e->BNS_Symbol_Text);
+                          vdl::Trimmed(e->BNS_Symbol_Text, vdl::Trim::Trailing);
   const std::string og = " OG:" + vdl::Padded(e->OG_Num_Text, DB_Number_Text_Length) + " " +
-                         Trimmed(e->OG_Symbol_Text);
+                         vdl::Trimmed(e->OG_Symbol_Text, vdl::Trim::Trailing);
 
   out.End(" ");
   out.End("");
@@ -312,12 +318,13 @@ void write_magnetic_data(int32_t g, std::optional<int32_t> unit, std::optional<s
     if (!change->direct)
       for (float& x : p) x = -x;
     out.End("   The operators are transformed from the standard setting to: " +
-            Trimmed(symmetry::Get_Basis_Text(shown, p, true, 30)));
+            vdl::Trimmed(symmetry::Get_Basis_Text(shown, p, true, 30), vdl::Trim::Trailing));
   };
 
   const Description_Texts b = Texts_Of(*e, false);
   if (!change) {
-    if (type4) out.End("       OG-BNS transformation: " + Trimmed(Transformation_Text(*e)));
+    if (type4)
+      out.End("       OG-BNS transformation: " + vdl::Trimmed(Transformation_Text(*e), vdl::Trim::Trailing));
     if (type4)
       Dashed_Heading(out, "   ----------------------------------- ",
                      "   Belov-Neronova-Smirnova Description ");

@@ -32,11 +32,6 @@ std::string Line(std::span<const std::string> lines, int32_t i) {
 
 bool Has(std::string_view line, std::string_view key) { return line.find(key) != std::string_view::npos; }
 
-std::string Shift_Trim(std::string_view s) {
-  const std::size_t k = s.find_first_not_of(' ');
-  return k == std::string_view::npos ? std::string() : std::string(vdl::Used(s.substr(k)));
-}
-
 // The part of line after key, up to "<--" (or the end when with_arrow is
 // false and there is none).
 std::string After_Key(std::string_view line, std::string_view key) {
@@ -67,9 +62,9 @@ void Database_Form(std::span<const std::string> lines, int32_t first, Magnetic_S
   std::string setting;
   const std::string rest = After_Key(set_line, "Transform from standard:");
   if (Has(rest, "<--")) {
-    setting = Shift_Trim(Up_To_Arrow(rest));
+    setting = vdl::Trimmed(Up_To_Arrow(rest), vdl::Trim::Both);
   } else {
-    setting = Shift_Trim(rest);
+    setting = vdl::Trimmed(rest, vdl::Trim::Both);
     setting = setting.substr(0, setting.find(' '));
   }
   std::string parent;
@@ -77,13 +72,14 @@ void Database_Form(std::span<const std::string> lines, int32_t first, Magnetic_S
   if (Has(par, "Parent space group:") && Has(par, "IT_number:")) {
     const std::string after = After_Key(par, "Parent space group:");
     const std::size_t it = after.find("IT_number:");
-    std::string symbol = it == std::string::npos ? std::string() : Shift_Trim(after.substr(0, it));
+    std::string symbol = it == std::string::npos ? std::string()
+                                                 : vdl::Trimmed(after.substr(0, it), vdl::Trim::Both);
     parent = symbol + " " + Up_To_Arrow(After_Key(par, "IT_number:"));
   }
   const std::string from = Line(lines, first + 3);
   if (Has(from, "Transform from Parent:"))
     parent += "  " + Up_To_Arrow(After_Key(from, "Transform from Parent:"));
-  if (Shift_Trim(parent).empty())
+  if (vdl::Trimmed(parent, vdl::Trim::Both).empty())
     Set_Magnetic_Space_Group_DB(key, setting, group);
   else
     Set_Magnetic_Space_Group_DB(key, setting, group, parent);
@@ -129,7 +125,8 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
     g.BNS_Number = to > from ? vdl::Fit(id.substr(from, to - from), Group_Number_Text_Length) : std::string();
   } else {
     g.BNS_Symbol = vdl::Fit(
-        Shift_Trim(Up_To_Arrow(id.substr(0, ms)).empty() ? id.substr(0, ms) : Up_To_Arrow(id.substr(0, ms))),
+        vdl::Trimmed(Up_To_Arrow(id.substr(0, ms)).empty() ? id.substr(0, ms) : Up_To_Arrow(id.substr(0, ms)),
+                     vdl::Trim::Both),
         Group_Symbol_Length);
   }
 
@@ -139,20 +136,22 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
     const std::string line = Line(lines, i);
     if (Has(line, "Transform to standard:"))
       g.Transform_To_Standard = vdl::Fit(
-          Shift_Trim(Before_Comment(After_Key(line, "Transform to standard:"))), Transform_Text_Length);
+          vdl::Trimmed(Before_Comment(After_Key(line, "Transform to standard:")), vdl::Trim::Both),
+          Transform_Text_Length);
     if (Has(line, "Parent Space Group:")) {
       const std::string rest = After_Key(line, "Parent Space Group:");
       const std::size_t it = rest.find("IT_number:");
       if (it != std::string::npos) {
-        g.Parent_Symbol = vdl::Fit(Shift_Trim(rest.substr(0, it)), Parent_Symbol_Length);
+        g.Parent_Symbol = vdl::Fit(vdl::Trimmed(rest.substr(0, it), vdl::Trim::Both), Parent_Symbol_Length);
         g.Parent_Number = detail::Read_Free_Integer(rest.substr(it + 10)).value_or(0);
       } else {
-        g.Parent_Symbol = vdl::Fit(Shift_Trim(Before_Comment(rest)), Parent_Symbol_Length);
+        g.Parent_Symbol = vdl::Fit(vdl::Trimmed(Before_Comment(rest), vdl::Trim::Both), Parent_Symbol_Length);
       }
     }
     if (Has(line, "Transform from Parent:"))
       g.Transform_From_Parent = vdl::Fit(
-          Shift_Trim(Before_Comment(After_Key(line, "Transform from Parent:"))), Transform_Text_Length);
+          vdl::Trimmed(Before_Comment(After_Key(line, "Transform from Parent:")), vdl::Trim::Both),
+          Transform_Text_Length);
     if (Has(line, "N_Clat")) {
       std::array<int32_t, 4> counts{};
       const std::string count_line = Line(lines, i + 1);
@@ -385,7 +384,7 @@ void Read_Magnetic_Space_Group_PCR(std::span<const std::string> lines, int32_t f
                                    Magnetic_Space_Group_Type& group, std::string_view mode, bool uvw_texts) {
   group = Magnetic_Space_Group_Type{};
   Init_Magnetic_Space_Group(group);
-  std::string m = vdl::strings::Lower_Copy(Shift_Trim(mode));
+  std::string m = vdl::strings::Lower_Copy(vdl::Trimmed(mode, vdl::Trim::Both));
   m = vdl::Fit(m, 8);
   if (m != "database")
     for (int32_t i = first; i <= last; ++i)

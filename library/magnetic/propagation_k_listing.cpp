@@ -18,11 +18,6 @@ std::string Op_Text(const symmetry::Space_Group& g, int32_t n) {
 
 void Line(int32_t unit, const std::string& text) { records::Write_Record(unit, text); }
 
-std::string Formatted(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> lines = records::Write_Formatted(format, items);
-  return lines.empty() ? std::string() : lines.front();
-}
-
 // k R: the row vector times the rotation, not reduced.
 Vec3R Times_Rotation(const Vec3R& k, const symmetry::Rot3& r) {
   Vec3R v{};
@@ -41,7 +36,8 @@ void Write_Propagation_Vector_Group(const Group_k& Gk, int32_t unit) {
   Line(unit, "      PROPAGATION VECTOR GROUP INFORMATION");
   Line(unit, "      ====================================");
   Line(unit, "");
-  Line(unit, Formatted("(a,3f8.4,a)", {" => The input propagation vector is: K=(", k[0], k[1], k[2], " )"}));
+  Line(unit, records::Formatted_Text("(a,3f8.4,a)",
+                                     {" => The input propagation vector is: K=(", k[0], k[1], k[2], " )"}));
   Line(unit,
        Gk.minus_k_equivalent ? " => K .. IS .. equivalent to -K " : " => K .. IS NOT .. equivalent to -K ");
   Line(unit, " => The operators following the k-vectors constitute the co-set decomposition G[Gk]");
@@ -55,11 +51,12 @@ void Write_Propagation_Vector_Group(const Group_k& Gk, int32_t unit) {
       Line(unit, line);
       line.clear();
     }
-    line += Formatted("(i3)", {Gk.op_list[static_cast<std::size_t>(i)]}) + (i + 1 < n ? "," : " }");
+    line += records::Formatted_Text("(i3)", {Gk.op_list[static_cast<std::size_t>(i)]}) +
+            (i + 1 < n ? "," : " }");
   }
   Line(unit, line);
-  Line(unit,
-       Formatted("(a,i3,a)", {" => The star of K is formed by the following ", Gk.n_arms, " vectors:"}));
+  Line(unit, records::Formatted_Text(
+                 "(a,i3,a)", {" => The star of K is formed by the following ", Gk.n_arms, " vectors:"}));
   Line(unit, "");
 
   std::size_t width = 0;
@@ -73,9 +70,10 @@ void Write_Propagation_Vector_Group(const Group_k& Gk, int32_t unit) {
     const std::string prefix = Is_Equiv_K(minus_k, arm, lattice) ? "  Eqv. -K: " : std::string(11, ' ');
     const int32_t p = Gk.op_list[static_cast<std::size_t>(Max_Gk_Ops - m)];
     Line(unit, "");
-    Line(unit, prefix + label +
-                   Formatted("(a,3f8.4,a,i3)", {" = (", arm[0], arm[1], arm[2], " )    Op: (", p}) + ") " +
-                   std::string(vdl::Used(Op_Text(g, p))));
+    Line(unit,
+         prefix + label +
+             records::Formatted_Text("(a,3f8.4,a,i3)", {" = (", arm[0], arm[1], arm[2], " )    Op: (", p}) +
+             ") " + std::string(vdl::Used(Op_Text(g, p))));
     const auto& column = Gk.coset_ops[static_cast<std::size_t>(m - 1)];
     for (int32_t r = 1; r < Max_Arms && column[static_cast<std::size_t>(r)] != 0; ++r) {
       const int32_t q = column[static_cast<std::size_t>(r)];
@@ -83,8 +81,8 @@ void Write_Propagation_Vector_Group(const Group_k& Gk, int32_t unit) {
       const Vec3R v = q >= 1 && q <= static_cast<int32_t>(g.Operators.size())
                           ? Times_Rotation(k, g.Operators[static_cast<std::size_t>(q - 1)].Rotation)
                           : Vec3R{};
-      Line(unit, std::string(49, ' ') + Formatted("(a,i3)", {"Op: (", q}) + ") " + text +
-                     Formatted("(a,3f8.4,a)", {"  -> ( ", v[0], v[1], v[2], " )"}));
+      Line(unit, std::string(49, ' ') + records::Formatted_Text("(a,i3)", {"Op: (", q}) + ") " + text +
+                     records::Formatted_Text("(a,3f8.4,a)", {"  -> ( ", v[0], v[1], v[2], " )"}));
     }
   }
   Line(unit, "");
@@ -92,7 +90,7 @@ void Write_Propagation_Vector_Group(const Group_k& Gk, int32_t unit) {
   Line(unit, "");
   for (int32_t i = 1; i <= std::min(Gk.gk_order, Max_Gk_Ops); ++i) {
     const int32_t op = Gk.op_list[static_cast<std::size_t>(i - 1)];
-    Line(unit, Formatted("(a,i3,a,i3)", {"    ", i, " SYMM(", op}) +
+    Line(unit, records::Formatted_Text("(a,i3,a,i3)", {"    ", i, " SYMM(", op}) +
                    ") = " + std::string(vdl::Used(Op_Text(g, op))));
   }
   if (!Gk.minus_k_equivalent && g.Centrosymmetry_Code == 1) {

@@ -26,13 +26,6 @@ std::string Value_Text(float value, float sigma) {
   return vdl::Padded(vdl::strings::Format_Value_Sigma(value, sigma, Value_Text_Length), Value_Text_Length);
 }
 
-std::string Trimmed(std::string_view s) { return std::string(vdl::Used(s)); }
-
-std::string Format(std::string_view format, std::initializer_list<records::Item> items) {
-  const auto r = records::Write_Formatted(format, items);
-  return r.empty() ? std::string() : r[0];
-}
-
 template <typename T>
 T Entry(const std::vector<T>& v, std::size_t i) {
   return i < v.size() ? v[i] : T{};
@@ -56,7 +49,7 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
   line("# " + std::string(Mcif_Source_Address));
   std::string date;
   vdl::strings::Print_Date_Time(std::nullopt, &date, Buffer_Length);
-  line(Trimmed(date));
+  line(vdl::Trimmed(date, vdl::Trim::Trailing));
   line(" ");
   line("data_");
   line("_citation_journal_abbrev ?");
@@ -84,17 +77,21 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
 
   line(group.Standard_Setting ? "_magnetic_space_group_standard_setting  'yes'"
                               : "_magnetic_space_group_standard_setting  'no'");
-  line("_parent_space_group.name_H-M  \"" + Trimmed(group.Parent_Symbol) + "\"");
-  line(Format("(A,I3)", {"_parent_space_group.IT_number  ", group.Parent_Number}));
-  line("_magnetic_space_group.transform_from_parent_Pp_abc  '" + Trimmed(group.Transform_From_Parent) + "'");
-  line("_magnetic_space_group.transform_to_standard_Pp_abc  '" + Trimmed(group.Transform_To_Standard) + "'");
+  line("_parent_space_group.name_H-M  \"" + vdl::Trimmed(group.Parent_Symbol, vdl::Trim::Trailing) + "\"");
+  line(records::Formatted_Text("(A,I3)", {"_parent_space_group.IT_number  ", group.Parent_Number}));
+  line("_magnetic_space_group.transform_from_parent_Pp_abc  '" +
+       vdl::Trimmed(group.Transform_From_Parent, vdl::Trim::Trailing) + "'");
+  line("_magnetic_space_group.transform_to_standard_Pp_abc  '" +
+       vdl::Trimmed(group.Transform_To_Standard, vdl::Trim::Trailing) + "'");
   line("");
-  if (!Trimmed(group.BNS_Number).empty()) line("_space_group.magn_number_BNS  " + Trimmed(group.BNS_Number));
-  if (!Trimmed(group.BNS_Symbol).empty())
-    line("_space_group.magn_name_BNS  \"" + Trimmed(group.BNS_Symbol) + "\"");
-  if (!Trimmed(group.OG_Number).empty()) line("_space_group.magn_number_OG " + Trimmed(group.OG_Number));
-  if (!Trimmed(group.OG_Symbol).empty())
-    line("_space_group.magn_name_OG  \"" + Trimmed(group.OG_Symbol) + "\"");
+  if (!vdl::Trimmed(group.BNS_Number, vdl::Trim::Trailing).empty())
+    line("_space_group.magn_number_BNS  " + vdl::Trimmed(group.BNS_Number, vdl::Trim::Trailing));
+  if (!vdl::Trimmed(group.BNS_Symbol, vdl::Trim::Trailing).empty())
+    line("_space_group.magn_name_BNS  \"" + vdl::Trimmed(group.BNS_Symbol, vdl::Trim::Trailing) + "\"");
+  if (!vdl::Trimmed(group.OG_Number, vdl::Trim::Trailing).empty())
+    line("_space_group.magn_number_OG " + vdl::Trimmed(group.OG_Number, vdl::Trim::Trailing));
+  if (!vdl::Trimmed(group.OG_Symbol, vdl::Trim::Trailing).empty())
+    line("_space_group.magn_name_OG  \"" + vdl::Trimmed(group.OG_Symbol, vdl::Trim::Trailing) + "\"");
   line("");
 
   // Representations.
@@ -114,13 +111,15 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
     if (modes) line("_irrep_modes_number");
     for (std::size_t r = 0; r < n; ++r) {
       const int32_t sd = Entry(group.Small_Irrep_Dimension, r);
-      std::string buffer = sd >= 1 ? Format("(2I4)", {Entry(group.Irrep_Dimension, r), sd})
-                                   : Format("(I4)", {Entry(group.Irrep_Dimension, r)});
-      buffer = Trimmed(Entry(group.Irrep_Id, r)) + "  " + Trimmed(buffer) + "   " +
-               Trimmed(Entry(group.Irrep_Direction_Type, r)) + "  " + Trimmed(Entry(group.Irrep_Action, r));
+      std::string buffer = sd >= 1 ? records::Formatted_Text("(2I4)", {Entry(group.Irrep_Dimension, r), sd})
+                                   : records::Formatted_Text("(I4)", {Entry(group.Irrep_Dimension, r)});
+      buffer = vdl::Trimmed(Entry(group.Irrep_Id, r), vdl::Trim::Trailing) + "  " +
+               vdl::Trimmed(buffer, vdl::Trim::Trailing) + "   " +
+               vdl::Trimmed(Entry(group.Irrep_Direction_Type, r), vdl::Trim::Trailing) + "  " +
+               vdl::Trimmed(Entry(group.Irrep_Action, r), vdl::Trim::Trailing);
       const int32_t m = Entry(group.Irrep_Modes_Number, r);
-      if (m >= 1) buffer = Trimmed(buffer) + Format("(I4)", {m});
-      line(Trimmed(vdl::Fit(buffer, Buffer_Length)));
+      if (m >= 1) buffer = vdl::Trimmed(buffer, vdl::Trim::Trailing) + records::Formatted_Text("(I4)", {m});
+      line(vdl::Trimmed(vdl::Fit(buffer, Buffer_Length), vdl::Trim::Trailing));
     }
   } else {
     line("_small_irrep_dimension");
@@ -140,7 +139,7 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
     for (std::size_t p = 0; p < 6; ++p) {
       const float v = p < 3 ? written->Cell_Lengths[p] : written->Cell_Angles[p - 3];
       const float s = p < 3 ? written->Lengths_Sigma[p] : written->Angles_Sigma[p - 3];
-      line(std::string(Tags[p]) + Trimmed(Value_Text(v, s)));
+      line(std::string(Tags[p]) + vdl::Trimmed(Value_Text(v, s), vdl::Trim::Trailing));
     }
     line("");
   }
@@ -152,9 +151,10 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
     line("_magnetic_propagation_vector_kxkykz");
     for (std::size_t i = 0; i < static_cast<std::size_t>(group.Num_Prop_Vectors); ++i) {
       const auto k = Entry(group.Prop_Vectors, i);
-      const std::string f = Trimmed(vdl::strings::Vector_To_Fractions(k));
+      const std::string f = vdl::Trimmed(vdl::strings::Vector_To_Fractions(k), vdl::Trim::Trailing);
       const std::string inner = f.size() >= 2 ? f.substr(1, f.size() - 2) : std::string();
-      line(Trimmed(Entry(group.Prop_Vector_Id, i)) + "  '" + Trimmed(inner) + "'");
+      line(vdl::Trimmed(Entry(group.Prop_Vector_Id, i), vdl::Trim::Trailing) + "  '" +
+           vdl::Trimmed(inner, vdl::Trim::Trailing) + "'");
     }
   }
 
@@ -168,7 +168,8 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
     line("_magnetic_atom_site_moment_symmetry_constraints_label");
     line("_atom_site_magnetic_moment_symmetry_constraints_mxmymz");
     for (std::size_t i = 0; i < n_atoms; ++i) {
-      const std::string text = Trimmed(vdl::Fit(atoms.Atoms[i].Info, Buffer_Length));
+      const std::string text = vdl::Trimmed(vdl::Fit(atoms.Atoms[i].Info, Buffer_Length),
+                                            vdl::Trim::Trailing);
       if (text.size() >= 8) line(text);
     }
   }
@@ -181,12 +182,13 @@ void Write_Magnetic_CIF(int32_t unit, const vdl::cell::Cell_Type& group_cell,
   line("_space_group.magn_symop_operation_mxmymz");
   const auto n_ops = std::min({static_cast<std::size_t>(std::max(group.Multip, 0)), group.Mag_Ops.size()});
   for (std::size_t k = 0; k < n_ops; ++k) {
-    std::string s = vdl::Padded(Format("(I2)", {Nearest(group.Mag_Ops[k].Time_Inversion)}), 2);
+    std::string s = vdl::Padded(records::Formatted_Text("(I2)", {Nearest(group.Mag_Ops[k].Time_Inversion)}),
+                                2);
     if (s[0] == ' ') s[0] = '+';
-    records::Write_Formatted(
-        unit, "(I3,A)",
-        {static_cast<int32_t>(k + 1), " " + Trimmed(Entry(group.Sym_Op_Texts, k)) + "," + s + " " +
-                                          Trimmed(Entry(group.Mag_Op_Texts, k))});
+    records::Write_Formatted(unit, "(I3,A)",
+                             {static_cast<int32_t>(k + 1),
+                              " " + vdl::Trimmed(Entry(group.Sym_Op_Texts, k), vdl::Trim::Trailing) + "," +
+                                  s + " " + vdl::Trimmed(Entry(group.Mag_Op_Texts, k), vdl::Trim::Trailing)});
   }
 
   // Atom sites.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/molecules/conversions.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
@@ -27,12 +28,9 @@ std::string Without_Leading_Blanks(std::string_view s) {
   return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+std::string Without_Comment(const std::string& s) {
+  return vdl::Trimmed(s.substr(0, s.find('!')), vdl::Trim::Trailing);
 }
-
-std::string Without_Comment(const std::string& s) { return Trimmed(s.substr(0, s.find('!'))); }
 
 bool Is_Comment(const std::string& s) { return !s.empty() && s[0] == '!'; }
 
@@ -94,7 +92,7 @@ bool Read_Placement(Source& src, Molecule& mol) {
   if (angles.n != 3) return Fail(Mess_Place, name);
   std::copy(angles.r.begin(), angles.r.begin() + 3, mol.Angles.begin());
   mol.Angle_Kind = Upper_Copy(w[6].substr(0, 1));
-  mol.Tensor_Flags = Trimmed(Upper_Copy(w[7].substr(0, 3)));
+  mol.Tensor_Flags = vdl::Trimmed(Upper_Copy(w[7].substr(0, 3)), vdl::Trim::Trailing);
 
   std::array<float, 6> codes{};
   if (!Read_Exactly(src, 6, codes.data(), Mess_Place, name)) return false;
@@ -144,7 +142,7 @@ bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
     const std::string last = blank == std::string::npos ? line : line.substr(blank + 1);
     if (Upper_Copy(last).rfind("VARY", 0) == 0) {
       if (blank == std::string::npos) return Fail("Error reading Molecule information (II)! ");
-      line = Trimmed(line.substr(0, blank));
+      line = vdl::Trimmed(line.substr(0, blank), vdl::Trim::Trailing);
       vary = true;
     }
   }
@@ -306,7 +304,7 @@ void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& 
     if (vary != std::string::npos) line = line.substr(0, vary);
     GETNUM(line, r, iv, count);
     a.Label = label;
-    a.Chem_Symbol = Trimmed(symbol.substr(0, 2));
+    a.Chem_Symbol = vdl::Trimmed(symbol.substr(0, 2), vdl::Trim::Trailing);
     a.Coords = count >= 3 ? Vec3R{r[0], r[1], r[2]} : Vec3R{0.0f, 0.0f, 0.0f};
     a.Biso = count >= 4 ? r[3] : 0.0f;
     a.Occ = count >= 5 ? r[4] : 1.0f;

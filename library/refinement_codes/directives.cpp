@@ -46,8 +46,6 @@ constexpr std::array<Directive_Entry, 11> Atom_Directives = {{{"fix ", Action::F
 // Option words that open a group of another kind of model.
 constexpr int32_t First_Molecule_Option = 6;
 
-std::string Trim(std::string_view text) { return std::string(vdl::Used(text)); }
-
 // One word as a number: the value and the integer part GETNUM gives.
 bool Number_Word(const std::string& word, float& value, int32_t& integer) {
   std::array<float, 1> v{};
@@ -103,8 +101,9 @@ void Fix_Or_Vary(std::string_view kind, const std::string& text, Atom_List& atom
     std::string piece = groups[static_cast<std::size_t>(g)];
     const int32_t option = Option_Of(piece, Option_Word_Table);
     if (option >= First_Molecule_Option) {
-      Set_Err_Refinement_Codes("The option " + Trim(vdl::Padded(piece, 4)) +
-                               " belongs to molecules, not to an atom list: " + Trim(text));
+      Set_Err_Refinement_Codes(
+          "The option " + vdl::Trimmed(vdl::Padded(piece, 4), vdl::Trim::Trailing) +
+          " belongs to molecules, not to an atom list: " + vdl::Trimmed(text, vdl::Trim::Trailing));
       return;
     }
     if (option > 0) vdl::strings::Cut_First_Word(piece);
@@ -122,7 +121,7 @@ bool Directive_Of(std::string_view line, std::string& key, std::string& rest) {
   if (bang != std::string::npos) work.resize(bang);
   key = vdl::Padded(
       vdl::strings::Lower_Copy(std::string_view(work).substr(0, std::min<std::size_t>(work.size(), 4))), 4);
-  rest = Trim(work);
+  rest = vdl::Trimmed(work, vdl::Trim::Trailing);
   vdl::strings::Cut_First_Word(rest);
   return true;
 }
@@ -156,7 +155,7 @@ void Split_Option_Groups(std::string_view text, int32_t& count, std::span<std::s
   }
   if (made.size() > groups.size()) {
     Set_Err_Refinement_Codes("More than " + std::to_string(groups.size()) +
-                             " option groups in: " + Trim(text));
+                             " option groups in: " + vdl::Trimmed(text, vdl::Trim::Trailing));
     return;
   }
   for (std::size_t k = 0; k < made.size(); ++k) groups[k] = made[k];
@@ -172,7 +171,7 @@ template <typename Find, typename Apply, typename Every, typename Names = int32_
 void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&& every,
                 Names code_names = detail::Find_Code_Name) {
   Init_Err_Refinement_Codes();
-  const std::string text = Trim(group_text);
+  const std::string text = vdl::Trimmed(group_text, vdl::Trim::Trailing);
   if (text.find_first_not_of(' ') == std::string::npos) {
     every(Numbers{});
     return;
@@ -329,7 +328,7 @@ void Read_Domain_Group_Codes(int32_t option, std::string_view kind, std::string_
   Init_Err_Refinement_Codes();
   const int32_t chiralities = domains.chirality ? 2 : 1;
   const int32_t held = std::clamp(domains.n_domains, 0, vdl::magnetic::Max_Magnetic_Domains);
-  const std::string text = Trim(group_text);
+  const std::string text = vdl::Trimmed(group_text, vdl::Trim::Trailing);
   if (text.find_first_not_of(' ') == std::string::npos) {
     for (int32_t index = 1; index <= held * chiralities; ++index) {
       Set_Domain_Codes_Indexed(option, kind, index, 0.0f, 0.0f, 0.0f, 0, domains, atoms);
@@ -551,7 +550,7 @@ void Read_Molecule_Refinement_Codes(const vdl::structure_io::File_Lines& lines, 
         For_Each_Group(rest, Option_Word_Table, [&](int32_t option, const std::string& piece) {
           if (option == 4)
             Set_Err_Refinement_Codes("The option bani belongs to atom lists, not to a molecule: " +
-                                     Trim(rest));
+                                     vdl::Trimmed(rest, vdl::Trim::Trailing));
           else
             Read_Molecule_Code_Line(option, kind, piece, molecule, group);
         });

@@ -21,12 +21,6 @@ constexpr std::size_t Max_Words = 30;
 using vdl::strings::Lower_Copy;
 using vdl::strings::Upper_Copy;
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(vdl::Used(text.substr(first)));
-}
-
 bool Starts(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 bool Holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -174,19 +168,20 @@ void Set_NonAtomic_Codes(int32_t keyword, std::string_view directive, std::strin
                          float high, float step, int32_t condition, NonAtomic_List& list,
                          std::optional<std::string_view> crystal_system, std::optional<int32_t> phase) {
   Init_Err_Refinement_Codes();
-  if (Trim(name).empty()) {
+  if (vdl::Trimmed(name, vdl::Trim::Both).empty()) {
     Set_Err_Refinement_Codes("No name for a parameter to be refined");
     return;
   }
   if (keyword >= 9) {
-    Set_Err_Refinement_Codes("Incompatible information for this Non-atomic parameter " + Trim(name));
+    Set_Err_Refinement_Codes("Incompatible information for this Non-atomic parameter " +
+                             vdl::Trimmed(name, vdl::Trim::Both));
     return;
   }
   if (keyword < 0) return;
   const bool gfix = directive == "gfix";
   if (!gfix && directive != "gvar") return;
   const std::array<float, 3> limits{low, high, step};
-  const std::string wanted = Lower_Copy(Trim(name));
+  const std::string wanted = Lower_Copy(vdl::Trimmed(name, vdl::Trim::Both));
   const std::size_t n = Records_In(list);
   if (gfix) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -220,7 +215,7 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
                           std::string_view label, NonAtomic_List& list,
                           std::optional<std::string_view> crystal_system, std::optional<int32_t> phase) {
   Init_Err_Refinement_Codes();
-  const std::string text = Trim(piece);
+  const std::string text = vdl::Trimmed(piece, vdl::Trim::Both);
   if (text.empty()) {
     Set_NonAtomic_Codes(keyword, directive, label, 0.0f, 0.0f, 0.0f, 0, list, crystal_system, phase);
     return;
@@ -267,7 +262,7 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
     const bool bad = vdl::strings::Err_Strings;
     vdl::strings::Init_Err_Strings();
     if (bad || found < 1 || found > 4) {
-      Set_Err_Refinement_Codes("Maximum of 4 numbers in " + Trim(label));
+      Set_Err_Refinement_Codes("Maximum of 4 numbers in " + vdl::Trimmed(label, vdl::Trim::Both));
       return;
     }
     Limits l;
@@ -280,9 +275,11 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
   for (std::size_t w = 0; w < count; ++w) {
     if (number[w]) continue;
     std::string wanted = Upper_Copy(words[w]);
-    if (phase && !Holds(wanted, digits)) wanted = Trim(wanted) + "_" + digits;
+    if (phase && !Holds(wanted, digits)) wanted = vdl::Trimmed(wanted, vdl::Trim::Both) + "_" + digits;
     std::size_t r = 0;
-    while (r < Records_In(list) && !Holds(Upper_Copy(list.NonAtomic_Params[r].Par_Name), Trim(wanted))) ++r;
+    while (r < Records_In(list) &&
+           !Holds(Upper_Copy(list.NonAtomic_Params[r].Par_Name), vdl::Trimmed(wanted, vdl::Trim::Both)))
+      ++r;
     if (r == Records_In(list)) {
       Set_Err_Refinement_Codes(" NonAtomic label not found for " + text);
       return;
@@ -331,7 +328,8 @@ void Split_NonAtomic_Line(std::string_view text, int32_t& count, std::span<std::
       made.push_back(cut(found[k], k + 1 < found.size() ? found[k + 1] : text.size()));
   }
   if (made.size() > pieces.size()) {
-    Set_Err_Refinement_Codes("More than " + std::to_string(pieces.size()) + " pieces in: " + Trim(text));
+    Set_Err_Refinement_Codes("More than " + std::to_string(pieces.size()) +
+                             " pieces in: " + vdl::Trimmed(text, vdl::Trim::Both));
     return;
   }
   for (std::size_t k = 0; k < made.size(); ++k) pieces[k] = made[k];
@@ -362,7 +360,8 @@ void Read_NonAtomic_Codes(const vdl::structure_io::File_Lines& lines, int32_t fi
     if (Err_Refinement_Codes) return;
     for (std::size_t p = 0; p < static_cast<std::size_t>(n); ++p) {
       std::string piece = pieces[p];
-      const std::string label = Trim(Lower_Copy(vdl::Padded(piece, NonAtomic_Name_Length)));
+      const std::string label = vdl::Trimmed(Lower_Copy(vdl::Padded(piece, NonAtomic_Name_Length)),
+                                             vdl::Trim::Both);
       const auto k = std::find(NonAtomic_Keywords.begin(), NonAtomic_Keywords.end(), label);
       int32_t number = 0;
       if (k != NonAtomic_Keywords.end()) {

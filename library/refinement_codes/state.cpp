@@ -2,18 +2,12 @@
 
 #include <string>
 
+#include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace vdl::refinement_codes {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 enum class Keyword { AFIX, DFIX, TFIX };
 
@@ -108,7 +102,7 @@ void Allocate_Restraints_From_Counts(std::span<const vdl::structure_io::File_Lin
 int32_t Add_Refinable_Parameter(float value, std::string_view code_name, std::string_view label,
                                 const std::array<float, 3>& bounds, int32_t condition, int32_t owner) {
   auto& p = Refinable_Parameters;
-  std::string name = std::string(Trimmed(code_name)) + std::string(Trimmed(label));
+  std::string name = vdl::Trimmed(code_name, vdl::Trim::Both) + vdl::Trimmed(label, vdl::Trim::Both);
   if (name.size() > Param_Name_Length) name.resize(Param_Name_Length);
   if (p.Count < 0 || p.Count >= p.Capacity) {
     Set_Err_Refinement_Codes("No room left in the vector of refinable parameters for " + name);

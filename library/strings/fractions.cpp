@@ -31,8 +31,7 @@ constexpr Fraction_Layout Long_Layout{24, "(a1,i3)", "(i4)", 3, 4, "(a1,f9.4)", 
 constexpr Fraction_Layout Short_Layout{9, "(a1,i2)", "(i3)", 2, 3, "(a1,f7.3)", "(f8.4)"};
 
 std::string Written(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> out = records::Write_Formatted(format, items);
-  return out.empty() ? std::string() : Remove_Blanks(out.front());
+  return Remove_Blanks(records::Formatted_Text(format, items));
 }
 
 // What Written gives for an integer in the layout's integer formats, built

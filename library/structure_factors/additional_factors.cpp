@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace vdl::structure_factors {
@@ -27,11 +28,6 @@ struct Entry {
   float Br = 0.0f, Bi = 0.0f, Fp = 0.0f, Fpp = 0.0f;
   std::array<float, 9> Coeff{};
 };
-
-std::string Trimmed(std::string t) {
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
 
 }  // namespace
 
@@ -57,7 +53,8 @@ void Read_Additional_Scatt_Factors(const vdl::structure_io::File_Lines& lines, S
   for (std::size_t l = 0; l < count; ++l) {
     std::string_view raw = lines.Lines[l];
     while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-    const std::string line = Trimmed(std::string(raw.substr(0, std::min<std::size_t>(132, raw.size()))));
+    const std::string line = vdl::Trimmed(raw.substr(0, std::min<std::size_t>(132, raw.size())),
+                                          vdl::Trim::Trailing);
     const std::string upper = vdl::strings::Upper_Copy(line.substr(0, 7));
     for (const Kind& kind : kinds) {
       if (upper.compare(0, kind.Prefix.size(), kind.Prefix) != 0) continue;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/scattering_tables/anomalous_table.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
@@ -27,11 +28,6 @@ std::string Pad(std::string_view text, std::size_t n) {
   return t;
 }
 
-std::string Trimmed(std::string t) {
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
-
 // The atoms matched to rows of Xray_FF_Table.
 struct Species_Match {
   std::vector<int32_t> Row;           // per atom, 0-based row, -1 when not found
@@ -47,8 +43,9 @@ Species_Match Match_Species(const Atom_List& atm) {
   m.Row.assign(static_cast<std::size_t>(nat), -1);
   m.Species_Of.assign(static_cast<std::size_t>(nat), -1);
   for (int32_t j = 0; j < nat; ++j) {
-    const std::string key = Trimmed(
-        vdl::strings::Lower_Copy(Pad(atm.Atoms[static_cast<std::size_t>(j)].Scatt_Symbol, 4)));
+    const std::string key = vdl::Trimmed(
+        vdl::strings::Lower_Copy(Pad(atm.Atoms[static_cast<std::size_t>(j)].Scatt_Symbol, 4)),
+        vdl::Trim::Trailing);
     int32_t row = -1;
     for (std::size_t r = 0; r < st::Xray_FF_Table.size(); ++r) {
       if (st::Xray_FF_Table[r].Symbol == key) {
@@ -85,8 +82,9 @@ void Report_Missing(const Atom_List& atm, const Species_Match& m) {
 void Anomalous_Terms(const Atom_List& atm, int32_t column, std::vector<float>& fp, std::vector<float>& fpp) {
   const int32_t nat = Atom_Count(atm);
   for (int32_t j = 0; j < nat; ++j) {
-    const std::string key = Trimmed(
-        vdl::strings::Lower_Copy(Pad(atm.Atoms[static_cast<std::size_t>(j)].Chem_Symbol, 2)));
+    const std::string key = vdl::Trimmed(
+        vdl::strings::Lower_Copy(Pad(atm.Atoms[static_cast<std::size_t>(j)].Chem_Symbol, 2)),
+        vdl::Trim::Trailing);
     for (const auto& e : st::Anomalous_Table) {
       if (e.Symbol == key) {
         fp[static_cast<std::size_t>(j)] = e.F_Prime[static_cast<std::size_t>(column - 1)];
@@ -179,7 +177,8 @@ void Scale(std::vector<float>& table, float f) {
 }  // namespace
 
 std::string detail::No_Anode_Line_Message(float lambda) {
-  std::string value = Trimmed(records::Write_Formatted("(G14.6)", {lambda}).front());
+  std::string value = vdl::Trimmed(records::Write_Formatted("(G14.6)", {lambda}).front(),
+                                   vdl::Trim::Trailing);
   value.erase(0, value.find_first_not_of(' '));
   return "No anode line is near the wavelength " + value + ": anomalous terms cannot be chosen";
 }
@@ -259,7 +258,8 @@ void Set_Scattering_Tables(const Reflection_List& reflex, const Atom_List& atm, 
   } else {
     // A structure factor without scattering data would be zero and look
     // like a result: the set-up fails instead.
-    Set_Err_Structure_Factors("The radiation " + Trimmed(code) + " is none of XRA, ELE and NUC (NEU)");
+    Set_Err_Structure_Factors("The radiation " + vdl::Trimmed(code, vdl::Trim::Trailing) +
+                              " is none of XRA, ELE and NUC (NEU)");
   }
 }
 

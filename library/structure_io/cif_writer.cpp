@@ -26,12 +26,10 @@ constexpr double Eight_Pi2 = 78.95683520871486;
 
 using detail::Padded_To;
 
-std::string Trimmed(std::string_view text) { return std::string(Used(text)); }
-
 // The value(sigma) text, long enough that no digit or closing parenthesis
 // is ever lost.
 std::string Value_Text(float value, float sigma) {
-  return Trimmed(strings::Format_Value_Sigma(value, sigma, 64));
+  return vdl::Trimmed(strings::Format_Value_Sigma(value, sigma, 64), vdl::Trim::Trailing);
 }
 
 // The displacement parameters of one atom as the writer gives them.
@@ -90,19 +88,23 @@ void Site_Occupancy(const atoms::Atom& a, const symmetry::Space_Group& group, fl
   sigma /= f;
 }
 
-void Append(std::string& row, const std::string& text) { row = Trimmed(row) + " " + text; }
+void Append(std::string& row, const std::string& text) {
+  row = vdl::Trimmed(row, vdl::Trim::Trailing) + " " + text;
+}
 
 void Structure_Symmetry(Cif_Lines& out, const symmetry::Space_Group& group) {
   out.emplace_back("_symmetry_cell_setting               ?");
-  out.push_back("_symmetry_space_group_name_H-M       '" + Trimmed(group.HM_Symbol) + "'");
-  out.push_back("_symmetry_space_group_name_Hall      '" + Trimmed(group.Hall_Symbol) + "'");
+  out.push_back("_symmetry_space_group_name_H-M       '" +
+                vdl::Trimmed(group.HM_Symbol, vdl::Trim::Trailing) + "'");
+  out.push_back("_symmetry_space_group_name_Hall      '" +
+                vdl::Trimmed(group.Hall_Symbol, vdl::Trim::Trailing) + "'");
   out.emplace_back(" ");
   out.emplace_back("loop_");
   out.emplace_back("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
   const std::size_t n = group.General_Multiplicity > 0 ? static_cast<std::size_t>(group.General_Multiplicity)
                                                        : 0;
   for (std::size_t i = 0; i < n && i < group.Operator_Texts.size(); ++i)
-    out.push_back("'" + Trimmed(group.Operator_Texts[i]) + "'");
+    out.push_back("'" + vdl::Trimmed(group.Operator_Texts[i], vdl::Trim::Trailing) + "'");
 }
 
 void Structure_Cell(Cif_Lines& out, const cell::Cell_Type& cell) {
@@ -162,7 +164,7 @@ void Structure_Atoms(Cif_Lines& out, const cell::Cell_Type& cell, const symmetry
     const auto& a = atoms.Atoms[i];
     std::string row = " " + a.Label;
     for (std::size_t k = 0; k < 6; ++k) Append(row, Value_Text(adps[i].u[k], std::fabs(adps[i].u_sigma[k])));
-    row = Trimmed(row) + "  " + Padded_To(a.Scatt_Symbol, 4);
+    row = vdl::Trimmed(row, vdl::Trim::Trailing) + "  " + Padded_To(a.Scatt_Symbol, 4);
     out.push_back(row);
   }
 }
@@ -185,7 +187,7 @@ void Write_Cif_Template(std::string_view file_name, int32_t form, std::string_vi
   }
   if (templ) detail::Cif_Template_Front(out, form != 0);
   out.emplace_back(" ");
-  const std::string t = Trimmed(title);
+  const std::string t = vdl::Trimmed(title, vdl::Trim::Trailing);
   out.push_back(t.empty() ? std::string("data_?") : "data_" + t);
   out.emplace_back(" ");
   if (templ) detail::Cif_Template_Chemical(out);

@@ -20,11 +20,6 @@ namespace vdl::structure_io {
 
 namespace {
 
-std::string Formatted(std::string_view format, std::initializer_list<records::Item> items) {
-  const auto r = records::Write_Formatted(format, items);
-  return r.empty() ? std::string() : r.front();
-}
-
 int32_t Lattice_Magnitude(const std::string& letter) {
   static const char* const letters[] = {"P", "I", "R", "F", "A", "B", "C"};
   for (int32_t i = 0; i < 7; ++i)
@@ -48,7 +43,7 @@ std::string Element_Of(const atoms::Atom& a) {
 std::string Count_Text(double n) {
   if (std::fabs(n - std::round(n)) < 0.005 && std::fabs(n) < 1.0e9)
     return std::to_string(static_cast<long long>(std::llround(n)));
-  std::string t = Formatted("(f14.2)", {static_cast<float>(n)});
+  std::string t = records::Formatted_Text("(f14.2)", {static_cast<float>(n)});
   t.erase(0, t.find_first_not_of(' '));
   return t;
 }
@@ -60,7 +55,7 @@ std::string Count_Text(double n) {
 std::string Fields(std::initializer_list<std::pair<std::string_view, records::Item>> fields) {
   std::string s;
   for (const auto& [format, item] : fields) {
-    const std::string f = Formatted(format, {item});
+    const std::string f = records::Formatted_Text(format, {item});
     if (!s.empty() && !f.empty() && f.front() != ' ' && f.front() != '*') s += ' ';
     s += f;
   }
@@ -85,7 +80,7 @@ void Write_Shx_Template(std::string_view file_name, int32_t job, std::string_vie
                                   {"(f7.3)", g[2]}}));
   const auto& sl = cell.Lengths_Sigma;
   const auto& sg = cell.Angles_Sigma;
-  out.push_back("ZERR " + Formatted("(i3)", {formula_units}) + "     " +
+  out.push_back("ZERR " + records::Formatted_Text("(i3)", {formula_units}) + "     " +
                 Fields({{"(f8.4)", sl[0]},
                         {"(f8.4)", sl[1]},
                         {"(f8.4)", sl[2]},
@@ -100,7 +95,7 @@ void Write_Shx_Template(std::string_view file_name, int32_t job, std::string_vie
     detail::Write_Rewritten_File(file_name, Shx_Writer_Unit, out);
     return;
   }
-  out.push_back(Formatted("(a,i2)", {"LATT ", sign * Lattice_Magnitude(group.Lattice_Letter)}));
+  out.push_back(records::Formatted_Text("(a,i2)", {"LATT ", sign * Lattice_Magnitude(group.Lattice_Letter)}));
   const std::size_t n_ops = std::min(static_cast<std::size_t>(std::max(group.Num_Reduced_Ops, 0)),
                                      group.Operator_Texts.size());
   for (std::size_t i = 1; i < n_ops; ++i)
@@ -141,8 +136,9 @@ void Write_Shx_Template(std::string_view file_name, int32_t job, std::string_vie
       for (const auto* s : {"L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2"}) out.emplace_back(s);
       for (std::size_t i = 0; i < n; ++i) {
         const auto& a = atoms.Atoms[i];
-        out.push_back(Padded(a.Label, 4) + Formatted("(i3,4f11.5)", {type_of[i], a.Coords[0], a.Coords[1],
-                                                                     a.Coords[2], a.Occ + 10.0f}));
+        out.push_back(Padded(a.Label, 4) +
+                      records::Formatted_Text(
+                          "(i3,4f11.5)", {type_of[i], a.Coords[0], a.Coords[1], a.Coords[2], a.Occ + 10.0f}));
       }
       break;
     default: break;

@@ -161,11 +161,6 @@ bool Close(std::vector<Grid_Vector>& set) {
   return true;
 }
 
-std::string Left_Trimmed(std::string_view s) {
-  const std::size_t f = s.find_first_not_of(' ');
-  return f == std::string_view::npos ? std::string() : std::string(vdl::Used(s.substr(f)));
-}
-
 // The table text of a convention for the group number.
 std::string Table_Text(int32_t number, std::string_view code) {
   const std::string& row = sgt::Transform_Table[static_cast<std::size_t>(number - 1)];
@@ -174,7 +169,7 @@ std::string Table_Text(int32_t number, std::string_view code) {
                                  : code == "BC" ? sgt::BC_Field
                                                 : sgt::ZA_Field;
   if (row.size() <= f.start) return {};
-  return Left_Trimmed(std::string_view(row).substr(f.start, f.width));
+  return vdl::Trimmed(std::string_view(row).substr(f.start, f.width), vdl::Trim::Both);
 }
 
 // Reads a table text; checks that its rotation inverts.

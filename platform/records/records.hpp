@@ -83,6 +83,14 @@ inline std::vector<std::string> Write_Formatted(std::string_view format, std::in
   return Write_Formatted(format, std::span<const Item>(items.begin(), items.size()), status);
 }
 
+// The first record of that write (trailing blanks trimmed), or the empty
+// text when it makes none: a value formatted into a piece of a line.
+std::string Formatted_Text(std::string_view format, std::span<const Item> items, int* status = nullptr);
+inline std::string Formatted_Text(std::string_view format, std::initializer_list<Item> items,
+                                  int* status = nullptr) {
+  return Formatted_Text(format, std::span<const Item>(items.begin(), items.size()), status);
+}
+
 // The same write, but with trim false each record keeps the blanks that its
 // edits wrote at its end (blanks of A fields and literals; positioning by X or
 // T past the last character writes none), as a record sent to a file does.

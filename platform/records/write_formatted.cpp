@@ -2,6 +2,7 @@
 // into records held in memory or sent to a unit as they are finished.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/format.hpp"
@@ -146,6 +147,11 @@ struct Writer {
 
 std::vector<std::string> Write_Formatted(std::string_view format, std::span<const Item> items, int* status) {
   return Write_Formatted_Records(format, items, status, true);
+}
+
+std::string Formatted_Text(std::string_view format, std::span<const Item> items, int* status) {
+  std::vector<std::string> lines = Write_Formatted(format, items, status);
+  return lines.empty() ? std::string() : std::move(lines.front());
 }
 
 namespace {

@@ -20,11 +20,6 @@ namespace {
 constexpr int Listing_Unit = 7;
 constexpr int Summary_Unit = 8;
 
-std::string Formatted(std::string_view format, std::initializer_list<records::Item> items) {
-  std::vector<std::string> lines = records::Write_Formatted(format, items);
-  return lines.empty() ? std::string() : lines.front();
-}
-
 // Lines for the listings, which the run has open (a closed unit is skipped).
 void Listing_Line(std::string_view line) {
   (void)records::Write_Record(Listing_Unit, line);
@@ -44,9 +39,9 @@ void Print_Message_Number_Con(std::string_view text, int32_t ivalue, float rvalu
   std::string_view used = vdl::Used(text);
   std::string line = (msg::Starts_With_Arrow(used) ? " " : " => ") + std::string(used);
   switch (mode) {
-    case 1: line = Formatted("(a,i8)", {line, ivalue}); break;
-    case 2: line = Formatted("(a,f16.4)", {line, rvalue}); break;
-    case 3: line = Formatted("(a,i8,a,f16.4)", {line, ivalue, " and ", rvalue}); break;
+    case 1: line = records::Formatted_Text("(a,i8)", {line, ivalue}); break;
+    case 2: line = records::Formatted_Text("(a,f16.4)", {line, rvalue}); break;
+    case 3: line = records::Formatted_Text("(a,i8,a,f16.4)", {line, ivalue, " and ", rvalue}); break;
     default: break;
   }
   msg::Write_Line(Msg.Unit, line);
@@ -68,7 +63,8 @@ void Write_CPU_Time_Con(int32_t mode) {
   Timing.end = std::chrono::steady_clock::now();
   const double elapsed = std::chrono::duration<double>(Timing.end - Timing.start).count();
   const float seconds = static_cast<float>(elapsed);
-  const std::string time_line = Formatted("(a,f10.3,a)", {"              CPU Time:", seconds, " seconds"});
+  const std::string time_line = records::Formatted_Text("(a,f10.3,a)",
+                                                        {"              CPU Time:", seconds, " seconds"});
   Print_Message_Con(" ");
   Print_Message_Con(" ");
   Print_Message_Con(time_line);
@@ -77,16 +73,16 @@ void Write_CPU_Time_Con(int32_t mode) {
     (void)records::Write_Record(unit, " ");
     (void)records::Write_Record(unit, time_line);
   }
-  const std::string minutes_line = Formatted("(a,f10.3,a)",
-                                             {std::string(23, ' '), seconds / 60.0f, " minutes"});
+  const std::string minutes_line = records::Formatted_Text(
+      "(a,f10.3,a)", {std::string(23, ' '), seconds / 60.0f, " minutes"});
   Print_Message_Con(minutes_line);
   Listing_Line(minutes_line);
 }
 
 void Format_Date_Time(const std::array<int32_t, 8>& v, std::string& date, std::string& time,
                       std::string& line) {
-  date = Formatted("(i4.4,2i2.2)", {v[0], v[1], v[2]});
-  time = Formatted("(3i2.2,a,i3.3)", {v[4], v[5], v[6], ".", v[7]});
+  date = records::Formatted_Text("(i4.4,2i2.2)", {v[0], v[1], v[2]});
+  time = records::Formatted_Text("(3i2.2,a,i3.3)", {v[4], v[5], v[6], ".", v[7]});
   line = "    Date: " + date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4) +
          "  Time: " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 6);
 }

@@ -4,16 +4,11 @@
 
 #include "qd/console_main/console_main.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::console_main {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -23,16 +18,17 @@ std::string Lower(std::string s) {
 // Takes the next word off the line: a quoted text as a whole, or the text
 // before the first blank.
 std::string Take_Word(std::string& line) {
-  line = Trim(line);
+  line = vdl::Trimmed(line, vdl::Trim::Both);
   std::string word;
   if (!line.empty() && line[0] == '"') {
     const auto close = line.find('"', 1);
-    word = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-    line = close == std::string::npos ? std::string() : Trim(line.substr(close + 1));
+    word = vdl::Trimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1),
+                        vdl::Trim::Both);
+    line = close == std::string::npos ? std::string() : vdl::Trimmed(line.substr(close + 1), vdl::Trim::Both);
   } else {
     const auto blank = line.find(' ');
     word = line.substr(0, blank);
-    line = blank == std::string::npos ? std::string() : Trim(line.substr(blank + 1));
+    line = blank == std::string::npos ? std::string() : vdl::Trimmed(line.substr(blank + 1), vdl::Trim::Both);
   }
   return word;
 }
@@ -43,9 +39,9 @@ Command Parse_Command_Line(const std::vector<std::string>& args) {
   Command c;
   std::string line;
   for (const std::string& a : args) {
-    std::string arg = Trim(a);
+    std::string arg = vdl::Trimmed(a, vdl::Trim::Both);
     if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
-    line = Trim(Trim(line) + " " + arg);
+    line = vdl::Trimmed(vdl::Trimmed(line, vdl::Trim::Both) + " " + arg, vdl::Trim::Both);
   }
   c.Empty = line.empty();
   if (line.size() > Max_Command_Line) {
@@ -60,7 +56,8 @@ Command Parse_Command_Line(const std::vector<std::string>& args) {
   if (first == "cyc" || first == "seq") {
     c.Sequential = true;
     const auto blank = line.find(' ');
-    c.Sequential_Text = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
+    c.Sequential_Text = blank == std::string::npos ? std::string()
+                                                   : vdl::Trimmed(line.substr(blank), vdl::Trim::Both);
     c.Multi_Pattern = line.find("multi_pattern") != std::string::npos;
     return c;
   }
@@ -72,12 +69,12 @@ Command Parse_Command_Line(const std::vector<std::string>& args) {
   } else {
     pcr_reader::Split_Data_File_Name(data, c.Data_File, c.Data_Ext);
   }
-  line = Trim(line);
+  line = vdl::Trimmed(line, vdl::Trim::Both);
   if (line == "lprompt") {
     c.Prompt_At_End = true;
   } else if (!line.empty()) {
     if (line.find('\n') != std::string::npos) line.pop_back();
-    c.Log_File = Trim(line) + ".log";
+    c.Log_File = vdl::Trimmed(line, vdl::Trim::Both) + ".log";
   }
   return c;
 }

@@ -11,6 +11,7 @@
 #include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 
 namespace qd::console_main {
@@ -22,10 +23,8 @@ namespace seq = qd::sequential;
 
 void Screen(std::string_view line) { msg::Write_Line(6, line); }
 
-std::string Trim(const std::string& s) { return seq::Trim_Blanks(s); }
-
 [[noreturn]] void Command_Error(const std::string& text) {
-  Screen("  ==> Error in command line! cmd_line=" + Trim(text));
+  Screen("  ==> Error in command line! cmd_line=" + vdl::Trimmed(text, vdl::Trim::Both));
   msg::Stop_Program(msg::Stop_Error);
 }
 
@@ -35,18 +34,20 @@ void Parse_Text(std::string text, seq::Options& o, bool& close_prompt) {
 
 // The questions of the interactive form.
 void Ask_Options(seq::Options& o) {
-  o.Job_Code = Trim(msg::Ask("  ==> Code of the starting *.pcr file (xx for xx.pcr): "));
+  o.Job_Code = vdl::Trimmed(msg::Ask("  ==> Code of the starting *.pcr file (xx for xx.pcr): "),
+                            vdl::Trim::Both);
   Screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
   std::string shown = o.Job_Code;
   if (shown.size() < 17) shown.resize(17, ' ');
-  o.Data_Code = Trim(msg::Ask("                               (<cr> =" + shown + "): "));
+  o.Data_Code = vdl::Trimmed(msg::Ask("                               (<cr> =" + shown + "): "),
+                             vdl::Trim::Both);
   if (o.Data_Code.empty()) o.Data_Code = o.Job_Code;
   o.Data_Ext = ".dat";
   auto number = [](const char* question) {
     int32_t v = 0;
     const std::string answer = msg::Ask(question);
     if (records::Read_List(answer, {v}) != records::Ok) {
-      Screen(" => Not a number: " + Trim(answer));
+      Screen(" => Not a number: " + vdl::Trimmed(answer, vdl::Trim::Both));
       msg::Stop_Program(msg::Stop_Error);
     }
     return v;
@@ -58,7 +59,7 @@ void Ask_Options(seq::Options& o) {
                              "  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ",
                              "  ==> Do you want to save DIS files of each phase (<cr>=n)?: "};
   for (std::size_t k = 0; k < 4; ++k) {
-    const std::string a = Trim(msg::Ask(questions[k]));
+    const std::string a = vdl::Trimmed(msg::Ask(questions[k]), vdl::Trim::Both);
     o.Save[k] = !a.empty() && (a[0] == 'y' || a[0] == 'Y');
   }
 }
@@ -101,7 +102,7 @@ void Run_Sequential_Con(const std::string& text, bool multi_pattern) {
   bool close_prompt = true;
   Msg.Unit = seq::Log_Unit;
   Seq_File_Count = 0;
-  if (Trim(text).empty())
+  if (vdl::Trimmed(text, vdl::Trim::Both).empty())
     Ask_Options(o);
   else
     Parse_Text(text, o, close_prompt);
@@ -141,7 +142,7 @@ void Run_Sequential_Con(const std::string& text, bool multi_pattern) {
   if (Seq_File_Count == 0) Screen(" => No file processed! Check the input code for data files! ");
   const auto n = records::Write_Formatted("(a,i5)", {" => Number of processed files: ", Seq_File_Count});
   Screen(n.empty() ? std::string() : n[0]);
-  Screen(" => Normal end...Details in " + Trim(o.Job_Code) + ".log file");
+  Screen(" => Normal end...Details in " + vdl::Trimmed(o.Job_Code, vdl::Trim::Both) + ".log file");
   if (close_prompt) Wait_For_Enter();
   Msg.Unit = seq::Log_Unit;
 }

@@ -27,6 +27,7 @@
 #include "qd/structure_factors/magnetic_kernel.hpp"
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::cycles {
 
@@ -34,16 +35,6 @@ namespace {
 
 namespace pc = qd::profile_cw;
 constexpr int Listing_Unit = 7;
-
-std::string Trimmed(const std::string& s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
-
-std::string Formatted(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> lines = records::Write_Formatted(format, items);
-  return lines.empty() ? std::string() : lines.front();
-}
 
 bool Used(int32_t p) { return Pcr_Pat(p).Pattern_Flag != 0; }
 bool Integrated(int32_t p) { return Pcr_Pat(p).Int_Flag || Pcr_Pat(p).Int_Pattern; }
@@ -206,7 +197,7 @@ bool Cycle_Chi2(int32_t n, int32_t flag, int32_t npar, float& chi2) {
     agreement::Calc_Sigma_Correction(p, n, flag);
     const int32_t divisor = st.N_Bragg - npar / Dim.NPATT;
     if (divisor <= 0) {
-      const std::string line = Formatted(
+      const std::string line = records::Formatted_Text(
           "(a,i3,a)", {" => Chi2 cannot be formed for pattern ", p,
                        ": it has no more points with reflections than refined parameters"});
       (void)records::Write_Record(Listing_Unit, line);
@@ -333,12 +324,13 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   Results.CHI2_INITIAL = 1.0e8f;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     if (Used(p) && !Laue(p) && !Sxtal(p)) pc::Set_Background_Flags(p);
-  const std::string header0 = "Control file *.pcr: " + Trimmed(Pcr.File_Names[0]);
+  const std::string header0 = "Control file *.pcr: " + vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing);
   std::vector<std::string> headers;
   for (int32_t p = 1; p <= Dim.NPATT; ++p)
     if (Used(p))
-      headers.push_back(
-          Formatted("(a,i3,2x,a)", {"Pattern: ", p, Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)])}));
+      headers.push_back(records::Formatted_Text(
+          "(a,i3,2x,a)",
+          {"Pattern: ", p, vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Trailing)}));
   std::vector<float> prev_shift(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
   float chi2_ref = 1.0e38f, chi2_conv = 1.0e38f;
   bool anyneg = false;
@@ -419,7 +411,8 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
         if (chi2_conv - chi2 > 0.0f) {
           chi2_conv = chi2;
         } else {
-          console::Print_Message_Con(Formatted("(a,i4,a)", {" STOP at cycle", n, " because of divergence"}));
+          console::Print_Message_Con(
+              records::Formatted_Text("(a,i4,a)", {" STOP at cycle", n, " because of divergence"}));
           console::Warning_Message_Con(" STOP because of divergence", 1);
           skip_final_output = 1;
           return;
@@ -440,9 +433,10 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
         }
         converged = std::fabs(rm) <= 1.0f;
         if (!converged)
-          console::Print_Message_Con(
-              Formatted("(a,a,a,f8.2,a)", {" Conv. not yet reached -> [Max] Shift(", Trimmed(Arr.NAMPAR(m)),
-                                           ")/(eps*Sigma)=", rm, " abs> 1"}));
+          console::Print_Message_Con(records::Formatted_Text(
+              "(a,a,a,f8.2,a)",
+              {" Conv. not yet reached -> [Max] Shift(", vdl::Trimmed(Arr.NAMPAR(m), vdl::Trim::Trailing),
+               ")/(eps*Sigma)=", rm, " abs> 1"}));
       }
     }
     if (!converged) continue;

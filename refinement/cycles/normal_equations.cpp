@@ -7,17 +7,13 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::cycles {
 
 namespace {
 
 constexpr int Listing_Unit = 7;
-
-std::string Trimmed(const std::string& s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 // A vanishing pivot: the listing line, the screen line and the box that
 // ends the program.
@@ -120,7 +116,7 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
     for (int32_t i = j + 1; i <= n; ++i) a(i, j) = a(j, i);
   for (int32_t i = 1; i <= n; ++i) {
     if (a(i, i) < 1.0e-30f) {
-      const std::string name = Trimmed(Arr.NAMPAR(i));
+      const std::string name = vdl::Trimmed(Arr.NAMPAR(i), vdl::Trim::Trailing);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
                                      {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
       console::Print_Message_Number_Con(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);

@@ -11,6 +11,7 @@
 #include "qd/final_output/internal.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 
 namespace qd::final_output {
@@ -19,14 +20,12 @@ namespace {
 
 constexpr int Pgf_Unit = 22;
 
-using detail::Trimmed;
-
 }  // namespace
 
 std::string Anomalous_File_Name(int32_t p, int32_t q, std::string_view extension) {
   const std::string pair = p < 10 && q < 10 ? std::to_string(p) + std::to_string(q)
                                             : std::to_string(p) + "_" + std::to_string(q);
-  return Trimmed(Pcr.File_Names[0]) + "_" + pair + std::string(extension);
+  return vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing) + "_" + pair + std::string(extension);
 }
 
 std::string Pgf_File_Name(int32_t p, int32_t q) { return Anomalous_File_Name(p, q, ".pgf"); }
@@ -46,7 +45,7 @@ bool Write_Pgf(const std::string& name, const Pgf_Header& head, const std::vecto
       time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 2));
   put("#");
   put("# X SPACE:           1  0");
-  put("# MAIN LEGEND TEXT:  " + Trimmed(Pcr.Pcr_Title));
+  put("# MAIN LEGEND TEXT:  " + vdl::Trimmed(Pcr.Pcr_Title, vdl::Trim::Trailing));
   if (!head.Legend_Line.empty()) put(head.Legend_Line);
   put("# X LEGEND TEXT   : " + head.X_Legend);
   put("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
@@ -179,8 +178,9 @@ bool Write_Pgf_File(int32_t p, int32_t q, int32_t np, int32_t nq) {
     head.Ymax = j == 0 ? d_obs[j] : std::max(head.Ymax, d_obs[j]);
   }
   head.Ymin += k;
-  const std::string codes = Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)]) + " minus " +
-                            Trimmed(Pcr.File_Names[static_cast<std::size_t>(q)]);
+  const std::string codes = vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Trailing) +
+                            " minus " +
+                            vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(q)], vdl::Trim::Trailing);
   const std::vector<Pgf_Curve> curves{
       {" Observed: " + codes, " Delta{Yobs(res)-Yobs(nres)} ", "#              SIZE : 1.0",
        "#          RGBCOLOR : RGB(  0,  0,255)", false, grid, d_obs},

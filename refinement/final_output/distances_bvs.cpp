@@ -42,8 +42,6 @@ constexpr int Dis_Cif_Unit = 64;
 constexpr int Restraints_Unit = 65;
 constexpr std::size_t Max_Name = 256;  // file names and lines of the listing
 
-using detail::Trimmed;
-
 float Sigma_Of(int32_t code) { return code > 0 ? Arr.SVALX(code) : 0.0f; }
 
 // The listing's tolerance of the library routines for the whole calculation.
@@ -63,14 +61,16 @@ bool Open_Replace(int unit, const std::string& name) {
 }
 
 void Stopped_In_Error(int unit, const std::string& message) {
-  records::Write_Record(unit, Trimmed(message));
+  records::Write_Record(unit, vdl::Trimmed(message, vdl::Trim::Trailing));
   records::Write_Record(unit, "");
   records::Write_Record(unit, " => PROGRAM VALENZ finished in error!");
 }
 
 }  // namespace
 
-std::string Distance_Base_Name(int32_t l) { return Trimmed(Pcr.File_Names[0]) + "_" + std::to_string(l); }
+std::string Distance_Base_Name(int32_t l) {
+  return vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing) + "_" + std::to_string(l);
+}
 
 std::string Vdf_Atom_Line(const std::string& label, const std::string& species,
                           const std::vector<std::string>& values) {
@@ -84,14 +84,17 @@ std::string Vdf_Atom_Line(const std::string& label, const std::string& species,
     if (line.back() != ' ' && (values[k].empty() || values[k][0] != ' ')) line += ' ';
     line += values[k];
   }
-  return Trimmed(line);
+  return vdl::Trimmed(line, vdl::Trim::Trailing);
 }
 
 std::vector<std::string> Vdf_Lines(int32_t l) {
   const Phase_Control& pc = Phase(l);
   const bool bvs = pc.Bvs_Word == "BVS";
-  std::vector<std::string> out = {
-      "!", Trimmed("Title  VDF-file generated from Quandrel for phase: " + Trimmed(pc.Phase_Name)), "!"};
+  std::vector<std::string> out = {"!",
+                                  vdl::Trimmed("Title  VDF-file generated from Quandrel for phase: " +
+                                                   vdl::Trimmed(pc.Phase_Name, vdl::Trim::Trailing),
+                                               vdl::Trim::Trailing),
+                                  "!"};
   const int32_t n = 1;
   std::string cell = "Cell  ";
   for (int32_t j = 0; j < 6; ++j) {
@@ -101,13 +104,13 @@ std::vector<std::string> Vdf_Lines(int32_t l) {
   }
   out.push_back(cell);
   out.emplace_back("!");
-  const std::string symbol = Trimmed(pc.Spg_Symbol);
+  const std::string symbol = vdl::Trimmed(pc.Spg_Symbol, vdl::Trim::Trailing);
   if (!symbol.empty() && symbol.find("unknown") == std::string::npos) {
     out.push_back("SpGR  " + symbol);
   } else {
     const auto& ops = pc.Spg.Operator_Texts;
     for (int32_t k = 0; k < pc.Spg.General_Multiplicity && k < static_cast<int32_t>(ops.size()); ++k)
-      out.push_back("Symm  " + Trimmed(ops[static_cast<std::size_t>(k)]));
+      out.push_back("Symm  " + vdl::Trimmed(ops[static_cast<std::size_t>(k)], vdl::Trim::Trailing));
   }
   out.emplace_back("!");
   if (pc.Nat > 0) {
@@ -125,8 +128,9 @@ std::vector<std::string> Vdf_Lines(int32_t l) {
       }
       std::vector<std::string> v;
       for (int32_t k = 1; k <= 5; ++k)
-        v.push_back(
-            Trimmed(vdl::strings::Format_Value_Sigma(Atom_Value(a, k), Sigma_Of(Atom_Param_No(a, k)), 80)));
+        v.push_back(vdl::Trimmed(
+            vdl::strings::Format_Value_Sigma(Atom_Value(a, k), Sigma_Of(Atom_Param_No(a, k)), 80),
+            vdl::Trim::Trailing));
       out.push_back(Vdf_Atom_Line(at.Atom_Label, species, v));
     }
     out.emplace_back("!");
@@ -171,7 +175,7 @@ bool Calc_Distances_BVS(int32_t l) {
   if (sio::Err_Formats) {
     console::Print_Message_Con(sio::Err_Formats_Mess);
     records::Write_Record(Listing_Unit, "");
-    records::Write_Record(Listing_Unit, " => " + Trimmed(sio::Err_Formats_Mess));
+    records::Write_Record(Listing_Unit, " => " + vdl::Trimmed(sio::Err_Formats_Mess, vdl::Trim::Trailing));
     records::Write_Record(Listing_Unit, " => PROGRAM VALENZ finished in error!");
     records::Write_Record(Listing_Unit, "");
     return false;
@@ -198,7 +202,7 @@ bool Calc_Distances_BVS(int32_t l) {
                         "            (TMV - KLX, version: February 2010, bound to Quandrel )", "", "",
                         " => Content of the Quandrel generated VDF file: "})
     put(s);
-  for (const std::string& s : lines.Lines) put(std::string(9, ' ') + Trimmed(s));
+  for (const std::string& s : lines.Lines) put(std::string(9, ' ') + vdl::Trimmed(s, vdl::Trim::Trailing));
   put("");
   ok = records::Write_Formatted(
            Dis_Unit, "(a,i9,f10.3)",

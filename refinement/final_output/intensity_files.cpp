@@ -10,6 +10,7 @@
 #include "qd/final_output/internal.hpp"
 #include "qd/final_output/profile_files.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/numerics/vectors.hpp"
 
 namespace qd::final_output {
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int Listing = 7;
 constexpr int Calc_Unit = 19;
-
-using detail::Trimmed;
 
 }  // namespace
 
@@ -76,14 +75,14 @@ bool Write_Calc_File(int32_t p, float ymax) {
   const int32_t n = Dim.NPTS[ip];
   // The data file's code without its folders: the file is written in the
   // working directory.
-  std::string code = Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)]);
+  std::string code = vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Trailing);
   if (const std::size_t slash = code.find_last_of('/'); slash != std::string::npos) code.erase(0, slash + 1);
   const std::string name = code + ".calc";
   if (code.empty() || code == "." || code == "..") return true;
   if (!detail::Open_Output(Calc_Unit, name)) return false;
   bool ok = true;
   auto put = [&](const std::string& text) { ok = records::Write_Record(Calc_Unit, text) == 0 && ok; };
-  const std::string title = Trimmed(Pcr.Pcr_Title);
+  const std::string title = vdl::Trimmed(Pcr.Pcr_Title, vdl::Trim::Trailing);
   const float x1 = pat.Plot_Range[0], x2 = pat.Plot_Range[1];
   if (pat.Equal_Step == 1) {
     const double y = ymax;
@@ -111,7 +110,7 @@ bool Write_Calc_File(int32_t p, float ymax) {
     const int32_t i1 = vdl::numerics::Bisect_Index_R(x, n, x2);
     put("XYDATA");
     put("! Calculated pattern for data  file: " + code);
-    put("! Calculated pattern using PCR file: " + Trimmed(Pcr.File_Names[0]));
+    put("! Calculated pattern using PCR file: " + vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing));
     put("! Step size is not constant");
     put("! TITLE: " + title);
     ok = records::Write_Formatted(Calc_Unit, "(a,f10.3)", {"TEMP  ", pat.TSAMP}) == 0 && ok;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,17 +10,6 @@
 #include "platform/records/records.hpp"
 
 namespace qd::final_output::detail {
-
-// The text without trailing blanks.
-inline std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-// The first record of the items written with the format (empty when none).
-inline std::string One_Record(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> v = records::Write_Formatted(format, items);
-  return v.empty() ? std::string() : v.front();
-}
 
 // The first line of a profile file: the job title (without a leading
 // "COMM"), two blanks and the cell, space group and temperature of the run.

@@ -34,15 +34,10 @@ namespace {
 constexpr double Eight_Pi2 = 78.95683520871486;
 constexpr std::size_t Max_P1_Atoms = 1000000;
 
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 // The value(sigma) text with its leading blank (none before a minus sign),
 // trailing blanks removed.
 std::string Value_Text(float value, float sigma) {
-  return Trim(vdl::strings::Format_Value_Sigma(value, sigma, 40));
+  return vdl::Trimmed(vdl::strings::Format_Value_Sigma(value, sigma, 40), vdl::Trim::Trailing);
 }
 
 float Sigma_Of(int32_t code) { return code > 0 ? Arr.SVALX(code) : 0.0f; }
@@ -96,11 +91,11 @@ void Cell_Value(int32_t n, int32_t p, int32_t j, float& value, float& sigma) {
 // atoms of a group phase, the code itself otherwise.
 std::string Mcif_Type_Symbol(const Phase_Control& pc, const Atom_Params& a) {
   if ((std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic || Magnetic_Group_Flag(pc)) && (a.N_t == 1 || a.N_t == 3))
-    return Trim(Magnetic_Element(a.Atom_Type));
+    return vdl::Trimmed(Magnetic_Element(a.Atom_Type), vdl::Trim::Trailing);
   std::string s = vdl::Padded(a.Atom_Type, 4).substr(0, 4);
   s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
   s[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[1])));
-  return Trim(s);
+  return vdl::Trimmed(s, vdl::Trim::Trailing);
 }
 
 // The coordinate c (1..3) of atom k of a symmetry-mode phase: the stored
@@ -131,7 +126,8 @@ void Mode_Coordinate(int32_t n, int32_t k, int32_t c, float& value, float& sigma
 // The operator text of entry k of the group with its time-inversion sign.
 std::string Operator_Row(int32_t row, const vdl::magnetic::Magnetic_Space_Group_Type& g, std::size_t k,
                          bool force_plus) {
-  const std::string text = k < g.Sym_Op_Texts.size() ? Trim(g.Sym_Op_Texts[k]) : std::string("x,y,z");
+  const std::string text = k < g.Sym_Op_Texts.size() ? vdl::Trimmed(g.Sym_Op_Texts[k], vdl::Trim::Trailing)
+                                                     : std::string("x,y,z");
   const bool plus = force_plus || k >= g.Mag_Ops.size() || g.Mag_Ops[k].Time_Inversion > 0.0f;
   return records::Write_Formatted("(i4,a)", {row, "  " + text + (plus ? ",+1" : ",-1")}).front();
 }
@@ -196,7 +192,7 @@ float Reduced(float v) {
 }  // namespace
 
 std::string Mcif_Block_Name(int32_t n) {
-  std::string job = Trim(Pcr.File_Names[0]);
+  std::string job = vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing);
   if (const auto slash = job.find_last_of("/\\"); slash != std::string::npos) job = job.substr(slash + 1);
   std::set<std::string> used;
   return Cif_Block_Name(vdl::Fit(job, 20) + "_phase" + std::to_string(n), n, used);
@@ -224,12 +220,12 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
   out.push_back(
       records::Write_Formatted("(a,i3)", {"_parent_space_group.IT_number  ", g.Parent_Number}).front());
   out.emplace_back("");
-  out.push_back("_space_group.magn_number_BNS " + Trim(g.BNS_Number));
+  out.push_back("_space_group.magn_number_BNS " + vdl::Trimmed(g.BNS_Number, vdl::Trim::Trailing));
   out.push_back("_space_group.magn_name_BNS   " + vdl::strings::Remove_Blanks(g.BNS_Symbol));
-  out.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" + Trim(g.Transform_From_Parent) +
-                "'");
-  out.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" + Trim(g.Transform_To_Standard) +
-                "'");
+  out.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" +
+                vdl::Trimmed(g.Transform_From_Parent, vdl::Trim::Trailing) + "'");
+  out.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" +
+                vdl::Trimmed(g.Transform_To_Standard, vdl::Trim::Trailing) + "'");
   out.emplace_back("_space_group.magn_number_OG  ?");
   out.emplace_back("_space_group.magn_name_OG    ?");
   out.emplace_back("");
@@ -278,7 +274,7 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
   std::size_t magnetic = 0;
   for (int32_t k = first; k < first + pc.Nat; ++k) {
     const Atom_Params& a = Atom(k);
-    const std::string label = Trim(a.Atom_Label), type = Mcif_Type_Symbol(pc, a);
+    const std::string label = vdl::Trimmed(a.Atom_Label, vdl::Trim::Trailing), type = Mcif_Type_Symbol(pc, a);
     std::string row = " " + label + " " + type;
     for (int32_t c = 1; c <= 3; ++c) {
       float v = Atom_Value(k, c), s = Sigma_Of(Atom_Param_No(k, c));
@@ -401,7 +397,8 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
       if (j > 8) {
         refusal = "The magnetic cell of phase " + std::to_string(n) +
                   " needs a multiplier above 8 (propagation vector component " +
-                  Trim(records::Write_Formatted("(f10.5)", {k[i]}).front()) + "): no P1 magnetic CIF written";
+                  vdl::Trimmed(records::Write_Formatted("(f10.5)", {k[i]}).front(), vdl::Trim::Trailing) +
+                  "): no P1 magnetic CIF written";
         return false;
       }
       mult[i] = std::max(mult[i], j);
@@ -523,11 +520,11 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
                         "# This is valid only for simple commensurate structures",
                         "# (waiting for a more appropriate tool in the future...)"})
     out.emplace_back(l);
-  out.push_back("# MagCIF file for: " + Trim(pc.Phase_Name));
-  out.push_back(Trim(date));
+  out.push_back("# MagCIF file for: " + vdl::Trimmed(pc.Phase_Name, vdl::Trim::Trailing));
+  out.push_back(vdl::Trimmed(date, vdl::Trim::Trailing));
   out.emplace_back(" ");
   Placeholder_Block(out, n);
-  out.push_back("_parent_space_group.name_H-M  \"" + Trim(pc.Spg_Symbol) + "\"");
+  out.push_back("_parent_space_group.name_H-M  \"" + vdl::Trimmed(pc.Spg_Symbol, vdl::Trim::Trailing) + "\"");
   out.emplace_back("");
   for (const char* l : {"_space_group.magn_number_BNS  ?", "_space_group.magn_name_BNS    ?",
                         "_space_group.magn_number_OG   ?", "_space_group.magn_name_OG     ?", "", "loop_",
@@ -560,7 +557,8 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
   std::string previous;
   int32_t counter = 0;
   for (const P1_Atom& g : kept) {
-    const std::string label = Trim(Atom(static_cast<int32_t>(g.Source)).Atom_Label);
+    const std::string label = vdl::Trimmed(Atom(static_cast<int32_t>(g.Source)).Atom_Label,
+                                           vdl::Trim::Trailing);
     counter = label == previous && !names.empty() ? counter + 1 : 1;
     previous = label;
     names.push_back(label + "_" + std::to_string(counter));
@@ -572,7 +570,8 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
                           "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy"})
       out.emplace_back(l);
     for (std::size_t i = 0; i < kept.size(); ++i) {
-      std::string t = Trim(vdl::Padded(Atom(static_cast<int32_t>(kept[i].Source)).Atom_Type, 4));
+      std::string t = vdl::Trimmed(vdl::Padded(Atom(static_cast<int32_t>(kept[i].Source)).Atom_Type, 4),
+                                   vdl::Trim::Trailing);
       if (!t.empty() && (t[0] == 'M' || t[0] == 'J') &&
           std::isdigit(static_cast<unsigned char>(t.back())) != 0)
         t = t.size() > 2 ? t.substr(1, t.size() - 2) : std::string();
@@ -605,7 +604,8 @@ bool Write_P1_Mcif(int32_t n, int32_t atom_offset) {
     console::Print_Message_Con(" => " + refusal);
     return true;
   }
-  return Write_Lines_File(Trim(Pcr.File_Names[0]) + std::to_string(n) + ".mcif", lines);
+  return Write_Lines_File(vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing) + std::to_string(n) + ".mcif",
+                          lines);
 }
 
 }  // namespace qd::final_output

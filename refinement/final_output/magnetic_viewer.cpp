@@ -24,11 +24,6 @@ namespace {
 
 constexpr std::size_t Work_Length = 132;
 
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 // A stored symmetry line as its first word, one blank and the rest without
 // blanks ("SYMM  x, y, z" gives "SYMM x,y,z").
 std::string Normalised(const std::string& line) {
@@ -181,16 +176,16 @@ void Expanded_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style
       re = Turned(style.Rotation, re);
       im = Turned(style.Rotation, im);
       std::string label;
-      for (char ch : Trim(a.Atom_Label) + "_" + std::to_string(s))
+      for (char ch : vdl::Trimmed(a.Atom_Label, vdl::Trim::Trailing) + "_" + std::to_string(s))
         if (ch != ' ') label += ch;
-      records::Write_Formatted(
-          unit, "(a,a,2x,a,2x,3f9.5,a)",
-          {"MATOM ", vdl::Padded(label, std::max<std::size_t>(label.size(), 10)),
-           Magnetic_Element(a.Atom_Type), x[0], x[1], x[2], "  SCALE 1.0 GROUP " + Trim(group)});
+      records::Write_Formatted(unit, "(a,a,2x,a,2x,3f9.5,a)",
+                               {"MATOM ", vdl::Padded(label, std::max<std::size_t>(label.size(), 10)),
+                                Magnetic_Element(a.Atom_Type), x[0], x[1], x[2],
+                                "  SCALE 1.0 GROUP " + vdl::Trimmed(group, vdl::Trim::Trailing)});
       records::Write_Formatted(
           unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
           {"SKP         ", Vector_Column(a, style), style.Expanded_Set_One ? 1 : a.Mag, re[0], re[1], re[2],
-           im[0], im[1], im[2], Atom_Value(k, At_MagPh), "  " + Trim(display)});
+           im[0], im[1], im[2], Atom_Value(k, At_MagPh), "  " + vdl::Trimmed(display, vdl::Trim::Trailing)});
     }
   }
 }
@@ -222,10 +217,10 @@ void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& s
       records::Write_Formatted(
           unit, "(a,a,2x,a,2x,3f9.5,a)",
           {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type), x[0], x[1], x[2],
-           "  SCALE 1.0 GROUP " + Trim(group)});
+           "  SCALE 1.0 GROUP " + vdl::Trimmed(group, vdl::Trim::Trailing)});
     records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
                              {"SKP         ", Vector_Column(a, style), a.Mag, re[0], re[1], re[2], im[0],
-                              im[1], im[2], Atom_Value(k, At_MagPh), "  " + Trim(display)});
+                              im[1], im[2], Atom_Value(k, At_MagPh), "  " + vdl::Trimmed(display, vdl::Trim::Trailing)});
   }
 }
 
@@ -277,18 +272,18 @@ void User_Model_Block(int32_t ph, int32_t atom_offset, int unit, bool poly) {
     records::Write_Formatted(
         unit, "(a,a,2x,a,2x,3f9.5,a)",
         {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type),
-         Atom_Value(j, At_X), Atom_Value(j, At_Y), Atom_Value(j, At_Z), "  SCALE 1.0 GROUP " + Trim(group)});
+         Atom_Value(j, At_X), Atom_Value(j, At_Y), Atom_Value(j, At_Z), "  SCALE 1.0 GROUP " + vdl::Trimmed(group, vdl::Trim::Trailing)});
     const char* skp = "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)";
     if (zero_vector) {
-      records::Write_Formatted(
-          unit, skp,
-          {"SKP         ", 1, 1, rc[0], rc[1], rc[2], 0.0f, 0.0f, 0.0f, 0.0f, "  " + Trim(display)});
+      records::Write_Formatted(unit, skp,
+                               {"SKP         ", 1, 1, rc[0], rc[1], rc[2], 0.0f, 0.0f, 0.0f, 0.0f,
+                                "  " + vdl::Trimmed(display, vdl::Trim::Trailing)});
       records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)",
                                {"SKP         ", 2, 1, ra[0], ra[1], ra[2], rb[0], rb[1], rb[2], phase});
     } else {
-      records::Write_Formatted(
-          unit, skp,
-          {"SKP         ", 1, 1, ra[0], ra[1], ra[2], rb[0], rb[1], rb[2], phase, "  " + Trim(display)});
+      records::Write_Formatted(unit, skp,
+                               {"SKP         ", 1, 1, ra[0], ra[1], ra[2], rb[0], rb[1], rb[2], phase,
+                                "  " + vdl::Trimmed(display, vdl::Trim::Trailing)});
     }
   }
 }
@@ -350,7 +345,7 @@ void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mod
 void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
   const Phase_Control& pc = Phase(ph);
   records::Write_Record(unit, "!   FILE for QD_Studio: generated automatically by Quandrel ");
-  records::Write_Record(unit, "!Title: " + Trim(pc.Phase_Name));
+  records::Write_Record(unit, "!Title: " + vdl::Trimmed(pc.Phase_Name, vdl::Trim::Trailing));
   const auto stored = static_cast<std::size_t>(
       std::min<int32_t>(pc.N_Sym_Lines, static_cast<int32_t>(pc.Sym_Lines.size())));
   if (pc.Isy == -1) {
@@ -378,8 +373,10 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
       default: break;
     }
   } else if (pc.Isy == 2) {
-    records::Write_Record(unit, "!Symmetry Operators of the Shubnikov Group: " + Trim(pc.Mag_Spg.BNS_Symbol));
-    for (const std::string& t : pc.Spg.Operator_Texts) records::Write_Record(unit, "SYMM  " + Trim(t));
+    records::Write_Record(unit, "!Symmetry Operators of the Shubnikov Group: " +
+                                    vdl::Trimmed(pc.Mag_Spg.BNS_Symbol, vdl::Trim::Trailing));
+    for (const std::string& t : pc.Spg.Operator_Texts)
+      records::Write_Record(unit, "SYMM  " + vdl::Trimmed(t, vdl::Trim::Trailing));
   } else {
     records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
   }
@@ -403,17 +400,21 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
   if (pc.Isy == 2) {
     const auto n = std::min(pc.Mag_Spg.Sym_Op_Texts.size(), pc.Mag_Spg.Mag_Op_Texts.size());
     for (std::size_t i = 0; i < n; ++i) {
-      records::Write_Record(unit, "SYMM  " + Trim(pc.Mag_Spg.Sym_Op_Texts[i]));
-      records::Write_Record(unit, "MSYM  " + Trim(pc.Mag_Spg.Mag_Op_Texts[i]) + ",0.0");
+      records::Write_Record(unit, "SYMM  " + vdl::Trimmed(pc.Mag_Spg.Sym_Op_Texts[i], vdl::Trim::Trailing));
+      records::Write_Record(
+          unit, "MSYM  " + vdl::Trimmed(pc.Mag_Spg.Mag_Op_Texts[i], vdl::Trim::Trailing) + ",0.0");
     }
   } else if (stored > 0 && pc.Isy != -2) {
     Symmetry_Lines(pc, unit, true);
   } else if (pc.Time_Rev[0] == 1 && m > 0) {
     auto pair = [&](int32_t op, int32_t sign) {
       const auto i = static_cast<std::size_t>(op);
-      records::Write_Record(unit, "SYMM " + Trim(pc.Spg.Operator_Texts[i]));
-      records::Write_Record(
-          unit, "MSYM " + Trim(vdl::magnetic::Get_Moment_Symop_Text(pc.Spg.Operators[i], sign)) + ",0.0");
+      records::Write_Record(unit, "SYMM " + vdl::Trimmed(pc.Spg.Operator_Texts[i], vdl::Trim::Trailing));
+      records::Write_Record(unit,
+                            "MSYM " +
+                                vdl::Trimmed(vdl::magnetic::Get_Moment_Symop_Text(pc.Spg.Operators[i], sign),
+                                             vdl::Trim::Trailing) +
+                                ",0.0");
     };
     for (int32_t i = 0; i < m; ++i) pair(i, pc.Time_Rev[static_cast<std::size_t>(i)]);
     if (centric)

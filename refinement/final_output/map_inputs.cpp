@@ -27,10 +27,6 @@ constexpr int Template_Unit = 21;
 constexpr int Superflip_Unit = 31;
 constexpr int Edma_Unit = 32;
 
-constexpr auto One = detail::One_Record;
-
-using detail::Trimmed;
-
 // A result file through the job-file opener; false, with its message, when
 // it cannot be opened.
 bool Open_By_Option(int32_t option, int32_t n) {
@@ -43,13 +39,13 @@ bool Open_By_Option(int32_t option, int32_t n) {
 // The cell of phase 1 in pattern n.
 std::string Cell_Values(const char* head, int32_t n) {
   const auto& c = Phase_Pat(1, n).Cell_Constants;
-  return One("(a,6f10.4)", {head, c[0], c[1], c[2], c[3], c[4], c[5]});
+  return records::Formatted_Text("(a,6f10.4)", {head, c[0], c[1], c[2], c[3], c[4], c[5]});
 }
 
 }  // namespace
 
 std::string Fourier_File_Name(int32_t n) {
-  const std::string job = Trimmed(Pcr.File_Names[0]);
+  const std::string job = vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing);
   return Dim.NPATT > 1 ? job + "_" + std::to_string(n) + ".fou" : job + ".fou";
 }
 
@@ -91,7 +87,7 @@ std::vector<std::string> Fourier_Template_Lines(int32_t n) {
     const std::vector<float> c = Template_Occupancies();
     const int32_t first = First_Atom(1);
     for (int32_t a = first; a < first + pc.Nat; ++a)
-      out.push_back(One("(a,a,4f10.5)",
+      out.push_back(records::Formatted_Text("(a,a,4f10.5)",
                         {"Atom  ", vdl::Padded(Atom(a).Atom_Label, 6).substr(0, 6), Atom_Value(a, At_X),
                          Atom_Value(a, At_Y), Atom_Value(a, At_Z), c[static_cast<std::size_t>(a - first)]}));
   }
@@ -116,7 +112,7 @@ std::vector<std::string> Fourier_Template_Lines(int32_t n) {
   for (const char* l : {"  ! List distances", "List   dist  0.6  2.6", "", "  ! Standard output binary file",
                         "File   bin", "", "  ! Peak search "})
     out.emplace_back(l);
-  out.push_back(One("(a,i3)", {"Scan ", std::max(pc.Nat, 5)}));
+  out.push_back(records::Formatted_Text("(a,i3)", {"Scan ", std::max(pc.Nat, 5)}));
   out.emplace_back("");
   out.emplace_back("  ! End of file");
   out.emplace_back("End ");
@@ -136,7 +132,7 @@ void Replace_All_Text(std::string& text, std::size_t length, std::string_view se
   if (key.empty()) return;
   std::size_t from = 0;
   for (;;) {
-    const std::size_t used = Trimmed(text).size();
+    const std::size_t used = vdl::Trimmed(text, vdl::Trim::Trailing).size();
     const std::size_t at = text.find(key, from);
     if (at == std::string::npos || at >= used) return;
     text.replace(at, key.size(), replacement);
@@ -179,19 +175,21 @@ std::string Composition_Text(int32_t n) {
     // be read as part of the count.
     const double v = c.Counts[j];
     const auto whole = static_cast<int32_t>(std::clamp(std::round(v), -999.0, 9999.0));
-    std::string t = One("(i4)", {whole});
+    std::string t = records::Formatted_Text("(i4)", {whole});
     t.erase(0, t.find_first_not_of(' '));
-    comp = Trimmed(comp) + "  " +
+    comp = vdl::Trimmed(comp, vdl::Trim::Trailing) + "  " +
            Shelx_Element(vdl::Padded(Scatt(n, c.Types[j]).Scat_Symbol, 4).substr(0, 4)) + t;
   }
-  return Trimmed(comp).empty() ? "#composition C62 H46 N14 (cell content !)" : "composition " + Trimmed(comp);
+  return vdl::Trimmed(comp, vdl::Trim::Trailing).empty()
+             ? "#composition C62 H46 N14 (cell content !)"
+             : "composition " + vdl::Trimmed(comp, vdl::Trim::Trailing);
 }
 
 std::vector<std::string> Operator_Lines() {
   const vdl::symmetry::Space_Group& g = Phase(1).Spg;
   std::vector<std::string> out;
   for (int32_t k = 0; k < g.General_Multiplicity && k < static_cast<int32_t>(g.Operator_Texts.size()); ++k) {
-    std::string t = Trimmed(g.Operator_Texts[static_cast<std::size_t>(k)]);
+    std::string t = vdl::Trimmed(g.Operator_Texts[static_cast<std::size_t>(k)], vdl::Trim::Trailing);
     Replace_All_Text(t, 48, ",", "  ");
     out.push_back(t);
   }
@@ -199,7 +197,7 @@ std::vector<std::string> Operator_Lines() {
 }
 
 std::vector<std::string> Superflip_Lines(int32_t n) {
-  const std::string symbol = Trimmed(Phase(1).Spg_Symbol);
+  const std::string symbol = vdl::Trimmed(Phase(1).Spg_Symbol, vdl::Trim::Trailing);
   std::vector<std::string> out = {"# Superflip input file from Quandrel",
                                   "",
                                   "title " + Title_Without_Keyword(),
@@ -253,7 +251,7 @@ std::vector<std::string> Edma_Lines(int32_t n) {
                                   "# keywords describing crystallographic data",
                                   Cell_Values("cell ", n),
                                   "",
-                                  "# Space group  " + Trimmed(Phase(1).Spg_Symbol),
+                                  "# Space group  " + vdl::Trimmed(Phase(1).Spg_Symbol, vdl::Trim::Trailing),
                                   "",
                                   "symmetry"};
   for (const std::string& l : Operator_Lines()) out.push_back(l);

@@ -40,8 +40,6 @@ void Put(int unit, const std::string& line) {
   if (records::Is_Connected(unit)) records::Write_Record(unit, line);
 }
 
-std::string Trim(const std::string& s) { return detail::Trimmed(s); }
-
 // The text of a value placed at a column of a line being built (1-based),
 // cut where the next field starts.
 void Place(std::string& line, std::size_t column, const std::string& text, std::size_t width) {
@@ -115,8 +113,9 @@ void Prepare_Symmetry(Mode_Work& w) {
     w.Msym.push_back(vdl::Padded(Msym_Of(text), 80).substr(0, 80));
     if (pc.Shubnikov_Phase) {
       const auto& mt = pc.Mag_Spg.Mag_Op_Texts;
-      const std::string m = static_cast<std::size_t>(i) < mt.size() ? Trim(mt[static_cast<std::size_t>(i)])
-                                                                    : "u,v,w";
+      const std::string m = static_cast<std::size_t>(i) < mt.size()
+                                ? vdl::Trimmed(mt[static_cast<std::size_t>(i)], vdl::Trim::Trailing)
+                                : "u,v,w";
       w.Mag_Msym.push_back(vdl::Padded("MSYM " + m + ", 0.0", 80).substr(0, 80));
     }
   }
@@ -141,10 +140,12 @@ void Viewer_Header(const Mode_Work& w, int unit, const std::string& title) {
   const Phase_Control& pc = Phase(w.Ph);
   records::Write_Record(unit, title);
   if (pc.Shubnikov_Phase) {
-    records::Write_Record(unit, "! Symmetry operators of the Shubnikov Group " + Trim(pc.Mag_Spg.BNS_Symbol));
+    records::Write_Record(unit, "! Symmetry operators of the Shubnikov Group " +
+                                    vdl::Trimmed(pc.Mag_Spg.BNS_Symbol, vdl::Trim::Trailing));
     const auto& t = pc.Spg.Operator_Texts;
     for (int32_t i = 0; i < pc.Spg.General_Multiplicity && i < static_cast<int32_t>(t.size()); ++i)
-      records::Write_Record(unit, "SYMM  " + Trim(t[static_cast<std::size_t>(i)]));
+      records::Write_Record(unit,
+                            "SYMM  " + vdl::Trimmed(t[static_cast<std::size_t>(i)], vdl::Trim::Trailing));
     records::Write_Record(unit, "!");
   } else {
     records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
@@ -192,7 +193,8 @@ void Arrow_Block(const Mode_Work& w, int unit) {
                                  {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Mode_Species(a),
                                   Atom_Value(k, At_X), Atom_Value(k, At_Y), Atom_Value(k, At_Z)})
                                  .front();
-    records::Write_Formatted(unit, "(a,a,f8.4)", {Trim(head), "   Scale ", scale});
+    records::Write_Formatted(unit, "(a,a,f8.4)",
+                             {vdl::Trimmed(head, vdl::Trim::Trailing), "   Scale ", scale});
     const Vec3R& d = w.Disp[static_cast<std::size_t>(j)];
     records::Write_Formatted(unit, "(a,3f10.5,a)", {"SKP    1   1     ", d[0], d[1], d[2], zeros});
     if (!pc.Shubnikov_Phase) continue;
@@ -232,11 +234,14 @@ void Structure_Lines(Mode_Work& w, int unit, bool parent_shown, Filter keep) {
     Place(line, 17, Zero_Sigma(shown[0]), 12);
     Place(line, 29, Zero_Sigma(shown[1]), 12);
     Place(line, 41, Zero_Sigma(shown[2]), 11);
-    if (unit > 0) records::Write_Record(unit, Trim(line) + "  " + Trim(Display_Text(a)));
-    Put(Listing,
-        "     " + Trim(records::Write_Formatted("(a,3f10.5,f12.5)",
-                                                {line, d[0], d[1], d[2], std::sqrt(std::max(dist2, 0.0f))})
-                           .front()));
+    if (unit > 0)
+      records::Write_Record(unit, vdl::Trimmed(line, vdl::Trim::Trailing) + "  " +
+                                      vdl::Trimmed(Display_Text(a), vdl::Trim::Trailing));
+    Put(Listing, "     " + vdl::Trimmed(records::Write_Formatted(
+                                            "(a,3f10.5,f12.5)",
+                                            {line, d[0], d[1], d[2], std::sqrt(std::max(dist2, 0.0f))})
+                                            .front(),
+                                        vdl::Trim::Trailing));
     const auto& len = pc.Cell.Cell_Lengths;
     w.Disp[static_cast<std::size_t>(j)] = {10.0f * len[0] * d[0], 10.0f * len[1] * d[1],
                                            10.0f * len[2] * d[2]};
@@ -273,7 +278,8 @@ bool Single_Modes(Mode_Work& w) {
   bool ok = true;
   for (int32_t m = 1; m <= pc.N_amplitudes; ++m) {
     const int32_t flag = pc.Amplitude_Flags[static_cast<std::size_t>(m - 1)];
-    const std::string label = Trim(pc.Further_Labels[static_cast<std::size_t>(96 + m)]);
+    const std::string label = vdl::Trimmed(pc.Further_Labels[static_cast<std::size_t>(96 + m)],
+                                           vdl::Trim::Trailing);
     const std::string title = records::Write_Formatted(
                                   "(a,i3,a,a,a,f10.5)",
                                   {"!Title: Structure corresponding to the single mode #", m,
@@ -292,7 +298,7 @@ bool Single_Modes(Mode_Work& w) {
 // A representation label as it may stand in a file name.
 std::string File_Label(const std::string& label) {
   std::string out;
-  for (char c : Trim(label))
+  for (char c : vdl::Trimmed(label, vdl::Trim::Trailing))
     out += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '_' || c == '-' ? c : '_';
   return out;
 }
@@ -330,15 +336,16 @@ bool Representations(Mode_Work& w, bool arrows) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const std::string& l = labels[i];
     const std::string title = "!Title: Structure corresponding to the single Irreducible representation:" +
-                              Trim(l);
+                              vdl::Trimmed(l, vdl::Trim::Trailing);
     const std::string name = w.Base + "_Irrep_" + File_Label(l) + ".qst";
     const int unit = Open_Viewer(w, name, title, ok);
     Listing_Head(title);
     Structure_Lines(w, unit, arrows, [&l](const Polarisation_Vector& v) {
       return vdl::Padded(v.Irrep, 12).substr(0, 12) == l;
     });
-    const std::string amp = "   => Global Amplitude of Representation " + Trim(l) + " : " +
-                            Trim(vdl::strings::Format_Value_Sigma(global[i], sigma[i], 20));
+    const std::string amp =
+        "   => Global Amplitude of Representation " + vdl::Trimmed(l, vdl::Trim::Trailing) + " : " +
+        vdl::Trimmed(vdl::strings::Format_Value_Sigma(global[i], sigma[i], 20), vdl::Trim::Trailing);
     Put(Listing, "");
     Put(Listing, amp);
     Put(Summary, amp);
@@ -389,16 +396,17 @@ void Complete_Structure(Mode_Work& w, int vdf) {
     Place(line, 47, With_Sigma(p[2], s[2]), 14);
     Place(line, 61, With_Sigma(Atom_Value(k, At_Biso), own_sigma(At_Biso)), 14);
     Place(line, 75, With_Sigma(Atom_Value(k, At_Occ), own_sigma(At_Occ)), 13);
-    records::Write_Record(vdf, Trim(line));
-    Put(Summary, "     " + Trim(line));
+    records::Write_Record(vdf, vdl::Trimmed(line, vdl::Trim::Trailing));
+    Put(Summary, "     " + vdl::Trimmed(line, vdl::Trim::Trailing));
     const Vec3R d{p[0] - x[0], p[1] - x[1], p[2] - x[2]};
     float dist2 = 0.0f;
     for (std::size_t r = 0; r < 3; ++r)
       for (std::size_t q = 0; q < 3; ++q) dist2 += d[r] * pc.Cell.GD[r][q] * d[q];
-    Put(Listing,
-        "     " + Trim(records::Write_Formatted("(a,3f10.5,f12.5)",
-                                                {line, d[0], d[1], d[2], std::sqrt(std::max(dist2, 0.0f))})
-                           .front()));
+    Put(Listing, "     " + vdl::Trimmed(records::Write_Formatted(
+                                            "(a,3f10.5,f12.5)",
+                                            {line, d[0], d[1], d[2], std::sqrt(std::max(dist2, 0.0f))})
+                                            .front(),
+                                        vdl::Trim::Trailing));
     final_positions.push_back(p);
   }
   records::Write_Record(vdf, "!");
@@ -412,22 +420,28 @@ void Complete_Structure(Mode_Work& w, int vdf) {
 void Vdf_Header(const Mode_Work& w, int vdf) {
   const Phase_Control& pc = Phase(w.Ph);
   records::Write_Record(vdf, "!");
-  records::Write_Record(vdf, "Title  VDF-file generated from Quandrel for phase: " + Trim(pc.Phase_Name));
+  records::Write_Record(vdf, "Title  VDF-file generated from Quandrel for phase: " +
+                                 vdl::Trimmed(pc.Phase_Name, vdl::Trim::Trailing));
   std::string cell = "CELL";
   for (std::size_t i = 0; i < 3; ++i)
-    cell += " " +
-            Trim(vdl::strings::Format_Value_Sigma(pc.Cell.Cell_Lengths[i], pc.Cell.Lengths_Sigma[i], 14));
+    cell += " " + vdl::Trimmed(
+                      vdl::strings::Format_Value_Sigma(pc.Cell.Cell_Lengths[i], pc.Cell.Lengths_Sigma[i], 14),
+                      vdl::Trim::Trailing);
   for (std::size_t i = 0; i < 3; ++i)
-    cell += " " + Trim(vdl::strings::Format_Value_Sigma(pc.Cell.Cell_Angles[i], pc.Cell.Angles_Sigma[i], 14));
+    cell += " " + vdl::Trimmed(
+                      vdl::strings::Format_Value_Sigma(pc.Cell.Cell_Angles[i], pc.Cell.Angles_Sigma[i], 14),
+                      vdl::Trim::Trailing);
   records::Write_Record(vdf, cell);
   records::Write_Record(vdf, "!");
   if (pc.Shubnikov_Phase) {
-    records::Write_Record(vdf, "! Symmetry operators of the Shubnikov Group " + Trim(pc.Mag_Spg.BNS_Symbol));
+    records::Write_Record(vdf, "! Symmetry operators of the Shubnikov Group " +
+                                   vdl::Trimmed(pc.Mag_Spg.BNS_Symbol, vdl::Trim::Trailing));
     const auto& t = pc.Spg.Operator_Texts;
     for (int32_t i = 0; i < pc.Spg.General_Multiplicity && i < static_cast<int32_t>(t.size()); ++i)
-      records::Write_Record(vdf, "SYMM  " + Trim(t[static_cast<std::size_t>(i)]));
+      records::Write_Record(vdf,
+                            "SYMM  " + vdl::Trimmed(t[static_cast<std::size_t>(i)], vdl::Trim::Trailing));
   } else {
-    records::Write_Record(vdf, "SpGR  " + Trim(pc.Spg_Symbol));
+    records::Write_Record(vdf, "SpGR  " + vdl::Trimmed(pc.Spg_Symbol, vdl::Trim::Trailing));
   }
   records::Write_Record(vdf, "!");
 }
@@ -444,7 +458,9 @@ void Vdf_Tail(const Phase_Control& pc, int vdf) {
 
 }  // namespace
 
-std::string Mode_Base_Name(int32_t ph) { return Trim(Pcr.File_Names[0]) + "_" + std::to_string(ph); }
+std::string Mode_Base_Name(int32_t ph) {
+  return vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing) + "_" + std::to_string(ph);
+}
 
 Vec3R Mode_Parent_Position(int32_t ph, int32_t k) {
   const auto& kept = Parents[static_cast<std::size_t>(ph - 1)];

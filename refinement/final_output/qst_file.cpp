@@ -55,12 +55,6 @@ std::string Numbers(const Colour& c) {
   return records::Write_Formatted("(4f5.2)", {c.r, c.g, c.b, 1.0f}).front();
 }
 
-// Without its trailing blanks.
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 // The element field: first letter upper case, second lower case, a digit
 // in second place blanked.
 std::string Element_Field(const std::string& species) {
@@ -90,11 +84,11 @@ void Cell_Box_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   if (box != std::string::npos) {
     tail = box > from ? info.substr(from, box - from) : std::string();
     box_line = info.substr(box);
-    if (trim_info) box_line = Trim(box_line);
+    if (trim_info) box_line = vdl::Trimmed(box_line, vdl::Trim::Trailing);
   } else {
     tail = hash != std::string::npos ? info.substr(hash + 1) : " DISPLAY MULTIPLE";
   }
-  if (trim_info) tail = Trim(tail);
+  if (trim_info) tail = vdl::Trimmed(tail, vdl::Trim::Trailing);
   const auto& len = pc.Cell.Cell_Lengths;
   const auto& ang = pc.Cell.Cell_Angles;
   records::Write_Formatted(unit, "(a,3f12.6,3f9.4,2x,a)",
@@ -109,7 +103,7 @@ void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   for (const char* key : {"ROTAX", "VIEW", "SVIEW", "ROTXYZ"})
     if (const auto at = upper_name.find(key); at != std::string::npos)
       view = vdl::Fit(name.substr(at), Work_Length);
-  if (!Trim(view).empty()) {
+  if (!vdl::Trimmed(view, vdl::Trim::Trailing).empty()) {
     if (const auto at = view.find("BKG"); at != std::string::npos) {
       background = view.substr(at + 3);
       view.resize(at);
@@ -119,11 +113,12 @@ void Cell_View_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   }
 
   Cell_Box_Lines(pc, unit, trim_info);
-  if (!Trim(view).empty()) records::Write_Record(unit, Trim(view));
-  if (!Trim(background).empty()) {
+  if (!vdl::Trimmed(view, vdl::Trim::Trailing).empty())
+    records::Write_Record(unit, vdl::Trimmed(view, vdl::Trim::Trailing));
+  if (!vdl::Trimmed(background, vdl::Trim::Trailing).empty()) {
     std::size_t at = 0;
     if (const Colour* c = Find_Colour(background, at)) background = Numbers(*c);
-    records::Write_Record(unit, "BKG " + Trim(background));
+    records::Write_Record(unit, "BKG " + vdl::Trimmed(background, vdl::Trim::Trailing));
   }
 }
 
@@ -143,9 +138,9 @@ std::string Display_Text(const Atom_Params& a) {
 
 void Atom_Line(const Atom_Params& a, const std::string& element, float x, float y, float z, int unit) {
   const std::string display = Display_Text(a);
-  records::Write_Formatted(
-      unit, "(a,a,2x,a,2x,3f9.5,a,a)",
-      {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), element, x, y, z, "  ", Trim(display)});
+  records::Write_Formatted(unit, "(a,a,2x,a,2x,3f9.5,a,a)",
+                           {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), element, x, y, z, "  ",
+                            vdl::Trimmed(display, vdl::Trim::Trailing)});
 }
 
 std::string Crystal_Element(const std::string& species) { return Element_Field(species); }
@@ -153,7 +148,7 @@ std::string Crystal_Element(const std::string& species) { return Element_Field(s
 void Bond_Lines(int32_t atom_offset, int32_t nat, int unit) {
   for (int32_t k = atom_offset + 1; k <= atom_offset + nat; ++k) {
     const std::string text = vdl::Padded(Atom(k).Atom_Info, Info_Length);
-    if (Trim(text).empty()) continue;
+    if (vdl::Trimmed(text, vdl::Trim::Trailing).empty()) continue;
     const std::string upper = vdl::strings::Upper_Copy(text);
     for (const char* key : {"BOND", "CONN", "POLY"})
       if (const auto at = upper.find(key); at != std::string::npos)

@@ -23,10 +23,6 @@ namespace {
 
 constexpr int Ins_Unit = 21;
 
-constexpr auto One = detail::One_Record;
-
-using detail::Trimmed;
-
 }  // namespace
 
 int32_t Shelx_Lattice_Code(const std::string& symbol, int32_t cen) {
@@ -54,7 +50,7 @@ std::string Shelx_Element(const std::string& species) {
     if (!std::isalpha(static_cast<unsigned char>(c)) || e.size() == 2) break;
     e += c;
   }
-  if (e.empty()) return Trimmed(species);
+  if (e.empty()) return vdl::Trimmed(species, vdl::Trim::Trailing);
   e[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(e[0])));
   if (e.size() > 1) e[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
   return e;
@@ -71,14 +67,15 @@ bool Write_Shelx_Ins(int32_t n) {
   const Phase_Control& pc = Phase(1);
   std::string title = vdl::Fit(Pcr.Pcr_Title, 150);
   if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
-  out.push_back(Trimmed("TITL " + title));
+  out.push_back(vdl::Trimmed("TITL " + title, vdl::Trim::Trailing));
   const bool sx_lambda = std::abs(Phase_Pat(1, n).Irf) == 4 || Pcr.ICRYG == 4;
   const float lambda = sx_lambda ? Pcr.SX_Lambda : Pattern(n).Lambda1;
   const auto& cell = Phase_Pat(1, n).Cell_Constants;
+  out.push_back(records::Formatted_Text(
+      "(a,f8.4,6f10.4)", {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}));
   out.push_back(
-      One("(a,f8.4,6f10.4)", {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}));
-  out.push_back(One("(a,i4,6f10.4)", {"ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f}));
-  out.push_back(One("(a,i3)", {"LATT ", Shelx_Lattice_Code(pc.Spg_Symbol, pc.Cen)}));
+      records::Formatted_Text("(a,i4,6f10.4)", {"ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f}));
+  out.push_back(records::Formatted_Text("(a,i3)", {"LATT ", Shelx_Lattice_Code(pc.Spg_Symbol, pc.Cen)}));
   for (int32_t k = 2; k <= pc.Nsym && k <= static_cast<int32_t>(pc.Spg.Operator_Texts.size()); ++k)
     out.push_back("SYMM " + vdl::Padded(pc.Spg.Operator_Texts[static_cast<std::size_t>(k - 1)], 50));
 
@@ -87,8 +84,9 @@ bool Write_Shelx_Ins(int32_t n) {
   const detail::Cell_Content content = detail::Phase1_Cell_Content(n);
   const std::vector<int32_t>& order = content.Types;
   std::string sfac = "SFAC";
-  for (const int32_t k : order) sfac = Trimmed(sfac) + "  " + Shelx_Element(Scatt(n, k).Scat_Symbol);
-  out.push_back(Trimmed(sfac));
+  for (const int32_t k : order)
+    sfac = vdl::Trimmed(sfac, vdl::Trim::Trailing) + "  " + Shelx_Element(Scatt(n, k).Scat_Symbol);
+  out.push_back(vdl::Trimmed(sfac, vdl::Trim::Trailing));
   // The cell contents to the nearest whole number: 4 x 0.24999 is one atom.
   std::string unit = "UNIT ";
   for (std::size_t j = 0; j < order.size(); ++j) {
@@ -96,7 +94,7 @@ bool Write_Shelx_Ins(int32_t n) {
       out.push_back(unit);
       unit = "UNIT ";
     }
-    unit += One("(i4)", {static_cast<int32_t>(std::lround(content.Counts[j]))});
+    unit += records::Formatted_Text("(i4)", {static_cast<int32_t>(std::lround(content.Counts[j]))});
   }
   out.push_back(unit);
   for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
@@ -120,9 +118,9 @@ bool Write_Shelx_Ins(int32_t n) {
     const auto pos = std::find(order.begin(), order.end(), std::abs(sp));
     const int32_t number = pos == order.end() ? 0 : static_cast<int32_t>(pos - order.begin()) + 1;
     const float sof = 10.0f + scale * Atom_Value(a, At_Occ);
-    const std::string head = One("(a,1x,i2,1x)", {label, number});
+    const std::string head = records::Formatted_Text("(a,1x,i2,1x)", {label, number});
     if (at.N_t != 2 || std::abs(pc.Jbt) == Abs_Jbt_Rigid_Body) {
-      out.push_back(head + One("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z),
+      out.push_back(head + records::Formatted_Text("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z),
                                             sof, Atom_Value(a, At_Biso) / 78.95683f}));
       continue;
     }
@@ -131,9 +129,9 @@ bool Write_Shelx_Ins(int32_t n) {
     const auto u = vdl::cell::Convert_Betas_U(b, pc.Cell);
     // Two lines within 80 columns: U11 ends the first, the rest follow.
     out.push_back(
-        head + One("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z), sof, u[0]}) +
+        head + records::Formatted_Text("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z), sof, u[0]}) +
         " =");
-    out.push_back("    " + One("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}));
+    out.push_back("    " + records::Formatted_Text("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}));
   }
   // The reflection-format instruction ends the atom list: what follows HKLF
   // is not read.

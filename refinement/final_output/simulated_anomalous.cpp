@@ -13,6 +13,7 @@
 #include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
 #include "qd/peak_shapes/background_point.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/random/discrete.hpp"
 
 namespace qd::final_output {
@@ -20,8 +21,6 @@ namespace qd::final_output {
 namespace {
 
 constexpr int Prf_Unit = 24;
-
-using detail::Trimmed;
 
 int32_t Reflection_Total(int32_t p) {
   int32_t n = 0;
@@ -59,7 +58,7 @@ void Calc_Nonresonant_Profile(int32_t p, int32_t q, std::span<float> y) {
 }
 
 std::string Title_Without_Keyword() {
-  std::string title = Trimmed(Pcr.Pcr_Title);
+  std::string title = vdl::Trimmed(Pcr.Pcr_Title, vdl::Trim::Trailing);
   if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
   return title;
 }
@@ -134,8 +133,9 @@ bool Write_Anomalous_Simulated_Differences(int32_t p, int32_t q, int32_t n) {
     x[j] = Arr.TXV(static_cast<int32_t>(j) + 1, p);
     dcal[j] = offset + (b[j] - c[j]);
   }
-  const std::string codes = Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)]) + " minus " +
-                            Trimmed(Pcr.File_Names[static_cast<std::size_t>(q)]);
+  const std::string codes = vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Trailing) +
+                            " minus " +
+                            vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(q)], vdl::Trim::Trailing);
   const std::vector<Pgf_Curve> curves{
       {" Observed: " + codes, " Yobs(res) ", "#              SIZE : 1.5",
        "#          RGBCOLOR : RGB(  0,  0,255)", false, x, a},

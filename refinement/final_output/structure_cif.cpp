@@ -39,13 +39,8 @@ constexpr double Two_Pi2 = 19.739208802178716;
 // Species already listed in an atom-type loop of the file being written.
 std::array<bool, Max_Scatt_Species> Species_Listed{};
 
-std::string Left_Trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 std::string Fixed(const char* format, float v) {
-  return Left_Trimmed(records::Write_Formatted(format, {v}).front());
+  return vdl::Trimmed(records::Write_Formatted(format, {v}).front(), vdl::Trim::Leading);
 }
 
 // A refined parameter's value and deviation, or the given value alone.
@@ -331,7 +326,8 @@ void Measurement(Cif_Lines& out, int32_t n, bool powder) {
   B(out);
   out.push_back(
       "_pd_meas_number_of_points         " +
-      Left_Trimmed(records::Write_Formatted("(i6)", {Dim.NPTS[static_cast<std::size_t>(n - 1)]}).front()));
+      vdl::Trimmed(records::Write_Formatted("(i6)", {Dim.NPTS[static_cast<std::size_t>(n - 1)]}).front(),
+                   vdl::Trim::Leading));
   out.push_back("_pd_meas_2theta_range_min         " + Fixed("(f12.5)", pat.Thmin));
   out.push_back("_pd_meas_2theta_range_max         " + Fixed("(f12.5)", pat.Thmax));
   out.push_back("_pd_meas_2theta_range_inc         " + Fixed("(f12.6)", pat.Step));

@@ -11,17 +11,11 @@
 #include "qd/final_output/report_cif.hpp"
 #include "qd/final_output/viewer_files.hpp"
 #include "qd/intensities/int_reader.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::final_output {
 
 namespace {
-
-using detail::Trimmed;
-
-std::string Left_Adjusted(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -40,20 +34,20 @@ std::string Pattern_Suffix(int32_t n) { return "_" + std::to_string(n); }
 }  // namespace
 
 std::string Structure_Cif_Name(int32_t n) {
-  const std::string job = Trimmed(Pcr.File_Names[0]);
+  const std::string job = vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing);
   if (Pcr.ICRYG != 0) return job + ".cif";
   const std::string base = Pcr.JCIL == -4 || Pcr.JCIL == -5 ? Data_File_Base(n) : job;
   return Dim.NPATT == 1 ? base + ".cif" : base + Pattern_Suffix(n) + ".cif";
 }
 
 std::string Data_File_Base(int32_t n) {
-  const std::string name = Trimmed(Pcr.File_Names[static_cast<std::size_t>(n)]);
+  const std::string name = vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(n)], vdl::Trim::Trailing);
   const auto slash = name.find_last_of('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 std::vector<std::string> Vesta_Lines(int32_t phase) {
-  const std::string job = Trimmed(Pcr.File_Names[0]);
+  const std::string job = vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing);
   const bool magnetic = phase > 0;
   const std::string base = magnetic ? job + std::to_string(phase) : job;
   const int32_t n = std::max(Pcr.Plot_Pattern, 1);
@@ -92,30 +86,33 @@ std::vector<std::string> Vesta_Lines(int32_t phase) {
   const int32_t first = First_Atom(1);
   for (int32_t a = first; a < first + p1.Nat; ++a) {
     const std::string& text = Atom(a).Atom_Info;
-    if (Trimmed(text).empty()) continue;
+    if (vdl::Trimmed(text, vdl::Trim::Trailing).empty()) continue;
     const std::string u = Upper(text);
     if (const std::size_t c = u.find("CONN"); c != std::string::npos && c < 80) {
-      std::string rest = Left_Adjusted(After(text, c, 4));
+      std::string rest = vdl::Trimmed(After(text, c, 4), vdl::Trim::Leading);
       const std::size_t w = rest.find(' ');
       std::string species = rest.substr(0, std::min<std::size_t>(std::min(w, rest.size()), 2));
       species.resize(2, ' ');
-      const std::string remainder = Left_Adjusted(w == std::string::npos ? std::string() : rest.substr(w));
+      const std::string remainder = vdl::Trimmed(w == std::string::npos ? std::string() : rest.substr(w),
+                                                 vdl::Trim::Leading);
       const std::size_t q = remainder.find(' ');
       const std::string head = q == std::string::npos ? remainder : remainder.substr(0, q + 1);
       const std::string tail = q == std::string::npos ? std::string() : remainder.substr(q + 1);
       bonds.push_back(species + "  " + head + "  " + tail);
     }
     if (const std::size_t p = u.find("POLY"); p != std::string::npos && p < 80) {
-      polys.push_back(Left_Adjusted(After(text, p, 4)).substr(0, 2));
+      polys.push_back(vdl::Trimmed(After(text, p, 4), vdl::Trim::Leading).substr(0, 2));
       any_poly = true;
     }
   }
   for (std::size_t j = 0; j < bonds.size(); ++j) {
-    const std::string word = Trimmed(bonds[j].substr(0, bonds[j].find(' ')));
-    const bool poly = std::any_of(polys.begin(), polys.end(),
-                                  [&](const std::string& s) { return !word.empty() && Trimmed(s) == word; });
+    const std::string word = vdl::Trimmed(bonds[j].substr(0, bonds[j].find(' ')), vdl::Trim::Trailing);
+    const bool poly = std::any_of(polys.begin(), polys.end(), [&](const std::string& s) {
+      return !word.empty() && vdl::Trimmed(s, vdl::Trim::Trailing) == word;
+    });
     const std::vector<std::string> r = records::Write_Formatted(
-        "(i3,a,5i3)", {static_cast<int32_t>(j + 1), "  " + Trimmed(bonds[j]), 0, 1, poly ? 1 : 0, 0, 1});
+        "(i3,a,5i3)", {static_cast<int32_t>(j + 1), "  " + vdl::Trimmed(bonds[j], vdl::Trim::Trailing), 0, 1,
+                       poly ? 1 : 0, 0, 1});
     out.push_back(r.empty() ? std::string() : r.front());
   }
   out.emplace_back("  0 0 0 0");
@@ -129,7 +126,7 @@ std::vector<std::string> Vesta_Lines(int32_t phase) {
 }
 
 bool Write_Vesta_File(int32_t phase) {
-  const std::string job = Trimmed(Pcr.File_Names[0]);
+  const std::string job = vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing);
   const std::string name = (phase > 0 ? job + std::to_string(phase) : job) + ".vesta";
   return Write_Lines_File(name, Vesta_Lines(phase));
 }

@@ -17,24 +17,20 @@ namespace {
 constexpr int Unit = 17;
 const std::string Tab = "\t";
 
-std::string Format(const std::string& format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> r = records::Write_Formatted(format, items);
-  return r.empty() ? std::string() : r.front();
-}
-
 // The value in fW.d; one that does not fit loses decimals first and, with
 // none left, gets the width it needs.
 std::string Fixed(float value, int width, int decimals) {
   for (int d = decimals; d >= 0; --d) {
-    std::string s = Format("(f" + std::to_string(width) + "." + std::to_string(d) + ")", {value});
+    std::string s = records::Formatted_Text("(f" + std::to_string(width) + "." + std::to_string(d) + ")",
+                                            {value});
     if (s.find('*') == std::string::npos)
       return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
   }
   for (int w = width + 1; w <= 60; ++w) {
-    std::string s = Format("(f" + std::to_string(w) + ".0)", {value});
+    std::string s = records::Formatted_Text("(f" + std::to_string(w) + ".0)", {value});
     if (s.find('*') == std::string::npos) return s;
   }
-  return Format("(es14.6)", {value});
+  return records::Formatted_Text("(es14.6)", {value});
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ std::string Title_Cell_Line() {
   if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
   const Phase_Control& p1 = Phase(1);
   const std::string spgr = "   SPGR: " + vdl::Padded(p1.Spg_Symbol, Spg_Symbol_Length) + "   TEMP:  ";
-  const std::string cell = Format(
+  const std::string cell = records::Formatted_Text(
       "(a,3f10.5,3f10.4,a,f8.2)",
       {"  CELL: ", p1.Cell.Cell_Lengths[0], p1.Cell.Cell_Lengths[1], p1.Cell.Cell_Lengths[2],
        p1.Cell.Cell_Angles[0], p1.Cell.Cell_Angles[1], p1.Cell.Cell_Angles[2], spgr, Pattern(1).TSAMP});
@@ -152,8 +148,8 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
     const detail::Refl_Word c = detail::Decode_Refl_Word(Arr.IREFS(j, ip));
     const int32_t level = -(c.ph - 1) * n16;
     return std::pair<float, std::string>(
-        position(j, c),
-        Format("(i8,a,3i3,a,2i3)", {level, Tab + "(", c.h, c.k, c.l, ")" + Tab, Arr.IHKL(j, ip), c.code}));
+        position(j, c), records::Formatted_Text("(i8,a,3i3,a,2i3)", {level, Tab + "(", c.h, c.k, c.l,
+                                                                     ")" + Tab, Arr.IHKL(j, ip), c.code}));
   };
 
   const std::string blank8 = Tab + std::string(8, ' ');

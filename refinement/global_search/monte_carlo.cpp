@@ -62,11 +62,6 @@ int32_t Slots_Before(int32_t phase, int32_t pattern) {
 
 void Screen(const std::string& text) { console::Print_Message_Con(text); }
 
-std::string Formatted(std::string_view format, std::initializer_list<Item> items) {
-  const std::vector<std::string> r = records::Write_Formatted(format, items);
-  return r.empty() ? std::string() : r.front();
-}
-
 void Both_Listings(std::string_view format, const std::vector<Item>& items, bool summary_first = false) {
   for (int unit : summary_first ? std::array<int, 2>{Summary_Unit, Listing_Unit}
                                 : std::array<int, 2>{Listing_Unit, Summary_Unit})
@@ -244,7 +239,8 @@ bool Run_MonteCarlo_Search(int32_t pattern) {
           }
           ++entries;
           Screen(" ");
-          Screen(Formatted("(A,I2,A,F8.3)", {" => RF2-Factor for the best", place, "th solution: ", rf2}));
+          Screen(records::Formatted_Text("(A,I2,A,F8.3)",
+                                         {" => RF2-Factor for the best", place, "th solution: ", rf2}));
           Store_MC_Solution(ip, place, t, n, offset, ph.Nat, rf2, 1, x);
         }
       }
@@ -258,13 +254,13 @@ bool Run_MonteCarlo_Search(int32_t pattern) {
     console::Print_Message_Number_Con(best, n, 0.0f, 1);
     Both_Listings("(/,5X,A,I3,/)", {best, n});
     std::string refl = " -> Configuration parameters (       reflections):";
-    refl.replace(30, 6, Formatted("(I6)", {qd::Pcr.Num_Ref}));
+    refl.replace(30, 6, records::Formatted_Text("(I6)", {qd::Pcr.Num_Ref}));
     Screen(refl);
     Both_Listings("(A,/)", {vdl::Padded(refl, 80)});
     for (int32_t j = 1; j <= nsolu; ++j) {
       Screen(" ");
       const float cost = SOLCOST[static_cast<std::size_t>(j - 1)];
-      Screen(Formatted("(A,I2,A,F8.3,A)", {" Sol#:", j, " RF2=", cost, " :: "}));
+      Screen(records::Formatted_Text("(A,I2,A,F8.3,A)", {" Sol#:", j, " RF2=", cost, " :: "}));
       Both_Listings("(/,A,I2,A,F8.3,A)", {" Sol#:", j, " RF2=", cost, " :: "}, true);
       Parameter_Rows(j);
     }
@@ -274,7 +270,8 @@ bool Run_MonteCarlo_Search(int32_t pattern) {
     float rf2 = 0.0f, scale = 1.0f;
     if (Score_Configuration(ip, n, offset, first_all, last, sum_obs, rf2, scale)) {
       Screen(" ");
-      Screen(Formatted("(A,F8.3)", {" => RF2-Factor for the best solution (all reflections): ", rf2}));
+      Screen(records::Formatted_Text("(A,F8.3)",
+                                     {" => RF2-Factor for the best solution (all reflections): ", rf2}));
       Screen(" ");
     } else {
       (void)Rf2_Percent(0.0f, sum_obs, n, rf2);

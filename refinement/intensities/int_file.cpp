@@ -25,13 +25,6 @@ std::string Clean(std::string_view line, std::size_t length) {
   return s;
 }
 
-std::string Left_Adjusted(std::string s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  s = first == std::string::npos ? std::string() : s.substr(first);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 bool Meaningful(const std::string& line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first != std::string::npos && line[first] != '!' && line[first] != '#';
@@ -67,7 +60,8 @@ struct Reader {
     if (cur.At_End())
       return Fail(static_cast<int32_t>(cur.lines.size()),
                   std::string(what) + ": end of file before the line");
-    std::string line = Left_Adjusted(Clean(cur.lines[cur.next++], vdl::strings::FindFMT_Text_Length));
+    std::string line = vdl::Trimmed(Clean(cur.lines[cur.next++], vdl::strings::FindFMT_Text_Length),
+                                    vdl::Trim::Both);
     std::string fmt;
     vdl::strings::FindFMT(0, line, descriptor, fmt);
     if (vdl::strings::FindFMT_Error != 0) {
@@ -90,7 +84,7 @@ struct Reader {
       return Fail(0, "the file is empty", "Error reading the format item in the integrated intensity file");
     header.title = vdl::Fit(Clean(cur.lines[cur.next++], Title_Length), Title_Length);
     while (!cur.At_End()) {
-      std::string f = Left_Adjusted(Clean(cur.lines[cur.next++], Format_Length));
+      std::string f = vdl::Trimmed(Clean(cur.lines[cur.next++], Format_Length), vdl::Trim::Both);
       if (!f.empty() && f.front() == '(' && f.back() == ')') {
         header.format = f;
         header.format_line = cur.Number();
@@ -156,7 +150,7 @@ struct Reader {
       std::array<float, 3> k{};
       while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next], Data_Line_Length))) ++cur.next;
       if (cur.At_End()) return Fail(cur.Number(), " Error reading the k-vectors!! ");
-      const std::string line = Left_Adjusted(Clean(cur.lines[cur.next++], Data_Line_Length));
+      const std::string line = vdl::Trimmed(Clean(cur.lines[cur.next++], Data_Line_Length), vdl::Trim::Both);
       int status = records::Read_List(line, {index, k[0], k[1], k[2]});
       if (status != records::Ok) {
         k = {};

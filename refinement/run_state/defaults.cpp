@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/internal.hpp"
 #include "qd/run_state/run_state.hpp"
 
 namespace qd {
@@ -59,15 +60,7 @@ void Reset_Phases_And_Atoms() {
   for (Phase_Pattern& pp : Phase_Patterns) pp = Phase_Pattern{};
   Phase_Pat(1, 1).Jtyp = 2;
   for (Atom_Params& a : Atoms) a = Atom_Params{};
-  MagDom_Sets = {};
-  Sash_Objects.clear();
-  Ff_Objects.clear();
-  Vector_Modes.clear();
-  Magnetic_Modes.clear();
-  Irreps_Total = 0;
-  Basr.clear();
-  Basi.clear();
-  Cell_Content = Cell_Content_Rec{};
+  detail::Clear_Phase_Models();
   for (Scatt_Tables& s : Scatt_Species) s = Scatt_Tables{};
   N_Species.fill(0);
   std::fill(Atom_Species_Table.begin(), Atom_Species_Table.end(), 0);
@@ -90,6 +83,18 @@ void Clear_Array(Run_Array<T>& a, std::string_view name) {
 }
 
 }  // namespace
+
+void detail::Clear_Phase_Models() {
+  MagDom_Sets = {};
+  Sash_Objects.clear();
+  Ff_Objects.clear();
+  Vector_Modes.clear();
+  Magnetic_Modes.clear();
+  Irreps_Total = 0;
+  Basr.clear();
+  Basi.clear();
+  Cell_Content = Cell_Content_Rec{};
+}
 
 void Init_Pcr_Defaults() {
   Msg.Open_Error = false;
@@ -120,7 +125,6 @@ void Clear_Parameter_State() {
   Phase_Value(1, Ph_X, 1) = 0.018961f;   // X
   std::fill(PhP.Code.begin(), PhP.Code.end(), 0.0f);
   std::fill(PhP.Param_No.begin(), PhP.Param_No.end(), 0);
-  Search_Run_Values.fill(0);
   detail::For_Each_Row([](auto& a, std::string_view name, std::initializer_list<detail::Range>, int64_t) {
     Clear_Array(a, name);
   });
@@ -145,13 +149,8 @@ void Clear_Parameter_State() {
 void Clear_Run_Tables() {
   for (Irf_Values& irf : Irf_Tables) irf = Irf_Values{};
   Stats = {};
-  Object_FF.Obj_Scale = 0.0f;
-  Object_FF.Obj_Size = 0.0f;
-  for (auto& table : Object_FF.Obj_Tables) std::fill(table.begin(), table.begin() + Object_Table_Used, 0.0f);
-  Object_FF.Obj_Records = {};
   Work_Cell.fill(0.0f);
   Work_Metric = {};
-  Prof_Work = Profile_Work{};
   Cycle_Run_Value = 0.0f;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/records/records.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 
 #ifndef QD_PLATFORM_TAG
@@ -48,11 +49,6 @@ void Set_Standard_Dimensions() {
   for (const Dimension_Line& line : Lines) Dim.*line.field = line.standard;
 }
 
-std::string_view Trim_Right(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 // The value of one line: the integer between the first "=" and the first
 // "!" of its first 80 characters, if that text holds one.
 bool Line_Value(std::string_view record, int32_t& value) {
@@ -62,7 +58,7 @@ bool Line_Value(std::string_view record, int32_t& value) {
   std::size_t first = e == std::string_view::npos ? 0 : e + 1;
   if (b == std::string_view::npos || b <= first) return false;
   std::string_view field = text.substr(first, b - first);
-  if (Trim_Right(field).empty()) return false;
+  if (vdl::Used(field).empty()) return false;
   int32_t read = 0;
   if (records::Read_List(field, {records::Target(read)}) != records::Ok) return false;
   value = read;
@@ -72,7 +68,7 @@ bool Line_Value(std::string_view record, int32_t& value) {
 }  // namespace
 
 std::string Dim_File_In_Folder(std::string_view folder, std::string_view platform_tag) {
-  std::string path(Trim_Right(folder));
+  std::string path(vdl::Used(folder));
   char separator = '\0';
   if (platform_tag == "WIN") {
     separator = '\\';
@@ -91,7 +87,7 @@ std::string Find_Dim_File(std::string_view platform_tag) {
   if (env == nullptr) return {};
   std::string_view folder(env);
   if (folder.size() > Path_Length) folder = folder.substr(0, Path_Length);
-  if (Trim_Right(folder).empty()) return {};
+  if (vdl::Used(folder).empty()) return {};
   std::string path = Dim_File_In_Folder(folder, platform_tag);
   return records::File_Exists(path) ? path : std::string{};
 }

@@ -1,6 +1,27 @@
+#include "qd/run_state/arrays_internal.hpp"
+#include "qd/run_state/internal.hpp"
+#include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
+#include <algorithm>
 
 namespace qd {
+
+namespace {
+
+constexpr std::size_t Phase_Pattern_Count = static_cast<std::size_t>(Max_Phases) * Max_Patterns;
+constexpr std::size_t Phase_Param_Count = Phase_Pattern_Count * Phase_Slots;
+constexpr std::size_t Scatt_Species_Count = static_cast<std::size_t>(Max_Scatt_Species) * Max_Patterns;
+constexpr std::size_t Atom_Species_Count = static_cast<std::size_t>(Max_Atoms) * 2 * Max_Patterns;
+
+// The table back to size entries of the constructed value.
+template <typename T>
+void Fresh_Table(std::vector<T>& table, std::size_t size) {
+  table.resize(size);
+  std::fill(table.begin(), table.end(), T{});
+}
+
+}  // namespace
 
 Run_Dimensions Dim;
 Refinement_Arrays Arr;
@@ -19,19 +40,15 @@ std::array<float, 6> Work_Cell{};
 Mat3R Work_Metric{};
 std::array<Pattern_Stats, Max_Patterns> Stats{};
 std::array<float, Max_Patterns> Rexp_Net{}, Rexp_Net_B{};
-Object_Form_Factors Object_FF;
-Profile_Work Prof_Work;
 float Cycle_Run_Value = 0.0f;
-std::array<int32_t, 11> Search_Run_Values{};
 
 std::vector<Phase_Control> Phases(Max_Phases);
-std::vector<Phase_Pattern> Phase_Patterns(static_cast<std::size_t>(Max_Phases) * Max_Patterns);
-Phase_Params PhP{std::vector<float>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0.0f),
-                 std::vector<float>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0.0f),
-                 std::vector<int32_t>(static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns, 0)};
+std::vector<Phase_Pattern> Phase_Patterns(Phase_Pattern_Count);
+Phase_Params PhP{std::vector<float>(Phase_Param_Count, 0.0f), std::vector<float>(Phase_Param_Count, 0.0f),
+                 std::vector<int32_t>(Phase_Param_Count, 0)};
 std::vector<Atom_Params> Atoms(Max_Atoms);
 std::vector<Pattern_Params> Patterns(Max_Patterns);
-std::vector<Scatt_Tables> Scatt_Species(static_cast<std::size_t>(Max_Scatt_Species) * Max_Patterns);
+std::vector<Scatt_Tables> Scatt_Species(Scatt_Species_Count);
 std::vector<Irf_Values> Irf_Tables(Max_Patterns);
 std::array<int32_t, Max_Patterns> N_Species{};
 std::array<int32_t, Max_Patterns> Pattern_Calc_Mode{};
@@ -42,12 +59,56 @@ std::array<float, Max_Atoms> Occ_Site{};
 std::array<float, Max_Atoms> Cov_Radius{};
 std::array<float, Max_Phases> Occ_Factor{};
 std::array<float, Max_Atoms> Site_Occ{};
-std::vector<int32_t> Atom_Species_Table(static_cast<std::size_t>(Max_Atoms) * 2 * Max_Patterns, 0);
+std::vector<int32_t> Atom_Species_Table(Atom_Species_Count, 0);
 
 int32_t First_Atom(int32_t j) {
   int32_t first = 1;
   for (int32_t i = 1; i < j && i <= Max_Phases; ++i) first += Phase(i).Nat;
   return first;
+}
+
+void Fresh_Run_State() {
+  Dim = Run_Dimensions{};
+  Arr = Refinement_Arrays{};
+  Pcr = Pcr_Control{};
+  Msg = Run_Messages{};
+  detail::Clear_Phase_Models();
+  Kvec_Equiv_Minus = {};
+  Work_Cell = {};
+  Work_Metric = {};
+  Stats = {};
+  Rexp_Net = {};
+  Rexp_Net_B = {};
+  Cycle_Run_Value = 0.0f;
+  Fresh_Table(Phases, Max_Phases);
+  Fresh_Table(Phase_Patterns, Phase_Pattern_Count);
+  Fresh_Table(PhP.Value, Phase_Param_Count);
+  Fresh_Table(PhP.Code, Phase_Param_Count);
+  Fresh_Table(PhP.Param_No, Phase_Param_Count);
+  Fresh_Table(Atoms, Max_Atoms);
+  Fresh_Table(Patterns, Max_Patterns);
+  Fresh_Table(Scatt_Species, Scatt_Species_Count);
+  Fresh_Table(Irf_Tables, Max_Patterns);
+  N_Species = {};
+  Fresh_Table(Atom_Species_Table, Atom_Species_Count);
+  Pattern_Calc_Mode = {};
+  Phase_Calc_Mode = {};
+  Anode_Index = {};
+  Site_Mult = {};
+  Occ_Site = {};
+  Cov_Radius = {};
+  Occ_Factor = {};
+  Site_Occ = {};
+  Seq_File_Count = 0;
+  Temp_File_Request = false;
+  Temp_File_Name.clear();
+  Add_Background = Run_Array<float>{};
+  Print_Message = Print_Message_Run;
+  Stop_Run = Stop_Process;
+  detail::Allocations_Before_Failure = -1;
+  vdl::strings::FindFMT_Error = 0;
+  vdl::strings::FindFMT_Line = 0;
+  vdl::strings::FindFMT_Message = vdl::strings::FindFMT_Message_Record{};
 }
 
 }  // namespace qd

@@ -3,19 +3,54 @@
 // run's parameter, reflection and profile arrays, kept process-wide and
 // shared by the reader, the writer, the set-up, the codes and the cycles.
 //
-// Objects (namespace qd):
+// Objects (namespace qd), each a process-wide global of this module:
 //   Dim                 run dimensions read from quandrel.dim, NPATT, NPTS
-//   Arr                 run arrays sized from Dim, Allocated_Bytes
+//   Arr                 run arrays sized from Dim, Allocated_Bytes, NPAR_Varied
 //   Pcr                 job-level switches; Pcr_Pat(p) the per-pattern ones
-//   Msg                 the open-error flag and message of the job files
-//   Phase(j)            per-phase control values
-//   Phase_Pat(j, p)     per-phase-and-pattern control values
+//   Msg                 the message unit, the open-error flag and message of the job files
+//   Phases              Phase(j): per-phase control values
+//   Phase_Patterns      Phase_Pat(j, p): per-phase-and-pattern control values
 //   PhP                 the phase parameter tables (value, code, number)
-//   Atom(a)             one atom, a counted over all phases
-//   Pattern(p)          the pattern parameter vector and instrument values
-//   MagDom(s)           magnetic-domain sets
-//   Scatt(p, s)         additional scattering species of a pattern
-//   Irf(p)              values kept from the instrumental resolution file
+//   Atoms               Atom(a): one atom, a counted over all phases
+//   Patterns            Pattern(p): the pattern parameter vector and instrument values
+//   Scatt_Species       Scatt(p, s): additional scattering species of a pattern
+//   N_Species           species in use per pattern
+//   Atom_Species_Table  Atom_Species(a, m, p): the species of every atom for every pattern
+//   Irf_Tables          Irf(p): values kept from the instrumental resolution file
+//   MagDom_Sets         MagDom(s): magnetic-domain sets
+//   Cell_Content        the last CONTENT command read
+//   Sash_Objects        shaped (SASH) form-factor species, in file order
+//   Ff_Objects          local frames of the form-factor models, in file order
+//   Vector_Modes        the vectors of the displacement symmetry modes, per phase
+//   Magnetic_Modes      the vectors of the magnetic symmetry modes, per phase
+//   Irreps_Total        representations of the basis-function phases, over all phases
+//   Basr                real parts of the basis functions of those representations
+//   Basi                their imaginary parts
+//   Kvec_Equiv_Minus    per phase and propagation vector, 1 when k is equivalent to -k
+//   Work_Cell           the working cell of the cell-code constraints
+//   Work_Metric         its metric coefficients
+//   Stats               agreement factors per pattern
+//   Rexp_Net            the expected net R-factor per pattern
+//   Rexp_Net_B          the same over the points with Bragg contributions
+//   Cycle_Run_Value     the condition figure of the last cycle, listed with the agreement sums
+//   Pattern_Calc_Mode   calculation mode of every pattern for the cycles
+//   Phase_Calc_Mode     per-phase calculation modes of the pattern last examined
+//   Anode_Index         anomalous-dispersion column of every pattern
+//   Site_Mult           multiplicity of the site of every atom
+//   Occ_Site            occupation of its site of every atom
+//   Cov_Radius          covalent radius of the species of every atom
+//   Occ_Factor          occupancy factor of the first site of every phase
+//   Site_Occ            normalised occupancy of every atom (set by the set-up, read by none yet)
+//   Seq_File_Count      files of a sequential series processed before the run in hand
+//   Temp_File_Request   the temperature file of a sequential run was asked for
+//   Temp_File_Name      and its name
+//   Add_Background      additional background profiles (point x profile x pattern)
+//   Print_Message       the message routine (run_messages.hpp)
+//   Stop_Run            the stop routine (run_messages.hpp)
+//   detail::Allocations_Before_Failure  for tests: allocations that succeed
+//                       before the rest fail, -1 none (arrays_internal.hpp)
+// Fresh_Run_State (below) puts every one of them back to its value at
+// program start.
 //
 // Indexing. Every accessor function takes the numbers a user sees, counted
 // from 1: phase j = 1..16, pattern p = 1..80, atom a = 1..830 (atom i of
@@ -713,25 +748,6 @@ struct Pattern_Stats {
   float Chi2 = 0.0f, Chi2_B = 0.0f;
 };
 
-// Form factors of shaped objects: two single values, 14 tables of which
-// entries 1..100 are used (101..104 are kept across runs), and 100
-// records of 9 reals.
-inline constexpr int32_t Object_Table_Size = 104;
-inline constexpr int32_t Object_Table_Used = 100;
-struct Object_Form_Factors {
-  float Obj_Scale = 0.0f;
-  float Obj_Size = 0.0f;
-  std::array<std::array<float, Object_Table_Size>, 14> Obj_Tables{};
-  std::array<std::array<float, 9>, Object_Table_Used> Obj_Records{};
-};
-
-// Working values of the profile calculation of the current pattern.
-struct Profile_Work {
-  float Work_Value1 = 0.0f;
-  float Work_Value2 = 0.0f;
-  std::array<float, 16> Work_Row{};
-};
-
 // ------------------------------------------------------------- objects
 extern Run_Dimensions Dim;
 extern Refinement_Arrays Arr;
@@ -765,13 +781,9 @@ extern Mat3R Work_Metric;
 // Agreement factors per pattern ([p - 1]) and the listing's Rexp_Net.
 extern std::array<Pattern_Stats, Max_Patterns> Stats;
 extern std::array<float, Max_Patterns> Rexp_Net, Rexp_Net_B;
-extern Object_Form_Factors Object_FF;
-extern Profile_Work Prof_Work;
-// The real read by the cycle driver and the agreement listing.
+// The condition figure of the last cycle's least squares, set by the cycle
+// driver and listed by the agreement listing with the sums.
 extern float Cycle_Run_Value;
-// Eleven 4-byte values of the global searches (annealing and Monte Carlo
-// results among them), cleared with the parameters.
-extern std::array<int32_t, 11> Search_Run_Values;
 
 // Heap tables (their contents survive between control files).
 extern std::vector<Phase_Control> Phases;          // 16
@@ -860,5 +872,13 @@ inline Run_Array<float> Add_Background;
 // Global number of the first atom of phase j (1-based), from the Nat of
 // the phases before it.
 int32_t First_Atom(int32_t j);
+
+// Puts every object of the run state back to its value at program start:
+// the records and tables to their constructed values (the run arrays and
+// Add_Background released, Allocated_Bytes at its start), Print_Message and
+// Stop_Run to the routines installed at start, the allocation-failure hook
+// of the tests off, and the FindFMT state of the strings (error, line,
+// messages) cleared. Tests start their cases from it.
+void Fresh_Run_State();
 
 }  // namespace qd

@@ -8,6 +8,7 @@
 #include "qd/final_output/profile_files.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::sequential {
 
@@ -15,21 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Trim(std::string_view s) { return Trim_Blanks(s); }
-
-std::string Left(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 // The word before the first blank, taken off the text (the rest
 // left-adjusted); false when the text has no blank.
 bool Take_Word(std::string& text, std::string& word) {
-  text = Left(text);
+  text = vdl::Trimmed(text, vdl::Trim::Leading);
   const auto blank = text.find(' ');
   if (blank == std::string::npos) return false;
   word = text.substr(0, blank);
-  text = Left(text.substr(blank));
+  text = vdl::Trimmed(text.substr(blank), vdl::Trim::Leading);
   return true;
 }
 
@@ -49,12 +43,6 @@ void Put(std::string& buffer, std::size_t col, std::string_view text) {
 
 }  // namespace
 
-std::string Trim_Blanks(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 Text_Read Parse_Command_Text(std::string& text, Options& o, bool console, bool& close_prompt) {
   std::string data, word;
   if (!Take_Word(text, o.Job_Code)) return Text_Read::No_Job_Word;
@@ -68,15 +56,15 @@ Text_Read Parse_Command_Text(std::string& text, Options& o, bool console, bool& 
   }
   for (int k = 0; k < 5 && !text.empty(); ++k) {
     if (text[0] == 'y' || text[0] == 'Y') o.Save[static_cast<std::size_t>(k)] = true;
-    text = Left(text.substr(1));
+    text = vdl::Trimmed(text.substr(1), vdl::Trim::Leading);
   }
   if (console && !text.empty()) {
     if (text[0] == 'n' || text[0] == 'N') close_prompt = false;
-    text = Left(text.substr(1));
+    text = vdl::Trimmed(text.substr(1), vdl::Trim::Leading);
   }
   if (!text.empty() && records::Read_List(text, {o.Start_Count}) != records::Ok) o.Start_Count = 0;
   if (const auto at = text.find("-temp"); at != std::string::npos) {
-    o.Temperature_File = Trim(text.substr(at + 5));
+    o.Temperature_File = vdl::Trimmed(text.substr(at + 5), vdl::Trim::Both);
     o.Temperature_Given = true;
   }
   return Text_Read::Read;
@@ -120,7 +108,7 @@ bool Stays_In_Working_Directory(std::string_view name) {
 Naming Choose_Naming(const std::string& code, const std::string& ext, int32_t m, bool multi) {
   Naming n;
   const Int_Format f = Get_Int_Format(m);
-  const std::string c = Trim(code);
+  const std::string c = vdl::Trimmed(code, vdl::Trim::Both);
   n.Plain_Name = c + Plain_Number(m);
   if (multi || Exists(n.Plain_Name + ext)) {
     n.Found = true;
@@ -145,16 +133,18 @@ Naming Choose_Naming(const std::string& code, const std::string& ext, int32_t m,
 }
 
 std::string Data_Name(const std::string& code, int32_t n, int32_t digits) {
-  return Trim(code) + (digits > 0 ? Zero_Filled(n, digits) : Plain_Number(n));
+  return vdl::Trimmed(code, vdl::Trim::Both) + (digits > 0 ? Zero_Filled(n, digits) : Plain_Number(n));
 }
 
 std::vector<Copy> Result_Copies(const std::array<bool, 5>& save, bool multi, const std::string& job,
                                 std::span<const std::string> data, int32_t nphase, int32_t npatt) {
   std::vector<Copy> c;
-  const std::string code = Trim(job);
-  const std::string d1 = data.empty() ? std::string() : Trim(data[0]);
+  const std::string code = vdl::Trimmed(job, vdl::Trim::Both);
+  const std::string d1 = data.empty() ? std::string() : vdl::Trimmed(data[0], vdl::Trim::Both);
   auto pattern_name = [&](int32_t k) {
-    return static_cast<std::size_t>(k) <= data.size() ? Trim(data[static_cast<std::size_t>(k - 1)]) : d1;
+    return static_cast<std::size_t>(k) <= data.size()
+               ? vdl::Trimmed(data[static_cast<std::size_t>(k - 1)], vdl::Trim::Both)
+               : d1;
   };
   if (save[Save_Prf]) {
     if (multi)
@@ -227,25 +217,25 @@ bool Start_Log(const Options& o, const Front_End& fe, std::string& error) {
   opt.status = records::Open_Status::Unknown;
   opt.action = records::Open_Action::Write;
   opt.position = records::Open_Position::Rewind;
-  const std::string name = Trim(o.Job_Code) + ".log";
+  const std::string name = vdl::Trimmed(o.Job_Code, vdl::Trim::Both) + ".log";
   if (records::Is_Connected(Log_Unit)) records::Close(Log_Unit);
   if (records::Open(Log_Unit, name, opt) != 0) {
     error = " => Error opening the log file: " + name;
     return false;
   }
   for (const std::string& l : fe.Log_Header) Log(l);
-  Log(" => Analysis of data files of code: " + Trim(o.Data_Code));
+  Log(" => Analysis of data files of code: " + vdl::Trimmed(o.Data_Code, vdl::Trim::Both));
   const auto between = records::Write_Formatted("(a,i4,a,i4)",
                                                 {"    between  numbers ", o.First, " and ", o.Last});
   Log(between.empty() ? std::string() : between[0]);
-  Log(" => The code of the starting *.pcr file is:" + Trim(o.Job_Code));
+  Log(" => The code of the starting *.pcr file is:" + vdl::Trimmed(o.Job_Code, vdl::Trim::Both));
   return true;
 }
 
 void Run_Series(const Options& o, const Naming& naming, const Front_End& fe) {
   const int32_t step = o.Last < o.First ? -1 : 1;
   const int32_t count = (o.Last - o.First + step) / step;
-  const std::string job = Trim(o.Job_Code);
+  const std::string job = vdl::Trimmed(o.Job_Code, vdl::Trim::Both);
   pcr_reader::Caller.Sequential_Mode = true;
   pcr_reader::Caller.Multi_Pattern_Seq = o.Multi_Pattern;
   if (o.Temperature_Given) {

@@ -37,9 +37,6 @@ std::string Plain_Number(int32_t n);
 // number with more digits keeps them all.
 std::string Zero_Filled(int32_t n, int32_t digits);
 
-// The text without its leading and trailing blanks.
-std::string Trim_Blanks(std::string_view text);
-
 // The name is relative and has no ".." component.
 bool Stays_In_Working_Directory(std::string_view name);
 

@@ -51,11 +51,6 @@ std::string Kind_Text = "   ";  // "Uij" once a free atom has been converted
   std::abort();  // a stop routine that returns
 }
 
-std::string Text(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> lines = records::Write_Formatted(format, items);
-  return lines.empty() ? std::string() : lines.front();
-}
-
 // One line on the screen and on the listing.
 void Screen_Out(const std::string& line) {
   Print_Message(line.empty() ? std::string_view(" ") : std::string_view(line));
@@ -78,10 +73,10 @@ void Write_Banner() {
   const std::string credit = "Groups, satellites, chains and TLS tensors of the rigid-body phases";
   const std::string rule(72, '=');
   Print_Message(" ");
-  Print_Message(Text("(8x,a)", {title}));
+  Print_Message(records::Formatted_Text("(8x,a)", {title}));
   Print_Message(" ");
-  Print_Message(Text("(4x,a)", {vdl::Padded(credit, 72)}));
-  Print_Message(Text("(4x,a)", {rule}));
+  Print_Message(records::Formatted_Text("(4x,a)", {vdl::Padded(credit, 72)}));
+  Print_Message(records::Formatted_Text("(4x,a)", {rule}));
   Out(Listing_Unit, "(/,8x,a,/,/,4x,a,/,4x,a,/)", {title, vdl::Padded(credit, 72), rule});
 }
 
@@ -147,7 +142,8 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset, boo
     }
     if (number == 1) {
       if (++s.NGRP_TOTAL > rb::Max_Groups)
-        Fatal("", Text("(a,i3)", {"  Number of groups greater than maximum: ", rb::Max_Groups}));
+        Fatal("", records::Formatted_Text("(a,i3)",
+                                          {"  Number of groups greater than maximum: ", rb::Max_Groups}));
       rb::Group& g = s.Groups[static_cast<std::size_t>(s.NGRP_TOTAL - 1)];
       g = rb::Group{};
       g.Tag = tag;
@@ -159,7 +155,7 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset, boo
         Slot(a, 6) = 1.0f;
       }
       if (std::abs(n) > 5 && full) {
-        Fatal(Text("(a,i2,a)", {" => Group No", s.NGRP_TOTAL, " unknown option"}),
+        Fatal(records::Formatted_Text("(a,i2,a)", {" => Group No", s.NGRP_TOTAL, " unknown option"}),
               " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
       g.Kind = n;
@@ -176,8 +172,8 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset, boo
       } else if (kind == 5) {
         g.TLS = true;
         if (c > rb::TLS_Slot_Last - 21) {
-          Print_Message(Text("(a,i4,a,i4)", {"==> Dimension of MPAR = ", rb::TLS_Slot_Last,
-                                             " too low ! Dimension required : ", c + 21}));
+          Print_Message(records::Formatted_Text("(a,i4,a,i4)", {"==> Dimension of MPAR = ", rb::TLS_Slot_Last,
+                                                                " too low ! Dimension required : ", c + 21}));
           Fatal("", "Dimension out of range with TLS option");
         }
         g.TLS_Slot = c;
@@ -215,8 +211,8 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset, boo
         rb::Decode_Two_Digit_Code(Slot(a, 16), r1, r2);
         r1 = std::abs(r1);
         if (!Reference_Found(phase, nat, offset, r1, mm)) {
-          Print_Message(
-              Text("(a,i2,a)", {" => The satellite group No", s.NGRP_TOTAL, " has not a reference group"}));
+          Print_Message(records::Formatted_Text(
+              "(a,i2,a)", {" => The satellite group No", s.NGRP_TOTAL, " has not a reference group"}));
           Fatal("   or the reference group is not correct", " Satellite group without ref. group");
         }
         if (mm >= s.NGRP_TOTAL) Fatal("", "Put Main Group before its satellites");
@@ -332,7 +328,8 @@ void TLS_Block(int32_t phase, const rb::Group& g, int32_t gn) {
   const Phase_Control& ph = Phase(phase);
   const rb::V3 c = Add(g.Origin, m3::Mat_Vec(ph.Cell.Orth_Cr_cel, g.Com));
   Out(Listing_Unit, "(2A,3F6.3)", {" ==> TLS option: coord. ", "of centre of mass:", c[0], c[1], c[2]});
-  Print_Message(Text("(2A,3F7.3)", {" ==> TLS option: coord.", " of centre of mass:", c[0], c[1], c[2]}));
+  Print_Message(records::Formatted_Text(
+      "(2A,3F7.3)", {" ==> TLS option: coord.", " of centre of mass:", c[0], c[1], c[2]}));
   constexpr float l_deg = 3282.8064f, s_deg = 57.29578f;
   const auto& t = g.T;
   const auto& l = g.L;
@@ -374,13 +371,14 @@ void Satellite_Distances(int32_t phase, int32_t a, const rb::Group& g, bool list
   const rb::V3 x = Xyz(a);
   const float phi = rb::RB.AT_SPH[ia][2];
   const auto zero = [&](int32_t p, int32_t q) {
-    Screen_Out(Text("(' **** The distance (',A,')-(',A,') is zero ****')", {Label6(p), Label6(q)}));
+    Screen_Out(records::Formatted_Text("(' **** The distance (',A,')-(',A,') is zero ****')",
+                                       {Label6(p), Label6(q)}));
   };
   const float da = m3::Cartesian_Length(cr, Sub(g.Ref_Xyz[0], x));
   if (da < 1.0e-6f && listed) zero(a, r1);
   const auto plain = [&]() {
     if (!listed) return;
-    Screen_Out(Text(
+    Screen_Out(records::Formatted_Text(
         "(1X,I2,3F6.3,F8.3,2(A,I2),2(A,F6.3))",
         {na, x[0], x[1], x[2], Slot(a, 4), " D(", na, "-", n1, ") :", da, "                      RZ:", phi}));
   };
@@ -401,9 +399,9 @@ void Satellite_Distances(int32_t phase, int32_t a, const rb::Group& g, bool list
         std::clamp((da * da + db * db - dc * dc) / (2.0f * db * da), -1.0f, 1.0f));
   if (std::fabs(alpha) > 1.0e-7f && listed) {
     const int32_t n2 = rb::RB.AT_GRPNUM[static_cast<std::size_t>(r2 - 1)];
-    Screen_Out(
-        Text("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)",
-             {na, x[0], x[1], x[2], Slot(a, 4), na, n1, da, na, n1, n2, alpha, phi}));
+    Screen_Out(records::Formatted_Text(
+        "(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)",
+        {na, x[0], x[1], x[2], Slot(a, 4), na, n1, da, na, n1, n2, alpha, phi}));
   } else {
     plain();
   }
@@ -418,7 +416,7 @@ void Listing_Pass(int32_t phase, int32_t nat, int32_t offset) {
   for (int32_t g = g0 + 1; g <= g1; ++g) any = any || s.Groups[static_cast<std::size_t>(g - 1)].Kind < 0;
   if (any) {
     Print_Message(" ");
-    Print_Message(Text("(a,i2)", {"==========> Phase ", phase}));
+    Print_Message(records::Formatted_Text("(a,i2)", {"==========> Phase ", phase}));
     Out(Listing_Unit, "(/,a,i2)", {" ==========> Phase ", phase});
   }
   for (int32_t g = g0 + 1; g <= g1; ++g) {
@@ -434,8 +432,8 @@ void Listing_Pass(int32_t phase, int32_t nat, int32_t offset) {
     const int32_t number = s.AT_GRPNUM[ia];
     if (number == 0) {
       if (Slot(a, 6) < 0.0f)
-        Screen_Out(Text("(1X,A,3F6.3,A,F6.3)",
-                        {Label6(a), Slot(a, 1), Slot(a, 2), Slot(a, 3), "  Biso:", Slot(a, 4)}));
+        Screen_Out(records::Formatted_Text(
+            "(1X,A,3F6.3,A,F6.3)", {Label6(a), Slot(a, 1), Slot(a, 2), Slot(a, 3), "  Biso:", Slot(a, 4)}));
       float sum = 0.0f;
       for (int32_t k = 13; k <= 18; ++k) sum += std::fabs(Slot(a, k));
       if (sum < 1.0e-7f) continue;
@@ -458,7 +456,7 @@ void Listing_Pass(int32_t phase, int32_t nat, int32_t offset) {
         records::Write_Record(Listing_Unit, conv);
         Out(Listing_Unit, "(A,6F10.5)", betas);
         if (k != 0) Print_Message(conv);
-        Print_Message(Text("(A,6F10.5)", betas));
+        Print_Message(records::Formatted_Text("(A,6F10.5)", betas));
       }
       Slot(a, 7) = 0.0f;
       continue;
@@ -469,20 +467,21 @@ void Listing_Pass(int32_t phase, int32_t nat, int32_t offset) {
     if (number == 1) {
       if (n == -1 || n == -3 || n == -5) {
         Print_Message(" ");
-        Print_Message(Text("(1X,A,A2,A,I2)", {"==> Standard option : rigid-body group ", g.Tag, " Nr ", gn}));
+        Print_Message(records::Formatted_Text(
+            "(1X,A,A2,A,I2)", {"==> Standard option : rigid-body group ", g.Tag, " Nr ", gn}));
         Out(Listing_Unit, "(/,A,A2,A,I2)", {" ==> Standard option : rigid-body group ", g.Tag, " Nr ", gn});
         if (n == -3) Screen_Out(" ==> Generating spherical coordinates");
       } else if (n == -2) {
         const std::string l1 = Label6(g.Ref_Atom[0]);
         const std::string l2 = g.Ref_Atom[1] != 0 ? Label6(g.Ref_Atom[1]) : l1;
-        Screen_Out(Text("(A,A2,A,I2,A,A,A,A,A,I2)",
-                        {" ==> Satellite group ", g.Tag, " Nr ", gn, "  -> reference atoms : (", l1, ",", l2,
-                         ") of group Nr ", g.Ref}));
+        Screen_Out(records::Formatted_Text(
+            "(A,A2,A,I2,A,A,A,A,A,I2)", {" ==> Satellite group ", g.Tag, " Nr ", gn,
+                                         "  -> reference atoms : (", l1, ",", l2, ") of group Nr ", g.Ref}));
       }
       if (n < 0 && n != -4)
-        Screen_Out(
-            Text("(A,A2,A,3F6.3,3(A,F6.3))", {" ", g.Tag, " :", g.Origin[0], g.Origin[1], g.Origin[2],
-                                              "    Theta :", g.Theta, "  Phi :", g.Phi, "  Chi :", g.Chi}));
+        Screen_Out(records::Formatted_Text("(A,A2,A,3F6.3,3(A,F6.3))",
+                                           {" ", g.Tag, " :", g.Origin[0], g.Origin[1], g.Origin[2],
+                                            "    Theta :", g.Theta, "  Phi :", g.Phi, "  Chi :", g.Chi}));
       if (n == -5) TLS_Block(phase, g, gn);
       if (n == -1 || n == -3 || n == -5) {
         const char* header = " Nr   X     Y     Z     Biso      D     Alpha     Rz";
@@ -493,8 +492,8 @@ void Listing_Pass(int32_t phase, int32_t nat, int32_t offset) {
     const int32_t kn = std::abs(n);
     if ((kn == 1 || kn == 3 || kn == 5) && n < 0) {
       const rb::V3& sp = s.AT_SPH[ia];
-      Screen_Out(Text("(1X,I2,3F6.3,4F8.3)",
-                      {number, Slot(a, 1), Slot(a, 2), Slot(a, 3), Slot(a, 4), sp[0], sp[1], sp[2]}));
+      Screen_Out(records::Formatted_Text("(1X,I2,3F6.3,4F8.3)", {number, Slot(a, 1), Slot(a, 2), Slot(a, 3),
+                                                                 Slot(a, 4), sp[0], sp[1], sp[2]}));
     } else if (kn == 2) {
       Satellite_Distances(phase, a, g, n < 0);
     }
@@ -508,7 +507,8 @@ void Setup_Rigid_Groups(int32_t pattern, int32_t phase, int32_t nat, int32_t ato
   rb::Size_Rigid_Groups(std::max(atom_offset + nat, 1), std::max(Pcr.NPHASE, phase));
   rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] = 1;
   if (nat > rb::Max_Group_Atoms)
-    Fatal("", Text("(A,I3)", {" Number of atoms greater than the maximum:", rb::Max_Group_Atoms}));
+    Fatal("", records::Formatted_Text("(A,I3)",
+                                      {" Number of atoms greater than the maximum:", rb::Max_Group_Atoms}));
   const std::size_t ip = static_cast<std::size_t>(phase - 1);
   if (!Ort_Opened[ip] && !vdl::Used(Pcr.File_Names[0]).empty()) {
     Ort_Opened[ip] = true;
@@ -531,7 +531,8 @@ void Setup_Atom_Groups(int32_t phase, int32_t nat, int32_t atom_offset) {
   rb::Size_Rigid_Groups(std::max(atom_offset + nat, 1), std::max(Pcr.NPHASE, phase));
   rb::RB.RB_READY[static_cast<std::size_t>(phase - 1)] = 2;
   if (nat > rb::Max_Group_Atoms)
-    Fatal("", Text("(A,I3)", {" Number of atoms greater than the maximum:", rb::Max_Group_Atoms}));
+    Fatal("", records::Formatted_Text("(A,I3)",
+                                      {" Number of atoms greater than the maximum:", rb::Max_Group_Atoms}));
   First_Pass(1, phase, nat, atom_offset, false);
 }
 

@@ -13,6 +13,7 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qd::windowed {
 
@@ -24,12 +25,10 @@ namespace fs = std::filesystem;
 
 bool Run_Pcr_Job_Once() { return run_job::Run_Pcr_Job(0); }
 
-std::string Trim(const std::string& s) { return Trim_Blanks(s); }
-
 void Show(std::string_view line) { Print_Message(line); }
 
 [[noreturn]] void Command_Error(const std::string& rest) {
-  Show("  ==> Error in command line! cmd_line=" + Trim(rest));
+  Show("  ==> Error in command line! cmd_line=" + vdl::Trimmed(rest, vdl::Trim::Both));
   kit::WMessageBox(0, kit::Icon_Exclamation, 1, "Quandrel stopped!", "Stop/Warning Box");
   Stop_Run(1);
   std::abort();
@@ -128,7 +127,7 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern) {
   Msg.Unit = 6;
   Seq_File_Count = 0;
   const std::string entry_text = command_text;
-  if (!Trim(command_text).empty()) {
+  if (!vdl::Trimmed(command_text, vdl::Trim::Both).empty()) {
     Parse_Text(command_text, o);
     o.Multi_Pattern = multi_pattern;
     Seq_File_Count = o.Start_Count;
@@ -139,13 +138,13 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern) {
       Show("  Sequential run of Quandrel cancelled! ");
       return;
     }
-    o.Job_Code = Trim(o.Job_Code);
-    o.Data_Code = Trim(o.Data_Code).substr(0, 256);
+    o.Job_Code = vdl::Trimmed(o.Job_Code, vdl::Trim::Both);
+    o.Data_Code = vdl::Trimmed(o.Data_Code, vdl::Trim::Both).substr(0, 256);
     o.Multi_Pattern = o.Data_Code.find("multi_pattern") != std::string::npos;
-    o.Data_Ext = Trim(o.Data_Ext);
+    o.Data_Ext = vdl::Trimmed(o.Data_Ext, vdl::Trim::Both);
     if (o.Data_Ext.empty()) o.Data_Ext = ".dat";
   }
-  if (Trim(o.Job_Code).empty()) return;
+  if (vdl::Trimmed(o.Job_Code, vdl::Trim::Both).empty()) return;
   if (o.Data_Ext[0] != '.') o.Data_Ext = ("." + o.Data_Ext).substr(0, 6);
   for (const std::string* name : {&o.Job_Code, &o.Data_Code}) {
     if (Stays_In_Working_Directory(*name)) continue;
@@ -169,10 +168,12 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern) {
   const int32_t m = std::min(o.First, o.Last);
   const Naming naming = Choose_Naming(o.Data_Code, o.Data_Ext, m, o.Multi_Pattern);
   if (!naming.Found) {
-    Show("  Command line: " + Trim(entry_text));
+    Show("  Command line: " + vdl::Trimmed(entry_text, vdl::Trim::Both));
     Show("  Initial file name: " + naming.Plain_Name + o.Data_Ext);
     kit::WMessageBox(0, kit::Icon_Exclamation, 1,
-                     "Abnormal end... Illegal format of data files' names!: " + Trim(naming.Probe), "");
+                     "Abnormal end... Illegal format of data files' names!: " +
+                         vdl::Trimmed(naming.Probe, vdl::Trim::Both),
+                     "");
     return;
   }
   const std::string dashes = "    " + std::string(76, '-');
@@ -181,8 +182,8 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern) {
                                               "sequential mode ... "),
                                   dashes, std::string("    ")})
     Show(line);
-  if (!Trim(entry_text).empty()) {
-    Show("  Command line: " + Trim(entry_text));
+  if (!vdl::Trimmed(entry_text, vdl::Trim::Both).empty()) {
+    Show("  Command line: " + vdl::Trimmed(entry_text, vdl::Trim::Both));
     Show("    ");
   }
   Run_Series(o, naming, fe);
@@ -191,7 +192,7 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern) {
   } else {
     const auto n = records::Write_Formatted("(a,i8)", {" => Number of processed files: ", Seq_File_Count});
     Show(n.empty() ? std::string() : n[0]);
-    Show(" => Normal end...Details in " + Trim(o.Job_Code) + ".log file");
+    Show(" => Normal end...Details in " + vdl::Trimmed(o.Job_Code, vdl::Trim::Both) + ".log file");
   }
 }
 

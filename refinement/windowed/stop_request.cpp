@@ -7,6 +7,7 @@
 
 #include "platform/kit/message_box.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 
 namespace qd::windowed {
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::size_t Path_Length = 256;
 constexpr std::size_t Line_Length = 256;
-
-std::string Without_Blanks_Around(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -34,8 +29,8 @@ std::string Stop_Request_Path(const std::string& folder) {
 }
 
 Stop_Request Parse_Stop_Request(const std::string& first_line) {
-  const std::string line = Without_Blanks_Around(
-      first_line.substr(0, std::min(first_line.size(), Line_Length)));
+  const std::string line = vdl::Trimmed(first_line.substr(0, std::min(first_line.size(), Line_Length)),
+                                        vdl::Trim::Both);
   if (line == "QUANDREL STOP REQUIRED") return Stop_Request::Stop;
   if (line == "QUANDREL FINISH REQUIRED") return Stop_Request::Finish;
   return Stop_Request::None;

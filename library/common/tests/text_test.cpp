@@ -15,3 +15,26 @@ TEST(CommonText, UsedFitPadded) {
   vdl::Set_Message(m, std::string(200, 'x'));
   EXPECT_EQ(m.size(), vdl::Message_Length);
 }
+
+// Each side alone and both; only the space is a blank.
+TEST(CommonText, TrimmedBySide) {
+  struct Case {
+    const char* text;
+    const char* leading;
+    const char* trailing;
+    const char* both;
+  };
+  const Case cases[] = {
+      {"  ab c  ", "ab c  ", "  ab c", "ab c"},
+      {"abc", "abc", "abc", "abc"},
+      {"    ", "", "", ""},
+      {"", "", "", ""},
+      {" \tx\n ", "\tx\n ", " \tx\n", "\tx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(vdl::Trimmed(c.text, vdl::Trim::Leading), c.leading);
+    EXPECT_EQ(vdl::Trimmed(c.text, vdl::Trim::Trailing), c.trailing);
+    EXPECT_EQ(vdl::Trimmed(c.text, vdl::Trim::Both), c.both);
+  }
+}

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "vdl/common/text.hpp"
 #include "vdl/strings/fractions.hpp"
 #include "vdl/symmetry/builder.hpp"
 
@@ -32,11 +33,6 @@ Vec3R Read_Vector(std::string_view text) {
   return v;
 }
 
-std::string Trim(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
 // The little group and the star of special vectors in the 230 groups,
 // against the operators of cctbx.
 TEST(Group_Of_K, StarsOfSpecialVectorsInEveryGroup) {
@@ -53,13 +49,13 @@ TEST(Group_Of_K, StarsOfSpecialVectorsInEveryGroup) {
     std::getline(parts, k_text, '|');
     std::getline(parts, counts, '|');
     std::getline(parts, arms_text);
-    hall = Trim(hall);
+    hall = vdl::Trimmed(hall, vdl::Trim::Both);
     if (hall != last_hall) {
       g = Group(hall, "HMS");
       ASSERT_FALSE(sy::Err_Symmetry) << hall;
       last_hall = hall;
     }
-    const Vec3R k = Read_Vector(Trim(k_text));
+    const Vec3R k = Read_Vector(vdl::Trimmed(k_text, vdl::Trim::Both));
     int32_t gk = 0, n_arms = 0;
     std::istringstream(counts) >> gk >> n_arms;
     mag::Group_k G;

@@ -249,8 +249,7 @@ namespace {
 // The texts as the formats give them: the integer formats of the two
 // layouts and "(a1,i2,a1,i2)" for a fraction.
 std::string Formatted(std::string_view format, std::initializer_list<records::Item> items) {
-  const std::vector<std::string> out = records::Write_Formatted(format, items);
-  return out.empty() ? std::string() : Remove_Blanks(out.front());
+  return Remove_Blanks(records::Formatted_Text(format, items));
 }
 
 }  // namespace

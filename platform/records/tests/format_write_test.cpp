@@ -85,6 +85,31 @@ TEST(Write_Formatted, RecordsWrittenBeforeAnErrorAreKept) {
   EXPECT_EQ(got[1], "  2");
 }
 
+// The first record only, trailing blanks trimmed; none gives the empty text.
+TEST(Formatted_Text, FirstRecordOfTheWrite) {
+  struct Case {
+    const char* format;
+    std::vector<records::Item> items;
+    const char* text;
+    int status;
+  };
+  const Case cases[] = {
+      {"(i5)", {std::int32_t{42}}, "   42", records::Ok},
+      {"(f8.3,a4)", {1.5f, "ab"}, "   1.500  ab", records::Ok},
+      {"(a,5x)", {"x  "}, "x", records::Ok},
+      {"(i3/i3)", {std::int32_t{1}, std::int32_t{2}}, "  1", records::Ok},
+      {"()", {}, "", records::Ok},
+      {"(i3", {std::int32_t{1}}, "", records::Err_Format},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    int status = -99;
+    EXPECT_EQ(records::Formatted_Text(c.format, c.items, &status), c.text);
+    EXPECT_EQ(status, c.status);
+  }
+  EXPECT_EQ(records::Formatted_Text("(i4.3)", {std::int32_t{7}}), " 007");
+}
+
 TEST(Write_Formatted, RunTimeFormatsAreParsedOnceAndCached) {
   const auto a = records::Parse_Format("(2(i3,1x),f8.3)");
   const auto b = records::Parse_Format(std::string("(2(i3,1x),") + "f8.3)");

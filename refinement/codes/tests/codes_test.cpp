@@ -6,6 +6,7 @@
 
 #include "qd/codes/code_form.hpp"
 #include "qd/codes/testing/state_fixture.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace {
 

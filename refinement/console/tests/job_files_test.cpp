@@ -51,18 +51,12 @@ class Job_Files_Test : public ::testing::Test {
   // A fresh state: the job code, pattern 1's data file "data", pattern 12's
   // "d12", no extension, no error, no suffixed names.
   static void Reset(const std::string& code) {
-    qd::Msg = {};
+    qd::Fresh_Run_State();
     Multi_Pattern_Names = false;
     Hkl_Out_Names = false;
-    for (auto& name : qd::Pcr.File_Names) name.clear();
     qd::Pcr.File_Names[0] = code;
     qd::Pcr.File_Names[1] = "data";
     qd::Pcr.File_Names[12] = "d12";
-    for (int p = 1; p <= qd::Max_Patterns; ++p) {
-      qd::Pcr_Pat(p).Data_Ext.clear();
-      qd::Pcr_Pat(p).Int_Flag = false;
-      qd::Pcr_Pat(p).Irf_File_Names.clear();
-    }
   }
 };
 

@@ -33,14 +33,8 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
 class Cycle_Listing_Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    qd::Fresh_Run_State();
     fixture::Small_Run(8);
-    qd::Pcr = qd::Pcr_Control{};
-    qd::Phase(1) = qd::Phase_Control{};
-    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
-    qd::Atom(1) = qd::Atom_Params{};
-    qd::Pattern(1) = qd::Pattern_Params{};
-    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
-    std::fill(qd::PhP.Param_No.begin(), qd::PhP.Param_No.end(), 0);
     qd::console::Start_Console(msg::Recording_Sink);
     msg::Start_Recording();
     qd::Pcr.NPHASE = 1;

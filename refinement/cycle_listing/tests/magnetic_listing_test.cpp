@@ -119,18 +119,12 @@ class Magnetic_Listing_Test : public ::testing::Test {
   int32_t n_out = 0;
   cl::Stored_Marks marks;
   void SetUp() override {
+    qd::Fresh_Run_State();
     fixture::Small_Run(12);
-    qd::Pcr = qd::Pcr_Control{};
     qd::Pcr.NPHASE = 1;
     qd::Pcr.NREFPAR = 12;
     qd::Pcr.JCIL = 1;
-    qd::Phase(1) = qd::Phase_Control{};
-    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
     qd::Phase_Pat(1, 1).Contrib = 1;
-    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
-    qd::MagDom(1) = qd::Magnetic_Domain_Set{};
-    for (int32_t a = 1; a <= 3; ++a) qd::Atom(a) = qd::Atom_Params{};
-    qd::setup::Kvec_Equiv_Minus = {};
     cl::Restraints = cl::Restraint_Results{};
     qd::Magnetic_Modes.assign(1, {});
     qd::Vector_Modes.assign(1, {});

@@ -36,19 +36,15 @@ class Microstructure_Listing_Test : public ::testing::Test {
  protected:
   std::array<float, qd::Phase_Slots> shifts{}, sigmas{};
   void SetUp() override {
+    qd::Fresh_Run_State();
     fixture::Small_Run(8);
-    qd::Dim.NPATT = 1;
-    qd::Pcr = qd::Pcr_Control{};
     qd::Pcr.NPHASE = 2;
     for (int32_t ph = 1; ph <= 2; ++ph) {
-      qd::Phase(ph) = qd::Phase_Control{};
-      qd::Phase_Pat(ph, 1) = qd::Phase_Pattern{};
       qd::Phase_Pat(ph, 1).Npr = 5;
       // Slot s holds s/8, shifts a 64th of it and sigmas a 128th: every
       // number shows which slot it came from.
       for (int32_t s = 1; s <= 120; ++s) qd::Phase_Value(ph, s, 1) = static_cast<float>(s) / 8.0f;
     }
-    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
     for (int32_t s = 1; s <= qd::Phase_Slots; ++s) {
       shifts[static_cast<std::size_t>(s - 1)] = static_cast<float>(s) / 512.0f;
       sigmas[static_cast<std::size_t>(s - 1)] = static_cast<float>(s) / 1024.0f;

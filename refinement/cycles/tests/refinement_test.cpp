@@ -43,9 +43,9 @@ class Refinement_Test : public ::testing::Test {
   int nrefl = 0;
 
   void SetUp() override {
+    qd::Fresh_Run_State();
     qd::console::Start_Console(msg::Recording_Sink);
     msg::Start_Recording();
-    qd::Dim = qd::Run_Dimensions{};
     qd::Dim.MaxPOINT = Np + 10;
     qd::Dim.MaxREFLX = 200;
     qd::Dim.MaxPARAM = 10;
@@ -53,19 +53,15 @@ class Refinement_Test : public ::testing::Test {
     qd::Dim.NPATT = 1;
     qd::Dim.NPTS[0] = Np;
     qd::Allocate_Refinement_Arrays();
-    qd::Pattern_Calc_Mode.fill(0);
-    qd::Pcr = qd::Pcr_Control{};
     qd::Pcr.NPHASE = 1;
     qd::Pcr.Codes_Decoded = true;
     qd::Pcr.File_Names[0] = "cubic";
     qd::Pcr.File_Names[1] = "cubic_data";
     qd::Pcr_Pattern& pc = qd::Pcr_Pat(1);
-    pc = qd::Pcr_Pattern{};
     pc.JOBTYP = 1;
     pc.NBCKGD = 0;
     pc.Nba_Sign = 1;
     qd::Pattern_Params& pat = qd::Pattern(1);
-    pat = qd::Pattern_Params{};
     pat.Thmin = 20.0f;
     pat.Step = 0.03f;
     pat.Thmax = 20.0f + 0.03f * (Np - 1);
@@ -76,17 +72,9 @@ class Refinement_Test : public ::testing::Test {
     pat.Lambda1 = 1.5406f;
     pat.Lambda2 = 1.5406f;
     for (int i = 1; i <= Np; ++i) Arr.TXV(i, 1) = pat.Thmin + pat.Step * static_cast<float>(i - 1);
-    qd::Phase(1) = qd::Phase_Control{};
     qd::Phase(1).Jbt = 2;  // profile matching: the intensities stay as given
-    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
     qd::Phase_Pat(1, 1).Contrib = 1;
     qd::Phase_Pat(1, 1).Npr = 5;
-    for (int j = 1; j <= qd::Phase_Slots; ++j) {
-      qd::Phase_Value(1, j, 1) = 0.0f;
-      qd::Phase_Code(1, j, 1) = 0.0f;
-      qd::Phase_Param_No(1, j, 1) = 0;
-    }
-    for (int j = 1; j <= qd::Pattern_Slots; ++j) qd::Pattern_Param_No(j, 1) = 0;
     qd::Phase_Value(1, 17, 1) = 0.5f;  // eta
     qd::Phase_Value(1, 4, 1) = -0.004f;
     // Reflections of a primitive cubic cell, h >= k >= l >= 0, up to the end
@@ -126,8 +114,7 @@ class Refinement_Test : public ::testing::Test {
     for (int k = 1; k <= Npar; ++k) Arr.NAMPAR(k) = names[k - 1];
   }
   void TearDown() override {
-    qd::Deallocate_Refinement_Arrays();
-    qd::Pattern_Calc_Mode.fill(0);
+    qd::Fresh_Run_State();
     msg::Set_Message_Sink(msg::Console_Sink);
   }
   static void Set_Model(const Model& m) {

@@ -27,25 +27,22 @@ namespace {
 class Restraints_Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    qd::Fresh_Run_State();
     qd::console::Start_Console(msg::Recording_Sink);
     msg::Start_Recording();
-    qd::Dim = qd::Run_Dimensions{};
     qd::Dim.MaxPOINT = 4;
     qd::Dim.MaxREFLX = 4;
     qd::Dim.MaxOVERL = 2;
     qd::Dim.MaxPARAM = 40;
     qd::Allocate_Refinement_Arrays();
-    qd::Pcr = qd::Pcr_Control{};
     qd::Pcr.NPHASE = 1;
     qd::Pcr.NREFPAR = 35;
-    qd::Phase(1) = qd::Phase_Control{};
     qd::Phase(1).Nat = 3;
-    for (int a = 1; a <= 3; ++a) qd::Atom(a) = qd::Atom_Params{};
     Clear_Equations();
   }
   void TearDown() override {
     msg::Set_Message_Sink(msg::Console_Sink);
-    qd::Deallocate_Refinement_Arrays();
+    qd::Fresh_Run_State();
   }
   static void Clear_Equations() {
     for (int i = 1; i <= 40; ++i) {

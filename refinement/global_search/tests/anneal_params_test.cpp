@@ -24,25 +24,16 @@ struct Line {
 };
 
 void Set_Up(const std::vector<Line>& lines) {
-  Deallocate_Refinement_Arrays();
-  Dim = {};
+  Fresh_Run_State();
   Dim.MaxPOINT = 100;
   Dim.MaxREFLX = 10;
   Dim.MaxPARAM = 20;
   Dim.MaxOVERL = 5;
   Dim.NPATT = 1;
   Allocate_Refinement_Arrays();
-  Pcr = Pcr_Control{};
   Pcr.NPHASE = 2;
-  for (int32_t j : {1, 2}) Phase(j) = Phase_Control{};
   Phase(1).Nat = 1;
   Phase(2).Nat = 3;
-  for (int32_t a = 1; a <= 4; ++a) Atom(a) = Atom_Params{};
-  for (int32_t k = 1; k <= Phase_Slots; ++k) {
-    Phase_Param_No(2, k, 1) = 0;
-    Phase_Code(2, k, 1) = 0.0f;
-  }
-  MagDom(1) = Magnetic_Domain_Set{};
   Pcr.NRELL = static_cast<int32_t>(lines.size());
   for (int32_t i = 1; i <= Pcr.NRELL; ++i) {
     const Line& l = lines[static_cast<std::size_t>(i - 1)];

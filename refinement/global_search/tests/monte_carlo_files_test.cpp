@@ -40,8 +40,7 @@ class MonteCarloFiles : public ::testing::Test {
            "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    Deallocate_Refinement_Arrays();
-    Dim = {};
+    Fresh_Run_State();
     Dim.MaxPOINT = 10;
     Dim.MaxREFLX = 10;
     Dim.MaxPARAM = 20;
@@ -52,23 +51,19 @@ class MonteCarloFiles : public ::testing::Test {
       Arr.NUMPAR(p) = 0;
       for (int32_t j = 1; j <= Max_Solutions; ++j) Arr.SOLUC(p, j) = 0.0f;
     }
-    Pcr = Pcr_Control{};
     Pcr.NPHASE = 1;
     Pcr.Codes_Decoded = true;
     Pcr.File_Names[0] = (dir / "job").string();
     Phase_Control& ph = Phase(1);
-    ph = Phase_Control{};
     ph.Phase_Name = "PbSO4";
     ph.Spg_Symbol = "P n m a";
     ph.Nat = 2;
     ph.More = 1;
     Phase_Pattern& pp = Phase_Pat(1, 1);
-    pp = Phase_Pattern{};
     pp.Irf = 4;
     pp.Jtyp = 1;
     pp.Pr3 = 1.0f;
     pp.Brind = 1.0f;
-    for (int32_t a = 1; a <= 2; ++a) Atom(a) = Atom_Params{};
     Atom(1).Atom_Label = "Pb";
     Atom(1).Atom_Type = "PB";
     Atom(2).Atom_Label = "O1";

@@ -30,10 +30,9 @@ class Solution_List : public ::testing::Test {
   std::vector<float> x{0.10f, 0.20f, 1.00f, 0.40f, 0.70f};
 
   void SetUp() override {
+    qd::Fresh_Run_State();
     qd::console::Start_Console(msg::Recording_Sink);
     msg::Start_Recording();
-    if (Arr.SOLUC.Allocated()) qd::Deallocate_Refinement_Arrays();
-    qd::Dim = qd::Run_Dimensions{};
     qd::Dim.MaxPOINT = 4;
     qd::Dim.MaxREFLX = 4;
     qd::Dim.MaxOVERL = 2;
@@ -42,7 +41,6 @@ class Solution_List : public ::testing::Test {
     for (float& v : Arr.SOLUC) v = 0.0f;
     for (int32_t& n : Arr.NUMPAR) n = 0;
     for (int32_t& n : Arr.IANA) n = 0;
-    qd::Pcr = qd::Pcr_Control{};
     qd::Pcr.NPHASE = 2;
     qd::Pcr.Nsolu = 3;
     qd::Pcr.NRELL = 5;
@@ -53,16 +51,9 @@ class Solution_List : public ::testing::Test {
       Arr.VLIM1(i) = 0.1f * static_cast<float>(i);
       Arr.VLIM2(i) = 0.1f * static_cast<float>(i) + 0.5f;
     }
-    for (int32_t j = 1; j <= 2; ++j) qd::Phase(j) = qd::Phase_Control{};
     qd::Phase(1).Nat = 2;
     qd::Phase(2).Nat = 1;
     qd::Phase(1).Dom_Set = 1;
-    for (int32_t a = 1; a <= 3; ++a) qd::Atom(a) = qd::Atom_Params{};
-    for (std::size_t i = 0; i < qd::PhP.Value.size(); ++i) {
-      qd::PhP.Value[i] = 0.0f;
-      qd::PhP.Code[i] = 0.0f;
-      qd::PhP.Param_No[i] = 0;
-    }
     Place_Atom(1, 1, 1, 2.0f, 0.25f);
     Place_Atom(2, 1, 1, -1.0f, 0.60f);
     Place_Atom(1, 2, 2, 1.0f, 0.20f);
@@ -70,7 +61,6 @@ class Solution_List : public ::testing::Test {
     qd::Phase_Code(1, 20, 1) = 0.5f;
     qd::Phase_Param_No(1, 20, 1) = 3;
     qd::Magnetic_Domain_Set& ds = qd::MagDom(1);
-    ds = qd::Magnetic_Domain_Set{};
     ds.N_Dom = 2;
     ds.Dom_Pop[0][0] = 0.40f;
     ds.Dom_Pop_Code[0][0] = -1.0f;

@@ -51,35 +51,27 @@ std::vector<std::string> Split(std::string_view text) {
 class Int_Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    Fresh_Run_State();
     Print_Message = Record;
     Stop_Run = Throw_Stop;
     Messages.clear();
-    Deallocate_Refinement_Arrays();
-    Dim = {};
     Dim.MaxPOINT = 400;
     Dim.MaxREFLX = 400;
     Dim.MaxPARAM = 10;
     Dim.MaxOVERL = 5;
     Dim.NPATT = 1;
     Allocate_Refinement_Arrays();
-    Pcr = Pcr_Control{};
     Reset_Int_Data();
     for (int32_t j = 1; j <= 2; ++j) {
       Phase_Control& ph = Phase(j);
-      ph = Phase_Control{};
       ph.Spg_Symbol = "P n m a";
       vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, ph.Spg);
       vdl::cell::Set_Crystal_Cell({8.482f, 5.398f, 6.959f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
-      Phase_Pat(j, 1) = Phase_Pattern{};
       Phase_Pat(j, 1).Irf = 4;
       Phase_Pat(j, 1).Contrib = 1;
       Phase_Pat(j, 1).RMub = 3.0f;
       Phase_Pat(j, 1).Jtyp = 1;
-      for (int32_t k = 1; k <= 20; ++k)
-        Phase_Value(j, k, 1) = Phase_Code(j, k, 1) = 0.0f, Phase_Param_No(j, k, 1) = 0;
     }
-    Pcr_Pat(1) = Pcr_Pattern{};
-    Pattern(1) = Pattern_Params{};
   }
   static bool Stops(int32_t phase, const std::vector<std::string>& lines) {
     try {

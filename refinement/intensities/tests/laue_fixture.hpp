@@ -116,38 +116,31 @@ inline void Set_PbSO4(int32_t q) {
 class Laue_Run : public ::testing::Test {
  protected:
   void SetUp() override {
+    Fresh_Run_State();
     Print_Message = Record;
     Stop_Run = Throw_Stop;
     Messages.clear();
     std::filesystem::current_path(fixture::Scratch_Dir());
-    Deallocate_Refinement_Arrays();
-    Dim = {};
     Dim.MaxPOINT = 400;
     Dim.MaxREFLX = 400;
     Dim.MaxPARAM = 12;
     Dim.MaxOVERL = 5;
     Dim.NPATT = 1;
     Allocate_Refinement_Arrays();
-    Pcr = Pcr_Control{};
     Pcr.NPHASE = 1;
     Pcr.ICRYG = 1;
     intensities::Reset_Int_Data();
     intensities::Reset_Laue_State();
     Set_PbSO4(1);
-    Phase_Pat(1, 1) = Phase_Pattern{};
     Phase_Pattern& pp = Phase_Pat(1, 1);
     pp.Irf = 4;
     pp.Contrib = 1;
     pp.RMub = 2.0f;
     pp.RMua = 1.0f;
     pp.Jtyp = 1;
-    for (int32_t k = 1; k <= 40; ++k)
-      Phase_Value(1, k, 1) = Phase_Code(1, k, 1) = 0.0f, Phase_Param_No(1, k, 1) = 0;
     Phase_Value(1, 1, 1) = 2.5f;
-    Pcr_Pat(1) = Pcr_Pattern{};
     Pcr_Pat(1).IXUNIT = 10;
     Pcr_Pat(1).JOBTYP = 1;
-    Pattern(1) = Pattern_Params{};
     Pattern_Params& pat = Pattern(1);
     pat.N_Sets = 2;
     pat.Int_File_Names = {Data("laue_pbso4_a.hkl"), Data("laue_pbso4_b.hkl")};

@@ -41,28 +41,21 @@ bool Exists(const std::string& file) { return std::ifstream(file).good(); }
 class Files_Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    Fresh_Run_State();
     Messages.clear();
     Print_Message = [](std::string_view t) { Messages.emplace_back(t); };
-    Deallocate_Refinement_Arrays();
-    Dim = {};
     Dim.MaxPOINT = 100;
     Dim.MaxREFLX = 100;
     Dim.MaxPARAM = 10;
     Dim.MaxOVERL = 5;
     Dim.NPATT = 1;
     Allocate_Refinement_Arrays();
-    Pcr = Pcr_Control{};
     Pcr.Pcr_Title = "Merged test job";
     Reset_Int_Data();
-    Phase(1) = Phase_Control{};
     Phase(1).Phase_Name = "Magnetic phase";
     vdl::symmetry::Set_SpaceGroup("P 1", Phase(1).Spg);
     vdl::cell::Set_Crystal_Cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, Phase(1).Cell);
-    Phase_Pat(1, 1) = Phase_Pattern{};
     Phase_Pat(1, 1).Jtyp = 1;
-    Pcr_Pat(1) = Pcr_Pattern{};
-    Pattern(1) = Pattern_Params{};
-    for (int32_t k = 1; k <= 40; ++k) Phase_Value(1, k, 1) = 0.0f;
     Phase_Value(1, 1, 1) = 2.0f;   // scale of cod 0 and 1
     Phase_Value(1, 12, 1) = 1.5f;  // scale of cod 6
   }

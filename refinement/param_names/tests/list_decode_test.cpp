@@ -18,24 +18,16 @@ using namespace qd::param_names;
 class Decode_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Pcr = Pcr_Control{};
+    Fresh_Run_State();
     Dim.NPATT = 3;
     Pcr.NPHASE = 2;
-    for (int32_t p = 1; p <= 16; ++p) Phase(p) = Phase_Control{};
-    for (int32_t q = 1; q <= 4; ++q) {
-      Pcr_Pat(q) = Pcr_Pattern{};
-      for (int32_t p = 1; p <= 16; ++p) Phase_Pat(p, q) = Phase_Pattern{};
-    }
     // Phase 1: O1, O2, Fe1, Fe10; phase 2: Mn1, O1.
     Phase(1).Nat = 4;
     Phase(2).Nat = 2;
     const char* labels[] = {"O1", "O2", "Fe1", "Fe10", "Mn1", "O1"};
-    for (int32_t a = 1; a <= 6; ++a) {
-      Atom(a) = Atom_Params{};
-      Atom(a).Atom_Label = labels[a - 1];
-    }
+    for (int32_t a = 1; a <= 6; ++a) Atom(a).Atom_Label = labels[a - 1];
   }
-  void TearDown() override { Dim = Run_Dimensions{}; }
+  void TearDown() override { Fresh_Run_State(); }
 };
 
 TEST_F(Decode_Test, Examples) {

@@ -19,15 +19,8 @@ using namespace qd::param_names;
 class Names_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Pcr = Pcr_Control{};
-    for (int32_t p = 1; p <= 16; ++p) Phase(p) = Phase_Control{};
-    for (int32_t q = 1; q <= 12; ++q) {
-      Pcr_Pat(q) = Pcr_Pattern{};
-      for (int32_t p = 1; p <= 16; ++p) Phase_Pat(p, q) = Phase_Pattern{};
-    }
-    Atom(1) = Atom_Params{};
+    Fresh_Run_State();
     Atom(1).Atom_Label = "Fe1";
-    Atom(2) = Atom_Params{};
     Atom(2).Atom_Label = "O2";
   }
 };

@@ -76,17 +76,14 @@ class Reflections_Test : public ::testing::Test {
  protected:
   std::string listing = "refl_listing_" + std::to_string(::getpid()) + ".out";
   void SetUp() override {
+    Fresh_Run_State();
     vdl::messages::Start_Recording();
     pr_test::Allocate_Small_Run(3000, 10);
-    Pcr = Pcr_Control{};
     Phase_Control& ph = Phase(1);
-    ph = Phase_Control{};
     ph.Spg_Symbol = "P n m a";
     vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, ph.Spg);
     vdl::cell::Set_Crystal_Cell({8.482f, 5.398f, 6.959f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
-    Phase_Pat(1, 1) = Phase_Pattern{};
     Phase_Pat(1, 1).Npr = 5;
-    Pattern(1) = Pattern_Params{};
     Pattern_Params& p = Pattern(1);
     p.Lambda1 = p.Lambda2 = 1.909f;
     p.Thmin = 10.0f;
@@ -97,8 +94,6 @@ class Reflections_Test : public ::testing::Test {
     p.UU = {0.15f, 0.15f};
     p.VV = {-0.4f, -0.4f};
     p.WW = {0.35f, 0.35f};
-    for (int k = 1; k <= 3; ++k) Pattern_Value(k, 1) = 0.0f;
-    Pcr_Pat(1) = Pcr_Pattern{};
     Pcr_Pat(1).JOBTYP = 1;
     records::Close(7);
     records::Open(7, listing);

@@ -30,26 +30,15 @@ class Pref_Test : public ::testing::Test {
  protected:
   vdl::cell::Cell_Type cell;
   void SetUp() override {
+    Fresh_Run_State();
     pr_test::Allocate_Small_Run(10, 20);
-    Phase(1) = Phase_Control{};
     vdl::symmetry::Set_SpaceGroup("P n m a", Phase(1).Spg);
     vdl::cell::Set_Crystal_Cell({8.482f, 5.398f, 6.959f}, {90.0f, 90.0f, 90.0f}, cell);
-    for (int k = 1; k <= 100; ++k) {
-      Phase_Value(1, k, 1) = 0.0f;
-      Phase_Param_No(1, k, 1) = 0;
-    }
-    for (int k = 1; k <= 13; ++k) {
-      Pattern_Value(k, 1) = 0.0f;
-      Pattern_Param_No(k, 1) = 0;
-    }
     Phase_Value(1, 6, 1) = cell.GR[0][0];
     Phase_Value(1, 7, 1) = cell.GR[1][1];
     Phase_Value(1, 8, 1) = cell.GR[2][2];
-    Phase_Pat(1, 1) = Phase_Pattern{};
     Phase_Pat(1, 1).Pr3 = 1.0f;
     Phase_Pat(1, 1).Pr_Length2 = cell.GR[2][2];
-    Pcr_Pat(1) = Pcr_Pattern{};
-    Pattern(1) = Pattern_Params{};
   }
   void TearDown() override { Deallocate_Refinement_Arrays(); }
 

@@ -24,7 +24,7 @@ class Prepare_Test : public ::testing::Test {
   std::string listing;
 
   void SetUp() override {
-    qd::Dim = qd::Run_Dimensions{};
+    qd::Fresh_Run_State();
     qd::Dim.MaxPOINT = 10;
     qd::Dim.MaxREFLX = 10;
     qd::Dim.MaxPARAM = 4;
@@ -32,17 +32,11 @@ class Prepare_Test : public ::testing::Test {
     qd::Allocate_Refinement_Arrays();
     qd::Pcr.NPHASE = 1;
     qd::Pcr.NREFPAR = 0;
-    Arr.NPAR_Varied = 0;
-    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
-    qd::Pattern(1) = qd::Pattern_Params{};
     qd::Pattern(1).Lambda1 = 1.5406f;
     qd::Pattern(1).AsyLim = 90.0f;
-    qd::Phase(1) = qd::Phase_Control{};
     qd::Phase(1).Jbt = 2;
-    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
     qd::Phase_Pat(1, 1).Contrib = 1;
     qd::Phase_Pat(1, 1).Npr = 5;
-    for (int s = 1; s <= qd::Phase_Slots; ++s) qd::Phase_Value(1, s, 1) = 0.0f;
     for (int s = 6; s <= 8; ++s) qd::Phase_Value(1, s, 1) = 1.0f / 16.0f;     // cubic, a = 4
     qd::Phase_Value(1, 5, 1) = 0.01f;                                         // W
     Arr.IREFS(1, 1) = (1 << 27) + (1 << 24) + 129 * 65536 + 129 * 256 + 129;  // (1 1 1), first wavelength

@@ -70,8 +70,7 @@ class Run_Test : public ::testing::Test {
   // A fresh state of npatt measured free-format patterns with the data
   // files d1, d2, ... and arrays of maxpoint rows.
   static void Make_Run(int32_t npatt, int32_t maxpoint) {
-    qd::Deallocate_Refinement_Arrays();
-    qd::Dim = {};
+    qd::Fresh_Run_State();
     qd::Dim.MaxPOINT = maxpoint;
     qd::Dim.MaxREFLX = 10;
     qd::Dim.MaxPARAM = 20;
@@ -80,15 +79,10 @@ class Run_Test : public ::testing::Test {
     qd::Allocate_Refinement_Arrays();
     for (auto* col : {&qd::Arr.TXV, &qd::Arr.Y, &qd::Arr.VAR, &qd::Arr.YC, &qd::Arr.BK})
       std::fill(col->begin(), col->end(), 0.0f);
-    qd::Pcr = {};
-    qd::Msg = {};
     qd::console::Multi_Pattern_Names = false;
     qd::Pcr.File_Names[0] = "job";
     for (int32_t p = 1; p <= qd::Max_Patterns; ++p) {
-      qd::Pcr_Pat(p) = {};
       qd::Pcr_Pat(p).JOBTYP = 1;
-      qd::Pattern(p) = {};
-      qd::Irf(p) = {};
       qd::Pcr.File_Names[static_cast<std::size_t>(p)] = "d" + std::to_string(p);
     }
     qd::profile_data::Keep_Open = false;

@@ -43,7 +43,7 @@ class Profile_TOF : public ::testing::Test {
   std::string listing;
 
   void SetUp() override {
-    qd::Dim = qd::Run_Dimensions{};
+    qd::Fresh_Run_State();
     qd::Dim.MaxPOINT = Points;
     qd::Dim.MaxREFLX = 4;
     qd::Dim.MaxPARAM = 30;
@@ -53,25 +53,11 @@ class Profile_TOF : public ::testing::Test {
     qd::Dim.NPTS[0] = Points;
     qd::Pcr.NPHASE = 1;
     qd::Pcr.NREFPAR = 0;
-    Arr.NPAR_Varied = 0;
-    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
     qd::Pcr_Pat(1).IXUNIT = 1;
     qd::Pcr_Pat(1).JOBTYP = 1;
     qd::Pcr_Pat(1).Pattern_Weight = 1.0f;
-    qd::Pattern(1) = qd::Pattern_Params{};
-    qd::Irf(1) = qd::Irf_Values{};
-    qd::Phase(1) = qd::Phase_Control{};
     qd::Phase(1).Jbt = 2;
-    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
     qd::Phase_Pat(1, 1).Contrib = 1;
-    for (int s = 1; s <= qd::Phase_Slots; ++s) {
-      qd::Phase_Value(1, s, 1) = 0.0f;
-      qd::Phase_Param_No(1, s, 1) = 0;
-    }
-    for (int s = 1; s <= qd::Pattern_Slots; ++s) {
-      qd::Pattern_Value(s, 1) = 0.0f;
-      qd::Pattern_Param_No(s, 1) = 0;
-    }
     // A cubic cell of a = 4 A: (1 1 1) at d = 2.3094 A.
     for (int s = 6; s <= 8; ++s) qd::Phase_Value(1, s, 1) = 1.0f / 16.0f;
     qd::Phase_Value(1, 1, 1) = 2.0f;

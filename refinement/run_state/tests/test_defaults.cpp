@@ -69,20 +69,13 @@ void Dirty_State() {
   qd::Irf(1).Zero_i = 0.1f;
   qd::Stats[0].Rwp = 9.0f;
   qd::Work_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-  qd::Object_FF.Obj_Tables[3][99] = 2.0f;
-  qd::Object_FF.Obj_Tables[3][100] = 3.0f;
   qd::Cycle_Run_Value = 4.0f;
 }
 
-// The state is process-wide: each test leaves the message unit and the
-// dimensions as it found them.
+// The state is process-wide: each test leaves it as at program start.
 class Defaults : public ::testing::Test {
  protected:
-  void TearDown() override {
-    qd::Msg.Unit = 6;
-    qd::Dim = qd::Run_Dimensions{};
-    qd::Init_Pcr_Defaults();
-  }
+  void TearDown() override { qd::Fresh_Run_State(); }
 };
 
 TEST_F(Defaults, ControlStateAfterAPreviousJob) {
@@ -150,8 +143,6 @@ TEST_F(Defaults, ControlStateAfterAPreviousJob) {
   EXPECT_EQ(qd::Irf(1).Zero_i, 0.0f);
   EXPECT_EQ(qd::Stats[0].Rwp, 0.0f);
   EXPECT_EQ(qd::Work_Cell[3], 0.0f);
-  EXPECT_EQ(qd::Object_FF.Obj_Tables[3][99], 0.0f);
-  EXPECT_EQ(qd::Object_FF.Obj_Tables[3][100], 3.0f);  // entries 101-104 are left alone
   EXPECT_EQ(qd::Cycle_Run_Value, 0.0f);
 }
 

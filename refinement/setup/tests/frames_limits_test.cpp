@@ -25,15 +25,9 @@ using Mat3 = vdl::math3d::Mat3<float>;
 class Frames_Limits : public ::testing::Test {
  protected:
   void SetUp() override {
+    Fresh_Run_State();
     setup_test::Small_Run(20);
-    Pcr = Pcr_Control{};
     Pcr.NPHASE = 2;
-    for (int32_t j = 1; j <= 2; ++j) {
-      Phase(j) = Phase_Control{};
-      Phase_Pat(j, 1) = Phase_Pattern{};
-      for (int32_t k = 6; k <= 11; ++k) Phase_Param_No(j, k, 1) = 0;
-    }
-    Pcr_Pat(1) = Pcr_Pattern{};
   }
   void TearDown() override { Deallocate_Refinement_Arrays(); }
 };

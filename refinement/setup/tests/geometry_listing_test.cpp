@@ -49,13 +49,9 @@ class Geometry_Listing_Test : public setup_test::Phase_Block_Test {
   void SetUp() override {
     Phase_Block_Test::SetUp();
     qd::Pcr.NPHASE = 1;
-    qd::Ff_Objects.clear();
     vdl::cell::Set_Crystal_Cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, qd::Phase(1).Cell);
   }
-  void TearDown() override {
-    qd::Ff_Objects.clear();
-    for (int32_t a = 1; a <= 8; ++a) qd::Atom(a) = qd::Atom_Params{};
-  }
+  void TearDown() override { qd::Fresh_Run_State(); }
   void Add_Atom(const char* label, const char* type, float x, float y, float z) {
     qd::Phase_Control& ph = qd::Phase(1);
     qd::Atom_Params& a = qd::Atom(++ph.Nat);

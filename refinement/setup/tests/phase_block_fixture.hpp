@@ -26,13 +26,7 @@ inline bool Has(const std::vector<std::string>& lines, const std::string& text) 
 class Phase_Block_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    qd::Pcr = qd::Pcr_Control{};
-    qd::Dim.NPATT = 1;
-    qd::Phase(1) = qd::Phase_Control{};
-    qd::Phase_Pat(1, 1) = qd::Phase_Pattern{};
-    qd::Pcr_Pat(1) = qd::Pcr_Pattern{};
-    std::fill(qd::PhP.Code.begin(), qd::PhP.Code.end(), 0.0f);
-    std::fill(qd::PhP.Value.begin(), qd::PhP.Value.end(), 0.0f);
+    qd::Fresh_Run_State();
     qd::Phase_Pat(1, 1).Contrib = 1;
     qd::Phase_Pat(1, 1).Npr = 5;
   }

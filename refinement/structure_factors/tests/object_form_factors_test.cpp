@@ -65,12 +65,9 @@ std::string Listing_File() { return fixture::Scratch_Dir() + "/object_listing.ou
 class Object_Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    Fresh_Run_State();
     vdl::messages::Start_Recording();
-    Pcr = Pcr_Control{};
-    Phase(1) = Phase_Control{};
-    Phase_Pat(1, 1) = Phase_Pattern{};
     Phase_Pat(1, 1).Jtyp = 1;
-    Scatt(1, 1) = Scatt_Tables{};
     Scatt(1, 1).Scat_Val1 = 1.0f;  // a neutron species of length 1
     records::Close(structure_factors::Listing_Unit);
     records::Open(structure_factors::Listing_Unit, Listing_File());
