@@ -218,9 +218,10 @@ void Plain_Atoms(int32_t ph, int32_t atom_offset, int unit, const Block_Style& s
           unit, "(a,a,2x,a,2x,3f9.5,a)",
           {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type), x[0], x[1], x[2],
            "  SCALE 1.0 GROUP " + vdl::Trimmed(group, vdl::Trim::Trailing)});
-    records::Write_Formatted(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
-                             {"SKP         ", Vector_Column(a, style), a.Mag, re[0], re[1], re[2], im[0],
-                              im[1], im[2], Atom_Value(k, At_MagPh), "  " + vdl::Trimmed(display, vdl::Trim::Trailing)});
+    records::Write_Formatted(
+        unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)",
+        {"SKP         ", Vector_Column(a, style), a.Mag, re[0], re[1], re[2], im[0], im[1], im[2],
+         Atom_Value(k, At_MagPh), "  " + vdl::Trimmed(display, vdl::Trim::Trailing)});
   }
 }
 
@@ -272,7 +273,8 @@ void User_Model_Block(int32_t ph, int32_t atom_offset, int unit, bool poly) {
     records::Write_Formatted(
         unit, "(a,a,2x,a,2x,3f9.5,a)",
         {"MATOM ", vdl::Padded(a.Atom_Label, Label_Length), Magnetic_Element(a.Atom_Type),
-         Atom_Value(j, At_X), Atom_Value(j, At_Y), Atom_Value(j, At_Z), "  SCALE 1.0 GROUP " + vdl::Trimmed(group, vdl::Trim::Trailing)});
+         Atom_Value(j, At_X), Atom_Value(j, At_Y), Atom_Value(j, At_Z),
+         "  SCALE 1.0 GROUP " + vdl::Trimmed(group, vdl::Trim::Trailing)});
     const char* skp = "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)";
     if (zero_vector) {
       records::Write_Formatted(unit, skp,

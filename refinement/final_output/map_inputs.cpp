@@ -87,9 +87,10 @@ std::vector<std::string> Fourier_Template_Lines(int32_t n) {
     const std::vector<float> c = Template_Occupancies();
     const int32_t first = First_Atom(1);
     for (int32_t a = first; a < first + pc.Nat; ++a)
-      out.push_back(records::Formatted_Text("(a,a,4f10.5)",
-                        {"Atom  ", vdl::Padded(Atom(a).Atom_Label, 6).substr(0, 6), Atom_Value(a, At_X),
-                         Atom_Value(a, At_Y), Atom_Value(a, At_Z), c[static_cast<std::size_t>(a - first)]}));
+      out.push_back(records::Formatted_Text(
+          "(a,a,4f10.5)",
+          {"Atom  ", vdl::Padded(Atom(a).Atom_Label, 6).substr(0, 6), Atom_Value(a, At_X),
+           Atom_Value(a, At_Y), Atom_Value(a, At_Z), c[static_cast<std::size_t>(a - first)]}));
   }
   out.emplace_back("");
   out.emplace_back("  ! Space group symbol");

@@ -120,7 +120,8 @@ bool Write_Shelx_Ins(int32_t n) {
     const float sof = 10.0f + scale * Atom_Value(a, At_Occ);
     const std::string head = records::Formatted_Text("(a,1x,i2,1x)", {label, number});
     if (at.N_t != 2 || std::abs(pc.Jbt) == Abs_Jbt_Rigid_Body) {
-      out.push_back(head + records::Formatted_Text("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z),
+      out.push_back(head + records::Formatted_Text(
+                               "(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z),
                                             sof, Atom_Value(a, At_Biso) / 78.95683f}));
       continue;
     }
@@ -128,9 +129,10 @@ bool Write_Shelx_Ins(int32_t n) {
     for (std::size_t k = 0; k < 6; ++k) b[k] = Atom_Value(a, 13 + static_cast<int32_t>(k));
     const auto u = vdl::cell::Convert_Betas_U(b, pc.Cell);
     // Two lines within 80 columns: U11 ends the first, the rest follow.
-    out.push_back(
-        head + records::Formatted_Text("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z), sof, u[0]}) +
-        " =");
+    out.push_back(head +
+                  records::Formatted_Text("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y),
+                                                       Atom_Value(a, At_Z), sof, u[0]}) +
+                  " =");
     out.push_back("    " + records::Formatted_Text("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}));
   }
   // The reflection-format instruction ends the atom list: what follows HKLF

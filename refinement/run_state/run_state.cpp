@@ -1,9 +1,11 @@
+#include "qd/run_state/run_state.hpp"
+
+#include <algorithm>
+
 #include "qd/run_state/arrays_internal.hpp"
 #include "qd/run_state/internal.hpp"
 #include "qd/run_state/run_messages.hpp"
-#include "qd/run_state/run_state.hpp"
 #include "vdl/strings/findfmt.hpp"
-#include <algorithm>
 
 namespace qd {
 

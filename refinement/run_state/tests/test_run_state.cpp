@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/arrays_internal.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/strings/findfmt.hpp"
-#include <string_view>
 
 namespace {
 
