@@ -1,9 +1,12 @@
 # Checks of the source tree, run as tests: the module boundaries
-# (scripts/check-includes.py) and the check's own cases.
+# (scripts/check-includes.py) and the check's own cases, and how
+# tools/regenerate.py finds the generated files and their scripts.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-includes.py ${PROJECT_SOURCE_DIR})
   add_test(NAME SourceTree.ModuleBoundaryCheckCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/check_includes_test.py)
+  add_test(NAME SourceTree.RegenerateDiscoveryCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
 endif()
