@@ -3,8 +3,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-# Every C++ source follows .clang-format.
+# Every C++ source follows .clang-format; the Python of tools/ and scripts/
+# passes pyflakes.
 "$root/scripts/check-format.sh"
+"$root/scripts/lint-python.sh"
 # The tests run on the Release build (-O3), built with warnings as errors in
 # build-release/ (the everyday RelWithDebInfo build in build/ is left alone).
 build=${QS_BUILD_DIR:-$root/build-release}
