@@ -11,6 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # build-release/ (the everyday RelWithDebInfo build in build/ is left alone).
 build=${QS_BUILD_DIR:-$root/build-release}
 QS_BUILD_DIR=$build "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DQS_WARNINGS_AS_ERRORS=ON
+# clang-tidy on the C++ files of the latest work (.clang-tidy; at most
+# QS_TIDY_MAX of them).
+"$root/scripts/tidy.sh" "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 "$root/scripts/fuzz.sh"
 # Every test again under the address and undefined-behaviour sanitizers
