@@ -1,6 +1,7 @@
 # Checks of the source tree, run as tests: the module boundaries
-# (scripts/check-includes.py) with the check's own cases, and the shape of a
-# new program (qs_program in a tree of its own).
+# (scripts/check-includes.py) with the check's own cases, the shape of a new
+# program (qs_program in a tree of its own), and how tools/regenerate.py finds
+# the generated files and their scripts.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
@@ -9,4 +10,6 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/check_includes_test.py)
   add_test(NAME SourceTree.NewProgramShape
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/program_shape_test.py)
+  add_test(NAME SourceTree.RegenerateDiscoveryCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
 endif()

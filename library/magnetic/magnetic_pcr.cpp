@@ -265,7 +265,7 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
         read_tinv = c == std::string::npos ? std::nullopt : detail::Read_Free_Integer(word.substr(c + 1));
         if (!read_tinv) return time_error();
       } else {
-        op_text = w.size() > 0 ? w[0] : std::string();
+        op_text = !w.empty() ? w[0] : std::string();
         mom_text = w.size() > 1 ? w[1] : std::string();
         if (layout == 4) {
           read_tinv = w.size() > 2 ? detail::Read_Free_Integer(w[2]) : std::nullopt;

@@ -41,8 +41,7 @@ struct Atom_Relation {
   float Lead_Multiplier() const { return *Atom_Slot(*lead_atom, lead).mult; }
 
   bool Dependent(const std::string& word) {
-    if (!detail::Resolve_Atom_Name(word, word, false, list, Find_Code_Name, 13, dep_atom, dep)) return false;
-    return true;
+    return detail::Resolve_Atom_Name(word, word, false, list, Find_Code_Name, 13, dep_atom, dep);
   }
 
   void Tie(float factor) {

@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
 
-from cctbx import crystal, sgtbx, uctbx  # noqa: E402
+from cctbx import crystal, sgtbx  # noqa: E402
 from cctbx import adptbx  # noqa: E402,F401
 
 

@@ -57,7 +57,7 @@ def frame_c(uc):
     """The orthogonalisation matrix of the suite's Cartesian frame (z along c,
     y in the bc plane, x = y x z), from cctbx's basis vectors."""
     o = np.array(uc.orthogonalization_matrix()).reshape(3, 3)
-    a, b, c = o[:, 0], o[:, 1], o[:, 2]
+    b, c = o[:, 1], o[:, 2]
     ez = c / np.linalg.norm(c)
     ey = b - (b @ ez) * ez
     ey /= np.linalg.norm(ey)

@@ -7,7 +7,6 @@ data). Writes into library/instrument/tests/data/.
     /usr/bin/python3 tools/instrument/make_numors.py
 """
 import json
-import math
 import os
 import sys
 

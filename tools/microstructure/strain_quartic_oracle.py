@@ -12,7 +12,6 @@ class give the same width and writes each reflection with its equivalents.
 
 Output (stdout): refinement/microstructure/tests/data/strain_quartic.txt
 """
-import itertools
 import math
 import sys
 

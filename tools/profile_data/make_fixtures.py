@@ -15,7 +15,6 @@ Writes into refinement/profile_data/tests/data/:
                      Cnorm and the points, with the splines of the INTER modes
                      evaluated by scipy's CubicSpline(bc_type='natural')
 """
-import os
 import subprocess
 
 import numpy as np

@@ -22,7 +22,7 @@ Run once from the repository root with Debian's python3-cctbx:
 """
 import subprocess
 
-from cctbx import crystal, sgtbx
+from cctbx import sgtbx
 
 OUT = "refinement/phase_symmetry/tests/data/wyckoff_constraints.txt"
 GENERIC = (0.1372, 0.2913, 0.4187)

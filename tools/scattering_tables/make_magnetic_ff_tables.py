@@ -24,7 +24,6 @@ A key that no source gives is written with NaN coefficients and the source
 Run once from the repository root:
     /usr/bin/python3 tools/scattering_tables/make_magnetic_ff_tables.py
 """
-import math
 import re
 
 import periodictable

@@ -23,7 +23,6 @@ Run with /usr/bin/python3 (needs python3-cctbx, python3-numpy).
 """
 from fractions import Fraction
 from pathlib import Path
-import math
 import os
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))

@@ -4,7 +4,6 @@ in a cell of the row's lattice, analysed in spglib's Hall setting that has the
 row's operators."""
 from fractions import Fraction
 import math
-import re
 
 import numpy as np
 import spglib

@@ -23,7 +23,7 @@ import os
 import sys
 
 import sympy
-from sympy import I, Rational, sqrt
+from sympy import I, sqrt
 from sympy.physics.wigner import gaunt
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))

@@ -56,7 +56,7 @@ def q_cartesian(cell, h):
         return 2 * np.pi * np.array(h, float) / np.array(cell, float)
     from cctbx import uctbx
     m = np.array(uctbx.unit_cell(tuple(cell)).orthogonalization_matrix()).reshape(3, 3)
-    a, b, c = m[:, 0], m[:, 1], m[:, 2]
+    b, c = m[:, 1], m[:, 2]
     ez = c / np.linalg.norm(c)
     ex = np.cross(b, c) / np.linalg.norm(np.cross(b, c))
     ey = np.cross(ez, ex)

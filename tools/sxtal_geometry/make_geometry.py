@@ -17,7 +17,6 @@ keyword and its numbers (matrices row by row):
 
     /usr/bin/python3 tools/sxtal_geometry/make_geometry.py
 """
-import json
 import math
 import os
 import sys

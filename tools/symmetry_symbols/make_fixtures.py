@@ -86,7 +86,6 @@ def main():
         assert hits, n
         landing[n] = hits[0]
 
-    analysis = {}
     top = header("tools/symmetry_symbols/make_fixtures.py", ["python3-cctbx"]) + "\n"
     with open(OUT / "setting_groups.txt", "w") as f:
         f.write(top)

@@ -83,7 +83,7 @@ class PbSO4_Run : public ::testing::Test {
       if (line.rfind("! Current global Chi2", 0) == 0) m.chi2 = std::stof(line.substr(line.find('=') + 1));
       if (cell_next) {
         float v;
-        while (w.str().size() && (w >> v)) m.cell.push_back(v);
+        while (!w.str().empty() && (w >> v)) m.cell.push_back(v);
         m.cell.insert(m.cell.begin(), std::stof(first));
         cell_next = false;
       }

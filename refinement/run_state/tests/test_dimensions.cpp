@@ -33,7 +33,7 @@ std::vector<Dim_Case> Load_Cases() {
   std::vector<Dim_Case> cases;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.size() < 1 || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#') continue;
     std::string rest = line.size() > 2 ? line.substr(2) : "";
     if (line[0] == 'C') {
       cases.push_back({rest, {}, {}, {}});
