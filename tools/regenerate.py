@@ -57,8 +57,8 @@ PRINTED = {
     "library/least_squares/tests/data/qr_reference.txt": ("tools/least_squares/qr_reference.py", []),
     "library/tof_profiles/tests/data/tof_reference.txt": ("tools/tof_profiles/tof_reference.py", []),
     "library/refinement_codes/tests/data/thpp_restraints.txt": ("tools/refinement_codes/thpp_restraints.py", []),
-    "library/sfactors/tests/data/list_sf.txt": ("tools/sfactors/make_list_sf_fixture.py", []),
-    "library/sfactors/tests/data/standard_sf.txt": ("tools/sfactors/make_list_sf_fixture.py", ["--standard"]),
+    "library/structure_factors/tests/data/list_sf.txt": ("tools/sfactors/make_list_sf_fixture.py", []),
+    "library/structure_factors/tests/data/standard_sf.txt": ("tools/sfactors/make_list_sf_fixture.py", ["--standard"]),
     "refinement/microstructure/tests/data/strain_quartic.txt": ("tools/microstructure/strain_quartic_oracle.py", []),
     "refinement/cycles/tests/data/normal_equations.txt": ("tools/cycles/normal_equations_reference.py", []),
     "refinement/cycles/tests/data/normal_matrix_inversion.txt":

@@ -5,7 +5,7 @@ for the structure-factor module's list calculation.
 The structures are Debian's python3-cctbx test files thpp.cif and
 cu3182sup1.cif, or with --standard the CIFs of standard structures that the
 script writes with python3-pymatgen (CifWriter, symmetrised) and
-python3-gemmi into library/sfactors/tests/data/cif/: perovskites, rutile,
+python3-gemmi into library/structure_factors/tests/data/cif/: perovskites, rutile,
 anatase, wurtzite, fluorite, corundum (R-3c) and silicon in origin choice 1;
 their atoms get random displacement tensors averaged over the site symmetry
 (seeded, so the run repeats). Scattering uses the suite's own coefficients, read from the
@@ -15,8 +15,8 @@ electrons 0.023934 (F_Z - F_X) / s^2 with F_Z from the constant gaussian Z.
 Occupancies are written as the library stores them (cctbx occupancy x site
 multiplicity / group order), displacements as Biso or as betas.
 
-    /usr/bin/python3 tools/sfactors/make_list_sf_fixture.py > library/sfactors/tests/data/list_sf.txt
-    /usr/bin/python3 tools/sfactors/make_list_sf_fixture.py --standard > library/sfactors/tests/data/standard_sf.txt
+    /usr/bin/python3 tools/sfactors/make_list_sf_fixture.py > library/structure_factors/tests/data/list_sf.txt
+    /usr/bin/python3 tools/sfactors/make_list_sf_fixture.py --standard > library/structure_factors/tests/data/standard_sf.txt
 """
 import os
 import random
