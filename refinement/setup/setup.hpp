@@ -15,8 +15,6 @@
 #include "vdl/math3d/vectors3d.hpp"
 #include "vdl/symmetry/operators.hpp"
 
-#include "qd/run_state/run_state.hpp"
-
 namespace qd::setup {
 
 // Where the set-up ended.
