@@ -185,7 +185,7 @@ void Classify_Parameters(Analysis_Work& w) {
     for (int32_t ph = 1; ph <= nphase && c == 0; ++ph) {
       const auto j = static_cast<std::size_t>(ph - 1);
       for (int32_t s = 1; s <= Phase_Slots && c == 0; ++s)
-        if (Phase_Param_No(ph, s, p) == k) c = s == 12 || s == 13 ? 4 : 2;
+        if (Phase_Param_No(ph, s, p) == k) c = s == Ph_Pref1 || s == Ph_Pref2 ? 4 : 2;
       if (c == 4) {
         ++w.nint_ph[j], ++w.nint;
         w.po = true;
@@ -218,7 +218,8 @@ void Classify_Parameters(Analysis_Work& w) {
   };
   for (int32_t l = 1; l <= Pattern_Slots; ++l) slot(Pattern_Param_No(l, p), 1);
   for (int32_t ph = 1; ph <= nphase; ++ph) {
-    for (int32_t s = 1; s <= Phase_Slots; ++s) slot(Phase_Param_No(ph, s, p), s == 12 || s == 13 ? 4 : 2);
+    for (int32_t s = 1; s <= Phase_Slots; ++s)
+      slot(Phase_Param_No(ph, s, p), s == Ph_Pref1 || s == Ph_Pref2 ? 4 : 2);
     const Phase_Control& phc = Phase(ph);
     for (int32_t r = 0; r < phc.Nvk && r < Max_Kvectors; ++r)
       for (int32_t q = 0; q < 3; ++q)

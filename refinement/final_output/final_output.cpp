@@ -266,7 +266,9 @@ bool Write_Anomalous_Differences() {
 void Set_Phase_ATZ() {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
-    if (Phase(ph).Jbt != 0 && jbt != 4 && jbt != 6 && jbt != 10) continue;
+    if (Phase(ph).Jbt != Jbt_Crystal && jbt != Abs_Jbt_Rigid_Body && jbt != Abs_Jbt_Modes &&
+        jbt != Abs_Jbt_Crystal_Magnetic)
+      continue;
     float mass = 0.0f;
     setup::Write_Atomic_Masses(ph, mass, Phase(ph).ATZ, false);
   }
@@ -289,7 +291,7 @@ bool Write_Mode_And_Domain_Files() {
   bool ok = true;
   Forget_Mode_Parents();
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
-    if (std::abs(Phase(ph).Jbt) == 6) ok = Write_Mode_Structures(ph, offset) && ok;
+    if (std::abs(Phase(ph).Jbt) == Abs_Jbt_Modes) ok = Write_Mode_Structures(ph, offset) && ok;
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph)
     ok = Write_Domain_Qst_Files(ph, offset) && ok;
   pcr_writer::Write_Matrix_Listing();
@@ -331,8 +333,10 @@ bool Write_Viewer_Files() {
   bool ok = true;
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
-    if (jbt == 2 || jbt == 3) continue;
-    const int32_t mode = jbt == 1 || jbt == 5 ? -1 : jbt == 10 || Phase(ph).Jbt == -6 ? -10 : 0;
+    if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) continue;
+    const int32_t mode = jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic                  ? -1
+                         : jbt == Abs_Jbt_Crystal_Magnetic || Phase(ph).Jbt == Jbt_Magnetic_Modes ? -10
+                                                                                                  : 0;
     if (mode == -1) {
       const std::string key = vdl::Padded("magph" + std::to_string(ph), 7);
       int32_t host = 0;
@@ -372,11 +376,11 @@ bool Write_Magnetic_Cifs() {
   for (int32_t ph = 1, offset = 0; ph <= Pcr.NPHASE; offset += Phase(ph).Nat, ++ph) {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
-    if (pc.Jbt == -6 || (jbt == 10 && pc.Isy == 2)) {
+    if (pc.Jbt == Jbt_Magnetic_Modes || (jbt == Abs_Jbt_Crystal_Magnetic && pc.Isy == 2)) {
       ok = Write_Vesta_File(ph) && ok;
       ok = Write_Mcif_File(std::string(vdl::Used(Pcr.File_Names[0])) + std::to_string(ph) + ".mcif", ph, 1) &&
            ok;
-    } else if ((jbt == 1 || jbt == 10) && pc.Nvk <= 2) {
+    } else if ((jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic) && pc.Nvk <= 2) {
       ok = Write_P1_Mcif(ph, offset) && ok;
     }
   }
@@ -526,7 +530,7 @@ bool Write_Phase_Contributions() {
     if (!Active(p) || Pcr_Pat(p).Int_Pattern || Pcr_Pat(p).IOT < 2) continue;
     for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
       if (Phase_Pat(ph, p).Contrib == 0) continue;
-      const int32_t mag = std::abs(Phase(ph).Jbt) == 10 && Phase(ph).Isy == 2 ? -1 : 0;
+      const int32_t mag = std::abs(Phase(ph).Jbt) == Abs_Jbt_Crystal_Magnetic && Phase(ph).Isy == 2 ? -1 : 0;
       ok = Write_Phase_Yi_File(p, ph, mag) && ok;
     }
   }

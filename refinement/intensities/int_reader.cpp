@@ -179,8 +179,9 @@ void Start_Phase_Data(Int_Reading& r) {
   r.d.UB_Matrix = kept.UB_Matrix;
   r.d.UB_Given = kept.UB_Given;
   r.d.VarCorr = kept.VarCorr;
-  // The half-wavelength fraction x-Lambda/2 of the phase (slot 35).
-  r.half_lambda = Phase_Value(r.phase, 35, r.pattern) > 1.0e-4f || Phase_Code(r.phase, 35, r.pattern) != 0.0f;
+  // The half-wavelength fraction x-Lambda/2 of the phase.
+  r.half_lambda = Phase_Value(r.phase, Ph_Half_Lambda, r.pattern) > 1.0e-4f ||
+                  Phase_Code(r.phase, Ph_Half_Lambda, r.pattern) != 0.0f;
 }
 
 // Steps 2 to 11: the header records parsed with the reflection rows, their
@@ -263,7 +264,8 @@ int32_t Crystal_Code(const Int_Reading& r, const Int_Row& row, int32_t n, int32_
     }
     Arr.IHKL(n, r.pattern) = vdl::reflections::Mag_Hkl_Tag(hkl, mg);
     if (Arr.IHKL(n, r.pattern) == 1) icod = -cod;  // no nuclear part
-  } else if (vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg) && (jbt == 0 || jbt == 4 || jbt == 10)) {
+  } else if (vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg) &&
+             (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Body || jbt == Jbt_Crystal_Magnetic)) {
     if (detail::Mag_Tag(ph) == 1 || ph.Ireps != 0) {
       icod = -cod;
     } else {
@@ -303,7 +305,9 @@ void Store_Row_Values(Int_Reading& r, const Int_Row& row, int32_t n, int32_t cod
   if (r.half_lambda) {
     iww = cod;
     const vdl::reflections::Hkl_I h2{2 * row.h, 2 * row.k, 2 * row.l};
-    if (vdl::reflections::Is_Hkl_Absent(h2, r.ph.Spg) && (r.ph.Jbt == 0 || r.ph.Jbt == 10)) iww = 0;
+    if (vdl::reflections::Is_Hkl_Absent(h2, r.ph.Spg) &&
+        (r.ph.Jbt == Jbt_Crystal || r.ph.Jbt == Jbt_Crystal_Magnetic))
+      iww = 0;
   }
   Arr.IWW(n, pattern) = iww;
   if (sigma < 1.0e-8f) sigma = 2.0f;

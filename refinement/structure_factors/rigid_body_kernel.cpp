@@ -130,7 +130,7 @@ void Push_Reference_Gradient(int32_t r, const rb::V3& g, double sign, int32_t at
   const auto dot = [&](const rb::V3& d) { return sign * (g[0] * d[0] + g[1] * d[1] + g[2] * d[2]); };
   for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(rg - 1)][m] += gf[m];
   const int32_t head = Group_Head(r, atom_offset);
-  const std::array<int32_t, 3> angle_slot = {7, 8, 15};
+  const std::array<int32_t, 3> angle_slot = {At_Rb_Theta, At_Rb_Phi, At_Rb_Chi};
   for (std::size_t k = 0; k < 3; ++k)
     Add_Deriv(head, angle_slot[k], dot(m3::Mat_Vec(grp.DM_Rot[k], st.AT_LOCAL[ir])));
   if (std::abs(grp.Kind) == 4) {
@@ -395,7 +395,7 @@ void Add_Free_Atom_Derivs(const F2_Gradient& g, int32_t a, const Atom_Params& at
 void Add_Angle_And_Internal_Derivs(const Reflection_Frame& f, const rb::Group& g, int32_t head, int32_t a,
                                    const Atom_Params& atom, const std::array<double, 3>& gc) {
   const rb::V3& local = f.st.AT_LOCAL[static_cast<std::size_t>(a - 1)];
-  const std::array<int32_t, 3> angle_slot = {7, 8, 15};
+  const std::array<int32_t, 3> angle_slot = {At_Rb_Theta, At_Rb_Phi, At_Rb_Chi};
   for (std::size_t k = 0; k < 3; ++k) {
     // Satellites copy Theta and Phi of their reference group when they
     // have one reference atom: those angles are the reference group's.
@@ -463,7 +463,7 @@ void Add_Origin_Derivs(const Reflection_Frame& f, const rb::Group& g, int32_t gn
   const rb::Group& ref = st.Groups[static_cast<std::size_t>(rg - 1)];
   const int32_t rhead = Group_Head(r1, f.atom_offset);
   for (std::size_t m = 0; m < 3; ++m) dtrans[static_cast<std::size_t>(rg - 1)][m] += w.dF_Pos[m];
-  const std::array<int32_t, 3> angle_slot = {7, 8, 15};
+  const std::array<int32_t, 3> angle_slot = {At_Rb_Theta, At_Rb_Phi, At_Rb_Chi};
   for (std::size_t k = 0; k < 3; ++k)
     Add_Deriv(rhead, angle_slot[k], Dot(gc, m3::Mat_Vec(ref.DM_Rot[k], st.AT_LOCAL[ir])));
   const Atom_Params& ra = Atom(r1);
@@ -491,8 +491,8 @@ void Add_Atom_Derivs(const Reflection_Frame& f, const F2_Gradient& g,
     Atom_Work& w = Work[static_cast<std::size_t>(j - 1)];
     // B and the occupancy through the weight q (f + i f'') alone, so that
     // an occupancy of 0 has its derivative too.
-    Add_Deriv(a, 4, dF2_Of(g, -static_cast<double>(f.s2) * w.q * Cx(w.f, w.fpp), w.C));
-    Add_Deriv(a, 5, dF2_Of(g, w.tiso * Cx(w.f, w.fpp), w.C));
+    Add_Deriv(a, At_Biso, dF2_Of(g, -static_cast<double>(f.s2) * w.q * Cx(w.f, w.fpp), w.C));
+    Add_Deriv(a, At_Occ, dF2_Of(g, w.tiso * Cx(w.f, w.fpp), w.C));
     for (std::size_t m = 0; m < 3; ++m) w.dF_Pos[m] = dF2_Of(g, w, w.dX[m]);
     const int32_t gn = st.AT_GROUP[ia];
     if (st.AT_GRPNUM[ia] == 0) {
