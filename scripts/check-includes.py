@@ -32,7 +32,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from module_tree import find_modules, rel  # noqa: E402
+from module_tree import SOURCE_EXT, find_modules, rel  # noqa: E402
 
 # The levels, from the bottom up. A platform or library module is placed by
 # its directory name. Modules under refinement/ form the engine's level;
@@ -58,7 +58,6 @@ LEVELS = [
 LEVEL_OF_REFINEMENT = len(LEVELS) - 2
 LEVEL_OF_PROGRAMS = len(LEVELS) - 1
 
-SOURCE_EXT = (".hpp", ".cpp", ".h", ".cc", ".inc")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
