@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds the suite and runs its main job: the
-# console refinement program qd2k on a copy of the PbSO4 neutron example
+# Sets up a fresh machine, builds the console refinement program qd2k (that
+# target alone) and runs it on a copy of the PbSO4 neutron example
 # (examples/pbso4). Prints the refined cell, coordinates and agreement
 # factors, and plots observed, calculated, difference and reflection ticks
 # from the column profile file into pbso4.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 build=${QS_BUILD_DIR:-$root/build}
+# Only the program is built: the libraries it links, not the whole tree.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc)" --target qd2k
 run=${QS_EXAMPLE_DIR:-$build/example-pbso4}
 rm -rf "$run"
 mkdir -p "$run"

@@ -108,7 +108,8 @@ void Start_Cif(const Cif_State& c, const vdl::symmetry::Space_Group& g) {
   w(Cif_Rule);
   w("#                      UNIT CELL INFORMATION                                  #");
   w(Cif_Rule);
-  w("_symmetry_cell_setting                " + vdl::Trimmed(g.Crystal_System, vdl::Trim::Trailing));
+  const std::string crystal_system = vdl::Trimmed(g.Crystal_System, vdl::Trim::Trailing);
+  w("_symmetry_cell_setting                " + (crystal_system.empty() ? std::string("?") : crystal_system));
   w("_symmetry_space_group_name_H-M       '" + vdl::Trimmed(g.HM_Symbol, vdl::Trim::Trailing) + "'");
   w("_symmetry_space_group_name_Hall      '" + vdl::Trimmed(g.Hall_Symbol, vdl::Trim::Trailing) + "'");
   w(" ");

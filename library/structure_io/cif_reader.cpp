@@ -1,6 +1,8 @@
 #include "vdl/structure_io/cif_reader.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -261,6 +263,25 @@ bool Built(symmetry::Space_Group& group) {
   return false;
 }
 
+// True when the two groups have the same operators, as sets and with
+// translations compared modulo lattice translations.
+bool Same_Operators(const symmetry::Space_Group& a, const symmetry::Space_Group& b) {
+  if (a.General_Multiplicity != b.General_Multiplicity || a.Operators.size() != b.Operators.size())
+    return false;
+  const auto same = [](const symmetry::Sym_Op& p, const symmetry::Sym_Op& q) {
+    if (p.Rotation != q.Rotation) return false;
+    for (int i = 0; i < 3; ++i) {
+      const float d = p.Translation[i] - q.Translation[i];
+      if (std::fabs(d - std::nearbyint(d)) > 1.0e-3f) return false;
+    }
+    return true;
+  };
+  for (const symmetry::Sym_Op& p : a.Operators)
+    if (std::none_of(b.Operators.begin(), b.Operators.end(), [&](const auto& q) { return same(p, q); }))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms,
@@ -330,7 +351,8 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   }
   Store_Atoms(read, atoms);
 
-  // The group: the H-M symbol, else the Hall symbol, else the operators;
+  // The group: the H-M symbol, else the Hall symbol (built as a Hall
+  // symbol, though "P 2" reads as an H-M symbol too), else the operators;
   // a symbol the builder refuses gives way to the next form.
   std::string hm, hall, refused;
   at = first;
@@ -338,9 +360,13 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   at = first;
   Read_Cif_Hall(all, at, last, hall);
   bool built = false;
-  for (const std::string& symbol : {vdl::Fit(hm, 20), vdl::Fit(hall, 20)}) {
+  for (const bool is_hall : {false, true}) {
+    const std::string symbol = vdl::Fit(is_hall ? hall : hm, 20);
     if (symbol.empty() || built) continue;
-    symmetry::Set_SpaceGroup(symbol, group);
+    if (is_hall)
+      symmetry::Set_SpaceGroup(symbol, group, std::nullopt, std::nullopt, "HAL");
+    else
+      symmetry::Set_SpaceGroup(symbol, group);
     built = Built(group);
     if (!built) refused = std::string(vdl::Used(symmetry::Err_Symmetry_Mess));
   }
@@ -349,13 +375,16 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     Set_Err_Formats(" => Too many symmetry operators in this file (more than 192)");
     return;
   }
-  // A symbol read otherwise than its writer meant (a compact symbol such as
-  // Pm-3m) gives a group of another order than the file's own complete
-  // list of operators: the list then decides.
-  if (built && !ops.empty() && static_cast<std::size_t>(group.General_Multiplicity) != ops.size()) {
+  // The file's own list of operators decides: a symbol read otherwise than
+  // its writer meant (a compact symbol such as Pm-3m, or an H-M symbol
+  // without the origin choice or the rhombohedral axes of the list) gives
+  // other operators, and the group is then the one of the list (named by
+  // its setting in the table when it is one).
+  if (built && !ops.empty()) {
     symmetry::Space_Group listed;
     symmetry::Set_SpaceGroup("", listed, ops, static_cast<int32_t>(ops.size()), "GEN");
-    if (Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size())
+    if (Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size() &&
+        !Same_Operators(group, listed))
       group = std::move(listed);
   }
   if (!built) {

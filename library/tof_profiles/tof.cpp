@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vdl::tof_profiles {
 
@@ -36,7 +37,14 @@ double Split_Exp(double u, double f) {
   const int n = q >= 2.0 ? static_cast<int>(std::min(q, 1.0e6)) : 1;
   const double g = std::exp(u / n);
   double e = f * g;
-  for (int i = 1; i < n; ++i) e *= g;
+  for (int i = 1; i < n; ++i) {
+    // Once the product is 0, infinite or not a number, the factors left
+    // cannot change it (0 by an infinite factor is not a number): the
+    // result is known without them.
+    if (e == 0.0) return std::isinf(g) ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+    if (std::isnan(e) || std::isinf(e)) return e;
+    e *= g;
+  }
   return e;
 }
 

@@ -20,18 +20,19 @@ namespace records {
 // positive values are errors. Status_Text gives a one-line description.
 enum Status : int {
   Ok = 0,
-  End_Of_File = -1,     // no more records (or the text ran out on a read)
-  End_Of_Record = -2,   // a non-advancing read reached the end of the record
-  Err_Format = 1,       // the format text is malformed
-  Err_Conversion = 2,   // an input field does not hold a value of its type
-  Err_Item_Type = 3,    // an item does not suit its edit descriptor
-  Err_No_Unit = 4,      // the unit is not connected
-  Err_Open = 5,         // the file cannot be opened as asked (missing, exists, no permission)
-  Err_Access = 6,       // the operation does not suit how the unit was opened
-  Err_System = 7,       // the operating system refused a read, write, rename or close
-  Err_Bad_Record = 8,   // an unformatted record's length markers are damaged
-  Err_Unit_Number = 9,  // the unit number is out of range or reserved
-  Err_Too_Many = 10,    // a write would make more records or characters than a write may (below)
+  End_Of_File = -1,      // no more records (or the text ran out on a read)
+  End_Of_Record = -2,    // a non-advancing read reached the end of the record
+  Err_Format = 1,        // the format text is malformed
+  Err_Conversion = 2,    // an input field does not hold a value of its type
+  Err_Item_Type = 3,     // an item does not suit its edit descriptor
+  Err_No_Unit = 4,       // the unit is not connected
+  Err_Open = 5,          // the file cannot be opened as asked (missing, exists, no permission)
+  Err_Access = 6,        // the operation does not suit how the unit was opened
+  Err_System = 7,        // the operating system refused a read, write, rename or close
+  Err_Bad_Record = 8,    // an unformatted record's length markers are damaged
+  Err_Unit_Number = 9,   // the unit number is out of range or reserved
+  Err_Too_Many = 10,     // a write would make more records or characters than a write may (below)
+  Err_Long_Record = 11,  // a record read is longer than a record may be (below)
 };
 
 // One formatted write, internal or to a unit, makes at most Max_Records
@@ -40,6 +41,10 @@ enum Status : int {
 // made until then kept.
 inline constexpr std::int64_t Max_Records = 1 << 20;
 inline constexpr std::int64_t Max_Write_Characters = std::int64_t{1} << 26;
+// A record read from a unit holds at most Max_Record_Length characters: a
+// longer one (a file that never ends a line, as /dev/zero) stops the read
+// there with Err_Long_Record, the unit left within the record.
+inline constexpr std::size_t Max_Record_Length = std::size_t{1} << 20;
 std::string_view Status_Text(int status);
 
 // ---------------------------------------------------------------------------
@@ -96,6 +101,24 @@ inline std::string Formatted_Text(std::string_view format, std::initializer_list
 // T past the last character writes none), as a record sent to a file does.
 std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
                                                  int* status, bool trim);
+
+// Where a formatted write put the field of one item, and the edit that
+// wrote it: the record (counted from 0 within the write), the first column
+// (from 0) and the width of the field; the edit's letter ('I', 'F', 'E',
+// 'D', 'G', 'L', 'A', 'S' for ES, 'N' for EN) with its w, d and e (-1 when
+// absent). A caller that must keep a field's columns and change only its
+// text (a rewrite in another form of the same width) finds it here.
+struct Field_Place {
+  std::size_t record = 0;
+  std::size_t column = 0;
+  std::size_t width = 0;
+  char edit = ' ';
+  std::int32_t w = -1, d = -1, e = -1;
+};
+// The write of Write_Formatted_Records that also gives the place of each
+// item written, in item order (as many as were written before a failure).
+std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
+                                                 int* status, bool trim, std::vector<Field_Place>& places);
 
 // Reads the targets from the records with the format, as gfortran reads the
 // lines of a file: a field that runs past the end of its record is only the
@@ -154,6 +177,10 @@ struct Open_Options {
 inline constexpr int Max_Unit = 999999;
 
 int Open(int unit, std::string_view file, const Open_Options& options = {});
+// Why the last Open that gave Err_Open failed, in lower case ("no such file
+// or directory", "permission denied", "is a directory", ...); empty after
+// an Open that succeeded.
+std::string Open_Failure_Reason();
 // Closes the unit; delete_file removes the file (scratch files always go).
 int Close(int unit, bool delete_file = false);
 // Closes every unit with keep, flushing what is pending (used before a stop).

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -336,7 +337,38 @@ int Open_Scratch(int& fd) {
 
 }  // namespace
 
+namespace {
+
+std::string Failure_Reason;
+
+// Err_Open for a reason the system gave no errno for.
+int Refused(int reason) {
+  errno = reason;
+  return Err_Open;
+}
+
+int Open_Unit(int unit, std::string_view file, const Open_Options& options);
+
+}  // namespace
+
 int Open(int unit, std::string_view file, const Open_Options& options) {
+  Failure_Reason.clear();
+  errno = 0;
+  const int st = Open_Unit(unit, file, options);
+  if (st == Err_Open) {
+    const int e = errno;
+    Failure_Reason = e != 0 ? std::strerror(e) : "the file cannot be opened as asked";
+    if (!Failure_Reason.empty())
+      Failure_Reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Failure_Reason[0])));
+  }
+  return st;
+}
+
+std::string Open_Failure_Reason() { return Failure_Reason; }
+
+namespace {
+
+int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   if (!Valid_Unit(unit)) return Err_Unit_Number;
   Unit u;
   u.action = options.action;
@@ -350,24 +382,24 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
     if (st != Ok) return st;
   } else {
     u.name = Trim_Name(file);
-    if (u.name.empty()) return Err_Open;
+    if (u.name.empty()) return Refused(ENOENT);
     u.path = Absolute_Path(u.name);
     int other = Unit_Of_File(u.path);
-    if (other == unit) return Ok;  // already connected to this very file
-    if (other >= 0) return Err_Open;
+    if (other == unit) return Ok;           // already connected to this very file
+    if (other >= 0) return Refused(EBUSY);  // connected to another unit
     if (Find(unit)) Close(unit);
 
     std::error_code ec;
     auto type = fs::status(u.path, ec).type();
-    if (type == fs::file_type::directory) return Err_Open;
+    if (type == fs::file_type::directory) return Refused(EISDIR);
     bool exists = type != fs::file_type::not_found && type != fs::file_type::none;
 
     switch (options.status) {
       case Open_Status::Old:
-        if (!exists) return Err_Open;
+        if (!exists) return Refused(ENOENT);
         break;
       case Open_Status::New:
-        if (exists) return Err_Open;
+        if (exists) return Refused(EEXIST);
         break;
       default: break;
     }
@@ -376,7 +408,7 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
                     from_start_write;
     if (use_temp) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
-        return Err_Open;  // nothing to read
+        return Refused(ENOENT);  // nothing to read
       int st = Open_Temporary(u.path, exists, fd, u.temp);
       if (st == Ok) {
         u.discard_old = options.status == Open_Status::Replace || !exists;
@@ -419,6 +451,8 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
   Units()[unit] = std::move(u);
   return Ok;
 }
+
+}  // namespace
 
 int Close(int unit, bool delete_file) {
   if (!Valid_Unit(unit)) return Err_Unit_Number;
@@ -503,20 +537,25 @@ int Read_Record(int unit, std::string& record) {
   if (st != Ok) return st;
   if (u->at_eof) return End_Of_File;
   if ((st = Prepare_Read(*u)) != Ok) return st;
-  static char* line = nullptr;
-  static std::size_t capacity = 0;
-  ssize_t n = getline(&line, &capacity, u->file);
-  if (n < 0) {
+  // The record is read up to its line end, and no further than a record
+  // may be long.
+  record.clear();
+  int c = 0;
+  while ((c = getc_unlocked(u->file)) != EOF && c != '\n') {
+    if (record.size() > Max_Record_Length) return Err_Long_Record;
+    record.push_back(static_cast<char>(c));
+  }
+  if (c == EOF) {
     bool error = std::ferror(u->file) != 0;
     std::clearerr(u->file);
     if (error) return Err_System;
-    if (!u->standard) u->at_eof = true;
-    return End_Of_File;
+    if (record.empty()) {
+      if (!u->standard) u->at_eof = true;
+      return End_Of_File;
+    }
   }
-  std::size_t len = static_cast<std::size_t>(n);
-  if (len > 0 && line[len - 1] == '\n') --len;
-  if (len > 0 && line[len - 1] == '\r') --len;
-  record.assign(line, len);
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  if (record.size() > Max_Record_Length) return Err_Long_Record;
   return Ok;
 }
 

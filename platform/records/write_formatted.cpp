@@ -30,10 +30,11 @@ struct Writer {
   std::int64_t max_pos = 0;  // furthest settled position of the record
   std::int32_t scale = 0;
   Sign_Mode sign = Sign_Mode::Default;
-  bool trim = true;             // drop the blanks at the end of each record
-  int unit = -1;                // a unit takes each record as soon as it is finished
-  std::int64_t made = 0;        // records finished by this write
-  std::int64_t characters = 0;  // their characters
+  bool trim = true;                            // drop the blanks at the end of each record
+  int unit = -1;                               // a unit takes each record as soon as it is finished
+  std::vector<Field_Place>* places = nullptr;  // the place of each item's field, when asked for
+  std::int64_t made = 0;                       // records finished by this write
+  std::int64_t characters = 0;                 // their characters
 
   int End_Record() {
     if (trim) record.erase(record.find_last_not_of(' ') + 1);
@@ -63,6 +64,7 @@ struct Writer {
       at += skips;
     }
     skips = pending = 0;
+    last_width = static_cast<std::int64_t>(field.size());
     const auto start = static_cast<std::size_t>(at);
     if (start + field.size() > Max_Record) return Err_Format;
     if (record.size() < start + field.size()) record.resize(start + field.size(), ' ');
@@ -112,6 +114,38 @@ struct Writer {
   }
 
   int Data(const Edit& ed, const Item& item) {
+    const int st = Convert(ed, item);
+    if (st == Ok && places) {
+      Field_Place f;
+      f.record = static_cast<std::size_t>(made);
+      f.width = static_cast<std::size_t>(last_width);
+      f.column = static_cast<std::size_t>(at) - f.width;
+      f.edit = Edit_Letter(ed.kind);
+      f.w = ed.w;
+      f.d = ed.d;
+      f.e = ed.e;
+      places->push_back(f);
+    }
+    return st;
+  }
+
+  static char Edit_Letter(Edit_Kind kind) {
+    switch (kind) {
+      case Edit_Kind::I: return 'I';
+      case Edit_Kind::F: return 'F';
+      case Edit_Kind::E: return 'E';
+      case Edit_Kind::ES: return 'S';
+      case Edit_Kind::EN: return 'N';
+      case Edit_Kind::D: return 'D';
+      case Edit_Kind::G: return 'G';
+      case Edit_Kind::L: return 'L';
+      default: return 'A';
+    }
+  }
+
+  std::int64_t last_width = 0;  // width of the last field put
+
+  int Convert(const Edit& ed, const Item& item) {
     std::string field;
     const auto& v = item.value;
     switch (ed.kind) {
@@ -174,8 +208,10 @@ int Transfer(const Parsed_Format& format, std::span<const Item> items, Writer& o
 
 }  // namespace
 
-std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
-                                                 int* status, bool trim) {
+namespace {
+
+std::vector<std::string> Write_To_Records(std::string_view format, std::span<const Item> items, int* status,
+                                          bool trim, std::vector<Field_Place>* places) {
   const auto parsed = Parse_Format(format);
   if (status) *status = Ok;
   if (!parsed->ok) {
@@ -184,10 +220,24 @@ std::vector<std::string> Write_Formatted_Records(std::string_view format, std::s
   }
   Writer out;
   out.trim = trim;
+  out.places = places;
   int st = Transfer(*parsed, items, out);
   const int end = out.End_Record();
   if (status) *status = st != Ok ? st : end;
   return std::move(out.records);
+}
+
+}  // namespace
+
+std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
+                                                 int* status, bool trim) {
+  return Write_To_Records(format, items, status, trim, nullptr);
+}
+
+std::vector<std::string> Write_Formatted_Records(std::string_view format, std::span<const Item> items,
+                                                 int* status, bool trim, std::vector<Field_Place>& places) {
+  places.clear();
+  return Write_To_Records(format, items, status, trim, &places);
 }
 
 // A unit gets each record when it is finished, so a long write holds one

@@ -143,7 +143,7 @@ void Decode_Families(Decoding& d) {
   for (int32_t j = 1; j <= nphase; ++j) {
     bool on = false;
     for (int32_t p = 1; p <= npatt; ++p)
-      if (Phase_Pat(j, p).Contrib + Pcr_Pat(p).Pattern_Flag == 2) on = true;
+      if (int64_t{Phase_Pat(j, p).Contrib} + Pcr_Pat(p).Pattern_Flag == 2) on = true;
     Phase(j).Phase_Off = !on;
   }
   for (int32_t j = 1; j <= nphase; ++j) {
@@ -193,7 +193,8 @@ void Decode_Refinement_Codes() {
   const bool quiet = !Pcr.Aut && Pcr.NREFPAR == 0;
   const int32_t npatt = std::min(Dim.NPATT, Max_Patterns);
   if (npatt >= 1) {
-    int32_t refined = 0;
+    // The flags are read as integers: their sum is taken in 64 bits.
+    int64_t refined = 0;
     for (int32_t p = 1; p <= npatt; ++p) refined += Pcr_Pat(p).Pattern_Flag;
     if (refined < npatt) Pcr.Aut = true;
   }
@@ -203,6 +204,17 @@ void Decode_Refinement_Codes() {
   // An error code left by an earlier reader is not this call's concern.
   if (d.failed) return;
   if (Pcr.Aut) Auto_Number_Codes(d.nmax);
+  if (Pcr.NREFPAR > Dim.MaxPARAM) {
+    // The automatic numbering went past the room of the run.
+    FindFMT_Error = 100;
+    FindFMT_Message.count = 2;
+    FindFMT_Message.lines = {};
+    FindFMT_Message.lines[0] = " The codes number " + std::to_string(Pcr.NREFPAR) +
+                               " refined parameters, more than MaxPARAM (" + std::to_string(Dim.MaxPARAM) +
+                               ")";
+    FindFMT_Message.lines[1] = " Refine fewer parameters, or raise MaxPARAM in quandrel.dim";
+    return;
+  }
   if (quiet) {
     Pcr.NREFPAR = 0;
     Pcr.Aut = false;

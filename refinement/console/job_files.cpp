@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
@@ -16,7 +17,6 @@ namespace {
 enum class Mode {
   Old_Read,
   Old_Read_Rewind,
-  Old_Read_Write,
   Replace_Write,
   Replace_Read_Write,
   Unknown_Read_Write,
@@ -25,9 +25,14 @@ enum class Mode {
 
 // Longer messages than the 132 characters they are formed in keep their
 // names whole, up to the length of the run's message text.
+// Why the opens of one call failed: the first reason other than a missing
+// file (a file there that cannot be opened says more), else the first one.
+std::string Failure_Reason;
+
 void Set_Open_Error(std::string_view text) {
   Msg.Open_Error = true;
   Msg.Text = vdl::Fit(text, Message_Length);
+  Msg.Reason = Failure_Reason;
 }
 
 std::string Unit_Text(int32_t unit) {
@@ -54,6 +59,8 @@ std::string Resolution_File_Name(int32_t ipat) {
 // A phase or pattern number as its digits ("1" to "16"); nothing below 1.
 std::string Number_Text(int32_t iph) { return iph >= 1 ? std::to_string(iph) : std::string(); }
 
+const std::string Missing = "no such file or directory";
+
 bool Try_Open(int32_t unit, const std::string& name, Mode mode) {
   Job_Unit = unit;
   Open_File_Name = name;
@@ -64,10 +71,6 @@ bool Try_Open(int32_t unit, const std::string& name, Mode mode) {
       o.status = records::Open_Status::Old;
       o.action = records::Open_Action::Read;
       if (mode == Mode::Old_Read_Rewind) o.position = records::Open_Position::Rewind;
-      break;
-    case Mode::Old_Read_Write:
-      o.status = records::Open_Status::Old;
-      o.action = records::Open_Action::Read_Write;
       break;
     case Mode::Replace_Write:
       o.status = records::Open_Status::Replace;
@@ -91,7 +94,10 @@ bool Try_Open(int32_t unit, const std::string& name, Mode mode) {
       }
       break;
   }
-  return records::Open(unit, name, o) == records::Ok;
+  if (records::Open(unit, name, o) == records::Ok) return true;
+  const std::string reason = records::Open_Failure_Reason();
+  if (Failure_Reason.empty() || (Failure_Reason == Missing && !reason.empty())) Failure_Reason = reason;
+  return false;
 }
 
 // Opens the first name that opens; false when none does.
@@ -148,6 +154,7 @@ void Open_Background_Input(const std::string& code, const std::string& data, con
   } else {
     Job_Unit = unit;
     Open_File_Name = of_data;
+    Failure_Reason = Missing;
   }
   if (!opened)
     Set_Open_Error(" => Error opening a BAC-file: " + code + sfx + ".bac   - or - " + data + ".bac");
@@ -159,7 +166,20 @@ void Report_Open_Error(int32_t unit) {
   Set_Open_Error(" => Error opening file: " + std::string(vdl::Used(Open_File_Name)) + Unit_Text(unit));
 }
 
+void Open_Error_Message_Con(int32_t stop) {
+  const auto say = [stop](std::string_view text, int32_t end) {
+    if (stop != 0)
+      Warning_Message_Con(text, end);
+    else
+      Print_Message_Con(text);
+  };
+  if (Msg.Reason.empty()) return say(Msg.Text, stop);
+  say(Msg.Text, 0);
+  say("    Reason: " + Msg.Reason, stop);
+}
+
 void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
+  Failure_Reason.clear();
   if (nopf == 1000) {
     Multi_Pattern_Names = true;
     return;
@@ -187,7 +207,7 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
       // run of several patterns end here.
       Multi_Pattern_Names = false;
       Pattern_Suffix.clear();
-      Open_Plain(1, {code + (nopf == 1 ? ".pcr" : ".new")}, Mode::Old_Read_Write);
+      Open_Plain(1, {code + (nopf == 1 ? ".pcr" : ".new")}, Mode::Old_Read);
       break;
     case 2:
       if (!Try_Open(7, code + ".out", Mode::Replace_Write)) {

@@ -6,8 +6,8 @@
 //  nopf  unit  file                                          open
 //  1000   -    names of the run carry the pattern suffix     -
 //   -12  12    code+sfx.bac, else data.bac (its base name)   unknown, readwrite
-//    -1   1    code.new                                      old, readwrite
-//     1   1    code.pcr                                      old, readwrite
+//    -1   1    code.new                                      old, read
+//     1   1    code.pcr                                      old, read
 //     2  7, 8  code.out on 7, then code.sum on 8             replace, write
 //     3   3    code.sym                                      replace, write
 //     4   2    code.rpa                                      append when it exists
@@ -37,8 +37,8 @@
 //    25  31    code.spf                                      replace, write
 //    26  32    edma.input                                    replace, write
 //
-// A failed open never stops the program here: the open-error flag and the
-// message text of the run's messages are set, and the caller tests the flag
+// A failed open never stops the program here: the open-error flag, the
+// message text and the reason of the run's messages are set, and the caller tests the flag
 // right after the call. Options 1 and -1 open the control file of a new
 // run, which also ends the suffixed names of the run before.
 #include <cstdint>
@@ -58,5 +58,10 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph);
 // " => Error opening file: " + Open_File_Name + " Unit:" + unit in two
 // columns, as the run's open-error message; sets the open-error flag.
 void Report_Open_Error(int32_t unit);
+
+// The run's open-error message and, on the line after it, why the file
+// could not be opened (when the system said); ends the program when stop is
+// not 0.
+void Open_Error_Message_Con(int32_t stop);
 
 }  // namespace qd::console

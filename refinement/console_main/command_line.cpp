@@ -15,34 +15,25 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Takes the next word off the line: a quoted text as a whole, or the text
-// before the first blank.
-std::string Take_Word(std::string& line) {
-  line = vdl::Trimmed(line, vdl::Trim::Both);
-  std::string word;
-  if (!line.empty() && line[0] == '"') {
-    const auto close = line.find('"', 1);
-    word = vdl::Trimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1),
-                        vdl::Trim::Both);
-    line = close == std::string::npos ? std::string() : vdl::Trimmed(line.substr(close + 1), vdl::Trim::Both);
-  } else {
-    const auto blank = line.find(' ');
-    word = line.substr(0, blank);
-    line = blank == std::string::npos ? std::string() : vdl::Trimmed(line.substr(blank + 1), vdl::Trim::Both);
+// The arguments from first on, trimmed and joined by one blank.
+std::string Joined(const std::vector<std::string>& args, std::size_t first) {
+  std::string line;
+  for (std::size_t i = first; i < args.size(); ++i) {
+    const std::string word = vdl::Trimmed(args[i], vdl::Trim::Both);
+    if (word.empty()) continue;
+    if (!line.empty()) line += ' ';
+    line += word;
   }
-  return word;
+  return line;
 }
 
 }  // namespace
 
 Command Parse_Command_Line(const std::vector<std::string>& args) {
   Command c;
-  std::string line;
-  for (const std::string& a : args) {
-    std::string arg = vdl::Trimmed(a, vdl::Trim::Both);
-    if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
-    line = vdl::Trimmed(vdl::Trimmed(line, vdl::Trim::Both) + " " + arg, vdl::Trim::Both);
-  }
+  // Each argument is one word as the shell gave it: a blank or a quote in
+  // a file name stays part of that name.
+  const std::string line = Joined(args, 0);
   c.Empty = line.empty();
   if (line.size() > Max_Command_Line) {
     c.Error = " The command line is longer than " + std::to_string(Max_Command_Line) +
@@ -50,31 +41,33 @@ Command Parse_Command_Line(const std::vector<std::string>& args) {
     return c;
   }
   if (c.Empty) return c;
+  std::vector<std::string> words;
+  for (const std::string& a : args)
+    if (std::string word = vdl::Trimmed(a, vdl::Trim::Both); !word.empty()) words.push_back(word);
   // Only the words cyc and seq select the sequential mode, so that a job
   // whose code begins with them (cycle1, sequel) runs as any other.
-  const std::string first = Lower(line.substr(0, line.find(' ')));
+  const std::string first = Lower(words[0]);
   if (first == "cyc" || first == "seq") {
     c.Sequential = true;
-    const auto blank = line.find(' ');
-    c.Sequential_Text = blank == std::string::npos ? std::string()
-                                                   : vdl::Trimmed(line.substr(blank), vdl::Trim::Both);
+    c.Sequential_Text = Joined(words, 1);
     c.Multi_Pattern = line.find("multi_pattern") != std::string::npos;
     return c;
   }
-  c.Job_Code = Take_Word(line);
-  const std::string data = Take_Word(line);
+  c.Job_Code = words[0];
+  const std::string data = words.size() > 1 ? words[1] : std::string();
   if (const auto dot = c.Job_Code.rfind('.'); dot != std::string::npos) c.Job_Code.resize(dot);
+  c.Data_Given = data;
   if (data.empty()) {
     c.Data_File = c.Job_Code;
   } else {
     pcr_reader::Split_Data_File_Name(data, c.Data_File, c.Data_Ext);
   }
-  line = vdl::Trimmed(line, vdl::Trim::Both);
-  if (line == "lprompt") {
+  std::string third = Joined(words, 2);
+  if (third == "lprompt") {
     c.Prompt_At_End = true;
-  } else if (!line.empty()) {
-    if (line.find('\n') != std::string::npos) line.pop_back();
-    c.Log_File = vdl::Trimmed(line, vdl::Trim::Both) + ".log";
+  } else if (!third.empty()) {
+    if (third.find('\n') != std::string::npos) third.pop_back();
+    c.Log_File = vdl::Trimmed(third, vdl::Trim::Both) + ".log";
   }
   return c;
 }

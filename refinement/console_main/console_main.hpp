@@ -19,13 +19,15 @@ struct Command {
   std::string Job_Code;         // without its extension
   std::string Data_File;        // data file of pattern 1 without extension
   std::string Data_Ext;         // from its dot on, at most 6 characters; may be empty
+  std::string Data_Given;       // the second word as given; empty when there is none
   std::string Log_File;         // with ".log"; empty for none
   bool Prompt_At_End = false;   // third word "lprompt"
   std::string Error;            // set when the line is refused
 };
 
-// The arguments joined into one line (an argument holding a blank is
-// quoted) and taken apart into job code, data file and third word.
+// The arguments as given, each one word (blanks and quotes within it kept):
+// the job code, the data file and, joined by blanks, the third word. The
+// arguments joined may be at most Max_Command_Line characters long.
 Command Parse_Command_Line(const std::vector<std::string>& args);
 
 // The sequential mode: one starting control file refined against a

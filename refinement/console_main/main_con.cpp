@@ -67,6 +67,7 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
   Msg.Unit = 6;
   pcr_reader::Caller = pcr_reader::Front_End{};
   const Command c = Parse_Command_Line(args);
+  pcr_reader::Caller.Data_File_Given = c.Data_Given;
   if (!c.Error.empty()) {
     Print_Message_Con(c.Error);
     msg::Stop_Program(msg::Stop_Error);

@@ -423,8 +423,10 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       } else {
         int32_t m = 1;
         float best = -1.0f, rm = 0.0f;
+        // The control file keeps its Eps as written; one below 0.001 counts as 0.01.
+        const float eps = Pcr.Eps < 0.001f ? 0.01f : Pcr.Eps;
         for (int32_t i = 1; i <= npar; ++i) {
-          const float ri = Arr.VX(i) / std::max(Pcr.Eps * std::sqrt(std::fabs(Arr.RJAC(i, i))), 1.0e-7f);
+          const float ri = Arr.VX(i) / std::max(eps * std::sqrt(std::fabs(Arr.RJAC(i, i))), 1.0e-7f);
           if (std::fabs(ri) > best) {
             best = std::fabs(ri);
             rm = ri;

@@ -243,7 +243,7 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
                         jbt == Abs_Jbt_Crystal_Magnetic || (jbt == Abs_Jbt_Modulated && pc.Jdi != 2);
   console::Open_Job_Files_Con(18, 1, ph);
   if (Msg.Open_Error) {
-    console::Warning_Message_Con(Msg.Text, 1);
+    console::Open_Error_Message_Con(1);
     return false;
   }
   const std::string file = console::Open_File_Name;

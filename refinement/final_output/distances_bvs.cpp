@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,11 @@ bool Calc_Distances_BVS(int32_t l) {
   const std::string dis_cif = base + "_dis.cif";
   const bool with_cif = (Pcr.JCIL == -1 || Pcr.JCIL == -4 || Pcr.JCIL == -5) &&
                         Open_Replace(Dis_Cif_Unit, dis_cif);
+  if (with_cif) {
+    // Its items make one data block, named by the phase.
+    std::set<std::string> used;
+    records::Write_Record(Dis_Cif_Unit, "data_" + Cif_Block_Name(pc.Phase_Name, l, used));
+  }
   bool ok = true;
   auto put = [&](const std::string& s) { ok = records::Write_Record(Dis_Unit, s) == 0 && ok; };
   for (const char* s : {"", "", "                      ==============================",

@@ -65,7 +65,7 @@ void Not_Built(const std::string& what, int32_t p) {
 bool Open_Result_File(int32_t which, int32_t p, int32_t ph) {
   console::Open_Job_Files_Con(which, p, ph);
   if (!Msg.Open_Error) return true;
-  console::Print_Message_Con(Msg.Text);
+  console::Open_Error_Message_Con(0);
   return false;
 }
 

@@ -108,7 +108,7 @@ bool Excluded(int32_t p, float position) {
 bool Write_Magnetic_Reflections(int32_t p, int32_t nrefl, int32_t ph) {
   console::Open_Job_Files_Con(10, p, ph);
   if (Msg.Open_Error) {
-    console::Warning_Message_Con(Msg.Text, 1);
+    console::Open_Error_Message_Con(1);
     return false;
   }
   const std::string name = console::Open_File_Name;

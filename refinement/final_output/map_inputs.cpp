@@ -32,7 +32,7 @@ constexpr int Edma_Unit = 32;
 bool Open_By_Option(int32_t option, int32_t n) {
   console::Open_Job_Files_Con(option, n, 0);
   if (!Msg.Open_Error) return true;
-  console::Print_Message_Con(Msg.Text);
+  console::Open_Error_Message_Con(0);
   return false;
 }
 

@@ -240,7 +240,7 @@ bool Open_Mic_File(int32_t k, int32_t n) {
   Mic = {};
   console::Open_Job_Files_Con(24, n, k);
   if (Msg.Open_Error) {
-    console::Print_Message_Con(Msg.Text);
+    console::Open_Error_Message_Con(0);
     return false;
   }
   Mic.open = true;

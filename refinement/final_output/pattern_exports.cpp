@@ -48,7 +48,7 @@ int32_t Points(int32_t p) { return std::clamp(Dim.NPTS[static_cast<std::size_t>(
 bool Open_Job_File(int32_t which, int32_t p) {
   console::Open_Job_Files_Con(which, p, 0);
   if (!Msg.Open_Error) return true;
-  console::Print_Message_Con(Msg.Text);
+  console::Open_Error_Message_Con(0);
   return false;
 }
 

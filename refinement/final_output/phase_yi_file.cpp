@@ -130,7 +130,7 @@ float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, const std::vector<int
 bool Write_Phase_Yi_File(int32_t ip, int32_t ph, int32_t /*mag*/) {
   console::Open_Job_Files_Con(19, ip, ph);
   if (Msg.Open_Error) {
-    console::Warning_Message_Con(Msg.Text, 1);
+    console::Open_Error_Message_Con(1);
     return false;
   }
   const std::string name = console::Open_File_Name;

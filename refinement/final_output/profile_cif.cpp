@@ -161,18 +161,23 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   out.emplace_back("#  The sum is extended to all non-excluded points.");
   out.emplace_back("#  These are the current CIF standard");
   out.emplace_back(" ");
-  out.push_back(records::Formatted_Text("(a,f12.4)", {"_pd_proc_ls_prof_R_factor          ", st.Rp}));
-  out.push_back(records::Formatted_Text("(a,f12.4)", {"_pd_proc_ls_prof_wR_factor         ", st.Rwp}));
-  out.push_back(records::Formatted_Text("(a,f12.4)", {"_pd_proc_ls_prof_wR_expected       ", st.Rexp}));
+  out.push_back(
+      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_R_factor          ", st.Rp / 100.0f}));
+  out.push_back(
+      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_wR_factor         ", st.Rwp / 100.0f}));
+  out.push_back(
+      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_wR_expected       ", st.Rexp / 100.0f}));
   out.emplace_back(" ");
   out.emplace_back("#  The following profile R-factors are CORRECTED for background");
   out.emplace_back("#  The sum is extended to all non-excluded points.");
   out.emplace_back("#  These items are not in the current CIF standard, but are defined above");
   out.emplace_back(" ");
-  out.push_back(records::Formatted_Text("(a,f12.4)", {"_pd_proc_ls_prof_cR_factor          ", st.Rp_Net}));
-  out.push_back(records::Formatted_Text("(a,f12.4)", {"_pd_proc_ls_prof_cwR_factor         ", st.Rwp_Net}));
-  out.push_back(records::Formatted_Text(
-      "(a,f12.4)", {"_pd_proc_ls_prof_cwR_expected       ", Rexp_Net[static_cast<std::size_t>(n - 1)]}));
+  out.push_back(
+      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_cR_factor          ", st.Rp_Net / 100.0f}));
+  out.push_back(
+      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_cwR_factor         ", st.Rwp_Net / 100.0f}));
+  out.push_back(records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_cwR_expected       ",
+                                                      Rexp_Net[static_cast<std::size_t>(n - 1)] / 100.0f}));
   out.emplace_back(" ");
   out.emplace_back("#  The following items are not in the CIF standard, but are defined above");
   out.emplace_back(" ");

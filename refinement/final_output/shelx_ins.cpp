@@ -59,7 +59,7 @@ std::string Shelx_Element(const std::string& species) {
 bool Write_Shelx_Ins(int32_t n) {
   console::Open_Job_Files_Con(17, 0, 0);
   if (Msg.Open_Error) {
-    console::Print_Message_Con(Msg.Text);
+    console::Open_Error_Message_Con(0);
     return false;
   }
   const std::string name = console::Open_File_Name;

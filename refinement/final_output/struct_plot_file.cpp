@@ -134,7 +134,7 @@ void Second_Layout(int32_t ph, int32_t first_atom, const Lattice& lattice) {
 bool Write_Struct_Plot_File(int32_t ph) {
   console::Open_Job_Files_Con(15, 1, ph);
   if (Msg.Open_Error) {
-    console::Warning_Message_Con(Msg.Text, 1);
+    console::Open_Error_Message_Con(1);
     return false;
   }
   const std::string name = console::Open_File_Name;

@@ -51,6 +51,10 @@ std::string Refined_Text(int32_t code, float value) {
 
 float Sigma_Of(int32_t code) { return code > 0 ? Arr.SVALX(code) : 0.0f; }
 
+// An R factor of the listings (a percentage) as the CIF items define it:
+// a fraction.
+float Fraction(float percent) { return percent / 100.0f; }
+
 void Banner(Cif_Lines& out) {
   const std::string hashes(78, '#');
   out.push_back(hashes);
@@ -72,9 +76,12 @@ void Banner(Cif_Lines& out) {
   B(out);
 }
 
-void Global_Block(Cif_Lines& out) {
+// The items of the report as a whole. They open the first phase's data
+// block (named first_block), so that a report of one phase is one block, as
+// structure readers take it.
+void Global_Block(Cif_Lines& out, const std::string& first_block) {
   out.push_back(Cif_Separator());
-  out.emplace_back(" data_global");
+  out.push_back("data_" + first_block);
   out.push_back(Cif_Separator());
   B(out);
   out.emplace_back("# PROCESSING SUMMARY (IUCr Office Use Only)");
@@ -371,18 +378,18 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
           {"#  The following profile R-factors are NOT CORRECTED for background",
            "#  The sum is extended to all non-excluded points.", "#  These are the current CIF standard"});
     B(out);
-    out.push_back(Named("_pd_proc_ls_prof_R_factor          ", "f12.4", st.Rp));
-    out.push_back(Named("_pd_proc_ls_prof_wR_factor         ", "f12.4", st.Rwp));
-    out.push_back(Named("_pd_proc_ls_prof_wR_expected       ", "f12.4", st.Rexp));
+    out.push_back(Named("_pd_proc_ls_prof_R_factor          ", "f12.6", Fraction(st.Rp)));
+    out.push_back(Named("_pd_proc_ls_prof_wR_factor         ", "f12.6", Fraction(st.Rwp)));
+    out.push_back(Named("_pd_proc_ls_prof_wR_expected       ", "f12.6", Fraction(st.Rexp)));
     B(out);
     Lines(out, {"#  The following profile R-factors are CORRECTED for background",
                 "#  The sum is extended to all non-excluded points.",
                 "#  These items are not in the current CIF standard, but are defined above"});
     B(out);
-    out.push_back(Named("_pd_proc_ls_prof_cR_factor          ", "f12.4", st.Rp_Net));
-    out.push_back(Named("_pd_proc_ls_prof_cwR_factor         ", "f12.4", st.Rwp_Net));
-    out.push_back(
-        Named("_pd_proc_ls_prof_cwR_expected       ", "f12.4", Rexp_Net[static_cast<std::size_t>(n - 1)]));
+    out.push_back(Named("_pd_proc_ls_prof_cR_factor          ", "f12.6", Fraction(st.Rp_Net)));
+    out.push_back(Named("_pd_proc_ls_prof_cwR_factor         ", "f12.6", Fraction(st.Rwp_Net)));
+    out.push_back(Named("_pd_proc_ls_prof_cwR_expected       ", "f12.6",
+                        Fraction(Rexp_Net[static_cast<std::size_t>(n - 1)])));
     B(out);
     out.emplace_back("#  The following items are not in the CIF standard, but are defined above");
     B(out);
@@ -391,7 +398,7 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
     B(out);
     out.emplace_back("#  Items related to LS refinement");
     B(out);
-    out.push_back(Named("_refine_ls_R_I_factor           ", "f12.4", Phase_Pat(p, n).R_Bragg));
+    out.push_back(Named("_refine_ls_R_I_factor           ", "f12.6", Fraction(Phase_Pat(p, n).R_Bragg)));
     out.push_back(Named("_refine_ls_number_reflns          ", Phase_Pat(p, n).Nrefl_Phase));
     out.push_back(Named("_refine_ls_number_parameters      ", Pcr.NREFPAR));
     out.push_back(Named("_refine_ls_number_restraints      ", Phase(p).Dis + Phase(p).Ang));
@@ -575,12 +582,16 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
   out.push_back(Cif_Separator());
 }
 
-void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, std::set<std::string>& blocks) {
+// The items of phase p; a data line opens its block unless block is empty
+// (the first phase, whose block the report's items opened).
+void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, const std::string& block) {
   const Phase_Control& pc = Phase(p);
   const bool powder = Pcr.ICRYG == 0 && !Pcr_Pat(n).Int_Pattern;
   B(out);
-  out.push_back(Padded_To("data_" + Cif_Block_Name(pc.Phase_Name, p, blocks), 35));
-  B(out);
+  if (!block.empty()) {
+    out.push_back(Padded_To("data_" + block, 35));
+    B(out);
+  }
   out.push_back(Cif_Separator());
   B(out);
   out.emplace_back("# 5. CHEMICAL DATA");
@@ -596,7 +607,9 @@ void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, std::set<std::string>& bl
   out.emplace_back(powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   B(out);
   const auto& g = pc.Spg;
-  out.push_back("_symmetry_cell_setting                " + g.Crystal_System);
+  // An item needs a value: "?" when the group has no crystal system.
+  const std::string system(vdl::Used(g.Crystal_System));
+  out.push_back("_symmetry_cell_setting                " + (system.empty() ? std::string("?") : system));
   out.push_back("_symmetry_space_group_name_H-M       '" + g.HM_Symbol + "'");
   out.push_back("_symmetry_space_group_name_Hall      '" + g.Hall_Symbol + "'");
   B(out);
@@ -659,10 +672,13 @@ float Ueq_Of_Betas(int32_t a, const vdl::cell::Cell_Type& cell, float& sigma) {
 bool Write_Structure_Cif(const std::string& file_name, int32_t nphase, int32_t pattern) {
   Species_Listed.fill(false);
   Cif_Lines out;
+  std::set<std::string> used;
+  std::vector<std::string> blocks;
+  for (int32_t p = 1; p <= nphase; ++p) blocks.push_back(Cif_Block_Name(Phase(p).Phase_Name, p, used));
   Banner(out);
-  Global_Block(out);
-  std::set<std::string> blocks;
-  for (int32_t p = 1; p <= nphase; ++p) Phase_Block(out, p, pattern, blocks);
+  Global_Block(out, blocks.empty() ? std::string("global") : blocks.front());
+  for (int32_t p = 1; p <= nphase; ++p)
+    Phase_Block(out, p, pattern, p == 1 ? std::string() : blocks[static_cast<std::size_t>(p - 1)]);
   B(out);
   vdl::structure_io::detail::Cif_Character_Set_Trailer(out);
   return Write_Lines_File(file_name, out);

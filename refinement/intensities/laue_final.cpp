@@ -82,7 +82,7 @@ detail::Laue_Final_Writer* detail::Start_Laue_Final(int32_t ip, int32_t d, float
   if (pc.PL_PRF != 0) {
     Msg.Open_Error = false;
     console::Open_Job_Files_Con(11, ip, -d);
-    if (Msg.Open_Error) console::Warning_Message_Con(Msg.Text, 1);
+    if (Msg.Open_Error) console::Open_Error_Message_Con(1);
     w->plot = !Msg.Open_Error;
     std::string title = Pcr.Pcr_Title;
     if (title.rfind("COMM", 0) == 0) title = title.substr(4);

@@ -2,13 +2,18 @@
 // to the unique reflection it measures, the wavelength histogram, and the
 // tables of Laue data kept for the run.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/records/records.hpp"
 #include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/internal.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/reflections/generation.hpp"
@@ -33,6 +38,13 @@ struct Laue_State {
 Laue_State State;
 
 std::size_t Pattern_Index(int32_t pattern) { return static_cast<std::size_t>(pattern - 1); }
+
+// A number of a message in its shortest form.
+std::string Short(float v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
 
 int Free_Unit() {
   for (int u = 90; u < 1000; ++u)
@@ -88,6 +100,19 @@ void Setup_Wavelength_Histogram() {
   }
   const int32_t n = std::max(0,
                              vdl::reflections::Get_Num_Refl_Estimate(smax, volume, smin, std::max(mult, 1)));
+  // The list and the tables of every Laue phase, checked before they are
+  // made: a huge cell or limit asks for more than the run can hold, or for
+  // a sphere of reflections past the 32-bit count of the estimate.
+  const int64_t per_reflection = static_cast<int64_t>(sizeof(vdl::reflections::Reflection_Basic)) +
+                                 int64_t{State.phase_count} * 25;
+  const bool past_count = vdl::reflections::Get_Num_Refl_Estimate(smax, volume, smin) ==
+                          std::numeric_limits<int32_t>::max();
+  if (past_count || int64_t{n} > Memory_The_Run_Can_Hold() / per_reflection)
+    detail::Stop_Box(" => The Laue phases need " + std::to_string(n) +
+                     " unique reflections, more than this run can hold: lower SinTheta/L(max) of the Laue "
+                     "patterns (" +
+                     Short(smax) + "), or check the cells of their phases (volume " + Short(volume) +
+                     " A**3)");
   std::vector<vdl::reflections::Reflection_Basic> list(static_cast<std::size_t>(n));
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     Laue_Unique& u = Laue_Uniq(q);

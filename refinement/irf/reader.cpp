@@ -26,11 +26,14 @@ struct Section {
   std::string file;
   int32_t line_no = 0;
   Echo_Routine echo = nullptr;
+  bool long_line = false;  // the read stopped at a line longer than a record may be
 };
 
 bool Next_Line(Section& s, std::string& line) {
   std::string rec;
-  if (records::Read_Record(Irf_Unit, rec) != records::Ok) return false;
+  const int status = records::Read_Record(Irf_Unit, rec);
+  s.long_line = status == records::Err_Long_Record;
+  if (status != records::Ok) return false;
   ++s.line_no;
   line = vdl::Fit(rec, Record_Length);
   return true;
@@ -76,10 +79,13 @@ std::string Lower(std::string w) {
 int32_t Fail(const Section& s, const std::string& text) {
   Msg.Open_Error = true;
   Msg.Text = text;
+  Msg.Reason.clear();
+  if (s.long_line)
+    Msg.Reason = "line " + std::to_string(s.line_no + 1) + " of " + s.file + " is longer than " +
+                 std::to_string(records::Max_Record_Length) + " characters: no file of text lines";
   if (records::Is_Connected(Listing)) (void)records::Write_Formatted(Listing, "(a)", {text});
   (void)records::Close(Irf_Unit);
   Irf_Shared = false;
-  (void)s;
   return -1;
 }
 std::string Where(const Section& s) {

@@ -2,6 +2,8 @@
 // cell-transformation lines and the species of CONN directives.
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 #include "qd/pcr_reader/internal.hpp"
 #include "qd/pcr_reader/source.hpp"
@@ -60,6 +62,15 @@ bool Has_Local_Frame(const Atom_Params& at) {
 }
 
 }  // namespace
+
+bool Is_Number(const std::string& word) {
+  float v = 0.0f;
+  return Read_Free(word, {v});
+}
+
+std::string Phase_Title(std::int32_t iph) {
+  return std::string(vdl::Used(Left_Adjusted(Phase(iph).Phase_Name)));
+}
 
 bool Model_Word_Ok(std::int32_t iph, std::int32_t a) {
   const Atom_Params& at = Atom(a);
@@ -362,16 +373,63 @@ bool Read_Modulated_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat
   return true;
 }
 
+// Whether the first two words of a line are numbers: no atom line, but the
+// line after the atoms that Nat counts one of them.
+bool Numbers_First(const std::string& line) {
+  std::istringstream words(line);
+  std::string label, type;
+  words >> label >> type;
+  return !type.empty() && Is_Number(label) && Is_Number(type);
+}
+
+std::string Nat_Text(std::int32_t iph, std::int32_t nat) {
+  return " => Phase " + std::to_string(iph) + " (" + Phase_Title(iph) +
+         ") declares Nat = " + std::to_string(nat) + ", but " + std::to_string(Now.Atom_Lines) +
+         " atom lines were found: this line is no atom line";
+}
+
+// A line read as atom a of phase iph whose label and type are numbers is
+// the line after the atoms: Nat counts more atoms than there are. The same
+// line refused by its fields is named so as well.
+bool Atom_Line_Ok(std::int32_t iph, std::int32_t a, std::int32_t nat, bool read) {
+  if (!read) {
+    if (fmt::FindFMT_Error > 0 && Numbers_First(Source.Last)) Insert_Before_Line_Number(Nat_Text(iph, nat));
+    return false;
+  }
+  const Atom_Params& at = Atom(a);
+  const std::string label(vdl::Used(Left_Adjusted(at.Atom_Label)));
+  const std::string type(vdl::Used(Left_Adjusted(at.Atom_Type)));
+  if (label.empty() || type.empty() || !Is_Number(label) || !Is_Number(type)) return true;
+  Reader_Error(100,
+               " No atom on the line of atom " + std::to_string(Now.Atom_Lines + 1) + " of phase " +
+                   std::to_string(iph) + " (" + Phase_Title(iph) + ")",
+               Nat_Text(iph, nat));
+  return false;
+}
+
+// In and Fin choose the operators an atom is summed over: both 0 (all of
+// them) or numbers of the group's operators.
+bool Operator_Range_Ok(std::int32_t iph, std::int32_t a) {
+  const Atom_Params& at = Atom(a);
+  const std::int32_t nsym = Phase(iph).Nsym;
+  if (at.In >= 0 && at.Fin >= 0 && at.In <= nsym && at.Fin <= nsym) return true;
+  Reader_Error(100, " The operators In Fin (" + std::to_string(at.In) + " " + std::to_string(at.Fin) +
+                        ") of atom " + at.Atom_Label + " must be 0 or numbers from 1 to " +
+                        std::to_string(nsym) + ", the operators of the group. Phase: " + I_Field(iph, 3));
+  return false;
+}
+
 bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) {
+  Now.Atom_Lines = 0;
   for (std::int32_t a = first; a < first + nat; ++a) {
     Atom_Params& at = Atom(a);
     std::string line;
-    if (!Read_Data(
-            "64fffffiiii",
-            {records::Target(at.Atom_Label, Label_Length), records::Target(at.Atom_Type, Atom_Type_Length),
-             at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.In, at.Fin, at.N_t, at.Spc},
-            &line) ||
-        !Model_Word_Ok(iph, a))
+    const bool read = Read_Data(
+        "64fffffiiii",
+        {records::Target(at.Atom_Label, Label_Length), records::Target(at.Atom_Type, Atom_Type_Length),
+         at.Value[0], at.Value[1], at.Value[2], at.Value[3], at.Value[4], at.In, at.Fin, at.N_t, at.Spc},
+        &line);
+    if (!Atom_Line_Ok(iph, a, nat, read) || !Model_Word_Ok(iph, a) || !Operator_Range_Ok(iph, a))
       return false;
     Take_Comment(at, line);
     Position_Warnings(iph, a);
@@ -379,6 +437,7 @@ bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) 
     if (!Read_Slots(5, code)) return false;
     if (!Read_Crystal_Extra_Lines(a)) return false;
     if (std::abs(Phase(iph).Jbt) == Abs_Jbt_Fixed_Scale) at.Code.fill(0.0f);
+    ++Now.Atom_Lines;
   }
   return true;
 }
@@ -425,6 +484,7 @@ void Normalise_Conn(std::string& comment) {
 }  // namespace
 
 void Read_Atom_Lines(std::int32_t iph, std::int32_t nat) {
+  Now.Atom_Lines = -1;
   Phase_Control& ph = Phase(iph);
   const std::int32_t first = First_Atom(iph);
   switch (ph.Jbt) {

@@ -120,7 +120,8 @@ bool Read_Cycle_Lines() {
       if (!Read_Data("fffff", {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0})) return false;
     }
   }
-  if (Pcr.Eps < 0.001f) Pcr.Eps = 0.01f;
+  // Eps stays as written, so that the rewritten file keeps it: the cycles
+  // take one below 0.001 as 0.01.
   if (Pcr.NCY < 2) Pcr.NCY = 1;
   return true;
 }

@@ -80,6 +80,12 @@ void Read_Special_Reflections(std::int32_t iph, std::int32_t ip);
 void Read_Phase_Restraints(std::int32_t iph);
 void Read_Closing_Lines();
 
+// Whether a word reads as a number (so it is no atom label or type).
+bool Is_Number(const std::string& word);
+
+// The name of phase iph as its title line gives it.
+std::string Phase_Title(std::int32_t iph);
+
 // Whether the operator of rotation number and translation t repeats one of
 // those kept (rotation numbers and translations, in order) up to a centring
 // vector of the current lattice of lattice vectors.
@@ -91,6 +97,7 @@ struct Reading {
   bool Single_File = true;  // no NPATT header
   std::int32_t Plot_Request = 0;
   bool Has_Plot_Request = false;
+  std::int32_t Atom_Lines = -1;  // atoms of the crystal format read for the phase; -1 when not counted
 };
 inline Reading Now;
 

@@ -39,21 +39,26 @@ bool Exists(const std::string& name) {
 
 bool Read_File_Names(std::int32_t ip) {
   Pattern_Params& p = Pattern(ip);
-  p.Int_File_Names.assign(static_cast<std::size_t>(std::max(p.N_Sets, 0)), std::string());
-  for (std::string& name : p.Int_File_Names) {
+  // The table grows with the names read, not with the count the set line
+  // claims: a count past the names there are ends at the first line that
+  // names no file.
+  p.Int_File_Names.clear();
+  for (std::int32_t k = 0; k < p.N_Sets; ++k) {
     std::string line;
     if (!Next_Named_Line(line)) {
-      Reader_Error(100,
-                   " Error reading the names of Laue reflections files of pattern " + Pattern_Number(ip));
+      Reader_Error(100, " Error reading the names of Laue reflections files of pattern " + Pattern_Number(ip),
+                   " Laue_Sets = " + std::to_string(p.N_Sets) + ", names read: " + std::to_string(k));
       return false;
     }
-    name = vdl::Fit(vdl::Used(line), 80);
+    std::string name = vdl::Fit(vdl::Used(line), 80);
     name = std::string(vdl::Used(name));
     if (!Exists(name)) {
-      Reader_Error(
-          100, " The LAUE reflection file: " + name + " does not exist! -> Pattern#" + Pattern_Number(ip));
+      Reader_Error(100,
+                   " The LAUE reflection file: " + name + " does not exist! -> Pattern#" + Pattern_Number(ip),
+                   " Laue_Sets = " + std::to_string(p.N_Sets) + ", names read: " + std::to_string(k));
       return false;
     }
+    p.Int_File_Names.push_back(name);
   }
   return true;
 }

@@ -84,12 +84,16 @@ bool Check_Limits(Phase_Control& ph, Section& s) {
   s.Magnetic = Is_Magnetic(ph.Jbt);
   s.Basis = s.Magnetic && ph.Isy == -2;
   if (s.Basis) {
-    for (std::int32_t q = 1; q < iph; ++q) s.Offset += std::abs(Phase(q).MagMat);
-    Irreps_Total = s.Offset + std::abs(ph.Ireps);
-    if (Irreps_Total > Max_Irreps_Total) {
+    // Counts of the file: added up in 64 bits before they are compared.
+    std::int64_t offset = 0;
+    for (std::int32_t q = 1; q < iph; ++q) offset += std::llabs(Phase(q).MagMat);
+    const std::int64_t total = offset + std::llabs(ph.Ireps);
+    if (total > Max_Irreps_Total) {
       Reader_Error(100, " Too many irreducible representations. Phase: " + I_Field(iph, 3));
       return false;
     }
+    s.Offset = static_cast<std::int32_t>(offset);
+    Irreps_Total = static_cast<std::int32_t>(total);
   }
   if (!s.Magnetic) ph.MagMat = 0;
   if (std::abs(ph.Jbt) != Abs_Jbt_Modulated) ph.DepMat = 0;
@@ -164,13 +168,15 @@ bool Read_Shubnikov_Operator(Phase_Control& ph, const Section& s, const std::str
                           ", for phase: " + Phase_Number(s.Iph));
     return false;
   }
+  // The time inversion is +1 or -1.
   std::int32_t theta = 0;
   bool from_theta = true;
   if (n == 2) {
     const std::string& w = words[1];
     const std::size_t c = w.find_last_of(',');
     text = c == std::string::npos ? w : w.substr(0, c);
-    if (c == std::string::npos || !Read_Free(std::string_view(w).substr(c + 1), {theta})) {
+    if (c == std::string::npos || !Read_Free(std::string_view(w).substr(c + 1), {theta}) ||
+        (theta != 1 && theta != -1)) {
       Reader_Error(100, " Error Reading the time inversion part of the operator: " + w +
                             "  for phase: " + Phase_Number(s.Iph));
       return false;
@@ -181,7 +187,7 @@ bool Read_Shubnikov_Operator(Phase_Control& ph, const Section& s, const std::str
     const bool u_form = w.find_first_of("uU") != std::string::npos;
     const bool m_form = w.find("mx") != std::string::npos || w.find("MX") != std::string::npos;
     if (!u_form && !m_form) {
-      if (!Read_Free(w, {theta})) {
+      if (!Read_Free(w, {theta}) || (theta != 1 && theta != -1)) {
         Reader_Error(100, " Error Reading the time inversion part of the operator: " + w +
                               "  for phase: " + Phase_Number(s.Iph));
         return false;
@@ -402,7 +408,8 @@ void Read_Time_Reversal(std::int32_t iph) {
   for (std::int32_t k = 0; k < n; ++k) t.emplace_back(ph.Time_Rev[static_cast<std::size_t>(k)]);
   if (!Read_Data_Span(std::string(25, 'i'), t)) return;
   for (std::int32_t k = 0; k < n; ++k) {
-    if (ph.Time_Rev[static_cast<std::size_t>(k)] != 0) continue;
+    const std::int32_t tr = ph.Time_Rev[static_cast<std::size_t>(k)];
+    if (tr == 1 || tr == -1) continue;
     Reader_Error(100, " Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
                           I_Field(n, 2) + " symmetry operators");
     return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,10 +210,32 @@ bool Read_Pattern_Line(std::int32_t ip) {
   return Read_Background(ip);
 }
 
+// A failure in the line after the atom lines of phase k that comes from a
+// count Nat below the atom lines there are: the phase, its Nat and the
+// atom lines read are named after the message of the failure.
+void Atom_Count_Hint(std::int32_t k, std::int32_t nat) {
+  if (fmt::FindFMT_Error <= 0 || Now.Atom_Lines < 0) return;
+  std::istringstream words(Source.Last);
+  std::string label, type;
+  words >> label >> type;
+  if (type.empty() || label[0] == '!' || Is_Number(label) || Is_Number(type)) return;
+  Insert_Before_Line_Number(" => Phase " + std::to_string(k) + " (" + Phase_Title(k) +
+                            ") declares Nat = " + std::to_string(nat) + ", but this line after its " +
+                            std::to_string(Now.Atom_Lines) + " atom lines is one more atom line");
+}
+
 }  // namespace
 
 void Read_Pattern_Sections() {
   if (!Read_Data("i", {Pcr.NREFPAR})) return;
+  // Every refined parameter has its row of the normal matrix and its name.
+  if (Pcr.NREFPAR < 0 || Pcr.NREFPAR > Dim.MaxPARAM) {
+    Reader_Error(100,
+                 " The number of refined parameters (" + std::to_string(Pcr.NREFPAR) +
+                     ") must lie between 0 and MaxPARAM (" + std::to_string(Dim.MaxPARAM) + ")",
+                 " Lower the number of refined parameters, or raise MaxPARAM in quandrel.dim");
+    return;
+  }
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     const std::int32_t job = std::abs(Pcr_Pat(ip).JOBTYP);
     if (job > 1 && job != 4) Pcr.NREFPAR = 0;
@@ -232,12 +255,13 @@ void Read_Pattern_Sections() {
     Read_Phase_Section(k, nat);
     if (fmt::FindFMT_Error != 0) return;
     const std::int32_t jbt = std::abs(Phase(k).Jbt);
+    Now.Atom_Lines = -1;
     if (jbt != Abs_Jbt_Variable_Scale && !(jbt == Abs_Jbt_Fixed_Scale && nat == 0)) {
       Read_Atom_Lines(k, nat);
       if (fmt::FindFMT_Error != 0) return;
     }
     Read_Profile_Params(k);
-    if (fmt::FindFMT_Error != 0) return;
+    if (fmt::FindFMT_Error != 0) return Atom_Count_Hint(k, nat);
     Read_Phase_Restraints(k);
     if (fmt::FindFMT_Error != 0) return;
   }

@@ -22,11 +22,14 @@ namespace qd::pcr_reader {
 // What the front end keeps for the reader (the run driver sets it before a
 // reading): the sequential-mode switch, the multi-pattern option of a
 // sequence, and whether a missing data-file name is asked for on the
-// keyboard (the console program) or taken as empty (the windowed one).
+// keyboard (the console program) or taken as empty (the windowed one), and
+// the data file named on the command line, of which a control file that
+// names its own data files says that it is not used.
 struct Front_End {
   bool Sequential_Mode = false;
   bool Multi_Pattern_Seq = false;
   bool Ask_Keyboard = true;
+  std::string Data_File_Given;  // the data file the command line named, as given; empty for none
 };
 inline Front_End Caller;
 

@@ -88,14 +88,16 @@ void Read_Special_Reflections(std::int32_t j, std::int32_t p) {
   if (m == 0) return;
   // The slots of the reflections follow those of the phases before this
   // one in the pattern; every slot must lie within the phase table.
-  std::int32_t base = Phase(j).Last_Further_Slot;
-  for (std::int32_t q = 1; q < j; ++q) base += 5 * std::max(0, Phase_Pat(q, p).Nsp_Ref);
-  if (m < 0 || base + 5 * m > Phase_Slots) {
+  // Counts of the file: the slots are added up in 64 bits.
+  std::int64_t slots = Phase(j).Last_Further_Slot;
+  for (std::int32_t q = 1; q < j; ++q) slots += 5 * std::int64_t{std::max(0, Phase_Pat(q, p).Nsp_Ref)};
+  if (m < 0 || slots + 5 * std::int64_t{m} > Phase_Slots) {
     Reader_Error(100, " Too many special reflections (Nsp_Ref = " + std::to_string(m) + ") for phase " +
                           I_Field(j, 3) + " in pattern " + I_Field(p, 3) + ": their parameters pass slot " +
                           std::to_string(Phase_Slots));
     return;
   }
+  const std::int32_t base = static_cast<std::int32_t>(slots);
   if (pp.Special_Refl_HKL.empty()) Arr.Allocated_Bytes += static_cast<std::int64_t>(16) * m;
   pp.Special_Refl_HKL.assign(static_cast<std::size_t>(m), std::array<std::int32_t, 4>{});
   for (std::int32_t i = 1; i <= m; ++i) {

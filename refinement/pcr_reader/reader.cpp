@@ -261,6 +261,24 @@ void Read_Weighting_Lines() {
   }
 }
 
+// A data file named on the command line gives way to the names of the
+// control file: the run says so, and which files it reads.
+void Say_Data_Files_Used() {
+  const std::string& given = Caller.Data_File_Given;
+  if (given.empty() || Caller.Sequential_Mode) return;
+  std::string name, ext;
+  Split_Data_File_Name(given, name, ext);
+  const std::string first(vdl::Used(Pcr.File_Names[1]));
+  if (name == first && (ext.empty() || ext == Pcr_Pat(1).Data_Ext)) return;
+  Print_Message(" => The data file given on the command line, " + given +
+                ", is not read: this control file names the data file of each pattern (the lines after " +
+                "its NPATT line)");
+  for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip)
+    Print_Message(" => Data file of pattern " + std::to_string(ip) + ": " +
+                  std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(ip)])) +
+                  std::string(vdl::Used(Pcr_Pat(ip).Data_Ext)));
+}
+
 bool Read_Data_File_Names() {
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     std::string line;
@@ -283,6 +301,7 @@ bool Read_Data_File_Names() {
       return false;
     }
   }
+  Say_Data_Files_Used();
   return true;
 }
 
@@ -462,7 +481,7 @@ void Read_Pcr(std::optional<std::int32_t> plot_request) {
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     if (Pcr_Pat(ip).IRESO == 0) continue;
     if (irf::Read_IRF_File(ip, Source.Echo ? &Echo_Line : nullptr) < 0) {
-      Reader_Error(100, Msg.Text);
+      Reader_Error(100, Msg.Text, Msg.Reason.empty() ? std::string() : "    Reason: " + Msg.Reason);
       return Close_Echo();
     }
   }

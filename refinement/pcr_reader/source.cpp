@@ -126,6 +126,15 @@ void Append_Message(std::string_view text) {
   ++m.count;
 }
 
+void Insert_Before_Line_Number(std::string_view text) {
+  auto& m = fmt::FindFMT_Message;
+  if (m.count < 1 || m.count >= static_cast<std::int32_t>(fmt::FindFMT_Message_Capacity)) return;
+  const std::string where = m.lines[static_cast<std::size_t>(m.count - 1)];
+  --m.count;
+  Append_Message(text);
+  Append_Message(where);
+}
+
 void Append_Line_Number() {
   Append_Message(" => Please check your input file at line: " + Integer_Field(fmt::FindFMT_Line, 6) + " !");
 }

@@ -73,4 +73,8 @@ void Report_Read_Failure(int status, std::string_view line);
 // Appends one message line (cut to 132 characters) after those set.
 void Append_Message(std::string_view text);
 
+// Adds one message line after those set but before the last one, the line
+// that names the line of the file.
+void Insert_Before_Line_Number(std::string_view text);
+
 }  // namespace qd::pcr_reader

@@ -16,21 +16,36 @@ struct Atom_Params;
 
 namespace qd::pcr_writer::detail {
 
-// The unit being written and the first failed write (later writes are
-// skipped once one has failed).
+// The file as written so far, the first failed write (later writes are
+// skipped once one has failed), the last comment line (the header of the
+// values below it) and the values no form of their field could hold.
 struct Output {
-  int Unit = 19;
   int Status = records::Ok;
+  std::vector<std::string> Records;
+  std::string Header;
+  std::vector<std::string> Unwritable;
 };
 inline Output Out;
 
-// One formatted write to the output.
+// One formatted write to the output. Each real goes out in its edit
+// unless that rounds a value as given (pcr_writer.hpp), shows nothing of it
+// or cannot hold it: then in another form
+// of the same columns (more digits, fewer, or an exponent form) that reads
+// back as the value, or the closest that reads back; a value that no form
+// of its columns can hold readably is reported in Out.Unwritable
+// (Keep_Values).
 void Put(std::string_view format, std::span<const records::Item> items);
 inline void Put(std::string_view format, std::initializer_list<records::Item> items) {
   Put(format, std::span<const records::Item>(items.begin(), items.size()));
 }
 // One line of text, written as it is (trailing blanks included).
 void Line(std::string_view text);
+
+// The fields of records (written by one formatted write, places from it)
+// rewritten where their value would not read back: see Put. The records
+// count of the output before them numbers the lines of the messages.
+void Keep_Values(std::vector<std::string>& records, std::span<const records::Field_Place> places,
+                 std::span<const records::Item> items);
 
 // The layout of this write and the values written in place of stored ones.
 struct Layout {

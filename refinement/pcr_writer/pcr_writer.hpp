@@ -22,7 +22,15 @@ namespace qd::pcr_writer {
 // ".pcr"), else the job code followed by ".new". False when the state holds a feature the
 // writer cannot write yet, or when the file cannot be opened, written or
 // renamed: FindFMT_Error is then 100 and FindFMT_Message names the file,
-// and the old file is left untouched.
+// and the old file is left untouched. A real given with more digits than
+// its edit shows (an occupancy 0.0208333 under f10.5), one of which its edit
+// would show nothing (0.0001 under f5.2) and one its edit cannot hold
+// (asterisks) are written in another form of their columns that reads back
+// as the value (or the closest that reads back; a refined value keeps the
+// digits of its edit); when some value fits no form of its
+// columns, the file goes to the job code followed by ".new" instead, the
+// control file stays as it was, and the result is false with
+// FindFMT_Message naming the values and the files.
 bool Write_Pcr();
 
 // The file Write_Pcr writes for the current NXT.

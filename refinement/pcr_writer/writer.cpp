@@ -29,7 +29,18 @@ namespace detail {
 
 void Put(std::string_view format, std::span<const records::Item> items) {
   if (Out.Status != records::Ok) return;
-  Out.Status = records::Write_Formatted(Out.Unit, format, items);
+  std::vector<records::Field_Place> places;
+  int status = records::Ok;
+  std::vector<std::string> lines = records::Write_Formatted_Records(format, items, &status, false, places);
+  if (status != records::Ok) {
+    Out.Status = status;
+    return;
+  }
+  Keep_Values(lines, places, items);
+  for (std::string& line : lines) {
+    if (!line.empty() && line[0] == '!') Out.Header = line;
+    Out.Records.push_back(std::move(line));
+  }
 }
 
 void Line(std::string_view text) { Put("(a)", {text}); }
@@ -308,8 +319,25 @@ bool Open_Output(const std::string& file) {
     Writer_Error("Error opening file: " + file);
     return false;
   }
-  Out = Output{};
-  Out.Unit = Output_Unit;
+  return true;
+}
+
+// The file as written in memory sent to the output file; false (reported)
+// when it cannot be written.
+bool Send_Output(const std::string& file) {
+  if (!Open_Output(file)) return false;
+  int status = records::Ok;
+  for (const std::string& r : Out.Records)
+    if (status == records::Ok) status = records::Write_Record(Output_Unit, r);
+  if (status != records::Ok) {
+    records::Close(Output_Unit, true);
+    Writer_Error("Error writing file: " + file);
+    return false;
+  }
+  if (records::Close(Output_Unit) != records::Ok) {
+    Writer_Error("Error writing file: " + file);
+    return false;
+  }
   return true;
 }
 
@@ -374,7 +402,7 @@ bool Write_Pcr() {
                  std::to_string(Pcr.NPHASE) + " phases are out of range");
     return false;
   }
-  if (!Open_Output(file)) return false;
+  Out = Output{};
   Prepare_Layout();
   if (Pcr.Codes_Decoded) codes::Reset_Unrefined_Codes();
 
@@ -384,15 +412,26 @@ bool Write_Pcr() {
   Write_Closing_Blocks();
 
   if (Out.Status != records::Ok) {
-    records::Close(Out.Unit, true);
     Writer_Error("Error writing file: " + file);
     return false;
   }
-  if (records::Close(Out.Unit) != records::Ok) {
-    Writer_Error("Error writing file: " + file);
-    return false;
-  }
-  return true;
+  // A value its columns cannot hold would stop the next run at its line:
+  // the control file stays as it was and the new one goes beside it.
+  if (Out.Unwritable.empty()) return Send_Output(file);
+  const std::string side = Job_Code() + ".new";
+  if (!Send_Output(side)) return false;
+  fmt::FindFMT_Error = 100;
+  fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
+  auto add = [](const std::string& text) {
+    auto& m = fmt::FindFMT_Message;
+    if (m.count < static_cast<int32_t>(fmt::FindFMT_Message_Capacity))
+      m.lines[static_cast<std::size_t>(m.count++)] = vdl::Fit(text, fmt::FindFMT_Message_Width);
+  };
+  for (std::size_t k = 0; k < Out.Unwritable.size() && k + 1 < fmt::FindFMT_Message_Capacity; ++k)
+    add(" => Cannot write " + Out.Unwritable[k]);
+  add(file == side ? " => The values that cannot be read back are written as asterisks in " + side
+                   : " => " + file + " is not replaced: the new control file is " + side);
+  return false;
 }
 
 bool Save_Control_File(float chi2_initial, float chi2_final) {

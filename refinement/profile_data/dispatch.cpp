@@ -21,6 +21,9 @@ using namespace detail;
 
 namespace {
 
+// The status of the last record read from the data file.
+int Last_Record_Status = records::Ok;
+
 // The name and the 6-character tag of pattern p, as the next pattern's file
 // is compared with it.
 std::string Name_And_Tag(int32_t p) {
@@ -114,11 +117,12 @@ Read_Status Read_Profile_Data(int32_t p) {
   Status_Text.clear();
   if (!Keep_Open) {
     Line_Counter = 0;
+    Last_Record_Status = records::Ok;
     vdl::strings::Init_FindFMT(0);
     Msg.Open_Error = false;
     console::Open_Job_Files_Con(5, p, 0);
     if (Msg.Open_Error) {
-      console::Warning_Message_Con(Msg.Text, 1);
+      console::Open_Error_Message_Con(1);
       return Read_Status::Not_Supported;
     }
   }
@@ -178,11 +182,17 @@ void Stop_Reading(int32_t p, std::string_view box_text, int32_t line) {
   std::string where = " => Data file: " + Data_File_Name(p);
   if (line > 0) where += "  line: " + std::to_string(line);
   console::Print_Message_Con(where);
-  console::Warning_Message_Con(box_text, 1);
+  if (Last_Record_Status != records::Err_Long_Record) return console::Warning_Message_Con(box_text, 1);
+  console::Warning_Message_Con(box_text, 0);
+  console::Warning_Message_Con("    Reason: line " + std::to_string(Line_Counter + 1) + " is longer than " +
+                                   std::to_string(records::Max_Record_Length) +
+                                   " characters: no file of text lines",
+                               1);
 }
 
 int Next_Record(std::string& record) {
   const int rc = records::Read_Record(Data_Unit, record);
+  Last_Record_Status = rc;
   if (rc == records::Ok) ++Line_Counter;
   return rc;
 }

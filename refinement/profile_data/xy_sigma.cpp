@@ -130,6 +130,23 @@ void Interpolate(int32_t p, int32_t nread, float h, int32_t nnew) {
   }
 }
 
+// The numbers a point line begins with, at most three (a remark after
+// them is not counted).
+int32_t Numbers_On(const std::string& line) {
+  int32_t n = 0;
+  std::size_t i = 0;
+  while (n < 3) {
+    i = line.find_first_not_of(" \t,", i);
+    if (i == std::string::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t,", i), line.size());
+    float v = 0.0f;
+    if (records::Read_List(line.substr(i, end - i), {v}) != records::Ok) break;
+    ++n;
+    i = end;
+  }
+  return n;
+}
+
 }  // namespace
 
 Read_Status Read_XY_Sigma(int32_t p) {
@@ -165,11 +182,23 @@ Read_Status Read_XY_Sigma(int32_t p) {
   int32_t n = 0, steps = 0;
   float sum_var = 0.0f, sum_steps = 0.0f, cnorm = 0.0f;
   std::string line, fmt;
+  // Every point gives as many numbers as the first: a line with fewer (the
+  // last line of a file cut short) is no point.
+  int32_t numbers = 0;
   while (have_data) {
     fs::FindFMT(Data_Unit, line, "fff", fmt);
     if (fs::FindFMT_Error == -1) break;
     if (fs::FindFMT_Error != 0) {
       Stop_FindFMT(p, fs::FindFMT_Line);
+      return Read_Status::Not_Supported;
+    }
+    const int32_t on_line = Numbers_On(line);
+    if (numbers == 0) numbers = on_line;
+    if (on_line < numbers) {
+      Stop_Reading(p,
+                   " Incomplete point: " + std::to_string(on_line) + " of the " + std::to_string(numbers) +
+                       " numbers (X, Y, sigma) of the points before it ",
+                   fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
     float x = 0.0f, y = 0.0f, sig = 0.0f;

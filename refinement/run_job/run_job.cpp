@@ -28,7 +28,7 @@ void Both(std::string_view line) {
 }
 
 void Stop_On_Open_Error() {
-  if (Msg.Open_Error) console::Warning_Message_Con(Msg.Text, 1);
+  if (Msg.Open_Error) console::Open_Error_Message_Con(1);
 }
 
 void Message_Lines(std::string_view head) {

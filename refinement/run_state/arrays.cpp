@@ -7,6 +7,11 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "qd/run_state/arrays_internal.hpp"
 #include "qd/run_state/run_messages.hpp"
@@ -95,7 +100,78 @@ int64_t Counted_Array_Bytes() {
   return sum;
 }
 
+int64_t Memory_The_Run_Can_Hold() {
+  int64_t room = INT64_MAX;
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && page > 0) room = detail::Counted(pages, {page});
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit {};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      room = std::min<int64_t>(room, static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
+  }
+  return room;
+}
+
+namespace {
+
+std::string Megabytes(int64_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+
+// The dimensions of quandrel.dim above their standard values, those that
+// save most when set back to it first.
+std::vector<std::string> What_To_Lower(int64_t need) {
+  struct Field {
+    int32_t Run_Dimensions::*field;
+    int32_t standard;
+    const char* name;
+  };
+  const Field fields[] = {{&Run_Dimensions::MaxPOINT, Std_MaxPOINT, "MaxPOINT"},
+                          {&Run_Dimensions::MaxREFLX, Std_MaxREFLX, "MaxREFLX"},
+                          {&Run_Dimensions::MaxPARAM, Std_MaxPARAM, "MaxPARAM"},
+                          {&Run_Dimensions::MaxOVERL, Std_MaxOVERL, "MaxOVERL"}};
+  std::vector<std::pair<int64_t, std::string>> saved;
+  for (const Field& f : fields) {
+    const int32_t value = Dim.*f.field;
+    if (value <= f.standard) continue;
+    Dim.*f.field = f.standard;
+    const int64_t with_standard = Counted_Array_Bytes();
+    Dim.*f.field = value;
+    saved.emplace_back(Minus(need, with_standard), "    Lower " + std::string(f.name) + " (" +
+                                                       std::to_string(value) + " in quandrel.dim, standard " +
+                                                       std::to_string(f.standard) + ")");
+  }
+  std::stable_sort(saved.begin(), saved.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> lines;
+  for (const auto& s : saved) lines.push_back(s.second);
+  return lines;
+}
+
+// Refuses the arrays of the current Dim, before any is allocated, when
+// together they pass what the run can hold.
+void Check_Arrays_Fit() {
+  const int64_t room = Memory_The_Run_Can_Hold();
+  const int64_t need = Counted_Array_Bytes();
+  if (need <= room) return;
+  int64_t counted = 0;
+  std::string first_past;
+  int64_t before = 0;
+  detail::For_Each_Row([&](auto&, std::string_view name, std::initializer_list<Range>, int64_t bytes) {
+    if (!first_past.empty()) return;
+    before = counted;
+    counted = Plus(counted, bytes);
+    if (counted > room) first_past = name;
+  });
+  Report(first_past, Plus(Arr.Allocated_Bytes, before));
+  Print_Message("    The arrays sized by quandrel.dim need " + Megabytes(need) + ", more than the " +
+                Megabytes(room) + " this run can hold");
+  for (const std::string& line : What_To_Lower(need)) Print_Message(line);
+  Stop_After_Report();
+}
+
+}  // namespace
+
 void Allocate_Refinement_Arrays() {
+  Check_Arrays_Fit();
   detail::For_Each_Row(
       [](auto& a, std::string_view name, std::initializer_list<Range> ranges, int64_t counted) {
         if (!Allocate(a, ranges)) Alloc_Error(name, Arr.Allocated_Bytes);

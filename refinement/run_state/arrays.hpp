@@ -18,7 +18,9 @@ namespace qd {
 // undefined until the reader and the set-up fill them. Every array must be
 // unallocated. An allocation that fails (no memory, a size beyond the
 // address range, an array still allocated) ends the program through
-// Alloc_Error.
+// Alloc_Error. Arrays that together pass what the run can hold are refused
+// before any is allocated: the report names the first array past it and
+// adds which dimensions of quandrel.dim to lower.
 void Allocate_Refinement_Arrays();
 
 // Releases every allocated array (WGHT last). Allocated_Bytes is unchanged.
@@ -36,5 +38,9 @@ void Allocate_SimAnneal_Arrays();
 
 // The bytes Allocate_Refinement_Arrays adds for the current Dim.
 int64_t Counted_Array_Bytes();
+
+// The bytes of memory a run can hold: the machine's memory, or less when
+// the process is limited (address space, data segment).
+int64_t Memory_The_Run_Can_Hold();
 
 }  // namespace qd

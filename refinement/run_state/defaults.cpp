@@ -99,6 +99,7 @@ void detail::Clear_Phase_Models() {
 void Init_Pcr_Defaults() {
   Msg.Open_Error = false;
   Msg.Text.clear();
+  Msg.Reason.clear();
   Reset_Control();
   Reset_Patterns();
   Reset_Phases_And_Atoms();

@@ -417,7 +417,8 @@ struct Pcr_Control {
 struct Run_Messages {
   int32_t Unit = 6;  // message output unit; 6 the screen. Not reset per job
   bool Open_Error = false;
-  std::string Text;  // 512
+  std::string Text;    // 512
+  std::string Reason;  // why the file of an open error could not be opened; may be empty
 };
 
 // ------------------------------------------------------------- phases

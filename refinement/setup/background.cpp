@@ -210,7 +210,7 @@ void Compute_Background(int32_t p) {
 void Read_Background_File(int32_t p) {
   Msg.Open_Error = false;
   console::Open_Job_Files_Con(12, p, 0);
-  if (Msg.Open_Error) return Stop_Box(Msg.Text);
+  if (Msg.Open_Error) return console::Open_Error_Message_Con(1);
   const std::string name = console::Open_File_Name;
   std::string title;
   if (records::Read_Record(Bac_Unit, title) != records::Ok) {

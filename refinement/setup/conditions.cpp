@@ -305,7 +305,7 @@ void Read_Correction_File(int32_t p) {
   Pcr_Pattern& pc = Pcr_Pat(p);
   Msg.Open_Error = false;
   console::Open_Job_Files_Con(21, p, 0);
-  if (Msg.Open_Error) return Stop_Box(Msg.Text);
+  if (Msg.Open_Error) return console::Open_Error_Message_Con(1);
   const std::string file = console::Open_File_Name;
   std::string title;
   (void)records::Read_Record(Cor_Unit, title);
@@ -347,7 +347,7 @@ void Read_Correction_File(int32_t p) {
 void Read_Numerical_Profile() {
   Msg.Open_Error = false;
   console::Open_Job_Files_Con(20, 0, 0);
-  if (Msg.Open_Error) return Stop_Box(Msg.Text);
+  if (Msg.Open_Error) return console::Open_Error_Message_Con(1);
   const std::string file = console::Open_File_Name;
   std::string title;
   (void)records::Read_Record(Shp_Unit, title);

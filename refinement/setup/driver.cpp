@@ -92,6 +92,7 @@ Setup_Exit Setup_Refinement() {
   codes::Count_Atom_Codes();
   List_Limits_And_Search();
   List_Param_Names();
+  Warn_Codes_Past_Refined();
   Line(Listing, "  ");
   console::Print_Message_Con(" => End of preliminary calculations !");
   if (preliminary) return Setup_Exit::Preliminary_Only;

@@ -2,6 +2,7 @@
 // of the refined parameters, the hole check of the normal matrix, the
 // zero-count points, the room of every pattern, and the release of the
 // scattering tables.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -111,7 +112,8 @@ void Rescale_Integrated_Phases(int32_t q) {
 }  // namespace
 
 void List_Param_Names() {
-  const int32_t n = Arr.NPAR_Varied;
+  // Names and values exist for MaxPARAM parameters only.
+  const int32_t n = std::min(Arr.NPAR_Varied, Arr.NAMPAR.Allocated() ? Arr.NAMPAR.Extent[0] : 0);
   if (n <= 0) return;
   param_names::Set_Param_Names(n);
   if (Pcr.ICRYG != 0)
@@ -133,6 +135,43 @@ void List_Param_Names() {
     Out(Listing, "(5x,a,i4,a,a,e18.8)",
         {" ->  Parameter number ", i, "   -> Symbolic Name: ", Right_Adjusted(Arr.NAMPAR(i), 20),
          Arr.VALX(i)});
+}
+
+void Warn_Codes_Past_Refined() {
+  const int32_t n = Arr.NPAR_Varied;
+  if (n <= 0) return;
+  // A code numbered past the refined parameters makes no entry in the
+  // normal equations: the parameter stays where it is.
+  const auto warn = [n](int32_t number, const std::string& name) {
+    if (number <= n) return;
+    const std::string text = " => Warning: the code of " + std::string(vdl::Used(name)) +
+                             " gives parameter " + std::to_string(number) + ", above the " +
+                             std::to_string(n) + " refined parameters: it is not refined";
+    console::Print_Message_Con(text);
+    Line(Listing, text);
+  };
+  std::string name;
+  for (int32_t q = 1; q <= Dim.NPATT; ++q)
+    for (int32_t k = 1; k <= Pattern_Slots; ++k)
+      if (Pattern_Param_No(k, q) > n) {
+        param_names::Name_Global_Params(k, q, name);
+        warn(Pattern_Param_No(k, q), name);
+      }
+  for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+    for (int32_t q = 1; q <= Dim.NPATT; ++q)
+      for (int32_t k = 1; k <= Phase_Slots; ++k)
+        if (Phase_Param_No(p, k, q) > n) {
+          param_names::Name_Phase_Pattern_Params(p, k, q, name);
+          warn(Phase_Param_No(p, k, q), name);
+        }
+    const int32_t first = First_Atom(p);
+    for (int32_t a = first; a < first + Phase(p).Nat && a <= Max_Atoms; ++a)
+      for (int32_t k = 1; k <= Atom_Slots; ++k)
+        if (Atom_Param_No(a, k) > n) {
+          param_names::Name_Atom_Params(a, k, p, name);
+          warn(Atom_Param_No(a, k), name);
+        }
+  }
 }
 
 void Final_Checks() {

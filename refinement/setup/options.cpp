@@ -61,7 +61,7 @@ void Write_Restraints() {
 void Open_Side_File(int32_t option) {
   Msg.Open_Error = false;
   console::Open_Job_Files_Con(option, 0, 0);
-  if (Msg.Open_Error) Stop_Box(Msg.Text);
+  if (Msg.Open_Error) console::Open_Error_Message_Con(1);
 }
 
 void Write_Rpa_Header() {
@@ -224,7 +224,8 @@ void Write_Options_Listing() {
         {" => Relaxation factors ==>", "    for coordinates: ", Pcr.R_at,
          " => for anisotropic temperature factors: ", Pcr.R_an, " => for halfwidth/strain/size parameters: ",
          Pcr.R_pr, " => for lattice constants and propagation vectors: ", Pcr.R_gl});
-  if (std::abs(Pcr.ICRYG) < 2) Out(Listing, "(a,f6.1)", {" => EPS-value for convergence: ", Pcr.Eps});
+  if (std::abs(Pcr.ICRYG) < 2)
+    Out(Listing, "(a,f6.1)", {" => EPS-value for convergence: ", Pcr.Eps < 0.001f ? 0.01f : Pcr.Eps});
 }
 
 }  // namespace qd::setup

@@ -124,7 +124,7 @@ void Open_File(int32_t pattern, int32_t phase, Reader& r) {
   }
   Msg.Open_Error = false;
   console::Open_Job_Files_Con(6, pattern, phase);
-  if (Msg.Open_Error) Stop_Box(Msg.Text);
+  if (Msg.Open_Error) console::Open_Error_Message_Con(1);
   r.file = console::Open_File_Name;
 }
 

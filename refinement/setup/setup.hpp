@@ -179,9 +179,10 @@ void Orthonormal_Frame(vdl::math3d::Vec3<float>& a, vdl::math3d::Vec3<float>& b,
 bool Convert_Cell_Limits();
 
 // ---- names of the refined parameters and the final checks
-void List_Limits_And_Search();  // parameter limits and the controls of a global search
-void List_Param_Names();        // names and initial values of the refined parameters
-void Final_Checks();            // hole check, zero counts, room of the patterns, tables released
+void List_Limits_And_Search();   // parameter limits and the controls of a global search
+void List_Param_Names();         // names and initial values of the refined parameters
+void Warn_Codes_Past_Refined();  // a warning for each code numbered past the refined parameters
+void Final_Checks();             // hole check, zero counts, room of the patterns, tables released
 
 // ---- last step: the calculation mode of every pattern, listed
 // (Pattern_Calc_Mode; 0 everywhere unless the job asks for optimisations).

@@ -132,7 +132,7 @@ void Start_Final(Final_Writer& w) {
   if (pc.PL_PRF != 0) {
     Msg.Open_Error = false;
     console::Open_Job_Files_Con(11, ip, -ph);
-    if (Msg.Open_Error) console::Warning_Message_Con(Msg.Text, 1);
+    if (Msg.Open_Error) console::Open_Error_Message_Con(1);
     w.prf_open = !Msg.Open_Error;
     std::string title = Pcr.Pcr_Title;
     if (title.rfind("COMM", 0) == 0) title = title.substr(4);

@@ -170,6 +170,9 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
       first = 1;
       last = nsym;
     }
+    // Only operators the group has are summed over.
+    first = std::max(first, 1);
+    last = std::min({last, nsym, static_cast<int32_t>(ph.Spg.Operators.size())});
     const int32_t passes = last < first ? 0 : last - first + 1;
     for (int32_t pass = 1; pass <= passes; ++pass) {
       const int32_t op = pass == 1 ? 1 : first + pass - 1;

@@ -55,10 +55,11 @@ def main():
         reader = iotbx.cif.reader(file_path=path, strict=True)
         print("file", run, " ".join(reader.model().keys()))
         rw = read_pycifrw(path)
-        phase = rw[list(rw.keys())[1]]
+        phase = rw[list(rw.keys())[-1]]  # the phase's block, which opens with the report's items
         print("pycifrw", run, len(rw.keys()), phase["_cell_length_a"], len(phase["_atom_site_label"]))
         print("cif_filter", run, *cif_filter(path))
-        block = gemmi.cif.read(path)[1]
+        doc = gemmi.cif.read(path)
+        block = doc[len(doc) - 1]
         cell = [block.find_value(t) for t in ("_cell_length_a", "_cell_length_b", "_cell_length_c",
                                               "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma")]
         print("cell", run, " ".join(cell))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "readings.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 
 namespace {
@@ -40,6 +41,37 @@ TEST(CifStructure, ReadsAsTheOraclesRead) {
     SCOPED_TRACE(e.file + " block " + std::to_string(e.block));
     const Reading r = Read(e.file, e.block);
     Expect_Reading(e, r);
+  }
+}
+
+// Writers that shorten the H-M symbol of a setting ("F d -3 m" for origin
+// choice 1, "R -3 m" on rhombohedral axes) list the setting's operators:
+// the list decides, the atoms keep their sites (the special one has the
+// multiplicity of that setting) and the group is a setting of the table. Both
+// origins and both axes of every such group, in three writers' styles.
+TEST(CifStructure, ListedOperatorsDecideTheSetting) {
+  const std::vector<Expected_Block> blocks = Load_Readings("cif_setting_readings.txt");
+  ASSERT_EQ(blocks.size(), 80u);
+  // The multiplicities and the setting of each block, in file order.
+  std::vector<std::map<std::string, int>> multiplicity(blocks.size());
+  std::vector<std::string> setting(blocks.size());
+  std::ifstream in(std::string(QS_TEST_DATA) + "/cif_setting_readings.txt");
+  int k = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string key, label;
+    w >> key;
+    if (key == "file") ++k;
+    if (key == "multiplicity" && k >= 0) w >> label >> multiplicity[static_cast<std::size_t>(k)][label];
+    if (key == "setting" && k >= 0) setting[static_cast<std::size_t>(k)] = line.substr(8);
+  }
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const Expected_Block& e = blocks[b];
+    SCOPED_TRACE("block " + std::to_string(e.block) + " " + setting[b]);
+    const Reading r = Read(e.file, e.block);
+    Expect_Reading(e, r);
+    for (const auto& a : r.atoms.Atoms) EXPECT_EQ(a.Multiplicity, multiplicity[b][a.Label]) << a.Label;
+    EXPECT_NE(vdl::Used(r.group.HM_Symbol), "unknown");
   }
 }
 
@@ -97,6 +129,24 @@ TEST(CifStructure, GroupFromSymbolHallOrOperators) {
       "a", "_symmetry_space_group_name_H-M 'Q 99'\n_symmetry_space_group_name_Hall '-P 2ybc'\n", One_Atom));
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.General_Multiplicity, 4);
+  // A Hall symbol that reads as an H-M symbol too is a Hall symbol: P 2
+  // has its 2-fold along c, where the H-M symbol P 2 has it along b.
+  for (const char* hall : {"P 2", "A 2", "I 2"}) {
+    SCOPED_TRACE(hall);
+    r = Read_Text(Block("a", std::string("_symmetry_space_group_name_Hall '") + hall + "'\n", One_Atom));
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    ASSERT_EQ(r.group.Num_Reduced_Ops, 2);
+    EXPECT_EQ(r.group.Operators[1].Rotation[2][2], 1);
+    EXPECT_EQ(r.group.Operators[1].Rotation[1][1], -1);
+  }
+  // The same group from a symbol and from a list of other operators of
+  // it (translations other by a lattice vector) keeps the symbol's group.
+  r = Read_Text(Block("a",
+                      "_symmetry_space_group_name_H-M 'P 21/c'\nloop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n"
+                      "'-x,-y,-z'\n'-x,1/2+y,-1/2-z'\n'x+1,-1/2-y,1/2+z'\n",
+                      One_Atom));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(vdl::Used(r.group.HM_Symbol), "P 21/c");
   r = Read_Text(Block("a", "", One_Atom));
   EXPECT_EQ(Err_Formats_Mess, " => No Space Group/No Symmetry information in this file");
   ASSERT_EQ(r.atoms.N_Atoms, 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -158,6 +159,26 @@ TEST(TOF_Profile, EdgeCases) {
   EXPECT_FLOAT_EQ(value, static_cast<float>(d[0]));
   EXPECT_NEAR(gd[4], d[5], 1e-5 * std::fabs(d[5]));
   EXPECT_NEAR(gd[3], d[4], 1e-5 * std::fabs(d[4]));
+}
+
+TEST(TOF_Profile, AbsurdRatesCostNoMoreThanOthers) {
+  // A rise rate of a million (alph1 of 1e6) splits e^u into a million
+  // factors; a product that is 0 already (erfc below the double range) or
+  // infinite is known without them. Ten thousand points take well under a
+  // second, and give what the full product gives.
+  Flag_Guard guard;
+  float value = 0;
+  tof::TOF_Derivatives der{};
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10000; ++i)
+    tof::Calc_TOF_Profile(static_cast<float>(i % 50), 1.0e6f, 0.03f, 80.0f, 0.0f, value, &der);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  const auto d = tof::detail::TOF_Profile_dp(10.0, 1.0e6, 0.03, 80.0, 0.0, false);
+  tof::Calc_TOF_Profile(10.0f, 1.0e6f, 0.03f, 80.0f, 0.0f, value, nullptr);
+  EXPECT_EQ(std::isnan(value), std::isnan(d[0]));
+  if (!std::isnan(d[0])) {
+    EXPECT_FLOAT_EQ(value, static_cast<float>(d[0]));
+  }
 }
 
 namespace {

@@ -152,4 +152,46 @@ TEST(Write_Formatted, RecordsAndCharactersOfAWriteAreBounded) {
   EXPECT_EQ(got.size(), 100u);
 }
 
+// The place of each item's field: its record, columns and edit, through
+// positioning, groups and reversion; the records are those of the plain write.
+TEST(Write_Formatted, PlacesOfTheFields) {
+  const std::vector<records::Item> items{std::int32_t{7}, 1.5f, "ab", 2.0, 3.0f};
+  int status = -1;
+  std::vector<records::Field_Place> places;
+  const auto got = records::Write_Formatted_Records("(i3,1x,f6.2,t15,a,/,2(es10.2e1))", items, &status, true,
+                                                    places);
+  EXPECT_EQ(status, records::Ok);
+  EXPECT_EQ(got, records::Write_Formatted("(i3,1x,f6.2,t15,a,/,2(es10.2e1))", items));
+  ASSERT_EQ(places.size(), 5u);
+  struct Want {
+    std::size_t record, column, width;
+    char edit;
+    int w, d, e;
+  };
+  const Want want[] = {{0, 0, 3, 'I', 3, -1, -1},
+                       {0, 4, 6, 'F', 6, 2, -1},
+                       {0, 14, 2, 'A', -1, -1, -1},
+                       {1, 0, 10, 'S', 10, 2, 1},
+                       {1, 10, 10, 'S', 10, 2, 1}};
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    SCOPED_TRACE(k);
+    const records::Field_Place& p = places[k];
+    EXPECT_EQ(p.record, want[k].record);
+    EXPECT_EQ(p.column, want[k].column);
+    EXPECT_EQ(p.width, want[k].width);
+    EXPECT_EQ(p.edit, want[k].edit);
+    EXPECT_EQ(p.w, want[k].w);
+    EXPECT_EQ(p.d, want[k].d);
+    EXPECT_EQ(p.e, want[k].e);
+    EXPECT_EQ(got[p.record].size() >= p.column + p.width, true);
+  }
+  EXPECT_EQ(got[0].substr(places[1].column, places[1].width), "  1.50");
+  // Reversion starts a new record; the places follow it.
+  const std::vector<records::Item> three{1.0f, 2.0f, 3.0f};
+  records::Write_Formatted_Records("(2f5.1)", three, &status, false, places);
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_EQ(places[2].record, 1u);
+  EXPECT_EQ(places[2].column, 0u);
+}
+
 }  // namespace

@@ -310,3 +310,23 @@ TEST_F(Units_Test, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
   EXPECT_EQ(Open(10, Path("locked/b.txt"), Opts(S::New, A::Write)), Err_Open);
   ::chmod((dir / "locked").c_str(), 0755);
 }
+
+TEST_F(Units_Test, RecordsReadAreBounded) {
+  // A record of the longest length is read whole, a NUL and a CR line end
+  // included; one character more is refused, and so is a file that never
+  // ends its line.
+  const std::string longest(Max_Record_Length - 2, 'x');
+  Make("long.txt", longest + std::string(1, '\0') + "y\r\n" + longest + "zzz\nlast");
+  ASSERT_EQ(Open(10, Path("long.txt"), Opts(S::Old, A::Read)), Ok);
+  std::string r;
+  ASSERT_EQ(Read_Record(10, r), Ok);
+  EXPECT_EQ(r.size(), Max_Record_Length);
+  EXPECT_EQ(r.substr(Max_Record_Length - 2), std::string(1, '\0') + "y");
+  EXPECT_EQ(Read_Record(10, r), Err_Long_Record);
+  EXPECT_EQ(Status_Text(Err_Long_Record), "record longer than a record may be");
+  ASSERT_EQ(Close(10), Ok);
+  ASSERT_EQ(Open(11, "/dev/zero", Opts(S::Old, A::Read)), Ok);
+  EXPECT_EQ(Read_Record(11, r), Err_Long_Record);
+  EXPECT_LE(r.size(), Max_Record_Length + 1);
+  ASSERT_EQ(Close(11), Ok);
+}

@@ -25,6 +25,11 @@ TEST(CommandLine, WordsOfTheLine) {
       {{"job", "my data"}, "job", "my data", "", "", false, false},
       {{"job", "d", "a", "b"}, "job", "d", "", "a b.log", false, false},
       {{"../run/job.new", "../data/x"}, "../run/job", "../data/x", "", "", false, false},
+      // Quotes are part of the names they are in: the arguments are not
+      // split again.
+      {{"my\"job", "d\"x.dat"}, "my\"job", "d\"x", ".dat", "", false, false},
+      {{"\"a b\"", "c d", "e"}, "\"a b\"", "c d", "", "e.log", false, false},
+      {{"job", "\"", "\""}, "job", "\"", "", "\".log", false, false},
       // Only the words cyc and seq start the sequential mode.
       {{"SEQ", "a"}, "", "", "", "", false, true},
       {{"cyc"}, "", "", "", "", false, true},

@@ -181,10 +181,11 @@ TEST_P(PbSO4_Cif_Reports, ReportReadsBackToTheRefinedModel) {
   EXPECT_EQ(Names(written), Names(Bytes(committed)));
 
   const auto back = Read_Back(c.run);
-  EXPECT_EQ(One(back, "file"), (std::vector<std::string>{"global", "PbSO4"}));
+  // One data block, the phase's, opened by the report's own items.
+  EXPECT_EQ(One(back, "file"), (std::vector<std::string>{"PbSO4"}));
   EXPECT_EQ(One(back, "cif_filter"), (std::vector<std::string>{"0", "0", "0"}));
   const std::vector<std::string>& rw = One(back, "pycifrw");
-  EXPECT_EQ(rw, (std::vector<std::string>{"2", One(back, "cell").at(0), std::to_string(c.atoms)}));
+  EXPECT_EQ(rw, (std::vector<std::string>{"1", One(back, "cell").at(0), std::to_string(c.atoms)}));
   EXPECT_EQ(One(back, "group"), (std::vector<std::string>{c.group, std::to_string(c.operators)}));
   EXPECT_EQ(One(back, "radiation"), (std::vector<std::string>{c.radiation, c.source}));
   // The scene imports this report; the profile report is named from the data file.

@@ -35,24 +35,7 @@ class PbSO4_Exports : public ::testing::Test {
     dir = qd2k_job::Job_Folder("qs-qd2k-exports-", pcr);
     Replace(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
             "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
-    Replace(pcr, "   5   0   0   0   0   0   0          0.0000   0   0",
-            "   5   0   0   0   0   0   0          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter Ndom\n"
-            "   0   3   0   0   0   0   0");
-    // The ions of the bond-valence sums: Pb+2, S+6, O-2.
-    for (const auto& [atom, spc] : std::vector<std::pair<std::string, std::string>>{{"Pb     PB ", "1"},
-                                                                                    {"S      S  ", "2"},
-                                                                                    {"O1     O  ", "3"},
-                                                                                    {"O2     O  ", "3"},
-                                                                                    {"O3     O  ", "3"}}) {
-      const std::size_t a = pcr.find("\n" + atom);
-      ASSERT_NE(a, std::string::npos) << atom;
-      const std::size_t e = pcr.find('\n', a + 1);
-      pcr[e - 1] = spc[0];
-    }
-    Replace(pcr, "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n",
-            "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"
-            "!  Max_dst(dist) (angles)  Bond-Valence Calc.\n   3.2000   3.0000  BVS\n"
-            "!   N_cations   N_anions  Tolerance(%)\n   2   1  20.00\n!Cations\nPB+2 S+6\n!Anions\nO-2\n");
+    qd2k_job::Add_Distances(pcr);
   }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir);

@@ -350,4 +350,27 @@ inline void Expect_Within_Three_Sigma(const std::map<std::string, Estimate>& got
   }
 }
 
+// The example's control file with the distance, angle and bond-valence
+// calculation of its phase: Jdi 3 (distances, angles and their CIF), the
+// ions Pb+2, S+6 and O-2 as the species of the atoms, distances to 3.2 A
+// and angles to 3.0 A.
+inline void Add_Distances(std::string& pcr) {
+  Replace(pcr, "   5   0   0   0   0   0   0          0.0000   0   0",
+          "   5   0   0   0   0   0   0          0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter Ndom\n"
+          "   0   3   0   0   0   0   0");
+  for (const auto& [atom, spc] : std::vector<std::pair<std::string, char>>{{"Pb     PB ", '1'},
+                                                                           {"S      S  ", '2'},
+                                                                           {"O1     O  ", '3'},
+                                                                           {"O2     O  ", '3'},
+                                                                           {"O3     O  ", '3'}}) {
+    const std::size_t a = pcr.find("\n" + atom);
+    ASSERT_NE(a, std::string::npos) << atom;
+    pcr[pcr.find('\n', a + 1) - 1] = spc;
+  }
+  Replace(pcr, "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n",
+          "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"
+          "!  Max_dst(dist) (angles)  Bond-Valence Calc.\n   3.2000   3.0000  BVS\n"
+          "!   N_cations   N_anions  Tolerance(%)\n   2   1  20.00\n!Cations\nPB+2 S+6\n!Anions\nO-2\n");
+}
+
 }  // namespace qd2k_job

@@ -200,6 +200,32 @@ TEST(DecodeCodes, ExcludedPatternsAndPhasesOff) {
   EXPECT_TRUE(Phase(1).Phase_Off);
 }
 
+TEST(DecodeCodes, FlagsAtTheIntegerLimits) {
+  // Flags and contributions are integers of the file: at the limits of 32
+  // bits they neither wrap nor switch a phase on.
+  Fresh_State();
+  Dim.NPATT = 2;
+  Pcr_Pat(1).Pattern_Flag = 2147483647;
+  Pcr_Pat(2).Pattern_Flag = 2147483647;
+  Phase_Pat(1, 1).Contrib = 2147483647;
+  Phase_Pat(1, 2).Contrib = -2147483647;
+  Decode_Refinement_Codes();
+  EXPECT_FALSE(Pcr.Aut);
+  EXPECT_TRUE(Phase(1).Phase_Off);
+  EXPECT_EQ(FindFMT_Error, 0);
+}
+
+TEST(DecodeCodes, NumberingPastMaxParamIsRefused) {
+  // Bare codes numbered past the room of the run.
+  Fresh_State(2);
+  Pcr.Aut = true;
+  Pcr.NREFPAR = 3;
+  for (int32_t k = 1; k <= 3; ++k) Pattern_Code(k, 1) = 1.0f;
+  Decode_Refinement_Codes();
+  EXPECT_EQ(FindFMT_Error, 100);
+  EXPECT_EQ(FindFMT_Message.lines[0], " The codes number 3 refined parameters, more than MaxPARAM (2)");
+}
+
 TEST(DecodeCodes, AtomLevel) {
   struct Case {
     int32_t jbt, n_t;

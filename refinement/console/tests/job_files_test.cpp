@@ -194,6 +194,9 @@ TEST_F(Job_Files_Test, FailuresLeaveTheirMessage) {
     Open_Job_Files_Con(c.nopf, c.ipat, c.iph);
     EXPECT_TRUE(qd::Msg.Open_Error);
     EXPECT_EQ(qd::Msg.Text, c.message);
+    // Every file here is missing; an illegal option tried none.
+    const bool illegal = std::string(c.message).find("Illegal") != std::string::npos;
+    EXPECT_EQ(qd::Msg.Reason, illegal ? "" : "no such file or directory");
     EXPECT_FALSE(records::Is_Connected(8));
     records::Close_All();
   }
@@ -220,6 +223,7 @@ TEST_F(Job_Files_Test, BackgroundOutputAndSummaryFailures) {
   Open_Job_Files_Con(2, 0, 0);
   EXPECT_TRUE(qd::Msg.Open_Error);
   EXPECT_EQ(qd::Msg.Text, " => Error opening file: job.sum Unit: 8");
+  EXPECT_EQ(qd::Msg.Reason, "is a directory");
   EXPECT_EQ(records::File_Of_Unit(7), "job.out");
 }
 

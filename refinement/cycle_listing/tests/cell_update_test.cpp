@@ -34,6 +34,7 @@ TEST(Cell_Update_Test, CellsAndSigmasOfEveryCrystalSystemEqualCctbxs) {
     for (int i = 0; i < 6; ++i) in >> qd::Phase_Value(1, 6 + i, 1);
     int npar;
     in >> npar;
+    qd::Arr.NPAR_Varied = npar;  // the run refines the metric
     for (int i = 1; i <= npar; ++i)
       for (int k = 1; k <= npar; ++k) in >> qd::Arr.RJAC(i, k);
     double cell[6], sigma[6];
@@ -62,6 +63,31 @@ TEST(Cell_Update_Test, CellsAndSigmasOfEveryCrystalSystemEqualCctbxs) {
     ++cases;
   }
   EXPECT_EQ(cases, 21);
+  qd::Deallocate_Refinement_Arrays();
+}
+
+// A cell whose metric nothing refines (no parameter numbered, or numbers
+// beyond the refined ones, as in a run with nothing refined) keeps its
+// constants to the last digit: the rewritten control file does not drift.
+TEST(Cell_Update_Test, CellNothingRefinesKeepsItsConstants) {
+  fixture::Small_Run(8);
+  qd::Phase(1) = qd::Phase_Control{};
+  qd::Phase(1).Laue = 5;
+  const cl::Cell6 cell = {8.482f, 5.398f, 6.959f, 90.0f, 90.0f, 90.0f};
+  const float metric[6] = {
+      1.0f / (8.482f * 8.482f), 1.0f / (5.398f * 5.398f), 1.0f / (6.959f * 6.959f), 0, 0, 0};
+  for (const int32_t number : {0, 3}) {
+    SCOPED_TRACE(number);
+    qd::Arr.NPAR_Varied = 2;
+    for (int i = 0; i < 6; ++i) {
+      qd::Phase_Param_No(1, 6 + i, 1) = i < 3 ? number : 0;
+      qd::Phase_Value(1, 6 + i, 1) = metric[i];
+    }
+    qd::Phase_Pat(1, 1).Cell_Constants = cell;
+    cl::Update_Cell(1, 1);
+    EXPECT_EQ(cl::Last_Cell_Update.Cell_Direct, cell);
+    EXPECT_EQ(qd::Phase_Pat(1, 1).Cell_Constants, cell);
+  }
   qd::Deallocate_Refinement_Arrays();
 }
 

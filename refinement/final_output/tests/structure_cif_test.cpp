@@ -264,8 +264,9 @@ TEST_F(Structure_Cif_Test, OraclesReadTheStateBack) {
     }
   }
   using Seen = std::array<int, 5>;
-  EXPECT_EQ(seen["structure_cif_two_phases.cif"], (Seen{2, 8, 3, 1, 0}));
-  EXPECT_EQ(seen["structure_cif_single_crystal.cif"], (Seen{1, 5, 2, 1, 0}));
+  // PyCifRW's blocks: one per phase, the report's own items in the first.
+  EXPECT_EQ(seen["structure_cif_two_phases.cif"], (Seen{2, 8, 2, 1, 0}));
+  EXPECT_EQ(seen["structure_cif_single_crystal.cif"], (Seen{1, 5, 1, 1, 0}));
 }
 
 TEST_F(Structure_Cif_Test, BlockNamesAreOneUniqueWord) {

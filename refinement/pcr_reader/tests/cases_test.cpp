@@ -276,6 +276,20 @@ const std::vector<Case>& Cases() {
        100,
        " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators",
        32},
+      {"time-reversal symbol past +1 and -1",
+       {{28, 1, {"   0   0   0 0.0 0.0 1.0  10   0   0   0   0          0.000   0   5   0"}},
+        {31, 1, {"P n m a             Mag"}},
+        {32, 11, {" 1 1 2000000000 1 1"}}},
+       100,
+       " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators",
+       32},
+      {"special reflections past the phase's slots",
+       {{28, 1, {"   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   1"}},
+        {29, 0, {"   0   0   0   0   0   0   1.0 0.0 0.0 0.0    0 2000000000    0      0"}}},
+       100,
+       " Too many special reflections (Nsp_Ref = 2000000000) for phase   1 in pattern   1: their parameters pass "
+       "slot 1800",
+       56},
       {"profile matching of intensities, two layouts",
        {{7, 1, {"   2   5   0   0   0   0   0   0   0   0   0   0   0   0"}},
         {38, 1, {"   0   0   0   2   0   0   0          0.0000   0   0"}}},
@@ -288,6 +302,23 @@ const std::vector<Case>& Cases() {
        100,
        " Parameter number 0 of a limits line out of range 1..500",
        56},
+      {"more refined parameters than MaxPARAM",
+       {{15, 1, {"     501    !Number of refined parameters"}}},
+       100,
+       " The number of refined parameters (501) must lie between 0 and MaxPARAM (500)",
+       15},
+      {"operator range of an atom past the group's operators",
+       {{33, 1, {"Pb     PB      0.18800  0.25000  0.16700  1.40000   0.50000   1 1000   0    0"}}},
+       100,
+       " The operators In Fin (1 1000) of atom Pb must be 0 or numbers from 1 to 4, the operators of the "
+       "group. Phase:   1",
+       33},
+      {"operator range of an atom below the first operator",
+       {{35, 1, {"S      S       0.06300  0.25000  0.68400  0.40000   0.50000 -2147483647 4 0 0"}}},
+       100,
+       " The operators In Fin (-2147483647 4) of atom S must be 0 or numbers from 1 to 4, the operators of "
+       "the group. Phase:   1",
+       35},
       {"limits line with a letter in a limit",
        {{4, 1, {Job_With(14, 1)}}, {56, 0, {"   5  0.x 1.0 0.0 0 Occ_Pb"}}},
        7,
@@ -315,6 +346,30 @@ TEST(ReaderCases, MessageAndLine) {
                 std::string::npos)
           << m.lines[static_cast<std::size_t>(m.count - 1)];
     }
+  }
+}
+
+TEST(ReaderCases, AWrongAtomCountNamesThePhaseItsNatAndTheAtomLines) {
+  const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
+  const struct {
+    const char* nat;
+    std::int32_t line;
+    std::string named;
+  } cases[] = {
+      {"6", 45,
+       " => Phase 1 (PbSO4) declares Nat = 6, but 5 atom lines were found: this line is no atom line"},
+      {"4", 41,
+       " => Phase 1 (PbSO4) declares Nat = 4, but this line after its 4 atom lines is one more atom line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nat);
+    fixture::Read_Text(fixture::Edited(single, {{28, 1, {Phase_Flags(c.nat, "0", "0", "0")}}}));
+    const auto& m = fmt::FindFMT_Message;
+    ASSERT_GE(m.count, 3);
+    EXPECT_NE(fmt::FindFMT_Error, 0);
+    EXPECT_EQ(fmt::FindFMT_Line, c.line);
+    EXPECT_EQ(m.lines[static_cast<std::size_t>(m.count - 2)], c.named);
+    EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:"), std::string::npos);
   }
 }
 

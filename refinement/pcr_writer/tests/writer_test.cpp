@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "qd/pcr_writer/pcr_writer.hpp"
@@ -204,6 +206,45 @@ TEST(PcrWriter, SaveRuleReportsAFailedWriteInsteadOfTheSavedMessage) {
   qd::Pcr.File_Names[0] = "job";
   EXPECT_FALSE(ok);
   EXPECT_EQ(Messages, (std::vector<std::string>{"Error opening file: no_such_folder/job.new"}));
+}
+
+// Values that the fields' own edits would lose: a value given with more
+// digits than the field shows, one of which it shows nothing, and one too
+// wide for it go out in another form of the same columns, which the reader
+// reads back as the same value;
+// a value no form holds leaves the control file as it was and goes, with
+// the rest, to the .new file, named in the message.
+TEST(PcrWriter, ValuesReadBackAsWrittenInTheirColumns) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pcr.Eps = 0.0001f;                               // f5.2
+  qd::Atom_Value(1, 1) = 0.188123f;                    // x of Pb, f9.5
+  qd::Phase_Pat(1, 1).Cell_Constants[2] = 123456.75f;  // c, too wide for f11.6
+  const fixture::Written first = fixture::Write_In_Scratch();
+  ASSERT_TRUE(first.ok) << fixture::Message();
+  EXPECT_TRUE(Has_Line(first.text, " 10 .0001  1.00  1.00  1.00  1.00")) << first.text;
+  EXPECT_NE(first.text.find(" 0.188123  0.25000  0.16700"), std::string::npos) << first.text;
+  EXPECT_NE(first.text.find("   8.482000   5.398000 123456.750  90.000000"), std::string::npos) << first.text;
+  EXPECT_EQ(first.text.find('*'), std::string::npos) << first.text;
+  ASSERT_TRUE(Read_Back(first.text)) << fixture::Message();
+  EXPECT_EQ(qd::Pcr.Eps, 0.0001f);
+  EXPECT_EQ(qd::Atom_Value(1, 1), 0.188123f);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Cell_Constants[2], 123456.75f);
+  EXPECT_EQ(fixture::Write_In_Scratch().text, first.text);
+  // A refined value keeps the digits of its field.
+  qd::Atom_Value(1, 1) = 0.18812345678f;
+  const std::string refined = fixture::Write_In_Scratch().text;
+  EXPECT_NE(refined.find(" 0.18812  0.25000  0.16700"), std::string::npos) << refined;
+
+  qd::Phase_Pat(1, 1).Cell_Constants[0] = std::nanf("");
+  const fixture::Written lost = fixture::Write_In_Scratch();
+  EXPECT_FALSE(lost.ok);
+  EXPECT_EQ(lost.text, refined);
+  EXPECT_EQ(fixture::Scratch_Files(), (std::vector<std::string>{"job.new", "job.pcr", "neutron.dat"}));
+  const std::string message = fixture::Message();
+  EXPECT_NE(message.find("Cannot write a = nan (line "), std::string::npos) << message;
+  EXPECT_NE(message.find("job.pcr is not replaced: the new control file is job.new"), std::string::npos)
+      << message;
+  std::filesystem::remove(fixture::Scratch_Dir() + "/job.new");
 }
 
 TEST(PcrWriter, IntegerFormatsAndSequenceNames) {

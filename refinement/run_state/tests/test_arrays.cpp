@@ -149,10 +149,59 @@ TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {
 TEST_F(Arrays_Test, RjacBeyondMemoryIsReportedWithTheRowsBeforeIt) {
   Set_Dims(100, 50, 100000, 7, 1);  // RJAC needs 40 GB
   With_Address_Limit([] { EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop); });
-  EXPECT_EQ(Recorded_Lines(), (std::vector<std::string>{" => Error allocating RJAC",
-                                                        " =>     Already allocated memory:  104626916 bytes",
-                                                        " =>     Deallocation of memory and stop proceeds"}));
+  const std::vector<std::string> lines = Recorded_Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{" => Error allocating RJAC",
+                                      " =>     Already allocated memory:  104626916 bytes",
+                                      " =>     Deallocation of memory and stop proceeds"}));
   EXPECT_FALSE(qd::Arr.VALX.Allocated());
+}
+
+TEST_F(Arrays_Test, DimensionsPastWhatTheRunHoldsAreRefusedBeforeAnyArray) {
+  // No machine holds these; nothing is allocated first (the report comes
+  // before the first array), and the dimensions that take most come first.
+  const struct {
+    int32_t point, reflx, param, overl;
+    const char* first_past;
+    std::vector<std::string> lower;
+  } cases[] = {
+      {qd::Std_MaxPOINT,
+       qd::Std_MaxREFLX,
+       200000000,
+       qd::Std_MaxOVERL,
+       "RJAC",
+       {" =>     Lower MaxPARAM (200000000 in quandrel.dim, standard 500)"}},
+      {200000000,
+       200000000,
+       200000000,
+       200000000,
+       "RJAC",
+       {" =>     Lower MaxPARAM (200000000 in quandrel.dim, standard 500)",
+        " =>     Lower MaxOVERL (200000000 in quandrel.dim, standard 2024)",
+        " =>     Lower MaxREFLX (200000000 in quandrel.dim, standard 20000)",
+        " =>     Lower MaxPOINT (200000000 in quandrel.dim, standard 70000)"}},
+      {qd::Std_MaxPOINT,
+       2147483647,
+       qd::Std_MaxPARAM,
+       qd::Std_MaxOVERL,
+       "SPEC_REF",
+       {" =>     Lower MaxREFLX (2147483647 in quandrel.dim, standard 20000)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_past);
+    qd::Deallocate_Refinement_Arrays();
+    vdl::messages::Start_Recording();
+    Set_Dims(c.point, c.reflx, c.param, c.overl, 80);
+    EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop);
+    const std::vector<std::string> lines = Recorded_Lines();
+    ASSERT_EQ(lines.size(), 4 + c.lower.size());
+    EXPECT_EQ(lines[0], std::string(" => Error allocating ") + c.first_past);
+    EXPECT_NE(lines[3].find("this run can hold"), std::string::npos) << lines[3];
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()), c.lower);
+    EXPECT_FALSE(qd::Arr.NAMPAR.Allocated());
+    EXPECT_EQ(vdl::messages::Recorded().stops, std::vector<int>{1});
+  }
 }
 
 TEST_F(Arrays_Test, ReflectionArraysBeyondMemoryFailOnTheFirst) {

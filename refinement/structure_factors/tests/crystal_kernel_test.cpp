@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "qd/run_state/run_state.hpp"
@@ -97,6 +98,15 @@ TEST_F(Kernel_Test, OperatorRangeOfAnAtom) {
   EXPECT_EQ(F2(h, 0.1f), 0.0f);
   EXPECT_NE(part, all);
   EXPECT_GT(part, 0.0f);
+  // A range past the group's operators (or below the first) sums over the
+  // operators there are, and reads nothing beyond them.
+  const int32_t nsym = Phase(1).Nsym;
+  for (const auto& [in, fin] : std::vector<std::pair<int32_t, int32_t>>{
+           {1, 1000}, {1, 2147483647}, {-2147483647, nsym}, {2147483647, 2147483647}}) {
+    Atom(1).In = in;
+    Atom(1).Fin = fin;
+    EXPECT_FLOAT_EQ(F2(h, 0.1f), in > nsym ? 0.0f : all) << in << " " << fin;
+  }
 }
 
 TEST_F(Kernel_Test, StoredPartialStructureFactorIsAdded) {

@@ -1,0 +1,180 @@
+// Values that read back: a real given with more digits than its field
+// shows, one of which the field would show nothing (0.0001 under f5.2) and
+// one it could not hold (asterisks, after which the next run stops at that
+// line) are rewritten in another form of the same columns, so that the next
+// run reads the value back.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "platform/records/records.hpp"
+#include "qd/pcr_writer/internal.hpp"
+
+namespace qd::pcr_writer::detail {
+
+namespace {
+
+// The value a field gives when the control-file reader reads it (a real of
+// the field's width), or nothing when it holds no number.
+template <typename T>
+std::optional<T> Read_Back(const std::string& field) {
+  if (field.find('*') != std::string::npos || field.find_first_not_of(' ') == std::string::npos)
+    return std::nullopt;
+  T v{};
+  const std::string format = "(f" + std::to_string(field.size()) + ".0)";
+  if (records::Read_Formatted(format, field, {v}) != records::Ok) return std::nullopt;
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// The significant digits of a decimal text of v (shortest: the fewest that
+// read back as v; exact: v's own binary value).
+template <typename T>
+int Significant_Digits(T v, bool exact) {
+  char buf[128];
+  const auto end = exact ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 60).ptr
+                         : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+  std::string mantissa;
+  for (const char* c = buf; c != end && *c != 'e'; ++c)
+    if (*c >= '0' && *c <= '9') mantissa += *c;
+  const std::size_t last = mantissa.find_last_not_of('0');
+  return last == std::string::npos ? 0 : static_cast<int>(last + 1);
+}
+
+// A value as a user writes it: one of at most the six digits a real keeps
+// for sure (an occupancy 0.0208333), or one that is itself a short binary
+// fraction (a code with the multiplier 1/64, 30.015625). A value of a
+// refinement has some nine digits, and keeps the digits of its field.
+template <typename T>
+bool Given_Value(T v) {
+  constexpr int sure = std::is_same_v<T, float> ? 6 : 15;
+  return Significant_Digits(v, false) <= sure || Significant_Digits(v, true) <= sure + 3;
+}
+
+// The other forms of a real field of width w, in the order they are tried:
+// the same edit with more digits, with fewer, then the exponent forms.
+std::vector<std::string> Other_Forms(const records::Field_Place& p) {
+  std::vector<std::string> forms;
+  const int w = static_cast<int>(p.width);
+  std::string letter(1, p.edit);
+  if (p.edit == 'S') letter = "ES";
+  if (p.edit == 'N') letter = "EN";
+  const std::string exponent = p.e > 0 ? "e" + std::to_string(p.e) : "";
+  const std::string head = letter + std::to_string(w) + ".";
+  for (int d = p.d + 1; d < w; ++d) forms.push_back(head + std::to_string(d) + exponent);
+  for (int d = p.d - 1; d >= (p.edit == 'F' ? 0 : 1); --d)
+    forms.push_back(head + std::to_string(d) + exponent);
+  for (int e = 1; e <= 2; ++e)
+    for (int d = 0; d + 4 + e < w; ++d)
+      forms.push_back("es" + std::to_string(w) + "." + std::to_string(d) + "e" + std::to_string(e));
+  return forms;
+}
+
+// The word of the header line over the columns of a field (the one that
+// covers most of them, or the nearest one before them): what the user
+// knows the value by.
+std::string Header_Word(const std::string& header, std::size_t column, std::size_t width) {
+  std::string best;
+  std::size_t best_overlap = 0, best_end = 0;
+  for (std::size_t at = 0; at < header.size();) {
+    const std::size_t first = header.find_first_not_of(" !", at);
+    if (first == std::string::npos) break;
+    std::size_t last = header.find_first_of(' ', first);
+    if (last == std::string::npos) last = header.size();
+    const std::size_t lo = std::max(first, column), hi = std::min(last, column + width);
+    const std::size_t overlap = hi > lo ? hi - lo : 0;
+    if (overlap > best_overlap || (best_overlap == 0 && last <= column + width && last >= best_end)) {
+      best = header.substr(first, last - first);
+      best_overlap = overlap;
+      best_end = last;
+    }
+    at = last;
+  }
+  return best;
+}
+
+// Reports a value whose columns cannot hold it readably.
+void Unwritable(const records::Field_Place& p, const std::string& value, std::size_t line) {
+  std::string name = Header_Word(Out.Header, p.column, p.width);
+  if (name.empty())
+    name = "the value in columns " + std::to_string(p.column + 1) + "-" + std::to_string(p.column + p.width);
+  Out.Unwritable.push_back(name + " = " + value + " (line " + std::to_string(line) + ") does not fit its " +
+                           std::to_string(p.width) + " columns");
+}
+
+template <typename T>
+void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::size_t line) {
+  const std::string field = record.substr(p.column, p.width);
+  const std::optional<T> now = Read_Back<T>(field);
+  if (now && *now == v) return;
+  // A field that still shows a refined value goes out as ever, rounded to
+  // its digits; a value as given, one of which the field shows nothing
+  // (0.0001 under f5.2, 0.00) and one it cannot hold (asterisks) go out in
+  // another form of its columns that reads back as the value.
+  if (now && (*now != 0 || v == 0) && !Given_Value(v)) return;
+  // A form that fills its columns is read with the number before it when
+  // no blank parts them.
+  const bool blank_first = p.column > 0 && record[p.column - 1] != ' ';
+  struct Form {
+    std::string text;
+    T value;
+  };
+  std::vector<Form> readable;
+  if (std::isfinite(v)) {
+    for (const std::string& edit : Other_Forms(p)) {
+      const std::vector<records::Item> item{v};
+      const std::vector<std::string> out = records::Write_Formatted_Records("(" + edit + ")", item, nullptr,
+                                                                            false);
+      if (out.size() != 1 || out[0].size() != p.width || (blank_first && out[0][0] != ' ')) continue;
+      if (const std::optional<T> r = Read_Back<T>(out[0])) readable.push_back({out[0], *r});
+    }
+  }
+  for (const Form& f : readable) {
+    if (f.value != v) continue;
+    record.replace(p.column, p.width, f.text);
+    return;
+  }
+  // No form of the columns holds the value itself: the field's own zero
+  // stands, and a field that cannot hold it takes the closest form that
+  // reads back.
+  if (now) return;
+  const Form* best = nullptr;
+  for (const Form& f : readable)
+    if (!best || std::fabs(f.value - v) < std::fabs(best->value - v)) best = &f;
+  if (best) {
+    record.replace(p.column, p.width, best->text);
+    return;
+  }
+  char value[64];
+  const auto end = std::to_chars(value, value + sizeof value, v).ptr;
+  Unwritable(p, std::string(value, end), line);
+}
+
+}  // namespace
+
+void Keep_Values(std::vector<std::string>& records, std::span<const records::Field_Place> places,
+                 std::span<const records::Item> items) {
+  for (std::size_t k = 0; k < places.size() && k < items.size(); ++k) {
+    const records::Field_Place& p = places[k];
+    if (p.edit == 'A' || p.edit == 'L' || p.record >= records.size()) continue;
+    std::string& record = records[p.record];
+    if (p.column + p.width > record.size()) continue;
+    const std::size_t line = Out.Records.size() + p.record + 1;
+    const auto& v = items[k].value;
+    if (const auto* f = std::get_if<float>(&v)) {
+      Keep_Value(record, p, *f, line);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+      Keep_Value(record, p, *d, line);
+    } else if (std::holds_alternative<std::int32_t>(v) &&
+               record.compare(p.column, p.width, std::string(p.width, '*')) == 0) {
+      Unwritable(p, std::to_string(std::get<std::int32_t>(v)), line);
+    }
+  }
+}
+
+}  // namespace qd::pcr_writer::detail
