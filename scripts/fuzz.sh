@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz drivers (fuzz/) with clang and runs each on a copy of its
-# seed corpus for a short time, at most four at once. Fails on a crash, a
+# seed corpus for a short time, as many at once as the machine has cores. Fails on a crash, a
 # sanitizer report, a broken invariant, an input that takes over 5 s or a
 # run over 2 GB. QS_FUZZ_SECONDS sets the time per driver (default 30),
 # QS_FUZZ_DRIVERS the drivers to run (default all), QS_FUZZ_BUILD_DIR the
@@ -11,7 +11,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QS_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${QS_FUZZ_SECONDS:-30}
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# -O1 with line tables: half the compile time of -O2 -g, and a report still
+# names its file and line.
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 drivers=${QS_FUZZ_DRIVERS:-$(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//')}
@@ -34,7 +37,7 @@ pids=()
 names=()
 for d in $drivers; do
   run "$d" & pids+=($!); names+=("$d")
-  if [ ${#pids[@]} -ge 4 ]; then
+  if [ ${#pids[@]} -ge "$(nproc)" ]; then
     wait "${pids[0]}" || failed=1
     pids=("${pids[@]:1}"); names=("${names[@]:1}")
   fi

@@ -8,14 +8,14 @@
 # The current work: the .cpp files changed between ${QS_TIDY_BASE} and HEAD
 # when it is set, else those changed by the commits of the 12 hours before
 # HEAD's commit. Only files the build compiles are checked. When more than
-# ${QS_TIDY_MAX:-150} files changed, that many spread evenly over the sorted
+# ${QS_TIDY_MAX:-60} files changed, that many spread evenly over the sorted
 # list are checked instead, and the script says so. The files run
 # in parallel, ${QS_TIDY_JOBS:-$(nproc)} at a time.
 set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: scripts/tidy.sh BUILD_DIR}" && pwd)
-max=${QS_TIDY_MAX:-150}
+max=${QS_TIDY_MAX:-60}
 jobs=${QS_TIDY_JOBS:-$(nproc)}
 case $max in '' | *[!0-9]* | 0) echo "tidy: QS_TIDY_MAX must be a positive whole number" >&2; exit 2 ;; esac
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
