@@ -1,0 +1,704 @@
+#include "platform/graphics/graphics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/graphics/internal.hpp"
+
+namespace graphics {
+
+namespace detail {
+
+namespace {
+
+int Hsv_Colour(double hue, double sat, double val) {
+  const double c = val * sat;
+  const double h = std::fmod(hue, 360.0) / 60.0;
+  const double x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1));
+  double r = 0, g = 0, b = 0;
+  if (h < 1)
+    r = c, g = x;
+  else if (h < 2)
+    r = x, g = c;
+  else if (h < 3)
+    g = c, b = x;
+  else if (h < 4)
+    g = x, b = c;
+  else if (h < 5)
+    r = x, b = c;
+  else
+    r = c, b = x;
+  const double m = val - c;
+  auto byte = [&](double v) { return static_cast<int>(std::lround((v + m) * 255)); };
+  return Rgb(byte(r), byte(g), byte(b));
+}
+
+// The default palette: entries 0 ... 15 grey from black to white, then 15
+// hues of 16 shades each, dark to light.
+void Default_Palette(int* palette) {
+  for (int i = 0; i < 256; ++i) {
+    const int block = i / 16, shade = i % 16;
+    if (block == 0) {
+      palette[i] = Rgb(shade * 17, shade * 17, shade * 17);
+    } else {
+      const double sat = shade <= 10 ? 1.0 : 1.0 - (shade - 10) / 6.0;
+      const double val = std::min(1.0, 0.2 + 0.08 * shade);
+      palette[i] = Hsv_Colour((block - 1) * 24.0, sat, val);
+    }
+  }
+}
+
+State Fresh_State() {
+  State s;
+  Default_Palette(s.palette);
+  return s;
+}
+
+}  // namespace
+
+State& S() {
+  static State state = Fresh_State();
+  return state;
+}
+
+void Set_Error(int code) { S().last_error = code; }
+
+Target* Current() { return S().current; }
+
+Target Make_Image_Target(int width, int height) {
+  Target t;
+  t.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  t.cr = cairo_create(t.surface);
+  t.width = width;
+  t.height = height;
+  t.image = true;
+  const int bg = S().background;
+  Use_Colour(t.cr, bg);
+  cairo_paint(t.cr);
+  return t;
+}
+
+void Free_Target(Target& t) {
+  if (t.cr) cairo_destroy(t.cr);
+  if (t.surface) cairo_surface_destroy(t.surface);
+  t = Target{};
+}
+
+void Use_Colour(cairo_t* cr, int rgb) {
+  cairo_set_source_rgb(cr, (rgb & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, ((rgb >> 16) & 255) / 255.0);
+}
+
+void Apply_Line(cairo_t* cr) {
+  const State& s = S();
+  const double w = std::max(1.0, s.line_width);
+  cairo_set_line_width(cr, w);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  static const double dotted[] = {1, 3}, dashed[] = {6, 4}, dash_dot[] = {6, 3, 1, 3},
+                      dash_dot_dot[] = {6, 3, 1, 3, 1, 3};
+  const double* pattern = nullptr;
+  int n = 0;
+  switch (s.line_type) {
+    case 1: pattern = dotted, n = 2; break;
+    case 2: pattern = dashed, n = 2; break;
+    case 3: pattern = dash_dot, n = 4; break;
+    case 4: pattern = dash_dot_dot, n = 6; break;
+    default: break;
+  }
+  double scaled[6];
+  for (int i = 0; i < n; ++i) scaled[i] = pattern[i] * w;
+  cairo_set_dash(cr, scaled, n, 0);
+}
+
+void To_Device(double x, double y, double& px, double& py) {
+  const State& s = S();
+  const Target* t = s.current;
+  const double w = t ? t->width : 0, h = t ? t->height : 0;
+  const double fx = s.area[0] + (x - s.units[0]) / (s.units[2] - s.units[0]) * (s.area[2] - s.area[0]);
+  const double fy = s.area[1] + (y - s.units[1]) / (s.units[3] - s.units[1]) * (s.area[3] - s.area[1]);
+  px = fx * w;
+  py = h - fy * h;
+}
+
+namespace {
+
+void Hatch(cairo_t* cr, double spacing, double angle_deg, double w, double h) {
+  const double a = angle_deg * M_PI / 180.0;
+  const double dx = std::cos(a), dy = -std::sin(a);  // along the hatch lines, y down
+  const double nx = -dy, ny = dx;                    // across them
+  const double reach = std::hypot(w, h);
+  const double cx = w / 2, cy = h / 2;
+  for (double d = -reach; d <= reach; d += spacing) {
+    const double ox = cx + nx * d, oy = cy + ny * d;
+    cairo_move_to(cr, ox - dx * reach, oy - dy * reach);
+    cairo_line_to(cr, ox + dx * reach, oy + dy * reach);
+  }
+  cairo_set_dash(cr, nullptr, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void Finish_Shape(cairo_t* cr, bool closed) {
+  const State& s = S();
+  Use_Colour(cr, s.colour);
+  if (!closed || s.fill_style == Fill_Outline) {
+    Apply_Line(cr);
+    cairo_stroke(cr);
+    return;
+  }
+  if (s.fill_style == Fill_Solid) {
+    cairo_fill(cr);
+    return;
+  }
+  const double spacing = 16.0 - 4.0 * (std::clamp(s.fill_density, 1, 4) - 1);
+  const Target* t = s.current;
+  cairo_save(cr);
+  cairo_clip(cr);
+  if (s.fill_style == Fill_Hatched || s.fill_style == Fill_Cross_Hatched)
+    Hatch(cr, spacing, s.fill_angle, t->width, t->height);
+  if (s.fill_style == Fill_Cross_Hatched) Hatch(cr, spacing, s.fill_angle + 90, t->width, t->height);
+  if (s.fill_style == Fill_Mixed) {
+    Hatch(cr, spacing, s.fill_angle, t->width, t->height);
+    Hatch(cr, spacing / 2, s.fill_angle + 45, t->width, t->height);
+  }
+  cairo_restore(cr);
+}
+
+void Apply_Font(cairo_t* cr) {
+  const State& s = S();
+  const Target* t = s.current;
+  const double area_w = (s.area[2] - s.area[0]) * t->width;
+  const double area_h = (s.area[3] - s.area[1]) * t->height;
+  cairo_select_font_face(cr, "DejaVu Sans",
+                         (s.font_style & 2) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         (s.font_style & 1) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, std::max(1.0, 2 * s.font_width * area_w),
+                          std::max(1.0, s.font_height * area_h));
+  cairo_set_font_matrix(cr, &m);
+}
+
+}  // namespace detail
+
+using detail::Current;
+using detail::S;
+using detail::Target;
+
+int InfoError(int item) {
+  if (item != 1) return 0;
+  const int e = S().last_error;
+  S().last_error = Err_None;
+  return e;
+}
+
+// ---- targets -------------------------------------------------------------------
+
+bool Window_Surface(int handle, int width, int height) {
+  if (handle <= 0 || width <= 0 || height <= 0) {
+    detail::Set_Error(Err_Bad_Bitmap);
+    return false;
+  }
+  auto& s = S();
+  auto it = s.windows.find(handle);
+  const bool was_current = it != s.windows.end() && s.current == &it->second;
+  if (it != s.windows.end()) detail::Free_Target(it->second);
+  s.windows[handle] = detail::Make_Image_Target(width, height);
+  if (was_current) s.current = &s.windows[handle];
+  return true;
+}
+
+void Window_Surface_Close(int handle) {
+  auto& s = S();
+  auto it = s.windows.find(handle);
+  if (it == s.windows.end()) return;
+  if (s.current == &it->second) s.current = nullptr;
+  detail::Free_Target(it->second);
+  s.windows.erase(it);
+}
+
+namespace {
+
+Image_View View_Of(const Target& t) {
+  if (!t.surface || !t.image) return {};
+  cairo_surface_flush(t.surface);
+  return {cairo_image_surface_get_data(t.surface), t.width, t.height,
+          cairo_image_surface_get_stride(t.surface)};
+}
+
+}  // namespace
+
+Image_View Window_Image(int handle) {
+  auto it = S().windows.find(handle);
+  return it == S().windows.end() ? Image_View{} : View_Of(it->second);
+}
+
+void IGrSelect(int type, int handle) {
+  auto& s = S();
+  std::map<int, Target>* pool = type == Target_Window   ? &s.windows
+                                : type == Target_Bitmap ? &s.bitmaps
+                                                        : nullptr;
+  auto it = pool ? pool->find(handle) : std::map<int, Target>::iterator{};
+  if (!pool || it == pool->end()) {
+    detail::Set_Error(Err_No_Target);
+    return;
+  }
+  s.current = &it->second;
+  std::fill(s.area, s.area + 4, 0.0);
+  s.area[2] = s.area[3] = 1;
+  std::copy(s.area, s.area + 4, s.units);
+}
+
+int Target_Width() { return Current() ? Current()->width : 0; }
+int Target_Height() { return Current() ? Current()->height : 0; }
+Image_View Target_Image() { return Current() ? View_Of(*Current()) : Image_View{}; }
+
+// ---- bitmaps ------------------------------------------------------------------------
+
+int WBitmapCreate(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    detail::Set_Error(Err_Bad_Bitmap);
+    return 0;
+  }
+  auto& s = S();
+  const int handle = s.next_bitmap++;
+  s.bitmaps[handle] = detail::Make_Image_Target(width, height);
+  return handle;
+}
+
+int WBitmapGet() {
+  Target* t = Current();
+  if (!t || !t->image) {
+    detail::Set_Error(Err_No_Target);
+    return 0;
+  }
+  const int handle = WBitmapCreate(t->width, t->height);
+  Target& b = S().bitmaps[handle];
+  cairo_surface_flush(t->surface);
+  cairo_set_operator(b.cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(b.cr, t->surface, 0, 0);
+  cairo_paint(b.cr);
+  cairo_set_operator(b.cr, CAIRO_OPERATOR_OVER);
+  return handle;
+}
+
+void WBitmapPut(int handle, int x, int y) {
+  auto it = S().bitmaps.find(handle);
+  Target* t = Current();
+  if (it == S().bitmaps.end() || !t) {
+    detail::Set_Error(Err_No_Target);
+    return;
+  }
+  cairo_surface_flush(it->second.surface);
+  cairo_save(t->cr);
+  cairo_reset_clip(t->cr);
+  cairo_set_operator(t->cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(t->cr, it->second.surface, x, y);
+  cairo_rectangle(t->cr, x, y, it->second.width, it->second.height);
+  cairo_fill(t->cr);
+  cairo_restore(t->cr);
+}
+
+void WBitmapDestroy(int handle) {
+  auto& s = S();
+  auto it = s.bitmaps.find(handle);
+  if (it == s.bitmaps.end()) return;
+  if (s.current == &it->second) s.current = nullptr;
+  detail::Free_Target(it->second);
+  s.bitmaps.erase(it);
+}
+
+Image_View Bitmap_Image(int handle) {
+  auto it = S().bitmaps.find(handle);
+  return it == S().bitmaps.end() ? Image_View{} : View_Of(it->second);
+}
+
+// ---- area and units ------------------------------------------------------------------
+
+void IGrArea(double x1, double y1, double x2, double y2) {
+  auto& s = S();
+  double a[4] = {s.area[0], s.area[1], s.area[2], s.area[3]};
+  if (x1 >= 0 && x1 < 1) a[0] = x1;
+  if (y1 >= 0 && y1 < 1) a[1] = y1;
+  if (x2 > 0 && x2 <= 1) a[2] = x2;
+  if (y2 > 0 && y2 <= 1) a[3] = y2;
+  if (!(a[2] > a[0] && a[3] > a[1])) {
+    detail::Set_Error(Err_Bad_Area);
+    return;
+  }
+  std::copy(a, a + 4, s.area);
+}
+
+void IGrUnits(double left, double lower, double right, double upper) {
+  if (!(right > left) || !(upper > lower) || !std::isfinite(right - left) || !std::isfinite(upper - lower)) {
+    detail::Set_Error(Err_Bad_Units);
+    return;
+  }
+  auto& s = S();
+  s.units[0] = left, s.units[1] = lower, s.units[2] = right, s.units[3] = upper;
+}
+
+void Units_To_Device(double x, double y, double* px, double* py) { detail::To_Device(x, y, *px, *py); }
+
+void IGrUnitsToPixels(double x, double y, int* ix, int* iy) {
+  double px, py;
+  detail::To_Device(x, y, px, py);
+  *ix = static_cast<int>(std::floor(std::clamp(px, -1e9, 1e9)));
+  *iy = static_cast<int>(std::floor(std::clamp(py, -1e9, 1e9)));
+}
+
+void IGrUnitsFromPixels(int ix, int iy, double* x, double* y) {
+  const auto& s = S();
+  const Target* t = s.current;
+  if (!t) {
+    *x = *y = 0;
+    return;
+  }
+  const double fx = (ix + 0.5) / t->width, fy = 1.0 - (iy + 0.5) / t->height;
+  *x = s.units[0] + (fx - s.area[0]) / (s.area[2] - s.area[0]) * (s.units[2] - s.units[0]);
+  *y = s.units[1] + (fy - s.area[1]) / (s.area[3] - s.area[1]) * (s.units[3] - s.units[1]);
+}
+
+// ---- colours and styles ------------------------------------------------------------------
+
+void IGrColour(int rgb) { S().colour = rgb & 0xFFFFFF; }
+void IGrColourN(int index) { S().colour = Palette_Colour(index); }
+void IGrPaletteRGB(int index, int red, int green, int blue) {
+  if (index >= 0 && index < 256) S().palette[index] = Rgb(red & 255, green & 255, blue & 255);
+}
+int Palette_Colour(int index) { return S().palette[std::clamp(index, 0, 255)]; }
+int Current_Colour() { return S().colour; }
+void IGrBackground(int rgb) { S().background = rgb & 0xFFFFFF; }
+void IGrLineType(int type) { S().line_type = std::clamp(type, 0, 4); }
+void IGrLineWidth(double width) { S().line_width = std::max(1.0, width); }
+void IGrFillPattern(int style, int density, int angle) {
+  auto& s = S();
+  s.fill_style = std::clamp(style, 0, 4);
+  s.fill_density = density;
+  s.fill_angle = angle;
+}
+void IGrPlotMode(char mode) { S().xor_mode = mode == 'E' || mode == 'e'; }
+
+const std::vector<Overlay_Segment>& Target_Overlay() {
+  static const std::vector<Overlay_Segment> none;
+  return Current() ? Current()->overlay : none;
+}
+
+void Clear_Overlay() {
+  if (Current()) Current()->overlay.clear();
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+namespace {
+
+// An exclusive-or segment: the same segment twice cancels.
+void Toggle_Segment(Target& t, double x1, double y1, double x2, double y2) {
+  auto same = [&](const Overlay_Segment& o) {
+    const double e = 1e-9;
+    return (std::fabs(o.x1 - x1) < e && std::fabs(o.y1 - y1) < e && std::fabs(o.x2 - x2) < e &&
+            std::fabs(o.y2 - y2) < e) ||
+           (std::fabs(o.x1 - x2) < e && std::fabs(o.y1 - y2) < e && std::fabs(o.x2 - x1) < e &&
+            std::fabs(o.y2 - y1) < e);
+  };
+  auto it = std::find_if(t.overlay.begin(), t.overlay.end(), same);
+  if (it != t.overlay.end())
+    t.overlay.erase(it);
+  else
+    t.overlay.push_back({x1, y1, x2, y2});
+}
+
+void Segment(double x1, double y1, double x2, double y2) {
+  Target* t = Current();
+  if (!t) return;
+  double a, b, c, d;
+  detail::To_Device(x1, y1, a, b);
+  detail::To_Device(x2, y2, c, d);
+  if (S().xor_mode) {
+    Toggle_Segment(*t, a, b, c, d);
+    return;
+  }
+  cairo_move_to(t->cr, a, b);
+  cairo_line_to(t->cr, c, d);
+  detail::Finish_Shape(t->cr, false);
+}
+
+void Path_Of(cairo_t* cr, std::span<const double> x, std::span<const double> y) {
+  const size_t n = std::min(x.size(), y.size());
+  for (size_t i = 0; i < n; ++i) {
+    double px, py;
+    detail::To_Device(x[i], y[i], px, py);
+    if (i == 0)
+      cairo_move_to(cr, px, py);
+    else
+      cairo_line_to(cr, px, py);
+  }
+}
+
+}  // namespace
+
+void IGrAreaClear() {
+  Target* t = Current();
+  if (!t) return;
+  const auto& s = S();
+  cairo_save(t->cr);
+  detail::Use_Colour(t->cr, s.background);
+  const double x = s.area[0] * t->width, y = (1 - s.area[3]) * t->height;
+  cairo_rectangle(t->cr, x, y, (s.area[2] - s.area[0]) * t->width, (s.area[3] - s.area[1]) * t->height);
+  cairo_fill(t->cr);
+  cairo_restore(t->cr);
+  t->overlay.clear();
+}
+
+void IGrMoveTo(double x, double y) { S().pen_x = x, S().pen_y = y; }
+
+void IGrLineTo(double x, double y) {
+  Segment(S().pen_x, S().pen_y, x, y);
+  IGrMoveTo(x, y);
+}
+
+void IGrJoin(double x1, double y1, double x2, double y2) { Segment(x1, y1, x2, y2); }
+
+void IGrPolyLine(std::span<const double> x, std::span<const double> y) {
+  Target* t = Current();
+  if (!t || x.size() < 2) return;
+  if (S().xor_mode) {
+    for (size_t i = 1; i < std::min(x.size(), y.size()); ++i) Segment(x[i - 1], y[i - 1], x[i], y[i]);
+    return;
+  }
+  Path_Of(t->cr, x, y);
+  detail::Finish_Shape(t->cr, false);
+}
+
+void IGrPolygonComplex(std::span<const double> x, std::span<const double> y) {
+  Target* t = Current();
+  if (!t || x.size() < 2) return;
+  Path_Of(t->cr, x, y);
+  cairo_close_path(t->cr);
+  cairo_set_fill_rule(t->cr, CAIRO_FILL_RULE_EVEN_ODD);
+  detail::Finish_Shape(t->cr, true);
+  cairo_set_fill_rule(t->cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void IGrRectangle(double x1, double y1, double x2, double y2) {
+  if (S().xor_mode || S().fill_style == Fill_Outline) {
+    Segment(x1, y1, x2, y1);
+    Segment(x2, y1, x2, y2);
+    Segment(x2, y2, x1, y2);
+    Segment(x1, y2, x1, y1);
+    return;
+  }
+  const double xs[] = {x1, x2, x2, x1}, ys[] = {y1, y1, y2, y2};
+  IGrPolygonComplex(xs, ys);
+}
+
+void IGrTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
+  const double xs[] = {x1, x2, x3}, ys[] = {y1, y2, y3};
+  IGrPolygonComplex(xs, ys);
+}
+
+void IGrCircle(double x, double y, double radius) {
+  Target* t = Current();
+  if (!t) return;
+  double cx, cy, ex, ey;
+  detail::To_Device(x, y, cx, cy);
+  detail::To_Device(x + radius, y, ex, ey);
+  cairo_new_sub_path(t->cr);
+  cairo_arc(t->cr, cx, cy, std::fabs(ex - cx), 0, 2 * M_PI);
+  detail::Finish_Shape(t->cr, true);
+}
+
+void IGrArrowJoin(double x1, double y1, double x2, double y2, int type) {
+  Target* t = Current();
+  if (!t) return;
+  Segment(x1, y1, x2, y2);
+  double a, b, c, d;
+  detail::To_Device(x1, y1, a, b);
+  detail::To_Device(x2, y2, c, d);
+  const double len = std::hypot(c - a, d - b);
+  if (len <= 0) return;
+  const double ux = (c - a) / len, uy = (d - b) / len, head = std::max(6.0, 4 * S().line_width);
+  const double bx = c - ux * head, by = d - uy * head;
+  cairo_move_to(t->cr, bx - uy * head * 0.4, by + ux * head * 0.4);
+  cairo_line_to(t->cr, c, d);
+  cairo_line_to(t->cr, bx + uy * head * 0.4, by - ux * head * 0.4);
+  detail::Use_Colour(t->cr, S().colour);
+  if (type == 2) {
+    cairo_close_path(t->cr);
+    cairo_fill(t->cr);
+  } else {
+    detail::Apply_Line(t->cr);
+    cairo_set_dash(t->cr, nullptr, 0, 0);
+    cairo_stroke(t->cr);
+  }
+}
+
+void IGrMarker(double x, double y, int marker) {
+  Target* t = Current();
+  if (!t) return;
+  const auto& s = S();
+  double cx, cy;
+  detail::To_Device(x, y, cx, cy);
+  const double r = std::max(2.0, 0.3 * s.font_height * (s.area[3] - s.area[1]) * t->height);
+  cairo_t* cr = t->cr;
+  cairo_save(cr);
+  detail::Use_Colour(cr, s.colour);
+  cairo_set_line_width(cr, 1);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  bool fill = false;
+  switch (marker) {
+    case 1:
+    case 3:
+      cairo_move_to(cr, cx - r, cy), cairo_line_to(cr, cx + r, cy);
+      cairo_move_to(cr, cx, cy - r), cairo_line_to(cr, cx, cy + r);
+      if (marker == 1) break;
+      [[fallthrough]];
+    case 2:
+      cairo_move_to(cr, cx - r, cy - r), cairo_line_to(cr, cx + r, cy + r);
+      cairo_move_to(cr, cx - r, cy + r), cairo_line_to(cr, cx + r, cy - r);
+      break;
+    case 13: fill = true; [[fallthrough]];
+    case 4: cairo_rectangle(cr, cx - r, cy - r, 2 * r, 2 * r); break;
+    case 16: fill = true; [[fallthrough]];
+    case 5:
+      cairo_move_to(cr, cx, cy - r), cairo_line_to(cr, cx + r, cy), cairo_line_to(cr, cx, cy + r);
+      cairo_line_to(cr, cx - r, cy), cairo_close_path(cr);
+      break;
+    case 15: fill = true; [[fallthrough]];
+    case 6:
+      cairo_move_to(cr, cx, cy - r), cairo_line_to(cr, cx + r, cy + r), cairo_line_to(cr, cx - r, cy + r);
+      cairo_close_path(cr);
+      break;
+    case 14: fill = true; [[fallthrough]];
+    case 7: cairo_arc(cr, cx, cy, r, 0, 2 * M_PI); break;
+    default:
+      fill = true;
+      cairo_arc(cr, cx, cy, 1, 0, 2 * M_PI);
+      break;
+  }
+  if (fill)
+    cairo_fill(cr);
+  else
+    cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// ---- text ------------------------------------------------------------------------------------
+
+void WGrTextFont(int family, int style, double width, double height) {
+  auto& s = S();
+  s.font_family = family;
+  s.font_style = style;
+  if (width > 0) s.font_width = width;
+  if (height > 0) s.font_height = height;
+}
+
+void IGrCharJustify(char justify) {
+  if (justify == 'L' || justify == 'C' || justify == 'R') S().justify = justify;
+}
+
+void IGrCharRotate(double angle) { S().rotate = angle; }
+
+void IGrCharOut(double x, double y, std::string_view text) {
+  Target* t = Current();
+  if (!t || text.empty()) return;
+  const std::string str(text);
+  cairo_t* cr = t->cr;
+  cairo_save(cr);
+  detail::Apply_Font(cr);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, str.c_str(), &ext);
+  double px, py;
+  detail::To_Device(x, y, px, py);
+  cairo_translate(cr, px, py);
+  cairo_rotate(cr, -S().rotate * M_PI / 180.0);
+  const char j = S().justify;
+  const double shift = j == 'C' ? ext.x_advance / 2 : j == 'R' ? ext.x_advance : 0;
+  cairo_move_to(cr, -shift, 0);
+  detail::Use_Colour(cr, S().colour);
+  cairo_show_text(cr, str.c_str());
+  cairo_restore(cr);
+}
+
+double Text_Width(std::string_view text) {
+  Target* t = Current();
+  if (!t || text.empty()) return 0;
+  const std::string str(text);
+  cairo_save(t->cr);
+  detail::Apply_Font(t->cr);
+  cairo_text_extents_t ext;
+  cairo_text_extents(t->cr, str.c_str(), &ext);
+  cairo_restore(t->cr);
+  const auto& s = S();
+  return ext.x_advance / ((s.area[2] - s.area[0]) * t->width) * (s.units[2] - s.units[0]);
+}
+
+// ---- image files --------------------------------------------------------------------------------
+
+bool Write_Bmp(const Image_View& image, const std::string& path) {
+  if (!image.data || image.width <= 0 || image.height <= 0) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const uint32_t row = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
+  const uint32_t pixels = row * static_cast<uint32_t>(image.height);
+  unsigned char head[54] = {'B', 'M'};
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) head[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put32(2, 54 + pixels);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(image.width));
+  put32(22, static_cast<uint32_t>(image.height));
+  head[26] = 1;
+  head[28] = 24;
+  put32(34, pixels);
+  put32(38, 2835);  // 72 dpi
+  put32(42, 2835);
+  bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
+  std::vector<unsigned char> line(row, 0);
+  for (int y = image.height - 1; ok && y >= 0; --y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(image.data + static_cast<size_t>(y) * image.stride);
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = src[x];
+      line[3 * x] = static_cast<unsigned char>(p);
+      line[3 * x + 1] = static_cast<unsigned char>(p >> 8);
+      line[3 * x + 2] = static_cast<unsigned char>(p >> 16);
+    }
+    ok = std::fwrite(line.data(), 1, row, f) == row;
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+bool IGrSaveImage(const std::string& path) {
+  Target* t = Current();
+  auto ends = [&](const char* e) {
+    const size_t n = std::strlen(e);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != e[i]) return false;
+    return true;
+  };
+  bool ok = false;
+  if (t && t->image && ends(".png")) {
+    cairo_surface_flush(t->surface);
+    ok = cairo_surface_write_to_png(t->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  } else if (t && t->image && ends(".bmp")) {
+    ok = Write_Bmp(View_Of(*t), path);
+  }
+  if (!ok) detail::Set_Error(Err_File);
+  return ok;
+}
+
+void Reset_All() {
+  auto& s = S();
+  for (auto& [h, t] : s.windows) detail::Free_Target(t);
+  for (auto& [h, t] : s.bitmaps) detail::Free_Target(t);
+  detail::Free_Target(s.hardcopy);
+  s = detail::Fresh_State();
+}
+
+}  // namespace graphics

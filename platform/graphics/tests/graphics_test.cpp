@@ -1,0 +1,183 @@
+#include "platform/graphics/graphics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "pixels.hpp"
+
+namespace {
+
+using namespace graphics;
+using graphics_test::Pixel;
+
+constexpr int White = Rgb(255, 255, 255), Red = Rgb(255, 0, 0), Black = 0, Blue = Rgb(0, 0, 255);
+
+struct Graphics : ::testing::Test {
+  void SetUp() override {
+    Reset_All();
+    ASSERT_TRUE(Window_Surface(1, 200, 100));
+    IGrSelect(Target_Window, 1);
+  }
+  void TearDown() override { Reset_All(); }
+};
+
+TEST_F(Graphics, UnitsPlaceShapesAtTheirPixels) {
+  IGrArea(0.5, 0, 1, 1);  // the right half
+  IGrUnits(10, 0, 20, 5);
+  IGrColour(Red);
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(12, 1, 14, 2);  // x 120..140, y 60..80 in pixels
+  const Image_View v = Window_Image(1);
+  ASSERT_EQ(v.width, 200);
+  ASSERT_EQ(v.height, 100);
+  EXPECT_GE(v.stride, 800);
+  EXPECT_EQ(Pixel(v, 130, 70), Red);
+  EXPECT_EQ(Pixel(v, 117, 70), White);
+  EXPECT_EQ(Pixel(v, 130, 57), White);
+  int ix, iy;
+  IGrUnitsToPixels(12, 1, &ix, &iy);
+  EXPECT_EQ(ix, 120);
+  EXPECT_EQ(iy, 80);
+  double x, y;
+  IGrUnitsFromPixels(129, 69, &x, &y);  // pixel centre 129.5, 69.5
+  EXPECT_NEAR(x, 12.95, 1e-12);
+  EXPECT_NEAR(y, 1.525, 1e-12);
+}
+
+TEST_F(Graphics, ZeroOrReversedUnitsAreRefused) {
+  IGrUnits(0, 0, 10, 10);
+  struct Case {
+    double l, b, r, t;
+  };
+  for (const Case c : {Case{1, 0, 1, 1}, Case{0, 2, 1, 2}, Case{1, 0, 0, 1}, Case{0, 1, 1, 0}}) {
+    IGrUnits(c.l, c.b, c.r, c.t);
+    EXPECT_EQ(InfoError(1), Err_Bad_Units);
+    EXPECT_EQ(InfoError(1), Err_None);  // read once
+  }
+  int ix, iy;
+  IGrUnitsToPixels(5, 5, &ix, &iy);  // the units before stay
+  EXPECT_EQ(ix, 100);
+  EXPECT_EQ(iy, 50);
+}
+
+TEST_F(Graphics, AreaBoundOutsideTheTargetKeepsItsValue) {
+  IGrArea(0.25, 0.5, 0.75, 1.0);
+  IGrArea(-0.1, 0.0, 1.2, 0.9);  // x bounds refused, y taken
+  int ix, iy;
+  IGrUnitsToPixels(0, 0, &ix, &iy);
+  EXPECT_EQ(ix, 50);
+  EXPECT_EQ(iy, 100);
+  IGrUnitsToPixels(1, 1, &ix, &iy);
+  EXPECT_EQ(ix, 150);
+  EXPECT_EQ(iy, 10);
+}
+
+TEST_F(Graphics, LinesCirclesMarkersAndHatching) {
+  IGrUnits(0, 0, 200, 100);
+  IGrColour(Black);
+  IGrLineWidth(3);
+  IGrJoin(10, 50, 190, 50);  // pixel row 50
+  IGrColour(Blue);
+  IGrFillPattern(Fill_Solid);
+  IGrCircle(50, 80, 10);  // pixel centre (50, 20), radius 10
+  IGrFillPattern(Fill_Outline);
+  IGrCircle(150, 80, 10);
+  IGrColour(Red);
+  IGrMarker(100, 20, 13);              // a filled square
+  IGrFillPattern(Fill_Hatched, 4, 0);  // horizontal lines 4 pixels apart
+  IGrRectangle(20, 2, 60, 30);
+  const Image_View v = Window_Image(1);
+  EXPECT_EQ(Pixel(v, 100, 50), Black);
+  EXPECT_EQ(Pixel(v, 100, 46), White);
+  EXPECT_EQ(Pixel(v, 50, 20), Blue);
+  EXPECT_EQ(Pixel(v, 150, 20), White);  // outline only
+  EXPECT_NE(Pixel(v, 160, 20), White);
+  EXPECT_EQ(Pixel(v, 100, 80), Red);
+  int red_rows = 0;
+  for (int y = 72; y < 96; ++y) red_rows += Pixel(v, 40, y) != White;
+  EXPECT_GT(red_rows, 3);
+  EXPECT_LT(red_rows, 20);
+}
+
+TEST_F(Graphics, TextIsDrawnAndJustified) {
+  IGrUnits(0, 0, 200, 100);
+  WGrTextFont(101, 0, 0.05, 0.3);
+  IGrColour(Black);
+  const double w = Text_Width("HHHH");
+  EXPECT_GT(w, 20);
+  IGrCharJustify('R');
+  IGrCharOut(190, 40, "HHHH");
+  const Image_View v = Window_Image(1);
+  int dark_left = 0, dark_right = 0;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 20; y < 60; ++y) (x < 190 - w ? dark_left : dark_right) += Pixel(v, x, y) != White;
+  EXPECT_EQ(dark_left, 0);
+  EXPECT_GT(dark_right, 100);
+}
+
+TEST_F(Graphics, ExclusiveOrDrawingGoesToTheOverlay) {
+  IGrUnits(0, 0, 200, 100);
+  IGrPlotMode('E');
+  IGrRectangle(10, 10, 50, 50);
+  ASSERT_EQ(Target_Overlay().size(), 4u);
+  EXPECT_EQ(Pixel(Window_Image(1), 10, 70), White);  // the image is untouched
+  IGrRectangle(10, 10, 50, 50);                      // drawn again: gone
+  EXPECT_TRUE(Target_Overlay().empty());
+  IGrJoin(0, 0, 10, 10);
+  IGrPlotMode('N');
+  IGrJoin(0, 0, 10, 10);
+  EXPECT_EQ(Target_Overlay().size(), 1u);
+  IGrAreaClear();
+  EXPECT_TRUE(Target_Overlay().empty());
+}
+
+TEST_F(Graphics, BitmapsAreMadeCopiedAndSaved) {
+  EXPECT_EQ(WBitmapCreate(0, 10), 0);
+  EXPECT_EQ(InfoError(1), Err_Bad_Bitmap);
+  EXPECT_EQ(WBitmapCreate(10, -1), 0);
+  const int b = WBitmapCreate(200, 100);
+  ASSERT_GT(b, 0);
+  IGrSelect(Target_Bitmap, b);
+  IGrColour(Red);
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 0.5, 1);
+  EXPECT_EQ(Pixel(Window_Image(1), 10, 10), White);
+  IGrSelect(Target_Window, 1);
+  WBitmapPut(b, 0, 0);
+  EXPECT_EQ(Pixel(Window_Image(1), 10, 10), Red);
+  EXPECT_EQ(Pixel(Window_Image(1), 150, 10), White);
+  const int copy = WBitmapGet();
+  ASSERT_GT(copy, 0);
+  EXPECT_EQ(Pixel(Bitmap_Image(copy), 10, 90), Red);
+  WBitmapDestroy(b);
+  IGrSelect(Target_Bitmap, b);
+  EXPECT_EQ(InfoError(1), Err_No_Target);
+
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string bmp = (dir / "graphics_test_save.bmp").string();
+  ASSERT_TRUE(IGrSaveImage(bmp));
+  std::ifstream in(bmp, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), 54u + 600u * 100u);
+  auto at32 = [&](int i) { return bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24; };
+  EXPECT_EQ(at32(18), 200);
+  EXPECT_EQ(at32(22), 100);
+  EXPECT_EQ(bytes[28], 24);
+  // bottom row first, blue green red
+  EXPECT_EQ(bytes[54], 0);
+  EXPECT_EQ(bytes[54 + 2], 255);
+  EXPECT_EQ(bytes[54 + 3 * 150], 255);
+  std::filesystem::remove(bmp);
+  const std::string png = (dir / "graphics_test_save.png").string();
+  EXPECT_TRUE(IGrSaveImage(png));
+  EXPECT_GT(std::filesystem::file_size(png), 0u);
+  std::filesystem::remove(png);
+  EXPECT_FALSE(IGrSaveImage((dir / "x.gif").string()));
+  EXPECT_EQ(InfoError(1), Err_File);
+}
+
+}  // namespace
