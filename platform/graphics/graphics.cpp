@@ -129,8 +129,9 @@ void Hatch(cairo_t* cr, double spacing, double angle_deg, double w, double h) {
   const double dx = std::cos(a), dy = -std::sin(a);  // along the hatch lines, y down
   const double nx = -dy, ny = dx;                    // across them
   const double reach = std::hypot(w, h);
-  const double cx = w / 2, cy = h / 2;
-  for (double d = -reach; d <= reach; d += spacing) {
+  // Lines through pixel centres, so that upright hatching is sharp.
+  const double cx = std::floor(w / 2) + 0.5, cy = std::floor(h / 2) + 0.5;
+  for (double d = -std::ceil(reach / spacing) * spacing; d <= reach; d += spacing) {
     const double ox = cx + nx * d, oy = cy + ny * d;
     cairo_move_to(cr, ox - dx * reach, oy - dy * reach);
     cairo_line_to(cr, ox + dx * reach, oy + dy * reach);

@@ -1,0 +1,233 @@
+#include "platform/graphics/hardcopy.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/internal.hpp"
+
+extern char** environ;
+
+namespace graphics {
+
+namespace {
+
+struct Hardcopy_State {
+  bool open = false;
+  File_Kind kind = File_Kind::Pdf;
+  std::string path;
+  double area[4] = {}, units[4] = {};
+  Print_Options options;
+  std::vector<std::string> command = {"lp"};
+  Text_Options_Dialog dialog = nullptr;
+};
+
+Hardcopy_State& H() {
+  static Hardcopy_State h;
+  return h;
+}
+
+std::string Temporary_Pdf(const char* what) {
+  char name[] = "/tmp/qs_print_XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return {};
+  close(fd);
+  const std::string pdf = std::string(name) + "_" + what + ".pdf";
+  std::filesystem::rename(name, pdf);
+  return pdf;
+}
+
+}  // namespace
+
+std::string Hardcopy_Path(File_Kind kind, const std::string& path) {
+  if (kind != File_Kind::Wmf && kind != File_Kind::Emf) return path;
+  return std::filesystem::path(path).replace_extension(".svg").string();
+}
+
+bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int height) {
+  auto& s = detail::S();
+  auto& h = H();
+  if (h.open || width <= 0 || height <= 0) {
+    detail::Set_Error(Err_File);
+    return false;
+  }
+  const std::string file = kind == File_Kind::Printer ? Temporary_Pdf("plot") : Hardcopy_Path(kind, path);
+  cairo_surface_t* surface = nullptr;
+  switch (kind) {
+    case File_Kind::PostScript:
+    case File_Kind::Eps:
+      surface = cairo_ps_surface_create(file.c_str(), width, height);
+      cairo_ps_surface_set_eps(surface, kind == File_Kind::Eps);
+      break;
+    case File_Kind::Pdf:
+    case File_Kind::Printer: surface = cairo_pdf_surface_create(file.c_str(), width, height); break;
+    case File_Kind::Svg:
+    case File_Kind::Wmf:
+    case File_Kind::Emf: surface = cairo_svg_surface_create(file.c_str(), width, height); break;
+  }
+  if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    if (surface) cairo_surface_destroy(surface);
+    detail::Set_Error(Err_File);
+    return false;
+  }
+  h.open = true;
+  h.kind = kind;
+  h.path = file;
+  std::copy(s.area, s.area + 4, h.area);
+  std::copy(s.units, s.units + 4, h.units);
+  s.before_hardcopy = s.current;
+  s.hardcopy.surface = surface;
+  s.hardcopy.cr = cairo_create(surface);
+  s.hardcopy.width = width;
+  s.hardcopy.height = height;
+  s.hardcopy.image = false;
+  s.current = &s.hardcopy;
+  std::fill(s.area, s.area + 4, 0.0);
+  s.area[2] = s.area[3] = 1;
+  std::copy(s.area, s.area + 4, s.units);
+  IGrAreaClear();
+  return true;
+}
+
+std::string Hardcopy_End() {
+  auto& s = detail::S();
+  auto& h = H();
+  if (!h.open) return {};
+  cairo_show_page(s.hardcopy.cr);
+  const bool ok = cairo_status(s.hardcopy.cr) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_finish(s.hardcopy.surface);
+  const bool finished = ok && cairo_surface_status(s.hardcopy.surface) == CAIRO_STATUS_SUCCESS;
+  detail::Free_Target(s.hardcopy);
+  s.current = s.before_hardcopy;
+  s.before_hardcopy = nullptr;
+  std::copy(h.area, h.area + 4, s.area);
+  std::copy(h.units, h.units + 4, s.units);
+  h.open = false;
+  std::string written = finished ? h.path : std::string();
+  if (!finished) detail::Set_Error(Err_File);
+  if (h.kind == File_Kind::Printer) {
+    const bool printed = finished && Print_Pdf(h.path);
+    std::error_code ec;
+    std::filesystem::remove(h.path, ec);
+    if (!printed) written.clear();
+  }
+  return written;
+}
+
+// ---- printing ---------------------------------------------------------------------
+
+Print_Options& Hardcopy_Options() { return H().options; }
+
+void IGrHardcopyOptions(int option, int value) {
+  auto& o = H().options;
+  if (option == 1 && value > 0) o.copies = value;
+  if (option == 5 && (value == 1 || value == 2)) o.landscape = value == 2;
+  if (option == 101 && value > 0) o.text_points = value / 10.0;
+}
+
+void Set_Text_Options_Dialog(Text_Options_Dialog dialog) { H().dialog = dialog; }
+
+bool WHardcopyOptionsText() { return H().dialog ? H().dialog(H().options) : true; }
+
+void Set_Print_Command(const std::vector<std::string>& command) {
+  H().command = command.empty() ? std::vector<std::string>{"lp"} : command;
+}
+
+std::vector<std::string> Print_Arguments(const std::string& pdf) {
+  const auto& o = H().options;
+  std::vector<std::string> argv = H().command;
+  if (!o.printer.empty()) argv.insert(argv.end(), {"-d", o.printer});
+  argv.insert(argv.end(), {"-n", std::to_string(std::max(1, o.copies))});
+  if (o.landscape) argv.insert(argv.end(), {"-o", "landscape"});
+  argv.insert(argv.end(), {"--", pdf});
+  return argv;
+}
+
+int Run_Program(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Print_Pdf(const std::string& pdf) {
+  const bool ok = Run_Program(Print_Arguments(pdf)) == 0;
+  if (!ok) detail::Set_Error(Err_Print);
+  return ok;
+}
+
+bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf) {
+  std::ifstream in(text_file, std::ios::binary);
+  if (!in) {
+    detail::Set_Error(Err_File);
+    return false;
+  }
+  const auto& o = H().options;
+  const double page_w = o.landscape ? 842 : 595, page_h = o.landscape ? 595 : 842, margin = 42;
+  const double size = std::clamp(o.text_points, 4.0, 72.0), leading = 1.2 * size;
+  cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), page_w, page_h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  double y = margin + size;
+  bool page_used = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t ff;
+    while ((ff = line.find('\f')) != std::string::npos) {
+      line.erase(ff, 1);
+      cairo_show_page(cr);
+      y = margin + size;
+      page_used = false;
+    }
+    std::string shown;
+    for (const char c : line) {
+      if (c == '\t')
+        shown.append(8 - shown.size() % 8, ' ');
+      else
+        shown.push_back(c);
+    }
+    if (y > page_h - margin) {
+      cairo_show_page(cr);
+      y = margin + size;
+    }
+    cairo_move_to(cr, margin, y);
+    cairo_show_text(cr, shown.c_str());
+    y += leading;
+    page_used = true;
+  }
+  if (page_used || y == margin + size) cairo_show_page(cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool finished = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!finished) detail::Set_Error(Err_File);
+  return finished;
+}
+
+bool IGrHardcopyTextFile(const std::string& text_file) {
+  const std::string pdf = Temporary_Pdf("text");
+  const bool ok = !pdf.empty() && Text_File_To_Pdf(text_file, pdf) && Print_Pdf(pdf);
+  std::error_code ec;
+  if (!pdf.empty()) std::filesystem::remove(pdf, ec);
+  return ok;
+}
+
+}  // namespace graphics
