@@ -183,6 +183,29 @@ void Apply_Font(cairo_t* cr) {
   cairo_set_font_matrix(cr, &m);
 }
 
+void Text_At_Device(double px, double py, std::string_view text, char justify, double angle) {
+  Target* t = Current();
+  if (!t || text.empty()) return;
+  const std::string str(text);
+  cairo_t* cr = t->cr;
+  cairo_save(cr);
+  Apply_Font(cr);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, str.c_str(), &ext);
+  cairo_translate(cr, px, py);
+  cairo_rotate(cr, -angle * M_PI / 180.0);
+  const double shift = justify == 'C' ? ext.x_advance / 2 : justify == 'R' ? ext.x_advance : 0;
+  cairo_move_to(cr, -shift, 0);
+  Use_Colour(cr, S().colour);
+  cairo_show_text(cr, str.c_str());
+  cairo_restore(cr);
+}
+
+double Text_Height_Pixels() {
+  const State& s = S();
+  return s.current ? s.font_height * (s.area[3] - s.area[1]) * s.current->height : 0;
+}
+
 }  // namespace detail
 
 using detail::Current;
@@ -604,24 +627,9 @@ void IGrCharJustify(char justify) {
 void IGrCharRotate(double angle) { S().rotate = angle; }
 
 void IGrCharOut(double x, double y, std::string_view text) {
-  Target* t = Current();
-  if (!t || text.empty()) return;
-  const std::string str(text);
-  cairo_t* cr = t->cr;
-  cairo_save(cr);
-  detail::Apply_Font(cr);
-  cairo_text_extents_t ext;
-  cairo_text_extents(cr, str.c_str(), &ext);
   double px, py;
   detail::To_Device(x, y, px, py);
-  cairo_translate(cr, px, py);
-  cairo_rotate(cr, -S().rotate * M_PI / 180.0);
-  const char j = S().justify;
-  const double shift = j == 'C' ? ext.x_advance / 2 : j == 'R' ? ext.x_advance : 0;
-  cairo_move_to(cr, -shift, 0);
-  detail::Use_Colour(cr, S().colour);
-  cairo_show_text(cr, str.c_str());
-  cairo_restore(cr);
+  detail::Text_At_Device(px, py, text, S().justify, S().rotate);
 }
 
 double Text_Width(std::string_view text) {
@@ -700,6 +708,7 @@ void Reset_All() {
   for (auto& [h, t] : s.bitmaps) detail::Free_Target(t);
   detail::Free_Target(s.hardcopy);
   s = detail::Fresh_State();
+  detail::P() = detail::Plot_State{};
 }
 
 }  // namespace graphics

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -45,7 +46,40 @@ struct State {
   double rotate = 0;
 };
 
+struct Set_Style {
+  int colour = 0;
+  int colour2 = 0;
+  int marker = 14;
+  double line_width = 1;
+  int fill = 0;
+};
+
+// The presentation graphics.
+struct Plot_State {
+  double area[4] = {0.1, 0.1, 0.9, 0.9};  // fractions of the drawing area
+  double units[4] = {0, 0, 1, 1};
+  double z_units[2] = {0, 1};
+  int kind = 7;
+  int set = 0;  // the sets drawn so far
+  std::vector<Set_Style> styles = std::vector<Set_Style>(1);
+  char clip = 'G';
+  double x_axis_at = 0;
+  bool x_axis_placed = false;
+  std::vector<double> x_user, y_user;
+  double key[4] = {0.85, 0.1, 0.98, 0.9};
+  // the levels of the last contour plot, for the key
+  std::vector<int> level_colours;
+  bool key_levels = false;
+};
+
 State& S();
+Plot_State& P();
+// Plot units to graphics units.
+void Plot_To_Units(double px, double py, double& gx, double& gy);
+// Plot units to device pixels.
+void Plot_To_Device(double px, double py, double& dx, double& dy);
+// Clips the context to the plot area when the plot clip is 'P'.
+void Apply_Plot_Clip(cairo_t* cr);
 void Set_Error(int code);
 // The target or nullptr; a drawing call without a target does nothing.
 Target* Current();
@@ -61,5 +95,9 @@ void To_Device(double x, double y, double& px, double& py);
 void Finish_Shape(cairo_t* cr, bool closed);
 // The font face and matrix of the text settings, on the context.
 void Apply_Font(cairo_t* cr);
+// Text with its baseline at a device point.
+void Text_At_Device(double px, double py, std::string_view text, char justify, double angle);
+// The character height of the text settings, in pixels.
+double Text_Height_Pixels();
 
 }  // namespace graphics::detail

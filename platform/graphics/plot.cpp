@@ -1,0 +1,372 @@
+#include "platform/graphics/plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/internal.hpp"
+
+namespace graphics {
+
+namespace detail {
+
+Plot_State& P() {
+  static Plot_State plot;
+  return plot;
+}
+
+void Plot_To_Units(double px, double py, double& gx, double& gy) {
+  const State& s = S();
+  const Plot_State& p = P();
+  const double fx = p.area[0] + (px - p.units[0]) / (p.units[2] - p.units[0]) * (p.area[2] - p.area[0]);
+  const double fy = p.area[1] + (py - p.units[1]) / (p.units[3] - p.units[1]) * (p.area[3] - p.area[1]);
+  gx = s.units[0] + fx * (s.units[2] - s.units[0]);
+  gy = s.units[1] + fy * (s.units[3] - s.units[1]);
+}
+
+void Plot_To_Device(double px, double py, double& dx, double& dy) {
+  double gx, gy;
+  Plot_To_Units(px, py, gx, gy);
+  To_Device(gx, gy, dx, dy);
+}
+
+void Apply_Plot_Clip(cairo_t* cr) {
+  if (P().clip != 'P') return;
+  double x1, y1, x2, y2;
+  Plot_To_Device(P().units[0], P().units[1], x1, y1);
+  Plot_To_Device(P().units[2], P().units[3], x2, y2);
+  cairo_rectangle(cr, std::min(x1, x2), std::min(y1, y2), std::fabs(x2 - x1), std::fabs(y2 - y1));
+  cairo_clip(cr);
+}
+
+}  // namespace detail
+
+using detail::P;
+using detail::S;
+
+namespace {
+
+detail::Set_Style& Style(int set) {
+  auto& st = P().styles;
+  const size_t i = static_cast<size_t>(std::max(1, set));
+  if (st.size() <= i) st.resize(i + 1);
+  return st[i];
+}
+
+// The plot area's corners in pixels: left, top, right, bottom.
+void Plot_Box(double& l, double& t, double& r, double& b) {
+  detail::Plot_To_Device(P().units[0], P().units[3], l, t);
+  detail::Plot_To_Device(P().units[2], P().units[1], r, b);
+}
+
+std::string Tick_Text(double v, double step) {
+  const int decimals = step >= 1 ? 0 : std::min(9, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v) < step * 1e-6 ? 0.0 : v);
+  return buf;
+}
+
+// Frames, axes and ticks lie on pixel centres, so that thin ones are sharp.
+double Snap(double v) { return std::floor(v) + 0.5; }
+
+void Stroke_Device_Line(cairo_t* cr, double x1, double y1, double x2, double y2) {
+  cairo_move_to(cr, Snap(x1), Snap(y1));
+  cairo_line_to(cr, Snap(x2), Snap(y2));
+}
+
+}  // namespace
+
+void IPgArea(double x1, double y1, double x2, double y2) {
+  auto& p = P();
+  double a[4] = {p.area[0], p.area[1], p.area[2], p.area[3]};
+  if (x1 >= 0 && x1 < 1) a[0] = x1;
+  if (y1 >= 0 && y1 < 1) a[1] = y1;
+  if (x2 > 0 && x2 <= 1) a[2] = x2;
+  if (y2 > 0 && y2 <= 1) a[3] = y2;
+  if (!(a[2] > a[0] && a[3] > a[1])) {
+    detail::Set_Error(Err_Bad_Area);
+    return;
+  }
+  std::copy(a, a + 4, p.area);
+}
+
+void IPgUnits(double left, double lower, double right, double upper) {
+  if (!(right > left) || !(upper > lower) || !std::isfinite(right - left) || !std::isfinite(upper - lower)) {
+    detail::Set_Error(Err_Bad_Units);
+    return;
+  }
+  auto& p = P();
+  p.units[0] = left, p.units[1] = lower, p.units[2] = right, p.units[3] = upper;
+  if (!p.x_axis_placed) p.x_axis_at = lower;
+}
+
+void IPgUnitsZ(double lower, double upper) {
+  if (!(upper > lower) || !std::isfinite(upper - lower)) {
+    detail::Set_Error(Err_Bad_Units);
+    return;
+  }
+  P().z_units[0] = lower, P().z_units[1] = upper;
+}
+
+void IPgUnitsToGrUnits(double px, double py, double* gx, double* gy) {
+  detail::Plot_To_Units(px, py, *gx, *gy);
+}
+
+void IPgUnitsFromGrUnits(double gx, double gy, double* px, double* py) {
+  const auto& s = S();
+  const auto& p = P();
+  const double fx = (gx - s.units[0]) / (s.units[2] - s.units[0]);
+  const double fy = (gy - s.units[1]) / (s.units[3] - s.units[1]);
+  *px = p.units[0] + (fx - p.area[0]) / (p.area[2] - p.area[0]) * (p.units[2] - p.units[0]);
+  *py = p.units[1] + (fy - p.area[1]) / (p.area[3] - p.area[1]) * (p.units[3] - p.units[1]);
+}
+
+void IPgNewPlot(int kind, int nsets, int /*nvalues*/) {
+  auto& p = P();
+  p.kind = kind;
+  p.set = 0;
+  p.styles.assign(static_cast<size_t>(std::max(1, nsets)) + 1, detail::Set_Style{});
+  p.key_levels = false;
+}
+
+void IPgStyle(int set, int fill, int /*join*/, int /*other*/, int colour, int colour2) {
+  auto& st = Style(set);
+  st.fill = fill;
+  st.colour = colour & 0xFFFFFF;
+  st.colour2 = colour2 & 0xFFFFFF;
+}
+
+void IPgMarker(int set, int marker) { Style(set).marker = marker; }
+void IPgLineWidth(int set, double width) { Style(set).line_width = std::max(1.0, width); }
+void IPgClipRectangle(char where) { P().clip = where == 'P' || where == 'p' ? 'P' : 'G'; }
+
+void IPgXYPairs(std::span<const double> x, std::span<const double> y) {
+  detail::Target* t = detail::Current();
+  auto& p = P();
+  const int set = ++p.set;
+  if (!t) return;
+  const auto st = Style(set);
+  const size_t n = std::min(x.size(), y.size());
+  cairo_t* cr = t->cr;
+  cairo_save(cr);
+  detail::Apply_Plot_Clip(cr);
+  const int colour = S().colour;
+  const double width = S().line_width;
+  IGrColour(st.colour);
+  if (p.kind == Pg_Line) {
+    IGrLineWidth(st.line_width);
+    for (size_t i = 0; i < n; ++i) {
+      double dx, dy;
+      detail::Plot_To_Device(x[i], y[i], dx, dy);
+      if (i == 0)
+        cairo_move_to(cr, dx, dy);
+      else
+        cairo_line_to(cr, dx, dy);
+    }
+    detail::Use_Colour(cr, st.colour);
+    detail::Apply_Line(cr);
+    cairo_stroke(cr);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      double gx, gy;
+      detail::Plot_To_Units(x[i], y[i], gx, gy);
+      IGrMarker(gx, gy, st.marker);
+    }
+  }
+  cairo_restore(cr);
+  IGrColour(colour);
+  IGrLineWidth(width);
+}
+
+void IPgBorder() {
+  detail::Target* t = detail::Current();
+  if (!t) return;
+  double l, tp, r, b;
+  Plot_Box(l, tp, r, b);
+  cairo_rectangle(t->cr, Snap(l), Snap(tp), Snap(r) - Snap(l), Snap(b) - Snap(tp));
+  detail::Use_Colour(t->cr, S().colour);
+  detail::Apply_Line(t->cr);
+  cairo_stroke(t->cr);
+}
+
+void IPgXScalePosition(double y) {
+  P().x_axis_at = y;
+  P().x_axis_placed = true;
+}
+
+void IPgXUserScale(std::span<const double> values) { P().x_user.assign(values.begin(), values.end()); }
+void IPgYUserScale(std::span<const double> values) { P().y_user.assign(values.begin(), values.end()); }
+
+std::vector<double> Round_Ticks(double lo, double hi) {
+  std::vector<double> ticks;
+  if (!(hi > lo) || !std::isfinite(hi - lo)) return ticks;
+  const double raw = (hi - lo) / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    step = m * power;
+    if ((hi - lo) / step <= 8) break;
+  }
+  const double first = std::ceil(lo / step - 1e-9) * step;
+  for (int k = 0; first + k * step <= hi + step * 1e-9; ++k) ticks.push_back(first + k * step);
+  return ticks;
+}
+
+namespace {
+
+void Draw_Axis(bool horizontal, std::string_view options) {
+  detail::Target* t = detail::Current();
+  if (!t) return;
+  auto& p = P();
+  const bool ticks = options.find('T') != std::string_view::npos;
+  const bool numbers = options.find('N') != std::string_view::npos;
+  const double lo = horizontal ? p.units[0] : p.units[1], hi = horizontal ? p.units[2] : p.units[3];
+  const auto& user = horizontal ? p.x_user : p.y_user;
+  const std::vector<double> values = user.empty() ? Round_Ticks(lo, hi) : user;
+  const double step = values.size() > 1 ? std::fabs(values[1] - values[0]) : 1;
+  const double ch = detail::Text_Height_Pixels(), tick = std::max(3.0, 0.5 * ch);
+  cairo_t* cr = t->cr;
+  double ax1, ay1, ax2, ay2;
+  if (horizontal) {
+    detail::Plot_To_Device(lo, p.x_axis_at, ax1, ay1);
+    detail::Plot_To_Device(hi, p.x_axis_at, ax2, ay2);
+  } else {
+    detail::Plot_To_Device(p.units[0], lo, ax1, ay1);
+    detail::Plot_To_Device(p.units[0], hi, ax2, ay2);
+  }
+  detail::Use_Colour(cr, S().colour);
+  detail::Apply_Line(cr);
+  Stroke_Device_Line(cr, ax1, ay1, ax2, ay2);
+  for (const double v : values) {
+    if (v < lo - 1e-9 * (hi - lo) || v > hi + 1e-9 * (hi - lo)) continue;
+    double dx, dy;
+    if (horizontal)
+      detail::Plot_To_Device(v, p.x_axis_at, dx, dy);
+    else
+      detail::Plot_To_Device(p.units[0], v, dx, dy);
+    if (ticks) Stroke_Device_Line(cr, dx, dy, horizontal ? dx : dx - tick, horizontal ? dy + tick : dy);
+    if (numbers) {
+      cairo_stroke(cr);
+      if (horizontal)
+        detail::Text_At_Device(dx, dy + tick + 1.1 * ch, Tick_Text(v, step), 'C', 0);
+      else
+        detail::Text_At_Device(dx - tick - 0.3 * ch, dy + 0.4 * ch, Tick_Text(v, step), 'R', 0);
+      detail::Use_Colour(cr, S().colour);
+      detail::Apply_Line(cr);
+    }
+  }
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void IPgXScale(std::string_view options) { Draw_Axis(true, options); }
+void IPgYScaleLeft(std::string_view options) { Draw_Axis(false, options); }
+
+namespace {
+
+char Place(char option) { return option == 'L' || option == 'R' ? option : 'C'; }
+
+}  // namespace
+
+void IPgXLabel(std::string_view text, char option) {
+  if (!detail::Current()) return;
+  double l, t, r, b;
+  Plot_Box(l, t, r, b);
+  double ay;
+  double unused;
+  detail::Plot_To_Device(P().units[0], P().x_axis_at, unused, ay);
+  const double ch = detail::Text_Height_Pixels();
+  const char j = Place(option);
+  const double x = j == 'L' ? l : j == 'R' ? r : (l + r) / 2;
+  detail::Text_At_Device(x, ay + 3.2 * ch, text, j, 0);
+}
+
+void IPgYLabelLeft(std::string_view text, char option) {
+  detail::Target* t = detail::Current();
+  if (!t) return;
+  double l, tp, r, b;
+  Plot_Box(l, tp, r, b);
+  const double ch = detail::Text_Height_Pixels();
+  const double x = std::max(ch, l - 5 * ch);
+  if (option == '9') {
+    detail::Text_At_Device(x, (tp + b) / 2, text, 'C', 90);
+  } else {
+    const char j = Place(option);
+    detail::Text_At_Device(x, j == 'R' ? tp : j == 'L' ? b : (tp + b) / 2, text, 'L', 0);
+  }
+}
+
+void IPgTitle(std::string_view text, char option) {
+  if (!detail::Current()) return;
+  double l, t, r, b;
+  Plot_Box(l, t, r, b);
+  const double ch = detail::Text_Height_Pixels();
+  const char j = Place(option);
+  const double x = j == 'L' ? l : j == 'R' ? r : (l + r) / 2;
+  detail::Text_At_Device(x, t - 0.6 * ch, text, j, 0);
+}
+
+void IPgKeyArea(double x1, double y1, double x2, double y2) {
+  if (!(x2 > x1 && y2 > y1)) {
+    detail::Set_Error(Err_Bad_Area);
+    return;
+  }
+  auto& p = P();
+  p.key[0] = x1, p.key[1] = y1, p.key[2] = x2, p.key[3] = y2;
+}
+
+void IPgKeyAll(std::span<const std::string> labels, char option) {
+  detail::Target* t = detail::Current();
+  if (!t || labels.empty()) return;
+  const auto& s = S();
+  const auto& p = P();
+  auto device = [&](double fx, double fy, double& dx, double& dy) {
+    dx = (s.area[0] + fx * (s.area[2] - s.area[0])) * t->width;
+    dy = t->height - (s.area[1] + fy * (s.area[3] - s.area[1])) * t->height;
+  };
+  double l, tp, r, b;
+  device(p.key[0], p.key[3], l, tp);
+  device(p.key[2], p.key[1], r, b);
+  const double ch = detail::Text_Height_Pixels();
+  const double row = std::min((b - tp) / static_cast<double>(labels.size()), 1.8 * std::max(ch, 4.0));
+  const double swatch = std::min(row * 0.7, (r - l) * 0.3);
+  const bool right = option != 'L';
+  const double sx = right ? l : r - swatch;
+  cairo_t* cr = t->cr;
+  const int colour = s.colour;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const double y = tp + row * static_cast<double>(i);
+    int c = 0;
+    bool filled = true;
+    int marker = 0;
+    if (p.key_levels) {
+      c = i < p.level_colours.size() ? p.level_colours[i] : 0;
+    } else {
+      const auto& st = p.styles[std::min(i + 1, p.styles.size() - 1)];
+      c = st.colour;
+      filled = false;
+      marker = p.kind == Pg_Markers ? st.marker : 0;
+    }
+    detail::Use_Colour(cr, c);
+    if (filled) {
+      cairo_rectangle(cr, sx, y, swatch, swatch * 0.8);
+      cairo_fill(cr);
+    } else if (marker) {
+      double gx, gy;
+      IGrUnitsFromPixels(static_cast<int>(sx + swatch / 2), static_cast<int>(y + swatch / 2), &gx, &gy);
+      IGrColour(c);
+      IGrMarker(gx, gy, marker);
+    } else {
+      cairo_set_line_width(cr, 2);
+      Stroke_Device_Line(cr, sx, y + swatch / 2, sx + swatch, y + swatch / 2);
+      cairo_stroke(cr);
+    }
+    IGrColour(colour);
+    const double tx = right ? sx + swatch + 0.4 * ch : sx - 0.4 * ch;
+    detail::Text_At_Device(tx, y + swatch * 0.8, labels[i], right ? 'L' : 'R', 0);
+  }
+}
+
+}  // namespace graphics

@@ -1,0 +1,152 @@
+#include "platform/graphics/plot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pixels.hpp"
+#include "platform/graphics/graphics.hpp"
+
+namespace {
+
+using namespace graphics;
+using graphics_test::Pixel;
+
+constexpr int White = Rgb(255, 255, 255), Red = Rgb(255, 0, 0), Black = 0;
+
+struct Plot : ::testing::Test {
+  void SetUp() override {
+    Reset_All();
+    ASSERT_TRUE(Window_Surface(1, 400, 300));
+    IGrSelect(Target_Window, 1);
+    IGrArea(0, 0, 1, 1);
+    IGrUnits(0, 0, 1, 1);
+    IPgArea(0.15, 0.15, 0.85, 0.85);
+    IPgClipRectangle('P');
+    IPgUnits(0, -10, 100, 110);
+  }
+  void TearDown() override { Reset_All(); }
+  static void Pixel_Of(double px, double py, int& ix, int& iy) {
+    double gx, gy;
+    IPgUnitsToGrUnits(px, py, &gx, &gy);
+    IGrUnitsToPixels(gx, gy, &ix, &iy);
+  }
+};
+
+TEST_F(Plot, MarkersLinesAndRectanglesLandOnTheirPixels) {
+  // plot (0, -10) is pixel (60, 255), (100, 110) is (340, 45)
+  int ix, iy;
+  Pixel_Of(0, -10, ix, iy);
+  EXPECT_EQ(ix, 60);
+  EXPECT_EQ(iy, 255);
+  double gx, gy, px, py;
+  IGrUnitsFromPixels(199, 149, &gx, &gy);  // a mouse point back in plot units
+  IPgUnitsFromGrUnits(gx, gy, &px, &py);
+  EXPECT_NEAR(px, 50, 0.5);
+  EXPECT_NEAR(py, 50, 0.5);
+
+  IPgNewPlot(Pg_Line, 1, 2);
+  IPgStyle(1, 0, 0, 0, Black, Black);
+  IPgLineWidth(1, 3);
+  const double lx[] = {0, 100}, ly[] = {50, 50};
+  IPgXYPairs(lx, ly);
+  IPgNewPlot(Pg_Markers, 1, 4);
+  IPgStyle(1, 0, 3, 0, Red, Red);
+  IPgMarker(1, 14);
+  WGrTextFont(101, 0, 0.01, 0.04);
+  const double mx[] = {10, 30, 90, 130}, my[] = {20, 80, 100, 50};
+  IPgXYPairs(mx, my);
+  // a white band over part of the line, as an excluded region
+  IGrColour(White);
+  IGrFillPattern(Fill_Solid);
+  double x1, y1, x2, y2;
+  IPgUnitsToGrUnits(60, -10, &x1, &y1);
+  IPgUnitsToGrUnits(70, 110, &x2, &y2);
+  IGrRectangle(x1, y1, x2, y2);
+
+  const Image_View v = Window_Image(1);
+  for (int i = 0; i < 3; ++i) {
+    Pixel_Of(mx[i], my[i], ix, iy);
+    EXPECT_EQ(Pixel(v, ix, iy), Red) << i;
+  }
+  Pixel_Of(100, 50, ix, iy);
+  EXPECT_EQ(Pixel(v, ix + 30, iy), White);  // the marker beyond the plot area is clipped
+  Pixel_Of(30, 50, ix, iy);
+  EXPECT_EQ(Pixel(v, ix, iy), Black);
+  Pixel_Of(65, 50, ix, iy);
+  EXPECT_EQ(Pixel(v, ix, iy), White);
+  Pixel_Of(30, 60, ix, iy);
+  EXPECT_EQ(Pixel(v, ix, iy), White);
+}
+
+TEST_F(Plot, ZeroOrReversedPlotUnitsAreRefused) {
+  for (const auto& u :
+       std::vector<std::vector<double>>{{5, 0, 5, 1}, {0, 1, 1, 1}, {2, 0, 1, 1}, {0, 1, 1, 0}}) {
+    IPgUnits(u[0], u[1], u[2], u[3]);
+    EXPECT_EQ(InfoError(1), Err_Bad_Units);
+  }
+  IPgUnitsZ(3, 3);
+  EXPECT_EQ(InfoError(1), Err_Bad_Units);
+  int ix, iy;
+  Pixel_Of(100, 110, ix, iy);  // unchanged
+  EXPECT_EQ(ix, 340);
+  EXPECT_EQ(iy, 45);
+}
+
+TEST(Plot_Ticks, RoundValues) {
+  struct Case {
+    double lo, hi;
+    std::vector<double> ticks;
+  };
+  const Case cases[] = {
+      {0, 100, {0, 20, 40, 60, 80, 100}},   {-10, 110, {0, 20, 40, 60, 80, 100}},
+      {0, 1, {0, 0.2, 0.4, 0.6, 0.8, 1.0}}, {13.7, 14.2, {13.7, 13.8, 13.9, 14.0, 14.1, 14.2}},
+      {-3, 3, {-3, -2, -1, 0, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    const auto t = Round_Ticks(c.lo, c.hi);
+    ASSERT_EQ(t.size(), c.ticks.size()) << c.lo << " " << c.hi;
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], c.ticks[i], 1e-9);
+  }
+  EXPECT_TRUE(Round_Ticks(1, 1).empty());
+}
+
+TEST_F(Plot, AxesTitlesAndKeyAreDrawn) {
+  IGrColour(Black);
+  WGrTextFont(101, 0, 0.013333, 0.04);
+  IPgXScalePosition(-10);
+  IPgBorder();
+  IPgXScale("TN");
+  IPgYScaleLeft("TN");
+  IPgXLabel("2Theta", 'R');
+  IPgYLabelLeft("Intensity", '9');
+  IPgTitle("Cycle: 1", 'R');
+  IPgNewPlot(Pg_Line, 2, 2);
+  IPgStyle(1, 0, 0, 0, Red, Red);
+  IPgStyle(2, 0, 0, 0, Rgb(0, 0, 255), 0);
+  IPgKeyArea(0.86, 0.5, 0.99, 0.7);
+  const std::vector<std::string> labels = {"obs", "calc"};
+  IPgKeyAll(labels, 'R');
+  const Image_View v = Window_Image(1);
+  int ix, iy;
+  Pixel_Of(40, -10, ix, iy);
+  EXPECT_EQ(Pixel(v, ix, iy + 3), Black);  // a tick below the axis at 40
+  EXPECT_EQ(Pixel(v, ix + 10, iy + 3), White);
+  auto dark_in = [&](int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) n += Pixel(v, x, y) != White;
+    return n;
+  };
+  EXPECT_GT(dark_in(ix - 15, iy + 6, ix + 15, iy + 20), 5);  // the number 40
+  EXPECT_GT(dark_in(0, 100, 50, 200), 20);                   // the upright y title
+  EXPECT_GT(dark_in(250, 0, 345, 44), 20);                   // the title, at the right
+  EXPECT_GT(dark_in(250, 256, 345, 300), 20);                // the x title, at the right
+  int red = 0;
+  for (int y = 90; y < 150; ++y)
+    for (int x = 344; x < 400; ++x) red += Pixel(v, x, y) == Red;
+  EXPECT_GT(red, 3);  // the key's swatch of set 1
+}
+
+}  // namespace
