@@ -709,6 +709,7 @@ void Reset_All() {
   detail::Free_Target(s.hardcopy);
   s = detail::Fresh_State();
   detail::P() = detail::Plot_State{};
+  detail::Reset_Contours();
 }
 
 }  // namespace graphics

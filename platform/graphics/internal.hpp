@@ -78,6 +78,8 @@ Plot_State& P();
 void Plot_To_Units(double px, double py, double& gx, double& gy);
 // Plot units to device pixels.
 void Plot_To_Device(double px, double py, double& dx, double& dy);
+// Drops the contour levels and the view angles.
+void Reset_Contours();
 // Clips the context to the plot area when the plot clip is 'P'.
 void Apply_Plot_Clip(cairo_t* cr);
 void Set_Error(int code);
