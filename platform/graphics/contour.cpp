@@ -1,9 +1,8 @@
 #include "platform/graphics/contour.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
-#include <numeric>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
@@ -96,8 +95,15 @@ std::vector<std::vector<Point>> Contour_Lines(std::span<const double> z, int nx,
       default: return base + 1;
     }
   };
-  std::map<long, Point> points;
+  // Per grid edge: its crossing and the (at most two) pieces through it.
+  const size_t n_edges = 2 * static_cast<size_t>(nx) * static_cast<size_t>(ny);
+  std::vector<Point> points(n_edges);
+  std::vector<std::array<int, 2>> at(n_edges, {-1, -1});
   std::vector<std::pair<long, long>> segments;
+  auto attach = [&](long edge, int segment) {
+    auto& a = at[static_cast<size_t>(edge)];
+    (a[0] < 0 ? a[0] : a[1]) = segment;
+  };
   for (int j = 0; j + 1 < ny; ++j)
     for (int i = 0; i + 1 < nx; ++i) {
       const Cell c = Cell_At(z, nx, i, j);
@@ -105,34 +111,37 @@ std::vector<std::vector<Point>> Contour_Lines(std::span<const double> z, int nx,
       const int n = Cell_Pieces(c, level, pieces);
       for (int p = 0; p < n; ++p) {
         const long a = edge_id(i, j, pieces[p][0]), b = edge_id(i, j, pieces[p][1]);
-        points.emplace(a, Crossing(c, pieces[p][0], level));
-        points.emplace(b, Crossing(c, pieces[p][1], level));
+        points[static_cast<size_t>(a)] = Crossing(c, pieces[p][0], level);
+        points[static_cast<size_t>(b)] = Crossing(c, pieces[p][1], level);
+        const int s = static_cast<int>(segments.size());
         segments.emplace_back(a, b);
+        attach(a, s);
+        attach(b, s);
       }
     }
-  std::map<long, std::vector<size_t>> at;
-  for (size_t s = 0; s < segments.size(); ++s) {
-    at[segments[s].first].push_back(s);
-    at[segments[s].second].push_back(s);
-  }
   std::vector<bool> used(segments.size(), false);
   auto trace = [&](long start) {
-    std::vector<Point> line{points[start]};
+    std::vector<Point> line{points[static_cast<size_t>(start)]};
     long here = start;
     for (;;) {
-      size_t next = segments.size();
-      for (const size_t s : at[here])
-        if (!used[s]) next = s;
-      if (next == segments.size()) break;
-      used[next] = true;
-      here = segments[next].first == here ? segments[next].second : segments[next].first;
-      line.push_back(points[here]);
+      int next = -1;
+      for (const int s : at[static_cast<size_t>(here)])
+        if (s >= 0 && !used[static_cast<size_t>(s)]) next = s;
+      if (next < 0) break;
+      used[static_cast<size_t>(next)] = true;
+      const auto& seg = segments[static_cast<size_t>(next)];
+      here = seg.first == here ? seg.second : seg.first;
+      line.push_back(points[static_cast<size_t>(here)]);
       if (here == start) break;
     }
     lines.push_back(std::move(line));
   };
-  for (const auto& [edge, list] : at)
-    if (list.size() == 1 && !used[list[0]]) trace(edge);
+  // open lines first, from the boundary edges they start on, then the loops
+  for (const auto& seg : segments)
+    for (const long e : {seg.first, seg.second}) {
+      const auto& a = at[static_cast<size_t>(e)];
+      if (a[1] < 0 && !used[static_cast<size_t>(a[0])]) trace(e);
+    }
   for (size_t s = 0; s < segments.size(); ++s)
     if (!used[s]) trace(segments[s].first);
   return lines;
