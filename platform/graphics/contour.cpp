@@ -231,6 +231,18 @@ void Cell_To_Device(double gi, double gj, int nx, int ny, double& dx, double& dy
   detail::Plot_To_Device(x, y, dx, dy);
 }
 
+// Adds a run of grid positions to the context's path.
+void Add_Cell_Path(cairo_t* cr, const std::vector<Point>& points, int nx, int ny) {
+  for (size_t k = 0; k < points.size(); ++k) {
+    double dx, dy;
+    Cell_To_Device(points[k].x, points[k].y, nx, ny, dx, dy);
+    if (k == 0)
+      cairo_move_to(cr, dx, dy);
+    else
+      cairo_line_to(cr, dx, dy);
+  }
+}
+
 void Remember_Key_Colours() {
   auto& p = detail::P();
   p.level_colours.clear();
@@ -281,16 +293,7 @@ void IPgContour(std::span<const double> z, int nx, int ny) {
   cairo_save(cr);
   detail::Apply_Plot_Clip(cr);
   for (const Level& l : C().levels) {
-    for (const auto& line : Contour_Lines(z, nx, ny, l.value)) {
-      for (size_t k = 0; k < line.size(); ++k) {
-        double dx, dy;
-        Cell_To_Device(line[k].x, line[k].y, nx, ny, dx, dy);
-        if (k == 0)
-          cairo_move_to(cr, dx, dy);
-        else
-          cairo_line_to(cr, dx, dy);
-      }
-    }
+    for (const auto& line : Contour_Lines(z, nx, ny, l.value)) Add_Cell_Path(cr, line, nx, ny);
     IGrLineType(l.line_type);
     detail::Apply_Line(cr);
     detail::Use_Colour(cr, l.colour);
@@ -315,14 +318,7 @@ void IPgConFill2(std::span<const double> z, int nx, int ny) {
   // the next ones paint over what lies higher.
   for (const Level& l : C().levels) {
     for (const auto& poly : Region_Above(z, nx, ny, l.value)) {
-      for (size_t k = 0; k < poly.size(); ++k) {
-        double dx, dy;
-        Cell_To_Device(poly[k].x, poly[k].y, nx, ny, dx, dy);
-        if (k == 0)
-          cairo_move_to(cr, dx, dy);
-        else
-          cairo_line_to(cr, dx, dy);
-      }
+      Add_Cell_Path(cr, poly, nx, ny);
       cairo_close_path(cr);
     }
     detail::Use_Colour(cr, Fill_Of(l));

@@ -183,6 +183,26 @@ void Apply_Font(cairo_t* cr) {
   cairo_set_font_matrix(cr, &m);
 }
 
+void Take_Area(double* area, double x1, double y1, double x2, double y2) {
+  double a[4] = {area[0], area[1], area[2], area[3]};
+  if (x1 >= 0 && x1 < 1) a[0] = x1;
+  if (y1 >= 0 && y1 < 1) a[1] = y1;
+  if (x2 > 0 && x2 <= 1) a[2] = x2;
+  if (y2 > 0 && y2 <= 1) a[3] = y2;
+  if (!(a[2] > a[0] && a[3] > a[1])) {
+    Set_Error(Err_Bad_Area);
+    return;
+  }
+  std::copy(a, a + 4, area);
+}
+
+bool Units_Acceptable(double left, double lower, double right, double upper) {
+  const bool ok = right > left && upper > lower && std::isfinite(right - left) &&
+                  std::isfinite(upper - lower);
+  if (!ok) Set_Error(Err_Bad_Units);
+  return ok;
+}
+
 void Text_At_Device(double px, double py, std::string_view text, char justify, double angle) {
   Target* t = Current();
   if (!t || text.empty()) return;
@@ -342,25 +362,10 @@ Image_View Bitmap_Image(int handle) {
 
 // ---- area and units ------------------------------------------------------------------
 
-void IGrArea(double x1, double y1, double x2, double y2) {
-  auto& s = S();
-  double a[4] = {s.area[0], s.area[1], s.area[2], s.area[3]};
-  if (x1 >= 0 && x1 < 1) a[0] = x1;
-  if (y1 >= 0 && y1 < 1) a[1] = y1;
-  if (x2 > 0 && x2 <= 1) a[2] = x2;
-  if (y2 > 0 && y2 <= 1) a[3] = y2;
-  if (!(a[2] > a[0] && a[3] > a[1])) {
-    detail::Set_Error(Err_Bad_Area);
-    return;
-  }
-  std::copy(a, a + 4, s.area);
-}
+void IGrArea(double x1, double y1, double x2, double y2) { detail::Take_Area(S().area, x1, y1, x2, y2); }
 
 void IGrUnits(double left, double lower, double right, double upper) {
-  if (!(right > left) || !(upper > lower) || !std::isfinite(right - left) || !std::isfinite(upper - lower)) {
-    detail::Set_Error(Err_Bad_Units);
-    return;
-  }
+  if (!detail::Units_Acceptable(left, lower, right, upper)) return;
   auto& s = S();
   s.units[0] = left, s.units[1] = lower, s.units[2] = right, s.units[3] = upper;
 }

@@ -74,6 +74,12 @@ struct Plot_State {
 
 State& S();
 Plot_State& P();
+// Takes the bounds of an area in fractions of its container into area: a
+// bound outside 0 ... 1 (a lower bound must be >= 0 and < 1, an upper bound
+// > 0 and <= 1) keeps its value; an empty result is refused (Err_Bad_Area).
+void Take_Area(double* area, double x1, double y1, double x2, double y2);
+// True for units of positive finite extent; otherwise sets Err_Bad_Units.
+bool Units_Acceptable(double left, double lower, double right, double upper);
 // Plot units to graphics units.
 void Plot_To_Units(double px, double py, double& gx, double& gy);
 // Plot units to device pixels.

@@ -77,35 +77,17 @@ void Stroke_Device_Line(cairo_t* cr, double x1, double y1, double x2, double y2)
 
 }  // namespace
 
-void IPgArea(double x1, double y1, double x2, double y2) {
-  auto& p = P();
-  double a[4] = {p.area[0], p.area[1], p.area[2], p.area[3]};
-  if (x1 >= 0 && x1 < 1) a[0] = x1;
-  if (y1 >= 0 && y1 < 1) a[1] = y1;
-  if (x2 > 0 && x2 <= 1) a[2] = x2;
-  if (y2 > 0 && y2 <= 1) a[3] = y2;
-  if (!(a[2] > a[0] && a[3] > a[1])) {
-    detail::Set_Error(Err_Bad_Area);
-    return;
-  }
-  std::copy(a, a + 4, p.area);
-}
+void IPgArea(double x1, double y1, double x2, double y2) { detail::Take_Area(P().area, x1, y1, x2, y2); }
 
 void IPgUnits(double left, double lower, double right, double upper) {
-  if (!(right > left) || !(upper > lower) || !std::isfinite(right - left) || !std::isfinite(upper - lower)) {
-    detail::Set_Error(Err_Bad_Units);
-    return;
-  }
+  if (!detail::Units_Acceptable(left, lower, right, upper)) return;
   auto& p = P();
   p.units[0] = left, p.units[1] = lower, p.units[2] = right, p.units[3] = upper;
   if (!p.x_axis_placed) p.x_axis_at = lower;
 }
 
 void IPgUnitsZ(double lower, double upper) {
-  if (!(upper > lower) || !std::isfinite(upper - lower)) {
-    detail::Set_Error(Err_Bad_Units);
-    return;
-  }
+  if (!detail::Units_Acceptable(0, lower, 1, upper)) return;
   P().z_units[0] = lower, P().z_units[1] = upper;
 }
 

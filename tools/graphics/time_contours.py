@@ -9,10 +9,13 @@ them.
 With --serve it prints "ready", then answers each line "lines n" with the
 best of 3 times in seconds (0 when contourpy is missing).
 """
+import os
 import sys
-import timeit
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from peer_common import best_of_three, serve  # noqa: E402
 
 
 def lines_timer(n):
@@ -28,22 +31,12 @@ def lines_timer(n):
     return lambda: [gen.lines(v) for v in levels]
 
 
-def best(f):
-    return min(timeit.repeat(f, number=1, repeat=3)) if f else 0.0
-
-
-def main():
-    if "--serve" in sys.argv:
-        print("ready", flush=True)
-        for line in sys.stdin:
-            words = line.split()
-            if words[:1] == ["lines"] and len(words) == 2:
-                print("%.9f" % best(lines_timer(int(words[1]))), flush=True)
-            else:
-                print("0", flush=True)
-    else:
-        print("lines 256", best(lines_timer(256)))
+def answer(words):
+    if words[0] == "lines" and len(words) == 2:
+        run = lines_timer(int(words[1]))
+        return "%.9f" % (best_of_three(run) if run else 0.0)
+    return "0"
 
 
 if __name__ == "__main__":
-    main()
+    serve(__doc__, answer)
