@@ -233,14 +233,25 @@ void Cell_To_Device(double gi, double gj, int nx, int ny, double& dx, double& dy
 
 // Adds a run of grid positions to the context's path.
 void Add_Cell_Path(cairo_t* cr, const std::vector<Point>& points, int nx, int ny) {
-  for (size_t k = 0; k < points.size(); ++k) {
-    double dx, dy;
-    Cell_To_Device(points[k].x, points[k].y, nx, ny, dx, dy);
-    if (k == 0)
-      cairo_move_to(cr, dx, dy);
-    else
-      cairo_line_to(cr, dx, dy);
+  detail::Add_Path(cr, points.size(), [&](size_t k) {
+    std::pair<double, double> d;
+    Cell_To_Device(points[k].x, points[k].y, nx, ny, d.first, d.second);
+    return d;
+  });
+}
+
+// The context to draw a grid on, saved and clipped to the plot; nullptr
+// without a target or for a grid of fewer than 2 x 2 values (Err_Bad_Grid).
+cairo_t* Grid_Context(std::span<const double> z, int nx, int ny) {
+  if (!Grid_Fits(z, nx, ny)) {
+    detail::Set_Error(Err_Bad_Grid);
+    return nullptr;
   }
+  detail::Target* t = detail::Current();
+  if (!t) return nullptr;
+  cairo_save(t->cr);
+  detail::Apply_Plot_Clip(t->cr);
+  return t->cr;
 }
 
 void Remember_Key_Colours() {
@@ -282,16 +293,9 @@ void IPgConFillColours(int level, int colour1, int colour2) {
 void IPgConFillSetting(int setting) { C().fill_setting = setting; }
 
 void IPgContour(std::span<const double> z, int nx, int ny) {
-  detail::Target* t = detail::Current();
-  if (!Grid_Fits(z, nx, ny)) {
-    detail::Set_Error(Err_Bad_Grid);
-    return;
-  }
-  if (!t) return;
-  cairo_t* cr = t->cr;
+  cairo_t* cr = Grid_Context(z, nx, ny);
+  if (!cr) return;
   const int type = detail::S().line_type;
-  cairo_save(cr);
-  detail::Apply_Plot_Clip(cr);
   for (const Level& l : C().levels) {
     for (const auto& line : Contour_Lines(z, nx, ny, l.value)) Add_Cell_Path(cr, line, nx, ny);
     IGrLineType(l.line_type);
@@ -304,15 +308,8 @@ void IPgContour(std::span<const double> z, int nx, int ny) {
 }
 
 void IPgConFill2(std::span<const double> z, int nx, int ny) {
-  detail::Target* t = detail::Current();
-  if (!Grid_Fits(z, nx, ny)) {
-    detail::Set_Error(Err_Bad_Grid);
-    return;
-  }
-  if (!t) return;
-  cairo_t* cr = t->cr;
-  cairo_save(cr);
-  detail::Apply_Plot_Clip(cr);
+  cairo_t* cr = Grid_Context(z, nx, ny);
+  if (!cr) return;
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   // The regions above each level, lowest first: each paints its band and
   // the next ones paint over what lies higher.
@@ -465,12 +462,8 @@ namespace {
 // colour that colour_of gives for the cell's mean value.
 template <class Colour_Of>
 void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of) {
-  detail::Target* t = detail::Current();
-  if (!Grid_Fits(z, nx, ny)) {
-    detail::Set_Error(Err_Bad_Grid);
-    return;
-  }
-  if (!t) return;
+  cairo_t* cr = Grid_Context(z, nx, ny);
+  if (!cr) return;
   const auto& p = detail::P();
   // the fit of the box's corners into the plot area, in pixels
   double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
@@ -504,8 +497,6 @@ void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of
     }
   std::stable_sort(quads.begin(), quads.end(),
                    [](const Quad& a, const Quad& q) { return a.depth > q.depth; });
-  cairo_t* cr = t->cr;
-  cairo_save(cr);
   cairo_set_line_width(cr, 0.5);
   cairo_set_dash(cr, nullptr, 0, 0);
   for (const Quad& q : quads) {

@@ -456,15 +456,11 @@ void Segment(double x1, double y1, double x2, double y2) {
 }
 
 void Path_Of(cairo_t* cr, std::span<const double> x, std::span<const double> y) {
-  const size_t n = std::min(x.size(), y.size());
-  for (size_t i = 0; i < n; ++i) {
-    double px, py;
-    detail::To_Device(x[i], y[i], px, py);
-    if (i == 0)
-      cairo_move_to(cr, px, py);
-    else
-      cairo_line_to(cr, px, py);
-  }
+  detail::Add_Path(cr, std::min(x.size(), y.size()), [&](size_t i) {
+    std::pair<double, double> p;
+    detail::To_Device(x[i], y[i], p.first, p.second);
+    return p;
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -107,5 +108,18 @@ void Apply_Font(cairo_t* cr);
 void Text_At_Device(double px, double py, std::string_view text, char justify, double angle);
 // The character height of the text settings, in pixels.
 double Text_Height_Pixels();
+
+// Adds a run of n points to the context's path; at(i) gives point i as a
+// device position {x, y}.
+template <class Point_At>
+void Add_Path(cairo_t* cr, size_t n, Point_At at) {
+  for (size_t i = 0; i < n; ++i) {
+    const auto [x, y] = at(i);
+    if (i == 0)
+      cairo_move_to(cr, x, y);
+    else
+      cairo_line_to(cr, x, y);
+  }
+}
 
 }  // namespace graphics::detail

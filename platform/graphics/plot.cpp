@@ -138,14 +138,11 @@ void IPgXYPairs(std::span<const double> x, std::span<const double> y) {
   IGrColour(st.colour);
   if (p.kind == Pg_Line) {
     IGrLineWidth(st.line_width);
-    for (size_t i = 0; i < n; ++i) {
-      double dx, dy;
-      detail::Plot_To_Device(x[i], y[i], dx, dy);
-      if (i == 0)
-        cairo_move_to(cr, dx, dy);
-      else
-        cairo_line_to(cr, dx, dy);
-    }
+    detail::Add_Path(cr, n, [&](size_t i) {
+      std::pair<double, double> d;
+      detail::Plot_To_Device(x[i], y[i], d.first, d.second);
+      return d;
+    });
     detail::Use_Colour(cr, st.colour);
     detail::Apply_Line(cr);
     cairo_stroke(cr);
