@@ -15,8 +15,6 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
 
-extern char** environ;
-
 namespace graphics {
 
 namespace {
