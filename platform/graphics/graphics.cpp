@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fontconfig/fontconfig.h>
+
 #include "platform/graphics/internal.hpp"
 
 namespace graphics {
@@ -711,6 +713,12 @@ void Reset_All() {
   s = detail::Fresh_State();
   detail::P() = detail::Plot_State{};
   detail::Reset_Contours();
+}
+
+void Release_Font_Caches() {
+  Reset_All();
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace graphics

@@ -156,5 +156,9 @@ bool Write_Bmp(const Image_View& image, const std::string& path);
 // ---- reset ------------------------------------------------------------------------
 // Drops every window surface, bitmap and setting (for tests and shutdown).
 void Reset_All();
+// Reset_All, then frees the font caches of cairo and fontconfig: the last
+// call of a process that checks its memory (drawing text after it loads the
+// fonts again).
+void Release_Font_Caches();
 
 }  // namespace graphics

@@ -16,6 +16,13 @@ using graphics_test::Pixel;
 
 constexpr int White = Rgb(255, 255, 255), Red = Rgb(255, 0, 0), Black = 0, Blue = Rgb(0, 0, 255);
 
+// The font caches go at the end of the run, so that the leak checker sees
+// only what the tests leave.
+struct Font_Caches : ::testing::Environment {
+  void TearDown() override { Release_Font_Caches(); }
+};
+const auto* const Font_Caches_Env = ::testing::AddGlobalTestEnvironment(new Font_Caches);
+
 struct Graphics : ::testing::Test {
   void SetUp() override {
     Reset_All();
