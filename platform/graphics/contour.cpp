@@ -214,6 +214,13 @@ Contour_State& C() {
 
 void detail::Reset_Contours() { C() = Contour_State{}; }
 
+void Surface_To_Pixels(double x, double y, double z, double* dx, double* dy) {
+  const auto& p = detail::P();
+  const View_Point w = Surface_View(x, y, z);
+  *dx = p.fit_centre[0] + (w.u - p.fit_view[0]) * p.fit_scale;
+  *dy = p.fit_centre[1] - (w.v - p.fit_view[1]) * p.fit_scale;
+}
+
 namespace {
 
 Level* Level_At(int level) {
@@ -478,7 +485,11 @@ void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of
   detail::Plot_To_Device(p.units[2], p.units[1], r, b);
   const double scale = std::min((r - l) / std::max(1e-12, umax - umin),
                                 (b - top) / std::max(1e-12, vmax - vmin));
-  const double cu = (l + r) / 2, cv = (top + b) / 2, mu = (umin + umax) / 2, mv = (vmin + vmax) / 2;
+  auto& fit = detail::P();
+  fit.three_d = true;
+  fit.fit_scale = scale;
+  fit.fit_centre[0] = (l + r) / 2, fit.fit_centre[1] = (top + b) / 2;
+  fit.fit_view[0] = (umin + umax) / 2, fit.fit_view[1] = (vmin + vmax) / 2;
   auto node = [&](int i, int j) {
     const double x = p.units[0] + (p.units[2] - p.units[0]) * i / (nx - 1);
     const double y = p.units[1] + (p.units[3] - p.units[1]) * j / (ny - 1);
@@ -504,7 +515,8 @@ void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of
     double mean = 0;
     for (int k = 0; k < 4; ++k) {
       const View_Point w = node(q.i + di[k], q.j + dj[k]);
-      const double dx = cu + (w.u - mu) * scale, dy = cv - (w.v - mv) * scale;
+      const double dx = fit.fit_centre[0] + (w.u - fit.fit_view[0]) * scale;
+      const double dy = fit.fit_centre[1] - (w.v - fit.fit_view[1]) * scale;
       if (k == 0)
         cairo_move_to(cr, dx, dy);
       else

@@ -65,6 +65,8 @@ struct View_Point {
   double u, v, depth;
 };
 View_Point Surface_View(double x, double y, double z);
+// A point of the plot box in pixels, as the last surface was drawn.
+void Surface_To_Pixels(double x, double y, double z, double* dx, double* dy);
 // The 3D contour surface: the grid's cells drawn back to front, each filled
 // in the colour of its level band (the levels of IPgConLevels) and edged.
 void IPg3DContour(std::span<const double> z, int nx, int ny);

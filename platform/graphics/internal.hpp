@@ -71,6 +71,10 @@ struct Plot_State {
   // the levels of the last contour plot, for the key
   std::vector<int> level_colours;
   bool key_levels = false;
+  // the fit of the last 3D surface into the plot area: scale, the centre in
+  // pixels and the centre of the view
+  bool three_d = false;
+  double fit_scale = 1, fit_centre[2] = {}, fit_view[2] = {};
 };
 
 State& S();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
 
@@ -110,6 +111,7 @@ void IPgNewPlot(int kind, int nsets, int /*nvalues*/) {
   p.set = 0;
   p.styles.assign(static_cast<size_t>(std::max(1, nsets)) + 1, detail::Set_Style{});
   p.key_levels = false;
+  p.three_d = false;
 }
 
 void IPgStyle(int set, int fill, int /*join*/, int /*other*/, int colour, int colour2) {
@@ -194,40 +196,50 @@ std::vector<double> Round_Ticks(double lo, double hi) {
 
 namespace {
 
-void Draw_Axis(bool horizontal, std::string_view options) {
+// An axis: 0 across (x), 1 up (y), 2 the height of a 3D plot (z). On a
+// plane plot x lies at its position and y at the left edge; on a 3D plot x
+// runs along the front edge of the ground (lowest y), y along its right
+// edge and z up the front left corner.
+void Draw_Axis(int axis, std::string_view options) {
   detail::Target* t = detail::Current();
-  if (!t) return;
   auto& p = P();
+  if (!t || (axis == 2 && !p.three_d)) return;
   const bool ticks = options.find('T') != std::string_view::npos;
   const bool numbers = options.find('N') != std::string_view::npos;
-  const double lo = horizontal ? p.units[0] : p.units[1], hi = horizontal ? p.units[2] : p.units[3];
-  const auto& user = horizontal ? p.x_user : p.y_user;
-  const std::vector<double> values = user.empty() ? Round_Ticks(lo, hi) : user;
+  const double lo = axis == 0 ? p.units[0] : axis == 1 ? p.units[1] : p.z_units[0];
+  const double hi = axis == 0 ? p.units[2] : axis == 1 ? p.units[3] : p.z_units[1];
+  const auto& user = axis == 0 ? p.x_user : p.y_user;
+  const std::vector<double> values = axis == 2 || user.empty() ? Round_Ticks(lo, hi) : user;
   const double step = values.size() > 1 ? std::fabs(values[1] - values[0]) : 1;
   const double ch = detail::Text_Height_Pixels(), tick = std::max(3.0, 0.5 * ch);
+  auto at = [&](double v, double& dx, double& dy) {
+    if (p.three_d) {
+      const double x = axis == 0 ? v : axis == 1 ? p.units[2] : p.units[0];
+      const double y = axis == 1 ? v : p.units[1];
+      Surface_To_Pixels(x, y, axis == 2 ? v : p.z_units[0], &dx, &dy);
+    } else if (axis == 0) {
+      detail::Plot_To_Device(v, p.x_axis_at, dx, dy);
+    } else {
+      detail::Plot_To_Device(p.units[0], v, dx, dy);
+    }
+  };
+  // ticks and numbers below the axis, or left of it
+  const bool below = axis == 0 || (axis == 1 && p.three_d);
   cairo_t* cr = t->cr;
   double ax1, ay1, ax2, ay2;
-  if (horizontal) {
-    detail::Plot_To_Device(lo, p.x_axis_at, ax1, ay1);
-    detail::Plot_To_Device(hi, p.x_axis_at, ax2, ay2);
-  } else {
-    detail::Plot_To_Device(p.units[0], lo, ax1, ay1);
-    detail::Plot_To_Device(p.units[0], hi, ax2, ay2);
-  }
+  at(lo, ax1, ay1);
+  at(hi, ax2, ay2);
   detail::Use_Colour(cr, S().colour);
   detail::Apply_Line(cr);
   Stroke_Device_Line(cr, ax1, ay1, ax2, ay2);
   for (const double v : values) {
     if (v < lo - 1e-9 * (hi - lo) || v > hi + 1e-9 * (hi - lo)) continue;
     double dx, dy;
-    if (horizontal)
-      detail::Plot_To_Device(v, p.x_axis_at, dx, dy);
-    else
-      detail::Plot_To_Device(p.units[0], v, dx, dy);
-    if (ticks) Stroke_Device_Line(cr, dx, dy, horizontal ? dx : dx - tick, horizontal ? dy + tick : dy);
+    at(v, dx, dy);
+    if (ticks) Stroke_Device_Line(cr, dx, dy, below ? dx : dx - tick, below ? dy + tick : dy);
     if (numbers) {
       cairo_stroke(cr);
-      if (horizontal)
+      if (below)
         detail::Text_At_Device(dx, dy + tick + 1.1 * ch, Tick_Text(v, step), 'C', 0);
       else
         detail::Text_At_Device(dx - tick - 0.3 * ch, dy + 0.4 * ch, Tick_Text(v, step), 'R', 0);
@@ -240,8 +252,9 @@ void Draw_Axis(bool horizontal, std::string_view options) {
 
 }  // namespace
 
-void IPgXScale(std::string_view options) { Draw_Axis(true, options); }
-void IPgYScaleLeft(std::string_view options) { Draw_Axis(false, options); }
+void IPgXScale(std::string_view options) { Draw_Axis(0, options); }
+void IPgYScaleLeft(std::string_view options) { Draw_Axis(1, options); }
+void IPgZScale(std::string_view options) { Draw_Axis(2, options); }
 
 namespace {
 

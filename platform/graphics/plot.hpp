@@ -47,6 +47,10 @@ void IPgXScalePosition(double y);
 // values, or at the values given by the user scales.
 void IPgXScale(std::string_view options);
 void IPgYScaleLeft(std::string_view options);
+// After a 3D surface (contour.hpp) the axes run along the plot box: x on
+// the front edge of the ground, y on its right edge, and z, the height, up
+// its front left corner.
+void IPgZScale(std::string_view options);
 void IPgXUserScale(std::span<const double> values);
 void IPgYUserScale(std::span<const double> values);
 // The tick values an axis from lo to hi gets: multiples of 1, 2 or 5 times

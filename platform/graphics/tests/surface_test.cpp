@@ -75,6 +75,25 @@ TEST(Surface, SevenBandsRunFromTheLowToTheHighColour) {
       for (int b = 0; b < 7; ++b)
         if (graphics_test::Pixel(v, x, y) == Band_Colour(b, low, high)) bands.insert(b);
   EXPECT_EQ(bands.size(), 7u);
+  // the axes along the box: x on the front edge of the ground, z up the
+  // front left corner
+  IGrColour(0);
+  IGrLineWidth(2);
+  IPgXScale("TN");
+  IPgZScale("TN");
+  double dx, dy;
+  auto dark = [&](double x, double y) {
+    const int p = graphics_test::Pixel(v, static_cast<int>(x), static_cast<int>(y));
+    return (p & 255) < 32 && ((p >> 8) & 255) < 32 && (p >> 16) < 32;
+  };
+  Surface_To_Pixels(0.5, 0, 0, &dx, &dy);
+  EXPECT_TRUE(dark(dx, dy));
+  Surface_To_Pixels(0, 0, 0.5, &dx, &dy);
+  EXPECT_TRUE(dark(dx, dy));
+  Surface_To_Pixels(1, 1, 0, &dx, &dy);  // the back corners lie inside the plot area
+  EXPECT_GT(dx, 15);
+  EXPECT_LT(dx, 285);
+  EXPECT_GT(dy, 10);
 
   // the contour surface: the cells take the colours of their level bands
   Window_Surface(1, 300, 200);
