@@ -547,11 +547,11 @@ void IGrArrowJoin(double x1, double y1, double x2, double y2, int type) {
   detail::To_Device(x2, y2, c, d);
   const double len = std::hypot(c - a, d - b);
   if (len <= 0) return;
-  const double ux = (c - a) / len, uy = (d - b) / len, head = std::max(6.0, 4 * S().line_width);
+  const double ux = (c - a) / len, uy = (d - b) / len, head = std::max(8.0, 4 * S().line_width);
   const double bx = c - ux * head, by = d - uy * head;
-  cairo_move_to(t->cr, bx - uy * head * 0.4, by + ux * head * 0.4);
+  cairo_move_to(t->cr, bx - uy * head * 0.5, by + ux * head * 0.5);
   cairo_line_to(t->cr, c, d);
-  cairo_line_to(t->cr, bx + uy * head * 0.4, by - ux * head * 0.4);
+  cairo_line_to(t->cr, bx + uy * head * 0.5, by - ux * head * 0.5);
   detail::Use_Colour(t->cr, S().colour);
   if (type == 2) {
     cairo_close_path(t->cr);

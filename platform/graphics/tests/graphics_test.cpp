@@ -97,6 +97,9 @@ TEST_F(Graphics, LinesCirclesMarkersAndHatching) {
   IGrMarker(100, 20, 13);              // a filled square
   IGrFillPattern(Fill_Hatched, 4, 0);  // horizontal lines 4 pixels apart
   IGrRectangle(20, 2, 60, 30);
+  IGrColour(Blue);
+  IGrLineWidth(1);
+  IGrArrowJoin(120, 10.5, 190, 10.5, 2);  // along pixel row 89, a filled head 8 long at x = 182 ... 190
   const Image_View v = Window_Image(1);
   EXPECT_EQ(Pixel(v, 100, 50), Black);
   EXPECT_EQ(Pixel(v, 100, 46), White);
@@ -108,6 +111,9 @@ TEST_F(Graphics, LinesCirclesMarkersAndHatching) {
   for (int y = 72; y < 96; ++y) red_rows += Pixel(v, 40, y) != White;
   EXPECT_GT(red_rows, 3);
   EXPECT_LT(red_rows, 20);
+  EXPECT_EQ(Pixel(v, 150, 89), Blue);
+  EXPECT_EQ(Pixel(v, 150, 88), White);
+  EXPECT_EQ(Pixel(v, 186, 88), Blue);  // the head is wider than the shaft
 }
 
 TEST_F(Graphics, TextIsDrawnAndJustified) {
