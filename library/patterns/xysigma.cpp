@@ -1,6 +1,7 @@
 // Column files: the XYDATA layout, free columns after keyword and comment
 // lines, and pair-distribution files; resampling onto a constant step.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -216,9 +217,10 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   if (Err_Pattern) return;
   float sum_var = 0.0f;
   std::int32_t m = 0;
-  std::string fline, format;
+  std::string fline;
   for (std::int32_t t = 0; t < room; ++t) {
-    strings::FindFMT(unit, fline, "ffff", format, std::nullopt, Line_Length);
+    std::array<float, 4> f{};
+    const int st = strings::FindFMT_Reals(unit, fline, "ffff", f, Line_Length);
     if (strings::FindFMT_Error == -1) break;
     if (strings::FindFMT_Error != 0) {
       pattern.n_points = m;
@@ -226,9 +228,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
       return;
     }
     const auto k = static_cast<std::size_t>(m);
-    float xv = 0.0f, yv = 0.0f, sv = 0.0f, cv = 0.0f, ignored = 0.0f;
-    const int st = pdf_file ? records::Read_Formatted(format, fline, {xv, yv, ignored, sv})
-                            : records::Read_Formatted(format, fline, {xv, yv, sv, cv});
+    const float xv = f[0], yv = f[1], sv = pdf_file ? f[3] : f[2], cv = pdf_file ? 0.0f : f[3];
     if (st != records::Ok) {
       pattern.n_points = m;
       Set_Err_Pattern(Mess_Instr);

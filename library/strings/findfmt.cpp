@@ -1,6 +1,8 @@
 #include "vdl/strings/findfmt.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -268,56 +270,41 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
   }
 }
 
-void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, std::string& read_format,
-             std::optional<std::int32_t> echo_unit, std::size_t line_length, std::size_t read_format_length) {
-  read_format = vdl::Fit("()", read_format_length);
-  std::int32_t used = 1;
-  FindFMT_Error = 0;
-  const std::string upper = [&] {
-    std::string u(vdl::Used(descriptor));
-    for (char& c : u)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-  }();
-  const auto nf = static_cast<std::int32_t>(upper.size());
-  Count_Lines(1);
+namespace {
 
-  if (nf == 0) {
-    FindFMT_Error = 1;
-    Compose_Message(line, 0);
-    return;
-  }
-
-  std::int32_t ld = 0;
-  if (unit <= 0) {
-    ld = static_cast<std::int32_t>(vdl::Used(line).size());
-  } else {
-    for (;;) {
-      std::string record;
-      const int status = records::Read_Record(unit, record);
-      if (status == records::End_Of_File) {
-        FindFMT_Error = -1;
-        Append_Message_Line(" => Non FATAL End of file !,  logical unit: " + Integer_Field(unit, 4));
-        return;
-      }
-      if (status > 0) {
-        FindFMT_Error = -100 - status;
-        Compose_Message(line, 0);
-        return;
-      }
-      const std::string_view cut = std::string_view(record).substr(0, std::min(record.size(), line_length));
-      const std::size_t first = cut.find_first_not_of(' ');
-      line = first == std::string_view::npos ? std::string() : std::string(vdl::Used(cut.substr(first)));
-      ld = static_cast<std::int32_t>(line.size());
-      if (echo_unit && *echo_unit > 0) records::Write_Record(*echo_unit, line);
-      if (ld == 0 || line[0] == '!' || line[0] == '#') {
-        Count_Lines(1);
-        continue;
-      }
-      break;
+bool Next_Data_Line(std::int32_t unit, std::string& line, std::optional<std::int32_t> echo_unit,
+                    std::size_t line_length) {
+  thread_local std::string record;
+  for (;;) {
+    const int status = records::Read_Record(unit, record);
+    if (status == records::End_Of_File) {
+      FindFMT_Error = -1;
+      Append_Message_Line(" => Non FATAL End of file !,  logical unit: " + Integer_Field(unit, 4));
+      return false;
     }
+    if (status > 0) {
+      FindFMT_Error = -100 - status;
+      Compose_Message(line, 0);
+      return false;
+    }
+    const std::string_view cut = std::string_view(record).substr(0, std::min(record.size(), line_length));
+    const std::size_t first = cut.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+      line.clear();
+    else
+      line.assign(vdl::Used(cut.substr(first)));
+    if (echo_unit && *echo_unit > 0) records::Write_Record(*echo_unit, line);
+    if (line.empty() || line[0] == '!' || line[0] == '#') {
+      Count_Lines(1);
+      continue;
+    }
+    return true;
   }
+}
 
+void Check_Fields(std::string& line, std::int32_t ld, const std::string& upper, std::string& read_format,
+                  std::int32_t used, std::size_t read_format_length) {
+  const auto nf = static_cast<std::int32_t>(upper.size());
   std::int32_t p = 0;
   for (std::int32_t k = 1; k <= nf; ++k) {
     const std::int32_t code = Get_Field_Type(upper[static_cast<std::size_t>(k - 1)]);
@@ -358,6 +345,151 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, 
   }
   read_format[static_cast<std::size_t>(used - 1)] = ')';
   read_format.resize(static_cast<std::size_t>(used));
+}
+
+// The descriptor in upper case, FindFMT_Error cleared and the line counted;
+// false (code 1, with its message) for an empty descriptor.
+bool Begin(std::string_view descriptor, const std::string& line, std::string& upper, std::string& read_format,
+           std::int32_t& used, std::size_t read_format_length) {
+  read_format = vdl::Fit("()", read_format_length);
+  used = 1;
+  FindFMT_Error = 0;
+  upper.assign(vdl::Used(descriptor));
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  Count_Lines(1);
+  if (upper.empty()) {
+    FindFMT_Error = 1;
+    Compose_Message(line, 0);
+    return false;
+  }
+  return true;
+}
+
+// The values of the fields the format reads from the line.
+int Read_Values(const std::string& read_format, const std::string& line, std::span<float> values) {
+  if (FindFMT_Error != 0) return records::Ok;
+  std::vector<records::Target> targets;
+  targets.reserve(values.size());
+  for (float& v : values) targets.emplace_back(v);
+  return records::Read_Formatted(read_format, line, targets);
+}
+
+}  // namespace
+
+void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, std::string& read_format,
+             std::optional<std::int32_t> echo_unit, std::size_t line_length, std::size_t read_format_length) {
+  std::string upper;
+  std::int32_t used = 1;
+  if (!Begin(descriptor, line, upper, read_format, used, read_format_length)) return;
+  std::int32_t ld = 0;
+  if (unit <= 0) {
+    ld = static_cast<std::int32_t>(vdl::Used(line).size());
+  } else {
+    if (!Next_Data_Line(unit, line, echo_unit, line_length)) return;
+    ld = static_cast<std::int32_t>(line.size());
+  }
+  Check_Fields(line, ld, upper, read_format, used, read_format_length);
+}
+
+bool Plain_Real(std::string_view text, float& value) {
+  const std::size_t n = text.size();
+  if (n == 0) return false;
+  const bool minus = text[0] == '-';
+  std::size_t i = Is_Sign(text[0]) ? 1 : 0;
+  const std::size_t start = text[0] == '+' ? 1 : 0;  // from_chars takes no plus
+  // The significand's digits as an integer while it is exact in a float;
+  // zeros are taken in only when a digit other than zero follows them.
+  constexpr std::uint32_t Exact = 1u << 24;
+  std::uint32_t m = 0;
+  std::int32_t zeros = 0;
+  bool exact = true;
+  std::size_t digits = 0;
+  std::int32_t after_point = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (Is_Digit(c)) {
+      ++digits;
+      if (point) ++after_point;
+      if (c == '0') {
+        ++zeros;
+        continue;
+      }
+      for (; zeros > 0 && exact; --zeros) {
+        exact = m <= Exact / 10;
+        m *= 10;
+      }
+      exact = exact && m <= (Exact - static_cast<std::uint32_t>(c - '0')) / 10;
+      if (exact) m = 10 * m + static_cast<std::uint32_t>(c - '0');
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  std::int32_t exponent = 0;
+  if (i < n) {
+    if (text[i] != 'e' && text[i] != 'E') return false;
+    ++i;
+    const bool negative = i < n && text[i] == '-';
+    if (i < n && Is_Sign(text[i])) ++i;
+    if (n - i < 1 || n - i > 4) return false;
+    for (; i < n; ++i) {
+      if (!Is_Digit(text[i])) return false;
+      exponent = 10 * exponent + (text[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  // An exact significand and an exact power of ten: one correctly rounded
+  // product or quotient is the nearest float to the decimal.
+  constexpr std::array<float, 11> Powers = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const std::int32_t scale = exponent - after_point + zeros;
+  if (exact && scale >= -10 && scale <= 10) {
+    const auto f = static_cast<float>(m);
+    const float v = scale >= 0 ? f * Powers[static_cast<std::size_t>(scale)]
+                               : f / Powers[static_cast<std::size_t>(-scale)];
+    value = minus ? -v : v;
+    return true;
+  }
+  float v = 0.0f;
+  const auto [end, ec] = std::from_chars(text.data() + start, text.data() + n, v);
+  if (ec != std::errc() || end != text.data() + n || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values,
+                  std::size_t line_length) {
+  thread_local std::string upper, read_format;
+  thread_local std::vector<float> read;
+  const bool reals = vdl::Used(descriptor).find_first_not_of("fF") == std::string_view::npos;
+  if (unit <= 0 || !reals || vdl::Used(descriptor).size() > values.size()) {
+    FindFMT(unit, line, descriptor, read_format, std::nullopt, line_length);
+    return Read_Values(read_format, line,
+                       values.first(std::min(values.size(), vdl::Used(descriptor).size())));
+  }
+  std::int32_t used = 1;
+  if (!Begin(descriptor, line, upper, read_format, used, FindFMT_Text_Length)) return records::Ok;
+  if (!Next_Data_Line(unit, line, std::nullopt, line_length)) return records::Ok;
+  // Field by field: a plain number after the blanks that end the one
+  // before it (the line is left-adjusted and has no trailing blanks). The
+  // data used up, the remaining fields read blanks.
+  read.assign(upper.size(), 0.0f);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < upper.size() && at < line.size(); ++k) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    if (!Plain_Real(std::string_view(line).substr(at, end - at), read[k])) {
+      Check_Fields(line, static_cast<std::int32_t>(line.size()), upper, read_format, used,
+                   FindFMT_Text_Length);
+      return Read_Values(read_format, line, values.first(upper.size()));
+    }
+    at = std::min(line.find_first_not_of(' ', end), line.size());
+  }
+  std::copy(read.begin(), read.end(), values.begin());
+  return records::Ok;
 }
 
 }  // namespace vdl::strings

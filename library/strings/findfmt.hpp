@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,26 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, 
              std::optional<std::int32_t> echo_unit = std::nullopt,
              std::size_t line_length = FindFMT_Text_Length,
              std::size_t read_format_length = FindFMT_Text_Length);
+
+// A plain decimal number: an optional sign, digits with at most one point
+// (at least one digit), then optionally E or e, an optional sign and one to
+// four digits; nothing else. When the text is one and its value is within
+// the range of float, value is the nearest float to it (what a formatted
+// or list-directed read of the text gives) and the result is true;
+// otherwise false and value is unchanged.
+bool Plain_Real(std::string_view text, float& value);
+
+// FindFMT on a descriptor of real fields only ("fff"), followed by the read
+// of its format from the line: the next data line of the unit is taken as
+// FindFMT takes it, and the values of its fields go to values (one per
+// descriptor character; fields after the data are read as blanks, 0).
+// Returns records::Ok when FindFMT_Error is 0 and the read succeeds, the
+// read's status when it fails; when FindFMT_Error is not 0 (the end of the
+// file, a failed check) values are unchanged and the result is meaningless.
+// A line of plain numbers between blanks is read without building the
+// format; it gives the same values and statuses as the long way.
+int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values,
+                  std::size_t line_length = FindFMT_Text_Length);
 
 // Composes the first lines of FindFMT_Message for the current FindFMT_Error:
 // the code's text, the line quoted, and a caret under the character at

@@ -538,14 +538,35 @@ int Read_Record(int unit, std::string& record) {
   if (u->at_eof) return End_Of_File;
   if ((st = Prepare_Read(*u)) != Ok) return st;
   // The record is read up to its line end, and no further than a record
-  // may be long.
+  // may be long. It comes in blocks through fgets: a block is filled with
+  // line ends first, so that the first line end after the read tells how
+  // many characters came (a NUL in the data included): one the data ended
+  // with has the terminating NUL after it, otherwise the NUL is just
+  // before it.
   record.clear();
-  int c = 0;
-  while ((c = getc_unlocked(u->file)) != EOF && c != '\n') {
-    if (record.size() > Max_Record_Length) return Err_Long_Record;
-    record.push_back(static_cast<char>(c));
+  constexpr std::size_t Block = 256;
+  char block[Block];
+  bool line_end = false;
+  for (;;) {
+    const std::size_t room = std::min(Block - 1, Max_Record_Length + 2 - record.size());
+    std::memset(block, '\n', room + 1);
+    if (std::fgets(block, static_cast<int>(room + 1), u->file) == nullptr) break;
+    const void* nl = std::memchr(block, '\n', room + 1);
+    std::size_t got = room;
+    if (nl != nullptr) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - block);
+      line_end = at < room && block[at + 1] == '\0';
+      got = line_end ? at : at - 1;
+    }
+    record.append(block, got);
+    if (line_end) break;
+    if (record.size() > Max_Record_Length + 1) {
+      record.resize(Max_Record_Length + 1);
+      return Err_Long_Record;
+    }
+    if (got < room) break;  // the end of the file, or an error
   }
-  if (c == EOF) {
+  if (!line_end) {
     bool error = std::ferror(u->file) != 0;
     std::clearerr(u->file);
     if (error) return Err_System;

@@ -36,11 +36,21 @@ float Band_Argument(const Pattern_Params& pat, float lambda) {
   return std::clamp(2.0f * (lambda - mid) / w, -1.0f, 1.0f);
 }
 
-// D_k = T_k(x) - T_k(x0) for k = 1 .. d.size().
+// D_k = T_k(x) - T_k(x0) for k = 1 .. d.size(), the polynomials of both
+// arguments carried up the recurrence together (each T_k as Chebyshev_T
+// gives it).
 void Chebyshev_Differences(const Pattern_Params& pat, float lambda, std::span<float> d) {
-  const float x = Band_Argument(pat, lambda), x0 = Band_Argument(pat, pat.Lambda_norm);
-  for (std::size_t k = 0; k < d.size(); ++k)
-    d[k] = Chebyshev_T(static_cast<int32_t>(k) + 1, x) - Chebyshev_T(static_cast<int32_t>(k) + 1, x0);
+  const float x = std::clamp(Band_Argument(pat, lambda), -1.0f, 1.0f);
+  const float x0 = std::clamp(Band_Argument(pat, pat.Lambda_norm), -1.0f, 1.0f);
+  float t0 = 1.0f, t1 = x, u0 = 1.0f, u1 = x0;
+  for (std::size_t k = 0; k < d.size(); ++k) {
+    d[k] = t1 - u1;
+    const float t2 = 2.0f * x * t1 - t0, u2 = 2.0f * x0 * u1 - u0;
+    t0 = t1;
+    t1 = t2;
+    u0 = u1;
+    u1 = u2;
+  }
 }
 
 float Fixed_Flux(int32_t ip, float lambda) {

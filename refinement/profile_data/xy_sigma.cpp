@@ -2,9 +2,11 @@
 // standard deviation, an optional XYDATA heading with INTER and TEMP lines,
 // scaling of X and Y, and interpolation to a constant step.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "internal.hpp"
 #include "platform/records/records.hpp"
@@ -139,8 +141,11 @@ int32_t Numbers_On(const std::string& line) {
     i = line.find_first_not_of(" \t,", i);
     if (i == std::string::npos) break;
     const std::size_t end = std::min(line.find_first_of(" \t,", i), line.size());
+    // A plain number reads list-directed; others are tried.
     float v = 0.0f;
-    if (records::Read_List(line.substr(i, end - i), {v}) != records::Ok) break;
+    if (!fs::Plain_Real(std::string_view(line).substr(i, end - i), v) &&
+        records::Read_List(line.substr(i, end - i), {v}) != records::Ok)
+      break;
     ++n;
     i = end;
   }
@@ -181,12 +186,13 @@ Read_Status Read_XY_Sigma(int32_t p) {
   const float w_low = Irf(p).Data_Window[0], w_high = Irf(p).Data_Window[1];
   int32_t n = 0, steps = 0;
   float sum_var = 0.0f, sum_steps = 0.0f, cnorm = 0.0f;
-  std::string line, fmt;
+  std::string line;
   // Every point gives as many numbers as the first: a line with fewer (the
   // last line of a file cut short) is no point.
   int32_t numbers = 0;
   while (have_data) {
-    fs::FindFMT(Data_Unit, line, "fff", fmt);
+    std::array<float, 3> xys{};
+    const int read = fs::FindFMT_Reals(Data_Unit, line, "fff", xys);
     if (fs::FindFMT_Error == -1) break;
     if (fs::FindFMT_Error != 0) {
       Stop_FindFMT(p, fs::FindFMT_Line);
@@ -201,8 +207,8 @@ Read_Status Read_XY_Sigma(int32_t p) {
                    fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
-    float x = 0.0f, y = 0.0f, sig = 0.0f;
-    if (records::Read_Formatted(fmt, line, {x, y, sig}) != records::Ok) {
+    const float x = xys[0], y = xys[1], sig = xys[2];
+    if (read != records::Ok) {
       Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }

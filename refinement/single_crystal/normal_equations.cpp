@@ -111,6 +111,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
   Check_Companion_Room(ip);
 
   std::vector<float> D(static_cast<std::size_t>(std::max(npar, 0)));
+  std::vector<float> T(D.size());  // the weighted derivatives of one observation
   const float w_pat = Pcr_Pat(ip).Pattern_Weight;
   int32_t companion_base = 0;
   for (int32_t iph = 1; iph <= Pcr.NPHASE; ++iph) {
@@ -198,10 +199,18 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
         float q = 1.0f;
         const float v = Sxtal_Variance(ip, iph, k, yo, yc, q);
         const float delta = yo - yc;
+        const float coef = q * pp.RMua * w_pat;
         for (int32_t i = 1; i <= npar; ++i) {
-          const float t = q * pp.RMua * w_pat * D[static_cast<std::size_t>(i - 1)] / v;
+          const float t = coef * D[static_cast<std::size_t>(i - 1)] / v;
+          T[static_cast<std::size_t>(i - 1)] = t;
           Arr.VX(i) += t * delta;
-          for (int32_t l = i; l <= npar; ++l) Arr.RJAC(i, l) += t * D[static_cast<std::size_t>(l - 1)];
+        }
+        // The upper triangle column by column: each column is contiguous.
+        for (int32_t l = 1; l <= npar; ++l) {
+          float* const col = &Arr.RJAC(1, l);
+          const float dl = D[static_cast<std::size_t>(l - 1)];
+          const float* const t = T.data();
+          for (int32_t i = 0; i < l; ++i) col[i] += t[i] * dl;
         }
       }
       std::fill(D.begin(), D.end(), 0.0f);

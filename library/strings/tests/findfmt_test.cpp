@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -276,4 +278,79 @@ TEST(FindFMT, LineCountStaysInRange) {
   Advance_FindFMT_Line(std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(FindFMT_Line, -1);
   Init_FindFMT();
+}
+
+// FindFMT_Reals against FindFMT and the read of its format over the same
+// lines, plain numbers and others (signs, points, exponents, a D exponent,
+// tabs, too few and too many numbers, words, overflow, comments, bad
+// fields): the same values to the bit, statuses, codes, counts and lines.
+TEST_F(FindFMT_Files, RealsReadAsTheFormatReadsThem) {
+  const std::vector<std::string> lines = {
+      "  5.00000  1021.00000  31.95309",
+      "5 1021 31",
+      "-0 +0.0 -.5",
+      "1.e3 .25E-2 7E+05 123456789012345678901234567890",
+      "0.1 0.2 0.3 0.4 0.5 0.6",
+      "3.4028235e38 1e-45 1.4e-45 1.17549435e-38",
+      "1e39 2 3",
+      "1e-50 2 3",
+      "0e99999 1 2",
+      "1.5d3 2 3",
+      "1.5-3 2 3",
+      "1\t2\t3",
+      "1 2",
+      "7",
+      "! a comment",
+      "",
+      "# another",
+      "1 2 3 remark",
+      "1 2 x3",
+      "abc 1 2",
+      "1 2 3,",
+      "1e 2 3",
+      "1e+ 2 3",
+      "- 1 2 3",
+      ". 1 2",
+      "+.5 -5. 1E1234",
+      "9.99999e-39 16777217 0.30000001192092896",
+      "16777216 1677721.7 0.0000000001",
+      "1234567e10 12345678e-10 -0.0000000003",
+      "0.1e1 33554431e-1 2.000000000000000000001",
+      "8388609e3 -8388609e-3 .0000000000999",
+      "1021.00000 100000000000 0.000500",
+      "-0.000 1e-0010 10.0000000000 167772160000000.0",
+  };
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  const std::string path = Make("reals.dat", text), copy = Make("copy.dat", text);
+  for (const char* descriptor : {"fff", "FFFF", "f"}) {
+    Open_Read(11, path);
+    Open_Read(12, copy);
+    Init_FindFMT();
+    std::string long_line, quick_line, format;
+    for (std::size_t n = 0;; ++n) {
+      SCOPED_TRACE(std::string(descriptor) + " record " + std::to_string(n));
+      std::vector<float> want(4, -1.0f), got(4, -1.0f);
+      const int before = FindFMT_Line;
+      FindFMT(11, long_line, descriptor, format);
+      const int want_error = FindFMT_Error, want_count = FindFMT_Line;
+      int want_status = records::Ok;
+      if (want_error == 0) {
+        std::vector<records::Target> targets;
+        for (std::size_t k = 0; k < std::string_view(descriptor).size(); ++k) targets.emplace_back(want[k]);
+        want_status = records::Read_Formatted(format, long_line, targets);
+      }
+      FindFMT_Line = before;
+      const int status = FindFMT_Reals(12, quick_line, descriptor, got);
+      EXPECT_EQ(FindFMT_Error, want_error);
+      EXPECT_EQ(FindFMT_Line, want_count);
+      EXPECT_EQ(quick_line, long_line);
+      if (want_error == -1) break;
+      if (want_error != 0) continue;
+      EXPECT_EQ(status, want_status);
+      for (std::size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+    }
+    records::Close_All();
+  }
 }

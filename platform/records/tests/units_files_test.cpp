@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "units_fixture.hpp"
 
@@ -309,6 +311,32 @@ TEST_F(Units_Test, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
   EXPECT_EQ(Bytes("locked/a.txt"), "new\n");
   EXPECT_EQ(Open(10, Path("locked/b.txt"), Opts(S::New, A::Write)), Err_Open);
   ::chmod((dir / "locked").c_str(), 0755);
+}
+
+TEST_F(Units_Test, RecordsAcrossTheReadBlocksComeWhole) {
+  // Lengths about the reader's blocks of 255 characters, NULs at their
+  // edges, an empty record and a last line without its line end.
+  std::vector<std::string> lines;
+  for (std::size_t n : {0, 1, 254, 255, 256, 509, 510, 511, 765, 1000}) {
+    std::string l(n, 'a');
+    for (std::size_t at : {std::size_t{0}, n / 2, n - 1, std::size_t{254}, std::size_t{255}})
+      if (at < n) l[at] = '\0';
+    lines.push_back(l);
+  }
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\n";
+  bytes += std::string(255, 'z') + "\r\n" + std::string(300, 'e');
+  lines.push_back(std::string(255, 'z'));
+  lines.push_back(std::string(300, 'e'));
+  Make("blocks.txt", bytes);
+  ASSERT_EQ(Open(10, Path("blocks.txt"), Opts(S::Old, A::Read)), Ok);
+  std::string r;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    ASSERT_EQ(Read_Record(10, r), Ok) << k;
+    EXPECT_EQ(r, lines[k]) << k;
+  }
+  EXPECT_EQ(Read_Record(10, r), End_Of_File);
+  ASSERT_EQ(Close(10), Ok);
 }
 
 TEST_F(Units_Test, RecordsReadAreBounded) {
