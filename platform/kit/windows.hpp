@@ -26,6 +26,20 @@ int WindowOpenChild(std::string_view title, const Child_Options& options = {});
 void WindowCloseChild(int handle);
 void WindowSelect(int handle);
 
+// Opens the program's main window with the menu of the resources (0 none)
+// and its toolbars; false when it cannot be made.
+bool WindowOpen(std::string_view title, int width, int height, int menu = 0);
+
+// Menu items by command: their check mark and enabled state (value 1 on, 0
+// off), and their text. Items start as the resource gives them.
+inline constexpr int Item_Enabled = 1;
+inline constexpr int Item_Checked = 2;
+void WMenuSetState(int command, int kind, int value);
+int WMenuGetState(int command, int kind);
+void WMenuSetString(int command, std::string_view text);
+// The text of a part of the main window's status bar (from 1).
+void WindowOutStatusBar(int part, std::string_view text);
+
 // Screen information items (pixels).
 inline constexpr int Screen_Width = 1;
 inline constexpr int Screen_Height = 2;

@@ -7,9 +7,11 @@
 #include <filesystem>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/scripted.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
 #include "qd/sequential/testing/sequential_fixture.hpp"
+#include "qd/windowed/resources.hpp"
 #include "vdl/messages/recording.hpp"
 
 namespace {
@@ -23,8 +25,13 @@ using fixture::Touch;
 
 class Sequential_Gui_Test : public fixture::Sequential_Test {
  protected:
+  void SetUp() override {
+    fixture::Sequential_Test::SetUp();
+    kit::Use_Resources(&win::Resources());
+  }
   void TearDown() override {
-    kit::Reset_Dialog_Backend();
+    kit::scripted::Stop();
+    kit::Use_Resources(nullptr);
     fixture::Sequential_Test::TearDown();
   }
 };
@@ -57,47 +64,39 @@ TEST_F(Sequential_Gui_Test, WindowedCommandText) {
   qd::Temp_File_Name.clear();
 }
 
-TEST_F(Sequential_Gui_Test, WindowedDialog) {
+namespace sc = kit::scripted;
+
+// Dialog 101 on a view: browse to the control file, type the rest, tick
+// PRF, OK; the series runs over what the fields held.
+void Drive_Options_Dialog(void (*start)(std::vector<sc::Act>), std::vector<std::string>& runs) {
   for (int n = 1; n <= 2; ++n) Touch("scan" + seq::Zero_Filled(n, 4) + ".xys");
   Touch("job.pcr");
-  win::Gui_Run_Job = Fake_Run;
-  // Browse to the control file, type the rest, tick PRF, OK.
-  int step = 0;
-  kit::Dialog_Backend user;
-  user.select_file = [&](std::string_view title, std::string_view filter, std::string& name) {
-    EXPECT_EQ(title, "Select PCR file");
-    EXPECT_EQ(filter, "Starting PCR File (*.pcr)|*.pcr|");
-    name = (fs::current_path() / "job.pcr").string();
-    return true;
-  };
-  user.next_event = [&]() -> kit::Dialog_Event {
-    EXPECT_EQ(kit::Current_Dialog(), win::Options_Dialog);
-    switch (step++) {
-      case 0: return {kit::Push_Button, win::Ctl_Browse};
-      case 1: return {0, win::Ctl_OK};  // not a push button: ignored
-      default:
-        kit::Dialog_Type_String(win::Ctl_Data_Code, "scan");
-        kit::Dialog_Type_String(win::Ctl_Extension, "xys");
-        kit::Dialog_Type_Integer(win::Ctl_First, 2);
-        kit::Dialog_Type_Integer(win::Ctl_Last, 1);
-        kit::Dialog_Tick(win::Ctl_Save_Prf, true);
-        return {kit::Push_Button, win::Ctl_OK};
-    }
-  };
-  kit::Set_Dialog_Backend(user);
+  runs.clear();
+  start({sc::Press(win::Ctl_Browse), sc::Answer_File((fs::current_path() / "job.pcr").string()),
+         sc::Type(win::Ctl_Data_Code, "scan"), sc::Type(win::Ctl_Extension, "xys"),
+         sc::Type(win::Ctl_First, "2"), sc::Type(win::Ctl_Last, "1"), sc::Tick(win::Ctl_Save_Prf),
+         sc::Press(win::Ctl_OK)});
   std::string text;
   win::Run_Sequential_Gui(text);
-  EXPECT_EQ(step, 3);
+  EXPECT_TRUE(sc::Script().empty());
+  EXPECT_EQ(sc::Transcript()[1],
+            "file \"Select PCR file\": \"" + (fs::current_path() / "job.pcr").string() + "\"");
   EXPECT_EQ(kit::Current_Dialog(), 0);
-  EXPECT_EQ(Runs, (std::vector<std::string>{"scan0002.xys", "scan0001.xys"}));
+  EXPECT_EQ(runs, (std::vector<std::string>{"scan0002.xys", "scan0001.xys"}));
   EXPECT_TRUE(fs::exists("scan0001.prf"));
   EXPECT_FALSE(fs::exists("job_init_save.pcr"));
   EXPECT_EQ(qd::Seq_File_Count, 2);
+}
 
-  // Cancel: nothing opened or run.
-  kit::Reset_Dialog_Backend();
+TEST_F(Sequential_Gui_Test, WindowedDialog) {
+  win::Gui_Run_Job = Fake_Run;
+  Drive_Options_Dialog(sc::Start, Runs);
+
+  // Headless: the dialog ends with Cancel, nothing opened or run.
+  sc::Stop();
   Runs.clear();
   msg::Start_Recording();
+  std::string text;
   win::Run_Sequential_Gui(text);
   EXPECT_TRUE(Runs.empty());
   EXPECT_EQ(msg::Recorded().screen, " =>   Sequential run of Quandrel cancelled!\n");

@@ -1,0 +1,262 @@
+#pragma once
+// Cases of the dialog model that every view must pass alike: each takes
+// the start of a view with a script (the scripted view's Start, or the Qt
+// view's) and checks what the program reads back. Included by the tests
+// of the views.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/scripted.hpp"
+
+namespace kit::cases {
+
+using Start_View = void (*)(std::vector<scripted::Act> script);
+namespace sc = kit::scripted;
+
+inline constexpr int Grid_Page = 900, Sub_Page = 901;
+inline constexpr int Count = 1356, Grid = 1300, Note = 1301, Refine = 1269, Page_Button = 1270;
+inline constexpr int Sub_Text = 10, Mode_A = 20, Mode_B = 21, Kind_List = 22;
+inline constexpr int Blue = 0x0000FF, Yellow = 0xFFFF00;
+
+inline Control_Resource Control_At(int id, Control kind, std::string text, int x, int y, int w, int h) {
+  Control_Resource c;
+  c.id = id;
+  c.kind = kind;
+  c.text = std::move(text);
+  c.x = x;
+  c.y = y;
+  c.width = w;
+  c.height = h;
+  return c;
+}
+
+// A grid page (label, x with its refine box, a kind menu, a count) and a
+// page opened from it.
+inline const Resource_Table& Test_Resources() {
+  static const Resource_Table table = [] {
+    Resource_Table t;
+    Dialog_Resource d;
+    d.id = Grid_Page;
+    d.caption = "Atoms Information: ";
+    d.width = 330;
+    d.height = 200;
+    Control_Resource count = Control_At(Count, Control::Spin, "0", 60, 8, 40, 14);
+    count.low = 0;
+    count.high = 500;
+    Control_Resource grid = Control_At(Grid, Control::Grid, "", 8, 30, 314, 120);
+    grid.columns = {{Control::Edit, "Label", 40, {}},
+                    {Control::Real, "x", 50, {}},
+                    {Control::Check, "ref", 20, {}},
+                    {Control::Combo, "Kind", 40, {"iso", "aniso", "none"}},
+                    {Control::Integer, "n", 30, {}}};
+    d.controls = {Control_At(1357, Control::Label, "Atoms:", 8, 10, 40, 10),
+                  count,
+                  grid,
+                  Control_At(Note, Control::Edit, "", 8, 156, 100, 14),
+                  Control_At(Mode_A, Control::Radio, "Mode A", 120, 156, 60, 14),
+                  Control_At(Mode_B, Control::Radio, "Mode B", 184, 156, 60, 14),
+                  Control_At(Kind_List, Control::Combo, "", 250, 156, 72, 14),
+                  Control_At(1, Control::Default_Push, "OK", 8, 178, 50, 14),
+                  Control_At(2, Control::Push, "Cancel", 64, 178, 50, 14),
+                  Control_At(Refine, Control::Push, "Refine Positions", 120, 178, 90, 14),
+                  Control_At(Page_Button, Control::Push, "Page", 216, 178, 50, 14)};
+    d.controls[6].options = {"one", "two", "three"};
+    t.dialogs.push_back(d);
+    Dialog_Resource s;
+    s.id = Sub_Page;
+    s.caption = "Page";
+    s.controls = {Control_At(11, Control::Label, "Text:", -1, -1, -1, -1),
+                  Control_At(Sub_Text, Control::Edit, "", -1, -1, -1, -1),
+                  Control_At(1, Control::Default_Push, "OK", -1, -1, -1, -1),
+                  Control_At(2, Control::Push, "Cancel", -1, -1, -1, -1)};
+    t.dialogs.push_back(s);
+    return t;
+  }();
+  return table;
+}
+
+// Loads the grid page with three rows: reals with a format, one cell
+// cleared, one with text; cell (2, 3) disabled; colours as a page gives.
+inline void Fill_Grid_Page() {
+  WDialogLoad(Grid_Page);
+  WDialogColour(Count, -1, Yellow);
+  WDialogPutInteger(Count, 3);
+  WGridRows(Grid, 3);
+  for (int r = 1; r <= 3; ++r) {
+    WGridLabelRow(Grid, r, "Atom #" + std::to_string(r));
+    WGridPutCellString(Grid, 1, r, "A" + std::to_string(r));
+    WGridPutCellReal(Grid, 2, r, 0.25 * r, "(f10.5)");
+    WGridPutCellOption(Grid, 4, r, 1);
+    WGridPutCellInteger(Grid, 5, r, r);
+  }
+  WGridColourCell(Grid, 2, 1, Blue, -1);
+  WGridClearCell(Grid, 2, 2);
+  WGridStateCell(Grid, 2, 3, 2);
+  WDialogPutOptions(Kind_List, {"one", "two", "three"});
+}
+
+// The messages of a semi-modeless loop up to a push button of 1 or 2.
+inline std::vector<Message> Serve(int dialog) {
+  std::vector<Message> seen;
+  for (;;) {
+    const Message m = WMessage();
+    seen.push_back(m);
+    EXPECT_EQ(m.dialog, dialog);
+    if (m.type == Push_Button && (m.value1 == 1 || m.value1 == 2)) return seen;
+  }
+}
+
+inline void Grid_Cells_Read_Back(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type_Cell(Grid, 2, 1, "1.5"), sc::Type_Cell(Grid, 2, 3, "7"), sc::Tick_Cell(Grid, 3, 2),
+         sc::Choose_Cell(Grid, 4, 3, 2), sc::Type_Cell(Grid, 5, 1, "x1"), sc::Select(Grid, 2, 1, 3, 2),
+         sc::Press(1)});
+  Fill_Grid_Page();
+  EXPECT_EQ(WInfoError(), Err_None);
+  std::string label;
+  WGridGetCellString(Grid, 2, 1, label);
+  EXPECT_EQ(label, "   0.25000");
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  const std::vector<Message> seen = Serve(Grid_Page);
+  // Each cell act: the grid left and entered, the cell packed; then the
+  // block; the act on the disabled cell is refused.
+  const std::vector<int> firsts = {Pack_Cell(2, 1), Pack_Cell(3, 2), Pack_Cell(4, 3), Pack_Cell(5, 1),
+                                   Pack_Cell(2, 1)};
+  ASSERT_EQ(seen.size(), firsts.size() + 1);
+  for (std::size_t k = 0; k < firsts.size(); ++k) {
+    EXPECT_EQ(seen[k].type, Field_Changed);
+    EXPECT_EQ(seen[k].value1, Grid);
+    EXPECT_EQ(seen[k].value2, Grid);
+    EXPECT_EQ(seen[k].x, firsts[k]) << k;
+  }
+  EXPECT_EQ(seen[4].y, Pack_Cell(3, 2));
+  EXPECT_EQ(Packed_Column(seen[4].y), 3);
+  EXPECT_EQ(Packed_Row(seen[4].y), 2);
+  EXPECT_EQ(WInfoGrid(Grid, Grid_Selection_Last), Pack_Cell(3, 2));
+
+  double x = 0;
+  WGridGetCellReal(Grid, 2, 1, x);
+  EXPECT_EQ(x, 1.5);
+  EXPECT_EQ(WInfoError(), Err_None);
+  WGridGetCellReal(Grid, 2, 2, x);  // cleared
+  EXPECT_EQ(x, Undefined_Real);
+  EXPECT_EQ(WInfoError(), Err_Bad_Number);
+  EXPECT_EQ(WInfoError(), Err_None);  // read once, cleared
+  WGridGetCellReal(Grid, 2, 3, x);    // disabled: the typing was refused
+  EXPECT_EQ(x, 0.75);
+  int n = 0;
+  WGridGetCellInteger(Grid, 5, 1, n);  // "x1"
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(WInfoError(), Err_Bad_Number);
+  bool ticked = false;
+  WGridGetCellCheckBox(Grid, 3, 2, ticked);
+  EXPECT_TRUE(ticked);
+  int option = 0;
+  WGridGetCellMenu(Grid, 4, 3, option);
+  EXPECT_EQ(option, 2);
+  WGridGetCellMenu(Grid, 4, 2, option);
+  EXPECT_EQ(option, 1);
+  WGridGetCellReal(Grid, 2, 4, x);  // no row 4
+  EXPECT_EQ(WInfoError(), Err_No_Cell);
+
+  // Rows grow empty, are deleted, and a whole column is disabled.
+  WGridRows(Grid, 4);
+  WGridGetCellString(Grid, 1, 4, label);
+  EXPECT_EQ(label, "");
+  WGridDeleteRows(Grid, 1);
+  EXPECT_EQ(WInfoGrid(Grid, Grid_Rows), 3);
+  WGridGetCellString(Grid, 1, 1, label);
+  EXPECT_EQ(label, "A2");
+  WDialogUnload();
+  EXPECT_EQ(Current_Dialog(), 0);
+}
+
+inline void Fields_In_Order_And_States(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Tab(), sc::Tab(), sc::Tab(), sc::Tick(Mode_B), sc::Tick(Mode_A), sc::Choose(Kind_List, 3),
+         sc::Type(Count, "7"), sc::Type(Note, "late"), sc::Press(Refine), sc::Press(2)});
+  Fill_Grid_Page();
+  WDialogFieldState(Note, Field_Disabled);
+  WDialogFieldState(Refine, Field_Hidden);
+  EXPECT_EQ(WInfoField(Note), Field_Disabled);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  const std::vector<Message> seen = Serve(Grid_Page);
+  // Tab from the count: the grid, then Mode A (the disabled note passed
+  // over), then Mode B.
+  std::vector<std::vector<int>> got;
+  for (const Message& m : seen) got.push_back({m.type, m.value1, m.value2});
+  const std::vector<std::vector<int>> want = {
+      {Field_Changed, Count, Grid},    {Field_Changed, Grid, Mode_A},
+      {Field_Changed, Mode_A, Mode_B}, {Field_Changed, Mode_B, Mode_B},
+      {Field_Changed, Mode_A, Mode_A}, {Field_Changed, Kind_List, Kind_List},
+      {Field_Changed, Count, Count},   {Push_Button, 2, 0}};
+  EXPECT_EQ(got, want);
+  int which = 0;
+  WDialogGetRadioButton(Mode_B, which);
+  EXPECT_EQ(which, 1);
+  int option = 0;
+  WDialogGetMenu(Kind_List, option);
+  EXPECT_EQ(option, 3);
+  int count = 0;
+  WDialogGetInteger(Count, count);
+  EXPECT_EQ(count, 7);
+  std::string note;
+  WDialogGetString(Note, note);
+  EXPECT_EQ(note, "");
+  double r = 0;
+  WDialogGetReal(Note, r);
+  EXPECT_EQ(r, Undefined_Real);
+  EXPECT_EQ(WInfoError(), Err_Bad_Number);
+  WDialogUnload();
+}
+
+// A page loop nested in the loop of the dialog that opened it: each reads
+// its own messages, and the outer loop goes on when the page is unloaded.
+inline void Page_Loop_Returns_To_Dialog_Loop(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Press(Page_Button), sc::Type(Sub_Text, "inner"), sc::Press(1), sc::Type(Note, "outer"),
+         sc::Press(1)});
+  WDialogLoad(Grid_Page);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  std::vector<std::string> order;
+  for (bool done = false; !done;) {
+    const Message m = WMessage();
+    EXPECT_EQ(m.dialog, Grid_Page);
+    if (m.type == Push_Button && m.value1 == Page_Button) {
+      WDialogLoad(Sub_Page);
+      WDialogShow(-1, -1, 0, Semi_Modeless);
+      const std::vector<Message> inner = Serve(Sub_Page);
+      std::string text;
+      WDialogGetString(Sub_Text, text);
+      order.push_back("page " + text + " " + std::to_string(inner.size()));
+      WDialogUnload();
+      EXPECT_EQ(Current_Dialog(), Grid_Page);
+    } else if (m.type == Push_Button && m.value1 == 1) {
+      std::string text;
+      WDialogGetString(Note, text);
+      order.push_back("dialog " + text);
+      done = true;
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"page inner 2", "dialog outer"}));
+  WDialogUnload();
+}
+
+// A modal dialog is served inside WDialogShow until a button ends it.
+inline void Modal_Dialog_Ends_With_Its_Button(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type(Sub_Text, "typed"), sc::Press(2)});
+  WDialogLoad(Sub_Page);
+  WDialogShow(-1, -1, 0, Modal);
+  EXPECT_EQ(WInfoDialog(Exit_Button), 2);
+  std::string text;
+  WDialogGetString(Sub_Text, text);
+  EXPECT_EQ(text, "typed");
+  WDialogUnload();
+}
+
+}  // namespace kit::cases
