@@ -8,6 +8,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/qt/qt_view.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
 #include "qd/sequential/testing/sequential_fixture.hpp"
@@ -100,6 +101,12 @@ TEST_F(Sequential_Gui_Test, WindowedDialog) {
   win::Run_Sequential_Gui(text);
   EXPECT_TRUE(Runs.empty());
   EXPECT_EQ(msg::Recorded().screen, " =>   Sequential run of Quandrel cancelled!\n");
+}
+
+TEST_F(Sequential_Gui_Test, WindowedDialogOnQt) {
+  win::Gui_Run_Job = Fake_Run;
+  Drive_Options_Dialog([](std::vector<sc::Act> script) { kit::qt::Start(std::move(script)); }, Runs);
+  kit::qt::Stop();
 }
 
 TEST_F(Sequential_Gui_Test, WindowedNamesRefusedOrNotFound) {
