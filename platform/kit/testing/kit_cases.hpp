@@ -5,10 +5,16 @@
 // of the views.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 
@@ -257,6 +263,81 @@ inline void Modal_Dialog_Ends_With_Its_Button(Start_View start) {
   WDialogGetString(Sub_Text, text);
   EXPECT_EQ(text, "typed");
   WDialogUnload();
+}
+
+// A script in a scratch folder that writes its arguments, one a line, to
+// a file beside it; returns the script's path.
+inline std::string Argument_Recorder(const std::filesystem::path& dir, const std::string& name) {
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path script = dir / name;
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "out=\"$(dirname \"$0\")/$(basename \"$0\").args\"\n"
+                        << ": > \"$out\"\n"
+                        << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
+                        << "echo recorded $#\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script.string();
+}
+
+inline std::string Read_All(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Waits up to five seconds for a file that a program started without
+// waiting writes.
+inline std::string Wait_For(const std::filesystem::path& file) {
+  for (int k = 0; k < 500 && !std::filesystem::exists(file); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return Read_All(file);
+}
+
+// Words with blanks, ";", "$", quotes and a backslash reach the program as
+// written: no shell stands between.
+inline void Command_Passes_Words_Unchanged(Start_View start, const std::filesystem::path& dir) {
+  start({});
+  const std::string script = Argument_Recorder(dir, "record");
+  const std::vector<std::string> words = {"two words",  "a;b",         "$HOME", "'single'",
+                                          "\"double\"", "back\\slash", ""};
+  std::vector<std::string> argv = {script};
+  argv.insert(argv.end(), words.begin(), words.end());
+  IOsCommand(argv, Process_Wait);
+  EXPECT_EQ(WInfoError(), Err_None);
+  EXPECT_EQ(IOsCommandStatus(), 0);
+  std::string want;
+  for (const std::string& w : words) want += w + "\n";
+  EXPECT_EQ(Read_All(script + ".args"), want);
+
+  // A console program runs inside the terminal's words.
+  Set_Terminal({"env", "QS_TERMINAL=1"});
+  IOsCommand({script, "in terminal"}, Process_Wait | Process_Console);
+  EXPECT_EQ(Read_All(script + ".args"), "in terminal\n");
+  Set_Terminal({"xterm", "-e"});
+
+  // A program that is not there: the last error, status -1.
+  IOsCommand({(dir / "no such program").string()}, Process_Wait);
+  EXPECT_EQ(WInfoError(), Err_Command);
+  EXPECT_EQ(IOsCommandStatus(), -1);
+}
+
+// WHelpFile hands the help page to xdg-open as one word; a ".chm" name
+// opens the ".html" of its stem.
+inline void Help_File_Reaches_The_Desktop(Start_View start, const std::filesystem::path& dir) {
+  start({});
+  Argument_Recorder(dir / "bin", "xdg-open");
+  const char* old = std::getenv("PATH");
+  const std::string path = old ? old : "";
+  setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+  const std::filesystem::path page = dir / "help pages" / "my page.html";
+  std::filesystem::create_directories(page.parent_path());
+  std::ofstream(page) << "<html></html>\n";
+  WHelpFile((dir / "help pages" / "my page.CHM").string());
+  EXPECT_EQ(WInfoError(), Err_None);
+  EXPECT_EQ(Wait_For(dir / "bin" / "xdg-open.args"), page.string() + "\n");
+  setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace kit::cases
