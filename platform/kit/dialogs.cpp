@@ -340,7 +340,12 @@ bool Choose_Cell(int dialog, int grid, int column, int row, int option) {
 }
 
 void Close(int dialog, int window) { Post(Message{Close_Request, 0, 0, 0, 0, dialog, window}); }
-void Menu(int command, int window) { Post(Message{Menu_Select, command, 0, 0, 0, 0, window}); }
+bool Menu(int command, int window) {
+  const Menu_State* item = Menu_Item(command);
+  if (item && !item->enabled) return false;
+  Post(Message{Menu_Select, command, 0, 0, 0, 0, window});
+  return true;
+}
 void Mouse(int type, int button, int x, int y, int window) {
   Post(Message{type, button, 0, x, y, 0, window});
 }

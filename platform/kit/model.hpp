@@ -129,7 +129,8 @@ bool Type_Cell(int dialog, int grid, int column, int row, std::string_view text)
 bool Tick_Cell(int dialog, int grid, int column, int row, bool ticked);
 bool Choose_Cell(int dialog, int grid, int column, int row, int option);
 void Close(int dialog, int window);
-void Menu(int command, int window);
+// A menu command; refused when the item is disabled.
+bool Menu(int command, int window);
 void Mouse(int type, int button, int x, int y, int window);
 
 }  // namespace kit::model

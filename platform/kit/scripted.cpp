@@ -235,7 +235,7 @@ bool Play_On_Model(const Act& a) {
     case Act_Kind::Type_Cell: return model::Type_Cell(id, a.field, a.column, a.row, a.text);
     case Act_Kind::Tick_Cell: return model::Tick_Cell(id, a.field, a.column, a.row, a.value != 0);
     case Act_Kind::Choose_Cell: return model::Choose_Cell(id, a.field, a.column, a.row, a.value);
-    case Act_Kind::Menu: model::Menu(a.field, 0); return true;
+    case Act_Kind::Menu: return model::Menu(a.field, 0);
     case Act_Kind::Mouse: model::Mouse(a.value, a.field, a.column, a.row, 0); return true;
     case Act_Kind::Close: model::Close(d && d->shown ? id : 0, 0); return true;
     case Act_Kind::File:

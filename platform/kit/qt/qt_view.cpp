@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -828,6 +829,27 @@ int Screen_Info(int item) {
   return 0;
 }
 
+// The icon of a command that has none: the initials of its words.
+QIcon Initials_Icon(const std::string& text) {
+  QString initials;
+  for (const QString& word : Q(text).split(' ', Qt::SkipEmptyParts))
+    if (initials.size() < 2) initials += word.front().toUpper();
+  QPixmap p(32, 32);
+  p.fill(Qt::transparent);
+  QPainter painter(&p);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(0x33, 0x66, 0x99));
+  painter.setPen(Qt::NoPen);
+  painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+  painter.setPen(Qt::white);
+  QFont f = painter.font();
+  f.setBold(true);
+  f.setPixelSize(14);
+  painter.setFont(f);
+  painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, initials);
+  return QIcon(p);
+}
+
 bool Open_Main(std::string_view title, int width, int height, int menu) {
   Headless_Backend().open_main(title, width, height, menu);
   if (!main_window) {
@@ -866,10 +888,13 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
   for (QToolBar* t : main_window->findChildren<QToolBar*>()) delete t;
   if (const Toolbar_Resource* t = Find_Toolbar_Resource(menu)) {
     QToolBar* bar = main_window->addToolBar(QStringLiteral("Tools"));
-    for (int command : t->commands) {
+    for (std::size_t i = 0; i < t->commands.size(); ++i) {
+      const int command = t->commands[i];
       if (command == 0) {
         bar->addSeparator();
       } else if (actions.count(command)) {
+        const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
+        actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
         bar->addAction(actions[command]);
       }
     }
@@ -997,6 +1022,36 @@ std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height) {
         Control_Box{f.id, r.x(), r.y(), r.width(), r.height(), Text_Width(w, f), f.kind == Control::Group});
   }
   return boxes;
+}
+
+std::vector<std::string> Layout_Faults(const Resource_Table& table) {
+  std::vector<std::string> faults;
+  Use_Resources(&table);
+  for (const Dialog_Resource& r : table.dialogs) {
+    WDialogLoad(r.id);
+    WDialogShow(-1, -1, 0, Modeless);
+    QCoreApplication::processEvents();
+    int width = 0, height = 0;
+    const std::vector<Control_Box> boxes = Layout_Of(r.id, width, height);
+    const std::string in = "dialog " + std::to_string(r.id) + ": control ";
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Control_Box& b = boxes[i];
+      const std::string name = in + std::to_string(b.id);
+      if (b.x < 0 || b.y < 0 || b.x + b.width > width || b.y + b.height > height)
+        faults.push_back(name + " lies outside the dialog");
+      if (b.text_width > b.width)
+        faults.push_back(name + " needs " + std::to_string(b.text_width) + " pixels for its text, has " +
+                         std::to_string(b.width));
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const Control_Box& o = boxes[j];
+        if (b.group || o.group) continue;
+        const QRect a(b.x, b.y, b.width, b.height), c(o.x, o.y, o.width, o.height);
+        if (a.intersects(c)) faults.push_back(name + " overlaps control " + std::to_string(o.id));
+      }
+    }
+    WDialogUnload();
+  }
+  return faults;
 }
 
 }  // namespace kit::qt

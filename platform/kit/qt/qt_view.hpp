@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 
 class QWidget;
@@ -44,5 +45,11 @@ struct Control_Box {
   bool group = false;  // a group box, which holds others
 };
 std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height);
+
+// Loads and shows every dialog of a table in turn and returns what is wrong
+// with its layout, a line a fault: a control outside the dialog, two
+// controls (other than a group box and what it holds) overlapping, a
+// caption wider than its control. The table is in use afterwards.
+std::vector<std::string> Layout_Faults(const Resource_Table& table);
 
 }  // namespace kit::qt

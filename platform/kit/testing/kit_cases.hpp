@@ -17,6 +17,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
 
 namespace kit::cases {
 
@@ -27,6 +28,7 @@ inline constexpr int Grid_Page = 900, Sub_Page = 901;
 inline constexpr int Count = 1356, Grid = 1300, Note = 1301, Refine = 1269, Page_Button = 1270;
 inline constexpr int Sub_Text = 10, Mode_A = 20, Mode_B = 21, Kind_List = 22;
 inline constexpr int Blue = 0x0000FF, Yellow = 0xFFFF00;
+inline constexpr int Main_Menu = 30001, Load = 40001, Run = 40003, Exit = 40004, Mode = 40005;
 
 inline Control_Resource Control_At(int id, Control kind, std::string text, int x, int y, int w, int h) {
   Control_Resource c;
@@ -80,6 +82,13 @@ inline const Resource_Table& Test_Resources() {
                   Control_At(1, Control::Default_Push, "OK", -1, -1, -1, -1),
                   Control_At(2, Control::Push, "Cancel", -1, -1, -1, -1)};
     t.dialogs.push_back(s);
+    Menu_Resource m;
+    m.id = Main_Menu;
+    m.entries = {{0, "File", 0, false, "", ""},    {Load, "Load", 1, false, "Ctrl+O", "Load a file"},
+                 {0, "", 1, false, "", ""},        {Mode, "Sequential", 1, false, "", ""},
+                 {Exit, "Exit", 1, false, "", ""}, {Run, "Run", 0, false, "Ctrl+R", "Run the job"}};
+    t.menus.push_back(m);
+    t.toolbars.push_back(Toolbar_Resource{Main_Menu, {Load, 0, Run}, {}});
     return t;
   }();
   return table;
@@ -263,6 +272,28 @@ inline void Modal_Dialog_Ends_With_Its_Button(Start_View start) {
   WDialogGetString(Sub_Text, text);
   EXPECT_EQ(text, "typed");
   WDialogUnload();
+}
+
+// The main window with its menu: a disabled item gives nothing, a checked
+// one keeps its mark, the close box asks the loop to end.
+inline void Main_Window_Menu(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Menu(Load), sc::Menu(Run), sc::Menu(Mode), sc::Close()});
+  ASSERT_TRUE(WindowOpen("Main", 640, 480, Main_Menu));
+  WMenuSetState(Load, Item_Enabled, 0);
+  WMenuSetState(Mode, Item_Checked, 1);
+  EXPECT_EQ(WMenuGetState(Mode, Item_Checked), 1);
+  EXPECT_EQ(WMenuGetState(Load, Item_Enabled), 0);
+  WindowOutStatusBar(1, "ready");
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1});
+    if (m.type == Close_Request) break;
+  }
+  EXPECT_EQ(got,
+            (std::vector<std::vector<int>>{{Menu_Select, Run}, {Menu_Select, Mode}, {Close_Request, 0}}));
+  EXPECT_EQ(sc::Transcript().front(), "refused menu 40001");
 }
 
 // A script in a scratch folder that writes its arguments, one a line, to

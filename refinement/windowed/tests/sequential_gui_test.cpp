@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/kit/dialogs.hpp"
@@ -106,6 +107,30 @@ TEST_F(Sequential_Gui_Test, WindowedDialog) {
 TEST_F(Sequential_Gui_Test, WindowedDialogOnQt) {
   win::Gui_Run_Job = Fake_Run;
   Drive_Options_Dialog([](std::vector<sc::Act> script) { kit::qt::Start(std::move(script)); }, Runs);
+  kit::qt::Stop();
+}
+
+// Every control the front end names is in dialog 101 of the resources,
+// every menu command in menu 30001, and the dialog lays out cleanly.
+TEST_F(Sequential_Gui_Test, ResourcesHoldWhatTheProgramNames) {
+  const kit::Dialog_Resource* d = kit::Find_Dialog_Resource(win::Options_Dialog);
+  ASSERT_NE(d, nullptr);
+  for (int id : {win::Ctl_OK, win::Ctl_Cancel, win::Ctl_Save_Calc, win::Ctl_Browse, win::Ctl_Job_Code,
+                 win::Ctl_Data_Code, win::Ctl_Extension, win::Ctl_First, win::Ctl_Last, win::Ctl_Save_Prf,
+                 win::Ctl_Save_Hkl, win::Ctl_Save_Mic, win::Ctl_Save_Dis})
+    EXPECT_EQ(std::count_if(d->controls.begin(), d->controls.end(),
+                            [&](const kit::Control_Resource& c) { return c.id == id; }),
+              1)
+        << id;
+  const kit::Menu_Resource* m = kit::Find_Menu_Resource(win::Main_Menu);
+  ASSERT_NE(m, nullptr);
+  for (int id : {win::Cmd_Load, win::Cmd_Mode, win::Cmd_Run, win::Cmd_Exit, win::Cmd_Sequential,
+                 win::Cmd_Normal, win::Cmd_Edit_Pcr})
+    EXPECT_TRUE(std::any_of(m->entries.begin(), m->entries.end(), [&](const kit::Menu_Entry& e) {
+      return e.id == id;
+    })) << id;
+  kit::qt::Start();
+  EXPECT_EQ(kit::qt::Layout_Faults(win::Resources()), std::vector<std::string>{});
   kit::qt::Stop();
 }
 

@@ -29,6 +29,28 @@ TEST_F(Qt_View_Test, GridCellsReadBack) { cases::Grid_Cells_Read_Back(Start_Qt);
 TEST_F(Qt_View_Test, FieldsInOrderAndStates) { cases::Fields_In_Order_And_States(Start_Qt); }
 TEST_F(Qt_View_Test, PageLoopReturnsToDialogLoop) { cases::Page_Loop_Returns_To_Dialog_Loop(Start_Qt); }
 TEST_F(Qt_View_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_With_Its_Button(Start_Qt); }
+TEST_F(Qt_View_Test, MainWindowMenu) { cases::Main_Window_Menu(Start_Qt); }
+
+TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
+  Start_Qt({});
+  EXPECT_EQ(kit::qt::Layout_Faults(cases::Test_Resources()), std::vector<std::string>{});
+  // The check finds what is wrong: a caption too long for its box, a
+  // button over another, a control past the edge.
+  kit::Resource_Table bad;
+  kit::Dialog_Resource d;
+  d.id = 1;
+  d.width = 100;
+  d.height = 40;
+  d.controls = {cases::Control_At(3, kit::Control::Check, "A caption far too long for the box", 4, 4, 40, 12),
+                cases::Control_At(4, kit::Control::Push, "OK", 50, 4, 30, 14),
+                cases::Control_At(5, kit::Control::Push, "Cancel", 60, 10, 60, 14)};
+  bad.dialogs.push_back(d);
+  const std::vector<std::string> faults = kit::qt::Layout_Faults(bad);
+  ASSERT_EQ(faults.size(), 3u) << faults.size();
+  EXPECT_NE(faults[0].find("dialog 1: control 3 needs"), std::string::npos);
+  EXPECT_EQ(faults[1], "dialog 1: control 4 overlaps control 5");
+  EXPECT_EQ(faults[2], "dialog 1: control 5 lies outside the dialog");
+}
 
 class Qt_Io_Test : public Qt_View_Test {
  protected:
