@@ -453,6 +453,8 @@ void Dialog_Changed(int dialog, int field) {
       }
       s.dialog->setModal(m->type == Modal);
       s.dialog->show();
+      if (const auto w = s.widgets.find(m->focus); w != s.widgets.end())
+        w->second->setFocus(Qt::OtherFocusReason);
     } else if (!m->shown) {
       s.dialog->hide();
     }
