@@ -166,9 +166,13 @@ Act Answer_Box(Button button) {
   return a;
 }
 
-void Start(std::vector<Act> acts) {
+void Set_Script(std::vector<Act> acts) {
   script.assign(acts.begin(), acts.end());
   transcript.clear();
+}
+
+void Start(std::vector<Act> acts) {
+  Set_Script(std::move(acts));
   Backend b{};
   b.message_box = Scripted_Box;
   b.wait_message = Scripted_Wait;

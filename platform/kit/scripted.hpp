@@ -61,6 +61,8 @@ Act Answer_Box(Button button);
 
 // Sets the scripted backend with this script and an empty transcript.
 void Start(std::vector<Act> script);
+// The script and an empty transcript, for a view that plays it itself.
+void Set_Script(std::vector<Act> script);
 // Back to the headless backend (the transcript stays readable).
 void Stop();
 

@@ -784,7 +784,16 @@ void Show_Text(int window) {
   }
 }
 
-int Open_Child(std::string_view title, const Child_Options& o) {
+int Screen_Info(int item);
+
+int Open_Child(std::string_view title, const Child_Options& options) {
+  // The kit's default size, of this screen.
+  Child_Options o = options;
+  const int screen_width = Screen_Info(Screen_Width), screen_height = Screen_Info(Screen_Height);
+  if (o.width == Use_Default) o.width = static_cast<int>(std::lround(screen_width * 0.8));
+  if (o.height == Use_Default) o.height = static_cast<int>(std::lround(screen_height * 0.6));
+  if (o.x == Use_Default) o.x = (screen_width - o.width) / 2;
+  if (o.y == Use_Default) o.y = (screen_height - o.height) / 2;
   const int handle = Headless_Backend().open_child(title, o);
   if (handle <= 0) return handle;
   const headless::Call& c = headless::Calls().back();
@@ -953,7 +962,9 @@ bool On_Event(QObject* watched, QEvent* event) {
 
 }  // namespace
 
-void Start(std::vector<sc::Act> script) {
+namespace {
+
+void Set_View(bool scripted, std::vector<sc::Act> script) {
   if (!QApplication::instance()) {
     static int argc = 1;
     static char name[] = "kit";
@@ -964,8 +975,8 @@ void Start(std::vector<sc::Act> script) {
     filter = new Event_Filter;
     filter->on_event = On_Event;
   }
-  scripted_user = !script.empty();
-  sc::Script().assign(script.begin(), script.end());
+  scripted_user = scripted;
+  sc::Set_Script(std::move(script));
   Backend b{};
   b.message_box = Message_Box;
   b.open_child = Open_Child;
@@ -984,6 +995,11 @@ void Start(std::vector<sc::Act> script) {
   b.status_text = Status_Text;
   Set_Backend(b);
 }
+
+}  // namespace
+
+void Start() { Set_View(false, {}); }
+void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }
 
 void Stop() {
   for (auto& [id, s] : shown) delete s.dialog;
@@ -1057,3 +1073,10 @@ std::vector<std::string> Layout_Faults(const Resource_Table& table) {
 }
 
 }  // namespace kit::qt
+
+// Fontconfig and D-Bus (on a real display) keep caches for the life of the
+// process, which the leak checker of the sanitizer builds would report at
+// exit.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}

@@ -20,9 +20,13 @@ class QWidget;
 
 namespace kit::qt {
 
-// Makes the Qt application when there is none and sets this view, with a
-// script of user acts (none: the user at the screen).
-void Start(std::vector<scripted::Act> script = {});
+// Makes the Qt application when there is none and sets this view for the
+// user at the screen.
+void Start();
+// The same with a script of user acts standing in for the user; once it
+// has run out, every loop is ended as on the headless backend and every
+// box closed with its default button.
+void Start(std::vector<scripted::Act> script);
 // Closes every window of the view and sets the headless backend again.
 void Stop();
 
