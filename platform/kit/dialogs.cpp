@@ -166,6 +166,23 @@ Grid* Act_Grid(int dialog, int grid) {
   return f && f->kind == Control::Grid ? &f->grid : nullptr;
 }
 
+// The user changed a field: the focus is in it, and the change is queued.
+bool User_Changed(int dialog, int field) {
+  Find_Dialog(dialog)->focus = field;
+  Post(Message{Field_Changed, field, field, 0, 0, dialog, 0});
+  Changed(dialog, field);
+  return true;
+}
+
+// Clears the other buttons of a radio button's group.
+void Clear_Radio_Group(Dialog& d, const Field& f) {
+  for (Field& o : d.fields)
+    if (o.kind == Control::Radio && o.radio_group == f.radio_group && o.ticked && o.id != f.id) {
+      o.ticked = false;
+      Changed(d.id, o.id);
+    }
+}
+
 void Post_Cell_Change(int dialog, int grid, Grid& g, int column, int row) {
   g.selection_first = g.selection_last = Pack_Cell(column, row);
   Post(Message{Field_Changed, grid, grid, g.selection_first, g.selection_last, dialog, 0});
@@ -229,10 +246,7 @@ bool Type(int dialog, int field, std::string_view text) {
     value = std::to_string(std::clamp(v, f->low, f->high));
   }
   f->text = value;
-  Find_Dialog(dialog)->focus = field;
-  Post(Message{Field_Changed, field, field, 0, 0, dialog, 0});
-  Changed(dialog, field);
-  return true;
+  return User_Changed(dialog, field);
 }
 
 bool Tick(int dialog, int field, bool ticked) {
@@ -240,17 +254,10 @@ bool Tick(int dialog, int field, bool ticked) {
   if (!f || (f->kind != Control::Check && f->kind != Control::Radio)) return false;
   if (f->kind == Control::Radio) {
     if (!ticked) return false;  // a radio button is cleared by ticking another
-    for (Field& o : Find_Dialog(dialog)->fields)
-      if (o.kind == Control::Radio && o.radio_group == f->radio_group && o.ticked && o.id != field) {
-        o.ticked = false;
-        Changed(dialog, o.id);
-      }
+    Clear_Radio_Group(*Find_Dialog(dialog), *f);
   }
   f->ticked = ticked;
-  Find_Dialog(dialog)->focus = field;
-  Post(Message{Field_Changed, field, field, 0, 0, dialog, 0});
-  Changed(dialog, field);
-  return true;
+  return User_Changed(dialog, field);
 }
 
 bool Choose(int dialog, int field, int option) {
@@ -269,10 +276,7 @@ bool Choose(int dialog, int field, int option) {
     if (option < 1 || option > static_cast<int>(f->options.size())) return false;
     f->option = option;
   }
-  Find_Dialog(dialog)->focus = field;
-  Post(Message{Field_Changed, field, field, 0, 0, dialog, 0});
-  Changed(dialog, field);
-  return true;
+  return User_Changed(dialog, field);
 }
 
 bool Enter_Field(int dialog, int field) {
@@ -542,11 +546,7 @@ void WDialogGetCheckBox(int field, bool& ticked) {
 void WDialogPutRadioButton(int field) {
   Field* f = Call_Field(field, Control::Radio);
   if (!f) return;
-  for (Field& o : Current()->fields)
-    if (o.kind == Control::Radio && o.radio_group == f->radio_group && o.ticked) {
-      o.ticked = false;
-      Changed_Current(o.id);
-    }
+  Clear_Radio_Group(*Current(), *f);
   f->ticked = true;
   Changed_Current(field);
 }

@@ -4,14 +4,13 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <deque>
 #include <map>
 
 #include "platform/kit/model.hpp"
-
-extern char** environ;
 
 namespace kit::headless {
 

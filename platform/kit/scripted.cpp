@@ -20,6 +20,13 @@ Act Make(Act_Kind kind, int field = 0) {
   return a;
 }
 
+Act Cell_Act(Act_Kind kind, int grid, int column, int row) {
+  Act a = Make(kind, grid);
+  a.column = column;
+  a.row = row;
+  return a;
+}
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Button_Name(Button b) {
@@ -121,23 +128,17 @@ Act Select(int grid, int column1, int row1, int column2, int row2) {
   return a;
 }
 Act Type_Cell(int grid, int column, int row, std::string text) {
-  Act a = Make(Act_Kind::Type_Cell, grid);
-  a.column = column;
-  a.row = row;
+  Act a = Cell_Act(Act_Kind::Type_Cell, grid, column, row);
   a.text = std::move(text);
   return a;
 }
 Act Tick_Cell(int grid, int column, int row, bool ticked) {
-  Act a = Make(Act_Kind::Tick_Cell, grid);
-  a.column = column;
-  a.row = row;
+  Act a = Cell_Act(Act_Kind::Tick_Cell, grid, column, row);
   a.value = ticked;
   return a;
 }
 Act Choose_Cell(int grid, int column, int row, int option) {
-  Act a = Make(Act_Kind::Choose_Cell, grid);
-  a.column = column;
-  a.row = row;
+  Act a = Cell_Act(Act_Kind::Choose_Cell, grid, column, row);
   a.value = option;
   return a;
 }
