@@ -4,6 +4,7 @@
 // program hands its table to the kit once at start (Use_Resources); the kit
 // loads dialogs and menus from it by number.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -52,6 +53,20 @@ struct Control_Resource {
   std::vector<int> pages;                // Tab: the dialogs of its pages
   int low = 0, high = 100;               // Spin and Trackbar ranges
 };
+
+// A control at a place in dialog units (x < 0: the automatic layout).
+inline Control_Resource Control_At(int id, Control kind, std::string text, int x = -1, int y = -1,
+                                   int width = -1, int height = -1) {
+  Control_Resource c;
+  c.id = id;
+  c.kind = kind;
+  c.text = std::move(text);
+  c.x = x;
+  c.y = y;
+  c.width = width;
+  c.height = height;
+  return c;
+}
 
 // A dialog: its caption, size in dialog units (0 x 0: from the automatic
 // layout) and controls in tab order.

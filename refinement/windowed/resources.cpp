@@ -10,14 +10,7 @@ namespace {
 using kit::Control;
 
 kit::Control_Resource At(int id, Control kind, const char* text, int x, int y, int width, int height) {
-  kit::Control_Resource c;
-  c.id = id;
-  c.kind = kind;
-  c.text = text;
-  c.x = x;
-  c.y = y;
-  c.width = width;
-  c.height = height;
+  kit::Control_Resource c = kit::Control_At(id, kind, text, x, y, width, height);
   if (kind == Control::Spin) c.high = 99999999;
   return c;
 }

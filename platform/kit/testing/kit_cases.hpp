@@ -30,18 +30,6 @@ inline constexpr int Sub_Text = 10, Mode_A = 20, Mode_B = 21, Kind_List = 22;
 inline constexpr int Blue = 0x0000FF, Yellow = 0xFFFF00;
 inline constexpr int Main_Menu = 30001, Load = 40001, Run = 40003, Exit = 40004, Mode = 40005;
 
-inline Control_Resource Control_At(int id, Control kind, std::string text, int x, int y, int w, int h) {
-  Control_Resource c;
-  c.id = id;
-  c.kind = kind;
-  c.text = std::move(text);
-  c.x = x;
-  c.y = y;
-  c.width = w;
-  c.height = h;
-  return c;
-}
-
 // A grid page (label, x with its refine box, a kind menu, a count) and a
 // page opened from it.
 inline const Resource_Table& Test_Resources() {
@@ -77,10 +65,8 @@ inline const Resource_Table& Test_Resources() {
     Dialog_Resource s;
     s.id = Sub_Page;
     s.caption = "Page";
-    s.controls = {Control_At(11, Control::Label, "Text:", -1, -1, -1, -1),
-                  Control_At(Sub_Text, Control::Edit, "", -1, -1, -1, -1),
-                  Control_At(1, Control::Default_Push, "OK", -1, -1, -1, -1),
-                  Control_At(2, Control::Push, "Cancel", -1, -1, -1, -1)};
+    s.controls = {Control_At(11, Control::Label, "Text:"), Control_At(Sub_Text, Control::Edit, ""),
+                  Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")};
     t.dialogs.push_back(s);
     Menu_Resource m;
     m.id = Main_Menu;

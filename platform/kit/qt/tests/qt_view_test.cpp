@@ -41,9 +41,9 @@ TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
   d.id = 1;
   d.width = 100;
   d.height = 40;
-  d.controls = {cases::Control_At(3, kit::Control::Check, "A caption far too long for the box", 4, 4, 40, 12),
-                cases::Control_At(4, kit::Control::Push, "OK", 50, 4, 30, 14),
-                cases::Control_At(5, kit::Control::Push, "Cancel", 60, 10, 60, 14)};
+  d.controls = {kit::Control_At(3, kit::Control::Check, "A caption far too long for the box", 4, 4, 40, 12),
+                kit::Control_At(4, kit::Control::Push, "OK", 50, 4, 30, 14),
+                kit::Control_At(5, kit::Control::Push, "Cancel", 60, 10, 60, 14)};
   bad.dialogs.push_back(d);
   const std::vector<std::string> faults = kit::qt::Layout_Faults(bad);
   ASSERT_EQ(faults.size(), 3u) << faults.size();
