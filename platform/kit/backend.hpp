@@ -57,6 +57,11 @@ struct Backend {
   void (*menu_changed)(int command);
   // The text of a part of the main window's status bar.
   void (*status_text)(int part, std::string_view text);
+  void (*cursor_shape)(int shape);
+  // The repeating timer (0 milliseconds: stopped).
+  void (*set_timer)(int milliseconds);
+  // Paints what is waiting to be painted, and nothing else.
+  void (*serve_painting)();
 };
 
 void Set_Backend(const Backend& backend);

@@ -21,6 +21,8 @@ std::vector<std::unique_ptr<Dialog>> dialogs;  // loaded, the current one last
 std::vector<Dialog*> loaded_view;
 std::deque<Message> queue;
 int last_error = Err_None;
+bool mouse_move_on = false, mouse_up_on = false;
+int timer_ms = 0;
 int last_exit_button = 0;
 int common_end = Common_Cancel;
 
@@ -214,6 +216,8 @@ void Reset() {
   Refresh_View();
   queue.clear();
   last_error = Err_None;
+  mouse_move_on = mouse_up_on = false;
+  timer_ms = 0;
   last_exit_button = 0;
   common_end = Common_Cancel;
 }
@@ -350,8 +354,16 @@ bool Menu(int command, int window) {
   Post(Message{Menu_Select, command, 0, 0, 0, 0, window});
   return true;
 }
-void Mouse(int type, int button, int x, int y, int window) {
+bool Mouse(int type, int button, int x, int y, int window) {
+  if ((type == Mouse_Move && !mouse_move_on) || (type == Mouse_Button_Up && !mouse_up_on)) return false;
   Post(Message{type, button, 0, x, y, 0, window});
+  return true;
+}
+
+bool Timer() {
+  if (timer_ms <= 0) return false;
+  Post(Message{Timer_Expired, 0, 0, 0, 0, 0, 0});
+  return true;
 }
 
 }  // namespace model
@@ -371,6 +383,18 @@ Message WMessage() {
     }
   }
 }
+
+void WMessageEnable(int type, bool on) {
+  if (type == Mouse_Move) mouse_move_on = on;
+  if (type == Mouse_Button_Up) mouse_up_on = on;
+}
+
+void WMessageTimer(int milliseconds) {
+  timer_ms = std::max(milliseconds, 0);
+  Active_Backend().set_timer(timer_ms);
+}
+
+void Serve_Painting() { Active_Backend().serve_painting(); }
 
 Message WMessagePeek() {
   Message m;

@@ -79,6 +79,15 @@ Message WMessage();
 // The next message when one is waiting; type -1 when none.
 Message WMessagePeek();
 
+// Mouse-move and mouse-release messages come only once enabled (off at
+// start); the others are always on.
+void WMessageEnable(int type, bool on);
+// A Timer_Expired message every so many milliseconds (0 stops it).
+void WMessageTimer(int milliseconds);
+// For a long computation between two messages (a refinement): the windows
+// are painted again, and no user input is taken.
+void Serve_Painting();
+
 // The last error of a kit call: item 1 gives it and clears it.
 int WInfoError(int item = 1);
 void WClearError();

@@ -112,6 +112,9 @@ bool Open_Main(std::string_view title, int, int, int menu) {
 }
 void Menu_Changed(int) {}
 void Status_Text(int, std::string_view) {}
+void Cursor_Shape(int) {}
+void Set_Timer(int) {}
+void Serve_Painting() {}
 
 std::vector<pid_t> started;  // children not waited for, reaped later
 
@@ -184,7 +187,8 @@ const Backend& Headless_Backend() {
       headless::Edit_File,      headless::Edit_Put_Text, headless::Editor_Characters, headless::Screen_Info,
       headless::Dialog_Changed, headless::Wait_Message,  headless::No_File,           headless::No_Folder,
       headless::No_Colour,      headless::Spawn,         headless::Open_With_Desktop, headless::Open_Main,
-      headless::Menu_Changed,   headless::Status_Text};
+      headless::Menu_Changed,   headless::Status_Text,   headless::Cursor_Shape,      headless::Set_Timer,
+      headless::Serve_Painting};
   return backend;
 }
 

@@ -18,6 +18,7 @@ bool backend_set = false;
 int current_window = Main_Window;
 Button last_answer = Button::None;
 int main_menu = 0;
+bool main_open = false;
 std::map<int, model::Menu_State> menu_items;
 
 const Backend& Active() { return backend_set ? active : Headless_Backend(); }
@@ -63,6 +64,9 @@ void Set_Backend(const Backend& backend) {
   if (!active.open_main) active.open_main = h.open_main;
   if (!active.menu_changed) active.menu_changed = h.menu_changed;
   if (!active.status_text) active.status_text = h.status_text;
+  if (!active.cursor_shape) active.cursor_shape = h.cursor_shape;
+  if (!active.set_timer) active.set_timer = h.set_timer;
+  if (!active.serve_painting) active.serve_painting = h.serve_painting;
   backend_set = true;
 }
 
@@ -89,6 +93,7 @@ void Reset_State() {
   current_window = Main_Window;
   last_answer = Button::None;
   main_menu = 0;
+  main_open = false;
   menu_items.clear();
 }
 
@@ -106,7 +111,8 @@ bool WindowOpen(std::string_view title, int width, int height, int menu) {
     for (const Menu_Entry& e : m->entries)
       if (e.id != 0) menu_items[e.id] = model::Menu_State{e.checked, true, e.text};
   current_window = Main_Window;
-  return Active().open_main(Without_Trailing_Blanks(title), width, height, menu);
+  main_open = Active().open_main(Without_Trailing_Blanks(title), width, height, menu);
+  return main_open;
 }
 
 void WMenuSetState(int command, int kind, int value) {
@@ -131,6 +137,21 @@ void WMenuSetString(int command, std::string_view text) {
 }
 
 void WindowOutStatusBar(int part, std::string_view text) { Active().status_text(part, text); }
+
+bool WindowSplit(int panes, std::vector<int>& handles) {
+  handles.clear();
+  if (!main_open || panes < 1) return false;
+  Child_Options pane;
+  pane.style = Pane_Style;
+  for (int k = 0; k < panes; ++k) {
+    const int handle = Active().open_child("", pane);
+    if (handle <= 0) return false;
+    handles.push_back(handle);
+  }
+  return true;
+}
+
+void WCursorShape(int shape) { Active().cursor_shape(shape); }
 
 void WMessageBox(int buttons, int icon, int default_button, std::string_view message,
                  std::string_view title) {

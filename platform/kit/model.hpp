@@ -131,6 +131,9 @@ bool Choose_Cell(int dialog, int grid, int column, int row, int option);
 void Close(int dialog, int window);
 // A menu command; refused when the item is disabled.
 bool Menu(int command, int window);
-void Mouse(int type, int button, int x, int y, int window);
+// A mouse message; a move or release refused until enabled.
+bool Mouse(int type, int button, int x, int y, int window);
+// The timer expired; refused when no timer is set.
+bool Timer();
 
 }  // namespace kit::model

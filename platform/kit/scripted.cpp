@@ -151,6 +151,7 @@ Act Mouse(int type, int button, int x, int y) {
   return a;
 }
 Act Close() { return Make(Act_Kind::Close); }
+Act Timer_Tick() { return Make(Act_Kind::Timer); }
 Act Answer_File(std::string name) {
   Act a = Make(Act_Kind::File);
   a.text = std::move(name);
@@ -216,6 +217,7 @@ std::string Describe(const Act& a) {
       return "mouse " + std::to_string(a.value) + " " + f + " " + std::to_string(a.column) + "," +
              std::to_string(a.row);
     case Act_Kind::Close: return "close";
+    case Act_Kind::Timer: return "timer";
     case Act_Kind::File: return "file " + Quoted(a.text);
     case Act_Kind::Colour: return "colour " + std::to_string(a.value);
     case Act_Kind::Box: return "box " + Button_Name(a.button);
@@ -241,7 +243,8 @@ bool Play_On_Model(const Act& a) {
     case Act_Kind::Tick_Cell: return model::Tick_Cell(id, a.field, a.column, a.row, a.value != 0);
     case Act_Kind::Choose_Cell: return model::Choose_Cell(id, a.field, a.column, a.row, a.value);
     case Act_Kind::Menu: return model::Menu(a.field, 0);
-    case Act_Kind::Mouse: model::Mouse(a.value, a.field, a.column, a.row, 0); return true;
+    case Act_Kind::Mouse: return model::Mouse(a.value, a.field, a.column, a.row, 0);
+    case Act_Kind::Timer: return model::Timer();
     case Act_Kind::Close: model::Close(d && d->shown ? id : 0, 0); return true;
     case Act_Kind::File:
     case Act_Kind::Colour:

@@ -27,6 +27,7 @@ enum class Act_Kind {
   Menu,         // a menu command
   Mouse,        // a mouse message (value: its type)
   Close,        // the close box of the dialog shown or of the main window
+  Timer,        // the repeating timer expires
   File,         // the answer of a file or folder chooser (blank text: cancelled)
   Colour,       // the answer of the colour chooser (value -1: cancelled)
   Box,          // the button that closes the next message box
@@ -55,6 +56,7 @@ Act Choose_Cell(int grid, int column, int row, int option);
 Act Menu(int command);
 Act Mouse(int type, int button, int x, int y);
 Act Close();
+Act Timer_Tick();
 Act Answer_File(std::string name);  // blank: cancel
 Act Answer_Colour(int rgb);         // -1: cancel
 Act Answer_Box(Button button);

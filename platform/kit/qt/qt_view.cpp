@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -66,6 +68,8 @@ QMainWindow* main_window = nullptr;
 std::map<int, QAction*> actions;
 std::vector<QLabel*> status_parts;
 std::map<int, QPlainTextEdit*> editors;
+QSplitter* panes = nullptr;  // the main window's split client area
+QTimer* message_timer = nullptr;
 bool scripted_user = false;
 bool syncing = false;  // the view is being set from the model: no acts
 std::string command_output;
@@ -592,7 +596,8 @@ bool Play(const sc::Act& a) {
       }
       return sc::Play_On_Model(a);
     }
-    case sc::Act_Kind::Mouse: return sc::Play_On_Model(a);
+    case sc::Act_Kind::Mouse:
+    case sc::Act_Kind::Timer: return sc::Play_On_Model(a);
     case sc::Act_Kind::File:
     case sc::Act_Kind::Colour:
     case sc::Act_Kind::Box: return false;
@@ -798,11 +803,20 @@ int Open_Child(std::string_view title, const Child_Options& options) {
   if (handle <= 0) return handle;
   const headless::Call& c = headless::Calls().back();
   auto* w = new QPlainTextEdit(main_window);
-  w->setWindowFlags(Qt::Window);
-  w->setWindowTitle(Q(title));
-  w->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+  if (options.style == Pane_Style && main_window) {
+    if (!panes) {
+      panes = new QSplitter(Qt::Vertical);
+      main_window->setCentralWidget(panes);
+    }
+    panes->addWidget(w);
+  } else {
+    w->setWindowFlags(Qt::Window);
+    w->setWindowTitle(Q(title));
+    w->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+  }
   w->setReadOnly(true);
   w->installEventFilter(filter);
+  w->viewport()->installEventFilter(filter);
   w->setObjectName(QString::number(handle));
   editors[handle] = w;
   w->show();
@@ -867,6 +881,8 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
     main_window = new QMainWindow;
     main_window->installEventFilter(filter);
     main_window->setCentralWidget(new QWidget);
+    main_window->centralWidget()->installEventFilter(filter);
+    main_window->centralWidget()->setMouseTracking(true);
   }
   main_window->setWindowTitle(Q(title));
   main_window->resize(width, height);
@@ -934,7 +950,55 @@ void Status_Text(int part, std::string_view text) {
   status_parts[static_cast<std::size_t>(part - 1)]->setText(Q(text));
 }
 
+void Cursor_Shape(int shape) {
+  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  if (shape == Cursor_Wait) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  if (shape == Cursor_Cross) QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+}
+
+// A scripted user's timer expires by its acts alone.
+void Set_Timer(int milliseconds) {
+  if (!message_timer) {
+    message_timer = new QTimer;
+    QObject::connect(message_timer, &QTimer::timeout, [] { model::Timer(); });
+  }
+  message_timer->stop();
+  if (milliseconds > 0 && !scripted_user) message_timer->start(milliseconds);
+}
+
+void Serve_Painting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// The window handle of a main window's widget (0 the main window itself,
+// -1 none of them).
+int Window_Of(QObject* watched) {
+  if (main_window && (watched == main_window || watched == main_window->centralWidget())) return 0;
+  for (const auto& [handle, e] : editors)
+    if (watched == e || watched == e->viewport()) return handle;
+  return -1;
+}
+
+int Mouse_Button(Qt::MouseButton b) { return b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : 3; }
+
 bool On_Event(QObject* watched, QEvent* event) {
+  const int window = Window_Of(watched);
+  if (window >= 0 && !scripted_user) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove: {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        const int type = event->type() == QEvent::MouseButtonPress     ? Mouse_Button_Down
+                         : event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
+                                                                       : Mouse_Move;
+        model::Mouse(type, Mouse_Button(m->button()), static_cast<int>(m->position().x()),
+                     static_cast<int>(m->position().y()), window);
+        break;
+      }
+      case QEvent::Resize: model::Post(Message{Resize, 0, 0, 0, 0, 0, window}); break;
+      case QEvent::Expose: model::Post(Message{Expose, 0, 0, 0, 0, 0, window}); break;
+      default: break;
+    }
+  }
   if (event->type() == QEvent::Close) {
     if (watched == main_window) {
       model::Close(0, 0);
@@ -993,6 +1057,9 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.open_main = Open_Main;
   b.menu_changed = Menu_Changed;
   b.status_text = Status_Text;
+  b.cursor_shape = Cursor_Shape;
+  b.set_timer = Set_Timer;
+  b.serve_painting = Serve_Painting;
   Set_Backend(b);
 }
 
@@ -1010,6 +1077,9 @@ void Stop() {
   status_parts.clear();
   delete main_window;
   main_window = nullptr;
+  panes = nullptr;
+  if (message_timer) message_timer->stop();
+  Cursor_Shape(Cursor_Arrow);
   scripted_user = false;
   sc::Script().clear();
   Set_Backend(Headless_Backend());

@@ -282,6 +282,48 @@ inline void Main_Window_Menu(Start_View start) {
   EXPECT_EQ(sc::Transcript().front(), "refused menu 40001");
 }
 
+// Panes of the main window; mouse moves and releases only once enabled;
+// the timer only while it is set.
+inline void Panes_Mouse_And_Timer(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Mouse(Mouse_Move, 0, 5, 5), sc::Timer_Tick(), sc::Mouse(Mouse_Button_Down, 1, 10, 20),
+         sc::Mouse(Mouse_Move, 0, 11, 21), sc::Mouse(Mouse_Button_Up, 1, 12, 22), sc::Timer_Tick(),
+         sc::Close()});
+  std::vector<int> panes;
+  EXPECT_FALSE(WindowSplit(2, panes));  // no main window yet
+  ASSERT_TRUE(WindowOpen("Main", 640, 480, Main_Menu));
+  ASSERT_TRUE(WindowSplit(2, panes));
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_NE(panes[0], panes[1]);
+  WindowSelect(panes[0]);
+  WEditFile("", Editor_Options{.view_only = true});
+  WEditPutTextPart("run output\r\n", 1);
+  EXPECT_EQ(WInfoEditor(panes[0], Editor_Characters), 12);
+  WCursorShape(Cursor_Wait);
+  Serve_Painting();
+  WCursorShape(Cursor_Arrow);
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1, m.x, m.y});
+    if (m.type == Mouse_Button_Down) {
+      WMessageEnable(Mouse_Move, true);
+      WMessageEnable(Mouse_Button_Up, true);
+      WMessageTimer(50);
+    }
+    if (m.type == Close_Request) break;
+  }
+  WMessageTimer(0);
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{Mouse_Button_Down, 1, 10, 20},
+                                                {Mouse_Move, 0, 11, 21},
+                                                {Mouse_Button_Up, 1, 12, 22},
+                                                {Timer_Expired, 0, 0, 0},
+                                                {Close_Request, 0, 0, 0}}));
+  ASSERT_GE(sc::Transcript().size(), 2u);
+  EXPECT_EQ(sc::Transcript()[0], "refused mouse 6 0 5,5");
+  EXPECT_EQ(sc::Transcript()[1], "refused timer");
+}
+
 // A script in a scratch folder that writes its arguments, one a line, to
 // a file beside it; returns the script's path.
 inline std::string Argument_Recorder(const std::filesystem::path& dir, const std::string& name) {
