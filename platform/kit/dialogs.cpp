@@ -435,8 +435,12 @@ void WDialogLoad(int dialog) {
       before = f.kind;
     }
   }
-  // A dialog loaded again replaces the copy loaded before.
-  std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) { return o->id == dialog; });
+  // A dialog loaded again replaces the copy loaded before, which the view
+  // forgets.
+  if (std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) { return o->id == dialog; }) > 0) {
+    Refresh_View();
+    Changed(dialog, 0);
+  }
   dialogs.push_back(std::move(d));
   Refresh_View();
 }

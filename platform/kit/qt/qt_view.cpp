@@ -43,6 +43,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
@@ -425,7 +426,8 @@ void Build_Dialog(model::Dialog& m) {
   shown[dialog] = s;
 }
 
-void Dialog_Changed(int dialog, int field) {
+// Shows the model's dialog, or one of its fields, as it is now.
+void Sync_Now(int dialog, int field) {
   model::Dialog* m = model::Find_Dialog(dialog);
   auto it = shown.find(dialog);
   if (!m) {
@@ -466,6 +468,32 @@ void Dialog_Changed(int dialog, int field) {
     Sync_Field(s.widgets[field], dialog, *f);
   }
   syncing = false;
+}
+
+// What changed since the widgets were last set, shown together when the
+// event loop next runs (a grid of 500 rows filled cell by cell is set once).
+std::set<std::pair<int, int>> pending;  // dialog, field (0: all of it)
+bool flush_scheduled = false;
+
+void Flush() {
+  flush_scheduled = false;
+  const std::set<std::pair<int, int>> now = std::move(pending);
+  pending.clear();
+  for (const auto& [dialog, field] : now)
+    if (field == 0 || !now.count({dialog, 0})) Sync_Now(dialog, field);
+}
+
+void Dialog_Changed(int dialog, int field) {
+  if (!model::Find_Dialog(dialog)) {  // unloaded: its widgets go at once
+    std::erase_if(pending, [&](const std::pair<int, int>& p) { return p.first == dialog; });
+    Sync_Now(dialog, 0);
+    return;
+  }
+  pending.insert({dialog, field});
+  if (!flush_scheduled) {
+    flush_scheduled = true;
+    QTimer::singleShot(0, [] { Flush(); });
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -608,6 +636,7 @@ bool Play(const sc::Act& a) {
 // Runs the event loop until the queue holds a message; a scripted user
 // plays the next act whenever the loop has nothing else to do.
 bool Wait_Message() {
+  Flush();
   QEventLoop loop;
   QTimer tick;
   bool ended = false;
@@ -649,6 +678,7 @@ bool Take_Answer(sc::Act_Kind kind, sc::Act& out) {
 // A chooser the scripted user answers through the dialog itself.
 template <class Dialog, class Answer>
 int Run_Chooser(Dialog& dlg, sc::Act_Kind kind, Answer answer) {
+  Flush();
   if (scripted_user) {
     sc::Act a;
     const bool has = Take_Answer(kind, a);
@@ -734,6 +764,7 @@ Button Message_Box(const Box_Request& box) {
   m.setStandardButtons(set);
   const Button fallback = Default_Answer(box.buttons, box.default_button);
   m.setDefaultButton(standard.at(fallback));
+  Flush();
   Button answer = fallback;
   if (scripted_user) {
     sc::Act a;
@@ -966,7 +997,10 @@ void Set_Timer(int milliseconds) {
   if (milliseconds > 0 && !scripted_user) message_timer->start(milliseconds);
 }
 
-void Serve_Painting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void Serve_Painting() {
+  Flush();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 // The window handle of a main window's widget (0 the main window itself,
 // -1 none of them).
@@ -1069,6 +1103,7 @@ void Start() { Set_View(false, {}); }
 void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }
 
 void Stop() {
+  pending.clear();
   for (auto& [id, s] : shown) delete s.dialog;
   shown.clear();
   for (auto& [id, e] : editors) delete e;
@@ -1086,17 +1121,22 @@ void Stop() {
 }
 
 QWidget* Dialog_Widget(int dialog) {
+  Flush();
   const auto it = shown.find(dialog);
   return it == shown.end() ? nullptr : it->second.dialog;
 }
 
-QWidget* Field_Widget(int dialog, int field) { return Widget(dialog, field); }
+QWidget* Field_Widget(int dialog, int field) {
+  Flush();
+  return Widget(dialog, field);
+}
 QWidget* Main_Window_Widget() { return main_window; }
 const std::string& Command_Output() { return command_output; }
 
 std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height) {
   std::vector<Control_Box> boxes;
   width = height = 0;
+  Flush();
   const model::Dialog* m = model::Find_Dialog(dialog);
   const auto it = shown.find(dialog);
   if (!m || it == shown.end()) return boxes;
