@@ -41,7 +41,8 @@ struct Backend {
   // itself (Cancel for a dialog, Close_Request for a window).
   bool (*wait_message)();
   // The common choosers: true with the answer, false when cancelled.
-  bool (*select_file)(std::string_view title, std::string_view filter, std::string& name);
+  // save: a file to write (it need not be there).
+  bool (*select_file)(std::string_view title, std::string_view filter, bool save, std::string& name);
   bool (*select_dir)(std::string_view title, std::string& folder);
   bool (*select_colour)(int& rgb);
   // Starts a program from its argument vector; with wait, returns its exit

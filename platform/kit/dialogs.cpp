@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "platform/kit/backend.hpp"
@@ -865,11 +866,21 @@ void WGridColourCell(int grid, int column, int row, int foreground, int backgrou
 }
 
 void WSelectFile(std::string_view filter, std::string& name, std::string_view title) {
+  WSelectFile(filter, Load_Dialog, name, title);
+}
+
+void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
   std::string chosen;
   const auto select = Active_Backend().select_file;
-  const bool ok = select && select(title, filter, chosen);
+  const bool ok = select && select(title, filter, (flags & Save_Dialog) != 0, chosen);
   common_end = ok ? Common_OK : Common_Cancel;
   name = ok ? chosen : std::string();
+  if (ok && (flags & Dir_Change)) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
+    if (!folder.empty()) std::filesystem::current_path(folder, ec);
+    if (ec) Set_Error(Err_Dir_Change);
+  }
 }
 
 void WSelectDir(std::string& folder, std::string_view title) {

@@ -178,8 +178,13 @@ void WGridColourCell(int grid, int column, int row, int foreground, int backgrou
 // cancelled one leaves a blank name (the colour as it was).
 inline constexpr int Common_OK = 1;
 inline constexpr int Common_Cancel = 2;
-// filter: "text|pattern|text|pattern|...".
+// filter: "text|pattern|text|pattern|...". flags: Save_Dialog for a file
+// to write; Dir_Change makes the chosen file's folder the current folder.
+inline constexpr int Load_Dialog = 0;
+inline constexpr int Save_Dialog = 1;
+inline constexpr int Dir_Change = 2;
 void WSelectFile(std::string_view filter, std::string& name, std::string_view title);
+void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title);
 void WSelectDir(std::string& folder, std::string_view title);
 void WSelectColour(int& rgb);
 int WInfoCommonDialog();

@@ -103,7 +103,7 @@ int Screen_Info(int item) {
 
 void Dialog_Changed(int, int) {}
 bool Wait_Message() { return false; }  // nobody there: the loop ends
-bool No_File(std::string_view, std::string_view, std::string&) { return false; }
+bool No_File(std::string_view, std::string_view, bool, std::string&) { return false; }
 bool No_Folder(std::string_view, std::string&) { return false; }
 bool No_Colour(int&) { return false; }
 bool Open_Main(std::string_view title, int, int, int menu) {

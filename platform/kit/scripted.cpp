@@ -65,7 +65,7 @@ Button Scripted_Box(const Box_Request& box) {
   return Headless_Backend().message_box(box);
 }
 
-bool Scripted_File(std::string_view title, std::string_view, std::string& name) {
+bool Scripted_File(std::string_view title, std::string_view, bool, std::string& name) {
   Act a;
   const bool ok = Take_Answer(Act_Kind::File, a) && !a.text.empty();
   Note("file " + Quoted(std::string(title)) + ": " + (ok ? Quoted(a.text) : std::string("cancelled")));
@@ -73,7 +73,9 @@ bool Scripted_File(std::string_view title, std::string_view, std::string& name) 
   return ok;
 }
 
-bool Scripted_Folder(std::string_view title, std::string& folder) { return Scripted_File(title, "", folder); }
+bool Scripted_Folder(std::string_view title, std::string& folder) {
+  return Scripted_File(title, "", false, folder);
+}
 
 bool Scripted_Colour(int& rgb) {
   Act a;

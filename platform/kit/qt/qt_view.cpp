@@ -690,10 +690,11 @@ int Run_Chooser(Dialog& dlg, sc::Act_Kind kind, Answer answer) {
   return dlg.exec();
 }
 
-bool Select_File(std::string_view title, std::string_view filter_text, std::string& name) {
+bool Select_File(std::string_view title, std::string_view filter_text, bool save, std::string& name) {
   QFileDialog dlg(main_window, Q(title));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setFileMode(QFileDialog::ExistingFile);
+  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // "text|pattern|text|pattern|" to Qt's "text (pattern)" filters.
   QStringList parts = Q(filter_text).split('|');
   QStringList filters;

@@ -324,6 +324,18 @@ inline void Panes_Mouse_And_Timer(Start_View start) {
   EXPECT_EQ(sc::Transcript()[1], "refused timer");
 }
 
+// A file chosen to save into, its folder made current.
+inline void Save_Dialog_Changes_Folder(Start_View start, const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "out");
+  start({sc::Answer_File((dir / "out" / "new.pcr").string())});
+  std::string name;
+  WSelectFile("PCR (*.pcr)|*.pcr|", Save_Dialog | Dir_Change, name, "Save as");
+  EXPECT_EQ(WInfoCommonDialog(), Common_OK);
+  EXPECT_EQ(name, (dir / "out" / "new.pcr").string());
+  EXPECT_EQ(std::filesystem::current_path(), dir / "out");
+  EXPECT_EQ(sc::Transcript(), (std::vector<std::string>{"file \"Save as\": \"" + name + "\""}));
+}
+
 // A script in a scratch folder that writes its arguments, one a line, to
 // a file beside it; returns the script's path.
 inline std::string Argument_Recorder(const std::filesystem::path& dir, const std::string& name) {

@@ -24,12 +24,15 @@ class Io_Test : public ::testing::Test {
   void TearDown() override {
     fs::current_path(home);
     fs::remove_all(dir);
+    kit::scripted::Stop();
     kit::headless::Reset();
   }
 };
 
 TEST_F(Io_Test, CommandPassesWordsUnchanged) { cases::Command_Passes_Words_Unchanged(Start_Headless, dir); }
 TEST_F(Io_Test, HelpFileReachesTheDesktop) { cases::Help_File_Reaches_The_Desktop(Start_Headless, dir); }
+
+TEST_F(Io_Test, SaveDialogChangesFolder) { cases::Save_Dialog_Changes_Folder(kit::scripted::Start, dir); }
 
 TEST_F(Io_Test, MissingHelpFileIsNamedInABox) {
   kit::WHelpFile((dir / "gone.chm").string());

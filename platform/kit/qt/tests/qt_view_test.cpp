@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/kit/headless.hpp"
@@ -69,6 +73,26 @@ class Qt_Io_Test : public Qt_View_Test {
 
 TEST_F(Qt_Io_Test, CommandPassesWordsUnchanged) { cases::Command_Passes_Words_Unchanged(Start_Qt, dir); }
 TEST_F(Qt_Io_Test, HelpFileReachesTheDesktop) { cases::Help_File_Reaches_The_Desktop(Start_Qt, dir); }
+TEST_F(Qt_Io_Test, SaveDialogChangesFolder) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  cases::Save_Dialog_Changes_Folder(Start_Qt, dir);
+  std::filesystem::current_path(home);
+}
+
+// A waited program that the user cancels ends at once.
+TEST_F(Qt_Io_Test, WaitedProgramCanBeCancelled) {
+  Start_Qt({});
+  QTimer::singleShot(200, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<QProgressDialog*>(w))
+        for (QPushButton* b : p->findChildren<QPushButton*>()) b->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  kit::IOsCommand({"/bin/sleep", "20"}, kit::Process_Wait);
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(kit::IOsCommandStatus(), -1);
+}
 
 // While a waited program runs, the event loop goes on (a timer fires) and
 // the program's output is gathered.
