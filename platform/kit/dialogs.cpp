@@ -142,15 +142,22 @@ void Changed_Current(int field) {
 }
 
 // The dialog whose loop reads messages now (0: any reader).
+// A page reads with the dialog that holds it.
+const Dialog* Top(const Dialog* d) {
+  const Dialog* p = d && d->parent ? Find_Dialog(d->parent) : nullptr;
+  return p ? p : d;
+}
+
 int Reader() {
-  const Dialog* d = Current();
+  const Dialog* d = Top(Current());
   return d && d->shown && (d->type == Modal || d->type == Semi_Modeless) ? d->id : 0;
 }
 
 bool Take(Message& out) {
   const int reader = Reader();
   for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (reader != 0 && it->dialog != reader) continue;
+    const Dialog* from = Find_Dialog(it->dialog);
+    if (reader != 0 && it->dialog != reader && !(from && from->parent == reader)) continue;
     out = *it;
     queue.erase(it);
     return true;
@@ -160,8 +167,46 @@ bool Take(Message& out) {
 
 Field* Act_Field(int dialog, int field) {
   Dialog* d = Find_Dialog(dialog);
-  Field* f = d ? d->Find(field) : nullptr;
+  Field* f = d && Page_Showing(*d) ? d->Find(field) : nullptr;
   return Usable(f) ? f : nullptr;
+}
+
+// A dialog of the resources with its fields as loaded.
+std::unique_ptr<Dialog> Make_Dialog(int dialog) {
+  auto d = std::make_unique<Dialog>();
+  d->id = dialog;
+  d->resource = Find_Dialog_Resource(dialog);
+  if (!d->resource) {
+    Set_Error(Err_No_Dialog);
+    return d;
+  }
+  d->title = d->resource->caption;
+  int group = 0;
+  Control before = Control::Label;
+  for (const Control_Resource& r : d->resource->controls) {
+    d->fields.push_back(Field_From(r));
+    Field& f = d->fields.back();
+    if (f.kind == Control::Radio) {
+      if (before != Control::Radio) group = f.id;
+      f.radio_group = group;
+    }
+    if (f.kind == Control::Spin && f.text.empty()) f.text = "0";
+    before = f.kind;
+  }
+  return d;
+}
+
+// Unloads a dialog and the pages it holds; the view forgets them.
+void Drop(int id) {
+  std::vector<int> gone;
+  for (const auto& o : dialogs)
+    if (o->id == id || o->parent == id) gone.push_back(o->id);
+  if (gone.empty()) return;
+  std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) { return o->id == id || o->parent == id; });
+  std::erase_if(
+      queue, [&](const Message& m) { return std::find(gone.begin(), gone.end(), m.dialog) != gone.end(); });
+  Refresh_View();
+  for (int g : gone) Changed(g, 0);
 }
 
 Grid* Act_Grid(int dialog, int grid) {
@@ -231,9 +276,27 @@ void Changed(int dialog, int field) {
 
 int Last_Exit_Button() { return last_exit_button; }
 
+int Owner(int dialog, int field) {
+  const Dialog* d = Find_Dialog(dialog);
+  if (!d || d->resource == nullptr || const_cast<Dialog*>(d)->Find(field)) return dialog;
+  for (const auto& o : dialogs)
+    if (o->parent == dialog && o->Find(field)) return o->id;
+  return dialog;
+}
+
+bool Page_Showing(const Dialog& d) {
+  if (d.parent == 0) return true;
+  Dialog* p = Find_Dialog(d.parent);
+  if (!p) return false;
+  for (const Field& f : p->fields)
+    if (f.kind == Control::Tab && std::find(f.pages.begin(), f.pages.end(), d.id) != f.pages.end())
+      return f.page == d.id && f.state == Field_Enabled;
+  return false;
+}
+
 bool Press(int dialog, int button) {
   Dialog* d = Find_Dialog(dialog);
-  if (!d) return false;
+  if (!d || !Page_Showing(*d)) return false;
   const Field* f = d->Find(button);
   const bool plain = !d->resource && !f;  // a dialog without resources has OK and Cancel at least
   if (!plain && !(Usable(f) && (f->kind == Control::Push || f->kind == Control::Default_Push))) return false;
@@ -414,34 +477,17 @@ int WInfoError(int item) {
 void WClearError() { last_error = Err_None; }
 
 void WDialogLoad(int dialog) {
-  auto d = std::make_unique<Dialog>();
-  d->id = dialog;
-  d->resource = Find_Dialog_Resource(dialog);
-  if (!d->resource) {
-    Set_Error(Err_No_Dialog);
-  } else {
-    d->title = d->resource->caption;
-    int group = 0;
-    Control before = Control::Label;
-    for (const Control_Resource& r : d->resource->controls) {
-      d->fields.push_back(Field_From(r));
-      Field& f = d->fields.back();
-      if (f.kind == Control::Radio) {
-        if (before != Control::Radio) group = f.id;
-        f.radio_group = group;
-      }
-      if (Text_Kind(f.kind) || f.kind == Control::Combo || f.kind == Control::List) {
-        if (f.kind == Control::Spin && f.text.empty()) f.text = "0";
-      }
-      before = f.kind;
+  // A dialog loaded again replaces the copy loaded before.
+  Drop(dialog);
+  std::unique_ptr<Dialog> d = Make_Dialog(dialog);
+  // Its tab pages are loaded with it, before it: the dialog is current.
+  for (const Field& f : d->fields)
+    for (int page : f.pages) {
+      if (page == dialog || Find_Dialog(page)) continue;
+      std::unique_ptr<Dialog> p = Make_Dialog(page);
+      p->parent = dialog;
+      dialogs.push_back(std::move(p));
     }
-  }
-  // A dialog loaded again replaces the copy loaded before, which the view
-  // forgets.
-  if (std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) { return o->id == dialog; }) > 0) {
-    Refresh_View();
-    Changed(dialog, 0);
-  }
   dialogs.push_back(std::move(d));
   Refresh_View();
 }
@@ -494,12 +540,7 @@ void WDialogHide() {
 
 void WDialogUnload(int dialog) {
   const Dialog* d = dialog == 0 ? Current() : Find_Dialog(dialog);
-  if (!d) return;
-  const int id = d->id;
-  std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) { return o->id == id; });
-  std::erase_if(queue, [&](const Message& m) { return m.dialog == id; });
-  Refresh_View();
-  Changed(id, 0);
+  if (d) Drop(Top(d)->id);
 }
 
 void WDialogTitle(std::string_view title) {

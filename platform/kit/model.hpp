@@ -76,6 +76,7 @@ struct Dialog {
   int x = -1, y = -1;
   int focus = 0;  // the field the user is in
   int exit_button = 0;
+  int parent = 0;  // a tab page: the dialog whose tab control holds it
   const Dialog_Resource* resource = nullptr;
   Field* Find(int field);
 };
@@ -84,6 +85,13 @@ struct Dialog {
 Dialog* Find_Dialog(int id);
 Dialog* Current();
 const std::vector<Dialog*>& Loaded();
+
+// The dialog that holds a field for the user of a dialog: the dialog
+// itself, or one of its tab pages (the dialog when none has it).
+int Owner(int dialog, int field);
+// Whether a dialog is on screen with its parent: not a page, or the page
+// its tab control shows.
+bool Page_Showing(const Dialog& d);
 
 // The message queue; Post adds at the back.
 void Post(const Message& m);

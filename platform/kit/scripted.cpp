@@ -229,7 +229,9 @@ std::string Describe(const Act& a) {
 
 bool Play_On_Model(const Act& a) {
   const model::Dialog* d = model::Current();
-  const int id = d ? d->id : 0;
+  // An act names a field of the dialog shown or of one of its pages.
+  if (d && d->parent) d = model::Find_Dialog(d->parent);
+  const int id = d ? model::Owner(d->id, a.field) : 0;
   switch (a.kind) {
     case Act_Kind::Press: return model::Press(id, a.field);
     case Act_Kind::Type: return model::Type(id, a.field, a.text);

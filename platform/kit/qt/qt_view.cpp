@@ -217,7 +217,7 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
 }
 
 // A widget for a field, its signals wired to the acts.
-QWidget* Make_Widget(QDialog* parent, int dialog, const Field& f) {
+QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
   const int id = f.id;
   switch (f.kind) {
     case Control::Label: return new QLabel(parent);
@@ -358,7 +358,7 @@ int Text_Width(QWidget* w, const Field& f) {
 // Rows of the automatic layout: a label and the field after it share a
 // row; groups gather the rows up to the next group; push buttons close the
 // dialog in one row.
-void Lay_Out_Automatically(QDialog* d, const model::Dialog& m, std::map<int, QWidget*>& widgets) {
+void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, std::map<int, QWidget*>& widgets) {
   auto* outer = new QVBoxLayout(d);
   auto* buttons = new QHBoxLayout;
   QGridLayout* rows = new QGridLayout;
@@ -388,24 +388,20 @@ void Lay_Out_Automatically(QDialog* d, const model::Dialog& m, std::map<int, QWi
   outer->addLayout(buttons);
 }
 
-void Build_Dialog(model::Dialog& m) {
-  Shown_Dialog s;
-  QWidget* parent = main_window;
-  s.dialog = new QDialog(parent);
-  s.dialog->setObjectName(QString::number(m.id));
-  s.dialog->installEventFilter(filter);
-  const int dialog = m.id;
+// The widgets of a dialog's fields on a surface (the dialog, or a page of
+// a tab control), placed in dialog units or laid out.
+void Build_Fields(QWidget* surface, const model::Dialog& m, Shown_Dialog& s, bool fixed_size) {
   for (const Field& f : m.fields) {
-    QWidget* w = Make_Widget(s.dialog, dialog, f);
+    QWidget* w = Make_Widget(surface, m.id, f);
     w->setObjectName(QString::number(f.id));
     w->installEventFilter(filter);
     s.widgets[f.id] = w;
   }
-  const Units u = Units_Of(s.dialog->font());
-  const bool placed = m.resource && m.resource->width > 0 && !m.fields.empty() &&
-                      m.fields[0].resource->x >= 0;
+  const Units u = Units_Of(surface->font());
+  const bool placed = m.resource && !m.fields.empty() && m.fields[0].resource->x >= 0;
   if (placed) {
-    s.dialog->setFixedSize(Px(m.resource->width, u.x), Px(m.resource->height, u.y));
+    if (fixed_size && m.resource->width > 0)
+      surface->setFixedSize(Px(m.resource->width, u.x), Px(m.resource->height, u.y));
     for (const Field& f : m.fields) {
       const Control_Resource& r = *f.resource;
       QWidget* w = s.widgets[f.id];
@@ -413,7 +409,30 @@ void Build_Dialog(model::Dialog& m) {
       if (f.kind == Control::Group) w->lower();
     }
   } else {
-    Lay_Out_Automatically(s.dialog, m, s.widgets);
+    Lay_Out_Automatically(surface, m, s.widgets);
+  }
+}
+
+void Build_Dialog(model::Dialog& m) {
+  Shown_Dialog s;
+  s.dialog = new QDialog(main_window);
+  s.dialog->setObjectName(QString::number(m.id));
+  s.dialog->installEventFilter(filter);
+  const int dialog = m.id;
+  Build_Fields(s.dialog, m, s, true);
+  // The pages of its tab controls, each a dialog of the model.
+  for (const Field& f : m.fields) {
+    auto* tabs = qobject_cast<QTabWidget*>(s.widgets[f.id]);
+    for (std::size_t i = 0; tabs && i < f.pages.size(); ++i) {
+      model::Dialog* page = model::Find_Dialog(f.pages[i]);
+      if (!page || page->parent != dialog) continue;
+      Shown_Dialog p;
+      Build_Fields(tabs->widget(static_cast<int>(i)), *page, p, false);
+      shown[page->id] = p;
+      syncing = true;
+      for (const Field& pf : page->fields) Sync_Field(p.widgets[pf.id], page->id, pf);
+      syncing = false;
+    }
   }
   QObject::connect(s.dialog, &QDialog::rejected, [dialog] {
     // Escape or the close box: the dialog asks to be closed and stays
@@ -432,14 +451,23 @@ void Sync_Now(int dialog, int field) {
   auto it = shown.find(dialog);
   if (!m) {
     if (it != shown.end()) {
-      it->second.dialog->hide();
-      it->second.dialog->deleteLater();
+      if (it->second.dialog) {  // a page goes with its dialog's widgets
+        it->second.dialog->hide();
+        it->second.dialog->deleteLater();
+      }
       shown.erase(it);
     }
     return;
   }
+  if (it != shown.end() && !it->second.dialog) {  // a page
+    syncing = true;
+    for (const Field& f : m->fields)
+      if (field == 0 || f.id == field) Sync_Field(it->second.widgets[f.id], dialog, f);
+    syncing = false;
+    return;
+  }
   if (it == shown.end()) {
-    if (!m->shown) return;  // built when first shown
+    if (!m->shown || m->parent) return;  // built when first shown, a page with its dialog
     Build_Dialog(*m);
     it = shown.find(dialog);
     field = 0;
@@ -533,8 +561,11 @@ bool Play_Cell(QTableWidget* t, const sc::Act& a) {
 
 bool Play(const sc::Act& a) {
   const model::Dialog* d = model::Current();
+  if (d && d->parent) d = model::Find_Dialog(d->parent);
   const int dialog = d ? d->id : 0;
-  QWidget* w = Widget(dialog, a.field);
+  // The field may be on one of the dialog's tab pages.
+  const int owner = model::Owner(dialog, a.field);
+  QWidget* w = Widget(owner, a.field);
   switch (a.kind) {
     case sc::Act_Kind::Press: {
       auto* b = qobject_cast<QPushButton*>(w);
@@ -559,7 +590,7 @@ bool Play(const sc::Act& a) {
     case sc::Act_Kind::Tick: {
       auto* b = qobject_cast<QAbstractButton*>(w);
       if (!Reachable(b) || !b->isCheckable()) return false;
-      if (b->isChecked() == (a.value != 0)) return model::Tick(dialog, a.field, a.value != 0);
+      if (b->isChecked() == (a.value != 0)) return model::Tick(owner, a.field, a.value != 0);
       b->click();
       return true;
     }
@@ -582,13 +613,13 @@ bool Play(const sc::Act& a) {
         s->setValue(a.value);
         return true;
       }
-      return model::Choose(dialog, a.field, a.value);
+      return model::Choose(owner, a.field, a.value);
     }
     case sc::Act_Kind::Enter:
     case sc::Act_Kind::Tab: {
       const int to = a.kind == sc::Act_Kind::Tab ? model::Next_Field(dialog, d ? d->focus : 0, 1) : a.field;
-      QWidget* target = Widget(dialog, to);
-      if (!Reachable(target) || !model::Enter_Field(dialog, to)) return false;
+      QWidget* target = Widget(model::Owner(dialog, to), to);
+      if (!Reachable(target) || !model::Enter_Field(model::Owner(dialog, to), to)) return false;
       target->setFocus(Qt::TabFocusReason);
       return true;
     }
@@ -1140,7 +1171,7 @@ std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height) {
   Flush();
   const model::Dialog* m = model::Find_Dialog(dialog);
   const auto it = shown.find(dialog);
-  if (!m || it == shown.end()) return boxes;
+  if (!m || it == shown.end() || !it->second.dialog) return boxes;
   QDialog* d = it->second.dialog;
   width = d->width();
   height = d->height();

@@ -24,7 +24,8 @@ namespace kit::cases {
 using Start_View = void (*)(std::vector<scripted::Act> script);
 namespace sc = kit::scripted;
 
-inline constexpr int Grid_Page = 900, Sub_Page = 901;
+inline constexpr int Grid_Page = 900, Sub_Page = 901, Tabbed = 902, Page_One = 903, Page_Two = 904;
+inline constexpr int Tabs = 30, One_Text = 31, One_Box = 32, Two_Text = 41;
 inline constexpr int Count = 1356, Grid = 1300, Note = 1301, Refine = 1269, Page_Button = 1270;
 inline constexpr int Sub_Text = 10, Mode_A = 20, Mode_B = 21, Kind_List = 22;
 inline constexpr int Blue = 0x0000FF, Yellow = 0xFFFF00;
@@ -68,6 +69,24 @@ inline const Resource_Table& Test_Resources() {
     s.controls = {Control_At(11, Control::Label, "Text:"), Control_At(Sub_Text, Control::Edit, ""),
                   Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")};
     t.dialogs.push_back(s);
+    Dialog_Resource tabbed;
+    tabbed.id = Tabbed;
+    tabbed.caption = "Tabbed";
+    Control_Resource tabs = Control_At(Tabs, Control::Tab, "");
+    tabs.pages = {Page_One, Page_Two};
+    tabbed.controls = {tabs, Control_At(1, Control::Default_Push, "OK"),
+                       Control_At(2, Control::Push, "Cancel")};
+    t.dialogs.push_back(tabbed);
+    Dialog_Resource one;
+    one.id = Page_One;
+    one.caption = "First";
+    one.controls = {Control_At(One_Text, Control::Edit, "start"), Control_At(One_Box, Control::Check, "Box")};
+    t.dialogs.push_back(one);
+    Dialog_Resource two;
+    two.id = Page_Two;
+    two.caption = "Second";
+    two.controls = {Control_At(42, Control::Label, "Text:"), Control_At(Two_Text, Control::Edit, "")};
+    t.dialogs.push_back(two);
     Menu_Resource m;
     m.id = Main_Menu;
     m.entries = {{0, "File", 0, false, "", ""},    {Load, "Load", 1, false, "Ctrl+O", "Load a file"},
@@ -245,6 +264,40 @@ inline void Page_Loop_Returns_To_Dialog_Loop(Start_View start) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"page inner 2", "dialog outer"}));
   WDialogUnload();
+}
+
+// Tab pages are loaded with their dialog; only the page shown takes acts,
+// and its messages reach the dialog's loop.
+inline void Tab_Pages_Load_With_Their_Dialog(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type(One_Text, "typed"), sc::Type(Two_Text, "hidden"), sc::Choose(Tabs, 2),
+         sc::Type(Two_Text, "second"), sc::Tick(One_Box), sc::Press(1)});
+  WDialogLoad(Tabbed);
+  EXPECT_EQ(Current_Dialog(), Tabbed);
+  WDialogSelect(Page_One);
+  std::string text;
+  WDialogGetString(One_Text, text);
+  EXPECT_EQ(text, "start");
+  WDialogSelect(Tabbed);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1, m.dialog});
+    if (m.type == Push_Button) break;
+  }
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{Field_Changed, One_Text, Page_One},
+                                                {Field_Changed, Tabs, Tabbed},
+                                                {Field_Changed, Two_Text, Page_Two},
+                                                {Push_Button, 1, Tabbed}}));
+  WDialogSelect(Page_One);
+  WDialogGetString(One_Text, text);
+  EXPECT_EQ(text, "typed");
+  WDialogSelect(Page_Two);
+  WDialogGetString(Two_Text, text);
+  EXPECT_EQ(text, "second");
+  WDialogUnload();  // the page's dialog goes with its pages
+  EXPECT_EQ(Current_Dialog(), 0);
 }
 
 // A modal dialog is served inside WDialogShow until a button ends it.

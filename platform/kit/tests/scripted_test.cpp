@@ -25,6 +25,7 @@ TEST_F(Scripted_Test, FieldsInOrderAndStates) { cases::Fields_In_Order_And_State
 TEST_F(Scripted_Test, PageLoopReturnsToDialogLoop) { cases::Page_Loop_Returns_To_Dialog_Loop(sc::Start); }
 TEST_F(Scripted_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_With_Its_Button(sc::Start); }
 TEST_F(Scripted_Test, MainWindowMenu) { cases::Main_Window_Menu(sc::Start); }
+TEST_F(Scripted_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(sc::Start); }
 TEST_F(Scripted_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(sc::Start); }
 
 TEST_F(Scripted_Test, TranscriptChoosersAndBoxes) {
