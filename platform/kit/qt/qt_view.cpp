@@ -1136,15 +1136,21 @@ void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }
 
 void Stop() {
   pending.clear();
-  for (auto& [id, s] : shown) delete s.dialog;
+  // The view forgets each widget before it is deleted: the events sent
+  // while it goes find nothing of it.
+  const std::map<int, Shown_Dialog> dialogs = std::move(shown);
   shown.clear();
-  for (auto& [id, e] : editors) delete e;
+  for (const auto& [id, s] : dialogs) delete s.dialog;
+  const std::map<int, QPlainTextEdit*> children = std::move(editors);
   editors.clear();
-  actions.clear();
-  status_parts.clear();
-  delete main_window;
+  QMainWindow* window = main_window;
   main_window = nullptr;
   panes = nullptr;
+  actions.clear();
+  status_parts.clear();
+  for (const auto& [handle, e] : children)
+    if (!window || !window->isAncestorOf(e)) delete e;
+  delete window;
   if (message_timer) message_timer->stop();
   Cursor_Shape(Cursor_Arrow);
   scripted_user = false;
