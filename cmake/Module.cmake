@@ -53,7 +53,7 @@ function(qs_add_tests name)
     PROPERTIES ${T_PROPERTIES})
 endfunction()
 
-# qs_module(<target> [DEPS <targets>...] [TEST_LIBS <libs>...])
+# qs_module(<target> [DEPS <targets>...] [TEST_LIBS <libs>...] [LIBS <libs>...] [GUI])
 #
 # One module is one directory: its headers and sources beside this call and
 # its GoogleTest sources in tests/. Sources are globbed so that a new file in
@@ -67,9 +67,12 @@ endfunction()
 # module reached through DEPS; a target must still name in DEPS (its tests
 # in DEPS or TEST_LIBS) exactly the modules its files include, in the layer
 # order: scripts/check-includes.py, run as a test, checks both. A directory
-# name need be unique only within its layer.
+# name need be unique only within its layer. LIBS are outside libraries the
+# module links (Qt for the kit's Qt view); GUI marks a module whose tests
+# show windows: they are labelled "gui" and run on the offscreen Qt
+# platform.
 function(qs_module name)
-  cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "GUI" "" "DEPS;TEST_LIBS;LIBS" ${ARGN})
   get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   qs_include_layer(layer ${CMAKE_CURRENT_SOURCE_DIR})
   set(root ${PROJECT_BINARY_DIR}/include/${name})
@@ -81,7 +84,7 @@ function(qs_module name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${root})
-    target_link_libraries(${name} PUBLIC ${M_DEPS})
+    target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
     if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
       target_compile_options(${name} PRIVATE -Wfloat-conversion)
     endif()
@@ -89,12 +92,16 @@ function(qs_module name)
     # A module of headers alone (or one whose sources have not landed yet).
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${root})
-    target_link_libraries(${name} INTERFACE ${M_DEPS})
+    target_link_libraries(${name} INTERFACE ${M_DEPS} ${M_LIBS})
   endif()
   if(QS_BUILD_TESTS)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tsrcs)
-      qs_add_tests(${name} SOURCES ${tsrcs} LIBS ${name} ${M_TEST_LIBS})
+      set(props)
+      if(M_GUI)
+        set(props LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+      endif()
+      qs_add_tests(${name} SOURCES ${tsrcs} LIBS ${name} ${M_TEST_LIBS} PROPERTIES ${props})
     endif()
   endif()
 endfunction()

@@ -39,7 +39,7 @@ from module_tree import SOURCE_EXT, find_modules, rel  # noqa: E402
 # every other target (programs and their modules, examples, benchmarks) is
 # a program.
 LEVELS = [
-    ("platform", ["records", "kit", "graphics"]),
+    ("platform", ["records", "kit", "graphics", "qt"]),
     ("common", ["common"]),
     ("numerics", ["numerics", "fft", "random", "least_squares", "tof_profiles"]),
     ("strings and math3d", ["strings", "math3d", "harmonics", "messages"]),

@@ -20,7 +20,7 @@ import re
 SKIP_DIRS = {".git", ".cache", "__pycache__"}
 SOURCE_EXT = (".hpp", ".cpp", ".h", ".cc", ".inc")
 CALL_RE = re.compile(r"\b(qs_module|qs_program|add_executable|add_library|target_link_libraries)\s*\(([^)]*)\)", re.S)
-KEYWORDS = {"PRIVATE", "PUBLIC", "INTERFACE", "STATIC", "SHARED", "OBJECT", "DEPS", "TEST_LIBS", "GUI"}
+KEYWORDS = {"PRIVATE", "PUBLIC", "INTERFACE", "STATIC", "SHARED", "OBJECT", "DEPS", "TEST_LIBS", "LIBS", "GUI"}
 LAYER_NAMES = {"library": "vdl", "refinement": "qd", "platform": "platform"}
 
 

@@ -6,6 +6,7 @@
 // entries of a table that is set are filled from it.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kit/editor.hpp"
 #include "platform/kit/message_box.hpp"
@@ -32,10 +33,42 @@ struct Backend {
   void (*edit_put_text)(int window, std::string_view text, int position);
   int (*editor_characters)(int window);
   int (*screen_info)(int item);
+  // The model of a dialog changed: show it again (field 0: the whole
+  // dialog, its title, visibility and position).
+  void (*dialog_changed)(int dialog, int field);
+  // Serves the user until a message is queued (model.hpp); false when none
+  // will ever come (nobody there), and the kit then ends the reader's loop
+  // itself (Cancel for a dialog, Close_Request for a window).
+  bool (*wait_message)();
+  // The common choosers: true with the answer, false when cancelled.
+  // save: a file to write (it need not be there).
+  bool (*select_file)(std::string_view title, std::string_view filter, bool save, std::string& name);
+  bool (*select_dir)(std::string_view title, std::string& folder);
+  bool (*select_colour)(int& rgb);
+  // Starts a program from its argument vector; with wait, returns its exit
+  // status after it ended (-1 when it could not start); without, 0 once
+  // started. How a waited child is served (painting, cancel) is the view's.
+  int (*run_program)(const std::vector<std::string>& argv, bool wait);
+  // Opens a document (a help page, a file) with the desktop's viewer.
+  bool (*open_document)(const std::string& path);
+  // Main window: title, size, the menu resource (0 none); returns false
+  // when it cannot be made.
+  bool (*open_main)(std::string_view title, int width, int height, int menu);
+  // A menu item's check mark or enabled state, or its text, changed.
+  void (*menu_changed)(int command);
+  // The text of a part of the main window's status bar.
+  void (*status_text)(int part, std::string_view text);
+  void (*cursor_shape)(int shape);
+  // The repeating timer (0 milliseconds: stopped).
+  void (*set_timer)(int milliseconds);
+  // Paints what is waiting to be painted, and nothing else.
+  void (*serve_painting)();
 };
 
 void Set_Backend(const Backend& backend);
 const Backend& Headless_Backend();
+// The backend in force.
+const Backend& Active_Backend();
 
 // The button that default_button (counted from 1) names in a button set;
 // out-of-range numbers give the first button, unknown sets OK.

@@ -1,81 +1,943 @@
-// The dialog state of the kit and the dialog backend in force.
+// The dialog model of the kit: loaded dialogs, their fields and grids, the
+// message queue and the user acts, with the kit's rules in one place.
 #include "platform/kit/dialogs.hpp"
 
-#include <map>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/kit/backend.hpp"
+#include "platform/kit/model.hpp"
+#include "platform/records/records.hpp"
 
 namespace kit {
 
+namespace model {
+
 namespace {
 
-Dialog_Backend Headless() {
-  Dialog_Backend b;
-  b.next_event = [] { return Dialog_Event{Push_Button, 2}; };
-  b.select_file = [](std::string_view, std::string_view, std::string&) { return false; };
-  return b;
+std::vector<std::unique_ptr<Dialog>> dialogs;  // loaded, the current one last
+std::vector<Dialog*> loaded_view;
+std::deque<Message> queue;
+int last_error = Err_None;
+bool mouse_move_on = false, mouse_up_on = false;
+int timer_ms = 0;
+int last_exit_button = 0;
+int common_end = Common_Cancel;
+
+void Refresh_View() {
+  loaded_view.clear();
+  for (auto& d : dialogs) loaded_view.push_back(d.get());
 }
 
-Dialog_Backend active = Headless();
-int loaded = 0;
-std::map<int, std::string> strings;
-std::map<int, int> integers;
-std::map<int, bool> ticks;
-int common_end = Common_Cancel;
+bool Text_Kind(Control k) {
+  return k == Control::Edit || k == Control::Real || k == Control::Integer || k == Control::Spin;
+}
+
+bool Usable(const Field* f) { return f && f->state == Field_Enabled; }
+
+// Parses a whole text (blanks around allowed) as a real or an integer.
+bool Parse_Real(std::string_view text, double& value) {
+  std::string t(text);
+  const auto first = t.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+  for (char& c : t)
+    if (c == 'd' || c == 'D') c = 'e';
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' || errno == ERANGE) return false;
+  value = v;
+  return true;
+}
+
+bool Parse_Integer(std::string_view text, int& value) {
+  double v = 0;
+  if (!Parse_Real(text, v) || v != static_cast<double>(static_cast<long long>(v)) || v < -2147483648.0 ||
+      v > 2147483647.0)
+    return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+std::string Real_Text(double value, std::string_view format) {
+  if (format.empty()) {
+    std::string t = records::Write_List({value});
+    return t.empty() ? t : t.substr(t.find_first_not_of(' '));
+  }
+  return records::Formatted_Text(format, {value});
+}
+
+void Init_Cells(Grid& g, int rows) {
+  const int cols = static_cast<int>(g.columns.size());
+  std::vector<Cell> cells(static_cast<std::size_t>(rows * cols));
+  for (int r = 1; r <= std::min(rows, g.rows); ++r)
+    for (int c = 1; c <= cols; ++c) cells[static_cast<std::size_t>((r - 1) * cols + c - 1)] = g.At(c, r);
+  g.cells = std::move(cells);
+  g.rows = rows;
+  g.row_labels.resize(static_cast<std::size_t>(rows));
+}
+
+Field Field_From(const Control_Resource& r) {
+  Field f;
+  f.id = r.id;
+  f.kind = r.kind;
+  f.resource = &r;
+  f.text = r.text;
+  f.options = r.options;
+  f.low = r.low;
+  f.high = r.high;
+  f.pages = r.pages;
+  f.page_states.assign(r.pages.size(), Field_Enabled);
+  if (!r.pages.empty()) f.page = r.pages[0];
+  if (r.kind == Control::Grid) {
+    f.grid.columns = r.columns;
+    f.grid.max_rows = r.max_rows;
+    f.grid.column_states.assign(r.columns.size(), 1);
+    Init_Cells(f.grid, r.rows);
+  }
+  return f;
+}
+
+// A field of the current dialog for a call; in a dialog without resources
+// a field named for the first time is made, of the kind the call implies.
+Field* Call_Field(int id, Control kind) {
+  Dialog* d = Current();
+  if (!d) {
+    Set_Error(Err_No_Dialog);
+    return nullptr;
+  }
+  if (Field* f = d->Find(id)) return f;
+  if (d->resource) {
+    Set_Error(Err_No_Field);
+    return nullptr;
+  }
+  Field f;
+  f.id = id;
+  f.kind = kind;
+  d->fields.push_back(f);
+  return &d->fields.back();
+}
+
+Grid* Call_Grid(int id) {
+  Field* f = Call_Field(id, Control::Grid);
+  return f && f->kind == Control::Grid ? &f->grid : nullptr;
+}
+
+Cell* Call_Cell(int grid, int column, int row) {
+  Grid* g = Call_Grid(grid);
+  if (!g) return nullptr;
+  if (!g->Has(column, row)) {
+    Set_Error(Err_No_Cell);
+    return nullptr;
+  }
+  return &g->At(column, row);
+}
+
+void Changed_Current(int field) {
+  if (Dialog* d = Current()) Changed(d->id, field);
+}
+
+// The dialog whose loop reads messages now (0: any reader).
+// A page reads with the dialog that holds it.
+const Dialog* Top(const Dialog* d) {
+  const Dialog* p = d && d->parent ? Find_Dialog(d->parent) : nullptr;
+  return p ? p : d;
+}
+
+int Reader() {
+  const Dialog* d = Top(Current());
+  return d && d->shown && (d->type == Modal || d->type == Semi_Modeless) ? d->id : 0;
+}
+
+bool Take(Message& out) {
+  const int reader = Reader();
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    const Dialog* from = Find_Dialog(it->dialog);
+    if (reader != 0 && it->dialog != reader && !(from && from->parent == reader)) continue;
+    out = *it;
+    queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+Field* Act_Field(int dialog, int field) {
+  Dialog* d = Find_Dialog(dialog);
+  Field* f = d && Page_Showing(*d) ? d->Find(field) : nullptr;
+  return Usable(f) ? f : nullptr;
+}
+
+// A dialog of the resources with its fields as loaded.
+std::unique_ptr<Dialog> Make_Dialog(int dialog) {
+  auto d = std::make_unique<Dialog>();
+  d->id = dialog;
+  d->resource = Find_Dialog_Resource(dialog);
+  if (!d->resource) {
+    Set_Error(Err_No_Dialog);
+    return d;
+  }
+  d->title = d->resource->caption;
+  int group = 0;
+  Control before = Control::Label;
+  for (const Control_Resource& r : d->resource->controls) {
+    d->fields.push_back(Field_From(r));
+    Field& f = d->fields.back();
+    if (f.kind == Control::Radio) {
+      if (before != Control::Radio) group = f.id;
+      f.radio_group = group;
+    }
+    if (f.kind == Control::Spin && f.text.empty()) f.text = "0";
+    before = f.kind;
+  }
+  return d;
+}
+
+// Unloads a dialog and the pages it holds; the view forgets them.
+void Drop(int id) {
+  std::vector<int> gone;
+  for (const auto& o : dialogs)
+    if (o->id == id || o->parent == id) gone.push_back(o->id);
+  if (gone.empty()) return;
+  std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) { return o->id == id || o->parent == id; });
+  std::erase_if(
+      queue, [&](const Message& m) { return std::find(gone.begin(), gone.end(), m.dialog) != gone.end(); });
+  Refresh_View();
+  for (int g : gone) Changed(g, 0);
+}
+
+Grid* Act_Grid(int dialog, int grid) {
+  Field* f = Act_Field(dialog, grid);
+  return f && f->kind == Control::Grid ? &f->grid : nullptr;
+}
+
+// The user changed a field: the focus is in it, and the change is queued.
+bool User_Changed(int dialog, int field) {
+  Find_Dialog(dialog)->focus = field;
+  Post(Message{Field_Changed, field, field, 0, 0, dialog, 0});
+  Changed(dialog, field);
+  return true;
+}
+
+// Clears the other buttons of a radio button's group.
+void Clear_Radio_Group(Dialog& d, const Field& f) {
+  for (Field& o : d.fields)
+    if (o.kind == Control::Radio && o.radio_group == f.radio_group && o.ticked && o.id != f.id) {
+      o.ticked = false;
+      Changed(d.id, o.id);
+    }
+}
+
+void Post_Cell_Change(int dialog, int grid, Grid& g, int column, int row) {
+  g.selection_first = g.selection_last = Pack_Cell(column, row);
+  Post(Message{Field_Changed, grid, grid, g.selection_first, g.selection_last, dialog, 0});
+  Changed(dialog, grid);
+}
 
 }  // namespace
 
-void Set_Dialog_Backend(const Dialog_Backend& backend) {
-  const Dialog_Backend h = Headless();
-  active = backend;
-  if (!active.next_event) active.next_event = h.next_event;
-  if (!active.select_file) active.select_file = h.select_file;
+Field* Dialog::Find(int field) {
+  for (Field& f : fields)
+    if (f.id == field) return &f;
+  return nullptr;
 }
 
-void Reset_Dialog_Backend() {
-  active = Headless();
-  WDialogUnload();
+Dialog* Find_Dialog(int id) {
+  for (auto& d : dialogs)
+    if (d->id == id) return d.get();
+  return nullptr;
 }
 
-void Dialog_Type_String(int field, std::string_view text) { strings[field] = std::string(text); }
-void Dialog_Type_Integer(int field, int value) { integers[field] = value; }
-void Dialog_Tick(int field, bool ticked) { ticks[field] = ticked; }
+Dialog* Current() { return dialogs.empty() ? nullptr : dialogs.back().get(); }
+const std::vector<Dialog*>& Loaded() { return loaded_view; }
+
+void Post(const Message& m) { queue.push_back(m); }
+std::deque<Message>& Queue() { return queue; }
+
+void Reset() {
+  dialogs.clear();
+  Refresh_View();
+  queue.clear();
+  last_error = Err_None;
+  mouse_move_on = mouse_up_on = false;
+  timer_ms = 0;
+  last_exit_button = 0;
+  common_end = Common_Cancel;
+}
+
+void Set_Error(int code) { last_error = code; }
+
+void Changed(int dialog, int field) {
+  if (Active_Backend().dialog_changed) Active_Backend().dialog_changed(dialog, field);
+}
+
+int Last_Exit_Button() { return last_exit_button; }
+
+int Owner(int dialog, int field) {
+  const Dialog* d = Find_Dialog(dialog);
+  if (!d || d->resource == nullptr || const_cast<Dialog*>(d)->Find(field)) return dialog;
+  for (const auto& o : dialogs)
+    if (o->parent == dialog && o->Find(field)) return o->id;
+  return dialog;
+}
+
+bool Page_Showing(const Dialog& d) {
+  if (d.parent == 0) return true;
+  Dialog* p = Find_Dialog(d.parent);
+  if (!p) return false;
+  for (const Field& f : p->fields)
+    if (f.kind == Control::Tab && std::find(f.pages.begin(), f.pages.end(), d.id) != f.pages.end())
+      return f.page == d.id && f.state == Field_Enabled;
+  return false;
+}
+
+bool Press(int dialog, int button) {
+  Dialog* d = Find_Dialog(dialog);
+  if (!d || !Page_Showing(*d)) return false;
+  const Field* f = d->Find(button);
+  const bool plain = !d->resource && !f;  // a dialog without resources has OK and Cancel at least
+  if (!plain && !(Usable(f) && (f->kind == Control::Push || f->kind == Control::Default_Push))) return false;
+  Post(Message{Push_Button, button, 0, 0, 0, dialog, 0});
+  return true;
+}
+
+bool Type(int dialog, int field, std::string_view text) {
+  Field* f = Act_Field(dialog, field);
+  if (!f || !Text_Kind(f->kind)) return false;
+  std::string value(text);
+  if (f->kind == Control::Spin) {
+    int v = 0;
+    if (!Parse_Integer(text, v)) return false;
+    value = std::to_string(std::clamp(v, f->low, f->high));
+  }
+  f->text = value;
+  return User_Changed(dialog, field);
+}
+
+bool Tick(int dialog, int field, bool ticked) {
+  Field* f = Act_Field(dialog, field);
+  if (!f || (f->kind != Control::Check && f->kind != Control::Radio)) return false;
+  if (f->kind == Control::Radio) {
+    if (!ticked) return false;  // a radio button is cleared by ticking another
+    Clear_Radio_Group(*Find_Dialog(dialog), *f);
+  }
+  f->ticked = ticked;
+  return User_Changed(dialog, field);
+}
+
+bool Choose(int dialog, int field, int option) {
+  Field* f = Act_Field(dialog, field);
+  if (!f || (f->kind != Control::Combo && f->kind != Control::List && f->kind != Control::Tree &&
+             f->kind != Control::Tab && f->kind != Control::Trackbar))
+    return false;
+  if (f->kind == Control::Tab) {
+    if (option < 1 || option > static_cast<int>(f->pages.size()) ||
+        f->page_states[static_cast<std::size_t>(option - 1)] != Field_Enabled)
+      return false;
+    f->page = f->pages[static_cast<std::size_t>(option - 1)];
+  } else if (f->kind == Control::Trackbar) {
+    f->text = std::to_string(std::clamp(option, f->low, f->high));
+  } else {
+    if (option < 1 || option > static_cast<int>(f->options.size())) return false;
+    f->option = option;
+  }
+  return User_Changed(dialog, field);
+}
+
+bool Enter_Field(int dialog, int field) {
+  Dialog* d = Find_Dialog(dialog);
+  Field* f = Act_Field(dialog, field);
+  if (!d || !f || f->kind == Control::Label || f->kind == Control::Group) return false;
+  Post(Message{Field_Changed, d->focus, field, 0, 0, dialog, 0});
+  d->focus = field;
+  return true;
+}
+
+int Next_Field(int dialog, int from, int step) {
+  Dialog* d = Find_Dialog(dialog);
+  if (!d || d->fields.empty()) return 0;
+  const int n = static_cast<int>(d->fields.size());
+  int at = 0;
+  for (int i = 0; i < n; ++i)
+    if (d->fields[static_cast<std::size_t>(i)].id == from) at = i;
+  for (int k = 1; k <= n; ++k) {
+    const Field& f = d->fields[static_cast<std::size_t>(((at + step * k) % n + n) % n)];
+    if (Usable(&f) && f.kind != Control::Label && f.kind != Control::Group) return f.id;
+  }
+  return 0;
+}
+
+bool Select_Cells(int dialog, int grid, int column1, int row1, int column2, int row2) {
+  Grid* g = Act_Grid(dialog, grid);
+  if (!g || !g->Has(column1, row1) || !g->Has(column2, row2)) return false;
+  g->selection_first = Pack_Cell(std::min(column1, column2), std::min(row1, row2));
+  g->selection_last = Pack_Cell(std::max(column1, column2), std::max(row1, row2));
+  Find_Dialog(dialog)->focus = grid;
+  Post(Message{Field_Changed, grid, grid, g->selection_first, g->selection_last, dialog, 0});
+  Changed(dialog, grid);
+  return true;
+}
+
+bool Type_Cell(int dialog, int grid, int column, int row, std::string_view text) {
+  Grid* g = Act_Grid(dialog, grid);
+  if (!g || !g->Has(column, row) || !g->Cell_Enabled(column, row)) return false;
+  const Control k = g->columns[static_cast<std::size_t>(column - 1)].kind;
+  if (!Text_Kind(k)) return false;
+  g->At(column, row).text = std::string(text);
+  Post_Cell_Change(dialog, grid, *g, column, row);
+  return true;
+}
+
+bool Tick_Cell(int dialog, int grid, int column, int row, bool ticked) {
+  Grid* g = Act_Grid(dialog, grid);
+  if (!g || !g->Has(column, row) || !g->Cell_Enabled(column, row) ||
+      g->columns[static_cast<std::size_t>(column - 1)].kind != Control::Check)
+    return false;
+  g->At(column, row).ticked = ticked;
+  Post_Cell_Change(dialog, grid, *g, column, row);
+  return true;
+}
+
+bool Choose_Cell(int dialog, int grid, int column, int row, int option) {
+  Grid* g = Act_Grid(dialog, grid);
+  if (!g || !g->Has(column, row) || !g->Cell_Enabled(column, row)) return false;
+  const Column_Resource& c = g->columns[static_cast<std::size_t>(column - 1)];
+  if (c.kind != Control::Combo || option < 1 || option > static_cast<int>(c.options.size())) return false;
+  g->At(column, row).option = option;
+  Post_Cell_Change(dialog, grid, *g, column, row);
+  return true;
+}
+
+void Close(int dialog, int window) { Post(Message{Close_Request, 0, 0, 0, 0, dialog, window}); }
+bool Menu(int command, int window) {
+  const Menu_State* item = Menu_Item(command);
+  if (item && !item->enabled) return false;
+  Post(Message{Menu_Select, command, 0, 0, 0, 0, window});
+  return true;
+}
+bool Mouse(int type, int button, int x, int y, int window) {
+  if ((type == Mouse_Move && !mouse_move_on) || (type == Mouse_Button_Up && !mouse_up_on)) return false;
+  Post(Message{type, button, 0, x, y, 0, window});
+  return true;
+}
+
+bool Timer() {
+  if (timer_ms <= 0) return false;
+  Post(Message{Timer_Expired, 0, 0, 0, 0, 0, 0});
+  return true;
+}
+
+}  // namespace model
+
+using namespace model;
+
+Message WMessage() {
+  Message m;
+  for (;;) {
+    if (Take(m)) return m;
+    const auto wait = Active_Backend().wait_message;
+    if (!wait || !wait()) {
+      // Nobody will answer: the reader's loop ends as if closed.
+      const int reader = Reader();
+      if (reader != 0) return Message{Push_Button, 2, 0, 0, 0, reader, 0};
+      return Message{Close_Request, 0, 0, 0, 0, Current() ? Current()->id : 0, 0};
+    }
+  }
+}
+
+void WMessageEnable(int type, bool on) {
+  if (type == Mouse_Move) mouse_move_on = on;
+  if (type == Mouse_Button_Up) mouse_up_on = on;
+}
+
+void WMessageTimer(int milliseconds) {
+  timer_ms = std::max(milliseconds, 0);
+  Active_Backend().set_timer(timer_ms);
+}
+
+void Serve_Painting() { Active_Backend().serve_painting(); }
+
+Message WMessagePeek() {
+  Message m;
+  if (Take(m)) return m;
+  m.type = -1;
+  return m;
+}
+
+int WInfoError(int item) {
+  if (item != 1) return 0;
+  const int e = last_error;
+  last_error = Err_None;
+  return e;
+}
+
+void WClearError() { last_error = Err_None; }
 
 void WDialogLoad(int dialog) {
-  loaded = dialog;
-  strings.clear();
-  integers.clear();
-  ticks.clear();
+  // A dialog loaded again replaces the copy loaded before.
+  Drop(dialog);
+  std::unique_ptr<Dialog> d = Make_Dialog(dialog);
+  // Its tab pages are loaded with it, before it: the dialog is current.
+  for (const Field& f : d->fields)
+    for (int page : f.pages) {
+      if (page == dialog || Find_Dialog(page)) continue;
+      std::unique_ptr<Dialog> p = Make_Dialog(page);
+      p->parent = dialog;
+      dialogs.push_back(std::move(p));
+    }
+  dialogs.push_back(std::move(d));
+  Refresh_View();
 }
 
-void WDialogShow(int, int, int, int) {}
+void WDialogSelect(int dialog) {
+  auto it = std::find_if(dialogs.begin(), dialogs.end(),
+                         [&](const std::unique_ptr<Dialog>& d) { return d->id == dialog; });
+  if (it == dialogs.end()) {
+    Set_Error(Err_No_Dialog);
+    return;
+  }
+  std::rotate(it, it + 1, dialogs.end());
+  Refresh_View();
+}
 
-void WDialogPutString(int field, std::string_view text) { strings[field] = std::string(text); }
+void WDialogShow(int x, int y, int focus, int type) {
+  Dialog* d = Current();
+  if (!d) {
+    Set_Error(Err_No_Dialog);
+    return;
+  }
+  d->x = x;
+  d->y = y;
+  d->type = type;
+  d->shown = true;
+  d->focus = focus != 0 ? focus : Next_Field(d->id, 0, 1);
+  d->exit_button = 0;
+  Changed(d->id, 0);
+  if (type != Modal) return;
+  const int id = d->id;
+  for (;;) {
+    const Message m = WMessage();
+    if (m.type != Push_Button || m.dialog != id) continue;
+    last_exit_button = m.value1;
+    if (Dialog* again = Find_Dialog(id)) {
+      again->exit_button = m.value1;
+      again->shown = false;
+      Changed(id, 0);
+    }
+    return;
+  }
+}
+
+void WDialogHide() {
+  if (Dialog* d = Current()) {
+    d->shown = false;
+    Changed(d->id, 0);
+  }
+}
+
+void WDialogUnload(int dialog) {
+  const Dialog* d = dialog == 0 ? Current() : Find_Dialog(dialog);
+  if (d) Drop(Top(d)->id);
+}
+
+void WDialogTitle(std::string_view title) {
+  if (Dialog* d = Current()) {
+    d->title = std::string(title);
+    Changed(d->id, 0);
+  }
+}
+
+int Current_Dialog() { return Current() ? Current()->id : 0; }
+
+void WDialogPutString(int field, std::string_view text) {
+  if (Field* f = Call_Field(field, Control::Edit)) {
+    f->text = std::string(text);
+    Changed_Current(field);
+  }
+}
 
 void WDialogGetString(int field, std::string& text) {
-  const auto it = strings.find(field);
-  text = it == strings.end() ? std::string() : it->second;
+  const Field* f = Call_Field(field, Control::Edit);
+  text = f ? f->text : std::string();
+}
+
+void WDialogPutInteger(int field, int value) {
+  if (Field* f = Call_Field(field, Control::Spin)) {
+    f->text = std::to_string(f->kind == Control::Spin ? std::clamp(value, f->low, f->high) : value);
+    Changed_Current(field);
+  }
 }
 
 void WDialogGetInteger(int field, int& value) {
-  const auto it = integers.find(field);
-  value = it == integers.end() ? 0 : it->second;
+  const Field* f = Call_Field(field, Control::Spin);
+  value = 0;
+  if (f && !Parse_Integer(f->text, value)) {
+    value = 0;
+    if (!f->text.empty() || f->kind != Control::Spin) Set_Error(Err_Bad_Number);
+  }
+}
+
+void WDialogPutReal(int field, double value, std::string_view format) {
+  if (Field* f = Call_Field(field, Control::Real)) {
+    f->text = Real_Text(value, format);
+    Changed_Current(field);
+  }
+}
+
+void WDialogGetReal(int field, double& value) {
+  const Field* f = Call_Field(field, Control::Real);
+  if (!f || !Parse_Real(f->text, value)) {
+    value = Undefined_Real;
+    if (f) Set_Error(Err_Bad_Number);
+  }
+}
+
+void WDialogGetReal(int field, float& value) {
+  double v = 0;
+  WDialogGetReal(field, v);
+  value = static_cast<float>(v);
+}
+
+void WDialogPutCheckBox(int field, bool ticked) {
+  if (Field* f = Call_Field(field, Control::Check)) {
+    f->ticked = ticked;
+    Changed_Current(field);
+  }
 }
 
 void WDialogGetCheckBox(int field, bool& ticked) {
-  const auto it = ticks.find(field);
-  ticked = it != ticks.end() && it->second;
+  const Field* f = Call_Field(field, Control::Check);
+  ticked = f && f->ticked;
 }
 
-void WDialogUnload() { WDialogLoad(0); }
+void WDialogPutRadioButton(int field) {
+  Field* f = Call_Field(field, Control::Radio);
+  if (!f) return;
+  Clear_Radio_Group(*Current(), *f);
+  f->ticked = true;
+  Changed_Current(field);
+}
 
-int Current_Dialog() { return loaded; }
+void WDialogGetRadioButton(int field, int& which) {
+  which = 0;
+  const Field* f = Call_Field(field, Control::Radio);
+  if (!f) return;
+  int n = 0;
+  for (const Field& o : Current()->fields)
+    if (o.kind == Control::Radio && o.radio_group == f->radio_group) {
+      ++n;
+      if (o.ticked) which = n;
+    }
+}
 
-Dialog_Event WMessage() { return active.next_event(); }
+void WDialogPutOptions(int field, const std::vector<std::string>& options) {
+  if (Field* f = Call_Field(field, Control::Combo)) {
+    f->options = options;
+    if (f->option > static_cast<int>(options.size())) f->option = 0;
+    Changed_Current(field);
+  }
+}
+
+void WDialogPutOption(int field, int option) {
+  if (Field* f = Call_Field(field, Control::Combo)) {
+    f->option = option >= 1 && option <= static_cast<int>(f->options.size()) ? option : 0;
+    Changed_Current(field);
+  }
+}
+
+void WDialogGetMenu(int field, int& option) {
+  const Field* f = Call_Field(field, Control::Combo);
+  option = f ? f->option : 0;
+}
+
+void WDialogClearField(int field) {
+  if (Field* f = Call_Field(field, Control::Edit)) {
+    if (f->kind == Control::Grid) {
+      for (Cell& c : f->grid.cells) c = Cell{};
+    } else if (f->kind == Control::Combo || f->kind == Control::List || f->kind == Control::Tree) {
+      f->options.clear();
+      f->option = 0;
+    } else if (f->kind != Control::Label && f->kind != Control::Group && f->kind != Control::Push &&
+               f->kind != Control::Default_Push) {
+      f->text.clear();
+      f->ticked = false;
+    }
+    Changed_Current(field);
+  }
+}
+
+void WDialogFieldState(int field, int state) {
+  if (Field* f = Call_Field(field, Control::Edit)) {
+    f->state = state >= Field_Disabled && state <= Field_Hidden ? state : Field_Enabled;
+    Changed_Current(field);
+  }
+}
+
+int WInfoField(int field) {
+  const Field* f = Call_Field(field, Control::Edit);
+  return f ? f->state : Field_Disabled;
+}
+
+void WDialogColour(int field, int foreground, int background) {
+  if (Field* f = Call_Field(field, Control::Edit)) {
+    f->foreground = foreground;
+    f->background = background;
+    Changed_Current(field);
+  }
+}
+
+void WDialogRangeInteger(int field, int low, int high) {
+  if (Field* f = Call_Field(field, Control::Spin)) {
+    f->low = low;
+    f->high = high;
+    int v = 0;
+    if (f->kind == Control::Spin && Parse_Integer(f->text, v))
+      f->text = std::to_string(std::clamp(v, low, high));
+    Changed_Current(field);
+  }
+}
+
+void WDialogSetTab(int field, int page_dialog) {
+  Field* f = Call_Field(field, Control::Tab);
+  if (f && std::find(f->pages.begin(), f->pages.end(), page_dialog) != f->pages.end()) {
+    f->page = page_dialog;
+    Changed_Current(field);
+  }
+}
+
+void WDialogTabState(int field, int page_dialog, int state) {
+  Field* f = Call_Field(field, Control::Tab);
+  if (!f) return;
+  for (std::size_t i = 0; i < f->pages.size(); ++i)
+    if (f->pages[i] == page_dialog) f->page_states[i] = state;
+  Changed_Current(field);
+}
+
+void WDialogPutTree(int field, const std::vector<std::string>& items) {
+  if (Field* f = Call_Field(field, Control::Tree)) {
+    f->options = items;
+    f->option = 0;
+    Changed_Current(field);
+  }
+}
+
+void WDialogGetTree(int field, int& item) {
+  const Field* f = Call_Field(field, Control::Tree);
+  item = f ? f->option : 0;
+}
+
+void WGridRows(int grid, int rows) {
+  if (Grid* g = Call_Grid(grid)) {
+    Init_Cells(*g, std::clamp(rows, 0, g->max_rows));
+    Changed_Current(grid);
+  }
+}
+
+void WGridColumns(int grid, int columns) {
+  Grid* g = Call_Grid(grid);
+  if (!g || columns < 0) return;
+  std::vector<Cell> old = g->cells;
+  const int before = static_cast<int>(g->columns.size());
+  g->columns.resize(static_cast<std::size_t>(columns));
+  g->column_states.resize(static_cast<std::size_t>(columns), 1);
+  g->cells.assign(static_cast<std::size_t>(columns * g->rows), Cell{});
+  for (int r = 1; r <= g->rows; ++r)
+    for (int c = 1; c <= std::min(before, columns); ++c)
+      g->At(c, r) = old[static_cast<std::size_t>((r - 1) * before + c - 1)];
+  Changed_Current(grid);
+}
+
+void WGridDeleteRows(int grid, int first, int count) {
+  Grid* g = Call_Grid(grid);
+  if (!g) return;
+  if (first < 1 || first > g->rows || count < 1) {
+    Set_Error(Err_No_Cell);
+    return;
+  }
+  const int n = std::min(count, g->rows - first + 1);
+  const auto cols = static_cast<std::ptrdiff_t>(g->columns.size());
+  g->cells.erase(g->cells.begin() + (first - 1) * cols, g->cells.begin() + (first - 1 + n) * cols);
+  g->row_labels.erase(g->row_labels.begin() + first - 1, g->row_labels.begin() + first - 1 + n);
+  g->rows -= n;
+  Changed_Current(grid);
+}
+
+void WGridLabelRow(int grid, int row, std::string_view label) {
+  Grid* g = Call_Grid(grid);
+  if (!g) return;
+  if (row < 1 || row > g->rows) {
+    Set_Error(Err_No_Cell);
+    return;
+  }
+  g->row_labels[static_cast<std::size_t>(row - 1)] = std::string(label);
+  Changed_Current(grid);
+}
+
+void WGridLabelColumn(int grid, int column, std::string_view label) {
+  Grid* g = Call_Grid(grid);
+  if (!g) return;
+  if (column < 1 || column > static_cast<int>(g->columns.size())) {
+    Set_Error(Err_No_Cell);
+    return;
+  }
+  g->columns[static_cast<std::size_t>(column - 1)].header = std::string(label);
+  Changed_Current(grid);
+}
+
+int WInfoGrid(int grid, int item) {
+  const Grid* g = Call_Grid(grid);
+  if (!g) return 0;
+  switch (item) {
+    case Grid_Rows: return g->rows;
+    case Grid_Columns: return static_cast<int>(g->columns.size());
+    case Grid_Selection_First: return g->selection_first;
+    case Grid_Selection_Last: return g->selection_last;
+    default: return 0;
+  }
+}
+
+void WGridPutCellString(int grid, int column, int row, std::string_view text) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->text = std::string(text);
+    Changed_Current(grid);
+  }
+}
+
+void WGridGetCellString(int grid, int column, int row, std::string& text) {
+  const Cell* c = Call_Cell(grid, column, row);
+  text = c ? c->text : std::string();
+}
+
+void WGridPutCellReal(int grid, int column, int row, double value, std::string_view format) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->text = Real_Text(value, format);
+    Changed_Current(grid);
+  }
+}
+
+void WGridGetCellReal(int grid, int column, int row, double& value) {
+  const Cell* c = Call_Cell(grid, column, row);
+  if (!c || !Parse_Real(c->text, value)) {
+    value = Undefined_Real;
+    if (c) Set_Error(Err_Bad_Number);
+  }
+}
+
+void WGridGetCellReal(int grid, int column, int row, float& value) {
+  double v = 0;
+  WGridGetCellReal(grid, column, row, v);
+  value = static_cast<float>(v);
+}
+
+void WGridPutCellInteger(int grid, int column, int row, int value) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->text = std::to_string(value);
+    Changed_Current(grid);
+  }
+}
+
+void WGridGetCellInteger(int grid, int column, int row, int& value) {
+  const Cell* c = Call_Cell(grid, column, row);
+  if (!c || !Parse_Integer(c->text, value)) {
+    value = 0;
+    if (c) Set_Error(Err_Bad_Number);
+  }
+}
+
+void WGridPutCellOption(int grid, int column, int row, int option) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->option = option;
+    Changed_Current(grid);
+  }
+}
+
+void WGridGetCellMenu(int grid, int column, int row, int& option) {
+  const Cell* c = Call_Cell(grid, column, row);
+  option = c ? c->option : 0;
+}
+
+void WGridPutCellCheckBox(int grid, int column, int row, bool ticked) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->ticked = ticked;
+    Changed_Current(grid);
+  }
+}
+
+void WGridGetCellCheckBox(int grid, int column, int row, bool& ticked) {
+  const Cell* c = Call_Cell(grid, column, row);
+  ticked = c && c->ticked;
+}
+
+void WGridClearCell(int grid, int column, int row) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->text.clear();
+    c->ticked = false;
+    c->option = 0;
+    Changed_Current(grid);
+  }
+}
+
+void WGridStateCell(int grid, int column, int row, int state) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->state = state == 1 ? 1 : 0;
+    Changed_Current(grid);
+  }
+}
+
+void WGridState(int grid, int column, int state) {
+  Grid* g = Call_Grid(grid);
+  if (!g) return;
+  if (column < 1 || column > static_cast<int>(g->columns.size())) {
+    Set_Error(Err_No_Cell);
+    return;
+  }
+  g->column_states[static_cast<std::size_t>(column - 1)] = state == 1 ? 1 : 0;
+  Changed_Current(grid);
+}
+
+void WGridColourCell(int grid, int column, int row, int foreground, int background) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->foreground = foreground;
+    c->background = background;
+    Changed_Current(grid);
+  }
+}
 
 void WSelectFile(std::string_view filter, std::string& name, std::string_view title) {
+  WSelectFile(filter, Load_Dialog, name, title);
+}
+
+void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
   std::string chosen;
-  const bool ok = active.select_file(title, filter, chosen);
+  const auto select = Active_Backend().select_file;
+  const bool ok = select && select(title, filter, (flags & Save_Dialog) != 0, chosen);
   common_end = ok ? Common_OK : Common_Cancel;
   name = ok ? chosen : std::string();
+  if (ok && (flags & Dir_Change)) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
+    if (!folder.empty()) std::filesystem::current_path(folder, ec);
+    if (ec) Set_Error(Err_Dir_Change);
+  }
+}
+
+void WSelectDir(std::string& folder, std::string_view title) {
+  std::string chosen = folder;
+  const auto select = Active_Backend().select_dir;
+  const bool ok = select && select(title, chosen);
+  common_end = ok ? Common_OK : Common_Cancel;
+  folder = ok ? chosen : std::string();
+}
+
+void WSelectColour(int& rgb) {
+  int chosen = rgb;
+  const auto select = Active_Backend().select_colour;
+  const bool ok = select && select(chosen);
+  common_end = ok ? Common_OK : Common_Cancel;
+  if (ok) rgb = chosen;
 }
 
 int WInfoCommonDialog() { return common_end; }

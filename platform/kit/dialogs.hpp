@@ -1,60 +1,192 @@
 #pragma once
-// Dialogs of the resources and the common open-file dialog. The kit keeps
-// the dialog in hand and the values of its fields; what the user does (the
-// events of the push buttons, what is typed into the fields, the file
-// chosen) comes from the dialog backend in force. The headless one closes
-// every dialog with Cancel and every file dialog unchosen.
-#include <functional>
+// Dialogs of the resources, their fields and grids, the message wait and
+// the common choosers. The kit keeps every loaded dialog and the value,
+// state and colour of every field and grid cell (platform/kit/model.hpp);
+// the view in force shows them and turns what the user does into messages.
+//
+// Rules kept here for every view: options and radio buttons count from 1;
+// field states are 0 disabled, 1 enabled, 2 read-only, 3 hidden; a grid
+// selection is packed as column * 2^18 + row; an empty or non-numeric real
+// cell or field reads as -999.0 (integers as 0) and sets the last error.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
-// Display type of a semi-modeless dialog, the event type of a push button,
-// and how the last common dialog ended.
+// Display types of WDialogShow.
+inline constexpr int Modal = 1;
+inline constexpr int Modeless = 2;
 inline constexpr int Semi_Modeless = 3;
-inline constexpr int Push_Button = 1;
-inline constexpr int Common_OK = 1;
-inline constexpr int Common_Cancel = 2;
 
-struct Dialog_Event {
-  int type = Push_Button;
-  int value = 2;  // the control pressed
+// Message types of WMessage.
+inline constexpr int Key_Down = 1;
+inline constexpr int Menu_Select = 2;
+inline constexpr int Push_Button = 3;
+inline constexpr int Mouse_Button_Down = 4;
+inline constexpr int Mouse_Button_Up = 5;
+inline constexpr int Mouse_Move = 6;
+inline constexpr int Expose = 7;
+inline constexpr int Resize = 8;
+inline constexpr int Close_Request = 9;
+inline constexpr int Field_Changed = 10;
+inline constexpr int Timer_Expired = 11;
+
+// Field states.
+inline constexpr int Field_Disabled = 0;
+inline constexpr int Field_Enabled = 1;
+inline constexpr int Field_Read_Only = 2;
+inline constexpr int Field_Hidden = 3;
+
+// The last error of a kit call (WInfoError).
+inline constexpr int Err_None = 0;
+inline constexpr int Err_No_Dialog = 1;   // no such dialog loaded or in the resources
+inline constexpr int Err_No_Field = 2;    // no such field in the current dialog
+inline constexpr int Err_Bad_Number = 3;  // an empty or non-numeric real or integer
+inline constexpr int Err_No_Cell = 4;     // a row or column outside the grid
+inline constexpr int Err_Dir_Change = 5;  // IOsDirChange to a folder that is not there
+inline constexpr int Err_No_Help = 6;     // WHelpFile of a file that is not there
+inline constexpr int Err_Command = 7;     // IOsCommand could not start the program
+inline constexpr int Err_File_Op = 8;     // a copy, delete or folder make failed
+
+// What a read of an empty or non-numeric real cell or field gives.
+inline constexpr double Undefined_Real = -999.0;
+
+// A packed grid position and its parts.
+constexpr int Pack_Cell(int column, int row) { return column * (1 << 18) + row; }
+constexpr int Packed_Column(int packed) { return packed >> 18; }
+constexpr int Packed_Row(int packed) { return packed & ((1 << 18) - 1); }
+
+// A message. Menu_Select: value1 the command. Push_Button: value1 the
+// button. Field_Changed: value1 the field left, value2 the field entered;
+// when both are one grid whose selection changed, x and y are the first and
+// last cell of the selection, packed. Mouse messages: value1 the button
+// (1 left, 2 middle, 3 right), x and y the point. dialog is the dialog the
+// message belongs to (0 for a window's), window the window's handle.
+struct Message {
+  int type = 0;
+  int value1 = 0;
+  int value2 = 0;
+  int x = 0;
+  int y = 0;
+  int dialog = 0;
+  int window = 0;
 };
 
-struct Dialog_Backend {
-  // The next event of the dialog shown; it may type into the fields first
-  // (Dialog_Type_String, ...).
-  std::function<Dialog_Event()> next_event;
-  // The file chosen in the open-file dialog (true) or none (false).
-  std::function<bool(std::string_view title, std::string_view filter, std::string& name)> select_file;
-};
-void Set_Dialog_Backend(const Dialog_Backend& backend);
-// Back to the headless dialogs.
-void Reset_Dialog_Backend();
+// Waits for the next message for the reader of the moment: the current
+// dialog when it is shown modal or semi-modeless, else any.
+Message WMessage();
+// The next message when one is waiting; type -1 when none.
+Message WMessagePeek();
 
-// What a user types into a field of the dialog shown.
-void Dialog_Type_String(int field, std::string_view text);
-void Dialog_Type_Integer(int field, int value);
-void Dialog_Tick(int field, bool ticked);
+// Mouse-move and mouse-release messages come only once enabled (off at
+// start); the others are always on.
+void WMessageEnable(int type, bool on);
+// A Timer_Expired message every so many milliseconds (0 stops it).
+void WMessageTimer(int milliseconds);
+// For a long computation between two messages (a refinement): the windows
+// are painted again, and no user input is taken.
+void Serve_Painting();
 
-// The dialog calls. A loaded dialog starts with blank fields, zero numbers
-// and unticked boxes.
+// The last error of a kit call: item 1 gives it and clears it.
+int WInfoError(int item = 1);
+void WClearError();
+
+// Loading, showing and choosing dialogs. A loaded dialog becomes current;
+// its fields hold the resource's initial texts (blank fields, zero numbers,
+// unticked boxes otherwise).
 void WDialogLoad(int dialog);
+void WDialogSelect(int dialog);
+// x, y: the position (-1, -1 centred); focus: the field to start in (0 the
+// first). A Modal dialog is served here until one of its push buttons ends
+// it (WInfoDialog(Exit_Button) gives it); the others return at once.
 void WDialogShow(int x, int y, int focus, int type);
+void WDialogHide();
+// Unloads the current dialog (or the one named); the dialog loaded before
+// it becomes current again.
+void WDialogUnload(int dialog = 0);
+void WDialogTitle(std::string_view title);
+// The current dialog (0 when none).
+int Current_Dialog();
+// WInfoDialog items beyond the message box's.
+inline constexpr int Exit_Button = 6;
+inline constexpr int Current_Dialog_Item = 7;
+
+// Field values.
 void WDialogPutString(int field, std::string_view text);
 void WDialogGetString(int field, std::string& text);
+void WDialogPutInteger(int field, int value);
 void WDialogGetInteger(int field, int& value);
+// format: a display format ("(f10.5)"); blank: the shortest list form.
+void WDialogPutReal(int field, double value, std::string_view format = "");
+void WDialogGetReal(int field, double& value);
+void WDialogGetReal(int field, float& value);
+void WDialogPutCheckBox(int field, bool ticked);
 void WDialogGetCheckBox(int field, bool& ticked);
-void WDialogUnload();
-// The dialog loaded and shown (0 when none).
-int Current_Dialog();
-// Waits for the next event of the dialog shown.
-Dialog_Event WMessage();
+// Ticks a radio button and clears the others of its group.
+void WDialogPutRadioButton(int field);
+// The ticked button of the group that field belongs to, counted from 1
+// (0 none).
+void WDialogGetRadioButton(int field, int& which);
+// The options of a combo box or list, and the one chosen (1-based, 0 none).
+void WDialogPutOptions(int field, const std::vector<std::string>& options);
+void WDialogPutOption(int field, int option);
+void WDialogGetMenu(int field, int& option);
+void WDialogClearField(int field);
+// Field state (0-3) and its query; colours as 0xRRGGBB (-1 the default).
+void WDialogFieldState(int field, int state);
+int WInfoField(int field);
+void WDialogColour(int field, int foreground, int background);
+void WDialogRangeInteger(int field, int low, int high);
+// The page shown in a tab control, and a page's state (0 disabled, 1
+// enabled, 3 hidden).
+void WDialogSetTab(int field, int page_dialog);
+void WDialogTabState(int field, int page_dialog, int state);
+// The number of a tree view's item chosen, and the items themselves.
+void WDialogPutTree(int field, const std::vector<std::string>& items);
+void WDialogGetTree(int field, int& item);
 
-// The open-file dialog: the chosen name, or a blank one; WInfoCommonDialog
-// tells how it ended.
+// Grids: columns and rows count from 1; cells are given column first.
+void WGridRows(int grid, int rows);
+void WGridColumns(int grid, int columns);
+void WGridDeleteRows(int grid, int first, int count = 1);
+void WGridLabelRow(int grid, int row, std::string_view label);
+void WGridLabelColumn(int grid, int column, std::string_view label);
+inline constexpr int Grid_Rows = 1;
+inline constexpr int Grid_Columns = 2;
+inline constexpr int Grid_Selection_First = 3;
+inline constexpr int Grid_Selection_Last = 4;
+int WInfoGrid(int grid, int item);
+void WGridPutCellString(int grid, int column, int row, std::string_view text);
+void WGridGetCellString(int grid, int column, int row, std::string& text);
+void WGridPutCellReal(int grid, int column, int row, double value, std::string_view format = "");
+void WGridGetCellReal(int grid, int column, int row, double& value);
+void WGridGetCellReal(int grid, int column, int row, float& value);
+void WGridPutCellInteger(int grid, int column, int row, int value);
+void WGridGetCellInteger(int grid, int column, int row, int& value);
+void WGridPutCellOption(int grid, int column, int row, int option);
+void WGridGetCellMenu(int grid, int column, int row, int& option);
+void WGridPutCellCheckBox(int grid, int column, int row, bool ticked);
+void WGridGetCellCheckBox(int grid, int column, int row, bool& ticked);
+void WGridClearCell(int grid, int column, int row);
+// state 1 enabled, any other disabled; for a cell or a whole column.
+void WGridStateCell(int grid, int column, int row, int state);
+void WGridState(int grid, int column, int state);
+void WGridColourCell(int grid, int column, int row, int foreground, int background);
+
+// The common choosers. Each ends with OK or Cancel (WInfoCommonDialog); a
+// cancelled one leaves a blank name (the colour as it was).
+inline constexpr int Common_OK = 1;
+inline constexpr int Common_Cancel = 2;
+// filter: "text|pattern|text|pattern|...". flags: Save_Dialog for a file
+// to write; Dir_Change makes the chosen file's folder the current folder.
+inline constexpr int Load_Dialog = 0;
+inline constexpr int Save_Dialog = 1;
+inline constexpr int Dir_Change = 2;
 void WSelectFile(std::string_view filter, std::string& name, std::string_view title);
+void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title);
+void WSelectDir(std::string& folder, std::string_view title);
+void WSelectColour(int& rgb);
 int WInfoCommonDialog();
 
 }  // namespace kit

@@ -2,9 +2,15 @@
 // answered from a queue. Nothing here touches a terminal or a display.
 #include "platform/kit/headless.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <deque>
 #include <map>
+
+#include "platform/kit/model.hpp"
 
 namespace kit::headless {
 
@@ -95,7 +101,53 @@ int Screen_Info(int item) {
   return 0;
 }
 
+void Dialog_Changed(int, int) {}
+bool Wait_Message() { return false; }  // nobody there: the loop ends
+bool No_File(std::string_view, std::string_view, bool, std::string&) { return false; }
+bool No_Folder(std::string_view, std::string&) { return false; }
+bool No_Colour(int&) { return false; }
+bool Open_Main(std::string_view title, int, int, int menu) {
+  log.push_back(Call{Call_Kind::Open_Main, 0, std::string(title), {}, {menu}});
+  return true;
+}
+void Menu_Changed(int) {}
+void Status_Text(int, std::string_view) {}
+void Cursor_Shape(int) {}
+void Set_Timer(int) {}
+void Serve_Painting() {}
+
+std::vector<pid_t> started;  // children not waited for, reaped later
+
+void Reap_Started() {
+  std::erase_if(started, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
 }  // namespace
+
+int Spawn(const std::vector<std::string>& argv, bool wait) {
+  Reap_Started();
+  if (argv.empty()) return -1;
+  std::vector<char*> words;
+  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+  words.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return -1;
+  if (!wait) {
+    started.push_back(pid);
+    return 0;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  // A program that could not be run after the fork exits 127.
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Open_With_Desktop(const std::string& path) {
+  return Active_Backend().run_program({"xdg-open", path}, false) >= 0;
+}
 
 void Reset() {
   log.clear();
@@ -105,6 +157,7 @@ void Reset() {
   screen_width = 1280;
   screen_height = 1024;
   Reset_State();
+  model::Reset();
 }
 
 const std::vector<Call>& Calls() { return log; }
@@ -129,9 +182,13 @@ std::string Window_Text(int handle) {
 namespace kit {
 
 const Backend& Headless_Backend() {
-  static const Backend backend{headless::Message_Box,       headless::Open_Child, headless::Close_Child,
-                               headless::Select_Window,     headless::Edit_File,  headless::Edit_Put_Text,
-                               headless::Editor_Characters, headless::Screen_Info};
+  static const Backend backend{
+      headless::Message_Box,    headless::Open_Child,    headless::Close_Child,       headless::Select_Window,
+      headless::Edit_File,      headless::Edit_Put_Text, headless::Editor_Characters, headless::Screen_Info,
+      headless::Dialog_Changed, headless::Wait_Message,  headless::No_File,           headless::No_Folder,
+      headless::No_Colour,      headless::Spawn,         headless::Open_With_Desktop, headless::Open_Main,
+      headless::Menu_Changed,   headless::Status_Text,   headless::Cursor_Shape,      headless::Set_Timer,
+      headless::Serve_Painting};
   return backend;
 }
 

@@ -10,7 +10,7 @@
 
 namespace kit::headless {
 
-enum class Call_Kind { Message_Box, Open_Child, Close_Child, Select_Window, Edit_File, Put_Text };
+enum class Call_Kind { Message_Box, Open_Child, Close_Child, Select_Window, Edit_File, Put_Text, Open_Main };
 
 struct Call {
   Call_Kind kind;
@@ -25,7 +25,8 @@ struct Call {
 };
 
 // Clears the log, the windows and the answer queue, puts the screen back to
-// 1280 x 1024 and resets the kit's current window and last answer.
+// 1280 x 1024 and resets the kit's current window, last answer, menus and
+// dialogs.
 void Reset();
 const std::vector<Call>& Calls();
 // The next message box is closed with this button (when it has it; else
@@ -37,5 +38,12 @@ bool Window_Open(int handle);
 bool Has_Editor(int handle);
 // The editor text of a window (empty when it has none or is unknown).
 std::string Window_Text(int handle);
+
+// The program start of the headless backend (posix_spawn from PATH): the
+// exit status when waited for (-1 when it could not start), 0 once started
+// otherwise. Other views may use it too.
+int Spawn(const std::vector<std::string>& argv, bool wait);
+// Opens a file through "xdg-open" and the run_program of the backend in force.
+bool Open_With_Desktop(const std::string& path);
 
 }  // namespace kit::headless

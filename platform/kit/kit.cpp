@@ -1,9 +1,13 @@
 // The kit calls: they keep the current window and the answer of the last
 // message box, and hand everything else to the backend in force.
 #include <array>
+#include <map>
 #include <string>
 
 #include "platform/kit/backend.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/model.hpp"
+#include "platform/kit/resources.hpp"
 
 namespace kit {
 
@@ -13,6 +17,9 @@ Backend active{};
 bool backend_set = false;
 int current_window = Main_Window;
 Button last_answer = Button::None;
+int main_menu = 0;
+bool main_open = false;
+std::map<int, model::Menu_State> menu_items;
 
 const Backend& Active() { return backend_set ? active : Headless_Backend(); }
 
@@ -47,8 +54,23 @@ void Set_Backend(const Backend& backend) {
   if (!active.edit_put_text) active.edit_put_text = h.edit_put_text;
   if (!active.editor_characters) active.editor_characters = h.editor_characters;
   if (!active.screen_info) active.screen_info = h.screen_info;
+  if (!active.dialog_changed) active.dialog_changed = h.dialog_changed;
+  if (!active.wait_message) active.wait_message = h.wait_message;
+  if (!active.select_file) active.select_file = h.select_file;
+  if (!active.select_dir) active.select_dir = h.select_dir;
+  if (!active.select_colour) active.select_colour = h.select_colour;
+  if (!active.run_program) active.run_program = h.run_program;
+  if (!active.open_document) active.open_document = h.open_document;
+  if (!active.open_main) active.open_main = h.open_main;
+  if (!active.menu_changed) active.menu_changed = h.menu_changed;
+  if (!active.status_text) active.status_text = h.status_text;
+  if (!active.cursor_shape) active.cursor_shape = h.cursor_shape;
+  if (!active.set_timer) active.set_timer = h.set_timer;
+  if (!active.serve_painting) active.serve_painting = h.serve_painting;
   backend_set = true;
 }
+
+const Backend& Active_Backend() { return Active(); }
 
 Button Default_Answer(int buttons, int default_button) {
   if (buttons < 0 || buttons >= static_cast<int>(sets.size())) return Button::OK;
@@ -70,7 +92,66 @@ bool In_Button_Set(int buttons, Button button) {
 void Reset_State() {
   current_window = Main_Window;
   last_answer = Button::None;
+  main_menu = 0;
+  main_open = false;
+  menu_items.clear();
 }
+
+const model::Menu_State* model::Menu_Item(int command) {
+  const auto it = menu_items.find(command);
+  return it == menu_items.end() ? nullptr : &it->second;
+}
+
+int model::Main_Menu() { return main_menu; }
+
+bool WindowOpen(std::string_view title, int width, int height, int menu) {
+  main_menu = menu;
+  menu_items.clear();
+  if (const Menu_Resource* m = Find_Menu_Resource(menu))
+    for (const Menu_Entry& e : m->entries)
+      if (e.id != 0) menu_items[e.id] = model::Menu_State{e.checked, true, e.text};
+  current_window = Main_Window;
+  main_open = Active().open_main(Without_Trailing_Blanks(title), width, height, menu);
+  return main_open;
+}
+
+void WMenuSetState(int command, int kind, int value) {
+  const auto it = menu_items.find(command);
+  if (it == menu_items.end()) return;
+  if (kind == Item_Checked) it->second.checked = value != 0;
+  if (kind == Item_Enabled) it->second.enabled = value != 0;
+  Active().menu_changed(command);
+}
+
+int WMenuGetState(int command, int kind) {
+  const model::Menu_State* s = model::Menu_Item(command);
+  if (!s) return 0;
+  return kind == Item_Checked ? s->checked : kind == Item_Enabled ? s->enabled : 0;
+}
+
+void WMenuSetString(int command, std::string_view text) {
+  const auto it = menu_items.find(command);
+  if (it == menu_items.end()) return;
+  it->second.text = std::string(text);
+  Active().menu_changed(command);
+}
+
+void WindowOutStatusBar(int part, std::string_view text) { Active().status_text(part, text); }
+
+bool WindowSplit(int panes, std::vector<int>& handles) {
+  handles.clear();
+  if (!main_open || panes < 1) return false;
+  Child_Options pane;
+  pane.style = Pane_Style;
+  for (int k = 0; k < panes; ++k) {
+    const int handle = Active().open_child("", pane);
+    if (handle <= 0) return false;
+    handles.push_back(handle);
+  }
+  return true;
+}
+
+void WCursorShape(int shape) { Active().cursor_shape(shape); }
 
 void WMessageBox(int buttons, int icon, int default_button, std::string_view message,
                  std::string_view title) {
@@ -80,6 +161,8 @@ void WMessageBox(int buttons, int icon, int default_button, std::string_view mes
 }
 
 int WInfoDialog(int item) {
+  if (item == Exit_Button) return model::Last_Exit_Button();
+  if (item == Current_Dialog_Item) return Current_Dialog();
   if (item != Dialog_Last_Answer) return 0;
   switch (last_answer) {
     case Button::OK:

@@ -4,6 +4,7 @@
 // current window" (the editor calls) act on the one chosen last by
 // WindowSelect or opened last by WindowOpenChild.
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -25,6 +26,34 @@ int WindowOpenChild(std::string_view title, const Child_Options& options = {});
 // becomes current. An unknown handle is ignored.
 void WindowCloseChild(int handle);
 void WindowSelect(int handle);
+
+// Opens the program's main window with the menu of the resources (0 none)
+// and its toolbars; false when it cannot be made.
+bool WindowOpen(std::string_view title, int width, int height, int menu = 0);
+
+// Menu items by command: their check mark and enabled state (value 1 on, 0
+// off), and their text. Items start as the resource gives them.
+inline constexpr int Item_Enabled = 1;
+inline constexpr int Item_Checked = 2;
+void WMenuSetState(int command, int kind, int value);
+int WMenuGetState(int command, int kind);
+void WMenuSetString(int command, std::string_view text);
+// The text of a part of the main window's status bar (from 1).
+void WindowOutStatusBar(int part, std::string_view text);
+
+// Divides the main window's client area into panes one above the other,
+// with a splitter bar between them; each pane is a child window (its
+// handle in handles, top first) that holds an editor or graphics. False
+// when there is no main window to split.
+bool WindowSplit(int panes, std::vector<int>& handles);
+// The style of a child window that is a pane of the main window.
+inline constexpr int Pane_Style = -2;
+
+// The pointer's shape over the program's windows.
+inline constexpr int Cursor_Arrow = 0;
+inline constexpr int Cursor_Wait = 1;
+inline constexpr int Cursor_Cross = 2;
+void WCursorShape(int shape);
 
 // Screen information items (pixels).
 inline constexpr int Screen_Width = 1;

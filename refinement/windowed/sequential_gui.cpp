@@ -91,20 +91,20 @@ void Select_Sequential_Options_Gui(std::string& job_code, std::string& data_code
   kit::WDialogLoad(Options_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   for (;;) {
-    const kit::Dialog_Event e = kit::WMessage();
+    const kit::Message e = kit::WMessage();
     if (e.type != kit::Push_Button) continue;
-    if (e.value == Ctl_Browse) {
+    if (e.value1 == Ctl_Browse) {
       std::string name;
       kit::WSelectFile("Starting PCR File (*.pcr)|*.pcr|", name, "Select PCR file");
       if (kit::WInfoCommonDialog() == kit::Common_OK) {
         if (const auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
         kit::WDialogPutString(Ctl_Job_Code, Relative_If_Inside(name));
       }
-    } else if (e.value == Ctl_Cancel) {
+    } else if (e.value1 == Ctl_Cancel) {
       cancelled = true;
       kit::WDialogUnload();
       return;
-    } else if (e.value == Ctl_OK) {
+    } else if (e.value1 == Ctl_OK) {
       kit::WDialogGetString(Ctl_Job_Code, job_code);
       kit::WDialogGetString(Ctl_Data_Code, data_code);
       kit::WDialogGetString(Ctl_Extension, extension);

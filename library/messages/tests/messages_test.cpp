@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/qt/qt_view.hpp"
 #include "platform/records/records.hpp"
 
 using namespace vdl::messages;
@@ -41,12 +44,18 @@ void Watch_Stop() {
 
 }  // namespace
 
-class Messages_Test : public ::testing::Test {
+// The views the routines are run on: the headless one, the scripted one
+// and the Qt one on the offscreen platform.
+enum class View { Headless, Scripted, Qt };
+
+class Messages_Test : public ::testing::TestWithParam<View> {
  protected:
   std::filesystem::path dir;
 
   void SetUp() override {
     hl::Reset();
+    if (GetParam() == View::Scripted) kit::scripted::Start({});
+    if (GetParam() == View::Qt) kit::qt::Start({});
     Close_Info_Window();
     stop_seen = {};
     dir = std::filesystem::temp_directory_path() /
@@ -63,8 +72,17 @@ class Messages_Test : public ::testing::Test {
     Set_Stop_Routine(nullptr);
     Close_Info_Window();
     records::Close_All();
+    if (GetParam() == View::Qt) kit::qt::Stop();
+    kit::scripted::Stop();
     hl::Reset();
     std::filesystem::remove_all(dir);
+  }
+  // The user's answer to the next box, as each view takes it.
+  void Answer_Next_Box(kit::Button b) {
+    if (GetParam() == View::Headless)
+      hl::Queue_Answer(b);
+    else
+      kit::scripted::Script().push_back(kit::scripted::Answer_Box(b));
   }
   // What the routines wrote to the unit.
   std::string Echoed() {
@@ -73,7 +91,7 @@ class Messages_Test : public ::testing::Test {
   }
 };
 
-TEST_F(Messages_Test, BoxesHaveTheirTitlesButtonsAndIcons) {
+TEST_P(Messages_Test, BoxesHaveTheirTitlesButtonsAndIcons) {
   std::string long_title(85, 'T');
   Info_Message_Gui("  Cell refined.   ");
   Warning_Box_Gui("Low counts");
@@ -103,15 +121,15 @@ TEST_F(Messages_Test, BoxesHaveTheirTitlesButtonsAndIcons) {
   EXPECT_EQ(Echoed(), "");  // no unit given: nothing written
 }
 
-TEST_F(Messages_Test, QuestionAnswersAreAskedOfTheKitAfterwards) {
-  hl::Queue_Answer(kit::Button::No);
+TEST_P(Messages_Test, QuestionAnswersAreAskedOfTheKitAfterwards) {
+  Answer_Next_Box(kit::Button::No);
   Question_Message_Gui("Save the file?", "Save");
   EXPECT_EQ(kit::WInfoDialog(kit::Dialog_Last_Answer), kit::Answer_No);
   Titled_Message_Gui("Really?", "Sure");  // nothing queued: the default, Yes
   EXPECT_EQ(kit::WInfoDialog(kit::Dialog_Last_Answer), kit::Answer_Yes);
 }
 
-TEST_F(Messages_Test, EchoRecordsOnTheUnit) {
+TEST_P(Messages_Test, EchoRecordsOnTheUnit) {
   Info_Message_Gui("Done   ", Unit);
   Warning_Box_Gui(" Check the zero  ", Unit);
   Error_Message_Gui("No phases", Unit);
@@ -135,7 +153,7 @@ TEST_F(Messages_Test, EchoRecordsOnTheUnit) {
   EXPECT_EQ(stop_seen.calls, 0);
 }
 
-TEST_F(Messages_Test, FatalStopWritesClosesThenEnds) {
+TEST_P(Messages_Test, FatalStopWritesClosesThenEnds) {
   Set_Stop_Routine(Watch_Stop);
   Error_Message_Gui("Lost", std::nullopt, "Reader", true);  // no unit: the program goes on
   EXPECT_EQ(stop_seen.calls, 0);
@@ -156,7 +174,7 @@ TEST_F(Messages_Test, FatalStopWritesClosesThenEnds) {
             " **** The Program Will Stop Here.\n");
 }
 
-TEST_F(Messages_Test, FatalStopEndsTheProgramWithTheErrorStatus) {
+TEST_P(Messages_Test, FatalStopEndsTheProgramWithTheErrorStatus) {
   EXPECT_EXIT(Error_Message_Gui("Fatal", Unit, std::nullopt, true), ::testing::ExitedWithCode(1), "");
   std::string text = Bytes(echo_path);  // the rewritten file was put in place
   const std::string last = "\n **** The Program Will Stop Here.\n";
@@ -164,7 +182,7 @@ TEST_F(Messages_Test, FatalStopEndsTheProgramWithTheErrorStatus) {
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
-TEST_F(Messages_Test, InfoWindowCollectsLines) {
+TEST_P(Messages_Test, InfoWindowCollectsLines) {
   hl::Set_Screen(1280, 1025);
   Print_Screen_Line_Gui("First line   ");
   ASSERT_TRUE(Info_Window_Open);
@@ -173,8 +191,10 @@ TEST_F(Messages_Test, InfoWindowCollectsLines) {
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[0].kind, Call_Kind::Open_Child);
   EXPECT_EQ(calls[0].title, "Info Window");
-  EXPECT_EQ(calls[0].flags[3], 1024);  // the kit's default width
-  EXPECT_EQ(calls[0].flags[4], 513);   // half the screen height, halves up
+  // The kit's default width; half the screen height, halves up (1024 and
+  // 513 on the headless screen).
+  EXPECT_EQ(calls[0].flags[3], std::lround(0.8 * kit::WInfoScreen(kit::Screen_Width)));
+  EXPECT_EQ(calls[0].flags[4], (kit::WInfoScreen(kit::Screen_Height) + 1) / 2);
   EXPECT_EQ(calls[1].kind, Call_Kind::Edit_File);
   EXPECT_EQ(calls[1].text, "");
   EXPECT_EQ(calls[1].flags, (std::vector<int>{kit::Font_Courier_New, 1, 0, 0, 1}));
@@ -204,9 +224,16 @@ TEST_F(Messages_Test, InfoWindowCollectsLines) {
   EXPECT_EQ(calls[logged + 1].flags.back(), 0);
 }
 
-TEST_F(Messages_Test, InfoWindowWithAnOtherModeHasNoEditor) {
+TEST_P(Messages_Test, InfoWindowWithAnOtherModeHasNoEditor) {
   Print_Screen_Line_Gui("text", 2);
   EXPECT_TRUE(Info_Window_Open);
   EXPECT_FALSE(hl::Has_Editor(Info_Window_Id));
   for (const auto& c : hl::Calls()) EXPECT_NE(c.kind, Call_Kind::Edit_File);
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, Messages_Test, ::testing::Values(View::Headless, View::Scripted, View::Qt),
+                         [](const ::testing::TestParamInfo<View>& v) {
+                           return std::string(v.param == View::Headless   ? "Headless"
+                                              : v.param == View::Scripted ? "Scripted"
+                                                                          : "Qt");
+                         });

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/qt/qt_view.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
 #include "qd/sequential/testing/sequential_fixture.hpp"
+#include "qd/windowed/resources.hpp"
 #include "vdl/messages/recording.hpp"
 
 namespace {
@@ -23,8 +27,13 @@ using fixture::Touch;
 
 class Sequential_Gui_Test : public fixture::Sequential_Test {
  protected:
+  void SetUp() override {
+    fixture::Sequential_Test::SetUp();
+    kit::Use_Resources(&win::Resources());
+  }
   void TearDown() override {
-    kit::Reset_Dialog_Backend();
+    kit::scripted::Stop();
+    kit::Use_Resources(nullptr);
     fixture::Sequential_Test::TearDown();
   }
 };
@@ -57,50 +66,72 @@ TEST_F(Sequential_Gui_Test, WindowedCommandText) {
   qd::Temp_File_Name.clear();
 }
 
-TEST_F(Sequential_Gui_Test, WindowedDialog) {
+namespace sc = kit::scripted;
+
+// Dialog 101 on a view: browse to the control file, type the rest, tick
+// PRF, OK; the series runs over what the fields held.
+void Drive_Options_Dialog(void (*start)(std::vector<sc::Act>), std::vector<std::string>& runs) {
   for (int n = 1; n <= 2; ++n) Touch("scan" + seq::Zero_Filled(n, 4) + ".xys");
   Touch("job.pcr");
-  win::Gui_Run_Job = Fake_Run;
-  // Browse to the control file, type the rest, tick PRF, OK.
-  int step = 0;
-  kit::Dialog_Backend user;
-  user.select_file = [&](std::string_view title, std::string_view filter, std::string& name) {
-    EXPECT_EQ(title, "Select PCR file");
-    EXPECT_EQ(filter, "Starting PCR File (*.pcr)|*.pcr|");
-    name = (fs::current_path() / "job.pcr").string();
-    return true;
-  };
-  user.next_event = [&]() -> kit::Dialog_Event {
-    EXPECT_EQ(kit::Current_Dialog(), win::Options_Dialog);
-    switch (step++) {
-      case 0: return {kit::Push_Button, win::Ctl_Browse};
-      case 1: return {0, win::Ctl_OK};  // not a push button: ignored
-      default:
-        kit::Dialog_Type_String(win::Ctl_Data_Code, "scan");
-        kit::Dialog_Type_String(win::Ctl_Extension, "xys");
-        kit::Dialog_Type_Integer(win::Ctl_First, 2);
-        kit::Dialog_Type_Integer(win::Ctl_Last, 1);
-        kit::Dialog_Tick(win::Ctl_Save_Prf, true);
-        return {kit::Push_Button, win::Ctl_OK};
-    }
-  };
-  kit::Set_Dialog_Backend(user);
+  runs.clear();
+  start({sc::Press(win::Ctl_Browse), sc::Answer_File((fs::current_path() / "job.pcr").string()),
+         sc::Type(win::Ctl_Data_Code, "scan"), sc::Type(win::Ctl_Extension, "xys"),
+         sc::Type(win::Ctl_First, "2"), sc::Type(win::Ctl_Last, "1"), sc::Tick(win::Ctl_Save_Prf),
+         sc::Press(win::Ctl_OK)});
   std::string text;
   win::Run_Sequential_Gui(text);
-  EXPECT_EQ(step, 3);
+  EXPECT_TRUE(sc::Script().empty());
+  EXPECT_EQ(sc::Transcript()[1],
+            "file \"Select PCR file\": \"" + (fs::current_path() / "job.pcr").string() + "\"");
   EXPECT_EQ(kit::Current_Dialog(), 0);
-  EXPECT_EQ(Runs, (std::vector<std::string>{"scan0002.xys", "scan0001.xys"}));
+  EXPECT_EQ(runs, (std::vector<std::string>{"scan0002.xys", "scan0001.xys"}));
   EXPECT_TRUE(fs::exists("scan0001.prf"));
   EXPECT_FALSE(fs::exists("job_init_save.pcr"));
   EXPECT_EQ(qd::Seq_File_Count, 2);
+}
 
-  // Cancel: nothing opened or run.
-  kit::Reset_Dialog_Backend();
+TEST_F(Sequential_Gui_Test, WindowedDialog) {
+  win::Gui_Run_Job = Fake_Run;
+  Drive_Options_Dialog(sc::Start, Runs);
+
+  // Headless: the dialog ends with Cancel, nothing opened or run.
+  sc::Stop();
   Runs.clear();
   msg::Start_Recording();
+  std::string text;
   win::Run_Sequential_Gui(text);
   EXPECT_TRUE(Runs.empty());
   EXPECT_EQ(msg::Recorded().screen, " =>   Sequential run of Quandrel cancelled!\n");
+}
+
+TEST_F(Sequential_Gui_Test, WindowedDialogOnQt) {
+  win::Gui_Run_Job = Fake_Run;
+  Drive_Options_Dialog([](std::vector<sc::Act> script) { kit::qt::Start(std::move(script)); }, Runs);
+  kit::qt::Stop();
+}
+
+// Every control the front end names is in dialog 101 of the resources,
+// every menu command in menu 30001, and the dialog lays out cleanly.
+TEST_F(Sequential_Gui_Test, ResourcesHoldWhatTheProgramNames) {
+  const kit::Dialog_Resource* d = kit::Find_Dialog_Resource(win::Options_Dialog);
+  ASSERT_NE(d, nullptr);
+  for (int id : {win::Ctl_OK, win::Ctl_Cancel, win::Ctl_Save_Calc, win::Ctl_Browse, win::Ctl_Job_Code,
+                 win::Ctl_Data_Code, win::Ctl_Extension, win::Ctl_First, win::Ctl_Last, win::Ctl_Save_Prf,
+                 win::Ctl_Save_Hkl, win::Ctl_Save_Mic, win::Ctl_Save_Dis})
+    EXPECT_EQ(std::count_if(d->controls.begin(), d->controls.end(),
+                            [&](const kit::Control_Resource& c) { return c.id == id; }),
+              1)
+        << id;
+  const kit::Menu_Resource* m = kit::Find_Menu_Resource(win::Main_Menu);
+  ASSERT_NE(m, nullptr);
+  for (int id : {win::Cmd_Load, win::Cmd_Mode, win::Cmd_Run, win::Cmd_Exit, win::Cmd_Sequential,
+                 win::Cmd_Normal, win::Cmd_Edit_Pcr})
+    EXPECT_TRUE(std::any_of(m->entries.begin(), m->entries.end(), [&](const kit::Menu_Entry& e) {
+      return e.id == id;
+    })) << id;
+  kit::qt::Start();
+  EXPECT_EQ(kit::qt::Layout_Faults(win::Resources()), std::vector<std::string>{});
+  kit::qt::Stop();
 }
 
 TEST_F(Sequential_Gui_Test, WindowedNamesRefusedOrNotFound) {

@@ -1,0 +1,136 @@
+// The operating-system services of the kit, on std::filesystem and the
+// program start of the backend in force.
+#include "platform/kit/io.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/kit/backend.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/model.hpp"
+
+namespace kit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int last_status = -1;
+std::vector<std::string> terminal = {"xterm", "-e"};
+
+bool Matches(std::string_view name, std::string_view pattern) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t i = 0; i <= name.size(); ++i)
+      if (Matches(name.substr(i), pattern.substr(1))) return true;
+    return false;
+  }
+  if (name.empty()) return false;
+  return (pattern[0] == '?' || pattern[0] == name[0]) && Matches(name.substr(1), pattern.substr(1));
+}
+
+void Fail_If(const std::error_code& ec, int code) {
+  if (ec) model::Set_Error(code);
+}
+
+}  // namespace
+
+void IOsCommand(const std::vector<std::string>& argv, int flags) {
+  if (argv.empty()) {
+    model::Set_Error(Err_Command);
+    return;
+  }
+  std::vector<std::string> words = argv;
+  if (flags & Process_Console) words.insert(words.begin(), terminal.begin(), terminal.end());
+  const bool wait = (flags & Process_Wait) != 0;
+  const int status = Active_Backend().run_program(words, wait);
+  if (status < 0) model::Set_Error(Err_Command);
+  if (wait) last_status = status;
+}
+
+int IOsCommandStatus() { return last_status; }
+
+void Set_Terminal(const std::vector<std::string>& prefix) { terminal = prefix; }
+const std::vector<std::string>& Terminal() { return terminal; }
+
+void Open_Document(std::string_view path) {
+  if (!Active_Backend().open_document(std::string(path))) model::Set_Error(Err_Command);
+}
+
+void IOsVariable(std::string_view name, std::string& value) {
+  const char* v = std::getenv(std::string(name).c_str());
+  value = v ? v : "";
+}
+
+void IOsDirName(std::string& folder) {
+  std::error_code ec;
+  folder = fs::current_path(ec).string();
+  Fail_If(ec, Err_Dir_Change);
+}
+
+void IOsDirChange(std::string_view folder) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(folder), ec)) {
+    model::Set_Error(Err_Dir_Change);
+    return;
+  }
+  fs::current_path(fs::path(folder), ec);
+  Fail_If(ec, Err_Dir_Change);
+}
+
+void IOsDirMake(std::string_view folder) {
+  std::error_code ec;
+  fs::create_directories(fs::path(folder), ec);
+  Fail_If(ec, Err_File_Op);
+}
+
+void IOsDirInfo(std::string_view folder, std::string_view pattern, std::vector<std::string>& names) {
+  names.clear();
+  std::error_code ec;
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec) && Matches(name, pattern)) names.push_back(name);
+  }
+  Fail_If(ec, Err_File_Op);
+  std::sort(names.begin(), names.end());
+}
+
+int IOsDirCount(std::string_view folder, std::string_view pattern) {
+  std::vector<std::string> names;
+  IOsDirInfo(folder, pattern, names);
+  return static_cast<int>(names.size());
+}
+
+void IOsCopyFile(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  fs::copy_file(fs::path(from), fs::path(to), fs::copy_options::overwrite_existing, ec);
+  Fail_If(ec, Err_File_Op);
+}
+
+void IOsDeleteFile(std::string_view file) {
+  std::error_code ec;
+  if (!fs::remove(fs::path(file), ec)) model::Set_Error(Err_File_Op);
+}
+
+std::string IOsSystemName() { return "LIN"; }
+char IOsPathSeparator() { return '/'; }
+
+void WHelpFile(std::string_view file) {
+  fs::path path{std::string(file)};
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".chm") path.replace_extension(".html");
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    model::Set_Error(Err_No_Help);
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1, "Help file not found: " + path.string(), "Help");
+    return;
+  }
+  Open_Document(path.string());
+}
+
+}  // namespace kit

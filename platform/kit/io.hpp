@@ -1,0 +1,58 @@
+#pragma once
+// The operating-system services of the kit: programs started from an
+// argument vector (never a command string, so blanks, quotes, ";" and "$"
+// reach the program as written), the environment, folders and files on
+// std::filesystem, help files, and the system query. Failures set the
+// kit's last error (WInfoError).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// IOsCommand flags: wait until the program ends; a console program shown
+// in the terminal (Set_Terminal).
+inline constexpr int Process_Wait = 2;
+inline constexpr int Process_Hidden = 1;
+inline constexpr int Process_Console = 4;
+
+// Starts argv[0] (looked up on PATH) with the other words as its
+// arguments. With Process_Wait it returns when the program has ended
+// (the window keeps painting meanwhile); Process_Console runs it inside the
+// terminal's argument vector. A program that cannot start sets Err_Command.
+void IOsCommand(const std::vector<std::string>& argv, int flags = 0);
+// The exit status of the last waited program (-1 when it did not start or
+// was cancelled).
+int IOsCommandStatus();
+// The terminal that shows console programs: its words before the program's
+// ("xterm -e" by default).
+void Set_Terminal(const std::vector<std::string>& prefix);
+const std::vector<std::string>& Terminal();
+
+// Opens a file with the desktop's viewer (xdg-open through an argument
+// vector).
+void Open_Document(std::string_view path);
+
+void IOsVariable(std::string_view name, std::string& value);  // blank when unset
+void IOsDirName(std::string& folder);                         // the current folder
+// Changes the current folder; a folder that is not there sets Err_Dir_Change
+// and leaves the current folder as it was.
+void IOsDirChange(std::string_view folder);
+void IOsDirMake(std::string_view folder);
+// The names of the files (not folders) of a folder that match a pattern
+// with "*" and "?", sorted; and their number.
+void IOsDirInfo(std::string_view folder, std::string_view pattern, std::vector<std::string>& names);
+int IOsDirCount(std::string_view folder, std::string_view pattern);
+// Copies a file over any file of that name; deletes a file.
+void IOsCopyFile(std::string_view from, std::string_view to);
+void IOsDeleteFile(std::string_view file);
+
+// The system query: the operating system ("LIN") and the path separator.
+std::string IOsSystemName();
+char IOsPathSeparator();
+
+// Opens a help file: a ".chm" file opens the ".html" file of its stem; a
+// file that is not there is named in a message box and sets Err_No_Help.
+void WHelpFile(std::string_view file);
+
+}  // namespace kit

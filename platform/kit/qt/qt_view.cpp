@@ -1,0 +1,1230 @@
+// The Qt view: widgets built from the model, user acts from the widgets'
+// signals back into the model, and the nested event loop of WMessage.
+#include "platform/qt/qt_view.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/kit/backend.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/model.hpp"
+
+namespace kit::qt {
+
+namespace {
+
+namespace sc = kit::scripted;
+using model::Field;
+
+struct Shown_Dialog {
+  QDialog* dialog = nullptr;
+  std::map<int, QWidget*> widgets;
+};
+
+// Made once and kept to the end of the process: Qt's own state is gone by
+// the time static objects are destroyed.
+QApplication* own_app = nullptr;
+std::map<int, Shown_Dialog> shown;
+QMainWindow* main_window = nullptr;
+std::map<int, QAction*> actions;
+std::vector<QLabel*> status_parts;
+std::map<int, QPlainTextEdit*> editors;
+QSplitter* panes = nullptr;  // the main window's split client area
+QTimer* message_timer = nullptr;
+bool scripted_user = false;
+bool syncing = false;  // the view is being set from the model: no acts
+std::string command_output;
+
+// Qt reports close requests and focus changes only as events: this filter
+// (the one subclass Qt asks for) turns them into the kit's messages.
+struct Event_Filter : QObject {
+  std::function<bool(QObject*, QEvent*)> on_event;
+  bool eventFilter(QObject* watched, QEvent* event) override { return on_event(watched, event); }
+};
+Event_Filter* filter = nullptr;
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string S(const QString& text) { return text.toStdString(); }
+QColor Colour(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// Dialog units to pixels, from the dialog font's average character.
+struct Units {
+  double x = 1.5, y = 1.625;
+};
+Units Units_Of(const QFont& font) {
+  const QFontMetricsF fm(font);
+  const double average =
+      fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+  return Units{average / 4.0, fm.height() / 8.0};
+}
+int Px(double units, double per_unit) { return static_cast<int>(std::lround(units * per_unit)); }
+
+// ---------------------------------------------------------------------------
+// Model to widgets.
+
+void Set_Colours(QWidget* w, int foreground, int background) {
+  QPalette p = w->style()->standardPalette();
+  if (foreground >= 0) {
+    p.setColor(QPalette::Text, Colour(foreground));
+    p.setColor(QPalette::WindowText, Colour(foreground));
+    p.setColor(QPalette::ButtonText, Colour(foreground));
+  }
+  if (background >= 0) {
+    p.setColor(QPalette::Base, Colour(background));
+    p.setColor(QPalette::Window, Colour(background));
+    p.setColor(QPalette::Button, Colour(background));
+    w->setAutoFillBackground(true);
+  }
+  w->setPalette(p);
+  for (QWidget* child : w->findChildren<QWidget*>()) child->setPalette(p);
+}
+
+void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
+  t->setColumnCount(static_cast<int>(g.columns.size()));
+  t->setRowCount(g.rows);
+  QStringList headers, labels;
+  for (const Column_Resource& c : g.columns) headers << Q(c.header);
+  for (const std::string& l : g.row_labels) labels << Q(l);
+  t->setHorizontalHeaderLabels(headers);
+  t->setVerticalHeaderLabels(labels);
+  for (int r = 1; r <= g.rows; ++r)
+    for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) {
+      const model::Cell& cell = g.At(c, r);
+      const Control kind = g.columns[static_cast<std::size_t>(c - 1)].kind;
+      const bool enabled = g.Cell_Enabled(c, r);
+      if (kind == Control::Combo) {
+        auto* box = qobject_cast<QComboBox*>(t->cellWidget(r - 1, c - 1));
+        if (!box) {
+          box = new QComboBox;
+          for (const std::string& o : g.columns[static_cast<std::size_t>(c - 1)].options) box->addItem(Q(o));
+          QObject::connect(box, &QComboBox::activated, [dialog, id, c, r](int index) {
+            if (!syncing) model::Choose_Cell(dialog, id, c, r, index + 1);
+          });
+          t->setCellWidget(r - 1, c - 1, box);
+        }
+        box->setCurrentIndex(cell.option - 1);
+        box->setEnabled(enabled);
+        continue;
+      }
+      QTableWidgetItem* item = t->item(r - 1, c - 1);
+      if (!item) {
+        item = new QTableWidgetItem;
+        t->setItem(r - 1, c - 1, item);
+      }
+      Qt::ItemFlags flags = Qt::ItemIsSelectable;
+      if (enabled)
+        flags |= Qt::ItemIsEnabled | (kind == Control::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+      item->setFlags(flags);
+      if (kind == Control::Check) {
+        item->setCheckState(cell.ticked ? Qt::Checked : Qt::Unchecked);
+      } else {
+        item->setText(Q(cell.text));
+        item->setTextAlignment(kind == Control::Edit ? Qt::AlignLeft | Qt::AlignVCenter
+                                                     : Qt::AlignRight | Qt::AlignVCenter);
+      }
+      item->setForeground(cell.foreground >= 0 ? QBrush(Colour(cell.foreground)) : QBrush());
+      item->setBackground(cell.background >= 0 ? QBrush(Colour(cell.background)) : QBrush());
+    }
+}
+
+void Sync_Field(QWidget* w, int dialog, const Field& f) {
+  w->setVisible(f.state != Field_Hidden);
+  w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (S(e->text()) != f.text) e->setText(Q(f.text));
+    e->setReadOnly(f.state == Field_Read_Only);
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    s->setRange(f.low, f.high);
+    s->setValue(std::atoi(f.text.c_str()));
+    s->setReadOnly(f.state == Field_Read_Only);
+  } else if (auto* a = qobject_cast<QAbstractButton*>(w)) {
+    a->setText(Q(f.text));
+    if (a->isCheckable()) a->setChecked(f.ticked);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(Q(f.text));
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    g->setTitle(Q(f.text));
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    c->clear();
+    for (const std::string& o : f.options) c->addItem(Q(o));
+    c->setCurrentIndex(f.option - 1);
+  } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
+    lw->clear();
+    for (const std::string& o : f.options) lw->addItem(Q(o));
+    lw->setCurrentRow(f.option - 1);
+  } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
+    tw->clear();
+    for (const std::string& o : f.options) tw->addTopLevelItem(new QTreeWidgetItem(QStringList{Q(o)}));
+    if (f.option > 0) tw->setCurrentItem(tw->topLevelItem(f.option - 1));
+  } else if (auto* sl = qobject_cast<QSlider*>(w)) {
+    sl->setRange(f.low, f.high);
+    sl->setValue(std::atoi(f.text.c_str()));
+  } else if (auto* pb = qobject_cast<QProgressBar*>(w)) {
+    pb->setRange(f.low, f.high);
+    pb->setValue(std::atoi(f.text.c_str()));
+  } else if (auto* tab = qobject_cast<QTabWidget*>(w)) {
+    for (std::size_t i = 0; i < f.pages.size(); ++i) {
+      tab->setTabEnabled(static_cast<int>(i), f.page_states[i] == Field_Enabled);
+      tab->setTabVisible(static_cast<int>(i), f.page_states[i] != Field_Hidden);
+      if (f.pages[i] == f.page) tab->setCurrentIndex(static_cast<int>(i));
+    }
+  } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    Sync_Grid(t, dialog, f.id, f.grid);
+  }
+  if (f.foreground >= 0 || f.background >= 0) Set_Colours(w, f.foreground, f.background);
+}
+
+// A widget for a field, its signals wired to the acts.
+QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
+  const int id = f.id;
+  switch (f.kind) {
+    case Control::Label: return new QLabel(parent);
+    case Control::Group: return new QGroupBox(parent);
+    case Control::Edit:
+    case Control::Real:
+    case Control::Integer: {
+      auto* e = new QLineEdit(parent);
+      QObject::connect(e, &QLineEdit::editingFinished, [e, dialog, id] {
+        const model::Dialog* d = model::Find_Dialog(dialog);
+        const model::Field* m = d ? const_cast<model::Dialog*>(d)->Find(id) : nullptr;
+        if (!syncing && m && m->text != S(e->text())) model::Type(dialog, id, S(e->text()));
+      });
+      return e;
+    }
+    case Control::Spin: {
+      auto* s = new QSpinBox(parent);
+      QObject::connect(s, &QSpinBox::valueChanged, [dialog, id](int v) {
+        if (!syncing) model::Type(dialog, id, std::to_string(v));
+      });
+      return s;
+    }
+    case Control::Check: {
+      auto* c = new QCheckBox(parent);
+      QObject::connect(c, &QCheckBox::clicked, [dialog, id](bool on) {
+        if (!syncing) model::Tick(dialog, id, on);
+      });
+      return c;
+    }
+    case Control::Radio: {
+      auto* r = new QRadioButton(parent);
+      r->setAutoExclusive(false);  // the model keeps the group
+      QObject::connect(r, &QRadioButton::clicked, [dialog, id](bool) {
+        if (!syncing) model::Tick(dialog, id, true);
+      });
+      return r;
+    }
+    case Control::Push:
+    case Control::Default_Push: {
+      auto* b = new QPushButton(parent);
+      b->setAutoDefault(false);
+      b->setDefault(f.kind == Control::Default_Push);
+      QObject::connect(b, &QPushButton::clicked, [dialog, id] {
+        if (!syncing) model::Press(dialog, id);
+      });
+      return b;
+    }
+    case Control::Combo: {
+      auto* c = new QComboBox(parent);
+      QObject::connect(c, &QComboBox::activated, [dialog, id](int index) {
+        if (!syncing) model::Choose(dialog, id, index + 1);
+      });
+      return c;
+    }
+    case Control::List: {
+      auto* l = new QListWidget(parent);
+      QObject::connect(l, &QListWidget::currentRowChanged, [dialog, id](int row) {
+        if (!syncing) model::Choose(dialog, id, row + 1);
+      });
+      return l;
+    }
+    case Control::Tree: {
+      auto* t = new QTreeWidget(parent);
+      t->setHeaderHidden(true);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, [t, dialog, id](QTreeWidgetItem* item) {
+        if (!syncing && item) model::Choose(dialog, id, t->indexOfTopLevelItem(item) + 1);
+      });
+      return t;
+    }
+    case Control::Trackbar: {
+      auto* s = new QSlider(Qt::Horizontal, parent);
+      QObject::connect(s, &QSlider::valueChanged, [dialog, id](int v) {
+        if (!syncing) model::Choose(dialog, id, v);
+      });
+      return s;
+    }
+    case Control::Progress: return new QProgressBar(parent);
+    case Control::Tab: {
+      auto* t = new QTabWidget(parent);
+      for (int page : f.pages) {
+        const Dialog_Resource* r = Find_Dialog_Resource(page);
+        t->addTab(new QWidget, Q(r ? r->caption : std::to_string(page)));
+      }
+      QObject::connect(t, &QTabWidget::currentChanged, [dialog, id](int index) {
+        if (!syncing) model::Choose(dialog, id, index + 1);
+      });
+      return t;
+    }
+    case Control::Grid: {
+      auto* t = new QTableWidget(parent);
+      t->setTabKeyNavigation(false);
+      t->setSelectionMode(QAbstractItemView::ContiguousSelection);
+      QObject::connect(t, &QTableWidget::itemChanged, [t, dialog, id](QTableWidgetItem* item) {
+        if (syncing) return;
+        const int c = item->column() + 1, r = item->row() + 1;
+        const model::Dialog* d = model::Find_Dialog(dialog);
+        const model::Field* m = d ? const_cast<model::Dialog*>(d)->Find(id) : nullptr;
+        if (!m || !m->grid.Has(c, r)) return;
+        if (m->grid.columns[static_cast<std::size_t>(c - 1)].kind == Control::Check)
+          model::Tick_Cell(dialog, id, c, r, item->checkState() == Qt::Checked);
+        else
+          model::Type_Cell(dialog, id, c, r, S(item->text()));
+        (void)t;
+      });
+      QObject::connect(t, &QTableWidget::itemSelectionChanged, [t, dialog, id] {
+        if (syncing) return;
+        const auto ranges = t->selectedRanges();
+        if (ranges.isEmpty()) return;
+        const QTableWidgetSelectionRange& s = ranges.front();
+        model::Select_Cells(dialog, id, s.leftColumn() + 1, s.topRow() + 1, s.rightColumn() + 1,
+                            s.bottomRow() + 1);
+      });
+      return t;
+    }
+  }
+  return new QWidget(parent);
+}
+
+// The caption width a control needs, with its box or button frame.
+int Text_Width(QWidget* w, const Field& f) {
+  if (f.text.empty()) return 0;
+  const QFontMetrics fm(w->font());
+  const int text = fm.horizontalAdvance(Q(f.text));
+  QStyle* st = w->style();
+  switch (f.kind) {
+    case Control::Label: return text;
+    case Control::Check:
+    case Control::Radio:
+      return text + st->pixelMetric(QStyle::PM_IndicatorWidth) +
+             st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    case Control::Push:
+    case Control::Default_Push: return text + 2 * st->pixelMetric(QStyle::PM_ButtonMargin);
+    case Control::Group: return text + 16;
+    default: return 0;
+  }
+}
+
+// Rows of the automatic layout: a label and the field after it share a
+// row; groups gather the rows up to the next group; push buttons close the
+// dialog in one row.
+void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, std::map<int, QWidget*>& widgets) {
+  auto* outer = new QVBoxLayout(d);
+  auto* buttons = new QHBoxLayout;
+  QGridLayout* rows = new QGridLayout;
+  outer->addLayout(rows);
+  int row = 0;
+  for (std::size_t i = 0; i < m.fields.size(); ++i) {
+    const Field& f = m.fields[i];
+    QWidget* w = widgets[f.id];
+    if (f.kind == Control::Push || f.kind == Control::Default_Push) {
+      buttons->addWidget(w);
+    } else if (f.kind == Control::Group) {
+      auto* box = qobject_cast<QGroupBox*>(w);
+      rows = new QGridLayout(box);
+      outer->addWidget(box);
+      row = 0;
+    } else if (f.kind == Control::Label && i + 1 < m.fields.size() &&
+               m.fields[i + 1].kind != Control::Label && m.fields[i + 1].kind != Control::Group &&
+               m.fields[i + 1].kind != Control::Push && m.fields[i + 1].kind != Control::Default_Push) {
+      rows->addWidget(w, row, 0);
+      rows->addWidget(widgets[m.fields[i + 1].id], row++, 1);
+      ++i;
+    } else {
+      rows->addWidget(w, row++, 0, 1, 2);
+    }
+  }
+  buttons->addStretch();
+  outer->addLayout(buttons);
+}
+
+// The widgets of a dialog's fields on a surface (the dialog, or a page of
+// a tab control), placed in dialog units or laid out.
+void Build_Fields(QWidget* surface, const model::Dialog& m, Shown_Dialog& s, bool fixed_size) {
+  for (const Field& f : m.fields) {
+    QWidget* w = Make_Widget(surface, m.id, f);
+    w->setObjectName(QString::number(f.id));
+    w->installEventFilter(filter);
+    s.widgets[f.id] = w;
+  }
+  const Units u = Units_Of(surface->font());
+  const bool placed = m.resource && !m.fields.empty() && m.fields[0].resource->x >= 0;
+  if (placed) {
+    if (fixed_size && m.resource->width > 0)
+      surface->setFixedSize(Px(m.resource->width, u.x), Px(m.resource->height, u.y));
+    for (const Field& f : m.fields) {
+      const Control_Resource& r = *f.resource;
+      QWidget* w = s.widgets[f.id];
+      w->setGeometry(Px(r.x, u.x), Px(r.y, u.y), Px(r.width, u.x), Px(r.height, u.y));
+      if (f.kind == Control::Group) w->lower();
+    }
+  } else {
+    Lay_Out_Automatically(surface, m, s.widgets);
+  }
+}
+
+void Build_Dialog(model::Dialog& m) {
+  Shown_Dialog s;
+  s.dialog = new QDialog(main_window);
+  s.dialog->setObjectName(QString::number(m.id));
+  s.dialog->installEventFilter(filter);
+  const int dialog = m.id;
+  Build_Fields(s.dialog, m, s, true);
+  // The pages of its tab controls, each a dialog of the model.
+  for (const Field& f : m.fields) {
+    auto* tabs = qobject_cast<QTabWidget*>(s.widgets[f.id]);
+    for (std::size_t i = 0; tabs && i < f.pages.size(); ++i) {
+      model::Dialog* page = model::Find_Dialog(f.pages[i]);
+      if (!page || page->parent != dialog) continue;
+      Shown_Dialog p;
+      Build_Fields(tabs->widget(static_cast<int>(i)), *page, p, false);
+      shown[page->id] = p;
+      syncing = true;
+      for (const Field& pf : page->fields) Sync_Field(p.widgets[pf.id], page->id, pf);
+      syncing = false;
+    }
+  }
+  QObject::connect(s.dialog, &QDialog::rejected, [dialog] {
+    // Escape or the close box: the dialog asks to be closed and stays
+    // until the program unloads or hides it.
+    model::Dialog* d = model::Find_Dialog(dialog);
+    if (!d) return;
+    model::Close(dialog, 0);
+    if (d->shown) shown[dialog].dialog->show();
+  });
+  shown[dialog] = s;
+}
+
+// Shows the model's dialog, or one of its fields, as it is now.
+void Sync_Now(int dialog, int field) {
+  model::Dialog* m = model::Find_Dialog(dialog);
+  auto it = shown.find(dialog);
+  if (!m) {
+    if (it != shown.end()) {
+      if (it->second.dialog) {  // a page goes with its dialog's widgets
+        it->second.dialog->hide();
+        it->second.dialog->deleteLater();
+      }
+      shown.erase(it);
+    }
+    return;
+  }
+  if (it != shown.end() && !it->second.dialog) {  // a page
+    syncing = true;
+    for (const Field& f : m->fields)
+      if (field == 0 || f.id == field) Sync_Field(it->second.widgets[f.id], dialog, f);
+    syncing = false;
+    return;
+  }
+  if (it == shown.end()) {
+    if (!m->shown || m->parent) return;  // built when first shown, a page with its dialog
+    Build_Dialog(*m);
+    it = shown.find(dialog);
+    field = 0;
+  }
+  syncing = true;
+  Shown_Dialog& s = it->second;
+  if (field == 0) {
+    s.dialog->setWindowTitle(Q(m->title));
+    for (const Field& f : m->fields) Sync_Field(s.widgets[f.id], dialog, f);
+    if (m->shown && !s.dialog->isVisible()) {
+      s.dialog->adjustSize();
+      if (m->x >= 0 && m->y >= 0) {
+        s.dialog->move(m->x, m->y);
+      } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        s.dialog->move(g.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2));
+      }
+      s.dialog->setModal(m->type == Modal);
+      s.dialog->show();
+      if (const auto w = s.widgets.find(m->focus); w != s.widgets.end())
+        w->second->setFocus(Qt::OtherFocusReason);
+    } else if (!m->shown) {
+      s.dialog->hide();
+    }
+  } else if (const Field* f = m->Find(field)) {
+    Sync_Field(s.widgets[field], dialog, *f);
+  }
+  syncing = false;
+}
+
+// What changed since the widgets were last set, shown together when the
+// event loop next runs (a grid of 500 rows filled cell by cell is set once).
+std::set<std::pair<int, int>> pending;  // dialog, field (0: all of it)
+bool flush_scheduled = false;
+
+void Flush() {
+  flush_scheduled = false;
+  const std::set<std::pair<int, int>> now = std::move(pending);
+  pending.clear();
+  for (const auto& [dialog, field] : now)
+    if (field == 0 || !now.count({dialog, 0})) Sync_Now(dialog, field);
+}
+
+void Dialog_Changed(int dialog, int field) {
+  if (!model::Find_Dialog(dialog)) {  // unloaded: its widgets go at once
+    std::erase_if(pending, [&](const std::pair<int, int>& p) { return p.first == dialog; });
+    Sync_Now(dialog, 0);
+    return;
+  }
+  pending.insert({dialog, field});
+  if (!flush_scheduled) {
+    flush_scheduled = true;
+    QTimer::singleShot(0, [] { Flush(); });
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The script's acts, played through the widgets.
+
+QWidget* Widget(int dialog, int field) {
+  auto it = shown.find(dialog);
+  if (it == shown.end()) return nullptr;
+  auto w = it->second.widgets.find(field);
+  return w == it->second.widgets.end() ? nullptr : w->second;
+}
+
+// Whether a user could act on the widget: shown and enabled.
+bool Reachable(QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
+
+bool Play_Cell(QTableWidget* t, const sc::Act& a) {
+  if (!Reachable(t) || a.row < 1 || a.column < 1 || a.row > t->rowCount() || a.column > t->columnCount())
+    return false;
+  if (auto* box = qobject_cast<QComboBox*>(t->cellWidget(a.row - 1, a.column - 1))) {
+    if (a.kind != sc::Act_Kind::Choose_Cell || !box->isEnabled() || a.value < 1 || a.value > box->count())
+      return false;
+    box->setCurrentIndex(a.value - 1);
+    emit box->activated(a.value - 1);
+    return true;
+  }
+  QTableWidgetItem* item = t->item(a.row - 1, a.column - 1);
+  if (!item || !(item->flags() & Qt::ItemIsEnabled)) return false;
+  if (a.kind == sc::Act_Kind::Tick_Cell) {
+    if (!(item->flags() & Qt::ItemIsUserCheckable)) return false;
+    item->setCheckState(a.value ? Qt::Checked : Qt::Unchecked);
+    return true;
+  }
+  if (a.kind != sc::Act_Kind::Type_Cell || !(item->flags() & Qt::ItemIsEditable)) return false;
+  item->setText(Q(a.text));
+  return true;
+}
+
+bool Play(const sc::Act& a) {
+  const model::Dialog* d = model::Current();
+  if (d && d->parent) d = model::Find_Dialog(d->parent);
+  const int dialog = d ? d->id : 0;
+  // The field may be on one of the dialog's tab pages.
+  const int owner = model::Owner(dialog, a.field);
+  QWidget* w = Widget(owner, a.field);
+  switch (a.kind) {
+    case sc::Act_Kind::Press: {
+      auto* b = qobject_cast<QPushButton*>(w);
+      if (!Reachable(b)) return false;
+      b->click();
+      return true;
+    }
+    case sc::Act_Kind::Type: {
+      if (auto* s = qobject_cast<QSpinBox*>(w); Reachable(s) && !s->isReadOnly()) {
+        bool ok = false;
+        const int v = Q(a.text).toInt(&ok);
+        if (!ok) return false;
+        s->setValue(v);
+        return true;
+      }
+      auto* e = qobject_cast<QLineEdit*>(w);
+      if (!Reachable(e) || e->isReadOnly()) return false;
+      e->setText(Q(a.text));
+      emit e->editingFinished();
+      return true;
+    }
+    case sc::Act_Kind::Tick: {
+      auto* b = qobject_cast<QAbstractButton*>(w);
+      if (!Reachable(b) || !b->isCheckable()) return false;
+      if (b->isChecked() == (a.value != 0)) return model::Tick(owner, a.field, a.value != 0);
+      b->click();
+      return true;
+    }
+    case sc::Act_Kind::Choose: {
+      if (auto* c = qobject_cast<QComboBox*>(w); Reachable(c) && a.value >= 1 && a.value <= c->count()) {
+        c->setCurrentIndex(a.value - 1);
+        emit c->activated(a.value - 1);
+        return true;
+      }
+      if (auto* l = qobject_cast<QListWidget*>(w); Reachable(l) && a.value >= 1 && a.value <= l->count()) {
+        l->setCurrentRow(a.value - 1);
+        return true;
+      }
+      if (auto* t = qobject_cast<QTabWidget*>(w);
+          Reachable(t) && a.value >= 1 && a.value <= t->count() && t->isTabEnabled(a.value - 1)) {
+        t->setCurrentIndex(a.value - 1);
+        return true;
+      }
+      if (auto* s = qobject_cast<QSlider*>(w); Reachable(s)) {
+        s->setValue(a.value);
+        return true;
+      }
+      return model::Choose(owner, a.field, a.value);
+    }
+    case sc::Act_Kind::Enter:
+    case sc::Act_Kind::Tab: {
+      const int to = a.kind == sc::Act_Kind::Tab ? model::Next_Field(dialog, d ? d->focus : 0, 1) : a.field;
+      QWidget* target = Widget(model::Owner(dialog, to), to);
+      if (!Reachable(target) || !model::Enter_Field(model::Owner(dialog, to), to)) return false;
+      target->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    case sc::Act_Kind::Select: {
+      auto* t = qobject_cast<QTableWidget*>(w);
+      if (!Reachable(t) || a.column < 1 || a.row < 1 || a.column2 > t->columnCount() ||
+          a.row2 > t->rowCount())
+        return false;
+      syncing = true;
+      t->clearSelection();
+      syncing = false;
+      t->setRangeSelected(QTableWidgetSelectionRange(a.row - 1, a.column - 1, a.row2 - 1, a.column2 - 1),
+                          true);
+      return true;
+    }
+    case sc::Act_Kind::Type_Cell:
+    case sc::Act_Kind::Tick_Cell:
+    case sc::Act_Kind::Choose_Cell: return Play_Cell(qobject_cast<QTableWidget*>(w), a);
+    case sc::Act_Kind::Menu: {
+      const auto it = actions.find(a.field);
+      if (it == actions.end() || !it->second->isEnabled()) return sc::Play_On_Model(a);
+      it->second->trigger();
+      return true;
+    }
+    case sc::Act_Kind::Close: {
+      if (d && d->shown && shown.count(dialog)) {
+        shown[dialog].dialog->reject();
+        return true;
+      }
+      if (main_window) {
+        main_window->close();
+        return true;
+      }
+      return sc::Play_On_Model(a);
+    }
+    case sc::Act_Kind::Mouse:
+    case sc::Act_Kind::Timer: return sc::Play_On_Model(a);
+    case sc::Act_Kind::File:
+    case sc::Act_Kind::Colour:
+    case sc::Act_Kind::Box: return false;
+  }
+  return false;
+}
+
+// Runs the event loop until the queue holds a message; a scripted user
+// plays the next act whenever the loop has nothing else to do.
+bool Wait_Message() {
+  Flush();
+  QEventLoop loop;
+  QTimer tick;
+  bool ended = false;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (!model::Queue().empty()) {
+      loop.quit();
+      return;
+    }
+    if (!scripted_user) return;
+    auto& script = sc::Script();
+    while (!script.empty() && sc::Is_Answer(script.front())) {
+      sc::Note("unused " + sc::Describe(script.front()));
+      script.pop_front();
+    }
+    if (script.empty()) {
+      sc::Note("end");
+      ended = true;
+      loop.quit();
+      return;
+    }
+    const sc::Act a = script.front();
+    script.pop_front();
+    sc::Note((Play(a) ? "" : "refused ") + sc::Describe(a));
+  });
+  tick.start(scripted_user ? 0 : 10);
+  loop.exec();
+  return !ended;
+}
+
+// The next act when it answers a chooser or box of this kind.
+bool Take_Answer(sc::Act_Kind kind, sc::Act& out) {
+  auto& script = sc::Script();
+  if (!scripted_user || script.empty() || script.front().kind != kind) return false;
+  out = script.front();
+  script.pop_front();
+  return true;
+}
+
+// A chooser the scripted user answers through the dialog itself.
+template <class Dialog, class Answer>
+int Run_Chooser(Dialog& dlg, sc::Act_Kind kind, Answer answer) {
+  Flush();
+  if (scripted_user) {
+    sc::Act a;
+    const bool has = Take_Answer(kind, a);
+    QTimer::singleShot(0, &dlg, [&dlg, has, a, answer] {
+      // done() rather than accept(): the answer need not be checked again.
+      static_cast<QDialog&>(dlg).done(has && answer(a) ? QDialog::Accepted : QDialog::Rejected);
+    });
+  }
+  return dlg.exec();
+}
+
+bool Select_File(std::string_view title, std::string_view filter_text, bool save, std::string& name) {
+  QFileDialog dlg(main_window, Q(title));
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // "text|pattern|text|pattern|" to Qt's "text (pattern)" filters.
+  QStringList parts = Q(filter_text).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    filters << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + parts[i + 1] + ")");
+  if (!filters.isEmpty()) dlg.setNameFilters(filters);
+  std::string chosen;
+  const int r = Run_Chooser(dlg, sc::Act_Kind::File, [&chosen](const sc::Act& a) {
+    chosen = a.text;
+    return !a.text.empty();
+  });
+  if (r != QDialog::Accepted) {
+    sc::Note("file \"" + std::string(title) + "\": cancelled");
+    return false;
+  }
+  name = scripted_user ? chosen : (dlg.selectedFiles().isEmpty() ? "" : S(dlg.selectedFiles().front()));
+  sc::Note("file \"" + std::string(title) + "\": \"" + name + "\"");
+  return !name.empty();
+}
+
+bool Select_Dir(std::string_view title, std::string& folder) {
+  QFileDialog dlg(main_window, Q(title), Q(folder));
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  std::string chosen;
+  const int r = Run_Chooser(dlg, sc::Act_Kind::File, [&chosen](const sc::Act& a) {
+    chosen = a.text;
+    return !a.text.empty();
+  });
+  if (r != QDialog::Accepted) return false;
+  folder = scripted_user ? chosen : (dlg.selectedFiles().isEmpty() ? "" : S(dlg.selectedFiles().front()));
+  return !folder.empty();
+}
+
+bool Select_Colour(int& rgb) {
+  QColorDialog dlg(Colour(std::max(rgb, 0)), main_window);
+  dlg.setOption(QColorDialog::DontUseNativeDialog);
+  const int r = Run_Chooser(dlg, sc::Act_Kind::Colour, [&dlg](const sc::Act& a) {
+    if (a.value < 0) return false;
+    dlg.setCurrentColor(Colour(a.value));
+    return true;
+  });
+  if (r != QDialog::Accepted) return false;
+  const QColor c = dlg.selectedColor().isValid() ? dlg.selectedColor() : dlg.currentColor();
+  rgb = (c.red() << 16) | (c.green() << 8) | c.blue();
+  return true;
+}
+
+Button Message_Box(const Box_Request& box) {
+  static const std::map<Button, QMessageBox::StandardButton> standard = {
+      {Button::OK, QMessageBox::Ok},        {Button::Cancel, QMessageBox::Cancel},
+      {Button::Yes, QMessageBox::Yes},      {Button::No, QMessageBox::No},
+      {Button::Retry, QMessageBox::Retry},  {Button::Abort, QMessageBox::Abort},
+      {Button::Ignore, QMessageBox::Ignore}};
+  QMessageBox m(main_window);
+  m.setWindowTitle(Q(box.title));
+  m.setText(Q(box.message));
+  switch (box.icon) {
+    case Icon_Stop: m.setIcon(QMessageBox::Critical); break;
+    case Icon_Question: m.setIcon(QMessageBox::Question); break;
+    case Icon_Exclamation: m.setIcon(QMessageBox::Warning); break;
+    default: m.setIcon(QMessageBox::Information); break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const auto& [b, s] : standard)
+    if (In_Button_Set(box.buttons, b)) set |= s;
+  m.setStandardButtons(set);
+  const Button fallback = Default_Answer(box.buttons, box.default_button);
+  m.setDefaultButton(standard.at(fallback));
+  Flush();
+  Button answer = fallback;
+  if (scripted_user) {
+    sc::Act a;
+    if (Take_Answer(sc::Act_Kind::Box, a) && In_Button_Set(box.buttons, a.button)) answer = a.button;
+    QTimer::singleShot(0, &m, [&m, answer] { m.button(standard.at(answer))->click(); });
+  }
+  m.exec();
+  for (const auto& [b, s] : standard)
+    if (m.clickedButton() == m.button(s)) answer = b;
+  sc::Note("box \"" + box.title + "\": " + sc::Describe(sc::Answer_Box(answer)).substr(4));
+  // The headless log keeps every box, for the tests of the callers.
+  headless::Queue_Answer(answer);
+  return Headless_Backend().message_box(box);
+}
+
+// Starts a program; a waited one runs while the window keeps painting, its
+// output gathered, and a Cancel ends it.
+int Run_Program(const std::vector<std::string>& argv, bool wait) {
+  if (argv.empty()) return -1;
+  QStringList args;
+  for (std::size_t i = 1; i < argv.size(); ++i) args << Q(argv[i]);
+  if (!wait) return QProcess::startDetached(Q(argv[0]), args) ? 0 : -1;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(Q(argv[0]), args);
+  if (!p.waitForStarted()) return -1;
+  QProgressDialog progress(Q("Running " + argv[0]), QStringLiteral("Cancel"), 0, 0, main_window);
+  progress.setMinimumDuration(500);
+  QEventLoop loop;
+  QObject::connect(&p, &QProcess::readyRead, [&p] { command_output += p.readAll().toStdString(); });
+  QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&progress, &QProgressDialog::canceled, [&p] { p.kill(); });
+  if (p.state() != QProcess::NotRunning) loop.exec();
+  command_output += p.readAll().toStdString();
+  if (p.exitStatus() != QProcess::NormalExit) return -1;
+  return p.exitCode();
+}
+
+// ---------------------------------------------------------------------------
+// Windows.
+
+QPlainTextEdit* Editor_Of(int window) {
+  const auto it = editors.find(window);
+  return it == editors.end() ? nullptr : it->second;
+}
+
+void Show_Text(int window) {
+  if (QPlainTextEdit* e = Editor_Of(window)) {
+    QString text = Q(headless::Window_Text(window));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    e->setPlainText(text);
+    e->moveCursor(QTextCursor::End);
+  }
+}
+
+int Screen_Info(int item);
+
+int Open_Child(std::string_view title, const Child_Options& options) {
+  // The kit's default size, of this screen.
+  Child_Options o = options;
+  const int screen_width = Screen_Info(Screen_Width), screen_height = Screen_Info(Screen_Height);
+  if (o.width == Use_Default) o.width = static_cast<int>(std::lround(screen_width * 0.8));
+  if (o.height == Use_Default) o.height = static_cast<int>(std::lround(screen_height * 0.6));
+  if (o.x == Use_Default) o.x = (screen_width - o.width) / 2;
+  if (o.y == Use_Default) o.y = (screen_height - o.height) / 2;
+  const int handle = Headless_Backend().open_child(title, o);
+  if (handle <= 0) return handle;
+  const headless::Call& c = headless::Calls().back();
+  auto* w = new QPlainTextEdit(main_window);
+  if (options.style == Pane_Style && main_window) {
+    if (!panes) {
+      panes = new QSplitter(Qt::Vertical);
+      main_window->setCentralWidget(panes);
+    }
+    panes->addWidget(w);
+  } else {
+    w->setWindowFlags(Qt::Window);
+    w->setWindowTitle(Q(title));
+    w->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+  }
+  w->setReadOnly(true);
+  w->installEventFilter(filter);
+  w->viewport()->installEventFilter(filter);
+  w->setObjectName(QString::number(handle));
+  editors[handle] = w;
+  w->show();
+  return handle;
+}
+
+void Close_Child(int handle) {
+  Headless_Backend().close_child(handle);
+  if (QPlainTextEdit* e = Editor_Of(handle)) {
+    e->hide();
+    e->deleteLater();
+    editors.erase(handle);
+  }
+}
+
+void Edit_File(int window, std::string_view file, const Editor_Options& o) {
+  Headless_Backend().edit_file(window, file, o);
+  if (QPlainTextEdit* e = Editor_Of(window)) {
+    e->setReadOnly(o.view_only);
+    if (o.font == Font_Courier_New) e->setFont(QFont(QStringLiteral("Courier New")));
+    Show_Text(window);
+  }
+}
+
+void Edit_Put_Text(int window, std::string_view text, int position) {
+  Headless_Backend().edit_put_text(window, text, position);
+  Show_Text(window);
+}
+
+int Screen_Info(int item) {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return Headless_Backend().screen_info(item);
+  if (item == Screen_Width) return s->geometry().width();
+  if (item == Screen_Height) return s->geometry().height();
+  return 0;
+}
+
+// The icon of a command that has none: the initials of its words.
+QIcon Initials_Icon(const std::string& text) {
+  QString initials;
+  for (const QString& word : Q(text).split(' ', Qt::SkipEmptyParts))
+    if (initials.size() < 2) initials += word.front().toUpper();
+  QPixmap p(32, 32);
+  p.fill(Qt::transparent);
+  QPainter painter(&p);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(0x33, 0x66, 0x99));
+  painter.setPen(Qt::NoPen);
+  painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+  painter.setPen(Qt::white);
+  QFont f = painter.font();
+  f.setBold(true);
+  f.setPixelSize(14);
+  painter.setFont(f);
+  painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, initials);
+  return QIcon(p);
+}
+
+bool Open_Main(std::string_view title, int width, int height, int menu) {
+  Headless_Backend().open_main(title, width, height, menu);
+  if (!main_window) {
+    main_window = new QMainWindow;
+    main_window->installEventFilter(filter);
+    main_window->setCentralWidget(new QWidget);
+    main_window->centralWidget()->installEventFilter(filter);
+    main_window->centralWidget()->setMouseTracking(true);
+  }
+  main_window->setWindowTitle(Q(title));
+  main_window->resize(width, height);
+  main_window->menuBar()->clear();
+  actions.clear();
+  if (const Menu_Resource* m = Find_Menu_Resource(menu)) {
+    QMenu* popup = nullptr;
+    for (const Menu_Entry& e : m->entries) {
+      const bool has_items = &e != &m->entries.back() && (&e + 1)->depth > e.depth;
+      if (e.depth == 0 && has_items) {
+        popup = main_window->menuBar()->addMenu(Q(e.text));
+        continue;
+      }
+      if (e.id == 0) {
+        if (popup) popup->addSeparator();
+        continue;
+      }
+      QAction* a = e.depth == 0 || !popup ? main_window->menuBar()->addAction(Q(e.text))
+                                          : popup->addAction(Q(e.text));
+      if (e.depth == 0) popup = nullptr;
+      a->setCheckable(e.checked);
+      a->setChecked(e.checked);
+      if (!e.accelerator.empty()) a->setShortcut(QKeySequence(Q(e.accelerator)));
+      a->setStatusTip(Q(e.help));
+      const int id = e.id;
+      QObject::connect(a, &QAction::triggered, [id] { model::Menu(id, 0); });
+      actions[id] = a;
+    }
+  }
+  for (QToolBar* t : main_window->findChildren<QToolBar*>()) delete t;
+  if (const Toolbar_Resource* t = Find_Toolbar_Resource(menu)) {
+    QToolBar* bar = main_window->addToolBar(QStringLiteral("Tools"));
+    for (std::size_t i = 0; i < t->commands.size(); ++i) {
+      const int command = t->commands[i];
+      if (command == 0) {
+        bar->addSeparator();
+      } else if (actions.count(command)) {
+        const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
+        actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
+        bar->addAction(actions[command]);
+      }
+    }
+  }
+  main_window->statusBar();
+  main_window->show();
+  return true;
+}
+
+void Menu_Changed(int command) {
+  const auto it = actions.find(command);
+  const model::Menu_State* s = model::Menu_Item(command);
+  if (it == actions.end() || !s) return;
+  it->second->setCheckable(it->second->isCheckable() || s->checked);
+  it->second->setChecked(s->checked);
+  it->second->setEnabled(s->enabled);
+  it->second->setText(Q(s->text));
+}
+
+void Status_Text(int part, std::string_view text) {
+  if (!main_window || part < 1) return;
+  while (static_cast<int>(status_parts.size()) < part) {
+    status_parts.push_back(new QLabel);
+    main_window->statusBar()->addWidget(status_parts.back(), 1);
+  }
+  status_parts[static_cast<std::size_t>(part - 1)]->setText(Q(text));
+}
+
+void Cursor_Shape(int shape) {
+  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  if (shape == Cursor_Wait) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  if (shape == Cursor_Cross) QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+}
+
+// A scripted user's timer expires by its acts alone.
+void Set_Timer(int milliseconds) {
+  if (!message_timer) {
+    message_timer = new QTimer;
+    QObject::connect(message_timer, &QTimer::timeout, [] { model::Timer(); });
+  }
+  message_timer->stop();
+  if (milliseconds > 0 && !scripted_user) message_timer->start(milliseconds);
+}
+
+void Serve_Painting() {
+  Flush();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The window handle of a main window's widget (0 the main window itself,
+// -1 none of them).
+int Window_Of(QObject* watched) {
+  if (main_window && (watched == main_window || watched == main_window->centralWidget())) return 0;
+  for (const auto& [handle, e] : editors)
+    if (watched == e || watched == e->viewport()) return handle;
+  return -1;
+}
+
+int Mouse_Button(Qt::MouseButton b) { return b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : 3; }
+
+bool On_Event(QObject* watched, QEvent* event) {
+  const int window = Window_Of(watched);
+  if (window >= 0 && !scripted_user) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove: {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        const int type = event->type() == QEvent::MouseButtonPress     ? Mouse_Button_Down
+                         : event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
+                                                                       : Mouse_Move;
+        model::Mouse(type, Mouse_Button(m->button()), static_cast<int>(m->position().x()),
+                     static_cast<int>(m->position().y()), window);
+        break;
+      }
+      case QEvent::Resize: model::Post(Message{Resize, 0, 0, 0, 0, 0, window}); break;
+      case QEvent::Expose: model::Post(Message{Expose, 0, 0, 0, 0, 0, window}); break;
+      default: break;
+    }
+  }
+  if (event->type() == QEvent::Close) {
+    if (watched == main_window) {
+      model::Close(0, 0);
+      event->ignore();
+      return true;
+    }
+    for (const auto& [handle, e] : editors)
+      if (watched == e) {
+        model::Close(0, handle);
+        event->ignore();
+        return true;
+      }
+  }
+  // A scripted user moves the focus by its acts alone.
+  if (event->type() == QEvent::FocusIn && !syncing && !scripted_user) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const model::Dialog* d = model::Current();
+    if (w && d && shown.count(d->id) && w->window() == shown[d->id].dialog) {
+      const int id = w->objectName().toInt();
+      if (id != d->focus && id != 0) model::Enter_Field(d->id, id);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+void Set_View(bool scripted, std::vector<sc::Act> script) {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "kit";
+    static char* argv[] = {name, nullptr};
+    own_app = new QApplication(argc, argv);
+  }
+  if (!filter) {
+    filter = new Event_Filter;
+    filter->on_event = On_Event;
+  }
+  scripted_user = scripted;
+  sc::Set_Script(std::move(script));
+  Backend b{};
+  b.message_box = Message_Box;
+  b.open_child = Open_Child;
+  b.close_child = Close_Child;
+  b.edit_file = Edit_File;
+  b.edit_put_text = Edit_Put_Text;
+  b.screen_info = Screen_Info;
+  b.dialog_changed = Dialog_Changed;
+  b.wait_message = Wait_Message;
+  b.select_file = Select_File;
+  b.select_dir = Select_Dir;
+  b.select_colour = Select_Colour;
+  b.run_program = Run_Program;
+  b.open_main = Open_Main;
+  b.menu_changed = Menu_Changed;
+  b.status_text = Status_Text;
+  b.cursor_shape = Cursor_Shape;
+  b.set_timer = Set_Timer;
+  b.serve_painting = Serve_Painting;
+  Set_Backend(b);
+}
+
+}  // namespace
+
+void Start() { Set_View(false, {}); }
+void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }
+
+void Stop() {
+  pending.clear();
+  // The view forgets each widget before it is deleted: the events sent
+  // while it goes find nothing of it.
+  const std::map<int, Shown_Dialog> dialogs = std::move(shown);
+  shown.clear();
+  for (const auto& [id, s] : dialogs) delete s.dialog;
+  const std::map<int, QPlainTextEdit*> children = std::move(editors);
+  editors.clear();
+  QMainWindow* window = main_window;
+  main_window = nullptr;
+  panes = nullptr;
+  actions.clear();
+  status_parts.clear();
+  for (const auto& [handle, e] : children)
+    if (!window || !window->isAncestorOf(e)) delete e;
+  delete window;
+  if (message_timer) message_timer->stop();
+  Cursor_Shape(Cursor_Arrow);
+  scripted_user = false;
+  sc::Script().clear();
+  Set_Backend(Headless_Backend());
+}
+
+QWidget* Dialog_Widget(int dialog) {
+  Flush();
+  const auto it = shown.find(dialog);
+  return it == shown.end() ? nullptr : it->second.dialog;
+}
+
+QWidget* Field_Widget(int dialog, int field) {
+  Flush();
+  return Widget(dialog, field);
+}
+QWidget* Main_Window_Widget() { return main_window; }
+const std::string& Command_Output() { return command_output; }
+
+std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height) {
+  std::vector<Control_Box> boxes;
+  width = height = 0;
+  Flush();
+  const model::Dialog* m = model::Find_Dialog(dialog);
+  const auto it = shown.find(dialog);
+  if (!m || it == shown.end() || !it->second.dialog) return boxes;
+  QDialog* d = it->second.dialog;
+  width = d->width();
+  height = d->height();
+  for (const Field& f : m->fields) {
+    QWidget* w = it->second.widgets.at(f.id);
+    const QRect r(w->mapTo(d, QPoint(0, 0)), w->size());
+    boxes.push_back(
+        Control_Box{f.id, r.x(), r.y(), r.width(), r.height(), Text_Width(w, f), f.kind == Control::Group});
+  }
+  return boxes;
+}
+
+std::vector<std::string> Layout_Faults(const Resource_Table& table) {
+  std::vector<std::string> faults;
+  Use_Resources(&table);
+  for (const Dialog_Resource& r : table.dialogs) {
+    WDialogLoad(r.id);
+    WDialogShow(-1, -1, 0, Modeless);
+    QCoreApplication::processEvents();
+    int width = 0, height = 0;
+    const std::vector<Control_Box> boxes = Layout_Of(r.id, width, height);
+    const std::string in = "dialog " + std::to_string(r.id) + ": control ";
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Control_Box& b = boxes[i];
+      const std::string name = in + std::to_string(b.id);
+      if (b.x < 0 || b.y < 0 || b.x + b.width > width || b.y + b.height > height)
+        faults.push_back(name + " lies outside the dialog");
+      if (b.text_width > b.width)
+        faults.push_back(name + " needs " + std::to_string(b.text_width) + " pixels for its text, has " +
+                         std::to_string(b.width));
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const Control_Box& o = boxes[j];
+        if (b.group || o.group) continue;
+        const QRect a(b.x, b.y, b.width, b.height), c(o.x, o.y, o.width, o.height);
+        if (a.intersects(c)) faults.push_back(name + " overlaps control " + std::to_string(o.id));
+      }
+    }
+    WDialogUnload();
+  }
+  return faults;
+}
+
+}  // namespace kit::qt
+
+// Fontconfig and D-Bus (on a real display) keep caches for the life of the
+// process, which the leak checker of the sanitizer builds would report at
+// exit.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}

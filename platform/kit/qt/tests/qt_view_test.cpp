@@ -1,0 +1,112 @@
+// The dialog model through the Qt view on the offscreen platform: the
+// same cases as the scripted view, played through the widgets.
+#include "platform/qt/qt_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/testing/kit_cases.hpp"
+
+namespace {
+
+namespace cases = kit::cases;
+
+void Start_Qt(std::vector<kit::scripted::Act> script) { kit::qt::Start(std::move(script)); }
+
+class Qt_View_Test : public ::testing::Test {
+ protected:
+  void SetUp() override { kit::headless::Reset(); }
+  void TearDown() override {
+    kit::qt::Stop();
+    kit::Use_Resources(nullptr);
+    kit::headless::Reset();
+  }
+};
+
+TEST_F(Qt_View_Test, GridCellsReadBack) { cases::Grid_Cells_Read_Back(Start_Qt); }
+TEST_F(Qt_View_Test, FieldsInOrderAndStates) { cases::Fields_In_Order_And_States(Start_Qt); }
+TEST_F(Qt_View_Test, PageLoopReturnsToDialogLoop) { cases::Page_Loop_Returns_To_Dialog_Loop(Start_Qt); }
+TEST_F(Qt_View_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_With_Its_Button(Start_Qt); }
+TEST_F(Qt_View_Test, MainWindowMenu) { cases::Main_Window_Menu(Start_Qt); }
+TEST_F(Qt_View_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(Start_Qt); }
+TEST_F(Qt_View_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(Start_Qt); }
+
+TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
+  Start_Qt({});
+  EXPECT_EQ(kit::qt::Layout_Faults(cases::Test_Resources()), std::vector<std::string>{});
+  // The check finds what is wrong: a caption too long for its box, a
+  // button over another, a control past the edge.
+  kit::Resource_Table bad;
+  kit::Dialog_Resource d;
+  d.id = 1;
+  d.width = 100;
+  d.height = 40;
+  d.controls = {kit::Control_At(3, kit::Control::Check, "A caption far too long for the box", 4, 4, 40, 12),
+                kit::Control_At(4, kit::Control::Push, "OK", 50, 4, 30, 14),
+                kit::Control_At(5, kit::Control::Push, "Cancel", 60, 10, 60, 14)};
+  bad.dialogs.push_back(d);
+  const std::vector<std::string> faults = kit::qt::Layout_Faults(bad);
+  ASSERT_EQ(faults.size(), 3u) << faults.size();
+  EXPECT_NE(faults[0].find("dialog 1: control 3 needs"), std::string::npos);
+  EXPECT_EQ(faults[1], "dialog 1: control 4 overlaps control 5");
+  EXPECT_EQ(faults[2], "dialog 1: control 5 lies outside the dialog");
+}
+
+class Qt_Io_Test : public Qt_View_Test {
+ protected:
+  std::filesystem::path dir;
+  void SetUp() override {
+    Qt_View_Test::SetUp();
+    dir = std::filesystem::temp_directory_path() / ("kit_qt_io_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    Qt_View_Test::TearDown();
+  }
+};
+
+TEST_F(Qt_Io_Test, CommandPassesWordsUnchanged) { cases::Command_Passes_Words_Unchanged(Start_Qt, dir); }
+TEST_F(Qt_Io_Test, HelpFileReachesTheDesktop) { cases::Help_File_Reaches_The_Desktop(Start_Qt, dir); }
+TEST_F(Qt_Io_Test, SaveDialogChangesFolder) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  cases::Save_Dialog_Changes_Folder(Start_Qt, dir);
+  std::filesystem::current_path(home);
+}
+
+// A waited program that the user cancels ends at once.
+TEST_F(Qt_Io_Test, WaitedProgramCanBeCancelled) {
+  Start_Qt({});
+  QTimer::singleShot(200, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<QProgressDialog*>(w))
+        for (QPushButton* b : p->findChildren<QPushButton*>()) b->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  kit::IOsCommand({"/bin/sleep", "20"}, kit::Process_Wait);
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(kit::IOsCommandStatus(), -1);
+}
+
+// While a waited program runs, the event loop goes on (a timer fires) and
+// the program's output is gathered.
+TEST_F(Qt_Io_Test, WaitedProgramKeepsTheWindowServed) {
+  Start_Qt({});
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start(20);
+  kit::IOsCommand({"/bin/sh", "-c", "echo from the child; sleep 0.4"}, kit::Process_Wait);
+  EXPECT_EQ(kit::IOsCommandStatus(), 0);
+  EXPECT_GE(ticks, 5);
+  EXPECT_NE(kit::qt::Command_Output().find("from the child\n"), std::string::npos);
+}
+
+}  // namespace

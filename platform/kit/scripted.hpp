@@ -1,0 +1,87 @@
+#pragma once
+// The scripted view: the user's part is a script of acts, played one at a
+// time whenever the program waits for a message (WMessage), a chooser or a
+// message box; every act and answer goes into a transcript. Nothing is
+// shown. Windows, editors and the log are the headless backend's. The Qt
+// view plays the same scripts through its widgets (platform/qt).
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/kit/message_box.hpp"
+
+namespace kit::scripted {
+
+enum class Act_Kind {
+  Press,        // a push button
+  Type,         // text into a field
+  Tick,         // a check box or radio button
+  Choose,       // an option of a combo box or list, a tab page, a trackbar value
+  Enter,        // the focus into a field
+  Tab,          // Tab: the focus into the next field
+  Select,       // a block of grid cells
+  Type_Cell,    // text into a grid cell
+  Tick_Cell,    // a grid check box
+  Choose_Cell,  // an option of a grid cell menu
+  Menu,         // a menu command
+  Mouse,        // a mouse message (value: its type)
+  Close,        // the close box of the dialog shown or of the main window
+  Timer,        // the repeating timer expires
+  File,         // the answer of a file or folder chooser (blank text: cancelled)
+  Colour,       // the answer of the colour chooser (value -1: cancelled)
+  Box,          // the button that closes the next message box
+};
+
+// An act on the current dialog. Cells are given column first.
+struct Act {
+  Act_Kind kind = Act_Kind::Press;
+  int field = 0;
+  int column = 0, row = 0, column2 = 0, row2 = 0;
+  std::string text;
+  int value = 0;
+  Button button = Button::None;
+};
+
+Act Press(int button);
+Act Type(int field, std::string text);
+Act Tick(int field, bool ticked = true);
+Act Choose(int field, int option);
+Act Enter(int field);
+Act Tab();
+Act Select(int grid, int column1, int row1, int column2, int row2);
+Act Type_Cell(int grid, int column, int row, std::string text);
+Act Tick_Cell(int grid, int column, int row, bool ticked = true);
+Act Choose_Cell(int grid, int column, int row, int option);
+Act Menu(int command);
+Act Mouse(int type, int button, int x, int y);
+Act Close();
+Act Timer_Tick();
+Act Answer_File(std::string name);  // blank: cancel
+Act Answer_Colour(int rgb);         // -1: cancel
+Act Answer_Box(Button button);
+
+// Sets the scripted backend with this script and an empty transcript.
+void Start(std::vector<Act> script);
+// The script and an empty transcript, for a view that plays it itself.
+void Set_Script(std::vector<Act> script);
+// Back to the headless backend (the transcript stays readable).
+void Stop();
+
+// The acts not played yet, and the transcript: one line an act or answer
+// ("press 1002", "type 1009 \"scan\"", "refused tick 1017", "file
+// \"/x/job.pcr\"", "box \"Error Message\": OK"), and "end" each time the
+// script had run out and the reader's loop was ended.
+std::deque<Act>& Script();
+const std::vector<std::string>& Transcript();
+void Note(std::string line);
+
+// The line of an act in the transcript.
+std::string Describe(const Act& act);
+// Plays a user act on the current dialog of the model, as the scripted
+// view does: false when the act is refused.
+bool Play_On_Model(const Act& act);
+// The answer acts (File, Colour, Box) that the next chooser or box takes.
+bool Is_Answer(const Act& act);
+
+}  // namespace kit::scripted

@@ -1,0 +1,467 @@
+#pragma once
+// Cases of the dialog model that every view must pass alike: each takes
+// the start of a view with a script (the scripted view's Start, or the Qt
+// view's) and checks what the program reads back. Included by the tests
+// of the views.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+
+namespace kit::cases {
+
+using Start_View = void (*)(std::vector<scripted::Act> script);
+namespace sc = kit::scripted;
+
+inline constexpr int Grid_Page = 900, Sub_Page = 901, Tabbed = 902, Page_One = 903, Page_Two = 904;
+inline constexpr int Tabs = 30, One_Text = 31, One_Box = 32, Two_Text = 41;
+inline constexpr int Count = 1356, Grid = 1300, Note = 1301, Refine = 1269, Page_Button = 1270;
+inline constexpr int Sub_Text = 10, Mode_A = 20, Mode_B = 21, Kind_List = 22;
+inline constexpr int Blue = 0x0000FF, Yellow = 0xFFFF00;
+inline constexpr int Main_Menu = 30001, Load = 40001, Run = 40003, Exit = 40004, Mode = 40005;
+
+// A grid page (label, x with its refine box, a kind menu, a count) and a
+// page opened from it.
+inline const Resource_Table& Test_Resources() {
+  static const Resource_Table table = [] {
+    Resource_Table t;
+    Dialog_Resource d;
+    d.id = Grid_Page;
+    d.caption = "Atoms Information: ";
+    d.width = 330;
+    d.height = 200;
+    Control_Resource count = Control_At(Count, Control::Spin, "0", 60, 8, 40, 14);
+    count.low = 0;
+    count.high = 500;
+    Control_Resource grid = Control_At(Grid, Control::Grid, "", 8, 30, 314, 120);
+    grid.columns = {{Control::Edit, "Label", 40, {}},
+                    {Control::Real, "x", 50, {}},
+                    {Control::Check, "ref", 20, {}},
+                    {Control::Combo, "Kind", 40, {"iso", "aniso", "none"}},
+                    {Control::Integer, "n", 30, {}}};
+    d.controls = {Control_At(1357, Control::Label, "Atoms:", 8, 10, 40, 10),
+                  count,
+                  grid,
+                  Control_At(Note, Control::Edit, "", 8, 156, 100, 14),
+                  Control_At(Mode_A, Control::Radio, "Mode A", 120, 156, 60, 14),
+                  Control_At(Mode_B, Control::Radio, "Mode B", 184, 156, 60, 14),
+                  Control_At(Kind_List, Control::Combo, "", 250, 156, 72, 14),
+                  Control_At(1, Control::Default_Push, "OK", 8, 178, 50, 14),
+                  Control_At(2, Control::Push, "Cancel", 64, 178, 50, 14),
+                  Control_At(Refine, Control::Push, "Refine Positions", 120, 178, 90, 14),
+                  Control_At(Page_Button, Control::Push, "Page", 216, 178, 50, 14)};
+    d.controls[6].options = {"one", "two", "three"};
+    t.dialogs.push_back(d);
+    Dialog_Resource s;
+    s.id = Sub_Page;
+    s.caption = "Page";
+    s.controls = {Control_At(11, Control::Label, "Text:"), Control_At(Sub_Text, Control::Edit, ""),
+                  Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")};
+    t.dialogs.push_back(s);
+    Dialog_Resource tabbed;
+    tabbed.id = Tabbed;
+    tabbed.caption = "Tabbed";
+    Control_Resource tabs = Control_At(Tabs, Control::Tab, "");
+    tabs.pages = {Page_One, Page_Two};
+    tabbed.controls = {tabs, Control_At(1, Control::Default_Push, "OK"),
+                       Control_At(2, Control::Push, "Cancel")};
+    t.dialogs.push_back(tabbed);
+    Dialog_Resource one;
+    one.id = Page_One;
+    one.caption = "First";
+    one.controls = {Control_At(One_Text, Control::Edit, "start"), Control_At(One_Box, Control::Check, "Box")};
+    t.dialogs.push_back(one);
+    Dialog_Resource two;
+    two.id = Page_Two;
+    two.caption = "Second";
+    two.controls = {Control_At(42, Control::Label, "Text:"), Control_At(Two_Text, Control::Edit, "")};
+    t.dialogs.push_back(two);
+    Menu_Resource m;
+    m.id = Main_Menu;
+    m.entries = {{0, "File", 0, false, "", ""},    {Load, "Load", 1, false, "Ctrl+O", "Load a file"},
+                 {0, "", 1, false, "", ""},        {Mode, "Sequential", 1, false, "", ""},
+                 {Exit, "Exit", 1, false, "", ""}, {Run, "Run", 0, false, "Ctrl+R", "Run the job"}};
+    t.menus.push_back(m);
+    t.toolbars.push_back(Toolbar_Resource{Main_Menu, {Load, 0, Run}, {}});
+    return t;
+  }();
+  return table;
+}
+
+// Loads the grid page with three rows: reals with a format, one cell
+// cleared, one with text; cell (2, 3) disabled; colours as a page gives.
+inline void Fill_Grid_Page() {
+  WDialogLoad(Grid_Page);
+  WDialogColour(Count, -1, Yellow);
+  WDialogPutInteger(Count, 3);
+  WGridRows(Grid, 3);
+  for (int r = 1; r <= 3; ++r) {
+    WGridLabelRow(Grid, r, "Atom #" + std::to_string(r));
+    WGridPutCellString(Grid, 1, r, "A" + std::to_string(r));
+    WGridPutCellReal(Grid, 2, r, 0.25 * r, "(f10.5)");
+    WGridPutCellOption(Grid, 4, r, 1);
+    WGridPutCellInteger(Grid, 5, r, r);
+  }
+  WGridColourCell(Grid, 2, 1, Blue, -1);
+  WGridClearCell(Grid, 2, 2);
+  WGridStateCell(Grid, 2, 3, 2);
+  WDialogPutOptions(Kind_List, {"one", "two", "three"});
+}
+
+// The messages of a semi-modeless loop up to a push button of 1 or 2.
+inline std::vector<Message> Serve(int dialog) {
+  std::vector<Message> seen;
+  for (;;) {
+    const Message m = WMessage();
+    seen.push_back(m);
+    EXPECT_EQ(m.dialog, dialog);
+    if (m.type == Push_Button && (m.value1 == 1 || m.value1 == 2)) return seen;
+  }
+}
+
+inline void Grid_Cells_Read_Back(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type_Cell(Grid, 2, 1, "1.5"), sc::Type_Cell(Grid, 2, 3, "7"), sc::Tick_Cell(Grid, 3, 2),
+         sc::Choose_Cell(Grid, 4, 3, 2), sc::Type_Cell(Grid, 5, 1, "x1"), sc::Select(Grid, 2, 1, 3, 2),
+         sc::Press(1)});
+  Fill_Grid_Page();
+  EXPECT_EQ(WInfoError(), Err_None);
+  std::string label;
+  WGridGetCellString(Grid, 2, 1, label);
+  EXPECT_EQ(label, "   0.25000");
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  const std::vector<Message> seen = Serve(Grid_Page);
+  // Each cell act: the grid left and entered, the cell packed; then the
+  // block; the act on the disabled cell is refused.
+  const std::vector<int> firsts = {Pack_Cell(2, 1), Pack_Cell(3, 2), Pack_Cell(4, 3), Pack_Cell(5, 1),
+                                   Pack_Cell(2, 1)};
+  ASSERT_EQ(seen.size(), firsts.size() + 1);
+  for (std::size_t k = 0; k < firsts.size(); ++k) {
+    EXPECT_EQ(seen[k].type, Field_Changed);
+    EXPECT_EQ(seen[k].value1, Grid);
+    EXPECT_EQ(seen[k].value2, Grid);
+    EXPECT_EQ(seen[k].x, firsts[k]) << k;
+  }
+  EXPECT_EQ(seen[4].y, Pack_Cell(3, 2));
+  EXPECT_EQ(Packed_Column(seen[4].y), 3);
+  EXPECT_EQ(Packed_Row(seen[4].y), 2);
+  EXPECT_EQ(WInfoGrid(Grid, Grid_Selection_Last), Pack_Cell(3, 2));
+
+  double x = 0;
+  WGridGetCellReal(Grid, 2, 1, x);
+  EXPECT_EQ(x, 1.5);
+  EXPECT_EQ(WInfoError(), Err_None);
+  WGridGetCellReal(Grid, 2, 2, x);  // cleared
+  EXPECT_EQ(x, Undefined_Real);
+  EXPECT_EQ(WInfoError(), Err_Bad_Number);
+  EXPECT_EQ(WInfoError(), Err_None);  // read once, cleared
+  WGridGetCellReal(Grid, 2, 3, x);    // disabled: the typing was refused
+  EXPECT_EQ(x, 0.75);
+  int n = 0;
+  WGridGetCellInteger(Grid, 5, 1, n);  // "x1"
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(WInfoError(), Err_Bad_Number);
+  bool ticked = false;
+  WGridGetCellCheckBox(Grid, 3, 2, ticked);
+  EXPECT_TRUE(ticked);
+  int option = 0;
+  WGridGetCellMenu(Grid, 4, 3, option);
+  EXPECT_EQ(option, 2);
+  WGridGetCellMenu(Grid, 4, 2, option);
+  EXPECT_EQ(option, 1);
+  WGridGetCellReal(Grid, 2, 4, x);  // no row 4
+  EXPECT_EQ(WInfoError(), Err_No_Cell);
+
+  // Rows grow empty, are deleted, and a whole column is disabled.
+  WGridRows(Grid, 4);
+  WGridGetCellString(Grid, 1, 4, label);
+  EXPECT_EQ(label, "");
+  WGridDeleteRows(Grid, 1);
+  EXPECT_EQ(WInfoGrid(Grid, Grid_Rows), 3);
+  WGridGetCellString(Grid, 1, 1, label);
+  EXPECT_EQ(label, "A2");
+  WDialogUnload();
+  EXPECT_EQ(Current_Dialog(), 0);
+}
+
+inline void Fields_In_Order_And_States(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Tab(), sc::Tab(), sc::Tab(), sc::Tick(Mode_B), sc::Tick(Mode_A), sc::Choose(Kind_List, 3),
+         sc::Type(Count, "7"), sc::Type(Note, "late"), sc::Press(Refine), sc::Press(2)});
+  Fill_Grid_Page();
+  WDialogFieldState(Note, Field_Disabled);
+  WDialogFieldState(Refine, Field_Hidden);
+  EXPECT_EQ(WInfoField(Note), Field_Disabled);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  const std::vector<Message> seen = Serve(Grid_Page);
+  // Tab from the count: the grid, then Mode A (the disabled note passed
+  // over), then Mode B.
+  std::vector<std::vector<int>> got;
+  for (const Message& m : seen) got.push_back({m.type, m.value1, m.value2});
+  const std::vector<std::vector<int>> want = {
+      {Field_Changed, Count, Grid},    {Field_Changed, Grid, Mode_A},
+      {Field_Changed, Mode_A, Mode_B}, {Field_Changed, Mode_B, Mode_B},
+      {Field_Changed, Mode_A, Mode_A}, {Field_Changed, Kind_List, Kind_List},
+      {Field_Changed, Count, Count},   {Push_Button, 2, 0}};
+  EXPECT_EQ(got, want);
+  int which = 0;
+  WDialogGetRadioButton(Mode_B, which);
+  EXPECT_EQ(which, 1);
+  int option = 0;
+  WDialogGetMenu(Kind_List, option);
+  EXPECT_EQ(option, 3);
+  int count = 0;
+  WDialogGetInteger(Count, count);
+  EXPECT_EQ(count, 7);
+  std::string note;
+  WDialogGetString(Note, note);
+  EXPECT_EQ(note, "");
+  double r = 0;
+  WDialogGetReal(Note, r);
+  EXPECT_EQ(r, Undefined_Real);
+  EXPECT_EQ(WInfoError(), Err_Bad_Number);
+  WDialogUnload();
+}
+
+// A page loop nested in the loop of the dialog that opened it: each reads
+// its own messages, and the outer loop goes on when the page is unloaded.
+inline void Page_Loop_Returns_To_Dialog_Loop(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Press(Page_Button), sc::Type(Sub_Text, "inner"), sc::Press(1), sc::Type(Note, "outer"),
+         sc::Press(1)});
+  WDialogLoad(Grid_Page);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  std::vector<std::string> order;
+  for (bool done = false; !done;) {
+    const Message m = WMessage();
+    EXPECT_EQ(m.dialog, Grid_Page);
+    if (m.type == Push_Button && m.value1 == Page_Button) {
+      WDialogLoad(Sub_Page);
+      WDialogShow(-1, -1, 0, Semi_Modeless);
+      const std::vector<Message> inner = Serve(Sub_Page);
+      std::string text;
+      WDialogGetString(Sub_Text, text);
+      order.push_back("page " + text + " " + std::to_string(inner.size()));
+      WDialogUnload();
+      EXPECT_EQ(Current_Dialog(), Grid_Page);
+    } else if (m.type == Push_Button && m.value1 == 1) {
+      std::string text;
+      WDialogGetString(Note, text);
+      order.push_back("dialog " + text);
+      done = true;
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"page inner 2", "dialog outer"}));
+  WDialogUnload();
+}
+
+// Tab pages are loaded with their dialog; only the page shown takes acts,
+// and its messages reach the dialog's loop.
+inline void Tab_Pages_Load_With_Their_Dialog(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type(One_Text, "typed"), sc::Type(Two_Text, "hidden"), sc::Choose(Tabs, 2),
+         sc::Type(Two_Text, "second"), sc::Tick(One_Box), sc::Press(1)});
+  WDialogLoad(Tabbed);
+  EXPECT_EQ(Current_Dialog(), Tabbed);
+  WDialogSelect(Page_One);
+  std::string text;
+  WDialogGetString(One_Text, text);
+  EXPECT_EQ(text, "start");
+  WDialogSelect(Tabbed);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1, m.dialog});
+    if (m.type == Push_Button) break;
+  }
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{Field_Changed, One_Text, Page_One},
+                                                {Field_Changed, Tabs, Tabbed},
+                                                {Field_Changed, Two_Text, Page_Two},
+                                                {Push_Button, 1, Tabbed}}));
+  WDialogSelect(Page_One);
+  WDialogGetString(One_Text, text);
+  EXPECT_EQ(text, "typed");
+  WDialogSelect(Page_Two);
+  WDialogGetString(Two_Text, text);
+  EXPECT_EQ(text, "second");
+  WDialogUnload();  // the page's dialog goes with its pages
+  EXPECT_EQ(Current_Dialog(), 0);
+}
+
+// A modal dialog is served inside WDialogShow until a button ends it.
+inline void Modal_Dialog_Ends_With_Its_Button(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type(Sub_Text, "typed"), sc::Press(2)});
+  WDialogLoad(Sub_Page);
+  WDialogShow(-1, -1, 0, Modal);
+  EXPECT_EQ(WInfoDialog(Exit_Button), 2);
+  std::string text;
+  WDialogGetString(Sub_Text, text);
+  EXPECT_EQ(text, "typed");
+  WDialogUnload();
+}
+
+// The main window with its menu: a disabled item gives nothing, a checked
+// one keeps its mark, the close box asks the loop to end.
+inline void Main_Window_Menu(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Menu(Load), sc::Menu(Run), sc::Menu(Mode), sc::Close()});
+  ASSERT_TRUE(WindowOpen("Main", 640, 480, Main_Menu));
+  WMenuSetState(Load, Item_Enabled, 0);
+  WMenuSetState(Mode, Item_Checked, 1);
+  EXPECT_EQ(WMenuGetState(Mode, Item_Checked), 1);
+  EXPECT_EQ(WMenuGetState(Load, Item_Enabled), 0);
+  WindowOutStatusBar(1, "ready");
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1});
+    if (m.type == Close_Request) break;
+  }
+  EXPECT_EQ(got,
+            (std::vector<std::vector<int>>{{Menu_Select, Run}, {Menu_Select, Mode}, {Close_Request, 0}}));
+  EXPECT_EQ(sc::Transcript().front(), "refused menu 40001");
+}
+
+// Panes of the main window; mouse moves and releases only once enabled;
+// the timer only while it is set.
+inline void Panes_Mouse_And_Timer(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Mouse(Mouse_Move, 0, 5, 5), sc::Timer_Tick(), sc::Mouse(Mouse_Button_Down, 1, 10, 20),
+         sc::Mouse(Mouse_Move, 0, 11, 21), sc::Mouse(Mouse_Button_Up, 1, 12, 22), sc::Timer_Tick(),
+         sc::Close()});
+  std::vector<int> panes;
+  EXPECT_FALSE(WindowSplit(2, panes));  // no main window yet
+  ASSERT_TRUE(WindowOpen("Main", 640, 480, Main_Menu));
+  ASSERT_TRUE(WindowSplit(2, panes));
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_NE(panes[0], panes[1]);
+  WindowSelect(panes[0]);
+  WEditFile("", Editor_Options{.view_only = true});
+  WEditPutTextPart("run output\r\n", 1);
+  EXPECT_EQ(WInfoEditor(panes[0], Editor_Characters), 12);
+  WCursorShape(Cursor_Wait);
+  Serve_Painting();
+  WCursorShape(Cursor_Arrow);
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1, m.x, m.y});
+    if (m.type == Mouse_Button_Down) {
+      WMessageEnable(Mouse_Move, true);
+      WMessageEnable(Mouse_Button_Up, true);
+      WMessageTimer(50);
+    }
+    if (m.type == Close_Request) break;
+  }
+  WMessageTimer(0);
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{Mouse_Button_Down, 1, 10, 20},
+                                                {Mouse_Move, 0, 11, 21},
+                                                {Mouse_Button_Up, 1, 12, 22},
+                                                {Timer_Expired, 0, 0, 0},
+                                                {Close_Request, 0, 0, 0}}));
+  ASSERT_GE(sc::Transcript().size(), 2u);
+  EXPECT_EQ(sc::Transcript()[0], "refused mouse 6 0 5,5");
+  EXPECT_EQ(sc::Transcript()[1], "refused timer");
+}
+
+// A file chosen to save into, its folder made current.
+inline void Save_Dialog_Changes_Folder(Start_View start, const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "out");
+  start({sc::Answer_File((dir / "out" / "new.pcr").string())});
+  std::string name;
+  WSelectFile("PCR (*.pcr)|*.pcr|", Save_Dialog | Dir_Change, name, "Save as");
+  EXPECT_EQ(WInfoCommonDialog(), Common_OK);
+  EXPECT_EQ(name, (dir / "out" / "new.pcr").string());
+  EXPECT_EQ(std::filesystem::current_path(), dir / "out");
+  EXPECT_EQ(sc::Transcript(), (std::vector<std::string>{"file \"Save as\": \"" + name + "\""}));
+}
+
+// A script in a scratch folder that writes its arguments, one a line, to
+// a file beside it; returns the script's path.
+inline std::string Argument_Recorder(const std::filesystem::path& dir, const std::string& name) {
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path script = dir / name;
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "out=\"$(dirname \"$0\")/$(basename \"$0\").args\"\n"
+                        << ": > \"$out\"\n"
+                        << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
+                        << "echo recorded $#\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script.string();
+}
+
+inline std::string Read_All(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Waits up to five seconds for a file that a program started without
+// waiting writes.
+inline std::string Wait_For(const std::filesystem::path& file) {
+  for (int k = 0; k < 500 && !std::filesystem::exists(file); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return Read_All(file);
+}
+
+// Words with blanks, ";", "$", quotes and a backslash reach the program as
+// written: no shell stands between.
+inline void Command_Passes_Words_Unchanged(Start_View start, const std::filesystem::path& dir) {
+  start({});
+  const std::string script = Argument_Recorder(dir, "record");
+  const std::vector<std::string> words = {"two words",  "a;b",         "$HOME", "'single'",
+                                          "\"double\"", "back\\slash", ""};
+  std::vector<std::string> argv = {script};
+  argv.insert(argv.end(), words.begin(), words.end());
+  IOsCommand(argv, Process_Wait);
+  EXPECT_EQ(WInfoError(), Err_None);
+  EXPECT_EQ(IOsCommandStatus(), 0);
+  std::string want;
+  for (const std::string& w : words) want += w + "\n";
+  EXPECT_EQ(Read_All(script + ".args"), want);
+
+  // A console program runs inside the terminal's words.
+  Set_Terminal({"env", "QS_TERMINAL=1"});
+  IOsCommand({script, "in terminal"}, Process_Wait | Process_Console);
+  EXPECT_EQ(Read_All(script + ".args"), "in terminal\n");
+  Set_Terminal({"xterm", "-e"});
+
+  // A program that is not there: the last error, status -1.
+  IOsCommand({(dir / "no such program").string()}, Process_Wait);
+  EXPECT_EQ(WInfoError(), Err_Command);
+  EXPECT_EQ(IOsCommandStatus(), -1);
+}
+
+// WHelpFile hands the help page to xdg-open as one word; a ".chm" name
+// opens the ".html" of its stem.
+inline void Help_File_Reaches_The_Desktop(Start_View start, const std::filesystem::path& dir) {
+  start({});
+  Argument_Recorder(dir / "bin", "xdg-open");
+  const char* old = std::getenv("PATH");
+  const std::string path = old ? old : "";
+  setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+  const std::filesystem::path page = dir / "help pages" / "my page.html";
+  std::filesystem::create_directories(page.parent_path());
+  std::ofstream(page) << "<html></html>\n";
+  WHelpFile((dir / "help pages" / "my page.CHM").string());
+  EXPECT_EQ(WInfoError(), Err_None);
+  EXPECT_EQ(Wait_For(dir / "bin" / "xdg-open.args"), page.string() + "\n");
+  setenv("PATH", path.c_str(), 1);
+}
+
+}  // namespace kit::cases

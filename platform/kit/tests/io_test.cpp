@@ -1,0 +1,84 @@
+// The operating-system services on the headless backend.
+#include <gtest/gtest.h>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/testing/kit_cases.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cases = kit::cases;
+
+void Start_Headless(std::vector<kit::scripted::Act>) { kit::Set_Backend(kit::Headless_Backend()); }
+
+class Io_Test : public ::testing::Test {
+ protected:
+  fs::path home, dir;
+  void SetUp() override {
+    kit::headless::Reset();
+    home = fs::current_path();
+    dir = fs::temp_directory_path() / ("kit_io_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    fs::remove_all(dir);
+    kit::scripted::Stop();
+    kit::headless::Reset();
+  }
+};
+
+TEST_F(Io_Test, CommandPassesWordsUnchanged) { cases::Command_Passes_Words_Unchanged(Start_Headless, dir); }
+TEST_F(Io_Test, HelpFileReachesTheDesktop) { cases::Help_File_Reaches_The_Desktop(Start_Headless, dir); }
+
+TEST_F(Io_Test, SaveDialogChangesFolder) { cases::Save_Dialog_Changes_Folder(kit::scripted::Start, dir); }
+
+TEST_F(Io_Test, MissingHelpFileIsNamedInABox) {
+  kit::WHelpFile((dir / "gone.chm").string());
+  EXPECT_EQ(kit::WInfoError(), kit::Err_No_Help);
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_EQ(kit::headless::Calls()[0].text, "Help file not found: " + (dir / "gone.html").string());
+}
+
+TEST_F(Io_Test, FoldersAndFiles) {
+  std::string here;
+  kit::IOsDirChange(dir.string());
+  kit::IOsDirName(here);
+  EXPECT_EQ(fs::path(here), dir);
+  // A folder that is not there: the last error, and the folder stays.
+  kit::IOsDirChange((dir / "missing").string());
+  EXPECT_EQ(kit::WInfoError(), kit::Err_Dir_Change);
+  kit::IOsDirName(here);
+  EXPECT_EQ(fs::path(here), dir);
+
+  kit::IOsDirMake("sub/deeper");
+  EXPECT_TRUE(fs::is_directory("sub/deeper"));
+  std::ofstream("a1.dat") << "one\n";
+  std::ofstream("a2.dat") << "two\n";
+  std::ofstream("b.txt") << "three\n";
+  kit::IOsCopyFile("a1.dat", "a2.dat");  // over the file there
+  EXPECT_EQ(cases::Read_All("a2.dat"), "one\n");
+  std::vector<std::string> names;
+  kit::IOsDirInfo("", "a?.dat", names);
+  EXPECT_EQ(names, (std::vector<std::string>{"a1.dat", "a2.dat"}));
+  EXPECT_EQ(kit::IOsDirCount(".", "*"), 3);  // the folder sub is not counted
+  kit::IOsDeleteFile("b.txt");
+  EXPECT_FALSE(fs::exists("b.txt"));
+  EXPECT_EQ(kit::WInfoError(), kit::Err_None);
+  kit::IOsDeleteFile("b.txt");
+  EXPECT_EQ(kit::WInfoError(), kit::Err_File_Op);
+  kit::IOsCopyFile("none.dat", "c.dat");
+  EXPECT_EQ(kit::WInfoError(), kit::Err_File_Op);
+
+  std::string value = "x";
+  setenv("KIT_IO_TEST", "a b", 1);
+  kit::IOsVariable("KIT_IO_TEST", value);
+  EXPECT_EQ(value, "a b");
+  kit::IOsVariable("KIT_IO_TEST_UNSET", value);
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(kit::IOsSystemName(), "LIN");
+  EXPECT_EQ(kit::IOsPathSeparator(), '/');
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The dialog model through the scripted view: the shared cases, the
+// transcript, choosers and boxes answered from the script.
+#include <gtest/gtest.h>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/testing/kit_cases.hpp"
+
+namespace {
+
+namespace sc = kit::scripted;
+namespace cases = kit::cases;
+
+class Scripted_Test : public ::testing::Test {
+ protected:
+  void SetUp() override { kit::headless::Reset(); }
+  void TearDown() override {
+    sc::Stop();
+    kit::Use_Resources(nullptr);
+    kit::headless::Reset();
+  }
+};
+
+TEST_F(Scripted_Test, GridCellsReadBack) { cases::Grid_Cells_Read_Back(sc::Start); }
+TEST_F(Scripted_Test, FieldsInOrderAndStates) { cases::Fields_In_Order_And_States(sc::Start); }
+TEST_F(Scripted_Test, PageLoopReturnsToDialogLoop) { cases::Page_Loop_Returns_To_Dialog_Loop(sc::Start); }
+TEST_F(Scripted_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_With_Its_Button(sc::Start); }
+TEST_F(Scripted_Test, MainWindowMenu) { cases::Main_Window_Menu(sc::Start); }
+TEST_F(Scripted_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(sc::Start); }
+TEST_F(Scripted_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(sc::Start); }
+
+TEST_F(Scripted_Test, TranscriptChoosersAndBoxes) {
+  kit::Use_Resources(&cases::Test_Resources());
+  sc::Start({sc::Answer_File("/data/a.pcr"), sc::Answer_File(""), sc::Answer_Colour(0x123456),
+             sc::Answer_Box(kit::Button::No), sc::Answer_Box(kit::Button::Retry), sc::Press(cases::Refine),
+             sc::Type(999, "x"), sc::Menu(40001)});
+  std::string name = "old";
+  kit::WSelectFile("PCR (*.pcr)|*.pcr|", name, "Pick");
+  EXPECT_EQ(name, "/data/a.pcr");
+  EXPECT_EQ(kit::WInfoCommonDialog(), kit::Common_OK);
+  std::string folder = "/tmp";
+  kit::WSelectDir(folder, "Folder");
+  EXPECT_EQ(folder, "");
+  EXPECT_EQ(kit::WInfoCommonDialog(), kit::Common_Cancel);
+  int rgb = 7;
+  kit::WSelectColour(rgb);
+  EXPECT_EQ(rgb, 0x123456);
+  kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 1, "Go?", "Ask");
+  EXPECT_EQ(kit::WInfoDialog(kit::Dialog_Last_Answer), kit::Answer_No);
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Fine", "Info");  // Retry is not a choice
+  EXPECT_EQ(kit::WInfoDialog(kit::Dialog_Last_Answer), kit::Answer_Yes);
+  EXPECT_EQ(kit::headless::Calls().size(), 2u);
+
+  // Acts on a dialog: an unknown field is refused; a menu command reaches
+  // the window loop once the dialog is gone.
+  kit::WDialogLoad(cases::Grid_Page);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  kit::Message m = kit::WMessage();
+  EXPECT_EQ(m.type, kit::Push_Button);
+  EXPECT_EQ(m.value1, cases::Refine);
+  kit::WDialogUnload();
+  m = kit::WMessage();
+  EXPECT_EQ(m.type, kit::Menu_Select);
+  EXPECT_EQ(m.value1, 40001);
+  // The script has run out: the window loop is closed.
+  EXPECT_EQ(kit::WMessage().type, kit::Close_Request);
+  const std::vector<std::string> want = {"file \"Pick\": \"/data/a.pcr\"",
+                                         "file \"Folder\": cancelled",
+                                         "colour: 1193046",
+                                         "box \"Ask\": No",
+                                         "box \"Info\": OK",
+                                         "press 1269",
+                                         "refused type 999 \"x\"",
+                                         "menu 40001",
+                                         "end"};
+  EXPECT_EQ(sc::Transcript(), want);
+}
+
+TEST_F(Scripted_Test, HeadlessEndsEveryLoop) {
+  kit::Use_Resources(&cases::Test_Resources());
+  kit::WDialogLoad(cases::Sub_Page);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  EXPECT_EQ(kit::WInfoDialog(kit::Exit_Button), 2);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const kit::Message m = kit::WMessage();
+  EXPECT_EQ(m.type, kit::Push_Button);
+  EXPECT_EQ(m.value1, 2);
+  EXPECT_EQ(kit::WMessagePeek().type, -1);
+  // An unknown dialog is still loaded (its fields made on first use), with
+  // the last error set.
+  kit::WDialogLoad(4711);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_No_Dialog);
+  kit::WDialogPutString(5, "kept");
+  std::string text;
+  kit::WDialogGetString(5, text);
+  EXPECT_EQ(text, "kept");
+  kit::WDialogUnload();
+  EXPECT_EQ(kit::Current_Dialog(), cases::Sub_Page);
+  kit::WDialogPutString(4711, "none");
+  EXPECT_EQ(kit::WInfoError(), kit::Err_No_Field);
+}
+
+}  // namespace
