@@ -8,6 +8,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/vectors.hpp"
@@ -169,6 +170,20 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
 void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l) {
   Pattern_Cycle_State& st = Cycle_Pattern(p);
   st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
+  // The tables and the kept terms end with the pass, also when it is cut
+  // short by an exception.
+  struct Pass {
+    Pass() {
+      detail::Hold_Parameter_Roles(true);
+      detail::Defer_Normal_Sums(true);
+    }
+    ~Pass() {
+      detail::Defer_Normal_Sums(false);
+      detail::Hold_Parameter_Roles(false);
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+  } pass;
   int32_t next = 1;
   for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
     const int64_t k = KR(i, p);

@@ -10,6 +10,16 @@
 
 namespace qd::profile_cw::detail {
 
+// Inside a pattern pass (hold true) the derivative factors resolve what each
+// refined parameter acts on once per phase and keep the tables until the
+// pass ends; outside one they resolve it at every call.
+void Hold_Parameter_Roles(bool hold);
+// Inside a pattern pass (on true) Finish_Point keeps the points' terms of
+// the normal equations and adds them to VX and RJAC in point order, a
+// group of points at a time, on the threads; off adds what is kept and
+// goes back to adding point by point.
+void Defer_Normal_Sums(bool on);
+
 // What every peak of one point needs besides its reflection: the number of
 // refined parameters, whether the job refines, and Wdt squared.
 struct Point_Loop {

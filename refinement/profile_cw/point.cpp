@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
@@ -10,6 +11,7 @@
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/scalar.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::profile_cw {
 
@@ -105,6 +107,84 @@ void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
   Add_Slot(Pat_Bck_D, ip, slope);
 }
 
+// The points' terms of the normal equations kept during a pattern pass and
+// added in point order by Flush_Deferred: the sums of every element are
+// formed in the same order as point by point, while the columns of RJAC
+// are shared out over the threads.
+struct Deferred_Terms {
+  bool on = false;
+  int32_t npar = 0, n = 0;
+  std::vector<float> d, e,
+      r;  // point t: DERIV at d[t npar ..], its weighted terms at e[t npar ..], residual r[t]
+};
+Deferred_Terms Deferred;
+
+// Columns per chunk: about 64k elements of the triangle, at least one column.
+std::vector<int32_t> Column_Chunks(int32_t npar) {
+  std::vector<int32_t> starts{1};
+  int64_t area = 0;
+  for (int32_t l = 1; l <= npar; ++l) {
+    area += l;
+    if (area >= 65536 && l < npar) {
+      starts.push_back(l + 1);
+      area = 0;
+    }
+  }
+  starts.push_back(npar + 1);
+  return starts;
+}
+
+void Flush_Deferred() {
+  Deferred_Terms& t = Deferred;
+  if (t.n == 0) return;
+  const int32_t npar = t.npar, n = t.n;
+  const std::size_t un = static_cast<std::size_t>(npar);
+  float* vx = &Arr.VX(1);
+  float* rjac = &Arr.RJAC(1, 1);
+  const std::size_t ld = static_cast<std::size_t>(Arr.RJAC.Extent[0]);
+  const std::vector<int32_t> starts = Column_Chunks(npar);
+  vdl::threads::For_Chunks(static_cast<int32_t>(starts.size()) - 1, [&](int32_t c) {
+    const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
+    for (int32_t q = 0; q < n; ++q) {
+      const float* d = &t.d[static_cast<std::size_t>(q) * un];
+      const float* e = &t.e[static_cast<std::size_t>(q) * un];
+      const float r = t.r[static_cast<std::size_t>(q)];
+      for (int32_t l = l0; l < l1; ++l) {
+        const std::size_t ul = static_cast<std::size_t>(l - 1);
+        if (e[ul] != 0.0f) vx[ul] += r * e[ul];
+        const float dl = d[ul];
+        float* col = rjac + ld * ul;
+        for (std::size_t j = 0; j <= ul; ++j)
+          if (e[j] != 0.0f) col[j] += dl * e[j];
+      }
+    }
+  });
+  t.n = 0;
+}
+
+// Keeps the terms of the point in hand (DERIV, weight w, residual r).
+void Defer_Point(int32_t npar, float r, float w) {
+  Deferred_Terms& t = Deferred;
+  if (t.n > 0 && t.npar != npar) Flush_Deferred();
+  t.npar = npar;
+  const std::size_t un = static_cast<std::size_t>(npar);
+  // About 4 MB of kept terms between flushes.
+  const std::size_t room = std::max<std::size_t>(16, (std::size_t{1} << 19) / un);
+  if (t.r.size() != room) {
+    t.d.resize(room * un);
+    t.e.resize(room * un);
+    t.r.resize(room);
+  }
+  const std::size_t at = static_cast<std::size_t>(t.n) * un;
+  const float* deriv = &Arr.DERIV(1);
+  for (std::size_t j = 0; j < un; ++j) {
+    t.d[at + j] = deriv[j];
+    t.e[at + j] = deriv[j] * w;
+  }
+  t.r[static_cast<std::size_t>(t.n)] = r;
+  if (static_cast<std::size_t>(++t.n) == room) Flush_Deferred();
+}
+
 }  // namespace
 
 int32_t Npar() { return Pcr.NREFPAR; }
@@ -192,12 +272,21 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
   if (!std::isfinite(w)) w = 0.0f;
   if (npar <= 0) return;
   w *= pc.Pattern_Weight;
+  if (Deferred.on) {
+    Defer_Point(npar, r, w);
+    return;
+  }
   for (int32_t j = 1; j <= npar; ++j) {
     const float e = Arr.DERIV(j) * w;
     if (e == 0.0f) continue;
     Arr.VX(j) += r * e;
     for (int32_t l = j; l <= npar; ++l) Arr.RJAC(j, l) += Arr.DERIV(l) * e;
   }
+}
+
+void detail::Defer_Normal_Sums(bool on) {
+  Flush_Deferred();
+  Deferred.on = on;
 }
 
 void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
