@@ -20,6 +20,15 @@ namespace {
 constexpr int Listing_Unit = 7;
 std::vector<std::vector<int64_t>> Ranges(Max_Patterns);
 
+// The peak positions of the reflections prepared in the pass in hand.
+struct Kept_Positions {
+  bool held = false;
+  int32_t pattern = 0;
+  std::vector<float> x;        // reflection k at [k - 1]
+  std::vector<uint8_t> ready;  // the same
+};
+Kept_Positions Kept;
+
 // Index of abscissa v on the pattern's points: the nearest grid point on a
 // constant step, the bisection index otherwise.
 int32_t Point_Index(int32_t p, int32_t n, float v) {
@@ -37,6 +46,30 @@ int32_t Point_Index(int32_t p, int32_t n, float v) {
 void Stop(const std::string& box) { console::Warning_Message_Con(box, 1); }
 
 }  // namespace
+
+void detail::Hold_Peak_Positions(bool hold) {
+  Kept.held = hold;
+  Kept.pattern = 0;
+  std::fill(Kept.ready.begin(), Kept.ready.end(), uint8_t{0});
+}
+
+void detail::Keep_Peak_Position(int32_t k, int32_t ip) {
+  if (!Kept.held || !Was_Prepared(Cycle_Pattern(ip), k)) return;
+  const std::size_t u = static_cast<std::size_t>(k - 1);
+  if (Kept.x.size() <= u) {
+    Kept.x.resize(std::max<std::size_t>(u + 1, static_cast<std::size_t>(Dim.MaxREFLX)), 0.0f);
+    Kept.ready.resize(Kept.x.size(), 0);
+  }
+  Kept.pattern = ip;
+  Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
+  Kept.ready[u] = 1;
+}
+
+float detail::Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk) {
+  const std::size_t u = static_cast<std::size_t>(k - 1);
+  if (Kept.held && Kept.pattern == ip && u < Kept.ready.size() && Kept.ready[u] != 0) return Kept.x[u];
+  return Shifted_Position(ph, ip, xk);
+}
 
 int32_t Phase_Of_Code(int32_t code) {
   const int32_t q = code / (1 << 27);
@@ -175,10 +208,12 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
   struct Pass {
     Pass() {
       detail::Hold_Parameter_Roles(true);
+      detail::Hold_Peak_Positions(true);
       detail::Defer_Normal_Sums(true);
     }
     ~Pass() {
       detail::Defer_Normal_Sums(false);
+      detail::Hold_Peak_Positions(false);
       detail::Hold_Parameter_Roles(false);
     }
     Pass(const Pass&) = delete;
@@ -194,7 +229,10 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
     ++st.NPT_REFL;
     if (first != 0 && last != 0) {
       ++st.NPT_BRAGG;
-      for (int32_t r = next; r <= last; ++r) prepare(r, p, neg_g, neg_l);
+      for (int32_t r = next; r <= last; ++r) {
+        prepare(r, p, neg_g, neg_l);
+        detail::Keep_Peak_Position(r, p);
+      }
       next = std::max(next, last + 1);
       point(i, p, Arr.TXV(i, p));
     } else if (st.BKG_REFINED) {

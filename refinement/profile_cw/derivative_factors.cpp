@@ -79,6 +79,8 @@ void Build_Roles(int32_t ph, int32_t p, int32_t npar, std::vector<uint32_t>& rol
   slots(51, 59, R_Size);
 }
 
+void Clear_Plain_Tables();
+
 // The role tables of the phases of the pattern in hand, built once per
 // pattern pass; outside a pass they are built again at every call, since
 // the parameter numbers may have changed in between.
@@ -97,6 +99,7 @@ const std::vector<uint32_t>& Roles_Of(int32_t ph, int32_t p, int32_t npar) {
     t.pattern = p;
     t.npar = npar;
     t.built.assign(t.built.size(), 0);
+    Clear_Plain_Tables();
   }
   if (t.by_phase.size() <= q) {
     t.by_phase.resize(q + 1);
@@ -120,68 +123,152 @@ struct Own_Numbers {
   bool operator()(int32_t j, int32_t k) const { return no[static_cast<std::size_t>(k)] == j; }
 };
 
-// Factors of the profiles without axial divergence.
-float Plain_Factor(const Factor_Inputs& in, uint32_t m, float dh2, float pos, float cell) {
-  const int32_t npr = in.npr;
-  const ps::Peak_Point_State& s = ps::Peak_Point;
-  float f = 1.0f;
+// The factors of the profiles without axial divergence, by the index that
+// Plain_Index gives each parameter.
+enum Plain : uint8_t {
+  F_One,
+  F_Dh2,
+  F_Zero,
+  F_Pos,
+  F_AsyA,
+  F_AsyB,
+  F_Cell,
+  F_Shape,  // the shape derivative of profiles 5, 6 and 11
+  F_Tri1,   // profile 4: the three-component derivatives of kinds 1, 2, 3, 4 and 3 again
+  F_Tri2,
+  F_Tri3,
+  F_Tri4,
+  F_Tri5,
+  F_Count
+};
+
+// What the factor of a parameter with roles m depends on besides them: the
+// asymmetry applies, the point lies left of the peak (delta < 0), at or left
+// of it (delta <= 0), and the peak lies at or below 90 degrees.
+enum Plain_Case : uint32_t { C_Asym = 1, C_Left = 2, C_Not_Right = 4, C_Low = 8 };
+
+uint32_t Plain_Case_Of(const Factor_Inputs& in) {
+  uint32_t c = ps::Peak_Point.ASYM_ON ? C_Asym : 0u;
+  if (in.npr == 11) {
+    if (in.delta < 0.0f) c |= C_Left;
+    if (in.delta <= 0.0f) c |= C_Not_Right;
+    if (in.peak <= 90.0f) c |= C_Low;
+  }
+  return c;
+}
+
+// The factor of a parameter with roles m on profile npr in case c; the later
+// kinds take precedence over the earlier ones.
+Plain Plain_Index(int32_t npr, uint32_t m, uint32_t c) {
+  Plain f = F_One;
   if (npr != 11) {
-    if (m & R_Width2) f = dh2;
+    if (m & R_Width2) f = F_Dh2;
   } else {
-    const bool left = in.delta < 0.0f;
-    if (m & R_Uvw) f = left ? dh2 : 0.0f;
-    if (m & (R_Uvw2 | R_Right)) f = left ? 0.0f : dh2;
-    if (m & (R_Strain | R_GauSiz)) f = dh2;
-    if (m & R_S41) f = in.peak <= 90.0f ? dh2 : 0.0f;
-    if (m & R_S42) f = in.peak > 90.0f ? dh2 : 0.0f;
+    const bool left = (c & C_Left) != 0;
+    if (m & R_Uvw) f = left ? F_Dh2 : F_Zero;
+    if (m & (R_Uvw2 | R_Right)) f = left ? F_Zero : F_Dh2;
+    if (m & (R_Strain | R_GauSiz)) f = F_Dh2;
+    if (m & R_S41) f = (c & C_Low) ? F_Dh2 : F_Zero;
+    if (m & R_S42) f = (c & C_Low) ? F_Zero : F_Dh2;
   }
-  if (m & R_Position) f = pos;
-  if (s.ASYM_ON) {
-    if (m & R_AsyA) f = in.fa / in.asym;
-    if (m & R_AsyB) f = in.fb / in.asym;
+  if (m & R_Position) f = F_Pos;
+  if (c & C_Asym) {
+    if (m & R_AsyA) f = F_AsyA;
+    if (m & R_AsyB) f = F_AsyB;
   }
-  if (m & R_Cell) f = cell;
+  if (m & R_Cell) f = F_Cell;
   switch (npr) {
     case 5:
-      if (m & (R_S17 | R_S15 | R_S33)) f = ps::PseudoVoigt_dEta(in.x) / (s.PEAK_FWHM * in.omega);
+      if (m & (R_S17 | R_S15 | R_S33)) f = F_Shape;
       break;
-    case 11: {
-      if (in.delta <= 0.0f ? (m & (R_S17 | R_S15)) != 0 : (m & R_Eta_Right) != 0) {
-        const float h = ps::PseudoVoigt_Peak_dEta(in.x);
-        f = (h / in.omega - 0.2531646f * in.hs) / in.n4;
-      }
+    case 11:
+      if ((c & C_Not_Right) ? (m & (R_S17 | R_S15)) != 0 : (m & R_Eta_Right) != 0) f = F_Shape;
       break;
-    }
     case 6:
-      if (m & (R_S17 | R_S15 | R_S16)) {
-        const ps::Phase_Shape& sh = ps::Shape(in.phase, in.pattern);
-        const float l = 1.0f + sh.PVII_K * in.x;
-        f = sh.PVII_DLNC - std::log(l) + sh.PVII_A * in.x / l;
-      }
+      if (m & (R_S17 | R_S15 | R_S16)) f = F_Shape;
       break;
-    case 4: {
-      float r = 0.0f;
-      if (m & R_S17) {
-        ps::Calc_Triple_PV_Deriv(in.pattern, 1, r);
-        f = r;
-      } else if (m & R_S15) {
-        ps::Calc_Triple_PV_Deriv(in.pattern, 2, r);
-        f = r;
-      } else if (m & R_S16) {
-        ps::Calc_Triple_PV_Deriv(in.pattern, 3, r);
-        f = r;
-      } else if (m & R_S41) {
-        ps::Calc_Triple_PV_Deriv(in.pattern, 4, r);
-        f = 57.29578f * Arr.TANN(in.slot) * r;
-      } else if (m & R_S42) {
-        ps::Calc_Triple_PV_Deriv(in.pattern, 3, r);
-        f = Arr.TANN(in.slot) * r;
-      }
+    case 4:
+      if (m & R_S17)
+        f = F_Tri1;
+      else if (m & R_S15)
+        f = F_Tri2;
+      else if (m & R_S16)
+        f = F_Tri3;
+      else if (m & R_S41)
+        f = F_Tri4;
+      else if (m & R_S42)
+        f = F_Tri5;
       break;
-    }
     default: break;
   }
   return f;
+}
+
+// The factor indices of one phase for each case, built on first use with
+// the role table, and the factors they use.
+struct Plain_Table {
+  bool built = false;
+  std::vector<uint8_t> index;  // parameter j at [j - 1]
+  uint32_t used = 0;           // bit f set when some parameter takes factor f
+};
+std::vector<std::array<Plain_Table, 16>> Plain_Tables;  // phase q at [q - 1]
+
+const Plain_Table& Plain_Table_Of(const Factor_Inputs& in, const std::vector<uint32_t>& roles, int32_t npar) {
+  const std::size_t q = static_cast<std::size_t>(in.phase - 1);
+  if (Plain_Tables.size() <= q) Plain_Tables.resize(q + 1);
+  Plain_Table& t = Plain_Tables[q][Plain_Case_Of(in)];
+  if (!Roles.held || !t.built) {
+    const uint32_t c = Plain_Case_Of(in);
+    t.index.assign(static_cast<std::size_t>(std::max(npar, 0)), F_One);
+    t.used = 1u << F_One;
+    for (std::size_t u = 0; u < t.index.size(); ++u) {
+      t.index[u] = Plain_Index(in.npr, roles[u], c);
+      t.used |= 1u << t.index[u];
+    }
+    t.built = true;
+  }
+  return t;
+}
+
+void Clear_Plain_Tables() {
+  for (std::array<Plain_Table, 16>& cases : Plain_Tables)
+    for (Plain_Table& t : cases) t.built = false;
+}
+
+// The values of the factors a table uses.
+std::array<float, F_Count> Plain_Values(const Factor_Inputs& in, uint32_t used, float dh2, float pos,
+                                        float cell) {
+  const ps::Peak_Point_State& s = ps::Peak_Point;
+  std::array<float, F_Count> v{};
+  v[F_One] = 1.0f;
+  v[F_Dh2] = dh2;
+  v[F_Zero] = 0.0f;
+  v[F_Pos] = pos;
+  if (used & (1u << F_AsyA)) v[F_AsyA] = in.fa / in.asym;
+  if (used & (1u << F_AsyB)) v[F_AsyB] = in.fb / in.asym;
+  v[F_Cell] = cell;
+  if (used & (1u << F_Shape)) {
+    if (in.npr == 5) {
+      v[F_Shape] = ps::PseudoVoigt_dEta(in.x) / (s.PEAK_FWHM * in.omega);
+    } else if (in.npr == 11) {
+      const float h = ps::PseudoVoigt_Peak_dEta(in.x);
+      v[F_Shape] = (h / in.omega - 0.2531646f * in.hs) / in.n4;
+    } else if (in.npr == 6) {
+      const ps::Phase_Shape& sh = ps::Shape(in.phase, in.pattern);
+      const float l = 1.0f + sh.PVII_K * in.x;
+      v[F_Shape] = sh.PVII_DLNC - std::log(l) + sh.PVII_A * in.x / l;
+    }
+  }
+  const int32_t kinds[5] = {1, 2, 3, 4, 3};
+  for (int32_t t = 0; t < 5; ++t) {
+    if (!(used & (1u << (F_Tri1 + t)))) continue;
+    float r = 0.0f;
+    ps::Calc_Triple_PV_Deriv(in.pattern, kinds[t], r);
+    if (t == 3) r = 57.29578f * Arr.TANN(in.slot) * r;
+    if (t == 4) r = Arr.TANN(in.slot) * r;
+    v[static_cast<std::size_t>(F_Tri1 + t)] = r;
+  }
+  return v;
 }
 
 // The axial and low-angle asymmetry parameters of profiles 7 and 12 (only
@@ -213,11 +300,13 @@ void Add_Factors(int32_t o, float ck, int32_t npar, Factor&& factor) {
 void detail::Hold_Parameter_Roles(bool hold) {
   Roles.held = hold;
   Roles.built.assign(Roles.built.size(), 0);
+  Clear_Plain_Tables();
 }
 
 void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar) {
   const ps::Peak_Point_State& s = ps::Peak_Point;
-  const uint32_t* roles = Roles_Of(in.phase, in.pattern, npar).data();
+  const std::vector<uint32_t>& role_table = Roles_Of(in.phase, in.pattern, npar);
+  const uint32_t* roles = role_table.data();
   // The asymmetry factor moves with the peak: d ln A/d(position), half of it
   // for the cell (whose stored derivatives are twice d(2theta)/dQ).
   const float asym_pos = s.ASYM_ON ? in.dasym_pos : 0.0f;
@@ -232,8 +321,10 @@ void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar) {
     const float dh2 = 0.5f * w / hs2 + (in.npr == 11 ? 0.0f : 0.5f * asym_h / s.PEAK_FWHM);
     const float pos = d * 2.0f * in.delta / hs2 + asym_pos;
     const float cell = 0.5f * pos;
-    Add_Factors(in.slot, in.ck, npar,
-                [&](int32_t, std::size_t u) { return Plain_Factor(in, roles[u], dh2, pos, cell); });
+    const Plain_Table& table = Plain_Table_Of(in, role_table, npar);
+    const std::array<float, F_Count> v = Plain_Values(in, table.used, dh2, pos, cell);
+    const uint8_t* index = table.index.data();
+    Add_Factors(in.slot, in.ck, npar, [&](int32_t, std::size_t u) { return v[index[u]]; });
     return;
   }
   // Axial divergence: the axial derivatives are those of the peak value, and

@@ -28,14 +28,22 @@ struct Point_Loop {
   float wdt2 = 0.0f;
 };
 
+// The peak of reflection k (phase ph, stored position xk) of pattern ip
+// with the zero and displacements (Shifted_Position); inside a pattern pass
+// it is formed once, when the reflection is prepared.
+float Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk);
+// Called by the pass after reflection k has been prepared.
+void Keep_Peak_Position(int32_t k, int32_t ip);
+void Hold_Peak_Positions(bool hold);
+
 // Places peak k (phase ph, FWHM h at the stored position xk) of pattern ip
 // for the point x_i in the point state: asymmetry flag, FWHM, position with
 // the zero and displacements, and offset. Returns the position.
-inline float Place_Peak(int32_t ph, int32_t ip, float h, float xk, float x_i) {
+inline float Place_Peak(int32_t k, int32_t ph, int32_t ip, float h, float xk, float x_i) {
   peak_shapes::Peak_Point_State& s = peak_shapes::Peak_Point;
   s.ASYM_ON = Pattern(ip).AsyLim >= xk;
   s.PEAK_FWHM = h;
-  const float xkc = Shifted_Position(ph, ip, xk);
+  const float xkc = Peak_Position(k, ph, ip, xk);
   s.PEAK_X = xkc;
   s.PEAK_DELTA = x_i - xkc;
   return xkc;

@@ -2,6 +2,7 @@
 // the point's contribution to the normal equations.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -114,8 +115,10 @@ void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
 struct Deferred_Terms {
   bool on = false;
   int32_t npar = 0, n = 0;
-  std::vector<float> d, e,
-      r;  // point t: DERIV at d[t npar ..], its weighted terms at e[t npar ..], residual r[t]
+  // Point t: DERIV at d[t npar ..], its weighted terms at e[t npar ..], its
+  // residual at r[t], and whether all of them are finite.
+  std::vector<float> d, e, r;
+  std::vector<uint8_t> finite;
 };
 Deferred_Terms Deferred;
 
@@ -149,6 +152,19 @@ void Flush_Deferred() {
       const float* d = &t.d[static_cast<std::size_t>(q) * un];
       const float* e = &t.e[static_cast<std::size_t>(q) * un];
       const float r = t.r[static_cast<std::size_t>(q)];
+      if (t.finite[static_cast<std::size_t>(q)] != 0) {
+        // Finite terms: a zero term adds a signed zero to a sum that is
+        // never -0, so the sums are the same without the tests.
+        for (int32_t l = l0; l < l1; ++l) {
+          const std::size_t ul = static_cast<std::size_t>(l - 1);
+          vx[ul] += r * e[ul];
+          const float dl = d[ul];
+          if (dl == 0.0f) continue;
+          float* col = rjac + ld * ul;
+          for (std::size_t j = 0; j <= ul; ++j) col[j] += dl * e[j];
+        }
+        continue;
+      }
       for (int32_t l = l0; l < l1; ++l) {
         const std::size_t ul = static_cast<std::size_t>(l - 1);
         if (e[ul] != 0.0f) vx[ul] += r * e[ul];
@@ -174,14 +190,18 @@ void Defer_Point(int32_t npar, float r, float w) {
     t.d.resize(room * un);
     t.e.resize(room * un);
     t.r.resize(room);
+    t.finite.resize(room);
   }
   const std::size_t at = static_cast<std::size_t>(t.n) * un;
   const float* deriv = &Arr.DERIV(1);
+  bool finite = std::isfinite(r);
   for (std::size_t j = 0; j < un; ++j) {
     t.d[at + j] = deriv[j];
     t.e[at + j] = deriv[j] * w;
+    finite = finite && std::isfinite(t.d[at + j]) && std::isfinite(t.e[at + j]);
   }
   t.r[static_cast<std::size_t>(t.n)] = r;
+  t.finite[static_cast<std::size_t>(t.n)] = finite ? 1 : 0;
   if (static_cast<std::size_t>(++t.n) == room) Flush_Deferred();
 }
 
@@ -307,7 +327,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       ps::Check_PearsonVII_M(ip);
     }
     const int32_t o = (k % Dim.MaxOVERL) + 1;
-    const float xkc = detail::Place_Peak(ph, ip, h, xk, x_i);
+    const float xkc = detail::Place_Peak(k, ph, ip, h, xk, x_i);
     const float delta = x_i - xkc;
     float hs = h, eta_s = 0.0f, n4 = 0.0f;
     if (npr == 7 || npr == 12) {
