@@ -213,16 +213,16 @@ struct Plain_Table {
 };
 std::vector<std::array<Plain_Table, 16>> Plain_Tables;  // phase q at [q - 1]
 
-const Plain_Table& Plain_Table_Of(const Factor_Inputs& in, const std::vector<uint32_t>& roles, int32_t npar) {
-  const std::size_t q = static_cast<std::size_t>(in.phase - 1);
+const Plain_Table& Plain_Table_Of(int32_t phase, int32_t npr, uint32_t c, const std::vector<uint32_t>& roles,
+                                  int32_t npar) {
+  const std::size_t q = static_cast<std::size_t>(phase - 1);
   if (Plain_Tables.size() <= q) Plain_Tables.resize(q + 1);
-  Plain_Table& t = Plain_Tables[q][Plain_Case_Of(in)];
+  Plain_Table& t = Plain_Tables[q][c];
   if (!Roles.held || !t.built) {
-    const uint32_t c = Plain_Case_Of(in);
     t.index.assign(static_cast<std::size_t>(std::max(npar, 0)), F_One);
     t.used = 1u << F_One;
     for (std::size_t u = 0; u < t.index.size(); ++u) {
-      t.index[u] = Plain_Index(in.npr, roles[u], c);
+      t.index[u] = Plain_Index(npr, roles[u], c);
       t.used |= 1u << t.index[u];
     }
     t.built = true;
@@ -286,7 +286,7 @@ float Axial_Asymmetry_Factor(const Factor_Inputs& in, uint32_t m, float f) {
 // DERIV(j) += DERSTO(o, j) c_k f(j) for j = 1..npar.
 template <class Factor>
 void Add_Factors(int32_t o, float ck, int32_t npar, Factor&& factor) {
-  float* deriv = &Arr.DERIV(1);
+  float* deriv = detail::Point_Deriv();
   const float* stored = &Arr.DERSTO(o, 1);
   const std::size_t stride = static_cast<std::size_t>(Arr.DERSTO.Extent[0]);
   for (int32_t j = 1; j <= npar; ++j) {
@@ -296,6 +296,15 @@ void Add_Factors(int32_t o, float ck, int32_t npar, Factor&& factor) {
 }
 
 }  // namespace
+
+void detail::Build_Factor_Tables(int32_t p, int32_t npar) {
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    const std::vector<uint32_t>& roles = Roles_Of(q, p, npar);
+    const int32_t npr = Phase_Pat(q, p).Npr;
+    if (npr == 7 || npr == 12) continue;
+    for (uint32_t c = 0; c < 16; ++c) (void)Plain_Table_Of(q, npr, c, roles, npar);
+  }
+}
 
 void detail::Hold_Parameter_Roles(bool hold) {
   Roles.held = hold;
@@ -321,7 +330,7 @@ void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar) {
     const float dh2 = 0.5f * w / hs2 + (in.npr == 11 ? 0.0f : 0.5f * asym_h / s.PEAK_FWHM);
     const float pos = d * 2.0f * in.delta / hs2 + asym_pos;
     const float cell = 0.5f * pos;
-    const Plain_Table& table = Plain_Table_Of(in, role_table, npar);
+    const Plain_Table& table = Plain_Table_Of(in.phase, in.npr, Plain_Case_Of(in), role_table, npar);
     const std::array<float, F_Count> v = Plain_Values(in, table.used, dh2, pos, cell);
     const uint8_t* index = table.index.data();
     Add_Factors(in.slot, in.ck, npar, [&](int32_t, std::size_t u) { return v[index[u]]; });

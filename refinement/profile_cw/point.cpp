@@ -22,7 +22,12 @@ namespace ps = qd::peak_shapes;
 
 void Add_Slot(int32_t slot, int32_t p, float f) {
   const int32_t j = Pattern_Param_No(slot, p);
-  if (j != 0) Arr.DERIV(j) += f;
+  if (j == 0) return;
+  // A point on a thread has rows for the refined parameters only.
+  if (!detail::Point_On_Thread)
+    Arr.DERIV(j) += f;
+  else if (j >= 1 && j <= Npar())
+    detail::Point_On_Thread->deriv[j - 1] += f;
 }
 
 // Derivatives of the background at point i of a pattern whose background
@@ -119,6 +124,8 @@ struct Deferred_Terms {
   // residual at r[t], and whether all of them are finite.
   std::vector<float> d, e, r;
   std::vector<uint8_t> finite;
+  std::vector<uint8_t> used;  // point t reached the normal equations
+  bool discard = false;       // a point computed again for its state only adds nothing
 };
 Deferred_Terms Deferred;
 
@@ -149,6 +156,7 @@ void Flush_Deferred() {
   vdl::threads::For_Chunks(static_cast<int32_t>(starts.size()) - 1, [&](int32_t c) {
     const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
     for (int32_t q = 0; q < n; ++q) {
+      if (t.used[static_cast<std::size_t>(q)] == 0) continue;
       const float* d = &t.d[static_cast<std::size_t>(q) * un];
       const float* e = &t.e[static_cast<std::size_t>(q) * un];
       const float r = t.r[static_cast<std::size_t>(q)];
@@ -178,31 +186,49 @@ void Flush_Deferred() {
   t.n = 0;
 }
 
-// Keeps the terms of the point in hand (DERIV, weight w, residual r).
-void Defer_Point(int32_t npar, float r, float w) {
-  Deferred_Terms& t = Deferred;
-  if (t.n > 0 && t.npar != npar) Flush_Deferred();
-  t.npar = npar;
-  const std::size_t un = static_cast<std::size_t>(npar);
-  // About 4 MB of kept terms between flushes.
-  const std::size_t room = std::max<std::size_t>(16, (std::size_t{1} << 19) / un);
-  if (t.r.size() != room) {
+// Room for the terms of room points of npar parameters (about 4 MB).
+std::size_t Room_For(int32_t npar) {
+  return std::max<std::size_t>(16, (std::size_t{1} << 19) / static_cast<std::size_t>(std::max(npar, 1)));
+}
+
+void Make_Room(Deferred_Terms& t, int32_t npar) {
+  const std::size_t room = Room_For(npar), un = static_cast<std::size_t>(npar);
+  if (t.r.size() != room || t.d.size() != room * un) {
     t.d.resize(room * un);
     t.e.resize(room * un);
     t.r.resize(room);
     t.finite.resize(room);
+    t.used.resize(room);
   }
-  const std::size_t at = static_cast<std::size_t>(t.n) * un;
-  const float* deriv = &Arr.DERIV(1);
+  t.npar = npar;
+}
+
+// Keeps the terms of the point in hand (its derivatives, weight w, residual
+// r): after the points kept before it, or in its place of a block.
+void Defer_Point(int32_t npar, float r, float w) {
+  Deferred_Terms& t = Deferred;
+  if (t.discard) return;
+  const detail::Point_Context* on_thread = detail::Point_On_Thread;
+  if (!on_thread) {
+    if (t.n > 0 && t.npar != npar) Flush_Deferred();
+    Make_Room(t, npar);
+  }
+  const std::size_t un = static_cast<std::size_t>(npar);
+  const std::size_t slot = on_thread ? static_cast<std::size_t>(on_thread->slot)
+                                     : static_cast<std::size_t>(t.n);
+  const std::size_t at = slot * un;
+  const float* deriv = on_thread ? on_thread->deriv : &Arr.DERIV(1);
   bool finite = std::isfinite(r);
   for (std::size_t j = 0; j < un; ++j) {
-    t.d[at + j] = deriv[j];
-    t.e[at + j] = deriv[j] * w;
-    finite = finite && std::isfinite(t.d[at + j]) && std::isfinite(t.e[at + j]);
+    const float d = deriv[j];
+    t.d[at + j] = d;
+    t.e[at + j] = d * w;
+    finite = finite && std::isfinite(d) && std::isfinite(t.e[at + j]);
   }
-  t.r[static_cast<std::size_t>(t.n)] = r;
-  t.finite[static_cast<std::size_t>(t.n)] = finite ? 1 : 0;
-  if (static_cast<std::size_t>(++t.n) == room) Flush_Deferred();
+  t.r[slot] = r;
+  t.finite[slot] = finite ? 1 : 0;
+  t.used[slot] = 1;
+  if (!on_thread && ++t.n == static_cast<int32_t>(Room_For(npar))) Flush_Deferred();
 }
 
 }  // namespace
@@ -292,7 +318,7 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
   if (!std::isfinite(w)) w = 0.0f;
   if (npar <= 0) return;
   w *= pc.Pattern_Weight;
-  if (Deferred.on) {
+  if (Deferred.on || detail::Point_On_Thread) {
     Defer_Point(npar, r, w);
     return;
   }
@@ -308,6 +334,21 @@ void detail::Defer_Normal_Sums(bool on) {
   Flush_Deferred();
   Deferred.on = on;
 }
+
+int32_t detail::Point_Block_Room(int32_t npar) { return static_cast<int32_t>(Room_For(npar)); }
+
+float* detail::Begin_Point_Block(int32_t npar, int32_t n) {
+  Deferred_Terms& t = Deferred;
+  Flush_Deferred();
+  Make_Room(t, npar);
+  t.n = std::min(n, static_cast<int32_t>(t.r.size()));
+  std::fill(t.used.begin(), t.used.begin() + t.n, uint8_t{0});
+  return t.d.data();
+}
+
+void detail::End_Point_Block() { Flush_Deferred(); }
+
+void detail::Discard_Point_Terms(bool on) { Deferred.discard = on; }
 
 void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
   ps::Peak_Point_State& s = ps::Peak_Point;
