@@ -1,6 +1,7 @@
 // The refinement cycle as the work grows, each job beside one least-squares
 // cycle of python3-pyobjcryst on the same data and model, timed in the same
-// run through tools/cycles/pyobjcryst_cycle.py (best of 3):
+// run through tools/cycles/pyobjcryst_cycle.py (best of 3, one cycle when it
+// takes more than 5 s):
 //
 // - the PbSO4 neutron job of the examples on 1 thread and on every core;
 // - the same job on the pattern resampled at 0.0125 degrees (11,677 points);
@@ -29,10 +30,15 @@
 #include <vector>
 
 #include "job_setup.hpp"
+#include "platform/records/records.hpp"
 #include "python_peer.hpp"
+#include "qd/console/job_files.hpp"
 #include "qd/cycles/cycles.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "qd2k_job.hpp"
+#include "vdl/messages/sink.hpp"
 #include "vdl/threads/pool.hpp"
 
 namespace {
@@ -266,7 +272,7 @@ BENCHMARK(BM_P1_Atoms)
     ->ArgsProduct({{20, 100, 400}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(2);
 
 // Growth with the reflections: 20 atoms in cells scaled from 200 to 20,000
 // reflections (the reflections grow with the volume), one thread; the

@@ -51,32 +51,24 @@ void Build_Roles(int32_t ph, int32_t p, int32_t npar, std::vector<uint32_t>& rol
   auto slots = [&](int32_t lo, int32_t hi, uint32_t bit) {
     for (int32_t s = lo; s <= hi; ++s) mark(Phase_Param_No(ph, s, p), bit);
   };
-  slots(3, 5, R_Uvw);
-  slots(43, 45, R_Uvw2);
-  slots(46, 48, R_Right);
-  slots(18, 32, R_Strain);
-  slots(34, 34, R_GauSiz);
-  slots(41, 41, R_S41);
-  slots(42, 42, R_S42);
+  // Slots lo..hi and the role they give.
+  struct Slot_Role {
+    int32_t lo, hi;
+    uint32_t bit;
+  };
+  constexpr Slot_Role Slot_Roles[] = {
+      {3, 5, R_Uvw},    {43, 45, R_Uvw2}, {46, 48, R_Right},    {18, 32, R_Strain},    {34, 34, R_GauSiz},
+      {41, 41, R_S41},  {42, 42, R_S42},  {95, 97, R_Position}, {38, 40, R_Position},  {14, 14, R_AsyA},
+      {36, 36, R_AsyA}, {35, 35, R_AsyB}, {37, 37, R_AsyB},     {6, 11, R_Cell},       {15, 15, R_S15},
+      {16, 16, R_S16},  {17, 17, R_S17},  {33, 33, R_S33},      {49, 50, R_Eta_Right}, {51, 59, R_Size},
+  };
+  for (const Slot_Role& r : Slot_Roles) slots(r.lo, r.hi, r.bit);
   for (int32_t s : {Pat_Zero, Pat_SyCos, Pat_SySin, Pat_Lambda}) mark(Pattern_Param_No(s, p), R_Position);
-  slots(95, 97, R_Position);
-  slots(38, 40, R_Position);
   const Phase_Control& phc = Phase(ph);
   if (phc.Sol != 0) slots(64, 84, R_Position);
-  slots(14, 14, R_AsyA);
-  slots(36, 36, R_AsyA);
-  slots(35, 35, R_AsyB);
-  slots(37, 37, R_AsyB);
-  slots(6, 11, R_Cell);
   for (int32_t m = 0; m < std::min(phc.Nvk, Max_Kvectors); ++m)
     for (int32_t c = 0; c < 3; ++c)
       mark(phc.Prop_Vector_Param_No[static_cast<std::size_t>(m)][static_cast<std::size_t>(c)], R_Cell);
-  slots(15, 15, R_S15);
-  slots(16, 16, R_S16);
-  slots(17, 17, R_S17);
-  slots(33, 33, R_S33);
-  slots(49, 50, R_Eta_Right);
-  slots(51, 59, R_Size);
 }
 
 void Clear_Plain_Tables();

@@ -7,7 +7,8 @@ c = 6.959, the five atoms with their positions and B, neutrons of 1.909 A, a
 pseudo-Voigt of the control file's U, V, W and eta, and an interpolated
 background. Refined: positions, B, cell lengths, scale, widths, background
 and the zero shift. With --serve the script prints "ready" and then answers
-each line it reads with the seconds of one LSQ cycle (best of 3): a line
+each line it reads with the seconds of one LSQ cycle (best of 3, or one
+when it takes more than 5 s): a line
 "cycle" on the example's pattern, a line "cycle PATH" on the pattern of the
 free-format file PATH (the same model on a cut or thinned pattern, built
 once per file), a line "cycle PATH CONTROL" on that pattern with the cell,
@@ -98,11 +99,15 @@ def build(data, control=None):
 
 
 def one_cycle(lsq):
+    """Best of 3 cycles; a cycle of more than 5 s (the large cells) is timed
+    once."""
     best = 1e9
     for _ in range(3):
         start = time.perf_counter()
         lsq.Refine(1, True, False)
         best = min(best, time.perf_counter() - start)
+        if best > 5.0:
+            break
     return best
 
 
