@@ -28,6 +28,10 @@ struct Kept_Positions {
   int32_t pattern = 0;
   std::vector<float> x;        // reflection k at [k - 1]
   std::vector<uint8_t> ready;  // the same
+  // The stored derivatives of ring slot o at rows[(o - 1) npar ..], one
+  // row after the other (DERSTO keeps them a slot apart).
+  int32_t npar = 0;
+  std::vector<float> rows;
 };
 Kept_Positions Kept;
 
@@ -53,6 +57,14 @@ void detail::Hold_Peak_Positions(bool hold) {
   Kept.held = hold;
   Kept.pattern = 0;
   std::fill(Kept.ready.begin(), Kept.ready.end(), uint8_t{0});
+  Kept.npar = hold ? std::max(Npar(), 0) : 0;
+  const std::size_t size = static_cast<std::size_t>(Kept.npar) * static_cast<std::size_t>(Dim.MaxOVERL);
+  if (hold && Kept.rows.size() < size) Kept.rows.resize(size);
+}
+
+const float* detail::Stored_Row(int32_t o) {
+  if (!Kept.held || Kept.npar == 0) return nullptr;
+  return Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
 }
 
 void detail::Keep_Peak_Position(int32_t k, int32_t ip) {
@@ -65,6 +77,9 @@ void detail::Keep_Peak_Position(int32_t k, int32_t ip) {
   Kept.pattern = ip;
   Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
   Kept.ready[u] = 1;
+  const int32_t o = (k % Dim.MaxOVERL) + 1;
+  float* row = Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
+  for (int32_t j = 1; j <= Kept.npar; ++j) row[j - 1] = Arr.DERSTO(o, j);
 }
 
 float detail::Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk) {

@@ -279,6 +279,13 @@ float Axial_Asymmetry_Factor(const Factor_Inputs& in, uint32_t m, float f) {
 template <class Factor>
 void Add_Factors(int32_t o, float ck, int32_t npar, Factor&& factor) {
   float* deriv = detail::Point_Deriv();
+  if (const float* row = detail::Stored_Row(o)) {
+    for (int32_t j = 1; j <= npar; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j - 1);
+      deriv[u] += row[u] * ck * factor(j, u);
+    }
+    return;
+  }
   const float* stored = &Arr.DERSTO(o, 1);
   const std::size_t stride = static_cast<std::size_t>(Arr.DERSTO.Extent[0]);
   for (int32_t j = 1; j <= npar; ++j) {

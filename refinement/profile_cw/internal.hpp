@@ -62,6 +62,9 @@ float Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk);
 // Called by the pass after reflection k has been prepared.
 void Keep_Peak_Position(int32_t k, int32_t ip);
 void Hold_Peak_Positions(bool hold);
+// Inside a pattern pass, the stored derivatives of ring slot o (DERSTO(o,
+// 1..npar)) as one row; nullptr outside one.
+const float* Stored_Row(int32_t o);
 
 // Places peak k (phase ph, FWHM h at the stored position xk) of pattern ip
 // for the point x_i in the point state: asymmetry flag, FWHM, position with
