@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,11 +207,16 @@ void Time_Job(benchmark::State& state, const Job& job, int32_t threads, bool mod
     state.SkipWithError("the job could not be set up");
     return;
   }
+  // The peer's cycle of a job, asked once (the large cells take minutes).
+  static std::map<std::string, double> peer_seconds;
+  std::string request = "cycle " + (Scratch() / job.data).string();
+  if (model_from_control) request += " " + (Scratch() / (job.code + ".pcr")).string();
   double peer = 0.0;
-  if (bench::Python_Peer* p = Pyobjcryst()) {
-    std::string request = "cycle " + (Scratch() / job.data).string();
-    if (model_from_control) request += " " + (Scratch() / (job.code + ".pcr")).string();
+  if (const auto known = peer_seconds.find(request); known != peer_seconds.end()) {
+    peer = known->second;
+  } else if (bench::Python_Peer* p = Pyobjcryst()) {
     std::istringstream(bench::Ask(*p, request)) >> peer;
+    peer_seconds[request] = peer;
   }
   double seconds = 0.0;
   for (auto _ : state) {
@@ -258,22 +264,6 @@ void BM_PbSO4_Dense(benchmark::State& state) {
 }
 BENCHMARK(BM_PbSO4_Dense)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_P1_Atoms(benchmark::State& state) {
-  const int32_t n = static_cast<int32_t>(state.range(0));
-  const std::string code = "p1_" + std::to_string(n), data = code + ".dat";
-  const std::string control = P1_Control(n, 1.0, data);
-  if (!Simulate(code, control, data)) {
-    state.SkipWithError("the P 1 pattern could not be simulated");
-    return;
-  }
-  Time_Job(state, {code, control, data}, static_cast<int32_t>(state.range(1)), true);
-}
-BENCHMARK(BM_P1_Atoms)
-    ->ArgsProduct({{20, 100, 400}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-
 // Growth with the reflections: 20 atoms in cells scaled from 200 to 20,000
 // reflections (the reflections grow with the volume), one thread; the
 // exponent of time against reflections fitted over the sizes.
@@ -320,6 +310,22 @@ void BM_Growth_Reflections(benchmark::State& state) {
   vdl::threads::Set_Thread_Count(0);
 }
 BENCHMARK(BM_Growth_Reflections)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_P1_Atoms(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const std::string code = "p1_" + std::to_string(n), data = code + ".dat";
+  const std::string control = P1_Control(n, 1.0, data);
+  if (!Simulate(code, control, data)) {
+    state.SkipWithError("the P 1 pattern could not be simulated");
+    return;
+  }
+  Time_Job(state, {code, control, data}, static_cast<int32_t>(state.range(1)), true);
+}
+BENCHMARK(BM_P1_Atoms)
+    ->ArgsProduct({{20, 100, 400}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace
 
