@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,7 +50,10 @@ namespace fs = std::filesystem;
 bench::Python_Peer Peer;
 bool Peer_Started = false;
 
+// QS_BENCH_NO_PEER set: ours alone (the peer's 400-atom cycle takes many
+// minutes).
 bench::Python_Peer* Pyobjcryst() {
+  if (std::getenv("QS_BENCH_NO_PEER")) return nullptr;
   return bench::Peer_Once(Peer, Peer_Started, "tools/cycles/pyobjcryst_cycle.py", "pyobjcryst");
 }
 
