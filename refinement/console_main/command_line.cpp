@@ -1,6 +1,9 @@
 // The command line of the console program.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "qd/console_main/console_main.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
@@ -27,10 +30,44 @@ std::string Joined(const std::vector<std::string>& args, std::size_t first) {
   return line;
 }
 
+// Takes the option -threads=N or -threads N out of args into c.Threads;
+// false, with c.Error set, for a count that is not a whole number from 1 to
+// 4096.
+bool Take_Threads_Option(std::vector<std::string>& args, Command& c) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string word = vdl::Trimmed(args[i], vdl::Trim::Both);
+    std::string value;
+    std::size_t taken = 1;
+    if (word.rfind("-threads=", 0) == 0) {
+      value = word.substr(9);
+    } else if (word == "-threads") {
+      value = i + 1 < args.size() ? vdl::Trimmed(args[i + 1], vdl::Trim::Both) : std::string();
+      taken = 2;
+    } else {
+      continue;
+    }
+    const bool digits = !value.empty() && value.size() <= 4 &&
+                        std::all_of(value.begin(), value.end(),
+                                    [](char ch) { return ch >= '0' && ch <= '9'; });
+    const int32_t n = digits ? std::stoi(value) : 0;
+    if (n < 1 || n > 4096) {
+      c.Error = " The option -threads takes a count of threads from 1 to 4096: nothing is run";
+      return false;
+    }
+    c.Threads = n;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(std::min(args.size(), i + taken)));
+    --i;
+  }
+  return true;
+}
+
 }  // namespace
 
-Command Parse_Command_Line(const std::vector<std::string>& args) {
+Command Parse_Command_Line(const std::vector<std::string>& given) {
   Command c;
+  std::vector<std::string> args = given;
+  if (!Take_Threads_Option(args, c)) return c;
   // Each argument is one word as the shell gave it: a blank or a quote in
   // a file name stays part of that name.
   const std::string line = Joined(args, 0);

@@ -22,12 +22,15 @@ struct Command {
   std::string Data_Given;       // the second word as given; empty when there is none
   std::string Log_File;         // with ".log"; empty for none
   bool Prompt_At_End = false;   // third word "lprompt"
+  int32_t Threads = 0;          // -threads=N or -threads N; 0 when not given
   std::string Error;            // set when the line is refused
 };
 
 // The arguments as given, each one word (blanks and quotes within it kept):
 // the job code, the data file and, joined by blanks, the third word. The
-// arguments joined may be at most Max_Command_Line characters long.
+// arguments joined may be at most Max_Command_Line characters long. The
+// option -threads=N (or -threads N), anywhere on the line, sets the count
+// of threads of the run's loops and is no word of the rest.
 Command Parse_Command_Line(const std::vector<std::string>& args);
 
 // The sequential mode: one starting control file refined against a

@@ -10,6 +10,7 @@
 #include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::console_main {
 
@@ -72,6 +73,7 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
     Print_Message_Con(c.Error);
     msg::Stop_Program(msg::Stop_Error);
   }
+  if (c.Threads > 0) vdl::threads::Set_Thread_Count(c.Threads);
   if (c.Sequential) {
     Banner();
     Run_Sequential_Con(c.Sequential_Text, c.Multi_Pattern);

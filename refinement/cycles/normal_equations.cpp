@@ -8,6 +8,7 @@
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::cycles {
 
@@ -82,14 +83,27 @@ Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, 
       B(q) /= pivot;
       for (int32_t j = 1; j <= n; ++j)
         if (j != f) D(q, j) /= pivot;
-      for (int32_t r = 1; r <= n; ++r) {
-        if (r == f) continue;
-        const int32_t k = P(r);
-        const double c = D(k, f);
-        B(k) -= B(q) * c;
-        D(k, f) = -(D(q, f) * c);
-        for (int32_t j = 1; j <= n; ++j)
-          if (j != f) D(k, j) -= D(q, j) * c;
+      // Every other row takes the pivot row's multiple: row by row, the
+      // rows cut into fixed chunks for the threads on a large matrix.
+      const auto eliminate = [&](int32_t r0, int32_t r1) {
+        for (int32_t r = r0; r < r1; ++r) {
+          if (r == f) continue;
+          const int32_t k = P(r);
+          const double c = D(k, f);
+          B(k) -= B(q) * c;
+          D(k, f) = -(D(q, f) * c);
+          for (int32_t j = 1; j <= n; ++j)
+            if (j != f) D(k, j) -= D(q, j) * c;
+        }
+      };
+      if (n < 128) {
+        eliminate(1, n + 1);
+      } else {
+        constexpr int32_t Rows = 32;
+        vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Rows), [&](int32_t chunk) {
+          const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Rows);
+          eliminate(range.first + 1, range.last + 1);
+        });
       }
     }
     for (int32_t i = 1; i <= n; ++i) {

@@ -25,9 +25,9 @@ struct Tables {
   std::array<float, detail::Gauss_Points + 1> x{};
   std::array<float, detail::Gauss_Points + 1> w{};
 };
-Tables GL;
+thread_local Tables GL;  // one per thread, as the geometry
 
-// Geometry of the last peak.
+// Geometry of the last peak of the thread.
 struct Geometry {
   bool valid = false;
   float t = 0.0f, a1 = 0.0f, a2 = 0.0f;
@@ -41,7 +41,7 @@ struct Geometry {
   float norm = 1.0f, e = 0.0f, h = 0.0f;
   int order = 6, offset = 0;
 };
-Geometry Geo;
+thread_local Geometry Geo;
 
 struct Kernel {
   float value, d_t, d_h, d_eta;

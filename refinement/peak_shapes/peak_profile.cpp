@@ -19,7 +19,7 @@ namespace qd::peak_shapes {
 namespace {
 
 constexpr int Listing_Unit = 7;
-std::vector<Phase_Shape> Shapes(static_cast<std::size_t>(Max_Phases) * Max_Patterns);
+thread_local std::vector<Phase_Shape> Shapes(static_cast<std::size_t>(Max_Phases) * Max_Patterns);
 
 // Profile 4: the three components at B - C, B and B + C of one eta.
 struct Triple {
@@ -73,6 +73,9 @@ float Numerical_Value(float x, float peak_position) {
 }
 
 }  // namespace
+
+const std::vector<Phase_Shape>& Shape_Table() { return Shapes; }
+void Set_Shape_Table(const std::vector<Phase_Shape>& table) { Shapes = table; }
 
 Phase_Shape& Shape(int32_t j, int32_t p) {
   return Shapes[static_cast<std::size_t>((j - 1) + Max_Phases * (p - 1))];

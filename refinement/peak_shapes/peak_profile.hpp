@@ -13,6 +13,7 @@
 // beside its value.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qd::peak_shapes {
 
@@ -32,7 +33,9 @@ struct Peak_Point_State {
   float DAX_POS = 0.0f, DAX_FWHM = 0.0f, DAX_SHAPE = 0.0f, DAX_SL = 0.0f, DAX_DL = 0.0f;
   std::array<float, 6> TOF_SHAPE{};  // alpha, beta, FWHM, eta, kappa, d (time of flight)
 };
-inline Peak_Point_State Peak_Point;
+// One per thread: the threads of a pattern pass each describe their own
+// peaks.
+inline thread_local Peak_Point_State Peak_Point;
 
 // The shape of a phase in a pattern: eta (or the Pearson VII exponent m),
 // the right-side eta of profile 11, and the Pearson VII constants.
@@ -42,8 +45,11 @@ struct Phase_Shape {
   float PVII_NORM = 0.0f, PVII_W = 0.0f, PVII_C = 0.0f, PVII_A = 0.0f, PVII_B = 0.0f, PVII_DLNC = 0.0f,
         PVII_K = 0.0f;
 };
-// Phase j = 1..16, pattern p = 1..80.
+// Phase j = 1..16, pattern p = 1..80. One table per thread: a pass run on
+// several threads hands each the table of the thread that starts it.
 Phase_Shape& Shape(int32_t j, int32_t p);
+const std::vector<Phase_Shape>& Shape_Table();
+void Set_Shape_Table(const std::vector<Phase_Shape>& table);
 
 // Tables of the numerical profile (profile 8), filled at set-up from the
 // user's shape file: NUM_PROF_NZ ascending abscissas z = delta/H, and

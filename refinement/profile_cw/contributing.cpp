@@ -8,9 +8,12 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/peak_shapes/peak_profile.hpp"
+#include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/vectors.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::profile_cw {
 
@@ -18,6 +21,19 @@ namespace {
 
 constexpr int Listing_Unit = 7;
 std::vector<std::vector<int64_t>> Ranges(Max_Patterns);
+
+// The peak positions of the reflections prepared in the pass in hand.
+struct Kept_Positions {
+  bool held = false;
+  int32_t pattern = 0;
+  std::vector<float> x;        // reflection k at [k - 1]
+  std::vector<uint8_t> ready;  // the same
+  // The stored derivatives of ring slot o at rows[(o - 1) npar ..], one
+  // row after the other (DERSTO keeps them a slot apart).
+  int32_t npar = 0;
+  std::vector<float> rows;
+};
+Kept_Positions Kept;
 
 // Index of abscissa v on the pattern's points: the nearest grid point on a
 // constant step, the bisection index otherwise.
@@ -36,6 +52,41 @@ int32_t Point_Index(int32_t p, int32_t n, float v) {
 void Stop(const std::string& box) { console::Warning_Message_Con(box, 1); }
 
 }  // namespace
+
+void detail::Hold_Peak_Positions(bool hold) {
+  Kept.held = hold;
+  Kept.pattern = 0;
+  std::fill(Kept.ready.begin(), Kept.ready.end(), uint8_t{0});
+  Kept.npar = hold ? std::max(Npar(), 0) : 0;
+  const std::size_t size = static_cast<std::size_t>(Kept.npar) * static_cast<std::size_t>(Dim.MaxOVERL);
+  if (hold && Kept.rows.size() < size) Kept.rows.resize(size);
+}
+
+const float* detail::Stored_Row(int32_t o) {
+  if (!Kept.held || Kept.npar == 0) return nullptr;
+  return Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
+}
+
+void detail::Keep_Peak_Position(int32_t k, int32_t ip) {
+  if (!Kept.held || !Was_Prepared(Cycle_Pattern(ip), k)) return;
+  const std::size_t u = static_cast<std::size_t>(k - 1);
+  if (Kept.x.size() <= u) {
+    Kept.x.resize(std::max<std::size_t>(u + 1, static_cast<std::size_t>(Dim.MaxREFLX)), 0.0f);
+    Kept.ready.resize(Kept.x.size(), 0);
+  }
+  Kept.pattern = ip;
+  Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
+  Kept.ready[u] = 1;
+  const int32_t o = (k % Dim.MaxOVERL) + 1;
+  float* row = Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
+  for (int32_t j = 1; j <= Kept.npar; ++j) row[j - 1] = Arr.DERSTO(o, j);
+}
+
+float detail::Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk) {
+  const std::size_t u = static_cast<std::size_t>(k - 1);
+  if (Kept.held && Kept.pattern == ip && u < Kept.ready.size() && Kept.ready[u] != 0) return Kept.x[u];
+  return Shifted_Position(ph, ip, xk);
+}
 
 int32_t Phase_Of_Code(int32_t code) {
   const int32_t q = code / (1 << 27);
@@ -166,9 +217,87 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
   }
 }
 
+namespace {
+
+// The points of the constant-wavelength routines run on the threads: what
+// they write is per point (YC, VAR, the derivatives), per thread (the peak
+// state and the phase shapes) or only read by them. A refined interpolated
+// background keeps a cursor from point to point: its points stay on one
+// thread, in order.
+bool On_Threads(int32_t p, Point_Routine point) {
+  if (vdl::threads::Thread_Count() <= 1) return false;
+  if (point != Calc_Yi_CW && point != Calc_Yi_CW_B && point != Calc_Yi_CW_C) return false;
+  const Pattern_Cycle_State& st = Cycle_Pattern(p);
+  return !(st.BKG_REFINED && Bkg_Interp(p));
+}
+
+struct Block_Point {
+  int32_t i = 0, first = 0, last = 0;
+};
+
+// The points of a block computed on the threads, in chunks of a fixed size
+// that each start from the peak state and shapes of the calling thread;
+// their terms are then added in point order.
+void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) {
+  if (block.empty()) return;
+  namespace ps = qd::peak_shapes;
+  const int32_t npar = Npar(), n = static_cast<int32_t>(block.size());
+  float* rows = detail::Begin_Point_Block(npar, n);
+  const ps::Peak_Point_State peak = ps::Peak_Point;
+  const std::vector<ps::Phase_Shape> shapes = ps::Shape_Table();
+  constexpr int32_t Chunk = 64;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+    ps::Peak_Point = peak;
+    ps::Set_Shape_Table(shapes);
+    struct On_Thread {
+      detail::Point_Context ctx;
+      On_Thread() { detail::Point_On_Thread = &ctx; }
+      ~On_Thread() { detail::Point_On_Thread = nullptr; }
+      On_Thread(const On_Thread&) = delete;
+      On_Thread& operator=(const On_Thread&) = delete;
+    } here;
+    for (int32_t t = range.first; t < range.last; ++t) {
+      const Block_Point& b = block[static_cast<std::size_t>(t)];
+      here.ctx = {b.first, b.last, rows + static_cast<std::size_t>(t) * static_cast<std::size_t>(npar), t};
+      point(b.i, p, Arr.TXV(b.i, p));
+    }
+  });
+  detail::End_Point_Block();
+  block.clear();
+}
+
+}  // namespace
+
 void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l) {
   Pattern_Cycle_State& st = Cycle_Pattern(p);
   st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
+  // The tables and the kept terms end with the pass, also when it is cut
+  // short by an exception.
+  struct Pass {
+    Pass() {
+      detail::Hold_Parameter_Roles(true);
+      detail::Hold_Peak_Positions(true);
+      detail::Defer_Normal_Sums(true);
+    }
+    ~Pass() {
+      detail::Discard_Point_Terms(false);
+      detail::Defer_Normal_Sums(false);
+      detail::Hold_Peak_Positions(false);
+      detail::Hold_Parameter_Roles(false);
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+  } pass;
+  const bool threads = On_Threads(p, point);
+  std::vector<Block_Point> block;
+  int32_t room = 0, lo = 0, hi = 0;  // the block's room and the reflections its points reach
+  if (threads) {
+    detail::Build_Factor_Tables(p, Npar());
+    room = detail::Point_Block_Room(Npar());
+    block.reserve(static_cast<std::size_t>(room));
+  }
+  Block_Point last_point;  // the last point computed
   int32_t next = 1;
   for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
     const int64_t k = KR(i, p);
@@ -177,15 +306,50 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
     st.FIRST_REF = first;
     st.LAST_REF = last;
     ++st.NPT_REFL;
-    if (first != 0 && last != 0) {
+    const bool bragg = first != 0 && last != 0;
+    if (!bragg && !st.BKG_REFINED) continue;
+    if (bragg) {
       ++st.NPT_BRAGG;
-      for (int32_t r = next; r <= last; ++r) prepare(r, p, neg_g, neg_l);
+      if (threads) {
+        // Every reflection of a block stays in the ring of stored
+        // derivatives until the block is computed.
+        if (hi > 0 && std::max(hi, last) - std::min(lo, first) + 1 > Dim.MaxOVERL) {
+          Run_Block(p, point, block);
+          hi = 0;
+        }
+        lo = hi > 0 ? std::min(lo, first) : first;
+        hi = std::max(hi, last);
+      }
+      for (int32_t r = next; r <= last; ++r) {
+        prepare(r, p, neg_g, neg_l);
+        detail::Keep_Peak_Position(r, p);
+      }
       next = std::max(next, last + 1);
+    }
+    last_point = {i, first, last};
+    if (!threads) {
       point(i, p, Arr.TXV(i, p));
-    } else if (st.BKG_REFINED) {
-      point(i, p, Arr.TXV(i, p));
+      continue;
+    }
+    block.push_back(last_point);
+    if (static_cast<int32_t>(block.size()) == room) {
+      Run_Block(p, point, block);
+      hi = 0;
     }
   }
+  if (!threads || last_point.i == 0) return;
+  Run_Block(p, point, block);
+  // The last point once more on this thread, adding nothing: the state it
+  // leaves (the peak state, the shapes, DERIV) is that of a pass on one
+  // thread.
+  const int32_t first = st.FIRST_REF, last = st.LAST_REF;
+  st.FIRST_REF = last_point.first;
+  st.LAST_REF = last_point.last;
+  detail::Discard_Point_Terms(true);
+  point(last_point.i, p, Arr.TXV(last_point.i, p));
+  detail::Discard_Point_Terms(false);
+  st.FIRST_REF = first;
+  st.LAST_REF = last;
 }
 
 }  // namespace qd::profile_cw

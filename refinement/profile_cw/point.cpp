@@ -2,7 +2,9 @@
 // the point's contribution to the normal equations.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
@@ -10,6 +12,7 @@
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/scalar.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::profile_cw {
 
@@ -19,7 +22,12 @@ namespace ps = qd::peak_shapes;
 
 void Add_Slot(int32_t slot, int32_t p, float f) {
   const int32_t j = Pattern_Param_No(slot, p);
-  if (j != 0) Arr.DERIV(j) += f;
+  if (j == 0) return;
+  // A point on a thread has rows for the refined parameters only.
+  if (!detail::Point_On_Thread)
+    Arr.DERIV(j) += f;
+  else if (j >= 1 && j <= Npar())
+    detail::Point_On_Thread->deriv[j - 1] += f;
 }
 
 // Derivatives of the background at point i of a pattern whose background
@@ -103,6 +111,124 @@ void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
   const float slope = ps::Background_Point_Slope(i, ip);
   Add_Slot(Pat_Bck_C, ip, x_i * slope);
   Add_Slot(Pat_Bck_D, ip, slope);
+}
+
+// The points' terms of the normal equations kept during a pattern pass and
+// added in point order by Flush_Deferred: the sums of every element are
+// formed in the same order as point by point, while the columns of RJAC
+// are shared out over the threads.
+struct Deferred_Terms {
+  bool on = false;
+  int32_t npar = 0, n = 0;
+  // Point t: DERIV at d[t npar ..], its weighted terms at e[t npar ..], its
+  // residual at r[t], and whether all of them are finite.
+  std::vector<float> d, e, r;
+  std::vector<uint8_t> finite;
+  std::vector<uint8_t> used;  // point t reached the normal equations
+  bool discard = false;       // a point computed again for its state only adds nothing
+};
+Deferred_Terms Deferred;
+
+// Columns per chunk: about 64k elements of the triangle, at least one column.
+std::vector<int32_t> Column_Chunks(int32_t npar) {
+  std::vector<int32_t> starts{1};
+  int64_t area = 0;
+  for (int32_t l = 1; l <= npar; ++l) {
+    area += l;
+    if (area >= 65536 && l < npar) {
+      starts.push_back(l + 1);
+      area = 0;
+    }
+  }
+  starts.push_back(npar + 1);
+  return starts;
+}
+
+void Flush_Deferred() {
+  Deferred_Terms& t = Deferred;
+  if (t.n == 0) return;
+  const int32_t npar = t.npar, n = t.n;
+  const std::size_t un = static_cast<std::size_t>(npar);
+  float* vx = &Arr.VX(1);
+  float* rjac = &Arr.RJAC(1, 1);
+  const std::size_t ld = static_cast<std::size_t>(Arr.RJAC.Extent[0]);
+  const std::vector<int32_t> starts = Column_Chunks(npar);
+  vdl::threads::For_Chunks(static_cast<int32_t>(starts.size()) - 1, [&](int32_t c) {
+    const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
+    for (int32_t q = 0; q < n; ++q) {
+      if (t.used[static_cast<std::size_t>(q)] == 0) continue;
+      const float* d = &t.d[static_cast<std::size_t>(q) * un];
+      const float* e = &t.e[static_cast<std::size_t>(q) * un];
+      const float r = t.r[static_cast<std::size_t>(q)];
+      if (t.finite[static_cast<std::size_t>(q)] != 0) {
+        // Finite terms: a zero term adds a signed zero to a sum that is
+        // never -0, so the sums are the same without the tests.
+        for (int32_t l = l0; l < l1; ++l) {
+          const std::size_t ul = static_cast<std::size_t>(l - 1);
+          vx[ul] += r * e[ul];
+          const float dl = d[ul];
+          if (dl == 0.0f) continue;
+          float* col = rjac + ld * ul;
+          for (std::size_t j = 0; j <= ul; ++j) col[j] += dl * e[j];
+        }
+        continue;
+      }
+      for (int32_t l = l0; l < l1; ++l) {
+        const std::size_t ul = static_cast<std::size_t>(l - 1);
+        if (e[ul] != 0.0f) vx[ul] += r * e[ul];
+        const float dl = d[ul];
+        float* col = rjac + ld * ul;
+        for (std::size_t j = 0; j <= ul; ++j)
+          if (e[j] != 0.0f) col[j] += dl * e[j];
+      }
+    }
+  });
+  t.n = 0;
+}
+
+// Room for the terms of room points of npar parameters (about 4 MB).
+std::size_t Room_For(int32_t npar) {
+  return std::max<std::size_t>(16, (std::size_t{1} << 19) / static_cast<std::size_t>(std::max(npar, 1)));
+}
+
+void Make_Room(Deferred_Terms& t, int32_t npar) {
+  const std::size_t room = Room_For(npar), un = static_cast<std::size_t>(npar);
+  if (t.r.size() != room || t.d.size() != room * un) {
+    t.d.resize(room * un);
+    t.e.resize(room * un);
+    t.r.resize(room);
+    t.finite.resize(room);
+    t.used.resize(room);
+  }
+  t.npar = npar;
+}
+
+// Keeps the terms of the point in hand (its derivatives, weight w, residual
+// r): after the points kept before it, or in its place of a block.
+void Defer_Point(int32_t npar, float r, float w) {
+  Deferred_Terms& t = Deferred;
+  if (t.discard) return;
+  const detail::Point_Context* on_thread = detail::Point_On_Thread;
+  if (!on_thread) {
+    if (t.n > 0 && t.npar != npar) Flush_Deferred();
+    Make_Room(t, npar);
+  }
+  const std::size_t un = static_cast<std::size_t>(npar);
+  const std::size_t slot = on_thread ? static_cast<std::size_t>(on_thread->slot)
+                                     : static_cast<std::size_t>(t.n);
+  const std::size_t at = slot * un;
+  const float* deriv = on_thread ? on_thread->deriv : &Arr.DERIV(1);
+  bool finite = std::isfinite(r);
+  for (std::size_t j = 0; j < un; ++j) {
+    const float d = deriv[j];
+    t.d[at + j] = d;
+    t.e[at + j] = d * w;
+    finite = finite && std::isfinite(d) && std::isfinite(t.e[at + j]);
+  }
+  t.r[slot] = r;
+  t.finite[slot] = finite ? 1 : 0;
+  t.used[slot] = 1;
+  if (!on_thread && ++t.n == static_cast<int32_t>(Room_For(npar))) Flush_Deferred();
 }
 
 }  // namespace
@@ -192,6 +318,10 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
   if (!std::isfinite(w)) w = 0.0f;
   if (npar <= 0) return;
   w *= pc.Pattern_Weight;
+  if (Deferred.on || detail::Point_On_Thread) {
+    Defer_Point(npar, r, w);
+    return;
+  }
   for (int32_t j = 1; j <= npar; ++j) {
     const float e = Arr.DERIV(j) * w;
     if (e == 0.0f) continue;
@@ -199,6 +329,26 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
     for (int32_t l = j; l <= npar; ++l) Arr.RJAC(j, l) += Arr.DERIV(l) * e;
   }
 }
+
+void detail::Defer_Normal_Sums(bool on) {
+  Flush_Deferred();
+  Deferred.on = on;
+}
+
+int32_t detail::Point_Block_Room(int32_t npar) { return static_cast<int32_t>(Room_For(npar)); }
+
+float* detail::Begin_Point_Block(int32_t npar, int32_t n) {
+  Deferred_Terms& t = Deferred;
+  Flush_Deferred();
+  Make_Room(t, npar);
+  t.n = std::min(n, static_cast<int32_t>(t.r.size()));
+  std::fill(t.used.begin(), t.used.begin() + t.n, uint8_t{0});
+  return t.d.data();
+}
+
+void detail::End_Point_Block() { Flush_Deferred(); }
+
+void detail::Discard_Point_Terms(bool on) { Deferred.discard = on; }
 
 void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
   ps::Peak_Point_State& s = ps::Peak_Point;
@@ -218,7 +368,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       ps::Check_PearsonVII_M(ip);
     }
     const int32_t o = (k % Dim.MaxOVERL) + 1;
-    const float xkc = detail::Place_Peak(ph, ip, h, xk, x_i);
+    const float xkc = detail::Place_Peak(k, ph, ip, h, xk, x_i);
     const float delta = x_i - xkc;
     float hs = h, eta_s = 0.0f, n4 = 0.0f;
     if (npr == 7 || npr == 12) {

@@ -1,4 +1,5 @@
 // Constant-wavelength preparation of one reflection of a cycle.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -123,7 +124,8 @@ void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::
 }
 
 void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
-  for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
+  // The scratch entries of the refined parameters only: the rest stay unused.
+  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Arr.DERIV(j) = 0.0f;
   Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
   const int32_t q = Phase_Of_Code(code);

@@ -4,6 +4,7 @@
 // peak kernels, the asymmetry, the derivative factors and the end of the
 // point with the general pair, so both give the same profile and normal
 // equations on the patterns this pair takes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,7 +27,8 @@ constexpr int Listing_Unit = 7;
 }  // namespace
 
 void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
-  for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
+  // The scratch entries of the refined parameters only: the rest stay unused.
+  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Arr.DERIV(j) = 0.0f;
   Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
   const int32_t q = Phase_Of_Code(code);

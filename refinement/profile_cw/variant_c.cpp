@@ -33,7 +33,7 @@ void Calc_Yi_CW_C(int32_t i, int32_t ip, float x_i) {
     const float h = Arr.REFS(k, 1, ip), xk = Arr.REFS(k, 2, ip), eta = Arr.GAM(k, ip);
     ps::Shape(ph, ip).SHAPE_PH = eta;
     const int32_t o = (k % Dim.MaxOVERL) + 1;
-    const float xkc = detail::Place_Peak(ph, ip, h, xk, x_i);
+    const float xkc = detail::Place_Peak(k, ph, ip, h, xk, x_i);
     const float delta = x_i - xkc;
     // A D_L below 1e-5 makes S_L stand for S_L + D_L with S_L = D_L.
     s.AXIAL_SL = Arr.SL_I(k, ip) + P(Ph_S_L);

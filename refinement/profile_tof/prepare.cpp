@@ -1,4 +1,5 @@
 // Time-of-flight preparation of one reflection of a cycle.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -32,7 +33,8 @@ void Fixed_Width_Line(const char* what, float value, int32_t q, float pos, const
 namespace detail {
 
 bool Start_Reflection(int32_t r, int32_t p, Reflection_Start& out) {
-  for (int32_t j = 1; j <= Dim.MaxPARAM; ++j) Arr.DERIV(j) = 0.0f;
+  // The scratch entries of the refined parameters only: the rest stay unused.
+  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Arr.DERIV(j) = 0.0f;
   pcw::Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
   out.q = pcw::Phase_Of_Code(code);

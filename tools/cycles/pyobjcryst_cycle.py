@@ -7,10 +7,13 @@ c = 6.959, the five atoms with their positions and B, neutrons of 1.909 A, a
 pseudo-Voigt of the control file's U, V, W and eta, and an interpolated
 background. Refined: positions, B, cell lengths, scale, widths, background
 and the zero shift. With --serve the script prints "ready" and then answers
-each line it reads with the seconds of one LSQ cycle (best of 3): a line
+each line it reads with the seconds of one LSQ cycle (best of 3, or one
+when it takes more than 5 s): a line
 "cycle" on the example's pattern, a line "cycle PATH" on the pattern of the
 free-format file PATH (the same model on a cut or thinned pattern, built
-once per file).
+once per file), a line "cycle PATH CONTROL" on that pattern with the cell,
+group and atoms of the control file CONTROL (a benchmark's P 1 cells; its
+first atom's position fixed, the positions and B of the others refined).
 
     /usr/bin/python3 tools/cycles/pyobjcryst_cycle.py examples/pbso4/neutron.dat
 """
@@ -28,7 +31,7 @@ from pyobjcryst.powderpattern import PowderPattern, ReflectionProfileType
 from pyobjcryst.scatteringpower import ScatteringPowerAtom
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from peer_common import quiet  # noqa: E402
+from peer_common import quiet, read_control  # noqa: E402
 
 
 def read_free_format(path):
@@ -41,15 +44,22 @@ def read_free_format(path):
     return start, step, counts[:n]
 
 
-def build(data):
-    c = Crystal(8.482, 5.398, 6.959, "Pnma")
+def build(data, control=None):
+    if control is None:
+        c = Crystal(8.482, 5.398, 6.959, "Pnma")
+        atoms = (("Pb", "Pb", .188, .25, .167), ("S", "S", .063, .25, .684), ("O1", "O", .908, .25, .595),
+                 ("O2", "O", .194, .25, .543), ("O3", "O", .081, .027, .809))
+        biso = {"Pb": 1.4, "S": 0.4, "O": 1.5}
+    else:
+        cell, group, read = read_control(control)
+        c = Crystal(cell[0], cell[1], cell[2], group.replace(" ", ""))
+        atoms = [(name, el, xyz[0], xyz[1], xyz[2]) for name, el, xyz, _, _ in read]
+        biso = {el: b for _, el, _, b, _ in read}
     powers = {}
-    for el, b in (("Pb", 1.4), ("S", 0.4), ("O", 1.5)):
+    for el, b in biso.items():
         powers[el] = ScatteringPowerAtom(el, el, b / (8 * np.pi ** 2))
         c.AddScatteringPower(powers[el])
-    for name, el, x, y, z in (("Pb", "Pb", .188, .25, .167), ("S", "S", .063, .25, .684),
-                              ("O1", "O", .908, .25, .595), ("O2", "O", .194, .25, .543),
-                              ("O3", "O", .081, .027, .809)):
+    for name, el, x, y, z in atoms:
         c.AddScatterer(Atom(x, y, z, name, powers[el]))
     p = PowderPattern()
     p.SetWavelength(1.909)
@@ -75,15 +85,29 @@ def build(data):
               ro.refpartype_scattdata_scale, ro.refpartype_scattdata_profile_width,
               ro.refpartype_scattdata_background, ro.refpartype_scattdata_corr_pos):
         lsq.SetParIsFixed(t, False)
+    if control is not None:
+        # P 1 has no fixed origin: the first atom holds it.
+        # (Where this build names the parameters otherwise, the origin
+        # floats: the cycle costs the same.)
+        name = c.GetScatterer(0).GetName()
+        for par in ("x", "y", "z"):
+            try:
+                lsq.SetParIsFixed(lsq.GetCompiledRefinedObj().GetPar(name + "_" + par), True)
+            except Exception:
+                pass
     return c, p, lsq
 
 
 def one_cycle(lsq):
+    """Best of 3 cycles; a cycle of more than 5 s (the large cells) is timed
+    once."""
     best = 1e9
     for _ in range(3):
         start = time.perf_counter()
         lsq.Refine(1, True, False)
         best = min(best, time.perf_counter() - start)
+        if best > 5.0:
+            break
     return best
 
 
@@ -92,20 +116,22 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     data = args[0] if args else os.path.join(root, "examples", "pbso4", "neutron.dat")
     with quiet():
-        models = {data: build(data)}
+        models = {(data, None): build(data)}
     if "--serve" in sys.argv[1:]:
         print("ready", flush=True)
         for line in sys.stdin:
             words = line.split()
             path = words[1] if len(words) > 1 else data
+            control = words[2] if len(words) > 2 else None
+            key = (path, control)
             with quiet():
-                if path not in models:
-                    models[path] = build(path)
-                t = one_cycle(models[path][2])
+                if key not in models:
+                    models[key] = build(path, control)
+                t = one_cycle(models[key][2])
             print("%.6e" % t, flush=True)
     else:
         with quiet():
-            t = one_cycle(models[data][2])
+            t = one_cycle(models[(data, None)][2])
         print("one LSQ cycle: %.4f s" % t)
 
 

@@ -60,3 +60,31 @@ TEST(CommandLine, ALineOverItsLengthIsRefused) {
 }
 
 }  // namespace
+
+TEST(CommandLine, TheThreadsOptionIsNoWordOfTheJob) {
+  struct Threads_Case {
+    std::vector<std::string> args;
+    int32_t threads;
+  };
+  const Threads_Case cases[] = {
+      {{"-threads=4", "job", "data.dat"}, 4},
+      {{"job", "-threads", "7", "data.dat"}, 7},
+      {{"job", "data.dat", "-threads=1"}, 1},
+  };
+  for (const Threads_Case& c : cases) {
+    const Command r = Parse_Command_Line(c.args);
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_TRUE(r.Error.empty());
+    EXPECT_EQ(r.Threads, c.threads);
+    EXPECT_EQ(r.Job_Code, "job");
+    EXPECT_EQ(r.Data_File, "data");
+    EXPECT_TRUE(r.Log_File.empty());
+  }
+  EXPECT_EQ(Parse_Command_Line({"job"}).Threads, 0);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"job", "-threads=0"}, {"job", "-threads"}, {"job", "-threads", "x"}, {"-threads=99999", "job"}}) {
+    const Command r = Parse_Command_Line(bad);
+    EXPECT_NE(r.Error.find("-threads"), std::string::npos) << bad.back();
+    EXPECT_TRUE(r.Job_Code.empty());
+  }
+}

@@ -1,0 +1,336 @@
+// The refinement cycle as the work grows, each job beside one least-squares
+// cycle of python3-pyobjcryst on the same data and model, timed in the same
+// run through tools/cycles/pyobjcryst_cycle.py (best of 3, one cycle when it
+// takes more than 5 s):
+//
+// - the PbSO4 neutron job of the examples on 1 thread and on every core;
+// - the same job on the pattern resampled at 0.0125 degrees (11,677 points);
+// - P 1 cells of 20, 100 and 400 atoms (Pb, S and O at fixed pseudo-random
+//   places, the first atom's position fixed, every other position and B
+//   refined) on a pattern simulated from the model by the program itself,
+//   on 1 thread and on every core;
+// - the growth of a cycle with the reflections: P 1 cells of 20 atoms
+//   scaled to about 200 to 20,000 reflections on the same points, the
+//   exponent of a power law fitted to the times ("exponent").
+//
+// The counter "vs_pyobjcryst" is ours per cycle divided by the peer's
+// (below 1: faster); 0 without the peer. "threads" is the count of threads
+// of the cycle.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "job_setup.hpp"
+#include "platform/records/records.hpp"
+#include "python_peer.hpp"
+#include "qd/console/job_files.hpp"
+#include "qd/cycles/cycles.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
+#include "qd2k_job.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/threads/pool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bench::Python_Peer Peer;
+bool Peer_Started = false;
+
+// QS_BENCH_NO_PEER set: ours alone (the peer's 400-atom cycle takes many
+// minutes).
+bench::Python_Peer* Pyobjcryst() {
+  if (std::getenv("QS_BENCH_NO_PEER")) return nullptr;
+  return bench::Peer_Once(Peer, Peer_Started, "tools/cycles/pyobjcryst_cycle.py", "pyobjcryst");
+}
+
+fs::path Scratch() {
+  static const fs::path dir = fs::temp_directory_path() / ("qs-scaling-bench-" + std::to_string(::getpid()));
+  return dir;
+}
+
+std::string Example(const std::string& name) {
+  return std::string(QS_SOURCE_DIR) + "/examples/pbso4/" + name;
+}
+
+// The counts of the example's free-format file.
+std::vector<double> Example_Counts() {
+  std::ifstream data(Example("neutron.dat"));
+  std::string head;
+  std::getline(data, head);
+  std::vector<double> counts;
+  for (double v; data >> v;) counts.push_back(v);
+  return counts;
+}
+
+// A free-format pattern from 10 degrees at step with the counts.
+void Write_Pattern(const fs::path& path, double step, const std::vector<double>& counts) {
+  std::ofstream out(path);
+  char head[96];
+  std::snprintf(head, sizeof head, "%.4f %.4f %.4f", 10.0, step,
+                10.0 + step * static_cast<double>(counts.size() - 1));
+  out << head << " benchmark pattern\n";
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    char v[32];
+    std::snprintf(v, sizeof v, " %10.2f", counts[i]);
+    out << v << ((i % 10 == 9) ? "\n" : "");
+  }
+  out << "\n";
+}
+
+// The example's control file on the pattern file data at step.
+std::string PbSO4_Control(const std::string& data, double step) {
+  std::string text = bench::File_Text(Example("pbso4.pcr"));
+  char range[96];
+  const int32_t n = static_cast<int32_t>(std::lround(145.95 / step)) + 1;
+  std::snprintf(range, sizeof range, "    10.0000   %.6f   %.4f", step, 10.0 + step * (n - 1));
+  bench::Replace_First(text, "    10.0000   0.050000   155.9500", range);
+  bench::Replace_First(text, "neutron.dat", data);
+  return text;
+}
+
+// A P 1 control file of n atoms in a cell of about 18 cubic angstroms per
+// atom times volume_scale, on the pattern file data: the example's
+// pattern, profile and background with the model replaced.
+std::string P1_Control(int32_t n, double volume_scale, const std::string& data) {
+  std::string text = bench::File_Text(Example("pbso4.pcr"));
+  const double edge = std::cbrt(18.0 * n * volume_scale);
+  const double a = edge * 1.07, b = edge * 0.98, c = edge * 0.954;
+  // Parameters: 1 the zero, 2-7 the background, then the atoms (B of the
+  // first, x y z B of the others), then scale, Shape1, U, V, W, a, b, c.
+  int32_t next = 8;
+  auto code = [&]() {
+    char v[24];
+    std::snprintf(v, sizeof v, "%9.2f", static_cast<double>(next++) * 10.0 + 1.0);
+    return std::string(v);
+  };
+  std::ostringstream atoms;
+  uint64_t seed = 12345;
+  auto uniform = [&]() {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  const char* elements[5] = {"PB", "S", "O", "O", "O"};
+  for (int32_t k = 0; k < n; ++k) {
+    const char* el = elements[k % 5];
+    // (One draw after the other: the order of arguments is unspecified.)
+    const double x = uniform(), y = uniform(), z = uniform(), biso = 0.5 + uniform();
+    char line[160];
+    std::snprintf(line, sizeof line, "%-6s %-6s %8.5f %8.5f %8.5f %8.5f   1.00000   0   0   0    0\n",
+                  (std::string(el) + std::to_string(k + 1)).c_str(), el, x, y, z, biso);
+    atoms << line;
+    if (k == 0)
+      atoms << "                  0.00      0.00      0.00 " << code() << "      0.00\n";
+    else {
+      const std::string cx = code(), cy = code(), cz = code(), cb = code();
+      atoms << "             " << cx << " " << cy << " " << cz << " " << cb << "      0.00\n";
+    }
+  }
+  const int32_t scale = next;
+  const std::size_t from = text.find("Pb     PB"), to = text.find("!-------> Profile Parameters");
+  text.replace(from, to - from, atoms.str());
+  bench::Replace_First(text, "   5   0   0   0   0   0   0          0.0000   0   0",
+                       std::to_string(n) + "   0   0   0   0   0   0          0.0000   0   0");
+  bench::Replace_First(text, "P n m a                  <--Space group symbol",
+                       "P 1                      <--Space group symbol");
+  char line[200];
+  std::snprintf(line, sizeof line, "   %d.00000   %d.000", scale * 10 + 1, (scale + 1) * 10 + 1);
+  bench::Replace_First(text, "   241.00000   251.000", line);
+  std::snprintf(line, sizeof line, "    %d.000    %d.000    %d.000", (scale + 2) * 10 + 1,
+                (scale + 3) * 10 + 1, (scale + 4) * 10 + 1);
+  bench::Replace_First(text, "    261.000    271.000    281.000", line);
+  std::snprintf(line, sizeof line,
+                "   %.6f   %.6f   %.6f  90.000000  90.000000  90.000000\n  %d.00000  %d.00000  %d.00000", a,
+                b, c, (scale + 5) * 10 + 1, (scale + 6) * 10 + 1, (scale + 7) * 10 + 1);
+  bench::Replace_First(
+      text,
+      "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000\n  291.00000  301.00000  311.00000",
+      line);
+  bench::Replace_First(text, "      31    !Number of refined parameters",
+                       "    " + std::to_string(scale + 7) + "    !Number of refined parameters");
+  bench::Replace_First(text, "neutron.dat", data);
+  return text;
+}
+
+// Room in the run's arrays for the largest jobs.
+void Write_Dimensions() {
+  std::ofstream(Scratch() / "quandrel.dim")
+      << "MaxPOINT = 70000 !\nMaxREFLX = 60000 !\nMaxPARAM = 2000 !\nMaxOVERL = 4000 !\n";
+}
+
+bool Set_Up(const std::string& code, const std::string& control) {
+  fs::create_directories(Scratch());
+  fs::current_path(Scratch());
+  Write_Dimensions();
+  std::ofstream(Scratch() / (code + ".pcr")) << control;
+  return bench::Set_Up_Job(code);
+}
+
+// The profile of the model of control (calculated, with its background) at
+// the example's points, written as data; false when the job fails.
+bool Simulate(const std::string& code, std::string control, const std::string& data) {
+  fs::create_directories(Scratch());
+  Write_Pattern(Scratch() / data, 0.05, std::vector<double>(2920, 200.0));
+  bench::Replace_First(control, "\n   1   5   0   0", "\n   3   5   0   0");
+  // A pattern calculation ends its set-up early, and the cycles compute it.
+  (void)Set_Up(code, control);
+  int32_t skip = 0;
+  qd::cycles::Run_Refinement_Cycles(skip, qd::Pcr.NREFPAR);
+  if (qd::Dim.NPTS[0] != 2920) return false;
+  std::vector<double> counts(2920);
+  for (int32_t i = 1; i <= 2920; ++i)
+    counts[static_cast<std::size_t>(i - 1)] = std::max(
+        1.0, static_cast<double>(qd::Arr.YC(i, 1) + qd::Arr.BK(i, 1)));
+  Write_Pattern(Scratch() / data, 0.05, counts);
+  return true;
+}
+
+struct Job {
+  std::string code, control, data;
+};
+
+// One cycle of the job set up on threads (0: every core), timed against the
+// peer on the same pattern and control file.
+void Time_Job(benchmark::State& state, const Job& job, int32_t threads, bool model_from_control) {
+  vdl::threads::Set_Thread_Count(threads);
+  state.counters["threads"] = vdl::threads::Thread_Count();
+  if (!Set_Up(job.code, job.control)) {
+    state.SkipWithError("the job could not be set up");
+    return;
+  }
+  // The peer's cycle of a job, asked once (the large cells take minutes).
+  static std::map<std::string, double> peer_seconds;
+  std::string request = "cycle " + (Scratch() / job.data).string();
+  if (model_from_control) request += " " + (Scratch() / (job.code + ".pcr")).string();
+  double peer = 0.0;
+  if (const auto known = peer_seconds.find(request); known != peer_seconds.end()) {
+    peer = known->second;
+  } else if (bench::Python_Peer* p = Pyobjcryst()) {
+    std::istringstream(bench::Ask(*p, request)) >> peer;
+    peer_seconds[request] = peer;
+  }
+  double seconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool ok = Set_Up(job.code, job.control);
+    state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("the job could not be set up");
+      return;
+    }
+    seconds += bench::Time_One_Cycle();
+    benchmark::DoNotOptimize(qd::Pcr.Chi2_Global);
+  }
+  const double per_cycle = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["cycle_ms"] = per_cycle * 1e3;
+  state.counters["points"] = qd::Dim.NPTS[0];
+  state.counters["reflections"] = qd::Phase_Pat(1, 1).Nrefl_Phase;
+  state.counters["parameters"] = qd::Pcr.NREFPAR;
+  state.counters["pyobjcryst_ms"] = peer * 1e3;
+  state.counters["vs_pyobjcryst"] = peer > 0.0 ? per_cycle / peer : 0.0;
+  vdl::threads::Set_Thread_Count(0);
+}
+
+void BM_PbSO4(benchmark::State& state) {
+  fs::create_directories(Scratch());
+  fs::copy_file(Example("neutron.dat"), Scratch() / "neutron.dat", fs::copy_options::overwrite_existing);
+  Time_Job(state, {"pbso4", PbSO4_Control("neutron.dat", 0.05), "neutron.dat"},
+           static_cast<int32_t>(state.range(0)), false);
+}
+BENCHMARK(BM_PbSO4)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The example's counts interpolated at 0.0125 degrees.
+void BM_PbSO4_Dense(benchmark::State& state) {
+  fs::create_directories(Scratch());
+  const std::vector<double> c = Example_Counts();
+  std::vector<double> dense(11677);
+  for (std::size_t i = 0; i < dense.size(); ++i) {
+    const double at = static_cast<double>(i) / 4.0;
+    const std::size_t k = std::min(static_cast<std::size_t>(at), c.size() - 2);
+    dense[i] = c[k] + (c[k + 1] - c[k]) * (at - static_cast<double>(k));
+  }
+  Write_Pattern(Scratch() / "dense.dat", 0.0125, dense);
+  Time_Job(state, {"dense", PbSO4_Control("dense.dat", 0.0125), "dense.dat"},
+           static_cast<int32_t>(state.range(0)), false);
+}
+BENCHMARK(BM_PbSO4_Dense)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Growth with the reflections: 20 atoms in cells scaled from 200 to 20,000
+// reflections (the reflections grow with the volume), one thread; the
+// exponent of time against reflections fitted over the sizes.
+void BM_Growth_Reflections(benchmark::State& state) {
+  vdl::threads::Set_Thread_Count(1);
+  const double scales[] = {0.25, 0.75, 2.5, 7.5, 25.0};
+  std::vector<double> logr, logt;
+  for (auto _ : state) {
+    logr.clear();
+    logt.clear();
+    for (double s : scales) {
+      const std::string code = "growth", data = "growth.dat";
+      const std::string control = P1_Control(20, s, data);
+      state.PauseTiming();
+      const bool ok = Simulate(code, control, data) && Set_Up(code, control);
+      state.ResumeTiming();
+      if (!ok) {
+        state.SkipWithError("a growth job could not be set up");
+        return;
+      }
+      double best = 1e30;
+      for (int32_t rep = 0; rep < 3; ++rep) {
+        state.PauseTiming();
+        (void)Set_Up(code, control);
+        state.ResumeTiming();
+        best = std::min(best, bench::Time_One_Cycle());
+      }
+      logr.push_back(std::log(static_cast<double>(qd::Phase_Pat(1, 1).Nrefl_Phase)));
+      logt.push_back(std::log(best));
+    }
+  }
+  // Least-squares slope of log t on log reflections.
+  const double n = static_cast<double>(logr.size());
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (std::size_t i = 0; i < logr.size(); ++i) {
+    sx += logr[i];
+    sy += logt[i];
+    sxx += logr[i] * logr[i];
+    sxy += logr[i] * logt[i];
+  }
+  state.counters["exponent"] = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  state.counters["reflections_min"] = std::exp(logr.front());
+  state.counters["reflections_max"] = std::exp(logr.back());
+  vdl::threads::Set_Thread_Count(0);
+}
+BENCHMARK(BM_Growth_Reflections)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_P1_Atoms(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const std::string code = "p1_" + std::to_string(n), data = code + ".dat";
+  const std::string control = P1_Control(n, 1.0, data);
+  if (!Simulate(code, control, data)) {
+    state.SkipWithError("the P 1 pattern could not be simulated");
+    return;
+  }
+  Time_Job(state, {code, control, data}, static_cast<int32_t>(state.range(1)), true);
+}
+BENCHMARK(BM_P1_Atoms)
+    ->ArgsProduct({{20, 100, 400}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::Run_With_Peer(argc, argv, Peer, Scratch()); }

@@ -1,0 +1,37 @@
+#pragma once
+// A pool of worker threads for loops whose work splits into chunks fixed in
+// advance. The chunks are handed out to the threads in any order, but each
+// chunk writes only its own results, which the caller combines in chunk
+// order: a loop gives the same bits on one thread and on many.
+//
+// The count of threads is that of Set_Thread_Count, else the environment
+// variable QUANDREL_THREADS, else every core of the machine. A loop started
+// from inside a chunk runs its chunks one after the other on the thread in
+// hand.
+#include <cstdint>
+#include <functional>
+
+namespace vdl::threads {
+
+// The threads a loop runs on (at least 1).
+int32_t Thread_Count();
+// Sets the count; a count below 1 goes back to the default (the
+// environment variable, else every core).
+void Set_Thread_Count(int32_t n);
+// The count of QUANDREL_THREADS when it holds a whole number of at least 1,
+// else the machine's cores (at least 1).
+int32_t Default_Thread_Count();
+
+// Runs body(c) for c = 0..n_chunks-1 on the pool and returns when every
+// chunk is done. An exception thrown by a chunk is passed on to the caller
+// once all chunks have ended (the first one, by chunk order).
+void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body);
+
+// Chunk c of n items cut into pieces of at most size items: [first, last).
+struct Chunk_Range {
+  int32_t first = 0, last = 0;
+};
+int32_t Chunk_Count(int32_t n, int32_t size);
+Chunk_Range Chunk_Of(int32_t c, int32_t n, int32_t size);
+
+}  // namespace vdl::threads

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+#include "vdl/threads/pool.hpp"
+
+namespace {
+
+using namespace vdl::threads;
+
+// Restores the default count after each test.
+class Pool : public testing::Test {
+ protected:
+  void TearDown() override {
+    Set_Thread_Count(0);
+    unsetenv("QUANDREL_THREADS");
+  }
+};
+
+// A float sum over fixed chunks whose partial sums are added in chunk
+// order: the same bits whatever the count of threads.
+float Chunked_Sum(const std::vector<float>& v, int32_t threads) {
+  Set_Thread_Count(threads);
+  const int32_t n = static_cast<int32_t>(v.size()), size = 97;
+  std::vector<float> part(static_cast<std::size_t>(Chunk_Count(n, size)), 0.0f);
+  std::vector<int32_t> runs(part.size(), 0);
+  For_Chunks(static_cast<int32_t>(part.size()), [&](int32_t c) {
+    const Chunk_Range r = Chunk_Of(c, n, size);
+    float s = 0.0f;
+    for (int32_t i = r.first; i < r.last; ++i) s += v[static_cast<std::size_t>(i)];
+    part[static_cast<std::size_t>(c)] = s;
+    ++runs[static_cast<std::size_t>(c)];
+  });
+  for (int32_t r : runs) EXPECT_EQ(r, 1);
+  float total = 0.0f;
+  for (float s : part) total += s;
+  return total;
+}
+
+TEST_F(Pool, ChunksRunOnceAndCombineToTheSameBitsOnAnyCount) {
+  std::vector<float> v(10000);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    v[i] = 1.0f / static_cast<float>(i + 1) * ((i % 3) ? 1.0f : -0.7f);
+  const float one = Chunked_Sum(v, 1);
+  for (int32_t t : {2, 7, 16}) EXPECT_EQ(Chunked_Sum(v, t), one) << t << " threads";
+  // A pool grown to 16 threads serves a smaller count again.
+  EXPECT_EQ(Chunked_Sum(v, 3), one);
+}
+
+TEST_F(Pool, ChunkRangesCoverTheItemsOnce) {
+  EXPECT_EQ(Chunk_Count(0, 10), 0);
+  EXPECT_EQ(Chunk_Count(10, 10), 1);
+  EXPECT_EQ(Chunk_Count(11, 10), 2);
+  const Chunk_Range last = Chunk_Of(1, 11, 10);
+  EXPECT_EQ(last.first, 10);
+  EXPECT_EQ(last.last, 11);
+}
+
+TEST_F(Pool, NestedLoopsAndExceptions) {
+  Set_Thread_Count(4);
+  std::vector<int32_t> inner(8 * 8, 0);
+  For_Chunks(8, [&](int32_t c) {
+    For_Chunks(8, [&](int32_t d) { inner[static_cast<std::size_t>(8 * c + d)] += 1; });
+  });
+  EXPECT_EQ(std::accumulate(inner.begin(), inner.end(), 0), 64);
+  // The first failing chunk by chunk order is passed on, after all ended.
+  std::vector<int32_t> ran(20, 0);
+  try {
+    For_Chunks(20, [&](int32_t c) {
+      ran[static_cast<std::size_t>(c)] = 1;
+      if (c == 5 || c == 13) throw std::runtime_error(std::to_string(c));
+    });
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "5");
+  }
+  EXPECT_EQ(std::accumulate(ran.begin(), ran.end(), 0), 20);
+}
+
+TEST_F(Pool, CountFromTheEnvironment) {
+  setenv("QUANDREL_THREADS", "3", 1);
+  EXPECT_EQ(Thread_Count(), 3);
+  Set_Thread_Count(5);
+  EXPECT_EQ(Thread_Count(), 5);
+  Set_Thread_Count(0);
+  for (const char* bad : {"0", "-2", "x", "3x", ""}) {
+    setenv("QUANDREL_THREADS", bad, 1);
+    EXPECT_GE(Thread_Count(), 1) << bad;
+    EXPECT_EQ(Thread_Count(), Default_Thread_Count()) << bad;
+  }
+  unsetenv("QUANDREL_THREADS");
+  EXPECT_GE(Thread_Count(), 1);
+}
+
+}  // namespace
