@@ -33,6 +33,15 @@ struct Atom_Sums {
 // Scratch of one call, kept between calls so that a call does not allocate.
 std::vector<Atom_Sums> Work;
 
+// The form factors of the species met so far in one reflection's sum: most
+// atoms of a structure share a few species, and each form factor costs four
+// exponentials.
+struct Species_Factor {
+  int32_t Species = 0;
+  float F = 1.0f, Fpp = 0.0f;
+};
+std::vector<Species_Factor> Species_Seen;
+
 // Where the general kernel and the one of plain crystal phases differ.
 struct Kernel_Rules {
   bool Atom_Ranges = true;        // an atom's In and Fin choose its operators
@@ -149,6 +158,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
   const int32_t jtyp = std::abs(pp.Jtyp);
   const int32_t natoms = std::max(nat, 0);
   Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
+  Species_Seen.clear();
   Column_Derivs dfr{}, dfi{};
 
   float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, a4 = 0.0f;
@@ -161,7 +171,20 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
     const float tiso = std::exp(-par[3] * s2);
     float f = 1.0f, fpp = 0.0f;
     const int32_t species = Atom_Species(i, 1, pattern);
-    Species_Form_Factor(pattern, species, jtyp, s2, f, fpp);
+    if (species > 0) {
+      const auto seen = std::find_if(Species_Seen.begin(), Species_Seen.end(),
+                                     [&](const Species_Factor& e) { return e.Species == species; });
+      if (seen != Species_Seen.end()) {
+        f = seen->F;
+        fpp = seen->Fpp;
+      } else {
+        Species_Form_Factor(pattern, species, jtyp, s2, f, fpp);
+        Species_Seen.push_back({species, f, fpp});
+      }
+    }
+    // Without betas the anisotropic factor is exp(-0) = 1 for every operator.
+    const bool anisotropic = par[12] != 0.0f || par[13] != 0.0f || par[14] != 0.0f || par[15] != 0.0f ||
+                             par[16] != 0.0f || par[17] != 0.0f;
     const vdl::math3d::Vec3<float> r = rules.Positions ? rules.Positions->Xyz[static_cast<std::size_t>(j - 1)]
                                                        : vdl::math3d::Vec3<float>{par[0], par[1], par[2]};
 
@@ -186,7 +209,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
                                       hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
       const float arg = par[12] * g[0] + par[13] * g[1] + par[14] * g[2] +
                         2.0f * (par[15] * g[3] + par[16] * g[4] + par[17] * g[5]);
-      const float t = std::exp(-arg);
+      const float t = anisotropic ? std::exp(-arg) : 1.0f;
       float fr = 1.0f, fi = 0.0f;
       if (species < 0) {
         Object_Term(pattern, phase, species, i, s2, hr, fr, fi, deriv ? &dfr : nullptr,
