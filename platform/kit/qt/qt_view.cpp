@@ -28,6 +28,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
@@ -35,6 +36,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -124,6 +126,34 @@ void Set_Colours(QWidget* w, int foreground, int background) {
   }
   w->setPalette(p);
   for (QWidget* child : w->findChildren<QWidget*>()) child->setPalette(p);
+}
+
+// The editor of a real or integer grid column takes only what can begin
+// a number as typed (blanks around it, as formatted cells have them; a
+// real's exponent by e or d); what reaches the model otherwise (a cleared
+// cell, a scripted act) still follows the model's rule.
+struct Number_Delegate : QStyledItemDelegate {
+  QRegularExpression pattern;
+  Number_Delegate(QObject* parent, bool real)
+      : QStyledItemDelegate(parent),
+        pattern(real ? QStringLiteral(" *[+-]?[0-9]*\\.?[0-9]*([eEdD][+-]?[0-9]*)? *")
+                     : QStringLiteral(" *[+-]?[0-9]* *")) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+      line->setValidator(new QRegularExpressionValidator(pattern, line));
+    return editor;
+  }
+};
+
+// The grid's columns keep their kinds: the delegates are set once.
+void Set_Column_Delegates(QTableWidget* t, const model::Grid& g) {
+  for (std::size_t c = 0; c < g.columns.size(); ++c) {
+    const Control kind = g.columns[c].kind;
+    if (kind == Control::Real || kind == Control::Integer)
+      t->setItemDelegateForColumn(static_cast<int>(c), new Number_Delegate(t, kind == Control::Real));
+  }
 }
 
 void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
@@ -313,6 +343,7 @@ QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
     }
     case Control::Grid: {
       auto* t = new QTableWidget(parent);
+      Set_Column_Delegates(t, f.grid);
       t->setTabKeyNavigation(false);
       t->setSelectionMode(QAbstractItemView::ContiguousSelection);
       QObject::connect(t, &QTableWidget::itemChanged, [t, dialog, id](QTableWidgetItem* item) {
