@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -230,9 +231,18 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
     for (const std::string& o : f.options) lw->addItem(Q(o));
     lw->setCurrentRow(f.option - 1);
   } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
+    // Parents come before their children; each item keeps its number.
     tw->clear();
-    for (const std::string& o : f.options) tw->addTopLevelItem(new QTreeWidgetItem(QStringList{Q(o)}));
-    if (f.option > 0) tw->setCurrentItem(tw->topLevelItem(f.option - 1));
+    std::map<int, QTreeWidgetItem*> items;
+    for (const model::Tree_Item& t : f.tree) {
+      const auto parent = items.find(t.parent);
+      auto* item = parent == items.end() ? new QTreeWidgetItem(tw) : new QTreeWidgetItem(parent->second);
+      item->setText(0, Q(t.text));
+      item->setData(0, Qt::UserRole, t.number);
+      items[t.number] = item;
+    }
+    for (const model::Tree_Item& t : f.tree) items[t.number]->setExpanded(t.expanded);
+    if (const auto chosen = items.find(f.option); chosen != items.end()) tw->setCurrentItem(chosen->second);
   } else if (auto* sl = qobject_cast<QSlider*>(w)) {
     sl->setRange(f.low, f.high);
     sl->setValue(std::atoi(f.text.c_str()));
@@ -317,8 +327,14 @@ QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
     case Control::Tree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
-      QObject::connect(t, &QTreeWidget::currentItemChanged, [t, dialog, id](QTreeWidgetItem* item) {
-        if (!syncing && item) model::Choose(dialog, id, t->indexOfTopLevelItem(item) + 1);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, [dialog, id](QTreeWidgetItem* item) {
+        if (!syncing && item) model::Choose(dialog, id, item->data(0, Qt::UserRole).toInt());
+      });
+      QObject::connect(t, &QTreeWidget::itemExpanded, [dialog, id](QTreeWidgetItem* item) {
+        if (!syncing) model::Expand(dialog, id, item->data(0, Qt::UserRole).toInt(), true);
+      });
+      QObject::connect(t, &QTreeWidget::itemCollapsed, [dialog, id](QTreeWidgetItem* item) {
+        if (!syncing) model::Expand(dialog, id, item->data(0, Qt::UserRole).toInt(), false);
       });
       return t;
     }
@@ -573,6 +589,12 @@ QWidget* Widget(int dialog, int field) {
 // Whether a user could act on the widget: shown and enabled.
 bool Reachable(QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
 
+QTreeWidgetItem* Tree_Item_Numbered(QTreeWidget* t, int number) {
+  for (QTreeWidgetItemIterator it(t); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == number) return *it;
+  return nullptr;
+}
+
 bool Play_Cell(QTableWidget* t, const sc::Act& a) {
   if (!Reachable(t) || a.row < 1 || a.column < 1 || a.row > t->rowCount() || a.column > t->columnCount())
     return false;
@@ -649,7 +671,21 @@ bool Play(const sc::Act& a) {
         s->setValue(a.value);
         return true;
       }
+      if (auto* t = qobject_cast<QTreeWidget*>(w); Reachable(t)) {
+        if (QTreeWidgetItem* item = Tree_Item_Numbered(t, a.value)) {
+          t->setCurrentItem(item);
+          return true;
+        }
+        return false;
+      }
       return model::Choose(owner, a.field, a.value);
+    }
+    case sc::Act_Kind::Expand: {
+      auto* t = qobject_cast<QTreeWidget*>(w);
+      QTreeWidgetItem* item = Reachable(t) ? Tree_Item_Numbered(t, a.value) : nullptr;
+      if (!item) return false;
+      item->setExpanded(!a.text.empty());
+      return true;
     }
     case sc::Act_Kind::Enter:
     case sc::Act_Kind::Tab: {

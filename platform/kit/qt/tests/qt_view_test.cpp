@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
@@ -39,6 +40,7 @@ TEST_F(Qt_View_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_Wi
 TEST_F(Qt_View_Test, MainWindowMenu) { cases::Main_Window_Menu(Start_Qt); }
 TEST_F(Qt_View_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(Start_Qt); }
 TEST_F(Qt_View_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(Start_Qt); }
+TEST_F(Qt_View_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(Start_Qt); }
 
 TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
   Start_Qt({});
@@ -106,6 +108,34 @@ TEST_F(Qt_View_Test, NumberColumnsTakeOnlyNumbersAsTyped) {
     EXPECT_EQ(x, t.read) << t.typed;
     EXPECT_EQ(kit::WInfoError(), *t.typed ? kit::Err_None : kit::Err_Bad_Number) << t.typed;
   }
+  kit::WDialogUnload();
+}
+
+// The tree widget shows the items nested as inserted, each expanded as the
+// model says.
+TEST_F(Qt_View_Test, TreeShowsItsItemsNested) {
+  Start_Qt({});
+  kit::Use_Resources(&cases::Test_Resources());
+  cases::Fill_Tree_Page();
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  auto* tree = qobject_cast<QTreeWidget*>(kit::qt::Field_Widget(cases::Tree_Page, cases::Tree_View));
+  ASSERT_TRUE(tree);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  QTreeWidgetItem* second = tree->topLevelItem(1);
+  EXPECT_EQ(first->text(0).toStdString(), "Profile 1");
+  EXPECT_TRUE(first->isExpanded());
+  EXPECT_FALSE(second->isExpanded());
+  ASSERT_EQ(first->childCount(), 2);
+  EXPECT_EQ(first->child(1)->text(0).toStdString(), "Region 2");
+  ASSERT_EQ(first->child(1)->childCount(), 1);
+  EXPECT_EQ(first->child(1)->child(0)->text(0).toStdString(), "Limits");
+  ASSERT_EQ(second->childCount(), 1);
+  EXPECT_EQ(second->child(0)->text(0).toStdString(), "Only region");
+  kit::WDialogTreeSelect(cases::Tree_View, 10201);
+  kit::qt::Field_Widget(cases::Tree_Page, cases::Tree_View);  // shown again
+  ASSERT_TRUE(tree->currentItem());
+  EXPECT_EQ(tree->currentItem()->text(0).toStdString(), "Limits");
   kit::WDialogUnload();
 }
 
