@@ -67,7 +67,15 @@ State& S() {
 
 void Set_Error(int code) { S().last_error = code; }
 
-Target* Current() { return S().current; }
+namespace {
+void (*window_changed)(int handle) = nullptr;
+}  // namespace
+
+Target* Current() {
+  Target* t = S().current;
+  if (t && t->window > 0 && window_changed) window_changed(t->window);
+  return t;
+}
 
 Target Make_Image_Target(int width, int height) {
   Target t;
@@ -253,6 +261,7 @@ bool Window_Surface(int handle, int width, int height) {
   const bool was_current = it != s.windows.end() && s.current == &it->second;
   if (it != s.windows.end()) detail::Free_Target(it->second);
   s.windows[handle] = detail::Make_Image_Target(width, height);
+  s.windows[handle].window = handle;
   if (was_current) s.current = &s.windows[handle];
   return true;
 }
@@ -417,6 +426,14 @@ const std::vector<Overlay_Segment>& Target_Overlay() {
   static const std::vector<Overlay_Segment> none;
   return Current() ? Current()->overlay : none;
 }
+
+const std::vector<Overlay_Segment>& Window_Overlay(int handle) {
+  static const std::vector<Overlay_Segment> none;
+  const auto it = S().windows.find(handle);
+  return it == S().windows.end() ? none : it->second.overlay;
+}
+
+void Set_Window_Changed_Hook(void (*hook)(int handle)) { detail::window_changed = hook; }
 
 void Clear_Overlay() {
   if (Current()) Current()->overlay.clear();

@@ -44,6 +44,10 @@ struct Image_View {
 bool Window_Surface(int handle, int width, int height);
 void Window_Surface_Close(int handle);
 Image_View Window_Image(int handle);
+// Called with a window's handle whenever a call reaches that window as the
+// current target, before it draws: the view then schedules a repaint (and
+// must not draw or call back from the hook). nullptr: none.
+void Set_Window_Changed_Hook(void (*hook)(int handle));
 
 // Selects the target of the drawing calls: a window (Target_Window) or a
 // bitmap (Target_Bitmap). The area and units return to 0 ... 1.
@@ -113,6 +117,8 @@ struct Overlay_Segment {
   double x1, y1, x2, y2;
 };
 const std::vector<Overlay_Segment>& Target_Overlay();
+// The overlay of a window (empty for an unknown one).
+const std::vector<Overlay_Segment>& Window_Overlay(int handle);
 void Clear_Overlay();
 
 // ---- drawing -------------------------------------------------------------------

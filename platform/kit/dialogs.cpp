@@ -245,6 +245,12 @@ Field* Dialog::Find(int field) {
   return nullptr;
 }
 
+Tree_Item* Field::Find_Item(int number) {
+  for (Tree_Item& t : tree)
+    if (t.number == number) return &t;
+  return nullptr;
+}
+
 Dialog* Find_Dialog(int id) {
   for (auto& d : dialogs)
     if (d->id == id) return d.get();
@@ -333,7 +339,10 @@ bool Choose(int dialog, int field, int option) {
   if (!f || (f->kind != Control::Combo && f->kind != Control::List && f->kind != Control::Tree &&
              f->kind != Control::Tab && f->kind != Control::Trackbar))
     return false;
-  if (f->kind == Control::Tab) {
+  if (f->kind == Control::Tree) {
+    if (!f->Find_Item(option)) return false;
+    f->option = option;
+  } else if (f->kind == Control::Tab) {
     if (option < 1 || option > static_cast<int>(f->pages.size()) ||
         f->page_states[static_cast<std::size_t>(option - 1)] != Field_Enabled)
       return false;
@@ -345,6 +354,14 @@ bool Choose(int dialog, int field, int option) {
     f->option = option;
   }
   return User_Changed(dialog, field);
+}
+
+bool Expand(int dialog, int field, int item, bool expanded) {
+  Field* f = Act_Field(dialog, field);
+  Tree_Item* t = f && f->kind == Control::Tree ? f->Find_Item(item) : nullptr;
+  if (!t) return false;
+  t->expanded = expanded;
+  return true;
 }
 
 bool Enter_Field(int dialog, int field) {
@@ -659,6 +676,7 @@ void WDialogClearField(int field) {
       for (Cell& c : f->grid.cells) c = Cell{};
     } else if (f->kind == Control::Combo || f->kind == Control::List || f->kind == Control::Tree) {
       f->options.clear();
+      f->tree.clear();
       f->option = 0;
     } else if (f->kind != Control::Label && f->kind != Control::Group && f->kind != Control::Push &&
                f->kind != Control::Default_Push) {
@@ -718,7 +736,8 @@ void WDialogTabState(int field, int page_dialog, int state) {
 
 void WDialogPutTree(int field, const std::vector<std::string>& items) {
   if (Field* f = Call_Field(field, Control::Tree)) {
-    f->options = items;
+    f->tree.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) f->tree.push_back({static_cast<int>(i) + 1, 0, items[i]});
     f->option = 0;
     Changed_Current(field);
   }
@@ -727,6 +746,75 @@ void WDialogPutTree(int field, const std::vector<std::string>& items) {
 void WDialogGetTree(int field, int& item) {
   const Field* f = Call_Field(field, Control::Tree);
   item = f ? f->option : 0;
+}
+
+namespace {
+
+// The item of a tree field of the current dialog, or nullptr with the last
+// error set.
+Tree_Item* Call_Item(int field, int item) {
+  Field* f = Call_Field(field, Control::Tree);
+  if (!f) return nullptr;
+  Tree_Item* t = f->Find_Item(item);
+  if (!t) Set_Error(Err_No_Item);
+  return t;
+}
+
+}  // namespace
+
+void WDialogTreeInsert(int field, int item, int parent, std::string_view text) {
+  Field* f = Call_Field(field, Control::Tree);
+  if (!f) return;
+  if (item <= 0 || f->Find_Item(item) || (parent != 0 && !f->Find_Item(parent))) {
+    Set_Error(Err_No_Item);
+    return;
+  }
+  // After the parent's last descendant: the list keeps each subtree whole.
+  auto at = f->tree.end();
+  if (parent != 0) {
+    std::vector<int> inside{parent};
+    at = std::find_if(f->tree.begin(), f->tree.end(), [&](const Tree_Item& t) { return t.number == parent; });
+    for (++at; at != f->tree.end(); ++at) {
+      if (std::find(inside.begin(), inside.end(), at->parent) == inside.end()) break;
+      inside.push_back(at->number);
+    }
+  }
+  f->tree.insert(at, Tree_Item{item, parent, std::string(text)});
+  Changed_Current(field);
+}
+
+void WDialogTreeRetitle(int field, int item, std::string_view text) {
+  if (Tree_Item* t = Call_Item(field, item)) {
+    t->text = text;
+    Changed_Current(field);
+  }
+}
+
+void WDialogTreeSelect(int field, int item) {
+  if (Call_Item(field, item)) {
+    Call_Field(field, Control::Tree)->option = item;
+    Changed_Current(field);
+  }
+}
+
+void WDialogTreeExpand(int field, int item, bool expanded) {
+  if (Tree_Item* t = Call_Item(field, item)) {
+    t->expanded = expanded;
+    Changed_Current(field);
+  }
+}
+
+bool WDialogTreeExpanded(int field, int item) {
+  const Tree_Item* t = Call_Item(field, item);
+  return t && t->expanded;
+}
+
+void WDialogTreeClear(int field) {
+  if (Field* f = Call_Field(field, Control::Tree)) {
+    f->tree.clear();
+    f->option = 0;
+    Changed_Current(field);
+  }
 }
 
 void WGridRows(int grid, int rows) {

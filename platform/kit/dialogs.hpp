@@ -48,6 +48,7 @@ inline constexpr int Err_Dir_Change = 5;  // IOsDirChange to a folder that is no
 inline constexpr int Err_No_Help = 6;     // WHelpFile of a file that is not there
 inline constexpr int Err_Command = 7;     // IOsCommand could not start the program
 inline constexpr int Err_File_Op = 8;     // a copy, delete or folder make failed
+inline constexpr int Err_No_Item = 9;     // a tree item not in the tree, or one there already
 
 // What a read of an empty or non-numeric real cell or field gives.
 inline constexpr double Undefined_Real = -999.0;
@@ -142,9 +143,21 @@ void WDialogRangeInteger(int field, int low, int high);
 // enabled, 3 hidden).
 void WDialogSetTab(int field, int page_dialog);
 void WDialogTabState(int field, int page_dialog, int state);
-// The number of a tree view's item chosen, and the items themselves.
-void WDialogPutTree(int field, const std::vector<std::string>& items);
+// Tree views: items numbered by the program (> 0), each under a parent
+// item (0: at the top), in the order inserted under it, collapsed until
+// expanded. WDialogGetTree reads the number of the item chosen (0 none).
+// A call naming an item not in the tree (or inserting one there already, or
+// under a parent not there) is refused with Err_No_Item.
 void WDialogGetTree(int field, int& item);
+// Replaces the items by top-level ones numbered 1 ... in order.
+void WDialogPutTree(int field, const std::vector<std::string>& items);
+void WDialogTreeInsert(int field, int item, int parent, std::string_view text);
+void WDialogTreeRetitle(int field, int item, std::string_view text);
+void WDialogTreeSelect(int field, int item);
+void WDialogTreeExpand(int field, int item, bool expanded);
+bool WDialogTreeExpanded(int field, int item);
+// Removes every item (as WDialogClearField does).
+void WDialogTreeClear(int field);
 
 // Grids: columns and rows count from 1; cells are given column first.
 void WGridRows(int grid, int rows);

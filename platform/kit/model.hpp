@@ -48,6 +48,13 @@ struct Grid {
   }
 };
 
+struct Tree_Item {
+  int number = 0;
+  int parent = 0;  // 0: at the top
+  std::string text;
+  bool expanded = false;
+};
+
 struct Field {
   int id = 0;
   Control kind = Control::Label;
@@ -64,7 +71,9 @@ struct Field {
   std::vector<int> page_states;
   int page = 0;  // the tab's page shown
   Grid grid;
+  std::vector<Tree_Item> tree;  // parents before their children
   const Control_Resource* resource = nullptr;
+  Tree_Item* Find_Item(int number);
 };
 
 struct Dialog {
@@ -127,7 +136,11 @@ void Changed(int dialog, int field);
 bool Press(int dialog, int button);
 bool Type(int dialog, int field, std::string_view text);
 bool Tick(int dialog, int field, bool ticked);
+// A tree's option is the number of the item chosen.
 bool Choose(int dialog, int field, int option);
+// Expands or collapses a tree item (no message: the program asks for the
+// state when it needs it).
+bool Expand(int dialog, int field, int item, bool expanded);
 // Moves the focus to a field: queues Field_Changed (left, entered).
 bool Enter_Field(int dialog, int field);
 // The next or previous enabled field in tab order (Tab, Shift+Tab).

@@ -119,6 +119,12 @@ Act Choose(int field, int option) {
   a.value = option;
   return a;
 }
+Act Expand(int tree, int item, bool expanded) {
+  Act a = Make(Act_Kind::Expand, tree);
+  a.value = item;
+  a.text = expanded ? "+" : "";
+  return a;
+}
 Act Enter(int field) { return Make(Act_Kind::Enter, field); }
 Act Tab() { return Make(Act_Kind::Tab); }
 Act Select(int grid, int column1, int row1, int column2, int row2) {
@@ -206,6 +212,8 @@ std::string Describe(const Act& a) {
     case Act_Kind::Type: return "type " + f + " " + Quoted(a.text);
     case Act_Kind::Tick: return (a.value ? "tick " : "untick ") + f;
     case Act_Kind::Choose: return "choose " + f + " " + std::to_string(a.value);
+    case Act_Kind::Expand:
+      return (a.text.empty() ? "collapse " : "expand ") + f + " " + std::to_string(a.value);
     case Act_Kind::Enter: return "enter " + f;
     case Act_Kind::Tab: return "tab";
     case Act_Kind::Select:
@@ -237,6 +245,7 @@ bool Play_On_Model(const Act& a) {
     case Act_Kind::Type: return model::Type(id, a.field, a.text);
     case Act_Kind::Tick: return model::Tick(id, a.field, a.value != 0);
     case Act_Kind::Choose: return model::Choose(id, a.field, a.value);
+    case Act_Kind::Expand: return model::Expand(id, a.field, a.value, !a.text.empty());
     case Act_Kind::Enter: return model::Enter_Field(id, a.field);
     case Act_Kind::Tab: {
       const int next = model::Next_Field(id, d ? d->focus : 0, 1);

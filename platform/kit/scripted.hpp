@@ -17,7 +17,8 @@ enum class Act_Kind {
   Press,        // a push button
   Type,         // text into a field
   Tick,         // a check box or radio button
-  Choose,       // an option of a combo box or list, a tab page, a trackbar value
+  Choose,       // an option of a combo box or list, a tab page, a trackbar value, a tree item
+  Expand,       // a tree item expanded or collapsed (value: its number, text empty: collapsed)
   Enter,        // the focus into a field
   Tab,          // Tab: the focus into the next field
   Select,       // a block of grid cells
@@ -47,6 +48,7 @@ Act Press(int button);
 Act Type(int field, std::string text);
 Act Tick(int field, bool ticked = true);
 Act Choose(int field, int option);
+Act Expand(int tree, int item, bool expanded = true);
 Act Enter(int field);
 Act Tab();
 Act Select(int grid, int column1, int row1, int column2, int row2);

@@ -148,6 +148,30 @@ TEST_F(Graphics, ExclusiveOrDrawingGoesToTheOverlay) {
   EXPECT_TRUE(Target_Overlay().empty());
 }
 
+// The view learns which window a drawing call changes, and no other; the
+// window's overlay is readable without selecting it.
+TEST_F(Graphics, DrawingOnAWindowCallsTheChangedHook) {
+  static std::vector<int> changed;
+  changed.clear();
+  Set_Window_Changed_Hook([](int handle) { changed.push_back(handle); });
+  ASSERT_TRUE(Window_Surface(4, 20, 20));
+  EXPECT_TRUE(changed.empty());  // a new surface is the view's own doing
+  IGrSelect(Target_Window, 4);
+  IGrPlotMode('E');
+  IGrJoin(0, 0, 1, 1);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_EQ(changed.back(), 4);
+  const int bitmap = WBitmapCreate(5, 5);
+  IGrSelect(Target_Bitmap, bitmap);
+  changed.clear();
+  IGrJoin(0, 0, 1, 1);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_EQ(Window_Overlay(4).size(), 1u);
+  EXPECT_TRUE(Window_Overlay(1).empty());
+  EXPECT_TRUE(Window_Overlay(99).empty());
+  Set_Window_Changed_Hook(nullptr);
+}
+
 TEST_F(Graphics, BitmapsAreMadeCopiedAndSaved) {
   EXPECT_EQ(WBitmapCreate(0, 10), 0);
   EXPECT_EQ(InfoError(1), Err_Bad_Bitmap);

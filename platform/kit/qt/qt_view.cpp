@@ -28,23 +28,28 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
@@ -69,6 +74,9 @@ QMainWindow* main_window = nullptr;
 std::map<int, QAction*> actions;
 std::vector<QLabel*> status_parts;
 std::map<int, QPlainTextEdit*> editors;
+// A child window is a frame holding its editor and its drawing pane, one of
+// them shown: the editor until the first drawing call reaches the window.
+std::map<int, QStackedWidget*> frames;
 QSplitter* panes = nullptr;  // the main window's split client area
 QTimer* message_timer = nullptr;
 bool scripted_user = false;
@@ -119,6 +127,34 @@ void Set_Colours(QWidget* w, int foreground, int background) {
   }
   w->setPalette(p);
   for (QWidget* child : w->findChildren<QWidget*>()) child->setPalette(p);
+}
+
+// The editor of a real or integer grid column takes only what can begin
+// a number as typed (blanks around it, as formatted cells have them; a
+// real's exponent by e or d); what reaches the model otherwise (a cleared
+// cell, a scripted act) still follows the model's rule.
+struct Number_Delegate : QStyledItemDelegate {
+  QRegularExpression pattern;
+  Number_Delegate(QObject* parent, bool real)
+      : QStyledItemDelegate(parent),
+        pattern(real ? QStringLiteral(" *[+-]?[0-9]*\\.?[0-9]*([eEdD][+-]?[0-9]*)? *")
+                     : QStringLiteral(" *[+-]?[0-9]* *")) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+      line->setValidator(new QRegularExpressionValidator(pattern, line));
+    return editor;
+  }
+};
+
+// The grid's columns keep their kinds: the delegates are set once.
+void Set_Column_Delegates(QTableWidget* t, const model::Grid& g) {
+  for (std::size_t c = 0; c < g.columns.size(); ++c) {
+    const Control kind = g.columns[c].kind;
+    if (kind == Control::Real || kind == Control::Integer)
+      t->setItemDelegateForColumn(static_cast<int>(c), new Number_Delegate(t, kind == Control::Real));
+  }
 }
 
 void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
@@ -195,9 +231,18 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
     for (const std::string& o : f.options) lw->addItem(Q(o));
     lw->setCurrentRow(f.option - 1);
   } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
+    // Parents come before their children; each item keeps its number.
     tw->clear();
-    for (const std::string& o : f.options) tw->addTopLevelItem(new QTreeWidgetItem(QStringList{Q(o)}));
-    if (f.option > 0) tw->setCurrentItem(tw->topLevelItem(f.option - 1));
+    std::map<int, QTreeWidgetItem*> items;
+    for (const model::Tree_Item& t : f.tree) {
+      const auto parent = items.find(t.parent);
+      auto* item = parent == items.end() ? new QTreeWidgetItem(tw) : new QTreeWidgetItem(parent->second);
+      item->setText(0, Q(t.text));
+      item->setData(0, Qt::UserRole, t.number);
+      items[t.number] = item;
+    }
+    for (const model::Tree_Item& t : f.tree) items[t.number]->setExpanded(t.expanded);
+    if (const auto chosen = items.find(f.option); chosen != items.end()) tw->setCurrentItem(chosen->second);
   } else if (auto* sl = qobject_cast<QSlider*>(w)) {
     sl->setRange(f.low, f.high);
     sl->setValue(std::atoi(f.text.c_str()));
@@ -282,8 +327,14 @@ QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
     case Control::Tree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
-      QObject::connect(t, &QTreeWidget::currentItemChanged, [t, dialog, id](QTreeWidgetItem* item) {
-        if (!syncing && item) model::Choose(dialog, id, t->indexOfTopLevelItem(item) + 1);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, [dialog, id](QTreeWidgetItem* item) {
+        if (!syncing && item) model::Choose(dialog, id, item->data(0, Qt::UserRole).toInt());
+      });
+      QObject::connect(t, &QTreeWidget::itemExpanded, [dialog, id](QTreeWidgetItem* item) {
+        if (!syncing) model::Expand(dialog, id, item->data(0, Qt::UserRole).toInt(), true);
+      });
+      QObject::connect(t, &QTreeWidget::itemCollapsed, [dialog, id](QTreeWidgetItem* item) {
+        if (!syncing) model::Expand(dialog, id, item->data(0, Qt::UserRole).toInt(), false);
       });
       return t;
     }
@@ -308,6 +359,7 @@ QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
     }
     case Control::Grid: {
       auto* t = new QTableWidget(parent);
+      Set_Column_Delegates(t, f.grid);
       t->setTabKeyNavigation(false);
       t->setSelectionMode(QAbstractItemView::ContiguousSelection);
       QObject::connect(t, &QTableWidget::itemChanged, [t, dialog, id](QTableWidgetItem* item) {
@@ -537,6 +589,12 @@ QWidget* Widget(int dialog, int field) {
 // Whether a user could act on the widget: shown and enabled.
 bool Reachable(QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
 
+QTreeWidgetItem* Tree_Item_Numbered(QTreeWidget* t, int number) {
+  for (QTreeWidgetItemIterator it(t); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == number) return *it;
+  return nullptr;
+}
+
 bool Play_Cell(QTableWidget* t, const sc::Act& a) {
   if (!Reachable(t) || a.row < 1 || a.column < 1 || a.row > t->rowCount() || a.column > t->columnCount())
     return false;
@@ -613,7 +671,21 @@ bool Play(const sc::Act& a) {
         s->setValue(a.value);
         return true;
       }
+      if (auto* t = qobject_cast<QTreeWidget*>(w); Reachable(t)) {
+        if (QTreeWidgetItem* item = Tree_Item_Numbered(t, a.value)) {
+          t->setCurrentItem(item);
+          return true;
+        }
+        return false;
+      }
       return model::Choose(owner, a.field, a.value);
+    }
+    case sc::Act_Kind::Expand: {
+      auto* t = qobject_cast<QTreeWidget*>(w);
+      QTreeWidgetItem* item = Reachable(t) ? Tree_Item_Numbered(t, a.value) : nullptr;
+      if (!item) return false;
+      item->setExpanded(!a.text.empty());
+      return true;
     }
     case sc::Act_Kind::Enter:
     case sc::Act_Kind::Tab: {
@@ -838,6 +910,51 @@ int Run_Program(const std::vector<std::string>& argv, bool wait) {
 // ---------------------------------------------------------------------------
 // Windows.
 
+// A window's drawing pane shows the window's image of the drawing module as
+// it is (cairo's ARGB32 is Qt's premultiplied ARGB32), the exclusive-or
+// overlay inverted over it. Its size is the image's: a new size makes the
+// image anew, cleared, and the program hears of it by the resize message
+// (posted by the event filter).
+struct Drawing_Pane : QWidget {
+  int handle;
+  explicit Drawing_Pane(int window) : handle(window) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  void paintEvent(QPaintEvent*) override {
+    const graphics::Image_View v = graphics::Window_Image(handle);
+    if (!v.data) return;
+    QImage image(v.data, v.width, v.height, v.stride, QImage::Format_ARGB32_Premultiplied);
+    const std::vector<graphics::Overlay_Segment>& overlay = graphics::Window_Overlay(handle);
+    if (!overlay.empty()) {
+      image = image.copy();
+      QPainter xor_painter(&image);
+      xor_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      xor_painter.setPen(QPen(Qt::white, 1));
+      for (const graphics::Overlay_Segment& g : overlay)
+        xor_painter.drawLine(QPointF(g.x1, g.y1), QPointF(g.x2, g.y2));
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    const graphics::Image_View v = graphics::Window_Image(handle);
+    if (v.width == width() && v.height == height()) return;
+    graphics::Window_Surface(handle, width(), height());
+  }
+};
+
+Drawing_Pane* Drawing_Of(int window) {
+  const auto it = frames.find(window);
+  return it == frames.end() ? nullptr : static_cast<Drawing_Pane*>(it->second->widget(1));
+}
+
+// A drawing call reached a window: its pane is shown and painted anew.
+void Window_Changed(int handle) {
+  const auto it = frames.find(handle);
+  if (it == frames.end()) return;
+  QWidget* pane = it->second->widget(1);
+  if (it->second->currentWidget() != pane) it->second->setCurrentWidget(pane);
+  pane->update();
+}
+
 QPlainTextEdit* Editor_Of(int window) {
   const auto it = editors.find(window);
   return it == editors.end() ? nullptr : it->second;
@@ -849,6 +966,7 @@ void Show_Text(int window) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     e->setPlainText(text);
     e->moveCursor(QTextCursor::End);
+    frames[window]->setCurrentWidget(e);
   }
 }
 
@@ -865,33 +983,45 @@ int Open_Child(std::string_view title, const Child_Options& options) {
   const int handle = Headless_Backend().open_child(title, o);
   if (handle <= 0) return handle;
   const headless::Call& c = headless::Calls().back();
-  auto* w = new QPlainTextEdit(main_window);
+  auto* frame = new QStackedWidget(main_window);
+  auto* w = new QPlainTextEdit;
+  auto* drawing = new Drawing_Pane(handle);
+  frame->addWidget(w);
+  frame->addWidget(drawing);
   if (options.style == Pane_Style && main_window) {
     if (!panes) {
       panes = new QSplitter(Qt::Vertical);
       main_window->setCentralWidget(panes);
     }
-    panes->addWidget(w);
+    panes->addWidget(frame);
   } else {
-    w->setWindowFlags(Qt::Window);
-    w->setWindowTitle(Q(title));
-    w->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+    frame->setWindowFlags(Qt::Window);
+    frame->setWindowTitle(Q(title));
+    frame->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
   }
   w->setReadOnly(true);
+  frame->installEventFilter(filter);
   w->installEventFilter(filter);
   w->viewport()->installEventFilter(filter);
+  drawing->installEventFilter(filter);
+  drawing->setMouseTracking(true);
   w->setObjectName(QString::number(handle));
   editors[handle] = w;
-  w->show();
+  frames[handle] = frame;
+  frame->show();
+  graphics::Window_Surface(handle, std::max(1, frame->width()), std::max(1, frame->height()));
   return handle;
 }
 
 void Close_Child(int handle) {
   Headless_Backend().close_child(handle);
-  if (QPlainTextEdit* e = Editor_Of(handle)) {
-    e->hide();
-    e->deleteLater();
+  const auto it = frames.find(handle);
+  if (it != frames.end()) {
+    it->second->hide();
+    it->second->deleteLater();
+    frames.erase(it);
     editors.erase(handle);
+    graphics::Window_Surface_Close(handle);
   }
 }
 
@@ -1039,7 +1169,7 @@ void Serve_Painting() {
 int Window_Of(QObject* watched) {
   if (main_window && (watched == main_window || watched == main_window->centralWidget())) return 0;
   for (const auto& [handle, e] : editors)
-    if (watched == e || watched == e->viewport()) return handle;
+    if (watched == e || watched == e->viewport() || watched == frames[handle]->widget(1)) return handle;
   return -1;
 }
 
@@ -1071,8 +1201,8 @@ bool On_Event(QObject* watched, QEvent* event) {
       event->ignore();
       return true;
     }
-    for (const auto& [handle, e] : editors)
-      if (watched == e) {
+    for (const auto& [handle, frame] : frames)
+      if (watched == frame) {
         model::Close(0, handle);
         event->ignore();
         return true;
@@ -1107,6 +1237,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   }
   scripted_user = scripted;
   sc::Set_Script(std::move(script));
+  graphics::Set_Window_Changed_Hook(Window_Changed);
   Backend b{};
   b.message_box = Message_Box;
   b.open_child = Open_Child;
@@ -1141,20 +1272,24 @@ void Stop() {
   const std::map<int, Shown_Dialog> dialogs = std::move(shown);
   shown.clear();
   for (const auto& [id, s] : dialogs) delete s.dialog;
-  const std::map<int, QPlainTextEdit*> children = std::move(editors);
+  const std::map<int, QStackedWidget*> children = std::move(frames);
+  frames.clear();
   editors.clear();
   QMainWindow* window = main_window;
   main_window = nullptr;
   panes = nullptr;
   actions.clear();
   status_parts.clear();
-  for (const auto& [handle, e] : children)
-    if (!window || !window->isAncestorOf(e)) delete e;
+  for (const auto& [handle, frame] : children) {
+    if (!window || !window->isAncestorOf(frame)) delete frame;
+    graphics::Window_Surface_Close(handle);
+  }
   delete window;
   if (message_timer) message_timer->stop();
   Cursor_Shape(Cursor_Arrow);
   scripted_user = false;
   sc::Script().clear();
+  graphics::Set_Window_Changed_Hook(nullptr);
   Set_Backend(Headless_Backend());
 }
 
@@ -1169,6 +1304,11 @@ QWidget* Field_Widget(int dialog, int field) {
   return Widget(dialog, field);
 }
 QWidget* Main_Window_Widget() { return main_window; }
+QWidget* Window_Widget(int window) {
+  const auto it = frames.find(window);
+  return it == frames.end() ? nullptr : it->second;
+}
+QWidget* Drawing_Widget(int window) { return Drawing_Of(window); }
 const std::string& Command_Output() { return command_output; }
 
 std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height) {

@@ -36,6 +36,9 @@ QWidget* Dialog_Widget(int dialog);
 QWidget* Field_Widget(int dialog, int field);
 // The main window (nullptr before WindowOpen).
 QWidget* Main_Window_Widget();
+// A child window's frame and its drawing pane (nullptr for an unknown one).
+QWidget* Window_Widget(int window);
+QWidget* Drawing_Widget(int window);
 
 // The output of the programs started and waited for, as it came.
 const std::string& Command_Output();

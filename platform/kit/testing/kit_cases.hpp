@@ -25,6 +25,7 @@ using Start_View = void (*)(std::vector<scripted::Act> script);
 namespace sc = kit::scripted;
 
 inline constexpr int Grid_Page = 900, Sub_Page = 901, Tabbed = 902, Page_One = 903, Page_Two = 904;
+inline constexpr int Tree_Page = 905, Tree_View = 50;
 inline constexpr int Tabs = 30, One_Text = 31, One_Box = 32, Two_Text = 41;
 inline constexpr int Count = 1356, Grid = 1300, Note = 1301, Refine = 1269, Page_Button = 1270;
 inline constexpr int Sub_Text = 10, Mode_A = 20, Mode_B = 21, Kind_List = 22;
@@ -87,6 +88,12 @@ inline const Resource_Table& Test_Resources() {
     two.caption = "Second";
     two.controls = {Control_At(42, Control::Label, "Text:"), Control_At(Two_Text, Control::Edit, "")};
     t.dialogs.push_back(two);
+    Dialog_Resource tree;
+    tree.id = Tree_Page;
+    tree.caption = "Regions";
+    tree.controls = {Control_At(Tree_View, Control::Tree, ""), Control_At(1, Control::Default_Push, "OK"),
+                     Control_At(2, Control::Push, "Cancel")};
+    t.dialogs.push_back(tree);
     Menu_Resource m;
     m.id = Main_Menu;
     m.entries = {{0, "File", 0, false, "", ""},    {Load, "Load", 1, false, "Ctrl+O", "Load a file"},
@@ -462,6 +469,56 @@ inline void Help_File_Reaches_The_Desktop(Start_View start, const std::filesyste
   EXPECT_EQ(WInfoError(), Err_None);
   EXPECT_EQ(Wait_For(dir / "bin" / "xdg-open.args"), page.string() + "\n");
   setenv("PATH", path.c_str(), 1);
+}
+
+// Two profiles with their regions, one region with a sub-item: the
+// program's numbers name the items; the user chooses a nested item and
+// expands and collapses others, which the program reads back.
+inline void Fill_Tree_Page() {
+  WDialogLoad(Tree_Page);
+  WDialogTreeInsert(Tree_View, 100, 0, "Profile 1");
+  WDialogTreeInsert(Tree_View, 200, 0, "Profile 2");
+  WDialogTreeInsert(Tree_View, 101, 100, "Region 1");
+  WDialogTreeInsert(Tree_View, 201, 200, "Region 1");
+  WDialogTreeInsert(Tree_View, 102, 100, "Region 2");
+  WDialogTreeInsert(Tree_View, 10201, 102, "Limits");
+  WDialogTreeExpand(Tree_View, 100, true);
+  WDialogTreeRetitle(Tree_View, 201, "Only region");
+}
+
+inline void Tree_Nesting_And_Expand(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Expand(Tree_View, 200), sc::Choose(Tree_View, 201), sc::Expand(Tree_View, 100, false),
+         sc::Choose(Tree_View, 999), sc::Press(1)});
+  Fill_Tree_Page();
+  EXPECT_EQ(WInfoError(), Err_None);
+  // Refused: a number there already, a parent not there, an unknown item.
+  WDialogTreeInsert(Tree_View, 101, 0, "again");
+  EXPECT_EQ(WInfoError(), Err_No_Item);
+  WDialogTreeInsert(Tree_View, 300, 999, "orphan");
+  EXPECT_EQ(WInfoError(), Err_No_Item);
+  WDialogTreeRetitle(Tree_View, 555, "none");
+  EXPECT_EQ(WInfoError(), Err_No_Item);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  const std::vector<Message> seen = Serve(Tree_Page);
+  ASSERT_EQ(seen.size(), 2u);  // the choice of 201 (999 is refused), then OK
+  EXPECT_EQ(seen[0].type, Field_Changed);
+  EXPECT_EQ(seen[0].value1, Tree_View);
+  int item = 0;
+  WDialogGetTree(Tree_View, item);
+  EXPECT_EQ(item, 201);
+  EXPECT_TRUE(WDialogTreeExpanded(Tree_View, 200));
+  EXPECT_FALSE(WDialogTreeExpanded(Tree_View, 100));
+  EXPECT_FALSE(WDialogTreeExpanded(Tree_View, 102));
+  WDialogTreeSelect(Tree_View, 10201);
+  WDialogGetTree(Tree_View, item);
+  EXPECT_EQ(item, 10201);
+  WDialogTreeClear(Tree_View);
+  WDialogGetTree(Tree_View, item);
+  EXPECT_EQ(item, 0);
+  EXPECT_FALSE(WDialogTreeExpanded(Tree_View, 100));
+  EXPECT_EQ(WInfoError(), Err_No_Item);
+  WDialogUnload();
 }
 
 }  // namespace kit::cases

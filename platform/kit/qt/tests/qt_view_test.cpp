@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
@@ -36,6 +40,7 @@ TEST_F(Qt_View_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_Wi
 TEST_F(Qt_View_Test, MainWindowMenu) { cases::Main_Window_Menu(Start_Qt); }
 TEST_F(Qt_View_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(Start_Qt); }
 TEST_F(Qt_View_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(Start_Qt); }
+TEST_F(Qt_View_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(Start_Qt); }
 
 TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
   Start_Qt({});
@@ -56,6 +61,82 @@ TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
   EXPECT_NE(faults[0].find("dialog 1: control 3 needs"), std::string::npos);
   EXPECT_EQ(faults[1], "dialog 1: control 4 overlaps control 5");
   EXPECT_EQ(faults[2], "dialog 1: control 5 lies outside the dialog");
+}
+
+// Typing into a real or integer column keeps only what makes a number;
+// what is committed reaches the model, whose rule for an empty real stays.
+TEST_F(Qt_View_Test, NumberColumnsTakeOnlyNumbersAsTyped) {
+  Start_Qt({});
+  kit::Use_Resources(&cases::Test_Resources());
+  cases::Fill_Grid_Page();
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  auto* grid = qobject_cast<QTableWidget*>(kit::qt::Field_Widget(cases::Grid_Page, cases::Grid));
+  ASSERT_TRUE(grid);
+  struct Typed {
+    int column;  // 2 real, 5 integer, 1 text
+    const char* typed;
+    const char* shown;
+    double read;
+  };
+  const Typed cases_typed[] = {
+      {2, "2x.5", "2.5", 2.5}, {2, "-1.5e-3", "-1.5e-3", -1.5e-3},
+      {2, "1d2", "1d2", 100},  {2, "", "", kit::Undefined_Real},
+      {5, "1.5", "15", 15},    {5, "-3a", "-3", -3},
+      {1, "a1.x", "a1.x", 0},
+  };
+  for (const Typed& t : cases_typed) {
+    const QModelIndex index = grid->model()->index(0, t.column - 1);
+    QAbstractItemDelegate* delegate = grid->itemDelegateForColumn(t.column - 1);
+    if (!delegate) delegate = grid->itemDelegate();
+    QWidget* editor = delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), index);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_TRUE(line) << t.typed;
+    line->clear();
+    for (const char* c = t.typed; *c; ++c) line->insert(QString(QChar(*c)));  // key by key
+    EXPECT_EQ(line->text().toStdString(), t.shown) << t.typed;
+    delegate->setModelData(editor, grid->model(), index);
+    delete editor;
+    if (t.column == 1) continue;
+    double x = 0;
+    if (t.column == 2) {
+      kit::WGridGetCellReal(cases::Grid, 2, 1, x);
+    } else {
+      int n = 0;
+      kit::WGridGetCellInteger(cases::Grid, 5, 1, n);
+      x = n;
+    }
+    EXPECT_EQ(x, t.read) << t.typed;
+    EXPECT_EQ(kit::WInfoError(), *t.typed ? kit::Err_None : kit::Err_Bad_Number) << t.typed;
+  }
+  kit::WDialogUnload();
+}
+
+// The tree widget shows the items nested as inserted, each expanded as the
+// model says.
+TEST_F(Qt_View_Test, TreeShowsItsItemsNested) {
+  Start_Qt({});
+  kit::Use_Resources(&cases::Test_Resources());
+  cases::Fill_Tree_Page();
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  auto* tree = qobject_cast<QTreeWidget*>(kit::qt::Field_Widget(cases::Tree_Page, cases::Tree_View));
+  ASSERT_TRUE(tree);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  QTreeWidgetItem* second = tree->topLevelItem(1);
+  EXPECT_EQ(first->text(0).toStdString(), "Profile 1");
+  EXPECT_TRUE(first->isExpanded());
+  EXPECT_FALSE(second->isExpanded());
+  ASSERT_EQ(first->childCount(), 2);
+  EXPECT_EQ(first->child(1)->text(0).toStdString(), "Region 2");
+  ASSERT_EQ(first->child(1)->childCount(), 1);
+  EXPECT_EQ(first->child(1)->child(0)->text(0).toStdString(), "Limits");
+  ASSERT_EQ(second->childCount(), 1);
+  EXPECT_EQ(second->child(0)->text(0).toStdString(), "Only region");
+  kit::WDialogTreeSelect(cases::Tree_View, 10201);
+  kit::qt::Field_Widget(cases::Tree_Page, cases::Tree_View);  // shown again
+  ASSERT_TRUE(tree->currentItem());
+  EXPECT_EQ(tree->currentItem()->text(0).toStdString(), "Limits");
+  kit::WDialogUnload();
 }
 
 class Qt_Io_Test : public Qt_View_Test {

@@ -13,8 +13,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <vector>
 
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/plot.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/model.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
 #include "platform/qt/qt_view.hpp"
 
@@ -77,6 +81,114 @@ TEST(Screen_Test, BlueCellAndYellowCountField) {
   kit::WDialogUnload();
   kit::qt::Stop();
   kit::Use_Resources(nullptr);
+}
+
+// A window with a known plot: the drawing module's pixels reach the screen
+// at the pixels its plot units map to, and a new size of the window gives a
+// new image and a resize message.
+TEST(Screen_Test, WindowShowsItsPlot) {
+  namespace gr = graphics;
+  kit::headless::Reset();
+  gr::Reset_All();
+  kit::qt::Start();  // the user at the screen: resizes are theirs
+  kit::Child_Options o;
+  o.x = 40, o.y = 40, o.width = 320, o.height = 240;
+  const int window = kit::WindowOpenChild("Plot", o);
+  ASSERT_GT(window, 0);
+  QWidget* frame = kit::qt::Window_Widget(window);
+  QWidget* pane = kit::qt::Drawing_Widget(window);
+  ASSERT_TRUE(frame && pane);
+  Grab(frame);  // shown at its final size before anything is drawn
+  gr::IGrSelect(gr::Target_Window, window);
+  ASSERT_EQ(gr::InfoError(1), gr::Err_None);
+  const int blue = gr::Rgb(0, 0, 160), red = gr::Rgb(255, 0, 0), white = gr::Rgb(255, 255, 255);
+  gr::IGrBackground(blue);
+  gr::IGrAreaClear();
+  gr::IPgUnits(0, 0, 10, 10);
+  gr::IPgNewPlot(gr::Pg_Markers, 1, 3);
+  gr::IPgStyle(1, 0, 0, 0, red, red);
+  gr::IPgMarker(1, 13);
+  const std::vector<double> mx{2, 5, 8}, my{8, 5, 8};
+  gr::IPgXYPairs(mx, my);
+  auto units = [](double px, double py) {
+    double gx, gy;
+    gr::IPgUnitsToGrUnits(px, py, &gx, &gy);
+    return std::pair{gx, gy};
+  };
+  auto pixel = [&](double px, double py) {
+    const auto [gx, gy] = units(px, py);
+    int ix, iy;
+    gr::IGrUnitsToPixels(gx, gy, &ix, &iy);
+    return QPoint(ix, iy);
+  };
+  const auto [l1x, l1y] = units(1, 2);
+  const auto [l2x, l2y] = units(9, 2);
+  gr::IGrColour(0);
+  gr::IGrLineWidth(3);
+  gr::IGrJoin(l1x, l1y, l2x, l2y);
+  const auto [r1x, r1y] = units(6, 3);
+  const auto [r2x, r2y] = units(9, 6);
+  gr::IGrColour(white);
+  gr::IGrFillPattern(gr::Fill_Solid);
+  gr::IGrRectangle(r1x, r1y, r2x, r2y);
+
+  const QImage image = Grab(frame);
+  ASSERT_FALSE(image.isNull());
+  if (const char* keep = std::getenv("QS_KEEP_GRAB")) image.save(QString::fromUtf8(keep));
+  const double scale = image.width() / static_cast<double>(frame->width());
+  auto at = [&](QPoint p) {
+    const QPoint f = pane->mapTo(frame, p);
+    return image.pixel(static_cast<int>(f.x() * scale), static_cast<int>(f.y() * scale));
+  };
+  struct Expect {
+    QPoint where;
+    QRgb colour;
+    const char* what;
+  };
+  const Expect expected[] = {
+      {pixel(2, 8), qRgb(255, 0, 0), "marker 1"},          {pixel(5, 5), qRgb(255, 0, 0), "marker 2"},
+      {pixel(8, 8), qRgb(255, 0, 0), "marker 3"},          {pixel(3, 2), qRgb(0, 0, 0), "line"},
+      {pixel(7.5, 4.5), qRgb(255, 255, 255), "rectangle"}, {pixel(3, 5), qRgb(0, 0, 160), "background"},
+  };
+  for (const Expect& e : expected) {
+    const QRgb p = at(e.where);
+    EXPECT_LE(std::abs(qRed(p) - qRed(e.colour)) + std::abs(qGreen(p) - qGreen(e.colour)) +
+                  std::abs(qBlue(p) - qBlue(e.colour)),
+              24)
+        << e.what << " at " << e.where.x() << "," << e.where.y() << ": " << std::hex << p;
+  }
+
+  // The exclusive-or overlay inverts what lies below, and drawn again it
+  // is gone.
+  const auto [x1, y1] = units(1, 9.5);
+  const auto [x2, y2] = units(9, 9.5);
+  gr::IGrLineWidth(1);
+  gr::IGrPlotMode('E');
+  const QPoint on_line = pixel(4, 9.5);
+  for (const QRgb want : {qRgb(255, 255, 95), qRgb(0, 0, 160)}) {
+    gr::IGrJoin(x1, y1, x2, y2);
+    const QImage xored = Grab(frame);
+    const QPoint f = pane->mapTo(frame, on_line);
+    const QRgb p = xored.pixel(static_cast<int>(f.x() * scale), static_cast<int>(f.y() * scale));
+    EXPECT_EQ(p & 0xFFFFFFu, want & 0xFFFFFFu) << std::hex << p;
+  }
+  gr::IGrPlotMode('N');
+
+  // A new size: a new image of that size, and the program is told.
+  kit::model::Queue().clear();
+  frame->resize(frame->width() + 40, frame->height() + 30);
+  Grab(frame);
+  const gr::Image_View v = gr::Window_Image(window);
+  EXPECT_EQ(v.width, pane->width());
+  EXPECT_EQ(v.height, pane->height());
+  bool told = false;
+  for (const kit::Message& m : kit::model::Queue())
+    told = told || (m.type == kit::Resize && m.window == window);
+  EXPECT_TRUE(told);
+  kit::WindowCloseChild(window);
+  EXPECT_EQ(gr::Window_Image(window).data, nullptr);
+  kit::qt::Stop();
+  gr::Reset_All();
 }
 
 }  // namespace
