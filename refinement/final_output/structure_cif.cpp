@@ -608,8 +608,9 @@ void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, const std::string& block)
   B(out);
   const auto& g = pc.Spg;
   // An item needs a value: "?" when the group has no crystal system.
-  const std::string system(vdl::Used(g.Crystal_System));
-  out.push_back("_symmetry_cell_setting                " + (system.empty() ? std::string("?") : system));
+  const std::string crystal_system(vdl::Used(g.Crystal_System));
+  out.push_back("_symmetry_cell_setting                " +
+                (crystal_system.empty() ? std::string("?") : crystal_system));
   out.push_back("_symmetry_space_group_name_H-M       '" + g.HM_Symbol + "'");
   out.push_back("_symmetry_space_group_name_Hall      '" + g.Hall_Symbol + "'");
   B(out);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,27 +37,37 @@ fs::path Example_Folder(const std::string& example) {
   return dir;
 }
 
+bool Found_On_Path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && ::access((fs::path(d) / name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 void Edit(const fs::path& file, const std::function<void(std::string&)>& change) {
   std::string text = Bytes(file);
   change(text);
   std::ofstream(file, std::ios::binary) << text;
 }
 
-// qd2k with the arguments in the folder, under a time limit; the exit
-// status (-1 when it did not exit by itself) and the seconds it took.
-int Run_Timed(const fs::path& dir, const std::string& args, double* seconds = nullptr,
-              const std::string& as_user = "") {
+// qd2k with the arguments in the folder, under a time limit and as the
+// user the words of as_user make it; the exit status (-1 when it did not
+// exit by itself) and the seconds it took.
+int Run_Timed(const fs::path& dir, const std::vector<std::string>& args, double* seconds = nullptr,
+              const std::vector<std::string>& as_user = {}) {
   const auto start = std::chrono::steady_clock::now();
-  const std::string cmd = "cd '" + dir.string() + "' && " + as_user + " timeout -k 5 600 '" +
-                          QS_PROGRAM_PATH + "' " + args + " >qd2k.screen 2>&1 </dev/null";
-  const int st = std::system(cmd.c_str());
+  std::vector<std::string> argv = as_user;
+  for (const char* w : {"timeout", "-k", "5", "600", QS_PROGRAM_PATH}) argv.push_back(w);
+  argv.insert(argv.end(), args.begin(), args.end());
+  const int st = qd2k_job::Spawn_In(dir, argv, "/dev/null", "qd2k.screen");
   if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // A sanitizer's report also ends the program with status 1: the screen
   // must hold none.
   const std::string screen = Bytes(dir / "qd2k.screen");
   EXPECT_EQ(screen.find("Sanitizer"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("runtime error:"), std::string::npos) << screen;
-  return WIFEXITED(st) && WEXITSTATUS(st) != 124 ? WEXITSTATUS(st) : -1;
+  return st >= 0 && WIFEXITED(st) && WEXITSTATUS(st) != 124 ? WEXITSTATUS(st) : -1;
 }
 
 struct Case {
@@ -71,7 +82,7 @@ void Expect_Refused(const Case& c) {
   SCOPED_TRACE(c.name);
   const fs::path dir = Example_Folder(c.example);
   c.mutate(dir);
-  const int rc = Run_Timed(dir, c.args);
+  const int rc = Run_Timed(dir, qd2k_job::Words(c.args));
   const std::string screen = Bytes(dir / "qd2k.screen");
   EXPECT_EQ(rc, 1) << screen;
   for (const std::string& s : c.said) EXPECT_NE(screen.find(s), std::string::npos) << s << "\n" << screen;
@@ -173,7 +184,7 @@ TEST(HostileInput, TimeOfFlightBombs) {
     Replace(s, "  0.050000  0.030000  0.200000  0.010000", "  0.050000  0.030000  1000000.0  0.010000");
   });
   double seconds = 0;
-  EXPECT_EQ(Run_Timed(dir, "pbso4_tof", &seconds), 1) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(Run_Timed(dir, {"pbso4_tof"}, &seconds), 1) << Bytes(dir / "qd2k.screen");
   EXPECT_LT(seconds, 60.0);
   EXPECT_NE(Bytes(dir / "qd2k.screen").find("Unrecoverable divergence"), std::string::npos);
 
@@ -200,19 +211,19 @@ TEST(HostileInput, AFileThatCannotBeOpenedIsNamedWithTheReason) {
   // Permissions bind a user other than root: the runs below are made as
   // nobody, in a folder it owns (its control file read-only) and in one it
   // may only read.
-  if (::getuid() != 0 || std::system("command -v setpriv >/dev/null") != 0)
+  if (::getuid() != 0 || !Found_On_Path("setpriv"))
     GTEST_SKIP() << "needs root and setpriv to run as another user";
-  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   const fs::path own = Example_Folder("pbso4");
   fs::permissions(own, fs::perms::all);
   fs::permissions(own / "pbso4.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(Run_Timed(own, "pbso4 neutron.dat", nullptr, nobody), 0) << Bytes(own / "qd2k.screen");
+  EXPECT_EQ(Run_Timed(own, {"pbso4", "neutron.dat"}, nullptr, nobody), 0) << Bytes(own / "qd2k.screen");
   EXPECT_TRUE(fs::exists(own / "pbso4.out"));
   const fs::path read_only = Example_Folder("pbso4");
   fs::permissions(read_only, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
-  // The screen is written by the test's shell, which may.
-  EXPECT_EQ(Run_Timed(read_only, "pbso4 neutron.dat", nullptr, nobody), 1);
+  // The screen file is opened before the user changes, so it can be written.
+  EXPECT_EQ(Run_Timed(read_only, {"pbso4", "neutron.dat"}, nullptr, nobody), 1);
   const std::string said = Bytes(read_only / "qd2k.screen");
   EXPECT_NE(said.find("Error opening file: pbso4.out Unit: 7"), std::string::npos) << said;
   EXPECT_NE(said.find("Reason: permission denied"), std::string::npos) << said;
@@ -227,14 +238,14 @@ TEST(HostileInput, ArgumentsAreTakenAsGiven) {
   // carry the name.
   const fs::path dir = Example_Folder("pbso4");
   fs::rename(dir / "pbso4.pcr", dir / "pb\"so4.pcr");
-  EXPECT_EQ(Run_Timed(dir, "'pb\"so4' neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(Run_Timed(dir, {"pb\"so4", "neutron.dat"}), 0) << Bytes(dir / "qd2k.screen");
   EXPECT_TRUE(fs::exists(dir / "pb\"so4.out"));
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
 TEST(FirstDay, TheDataFileOfTheCommandLineGivesWayToTheControlFile) {
   const fs::path dir = Example_Folder("pbso4");
-  EXPECT_EQ(Run_Timed(dir, "pbso4 xray.dat"), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(Run_Timed(dir, {"pbso4", "xray.dat"}), 0) << Bytes(dir / "qd2k.screen");
   const std::string screen = Bytes(dir / "qd2k.screen");
   EXPECT_NE(
       screen.find(" => The data file given on the command line, xray.dat, is not read: this control file "
@@ -245,7 +256,7 @@ TEST(FirstDay, TheDataFileOfTheCommandLineGivesWayToTheControlFile) {
   // The data file the control file names, or none: nothing to say.
   for (const char* args : {"pbso4 neutron.dat", "pbso4"}) {
     fs::copy_file(Examples / "pbso4/pbso4.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
-    EXPECT_EQ(Run_Timed(dir, args), 0);
+    EXPECT_EQ(Run_Timed(dir, qd2k_job::Words(args)), 0);
     EXPECT_EQ(Bytes(dir / "qd2k.screen").find("is not read"), std::string::npos) << args;
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
@@ -273,7 +284,7 @@ TEST(FirstDay, AWrongAtomCountNamesThePhaseItsNatAndTheLinesFound) {
 TEST(FirstDay, ACodePastTheRefinedParametersIsNamed) {
   const fs::path dir = Example_Folder("pbso4");
   Edit(dir / "pbso4.pcr", [](std::string& s) { Replace(s, "      31    !Number", "      30    !Number"); });
-  EXPECT_EQ(Run_Timed(dir, "pbso4"), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(Run_Timed(dir, {"pbso4"}), 0) << Bytes(dir / "qd2k.screen");
   const std::string warning =
       " => Warning: the code of Cell_C_ph1_pat1 gives parameter 31, above the 30 refined parameters: it is not "
       "refined";

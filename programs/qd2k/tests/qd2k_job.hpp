@@ -6,12 +6,15 @@
 // the example's model on the X-ray pattern, the calculated profile of a
 // column profile file and the final list of refined parameters of a
 // listing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -67,14 +70,48 @@ inline fs::path Job_Folder(const std::string& prefix, std::string& pcr) {
   return dir;
 }
 
-// qd2k with the arguments in the folder, its screen in qd2k.screen and its
-// keyboard the lines of input; the exit status (-1 when it did not exit).
+// The words of a line, split at blanks.
+inline std::vector<std::string> Words(const std::string& line) {
+  std::istringstream w(line);
+  std::vector<std::string> v;
+  for (std::string s; w >> s;) v.push_back(s);
+  return v;
+}
+
+// The program and its arguments (an argument vector, no shell) run in the
+// folder with its keyboard from the file input and its screen and errors
+// in the file screen, both in the folder; the wait status, -1 when it could
+// not be started.
+inline int Spawn_In(const fs::path& dir, const std::vector<std::string>& argv, const std::string& input,
+                    const std::string& screen) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
+  posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) return -1;
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0)
+    if (errno != EINTR) return -1;
+  return st;
+}
+
+// qd2k with the arguments (split at blanks) in the folder, its screen in
+// qd2k.screen and its keyboard the lines of input; the exit status (-1 when
+// it did not exit).
 inline int Run(const fs::path& dir, const std::string& args, const std::string& input = "") {
   std::ofstream(dir / "qd2k.input", std::ios::binary) << input;
-  const std::string cmd = "cd '" + dir.string() + "' && '" + QS_PROGRAM_PATH + "' " + args +
-                          " >qd2k.screen 2>&1 <qd2k.input";
-  const int st = std::system(cmd.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::vector<std::string> argv = Words(args);
+  argv.insert(argv.begin(), QS_PROGRAM_PATH);
+  const int st = Spawn_In(dir, argv, "qd2k.input", "qd2k.screen");
+  return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 // qd2k on a single-crystal job in the folder: the control file's text as
@@ -205,15 +242,6 @@ inline std::map<std::array<int, 3>, double> Int_Records(const fs::path& file) {
     int code = 0;
     if (w >> h[0] >> h[1] >> h[2] >> f >> s >> code) v[h] = f;
   }
-  return v;
-}
-
-// The numbers of a line, and the line written back with the fields of the
-// given format.
-inline std::vector<std::string> Words(const std::string& line) {
-  std::istringstream w(line);
-  std::vector<std::string> v;
-  for (std::string s; w >> s;) v.push_back(s);
   return v;
 }
 

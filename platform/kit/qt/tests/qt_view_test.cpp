@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -184,7 +187,12 @@ TEST_F(Qt_Io_Test, WaitedProgramKeepsTheWindowServed) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
   timer.start(20);
-  kit::IOsCommand({"/bin/sh", "-c", "echo from the child; sleep 0.4"}, kit::Process_Wait);
+  // The child is a script of the test's own, started by its path.
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path child = dir / "child.sh";
+  std::ofstream(child) << "#!/bin/sh\necho from the child\nsleep 0.4\n";
+  std::filesystem::permissions(child, std::filesystem::perms::owner_all);
+  kit::IOsCommand({child.string()}, kit::Process_Wait);
   EXPECT_EQ(kit::IOsCommandStatus(), 0);
   EXPECT_GE(ticks, 5);
   EXPECT_NE(kit::qt::Command_Output().find("from the child\n"), std::string::npos);
