@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/kit/gl.hpp"
 #include "platform/kit/model.hpp"
 
 namespace kit::headless {
@@ -158,6 +159,7 @@ void Reset() {
   screen_height = 1024;
   Reset_State();
   model::Reset();
+  gl::Reset();
 }
 
 const std::vector<Call>& Calls() { return log; }

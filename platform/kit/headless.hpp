@@ -25,8 +25,8 @@ struct Call {
 };
 
 // Clears the log, the windows and the answer queue, puts the screen back to
-// 1280 x 1024 and resets the kit's current window, last answer, menus and
-// dialogs.
+// 1280 x 1024 and resets the kit's current window, last answer, menus,
+// dialogs and OpenGL log (gl::Reset).
 void Reset();
 const std::vector<Call>& Calls();
 // The next message box is closed with this button (when it has it; else

@@ -28,6 +28,8 @@ enum class Control {
   Tab,   // a tab control: its pages are the dialogs numbered in pages
   Tree,  // a tree view of numbered items
   Grid,  // a table with one column template a column
+  // An area that the program draws in (an OpenGL target, gl.hpp).
+  Drawing,
 };
 
 // A column of a grid: its control kind, header and options (the menu of a

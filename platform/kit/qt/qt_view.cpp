@@ -53,6 +53,7 @@
 #include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/qt/gl_view.hpp"
 
 namespace kit::qt {
 
@@ -384,6 +385,7 @@ QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
       });
       return t;
     }
+    case Control::Drawing: break;  // a bare area: the OpenGL view puts its surface in it
   }
   return new QWidget(parent);
 }
@@ -1229,6 +1231,8 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
     static int argc = 1;
     static char name[] = "kit";
     static char* argv[] = {name, nullptr};
+    // Every OpenGL surface shares one set of display lists (gl_view.hpp).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     own_app = new QApplication(argc, argv);
   }
   if (!filter) {
@@ -1258,6 +1262,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.set_timer = Set_Timer;
   b.serve_painting = Serve_Painting;
   Set_Backend(b);
+  Start_Gl();
 }
 
 }  // namespace
@@ -1266,6 +1271,7 @@ void Start() { Set_View(false, {}); }
 void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }
 
 void Stop() {
+  Stop_Gl();
   pending.clear();
   // The view forgets each widget before it is deleted: the events sent
   // while it goes find nothing of it.
