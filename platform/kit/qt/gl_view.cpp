@@ -4,6 +4,7 @@
 #include "platform/qt/gl_view.hpp"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -22,6 +23,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/gl.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/windows.hpp"
 #include "platform/qt/gl_text.hpp"
 #include "platform/qt/qt_view.hpp"
 
@@ -59,14 +61,20 @@ void Blit(GLuint from, GLuint to, int width, int height) {
 }
 
 void Remake_Current();
+// Whether a surface is the one of the target in force (or its bitmap's).
+bool In_Force(const QObject* s);
 
 // A window's or field's surface. The program draws into back; a swap
-// copies back into front, which paintGL puts on the screen.
+// copies back into front, which paintGL puts on the screen. The mouse over
+// it and its new sizes are the program's messages, as over a window's
+// drawing; a field's name its dialog (their window is the main window).
 struct Gl_Surface : QOpenGLWidget {
+  gl::Target target;
   Framebuffer back, front;
   bool drawn = false;  // front holds a picture
 
-  Gl_Surface() {
+  explicit Gl_Surface(const gl::Target& t) : target(t) {
+    setMouseTracking(true);
     setFormat(Gl_Format());
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);  // Qt neither clears nor discards
     // Qt's painting and composing make other contexts current: the
@@ -76,9 +84,26 @@ struct Gl_Surface : QOpenGLWidget {
   }
   ~Gl_Surface() override {
     if (!context()) return;
+    const bool in_force = In_Force(this);
     makeCurrent();
     Drop_Buffers();
     doneCurrent();
+    if (!in_force) Remake_Current();  // the target in force, which this one put aside
+  }
+  int Window() const { return target.type == Gl_Window ? target.handle : Main_Window; }
+  int Dialog() const { return target.type == Gl_Field ? target.handle : 0; }
+  void Mouse(QMouseEvent* e, int type) {
+    const int button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::MiddleButton ? 2 : 3;
+    if (model::Mouse(type, button, static_cast<int>(e->position().x()), static_cast<int>(e->position().y()),
+                     Window()))
+      model::Queue().back().dialog = Dialog();
+  }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(e, Mouse_Button_Down); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, Mouse_Button_Up); }
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, Mouse_Move); }
+  void resizeGL(int, int) override {
+    // A window's drawing pane, resized with it, tells the program already.
+    if (target.type == Gl_Field) model::Post(Message{Resize, 0, 0, 0, 0, Dialog(), Main_Window});
   }
   int Pixel_Width() const { return static_cast<int>(width() * devicePixelRatioF()); }
   int Pixel_Height() const { return static_cast<int>(height() * devicePixelRatioF()); }
@@ -152,6 +177,8 @@ bool on_offscreen = false;          // a bitmap on the view's own context
 Framebuffer bitmap_buffer;
 GLint viewport[4] = {0, 0, 1, 1};
 
+bool In_Force(const QObject* s) { return !on_offscreen && surface.data() == s; }
+
 bool Make_Context_Current() {
   if (on_offscreen) return offscreen_context && offscreen_context->makeCurrent(offscreen_surface);
   if (!surface || !surface->isValid()) return false;
@@ -206,7 +233,7 @@ Gl_Surface* Make_Surface(const gl::Target& t) {
   if (t.type == Gl_Window) {
     auto* frame = qobject_cast<QStackedWidget*>(Window_Widget(t.handle));
     if (!frame) return nullptr;
-    auto* s = new Gl_Surface;
+    auto* s = new Gl_Surface(t);
     frame->addWidget(s);
     frame->setCurrentWidget(s);
     return s;
@@ -215,7 +242,7 @@ Gl_Surface* Make_Surface(const gl::Target& t) {
   model::Field* f = d ? d->Find(t.field) : nullptr;
   QWidget* host = f && f->kind == Control::Drawing ? Field_Widget(t.handle, t.field) : nullptr;
   if (!host) return nullptr;
-  auto* s = new Gl_Surface;
+  auto* s = new Gl_Surface(t);
   auto* layout = new QVBoxLayout(host);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(s);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QWindow>
@@ -230,6 +231,20 @@ TEST(Gl_Screen_Test, FieldAndBitmapShowTheSceneFromDisplayLists) {
   const QImage blue = kit::qt::Gl_Picture(kit::Gl_Field, Gl_Dialog, Gl_Area);
   ASSERT_FALSE(blue.isNull());
   EXPECT_TRUE(Blue(blue.pixel(blue.width() / 2, blue.height() / 2)));
+
+  // A press over the field is the program's mouse message, in the field's
+  // pixels, naming the dialog.
+  kit::model::Queue().clear();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), surface->mapToGlobal(QPointF(12, 34)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(surface, &press);
+  ASSERT_FALSE(kit::model::Queue().empty());
+  const kit::Message m = kit::model::Queue().back();
+  EXPECT_EQ(m.type, kit::Mouse_Button_Down);
+  EXPECT_EQ(m.value1, 1);
+  EXPECT_EQ(m.x, 12);
+  EXPECT_EQ(m.y, 34);
+  EXPECT_EQ(m.dialog, Gl_Dialog);
 
   // A bitmap target draws with the same display lists; the swap puts the
   // picture into the bitmap, which the graphics save.
