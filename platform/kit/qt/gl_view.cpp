@@ -84,6 +84,8 @@ struct Gl_Surface : QOpenGLWidget {
   }
   ~Gl_Surface() override {
     if (!context()) return;
+    // The base class destroys the context after this object's members.
+    QObject::disconnect(context(), nullptr, this, nullptr);
     const bool in_force = In_Force(this);
     makeCurrent();
     Drop_Buffers();
