@@ -194,8 +194,7 @@ TEST(Gl_Screen_Test, FieldAndBitmapShowTheSceneFromDisplayLists) {
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
   QWidget* dialog = kit::qt::Dialog_Widget(Gl_Dialog);
   ASSERT_TRUE(dialog);
-  Serve(dialog);
-
+  // Selected at once after the show, before the window is on the screen.
   ASSERT_TRUE(kit::WglSelect(kit::Gl_Field, Gl_Dialog, Gl_Area, kit::Gl_Double_Buffer));
   EXPECT_TRUE(kit::Gl_Active());
   auto* surface = kit::qt::Gl_Widget(kit::Gl_Field, Gl_Dialog, Gl_Area);
