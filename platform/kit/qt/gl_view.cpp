@@ -103,10 +103,7 @@ struct Gl_Surface : QOpenGLWidget {
   void mousePressEvent(QMouseEvent* e) override { Mouse(e, Mouse_Button_Down); }
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, Mouse_Button_Up); }
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, Mouse_Move); }
-  void resizeGL(int, int) override {
-    // A window's drawing pane, resized with it, tells the program already.
-    if (target.type == Gl_Field) model::Post(Message{Resize, 0, 0, 0, 0, Dialog(), Main_Window});
-  }
+  void resizeGL(int, int) override { model::Post(Message{Resize, 0, 0, 0, 0, Dialog(), Window()}); }
   int Pixel_Width() const { return static_cast<int>(width() * devicePixelRatioF()); }
   int Pixel_Height() const { return static_cast<int>(height() * devicePixelRatioF()); }
   void Drop_Buffers() {

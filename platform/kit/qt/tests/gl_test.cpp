@@ -274,6 +274,13 @@ TEST(Gl_Screen_Test, FieldAndBitmapShowTheSceneFromDisplayLists) {
   kit::WglSwapBuffers();
   Serve(pane->window());
   Expect_Scene(kit::qt::Gl_Picture(kit::Gl_Window, window), "window");
+  // A new size is the program's resize message.
+  kit::model::Queue().clear();
+  kit::qt::Window_Widget(window)->resize(200, 180);
+  Serve(pane->window());
+  bool resized = false;
+  for (const kit::Message& r : kit::model::Queue()) resized |= r.type == kit::Resize && r.window == window;
+  EXPECT_TRUE(resized);
 
   EXPECT_TRUE(kit::WglSelect(kit::Gl_None));
   EXPECT_FALSE(kit::Gl_Active());
