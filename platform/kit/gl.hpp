@@ -28,7 +28,10 @@ inline constexpr int Gl_Double_Buffer = 1;
 // target shows what was drawn at each swap (a single-buffered one also when
 // it is released); a bitmap target receives the picture at each swap, so
 // that the graphics can save it (IGrSelect of the bitmap, IGrSaveImage).
-// The windows, fields and bitmaps share one set of display lists.
+// The windows, fields and bitmaps share one set of display lists. The
+// mouse over a window's or field's surface and its new sizes are messages
+// (WMessage) of the window, a field's naming its dialog (its window being
+// the main window).
 bool WglSelect(int type, int handle = 0, int field = 0, int options = 0);
 // Whether a target is selected, its context current.
 bool Gl_Active();

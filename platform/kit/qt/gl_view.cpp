@@ -267,6 +267,8 @@ bool Select(const gl::Target& t) {
     Gl_Surface* s = Surface_Of(t);
     // A surface gets its context once its window is shown.
     if (!s || !s->isValid()) return false;
+    // A window shows its OpenGL surface again after the graphics drew in it.
+    if (auto* frame = qobject_cast<QStackedWidget*>(s->parentWidget())) frame->setCurrentWidget(s);
     surface = s;
     last_surface = s;
     current = t;

@@ -281,6 +281,14 @@ TEST(Gl_Screen_Test, FieldAndBitmapShowTheSceneFromDisplayLists) {
   bool resized = false;
   for (const kit::Message& r : kit::model::Queue()) resized |= r.type == kit::Resize && r.window == window;
   EXPECT_TRUE(resized);
+  // Graphics drawn in the window bring its drawing pane forward; selecting
+  // the window for OpenGL again shows the surface.
+  graphics::IGrSelect(graphics::Target_Window, window);
+  graphics::IGrAreaClear();
+  Serve(pane->window());
+  EXPECT_FALSE(pane->isVisible());
+  ASSERT_TRUE(kit::WglSelect(kit::Gl_Window, window, 0, kit::Gl_Double_Buffer));
+  EXPECT_TRUE(pane->isVisible());
 
   EXPECT_TRUE(kit::WglSelect(kit::Gl_None));
   EXPECT_FALSE(kit::Gl_Active());
