@@ -301,12 +301,16 @@ void Mouse_Up(const kit::Message& m) {
   Draw_Live_Plot_Gui(true);
 }
 
+void Run_Once() { (void)run_job::Run_Pcr_Job(0, 1); }
+
 void Exit_Program() {
   Write_Dir_File();
   F.Dir_File_Open = false;
 }
 
 }  // namespace
+
+void (*Gui_Single_Run)() = Run_Once;
 
 float Read_Window_Shorten(const std::string& dim_file) {
   std::ifstream in(dim_file);
@@ -371,7 +375,7 @@ void Start_Run_Gui() {
     Pcr.File_Names[0] = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing);
     Pcr.File_Names[1] = vdl::Trimmed(Job_Files.Data_File, vdl::Trim::Trailing);
     Pcr_Pat(1).Data_Ext = vdl::Trimmed(Job_Files.Data_Ext, vdl::Trim::Trailing);
-    (void)run_job::Run_Pcr_Job(0, 1);
+    Gui_Single_Run();
   }
   Live_Plot_State.refresh = true;
 }

@@ -42,6 +42,10 @@ bool Serve_Message_Gui(const kit::Message& m);
 // Runs the current job once, or the sequence in sequential mode.
 void Start_Run_Gui();
 
+// The run of one job, replaceable for tests (run_job's Run_Pcr_Job with
+// mode 0 and the plot request 1 by default).
+extern void (*Gui_Single_Run)();
+
 // The whole program: start-up, then the event loop until Exit.
 void Refinement_Main_Gui(const std::vector<std::string>& words);
 
