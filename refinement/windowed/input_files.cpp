@@ -2,6 +2,7 @@
 #include "qd/windowed/input_files.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <utility>
 
@@ -25,7 +26,9 @@ void Name_Box(const char* head, const std::string& name) {
 
 // The header of a chosen control file: its title passed over, then the
 // first line that is no comment, no NPATT and no W_PAT line gives the job
-// type. False when the file could not be opened.
+// type; an NPATT line marks a multi-pattern file. A file that cannot be
+// opened or read is named in the error box and leaves the job type as it
+// was.
 void Scan_Header(const std::string& name) {
   std::ifstream in(name);
   if (!in) {

@@ -1,12 +1,10 @@
 // wqd2k's engine on PbSO4 in the test process: the same .sum and .prf as
 // qd2k's, a finish request through the stop-request file, and a sequential
 // series started from the menu through dialog 101.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
+#include <fstream>
 #include <regex>
 
 #include "pbso4_job.hpp"
@@ -21,8 +19,6 @@
 #include "qd/windowed/sequential_gui.hpp"
 #include "vdl/messages/sink.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,23 +29,9 @@ using pbso4_job::Lines;
 
 // qd2k in the folder, its screen into a file there; its exit status.
 int Run_Qd2k(const fs::path& dir) {
-  std::vector<std::string> words = {QS_QD2K_PATH, "pbso4", "neutron.dat"};
-  std::vector<char*> args;
-  for (std::string& w : words) args.push_back(w.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, "qd2k.screen", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return -1;
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ofstream(dir / "qd2k.input");
+  const int st = qd2k_job::Spawn_In(dir, {QS_QD2K_PATH, "pbso4", "neutron.dat"}, "qd2k.input", "qd2k.screen");
+  return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 // The lines of a listing without what names the program, the date or the
