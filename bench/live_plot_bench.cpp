@@ -25,8 +25,6 @@
 #include "qd/windowed/front_end.hpp"
 #include "qd/windowed/live_plot.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;

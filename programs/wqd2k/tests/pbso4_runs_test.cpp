@@ -29,7 +29,7 @@ using pbso4_job::Lines;
 
 // qd2k in the folder, its screen into a file there; its exit status.
 int Run_Qd2k(const fs::path& dir) {
-  std::ofstream(dir / "qd2k.input");
+  std::ofstream input(dir / "qd2k.input");
   const int st = qd2k_job::Spawn_In(dir, {QS_QD2K_PATH, "pbso4", "neutron.dat"}, "qd2k.input", "qd2k.screen");
   return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
