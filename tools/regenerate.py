@@ -47,6 +47,7 @@ HEADER_LINES = 3
 PRINTED = {
     "library/fft/tests/data/fftw_reference.txt": ("tools/fft/fftw_oracle.cpp", []),
     "library/fft/tests/data/numpy_reference.txt": ("tools/fft/numpy_reference.py", []),
+    "refinement/windowed/tests/data/live_plot_ranges.txt": ("tools/windowed/live_plot_ranges.py", []),
     "library/fft/tests/data/fourier_filter.txt": ("tools/fft/fourier_filter_reference.py", []),
     "library/numerics/tests/scalar_reference.hpp": ("tools/numerics/scalar_reference.py", []),
     "library/harmonics/tests/harmonics_reference.hpp": ("tools/harmonics/harmonics_reference.py", []),

@@ -37,6 +37,18 @@ void Print_Message_Con(std::string_view text) { msg::Write_Message(Msg.Unit, tex
 
 void Print_Message_Number_Con(std::string_view text, int32_t ivalue, float rvalue, int32_t mode) {
   std::string_view used = vdl::Used(text);
+  if (Number_Lines == Number_Layout::Windowed) {
+    const std::string head = (msg::Starts_With_Arrow(text) ? "   " : " =>") + std::string(used);
+    std::string line = head;
+    switch (mode) {
+      case 1: line = records::Formatted_Text("(a,i8)", {head, ivalue}); break;
+      case 2: line = records::Formatted_Text("(a,g14.6)", {head, rvalue}); break;
+      case 3: line = records::Formatted_Text("(a,i8,a,g14.6)", {head, ivalue, "and ", rvalue}); break;
+      default: break;
+    }
+    msg::Write_Line(Msg.Unit, vdl::Used(line));
+    return;
+  }
   std::string line = (msg::Starts_With_Arrow(used) ? " " : " => ") + std::string(used);
   switch (mode) {
     case 1: line = records::Formatted_Text("(a,i8)", {line, ivalue}); break;

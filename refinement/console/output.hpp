@@ -38,6 +38,14 @@ void Print_Message_Con(std::string_view text);
 // any other mode writes the line alone.
 void Print_Message_Number_Con(std::string_view text, int32_t ivalue, float rvalue, int32_t mode);
 
+// The layout of number lines, chosen once at the start of a program. The
+// windowed program's: " =>" (three blanks before a text whose first or
+// second character is "="), the text without its trailing blanks, then in
+// mode 1 the integer in I8, in mode 2 the real in G14.6, in mode 3 both
+// with "and " between; the same line on the screen and in a file.
+enum class Number_Layout { Console, Windowed };
+inline Number_Layout Number_Lines = Number_Layout::Console;
+
 // The text as a message line; when stop is not 0 the program then ends with
 // the error status and nothing more is written.
 void Warning_Message_Con(std::string_view text, int32_t stop);
@@ -82,5 +90,15 @@ void Read_Keyboard_Line(std::string& text, std::size_t length = 512);
 // Hooks of the windowed program's live plot and stop request: nothing here.
 void Update_Live_Plot_Con(int32_t& value);
 void Check_Stop_Request_Con(int32_t& value);
+
+// The one way the run reaches the windowed program's live plot and its
+// stop-request poll: the cycle driver, the R-factor writers of integrated
+// data and the annealing schedule call these, which the windowed program
+// points at its own routines at start (the console build does nothing).
+struct Run_Hooks {
+  void (*Update_Live_Plot)(int32_t& value) = Update_Live_Plot_Con;
+  void (*Check_Stop_Request)(int32_t& value) = Check_Stop_Request_Con;
+};
+inline Run_Hooks Hooks;
 
 }  // namespace qd::console

@@ -26,15 +26,13 @@ struct Cycle_Results {
 };
 inline Cycle_Results Results;
 
-// The windowed program's hooks between cycles, called when the first
-// pattern's plot option (Ls2) asks for them: the live plot at 4 and -4, the
-// stop-request poll at -4 (a cycle counter past NCY afterwards ends the
-// cycles with the final calculations). The console build does nothing.
-struct Cycle_Hooks {
-  void (*Update_Live_Plot)(int32_t& cycle) = console::Update_Live_Plot_Con;
-  void (*Check_Stop_Request)(int32_t& cycle) = console::Check_Stop_Request_Con;
-};
-inline Cycle_Hooks Hooks;
+// The windowed program's hooks between cycles (console::Hooks), called when
+// the first pattern's plot option (Ls2) asks for them: the live plot at 4
+// and -4, the stop-request poll at -4 (a cycle counter past NCY afterwards
+// ends the cycles with the final calculations). The console build does
+// nothing.
+using Cycle_Hooks = console::Run_Hooks;
+using console::Hooks;
 
 // Runs the cycles; skip_final_output is set to 1 when the run ends by
 // strong divergence or a singular normal matrix.

@@ -453,6 +453,14 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     Write_Cycle_Listing(n, 123);
     break;
   }
+  // A calculated pattern (no observed data) is shown as the observed one.
+  if (const int32_t plot_option = Pcr_Pat(1).LST2;
+      (plot_option == 4 || plot_option == -4) && std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr.ICRYG != 4) {
+    for (int32_t i = 1; i <= Dim.NPTS[0]; ++i)
+      Arr.Y(i, 1) = Arr.YC(i, 1) + peak_shapes::Get_Background_Point(i, 1);
+    int32_t one = 1;
+    Hooks.Update_Live_Plot(one);
+  }
   // The last shifts of group origins, angles and internal coordinates put
   // their atoms in place for the final output.
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q)

@@ -193,7 +193,7 @@ void Run_SA_Schedule(SA_Phase_Search& s) {
       float plot_cost = 0.0f;
       Calc_SA_Cost(s.Pattern, s.Phase, s.Atom_Offset, s.Last, s.First, s.Sum_Obs, plot_cost, "plot");
       int32_t number = nt;
-      console::Update_Live_Plot_Con(number);
+      console::Hooks.Update_Live_Plot(number);
     }
     if (acc <= Pcr.Accept) break;
     if (Pcr.NAlgor == 0 || Pcr.NAlgor == 1) {

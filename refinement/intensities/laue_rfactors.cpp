@@ -220,7 +220,7 @@ Laue_Rfactors Pass(int32_t ip, int32_t d, int32_t mode, int32_t cycle, bool stor
   if (plot && ip == Pcr.Plot_Pattern) {
     Dim.NPTS[static_cast<std::size_t>(ip - 1)] = n_plot;
     int32_t c = cycle;
-    console::Update_Live_Plot_Con(c);
+    console::Hooks.Update_Live_Plot(c);
   }
   if (out) detail::Laue_Final_Merges(*out);
   data.SumF2w = sumf2w;

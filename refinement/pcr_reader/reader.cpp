@@ -342,7 +342,7 @@ void Apply_Overrides() {
   const std::int32_t npatt = Dim.NPATT;
   if (Now.Has_Plot_Request) {
     bool any = false;
-    for (std::int32_t ip = 1; ip <= npatt; ++ip) any = any || Pcr_Pat(ip).LST2 == 4;
+    for (std::int32_t ip = 1; ip <= npatt; ++ip) any = any || std::abs(Pcr_Pat(ip).LST2) == 4;
     if (!any && Now.Plot_Request == 1) Pcr_Pat(1).LST2 = 4;
   }
   if (std::abs(Pcr.ICRYG) >= 2) {

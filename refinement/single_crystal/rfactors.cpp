@@ -241,7 +241,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
   if (plot && ip == Pcr.Plot_Pattern) {
     Dim.NPTS[static_cast<std::size_t>(ip - 1)] = n_plot;
     int32_t c = cycle;
-    console::Update_Live_Plot_Con(c);
+    console::Hooks.Update_Live_Plot(c);
   }
   if (mode == 1) detail::Finish_Final(w);
 

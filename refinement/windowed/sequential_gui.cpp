@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "platform/kit/dialogs.hpp"
-#include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_job/run_job.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
+#include "qd/windowed/messages_gui.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::windowed {
@@ -29,8 +29,7 @@ void Show(std::string_view line) { Print_Message(line); }
 
 [[noreturn]] void Command_Error(const std::string& rest) {
   Show("  ==> Error in command line! cmd_line=" + vdl::Trimmed(rest, vdl::Trim::Both));
-  kit::WMessageBox(0, kit::Icon_Exclamation, 1, "Quandrel stopped!", "Stop/Warning Box");
-  Stop_Run(1);
+  Warning_Message_Gui("Quandrel stopped!", 1);
   std::abort();
 }
 
@@ -170,10 +169,8 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern) {
   if (!naming.Found) {
     Show("  Command line: " + vdl::Trimmed(entry_text, vdl::Trim::Both));
     Show("  Initial file name: " + naming.Plain_Name + o.Data_Ext);
-    kit::WMessageBox(0, kit::Icon_Exclamation, 1,
-                     "Abnormal end... Illegal format of data files' names!: " +
-                         vdl::Trimmed(naming.Probe, vdl::Trim::Both),
-                     "");
+    Error_Box_Gui("Abnormal end... Illegal format of data files' names!: " +
+                  vdl::Trimmed(naming.Probe, vdl::Trim::Both));
     return;
   }
   const std::string dashes = "    " + std::string(76, '-');

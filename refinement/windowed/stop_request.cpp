@@ -5,10 +5,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/kit/message_box.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/windowed/messages_gui.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/messages/sink.hpp"
 
 namespace qd::windowed {
 
@@ -51,8 +50,8 @@ void Check_Stop_Request_Gui(int32_t& cycle) {
     case Stop_Request::Finish: cycle = Pcr.NCY + 1; return;
     case Stop_Request::Stop:
       // The stop/warning box, then the program ends.
-      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "QUANDREL INTERRUPTED", "Stop/Warning Box");
-      vdl::messages::Stop_Program(vdl::messages::Stop_Error);
+      Warning_Message_Gui("QUANDREL INTERRUPTED", 1);
+      return;
     case Stop_Request::None: return;
   }
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/qt/qt_view.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -60,7 +62,11 @@ TEST_F(Sequential_Gui_Test, WindowedCommandText) {
       std::string::npos);
   // Errors of the text end the program.
   std::string bad = "job d 7";
+  kit::headless::Reset();
   EXPECT_THROW(win::Run_Sequential_Gui(bad), msg::Recorded_Stop);
+  ASSERT_FALSE(kit::headless::Calls().empty());
+  EXPECT_EQ(kit::headless::Calls().back().text, "Quandrel stopped!");
+  EXPECT_EQ(kit::headless::Calls().back().flags[1], kit::Icon_Stop);
   EXPECT_NE(msg::Recorded().screen.find("  ==> Error in command line! cmd_line=7"), std::string::npos);
   qd::Temp_File_Request = false;
   qd::Temp_File_Name.clear();
@@ -143,8 +149,12 @@ TEST_F(Sequential_Gui_Test, WindowedNamesRefusedOrNotFound) {
   EXPECT_FALSE(fs::exists("../job.log"));
   // No data file for the smaller number: the lines and the box, nothing run.
   text = "job none 3 4";
+  kit::headless::Reset();
   win::Run_Sequential_Gui(text);
   EXPECT_TRUE(Runs.empty());
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_EQ(kit::headless::Calls()[0].title, "Error Message");
+  EXPECT_EQ(kit::headless::Calls()[0].text, "Abnormal end... Illegal format of data files' names!: none0");
   EXPECT_NE(
       msg::Recorded().screen.find(" =>   Command line: job none 3 4\n =>   Initial file name: none3.dat\n"),
       std::string::npos);

@@ -1,0 +1,448 @@
+// The main program of the windowed refinement program.
+#include "qd/windowed/main_gui.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/plot.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_job/run_job.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/windowed/front_end.hpp"
+#include "qd/windowed/input_files.hpp"
+#include "qd/windowed/live_plot.hpp"
+#include "qd/windowed/messages_gui.hpp"
+#include "qd/windowed/resources.hpp"
+#include "qd/windowed/sequential_gui.hpp"
+#include "qd/windowed/stop_request.hpp"
+#include "vdl/common/text.hpp"
+
+namespace qd::windowed {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Front_End_Record& F = Front_End_State;
+
+// The live plot's zoom box, in graphics units of the plot pane.
+struct Drag_Record {
+  double anchor_x = 0, anchor_y = 0, corner_x = 0, corner_y = 0;
+  bool dragging = false;
+};
+Drag_Record Drag;
+
+std::string Ends_In_Separator(std::string folder) {
+  if (!vdl::Used(folder).empty() && folder.back() != F.Dir_Separator) folder += F.Dir_Separator;
+  return folder;
+}
+
+// The text between the first and the last double quote, when it has one.
+std::string Unquoted(const std::string& word) {
+  const std::size_t a = word.find('"');
+  if (a == std::string::npos) return word;
+  const std::size_t b = word.rfind('"');
+  return b > a ? word.substr(a + 1, b - a - 1) : std::string();
+}
+
+bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+// Rewrites the last-directory file: the last directory and the job code.
+void Write_Dir_File() {
+  if (!F.Dir_File_Open) return;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  constexpr int Dir_Unit = 35;
+  if (records::Open(Dir_Unit, F.Dir_File, o) != 0) return;
+  (void)records::Write_Record(Dir_Unit, vdl::Used(Job_Files.Last_Directory));
+  (void)records::Write_Record(Dir_Unit, vdl::Used(Job_Files.Job_Code));
+  (void)records::Close(Dir_Unit);
+}
+
+// An empty last-directory file, made anew.
+bool Empty_Dir_File() {
+  std::ofstream out(F.Dir_File, std::ios::trunc);
+  return static_cast<bool>(out);
+}
+
+void Restore_Last_Directory(bool with_words) {
+  if (with_words) {
+    std::string here;
+    kit::IOsDirName(here);
+    Job_Files.Last_Directory = Ends_In_Separator(here);
+    F.Dir_File_Open = Empty_Dir_File();
+    return;
+  }
+  Job_Files.Last_Directory.clear();
+  if (!records::File_Exists(F.Dir_File)) {
+    F.Dir_File_Open = Empty_Dir_File();
+    return;
+  }
+  std::fstream io(F.Dir_File, std::ios::in | std::ios::out);
+  F.Dir_File_Open = static_cast<bool>(io);
+  std::string line;
+  if (io && std::getline(io, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Job_Files.Last_Directory = Ends_In_Separator(vdl::Trimmed(line, vdl::Trim::Both));
+  }
+}
+
+void Tick_Mode(bool sequential) {
+  kit::WMenuSetState(Cmd_Sequential, kit::Item_Checked, sequential ? 1 : 0);
+  kit::WMenuSetState(Cmd_Normal, kit::Item_Checked, sequential ? 0 : 1);
+}
+
+void Open_Main_Window() {
+  kit::Use_Resources(&Resources());
+  const auto size = [](int item) {
+    const double v = std::round(static_cast<double>(kit::WInfoScreen(item)) * F.Window_Shorten);
+    return static_cast<int>(std::clamp(v, 1.0, 1.0e6));
+  };
+  kit::WindowOpen("Quandrel Program", size(kit::Screen_Width), size(kit::Screen_Height), Main_Menu);
+  std::vector<int> panes;
+  if (kit::WindowSplit(2, panes) && panes.size() == 2) {
+    Output_Pane = panes[0];
+    Plot_Pane = panes[1];
+  } else {
+    Output_Pane = Plot_Pane = -1;
+  }
+  if (Output_Pane > 0) {
+    kit::WindowSelect(Output_Pane);
+    kit::Editor_Options o;
+    o.view_only = true;
+    o.toolbar = false;
+    o.menu_bar = false;
+    kit::WEditFile("", o);
+  }
+}
+
+void Sequential_Start(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t k = 1; k < words.size(); ++k) text += " " + words[k];
+  F.Seq_Command_Line = vdl::Trimmed(text, vdl::Trim::Leading);
+  Sequential_Mode = 1;
+  Tick_Mode(true);
+  Multi_Pattern = Contains(F.Seq_Command_Line, "multi_pattern");
+  Run_Sequential_Gui(F.Seq_Command_Line, Multi_Pattern);
+  Msg.Unit = 6;
+  F.Job_Was_Run = true;
+}
+
+// The first ten lines of the control file: a multi-pattern file, or a job
+// line of kind 2 or 3 that needs no data file.
+void Scan_Control_File(const std::string& name) {
+  std::fstream file(name, std::ios::in | std::ios::out | std::ios::app);
+  if (!file) {
+    Error_Box_Gui("! Error opening the " + vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr" +
+                  " file !");
+    return;
+  }
+  file.close();
+  std::ifstream in(name);
+  std::string line;
+  for (int pass = 0; pass < 10 && std::getline(in, line); ++pass) {
+    if (Contains(line, "NPATT")) {
+      Multi_Pattern = true;
+      return;
+    }
+    if (!Contains(line, "!Job")) continue;
+    if (!std::getline(in, line)) return;
+    int32_t job = Job_Files.Job_Type;
+    if (records::Read_List(line, {records::Target(job)}) == 0) Job_Files.Job_Type = job;
+    if (std::abs(Job_Files.Job_Type) == 2 || std::abs(Job_Files.Job_Type) == 3) {
+      Job_Files.Data_File = Job_Files.Job_Code;
+      Multi_Pattern = true;
+      return;
+    }
+  }
+}
+
+void Command_Line_Run(const std::vector<std::string>& words) {
+  // An absolute name is taken as it is; any other joins the current folder.
+  const std::string word = Unquoted(words[0]);
+  const std::string full = fs::path(word).is_absolute() ? word
+                                                        : std::string(vdl::Used(Job_Files.Last_Directory)) +
+                                                              std::string(vdl::Used(word));
+  Split_Path_Gui(full, Job_Files.Job_Code, Job_Files.Last_Directory);
+  if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
+  std::string& code = Job_Files.Job_Code;
+  if (const std::size_t dot = code.rfind('.'); dot != std::string::npos) {
+    const std::string ext = code.substr(dot + 1, 3);
+    if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") code.resize(dot);
+  }
+  Multi_Pattern = false;
+  Scan_Control_File(vdl::Trimmed(code, vdl::Trim::Trailing) + ".pcr");
+  if (!Multi_Pattern && words.size() > 1) {
+    const std::string data = vdl::Trimmed(Unquoted(words[1]), vdl::Trim::Both);
+    if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
+      Job_Files.Data_File = data.substr(0, dot);
+      Job_Files.Data_Ext = data.substr(dot, 6);
+    } else {
+      Job_Files.Data_File = data;
+      Job_Files.Data_Ext = ".dat";
+    }
+  }
+  if (!Multi_Pattern) {
+    const std::string d = vdl::Trimmed(Job_Files.Data_File, vdl::Trim::Trailing);
+    const bool present = !d.empty() &&
+                         (records::File_Exists(d + vdl::Trimmed(Job_Files.Data_Ext, vdl::Trim::Trailing)) ||
+                          records::File_Exists(d + ".int"));
+    if (!present) (void)Search_Data_File_Gui();
+  }
+  Sequential_Mode = 0;
+  Tick_Mode(false);
+  Start_Run_Gui();
+  F.Job_Was_Run = true;
+}
+
+void Banner() {
+  const char* stars = "  **********************************************************";
+  Print_Message_Gui(" ");
+  Print_Message_Gui(stars);
+  Print_Message_Gui("  ** PROGRAM Quandrel.2k (Version 5.80 - May2016-KLX TMV) **");
+  Print_Message_Gui(stars);
+  Print_Message_Gui("                  M U L T I -- P A T T E R N                ");
+  Print_Message_Gui("       Rietveld, Profile Matching & Integrated Intensity");
+  Print_Message_Gui("           Refinement of X-ray and/or Neutron Data");
+  if (F.Platform_Tag == "WIND")
+    Print_Message_Gui("              (Multi_Pattern: Windows-version)");
+  else if (F.Platform_Code == "LIN")
+    Print_Message_Gui("              (Multi_Pattern:  Linux-version)");
+  else
+    Print_Message_Gui("              (Multi_Pattern:  MAC OS-version)");
+  Print_Message_Gui(" ");
+}
+
+// The control-file editor on the current job, not waited for.
+void Edit_Pcr() {
+  if (!F.Job_Was_Run) return;
+  const std::string file = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr";
+  kit::WClearError();
+  kit::IOsCommand({"nkadix", file});
+  if (kit::WInfoError() == kit::Err_Command)
+    Print_Message_Gui(" => The control-file editor nkadix could not be started on " + file);
+}
+
+// Mouse points arrive in the pane's pixels; the zoom works in its graphics
+// units.
+void Pane_Point(const kit::Message& m, double& x, double& y) {
+  graphics::IGrSelect(graphics::Target_Window, Plot_Pane);
+  graphics::IGrUnitsFromPixels(m.x, m.y, &x, &y);
+}
+
+void Box(double x1, double y1, double x2, double y2) {
+  graphics::IGrFillPattern(graphics::Fill_Outline);
+  graphics::IGrRectangle(x1, y1, x2, y2);
+}
+
+void Mouse_Down(const kit::Message& m) {
+  if (m.value1 == 1) {
+    double x = 0, y = 0;
+    Pane_Point(m, x, y);
+    kit::WMessageEnable(kit::Mouse_Button_Up, true);
+    kit::WMessageEnable(kit::Mouse_Move, true);
+    graphics::IGrColour(graphics::Rgb(255, 0, 0));
+    Drag.anchor_x = Drag.corner_x = x;
+    Drag.anchor_y = Drag.corner_y = y;
+    graphics::IGrPlotMode('E');
+    Box(Drag.anchor_x, Drag.anchor_y, Drag.corner_x, Drag.corner_y);
+    Drag.dragging = true;
+  } else if (m.value1 == 3) {
+    Init_Live_Plot_Gui();
+    Set_Plot_Area_Gui();
+    Draw_Live_Plot_Gui(true);
+  }
+}
+
+void Mouse_Move(const kit::Message& m) {
+  if (!Drag.dragging) return;
+  double x = 0, y = 0;
+  Pane_Point(m, x, y);
+  Box(Drag.anchor_x, Drag.anchor_y, Drag.corner_x, Drag.corner_y);
+  Box(Drag.anchor_x, Drag.anchor_y, x, y);
+  Drag.corner_x = x;
+  Drag.corner_y = y;
+}
+
+void Mouse_Up(const kit::Message& m) {
+  if (m.value1 != 1 || !Drag.dragging) return;
+  double x = 0, y = 0;
+  Pane_Point(m, x, y);
+  kit::WMessageEnable(kit::Mouse_Move, false);
+  kit::WMessageEnable(kit::Mouse_Button_Up, false);
+  Box(Drag.anchor_x, Drag.anchor_y, Drag.corner_x, Drag.corner_y);
+  graphics::IGrPlotMode('N');
+  Box(Drag.anchor_x, Drag.anchor_y, x, y);
+  Drag.corner_x = x;
+  Drag.corner_y = y;
+  Drag.dragging = false;
+  if (std::abs(x - Drag.anchor_x) <= 0.001 && std::abs(y - Drag.anchor_y) <= 0.001) return;
+  double px1 = 0, py1 = 0, px2 = 0, py2 = 0;
+  graphics::IPgUnitsFromGrUnits(Drag.anchor_x, Drag.anchor_y, &px1, &py1);
+  graphics::IPgUnitsFromGrUnits(x, y, &px2, &py2);
+  Live_Plot_Record& s = Live_Plot_State;
+  s.xmin = static_cast<float>(std::min(px1, px2));
+  s.xmax = static_cast<float>(std::max(px1, px2));
+  s.ymin = static_cast<float>(std::min(py1, py2));
+  s.ymax = static_cast<float>(std::max(py1, py2));
+  s.margin = 0.08f * (s.ymax - s.ymin);
+  Set_Plot_Area_Gui();
+  Draw_Live_Plot_Gui(true);
+}
+
+void Run_Once() { (void)run_job::Run_Pcr_Job(0, 1); }
+
+void Exit_Program() {
+  Write_Dir_File();
+  F.Dir_File_Open = false;
+}
+
+}  // namespace
+
+void (*Gui_Single_Run)() = Run_Once;
+
+float Read_Window_Shorten(const std::string& dim_file) {
+  std::ifstream in(dim_file);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (!Contains(line, "shorten")) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return 0.7f;
+    float v = 0.7f;
+    if (records::Read_List(line.substr(eq + 1), {records::Target(v)}) != 0) return 0.7f;
+    return v;
+  }
+  return 0.7f;
+}
+
+void Start_Up_Gui(const std::vector<std::string>& words) {
+  Start_Windowed_Messages();
+  console::Hooks.Update_Live_Plot = Update_Live_Plot_Gui;
+  console::Hooks.Check_Stop_Request = Check_Stop_Request_Gui;
+  F = Front_End_Record{};
+  Job_Files = Job_Files_Record{};
+  Multi_Pattern = false;
+  Sequential_Mode = 0;
+  Drag = Drag_Record{};
+  const std::string system = kit::IOsSystemName();
+  F.Platform_Tag = system == "WIN" ? "WIND" : "UNIX";
+  F.Platform_Code = system == "WIN" ? "WIN" : system == "LIN" ? "LIN" : "MAC";
+  F.Dir_Separator = kit::IOsPathSeparator();
+  kit::IOsVariable(F.Platform_Tag == "WIND" ? "QUANDREL" : "HOME", F.Suite_Folder);
+  F.Suite_Folder = Ends_In_Separator(std::string(vdl::Used(F.Suite_Folder)).substr(0, 512));
+  F.Dir_File = F.Suite_Folder + (F.Platform_Tag == "WIND" ? "quandrel.dir" : ".quandrel_dir");
+  F.Dim_File = F.Suite_Folder + "quandrel.dim";
+  F.Window_Shorten = Read_Window_Shorten(F.Dim_File);
+  Restore_Last_Directory(!words.empty());
+  if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
+  Open_Main_Window();
+  Job_Files.Data_File.clear();
+  Job_Files.Data_Ext.clear();
+  if (words.empty()) return;
+  std::string head = words[0].substr(0, 3);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (head == "cyc" || head == "seq")
+    Sequential_Start(words);
+  else
+    Command_Line_Run(words);
+}
+
+void Start_Run_Gui() {
+  if (Plot_Pane > 0 && graphics::Window_Image(Plot_Pane).data) {
+    graphics::IGrSelect(graphics::Target_Window, Plot_Pane);
+    graphics::IGrAreaClear();
+  }
+  if (Sequential_Mode != 0) {
+    if (Contains(F.Seq_Command_Line, "multi_pattern")) Multi_Pattern = true;
+    Run_Sequential_Gui(F.Seq_Command_Line, Multi_Pattern);
+    Msg.Unit = 6;
+  } else {
+    Banner();
+    Seq_File_Count = 0;
+    pcr_reader::Caller = pcr_reader::Front_End{};
+    pcr_reader::Caller.Ask_Keyboard = false;
+    Pcr.File_Names[0] = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing);
+    Pcr.File_Names[1] = vdl::Trimmed(Job_Files.Data_File, vdl::Trim::Trailing);
+    Pcr_Pat(1).Data_Ext = vdl::Trimmed(Job_Files.Data_Ext, vdl::Trim::Trailing);
+    Gui_Single_Run();
+  }
+  Live_Plot_State.refresh = true;
+}
+
+bool Serve_Message_Gui(const kit::Message& m) {
+  const bool zoom = Plot_Pane > 0 && F.Job_Was_Run;
+  switch (m.type) {
+    case kit::Menu_Select:
+      switch (m.value1) {
+        case Cmd_Load:
+          if (Sequential_Mode == 0) {
+            if (Select_Input_Files_Gui()) break;
+            Start_Run_Gui();
+          } else {
+            F.Seq_Command_Line.clear();
+            Run_Sequential_Gui(F.Seq_Command_Line, Multi_Pattern);
+            Msg.Unit = 6;
+          }
+          F.Job_Was_Run = true;
+          break;
+        case Cmd_Run:
+          Write_Dir_File();
+          Start_Run_Gui();
+          break;
+        case Cmd_Exit: Exit_Program(); return false;
+        case Cmd_Sequential:
+          Tick_Mode(true);
+          Sequential_Mode = 1;
+          break;
+        case Cmd_Normal:
+          Tick_Mode(false);
+          Sequential_Mode = 0;
+          break;
+        case Cmd_Edit_Pcr: Edit_Pcr(); break;
+        default: break;
+      }
+      return true;
+    case kit::Close_Request: Exit_Program(); return false;
+    case kit::Mouse_Button_Down:
+      if (zoom) Mouse_Down(m);
+      return true;
+    case kit::Mouse_Move:
+      if (zoom) Mouse_Move(m);
+      return true;
+    case kit::Mouse_Button_Up:
+      if (zoom) Mouse_Up(m);
+      return true;
+    case kit::Expose:
+      if (zoom && Live_Plot_State.bitmap != 0 && graphics::Window_Image(Plot_Pane).data) {
+        graphics::IGrSelect(graphics::Target_Window, Plot_Pane);
+        graphics::WBitmapPut(Live_Plot_State.bitmap, 0, 0);
+      }
+      return true;
+    case kit::Resize:
+      if (zoom) {
+        Set_Plot_Area_Gui();
+        Draw_Live_Plot_Gui(true);
+      }
+      return true;
+    default: return true;
+  }
+}
+
+void Refinement_Main_Gui(const std::vector<std::string>& words) {
+  Start_Up_Gui(words);
+  while (Serve_Message_Gui(kit::WMessage())) {
+  }
+}
+
+}  // namespace qd::windowed

@@ -1,0 +1,99 @@
+// The windowed build of the run's output helpers.
+#include "qd/windowed/messages_gui.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/kit/editor.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "qd/console/output.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/windowed/front_end.hpp"
+#include "vdl/common/text.hpp"
+
+namespace qd::windowed {
+
+namespace msg = vdl::messages;
+
+namespace {
+
+void Pane_Line(std::string_view line) {
+  if (Output_Pane <= 0) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    return;
+  }
+  kit::WindowSelect(Output_Pane);
+  const int n = kit::WInfoEditor(Output_Pane, kit::Editor_Characters);
+  kit::WEditPutTextPart(std::string(line) + "\r\n", n + 1);
+}
+
+void Sink_Message(std::string_view line, bool prefixed) {
+  if (vdl::Used(line).empty()) {
+    Pane_Line("");
+  } else if (prefixed) {
+    Pane_Line(" => " + vdl::Trimmed(line.substr(4), vdl::Trim::Leading));
+  } else {
+    Pane_Line(line);
+  }
+}
+
+void Sink_Prompt(std::string_view text) { Pane_Line(vdl::Used(text)); }
+
+bool Sink_Read(std::string& answer) {
+  answer.clear();
+  return false;
+}
+
+void Show_Warning_Box(std::string_view text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, vdl::Used(text), "Stop/Warning Box");
+}
+
+bool Sink_Warning(std::string_view text) {
+  Show_Warning_Box(text);
+  return true;
+}
+
+void Sink_Stop(int status) {
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+}  // namespace
+
+const msg::Message_Sink Windowed_Sink{Sink_Message, Pane_Line,    Sink_Prompt,
+                                      Sink_Read,    Sink_Warning, Sink_Stop};
+
+void Start_Windowed_Messages() {
+  console::Start_Console(Windowed_Sink);
+  console::Number_Lines = console::Number_Layout::Windowed;
+  Print_Message = Print_Message_Run;
+  Msg.Unit = 6;
+}
+
+void Append_Scroll_Line_Gui(std::string_view text) { Pane_Line(vdl::Used(text)); }
+
+void Print_Message_Gui(std::string_view text) { msg::Write_Message(Msg.Unit, text); }
+
+void Print_Message_Number_Gui(std::string_view text, int32_t ivalue, float rvalue, int32_t mode) {
+  const console::Number_Layout before = console::Number_Lines;
+  console::Number_Lines = console::Number_Layout::Windowed;
+  console::Print_Message_Number_Con(text, ivalue, rvalue, mode);
+  console::Number_Lines = before;
+}
+
+void Warning_Message_Gui(std::string_view text, int32_t stop) {
+  Show_Warning_Box(text);
+  if (stop != 0) msg::Stop_Program(msg::Stop_Error);
+}
+
+void Error_Box_Gui(std::string_view text, std::optional<std::string_view> caption) {
+  std::string title = "Error Message";
+  if (caption) title = std::string(vdl::Used(caption->substr(0, std::min<std::size_t>(caption->size(), 80))));
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, vdl::Used(text), title);
+}
+
+}  // namespace qd::windowed

@@ -1,0 +1,334 @@
+// The windowed program's front end on the scripted view, over a fake run:
+// the command line, Load, the last-directory file, the window's share of
+// the screen and the start of the control-file editor.
+#include "qd/windowed/main_gui.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/kit/backend.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/windowed/front_end.hpp"
+#include "qd/windowed/input_files.hpp"
+#include "qd/windowed/resources.hpp"
+#include "qd/windowed/sequential_gui.hpp"
+#include "vdl/messages/sink.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = qd::windowed;
+namespace sc = kit::scripted;
+
+// What the fake run saw of the job.
+struct Seen_Run {
+  std::string job, data, ext;
+  bool multi = false;
+};
+std::vector<Seen_Run> Runs;
+void Fake_Run() {
+  Runs.push_back({qd::Pcr.File_Names[0], qd::Pcr.File_Names[1], qd::Pcr_Pat(1).Data_Ext, win::Multi_Pattern});
+}
+
+std::vector<std::vector<std::string>> Started;
+int Record_Start(const std::vector<std::string>& argv, bool) {
+  Started.push_back(argv);
+  return 0;
+}
+
+void Touch(const fs::path& p, const std::string& text = "") { std::ofstream(p) << text; }
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Main_Gui_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("main_gui_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    fs::current_path(dir);
+    if (home.empty()) {
+      const char* h = std::getenv("HOME");
+      home = h ? h : "/";
+    }
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    kit::headless::Reset();
+    Runs.clear();
+    Started.clear();
+    win::Gui_Single_Run = Fake_Run;
+  }
+  void TearDown() override {
+    sc::Stop();
+    vdl::messages::Set_Message_Sink(vdl::messages::Console_Sink);
+    qd::Msg.Unit = 6;
+    fs::current_path(before);
+    ::setenv("HOME", home.c_str(), 1);
+    fs::remove_all(dir);
+  }
+  // The program from start to the end of the script.
+  void Run(const std::vector<std::string>& words, std::vector<sc::Act> script = {}) {
+    sc::Start(std::move(script));
+    win::Refinement_Main_Gui(words);
+  }
+  std::string Pane() { return kit::headless::Window_Text(win::Output_Pane); }
+  // The working directory of the test program, taken before any test.
+  inline static const fs::path before = fs::current_path();
+  fs::path dir;
+  std::string home;
+};
+
+TEST_F(Main_Gui_Test, CommandLines) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> files;  // name=content
+    const char* job;
+    const char* data;
+    const char* ext;
+    bool multi;
+  };
+  const std::vector<Case> cases = {
+      {{"job.PCr"}, {"job.pcr=t\n", "job.dat"}, "job", "job", ".dat", false},
+      {{"job.pcr", "x.XYS"}, {"job.pcr=t\n", "x.XYS"}, "job", "x", ".XYS", false},
+      {{"job", "data"}, {"job.pcr=t\n", "data.dat"}, "job", "data", ".dat", false},
+      {{"job", "xx.int"}, {"job.pcr=t\n", "xx.int"}, "job", "xx", ".int", false},
+      // A data word naming no file: the search by the job code.
+      {{"job", "missing.dat"}, {"job.pcr=t\n", "job.uxd"}, "job", "job", ".uxd", false},
+      // No data file at all: the dialog, cancelled, leaves it blank.
+      {{"job.new"}, {}, "job.new", "", "", false},
+      {{"m"}, {"m.pcr=COMM x\nNPATT 2 1 1\n", "m.dat"}, "m", "", "", true},
+      {{"s"}, {"s.pcr=COMM x\n!Job Npr\n  -2   5\n"}, "s", "s", "", true},
+      {{"t"}, {"t.pcr=COMM x\n!Job Npr\n   3   5\n"}, "t", "t", "", true},
+      {{"u"}, {"u.pcr=COMM x\n!Job Npr\n   1   5\n", "u.xys"}, "u", "u", ".xys", false},
+      {{"\"job"}, {}, "", "", "", false},
+      {{"\"q t.pcr\"", "\"q.dat\""}, {"q t.pcr=t\n", "q.dat"}, "q t", "q", ".dat", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (const std::string& f : c.files) {
+      const std::size_t eq = f.find('=');
+      Touch(f.substr(0, eq), eq == std::string::npos ? "" : f.substr(eq + 1));
+    }
+    Run(c.words);
+    ASSERT_EQ(Runs.size(), 1u) << c.words[0];
+    EXPECT_EQ(Runs[0].job, c.job) << c.words[0];
+    EXPECT_EQ(Runs[0].data, c.data) << c.words[0];
+    EXPECT_EQ(Runs[0].ext, c.ext) << c.words[0];
+    EXPECT_EQ(Runs[0].multi, c.multi) << c.words[0];
+    EXPECT_EQ(win::Sequential_Mode, 0);
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(Main_Gui_Test, AMissingControlFileIsMadeEmptyAndTheRunStarts) {
+  Run({"nosuch"});
+  EXPECT_EQ(Runs.size(), 1u);
+  EXPECT_TRUE(fs::exists("nosuch.pcr"));
+  EXPECT_EQ(fs::file_size("nosuch.pcr"), 0u);
+  // The banner goes ahead of the run, its leading blanks gone in the pane.
+  EXPECT_NE(Pane().find("\r\n => ** PROGRAM Quandrel.2k (Version 5.80 - May2016-KLX TMV) **\r\n"),
+            std::string::npos);
+  EXPECT_NE(Pane().find("\r\n => (Multi_Pattern:  Linux-version)\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(Main_Gui_Test, AnAbsoluteControlFileIsTakenAsItIs) {
+  fs::create_directories("jobs");
+  Touch("jobs/job.pcr", "t\n");
+  Touch("jobs/job.dat");
+  Run({(dir / "jobs" / "job.pcr").string()});
+  ASSERT_EQ(Runs.size(), 1u);
+  EXPECT_EQ(Runs[0].job, "job");
+  EXPECT_EQ(Runs[0].data, "job");
+  EXPECT_EQ(win::Job_Files.Last_Directory, (dir / "jobs").string() + "/");
+  EXPECT_EQ(fs::current_path(), dir / "jobs");
+}
+
+TEST_F(Main_Gui_Test, SequentialFromTheFirstWord) {
+  for (const char* first : {"Cycle", "SEQ", "seqjob"}) {
+    SetUp();
+    Touch("job.pcr", "t\n");
+    Run({first});
+    EXPECT_EQ(win::Sequential_Mode, 1) << first;
+    EXPECT_TRUE(Runs.empty());
+    EXPECT_EQ(kit::WMenuGetState(win::Cmd_Sequential, kit::Item_Checked), 1);
+    EXPECT_EQ(kit::WMenuGetState(win::Cmd_Normal, kit::Item_Checked), 0);
+    // A blank command text asks dialog 101, which the ended script cancels.
+    EXPECT_NE(Pane().find(" => Sequential run of Quandrel cancelled!"), std::string::npos) << Pane();
+    TearDown();
+  }
+  SetUp();
+  Touch("job.pcr", "t\n");
+  win::Gui_Run_Job = [] { return true; };
+  Run({"cyc", "job", "d", "7", "8", "nnnnn", "multi_pattern"});
+  EXPECT_EQ(win::Front_End_State.Seq_Command_Line, "multi_pattern");
+  EXPECT_TRUE(win::Multi_Pattern);
+}
+
+TEST_F(Main_Gui_Test, LoadFindsTheControlAndDataFiles) {
+  struct Case {
+    const char* chosen;
+    std::vector<std::string> files;
+    const char* job;
+    const char* data;
+    const char* ext;
+    bool copied;  // job.pcr now holds the .new file
+  };
+  const std::vector<Case> cases = {
+      {"job.new", {"job.new=new\n!Job\n   1\n", "job.pcr=old\n", "job.dat"}, "job", "job", ".dat", true},
+      {"job.NEW", {"job.NEW=new\n!Job\n   1\n", "job.dat"}, "job", "job", ".dat", true},
+      {"job.New", {"job.New=new\n!Job\n   1\n", "job.pcr=old\n", "job.dat"}, "job", "job", ".dat", false},
+      {"abc.pcr", {"abc.pcr=t\n  1\n", "abc.uxd", "abc.dat"}, "abc", "abc", ".dat", false},
+      {"abc.pcr", {"abc.pcr=t\n  1\n", "abc1.int"}, "abc", "abc", ".int", false},
+      {"m.pcr", {"m.pcr=t\nNPATT 2\n! c\nW_PAT 1\n  1\n"}, "m", "m", "", false},
+      {"k.pcr", {"k.pcr=t\n!Job\n   2\n"}, "k", "k", "", false},
+      {"k.pcr", {"k.pcr=t\n!Job\n  -3\n"}, "k", "k", "", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (const std::string& f : c.files) {
+      const std::size_t eq = f.find('=');
+      Touch(f.substr(0, eq), eq == std::string::npos ? "" : f.substr(eq + 1));
+    }
+    Run({}, {sc::Menu(win::Cmd_Load), sc::Answer_File((dir / c.chosen).string())});
+    ASSERT_EQ(Runs.size(), 1u) << c.chosen;
+    EXPECT_EQ(Runs[0].job, c.job) << c.chosen;
+    EXPECT_EQ(Runs[0].data, c.data) << c.chosen;
+    EXPECT_EQ(Runs[0].ext, c.ext) << c.chosen;
+    if (c.copied) {
+      EXPECT_EQ(Bytes("job.pcr"), "new\n!Job\n   1\n") << c.chosen;
+    }
+    if (std::string(c.chosen) == "job.New") {
+      EXPECT_EQ(Bytes("job.pcr"), "old\n");
+    }
+    TearDown();
+  }
+  SetUp();
+  // A job of kind -2 looks for its data file, here through the dialog.
+  Touch("n.pcr", "t\n  -2\n");
+  Touch(dir / "home" / "scan.longext1");
+  Run({}, {sc::Menu(win::Cmd_Load), sc::Answer_File((dir / "n.pcr").string()),
+           sc::Answer_File((dir / "home" / "scan.longext1").string())});
+  ASSERT_EQ(Runs.size(), 1u);
+  EXPECT_EQ(Runs[0].data, "scan");
+  EXPECT_EQ(Runs[0].ext, ".longe");
+  EXPECT_EQ(win::Job_Files.Last_Directory, (dir / "home").string() + "/");
+}
+
+TEST_F(Main_Gui_Test, CancelledDialogsRunNothing) {
+  Touch("abc.pcr", "t\n  1\n");
+  Run({}, {sc::Menu(win::Cmd_Load), sc::Answer_File(""), sc::Menu(win::Cmd_Load),
+           sc::Answer_File((dir / "abc.pcr").string()), sc::Answer_File("")});
+  EXPECT_TRUE(Runs.empty());
+  EXPECT_TRUE(win::Job_Files.Data_File.empty());
+  EXPECT_FALSE(win::Front_End_State.Job_Was_Run);
+}
+
+TEST_F(Main_Gui_Test, LastDirectoryFile) {
+  const fs::path file = dir / "home" / ".quandrel_dir";
+  // No words, no file: made empty; Exit writes two blank lines.
+  Run({});
+  EXPECT_EQ(Bytes(file), "\n\n");
+  EXPECT_EQ(fs::current_path(), dir);
+  // A folder on its first line becomes the current directory, where Load
+  // starts; Exit rewrites both lines.
+  fs::create_directories(dir / "work");
+  Touch(dir / "work" / "job.pcr", "t\n  1\n");
+  Touch(dir / "work" / "job.dat");
+  Touch(file, (dir / "work").string() + "\nold\n");
+  Run({});
+  EXPECT_EQ(fs::current_path(), dir / "work");
+  EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\n\n");
+  Run({}, {sc::Menu(win::Cmd_Load), sc::Answer_File((dir / "work" / "job.pcr").string())});
+  EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\njob\n");
+  // Words on the command line empty it until Run or Exit.
+  Run({"job"}, {sc::Menu(win::Cmd_Run)});
+  EXPECT_EQ(Runs.size(), 3u);
+  EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\njob\n");
+}
+
+TEST_F(Main_Gui_Test, ShareOfTheScreen) {
+  struct Case {
+    const char* dim;
+    float shorten;
+  };
+  for (const Case& c : {Case{nullptr, 0.7f}, Case{"max_points 100\n", 0.7f}, Case{"shorten 0.5\n", 0.7f},
+                        Case{"shorten = abc\n", 0.7f}, Case{"a\n  shorten = 0.5 \nshorten = 0.9\n", 0.5f},
+                        Case{"Shorten = 0.3\n", 0.7f}, Case{"shorten=1.0\n", 1.0f}}) {
+    const fs::path dim = dir / "quandrel.dim";
+    fs::remove(dim);
+    if (c.dim) Touch(dim, c.dim);
+    EXPECT_FLOAT_EQ(win::Read_Window_Shorten(dim.string()), c.shorten) << (c.dim ? c.dim : "no file");
+  }
+  // The window: half of each dimension for "shorten = 0.5".
+  Touch(dir / "home" / "quandrel.dim", "shorten = 0.5\n");
+  static int width = 0, height = 0;
+  sc::Start({});
+  kit::Backend b = kit::Active_Backend();
+  b.open_main = [](std::string_view, int w, int h, int) {
+    width = w;
+    height = h;
+    return true;
+  };
+  kit::Set_Backend(b);
+  win::Refinement_Main_Gui({});
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 512);
+}
+
+TEST_F(Main_Gui_Test, EditPcrStartsTheEditorWithoutWaiting) {
+  Touch("job.pcr", "t\n");
+  Touch("job.dat");
+  sc::Start({sc::Menu(win::Cmd_Edit_Pcr)});
+  kit::Backend b = kit::Active_Backend();
+  b.run_program = Record_Start;
+  kit::Set_Backend(b);
+  // Before any job nothing starts.
+  win::Refinement_Main_Gui({});
+  EXPECT_TRUE(Started.empty());
+  sc::Start({sc::Menu(win::Cmd_Edit_Pcr)});
+  b = kit::Active_Backend();
+  b.run_program = Record_Start;
+  kit::Set_Backend(b);
+  win::Refinement_Main_Gui({"job"});
+  ASSERT_EQ(Started.size(), 1u);
+  EXPECT_EQ(Started[0], (std::vector<std::string>{"nkadix", "job.pcr"}));
+  // An editor that cannot start is reported in the pane.
+  const char* path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  ::setenv("PATH", (dir / "home").c_str(), 1);
+  Run({"job"}, {sc::Menu(win::Cmd_Edit_Pcr)});
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_NE(Pane().find(" => The control-file editor nkadix could not be started on job.pcr"),
+            std::string::npos);
+}
+
+TEST_F(Main_Gui_Test, SplitPath) {
+  struct Case {
+    const char* full;
+    const char* file;
+    const char* folder;
+  };
+  for (const Case& c : {Case{"name.pcr", "name.pcr", ""}, Case{"/a/b/name.pcr  ", "name.pcr", "/a/b/"},
+                        Case{"/a/b/", "", "/a/b/"}, Case{"/x", "x", "/"}}) {
+    std::string file, folder;
+    win::Split_Path_Gui(c.full, file, folder);
+    EXPECT_EQ(file, c.file) << c.full;
+    EXPECT_EQ(folder, c.folder) << c.full;
+  }
+}
+
+}  // namespace
