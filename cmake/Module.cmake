@@ -123,6 +123,8 @@ function(qs_program name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${P_DEPS})
+  # `cmake --install` puts every program of the suite in bin/.
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
   if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
     target_compile_options(${name} PRIVATE -Wfloat-conversion)
   endif()
