@@ -73,7 +73,7 @@ void (*window_changed)(int handle) = nullptr;
 
 Target* Current() {
   Target* t = S().current;
-  if (t && t->window > 0 && window_changed) window_changed(t->window);
+  if (t && t->window >= 0 && window_changed) window_changed(t->window);
   return t;
 }
 
@@ -252,7 +252,7 @@ int InfoError(int item) {
 // ---- targets -------------------------------------------------------------------
 
 bool Window_Surface(int handle, int width, int height) {
-  if (handle <= 0 || width <= 0 || height <= 0) {
+  if (handle < 0 || width <= 0 || height <= 0) {
     detail::Set_Error(Err_Bad_Bitmap);
     return false;
   }

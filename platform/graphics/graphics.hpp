@@ -40,7 +40,9 @@ struct Image_View {
 };
 
 // A window's drawing surface, made (or resized, cleared to the background)
-// by whoever shows the window; handle > 0.
+// by whoever shows the window: the kit's window handles, 0 the program's
+// main window (kit::Main_Window) and child windows and panes from 1; a
+// negative handle is refused (Err_Bad_Bitmap).
 bool Window_Surface(int handle, int width, int height);
 void Window_Surface_Close(int handle);
 Image_View Window_Image(int handle);

@@ -17,7 +17,7 @@ struct Target {
   int width = 0;
   int height = 0;
   bool image = true;  // an image surface (a window or a bitmap)
-  int window = 0;     // the window's handle (0: not a window)
+  int window = -1;    // the window's handle (-1: not a window)
   std::vector<Overlay_Segment> overlay;
 };
 
