@@ -143,6 +143,19 @@ const kit::Resource_Table& Resources() {
     t.toolbars.push_back(kit::Toolbar_Resource{Main_Menu, Toolbar_Commands(Toolbar_Empty), {}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Clipboard, "Reflections", 0, 0, {kit::Control_At(1001, kit::Control::Edit, "")}});
+    t.dialogs.push_back(
+        kit::Dialog_Resource{Dialog_Export,
+                             "Select Graphic Format File",
+                             0,
+                             0,
+                             {kit::Control_At(1020, kit::Control::Radio, "PostScript (PS)"),
+                              kit::Control_At(1021, kit::Control::Radio, "Scalable Vector Graphics (SVG)"),
+                              kit::Control_At(1022, kit::Control::Radio, "BMP, PCX or PNG"),
+                              kit::Control_At(1023, kit::Control::Radio, "Autocad (DXF)"),
+                              kit::Control_At(1024, kit::Control::Radio, "Computer Graphics Metafile (CGM)"),
+                              kit::Control_At(1285, kit::Control::Radio, "Windows Metafile (XMF, EMF)"),
+                              kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                              kit::Control_At(2, kit::Control::Push, "Cancel")}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

@@ -24,6 +24,8 @@ inline constexpr int Cmd_Recent[5] = {40038, 40067, 40068, 40069, 40070};
 // The modeless dialogs the resets unload: HKL Gen and the clipboard box.
 inline constexpr int Dialog_Hkl_Gen = 156;
 inline constexpr int Dialog_Clipboard = 128;
+// "Select Graphic Format File": radio buttons 1020 ... 1024 and 1285.
+inline constexpr int Dialog_Export = 122;
 
 const kit::Resource_Table& Resources();
 // The commands of a toolbar (0 a separator; empty for an unknown one).

@@ -34,6 +34,10 @@ inline constexpr int Toolbar_Single = 30102;
 inline constexpr int Toolbar_Multi = 30103;
 inline constexpr int Toolbar_Navigation = 30104;
 
+// The phases whose tick rows are laid out (a profile file holds at most so
+// many).
+inline constexpr int Max_Tick_Phases = 16;
+
 struct Detected_Peak {
   float x = 0, height = 0, third = 0;
 };
