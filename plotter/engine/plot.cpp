@@ -236,13 +236,25 @@ void Draw_Prf_Layer(int nprof, float xmin, float xmax, float, float) {
   gr::IGrUnits(xmin, s.drawn_ymin, xmax, s.drawn_ymax);
   gr::IGrLineWidth(prf.reflection_pitch);
   gr::IGrLineType(0);
+  // Ticks of odd widths stand on pixel centres, so that they show in their
+  // own colour.
+  double d0 = 0, d1 = 0, unused = 0;
+  gr::Units_To_Device(xmin, 0, &d0, &unused);
+  gr::Units_To_Device(xmax, 0, &d1, &unused);
+  const bool snap = d1 > d0 && prf.reflection_pitch % 2 == 1;
+  auto on_pixel = [&](double at) {
+    if (!snap) return at;
+    const double d = d0 + (at - xmin) / (xmax - xmin) * (d1 - d0);
+    return xmin + (std::floor(d) + 0.5 - d0) / (d1 - d0) * (xmax - xmin);
+  };
   for (int j = 0; j < f.nrefl; ++j) {
     const auto u = static_cast<std::size_t>(j);
     const int phase = f.refl_phase[u];
     const float pos = f.refl_pos[u];
     if (phase < 1 || phase > Max_Tick_Phases || pos < xmin || pos > xmax) continue;
     gr::IGrColour(Tick_Colour(p, f, u, magnetic));
-    gr::IGrJoin(pos, s.diff_offset + s.tick_top[static_cast<std::size_t>(phase - 1)], pos,
+    const double at = on_pixel(pos);
+    gr::IGrJoin(at, s.diff_offset + s.tick_top[static_cast<std::size_t>(phase - 1)], at,
                 s.diff_offset + s.tick_bottom[static_cast<std::size_t>(phase - 1)]);
   }
   gr::IGrLineWidth(1);
