@@ -590,8 +590,8 @@ bool Export_Plot_To(Export_Format format, const std::string& path) {
     case Export_Format::PostScript: kind = gr::File_Kind::PostScript; break;
     case Export_Format::Svg: kind = gr::File_Kind::Svg; break;
     case Export_Format::Metafile: kind = gr::File_Kind::Emf; break;
-    case Export_Format::Dxf:
-    case Export_Format::Cgm: return false;  // no driver yet
+    case Export_Format::Dxf: kind = gr::File_Kind::Dxf; break;
+    case Export_Format::Cgm: kind = gr::File_Kind::Cgm; break;
     case Export_Format::Bitmap: break;
   }
   if (!gr::Hardcopy_Begin(kind, path, width, height)) return false;
