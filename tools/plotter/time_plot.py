@@ -20,7 +20,7 @@ from peer_common import best_of_three, serve  # noqa: E402
 def read_standard(path):
     with open(path) as f:
         lines = f.read().splitlines()
-    thmax, thmin, step = float(lines[2][0:8]), float(lines[2][8:16]), float(lines[2][16:24])
+    thmin, step = float(lines[2][8:16]), float(lines[2][16:24])
     npts = int(lines[3][3:10])
     nrefl = int(lines[4][0:5])
     rows = (npts + 7) // 8
