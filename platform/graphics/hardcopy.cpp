@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
@@ -151,41 +152,37 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     return false;
   }
   const std::string file = kind == File_Kind::Printer ? Temporary_Pdf("plot") : Hardcopy_Path(kind, path);
+  detail::Target target;
   if (kind == File_Kind::Dxf || kind == File_Kind::Cgm) {
     // Drawn on an image as the screen is, the vector items kept aside.
-    h.open = true;
-    h.kind = kind;
-    h.path = file;
-    std::copy(s.area, s.area + 4, h.area);
-    std::copy(s.units, s.units + 4, h.units);
-    s.before_hardcopy = s.current;
-    s.hardcopy = detail::Make_Image_Target(width, height);
-    s.hardcopy.logging = true;
-    s.current = &s.hardcopy;
-    std::fill(s.area, s.area + 4, 0.0);
-    s.area[2] = s.area[3] = 1;
-    std::copy(s.area, s.area + 4, s.units);
-    return true;
-  }
-  cairo_surface_t* surface = nullptr;
-  switch (kind) {
-    case File_Kind::PostScript:
-    case File_Kind::Eps:
-      surface = cairo_ps_surface_create(file.c_str(), width, height);
-      cairo_ps_surface_set_eps(surface, kind == File_Kind::Eps);
-      break;
-    case File_Kind::Pdf:
-    case File_Kind::Printer: surface = cairo_pdf_surface_create(file.c_str(), width, height); break;
-    case File_Kind::Svg:
-    case File_Kind::Wmf:
-    case File_Kind::Emf: surface = cairo_svg_surface_create(file.c_str(), width, height); break;
-    case File_Kind::Dxf:
-    case File_Kind::Cgm: break;
-  }
-  if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    if (surface) cairo_surface_destroy(surface);
-    detail::Set_Error(Err_File);
-    return false;
+    target = detail::Make_Image_Target(width, height);
+    target.logging = true;
+  } else {
+    cairo_surface_t* surface = nullptr;
+    switch (kind) {
+      case File_Kind::PostScript:
+      case File_Kind::Eps:
+        surface = cairo_ps_surface_create(file.c_str(), width, height);
+        cairo_ps_surface_set_eps(surface, kind == File_Kind::Eps);
+        break;
+      case File_Kind::Pdf:
+      case File_Kind::Printer: surface = cairo_pdf_surface_create(file.c_str(), width, height); break;
+      case File_Kind::Svg:
+      case File_Kind::Wmf:
+      case File_Kind::Emf: surface = cairo_svg_surface_create(file.c_str(), width, height); break;
+      case File_Kind::Dxf:
+      case File_Kind::Cgm: break;
+    }
+    if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      if (surface) cairo_surface_destroy(surface);
+      detail::Set_Error(Err_File);
+      return false;
+    }
+    target.surface = surface;
+    target.cr = cairo_create(surface);
+    target.width = width;
+    target.height = height;
+    target.image = false;
   }
   h.open = true;
   h.kind = kind;
@@ -193,11 +190,7 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
   std::copy(s.area, s.area + 4, h.area);
   std::copy(s.units, s.units + 4, h.units);
   s.before_hardcopy = s.current;
-  s.hardcopy.surface = surface;
-  s.hardcopy.cr = cairo_create(surface);
-  s.hardcopy.width = width;
-  s.hardcopy.height = height;
-  s.hardcopy.image = false;
+  s.hardcopy = std::move(target);
   s.current = &s.hardcopy;
   std::fill(s.area, s.area + 4, 0.0);
   s.area[2] = s.area[3] = 1;
@@ -210,21 +203,15 @@ std::string Hardcopy_End() {
   auto& s = detail::S();
   auto& h = H();
   if (!h.open) return {};
+  bool finished = false;
   if (h.kind == File_Kind::Dxf || h.kind == File_Kind::Cgm) {
-    const bool written = Write_Vector_File(h.kind, h.path, s.hardcopy);
-    detail::Free_Target(s.hardcopy);
-    s.current = s.before_hardcopy;
-    s.before_hardcopy = nullptr;
-    std::copy(h.area, h.area + 4, s.area);
-    std::copy(h.units, h.units + 4, s.units);
-    h.open = false;
-    if (!written) detail::Set_Error(Err_File);
-    return written ? h.path : std::string();
+    finished = Write_Vector_File(h.kind, h.path, s.hardcopy);
+  } else {
+    cairo_show_page(s.hardcopy.cr);
+    const bool ok = cairo_status(s.hardcopy.cr) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_finish(s.hardcopy.surface);
+    finished = ok && cairo_surface_status(s.hardcopy.surface) == CAIRO_STATUS_SUCCESS;
   }
-  cairo_show_page(s.hardcopy.cr);
-  const bool ok = cairo_status(s.hardcopy.cr) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_finish(s.hardcopy.surface);
-  const bool finished = ok && cairo_surface_status(s.hardcopy.surface) == CAIRO_STATUS_SUCCESS;
   detail::Free_Target(s.hardcopy);
   s.current = s.before_hardcopy;
   s.before_hardcopy = nullptr;

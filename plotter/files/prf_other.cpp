@@ -17,6 +17,20 @@ bool Count_After_Colon(const std::string& line, std::int32_t& value) {
   return colon != std::string::npos && records::Read_List(line.substr(colon + 1), {value}) == records::Ok;
 }
 
+// A count of a peak-fit file after its line's ':'; else the message names
+// what is missing.
+bool Xrf_Count(const std::string& line, const std::string& what, std::int32_t& value, std::string& message) {
+  if (line.find(':') == std::string::npos) {
+    message = "ERROR: Reading " + what + " in XRF file, ':' is missing!";
+    return false;
+  }
+  if (!Count_After_Colon(line, value)) {
+    message = "ERROR: Reading " + what + " in XRF file";
+    return false;
+  }
+  return true;
+}
+
 void Limits_From_Points(pr::Plot_Profile& p) {
   if (p.x.empty()) return;
   p.x_min = *std::min_element(p.x.begin(), p.x.end());
@@ -42,23 +56,9 @@ bool Read_Peak_Fit(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
     message = "ERROR: Reading line 4 in XRF file containing npts";
     return false;
   }
-  if (line.find(':') == std::string::npos) {
-    message = "ERROR: Reading npts in XRF file, ':' is missing!";
-    return false;
-  }
-  if (!Count_After_Colon(line, npts)) {
-    message = "ERROR: Reading npts in XRF file";
-    return false;
-  }
+  if (!Xrf_Count(line, "npts", npts, message)) return false;
   c.Get(line);
-  if (line.find(':') == std::string::npos) {
-    message = "ERROR: Reading npeaks in XRF file, ':' is missing!";
-    return false;
-  }
-  if (!Count_After_Colon(line, npeaks)) {
-    message = "ERROR: Reading npeaks in XRF file";
-    return false;
-  }
+  if (!Xrf_Count(line, "npeaks", npeaks, message)) return false;
   c.Get(line);
   // A file of no points, or of more peaks than points (the peaks are on the
   // first point lines), or of more points than lines, is refused.
