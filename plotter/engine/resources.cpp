@@ -142,7 +142,12 @@ const kit::Resource_Table& Resources() {
     // commands): the empty window's.
     t.toolbars.push_back(kit::Toolbar_Resource{Main_Menu, Toolbar_Commands(Toolbar_Empty), {}});
     t.dialogs.push_back(kit::Dialog_Resource{
-        Dialog_Clipboard, "Reflections", 0, 0, {kit::Control_At(1001, kit::Control::Edit, "")}});
+        Dialog_Clipboard,
+        "Spectrel ClipBoard",
+        0,
+        0,
+        {kit::Control_At(1264, kit::Control::Edit, ""), kit::Control_At(1266, kit::Control::Push, "Clear"),
+         kit::Control_At(1267, kit::Control::Push, "Close")}});
     t.dialogs.push_back(
         kit::Dialog_Resource{Dialog_Export,
                              "Select Graphic Format File",

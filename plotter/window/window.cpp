@@ -19,6 +19,7 @@
 #include "plotter/engine/state.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "plotter/window/pointed.hpp"
 #include "vdl/common/text.hpp"
 
 namespace plotter::window {
@@ -161,6 +162,8 @@ void Mouse(const kit::Message& m) {
       Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
       drag.x1 = m.x, drag.y1 = m.y;
       Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    } else if (inside) {
+      Live_Pointed_Reflections(x, y);
     }
     return;
   }
@@ -195,9 +198,14 @@ void Mouse(const kit::Message& m) {
       s.plot_xmax = static_cast<float>(std::max(x1, x2));
       s.plot_ymin = static_cast<float>(std::min(y1, y2));
       s.plot_ymax = static_cast<float>(std::max(y1, y2));
+      Forget_Pointed();
+      en::Plot_Refresh();
+    } else if (!en::Preferences().prf.live_reflections || en::In_Mode(en::Mode_Calculation)) {
+      en::Plot_Restore();
+    } else if (!s.prf_mode || !s.show_refl) {
       en::Plot_Refresh();
     } else {
-      en::Plot_Restore();
+      Append_Reflections_ClipBoard(Pointed_Reflections());
     }
   }
 }
@@ -298,6 +306,11 @@ int Main(const std::vector<std::string>& arguments) {
   for (;;) {
     const kit::Message m = kit::WMessage();
     en::State().window_id = m.window;
+    if (m.dialog == en::Dialog_Clipboard) {
+      if (m.type == kit::Push_Button) Handle_ClipBoard(m.value1);
+      if (m.type == kit::Close_Request) Handle_ClipBoard(Clipboard_Close);
+      continue;
+    }
     if (m.window == kit::Main_Window && m.dialog == 0 && !Handle_Root(m)) break;
   }
   Close_Down();

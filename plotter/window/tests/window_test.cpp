@@ -2,19 +2,26 @@
 // read-out, the zoom and the commands of the main menu.
 #include "plotter/window/window.hpp"
 
+#include "plotter/window/pointed.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/profiles/profiles.hpp"
 
@@ -134,6 +141,49 @@ TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
   EXPECT_EQ(engine::Config().recent_files[0], Prf);
   EXPECT_TRUE(fs::exists(home / "spectrel.mlf"));
   EXPECT_TRUE(fs::exists(home / ".qds" / "spectrel.dir"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window_Test, PointedReflectionsGoToTheClipboardBox) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Preferences().prf.live_reflections = true;
+  const engine::Plot_State& s = engine::State();
+  const profiles::Plot_Profile_File& f = profiles::List().files[1];
+  // In the tick row at the first reflection's position (20.476): the
+  // reflections within 2 per cent of the window's width.
+  const double row = s.diff_offset + 0.5 * (s.tick_top[0] + s.tick_bottom[0]);
+  window::Pointed_Search found = window::Search_PRF_Refl(f.refl_pos[0], row);
+  ASSERT_FALSE(found.found.empty());
+  EXPECT_EQ(found.found.front(), 1);
+  EXPECT_TRUE(found.changed);
+  for (int i : found.found)
+    EXPECT_LT(std::fabs(f.refl_pos[static_cast<std::size_t>(i - 1)] - f.refl_pos[0]), 2.92);
+  // The same place again: unchanged; above the rows: nothing, the set gone.
+  EXPECT_FALSE(window::Search_PRF_Refl(f.refl_pos[0], row).changed);
+  const window::Pointed_Search above = window::Search_PRF_Refl(f.refl_pos[0],
+                                                               s.diff_offset + s.tick_top[0] + 10);
+  EXPECT_TRUE(above.found.empty());
+  EXPECT_TRUE(above.cleared);
+
+  // Two clicks: the second block above the first, each closed by a rule.
+  window::Append_Reflections_ClipBoard({3});
+  window::Append_Reflections_ClipBoard({7});
+  EXPECT_TRUE(s.clipboard_open);
+  kit::WDialogSelect(engine::Dialog_Clipboard);
+  std::string text;
+  kit::WDialogGetString(window::Dialog_Clipboard_Text, text);
+  const std::string third = "1) " + records::Formatted_Text("(f10.4)", {f.refl_pos[2]}) + f.refl_label[2];
+  const std::string seventh = "1) " + records::Formatted_Text("(f10.4)", {f.refl_pos[6]}) + f.refl_label[6];
+  EXPECT_EQ(text, "   " + seventh + "\n---------\n   " + third + "\n---------\n");
+  window::Handle_ClipBoard(window::Clipboard_Clear);
+  kit::WDialogGetString(window::Dialog_Clipboard_Text, text);
+  EXPECT_EQ(text, "");
+  window::Handle_ClipBoard(window::Clipboard_Close);
+  EXPECT_FALSE(s.clipboard_open);
 }
 
 }  // namespace
