@@ -522,12 +522,49 @@ void Plot_ReMake() {
   Plot_Graph2d(list.nperfiles, s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
 }
 
+namespace {
+
+// Graphics area the plot area, units the window.
+void Window_Units(float xmin, float xmax, float ymin, float ymax) {
+  gr::IGrArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
+  gr::IGrUnits(xmin, ymin, xmax, ymax);
+}
+
+// The y units that span as many pixels as one x unit.
+double Y_Units_Per_X_Unit() {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  gr::Units_To_Device(0, 0, &x0, &y0);
+  gr::Units_To_Device(1, 0, &x1, &y1);
+  gr::Units_To_Device(0, 1, &x2, &y2);
+  const double per_y = std::fabs(y2 - y0);
+  return per_y > 0 ? std::fabs(x1 - x0) / per_y : 1.0;
+}
+
+// The overlay of the calculation sub-mode, over the picture on the target.
+void Calculation_Overlay() {
+  const Plot_State& s = State();
+  if (!In_Mode(Mode_Calculation)) return;
+  switch (s.calc_mode) {
+    case Calc_Profile_Fit:
+      if (!s.fit.done) Draw_Profile_Fit_Overlay(s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
+      break;
+    case Calc_Peaks: Draw_Peak_Overlay(s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax); break;
+    case Calc_Background: Draw_Background_Overlay(s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax); break;
+    case Calc_Hkl_Gen: Draw_HklGen_Overlay(s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax); break;
+    default: break;
+  }
+  Frame_Units();
+}
+
+}  // namespace
+
 void Plot_Refresh() {
   const Plot_State& s = State();
   if (In_Mode(Mode_None)) {
     Plot_Start_Screen();
   } else if (In_Mode(Mode_Single) || In_Mode(Mode_Multi) || In_Mode(Mode_Calculation)) {
     Plot_Graph2d(pr::List().nperfiles, s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
+    Calculation_Overlay();
   }
   // The contour and 3D views are not built: their modes draw nothing.
 }
@@ -535,8 +572,194 @@ void Plot_Refresh() {
 void Plot_Restore() {
   const Plot_State& s = State();
   gr::IGrSelect(gr::Target_Window, kit::Main_Window);
-  if (s.plot_bitmap && !In_Mode(Mode_3D_Surface) && !In_Mode(Mode_3D) && !In_Mode(Mode_Contour))
+  if (s.plot_bitmap && !In_Mode(Mode_3D_Surface) && !In_Mode(Mode_3D) && !In_Mode(Mode_Contour)) {
     gr::WBitmapPut(s.plot_bitmap, 0, 0);
+    Calculation_Overlay();
+  }
+}
+
+void Focus_Y_Range() {
+  Plot_State& s = State();
+  const pr::Plot_Profile_List& list = pr::List();
+  float top = -std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::max();
+  for (int i = 1; i <= list.nperfiles; ++i) {
+    const pr::Plot_Profile& p = list.profiles[static_cast<std::size_t>(i)];
+    const std::size_t n = std::min(
+        {p.x.size(), p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0))});
+    for (std::size_t k = 0; k < n; ++k)
+      if (s.plot_xmin < p.x[k] && p.x[k] < s.plot_xmax) {
+        top = std::max(top, p.y[k]);
+        bottom = std::min(bottom, p.y[k]);
+      }
+  }
+  if (!(top > bottom)) return;
+  const float d = 0.05f * (top - bottom);
+  s.plot_ymax = top + d;
+  const float low = bottom - d;
+  if (!s.prf_mode) {
+    s.plot_ymin = low;
+    return;
+  }
+  const float r = s.plot_ymax - low;
+  s.diff_offset = low - 0.14f * r;
+  s.prf_ymin = low - 0.2f * r;
+  const int n = std::min(s.nphases, Max_Tick_Phases);
+  if (n > 0) {
+    s.tick_zone = 0.14f * r;
+    s.tick_step = s.tick_zone / static_cast<float>(8 * s.nphases + 20);
+    for (int k = 1; k <= n; ++k) {
+      s.tick_top[static_cast<std::size_t>(k - 1)] = s.tick_zone - static_cast<float>(8 * k + 2) * s.tick_step;
+      s.tick_bottom[static_cast<std::size_t>(k - 1)] = s.tick_zone -
+                                                       static_cast<float>(8 * k + 9) * s.tick_step;
+    }
+  }
+  if (s.show_diff)
+    s.plot_ymin = s.prf_ymin;
+  else if (s.show_refl && n > 0)
+    s.plot_ymin = s.diff_offset + s.tick_bottom[static_cast<std::size_t>(n - 1)];
+  else
+    s.plot_ymin = low;
+}
+
+void Draw_Peak_Overlay(float xmin, float xmax, float ymin, float ymax) {
+  if (State().peaks.empty()) return;
+  Window_Units(xmin, xmax, ymin, ymax);
+  gr::IGrColour(0);
+  gr::IGrLineWidth(2);
+  for (const Detected_Peak& p : State().peaks) gr::IGrJoin(p.x, ymin, p.x, p.height);
+  gr::IGrLineWidth(1);
+  Frame_Units();
+}
+
+void Draw_Background_Point(double x, double y, double r) {
+  gr::IGrFillPattern(gr::Fill_Solid);
+  for (const auto& [radius, colour] :
+       {std::pair{1.2 * r, gr::Rgb(128, 128, 0)}, std::pair{r, gr::Rgb(0, 0, 200)}}) {
+    // An ellipse of axis ratio 0.75, as a polygon in the window's units.
+    std::vector<double> px, py;
+    for (int k = 0; k < 24; ++k) {
+      const double a = 2 * M_PI * k / 24;
+      px.push_back(x + radius * std::cos(a));
+      py.push_back(y + 0.75 * radius * std::sin(a) * Y_Units_Per_X_Unit());
+    }
+    gr::IGrColour(colour);
+    gr::IGrPolygonComplex(px, py);
+  }
+  gr::IGrFillPattern(gr::Fill_Outline);
+}
+
+void Draw_Background_Overlay(float xmin, float xmax, float ymin, float ymax) {
+  const std::vector<Point>& points = State().background_points;
+  if (points.size() < 2) return;
+  Window_Units(xmin, xmax, ymin, ymax);
+  gr::IGrColour(gr::Rgb(0, 0, 255));
+  gr::IGrLineWidth(2);
+  std::vector<double> px, py;
+  for (const Point& p : points) {
+    px.push_back(p.x);
+    py.push_back(p.y);
+  }
+  gr::IGrPolyLine(px, py);
+  gr::IGrLineWidth(1);
+  for (const Point& p : points) Draw_Background_Point(p.x, p.y, 0.005 * (xmax - xmin));
+  Frame_Units();
+}
+
+void Draw_HklGen_Overlay(float xmin, float xmax, float ymin, float ymax) {
+  if (State().generated_reflections.empty()) return;
+  Window_Units(xmin, xmax, ymin, ymax);
+  gr::IGrColour(gr::Rgb(0, 128, 0));
+  gr::IGrLineWidth(1);
+  for (const auto& r : State().generated_reflections) gr::IGrJoin(r[0], ymin, r[0], r[1]);
+  Frame_Units();
+}
+
+void Draw_Profile_Fit_Overlay(float xmin, float xmax, float ymin, float ymax) {
+  const Profile_Fit_State& fit = State().fit;
+  Window_Units(xmin, xmax, ymin, ymax);
+  const double r = 0.003 * (xmax - xmin);
+  const double dx = fit.line2.x - fit.line1.x;
+  const double a = dx != 0 ? (fit.line2.y - fit.line1.y) / dx : 0, b = fit.line1.y - a * fit.line1.x;
+  if (fit.line1_defined) {
+    Draw_Background_Point(fit.line1.x, fit.line1.y, r);
+    if (fit.line2_defined) {
+      const std::vector<Point>& points = State().background_points;
+      std::vector<double> px, py;
+      for (const Point& p : points) {
+        Draw_Background_Point(p.x, p.y, r);
+        px.push_back(p.x);
+        py.push_back(p.y);
+      }
+      if (px.size() >= 2) gr::IGrPolyLine(px, py);
+      for (const Fit_Peak& p : fit.peaks) {
+        if (!p.defined) break;
+        Draw_Background_Point(p.position, p.height, r);
+        gr::IGrColour(gr::Rgb(0, 0, 255));
+        gr::IGrLineWidth(1);
+        gr::IGrJoin(p.position, p.height, p.position, a * p.position + b);
+        if (p.half_width_defined) {
+          Draw_Background_Point(p.half_width.x, p.half_width.y, r);
+          Draw_Background_Point(2 * p.position - p.half_width.x, p.half_width.y, r);
+          gr::IGrColour(gr::Rgb(0, 0, 255));
+          gr::IGrJoin(p.half_width.x, p.half_width.y, 2 * p.position - p.half_width.x, p.half_width.y);
+        }
+      }
+    }
+  }
+  Frame_Units();
+}
+
+void Highlight_Reflections(const std::vector<int>& reflections) {
+  if (reflections.empty()) return;
+  const Plot_State& s = State();
+  const pr::Plot_Profile_List& list = pr::List();
+  if (list.profile_prf_active < 1 || list.profile_prf_active > list.nperfiles) return;
+  const pr::Plot_Profile_File& f = list.files[static_cast<std::size_t>(list.profile_prf_active)];
+  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
+  Window_Units(s.drawn_xmin, s.drawn_xmax, s.drawn_ymin, s.drawn_ymax);
+  gr::IGrColour(gr::Rgb(255, 0, 0));
+  gr::IGrLineWidth(3);
+  for (int j : reflections) {
+    if (j < 1 || j > f.nrefl) continue;
+    const int phase = f.refl_phase[static_cast<std::size_t>(j - 1)];
+    if (phase < 1 || phase > Max_Tick_Phases) continue;
+    const float pos = f.refl_pos[static_cast<std::size_t>(j - 1)];
+    gr::IGrJoin(pos, s.diff_offset + s.tick_top[static_cast<std::size_t>(phase - 1)], pos,
+                s.diff_offset + s.tick_bottom[static_cast<std::size_t>(phase - 1)]);
+  }
+  gr::IGrLineWidth(1);
+  Frame_Units();
+}
+
+void Draw_Info_Box(double x, double y, const std::vector<std::string>& lines, int width) {
+  if (lines.empty()) return;
+  const Plot_State& s = State();
+  Frame_Units();
+  gr::IPgArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
+  gr::IPgUnits(s.drawn_xmin, s.drawn_ymin, s.drawn_xmax, s.drawn_ymax);
+  double gx = 0, gy = 0;
+  gr::IPgUnitsToGrUnits(x, y, &gx, &gy);
+  const double w = 6.0 * width, h = 20.0 * static_cast<double>(lines.size());
+  // Kept inside the frame.
+  gx = std::clamp(gx, 0.0, std::max(0.0, Frame_Width - w));
+  gy = std::clamp(gy, 0.0, std::max(0.0, Frame_Height - h));
+  gr::IGrFillPattern(gr::Fill_Solid);
+  gr::IGrColour(gr::Rgb(220, 220, 220));
+  gr::IGrRectangle(gx, gy, gx + w, gy + h);
+  gr::IGrFillPattern(gr::Fill_Outline);
+  gr::IGrColour(0);
+  gr::IGrJoin(gx, gy, gx + w, gy);
+  gr::IGrJoin(gx + w, gy, gx + w, gy + h);
+  gr::IGrColour(gr::Rgb(255, 255, 255));
+  gr::IGrJoin(gx, gy, gx, gy + h);
+  gr::IGrJoin(gx, gy + h, gx + w, gy + h);
+  gr::IGrColour(0);
+  gr::WGrTextFont(101, 0, 0.007, 0.015);
+  gr::IGrCharJustify('L');
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    gr::IGrCharOut(gx + 3, gy + h - 20.0 * (static_cast<double>(k) + 0.5) - 4,
+                   vdl::Trimmed(lines[k], vdl::Trim::Both));
+  Frame_Units();
 }
 
 void Plot_Start_Screen() {

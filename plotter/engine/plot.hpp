@@ -35,6 +35,24 @@ void Plot_Refresh();
 void Plot_Restore();
 void Plot_Start_Screen();
 
+// Fits the window's height to the points inside its x range and, with a
+// PRF profile, lays the tick rows and the difference curve out below them;
+// the caller redraws.
+void Focus_Y_Range();
+// The overlays of the calculation sub-modes over the 2D plot: detected
+// peaks, background points, generated reflections (each only when there
+// is something to draw), and the profile fit's.
+void Draw_Peak_Overlay(float xmin, float xmax, float ymin, float ymax);
+void Draw_Background_Overlay(float xmin, float xmax, float ymin, float ymax);
+void Draw_HklGen_Overlay(float xmin, float xmax, float ymin, float ymax);
+void Draw_Background_Point(double x, double y, double r);
+void Draw_Profile_Fit_Overlay(float xmin, float xmax, float ymin, float ymax);
+// Marks on the main window that the next restore takes away: the ticks of
+// PRF reflections (indexes from 1) in red, and a box of text lines at a
+// point in data units.
+void Highlight_Reflections(const std::vector<int>& reflections);
+void Draw_Info_Box(double x, double y, const std::vector<std::string>& lines, int width);
+
 // Text sizes in thousandths of the drawing area.
 inline double Get_Font_Width(int size) { return size / 1000.0; }
 inline double Get_Font_Height(int size) { return 2.0 * size / 1000.0; }

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/graphics/graphics.hpp"
-#include "platform/graphics/plot.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
@@ -18,7 +16,6 @@
 namespace plotter::window {
 
 namespace en = plotter::engine;
-namespace gr = graphics;
 
 namespace {
 
@@ -34,43 +31,14 @@ const profiles::Plot_Profile_File& Prf_File() {
   return list.files[static_cast<std::size_t>(list.profile_prf_active)];
 }
 
-// The ticks of the found reflections again, in a highlight colour, and a
-// box of their labels at the cursor.
+// The found reflections' ticks marked, and a box of their labels at the
+// cursor.
 void Mark_And_Label(double x, double y) {
-  const en::Plot_State& s = en::State();
   const profiles::Plot_Profile_File& f = Prf_File();
-  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
-  gr::IGrArea(en::Plot_Left, en::Plot_Bottom, en::Plot_Right, en::Plot_Top);
-  gr::IGrUnits(s.drawn_xmin, s.drawn_ymin, s.drawn_xmax, s.drawn_ymax);
-  gr::IGrColour(gr::Rgb(255, 0, 255));
-  gr::IGrLineWidth(2);
-  for (int r : found) {
-    const int phase = std::clamp(f.refl_phase[static_cast<std::size_t>(r - 1)], 1, en::Max_Tick_Phases);
-    const float pos = f.refl_pos[static_cast<std::size_t>(r - 1)];
-    gr::IGrJoin(pos, s.diff_offset + s.tick_top[static_cast<std::size_t>(phase - 1)], pos,
-                s.diff_offset + s.tick_bottom[static_cast<std::size_t>(phase - 1)]);
-  }
-  gr::IGrLineWidth(1);
-  // The box: 6 frame units a character wide, 20 a label high, from the cursor.
-  double gx = 0, gy = 0;
-  gr::IGrArea(0, 0, 1, 1);
-  gr::IGrUnits(0, 0, en::Frame_Width, en::Frame_Height);
-  gr::IPgArea(en::Plot_Left, en::Plot_Bottom, en::Plot_Right, en::Plot_Top);
-  gr::IPgUnits(s.drawn_xmin, s.drawn_ymin, s.drawn_xmax, s.drawn_ymax);
-  gr::IPgUnitsToGrUnits(x, y, &gx, &gy);
-  const double width = 6.0 * 30, height = 20.0 * static_cast<double>(found.size());
-  const double left = std::min(gx, en::Frame_Width - width), top = std::min(gy + height, en::Frame_Height);
-  gr::IGrFillPattern(gr::Fill_Solid);
-  gr::IGrColour(gr::Rgb(255, 255, 225));
-  gr::IGrRectangle(left, top - height, left + width, top);
-  gr::IGrFillPattern(gr::Fill_Outline);
-  gr::IGrColour(0);
-  gr::IGrRectangle(left, top - height, left + width, top);
-  gr::WGrTextFont(101, 0, 0.005, 0.018);
-  gr::IGrCharJustify('L');
-  for (std::size_t i = 0; i < found.size(); ++i)
-    gr::IGrCharOut(left + 4, top - 20.0 * static_cast<double>(i + 1) + 5,
-                   vdl::Fit(f.refl_label[static_cast<std::size_t>(found[i] - 1)], 30));
+  en::Highlight_Reflections(found);
+  std::vector<std::string> labels;
+  for (int r : found) labels.push_back(vdl::Fit(f.refl_label[static_cast<std::size_t>(r - 1)], 30));
+  en::Draw_Info_Box(x, y, labels, 30);
 }
 
 }  // namespace

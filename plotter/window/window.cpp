@@ -103,6 +103,11 @@ bool Menu_Command(int command) {
       en::Plot_Start_Screen();
       return true;
     case en::Cmd_Exit: return false;
+    case en::Cmd_Focus:
+      en::Focus_Y_Range();
+      Forget_Pointed();
+      en::Plot_Refresh();
+      return true;
     case en::Cmd_Centre_Target:
       s.centre_cross = !s.centre_cross;
       kit::WMenuSetState(en::Cmd_Centre_Target, kit::Item_Checked, s.centre_cross ? 1 : 0);

@@ -217,6 +217,39 @@ TEST_F(Plot_Test, StartScreenAndCentreTarget) {
                    [](int c) { return (c & 255) < 130 && ((c >> 8) & 255) < 130; }));  // its vertical line
 }
 
+TEST_F(Plot_Test, FocusFitsTheHeightAndOverlaysNeedTheirPoints) {
+  Load(1, "PRF", 401, 0, 0.25f, Peak, {{40, 1}}, 1);
+  Plot_ReMake();
+  Plot_State& s = State();
+  s.plot_xmin = 60;  // beside the peak: the height of the tail
+  s.plot_xmax = 90;
+  Focus_Y_Range();
+  const float top = Peak(60.25f), bottom = Peak(89.75f);
+  EXPECT_NEAR(s.plot_ymax, top + 0.05f * (top - bottom), 1e-3);
+  const float low = bottom - 0.05f * (top - bottom), r = s.plot_ymax - low;
+  EXPECT_NEAR(s.diff_offset, low - 0.14f * r, 1e-3);
+  EXPECT_NEAR(s.plot_ymin, low - 0.2f * r, 1e-3);  // the difference curve shown
+  s.plot_xmin = 200;                               // no point inside: nothing changes
+  s.plot_xmax = 300;
+  const float kept = s.plot_ymax;
+  Focus_Y_Range();
+  EXPECT_EQ(s.plot_ymax, kept);
+
+  // Background mode: one point draws no overlay, two draw their line.
+  s.plot_xmin = 0, s.plot_xmax = 100, s.plot_ymin = -200, s.plot_ymax = 1050;
+  Set_Mode_Calculation(Calc_Background);
+  s.background_points = {{10, 500}};
+  Plot_Refresh();
+  const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+  EXPECT_FALSE(Near(v, Column(20), Row(500), Bluish));
+  s.background_points = {{10, 500}, {30, 500}};
+  Plot_Refresh();
+  EXPECT_TRUE(Near(v, Column(20), Row(500), Bluish));
+  s.background_points.clear();
+  Plot_Restore();
+  EXPECT_FALSE(Near(v, Column(20), Row(500), Bluish));
+}
+
 // ---- exports read back ---------------------------------------------------------
 
 bool On_Path(const char* program) {
