@@ -27,6 +27,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/vector_files.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -298,44 +299,6 @@ std::set<int> Columns_Of(const std::string& png, bool (*test)(int r, int g, int 
 
 bool Tick_Green(int r, int g, int b) { return r < 60 && g > 100 && g < 160 && b < 60; }
 
-// The columns of the vertical LINE entities of a colour in a DXF file: the
-// pairs of group codes and values of its ENTITIES section.
-std::set<int> Dxf_Columns(const std::string& path, int width, int rgb) {
-  std::ifstream in(path);
-  std::vector<std::pair<int, std::string>> groups;
-  for (std::string code, value; std::getline(in, code) && std::getline(in, value);)
-    groups.emplace_back(std::stoi(code), value);
-  const int true_colour = (rgb & 255) * 65536 + ((rgb >> 8) & 255) * 256 + ((rgb >> 16) & 255);
-  std::set<int> columns;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups[i].first != 0 || groups[i].second != "LINE") continue;
-    std::map<int, double> v;
-    for (std::size_t k = i + 1; k < groups.size() && groups[k].first != 0; ++k)
-      if (groups[k].first >= 10 && groups[k].first != 62) v[groups[k].first] = std::stod(groups[k].second);
-    if (static_cast<int>(v[420]) == true_colour && std::fabs(v[10] - v[11]) < 0.01)
-      columns.insert(static_cast<int>(v[10]) * 800 / width);
-  }
-  return columns;
-}
-
-// The columns of the vertical LINE elements drawn in a colour in a
-// clear-text CGM.
-std::set<int> Cgm_Columns(const std::string& path, const std::string& colour) {
-  std::ifstream in(path);
-  std::set<int> columns;
-  std::string current;
-  for (std::string element; std::getline(in, element, ';');) {
-    while (!element.empty() && (element.front() == '\n' || element.front() == ' ')) element.erase(0, 1);
-    if (element.rfind("LINECOLR ", 0) == 0) current = element.substr(9);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (element.rfind("LINE (", 0) == 0 && current == colour &&
-        std::sscanf(element.c_str(), "LINE (%lf,%lf) (%lf,%lf)", &x1, &y1, &x2, &y2) == 4 &&
-        std::fabs(x1 - x2) < 0.01)
-      columns.insert(static_cast<int>(x1));
-  }
-  return columns;
-}
-
 // A 24-bit PCX read back: the columns where the colour shows.
 std::set<int> Pcx_Columns(const std::string& path, bool (*test)(int r, int g, int b)) {
   std::ifstream in(path, std::ios::binary);
@@ -394,9 +357,9 @@ TEST_F(Plot_Test, ExportsRenderBackWithTheTicksInTheirColumns) {
   // The vector files: the green lines of the ticks, read by the test's own
   // DXF reader and by the element list of the CGM.
   ASSERT_TRUE(Export_Plot_To(Export_Format::Dxf, (dir / "plot.dxf").string()));
-  EXPECT_TRUE(near_want(Dxf_Columns((dir / "plot.dxf").string(), 800, Green)));
+  EXPECT_TRUE(near_want(cases::Dxf_Columns((dir / "plot.dxf").string(), 800, Green)));
   ASSERT_TRUE(Export_Plot_To(Export_Format::Cgm, (dir / "plot.cgm").string()));
-  EXPECT_TRUE(near_want(Cgm_Columns((dir / "plot.cgm").string(), "0 128 0")));
+  EXPECT_TRUE(near_want(cases::Cgm_Columns((dir / "plot.cgm").string(), 800, "0 128 0")));
   ASSERT_TRUE(Export_Plot_To(Export_Format::Bitmap, (dir / "plot.pcx").string()));
   EXPECT_TRUE(near_want(Pcx_Columns((dir / "plot.pcx").string(), Tick_Green)));
   if (On_Path("gs")) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -16,11 +18,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "plotter/engine/plot.hpp"
+#include "plotter/engine/testing/vector_files.hpp"
 #include "plotter/window/window.hpp"
 
 namespace {
@@ -89,6 +96,38 @@ bool Black(QRgb p) { return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80; }
 bool Blue(QRgb p) { return qBlue(p) > 180 && qRed(p) < 80 && qGreen(p) < 80; }
 bool Green(QRgb p) { return qGreen(p) > 100 && qGreen(p) < 160 && qRed(p) < 60 && qBlue(p) < 60; }
 
+// The columns (scaled to 800 wide) where the ticks' green shows.
+std::set<int> Green_Columns(const QImage& image) {
+  std::set<int> columns;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (Green(image.pixel(x, y))) columns.insert(x * 800 / image.width());
+  return columns;
+}
+
+// Every column of one set within 2 of a column of the other, both ways.
+bool Same_Columns(const std::set<int>& a, const std::set<int>& b) {
+  auto covered = [](const std::set<int>& from, const std::set<int>& by) {
+    for (int c : from) {
+      const auto it = by.lower_bound(c - 2);
+      if (it == by.end() || *it > c + 2) return false;
+    }
+    return true;
+  };
+  return !a.empty() && covered(a, b) && covered(b, a);
+}
+
+bool Tool_Runs(const std::vector<std::string>& argv) {
+  std::vector<char*> words;
+  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+  words.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Plotter_Screen_Test, ProfileCurvesAndTicksStandWhereTheLayoutPutsThem) {
   const fs::path home = fs::temp_directory_path() / ("plotter_screen_" + std::to_string(getpid()));
   fs::create_directories(home);
@@ -123,6 +162,40 @@ TEST(Plotter_Screen_Test, ProfileCurvesAndTicksStandWhereTheLayoutPutsThem) {
   int ticks = 0;
   for (const auto& t : l.ticks) ticks += Near(image, px(t[0]), py(0.5 * (t[1] + t[2])), Green);
   EXPECT_GE(ticks, static_cast<int>(l.ticks.size()) * 9 / 10);
+
+  // The picture saved and printed: the ticks in the same columns. The
+  // files are of the drawing area's size, rendered back at it.
+  const std::set<int> shown = Green_Columns(image);
+  const std::string w = std::to_string(image.width()), h = std::to_string(image.height());
+  namespace en = plotter::engine;
+  ASSERT_TRUE(en::Export_Plot_To(en::Export_Format::Bitmap, (home / "plot.png").string()));
+  EXPECT_TRUE(
+      Same_Columns(shown, Green_Columns(QImage(QString::fromStdString((home / "plot.png").string())))));
+  ASSERT_TRUE(en::Export_Plot_To(en::Export_Format::Bitmap, (home / "plot.bmp").string()));
+  EXPECT_TRUE(
+      Same_Columns(shown, Green_Columns(QImage(QString::fromStdString((home / "plot.bmp").string())))));
+  ASSERT_TRUE(en::Export_Plot_To(en::Export_Format::Dxf, (home / "plot.dxf").string()));
+  EXPECT_TRUE(Same_Columns(shown, plotter::engine::cases::Dxf_Columns((home / "plot.dxf").string(),
+                                                                      image.width(), 0 + 256 * 128 + 0)));
+  ASSERT_TRUE(en::Export_Plot_To(en::Export_Format::Cgm, (home / "plot.cgm").string()));
+  EXPECT_TRUE(Same_Columns(
+      shown, plotter::engine::cases::Cgm_Columns((home / "plot.cgm").string(), image.width(), "0 128 0")));
+  ASSERT_TRUE(en::Export_Plot_To(en::Export_Format::Svg, (home / "plot.svg").string()));
+  if (Tool_Runs({"rsvg-convert", "-w", w, "-h", h, "-o", (home / "svg.png").string(),
+                 (home / "plot.svg").string()})) {
+    EXPECT_TRUE(
+        Same_Columns(shown, Green_Columns(QImage(QString::fromStdString((home / "svg.png").string())))));
+  }
+  // "Print..." writes the PostScript file chosen.
+  kit::scripted::Script().push_back(kit::scripted::Answer_File((home / "printed.ps").string()));
+  ASSERT_TRUE(plotter::window::Handle_Root(kit::Message{kit::Menu_Select, 40122, 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(fs::exists(home / "printed.ps"));
+  if (Tool_Runs({"gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-r72",
+                 "-dDEVICEWIDTHPOINTS=" + w, "-dDEVICEHEIGHTPOINTS=" + h, "-dFIXEDMEDIA",
+                 "-sOutputFile=" + (home / "ps.png").string(), (home / "printed.ps").string()})) {
+    EXPECT_TRUE(
+        Same_Columns(shown, Green_Columns(QImage(QString::fromStdString((home / "ps.png").string())))));
+  }
   kit::qt::Stop();
   fs::remove_all(home);
 }
