@@ -106,6 +106,8 @@ class Plot_Test : public ::testing::Test {
     Delete_All_Profiles();
     kit::Use_Resources(nullptr);
     kit::headless::Reset();
+    State().plot_bitmap = 0;
+    graphics::Release_Font_Caches();
   }
   // The pixel column and row of a point in data units.
   static int Column(double x) {

@@ -51,6 +51,8 @@ class Window_Test : public ::testing::Test {
     sc::Stop();
     engine::Delete_All_Profiles();
     hl::Reset();
+    engine::State().plot_bitmap = 0;
+    graphics::Release_Font_Caches();
     fs::current_path(was);
     fs::remove_all(home);
   }
