@@ -203,6 +203,12 @@ void Mouse(const kit::Message& m) {
       s.plot_xmax = static_cast<float>(std::max(x1, x2));
       s.plot_ymin = static_cast<float>(std::min(y1, y2));
       s.plot_ymax = static_cast<float>(std::max(y1, y2));
+      if (!(s.plot_ymax > s.plot_ymin)) {
+        // A drag along a row: a window of a hundredth of the data's height.
+        const float half = std::max(0.005f * (s.data_ymax - s.data_ymin), 1.0f);
+        s.plot_ymin -= half;
+        s.plot_ymax += half;
+      }
       Forget_Pointed();
       en::Plot_Refresh();
     } else if (!en::Preferences().prf.live_reflections || en::In_Mode(en::Mode_Calculation)) {

@@ -118,6 +118,13 @@ TEST_F(Window_Test, ReadoutZoomAndReset) {
   EXPECT_NEAR(s.drawn_xmin, 30, 0.3);
   EXPECT_GT(s.plot_ymax, s.plot_ymin);
   EXPECT_TRUE(graphics::Window_Overlay(kit::Main_Window).empty());  // the rubber band is gone
+  // A zoom of no height still gets a window of height.
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column(31), 200, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column(39), 200, 0, 0});
+  EXPECT_GT(s.drawn_ymax, s.drawn_ymin);
+  EXPECT_GT(s.plot_ymax, s.plot_ymin);
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column(30), 100, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column(40), 300, 0, 0});
   // A click of no width zooms nothing.
   window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column(35), 100, 0, 0});
   window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column(35), 300, 0, 0});
