@@ -308,7 +308,7 @@ void IPgContour(std::span<const double> z, int nx, int ny) {
     IGrLineType(l.line_type);
     detail::Apply_Line(cr);
     detail::Use_Colour(cr, l.colour);
-    cairo_stroke(cr);
+    detail::Stroke(cr);
   }
   IGrLineType(type);
   cairo_restore(cr);
@@ -326,7 +326,7 @@ void IPgConFill2(std::span<const double> z, int nx, int ny) {
       cairo_close_path(cr);
     }
     detail::Use_Colour(cr, Fill_Of(l));
-    cairo_fill(cr);
+    detail::Fill(cr);
   }
   cairo_restore(cr);
 }
@@ -527,9 +527,9 @@ void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of
     }
     cairo_close_path(cr);
     detail::Use_Colour(cr, colour_of(mean));
-    cairo_fill_preserve(cr);
+    detail::Fill_Preserve(cr);
     detail::Use_Colour(cr, 0);
-    cairo_stroke(cr);
+    detail::Stroke(cr);
   }
   cairo_restore(cr);
 }

@@ -73,7 +73,7 @@ void (*window_changed)(int handle) = nullptr;
 
 Target* Current() {
   Target* t = S().current;
-  if (t && t->window > 0 && window_changed) window_changed(t->window);
+  if (t && t->window >= 0 && window_changed) window_changed(t->window);
   return t;
 }
 
@@ -94,6 +94,63 @@ void Free_Target(Target& t) {
   if (t.cr) cairo_destroy(t.cr);
   if (t.surface) cairo_surface_destroy(t.surface);
   t = Target{};
+}
+
+namespace {
+
+// The path of the context, flattened, into the log of the current target.
+void Log_Path(cairo_t* cr, bool filled) {
+  Target* t = S().current;
+  if (!t || !t->logging) return;
+  double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  Vector_Item item;
+  item.filled = filled;
+  double r = 0, g = 0, b = 0, a = 1;
+  cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+  item.rgb = Rgb(static_cast<int>(std::lround(r * 255)), static_cast<int>(std::lround(g * 255)),
+                 static_cast<int>(std::lround(b * 255)));
+  item.width = cairo_get_line_width(cr);
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  std::vector<std::pair<double, double>> run;
+  bool inside = false;
+  auto flush = [&] {
+    if (run.size() > 1 && inside) item.paths.push_back(run);
+    run.clear();
+    inside = false;
+  };
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t& d = path->data[i];
+    if (d.header.type == CAIRO_PATH_MOVE_TO) flush();
+    if (d.header.type == CAIRO_PATH_MOVE_TO || d.header.type == CAIRO_PATH_LINE_TO) {
+      double x = path->data[i + 1].point.x, y = path->data[i + 1].point.y;
+      cairo_user_to_device(cr, &x, &y);
+      inside = inside || (x >= cx1 - 1 && x <= cx2 + 1 && y >= cy1 - 1 && y <= cy2 + 1);
+      run.emplace_back(x, y);
+    } else if (d.header.type == CAIRO_PATH_CLOSE_PATH && !run.empty()) {
+      run.push_back(run.front());
+    }
+  }
+  flush();
+  cairo_path_destroy(path);
+  if (!item.paths.empty()) t->log.push_back(std::move(item));
+}
+
+}  // namespace
+
+void Stroke(cairo_t* cr) {
+  Log_Path(cr, false);
+  cairo_stroke(cr);
+}
+
+void Fill(cairo_t* cr) {
+  Log_Path(cr, true);
+  cairo_fill(cr);
+}
+
+void Fill_Preserve(cairo_t* cr) {
+  Log_Path(cr, true);
+  cairo_fill_preserve(cr);
 }
 
 void Use_Colour(cairo_t* cr, int rgb) {
@@ -148,7 +205,7 @@ void Hatch(cairo_t* cr, double spacing, double angle_deg, double w, double h) {
   }
   cairo_set_dash(cr, nullptr, 0, 0);
   cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  detail::Stroke(cr);
 }
 
 }  // namespace
@@ -158,11 +215,11 @@ void Finish_Shape(cairo_t* cr, bool closed) {
   Use_Colour(cr, s.colour);
   if (!closed || s.fill_style == Fill_Outline) {
     Apply_Line(cr);
-    cairo_stroke(cr);
+    detail::Stroke(cr);
     return;
   }
   if (s.fill_style == Fill_Solid) {
-    cairo_fill(cr);
+    detail::Fill(cr);
     return;
   }
   const double spacing = 16.0 - 4.0 * (std::clamp(s.fill_density, 1, 4) - 1);
@@ -229,6 +286,18 @@ void Text_At_Device(double px, double py, std::string_view text, char justify, d
   Use_Colour(cr, S().colour);
   cairo_show_text(cr, str.c_str());
   cairo_restore(cr);
+  if (t->logging) {
+    Vector_Item item;
+    item.text = true;
+    item.words = str;
+    item.rgb = S().colour;
+    item.x = px;
+    item.y = py;
+    item.height = ext.height > 0 ? ext.height : Text_Height_Pixels();
+    item.angle = angle;
+    item.justify = justify;
+    t->log.push_back(std::move(item));
+  }
 }
 
 double Text_Height_Pixels() {
@@ -252,7 +321,7 @@ int InfoError(int item) {
 // ---- targets -------------------------------------------------------------------
 
 bool Window_Surface(int handle, int width, int height) {
-  if (handle <= 0 || width <= 0 || height <= 0) {
+  if (handle < 0 || width <= 0 || height <= 0) {
     detail::Set_Error(Err_Bad_Bitmap);
     return false;
   }
@@ -353,7 +422,7 @@ void WBitmapPut(int handle, int x, int y) {
   cairo_set_operator(t->cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(t->cr, it->second.surface, x, y);
   cairo_rectangle(t->cr, x, y, it->second.width, it->second.height);
-  cairo_fill(t->cr);
+  detail::Fill(t->cr);
   cairo_restore(t->cr);
 }
 
@@ -492,7 +561,7 @@ void IGrAreaClear() {
   detail::Use_Colour(t->cr, s.background);
   const double x = s.area[0] * t->width, y = (1 - s.area[3]) * t->height;
   cairo_rectangle(t->cr, x, y, (s.area[2] - s.area[0]) * t->width, (s.area[3] - s.area[1]) * t->height);
-  cairo_fill(t->cr);
+  detail::Fill(t->cr);
   cairo_restore(t->cr);
   t->overlay.clear();
 }
@@ -572,11 +641,11 @@ void IGrArrowJoin(double x1, double y1, double x2, double y2, int type) {
   detail::Use_Colour(t->cr, S().colour);
   if (type == 2) {
     cairo_close_path(t->cr);
-    cairo_fill(t->cr);
+    detail::Fill(t->cr);
   } else {
     detail::Apply_Line(t->cr);
     cairo_set_dash(t->cr, nullptr, 0, 0);
-    cairo_stroke(t->cr);
+    detail::Stroke(t->cr);
   }
 }
 
@@ -624,9 +693,9 @@ void IGrMarker(double x, double y, int marker) {
       break;
   }
   if (fill)
-    cairo_fill(cr);
+    detail::Fill(cr);
   else
-    cairo_stroke(cr);
+    detail::Stroke(cr);
   cairo_restore(cr);
 }
 
@@ -702,6 +771,46 @@ bool Write_Bmp(const Image_View& image, const std::string& path) {
   return std::fclose(f) == 0 && ok;
 }
 
+// PCX version 5, 24-bit: three planes of 8 bits, each row run-length coded.
+bool Write_Pcx(const Image_View& image, const std::string& path) {
+  if (!image.data || image.width <= 0 || image.height <= 0 || image.width > 65535 || image.height > 65535)
+    return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const int plane = image.width + (image.width & 1);  // bytes a plane row, even
+  unsigned char head[128] = {10, 5, 1, 8};
+  auto put16 = [&](int at, int v) {
+    head[at] = static_cast<unsigned char>(v & 255);
+    head[at + 1] = static_cast<unsigned char>((v >> 8) & 255);
+  };
+  put16(8, image.width - 1);
+  put16(10, image.height - 1);
+  put16(12, 72);
+  put16(14, 72);
+  head[65] = 3;
+  put16(66, plane);
+  put16(68, 1);
+  bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
+  std::vector<unsigned char> bytes, coded;
+  for (int y = 0; ok && y < image.height; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(image.data + static_cast<size_t>(y) * image.stride);
+    bytes.assign(static_cast<size_t>(3 * plane), 0);
+    for (int x = 0; x < image.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        bytes[static_cast<size_t>(c * plane + x)] = static_cast<unsigned char>(src[x] >> (16 - 8 * c));
+    coded.clear();
+    for (size_t i = 0; i < bytes.size();) {
+      size_t n = 1;
+      while (i + n < bytes.size() && n < 63 && bytes[i + n] == bytes[i]) ++n;
+      if (n > 1 || bytes[i] >= 0xC0) coded.push_back(static_cast<unsigned char>(0xC0 | n));
+      coded.push_back(bytes[i]);
+      i += n;
+    }
+    ok = std::fwrite(coded.data(), 1, coded.size(), f) == coded.size();
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
 bool IGrSaveImage(const std::string& path) {
   Target* t = Current();
   auto ends = [&](const char* e) {
@@ -717,6 +826,8 @@ bool IGrSaveImage(const std::string& path) {
     ok = cairo_surface_write_to_png(t->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   } else if (t && t->image && ends(".bmp")) {
     ok = Write_Bmp(View_Of(*t), path);
+  } else if (t && t->image && ends(".pcx")) {
+    ok = Write_Pcx(View_Of(*t), path);
   }
   if (!ok) detail::Set_Error(Err_File);
   return ok;

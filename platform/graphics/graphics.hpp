@@ -40,7 +40,9 @@ struct Image_View {
 };
 
 // A window's drawing surface, made (or resized, cleared to the background)
-// by whoever shows the window; handle > 0.
+// by whoever shows the window: the kit's window handles, 0 the program's
+// main window (kit::Main_Window) and child windows and panes from 1; a
+// negative handle is refused (Err_Bad_Bitmap).
 bool Window_Surface(int handle, int width, int height);
 void Window_Surface_Close(int handle);
 Image_View Window_Image(int handle);
@@ -154,10 +156,12 @@ void IGrCharOut(double x, double y, std::string_view text);
 double Text_Width(std::string_view text);
 
 // ---- image files --------------------------------------------------------------
-// Saves the current image target: .png as PNG, .bmp as a 24-bit BMP, other
-// endings refused with Err_File. Returns false on failure.
+// Saves the current image target: .png as PNG, .bmp as a 24-bit BMP, .pcx as
+// a 24-bit PCX (three run-length coded planes), other endings refused with
+// Err_File. Returns false on failure.
 bool IGrSaveImage(const std::string& path);
 bool Write_Bmp(const Image_View& image, const std::string& path);
+bool Write_Pcx(const Image_View& image, const std::string& path);
 
 // ---- reset ------------------------------------------------------------------------
 // Drops every window surface, bitmap and setting (for tests and shutdown).

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
@@ -44,6 +46,97 @@ std::string Temporary_Pdf(const char* what) {
   return pdf;
 }
 
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
+  return text;
+}
+
+// The vector items of a target as DXF entities, y up.
+void Write_Dxf(std::ostream& out, const detail::Target& t) {
+  out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$EXTMIN\n10\n0.0\n20\n0.0\n9\n$EXTMAX\n10\n"
+      << t.width << ".0\n20\n"
+      << t.height << ".0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (const detail::Vector_Item& item : t.log) {
+    const int true_colour = (item.rgb & 255) * 65536 + ((item.rgb >> 8) & 255) * 256 +
+                            ((item.rgb >> 16) & 255);
+    if (item.text) {
+      const int align = item.justify == 'C' ? 1 : item.justify == 'R' ? 2 : 0;
+      out << "0\nTEXT\n8\n0\n420\n"
+          << true_colour << "\n10\n"
+          << Number(item.x) << "\n20\n"
+          << Number(t.height - item.y) << "\n30\n0.0\n40\n"
+          << Number(item.height) << "\n1\n"
+          << item.words << "\n50\n"
+          << Number(item.angle) << "\n72\n"
+          << align << "\n11\n"
+          << Number(item.x) << "\n21\n"
+          << Number(t.height - item.y) << "\n31\n0.0\n";
+      continue;
+    }
+    for (const auto& path : item.paths)
+      for (std::size_t k = 1; k < path.size(); ++k)
+        out << "0\nLINE\n8\n"
+            << (item.filled ? "FILL" : "0") << "\n420\n"
+            << true_colour << "\n10\n"
+            << Number(path[k - 1].first) << "\n20\n"
+            << Number(t.height - path[k - 1].second) << "\n30\n0.0\n11\n"
+            << Number(path[k].first) << "\n21\n"
+            << Number(t.height - path[k].second) << "\n31\n0.0\n";
+  }
+  out << "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string Cgm_Colour(int rgb) {
+  return std::to_string(rgb & 255) + " " + std::to_string((rgb >> 8) & 255) + " " +
+         std::to_string((rgb >> 16) & 255);
+}
+
+// The vector items as a clear-text CGM, y up.
+void Write_Cgm(std::ostream& out, const detail::Target& t) {
+  out << "BEGMF 'plot';\nMFVERSION 1;\nMFDESC 'Quandrel Suite';\nMFELEMLIST 'DRAWINGPLUS';\nBEGPIC 'picture';\n"
+      << "COLRMODE DIRECT;\nVDCEXT (0,0) (" << t.width << "," << t.height << ");\nBEGPICBODY;\n";
+  auto point = [&](double x, double y) { return "(" + Number(x) + "," + Number(t.height - y) + ")"; };
+  for (const detail::Vector_Item& item : t.log) {
+    if (item.text) {
+      std::string words;
+      for (char c : item.words) words += c == '\'' ? std::string("''") : std::string(1, c);
+      out << "TEXTCOLR " << Cgm_Colour(item.rgb) << ";\nCHARHEIGHT " << Number(item.height) << ";\nTEXT "
+          << point(item.x, item.y) << " FINAL '" << words << "';\n";
+      continue;
+    }
+    for (const auto& path : item.paths) {
+      if (item.filled) {
+        out << "FILLCOLR " << Cgm_Colour(item.rgb) << ";\nINTSTYLE SOLID;\nPOLYGON";
+      } else {
+        out << "LINECOLR " << Cgm_Colour(item.rgb) << ";\nLINEWIDTH " << Number(item.width) << ";\nLINE";
+      }
+      for (const auto& [x, y] : path) out << " " << point(x, y);
+      out << ";\n";
+    }
+  }
+  out << "ENDPIC;\nENDMF;\n";
+}
+
+// Written beside the file and renamed over it.
+bool Write_Vector_File(File_Kind kind, const std::string& path, const detail::Target& t) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    if (!out) return false;
+    if (kind == File_Kind::Dxf)
+      Write_Dxf(out, t);
+    else
+      Write_Cgm(out, t);
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  const bool renamed = !ec;
+  if (!renamed) std::filesystem::remove(temporary, ec);
+  return renamed;
+}
+
 }  // namespace
 
 std::string Hardcopy_Path(File_Kind kind, const std::string& path) {
@@ -59,23 +152,37 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     return false;
   }
   const std::string file = kind == File_Kind::Printer ? Temporary_Pdf("plot") : Hardcopy_Path(kind, path);
-  cairo_surface_t* surface = nullptr;
-  switch (kind) {
-    case File_Kind::PostScript:
-    case File_Kind::Eps:
-      surface = cairo_ps_surface_create(file.c_str(), width, height);
-      cairo_ps_surface_set_eps(surface, kind == File_Kind::Eps);
-      break;
-    case File_Kind::Pdf:
-    case File_Kind::Printer: surface = cairo_pdf_surface_create(file.c_str(), width, height); break;
-    case File_Kind::Svg:
-    case File_Kind::Wmf:
-    case File_Kind::Emf: surface = cairo_svg_surface_create(file.c_str(), width, height); break;
-  }
-  if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    if (surface) cairo_surface_destroy(surface);
-    detail::Set_Error(Err_File);
-    return false;
+  detail::Target target;
+  if (kind == File_Kind::Dxf || kind == File_Kind::Cgm) {
+    // Drawn on an image as the screen is, the vector items kept aside.
+    target = detail::Make_Image_Target(width, height);
+    target.logging = true;
+  } else {
+    cairo_surface_t* surface = nullptr;
+    switch (kind) {
+      case File_Kind::PostScript:
+      case File_Kind::Eps:
+        surface = cairo_ps_surface_create(file.c_str(), width, height);
+        cairo_ps_surface_set_eps(surface, kind == File_Kind::Eps);
+        break;
+      case File_Kind::Pdf:
+      case File_Kind::Printer: surface = cairo_pdf_surface_create(file.c_str(), width, height); break;
+      case File_Kind::Svg:
+      case File_Kind::Wmf:
+      case File_Kind::Emf: surface = cairo_svg_surface_create(file.c_str(), width, height); break;
+      case File_Kind::Dxf:
+      case File_Kind::Cgm: break;
+    }
+    if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      if (surface) cairo_surface_destroy(surface);
+      detail::Set_Error(Err_File);
+      return false;
+    }
+    target.surface = surface;
+    target.cr = cairo_create(surface);
+    target.width = width;
+    target.height = height;
+    target.image = false;
   }
   h.open = true;
   h.kind = kind;
@@ -83,11 +190,7 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
   std::copy(s.area, s.area + 4, h.area);
   std::copy(s.units, s.units + 4, h.units);
   s.before_hardcopy = s.current;
-  s.hardcopy.surface = surface;
-  s.hardcopy.cr = cairo_create(surface);
-  s.hardcopy.width = width;
-  s.hardcopy.height = height;
-  s.hardcopy.image = false;
+  s.hardcopy = std::move(target);
   s.current = &s.hardcopy;
   std::fill(s.area, s.area + 4, 0.0);
   s.area[2] = s.area[3] = 1;
@@ -100,10 +203,15 @@ std::string Hardcopy_End() {
   auto& s = detail::S();
   auto& h = H();
   if (!h.open) return {};
-  cairo_show_page(s.hardcopy.cr);
-  const bool ok = cairo_status(s.hardcopy.cr) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_finish(s.hardcopy.surface);
-  const bool finished = ok && cairo_surface_status(s.hardcopy.surface) == CAIRO_STATUS_SUCCESS;
+  bool finished = false;
+  if (h.kind == File_Kind::Dxf || h.kind == File_Kind::Cgm) {
+    finished = Write_Vector_File(h.kind, h.path, s.hardcopy);
+  } else {
+    cairo_show_page(s.hardcopy.cr);
+    const bool ok = cairo_status(s.hardcopy.cr) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_finish(s.hardcopy.surface);
+    finished = ok && cairo_surface_status(s.hardcopy.surface) == CAIRO_STATUS_SUCCESS;
+  }
   detail::Free_Target(s.hardcopy);
   s.current = s.before_hardcopy;
   s.before_hardcopy = nullptr;

@@ -8,8 +8,13 @@
 namespace graphics {
 
 // The Windows metafiles are written as SVG (the file's ending becomes .svg);
-// Printer is a PDF sent to the print queue when the hardcopy ends.
-enum class File_Kind { PostScript, Eps, Pdf, Svg, Wmf, Emf, Printer };
+// Printer is a PDF sent to the print queue when the hardcopy ends. Dxf and
+// Cgm keep the strokes, fills and texts of the drawing (its images are not
+// kept) and write them as lines, polygons and texts: an ASCII DXF drawing
+// (y up, one LINE a segment, its colour as a true colour, group 420) and a
+// clear-text CGM (lines, polygons and texts with direct colours, VDC extent
+// the picture's pixels, y up).
+enum class File_Kind { PostScript, Eps, Pdf, Svg, Wmf, Emf, Printer, Dxf, Cgm };
 
 // Opens a file target of width x height points (one point a pixel of the
 // screen drawing), cleared to the background, and selects it with the area

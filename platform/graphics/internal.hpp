@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,14 +12,30 @@
 
 namespace graphics::detail {
 
+// What a vector file (DXF, CGM) keeps of a drawing: each stroked or filled
+// path, flattened to its points in pixels, with its colour and width; and
+// each text with its place, height and angle.
+struct Vector_Item {
+  bool text = false;
+  bool filled = false;
+  int rgb = 0;
+  double width = 1;
+  std::vector<std::vector<std::pair<double, double>>> paths;  // subpaths; a closed one repeats its start
+  std::string words;
+  double x = 0, y = 0, height = 0, angle = 0;
+  char justify = 'L';
+};
+
 struct Target {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int width = 0;
   int height = 0;
   bool image = true;  // an image surface (a window or a bitmap)
-  int window = 0;     // the window's handle (0: not a window)
+  int window = -1;    // the window's handle (-1: not a window)
   std::vector<Overlay_Segment> overlay;
+  bool logging = false;  // a vector file: what is drawn is also kept in log
+  std::vector<Vector_Item> log;
 };
 
 struct State {
@@ -99,6 +116,12 @@ void Set_Error(int code);
 Target* Current();
 Target Make_Image_Target(int width, int height);
 void Free_Target(Target& t);
+// Stroke and fill on the current target's context: on a vector file's
+// target the path is also kept in its log (what lies outside the clip is
+// left out).
+void Stroke(cairo_t* cr);
+void Fill(cairo_t* cr);
+void Fill_Preserve(cairo_t* cr);
 // Prepares the context for stroking or filling in the current colour.
 void Use_Colour(cairo_t* cr, int rgb);
 void Apply_Line(cairo_t* cr);

@@ -147,7 +147,7 @@ void IPgXYPairs(std::span<const double> x, std::span<const double> y) {
     });
     detail::Use_Colour(cr, st.colour);
     detail::Apply_Line(cr);
-    cairo_stroke(cr);
+    detail::Stroke(cr);
   } else {
     for (size_t i = 0; i < n; ++i) {
       double gx, gy;
@@ -168,7 +168,7 @@ void IPgBorder() {
   cairo_rectangle(t->cr, Snap(l), Snap(tp), Snap(r) - Snap(l), Snap(b) - Snap(tp));
   detail::Use_Colour(t->cr, S().colour);
   detail::Apply_Line(t->cr);
-  cairo_stroke(t->cr);
+  detail::Stroke(t->cr);
 }
 
 void IPgXScalePosition(double y) {
@@ -238,7 +238,7 @@ void Draw_Axis(int axis, std::string_view options) {
     at(v, dx, dy);
     if (ticks) Stroke_Device_Line(cr, dx, dy, below ? dx : dx - tick, below ? dy + tick : dy);
     if (numbers) {
-      cairo_stroke(cr);
+      detail::Stroke(cr);
       if (below)
         detail::Text_At_Device(dx, dy + tick + 1.1 * ch, Tick_Text(v, step), 'C', 0);
       else
@@ -247,7 +247,7 @@ void Draw_Axis(int axis, std::string_view options) {
       detail::Apply_Line(cr);
     }
   }
-  cairo_stroke(cr);
+  detail::Stroke(cr);
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ void IPgKeyAll(std::span<const std::string> labels, char option) {
     detail::Use_Colour(cr, c);
     if (filled) {
       cairo_rectangle(cr, sx, y, swatch, swatch * 0.8);
-      cairo_fill(cr);
+      detail::Fill(cr);
     } else if (marker) {
       double gx, gy;
       IGrUnitsFromPixels(static_cast<int>(sx + swatch / 2), static_cast<int>(y + swatch / 2), &gx, &gy);
@@ -353,7 +353,7 @@ void IPgKeyAll(std::span<const std::string> labels, char option) {
     } else {
       cairo_set_line_width(cr, 2);
       Stroke_Device_Line(cr, sx, y + swatch / 2, sx + swatch, y + swatch / 2);
-      cairo_stroke(cr);
+      detail::Stroke(cr);
     }
     IGrColour(colour);
     const double tx = right ? sx + swatch + 0.4 * ch : sx - 0.4 * ch;

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/gl.hpp"
 #include "platform/kit/model.hpp"
 
@@ -22,6 +24,7 @@ struct Window {
   bool open = true;
   bool editor = false;
   std::string text;
+  bool pane = false;
 };
 
 std::vector<Call> log;
@@ -30,6 +33,9 @@ std::map<int, Window> windows;
 int next_handle = 1;
 int screen_width = 1280;
 int screen_height = 1024;
+// The main window's size while it is open (0 x 0: none).
+int main_width = 0;
+int main_height = 0;
 
 int Percent_Of(int pixels, int percent) {
   return static_cast<int>(std::lround(static_cast<double>(pixels) * percent / 100.0));
@@ -38,6 +44,21 @@ int Percent_Of(int pixels, int percent) {
 Window* Find(int handle) {
   auto it = windows.find(handle);
   return it == windows.end() || !it->second.open ? nullptr : &it->second;
+}
+
+// The panes share the main window's height, top first, the last one taking
+// what the division leaves; their images are made anew (cleared).
+void Lay_Out_Panes() {
+  std::vector<int> panes;
+  for (const auto& [handle, w] : windows)
+    if (w.open && w.pane) panes.push_back(handle);
+  if (panes.empty() || main_width <= 0) return;
+  const int n = static_cast<int>(panes.size());
+  const int each = std::max(1, main_height / n);
+  for (int k = 0; k < n; ++k) {
+    const int height = k + 1 < n ? each : std::max(1, main_height - each * (n - 1));
+    graphics::Window_Surface(panes[static_cast<std::size_t>(k)], main_width, height);
+  }
 }
 
 Button Message_Box(const Box_Request& box) {
@@ -58,13 +79,21 @@ int Open_Child(std::string_view title, const Child_Options& o) {
   int x = o.x == Use_Default ? (screen_width - width) / 2 : o.x;
   int y = o.y == Use_Default ? (screen_height - height) / 2 : o.y;
   int handle = next_handle++;
-  windows[handle] = Window{std::string(title), true, false, {}};
+  const bool pane = o.style == Pane_Style;
+  windows[handle] = Window{std::string(title), true, false, {}, pane};
   log.push_back(Call{Call_Kind::Open_Child, handle, std::string(title), {}, {o.style, x, y, width, height}});
+  if (pane && main_width > 0)
+    Lay_Out_Panes();
+  else
+    graphics::Window_Surface(handle, std::max(1, width), std::max(1, height));
   return handle;
 }
 
 void Close_Child(int handle) {
-  if (Window* w = Find(handle)) w->open = false;
+  if (Window* w = Find(handle)) {
+    w->open = false;
+    graphics::Window_Surface_Close(handle);
+  }
   log.push_back(Call{Call_Kind::Close_Child, handle, {}, {}, {}});
 }
 
@@ -107,8 +136,11 @@ bool Wait_Message() { return false; }  // nobody there: the loop ends
 bool No_File(std::string_view, std::string_view, bool, std::string&) { return false; }
 bool No_Folder(std::string_view, std::string&) { return false; }
 bool No_Colour(int&) { return false; }
-bool Open_Main(std::string_view title, int, int, int menu) {
+bool Open_Main(std::string_view title, int width, int height, int menu) {
   log.push_back(Call{Call_Kind::Open_Main, 0, std::string(title), {}, {menu}});
+  main_width = width > 0 ? width : Percent_Of(screen_width, 80);
+  main_height = height > 0 ? height : Percent_Of(screen_height, 60);
+  graphics::Window_Surface(Main_Window, main_width, main_height);
   return true;
 }
 void Menu_Changed(int) {}
@@ -153,6 +185,10 @@ bool Open_With_Desktop(const std::string& path) {
 void Reset() {
   log.clear();
   answers.clear();
+  for (const auto& [handle, w] : windows)
+    if (w.open) graphics::Window_Surface_Close(handle);
+  if (main_width > 0) graphics::Window_Surface_Close(Main_Window);
+  main_width = main_height = 0;
   windows.clear();
   next_handle = 1;
   screen_width = 1280;

@@ -3,6 +3,13 @@
 // is recorded in a log that tests inspect; child windows keep their editor
 // text; message boxes take their answers from a queue filled beforehand,
 // or the default button when the queue is empty.
+//
+// Every window has a drawing image of its size (graphics::Window_Image of
+// its handle), so that tests read the pixels a program drew: the main
+// window's of the size WindowOpen asked for (80 x 60 per cent of the screen
+// when not positive), a child window's of its size, and the panes of
+// WindowSplit the main window's width and an equal share of its height,
+// top first. Closing a window drops its image; Reset drops them all.
 #include <string>
 #include <vector>
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,6 +226,54 @@ TEST(Printing, TextFilePagesFollowFormFeedsAndLength) {
     pages += bytes.compare(at, 12, "/Type /Pages") != 0;
   EXPECT_EQ(pages, 3u);
   EXPECT_FALSE(Text_File_To_Pdf((dir / "missing.txt").string(), pdf));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Text_Of(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The vector files keep the scene's strokes, fills and texts in their
+// colours, y up; a PCX keeps the screen's pixels.
+TEST(Exports, VectorFilesAndPcxKeepTheDrawing) {
+  const fs::path dir = fs::temp_directory_path() / ("qs_vector_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (File_Kind kind : {File_Kind::Dxf, File_Kind::Cgm}) {
+    const fs::path file = dir / (kind == File_Kind::Dxf ? "scene.dxf" : "scene.cgm");
+    ASSERT_TRUE(Hardcopy_Begin(kind, file.string(), W, H));
+    Scene();
+    ASSERT_EQ(Hardcopy_End(), file.string());
+    const std::string text = Text_Of(file);
+    if (kind == File_Kind::Dxf) {
+      EXPECT_NE(text.find("0\nLINE\n8\nFILL\n420\n16711680\n"), std::string::npos);  // the red rectangle
+      EXPECT_NE(text.find("0\nTEXT\n"), std::string::npos);
+      EXPECT_EQ(text.substr(text.size() - 6), "0\nEOF\n");
+    } else {
+      EXPECT_NE(text.find("FILLCOLR 255 0 0;\nINTSTYLE SOLID;\nPOLYGON"), std::string::npos);
+      EXPECT_NE(text.find("VDCEXT (0,0) (480,320);"), std::string::npos);
+      EXPECT_NE(text.find("TEXT ("), std::string::npos);
+      EXPECT_EQ(text.substr(text.size() - 7), "ENDMF;\n");
+    }
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  }
+  ASSERT_TRUE(Window_Surface(1, W, H));
+  IGrSelect(Target_Window, 1);
+  Scene();
+  ASSERT_TRUE(IGrSaveImage((dir / "scene.pcx").string()));
+  std::ifstream in(dir / "scene.pcx", std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 128u);
+  EXPECT_EQ(bytes[0], 10);
+  EXPECT_EQ(bytes[65], 3);
+  EXPECT_EQ(bytes[8] + 256 * bytes[9] + 1, W);
+  Window_Surface_Close(1);
   fs::remove_all(dir);
 }
 

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -950,6 +951,11 @@ Drawing_Pane* Drawing_Of(int window) {
 
 // A drawing call reached a window: its pane is shown and painted anew.
 void Window_Changed(int handle) {
+  if (handle == Main_Window) {
+    if (main_window && dynamic_cast<Drawing_Pane*>(main_window->centralWidget()))
+      main_window->centralWidget()->update();
+    return;
+  }
   const auto it = frames.find(handle);
   if (it == frames.end()) return;
   QWidget* pane = it->second->widget(1);
@@ -1075,7 +1081,9 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
   if (!main_window) {
     main_window = new QMainWindow;
     main_window->installEventFilter(filter);
-    main_window->setCentralWidget(new QWidget);
+    // The client area draws like a child window's pane, as window 0, until
+    // WindowSplit puts panes there.
+    main_window->setCentralWidget(new Drawing_Pane(Main_Window));
     main_window->centralWidget()->installEventFilter(filter);
     main_window->centralWidget()->setMouseTracking(true);
   }
@@ -1123,6 +1131,12 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
   }
   main_window->statusBar();
   main_window->show();
+  // The client area's image has the area's size from the start, before the
+  // first resize event comes.
+  if (auto* drawing = dynamic_cast<Drawing_Pane*>(main_window->centralWidget())) {
+    if (main_window->layout()) main_window->layout()->activate();
+    graphics::Window_Surface(Main_Window, std::max(1, drawing->width()), std::max(1, drawing->height()));
+  }
   return true;
 }
 
@@ -1291,6 +1305,7 @@ void Stop() {
     graphics::Window_Surface_Close(handle);
   }
   delete window;
+  graphics::Window_Surface_Close(Main_Window);
   if (message_timer) message_timer->stop();
   Cursor_Shape(Cursor_Arrow);
   scripted_user = false;
@@ -1314,7 +1329,11 @@ QWidget* Window_Widget(int window) {
   const auto it = frames.find(window);
   return it == frames.end() ? nullptr : it->second;
 }
-QWidget* Drawing_Widget(int window) { return Drawing_Of(window); }
+QWidget* Drawing_Widget(int window) {
+  if (window == Main_Window)
+    return main_window ? dynamic_cast<Drawing_Pane*>(main_window->centralWidget()) : nullptr;
+  return Drawing_Of(window);
+}
 const std::string& Command_Output() { return command_output; }
 
 std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height) {

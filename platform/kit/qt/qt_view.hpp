@@ -37,6 +37,9 @@ QWidget* Field_Widget(int dialog, int field);
 // The main window (nullptr before WindowOpen).
 QWidget* Main_Window_Widget();
 // A child window's frame and its drawing pane (nullptr for an unknown one).
+// The main window's client area is the drawing pane of window 0 (the
+// graphics target of IGrSelect(Target_Window, 0)) until WindowSplit fills
+// it with panes.
 QWidget* Window_Widget(int window);
 QWidget* Drawing_Widget(int window);
 

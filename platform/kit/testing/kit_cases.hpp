@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/resources.hpp"
@@ -382,6 +385,48 @@ inline void Panes_Mouse_And_Timer(Start_View start) {
   ASSERT_GE(sc::Transcript().size(), 2u);
   EXPECT_EQ(sc::Transcript()[0], "refused mouse 6 0 5,5");
   EXPECT_EQ(sc::Transcript()[1], "refused timer");
+}
+
+// The colour of an image pixel, as graphics::Rgb packs it (-1 outside).
+inline int Pixel(const graphics::Image_View& v, int x, int y) {
+  if (!v.data || x < 0 || y < 0 || x >= v.width || y >= v.height) return -1;
+  const unsigned char* p = v.data + static_cast<std::ptrdiff_t>(y) * v.stride + 4 * x;
+  std::uint32_t word = 0;
+  std::memcpy(&word, p, 4);
+  return graphics::Rgb(static_cast<int>((word >> 16) & 255), static_cast<int>((word >> 8) & 255),
+                       static_cast<int>(word & 255));
+}
+
+// Draws a solid red block over the middle half of a window and checks its
+// image: red at the centre, the white background at a corner.
+inline void Red_Block_Shows(int window) {
+  graphics::IGrSelect(graphics::Target_Window, window);
+  ASSERT_EQ(graphics::InfoError(1), graphics::Err_None) << "window " << window;
+  graphics::IGrAreaClear();
+  graphics::IGrColour(graphics::Rgb(255, 0, 0));
+  graphics::IGrFillPattern(graphics::Fill_Solid);
+  graphics::IGrRectangle(0.25, 0.25, 0.75, 0.75);
+  const graphics::Image_View v = graphics::Window_Image(window);
+  ASSERT_GT(v.width, 0) << "window " << window;
+  EXPECT_EQ(Pixel(v, v.width / 2, v.height / 2), graphics::Rgb(255, 0, 0)) << "window " << window;
+  EXPECT_EQ(Pixel(v, 1, 1), graphics::Rgb(255, 255, 255)) << "window " << window;
+}
+
+// Every window has a drawing image: the main window (window 0), a child
+// window and the panes of a split; a closed child's image goes with it.
+inline void Windows_Draw_Into_Their_Images(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({});
+  ASSERT_TRUE(WindowOpen("Main", 480, 360, Main_Menu));
+  Red_Block_Shows(Main_Window);
+  const int child = WindowOpenChild("Plot", Child_Options{.x = 10, .y = 10, .width = 200, .height = 120});
+  ASSERT_GT(child, 0);
+  Red_Block_Shows(child);
+  WindowCloseChild(child);
+  EXPECT_EQ(graphics::Window_Image(child).data, nullptr);
+  std::vector<int> panes;
+  ASSERT_TRUE(WindowSplit(2, panes));
+  for (int pane : panes) Red_Block_Shows(pane);
 }
 
 // A file chosen to save into, its folder made current.

@@ -1,6 +1,7 @@
 // The kit calls on the headless backend, and the backend switch.
 #include <gtest/gtest.h>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
 
 using namespace kit;
@@ -106,4 +107,26 @@ TEST_F(Kit_Test, AnotherBackendReceivesTheCalls) {
   EXPECT_TRUE(hl::Calls().empty());
   WindowOpenChild("Still headless");
   EXPECT_EQ(hl::Calls().size(), 1u);
+}
+
+TEST_F(Kit_Test, WindowImagesHaveTheSizesOfTheirWindows) {
+  hl::Set_Screen(1000, 800);
+  auto size_of = [](int window) {
+    const graphics::Image_View v = graphics::Window_Image(window);
+    return std::vector<int>{v.width, v.height};
+  };
+  ASSERT_TRUE(WindowOpen("Main", 400, 301));
+  EXPECT_EQ(size_of(Main_Window), (std::vector<int>{400, 301}));
+  EXPECT_EQ(size_of(WindowOpenChild("Default")), (std::vector<int>{800, 480}));
+  std::vector<int> panes;
+  ASSERT_TRUE(WindowSplit(3, panes));
+  // Equal shares of the height, the last pane taking the rest.
+  EXPECT_EQ(size_of(panes[0]), (std::vector<int>{400, 100}));
+  EXPECT_EQ(size_of(panes[1]), (std::vector<int>{400, 100}));
+  EXPECT_EQ(size_of(panes[2]), (std::vector<int>{400, 101}));
+  hl::Reset();
+  EXPECT_EQ(graphics::Window_Image(Main_Window).data, nullptr);
+  EXPECT_EQ(graphics::Window_Image(panes[0]).data, nullptr);
+  ASSERT_TRUE(WindowOpen("Main", 0, -1));  // not positive: the default share of the screen
+  EXPECT_EQ(size_of(Main_Window), (std::vector<int>{1024, 614}));
 }

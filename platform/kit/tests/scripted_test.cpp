@@ -27,6 +27,7 @@ TEST_F(Scripted_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_W
 TEST_F(Scripted_Test, MainWindowMenu) { cases::Main_Window_Menu(sc::Start); }
 TEST_F(Scripted_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(sc::Start); }
 TEST_F(Scripted_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(sc::Start); }
+TEST_F(Scripted_Test, WindowsDrawIntoTheirImages) { cases::Windows_Draw_Into_Their_Images(sc::Start); }
 TEST_F(Scripted_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(sc::Start); }
 
 TEST_F(Scripted_Test, TranscriptChoosersAndBoxes) {

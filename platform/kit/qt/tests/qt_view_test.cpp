@@ -10,6 +10,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -43,6 +44,21 @@ TEST_F(Qt_View_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_Wi
 TEST_F(Qt_View_Test, MainWindowMenu) { cases::Main_Window_Menu(Start_Qt); }
 TEST_F(Qt_View_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(Start_Qt); }
 TEST_F(Qt_View_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(Start_Qt); }
+TEST_F(Qt_View_Test, WindowsDrawIntoTheirImages) { cases::Windows_Draw_Into_Their_Images(Start_Qt); }
+
+// The main window's client area shows what was drawn into window 0.
+TEST_F(Qt_View_Test, MainWindowShowsItsDrawing) {
+  kit::qt::Start({});
+  ASSERT_TRUE(kit::WindowOpen("Main", 480, 360));
+  cases::Red_Block_Shows(kit::Main_Window);
+  QWidget* drawing = kit::qt::Drawing_Widget(kit::Main_Window);
+  ASSERT_NE(drawing, nullptr);
+  const QImage shown = drawing->grab().toImage();
+  const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+  EXPECT_EQ(qRed(centre), 255);
+  EXPECT_EQ(qGreen(centre), 0);
+  EXPECT_EQ(qBlue(centre), 0);
+}
 TEST_F(Qt_View_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(Start_Qt); }
 
 TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {

@@ -1,0 +1,115 @@
+// Reading a profile file of 10^6 points and drawing it off-screen (the 2D
+// plot with its PRF layer in an 800 x 500 window of the headless kit),
+// beside matplotlib's Agg reading the same file with numpy and drawing the
+// same curves to a PNG, timed in the same run through
+// tools/plotter/time_plot.py. The counter "vs_matplotlib" is ours divided
+// by the peer's (below 1: faster); 0 without the peer.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/windows.hpp"
+#include "plotter/engine/config.hpp"
+#include "plotter/engine/plot.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/files/prf_reader.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "python_peer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bench::Python_Peer Peer;
+bool Peer_Started = false;
+const fs::path Scratch = fs::temp_directory_path() / ("plotter_bench_" + std::to_string(getpid()));
+
+// A pattern of n points from 5 to 155 degrees with peaks, in the standard
+// layout, and its reflections.
+std::string Write_Profile(int n) {
+  fs::create_directories(Scratch);
+  const std::string path = (Scratch / "big.prf").string();
+  std::ofstream out(path);
+  const int nrefl = 1000;
+  const double step = 150.0 / (n - 1);
+  char line[128];
+  out << "Benchmark pattern\n3111   1.0000   0.0000\n";
+  std::snprintf(line, sizeof line, "%8.3f%8.3f%8.5f%8d%8d\n", 155.0, 5.0, step, 8, 0);
+  out << line;
+  std::snprintf(line, sizeof line, "%3d%7d%10.5f%10.5f%10.5f%10.5f%10.5f\n", 1, n, 1.5406, 1.5444, 0.0, 0.0,
+                0.0);
+  out << line;
+  std::snprintf(line, sizeof line, "%5d%5d\n", nrefl, 0);
+  out << line;
+  auto value = [&](int i, double scale) {
+    const double x = 5 + i * step;
+    double y = 100;
+    for (int k = 0; k < 40; ++k) {
+      const double c = 10 + 3.5 * k;
+      y += 1000.0 / (1 + k % 5) * std::exp(-(x - c) * (x - c) / 0.02);
+    }
+    return y * scale;
+  };
+  for (double scale : {1.0, 0.97}) {
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(line, sizeof line, "%7.1f ", value(i, scale));
+      out << line;
+      if (i % 8 == 7 || i == n - 1) out << '\n';
+    }
+  }
+  for (int j = 0; j < nrefl; ++j) {
+    std::snprintf(line, sizeof line, "%10d", plotter::files::Reflection_Code_Of(1, j % 7, j % 5, j % 3));
+    out << line;
+    if (j % 8 == 7 || j == nrefl - 1) out << '\n';
+  }
+  for (int j = 0; j < nrefl; ++j) {
+    std::snprintf(line, sizeof line, "%8.3f", 6 + 0.148 * j);
+    out << line;
+    if (j % 10 == 9 || j == nrefl - 1) out << '\n';
+  }
+  out << "       0\n";
+  return path;
+}
+
+void Read_And_Draw(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string prf = Write_Profile(n);
+  kit::headless::Reset();
+  kit::WindowOpen("bench", 800, 500);
+  plotter::engine::Init_Configure();
+  plotter::engine::Set_Default_Preferences();
+  bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/plotter/time_plot.py", "matplotlib");
+  const double peer =
+      p ? std::atof(bench::Ask(*p, "plot " + prf + " " + (Scratch / "peer.png").string()).c_str()) : 0.0;
+  double seconds = 0;
+  plotter::profiles::Plot_Profile_List& list = plotter::profiles::List();
+  std::string message;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    plotter::engine::Delete_All_Profiles();
+    plotter::engine::Reset_Menu_State();
+    if (!plotter::files::Read_Prf_File(prf, list.profiles[1], list.files[1], message)) {
+      state.SkipWithError(message.c_str());
+      break;
+    }
+    list.nperfiles = 1;
+    plotter::engine::Plot_ReMake();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["points"] = n;
+  state.counters["matplotlib_ms"] = peer * 1e3;
+  state.counters["vs_matplotlib"] = peer > 0.0 ? ours / peer : 0.0;
+}
+
+BENCHMARK(Read_And_Draw)->Name("BM_Read_And_Draw_Prf")->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::Run_With_Peer(argc, argv, Peer, Scratch); }

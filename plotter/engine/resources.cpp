@@ -1,0 +1,177 @@
+// The plotter's menu and toolbars as data.
+#include "plotter/engine/resources.hpp"
+
+#include <map>
+#include <string>
+
+#include "plotter/engine/state.hpp"
+
+namespace plotter::engine {
+
+namespace {
+
+kit::Menu_Entry Popup(std::string text) { return kit::Menu_Entry{0, std::move(text), 0, false, {}, {}}; }
+kit::Menu_Entry Item(int id, std::string text, std::string accelerator = {}) {
+  return kit::Menu_Entry{id, std::move(text), 1, false, std::move(accelerator), {}};
+}
+kit::Menu_Entry Separator() { return kit::Menu_Entry{0, "", 1, false, {}, {}}; }
+
+std::vector<kit::Menu_Entry> Main_Menu_Entries() {
+  return {
+      Popup("File"),
+      Item(40014, "Open Pattern file (*.dat)", "Ctrl+O"),
+      Item(40016, "Open Rietveld/Profile file (*.prf)"),
+      Item(40015, "Open Buffer file (*.buf)"),
+      Item(40157, "Open Raw Data file"),
+      Separator(),
+      Item(40009, "Save Buffer file..."),
+      Item(40044, "Save Graphic into file..."),
+      Item(40122, "Print...", "Ctrl+P"),
+      Separator(),
+      Item(40038, "1. <Empty>"),
+      Item(40067, "2. <Empty>"),
+      Item(40068, "3. <Empty>"),
+      Item(40069, "4. <Empty>"),
+      Item(40070, "5. <Empty>"),
+      Separator(),
+      Item(40019, "Reset"),
+      Item(40005, "Exit"),
+      Popup("Plot"),
+      Item(40021, "Focus"),
+      Item(40141, "Shift"),
+      Item(40149, "Offset/Align"),
+      Item(40124, "Scaling X"),
+      Item(40115, "Scaling Y"),
+      Item(40111, "View target at centre"),
+      Separator(),
+      Item(40027, "Graph 2D"),
+      Item(40028, "Graph 3D"),
+      Item(40031, "Graph 2D Contour"),
+      Item(40125, "Graph 3D Surface"),
+      Item(40022, "OpenGL 3D model"),
+      Popup("Profiles"),
+      Item(40023, "Show"),
+      Item(40025, "Sorting"),
+      Item(40037, "Delete"),
+      Item(40102, "Copy profile"),
+      Item(40026, "Normalize(Monitor)"),
+      Separator(),
+      Item(40110, "Select excluded regions"),
+      Item(40151, "Insert excluded regions"),
+      Item(40034, "Admin excluded regions"),
+      Separator(),
+      Item(40158, "Playing"),
+      Item(40100, "Summation"),
+      Item(40101, "Difference"),
+      Item(40162, "Multiply Y / Shift X / Normalize"),
+      Item(40123, "Average"),
+      Item(40163, "Apply Eff. Corr."),
+      Item(40020, "Fourier filtering"),
+      Popup("X space"),
+      Item(40042, "2theta"),
+      Item(40043, "Time (TOF)"),
+      Item(40017, "d-space"),
+      Item(40089, "Q-space"),
+      Item(40081, "s-space"),
+      Separator(),
+      Item(40087, "Change wavelength"),
+      Item(40088, "Change ddt1/dtt2"),
+      Popup("Calculations"),
+      Item(40095, "Profile fitting: Enable"),
+      Item(40099, "Profile fitting: Disabled"),
+      Item(40194, "Profile fitting: Auto detection"),
+      Item(40146, "Profile fitting: Clear all"),
+      Item(40150, "Start/Repeat Refinement"),
+      Item(40225, "Edit PIK-file"),
+      Item(40224, "Load PIK/NEW file"),
+      Separator(),
+      Item(40096, "Peak detection: Enable"),
+      Item(40097, "Peak detection: Disabled"),
+      Item(40092, "Peak detection: Auto detection"),
+      Item(40180, "Satellites detection"),
+      Item(40147, "Peak detection: Clear all"),
+      Item(40093, "Insert peak"),
+      Item(40094, "Delete peak"),
+      Separator(),
+      Item(40138, "Background: Enable"),
+      Item(40139, "Background: Disabled"),
+      Item(40159, "Background: Auto detection"),
+      Item(40148, "Background: Clear all"),
+      Item(40144, "Insert point"),
+      Item(40145, "Delete point"),
+      Item(40002, "Save background"),
+      Separator(),
+      Item(40154, "HKL Gen"),
+      Popup("Toolbar buttons"),
+      Item(40105, "Shift all profiles graphically"),
+      Item(40113, "Shift profile"),
+  };
+}
+
+const std::map<int, std::vector<int>>& Toolbars() {
+  static const std::map<int, std::vector<int>> bars = [] {
+    const std::vector<int> tail = {40104, 40117, 40129, 40134, 40142, 40135, 40016, 40108,
+                                   40112, 40161, 40155, 0,     40188, 0,     40140, 40128,
+                                   40132, 40107, 0,     40130, 0,     40019, 0,     40005};
+    std::vector<int> empty = {40014, 40044, 0, 40122, 0};
+    empty.insert(empty.end(), tail.begin(), tail.end());
+    std::vector<int> single = {40014, 40044, 0, 40122, 0,     40095, 40099, 0,
+                               40096, 40097, 0, 40138, 40139, 0,     40110, 0};
+    single.insert(single.end(), tail.begin(), tail.end());
+    std::vector<int> multi = {40014, 40044, 0,     40122, 0,     40027, 40031, 40028, 40125, 40022,
+                              0,     40110, 0,     40104, 40117, 40129, 40134, 40142, 40135, 40016,
+                              40108, 40153, 40161, 40155, 0,     40188, 0,     40143, 40128, 40132,
+                              40107, 0,     40130, 0,     40019, 0,     40005};
+    std::vector<int> navigation = {40133, 40106, 40109, 40116, 0,     40118, 40119, 0,
+                                   40136, 40137, 0,     40113, 40105, 0,     40021};
+    return std::map<int, std::vector<int>>{{Toolbar_Empty, empty},
+                                           {Toolbar_Single, single},
+                                           {Toolbar_Multi, multi},
+                                           {Toolbar_Navigation, navigation}};
+  }();
+  return bars;
+}
+
+}  // namespace
+
+const kit::Resource_Table& Resources() {
+  static const kit::Resource_Table table = [] {
+    kit::Resource_Table t;
+    t.menus.push_back(kit::Menu_Resource{Main_Menu, Main_Menu_Entries()});
+    // The kit shows the toolbar of the menu's number (the buttons of menu
+    // commands): the empty window's.
+    t.toolbars.push_back(kit::Toolbar_Resource{Main_Menu, Toolbar_Commands(Toolbar_Empty), {}});
+    t.dialogs.push_back(kit::Dialog_Resource{
+        Dialog_Clipboard,
+        "Spectrel ClipBoard",
+        0,
+        0,
+        {kit::Control_At(1264, kit::Control::Edit, ""), kit::Control_At(1266, kit::Control::Push, "Clear"),
+         kit::Control_At(1267, kit::Control::Push, "Close")}});
+    t.dialogs.push_back(
+        kit::Dialog_Resource{Dialog_Export,
+                             "Select Graphic Format File",
+                             0,
+                             0,
+                             {kit::Control_At(1020, kit::Control::Radio, "PostScript (PS)"),
+                              kit::Control_At(1021, kit::Control::Radio, "Scalable Vector Graphics (SVG)"),
+                              kit::Control_At(1022, kit::Control::Radio, "BMP, PCX or PNG"),
+                              kit::Control_At(1023, kit::Control::Radio, "Autocad (DXF)"),
+                              kit::Control_At(1024, kit::Control::Radio, "Computer Graphics Metafile (CGM)"),
+                              kit::Control_At(1285, kit::Control::Radio, "Windows Metafile (XMF, EMF)"),
+                              kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                              kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    t.dialogs.push_back(kit::Dialog_Resource{
+        Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
+    return t;
+  }();
+  return table;
+}
+
+const std::vector<int>& Toolbar_Commands(int toolbar) {
+  static const std::vector<int> none;
+  const auto it = Toolbars().find(toolbar);
+  return it == Toolbars().end() ? none : it->second;
+}
+
+}  // namespace plotter::engine

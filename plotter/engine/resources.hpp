@@ -1,0 +1,34 @@
+#pragma once
+// The plotter's resources: the main menu 30001 with its commands, and the
+// toolbars, handed to the kit at start.
+#include <vector>
+
+#include "platform/kit/resources.hpp"
+
+namespace plotter::engine {
+
+inline constexpr int Main_Menu = 30001;
+
+// Commands the code names outside the mode tables.
+inline constexpr int Cmd_Open_Pattern = 40014;
+inline constexpr int Cmd_Open_Prf = 40016;
+inline constexpr int Cmd_Save_Graphic = 40044;
+inline constexpr int Cmd_Print = 40122;
+inline constexpr int Cmd_Reset = 40019;
+inline constexpr int Cmd_Exit = 40005;
+inline constexpr int Cmd_Centre_Target = 40111;
+inline constexpr int Cmd_Focus = 40021;
+// The five recent files of the File menu.
+inline constexpr int Cmd_Recent[5] = {40038, 40067, 40068, 40069, 40070};
+
+// The modeless dialogs the resets unload: HKL Gen and the clipboard box.
+inline constexpr int Dialog_Hkl_Gen = 156;
+inline constexpr int Dialog_Clipboard = 128;
+// "Select Graphic Format File": radio buttons 1020 ... 1024 and 1285.
+inline constexpr int Dialog_Export = 122;
+
+const kit::Resource_Table& Resources();
+// The commands of a toolbar (0 a separator; empty for an unknown one).
+const std::vector<int>& Toolbar_Commands(int toolbar);
+
+}  // namespace plotter::engine

@@ -1,0 +1,130 @@
+#pragma once
+// The drawing state of the plotter's main window (Plot_State), its plot
+// modes and calculation sub-modes, and the resets that bring the window back
+// to its empty state. A mode switch changes the mode, the enabled entries of
+// the main menu, the toolbars, the mouse messages reported, the cursor and
+// the mode shown in the status bar; it draws nothing.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plotter::engine {
+
+// The plot modes, as plot_mode holds them.
+inline constexpr const char* Mode_None = "none";
+inline constexpr const char* Mode_Single = "single";
+inline constexpr const char* Mode_Multi = "multi";
+inline constexpr const char* Mode_Calculation = "calculation";
+inline constexpr const char* Mode_Contour = "graph2dcontour";
+inline constexpr const char* Mode_3D = "graph3d";
+inline constexpr const char* Mode_3D_Surface = "graph3dsurf";
+
+// Calculation sub-modes.
+inline constexpr int Calc_None = 0;
+inline constexpr int Calc_Profile_Fit = 1;
+inline constexpr int Calc_Peaks = 2;
+inline constexpr int Calc_Background = 3;
+inline constexpr int Calc_Hkl_Gen = 4;
+
+// Toolbars: the main toolbars of the empty window, of one profile and of
+// several, and the navigation toolbar (0: none shown).
+inline constexpr int Toolbar_Empty = 30101;
+inline constexpr int Toolbar_Single = 30102;
+inline constexpr int Toolbar_Multi = 30103;
+inline constexpr int Toolbar_Navigation = 30104;
+
+// The phases whose tick rows are laid out (a profile file holds at most so
+// many).
+inline constexpr int Max_Tick_Phases = 16;
+
+struct Detected_Peak {
+  float x = 0, height = 0, third = 0;
+};
+struct Point {
+  float x = 0, y = 0;
+};
+
+// One peak of the embedded profile fit.
+struct Fit_Peak {
+  std::string label;  // 10
+  float position = 0, height = 0;
+  bool defined = false;
+  Point half_width;  // the second point that marks the half width
+  float extra1 = 0, extra2 = 0;
+  bool half_width_defined = false;
+  std::array<std::int32_t, 4> codes{1, 1, 1, 1};
+  std::array<std::int32_t, 3> others{};
+};
+
+inline constexpr int Max_Fit_Peaks = 300;
+
+struct Profile_Fit_State {
+  int cycles = 30;
+  float d_to_tof = 0;
+  int npeaks = 0;
+  std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Fit_Peaks);
+  Point line1, line2;  // the two ends of the straight background line
+  bool line1_defined = false, line2_defined = false;
+  bool done = false;
+};
+
+struct Plot_State {
+  std::string plot_mode = Mode_None;  // 20
+  int calc_mode = Calc_None;
+  int move_mode = 0;
+  std::string xspace = "----";  // 20
+  float plot_xmin = 0, plot_xmax = 0, plot_ymin = 0, plot_ymax = 0;
+  float data_xmin = 0, data_xmax = 0, data_ymin = 0, data_ymax = 0;
+  float prf_ymin = 0, diff_offset = 0, tick_zone = 0, tick_step = 0;
+  std::array<float, 16> tick_top{}, tick_bottom{};
+  int nphases = 0;
+  int first_pattern = 1, last_pattern = 0;
+  int plot_bitmap = 0;
+  std::string xtitle, ytitle;  // 40 each
+  bool prf_mode = false;
+  bool mixed_xspace = false;
+  bool centre_cross = false;
+  bool show_calc = true, show_diff = true, show_bgr = false, show_refl = true;
+  int window_id = 0;
+  bool qv_open = false;
+  bool hklgen_open = false, clipboard_open = false;
+  float shift_x = 0, shift_y = 0;
+  float drawn_xmin = 0, drawn_xmax = 0, drawn_ymin = 0, drawn_ymax = 0;
+  float view_rotation = 0, view_elevation = 22;
+  // The overlays of the calculation sub-modes.
+  std::vector<Detected_Peak> peaks;
+  std::vector<Point> background_points;
+  std::vector<std::array<float, 10>> generated_reflections;  // x and intensity first
+  // The editing flags of peak detection and background: insert and delete
+  // a peak, insert and delete a background point.
+  bool insert_peak = false, delete_peak = false, insert_point = false, delete_point = false;
+  // The toolbars shown (0 none).
+  int main_toolbar = Toolbar_Empty;
+  int second_toolbar = 0;
+  Profile_Fit_State fit;
+};
+
+// The process-wide state.
+Plot_State& State();
+
+// Mode switches. Set_Mode_Single clears the profile fit unless keep_fit is
+// given (its value does not count).
+void Set_Mode_Single(const bool* keep_fit = nullptr);
+void Set_Mode_Multi();
+void Set_Mode_Graph2DContour();
+void Set_Mode_Graph3D();
+void Set_Mode_Graph3DSurf();
+void Set_Mode_Calculation(int sub_mode);
+// Set_Mode_Calculation(0), then the empty window: mode "none" with its
+// menus and toolbar; the profile records are not touched.
+void Reset_Menu_State();
+// Clears every loaded profile and the per-profile state; the mode, menus and
+// picture stay (callers follow with Reset_Menu_State and a redraw).
+void Delete_All_Profiles();
+void Reset_Profile_Fit_State();
+
+// Whether plot_mode is the mode (blank-padded comparison).
+bool In_Mode(const char* mode);
+
+}  // namespace plotter::engine

@@ -1,0 +1,81 @@
+#pragma once
+// The reader's work state, shared by the files of its layouts.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/records/records.hpp"
+#include "plotter/profiles/profiles.hpp"
+
+namespace plotter::files::detail {
+
+// The lines of the file and the next one to read (lines count from 1 in
+// messages).
+struct Cursor {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  std::size_t Left() const { return lines.size() - next; }
+  // The number of the line read last (or about to be read when none was).
+  std::size_t Line_Number() const { return next == 0 ? 1 : next; }
+  bool Get(std::string& line) {
+    if (next >= lines.size()) return false;
+    line = lines[next++];
+    return true;
+  }
+  // One line read by a format.
+  bool Read(std::string_view format, std::initializer_list<records::Target> targets);
+  // Count values by a format of per_line values a line, as a read of a long
+  // list reverts to the next line: target(i) gives value i (from 0).
+  bool Read_Block(std::string_view format, int per_line, int count,
+                  const std::function<records::Target(int)>& target);
+  // A free read of the targets, going on over the next lines until all are
+  // read.
+  bool Read_Free(const std::vector<records::Target>& targets);
+};
+
+// The message of a refused read, with its line.
+std::string At_Line(std::string_view message, std::size_t line);
+
+// Shared steps of the layouts.
+void Allocate_Curves(profiles::Plot_Profile& p, int npts, bool with_bgr, bool with_sigma);
+void Allocate_Reflections(profiles::Plot_Profile_File& f, int nrefl);
+// The label of a reflection from its indices, phase, vector number and
+// wavelength number; after_vector is the text that follows the vector.
+std::string Reflection_Label(const profiles::Plot_Profile_File& f, int h, int k, int l, int phase, int vector,
+                             int wavelength, bool vectors_given, std::string_view after_vector);
+// The largest observed or calculated value of the points outside every
+// excluded region, from 0; and the smallest of both over all points.
+float Y_Max_Outside_Regions(const profiles::Plot_Profile& p, const profiles::Plot_Profile_File& f);
+float Y_Min(const profiles::Plot_Profile& p);
+float Y_Max(const profiles::Plot_Profile& p);
+
+// Takes the reflection and vector counts of the phases into the record
+// (a negative vector count is read as its size) and allocates the
+// reflections; false with the message (naming line) for an impossible count.
+bool Take_Counts(profiles::Plot_Profile_File& f, const std::vector<std::int32_t>& counts,
+                 std::vector<std::int32_t> nvk, int& nvk_total, std::size_t line, std::string& message);
+// Every reflection's phase in 1 ... nphases and, with vectors, its vector
+// number within its phase's count; else the message names the line.
+bool Check_Reflections(const profiles::Plot_Profile_File& f, bool vectors, std::size_t phase_line,
+                       std::size_t vector_line, std::string& message);
+
+// The layouts, after the common start (title, temperature, names); line2 is
+// the second line as read.
+bool Read_Standard(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_File& f,
+                   std::string& message);
+bool Read_Columns(Cursor& c, const std::string& line2, profiles::Plot_Profile& p,
+                  profiles::Plot_Profile_File& f, std::string& message);
+bool Read_Peak_Fit(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_File& f,
+                   std::string& message);
+bool Read_Single_Crystal(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_File& f);
+bool Read_Pair_Distribution(Cursor& c, const std::string& folder, profiles::Plot_Profile& p,
+                            profiles::Plot_Profile_File& f, std::string& message);
+
+// Reads a text file into lines (without line ends); false when it cannot be
+// opened.
+bool Read_Lines(const std::string& path, std::vector<std::string>& lines);
+
+}  // namespace plotter::files::detail

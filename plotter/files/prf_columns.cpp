@@ -1,0 +1,200 @@
+// The column layouts of profile files: all points and then all reflections
+// (Prf=+3), or a point and a reflection on each line (Prf=-3).
+#include <algorithm>
+#include <cmath>
+
+#include "plotter/files/internal.hpp"
+#include "plotter/files/prf_reader.hpp"
+#include "vdl/common/text.hpp"
+
+namespace plotter::files::detail {
+
+namespace pr = plotter::profiles;
+
+namespace {
+
+struct Reflection_Line {
+  std::int32_t tick = 0, wavelength = 0, h = 0, k = 0, l = 0;
+};
+
+}  // namespace
+
+bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plot_Profile_File& f,
+                  std::string& message) {
+  auto fail = [&](std::string_view text) {
+    message = At_Line(text, c.Line_Number());
+    return false;
+  };
+  const int columns = Count_Columns(line2);
+  if (columns != 7 && columns != 8) return fail("Error in number of columns");
+  std::int32_t nphases = 0, npts = 0, tof_flag = 0;
+  float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
+  bool tof = false;
+  if (columns == 7) {
+    if (records::Read_Formatted("(i3,i7,5f12.5)", line2,
+                                {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}) != records::Ok)
+      return fail("Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...");
+    tof = glb8 > 10.0f;
+  } else {
+    if (records::Read_Formatted("(i3,i7,5f12.5,i5)", line2,
+                                {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, tof_flag}) != records::Ok)
+      return fail("Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...");
+    tof = tof_flag == 1;
+  }
+  if (tof) {
+    p.x_variable = "TOF";
+    p.instr_const[0] = glb8;
+    p.instr_const[1] = glb9;
+  } else {
+    p.x_variable = "2theta";
+    p.instr_const[0] = lambda1;
+    p.instr_const[1] = lambda2;
+  }
+  f.nphases = nphases;
+  if (npts < 1) return fail("ERROR Format Special: npts <= 0");
+  if (nphases < 1 || nphases > pr::Max_Phases) return fail("ERROR: nphases outside 1..16");
+  if (static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left()))
+    return fail("ERROR: npts beyond the lines of the file");
+  Allocate_Curves(p, npts, true, false);
+
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(nphases)), nvk(static_cast<std::size_t>(nphases));
+  std::int32_t nexcl = 0;
+  {
+    std::vector<records::Target> first;
+    const int head = std::min<int>(nphases, 8);
+    for (int k = 0; k < head; ++k) first.emplace_back(counts[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < head; ++k) first.emplace_back(nvk[static_cast<std::size_t>(k)]);
+    std::vector<records::Target> second;
+    for (int k = 8; k < nphases; ++k) second.emplace_back(counts[static_cast<std::size_t>(k)]);
+    for (int k = 8; k < nphases; ++k) second.emplace_back(nvk[static_cast<std::size_t>(k)]);
+    (nphases <= 8 ? first : second).emplace_back(nexcl);
+    if (!c.Read_Free(first) || (nphases > 8 && !c.Read_Free(second))) return fail("Error reading: ic, nvk");
+  }
+  int nvk_total = 0;
+  if (!Take_Counts(f, counts, nvk, nvk_total, c.Line_Number(), message)) return false;
+  if (nexcl < 0 || nexcl > pr::Max_Excluded) return fail("ERROR: excluded regions outside 0..100");
+  f.nexcl = nexcl;
+  if (nvk_total > 0)
+    for (int ph = 1; ph <= nphases; ++ph)
+      for (int k = 1; k <= f.phase_nkvec[static_cast<std::size_t>(ph - 1)]; ++k) {
+        float v[3] = {};
+        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]})) return fail("Error reading propagation vectors");
+        for (int comp = 0; comp < 3; ++comp) pr::Set_Kvector(f, comp, k, ph, v[comp]);
+      }
+  auto correct = [&](float v) {
+    return v - Shift_Correction_Tof(v, glb1, glb8, glb9, p.x_variable == "TOF");
+  };
+  for (int j = 0; j < nexcl; ++j) {
+    auto& lo = f.excl_low[static_cast<std::size_t>(j)];
+    auto& hi = f.excl_high[static_cast<std::size_t>(j)];
+    if (!c.Read("(2f14.5)", {lo, hi})) return fail("Error reading excluded regions");
+  }
+  for (int j = 0; j < nexcl; ++j) {
+    f.excl_low[static_cast<std::size_t>(j)] = correct(f.excl_low[static_cast<std::size_t>(j)]);
+    f.excl_high[static_cast<std::size_t>(j)] = correct(f.excl_high[static_cast<std::size_t>(j)]);
+  }
+
+  std::string heading;
+  if (!c.Get(heading)) return fail("Error reading headings of columns");
+  heading = vdl::Fit(heading, 200);
+  std::size_t n = heading.size();
+  if (heading.find("r.l.u.") != std::string::npos) {
+    p.x_variable = "r.l.u.";
+    p.x_label = "Reciprocal Lattice Units (r.l.u.)";
+    p.y_label = heading.find("Log") != std::string::npos ? "Log(Intensity)(arb. units)"
+                                                         : " Intensity (arb. units)";
+    n = 46;
+  }
+  if (n != 46 && n != 52) {
+    message = "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + heading;
+    return false;
+  }
+  const bool interleaved = n == 52;
+  // The refinement program separates the columns by one character (a tab);
+  // its value is not read.
+  const int nrefl = f.nrefl;
+  if (interleaved ? static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left())
+                  : static_cast<std::int64_t>(npts) + nrefl > static_cast<std::int64_t>(c.Left()))
+    return fail("ERROR: points or reflections beyond the lines of the file");
+  std::vector<Reflection_Line> refl(static_cast<std::size_t>(std::max(nrefl, 0)));
+  std::string sep;
+  float skipped = 0;
+  auto point_targets = [&](int i, std::vector<records::Target>& t) {
+    const auto u = static_cast<std::size_t>(i);
+    t = {records::Target(p.x[u]),  records::Target(sep, 1),      records::Target(p.y[u]),
+         records::Target(sep, 1),  records::Target(p.y_calc[u]), records::Target(sep, 1),
+         records::Target(skipped), records::Target(sep, 1),      records::Target(p.background[u])};
+  };
+  const std::size_t first_reflection_line = interleaved ? c.next + 1
+                                                        : c.next + static_cast<std::size_t>(npts) + 1;
+  for (int i = 0; i < npts; ++i) {
+    std::string line;
+    c.Get(line);
+    std::vector<records::Target> t;
+    point_targets(i, t);
+    const bool with_reflection = interleaved && i < nrefl;
+    if (with_reflection) {
+      Reflection_Line& r = refl[static_cast<std::size_t>(i)];
+      const std::vector<records::Target> more = {
+          records::Target(sep, 1),      records::Target(f.refl_pos[static_cast<std::size_t>(i)]),
+          records::Target(sep, 1),      records::Target(r.tick),
+          records::Target(sep, 1),      records::Target(sep, 1),
+          records::Target(r.h),         records::Target(r.k),
+          records::Target(r.l),         records::Target(sep, 1),
+          records::Target(sep, 1),      records::Target(f.refl_kvec[static_cast<std::size_t>(i)]),
+          records::Target(r.wavelength)};
+      t.insert(t.end(), more.begin(), more.end());
+    }
+    const char* format = with_reflection ? "(f12.4,4(a,f8.0),a,f12.4,a,i8,a,a,3i3,a,a,2i3)"
+                                         : "(f12.4,4(a,f8.0))";
+    if (records::Read_Formatted(format, line, t) != records::Ok)
+      return fail(interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3");
+  }
+  if (!interleaved)
+    for (int i = 0; i < nrefl; ++i) {
+      Reflection_Line& r = refl[static_cast<std::size_t>(i)];
+      if (!c.Read("(f12.4,37x,i8,a,a,3i3,a,a,2i3)",
+                  {f.refl_pos[static_cast<std::size_t>(i)], r.tick, records::Target(sep, 1),
+                   records::Target(sep, 1), r.h, r.k, r.l, records::Target(sep, 1), records::Target(sep, 1),
+                   f.refl_kvec[static_cast<std::size_t>(i)], r.wavelength}))
+        return fail("Error reading reflections for Prf=+3");
+    }
+  for (float& x : p.x) x = correct(x);
+  // Reflections beyond the points of an interleaved file are not in it.
+  const int read = interleaved ? std::min(nrefl, static_cast<int>(npts)) : nrefl;
+  for (int i = 0; i < read; ++i)
+    f.refl_pos[static_cast<std::size_t>(i)] = correct(f.refl_pos[static_cast<std::size_t>(i)]);
+  if (read < nrefl) {
+    message = At_Line("ERROR: more reflections than points for Prf=-3", c.Line_Number());
+    return false;
+  }
+
+  // The phase of a reflection is the row of its tick: rows are a step of a
+  // sixteenth of the highest value apart, phase 1 at 0. A tick of no row is
+  // given phase 1.
+  const float top = Y_Max(p);
+  const auto step = static_cast<std::int32_t>(std::trunc(std::clamp(top * 0.0625f, -2.0e9f, 2.0e9f)));
+  for (int i = 0; i < nrefl; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const Reflection_Line& r = refl[u];
+    int phase = 1;
+    for (int j = 0; j < nphases; ++j)
+      if (r.tick == -j * step) {
+        phase = j + 1;
+        break;
+      }
+    f.refl_phase[u] = phase;
+    f.refl_label[u] = Reflection_Label(f, r.h, r.k, r.l, phase, f.refl_kvec[u], r.wavelength, nvk_total > 0,
+                                       "]  Lambda: ");
+    f.refl_code[u] = Reflection_Code_Of(phase, r.h, r.k, r.l);
+  }
+  if (!Check_Reflections(f, nvk_total > 0, first_reflection_line, first_reflection_line, message))
+    return false;
+  p.x_min = p.x.front();
+  p.x_max = p.x.back();
+  p.y_max = Y_Max_Outside_Regions(p, f);
+  p.y_min = Y_Min(p);
+  return true;
+}
+
+}  // namespace plotter::files::detail

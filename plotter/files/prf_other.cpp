@@ -1,0 +1,242 @@
+// The peak-fit result, single-crystal and pair-distribution layouts.
+#include <algorithm>
+
+#include "plotter/files/internal.hpp"
+#include "plotter/files/prf_reader.hpp"
+#include "vdl/common/text.hpp"
+
+namespace plotter::files::detail {
+
+namespace pr = plotter::profiles;
+
+namespace {
+
+// An integer read freely after the first ':' of a line.
+bool Count_After_Colon(const std::string& line, std::int32_t& value) {
+  const std::size_t colon = line.find(':');
+  return colon != std::string::npos && records::Read_List(line.substr(colon + 1), {value}) == records::Ok;
+}
+
+// A count of a peak-fit file after its line's ':'; else the message names
+// what is missing.
+bool Xrf_Count(const std::string& line, const std::string& what, std::int32_t& value, std::string& message) {
+  if (line.find(':') == std::string::npos) {
+    message = "ERROR: Reading " + what + " in XRF file, ':' is missing!";
+    return false;
+  }
+  if (!Count_After_Colon(line, value)) {
+    message = "ERROR: Reading " + what + " in XRF file";
+    return false;
+  }
+  return true;
+}
+
+void Limits_From_Points(pr::Plot_Profile& p) {
+  if (p.x.empty()) return;
+  p.x_min = *std::min_element(p.x.begin(), p.x.end());
+  p.x_max = *std::max_element(p.x.begin(), p.x.end());
+  p.y_max = Y_Max(p);
+  p.y_min = Y_Min(p);
+}
+
+}  // namespace
+
+bool Read_Peak_Fit(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std::string& message) {
+  std::string line;
+  if (!c.Get(line)) {
+    message = "ERROR: Reading line 3 in XRF file";
+    return false;
+  }
+  p.x_variable = "2Theta";
+  if (const std::size_t at = line.find("Scattering Variable:"); at != std::string::npos)
+    p.x_variable = vdl::Fit(vdl::Trimmed(line.substr(at + 20), vdl::Trim::Leading), 20);
+  if (vdl::Trimmed(p.x_variable, vdl::Trim::Both) == "Distance") p.x_label = "Distance (Pixels)";
+  std::int32_t npts = 0, npeaks = 0;
+  if (!c.Get(line)) {
+    message = "ERROR: Reading line 4 in XRF file containing npts";
+    return false;
+  }
+  if (!Xrf_Count(line, "npts", npts, message)) return false;
+  c.Get(line);
+  if (!Xrf_Count(line, "npeaks", npeaks, message)) return false;
+  c.Get(line);
+  // A file of no points, or of more peaks than points (the peaks are on the
+  // first point lines), or of more points than lines, is refused.
+  if (npts < 1 || npeaks < 0 || npeaks > npts || static_cast<std::size_t>(npts) > c.Left()) {
+    message = At_Line("ERROR: npts or npeaks in XRF file do not fit its lines", 4);
+    return false;
+  }
+  Allocate_Curves(p, npts, true, false);
+  p.instr_const[0] = p.instr_const[1] = 1.0f;
+  f.nphases = 1;
+  f.nexcl = 0;
+  Allocate_Reflections(f, npeaks);
+  std::fill(f.refl_phase.begin(), f.refl_phase.end(), 1);
+  float skipped = 0;
+  for (int i = 0; i < npts; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    std::vector<records::Target> t = {p.x[u], p.y[u], p.y_calc[u], skipped, p.background[u]};
+    float intensity = 0, fwhm = 0, eta = 0;
+    if (i < npeaks) {
+      const std::vector<records::Target> peak = {f.refl_pos[u], skipped, intensity, fwhm, eta};
+      t.insert(t.end(), peak.begin(), peak.end());
+    }
+    if (!c.Read_Free(t)) {
+      message = records::Formatted_Text("(a,i6,a)", {"ERROR: Reading numeric line #", i + 1, " in XRF file"});
+      return false;
+    }
+    if (i < npeaks)
+      f.refl_label[u] = records::Formatted_Text("(3(a,f12.4))",
+                                                {" Intensity: ", intensity, "  Fwhm: ", fwhm, "  Eta:", eta});
+  }
+  p.x_min = p.x.front();
+  p.x_max = p.x.back();
+  p.y_max = Y_Max(p);
+  p.y_min = Y_Min(p);
+  return true;
+}
+
+bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f) {
+  const int n = static_cast<int>(c.Left());
+  Allocate_Curves(p, n, false, true);
+  f.nphases = 1;
+  Allocate_Reflections(f, n);
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    std::string line;
+    c.Get(line);
+    float skipped = 0;
+    std::int32_t h = 0, k = 0, l = 0;
+    records::Read_List(line, {p.x[u], p.y[u], p.y_calc[u], p.sigma[u], skipped, h, k, l});
+    f.refl_phase[u] = 1;
+    f.refl_pos[u] = p.x[u];
+    f.refl_label[u] = records::Formatted_Text("(a,3i3,a,i2)", {" (", h, k, l, ") ph:", 1});
+    f.refl_code[u] = Reflection_Code_Of(1, h, k, l);
+  }
+  if (n >= 1) {
+    Limits_From_Points(p);
+    p.x_variable = "mono";
+    f.kind = "MONO";
+  }
+  return true;
+}
+
+namespace {
+
+// The kinds of pairs of a pair file and the number of distances of each.
+bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts) {
+  std::string line;
+  pc.Get(line);
+  pc.Get(line);
+  std::int32_t kinds = 0;
+  if (!pc.Get(line) || !Count_After_Colon(line, kinds) || kinds < 0 ||
+      static_cast<std::size_t>(kinds) > pc.Left())
+    return false;
+  pc.Get(line);
+  counts.assign(static_cast<std::size_t>(kinds), 0);
+  for (std::int32_t& n : counts)
+    if (!pc.Read("(i8)", {n}) || n < 0) return false;
+  return true;
+}
+
+// A pair file named in the profile file, looked up beside it; names never
+// leave that folder.
+std::string Pair_File_Path(const std::string& folder, const std::string& name) {
+  const std::string base = name.substr(
+      name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+  return folder.empty() ? base : folder + "/" + base;
+}
+
+}  // namespace
+
+bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profile& p,
+                            pr::Plot_Profile_File& f, std::string& message) {
+  std::vector<std::string> names;
+  std::string line;
+  for (;;) {
+    if (!c.Get(line)) {
+      message = "ERROR: end of file before the number of points";
+      return false;
+    }
+    if (line.find("Pairs") == std::string::npos) break;
+    names.push_back(vdl::Fit(vdl::Trimmed(line.substr(line.rfind(':') + 1), vdl::Trim::Leading), 200));
+  }
+  std::int32_t npts = 0;
+  if (line.find(':') == std::string::npos) return false;
+  if (!Count_After_Colon(line, npts) || npts < 0 || static_cast<std::size_t>(npts) > c.Left()) {
+    message = At_Line("ERROR: number of points", c.Line_Number());
+    return false;
+  }
+  Allocate_Curves(p, npts, false, true);
+  c.Get(line);
+  c.Get(line);
+  int read = 0;
+  for (; read < npts; ++read) {
+    const auto u = static_cast<std::size_t>(read);
+    std::string point;
+    if (!c.Get(point) || records::Read_List(point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]}) != records::Ok)
+      break;
+  }
+  if (read < npts) {
+    p.n_points = read;
+    for (std::vector<float>* a : {&p.x, &p.y, &p.y_calc, &p.sigma}) a->resize(static_cast<std::size_t>(read));
+  }
+  for (std::vector<float>* a : {&p.y, &p.y_calc, &p.sigma})
+    for (float& v : *a) v *= 1000.0f;
+
+  // The distances of the pair files become the reflections, phase f for
+  // the f-th file.
+  std::vector<Cursor> pair_files(names.size());
+  std::vector<std::vector<std::int32_t>> counts(names.size());
+  std::int64_t total = 0;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (vdl::Used(names[k]).empty() || !Read_Lines(Pair_File_Path(folder, names[k]), pair_files[k].lines))
+      continue;
+    Cursor probe = pair_files[k];
+    if (!Pair_File_Counts(probe, counts[k])) counts[k].clear();
+    for (std::int32_t n : counts[k]) total += n;
+  }
+  if (total > vdl::patterns::Max_Pattern_Points) {
+    message = "ERROR: too many pair distances";
+    return false;
+  }
+  Allocate_Reflections(f, static_cast<int>(total));
+  int r = 0;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    Cursor& pc = pair_files[k];
+    std::vector<std::int32_t> ignored;
+    if (counts[k].empty() || !Pair_File_Counts(pc, ignored)) continue;
+    for (std::size_t j = 0; j < counts[k].size(); ++j) {
+      std::string kind_line;
+      pc.Get(kind_line);
+      pc.Get(kind_line);
+      kind_line = vdl::Trimmed(vdl::Fit(kind_line, 60), vdl::Trim::Leading);
+      const std::string kind = kind_line.substr(0, kind_line.find(' '));
+      pc.Get(line);
+      for (std::int32_t d = 0; d < counts[k][j] && r < f.nrefl; ++d, ++r) {
+        std::int32_t number = 0, multiplicity = 0;
+        float distance = 0, width = 0;
+        std::string text;
+        pc.Get(text);
+        records::Read_List(text, {number, distance, width, multiplicity});
+        const auto u = static_cast<std::size_t>(r);
+        f.refl_pos[u] = distance;
+        f.refl_phase[u] = static_cast<int>(k) + 1;
+        f.refl_code[u] = static_cast<std::int32_t>(j) + 1;
+        f.refl_label[u] = records::Formatted_Text("(a,f8.4,a,i4)",
+                                                  {" d=", distance, " " + kind + " mult=", multiplicity});
+      }
+    }
+  }
+  f.nphases = f.nrefl != 0 ? static_cast<int>(names.size()) : 1;
+  if (p.n_points >= 1) {
+    Limits_From_Points(p);
+    f.kind = "PRF";
+    p.x_variable = "Distance";
+    return true;
+  }
+  message = "ERROR: no points in the pair-distribution file";
+  return false;
+}
+
+}  // namespace plotter::files::detail

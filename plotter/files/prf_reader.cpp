@@ -1,0 +1,422 @@
+// The profile-file reader: the common start, the recognition of the
+// layout, the shared conventions and the standard layout.
+#include "plotter/files/prf_reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "plotter/files/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+
+namespace plotter::files {
+
+namespace pr = plotter::profiles;
+
+float Shift_Correction(float x, float glb1, float glb8, float glb9) {
+  return glb1 + glb8 * vdl::numerics::Cosd_sp(x / 2.0f) + glb9 * vdl::numerics::Sind_sp(x / 2.0f);
+}
+
+float Shift_Correction_Tof(float x, float glb1, float glb8, float glb9, bool tof) {
+  return tof ? glb1 : Shift_Correction(x, glb1, glb8, glb9);
+}
+
+int Count_Columns(std::string_view line) {
+  const std::string text = vdl::Trimmed(line, vdl::Trim::Both);
+  int n = 0;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (text[i] != ' ' && text[i - 1] == ' ') ++n;
+  return n;
+}
+
+Reflection_Code Decode_Reflection_Code(std::int32_t code) {
+  Reflection_Code r;
+  const std::int32_t q = code / (1 << 27);
+  r.phase = q >= 0 ? q : 8 - q;
+  const std::int64_t m = std::llabs(static_cast<std::int64_t>(code));
+  r.l = static_cast<int>(m % 256) - 128;
+  r.k = static_cast<int>((m / 256) % 256) - 128;
+  r.h = static_cast<int>((m / 65536) % 256) - 128;
+  r.wavelength = static_cast<int>((m / 16777216) % 8);
+  return r;
+}
+
+// Phases 9 to 16 are the negative of the whole code of phase p - 8, so that
+// the decoding above gives them back.
+std::int32_t Reflection_Code_Of(int phase, int h, int k, int l) {
+  const int p = phase > 8 ? phase - 8 : phase;
+  const std::int32_t code = p * (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+  return phase > 8 ? -code : code;
+}
+
+namespace detail {
+
+bool Cursor::Read(std::string_view format, std::initializer_list<records::Target> targets) {
+  std::string line;
+  if (!Get(line)) return false;
+  return records::Read_Formatted(format, line, targets) == records::Ok;
+}
+
+bool Cursor::Read_Block(std::string_view format, int per_line, int count,
+                        const std::function<records::Target(int)>& target) {
+  for (int done = 0; done < count;) {
+    std::string line;
+    if (!Get(line)) return false;
+    std::vector<records::Target> targets;
+    for (int k = 0; k < per_line && done + k < count; ++k) targets.push_back(target(done + k));
+    if (records::Read_Formatted(format, line, targets) != records::Ok) return false;
+    done += static_cast<int>(targets.size());
+  }
+  return true;
+}
+
+bool Cursor::Read_Free(const std::vector<records::Target>& targets) {
+  std::string text;
+  for (std::string line; Get(line);) {
+    text += line;
+    text += ' ';
+    const int status = records::Read_List(text, targets);
+    if (status == records::Ok) return true;
+    if (status != records::End_Of_File) return false;
+  }
+  return false;
+}
+
+std::string At_Line(std::string_view message, std::size_t line) {
+  return std::string(message) + " (line " + std::to_string(line) + ")";
+}
+
+void Allocate_Curves(pr::Plot_Profile& p, int npts, bool with_bgr, bool with_sigma) {
+  const auto n = static_cast<std::size_t>(std::max(npts, 0));
+  p.n_points = npts;
+  p.x.assign(n, 0.0f);
+  p.y.assign(n, 0.0f);
+  p.y_calc.assign(n, 0.0f);
+  p.alloc_x = p.alloc_y = p.alloc_ycalc = true;
+  if (with_bgr) {
+    p.background.assign(n, 0.0f);
+    p.alloc_bgr = true;
+  }
+  if (with_sigma) {
+    p.sigma.assign(n, 0.0f);
+    p.alloc_sigma = true;
+  }
+}
+
+void Allocate_Reflections(pr::Plot_Profile_File& f, int nrefl) {
+  f.nrefl = nrefl;
+  if (nrefl < 1) return;
+  const auto n = static_cast<std::size_t>(nrefl);
+  f.refl_code.assign(n, 0);
+  f.refl_phase.assign(n, 0);
+  f.refl_pos.assign(n, 0.0f);
+  f.refl_label.assign(n, std::string());
+  f.refl_kvec.assign(n, 0);
+}
+
+namespace {
+
+const char* const Kind_Names[] = {"  Nuc.", "   Mag.", "Nuc.+Mag."};
+
+}  // namespace
+
+std::string Reflection_Label(const pr::Plot_Profile_File& f, int h, int k, int l, int phase, int vector,
+                             int wavelength, bool vectors_given, std::string_view after_vector) {
+  std::string label;
+  if (vector == 0) {
+    label = records::Formatted_Text("(a,3i3,a,i2,a,i2)",
+                                    {" (", h, k, l, ") ph:", phase, "  Lambda: ", wavelength});
+  } else if (vectors_given) {
+    label = records::Formatted_Text(
+        "(a,3i3,a,i2,a,3f7.4,a,i2)",
+        {" (", h, k, l, ") ph:", phase, ", nvk[", pr::Kvector(f, 0, vector, phase),
+         pr::Kvector(f, 1, vector, phase), pr::Kvector(f, 2, vector, phase), std::string(after_vector),
+         wavelength});
+  } else {
+    const std::string kind = vector >= 0 && vector <= 2
+                                 ? vdl::Trimmed(Kind_Names[vector], vdl::Trim::Trailing)
+                                 : "kind " + std::to_string(vector);
+    label = records::Formatted_Text("(a,3i3,a,i2,a)", {" (", h, k, l, ") ph:", phase, " -> " + kind});
+  }
+  return vdl::Fit(label, 80);
+}
+
+float Y_Max_Outside_Regions(const pr::Plot_Profile& p, const pr::Plot_Profile_File& f) {
+  float top = 0.0f;
+  for (std::size_t i = 0; i < p.x.size(); ++i) {
+    bool inside = false;
+    for (int j = 0; j < f.nexcl && !inside; ++j)
+      inside = f.excl_low[static_cast<std::size_t>(j)] <= p.x[i] &&
+               p.x[i] <= f.excl_high[static_cast<std::size_t>(j)];
+    if (!inside) top = std::max({top, p.y[i], p.y_calc[i]});
+  }
+  return top;
+}
+
+float Y_Min(const pr::Plot_Profile& p) {
+  if (p.y.empty()) return 0.0f;
+  return std::min(*std::min_element(p.y.begin(), p.y.end()),
+                  *std::min_element(p.y_calc.begin(), p.y_calc.end()));
+}
+
+float Y_Max(const pr::Plot_Profile& p) {
+  if (p.y.empty()) return 0.0f;
+  return std::max(*std::max_element(p.y.begin(), p.y.end()),
+                  *std::max_element(p.y_calc.begin(), p.y_calc.end()));
+}
+
+bool Read_Lines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  lines.clear();
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+// ---- the standard layout ----------------------------------------------------------
+
+namespace {
+
+// The reflection and propagation-vector counts of the phases: one line for
+// up to eight phases, a second for phases 9 to 16. The refinement program
+// writes every count in five columns; the older layout gives the vector
+// counts of phases 5 to 8 three columns, and the length of the line tells
+// them apart.
+bool Read_Counts(Cursor& c, int nphases, std::vector<std::int32_t>& counts, std::vector<std::int32_t>& nvk,
+                 std::int32_t& extra, std::string& message) {
+  counts.assign(static_cast<std::size_t>(nphases), 0);
+  nvk.assign(static_cast<std::size_t>(nphases), 0);
+  const int first = std::min(nphases, 8);
+  std::string line;
+  if (!c.Get(line)) {
+    message = At_Line(nphases > 8 ? "ERROR: reading nphases > 8 (Part 1)" : "ERROR: reading nphases <= 8",
+                      c.Line_Number());
+    return false;
+  }
+  const bool five_columns = first > 4 && vdl::Used(line).size() == static_cast<std::size_t>(10 * first);
+  std::vector<records::Target> targets;
+  for (int k = 0; k < first; ++k) targets.emplace_back(counts[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < first; ++k) targets.emplace_back(nvk[static_cast<std::size_t>(k)]);
+  if (records::Read_Formatted(five_columns ? "(16i5)" : "(8i5,8i3)", line, targets) != records::Ok) {
+    message = At_Line(nphases > 8 ? "ERROR: reading nphases > 8 (Part 1)" : "ERROR: reading nphases <= 8",
+                      c.Line_Number());
+    return false;
+  }
+  if (nphases <= 8) return true;
+  const int n = nphases - 8;
+  const std::string format = "(" + std::to_string(n) + "i5," + std::to_string(n) + "i5,i5)";
+  targets.clear();
+  for (int k = 8; k < nphases; ++k) targets.emplace_back(counts[static_cast<std::size_t>(k)]);
+  for (int k = 8; k < nphases; ++k) targets.emplace_back(nvk[static_cast<std::size_t>(k)]);
+  targets.emplace_back(extra);
+  if (!c.Get(line) || records::Read_Formatted(format, line, targets) != records::Ok) {
+    message = At_Line("ERROR: reading nphases > 8 (Part 2)", c.Line_Number());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Take_Counts(pr::Plot_Profile_File& f, const std::vector<std::int32_t>& counts,
+                 std::vector<std::int32_t> nvk, int& nvk_total, std::size_t line, std::string& message) {
+  std::int64_t nrefl = 0;
+  nvk_total = 0;
+  int largest = 0;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    nvk[k] = std::abs(nvk[k]);
+    if (counts[k] < 0 || nvk[k] > 100) {
+      message = At_Line("ERROR: impossible reflection or propagation-vector count", line);
+      return false;
+    }
+    nrefl += counts[k];
+    nvk_total += nvk[k];
+    largest = std::max(largest, nvk[k]);
+  }
+  if (nrefl > vdl::patterns::Max_Pattern_Points) {
+    message = At_Line("ERROR: impossible reflection or propagation-vector count", line);
+    return false;
+  }
+  f.phase_nkvec = nvk;
+  pr::Allocate_Kvectors(f, largest);
+  Allocate_Reflections(f, static_cast<int>(nrefl));
+  return true;
+}
+
+bool Check_Reflections(const pr::Plot_Profile_File& f, bool vectors, std::size_t phase_line,
+                       std::size_t vector_line, std::string& message) {
+  for (int i = 0; i < f.nrefl; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const int p = f.refl_phase[u];
+    if (p < 1 || p > f.nphases) {
+      message = At_Line("ERROR: reflection " + std::to_string(i + 1) + " of phase " + std::to_string(p) +
+                            " outside 1.." + std::to_string(f.nphases),
+                        phase_line);
+      return false;
+    }
+    const int v = f.refl_kvec[u];
+    if (vectors && (v < 0 || v > f.phase_nkvec[static_cast<std::size_t>(p - 1)])) {
+      message = At_Line("ERROR: reflection " + std::to_string(i + 1) + " with propagation vector " +
+                            std::to_string(v) + " of a phase with " +
+                            std::to_string(f.phase_nkvec[static_cast<std::size_t>(p - 1)]),
+                        vector_line);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std::string& message) {
+  float thmax = 0, thmin = 0, step = 0, glb1 = 0, glb8 = 0, glb9 = 0;
+  std::int32_t ivers = 0, nphases = 0, npts = 0;
+  auto fail = [&](std::string_view text) {
+    message = At_Line(text, c.Line_Number());
+    return false;
+  };
+  if (!c.Read("(2f8.3,f8.5,i8)", {thmax, thmin, step, ivers})) return fail("ERROR: thmax,thmin,ste,ivers");
+  p.x_min = thmin;
+  p.x_max = thmax;
+  if (!c.Read("(i3,i7,5f10.5)", {nphases, npts, p.instr_const[0], p.instr_const[1], glb1, glb8, glb9}))
+    return fail("ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9");
+  f.nphases = nphases;
+  if (npts < 1) return fail("ERROR: npts <= 0");
+  if (nphases < 1 || nphases > pr::Max_Phases) return fail("ERROR: nphases outside 1..16");
+  // Two blocks of eight values a line must fit in what is left.
+  if (static_cast<std::int64_t>(npts) > 4 * static_cast<std::int64_t>(c.Left()))
+    return fail("ERROR: npts beyond the lines of the file");
+  Allocate_Curves(p, npts, true, false);
+
+  std::vector<std::int32_t> counts, nvk;
+  std::int32_t extra = 0;
+  if (!Read_Counts(c, nphases, counts, nvk, extra, message)) return false;
+  f.nexcl = extra;
+  int nvk_total = 0;
+  if (!Take_Counts(f, counts, nvk, nvk_total, c.Line_Number(), message)) return false;
+  if (f.nrefl > 5 * static_cast<std::int64_t>(c.Left()))
+    return fail("ERROR: reflections beyond the lines of the file");
+
+  const auto n = static_cast<int>(npts);
+  if (!c.Read_Block("(8(f7.0,1x))", 8, n,
+                    [&](int i) { return records::Target(p.y[static_cast<std::size_t>(i)]); }))
+    return fail("ERROR: reading Yobs values");
+  if (!c.Read_Block("(8(f7.0,1x))", 8, n,
+                    [&](int i) { return records::Target(p.y_calc[static_cast<std::size_t>(i)]); }))
+    return fail("ERROR: reading Ycalc values");
+  const std::size_t code_line = c.next + 1;
+  if (!c.Read_Block("(8i10)", 8, f.nrefl,
+                    [&](int i) { return records::Target(f.refl_code[static_cast<std::size_t>(i)]); }))
+    return fail("ERROR: loading reflection codes");
+  for (int i = 0; i < f.nrefl; ++i)
+    f.refl_phase[static_cast<std::size_t>(i)] =
+        Decode_Reflection_Code(f.refl_code[static_cast<std::size_t>(i)]).phase;
+  if (!c.Read_Block("(10f8.3)", 10, f.nrefl,
+                    [&](int i) { return records::Target(f.refl_pos[static_cast<std::size_t>(i)]); }))
+    return fail("ERROR: loading angular positions of reflections");
+  if (!c.Read("(i8)", {f.nexcl})) return fail("ERROR: reading number of excluded regions");
+  if (f.nexcl < 0 || f.nexcl > pr::Max_Excluded) return fail("ERROR: excluded regions outside 0..100");
+  if (f.nexcl > 0) {
+    for (int j = 0; j < f.nexcl; ++j)
+      if (!c.Read("(2f8.2)",
+                  {f.excl_low[static_cast<std::size_t>(j)], f.excl_high[static_cast<std::size_t>(j)]}))
+        return fail("ERROR: reading excluded regions");
+    for (int j = 0; j < f.nexcl; ++j) {
+      float& lo = f.excl_low[static_cast<std::size_t>(j)];
+      float& hi = f.excl_high[static_cast<std::size_t>(j)];
+      lo -= Shift_Correction(lo, glb1, glb8, glb9);
+      hi -= Shift_Correction(hi, glb1, glb8, glb9);
+    }
+  }
+  std::size_t vector_line = 0;
+  if (nvk_total > 0) {
+    for (int ph = 1; ph <= nphases; ++ph)
+      for (int k = 1; k <= f.phase_nkvec[static_cast<std::size_t>(ph - 1)]; ++k) {
+        float v[3] = {};
+        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]})) return fail("ERROR: reading propagation vectors");
+        for (int comp = 0; comp < 3; ++comp) pr::Set_Kvector(f, comp, k, ph, v[comp]);
+      }
+    vector_line = c.next + 1;
+    if (!c.Read_Block("(24i3)", 24, f.nrefl,
+                      [&](int i) { return records::Target(f.refl_kvec[static_cast<std::size_t>(i)]); }))
+      return fail("ERROR: reading indices of propagation vectors");
+  }
+  if (!Check_Reflections(f, nvk_total > 0, code_line, vector_line, message)) return false;
+  for (int i = 0; i < f.nrefl; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const Reflection_Code r = Decode_Reflection_Code(f.refl_code[u]);
+    f.refl_label[u] = Reflection_Label(f, r.h, r.k, r.l, f.refl_phase[u], f.refl_kvec[u], r.wavelength,
+                                       nvk_total > 0, "]    Lambda: ");
+  }
+  for (int i = 0; i < n; ++i) {
+    const float x0 = thmin + static_cast<float>(i) * step;
+    p.x[static_cast<std::size_t>(i)] = x0 - Shift_Correction(x0, glb1, glb8, glb9);
+  }
+  p.y_max = Y_Max_Outside_Regions(p, f);
+  p.y_min = Y_Min(p);
+  p.x_variable = p.x[0] > 180.0f ? "TOF" : "2theta";
+  return true;
+}
+
+}  // namespace detail
+
+bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::Plot_Profile_File& file,
+                   std::string& message) {
+  profile = pr::Plot_Profile{};
+  file = pr::Plot_Profile_File{};
+  const std::string name = vdl::Trimmed(file_name, vdl::Trim::Both);
+  detail::Cursor c;
+  {
+    std::ifstream probe(name);
+    if (!probe) {
+      message = "ERROR 00: File not found";
+      return false;
+    }
+  }
+  if (!detail::Read_Lines(name, c.lines)) {
+    message = "Error open file";
+    return false;
+  }
+  const std::size_t slash = name.rfind('/');
+  if (slash != std::string::npos && slash >= 1) {
+    file.directory = name.substr(0, slash);
+    file.file_name = name.substr(slash + 1);
+  } else {
+    file.file_name = name;
+  }
+  file.kind = "PRF";
+  std::string line1, line2;
+  if (!c.Get(line1)) {
+    message = "ERROR: Reading line 1";
+    return false;
+  }
+  if (line1.compare(0, 4, "IGOR") == 0) {
+    message = "ERROR: file type IGOR";
+    return false;
+  }
+  line1 = vdl::Trimmed(line1, vdl::Trim::Leading);
+  if (line1.compare(0, 6, "Title:") == 0) line1.erase(0, 6);
+  profile.title = vdl::Fit(line1, vdl::patterns::Title_Length);
+  if (const std::size_t t = line1.find("TEMP:"); t != std::string::npos) {
+    float temperature = 0;
+    if (records::Read_List(line1.substr(t + 5), {temperature}) != records::Ok) temperature = 0;
+    profile.t_sample = temperature;
+  }
+  if (!c.Get(line2)) {
+    message = "ERROR: Reading line 2";
+    return false;
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && name.compare(dot, 4, ".xrf") == 0) line2 = "xrft";
+  if (line2.compare(0, 4, "xrft") == 0) return detail::Read_Peak_Fit(c, profile, file, message);
+  if (line2.compare(0, 4, "3111") == 0) return detail::Read_Standard(c, profile, file, message);
+  if (line2.compare(0, 4, " Sin") == 0) return detail::Read_Single_Crystal(c, profile, file);
+  if (line2.compare(0, 4, "# R ") == 0)
+    return detail::Read_Pair_Distribution(c, file.directory, profile, file, message);
+  return detail::Read_Columns(c, line2, profile, file, message);
+}
+
+}  // namespace plotter::files

@@ -1,0 +1,326 @@
+// The profile-file reader against a numpy reader of the refinement
+// program's layouts (tools/plotter/prf_fixtures.py), PbSO4's reflections
+// against cctbx, and the files it must refuse.
+#include "plotter/files/prf_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plotter::files;
+using plotter::profiles::Plot_Profile;
+using plotter::profiles::Plot_Profile_File;
+
+std::string Data(const std::string& name) { return std::string(QS_TEST_DATA) + "/" + name; }
+
+// The expected arrays of a file, as the fixture lists them.
+struct Expected {
+  std::string scat;
+  int nphases = 0;
+  float xmin = 0, xmax = 0;
+  std::vector<std::array<float, 4>> points;  // x, yobs, ycalc, bgr
+  std::vector<std::tuple<float, int, int, int, int, int, int>>
+      reflections;  // pos, phase, h, k, l, wavelength, vector
+  std::vector<std::pair<float, float>> regions;
+};
+
+Expected Read_Expected(const std::string& name) {
+  std::ifstream in(Data(name + ".expected"));
+  std::string line, word;
+  std::getline(in, line);  // the header
+  Expected e;
+  int n = 0;
+  in >> word >> e.scat >> word >> e.nphases >> word >> e.xmin >> word >> e.xmax;
+  in >> word >> n;
+  e.points.resize(static_cast<std::size_t>(n));
+  for (auto& p : e.points) in >> p[0] >> p[1] >> p[2] >> p[3];
+  in >> word >> n;
+  for (int i = 0; i < n; ++i) {
+    float pos = 0;
+    int phase = 0, h = 0, k = 0, l = 0, wl = 0, v = 0;
+    in >> pos >> phase >> h >> k >> l >> wl >> v;
+    e.reflections.emplace_back(pos, phase, h, k, l, wl, v);
+  }
+  in >> word >> n;
+  for (int i = 0; i < n; ++i) {
+    float lo = 0, hi = 0;
+    in >> lo >> hi;
+    e.regions.emplace_back(lo, hi);
+  }
+  return e;
+}
+
+void Near(float got, float want, const std::string& what) {
+  EXPECT_NEAR(got, want, 2e-5 * std::max(1.0f, std::fabs(want))) << what;
+}
+
+TEST(Prf_Reader_Test, EveryArrayEqualsTheNumpyReader) {
+  for (const std::string name :
+       {"pbso4", "pbso4_3111", "c60", "mno", "pbso4_sxtal", "twelve_phases", "vectors", "regions"}) {
+    SCOPED_TRACE(name);
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::string message;
+    ASSERT_TRUE(Read_Prf_File(Data(name + ".prf"), p, f, message)) << message;
+    const Expected e = Read_Expected(name);
+    EXPECT_EQ(p.x_variable, e.scat);
+    EXPECT_EQ(f.nphases, e.nphases);
+    Near(p.x_min, e.xmin, "xmin");
+    Near(p.x_max, e.xmax, "xmax");
+    ASSERT_EQ(p.n_points, static_cast<int>(e.points.size()));
+    ASSERT_EQ(p.x.size(), e.points.size());
+    for (std::size_t i = 0; i < e.points.size(); ++i) {
+      Near(p.x[i], e.points[i][0], "x " + std::to_string(i));
+      Near(p.y[i], e.points[i][1], "y " + std::to_string(i));
+      Near(p.y_calc[i], e.points[i][2], "ycalc " + std::to_string(i));
+      if (p.alloc_bgr) {
+        Near(p.background[i], e.points[i][3], "bgr " + std::to_string(i));
+      }
+    }
+    ASSERT_EQ(f.nrefl, static_cast<int>(e.reflections.size()));
+    for (std::size_t i = 0; i < e.reflections.size(); ++i) {
+      const auto& [pos, phase, h, k, l, wl, v] = e.reflections[i];
+      const Reflection_Code r = Decode_Reflection_Code(f.refl_code[i]);
+      Near(f.refl_pos[i], pos, "position " + std::to_string(i));
+      EXPECT_EQ(f.refl_phase[i], phase) << i;
+      EXPECT_EQ(r.phase, phase) << i;
+      EXPECT_EQ(std::make_tuple(r.h, r.k, r.l), std::make_tuple(h, k, l)) << i;
+      EXPECT_EQ(f.refl_kvec[i], v) << i;
+      if (name != "pbso4" && name != "c60" && name != "mno") {
+        EXPECT_EQ(r.wavelength, wl) << i;
+      }
+    }
+    ASSERT_EQ(f.nexcl, static_cast<int>(e.regions.size()));
+    for (std::size_t j = 0; j < e.regions.size(); ++j) {
+      Near(f.excl_low[j], e.regions[j].first, "region low");
+      Near(f.excl_high[j], e.regions[j].second, "region high");
+    }
+  }
+}
+
+TEST(Prf_Reader_Test, PbSO4ReflectionsAreCctbxsMillerSet) {
+  Plot_Profile p;
+  Plot_Profile_File f;
+  std::string message;
+  ASSERT_TRUE(Read_Prf_File(Data("pbso4.prf"), p, f, message)) << message;
+  std::map<std::tuple<int, int, int>, float> file_set;
+  for (int i = 0; i < f.nrefl; ++i) {
+    const Reflection_Code r = Decode_Reflection_Code(f.refl_code[static_cast<std::size_t>(i)]);
+    file_set[{r.h, r.k, r.l}] = f.refl_pos[static_cast<std::size_t>(i)];
+  }
+  std::ifstream in(Data("pbso4_hkl.expected"));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::map<std::tuple<int, int, int>, float> cctbx_set;
+  for (float two_theta = 0; in >> two_theta;) {
+    int h = 0, k = 0, l = 0;
+    in >> h >> k >> l;
+    cctbx_set[{h, k, l}] = two_theta;
+  }
+  ASSERT_GT(cctbx_set.size(), 190u);
+  for (const auto& [hkl, two_theta] : cctbx_set) {
+    ASSERT_TRUE(file_set.count(hkl)) << std::get<0>(hkl) << std::get<1>(hkl) << std::get<2>(hkl);
+    EXPECT_NEAR(file_set[hkl], two_theta, 0.001);
+  }
+  // The file's reflections inside the measured range are all cctbx's.
+  for (const auto& [hkl, pos] : file_set)
+    if (pos <= p.x_max) {
+      EXPECT_TRUE(cctbx_set.count(hkl)) << pos;
+    }
+}
+
+TEST(Prf_Reader_Test, TitleTemperatureLabelsAndLimits) {
+  Plot_Profile p;
+  Plot_Profile_File f;
+  std::string message;
+  ASSERT_TRUE(Read_Prf_File(Data("regions.prf"), p, f, message)) << message;
+  EXPECT_EQ(p.t_sample, 295.5f);
+  EXPECT_EQ(f.file_name, "regions.prf");
+  EXPECT_EQ(f.directory, QS_TEST_DATA);
+  EXPECT_EQ(f.kind, "PRF");
+  EXPECT_EQ(f.refl_label[0], " (  1  0  0) ph: 1  Lambda:  1");
+  // The header's limits, not the corrected first and last x.
+  EXPECT_EQ(p.x_min, 10.0f);
+  EXPECT_NE(p.x[0], 10.0f);
+  ASSERT_TRUE(Read_Prf_File(Data("vectors.prf"), p, f, message)) << message;
+  EXPECT_EQ(f.refl_label[1], " (  1  1  1) ph: 2, nvk[ 0.5000 0.5000 0.5000]    Lambda:  1");
+  EXPECT_EQ(f.phase_nkvec, (std::vector<std::int32_t>{0, 2}));
+  ASSERT_TRUE(Read_Prf_File(Data("pbso4.prf"), p, f, message)) << message;
+  EXPECT_EQ(f.refl_label[0], " (  1  0  1) ph: 1  Lambda:  1");
+  ASSERT_TRUE(Read_Prf_File(Data("pbso4_sxtal.prf"), p, f, message)) << message;
+  EXPECT_EQ(f.kind, "MONO");
+  EXPECT_TRUE(p.alloc_sigma);
+}
+
+TEST(Prf_Reader_Test, CodesOfHighPhasesDecodeBack) {
+  for (int phase : {1, 8, 9, 10, 16}) {
+    const std::int32_t code = Reflection_Code_Of(phase, -3, 0, 12);
+    const Reflection_Code r = Decode_Reflection_Code(code);
+    EXPECT_EQ(r.phase, phase);
+    EXPECT_EQ(std::make_tuple(r.h, r.k, r.l, r.wavelength), std::make_tuple(-3, 0, 12, 1));
+    EXPECT_EQ(code<0, phase> 8);
+  }
+  EXPECT_EQ(Count_Columns("  1   2920     1.90900"), 2);
+}
+
+// Files written here, each refused with its message.
+class Prf_Refusal_Test : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("prf_refusal_" + std::to_string(getpid()));
+  int made = 0;
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream((dir / name).string()) << text;
+    return (dir / name).string();
+  }
+  // The standard file of one phase with its lines replaced.
+  std::string Standard(const std::map<int, std::string>& replace, int drop_after = 0) {
+    std::vector<std::string> lines = {
+        "Title: test",
+        "3111   1.0000   0.0000",
+        "  11.000  10.000 0.10000       8       0",
+        "  1     11   1.54056   1.54056   0.00000   0.00000   0.00000",
+        "    2    0",
+        "  10.00   20.00   30.00   40.00   50.00   60.00   70.00   80.00",
+        "  90.00  100.00  110.00",
+        "  10.00   20.00   30.00   40.00   50.00   60.00   70.00   80.00",
+        "  90.00  100.00  110.00",
+        " 167800961 167838081",
+        "  10.500  10.700",
+        "       0",
+    };
+    for (const auto& [k, text] : replace) lines[static_cast<std::size_t>(k)] = text;
+    if (drop_after > 0) lines.resize(static_cast<std::size_t>(drop_after));
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return Write("s" + std::to_string(++made) + ".prf", text);
+  }
+};
+
+TEST_F(Prf_Refusal_Test, BrokenFilesNameTheLineAtFault) {
+  struct Case {
+    std::string what, path, message;
+  } cases[] = {
+      {"missing", (dir / "none.prf").string(), "ERROR 00: File not found"},
+      {"igor", Write("i.prf", "IGOR file\n3111\n"), "ERROR: file type IGOR"},
+      {"one line", Write("o.prf", "title\n"), "ERROR: Reading line 2"},
+      {"17 phases", Standard({{3, " 17     11   1.54056   1.54056   0.00000   0.00000   0.00000"}}),
+       "ERROR: nphases outside 1..16 (line 4)"},
+      {"no points", Standard({{3, "  1      0   1.54056   1.54056   0.00000   0.00000   0.00000"}}),
+       "ERROR: npts <= 0 (line 4)"},
+      {"more points than the file",
+       Standard({{3, "  1 900000   1.54056   1.54056   0.00000   0.00000   0.00000"}}),
+       "ERROR: npts beyond the lines of the file (line 4)"},
+      {"phase 2 of 1", Standard({{9, " 167800961 293699713"}}),
+       "ERROR: reflection 2 of phase 2 outside 1..1 (line 10)"},
+      {"phase 3 of 1", Standard({{9, " 167800961 436018817"}}),
+       "ERROR: reflection 2 of phase 3 outside 1..1 (line 10)"},
+      {"101 regions", Standard({{11, "     101"}}), "ERROR: excluded regions outside 0..100 (line 12)"},
+      {"cut in the codes", Standard({}, 9), "ERROR: loading reflection codes (line 9)"},
+      {"columns", Write("c.prf", "t\n  1   20  1.0  1.0\n"), "Error in number of columns (line 2)"},
+  };
+  for (const Case& c : cases) {
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::string message;
+    EXPECT_FALSE(Read_Prf_File(c.path, p, f, message)) << c.what;
+    EXPECT_EQ(message, c.message) << c.what;
+  }
+  // The same file as written is read.
+  Plot_Profile p;
+  Plot_Profile_File f;
+  std::string message;
+  EXPECT_TRUE(Read_Prf_File(Standard({}), p, f, message)) << message;
+}
+
+TEST_F(Prf_Refusal_Test, VectorNumbersBeyondTheirPhaseAreRefused) {
+  std::ifstream in(Data("vectors.prf"));
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  // The last line holds the vector numbers: phase 1 has no vectors.
+  const std::size_t last = s.rfind('\n', s.size() - 2);
+  s = s.substr(0, last + 1) + "  1  1  2  0  2\n";
+  Plot_Profile p;
+  Plot_Profile_File f;
+  std::string message;
+  EXPECT_FALSE(Read_Prf_File(Write("v.prf", s), p, f, message));
+  EXPECT_EQ(message.substr(0, 50), "ERROR: reflection 1 with propagation vector 1 of a");
+}
+
+TEST_F(Prf_Refusal_Test, ColumnTicksOfNoRowGetPhaseOneAndNothingCarriesOver) {
+  // Two phases, highest value 1000: rows at ticks 0 and -62.
+  const std::string head =
+      "t\n  2      3     1.54056     1.54056     0.00000     0.00000     0.00000    0\n1 1 0 0 0\n"
+      " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  const std::string points =
+      "     10.0000\t 1000.00\t  900.00\t    0.00\t   10.00\n"
+      "     10.1000\t  500.00\t  400.00\t    0.00\t   10.00\n"
+      "     10.2000\t  100.00\t  100.00\t    0.00\t   10.00\n";
+  auto reflection = [](int tick) {
+    char line[100];
+    std::snprintf(line, sizeof line, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(  1  0  1)\t  0  1\n", 10.1, "", "",
+                  "", "", tick);
+    return std::string(line);
+  };
+  Plot_Profile p;
+  Plot_Profile_File f;
+  std::string message;
+  ASSERT_TRUE(Read_Prf_File(Write("a.prf", head + points + reflection(-62) + reflection(0)), p, f, message))
+      << message;
+  EXPECT_EQ(f.refl_phase, (std::vector<int>{2, 1}));
+  ASSERT_TRUE(Read_Prf_File(Write("b.prf", head + points + reflection(-30) + reflection(0)), p, f, message))
+      << message;
+  EXPECT_EQ(f.refl_phase, (std::vector<int>{1, 1}));
+  EXPECT_EQ(Decode_Reflection_Code(f.refl_code[0]).phase, 1);
+  // A heading of another length is no column layout.
+  EXPECT_FALSE(
+      Read_Prf_File(Write("c.prf", head.substr(0, head.size() - 1) + "x\n" + points), p, f, message));
+  EXPECT_EQ(message.substr(0, 39), "Error! Prf is not => Prf=+3 or Prf=-3!\r");
+}
+
+TEST_F(Prf_Refusal_Test, PeakFitSingleCrystalAndPairFiles) {
+  Plot_Profile p;
+  Plot_Profile_File f;
+  std::string message;
+  const std::string xrf =
+      "fit\nanything\nScattering Variable:  Distance\nPoints: 3\nPeaks: 1\nheading\n"
+      "1.0 10 9 0 1 1.5 0 100 0.2 0.5\n2.0 20 19 0 1\n3.0 30 29 0 1\n";
+  ASSERT_TRUE(Read_Prf_File(Write("f.xrf", xrf), p, f, message)) << message;
+  EXPECT_EQ(p.x_label, "Distance (Pixels)");
+  EXPECT_EQ(f.refl_pos, (std::vector<float>{1.5f}));
+  EXPECT_EQ(f.refl_label[0], " Intensity:     100.0000  Fwhm:       0.2000  Eta:      0.5000");
+  EXPECT_FALSE(Read_Prf_File(Write("g.xrf", "fit\nx\ny\nPoints: 3\nPeaks: 1\nh\n1.0 10 9\n"), p, f, message));
+  EXPECT_EQ(message, "ERROR: npts or npeaks in XRF file do not fit its lines (line 4)");
+
+  ASSERT_TRUE(Read_Prf_File(Write("s.prf", "t\n Sinthet/lamb  Gobs\n"), p, f, message));
+  EXPECT_EQ(p.n_points, 0);
+
+  Write("pairs1.dat",
+        "a\nb\nkinds: 2\nc\n       1\n       2\nx\nPb-O  pair\ny\n1 2.5 0.1 4\nx\nS-O  pair\ny\n"
+        "1 1.5 0.1 4\n2 1.6 0.1 2\n");
+  const std::string pdf =
+      "t\n# R G\n# Pairs file: pairs1.dat\nnpts: 3\nh\nh\n1.0 0.1 0.01 0.1\n2.0 0.2 0.01 0.2\n";
+  ASSERT_TRUE(Read_Prf_File(Write("d.prf", pdf), p, f, message)) << message;
+  EXPECT_EQ(p.n_points, 2);  // the third point is not there
+  EXPECT_EQ(p.y[1], 200.0f);
+  EXPECT_EQ(f.nrefl, 3);
+  EXPECT_EQ(f.refl_code, (std::vector<std::int32_t>{1, 2, 2}));
+  EXPECT_EQ(f.refl_label[1], " d=  1.5000 S-O mult=   4");
+  EXPECT_EQ(p.x_variable, "Distance");
+}
+
+}  // namespace

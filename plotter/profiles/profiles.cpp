@@ -1,0 +1,84 @@
+// The profile records: reset, copy, exchange and trimming, and the list.
+#include "plotter/profiles/profiles.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "vdl/common/text.hpp"
+
+namespace plotter::profiles {
+
+namespace {
+
+std::size_t Kvector_Index(const Plot_Profile_File& f, int c, int k, int p) {
+  return static_cast<std::size_t>(c + 3 * ((k - 1) + f.kvec_capacity * (p - 1)));
+}
+
+bool Kvector_Inside(const Plot_Profile_File& f, int c, int k, int p) {
+  return c >= 0 && c < 3 && k >= 1 && k <= f.kvec_capacity && p >= 1 && p <= f.nphases &&
+         Kvector_Index(f, c, k, p) < f.kvectors.size();
+}
+
+}  // namespace
+
+float Kvector(const Plot_Profile_File& f, int c, int k, int p) {
+  return Kvector_Inside(f, c, k, p) ? f.kvectors[Kvector_Index(f, c, k, p)] : 0.0f;
+}
+
+void Allocate_Kvectors(Plot_Profile_File& f, int capacity) {
+  f.kvec_capacity = std::max(0, capacity);
+  f.kvectors.assign(static_cast<std::size_t>(3 * f.kvec_capacity * std::max(0, f.nphases)), 0.0f);
+}
+
+void Set_Kvector(Plot_Profile_File& f, int c, int k, int p, float value) {
+  if (Kvector_Inside(f, c, k, p)) f.kvectors[Kvector_Index(f, c, k, p)] = value;
+}
+
+void Clear_Profile(Plot_Profile& p) {
+  p.title.clear();
+  p.x_variable.clear();
+  p.x_min = p.x_max = p.y_min = p.y_max = 0.0f;
+  p.n_points = 0;
+  p.alloc_x = p.alloc_y = p.alloc_ycalc = p.alloc_bgr = p.alloc_sigma = false;
+  p.instr_const.fill(0.0f);
+  for (std::vector<float>* a : {&p.x, &p.y, &p.sigma, &p.y_calc, &p.background})
+    std::vector<float>().swap(*a);
+}
+
+void Clear_Profile_File(Plot_Profile_File& f) { f = Plot_Profile_File{}; }
+
+// std::vector copies carry each array's presence (its flag is copied with
+// the other fields), length and values.
+void Copy_Profile(const Plot_Profile& source, Plot_Profile& target) {
+  if (&source != &target) target = source;
+}
+
+void Copy_Profile_File(const Plot_Profile_File& source, Plot_Profile_File& target) {
+  if (&source != &target) target = source;
+}
+
+void Swap_Profiles(Plot_Profile& a, Plot_Profile& b) { std::swap(a, b); }
+void Swap_Profile_Files(Plot_Profile_File& a, Plot_Profile_File& b) { std::swap(a, b); }
+
+void Reallocate_Profile(Plot_Profile& p) {
+  const std::size_t n = static_cast<std::size_t>(std::max(0, p.n_points));
+  auto trim = [n](std::vector<float>& a) {
+    std::vector<float> kept(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(n, a.size())));
+    a = std::move(kept);
+  };
+  if (p.alloc_x) trim(p.x);
+  if (p.alloc_y) trim(p.y);
+  if (p.alloc_ycalc) trim(p.y_calc);
+}
+
+Plot_Profile_List& List() {
+  static Plot_Profile_List list;
+  return list;
+}
+
+bool Is_Prf_Kind(const Plot_Profile_File& f) {
+  const std::string kind = vdl::Trimmed(f.kind, vdl::Trim::Both);
+  return kind == "PRF" || kind == "MONO";
+}
+
+}  // namespace plotter::profiles

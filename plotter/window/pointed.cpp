@@ -1,0 +1,134 @@
+// The reflections under the cursor and the clipboard box.
+#include "plotter/window/pointed.hpp"
+
+#include <algorithm>
+
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
+#include "plotter/engine/plot.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "vdl/common/text.hpp"
+
+namespace plotter::window {
+
+namespace en = plotter::engine;
+
+namespace {
+
+bool prf_shown = false;
+std::vector<int> shown;  // the set on screen
+std::vector<int> found;  // the last search's
+
+const profiles::Plot_Profile_File& Prf_File() {
+  const profiles::Plot_Profile_List& list = profiles::List();
+  if (list.profile_prf_active < 1) en::Stop_Program("Fault: /grafo_win_root/ ProfilePRFactive=0");
+  if (list.nperfiles < list.profile_prf_active)
+    en::Stop_Program("Fault: /grafo_win_root/ ProfilePRFactive>nperfiles");
+  return list.files[static_cast<std::size_t>(list.profile_prf_active)];
+}
+
+// The found reflections' ticks marked, and a box of their labels at the
+// cursor.
+void Mark_And_Label(double x, double y) {
+  const profiles::Plot_Profile_File& f = Prf_File();
+  en::Highlight_Reflections(found);
+  std::vector<std::string> labels;
+  for (int r : found) labels.push_back(vdl::Fit(f.refl_label[static_cast<std::size_t>(r - 1)], 30));
+  en::Draw_Info_Box(x, y, labels, 30);
+}
+
+}  // namespace
+
+Pointed_Search Search_PRF_Refl(double x, double y) {
+  const en::Plot_State& s = en::State();
+  const profiles::Plot_Profile_File& f = Prf_File();
+  Pointed_Search r;
+  const double tol = 0.02 * (s.drawn_xmax - s.drawn_xmin);
+  const int rows = std::clamp(s.nphases, 1, en::Max_Tick_Phases);
+  const double bottom = s.tick_bottom[static_cast<std::size_t>(rows - 1)] + s.diff_offset;
+  const double top = s.tick_top[0] + s.diff_offset;
+  if (f.nrefl >= 1 && x >= s.drawn_xmin && x <= s.drawn_xmax && y >= bottom && y <= top)
+    for (int i = 1; i <= f.nrefl && static_cast<int>(r.found.size()) < Max_Pointed; ++i) {
+      const double pos = f.refl_pos[static_cast<std::size_t>(i - 1)];
+      if (x - tol < pos && pos < x + tol) r.found.push_back(i);
+    }
+  if (r.found.empty()) {
+    r.cleared = prf_shown;
+    prf_shown = false;
+    shown.clear();
+    return r;
+  }
+  // A set that begins as the one shown counts as unchanged.
+  r.changed = !prf_shown ||
+              !std::equal(
+                  r.found.begin(), r.found.end(), shown.begin(),
+                  shown.begin() + static_cast<std::ptrdiff_t>(std::min(shown.size(), r.found.size()))) ||
+              shown.size() < r.found.size();
+  prf_shown = true;
+  shown = r.found;
+  return r;
+}
+
+void Live_Pointed_Reflections(double x, double y) {
+  const en::Plot_State& s = en::State();
+  if (!en::Preferences().prf.live_reflections || !s.prf_mode || !s.show_refl) return;
+  found.clear();
+  const Pointed_Search r = Search_PRF_Refl(x, y);
+  found = r.found;
+  if (r.cleared) {
+    en::Plot_Restore();
+  } else if (r.changed && !found.empty()) {
+    en::Plot_Restore();
+    Mark_And_Label(x, y);
+  }
+}
+
+const std::vector<int>& Pointed_Reflections() { return found; }
+
+void Forget_Pointed() {
+  prf_shown = false;
+  shown.clear();
+  found.clear();
+}
+
+void Append_Reflections_ClipBoard(const std::vector<int>& reflections) {
+  if (reflections.empty()) return;
+  en::Plot_State& s = en::State();
+  const int before = kit::Current_Dialog();
+  if (!s.clipboard_open) {
+    s.clipboard_open = true;
+    kit::WDialogLoad(en::Dialog_Clipboard);
+    kit::WDialogShow(200, 100, 0, kit::Modeless);
+  }
+  kit::WDialogSelect(en::Dialog_Clipboard);
+  std::string text;
+  kit::WDialogGetString(Dialog_Clipboard_Text, text);
+  const profiles::Plot_Profile_File& f = Prf_File();
+  std::string block;
+  for (std::size_t i = 0; i < reflections.size(); ++i) {
+    const auto r = static_cast<std::size_t>(reflections[i] - 1);
+    block = records::Formatted_Text("(i4)", {static_cast<int>(i + 1)}) + ") " +
+            records::Formatted_Text("(f10.4)", {f.refl_pos[r]}) + std::string(vdl::Used(f.refl_label[r])) +
+            "\n" + std::string(vdl::Used(block));
+  }
+  text = vdl::Fit(vdl::Fit(block, 2000) + "---------\n" + std::string(vdl::Used(text)), 10000);
+  kit::WDialogPutString(Dialog_Clipboard_Text, text);
+  if (before && before != en::Dialog_Clipboard) kit::WDialogSelect(before);
+}
+
+void Handle_ClipBoard(int button) {
+  en::Plot_State& s = en::State();
+  if (button == Clipboard_Clear) {
+    kit::WDialogSelect(en::Dialog_Clipboard);
+    kit::WDialogPutString(Dialog_Clipboard_Text, "");
+  } else if (s.clipboard_open) {  // Close, or the box's cancel
+    kit::WDialogUnload(en::Dialog_Clipboard);
+    s.clipboard_open = false;
+  }
+}
+
+}  // namespace plotter::window

@@ -1,0 +1,39 @@
+#pragma once
+// The reflections under the cursor: the PRF profile's ticks within 2 per
+// cent of the window's width of the cursor, while it lies in the tick rows;
+// their highlight with a box of their labels, and the clipboard box (dialog
+// 128) that a click fills with them.
+#include <string>
+#include <vector>
+
+namespace plotter::window {
+
+inline constexpr int Max_Pointed = 28;
+
+// The search (indexes from 1 into the PRF profile's reflections, at most
+// 28): changed when the set differs from the one shown, cleared when a set
+// shown is gone.
+struct Pointed_Search {
+  bool changed = false, cleared = false;
+  std::vector<int> found;
+};
+Pointed_Search Search_PRF_Refl(double x, double y);
+// The live step of a move with no button held: searches, and restores,
+// highlights and labels the picture as the set changes.
+void Live_Pointed_Reflections(double x, double y);
+// The reflections found last.
+const std::vector<int>& Pointed_Reflections();
+// Adds a block of the reflections (number, position, label) above the text
+// of the clipboard box, loading the box when it is not open.
+void Append_Reflections_ClipBoard(const std::vector<int>& reflections);
+// The messages of the clipboard box: Clear empties it, Close (or any
+// other button: its cancel) unloads it.
+void Handle_ClipBoard(int button);
+// Forgets the set shown (a new picture).
+void Forget_Pointed();
+
+inline constexpr int Dialog_Clipboard_Text = 1264;
+inline constexpr int Clipboard_Clear = 1266;
+inline constexpr int Clipboard_Close = 1267;
+
+}  // namespace plotter::window

@@ -1,0 +1,198 @@
+// The main program on the scripted kit: its command lines, the cursor
+// read-out, the zoom and the commands of the main menu.
+#include "plotter/window/window.hpp"
+
+#include "plotter/window/pointed.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
+#include "plotter/engine/config.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/profiles/profiles.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = kit::scripted;
+namespace hl = kit::headless;
+using namespace plotter;
+
+// The profile file of the reader's tests (plotter/files/tests/data).
+const std::string Prf = (fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path() /
+                         "files/tests/data/pbso4.prf")
+                            .string();
+
+class Window_Test : public ::testing::Test {
+ protected:
+  fs::path home = fs::temp_directory_path() / ("plotter_window_" + std::to_string(getpid()));
+  fs::path was = fs::current_path();
+  void SetUp() override {
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("QUANDREL");
+    hl::Reset();
+  }
+  void TearDown() override {
+    sc::Stop();
+    engine::Delete_All_Profiles();
+    hl::Reset();
+    engine::State().plot_bitmap = 0;
+    graphics::Release_Font_Caches();
+    fs::current_path(was);
+    fs::remove_all(home);
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const hl::Call& c : hl::Calls())
+      if (c.kind == hl::Call_Kind::Message_Box) texts.push_back(c.text);
+    return texts;
+  }
+  static std::vector<int> Main_Size() {
+    const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+    return {v.width, v.height};
+  }
+};
+
+TEST_F(Window_Test, CommandLinesOpenTheirFilesAndSizes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int profiles;
+    std::vector<int> size;
+    std::string last_box;  // blank: only the preference warning
+  } cases[] = {
+      {{"\"" + Prf + "\""}, 1, {800, 500}, ""}, {{Prf, "1024"}, 1, {800, 500}, ""},
+      {{Prf, "abc", "600"}, 1, {800, 600}, ""}, {{Prf, "1000", "xyz"}, 1, {1000, 500}, ""},
+      {{"run.txt"}, 0, {800, 500}, ""},         {{"run"}, 0, {800, 500}, "ERROR: Unkown Data File format"},
+  };
+  for (const Case& c : cases) {
+    hl::Reset();
+    engine::Delete_All_Profiles();
+    sc::Start({});
+    ASSERT_TRUE(window::Start_Up(c.arguments));
+    EXPECT_EQ(profiles::List().nperfiles, c.profiles) << c.arguments[0];
+    EXPECT_EQ(Main_Size(), c.size) << c.arguments[0];
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().substr(0, 29), "WARNING: No preferences file.");
+    EXPECT_EQ(boxes.size() > 1 ? boxes.back() : "", c.last_box) << c.arguments[0];
+  }
+  EXPECT_TRUE(engine::In_Mode(engine::Mode_None));
+}
+
+TEST_F(Window_Test, ReadoutZoomAndReset) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  const engine::Plot_State& s = engine::State();
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_Single));
+  // The middle of the plot area: the middle of the window's limits.
+  double x = 0, y = 0;
+  ASSERT_TRUE(window::Pixel_To_Plot(400, 250, x, y));
+  EXPECT_NEAR(x, 0.5 * (s.drawn_xmin + s.drawn_xmax), 0.2);
+  EXPECT_FALSE(window::Pixel_To_Plot(10, 10, x, y));
+  kit::WMessageEnable(kit::Mouse_Move, true);
+  ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Mouse_Move, 0, 0, 400, 250, 0, 0}));
+  // Zoom from x 30 to 40 (pixels 120 + 560 (x - xmin) / (xmax - xmin)).
+  auto column = [&](double v) {
+    return static_cast<int>(120 + 560 * (v - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin));
+  };
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column(30), 100, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Move, 0, 0, column(35), 300, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column(40), 300, 0, 0});
+  EXPECT_NEAR(s.plot_xmin, 30, 0.3);
+  EXPECT_NEAR(s.plot_xmax, 40, 0.3);
+  EXPECT_NEAR(s.drawn_xmin, 30, 0.3);
+  EXPECT_GT(s.plot_ymax, s.plot_ymin);
+  EXPECT_TRUE(graphics::Window_Overlay(kit::Main_Window).empty());  // the rubber band is gone
+  // A zoom of no height still gets a window of height.
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column(31), 200, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column(39), 200, 0, 0});
+  EXPECT_GT(s.drawn_ymax, s.drawn_ymin);
+  EXPECT_GT(s.plot_ymax, s.plot_ymin);
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column(30), 100, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column(40), 300, 0, 0});
+  // A click of no width zooms nothing.
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column(35), 100, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column(35), 300, 0, 0});
+  EXPECT_NEAR(s.plot_xmin, 30, 0.3);
+  // The right button shows everything again.
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 3, 0, 400, 250, 0, 0});
+  EXPECT_NEAR(s.plot_xmin, 10.14, 0.01);
+  // Reset empties the window; Exit ends the program.
+  EXPECT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, 40019, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(profiles::List().nperfiles, 0);
+  EXPECT_TRUE(engine::In_Mode(engine::Mode_None));
+  EXPECT_FALSE(window::Handle_Root(kit::Message{kit::Menu_Select, 40005, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
+  setenv("QUANDREL", home.c_str(), 1);
+  fs::create_directories(home / ".qds");
+  fs::current_path(home);
+  sc::Start({sc::Menu(40016), sc::Answer_File(Prf), sc::Menu(40111), sc::Close()});
+  EXPECT_EQ(window::Main({}), 0);
+  EXPECT_EQ(profiles::List().nperfiles, 1);
+  EXPECT_TRUE(engine::State().centre_cross);
+  EXPECT_EQ(engine::Config().recent_files[0], Prf);
+  EXPECT_TRUE(fs::exists(home / "spectrel.mlf"));
+  EXPECT_TRUE(fs::exists(home / ".qds" / "spectrel.dir"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window_Test, PointedReflectionsGoToTheClipboardBox) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Preferences().prf.live_reflections = true;
+  const engine::Plot_State& s = engine::State();
+  const profiles::Plot_Profile_File& f = profiles::List().files[1];
+  // In the tick row at the first reflection's position (20.476): the
+  // reflections within 2 per cent of the window's width.
+  const double row = s.diff_offset + 0.5 * (s.tick_top[0] + s.tick_bottom[0]);
+  window::Pointed_Search found = window::Search_PRF_Refl(f.refl_pos[0], row);
+  ASSERT_FALSE(found.found.empty());
+  EXPECT_EQ(found.found.front(), 1);
+  EXPECT_TRUE(found.changed);
+  for (int i : found.found)
+    EXPECT_LT(std::fabs(f.refl_pos[static_cast<std::size_t>(i - 1)] - f.refl_pos[0]), 2.92);
+  // The same place again: unchanged; above the rows: nothing, the set gone.
+  EXPECT_FALSE(window::Search_PRF_Refl(f.refl_pos[0], row).changed);
+  const window::Pointed_Search above = window::Search_PRF_Refl(f.refl_pos[0],
+                                                               s.diff_offset + s.tick_top[0] + 10);
+  EXPECT_TRUE(above.found.empty());
+  EXPECT_TRUE(above.cleared);
+
+  // Two clicks: the second block above the first, each closed by a rule.
+  window::Append_Reflections_ClipBoard({3});
+  window::Append_Reflections_ClipBoard({7});
+  EXPECT_TRUE(s.clipboard_open);
+  kit::WDialogSelect(engine::Dialog_Clipboard);
+  std::string text;
+  kit::WDialogGetString(window::Dialog_Clipboard_Text, text);
+  const std::string third = "1) " + records::Formatted_Text("(f10.4)", {f.refl_pos[2]}) + f.refl_label[2];
+  const std::string seventh = "1) " + records::Formatted_Text("(f10.4)", {f.refl_pos[6]}) + f.refl_label[6];
+  EXPECT_EQ(text, "   " + seventh + "\n---------\n   " + third + "\n---------\n");
+  window::Handle_ClipBoard(window::Clipboard_Clear);
+  kit::WDialogGetString(window::Dialog_Clipboard_Text, text);
+  EXPECT_EQ(text, "");
+  window::Handle_ClipBoard(window::Clipboard_Close);
+  EXPECT_FALSE(s.clipboard_open);
+}
+
+}  // namespace

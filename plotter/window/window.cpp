@@ -1,0 +1,331 @@
+// The main program of the plotter and its root window.
+#include "plotter/window/window.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
+#include "plotter/engine/config.hpp"
+#include "plotter/engine/plot.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/files/openers.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "plotter/window/pointed.hpp"
+#include "vdl/common/text.hpp"
+
+namespace plotter::window {
+
+namespace en = plotter::engine;
+namespace gr = graphics;
+
+namespace {
+
+std::string startup_directory;
+
+// The left-button drag of a zoom: its start and last point in pixels.
+struct Drag {
+  bool on = false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+} drag;
+
+void Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
+}
+
+// An argument read as one list-directed integer, or the fallback.
+int Integer_Or(const std::string& text, int fallback) {
+  std::int32_t v = 0;
+  return records::Read_List(text, {v}) == records::Ok ? v : fallback;
+}
+
+void Open_By_Extension(const std::string& file) {
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos) {
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, "ERROR: Unkown Data File format",
+                     "Spectrel-2006");
+    return;
+  }
+  std::string ext = vdl::Trimmed(file.substr(dot + 1, 6), vdl::Trim::Both);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "prf" || ext == "xrf") {
+    files::Open_Prf_File(file);
+    en::Plot_ReMake();
+  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
+             ext == "xye" || ext == "udf") {
+    Error_Box("Opening pattern files is not yet built");
+  }
+}
+
+void Not_Yet_Built() { kit::WindowOutStatusBar(1, "This command is not yet built"); }
+
+void Open_Prf_Command() {
+  std::string name;
+  kit::WSelectFile("Profile files (*.prf)|*.prf;*.xrf|All files|*.*|", kit::Load_Dialog | kit::Dir_Change,
+                   name, "Open Rietveld/Profile file");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(name).empty()) return;
+  files::Open_Prf_File(name);
+  // The list changed: back to the modes the remake chooses from.
+  if (!en::In_Mode(en::Mode_None) && !en::In_Mode(en::Mode_Single) && !en::In_Mode(en::Mode_Multi))
+    en::Set_Mode_Single();
+  en::Plot_ReMake();
+}
+
+void Print_Plot() {
+  std::string name = "filename.ps";
+  kit::WSelectFile("PostScript (*.ps)|*.ps|", kit::Save_Dialog, name, "Print to file");
+  if (kit::WInfoCommonDialog() != kit::Common_OK) return;
+  if (vdl::Used(name).empty()) {
+    Error_Box("Incorrect Filename");
+    return;
+  }
+  if (!en::Export_Plot_To(en::Export_Format::PostScript, vdl::Trimmed(name, vdl::Trim::Both)))
+    Error_Box("The PostScript file could not be written");
+}
+
+bool Menu_Command(int command) {
+  en::Plot_State& s = en::State();
+  switch (command) {
+    case en::Cmd_Open_Prf: Open_Prf_Command(); return true;
+    case en::Cmd_Save_Graphic: en::Export_Plot_Graphics(); return true;
+    case en::Cmd_Print: Print_Plot(); return true;
+    case en::Cmd_Reset:
+      en::Delete_All_Profiles();
+      en::Reset_Menu_State();
+      en::Plot_Start_Screen();
+      return true;
+    case en::Cmd_Exit: return false;
+    case en::Cmd_Focus:
+      en::Focus_Y_Range();
+      Forget_Pointed();
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Centre_Target:
+      s.centre_cross = !s.centre_cross;
+      kit::WMenuSetState(en::Cmd_Centre_Target, kit::Item_Checked, s.centre_cross ? 1 : 0);
+      en::Plot_Refresh();
+      return true;
+    default: break;
+  }
+  for (int k = 0; k < 5; ++k)
+    if (command == en::Cmd_Recent[k]) {
+      files::Open_Recent_File(en::Config().recent_files[static_cast<std::size_t>(k)]);
+      if (!en::In_Mode(en::Mode_None) && !en::In_Mode(en::Mode_Single) && !en::In_Mode(en::Mode_Multi))
+        en::Set_Mode_Single();
+      en::Plot_ReMake();
+      return true;
+    }
+  Not_Yet_Built();
+  return true;
+}
+
+bool Plot_Shown() {
+  return en::In_Mode(en::Mode_Single) || en::In_Mode(en::Mode_Multi) || en::In_Mode(en::Mode_Calculation);
+}
+
+void Rubber_Band(int x0, int y0, int x1, int y1) {
+  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
+  gr::IGrUnits(0, 0, gr::Target_Width(), gr::Target_Height());
+  gr::IGrPlotMode('E');
+  gr::IGrFillPattern(gr::Fill_Outline);
+  const int h = gr::Target_Height();
+  gr::IGrRectangle(x0, h - y0, x1, h - y1);
+  gr::IGrPlotMode('N');
+}
+
+void Mouse(const kit::Message& m) {
+  if (!Plot_Shown()) return;
+  en::Plot_State& s = en::State();
+  double x = 0, y = 0;
+  const bool inside = Pixel_To_Plot(m.x, m.y, x, y);
+  if (m.type == kit::Mouse_Move) {
+    if (!inside) {
+      for (int part : {2, 3, 4}) kit::WindowOutStatusBar(part, " ");
+    } else {
+      const profiles::Plot_Profile& p = profiles::List().profiles[1];
+      const auto n = std::min(p.x.size(), static_cast<std::size_t>(std::max(p.n_points, 0)));
+      int index = 1;
+      if (n > 0) {
+        const auto at = std::upper_bound(p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(n), x);
+        index = static_cast<int>(
+            std::clamp<std::ptrdiff_t>(at - p.x.begin(), 1, static_cast<std::ptrdiff_t>(n)));
+      }
+      kit::WindowOutStatusBar(
+          2, " N= " + vdl::Trimmed(records::Formatted_Text("(i6)", {index}), vdl::Trim::Trailing));
+      kit::WindowOutStatusBar(3, " X= " + records::Formatted_Text("(f12.4)", {static_cast<float>(x)}));
+      kit::WindowOutStatusBar(4, " Y= " + records::Formatted_Text("(f12.1)", {static_cast<float>(y)}));
+    }
+    if (drag.on) {
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+      drag.x1 = m.x, drag.y1 = m.y;
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    } else if (inside) {
+      Live_Pointed_Reflections(x, y);
+    }
+    return;
+  }
+  if (m.type == kit::Mouse_Button_Down && m.value1 == 1) {
+    kit::WMessageEnable(kit::Mouse_Button_Up, true);
+    drag = Drag{true, m.x, m.y, m.x, m.y};
+    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    return;
+  }
+  if (m.type == kit::Mouse_Button_Down && m.value1 == 3) {
+    if (en::In_Mode(en::Mode_Calculation)) {
+      const float range = s.data_ymax - s.data_ymin;
+      s.plot_xmin = s.data_xmin, s.plot_xmax = s.data_xmax;
+      s.plot_ymin = s.data_ymin - 0.05f * range, s.plot_ymax = s.data_ymax + 0.05f * range;
+      en::Plot_Refresh();
+    } else {
+      en::Plot_ReMake();
+    }
+    return;
+  }
+  if (m.type == kit::Mouse_Button_Up && m.value1 == 1 && drag.on) {
+    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    gr::Clear_Overlay();
+    drag.on = false;
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Pixel_To_Plot(drag.x0, drag.y0, x1, y1);
+    Pixel_To_Plot(m.x, m.y, x2, y2);
+    if (std::fabs(x1 - x2) > 0.002) {
+      // The zoomed window; one of no height is widened by the plot.
+      s.plot_xmin = static_cast<float>(std::min(x1, x2));
+      s.plot_xmax = static_cast<float>(std::max(x1, x2));
+      s.plot_ymin = static_cast<float>(std::min(y1, y2));
+      s.plot_ymax = static_cast<float>(std::max(y1, y2));
+      if (!(s.plot_ymax > s.plot_ymin)) {
+        // A drag along a row: a window of a hundredth of the data's height.
+        const float half = std::max(0.005f * (s.data_ymax - s.data_ymin), 1.0f);
+        s.plot_ymin -= half;
+        s.plot_ymax += half;
+      }
+      Forget_Pointed();
+      en::Plot_Refresh();
+    } else if (!en::Preferences().prf.live_reflections || en::In_Mode(en::Mode_Calculation)) {
+      en::Plot_Restore();
+    } else if (!s.prf_mode || !s.show_refl) {
+      en::Plot_Refresh();
+    } else {
+      Append_Reflections_ClipBoard(Pointed_Reflections());
+    }
+  }
+}
+
+}  // namespace
+
+bool Pixel_To_Plot(int px, int py, double& x, double& y) {
+  const en::Plot_State& s = en::State();
+  const gr::Image_View v = gr::Window_Image(kit::Main_Window);
+  if (v.width <= 0 || v.height <= 0) return false;
+  const double fx = (px + 0.5) / v.width, fy = 1.0 - (py + 0.5) / v.height;
+  x = s.drawn_xmin + (fx - en::Plot_Left) / (en::Plot_Right - en::Plot_Left) * (s.drawn_xmax - s.drawn_xmin);
+  y = s.drawn_ymin +
+      (fy - en::Plot_Bottom) / (en::Plot_Top - en::Plot_Bottom) * (s.drawn_ymax - s.drawn_ymin);
+  return x >= s.drawn_xmin && x <= s.drawn_xmax && y >= s.drawn_ymin && y <= s.drawn_ymax;
+}
+
+bool Start_Up(const std::vector<std::string>& arguments) {
+  std::string file;
+  if (!arguments.empty()) {
+    file = arguments[0];
+    if (!file.empty() && file.front() == '"') file.front() = ' ';
+    const std::size_t last = file.find_last_not_of(' ');
+    if (last != std::string::npos && file[last] == '"') file[last] = ' ';
+    file = vdl::Trimmed(file, vdl::Trim::Both);
+  }
+  kit::Use_Resources(&en::Resources());
+  en::Init_Configure();
+  kit::IOsDirName(startup_directory);
+  en::Read_Startup_Directories();
+  en::Set_Default_Preferences();
+  const std::string path = en::Startup_Preferences_Path();
+  const bool found = !en::Config().settings_folder.empty() && std::filesystem::exists(path);
+  std::string message;
+  bool failed = false;
+  if (found) {
+    failed = !en::Read_Preferences(path, message);
+    if (failed) en::Set_Default_Preferences();
+  }
+  auto& m = en::Preferences().main_window;
+  int width = m.width, height = m.height;
+  if (arguments.size() > 2) {
+    width = Integer_Or(arguments[1], m.width);
+    height = Integer_Or(arguments[2], m.height);
+  }
+  const en::Configuration& c = en::Config();
+  const std::string title = vdl::Trimmed(c.program_name, vdl::Trim::Both) + " " +
+                            vdl::Trimmed(c.program_version, vdl::Trim::Both) + "-2012";
+  if (!kit::WindowOpen(title, std::max(width, 1), std::max(height, 1), en::Main_Menu)) return false;
+  files::Read_Recent_Files();
+  en::Update_Recent_Menu();
+  if (!found)
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
+                     "WARNING: No preferences file.\rDefault preferences will be used\r"
+                     "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
+                     "Loading preferences file");
+  if (failed)
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
+                     "ERROR: loading preferences file.\r" + vdl::Trimmed(message, vdl::Trim::Both) +
+                         "\rDefault preferences will be used",
+                     "Loading preferences file");
+  en::Plot_Start_Screen();
+  en::Delete_All_Profiles();
+  en::Reset_Menu_State();
+  en::Plot_Start_Screen();
+  if (!file.empty()) {
+    // A name given on the command line is relative to where the program
+    // was started, not to the last working directory.
+    if (!std::filesystem::path(file).is_absolute())
+      file = (std::filesystem::path(startup_directory) / file).string();
+    Open_By_Extension(file);
+  }
+  return true;
+}
+
+bool Handle_Root(const kit::Message& m) {
+  switch (m.type) {
+    case kit::Menu_Select: return Menu_Command(m.value1);
+    case kit::Close_Request: return false;
+    case kit::Expose: en::Plot_Restore(); return true;
+    case kit::Resize: en::Plot_Refresh(); return true;
+    case kit::Mouse_Button_Down:
+    case kit::Mouse_Button_Up:
+    case kit::Mouse_Move: Mouse(m); return true;
+    default: return true;
+  }
+}
+
+void Close_Down() {
+  files::Write_Recent_Files();
+  std::string here;
+  kit::IOsDirName(here);
+  en::Write_Last_Directory(here);
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  if (!Start_Up(arguments)) return 1;
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    en::State().window_id = m.window;
+    if (m.dialog == en::Dialog_Clipboard) {
+      if (m.type == kit::Push_Button) Handle_ClipBoard(m.value1);
+      if (m.type == kit::Close_Request) Handle_ClipBoard(Clipboard_Close);
+      continue;
+    }
+    if (m.window == kit::Main_Window && m.dialog == 0 && !Handle_Root(m)) break;
+  }
+  Close_Down();
+  return 0;
+}
+
+}  // namespace plotter::window

@@ -1,0 +1,102 @@
+// The merge of new profiles into the present x-space, and what making an
+// x-space present sets.
+#include "plotter/xspace/xspace.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/windows.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+
+namespace {
+
+using namespace plotter;
+
+class Xspace_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::headless::Reset();
+    kit::Use_Resources(&engine::Resources());
+    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
+    engine::State() = engine::Plot_State{};
+  }
+  void TearDown() override {
+    kit::Use_Resources(nullptr);
+    kit::headless::Reset();
+  }
+};
+
+profiles::Plot_Profile Of(const char* variable) {
+  profiles::Plot_Profile p;
+  p.x_variable = variable;
+  return p;
+}
+
+TEST_F(Xspace_Test, NewProfilesJoinOrAreRefused) {
+  struct Case {
+    const char* present;
+    const char* added;
+    bool accepted;
+    std::string message;
+  } cases[] = {
+      {"----", "2theta", true, "noerror"},
+      {"----", "d-space", false, "Unknown scattering variable: d-space"},
+      {"2theta", "2theta", true, "noerror"},
+      {"2theta", "TOF", false,
+       "Present space: 2theta, file in TOF,\rIt is not possible to merge different scattering variables "},
+      {"TOF", "2theta", false,
+       "Present space: TOF, file in 2theta,\rIt is not possible to merge different scattering variables"},
+      {"mono", "mono", false,
+       "Present space: Integrated Intensity, file type Integrated Intensity,\r"
+       "only one profile of type Integrated Intensity can be plotted at same time"},
+      {"Lambda", "Lambda", true, "noerror"},
+      {"Lambda", "Time", false,
+       "Present Space: Lambda, file type General Abcisa \rIt is not possible to merge different x-spaces"},
+      {"Lambda", "2theta", false,
+       "Present space: Lambda, file in 2Theta,\rIt is not possible to merge different x-spaces"},
+      {"q-space", "Energy", false,
+       "Present Space: q-space, file type: General Abcisa,\rIt is not possible to merge different x-spaces"},
+      {"banana", "2theta", false, "Spectrel in unknown X-space "},
+  };
+  for (const Case& c : cases) {
+    engine::State().xspace = c.present;
+    profiles::Plot_Profile p = Of(c.added);
+    std::string message;
+    EXPECT_EQ(xspace::Check_Xspace_Merge(p, profiles::Plot_Profile_File{}, message), c.accepted)
+        << c.present << " " << c.added;
+    EXPECT_EQ(message, c.message) << c.present << " " << c.added;
+  }
+}
+
+TEST_F(Xspace_Test, PresentXspaceSetsTitlesAndMenu) {
+  engine::State().xspace = "----";
+  profiles::Plot_Profile p = Of("2theta");
+  std::string message;
+  ASSERT_TRUE(xspace::Check_Xspace_Merge(p, profiles::Plot_Profile_File{}, message));
+  EXPECT_EQ(engine::State().xspace, "2theta");
+  EXPECT_EQ(engine::State().xtitle, "2theta (deg)");
+  EXPECT_EQ(engine::State().ytitle, "Intensity (arb. units)");
+  EXPECT_EQ(kit::WMenuGetState(40042, kit::Item_Checked), 1);
+  EXPECT_EQ(kit::WMenuGetState(40087, kit::Item_Enabled), 1);
+  EXPECT_EQ(kit::WMenuGetState(40088, kit::Item_Enabled), 0);
+
+  xspace::Set_Present_Xspace("Distance", true);
+  EXPECT_EQ(engine::State().ytitle, "G(R) x 1000");
+  xspace::Set_Present_Xspace("Distance");
+  EXPECT_EQ(engine::State().ytitle, "G(R)");
+  EXPECT_EQ(kit::WMenuGetState(40042, kit::Item_Checked), 0);
+  EXPECT_EQ(kit::WMenuGetState(40017, kit::Item_Enabled), 0);
+  xspace::Set_Present_Xspace("Energy", false, std::string("E (keV)"));
+  EXPECT_EQ(engine::State().xtitle, "E (keV)");
+  EXPECT_EQ(engine::State().ytitle, "F(Energy).");
+
+  p.instr_const[0] = 0;
+  profiles::Plot_Profile_File f;
+  f.file_name = "run.dat";
+  EXPECT_FALSE(xspace::Check_Lambda_Positive(p, f, message));
+  EXPECT_EQ(message, "lambda<=0 - Value incorrect for run.dat\rOperation cancelled.");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The present x-space of the profile list: every profile is drawn against
+// one abscissa. A profile added to the list is accepted, or refused with the
+// reason; making an x-space present sets the axis titles and the X-space
+// menu.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plotter/profiles/profiles.hpp"
+
+namespace plotter::xspace {
+
+// Accepts the profile just appended into the present x-space (true), or
+// refuses it with the reason in message (the caller drops it). The first
+// profile makes its scattering variable present.
+bool Check_Xspace_Merge(profiles::Plot_Profile& profile, const profiles::Plot_Profile_File& file,
+                        std::string& message);
+// Makes an x-space present: its name in the plot state, the axis titles
+// (x_legend, when given, for the x title) and the X-space menu's marks and
+// enabled items. prf: the caller loads a profile file.
+void Set_Present_Xspace(std::string_view xspace, bool prf = false,
+                        std::optional<std::string> x_legend = std::nullopt,
+                        std::optional<std::string> y_legend = std::nullopt);
+// The first conversion constant (the wavelength, dtt1) is positive; else
+// false with the reason naming the file.
+bool Check_Lambda_Positive(const profiles::Plot_Profile& profile, const profiles::Plot_Profile_File& file,
+                           std::string& message);
+bool Check_Dtt1_Positive(const profiles::Plot_Profile& profile, const profiles::Plot_Profile_File& file,
+                         std::string& message);
+
+}  // namespace plotter::xspace

@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Times the peer of bench/plotter_bench.cpp: matplotlib's Agg drawing the
+curves of a profile file of the standard layout ("3111") to a PNG of
+800 x 500 pixels: the observed points as red markers and a red line, the
+calculated curve black, the difference blue below the pattern and the
+reflection ticks green, after reading the file with numpy.
+
+With --serve it prints "ready", then answers each line "plot <prf> <png>"
+with the best of 3 times in seconds (0 when matplotlib is missing).
+"""
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from peer_common import best_of_three, serve  # noqa: E402
+
+
+def read_standard(path):
+    with open(path) as f:
+        lines = f.read().splitlines()
+    thmin, step = float(lines[2][8:16]), float(lines[2][16:24])
+    npts = int(lines[3][3:10])
+    nrefl = int(lines[4][0:5])
+    rows = (npts + 7) // 8
+    at = 5
+    obs = np.array(" ".join(lines[at:at + rows]).split(), dtype=np.float32)
+    at += rows
+    calc = np.array(" ".join(lines[at:at + rows]).split(), dtype=np.float32)
+    at += rows + (nrefl + 7) // 8
+    pos = np.array(" ".join(lines[at:at + (nrefl + 9) // 10]).split(), dtype=np.float32)
+    x = thmin + step * np.arange(npts, dtype=np.float32)
+    return x, obs, calc, pos
+
+
+def plot_timer(prf, png):
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        return None
+
+    def run():
+        x, obs, calc, pos = read_standard(prf)
+        lo, hi = float(min(obs.min(), calc.min())), float(max(obs.max(), calc.max()))
+        r = hi - lo
+        base = lo - 0.14 * r
+        fig = plt.figure(figsize=(8, 5), dpi=100)
+        ax = fig.add_axes([0.15, 0.15, 0.7, 0.7])
+        ax.plot(x, obs, "r-", marker="o", markersize=2, linewidth=1)
+        ax.plot(x, calc, "k-", linewidth=1)
+        ax.plot(x, obs - calc + base, "b-", linewidth=1)
+        ax.vlines(pos, base + 0.1 * r, base + 0.12 * r, colors=(0, 0.5, 0))
+        ax.set_xlim(x[0], x[-1])
+        ax.set_ylim(lo - 0.2 * r, hi + 0.05 * r)
+        fig.savefig(png)
+        plt.close(fig)
+
+    return run
+
+
+def answer(words):
+    if words[0] == "plot" and len(words) == 3:
+        run = plot_timer(words[1], words[2])
+        return "%.9f" % (best_of_three(run) if run else 0.0)
+    return "0"
+
+
+if __name__ == "__main__":
+    serve(__doc__, answer)
