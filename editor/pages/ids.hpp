@@ -1,0 +1,50 @@
+#pragma once
+// The numbers of the editor's dialogs and of their controls.
+namespace editor::pages {
+
+// Buttons every grid page has.
+inline constexpr int Id_OK = 1;
+inline constexpr int Id_Cancel = 2;
+inline constexpr int Id_Help = 9;
+inline constexpr int Id_Refine_All = 1342;
+inline constexpr int Id_Fix_All = 1343;
+
+// The Refinement dialog and its tab pages.
+inline constexpr int Dlg_Refinement = 104;
+inline constexpr int Tab_Patterns = 1051;
+inline constexpr int Tab_Phases = 1093;
+inline constexpr int Pattern_Pages[7] = {124, 125, 151, 272, 273, 274, 275};
+inline constexpr int Phase_Pages[8] = {263, 262, 264, 290, 298, 306, 314, 322};
+inline constexpr int Id_Least_Squares = 1209;
+inline constexpr int Id_Max_Likelihood = 1210;
+inline constexpr int Id_Unit_Weights = 1211;
+inline constexpr int Id_Reduction = 1094;
+inline constexpr int Id_Background = 1125;
+inline constexpr int Id_Instrumental = 1127;
+inline constexpr int Id_Micro_Absorption = 1126;
+inline constexpr int Id_Atoms = 1034;
+inline constexpr int Id_Prop_Vectors = 1273;
+inline constexpr int Id_Profile = 1271;
+inline constexpr int Id_Micro_Structure = 1346;
+inline constexpr int Id_Hkl_Shifts = 1383;
+inline constexpr int Id_Further = 1396;
+inline constexpr int Id_Pattern_Radio_1 = 1190;  // 1190 .. 1196
+
+// The nuclear atoms page.
+inline constexpr int Dlg_Atoms_Nuclear = 174;
+inline constexpr int Id_Atom_Count = 1356;
+inline constexpr int Grid_Atoms = 1353;
+inline constexpr int Grid_Aniso = 1354;
+inline constexpr int Grid_Sash = 1355;
+inline constexpr int Id_Refine_Positions = 1269;
+inline constexpr int Id_Refine_Biso = 1509;
+inline constexpr int Id_Refine_Baniso = 1510;
+
+// The instrumental parameters page.
+inline constexpr int Dlg_Instrumental = 131;
+inline constexpr int Group_Upper = 1345;
+inline constexpr int Group_Lower = 1050;
+inline constexpr int Grid_Instrument = 1415;
+inline constexpr int Grid_Epithermal = 1416;
+
+}  // namespace editor::pages

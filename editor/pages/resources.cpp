@@ -1,0 +1,115 @@
+// The editor's dialogs and menu as data.
+#include "editor/pages/resources.hpp"
+
+#include <string>
+#include <vector>
+
+#include "editor/pages/ids.hpp"
+
+namespace editor::pages {
+
+namespace {
+
+using kit::Column_Resource;
+using kit::Control;
+using kit::Control_At;
+using kit::Control_Resource;
+using kit::Dialog_Resource;
+
+// A coded cell: the value and its refine box.
+void Coded(std::vector<Column_Resource>& columns, const std::string& header, int width = 56) {
+  columns.push_back({Control::Real, header, width, {}});
+  columns.push_back({Control::Check, "", 14, {}});
+}
+
+Control_Resource Grid(int id, std::vector<Column_Resource> columns, int rows, int max_rows, int width,
+                      int height) {
+  Control_Resource g = Control_At(id, Control::Grid, "", -1, -1, width, height);
+  g.columns = std::move(columns);
+  g.rows = rows;
+  g.max_rows = max_rows;
+  return g;
+}
+
+Control_Resource Spin(int id, int low, int high) {
+  Control_Resource s = Control_At(id, Control::Spin, "0");
+  s.low = low;
+  s.high = high;
+  return s;
+}
+
+void Page_Buttons(std::vector<Control_Resource>& controls, std::vector<std::pair<int, const char*>> own) {
+  controls.push_back(Control_At(Id_OK, Control::Default_Push, "OK"));
+  controls.push_back(Control_At(Id_Cancel, Control::Push, "Cancel"));
+  for (const auto& [id, text] : own) controls.push_back(Control_At(id, Control::Push, text));
+  controls.push_back(Control_At(Id_Help, Control::Push, "Help"));
+}
+
+Dialog_Resource Nuclear_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Nuclear;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "Ntyp", 32, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  atoms.push_back(
+      {Control::Combo, "Therm. Fact.", 72, {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
+  atoms.push_back({Control::Spin, "Species", 40, {}});
+  std::vector<Column_Resource> aniso;
+  const char* heads[14] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7",
+                           "F8",     "F9",     "F10",    "F11",    "F12",    "F13",    "F14"};
+  for (const char* h : heads) Coded(aniso, h, 50);
+  std::vector<Column_Resource> sash = {{Control::Combo, "SASH-Type", 60, {"Spherical", "Cubic"}},
+                                       {Control::Edit, "Matrix", 40, {}},
+                                       {Control::Real, "j=1", 40, {}},
+                                       {Control::Real, "j=2", 40, {}},
+                                       {Control::Real, "j=3", 40, {}},
+                                       {Control::Spin, "N. Coeff.", 40, {}},
+                                       {Control::Edit, "Indices", 30, {}}};
+  for (int k = 1; k <= 12; ++k) sash.push_back({Control::Integer, "#" + std::to_string(k), 24, {}});
+  d.controls = {Control_At(1357, Control::Label, "Number of Atoms:"),
+                Spin(Id_Atom_Count, 0, 500),
+                Control_At(1358, Control::Group, "List of Atoms"),
+                Grid(Grid_Atoms, atoms, 0, 500, 640, 120),
+                Control_At(1359, Control::Label, "Anisotropic Thermal Factors / Form Factors"),
+                Grid(Grid_Aniso, aniso, 0, 500, 640, 80),
+                Control_At(1360, Control::Label, "Special Form Factors"),
+                Grid(Grid_Sash, sash, 0, 60, 640, 60)};
+  Page_Buttons(d.controls, {{Id_Fix_All, "Fix All"},
+                            {Id_Refine_Positions, "Refine Positions"},
+                            {Id_Refine_Biso, "Refine B_iso"},
+                            {Id_Refine_Baniso, "Refine B_aniso"}});
+  return d;
+}
+
+Dialog_Resource Instrumental() {
+  Dialog_Resource d;
+  d.id = Dlg_Instrumental;
+  d.caption = "Intrumental Parameters";
+  std::vector<Column_Resource> upper, lower;
+  for (const char* h : {"Zero", "Displacement", "Transparency", "Wavelength"}) Coded(upper, h, 70);
+  for (const char* h :
+       {"Zero-thermal", "Dtt1-thermal", "Dtt2-thermal", "Centre Crossover", "Width Crossover"})
+    Coded(lower, h, 70);
+  Control_Resource g1 = Grid(Grid_Instrument, upper, 1, 1, 420, 40);
+  Control_Resource g2 = Grid(Grid_Epithermal, lower, 1, 1, 480, 40);
+  d.controls = {Control_At(Group_Upper, Control::Group, "2Theta/T.O.F. / Energy"), g1,
+                Control_At(Group_Lower, Control::Group, "T.O.F. (thermal TOF vs D_Spacing)"), g2};
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  return d;
+}
+
+kit::Resource_Table Make() {
+  kit::Resource_Table t;
+  t.dialogs.push_back(Nuclear_Atoms());
+  t.dialogs.push_back(Instrumental());
+  return t;
+}
+
+}  // namespace
+
+const kit::Resource_Table& Editor_Resources() {
+  static const kit::Resource_Table table = Make();
+  return table;
+}
+
+}  // namespace editor::pages
