@@ -5,6 +5,7 @@
 
 #include "editor/pages/frame.hpp"
 #include "editor/pages/ids.hpp"
+#include "editor/pages/internal.hpp"
 #include "editor/pages/pages.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -43,9 +44,12 @@ struct Reader {
   }
 };
 
+int Page_Pattern = 1;
+
 }  // namespace
 
-void Edit_Instrumental_Params(int pattern) {
+void detail::Open_Instrumental_Params(int pattern) {
+  Page_Pattern = pattern;
   const Variant v = Variant_Of(pattern);
   kit::WDialogLoad(Dlg_Instrumental);
   kit::WDialogTitle("Instrumental Parameters Refinement: Pattern " + Pattern_Field(pattern));
@@ -84,6 +88,12 @@ void Edit_Instrumental_Params(int pattern) {
       for (int k = 1; k <= 5; ++k) Put_Coded(Grid_Epithermal, 2 * k - 1, 1, value(3 + k), code(3 + k), F146);
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+}
+
+void detail::Run_Instrumental_Params() {
+  const int pattern = Page_Pattern;
+  const Variant v = Variant_Of(pattern);
+  const qd::Pattern_Params& pp = qd::Pattern(pattern);
   while (true) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request) break;
@@ -130,6 +140,11 @@ void Edit_Instrumental_Params(int pattern) {
   }
   // The dialog loaded before the page (the Refinement dialog) is current again.
   kit::WDialogUnload();
+}
+
+void Edit_Instrumental_Params(int pattern) {
+  detail::Open_Instrumental_Params(pattern);
+  detail::Run_Instrumental_Params();
 }
 
 }  // namespace editor::pages

@@ -6,6 +6,7 @@
 #include "editor/document/document.hpp"
 #include "editor/pages/frame.hpp"
 #include "editor/pages/ids.hpp"
+#include "editor/pages/internal.hpp"
 #include "editor/pages/pages.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/records/records.hpp"
@@ -222,10 +223,12 @@ struct Nuclear_Page {
   }
 };
 
+Nuclear_Page page;
+
 }  // namespace
 
-void Edit_Atoms_Nuclear(int phase) {
-  Nuclear_Page page;
+void detail::Open_Atoms_Nuclear(int phase) {
+  page = Nuclear_Page{};
   page.phase = phase;
   page.first = qd::First_Atom(phase);
   page.stored = qd::Phase(phase).Nat;
@@ -248,36 +251,46 @@ void Edit_Atoms_Nuclear(int phase) {
     page.Rebuild_Dependent(page.stored, true);
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  while (true) {
-    const kit::Message m = kit::WMessage();
-    if (m.type == kit::Close_Request) break;
-    if (m.type == kit::Push_Button) {
-      if (m.value1 == Id_Cancel) break;
-      if (m.value1 == Id_OK) {
-        if (page.Commit()) break;
-      } else if (m.value1 == Id_Help) {
-        Open_Help("dialog_refphaatm1.htm");
-      } else if (m.value1 == Id_Fix_All) {
-        page.Set_State(true, true, true, "fixed");
-      } else if (m.value1 == Id_Refine_Positions) {
-        page.Set_State(true, false, false, "refin");
-      } else if (m.value1 == Id_Refine_Biso) {
-        page.Set_State(false, true, false, "refin");
-      } else if (m.value1 == Id_Refine_Baniso) {
-        page.Set_State(false, false, true, "refin");
-      }
-    } else if (m.type == kit::Field_Changed) {
-      if (m.value1 == m.value2 && (m.value1 == Grid_Atoms || m.value1 == Grid_Aniso))
-        Get_Cell_Value_Code(m, 2, F105);
-      if (m.value1 == Id_Atom_Count || m.value2 == Id_Atom_Count) {
-        page.Apply_Count(Nuclear_Page::Count());
-      } else if (m.value2 == Grid_Atoms) {
-        page.Rebuild_Dependent(std::min(Nuclear_Page::Count(), kit::WInfoGrid(Grid_Atoms, kit::Grid_Rows)),
-                               false);
-      }
+}
+
+bool detail::Atoms_Nuclear_Message(const kit::Message& m) {
+  bool open = true;
+  if (m.type == kit::Close_Request) {
+    open = false;
+  } else if (m.type == kit::Push_Button) {
+    if (m.value1 == Id_Cancel) {
+      open = false;
+    } else if (m.value1 == Id_OK) {
+      open = !page.Commit();
+    } else if (m.value1 == Id_Help) {
+      Open_Help("dialog_refphaatm1.htm");
+    } else if (m.value1 == Id_Fix_All) {
+      page.Set_State(true, true, true, "fixed");
+    } else if (m.value1 == Id_Refine_Positions) {
+      page.Set_State(true, false, false, "refin");
+    } else if (m.value1 == Id_Refine_Biso) {
+      page.Set_State(false, true, false, "refin");
+    } else if (m.value1 == Id_Refine_Baniso) {
+      page.Set_State(false, false, true, "refin");
+    }
+  } else if (m.type == kit::Field_Changed) {
+    if (m.value1 == m.value2 && (m.value1 == Grid_Atoms || m.value1 == Grid_Aniso))
+      Get_Cell_Value_Code(m, 2, F105);
+    if (m.value1 == Id_Atom_Count || m.value2 == Id_Atom_Count) {
+      page.Apply_Count(Nuclear_Page::Count());
+    } else if (m.value2 == Grid_Atoms) {
+      page.Rebuild_Dependent(std::min(Nuclear_Page::Count(), kit::WInfoGrid(Grid_Atoms, kit::Grid_Rows)),
+                             false);
     }
   }
-  kit::WDialogUnload();
+  if (!open) kit::WDialogUnload();
+  return open;
+}
+
+void Edit_Atoms_Nuclear(int phase) {
+  detail::Open_Atoms_Nuclear(phase);
+  while (detail::Atoms_Nuclear_Message(kit::WMessage())) {
+  }
 }
 
 }  // namespace editor::pages
