@@ -47,4 +47,24 @@ inline constexpr int Group_Lower = 1050;
 inline constexpr int Grid_Instrument = 1415;
 inline constexpr int Grid_Epithermal = 1416;
 
+// The profile parameters page and its three tab pages.
+inline constexpr int Dlg_Profile = 200;
+inline constexpr int Grid_Factors = 1266;
+inline constexpr int Grid_Cell = 1378;
+inline constexpr int Tab_Profile = 1441;
+inline constexpr int Page_Fwhm = 143;
+inline constexpr int Page_Asym = 266;
+inline constexpr int Page_Pref = 287;
+inline constexpr int Grid_Fwhm = 1381;
+inline constexpr int Grid_Shape = 1380;
+inline constexpr int Id_Lambda2 = 1104;
+inline constexpr int Grid_Lambda2 = 1222;
+inline constexpr int Grid_Asym = 1382;
+inline constexpr int Grid_Axial = 1383;
+inline constexpr int Grid_Decay_T = 1384;
+inline constexpr int Grid_Pref = 1068;
+inline constexpr int Grid_Axes = 1069;
+inline constexpr int Id_Axes = 1511;
+inline constexpr int Id_Int_Steps = 1512;
+
 }  // namespace editor::pages

@@ -8,6 +8,10 @@ namespace editor::pages {
 
 // The atoms of a crystal or profile-matching phase (|Jbt| 0 or 2).
 void Edit_Atoms_Nuclear(int phase);
+// The profile of a phase in a pattern (scale, cell, widths, shapes,
+// asymmetry, preferred orientation); time-of-flight and energy patterns get
+// the time-of-flight layout.
+void Edit_Profile_Params(int phase, int pattern);
 // The zero shift and the x-axis constants of a pattern.
 void Edit_Instrumental_Params(int pattern);
 

@@ -98,10 +98,65 @@ Dialog_Resource Instrumental() {
   return d;
 }
 
+std::vector<Column_Resource> Coded_Columns(std::initializer_list<const char*> heads, int width = 60) {
+  std::vector<Column_Resource> c;
+  for (const char* h : heads) Coded(c, h, width);
+  return c;
+}
+
+void Profile(kit::Resource_Table& t) {
+  Dialog_Resource d;
+  d.id = Dlg_Profile;
+  d.caption = "Profile Parameters";
+  Control_Resource tab = Control_At(Tab_Profile, Control::Tab, "");
+  tab.pages = {Page_Fwhm, Page_Asym, Page_Pref};
+  d.controls = {Control_At(1400, Control::Group, "Factors"),
+                Grid(Grid_Factors, Coded_Columns({"Scale", "Overall B-factor"}, 70), 1, 1, 200, 36),
+                Control_At(1401, Control::Group, "Cell Parameters"),
+                Grid(Grid_Cell, Coded_Columns({"a", "b", "c", "alpha", "beta", "gamma"}), 1, 1, 480, 36),
+                tab};
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  t.dialogs.push_back(d);
+  Dialog_Resource fwhm;
+  fwhm.id = Page_Fwhm;
+  fwhm.caption = "FWHM / Shape Parameters";
+  fwhm.controls = {
+      Control_At(1402, Control::Label, "FWHM Parameters"),
+      Grid(Grid_Fwhm, Coded_Columns({"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"}), 1, 1, 560,
+           36),
+      Control_At(1403, Control::Label, "Shape Parameters"),
+      Grid(Grid_Shape, Coded_Columns({"Shape", "Shape #1", "Shape #2", "Shape #3"}), 1, 1, 300, 36),
+      Control_At(Id_Lambda2, Control::Check, "Refine FWHM for second wavelength"),
+      Grid(Grid_Lambda2, Coded_Columns({"U2", "V2", "W2"}), 1, 1, 240, 36)};
+  t.dialogs.push_back(fwhm);
+  Dialog_Resource asym;
+  asym.id = Page_Asym;
+  asym.caption = "Asymmetry Parameters";
+  asym.controls = {Grid(Grid_Asym, Coded_Columns({"P1", "P2", "P3", "P4"}), 1, 1, 300, 36),
+                   Grid(Grid_Axial, Coded_Columns({"S_L", "D_L"}), 1, 1, 160, 36),
+                   Grid(Grid_Decay_T, Coded_Columns({"P5", "P6", "P7", "P8"}), 1, 1, 300, 36)};
+  t.dialogs.push_back(asym);
+  Dialog_Resource pref;
+  pref.id = Page_Pref;
+  pref.caption = "Preferred Orientation";
+  std::vector<Column_Resource> axes = {
+      {Control::Real, "h", 40, {}}, {Control::Real, "k", 40, {}}, {Control::Real, "l", 40, {}}};
+  Coded(axes, "MD-r");
+  Coded(axes, "Fraction");
+  pref.controls = {Grid(Grid_Pref, Coded_Columns({"G1", "G2"}), 1, 1, 160, 36),
+                   Grid(Grid_Axes, axes, 5, 5, 320, 100),
+                   Control_At(1404, Control::Label, "N. of Preferred Orientations:"),
+                   Spin(Id_Axes, 0, 5),
+                   Control_At(1405, Control::Label, "Integration Step:"),
+                   Spin(Id_Int_Steps, 0, 1000)};
+  t.dialogs.push_back(pref);
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Instrumental());
+  Profile(t);
   return t;
 }
 

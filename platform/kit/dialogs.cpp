@@ -726,6 +726,11 @@ void WDialogSetTab(int field, int page_dialog) {
   }
 }
 
+void WDialogGetTab(int field, int& page_dialog) {
+  const Field* f = Call_Field(field, Control::Tab);
+  page_dialog = f ? f->page : 0;
+}
+
 void WDialogTabState(int field, int page_dialog, int state) {
   Field* f = Call_Field(field, Control::Tab);
   if (!f) return;
