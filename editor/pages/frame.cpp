@@ -68,6 +68,21 @@ void Set_Cells_State(int grid, int row, std::initializer_list<int> columns, std:
   kit::WClearError();
 }
 
+void Cell_Reader::Value(int grid, int column, int row, float& value) {
+  kit::WClearError();
+  float v = value;
+  kit::WGridGetCellReal(grid, column, row, v);
+  if (kit::WInfoError() != kit::Err_None)
+    ok = false;
+  else
+    value = v;
+}
+
+void Cell_Reader::Coded(int grid, int column, int row, float& value, float& code) {
+  Value(grid, column, row, value);
+  Get_Cell_Code(grid, column + 1, row, code);
+}
+
 std::string Phase_Field(int phase) { return records::Write_Formatted("(i2)", {phase}).front() + "  "; }
 std::string Pattern_Field(int pattern) { return records::Write_Formatted("(i1)", {pattern}).front() + " "; }
 

@@ -35,6 +35,15 @@ void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view fo
 void Set_Cells_State(int grid, int row, std::initializer_list<int> columns, std::string_view word,
                      std::string_view format);
 
+// Reads value cells (and their boxes) into copies of the stored values;
+// ok turns false at the first cell that cannot be read, whose copy then
+// keeps the stored value.
+struct Cell_Reader {
+  bool ok = true;
+  void Value(int grid, int column, int row, float& value);
+  void Coded(int grid, int column, int row, float& value, float& code);
+};
+
 // "(i2)" in a field of four characters, "(i1)" in one of two.
 std::string Phase_Field(int phase);
 std::string Pattern_Field(int pattern);

@@ -67,4 +67,32 @@ inline constexpr int Grid_Axes = 1069;
 inline constexpr int Id_Axes = 1511;
 inline constexpr int Id_Int_Steps = 1512;
 
+// The micro-absorption page.
+inline constexpr int Dlg_Micro_Absorption = 132;
+inline constexpr int Id_Micro_Active = 1344;
+inline constexpr int Grid_Micro = 1103;
+
+// The propagation vectors page.
+inline constexpr int Dlg_Prop_Vectors = 170;
+inline constexpr int Id_Vector_Count = 1347;
+inline constexpr int Id_Minus_K = 1348;
+inline constexpr int Grid_Vectors = 1349;
+
+// The further parameters page.
+inline constexpr int Dlg_Further = 172;
+inline constexpr int Id_Further_Count = 1274;
+inline constexpr int Grid_Further = 1350;
+
+// The integrated-intensity page.
+inline constexpr int Dlg_Intensities = 194;
+inline constexpr int Grid_Int_Cell = 1267;
+inline constexpr int Grid_Int_Scale = 1359;
+inline constexpr int Grid_Int_Extinction = 1369;
+
+// The background pages.
+inline constexpr int Dlg_Background_Points = 127;
+inline constexpr int Grid_Background_Points = 1120;
+inline constexpr int Dlg_Background_Polynomial = 128;
+inline constexpr int Grid_Background_Coefficients = 1121;
+
 }  // namespace editor::pages

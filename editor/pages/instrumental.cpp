@@ -30,20 +30,6 @@ const char* Upper_Format(Variant v) { return v == Variant::Two_Theta ? "(f11.6)"
 constexpr const char* F146 = "(f14.6)";
 constexpr const char* Degrees = "2Theta(\u00ba)";
 
-// A value cell read with its box; false when the value could not be read.
-struct Reader {
-  bool ok = true;
-  void Value(int grid, int column, float& value) {
-    kit::WClearError();
-    float v = value;
-    kit::WGridGetCellReal(grid, column, 1, v);
-    if (kit::WInfoError() != kit::Err_None)
-      ok = false;
-    else
-      value = v;
-  }
-};
-
 int Page_Pattern = 1;
 
 }  // namespace
@@ -115,17 +101,17 @@ void detail::Run_Instrumental_Params() {
     } else if (m.value1 == Id_OK) {
       // Read into a copy: the pattern changes only when every cell reads.
       qd::Pattern_Params copy = pp;
-      Reader r;
+      Cell_Reader r;
       auto coded = [&](int grid, int column, int k) {
-        r.Value(grid, column, copy.Value[static_cast<std::size_t>(k - 1)]);
-        Get_Cell_Code(grid, column + 1, 1, copy.Code[static_cast<std::size_t>(k - 1)]);
+        r.Coded(grid, column, 1, copy.Value[static_cast<std::size_t>(k - 1)],
+                copy.Code[static_cast<std::size_t>(k - 1)]);
       };
       if (v != Variant::Other) {
         for (int k = 1; k <= 3; ++k) coded(Grid_Instrument, 2 * k - 1, k);
         if (v == Variant::Two_Theta)
           coded(Grid_Instrument, 7, 9);
         else
-          r.Value(Grid_Instrument, 7, copy.Bank_2Theta);
+          r.Value(Grid_Instrument, 7, 1, copy.Bank_2Theta);
         if (v == Variant::Epithermal)
           for (int k = 1; k <= 5; ++k) coded(Grid_Epithermal, 2 * k - 1, 3 + k);
       }

@@ -152,11 +152,70 @@ void Profile(kit::Resource_Table& t) {
   t.dialogs.push_back(pref);
 }
 
+void Small_Pages(kit::Resource_Table& t) {
+  const std::vector<std::pair<int, const char*>> refine_fix = {{Id_Refine_All, "Refine All"},
+                                                               {Id_Fix_All, "Fix All"}};
+  Dialog_Resource micro;
+  micro.id = Dlg_Micro_Absorption;
+  micro.caption = "Microabsorption (X-Rays)";
+  micro.controls = {Control_At(Id_Micro_Active, Control::Check, "Active Microabsorption option"),
+                    Grid(Grid_Micro, Coded_Columns({"P0", "Cp", "Tau"}), 1, 1, 260, 36)};
+  Page_Buttons(micro.controls, refine_fix);
+  t.dialogs.push_back(micro);
+  Dialog_Resource vectors;
+  vectors.id = Dlg_Prop_Vectors;
+  vectors.caption = "Propagation vectors";
+  vectors.controls = {Control_At(1406, Control::Label, "Number of Propagation vectors:"),
+                      Spin(Id_Vector_Count, 0, 50),
+                      Control_At(Id_Minus_K, Control::Check, "-k is added to the list"),
+                      Grid(Grid_Vectors, Coded_Columns({"X", "Y", "Z"}), 0, 50, 280, 120)};
+  Page_Buttons(vectors.controls, refine_fix);
+  t.dialogs.push_back(vectors);
+  Dialog_Resource further;
+  further.id = Dlg_Further;
+  further.caption = "Rigid Body Parameters";
+  std::vector<Column_Resource> names = {{Control::Edit, "Name", 80, {}}};
+  Coded(names, "Coefficients", 70);
+  further.controls = {Control_At(1007, Control::Label, "Number of Parameters:"),
+                      Spin(Id_Further_Count, 0, 100), Grid(Grid_Further, names, 0, 100, 260, 120)};
+  Page_Buttons(further.controls, refine_fix);
+  t.dialogs.push_back(further);
+  Dialog_Resource intensities;
+  intensities.id = Dlg_Intensities;
+  intensities.caption = "Integrate Intensity";
+  std::vector<Column_Resource> cell;
+  for (const char* h : {"a", "b", "c", "alpha", "beta", "gamma"}) cell.push_back({Control::Real, h, 56, {}});
+  intensities.controls = {
+      Control_At(1025, Control::Group, "Cell Parameters"),
+      Grid(Grid_Int_Cell, cell, 1, 1, 380, 36),
+      Control_At(1015, Control::Group, "Scale Factors"),
+      Grid(Grid_Int_Scale, Coded_Columns({"1", "2", "3", "4", "5", "6"}), 1, 1, 480, 36),
+      Control_At(1017, Control::Group, "Extintion Parameters"),
+      Grid(Grid_Int_Extinction, Coded_Columns({"1", "2", "3", "4", "5", "6", "7"}), 1, 1, 540, 36)};
+  Page_Buttons(intensities.controls, refine_fix);
+  t.dialogs.push_back(intensities);
+  Dialog_Resource points;
+  points.id = Dlg_Background_Points;
+  points.caption = "Background Points";
+  std::vector<Column_Resource> pc = {{Control::Real, "Position", 70, {}}};
+  Coded(pc, "Intensity", 70);
+  points.controls = {Grid(Grid_Background_Points, pc, 0, 278, 260, 160)};
+  Page_Buttons(points.controls, refine_fix);
+  t.dialogs.push_back(points);
+  Dialog_Resource poly;
+  poly.id = Dlg_Background_Polynomial;
+  poly.caption = "Background Definition Parameters";
+  poly.controls = {Grid(Grid_Background_Coefficients, Coded_Columns({"Coefficient"}, 80), 0, 24, 200, 160)};
+  Page_Buttons(poly.controls, refine_fix);
+  t.dialogs.push_back(poly);
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Instrumental());
   Profile(t);
+  Small_Pages(t);
   return t;
 }
 
