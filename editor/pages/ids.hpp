@@ -95,4 +95,37 @@ inline constexpr int Grid_Background_Points = 1120;
 inline constexpr int Dlg_Background_Polynomial = 128;
 inline constexpr int Grid_Background_Coefficients = 1121;
 
+// The shell: the main dialog, its menu, and the Patterns and Phases
+// dialogs.
+inline constexpr int Dlg_Main = 100;
+inline constexpr int Id_Title = 1001;
+inline constexpr int Id_File = 1002;
+inline constexpr int Id_Pattern_Count = 1003;
+inline constexpr int Id_Phase_Count = 1004;
+inline constexpr int Id_Refinement = 1010;
+inline constexpr int Id_Patterns = 1011;
+inline constexpr int Id_Phases = 1012;
+inline constexpr int Id_Constraints = 1013;
+inline constexpr int Id_Restraints = 1014;
+inline constexpr int Main_Menu = 300;
+inline constexpr int Cmd_File = 40000;
+inline constexpr int Cmd_New = 40001;
+inline constexpr int Cmd_Open = 40002;
+inline constexpr int Cmd_Reload = 40003;
+inline constexpr int Cmd_Save = 40004;
+inline constexpr int Cmd_Save_As = 40005;
+inline constexpr int Cmd_Close = 40006;
+inline constexpr int Cmd_Exit = 40007;
+
+inline constexpr int Dlg_Patterns = 107;
+inline constexpr int Id_Pattern_Number = 1131;
+inline constexpr int Id_Weight = 1132;
+inline constexpr int Id_Data_File = 1133;
+inline constexpr int Id_Delete = 1139;
+inline constexpr int Id_Add = 1140;
+inline constexpr int Dlg_Phases = 101;
+inline constexpr int Id_Phase_Number = 1141;
+inline constexpr int Id_Phase_Name = 1142;
+inline constexpr int Id_Phase_Kind = 1143;
+
 }  // namespace editor::pages

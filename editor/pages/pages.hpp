@@ -38,4 +38,12 @@ Page_Choice Background_Page_Of(int pattern);
 void Edit_Atoms(int phase);
 void Edit_Background(int pattern);
 
+// The tab page of pattern k (phase k) of the Refinement dialog brought up
+// to date from the document: shown, filled, and the buttons that do not
+// apply disabled (nothing is enabled again). The Refinement dialog is
+// current afterwards. The phase's returns the pattern chosen for it (the
+// first it contributes to; 0 none).
+void Set_Refinement_Pattern_Fields(int k);
+int Set_Refinement_Phase_Fields(int k);
+
 }  // namespace editor::pages

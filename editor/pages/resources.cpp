@@ -1,6 +1,7 @@
 // The editor's dialogs and menu as data.
 #include "editor/pages/resources.hpp"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -210,12 +211,117 @@ void Small_Pages(kit::Resource_Table& t) {
   t.dialogs.push_back(poly);
 }
 
+void Shell(kit::Resource_Table& t) {
+  Dialog_Resource main;
+  main.id = Dlg_Main;
+  main.caption = "Kadix";
+  Control_Resource title = Control_At(Id_Title, Control::Edit, "");
+  title.width = 300;
+  Control_Resource file = Control_At(Id_File, Control::Label, "");
+  file.width = 300;
+  main.controls = {Control_At(1020, Control::Label, "Title:"),
+                   title,
+                   Control_At(1021, Control::Label, "Control file:"),
+                   file,
+                   Control_At(1022, Control::Label, "Patterns:"),
+                   Control_At(Id_Pattern_Count, Control::Integer, "0"),
+                   Control_At(1023, Control::Label, "Phases:"),
+                   Control_At(Id_Phase_Count, Control::Integer, "0"),
+                   Control_At(Id_Refinement, Control::Push, "Refinement"),
+                   Control_At(Id_Patterns, Control::Push, "Patterns"),
+                   Control_At(Id_Phases, Control::Push, "Phases"),
+                   Control_At(Id_Constraints, Control::Push, "Constraints"),
+                   Control_At(Id_Restraints, Control::Push, "Restraints")};
+  t.dialogs.push_back(main);
+
+  Dialog_Resource refinement;
+  refinement.id = Dlg_Refinement;
+  refinement.caption = "Refinement Information";
+  Control_Resource patterns = Control_At(Tab_Patterns, Control::Tab, "");
+  patterns.pages.assign(std::begin(Pattern_Pages), std::end(Pattern_Pages));
+  Control_Resource phases = Control_At(Tab_Phases, Control::Tab, "");
+  phases.pages.assign(std::begin(Phase_Pages), std::end(Phase_Pages));
+  refinement.controls = {
+      Control_At(1050, Control::Group, "Patterns"),   patterns,
+      Control_At(1092, Control::Group, "Phases"),     phases,
+      Control_At(Id_OK, Control::Default_Push, "OK"), Control_At(Id_Cancel, Control::Push, "Cancel")};
+  t.dialogs.push_back(refinement);
+  for (int k = 0; k < 7; ++k) {
+    Dialog_Resource d;
+    d.id = Pattern_Pages[k];
+    d.caption = std::to_string(k + 1);
+    d.controls = {Control_At(1208, Control::Group, "Refinement weighting model"),
+                  Control_At(Id_Least_Squares, Control::Radio, "Least Squares"),
+                  Control_At(Id_Max_Likelihood, Control::Radio, "Maximum Likelihood"),
+                  Control_At(Id_Unit_Weights, Control::Radio, "Unit Weights"),
+                  Control_At(1095, Control::Label, "Reduction factor of number of data points:"),
+                  Spin(Id_Reduction, 0, 1000),
+                  Control_At(Id_Background, Control::Push, "Background"),
+                  Control_At(Id_Instrumental, Control::Push, "Instrumental"),
+                  Control_At(Id_Micro_Absorption, Control::Push, "Micro-Absorption")};
+    t.dialogs.push_back(d);
+  }
+  for (int k = 0; k < 8; ++k) {
+    Dialog_Resource d;
+    d.id = Phase_Pages[k];
+    d.caption = std::to_string(k + 1);
+    d.controls = {Control_At(Id_Atoms, Control::Push, "Atoms"),
+                  Control_At(Id_Prop_Vectors, Control::Push, "Prop. Vectors"),
+                  Control_At(Id_Profile, Control::Push, "Profile"),
+                  Control_At(Id_Micro_Structure, Control::Push, "Micro-Structure"),
+                  Control_At(Id_Hkl_Shifts, Control::Push, "HKL Shifts"),
+                  Control_At(Id_Further, Control::Push, "Further Parameters"),
+                  Control_At(1189, Control::Group, "Patterns")};
+    for (int i = 0; i < 7; ++i)
+      d.controls.push_back(Control_At(Id_Pattern_Radio_1 + i, Control::Radio, std::to_string(i + 1)));
+    t.dialogs.push_back(d);
+  }
+
+  Dialog_Resource pats;
+  pats.id = Dlg_Patterns;
+  pats.caption = "Patterns Information";
+  pats.controls = {Control_At(1130, Control::Label, "Pattern:"),
+                   Spin(Id_Pattern_Number, 1, 7),
+                   Control_At(1134, Control::Label, "Weight:"),
+                   Control_At(Id_Weight, Control::Real, ""),
+                   Control_At(1135, Control::Label, "Data file:"),
+                   Control_At(Id_Data_File, Control::Edit, ""),
+                   Control_At(Id_Add, Control::Push, "Add Pattern"),
+                   Control_At(Id_Delete, Control::Push, "Delete Pattern"),
+                   Control_At(Id_OK, Control::Default_Push, "OK")};
+  t.dialogs.push_back(pats);
+  Dialog_Resource phs;
+  phs.id = Dlg_Phases;
+  phs.caption = "Phases Information";
+  phs.controls = {
+      Control_At(1144, Control::Label, "Phase:"),      Spin(Id_Phase_Number, 1, 16),
+      Control_At(1145, Control::Label, "Name:"),       Control_At(Id_Phase_Name, Control::Edit, ""),
+      Control_At(1146, Control::Label, "Kind (Jbt):"), Control_At(Id_Phase_Kind, Control::Integer, ""),
+      Control_At(Id_Add, Control::Push, "Copy Phase"), Control_At(Id_Delete, Control::Push, "Delete Phase"),
+      Control_At(Id_OK, Control::Default_Push, "OK")};
+  t.dialogs.push_back(phs);
+
+  kit::Menu_Resource m;
+  m.id = Main_Menu;
+  m.entries = {{Cmd_File, "File", 0, false, "", ""},
+               {Cmd_New, "New", 1, false, "Ctrl+N", "A new control file"},
+               {Cmd_Open, "Open", 1, false, "Ctrl+O", "Open a control file"},
+               {Cmd_Reload, "Reload", 1, false, "", "Read the control file again"},
+               {Cmd_Save, "Save", 1, false, "Ctrl+S", "Save the control file"},
+               {Cmd_Save_As, "Save As", 1, false, "", "Save the control file under another name"},
+               {Cmd_Close, "Close", 1, false, "", "Close the control file"},
+               {0, "", 1, false, "", ""},
+               {Cmd_Exit, "Exit", 1, false, "", "Quit the editor"}};
+  t.menus.push_back(m);
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Instrumental());
   Profile(t);
   Small_Pages(t);
+  Shell(t);
   return t;
 }
 

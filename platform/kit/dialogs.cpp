@@ -285,9 +285,14 @@ int Last_Exit_Button() { return last_exit_button; }
 int Owner(int dialog, int field) {
   const Dialog* d = Find_Dialog(dialog);
   if (!d || d->resource == nullptr || const_cast<Dialog*>(d)->Find(field)) return dialog;
+  // Pages that hold the same controls: the one shown owns the field.
+  int owner = dialog;
   for (const auto& o : dialogs)
-    if (o->parent == dialog && o->Find(field)) return o->id;
-  return dialog;
+    if (o->parent == dialog && o->Find(field)) {
+      if (Page_Showing(*o)) return o->id;
+      if (owner == dialog) owner = o->id;
+    }
+  return owner;
 }
 
 bool Page_Showing(const Dialog& d) {
