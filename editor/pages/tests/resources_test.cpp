@@ -1,0 +1,37 @@
+// The editor's resource table: every dialog the pages and the shell load is
+// in it, and every dialog lays out cleanly on the Qt view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/pages/ids.hpp"
+#include "editor/pages/resources.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/qt/qt_view.hpp"
+
+namespace {
+
+namespace pg = editor::pages;
+
+TEST(Editor_Resources, EveryDialogIsThereAndLaysOutCleanly) {
+  kit::Use_Resources(&pg::Editor_Resources());
+  std::vector<int> dialogs = {
+      pg::Dlg_Main,          pg::Dlg_Refinement,   pg::Dlg_Patterns,          pg::Dlg_Phases,
+      pg::Dlg_Atoms_Nuclear, pg::Dlg_Instrumental, pg::Dlg_Profile,           pg::Page_Fwhm,
+      pg::Page_Asym,         pg::Page_Pref,        pg::Dlg_Micro_Absorption,  pg::Dlg_Prop_Vectors,
+      pg::Dlg_Further,       pg::Dlg_Intensities,  pg::Dlg_Background_Points, pg::Dlg_Background_Polynomial};
+  dialogs.insert(dialogs.end(), std::begin(pg::Pattern_Pages), std::end(pg::Pattern_Pages));
+  dialogs.insert(dialogs.end(), std::begin(pg::Phase_Pages), std::end(pg::Phase_Pages));
+  for (int d : dialogs) EXPECT_NE(kit::Find_Dialog_Resource(d), nullptr) << d;
+  EXPECT_NE(kit::Find_Menu_Resource(pg::Main_Menu), nullptr);
+  kit::headless::Reset();
+  kit::qt::Start({});
+  const std::vector<std::string> faults = kit::qt::Layout_Faults(pg::Editor_Resources());
+  kit::qt::Stop();
+  kit::Use_Resources(nullptr);
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+}  // namespace
