@@ -95,6 +95,29 @@ TEST_F(Document_Test, OpenReadsTheFileAndABadFileLeavesTheDocumentEmpty) {
   EXPECT_NE(error.find("none.pcr"), std::string::npos) << error;
 }
 
+// A phase whose -k is added holds both halves (the reader's symmetry pass
+// appends the opposite vectors); saved, it is written as given and reads
+// back the same.
+TEST_F(Document_Test, OppositeVectorsAreHeldAndWrittenAsGiven) {
+  std::string text = Text(dir_ / "pbso4.pcr");
+  text.replace(text.find("0.0000   0   0\n"), 15, "0.0000  -1   0\n");
+  text += "  0.50000  0.00000  0.25000\n     0.00     0.00    41.00\n";
+  std::ofstream(dir_ / "k.pcr", std::ios::binary) << text;
+  std::string error;
+  ASSERT_TRUE(doc::Open_Document((dir_ / "k.pcr").string(), error)) << error;
+  const qd::Phase_Control& ph = qd::Phase(1);
+  ASSERT_EQ(ph.Nvk, 2);
+  EXPECT_EQ(ph.Nvk_Sign, 'Y');
+  EXPECT_FLOAT_EQ(ph.Prop_Vectors[1][0], -0.5f);
+  EXPECT_FLOAT_EQ(ph.Prop_Vectors[1][2], -0.25f);
+  EXPECT_EQ(doc::Get_Code_State(ph.Prop_Vector_Codes[0][2]), "refco");
+  ASSERT_TRUE(doc::Save_Document((dir_ / "k2.pcr").string(), error)) << error;
+  EXPECT_NE(Text(dir_ / "k2.pcr").find("0.0000  -1   0"), std::string::npos);
+  ASSERT_TRUE(doc::Open_Document((dir_ / "k2.pcr").string(), error)) << error;
+  EXPECT_EQ(qd::Phase(1).Nvk, 2);
+  EXPECT_FLOAT_EQ(qd::Phase(1).Prop_Vectors[0][2], 0.25f);
+}
+
 TEST_F(Document_Test, CodeStatesCountTheSharedNumbers) {
   Open();
   // Pb x has 81 alone; a second code on number 8 makes both "refco".
