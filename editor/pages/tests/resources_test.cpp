@@ -2,9 +2,12 @@
 // in it, and every dialog lays out cleanly on the Qt view.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "editor/pages/frame.hpp"
 #include "editor/pages/ids.hpp"
 #include "editor/pages/resources.hpp"
 #include "platform/kit/headless.hpp"
@@ -32,6 +35,29 @@ TEST(Editor_Resources, EveryDialogIsThereAndLaysOutCleanly) {
   kit::qt::Stop();
   kit::Use_Resources(nullptr);
   for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+// The help folder is the suite's (data/ of the tree when QUANDREL is not
+// set), and it holds the page of every grid page.
+TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
+  const char* suite = std::getenv("QUANDREL");
+  const std::string kept = suite ? suite : "";
+  ::unsetenv("QUANDREL");
+  EXPECT_EQ(pg::Help_Folder(), "data/kadix_htman/");
+  const std::filesystem::path data =
+      (std::filesystem::path(QS_TEST_DATA) / "../../../../data").lexically_normal();
+  ::setenv("QUANDREL", data.c_str(), 1);
+  EXPECT_EQ(pg::Help_Folder(), data.string() + "/kadix_htman/");
+  for (const char* page : {"dialog_refphaatm1.htm", "dialog_refpatinstrum.htm", "dialog_refpatinstrum2.htm",
+                           "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
+                           "dialog_refphapropvec.htm", "dialog_refphapatfurther.htm",
+                           "dialog_refphapatintensities.htm", "dialog_refpatbackpoints.htm",
+                           "dialog_refpatbackpoly.htm"})
+    EXPECT_TRUE(std::filesystem::exists(pg::Help_Folder() + page)) << page;
+  if (suite)
+    ::setenv("QUANDREL", kept.c_str(), 1);
+  else
+    ::unsetenv("QUANDREL");
 }
 
 }  // namespace
