@@ -1,6 +1,7 @@
 // Coded cells, titles, help and messages of the grid pages.
 #include "editor/pages/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,6 +82,13 @@ void Cell_Reader::Value(int grid, int column, int row, float& value) {
 void Cell_Reader::Coded(int grid, int column, int row, float& value, float& code) {
   Value(grid, column, row, value);
   Get_Cell_Code(grid, column + 1, row, code);
+}
+
+int Get_Count(int field, int most) {
+  int n = 0;
+  kit::WDialogGetInteger(field, n);
+  kit::WClearError();
+  return std::clamp(n, 0, most);
 }
 
 std::string Phase_Field(int phase) { return records::Write_Formatted("(i2)", {phase}).front() + "  "; }

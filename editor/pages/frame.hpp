@@ -44,6 +44,10 @@ struct Cell_Reader {
   void Coded(int grid, int column, int row, float& value, float& code);
 };
 
+// The count in an integer field of the current dialog, 0 to most (0 when
+// it cannot be read; the kit's error is cleared).
+int Get_Count(int field, int most);
+
 // "(i2)" in a field of four characters, "(i1)" in one of two.
 std::string Phase_Field(int phase);
 std::string Pattern_Field(int pattern);

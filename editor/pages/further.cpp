@@ -49,12 +49,7 @@ void Edit_Rigid_Body_Params(int phase, int pattern) {
     }
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  auto count = [] {
-    int n = 0;
-    kit::WDialogGetInteger(Id_Further_Count, n);
-    kit::WClearError();
-    return std::clamp(n, 0, 100);
-  };
+  auto count = [] { return Get_Count(Id_Further_Count, 100); };
   while (true) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request) break;

@@ -172,12 +172,7 @@ struct Nuclear_Page {
     }
   }
 
-  static int Count() {
-    int n = 0;
-    kit::WDialogGetInteger(Id_Atom_Count, n);
-    kit::WClearError();
-    return n;
-  }
+  static int Count() { return Get_Count(Id_Atom_Count, 500); }
 
   // OK: every row read into copies; the phase's atoms change only when all
   // could be read and they fit.

@@ -44,12 +44,7 @@ void Edit_Propagation_Vectors(int phase) {
                   ph.Prop_Vector_Codes[static_cast<std::size_t>(i - 1)][q], F125);
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  auto count = [] {
-    int n = 0;
-    kit::WDialogGetInteger(Id_Vector_Count, n);
-    kit::WClearError();
-    return std::clamp(n, 0, 50);
-  };
+  auto count = [] { return Get_Count(Id_Vector_Count, 50); };
   while (true) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request) break;

@@ -112,13 +112,6 @@ void Show_Phase(int k) {
   kit::WDialogPutInteger(Id_Phase_Kind, qd::Phase(k).Jbt);
 }
 
-int Spin_Value(int field) {
-  int v = 0;
-  kit::WDialogGetInteger(field, v);
-  kit::WClearError();
-  return v;
-}
-
 }  // namespace
 
 void Show_Document() {
@@ -248,89 +241,80 @@ void Edit_Refinement() {
   kit::WDialogUnload();
 }
 
-void Edit_Patterns() {
-  kit::WDialogLoad(Dlg_Patterns);
-  int k = qd::Dim.NPATT >= 1 ? 1 : 0;
-  Show_Pattern(k);
+namespace {
+
+// A dialog that shows one numbered item (a pattern, a phase) at a time:
+// its number field chooses it, Delete removes it (a later item moves into
+// its place and is shown; for the last one only the count drops), Add
+// copies it as a new last item.
+struct Item_Dialog {
+  int dialog = 0;
+  int number_field = 0;
+  int* count = nullptr;
+  int most = 0;
+  void (*take)(int) = nullptr;
+  void (*show)(int) = nullptr;
+  void (*remove)(int) = nullptr;
+  bool (*copy)(int) = nullptr;
+  const char* refused = "";  // the message when a copy is refused
+};
+
+void Edit_Items(const Item_Dialog& d) {
+  int& n = *d.count;
+  kit::WDialogLoad(d.dialog);
+  int k = n >= 1 ? 1 : 0;
+  d.show(k);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   while (true) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request) break;
-    if (m.type == kit::Field_Changed && m.value1 == Id_Pattern_Number) {
-      Take_Pattern(k);
-      k = std::clamp(Spin_Value(Id_Pattern_Number), std::min(1, qd::Dim.NPATT), qd::Dim.NPATT);
-      Show_Pattern(k);
+    if (m.type == kit::Field_Changed && m.value1 == d.number_field) {
+      d.take(k);
+      k = std::clamp(Get_Count(d.number_field, n), std::min(1, n), n);
+      d.show(k);
       continue;
     }
     if (m.type != kit::Push_Button) continue;
     if (m.value1 == Id_OK || m.value1 == Id_Cancel) {
-      Take_Pattern(k);
+      d.take(k);
       break;
     }
     if (m.value1 == Id_Delete && k >= 1) {
-      Take_Pattern(k);
-      if (k < qd::Dim.NPATT) {
-        doc::Delete_Pattern(k);
-        qd::Dim.NPATT -= 1;
+      d.take(k);
+      if (k < n) {
+        d.remove(k);
+        n -= 1;
       } else {
-        qd::Dim.NPATT = std::max(qd::Dim.NPATT - 1, 0);
-        k = qd::Dim.NPATT;
+        n = std::max(n - 1, 0);
+        k = n;
       }
-      Show_Pattern(k);
+      d.show(k);
     }
-    if (m.value1 == Id_Add && k >= 1 && qd::Dim.NPATT < doc::Max_Patterns) {
-      Take_Pattern(k);
-      if (qd::Copy_Pattern(k)) {
-        qd::Dim.NPATT += 1;
-        k = qd::Dim.NPATT;
+    if (m.value1 == Id_Add && k >= 1 && n < d.most) {
+      d.take(k);
+      if (d.copy(k)) {
+        n += 1;
+        k = n;
+      } else if (*d.refused) {
+        Error_Box(d.refused);
       }
-      Show_Pattern(k);
+      d.show(k);
     }
   }
   kit::WDialogUnload();
 }
 
+}  // namespace
+
+void Edit_Patterns() {
+  Edit_Items({Dlg_Patterns, Id_Pattern_Number, &qd::Dim.NPATT, doc::Max_Patterns, Take_Pattern, Show_Pattern,
+              doc::Delete_Pattern, qd::Copy_Pattern, ""});
+}
+
 void Edit_Phases() {
-  kit::WDialogLoad(Dlg_Phases);
-  int k = qd::Pcr.NPHASE >= 1 ? 1 : 0;
-  Show_Phase(k);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  while (true) {
-    const kit::Message m = kit::WMessage();
-    if (m.type == kit::Close_Request) break;
-    if (m.type == kit::Field_Changed && m.value1 == Id_Phase_Number) {
-      Take_Phase(k);
-      k = std::clamp(Spin_Value(Id_Phase_Number), std::min(1, qd::Pcr.NPHASE), qd::Pcr.NPHASE);
-      Show_Phase(k);
-      continue;
-    }
-    if (m.type != kit::Push_Button) continue;
-    if (m.value1 == Id_OK || m.value1 == Id_Cancel) {
-      Take_Phase(k);
-      break;
-    }
-    if (m.value1 == Id_Delete && k >= 1) {
-      if (k < qd::Pcr.NPHASE) {
-        doc::Delete_Phase(k);
-        qd::Pcr.NPHASE -= 1;
-      } else {
-        qd::Pcr.NPHASE = std::max(qd::Pcr.NPHASE - 1, 0);
-        k = qd::Pcr.NPHASE;
-      }
-      Show_Phase(k);
-    }
-    if (m.value1 == Id_Add && k >= 1 && qd::Pcr.NPHASE < doc::Max_Phases) {
-      Take_Phase(k);
-      if (qd::Copy_Phase(k)) {
-        qd::Pcr.NPHASE += 1;
-        k = qd::Pcr.NPHASE;
-      } else {
-        Error_Box("The phase cannot be copied: the atoms of all phases would pass 830");
-      }
-      Show_Phase(k);
-    }
-  }
-  kit::WDialogUnload();
+  Edit_Items({Dlg_Phases, Id_Phase_Number, &qd::Pcr.NPHASE, doc::Max_Phases, Take_Phase, Show_Phase,
+              doc::Delete_Phase, qd::Copy_Phase,
+              "The phase cannot be copied: the atoms of all phases would pass 830"});
 }
 
 int Run_Editor(const std::string& path) {

@@ -4,40 +4,26 @@
 // offscreen platform the widget is rendered instead of grabbed.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTableWidget>
 #include <QWidget>
-#include <QWindow>
 #include <cstdlib>
 
 #include "editor/pages/ids.hpp"
 #include "editor/pages/internal.hpp"
 #include "editor/pages/testing/page_fixture.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "platform/qt/testing/grab.hpp"
 #include "qd/run_state/run_state.hpp"
 
 namespace {
 
 namespace pg = editor::pages;
 
-bool Blue(QRgb p) { return qBlue(p) > 180 && qRed(p) < 110 && qGreen(p) < 110; }
-bool Red(QRgb p) { return qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110; }
-bool Dark(QRgb p) { return qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90; }
-bool Yellow(QRgb p) { return qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) < 60; }
-
-QImage Grab(QWidget* w) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  if (QGuiApplication::platformName() == "xcb") return w->screen()->grabWindow(w->winId()).toImage();
-  return w->grab().toImage();
-}
+using kit::qt::testing::Blue;
+using kit::qt::testing::Dark;
+using kit::qt::testing::Grab;
+using kit::qt::testing::Red;
+using kit::qt::testing::Yellow;
 
 struct Counts {
   int blue = 0, red = 0, dark = 0;

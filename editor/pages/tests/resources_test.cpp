@@ -48,11 +48,11 @@ TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
       (std::filesystem::path(QS_TEST_DATA) / "../../../../data").lexically_normal();
   ::setenv("QUANDREL", data.c_str(), 1);
   EXPECT_EQ(pg::Help_Folder(), data.string() + "/kadix_htman/");
-  for (const char* page : {"dialog_refphaatm1.htm", "dialog_refpatinstrum.htm", "dialog_refpatinstrum2.htm",
-                           "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
-                           "dialog_refphapropvec.htm", "dialog_refphapatfurther.htm",
-                           "dialog_refphapatintensities.htm", "dialog_refpatbackpoints.htm",
-                           "dialog_refpatbackpoly.htm"})
+  for (const char* page :
+       {"dialog_refphaatm1.htm", "dialog_refpatinstrum.htm", "dialog_refpatinstrum2.htm",
+        "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
+        "dialog_refphapropvec.htm", "dialog_refphapatfurther.htm", "dialog_refphapatintensities.htm",
+        "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm"})
     EXPECT_TRUE(std::filesystem::exists(pg::Help_Folder() + page)) << page;
   if (suite)
     ::setenv("QUANDREL", kept.c_str(), 1);
