@@ -99,7 +99,7 @@ PRINTED = {
 # Scripts whose files do not open with the header line yet: script -> files.
 # Until they do, this table is how the run finds them.
 NO_HEADER = {
-    "tools/nkadix/make_editor_jobs.py": ["examples/nkadix/pbso4_changed.pcr"],
+    "tools/nkadix/make_editor_jobs.py": ["programs/nkadix/tests/data/pbso4_changed.pcr"],
     "tools/nkadix/make_help_pages.py": [
         "data/kadix_htman/dialog_refpatbackpoints.htm",
         "data/kadix_htman/dialog_refpatbackpoly.htm",

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!Save(edited / "pbso4.pcr")) return 1;
-  const fs::path by_hand = Job(work, "by_hand", source / "examples/nkadix/pbso4_changed.pcr", source);
+  const fs::path by_hand = Job(work, "by_hand", source / "programs/nkadix/tests/data/pbso4_changed.pcr",
+                               source);
   // Saved unchanged, and the example as it is.
   const fs::path unchanged = Job(work, "unchanged", example, source);
   if (!Open(unchanged / "pbso4.pcr") || !Save(unchanged / "pbso4.pcr")) return 1;

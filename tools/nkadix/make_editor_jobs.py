@@ -2,7 +2,7 @@
 """The control files the editor's round trips compare with, written from the
 PbSO4 example (examples/pbso4/pbso4.pcr):
 
-  examples/nkadix/pbso4_changed.pcr  the example as the editor test changes
+  programs/nkadix/tests/data/pbso4_changed.pcr  the example as the editor test changes
       it (Pb x 0.19, SyCos refined, Pb B fixed), with Aut = 1 so that the
       refinement program numbers the codes itself.
 
@@ -37,7 +37,7 @@ def changed_copy(example):
 def main():
     with open(os.path.join(ROOT, "examples/pbso4/pbso4.pcr")) as f:
         example = f.read()
-    with open(os.path.join(ROOT, "examples/nkadix/pbso4_changed.pcr"), "w") as f:
+    with open(os.path.join(ROOT, "programs/nkadix/tests/data/pbso4_changed.pcr"), "w") as f:
         f.write(changed_copy(example))
 
 
