@@ -29,8 +29,10 @@ namespace {
 std::vector<std::string> Lines_Taken;
 constexpr std::size_t Lines_Kept = 20;
 
+// A stop of the core ends the operation in hand with what the core said.
 void Stop_Stub(int status) {
-  std::string text = Lines_Taken.empty() ? "" : Lines_Taken.back();
+  std::string text;
+  for (const std::string& line : Lines_Taken) text += (text.empty() ? "" : "\n") + line;
   if (text.empty()) text = " The control-file core stopped (status " + std::to_string(status) + ")";
   throw Core_Stop{text};
 }

@@ -39,6 +39,8 @@ void detail::Open_Instrumental_Params(int pattern) {
   const Variant v = Variant_Of(pattern);
   kit::WDialogLoad(Dlg_Instrumental);
   kit::WDialogTitle("Instrumental Parameters Refinement: Pattern " + Pattern_Field(pattern));
+  kit::WGridLabelRow(Grid_Instrument, 1, "Coefficients");
+  kit::WGridLabelRow(Grid_Epithermal, 1, "Coefficients");
   kit::WDialogFieldState(Group_Lower, kit::Field_Hidden);
   kit::WDialogFieldState(Grid_Epithermal, kit::Field_Hidden);
   auto titles = [](const char* group, std::vector<const char*> heads) {

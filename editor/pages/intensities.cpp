@@ -26,6 +26,8 @@ void Edit_Integrated_Intensities(int phase, int pattern) {
   kit::WDialogLoad(Dlg_Intensities);
   kit::WDialogTitle("Integrate Intensities: Phase " + Phase_Field(phase) + "  Pattern " +
                     Pattern_Field(pattern));
+  for (int grid : {Grid_Int_Cell, Grid_Int_Scale, Grid_Int_Extinction})
+    kit::WGridLabelRow(grid, 1, "Coefficients");
   const qd::Phase_Pattern& pp = qd::Phase_Pat(phase, pattern);
   for (int k = 0; k < 6; ++k)
     kit::WGridPutCellReal(Grid_Int_Cell, k + 1, 1, pp.Cell_Constants[static_cast<std::size_t>(k)],

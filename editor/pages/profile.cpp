@@ -119,6 +119,19 @@ struct Profile_Page {
     kit::WDialogLoad(Dlg_Profile);
     kit::WDialogTitle("Profile Parameters: Phase " + Phase_Field(phase) + " Pattern " +
                       Pattern_Field(pattern));
+    for (const auto& [page, grid] : {std::pair{Dlg_Profile, Grid_Factors},
+                                     {Dlg_Profile, Grid_Cell},
+                                     {Page_Fwhm, Grid_Fwhm},
+                                     {Page_Fwhm, Grid_Shape},
+                                     {Page_Fwhm, Grid_Lambda2},
+                                     {Page_Asym, Grid_Asym},
+                                     {Page_Asym, Grid_Axial},
+                                     {Page_Asym, Grid_Decay_T},
+                                     {Page_Pref, Grid_Pref}}) {
+      kit::WDialogSelect(page);
+      kit::WGridLabelRow(grid, 1, grid == Grid_Decay_T ? "Coefficents" : "Coefficients");
+    }
+    kit::WDialogSelect(Dlg_Profile);
     Put(Factor_Cells(), G125);
     const qd::Phase_Pattern& pp = qd::Phase_Pat(phase, pattern);
     for (int k = 0; k < 6; ++k) {

@@ -70,7 +70,7 @@ Dialog_Resource Nuclear_Atoms() {
   d.controls = {Control_At(1357, Control::Label, "Number of Atoms:"),
                 Spin(Id_Atom_Count, 0, 500),
                 Control_At(1358, Control::Group, "List of Atoms"),
-                Grid(Grid_Atoms, atoms, 0, 500, 640, 120),
+                Grid(Grid_Atoms, atoms, 0, 500, 640, 150),
                 Control_At(1359, Control::Label, "Anisotropic Thermal Factors / Form Factors"),
                 Grid(Grid_Aniso, aniso, 0, 500, 640, 80),
                 Control_At(1360, Control::Label, "Special Form Factors"),

@@ -118,6 +118,22 @@ TEST_F(Document_Test, OppositeVectorsAreHeldAndWrittenAsGiven) {
   EXPECT_FLOAT_EQ(qd::Phase(1).Prop_Vectors[0][2], 0.25f);
 }
 
+// A stop of the core (here: arrays larger than the run can hold) ends the
+// reading, not the editor: Open reports what the core said.
+TEST_F(Document_Test, ACoreStopEndsTheOpenWithItsText) {
+  std::ofstream(dir_ / "quandrel.dim")
+      << "MaxPOINT = 2000000000 !\nMaxREFLX = 2000000000 !\nMaxPARAM = 500 !\n"
+         "MaxOVERL = 2024 !\n";
+  std::string error;
+  EXPECT_FALSE(doc::Open_Document((dir_ / "pbso4.pcr").string(), error));
+  EXPECT_NE(error.find("pbso4.pcr"), std::string::npos) << error;
+  EXPECT_NE(error.find("Error allocating"), std::string::npos) << error;
+  EXPECT_FALSE(doc::Document_Open);
+  EXPECT_EQ(qd::Pcr.NPHASE, 0);
+  fs::remove(dir_ / "quandrel.dim");
+  EXPECT_TRUE(doc::Open_Document((dir_ / "pbso4.pcr").string(), error)) << error;
+}
+
 TEST_F(Document_Test, CodeStatesCountTheSharedNumbers) {
   Open();
   // Pb x has 81 alone; a second code on number 8 makes both "refco".
