@@ -10,6 +10,21 @@
 
 namespace editor::document {
 
+namespace {
+
+// The shaped form-factor records are kept in the order the atoms that use
+// them are written: SASH atoms with form-factor lines, phase after phase.
+int32_t Sash_Records(int32_t first_atom, int32_t count) {
+  int32_t n = 0;
+  for (int32_t a = first_atom; a < first_atom + count && a <= qd::Max_Atoms; ++a) {
+    const qd::Atom_Params& at = qd::Atom(a);
+    if (at.Atom_Type == "SASH" && (at.N_t == 4 || at.N_t == 5 || at.N_t == -5)) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 void Delete_Pattern(int32_t k) {
   using namespace qd;
   const int32_t npatt = Dim.NPATT;
@@ -37,6 +52,13 @@ void Delete_Phase(int32_t k) {
   if (k < 1 || k > nphase) return;
   const int32_t before = First_Atom(k) - 1;
   const int32_t nat = Phase(k).Nat;
+  // The phase's shaped form-factor records go with its atoms.
+  const auto sash_from = static_cast<std::size_t>(Sash_Records(1, before));
+  const auto sash_to = std::min(sash_from + static_cast<std::size_t>(Sash_Records(before + 1, nat)),
+                                Sash_Objects.size());
+  if (sash_from < sash_to)
+    Sash_Objects.erase(Sash_Objects.begin() + static_cast<std::ptrdiff_t>(sash_from),
+                       Sash_Objects.begin() + static_cast<std::ptrdiff_t>(sash_to));
   for (int32_t j = k; j < nphase; ++j) {
     Phase(j) = Phase(j + 1);
     for (int32_t p = 1; p <= Max_Patterns; ++p) {

@@ -247,7 +247,16 @@ TEST_F(Document_Test, DeletingTheMiddlePhaseMovesTheLaterOnesAndTheirAtoms) {
     }
   }
   qd::Atom(830).Atom_Label = "last";
+  // A shaped form factor in each phase: the middle one's record goes.
+  for (int s : {1, 4, 7}) {
+    qd::Atom(s).Atom_Type = "SASH";
+    qd::Atom(s).N_t = 4;
+    qd::Sash_Objects.push_back(qd::Sash_Object{});
+    qd::Sash_Objects.back().N_Terms = s;
+  }
   doc::Delete_Phase(2);
+  ASSERT_EQ(qd::Sash_Objects.size(), 2u);
+  EXPECT_EQ(qd::Sash_Objects[1].N_Terms, 7);
   EXPECT_EQ(qd::Phase(2).Phase_Name, "phase3");
   EXPECT_EQ(qd::Phase(3).Phase_Name, "phase3");
   EXPECT_EQ(qd::Phase(2).Nat, 4);
