@@ -100,6 +100,9 @@ PRINTED = {
 # Until they do, this table is how the run finds them.
 NO_HEADER = {
     "tools/nkadix/make_editor_jobs.py": ["programs/nkadix/tests/data/pbso4_changed.pcr"],
+    "tools/nkadix/make_two_phase_jobs.py": [
+        "programs/nkadix/tests/data/pbso4_two_phases.pcr", "programs/nkadix/tests/data/pbso4_phase1.pcr",
+        "programs/nkadix/tests/data/pbso4_phase2.pcr"],
     "tools/nkadix/make_help_pages.py": [
         "data/kadix_htman/dialog_refpatbackpoints.htm",
         "data/kadix_htman/dialog_refpatbackpoly.htm",
