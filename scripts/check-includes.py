@@ -35,9 +35,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from module_tree import SOURCE_EXT, find_modules, rel  # noqa: E402
 
 # The levels, from the bottom up. A platform or library module is placed by
-# its directory name. Modules under refinement/ form the engine's level and
-# those under plotter/ the plotter's, above it; every other target
-# (programs and their modules, examples, benchmarks) is a program.
+# its directory name. Modules under refinement/ form the engine's level;
+# those of the suite's other programs (plotter/, editor/, viewer/, maps/)
+# the applications' level above it; every other target (programs and their
+# modules, examples, benchmarks) is a program.
 LEVELS = [
     ("platform", ["records", "kit", "graphics", "qt"]),
     ("common", ["common", "threads"]),
@@ -53,11 +54,12 @@ LEVELS = [
     ("structures and patterns", ["structure_factors", "magnetic_structure", "refinement_codes", "patterns",
                                  "instrument", "sxtal_geometry"]),
     ("refinement", None),
-    ("plotter", None),
+    ("applications", None),
     ("programs", None),
 ]
 LEVEL_OF_REFINEMENT = len(LEVELS) - 3
-LEVEL_OF_PLOTTER = len(LEVELS) - 2
+LEVEL_OF_APPLICATIONS = len(LEVELS) - 2
+APPLICATION_DIRS = ("plotter", "editor", "viewer", "maps")
 LEVEL_OF_PROGRAMS = len(LEVELS) - 1
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
@@ -75,8 +77,8 @@ def level_of(root, mod_dir):
         return None
     if top == "refinement":
         return LEVEL_OF_REFINEMENT
-    if top == "plotter":
-        return LEVEL_OF_PLOTTER
+    if top in APPLICATION_DIRS:
+        return LEVEL_OF_APPLICATIONS
     return LEVEL_OF_PROGRAMS
 
 

@@ -100,6 +100,23 @@ PRINTED = {
 # Scripts whose files do not open with the header line yet: script -> files.
 # Until they do, this table is how the run finds them.
 NO_HEADER = {
+    "tools/nkadix/make_editor_jobs.py": ["programs/nkadix/tests/data/pbso4_changed.pcr"],
+    "tools/nkadix/make_two_phase_jobs.py": [
+        "programs/nkadix/tests/data/pbso4_two_phases.pcr", "programs/nkadix/tests/data/pbso4_phase1.pcr",
+        "programs/nkadix/tests/data/pbso4_phase2.pcr"],
+    "tools/nkadix/make_help_pages.py": [
+        "data/kadix_htman/dialog_refpatbackpoints.htm",
+        "data/kadix_htman/dialog_refpatbackpoly.htm",
+        "data/kadix_htman/dialog_refpatinstrum.htm",
+        "data/kadix_htman/dialog_refpatinstrum2.htm",
+        "data/kadix_htman/dialog_refpatmicroabs.htm",
+        "data/kadix_htman/dialog_refphaatm1.htm",
+        "data/kadix_htman/dialog_refphapatfurther.htm",
+        "data/kadix_htman/dialog_refphapatintensities.htm",
+        "data/kadix_htman/dialog_refphapatprofile.htm",
+        "data/kadix_htman/dialog_refphapatprofiletof.htm",
+        "data/kadix_htman/dialog_refphapropvec.htm",
+    ],
     "tools/space_group_tables/make_generators.py": ["library/space_group_tables/generators_data.cpp"],
     "tools/space_group_tables/make_transforms.py": ["library/space_group_tables/transform_data.cpp"],
     "tools/scattering_tables/make_xray_ff_fixture.py": ["library/scattering_tables/tests/data/xray_ff_cctbx.txt"],

@@ -285,9 +285,14 @@ int Last_Exit_Button() { return last_exit_button; }
 int Owner(int dialog, int field) {
   const Dialog* d = Find_Dialog(dialog);
   if (!d || d->resource == nullptr || const_cast<Dialog*>(d)->Find(field)) return dialog;
+  // Pages that hold the same controls: the one shown owns the field.
+  int owner = dialog;
   for (const auto& o : dialogs)
-    if (o->parent == dialog && o->Find(field)) return o->id;
-  return dialog;
+    if (o->parent == dialog && o->Find(field)) {
+      if (Page_Showing(*o)) return o->id;
+      if (owner == dialog) owner = o->id;
+    }
+  return owner;
 }
 
 bool Page_Showing(const Dialog& d) {
@@ -724,6 +729,11 @@ void WDialogSetTab(int field, int page_dialog) {
     f->page = page_dialog;
     Changed_Current(field);
   }
+}
+
+void WDialogGetTab(int field, int& page_dialog) {
+  const Field* f = Call_Field(field, Control::Tab);
+  page_dialog = f ? f->page : 0;
 }
 
 void WDialogTabState(int field, int page_dialog, int state) {

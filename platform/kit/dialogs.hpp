@@ -142,6 +142,8 @@ void WDialogRangeInteger(int field, int low, int high);
 // The page shown in a tab control, and a page's state (0 disabled, 1
 // enabled, 3 hidden).
 void WDialogSetTab(int field, int page_dialog);
+// The page shown in a tab control: its dialog's number (0 when none).
+void WDialogGetTab(int field, int& page_dialog);
 void WDialogTabState(int field, int page_dialog, int state);
 // Tree views: items numbered by the program (> 0), each under a parent
 // item (0: at the top), in the order inserted under it, collapsed until

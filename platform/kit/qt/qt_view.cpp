@@ -423,6 +423,7 @@ void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, std::map<int, QWi
     const Field& f = m.fields[i];
     QWidget* w = widgets[f.id];
     if (f.kind == Control::Push || f.kind == Control::Default_Push) {
+      w->setMinimumWidth(std::max(w->minimumWidth(), Text_Width(w, f)));
       buttons->addWidget(w);
     } else if (f.kind == Control::Group) {
       auto* box = qobject_cast<QGroupBox*>(w);

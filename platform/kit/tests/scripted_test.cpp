@@ -102,3 +102,44 @@ TEST_F(Scripted_Test, HeadlessEndsEveryLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab pages that hold the same controls: an act goes to the page shown, and
+// the kit tells which page that is.
+TEST(Scripted_Pages, SameControlsOnEveryPageActOnThePageShown) {
+  kit::headless::Reset();
+  kit::Resource_Table t;
+  kit::Dialog_Resource d;
+  d.id = 500;
+  d.caption = "Pages";
+  kit::Control_Resource tab = kit::Control_At(501, kit::Control::Tab, "");
+  tab.pages = {510, 520};
+  d.controls = {tab, kit::Control_At(1, kit::Control::Default_Push, "OK")};
+  t.dialogs.push_back(d);
+  for (int page : {510, 520}) {
+    kit::Dialog_Resource p;
+    p.id = page;
+    p.caption = std::to_string(page);
+    p.controls = {kit::Control_At(530, kit::Control::Push, "Atoms")};
+    t.dialogs.push_back(p);
+  }
+  kit::Use_Resources(&t);
+  sc::Start({sc::Choose(501, 2), sc::Press(530), sc::Press(1)});
+  kit::WDialogLoad(500);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  EXPECT_EQ(kit::WMessage().type, kit::Field_Changed);
+  int shown = 0;
+  kit::WDialogGetTab(501, shown);
+  EXPECT_EQ(shown, 520);
+  const kit::Message m = kit::WMessage();
+  EXPECT_EQ(m.type, kit::Push_Button);
+  EXPECT_EQ(m.dialog, 520);
+  EXPECT_EQ(kit::WMessage().value1, 1);
+  kit::WDialogUnload();
+  sc::Stop();
+  kit::Use_Resources(nullptr);
+  kit::headless::Reset();
+}
+
+}  // namespace

@@ -4,14 +4,9 @@
 // rendered instead of grabbed.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTableWidget>
 #include <QWidget>
-#include <QWindow>
 #include <cstdlib>
 #include <vector>
 
@@ -21,23 +16,15 @@
 #include "platform/kit/model.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "platform/qt/testing/grab.hpp"
 
 namespace {
 
 namespace cases = kit::cases;
 
-bool Blue(QRgb p) { return qBlue(p) > 180 && qRed(p) < 110 && qGreen(p) < 110; }
-bool Yellow(QRgb p) { return qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) < 60; }
-
-QImage Grab(QWidget* w) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  if (QGuiApplication::platformName() == "xcb") return w->screen()->grabWindow(w->winId()).toImage();
-  return w->grab().toImage();
-}
+using kit::qt::testing::Blue;
+using kit::qt::testing::Grab;
+using kit::qt::testing::Yellow;
 
 TEST(Screen_Test, BlueCellAndYellowCountField) {
   kit::headless::Reset();

@@ -1,0 +1,420 @@
+// The document: stubs, reset, open and save, and the code helpers.
+#include "editor/document/document.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "platform/records/records.hpp"
+#include "qd/codes/codes.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
+#include "qd/run_state/defaults.hpp"
+#include "qd/run_state/run_messages.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/strings/findfmt.hpp"
+
+namespace editor::document {
+
+namespace fs = std::filesystem;
+namespace fmt = vdl::strings;
+
+namespace {
+
+std::vector<std::string> Lines_Taken;
+constexpr std::size_t Lines_Kept = 20;
+
+// A stop of the core ends the operation in hand with what the core said.
+void Stop_Stub(int status) {
+  std::string text;
+  for (const std::string& line : Lines_Taken) text += (text.empty() ? "" : "\n") + line;
+  if (text.empty()) text = " The control-file core stopped (status " + std::to_string(status) + ")";
+  throw Core_Stop{text};
+}
+
+// The core's own message, the lines of FindFMT_Message.
+std::string Core_Message() {
+  std::string m;
+  for (int32_t k = 0; k < fmt::FindFMT_Message.count; ++k) {
+    if (!m.empty()) m += "\n";
+    m += fmt::FindFMT_Message.lines[static_cast<std::size_t>(k)];
+  }
+  return m;
+}
+
+void Empty_Document() {
+  Reset_PCR_Data();
+  qd::Pcr.Pcr_Title = "COMM";
+  qd::Dim.NPATT = 0;
+  qd::Pcr.NPHASE = 0;
+  qd::Pcr.NXT = 1;
+  for (std::string& name : qd::Pcr.File_Names) name.clear();
+  Current_File.clear();
+}
+
+// Every parameter-number slot of the state, in no particular order.
+template <typename F>
+void Each_Number(F&& f) {
+  using namespace qd;
+  const int32_t npatt = std::clamp(Dim.NPATT, 0, Max_Patterns);
+  const int32_t nphase = std::clamp(Pcr.NPHASE, 0, Max_Phases);
+  for (int32_t p = 1; p <= npatt; ++p)
+    for (int32_t k = 1; k <= Pattern_Slots; ++k) f(Pattern_Param_No(k, p));
+  for (int32_t j = 1; j <= nphase; ++j) {
+    Phase_Control& ph = Phase(j);
+    for (int32_t p = 1; p <= npatt; ++p)
+      for (int32_t k = 1; k <= Phase_Slots; ++k) f(Phase_Param_No(j, k, p));
+    for (int32_t r = 0; r < std::clamp(ph.Nvk, 0, Max_Kvectors); ++r)
+      for (int q = 0; q < 3; ++q)
+        f(ph.Prop_Vector_Param_No[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)]);
+    if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
+      Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
+      for (int32_t e = 0; e < std::clamp(set.N_Dom, 0, Max_Domains); ++e)
+        for (int c = 0; c < 2; ++c)
+          f(set.Dom_Pop_Param[static_cast<std::size_t>(e)][static_cast<std::size_t>(c)]);
+    }
+    const int32_t first = First_Atom(j);
+    for (int32_t a = first; a < first + ph.Nat && a <= Max_Atoms; ++a)
+      for (int32_t k = 1; k <= Atom_Slots; ++k) f(Atom_Param_No(a, k));
+  }
+}
+
+// The packed codes of the groups that Get_Code_State counts.
+template <typename F>
+void Each_Code(F&& f) {
+  using namespace qd;
+  const int32_t npatt = std::clamp(Dim.NPATT, 0, Max_Patterns);
+  const int32_t nphase = std::clamp(Pcr.NPHASE, 0, Max_Phases);
+  for (int32_t j = 1; j <= nphase; ++j) {
+    const Phase_Control& ph = Phase(j);
+    const int32_t first = First_Atom(j);
+    for (int32_t a = first; a < first + ph.Nat && a <= Max_Atoms; ++a)
+      for (int32_t k = 1; k <= Atom_Slots; ++k) f(Atom_Code(a, k));
+    for (int32_t r = 0; r < std::clamp(ph.Nvk, 0, Max_Kvectors); ++r)
+      for (int q = 0; q < 3; ++q)
+        f(ph.Prop_Vector_Codes[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)]);
+    for (int32_t p = 1; p <= npatt; ++p)
+      for (int32_t k = 1; k <= Phase_Slots; ++k) f(Phase_Code(j, k, p));
+  }
+  for (int32_t p = 1; p <= npatt; ++p)
+    for (int32_t k = 1; k <= Pattern_Slots; ++k) f(Pattern_Code(k, p));
+}
+
+int32_t Number_Of(float code) {
+  int32_t n = 0;
+  float m = 0.0f;
+  Split_Code(code, n, m);
+  return n;
+}
+
+// The limits and restraint terms after a renumbering old -> new.
+void Follow_Numbers(const std::map<int32_t, int32_t>& renumbered) {
+  using namespace qd;
+  if (Pcr.NRELL > 0 && Arr.ILI.Allocated()) {
+    struct Limit {
+      int32_t number;
+      float low, high, step, vx;
+      std::string name;
+      int32_t numpar, bound;
+    };
+    std::vector<Limit> kept;
+    const int32_t nrell = std::min(Pcr.NRELL, Dim.MaxPARAM);
+    for (int32_t j = 1; j <= nrell; ++j) {
+      const int32_t n = Arr.ILI(j);
+      const auto it = renumbered.find(n);
+      if (it == renumbered.end()) continue;
+      kept.push_back({it->second, Arr.VLIM1(n), Arr.VLIM2(n), Arr.DVX(j), Arr.VX(j), Arr.NAMPAR(n),
+                      Arr.NUMPAR(n), Arr.JPOUT(j)});
+    }
+    for (int32_t j = 1; j <= nrell; ++j) {
+      const int32_t n = Arr.ILI(j);
+      if (n >= 1 && n <= Dim.MaxPARAM) {
+        Arr.VLIM1(n) = Arr.VLIM2(n) = 0.0f;
+        Arr.NAMPAR(n).clear();
+        Arr.NUMPAR(n) = 0;
+      }
+    }
+    int32_t j = 0;
+    for (const Limit& l : kept) {
+      ++j;
+      Arr.ILI(j) = l.number;
+      Arr.VLIM1(l.number) = l.low;
+      Arr.VLIM2(l.number) = l.high;
+      Arr.NAMPAR(l.number) = l.name;
+      Arr.NUMPAR(l.number) = l.numpar;
+      Arr.DVX(j) = l.step;
+      Arr.VX(j) = l.vx;
+      Arr.JPOUT(j) = l.bound;
+    }
+    Pcr.NRELL = j;
+  }
+  std::vector<Lin_Restraint> restraints;
+  for (const Lin_Restraint& r : Pcr.Lin_Restraints) {
+    Lin_Restraint out = r;
+    out.Restr_Ncoef = 0;
+    out.Restr_Coef = {};
+    out.Restr_Par = {};
+    for (std::size_t t = 0; t < static_cast<std::size_t>(std::clamp(r.Restr_Ncoef, 0, Max_Restraint_Terms));
+         ++t) {
+      const auto it = renumbered.find(r.Restr_Par[t]);
+      if (it == renumbered.end()) continue;
+      const auto u = static_cast<std::size_t>(out.Restr_Ncoef++);
+      out.Restr_Coef[u] = r.Restr_Coef[t];
+      out.Restr_Par[u] = it->second;
+    }
+    if (out.Restr_Ncoef > 0 || r.Restr_Ncoef == 0) restraints.push_back(out);
+  }
+  Pcr.Lin_Restraints = restraints;
+  Pcr.NLIN = static_cast<int32_t>(restraints.size());
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ stubs
+
+void Print_Message_Stub(std::string_view text) {
+  if (Lines_Taken.size() == Lines_Kept) Lines_Taken.erase(Lines_Taken.begin());
+  Lines_Taken.emplace_back(text);
+}
+
+void Warning_Message_Stub(std::string_view text, int32_t stop) {
+  if (stop == 0) return;
+  throw Core_Stop{std::string(text)};
+}
+
+const std::vector<std::string>& Stub_Lines() { return Lines_Taken; }
+void Clear_Stub_Lines() { Lines_Taken.clear(); }
+
+void Install_Stubs() {
+  qd::Print_Message = &Print_Message_Stub;
+  qd::Stop_Run = &Stop_Stub;
+}
+
+// ------------------------------------------------------------------ state
+
+void Reset_PCR_Data() {
+  qd::Init_Pcr_Defaults();
+  fmt::FindFMT_Error = 0;
+  fmt::FindFMT_Message = {};
+  qd::Msg.Open_Error = false;
+  qd::Msg.Text.clear();
+  qd::Pcr.NPHASE = 1;
+  qd::Pcr.NXT = 1;
+  qd::Phase_Pat(1, 1).Jtyp = 2;
+}
+
+void New_Document() {
+  Install_Stubs();
+  Empty_Document();
+  Document_Open = true;
+}
+
+void Close_Document() {
+  Empty_Document();
+  Document_Open = false;
+}
+
+bool Open_Document(const std::string& path, std::string& error) {
+  Install_Stubs();
+  Clear_Stub_Lines();
+  Empty_Document();
+  Document_Open = false;
+  std::error_code ec;
+  const fs::path file = fs::absolute(path, ec);
+  if (ec || !fs::is_regular_file(file)) {
+    error = " The control file " + path + " cannot be opened";
+    return false;
+  }
+  // The document's folder is the working folder: the files the control
+  // file names are read from there.
+  fs::current_path(file.parent_path(), ec);
+  qd::Pcr.File_Names[0] = (file.parent_path() / file.stem()).string();
+  qd::pcr_reader::Caller = {};
+  qd::pcr_reader::Caller.Ask_Keyboard = false;
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (records::Open(1, file.string(), o) != 0) {
+    error = " The control file " + file.string() + " cannot be opened";
+    Empty_Document();
+    return false;
+  }
+  std::string stopped;
+  try {
+    qd::pcr_reader::Read_Pcr();
+  } catch (const Core_Stop& s) {
+    stopped = s.text.empty() ? " Reading stopped" : s.text;
+  }
+  records::Close(1);
+  if (!stopped.empty() || fmt::FindFMT_Error != 0) {
+    error = " Error reading the control file " + file.string() + "\n" +
+            (stopped.empty() ? Core_Message() : stopped);
+    Empty_Document();
+    return false;
+  }
+  if (qd::Dim.NPATT > Max_Patterns || qd::Pcr.NPHASE > Max_Phases || Total_Atoms() > Max_Atoms) {
+    error = " The control file " + file.string() + " holds more than the editor's 7 patterns, 16 phases or " +
+            "830 atoms";
+    Empty_Document();
+    return false;
+  }
+  Current_File = file.string();
+  Document_Open = true;
+  return true;
+}
+
+bool Save_Document(const std::string& path, std::string& error) {
+  Install_Stubs();
+  std::error_code ec;
+  const fs::path target = fs::absolute(path, ec);
+  if (ec || target.filename().empty()) {
+    error = " No file to save to: " + path;
+    return false;
+  }
+  Number_Codes();
+  // The writer writes the job code followed by ".pcr"; another name is
+  // reached by a rename of that file.
+  const bool pcr = target.extension() == ".pcr";
+  const fs::path code = pcr ? target.parent_path() / target.stem()
+                            : target.parent_path() / (".nkadix-save-" + std::to_string(::getpid()) + "-" +
+                                                      target.filename().string());
+  const std::string job = qd::Pcr.File_Names[0];
+  const int32_t nxt = qd::Pcr.NXT;
+  qd::Pcr.File_Names[0] = code.string();
+  qd::Pcr.NXT = 1;
+  bool ok = false;
+  try {
+    ok = qd::pcr_writer::Write_Pcr();
+  } catch (const Core_Stop& s) {
+    fmt::FindFMT_Message = {};
+    fmt::FindFMT_Message.count = 1;
+    fmt::FindFMT_Message.lines[0] = s.text;
+  }
+  qd::Pcr.File_Names[0] = job;
+  qd::Pcr.NXT = nxt;
+  if (!ok) {
+    error = " The control file " + target.string() + " was not saved\n" + Core_Message();
+    return false;
+  }
+  if (!pcr) {
+    fs::rename(code.string() + ".pcr", target, ec);
+    if (ec) {
+      fs::remove(code.string() + ".pcr", ec);
+      error = " The control file " + target.string() + " was not saved: it cannot be renamed";
+      return false;
+    }
+  }
+  Current_File = target.string();
+  return true;
+}
+
+int32_t Number_Codes() {
+  using namespace qd;
+  const int32_t npatt = std::clamp(Dim.NPATT, 0, Max_Patterns);
+  const int32_t nphase = std::clamp(Pcr.NPHASE, 0, Max_Phases);
+  // The decoding clears the codes of excluded patterns and of phases that
+  // contribute to none; the document keeps them: every pattern counts as
+  // refined and every phase as contributing while it runs.
+  std::vector<int32_t> flags;
+  for (int32_t p = 1; p <= npatt; ++p) {
+    flags.push_back(Pcr_Pat(p).Pattern_Flag);
+    Pcr_Pat(p).Pattern_Flag = 1;
+  }
+  std::vector<int32_t> lone;
+  for (int32_t j = 1; j <= nphase && npatt >= 1; ++j) {
+    bool any = false;
+    for (int32_t p = 1; p <= npatt; ++p) any = any || Phase_Pat(j, p).Contrib == 1;
+    if (!any) {
+      lone.push_back(j);
+      Phase_Pat(j, 1).Contrib = 1;
+    }
+  }
+  int32_t nmax = 0;
+  codes::Decode_All_Codes(nmax);
+  std::vector<int32_t*> numbers;
+  std::vector<int32_t> before;
+  Each_Number([&](int32_t& n) {
+    numbers.push_back(&n);
+    before.push_back(n);
+  });
+  codes::Auto_Number_Codes(nmax);
+  std::map<int32_t, int32_t> renumbered;
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    if (before[i] >= 1 && *numbers[i] >= 1) renumbered[before[i]] = *numbers[i];
+  const bool aut = Pcr.Aut;
+  Pcr.Aut = false;
+  codes::Reset_Unrefined_Codes();
+  Pcr.Aut = aut;
+  for (int32_t p = 1; p <= npatt; ++p) Pcr_Pat(p).Pattern_Flag = flags[static_cast<std::size_t>(p - 1)];
+  for (int32_t j : lone) Phase_Pat(j, 1).Contrib = 0;
+  Follow_Numbers(renumbered);
+  return Pcr.NREFPAR;
+}
+
+// ------------------------------------------------------------------ codes
+
+float Make_Code(int32_t n, float m) {
+  const float magnitude = 10.0f * static_cast<float>(n) + std::fabs(m);
+  return std::signbit(m) && m != 0.0f ? -magnitude : magnitude;
+}
+
+void Split_Code(float code, int32_t& n, float& m) {
+  const float a = std::fabs(code);
+  n = a < 2.0e9f ? static_cast<int32_t>(std::lround(a) / 10) : 0;
+  m = std::fmod(code, 10.0f);
+}
+
+std::string Get_Code_State(float code) {
+  const float a = std::fabs(code);
+  if (a <= 0.001f) return "fixed";
+  if (std::fabs(a - 1.0f) <= 0.001f) return "refin";
+  const int32_t n = Number_Of(code);
+  if (n == 0) return "refin";
+  return Count_Code_Uses(code) + 1 < 2 ? "refin" : "refco";
+}
+
+int32_t Count_Code_Uses(float code) {
+  const int32_t n = Number_Of(code);
+  if (n == 0) return -1;
+  int32_t count = 0;
+  Each_Code([&](float c) {
+    if (std::fabs(c) > 0.001f && Number_Of(c) == n) ++count;
+  });
+  // The code itself is among them when it is a code of the state.
+  return std::max(count - 1, 0);
+}
+
+// --------------------------------------------------------------- atoms
+
+int32_t Total_Atoms() {
+  int32_t total = 0;
+  for (int32_t j = 1; j <= std::clamp(qd::Pcr.NPHASE, 0, Max_Phases); ++j) total += qd::Phase(j).Nat;
+  return total;
+}
+
+bool Resize_Phase_Atoms(int32_t j, int32_t n) {
+  using qd::Atoms;
+  const int32_t old = qd::Phase(j).Nat;
+  const int32_t total = Total_Atoms();
+  if (n < 0 || total - old + n > Max_Atoms) return false;
+  const auto first = static_cast<std::ptrdiff_t>(qd::First_Atom(j) - 1);  // 0-based place of atom 1
+  const auto later_from = first + old;
+  const auto later_to = static_cast<std::ptrdiff_t>(total);
+  if (n > old) {
+    std::move_backward(Atoms.begin() + later_from, Atoms.begin() + later_to,
+                       Atoms.begin() + later_to + (n - old));
+    std::fill(Atoms.begin() + later_from, Atoms.begin() + first + n, qd::Atom_Params{});
+  } else if (n < old) {
+    std::move(Atoms.begin() + later_from, Atoms.begin() + later_to, Atoms.begin() + first + n);
+    std::fill(Atoms.begin() + later_to - (old - n), Atoms.begin() + later_to, qd::Atom_Params{});
+  }
+  qd::Phase(j).Nat = n;
+  return true;
+}
+
+}  // namespace editor::document

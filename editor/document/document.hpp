@@ -1,0 +1,95 @@
+#pragma once
+// The editor's document: the engine's control-file state (qd run_state),
+// read by the control-file reader and written by the writer, within the
+// editor's limits of 7 patterns, 16 phases and 830 atoms.
+//
+// The engine's message routine is replaced by a stub that shows nothing
+// (the last lines are kept, so that a stop of the core can be reported by
+// the operation that met it), and its stop routine by one that ends the
+// operation, not the editor: Open then shows the text and leaves the
+// document empty.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace editor::document {
+
+inline constexpr int32_t Max_Patterns = 7;
+inline constexpr int32_t Max_Phases = 16;
+inline constexpr int32_t Max_Atoms = 830;
+
+// ------------------------------------------------------- message stubs
+// Takes a message of the core and shows nothing.
+void Print_Message_Stub(std::string_view text);
+// Takes a warning of the core; with stop not 0 the operation in hand ends
+// (a Core_Stop is thrown, caught by the document operation that runs).
+void Warning_Message_Stub(std::string_view text, int32_t stop);
+// The lines the stubs took since the last call of Clear_Stub_Lines.
+const std::vector<std::string>& Stub_Lines();
+void Clear_Stub_Lines();
+// Installs the stubs as the engine's message and stop routines.
+void Install_Stubs();
+
+struct Core_Stop {
+  std::string text;
+};
+
+// ----------------------------------------------------------- the state
+// Returns the whole control-file state to an empty document's: the
+// engine's defaults before a control file, the core's error state
+// cleared, Jtyp 2 for phase 1 in pattern 1. Leaves the pattern count,
+// flags, weights, title and file names to the caller.
+void Reset_PCR_Data();
+
+// The file of the document ("" for a new one) and whether one is open.
+inline std::string Current_File;
+inline bool Document_Open = false;
+
+// A new empty document: no file, title "COMM", no pattern, no phase.
+void New_Document();
+// Closes the document: the state of a new one, no document open.
+void Close_Document();
+// Reads a control file. False with the reason (naming the file and the
+// line) when it cannot be read or exceeds the editor's limits; the
+// document is then empty and closed.
+bool Open_Document(const std::string& path, std::string& error);
+// Writes the document to path (whatever NXT holds), through a temporary
+// and a rename; the codes are numbered first (Number_Codes). False with the
+// reason, the file left as it was.
+bool Save_Document(const std::string& path, std::string& error);
+
+// Numbers the refinement codes as the engine's automatic numbering does
+// (a bare code gets a number, the numbers in use become 1..n) and makes the
+// range limits and the linear-restraint terms follow: those on a number no
+// code carries any more are dropped. Returns n.
+int32_t Number_Codes();
+
+// --------------------------------------------------------------- codes
+// sign(m) (10 n + |m|).
+float Make_Code(int32_t n, float m);
+// n = round(|code|) / 10, m = the rest with the sign of the code.
+void Split_Code(float code, int32_t& n, float& m);
+// "fixed", "refin" or "refco" for a code of the state.
+std::string Get_Code_State(float code);
+// The other codes of the state carrying the same parameter number; -1 for
+// a code without a number.
+int32_t Count_Code_Uses(float code);
+
+// ----------------------------------------------------------- deletions
+// Removes pattern k (1 <= k < NPATT): the whole records of the later
+// patterns move down one place, then their columns of the run arrays. The
+// caller lowers NPATT.
+void Delete_Pattern(int32_t k);
+// Removes phase k (1 <= k <= NPHASE): the later phases and their atoms move
+// down. The caller lowers NPHASE.
+void Delete_Phase(int32_t k);
+
+// The atoms of all phases.
+int32_t Total_Atoms();
+// Gives phase j n atoms, moving the atoms of the later phases so that they
+// stay theirs (new places cleared). False, nothing changed, when the atoms
+// would pass 830.
+bool Resize_Phase_Atoms(int32_t j, int32_t n);
+
+}  // namespace editor::document

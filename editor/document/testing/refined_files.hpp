@@ -1,0 +1,78 @@
+#pragma once
+// For the editor's round trips through the refinement program: qd2k run on
+// a job in a folder (an argument vector, no shell), and the comparison of
+// two refined control files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace editor::testing {
+
+namespace fs = std::filesystem;
+
+inline std::vector<std::string> Lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// qd2k on the job in the folder, its screen in qd2k.screen; true when it
+// ended well.
+inline bool Refine(const std::string& qd2k, const fs::path& dir, const std::string& job) {
+  std::vector<std::string> argv = {qd2k, job};
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "qd2k.screen", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) return false;
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+// The first difference of the numbers of two refined control files beyond
+// a relative 1e-5, with the line; empty when they agree. The title and the
+// job's flag line (Aut) may differ.
+inline std::string Difference(const fs::path& a, const fs::path& b) {
+  const std::vector<std::string> la = Lines(a), lb = Lines(b);
+  if (la.size() != lb.size())
+    return "the files have " + std::to_string(la.size()) + " and " + std::to_string(lb.size()) + " lines";
+  for (std::size_t i = 1; i < la.size(); ++i) {
+    if (i >= 1 && la[i - 1].rfind("!Nph", 0) == 0) continue;
+    std::istringstream wa(la[i]), wb(lb[i]);
+    std::string ta, tb;
+    while (wa >> ta) {
+      if (!(wb >> tb)) return "line " + std::to_string(i + 1) + ": " + la[i] + " | " + lb[i];
+      char* ea = nullptr;
+      char* eb = nullptr;
+      const double x = std::strtod(ta.c_str(), &ea), y = std::strtod(tb.c_str(), &eb);
+      const bool numbers = *ea == '\0' && *eb == '\0';
+      if (numbers ? std::fabs(x - y) > 1e-5 * std::max(1.0, std::fabs(x)) : ta != tb)
+        return "line " + std::to_string(i + 1) + ": " + la[i] + " | " + lb[i];
+    }
+  }
+  return "";
+}
+
+}  // namespace editor::testing

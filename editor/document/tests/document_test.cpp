@@ -1,0 +1,299 @@
+// The document: reset, open, the numbering of the codes on save, the code
+// states, and the deletions.
+#include "editor/document/document.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "qd/run_state/editing.hpp"
+#include "qd/run_state/run_state.hpp"
+
+namespace {
+
+namespace doc = editor::document;
+namespace fs = std::filesystem;
+
+class Document_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("editor_document_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const fs::path example = (fs::path(QS_TEST_DATA) / "../../../../examples/pbso4").lexically_normal();
+    fs::copy_file(example / "neutron.dat", dir_ / "neutron.dat");
+    fs::copy_file(example / "pbso4.pcr", dir_ / "pbso4.pcr");
+    qd::Fresh_Run_State();
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    qd::Fresh_Run_State();
+  }
+  static std::string Text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Open() {
+    std::string error;
+    ASSERT_TRUE(doc::Open_Document((dir_ / "pbso4.pcr").string(), error)) << error;
+  }
+  fs::path home_, dir_;
+};
+
+TEST_F(Document_Test, ResetGivesTheEmptyDocumentsDefaults) {
+  qd::Pcr_Pat(2).JOBTYP = 0;
+  qd::Phase(3).Nat = 7;
+  qd::Phase_Value(1, 1, 1) = 5.0f;
+  doc::Reset_PCR_Data();
+  EXPECT_EQ(qd::Pcr.NPHASE, 1);
+  EXPECT_EQ(qd::Pcr.NXT, 1);
+  for (int p : {1, 2, 7}) {
+    EXPECT_EQ(qd::Pcr_Pat(p).JOBTYP, 2) << p;
+    EXPECT_EQ(qd::Pcr_Pat(p).NPROF, 7) << p;
+    EXPECT_FLOAT_EQ(qd::Pattern(p).Step, 0.02f) << p;
+  }
+  EXPECT_FLOAT_EQ(qd::Pattern(1).Lambda1, 1.54056f);
+  EXPECT_FLOAT_EQ(qd::Pattern(1).Ratio[1], 0.5f);
+  EXPECT_FLOAT_EQ(qd::Pattern(2).Lambda1, 0.0f);
+  EXPECT_EQ(qd::Phase(3).Nat, 0);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Jtyp, 2);
+  EXPECT_EQ(qd::Phase_Pat(2, 1).Jtyp, 0);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 1, 1), 0.001f);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 3, 1), 0.004133f);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, 15, 1), 0.018961f);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(2, 1, 1), 0.0f);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Contrib, 0);
+}
+
+TEST_F(Document_Test, OpenReadsTheFileAndABadFileLeavesTheDocumentEmpty) {
+  Open();
+  EXPECT_TRUE(doc::Document_Open);
+  EXPECT_EQ(qd::Dim.NPATT, 1);
+  EXPECT_EQ(qd::Phase(1).Nat, 5);
+  EXPECT_EQ(qd::Atom(1).Atom_Label, "Pb");
+  EXPECT_FLOAT_EQ(qd::Atom_Code(1, 1), 81.0f);
+
+  std::string text = Text(dir_ / "pbso4.pcr");
+  text.replace(text.find("P n m a"), 7, "Q q q q");
+  std::ofstream(dir_ / "bad.pcr", std::ios::binary) << text;
+  std::string error;
+  EXPECT_FALSE(doc::Open_Document((dir_ / "bad.pcr").string(), error));
+  EXPECT_NE(error.find("bad.pcr"), std::string::npos) << error;
+  EXPECT_FALSE(doc::Document_Open);
+  EXPECT_EQ(qd::Dim.NPATT, 0);
+  EXPECT_EQ(qd::Pcr.NPHASE, 0);
+  EXPECT_FALSE(doc::Open_Document((dir_ / "none.pcr").string(), error));
+  EXPECT_NE(error.find("none.pcr"), std::string::npos) << error;
+}
+
+// A phase whose -k is added holds both halves (the reader's symmetry pass
+// appends the opposite vectors); saved, it is written as given and reads
+// back the same.
+TEST_F(Document_Test, OppositeVectorsAreHeldAndWrittenAsGiven) {
+  std::string text = Text(dir_ / "pbso4.pcr");
+  text.replace(text.find("0.0000   0   0\n"), 15, "0.0000  -1   0\n");
+  text += "  0.50000  0.00000  0.25000\n     0.00     0.00    41.00\n";
+  std::ofstream(dir_ / "k.pcr", std::ios::binary) << text;
+  std::string error;
+  ASSERT_TRUE(doc::Open_Document((dir_ / "k.pcr").string(), error)) << error;
+  const qd::Phase_Control& ph = qd::Phase(1);
+  ASSERT_EQ(ph.Nvk, 2);
+  EXPECT_EQ(ph.Nvk_Sign, 'Y');
+  EXPECT_FLOAT_EQ(ph.Prop_Vectors[1][0], -0.5f);
+  EXPECT_FLOAT_EQ(ph.Prop_Vectors[1][2], -0.25f);
+  EXPECT_EQ(doc::Get_Code_State(ph.Prop_Vector_Codes[0][2]), "refco");
+  ASSERT_TRUE(doc::Save_Document((dir_ / "k2.pcr").string(), error)) << error;
+  EXPECT_NE(Text(dir_ / "k2.pcr").find("0.0000  -1   0"), std::string::npos);
+  ASSERT_TRUE(doc::Open_Document((dir_ / "k2.pcr").string(), error)) << error;
+  EXPECT_EQ(qd::Phase(1).Nvk, 2);
+  EXPECT_FLOAT_EQ(qd::Phase(1).Prop_Vectors[0][2], 0.25f);
+}
+
+// A stop of the core (here: arrays larger than the run can hold) ends the
+// reading, not the editor: Open reports what the core said.
+TEST_F(Document_Test, ACoreStopEndsTheOpenWithItsText) {
+  std::ofstream(dir_ / "quandrel.dim")
+      << "MaxPOINT = 2000000000 !\nMaxREFLX = 2000000000 !\nMaxPARAM = 500 !\n"
+         "MaxOVERL = 2024 !\n";
+  std::string error;
+  EXPECT_FALSE(doc::Open_Document((dir_ / "pbso4.pcr").string(), error));
+  EXPECT_NE(error.find("pbso4.pcr"), std::string::npos) << error;
+  EXPECT_NE(error.find("Error allocating"), std::string::npos) << error;
+  EXPECT_FALSE(doc::Document_Open);
+  EXPECT_EQ(qd::Pcr.NPHASE, 0);
+  fs::remove(dir_ / "quandrel.dim");
+  EXPECT_TRUE(doc::Open_Document((dir_ / "pbso4.pcr").string(), error)) << error;
+}
+
+TEST_F(Document_Test, CodeStatesCountTheSharedNumbers) {
+  Open();
+  // Pb x has 81 alone; a second code on number 8 makes both "refco".
+  struct Case {
+    float code;
+    const char* state;
+  } cases[] = {{0.0f, "fixed"},  {0.0005f, "fixed"}, {1.0f, "refin"}, {-1.0f, "refin"},
+               {81.0f, "refin"}, {5.0f, "refin"},    {11.0f, "refin"}};
+  for (const Case& c : cases) EXPECT_EQ(doc::Get_Code_State(c.code), c.state) << c.code;
+  EXPECT_EQ(doc::Count_Code_Uses(81.0f), 0);
+  EXPECT_EQ(doc::Count_Code_Uses(0.5f), -1);
+  qd::Atom_Code(2, 2) = 80.5f;
+  EXPECT_EQ(doc::Get_Code_State(81.0f), "refco");
+  EXPECT_EQ(doc::Count_Code_Uses(81.0f), 1);
+  int32_t n = 0;
+  float m = 0.0f;
+  doc::Split_Code(-12.5f, n, m);
+  EXPECT_EQ(n, 1);
+  EXPECT_FLOAT_EQ(m, -2.5f);
+  EXPECT_FLOAT_EQ(doc::Make_Code(3, -0.5f), -30.5f);
+  EXPECT_FLOAT_EQ(doc::Make_Code(3, 1.0f), 31.0f);
+}
+
+TEST_F(Document_Test, SaveNumbersBareCodesClosesHolesAndDropsLimitsOnLostNumbers) {
+  Open();
+  ASSERT_EQ(qd::Pcr.NREFPAR, 31);
+  qd::Atom_Code(1, 4) = 0.0f;     // Pb B (101): number 10 is lost
+  qd::Atom_Code(5, 2) = 0.0f;     // O3 y (211): number 21 is lost
+  qd::Pattern_Code(2, 1) = 1.0f;  // SyCos: a bare code
+  qd::Pcr.NRELL = 2;
+  qd::Arr.ILI(1) = 10;  // on a lost number: dropped
+  qd::Arr.ILI(2) = 31;  // on the last number: follows it into the hole
+  qd::Arr.VLIM1(31) = 0.1f;
+  qd::Arr.VLIM2(31) = 0.9f;
+  qd::Lin_Restraint r;
+  r.Restr_Name = "sum";
+  r.Restr_Ncoef = 2;
+  r.Restr_Sigma = 0.01f;
+  r.Restr_Coef = {1.0f, 1.0f};
+  r.Restr_Par = {10, 31};
+  qd::Pcr.Lin_Restraints = {r};
+  qd::Pcr.NLIN = 1;
+  std::string error;
+  ASSERT_TRUE(doc::Save_Document((dir_ / "saved.pcr").string(), error)) << error;
+  const int32_t after = 30;
+  EXPECT_EQ(qd::Pcr.NREFPAR, after);
+  // The numbers in use are 1..n with no hole; the bare code took the first
+  // free one.
+  std::vector<int> seen(static_cast<std::size_t>(after) + 1, 0);
+  auto see = [&](float c) {
+    int32_t n = 0;
+    float m = 0.0f;
+    doc::Split_Code(c, n, m);
+    if (n >= 1 && n <= after) seen[static_cast<std::size_t>(n)] = 1;
+    EXPECT_LE(n, after) << c;
+  };
+  for (int a = 1; a <= 5; ++a)
+    for (int k = 1; k <= 64; ++k) see(qd::Atom_Code(a, k));
+  for (int k = 1; k <= 1800; ++k) see(qd::Phase_Code(1, k, 1));
+  for (int k = 1; k <= 300; ++k) see(qd::Pattern_Code(k, 1));
+  for (int n = 1; n <= after; ++n) EXPECT_EQ(seen[static_cast<std::size_t>(n)], 1) << n;
+  EXPECT_FLOAT_EQ(qd::Pattern_Code(2, 1), 101.0f);
+  ASSERT_EQ(qd::Pcr.NRELL, 1);
+  EXPECT_EQ(qd::Arr.ILI(1), 21);
+  EXPECT_FLOAT_EQ(qd::Arr.VLIM1(21), 0.1f);
+  EXPECT_FLOAT_EQ(qd::Arr.VLIM2(21), 0.9f);
+  ASSERT_EQ(qd::Pcr.NLIN, 1);
+  EXPECT_EQ(qd::Pcr.Lin_Restraints[0].Restr_Ncoef, 1);
+  EXPECT_EQ(qd::Pcr.Lin_Restraints[0].Restr_Par[0], 21);
+  // The file reads back with the same codes, whatever NXT held.
+  qd::Pcr.NXT = 0;
+  ASSERT_TRUE(doc::Save_Document((dir_ / "again.pcr").string(), error)) << error;
+  ASSERT_TRUE(doc::Open_Document((dir_ / "again.pcr").string(), error)) << error;
+  EXPECT_FLOAT_EQ(qd::Pattern_Code(2, 1), 101.0f);
+  EXPECT_EQ(qd::Pcr.NREFPAR, after);
+}
+
+TEST_F(Document_Test, ResizingAPhaseKeepsTheLaterPhasesAtoms) {
+  qd::Pcr.NPHASE = 3;
+  const int nat[] = {2, 3, 4};
+  int a = 0;
+  for (int j = 1; j <= 3; ++j) {
+    qd::Phase(j).Nat = nat[j - 1];
+    for (int i = 0; i < nat[j - 1]; ++i)
+      qd::Atom(++a).Atom_Label = "P" + std::to_string(j) + std::to_string(i);
+  }
+  ASSERT_TRUE(doc::Resize_Phase_Atoms(2, 5));
+  EXPECT_EQ(qd::Atom(qd::First_Atom(3)).Atom_Label, "P30");
+  EXPECT_EQ(qd::Atom(qd::First_Atom(3) + 3).Atom_Label, "P33");
+  EXPECT_EQ(qd::Atom(6).Atom_Label, "");
+  ASSERT_TRUE(doc::Resize_Phase_Atoms(2, 1));
+  EXPECT_EQ(qd::Atom(3).Atom_Label, "P20");
+  EXPECT_EQ(qd::Atom(4).Atom_Label, "P30");
+  EXPECT_EQ(doc::Total_Atoms(), 7);
+  EXPECT_FALSE(doc::Resize_Phase_Atoms(1, 830));
+  EXPECT_EQ(qd::Phase(1).Nat, 2);
+}
+
+TEST_F(Document_Test, DeletingTheMiddlePhaseMovesTheLaterOnesAndTheirAtoms) {
+  qd::Pcr.NPHASE = 3;
+  const int nat[] = {2, 3, 4};
+  int a = 0;
+  for (int j = 1; j <= 3; ++j) {
+    qd::Phase(j).Nat = nat[j - 1];
+    qd::Phase(j).Phase_Name = "phase" + std::to_string(j);
+    qd::Phase_Pat(j, 5).Contrib = j;
+    qd::Phase_Code(j, 1, 2) = 10.0f * static_cast<float>(j) + 1.0f;
+    for (int i = 0; i < nat[j - 1]; ++i) {
+      ++a;
+      qd::Atom(a).Atom_Label = "A" + std::to_string(a);
+    }
+  }
+  qd::Atom(830).Atom_Label = "last";
+  // A shaped form factor in each phase: the middle one's record goes.
+  for (int s : {1, 4, 7}) {
+    qd::Atom(s).Atom_Type = "SASH";
+    qd::Atom(s).N_t = 4;
+    qd::Sash_Objects.push_back(qd::Sash_Object{});
+    qd::Sash_Objects.back().N_Terms = s;
+  }
+  doc::Delete_Phase(2);
+  ASSERT_EQ(qd::Sash_Objects.size(), 2u);
+  EXPECT_EQ(qd::Sash_Objects[1].N_Terms, 7);
+  EXPECT_EQ(qd::Phase(2).Phase_Name, "phase3");
+  EXPECT_EQ(qd::Phase(3).Phase_Name, "phase3");
+  EXPECT_EQ(qd::Phase(2).Nat, 4);
+  EXPECT_EQ(qd::Phase_Pat(2, 5).Contrib, 3);
+  EXPECT_FLOAT_EQ(qd::Phase_Code(2, 1, 2), 31.0f);
+  EXPECT_EQ(qd::Atom(2).Atom_Label, "A2");
+  EXPECT_EQ(qd::Atom(3).Atom_Label, "A6");
+  EXPECT_EQ(qd::Atom(6).Atom_Label, "A9");
+  EXPECT_EQ(qd::Atom(827).Atom_Label, "last");
+  EXPECT_EQ(qd::Atom(830).Atom_Label, "last");
+  qd::Pcr.NPHASE = 0;
+  doc::Clear_Stub_Lines();
+  doc::Delete_Phase(1);
+  ASSERT_EQ(doc::Stub_Lines().size(), 1u);
+  EXPECT_EQ(qd::Phase(1).Phase_Name, "phase1");
+}
+
+TEST_F(Document_Test, DeletingAPatternMovesItsWholeRecord) {
+  Open();
+  // A second pattern made from the first, told apart by its weight, its
+  // Anm and its zero code.
+  ASSERT_TRUE(qd::Copy_Pattern(1));
+  qd::Dim.NPATT = 2;
+  qd::Pcr_Pat(2).Pattern_Weight = 0.25f;
+  qd::Pcr_Pat(2).Anm = 3;
+  qd::Pcr_Pat(2).Pattern_Flag = 0;
+  qd::Pattern_Code(1, 2) = 51.0f;
+  qd::Phase_Pat(1, 2).Contrib = 0;
+  qd::Pcr.File_Names[2] = "other";
+  doc::Delete_Pattern(1);
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(1).Pattern_Weight, 0.25f);
+  EXPECT_EQ(qd::Pcr_Pat(1).Anm, 3);
+  EXPECT_EQ(qd::Pcr_Pat(1).Pattern_Flag, 0);
+  EXPECT_FLOAT_EQ(qd::Pattern_Code(1, 1), 51.0f);
+  EXPECT_EQ(qd::Phase_Pat(1, 1).Contrib, 0);
+  EXPECT_EQ(qd::Pcr.File_Names[1], "other");
+  EXPECT_FLOAT_EQ(qd::Pattern_Code(1, 2), 51.0f);  // the last place keeps its copy
+}
+
+}  // namespace

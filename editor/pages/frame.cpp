@@ -1,0 +1,107 @@
+// Coded cells, titles, help and messages of the grid pages.
+#include "editor/pages/frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "editor/document/document.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/messages.hpp"
+
+namespace editor::pages {
+
+namespace {
+
+// The scratch code of the box last toggled.
+float Scratch_Code = 0.0f;
+
+}  // namespace
+
+void Put_Cell_Value_Code(int grid, int column, int row, double value, std::string_view word,
+                         std::string_view format) {
+  if (word == "refco")
+    kit::WGridColourCell(grid, column, row, Red, -1);
+  else if (word == "refin")
+    kit::WGridColourCell(grid, column, row, Blue, -1);
+  else if (word == "fixed")
+    kit::WGridColourCell(grid, column, row, Black, -1);
+  kit::WGridPutCellReal(grid, column, row, value, format);
+  kit::WGridPutCellCheckBox(grid, column + 1, row, word != "fixed");
+}
+
+void Put_Coded(int grid, int column, int row, float value, float code, std::string_view format) {
+  Put_Cell_Value_Code(grid, column, row, value, document::Get_Code_State(code), format);
+}
+
+void Get_Cell_Code(int grid, int column, int row, float& code) {
+  bool ticked = false;
+  kit::WGridGetCellCheckBox(grid, column, row, ticked);
+  if (!ticked)
+    code = 0.0f;
+  else if (std::fabs(code) <= 0.001f)
+    code = 1.0f;
+}
+
+void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format) {
+  if (m.x != m.y || divisor <= 0) return;
+  const int column = kit::Packed_Column(m.x), row = kit::Packed_Row(m.x);
+  if (column < 2 || column % divisor != 0) return;
+  const int grid = m.value1;
+  Get_Cell_Code(grid, column, row, Scratch_Code);
+  kit::WClearError();
+  double value = 0.0;
+  kit::WGridGetCellReal(grid, column - 1, row, value);
+  if (kit::WInfoError() != kit::Err_None) return;
+  Put_Cell_Value_Code(grid, column - 1, row, value, document::Get_Code_State(Scratch_Code), format);
+}
+
+void Set_Cells_State(int grid, int row, std::initializer_list<int> columns, std::string_view word,
+                     std::string_view format) {
+  for (int column : columns) {
+    kit::WClearError();
+    double value = 0.0;
+    kit::WGridGetCellReal(grid, column, row, value);
+    if (kit::WInfoError() == kit::Err_None) Put_Cell_Value_Code(grid, column, row, value, word, format);
+  }
+  kit::WClearError();
+}
+
+void Cell_Reader::Value(int grid, int column, int row, float& value) {
+  kit::WClearError();
+  float v = value;
+  kit::WGridGetCellReal(grid, column, row, v);
+  if (kit::WInfoError() != kit::Err_None)
+    ok = false;
+  else
+    value = v;
+}
+
+void Cell_Reader::Coded(int grid, int column, int row, float& value, float& code) {
+  Value(grid, column, row, value);
+  Get_Cell_Code(grid, column + 1, row, code);
+}
+
+int Get_Count(int field, int most) {
+  int n = 0;
+  kit::WDialogGetInteger(field, n);
+  kit::WClearError();
+  return std::clamp(n, 0, most);
+}
+
+std::string Phase_Field(int phase) { return records::Write_Formatted("(i2)", {phase}).front() + "  "; }
+std::string Pattern_Field(int pattern) { return records::Write_Formatted("(i1)", {pattern}).front() + " "; }
+
+std::string Help_Folder() {
+  if (const char* suite = std::getenv("QUANDREL"); suite && *suite)
+    return std::string(vdl::Used(suite)) + "/kadix_htman/";
+  return "data/kadix_htman/";
+}
+
+void Open_Help(std::string_view file) { kit::WHelpFile(Help_Folder() + std::string(file)); }
+
+void Error_Box(std::string_view text) { vdl::messages::Error_Message_Gui(text); }
+
+}  // namespace editor::pages

@@ -1,0 +1,63 @@
+#pragma once
+// What every grid page shares: coded cells (a value followed by its refine
+// box, coloured by the state of the stored code), titles, the help folder
+// and the error box.
+#include <string>
+#include <string_view>
+
+#include "platform/kit/dialogs.hpp"
+
+namespace editor::pages {
+
+// Text colours of coded cells, 0xRRGGBB.
+inline constexpr int Black = 0x000000;
+inline constexpr int Blue = 0x0000FF;
+inline constexpr int Red = 0xFF0000;
+inline constexpr int Yellow = 0xFFFF00;
+
+// Puts value with format into the cell (column, row) of the current
+// dialog's grid, its text coloured by the state word ("refco" red, "refin"
+// blue, "fixed" black; another word leaves the colour), and sets the box in
+// column + 1 (cleared for "fixed").
+void Put_Cell_Value_Code(int grid, int column, int row, double value, std::string_view word,
+                         std::string_view format);
+// Puts a stored value with the state of its stored code.
+void Put_Coded(int grid, int column, int row, float value, float code, std::string_view format);
+// The code from the box in column: cleared 0, set on a code of 0 gives 1,
+// set otherwise the code as it was.
+void Get_Cell_Code(int grid, int column, int row, float& code);
+// After a field-changed message inside a grid: when one cell in a column
+// that divisor divides (a refine box) is selected, the value to its left
+// is put back in the state the box gives.
+void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format);
+// Puts each readable value cell of the columns given back with the word
+// ("refin" or "fixed"); unreadable cells are passed over.
+void Set_Cells_State(int grid, int row, std::initializer_list<int> columns, std::string_view word,
+                     std::string_view format);
+
+// Reads value cells (and their boxes) into copies of the stored values;
+// ok turns false at the first cell that cannot be read, whose copy then
+// keeps the stored value.
+struct Cell_Reader {
+  bool ok = true;
+  void Value(int grid, int column, int row, float& value);
+  void Coded(int grid, int column, int row, float& value, float& code);
+};
+
+// The count in an integer field of the current dialog, 0 to most (0 when
+// it cannot be read; the kit's error is cleared).
+int Get_Count(int field, int most);
+
+// "(i2)" in a field of four characters, "(i1)" in one of two.
+std::string Phase_Field(int phase);
+std::string Pattern_Field(int pattern);
+
+// The help folder: $QUANDREL/kadix_htman/ when QUANDREL is set, else the
+// folder data/kadix_htman/ of the working folder.
+std::string Help_Folder();
+void Open_Help(std::string_view file);
+
+// An "Error Message" box with the text alone.
+void Error_Box(std::string_view text);
+
+}  // namespace editor::pages

@@ -1,0 +1,131 @@
+#pragma once
+// The numbers of the editor's dialogs and of their controls.
+namespace editor::pages {
+
+// Buttons every grid page has.
+inline constexpr int Id_OK = 1;
+inline constexpr int Id_Cancel = 2;
+inline constexpr int Id_Help = 9;
+inline constexpr int Id_Refine_All = 1342;
+inline constexpr int Id_Fix_All = 1343;
+
+// The Refinement dialog and its tab pages.
+inline constexpr int Dlg_Refinement = 104;
+inline constexpr int Tab_Patterns = 1051;
+inline constexpr int Tab_Phases = 1093;
+inline constexpr int Pattern_Pages[7] = {124, 125, 151, 272, 273, 274, 275};
+inline constexpr int Phase_Pages[8] = {263, 262, 264, 290, 298, 306, 314, 322};
+inline constexpr int Id_Least_Squares = 1209;
+inline constexpr int Id_Max_Likelihood = 1210;
+inline constexpr int Id_Unit_Weights = 1211;
+inline constexpr int Id_Reduction = 1094;
+inline constexpr int Id_Background = 1125;
+inline constexpr int Id_Instrumental = 1127;
+inline constexpr int Id_Micro_Absorption = 1126;
+inline constexpr int Id_Atoms = 1034;
+inline constexpr int Id_Prop_Vectors = 1273;
+inline constexpr int Id_Profile = 1271;
+inline constexpr int Id_Micro_Structure = 1346;
+inline constexpr int Id_Hkl_Shifts = 1383;
+inline constexpr int Id_Further = 1396;
+inline constexpr int Id_Pattern_Radio_1 = 1190;  // 1190 .. 1196
+
+// The nuclear atoms page.
+inline constexpr int Dlg_Atoms_Nuclear = 174;
+inline constexpr int Id_Atom_Count = 1356;
+inline constexpr int Grid_Atoms = 1353;
+inline constexpr int Grid_Aniso = 1354;
+inline constexpr int Grid_Sash = 1355;
+inline constexpr int Id_Refine_Positions = 1269;
+inline constexpr int Id_Refine_Biso = 1509;
+inline constexpr int Id_Refine_Baniso = 1510;
+
+// The instrumental parameters page.
+inline constexpr int Dlg_Instrumental = 131;
+inline constexpr int Group_Upper = 1345;
+inline constexpr int Group_Lower = 1050;
+inline constexpr int Grid_Instrument = 1415;
+inline constexpr int Grid_Epithermal = 1416;
+
+// The profile parameters page and its three tab pages.
+inline constexpr int Dlg_Profile = 200;
+inline constexpr int Grid_Factors = 1266;
+inline constexpr int Grid_Cell = 1378;
+inline constexpr int Tab_Profile = 1441;
+inline constexpr int Page_Fwhm = 143;
+inline constexpr int Page_Asym = 266;
+inline constexpr int Page_Pref = 287;
+inline constexpr int Grid_Fwhm = 1381;
+inline constexpr int Grid_Shape = 1380;
+inline constexpr int Id_Lambda2 = 1104;
+inline constexpr int Grid_Lambda2 = 1222;
+inline constexpr int Grid_Asym = 1382;
+inline constexpr int Grid_Axial = 1383;
+inline constexpr int Grid_Decay_T = 1384;
+inline constexpr int Grid_Pref = 1068;
+inline constexpr int Grid_Axes = 1069;
+inline constexpr int Id_Axes = 1511;
+inline constexpr int Id_Int_Steps = 1512;
+
+// The micro-absorption page.
+inline constexpr int Dlg_Micro_Absorption = 132;
+inline constexpr int Id_Micro_Active = 1344;
+inline constexpr int Grid_Micro = 1103;
+
+// The propagation vectors page.
+inline constexpr int Dlg_Prop_Vectors = 170;
+inline constexpr int Id_Vector_Count = 1347;
+inline constexpr int Id_Minus_K = 1348;
+inline constexpr int Grid_Vectors = 1349;
+
+// The further parameters page.
+inline constexpr int Dlg_Further = 172;
+inline constexpr int Id_Further_Count = 1274;
+inline constexpr int Grid_Further = 1350;
+
+// The integrated-intensity page.
+inline constexpr int Dlg_Intensities = 194;
+inline constexpr int Grid_Int_Cell = 1267;
+inline constexpr int Grid_Int_Scale = 1359;
+inline constexpr int Grid_Int_Extinction = 1369;
+
+// The background pages.
+inline constexpr int Dlg_Background_Points = 127;
+inline constexpr int Grid_Background_Points = 1120;
+inline constexpr int Dlg_Background_Polynomial = 128;
+inline constexpr int Grid_Background_Coefficients = 1121;
+
+// The shell: the main dialog, its menu, and the Patterns and Phases
+// dialogs.
+inline constexpr int Dlg_Main = 100;
+inline constexpr int Id_Title = 1001;
+inline constexpr int Id_File = 1002;
+inline constexpr int Id_Pattern_Count = 1003;
+inline constexpr int Id_Phase_Count = 1004;
+inline constexpr int Id_Refinement = 1010;
+inline constexpr int Id_Patterns = 1011;
+inline constexpr int Id_Phases = 1012;
+inline constexpr int Id_Constraints = 1013;
+inline constexpr int Id_Restraints = 1014;
+inline constexpr int Main_Menu = 300;
+inline constexpr int Cmd_File = 40000;
+inline constexpr int Cmd_New = 40001;
+inline constexpr int Cmd_Open = 40002;
+inline constexpr int Cmd_Reload = 40003;
+inline constexpr int Cmd_Save = 40004;
+inline constexpr int Cmd_Save_As = 40005;
+inline constexpr int Cmd_Close = 40006;
+inline constexpr int Cmd_Exit = 40007;
+
+inline constexpr int Dlg_Patterns = 107;
+inline constexpr int Id_Pattern_Number = 1131;
+inline constexpr int Id_Weight = 1132;
+inline constexpr int Id_Data_File = 1133;
+inline constexpr int Id_Delete = 1139;
+inline constexpr int Id_Add = 1140;
+inline constexpr int Dlg_Phases = 101;
+inline constexpr int Id_Phase_Number = 1141;
+inline constexpr int Id_Phase_Name = 1142;
+inline constexpr int Id_Phase_Kind = 1143;
+
+}  // namespace editor::pages

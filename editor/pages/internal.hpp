@@ -1,0 +1,16 @@
+#pragma once
+// The pages in two steps, for their tests: the opening (the dialog loaded,
+// filled and shown) and the loop that runs until the page closes.
+#include "platform/kit/dialogs.hpp"
+
+namespace editor::pages::detail {
+
+void Open_Atoms_Nuclear(int phase);
+// One message of the page's loop; false once the page has closed.
+bool Atoms_Nuclear_Message(const kit::Message& m);
+void Open_Profile_Params(int phase, int pattern);
+bool Profile_Params_Message(const kit::Message& m);
+void Open_Instrumental_Params(int pattern);
+void Run_Instrumental_Params();
+
+}  // namespace editor::pages::detail

@@ -1,0 +1,49 @@
+#pragma once
+// The editor's grid pages. Each fills its dialog from the document when it
+// opens, runs its own loop, and changes the document only on an OK whose
+// every cell could be read (a failed OK shows its message and leaves the
+// page open and the document as it was); Cancel writes nothing. Phases and
+// patterns are numbered from 1.
+namespace editor::pages {
+
+// The atoms of a crystal or profile-matching phase (|Jbt| 0 or 2).
+void Edit_Atoms_Nuclear(int phase);
+// The profile of a phase in a pattern (scale, cell, widths, shapes,
+// asymmetry, preferred orientation); time-of-flight and energy patterns get
+// the time-of-flight layout.
+void Edit_Profile_Params(int phase, int pattern);
+// The zero shift and the x-axis constants of a pattern.
+void Edit_Instrumental_Params(int pattern);
+
+// The surface micro-absorption correction of a pattern.
+void Edit_Microabsorption(int pattern);
+// The propagation vectors of a phase.
+void Edit_Propagation_Vectors(int phase);
+// The further parameters of a phase (names) in a pattern (values, codes).
+void Edit_Rigid_Body_Params(int phase, int pattern);
+// Cell, scale factors and extinction of an integrated-intensity phase.
+void Edit_Integrated_Intensities(int phase, int pattern);
+// The background points, or the coefficients of the background function.
+void Edit_Background_Points(int pattern);
+void Edit_Background_Polynomial(int pattern);
+// The background kind with its sign as the control file gives it.
+int Signed_Background(int pattern);
+
+// The page that opens for a phase's atoms or a pattern's background.
+enum class Page_Choice { None, Nuclear, Not_Yet_Supported, Background_Points, Background_Polynomial };
+Page_Choice Atoms_Page_Of(int phase);
+Page_Choice Background_Page_Of(int pattern);
+// Open that page (a kind whose page is still to come gets a message that
+// it is not yet supported); the Refinement dialog is current afterwards.
+void Edit_Atoms(int phase);
+void Edit_Background(int pattern);
+
+// The tab page of pattern k (phase k) of the Refinement dialog brought up
+// to date from the document: shown, filled, and the buttons that do not
+// apply disabled (nothing is enabled again). The Refinement dialog is
+// current afterwards. The phase's returns the pattern chosen for it (the
+// first it contributes to; 0 none).
+void Set_Refinement_Pattern_Fields(int k);
+int Set_Refinement_Phase_Fields(int k);
+
+}  // namespace editor::pages

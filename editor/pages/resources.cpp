@@ -1,0 +1,335 @@
+// The editor's dialogs and menu as data.
+#include "editor/pages/resources.hpp"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "editor/pages/ids.hpp"
+
+namespace editor::pages {
+
+namespace {
+
+using kit::Column_Resource;
+using kit::Control;
+using kit::Control_At;
+using kit::Control_Resource;
+using kit::Dialog_Resource;
+
+// A coded cell: the value and its refine box.
+void Coded(std::vector<Column_Resource>& columns, const std::string& header, int width = 56) {
+  columns.push_back({Control::Real, header, width, {}});
+  columns.push_back({Control::Check, "", 14, {}});
+}
+
+Control_Resource Grid(int id, std::vector<Column_Resource> columns, int rows, int max_rows, int width,
+                      int height) {
+  Control_Resource g = Control_At(id, Control::Grid, "", -1, -1, width, height);
+  g.columns = std::move(columns);
+  g.rows = rows;
+  g.max_rows = max_rows;
+  return g;
+}
+
+Control_Resource Spin(int id, int low, int high) {
+  Control_Resource s = Control_At(id, Control::Spin, "0");
+  s.low = low;
+  s.high = high;
+  return s;
+}
+
+void Page_Buttons(std::vector<Control_Resource>& controls, std::vector<std::pair<int, const char*>> own) {
+  controls.push_back(Control_At(Id_OK, Control::Default_Push, "OK"));
+  controls.push_back(Control_At(Id_Cancel, Control::Push, "Cancel"));
+  for (const auto& [id, text] : own) controls.push_back(Control_At(id, Control::Push, text));
+  controls.push_back(Control_At(Id_Help, Control::Push, "Help"));
+}
+
+Dialog_Resource Nuclear_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Nuclear;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "Ntyp", 32, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  atoms.push_back(
+      {Control::Combo, "Therm. Fact.", 72, {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
+  atoms.push_back({Control::Spin, "Species", 40, {}});
+  std::vector<Column_Resource> aniso;
+  const char* heads[14] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7",
+                           "F8",     "F9",     "F10",    "F11",    "F12",    "F13",    "F14"};
+  for (const char* h : heads) Coded(aniso, h, 50);
+  std::vector<Column_Resource> sash = {{Control::Combo, "SASH-Type", 60, {"Spherical", "Cubic"}},
+                                       {Control::Edit, "Matrix", 40, {}},
+                                       {Control::Real, "j=1", 40, {}},
+                                       {Control::Real, "j=2", 40, {}},
+                                       {Control::Real, "j=3", 40, {}},
+                                       {Control::Spin, "N. Coeff.", 40, {}},
+                                       {Control::Edit, "Indices", 30, {}}};
+  for (int k = 1; k <= 12; ++k) sash.push_back({Control::Integer, "#" + std::to_string(k), 24, {}});
+  d.controls = {Control_At(1357, Control::Label, "Number of Atoms:"),
+                Spin(Id_Atom_Count, 0, 500),
+                Control_At(1358, Control::Group, "List of Atoms"),
+                Grid(Grid_Atoms, atoms, 0, 500, 640, 150),
+                Control_At(1359, Control::Label, "Anisotropic Thermal Factors / Form Factors"),
+                Grid(Grid_Aniso, aniso, 0, 500, 640, 80),
+                Control_At(1360, Control::Label, "Special Form Factors"),
+                Grid(Grid_Sash, sash, 0, 60, 640, 60)};
+  Page_Buttons(d.controls, {{Id_Fix_All, "Fix All"},
+                            {Id_Refine_Positions, "Refine Positions"},
+                            {Id_Refine_Biso, "Refine B_iso"},
+                            {Id_Refine_Baniso, "Refine B_aniso"}});
+  return d;
+}
+
+Dialog_Resource Instrumental() {
+  Dialog_Resource d;
+  d.id = Dlg_Instrumental;
+  d.caption = "Intrumental Parameters";
+  std::vector<Column_Resource> upper, lower;
+  for (const char* h : {"Zero", "Displacement", "Transparency", "Wavelength"}) Coded(upper, h, 70);
+  for (const char* h :
+       {"Zero-thermal", "Dtt1-thermal", "Dtt2-thermal", "Centre Crossover", "Width Crossover"})
+    Coded(lower, h, 70);
+  Control_Resource g1 = Grid(Grid_Instrument, upper, 1, 1, 420, 40);
+  Control_Resource g2 = Grid(Grid_Epithermal, lower, 1, 1, 480, 40);
+  d.controls = {Control_At(Group_Upper, Control::Group, "2Theta/T.O.F. / Energy"), g1,
+                Control_At(Group_Lower, Control::Group, "T.O.F. (thermal TOF vs D_Spacing)"), g2};
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  return d;
+}
+
+std::vector<Column_Resource> Coded_Columns(std::initializer_list<const char*> heads, int width = 60) {
+  std::vector<Column_Resource> c;
+  for (const char* h : heads) Coded(c, h, width);
+  return c;
+}
+
+void Profile(kit::Resource_Table& t) {
+  Dialog_Resource d;
+  d.id = Dlg_Profile;
+  d.caption = "Profile Parameters";
+  Control_Resource tab = Control_At(Tab_Profile, Control::Tab, "");
+  tab.pages = {Page_Fwhm, Page_Asym, Page_Pref};
+  d.controls = {Control_At(1400, Control::Group, "Factors"),
+                Grid(Grid_Factors, Coded_Columns({"Scale", "Overall B-factor"}, 70), 1, 1, 200, 36),
+                Control_At(1401, Control::Group, "Cell Parameters"),
+                Grid(Grid_Cell, Coded_Columns({"a", "b", "c", "alpha", "beta", "gamma"}), 1, 1, 480, 36),
+                tab};
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  t.dialogs.push_back(d);
+  Dialog_Resource fwhm;
+  fwhm.id = Page_Fwhm;
+  fwhm.caption = "FWHM / Shape Parameters";
+  fwhm.controls = {
+      Control_At(1402, Control::Label, "FWHM Parameters"),
+      Grid(Grid_Fwhm, Coded_Columns({"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"}), 1, 1, 560,
+           36),
+      Control_At(1403, Control::Label, "Shape Parameters"),
+      Grid(Grid_Shape, Coded_Columns({"Shape", "Shape #1", "Shape #2", "Shape #3"}), 1, 1, 300, 36),
+      Control_At(Id_Lambda2, Control::Check, "Refine FWHM for second wavelength"),
+      Grid(Grid_Lambda2, Coded_Columns({"U2", "V2", "W2"}), 1, 1, 240, 36)};
+  t.dialogs.push_back(fwhm);
+  Dialog_Resource asym;
+  asym.id = Page_Asym;
+  asym.caption = "Asymmetry Parameters";
+  asym.controls = {Grid(Grid_Asym, Coded_Columns({"P1", "P2", "P3", "P4"}), 1, 1, 300, 36),
+                   Grid(Grid_Axial, Coded_Columns({"S_L", "D_L"}), 1, 1, 160, 36),
+                   Grid(Grid_Decay_T, Coded_Columns({"P5", "P6", "P7", "P8"}), 1, 1, 300, 36)};
+  t.dialogs.push_back(asym);
+  Dialog_Resource pref;
+  pref.id = Page_Pref;
+  pref.caption = "Preferred Orientation";
+  std::vector<Column_Resource> axes = {
+      {Control::Real, "h", 40, {}}, {Control::Real, "k", 40, {}}, {Control::Real, "l", 40, {}}};
+  Coded(axes, "MD-r");
+  Coded(axes, "Fraction");
+  pref.controls = {Grid(Grid_Pref, Coded_Columns({"G1", "G2"}), 1, 1, 160, 36),
+                   Grid(Grid_Axes, axes, 5, 5, 320, 100),
+                   Control_At(1404, Control::Label, "N. of Preferred Orientations:"),
+                   Spin(Id_Axes, 0, 5),
+                   Control_At(1405, Control::Label, "Integration Step:"),
+                   Spin(Id_Int_Steps, 0, 1000)};
+  t.dialogs.push_back(pref);
+}
+
+void Small_Pages(kit::Resource_Table& t) {
+  const std::vector<std::pair<int, const char*>> refine_fix = {{Id_Refine_All, "Refine All"},
+                                                               {Id_Fix_All, "Fix All"}};
+  Dialog_Resource micro;
+  micro.id = Dlg_Micro_Absorption;
+  micro.caption = "Microabsorption (X-Rays)";
+  micro.controls = {Control_At(Id_Micro_Active, Control::Check, "Active Microabsorption option"),
+                    Grid(Grid_Micro, Coded_Columns({"P0", "Cp", "Tau"}), 1, 1, 260, 36)};
+  Page_Buttons(micro.controls, refine_fix);
+  t.dialogs.push_back(micro);
+  Dialog_Resource vectors;
+  vectors.id = Dlg_Prop_Vectors;
+  vectors.caption = "Propagation vectors";
+  vectors.controls = {Control_At(1406, Control::Label, "Number of Propagation vectors:"),
+                      Spin(Id_Vector_Count, 0, 50),
+                      Control_At(Id_Minus_K, Control::Check, "-k is added to the list"),
+                      Grid(Grid_Vectors, Coded_Columns({"X", "Y", "Z"}), 0, 50, 280, 120)};
+  Page_Buttons(vectors.controls, refine_fix);
+  t.dialogs.push_back(vectors);
+  Dialog_Resource further;
+  further.id = Dlg_Further;
+  further.caption = "Rigid Body Parameters";
+  std::vector<Column_Resource> names = {{Control::Edit, "Name", 80, {}}};
+  Coded(names, "Coefficients", 70);
+  further.controls = {Control_At(1007, Control::Label, "Number of Parameters:"),
+                      Spin(Id_Further_Count, 0, 100), Grid(Grid_Further, names, 0, 100, 260, 120)};
+  Page_Buttons(further.controls, refine_fix);
+  t.dialogs.push_back(further);
+  Dialog_Resource intensities;
+  intensities.id = Dlg_Intensities;
+  intensities.caption = "Integrate Intensity";
+  std::vector<Column_Resource> cell;
+  for (const char* h : {"a", "b", "c", "alpha", "beta", "gamma"}) cell.push_back({Control::Real, h, 56, {}});
+  intensities.controls = {
+      Control_At(1025, Control::Group, "Cell Parameters"),
+      Grid(Grid_Int_Cell, cell, 1, 1, 380, 36),
+      Control_At(1015, Control::Group, "Scale Factors"),
+      Grid(Grid_Int_Scale, Coded_Columns({"1", "2", "3", "4", "5", "6"}), 1, 1, 480, 36),
+      Control_At(1017, Control::Group, "Extintion Parameters"),
+      Grid(Grid_Int_Extinction, Coded_Columns({"1", "2", "3", "4", "5", "6", "7"}), 1, 1, 540, 36)};
+  Page_Buttons(intensities.controls, refine_fix);
+  t.dialogs.push_back(intensities);
+  Dialog_Resource points;
+  points.id = Dlg_Background_Points;
+  points.caption = "Background Points";
+  std::vector<Column_Resource> pc = {{Control::Real, "Position", 70, {}}};
+  Coded(pc, "Intensity", 70);
+  points.controls = {Grid(Grid_Background_Points, pc, 0, 278, 260, 160)};
+  Page_Buttons(points.controls, refine_fix);
+  t.dialogs.push_back(points);
+  Dialog_Resource poly;
+  poly.id = Dlg_Background_Polynomial;
+  poly.caption = "Background Definition Parameters";
+  poly.controls = {Grid(Grid_Background_Coefficients, Coded_Columns({"Coefficient"}, 80), 0, 24, 200, 160)};
+  Page_Buttons(poly.controls, refine_fix);
+  t.dialogs.push_back(poly);
+}
+
+void Shell(kit::Resource_Table& t) {
+  Dialog_Resource main;
+  main.id = Dlg_Main;
+  main.caption = "Kadix";
+  Control_Resource title = Control_At(Id_Title, Control::Edit, "");
+  title.width = 300;
+  Control_Resource file = Control_At(Id_File, Control::Label, "");
+  file.width = 300;
+  main.controls = {Control_At(1020, Control::Label, "Title:"),
+                   title,
+                   Control_At(1021, Control::Label, "Control file:"),
+                   file,
+                   Control_At(1022, Control::Label, "Patterns:"),
+                   Control_At(Id_Pattern_Count, Control::Integer, "0"),
+                   Control_At(1023, Control::Label, "Phases:"),
+                   Control_At(Id_Phase_Count, Control::Integer, "0"),
+                   Control_At(Id_Refinement, Control::Push, "Refinement"),
+                   Control_At(Id_Patterns, Control::Push, "Patterns"),
+                   Control_At(Id_Phases, Control::Push, "Phases"),
+                   Control_At(Id_Constraints, Control::Push, "Constraints"),
+                   Control_At(Id_Restraints, Control::Push, "Restraints")};
+  t.dialogs.push_back(main);
+
+  Dialog_Resource refinement;
+  refinement.id = Dlg_Refinement;
+  refinement.caption = "Refinement Information";
+  Control_Resource patterns = Control_At(Tab_Patterns, Control::Tab, "");
+  patterns.pages.assign(std::begin(Pattern_Pages), std::end(Pattern_Pages));
+  Control_Resource phases = Control_At(Tab_Phases, Control::Tab, "");
+  phases.pages.assign(std::begin(Phase_Pages), std::end(Phase_Pages));
+  refinement.controls = {
+      Control_At(1050, Control::Group, "Patterns"),   patterns,
+      Control_At(1092, Control::Group, "Phases"),     phases,
+      Control_At(Id_OK, Control::Default_Push, "OK"), Control_At(Id_Cancel, Control::Push, "Cancel")};
+  t.dialogs.push_back(refinement);
+  for (int k = 0; k < 7; ++k) {
+    Dialog_Resource d;
+    d.id = Pattern_Pages[k];
+    d.caption = std::to_string(k + 1);
+    d.controls = {Control_At(1208, Control::Group, "Refinement weighting model"),
+                  Control_At(Id_Least_Squares, Control::Radio, "Least Squares"),
+                  Control_At(Id_Max_Likelihood, Control::Radio, "Maximum Likelihood"),
+                  Control_At(Id_Unit_Weights, Control::Radio, "Unit Weights"),
+                  Control_At(1095, Control::Label, "Reduction factor of number of data points:"),
+                  Spin(Id_Reduction, 0, 1000),
+                  Control_At(Id_Background, Control::Push, "Background"),
+                  Control_At(Id_Instrumental, Control::Push, "Instrumental"),
+                  Control_At(Id_Micro_Absorption, Control::Push, "Micro-Absorption")};
+    t.dialogs.push_back(d);
+  }
+  for (int k = 0; k < 8; ++k) {
+    Dialog_Resource d;
+    d.id = Phase_Pages[k];
+    d.caption = std::to_string(k + 1);
+    d.controls = {Control_At(Id_Atoms, Control::Push, "Atoms"),
+                  Control_At(Id_Prop_Vectors, Control::Push, "Prop. Vectors"),
+                  Control_At(Id_Profile, Control::Push, "Profile"),
+                  Control_At(Id_Micro_Structure, Control::Push, "Micro-Structure"),
+                  Control_At(Id_Hkl_Shifts, Control::Push, "HKL Shifts"),
+                  Control_At(Id_Further, Control::Push, "Further Parameters"),
+                  Control_At(1189, Control::Group, "Patterns")};
+    for (int i = 0; i < 7; ++i)
+      d.controls.push_back(Control_At(Id_Pattern_Radio_1 + i, Control::Radio, std::to_string(i + 1)));
+    t.dialogs.push_back(d);
+  }
+
+  Dialog_Resource pats;
+  pats.id = Dlg_Patterns;
+  pats.caption = "Patterns Information";
+  pats.controls = {Control_At(1130, Control::Label, "Pattern:"),
+                   Spin(Id_Pattern_Number, 1, 7),
+                   Control_At(1134, Control::Label, "Weight:"),
+                   Control_At(Id_Weight, Control::Real, ""),
+                   Control_At(1135, Control::Label, "Data file:"),
+                   Control_At(Id_Data_File, Control::Edit, ""),
+                   Control_At(Id_Add, Control::Push, "Add Pattern"),
+                   Control_At(Id_Delete, Control::Push, "Delete Pattern"),
+                   Control_At(Id_OK, Control::Default_Push, "OK")};
+  t.dialogs.push_back(pats);
+  Dialog_Resource phs;
+  phs.id = Dlg_Phases;
+  phs.caption = "Phases Information";
+  phs.controls = {
+      Control_At(1144, Control::Label, "Phase:"),      Spin(Id_Phase_Number, 1, 16),
+      Control_At(1145, Control::Label, "Name:"),       Control_At(Id_Phase_Name, Control::Edit, ""),
+      Control_At(1146, Control::Label, "Kind (Jbt):"), Control_At(Id_Phase_Kind, Control::Integer, ""),
+      Control_At(Id_Add, Control::Push, "Copy Phase"), Control_At(Id_Delete, Control::Push, "Delete Phase"),
+      Control_At(Id_OK, Control::Default_Push, "OK")};
+  t.dialogs.push_back(phs);
+
+  kit::Menu_Resource m;
+  m.id = Main_Menu;
+  m.entries = {{Cmd_File, "File", 0, false, "", ""},
+               {Cmd_New, "New", 1, false, "Ctrl+N", "A new control file"},
+               {Cmd_Open, "Open", 1, false, "Ctrl+O", "Open a control file"},
+               {Cmd_Reload, "Reload", 1, false, "", "Read the control file again"},
+               {Cmd_Save, "Save", 1, false, "Ctrl+S", "Save the control file"},
+               {Cmd_Save_As, "Save As", 1, false, "", "Save the control file under another name"},
+               {Cmd_Close, "Close", 1, false, "", "Close the control file"},
+               {0, "", 1, false, "", ""},
+               {Cmd_Exit, "Exit", 1, false, "", "Quit the editor"}};
+  t.menus.push_back(m);
+}
+
+kit::Resource_Table Make() {
+  kit::Resource_Table t;
+  t.dialogs.push_back(Nuclear_Atoms());
+  t.dialogs.push_back(Instrumental());
+  Profile(t);
+  Small_Pages(t);
+  Shell(t);
+  return t;
+}
+
+}  // namespace
+
+const kit::Resource_Table& Editor_Resources() {
+  static const kit::Resource_Table table = Make();
+  return table;
+}
+
+}  // namespace editor::pages

@@ -1,0 +1,63 @@
+// The editor's resource table: every dialog the pages and the shell load is
+// in it, and every dialog lays out cleanly on the Qt view.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/pages/frame.hpp"
+#include "editor/pages/ids.hpp"
+#include "editor/pages/resources.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/qt/qt_view.hpp"
+
+namespace {
+
+namespace pg = editor::pages;
+
+TEST(Editor_Resources, EveryDialogIsThereAndLaysOutCleanly) {
+  kit::Use_Resources(&pg::Editor_Resources());
+  std::vector<int> dialogs = {
+      pg::Dlg_Main,          pg::Dlg_Refinement,   pg::Dlg_Patterns,          pg::Dlg_Phases,
+      pg::Dlg_Atoms_Nuclear, pg::Dlg_Instrumental, pg::Dlg_Profile,           pg::Page_Fwhm,
+      pg::Page_Asym,         pg::Page_Pref,        pg::Dlg_Micro_Absorption,  pg::Dlg_Prop_Vectors,
+      pg::Dlg_Further,       pg::Dlg_Intensities,  pg::Dlg_Background_Points, pg::Dlg_Background_Polynomial};
+  dialogs.insert(dialogs.end(), std::begin(pg::Pattern_Pages), std::end(pg::Pattern_Pages));
+  dialogs.insert(dialogs.end(), std::begin(pg::Phase_Pages), std::end(pg::Phase_Pages));
+  for (int d : dialogs) EXPECT_NE(kit::Find_Dialog_Resource(d), nullptr) << d;
+  EXPECT_NE(kit::Find_Menu_Resource(pg::Main_Menu), nullptr);
+  kit::headless::Reset();
+  kit::qt::Start({});
+  const std::vector<std::string> faults = kit::qt::Layout_Faults(pg::Editor_Resources());
+  kit::qt::Stop();
+  kit::Use_Resources(nullptr);
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+// The help folder is the suite's (data/ of the tree when QUANDREL is not
+// set), and it holds the page of every grid page.
+TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
+  const char* suite = std::getenv("QUANDREL");
+  const std::string kept = suite ? suite : "";
+  ::unsetenv("QUANDREL");
+  EXPECT_EQ(pg::Help_Folder(), "data/kadix_htman/");
+  const std::filesystem::path data =
+      (std::filesystem::path(QS_TEST_DATA) / "../../../../data").lexically_normal();
+  ::setenv("QUANDREL", data.c_str(), 1);
+  EXPECT_EQ(pg::Help_Folder(), data.string() + "/kadix_htman/");
+  for (const char* page :
+       {"dialog_refphaatm1.htm", "dialog_refpatinstrum.htm", "dialog_refpatinstrum2.htm",
+        "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
+        "dialog_refphapropvec.htm", "dialog_refphapatfurther.htm", "dialog_refphapatintensities.htm",
+        "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm"})
+    EXPECT_TRUE(std::filesystem::exists(pg::Help_Folder() + page)) << page;
+  if (suite)
+    ::setenv("QUANDREL", kept.c_str(), 1);
+  else
+    ::unsetenv("QUANDREL");
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The editor's main window, its File menu and main dialog, and the
+// Refinement, Patterns and Phases dialogs.
+#include "editor/shell/shell.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "editor/document/document.hpp"
+#include "editor/pages/frame.hpp"
+#include "editor/pages/ids.hpp"
+#include "editor/pages/pages.hpp"
+#include "editor/pages/resources.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/windows.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/editing.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/messages.hpp"
+
+namespace editor::shell {
+
+namespace {
+
+using namespace editor::pages;
+namespace doc = editor::document;
+
+constexpr const char* Pcr_Filter = "Control files (*.pcr)|*.pcr|All files (*)|*|";
+
+void Not_Yet_Supported(const char* what) {
+  vdl::messages::Info_Message_Gui(std::string(what) + " are not yet supported");
+}
+
+bool Save_To(const std::string& path) {
+  std::string error;
+  if (doc::Save_Document(path, error)) return true;
+  Error_Box(error);
+  return false;
+}
+
+bool Open_From(const std::string& path) {
+  std::string error;
+  if (doc::Open_Document(path, error)) return true;
+  Error_Box(error);
+  return false;
+}
+
+int Index_Of(const int* pages, int n, int dialog) {
+  for (int i = 0; i < n; ++i)
+    if (pages[i] == dialog) return i + 1;
+  return 0;
+}
+
+// The title from the main dialog into the document.
+void Take_Title() {
+  if (!doc::Document_Open) return;
+  kit::WDialogSelect(Dlg_Main);
+  std::string title;
+  kit::WDialogGetString(Id_Title, title);
+  qd::Pcr.Pcr_Title = vdl::Trimmed(vdl::Fit(title, qd::Title_Length), vdl::Trim::Trailing);
+}
+
+// The weight and the data file of pattern k from the Patterns dialog.
+void Take_Pattern(int k) {
+  if (k < 1 || k > qd::Dim.NPATT) return;
+  double w = 0.0;
+  kit::WClearError();
+  kit::WDialogGetReal(Id_Weight, w);
+  if (kit::WInfoError() == kit::Err_None) qd::Pcr_Pat(k).Pattern_Weight = static_cast<float>(w);
+  std::string file;
+  kit::WDialogGetString(Id_Data_File, file);
+  file = vdl::Trimmed(file, vdl::Trim::Both);
+  if (!file.empty())
+    qd::pcr_reader::Split_Data_File_Name(file, qd::Pcr.File_Names[static_cast<std::size_t>(k)],
+                                         qd::Pcr_Pat(k).Data_Ext);
+}
+
+void Show_Pattern(int k) {
+  const int npatt = qd::Dim.NPATT;
+  kit::WDialogRangeInteger(Id_Pattern_Number, std::min(1, npatt), std::max(npatt, 1));
+  kit::WDialogPutInteger(Id_Pattern_Number, k);
+  for (int f : {Id_Weight, Id_Data_File, Id_Delete})
+    kit::WDialogFieldState(f, k >= 1 ? kit::Field_Enabled : kit::Field_Disabled);
+  kit::WDialogFieldState(Id_Add,
+                         k >= 1 && npatt < doc::Max_Patterns ? kit::Field_Enabled : kit::Field_Disabled);
+  if (k < 1) return;
+  kit::WDialogPutReal(Id_Weight, qd::Pcr_Pat(k).Pattern_Weight, "(f10.4)");
+  kit::WDialogPutString(Id_Data_File,
+                        qd::Pcr.File_Names[static_cast<std::size_t>(k)] + qd::Pcr_Pat(k).Data_Ext);
+}
+
+void Take_Phase(int k) {
+  if (k < 1 || k > qd::Pcr.NPHASE) return;
+  std::string name;
+  kit::WDialogGetString(Id_Phase_Name, name);
+  qd::Phase(k).Phase_Name = vdl::Trimmed(vdl::Fit(name, qd::Phase_Name_Length), vdl::Trim::Trailing);
+}
+
+void Show_Phase(int k) {
+  const int nphase = qd::Pcr.NPHASE;
+  kit::WDialogRangeInteger(Id_Phase_Number, std::min(1, nphase), std::max(nphase, 1));
+  kit::WDialogPutInteger(Id_Phase_Number, k);
+  kit::WDialogFieldState(Id_Phase_Name, k >= 1 ? kit::Field_Enabled : kit::Field_Disabled);
+  kit::WDialogFieldState(Id_Phase_Kind, kit::Field_Read_Only);
+  kit::WDialogFieldState(Id_Delete, k >= 1 ? kit::Field_Enabled : kit::Field_Disabled);
+  kit::WDialogFieldState(Id_Add,
+                         k >= 1 && nphase < doc::Max_Phases ? kit::Field_Enabled : kit::Field_Disabled);
+  if (k < 1) return;
+  kit::WDialogPutString(Id_Phase_Name, qd::Phase(k).Phase_Name);
+  kit::WDialogPutInteger(Id_Phase_Kind, qd::Phase(k).Jbt);
+}
+
+}  // namespace
+
+void Show_Document() {
+  kit::WDialogSelect(Dlg_Main);
+  const bool open = doc::Document_Open;
+  kit::WDialogPutString(Id_Title, open ? qd::Pcr.Pcr_Title : "");
+  kit::WDialogPutString(Id_File, open ? (doc::Current_File.empty() ? "(new)" : doc::Current_File) : "");
+  kit::WDialogPutInteger(Id_Pattern_Count, open ? qd::Dim.NPATT : 0);
+  kit::WDialogPutInteger(Id_Phase_Count, open ? qd::Pcr.NPHASE : 0);
+  for (int f : {Id_Title, Id_Refinement, Id_Patterns, Id_Phases, Id_Constraints, Id_Restraints})
+    kit::WDialogFieldState(f, open ? kit::Field_Enabled : kit::Field_Disabled);
+  kit::WDialogFieldState(Id_Pattern_Count, kit::Field_Read_Only);
+  kit::WDialogFieldState(Id_Phase_Count, kit::Field_Read_Only);
+  for (int c : {Cmd_Reload, Cmd_Save, Cmd_Save_As, Cmd_Close})
+    kit::WMenuSetState(c, kit::Item_Enabled, open ? 1 : 0);
+  kit::WMenuSetState(Cmd_Reload, kit::Item_Enabled, open && !doc::Current_File.empty() ? 1 : 0);
+}
+
+bool File_Command(int command) {
+  Take_Title();
+  switch (command) {
+    case Cmd_New: doc::New_Document(); break;
+    case Cmd_Open: {
+      std::string name;
+      kit::WSelectFile(Pcr_Filter, kit::Load_Dialog, name, "Open a control file");
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty()) Open_From(name);
+      break;
+    }
+    case Cmd_Reload:
+      if (!doc::Current_File.empty()) Open_From(std::string(doc::Current_File));
+      break;
+    case Cmd_Save:
+      if (!doc::Current_File.empty()) {
+        Save_To(doc::Current_File);
+        break;
+      }
+      [[fallthrough]];
+    case Cmd_Save_As: {
+      std::string name = doc::Current_File;
+      kit::WSelectFile(Pcr_Filter, kit::Save_Dialog, name, "Save the control file as");
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty()) Save_To(name);
+      break;
+    }
+    case Cmd_Close: doc::Close_Document(); break;
+    case Cmd_Exit: return false;
+    default: break;
+  }
+  Show_Document();
+  return true;
+}
+
+void Edit_Refinement() {
+  const int npatt = qd::Dim.NPATT, nphase = qd::Pcr.NPHASE;
+  kit::WDialogLoad(Dlg_Refinement);
+  for (int k = std::max(npatt, 1) + 1; k <= 7; ++k)
+    kit::WDialogTabState(Tab_Patterns, Pattern_Pages[k - 1], kit::Field_Hidden);
+  for (int j = std::max(nphase, 1) + 1; j <= 8; ++j)
+    kit::WDialogTabState(Tab_Phases, Phase_Pages[j - 1], kit::Field_Hidden);
+  // The pattern chosen on each phase's page.
+  std::array<int, 9> chosen{};
+  Set_Refinement_Pattern_Fields(1);
+  chosen[1] = Set_Refinement_Phase_Fields(1);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  auto shown = [](int tab) {
+    int page = 0;
+    kit::WDialogSelect(Dlg_Refinement);
+    kit::WDialogGetTab(tab, page);
+    return page;
+  };
+  bool ok = false;
+  while (true) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+    const int pattern = Index_Of(Pattern_Pages, 7, m.dialog), phase = Index_Of(Phase_Pages, 8, m.dialog);
+    if (m.type == kit::Field_Changed) {
+      if (m.value1 == Tab_Patterns)
+        Set_Refinement_Pattern_Fields(Index_Of(Pattern_Pages, 7, shown(Tab_Patterns)));
+      if (m.value1 == Tab_Phases) {
+        const int j = Index_Of(Phase_Pages, 8, shown(Tab_Phases));
+        chosen[static_cast<std::size_t>(j)] = Set_Refinement_Phase_Fields(j);
+      }
+      if (phase >= 1 && m.value1 >= Id_Pattern_Radio_1 && m.value1 < Id_Pattern_Radio_1 + 7)
+        chosen[static_cast<std::size_t>(phase)] = m.value1 - Id_Pattern_Radio_1 + 1;
+      continue;
+    }
+    if (m.type != kit::Push_Button) continue;
+    if (m.value1 == Id_Cancel && m.dialog == Dlg_Refinement) break;
+    if (m.value1 == Id_OK && m.dialog == Dlg_Refinement) {
+      ok = true;
+      break;
+    }
+    if (pattern >= 1 && pattern <= npatt) {
+      if (m.value1 == Id_Background) Edit_Background(pattern);
+      if (m.value1 == Id_Instrumental) Edit_Instrumental_Params(pattern);
+      if (m.value1 == Id_Micro_Absorption) Edit_Microabsorption(pattern);
+    }
+    if (phase >= 1 && phase <= nphase) {
+      const int p = chosen[static_cast<std::size_t>(phase)];
+      if (m.value1 == Id_Atoms) Edit_Atoms(phase);
+      if (m.value1 == Id_Prop_Vectors) Edit_Propagation_Vectors(phase);
+      if (m.value1 == Id_Profile && p >= 1) {
+        if (std::abs(qd::Phase_Pat(phase, p).Irf) == 4)
+          Edit_Integrated_Intensities(phase, p);
+        else
+          Edit_Profile_Params(phase, p);
+      }
+      if (m.value1 == Id_Further && p >= 1) Edit_Rigid_Body_Params(phase, p);
+      if (m.value1 == Id_Micro_Structure) Not_Yet_Supported("The micro-structure pages");
+      if (m.value1 == Id_Hkl_Shifts) Not_Yet_Supported("The hkl-shift pages");
+    }
+    kit::WDialogSelect(Dlg_Refinement);
+  }
+  if (ok) {
+    // The weighting models and reduction factors of the pattern pages.
+    for (int k = 1; k <= std::min(npatt, 7); ++k) {
+      kit::WDialogSelect(Pattern_Pages[k - 1]);
+      int which = 0;
+      kit::WDialogGetRadioButton(Id_Least_Squares, which);
+      if (which >= 1) qd::Pcr_Pat(k).IWGT = which - 1;
+      int step = qd::Pcr_Pat(k).ISTEP;
+      kit::WClearError();
+      kit::WDialogGetInteger(Id_Reduction, step);
+      if (kit::WInfoError() == kit::Err_None) qd::Pcr_Pat(k).ISTEP = step;
+    }
+  }
+  kit::WDialogSelect(Dlg_Refinement);
+  kit::WDialogUnload();
+}
+
+namespace {
+
+// A dialog that shows one numbered item (a pattern, a phase) at a time:
+// its number field chooses it, Delete removes it (a later item moves into
+// its place and is shown; for the last one only the count drops), Add
+// copies it as a new last item.
+struct Item_Dialog {
+  int dialog = 0;
+  int number_field = 0;
+  int* count = nullptr;
+  int most = 0;
+  void (*take)(int) = nullptr;
+  void (*show)(int) = nullptr;
+  void (*remove)(int) = nullptr;
+  bool (*copy)(int) = nullptr;
+  const char* refused = "";  // the message when a copy is refused
+};
+
+void Edit_Items(const Item_Dialog& d) {
+  int& n = *d.count;
+  kit::WDialogLoad(d.dialog);
+  int k = n >= 1 ? 1 : 0;
+  d.show(k);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  while (true) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+    if (m.type == kit::Field_Changed && m.value1 == d.number_field) {
+      d.take(k);
+      k = std::clamp(Get_Count(d.number_field, n), std::min(1, n), n);
+      d.show(k);
+      continue;
+    }
+    if (m.type != kit::Push_Button) continue;
+    if (m.value1 == Id_OK || m.value1 == Id_Cancel) {
+      d.take(k);
+      break;
+    }
+    if (m.value1 == Id_Delete && k >= 1) {
+      d.take(k);
+      if (k < n) {
+        d.remove(k);
+        n -= 1;
+      } else {
+        n = std::max(n - 1, 0);
+        k = n;
+      }
+      d.show(k);
+    }
+    if (m.value1 == Id_Add && k >= 1 && n < d.most) {
+      d.take(k);
+      if (d.copy(k)) {
+        n += 1;
+        k = n;
+      } else if (*d.refused) {
+        Error_Box(d.refused);
+      }
+      d.show(k);
+    }
+  }
+  kit::WDialogUnload();
+}
+
+}  // namespace
+
+void Edit_Patterns() {
+  Edit_Items({Dlg_Patterns, Id_Pattern_Number, &qd::Dim.NPATT, doc::Max_Patterns, Take_Pattern, Show_Pattern,
+              doc::Delete_Pattern, qd::Copy_Pattern, ""});
+}
+
+void Edit_Phases() {
+  Edit_Items({Dlg_Phases, Id_Phase_Number, &qd::Pcr.NPHASE, doc::Max_Phases, Take_Phase, Show_Phase,
+              doc::Delete_Phase, qd::Copy_Phase,
+              "The phase cannot be copied: the atoms of all phases would pass 830"});
+}
+
+int Run_Editor(const std::string& path) {
+  kit::Use_Resources(&Editor_Resources());
+  doc::Install_Stubs();
+  doc::Close_Document();
+  if (!kit::WindowOpen("Kadix", 900, 600, Main_Menu)) return 1;
+  kit::WDialogLoad(Dlg_Main);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  if (!path.empty()) Open_From(path);
+  Show_Document();
+  while (true) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+    if (m.type == kit::Menu_Select) {
+      if (!File_Command(m.value1)) break;
+      continue;
+    }
+    if (m.type == kit::Field_Changed && m.value1 == Id_Title) {
+      Take_Title();
+      continue;
+    }
+    if (m.type != kit::Push_Button || m.dialog != Dlg_Main) continue;
+    Take_Title();
+    if (m.value1 == Id_Refinement) Edit_Refinement();
+    if (m.value1 == Id_Patterns) Edit_Patterns();
+    if (m.value1 == Id_Phases) Edit_Phases();
+    if (m.value1 == Id_Constraints) Not_Yet_Supported("Constraints");
+    if (m.value1 == Id_Restraints) Not_Yet_Supported("Restraints");
+    Show_Document();
+  }
+  kit::WDialogSelect(Dlg_Main);
+  kit::WDialogUnload();
+  return 0;
+}
+
+}  // namespace editor::shell

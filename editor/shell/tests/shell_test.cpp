@@ -1,0 +1,165 @@
+// The shell on the scripted view: the File menu, the main dialog, the
+// Refinement dialog's tab pages and the Patterns and Phases dialogs.
+#include "editor/shell/shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor/document/document.hpp"
+#include "editor/pages/ids.hpp"
+#include "editor/pages/pages.hpp"
+#include "editor/pages/testing/page_fixture.hpp"
+#include "platform/kit/model.hpp"
+#include "platform/kit/scripted.hpp"
+#include "qd/run_state/editing.hpp"
+#include "qd/run_state/run_state.hpp"
+
+namespace {
+
+namespace pg = editor::pages;
+namespace sh = editor::shell;
+namespace doc = editor::document;
+namespace sc = kit::scripted;
+namespace fs = std::filesystem;
+using Shell = editor::testing::Page_Test;
+
+TEST_F(Shell, FileMenuOpensSavesAndClosesAndABadFileIsNamed) {
+  std::ofstream(dir_ / "broken.pcr") << "COMM broken\nNPATT x\n";
+  sc::Start({sc::Menu(pg::Cmd_Open), sc::Answer_File((dir_ / "pbso4.pcr").string()),
+             sc::Type(pg::Id_Title, "COMM edited"), sc::Menu(pg::Cmd_Save_As),
+             sc::Answer_File((dir_ / "copy.pcr").string()), sc::Menu(pg::Cmd_Close), sc::Menu(pg::Cmd_Open),
+             sc::Answer_File((dir_ / "broken.pcr").string()), sc::Menu(pg::Cmd_Exit)});
+  EXPECT_EQ(sh::Run_Editor(""), 0);
+  ASSERT_TRUE(fs::exists(dir_ / "copy.pcr"));
+  std::ifstream in(dir_ / "copy.pcr");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "COMM edited");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("broken.pcr"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(doc::Document_Open);
+  EXPECT_EQ(qd::Dim.NPATT, 0);
+}
+
+TEST_F(Shell, MainDialogShowsTheDocument) {
+  Open();
+  kit::WDialogLoad(pg::Dlg_Main);
+  sh::Show_Document();
+  kit::model::Dialog* d = kit::model::Find_Dialog(pg::Dlg_Main);
+  EXPECT_EQ(d->Find(pg::Id_Pattern_Count)->text, "1");
+  EXPECT_EQ(d->Find(pg::Id_Phase_Count)->text, "1");
+  EXPECT_EQ(d->Find(pg::Id_Title)->text.rfind("COMM PbSO4", 0), 0u);
+  doc::Close_Document();
+  sh::Show_Document();
+  EXPECT_EQ(kit::WInfoField(pg::Id_Refinement), kit::Field_Disabled);
+  kit::WDialogUnload();
+}
+
+TEST_F(Shell, PatternTabPagesDisableWhatDoesNotApply) {
+  Open();
+  struct Case {
+    int job, ilor, nba, sign, cry, iwgt;
+    bool background, instrumental, micro;
+    int radio;
+  } cases[] = {{0, 0, 0, 1, 0, 0, true, true, true, 1},
+               {1, 0, 0, 1, 0, 1, true, true, false, 2},
+               {0, 1, 0, 1, 0, 2, true, true, false, 3},
+               {0, 0, 2, -1, 0, 0, false, true, true, 1},
+               {2, 0, 0, 1, 1, 0, false, false, false, 1}};
+  for (const Case& c : cases) {
+    qd::Pcr_Pat(1).JOBTYP = c.job;
+    qd::Pcr_Pat(1).ILOR = c.ilor;
+    qd::Pcr_Pat(1).NBCKGD = c.nba;
+    qd::Pcr_Pat(1).Nba_Sign = c.sign;
+    qd::Pcr.ICRYG = c.cry;
+    qd::Pcr_Pat(1).IWGT = c.iwgt;
+    kit::WDialogLoad(pg::Dlg_Refinement);
+    pg::Set_Refinement_Pattern_Fields(1);
+    EXPECT_EQ(kit::Current_Dialog(), pg::Dlg_Refinement);
+    kit::WDialogSelect(pg::Pattern_Pages[0]);
+    EXPECT_EQ(kit::WInfoField(pg::Id_Background) == kit::Field_Enabled, c.background)
+        << c.job << c.nba << c.cry;
+    EXPECT_EQ(kit::WInfoField(pg::Id_Instrumental) == kit::Field_Enabled, c.instrumental) << c.job << c.cry;
+    EXPECT_EQ(kit::WInfoField(pg::Id_Micro_Absorption) == kit::Field_Enabled, c.micro) << c.job << c.ilor;
+    int which = 0;
+    kit::WDialogGetRadioButton(pg::Id_Least_Squares, which);
+    EXPECT_EQ(which, c.radio);
+    kit::WDialogSelect(pg::Dlg_Refinement);
+    kit::WDialogUnload();
+  }
+}
+
+TEST_F(Shell, PhaseTabPagesOfferThePatternsThePhaseContributesTo) {
+  Open();
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(qd::Copy_Pattern(1));
+  qd::Dim.NPATT = 3;
+  qd::Phase_Pat(1, 1).Contrib = 0;
+  qd::Phase_Pat(1, 2).Contrib = 1;
+  qd::Phase_Pat(1, 3).Contrib = 0;
+  qd::Phase_Pat(1, 2).Irf = -4;
+  qd::Phase(1).Jbt = -3;
+  kit::WDialogLoad(pg::Dlg_Refinement);
+  EXPECT_EQ(pg::Set_Refinement_Phase_Fields(1), 2);
+  kit::WDialogSelect(pg::Phase_Pages[0]);
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_EQ(kit::WInfoField(pg::Id_Pattern_Radio_1 + i - 1) == kit::Field_Enabled, i == 2) << i;
+  int which = 0;
+  kit::WDialogGetRadioButton(pg::Id_Pattern_Radio_1, which);
+  EXPECT_EQ(which, 2);
+  EXPECT_EQ(kit::model::Find_Dialog(pg::Phase_Pages[0])->Find(pg::Id_Profile)->text, "Intensities");
+  EXPECT_EQ(kit::WInfoField(pg::Id_Micro_Structure), kit::Field_Disabled);
+  EXPECT_EQ(kit::WInfoField(pg::Id_Atoms), kit::Field_Disabled);
+  EXPECT_EQ(kit::WInfoField(pg::Id_Further), kit::Field_Enabled);
+  kit::WDialogSelect(pg::Dlg_Refinement);
+  kit::WDialogUnload();
+}
+
+// The buttons of the tab pages open the pages for their phase and pattern.
+TEST_F(Shell, RefinementDialogOpensThePagesOfItsButtons) {
+  Open();
+  sc::Start({sc::Press(pg::Id_Atoms), sc::Type_Cell(pg::Grid_Atoms, 3, 2, "0.07"), sc::Press(pg::Id_OK),
+             sc::Press(pg::Id_Instrumental), sc::Tick_Cell(pg::Grid_Instrument, 8, 1), sc::Press(pg::Id_OK),
+             sc::Tick(pg::Id_Unit_Weights), sc::Press(pg::Id_OK)});
+  sh::Edit_Refinement();
+  EXPECT_FLOAT_EQ(qd::Atom_Value(2, 1), 0.07f);
+  EXPECT_FLOAT_EQ(qd::Pattern_Code(9, 1), 1.0f);
+  EXPECT_EQ(qd::Pcr_Pat(1).IWGT, 2);
+  EXPECT_EQ(sc::Transcript().back(), "press 1");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(Shell, PhasesDialogDeletesTheShownPhase) {
+  Open();
+  ASSERT_TRUE(qd::Copy_Phase(1));
+  ASSERT_TRUE(qd::Copy_Phase(1));
+  qd::Pcr.NPHASE = 3;
+  qd::Phase(2).Phase_Name = "second";
+  qd::Phase(3).Phase_Name = "third";
+  // Phase 2 is not the last: the third moves into its place, and is shown;
+  // the last is only dropped.
+  sc::Start({sc::Type(pg::Id_Phase_Number, "2"), sc::Press(pg::Id_Delete), sc::Press(pg::Id_Delete),
+             sc::Press(pg::Id_OK)});
+  sh::Edit_Phases();
+  EXPECT_EQ(qd::Pcr.NPHASE, 1);
+  EXPECT_EQ(qd::Phase(2).Phase_Name, "third");
+  EXPECT_EQ(qd::Phase(1).Nat, 5);
+  EXPECT_EQ(qd::Atom(1).Atom_Label, "Pb");
+}
+
+TEST_F(Shell, PatternsDialogAddsAndDeletesPatterns) {
+  Open();
+  sc::Start({sc::Press(pg::Id_Add), sc::Type(pg::Id_Weight, "0.25"), sc::Type(pg::Id_Data_File, "xray.dat"),
+             sc::Type(pg::Id_Pattern_Number, "1"), sc::Press(pg::Id_Delete), sc::Press(pg::Id_OK)});
+  sh::Edit_Patterns();
+  EXPECT_EQ(qd::Dim.NPATT, 1);
+  EXPECT_EQ(qd::Pcr.File_Names[1], "xray");
+  EXPECT_EQ(qd::Pcr_Pat(1).Data_Ext, ".dat");
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(1).Pattern_Weight, 0.25f);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// For tests of what a window puts on the screen: its image once it is
+// exposed (grabbed from the display on a real X server, rendered on the
+// offscreen platform), and the colours the tests look for.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace kit::qt::testing {
+
+inline bool Blue(QRgb p) { return qBlue(p) > 180 && qRed(p) < 110 && qGreen(p) < 110; }
+inline bool Red(QRgb p) { return qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110; }
+inline bool Yellow(QRgb p) { return qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) < 60; }
+inline bool Dark(QRgb p) { return qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90; }
+
+inline QImage Grab(QWidget* w) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (QGuiApplication::platformName() == "xcb") return w->screen()->grabWindow(w->winId()).toImage();
+  return w->grab().toImage();
+}
+
+}  // namespace kit::qt::testing

@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""The help pages of the editor's grid pages, data/kadix_htman/*.htm, written
+from the editor's dialog tables (editor/pages/resources.cpp): each page
+names its dialog's caption and lists the texts of its controls and grid
+columns in table order, with a line on what the page edits.
+
+    /usr/bin/python3 tools/nkadix/make_help_pages.py
+"""
+import html
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SCRIPT = "tools/nkadix/make_help_pages.py"
+TABLES = os.path.join(ROOT, "editor/pages/resources.cpp")
+OUT = os.path.join(ROOT, "data/kadix_htman")
+
+# Help file: the dialogs it covers (their constants in the tables) and what
+# the page edits.
+PAGES = {
+    "dialog_refphaatm1.htm": (["Dlg_Atoms_Nuclear"],
+                              "the atoms of a crystal or profile-matching phase: positions, displacement factors, "
+                              "occupancies, anisotropic betas and form factors with their refinement codes"),
+    "dialog_refpatinstrum.htm": (["Dlg_Instrumental"],
+                                 "the zero shift, displacement, transparency and wavelength of a 2theta pattern"),
+    "dialog_refpatinstrum2.htm": (["Dlg_Instrumental"],
+                                  "the zero shift and the time-of-flight or energy constants of a pattern, and the "
+                                  "2theta of its detector bank"),
+    "dialog_refphapatprofile.htm": (["Dlg_Profile", "Page_Fwhm", "Page_Asym", "Page_Pref"],
+                                    "the profile of a phase in a constant-wavelength pattern"),
+    "dialog_refphapatprofiletof.htm": (["Dlg_Profile", "Page_Fwhm", "Page_Asym", "Page_Pref"],
+                                       "the profile of a phase in a time-of-flight or energy pattern"),
+    "dialog_refpatmicroabs.htm": (["Dlg_Micro_Absorption"], "the surface micro-absorption correction of a pattern"),
+    "dialog_refphapropvec.htm": (["Dlg_Prop_Vectors"], "the propagation vectors of a phase"),
+    "dialog_refphapatfurther.htm": (["Dlg_Further"], "the further parameters of a phase in a pattern"),
+    "dialog_refphapatintensities.htm": (["Dlg_Intensities"],
+                                        "cell, scale factors and extinction of an integrated-intensity phase"),
+    "dialog_refpatbackpoints.htm": (["Dlg_Background_Points"], "the points of an interpolated background"),
+    "dialog_refpatbackpoly.htm": (["Dlg_Background_Polynomial"], "the coefficients of a background function"),
+}
+
+BLOCK_RE = re.compile(r"^\s*\w+\.id = (\w+);", re.M)
+CAPTION_RE = re.compile(r'\.caption = "([^"]*)";')
+TEXT_RE = re.compile(r'"((?:[^"\\]|\\.)*)"')
+
+
+def dialog_texts(source):
+    """Caption and control texts of each dialog of the tables, by constant."""
+    starts = [(m.start(), m.group(1)) for m in BLOCK_RE.finditer(source)]
+    out = {}
+    for i, (at, name) in enumerate(starts):
+        end = starts[i + 1][0] if i + 1 < len(starts) else len(source)
+        block = source[at:end]
+        caption = CAPTION_RE.search(block)
+        texts = []
+        for t in TEXT_RE.findall(block):
+            if t and (not caption or t != caption.group(1)) and t not in texts and not t.startswith("#"):
+                texts.append(t)
+        out[name] = (caption.group(1) if caption else name, texts)
+    return out
+
+
+def page(title, what, dialogs):
+    lines = ["<!-- Written by " + SCRIPT + " from editor/pages/resources.cpp; do not edit. -->",
+             "<html><head><meta charset=\"utf-8\"><title>" + html.escape(title) + "</title></head><body>",
+             "<h1>" + html.escape(title) + "</h1>",
+             "<p>This page edits " + html.escape(what) + ". OK stores the page when every cell can be read; "
+             "otherwise it names what is missing and the document stays as it was. Cancel leaves it unchanged. "
+             "A ticked box beside a value refines it: blue for a value refined alone, red for one sharing its "
+             "parameter number, black for a fixed one.</p>"]
+    for caption, texts in dialogs:
+        lines.append("<h2>" + html.escape(caption) + "</h2>")
+        lines.append("<ul>")
+        lines += ["<li>" + html.escape(t) + "</li>" for t in texts]
+        lines.append("</ul>")
+    lines.append("</body></html>")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    with open(TABLES) as f:
+        tables = dialog_texts(f.read())
+    os.makedirs(OUT, exist_ok=True)
+    for name, (constants, what) in sorted(PAGES.items()):
+        dialogs = [tables[c] for c in constants]
+        with open(os.path.join(OUT, name), "w") as f:
+            f.write(page(dialogs[0][0], what, dialogs))
+
+
+if __name__ == "__main__":
+    main()
