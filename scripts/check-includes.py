@@ -35,9 +35,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from module_tree import SOURCE_EXT, find_modules, rel  # noqa: E402
 
 # The levels, from the bottom up. A platform or library module is placed by
-# its directory name. Modules under refinement/ form the engine's level;
-# every other target (programs and their modules, examples, benchmarks) is
-# a program.
+# its directory name. Modules under refinement/ form the engine's level and
+# those under maps/ the map programs' level; every other target (programs
+# and their modules, examples, benchmarks) is a program.
 LEVELS = [
     ("platform", ["records", "kit", "graphics", "qt"]),
     ("common", ["common", "threads"]),
@@ -53,9 +53,11 @@ LEVELS = [
     ("structures and patterns", ["structure_factors", "magnetic_structure", "refinement_codes", "patterns",
                                  "instrument", "sxtal_geometry"]),
     ("refinement", None),
+    ("maps", None),
     ("programs", None),
 ]
-LEVEL_OF_REFINEMENT = len(LEVELS) - 2
+LEVEL_OF_REFINEMENT = len(LEVELS) - 3
+LEVEL_OF_MAPS = len(LEVELS) - 2
 LEVEL_OF_PROGRAMS = len(LEVELS) - 1
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
@@ -73,6 +75,8 @@ def level_of(root, mod_dir):
         return None
     if top == "refinement":
         return LEVEL_OF_REFINEMENT
+    if top == "maps":
+        return LEVEL_OF_MAPS
     return LEVEL_OF_PROGRAMS
 
 
