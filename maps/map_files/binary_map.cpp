@@ -48,6 +48,23 @@ bool Fail(std::string& message, std::string_view text) {
   return false;
 }
 
+// The cell block as the library's cell writer puts it on a stream: six
+// triples, six matrices column after column, two volumes and the frame
+// letter.
+bool Read_Cell_Block(records::Bin_Reader& in, vdl::cell::Cell_Type& c) {
+  for (vdl::cell::Vec3R* v :
+       {&c.Cell_Lengths, &c.Cell_Angles, &c.Lengths_Sigma, &c.Angles_Sigma, &c.Rec_Lengths, &c.Rec_Angles})
+    in.Vec(*v);
+  for (vdl::cell::Mat3R* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel, &c.BL_M, &c.BL_Minv})
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < 3; ++i) in.R32((*m)[i][j]);
+  in.R32(c.Direct_Volume);
+  in.R32(c.Rec_Volume);
+  std::string frame;
+  if (in.Text(frame, 1)) c.Cart_Frame = frame.empty() ? ' ' : frame[0];
+  return in.ok;
+}
+
 constexpr std::string_view Density_Message = "Error reading the binary file...(Density Map...)";
 
 }  // namespace
@@ -103,9 +120,8 @@ bool Read_Map_Header(Fourier_Map& map, int unit, std::string& message) {
   if (!in.Text(map.Title, Title_Length)) return Fail(message, "Error reading the binary file...(Title)");
   if (!in.Text(map.Version, Map_Version.size()))
     return Fail(message, "Version of Densyn-Mapdens NOT FOUND in the binary file");
+  if (!Read_Cell_Block(in, map.Map_Cell)) return Fail(message, "Error reading the binary file...(Cell...)");
   bool ok = false;
-  vdl::cell::Read_Bin_Cell(map.Map_Cell, unit, ok);
-  if (!ok) return Fail(message, "Error reading the binary file...(Cell...)");
   vdl::symmetry::Read_Bin_SpaceGroup(map.Map_SpG, unit, ok);
   if (!ok) return Fail(message, "Error reading the binary file...(Symmetry...)");
   vdl::atoms::Read_Bin_Atom_List(map.Map_Atoms, unit, ok);
