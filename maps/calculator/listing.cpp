@@ -45,7 +45,7 @@ void Files_Section(std::optional<int> unit) {
       Put(unit, "(t8,a,a)", {label, vdl::Trimmed(name, vdl::Trim::Both)});
   };
   file("  Input Data:  ", c.Input_File, false);
-  file(" Output Data:  ", c.Output_File, false);
+  file(" Output Data:  ", c.Output_File, Run.Listing_Open);  // written through a temporary until closed
   file(" HKL- F Data:  ", c.Refl_File, false);
   file("   Atom Data:  ", c.Atom_File, false);
   if (c.Write_Binary == 1) file(" Binary Data:  ", c.Bin_File, true);
