@@ -146,6 +146,11 @@ void Read_MEM_Density() {
   std::string skipped;
   std::vector<float> mem;
   if (ok) ok = in.Line(skipped, "text line before the densities");
+  // Eight values take at least 72 bytes (a line whose eighth field has its
+  // last character): a file shorter than its counts ask is refused before
+  // its grid is had.
+  if (ok && static_cast<uint64_t>(map_files::Grid_Points(k) / 8) * 72 > records::Unit_Bytes_Left(MEM_Unit))
+    ok = in.Fail("fewer densities than the grid counts give");
   if (ok) {
     try {
       mem.assign(static_cast<std::size_t>(map_files::Grid_Points(k)), 0.0f);

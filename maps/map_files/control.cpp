@@ -164,7 +164,8 @@ struct Reader {
 
   Step Atom(const Directive& d) {
     std::string rest = viewer ? d.rest_low : d.rest_typed;
-    const std::string label = Take_Word(rest);
+    // The label as stored, cut to 4 characters, must not read as a number.
+    const std::string label = vdl::Fit(Take_Word(rest), 4);
     if (label.empty() || Is_Number(label)) return Stop_Both("Name of the atom not found");
     const Numbers v = Read_Numbers(rest);
     if (v.n < 3) return Stop_Both("Coordinates of the atom are wrong");
@@ -177,7 +178,7 @@ struct Reader {
     }
     vdl::atoms::Atom& a = c.Atoms.Atoms[static_cast<std::size_t>(atoms)];
     vdl::atoms::Init_Atom(a);
-    a.Label = vdl::Fit(label, 4);
+    a.Label = label;
     vdl::scattering_tables::Get_Chem_Symbol(a.Label, a.Chem_Symbol);
     a.Coords = {v.r[0], v.r[1], v.r[2]};
     a.Active = true;
