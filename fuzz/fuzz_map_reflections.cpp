@@ -1,32 +1,20 @@
 // The map calculator's reflection-file reader on any text: it keeps at
 // most its limit of reflections, each phase in [0, 360), and leaves a grid
 // the transform takes or the run's error set.
-#include <unistd.h>
-
 #include <cmath>
-#include <fstream>
-
 #include "fuzz_input.hpp"
+#include "map_run.hpp"
 #include "maps/calculator/calculator.hpp"
 #include "platform/records/records.hpp"
-#include "vdl/cell/metrics.hpp"
-#include "vdl/messages/sink.hpp"
-#include "vdl/symmetry/builder.hpp"
 
 namespace calc = maps::calculator;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
-  static const std::string path = "/tmp/qs-fuzz-fou-" + std::to_string(::getpid()) + ".fou";
   fuzz::Input in{data, size};
   const std::uint8_t mode = in.Byte();
   const std::string text = in.Rest();
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
-  calc::Init_Run_Settings();
+  const std::string path = fuzz::Start_Map_Run(text, ".fou", "P n m a");
   auto& c = calc::Run.Control;
-  vdl::cell::Set_Crystal_Cell({8.4651f, 5.3883f, 6.9472f}, {90.0f, 90.0f, 90.0f}, c.Cell);
-  vdl::symmetry::Set_SpaceGroup("P n m a", c.SpG);
   c.Has_Cell = c.Has_SpGr = c.Has_Four = 1;
   c.File_Mode = 1;
   c.Msf_Option = (mode & 1) != 0;

@@ -12,8 +12,6 @@
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
-#include "vdl/strings/numbers.hpp"
-#include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/symmetry/orbits.hpp"
 
@@ -24,18 +22,6 @@ using namespace detail;
 namespace {
 
 constexpr std::size_t Line_Length = 80;
-
-struct Numbers {
-  std::array<float, 15> r{};
-  std::array<int32_t, 15> i{};
-  int32_t n = 0;
-};
-
-Numbers Read_Numbers(std::string_view text) {
-  Numbers v;
-  vdl::strings::GETNUM(text, v.r, v.i, v.n);
-  return v;
-}
 
 // Reads the atom file on its unit into the control's atoms (those of atom
 // lines are replaced); false after a fault, with its message written.
@@ -55,13 +41,12 @@ bool Read_Atom_File() {
     std::string rest = vdl::Trimmed(line.substr(0, std::min(line.size(), Line_Length)), vdl::Trim::Leading);
     std::string label;
     vdl::strings::Cut_First_Word(rest, nullptr, &label);
-    const Numbers as_label = Read_Numbers(label);
-    if (label.empty() || (as_label.n == 1 && !vdl::strings::Err_Strings)) {
+    if (label.empty() || map_files::Is_Number(label)) {
       Fail_Step("Name of the atom not found");
       ok = false;
       break;
     }
-    const Numbers v = Read_Numbers(rest);
+    const map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
     if (v.n < 3) {
       Fail_Step("In coordinates of the atom");
       ok = false;
@@ -85,11 +70,11 @@ bool Read_Atom_File() {
   return ok;
 }
 
-float Column_Value(const Numbers& v, int32_t col) {
+float Column_Value(const map_files::Leading_Numbers& v, int32_t col) {
   return col >= 1 && col <= static_cast<int32_t>(v.r.size()) ? v.r[static_cast<std::size_t>(col - 1)] : 0.0f;
 }
 
-int32_t Column_Index(const Numbers& v, int32_t col) {
+int32_t Column_Index(const map_files::Leading_Numbers& v, int32_t col) {
   return col >= 1 && col <= static_cast<int32_t>(v.i.size()) ? v.i[static_cast<std::size_t>(col - 1)] : 0;
 }
 
@@ -115,7 +100,7 @@ bool Read_Reflection_File() {
     ++counted;
     // A file of several phases gives its first.
     if (counted >= 6 && line.find("Phase") != std::string::npos) break;
-    const Numbers v = Read_Numbers(line);
+    const map_files::Leading_Numbers v = map_files::Read_Numbers(line);
     if (v.n < 5) {
       if (++short_lines <= 3) continue;
       Fail_Step("In the Reflections File...");

@@ -56,7 +56,7 @@ void Calc_Fourier_Map() {
   Run.N_Used = 0;
   Run.Has_Map = false;
   map_files::Fourier_Control& c = Run.Control;
-  const auto [nx, ny, nz] = c.Grid_Dims;
+  const int32_t nx = c.Grid_Dims[0], ny = c.Grid_Dims[1], nz = c.Grid_Dims[2];
   map_files::Map_Grid& grid = Run.Grid;
   grid.Grid_Dims = c.Grid_Dims;
   grid.Map_Limits = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};

@@ -25,24 +25,6 @@ namespace str = vdl::strings;
 
 constexpr std::string_view Default_Title = " !****  Fourier Maps Calculations Program ****!";
 
-// The numbers at the start of a text.
-struct Numbers {
-  std::array<float, 15> r{};
-  std::array<int32_t, 15> i{};
-  int32_t n = 0;
-};
-
-Numbers Read_Numbers(std::string_view text) {
-  Numbers v;
-  str::GETNUM(text, v.r, v.i, v.n);
-  return v;
-}
-
-bool Is_Number(std::string_view word) {
-  const Numbers v = Read_Numbers(word);
-  return v.n == 1 && !str::Err_Strings;
-}
-
 std::string First4(std::string_view text) { return vdl::Padded(text, 4); }
 
 // Cuts the first word off text and returns it.
@@ -130,7 +112,7 @@ struct Reader {
   Step Stop_Both(std::string_view text) { return viewer ? Fail("") : Fail(text); }
 
   Step Cell(const Directive& d) {
-    const Numbers v = Read_Numbers(d.rest_low);
+    const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (v.n != 6) return Strict("Cell Parameters in Input File");
     const vdl::cell::Vec3R lengths{v.r[0], v.r[1], v.r[2]}, angles{v.r[3], v.r[4], v.r[5]};
     c.Has_Cell = 1;
@@ -145,7 +127,7 @@ struct Reader {
   }
 
   Step F000(const Directive& d) {
-    const Numbers v = Read_Numbers(d.rest_low);
+    const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (v.n > 2) return Strict("F000 Parameters in Input File");
     c.F000 = v.n >= 1 ? v.r[0] : 0.0f;
     if (v.n == 2) c.Scale = v.r[1];
@@ -167,7 +149,7 @@ struct Reader {
     // The label as stored, cut to 4 characters, must not read as a number.
     const std::string label = vdl::Fit(Take_Word(rest), 4);
     if (label.empty() || Is_Number(label)) return Stop_Both("Name of the atom not found");
-    const Numbers v = Read_Numbers(rest);
+    const Leading_Numbers v = Read_Numbers(rest);
     if (v.n < 3) return Stop_Both("Coordinates of the atom are wrong");
     c.Has_Atoms = 1;
     if (atoms >= Max_Atoms) {
@@ -227,7 +209,7 @@ struct Reader {
     std::string line;
     const int st = records::Read_Record(unit, line);
     if (st != records::Ok) return Stop_Both("Reading the Matrix...");
-    const Numbers v = Read_Numbers(vdl::Trimmed(line, vdl::Trim::Leading));
+    const Leading_Numbers v = Read_Numbers(vdl::Trimmed(line, vdl::Trim::Leading));
     if (v.n != 3) return Stop_Both("Invalid format for transformation U matrix");
     for (std::size_t j = 0; j < 3; ++j) c.Transform_Matrix[static_cast<std::size_t>(row)][j] = v.r[j];
     return Step::Next;
@@ -236,7 +218,7 @@ struct Reader {
   Step Tran(const Directive& d) {
     c.Has_Tran = 1;
     if (d.key2 != "matr") return Step::Next;
-    const Numbers v = Read_Numbers(d.after_low);
+    const Leading_Numbers v = Read_Numbers(d.after_low);
     int first_row = 0;
     if (v.n == 9) {
       for (std::size_t k = 0; k < 9; ++k) c.Transform_Matrix[k / 3][k % 3] = v.r[k];
@@ -254,7 +236,7 @@ struct Reader {
   }
 
   Step Refl(const Directive& d) {
-    const Numbers v = Read_Numbers(d.after_low);
+    const Leading_Numbers v = Read_Numbers(d.after_low);
     const std::string& k2 = d.key2;
     if (k2 == "sran") {
       if (v.n != 2) return Stop_Both("You must write the values for (Smax-Smin) range");
@@ -274,7 +256,7 @@ struct Reader {
   }
 
   Step Grid(const Directive& d) {
-    const Numbers v = Read_Numbers(d.rest_low);
+    const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (v.n != 3) return Stop_Both("In Grid values");
     c.Grid_Dims = {v.i[0], v.i[1], v.i[2]};
     c.Has_Grid = 1;
@@ -330,7 +312,7 @@ struct Reader {
   }
 
   Step Scan(const Directive& d) {
-    const Numbers v = Read_Numbers(d.rest_low);
+    const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (v.n != 1) return Stop_Both("You need indicate the number of peaks to found...");
     c.N_Peaks = v.i[0];
     c.Scan_Peaks = 1;
@@ -343,7 +325,7 @@ struct Reader {
       return Step::Next;
     }
     if (d.key2 != "dist") return Strict("In List command...");
-    const Numbers v = Read_Numbers(d.after_low);
+    const Leading_Numbers v = Read_Numbers(d.after_low);
     if (v.n == 1 || (viewer && v.n > 3)) return Stop_Both("In List Dist values");
     c.List_Mode |= 2;
     if (v.n >= 2) {
@@ -421,6 +403,17 @@ std::string Form_Text(const std::array<int32_t, 9>& cols) {
 }
 
 }  // namespace
+
+Leading_Numbers Read_Numbers(std::string_view text) {
+  Leading_Numbers v;
+  str::GETNUM(text, v.r, v.i, v.n);
+  return v;
+}
+
+bool Is_Number(std::string_view word) {
+  const Leading_Numbers v = Read_Numbers(word);
+  return v.n == 1 && !str::Err_Strings;
+}
 
 void Init_Calculator_Control(Fourier_Control& c) {
   Fourier_Control fresh;

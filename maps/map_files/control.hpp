@@ -79,6 +79,17 @@ struct Fourier_Control {
           Has_Refl = 0, Has_Form = 0;
 };
 
+// The numbers at the start of a text (at most 15, read up to the first word
+// that is not a number), each as a real and as an integer.
+struct Leading_Numbers {
+  std::array<float, 15> r{};
+  std::array<int32_t, 15> i{};
+  int32_t n = 0;
+};
+Leading_Numbers Read_Numbers(std::string_view text);
+// The word reads as one number (an atom label must not).
+bool Is_Number(std::string_view word);
+
 // The start values of the calculator: an empty control with Max_Atoms
 // initialised atoms and a count of 0. The file names are left as they are.
 void Init_Calculator_Control(Fourier_Control& c);

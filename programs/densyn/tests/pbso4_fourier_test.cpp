@@ -2,15 +2,12 @@
 // the refined PbSO4 structure, densyn makes the map from them. The map is
 // the numpy and cctbx synthesis of the same coefficients, the five peaks
 // lie on the refined sites, and a failed run ends with status 1.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../../qd2k/tests/qd2k_job.hpp"
 #include "maps/map_files/binary_map.hpp"
 #include "vdl/symmetry/orbits.hpp"
 
@@ -36,23 +34,8 @@ std::string Read(const fs::path& p) {
 // The program with its arguments (an argument vector) in the folder, its
 // screen in the file screen there; the exit status, -1 when it did not exit.
 int Run_In(const fs::path& dir, const std::vector<std::string>& argv, const std::string& screen) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return -1;
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  const int st = qd2k_job::Spawn_In(dir, argv, "/dev/null", screen);
+  return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 struct Example : ::testing::Test {
@@ -63,7 +46,7 @@ struct Example : ::testing::Test {
     fs::create_directories(dir);
     const fs::path src(QS_SOURCE_DIR);
     fs::copy_file(src / "examples/pbso4_fourier/pbso4.pcr", dir / "pbso4.pcr");
-    fs::copy_file(src / "examples/pbso4/neutron.dat", dir / "neutron.dat");
+    fs::copy_file(src / "examples/pbso4_fourier/neutron.dat", dir / "neutron.dat");
     ASSERT_EQ(Run_In(dir, {QD2K_PATH, "pbso4"}, "qd2k.screen"), 0) << Read(dir / "qd2k.screen");
   }
   void TearDown() override { fs::remove_all(dir); }
