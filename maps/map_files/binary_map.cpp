@@ -219,10 +219,14 @@ Axis_Place Place_On_Axis(float x, int32_t n) {
     x += 1.0f;
   else if (x > 1.0f)
     x -= 1.0f;
+  // Limits far outside the cell (a damaged file) are brought into it whole;
+  // the grid is periodic.
+  if (!std::isfinite(x)) x = 0.0f;
+  if (x < 0.0f || x > 1.0f) x -= std::floor(x);
   const float h = 1.0f / static_cast<float>(n);
   int64_t i = 1;  // the interval ((i-1) h, i h]
   if (x > 0.0f) {
-    i = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(x / h)), 1, n);
+    i = static_cast<int64_t>(std::clamp(std::ceil(static_cast<double>(x) / h), 1.0, static_cast<double>(n)));
     if (std::fabs(x - static_cast<float>(i) * h) < Tol) ++i;
   }
   Axis_Place p;
