@@ -130,6 +130,16 @@ TEST(Run, AFinishedRunLeavesItsMapPeaksAndExports) {
       << peaks;
 }
 
+TEST(Run, APeakCountBeyondTheGridIsCutToItsPoints) {
+  Folder f;
+  Write("one.fou",
+        "   1   0   0   5.0   5.0   0.0\n   0   1   0   5.0   5.0   0.0\n   0   0   1   5.0   5.0   0.0\n");
+  Write("job.inp", "cell 2 2 2 90 90 90\nspgr P 1\nfour fobs\nfile fou one.fou\nscan 2000000000\n");
+  ASSERT_EQ(Densyn({"job"}).status, 0) << Read("job.fout");
+  EXPECT_LE(calc::Run.N_Found, 8 * 8 * 8);
+  EXPECT_GE(calc::Run.N_Found, 1);
+}
+
 TEST(Listing, ThePbso4ListingMatchesItsGoldenFile) {
   Folder f;
   Copy_Data("pbso4.fou");
