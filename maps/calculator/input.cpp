@@ -1,0 +1,240 @@
+// The reflections and atoms of a run: the checks of the control file, the
+// atom file, the reflection file, the limits of sin(theta)/lambda and the
+// grid of the synthesis.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "maps/calculator/calculator.hpp"
+#include "maps/calculator/internal.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/orbits.hpp"
+
+namespace maps::calculator {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t Line_Length = 80;
+
+// Reads the atom file on its unit into the control's atoms (those of atom
+// lines are replaced); false after a fault, with its message written.
+bool Read_Atom_File() {
+  map_files::Fourier_Control& c = Run.Control;
+  int32_t n = 0;
+  bool ok = true;
+  for (int32_t line_no = 1;; ++line_no) {
+    std::string line;
+    const int st = records::Read_Record(Atom_Unit, line);
+    if (st == records::End_Of_File) break;
+    if (st != records::Ok) {
+      Fail_Step("Reading the Atom File...");
+      ok = false;
+      break;
+    }
+    std::string rest = vdl::Trimmed(line.substr(0, std::min(line.size(), Line_Length)), vdl::Trim::Leading);
+    std::string label;
+    vdl::strings::Cut_First_Word(rest, nullptr, &label);
+    if (label.empty() || map_files::Is_Number(label)) {
+      Fail_Step("Name of the atom not found");
+      ok = false;
+      break;
+    }
+    const map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
+    if (v.n < 3) {
+      Fail_Step("In coordinates of the atom");
+      ok = false;
+      break;
+    }
+    if (n >= map_files::Max_Atoms) {
+      Info_Step("You have exceeded the maximum number of atoms");
+      continue;
+    }
+    vdl::atoms::Atom& a = c.Atoms.Atoms[static_cast<std::size_t>(n)];
+    vdl::atoms::Init_Atom(a);
+    a.Label = vdl::Fit(label, 10);
+    vdl::scattering_tables::Get_Chem_Symbol(a.Label, a.Chem_Symbol);
+    a.Coords = {v.r[0], v.r[1], v.r[2]};
+    a.Active = true;
+    if (v.n == 4) a.Occ = v.r[3];
+    c.Atoms.N_Atoms = ++n;
+  }
+  c.Atoms.N_Atoms = n;
+  records::Close(Atom_Unit);
+  return ok;
+}
+
+float Column_Value(const map_files::Leading_Numbers& v, int32_t col) {
+  return col >= 1 && col <= static_cast<int32_t>(v.r.size()) ? v.r[static_cast<std::size_t>(col - 1)] : 0.0f;
+}
+
+int32_t Column_Index(const map_files::Leading_Numbers& v, int32_t col) {
+  return col >= 1 && col <= static_cast<int32_t>(v.i.size()) ? v.i[static_cast<std::size_t>(col - 1)] : 0;
+}
+
+// Reads the reflection file on its unit; false after a fault.
+bool Read_Reflection_File() {
+  const map_files::Fourier_Control& c = Run.Control;
+  const auto& col = c.Form_Columns;
+  using map_files::Col_A, map_files::Col_B, map_files::Col_Fcalc, map_files::Col_Fobs, map_files::Col_H,
+      map_files::Col_K, map_files::Col_L, map_files::Col_Phase, map_files::Col_Sigma;
+  int32_t counted = 0, short_lines = 0;
+  bool ok = true;
+  for (;;) {
+    std::string line;
+    const int st = records::Read_Record(Refl_Unit, line);
+    if (st == records::End_Of_File) break;
+    if (st != records::Ok) {
+      Fail_Step("In the Reflections File");
+      ok = false;
+      break;
+    }
+    line = line.substr(0, std::min(line.size(), Line_Length));
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    ++counted;
+    // A file of several phases gives its first.
+    if (counted >= 6 && line.find("Phase") != std::string::npos) break;
+    const map_files::Leading_Numbers v = map_files::Read_Numbers(line);
+    if (v.n < 5) {
+      if (++short_lines <= 3) continue;
+      Fail_Step("In the Reflections File...");
+      ok = false;
+      break;
+    }
+    Fourier_Reflection r;
+    r.H = {Column_Index(v, col[Col_H]), Column_Index(v, col[Col_K]), Column_Index(v, col[Col_L])};
+    if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
+    r.Fo = Column_Value(v, col[Col_Fobs]);
+    r.Fc = Column_Value(v, col[Col_Fcalc]);
+    r.SFo = Column_Value(v, col[Col_Sigma]);
+    r.A = Column_Value(v, col[Col_A]);
+    r.B = Column_Value(v, col[Col_B]);
+    float phase = Column_Value(v, col[Col_Phase]);
+    if (col[Col_Fcalc] == 0) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
+    if (col[Col_Phase] == 0 && (r.A != 0.0f || r.B != 0.0f)) phase = vdl::numerics::Atan2d_sp(r.B, r.A);
+    if (c.Msf_Option) {
+      phase = r.Fo < 0.0f ? 180.0f : 0.0f;
+      r.Fo = r.Fc = std::fabs(r.Fo);
+    }
+    if (static_cast<int32_t>(Run.Reflections.size()) >= Max_Reflections) {
+      Info_Step(
+          records::Formatted_Text("(a,i6,a)", {"You have more than ", Max_Reflections, " reflections"}));
+      break;
+    }
+    r.S = vdl::reflections::Get_Hkl_S(r.H, c.Cell);
+    r.Mult = vdl::reflections::Get_Hkl_Multiplicity(r.H, c.SpG, false);
+    r.W = 1.0f;
+    r.Phase = std::fmod(phase + 3600.0f, 360.0f);
+    if (r.Phase < 0.0f) r.Phase += 360.0f;
+    Run.Reflections.push_back(r);
+  }
+  records::Close(Refl_Unit);
+  return ok;
+}
+
+// The index ranges, the limits of sin(theta)/lambda and the grid.
+void Set_Ranges_And_Grid() {
+  map_files::Fourier_Control& c = Run.Control;
+  const auto& refl = Run.Reflections;
+  Run.Hkl_Min.fill(std::numeric_limits<int32_t>::max());
+  Run.Hkl_Max.fill(std::numeric_limits<int32_t>::min());
+  float s_lo = std::numeric_limits<float>::max(), s_hi = -std::numeric_limits<float>::max();
+  for (const Fourier_Reflection& r : refl) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      Run.Hkl_Min[i] = std::min(Run.Hkl_Min[i], r.H[i]);
+      Run.Hkl_Max[i] = std::max(Run.Hkl_Max[i], r.H[i]);
+    }
+    s_lo = std::min(s_lo, r.S);
+    s_hi = std::max(s_hi, r.S);
+  }
+  if (c.Has_Refl == 0) {
+    c.S_Min = s_lo;
+    c.S_Max = s_hi;
+  } else {
+    c.S_Min = std::max(c.S_Min, s_lo);
+    c.S_Max = c.S_Max == 0.0f ? s_hi : std::min(c.S_Max, s_hi);
+  }
+  std::array<int64_t, 3> hmax{};
+  std::array<int64_t, 3> automatic{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    hmax[i] = refl.empty() ? 0 : std::max<int64_t>(std::llabs(Run.Hkl_Min[i]), Run.Hkl_Max[i]);
+    automatic[i] = Automatic_Division(c.Cell.Cell_Lengths[i], hmax[i]);
+  }
+  std::array<int64_t, 3> dims = automatic;
+  if (c.Has_Grid != 0) {
+    bool coarse = false;
+    for (std::size_t i = 0; i < 3 && !coarse; ++i) coarse = 2 * hmax[i] >= c.Grid_Dims[i];
+    if (coarse) {
+      Info_Step("Modifying your Grid dimensions: Grid > 2 H max");
+    } else {
+      for (std::size_t i = 0; i < 3; ++i) {
+        int64_t n = 8;
+        while (n < c.Grid_Dims[i] && n <= Max_Grid_Dimension) n *= 2;
+        dims[i] = n > Max_Grid_Dimension ? c.Grid_Dims[i] : n;
+      }
+    }
+  }
+  // Each division a power of two that the transform takes, and the whole
+  // grid small enough to be had.
+  bool fits = true;
+  int64_t points = 1;
+  for (const int64_t n : dims) {
+    fits = fits && n >= 8 && n <= Max_Grid_Dimension && (n & (n - 1)) == 0;
+    if (fits) points *= n;
+  }
+  if (!fits || points > map_files::Max_Grid_Points) {
+    Fail_Step(records::Formatted_Text(
+        "(a,3(1x,i0),a,i0,a)", {"The grid", static_cast<int32_t>(std::min<int64_t>(dims[0], INT32_MAX)),
+                                static_cast<int32_t>(std::min<int64_t>(dims[1], INT32_MAX)),
+                                static_cast<int32_t>(std::min<int64_t>(dims[2], INT32_MAX)),
+                                " cannot be used: each division a power of two from 8 to 1048576, at most ",
+                                static_cast<int32_t>(map_files::Max_Grid_Points), " points"}));
+    return;
+  }
+  for (std::size_t i = 0; i < 3; ++i) c.Grid_Dims[i] = static_cast<int32_t>(dims[i]);
+}
+
+}  // namespace
+
+int64_t Automatic_Division(float length, int64_t hmax) {
+  const double e4 = std::floor(4.0 * static_cast<double>(length) + 0.5);
+  int64_t e = e4 > 4.0e18 ? INT64_MAX / 4 : e4 < 0.0 ? 0 : static_cast<int64_t>(e4);
+  if (e <= 2 * hmax) e = 2 * hmax + 1;
+  if (e > Max_Grid_Dimension) return e;
+  int64_t n = 8;
+  while (n < e) n *= 2;
+  return n;
+}
+
+void Read_Map_Input() {
+  Run.Read_Error = false;
+  map_files::Fourier_Control& c = Run.Control;
+  if (c.Has_Cell == 0) return Fail_Step("You must provide cell parameters");
+  if (c.Has_SpGr == 0) return Fail_Step("You must provide the symbol of the Space Group");
+  if ((c.File_Mode & 2) != 0 && !Read_Atom_File()) return;
+  for (std::size_t k = 0; k < vdl::atoms::Atoms_In_Use(c.Atoms); ++k) {
+    vdl::atoms::Atom& a = c.Atoms.Atoms[k];
+    a.Occ = vdl::symmetry::Get_Site_Occupancy(a.Coords, c.SpG);
+  }
+  if (c.Has_Four == 0) return Fail_Step("You need give the type of Fourier synthesis");
+  if (c.MEM_Option) return;
+  if ((c.File_Mode & 1) == 0) return Fail_Step("You must provide a Reflections File");
+  Run.Reflections.clear();
+  if (c.Has_Form == 0) c.Form_Columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+  using map_files::Col_H, map_files::Col_K, map_files::Col_L;
+  if (c.Form_Columns[Col_H] == 0 || c.Form_Columns[Col_K] == 0 || c.Form_Columns[Col_L] == 0) {
+    records::Close(Refl_Unit);
+    return Fail_Step("No defined HKL-index");
+  }
+  const bool read = Read_Reflection_File();
+  Set_Ranges_And_Grid();
+  if (!read) Run.Read_Error = true;
+}
+
+}  // namespace maps::calculator

@@ -1,0 +1,125 @@
+// The Fourier synthesis: the coefficients of every reflection spread over
+// its symmetry images into a complex grid, one inverse transform, and the
+// map statistics.
+//
+// With F(h) = sum f exp(+2 pi i h.x), the density is
+//   rho(x) = (Scale / V) (F000 + Re sum_h F(h) exp(-2 pi i h.x)),
+// the sum over both halves of reciprocal space (an image and its Friedel
+// mate at their own grid points).
+#include <cmath>
+#include <complex>
+#include <new>
+#include <numbers>
+
+#include "maps/calculator/calculator.hpp"
+#include "maps/calculator/internal.hpp"
+#include "vdl/fft/fft_3d.hpp"
+#include "vdl/numerics/scalar.hpp"
+
+namespace maps::calculator {
+
+using namespace detail;
+
+std::string_view Fourier_Type_Name(int32_t type) {
+  switch (type) {
+    case map_files::Fourier_Fobs: return "Fourier Fo     ";
+    case map_files::Fourier_Fcalc: return "Fourier Fc     ";
+    case map_files::Fourier_Difference: return "Differ. (Fo-Fc)";
+    case map_files::Patterson_Fobs: return "Patterson (Fo) ";
+    case map_files::Patterson_Fcalc: return "Patterson (Fc) ";
+    case map_files::Fourier_AB: return "Fourier (A,B)  ";
+    default: return "               ";
+  }
+}
+
+namespace {
+
+// The coefficient A + iB of a reflection for the synthesis type.
+void Set_Fourier_Coefficients(int32_t type) {
+  for (Fourier_Reflection& r : Run.Reflections) {
+    const float c = vdl::numerics::Cosd_sp(r.Phase), s = vdl::numerics::Sind_sp(r.Phase);
+    switch (type) {
+      case map_files::Fourier_Fobs: r.Work = {r.Fo * c, r.Fo * s}; break;
+      case map_files::Fourier_Fcalc: r.Work = {r.Fc * c, r.Fc * s}; break;
+      case map_files::Fourier_Difference: r.Work = {(r.Fo - r.Fc) * c, (r.Fo - r.Fc) * s}; break;
+      case map_files::Patterson_Fobs: r.Work = {r.Fo * r.Fo, 0.0f}; break;
+      case map_files::Patterson_Fcalc: r.Work = {r.Fc * r.Fc, 0.0f}; break;
+      default: r.Work = {r.A, r.B}; break;
+    }
+  }
+}
+
+}  // namespace
+
+void Calc_Fourier_Map() {
+  Run.Read_Error = false;
+  Run.N_Used = 0;
+  Run.Has_Map = false;
+  map_files::Fourier_Control& c = Run.Control;
+  const int32_t nx = c.Grid_Dims[0], ny = c.Grid_Dims[1], nz = c.Grid_Dims[2];
+  map_files::Map_Grid& grid = Run.Grid;
+  grid.Grid_Dims = c.Grid_Dims;
+  grid.Map_Limits = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  grid.Grid_Step = {1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny),
+                    1.0f / static_cast<float>(nz)};
+  Set_Fourier_Coefficients(c.Fourier_Type);
+  const auto n = static_cast<std::size_t>(map_files::Grid_Points(c.Grid_Dims));
+  std::vector<vdl::fft::Complex> coef;
+  try {
+    Run.Rho = vdl::density_maps::Make_Density_Grid(nx, ny, nz);
+  } catch (const std::bad_alloc&) {
+    return Fail_Step("Allocating memory for RHO array");
+  }
+  try {
+    coef.assign(n, vdl::fft::Complex(0.0f, 0.0f));
+  } catch (const std::bad_alloc&) {
+    return Fail_Step("Allocating memory for Re[RHO]");
+  }
+  const float v = c.Cell.Direct_Volume;
+  const bool patterson = c.Fourier_Type == map_files::Patterson_Fobs ||
+                         c.Fourier_Type == map_files::Patterson_Fcalc;
+  const auto& ops = c.SpG.Operators;
+  const std::size_t n_ops = std::min(ops.size(),
+                                     static_cast<std::size_t>(std::max(c.SpG.General_Multiplicity, 0)));
+  auto at = [&](const std::array<int32_t, 3>& h) {
+    const auto i = static_cast<std::size_t>(vdl::density_maps::Wrap_Index(h[0], nx));
+    const auto j = static_cast<std::size_t>(vdl::density_maps::Wrap_Index(h[1], ny));
+    const auto k = static_cast<std::size_t>(vdl::density_maps::Wrap_Index(h[2], nz));
+    return i + static_cast<std::size_t>(nx) * (j + static_cast<std::size_t>(ny) * k);
+  };
+  for (const Fourier_Reflection& r : Run.Reflections) {
+    if (r.S < c.S_Min || r.S > c.S_Max || r.Fo < c.Sigma_Cut * r.SFo) continue;
+    ++Run.N_Used;
+    const vdl::fft::Complex ab(r.Work[0], r.Work[1]);
+    for (std::size_t o = 0; o < n_ops; ++o) {
+      const auto& rot = ops[o].Rotation;
+      const auto& t = ops[o].Translation;
+      std::array<int32_t, 3> h{};
+      for (std::size_t j = 0; j < 3; ++j) h[j] = r.H[0] * rot[0][j] + r.H[1] * rot[1][j] + r.H[2] * rot[2][j];
+      vdl::fft::Complex cf(r.Work[0] / v, 0.0f);
+      if (!patterson) {
+        const double ht = static_cast<double>(r.H[0]) * t[0] + static_cast<double>(r.H[1]) * t[1] +
+                          static_cast<double>(r.H[2]) * t[2];
+        const double arg = -2.0 * std::numbers::pi * ht;
+        cf = ab * vdl::fft::Complex(static_cast<float>(std::cos(arg)), static_cast<float>(std::sin(arg))) / v;
+      }
+      if (h[2] < 0 || (h[2] == 0 && h[0] < 0) || (h[2] == 0 && h[0] == 0 && h[1] < 0)) {
+        h = {-h[0], -h[1], -h[2]};
+        cf = std::conj(cf);
+      }
+      coef[at(h)] = cf;
+      coef[at({-h[0], -h[1], -h[2]})] = std::conj(cf);
+    }
+  }
+  if (const int32_t status = vdl::fft::FFT_3D(coef.data(), nx, ny, nz, -1); status != 0)
+    return Fail_Step(
+        records::Formatted_Text("(a,i0)", {"The Fourier transform of the map failed, status ", status}));
+  const auto points = static_cast<float>(n);
+  for (std::size_t p = 0; p < n; ++p) Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
+  coef.clear();
+  coef.shrink_to_fit();
+  Run.Has_Map = true;
+  vdl::density_maps::Calc_Map_Statistics(Run.Rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean, grid.Rho_Sigma);
+}
+
+}  // namespace maps::calculator

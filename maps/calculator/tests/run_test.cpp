@@ -1,0 +1,162 @@
+// A run as a whole: the names taken from the command line, the message of
+// every failing step and where it goes, the exit status, the files a run
+// leaves, and the listing of the PbSO4 run against its golden file.
+#include <cstdlib>
+#include <regex>
+
+#include "run_folder.hpp"
+
+using namespace run_folder;
+namespace calc = maps::calculator;
+
+TEST(Command_Line, NamesComeFromTheControlFileNameWithoutItsExtension) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *input, *listing, *job;
+  };
+  const Case cases[] = {
+      {{"x"}, "x.inp", "x.fout", "x"},
+      {{"x.inp", "list"}, "x.inp", "list.fout", "x"},
+      {{"x.inp", "list.txt"}, "x.inp", "list.txt", "x"},
+      // The extension is the last dot of the name, never one of a folder.
+      {{"a.b.inp"}, "a.b.inp", "a.b.fout", "a.b"},
+      {{"../maps/x.inp"}, "../maps/x.inp", "../maps/x.fout", "../maps/x"},
+      {{"run.d/x"}, "run.d/x.inp", "run.d/x.fout", "run.d/x"},
+      {{"x", "out.d/list"}, "x.inp", "out.d/list.fout", "x"},
+  };
+  for (const Case& k : cases) {
+    calc::Init_Run_Settings();
+    calc::Read_Command_Line(k.args);
+    const auto& c = calc::Run.Control;
+    EXPECT_FALSE(calc::Run.Read_Error);
+    EXPECT_EQ(c.Input_File, k.input);
+    EXPECT_EQ(c.Output_File, k.listing);
+    EXPECT_EQ(calc::Run.Job_Code, k.job);
+    EXPECT_EQ(c.Bin_File, std::string(k.job) + ".bin");
+    EXPECT_EQ(c.Peaks_File, std::string(k.job) + ".pks");
+    EXPECT_EQ(c.Refl_File, std::string(k.job) + ".fou");
+  }
+}
+
+TEST(Run, FailuresBeforeTheListingGoToTheScreenAndEndInError) {
+  Folder f;
+  Run_Result r = Densyn({"a", "b", "c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" => Message Error: Wrong arguments in command line"), std::string::npos);
+  EXPECT_NE(r.screen.find("Densyn Program finished in Error"), std::string::npos);
+
+  r = Densyn({"nothere"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" => Message Error: Input Control File does not exist"), std::string::npos);
+  EXPECT_FALSE(fs::exists("nothere.fout"));
+
+  // No argument: the banner, the prompt, and an empty answer ends the run.
+  r = Densyn({}, {""});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find("DENSYN MAPS CALCULATION PROGRAM"), std::string::npos);
+  EXPECT_NE(r.screen.find(" Input Data File (.inp): "), std::string::npos);
+  EXPECT_EQ(r.screen.find("Message Error"), std::string::npos);
+
+  // The answers name the files as the arguments do.
+  Copy_Data("pbso4.fou");
+  Write("job.inp", Pbso4_Control("four fobs\nfile fou pbso4.fou\n"));
+  r = Densyn({}, {"  job", "answer"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(fs::exists("answer.fout"));
+}
+
+TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
+  Folder f;
+  Copy_Data("pbso4.fou");
+  Write("bad_label.atm", "12 0.1 0.2 0.3\n");
+  Write("bad_coords.atm", "O1 0.1 0.2\n");
+  Write("texts.fou", "one\ntwo\nthree\n1 0 0 1 1 0\nfour\n");
+  const std::string cell = "cell 8.4651 5.3883 6.9472 90 90 90\n", group = "spgr P n m a\n",
+                    fou = "file fou pbso4.fou\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {group + "four fobs\n" + fou, "You must provide cell parameters"},
+      {cell + "four fobs\n" + fou, "You must provide the symbol of the Space Group"},
+      {cell + group + "file atom bad_label.atm\nfour fobs\n" + fou, "Name of the atom not found"},
+      {cell + group + "file atom bad_coords.atm\nfour fobs\n" + fou, "In coordinates of the atom"},
+      {cell + group + fou, "You need give the type of Fourier synthesis"},
+      {cell + group + "four fobs\n", "You must provide a Reflections File"},
+      {cell + group + "four fobs\n" + fou + "form fo fc ph h k\n", "No defined HKL-index"},
+      {cell + group + "four fobs\nfile fou texts.fou\n", "In the Reflections File..."},
+      {cell + group + "four fobs\n" + fou + "scan 0\n", "Number of peaks to found is zero"},
+      {cell + "spgr P 1\nfour fobs\n" + fou + "grid 4096 4096 4096\n",
+       "The grid 4096 4096 4096 cannot be used: each division a power of two from 8 to 1048576, at most "
+       "134217728 points"},
+  };
+  for (const auto& [text, message] : cases) {
+    for (const char* name : {"job.vts", "job.pdb", "job.pgrid"}) fs::remove(name);
+    Write("job.inp", "titl x\n" + text);
+    const Run_Result r = Densyn({"job"});
+    EXPECT_EQ(r.status, 1) << message;
+    const std::string listing = Read("job.fout");
+    EXPECT_NE(listing.find(" => Message Error: " + message + "\n"), std::string::npos) << message << listing;
+    // The end banner comes after the header banner written again.
+    EXPECT_NE(listing.rfind("DENSYN MAPS CALCULATION PROGRAM"),
+              listing.find("DENSYN MAPS CALCULATION PROGRAM"));
+    EXPECT_NE(listing.find("Densyn Program finished in Error"), std::string::npos);
+    // Only a map is exported.
+    const bool mapped = message == "Number of peaks to found is zero";
+    for (const char* name : {"job.vts", "job.pdb", "job.pgrid"})
+      EXPECT_EQ(fs::exists(name), mapped) << message;
+  }
+  // Information goes on the listing and the run goes on.
+  Write("job.inp", Pbso4_Control("four fobs\n" + fou + "grid 8 8 8\n"));
+  EXPECT_EQ(Densyn({"job"}).status, 0);
+  EXPECT_NE(Read("job.fout").find(" => Modifying your Grid dimensions: Grid > 2 H max"), std::string::npos);
+  // A peaks file that cannot be made is named on the screen.
+  fs::create_directory("job.pks");
+  Write("job.inp", Pbso4_Control("four fobs\n" + fou + "scan 3\n"));
+  const Run_Result r = Densyn({"job"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" => Message Error: Opening the Peaks Information File: job.pks"),
+            std::string::npos);
+}
+
+TEST(Run, AFinishedRunLeavesItsMapPeaksAndExports) {
+  Folder f;
+  Copy_Data("pbso4.fou");
+  Write("job.inp", Pbso4_Control("four fobs\nfile fou pbso4.fou\nscan 2\nfile bin\n"));
+  EXPECT_EQ(Densyn({"job"}).status, 0);
+  for (const char* name : {"job.fout", "job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid"})
+    EXPECT_TRUE(fs::exists(name)) << name;
+  const std::string peaks = Read("job.pks");
+  EXPECT_EQ(peaks.substr(0, 31), "       Number of Peaks =     2\n");
+  EXPECT_NE(peaks.find("\n       Pk_1    0.1859    0.2500    0.1695    0.5000    3.1281\n"),
+            std::string::npos)
+      << peaks;
+}
+
+TEST(Run, APeakCountBeyondTheGridIsCutToItsPoints) {
+  Folder f;
+  Write("one.fou",
+        "   1   0   0   5.0   5.0   0.0\n   0   1   0   5.0   5.0   0.0\n   0   0   1   5.0   5.0   0.0\n");
+  Write("job.inp", "cell 2 2 2 90 90 90\nspgr P 1\nfour fobs\nfile fou one.fou\nscan 2000000000\n");
+  ASSERT_EQ(Densyn({"job"}).status, 0) << Read("job.fout");
+  EXPECT_LE(calc::Run.N_Found, 8 * 8 * 8);
+  EXPECT_GE(calc::Run.N_Found, 1);
+}
+
+TEST(Listing, ThePbso4ListingMatchesItsGoldenFile) {
+  Folder f;
+  Copy_Data("pbso4.fou");
+  Write("pbso4.inp", Pbso4_Control("atom Pb 0.18762 0.25000 0.16742\natom O3 0.08100 0.02684 0.80888\n"
+                                   "four fobs sflist\nfile fou pbso4.fou\nform h k l fo fc phase\n"
+                                   "list atom\nlist dist 0.6 2.6\nscan 5\nfile bin\n"));
+  ASSERT_EQ(Densyn({"pbso4"}).status, 0);
+  // Dates, times and the processor time change from run to run.
+  std::string listing = Read("pbso4.fout");
+  listing = std::regex_replace(listing, std::regex("Date: ../../....  "), "Date: dd/mm/yyyy  ");
+  listing = std::regex_replace(listing, std::regex("Time: ..:..:.."), "Time: hh:mm:ss");
+  listing = std::regex_replace(listing, std::regex("Cpu Time: +[0-9.]+ secs"), "Cpu Time: t secs");
+  const std::string head =
+      "# Snapshot written by densyn itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.\n";
+  const fs::path golden = fs::path(QS_TEST_DATA) / "pbso4_listing.golden";
+  if (std::getenv("QS_WRITE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << head << listing;
+  const std::string expected = Read(golden);
+  ASSERT_GT(expected.size(), head.size());
+  EXPECT_EQ(listing, expected.substr(head.size()));
+}

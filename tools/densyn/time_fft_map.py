@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Times the peer of bench/densyn_bench.cpp: cctbx's fft_map (with volume
+scaling) of the PbSO4 structure factors to d_min 0.5 A on a 128^3 grid.
+
+With --serve it prints "ready", then answers each line "fft_map n" with the
+best of 3 times in seconds for an n^3 grid (0 for any other line).
+Run with /usr/bin/python3 (python3-cctbx).
+"""
+import sys
+import timeit
+
+from cctbx import crystal, maptbx, xray
+from cctbx.array_family import flex
+
+SITES = [("Pb", "Pb", (0.18762, 0.25, 0.16742), 1.6), ("S", "S", (0.065, 0.25, 0.68338), 0.55),
+         ("O1", "O", (0.90806, 0.25, 0.59488), 2.2), ("O2", "O", (0.19407, 0.25, 0.54349), 1.7),
+         ("O3", "O", (0.081, 0.02684, 0.80888), 1.6)]
+
+
+def fft_map_timer(n):
+    cs = crystal.symmetry(unit_cell=(8.4651, 5.3883, 6.9472, 90, 90, 90), space_group_symbol="Pnma")
+    scatterers = flex.xray_scatterer([xray.scatterer(label=l, site=x, b=b, scattering_type=t)
+                                      for l, t, x, b in SITES])
+    f_calc = xray.structure(crystal_symmetry=cs, scatterers=scatterers).structure_factors(d_min=0.5).f_calc()
+    gridding = maptbx.crystal_gridding(cs.unit_cell(), space_group_info=cs.space_group_info(),
+                                       pre_determined_n_real=(n, n, n))
+
+    def run():
+        fft_map = f_calc.fft_map(crystal_gridding=gridding)
+        fft_map.apply_volume_scaling()
+        return fft_map.real_map_unpadded()
+    return run
+
+
+def best(f):
+    return min(timeit.repeat(f, number=1, repeat=3))
+
+
+def main():
+    if "--serve" in sys.argv:
+        print("ready", flush=True)
+        for line in sys.stdin:
+            words = line.split()
+            if words[:1] == ["fft_map"] and len(words) == 2:
+                print("%.9f" % best(fft_map_timer(int(words[1]))), flush=True)
+            else:
+                print("0", flush=True)
+    else:
+        print("fft_map 128", best(fft_map_timer(128)))
+
+
+if __name__ == "__main__":
+    main()
