@@ -1,0 +1,194 @@
+#include "orbilat/lattice/lattice.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/records/records.hpp"
+#include "vdl/geometry/rotations.hpp"
+#include "vdl/math3d/vectors3d.hpp"
+
+namespace orbilat::lattice {
+
+std::vector<Plane_Node> Plane_Nodes;
+float Symbol_Size = 0.0f;
+
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+
+float Metric_Dot(const Mat3R& g, const Vec3R& u, const Vec3R& v) {
+  float s = 0.0f;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) s += u[i] * g[i][j] * v[j];
+  return s;
+}
+
+float Metric_Norm(const Mat3R& g, const Vec3R& u) { return std::sqrt(Metric_Dot(g, u, u)); }
+
+// Nearest integer, halves away from zero, as a 64-bit count.
+int64_t Nint(double x) { return static_cast<int64_t>(std::llround(x)); }
+
+constexpr std::array<Vec3R, 16> Third_Axes = {{{1, 0, 0},
+                                               {0, 1, 0},
+                                               {0, 0, 1},
+                                               {1, 1, 0},
+                                               {1, 0, 1},
+                                               {0, 1, 1},
+                                               {-1, 1, 0},
+                                               {-1, 0, 1},
+                                               {0, -1, 1},
+                                               {1, 1, 1},
+                                               {-1, 1, 1},
+                                               {1, -1, 1},
+                                               {1, 1, -1},
+                                               {-1, -1, 1},
+                                               {-1, 1, -1},
+                                               {1, -1, -1}}};
+
+}  // namespace
+
+Mat3R Plane_Frame(const Vec3R& u1, const Vec3R& u2, const vdl::cell::Cell_Type& cell) {
+  const Mat3R& g = cell.GR;
+  const float n1 = Metric_Norm(g, u1), n2 = Metric_Norm(g, u2);
+  const float cphi = Metric_Dot(g, u1, u2) / (n1 * n2);
+  const float sphi = std::sqrt(1.0f - std::min(1.0f, cphi * cphi));
+  Symbol_Size = 0.7f * n1;
+  const Vec3R e1{n1, 0.0f, 0.0f};
+  const Vec3R e2{n2 * cphi, n2 * sphi, 0.0f};
+
+  Vec3R u3 = Third_Axes.back();
+  float t = vdl::math3d::Triple_Product_R(u1, u2, u3);
+  for (const Vec3R& c : Third_Axes) {
+    const float p = vdl::math3d::Triple_Product_R(u1, u2, c);
+    if (p > 0.1f) {
+      u3 = c, t = p;
+      break;
+    }
+    if (p < -0.1f) {
+      u3 = {-c[0], -c[1], -c[2]}, t = -p;
+      break;
+    }
+  }
+  t = std::fabs(t);
+  const float n3 = Metric_Norm(g, u3);
+  const float cpsi = Metric_Dot(g, u1, u3) / (n1 * n3);
+  const float h = t * std::sqrt(vdl::math3d::Determinant_R3(g)) / (n1 * n2 * sphi);
+  const float c = h / n3;
+  const Vec3R e3{n3 * cpsi, n3 * std::sqrt(std::max(0.0f, 1.0f - cpsi * cpsi - c * c)), h};
+
+  Mat3R e{}, a{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    e[i] = {e1[i], e2[i], e3[i]};
+    a[0][i] = u1[i], a[1][i] = u2[i], a[2][i] = u3[i];
+  }
+  return vdl::math3d::Mat_Mul(e, vdl::math3d::Inverse_3x3_sp(vdl::math3d::Transpose(a)));
+}
+
+int64_t Build_Plane_Nodes(job::Job_Data& job, const Vec3R& u1, const Vec3R& u2, float d_min) {
+  const vdl::cell::Cell_Type& cell = job.cells[0];
+  if (!(d_min > 0.0f)) {
+    job::Error_Message(job, "The resolution d_min must be positive!");
+    return -1;
+  }
+  const Mat3R m = Plane_Frame(u1, u2, cell);
+  const double s_max = 1.0 / d_min;
+  const double l1 = Metric_Norm(cell.GR, u1), l2 = Metric_Norm(cell.GR, u2);
+  const double c1 = s_max / l1, c2 = s_max / l2;
+  const double cap = (2.0 * (c1 + 1.5) + 1.0) * (2.0 * (c2 + 1.5) + 1.0);
+  if (!(l1 > 0.0 && l2 > 0.0) || !(cap <= static_cast<double>(job::Max_Capacity))) {
+    job::Error_Message(job, "Number of estimated reflections was zero!");
+    return -1;
+  }
+  const int64_t n1 = Nint(c1) + 1, n2 = Nint(c2) + 1;
+  std::vector<Plane_Node> nodes;
+  nodes.reserve(static_cast<std::size_t>((2 * n1 + 1) * (2 * n2 + 1)));
+  for (int64_t i = -n1; i <= n1; ++i) {
+    for (int64_t j = -n2; j <= n2; ++j) {
+      if (i == 0 && j == 0) continue;
+      const auto fi = static_cast<float>(i), fj = static_cast<float>(j);
+      const Vec3R hv{fi * u1[0] + fj * u2[0], fi * u1[1] + fj * u2[1], fi * u1[2] + fj * u2[2]};
+      const float d = 1.0f / Metric_Norm(cell.GR, hv);
+      if (d < d_min) continue;
+      Plane_Node node;
+      for (std::size_t k = 0; k < 3; ++k) node.hkl[k] = static_cast<int32_t>(std::lround(hv[k]));
+      node.d = d;
+      node.coords = vdl::math3d::Mat_Vec(m, hv);
+      nodes.push_back(node);
+    }
+  }
+  Plane_Nodes = std::move(nodes);
+  return static_cast<int64_t>(Plane_Nodes.size());
+}
+
+bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>& rotation) {
+  if (!(d_min > 0.0f)) {
+    job::Error_Message(job, "The resolution d_min must be positive!");
+    return false;
+  }
+  const double s_max = 1.0 / d_min;
+  double capacity = 0.0;
+  for (int32_t p = 0; p < job.n_planes; ++p) {
+    const job::ED_Plane& pl = job.planes[static_cast<std::size_t>(p)];
+    if (!pl.visible) continue;
+    if (!(pl.m1 > 0.0f && pl.m2 > 0.0f)) {
+      job::Error_Message(job, "Electron diffraction plane " + std::to_string(p + 1) +
+                                  ": the lengths of the basis vectors must be positive");
+      return false;
+    }
+    capacity += (2.0 * static_cast<double>(Nint(s_max / pl.m1)) + 3.0) *
+                (2.0 * static_cast<double>(Nint(s_max / pl.m2)) + 3.0);
+  }
+  if (!(capacity <= static_cast<double>(job::Max_Capacity))) {
+    job::Error_Message(job, "Too many lattice points (" + std::to_string(static_cast<int64_t>(capacity)) +
+                                ") for d_min " + records::Formatted_Text("(f8.3)", {d_min}));
+    return false;
+  }
+  for (auto& pl : job.planes) pl.node_u1 = pl.node_u2 = 0;
+  const auto max_points = static_cast<std::size_t>(capacity);
+  job.lattice_points.assign(max_points, job::Point{});
+  job.point_visible.assign(max_points, false);
+  job.point_hkl.assign(max_points, job::Vec3I{});
+  std::size_t n = 0;
+  const float s2 = static_cast<float>(s_max * s_max);
+  bool full = false;
+  for (int32_t p = 0; p < job.n_planes && !full; ++p) {
+    job::ED_Plane& pl = job.planes[static_cast<std::size_t>(p)];
+    if (!pl.visible) continue;
+    const int64_t n1 = Nint(s_max / pl.m1) + 1, n2 = Nint(s_max / pl.m2) + 1;
+    const Vec3R u1{pl.m1, 0.0f, 0.0f};
+    const float ang = pl.angle * (Pi / 180.0f);
+    const Vec3R u2{pl.m2 * std::cos(ang), pl.m2 * std::sin(ang), 0.0f};
+    const Mat3R q = vdl::geometry::Get_Rotation_X(pl.ref_angle, "D");
+    for (int64_t i = -n1; i <= n1 && !full; ++i) {
+      for (int64_t j = -n2; j <= n2; ++j) {
+        if (i == 0 && j == 0) continue;
+        const auto fi = static_cast<float>(i), fj = static_cast<float>(j);
+        const Vec3R v{fi * u1[0] + fj * u2[0], fi * u1[1] + fj * u2[1], 0.0f};
+        const float v2 = v[0] * v[0] + v[1] * v[1];
+        if (v2 > s2) continue;
+        if (n >= max_points) {
+          full = true;
+          break;
+        }
+        const Vec3R x = vdl::math3d::Mat_Vec(q, v);
+        job.lattice_points[n] = {x[0], x[1], x[2], 10.0f * static_cast<float>(p + 1), 1.0f / std::sqrt(v2)};
+        job.point_visible[n] = job::Inside_Limits(job, x[0], x[1], x[2]);
+        ++n;
+        if (i == 1 && j == 0) pl.node_u1 = static_cast<int64_t>(n);
+        if (i == 0 && j == 1) pl.node_u2 = static_cast<int64_t>(n);
+      }
+    }
+  }
+  if (rotation && n > 0) {
+    for (std::size_t k = 0; k < n; ++k) {
+      auto& pt = job.lattice_points[k];
+      const Vec3R x = vdl::math3d::Mat_Vec(*rotation, Vec3R{pt[0], pt[1], pt[2]});
+      pt[0] = x[0], pt[1] = x[1], pt[2] = x[2];
+    }
+  }
+  job.n_points = static_cast<int64_t>(n);
+  job::Console(records::Formatted_Text("(a,f8.3,a,i6)", {" => D_min=", d_min, "   N_refobs=", static_cast<int32_t>(n)}));
+  return true;
+}
+
+}  // namespace orbilat::lattice

@@ -1,0 +1,44 @@
+#pragma once
+// Reciprocal-lattice computations of the visualiser: the Cartesian frame of
+// a reciprocal plane, the nodes of a displayed plane and the 3D points of
+// the electron-diffraction planes.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "orbilat/job/job.hpp"
+
+namespace orbilat::lattice {
+
+using Mat3R = vdl::cell::Mat3R;
+using Vec3R = vdl::cell::Vec3R;
+
+// One node of a plane: its indices, d = 1/|H| and its view coordinates.
+struct Plane_Node {
+  job::Vec3I hkl{};
+  float d = 0.0f;
+  Vec3R coords{};
+};
+
+// The nodes of the current plane and the size of its symbols.
+extern std::vector<Plane_Node> Plane_Nodes;
+extern float Symbol_Size;
+
+// The matrix that takes reciprocal-lattice components to the Cartesian
+// frame of the plane of u1 and u2: x along u1, y in the plane on the side of
+// u2, z along the normal. Sets Symbol_Size to 0.7 |u1|.
+Mat3R Plane_Frame(const Vec3R& u1, const Vec3R& u2, const vdl::cell::Cell_Type& cell);
+
+// The nodes with d >= d_min of the plane through the origin spanned by u1
+// and u2 in cell 1 of job; returns their count. A d_min that is not positive
+// or a capacity beyond job::Max_Capacity is an error (the nodes are then
+// left as they were and -1 returned).
+int64_t Build_Plane_Nodes(job::Job_Data& job, const Vec3R& u1, const Vec3R& u2, float d_min);
+
+// The lattice points of the visible electron-diffraction planes up to
+// 1/d_min, turned by rotation when given; sets node_u1 and node_u2 of the
+// planes. False (points untouched) for a d_min that is not positive, a
+// plane length that is not, or a capacity beyond job::Max_Capacity.
+bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>& rotation = std::nullopt);
+
+}  // namespace orbilat::lattice
