@@ -18,10 +18,10 @@ namespace orbilat::cellsearch {
 
 namespace {
 
-using vdl::cell::Mat3R;
-using vdl::cell::Vec3R;
 using job::Console;
 using records::Formatted_Text;
+using vdl::cell::Mat3R;
+using vdl::cell::Vec3R;
 
 constexpr float Shortest = 0.008f;  // also the length window of an average
 constexpr float Same_Angle = 5.0f, Opposite_Angle = 175.0f;
@@ -53,6 +53,7 @@ struct Candidate {
 
 struct Result {
   std::array<float, 6> cell{};
+  std::array<float, 6> niggli{};
   float rfactor = 0.0f;
   Mat3R w{};
   std::string type;
@@ -73,7 +74,7 @@ job::Vec3I Nint_Vector(const Mat3R& w, const job::Point& p) {
 
 }  // namespace
 
-bool Search_Cell(job::Job_Data& job) {
+bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
   // Upper bound of the vectors.
   float v_max = 1.0f / job.d_min;
   if (job.ed_read && job.n_planes > 0)
@@ -127,7 +128,8 @@ bool Search_Cell(job::Job_Data& job) {
     vec.swap(v2);
     len.swap(l2);
   }
-  Console(Formatted_Text("(a,i6)", {" => Number of spot + inter-spot vectors: ", static_cast<int32_t>(n_vec)}));
+  Console(
+      Formatted_Text("(a,i6)", {" => Number of spot + inter-spot vectors: ", static_cast<int32_t>(n_vec)}));
 
   // Directions: each vector not yet grouped leads a group of the vectors
   // parallel or opposite to it. Codes are 1-based leading positions.
@@ -150,7 +152,8 @@ bool Search_Cell(job::Job_Data& job) {
     }
   }
   const std::size_t n_dir = leading.size();
-  Console(Formatted_Text("(a,i6,a)", {" => There are ", static_cast<int32_t>(n_dir), " non-parallel vectors"}));
+  Console(
+      Formatted_Text("(a,i6,a)", {" => There are ", static_cast<int32_t>(n_dir), " non-parallel vectors"}));
 
   // Averaged direction vectors: only the members of about the leading
   // length, so that longer multiples stay out of the average.
@@ -173,7 +176,7 @@ bool Search_Cell(job::Job_Data& job) {
     const auto c = static_cast<float>(count[x]);
     w[x] = {sum[x][0] / c, sum[x][1] / c, sum[x][2] / c};
     Console(Formatted_Text("(2i6,f10.4,a,3f10.4,a)", {static_cast<int32_t>(x + 1), count[x], len_sum[x] / c,
-                                                        ": [", w[x][0], w[x][1], w[x][2], "]"}));
+                                                      ": [", w[x][0], w[x][1], w[x][2], "]"}));
   }
 
   // Candidate cells from triples l < m < n of directions.
@@ -197,8 +200,8 @@ bool Search_Cell(job::Job_Data& job) {
       }
     }
   }
-  Console(Formatted_Text("(a,i4,a)",
-                         {" => A total of ", static_cast<int32_t>(cand.size()), " different cells has been found"}));
+  Console(Formatted_Text(
+      "(a,i4,a)", {" => A total of ", static_cast<int32_t>(cand.size()), " different cells has been found"}));
 
   // Their Niggli and conventional cells, kept when they still index well.
   std::vector<Result> results;
@@ -211,11 +214,12 @@ bool Search_Cell(job::Job_Data& job) {
     vdl::cell::Niggli_Cell_Params(params, nullptr, &niggli, &n_mat);
     // A reduction that fails leaves no cell to settle: the candidate goes.
     if (vdl::cell::Err_Cell) continue;
-    Console(Formatted_Text("(a,6f10.4)", {"Niggli Cell: ", params[0], params[1], params[2], params[3], params[4],
-                                          params[5]}));
+    Console(Formatted_Text(
+        "(a,6f10.4)", {"Niggli Cell: ", params[0], params[1], params[2], params[3], params[4], params[5]}));
     vdl::cell::Twofold_Axes_List axes;
     vdl::cell::Get_Twofold_Axes(niggli, 5.0f, axes);
     Result r;
+    r.niggli = params;
     Mat3R m = n_mat;
     vdl::cell::Cell_Type conventional = niggli;
     if (axes.N_Axes == 0) {
@@ -251,15 +255,17 @@ bool Search_Cell(job::Job_Data& job) {
     const Result& r = results[static_cast<std::size_t>(index[k] - 1)];
     std::string type = r.type;
     type.erase(type.find_last_not_of(' ') + 1);
-    Console(Formatted_Text("(a,i4,a,3f8.3,3f8.2,a,f8.4,a,a)",
-                           {" -> Cell #", static_cast<int32_t>(k + 1), ": ", r.cell[0], r.cell[1], r.cell[2],
-                            r.cell[3], r.cell[4], r.cell[5], "  RFactor: ", r.rfactor, "  Cell-Type: ", type}));
+    Console(
+        Formatted_Text("(a,i4,a,3f8.3,3f8.2,a,f8.4,a,a)",
+                       {" -> Cell #", static_cast<int32_t>(k + 1), ": ", r.cell[0], r.cell[1], r.cell[2],
+                        r.cell[3], r.cell[4], r.cell[5], "  RFactor: ", r.rfactor, "  Cell-Type: ", type}));
   }
 
   // The best cell is adopted.
   const Result& best = results[static_cast<std::size_t>(index[0] - 1)];
-  vdl::cell::Set_Crystal_Cell({best.cell[0], best.cell[1], best.cell[2]}, {best.cell[3], best.cell[4], best.cell[5]},
-                              job.cells[0]);
+  vdl::cell::Set_Crystal_Cell({best.cell[0], best.cell[1], best.cell[2]},
+                              {best.cell[3], best.cell[4], best.cell[5]}, job.cells[0]);
+  if (summary) *summary = {best.niggli, best.cell, best.rfactor, best.type};
   for (std::size_t p = 0; p < n_points; ++p) job.point_hkl[p] = Nint_Vector(best.w, job.lattice_points[p]);
 
   if (job.ed_read) {
@@ -275,8 +281,8 @@ bool Search_Cell(job::Job_Data& job) {
       const auto& h2 = pl.basis_h2;
       const auto& z = pl.zone_uvw;
       Console(Formatted_Text("(a,i3,a,3i5,a,3i5,a,3i5,a)",
-                             {"  Reciprocal plane #", p + 1, "  basis indices: (", h1[0], h1[1], h1[2], ")  (",
-                              h2[0], h2[1], h2[2], ")    uvw =[", z[0], z[1], z[2], "]"}));
+                             {"  Reciprocal plane #", p + 1, "  basis indices: (", h1[0], h1[1], h1[2],
+                              ")  (", h2[0], h2[1], h2[2], ")    uvw =[", z[0], z[1], z[2], "]"}));
     }
   }
   return true;

@@ -86,9 +86,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
       ED_Plane& p = planes[static_cast<std::size_t>(n - 1)];
       switch (letter) {
         case 'P':
-        case 'p':
-          p.m1 = d1, p.m2 = d2, p.angle = a;
-          break;
+        case 'p': p.m1 = d1, p.m2 = d2, p.angle = a; break;
         case 'C':
         case 'c':
           p.m1 = 2.0f * d1;
@@ -96,9 +94,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
           p.angle = std::atan2(d2, d1) * (180.0f / 3.14159265f);
           break;
         case 'L':
-        case 'l':
-          p.m1 = 2.0f * d1, p.m2 = d2, p.angle = a;
-          break;
+        case 'l': p.m1 = 2.0f * d1, p.m2 = d2, p.angle = a; break;
         default:
           error = Line_Ref(file, k + 1) + "centring letter \"" + c + "\" is not P, C or L";
           return false;
@@ -151,8 +147,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
     std::vector<std::size_t> order(key.size());
     for (std::size_t i = 0; i < key.size(); ++i) order[i] = static_cast<std::size_t>(index[i] - 1);
     std::size_t run = 1;
-    while (run < order.size() &&
-           std::fabs(planes[order[run]].m1 - planes[order[run - 1]].m1) <= 1.0e-5f)
+    while (run < order.size() && std::fabs(planes[order[run]].m1 - planes[order[run - 1]].m1) <= 1.0e-5f)
       ++run;
     if (run >= 2) {
       std::vector<float> m2(run);

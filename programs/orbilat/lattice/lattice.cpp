@@ -187,7 +187,8 @@ bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>
     }
   }
   job.n_points = static_cast<int64_t>(n);
-  job::Console(records::Formatted_Text("(a,f8.3,a,i6)", {" => D_min=", d_min, "   N_refobs=", static_cast<int32_t>(n)}));
+  job::Console(records::Formatted_Text("(a,f8.3,a,i6)",
+                                       {" => D_min=", d_min, "   N_refobs=", static_cast<int32_t>(n)}));
   return true;
 }
 
