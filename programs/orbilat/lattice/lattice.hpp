@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orbilat/job/job.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace orbilat::lattice {
 
