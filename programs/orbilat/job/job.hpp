@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "vdl/atoms/records.hpp"
 #include "vdl/cell/metrics.hpp"
+#include "vdl/reflections/reflection.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace orbilat::job {
 
@@ -39,6 +42,20 @@ struct ED_Plane {
 // colours it and its d column.
 using Point = std::array<float, 5>;
 
+// A spot of the spot file: indices (possibly non-integral) and intensity.
+struct Observed_Spot {
+  Vec3R hkl{};
+  float intensity = 0.0f;
+};
+
+// One line of an angle file: diffractometer angles (degrees), the position
+// on an area detector and the scattering vector computed from them.
+struct Angle_Record {
+  float gamma = 0, nu = 0, omega = 0, chi = 0, phi = 0;
+  float det_x = 0, det_z = 0;
+  Vec3R scatt_vector{};
+};
+
 struct Job_Data {
   std::string input_file;
   bool input_error = false;
@@ -46,11 +63,18 @@ struct Job_Data {
   std::string title;
   std::array<vdl::cell::Cell_Type, 3> cells{};
   int32_t n_cells = 0;
+  vdl::symmetry::Space_Group spg;
+  vdl::atoms::Atom_List atoms;
   std::string radiation;
   float d_min = 1.0f;
   float d_max = 50.0f;
   float lambda = 1.54056f;
   std::array<float, 6> limits{};  // x_min, y_min, z_min, x_max, y_max, z_max
+  vdl::reflections::Reflection_List reflections;
+  std::vector<Observed_Spot> spots;
+  std::vector<Angle_Record> angles;
+  // -1 none, 0 bisecting, 1 4C+0D, 2 4C+2D, 3 NB+0D, 4 NB+2D, 5 electron
+  // diffraction.
   int32_t geometry = -1;
   float det_distance = 0.0f;
   bool angles_read = false;
@@ -85,6 +109,15 @@ void Error_Message(Job_Data& job, std::string_view text);
 
 // A line on the console (standard output).
 void Console(std::string_view line);
+
+// Reads the job file named by job.input_file and its side files (named
+// relative to the job's folder, never leaving it) into job, listing on the
+// console. On return job.input_error tells failure; the error has been shown
+// through Error_Message.
+void Read_Job_File(Job_Data& job);
+
+// The radiation code of the structure factors: "NUC", "ELE" or "XRA".
+std::string Radiation_Code(std::string_view radiation);
 
 // Reads a block of electron-diffraction planes from lines (the file's
 // lines from the reading position on) into the planes and settings of job.
