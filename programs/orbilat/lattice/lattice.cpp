@@ -6,10 +6,13 @@
 #include "platform/records/records.hpp"
 #include "vdl/geometry/rotations.hpp"
 #include "vdl/math3d/vectors3d.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace orbilat::lattice {
 
 std::vector<Plane_Node> Plane_Nodes;
+Cell_Axes_Set Reference_Axes{}, Cell_Axes{};
+Mat3R Reference_Matrix{};
 float Symbol_Size = 0.0f;
 
 namespace {
@@ -135,8 +138,7 @@ bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>
                                   ": the lengths of the basis vectors must be positive");
       return false;
     }
-    capacity += (2.0 * static_cast<double>(Nint(s_max / pl.m1)) + 3.0) *
-                (2.0 * static_cast<double>(Nint(s_max / pl.m2)) + 3.0);
+    capacity += (2.0 * std::round(s_max / pl.m1) + 3.0) * (2.0 * std::round(s_max / pl.m2) + 3.0);
   }
   if (!(capacity <= static_cast<double>(job::Max_Capacity))) {
     job::Error_Message(job, "Too many lattice points (" + std::to_string(static_cast<int64_t>(capacity)) +
@@ -190,6 +192,93 @@ bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>
   job::Console(records::Formatted_Text("(a,f8.3,a,i6)",
                                        {" => D_min=", d_min, "   N_refobs=", static_cast<int32_t>(n)}));
   return true;
+}
+
+namespace {
+
+Vec3R Minus(const Vec3R& a, const Vec3R& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3R Scaled(const Vec3R& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+
+// S = Rz(omega) Ry(chi) Rz(phi) of the sample.
+Mat3R Sample_Rotation(const job::Angle_Record& a) {
+  using vdl::geometry::Get_Rotation_Y;
+  using vdl::geometry::Get_Rotation_Z;
+  return vdl::math3d::Mat_Mul(Get_Rotation_Z(a.omega, "D"),
+                              vdl::math3d::Mat_Mul(Get_Rotation_Y(a.chi, "D"), Get_Rotation_Z(a.phi, "D")));
+}
+
+// The unit vector from the sample to the spot on an area detector.
+Vec3R Detector_Direction(const job::Angle_Record& a, float distance) {
+  const Vec3R u{a.det_x, distance, a.det_z};
+  const float n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  return n > 0.0f ? Scaled(u, 1.0f / n) : u;
+}
+
+}  // namespace
+
+void Build_Angle_Points(job::Job_Data& job, const std::optional<Mat3R>& rotation) {
+  using vdl::geometry::Get_Rotation_Z;
+  const Vec3R ki{0.0f, 1.0f, 0.0f};
+  const float lambda = job.lambda;
+  for (job::Angle_Record& a : job.angles) {
+    switch (job.geometry) {
+      case 0: {
+        const Vec3R kf = vdl::math3d::Mat_Vec(Get_Rotation_Z(2.0f * a.omega, "D"), ki);
+        const Mat3R st = vdl::math3d::Transpose(Sample_Rotation(a));
+        a.scatt_vector = vdl::math3d::Mat_Vec(st, Scaled(Minus(kf, ki), 1.0f / lambda));
+        break;
+      }
+      case 1:
+        a.scatt_vector = vdl::sxtal_geometry::Scattering_Vector_From_Gamma(lambda, a.gamma, a.omega, a.chi,
+                                                                           a.phi);
+        break;
+      case 2: {
+        const Vec3R kf = vdl::math3d::Mat_Vec(Get_Rotation_Z(a.gamma, "D"),
+                                              Detector_Direction(a, job.det_distance));
+        const Mat3R st = vdl::math3d::Transpose(Sample_Rotation(a));
+        a.scatt_vector = vdl::math3d::Mat_Vec(st, Scaled(Minus(kf, ki), 1.0f / lambda));
+        break;
+      }
+      case 3:
+        a.scatt_vector = vdl::sxtal_geometry::Scattering_Vector_From_Gamma_Nu(lambda, a.gamma, a.omega, a.nu);
+        break;
+      case 4: {
+        const Mat3R r = vdl::math3d::Mat_Mul(Get_Rotation_Z(a.gamma, "D"), Get_Rotation_Z(a.nu, "D"));
+        const Vec3R kf = vdl::math3d::Mat_Vec(r, Detector_Direction(a, job.det_distance));
+        a.scatt_vector = Scaled(Minus(kf, ki), 1.0f / lambda);
+        break;
+      }
+      default: break;
+    }
+  }
+  const std::size_t n = job.angles.size();
+  job.lattice_points.assign(n, job::Point{});
+  job.point_visible.assign(n, false);
+  job.point_hkl.assign(n, job::Vec3I{});
+  for (std::size_t k = 0; k < n; ++k) {
+    Vec3R x = job.angles[k].scatt_vector;
+    const float len = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    job.point_visible[k] = job::Inside_Limits(job, x[0], x[1], x[2]);
+    if (rotation) x = vdl::math3d::Mat_Vec(*rotation, x);
+    job.lattice_points[k] = {x[0], x[1], x[2], 100.0f, 1.0f / len};
+  }
+  job.n_points = static_cast<int64_t>(n);
+}
+
+void Set_Cell_Axes(const job::Job_Data& job) {
+  for (int32_t k = 0; k < std::min(job.n_cells, 3); ++k) {
+    const auto& cell = job.cells[static_cast<std::size_t>(k)];
+    const Mat3R m = Plane_Frame({1, 0, 0}, {0, 1, 0}, cell);
+    auto& axes = Reference_Axes[static_cast<std::size_t>(k)];
+    axes[0] = {0, 0, 0};
+    for (std::size_t i = 0; i < 3; ++i) {
+      Vec3R e{};
+      e[i] = 1.0f;
+      axes[i + 1] = vdl::math3d::Mat_Vec(m, e);
+    }
+    if (k == 0) Reference_Matrix = vdl::math3d::Inverse_3x3_sp(m);
+  }
+  Cell_Axes = Reference_Axes;
 }
 
 }  // namespace orbilat::lattice

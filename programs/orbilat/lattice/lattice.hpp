@@ -2,6 +2,7 @@
 // Reciprocal-lattice computations of the visualiser: the Cartesian frame of
 // a reciprocal plane, the nodes of a displayed plane and the 3D points of
 // the electron-diffraction planes.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,5 +42,19 @@ int64_t Build_Plane_Nodes(job::Job_Data& job, const Vec3R& u1, const Vec3R& u2, 
 // planes. False (points untouched) for a d_min that is not positive, a
 // plane length that is not, or a capacity beyond job::Max_Capacity.
 bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>& rotation = std::nullopt);
+
+// The scattering vector of every angle record by the job's geometry, then
+// the lattice points from them (value 100, d = 1/|vector|), turned by
+// rotation when given (after the box test). A job without a geometry keeps
+// the vectors as they are.
+void Build_Angle_Points(job::Job_Data& job, const std::optional<Mat3R>& rotation = std::nullopt);
+
+// For each cell of the job, its origin and a*, b*, c* in the frame of the
+// (a*, b*) plane of that cell; Reference_Matrix is the inverse frame matrix
+// of cell 1. Cell_Axes starts as a copy of Reference_Axes.
+using Cell_Axes_Set = std::array<std::array<Vec3R, 4>, 3>;
+extern Cell_Axes_Set Reference_Axes, Cell_Axes;
+extern Mat3R Reference_Matrix;
+void Set_Cell_Axes(const job::Job_Data& job);
 
 }  // namespace orbilat::lattice
