@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "orbilat/job/job.hpp"
@@ -132,6 +134,43 @@ TEST(Read_Job_File, ErrorsStopTheReading) {
   orbilat::job::Read_Job_File(empty);
   EXPECT_TRUE(empty.input_error);
   EXPECT_TRUE(empty.error_text.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The generated list of the PbSO4 job against cctbx: the same reflections
+// of the box |h|, |k|, |l| <= 4 present, and the same |F|^2 within 1 per
+// cent (the two tables of scattering lengths differ in their last digits).
+TEST(Read_Job_File, GeneratedListMatchesTheOracle) {
+  const Job_Data job = Read("D_MIN 1.0\nRADIATION neutrons\n");
+  ASSERT_FALSE(job.input_error) << job.error_text;
+  std::map<std::array<int32_t, 3>, float> generated;
+  for (int32_t i = 0; i < job.reflections.Num_Refl; ++i) {
+    const auto& r = job.reflections.Refl[static_cast<std::size_t>(i)];
+    if (std::abs(r.Hkl[0]) <= 4 && std::abs(r.Hkl[1]) <= 4 && std::abs(r.Hkl[2]) <= 4)
+      generated[r.Hkl] = r.Fcalc * r.Fcalc;
+  }
+  std::ifstream in(std::string(QS_TEST_DATA) + "/pbso4_reflections.txt");
+  std::size_t present = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::array<int32_t, 3> hkl{};
+    int absent = 0;
+    float f2 = 0;
+    s >> hkl[0] >> hkl[1] >> hkl[2] >> absent >> f2;
+    const auto it = generated.find(hkl);
+    if (absent) {
+      EXPECT_EQ(it, generated.end()) << hkl[0] << " " << hkl[1] << " " << hkl[2] << " is absent";
+      continue;
+    }
+    ++present;
+    ASSERT_NE(it, generated.end()) << hkl[0] << " " << hkl[1] << " " << hkl[2] << " is missing";
+    EXPECT_NEAR(it->second, f2, 0.01f * f2 + 1e-3f) << hkl[0] << " " << hkl[1] << " " << hkl[2];
+  }
+  EXPECT_EQ(generated.size(), present);
 }
 
 }  // namespace
