@@ -123,6 +123,75 @@ int64_t Build_Plane_Nodes(job::Job_Data& job, const Vec3R& u1, const Vec3R& u2, 
   return static_cast<int64_t>(Plane_Nodes.size());
 }
 
+int64_t Build_Box_Nodes(job::Job_Data& job, int32_t intensity_mode, const std::optional<Mat3R>& rotation) {
+  const vdl::cell::Cell_Type& cell = job.cells[0];
+  const float d_min = job.d_min;
+  if (!(d_min > 0.0f)) {
+    job::Error_Message(job, "The resolution d_min must be positive!");
+    return -1;
+  }
+  const Mat3R m = Plane_Frame({1, 0, 0}, {0, 1, 0}, cell);
+  const double s_max = 1.0 / d_min;
+  std::array<double, 3> steps{};
+  double cap = 1.0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    steps[k] = std::round(s_max / cell.Rec_Lengths[k]) + 1.0;
+    cap *= 2.0 * steps[k] + 1.0;
+  }
+  if (!(cap > 0.0 && cap <= static_cast<double>(job::Max_Capacity))) {
+    job::Error_Message(job, "Number of estimated reflections was zero!");
+    return -1;
+  }
+  const auto na = static_cast<int32_t>(steps[0]), nb = static_cast<int32_t>(steps[1]),
+             nc = static_cast<int32_t>(steps[2]);
+  std::vector<Plane_Node> nodes;
+  for (int32_t h = -na; h <= na; ++h)
+    for (int32_t k = -nb; k <= nb; ++k)
+      for (int32_t l = -nc; l <= nc; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const Vec3R hv{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+        const float len = Metric_Norm(cell.GR, hv);
+        if (1.0f / len < d_min) continue;
+        nodes.push_back({{h, k, l}, len, vdl::math3d::Mat_Vec(m, hv)});
+      }
+  Plane_Nodes = std::move(nodes);
+
+  const auto n = static_cast<std::size_t>(std::max(job.reflections.Num_Refl, 0));
+  if (n > 0) {
+    job.lattice_points.assign(n, job::Point{});
+    job.point_visible.assign(n, true);
+    job.point_hkl.assign(n, job::Vec3I{});
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& r = job.reflections.Refl[i];
+      const Vec3R hv{static_cast<float>(r.Hkl[0]), static_cast<float>(r.Hkl[1]),
+                     static_cast<float>(r.Hkl[2])};
+      Vec3R x = vdl::math3d::Mat_Vec(m, hv);
+      if (rotation) x = vdl::math3d::Mat_Vec(*rotation, x);
+      const float value = intensity_mode == 0 ? r.Fobs : intensity_mode == 1 ? r.Fcalc : r.Spare;
+      job.lattice_points[i] = {x[0], x[1], x[2], value, 1.0f / r.Stl};
+      job.point_hkl[i] = r.Hkl;
+    }
+    job.n_points = static_cast<int64_t>(n);
+  }
+  return static_cast<int64_t>(Plane_Nodes.size());
+}
+
+void Set_Layer_Ranges(const job::Job_Data& job, std::array<std::array<int32_t, 2>, 3>& range,
+                      std::array<int32_t, 4>& layer) {
+  range = {};
+  layer = {};
+  const auto n = static_cast<std::size_t>(std::max(job.reflections.Num_Refl, 0));
+  if (n == 0) return;
+  for (std::size_t k = 0; k < 3; ++k)
+    range[k] = {job.reflections.Refl[0].Hkl[k], job.reflections.Refl[0].Hkl[k]};
+  for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t k = 0; k < 3; ++k) {
+      range[k][0] = std::min(range[k][0], job.reflections.Refl[i].Hkl[k]);
+      range[k][1] = std::max(range[k][1], job.reflections.Refl[i].Hkl[k]);
+    }
+  for (std::size_t k = 0; k < 3; ++k) layer[k] = std::max(range[k][0], 0);
+}
+
 bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>& rotation) {
   if (!(d_min > 0.0f)) {
     job::Error_Message(job, "The resolution d_min must be positive!");

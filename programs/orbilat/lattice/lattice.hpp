@@ -37,6 +37,19 @@ Mat3R Plane_Frame(const Vec3R& u1, const Vec3R& u2, const vdl::cell::Cell_Type& 
 // left as they were and -1 returned).
 int64_t Build_Plane_Nodes(job::Job_Data& job, const Vec3R& u1, const Vec3R& u2, float d_min);
 
+// The nodes with d >= d_min of the a*, b*, c* box of cell 1 (the d field
+// holding |H|) and, when the job has reflections, one lattice point per
+// reflection coloured by intensity_mode (0 observed, 1 calculated, 2 the
+// difference the plane drawing keeps in Spare), turned by rotation when
+// given. Refusals as for Build_Plane_Nodes.
+int64_t Build_Box_Nodes(job::Job_Data& job, int32_t intensity_mode,
+                        const std::optional<Mat3R>& rotation = std::nullopt);
+
+// Lowest and highest h, k, l of the job's reflections, and the starting
+// layers: the lowest index raised to 0. All zero for an empty list.
+void Set_Layer_Ranges(const job::Job_Data& job, std::array<std::array<int32_t, 2>, 3>& range,
+                      std::array<int32_t, 4>& layer);
+
 // The lattice points of the visible electron-diffraction planes up to
 // 1/d_min, turned by rotation when given; sets node_u1 and node_u2 of the
 // planes. False (points untouched) for a d_min that is not positive, a

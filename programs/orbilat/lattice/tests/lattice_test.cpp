@@ -95,3 +95,51 @@ TEST(Build_ED_Points, RefusesWhatCannotBeBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Build_Box_Nodes, NodesPointsAndLayers) {
+  Job_Data job;
+  vdl::cell::Set_Crystal_Cell({4, 4, 4}, {90, 90, 90}, job.cells[0]);
+  job.d_min = 1.0f;
+  auto& list = job.reflections;
+  list.Num_Refl = 2;
+  list.Refl.resize(2);
+  list.Refl[0].Hkl = {1, -2, 3};
+  list.Refl[0].Fobs = 5.0f;
+  list.Refl[0].Fcalc = 6.0f;
+  list.Refl[0].Stl = 0.25f;
+  list.Refl[1].Hkl = {-1, 0, 2};
+  list.Refl[1].Stl = 0.2f;
+  // The nodes of the sphere |H| <= 1 in a box of nint(4)+1 = 5 steps.
+  const int64_t n = lat::Build_Box_Nodes(job, 1, lat::Mat3R{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}});
+  int64_t expected = 0;
+  for (int h = -5; h <= 5; ++h)
+    for (int k = -5; k <= 5; ++k)
+      for (int l = -5; l <= 5; ++l)
+        if ((h || k || l) && h * h + k * k + l * l <= 16) ++expected;
+  EXPECT_EQ(n, expected);
+  for (const auto& node : lat::Plane_Nodes) EXPECT_LE(node.d, 1.0f + 1e-6f);
+  ASSERT_EQ(job.n_points, 2);
+  // (1,-2,3)/4 turned by the rotation: x = -y, y = x.
+  EXPECT_NEAR(job.lattice_points[0][0], 0.5f, 1e-6f);
+  EXPECT_NEAR(job.lattice_points[0][1], 0.25f, 1e-6f);
+  EXPECT_FLOAT_EQ(job.lattice_points[0][3], 6.0f);
+  EXPECT_FLOAT_EQ(job.lattice_points[0][4], 4.0f);
+  EXPECT_EQ(job.point_hkl[1], (orbilat::job::Vec3I{-1, 0, 2}));
+
+  std::array<std::array<int32_t, 2>, 3> range{};
+  std::array<int32_t, 4> layer{};
+  lat::Set_Layer_Ranges(job, range, layer);
+  EXPECT_EQ(range[0], (std::array<int32_t, 2>{-1, 1}));
+  EXPECT_EQ(range[1], (std::array<int32_t, 2>{-2, 0}));
+  EXPECT_EQ(range[2], (std::array<int32_t, 2>{2, 3}));
+  EXPECT_EQ(layer, (std::array<int32_t, 4>{0, 0, 2, 0}));
+
+  job.d_min = 0.0f;
+  EXPECT_EQ(lat::Build_Box_Nodes(job, 0), -1);
+  EXPECT_TRUE(job.input_error);
+  EXPECT_EQ(static_cast<int64_t>(lat::Plane_Nodes.size()), expected);
+}
+
+}  // namespace
