@@ -40,10 +40,18 @@ def basis_of(a, b, c, al, be, ga):
     return np.array([va, vb, vc])
 
 
+def angle_between(u, v):
+    return math.degrees(math.acos(np.dot(u, v) / np.linalg.norm(u) / np.linalg.norm(v)))
+
+
 def params_of(rows):
     a, b, c = (np.linalg.norm(r) for r in rows)
-    ang = lambda u, v: math.degrees(math.acos(np.dot(u, v) / np.linalg.norm(u) / np.linalg.norm(v)))  # noqa: E731
-    return [a, b, c, ang(rows[1], rows[2]), ang(rows[0], rows[2]), ang(rows[0], rows[1])]
+    return [a, b, c, angle_between(rows[1], rows[2]), angle_between(rows[0], rows[2]),
+            angle_between(rows[0], rows[1])]
+
+
+def fmt(values):
+    return " ".join(f"{t:.5f}" for t in values)
 
 
 LATTICES = {
@@ -102,7 +110,6 @@ def main():
         red = spglib.niggli_reduce(direct)
         sp = params_of(red)
         cc = uctbx.unit_cell(cell).niggli_cell().parameters()
-        fmt = lambda v: " ".join(f"{t:.5f}" for t in v)  # noqa: E731
         lines.append(f"{name} | {fmt(cell)} | {fmt(sp)} | {fmt(cc)}")
     with open(os.path.join(OUT, "niggli_cells.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "orbilat/job/internal.hpp"
 #include "orbilat/job/job.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/numerics/sorting.hpp"
@@ -14,17 +15,8 @@ namespace {
 
 constexpr std::size_t Line_Length = 132;
 
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using detail::Lower;
+using detail::Trim;
 
 std::string Line_Ref(std::string_view file, std::size_t line) {
   return std::string(file) + ", line " + std::to_string(line) + ": ";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "orbilat/job/internal.hpp"
 #include "orbilat/job/job.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/reflections/generation.hpp"
@@ -24,17 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
+using detail::Lower;
+using detail::Trim;
 
 // The numbers of a text; a malformed one makes the count 0.
 int32_t Numbers(std::string text, std::array<float, 20>& reals) {
