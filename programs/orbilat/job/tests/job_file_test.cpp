@@ -25,8 +25,10 @@ const char* const Structure =
     "Atom O2     O    0.19400       0.25000       0.54300       0.50000       0.50000\n"
     "Atom O3     O    0.08100       0.02700       0.80900       0.50000       1.00000\n";
 
+// A folder of each test's own: ctest runs the tests side by side.
 fs::path Folder() {
-  const fs::path d = fs::path(::testing::TempDir()) / "orbilat_job_file";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path d = fs::path(::testing::TempDir()) / (std::string("orbilat_job_file_") + info->name());
   fs::create_directories(d);
   return d;
 }
