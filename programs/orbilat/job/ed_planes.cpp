@@ -91,8 +91,12 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
           error = Line_Ref(file, k + 1) + "centring letter \"" + c + "\" is not P, C or L";
           return false;
       }
-      if (!(p.m1 > 0.0f) || !(p.m2 > 0.0f)) {
-        error = Line_Ref(file, k + 1) + "the lengths of the basis vectors must be positive";
+      if (!(p.m1 > 0.0f) || !(p.m2 > 0.0f) || !std::isfinite(p.m1) || !std::isfinite(p.m2)) {
+        error = Line_Ref(file, k + 1) + "the lengths of the basis vectors must be positive numbers";
+        return false;
+      }
+      if (!std::isfinite(p.angle) || !std::isfinite(r)) {
+        error = Line_Ref(file, k + 1) + "the angle and the reference angle must be numbers";
         return false;
       }
       p.ref_angle = r;

@@ -202,9 +202,10 @@ bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>
   for (int32_t p = 0; p < job.n_planes; ++p) {
     const job::ED_Plane& pl = job.planes[static_cast<std::size_t>(p)];
     if (!pl.visible) continue;
-    if (!(pl.m1 > 0.0f && pl.m2 > 0.0f)) {
+    if (!(pl.m1 > 0.0f && pl.m2 > 0.0f) || !std::isfinite(pl.m1) || !std::isfinite(pl.m2) ||
+        !std::isfinite(pl.angle) || !std::isfinite(pl.ref_angle)) {
       job::Error_Message(job, "Electron diffraction plane " + std::to_string(p + 1) +
-                                  ": the lengths of the basis vectors must be positive");
+                                  ": the lengths of the basis vectors must be positive numbers");
       return false;
     }
     capacity += (2.0 * std::round(s_max / pl.m1) + 3.0) * (2.0 * std::round(s_max / pl.m2) + 3.0);

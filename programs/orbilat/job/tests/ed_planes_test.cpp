@@ -101,7 +101,9 @@ TEST(Read_ED_Block, RefusesPlanesThatMakeNoNet) {
   } cases[] = {{"0.2 0.3 90 0 X", "centring letter \"X\""},
                {"0.0 0.3 90 0 P", "lengths"},
                {"0.2 -0.3 90 0 P", "lengths"},
-               {"0.0 0.3 0 0 C", "lengths"}};
+               {"0.0 0.3 0 0 C", "lengths"},
+               {"0.2 0.15E4075 90 0 P", "lengths"},
+               {"0.2 0.3 nan 0 P", "angle"}};
   for (const auto& c : cases) {
     Job_Data job;
     job.n_planes = 1;

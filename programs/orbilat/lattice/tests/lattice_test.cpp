@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "orbilat/lattice/lattice.hpp"
 
@@ -85,6 +86,12 @@ TEST(Build_ED_Points, RefusesWhatCannotBeBuilt) {
   job.n_planes = 1;
   job.planes[0] = {1e-7f, 1e-7f, 90.0f, 0.0f, {}, {}, {}, 'P', true, 0, 0};
   EXPECT_FALSE(lat::Build_ED_Points(job, 1.0f));  // 1e14 points
+  EXPECT_TRUE(job.input_error);
+  // A camera constant can scale a length past the range of a real.
+  job = Job_Data{};
+  job.n_planes = 1;
+  job.planes[0] = {0.2f, std::numeric_limits<float>::infinity(), 90.0f, 0.0f, {}, {}, {}, 'P', true, 0, 0};
+  EXPECT_FALSE(lat::Build_ED_Points(job, 1.0f));
   EXPECT_TRUE(job.input_error);
   job = Job_Data{};
   job.n_planes = 1;
