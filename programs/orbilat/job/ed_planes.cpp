@@ -1,0 +1,188 @@
+// The block grammar of an electron-diffraction file: settings in keyword
+// mode, then one plane per line after "reciprocal_bases".
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "orbilat/job/internal.hpp"
+#include "orbilat/job/job.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/numerics/sorting.hpp"
+
+namespace orbilat::job {
+
+namespace {
+
+constexpr std::size_t Line_Length = 132;
+
+using detail::Lower;
+using detail::Trim;
+
+std::string Line_Ref(std::string_view file, std::size_t line) {
+  return std::string(file) + ", line " + std::to_string(line) + ": ";
+}
+
+template <typename T>
+void Read_Setting(std::string_view rest, std::string_view name, std::string_view line, T& value, T fallback) {
+  if (records::Read_List(rest, {records::Target(value)}) != 0) {
+    Console(" => Error reading " + std::string(name) + ", line-> " + Trim(line));
+    value = fallback;
+  }
+}
+
+}  // namespace
+
+bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Job_Data& job,
+                   std::string& error) {
+  // Planes are read into a copy: a refused line leaves the job as it was.
+  std::array<ED_Plane, Max_Planes> planes = job.planes;
+  std::array<std::string, Max_Planes> labels = job.plane_labels;
+  int32_t n_planes = job.n_planes;
+  float camera = job.camera_constant, angular = job.angular_tolerance;
+  float length_tol = job.reciprocal_length_tolerance;
+  int32_t unindexed = job.max_unindexed;
+
+  bool plane_mode = false;
+  int32_t stored = 0;
+  float r = 0.0f;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string line = lines[k].substr(0, std::min(lines[k].size(), Line_Length));
+    if (plane_mode) {
+      const int32_t n = stored + 1;
+      std::string numbers = line;
+      std::string label;
+      if (const auto bang = line.find('!'); bang != std::string::npos) {
+        label = Trim(std::string_view(line).substr(bang + 1));
+        numbers = line.substr(0, bang);
+      } else {
+        label = " Input plane number: " + records::Formatted_Text("(i3)", {n});
+      }
+      float d1 = 0, d2 = 0, a = 0;
+      std::string c;
+      bool ok = records::Read_List(numbers, {records::Target(d1), records::Target(d2), records::Target(a),
+                                             records::Target(r), records::Target(c, 1)}) == 0;
+      if (!ok) {
+        c = "P";
+        ok = records::Read_List(numbers, {records::Target(d1), records::Target(d2), records::Target(a),
+                                          records::Target(r)}) == 0;
+      }
+      if (!ok) {
+        r += 10.0f;
+        ok = records::Read_List(numbers, {records::Target(d1), records::Target(d2), records::Target(a)}) == 0;
+      }
+      if (!ok) {
+        plane_mode = false;
+        continue;
+      }
+      const char letter = c.empty() ? ' ' : c[0];
+      ED_Plane& p = planes[static_cast<std::size_t>(n - 1)];
+      switch (letter) {
+        case 'P':
+        case 'p': p.m1 = d1, p.m2 = d2, p.angle = a; break;
+        case 'C':
+        case 'c':
+          p.m1 = 2.0f * d1;
+          p.m2 = std::sqrt(d1 * d1 + d2 * d2);
+          p.angle = std::atan2(d2, d1) * (180.0f / 3.14159265f);
+          break;
+        case 'L':
+        case 'l': p.m1 = 2.0f * d1, p.m2 = d2, p.angle = a; break;
+        default:
+          error = Line_Ref(file, k + 1) + "centring letter \"" + c + "\" is not P, C or L";
+          return false;
+      }
+      if (!(p.m1 > 0.0f) || !(p.m2 > 0.0f) || !std::isfinite(p.m1) || !std::isfinite(p.m2)) {
+        error = Line_Ref(file, k + 1) + "the lengths of the basis vectors must be positive numbers";
+        return false;
+      }
+      if (!std::isfinite(p.angle) || !std::isfinite(r)) {
+        error = Line_Ref(file, k + 1) + "the angle and the reference angle must be numbers";
+        return false;
+      }
+      p.ref_angle = r;
+      p.centring = 'P';
+      labels[static_cast<std::size_t>(n - 1)] = label;
+      stored = n;
+      n_planes = n;
+      if (n_planes == Max_Planes) plane_mode = false;
+      continue;
+    }
+    const std::string text = Trim(Lower(line));
+    if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+    const auto blank = text.find(' ');
+    const std::string key = text.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : text.substr(blank);
+    if (key == "max_unindexed") {
+      Read_Setting(rest, key, text, unindexed, 0);
+    } else if (key == "camera_constant") {
+      Read_Setting(rest, key, text, camera, 1.0f);
+    } else if (key == "angular_tolerance") {
+      Read_Setting(rest, key, text, angular, 3.0f);
+    } else if (key == "reciprocal_length_tolerance") {
+      Read_Setting(rest, key, text, length_tol, 0.002f);
+    } else if (key == "reciprocal_bases") {
+      plane_mode = true;
+      stored = 0;
+      r = -10.0f;
+    } else if (key == "end_reciprocal_bases") {
+      break;
+    }
+  }
+
+  // Scale by the camera constant, then order by m1; the leading run of
+  // equal m1 is ordered by m2.
+  for (int32_t i = 0; i < n_planes; ++i) {
+    planes[static_cast<std::size_t>(i)].m1 *= camera;
+    planes[static_cast<std::size_t>(i)].m2 *= camera;
+  }
+  if (n_planes > 0) {
+    std::vector<float> key(static_cast<std::size_t>(n_planes));
+    std::vector<int32_t> index(key.size());
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = planes[i].m1;
+    vdl::numerics::SORT_R(key, n_planes, index);
+    std::vector<std::size_t> order(key.size());
+    for (std::size_t i = 0; i < key.size(); ++i) order[i] = static_cast<std::size_t>(index[i] - 1);
+    std::size_t run = 1;
+    while (run < order.size() && std::fabs(planes[order[run]].m1 - planes[order[run - 1]].m1) <= 1.0e-5f)
+      ++run;
+    if (run >= 2) {
+      std::vector<float> m2(run);
+      std::vector<int32_t> sub(run);
+      for (std::size_t i = 0; i < run; ++i) m2[i] = planes[order[i]].m2;
+      vdl::numerics::SORT_R(m2, static_cast<int32_t>(run), sub);
+      std::vector<std::size_t> head(run);
+      for (std::size_t i = 0; i < run; ++i) head[i] = order[static_cast<std::size_t>(sub[i] - 1)];
+      std::copy(head.begin(), head.end(), order.begin());
+    }
+    std::array<ED_Plane, Max_Planes> sorted = planes;
+    std::array<std::string, Max_Planes> sorted_labels = labels;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      sorted[i] = planes[order[i]];
+      sorted_labels[i] = labels[order[i]];
+    }
+    planes = sorted;
+    labels = sorted_labels;
+  }
+  for (int32_t i = 0; i < n_planes; ++i) planes[static_cast<std::size_t>(i)].visible = true;
+
+  job.planes = planes;
+  job.plane_labels = labels;
+  job.n_planes = n_planes;
+  job.camera_constant = camera;
+  job.angular_tolerance = angular;
+  job.reciprocal_length_tolerance = length_tol;
+  job.max_unindexed = unindexed;
+  return true;
+}
+
+void List_ED_Planes(const Job_Data& job) {
+  Console(" => List of processed Electron Diffraction reciprocal experimental planes");
+  Console("   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
+  for (int32_t i = 0; i < job.n_planes; ++i) {
+    const ED_Plane& p = job.planes[static_cast<std::size_t>(i)];
+    Console(records::Formatted_Text("(4f13.4,10x,a)",
+                                    {p.m1, p.m2, p.angle, p.ref_angle, std::string(1, p.centring)}));
+  }
+}
+
+}  // namespace orbilat::job

@@ -1,0 +1,345 @@
+// The job file: the structure part through the library's VDF reader, the
+// visualiser's keywords, and the side files of reflections, spots, angles
+// and electron-diffraction planes.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "orbilat/job/internal.hpp"
+#include "orbilat/job/job.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
+#include "vdl/structure_factors/single_factors.hpp"
+#include "vdl/structure_factors/state.hpp"
+#include "vdl/structure_factors/tables.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/vdf_reader.hpp"
+
+namespace orbilat::job {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using detail::Lower;
+using detail::Trim;
+
+// The numbers of a text; a malformed one makes the count 0.
+int32_t Numbers(std::string text, std::array<float, 20>& reals) {
+  std::replace(text.begin(), text.end(), ',', ' ');
+  std::array<int32_t, 20> ints{};
+  int32_t count = 0;
+  vdl::strings::GETNUM(text, reals, ints, count);
+  if (vdl::strings::Err_Strings) return 0;
+  return count;
+}
+
+// A keyword line: its 1-based number (0 when absent), the text after the
+// word the key begins, and its numbers.
+struct Key_Hit {
+  int32_t line = 0;
+  std::string text;
+  std::array<float, 20> reals{};
+  int32_t count = 0;
+};
+
+Key_Hit Find_Key(const std::vector<std::string>& lines, std::string_view key, int32_t from = 1) {
+  Key_Hit hit;
+  const std::string k = Lower(std::string(key));
+  for (auto i = static_cast<std::size_t>(std::max(from, 1) - 1); i < lines.size(); ++i) {
+    const std::string t = Trim(lines[i]);
+    if (t.empty() || t[0] == '!') continue;
+    const std::string low = Lower(lines[i]);
+    const auto at = low.find(k);
+    if (at == std::string::npos) continue;
+    hit.line = static_cast<int32_t>(i + 1);
+    const auto end = lines[i].find(' ', at);
+    hit.text = end == std::string::npos ? std::string() : Trim(std::string_view(lines[i]).substr(end));
+    hit.count = Numbers(hit.text, hit.reals);
+    return hit;
+  }
+  return hit;
+}
+
+// The file name of a keyword, blank when absent: its first word.
+std::string Key_File(const std::vector<std::string>& lines, std::string_view key) {
+  const Key_Hit hit = Find_Key(lines, key);
+  if (hit.line == 0) return {};
+  return hit.text.substr(0, hit.text.find(' '));
+}
+
+// A side file's path in the job's folder, or empty (with the error shown)
+// for a name that would leave it.
+std::string Side_Path(Job_Data& job, const std::string& name) {
+  const fs::path p(name);
+  bool leaves = p.is_absolute() || p.has_root_name();
+  for (const auto& part : p)
+    if (part == "..") leaves = true;
+  if (leaves) {
+    Error_Message(job, job.input_file + ": the side file " + name + " is not in the job's folder");
+    return {};
+  }
+  return (fs::path(job.input_file).parent_path() / p).string();
+}
+
+// The lines of a side file, or false with the error shown.
+bool Side_Lines(Job_Data& job, const std::string& name, std::string_view missing,
+                std::vector<std::string>& out) {
+  const std::string path = Side_Path(job, name);
+  if (path.empty()) return false;
+  if (!records::File_Exists(path)) {
+    Error_Message(job, missing);
+    return false;
+  }
+  vdl::structure_io::File_Lines fl;
+  vdl::structure_io::Read_File_Lines(path, fl);
+  if (fl.N_Lines <= 0) {
+    Error_Message(job, "No lines could be read for " + name);
+    return false;
+  }
+  out.assign(fl.Lines.begin(), fl.Lines.begin() + fl.N_Lines);
+  return true;
+}
+
+constexpr std::string_view Not_Found = "Reflection file not found. Please check it!";
+
+bool Read_Reflections(Job_Data& job, const std::vector<std::string>& lines, int32_t& last_count) {
+  const std::string name = Key_File(lines, "HKLFIL");
+  last_count = 0;
+  if (name.empty()) return true;
+  std::vector<std::string> rl;
+  if (!Side_Lines(job, name, Not_Found, rl)) return false;
+  auto& list = job.reflections;
+  vdl::reflections::Allocate_Reflection_List(list, static_cast<int32_t>(rl.size()));
+  list.Num_Refl = static_cast<int32_t>(rl.size());
+  for (std::size_t i = 0; i < rl.size(); ++i) {
+    std::array<float, 20> v{};
+    const int32_t n = Numbers(rl[i], v);
+    auto& r = list.Refl[i];
+    r = vdl::reflections::Reflection{};
+    if (n == 5 || n == 6) {
+      for (std::size_t k = 0; k < 3; ++k) r.Hkl[k] = static_cast<int32_t>(std::lround(v[k]));
+      r.Fobs = v[3];
+      r.Fcalc = n == 6 ? v[4] : 0.0f;
+      r.SFobs = n == 6 ? v[5] : v[4];
+    }
+    r.Stl = vdl::reflections::Get_Hkl_S(r.Hkl, job.cells[0]);
+    last_count = n;
+  }
+  return true;
+}
+
+void Structure_Factors(Job_Data& job, bool from_file) {
+  if (job.atoms.N_Atoms < 1) return;
+  vdl::structure_factors::Init_Err_Structure_Factors();
+  const std::string code = Radiation_Code(job.radiation);
+  if (from_file) {
+    vdl::structure_factors::Setup_Single_SF_Tables(
+        job.atoms, code, code == "XRA" ? std::optional<float>(job.lambda) : std::nullopt);
+    for (int32_t i = 0; i < job.reflections.Num_Refl; ++i) {
+      auto& r = job.reflections.Refl[static_cast<std::size_t>(i)];
+      float sf2 = 0.0f;
+      vdl::structure_factors::Calc_Single_Structure_Factor("S", code, r.Hkl, r.Stl * r.Stl, job.atoms,
+                                                           job.spg, sf2);
+      r.Fcalc = sf2;
+    }
+    return;
+  }
+  int32_t count = 0;
+  vdl::reflections::Reflection_List list;
+  vdl::reflections::Gen_Reflection_List_Range(job.cells[0], job.spg, 1.0e-4f, 1.0f / job.d_min, count, list);
+  list.Num_Refl = count;
+  const auto wave = code == "XRA" ? std::optional<float>(job.lambda) : std::nullopt;
+  vdl::structure_factors::Setup_Structure_Factor_Tables(list, job.atoms, job.spg, code, wave);
+  vdl::structure_factors::Calc_List_Structure_Factors(job.atoms, job.spg, list, code, wave);
+  if (vdl::structure_factors::Err_Structure_Factors)
+    Console(" => Structure factors: " + vdl::structure_factors::Err_Structure_Factors_Mess);
+  job.reflections = std::move(list);
+}
+
+bool Read_Spots(Job_Data& job, const std::vector<std::string>& lines) {
+  const std::string name = Key_File(lines, "REFFIL");
+  if (name.empty()) return true;
+  std::vector<std::string> sl;
+  if (!Side_Lines(job, name, Not_Found, sl)) return false;
+  job.spots.clear();
+  for (const std::string& s : sl) {
+    std::array<float, 20> v{};
+    if (Numbers(s, v) == 4) job.spots.push_back({{v[0], v[1], v[2]}, v[3]});
+  }
+  if (job.spots.empty()) {
+    Error_Message(job, "No valid reflections information could be read for " + name);
+    return false;
+  }
+  return true;
+}
+
+bool Read_Angles(Job_Data& job, const std::vector<std::string>& lines) {
+  const std::string name = Key_File(lines, "ANGFIL");
+  if (name.empty()) return true;
+  std::vector<std::string> al;
+  if (!Side_Lines(job, name, Not_Found, al)) return false;
+  job.angles.assign(al.size(), Angle_Record{});
+  static constexpr std::array<int32_t, 5> Count = {3, 4, 6, 3, 5};
+  static constexpr std::array<std::string_view, 5> Name = {"bisecting geometry", "4C+0D", "4C+2D", "NB+0D",
+                                                           "NB+2D"};
+  if (job.geometry == 5) {
+    job.angles_read = true;
+    return true;
+  }
+  if (job.geometry < 0 || job.geometry > 5) {
+    Error_Message(job, "Diffractometer Geometry not known!");
+    return false;
+  }
+  const auto g = static_cast<std::size_t>(job.geometry);
+  for (std::size_t i = 0; i < al.size(); ++i) {
+    std::array<float, 20> v{};
+    if (Numbers(al[i], v) != Count[g]) {
+      Error_Message(job, "Error reading the angles for (" + std::string(Name[g]) + ")");
+      return false;
+    }
+    Angle_Record& a = job.angles[i];
+    switch (g) {
+      case 0: a.omega = v[0], a.chi = v[1], a.phi = v[2]; break;
+      case 1: a.gamma = v[0], a.omega = v[1], a.chi = v[2], a.phi = v[3]; break;
+      case 2:
+        a.gamma = v[0], a.omega = v[1], a.chi = v[2], a.phi = v[3], a.det_x = v[4], a.det_z = v[5];
+        break;
+      case 3: a.gamma = v[0], a.nu = v[1], a.omega = v[2]; break;
+      default: a.gamma = v[0], a.nu = v[1], a.omega = v[2], a.det_x = v[3], a.det_z = v[4]; break;
+    }
+  }
+  job.angles_read = true;
+  return true;
+}
+
+bool Read_ED_File(Job_Data& job, const std::vector<std::string>& lines) {
+  const std::string name = Key_File(lines, "ELDFIL");
+  if (name.empty()) return true;
+  const std::string path = Side_Path(job, name);
+  if (path.empty()) return false;
+  if (!records::File_Exists(path)) {
+    Error_Message(job, "Electron diffraction file not found. Please check it!");
+    return false;
+  }
+  vdl::structure_io::File_Lines fl;
+  vdl::structure_io::Read_File_Lines(path, fl);
+  std::string error;
+  const std::vector<std::string> el(fl.Lines.begin(), fl.Lines.begin() + std::max(fl.N_Lines, 0));
+  if (!Read_ED_Block(el, name, job, error)) {
+    Error_Message(job, error);
+    return false;
+  }
+  List_ED_Planes(job);
+  job.ed_read = true;
+  job.geometry = 5;
+  return true;
+}
+
+}  // namespace
+
+std::string Radiation_Code(std::string_view radiation) {
+  const std::string r = Lower(std::string(radiation));
+  if (r.find("neu") != std::string::npos) return "NUC";
+  if (r.find("elec") != std::string::npos) return "ELE";
+  return "XRA";
+}
+
+void Read_Job_File(Job_Data& job) {
+  job.input_error = false;
+  job.angles_read = false;
+  job.ed_read = false;
+  Console("");
+  Console("-------------------------------------------------");
+  Console("-----  Output screen of the program Orbilat  -----");
+  Console("-------------------------------------------------");
+  Console("");
+  if (Trim(job.input_file).empty()) {
+    job.input_error = true;
+    return;
+  }
+  vdl::structure_io::File_Lines fl;
+  vdl::structure_io::Read_File_Lines(job.input_file, fl);
+  const std::vector<std::string> lines(fl.Lines.begin(), fl.Lines.begin() + std::max(fl.N_Lines, 0));
+  vdl::structure_io::Load_VDF_Structure(lines, static_cast<int32_t>(lines.size()), job.cells[0], job.spg,
+                                        job.atoms);
+
+  job.title = Find_Key(lines, "TITLE").text;
+  job.n_cells = 0;
+  for (int32_t from = 1;;) {
+    const Key_Hit hit = Find_Key(lines, "CELL", from);
+    if (hit.line == 0) break;
+    if (hit.count != 6) {
+      Error_Message(job, "The number of items for defining the Cell Parameters is wrong");
+      return;
+    }
+    ++job.n_cells;
+    if (job.n_cells >= 2) {
+      vdl::cell::Set_Crystal_Cell({hit.reals[0], hit.reals[1], hit.reals[2]},
+                                  {hit.reals[3], hit.reals[4], hit.reals[5]},
+                                  job.cells[static_cast<std::size_t>(job.n_cells - 1)]);
+    }
+    if (hit.line == static_cast<int32_t>(lines.size()) || job.n_cells == 3) break;
+    from = hit.line + 1;
+  }
+
+  job.radiation = Lower(Find_Key(lines, "RADIATION").text.substr(0, 10));
+
+  job.d_max = 50.0f;
+  job.d_min = 1.0f;
+  Key_Hit dmin = Find_Key(lines, "D_MIN");
+  if (dmin.line == 0) dmin = Find_Key(lines, "DMIN");
+  if (dmin.line != 0 && dmin.count >= 1) job.d_min = dmin.reals[0];
+  if (!(job.d_min > 0.0f)) {
+    Error_Message(job, job.input_file + ", line " + std::to_string(dmin.line) +
+                           ": the resolution d_min must be positive");
+    return;
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    job.limits[k] = -1.0f / job.d_min;
+    job.limits[k + 3] = 1.0f / job.d_min;
+  }
+
+  job.lambda = 1.54056f;
+  if (const Key_Hit wave = Find_Key(lines, "WAVE"); wave.line != 0) {
+    if (wave.count > 1) {
+      Error_Message(job, "Error reading the Wavelength");
+      return;
+    }
+    if (wave.count == 1) job.lambda = wave.reals[0];
+  } else if (const Key_Hit lam = Find_Key(lines, "LAMBDA"); lam.line != 0 && lam.count >= 1) {
+    job.lambda = lam.reals[0];
+  }
+
+  int32_t last_count = 0;
+  if (!Read_Reflections(job, lines, last_count)) return;
+  const bool from_file = job.reflections.Num_Refl > 0 && last_count == 5;
+  Structure_Factors(job, from_file);
+
+  if (!Read_Spots(job, lines)) return;
+
+  job.det_distance = 0.0f;
+  if (const Key_Hit d = Find_Key(lines, "DETSAMP"); d.line != 0) {
+    if (d.count != 1) {
+      Error_Message(job, "Error reading the Distance between Detector and Sample");
+      return;
+    }
+    job.det_distance = d.reals[0];
+  }
+  job.geometry = -1;
+  if (const Key_Hit g = Find_Key(lines, "DIFGEOM"); g.line != 0) {
+    if (g.count != 1) {
+      Error_Message(job, "Error reading the Diffractometer Geometry");
+      return;
+    }
+    job.geometry = static_cast<int32_t>(g.reals[0]);
+  }
+  if (!Read_ED_File(job, lines)) return;
+  Read_Angles(job, lines);
+}
+
+}  // namespace orbilat::job

@@ -1,0 +1,124 @@
+// The block grammar of electron-diffraction files: settings with their
+// fallbacks, the plane letters, running reference angles, the order of the
+// planes and the refusal of planes that cannot make a net.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orbilat/job/job.hpp"
+
+namespace {
+
+using orbilat::job::Job_Data;
+
+struct Read {
+  Job_Data job;
+  bool ok = false;
+  std::string error, console;
+};
+
+Read Read_Lines(const std::vector<std::string>& lines) {
+  Read r;
+  testing::internal::CaptureStdout();
+  r.ok = orbilat::job::Read_ED_Block(lines, "t.eld", r.job, r.error);
+  r.console = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+TEST(Read_ED_Block, LettersScaleAndListing) {
+  Read r = Read_Lines({"camera_constant 0.5", "reciprocal_bases", "2.0 3.0 90.0 0.0 P", "0.4 0.6 0 0 C",
+                       "0.3 0.5 70 5 L ! long net"});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.job.n_planes, 3);
+  // Sorted by m1: the L net (0.3), the C net (0.4), the P net (1.0).
+  const auto& c = r.job.planes[1];
+  EXPECT_FLOAT_EQ(c.m1, 0.4f);
+  EXPECT_NEAR(c.m2, 0.3606f, 1e-4f);
+  EXPECT_NEAR(c.angle, 56.3099f, 1e-3f);
+  EXPECT_EQ(c.centring, 'P');
+  EXPECT_FLOAT_EQ(r.job.planes[0].m1, 0.3f);
+  EXPECT_FLOAT_EQ(r.job.planes[0].m2, 0.25f);
+  EXPECT_EQ(r.job.plane_labels[0], "long net");
+  EXPECT_FLOAT_EQ(r.job.planes[2].m1, 1.0f);
+  EXPECT_FLOAT_EQ(r.job.planes[2].m2, 1.5f);
+  EXPECT_EQ(r.job.plane_labels[2], " Input plane number:   1");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(r.job.planes[static_cast<std::size_t>(i)].visible);
+
+  testing::internal::CaptureStdout();
+  orbilat::job::List_ED_Planes(r.job);
+  const std::string list = testing::internal::GetCapturedStdout();
+  EXPECT_NE(list.find("       1.0000       1.5000      90.0000       0.0000          P"), std::string::npos)
+      << list;
+}
+
+TEST(Read_ED_Block, RunningReferenceAngleAndEndOfBlock) {
+  Read r = Read_Lines({"reciprocal_bases", "0.1 0.2 90", "0.11 0.2 90", "0.12 0.2 90 45", "0.13 0.2 90",
+                       "end_reciprocal_bases", "0.5 0.5 90"});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.job.n_planes, 4);
+  const float expected[] = {0.0f, 10.0f, 45.0f, 55.0f};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(r.job.planes[i].ref_angle, expected[i]) << i;
+}
+
+TEST(Read_ED_Block, SettingsAndTheirFallbacks) {
+  Read r = Read_Lines({"  ANGULAR_TOLERANCE abc", "max_unindexed 4", "reciprocal_length_tolerance=0.1",
+                       "# camera_constant 2", "camera_constant x"});
+  ASSERT_TRUE(r.ok);
+  EXPECT_FLOAT_EQ(r.job.angular_tolerance, 3.0f);
+  EXPECT_NE(r.console.find(" => Error reading angular_tolerance, line-> angular_tolerance abc"),
+            std::string::npos)
+      << r.console;
+  EXPECT_EQ(r.job.max_unindexed, 4);
+  EXPECT_FLOAT_EQ(r.job.reciprocal_length_tolerance, 0.002f);  // joined by "=": not recognised
+  EXPECT_FLOAT_EQ(r.job.camera_constant, 1.0f);
+  EXPECT_EQ(r.job.n_planes, 0);
+}
+
+TEST(Read_ED_Block, EqualShortestPlanesOrderedBySecondLength) {
+  Read r = Read_Lines({"reciprocal_bases", "0.2 0.5 90 0", "0.2 0.3 90 0", "0.4 0.9 90 0", "0.4 0.6 90 0"});
+  ASSERT_EQ(r.job.n_planes, 4);
+  EXPECT_FLOAT_EQ(r.job.planes[0].m2, 0.3f);
+  EXPECT_FLOAT_EQ(r.job.planes[1].m2, 0.5f);
+  // Equal m1 outside the leading run: not reordered by m2 here.
+  EXPECT_FLOAT_EQ(r.job.planes[2].m1, 0.4f);
+  EXPECT_FLOAT_EQ(r.job.planes[3].m1, 0.4f);
+}
+
+TEST(Read_ED_Block, FortyPlanesAtMost) {
+  std::vector<std::string> lines{"reciprocal_bases"};
+  for (int i = 0; i < 41; ++i) lines.push_back(std::to_string(0.1 + 0.01 * i) + " 0.5 90 0");
+  Read r = Read_Lines(lines);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.job.n_planes, 40);
+  EXPECT_NEAR(r.job.planes[39].m1, 0.49f, 1e-5f);
+}
+
+TEST(Read_ED_Block, RefusesPlanesThatMakeNoNet) {
+  const struct {
+    const char* line;
+    const char* field;
+  } cases[] = {{"0.2 0.3 90 0 X", "centring letter \"X\""},
+               {"0.0 0.3 90 0 P", "lengths"},
+               {"0.2 -0.3 90 0 P", "lengths"},
+               {"0.0 0.3 0 0 C", "lengths"},
+               {"0.2 0.15E4075 90 0 P", "lengths"},
+               {"0.2 0.3 nan 0 P", "angle"}};
+  for (const auto& c : cases) {
+    Job_Data job;
+    job.n_planes = 1;
+    job.planes[0].m1 = 7.0f;
+    std::string error;
+    testing::internal::CaptureStdout();
+    const bool ok = orbilat::job::Read_ED_Block(
+        std::vector<std::string>{"reciprocal_bases", "0.1 0.1 90", c.line}, "t.eld", job, error);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok) << c.line;
+    EXPECT_EQ(error.rfind("t.eld, line 3: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.field), std::string::npos) << error;
+    EXPECT_EQ(job.n_planes, 1) << c.line;
+    EXPECT_FLOAT_EQ(job.planes[0].m1, 7.0f) << c.line;
+  }
+}
+
+}  // namespace

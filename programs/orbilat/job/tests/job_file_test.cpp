@@ -1,0 +1,178 @@
+// The job reader on small jobs written beside the test: keywords with their
+// defaults, the side files, and the errors that stop the reading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "orbilat/job/job.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orbilat::job::Job_Data;
+
+const char* const Structure =
+    "Title  PbSO4 job\n"
+    "Cell   8.48200 5.39800 6.95900 90.00000 90.00000 90.00000\n"
+    "SpGR  P n m a\n"
+    "Atom Pb     PB   0.18800       0.25000       0.16700       0.50000       0.50000\n"
+    "Atom S      S    0.06300       0.25000       0.68400       0.50000       0.50000\n"
+    "Atom O1     O    0.90800       0.25000       0.59500       0.50000       0.50000\n"
+    "Atom O2     O    0.19400       0.25000       0.54300       0.50000       0.50000\n"
+    "Atom O3     O    0.08100       0.02700       0.80900       0.50000       1.00000\n";
+
+// A folder of each test's own: ctest runs the tests side by side.
+fs::path Folder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path d = fs::path(::testing::TempDir()) / (std::string("orbilat_job_file_") + info->name());
+  fs::create_directories(d);
+  return d;
+}
+
+void Write(const std::string& name, const std::string& text) { std::ofstream(Folder() / name) << text; }
+
+Job_Data Read(const std::string& keywords, const std::string& structure = Structure) {
+  Write("job.vdf", structure + keywords);
+  Job_Data job;
+  job.input_file = (Folder() / "job.vdf").string();
+  testing::internal::CaptureStdout();
+  orbilat::job::Read_Job_File(job);
+  testing::internal::GetCapturedStdout();
+  return job;
+}
+
+TEST(Read_Job_File, DefaultsAndGeneratedReflections) {
+  const Job_Data job = Read("");
+  ASSERT_FALSE(job.input_error) << job.error_text;
+  EXPECT_EQ(job.title, "PbSO4 job");
+  EXPECT_FLOAT_EQ(job.d_min, 1.0f);
+  EXPECT_FLOAT_EQ(job.lambda, 1.54056f);
+  EXPECT_FLOAT_EQ(job.limits[0], -1.0f);
+  EXPECT_FLOAT_EQ(job.limits[5], 1.0f);
+  EXPECT_EQ(job.n_cells, 1);
+  EXPECT_EQ(job.geometry, -1);
+  EXPECT_NEAR(job.cells[0].Cell_Lengths[0], 8.482f, 1e-5f);
+  // Atoms without a reflection file: a generated list with its moduli.
+  ASSERT_GT(job.reflections.Num_Refl, 100);
+  float largest = 0.0f;
+  for (int32_t i = 0; i < job.reflections.Num_Refl; ++i)
+    largest = std::max(largest, job.reflections.Refl[static_cast<std::size_t>(i)].Fcalc);
+  EXPECT_GT(largest, 1.0f);
+}
+
+TEST(Read_Job_File, KeywordsAndSideFiles) {
+  Write("obs.hkl", "1 0 1 10.0 0.5\n2 0 0 20.0 0.7\n");
+  Write("spots.txt", "! comment\n0.5 0 1 100\n1 2 3\n1 1 1 50\n");
+  Write("ang.txt", "20 10 5 3\n30 15 6 4\n");
+  const Job_Data job = Read(
+      "CELL 5 6 7 90 90 90\nCELL 4 4 4 90 90 90\nCELL 3 3 3 90 90 90\nRADIATION Neutrons\n"
+      "D_MIN 0.5\nLAMBDA 1.2 3.4\nHKLFIL obs.hkl\nREFFIL spots.txt\nDIFGEOM 1\nANGFIL ang.txt\n");
+  ASSERT_FALSE(job.input_error) << job.error_text;
+  EXPECT_EQ(job.n_cells, 3);
+  EXPECT_FLOAT_EQ(job.cells[1].Cell_Lengths[0], 5.0f);
+  EXPECT_FLOAT_EQ(job.cells[2].Cell_Lengths[0], 4.0f);  // the fourth CELL line is not read
+  EXPECT_EQ(job.radiation, "neutrons");
+  EXPECT_FLOAT_EQ(job.limits[3], 2.0f);
+  EXPECT_FLOAT_EQ(job.lambda, 1.2f);
+  // Five numbers on the last line: the file's reflections with |F|^2.
+  ASSERT_EQ(job.reflections.Num_Refl, 2);
+  EXPECT_EQ(job.reflections.Refl[1].Hkl, (vdl::reflections::Hkl_I{2, 0, 0}));
+  EXPECT_FLOAT_EQ(job.reflections.Refl[1].SFobs, 0.7f);
+  EXPECT_GT(job.reflections.Refl[0].Fcalc, 0.0f);
+  ASSERT_EQ(job.spots.size(), 2u);
+  EXPECT_FLOAT_EQ(job.spots[0].hkl[0], 0.5f);
+  ASSERT_TRUE(job.angles_read);
+  EXPECT_FLOAT_EQ(job.angles[1].gamma, 30.0f);
+  EXPECT_FLOAT_EQ(job.angles[1].phi, 4.0f);
+}
+
+TEST(Read_Job_File, ElectronDiffractionFileSetsTheGeometry) {
+  Write("planes.eld", "reciprocal_bases\n0.2 0.3 90 0 P\n0.25 0.3 80 10 P\nend_reciprocal_bases\n");
+  Write("ang.txt", "1 2\n");
+  const Job_Data job = Read("ELDFIL planes.eld\nANGFIL ang.txt\n");
+  ASSERT_FALSE(job.input_error) << job.error_text;
+  EXPECT_TRUE(job.ed_read);
+  EXPECT_EQ(job.geometry, 5);
+  EXPECT_EQ(job.n_planes, 2);
+  EXPECT_TRUE(job.angles_read);
+  EXPECT_FLOAT_EQ(job.angles[0].gamma, 0.0f);
+}
+
+TEST(Read_Job_File, ErrorsStopTheReading) {
+  Write("blank.hkl", "");
+  Write("comments.txt", "! only\n! comments\n");
+  Write("bad_ang.txt", "20 10 5 3\n\n30 15 6 4\n");
+  Write("bad.eld", "reciprocal_bases\n0.2 0.3 90 0 Q\n");
+  const struct {
+    const char* keywords;
+    const char* message;
+  } cases[] = {
+      {"CELL 1 2 3 90 90\n", "The number of items for defining the Cell Parameters is wrong"},
+      {"WAVE 1.5 2.0\n", "Error reading the Wavelength"},
+      {"D_MIN 0\n", "the resolution d_min must be positive"},
+      {"D_MIN -2\n", "the resolution d_min must be positive"},
+      {"HKLFIL none.hkl\n", "Reflection file not found. Please check it!"},
+      {"HKLFIL blank.hkl\n", "No lines could be read for blank.hkl"},
+      {"REFFIL comments.txt\n", "No valid reflections information could be read for comments.txt"},
+      {"DETSAMP 1 2\n", "Error reading the Distance between Detector and Sample"},
+      {"DIFGEOM\n", "Error reading the Diffractometer Geometry"},
+      {"ANGFIL bad_ang.txt\n", "Diffractometer Geometry not known!"},
+      {"DIFGEOM 1\nANGFIL bad_ang.txt\n", "Error reading the angles for (4C+0D)"},
+      {"ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
+      {"ELDFIL bad.eld\n", "bad.eld, line 2: centring letter"},
+      {"HKLFIL ../outside.hkl\n", "is not in the job's folder"},
+      {"HKLFIL /etc/passwd\n", "is not in the job's folder"},
+  };
+  for (const auto& c : cases) {
+    const Job_Data job = Read(c.keywords);
+    EXPECT_TRUE(job.input_error) << c.keywords;
+    EXPECT_NE(job.error_text.find(c.message), std::string::npos) << c.keywords << " gave " << job.error_text;
+  }
+  Job_Data empty;
+  orbilat::job::Read_Job_File(empty);
+  EXPECT_TRUE(empty.input_error);
+  EXPECT_TRUE(empty.error_text.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The generated list of the PbSO4 job against cctbx: the same reflections
+// of the box |h|, |k|, |l| <= 4 present, and the same |F|^2 within 1 per
+// cent (the two tables of scattering lengths differ in their last digits).
+TEST(Read_Job_File, GeneratedListMatchesTheOracle) {
+  const Job_Data job = Read("D_MIN 1.0\nRADIATION neutrons\n");
+  ASSERT_FALSE(job.input_error) << job.error_text;
+  std::map<std::array<int32_t, 3>, float> generated;
+  for (int32_t i = 0; i < job.reflections.Num_Refl; ++i) {
+    const auto& r = job.reflections.Refl[static_cast<std::size_t>(i)];
+    if (std::abs(r.Hkl[0]) <= 4 && std::abs(r.Hkl[1]) <= 4 && std::abs(r.Hkl[2]) <= 4)
+      generated[r.Hkl] = r.Fcalc * r.Fcalc;
+  }
+  std::ifstream in(std::string(QS_TEST_DATA) + "/pbso4_reflections.txt");
+  std::size_t present = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::array<int32_t, 3> hkl{};
+    int absent = 0;
+    float f2 = 0;
+    s >> hkl[0] >> hkl[1] >> hkl[2] >> absent >> f2;
+    const auto it = generated.find(hkl);
+    if (absent) {
+      EXPECT_EQ(it, generated.end()) << hkl[0] << " " << hkl[1] << " " << hkl[2] << " is absent";
+      continue;
+    }
+    ++present;
+    ASSERT_NE(it, generated.end()) << hkl[0] << " " << hkl[1] << " " << hkl[2] << " is missing";
+    EXPECT_NEAR(it->second, f2, 0.01f * f2 + 1e-3f) << hkl[0] << " " << hkl[1] << " " << hkl[2];
+  }
+  EXPECT_EQ(generated.size(), present);
+}
+
+}  // namespace
