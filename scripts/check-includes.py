@@ -35,7 +35,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from module_tree import SOURCE_EXT, find_modules, rel  # noqa: E402
 
 # The levels, from the bottom up. A platform or library module is placed by
-# its directory name. Modules under refinement/ form the engine's level;
+# its directory name. Modules under refinement/ form the engine's level,
+# those under viewer/ the structure viewer's;
 # every other target (programs and their modules, examples, benchmarks) is
 # a program.
 LEVELS = [
@@ -53,9 +54,11 @@ LEVELS = [
     ("structures and patterns", ["structure_factors", "magnetic_structure", "refinement_codes", "patterns",
                                  "instrument", "sxtal_geometry"]),
     ("refinement", None),
+    ("the structure viewer", None),
     ("programs", None),
 ]
-LEVEL_OF_REFINEMENT = len(LEVELS) - 2
+LEVEL_OF_REFINEMENT = len(LEVELS) - 3
+LEVEL_OF_VIEWER = len(LEVELS) - 2
 LEVEL_OF_PROGRAMS = len(LEVELS) - 1
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
@@ -73,6 +76,8 @@ def level_of(root, mod_dir):
         return None
     if top == "refinement":
         return LEVEL_OF_REFINEMENT
+    if top == "viewer":
+        return LEVEL_OF_VIEWER
     return LEVEL_OF_PROGRAMS
 
 

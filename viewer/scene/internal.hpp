@@ -1,0 +1,9 @@
+#pragma once
+// Scratch shared by the scene's files.
+namespace viewer::scene::detail {
+
+void Forget_Cell_Lists();
+void Forget_Atom_Lists();
+void Forget_Bond_Lists();
+
+}  // namespace viewer::scene::detail

@@ -1,0 +1,145 @@
+#pragma once
+// The scene: one per process. Its cell and box, its space group, the atom
+// list (each atom with its orbit of equivalent positions in the cell) and
+// the bond rules with the bonds they found. Lists keep creation order and
+// are addressed by 1-based position; an operation past the end does
+// nothing. Every object compiles its display lists through Draw() when it
+// is made; Draw_Scene (view.hpp) replays them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vdl/symmetry/operators.hpp"
+#include "viewer/scene/draw.hpp"
+#include "viewer/scene/vectors.hpp"
+
+namespace viewer::scene {
+
+using M3 = std::array<V3, 3>;  // M3[j] is column j
+
+struct Cell_Frame {
+  V3 lengths{};
+  V3 angles{};
+  float volume = 0;
+  M3 matrix{};            // column j: Cartesian components of edge j
+  M3 direction_matrix{};  // column j: unit vector along edge j
+  Rgba edge_colour{0.5f, 0.5f, 0.5f, 1.0f};
+  float edge_width = 1.45f;
+  bool hidden = false;
+  bool multiple = false;
+  uint32_t gl_list = 0;
+};
+
+struct Axes_Frame {
+  V3 origin{-0.3f, -0.3f, -0.3f};
+  float length = 2.0f;
+  bool hidden = false;
+  uint32_t gl_list = 0;
+};
+
+struct Scene_Atom {
+  std::string label;    // at most 10 characters
+  std::string species;  // at most 2 characters
+  float radius = 1;
+  Rgba colour{};
+  V3 xyz{};
+  bool default_colour = true;
+  std::vector<V3> orbit;  // the first the atom's own position
+  bool hidden = false;
+  uint32_t gl_list = 0;
+};
+
+struct Bond_Set {
+  Rgba colour1{}, colour2{};
+  std::vector<std::array<V3, 2>> ends;  // fractional; a pair without bonds holds one zero segment
+};
+
+struct Scene_Bond {
+  std::string name1, name2;
+  float dmin = 0, dmax = 0;
+  bool by_species = false;
+  bool own_colour = false;
+  float radius = 1;
+  std::vector<Bond_Set> sets;
+  bool hidden = false;
+  uint32_t gl_list = 0;
+};
+
+// Bounds of what one file may carry; past them a line is refused.
+inline constexpr int Max_Operator_Texts = 384;
+
+// ---- Cell, box and space group.
+// Ignored (false) unless all six values are positive and the cell has a
+// real volume.
+bool Set_Scene_Cell(const V3& lengths, const V3& angles);
+const Cell_Frame* Scene_Cell_Frame();
+Axes_Frame* Scene_Axes_Frame();
+void Set_Cell_Hidden(bool hidden, bool multiple);
+void Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax);
+void Reset_Box();
+const std::array<float, 6>& Scene_Box();
+const V3& Box_Centre();
+double Scene_Size();
+V3 Frac_To_Cart(const V3& p);
+bool Inside_Box(const V3& p);
+// From a symbol, or from operator texts ("GEN" generators, "FIX" the whole
+// list). A symbol or text the library refuses leaves P 1 and answers its
+// message; empty on success.
+std::string Set_Scene_Space_Group(const std::string& symbol, const std::vector<std::string>* texts = nullptr,
+                                  bool fixed = false);
+void Reset_Space_Group();
+const vdl::symmetry::Space_Group& Scene_Space_Group();
+
+// ---- Scene state read by the drawing and the build.
+struct Scene_Flags {
+  bool symmetry_changed = false, box_changed = false, cell_changed = false;
+  bool molecule_mode = false;
+  float max_conn_dist = 1.9f;
+};
+Scene_Flags& Flags();
+
+// ---- Orbits.
+// Reduces x into [0, 1) and generates its distinct images in the cell.
+std::vector<V3> Orbit_Positions(const V3& x, const vdl::symmetry::Space_Group& group, bool molecule);
+V3 Reduce_Mod1(const V3& x);
+
+// ---- Atoms.
+void New_Atom(const std::string& label, const std::string& species, const V3& xyz, float radius, bool hidden,
+              const std::optional<Rgba>& colour = std::nullopt);
+void Delete_Atom_N(int n);
+void Delete_All_Atoms();
+const std::vector<Scene_Atom>& Atoms();
+std::vector<const Scene_Atom*> Select_Atoms_By_Label(const std::string& label);
+std::vector<const Scene_Atom*> Select_Atoms_By_Species(const std::string& species);
+void Hide_All_Atoms(bool value);
+void Draw_Atoms();
+uint32_t Atoms_Master_List();
+
+// ---- Bonds.
+std::vector<Bond_Set> Find_Bonds(const std::vector<const Scene_Atom*>& first,
+                                 const std::vector<const Scene_Atom*>& second, float dmin, float dmax,
+                                 bool by_species, const std::optional<Rgba>& colour);
+void New_Bond(const std::string& name1, const std::string& name2, float dmin, float dmax, float radius,
+              bool hidden, bool by_species, const std::optional<Rgba>& colour = std::nullopt);
+void Delete_All_Bonds();
+const std::vector<Scene_Bond>& Bonds();
+void Hide_All_Bonds(bool value);
+void Draw_Bonds();
+uint32_t Bonds_Master_List();
+
+// ---- Cell drawing.
+void Draw_Cell_Edges();
+void Draw_Axes();
+
+// ---- Unit shapes: sphere, bond cylinder, axis arrow.
+uint32_t Atom_Sphere_List();
+uint32_t Bond_Cylinder_List();
+uint32_t Axis_Arrow_List();
+void Begin_Fast_Drawing();
+void End_Fast_Drawing();
+void Set_Graphic_Quality(int n);
+// Forgets every list name (a new drawing context, a test).
+void Forget_Lists();
+
+}  // namespace viewer::scene
