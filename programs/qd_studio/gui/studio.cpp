@@ -102,6 +102,16 @@ void Save_Grab(const Studio& s, const std::string& path) {
 
 }  // namespace
 
+bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp) {
+  const auto now = Stamp(file);
+  if (now == stamp) return false;
+  const auto box = vs::Scene_Box();
+  vs::Load_Qst_Scene(file, nullptr, true);
+  vs::Set_Box_Limits(box[0], box[1], box[2], box[3], box[4], box[5]);
+  stamp = now;
+  return true;
+}
+
 std::string Command_Line_File(const std::string& argument) {
   std::string name = argument;
   if (!name.empty() && name.front() == '"') name.front() = ' ';
@@ -248,12 +258,8 @@ int Run(const Options& options) {
         break;
       }
       case kit::Timer_Expired:
-        if (s.continuous && !s.file.empty() && Stamp(s.file) != s.stamp) {
-          const auto box = vs::Scene_Box();
-          Load(s, false);
-          vs::Set_Box_Limits(box[0], box[1], box[2], box[3], box[4], box[5]);
+        if (s.continuous && !s.file.empty() && Reread_When_Changed(s.file, s.stamp))
           Show_Status("READ CONTINUOUS");
-        }
         break;
       default: break;
     }

@@ -3,6 +3,7 @@
 // buttons, continuous reading and status line, and the message loop that
 // turns drags into rotation, zoom and shift and redraws after every
 // message.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ std::string Command_Line_File(const std::string& argument);
 // "close"; blank lines and lines starting with "#" are skipped. A line it
 // cannot read is named in error (file, line) and ends the reading.
 bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error);
+
+// Reads the file again, keeping the box, when its time stamp differs from
+// stamp (which it then takes); false when it did not.
+bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp);
 
 struct Options {
   std::string file;
