@@ -101,14 +101,15 @@ bool Set_Scene_Cell(const V3& lengths, const V3& angles) {
   const float q = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   // Angles that close no cell (the root of a negative number, gamma of
   // 180 degrees) are refused like lengths that are not positive.
-  if (!(q > 1e-6f) || !(std::fabs(sg) > 1e-6f)) return false;
+  const float volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(q);
+  if (!(q > 1e-6f) || !(std::fabs(sg) > 1e-6f) || !std::isfinite(volume)) return false;
   if (!Box) Reset_Box();
   if (!Cell) Cell.emplace();
   Cell_Frame& c = *Cell;
   const float a = lengths[0], b = lengths[1], cc = lengths[2];
   c.lengths = lengths;
   c.angles = angles;
-  c.volume = a * b * cc * std::sqrt(q);
+  c.volume = volume;
   c.matrix = {V3{a, 0, 0}, V3{b * cg, b * sg, 0},
               V3{cc * cb, cc * (ca - cb * cg) / sg, c.volume / (a * b * sg)}};
   c.direction_matrix = {V3{1, 0, 0}, V3{cg, sg, 0},
@@ -128,10 +129,14 @@ void Set_Cell_Hidden(bool hidden, bool multiple) {
   Cell->multiple = multiple;
 }
 
-void Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax) {
-  Box = std::array<float, 6>{xmin, xmax, ymin, ymax, zmin, zmax};
+bool Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax) {
+  const std::array<float, 6> b{xmin, xmax, ymin, ymax, zmin, zmax};
+  for (float v : b)
+    if (!(std::fabs(v) <= Max_Box_Extent)) return false;
+  Box = b;
   Scene_State.box_changed = true;
   Update_Centre_And_Size();
+  return true;
 }
 
 void Reset_Box() {

@@ -223,10 +223,12 @@ struct Loader {
     } else {
       float v[6];
       if (l.Has("BOX")) {
-        if (Read_Reals(l.After("BOX"), v, 6) == 6)
-          Set_Box_Limits(v[0], v[1], v[2], v[3], v[4], v[5]);
-        else
+        if (Read_Reals(l.After("BOX"), v, 6) != 6) {
           Reset_Box();
+        } else if (!Set_Box_Limits(v[0], v[1], v[2], v[3], v[4], v[5])) {
+          Remark("box beyond " + std::to_string(static_cast<int>(Max_Box_Extent)) + " cells refused");
+          Reset_Box();
+        }
       }
       if (l.Has("CELL")) {
         const std::string t = Blank_Parentheses(l.After("CELL").substr(0, 132));

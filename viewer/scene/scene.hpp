@@ -76,7 +76,10 @@ bool Set_Scene_Cell(const V3& lengths, const V3& angles);
 const Cell_Frame* Scene_Cell_Frame();
 Axes_Frame* Scene_Axes_Frame();
 void Set_Cell_Hidden(bool hidden, bool multiple);
-void Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax);
+// Limits beyond +-Max_Box_Extent cells (or not finite) are refused
+// (false): the picture would repeat every object over that many cells.
+inline constexpr float Max_Box_Extent = 50;
+bool Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax);
 void Reset_Box();
 const std::array<float, 6>& Scene_Box();
 const V3& Box_Centre();

@@ -214,11 +214,14 @@ TEST_F(Scene, SpaceGroupLinesAndWhatIsRefused) {
       {"GENR x,y,q", "generators"},
       {"CELL 5 5 5 90 90", "cell"},
       {"CELL 5 5 5 10 10 170", "cell"},
+      {"CELL 1e30 1e30 1e30 90 90 90", "cell"},
+      {"BOX -1e30 2 0 1 0 1", "box"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Load({c.line, "ATOM A C 0.1 0.2 0.3"});
     ASSERT_EQ(vs::Load_Remarks().size(), 1u);
+    EXPECT_FLOAT_EQ(vs::Scene_Box()[0], -0.15f);
     EXPECT_EQ(vs::Load_Remarks()[0].rfind(c.remark, 0), 0u) << vs::Load_Remarks()[0];
     EXPECT_EQ(vs::Scene_Space_Group().General_Multiplicity, 1);
   }
