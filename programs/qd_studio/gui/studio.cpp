@@ -90,14 +90,14 @@ void Drag(Studio& s, int x, int y) {
   }
 }
 
-void Save_Grab(const Studio& s, const std::string& path) {
-  if (!s.gl) return;
+bool Save_Grab(const Studio& s, const std::string& path) {
+  if (!s.gl) return false;
   const vs::View_State& v = vs::View();
   const int bitmap = graphics::WBitmapCreate(v.width, v.height);
-  if (bitmap <= 0 || !kit::WglSelect(kit::Gl_Bitmap, bitmap)) return;
+  if (bitmap <= 0 || !kit::WglSelect(kit::Gl_Bitmap, bitmap)) return false;
   Redraw();
   graphics::IGrSelect(graphics::Target_Bitmap, bitmap);
-  graphics::IGrSaveImage(path);
+  return graphics::IGrSaveImage(path);
 }
 
 }  // namespace
@@ -268,14 +268,16 @@ int Run(const Options& options) {
              kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
     Redraw();
   }
-  if (!options.grab.empty()) Save_Grab(s, options.grab);
+  bool grabbed = true;
+  if (!options.grab.empty() && !(grabbed = Save_Grab(s, options.grab)))
+    std::fprintf(stderr, "qd_studio: no picture to save in %s (no OpenGL)\n", options.grab.c_str());
   kit::WMessageTimer(0);
   kit::WglSelect(kit::Gl_None);
   if (options.scripted)
     kit::scripted::Stop();
   else
     kit::qt::Stop();
-  return 0;
+  return grabbed ? 0 : 1;
 }
 
 }  // namespace qd_studio::gui

@@ -47,7 +47,8 @@ struct Options {
 };
 Options Parse_Arguments(const std::vector<std::string>& args);
 
-// Runs the viewer: 0 when it ended through Exit or the close box.
+// Runs the viewer: 0 when it ended through Exit or the close box (and
+// saved the picture asked for).
 int Run(const Options& options);
 
 }  // namespace qd_studio::gui
