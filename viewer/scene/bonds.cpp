@@ -118,6 +118,14 @@ void New_Bond(const std::string& name1, const std::string& name2, float dmin, fl
   Build_Bonds_List();
 }
 
+std::vector<const Bond_Set*> Select_Bond_Sets(const std::string& name) {
+  std::vector<const Bond_Set*> out;
+  for (const Scene_Bond& b : List)
+    if (b.name1 == name && b.name2 != name && b.dmin < Flags().max_conn_dist)
+      for (const Bond_Set& s : b.sets) out.push_back(&s);
+  return out;
+}
+
 void Delete_All_Bonds() {
   for (const Scene_Bond& b : List) Draw().delete_lists(b.gl_list, 1);
   List.clear();

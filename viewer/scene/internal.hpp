@@ -5,5 +5,6 @@ namespace viewer::scene::detail {
 void Forget_Cell_Lists();
 void Forget_Atom_Lists();
 void Forget_Bond_Lists();
+void Forget_Poly_Lists();
 
 }  // namespace viewer::scene::detail

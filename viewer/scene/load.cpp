@@ -192,6 +192,16 @@ struct Loader {
              coloured ? std::optional<Rgba>(Current_Colour) : std::nullopt);
   }
 
+  void Poly(const Line& l, bool hidden, bool coloured) {
+    const std::vector<std::string> w = Value_Words(l.After("POLY"), 1);
+    if (w.empty()) return;
+    std::array<float, 3> edge_colour{0, 0, 0};
+    if (l.Has("EDGECOL")) Read_Reals(l.After("EDGECOL"), edge_colour.data(), 3);
+    // Before any RADIUS, ATOM, BOND or CONN line the edges are 1 pixel wide.
+    New_Polyhedra(w[0].substr(0, 10), hidden, coloured ? std::optional<Rgba>(Current_Colour) : std::nullopt,
+                  l.Has("EDGE"), edge_colour, radius.value_or(1.0f));
+  }
+
   void Line_Of_File(const Line& l) {
     if (l.text.empty() || l.text[0] == '!' || l.text[0] == '#') return;
     if (l.Has("MOLECULE")) Flags().molecule_mode = true;
@@ -242,6 +252,7 @@ struct Loader {
       if (l.Has("ATOM") && !in_block) Atom(l, "ATOM", hidden, coloured);
       if (l.Has("BOND")) Bond(l, "BOND", false, hidden, coloured);
       if (l.Has("CONN")) Bond(l, "CONN", true, hidden, coloured);
+      if (l.Has("POLY")) Poly(l, hidden, coloured);
     }
     if (l.Has("MAG_STRUCTURE") || l.text[0] == '{') in_block = true;
     if (l.Has("END_MAG_STRUCTURE") || l.text[0] == '}') in_block = false;
@@ -276,6 +287,7 @@ void Empty_Scene(Quat* view) {
   Reset_Box();
   Delete_All_Atoms();
   Delete_All_Bonds();
+  Delete_All_Polyhedra();
   if (view) *view = {1, 0, 0, 0};
 }
 

@@ -105,6 +105,7 @@ void Forget_Lists() {
   detail::Forget_Cell_Lists();
   detail::Forget_Atom_Lists();
   detail::Forget_Bond_Lists();
+  detail::Forget_Poly_Lists();
 }
 
 }  // namespace viewer::scene

@@ -66,6 +66,23 @@ struct Scene_Bond {
   uint32_t gl_list = 0;
 };
 
+struct Polyhedron {
+  Rgba colour{};
+  std::array<float, 3> edge_colour{0, 0, 0};
+  float edge_width = 1;
+  bool edges = false;
+  std::vector<V3> centres;                // the central atom's orbit, fractional
+  std::vector<std::vector<V3>> vertices;  // per orbit position, fractional
+  std::vector<uint32_t> gl_lists;         // per orbit position: its hull
+};
+
+struct Scene_Poly {
+  std::string label;
+  std::vector<Polyhedron> polyhedra;  // one per atom of the label
+  bool hidden = false;
+  uint32_t gl_list = 0;
+};
+
 // Bounds of what one file may carry; past them a line is refused.
 inline constexpr int Max_Operator_Texts = 384;
 
@@ -130,6 +147,20 @@ const std::vector<Scene_Bond>& Bonds();
 void Hide_All_Bonds(bool value);
 void Draw_Bonds();
 uint32_t Bonds_Master_List();
+
+// ---- Polyhedra: around the atoms of a label, their vertices the far ends
+// of the bonds the rules found from there.
+// The bond sets of every rule whose first name is name, whose second is
+// not, and whose dmin is below the longest CONN distance.
+std::vector<const Bond_Set*> Select_Bond_Sets(const std::string& name);
+// False (and nothing made) when no atom has the label, no rule starts
+// there or the last position has no vertex.
+bool New_Polyhedra(const std::string& label, bool hidden, const std::optional<Rgba>& colour, bool edges,
+                   const std::array<float, 3>& edge_colour, float edge_width);
+void Delete_All_Polyhedra();
+const std::vector<Scene_Poly>& Polyhedra();
+void Draw_Polyhedra();
+uint32_t Polyhedra_Master_List();
 
 // ---- Cell drawing.
 void Draw_Cell_Edges();

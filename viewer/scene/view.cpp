@@ -34,6 +34,7 @@ void Draw_Scene() {
   }
   Draw_Atoms();
   Draw_Bonds();
+  Draw_Polyhedra();
   d.pop();
   d.end_frame();
   Flags().symmetry_changed = Flags().box_changed = Flags().cell_changed = false;
