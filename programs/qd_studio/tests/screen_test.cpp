@@ -131,10 +131,13 @@ void Check_Picture(const std::string& bmp, const std::string& view) {
       }
   EXPECT_GT(grey, 200) << view;
   EXPECT_LE(stray, grey / 50) << view << ": grey pixels off the edges";
-  // ... and every edge that is longer than a few pixels shows grey along
-  // most of its length (atoms and bonds cover some of it).
+  // ... and most edges longer than a few pixels show grey along a good
+  // part of their length (atoms, bonds and the opaque polyhedra of the
+  // file cover the rest).
+  int long_edges = 0, shown = 0;
   for (const Edge& e : px) {
     if (std::hypot(e.x2 - e.x1, e.y2 - e.y1) < 20) continue;
+    ++long_edges;
     int seen = 0;
     const int samples = 20;
     for (int k = 1; k < samples; ++k) {
@@ -149,8 +152,10 @@ void Check_Picture(const std::string& bmp, const std::string& view) {
         }
       seen += hit;
     }
-    EXPECT_GE(seen, samples / 3) << view << ": edge from (" << e.x1 << ", " << e.y1 << ")";
+    shown += seen >= samples / 3;
   }
+  EXPECT_GE(long_edges, 8) << view;
+  EXPECT_GE(3 * shown, 2 * long_edges) << view << ": " << shown << " of " << long_edges << " edges shown";
 }
 
 TEST(Screen_Test, PbSO4OpensWithItsAtomsAndCellEdges) {
