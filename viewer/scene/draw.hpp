@@ -15,7 +15,7 @@ using Rgba = std::array<float, 4>;
 // Capabilities and modes, numbered as the scene uses them; the OpenGL
 // table maps them.
 enum class Cap { Lighting, Light0, Depth_Test, Line_Smooth, Blend, Normalize };
-enum class Prim { Lines, Triangles, Line_Loop };
+enum class Prim { Lines, Triangles, Line_Loop, Triangle_Fan, Line_Strip };
 
 struct Draw_Table {
   uint32_t (*gen_lists)(int32_t count);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "vdl/symmetry/op_texts.hpp"
 #include "viewer/scene/elements.hpp"
 #include "viewer/scene/scene.hpp"
 
@@ -97,6 +98,7 @@ struct Line {
 };
 
 struct Loader {
+  Loader(const std::vector<std::string>& all, Quat* given_view) : lines(all), view(given_view) {}
   const std::vector<std::string>& lines;
   std::size_t next = 0;
   Quat* view;
@@ -104,6 +106,11 @@ struct Loader {
   bool symbol_given = false, generators_taken = false, operators_taken = false;
   bool in_block = false;
   int atoms_read = 0, magnetic_atoms_read = 0;
+  // The magnetic block.
+  Mag_Setup setup;
+  bool centrosymmetric = false, msym_expected = false, grouped = false, collecting = false;
+  float scale = 1.0f;
+  Scene_Mag_Atom pending;
   V3 extent_min{2, 2, 2}, extent_max{-2, -2, -2};
 
   bool Get(Line& l) {
@@ -202,9 +209,145 @@ struct Loader {
                   l.Has("EDGE"), edge_colour, radius.value_or(1.0f));
   }
 
+  // A run of k vectors: the line's, read after key, and those of the
+  // lines after it that contain a K, read after their first K.
+  void K_Run(const Line& first, const char* key, const char* next_key) {
+    Line l = first;
+    for (const char* k = key;; k = next_key) {
+      V3 v{0, 0, 0};
+      Read_Reals(l.After(k), v.data(), 3);
+      if (static_cast<int>(setup.k_vectors.size()) < Max_K_Vectors)
+        setup.k_vectors.push_back(v);
+      else
+        Remark("more than " + std::to_string(Max_K_Vectors) + " k vectors: the rest are left out");
+      if (!Get(l)) return;
+      if (!l.Has(next_key)) {
+        --next;
+        return;
+      }
+    }
+  }
+
+  void Finish_Magnetic_Atom() {
+    collecting = false;
+    std::string why;
+    if (!New_Mag_Atom(std::move(pending), &why) || !why.empty()) Remark(why);
+    pending = Scene_Mag_Atom{};
+    grouped = false;
+    scale = 1.0f;
+  }
+
+  void Magnetic_Atom(const Line& l, bool hidden, bool coloured) {
+    if (magnetic_atoms_read == 0) {
+      if (centrosymmetric) {
+        const std::size_t n = setup.symm.size();
+        for (std::size_t f = 0; f < n && static_cast<int>(setup.symm.size()) < Max_Operator_Texts; ++f) {
+          vdl::symmetry::Rot3 r{};
+          vdl::symmetry::Vec3R t{};
+          vdl::symmetry::Read_Op_String(setup.symm[f], 1, r, &t, false);
+          for (auto& row : r)
+            for (auto& x : row) x = -x;
+          setup.symm.push_back(vdl::symmetry::Get_Op_Text(r, t));
+          setup.msym.push_back(setup.msym[f]);
+        }
+      }
+      Set_Mag_Setup(setup);
+    }
+    ++magnetic_atoms_read;
+    const std::vector<std::string> w = Split_Words(Blank_Parentheses(l.After("MATOM").substr(0, 132)), 10);
+    V3 x{};
+    if (w.size() < 5 || !Read_Real(w[2], x[0]) || !Read_Real(w[3], x[1]) || !Read_Real(w[4], x[2])) return;
+    pending = Scene_Mag_Atom{};
+    pending.label = w[0].substr(0, 10);
+    pending.species = Species_Of(w[1]);
+    pending.xyz = x;
+    pending.grouped = grouped || l.Has("GROUP");
+    pending.scale = scale;
+    pending.envelope = l.Has("ENVELOP");
+    pending.edges = l.Has("EDGE");
+    pending.edge_colour = {0, 0, 0, 1};
+    if (l.Has("EDGECOL")) Read_Reals(l.After("EDGECOL"), pending.edge_colour.data(), 3);
+    Rgba env{};
+    pending.envelope_colour = {0, 0, 0, -1};  // the first term's, when not given
+    if (l.Has("ENVELOPCOL") && Read_Reals(l.After("ENVELOPCOL"), env.data(), 4) == 4)
+      pending.envelope_colour = env;
+    pending.radius = radius.value_or(2.0f);
+    collecting = true;
+    if (!coloured) Current_Colour = Element_Colour(pending.species);
+    if (atoms_read == 0) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        extent_min[i] = std::min(extent_min[i], x[i]);
+        extent_max[i] = std::max(extent_max[i], x[i]);
+      }
+      if (!l.Has("RADIUS")) radius = Element_Radius(pending.species);
+      New_Atom(pending.label, pending.species, x, radius.value_or(1.0f), hidden,
+               coloured ? std::optional<Rgba>(Current_Colour) : std::nullopt);
+    }
+  }
+
+  void Moment_Term_Line(const Line& l) {
+    if (static_cast<int>(pending.terms.size()) >= Max_Moment_Terms) {
+      Remark("more than " + std::to_string(Max_Moment_Terms) + " moment terms of " + pending.label +
+             ": the rest are left out");
+      return;
+    }
+    float v[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Read_Reals(Blank_Parentheses(l.After("SKP").substr(0, 132)), v, 9);
+    Moment_Term t;
+    t.k_index = static_cast<int>(v[0]);
+    t.msym_set = static_cast<int>(v[1]);
+    for (std::size_t c = 0; c < 3; ++c) t.sk[c] = {v[2 + c], v[5 + c]};
+    t.phase = v[8];
+    t.colour = Current_Colour;
+    pending.terms.push_back(t);
+  }
+
+  void Block_Line(const Line& l, bool hidden, bool coloured) {
+    if (l.Has("SCALE")) Read_Reals(l.After("SCALE"), &scale, 1);
+    if (l.Has("GROUP")) grouped = true;
+    if (l.Has("LATTICE")) {
+      const std::string t = Left(l.After("LATTICE"));
+      if (!t.empty() && t[0] == '-' && t.size() > 1) {
+        setup.lattice = static_cast<char>(std::toupper(static_cast<unsigned char>(t[1])));
+        centrosymmetric = true;
+      } else if (!t.empty()) {
+        setup.lattice = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+      }
+    }
+    if (l.Has("MAGCENT")) centrosymmetric = true;
+    if (l.Has("K ")) {
+      K_Run(l, "K ", "K");
+      return;
+    }
+    if (l.Has("KVECT")) {
+      K_Run(l, "KVECT", "KVECT");
+      return;
+    }
+    if (l.Has("SYMM")) {
+      if (static_cast<int>(setup.symm.size()) < Max_Operator_Texts) {
+        setup.symm.push_back(Trim(Left(l.After("SYMM"))).substr(0, 80));
+        setup.msym.emplace_back();
+        msym_expected = true;
+      } else {
+        Remark("more than " + std::to_string(Max_Operator_Texts) +
+               " magnetic operators: the rest are left out");
+        msym_expected = false;
+      }
+    }
+    if (l.Has("MSYM") && msym_expected) {
+      for (const std::string& t : Run(l, "MSYM"))
+        if (static_cast<int>(setup.msym.back().size()) < Max_Msym_Sets) setup.msym.back().push_back(t);
+      msym_expected = false;
+    }
+    if (l.Has("MATOM")) Magnetic_Atom(l, hidden, coloured);
+    if (l.Has("SKP") && collecting) Moment_Term_Line(l);
+  }
+
   void Line_Of_File(const Line& l) {
+    if (collecting && !l.Has("SKP")) Finish_Magnetic_Atom();
     if (l.text.empty() || l.text[0] == '!' || l.text[0] == '#') return;
     if (l.Has("MOLECULE")) Flags().molecule_mode = true;
+    if (l.Has("ARROW_DISP")) Flags().arrow_shift = 0.0f;
     const bool hidden = l.Has("NODISPLAY");
     const bool coloured = l.Has("COLOR");
     if (coloured) Read_Reals(l.After("COLOR"), Current_Colour.data(), 4);
@@ -256,20 +399,13 @@ struct Loader {
     }
     if (l.Has("MAG_STRUCTURE") || l.text[0] == '{') in_block = true;
     if (l.Has("END_MAG_STRUCTURE") || l.text[0] == '}') in_block = false;
-    if (in_block && l.Has("MATOM")) {
-      // Without ATOM lines the magnetic atoms are the atoms of the scene.
-      ++magnetic_atoms_read;
-      if (atoms_read == 0) {
-        const int before = atoms_read;
-        Atom(l, "MATOM", hidden, coloured);
-        atoms_read = before;
-      }
-    }
+    if (in_block) Block_Line(l, hidden, coloured);
   }
 
   void Load() {
     Line l;
     while (Get(l)) Line_Of_File(l);
+    if (collecting) Finish_Magnetic_Atom();
     if (Flags().molecule_mode)
       Set_Box_Limits(extent_min[0], extent_max[0], extent_min[1], extent_max[1], extent_min[2],
                      extent_max[2]);
@@ -280,6 +416,7 @@ void Start() {
   Remarks.clear();
   Flags().molecule_mode = false;
   Flags().max_conn_dist = 1.9f;
+  Flags().arrow_shift = -0.5f;
   Reset_Space_Group();
 }
 
@@ -288,6 +425,8 @@ void Empty_Scene(Quat* view) {
   Delete_All_Atoms();
   Delete_All_Bonds();
   Delete_All_Polyhedra();
+  Delete_All_Magnetic_Atoms();
+  Clear_Mag_Setup();
   if (view) *view = {1, 0, 0, 0};
 }
 
@@ -316,7 +455,7 @@ const std::vector<std::string>& Load_Remarks() { return Remarks; }
 void Load_Qst_Lines(const std::vector<std::string>& lines, Quat* view) {
   Start();
   Empty_Scene(view);
-  Loader loader{lines, 0, view, std::nullopt};
+  Loader loader(lines, view);
   loader.Load();
 }
 
@@ -328,7 +467,7 @@ bool Load_Qst_Scene(const std::string& file_name, Quat* view, bool retry) {
   std::vector<std::string> lines;
   for (std::string s; std::getline(in, s);) lines.push_back(s);
   Empty_Scene(view);
-  Loader loader{lines, 0, view, std::nullopt};
+  Loader loader(lines, view);
   loader.Load();
   return true;
 }

@@ -16,7 +16,7 @@ struct Facets {
 };
 Facets Working, Chosen;
 
-uint32_t Sphere_Name = 0, Cylinder_Name = 0, Arrow_Name = 0;
+uint32_t Sphere_Name = 0, Cylinder_Name = 0, Arrow_Name = 0, Moment_Name = 0;
 
 void Build_Atom_Sphere() {
   const Draw_Table& d = Draw();
@@ -58,8 +58,28 @@ void Build_Axis_Arrow() {
   d.end_list();
 }
 
+void Build_Moment_Arrow() {
+  const Draw_Table& d = Draw();
+  if (Moment_Name == 0) Moment_Name = d.gen_lists(1);
+  constexpr double Shaft_Radius = 0.07, Head_Radius = 0.27, Shaft_Fraction = 0.7;
+  d.new_list(Moment_Name);
+  d.push();
+  d.translate(Flags().arrow_shift, 0, 0);
+  d.push();
+  d.rotate(90, 0, 1, 0);
+  d.disk(Shaft_Radius, Working.cylinder_slices, 1);
+  d.cylinder(Shaft_Radius, Shaft_Radius, Shaft_Fraction, Working.cylinder_slices, 1);
+  d.translate(0, 0, static_cast<float>(Shaft_Fraction));
+  d.disk(Head_Radius, Working.cylinder_slices, 1);
+  d.cylinder(Head_Radius, 0.005, 1 - Shaft_Fraction, Working.cylinder_slices, 1);
+  d.pop();
+  d.pop();
+  d.end_list();
+}
+
 void Rebuild() {
   Build_Atom_Sphere();
+  if (Moment_Name != 0) Build_Moment_Arrow();
   Build_Bond_Cylinder();
 }
 
@@ -73,6 +93,11 @@ uint32_t Atom_Sphere_List() {
 uint32_t Bond_Cylinder_List() {
   if (Cylinder_Name == 0) Build_Bond_Cylinder();
   return Cylinder_Name;
+}
+
+uint32_t Moment_Arrow_List() {
+  if (Moment_Name == 0) Build_Moment_Arrow();
+  return Moment_Name;
 }
 
 uint32_t Axis_Arrow_List() {
@@ -101,11 +126,12 @@ void Set_Graphic_Quality(int n) {
 }
 
 void Forget_Lists() {
-  Sphere_Name = Cylinder_Name = Arrow_Name = 0;
+  Sphere_Name = Cylinder_Name = Arrow_Name = Moment_Name = 0;
   detail::Forget_Cell_Lists();
   detail::Forget_Atom_Lists();
   detail::Forget_Bond_Lists();
   detail::Forget_Poly_Lists();
+  detail::Forget_Mag_Lists();
 }
 
 }  // namespace viewer::scene

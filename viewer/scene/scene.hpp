@@ -5,6 +5,7 @@
 // are addressed by 1-based position; an operation past the end does
 // nothing. Every object compiles its display lists through Draw() when it
 // is made; Draw_Scene (view.hpp) replays them.
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,8 +84,39 @@ struct Scene_Poly {
   uint32_t gl_list = 0;
 };
 
+struct Moment_Term {
+  int k_index = 1;   // of the set-up's k vectors
+  int msym_set = 1;  // of each operator's MSYM texts
+  std::array<std::complex<float>, 3> sk{};
+  float phase = 0;                                        // cycles, referred to the reduced position
+  std::vector<std::array<std::complex<float>, 3>> coeff;  // per copy
+  Rgba colour{};
+};
+
+struct Scene_Mag_Atom {
+  std::string label, species;
+  V3 xyz{};
+  std::vector<V3> positions;  // by centring translation (outer) and operator (inner)
+  std::vector<Moment_Term> terms;
+  bool hidden = false, grouped = false, envelope = false, edges = false;
+  Rgba envelope_colour{0.4f, 0.4f, 0.0f, 0.5f}, edge_colour{0.0f, 0.4f, 0.0f, 1.0f};
+  float radius = 1, scale = 1;
+  uint32_t gl_list = 0;
+  int32_t list_count = 1;
+};
+
+struct Mag_Setup {
+  char lattice = 'P';
+  std::vector<V3> k_vectors;
+  std::vector<std::string> symm;               // operators, as "x,y,z"
+  std::vector<std::vector<std::string>> msym;  // msym[i][s]: "u,v,w,phase"
+};
+
 // Bounds of what one file may carry; past them a line is refused.
 inline constexpr int Max_Operator_Texts = 384;
+inline constexpr int Max_K_Vectors = 24;
+inline constexpr int Max_Msym_Sets = 24;
+inline constexpr int Max_Moment_Terms = 24;
 
 // ---- Cell, box and space group.
 // Ignored (false) unless all six values are positive and the cell has a
@@ -116,6 +148,7 @@ struct Scene_Flags {
   bool symmetry_changed = false, box_changed = false, cell_changed = false;
   bool molecule_mode = false;
   float max_conn_dist = 1.9f;
+  float arrow_shift = -0.5f;  // start of a moment arrow along its length
 };
 Scene_Flags& Flags();
 
@@ -161,6 +194,30 @@ void Delete_All_Polyhedra();
 const std::vector<Scene_Poly>& Polyhedra();
 void Draw_Polyhedra();
 uint32_t Polyhedra_Master_List();
+
+// ---- Magnetic atoms and their moments.
+void Set_Mag_Setup(const Mag_Setup& setup);
+void Clear_Mag_Setup();
+const std::optional<Mag_Setup>& Scene_Mag_Setup();
+// The centring translations of a lattice letter, (0, 0, 0) first.
+std::vector<V3> Centring_Translations(char lattice);
+// Makes the atom's copies and the coefficients of its terms at each; a
+// term whose k vector or MSYM set the set-up lacks is left out (named in
+// why). Nothing is made without a set-up with operators.
+bool New_Mag_Atom(Scene_Mag_Atom atom, std::string* why = nullptr);
+void Delete_All_Magnetic_Atoms();
+const std::vector<Scene_Mag_Atom>& Mag_Atoms();
+// The moment (components along the unit vectors of a, b, c) of term j of
+// copy h at lattice translation t.
+V3 Term_Moment(const Scene_Mag_Atom& atom, std::size_t j, std::size_t h, const V3& t);
+struct Moment_Copy {
+  std::size_t position;     // 0-based copy of the atom
+  V3 p;                     // fractional place, inside the box
+  std::vector<V3> moments;  // per term, or their sum alone when grouped
+};
+std::vector<Moment_Copy> Moment_Copies(const Scene_Mag_Atom& atom);
+void Draw_Mag_Atoms();
+uint32_t Moment_Arrow_List();
 
 // ---- Cell drawing.
 void Draw_Cell_Edges();

@@ -34,6 +34,7 @@ void Draw_Scene() {
   }
   Draw_Atoms();
   Draw_Bonds();
+  Draw_Mag_Atoms();
   Draw_Polyhedra();
   d.pop();
   d.end_frame();

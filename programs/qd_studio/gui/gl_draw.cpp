@@ -30,6 +30,8 @@ GLenum Gl_Prim(Prim p) {
     case Prim::Lines: return GL_LINES;
     case Prim::Triangles: return GL_TRIANGLES;
     case Prim::Line_Loop: return GL_LINE_LOOP;
+    case Prim::Triangle_Fan: return GL_TRIANGLE_FAN;
+    case Prim::Line_Strip: return GL_LINE_STRIP;
   }
   return GL_LINES;
 }
