@@ -18,16 +18,6 @@ constexpr float Orbit_Tolerance = 2.0e-4f;
 std::vector<Scene_Atom> List;
 uint32_t Master = 0;
 
-void Build_Atoms_List() {
-  if (List.empty()) return;
-  const Draw_Table& d = Draw();
-  if (Master == 0) Master = d.gen_lists(1);
-  d.new_list(Master);
-  for (const Scene_Atom& a : List)
-    if (!a.hidden) d.call_list(a.gl_list);
-  d.end_list();
-}
-
 void Compile_Atom(Scene_Atom& a) {
   const Draw_Table& d = Draw();
   const auto& b = Scene_Box();
@@ -110,7 +100,7 @@ void New_Atom(const std::string& label, const std::string& species, const V3& xy
   a.gl_list = Draw().gen_lists(1);
   List.push_back(std::move(a));
   Compile_Atom(List.back());
-  Build_Atoms_List();
+  detail::Build_Master_List(Master, List);
 }
 
 void Delete_Atom_N(int n) {
@@ -137,7 +127,7 @@ std::vector<const Scene_Atom*> Select_Atoms_By_Species(const std::string& specie
 
 void Hide_All_Atoms(bool value) {
   for (Scene_Atom& a : List) a.hidden = value;
-  Build_Atoms_List();
+  detail::Build_Master_List(Master, List);
 }
 
 void Draw_Atoms() {

@@ -16,16 +16,6 @@ uint32_t Master = 0;
 V3 Minus(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V3 Plus(const V3& a, const V3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
-void Build_Bonds_List() {
-  if (List.empty()) return;
-  const Draw_Table& d = Draw();
-  if (Master == 0) Master = d.gen_lists(1);
-  d.new_list(Master);
-  for (const Scene_Bond& b : List)
-    if (!b.hidden) d.call_list(b.gl_list);
-  d.end_list();
-}
-
 void Half(const V3& from, const V3& angles, const Rgba& colour, float radius, uint32_t cylinder) {
   const Draw_Table& d = Draw();
   d.push();
@@ -115,7 +105,7 @@ void New_Bond(const std::string& name1, const std::string& name2, float dmin, fl
   rule.gl_list = Draw().gen_lists(1);
   List.push_back(std::move(rule));
   Compile_Bond(List.back());
-  Build_Bonds_List();
+  detail::Build_Master_List(Master, List);
 }
 
 std::vector<const Bond_Set*> Select_Bond_Sets(const std::string& name) {
@@ -137,7 +127,7 @@ const std::vector<Scene_Bond>& Bonds() { return List; }
 
 void Hide_All_Bonds(bool value) {
   for (Scene_Bond& b : List) b.hidden = value;
-  Build_Bonds_List();
+  detail::Build_Master_List(Master, List);
 }
 
 void Draw_Bonds() {

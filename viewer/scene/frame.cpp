@@ -32,11 +32,6 @@ void Update_Centre_And_Size() {
                    static_cast<double>((b[5] - b[4]) * l[2])});
 }
 
-V3 Times(const M3& m, const V3& p) {
-  return {m[0][0] * p[0] + m[1][0] * p[1] + m[2][0] * p[2], m[0][1] * p[0] + m[1][1] * p[1] + m[2][1] * p[2],
-          m[0][2] * p[0] + m[1][2] * p[1] + m[2][2] * p[2]};
-}
-
 void Compile_Cell_Lists() {
   const Draw_Table& d = Draw();
   if (Cell->gl_list == 0) Cell->gl_list = d.gen_lists(1);
@@ -49,7 +44,7 @@ void Compile_Cell_Lists() {
   d.begin(Prim::Lines);
   for (const auto& e : Edges)
     for (int k : e) {
-      const V3 c = Times(Cell->matrix, Corners[k]);
+      const V3 c = detail::Times(Cell->matrix, Corners[k]);
       d.vertex(c[0], c[1], c[2]);
     }
   d.end();
@@ -61,7 +56,7 @@ void Compile_Cell_Lists() {
   for (int x = 0; x < 3; ++x) {
     V3 t{0, 0, 0};
     t[static_cast<std::size_t>(x)] = Axes.length;
-    const V3 w = Times(Cell->direction_matrix, t);
+    const V3 w = detail::Times(Cell->direction_matrix, t);
     const V3 a = Vector_To_Angles(w);
     d.push();
     d.rotate(a[1], 0, 0, 1);
@@ -152,7 +147,7 @@ const std::array<float, 6>& Scene_Box() {
 const V3& Box_Centre() { return Centre; }
 double Scene_Size() { return Size; }
 
-V3 Frac_To_Cart(const V3& p) { return Cell ? Times(Cell->matrix, p) : p; }
+V3 Frac_To_Cart(const V3& p) { return Cell ? detail::Times(Cell->matrix, p) : p; }
 
 bool Inside_Box(const V3& p) {
   const auto& b = Scene_Box();
@@ -205,8 +200,8 @@ void Draw_Cell_Edges() {
     for (int i = static_cast<int>(b[0]); i <= static_cast<int>(b[1]) - 1; ++i)
       for (int j = static_cast<int>(b[2]); j <= static_cast<int>(b[3]) - 1; ++j)
         for (int k = static_cast<int>(b[4]); k <= static_cast<int>(b[5]) - 1; ++k) {
-          const V3 t = Times(Cell->matrix,
-                             {static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
+          const V3 t = detail::Times(Cell->matrix,
+                                     {static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
           d.push();
           d.translate(t[0], t[1], t[2]);
           d.call_list(Cell->gl_list);

@@ -19,15 +19,10 @@ std::optional<Mag_Setup> Setup;
 std::vector<Scene_Mag_Atom> List;
 uint32_t Master = 0;
 
-V3 Times(const M3& m, const V3& p) {
-  return {m[0][0] * p[0] + m[1][0] * p[1] + m[2][0] * p[2], m[0][1] * p[0] + m[1][1] * p[1] + m[2][1] * p[2],
-          m[0][2] * p[0] + m[1][2] * p[1] + m[2][2] * p[2]};
-}
-
 // Components along a, b, c to Cartesian ones.
 V3 Directions(const V3& m) {
   const Cell_Frame* c = Scene_Cell_Frame();
-  return c ? Times(c->direction_matrix, m) : m;
+  return c ? detail::Times(c->direction_matrix, m) : m;
 }
 
 // The rotation and the phase (cycles, after the last comma) of an MSYM
@@ -123,16 +118,6 @@ void Compile_Mag_Atom(const Scene_Mag_Atom& atom) {
   d.end_list();
 }
 
-void Build_Mag_Atoms_List() {
-  if (List.empty()) return;
-  const Draw_Table& d = Draw();
-  if (Master == 0) Master = d.gen_lists(1);
-  d.new_list(Master);
-  for (const Scene_Mag_Atom& a : List)
-    if (!a.hidden) d.call_list(a.gl_list);
-  d.end_list();
-}
-
 }  // namespace
 
 void Set_Mag_Setup(const Mag_Setup& setup) { Setup = setup; }
@@ -224,7 +209,7 @@ bool New_Mag_Atom(Scene_Mag_Atom atom, std::string* why) {
   atom.gl_list = Draw().gen_lists(atom.list_count);
   List.push_back(std::move(atom));
   Compile_Mag_Atom(List.back());
-  Build_Mag_Atoms_List();
+  detail::Build_Master_List(Master, List);
   return true;
 }
 

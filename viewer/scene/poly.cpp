@@ -15,16 +15,6 @@ namespace {
 std::vector<Scene_Poly> List;
 uint32_t Master = 0;
 
-void Rebuild_Poly_Master_List() {
-  if (List.empty()) return;
-  const Draw_Table& d = Draw();
-  if (Master == 0) Master = d.gen_lists(1);
-  d.new_list(Master);
-  for (const Scene_Poly& p : List)
-    if (!p.hidden) d.call_list(p.gl_list);
-  d.end_list();
-}
-
 void Compile_Poly_List(const Scene_Poly& node) {
   const Draw_Table& d = Draw();
   const auto& b = Scene_Box();
@@ -101,7 +91,7 @@ bool New_Polyhedra(const std::string& label, bool hidden, const std::optional<Rg
   node.gl_list = d.gen_lists(1);
   List.push_back(std::move(node));
   Compile_Poly_List(List.back());
-  Rebuild_Poly_Master_List();
+  detail::Build_Master_List(Master, List);
   return true;
 }
 
