@@ -59,7 +59,12 @@ std::vector<const Scene_Atom*> Select(const std::string& name, bool by_species) 
 
 V3 Reduce_Mod1(const V3& x) {
   V3 r{};
-  for (std::size_t i = 0; i < 3; ++i) r[i] = (x[i] + 10.0f) - std::trunc(x[i] + 10.0f);
+  for (std::size_t i = 0; i < 3; ++i) {
+    r[i] = (x[i] + 10.0f) - std::trunc(x[i] + 10.0f);
+    // Below -10 the shift by 10 is not enough: the plain fractional part.
+    if (!(r[i] >= 0.0f && r[i] < 1.0f)) r[i] = x[i] - std::floor(x[i]);
+    if (!(r[i] >= 0.0f && r[i] < 1.0f)) r[i] = 0.0f;
+  }
   return r;
 }
 

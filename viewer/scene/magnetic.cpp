@@ -2,6 +2,7 @@
 // the lattice centring, the Fourier coefficient of each moment term at
 // every copy, and the arrows of the moments at every lattice copy inside
 // the box.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -148,10 +149,14 @@ bool New_Mag_Atom(Scene_Mag_Atom atom, std::string* why) {
   const V3 d0{atom.xyz[0] - x0[0], atom.xyz[1] - x0[1], atom.xyz[2] - x0[2]};
   // A term naming a k vector or an MSYM set the set-up lacks has nothing
   // to be evaluated with.
+  // Every operator must carry the term's set (a file may give some
+  // operators fewer MSYM lines than others).
+  std::size_t sets = s.msym.front().size();
+  for (const auto& m : s.msym) sets = std::min(sets, m.size());
   std::vector<Moment_Term> terms;
   for (Moment_Term& t : atom.terms) {
     const bool known = t.k_index >= 1 && t.k_index <= static_cast<int>(s.k_vectors.size()) &&
-                       t.msym_set >= 1 && t.msym_set <= static_cast<int>(s.msym.front().size());
+                       t.msym_set >= 1 && t.msym_set <= static_cast<int>(sets);
     if (!known) {
       if (why)
         *why = "moment term " + std::to_string(t.k_index) + " " + std::to_string(t.msym_set) + " of " +
@@ -178,8 +183,7 @@ bool New_Mag_Atom(Scene_Mag_Atom atom, std::string* why) {
       for (Moment_Term& t : atom.terms) {
         vdl::symmetry::Rot3 m{};
         float phi = 0;
-        const auto& sets = s.msym[i];
-        Read_Msym(sets[static_cast<std::size_t>(t.msym_set - 1)], m, phi);
+        Read_Msym(s.msym[i][static_cast<std::size_t>(t.msym_set - 1)], m, phi);
         const V3& k = s.k_vectors[static_cast<std::size_t>(t.k_index - 1)];
         const float theta = -2.0f * std::numbers::pi_v<float> * (Dot_Product(k, delta) + phi);
         const C e(std::cos(theta), std::sin(theta));

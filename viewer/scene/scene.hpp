@@ -155,6 +155,7 @@ Scene_Flags& Flags();
 // ---- Orbits.
 // Reduces x into [0, 1) and generates its distinct images in the cell.
 std::vector<V3> Orbit_Positions(const V3& x, const vdl::symmetry::Space_Group& group, bool molecule);
+// Each component into [0, 1), also below -10.
 V3 Reduce_Mod1(const V3& x);
 
 // ---- Atoms.

@@ -96,6 +96,11 @@ TEST_F(Moments, TermsAndAtomsWithoutTheirSetUpAreLeftOut) {
   EXPECT_EQ(vs::Mag_Atoms()[0].terms.size(), 1u);
   ASSERT_FALSE(vs::Load_Remarks().empty());
   EXPECT_NE(vs::Load_Remarks()[0].find("names no k vector or MSYM set"), std::string::npos);
+  // A set that only the first operator carries is no set of the atom.
+  vs::Load_Qst_Lines({"{", "K 0 0 0", "SYMM x,y,z", "MSYM u,v,w,0.0", "MSYM -u,-v,-w,0.0", "SYMM -x,-y,-z",
+                      "MSYM u,v,w,0.0", "MATOM Fe1 Fe 0.1 0.1 0.1", "SKP 1 2 1 0 0 0 0 0 0", "}"});
+  ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
+  EXPECT_TRUE(vs::Mag_Atoms()[0].terms.empty());
   // A magnetic atom before any magnetic operator is refused and named.
   vs::Load_Qst_Lines({"{", "K 0 0 0", "MATOM Fe1 Fe 0.1 0.1 0.1", "SKP 1 1 1 0 0 0 0 0 0", "}"});
   EXPECT_TRUE(vs::Mag_Atoms().empty());

@@ -170,6 +170,11 @@ TEST_F(Scene, AnAtomIsDrawnAtEveryCopyInsideTheBox) {
   Load({"BOX 0 1 0 1 0 1", "ATOM A C 0 0 0"});
   EXPECT_FLOAT_EQ(vs::Atoms()[0].orbit[0][0], 1e-4f);
   EXPECT_FLOAT_EQ(vs::Atoms()[0].xyz[0], 0.0f);
+  // Coordinates far below the cell are reduced into it all the same.
+  const vs::V3 r = vs::Reduce_Mod1({1.25f, -0.5f, -15.25f});
+  EXPECT_NEAR(r[0], 0.25f, 1e-6);
+  EXPECT_NEAR(r[1], 0.5f, 1e-6);
+  EXPECT_NEAR(r[2], 0.75f, 1e-6);
 }
 
 TEST_F(Scene, LinesAreReadAsTheFormatSays) {
