@@ -97,7 +97,10 @@ bool Save_Grab(const Studio& s, const std::string& path) {
   if (bitmap <= 0 || !kit::WglSelect(kit::Gl_Bitmap, bitmap)) return false;
   Redraw();
   graphics::IGrSelect(graphics::Target_Bitmap, bitmap);
-  return graphics::IGrSaveImage(path);
+  const bool saved = graphics::IGrSaveImage(path);
+  kit::WglSelect(kit::Gl_None);
+  graphics::WBitmapDestroy(bitmap);
+  return saved;
 }
 
 }  // namespace
@@ -277,6 +280,7 @@ int Run(const Options& options) {
     kit::scripted::Stop();
   else
     kit::qt::Stop();
+  graphics::Release_Font_Caches();
   return grabbed ? 0 : 1;
 }
 
