@@ -149,6 +149,16 @@ double Scene_Size() { return Size; }
 
 V3 Frac_To_Cart(const V3& p) { return Cell ? detail::Times(Cell->matrix, p) : p; }
 
+V3 Cart_To_Frac(const V3& c) {
+  if (!Cell) return c;
+  // The matrix is upper triangular: a along x, b in the xy plane.
+  const M3& m = Cell->matrix;
+  const float z = c[2] / m[2][2];
+  const float y = (c[1] - m[2][1] * z) / m[1][1];
+  const float x = (c[0] - m[1][0] * y - m[2][0] * z) / m[0][0];
+  return {x, y, z};
+}
+
 bool Inside_Box(const V3& p) {
   const auto& b = Scene_Box();
   return b[0] <= p[0] && p[0] <= b[1] && b[2] <= p[1] && p[1] <= b[3] && b[4] <= p[2] && p[2] <= b[5];

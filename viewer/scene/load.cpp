@@ -108,7 +108,7 @@ struct Loader {
   int atoms_read = 0, magnetic_atoms_read = 0;
   // The magnetic block.
   Mag_Setup setup;
-  bool centrosymmetric = false, msym_expected = false, grouped = false, collecting = false;
+  bool centrosymmetric = false, msym_expected = false, grouped = false, collecting = false, spherical = false;
   float scale = 1.0f;
   Scene_Mag_Atom pending;
   V3 extent_min{2, 2, 2}, extent_max{-2, -2, -2};
@@ -228,8 +228,26 @@ struct Loader {
     }
   }
 
+  // Modulus, azimuth and polar angle (degrees) to components along the
+  // unit vectors of a, b and c.
+  static V3 Spherical_To_Crystal(const V3& s) {
+    const float r = 0.017453292f;
+    const V3 c{s[0] * std::sin(s[2] * r) * std::cos(s[1] * r), s[0] * std::sin(s[2] * r) * std::sin(s[1] * r),
+               s[0] * std::cos(s[2] * r)};
+    const V3 f = Cart_To_Frac(c);
+    const Cell_Frame* cell = Scene_Cell_Frame();
+    if (!cell) return f;
+    return {f[0] * cell->lengths[0], f[1] * cell->lengths[1], f[2] * cell->lengths[2]};
+  }
+
   void Finish_Magnetic_Atom() {
     collecting = false;
+    if (spherical)
+      for (Moment_Term& t : pending.terms) {
+        const V3 re = Spherical_To_Crystal({t.sk[0].real(), t.sk[1].real(), t.sk[2].real()});
+        const V3 im = Spherical_To_Crystal({t.sk[0].imag(), t.sk[1].imag(), t.sk[2].imag()});
+        for (std::size_t c = 0; c < 3; ++c) t.sk[c] = {re[c], im[c]};
+      }
     std::string why;
     if (!New_Mag_Atom(std::move(pending), &why) || !why.empty()) Remark(why);
     pending = Scene_Mag_Atom{};
@@ -348,6 +366,7 @@ struct Loader {
     if (l.text.empty() || l.text[0] == '!' || l.text[0] == '#') return;
     if (l.Has("MOLECULE")) Flags().molecule_mode = true;
     if (l.Has("ARROW_DISP")) Flags().arrow_shift = 0.0f;
+    if (l.Has("SPHERICAL")) spherical = true;
     const bool hidden = l.Has("NODISPLAY");
     const bool coloured = l.Has("COLOR");
     if (coloured) Read_Reals(l.After("COLOR"), Current_Colour.data(), 4);

@@ -134,6 +134,8 @@ const std::array<float, 6>& Scene_Box();
 const V3& Box_Centre();
 double Scene_Size();
 V3 Frac_To_Cart(const V3& p);
+// The inverse: Cartesian to fractional (unchanged without a cell).
+V3 Cart_To_Frac(const V3& c);
 bool Inside_Box(const V3& p);
 // From a symbol, or from operator texts ("GEN" generators, "FIX" the whole
 // list). A symbol or text the library refuses leaves P 1 and answers its

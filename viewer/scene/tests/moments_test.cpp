@@ -117,4 +117,30 @@ TEST_F(Moments, TermsAndAtomsWithoutTheirSetUpAreLeftOut) {
   EXPECT_EQ(vs::Mag_Atoms()[0].positions.size(), 2u);
 }
 
+// SPHERICAL: the triples of every SKP line are modulus, azimuth and polar
+// angle, turned into components along a, b, c; drawn, they point as given.
+TEST_F(Moments, SphericalTermsPointAsTheirAnglesSay) {
+  vs::Load_Qst_Lines({"CELL 5 5 7 90 90 120", "{", "SPHERICAL", "K 0 0 0", "SYMM x,y,z", "MSYM u,v,w,0.0",
+                      "MATOM Fe1 Fe 0.1 0.1 0.1", "SKP 1 1 2 0 90 0 0 0 0", "SKP 1 1 2 90 90 0 0 0 0",
+                      "SKP 1 1 3 0 0 1 0 90 0", "}"});
+  ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
+  const vs::Scene_Mag_Atom& a = vs::Mag_Atoms()[0];
+  ASSERT_EQ(a.terms.size(), 3u);
+  const vs::Cell_Frame& c = *vs::Scene_Cell_Frame();
+  auto cartesian = [&](const vs::V3& s) {
+    vs::V3 out{0, 0, 0};
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < 3; ++i) out[i] += c.direction_matrix[j][i] * s[j];
+    return out;
+  };
+  const vs::V3 expected[3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+  for (std::size_t j = 0; j < 3; ++j) {
+    const vs::V3 m = cartesian({a.terms[j].sk[0].real(), a.terms[j].sk[1].real(), a.terms[j].sk[2].real()});
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(m[i], expected[j][i], 1e-5) << j;
+  }
+  // The imaginary triple of the third term: modulus 1 along x.
+  EXPECT_NEAR(cartesian({a.terms[2].sk[0].imag(), a.terms[2].sk[1].imag(), a.terms[2].sk[2].imag()})[0], 1,
+              1e-5);
+}
+
 }  // namespace
