@@ -109,6 +109,7 @@ struct Loader {
   // The magnetic block.
   Mag_Setup setup;
   bool centrosymmetric = false, msym_expected = false, grouped = false, collecting = false, spherical = false;
+  bool combined = false, sign_style = false;
   float scale = 1.0f;
   Scene_Mag_Atom pending;
   V3 extent_min{2, 2, 2}, extent_max{-2, -2, -2};
@@ -320,6 +321,50 @@ struct Loader {
     pending.terms.push_back(t);
   }
 
+  // Operator lines ("<word> <operator> <moment part>") up to the next MATOM
+  // line: the moment part as u,v,w, as mx,my,mz or as a time-reversal
+  // sign.
+  void Operator_Lines() {
+    Line l;
+    while (Get(l)) {
+      if (l.upper.find("MATOM") != std::string::npos) {
+        --next;
+        break;
+      }
+      if (l.text.empty() || l.text[0] == '!' || l.text[0] == '#') continue;
+      std::string t = l.text.substr(0, l.text.find('!'));
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::vector<std::string> w = Split_Words(t, 3);
+      if (w.size() < 3 || static_cast<int>(setup.symm.size()) >= Max_Operator_Texts) continue;
+      std::string m = w[2];
+      const bool has_u = m.find('u') != std::string::npos, has_mx = m.find("mx") != std::string::npos;
+      if ((!has_u && !has_mx) || sign_style) {
+        sign_style = true;
+        vdl::symmetry::Rot3 r{};
+        vdl::symmetry::Read_Op_String(w[1], 1, r, nullptr, false);
+        const int sign = std::atoi(m.c_str());
+        const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                        r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+        for (auto& row : r)
+          for (auto& x : row) x *= det * sign;
+        m = vdl::symmetry::Get_Op_Text(r, {0, 0, 0});
+        for (char& c : m) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+      } else if (!has_u) {
+        std::string out;
+        for (char c : m)
+          if (c != 'm' && c != 'M' && c != ' ') out += c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+        m = out;
+      }
+      setup.symm.push_back(w[1].substr(0, 80));
+      setup.msym.push_back({m + ",0.0"});
+    }
+    if (atoms_read == 0 && !setup.symm.empty()) {
+      const std::string message = Set_Scene_Space_Group(" ", &setup.symm, true);
+      if (!message.empty()) Remark("magnetic operators refused as the space group (" + Trim(message) + ")");
+    }
+  }
+
   void Block_Line(const Line& l, bool hidden, bool coloured) {
     if (l.Has("SCALE")) Read_Reals(l.After("SCALE"), &scale, 1);
     if (l.Has("GROUP")) grouped = true;
@@ -356,6 +401,10 @@ struct Loader {
       for (const std::string& t : Run(l, "MSYM"))
         if (static_cast<int>(setup.msym.back().size()) < Max_Msym_Sets) setup.msym.back().push_back(t);
       msym_expected = false;
+    } else if (combined && setup.symm.empty() && !l.Has("SYMM")) {
+      --next;  // the marked line is the first operator line
+      Operator_Lines();
+      return;
     }
     if (l.Has("MATOM")) Magnetic_Atom(l, hidden, coloured);
     if (l.Has("SKP") && collecting) Moment_Term_Line(l);
@@ -367,6 +416,7 @@ struct Loader {
     if (l.Has("MOLECULE")) Flags().molecule_mode = true;
     if (l.Has("ARROW_DISP")) Flags().arrow_shift = 0.0f;
     if (l.Has("SPHERICAL")) spherical = true;
+    if (l.Has("U,V,W") || l.Has("MX,MY,MZ") || l.Has("SHUB")) combined = true;
     const bool hidden = l.Has("NODISPLAY");
     const bool coloured = l.Has("COLOR");
     if (coloured) Read_Reals(l.After("COLOR"), Current_Colour.data(), 4);

@@ -143,4 +143,28 @@ TEST_F(Moments, SphericalTermsPointAsTheirAnglesSay) {
               1e-5);
 }
 
+// Operator lines: the moment part as u,v,w, as mx,my,mz or as a sign.
+TEST_F(Moments, OperatorLinesGiveTheMagneticOperators) {
+  vs::Load_Qst_Lines({"CELL 5 5 5 90 90 90", "{", "K 0 0 0", "SYMOP x,y,z u,v,w", "! a remark",
+                      "SYMOP -x,y,-z -mx,my,-mz ! a twofold axis", "MATOM Fe1 Fe 0.1 0.2 0.3",
+                      "SKP 1 1 1 0 0 0 0 0 0", "}"});
+  ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
+  const vs::Mag_Setup& s = *vs::Scene_Mag_Setup();
+  ASSERT_EQ(s.symm.size(), 2u);
+  EXPECT_EQ(s.symm[1], "-x,y,-z");
+  EXPECT_EQ(s.msym[0][0], "u,v,w,0.0");
+  EXPECT_EQ(s.msym[1][0], "-u,v,-w,0.0");
+  // The operators are the space group when no ATOM line came before.
+  EXPECT_EQ(vs::Scene_Space_Group().General_Multiplicity, 2);
+  ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
+  EXPECT_EQ(vs::Mag_Atoms()[0].positions.size(), 2u);
+  // A time-reversal sign: the moment part is sign x det(R) x R (the
+  // inversion with time reversal turns the moment over).
+  vs::Load_Qst_Lines({"{", "K 0 0 0", "OP x,y,z +1 SHUB", "OP -x,-y,-z -1", "MATOM Fe1 Fe 0.1 0.2 0.3",
+                      "SKP 1 1 1 0 0 0 0 0 0", "}"});
+  ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
+  EXPECT_EQ(vs::Scene_Mag_Setup()->msym[0][0], "u,v,w,0.0");
+  EXPECT_EQ(vs::Scene_Mag_Setup()->msym[1][0], "-u,-v,-w,0.0");
+}
+
 }  // namespace
