@@ -109,7 +109,7 @@ struct Loader {
   // The magnetic block.
   Mag_Setup setup;
   bool centrosymmetric = false, msym_expected = false, grouped = false, collecting = false, spherical = false;
-  bool combined = false, sign_style = false;
+  bool combined = false, sign_style = false, operator_lines_read = false;
   float scale = 1.0f;
   Scene_Mag_Atom pending;
   V3 extent_min{2, 2, 2}, extent_max{-2, -2, -2};
@@ -401,7 +401,8 @@ struct Loader {
       for (const std::string& t : Run(l, "MSYM"))
         if (static_cast<int>(setup.msym.back().size()) < Max_Msym_Sets) setup.msym.back().push_back(t);
       msym_expected = false;
-    } else if (combined && setup.symm.empty() && !l.Has("SYMM")) {
+    } else if (combined && setup.symm.empty() && !operator_lines_read && !l.Has("SYMM") && !l.Has("MATOM")) {
+      operator_lines_read = true;
       --next;  // the marked line is the first operator line
       Operator_Lines();
       return;
@@ -467,7 +468,10 @@ struct Loader {
       if (l.Has("POLY")) Poly(l, hidden, coloured);
     }
     if (l.Has("MAG_STRUCTURE") || l.text[0] == '{') in_block = true;
-    if (l.Has("END_MAG_STRUCTURE") || l.text[0] == '}') in_block = false;
+    if (l.Has("END_MAG_STRUCTURE") || l.text[0] == '}') {
+      in_block = false;
+      operator_lines_read = false;
+    }
     if (in_block) Block_Line(l, hidden, coloured);
   }
 

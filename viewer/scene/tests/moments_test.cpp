@@ -165,6 +165,9 @@ TEST_F(Moments, OperatorLinesGiveTheMagneticOperators) {
   ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
   EXPECT_EQ(vs::Scene_Mag_Setup()->msym[0][0], "u,v,w,0.0");
   EXPECT_EQ(vs::Scene_Mag_Setup()->msym[1][0], "-u,-v,-w,0.0");
+  // A marked MATOM line opens no operator lines, and the read ends.
+  vs::Load_Qst_Lines({"{", "MATOM Fe1 Fe 0.1 0.2 0.3 SHUB", "}", "ATOM A C 0 0 0"});
+  EXPECT_EQ(vs::Atoms().size(), 2u);
 }
 
 }  // namespace
