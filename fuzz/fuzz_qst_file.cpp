@@ -1,0 +1,49 @@
+// The structure viewer's reader of command and structure files on any
+// text: it never fails, and the scene it leaves, once drawn, is whole. Every atom has an
+// orbit of at most the group's multiplicity, inside the cell unless in
+// molecule mode; every bond set holds at least one segment; every list the
+// scene names was compiled and not deleted.
+#include <string>
+#include <vector>
+
+#include "fuzz_input.hpp"
+#include "viewer/scene/draw.hpp"
+#include "viewer/scene/load.hpp"
+#include "viewer/scene/scene.hpp"
+#include "viewer/scene/view.hpp"
+
+namespace vs = viewer::scene;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += c;
+  }
+  vs::Set_Draw_Table(vs::Recorder_Table());
+  vs::Reset_Recorder();
+  vs::Forget_Lists();
+  vs::Load_Qst_Lines(lines);
+  // A group set after some atoms were made reaches their orbits at the
+  // next frame.
+  vs::Draw_Scene();
+  const int multiplicity = vs::Scene_Space_Group().General_Multiplicity;
+  FUZZ_CHECK(multiplicity >= 1);
+  for (const vs::Scene_Atom& a : vs::Atoms()) {
+    FUZZ_CHECK(!a.orbit.empty() && static_cast<int>(a.orbit.size()) <= multiplicity);
+    FUZZ_CHECK(a.label.size() <= 10 && a.species.size() <= 2);
+    FUZZ_CHECK(vs::List_Live(a.gl_list));
+    if (!vs::Flags().molecule_mode)
+      for (const vs::V3& p : a.orbit)
+        for (float c : p) FUZZ_CHECK(c >= 0.0f && c <= 1.0f);
+  }
+  for (const vs::Scene_Bond& b : vs::Bonds()) {
+    FUZZ_CHECK(vs::List_Live(b.gl_list));
+    for (const vs::Bond_Set& s : b.sets) FUZZ_CHECK(!s.ends.empty());
+  }
+  if (const vs::Cell_Frame* c = vs::Scene_Cell_Frame()) FUZZ_CHECK(c->volume > 0);
+  return 0;
+}

@@ -1,0 +1,287 @@
+#include "qd_studio/gui/studio.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/gl.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "qd_studio/gui/gl_draw.hpp"
+#include "viewer/scene/load.hpp"
+#include "viewer/scene/scene.hpp"
+#include "viewer/scene/view.hpp"
+
+namespace qd_studio::gui {
+
+namespace vs = viewer::scene;
+
+namespace {
+
+// Continuous reading looks at the file's time stamp this often.
+constexpr int Reread_Milliseconds = 500;
+
+struct Studio {
+  std::string file;
+  int mouse_mode = 1;
+  bool button_down = false;
+  int last_x = 0, last_y = 0;
+  vs::V3 drag_start{};
+  bool gl = false;
+  bool continuous = false;
+  std::filesystem::file_time_type stamp{};
+};
+
+std::string Status_Text(const Studio& s) {
+  std::string text = s.file;
+  for (const std::string& r : vs::Load_Remarks()) text += (text.empty() ? "" : "; ") + r;
+  return text;
+}
+
+void Show_Status(const std::string& text) {
+  kit::WDialogSelect(Main_Dialog);
+  kit::WDialogPutString(Status_Line, text);
+}
+
+void Measure_Canvas(Studio& s) {
+  if (!s.gl) return;
+  s.gl = kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
+  if (s.gl) Canvas_Size(vs::View().width, vs::View().height);
+}
+
+void Redraw() { vs::Draw_Scene(); }
+
+std::filesystem::file_time_type Stamp(const std::string& file) {
+  std::error_code e;
+  const auto t = std::filesystem::last_write_time(file, e);
+  return e ? std::filesystem::file_time_type{} : t;
+}
+
+void Load(Studio& s, bool new_view) {
+  vs::View_State& v = vs::View();
+  if (new_view) {
+    vs::Load_Qst_Scene(s.file, &v.quaternion);
+    v.matrix = vs::Quaternion_To_Matrix(v.quaternion);
+  } else {
+    vs::Load_Qst_Scene(s.file, nullptr, true);
+  }
+  s.stamp = Stamp(s.file);
+}
+
+void Drag(Studio& s, int x, int y) {
+  vs::View_State& v = vs::View();
+  if (s.mouse_mode == 1) {
+    const vs::V3 current = vs::Map_To_Trackball(x, y, v.width, v.height);
+    v.quaternion = vs::Quaternion_Product(vs::Trackball_Rotation(s.drag_start, current), v.quaternion);
+    v.matrix = vs::Quaternion_To_Matrix(v.quaternion);
+    s.drag_start = current;
+  } else if (s.mouse_mode == 2) {
+    v.scale *= y > s.last_y ? 1.05f : 0.95f;
+    s.last_y = y;
+  } else {
+    vs::Move_View(s.last_x, s.last_y, x, y);
+    s.last_x = x;
+    s.last_y = y;
+  }
+}
+
+bool Save_Grab(const Studio& s, const std::string& path) {
+  if (!s.gl) return false;
+  const vs::View_State& v = vs::View();
+  const int bitmap = graphics::WBitmapCreate(v.width, v.height);
+  if (bitmap <= 0 || !kit::WglSelect(kit::Gl_Bitmap, bitmap)) return false;
+  Redraw();
+  graphics::IGrSelect(graphics::Target_Bitmap, bitmap);
+  const bool saved = graphics::IGrSaveImage(path);
+  kit::WglSelect(kit::Gl_None);
+  graphics::WBitmapDestroy(bitmap);
+  return saved;
+}
+
+}  // namespace
+
+bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp) {
+  const auto now = Stamp(file);
+  if (now == stamp) return false;
+  const auto box = vs::Scene_Box();
+  vs::Load_Qst_Scene(file, nullptr, true);
+  vs::Set_Box_Limits(box[0], box[1], box[2], box[3], box[4], box[5]);
+  stamp = now;
+  return true;
+}
+
+std::string Command_Line_File(const std::string& argument) {
+  std::string name = argument;
+  if (!name.empty() && name.front() == '"') name.front() = ' ';
+  const std::size_t last = name.find_last_not_of(' ');
+  if (last != std::string::npos && name[last] == '"') name[last] = ' ';
+  const std::size_t first = name.find_first_not_of(' ');
+  name = first == std::string::npos ? std::string() : name.substr(first);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string upper = argument;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!name.empty() && upper.find(".QST") == std::string::npos && upper.find(".VDF") == std::string::npos)
+    name += ".qst";
+  return name;
+}
+
+bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error) {
+  namespace ks = kit::scripted;
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::istringstream w(line);
+    std::string word;
+    if (!(w >> word) || word[0] == '#') continue;
+    int a = 0, b = 0, c = 0, d = 0;
+    bool ok = true;
+    if (word == "mouse" && (w >> a >> b >> c >> d))
+      acts.push_back(ks::Mouse(a, b, c, d));
+    else if (word == "press" && (w >> a))
+      acts.push_back(ks::Press(a));
+    else if (word == "tick" && (w >> a))
+      acts.push_back(ks::Tick(a, !(w >> b) || b != 0));
+    else if (word == "menu" && (w >> a))
+      acts.push_back(ks::Menu(a));
+    else if (word == "timer")
+      acts.push_back(ks::Timer_Tick());
+    else if (word == "close")
+      acts.push_back(ks::Close());
+    else
+      ok = false;
+    if (!ok) {
+      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
+      return false;
+    }
+  }
+  return true;
+}
+
+Options Parse_Arguments(const std::vector<std::string>& args) {
+  Options o;
+  for (const std::string& a : args) {
+    if (a.rfind("-script=", 0) == 0)
+      o.script = a.substr(8);
+    else if (a.rfind("-grab=", 0) == 0)
+      o.grab = a.substr(6);
+    else if (a == "-scripted")
+      o.scripted = true;
+    else if (o.file.empty())
+      o.file = Command_Line_File(a);
+  }
+  return o;
+}
+
+int Run(const Options& options) {
+  std::vector<kit::scripted::Act> acts;
+  if (!options.script.empty()) {
+    std::string error;
+    if (!Read_Script(options.script, acts, error)) {
+      std::fprintf(stderr, "qd_studio: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (options.scripted)
+    kit::scripted::Start(acts);
+  else if (!options.script.empty())
+    kit::qt::Start(acts);
+  else
+    kit::qt::Start();
+  kit::Use_Resources(&Studio_Resources());
+
+  Studio s;
+  s.file = options.file;
+  kit::WindowOpen("QdStudio Ver-2.0", kit::Use_Default, kit::Use_Default, Main_Menu);
+  kit::WDialogLoad(Main_Dialog);
+  kit::WDialogPutRadioButton(Rotate_Mode);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  kit::WMessageEnable(kit::Mouse_Move, true);
+  kit::WMessageEnable(kit::Mouse_Button_Up, true);
+  s.gl = kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
+  // Without OpenGL (the windowless views) the scene is drawn into the
+  // recorder.
+  vs::Set_Draw_Table(s.gl ? Gl_Table() : vs::Recorder_Table());
+  vs::Forget_Lists();
+  if (s.gl) Init_Gl_View();
+  Measure_Canvas(s);
+  if (!s.file.empty()) Load(s, true);
+  Show_Status(Status_Text(s));
+  Redraw();
+
+  for (bool running = true; running;) {
+    const kit::Message m = kit::WMessage();
+    switch (m.type) {
+      case kit::Menu_Select:
+        if (m.value1 == Exit_Command) running = false;
+        break;
+      case kit::Push_Button:
+        if (m.value1 == Reset_Shift) vs::View().shift_x = vs::View().shift_y = 0;
+        break;
+      case kit::Mouse_Button_Down:
+        vs::Begin_Fast_Drawing();
+        s.drag_start = vs::Map_To_Trackball(m.x, m.y, vs::View().width, vs::View().height);
+        s.last_x = m.x;
+        s.last_y = m.y;
+        s.button_down = true;
+        break;
+      case kit::Mouse_Button_Up:
+        s.button_down = false;
+        vs::End_Fast_Drawing();
+        break;
+      case kit::Mouse_Move:
+        if (s.button_down) Drag(s, m.x, m.y);
+        break;
+      case kit::Expose:
+      case kit::Resize: Measure_Canvas(s); break;
+      case kit::Close_Request:
+        if (m.window == kit::Main_Window) running = false;
+        break;
+      case kit::Field_Changed: {
+        kit::WDialogSelect(Main_Dialog);
+        kit::WDialogGetRadioButton(Rotate_Mode, s.mouse_mode);
+        bool ticked = false;
+        kit::WDialogGetCheckBox(Read_Continuous, ticked);
+        if (ticked != s.continuous) {
+          s.continuous = ticked;
+          // The file is read again when its time stamp changes, looked at
+          // on a timer rather than at every idle moment.
+          kit::WMessageTimer(ticked ? Reread_Milliseconds : 0);
+          Show_Status(ticked ? std::string("READ CONTINUOUS") : Status_Text(s));
+        }
+        break;
+      }
+      case kit::Timer_Expired:
+        if (s.continuous && !s.file.empty() && Reread_When_Changed(s.file, s.stamp))
+          Show_Status("READ CONTINUOUS");
+        break;
+      default: break;
+    }
+    if (s.gl)
+      s.gl = kit::Gl_Active() ||
+             kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
+    Redraw();
+  }
+  bool grabbed = true;
+  if (!options.grab.empty() && !(grabbed = Save_Grab(s, options.grab)))
+    std::fprintf(stderr, "qd_studio: no picture to save in %s (no OpenGL)\n", options.grab.c_str());
+  kit::WMessageTimer(0);
+  kit::WglSelect(kit::Gl_None);
+  if (options.scripted)
+    kit::scripted::Stop();
+  else
+    kit::qt::Stop();
+  graphics::Release_Font_Caches();
+  return grabbed ? 0 : 1;
+}
+
+}  // namespace qd_studio::gui

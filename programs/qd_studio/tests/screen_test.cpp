@@ -1,0 +1,185 @@
+// What a person sees: qd_studio run on PbSO4 under a real X server, its
+// picture saved at the end and checked for the colours of the atoms and
+// for cell edges where the projection of the fixture puts them.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  const uint8_t* At(int x, int y) const { return &rgb[static_cast<std::size_t>((y * width + x) * 3)]; }
+};
+
+// A 24-bit BMP as the graphics save it.
+bool Read_Bmp(const std::string& path, Image& image) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  auto u32 = [&](std::size_t o) {
+    return static_cast<int32_t>(b[o] | b[o + 1] << 8 | b[o + 2] << 16 | b[o + 3] << 24);
+  };
+  const int32_t offset = u32(10), w = u32(18), h = u32(22);
+  if ((b[28] | b[29] << 8) != 24 || w <= 0 || h == 0) return false;
+  const int rows = std::abs(h);
+  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+  if (b.size() < static_cast<std::size_t>(offset) + stride * static_cast<std::size_t>(rows)) return false;
+  image.width = w;
+  image.height = rows;
+  image.rgb.resize(static_cast<std::size_t>(w * rows * 3));
+  for (int y = 0; y < rows; ++y) {
+    const int row = h > 0 ? rows - 1 - y : y;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p =
+          &b[static_cast<std::size_t>(offset) + stride * static_cast<std::size_t>(row) + x * 3u];
+      uint8_t* q = &image.rgb[static_cast<std::size_t>((y * w + x) * 3)];
+      q[0] = p[2], q[1] = p[1], q[2] = p[0];
+    }
+  }
+  return true;
+}
+
+bool Teal(const uint8_t* p) { return p[1] > p[0] + 60 && p[2] > p[0] + 40 && p[1] >= p[2]; }  // Pb
+bool Yellow(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] < 90; }               // S
+bool Red(const uint8_t* p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; }                   // O
+bool Grey(const uint8_t* p) {
+  return std::abs(p[0] - p[1]) < 8 && std::abs(p[1] - p[2]) < 8 && p[0] > 90 && p[0] < 200;  // the cell edges
+}
+
+int Run_Program(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Edge {
+  double x1, y1, x2, y2;
+};
+
+std::vector<Edge> Edges_Of(const std::string& view) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/pbso4_edges.txt");
+  std::vector<Edge> out;
+  std::string line, current;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "view") s >> current;
+    Edge e{};
+    if (key == "edge" && current == view && (s >> e.x1 >> e.y1 >> e.x2 >> e.y2)) out.push_back(e);
+  }
+  return out;
+}
+
+double Segment_Distance(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+void Check_Picture(const std::string& bmp, const std::string& view) {
+  Image im;
+  ASSERT_TRUE(Read_Bmp(bmp, im)) << bmp;
+  int teal = 0, yellow = 0, red = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      teal += Teal(im.At(x, y));
+      yellow += Yellow(im.At(x, y));
+      red += Red(im.At(x, y));
+    }
+  EXPECT_GT(teal, 50) << view;
+  EXPECT_GT(yellow, 50) << view;
+  EXPECT_GT(red, 50) << view;
+  // The square viewport of side max(w, h), centred vertically.
+  const int side = std::max(im.width, im.height);
+  const int vy = (std::min(im.width, im.height) - side) / 2;
+  std::vector<Edge> px;
+  for (const Edge& e : Edges_Of(view)) {
+    auto to_x = [&](double u) { return (u + 1) / 2 * side; };
+    auto to_row = [&](double v) { return im.height - (vy + (v + 1) / 2 * side); };
+    px.push_back({to_x(e.x1), to_row(e.y1), to_x(e.x2), to_row(e.y2)});
+  }
+  ASSERT_EQ(px.size(), 12u);
+  // Every grey pixel lies within 2 px of an edge ...
+  int grey = 0, stray = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x)
+      if (Grey(im.At(x, y))) {
+        ++grey;
+        double d = 1e9;
+        for (const Edge& e : px) d = std::min(d, Segment_Distance(x + 0.5, y + 0.5, e.x1, e.y1, e.x2, e.y2));
+        stray += d > 2.0;
+      }
+  EXPECT_GT(grey, 200) << view;
+  EXPECT_LE(stray, grey / 50) << view << ": grey pixels off the edges";
+  // ... and most edges longer than a few pixels show grey along a good
+  // part of their length (atoms, bonds and the opaque polyhedra of the
+  // file cover the rest).
+  int long_edges = 0, shown = 0;
+  for (const Edge& e : px) {
+    if (std::hypot(e.x2 - e.x1, e.y2 - e.y1) < 20) continue;
+    ++long_edges;
+    int seen = 0;
+    const int samples = 20;
+    for (int k = 1; k < samples; ++k) {
+      const double t = static_cast<double>(k) / samples;
+      const int cx = static_cast<int>(e.x1 + t * (e.x2 - e.x1)),
+                cy = static_cast<int>(e.y1 + t * (e.y2 - e.y1));
+      bool hit = false;
+      for (int dy = -2; dy <= 2 && !hit; ++dy)
+        for (int dx = -2; dx <= 2 && !hit; ++dx) {
+          const int x = cx + dx, y = cy + dy;
+          hit = x >= 0 && y >= 0 && x < im.width && y < im.height && Grey(im.At(x, y));
+        }
+      seen += hit;
+    }
+    shown += seen >= samples / 3;
+  }
+  EXPECT_GE(long_edges, 8) << view;
+  EXPECT_GE(3 * shown, 2 * long_edges) << view << ": " << shown << " of " << long_edges << " edges shown";
+}
+
+TEST(Screen_Test, PbSO4OpensWithItsAtomsAndCellEdges) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = ::testing::TempDir();
+  const std::string example = QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst";
+  // As opened.
+  const std::string empty = dir + "empty_script.txt";
+  std::ofstream(empty) << "# no acts: the window closes at once\n";
+  const std::string opened = dir + "pbso4_opened.bmp";
+  ASSERT_EQ(Run_Program({QS_PROGRAM_PATH, example, "-script=" + empty, "-grab=" + opened}), 0);
+  Check_Picture(opened, "opened");
+  // Turned by the file's ROTAX and zoomed by two moves up the area.
+  std::ifstream in(example);
+  std::stringstream text;
+  text << in.rdbuf() << "ROTAX 30 1 1 0\n";
+  const std::string turned_file = dir + "pbso4_turned.qst";
+  std::ofstream(turned_file) << text.str();
+  const std::string zoom = dir + "zoom_script.txt";
+  std::ofstream(zoom)
+      << "tick 1003\nmouse 4 1 100 100\nmouse 6 1 100 90\nmouse 6 1 100 80\nmouse 5 1 100 80\n";
+  const std::string turned = dir + "pbso4_turned.bmp";
+  ASSERT_EQ(Run_Program({QS_PROGRAM_PATH, turned_file, "-script=" + zoom, "-grab=" + turned}), 0);
+  Check_Picture(turned, "turned");
+}
+
+}  // namespace

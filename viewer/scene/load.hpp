@@ -1,0 +1,32 @@
+#pragma once
+// Reading a viewer command file (.qst) or a structure file (.vdf) into the
+// scene: keyword lines found by substring in the upper-cased line, values
+// in free format after the keyword, "!" or "#" first for comments.
+#include <string>
+#include <vector>
+
+#include "viewer/scene/vectors.hpp"
+
+namespace viewer::scene {
+
+// Resets the scene and reads the file. With view, its view keywords set
+// the rotation (identity first). With retry the opening is tried up to ten
+// times. False when the file could not be opened: the lists stay as they
+// were, the space group is P 1.
+bool Load_Qst_Scene(const std::string& file_name, Quat* view = nullptr, bool retry = false);
+
+// The same from text already read (the lines of a file).
+void Load_Qst_Lines(const std::vector<std::string>& lines, Quat* view = nullptr);
+
+// What the last load refused (a symbol, an operator text or a cell the
+// library refuses, a line past a bound), one remark per line; empty when
+// nothing was refused.
+const std::vector<std::string>& Load_Remarks();
+
+// Blanks every group in parentheses ("5.4321(3)" reads 5.4321).
+std::string Blank_Parentheses(std::string text);
+// Free-format reals (blanks or commas between) from the start of text;
+// the number read before the first that does not read.
+int Read_Reals(const std::string& text, float* out, int n);
+
+}  // namespace viewer::scene
