@@ -22,7 +22,7 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40014, "Open Pattern file (*.dat)", "Ctrl+O"),
       Item(40016, "Open Rietveld/Profile file (*.prf)"),
       Item(40015, "Open Buffer file (*.buf)"),
-      Item(40157, "Open Raw Data file"),
+      Item(40157, "Open Raw Data file (ORX: MD70, MD20)"),
       Separator(),
       Item(40009, "Save Buffer file..."),
       Item(40044, "Save Graphic into file..."),
@@ -161,6 +161,37 @@ const kit::Resource_Table& Resources() {
                               kit::Control_At(1285, kit::Control::Radio, "Windows Metafile (XMF, EMF)"),
                               kit::Control_At(1, kit::Control::Default_Push, "OK"),
                               kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    {
+      static const char* const labels[14] = {"Free Format (Inst. 0)",
+                                             "Instrument format PWL (Inst. 3)",
+                                             "NLS (Inst. 4)",
+                                             "Instrument format LBL (Inst. 5)",
+                                             "Instrument format PWK (Inst. 6)",
+                                             "Old instrument format PWK (Inst. 1)",
+                                             "DMC, HRPT PSI (Inst.8)",
+                                             "SOCABIM (Inst. 9)",
+                                             "XYSIGMA (Inst. 10)",
+                                             "GSAS (CW)",
+                                             "GSAS (TOF)  (Inst. 12)",
+                                             "PANALYTICAL (Inst. 13)",
+                                             "Variable Time (Inst. 11)",
+                                             "ISIS (Inst. 14)"};
+      std::vector<kit::Control_Resource> controls;
+      for (int k = 0; k < 14; ++k)
+        controls.push_back(kit::Control_At(Data_Format_Buttons[k], kit::Control::Radio, labels[k]));
+      controls.push_back(kit::Control_At(1, kit::Control::Default_Push, "OK"));
+      controls.push_back(kit::Control_At(2, kit::Control::Push, "Cancel"));
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Data_Format, "Format of the data file", 0, 0, controls});
+    }
+    t.dialogs.push_back(
+        kit::Dialog_Resource{Dialog_Raw_Efficiency,
+                             "Raw Data (Efficiency Correction)",
+                             0,
+                             0,
+                             {kit::Control_At(1525, kit::Control::Radio, "Correct for Efficiency"),
+                              kit::Control_At(1526, kit::Control::Radio, "DO NOT correct for Efficiency"),
+                              kit::Control_At(1, kit::Control::Default_Push, "OK")}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

@@ -18,6 +18,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/files/openers.hpp"
+#include "plotter/files/patterns.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
 #include "vdl/common/text.hpp"
@@ -61,7 +62,8 @@ void Open_By_Extension(const std::string& file) {
     en::Plot_ReMake();
   } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
              ext == "xye" || ext == "udf") {
-    Error_Box("Opening pattern files is not yet built");
+    files::Open_Pattern_Files(file);
+    en::Plot_ReMake();
   }
 }
 
@@ -77,6 +79,24 @@ void Open_Prf_Command() {
   if (!en::In_Mode(en::Mode_None) && !en::In_Mode(en::Mode_Single) && !en::In_Mode(en::Mode_Multi))
     en::Set_Mode_Single();
   en::Plot_ReMake();
+}
+
+// The list changed: back to the modes the remake chooses from.
+void Remake_After_Load() {
+  if (!en::In_Mode(en::Mode_None) && !en::In_Mode(en::Mode_Single) && !en::In_Mode(en::Mode_Multi))
+    en::Set_Mode_Single();
+  en::Plot_ReMake();
+}
+
+void Open_Raw_Command() {
+  std::string name;
+  const std::string filter = "ORX raw data (*" + std::string(files::Raw_Extension_70) + ";*" +
+                             std::string(files::Raw_Extension_20) + ")|*" +
+                             std::string(files::Raw_Extension_70) + ";*" +
+                             std::string(files::Raw_Extension_20) + "|All files|*.*|";
+  kit::WSelectFile(filter, kit::Load_Dialog, name, "Select RawData file to open");
+  if (kit::WInfoCommonDialog() == kit::Common_OK && !vdl::Used(name).empty()) files::Open_Raw_ORX_File(name);
+  Remake_After_Load();
 }
 
 void Print_Plot() {
@@ -95,6 +115,16 @@ bool Menu_Command(int command) {
   en::Plot_State& s = en::State();
   switch (command) {
     case en::Cmd_Open_Prf: Open_Prf_Command(); return true;
+    case en::Cmd_Open_Pattern:
+      files::Open_Pattern_Files("");
+      Remake_After_Load();
+      return true;
+    case en::Cmd_Open_Buffer:
+      files::Load_Buffer_File("");
+      Remake_After_Load();
+      return true;
+    case en::Cmd_Open_Raw: Open_Raw_Command(); return true;
+    case en::Cmd_Save_Buffer: files::Write_Buffer_File(); return true;
     case en::Cmd_Save_Graphic: en::Export_Plot_Graphics(); return true;
     case en::Cmd_Print: Print_Plot(); return true;
     case en::Cmd_Reset:
