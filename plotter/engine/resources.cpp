@@ -25,6 +25,9 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40157, "Open Raw Data file (ORX: MD70, MD20)"),
       Separator(),
       Item(40009, "Save Buffer file..."),
+      // "Save Data as...": the kit's menus are one level deep.
+      Item(40208, "Save Data as: Free Format File (.dat)"),
+      Item(40209, "Save Data as: XY / XYS Data File (.xys)"),
       Item(40044, "Save Graphic into file..."),
       Item(40122, "Print...", "Ctrl+P"),
       Separator(),
@@ -192,6 +195,19 @@ const kit::Resource_Table& Resources() {
                              {kit::Control_At(1525, kit::Control::Radio, "Correct for Efficiency"),
                               kit::Control_At(1526, kit::Control::Radio, "DO NOT correct for Efficiency"),
                               kit::Control_At(1, kit::Control::Default_Push, "OK")}});
+    t.dialogs.push_back(kit::Dialog_Resource{
+        Dialog_Xys_Export,
+        "Export Data as *.xys",
+        0,
+        0,
+        {kit::Control_At(0, kit::Control::Label, "Xmin ="), kit::Control_At(1674, kit::Control::Real, ""),
+         kit::Control_At(0, kit::Control::Label, "Xmax ="), kit::Control_At(1681, kit::Control::Real, ""),
+         kit::Control_At(0, kit::Control::Label, "Subtract a linear background"),
+         kit::Control_At(0, kit::Control::Label, "Backg=  A  *  X  +  B"),
+         kit::Control_At(0, kit::Control::Label, "A ="), kit::Control_At(1685, kit::Control::Real, ""),
+         kit::Control_At(0, kit::Control::Label, "B ="), kit::Control_At(1686, kit::Control::Real, ""),
+         kit::Control_At(1, kit::Control::Default_Push, "OK"),
+         kit::Control_At(2, kit::Control::Push, "Cancel")}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

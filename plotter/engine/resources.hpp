@@ -33,10 +33,15 @@ inline constexpr int Data_Format_Buttons[14] = {1002, 1003, 1004, 1005, 1006, 10
                                                 1009, 1010, 1011, 1599, 1601, 1600, 1602};
 // "Raw Data (Efficiency Correction)": radio buttons 1525 (correct) and 1526.
 inline constexpr int Dialog_Raw_Efficiency = 158;
+// "Export Data as *.xys": Xmin 1674, Xmax 1681 and the background's A 1685
+// and B 1686, OK 1 and Cancel 2.
+inline constexpr int Dialog_Xys_Export = 183;
 // Commands of the File menu for pattern, buffer and raw files.
 inline constexpr int Cmd_Open_Buffer = 40015;
 inline constexpr int Cmd_Open_Raw = 40157;
 inline constexpr int Cmd_Save_Buffer = 40009;
+inline constexpr int Cmd_Save_Dat = 40208;
+inline constexpr int Cmd_Save_Xys = 40209;
 
 const kit::Resource_Table& Resources();
 // The commands of a toolbar (0 a separator; empty for an unknown one).

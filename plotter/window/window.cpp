@@ -17,6 +17,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/files/exports.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -125,6 +126,8 @@ bool Menu_Command(int command) {
       return true;
     case en::Cmd_Open_Raw: Open_Raw_Command(); return true;
     case en::Cmd_Save_Buffer: files::Write_Buffer_File(); return true;
+    case en::Cmd_Save_Dat: files::Write_Dat_File(); return true;
+    case en::Cmd_Save_Xys: files::Write_Xys_File(); return true;
     case en::Cmd_Save_Graphic: en::Export_Plot_Graphics(); return true;
     case en::Cmd_Print: Print_Plot(); return true;
     case en::Cmd_Reset:
