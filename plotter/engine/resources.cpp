@@ -10,6 +10,9 @@ namespace plotter::engine {
 
 namespace {
 
+// The profile list's slots (the grids may hold a row each).
+constexpr int profiles_limit = 2000;
+
 kit::Menu_Entry Popup(std::string text) { return kit::Menu_Entry{0, std::move(text), 0, false, {}, {}}; }
 kit::Menu_Entry Item(int id, std::string text, std::string accelerator = {}) {
   return kit::Menu_Entry{id, std::move(text), 1, false, std::move(accelerator), {}};
@@ -208,6 +211,39 @@ const kit::Resource_Table& Resources() {
          kit::Control_At(0, kit::Control::Label, "B ="), kit::Control_At(1686, kit::Control::Real, ""),
          kit::Control_At(1, kit::Control::Default_Push, "OK"),
          kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    {
+      // The grids hold a row a loaded profile.
+      auto grid = [](int id, const char* second, const char* third) {
+        kit::Control_Resource g = kit::Control_At(id, kit::Control::Grid, "");
+        g.columns = {kit::Column_Resource{kit::Control::Label, "File", 120, {}},
+                     kit::Column_Resource{kit::Control::Real, second, 50, {}},
+                     kit::Column_Resource{kit::Control::Real, third, 50, {}}};
+        g.rows = 100;
+        g.max_rows = profiles_limit;
+        return g;
+      };
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Wavelengths,
+          "Convert Xspace",
+          0,
+          0,
+          {kit::Control_At(1008, kit::Control::Label, "Set wavelength"), grid(1305, "Lambda1", "Lambda2"),
+           kit::Control_At(1327, kit::Control::Real, "0.0000"),
+           kit::Control_At(1328, kit::Control::Push, "Set all"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Dtt,
+          "Convert Xspace from TOF",
+          0,
+          0,
+          {grid(1318, "dtt1", "dtt2"), kit::Control_At(0, kit::Control::Label, "dtt1"),
+           kit::Control_At(1306, kit::Control::Real, "0.00"), kit::Control_At(0, kit::Control::Label, "dtt2"),
+           kit::Control_At(1307, kit::Control::Real, "0.0000"),
+           kit::Control_At(1328, kit::Control::Push, "Set all"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    }
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

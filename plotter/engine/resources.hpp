@@ -36,6 +36,11 @@ inline constexpr int Dialog_Raw_Efficiency = 158;
 // "Export Data as *.xys": Xmin 1674, Xmax 1681 and the background's A 1685
 // and B 1686, OK 1 and Cancel 2.
 inline constexpr int Dialog_Xys_Export = 183;
+// The grids of wavelengths ("Convert Xspace", grid 1305, "Set all" 1328
+// from field 1327) and of dtt1/dtt2 ("Convert Xspace from TOF", grid 1318,
+// fields 1306 and 1307).
+inline constexpr int Dialog_Wavelengths = 129;
+inline constexpr int Dialog_Dtt = 135;
 // Commands of the File menu for pattern, buffer and raw files.
 inline constexpr int Cmd_Open_Buffer = 40015;
 inline constexpr int Cmd_Open_Raw = 40157;

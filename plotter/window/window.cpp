@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/io.hpp"
@@ -22,6 +23,7 @@
 #include "plotter/files/patterns.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
+#include "plotter/xspace/conversions.hpp"
 #include "vdl/common/text.hpp"
 
 namespace plotter::window {
@@ -100,6 +102,28 @@ void Open_Raw_Command() {
   Remake_After_Load();
 }
 
+// The X-space menu: its targets by command.
+bool Xspace_Command(int command) {
+  static const std::pair<int, const char*> targets[] = {
+      {40042, "2theta"}, {40043, "TOF"}, {40017, "d-space"}, {40089, "q-space"}, {40081, "s-space"}};
+  for (const auto& [id, target] : targets)
+    if (command == id) {
+      std::string message;
+      if (!xspace::Convert_Xspace(target, message)) Error_Box(vdl::Fit(message, 500));
+      en::Plot_ReMake();
+      return true;
+    }
+  if (command == 40087) {
+    xspace::Change_Wavelength();
+    return true;
+  }
+  if (command == 40088) {
+    xspace::Change_Dtt1_Dtt2();
+    return true;
+  }
+  return false;
+}
+
 void Print_Plot() {
   std::string name = "filename.ps";
   kit::WSelectFile("PostScript (*.ps)|*.ps|", kit::Save_Dialog, name, "Print to file");
@@ -148,6 +172,7 @@ bool Menu_Command(int command) {
       return true;
     default: break;
   }
+  if (Xspace_Command(command)) return true;
   for (int k = 0; k < 5; ++k)
     if (command == en::Cmd_Recent[k]) {
       files::Open_Recent_File(en::Config().recent_files[static_cast<std::size_t>(k)]);
