@@ -244,6 +244,24 @@ const kit::Resource_Table& Resources() {
            kit::Control_At(1, kit::Control::Default_Push, "OK"),
            kit::Control_At(2, kit::Control::Push, "Cancel")}});
     }
+    {
+      kit::Control_Resource group = kit::Control_At(1642, kit::Control::Combo, "");
+      group.options = {"Diffraction (DIF)", "Large Scale Structures (LSS)", "Time of Flight (TOF / HR)",
+                       "Triple Axis (TAS)"};
+      kit::Control_Resource type = kit::Control_At(1643, kit::Control::Combo, "");
+      type.options = {"Powder Diffractometers", "Single-crystal Diffractometers"};
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Klx_Instrument,
+                               "KLX Instrument",
+                               0,
+                               0,
+                               {kit::Control_At(0, kit::Control::Label, "Instrument Group:"), group,
+                                kit::Control_At(0, kit::Control::Label, "Instrument Type:"), type,
+                                kit::Control_At(0, kit::Control::Label, "Instrument Name:"),
+                                kit::Control_At(1644, kit::Control::Combo, ""),
+                                kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                                kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    }
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

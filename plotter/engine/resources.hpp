@@ -41,6 +41,8 @@ inline constexpr int Dialog_Xys_Export = 183;
 // fields 1306 and 1307).
 inline constexpr int Dialog_Wavelengths = 129;
 inline constexpr int Dialog_Dtt = 135;
+// "KLX Instrument": combos 1642 (group), 1643 (type) and 1644 (name).
+inline constexpr int Dialog_Klx_Instrument = 180;
 // Commands of the File menu for pattern, buffer and raw files.
 inline constexpr int Cmd_Open_Buffer = 40015;
 inline constexpr int Cmd_Open_Raw = 40157;

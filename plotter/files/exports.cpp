@@ -9,6 +9,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/resources.hpp"
+#include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/splines.hpp"
 
@@ -16,9 +17,7 @@ namespace plotter::files {
 
 namespace {
 
-void Error_Box(const std::string& message) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
-}
+using detail::Error_Box;
 
 // The first selected profile (0 for none).
 int First_Selected() {

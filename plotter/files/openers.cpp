@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/files/internal.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/files/prf_reader.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -19,9 +20,7 @@ namespace plotter::files {
 
 namespace {
 
-void Error_Box(const std::string& message) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
-}
+using detail::Error_Box;
 
 // The first PRF slot of the list (0 for none).
 int First_Prf_Slot() {

@@ -23,16 +23,14 @@ namespace plotter::files {
 
 namespace {
 
+using detail::Error_Box;
+
 namespace pat = vdl::patterns;
 using profiles::Plot_Profile;
 using profiles::Plot_Profile_File;
 using profiles::Plot_Profile_List;
 
 const std::string CR = "\r";
-
-void Error_Box(const std::string& message) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
