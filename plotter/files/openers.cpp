@@ -131,7 +131,8 @@ void Open_Recent_File(std::string_view given) {
     Load_Buffer_File(name);
   } else if (ext == ".dat" || ext == ".xy" || ext == ".xys" || ext == ".xye" || ext == ".bac" ||
              ext == ".gss" || ext == ".csv" || ext == ".udf" || ext == ".jcp" || ext == ".xrdml" ||
-             ext == ".uxd" || ext == ".sim") {
+             ext == ".uxd" || ext == ".sim" || ext == ".gsa" || ext == ".gr" || ext == ".sub" ||
+             ext == ".calc") {
     Open_Pattern_Files(name);
   } else {
     Error_Box("Unknown file extension ");

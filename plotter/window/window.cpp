@@ -64,7 +64,8 @@ void Open_By_Extension(const std::string& file) {
     files::Open_Prf_File(file);
     en::Plot_ReMake();
   } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
-             ext == "xye" || ext == "udf") {
+             ext == "xye" || ext == "udf" || ext == "jcp" || ext == "gsa" || ext == "gss" || ext == "bac" ||
+             ext == "sub" || ext == "sim" || ext == "gr") {
     files::Open_Pattern_Files(file);
     en::Plot_ReMake();
   }
