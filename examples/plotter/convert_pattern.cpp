@@ -46,5 +46,8 @@ int main(int argc, char** argv) {
   std::printf("%s: %d points, 2theta %.3f to %.3f; %s %.4f to %.4f (lambda %.4f)\n",
               plotter::profiles::List().files[1].file_name.c_str(), p.n_points, xmin, xmax,
               en::State().xspace.c_str(), p.x_min, p.x_max, p.instr_const[0]);
+  // The window and its image go before the program ends.
+  en::Delete_All_Profiles();
+  kit::headless::Reset();
   return 0;
 }
