@@ -10,6 +10,9 @@ namespace plotter::engine {
 
 namespace {
 
+// The profile list's slots (the grids may hold a row each).
+constexpr int profiles_limit = 2000;
+
 kit::Menu_Entry Popup(std::string text) { return kit::Menu_Entry{0, std::move(text), 0, false, {}, {}}; }
 kit::Menu_Entry Item(int id, std::string text, std::string accelerator = {}) {
   return kit::Menu_Entry{id, std::move(text), 1, false, std::move(accelerator), {}};
@@ -22,9 +25,12 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40014, "Open Pattern file (*.dat)", "Ctrl+O"),
       Item(40016, "Open Rietveld/Profile file (*.prf)"),
       Item(40015, "Open Buffer file (*.buf)"),
-      Item(40157, "Open Raw Data file"),
+      Item(40157, "Open Raw Data file (ORX: MD70, MD20)"),
       Separator(),
       Item(40009, "Save Buffer file..."),
+      // "Save Data as...": the kit's menus are one level deep.
+      Item(40208, "Save Data as: Free Format File (.dat)"),
+      Item(40209, "Save Data as: XY / XYS Data File (.xys)"),
       Item(40044, "Save Graphic into file..."),
       Item(40122, "Print...", "Ctrl+P"),
       Separator(),
@@ -161,6 +167,101 @@ const kit::Resource_Table& Resources() {
                               kit::Control_At(1285, kit::Control::Radio, "Windows Metafile (XMF, EMF)"),
                               kit::Control_At(1, kit::Control::Default_Push, "OK"),
                               kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    {
+      static const char* const labels[14] = {"Free Format (Inst. 0)",
+                                             "Instrument format PWL (Inst. 3)",
+                                             "NLS (Inst. 4)",
+                                             "Instrument format LBL (Inst. 5)",
+                                             "Instrument format PWK (Inst. 6)",
+                                             "Old instrument format PWK (Inst. 1)",
+                                             "DMC, HRPT PSI (Inst.8)",
+                                             "SOCABIM (Inst. 9)",
+                                             "XYSIGMA (Inst. 10)",
+                                             "GSAS (CW)",
+                                             "GSAS (TOF)  (Inst. 12)",
+                                             "PANALYTICAL (Inst. 13)",
+                                             "Variable Time (Inst. 11)",
+                                             "ISIS (Inst. 14)"};
+      std::vector<kit::Control_Resource> controls;
+      for (int k = 0; k < 14; ++k)
+        controls.push_back(kit::Control_At(Data_Format_Buttons[k], kit::Control::Radio, labels[k]));
+      controls.push_back(kit::Control_At(1, kit::Control::Default_Push, "OK"));
+      controls.push_back(kit::Control_At(2, kit::Control::Push, "Cancel"));
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Data_Format, "Format of the data file", 0, 0, controls});
+    }
+    t.dialogs.push_back(
+        kit::Dialog_Resource{Dialog_Raw_Efficiency,
+                             "Raw Data (Efficiency Correction)",
+                             0,
+                             0,
+                             {kit::Control_At(1525, kit::Control::Radio, "Correct for Efficiency"),
+                              kit::Control_At(1526, kit::Control::Radio, "DO NOT correct for Efficiency"),
+                              kit::Control_At(1, kit::Control::Default_Push, "OK")}});
+    t.dialogs.push_back(kit::Dialog_Resource{
+        Dialog_Xys_Export,
+        "Export Data as *.xys",
+        0,
+        0,
+        {kit::Control_At(0, kit::Control::Label, "Xmin ="), kit::Control_At(1674, kit::Control::Real, ""),
+         kit::Control_At(0, kit::Control::Label, "Xmax ="), kit::Control_At(1681, kit::Control::Real, ""),
+         kit::Control_At(0, kit::Control::Label, "Subtract a linear background"),
+         kit::Control_At(0, kit::Control::Label, "Backg=  A  *  X  +  B"),
+         kit::Control_At(0, kit::Control::Label, "A ="), kit::Control_At(1685, kit::Control::Real, ""),
+         kit::Control_At(0, kit::Control::Label, "B ="), kit::Control_At(1686, kit::Control::Real, ""),
+         kit::Control_At(1, kit::Control::Default_Push, "OK"),
+         kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    {
+      // The grids hold a row a loaded profile.
+      auto grid = [](int id, const char* second, const char* third) {
+        kit::Control_Resource g = kit::Control_At(id, kit::Control::Grid, "");
+        g.columns = {kit::Column_Resource{kit::Control::Label, "File", 120, {}},
+                     kit::Column_Resource{kit::Control::Real, second, 50, {}},
+                     kit::Column_Resource{kit::Control::Real, third, 50, {}}};
+        g.rows = 100;
+        g.max_rows = profiles_limit;
+        return g;
+      };
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Wavelengths,
+          "Convert Xspace",
+          0,
+          0,
+          {kit::Control_At(1008, kit::Control::Label, "Set wavelength"), grid(1305, "Lambda1", "Lambda2"),
+           kit::Control_At(1327, kit::Control::Real, "0.0000"),
+           kit::Control_At(1328, kit::Control::Push, "Set all"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Dtt,
+          "Convert Xspace from TOF",
+          0,
+          0,
+          {grid(1318, "dtt1", "dtt2"), kit::Control_At(0, kit::Control::Label, "dtt1"),
+           kit::Control_At(1306, kit::Control::Real, "0.00"), kit::Control_At(0, kit::Control::Label, "dtt2"),
+           kit::Control_At(1307, kit::Control::Real, "0.0000"),
+           kit::Control_At(1328, kit::Control::Push, "Set all"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    }
+    {
+      kit::Control_Resource group = kit::Control_At(1642, kit::Control::Combo, "");
+      group.options = {"Diffraction (DIF)", "Large Scale Structures (LSS)", "Time of Flight (TOF / HR)",
+                       "Triple Axis (TAS)"};
+      kit::Control_Resource type = kit::Control_At(1643, kit::Control::Combo, "");
+      type.options = {"Powder Diffractometers", "Single-crystal Diffractometers"};
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Klx_Instrument,
+                               "KLX Instrument",
+                               0,
+                               0,
+                               {kit::Control_At(0, kit::Control::Label, "Instrument Group:"), group,
+                                kit::Control_At(0, kit::Control::Label, "Instrument Type:"), type,
+                                kit::Control_At(0, kit::Control::Label, "Instrument Name:"),
+                                kit::Control_At(1644, kit::Control::Combo, ""),
+                                kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                                kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    }
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

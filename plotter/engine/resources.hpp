@@ -26,6 +26,29 @@ inline constexpr int Dialog_Hkl_Gen = 156;
 inline constexpr int Dialog_Clipboard = 128;
 // "Select Graphic Format File": radio buttons 1020 ... 1024 and 1285.
 inline constexpr int Dialog_Export = 122;
+// "Format of the data file": its fourteen radio buttons in the order of
+// the format numbers, OK 1 and Cancel 2.
+inline constexpr int Dialog_Data_Format = 104;
+inline constexpr int Data_Format_Buttons[14] = {1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                                1009, 1010, 1011, 1599, 1601, 1600, 1602};
+// "Raw Data (Efficiency Correction)": radio buttons 1525 (correct) and 1526.
+inline constexpr int Dialog_Raw_Efficiency = 158;
+// "Export Data as *.xys": Xmin 1674, Xmax 1681 and the background's A 1685
+// and B 1686, OK 1 and Cancel 2.
+inline constexpr int Dialog_Xys_Export = 183;
+// The grids of wavelengths ("Convert Xspace", grid 1305, "Set all" 1328
+// from field 1327) and of dtt1/dtt2 ("Convert Xspace from TOF", grid 1318,
+// fields 1306 and 1307).
+inline constexpr int Dialog_Wavelengths = 129;
+inline constexpr int Dialog_Dtt = 135;
+// "KLX Instrument": combos 1642 (group), 1643 (type) and 1644 (name).
+inline constexpr int Dialog_Klx_Instrument = 180;
+// Commands of the File menu for pattern, buffer and raw files.
+inline constexpr int Cmd_Open_Buffer = 40015;
+inline constexpr int Cmd_Open_Raw = 40157;
+inline constexpr int Cmd_Save_Buffer = 40009;
+inline constexpr int Cmd_Save_Dat = 40208;
+inline constexpr int Cmd_Save_Xys = 40209;
 
 const kit::Resource_Table& Resources();
 // The commands of a toolbar (0 a separator; empty for an unknown one).

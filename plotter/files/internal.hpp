@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/profiles/profiles.hpp"
 
@@ -35,6 +36,11 @@ struct Cursor {
   // read.
   bool Read_Free(const std::vector<records::Target>& targets);
 };
+
+// Shows a loader's failure in the "Error Message" box.
+inline void Error_Box(const std::string& message) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
+}
 
 // The message of a refused read, with its line.
 std::string At_Line(std::string_view message, std::size_t line);

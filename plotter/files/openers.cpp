@@ -9,6 +9,8 @@
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/files/internal.hpp"
+#include "plotter/files/patterns.hpp"
 #include "plotter/files/prf_reader.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/xspace/xspace.hpp"
@@ -18,9 +20,7 @@ namespace plotter::files {
 
 namespace {
 
-void Error_Box(const std::string& message) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
-}
+using detail::Error_Box;
 
 // The first PRF slot of the list (0 for none).
 int First_Prf_Slot() {
@@ -128,11 +128,12 @@ void Open_Recent_File(std::string_view given) {
   if (ext == ".prf" || ext == ".xrf") {
     Open_Prf_File(name);
   } else if (ext == ".buf") {
-    Error_Box("Opening buffer files is not yet built");
+    Load_Buffer_File(name);
   } else if (ext == ".dat" || ext == ".xy" || ext == ".xys" || ext == ".xye" || ext == ".bac" ||
              ext == ".gss" || ext == ".csv" || ext == ".udf" || ext == ".jcp" || ext == ".xrdml" ||
-             ext == ".uxd" || ext == ".sim") {
-    Error_Box("Opening pattern files is not yet built");
+             ext == ".uxd" || ext == ".sim" || ext == ".gsa" || ext == ".gr" || ext == ".sub" ||
+             ext == ".calc") {
+    Open_Pattern_Files(name);
   } else {
     Error_Box("Unknown file extension ");
   }

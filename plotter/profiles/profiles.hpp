@@ -97,6 +97,11 @@ struct Plot_Profile_List {
   std::vector<Plot_Profile_File> files = std::vector<Plot_Profile_File>(Max_Profiles + 1);
   std::vector<bool> profile_shown = std::vector<bool>(Max_Profiles + 1, true);
   std::vector<bool> rietveld_profile = std::vector<bool>(Max_Profiles + 1, false);
+  // The loaded patterns form one set that may be normalised together.
+  bool uniform_profiles = false;
+  // Raw detector counts are divided by the detectors' efficiencies; once
+  // chosen it holds until the list is emptied.
+  bool raw_efficiency_correction = false;
 };
 
 // The process-wide list.

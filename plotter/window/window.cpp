@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/io.hpp"
@@ -17,9 +18,12 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/files/exports.hpp"
 #include "plotter/files/openers.hpp"
+#include "plotter/files/patterns.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
+#include "plotter/xspace/conversions.hpp"
 #include "vdl/common/text.hpp"
 
 namespace plotter::window {
@@ -60,8 +64,10 @@ void Open_By_Extension(const std::string& file) {
     files::Open_Prf_File(file);
     en::Plot_ReMake();
   } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
-             ext == "xye" || ext == "udf") {
-    Error_Box("Opening pattern files is not yet built");
+             ext == "xye" || ext == "udf" || ext == "jcp" || ext == "gsa" || ext == "gss" || ext == "bac" ||
+             ext == "sub" || ext == "sim" || ext == "gr") {
+    files::Open_Pattern_Files(file);
+    en::Plot_ReMake();
   }
 }
 
@@ -77,6 +83,46 @@ void Open_Prf_Command() {
   if (!en::In_Mode(en::Mode_None) && !en::In_Mode(en::Mode_Single) && !en::In_Mode(en::Mode_Multi))
     en::Set_Mode_Single();
   en::Plot_ReMake();
+}
+
+// The list changed: back to the modes the remake chooses from.
+void Remake_After_Load() {
+  if (!en::In_Mode(en::Mode_None) && !en::In_Mode(en::Mode_Single) && !en::In_Mode(en::Mode_Multi))
+    en::Set_Mode_Single();
+  en::Plot_ReMake();
+}
+
+void Open_Raw_Command() {
+  std::string name;
+  const std::string filter = "ORX raw data (*" + std::string(files::Raw_Extension_70) + ";*" +
+                             std::string(files::Raw_Extension_20) + ")|*" +
+                             std::string(files::Raw_Extension_70) + ";*" +
+                             std::string(files::Raw_Extension_20) + "|All files|*.*|";
+  kit::WSelectFile(filter, kit::Load_Dialog, name, "Select RawData file to open");
+  if (kit::WInfoCommonDialog() == kit::Common_OK && !vdl::Used(name).empty()) files::Open_Raw_ORX_File(name);
+  Remake_After_Load();
+}
+
+// The X-space menu: its targets by command.
+bool Xspace_Command(int command) {
+  static const std::pair<int, const char*> targets[] = {
+      {40042, "2theta"}, {40043, "TOF"}, {40017, "d-space"}, {40089, "q-space"}, {40081, "s-space"}};
+  for (const auto& [id, target] : targets)
+    if (command == id) {
+      std::string message;
+      if (!xspace::Convert_Xspace(target, message)) Error_Box(vdl::Fit(message, 500));
+      en::Plot_ReMake();
+      return true;
+    }
+  if (command == 40087) {
+    xspace::Change_Wavelength();
+    return true;
+  }
+  if (command == 40088) {
+    xspace::Change_Dtt1_Dtt2();
+    return true;
+  }
+  return false;
 }
 
 void Print_Plot() {
@@ -95,6 +141,18 @@ bool Menu_Command(int command) {
   en::Plot_State& s = en::State();
   switch (command) {
     case en::Cmd_Open_Prf: Open_Prf_Command(); return true;
+    case en::Cmd_Open_Pattern:
+      files::Open_Pattern_Files("");
+      Remake_After_Load();
+      return true;
+    case en::Cmd_Open_Buffer:
+      files::Load_Buffer_File("");
+      Remake_After_Load();
+      return true;
+    case en::Cmd_Open_Raw: Open_Raw_Command(); return true;
+    case en::Cmd_Save_Buffer: files::Write_Buffer_File(); return true;
+    case en::Cmd_Save_Dat: files::Write_Dat_File(); return true;
+    case en::Cmd_Save_Xys: files::Write_Xys_File(); return true;
     case en::Cmd_Save_Graphic: en::Export_Plot_Graphics(); return true;
     case en::Cmd_Print: Print_Plot(); return true;
     case en::Cmd_Reset:
@@ -115,6 +173,7 @@ bool Menu_Command(int command) {
       return true;
     default: break;
   }
+  if (Xspace_Command(command)) return true;
   for (int k = 0; k < 5; ++k)
     if (command == en::Cmd_Recent[k]) {
       files::Open_Recent_File(en::Config().recent_files[static_cast<std::size_t>(k)]);

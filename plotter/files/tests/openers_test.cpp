@@ -123,8 +123,8 @@ TEST_F(Openers_Test, RecentEntriesReopenByTheirExtension) {
   } cases[] = {
       {"  ", "Bad name: len_trim=0"},
       {"-", "Bad name: without extension"},
-      {"/x/run.Dat", "Opening pattern files is not yet built"},
-      {"/x/run.xye", "Opening pattern files is not yet built"},
+      {"/x/set.BUF", "File doesn't exist..."},
+      {"/x/run.xye", "ERROR in file: run.xye\r The file /x/run.xye doesn't exist"},
       {"/x/run.zip", "Unknown file extension"},  // the box drops trailing blanks
   };
   for (const Case& c : cases) {

@@ -1,0 +1,149 @@
+// Exporting a profile as a free-format or an XY pattern file.
+#include "plotter/files/exports.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "vdl/patterns/pattern.hpp"
+#include "vdl/patterns/state.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = kit::scripted;
+using namespace plotter;
+
+profiles::Plot_Profile Curve(std::vector<float> x, std::vector<float> y, std::vector<float> variance = {}) {
+  profiles::Plot_Profile p;
+  p.n_points = static_cast<std::int32_t>(x.size());
+  p.x_min = x.front();
+  p.x_max = x.back();
+  p.x = std::move(x);
+  p.y = std::move(y);
+  p.sigma = variance.empty() ? std::vector<float>(p.x.size(), 0.0f) : std::move(variance);
+  p.title = "scan A   ";
+  p.x_variable = "2theta";
+  return p;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+class Exports_Test : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("plotter_exports_" + std::to_string(getpid()));
+  void SetUp() override {
+    fs::create_directories(dir);
+    kit::headless::Reset();
+    kit::Use_Resources(&engine::Resources());
+    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
+    engine::Delete_All_Profiles();
+  }
+  void TearDown() override {
+    sc::Stop();
+    engine::Delete_All_Profiles();
+    fs::remove_all(dir);
+    kit::Use_Resources(nullptr);
+    kit::headless::Reset();
+  }
+  static void Load(const profiles::Plot_Profile& p) {
+    profiles::List().profiles[1] = p;
+    profiles::List().nperfiles = 1;
+  }
+};
+
+TEST_F(Exports_Test, TheFreeFormatResamplesOntoEqualSteps) {
+  // Eleven points spread unevenly from 10 to 20 on a straight line: the
+  // spline gives the line back at every whole step.
+  std::vector<float> x = {10, 10.5f, 12, 13, 13.2f, 15, 16.5f, 17, 18, 19.9f, 20};
+  std::vector<float> y;
+  for (float v : x) y.push_back(2 * v);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(files::Dat_Lines(Curve(x, y), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "      10.000000       1.000000      20.000000  scan A");
+  EXPECT_EQ(lines[1], " 20.0000 22.0000 24.0000 26.0000 28.0000 30.0000 32.0000 34.0000 36.0000 38.0000");
+  EXPECT_EQ(lines[2], " 40.0000");
+  EXPECT_FALSE(files::Dat_Lines(Curve({10}, {1}), lines));
+
+  struct Case {
+    float largest;
+    int decimals;
+  } cases[] = {{99.4f, 4}, {99.6f, 3}, {999.4f, 3}, {9999.4f, 2}, {9999.6f, 1}, {-3.2f, 1}, {-0.4f, 4}};
+  for (const Case& c : cases) EXPECT_EQ(files::Dat_Decimals(c.largest), c.decimals) << c.largest;
+
+  // The file reads back as a free-format pattern of the same points.
+  Load(Curve(x, y));
+  const fs::path out = dir / "scan";
+  sc::Start({sc::Answer_File(out.string())});
+  files::Write_Dat_File();
+  sc::Stop();
+  vdl::patterns::Diffraction_Pattern back;
+  vdl::patterns::Read_Diffraction_Pattern((dir / "scan.dat").string(), back, "FreeFormat");
+  ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
+  ASSERT_EQ(back.n_points, 11);
+  for (int i = 0; i < 11; ++i)
+    EXPECT_FLOAT_EQ(back.y[static_cast<std::size_t>(i)], 20.0f + 2.0f * static_cast<float>(i));
+}
+
+TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
+  const profiles::Plot_Profile p = Curve({10, 20, 30}, {50, 100, 150}, {4, 16, 36});
+  const std::vector<std::string> header = {"XYDATA",
+                                           "TITLE: scan A",
+                                           "! File saved from Spectrel-2006",
+                                           "! File name: out.xys",
+                                           "! Scattering variable: 2theta",
+                                           "! 2theta     Intensity"};
+  std::vector<std::string> lines = files::Xys_Lines(p, "out.xys", 15, 20, 0.5f, 10);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), header);
+  EXPECT_EQ(lines[6], "       20.0000           80.0000          4.0000");
+  EXPECT_EQ(files::Xys_Lines(p, "out.xys", 30, 10, 0, 0), header);
+  EXPECT_EQ(files::Xys_Lines(p, "out.xys", 31, 40, 0, 0), header);
+
+  // Through its dialog: the range and the line typed, the name without
+  // extension, an existing file overwritten on Yes only.
+  Load(p);
+  std::ofstream(dir / "out.xys") << "old\n";
+  sc::Start({sc::Type(1674, "10"), sc::Type(1685, "0.5"), sc::Type(1686, "10"), sc::Press(1),
+             sc::Answer_File((dir / "out").string()), sc::Answer_Box(kit::Button::No)});
+  files::Write_Xys_File();
+  sc::Stop();
+  EXPECT_EQ(Lines(dir / "out.xys"), std::vector<std::string>{"old"});
+  sc::Start({sc::Type(1681, "20"), sc::Type(1685, "0.5"), sc::Type(1686, "10"), sc::Press(1),
+             sc::Answer_File((dir / "out").string()), sc::Answer_Box(kit::Button::Yes)});
+  files::Write_Xys_File();
+  sc::Stop();
+  lines = Lines(dir / "out.xys");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[3], "! File name: " + (dir / "out.xys").string());
+  EXPECT_EQ(lines[6], "       10.0000           35.0000          2.0000");
+  EXPECT_EQ(lines[7], "       20.0000           80.0000          4.0000");
+  vdl::patterns::Diffraction_Pattern back;
+  vdl::patterns::Read_Diffraction_Pattern((dir / "out.xys").string(), back, "XYSIGMA");
+  ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
+  EXPECT_EQ(back.n_points, 2);
+  // Cancelling the dialog writes nothing.
+  sc::Start({sc::Press(2)});
+  files::Write_Xys_File();
+  sc::Stop();
+  EXPECT_EQ(Lines(dir / "out.xys").size(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// Opening pattern, raw and buffer files into the profile list.
+#include "plotter/files/patterns.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+#include "plotter/engine/config.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/files/openers.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "vdl/patterns/pattern.hpp"
+#include "vdl/patterns/state.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = kit::scripted;
+using namespace plotter;
+
+// The library's pattern fixtures.
+const fs::path Patterns = fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path().parent_path() /
+                          "library/patterns/tests/data";
+std::string Pattern(const std::string& name) { return (Patterns / name).string(); }
+
+profiles::Plot_Profile_List& List() { return profiles::List(); }
+const profiles::Plot_Profile& Profile(int i) { return List().profiles[static_cast<std::size_t>(i)]; }
+const profiles::Plot_Profile_File& File(int i) { return List().files[static_cast<std::size_t>(i)]; }
+
+// The points of a profile as far as it counts them.
+std::vector<float> Head(const std::vector<float>& v, int n) {
+  return std::vector<float>(v.begin(),
+                            v.begin() + std::min<std::ptrdiff_t>(n, static_cast<std::ptrdiff_t>(v.size())));
+}
+
+class Patterns_Test : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("plotter_patterns_" + std::to_string(getpid()));
+  void SetUp() override {
+    fs::create_directories(dir);
+    kit::headless::Reset();
+    kit::Use_Resources(&engine::Resources());
+    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
+    ASSERT_TRUE(engine::Init_Configure());
+    engine::Config().recent_folder = dir.string();
+    engine::Config().recent_files.fill("-");
+    engine::State() = engine::Plot_State{};
+    engine::Delete_All_Profiles();
+    List().uniform_profiles = false;
+    files::Data_Format_Choice() = 1;
+  }
+  void TearDown() override {
+    sc::Stop();
+    fs::remove_all(dir);
+    engine::Delete_All_Profiles();
+    kit::Use_Resources(nullptr);
+    kit::headless::Reset();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  std::string Copy(const std::string& fixture, const std::string& name) {
+    fs::copy_file(Pattern(fixture), dir / name, fs::copy_options::overwrite_existing);
+    return (dir / name).string();
+  }
+  static std::vector<std::string> Boxes() {
+    std::vector<std::string> texts;
+    for (const kit::headless::Call& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
+    return texts;
+  }
+  // A fresh list and x-space between cases of one test.
+  static void Empty() {
+    engine::Delete_All_Profiles();
+    engine::State() = engine::Plot_State{};
+    kit::headless::Reset();
+    kit::Use_Resources(&engine::Resources());
+    kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu);
+  }
+  // Plays the format dialog's answer (radio button, then OK) around a call.
+  template <class F>
+  static void With_Format(int button, F call) {
+    sc::Start({sc::Tick(button), sc::Press(1)});
+    call();
+    sc::Stop();
+  }
+};
+
+TEST_F(Patterns_Test, EveryFixtureOpensAsTheLibraryReadsIt) {
+  struct Case {
+    const char* file;
+    const char* mode;
+    int button;  // of the format dialog; 0: the extension chooses
+  } cases[] = {
+      {"neutron.dat", "FreeFormat", 1002},
+      {"cime.dat", "FreeFormat", 1002},
+      {"pwl.dat", "PWL", 1003},
+      {"nls.dat", "NLS", 1004},
+      {"pwk.dat", "PWK", 1006},
+      {"pwk_old.dat", "PWKOLD", 1007},
+      {"dmc.dat", "DMC", 1008},
+      {"start_drive.uxd", "SOCABIM", 0},
+      {"columns.dat", "XYSIGMA", 1010},
+      {"xray.xy", "XYSIGMA", 0},
+      {"cw_std.gsa", "GSAS", 1011},
+      {"alt_ralf.gsa", "GSASTOF", 1599},
+      {"export.csv", "PANALYTICAL", 0},
+      {"scan.udf", "PANALYTICAL", 0},
+      {"scan.jcp", "PANALYTICAL", 0},
+      {"two_scans.xrdml", "PANALYTICAL", 0},
+      {"times.dat", "TIMEVARIABLE", 1600},
+  };
+  for (const Case& c : cases) {
+    Empty();
+    vdl::patterns::Diffraction_Pattern expected;
+    vdl::patterns::Read_Diffraction_Pattern(Pattern(c.file), expected, c.mode);
+    ASSERT_FALSE(vdl::patterns::Err_Pattern) << c.file;
+    if (c.button == 0)
+      files::Open_Pattern_Files(Pattern(c.file));
+    else
+      With_Format(c.button, [&] { files::Open_Pattern_Files(Pattern(c.file)); });
+    ASSERT_EQ(List().nperfiles, 1) << c.file << ": " << (Boxes().empty() ? "" : Boxes().back());
+    const profiles::Plot_Profile& p = Profile(1);
+    EXPECT_EQ(p.n_points, expected.n_points) << c.file;
+    EXPECT_EQ(Head(p.x, p.n_points), Head(expected.x, expected.n_points)) << c.file;
+    EXPECT_EQ(Head(p.y, p.n_points), Head(expected.y, expected.n_points)) << c.file;
+    EXPECT_EQ(p.title, expected.title) << c.file;
+    EXPECT_EQ(File(1).file_name, c.file);
+    EXPECT_EQ(File(1).directory, Patterns.string());
+    EXPECT_EQ(File(1).kind, "DATA") << c.file;
+    EXPECT_EQ(File(1).format_name, c.mode);
+    EXPECT_EQ(engine::Config().recent_files[0], Pattern(c.file));
+    EXPECT_TRUE(sc::Script().empty()) << c.file << ": the format dialog was not asked";
+  }
+}
+
+TEST_F(Patterns_Test, MultiBankFilesGiveOneProfileABankAndNeverPassTheLimit) {
+  std::vector<vdl::patterns::Diffraction_Pattern> banks(7);
+  std::int32_t n = 7;
+  vdl::patterns::Read_Multi_Pattern(Pattern("isis.dat"), banks, n, "ISIS");
+  ASSERT_EQ(n, 2);
+  With_Format(1602, [&] { files::Open_Pattern_Files(Pattern("isis.dat")); });
+  ASSERT_EQ(List().nperfiles, 2);
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_EQ(Head(Profile(k).x, Profile(k).n_points), Head(banks[k - 1].x, banks[k - 1].n_points));
+    EXPECT_EQ(Head(Profile(k).y, Profile(k).n_points), Head(banks[k - 1].y, banks[k - 1].n_points));
+    EXPECT_EQ(File(k).file_name, "isis.dat");
+    EXPECT_EQ(File(k).format_name, "ISIS");
+  }
+  EXPECT_EQ(engine::Config().recent_files[1], "-");
+  EXPECT_TRUE(List().uniform_profiles);
+
+  // One slot left: the two banks are refused together.
+  Empty();
+  List().nperfiles = profiles::Max_Profiles - 1;
+  With_Format(1602, [&] { files::Open_Pattern_Files(Pattern("isis.dat")); });
+  EXPECT_EQ(List().nperfiles, profiles::Max_Profiles - 1);
+  EXPECT_EQ(Boxes().back(), "The maximum number of profiles has been attained!");
+  // A full list reads nothing.
+  List().nperfiles = profiles::Max_Profiles;
+  files::Open_Pattern_Files(Pattern("xray.xy"));
+  EXPECT_EQ(List().nperfiles, profiles::Max_Profiles);
+  EXPECT_EQ(Boxes().size(), 2u);
+}
+
+TEST_F(Patterns_Test, EachFileOfASelectionIsReadByItsOwnExtension) {
+  Copy("xray.dat", "a.dat");
+  Copy("neutron.dat", "b.dat");
+  Copy("xray.xy", "c.xy");
+  const std::string selection = dir.string() + '\0' + "a.dat" + '\0' + "b.dat" + '\0' + "c.xy" + '\0' + '\0';
+  With_Format(1002, [&] { files::Open_Pattern_Files(selection); });
+  ASSERT_EQ(List().nperfiles, 3) << (Boxes().empty() ? "" : Boxes().back());
+  EXPECT_EQ(File(1).file_name, "c.xy");
+  EXPECT_EQ(File(1).format_name, "XYSIGMA");
+  EXPECT_EQ(File(2).file_name, "b.dat");
+  EXPECT_EQ(File(2).format_name, "FreeFormat");
+  EXPECT_EQ(File(3).file_name, "a.dat");
+  EXPECT_EQ(File(3).format_name, "FreeFormat");
+  EXPECT_TRUE(sc::Script().empty());
+  EXPECT_TRUE(List().uniform_profiles);
+  EXPECT_EQ(files::Data_Format_Choice(), 1);
+
+  // Cancelling the dialog loads nothing, not even the file whose extension
+  // chose its format.
+  Empty();
+  engine::Config().recent_files.fill("-");
+  sc::Start({sc::Press(2)});
+  files::Open_Pattern_Files(selection);
+  sc::Stop();
+  EXPECT_EQ(List().nperfiles, 0);
+  EXPECT_EQ(engine::Config().recent_files[0], "-");
+}
+
+TEST_F(Patterns_Test, RefusedFilesAreGivenUpByTheirRule) {
+  const std::string good = "10 1\n11 2\n12 3\n";
+  Write("first.xy", good);
+  Write("falling.xy", "12 1\n11 2\n10 3\n");
+  Write("third.xy", good);
+  Write("tof.xy", "1000 1\n2000 2\n3000 3\n");
+  struct Case {
+    std::vector<std::string> names;  // in the order read, the last first
+    int loaded;
+    std::string box;
+    bool uniform;
+  } cases[] = {
+      // Falling abscissae end the command: the third is not read.
+      {{"third.xy", "falling.xy", "first.xy"},
+       1,
+       "ERROR Opening file: falling.xy\rxmin value >= xmax value",
+       false},
+      // An unreadable file ends it too.
+      {{"first.xy", "missing.xy"}, 1, "ERROR in file: missing.xy\r", false},
+      // Another x-space gives up that file only.
+      {{"third.xy", "tof.xy", "first.xy"}, 2, "Present space: 2theta, file in TOF", true},
+  };
+  for (const Case& c : cases) {
+    Empty();
+    std::string selection = dir.string() + '\0';
+    for (auto it = c.names.rbegin(); it != c.names.rend(); ++it) selection += *it + '\0';
+    files::Open_Pattern_Files(selection);
+    EXPECT_EQ(List().nperfiles, c.loaded) << c.box;
+    EXPECT_EQ(File(1).file_name, c.names.front());
+    ASSERT_EQ(Boxes().size(), 1u) << c.box;
+    EXPECT_EQ(Boxes().front().substr(0, c.box.size()), c.box);
+    EXPECT_EQ(List().uniform_profiles, c.uniform) << c.box;
+  }
+  // The refused x-space file is not a recent file.
+  EXPECT_EQ(engine::Config().recent_files[0], (dir / "first.xy").string());
+  EXPECT_EQ(engine::Config().recent_files[1], (dir / "third.xy").string());
+  EXPECT_EQ(engine::Config().recent_files[2], "-");
+  // A second load into a list that holds one is not uniform.
+  Empty();
+  files::Open_Pattern_Files((dir / "first.xy").string());
+  files::Open_Pattern_Files(dir.string() + '\0' + "first.xy" + '\0' + "third.xy" + '\0');
+  EXPECT_EQ(List().nperfiles, 3);
+  EXPECT_FALSE(List().uniform_profiles);
+}
+
+// A raw file of three detectors: efficiencies 2, 0 (taken as 1) and 4,
+// shifts 0, 0.5 and 1.
+std::string Raw_File(const std::string& line2 = " lambda : 1.5940",
+                     const std::string& line5 = " 0.0 0.5 1.0") {
+  return std::string("ORX raw run 17\n") + line2 + "\n unused\n 2.0 0.0 4.0\n" + line5 +
+         "\n div\n mon\n omega\n temp\n owner\n x\n descr\n"
+         "10.0 100 200 400 295.5\n\n10.1 120 220 440 295.6\n10.2 140 240 480 295.7\n";
+}
+
+TEST_F(Patterns_Test, RawFilesGiveOneProfileADetector) {
+  const std::string raw = Write("run17.md20", Raw_File());
+  List().nperfiles = 2;
+  List().profiles[1].x_variable = List().profiles[2].x_variable = "2theta";
+  std::string message;
+  ASSERT_TRUE(files::Read_Raw_ORX_File(raw, 3, List(), message)) << message;
+  ASSERT_EQ(List().nperfiles, 5);
+  EXPECT_EQ(Profile(3).title, "Detector No.      1 of run17.md20");
+  EXPECT_EQ(Profile(5).title, "Detector No.      3 of run17.md20");
+  EXPECT_EQ(Profile(4).x, (std::vector<float>{10.0f - 0.5f, 10.1f - 0.5f, 10.2f - 0.5f}));
+  EXPECT_EQ(Profile(5).y, (std::vector<float>{400, 440, 480}));  // no correction chosen
+  EXPECT_FLOAT_EQ(Profile(3).instr_const[0], 1.594f);
+  EXPECT_EQ(Profile(3).n_points, 3);
+  EXPECT_FLOAT_EQ(Profile(4).x_min, 9.5f);
+  EXPECT_FLOAT_EQ(Profile(5).y_max, 480);
+  EXPECT_EQ(File(4).kind, "RAW");
+  EXPECT_EQ(File(4).directory, dir.string());
+
+  List().raw_efficiency_correction = true;
+  ASSERT_TRUE(files::Read_Raw_ORX_File(raw, 3, List(), message));
+  EXPECT_EQ(Profile(6).y, (std::vector<float>{50, 60, 70}));
+  EXPECT_EQ(Profile(7).y, (std::vector<float>{200, 220, 240}));  // efficiency 0 counts as 1
+  EXPECT_EQ(Profile(8).y, (std::vector<float>{100, 110, 120}));
+
+  struct Case {
+    std::string text;
+    std::string message;
+  } refused[] = {
+      {Raw_File(" no wavelength here"), "ERROR: Reading line #2: wavelength"},
+      {Raw_File(" lambda : x"), "ERROR: Reading line #2: wavelength"},
+      {Raw_File(" lambda : 1.5940", " 0.0 zero"), "ERROR: Reading line #5: detectors shift"},
+      {"one\n lambda : 1.5\n three\n 1 1 1\n 0 0 0\n six\n seven\n", "ERROR: Reading line #8: omega"},
+  };
+  for (const Case& c : refused) {
+    const int before = List().nperfiles;
+    EXPECT_FALSE(files::Read_Raw_ORX_File(Write("bad.md20", c.text), 3, List(), message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(List().nperfiles, before);
+  }
+  EXPECT_FALSE(files::Read_Raw_ORX_File((dir / "none.md20").string(), 3, List(), message));
+  EXPECT_EQ(message, "ERROR 00: File not found");
+  List().nperfiles = profiles::Max_Profiles - 2;
+  EXPECT_FALSE(files::Read_Raw_ORX_File(raw, 3, List(), message));
+  EXPECT_EQ(List().nperfiles, profiles::Max_Profiles - 2);
+}
+
+TEST_F(Patterns_Test, TheRawCommandChoosesDetectorsAndKeepsTheCorrection) {
+  EXPECT_EQ(files::Raw_Detectors("/d/run.md70"), 70);
+  EXPECT_EQ(files::Raw_Detectors("/d/RUN.MD20"), 20);
+  EXPECT_EQ(files::Raw_Detectors("/d/run.raw"), 50);
+  std::string twenty = "run\n lambda : 1.5\n -\n";
+  for (int d = 0; d < 20; ++d) twenty += " 2";
+  twenty += "\n";
+  for (int d = 0; d < 20; ++d) twenty += " 0.1";
+  twenty += "\n -\n -\n -\n -\n -\n -\n -\n10.0";
+  for (int d = 0; d < 20; ++d) twenty += " 100";
+  twenty += " 290\n10.1";
+  for (int d = 0; d < 20; ++d) twenty += " 200";
+  twenty += " 290\n";
+  const std::string raw = Write("run.md20", twenty);
+  sc::Start({sc::Tick(1525), sc::Press(1)});
+  files::Open_Raw_ORX_File(raw);
+  sc::Stop();
+  EXPECT_EQ(List().nperfiles, 20);
+  EXPECT_TRUE(List().raw_efficiency_correction);
+  sc::Start({sc::Tick(1526), sc::Press(1)});
+  files::Open_Raw_ORX_File(raw);
+  sc::Stop();
+  EXPECT_EQ(List().nperfiles, 40);
+  EXPECT_TRUE(List().raw_efficiency_correction);
+  EXPECT_FLOAT_EQ(Profile(21).y[0], 50);
+  EXPECT_FLOAT_EQ(Profile(21).x[1], 10.0f);
+  engine::Delete_All_Profiles();
+  EXPECT_FALSE(List().raw_efficiency_correction);
+
+  files::Open_Raw_ORX_File(raw + '\0' + raw + '\0');
+  EXPECT_EQ(Boxes().back(), "Trying to select more than one file!");
+  EXPECT_EQ(List().nperfiles, 0);
+}
+
+TEST_F(Patterns_Test, BufferFilesRoundTrip) {
+  Copy("xray.xy", "one.xy");
+  Copy("xray.xy", "two.xy");
+  files::Open_Pattern_Files(dir.string() + '\0' + "one.xy" + '\0' + "two.xy" + '\0');
+  std::string message;
+  ASSERT_TRUE(files::Read_Raw_ORX_File(Write("r.md20", Raw_File()), 3, List(), message));
+  ASSERT_EQ(List().nperfiles, 5);
+  // An older, longer buffer is replaced whole.
+  const std::string buffer = Write("set.buf", "old1\nold2\nold3\nold4\nold5\nold6\n");
+  sc::Start({sc::Answer_File(buffer), sc::Answer_Box(kit::Button::Yes)});
+  files::Write_Buffer_File();
+  sc::Stop();
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(buffer);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{(dir / "two.xy").string(), (dir / "one.xy").string()}));
+
+  engine::Delete_All_Profiles();
+  engine::State().xspace = "----";
+  With_Format(1010, [&] { files::Load_Buffer_File(buffer); });
+  ASSERT_EQ(List().nperfiles, 2);
+  EXPECT_EQ(File(1).file_name, "two.xy");
+  EXPECT_EQ(File(2).directory, dir.string());
+  EXPECT_EQ(File(2).kind, "DATA");
+  EXPECT_TRUE(List().uniform_profiles);
+  EXPECT_EQ(engine::Config().recent_files[0], buffer);
+
+  // Names without a folder are found beside the buffer; a title line sets
+  // the graph's title; a mixed-case Comment is a name.
+  engine::Delete_All_Profiles();
+  engine::State().xspace = "----";
+  const std::string relative = Write("rel.buf",
+                                     "! scans\nTITLE Temperature series\none.xy\n/two.xy\n\nthree.xy\n");
+  With_Format(1010, [&] { files::Load_Buffer_File(relative); });
+  ASSERT_EQ(List().nperfiles, 2);
+  EXPECT_EQ(File(1).directory, "");
+  EXPECT_EQ(engine::Preferences().graph2d.multi_title, "Temperature series");
+  EXPECT_EQ(engine::Preferences().graph2d.multi_title.size(), 18u);
+  sc::Start({sc::Answer_File(buffer), sc::Answer_Box(kit::Button::Yes)});
+  files::Write_Buffer_File();
+  sc::Stop();
+  std::ifstream in(buffer);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "/one.xy");
+}
+
+TEST_F(Patterns_Test, AFailedBufferLineGivesUpOnlyThisLoad) {
+  Copy("xray.xy", "one.xy");
+  files::Open_Pattern_Files((dir / "one.xy").string());
+  ASSERT_EQ(List().nperfiles, 1);
+  const std::string buffer = Write("bad.buf", "one.xy\nmissing.xy\none.xy\n");
+  With_Format(1010, [&] { files::Load_Buffer_File(buffer); });
+  EXPECT_EQ(List().nperfiles, 1);
+  EXPECT_EQ(Boxes().back().substr(0, 31), "ERROR Opening file: missing.xy\r");
+  EXPECT_FALSE(List().uniform_profiles);
+
+  // Cancelling the format leaves the buffer a recent file and loads nothing.
+  sc::Start({sc::Press(2)});
+  files::Load_Buffer_File(Write("ok.buf", "one.xy\n"));
+  sc::Stop();
+  EXPECT_EQ(List().nperfiles, 1);
+  EXPECT_EQ(engine::Config().recent_files[0], (dir / "ok.buf").string());
+  // A buffer that is not there, confirmed, says it cannot be read.
+  kit::headless::Queue_Answer(kit::Button::OK);
+  With_Format(1010, [&] { files::Load_Buffer_File((dir / "none.buf").string()); });
+  EXPECT_EQ(Boxes().back().substr(0, 26), "Unable to read buffer file");
+}
+
+}  // namespace
