@@ -129,21 +129,6 @@ struct Deferred_Terms {
 };
 Deferred_Terms Deferred;
 
-// Columns per chunk: about 64k elements of the triangle, at least one column.
-std::vector<int32_t> Column_Chunks(int32_t npar) {
-  std::vector<int32_t> starts{1};
-  int64_t area = 0;
-  for (int32_t l = 1; l <= npar; ++l) {
-    area += l;
-    if (area >= 65536 && l < npar) {
-      starts.push_back(l + 1);
-      area = 0;
-    }
-  }
-  starts.push_back(npar + 1);
-  return starts;
-}
-
 void Flush_Deferred() {
   Deferred_Terms& t = Deferred;
   if (t.n == 0) return;
@@ -152,7 +137,8 @@ void Flush_Deferred() {
   float* vx = &Arr.VX(1);
   float* rjac = &Arr.RJAC(1, 1);
   const std::size_t ld = static_cast<std::size_t>(Arr.RJAC.Extent[0]);
-  const std::vector<int32_t> starts = Column_Chunks(npar);
+  // Columns per chunk: about 64k elements of the triangle.
+  const std::vector<int32_t> starts = vdl::threads::Triangle_Column_Starts(npar, 65536);
   vdl::threads::For_Chunks(static_cast<int32_t>(starts.size()) - 1, [&](int32_t c) {
     const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
     for (int32_t q = 0; q < n; ++q) {
