@@ -70,7 +70,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
 void Chain_Position_Derivative(const Kernel_Positions& positions, int32_t j, int32_t col, float d) {
   for (const Position_Link& l :
        positions.Links[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(col - 1)])
-    Arr.DERIV(l.Param_No) += l.Factor * d;
+    Deriv(l.Param_No) += l.Factor * d;
 }
 
 }  // namespace
@@ -414,7 +414,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
         continue;
       }
       // The refined parameter moves the column by its code multiplier.
-      Arr.DERIV(k) += atom.Code[static_cast<std::size_t>(col - 1)] * d;
+      Deriv(k) += atom.Code[static_cast<std::size_t>(col - 1)] * d;
     }
   }
 }
