@@ -38,12 +38,13 @@ Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, 
     a(1, 1) = 1.0f / a(1, 1);
     b_out(1) = b_out(1) * a(1, 1);
   } else {
-    // Double copies: D(i, j) at d[(i - 1) + n (j - 1)].
+    // Double copies, row by row: D(i, j) at d[(j - 1) + n (i - 1)], so that
+    // the elimination runs along contiguous rows.
     const std::size_t un = static_cast<std::size_t>(n);
-    std::vector<double> d(un * un), b(un), s(un);
+    std::vector<double> d(un * un), b(un), s(un), multiple(un);
     std::vector<int32_t> perm(un);
     auto D = [&](int32_t i, int32_t j) -> double& {
-      return d[static_cast<std::size_t>(i - 1) + un * static_cast<std::size_t>(j - 1)];
+      return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
     };
     float norm_a = 0.0f;
     for (int32_t i = 1; i <= n; ++i) {
@@ -84,16 +85,21 @@ Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, 
       for (int32_t j = 1; j <= n; ++j)
         if (j != f) D(q, j) /= pivot;
       // Every other row takes the pivot row's multiple: row by row, the
-      // rows cut into fixed chunks for the threads on a large matrix.
+      // rows cut into fixed chunks for the threads on a large matrix. The
+      // right-hand sides follow on this thread, from the multiples kept in
+      // row order (their entries lie in permuted order, each chunk's among
+      // the others').
       const auto eliminate = [&](int32_t r0, int32_t r1) {
         for (int32_t r = r0; r < r1; ++r) {
           if (r == f) continue;
           const int32_t k = P(r);
           const double c = D(k, f);
-          B(k) -= B(q) * c;
+          multiple[static_cast<std::size_t>(r - 1)] = c;
           D(k, f) = -(D(q, f) * c);
-          for (int32_t j = 1; j <= n; ++j)
-            if (j != f) D(k, j) -= D(q, j) * c;
+          double* const rk = &D(k, 1);
+          const double* const rq = &D(q, 1);
+          for (int32_t j = 0; j < f - 1; ++j) rk[j] -= rq[j] * c;
+          for (int32_t j = f; j < n; ++j) rk[j] -= rq[j] * c;
         }
       };
       if (n < 128) {
@@ -105,6 +111,8 @@ Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, 
           eliminate(range.first + 1, range.last + 1);
         });
       }
+      for (int32_t r = 1; r <= n; ++r)
+        if (r != f) B(P(r)) -= B(q) * multiple[static_cast<std::size_t>(r - 1)];
     }
     for (int32_t i = 1; i <= n; ++i) {
       b_out(i) = static_cast<float>(B(P(i)));
