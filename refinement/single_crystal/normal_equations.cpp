@@ -118,19 +118,14 @@ struct Factors_Ahead {
   std::vector<float> f2, rows;  // reflection k at [k - lo], its row at [(k - lo) npar ..]
 };
 
-// A phase whose structure factors go on the threads: a crystal phase of
-// atoms with their own form factors and no half-wavelength companions (these
-// write the slots of other reflections).
+// A phase whose structure factors go on the threads: a crystal phase the
+// kernel takes on threads, without half-wavelength companions (these write
+// the slots of other reflections).
 bool Factors_On_Threads(int32_t ip, int32_t iph) {
-  const Phase_Control& ph = Phase(iph);
-  if (ph.Jbt != Jbt_Crystal || Half_Lambda_On(ip, iph)) return false;
-  const int32_t first = First_Atom(iph);
-  for (int32_t a = first; a < first + ph.Nat; ++a)
-    if (Atom_Species(a, 1, ip) < 0) return false;
-  return true;
+  return structure_factors::Crystal_On_Threads(ip, iph) && !Half_Lambda_On(ip, iph);
 }
 
-// Reflections lo..hi of phase iph into fa, in fixed chunks.
+// Reflections lo..hi of phase iph into fa.
 void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
                    const std::array<float, 6>& g) {
   const int32_t n = hi - lo + 1;
@@ -140,34 +135,22 @@ void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32
   fa.npar = npar;
   fa.f2.assign(static_cast<std::size_t>(n), 0.0f);
   fa.rows.resize(static_cast<std::size_t>(n) * un);
-  const Phase_Control& ph = Phase(iph);
-  const int32_t atom_offset = First_Atom(iph) - 1;
-  const std::size_t room = static_cast<std::size_t>(std::max(Dim.MaxPARAM, npar));
-  constexpr int32_t Chunk = 16;
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
-    thread_local std::vector<float> row;
-    row.resize(room);
-    struct Own_Row {
-      float* before;
-      explicit Own_Row(float* r) : before(Deriv_Row) { Deriv_Row = r; }
-      ~Own_Row() { Deriv_Row = before; }
-      Own_Row(const Own_Row&) = delete;
-      Own_Row& operator=(const Own_Row&) = delete;
-    } own(row.data());
-    for (int32_t t = range.first; t < range.last; ++t) {
-      const int32_t k = lo + t;
-      if (Arr.ICOD(k, ip) == 0) continue;
-      std::fill_n(row.begin(), un, 0.0f);
-      const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
-      const float s2 = Stl2_Of(h, g);
-      float f2 = 0.0f;
-      structure_factors::Calc_StrFac_Crystal(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
-      fa.f2[static_cast<std::size_t>(t)] = f2;
-      std::copy_n(row.begin(), un,
-                  fa.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(t) * un));
-    }
-  });
+  structure_factors::Crystal_Factors_On_Threads(
+      ip, iph, n, npar,
+      [&](int32_t t) {
+        structure_factors::Crystal_Item it;
+        it.reflection = lo + t;
+        it.take = Arr.ICOD(it.reflection, ip) != 0;
+        if (!it.take) return it;
+        it.h = Reflection_Vector(ip, it.reflection, iph);
+        it.s2 = Stl2_Of(it.h, g);
+        return it;
+      },
+      [&](int32_t t, float f2, const float* deriv) {
+        fa.f2[static_cast<std::size_t>(t)] = f2;
+        std::copy_n(deriv, un,
+                    fa.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(t) * un));
+      });
 }
 
 // The terms of the observations of a pass, added to the normal equations in

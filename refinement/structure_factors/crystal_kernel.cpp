@@ -10,6 +10,7 @@
 #include "qd/structure_factors/object_form_factors.hpp"
 #include "qd/structure_factors/object_harmonics.hpp"
 #include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::structure_factors {
 namespace {
@@ -420,5 +421,46 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
 }
 
 }  // namespace
+
+bool Crystal_On_Threads(int32_t pattern, int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  if (ph.Jbt != Jbt_Crystal) return false;
+  const int32_t first = First_Atom(phase);
+  for (int32_t a = first; a < first + ph.Nat; ++a)
+    if (Atom_Species(a, 1, pattern) < 0) return false;
+  return true;
+}
+
+void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32_t npar,
+                                const std::function<Crystal_Item(int32_t i)>& item,
+                                const std::function<void(int32_t i, float f2, const float* deriv)>& store) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t atom_offset = First_Atom(phase) - 1;
+  const std::size_t un = static_cast<std::size_t>(std::max(npar, 0));
+  // A thread's row has room for every parameter number a kernel may meet.
+  const std::size_t room = std::max(static_cast<std::size_t>(std::max(Dim.MaxPARAM, 0)), un);
+  constexpr int32_t Chunk = 16;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+    thread_local std::vector<float> row;
+    row.resize(room);
+    struct Own_Row {
+      float* before;
+      explicit Own_Row(float* r) : before(Deriv_Row) { Deriv_Row = r; }
+      ~Own_Row() { Deriv_Row = before; }
+      Own_Row(const Own_Row&) = delete;
+      Own_Row& operator=(const Own_Row&) = delete;
+    } own(row.data());
+    for (int32_t i = range.first; i < range.last; ++i) {
+      const Crystal_Item it = item(i);
+      if (!it.take) continue;
+      std::fill_n(row.begin(), un, 0.0f);
+      float f2 = 0.0f;
+      Calc_StrFac_Crystal(pattern, it.reflection, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, it.h, it.s2,
+                          f2);
+      store(i, f2, row.data());
+    }
+  });
+}
 
 }  // namespace qd::structure_factors

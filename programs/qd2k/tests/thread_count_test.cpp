@@ -1,6 +1,6 @@
 // The count of threads changes nothing in a run's results: the PbSO4
-// refinements (the neutron powder job and the single-crystal job on its
-// noisy intensities) with 1, 2 and 7 threads (the option and the
+// refinements (the neutron powder job, the single-crystal job on its noisy
+// intensities and the Laue job) with 1, 2 and 7 threads (the option and the
 // environment variable) rewrite their control files and write their other
 // files byte for byte the same.
 #include <gtest/gtest.h>
@@ -38,6 +38,14 @@ const Job Sxtal{"sxtal",
                  {"examples/pbso4_sxtal/pbso4_sxtal_noisy.int", "job.int"}},
                 {"job.pcr", "job.prf", "job.fou"},
                 ""};
+const Job Laue{"laue",
+               "job",
+               {{"examples/pbso4_laue/pbso4_laue.pcr", "job.pcr"},
+                {"examples/pbso4_laue/laue_a.hkl", "laue_a.hkl"},
+                {"examples/pbso4_laue/laue_b.hkl", "laue_b.hkl"},
+                {"examples/pbso4_laue/flux.dat", "flux.dat"}},
+               {"job.pcr", "job.prf", "job.fou"},
+               ""};
 
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
@@ -75,5 +83,7 @@ void Expect_Same_On_Any_Count(const Job& job) {
 TEST(ThreadCount, PbSO4RewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Powder); }
 
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
+
+TEST(ThreadCount, LaueJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Laue); }
 
 }  // namespace
