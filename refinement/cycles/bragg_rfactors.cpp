@@ -107,18 +107,10 @@ Phase_Shares Apportion_Phase(int32_t ip, int32_t ph, int32_t ntot, float ymax) {
     return s;
   }
   (void)profile_cw::KR(1, ip);  // the points' reflection ranges sized here, not on a thread
-  const ps::Peak_Point_State peak = ps::Peak_Point;
-  const std::vector<ps::Phase_Shape> shapes = ps::Shape_Table();
-  constexpr int32_t Chunk = 16;
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
-    ps::Peak_Point = peak;
-    ps::Set_Shape_Table(shapes);
-    for (int32_t i = range.first; i < range.last; ++i)
+  ps::For_Chunks_From_Peak_State(n, 16, [&](int32_t first, int32_t last) {
+    for (int32_t i = first; i < last; ++i)
       s.a[static_cast<std::size_t>(i)] = Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
   });
-  ps::Peak_Point = peak;
-  ps::Set_Shape_Table(shapes);
   // A share out of the pattern returns before it sets the peak's window and
   // width: from the last share in the pattern on.
   int32_t from = n - 1;

@@ -243,13 +243,7 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   namespace ps = qd::peak_shapes;
   const int32_t npar = Npar(), n = static_cast<int32_t>(block.size());
   float* rows = detail::Begin_Point_Block(npar, n);
-  const ps::Peak_Point_State peak = ps::Peak_Point;
-  const std::vector<ps::Phase_Shape> shapes = ps::Shape_Table();
-  constexpr int32_t Chunk = 64;
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
-    ps::Peak_Point = peak;
-    ps::Set_Shape_Table(shapes);
+  ps::For_Chunks_From_Peak_State(n, 64, [&](int32_t first, int32_t last) {
     struct On_Thread {
       detail::Point_Context ctx;
       On_Thread() { detail::Point_On_Thread = &ctx; }
@@ -257,7 +251,7 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
       On_Thread(const On_Thread&) = delete;
       On_Thread& operator=(const On_Thread&) = delete;
     } here;
-    for (int32_t t = range.first; t < range.last; ++t) {
+    for (int32_t t = first; t < last; ++t) {
       const Block_Point& b = block[static_cast<std::size_t>(t)];
       here.ctx = {b.first, b.last, rows + static_cast<std::size_t>(t) * static_cast<std::size_t>(npar), t};
       point(b.i, p, Arr.TXV(b.i, p));
