@@ -25,6 +25,12 @@ struct Job {
   std::vector<std::pair<const char*, const char*>> inputs;  // files of the tree copied in, as named
   std::vector<const char*> outputs;                         // compared; the control file first
   const char* args;                                         // after the code
+  // A change to the control file, and a file whose lines holding a word
+  // are compared (nullptr: none).
+  const char* edit_from = nullptr;
+  const char* edit_to = nullptr;
+  const char* lines_of = nullptr;
+  const char* word = nullptr;
 };
 
 const Job Powder{"powder",
@@ -32,6 +38,18 @@ const Job Powder{"powder",
                  {{"examples/pbso4/pbso4.pcr", "pbso4.pcr"}, {"examples/pbso4/neutron.dat", "neutron.dat"}},
                  {"pbso4.pcr", "pbso4.prf"},
                  " neutron.dat"};
+// A Gaussian width that goes negative for the peaks near 127 degrees: each
+// is reported on the listing, in order.
+const Job Negative_Width{
+    "negative",
+    "pbso4",
+    {{"examples/pbso4/pbso4.pcr", "pbso4.pcr"}, {"examples/pbso4/neutron.dat", "neutron.dat"}},
+    {"pbso4.pcr", "pbso4.prf"},
+    " neutron.dat",
+    "   0.150000  -0.400000   0.350000",
+    "   0.150000  -0.600000   0.350000",
+    "pbso4.out",
+    "FWHM"};
 const Job Sxtal{"sxtal",
                 "job",
                 {{"examples/pbso4_sxtal/pbso4_sxtal.pcr", "job.pcr"},
@@ -53,6 +71,11 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
   const fs::path dir = qd2k_job::Fresh_Folder(std::string("qd2k_threads_") + job.name + "_");
   const fs::path src(QS_SOURCE_DIR);
   for (const auto& [from, to] : job.inputs) fs::copy_file(src / from, dir / to);
+  if (job.edit_from) {
+    std::string text = Bytes(dir / job.outputs[0]);
+    qd2k_job::Replace(text, job.edit_from, job.edit_to);
+    std::ofstream(dir / job.outputs[0], std::ios::binary) << text;
+  }
   const std::string pcr = Bytes(dir / job.outputs[0]);
   const int rc = qd2k_job::Run(dir, threads + " " + job.code + job.args);
   EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
@@ -62,6 +85,13 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
     EXPECT_FALSE(out.back().empty()) << f;
   }
   EXPECT_NE(out[0], pcr) << "the control file was not rewritten";
+  if (job.lines_of) {
+    std::string lines;
+    for (const std::string& line : qd2k_job::Lines(Bytes(dir / job.lines_of)))
+      if (line.find(job.word) != std::string::npos) lines += line + "\n";
+    EXPECT_FALSE(lines.empty()) << "no line of " << job.lines_of << " holds " << job.word;
+    out.push_back(lines);
+  }
   fs::remove_all(dir);
   return out;
 }
@@ -71,16 +101,18 @@ void Expect_Same_On_Any_Count(const Job& job) {
   for (const char* threads : {"-threads=2", "-threads 7"}) {
     SCOPED_TRACE(threads);
     const std::vector<std::string> r = Refine(job, threads);
-    for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(r[f], one[f]) << job.outputs[f];
+    for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(r[f], one[f]) << f;
   }
   // The count from the environment (the program inherits the test's).
   setenv("QUANDREL_THREADS", "3", 1);
   const std::vector<std::string> env = Refine(job, "");
   unsetenv("QUANDREL_THREADS");
-  for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(env[f], one[f]) << job.outputs[f];
+  for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(env[f], one[f]) << f;
 }
 
 TEST(ThreadCount, PbSO4RewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Powder); }
+
+TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_Any_Count(Negative_Width); }
 
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
 
