@@ -297,19 +297,8 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
         const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
         thread_local std::vector<float> row;
         row.resize(room);
-        struct Quiet_Row {
-          float* before;
-          explicit Quiet_Row(float* r) : before(Deriv_Row) {
-            Deriv_Row = r;
-            detail::Quiet = {true, false};
-          }
-          ~Quiet_Row() {
-            Deriv_Row = before;
-            detail::Quiet = {};
-          }
-          Quiet_Row(const Quiet_Row&) = delete;
-          Quiet_Row& operator=(const Quiet_Row&) = delete;
-        } quiet(row.data());
+        const Scoped_Deriv_Row own(row.data());
+        const detail::Scoped_Quiet_Prepare quiet;
         bool g = false, l = false;
         for (int32_t t = range.first; t < range.last; ++t) prepare(r0 + t, p, g, l);
         unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;

@@ -32,6 +32,13 @@ struct Quiet_Prepare {
   bool unreported = false;
 };
 inline thread_local Quiet_Prepare Quiet;
+// Quiet on while the object lives (also when a preparation throws).
+struct Scoped_Quiet_Prepare {
+  Scoped_Quiet_Prepare() { Quiet = {true, false}; }
+  ~Scoped_Quiet_Prepare() { Quiet = {}; }
+  Scoped_Quiet_Prepare(const Scoped_Quiet_Prepare&) = delete;
+  Scoped_Quiet_Prepare& operator=(const Scoped_Quiet_Prepare&) = delete;
+};
 
 // Builds the factor tables of every phase of pattern p for npar parameters
 // at once, so that the threads of the pass only read them.

@@ -444,13 +444,7 @@ void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32
     const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
     thread_local std::vector<float> row;
     row.resize(room);
-    struct Own_Row {
-      float* before;
-      explicit Own_Row(float* r) : before(Deriv_Row) { Deriv_Row = r; }
-      ~Own_Row() { Deriv_Row = before; }
-      Own_Row(const Own_Row&) = delete;
-      Own_Row& operator=(const Own_Row&) = delete;
-    } own(row.data());
+    const Scoped_Deriv_Row own(row.data());
     for (int32_t i = range.first; i < range.last; ++i) {
       const Crystal_Item it = item(i);
       if (!it.take) continue;
