@@ -3,7 +3,7 @@
 // run through tools/cycles/pyobjcryst_cycle.py (best of 3, one cycle when it
 // takes more than 5 s):
 //
-// - the PbSO4 neutron job of the examples on 1 thread and on every core;
+// - the PbSO4 neutron job of the examples on 1 thread, on 8 and on every core;
 // - the same job on the pattern resampled at 0.0125 degrees (11,677 points);
 // - P 1 cells of 20, 100 and 400 atoms (Pb, S and O at fixed pseudo-random
 //   places, the first atom's position fixed, every other position and B
@@ -250,7 +250,7 @@ void BM_PbSO4(benchmark::State& state) {
   Time_Job(state, {"pbso4", PbSO4_Control("neutron.dat", 0.05), "neutron.dat"},
            static_cast<int32_t>(state.range(0)), false);
 }
-BENCHMARK(BM_PbSO4)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PbSO4)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The example's counts interpolated at 0.0125 degrees.
 void BM_PbSO4_Dense(benchmark::State& state) {

@@ -120,6 +120,20 @@ Chunk_Range Chunk_Of(int32_t c, int32_t n, int32_t size) {
   return {static_cast<int32_t>(std::min<int64_t>(first, n)), static_cast<int32_t>(last)};
 }
 
+std::vector<int32_t> Triangle_Column_Starts(int32_t n, int64_t area) {
+  std::vector<int32_t> starts{1};
+  int64_t held = 0;
+  for (int32_t l = 1; l <= n; ++l) {
+    held += l;
+    if (held >= area && l < n) {
+      starts.push_back(l + 1);
+      held = 0;
+    }
+  }
+  starts.push_back(std::max(n, 0) + 1);
+  return starts;
+}
+
 void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body) {
   if (n_chunks <= 0) return;
   const int32_t threads = std::min(Thread_Count(), n_chunks);

@@ -10,6 +10,7 @@
 // hand.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vdl::threads {
 
@@ -33,5 +34,10 @@ struct Chunk_Range {
 };
 int32_t Chunk_Count(int32_t n, int32_t size);
 Chunk_Range Chunk_Of(int32_t c, int32_t n, int32_t size);
+
+// The columns 1..n of an upper triangle (column l holds l elements) cut
+// into chunks of about area elements, at least one column each: chunk c is
+// columns [starts[c], starts[c + 1]), starts ending with n + 1.
+std::vector<int32_t> Triangle_Column_Starts(int32_t n, int64_t area);
 
 }  // namespace vdl::threads

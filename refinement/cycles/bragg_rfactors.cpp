@@ -17,6 +17,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "qd/single_crystal/rfactors.hpp"
 #include "vdl/numerics/vectors.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::cycles {
 
@@ -82,10 +83,47 @@ void Rescale_Intensity(int32_t ip, int32_t ph, int32_t k, float ratio) {
   Arr.FF(k, ip) = ratio * Arr.FF(k, ip);  // unchanged (ratio 1) for a vanishing peak
 }
 
-// The R-factor sums of reflection k of phase ph; for a profile-matching
-// phase its intensity is rescaled to the apportioned one.
-void Reflection(int32_t ip, int32_t ph, int32_t k, float ymax, Sums& sums) {
-  const Apportioned a = Apportion(ip, ph, k, ymax);
+// The reflections of phase ph in pattern ip with their apportioned
+// intensities, in the order of the list. On a 2theta pattern the shares go
+// on the threads in fixed chunks: a share reads the profile and its own
+// reflection only, and each chunk starts from the peak state and shapes of
+// the calling thread. The last reflections are shared once more on the
+// calling thread for the state they leave, that of a pass on one thread.
+// (Pearson VII peaks stay on one thread: a bad M is reported as met.)
+struct Phase_Shares {
+  std::vector<int32_t> k;
+  std::vector<Apportioned> a;
+};
+
+Phase_Shares Apportion_Phase(int32_t ip, int32_t ph, int32_t ntot, float ymax) {
+  Phase_Shares s;
+  for (int32_t k = 1; k <= ntot; ++k)
+    if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) == ph) s.k.push_back(k);
+  const int32_t n = static_cast<int32_t>(s.k.size());
+  s.a.resize(s.k.size());
+  if (Pcr_Pat(ip).IXUNIT != 0 || Phase_Pat(ph, ip).Npr == 6 || vdl::threads::Thread_Count() <= 1) {
+    for (int32_t i = 0; i < n; ++i)
+      s.a[static_cast<std::size_t>(i)] = Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
+    return s;
+  }
+  (void)profile_cw::KR(1, ip);  // the points' reflection ranges sized here, not on a thread
+  ps::For_Chunks_From_Peak_State(n, 16, [&](int32_t first, int32_t last) {
+    for (int32_t i = first; i < last; ++i)
+      s.a[static_cast<std::size_t>(i)] = Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
+  });
+  // A share out of the pattern returns before it sets the peak's window and
+  // width: from the last share in the pattern on.
+  int32_t from = n - 1;
+  while (from > 0 && !s.a[static_cast<std::size_t>(from)].In_Pattern) --from;
+  for (int32_t i = std::max(from, 0); i < n; ++i)
+    (void)Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
+  return s;
+}
+
+// The R-factor sums of reflection k of phase ph with its apportioned
+// intensities; for a profile-matching phase its intensity is rescaled to the
+// apportioned one.
+void Reflection(int32_t ip, int32_t ph, int32_t k, const Apportioned& a, Sums& sums) {
   if (!a.In_Pattern) return;
   const float lf = Arr.REFS(k, 3, ip) * Phase_Value(ph, Ph_Scale, ip);
   const float f_obs = std::sqrt(std::fabs(a.I_Obs / lf)), f_calc = std::sqrt(std::fabs(a.I_Calc / lf));
@@ -264,8 +302,8 @@ void Calc_Bragg_Rfactors(bool listing, int32_t option) {
       }
       if (pp.Contrib == 0) continue;
       Sums sums;
-      for (int32_t k = 1; k <= ntot; ++k)
-        if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) == ph) Reflection(ip, ph, k, ymax, sums);
+      const Phase_Shares shares = Apportion_Phase(ip, ph, ntot, ymax);
+      for (std::size_t i = 0; i < shares.k.size(); ++i) Reflection(ip, ph, shares.k[i], shares.a[i], sums);
       const float rb = static_cast<float>(100.0 * sums.d_i / std::max(1.0, sums.i_obs));
       const float rf = static_cast<float>(100.0 * sums.d_f / std::max(1.0, sums.f_obs));
       Phase_Pat(ph, ip).R_Bragg = rb;
@@ -303,11 +341,9 @@ bool Extract_Profile_Matching_Intensities() {
         continue;
       any = true;
       ps::Peak_Point.PEAK_PHASE = ph;
-      for (int32_t k = 1; k <= ntot; ++k) {
-        if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) != ph) continue;
-        const Apportioned a = Apportion(ip, ph, k, ymax);
-        if (a.In_Pattern) Rescale_Intensity(ip, ph, k, a.Ratio);
-      }
+      const Phase_Shares shares = Apportion_Phase(ip, ph, ntot, ymax);
+      for (std::size_t i = 0; i < shares.k.size(); ++i)
+        if (shares.a[i].In_Pattern) Rescale_Intensity(ip, ph, shares.k[i], shares.a[i].Ratio);
     }
   }
   ps::Peak_Point.PEAK_PHASE = Pcr.NPHASE < 1 ? 1 : Pcr.NPHASE + 1;

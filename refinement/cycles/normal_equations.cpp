@@ -1,5 +1,6 @@
 #include "qd/cycles/normal_equations.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ Solve_Status Report_Singular() {
 
 }  // namespace
 
-Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, int32_t n, float& cond) {
+Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>& b_out, int32_t n,
+                                          float& cond, int32_t block) {
   if (n < 1) {
     cond = 0.0f;
     return Solve_Status::Solved;
@@ -38,12 +40,13 @@ Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, 
     a(1, 1) = 1.0f / a(1, 1);
     b_out(1) = b_out(1) * a(1, 1);
   } else {
-    // Double copies: D(i, j) at d[(i - 1) + n (j - 1)].
+    // Double copies, row by row: D(i, j) at d[(j - 1) + n (i - 1)], so that
+    // the elimination runs along contiguous rows.
     const std::size_t un = static_cast<std::size_t>(n);
     std::vector<double> d(un * un), b(un), s(un);
     std::vector<int32_t> perm(un);
     auto D = [&](int32_t i, int32_t j) -> double& {
-      return d[static_cast<std::size_t>(i - 1) + un * static_cast<std::size_t>(j - 1)];
+      return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
     };
     float norm_a = 0.0f;
     for (int32_t i = 1; i <= n; ++i) {
@@ -63,48 +66,90 @@ Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, 
     }
     auto P = [&](int32_t r) -> int32_t& { return perm[static_cast<std::size_t>(r - 1)]; };
     auto B = [&](int32_t r) -> double& { return b[static_cast<std::size_t>(r - 1)]; };
-    for (int32_t f = 1; f <= n; ++f) {
-      int32_t best = f;
-      float best_mag = static_cast<float>(std::fabs(D(P(f), f)));
-      for (int32_t r = f + 1; r <= n; ++r) {
-        const float mag = static_cast<float>(std::fabs(D(P(r), f)));
-        if (mag > best_mag) {
-          best = r;
-          best_mag = mag;
+    // Gauss-Jordan elimination over panels of Block pivots. Within a panel
+    // the pivots are taken one after the other on the panel's columns, the
+    // right-hand sides and the pivot rows, which are first brought up to date;
+    // the multipliers of every row and the pivot rows as each pivot used them
+    // are kept, and the rest of every row then takes the panel's updates in
+    // pivot order (on the threads for a large matrix, in fixed chunks of
+    // rows). Every element sees the same operations in the same order as
+    // with one pivot at a time.
+    const int32_t nb = std::min(std::max(block, 1), n);
+    const std::size_t unb = static_cast<std::size_t>(nb);
+    std::vector<double> pivot_rows(unb * un), multipliers(un * unb);
+    std::vector<int32_t> pivot_of(un, -1);  // a row's pivot in the panel, -1 for none
+    auto U = [&](int32_t g) { return pivot_rows.data() + static_cast<std::size_t>(g) * un; };
+    auto C = [&](int32_t k, int32_t g) -> double& {
+      return multipliers[static_cast<std::size_t>(k - 1) * unb + static_cast<std::size_t>(g)];
+    };
+    for (int32_t f0 = 1; f0 <= n; f0 += nb) {
+      const int32_t f1 = std::min(f0 + nb, n + 1);  // the panel's columns f0..f1-1
+      const int32_t panel = f1 - f0;
+      // Columns outside the panel: [0, f0 - 1) and [f1 - 1, n) at 0-based j.
+      const auto outside = [&](double* row, const double* u, double c) {
+        for (int32_t j = 0; j < f0 - 1; ++j) row[j] -= u[j] * c;
+        for (int32_t j = f1 - 1; j < n; ++j) row[j] -= u[j] * c;
+      };
+      for (int32_t f = f0; f < f1; ++f) {
+        const int32_t g = f - f0;
+        int32_t best = f;
+        float best_mag = static_cast<float>(std::fabs(D(P(f), f)));
+        for (int32_t r = f + 1; r <= n; ++r) {
+          const float mag = static_cast<float>(std::fabs(D(P(r), f)));
+          if (mag > best_mag) {
+            best = r;
+            best_mag = mag;
+          }
         }
-      }
-      std::swap(P(f), P(best));
-      const int32_t q = P(f);
-      const double pivot = D(q, f);
-      if (std::fabs(pivot) < 1.0e-37) {
-        return Report_Singular();
-      }
-      D(q, f) = 1.0 / pivot;
-      B(q) /= pivot;
-      for (int32_t j = 1; j <= n; ++j)
-        if (j != f) D(q, j) /= pivot;
-      // Every other row takes the pivot row's multiple: row by row, the
-      // rows cut into fixed chunks for the threads on a large matrix.
-      const auto eliminate = [&](int32_t r0, int32_t r1) {
-        for (int32_t r = r0; r < r1; ++r) {
+        std::swap(P(f), P(best));
+        const int32_t q = P(f);
+        const double pivot = D(q, f);
+        if (std::fabs(pivot) < 1.0e-37) {
+          return Report_Singular();
+        }
+        double* const rq = &D(q, 1);
+        // The pivot row takes the panel's earlier pivots outside the panel,
+        // then is divided by the pivot.
+        for (int32_t e = 0; e < g; ++e) outside(rq, U(e), C(q, e));
+        rq[f - 1] = 1.0 / pivot;
+        B(q) /= pivot;
+        for (int32_t j = 1; j <= n; ++j)
+          if (j != f) rq[j - 1] /= pivot;
+        std::copy_n(rq, un, U(g));
+        pivot_of[static_cast<std::size_t>(q - 1)] = g;
+        // Every other row: its multiplier, its panel columns, its right-hand side.
+        for (int32_t r = 1; r <= n; ++r) {
           if (r == f) continue;
           const int32_t k = P(r);
-          const double c = D(k, f);
-          B(k) -= B(q) * c;
-          D(k, f) = -(D(q, f) * c);
-          for (int32_t j = 1; j <= n; ++j)
-            if (j != f) D(k, j) -= D(q, j) * c;
+          double* const rk = &D(k, 1);
+          const double c = rk[f - 1];
+          C(k, g) = c;
+          rk[f - 1] = -(rq[f - 1] * c);
+          for (int32_t j = f0; j < f1; ++j)
+            if (j != f) rk[j - 1] -= rq[j - 1] * c;
+        }
+        for (int32_t r = 1; r <= n; ++r)
+          if (r != f) B(P(r)) -= B(q) * C(P(r), g);
+      }
+      // The rest of every row: the panel's pivots after its own (a pivot row
+      // took the ones before it above, and is not eliminated by itself).
+      const auto rest = [&](int32_t k0, int32_t k1) {
+        for (int32_t k = k0; k < k1; ++k) {
+          double* const rk = &D(k, 1);
+          for (int32_t e = pivot_of[static_cast<std::size_t>(k - 1)] + 1; e < panel; ++e)
+            outside(rk, U(e), C(k, e));
         }
       };
       if (n < 128) {
-        eliminate(1, n + 1);
+        rest(1, n + 1);
       } else {
-        constexpr int32_t Rows = 32;
+        constexpr int32_t Rows = 16;
         vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Rows), [&](int32_t chunk) {
           const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Rows);
-          eliminate(range.first + 1, range.last + 1);
+          rest(range.first + 1, range.last + 1);
         });
       }
+      for (int32_t f = f0; f < f1; ++f) pivot_of[static_cast<std::size_t>(P(f) - 1)] = -1;
     }
     for (int32_t i = 1; i <= n; ++i) {
       b_out(i) = static_cast<float>(B(P(i)));
@@ -120,6 +165,10 @@ Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b_out, 
     cond = norm_a * norm_inv;
   }
   return Solve_Status::Solved;
+}
+
+Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int32_t n, float& cond) {
+  return Invert_Normal_Matrix_Blocked(a, b, n, cond, 32);
 }
 
 Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> prev_shift) {

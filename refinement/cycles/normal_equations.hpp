@@ -25,6 +25,10 @@ enum class Solve_Status { Solved, Singular_Diagonal };
 // or a whole row) below 1e-37 in magnitude is reported on the listing and
 // the screen and ends the program.
 Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int32_t n, float& cond);
+// The same with the pivots taken in panels of block (at least 1) columns;
+// the panel's size changes no bit of the results, only the speed.
+Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>& b, int32_t n, float& cond,
+                                          int32_t block);
 
 // Mirrors the triangle, refuses a diagonal element below 1e-30 (reported
 // on the listing, unit 7, and the screen; nothing is inverted), inverts the

@@ -14,6 +14,7 @@
 #include "qd/intensities/phase_kind.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 
 namespace qd::intensities {
 namespace {
@@ -112,16 +113,43 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
     const int32_t offset = Atom_Offset(iph);
     const std::size_t width = static_cast<std::size_t>(std::max(npar, 0)) + 1;
     std::vector<float> dersto(static_cast<std::size_t>(u.Count()) * width, 0.0f);
-    // Each distinct reflection once.
-    for (int32_t j = 1; j <= u.Count(); ++j) {
-      const std::size_t jj = static_cast<std::size_t>(j - 1);
-      if (!u.Used[jj]) continue;
+    // Each distinct reflection once: on the threads for a crystal phase.
+    const auto indices = [&](std::size_t jj) {
       const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
       const int32_t q = u.Kvec[jj];
       vdl::math3d::Vec3<float> hkl{static_cast<float>(ih[0]), static_cast<float>(ih[1]),
                                    static_cast<float>(ih[2])};
       if (q > 0 && q <= ph.Nvk)
         for (std::size_t c = 0; c < 3; ++c) hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
+      return hkl;
+    };
+    const bool threads = structure_factors::Crystal_On_Threads(ip, iph);
+    if (threads)
+      structure_factors::Crystal_Factors_On_Threads(
+          ip, iph, u.Count(), npar,
+          [&](int32_t i) {
+            const std::size_t jj = static_cast<std::size_t>(i);
+            structure_factors::Crystal_Item it;
+            it.take = u.Used[jj];
+            it.reflection = i + 1;
+            if (it.take) {
+              it.h = indices(jj);
+              it.s2 = u.Stl[jj] * u.Stl[jj];
+            }
+            return it;
+          },
+          [&](int32_t i, float f2, const float* deriv) {
+            const std::size_t jj = static_cast<std::size_t>(i);
+            std::copy_n(deriv, static_cast<std::size_t>(std::max(npar, 0)),
+                        dersto.begin() + static_cast<std::ptrdiff_t>(jj * width + 1));
+            u.F2[jj] = f2;
+          });
+    for (int32_t j = 1; j <= u.Count() && !threads; ++j) {
+      const std::size_t jj = static_cast<std::size_t>(j - 1);
+      if (!u.Used[jj]) continue;
+      const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
+      const int32_t q = u.Kvec[jj];
+      const vdl::math3d::Vec3<float> hkl = indices(jj);
       Clear_Deriv(npar);
       float f2 = 0.0f;
       Calc_StrFac_Reflection(ip, j, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, u.Stl[jj] * u.Stl[jj], f2,

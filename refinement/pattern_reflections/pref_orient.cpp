@@ -192,7 +192,7 @@ bool Degenerate_Energy_Orientation(int32_t pattern, int32_t phase) {
 }
 
 void Add(int32_t code, float value) {
-  if (code != 0) Arr.DERIV(code) += value;
+  if (code != 0) Deriv(code) += value;
 }
 
 // The factor and its derivatives, with the other factors (temperature,
@@ -204,7 +204,7 @@ void Apply(int32_t pattern, int32_t n, int32_t phase, float s2, const Orientatio
   Arr.CORR(n, pattern) = corr;
   intensity = n0 * corr;
   if (Arr.NPAR_Varied == 0 || deriv == 0) return;
-  for (int32_t k = 1; k <= Arr.NPAR_Varied; ++k) Arr.DERIV(k) *= corr;
+  for (int32_t k = 1; k <= Arr.NPAR_Varied; ++k) Deriv(k) *= corr;
   Add(Phase_Param_No(phase, Ph_Bov, pattern), -2.0f * s2 * intensity);
   // N / G without dividing by G.
   const float n_over_g = n0 * t * rest;

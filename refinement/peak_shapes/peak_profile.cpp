@@ -12,6 +12,7 @@
 #include "qd/peak_shapes/pv_kernels.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/vectors.hpp"
+#include "vdl/threads/pool.hpp"
 #include "vdl/tof_profiles/tof.hpp"
 
 namespace qd::peak_shapes {
@@ -76,6 +77,20 @@ float Numerical_Value(float x, float peak_position) {
 
 const std::vector<Phase_Shape>& Shape_Table() { return Shapes; }
 void Set_Shape_Table(const std::vector<Phase_Shape>& table) { Shapes = table; }
+
+void For_Chunks_From_Peak_State(int32_t n, int32_t size,
+                                const std::function<void(int32_t first, int32_t last)>& body) {
+  const Peak_Point_State peak = Peak_Point;
+  const std::vector<Phase_Shape> shapes = Shapes;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, size), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, size);
+    Peak_Point = peak;
+    Shapes = shapes;
+    body(range.first, range.last);
+  });
+  Peak_Point = peak;
+  Shapes = shapes;
+}
 
 Phase_Shape& Shape(int32_t j, int32_t p) {
   return Shapes[static_cast<std::size_t>((j - 1) + Max_Phases * (p - 1))];

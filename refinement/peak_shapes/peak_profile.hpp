@@ -13,6 +13,7 @@
 // beside its value.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qd::peak_shapes {
@@ -50,6 +51,12 @@ struct Phase_Shape {
 Phase_Shape& Shape(int32_t j, int32_t p);
 const std::vector<Phase_Shape>& Shape_Table();
 void Set_Shape_Table(const std::vector<Phase_Shape>& table);
+
+// body(first, last) over items [first, last) of n cut into chunks of size,
+// on the threads; each chunk starts from the peak state and the phase
+// shapes of the calling thread, whose own state is left as it was.
+void For_Chunks_From_Peak_State(int32_t n, int32_t size,
+                                const std::function<void(int32_t first, int32_t last)>& body);
 
 // Tables of the numerical profile (profile 8), filled at set-up from the
 // user's shape file: NUM_PROF_NZ ascending abscissas z = delta/H, and

@@ -12,6 +12,7 @@
 #include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -243,13 +244,7 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   namespace ps = qd::peak_shapes;
   const int32_t npar = Npar(), n = static_cast<int32_t>(block.size());
   float* rows = detail::Begin_Point_Block(npar, n);
-  const ps::Peak_Point_State peak = ps::Peak_Point;
-  const std::vector<ps::Phase_Shape> shapes = ps::Shape_Table();
-  constexpr int32_t Chunk = 64;
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
-    ps::Peak_Point = peak;
-    ps::Set_Shape_Table(shapes);
+  ps::For_Chunks_From_Peak_State(n, 64, [&](int32_t first, int32_t last) {
     struct On_Thread {
       detail::Point_Context ctx;
       On_Thread() { detail::Point_On_Thread = &ctx; }
@@ -257,7 +252,7 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
       On_Thread(const On_Thread&) = delete;
       On_Thread& operator=(const On_Thread&) = delete;
     } here;
-    for (int32_t t = range.first; t < range.last; ++t) {
+    for (int32_t t = first; t < last; ++t) {
       const Block_Point& b = block[static_cast<std::size_t>(t)];
       here.ctx = {b.first, b.last, rows + static_cast<std::size_t>(t) * static_cast<std::size_t>(npar), t};
       point(b.i, p, Arr.TXV(b.i, p));
@@ -265,6 +260,54 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   });
   detail::End_Point_Block();
   block.clear();
+}
+
+// The reflections of a pattern prepared on the threads: the general
+// constant-wavelength preparation of crystal phases whose structure factors
+// the kernel takes on threads (profile-matching phases have none). What a
+// reflection writes is its own (its entries, its ring slot, its row of
+// derivatives) or read only.
+bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare) {
+  if (prepare != Prepare_Refl_CW) return false;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    if (Phase_Pat(q, p).Contrib == 0) continue;
+    const int32_t jbt = std::abs(Phase(q).Jbt);
+    if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) continue;
+    if (!structure_factors::Crystal_On_Threads(p, q)) return false;
+  }
+  return true;
+}
+
+// Reflections from..to prepared in runs of at most MaxOVERL, whose ring
+// slots are their own, each run in fixed chunks on the threads and then
+// kept in order. A run in which a reflection has a width to report is
+// prepared again on this thread, one reflection after the other, for the
+// listing's lines and order.
+void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t from, int32_t to, bool& neg_g,
+                   bool& neg_l) {
+  const int32_t run = std::max(Dim.MaxOVERL, 1);
+  const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
+  for (int32_t r0 = from; r0 <= to; r0 += run) {
+    const int32_t r1 = std::min(to, r0 + run - 1), n = r1 - r0 + 1;
+    bool again = !threads;
+    if (threads) {
+      constexpr int32_t Chunk = 8;
+      std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
+      vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+        const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+        thread_local std::vector<float> row;
+        row.resize(room);
+        const Scoped_Deriv_Row own(row.data());
+        const detail::Scoped_Quiet_Prepare quiet;
+        bool g = false, l = false;
+        for (int32_t t = range.first; t < range.last; ++t) prepare(r0 + t, p, g, l);
+        unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;
+      });
+      again = std::find(unreported.begin(), unreported.end(), uint8_t{1}) != unreported.end();
+    }
+    for (int32_t r = r0; r <= r1 && again; ++r) prepare(r, p, neg_g, neg_l);
+    for (int32_t r = r0; r <= r1; ++r) detail::Keep_Peak_Position(r, p);
+  }
 }
 
 }  // namespace
@@ -290,6 +333,9 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
     Pass& operator=(const Pass&) = delete;
   } pass;
   const bool threads = On_Threads(p, point);
+  // On the threads the reflections of a block are prepared when the block
+  // is computed: all of them stay in the ring until then.
+  const bool ahead = threads && Prepare_On_Threads(p, prepare);
   std::vector<Block_Point> block;
   int32_t room = 0, lo = 0, hi = 0;  // the block's room and the reflections its points reach
   if (threads) {
@@ -314,17 +360,20 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
         // Every reflection of a block stays in the ring of stored
         // derivatives until the block is computed.
         if (hi > 0 && std::max(hi, last) - std::min(lo, first) + 1 > Dim.MaxOVERL) {
+          if (ahead) {
+            Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
+            next = std::max(next, hi + 1);
+          }
           Run_Block(p, point, block);
           hi = 0;
         }
         lo = hi > 0 ? std::min(lo, first) : first;
         hi = std::max(hi, last);
       }
-      for (int32_t r = next; r <= last; ++r) {
-        prepare(r, p, neg_g, neg_l);
-        detail::Keep_Peak_Position(r, p);
+      if (!ahead) {
+        Prepare_Ahead(p, prepare, false, next, last, neg_g, neg_l);
+        next = std::max(next, last + 1);
       }
-      next = std::max(next, last + 1);
     }
     last_point = {i, first, last};
     if (!threads) {
@@ -333,11 +382,16 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
     }
     block.push_back(last_point);
     if (static_cast<int32_t>(block.size()) == room) {
+      if (ahead) {
+        Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
+        next = std::max(next, hi + 1);
+      }
       Run_Block(p, point, block);
       hi = 0;
     }
   }
   if (!threads || last_point.i == 0) return;
+  if (ahead) Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
   Run_Block(p, point, block);
   // The last point once more on this thread, adding nothing: the state it
   // leaves (the peak state, the shapes, DERIV) is that of a pass on one

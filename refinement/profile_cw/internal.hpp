@@ -24,6 +24,22 @@ inline thread_local const Point_Context* Point_On_Thread = nullptr;
 // The derivatives of the point in hand: DERIV(j) at [j - 1].
 inline float* Point_Deriv() { return Point_On_Thread ? Point_On_Thread->deriv : &Arr.DERIV(1); }
 
+// A reflection prepared on a thread writes nothing to the listing: a width
+// it would report sets unreported, and the pass prepares the reflections
+// of that run again on the calling thread, one after the other.
+struct Quiet_Prepare {
+  bool on = false;
+  bool unreported = false;
+};
+inline thread_local Quiet_Prepare Quiet;
+// Quiet on while the object lives (also when a preparation throws).
+struct Scoped_Quiet_Prepare {
+  Scoped_Quiet_Prepare() { Quiet = {true, false}; }
+  ~Scoped_Quiet_Prepare() { Quiet = {}; }
+  Scoped_Quiet_Prepare(const Scoped_Quiet_Prepare&) = delete;
+  Scoped_Quiet_Prepare& operator=(const Scoped_Quiet_Prepare&) = delete;
+};
+
 // Builds the factor tables of every phase of pattern p for npar parameters
 // at once, so that the threads of the pass only read them.
 void Build_Factor_Tables(int32_t p, int32_t npar);

@@ -129,21 +129,6 @@ struct Deferred_Terms {
 };
 Deferred_Terms Deferred;
 
-// Columns per chunk: about 64k elements of the triangle, at least one column.
-std::vector<int32_t> Column_Chunks(int32_t npar) {
-  std::vector<int32_t> starts{1};
-  int64_t area = 0;
-  for (int32_t l = 1; l <= npar; ++l) {
-    area += l;
-    if (area >= 65536 && l < npar) {
-      starts.push_back(l + 1);
-      area = 0;
-    }
-  }
-  starts.push_back(npar + 1);
-  return starts;
-}
-
 void Flush_Deferred() {
   Deferred_Terms& t = Deferred;
   if (t.n == 0) return;
@@ -152,9 +137,17 @@ void Flush_Deferred() {
   float* vx = &Arr.VX(1);
   float* rjac = &Arr.RJAC(1, 1);
   const std::size_t ld = static_cast<std::size_t>(Arr.RJAC.Extent[0]);
-  const std::vector<int32_t> starts = Column_Chunks(npar);
+  // About 16 chunks of columns, of at least 128 elements of the triangle.
+  const int64_t triangle = static_cast<int64_t>(npar) * (npar + 1) / 2;
+  const std::vector<int32_t> starts = vdl::threads::Triangle_Column_Starts(
+      npar, std::max<int64_t>(128, triangle / 16));
   vdl::threads::For_Chunks(static_cast<int32_t>(starts.size()) - 1, [&](int32_t c) {
     const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
+    // The chunk's entries of VX summed apart from their neighbours, which
+    // other threads sum.
+    thread_local std::vector<float> own;
+    own.assign(vx + (l0 - 1), vx + (l1 - 1));
+    float* const vxc = own.data() - (l0 - 1);
     for (int32_t q = 0; q < n; ++q) {
       if (t.used[static_cast<std::size_t>(q)] == 0) continue;
       const float* d = &t.d[static_cast<std::size_t>(q) * un];
@@ -165,7 +158,7 @@ void Flush_Deferred() {
         // never -0, so the sums are the same without the tests.
         for (int32_t l = l0; l < l1; ++l) {
           const std::size_t ul = static_cast<std::size_t>(l - 1);
-          vx[ul] += r * e[ul];
+          vxc[ul] += r * e[ul];
           const float dl = d[ul];
           if (dl == 0.0f) continue;
           float* col = rjac + ld * ul;
@@ -175,13 +168,14 @@ void Flush_Deferred() {
       }
       for (int32_t l = l0; l < l1; ++l) {
         const std::size_t ul = static_cast<std::size_t>(l - 1);
-        if (e[ul] != 0.0f) vx[ul] += r * e[ul];
+        if (e[ul] != 0.0f) vxc[ul] += r * e[ul];
         const float dl = d[ul];
         float* col = rjac + ld * ul;
         for (std::size_t j = 0; j <= ul; ++j)
           if (e[j] != 0.0f) col[j] += dl * e[j];
       }
     }
+    std::copy(own.begin(), own.end(), vx + (l0 - 1));
   });
   t.n = 0;
 }

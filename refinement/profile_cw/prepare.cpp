@@ -8,6 +8,7 @@
 #include "qd/microstructure/microstructure.hpp"
 #include "qd/pattern_reflections/pref_orient.hpp"
 #include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
@@ -48,12 +49,12 @@ Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o) {
 
 void Add_Phase_Deriv(int32_t q, int32_t slot, int32_t p, float value) {
   const int32_t j = Phase_Param_No(q, slot, p);
-  if (j > 0 && j <= Pcr.NREFPAR) Arr.DERIV(j) += value;
+  if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += value;
 }
 
 void Add_Pattern_Deriv(int32_t slot, int32_t p, float value) {
   const int32_t j = Pattern_Param_No(slot, p);
-  if (j > 0 && j <= Pcr.NREFPAR) Arr.DERIV(j) += value;
+  if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += value;
 }
 
 void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l) {
@@ -119,13 +120,13 @@ void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::
   for (int32_t m = 0; m < 3; ++m) {
     const int32_t j = num[static_cast<std::size_t>(m)];
     const float sign = cd[static_cast<std::size_t>(m)] < 0.0f ? -1.0f : 1.0f;
-    if (j > 0 && j <= Pcr.NREFPAR) Arr.DERIV(j) += cq * dq[m] * sign;
+    if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += cq * dq[m] * sign;
   }
 }
 
 void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   // The scratch entries of the refined parameters only: the rest stay unused.
-  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Arr.DERIV(j) = 0.0f;
+  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Deriv(j) = 0.0f;
   Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
   const int32_t q = Phase_Of_Code(code);
@@ -195,18 +196,24 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   } else {
     neg_g = true;
     Arr.HALFG(r, p) = 1.0e-10f;
-    (void)records::Write_Formatted(
-        Listing_Unit, "(a,f8.3,a,i4,a)",
-        {" => Square of FWHM(G) < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HG=1.0e-10"});
+    if (detail::Quiet.on)
+      detail::Quiet.unreported = true;
+    else
+      (void)records::Write_Formatted(
+          Listing_Unit, "(a,f8.3,a,i4,a)",
+          {" => Square of FWHM(G) < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HG=1.0e-10"});
   }
   if (npr == 7) {
     float hl = dhl + Arr.CCI(r, p) + y_eff / cos_t + x_eff * tan_t;
     if (hl < 0.0f) {
       neg_l = true;
       hl = 1.0e-10f;
-      (void)records::Write_Formatted(
-          Listing_Unit, "(a,f8.3,a,i4,a)",
-          {" => Lorentzian FWHM < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HL=1.0e-10"});
+      if (detail::Quiet.on)
+        detail::Quiet.unreported = true;
+      else
+        (void)records::Write_Formatted(
+            Listing_Unit, "(a,f8.3,a,i4,a)",
+            {" => Lorentzian FWHM < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HL=1.0e-10"});
     }
     Arr.HALFL(r, p) = hl;
     float hh_tot = 0.0f, eta = 0.0f;
@@ -294,7 +301,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     add(97, kk * sin_2t);
   }
   if (asym) Add_Asymmetry_Derivs(q, p, kk, tan_t, t2);
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
 }
 
 }  // namespace qd::profile_cw

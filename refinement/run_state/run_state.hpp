@@ -752,6 +752,20 @@ struct Pattern_Stats {
 // ------------------------------------------------------------- objects
 extern Run_Dimensions Dim;
 extern Refinement_Arrays Arr;
+
+// The derivative row the kernels of one reflection add to: DERIV, or, on a
+// thread of a loop over reflections, that thread's own row (entries
+// 1..MaxPARAM at [0 ..]).
+inline thread_local float* Deriv_Row = nullptr;
+inline float& Deriv(int32_t j) { return Deriv_Row ? Deriv_Row[j - 1] : Arr.DERIV(j); }
+// Deriv_Row set to row while the object lives, then back to what it was.
+struct Scoped_Deriv_Row {
+  float* before;
+  explicit Scoped_Deriv_Row(float* row) : before(Deriv_Row) { Deriv_Row = row; }
+  ~Scoped_Deriv_Row() { Deriv_Row = before; }
+  Scoped_Deriv_Row(const Scoped_Deriv_Row&) = delete;
+  Scoped_Deriv_Row& operator=(const Scoped_Deriv_Row&) = delete;
+};
 extern Pcr_Control Pcr;
 extern Run_Messages Msg;
 extern Cell_Content_Rec Cell_Content;

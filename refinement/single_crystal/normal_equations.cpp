@@ -14,7 +14,9 @@
 #include "qd/single_crystal/by_phase.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/single_crystal/sxtal_kernels.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::single_crystal {
 namespace {
@@ -105,13 +107,111 @@ int32_t Count_Companions(int32_t ip, int32_t iph, int32_t first, int32_t last) {
   return n;
 }
 
+// The structure factors of a plain crystal phase, computed ahead on the
+// threads for a block of reflections: each reflection's F2 and derivative
+// row depend on that reflection alone, so they are the same on any count of
+// threads, and the rest of the pass (extinction, multipliers, the sums)
+// reads them in reflection order.
+struct Factors_Ahead {
+  int32_t lo = 0, hi = -1;  // the reflections held
+  int32_t npar = 0;
+  std::vector<float> f2, rows;  // reflection k at [k - lo], its row at [(k - lo) npar ..]
+};
+
+// A phase whose structure factors go on the threads: a crystal phase the
+// kernel takes on threads, without half-wavelength companions (these write
+// the slots of other reflections).
+bool Factors_On_Threads(int32_t ip, int32_t iph) {
+  return structure_factors::Crystal_On_Threads(ip, iph) && !Half_Lambda_On(ip, iph);
+}
+
+// Reflections lo..hi of phase iph into fa.
+void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
+                   const std::array<float, 6>& g) {
+  const int32_t n = hi - lo + 1;
+  const std::size_t un = static_cast<std::size_t>(npar);
+  fa.lo = lo;
+  fa.hi = hi;
+  fa.npar = npar;
+  fa.f2.assign(static_cast<std::size_t>(n), 0.0f);
+  fa.rows.resize(static_cast<std::size_t>(n) * un);
+  structure_factors::Crystal_Factors_On_Threads(
+      ip, iph, n, npar,
+      [&](int32_t t) {
+        structure_factors::Crystal_Item it;
+        it.reflection = lo + t;
+        it.take = Arr.ICOD(it.reflection, ip) != 0;
+        if (!it.take) return it;
+        it.h = Reflection_Vector(ip, it.reflection, iph);
+        it.s2 = Stl2_Of(it.h, g);
+        return it;
+      },
+      [&](int32_t t, float f2, const float* deriv) {
+        fa.f2[static_cast<std::size_t>(t)] = f2;
+        std::copy_n(deriv, un,
+                    fa.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(t) * un));
+      });
+}
+
+// The terms of the observations of a pass, added to the normal equations in
+// blocks: the sum of each element is formed in observation order, as one
+// observation after the other would form it, while the columns are shared
+// out over the threads.
+struct Observation_Terms {
+  static constexpr int32_t Chunk_Area = 512;  // elements of the triangle per chunk
+  int32_t npar = 0, n = 0, room = 0;
+  std::vector<float> t, d, delta;  // observation q: t and d at [q npar ..], delta at [q]
+  std::vector<int32_t> starts;     // the column chunks
+
+  explicit Observation_Terms(int32_t n_par) : npar(std::max(n_par, 0)) {
+    room = std::max(16, (1 << 18) / std::max(npar, 1));
+    const std::size_t size = static_cast<std::size_t>(room) * static_cast<std::size_t>(npar);
+    t.resize(size);
+    d.resize(size);
+    delta.resize(static_cast<std::size_t>(room));
+    starts = vdl::threads::Triangle_Column_Starts(npar, Chunk_Area);
+  }
+  float* T_Row() { return t.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(npar); }
+  float* D_Row() { return d.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(npar); }
+  // The observation whose rows were just written, with its residual.
+  void Add(float residual) {
+    delta[static_cast<std::size_t>(n)] = residual;
+    if (++n == room) Flush();
+  }
+  void Flush() {
+    if (n == 0) return;
+    const std::size_t un = static_cast<std::size_t>(npar);
+    vdl::threads::For_Chunks(static_cast<int32_t>(starts.size()) - 1, [&](int32_t c) {
+      const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
+      // The chunk's entries of VX summed apart: their neighbours belong to
+      // other threads.
+      std::array<float, Chunk_Area> vx;  // a chunk has at most Chunk_Area columns
+      for (int32_t l = l0; l < l1; ++l) vx[static_cast<std::size_t>(l - l0)] = Arr.VX(l);
+      for (int32_t q = 0; q < n; ++q) {
+        const float* const tq = t.data() + static_cast<std::size_t>(q) * un;
+        const float* const dq = d.data() + static_cast<std::size_t>(q) * un;
+        const float r = delta[static_cast<std::size_t>(q)];
+        for (int32_t l = l0; l < l1; ++l) {
+          vx[static_cast<std::size_t>(l - l0)] += tq[l - 1] * r;
+          // The upper triangle column by column: each column is contiguous.
+          float* const col = &Arr.RJAC(1, l);
+          const float dl = dq[l - 1];
+          for (int32_t i = 0; i < l; ++i) col[i] += tq[i] * dl;
+        }
+      }
+      for (int32_t l = l0; l < l1; ++l) Arr.VX(l) = vx[static_cast<std::size_t>(l - l0)];
+    });
+    n = 0;
+  }
+};
+
 void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
   const int32_t sumall = Pattern_Reflections(ip);
   // Each phase has its own half-wavelength slots below all reflections.
   Check_Companion_Room(ip);
 
   std::vector<float> D(static_cast<std::size_t>(std::max(npar, 0)));
-  std::vector<float> T(D.size());  // the weighted derivatives of one observation
+  Observation_Terms obs(npar);
   const float w_pat = Pcr_Pat(ip).Pattern_Weight;
   int32_t companion_base = 0;
   for (int32_t iph = 1; iph <= Pcr.NPHASE; ++iph) {
@@ -142,6 +242,10 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
     auto scale_deriv = [&](float m) {
       for (int32_t i = 1; i <= npar; ++i) Arr.DERIV(i) *= m;
     };
+    const bool ahead = Factors_On_Threads(ip, iph);
+    // Blocks of about 1M derivative entries.
+    const int32_t block = std::max(64, (1 << 20) / std::max(npar, 1));
+    Factors_Ahead fa;
     for (int32_t k = last; k >= first; --k) {
       const vdl::math3d::Vec3<int32_t> ih = Unpack_Indices(Arr.IREFS(k, ip));
       const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
@@ -156,7 +260,15 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       structure_factors::Magnetic_Part(k, ip) = 0.0f;
       if (icod != 0) {
         float f2 = 0.0f;
-        Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, f2);
+        if (ahead) {
+          if (k < fa.lo || k > fa.hi) Compute_Ahead(fa, ip, iph, std::max(first, k - block + 1), k, npar, g);
+          const std::size_t t = static_cast<std::size_t>(k - fa.lo);
+          f2 = fa.f2[t];
+          std::copy_n(fa.rows.begin() + static_cast<std::ptrdiff_t>(t * static_cast<std::size_t>(npar)), npar,
+                      &Arr.DERIV(1));
+        } else {
+          Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, f2);
+        }
         Arr.FF(k, ip) = f2;
         if (flipping) {
           Arr.CORR(k, ip) = 1.0f;
@@ -200,24 +312,17 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
         const float v = Sxtal_Variance(ip, iph, k, yo, yc, q);
         const float delta = yo - yc;
         const float coef = q * pp.RMua * w_pat;
-        for (int32_t i = 1; i <= npar; ++i) {
-          const float t = coef * D[static_cast<std::size_t>(i - 1)] / v;
-          T[static_cast<std::size_t>(i - 1)] = t;
-          Arr.VX(i) += t * delta;
-        }
-        // The upper triangle column by column: each column is contiguous.
-        for (int32_t l = 1; l <= npar; ++l) {
-          float* const col = &Arr.RJAC(1, l);
-          const float dl = D[static_cast<std::size_t>(l - 1)];
-          const float* const t = T.data();
-          for (int32_t i = 0; i < l; ++i) col[i] += t[i] * dl;
-        }
+        float* const t = obs.T_Row();
+        for (int32_t i = 0; i < npar; ++i) t[i] = coef * D[static_cast<std::size_t>(i)] / v;
+        std::copy(D.begin(), D.end(), obs.D_Row());
+        obs.Add(delta);
       }
       std::fill(D.begin(), D.end(), 0.0f);
       yc = 0.0f;
     }
     companion_base += j;
   }
+  obs.Flush();
   if (intensities::Pending_Warning_Flag) Print_Message(std::string(120, ' '));
 }
 

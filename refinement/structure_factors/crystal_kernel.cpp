@@ -10,6 +10,7 @@
 #include "qd/structure_factors/object_form_factors.hpp"
 #include "qd/structure_factors/object_harmonics.hpp"
 #include "qd/structure_factors/scatt_coeffs.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::structure_factors {
 namespace {
@@ -30,8 +31,18 @@ struct Atom_Sums {
   std::array<std::array<float, 52>, 4> Y{};  // columns 13-64: betas, then object parameters
 };
 
-// Scratch of one call, kept between calls so that a call does not allocate.
-std::vector<Atom_Sums> Work;
+// Scratch of one call, kept between calls so that a call does not allocate;
+// per thread, as reflections may be computed on several.
+thread_local std::vector<Atom_Sums> Work;
+
+// The terms of one operator for the reflection in hand, the same for every
+// atom: h R, h t and the products of h R that multiply the betas.
+struct Operator_Terms {
+  std::array<float, 3> hr{};
+  float ht = 0.0f;
+  std::array<float, 6> g{};
+};
+thread_local std::vector<Operator_Terms> Operators_Of_Reflection;
 
 // The form factors of the species met so far in one reflection's sum: most
 // atoms of a structure share a few species, and each form factor costs four
@@ -40,7 +51,7 @@ struct Species_Factor {
   int32_t Species = 0;
   float F = 1.0f, Fpp = 0.0f;
 };
-std::vector<Species_Factor> Species_Seen;
+thread_local std::vector<Species_Factor> Species_Seen;
 
 // Where the general kernel and the one of plain crystal phases differ.
 struct Kernel_Rules {
@@ -60,7 +71,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
 void Chain_Position_Derivative(const Kernel_Positions& positions, int32_t j, int32_t col, float d) {
   for (const Position_Link& l :
        positions.Links[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(col - 1)])
-    Arr.DERIV(l.Param_No) += l.Factor * d;
+    Deriv(l.Param_No) += l.Factor * d;
 }
 
 }  // namespace
@@ -157,9 +168,23 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
   const bool deriv = rules.Derivatives;
   const int32_t jtyp = std::abs(pp.Jtyp);
   const int32_t natoms = std::max(nat, 0);
-  Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
+  if (Work.size() < static_cast<std::size_t>(natoms)) Work.resize(static_cast<std::size_t>(natoms));
   Species_Seen.clear();
   Column_Derivs dfr{}, dfi{};
+
+  // The operators any atom sums over: 1..nsym, as far as the group has them.
+  const int32_t nops = std::max(std::min(nsym, static_cast<int32_t>(ph.Spg.Operators.size())), 0);
+  Operators_Of_Reflection.resize(static_cast<std::size_t>(nops));
+  for (int32_t op = 1; op <= nops; ++op) {
+    const vdl::symmetry::Sym_Op& s = ph.Spg.Operators[static_cast<std::size_t>(op - 1)];
+    Operator_Terms& o = Operators_Of_Reflection[static_cast<std::size_t>(op - 1)];
+    for (int m = 0; m < 3; ++m)
+      o.hr[m] = h[0] * static_cast<float>(s.Rotation[0][m]) + h[1] * static_cast<float>(s.Rotation[1][m]) +
+                h[2] * static_cast<float>(s.Rotation[2][m]);
+    o.ht = h[0] * s.Translation[0] + h[1] * s.Translation[1] + h[2] * s.Translation[2];
+    o.g = {o.hr[0] * o.hr[0], o.hr[1] * o.hr[1], o.hr[2] * o.hr[2],
+           o.hr[0] * o.hr[1], o.hr[0] * o.hr[2], o.hr[1] * o.hr[2]};
+  }
 
   float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, a4 = 0.0f;
   float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f;
@@ -187,6 +212,20 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
                              par[16] != 0.0f || par[17] != 0.0f;
     const vdl::math3d::Vec3<float> r = rules.Positions ? rules.Positions->Xyz[static_cast<std::size_t>(j - 1)]
                                                        : vdl::math3d::Vec3<float>{par[0], par[1], par[2]};
+    // The derivative sums only of the columns the derivatives below read:
+    // positions when one is refined (or passed on to mode amplitudes), the
+    // betas and object parameters of an anisotropic atom when one is.
+    const bool columns_y = atom.N_t > 1;
+    bool want_x = rules.Positions != nullptr, want_y = species < 0 && columns_y;
+    for (int32_t col = 1; col <= 3; ++col)
+      want_x = want_x || atom.Param_No[static_cast<std::size_t>(col - 1)] != 0;
+    for (int32_t col = 13; col <= 18 && columns_y; ++col)
+      want_y = want_y || atom.Param_No[static_cast<std::size_t>(col - 1)] != 0;
+    want_x = want_x && deriv;
+    want_y = want_y && deriv;
+    w.Cr = w.Ci = w.Sr = w.Si = 0.0f;
+    w.X = {};
+    if (columns_y) w.Y = {};
 
     int32_t first = atom.In, last = atom.Fin;
     if (!rules.Atom_Ranges || first == 0 || last == 0) {
@@ -195,28 +234,43 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
     }
     // Only operators the group has are summed over.
     first = std::max(first, 1);
-    last = std::min({last, nsym, static_cast<int32_t>(ph.Spg.Operators.size())});
+    last = std::min(last, nops);
     const int32_t passes = last < first ? 0 : last - first + 1;
     for (int32_t pass = 1; pass <= passes; ++pass) {
       const int32_t op = pass == 1 ? 1 : first + pass - 1;
-      const vdl::symmetry::Sym_Op& s = ph.Spg.Operators[static_cast<std::size_t>(op - 1)];
-      std::array<float, 3> hr{};
-      for (int m = 0; m < 3; ++m)
-        hr[m] = h[0] * static_cast<float>(s.Rotation[0][m]) + h[1] * static_cast<float>(s.Rotation[1][m]) +
-                h[2] * static_cast<float>(s.Rotation[2][m]);
-      const float ht = h[0] * s.Translation[0] + h[1] * s.Translation[1] + h[2] * s.Translation[2];
-      const std::array<float, 6> g = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
-                                      hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      const Operator_Terms& o = Operators_Of_Reflection[static_cast<std::size_t>(op - 1)];
+      const std::array<float, 3>& hr = o.hr;
+      const std::array<float, 6>& g = o.g;
       const float arg = par[12] * g[0] + par[13] * g[1] + par[14] * g[2] +
                         2.0f * (par[15] * g[3] + par[16] * g[4] + par[17] * g[5]);
       const float t = anisotropic ? std::exp(-arg) : 1.0f;
+      const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + o.ht);
+      const float c = std::cos(phi), sn = std::sin(phi);
+      if (species >= 0 && std::isfinite(t) && std::isfinite(phi)) {
+        // An atom's own form factor (fr 1, fi 0): the imaginary sums stay 0,
+        // and t fr is t.
+        const float tc = t * c, ts = t * sn;
+        w.Cr += tc;
+        if (acentric) w.Sr += ts;
+        if (want_x) {
+          for (int m = 0; m < 3; ++m) {
+            w.X[0][m] += ts * hr[m];
+            if (acentric) w.X[2][m] += tc * hr[m];
+          }
+        }
+        if (want_y) {
+          for (int m = 0; m < 6; ++m) {
+            w.Y[0][m] += tc * g[m];
+            if (acentric) w.Y[2][m] += ts * g[m];
+          }
+        }
+        continue;
+      }
       float fr = 1.0f, fi = 0.0f;
       if (species < 0) {
         Object_Term(pattern, phase, species, i, s2, hr, fr, fi, deriv ? &dfr : nullptr,
                     deriv ? &dfi : nullptr);
       }
-      const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + ht);
-      const float c = std::cos(phi), sn = std::sin(phi);
       w.Cr += t * fr * c;
       w.Ci += t * fi * c;
       if (acentric) {
@@ -232,6 +286,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
           w.X[3][m] += t * fi * c * hr[m];
         }
       }
+      if (!columns_y) continue;
       for (int m = 0; m < 6; ++m) {
         w.Y[0][m] += t * fr * c * g[m];
         w.Y[1][m] += t * fi * c * g[m];
@@ -360,11 +415,46 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
         continue;
       }
       // The refined parameter moves the column by its code multiplier.
-      Arr.DERIV(k) += atom.Code[static_cast<std::size_t>(col - 1)] * d;
+      Deriv(k) += atom.Code[static_cast<std::size_t>(col - 1)] * d;
     }
   }
 }
 
 }  // namespace
+
+bool Crystal_On_Threads(int32_t pattern, int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  if (ph.Jbt != Jbt_Crystal) return false;
+  const int32_t first = First_Atom(phase);
+  for (int32_t a = first; a < first + ph.Nat; ++a)
+    if (Atom_Species(a, 1, pattern) < 0) return false;
+  return true;
+}
+
+void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32_t npar,
+                                const std::function<Crystal_Item(int32_t i)>& item,
+                                const std::function<void(int32_t i, float f2, const float* deriv)>& store) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t atom_offset = First_Atom(phase) - 1;
+  const std::size_t un = static_cast<std::size_t>(std::max(npar, 0));
+  // A thread's row has room for every parameter number a kernel may meet.
+  const std::size_t room = std::max(static_cast<std::size_t>(std::max(Dim.MaxPARAM, 0)), un);
+  constexpr int32_t Chunk = 16;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+    thread_local std::vector<float> row;
+    row.resize(room);
+    const Scoped_Deriv_Row own(row.data());
+    for (int32_t i = range.first; i < range.last; ++i) {
+      const Crystal_Item it = item(i);
+      if (!it.take) continue;
+      std::fill_n(row.begin(), un, 0.0f);
+      float f2 = 0.0f;
+      Calc_StrFac_Crystal(pattern, it.reflection, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, it.h, it.s2,
+                          f2);
+      store(i, f2, row.data());
+    }
+  });
+}
 
 }  // namespace qd::structure_factors

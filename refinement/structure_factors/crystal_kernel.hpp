@@ -29,6 +29,7 @@
 // columns 19-64 get derivatives when N_t > 1.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "qd/structure_factors/object_form_factors.hpp"
@@ -90,5 +91,25 @@ void Object_Term(int32_t pattern, int32_t phase, int32_t species, int32_t atom, 
 // Form factor (real part f, imaginary part f'') of species n of pattern at
 // s2 = (sin(theta)/lambda)^2, as the kernel uses it; jtyp = |Jtyp|.
 void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, float& f, float& fpp);
+
+// Calc_StrFac_Crystal of many reflections of a phase on the threads, in
+// fixed chunks of items: item(i) names the reflection of item i (take false
+// skips it), and store(i, f2, deriv) receives its F2 and its derivatives,
+// DERIV(1..npar) at deriv[0 ..], on the thread that computed it. Each
+// reflection depends on itself alone, so the results are those of one call
+// after the other whatever the count of threads. Only for a phase that
+// Crystal_On_Threads accepts.
+struct Crystal_Item {
+  bool take = false;
+  int32_t reflection = 0;
+  vdl::math3d::Vec3<float> h{};
+  float s2 = 0.0f;
+};
+void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32_t npar,
+                                const std::function<Crystal_Item(int32_t i)>& item,
+                                const std::function<void(int32_t i, float f2, const float* deriv)>& store);
+// A crystal phase (Jbt 0) whose atoms all have their own form factors (no
+// user objects) in the pattern.
+bool Crystal_On_Threads(int32_t pattern, int32_t phase);
 
 }  // namespace qd::structure_factors

@@ -59,6 +59,14 @@ TEST_F(Pool, ChunkRangesCoverTheItemsOnce) {
   EXPECT_EQ(last.last, 11);
 }
 
+TEST_F(Pool, TriangleColumnsCutByArea) {
+  // Columns 1-3 hold 6 elements; 4, 5 and 6 each reach 4 alone, the last
+  // one closing the last chunk.
+  EXPECT_EQ(Triangle_Column_Starts(6, 4), (std::vector<int32_t>{1, 4, 5, 6, 7}));
+  EXPECT_EQ(Triangle_Column_Starts(6, 1000), (std::vector<int32_t>{1, 7}));
+  EXPECT_EQ(Triangle_Column_Starts(0, 10), (std::vector<int32_t>{1, 1}));
+}
+
 TEST_F(Pool, NestedLoopsAndExceptions) {
   Set_Thread_Count(4);
   std::vector<int32_t> inner(8 * 8, 0);

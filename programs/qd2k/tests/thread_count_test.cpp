@@ -1,13 +1,16 @@
 // The count of threads changes nothing in a run's results: the PbSO4
-// refinement with 1, 2 and 7 threads (the option and the environment
-// variable) rewrites its control file and its column profile file byte for
-// byte the same.
+// refinements (the neutron powder job, the single-crystal job on its noisy
+// intensities and the Laue job) with 1, 2 and 7 threads (the option and the
+// environment variable) rewrite their control files and write their other
+// files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qd2k_job.hpp"
 
@@ -16,37 +19,103 @@ namespace {
 namespace fs = std::filesystem;
 using qd2k_job::Bytes;
 
-struct Result {
-  std::string pcr, prf;
+struct Job {
+  const char* name;
+  const char* code;                                         // the job's name on the command line
+  std::vector<std::pair<const char*, const char*>> inputs;  // files of the tree copied in, as named
+  std::vector<const char*> outputs;                         // compared; the control file first
+  const char* args;                                         // after the code
+  // A change to the control file, and a file whose lines holding a word
+  // are compared (nullptr: none).
+  const char* edit_from = nullptr;
+  const char* edit_to = nullptr;
+  const char* lines_of = nullptr;
+  const char* word = nullptr;
 };
 
-Result Refine(const std::string& threads, const std::string& prefix) {
-  std::string pcr;
-  const fs::path dir = qd2k_job::Job_Folder(prefix, pcr);
-  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
-  const int rc = qd2k_job::Run(dir, threads + " pbso4 neutron.dat");
+const Job Powder{"powder",
+                 "pbso4",
+                 {{"examples/pbso4/pbso4.pcr", "pbso4.pcr"}, {"examples/pbso4/neutron.dat", "neutron.dat"}},
+                 {"pbso4.pcr", "pbso4.prf"},
+                 " neutron.dat"};
+// A Gaussian width that goes negative for the peaks near 127 degrees: each
+// is reported on the listing, in order.
+const Job Negative_Width{
+    "negative",
+    "pbso4",
+    {{"examples/pbso4/pbso4.pcr", "pbso4.pcr"}, {"examples/pbso4/neutron.dat", "neutron.dat"}},
+    {"pbso4.pcr", "pbso4.prf"},
+    " neutron.dat",
+    "   0.150000  -0.400000   0.350000",
+    "   0.150000  -0.600000   0.350000",
+    "pbso4.out",
+    "FWHM"};
+const Job Sxtal{"sxtal",
+                "job",
+                {{"examples/pbso4_sxtal/pbso4_sxtal.pcr", "job.pcr"},
+                 {"examples/pbso4_sxtal/pbso4_sxtal_noisy.int", "job.int"}},
+                {"job.pcr", "job.prf", "job.fou"},
+                ""};
+const Job Laue{"laue",
+               "job",
+               {{"examples/pbso4_laue/pbso4_laue.pcr", "job.pcr"},
+                {"examples/pbso4_laue/laue_a.hkl", "laue_a.hkl"},
+                {"examples/pbso4_laue/laue_b.hkl", "laue_b.hkl"},
+                {"examples/pbso4_laue/flux.dat", "flux.dat"}},
+               {"job.pcr", "job.prf", "job.fou"},
+               ""};
+
+// The job run with the threads option in a fresh folder; the bytes of its
+// outputs.
+std::vector<std::string> Refine(const Job& job, const std::string& threads) {
+  const fs::path dir = qd2k_job::Fresh_Folder(std::string("qd2k_threads_") + job.name + "_");
+  const fs::path src(QS_SOURCE_DIR);
+  for (const auto& [from, to] : job.inputs) fs::copy_file(src / from, dir / to);
+  if (job.edit_from) {
+    std::string text = Bytes(dir / job.outputs[0]);
+    qd2k_job::Replace(text, job.edit_from, job.edit_to);
+    std::ofstream(dir / job.outputs[0], std::ios::binary) << text;
+  }
+  const std::string pcr = Bytes(dir / job.outputs[0]);
+  const int rc = qd2k_job::Run(dir, threads + " " + job.code + job.args);
   EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
-  Result r{Bytes(dir / "pbso4.pcr"), Bytes(dir / "pbso4.prf")};
-  EXPECT_NE(r.pcr, pcr) << "the control file was not rewritten";
-  EXPECT_FALSE(r.prf.empty());
+  std::vector<std::string> out;
+  for (const char* f : job.outputs) {
+    out.push_back(Bytes(dir / f));
+    EXPECT_FALSE(out.back().empty()) << f;
+  }
+  EXPECT_NE(out[0], pcr) << "the control file was not rewritten";
+  if (job.lines_of) {
+    std::string lines;
+    for (const std::string& line : qd2k_job::Lines(Bytes(dir / job.lines_of)))
+      if (line.find(job.word) != std::string::npos) lines += line + "\n";
+    EXPECT_FALSE(lines.empty()) << "no line of " << job.lines_of << " holds " << job.word;
+    out.push_back(lines);
+  }
   fs::remove_all(dir);
-  return r;
+  return out;
 }
 
-TEST(ThreadCount, PbSO4RewritesTheSameBytesOnAnyCount) {
-  const Result one = Refine("-threads=1", "qd2k_threads1_");
+void Expect_Same_On_Any_Count(const Job& job) {
+  const std::vector<std::string> one = Refine(job, "-threads=1");
   for (const char* threads : {"-threads=2", "-threads 7"}) {
     SCOPED_TRACE(threads);
-    const Result r = Refine(threads, "qd2k_threadsn_");
-    EXPECT_EQ(r.pcr, one.pcr);
-    EXPECT_EQ(r.prf, one.prf);
+    const std::vector<std::string> r = Refine(job, threads);
+    for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(r[f], one[f]) << f;
   }
   // The count from the environment (the program inherits the test's).
   setenv("QUANDREL_THREADS", "3", 1);
-  const Result env = Refine("", "qd2k_threadsenv_");
+  const std::vector<std::string> env = Refine(job, "");
   unsetenv("QUANDREL_THREADS");
-  EXPECT_EQ(env.pcr, one.pcr);
-  EXPECT_EQ(env.prf, one.prf);
+  for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(env[f], one[f]) << f;
 }
+
+TEST(ThreadCount, PbSO4RewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Powder); }
+
+TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_Any_Count(Negative_Width); }
+
+TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
+
+TEST(ThreadCount, LaueJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Laue); }
 
 }  // namespace

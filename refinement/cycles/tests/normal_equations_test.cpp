@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,7 +34,7 @@ class Normal_Equations_Test : public ::testing::Test {
     qd::Dim.MaxPOINT = 4;
     qd::Dim.MaxREFLX = 4;
     qd::Dim.MaxOVERL = 2;
-    qd::Dim.MaxPARAM = 50;
+    qd::Dim.MaxPARAM = 150;
     qd::Allocate_Refinement_Arrays();
     for (int i = 1; i <= 32; ++i) qd::Arr.NAMPAR(i) = "Par_" + std::to_string(i);
     qd::console::Start_Console(msg::Recording_Sink);
@@ -241,4 +243,49 @@ TEST_F(Normal_Equations_Test, InversionOfNothingOnlyClearsTheCondition) {
   EXPECT_EQ(cy::Invert_Normal_Matrix(qd::Arr.RJAC, qd::Arr.VX, 0, cond), cy::Solve_Status::Solved);
   EXPECT_EQ(cond, 0.0f);
   EXPECT_EQ(qd::Arr.RJAC(1, 1), 5.0f);
+}
+
+// Panels of pivots change no bit: a 150 x 150 matrix (large enough for the
+// threads) inverted one pivot at a time and in panels of 7 and 32, the last
+// panel short.
+TEST_F(Normal_Equations_Test, PanelsOfPivotsGiveTheSameBits) {
+  constexpr int32_t n = 150;
+  uint64_t seed = 99;
+  auto uniform = [&]() {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>(static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5);
+  };
+  std::vector<float> m(static_cast<std::size_t>(n * n)), v(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = uniform();
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = uniform();
+  // Ill-conditioned (the last rows near copies of the first), so that the
+  // rounding of the double work shows in the single-precision results.
+  for (std::size_t i = n - 20; i < static_cast<std::size_t>(n); ++i)
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+      m[i * n + j] = m[(i - (n - 20)) * n + j] + 1.0e-4f * uniform();
+  auto invert = [&](int32_t block, std::vector<float>& inv, std::vector<float>& x) {
+    for (int32_t i = 1; i <= n; ++i) {
+      for (int32_t j = 1; j <= n; ++j) qd::Arr.RJAC(i, j) = m[static_cast<std::size_t>((i - 1) * n + j - 1)];
+      qd::Arr.VX(i) = v[static_cast<std::size_t>(i - 1)];
+    }
+    float cond = 0.0f;
+    ASSERT_EQ(cy::Invert_Normal_Matrix_Blocked(qd::Arr.RJAC, qd::Arr.VX, n, cond, block),
+              cy::Solve_Status::Solved);
+    inv.clear();
+    x.clear();
+    for (int32_t i = 1; i <= n; ++i) {
+      for (int32_t j = 1; j <= n; ++j) inv.push_back(qd::Arr.RJAC(i, j));
+      x.push_back(qd::Arr.VX(i));
+    }
+    x.push_back(cond);
+  };
+  std::vector<float> inv1, x1;
+  invert(1, inv1, x1);
+  for (int32_t block : {7, 32}) {
+    SCOPED_TRACE(block);
+    std::vector<float> inv, x;
+    invert(block, inv, x);
+    EXPECT_EQ(std::memcmp(inv.data(), inv1.data(), inv.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(x.data(), x1.data(), x.size() * sizeof(float)), 0);
+  }
 }
