@@ -128,4 +128,24 @@ inline constexpr int Id_Phase_Number = 1141;
 inline constexpr int Id_Phase_Name = 1142;
 inline constexpr int Id_Phase_Kind = 1143;
 
+// The constraints dialog, its four tab pages (one tree each) and the small
+// parameter dialog of its actions.
+inline constexpr int Dlg_Constraints = 129;
+inline constexpr int Tab_Constraints = 1443;
+inline constexpr int Page_Global_Params = 279;
+inline constexpr int Page_Atom_Params = 285;
+inline constexpr int Page_Profile_Params = 284;
+inline constexpr int Page_Kvector_Params = 281;
+inline constexpr int Tree_Global = 1446;
+inline constexpr int Tree_Atoms = 1448;
+inline constexpr int Tree_Profile = 1447;
+inline constexpr int Tree_Kvectors = 1445;
+inline constexpr int Id_New_Relation = 1449;
+inline constexpr int Id_Modify_Constraint = 1453;
+inline constexpr int Id_Add_Constraint = 1454;
+inline constexpr int Id_Delete_Constraint = 1455;
+inline constexpr int Dlg_Param_Info = 246;
+inline constexpr int Id_Param_Choice = 1046;
+inline constexpr int Id_Factor = 1444;
+
 }  // namespace editor::pages

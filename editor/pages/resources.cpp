@@ -315,6 +315,41 @@ void Shell(kit::Resource_Table& t) {
   t.menus.push_back(m);
 }
 
+void Constraints(kit::Resource_Table& t) {
+  Dialog_Resource d;
+  d.id = Dlg_Constraints;
+  d.caption = "Constraints Definitions";
+  Control_Resource tab = Control_At(Tab_Constraints, Control::Tab, "");
+  tab.pages = {Page_Global_Params, Page_Atom_Params, Page_Profile_Params, Page_Kvector_Params};
+  d.controls = {tab, Control_At(Id_New_Relation, Control::Push, "New Constraint Relation"),
+                Control_At(Id_Add_Constraint, Control::Push, "Add Constraint"),
+                Control_At(Id_Modify_Constraint, Control::Push, "Modify Constraint"),
+                Control_At(Id_Delete_Constraint, Control::Push, "Delete Constraint")};
+  Page_Buttons(d.controls, {});
+  t.dialogs.push_back(d);
+  const std::pair<int, int> pages[] = {{Page_Global_Params, Tree_Global},
+                                       {Page_Atom_Params, Tree_Atoms},
+                                       {Page_Profile_Params, Tree_Profile},
+                                       {Page_Kvector_Params, Tree_Kvectors}};
+  const char* titles[] = {"Global Parameters", "Atomic Parameters", "Profile Parameters",
+                          "Propagation Vectors"};
+  for (int i = 0; i < 4; ++i) {
+    Dialog_Resource page;
+    page.id = pages[i].first;
+    page.caption = titles[i];
+    page.controls = {Control_At(pages[i].second, Control::Tree, "", -1, -1, 420, 240)};
+    t.dialogs.push_back(page);
+  }
+  Dialog_Resource info;
+  info.id = Dlg_Param_Info;
+  info.caption = "Parameters Information";
+  info.controls = {
+      Control_At(1040, Control::Label, "Parameter:"), Control_At(Id_Param_Choice, Control::Combo, ""),
+      Control_At(1041, Control::Label, "Factor:"),    Control_At(Id_Factor, Control::Real, ""),
+      Control_At(Id_OK, Control::Default_Push, "OK"), Control_At(Id_Cancel, Control::Push, "Cancel")};
+  t.dialogs.push_back(info);
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
@@ -322,6 +357,7 @@ kit::Resource_Table Make() {
   Profile(t);
   Small_Pages(t);
   Shell(t);
+  Constraints(t);
   return t;
 }
 
