@@ -148,4 +148,19 @@ inline constexpr int Dlg_Param_Info = 246;
 inline constexpr int Id_Param_Choice = 1046;
 inline constexpr int Id_Factor = 1444;
 
+// The restraints dialog and its pages of phase restraints.
+inline constexpr int Dlg_Restraints = 139;
+inline constexpr int Tab_Restraints = 1508;
+inline constexpr int Page_Distances = 297;
+inline constexpr int Page_Angles = 311;
+inline constexpr int Page_Moments = 312;
+inline constexpr int Id_Restraint_Phase = 1507;
+inline constexpr int Id_Restraint_Phase_Name = 1254;
+inline constexpr int Id_Distance_Count = 1256;
+inline constexpr int Id_Angle_Count = 1257;
+inline constexpr int Id_Moment_Count = 1258;
+inline constexpr int Grid_Distances = 1320;
+inline constexpr int Grid_Angles = 1319;
+inline constexpr int Grid_Moments = 1261;
+
 }  // namespace editor::pages

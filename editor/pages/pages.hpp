@@ -51,5 +51,8 @@ int Set_Refinement_Phase_Fields(int k);
 // propagation-vector parameters). Each confirmed action writes its code at
 // once; the relations are only a view of the codes.
 void Edit_Constraints();
+// The distance, angle and moment restraints of each phase ("Phase:" goes
+// from phase to phase, each keeping its edits); OK stores every phase's.
+void Edit_Restraints();
 
 }  // namespace editor::pages

@@ -11,6 +11,8 @@ namespace editor::pages {
 
 namespace {
 
+constexpr int Max_Grid_Rows = 50;
+
 using kit::Column_Resource;
 using kit::Control;
 using kit::Control_At;
@@ -350,6 +352,71 @@ void Constraints(kit::Resource_Table& t) {
   t.dialogs.push_back(info);
 }
 
+std::vector<std::string> Rotation_Menu() {
+  std::vector<std::string> m = {"", "Non-Hexagonal Frames"};
+  for (const char* r : {"( x, y, z)", "(-x,-y, z)", "(-x, y,-z)", "( x,-y,-z)", "( z, x, y)", "( z,-x,-y)",
+                        "(-z,-x, y)", "(-z, x,-y)", "( y, z, x)", "(-y, z,-x)", "( y,-z,-x)", "(-y,-z, x)",
+                        "( y, x,-z)", "(-y,-x,-z)", "( y,-x, z)", "(-y, x, z)", "( x, z,-y)", "(-x, z, y)",
+                        "(-x,-z,-y)", "( x,-z, y)", "( z, y,-x)", "( z,-y, x)", "(-z, y, x)", "(-z,-y,-x)"})
+    m.push_back(r);
+  m.push_back("Hexagonal Frames");
+  for (const char* r : {"( x,    y, z)", "(  -y, x-y, z)", "(-x+y,-x  , z)", "(-x   ,   -y, z)",
+                        "(   y,-x+y, z)", "( x-y, x  , z)", "(    y, x  ,-z)", "( x-y,   -y,-z)",
+                        "(-x   ,-x+y,-z)", "(   -y,-x   ,-z)", "(-x+y,   y,-z)", "( x   , x-y,-z)"})
+    m.push_back(r);
+  return m;
+}
+
+void Restraints(kit::Resource_Table& t) {
+  Dialog_Resource d;
+  d.id = Dlg_Restraints;
+  d.caption = "Restraints Information";
+  Control_Resource tab = Control_At(Tab_Restraints, Control::Tab, "");
+  tab.pages = {Page_Distances, Page_Angles, Page_Moments};
+  d.controls = {tab};
+  Page_Buttons(d.controls, {});
+  t.dialogs.push_back(d);
+  const std::vector<std::string> rotations = Rotation_Menu();
+  auto page = [&](int id, const char* caption, int count, int grid, std::vector<Column_Resource> columns) {
+    Dialog_Resource p;
+    p.id = id;
+    p.caption = caption;
+    p.controls = {Control_At(1250, Control::Label, "Phase:"),
+                  Spin(Id_Restraint_Phase, 1, 16),
+                  Control_At(Id_Restraint_Phase_Name, Control::Edit, ""),
+                  Control_At(1251, Control::Label, "Number:"),
+                  Spin(count, 0, 100),
+                  Grid(grid, std::move(columns), 0, Max_Grid_Rows, 560, 200)};
+    t.dialogs.push_back(p);
+  };
+  const Column_Resource rotation{Control::Combo, "Rotation Part #2", 90, rotations};
+  const Column_Resource rotation3{Control::Combo, "Rotarion Part #3", 90, rotations};
+  const Column_Resource centre{Control::Check, "C", 14, {}};
+  page(Page_Distances, "Atoms distance restraints", Id_Distance_Count, Grid_Distances,
+       {{Control::Edit, "Atom #1", 40, {}},
+        {Control::Edit, "Atom #2", 40, {}},
+        rotation,
+        centre,
+        {Control::Edit, "Traslation #2", 90, {}},
+        {Control::Real, "Distance", 50, {}},
+        {Control::Real, "Sigma", 50, {}}});
+  page(Page_Angles, "Atoms angle restraints", Id_Angle_Count, Grid_Angles,
+       {{Control::Edit, "Atom #1", 40, {}},
+        {Control::Edit, "Atom #2", 40, {}},
+        {Control::Edit, "Atom #3", 40, {}},
+        rotation,
+        centre,
+        rotation3,
+        centre,
+        {Control::Edit, "Traslation #2", 100, {}},
+        {Control::Edit, "Traslation #3", 100, {}},
+        {Control::Real, "Angle", 50, {}},
+        {Control::Real, "Sigma", 50, {}}});
+  page(
+      Page_Moments, "Magnetic momements restraints", Id_Moment_Count, Grid_Moments,
+      {{Control::Edit, "Atom", 40, {}}, {Control::Real, "Moment", 50, {}}, {Control::Real, "Sigma", 50, {}}});
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
@@ -358,6 +425,7 @@ kit::Resource_Table Make() {
   Small_Pages(t);
   Shell(t);
   Constraints(t);
+  Restraints(t);
   return t;
 }
 

@@ -51,4 +51,19 @@ TEST_F(Constraints, DeletingAndModifyingWriteTheirCodesAtOnce) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"The factor must be a number between -10 and 10, not 0"}));
 }
 
+TEST_F(Constraints, AFiftyFirstMemberIsRefused) {
+  Open();
+  const int32_t o2 = qd::First_Atom(1) + 3;
+  const float code = qd::Atom_Code(o2, 1);
+  // Sixty profile codes share O2's x: the relation shows fifty of them
+  // and takes no more.
+  for (int32_t k = 1; k <= 60; ++k) qd::Phase_Code(1, k, 1) = code;
+  const float s_x = qd::Atom_Code(o2 - 2, 1);
+  sc::Start({sc::Choose(pg::Tab_Constraints, 2), sc::Choose(pg::Tree_Atoms, 1),
+             sc::Press(pg::Id_Add_Constraint), sc::Answer_Box(kit::Button::OK), sc::Press(pg::Id_OK)});
+  pg::Edit_Constraints();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"A relation holds at most 50 members"}));
+  EXPECT_FLOAT_EQ(qd::Atom_Code(o2 - 2, 1), s_x);
+}
+
 }  // namespace

@@ -1,0 +1,65 @@
+// The restraints dialog on PbSO4: a distance typed with a rotation and a
+// translation, the checks of its cells, and a save read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/document/document.hpp"
+#include "editor/pages/ids.hpp"
+#include "editor/pages/pages.hpp"
+#include "editor/pages/testing/page_fixture.hpp"
+#include "platform/kit/scripted.hpp"
+#include "qd/run_state/run_state.hpp"
+
+namespace {
+
+namespace pg = editor::pages;
+namespace doc = editor::document;
+namespace sc = kit::scripted;
+using Restraints = editor::testing::Page_Test;
+
+TEST_F(Restraints, DistanceIsStoredOnlyWhenEveryCellReads) {
+  Open();
+  // A header of the rotation menu and a translation of two numbers are
+  // refused in turn, nothing stored; then rotation 1 with "C" (option 3)
+  // and the translation are taken. A 60th row is refused.
+  sc::Start({sc::Type(pg::Id_Distance_Count, "60"), sc::Answer_Box(kit::Button::OK),
+             sc::Type(pg::Id_Distance_Count, "1"), sc::Type_Cell(pg::Grid_Distances, 1, 1, "Pb"),
+             sc::Type_Cell(pg::Grid_Distances, 2, 1, "O1"), sc::Choose_Cell(pg::Grid_Distances, 3, 1, 2),
+             sc::Type_Cell(pg::Grid_Distances, 5, 1, "0.5 0"),
+             sc::Type_Cell(pg::Grid_Distances, 6, 1, "2.75"), sc::Type_Cell(pg::Grid_Distances, 7, 1, "0.01"),
+             sc::Press(pg::Id_OK), sc::Answer_Box(kit::Button::OK),
+             sc::Choose_Cell(pg::Grid_Distances, 3, 1, 3), sc::Tick_Cell(pg::Grid_Distances, 4, 1),
+             sc::Press(pg::Id_OK), sc::Answer_Box(kit::Button::OK),
+             sc::Type_Cell(pg::Grid_Distances, 5, 1, "0.5 0 0.25"), sc::Press(pg::Id_OK)});
+  pg::Edit_Restraints();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"A grid holds at most 50 rows", "Option no valid",
+                                               "Three reals are expected"}));
+  const qd::Phase_Control& ph = qd::Phase(1);
+  ASSERT_EQ(ph.Dis, 1);
+  const qd::Dist_Restraint& d = ph.Dist_Restraints[0];
+  EXPECT_EQ(d.At1, "Pb");
+  EXPECT_EQ(d.At2, "O1");
+  EXPECT_EQ(d.ITnum, -1);
+  EXPECT_FLOAT_EQ(d.T[0], 0.5f);
+  EXPECT_FLOAT_EQ(d.T[2], 0.25f);
+  EXPECT_FLOAT_EQ(d.Dist, 2.75f);
+
+  // Saved and read again, the restraint shows as it was stored: OK keeps
+  // it, hexagonal rotation 30 with "C" included.
+  qd::Phase(1).Dist_Restraints[0].ITnum = -30;
+  std::string error;
+  ASSERT_TRUE(doc::Save_Document((dir_ / "restrained.pcr").string(), error)) << error;
+  Open("restrained.pcr");
+  ASSERT_EQ(qd::Phase(1).Dis, 1);
+  sc::Start({sc::Press(pg::Id_OK)});
+  pg::Edit_Restraints();
+  const qd::Dist_Restraint& e = qd::Phase(1).Dist_Restraints[0];
+  EXPECT_EQ(e.ITnum, -30);
+  EXPECT_EQ(e.At2, "O1");
+  EXPECT_FLOAT_EQ(e.T[2], 0.25f);
+  EXPECT_FLOAT_EQ(e.Sigma, 0.01f);
+}
+
+}  // namespace
