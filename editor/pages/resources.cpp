@@ -107,17 +107,27 @@ std::vector<Column_Resource> Coded_Columns(std::initializer_list<const char*> he
   return c;
 }
 
-void Profile(kit::Resource_Table& t) {
+// A dialog of the controls before and a tab control with those pages.
+Dialog_Resource Tab_Dialog(int id, std::string caption, std::vector<Control_Resource> before, int tab_id,
+                           std::vector<int> pages) {
   Dialog_Resource d;
-  d.id = Dlg_Profile;
-  d.caption = "Profile Parameters";
-  Control_Resource tab = Control_At(Tab_Profile, Control::Tab, "");
-  tab.pages = {Page_Fwhm, Page_Asym, Page_Pref};
-  d.controls = {Control_At(1400, Control::Group, "Factors"),
-                Grid(Grid_Factors, Coded_Columns({"Scale", "Overall B-factor"}, 70), 1, 1, 200, 36),
-                Control_At(1401, Control::Group, "Cell Parameters"),
-                Grid(Grid_Cell, Coded_Columns({"a", "b", "c", "alpha", "beta", "gamma"}), 1, 1, 480, 36),
-                tab};
+  d.id = id;
+  d.caption = std::move(caption);
+  Control_Resource tab = Control_At(tab_id, Control::Tab, "");
+  tab.pages = std::move(pages);
+  d.controls = std::move(before);
+  d.controls.push_back(tab);
+  return d;
+}
+
+void Profile(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(
+      Dlg_Profile, "Profile Parameters",
+      {Control_At(1400, Control::Group, "Factors"),
+       Grid(Grid_Factors, Coded_Columns({"Scale", "Overall B-factor"}, 70), 1, 1, 200, 36),
+       Control_At(1401, Control::Group, "Cell Parameters"),
+       Grid(Grid_Cell, Coded_Columns({"a", "b", "c", "alpha", "beta", "gamma"}), 1, 1, 480, 36)},
+      Tab_Profile, {Page_Fwhm, Page_Asym, Page_Pref});
   Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
   t.dialogs.push_back(d);
   Dialog_Resource fwhm;
@@ -318,15 +328,13 @@ void Shell(kit::Resource_Table& t) {
 }
 
 void Constraints(kit::Resource_Table& t) {
-  Dialog_Resource d;
-  d.id = Dlg_Constraints;
-  d.caption = "Constraints Definitions";
-  Control_Resource tab = Control_At(Tab_Constraints, Control::Tab, "");
-  tab.pages = {Page_Global_Params, Page_Atom_Params, Page_Profile_Params, Page_Kvector_Params};
-  d.controls = {tab, Control_At(Id_New_Relation, Control::Push, "New Constraint Relation"),
-                Control_At(Id_Add_Constraint, Control::Push, "Add Constraint"),
-                Control_At(Id_Modify_Constraint, Control::Push, "Modify Constraint"),
-                Control_At(Id_Delete_Constraint, Control::Push, "Delete Constraint")};
+  Dialog_Resource d = Tab_Dialog(
+      Dlg_Constraints, "Constraints Definitions", {}, Tab_Constraints,
+      {Page_Global_Params, Page_Atom_Params, Page_Profile_Params, Page_Kvector_Params});
+  d.controls.push_back(Control_At(Id_New_Relation, Control::Push, "New Constraint Relation"));
+  d.controls.push_back(Control_At(Id_Add_Constraint, Control::Push, "Add Constraint"));
+  d.controls.push_back(Control_At(Id_Modify_Constraint, Control::Push, "Modify Constraint"));
+  d.controls.push_back(Control_At(Id_Delete_Constraint, Control::Push, "Delete Constraint"));
   Page_Buttons(d.controls, {});
   t.dialogs.push_back(d);
   const std::pair<int, int> pages[] = {{Page_Global_Params, Tree_Global},
@@ -368,12 +376,8 @@ std::vector<std::string> Rotation_Menu() {
 }
 
 void Restraints(kit::Resource_Table& t) {
-  Dialog_Resource d;
-  d.id = Dlg_Restraints;
-  d.caption = "Restraints Information";
-  Control_Resource tab = Control_At(Tab_Restraints, Control::Tab, "");
-  tab.pages = {Page_Distances, Page_Angles, Page_Moments};
-  d.controls = {tab};
+  Dialog_Resource d = Tab_Dialog(Dlg_Restraints, "Restraints Information", {}, Tab_Restraints,
+                                 {Page_Distances, Page_Angles, Page_Moments});
   Page_Buttons(d.controls, {});
   t.dialogs.push_back(d);
   const std::vector<std::string> rotations = Rotation_Menu();

@@ -70,6 +70,21 @@ void Rows(int grid, int count) {
   if (count > 0) kit::WGridRows(grid, count);
 }
 
+// The page selected, its count shown and its grid given that many rows.
+int Show_Count(int page, int field, int grid, std::size_t count) {
+  kit::WDialogSelect(page);
+  const int n = static_cast<int>(count);
+  kit::WDialogPutInteger(field, n);
+  Rows(grid, n);
+  return n;
+}
+
+// A rotation as its menu option and its "C" box (column + 1).
+void Put_Rotation(int grid, int column, int row, int32_t rotation) {
+  kit::WGridPutCellOption(grid, column, row, Rotation_Option(rotation));
+  kit::WGridPutCellCheckBox(grid, column + 1, row, rotation < 0);
+}
+
 void Show_Phase(int phase) {
   Shown_Phase = phase;
   const Phase_Restraints& c = Copies[static_cast<std::size_t>(phase - 1)];
@@ -83,42 +98,30 @@ void Show_Phase(int phase) {
   kit::WDialogSelect(Dlg_Restraints);
   kit::WDialogTabState(Tab_Restraints, Page_Angles, magnetic ? kit::Field_Disabled : kit::Field_Enabled);
   kit::WDialogTabState(Tab_Restraints, Page_Moments, magnetic ? kit::Field_Enabled : kit::Field_Disabled);
-  kit::WDialogSelect(Page_Distances);
-  const int nd = static_cast<int>(c.dist.size());
-  kit::WDialogPutInteger(Id_Distance_Count, nd);
-  Rows(Grid_Distances, nd);
+  const int nd = Show_Count(Page_Distances, Id_Distance_Count, Grid_Distances, c.dist.size());
   for (int r = 1; r <= nd; ++r) {
     const qd::Dist_Restraint& d = c.dist[static_cast<std::size_t>(r - 1)];
     kit::WGridPutCellString(Grid_Distances, 1, r, d.At1);
     kit::WGridPutCellString(Grid_Distances, 2, r, d.At2);
-    kit::WGridPutCellOption(Grid_Distances, 3, r, Rotation_Option(d.ITnum));
-    kit::WGridPutCellCheckBox(Grid_Distances, 4, r, d.ITnum < 0);
+    Put_Rotation(Grid_Distances, 3, r, d.ITnum);
     kit::WGridPutCellString(Grid_Distances, 5, r, Translation_Text(d.T, "(3f9.4)"));
     kit::WGridPutCellReal(Grid_Distances, 6, r, d.Dist, "(f8.4)");
     kit::WGridPutCellReal(Grid_Distances, 7, r, d.Sigma, "(f8.4)");
   }
-  kit::WDialogSelect(Page_Angles);
-  const int na = static_cast<int>(c.ang.size());
-  kit::WDialogPutInteger(Id_Angle_Count, na);
-  Rows(Grid_Angles, na);
+  const int na = Show_Count(Page_Angles, Id_Angle_Count, Grid_Angles, c.ang.size());
   for (int r = 1; r <= na; ++r) {
     const qd::Ang_Restraint& a = c.ang[static_cast<std::size_t>(r - 1)];
     for (int k = 0; k < 3; ++k)
       kit::WGridPutCellString(Grid_Angles, k + 1, r, a.At[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 2; ++k) {
-      kit::WGridPutCellOption(Grid_Angles, 4 + 2 * k, r,
-                              Rotation_Option(a.ITnum[static_cast<std::size_t>(k)]));
-      kit::WGridPutCellCheckBox(Grid_Angles, 5 + 2 * k, r, a.ITnum[static_cast<std::size_t>(k)] < 0);
+      Put_Rotation(Grid_Angles, 4 + 2 * k, r, a.ITnum[static_cast<std::size_t>(k)]);
       kit::WGridPutCellString(Grid_Angles, 8 + k, r,
                               Translation_Text(a.T[static_cast<std::size_t>(k)], "(3f11.5)"));
     }
     kit::WGridPutCellReal(Grid_Angles, 10, r, a.Angle, "(f8.4)");
     kit::WGridPutCellReal(Grid_Angles, 11, r, a.Sigma, "(f8.4)");
   }
-  kit::WDialogSelect(Page_Moments);
-  const int nm = static_cast<int>(c.mom.size());
-  kit::WDialogPutInteger(Id_Moment_Count, nm);
-  Rows(Grid_Moments, nm);
+  const int nm = Show_Count(Page_Moments, Id_Moment_Count, Grid_Moments, c.mom.size());
   for (int r = 1; r <= nm; ++r) {
     const qd::Mom_Restraint& m = c.mom[static_cast<std::size_t>(r - 1)];
     kit::WGridPutCellString(Grid_Moments, 1, r, m.At);

@@ -2,6 +2,7 @@
 // translation, the checks of its cells, and a save read back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace {
 namespace pg = editor::pages;
 namespace doc = editor::document;
 namespace sc = kit::scripted;
+namespace fs = std::filesystem;
 using Restraints = editor::testing::Page_Test;
 
 TEST_F(Restraints, DistanceIsStoredOnlyWhenEveryCellReads) {
@@ -60,6 +62,35 @@ TEST_F(Restraints, DistanceIsStoredOnlyWhenEveryCellReads) {
   EXPECT_EQ(e.At2, "O1");
   EXPECT_FLOAT_EQ(e.T[2], 0.25f);
   EXPECT_FLOAT_EQ(e.Sigma, 0.01f);
+}
+
+TEST_F(Restraints, EachPhaseKeepsItsEditsUntilOK) {
+  fs::copy_file(root_ / "programs/nkadix/tests/data/pbso4_two_phases.pcr", dir_ / "two.pcr");
+  Open("two.pcr");
+  ASSERT_EQ(qd::Pcr.NPHASE, 2);
+  auto row = [](const char* at2, const char* distance) {
+    return std::vector<sc::Act>{sc::Type(pg::Id_Distance_Count, "1"),
+                                sc::Type_Cell(pg::Grid_Distances, 1, 1, "Pb"),
+                                sc::Type_Cell(pg::Grid_Distances, 2, 1, at2),
+                                sc::Choose_Cell(pg::Grid_Distances, 3, 1, 3),
+                                sc::Type_Cell(pg::Grid_Distances, 6, 1, distance),
+                                sc::Type_Cell(pg::Grid_Distances, 7, 1, "0.02")};
+  };
+  std::vector<sc::Act> acts = row("O1", "2.5");
+  acts.push_back(sc::Type(pg::Id_Restraint_Phase, "2"));
+  for (const sc::Act& a : row("O3", "2.9")) acts.push_back(a);
+  // Back on phase 1 its row is there; OK stores both phases.
+  acts.push_back(sc::Type(pg::Id_Restraint_Phase, "1"));
+  acts.push_back(sc::Press(pg::Id_OK));
+  sc::Start(acts);
+  pg::Edit_Restraints();
+  ASSERT_EQ(qd::Phase(1).Dis, 1);
+  ASSERT_EQ(qd::Phase(2).Dis, 1);
+  EXPECT_EQ(qd::Phase(1).Dist_Restraints[0].At2, "O1");
+  EXPECT_FLOAT_EQ(qd::Phase(1).Dist_Restraints[0].Dist, 2.5f);
+  EXPECT_EQ(qd::Phase(2).Dist_Restraints[0].At2, "O3");
+  EXPECT_FLOAT_EQ(qd::Phase(2).Dist_Restraints[0].Dist, 2.9f);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 }  // namespace
