@@ -17,7 +17,7 @@ namespace {
 namespace pg = editor::pages;
 namespace doc = editor::document;
 namespace sc = kit::scripted;
-using Constraints = editor::testing::Page_Test;
+using Constraints_Dialog = editor::testing::Page_Test;
 
 int32_t Number(float code) {
   int32_t n = 0;
@@ -26,7 +26,7 @@ int32_t Number(float code) {
   return n;
 }
 
-TEST_F(Constraints, DeletingAndModifyingWriteTheirCodesAtOnce) {
+TEST_F(Constraints_Dialog, DeletingAndModifyingWriteTheirCodesAtOnce) {
   Open();
   const int32_t pb = qd::First_Atom(1), s = pb + 1, o1 = pb + 2, o2 = pb + 3, o3 = pb + 4;
   const int32_t n = Number(qd::Atom_Code(o2, 1)), npb = Number(qd::Atom_Code(pb, 1));
@@ -51,7 +51,7 @@ TEST_F(Constraints, DeletingAndModifyingWriteTheirCodesAtOnce) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"The factor must be a number between -10 and 10, not 0"}));
 }
 
-TEST_F(Constraints, AFiftyFirstMemberIsRefused) {
+TEST_F(Constraints_Dialog, AFiftyFirstMemberIsRefused) {
   Open();
   const int32_t o2 = qd::First_Atom(1) + 3;
   const float code = qd::Atom_Code(o2, 1);

@@ -19,9 +19,9 @@ namespace pg = editor::pages;
 namespace doc = editor::document;
 namespace sc = kit::scripted;
 namespace fs = std::filesystem;
-using Restraints = editor::testing::Page_Test;
+using Restraints_Dialog = editor::testing::Page_Test;
 
-TEST_F(Restraints, DistanceIsStoredOnlyWhenEveryCellReads) {
+TEST_F(Restraints_Dialog, DistanceIsStoredOnlyWhenEveryCellReads) {
   Open();
   // A header of the rotation menu and a translation of two numbers are
   // refused in turn, nothing stored; then rotation 1 with "C" (option 3)
@@ -64,7 +64,7 @@ TEST_F(Restraints, DistanceIsStoredOnlyWhenEveryCellReads) {
   EXPECT_FLOAT_EQ(e.Sigma, 0.01f);
 }
 
-TEST_F(Restraints, EachPhaseKeepsItsEditsUntilOK) {
+TEST_F(Restraints_Dialog, EachPhaseKeepsItsEditsUntilOK) {
   fs::copy_file(root_ / "programs/nkadix/tests/data/pbso4_two_phases.pcr", dir_ / "two.pcr");
   Open("two.pcr");
   ASSERT_EQ(qd::Pcr.NPHASE, 2);
