@@ -128,4 +128,39 @@ inline constexpr int Id_Phase_Number = 1141;
 inline constexpr int Id_Phase_Name = 1142;
 inline constexpr int Id_Phase_Kind = 1143;
 
+// The constraints dialog, its four tab pages (one tree each) and the small
+// parameter dialog of its actions.
+inline constexpr int Dlg_Constraints = 129;
+inline constexpr int Tab_Constraints = 1443;
+inline constexpr int Page_Global_Params = 279;
+inline constexpr int Page_Atom_Params = 285;
+inline constexpr int Page_Profile_Params = 284;
+inline constexpr int Page_Kvector_Params = 281;
+inline constexpr int Tree_Global = 1446;
+inline constexpr int Tree_Atoms = 1448;
+inline constexpr int Tree_Profile = 1447;
+inline constexpr int Tree_Kvectors = 1445;
+inline constexpr int Id_New_Relation = 1449;
+inline constexpr int Id_Modify_Constraint = 1453;
+inline constexpr int Id_Add_Constraint = 1454;
+inline constexpr int Id_Delete_Constraint = 1455;
+inline constexpr int Dlg_Param_Info = 246;
+inline constexpr int Id_Param_Choice = 1046;
+inline constexpr int Id_Factor = 1444;
+
+// The restraints dialog and its pages of phase restraints.
+inline constexpr int Dlg_Restraints = 139;
+inline constexpr int Tab_Restraints = 1508;
+inline constexpr int Page_Distances = 297;
+inline constexpr int Page_Angles = 311;
+inline constexpr int Page_Moments = 312;
+inline constexpr int Id_Restraint_Phase = 1507;
+inline constexpr int Id_Restraint_Phase_Name = 1254;
+inline constexpr int Id_Distance_Count = 1256;
+inline constexpr int Id_Angle_Count = 1257;
+inline constexpr int Id_Moment_Count = 1258;
+inline constexpr int Grid_Distances = 1320;
+inline constexpr int Grid_Angles = 1319;
+inline constexpr int Grid_Moments = 1261;
+
 }  // namespace editor::pages

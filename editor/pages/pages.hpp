@@ -46,4 +46,13 @@ void Edit_Background(int pattern);
 void Set_Refinement_Pattern_Fields(int k);
 int Set_Refinement_Phase_Fields(int k);
 
+// The constraints between refined parameters: relations of the codes that
+// share a parameter number, shown per group (pattern, atom, profile and
+// propagation-vector parameters). Each confirmed action writes its code at
+// once; the relations are only a view of the codes.
+void Edit_Constraints();
+// The distance, angle and moment restraints of each phase ("Phase:" goes
+// from phase to phase, each keeping its edits); OK stores every phase's.
+void Edit_Restraints();
+
 }  // namespace editor::pages

@@ -11,6 +11,8 @@ namespace editor::pages {
 
 namespace {
 
+constexpr int Max_Grid_Rows = 50;
+
 using kit::Column_Resource;
 using kit::Control;
 using kit::Control_At;
@@ -105,17 +107,27 @@ std::vector<Column_Resource> Coded_Columns(std::initializer_list<const char*> he
   return c;
 }
 
-void Profile(kit::Resource_Table& t) {
+// A dialog of the controls before and a tab control with those pages.
+Dialog_Resource Tab_Dialog(int id, std::string caption, std::vector<Control_Resource> before, int tab_id,
+                           std::vector<int> pages) {
   Dialog_Resource d;
-  d.id = Dlg_Profile;
-  d.caption = "Profile Parameters";
-  Control_Resource tab = Control_At(Tab_Profile, Control::Tab, "");
-  tab.pages = {Page_Fwhm, Page_Asym, Page_Pref};
-  d.controls = {Control_At(1400, Control::Group, "Factors"),
-                Grid(Grid_Factors, Coded_Columns({"Scale", "Overall B-factor"}, 70), 1, 1, 200, 36),
-                Control_At(1401, Control::Group, "Cell Parameters"),
-                Grid(Grid_Cell, Coded_Columns({"a", "b", "c", "alpha", "beta", "gamma"}), 1, 1, 480, 36),
-                tab};
+  d.id = id;
+  d.caption = std::move(caption);
+  Control_Resource tab = Control_At(tab_id, Control::Tab, "");
+  tab.pages = std::move(pages);
+  d.controls = std::move(before);
+  d.controls.push_back(tab);
+  return d;
+}
+
+void Profile(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(
+      Dlg_Profile, "Profile Parameters",
+      {Control_At(1400, Control::Group, "Factors"),
+       Grid(Grid_Factors, Coded_Columns({"Scale", "Overall B-factor"}, 70), 1, 1, 200, 36),
+       Control_At(1401, Control::Group, "Cell Parameters"),
+       Grid(Grid_Cell, Coded_Columns({"a", "b", "c", "alpha", "beta", "gamma"}), 1, 1, 480, 36)},
+      Tab_Profile, {Page_Fwhm, Page_Asym, Page_Pref});
   Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
   t.dialogs.push_back(d);
   Dialog_Resource fwhm;
@@ -315,6 +327,100 @@ void Shell(kit::Resource_Table& t) {
   t.menus.push_back(m);
 }
 
+void Constraints(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(
+      Dlg_Constraints, "Constraints Definitions", {}, Tab_Constraints,
+      {Page_Global_Params, Page_Atom_Params, Page_Profile_Params, Page_Kvector_Params});
+  d.controls.push_back(Control_At(Id_New_Relation, Control::Push, "New Constraint Relation"));
+  d.controls.push_back(Control_At(Id_Add_Constraint, Control::Push, "Add Constraint"));
+  d.controls.push_back(Control_At(Id_Modify_Constraint, Control::Push, "Modify Constraint"));
+  d.controls.push_back(Control_At(Id_Delete_Constraint, Control::Push, "Delete Constraint"));
+  Page_Buttons(d.controls, {});
+  t.dialogs.push_back(d);
+  const std::pair<int, int> pages[] = {{Page_Global_Params, Tree_Global},
+                                       {Page_Atom_Params, Tree_Atoms},
+                                       {Page_Profile_Params, Tree_Profile},
+                                       {Page_Kvector_Params, Tree_Kvectors}};
+  const char* titles[] = {"Global Parameters", "Atomic Parameters", "Profile Parameters",
+                          "Propagation Vectors"};
+  for (int i = 0; i < 4; ++i) {
+    Dialog_Resource page;
+    page.id = pages[i].first;
+    page.caption = titles[i];
+    page.controls = {Control_At(pages[i].second, Control::Tree, "", -1, -1, 420, 240)};
+    t.dialogs.push_back(page);
+  }
+  Dialog_Resource info;
+  info.id = Dlg_Param_Info;
+  info.caption = "Parameters Information";
+  info.controls = {
+      Control_At(1040, Control::Label, "Parameter:"), Control_At(Id_Param_Choice, Control::Combo, ""),
+      Control_At(1041, Control::Label, "Factor:"),    Control_At(Id_Factor, Control::Real, ""),
+      Control_At(Id_OK, Control::Default_Push, "OK"), Control_At(Id_Cancel, Control::Push, "Cancel")};
+  t.dialogs.push_back(info);
+}
+
+std::vector<std::string> Rotation_Menu() {
+  std::vector<std::string> m = {"", "Non-Hexagonal Frames"};
+  for (const char* r : {"( x, y, z)", "(-x,-y, z)", "(-x, y,-z)", "( x,-y,-z)", "( z, x, y)", "( z,-x,-y)",
+                        "(-z,-x, y)", "(-z, x,-y)", "( y, z, x)", "(-y, z,-x)", "( y,-z,-x)", "(-y,-z, x)",
+                        "( y, x,-z)", "(-y,-x,-z)", "( y,-x, z)", "(-y, x, z)", "( x, z,-y)", "(-x, z, y)",
+                        "(-x,-z,-y)", "( x,-z, y)", "( z, y,-x)", "( z,-y, x)", "(-z, y, x)", "(-z,-y,-x)"})
+    m.push_back(r);
+  m.push_back("Hexagonal Frames");
+  for (const char* r : {"( x,    y, z)", "(  -y, x-y, z)", "(-x+y,-x  , z)", "(-x   ,   -y, z)",
+                        "(   y,-x+y, z)", "( x-y, x  , z)", "(    y, x  ,-z)", "( x-y,   -y,-z)",
+                        "(-x   ,-x+y,-z)", "(   -y,-x   ,-z)", "(-x+y,   y,-z)", "( x   , x-y,-z)"})
+    m.push_back(r);
+  return m;
+}
+
+void Restraints(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(Dlg_Restraints, "Restraints Information", {}, Tab_Restraints,
+                                 {Page_Distances, Page_Angles, Page_Moments});
+  Page_Buttons(d.controls, {});
+  t.dialogs.push_back(d);
+  const std::vector<std::string> rotations = Rotation_Menu();
+  auto page = [&](int id, const char* caption, int count, int grid, std::vector<Column_Resource> columns) {
+    Dialog_Resource p;
+    p.id = id;
+    p.caption = caption;
+    p.controls = {Control_At(1250, Control::Label, "Phase:"),
+                  Spin(Id_Restraint_Phase, 1, 16),
+                  Control_At(Id_Restraint_Phase_Name, Control::Edit, ""),
+                  Control_At(1251, Control::Label, "Number:"),
+                  Spin(count, 0, 100),
+                  Grid(grid, std::move(columns), 0, Max_Grid_Rows, 560, 200)};
+    t.dialogs.push_back(p);
+  };
+  const Column_Resource rotation{Control::Combo, "Rotation Part #2", 90, rotations};
+  const Column_Resource rotation3{Control::Combo, "Rotarion Part #3", 90, rotations};
+  const Column_Resource centre{Control::Check, "C", 14, {}};
+  page(Page_Distances, "Atoms distance restraints", Id_Distance_Count, Grid_Distances,
+       {{Control::Edit, "Atom #1", 40, {}},
+        {Control::Edit, "Atom #2", 40, {}},
+        rotation,
+        centre,
+        {Control::Edit, "Traslation #2", 90, {}},
+        {Control::Real, "Distance", 50, {}},
+        {Control::Real, "Sigma", 50, {}}});
+  page(Page_Angles, "Atoms angle restraints", Id_Angle_Count, Grid_Angles,
+       {{Control::Edit, "Atom #1", 40, {}},
+        {Control::Edit, "Atom #2", 40, {}},
+        {Control::Edit, "Atom #3", 40, {}},
+        rotation,
+        centre,
+        rotation3,
+        centre,
+        {Control::Edit, "Traslation #2", 100, {}},
+        {Control::Edit, "Traslation #3", 100, {}},
+        {Control::Real, "Angle", 50, {}},
+        {Control::Real, "Sigma", 50, {}}});
+  page(
+      Page_Moments, "Magnetic momements restraints", Id_Moment_Count, Grid_Moments,
+      {{Control::Edit, "Atom", 40, {}}, {Control::Real, "Moment", 50, {}}, {Control::Real, "Sigma", 50, {}}});
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
@@ -322,6 +428,8 @@ kit::Resource_Table Make() {
   Profile(t);
   Small_Pages(t);
   Shell(t);
+  Constraints(t);
+  Restraints(t);
   return t;
 }
 

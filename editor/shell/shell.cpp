@@ -342,8 +342,8 @@ int Run_Editor(const std::string& path) {
     if (m.value1 == Id_Refinement) Edit_Refinement();
     if (m.value1 == Id_Patterns) Edit_Patterns();
     if (m.value1 == Id_Phases) Edit_Phases();
-    if (m.value1 == Id_Constraints) Not_Yet_Supported("Constraints");
-    if (m.value1 == Id_Restraints) Not_Yet_Supported("Restraints");
+    if (m.value1 == Id_Constraints) Edit_Constraints();
+    if (m.value1 == Id_Restraints) Edit_Restraints();
     Show_Document();
   }
   kit::WDialogSelect(Dlg_Main);
