@@ -60,8 +60,32 @@ State Fresh_State() {
 
 }  // namespace
 
+namespace {
+
+// Frees the surfaces still open when the process ends (windows a program
+// never closed), before the state that holds them goes.
+struct Free_At_Exit {
+  Free_At_Exit() = default;
+  Free_At_Exit(const Free_At_Exit&) = delete;
+  Free_At_Exit& operator=(const Free_At_Exit&) = delete;
+  ~Free_At_Exit() {
+    State& s = S();
+    for (auto& [h, t] : s.windows) Free_Target(t);
+    for (auto& [h, t] : s.bitmaps) Free_Target(t);
+    Free_Target(s.hardcopy);
+    s.windows.clear();
+    s.bitmaps.clear();
+    s.current = nullptr;
+    s.before_hardcopy = nullptr;
+  }
+};
+
+}  // namespace
+
 State& S() {
   static State state = Fresh_State();
+  // Made after state, so it is undone before it.
+  static const Free_At_Exit free_at_exit;
   return state;
 }
 
