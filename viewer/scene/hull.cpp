@@ -1,7 +1,9 @@
 #include "viewer/scene/hull.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace viewer::scene {
 
@@ -40,10 +42,14 @@ void Add_Point(const std::vector<V3>& p, std::vector<std::array<int, 3>>& faces,
     any = any || visible[f];
   }
   if (!any) return;  // inside the hull
-  // The border: directed edges of visible faces whose other face is hidden.
-  std::map<std::pair<int, int>, bool> edge_visible;
+  // The border: directed edges of visible faces whose reverse edge belongs
+  // to a hidden face. The surface is closed, so every edge has its reverse;
+  // only the few visible faces need looking at.
+  std::vector<std::pair<int, int>> visible_edges;
   for (std::size_t f = 0; f < faces.size(); ++f)
-    for (int e = 0; e < 3; ++e) edge_visible[{faces[f][e], faces[f][(e + 1) % 3]}] = visible[f];
+    if (visible[f])
+      for (int e = 0; e < 3; ++e) visible_edges.push_back({faces[f][e], faces[f][(e + 1) % 3]});
+  std::sort(visible_edges.begin(), visible_edges.end());
   std::vector<std::array<int, 3>> kept;
   std::vector<std::array<int, 3>> cone;
   for (std::size_t f = 0; f < faces.size(); ++f) {
@@ -53,8 +59,8 @@ void Add_Point(const std::vector<V3>& p, std::vector<std::array<int, 3>>& faces,
     }
     for (int e = 0; e < 3; ++e) {
       const int u = faces[f][e], v = faces[f][(e + 1) % 3];
-      auto other = edge_visible.find({v, u});
-      if (other != edge_visible.end() && !other->second) cone.push_back({u, v, k});
+      if (!std::binary_search(visible_edges.begin(), visible_edges.end(), std::pair<int, int>{v, u}))
+        cone.push_back({u, v, k});
     }
   }
   kept.insert(kept.end(), cone.begin(), cone.end());
@@ -106,6 +112,13 @@ Hull Convex_Hull(const std::vector<V3>& points) {
     if (done[static_cast<std::size_t>(k)]) continue;
     done[static_cast<std::size_t>(k)] = true;
     Add_Point(points, h.faces, k);
+    // A hull of n points has at most 2n - 4 faces; more means rounding has
+    // broken the surface (near-repeated points), and it would only grow.
+    if (h.faces.size() > static_cast<std::size_t>(2 * n)) {
+      h.faces.clear();
+      h.error = "The Hull is degenerate.";
+      return h;
+    }
   }
   // Edges between two faces whose unit normals differ.
   std::map<std::pair<int, int>, std::size_t> first_face;

@@ -10,6 +10,10 @@
 
 namespace viewer::scene {
 
+// The vertices one orbit position gathers at most; further bond ends are
+// left out.
+constexpr std::size_t Max_Poly_Vertices = 1000;
+
 namespace {
 
 std::vector<Scene_Poly> List;
@@ -70,7 +74,8 @@ bool New_Polyhedra(const std::string& label, bool hidden, const std::optional<Rg
       std::vector<V3> vertices;
       for (const Bond_Set* s : sets)
         for (const auto& seg : s->ends)
-          if (Vector_Norm({c[0] - seg[0][0], c[1] - seg[0][1], c[2] - seg[0][2]}) < 1.0e-5f)
+          if (vertices.size() < Max_Poly_Vertices &&
+              Vector_Norm({c[0] - seg[0][0], c[1] - seg[0][1], c[2] - seg[0][2]}) < 1.0e-5f)
             vertices.push_back(seg[1]);
       last_has_vertices = !vertices.empty();
       std::vector<V3> cartesian;
