@@ -58,9 +58,14 @@ State Fresh_State() {
   return s;
 }
 
-}  // namespace
-
-namespace {
+// Frees every window, bitmap and hardcopy surface of the state and empties
+// it to a fresh one.
+void Free_Targets(State& s) {
+  for (auto& [h, t] : s.windows) Free_Target(t);
+  for (auto& [h, t] : s.bitmaps) Free_Target(t);
+  Free_Target(s.hardcopy);
+  s = Fresh_State();
+}
 
 // Frees the surfaces still open when the process ends (windows a program
 // never closed), before the state that holds them goes.
@@ -68,16 +73,7 @@ struct Free_At_Exit {
   Free_At_Exit() = default;
   Free_At_Exit(const Free_At_Exit&) = delete;
   Free_At_Exit& operator=(const Free_At_Exit&) = delete;
-  ~Free_At_Exit() {
-    State& s = S();
-    for (auto& [h, t] : s.windows) Free_Target(t);
-    for (auto& [h, t] : s.bitmaps) Free_Target(t);
-    Free_Target(s.hardcopy);
-    s.windows.clear();
-    s.bitmaps.clear();
-    s.current = nullptr;
-    s.before_hardcopy = nullptr;
-  }
+  ~Free_At_Exit() { Free_Targets(S()); }
 };
 
 }  // namespace
@@ -858,11 +854,7 @@ bool IGrSaveImage(const std::string& path) {
 }
 
 void Reset_All() {
-  auto& s = S();
-  for (auto& [h, t] : s.windows) detail::Free_Target(t);
-  for (auto& [h, t] : s.bitmaps) detail::Free_Target(t);
-  detail::Free_Target(s.hardcopy);
-  s = detail::Fresh_State();
+  detail::Free_Targets(detail::S());
   detail::P() = detail::Plot_State{};
   detail::Reset_Contours();
 }
