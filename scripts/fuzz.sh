@@ -25,7 +25,7 @@ run() {
   if [ -d "$root/fuzz/corpus/$d" ]; then cp -r "$root/fuzz/corpus/$d/." "$work/$d/corpus/"; fi
   if "$build/fuzz_$d" -seed="${QS_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$work/$d/artifacts/" "$work/$d/corpus" >"$work/$d/log" 2>&1; then
-    echo "fuzz_$d: $(grep -Eo 'Done [0-9]+ runs' "$work/$d/log" | tail -1), nothing found"
+    echo "fuzz_$d: $(grep -aEo 'Done [0-9]+ runs' "$work/$d/log" | tail -1), nothing found"
   else
     echo "fuzz_$d: FAILED"
     tail -n 60 "$work/$d/log"

@@ -211,8 +211,11 @@ bool Build_ED_Points(job::Job_Data& job, float d_min, const std::optional<Mat3R>
     capacity += (2.0 * std::round(s_max / pl.m1) + 3.0) * (2.0 * std::round(s_max / pl.m2) + 3.0);
   }
   if (!(capacity <= static_cast<double>(job::Max_Capacity))) {
-    job::Error_Message(job, "Too many lattice points (" + std::to_string(static_cast<int64_t>(capacity)) +
-                                ") for d_min " + records::Formatted_Text("(f8.3)", {d_min}));
+    // The count may be far past any integer type when a basis length is tiny.
+    const std::string count = capacity < 1.0e15 ? std::to_string(static_cast<int64_t>(capacity))
+                                                : records::Formatted_Text("(es10.3)", {capacity});
+    job::Error_Message(job, "Too many lattice points (" + count + ") for d_min " +
+                                records::Formatted_Text("(f8.3)", {d_min}));
     return false;
   }
   for (auto& pl : job.planes) pl.node_u1 = pl.node_u2 = 0;

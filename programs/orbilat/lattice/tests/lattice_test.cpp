@@ -87,6 +87,13 @@ TEST(Build_ED_Points, RefusesWhatCannotBeBuilt) {
   job.planes[0] = {1e-7f, 1e-7f, 90.0f, 0.0f, {}, {}, {}, 'P', true, 0, 0};
   EXPECT_FALSE(lat::Build_ED_Points(job, 1.0f));  // 1e14 points
   EXPECT_TRUE(job.input_error);
+  // A subnormal length asks for more points than any integer can count.
+  job = Job_Data{};
+  job.n_planes = 1;
+  job.planes[0] = {1e-45f, 0.5f, 90.0f, 0.0f, {}, {}, {}, 'P', true, 0, 0};
+  EXPECT_FALSE(lat::Build_ED_Points(job, 1.0f));
+  EXPECT_EQ(job.error_text.rfind("Too many lattice points ( 9.991E+45)", 0), 0U) << job.error_text;
+  EXPECT_TRUE(job.input_error);
   // A camera constant can scale a length past the range of a real.
   job = Job_Data{};
   job.n_planes = 1;
