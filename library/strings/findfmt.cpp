@@ -471,6 +471,7 @@ int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descrip
     return Read_Values(read_format, line,
                        values.first(std::min(values.size(), vdl::Used(descriptor).size())));
   }
+  FindFMT_Plain_Fields = -1;
   std::int32_t used = 1;
   if (!Begin(descriptor, line, upper, read_format, used, FindFMT_Text_Length)) return records::Ok;
   if (!Next_Data_Line(unit, line, std::nullopt, line_length)) return records::Ok;
@@ -478,8 +479,8 @@ int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descrip
   // before it (the line is left-adjusted and has no trailing blanks). The
   // data used up, the remaining fields read blanks.
   read.assign(upper.size(), 0.0f);
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < upper.size() && at < line.size(); ++k) {
+  std::size_t at = 0, k = 0;
+  for (; k < upper.size() && at < line.size(); ++k) {
     const std::size_t end = std::min(line.find(' ', at), line.size());
     if (!Plain_Real(std::string_view(line).substr(at, end - at), read[k])) {
       Check_Fields(line, static_cast<std::int32_t>(line.size()), upper, read_format, used,
@@ -488,6 +489,7 @@ int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descrip
     }
     at = std::min(line.find_first_not_of(' ', end), line.size());
   }
+  FindFMT_Plain_Fields = static_cast<std::int32_t>(k);
   std::copy(read.begin(), read.end(), values.begin());
   return records::Ok;
 }

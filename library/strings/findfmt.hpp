@@ -44,6 +44,10 @@ inline std::int32_t FindFMT_Error = 0;
 // Number of the line last read.
 inline std::int32_t FindFMT_Line = 0;
 inline FindFMT_Message_Record FindFMT_Message;
+// The fields the last FindFMT_Reals read the plain way, all of them plain
+// numbers between blanks (fewer than the descriptor's when the line ended
+// first); -1 when it read the line the long way or read none.
+inline std::int32_t FindFMT_Plain_Fields = -1;
 
 // The texts of the codes -2 (every code below -1) to 12, indexed by code + 2.
 extern const std::array<std::string_view, 15> FindFMT_Message_Table;

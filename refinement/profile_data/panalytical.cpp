@@ -12,6 +12,7 @@
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::profile_data {
 
@@ -44,6 +45,21 @@ bool Next_Line(int32_t p, std::string& line, std::size_t limit, bool& stopped) {
     return false;
   }
   return true;
+}
+
+// The values of a text of exactly as many plain numbers between blanks,
+// as a list-directed read gives them; false (values undefined) for any
+// other text, which is read the long way.
+bool Plain_Values(std::string_view text, std::vector<float>& values) {
+  std::size_t at = 0;
+  for (float& v : values) {
+    at = text.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) return false;
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (!vdl::strings::Plain_Real(text.substr(at, end - at), v)) return false;
+    at = end;
+  }
+  return text.find_first_not_of(' ', at) == std::string_view::npos;
 }
 
 // The text between open and close on the line (to its end when close is
@@ -132,9 +148,11 @@ Read_Status Read_XRDML_Data(int32_t p) {
       std::fill(&Arr.Y(1, p), &Arr.Y(1, p) + n, 0.0f);
     }
     values.assign(static_cast<std::size_t>(n), 0.0f);
-    std::vector<records::Target> t(values.begin(), values.end());
-    if (records::Read_List(text, t) != records::Ok)
-      return Interrupted(p, head + "error reading the intensities", Line_Counter);
+    if (!Plain_Values(text, values)) {
+      std::vector<records::Target> t(values.begin(), values.end());
+      if (records::Read_List(text, t) != records::Ok)
+        return Interrupted(p, head + "error reading the intensities", Line_Counter);
+    }
     for (int32_t j = 1; j <= n; ++j) Arr.Y(j, p) += values[static_cast<std::size_t>(j - 1)];
   }
   Points(p) = n;

@@ -198,7 +198,8 @@ Read_Status Read_XY_Sigma(int32_t p) {
       Stop_FindFMT(p, fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
-    const int32_t on_line = Numbers_On(line);
+    // A line read the plain way has told how many numbers it holds.
+    const int32_t on_line = fs::FindFMT_Plain_Fields >= 0 ? fs::FindFMT_Plain_Fields : Numbers_On(line);
     if (numbers == 0) numbers = on_line;
     if (on_line < numbers) {
       Stop_Reading(p,

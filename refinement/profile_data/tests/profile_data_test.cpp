@@ -182,6 +182,10 @@ TEST_F(Profile_Data_Test, FilesThatDoNotFitTheirLayoutStopNamingFileAndLine) {
       {"X, Y, sigma: too many points", 10, 4,
        "1 2 3\n2 2 3\n3 2 3\n4 2 3\n5 2 3\n6 2 3\n7 2 3\n8 2 3\n9 2 3\n10 2 3\n", " Too many points",
        "can handle    3 points,     4 points"},
+      // The count of numbers holds whether a line is read the plain way or,
+      // with its tabs, the long way.
+      {"X, Y, sigma: a short point after full ones", 10, 100, "a\nb\nc\nd\ne\nf\n1\t2\t3\n2 2 3\n3 2\n",
+       " Incomplete point: 2 of the 3 numbers", "d1.dat  line: 9"},
       {"X, Y, sigma: one point", 10, 100, "a\nb\nc\nd\ne\nf\n1 2 3\n", " Fewer than two data points",
        "d1.dat"},
       {"X, Y, sigma: interpolated grid too long", 10, 100,
