@@ -81,104 +81,92 @@ const Files& The_Files() {
   return files;
 }
 
+// What our reader gave: its time, the points read and whether it read.
+struct Our_Read {
+  double seconds = 0.0;
+  std::size_t points = 0;
+  bool ok = false;
+};
+
 // Ours and xylib timed in alternation on the same file; the time reported
 // is ours.
-void Side_By_Side(benchmark::State& state, const std::string& file, const char* mode,
-                  const char* xylib_format) {
+template <typename Read>
+void Side_By_Side(benchmark::State& state, const std::string& file, const char* xylib_format, Read read) {
   double t_ours = 0.0, t_peer = 0.0;
-  std::size_t points = 0;
   for (auto _ : state) {
+    const Our_Read ours = read();
+    std::size_t points = 0;
+    const auto t1 = std::chrono::steady_clock::now();
+    try {
+      std::unique_ptr<xylib::DataSet> d(xylib::load_file(file, xylib_format));
+      points = static_cast<std::size_t>(d->get_block(0)->get_point_count());
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!ours.ok || ours.points != points) {
+      state.SkipWithError("the two readers disagree on the points of the file");
+      return;
+    }
+    t_ours += ours.seconds;
+    t_peer += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(ours.seconds);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = n > 0 ? 1e3 * t_ours / n : 0.0;
+  state.counters["xylib_ms"] = n > 0 ? 1e3 * t_peer / n : 0.0;
+  state.counters["vs_xylib"] = t_peer > 0.0 ? t_ours / t_peer : 0.0;
+}
+
+// The library's reader in the given mode.
+void Library_Side_By_Side(benchmark::State& state, const std::string& file, const char* mode,
+                          const char* xylib_format) {
+  Side_By_Side(state, file, xylib_format, [&] {
     const auto t0 = std::chrono::steady_clock::now();
     vdl::patterns::Diffraction_Pattern p;
     vdl::patterns::Read_Diffraction_Pattern(file, p, mode);
     const auto t1 = std::chrono::steady_clock::now();
-    try {
-      std::unique_ptr<xylib::DataSet> d(xylib::load_file(file, xylib_format));
-      points = static_cast<std::size_t>(d->get_block(0)->get_point_count());
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    const auto t2 = std::chrono::steady_clock::now();
-    if (vdl::patterns::Err_Pattern || static_cast<std::size_t>(p.n_points) != points) {
-      state.SkipWithError("the two readers disagree on the points of the file");
-      return;
-    }
-    const double o = std::chrono::duration<double>(t1 - t0).count();
-    t_ours += o;
-    t_peer += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(o);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = n > 0 ? 1e3 * t_ours / n : 0.0;
-  state.counters["xylib_ms"] = n > 0 ? 1e3 * t_peer / n : 0.0;
-  state.counters["vs_xylib"] = t_peer > 0.0 ? t_ours / t_peer : 0.0;
+    return Our_Read{std::chrono::duration<double>(t1 - t0).count(), static_cast<std::size_t>(p.n_points),
+                    !vdl::patterns::Err_Pattern};
+  });
 }
 
-// The refinement program's reader: a fresh run state of one pattern whose
-// data file is the scratch file (INSTR 10 for XYSIGMA, 13 for PANalytical).
-void Prepare_Refinement(const std::string& file, int32_t instr) {
-  static bool started = false;
-  if (!started) {
-    qd::console::Start_Console(vdl::messages::Silent_Sink);
-    started = true;
-  }
-  qd::Fresh_Run_State();
-  qd::Dim.MaxPOINT = Points + 10;
-  qd::Dim.MaxREFLX = 10;
-  qd::Dim.MaxPARAM = 20;
-  qd::Dim.MaxOVERL = 10;
-  qd::Dim.NPATT = 1;
-  qd::Allocate_Refinement_Arrays();
-  const std::size_t dot = file.rfind('.');
-  qd::Pcr.File_Names[0] = "job";
-  qd::Pcr.File_Names[1] = file.substr(0, dot);
-  qd::Pcr_Pat(1).JOBTYP = 1;
-  qd::Pcr_Pat(1).INSTR = instr;
-  qd::Pcr_Pat(1).Data_Ext = file.substr(dot);
-  qd::profile_data::Keep_Open = false;
-}
-
-void Release_Refinement() {
-  records::Close_All();
-  qd::Deallocate_Refinement_Arrays();
-}
-
+// The refinement program's reader on a fresh run state of one pattern
+// whose data file is the scratch file (INSTR 10 for XYSIGMA, 13 for
+// PANalytical); the state is made and released outside the time.
 void Refinement_Side_By_Side(benchmark::State& state, const std::string& file, int32_t instr,
                              const char* xylib_format) {
-  double t_ours = 0.0, t_peer = 0.0;
-  for (auto _ : state) {
-    std::size_t points = 0;
-    Prepare_Refinement(file, instr);
+  qd::console::Start_Console(vdl::messages::Silent_Sink);
+  Side_By_Side(state, file, xylib_format, [&] {
+    qd::Fresh_Run_State();
+    qd::Dim.MaxPOINT = Points + 10;
+    qd::Dim.MaxREFLX = 10;
+    qd::Dim.MaxPARAM = 20;
+    qd::Dim.MaxOVERL = 10;
+    qd::Dim.NPATT = 1;
+    qd::Allocate_Refinement_Arrays();
+    const std::size_t dot = file.rfind('.');
+    qd::Pcr.File_Names[0] = "job";
+    qd::Pcr.File_Names[1] = file.substr(0, dot);
+    qd::Pcr_Pat(1).JOBTYP = 1;
+    qd::Pcr_Pat(1).INSTR = instr;
+    qd::Pcr_Pat(1).Data_Ext = file.substr(dot);
+    qd::profile_data::Keep_Open = false;
     const auto t0 = std::chrono::steady_clock::now();
     const bool ok = qd::profile_data::Read_Profile_Data(1) == qd::profile_data::Read_Status::Read;
     const auto t1 = std::chrono::steady_clock::now();
-    const auto ours = static_cast<std::size_t>(qd::Dim.NPTS[0]);
-    Release_Refinement();
-    try {
-      std::unique_ptr<xylib::DataSet> d(xylib::load_file(file, xylib_format));
-      points = static_cast<std::size_t>(d->get_block(0)->get_point_count());
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    const auto t2 = std::chrono::steady_clock::now();
-    if (!ok || ours != points) {
-      state.SkipWithError("the two readers disagree on the points of the file");
-      return;
-    }
-    const double o = std::chrono::duration<double>(t1 - t0).count();
-    t_ours += o;
-    t_peer += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(o);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = n > 0 ? 1e3 * t_ours / n : 0.0;
-  state.counters["xylib_ms"] = n > 0 ? 1e3 * t_peer / n : 0.0;
-  state.counters["vs_xylib"] = t_peer > 0.0 ? t_ours / t_peer : 0.0;
+    const Our_Read read{std::chrono::duration<double>(t1 - t0).count(),
+                        static_cast<std::size_t>(qd::Dim.NPTS[0]), ok};
+    records::Close_All();
+    qd::Deallocate_Refinement_Arrays();
+    return read;
+  });
 }
 
-void BM_Read_XYSigma(benchmark::State& state) { Side_By_Side(state, The_Files().xysigma, "XYSIGMA", "text"); }
+void BM_Read_XYSigma(benchmark::State& state) {
+  Library_Side_By_Side(state, The_Files().xysigma, "XYSIGMA", "text");
+}
 void BM_Refinement_XYSigma(benchmark::State& state) {
   Refinement_Side_By_Side(state, The_Files().xysigma, 10, "text");
 }
@@ -186,7 +174,7 @@ void BM_Refinement_XRDML(benchmark::State& state) {
   Refinement_Side_By_Side(state, The_Files().xrdml_short, 13, "xrdml");
 }
 void BM_Read_XRDML(benchmark::State& state) {
-  Side_By_Side(state, The_Files().xrdml, "PANALYTICAL", "xrdml");
+  Library_Side_By_Side(state, The_Files().xrdml, "PANALYTICAL", "xrdml");
 }
 
 }  // namespace
