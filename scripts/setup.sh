@@ -4,7 +4,7 @@
 # gives the Qt6::OpenGL that qt6-base-dev's OpenGLWidgets needs, qt6-svg-dev
 # the SVG icons); xvfb and xauth run the tests of real windows.
 set -euo pipefail
-pkgs=(g++ cmake python3 clang-format ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libfftw3-dev python3-pythran pkg-config clang libclang-rt-14-dev gnuplot-nox libcminpack-dev libxy-dev libxy-bin ncompress python3-pyflakes clang-tidy
+pkgs=(g++ cmake python3 clang-format ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libfftw3-dev python3-pythran pkg-config clang libclang-rt-14-dev gnuplot-nox libcminpack-dev libxy-dev libxy-bin ncompress p7zip-full python3-pyflakes clang-tidy
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev xvfb xauth
   libcairo2-dev libglu1-mesa-dev fonts-dejavu-core ghostscript poppler-utils librsvg2-bin)
 missing=()

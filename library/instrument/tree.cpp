@@ -68,10 +68,15 @@ std::vector<std::string> Command_Words(std::string_view command) {
   return words;
 }
 
-// Runs the archiver on the compressed file with its standard output into a
-// fresh temporary beside target, renamed over target when the archiver
-// succeeded and wrote something. False (nothing left behind) otherwise.
-bool Decompress(const std::string& compressed, const std::string& target) {
+bool Exists(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool Expand_Compressed_File(const std::string& compressed, const std::string& target, bool exclusive) {
+  if (Uncompress_Command.empty()) Uncompress_Command = std::string(Default_Uncompress_Command);
   std::vector<std::string> words = Command_Words(Uncompress_Command);
   if (words.empty()) return false;
   words.push_back(compressed);
@@ -99,17 +104,13 @@ bool Decompress(const std::string& compressed, const std::string& target) {
   struct stat st {};
   ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::stat(part.c_str(), &st) == 0 &&
        st.st_size > 0;
-  if (ok) ok = ::rename(part.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(part.c_str());
+  // A new name is made by a link, which never replaces a file or follows a
+  // link; otherwise the copy replaces what target was.
+  if (ok)
+    ok = exclusive ? ::link(part.c_str(), target.c_str()) == 0 : ::rename(part.c_str(), target.c_str()) == 0;
+  if (!ok || exclusive) ::unlink(part.c_str());
   return ok;
 }
-
-bool Exists(const std::string& name) {
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
 
 void Set_Data_Root_Directory() {
   KLX_Data_Dir = Environment("KLXDATA");
@@ -249,7 +250,7 @@ void Find_Numor_File(std::int32_t numor, std::string_view instrument, std::strin
     const std::string z = candidate + ".Z";
     if (!Exists(z)) return false;
     const std::string target = Temp_Dir + run;
-    if (!Decompress(z, target)) return false;
+    if (!Expand_Compressed_File(z, target)) return false;
     path = target;
     if (actual) *actual = z;
     return true;

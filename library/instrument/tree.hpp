@@ -44,6 +44,14 @@ void Set_Instrument_Dir(std::optional<std::string_view> working_dir = std::nullo
 void Set_Instrm_Geometry_Dir(std::optional<std::string_view> path = std::nullopt);
 void Set_Uncompress_Command(std::string_view command);
 
+// Runs the archiver (Uncompress_Command, with the compressed file as one
+// more argument; no shell) with its standard output into a fresh temporary
+// beside target, which becomes target when the archiver succeeded and wrote
+// something: as a new file with exclusive (false when target exists, also
+// as a link), otherwise replacing target. False, nothing left behind,
+// otherwise.
+bool Expand_Compressed_File(const std::string& compressed, const std::string& target, bool exclusive = false);
+
 // The cycle folder "YYC" of a year and cycle.
 std::string Year_Cycle_Folder(std::int32_t year, std::int32_t cycle);
 // Steps the cycle search (restart true: from the current year, cycle 7;

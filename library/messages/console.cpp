@@ -49,4 +49,11 @@ void Error_Message_Con(std::string_view message, std::optional<int> unit,
   Stop_Program(Stop_Error);
 }
 
+void Wait_For_Enter(int status) {
+  Write_Line(6, "");
+  Write_Line(6, " => Press <enter> to finish ");
+  Keep_Answer(Read_Answer());
+  Stop_Program(status);
+}
+
 }  // namespace vdl::messages

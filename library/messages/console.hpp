@@ -38,4 +38,9 @@ void Error_Message_Con(std::string_view message, std::optional<int> unit = std::
                        std::optional<std::string_view> routine_name = std::nullopt,
                        std::optional<bool> fatal = std::nullopt);
 
+// The end of a console program: an empty screen line, " => Press <enter> to
+// finish ", one answer line (the end of the input counts as Enter), and the
+// program ends with the status (0 at a normal end, 1 after a failure).
+[[noreturn]] void Wait_For_Enter(int status = 0);
+
 }  // namespace vdl::messages

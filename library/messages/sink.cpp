@@ -82,8 +82,19 @@ void Write_Line(int unit, std::string_view line) {
 
 std::string Read_Answer() {
   std::string answer;
-  if (!sink_in_use->read_line(answer)) answer.clear();
+  (void)Read_Answer(answer);
   return answer;
+}
+
+bool Read_Answer(std::string& answer) {
+  if (sink_in_use->read_line(answer)) return true;
+  answer.clear();
+  return false;
+}
+
+bool Ask(std::string_view question, std::string& answer) {
+  sink_in_use->prompt(question);
+  return Read_Answer(answer);
 }
 
 std::string Ask(std::string_view question) {

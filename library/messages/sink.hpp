@@ -66,6 +66,10 @@ void Write_Line(int unit, std::string_view line);
 std::string Ask(std::string_view question);
 // Reads one answer line without a question; the end of the input is empty.
 std::string Read_Answer();
+// Reads one answer line; false (answer empty) at the end of the input.
+bool Read_Answer(std::string& answer);
+// The question, unended, and one answer line; false at the end of the input.
+bool Ask(std::string_view question, std::string& answer);
 
 // Flushes and closes every unit and ends the program with the status.
 [[noreturn]] void Stop_Program(int status);

@@ -140,6 +140,20 @@ TEST_F(Console_Test, FatalErrorWritesAsksThenStopsWithTheErrorStatus) {
   std::filesystem::remove(path);
 }
 
+TEST_F(Console_Test, WaitForEnterTakesTheEndOfInputAsEnterAndStopsWithItsStatus) {
+  for (int status : {Stop_Normal, Stop_Error}) {
+    Recorded().screen.clear();
+    Recorded().answers = {};  // the input has ended
+    try {
+      Wait_For_Enter(status);
+      ADD_FAILURE() << "the program went on";
+    } catch (const Recorded_Stop& stop) {
+      EXPECT_EQ(stop.status, status);
+    }
+    EXPECT_EQ(Recorded().screen, "\n => Press <enter> to finish \n");
+  }
+}
+
 TEST_F(Console_Test, SilentSinkDropsLinesAndAnswersEmpty) {
   Set_Message_Sink(Silent_Sink);
   Console_Answer = 'x';

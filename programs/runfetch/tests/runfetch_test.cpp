@@ -1,0 +1,229 @@
+// runfetch as a process: the fixture runs of the instrument module read,
+// added and written as the library's adder and writers make them, plain or
+// compressed (expanded through the archiver's argument vector from a
+// folder whose name a shell would take apart), by one command line or an
+// instruction file, listed with -inf; every run ends at the end of input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "vdl/instrument/numor.hpp"
+#include "vdl/instrument/summing.hpp"
+#include "vdl/patterns/pattern.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ins = vdl::instrument;
+
+const fs::path Runs = fs::path(QS_SOURCE_DIR) / "library/instrument/tests/data";
+
+// The first line where two texts differ, for a short failure message.
+std::string First_Difference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "";
+  const std::size_t from = a.rfind('\n', i == 0 ? 0 : i - 1);
+  const std::size_t start = from == std::string::npos ? 0 : from + 1;
+  return "[" + a.substr(start, a.find('\n', i) - start) + "] vs [" +
+         b.substr(start, b.find('\n', i) - start) + "]";
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Installed(const char* program) {
+  for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+    if (::access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+class Runfetch_Test : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("qs-runfetch-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // The three summable PWK runs under their six-digit names in the folder.
+  fs::path Data_Folder(const std::string& name) {
+    const fs::path data = dir / name;
+    fs::create_directories(data);
+    for (int k = 1; k <= 3; ++k)
+      fs::copy_file(Runs / ("sum_pwk" + std::to_string(k) + ".dat"), data / ("00050" + std::to_string(k)));
+    return data;
+  }
+
+  // The program with its arguments (an argument vector) in the folder,
+  // standard input at its end; its exit status, the screen in screen.
+  int Spawn(std::vector<std::string> argv, std::string& screen) {
+    std::vector<char*> p;
+    for (auto& a : argv) p.push_back(a.data());
+    p.push_back(nullptr);
+    const std::string out = (dir / "screen.txt").string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, p[0], &files, nullptr, p.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    screen = Bytes(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Run(const std::vector<std::string>& args, std::string& screen) {
+    std::vector<std::string> argv{QS_PROGRAM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Spawn(argv, screen);
+  }
+
+  // The pattern file the library makes of the active runs among 501-503.
+  std::string Expected(const std::vector<bool>& active_runs, const std::string& name) {
+    std::vector<ins::Powder_Numor> runs(3);
+    for (int k = 0; k < 3; ++k)
+      ins::Read_Powder_Numor_File((Runs / ("sum_pwk" + std::to_string(k + 1) + ".dat")).string(), "PWK",
+                                  runs[static_cast<std::size_t>(k)]);
+    bool active[3];
+    for (int k = 0; k < 3; ++k) active[k] = active_runs[static_cast<std::size_t>(k)];
+    vdl::patterns::Diffraction_Pattern pat;
+    ins::Sum_Numors_To_Pattern(runs, 3, active, pat);
+    const fs::path file = dir / ("expected-" + name);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    static const std::array<bool, 6400> no_cells{};
+    vdl::patterns::Write_Pattern_XYSigma(file.filename().string(), pat, no_cells, pat.x_min, pat.x_max);
+    fs::current_path(here);
+    std::string text = Bytes(file);
+    // The FILE line names the file written.
+    const std::size_t at = text.find("expected-" + name);
+    if (at != std::string::npos) text.replace(at, ("expected-" + name).size(), name);
+    return text;
+  }
+};
+
+TEST_F(Runfetch_Test, RunsAreWrittenOneByOneOrAddedAsTheLibraryAddsThem) {
+  Data_Folder("data");
+  std::string screen;
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "501", "503", "-cod", "ni"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Writing file: ni_000502.xys"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Press <enter> to finish"), std::string::npos);
+  EXPECT_EQ(First_Difference(Bytes(dir / "ni_000502.xys"), Expected({false, true, false}, "ni_000502.xys")),
+            "");
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "501", "503", "-cod", "ni", "-add"}, screen), 0)
+      << screen;
+  EXPECT_EQ(First_Difference(Bytes(dir / "ni_0001.xys"), Expected({true, true, true}, "ni_0001.xys")), "");
+  const std::string log = Bytes(dir / "runfetch.log");
+  EXPECT_NE(log.find(" => All Numors have been added in a single file"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Program Runfetch finished normally"), std::string::npos);
+  // A missing run is dropped, the others go on.
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "500", "502", "-cod", "gap"}, screen), 0);
+  EXPECT_NE(screen.find(" => Message Error: The Numor data/000500 doesn't exist"), std::string::npos)
+      << screen;
+  EXPECT_TRUE(fs::exists(dir / "gap_000501.xys") && fs::exists(dir / "gap_000502.xys"));
+}
+
+TEST_F(Runfetch_Test, CompressedRunsAreExpandedWithoutAShellAndOnlyTheCopyIsRemoved) {
+  if (!Installed("compress") || !Installed("7z")) GTEST_SKIP() << "ncompress and p7zip-full are needed";
+  const std::string name = "we ird'\"; $(touch pwned) data";
+  const fs::path data = Data_Folder(name);
+  for (int k = 1; k <= 3; ++k) {
+    const fs::path run = data / ("00050" + std::to_string(k));
+    std::string screen;
+    ASSERT_EQ(Spawn({"compress", "-f", run.string()}, screen), 0) << screen;
+    ASSERT_TRUE(fs::exists(run.string() + ".Z"));
+  }
+  std::ofstream(dir / "000501.txt") << "a file of the user\n";
+  std::string screen;
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", name, "-num", "501", "503", "-cod", "ni", "-add"}, screen), 0)
+      << screen;
+  EXPECT_EQ(First_Difference(Bytes(dir / "ni_0001.xys"), Expected({true, true, true}, "ni_0001.xys")), "");
+  EXPECT_FALSE(fs::exists(dir / "000501") || fs::exists(dir / "000502") || fs::exists(dir / "000503"));
+  EXPECT_TRUE(fs::exists(dir / "000501.txt"));
+  EXPECT_FALSE(fs::exists(dir / "pwned") || fs::exists(data / "pwned"));
+  // A file of the run's name in the working folder is not replaced.
+  std::ofstream(dir / "000502") << "mine\n";
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", name, "-num", "502", "-cod", "keep"}, screen), 0) << screen;
+  EXPECT_NE(screen.find("could not be expanded into 000502"), std::string::npos) << screen;
+  EXPECT_EQ(Bytes(dir / "000502"), "mine\n");
+}
+
+TEST_F(Runfetch_Test, InstructionFilesRunEachCommandLineAndInfoListsTheHeaders) {
+  Data_Folder("data");
+  std::ofstream(dir / "run_alder") << "-ins alder -dir data &\n"
+                                      "  -num 501 502 -cod first\n"
+                                      "-ins alder -dir data -num 503 -cod second -fmt 0\n"
+                                      "# the end\n";
+  std::string screen;
+  ASSERT_EQ(Run({"-fil", "run_alder"}, screen), 0) << screen;
+  EXPECT_TRUE(fs::exists(dir / "first_000501.xys") && fs::exists(dir / "first_000502.xys"));
+  EXPECT_TRUE(fs::exists(dir / "second_000503.dat"));
+  EXPECT_NE(screen.find(" => Number of processed lines:  2"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => No more lines in run_alder to process"), std::string::npos);
+
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "501", "503", "-inf"}, screen), 0) << screen;
+  const std::string info = Bytes(dir / "info_data_alder.inf");
+  EXPECT_EQ(
+      info.rfind(
+          "  INFORMATION ABOUT NUMORS 000501 TO 000503 FROM ALDER\n  " + std::string(62, '=') + "\n \n", 0),
+      0U)
+      << info;
+  EXPECT_NE(info.find("\n     501  "), std::string::npos) << info;
+  EXPECT_FALSE(fs::exists(dir / "alder_000501.xys"));
+}
+
+TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
+  Data_Folder("data");
+  struct Failure {
+    std::vector<std::string> args;
+    const char* screen;
+  } cases[] = {
+      {{"-ins", "alder", "-dir", "data"}, " => Message Error: No numors were written!"},
+      {{"-fil"}, " => Message Error:  Need the name of the file for Instructions!!"},
+      {{"-fil", "none"}, " File with instructions to run the program not found!"},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "-add", "T", "1"}, ""},
+  };
+  std::ofstream(dir / "empty") << "-ins alder -dir data &\n";
+  for (const Failure& f : cases) {
+    std::string screen;
+    const int status = Run(f.args, screen);
+    if (*f.screen == '\0') {
+      EXPECT_EQ(status, 0) << screen;  // one run, one window
+      continue;
+    }
+    EXPECT_EQ(status, 1) << screen;
+    EXPECT_NE(screen.find(f.screen), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Press <enter> to finish"), std::string::npos);
+  }
+  std::string screen;
+  EXPECT_EQ(Run({"-fil", "empty"}, screen), 1);
+  EXPECT_NE(screen.find(" Problems reading the instructions to run the program!"), std::string::npos)
+      << screen;
+  // Without arguments: the usage text, a normal end.
+  EXPECT_EQ(Run({}, screen), 0);
+  EXPECT_NE(screen.find("  RUNFETCH PROGRAM\n  ================\n"), std::string::npos);
+}
+
+}  // namespace
