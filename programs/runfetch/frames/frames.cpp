@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/instrument/current_instrm.hpp"
 #include "vdl/instrument/state.hpp"
 #include "vdl/messages/sink.hpp"

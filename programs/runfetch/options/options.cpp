@@ -247,6 +247,8 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
     const std::string name = Left_Trimmed(value);
     if (name.empty()) return Failed;
     o.instrument = vdl::Fit(name, Instrument_Length);
+    // The name also names files of the working folder.
+    if (!Plain_Code(o.instrument)) return Refuse("The instrument name names a folder: " + o.instrument);
     const std::string upper = str::Upper_Copy(o.instrument);
     if (Is_Powder_Name(upper)) o.powder = true;
     if (Is_Single_Crystal_Name(upper)) o.powder = false;

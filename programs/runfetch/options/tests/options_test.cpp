@@ -65,6 +65,7 @@ TEST_F(Options_Test, CommandLinesSetTheirFieldsOrFailAsTheLanguageSays) {
       {"-ins birch -num 3", 1, "Directory Data for Numors for Windows System have to be written!", nullptr},
       {"-ins birch -dir nowhere -num 3", 1, "  The Directory nowhere/  doesn't exist!", nullptr},
       {"-ins -dir data -num 3", 1, "", nullptr},
+      {"-ins ../x -dir data -num 3", 1, "The instrument name names a folder: ../x", nullptr},
       {"-ins birch -dir data -num", 1, "", nullptr},
       {"ins birch", 1, "Not valid arguments on the command line", nullptr},
       {"-ins birch -dir data -num 3 -bogus 1", 1, " Command line: -bogus 1", nullptr},
