@@ -194,6 +194,71 @@ TEST_F(Runfetch_Test, InstructionFilesRunEachCommandLineAndInfoListsTheHeaders) 
   EXPECT_FALSE(fs::exists(dir / "alder_000501.xys"));
 }
 
+TEST_F(Runfetch_Test, EveryInstrumentTakesItsRoadAndNamesItsFiles) {
+  const fs::path data = Data_Folder("data");
+  for (int k = 4; k <= 6; ++k)
+    fs::copy_file(Runs / ("sum_pwk" + std::to_string(k - 3) + ".dat"), data / ("00050" + std::to_string(k)));
+  const struct {
+    const char* fixture;
+    const char* number;
+  } runs[] = {{"pwp.dat", "000321"}, {"pwl1.dat", "102576"}, {"pwm.dat", "004711"}, {"pwn.dat", "000088"},
+              {"sxk.dat", "004712"}, {"sxl.dat", "000077"},  {"sxp.dat", "000009"}};
+  for (const auto& r : runs) fs::copy_file(Runs / r.fixture, data / r.number);
+  std::ofstream(dir / "ub.raf") << "0.2 0 0\n0 0.2 0\n0 0 0.2\n1.2\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* screen;
+    const char* file;
+  } cases[] = {
+      {{"-ins", "birch", "-dir", "data", "-num", "321"},
+       " => Writing file: birch_000321.xys",
+       "birch_000321.xys"},
+      {{"-ins", "larch", "-dir", "data", "-num", "102576", "-fmt", "2"},
+       "larch_102576.dat",
+       "larch_102576.dat"},
+      {{"-ins", "cedar", "-dir", "data", "-num", "4711", "-per", "31.25"}, "cells:   45  84", "cedar.bin"},
+      {{"-ins", "maple", "-dir", "data", "-num", "88", "-det", "7"},
+       "maple_000088_Det_007.xys",
+       "maple_000088_Det_007.xys"},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "-lab", "T", "-cod", "lab"},
+       "lab_000501_12p2K.xys",
+       "lab_000501_12p2K.xys"},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "506", "-add", "N", "1", "-cod", "six"},
+       "six_0006.xys",
+       "six.buf"},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "505", "-add", "N", "1", "-cod", "five"},
+       "five_0005.xys",
+       nullptr},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "-fmt", "3", "-cod", "none"},
+       " => Writing file: none_000501\n",
+       nullptr},
+      {{"-ins", "aspen", "-dir", "data", "-num", "4712", "-mat", "ub.raf"},
+       "no grid file is written",
+       nullptr},
+      {{"-ins", "holly", "-dir", "data", "-num", "77", "-mat", "ub.raf"}, " => Enter (h,k,l)min: ", nullptr},
+      {{"-ins", "beech", "-dir", "data", "-num", "9"}, " => Now we have to construct I(qh,qk,ql)", nullptr},
+      {{"-ins", "oak", "-dir", "data", "-num", "501"},
+       " Not Implemented for the Powder Instrument name: OAK",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::string screen;
+    EXPECT_EQ(Run(c.args, screen), 0) << screen;
+    EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+    if (c.file) {
+      EXPECT_TRUE(fs::exists(dir / c.file)) << c.file;
+    }
+  }
+  EXPECT_EQ(Bytes(dir / "six.buf"),
+            "six_0001.xys\nsix_0002.xys\nsix_0003.xys\nsix_0004.xys\nsix_0005.xys\nsix_0006.xys\n");
+  EXPECT_FALSE(fs::exists(dir / "five.buf") || fs::exists(dir / "none_000501"));
+  std::ifstream calib(dir / "cedar.bin", std::ios::binary);
+  std::int32_t head[2] = {0, 0};
+  calib.read(reinterpret_cast<char*>(head), sizeof head);
+  EXPECT_EQ(head[0], 128);
+}
+
 TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
   Data_Folder("data");
   struct Failure {

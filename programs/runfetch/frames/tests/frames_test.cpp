@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "vdl/instrument/current_instrm.hpp"
 #include "vdl/instrument/state.hpp"
 #include "vdl/messages/recording.hpp"
+#include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
 namespace {
 
@@ -174,6 +177,74 @@ TEST_F(Frames_Test, GridDialogueEndsWithoutAFileAtTheEndOfInput) {
   EXPECT_NE(msg::Recorded().screen.find("no grid file is written"), std::string::npos);
   EXPECT_FALSE(fs::exists(Grid_File_Name(12345, 12345)));
   EXPECT_EQ(Grid_File_Name(12345, 12399), "Z_hkl_012345_012399.bin");
+}
+
+TEST_F(Frames_Test, GridPutsTheTruncatedCountsOfAPixelInTheVoxelOfItsHkl) {
+  namespace sg = vdl::sxtal_geometry;
+  ins::Matrix3 ub{};
+  for (std::size_t i = 0; i < 3; ++i) ub[i][i] = 0.2f;  // a cubic cell of 5 angstrom
+  ins::Init_Err_Instrm_Data();
+  ins::Set_Instrument_UB(1.0f, ub, std::nullopt);
+  sg::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
+  std::vector<ins::SXTAL_Numor> runs(1);
+  ins::SXTAL_Numor& r = runs[0];
+  r.numor = 12345;
+  r.scan_type = "omega";
+  r.n_frames = 3;
+  r.angles = {0.0f, 0.0f, 10.0f, 40.0f, 0.0f};
+  ins::Allocate_Numor_Array(r.frame_table, 4, 3);
+  ins::Allocate_Numor_Array(r.counts, 32 * 32, 3);
+  for (std::int32_t f = 0; f < 3; ++f) r.frame_table.at(3, f) = 10.0f + 0.5f * static_cast<float>(f);
+  const std::int32_t bright_i = 16, bright_j = 20;
+  r.counts.at((bright_j - 1) * 32 + bright_i - 1, 1) = 7.9f;
+  // The h,k,l of the bright pixel.
+  sg::Vec3R z{};
+  std::int32_t code = 0;
+  sg::Get_Pixel_Angles(bright_i, bright_j, 2, r, z, code);
+  ASSERT_EQ(code, 0);
+  std::array<float, 3> hkl{};
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) hkl[a] += ins::Current_Orient.ub_inv[a][b] * z[b];
+  // The box asked is the whole range of the data; 4 divisions each way.
+  msg::Recorded().answers = {"-9 -9 -9", "9 9 9", "0 0 0", "1 1 1"};
+  const bool first_try = Build_HKL_Grid(runs, 1);
+  EXPECT_FALSE(first_try);  // the box beyond the range is refused until the input ends
+  EXPECT_NE(msg::Recorded().screen.find(" => Warning! given hmin,hmax out of range!"), std::string::npos);
+  const HKL_Grid_State range = Grid_State;
+  // Nine digits give each real back exactly: the box equals the range.
+  auto text = [](const std::array<float, 3>& v) {
+    char t[96];
+    std::snprintf(t, sizeof t, "%.9g %.9g %.9g", static_cast<double>(v[0]), static_cast<double>(v[1]),
+                  static_cast<double>(v[2]));
+    return std::string(t);
+  };
+  msg::Start_Recording();
+  msg::Recorded().answers = {text(range.range_min), text(range.range_max), "0 4 4", "4 4 4"};
+  ASSERT_TRUE(Build_HKL_Grid(runs, 1)) << msg::Recorded().screen;
+  EXPECT_NE(msg::Recorded().screen.find("at least 1 in each direction"), std::string::npos);
+  std::ifstream in(Grid_File_Name(12345, 12345), std::ios::binary);
+  const std::string b(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(b.size(), 112U + 4U * 64U);
+  EXPECT_EQ(b.substr(0, 17), "Z_HKL Binary File");
+  std::array<std::int32_t, 3> n{};
+  std::memcpy(n.data(), b.data() + 100, 12);
+  EXPECT_EQ(n, (std::array<std::int32_t, 3>{4, 4, 4}));
+  std::vector<float> grid(64);
+  std::memcpy(grid.data(), b.data() + 112, 256);
+  std::array<std::int64_t, 3> at{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const HKL_Grid_State& s = Grid_State;
+    at[a] = std::lround((hkl[a] - s.box_min[a]) / s.steps[a]);
+    ASSERT_TRUE(at[a] >= 1 && at[a] <= 4) << a << " " << at[a];
+  }
+  const float v = grid[static_cast<std::size_t>((at[0] - 1) + 4 * ((at[1] - 1) + 4 * (at[2] - 1)))];
+  // A mean of 7 (the count truncated) over the pixels of the voxel.
+  ASSERT_GT(v, 0.0f);
+  const float pixels = 7.0f / v;
+  EXPECT_NEAR(pixels, std::round(pixels), 1e-3f);
+  float total = 0.0f;
+  for (float g : grid) total += g;
+  EXPECT_NEAR(total, v, 1e-4f);  // no other voxel holds counts, and none is filled from it
 }
 
 }  // namespace
