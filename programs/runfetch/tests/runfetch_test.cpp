@@ -3,10 +3,7 @@
 // compressed (expanded through the archiver's argument vector from a
 // folder whose name a shell would take apart), by one command line or an
 // instruction file, listed with -inf; every run ends at the end of input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/testing/spawn_program.hpp"
 #include "vdl/instrument/numor.hpp"
 #include "vdl/instrument/summing.hpp"
 #include "vdl/patterns/pattern.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -72,27 +68,8 @@ class Runfetch_Test : public ::testing::Test {
     return data;
   }
 
-  // The program with its arguments (an argument vector) in the folder,
-  // standard input at its end; its exit status, the screen in screen.
   int Spawn(std::vector<std::string> argv, std::string& screen) {
-    std::vector<char*> p;
-    for (auto& a : argv) p.push_back(a.data());
-    p.push_back(nullptr);
-    const std::string out = (dir / "screen.txt").string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, p[0], &files, nullptr, p.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (rc != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    screen = Bytes(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return fixture::Run_Program(dir, argv, screen);
   }
   int Run(const std::vector<std::string>& args, std::string& screen) {
     std::vector<std::string> argv{QS_PROGRAM_PATH};

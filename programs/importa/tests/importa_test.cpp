@@ -1,0 +1,190 @@
+// Importa on real structure files: the control file it writes, read back by
+// the refinement program's control-file reader, holds the structures as
+// python3-gemmi and python3-cctbx read them (tools/importa/make_fixtures.py);
+// the arguments it refuses, the labels of mode F and the phases it cannot
+// read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/document/document.hpp"
+#include "importa/convert/convert.hpp"
+#include "platform/records/testing/spawn_program.hpp"
+#include "qd/run_state/param_slots.hpp"
+#include "qd/run_state/run_state.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Importa_Test : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("qs-importa-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(QS_TEST_DATA))
+      fs::copy_file(e.path(), dir / e.path().filename());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // importa in the folder with standard input at its end.
+  int Run(std::vector<std::string> args, std::string& screen) {
+    args.insert(args.begin(), QS_PROGRAM_PATH);
+    return fixture::Run_Program(dir, args, screen);
+  }
+};
+
+bool Near(double a, double b, double tol) { return std::abs(a - b) <= tol * std::max(1.0, std::abs(b)); }
+
+TEST_F(Importa_Test, ControlFileHoldsTheStructuresAsGemmiAndCctbxReadThem) {
+  std::ifstream fixture(fs::path(QS_TEST_DATA) / "importa_readings.txt");
+  std::vector<std::string> files;
+  std::vector<std::vector<std::string>> lines;
+  for (std::string line; std::getline(fixture, line);) {
+    if (line.rfind("file ", 0) == 0) {
+      std::istringstream w(line.substr(5));
+      std::string name;
+      w >> name;
+      files.push_back(name);
+      lines.emplace_back();
+    } else if (!files.empty()) {
+      lines.back().push_back(line);
+    }
+  }
+  ASSERT_EQ(files.size(), 8U);
+  std::ofstream list(dir / "set.buf");
+  for (const std::string& f : files) list << f << "\n";
+  list.close();
+  std::string screen;
+  ASSERT_EQ(Run({"set.buf"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Phase #  3  file: CaF2_fluorite.cif\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => TOTAL number of phases:   8\n"), std::string::npos);
+  std::string error;
+  ASSERT_TRUE(editor::document::Open_Document((dir / "set.pcr").string(), error)) << error;
+  ASSERT_EQ(qd::Pcr.NPHASE, 8);
+  EXPECT_EQ(qd::Pcr.Pcr_Title, "COMM  Phases extracted from file: set.buf");
+  std::int32_t atom = 0;
+  for (std::size_t j = 1; j <= files.size(); ++j) {
+    SCOPED_TRACE(files[j - 1]);
+    const auto& ph = qd::Phase(static_cast<std::int32_t>(j));
+    std::istringstream c(lines[j - 1][0].substr(5));
+    for (std::size_t i = 0; i < 6; ++i) {
+      double v = 0;
+      c >> v;
+      EXPECT_TRUE(Near(qd::Phase_Pat(static_cast<std::int32_t>(j), 1).Cell_Constants[i], v, 1e-5)) << i;
+    }
+    ASSERT_EQ(static_cast<std::size_t>(ph.Nat), lines[j - 1].size() - 1);
+    for (std::size_t k = 1; k < lines[j - 1].size(); ++k) {
+      ++atom;
+      std::istringstream a(lines[j - 1][k].substr(5));
+      std::string label, kind;
+      double x, y, z, occ;
+      a >> label >> x >> y >> z >> occ >> kind;
+      SCOPED_TRACE(label);
+      // SHELX labels have no case; cctbx gives them in capitals.
+      std::string ours = qd::Atom(atom).Atom_Label;
+      for (char& ch : ours) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (char& ch : label) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(ours, label);
+      EXPECT_TRUE(Near(qd::Atom_Value(atom, qd::At_X), x, 1e-5));
+      EXPECT_TRUE(Near(qd::Atom_Value(atom, qd::At_Y), y, 1e-5));
+      EXPECT_TRUE(Near(qd::Atom_Value(atom, qd::At_Z), z, 1e-5));
+      EXPECT_TRUE(Near(qd::Atom_Value(atom, qd::At_Occ), occ, 2e-4)) << qd::Atom_Value(atom, qd::At_Occ);
+      if (kind == "biso") {
+        double b = 0;
+        a >> b;
+        EXPECT_EQ(qd::Atom(atom).N_t, 0);
+        EXPECT_TRUE(Near(qd::Atom_Value(atom, qd::At_Biso), b, 2e-3)) << qd::Atom_Value(atom, qd::At_Biso);
+      } else {
+        EXPECT_EQ(qd::Atom(atom).N_t, 2);
+        EXPECT_EQ(qd::Atom_Value(atom, qd::At_Biso), 0.0f);
+        for (std::int32_t i = 0; i < 6; ++i) {
+          double beta = 0;
+          a >> beta;
+          EXPECT_NEAR(qd::Atom_Value(atom, qd::At_Beta11 + i), beta, 2e-3 * std::abs(beta) + 6e-6)
+              << i;  // five decimals in the file
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Importa_Test, ArgumentsThatAreRefusedWriteNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* screen;
+  } cases[] = {
+      {{}, " => The program should be invoked with the name of a CIF file or a buffer file!"},
+      {{"data.BUF"}, " => The program should be invoked with the name of a CIF file or a buffer file!"},
+      {{"TiO2_rutile.cif", "abc"}, " => Bad number for the IRF file !"},
+      {{"TiO2_rutile.cif", " "}, " => Bad number for the IRF file !"},
+  };
+  for (const auto& c : cases) {
+    std::string screen;
+    EXPECT_EQ(Run(c.args, screen), 1);
+    EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Press <enter> to finish"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "TiO2_rutile.pcr"));
+  }
+  // With an IRF type and file: no default widths, the resolution file named.
+  std::string screen;
+  ASSERT_EQ(Run({"TiO2_rutile.cif", "4", "inst.irf"}, screen), 0) << screen;
+  const std::string pcr = Bytes(dir / "TiO2_rutile.pcr");
+  EXPECT_EQ(pcr.rfind("COMM  Phases extracted from file: TiO2_rutile\n", 0), 0U) << pcr.substr(0, 200);
+  EXPECT_NE(pcr.find("!  Resolution file for Pattern#   1\ninst.irf\n"), std::string::npos);
+  EXPECT_EQ(pcr.find("0.004133"), std::string::npos);
+}
+
+TEST_F(Importa_Test, PhasesThatCannotBeReadAreReportedAndTheOthersWritten) {
+  std::ofstream(dir / "odd.buf")
+      << "TiO2_rutile.cif\n\nnone.cif\ndir.ab/structure\nx.cif2\nTiO2_anatase.cif\n";
+  fs::copy_file(dir / "TiO2_rutile.cif", dir / "x.cif2");
+  std::string screen;
+  ASSERT_EQ(Run({"odd.buf"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => ERROR: Impossible to detect the type of atoms data"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" => ERROR: The file none.cif contains nothing"), std::string::npos) << screen;
+  // The phases that failed have no atoms and no group: the file names them
+  // for the user to fill in.
+  std::istringstream pcr(Bytes(dir / "odd.pcr"));
+  std::vector<int> nat;
+  for (std::string line; std::getline(pcr, line);)
+    if (line.rfind("!Nat Dis Ang", 0) == 0 && std::getline(pcr, line)) nat.push_back(std::stoi(line));
+  EXPECT_EQ(nat, (std::vector<int>{2, 0, 0, 0, 2, 2}));
+}
+
+TEST_F(Importa_Test, MoreAtomsThanTheControlFileHoldsWriteNoFile) {
+  std::ofstream list(dir / "big.buf");
+  for (int k = 0; k < 10; ++k) list << "sucrose_p1.res\n";  // 10 x 90 atoms
+  list.close();
+  std::string screen;
+  EXPECT_EQ(Run({"big.buf"}, screen), 1);
+  EXPECT_NE(screen.find(" => ERROR: More than 830 atoms in all phases"), std::string::npos) << screen;
+  EXPECT_FALSE(fs::exists(dir / "big.pcr"));
+}
+
+TEST(Importa_Labels, ModeFTakesTheDigitsOneToNineOut) {
+  const std::pair<const char*, const char*> cases[] = {{"O12", "O"},  {"C11", "C1"},
+                                                       {"O10", "O0"}, {"Oxygen_site1", "Oxygen"},
+                                                       {"N8", "N"},   {"H123456789X", "HX"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(importa::convert::Label_Without_Digits(in), out) << in;
+}
+
+}  // namespace
