@@ -6,6 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,5 +43,30 @@ inline int Run_Program(const std::filesystem::path& dir, std::vector<std::string
   screen.assign(std::istreambuf_iterator<char>(in), {});
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// A test of a program in a fresh folder of its own holding a copy of the
+// files of data (the test's data folder): Run starts the program (its path
+// given) there.
+class Program_Test : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  std::string program, data;
+  Program_Test(std::string program_path, std::string data_dir)
+      : program(std::move(program_path)), data(std::move(data_dir)) {}
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() / ("qs-" + std::string(info->test_suite_name()) + "-" +
+                                                    info->name() + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const auto& e : std::filesystem::directory_iterator(data))
+      std::filesystem::copy_file(e.path(), dir / e.path().filename());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  int Run(std::vector<std::string> args, std::string& screen) {
+    args.insert(args.begin(), program);
+    return Run_Program(dir, args, screen);
+  }
+};
 
 }  // namespace fixture

@@ -30,25 +30,9 @@ std::string Bytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class Importa_Test : public ::testing::Test {
+class Importa_Test : public fixture::Program_Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("qs-importa-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& e : fs::directory_iterator(QS_TEST_DATA))
-      fs::copy_file(e.path(), dir / e.path().filename());
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // importa in the folder with standard input at its end.
-  int Run(std::vector<std::string> args, std::string& screen) {
-    args.insert(args.begin(), QS_PROGRAM_PATH);
-    return fixture::Run_Program(dir, args, screen);
-  }
+  Importa_Test() : Program_Test(QS_PROGRAM_PATH, QS_TEST_DATA) {}
 };
 
 bool Near(double a, double b, double tol) { return std::abs(a - b) <= tol * std::max(1.0, std::abs(b)); }
