@@ -1,0 +1,170 @@
+// Wavefind on satellites that numpy made from known propagation vectors
+// (tools/wavefind/make_fixtures.py) on cells of several lattices, in each
+// kind of list: the best solution is the vector or a lattice-equivalent one,
+// with an R-factor below the expected one; the files it refuses, its names
+// and its layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/spawn_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Wavefind_Test : public fixture::Program_Test {
+ protected:
+  Wavefind_Test() : Program_Test(QS_PROGRAM_PATH, QS_TEST_DATA) {}
+};
+
+// The value after a label in a text.
+double After(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? NAN : std::stod(text.substr(at + label.size()));
+}
+
+// k and k' give the same satellites when k' = +-k + H, H a reflection the
+// lattice allows.
+bool Equivalent(const std::array<double, 3>& a, const std::array<double, 3>& b, char lattice) {
+  for (double sign : {1.0, -1.0}) {
+    std::array<double, 3> h{};
+    bool whole = true;
+    for (int i = 0; i < 3; ++i) {
+      h[i] = a[i] - sign * b[i];
+      whole = whole && std::abs(h[i] - std::round(h[i])) < 2e-3;
+    }
+    if (!whole) continue;
+    const long x = std::lround(h[0]), y = std::lround(h[1]), z = std::lround(h[2]);
+    const bool allowed = lattice == 'I' ? (x + y + z) % 2 == 0 : lattice == 'C' ? (x + y) % 2 == 0 : true;
+    if (allowed) return true;
+  }
+  return false;
+}
+
+TEST_F(Wavefind_Test, KnownVectorsAreFoundInEveryKindOfList) {
+  for (const std::string name :
+       {"cubic_half", "hexagonal_third", "ortho_c_incomm", "tetra_i_tof", "mono_harmonic"}) {
+    SCOPED_TRACE(name);
+    std::ifstream sat(dir / (name + ".sat"));
+    std::string line, bang, word;
+    std::getline(sat, line);
+    std::getline(sat, line);
+    std::istringstream w(line);
+    std::array<double, 3> k{};
+    w >> bang >> word >> k[0] >> k[1] >> k[2];
+    char lattice = 'P';
+    while (std::getline(sat, line))
+      if (line.rfind("SPGR ", 0) == 0) lattice = line[5];
+    std::string screen;
+    ASSERT_EQ(Run({name}, screen), 0) << screen;
+    const std::string kup = Bytes(dir / (name + ".kup"));
+    const double rexp = After(kup, " => The expected maximum R-factor for a solution is: ");
+    const std::size_t list = kup.find("       Kx          Ky          Kz         R-factor \n");
+    ASSERT_NE(list, std::string::npos) << kup;
+    std::istringstream best(kup.substr(list + 52));
+    std::array<double, 3> found{};
+    double r = 0;
+    best >> found[0] >> found[1] >> found[2] >> r;
+    EXPECT_TRUE(Equivalent(found, k, lattice)) << found[0] << " " << found[1] << " " << found[2];
+    EXPECT_LT(r, rexp);
+    EXPECT_NE(screen.find(" => Press <enter> to finish"), std::string::npos);
+  }
+  // The harmonic run lists the satellites of 2k with their order.
+  const std::string kup = Bytes(dir / "mono_harmonic.kup");
+  EXPECT_NE(kup.find("\n     1  0  0   2      0.1014"), std::string::npos) << kup;
+  EXPECT_NE(kup.find("     and its harmonic of order  2, kn = (  0.4000  0.0000  0.0000) \n"),
+            std::string::npos);
+}
+
+TEST_F(Wavefind_Test, HeaderFollowsTheLayout) {
+  std::string screen;
+  ASSERT_EQ(Run({"cubic_half.sat"}, screen), 0) << screen;
+  const std::string kup = Bytes(dir / "cubic_half.kup");
+  const char* lines[] = {
+      "\n\n   *********************************************\n   *            PROGRAM WAVEFIND               *\n",
+      " => NO. of observations:    8\n",
+      " => Angular tolerance (degrees 2theta):  0.0200\n",
+      " => Cell parameters\n              a=    5.0000    b=    5.0000      c=    5.0000\n"
+      "          alpha=   90.0000 beta=   90.0000  gamma=   90.0000\n     Wavelength= 2.40000\n",
+      "\n => Number of solutions to be retained:  5\n => Input superstructure reflections:\n\n"
+      "     2*Theta      Dstar      Error(Dstar)\n      13.784     0.1000     0.0001    1\n",
+      "\n => Lattice =  1 => Harmonic index =  0\n => Primitive lattice\n",
+      "     Solution:        1   k =( 0.5000 0.0000 0.0000)    R-Factor:   0.0004\n",
+      " => Special k-vector solutions found! \n",
+  };
+  for (const char* l : lines)
+    EXPECT_NE(kup.find(l), std::string::npos) << l << "\n----\n" << kup.substr(0, 2000);
+  // Commensurate: no grid.
+  EXPECT_EQ(kup.find("Total number of points in the grid"), std::string::npos);
+}
+
+TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
+  const std::string cell = "CELL 5 5 5 90 90 90\n", list = "D*_LIST 2\n0.2\n0.3\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"no cell", list, " => No unit cell parameters have been provided!"},
+      {"no list", cell, " => No list of satellite peak positions has been provided!"},
+      {"five cell numbers", "CELL 5 5 5 90 90\n" + list, " => Error reading the cell parameters"},
+      {"bad harmonic", cell + "HARMONIC x\n" + list, " => Error reading the HARMONIC value"},
+      {"bad count", cell + "Q_LIST x\n", " => Error reading the number of observation in Q_LIST"},
+      {"count 0", cell + "D_LIST 0\n", " => The number of observations in D_LIST must lie between 1 and 80"},
+      {"count 81", cell + "TOF_LIST 81\n",
+       " => The number of observations in TOF_LIST must lie between 1 and 80"},
+      {"list past the end", cell + "2THETA_LIST 3\n10\n20\n",
+       " => 2THETA_LIST ends before its observation 3"},
+      {"unreadable value", cell + "2THETA_LIST 2\n10\nabc\n",
+       " => Error reading observation 2 of 2THETA_LIST"},
+      {"divisions 0", cell + "K_DIV 10 0 10\n" + list, " => The divisions of K_DIV must be at least 1"},
+      {"bad range", cell + "K_RANGE 0 1 0\n" + list, " => Error reading the k-vectors range values"},
+      {"nsol 7000", cell + "NSOL 7000\n" + list, " => NSOL must lie between 1 and 6000"},
+      {"cwtol empty", cell + "CWTOL\n" + list, " => Error reading the values of CWTOL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "bad.sat") << c.text;
+    std::string screen;
+    EXPECT_EQ(Run({"bad"}, screen), 1);
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Some errors have been found "), std::string::npos);
+    EXPECT_EQ(Bytes(dir / "bad.kup"), "");
+  }
+  std::string screen;
+  EXPECT_EQ(Run({"none.sat"}, screen), 1);
+  EXPECT_NE(screen.find(" => Warning! ... File: none.sat, not found! "), std::string::npos);
+  // No argument and the end of the input: the default names.
+  EXPECT_EQ(Run({}, screen), 1);
+  EXPECT_NE(screen.find(" => Name of the  input file:  => Name of the output file: "), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("File: wavefind.sat, not found!"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "wavefind.kup"));
+}
+
+TEST_F(Wavefind_Test, CommensurateRunWithoutASpecialSolutionSaysSo) {
+  std::ofstream(dir / "odd.sat")
+      << "CELL 5 5 5 90 90 90\nK_COMMENSURATE\nCWTOL 2.4 0.01\nD*_LIST 2\n0.1234\n0.1711\n";
+  std::string screen;
+  ASSERT_EQ(Run({"odd"}, screen), 0) << screen;
+  const std::string kup = Bytes(dir / "odd.kup");
+  EXPECT_NE(kup.find(" => No solutions found! for commensurate special k-vectors\n    Remove the keyword "
+                     "K_COMMENSURATE in the input file and give k_range & k_ndiv!\n"),
+            std::string::npos)
+      << kup;
+  EXPECT_EQ(kup.find("List of the best"), std::string::npos);
+}
+
+}  // namespace
