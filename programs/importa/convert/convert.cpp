@@ -236,14 +236,16 @@ int Importa_Main(const std::vector<std::string>& args) {
     Say(records::Formatted_Text("(a,i3)",
                                 {" => TOTAL number of phases: ", static_cast<std::int32_t>(names.size())}));
     title_name = arg;
-    job = arg.substr(0, at);
   } else if (const std::size_t c = arg.find(".cif"); c != std::string::npos) {
     names.push_back(arg);
     title_name = arg.substr(0, c);
-    job = title_name;
   } else {
     Refuse(" => The program should be invoked with the name of a CIF file or a buffer file!");
   }
+  // The control file and its data file take the argument's file name
+  // without its folder and its last extension, in the working folder.
+  job = arg.substr(arg.find_last_of('/') == std::string::npos ? 0 : arg.find_last_of('/') + 1);
+  if (const std::size_t dot = job.rfind('.'); dot != std::string::npos && dot > 0) job.resize(dot);
   std::int32_t irf_type = 0;
   std::string irf_file;
   if (args.size() >= 2) {

@@ -134,6 +134,12 @@ TEST_F(Importa_Test, ArgumentsThatAreRefusedWriteNothing) {
   EXPECT_EQ(pcr.rfind("COMM  Phases extracted from file: TiO2_rutile\n", 0), 0U) << pcr.substr(0, 200);
   EXPECT_NE(pcr.find("!  Resolution file for Pattern#   1\ninst.irf\n"), std::string::npos);
   EXPECT_EQ(pcr.find("0.004133"), std::string::npos);
+  // A CIF in another folder: the control file goes to the working folder.
+  fs::create_directories(dir / "in.d");
+  fs::copy_file(dir / "TiO2_anatase.cif", dir / "in.d" / "a.b.cif");
+  ASSERT_EQ(Run({"in.d/a.b.cif"}, screen), 0) << screen;
+  EXPECT_TRUE(fs::exists(dir / "a.b.pcr"));
+  EXPECT_NE(Bytes(dir / "a.b.pcr").find("! Files => DAT-file: a.b.dat,  PCR-file: a.b\n"), std::string::npos);
 }
 
 TEST_F(Importa_Test, PhasesThatCannotBeReadAreReportedAndTheOthersWritten) {

@@ -224,9 +224,12 @@ void Block(Block_Kind kind) {
 }  // namespace
 
 std::string Output_Name(const std::string& input, const std::string& output) {
-  std::string out = vdl::Used(output).empty() ? input : std::string(vdl::Used(output));
-  const std::size_t dot = out.find('.');
-  return dot == std::string::npos ? out + ".tpcr" : out.substr(0, dot + 1) + "tpcr";
+  // The file name without its folder and its last extension, in the
+  // working folder: ./mol.vdf gives mol.tpcr, a.b.c gives a.b.tpcr.
+  const std::string out = vdl::Used(output).empty() ? input : std::string(vdl::Used(output));
+  std::string name = out.substr(out.find_last_of('/') == std::string::npos ? 0 : out.find_last_of('/') + 1);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return name + ".tpcr";
 }
 
 void Write_Rigid_Body_Block(std::int32_t& failed_form) {

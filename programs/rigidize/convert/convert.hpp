@@ -30,8 +30,8 @@ inline vdl::molecules::Molecule Fractional_Molecule, Spherical_Molecule, Cartesi
 inline vdl::molecules::Mat3R Euler_Matrix{};
 inline std::int32_t Failed_Form = 0;
 
-// The output name of an input name: cut after the first "." and "tpcr"
-// appended, or ".tpcr" appended; a blank output is the input's.
+// The output name: the output's (a blank one is the input's) file name
+// without its folder and its last extension, and ".tpcr".
 std::string Output_Name(const std::string& input, const std::string& output);
 
 // Every molecule: with a frame, its listings in all four descriptions and
