@@ -47,6 +47,8 @@ void Init_Phase_Damping() {
 }
 
 void Scale_Layer_Atoms() {
+  if (setup.atoms_scaled) return;
+  setup.atoms_scaled = true;
   for (int32_t i = 0; i < layer.n_unique_layers; ++i)
     for (int32_t j = 0; j < layer.layer_n_atoms[i]; ++j)
       for (double& x : layer.atom_pos[i][j]) x *= constants.pi2;

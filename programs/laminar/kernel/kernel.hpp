@@ -49,6 +49,8 @@ void LU_Back_Substitution(const double* a, double* b, const int32_t* index, int3
 // --- set-up helpers -----------------------------------------------------------
 void Set_Reciprocal_Metric();
 void Init_Phase_Damping();
+// Multiplies the atom positions by 2 pi, once per model (a second call
+// leaves them as they are).
 void Scale_Layer_Atoms();
 void Write_Laminar_Banner(int unit = 6);
 bool Random_Stacking_Probabilities();

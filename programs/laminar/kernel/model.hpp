@@ -151,6 +151,7 @@ struct Setup_State {
   double max_deviation = 0.0;
   bool mirror_ac = false, mirror_bc = false, mirror_diag = false;
   bool symmetry_done = false;  // the point group has been evaluated in this run
+  bool atoms_scaled = false;   // atom_pos holds 2 pi times the fractions
 };
 
 inline Layer_Model layer;

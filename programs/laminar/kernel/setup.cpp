@@ -42,6 +42,22 @@ bool Check_Uncertainty(int32_t i, int32_t j) {
   return true;
 }
 
+// The intensities of the set-up (threshold and point group) need the
+// 2 pi scaled positions, which the driver makes only after the listing: a
+// first set-up works on a scaled copy and gives the fractions back.
+struct Scaled_Positions {
+  bool restore = !setup.atoms_scaled;
+  Per_Atom<Vec3> saved = layer.atom_pos;
+  Scaled_Positions() { Scale_Layer_Atoms(); }
+  ~Scaled_Positions() {
+    if (!restore) return;
+    layer.atom_pos = saved;
+    setup.atoms_scaled = false;
+  }
+  Scaled_Positions(const Scaled_Positions&) = delete;
+  Scaled_Positions& operator=(const Scaled_Positions&) = delete;
+};
+
 }  // namespace
 
 bool BINPOW(float n) {
@@ -209,6 +225,7 @@ void OPTIMZ(bool& ok) {
     st.width_factor = std::sqrt(1.0 / (da * da) + 1.0 / (layer.diameter_b * layer.diameter_b));
   }
 
+  const Scaled_Positions scaled;
   const double saved_lambda = diffraction.lambda;
   st.n_trials = 25;
   st.max_deviation = 0.0;

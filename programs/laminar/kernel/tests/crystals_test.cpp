@@ -126,3 +126,53 @@ TEST(PeriodicCrystal, PointGroupOfUnfaultedStackingsIsTheLaueGroupThatKeepsTheAx
 }
 
 }  // namespace
+
+namespace {
+
+// The first set-up runs before the positions are scaled by 2 pi (the
+// listing shows the fractions): its point group is still that of the
+// structure, and the fractions are given back.
+TEST(PeriodicCrystal, TheFirstSetUpSeesTheStructureOfTheFractions) {
+  lk::Reset_Model();
+  auto& L = lk::layer;
+  L.n_layers = 2;
+  L.n_unique_layers = 1;
+  L.layer_equiv = {1, 1};
+  L.layer_n_atoms[0] = 2;
+  L.n_atom_types = 1;
+  L.xray_coeffs[0] = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156};
+  for (int j = 0; j < 2; ++j) {
+    L.atom_type[0][j] = 1;
+    L.Occ[0][j] = 1.0;
+    L.Biso[0][j] = 0.5;
+    L.atom_name[0][j] = "C";
+  }
+  L.atom_pos[0][1] = {1.0 / 3.0, 2.0 / 3.0, 0.0};
+  L.cell_a = L.cell_b = 2.46;
+  L.cell_c = 3.35;
+  L.cell_gamma = 120.0 * lk::constants.deg2rad;
+  auto& S = lk::stacking;
+  S.recursive = S.infinite_stack = true;
+  S.alpha[0] = {0.1, 0.9};
+  S.alpha[1] = {0.9, 0.1};
+  S.R_ij[0][0] = S.R_ij[1][1] = {0.0, 0.0, 1.0};
+  S.R_ij[0][1] = {1.0 / 3.0, 2.0 / 3.0, 1.0};
+  S.R_ij[1][0] = {2.0 / 3.0, 1.0 / 3.0, 1.0};
+  lk::diffraction.lambda = 1.5406;
+  lk::diffraction.point_group_no = -1;
+  testing::internal::CaptureStdout();
+  bool ok = lk::GET_G();
+  lk::Set_Reciprocal_Metric();
+  lk::Init_Phase_Damping();
+  lk::OPTIMZ(ok);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(lk::diffraction.point_group, "6/MMM");
+  EXPECT_EQ(L.atom_pos[0][1][0], 1.0 / 3.0);
+  EXPECT_FALSE(lk::setup.atoms_scaled);
+  lk::Scale_Layer_Atoms();
+  lk::Scale_Layer_Atoms();
+  EXPECT_EQ(L.atom_pos[0][1][0], lk::constants.pi2 / 3.0);
+}
+
+}  // namespace
