@@ -24,11 +24,11 @@ struct Matrix {
 
 // Work arrays shared by the intensity routines, for the last point computed.
 struct Point_Work {
-  Per_Atom<double> hk_phase{};       // h x + k y of each atom (scaled positions)
-  Per_Pair<Complex> phase_hk{};      // exp(2 pi i (h Rx + k Ry)), [preceding][following]
-  Per_Pair<Complex> phi_hk{};        // (h,k) part of the stacking matrix elements
-  double fw_hk = 1.0;                // (h,k) part of the common uncertainty factor
-  Matrix stack_matrix{};  // row: preceding layer, column: following layer
+  Per_Atom<double> hk_phase{};   // h x + k y of each atom (scaled positions)
+  Per_Pair<Complex> phase_hk{};  // exp(2 pi i (h Rx + k Ry)), [preceding][following]
+  Per_Pair<Complex> phi_hk{};    // (h,k) part of the stacking matrix elements
+  double fw_hk = 1.0;            // (h,k) part of the common uncertainty factor
+  Matrix stack_matrix{};         // row: preceding layer, column: following layer
   Per_Layer<Complex> layer_f{};
   Per_Layer<Complex> layer_s{};
   Per_Pair<Complex> phase_hkl{};
@@ -95,7 +95,8 @@ inline double Magnitude(const Complex& z) { return std::fabs(z.real()) + std::fa
 // a / b as a conj(b) / |b|^2, unscaled.
 inline Complex Divide(const Complex& a, const Complex& b) {
   const double inv = 1.0 / (b.real() * b.real() + b.imag() * b.imag());
-  return Complex((a.real() * b.real() + a.imag() * b.imag()) * inv, (a.imag() * b.real() - a.real() * b.imag()) * inv);
+  return Complex((a.real() * b.real() + a.imag() * b.imag()) * inv,
+                 (a.imag() * b.real() - a.real() * b.imag()) * inv);
 }
 
 // --- phase matrix and solvers ----------------------------------------------------

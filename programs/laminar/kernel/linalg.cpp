@@ -75,7 +75,8 @@ void Complex_LU_Factor(Complex* a, int32_t lda, int32_t n, int32_t* ipvt, int32_
   if (Magnitude(at(n, n)) == 0.0) info = n;
 }
 
-void Complex_LU_Solve(const Complex* a, int32_t lda, int32_t n, const int32_t* ipvt, Complex* b, int32_t job) {
+void Complex_LU_Solve(const Complex* a, int32_t lda, int32_t n, const int32_t* ipvt, Complex* b,
+                      int32_t job) {
   if (n < 1 || lda < n) return;
   auto at = [&](int32_t r, int32_t c) -> const Complex& { return a[(c - 1) * lda + (r - 1)]; };
   if (job == 0) {

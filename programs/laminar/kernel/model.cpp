@@ -8,8 +8,9 @@ namespace laminar::kernel {
 namespace {
 
 bool Refuse(const std::string& field, int32_t value, int32_t low, int32_t high) {
-  records::Write_Formatted(6, "(1X,A,A,A,I0,A,I0,A,I0)",
-                           {" => ERROR in the layer model: ", field, " = ", value, " is outside ", low, "..", high});
+  records::Write_Formatted(
+      6, "(1X,A,A,A,I0,A,I0,A,I0)",
+      {" => ERROR in the layer model: ", field, " = ", value, " is outside ", low, "..", high});
   return false;
 }
 
@@ -22,7 +23,8 @@ bool Check_Model_Capacities() {
     return Refuse("n_unique_layers", layer.n_unique_layers, 1, n);
   for (int32_t i = 0; i < n; ++i)
     if (layer.layer_equiv[i] < 1 || layer.layer_equiv[i] > layer.n_unique_layers)
-      return Refuse("layer_equiv(" + std::to_string(i + 1) + ")", layer.layer_equiv[i], 1, layer.n_unique_layers);
+      return Refuse("layer_equiv(" + std::to_string(i + 1) + ")", layer.layer_equiv[i], 1,
+                    layer.n_unique_layers);
   for (int32_t i = 0; i < layer.n_unique_layers; ++i) {
     if (layer.layer_n_atoms[i] < 0 || layer.layer_n_atoms[i] > Max_Atoms)
       return Refuse("layer_n_atoms(" + std::to_string(i + 1) + ")", layer.layer_n_atoms[i], 0, Max_Atoms);

@@ -16,7 +16,8 @@ bool ran_started = false;
 // trunc of a quotient as an order count, saturated to the int32 range.
 int32_t Order_Count(double q) {
   if (!(q > 0.0)) return 0;
-  if (q >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (q >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(q);
 }
 

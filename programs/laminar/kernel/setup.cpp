@@ -25,12 +25,12 @@ bool Check_Uncertainty(int32_t i, int32_t j) {
     const char* relative;
   };
   const std::array<Test, 3> tests = {{
-      {c.a0 * c.b0 * s.C11[i][j] * s.C22[i][j] - (c.sqrt_a0b0 * s.C12[i][j]) * (c.sqrt_a0b0 * s.C12[i][j]), "C12",
-       "C11 and C22"},
-      {c.b0 * c.c0 * s.C22[i][j] * s.C33[i][j] - (c.sqrt_b0c0 * s.C23[i][j]) * (c.sqrt_b0c0 * s.C23[i][j]), "C23",
-       "C22 and C33"},
-      {c.a0 * c.c0 * s.C11[i][j] * s.C33[i][j] - (c.sqrt_a0c0 * s.C13[i][j]) * (c.sqrt_a0c0 * s.C13[i][j]), "C13",
-       "C11 and C33"},
+      {c.a0 * c.b0 * s.C11[i][j] * s.C22[i][j] - (c.sqrt_a0b0 * s.C12[i][j]) * (c.sqrt_a0b0 * s.C12[i][j]),
+       "C12", "C11 and C22"},
+      {c.b0 * c.c0 * s.C22[i][j] * s.C33[i][j] - (c.sqrt_b0c0 * s.C23[i][j]) * (c.sqrt_b0c0 * s.C23[i][j]),
+       "C23", "C22 and C33"},
+      {c.a0 * c.c0 * s.C11[i][j] * s.C33[i][j] - (c.sqrt_a0c0 * s.C13[i][j]) * (c.sqrt_a0c0 * s.C13[i][j]),
+       "C13", "C11 and C33"},
   }};
   for (const auto& t : tests) {
     if (!(t.value < 0.0)) continue;
@@ -115,18 +115,18 @@ void Set_Integration_Sector() {
     bool skip;
   };
   static const std::array<Row, 12> rows = {{
-      {{1, 0}, {1, 0}, 1, 1.0, true},     // -1
-      {{1, 0}, {-1, 0}, 2, 1.0, true},    // 2/M(1)
-      {{1, 0}, {-1, 0}, 2, 0.5, false},   // 2/M(2), mirror about a-c
-      {{1, 0}, {0, 1}, 4, 0.5, false},    // MMM
-      {{1, 0}, {-1, 1}, 3, 1.0, true},    // -3
-      {{1, 0}, {0, 1}, 6, 0.5, false},    // -3M
-      {{1, 0}, {0, 1}, 4, 1.0, true},     // 4/M
-      {{1, 0}, {1, 1}, 8, 0.5, false},    // 4/MMM
-      {{1, 0}, {0, 1}, 6, 1.0, true},     // 6/M
-      {{1, 0}, {1, 1}, 12, 0.5, false},   // 6/MMM
-      {{1, 0}, {1, 0}, 1, 1.0, true},     // AXIAL
-      {{0, 1}, {0, -1}, 2, 0.5, false},   // 2/M(2), mirror about b-c
+      {{1, 0}, {1, 0}, 1, 1.0, true},    // -1
+      {{1, 0}, {-1, 0}, 2, 1.0, true},   // 2/M(1)
+      {{1, 0}, {-1, 0}, 2, 0.5, false},  // 2/M(2), mirror about a-c
+      {{1, 0}, {0, 1}, 4, 0.5, false},   // MMM
+      {{1, 0}, {-1, 1}, 3, 1.0, true},   // -3
+      {{1, 0}, {0, 1}, 6, 0.5, false},   // -3M
+      {{1, 0}, {0, 1}, 4, 1.0, true},    // 4/M
+      {{1, 0}, {1, 1}, 8, 0.5, false},   // 4/MMM
+      {{1, 0}, {0, 1}, 6, 1.0, true},    // 6/M
+      {{1, 0}, {1, 1}, 12, 0.5, false},  // 6/MMM
+      {{1, 0}, {1, 0}, 1, 1.0, true},    // AXIAL
+      {{0, 1}, {0, -1}, 2, 0.5, false},  // 2/M(2), mirror about b-c
   }};
   if (g < 1 || g > 11) return;
   const Row& row = g == 3 && setup.mirror_bc ? rows[11] : rows[g - 1];
@@ -146,8 +146,9 @@ void OPTIMZ(bool& ok) {
 
   if (s.recursive && !s.infinite_stack && !BINPOW(s.l_cnt + 1.0f)) {
     Say(" => ERROR returned by BINPOW to OPTIMZ");
-    records::Write_Formatted(6, "(A,I6)",
-                             {"    The argument passed was l_cnt+1 = ", static_cast<int32_t>(std::lround(s.l_cnt)) + 1});
+    records::Write_Formatted(
+        6, "(A,I6)",
+        {"    The argument passed was l_cnt+1 = ", static_cast<int32_t>(std::lround(s.l_cnt)) + 1});
     ok = false;
     return;
   }
@@ -178,8 +179,8 @@ void OPTIMZ(bool& ok) {
   st.all_C_zero = true;
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < n; ++j) {
-      st.pair_C_zero[i][j] = s.C11[i][j] == 0.0 && s.C22[i][j] == 0.0 && s.C33[i][j] == 0.0 && s.C12[i][j] == 0.0 &&
-                             s.C23[i][j] == 0.0 && s.C13[i][j] == 0.0;
+      st.pair_C_zero[i][j] = s.C11[i][j] == 0.0 && s.C22[i][j] == 0.0 && s.C33[i][j] == 0.0 &&
+                             s.C12[i][j] == 0.0 && s.C23[i][j] == 0.0 && s.C13[i][j] == 0.0;
       st.all_C_zero = st.all_C_zero && st.pair_C_zero[i][j];
     }
 
@@ -244,8 +245,9 @@ void OPTIMZ(bool& ok) {
         padded.resize(12, ' ');
         Say(" => Diffraction point symmetry is " + padded);
         if (diffraction.point_group_no != 1)
-          records::Write_Formatted(6, "(A,I6)", {"    to within a tolerance of one part in ",
-                                                 static_cast<int32_t>(std::lround(1.0 / diffraction.tolerance))});
+          records::Write_Formatted(6, "(A,I6)",
+                                   {"    to within a tolerance of one part in ",
+                                    static_cast<int32_t>(std::lround(1.0 / diffraction.tolerance))});
       }
     } else {
       CHK_SYM(ok);

@@ -43,7 +43,8 @@ bool Read_Sfc_File() {
       while (t < types && names[t] != name) ++t;
       if (t == types) {
         if (types == Max_Species) {
-          records::Write_Formatted(6, "(1X,A,I2)", {" => There are too many types of atoms in layer ", i + 1});
+          records::Write_Formatted(6, "(1X,A,I2)",
+                                   {" => There are too many types of atoms in layer ", i + 1});
           records::Write_Formatted(6, "(A)", {" => Atoms recorded so far are:"});
           for (int32_t k = 0; k < Max_Species; ++k)
             records::Write_Formatted(6, "(1X,A,I2,3X,A)", {"       Atom type ", k + 1, names[k]});
@@ -82,9 +83,9 @@ bool Read_Sfc_File() {
       status = records::Read_Formatted("(103X,F11.6)", line, {layer.neutron_length[t]});
     } else if (diffraction.radiation_type == ELECTRON) {
       double discarded = 0.0;
-      status = records::Read_Formatted("(4X,9F11.6,F11.6,I3)", line,
-                                       {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], discarded,
-                                        layer.atom_Z[t]});
+      status = records::Read_Formatted(
+          "(4X,9F11.6,F11.6,I3)", line,
+          {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], discarded, layer.atom_Z[t]});
     }
     if (status != records::Ok) {
       Say("=> ERROR reading scattering factor data.");

@@ -63,8 +63,9 @@ void Get_Stack_Matrix(int32_t h, int32_t k, double l) {
   const int32_t n = layer.n_layers;
   double common = 1.0;
   if (setup.same_C && !setup.all_C_zero)
-    common = work.fw_hk * std::exp(-L * (0.5 * (setup.C13_avg * c.sqrt_a0c0 * H + setup.C23_avg * c.sqrt_b0c0 * K) +
-                                         0.25 * setup.C33_avg * c.c0 * L));
+    common = work.fw_hk *
+             std::exp(-L * (0.5 * (setup.C13_avg * c.sqrt_a0c0 * H + setup.C23_avg * c.sqrt_b0c0 * K) +
+                            0.25 * setup.C33_avg * c.c0 * L));
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = 0; j < n; ++j) {
       Complex& m = work.stack_matrix(i, j);
@@ -78,8 +79,9 @@ void Get_Stack_Matrix(int32_t h, int32_t k, double l) {
       } else if (setup.pair_C_zero[i][j]) {
         m = Z;
       } else {
-        const double arg = -L * (0.25 * stacking.C33[i][j] * c.c0 * L +
-                                 0.5 * (stacking.C23[i][j] * c.sqrt_b0c0 * K + stacking.C13[i][j] * c.sqrt_a0c0 * H));
+        const double arg =
+            -L * (0.25 * stacking.C33[i][j] * c.c0 * L +
+                  0.5 * (stacking.C23[i][j] * c.sqrt_b0c0 * K + stacking.C13[i][j] * c.sqrt_a0c0 * H));
         m = std::exp(arg) * Z;
       }
     }
@@ -224,7 +226,8 @@ double INTEN2(const Complex* F, int32_t h, int32_t k, double l, bool& ok) {
       for (int32_t j = 0; j < n; ++j)
         work.phase_hkl[i][j] = work.phase_hk[i][j] * Unit_Phase(constants.pi2 * l * stacking.R_ij[i][j][2]);
     psi = F[seq[N - 1] - 1];
-    for (int32_t m = N - 1; m >= 1; --m) psi = F[seq[m - 1] - 1] + work.phase_hkl[seq[m - 1] - 1][seq[m] - 1] * psi;
+    for (int32_t m = N - 1; m >= 1; --m)
+      psi = F[seq[m - 1] - 1] + work.phase_hkl[seq[m - 1] - 1][seq[m] - 1] * psi;
   }
   work.seq_wavefunction = psi;
   return (psi * std::conj(psi)).real() / static_cast<double>(stacking.l_cnt);

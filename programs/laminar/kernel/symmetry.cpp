@@ -12,7 +12,9 @@ struct Hk {
   int32_t h, k;
 };
 
-int32_t Draw_Index(int32_t bound, int32_t& seed) { return static_cast<int32_t>((bound + 1) * Uniform_Random(seed)); }
+int32_t Draw_Index(int32_t bound, int32_t& seed) {
+  return static_cast<int32_t>((bound + 1) * Uniform_Random(seed));
+}
 
 double Draw_L(bool beyond_plane, int32_t& seed) {
   double l = setup.l_bound * Uniform_Random(seed);
@@ -29,7 +31,9 @@ bool Right_Angle() { return std::fabs(layer.cell_gamma - constants.pi / 2.0) < 1
 bool Hexagonal_Angle() {
   return std::fabs(layer.cell_gamma - 2.0 * constants.pi / 3.0) < 1.0e-6 * 2.0 * constants.pi / 3.0;
 }
-bool Equal_Edges() { return std::fabs(layer.cell_a - layer.cell_b) <= 5.0e-7 * (layer.cell_a + layer.cell_b); }
+bool Equal_Edges() {
+  return std::fabs(layer.cell_a - layer.cell_b) <= 5.0e-7 * (layer.cell_a + layer.cell_b);
+}
 
 // Tests with |l| > 0.01 cannot draw a point when l_bound does not reach it.
 bool Refuse_Flat_Sampling(const char* test, bool& ok) {
@@ -58,7 +62,8 @@ bool Run_Trials(const char* test, int32_t& seed, bool& ok, Draw draw) {
       I[i] = PNTINT(images[i].h, images[i].k, l, ok);
       if (!ok) {
         records::Write_Formatted(6, "(A,A)", {" => ERROR in intensity calculation in ", test});
-        records::Write_Formatted(6, "(A,I3,A,I3,A,F7.2)", {"   at h,k,l = ", images[i].h, ",", images[i].k, ",", l});
+        records::Write_Formatted(6, "(A,I3,A,I3,A,F7.2)",
+                                 {"   at h,k,l = ", images[i].h, ",", images[i].k, ",", l});
         return false;
       }
       t += I[i];
@@ -89,7 +94,8 @@ std::string Cut(const std::string& symbol) { return symbol.substr(0, symbol.find
 void Tolerance_Line(const char* lead, double e) {
   const std::string text = std::string(lead) + "with a tolerance ";
   if (e > 1.0e-6 && e <= 0.1)
-    records::Write_Formatted(6, "(1X,A,A,I6)", {text, "of one part in ", static_cast<int32_t>(std::lround(1.0 / e))});
+    records::Write_Formatted(6, "(1X,A,A,I6)",
+                             {text, "of one part in ", static_cast<int32_t>(std::lround(1.0 / e))});
   else if (e > 0.1)
     records::Write_Formatted(6, "(1X,A,A,F4.1)", {text, "of one part in ", 1.0 / e});
   else
@@ -133,7 +139,8 @@ bool TST_ROT(int32_t n, int32_t& seed, bool& ok) {
 bool TST_MIR(int32_t m, int32_t& seed, bool& ok) {
   if (m < 1 || m > 3) return false;
   const bool right = std::fabs(layer.cell_gamma - constants.pi / 2.0) < 2.5e-4 * constants.pi;
-  const bool hexagonal = std::fabs(layer.cell_gamma - 2.0 * constants.pi / 3.0) < 5.0e-4 * 2.0 * constants.pi / 3.0;
+  const bool hexagonal = std::fabs(layer.cell_gamma - 2.0 * constants.pi / 3.0) <
+                         5.0e-4 * 2.0 * constants.pi / 3.0;
   if (m != 3 && !right && !hexagonal) return false;
   if (setup.n_trials >= 1 && Refuse_Flat_Sampling("TST_MIR", ok)) return false;
   return Run_Trials("TST_MIR", seed, ok, [m, right](int32_t& s, std::array<Hk, 4>& im, double& l) {
@@ -227,9 +234,9 @@ void CHK_SYM(bool& ok) {
   const std::string symbol = Cut(diffraction.point_group);
   bool consistent = true;
   if (g >= 5 && !Equal_Edges()) {
-    records::Write_Formatted(6, "(1X,A,F7.3,A,F7.3,A)",
-                             {"The cell a and b dimensions, ", layer.cell_a, " Angstroms by ", layer.cell_b,
-                              " Angstroms,"});
+    records::Write_Formatted(
+        6, "(1X,A,F7.3,A,F7.3,A)",
+        {"The cell a and b dimensions, ", layer.cell_a, " Angstroms by ", layer.cell_b, " Angstroms,"});
     Say("   are inconsistent with point group symmetry '" + symbol + "'");
     consistent = false;
   }

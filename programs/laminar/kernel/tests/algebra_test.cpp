@@ -13,7 +13,8 @@ namespace {
 
 TEST(ComplexLu, SolvesBothSystemsAndKeepsItsConventions) {
   const int n = 3;
-  const Complex A[9] = {{2, 1}, {0, 1}, {1, -1}, {1, 0}, {3, 2}, {0, 0.5}, {-1, 0}, {1, 1}, {4, -2}};  // columns
+  const Complex A[9] = {{2, 1},   {0, 1},  {1, -1}, {1, 0}, {3, 2},
+                        {0, 0.5}, {-1, 0}, {1, 1},  {4, -2}};  // columns
   Complex a[9];
   std::copy(A, A + 9, a);
   int32_t ipvt[3] = {}, info = -7;
@@ -78,7 +79,8 @@ TEST(SequenceSolvers, InfiniteAndFiniteStacks) {
 
   // Three layers: (T - I) X = S through the complex LU.
   Layers(3);
-  const Complex M[3][3] = {{{0.2, 0.1}, {0.3, 0}, {0, 0.2}}, {{0.1, 0}, {0.4, -0.1}, {0.2, 0}}, {{0, 0}, {0.5, 0.5}, {0.1, 0}}};
+  const Complex M[3][3] = {
+      {{0.2, 0.1}, {0.3, 0}, {0, 0.2}}, {{0.1, 0}, {0.4, -0.1}, {0.2, 0}}, {{0, 0}, {0.5, 0.5}, {0.1, 0}}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) lk::work.stack_matrix(r, c) = M[r][c];
   const Complex F3[3] = {{1, 0}, {0, 1}, {2, -1}};

@@ -118,7 +118,10 @@ TEST(RealLu, PivotingDeterminantAndSubstitution) {
   double x[3] = {5, -2, 9};
   lk::LU_Back_Substitution(m, x, idx, 3, 3);
   for (int i = 0; i < 3; ++i)
-    EXPECT_NEAR(copy[3 * i] * x[0] + copy[3 * i + 1] * x[1] + copy[3 * i + 2] * x[2], (i == 0 ? 5 : i == 1 ? -2 : 9),
+    EXPECT_NEAR(copy[3 * i] * x[0] + copy[3 * i + 1] * x[1] + copy[3 * i + 2] * x[2],
+                (i == 0   ? 5
+                 : i == 1 ? -2
+                          : 9),
                 1e-12);
 
   testing::internal::CaptureStdout();

@@ -32,9 +32,11 @@ TEST(PhysicsModel, PointIntensitiesAndIntegralsAlongL) {
     for (const auto& g : m.integrals) {
       lk::Prepare_Row(g.h, g.k);
       bool ok = true;
-      const double value = g.kind == "glq16" ? lk::GLQ16(g.h, g.k, g.l0, g.l1, ok) : lk::AGLQ16(g.h, g.k, g.l0, g.l1, ok);
+      const double value = g.kind == "glq16" ? lk::GLQ16(g.h, g.k, g.l0, g.l1, ok)
+                                             : lk::AGLQ16(g.h, g.k, g.l0, g.l1, ok);
       EXPECT_TRUE(ok);
-      EXPECT_NEAR(value, g.value, 1e-3 * std::fabs(g.value)) << m.name << " " << g.kind << " " << g.h << " " << g.k;
+      EXPECT_NEAR(value, g.value, 1e-3 * std::fabs(g.value))
+          << m.name << " " << g.kind << " " << g.h << " " << g.k;
     }
   }
   EXPECT_EQ(points, 520);
@@ -76,7 +78,8 @@ TEST(PhysicsModel, IndependentStackingEqualsTheHendricksTellerForm) {
       }
       const lk::Complex X = d * wave / (1.0 - d * phase);
       const double closed = mean_f2 + 2.0 * (mean_f * X).real();
-      EXPECT_NEAR(value, closed, 1e-9 * (std::fabs(closed) + 1.0)) << hk.first << " " << hk.second << " " << l;
+      EXPECT_NEAR(value, closed, 1e-9 * (std::fabs(closed) + 1.0))
+          << hk.first << " " << hk.second << " " << l;
     }
   }
 }

@@ -86,7 +86,7 @@ TEST(CalculationSetUp, ShortcutFlagsAndUncertaintyChecks) {
 TEST(CalculationSetUp, AnImpossibleExplicitStepFailsWithoutEndingTheProcess) {
   const auto models = physics::Read_Models();
   ASSERT_TRUE(physics::Load(models[4]));  // the explicit sequence
-  lk::stacking.alpha[1][0] = 0.0;          // layer 1 can no longer follow layer 2
+  lk::stacking.alpha[1][0] = 0.0;         // layer 1 can no longer follow layer 2
   lk::stacking.alpha[1][1] = 1.0;
   lk::stacking.l_cnt = 3.0f;
   lk::stacking.layer_sequence[0] = 1;
@@ -127,8 +127,10 @@ TEST(CalculationSetUp, IntegrationSectorsOfThePointGroups) {
   lk::setup.mirror_ac = lk::setup.mirror_bc = false;
   bool ok = true;
   const std::string out = Captured([&] { lk::OPTIMZ(ok); });
-  EXPECT_NE(out.find(" => Plyform is confused about vertical mirrors.\n => To be safe, symmetry is being set to -1\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find(
+          " => Plyform is confused about vertical mirrors.\n => To be safe, symmetry is being set to -1\n"),
+      std::string::npos);
   EXPECT_EQ(lk::diffraction.point_group_no, 1);
   EXPECT_EQ(lk::setup.sector_count, 1);
   EXPECT_EQ(lk::setup.sector_phi_max, lk::constants.pi);

@@ -94,8 +94,8 @@ struct Sfc_Fixture : testing::Test {
 };
 
 std::string Line(const char* name, double first, double length, int Z, const char* tail = nullptr) {
-  std::string line = records::Formatted_Text("(A4,10F11.6,I3)", {std::string(name) + "    ", first, 1.0, 0.0, 0.0,
-                                                                 0.0, 0.0, 0.0, 0.0, 0.5, length, Z});
+  std::string line = records::Formatted_Text("(A4,10F11.6,I3)", {std::string(name) + "    ", first, 1.0, 0.0,
+                                                                 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, length, Z});
   if (tail != nullptr) line = line.substr(0, 103) + tail;
   return line;
 }
@@ -108,7 +108,8 @@ TEST_F(Sfc_Fixture, LabelsFoldToOneSpeciesAndTheFirstLineCounts) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(lk::Read_Sfc_File());
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, " => Reading scattering factor datafile'" + path + "'. . .\n => Scattering factor data read in.\n");
+  EXPECT_EQ(out, " => Reading scattering factor datafile'" + path +
+                     "'. . .\n => Scattering factor data read in.\n");
   EXPECT_EQ(lk::layer.n_atom_types, 2);
   EXPECT_EQ(lk::layer.atom_type[1][0], 1);
   EXPECT_EQ(lk::layer.atom_type[0][1], 2);
@@ -131,8 +132,8 @@ TEST_F(Sfc_Fixture, TextBeyondTheCoefficientsFailsOnlyWhenItIsRead) {
 
 TEST_F(Sfc_Fixture, MissingSpeciesAreListedWithTheLegalTypes) {
   std::vector<std::string> lines = {"! heading"};
-  const char* names[] = {"H", "HE", "LI", "BE", "B", "C", "N", "O", "F", "NE", "NA", "MG",
-                         "AL", "SI", "P", "S", "CL", "AR", "K", "CA", "SC", "TI", "V"};
+  const char* names[] = {"H",  "HE", "LI", "BE", "B",  "C",  "N", "O",  "F",  "NE", "NA", "MG",
+                         "AL", "SI", "P",  "S",  "CL", "AR", "K", "CA", "SC", "TI", "V"};
   for (const char* n : names) lines.push_back(Line(n, 1.0, 0.1, 1));
   Write(lines);
   Atoms({{"XX", "c"}, {"YY"}});
@@ -142,9 +143,10 @@ TEST_F(Sfc_Fixture, MissingSpeciesAreListedWithTheLegalTypes) {
   const std::string missing = " => ERROR: Data for atom 'XX  ' NOT FOUND IN FILE '" + path + "'\n";
   EXPECT_NE(out.find(missing), std::string::npos);
   EXPECT_NE(out.find("'YY  ' NOT FOUND"), std::string::npos);
-  const std::string legal = " Legal atom types are: \n  'H   ' 'HE  ' 'LI  ' 'BE  ' 'B   ' 'C   ' 'N   ' 'O   ' 'F   ' 'NE  ' \n"
-                            "  'NA  ' 'MG  ' 'AL  ' 'SI  ' 'P   ' 'S   ' 'CL  ' 'AR  ' 'K   ' 'CA  ' \n"
-                            "  'SC  ' 'TI  ' 'V   ' \n";
+  const std::string legal =
+      " Legal atom types are: \n  'H   ' 'HE  ' 'LI  ' 'BE  ' 'B   ' 'C   ' 'N   ' 'O   ' 'F   ' 'NE  ' \n"
+      "  'NA  ' 'MG  ' 'AL  ' 'SI  ' 'P   ' 'S   ' 'CL  ' 'AR  ' 'K   ' 'CA  ' \n"
+      "  'SC  ' 'TI  ' 'V   ' \n";
   EXPECT_NE(out.find(missing + legal), std::string::npos);
   EXPECT_NE(out.find(legal), out.rfind(legal));
 }
