@@ -37,7 +37,8 @@ bool Check_Model_Capacities() {
     records::Write_Formatted(6, "(1X,A)", {" => ERROR in the layer model: l_cnt is not a layer count"});
     return false;
   }
-  if (stacking.explicit_seq) {
+  // A stacking that is not recursive is its explicit sequence.
+  if (stacking.explicit_seq || !stacking.recursive) {
     const auto count = static_cast<int32_t>(std::lround(stacking.l_cnt));
     if (count < 1 || count > Max_Sequence) return Refuse("nint(l_cnt)", count, 1, Max_Sequence);
     for (int32_t k = 0; k < count; ++k)

@@ -25,6 +25,7 @@ TEST(Capacities, EachCountIsCheckedWhereTheModelEnters) {
   lk::layer.n_unique_layers = 1;
   lk::layer.layer_equiv = {1, 1};
   lk::layer.layer_n_atoms[0] = 3;
+  lk::stacking.recursive = true;
   EXPECT_TRUE(lk::Check_Model_Capacities());
   struct Case {
     const char* what;
@@ -41,6 +42,7 @@ TEST(Capacities, EachCountIsCheckedWhereTheModelEnters) {
          lk::stacking.explicit_seq = true;
          lk::stacking.l_cnt = 5001.0f;
        }},
+      {"nint(l_cnt) = 0", [] { lk::stacking.recursive = false; }},
       {"layer_sequence(2)",
        [] {
          lk::stacking.explicit_seq = true;

@@ -191,6 +191,24 @@ TEST(PointGroup, TestsNeedingLBeyondTheLayerPlaneFailOnAShortRepeat) {
   EXPECT_TRUE(ok);
 }
 
+TEST(PointGroup, AGivenGroupThatTheCellContradictsIsFoundAgain) {
+  Load_Graphite();
+  lk::layer.cell_b = 2.5;
+  lk::Set_Reciprocal_Metric();
+  lk::diffraction.point_group_no = 10;
+  lk::diffraction.point_group = "6/MMM";
+  lk::setup.symmetry_done = false;  // a new run
+  bool ok = true;
+  const std::string out = Captured([&] { lk::OPTIMZ(ok); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out.substr(0, out.find("Diffraction point symmetry is found")),
+            " The cell a and b dimensions,   2.460 Angstroms by   2.500 Angstroms,\n"
+            "    are inconsistent with point group symmetry '6/MMM'\n"
+            " Re-evaluating diffraction symmetry\n ");
+  EXPECT_NE(out.find("'\n  with a tolerance of one part in    100\n"), std::string::npos);
+  EXPECT_LE(lk::diffraction.point_group_no, 4);  // unequal edges: MMM at most
+}
+
 TEST(PointGroup, NoTrialsFindNoElement) {
   Load_Graphite();
   lk::setup.n_trials = 0;
