@@ -56,6 +56,8 @@ TEST(CalculationSetUp, ShortcutFlagsAndUncertaintyChecks) {
     bool same;
   } cases[] = {{{0.5, 0.5, 0.5005}, true}, {{1.0, 1.0, 1.01}, false}, {{1.0, -1.0, 1.0}, false}};
   lk::layer.layer_n_atoms[0] = 3;
+  lk::layer.atom_type[0][2] = 1;
+  lk::layer.Occ[0][2] = 1.0;
   for (const auto& c : cases) {
     for (int j = 0; j < 3; ++j) B[0][j] = c.b[j];
     if (c.b[2] == 1.0) lk::layer.layer_n_atoms[0] = 2;  // Biso 1 and -1: a mean of exactly 0
