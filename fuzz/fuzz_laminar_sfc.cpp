@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   lk::Reset_Model();
   lk::diffraction.radiation_type = pick % 4;  // 3 is no radiation at all
+  lk::stacking.recursive = true;
   lk::layer.n_layers = lk::layer.n_unique_layers = 2;
   lk::layer.layer_equiv = {1, 2};
   std::istringstream words(labels);

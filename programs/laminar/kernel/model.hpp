@@ -53,7 +53,7 @@ struct Layer_Model {
   Per_Layer<int32_t> layer_n_atoms{};
   Per_Layer<int32_t> layer_symmetry{};  // NONE or CENTROSYMMETRIC
   Per_Layer<double> existence_prob{};
-  Per_Atom<std::string> atom_name{};  // at most 4 characters
+  Per_Atom<std::string> atom_name;  // at most 4 characters
   Per_Atom<int32_t> atom_number{};
   Per_Atom<int32_t> atom_type{};  // species (1-based)
   Per_Atom<Vec3> atom_pos{};      // fractional, 2 pi times after Scale_Layer_Atoms
