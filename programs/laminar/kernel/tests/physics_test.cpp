@@ -85,3 +85,28 @@ TEST(PhysicsModel, IndependentStackingEqualsTheHendricksTellerForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sequence of one layer type: the closed geometric form of the set-up's
+// shortcut equals the sum over the sequence, also on the Bragg condition.
+TEST(PhysicsModel, AUniformSequenceSumsInClosedForm) {
+  auto models = physics::Read_Models();
+  ASSERT_TRUE(physics::Load(models[4]));  // the explicit sequence
+  lk::stacking.l_cnt = 7.0f;
+  for (int k = 0; k < 7; ++k) lk::stacking.layer_sequence[k] = 2;
+  bool ok = true;
+  testing::internal::CaptureStdout();
+  lk::OPTIMZ(ok);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(lk::setup.uniform_sequence);
+  for (const double l : {0.0, 1.0, 0.3, 1.77, -2.4}) {
+    lk::setup.uniform_sequence = true;
+    const double closed = lk::PNTINT(1, 1, l, ok);
+    lk::setup.uniform_sequence = false;
+    const double summed = lk::PNTINT(1, 1, l, ok);
+    EXPECT_NEAR(closed, summed, 1e-10 * (std::fabs(summed) + 1e-6)) << l;
+  }
+}
+
+}  // namespace
