@@ -46,6 +46,9 @@ HEADER_LINES = 3
 # Files that a script prints on its standard output: file -> (script, arguments).
 PRINTED = {
     "library/fft/tests/data/fftw_reference.txt": ("tools/fft/fftw_oracle.cpp", []),
+    "programs/laminar/kernel/tests/data/sfc_oracle.txt": ("tools/laminar/make_sfc_fixture.py", []),
+    "programs/laminar/kernel/tests/data/physics_models.txt": ("tools/laminar/make_physics_fixtures.py", []),
+    "programs/laminar/kernel/tests/data/periodic_crystals.txt": ("tools/laminar/make_crystal_fixtures.py", []),
     "library/fft/tests/data/numpy_reference.txt": ("tools/fft/numpy_reference.py", []),
     "refinement/windowed/tests/data/live_plot_ranges.txt": ("tools/windowed/live_plot_ranges.py", []),
     "library/fft/tests/data/fourier_filter.txt": ("tools/fft/fourier_filter_reference.py", []),
