@@ -123,6 +123,20 @@ void Delete_All_Bonds() {
   Master = 0;
 }
 
+void Delete_Bond_N(int n) {
+  if (n < 1 || n > static_cast<int>(List.size())) return;
+  Draw().delete_lists(List[static_cast<std::size_t>(n - 1)].gl_list, 1);
+  List.erase(List.begin() + (n - 1));
+  detail::Build_Master_List(Master, List);
+}
+
+std::vector<std::string> Bond_Names() {
+  std::vector<std::string> out;
+  for (const Scene_Bond& b : List) out.push_back((b.name1 + "--" + b.name2).substr(0, 22));
+  out.emplace_back("-New bond-");
+  return out;
+}
+
 const std::vector<Scene_Bond>& Bonds() { return List; }
 
 void Hide_All_Bonds(bool value) {
