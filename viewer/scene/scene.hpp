@@ -125,6 +125,7 @@ bool Set_Scene_Cell(const V3& lengths, const V3& angles);
 const Cell_Frame* Scene_Cell_Frame();
 Axes_Frame* Scene_Axes_Frame();
 void Set_Cell_Hidden(bool hidden, bool multiple);
+void Set_Cell_Colour(const Rgba& colour);
 // Limits beyond +-Max_Box_Extent cells (or not finite) are refused
 // (false): the picture would repeat every object over that many cells.
 inline constexpr float Max_Box_Extent = 50;
@@ -256,6 +257,16 @@ uint32_t Axis_Arrow_List();
 void Begin_Fast_Drawing();
 void End_Fast_Drawing();
 void Set_Graphic_Quality(int n);
+int Graphic_Quality();
+// The moment arrow: shaft and cone base radii, the shaft's share of the
+// unit length. The setters take per cent (trackbar) values.
+struct Arrow_Shape {
+  double shaft_radius = 0.07, head_radius = 0.27, shaft_fraction = 0.7;
+};
+const Arrow_Shape& Moment_Arrow_Shape();
+void Set_Moment_Radius(int n);  // from 5
+void Set_Arrow_Width(int n);    // from 5, not below the shaft radius
+void Set_Arrow_Length(int n);   // the cone's share, 5 to 95
 // Forgets every list name (a new drawing context, a test).
 void Forget_Lists();
 
