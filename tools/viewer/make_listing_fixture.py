@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from fixture_header import header  # noqa: E402
-from make_moment_fixture import CENTRING, DATA, operator, read, reduce  # noqa: E402
+from make_moment_fixture import DATA, atom_copies, read  # noqa: E402
 
 import numpy as np  # noqa: E402
 
@@ -40,37 +40,25 @@ def main():
         out.append("Atom : " + atom["label"].ljust(10) + species.ljust(2))
         out.append("-" * 84)
         out.append("        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot")
-        xyz = reduce(atom["x"])
-        d0 = xyz - atom["x"]
-        terms = [(ks[k - 1], k, s, sk, phase + ks[k - 1] @ d0) for k, s, sk, phase in atom["terms"]]
-        for c in CENTRING[lattice]:
-            for i, text in enumerate(symm):
-                r, t = operator(text, "xyz")
-                q0 = r @ xyz + t
-                p = reduce(q0 + np.array(c))
-                delta = p - q0
-                coeffs = []
-                for k, _, s, sk, _ in terms:
-                    m, _ = operator(msym[i][s - 1], "uvw")
-                    phi = float(msym[i][s - 1].split(",")[3])
-                    coeffs.append((m @ sk.real + 1j * (m @ sk.imag)) * np.exp(-2j * np.pi * (k @ delta + phi)))
-                out.append(f(p))
-                ranges = [range(int(np.trunc(lo[a])) - 1, int(np.trunc(hi[a])) + 2) for a in range(3)]
-                for tx in ranges[0]:
-                    for ty in ranges[1]:
-                        for tz in ranges[2]:
-                            tr = np.array([tx, ty, tz], dtype=float)
-                            q = p + tr
-                            if np.any(q < lo) or np.any(q > hi):
-                                continue
-                            out.append(" " * 30 + f"({tx:4d},{ty:4d},{tz:4d})".ljust(80))
-                            total = np.zeros(3)
-                            for cf, (k, ki, s, _, phase) in zip(coeffs, terms):
-                                mj = (cf * np.exp(-2j * np.pi * (k @ tr + phase))).real
-                                total += mj
-                                out.append(" " * 46 + f"{ki:5d}{s:5d}" + f(mj))
-                            out.append(" " * 56 + "-" * 36)
-                            out.append(" " * 56 + f(total) + f([np.linalg.norm(total)]))
+        terms, copies = atom_copies(atom, lattice, ks, symm, msym)
+        for p, coeffs in copies:
+            out.append(f(p))
+            ranges = [range(int(np.trunc(lo[a])) - 1, int(np.trunc(hi[a])) + 2) for a in range(3)]
+            for tx in ranges[0]:
+                for ty in ranges[1]:
+                    for tz in ranges[2]:
+                        tr = np.array([tx, ty, tz], dtype=float)
+                        q = p + tr
+                        if np.any(q < lo) or np.any(q > hi):
+                            continue
+                        out.append(" " * 30 + f"({tx:4d},{ty:4d},{tz:4d})".ljust(80))
+                        total = np.zeros(3)
+                        for cf, (k, ki, s, _, phase) in zip(coeffs, terms):
+                            mj = (cf * np.exp(-2j * np.pi * (k @ tr + phase))).real
+                            total += mj
+                            out.append(" " * 46 + f"{ki:5d}{s:5d}" + f(mj))
+                        out.append(" " * 56 + "-" * 36)
+                        out.append(" " * 56 + f(total) + f([np.linalg.norm(total)]))
     with open(os.path.join(DATA, "mno2_listing.txt"), "w") as fh:
         fh.write(header("tools/viewer/make_listing_fixture.py", ["python3-numpy"]) + "\n")
         fh.write("\n".join(out) + "\n")
