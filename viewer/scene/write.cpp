@@ -114,12 +114,17 @@ std::vector<std::string> Mag_Lines() {
   return out;
 }
 
+// One line per rule: a rule reads back around every atom of its label, so
+// a line per atom of a label that several atoms carry would multiply the
+// polyhedra at every save. The colour is that of the first atom's.
 std::vector<std::string> Poly_Lines() {
   std::vector<std::string> out;
-  for (const Scene_Poly& node : Polyhedra())
-    for (const Polyhedron& p : node.polyhedra)
-      out.push_back(Record("(a,4f6.3,a)", {"POLY " + Pad(node.label, 10) + " COLOR", p.colour[0], p.colour[1],
-                                           p.colour[2], p.colour[3], Hidden_Field(node.hidden)}));
+  for (const Scene_Poly& node : Polyhedra()) {
+    if (node.polyhedra.empty()) continue;
+    const Rgba& c = node.polyhedra.front().colour;
+    out.push_back(Record("(a,4f6.3,a)", {"POLY " + Pad(node.label, 10) + " COLOR", c[0], c[1], c[2], c[3],
+                                         Hidden_Field(node.hidden)}));
+  }
   return out;
 }
 

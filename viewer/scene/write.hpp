@@ -17,7 +17,7 @@ std::vector<std::string> Bond_Lines();
 // The magnetic block: "{", the set-up, each magnetic atom with its SKP
 // lines, "}".
 std::vector<std::string> Mag_Lines();
-// The POLY lines, one per polyhedron record of each rule.
+// The POLY lines, one per rule.
 std::vector<std::string> Poly_Lines();
 // The whole file: background, cell, box, view, space group, then the
 // sections in the order they must be read back.

@@ -29,7 +29,8 @@ constexpr int Atom_Colour_Fields[8] = {1121, 1122, 1123, 1104, 1124, 1125, 1126,
 constexpr int Bond_Colour_Fields[8] = {1159, 1160, 1161, 1162, 1163, 1164, 1165, 1166};
 
 // A component 0..1 on a trackbar 0..100, truncated.
-int Percent(double v) { return static_cast<int>(std::trunc(v * 100.0)); }
+// In single precision, as the scene keeps its colours: 0.9 shows 90.
+int Percent(double v) { return static_cast<int>(std::trunc(static_cast<float>(v) * 100.0f)); }
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();

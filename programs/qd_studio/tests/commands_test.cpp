@@ -15,6 +15,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
+#include "qd_studio/gui/gl_draw.hpp"
 #include "qd_studio/gui/studio.hpp"
 #include "viewer/scene/load.hpp"
 #include "viewer/scene/scene.hpp"
@@ -289,6 +290,34 @@ TEST_F(Commands, TheKVectorEditorAddsChangesAndDeletes) {
   kit::WDialogGetMenu(1113, selected);
   EXPECT_EQ(selected, 3);  // the placeholder
   EXPECT_EQ(Field(gui::Magnetic_Dialog, 1117), "  0.5000");
+}
+
+TEST_F(Commands, TrackbarsShowAndSetTheLampGraphicsAndArrows) {
+  const std::string file = Write("scene.qst", Scene_Text +
+                                                  "{\nLATTICE I\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                                  "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  Run(file, "");
+  int v = 0;
+  kit::WDialogSelect(gui::Lamp_Dialog);
+  kit::WDialogGetInteger(1196, v);
+  EXPECT_EQ(v, 90);  // lamp red 0.9
+  kit::WDialogSelect(gui::Moment_Dialog);
+  kit::WDialogGetInteger(1202, v);
+  EXPECT_EQ(v, 30);  // the cone's share of the arrow
+  kit::WDialogSelect(gui::Magnetic_Dialog);
+  kit::WDialogGetMenu(1110, v);
+  EXPECT_EQ(v, 5);  // I
+  Run(file,
+      "menu 40026\nchoose 1196 45\nmenu 40029\nchoose 1171 12\nmenu 40014\nchoose 1202 95\nchoose 1202 96\n");
+  EXPECT_EQ(vs::Graphic_Quality(), 12);
+  EXPECT_DOUBLE_EQ(vs::Moment_Arrow_Shape().shaft_fraction, 0.05);
+  kit::WDialogSelect(gui::Lamp_Dialog);
+  kit::WDialogGetInteger(1196, v);
+  EXPECT_EQ(v, 45);
+  EXPECT_FLOAT_EQ(gui::Lights().colour[0], 0.45f);
+  gui::Lights() = gui::Lighting{};
+  vs::Set_Graphic_Quality(20);
+  vs::Set_Arrow_Length(30);
 }
 
 }  // namespace

@@ -217,6 +217,23 @@ TEST_F(Write, TheLinesOfEveryKeywordHaveTheirFixedFields) {
   EXPECT_EQ(lines.back(), "POLY Fe1        COLOR 0.200 0.300 0.400 0.500          ");
 }
 
+TEST_F(Write, PolyhedraAroundALabelOfSeveralAtomsDoNotMultiply) {
+  const std::vector<std::string> file{
+      "CELL 8 8 8 90 90 90",  "ATOM S S 0.1 0.1 0.1", "ATOM S S 0.15 0.15 0.15",
+      "ATOM O O 0.2 0.1 0.1", "ATOM O O 0.1 0.2 0.1", "ATOM O O 0.1 0.1 0.2",
+      "ATOM O O 0.0 0.0 0.0", "CONN S O 0.5 1.6",     "POLY S"};
+  vs::Load_Qst_Lines(file);
+  ASSERT_EQ(vs::Polyhedra().size(), 1u);
+  ASSERT_EQ(vs::Polyhedra()[0].polyhedra.size(), 2u);
+  std::vector<std::string> lines = vs::Qst_Lines({1, 0, 0, 0});
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    vs::Load_Qst_Lines(lines);
+    ASSERT_EQ(vs::Polyhedra().size(), 1u);
+    EXPECT_EQ(vs::Polyhedra()[0].polyhedra.size(), 2u);
+    EXPECT_EQ(vs::Qst_Lines({1, 0, 0, 0}), lines);
+  }
+}
+
 TEST_F(Write, AnEmptySceneGivesItsFixedLinesAndAnEmptyMagneticBlock) {
   vs::Load_Qst_Lines({});
   std::vector<std::string> lines = vs::Qst_Lines({1, 0, 0, 0});
