@@ -101,23 +101,18 @@ int Selected_Atom() {
   return Selected(1069, text, vs::Atom_Names());
 }
 
-void Refresh_Atom_List() {
-  kit::WDialogSelect(Atoms_Dialog);
-  const std::vector<std::string> items = vs::Atom_Names();
-  kit::WDialogPutOptions(1069, items);
-  kit::WDialogPutOption(1069, static_cast<int>(items.size()) - 1);
+// A list box built again from its items, the last element selected (none
+// when only the placeholder is left), and its details shown.
+void Refresh_List(int dialog, int field, const std::vector<std::string>& items, void (*show)()) {
+  kit::WDialogSelect(dialog);
+  kit::WDialogPutOptions(field, items);
+  kit::WDialogPutOption(field, static_cast<int>(items.size()) - 1);
   kit::WDialogSelect(Main_Dialog);
-  Show_Atom_Details();
+  show();
 }
 
-void Refresh_Bond_List() {
-  kit::WDialogSelect(Bonds_Dialog);
-  const std::vector<std::string> items = vs::Bond_Names();
-  kit::WDialogPutOptions(1139, items);
-  kit::WDialogPutOption(1139, static_cast<int>(items.size()) - 1);
-  kit::WDialogSelect(Main_Dialog);
-  Show_Bond_Details();
-}
+void Refresh_Atom_List() { Refresh_List(Atoms_Dialog, 1069, vs::Atom_Names(), Show_Atom_Details); }
+void Refresh_Bond_List() { Refresh_List(Bonds_Dialog, 1139, vs::Bond_Names(), Show_Bond_Details); }
 
 std::vector<std::string> K_Items() {
   std::vector<std::string> items;
