@@ -2,7 +2,8 @@
 // text: it never fails, and the scene it leaves, once drawn, is whole. Every atom has an
 // orbit of at most the group's multiplicity, inside the cell unless in
 // molecule mode; every bond set holds at least one segment; every list the
-// scene names was compiled and not deleted.
+// scene names was compiled and not deleted; written back and read again
+// the scene settles.
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "viewer/scene/load.hpp"
 #include "viewer/scene/scene.hpp"
 #include "viewer/scene/view.hpp"
+#include "viewer/scene/write.hpp"
 
 namespace vs = viewer::scene;
 
@@ -45,5 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const vs::Bond_Set& s : b.sets) FUZZ_CHECK(!s.ends.empty());
   }
   if (const vs::Cell_Frame* c = vs::Scene_Cell_Frame()) FUZZ_CHECK(c->volume > 0);
+  // Written back and read twice, the scene settles: the second writing is
+  // the third (the first may still name a group by its operators, or hold
+  // a field too wide to read back).
+  const vs::Quat view{1, 0, 0, 0};
+  vs::Load_Qst_Lines(vs::Qst_Lines(view));
+  const std::vector<std::string> second = vs::Qst_Lines(view);
+  vs::Load_Qst_Lines(second);
+  FUZZ_CHECK(vs::Qst_Lines(view) == second);
   return 0;
 }

@@ -21,16 +21,18 @@ BASE = (((0, 0, 0), "Na"), ((0, .5, .5), "Na"), ((.5, 0, .5), "Na"), ((.5, .5, 0
         ((.5, .5, .5), "Cl"), ((.5, 0, 0), "Cl"), ((0, .5, 0), "Cl"), ((0, 0, .5), "Cl"))
 
 
-def rock_salt(n):
+def rock_salt(n, ny=None, nz=None):
+    """n x n x n cells, or n x ny x nz."""
+    nx, ny, nz = n, ny or n, nz or n
     st = gemmi.Structure()
-    st.cell = gemmi.UnitCell(A * n, A * n, A * n, 90, 90, 90)
+    st.cell = gemmi.UnitCell(A * nx, A * ny, A * nz, 90, 90, 90)
     st.spacegroup_hm = "P 1"
     model, chain, res = gemmi.Model("1"), gemmi.Chain("A"), gemmi.Residue()
     res.name = "X"
     res.seqid = gemmi.SeqId(1, " ")
-    for i in range(n):
-        for j in range(n):
-            for k in range(n):
+    for i in range(nx):
+        for j in range(ny):
+            for k in range(nz):
                 for (x, y, z), el in BASE:
                     at = gemmi.Atom()
                     at.name = el
@@ -43,8 +45,8 @@ def rock_salt(n):
     return st
 
 
-def timed(n, repeat):
-    st = rock_salt(n)
+def timed(n, repeat, ny=None, nz=None):
+    st = rock_salt(n, ny, nz)
     atoms = list(st[0][0][0])
     pairs = [0]
 

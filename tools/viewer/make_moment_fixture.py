@@ -76,6 +76,29 @@ def read(path):
     return lattice, ks, symm, msym, atoms, box
 
 
+def atom_copies(atom, lattice, ks, symm, msym):
+    """The atom's terms (k vector, k index, MSYM set, coefficient, phase
+    referred to the reduced position) and its copies (position, the
+    coefficient of each term there), by centring translation and operator."""
+    xyz = reduce(atom["x"])
+    d0 = xyz - atom["x"]
+    terms = [(ks[k - 1], k, s, sk, phase + ks[k - 1] @ d0) for k, s, sk, phase in atom["terms"]]
+    copies = []
+    for c in CENTRING[lattice]:
+        for i, text in enumerate(symm):
+            r, t = operator(text, "xyz")
+            q = r @ xyz + t
+            p = reduce(q + np.array(c))
+            delta = p - q
+            coeffs = []
+            for k, _, s, sk, _ in terms:
+                m, _ = operator(msym[i][s - 1], "uvw")
+                phi = float(msym[i][s - 1].split(",")[3])
+                coeffs.append((m @ sk.real + 1j * (m @ sk.imag)) * np.exp(-2j * np.pi * (k @ delta + phi)))
+            copies.append((p, coeffs))
+    return terms, copies
+
+
 def main():
     lines = [header("tools/viewer/make_moment_fixture.py", ["python3-numpy"])]
     for name in ("mno2.qst", "helix.qst"):
@@ -83,22 +106,7 @@ def main():
         lines.append(f"file {name}")
         lo, hi = np.array(box[0::2]), np.array(box[1::2])
         for atom in atoms:
-            xyz = reduce(atom["x"])
-            d0 = xyz - atom["x"]
-            terms = [(ks[k - 1], s, sk, phase + ks[k - 1] @ d0) for k, s, sk, phase in atom["terms"]]
-            copies = []
-            for c in CENTRING[lattice]:
-                for i, text in enumerate(symm):
-                    r, t = operator(text, "xyz")
-                    q = r @ xyz + t
-                    p = reduce(q + np.array(c))
-                    delta = p - q
-                    coeffs = []
-                    for k, s, sk, _ in terms:
-                        m, phi = operator(msym[i][s - 1], "uvw")
-                        phi = float(msym[i][s - 1].split(",")[3])
-                        coeffs.append((m @ sk.real + 1j * (m @ sk.imag)) * np.exp(-2j * np.pi * (k @ delta + phi)))
-                    copies.append((p, coeffs))
+            terms, copies = atom_copies(atom, lattice, ks, symm, msym)
             rows = []
             for h, (p, coeffs) in enumerate(copies):
                 ranges = [range(int(np.trunc(lo[a])) - 1, int(np.trunc(hi[a])) + 2) for a in range(3)]
@@ -110,7 +118,7 @@ def main():
                             if np.any(q < lo) or np.any(q > hi):
                                 continue
                             ms = [(cf * np.exp(-2j * np.pi * (k @ t + phase))).real
-                                  for cf, (k, _, _, phase) in zip(coeffs, terms)]
+                                  for cf, (k, _, _, _, phase) in zip(coeffs, terms)]
                             if atom["group"]:
                                 ms = [sum(ms)]
                             rows.append(f"copy {h} " + " ".join(f"{v:.6f}" for v in q) + " " +

@@ -135,6 +135,45 @@ void Hide_All_Atoms(bool value) {
   detail::Build_Master_List(Master, List);
 }
 
+void Hide_Hydrogen_Atoms(bool value) {
+  for (Scene_Atom& a : List)
+    if (a.species == "H" || a.species == "D") a.hidden = value;
+  detail::Build_Master_List(Master, List);
+}
+
+void Set_Atom(int n, const Atom_Change& change) {
+  if (n < 1 || n > static_cast<int>(List.size())) return;
+  Scene_Atom& a = List[static_cast<std::size_t>(n - 1)];
+  if (change.label) a.label = change.label->substr(0, 10);
+  if (change.species) a.species = change.species->substr(0, 2);
+  if (change.hidden) {
+    a.hidden = *change.hidden;
+    detail::Build_Master_List(Master, List);
+  }
+  if (!change.xyz && !change.radius && !change.colour && !change.table_colour) return;
+  if (change.radius) a.radius = *change.radius;
+  if (change.xyz) {
+    a.xyz = Flags().molecule_mode ? *change.xyz : Reduce_Mod1(*change.xyz);
+    a.orbit = Orbit_Positions(a.xyz, Scene_Space_Group(), Flags().molecule_mode);
+  }
+  if (change.colour) {
+    a.colour = *change.colour;
+    a.default_colour = false;
+  }
+  if (change.table_colour) {
+    a.colour = Element_Colour(a.species);
+    a.default_colour = true;
+  }
+  Compile_Atom(a);
+}
+
+std::vector<std::string> Atom_Names() {
+  std::vector<std::string> out;
+  for (const Scene_Atom& a : List) out.push_back((a.species + " " + a.label).substr(0, 13));
+  out.emplace_back("-New atom-");
+  return out;
+}
+
 void Draw_Atoms() {
   const Scene_Flags& f = Flags();
   if (f.symmetry_changed || f.box_changed || f.cell_changed)

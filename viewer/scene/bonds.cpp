@@ -2,6 +2,7 @@
 // atoms (by label or by species) within a distance window, found once
 // when the rule is made and drawn as two half cylinders.
 #include <algorithm>
+#include <cmath>
 
 #include "viewer/scene/internal.hpp"
 #include "viewer/scene/scene.hpp"
@@ -33,7 +34,9 @@ void Compile_Bond(const Scene_Bond& rule) {
   const auto& b = Scene_Box();
   const uint32_t cylinder = Bond_Cylinder_List();
   d.new_list(rule.gl_list);
-  for (const Bond_Set& set : rule.sets)
+  for (const Bond_Set& set : rule.sets) {
+    // A pair without bonds (its one zero segment) draws nothing.
+    if (set.ends.size() == 1 && set.ends[0][0] == set.ends[0][1]) continue;
     for (int i = static_cast<int>(b[0]) - 1; i <= static_cast<int>(b[1]); ++i)
       for (int j = static_cast<int>(b[2]) - 1; j <= static_cast<int>(b[3]); ++j)
         for (int k = static_cast<int>(b[4]) - 1; k <= static_cast<int>(b[5]); ++k)
@@ -47,6 +50,7 @@ void Compile_Bond(const Scene_Bond& rule) {
             Half(c1, angles, set.colour1, rule.radius, cylinder);
             Half(m, angles, set.colour2, rule.radius, cylinder);
           }
+  }
   d.end_list();
 }
 
@@ -59,6 +63,19 @@ std::vector<Bond_Set> Find_Bonds(const std::vector<const Scene_Atom*>& first,
   if (first.empty() || second.empty()) return out;
   const bool same = by_species ? first[0]->species == second[0]->species
                                : first[0]->label == second[0]->label;
+  // A distance is at least a fractional difference along one axis times
+  // the cell's height across it: the translations that cannot reach dmax
+  // along some axis are left out before any length is measured.
+  V3 height{1, 1, 1};
+  if (const Cell_Frame* c = Scene_Cell_Frame())
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float across = Vector_Norm(Cross_Product(c->matrix[(a + 1) % 3], c->matrix[(a + 2) % 3]));
+      if (across > 0) height[a] = c->volume / across;
+    }
+  const float reach = dmax * 1.001f + 1e-4f;
+  auto within = [&](float d, int t, std::size_t axis) {
+    return std::fabs(d - static_cast<float>(t)) * height[axis] <= reach;
+  };
   for (std::size_t i = 0; i < first.size(); ++i) {
     const Scene_Atom& ai = *first[i];
     const std::size_t jn = same ? std::min(i + 1, second.size()) : second.size();
@@ -66,14 +83,25 @@ std::vector<Bond_Set> Find_Bonds(const std::vector<const Scene_Atom*>& first,
       const Scene_Atom& aj = *second[j];
       const bool coincident = Vector_Norm(Minus(ai.xyz, aj.xyz)) <= 0.01f;
       Bond_Set set;
-      for (std::size_t dpos = 0; dpos < ai.orbit.size(); ++dpos)
+      bool reachable = false;
+      for (std::size_t dpos = 0; dpos < ai.orbit.size() && !reachable; ++dpos)
+        for (std::size_t e = 0; e < aj.orbit.size() && !reachable; ++e) {
+          const V3 d = Minus(ai.orbit[dpos], aj.orbit[e]);
+          bool all = true;
+          for (std::size_t a = 0; a < 3 && all; ++a)
+            all = within(d[a], -1, a) || within(d[a], 0, a) || within(d[a], 1, a);
+          reachable = all;
+        }
+      for (std::size_t dpos = 0; reachable && dpos < ai.orbit.size(); ++dpos)
         for (int t1 = -1; t1 <= 1; ++t1)
           for (int t2 = -1; t2 <= 1; ++t2)
             for (int t3 = -1; t3 <= 1; ++t3) {
               const V3 t{static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)};
               const std::size_t en = coincident ? std::min(dpos + 1, aj.orbit.size()) : aj.orbit.size();
               for (std::size_t e = 0; e < en; ++e) {
-                const float l = Vector_Norm(Frac_To_Cart(Minus(Minus(ai.orbit[dpos], aj.orbit[e]), t)));
+                const V3 d = Minus(ai.orbit[dpos], aj.orbit[e]);
+                if (!within(d[0], t1, 0) || !within(d[1], t2, 1) || !within(d[2], t3, 2)) continue;
+                const float l = Vector_Norm(Frac_To_Cart(Minus(d, t)));
                 if (dmin <= l && l <= dmax && l > 0.01f)
                   set.ends.push_back({ai.orbit[dpos], Plus(aj.orbit[e], t)});
               }
@@ -121,6 +149,20 @@ void Delete_All_Bonds() {
   List.clear();
   if (Master != 0) Draw().delete_lists(Master, 1);
   Master = 0;
+}
+
+void Delete_Bond_N(int n) {
+  if (n < 1 || n > static_cast<int>(List.size())) return;
+  Draw().delete_lists(List[static_cast<std::size_t>(n - 1)].gl_list, 1);
+  List.erase(List.begin() + (n - 1));
+  detail::Build_Master_List(Master, List);
+}
+
+std::vector<std::string> Bond_Names() {
+  std::vector<std::string> out;
+  for (const Scene_Bond& b : List) out.push_back((b.name1 + "--" + b.name2).substr(0, 22));
+  out.emplace_back("-New bond-");
+  return out;
 }
 
 const std::vector<Scene_Bond>& Bonds() { return List; }

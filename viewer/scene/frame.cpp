@@ -118,6 +118,10 @@ bool Set_Scene_Cell(const V3& lengths, const V3& angles) {
 const Cell_Frame* Scene_Cell_Frame() { return Cell ? &*Cell : nullptr; }
 Axes_Frame* Scene_Axes_Frame() { return Cell ? &Axes : nullptr; }
 
+void Set_Cell_Colour(const Rgba& colour) {
+  if (Cell) Cell->edge_colour = colour;
+}
+
 void Set_Cell_Hidden(bool hidden, bool multiple) {
   if (!Cell) return;
   Cell->hidden = hidden;

@@ -219,6 +219,10 @@ bool New_Mag_Atom(Scene_Mag_Atom atom, std::string* why) {
 
 V3 Term_Moment(const Scene_Mag_Atom& atom, std::size_t j, std::size_t h, const V3& t) {
   const Moment_Term& term = atom.terms[j];
+  // A k vector deleted after the atom was made leaves its terms nothing to
+  // be evaluated with: they draw nothing.
+  if (!Setup || term.k_index < 1 || term.k_index > static_cast<int>(Setup->k_vectors.size()))
+    return {0, 0, 0};
   const V3& k = Setup->k_vectors[static_cast<std::size_t>(term.k_index - 1)];
   const float theta = 2.0f * std::numbers::pi_v<float> * (Dot_Product(k, t) + term.phase);
   const C e(std::cos(theta), -std::sin(theta));
@@ -256,6 +260,26 @@ void Delete_All_Magnetic_Atoms() {
 }
 
 const std::vector<Scene_Mag_Atom>& Mag_Atoms() { return List; }
+
+void Hide_All_Moments(bool value) {
+  for (Scene_Mag_Atom& a : List) a.hidden = value;
+  detail::Build_Master_List(Master, List);
+}
+
+void Add_K_Vector(const V3& k) {
+  if (!Setup) Setup.emplace();
+  if (static_cast<int>(Setup->k_vectors.size()) < Max_K_Vectors) Setup->k_vectors.push_back(k);
+}
+
+void Set_K_Vector(int n, const V3& k) {
+  if (Setup && n >= 1 && n <= static_cast<int>(Setup->k_vectors.size()))
+    Setup->k_vectors[static_cast<std::size_t>(n - 1)] = k;
+}
+
+void Delete_K_Vector_N(int n) {
+  if (Setup && n >= 1 && n <= static_cast<int>(Setup->k_vectors.size()))
+    Setup->k_vectors.erase(Setup->k_vectors.begin() + (n - 1));
+}
 
 void Draw_Mag_Atoms() {
   if (Master == 0) return;

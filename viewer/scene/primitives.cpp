@@ -15,6 +15,7 @@ struct Facets {
   int cylinder_slices = 20, cylinder_stacks = 1;
 };
 Facets Working, Chosen;
+Arrow_Shape Arrow_Now;
 
 uint32_t Sphere_Name = 0, Cylinder_Name = 0, Arrow_Name = 0, Moment_Name = 0;
 
@@ -61,7 +62,8 @@ void Build_Axis_Arrow() {
 void Build_Moment_Arrow() {
   const Draw_Table& d = Draw();
   if (Moment_Name == 0) Moment_Name = d.gen_lists(1);
-  constexpr double Shaft_Radius = 0.07, Head_Radius = 0.27, Shaft_Fraction = 0.7;
+  const double Shaft_Radius = Arrow_Now.shaft_radius, Head_Radius = Arrow_Now.head_radius,
+               Shaft_Fraction = Arrow_Now.shaft_fraction;
   d.new_list(Moment_Name);
   d.push();
   d.translate(Flags().arrow_shift, 0, 0);
@@ -123,6 +125,28 @@ void Set_Graphic_Quality(int n) {
   Working.sphere = Working.cylinder_slices = n;
   Working.cylinder_stacks = Chosen.cylinder_stacks;
   Rebuild();
+}
+
+int Graphic_Quality() { return Chosen.sphere; }
+
+const Arrow_Shape& Moment_Arrow_Shape() { return Arrow_Now; }
+
+void Set_Moment_Radius(int n) {
+  if (n < 5) return;
+  Arrow_Now.shaft_radius = n / 100.0;
+  Build_Moment_Arrow();
+}
+
+void Set_Arrow_Width(int n) {
+  if (n < 5 || Arrow_Now.shaft_radius > n / 100.0) return;
+  Arrow_Now.head_radius = n / 100.0;
+  Build_Moment_Arrow();
+}
+
+void Set_Arrow_Length(int n) {
+  if (n < 5 || n > 95) return;
+  Arrow_Now.shaft_fraction = (100 - n) / 100.0;
+  Build_Moment_Arrow();
 }
 
 void Forget_Lists() {

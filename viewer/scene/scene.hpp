@@ -125,6 +125,7 @@ bool Set_Scene_Cell(const V3& lengths, const V3& angles);
 const Cell_Frame* Scene_Cell_Frame();
 Axes_Frame* Scene_Axes_Frame();
 void Set_Cell_Hidden(bool hidden, bool multiple);
+void Set_Cell_Colour(const Rgba& colour);
 // Limits beyond +-Max_Box_Extent cells (or not finite) are refused
 // (false): the picture would repeat every object over that many cells.
 inline constexpr float Max_Box_Extent = 50;
@@ -169,6 +170,20 @@ const std::vector<Scene_Atom>& Atoms();
 std::vector<const Scene_Atom*> Select_Atoms_By_Label(const std::string& label);
 std::vector<const Scene_Atom*> Select_Atoms_By_Species(const std::string& species);
 void Hide_All_Atoms(bool value);
+// Species "H" and "D" only.
+void Hide_Hydrogen_Atoms(bool value);
+// The fields of atom n to change; the table colour wins over a colour.
+struct Atom_Change {
+  std::optional<std::string> label, species;
+  std::optional<V3> xyz;
+  std::optional<float> radius;
+  std::optional<bool> hidden;
+  std::optional<Rgba> colour;
+  bool table_colour = false;
+};
+void Set_Atom(int n, const Atom_Change& change);
+// "species label" per atom, then "-New atom-".
+std::vector<std::string> Atom_Names();
 void Draw_Atoms();
 uint32_t Atoms_Master_List();
 
@@ -179,6 +194,9 @@ std::vector<Bond_Set> Find_Bonds(const std::vector<const Scene_Atom*>& first,
 void New_Bond(const std::string& name1, const std::string& name2, float dmin, float dmax, float radius,
               bool hidden, bool by_species, const std::optional<Rgba>& colour = std::nullopt);
 void Delete_All_Bonds();
+void Delete_Bond_N(int n);
+// "name1--name2" per rule, then "-New bond-".
+std::vector<std::string> Bond_Names();
 const std::vector<Scene_Bond>& Bonds();
 void Hide_All_Bonds(bool value);
 void Draw_Bonds();
@@ -210,6 +228,12 @@ std::vector<V3> Centring_Translations(char lattice);
 bool New_Mag_Atom(Scene_Mag_Atom atom, std::string* why = nullptr);
 void Delete_All_Magnetic_Atoms();
 const std::vector<Scene_Mag_Atom>& Mag_Atoms();
+void Hide_All_Moments(bool value);
+// The k vectors of the set-up (one is made when there is none). Atoms
+// made before keep their coefficients and k indices.
+void Add_K_Vector(const V3& k);
+void Set_K_Vector(int n, const V3& k);
+void Delete_K_Vector_N(int n);
 // The moment (components along the unit vectors of a, b, c) of term j of
 // copy h at lattice translation t.
 V3 Term_Moment(const Scene_Mag_Atom& atom, std::size_t j, std::size_t h, const V3& t);
@@ -233,6 +257,16 @@ uint32_t Axis_Arrow_List();
 void Begin_Fast_Drawing();
 void End_Fast_Drawing();
 void Set_Graphic_Quality(int n);
+int Graphic_Quality();
+// The moment arrow: shaft and cone base radii, the shaft's share of the
+// unit length. The setters take per cent (trackbar) values.
+struct Arrow_Shape {
+  double shaft_radius = 0.07, head_radius = 0.27, shaft_fraction = 0.7;
+};
+const Arrow_Shape& Moment_Arrow_Shape();
+void Set_Moment_Radius(int n);  // from 5
+void Set_Arrow_Width(int n);    // from 5, not below the shaft radius
+void Set_Arrow_Length(int n);   // the cone's share, 5 to 95
 // Forgets every list name (a new drawing context, a test).
 void Forget_Lists();
 

@@ -44,10 +44,8 @@ GLUquadric* New_Quadric(bool inside) {
   return q;
 }
 
-const Rgba Specular{1, 1, 1, 1};
 const Rgba Light_Ambient{0.05f, 0.05f, 0.05f, 1};
-const Rgba Light_Colour{0.9f, 0.9f, 0.9f, 1};
-const std::array<float, 4> Light_Position{0, 0, 50, 0};
+Lighting Lights_State;
 
 const viewer::scene::Draw_Table Table{
     [](int32_t count) { return static_cast<uint32_t>(glGenLists(count)); },
@@ -87,8 +85,9 @@ const viewer::scene::Draw_Table Table{
     [](const std::string& text) { kit::WglTextString(text); },
     [](const Rgba& clear, int32_t vx, int32_t vy, int32_t side, double half) {
       glClearColor(clear[0], clear[1], clear[2], clear[3]);
-      glMaterialfv(GL_FRONT, GL_SPECULAR, Specular.data());
-      glMateriali(GL_FRONT, GL_SHININESS, 80);
+      const Lighting& l = Lights_State;
+      glMaterialfv(GL_FRONT, GL_SPECULAR, l.specular.data());
+      glMateriali(GL_FRONT, GL_SHININESS, l.shininess);
       glViewport(vx, vy, side, side);
       glMatrixMode(GL_PROJECTION);
       glLoadIdentity();
@@ -97,8 +96,8 @@ const viewer::scene::Draw_Table Table{
       glLoadIdentity();
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       glLightfv(GL_LIGHT0, GL_AMBIENT, Light_Ambient.data());
-      glLightfv(GL_LIGHT0, GL_DIFFUSE, Light_Colour.data());
-      glLightfv(GL_LIGHT0, GL_POSITION, Light_Position.data());
+      glLightfv(GL_LIGHT0, GL_DIFFUSE, l.colour.data());
+      glLightfv(GL_LIGHT0, GL_POSITION, l.position.data());
     },
     [] { kit::WglSwapBuffers(); },
 };
@@ -106,6 +105,8 @@ const viewer::scene::Draw_Table Table{
 }  // namespace
 
 const viewer::scene::Draw_Table& Gl_Table() { return Table; }
+
+Lighting& Lights() { return Lights_State; }
 
 void Init_Gl_View() {
   glEnable(GL_DEPTH_TEST);

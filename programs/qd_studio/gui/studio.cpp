@@ -13,6 +13,7 @@
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
+#include "qd_studio/gui/state.hpp"
 #include "viewer/scene/load.hpp"
 #include "viewer/scene/scene.hpp"
 #include "viewer/scene/view.hpp"
@@ -26,27 +27,7 @@ namespace {
 // Continuous reading looks at the file's time stamp this often.
 constexpr int Reread_Milliseconds = 500;
 
-struct Studio {
-  std::string file;
-  int mouse_mode = 1;
-  bool button_down = false;
-  int last_x = 0, last_y = 0;
-  vs::V3 drag_start{};
-  bool gl = false;
-  bool continuous = false;
-  std::filesystem::file_time_type stamp{};
-};
-
-std::string Status_Text(const Studio& s) {
-  std::string text = s.file;
-  for (const std::string& r : vs::Load_Remarks()) text += (text.empty() ? "" : "; ") + r;
-  return text;
-}
-
-void Show_Status(const std::string& text) {
-  kit::WDialogSelect(Main_Dialog);
-  kit::WDialogPutString(Status_Line, text);
-}
+Studio State_Of_Window;
 
 void Measure_Canvas(Studio& s) {
   if (!s.gl) return;
@@ -60,17 +41,6 @@ std::filesystem::file_time_type Stamp(const std::string& file) {
   std::error_code e;
   const auto t = std::filesystem::last_write_time(file, e);
   return e ? std::filesystem::file_time_type{} : t;
-}
-
-void Load(Studio& s, bool new_view) {
-  vs::View_State& v = vs::View();
-  if (new_view) {
-    vs::Load_Qst_Scene(s.file, &v.quaternion);
-    v.matrix = vs::Quaternion_To_Matrix(v.quaternion);
-  } else {
-    vs::Load_Qst_Scene(s.file, nullptr, true);
-  }
-  s.stamp = Stamp(s.file);
 }
 
 void Drag(Studio& s, int x, int y) {
@@ -104,6 +74,30 @@ bool Save_Grab(const Studio& s, const std::string& path) {
 }
 
 }  // namespace
+
+Studio& State() { return State_Of_Window; }
+
+std::string Status_Text(const Studio& s) {
+  std::string text = s.file;
+  for (const std::string& r : vs::Load_Remarks()) text += (text.empty() ? "" : "; ") + r;
+  return text;
+}
+
+void Show_Status(const std::string& text) {
+  kit::WDialogSelect(Main_Dialog);
+  kit::WDialogPutString(Status_Line, text);
+}
+
+void Load(Studio& s, bool new_view) {
+  vs::View_State& v = vs::View();
+  if (new_view) {
+    vs::Load_Qst_Scene(s.file, &v.quaternion);
+    v.matrix = vs::Quaternion_To_Matrix(v.quaternion);
+  } else {
+    vs::Load_Qst_Scene(s.file, nullptr, true);
+  }
+  s.stamp = Stamp(s.file);
+}
 
 bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp) {
   const auto now = Stamp(file);
@@ -153,6 +147,22 @@ bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts,
       acts.push_back(ks::Tick(a, !(w >> b) || b != 0));
     else if (word == "menu" && (w >> a))
       acts.push_back(ks::Menu(a));
+    else if (word == "type" && (w >> a)) {
+      std::string text;
+      std::getline(w, text);
+      acts.push_back(ks::Type(a, text.empty() ? text : text.substr(1)));
+    } else if (word == "choose" && (w >> a >> b))
+      acts.push_back(ks::Choose(a, b));
+    else if (word == "file") {
+      std::string name;
+      w >> name;
+      acts.push_back(ks::Answer_File(name));
+    } else if (word == "colour" && (w >> a))
+      acts.push_back(ks::Answer_Colour(a));
+    else if (word == "box" && (w >> word) && (word == "yes" || word == "no" || word == "ok"))
+      acts.push_back(ks::Answer_Box(word == "yes"  ? kit::Button::Yes
+                                    : word == "no" ? kit::Button::No
+                                                   : kit::Button::OK));
     else if (word == "timer")
       acts.push_back(ks::Timer_Tick());
     else if (word == "close")
@@ -199,12 +209,14 @@ int Run(const Options& options) {
     kit::qt::Start();
   kit::Use_Resources(&Studio_Resources());
 
-  Studio s;
+  Studio& s = State();
+  s = Studio{};
   s.file = options.file;
   kit::WindowOpen("QdStudio Ver-2.0", kit::Use_Default, kit::Use_Default, Main_Menu);
   kit::WDialogLoad(Main_Dialog);
   kit::WDialogPutRadioButton(Rotate_Mode);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  Load_Dialogs();
   kit::WMessageEnable(kit::Mouse_Move, true);
   kit::WMessageEnable(kit::Mouse_Button_Up, true);
   s.gl = kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
@@ -215,17 +227,28 @@ int Run(const Options& options) {
   if (s.gl) Init_Gl_View();
   Measure_Canvas(s);
   if (!s.file.empty()) Load(s, true);
+  Refresh_Dialogs();
   Show_Status(Status_Text(s));
   Redraw();
 
   for (bool running = true; running;) {
+    // The user's acts go to the dialog worked in last.
+    if (s.focus != 0) kit::WDialogSelect(s.focus);
     const kit::Message m = kit::WMessage();
+    kit::WDialogSelect(Main_Dialog);
+    if (m.dialog != 0) s.focus = m.dialog == Main_Dialog ? 0 : m.dialog;
     switch (m.type) {
-      case kit::Menu_Select:
-        if (m.value1 == Exit_Command) running = false;
-        break;
+      case kit::Menu_Select: running = Run_Command(m.value1); break;
       case kit::Push_Button:
-        if (m.value1 == Reset_Shift) vs::View().shift_x = vs::View().shift_y = 0;
+        if (m.dialog == Main_Dialog || m.dialog == 0) {
+          if (m.value1 == Reset_Shift) vs::View().shift_x = vs::View().shift_y = 0;
+        } else if (m.value1 == Apply_Button) {
+          Apply_Dialog(m.dialog);
+        } else if (m.value1 == Help_Button) {
+          Show_Help();
+        } else {
+          Dialog_Button(m.dialog, m.value1);
+        }
         break;
       case kit::Mouse_Button_Down:
         vs::Begin_Fast_Drawing();
@@ -244,9 +267,25 @@ int Run(const Options& options) {
       case kit::Expose:
       case kit::Resize: Measure_Canvas(s); break;
       case kit::Close_Request:
-        if (m.window == kit::Main_Window) running = false;
+        if (m.dialog != 0 && m.dialog != Main_Dialog) {
+          kit::WDialogSelect(m.dialog);
+          kit::WDialogHide();
+          kit::WDialogSelect(Main_Dialog);
+          s.focus = 0;
+        } else if (s.editor_open && m.window == s.editor_window) {
+          kit::WindowCloseChild(m.window);
+          s.editor_open = false;
+        } else if (m.window == kit::Main_Window) {
+          running = false;
+        } else {
+          kit::WindowCloseChild(m.window);
+        }
         break;
       case kit::Field_Changed: {
+        if (m.dialog != 0 && m.dialog != Main_Dialog) {
+          Dialog_Field_Changed(m.dialog, m.value1);
+          break;
+        }
         kit::WDialogSelect(Main_Dialog);
         kit::WDialogGetRadioButton(Rotate_Mode, s.mouse_mode);
         bool ticked = false;
@@ -276,6 +315,8 @@ int Run(const Options& options) {
     std::fprintf(stderr, "qd_studio: no picture to save in %s (no OpenGL)\n", options.grab.c_str());
   kit::WMessageTimer(0);
   kit::WglSelect(kit::Gl_None);
+  std::error_code ignored;
+  if (!s.listing_file.empty()) std::filesystem::remove(s.listing_file, ignored);
   if (options.scripted)
     kit::scripted::Stop();
   else

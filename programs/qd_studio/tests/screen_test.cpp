@@ -5,16 +5,18 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -96,19 +98,28 @@ double Segment_Distance(double px, double py, double ax, double ay, double bx, d
   return std::hypot(px - ax - t * dx, py - ay - t * dy);
 }
 
-void Check_Picture(const std::string& bmp, const std::string& view) {
-  Image im;
-  ASSERT_TRUE(Read_Bmp(bmp, im)) << bmp;
-  int teal = 0, yellow = 0, red = 0;
+// The pixels of each element hue: Pb, S, O.
+std::array<int, 3> Hues(const Image& im) {
+  std::array<int, 3> n{0, 0, 0};
   for (int y = 0; y < im.height; ++y)
     for (int x = 0; x < im.width; ++x) {
-      teal += Teal(im.At(x, y));
-      yellow += Yellow(im.At(x, y));
-      red += Red(im.At(x, y));
+      n[0] += Teal(im.At(x, y));
+      n[1] += Yellow(im.At(x, y));
+      n[2] += Red(im.At(x, y));
     }
-  EXPECT_GT(teal, 50) << view;
-  EXPECT_GT(yellow, 50) << view;
-  EXPECT_GT(red, 50) << view;
+  return n;
+}
+
+void Check_Picture(const std::string& bmp, const std::string& view, bool atoms = true) {
+  Image im;
+  ASSERT_TRUE(Read_Bmp(bmp, im)) << bmp;
+  const std::array<int, 3> hues = Hues(im);
+  for (int h : hues) {
+    if (atoms)
+      EXPECT_GT(h, 50) << view;
+    else
+      EXPECT_EQ(h, 0) << view;
+  }
   // The square viewport of side max(w, h), centred vertically.
   const int side = std::max(im.width, im.height);
   const int vy = (std::min(im.width, im.height) - side) / 2;
@@ -180,6 +191,54 @@ TEST(Screen_Test, PbSO4OpensWithItsAtomsAndCellEdges) {
   const std::string turned = dir + "pbso4_turned.bmp";
   ASSERT_EQ(Run_Program({QS_PROGRAM_PATH, turned_file, "-script=" + zoom, "-grab=" + turned}), 0);
   Check_Picture(turned, "turned");
+}
+
+// Export Graphics writes the view as a 600 x 480 picture; Hide atoms
+// then leaves the cell edges alone; Help reaches the desktop's opener with
+// the page of the suite folder.
+TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = ::testing::TempDir();
+  const std::string file = dir + "pbso4_plain.qst";
+  // The PbSO4 file without its bond and polyhedron rules, which take the
+  // atoms' colours.
+  {
+    std::ifstream in(QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst");
+    std::ofstream out(file);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("CONN", 0) != 0 && line.rfind("POLY", 0) != 0) out << line << "\n";
+  }
+  const std::string exported = dir + "pbso4_export.bmp", hidden = dir + "pbso4_hidden.bmp";
+  const std::string stub_dir = dir + "stub_bin", record = dir + "help_opened.txt";
+  std::filesystem::create_directories(stub_dir);
+  std::filesystem::create_directories(dir + "suite/Html");
+  std::ofstream(dir + "suite/Html/qdstudio.html") << "<html></html>\n";
+  {
+    std::ofstream stub(stub_dir + "/xdg-open");
+    stub << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << record << "'\n";
+  }
+  std::filesystem::permissions(stub_dir + "/xdg-open", std::filesystem::perms::owner_all);
+  const std::string script = dir + "export_script.txt";
+  // The axes, drawn in red, green and blue, are hidden too.
+  std::ofstream(script) << "menu 40028\nfile " << exported << "\nmenu 40106\nmenu 40107\nmenu 40024\n";
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (stub_dir + ":" + path).c_str(), 1);
+  ::setenv("QUANDREL", (dir + "suite").c_str(), 1);
+  const int status = Run_Program({QS_PROGRAM_PATH, file, "-script=" + script, "-grab=" + hidden});
+  ::setenv("PATH", path.c_str(), 1);
+  ::unsetenv("QUANDREL");
+  ASSERT_EQ(status, 0);
+  Image im;
+  ASSERT_TRUE(Read_Bmp(exported, im));
+  EXPECT_EQ(im.width, 600);
+  EXPECT_EQ(im.height, 480);
+  Check_Picture(exported, "opened");
+  Check_Picture(hidden, "opened", false);
+  for (int i = 0; i < 100 && !std::filesystem::exists(record); ++i) ::usleep(20000);
+  std::ifstream opened(record);
+  std::string line;
+  std::getline(opened, line);
+  EXPECT_EQ(line, "1|" + dir + "suite/Html/qdstudio.html");
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+// The viewer's commands: files (open, save, close, reload, edit), the
+// moment listing, the image export, help and the display switches.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/gl.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
+#include "qd_studio/gui/state.hpp"
+#include "qd_studio/gui/studio.hpp"
+#include "viewer/scene/load.hpp"
+#include "viewer/scene/scene.hpp"
+#include "viewer/scene/view.hpp"
+#include "viewer/scene/write.hpp"
+
+namespace qd_studio::gui {
+
+namespace vs = viewer::scene;
+
+namespace {
+
+constexpr int Export_Width = 600, Export_Height = 480;
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+// A colour from the chooser (0-255 a component, divided by 256); false
+// when it was cancelled.
+bool Chosen_Colour(vs::Rgba& colour) {
+  int rgb = -1;
+  kit::WSelectColour(rgb);
+  if (kit::WInfoCommonDialog() != kit::Common_OK || rgb < 0) return false;
+  colour = {static_cast<float>((rgb >> 16) & 255) / 256.0f, static_cast<float>((rgb >> 8) & 255) / 256.0f,
+            static_cast<float>(rgb & 255) / 256.0f, 1.0f};
+  return true;
+}
+
+// The name chosen in a file dialog; blank when cancelled.
+std::string Chosen_File(const char* filter, int flags, const std::string& start, const char* title) {
+  std::string name = start;
+  kit::WSelectFile(filter, flags, name, title);
+  if (kit::WInfoCommonDialog() != kit::Common_OK) return {};
+  return Trimmed(name);
+}
+
+void Save(Studio& s, const std::string& file) {
+  std::string message;
+  const bool editing = s.editor_open && s.editor_file == file;
+  if (!vs::Save_Qst_Scene(file, vs::View().quaternion, message, editing))
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, message, "Error Message");
+}
+
+bool Is_Qst(const std::string& file) {
+  std::string upper = file;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".QST") == 0;
+}
+
+// The .qst name that a Save of a structure file proposes.
+std::string Qst_Name(const std::string& file) {
+  if (file.empty() || Is_Qst(file)) return file;
+  return std::filesystem::path(file).replace_extension(".qst").string();
+}
+
+void Save_As(Studio& s) {
+  const std::string name = Chosen_File("QdStudio Input File|*.qst;*.vdf|", kit::Save_Dialog, Qst_Name(s.file),
+                                       "Save QdStudio files");
+  if (name.empty()) return;
+  s.file = name;
+  Save(s, s.file);
+  Show_Status(Status_Text(s));
+}
+
+void Open(Studio& s) {
+  const std::string name = Chosen_File("QdStudio Input File (*.qst or *.vdf))|*.qst;*.vdf|", kit::Load_Dialog,
+                                       s.file, "Open QdStudio files");
+  if (name.empty()) return;
+  s.file = name;
+  Load(s, true);
+  Refresh_Dialogs();
+  Show_Status(Status_Text(s));
+}
+
+void Close(Studio& s) {
+  if (s.file.empty()) return;
+  kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 1, "Do you want to save the changes ?", "Save");
+  if (kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes) {
+    // A structure file is not overwritten with viewer lines.
+    if (Is_Qst(s.file))
+      Save(s, s.file);
+    else
+      Save_As(s);
+  }
+  vs::Reset_Box();
+  vs::Reset_Space_Group();
+  vs::Delete_All_Atoms();
+  vs::Delete_All_Bonds();
+  vs::Delete_All_Magnetic_Atoms();
+  s.editor_open = false;
+}
+
+void Edit(Studio& s) {
+  if (s.file.empty() || s.editor_open) return;
+  s.editor_window = kit::WindowOpenChild("Edition of file: " + s.file);
+  if (s.editor_window < 0) return;
+  kit::WEditFile(s.file);
+  s.editor_open = true;
+  s.editor_file = s.file;
+}
+
+// The listing goes to a file of its own in the temporary folder.
+void List(Studio& s) {
+  if (s.listing_file.empty())
+    s.listing_file = (std::filesystem::temp_directory_path() /
+                      ("qd_studio_moments_" + std::to_string(::getpid()) + ".txt"))
+                         .string();
+  int unit = 90;
+  while (records::Is_Connected(unit)) ++unit;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(unit, s.listing_file, o) != records::Ok) return;
+  for (const std::string& line : vs::Moment_Listing()) records::Write_Record(unit, line);
+  records::Close(unit);
+  if (kit::WindowOpenChild("Qd-Studio Magnetic list") < 0) return;
+  kit::Editor_Options e;
+  e.view_only = true;
+  kit::WEditFile(s.listing_file, e);
+}
+
+// The current view drawn into a bitmap of the export size and saved under
+// the chosen name (BMP, or PNG by the ending); the scene's file stays.
+void Export(Studio& s) {
+  const std::string name = Chosen_File("Bitmap file|*.bmp|", kit::Save_Dialog, "", "Save as Bitmap");
+  if (name.empty() || !s.gl) return;
+  const int bitmap = graphics::WBitmapCreate(Export_Width, Export_Height);
+  if (bitmap > 0 && kit::WglSelect(kit::Gl_Bitmap, bitmap)) {
+    vs::View_State& v = vs::View();
+    const int w = v.width, h = v.height;
+    v.width = Export_Width;
+    v.height = Export_Height;
+    vs::Draw_Scene();
+    graphics::IGrSelect(graphics::Target_Bitmap, bitmap);
+    graphics::IGrSaveImage(name);
+    v.width = w;
+    v.height = h;
+  }
+  kit::WglSelect(kit::Gl_None);
+  if (bitmap > 0) graphics::WBitmapDestroy(bitmap);
+  kit::WDialogSelect(Main_Dialog);
+  s.gl = kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
+}
+
+void Show(int dialog) {
+  kit::WDialogSelect(dialog);
+  kit::WDialogShow(-1, -1, 0, dialog == About_Dialog ? kit::Modal : kit::Modeless);
+  State().focus = dialog;
+}
+
+}  // namespace
+
+void Show_Help() {
+  std::string folder;
+  kit::IOsVariable("QUANDREL", folder);
+  folder = Trimmed(folder);
+  if (folder.empty()) return;
+  const char sep = kit::IOsPathSeparator();
+  kit::WHelpFile(kit::IOsSystemName() == "WIND" ? folder + sep + "Help" + sep + "qdstudio.chm"
+                                                : folder + sep + "Html" + sep + "qdstudio.html");
+}
+
+bool Run_Command(int command) {
+  Studio& s = State();
+  vs::Rgba colour{};
+  const vs::Cell_Frame* cell = vs::Scene_Cell_Frame();
+  vs::Axes_Frame* axes = vs::Scene_Axes_Frame();
+  switch (command) {
+    case Exit_Command: return false;
+    case Open_Command:
+    case Open_Tool: Open(s); break;
+    case Save_Command:
+    case Save_Tool:
+      if (s.file.empty() || !Is_Qst(s.file))
+        Save_As(s);
+      else
+        Save(s, s.file);
+      break;
+    case Save_As_Command:
+    case Save_As_Tool: Save_As(s); break;
+    case Close_Command: Close(s); break;
+    case Reload_Tool:
+      if (s.file.empty()) break;
+      vs::Load_Qst_Scene(s.file);
+      Refresh_Dialogs();
+      Show_Status(Status_Text(s));
+      break;
+    case Edit_Tool: Edit(s); break;
+    case Export_Command: Export(s); break;
+    case List_Moments_Command: List(s); break;
+    case Manual_Command: Show_Help(); break;
+    case About_Command: Show(About_Dialog); break;
+    case Symmetry_Command: Show(Symmetry_Dialog); break;
+    case Cell_Command: Show(Cell_Dialog); break;
+    case Atoms_Command: Show(Atoms_Dialog); break;
+    case Bonds_Command: Show(Bonds_Dialog); break;
+    case Lattice_K_Command: Show(Magnetic_Dialog); break;
+    case Mag_Operators_Command: Show(Mag_Operators_Dialog); break;
+    case Graphics_Command: Show(Graphics_Dialog); break;
+    case Lamp_Command: Show(Lamp_Dialog); break;
+    case Box_Command: Show(Box_Dialog); break;
+    case Axes_Command: Show(Axes_Dialog); break;
+    case Moment_Shape_Command: Show(Moment_Dialog); break;
+    case Background_Tool:
+      if (Chosen_Colour(colour)) vs::View().clear = colour;
+      break;
+    case Hide_Cell_Tool:
+      if (cell) vs::Set_Cell_Hidden(true, cell->multiple);
+      break;
+    case Single_Cell_Tool:
+      if (cell) vs::Set_Cell_Hidden(false, false);
+      break;
+    case Multiple_Cells_Tool:
+      if (cell) vs::Set_Cell_Hidden(false, true);
+      break;
+    case Cell_Colour_Tool:
+      if (Chosen_Colour(colour)) vs::Set_Cell_Colour(colour);
+      break;
+    case Hide_Axes_Tool:
+    case Show_Axes_Tool:
+      if (axes) axes->hidden = command == Hide_Axes_Tool;
+      break;
+    case Hide_Atoms_Tool:
+    case Show_Atoms_Tool:
+      vs::Hide_All_Atoms(command == Hide_Atoms_Tool);
+      Show_Atom_Details();
+      break;
+    case Hide_H_Tool:
+    case Show_H_Tool:
+      vs::Hide_Hydrogen_Atoms(command == Hide_H_Tool);
+      Show_Atom_Details();
+      break;
+    case Hide_Bonds_Tool:
+    case Show_Bonds_Tool:
+      vs::Hide_All_Bonds(command == Hide_Bonds_Tool);
+      Show_Bond_Details();
+      break;
+    case Hide_Moments_Tool:
+    case Show_Moments_Tool: vs::Hide_All_Moments(command == Hide_Moments_Tool); break;
+    default: break;  // New, Polyhedra, Magnetic atoms: nothing
+  }
+  return true;
+}
+
+}  // namespace qd_studio::gui

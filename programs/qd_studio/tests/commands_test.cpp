@@ -1,0 +1,323 @@
+// The viewer's commands and dialogs on the scripted view: files saved,
+// closed and read again, the editor and listing windows, the display
+// switches, help, and the settings and list dialogs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+#include "qd_studio/gui/gl_draw.hpp"
+#include "qd_studio/gui/studio.hpp"
+#include "viewer/scene/load.hpp"
+#include "viewer/scene/scene.hpp"
+#include "viewer/scene/view.hpp"
+
+namespace gui = qd_studio::gui;
+namespace vs = viewer::scene;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Data = QS_TEST_DATA;
+
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qs_studio_commands_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name)) << text;
+    return Path(name);
+  }
+  // Runs the viewer on file with the script; the log of the windowless
+  // backend stays readable afterwards.
+  void Run(const std::string& file, const std::string& script) {
+    kit::headless::Reset();
+    gui::Options o;
+    o.file = file;
+    o.script = Write("script.txt", script);
+    o.scripted = true;
+    vs::View() = vs::View_State{};
+    ASSERT_EQ(gui::Run(o), 0);
+  }
+  static std::vector<kit::headless::Call> Calls(kit::headless::Call_Kind kind) {
+    std::vector<kit::headless::Call> out;
+    for (const auto& c : kit::headless::Calls())
+      if (c.kind == kind) out.push_back(c);
+    return out;
+  }
+  static std::string Field(int dialog, int field) {
+    std::string text;
+    kit::WDialogSelect(dialog);
+    kit::WDialogGetString(field, text);
+    return text;
+  }
+  fs::path dir;
+};
+
+std::string Text_Of(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::string Scene_Text =
+    "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM H1 H 0.5 0.5 0.5\nATOM O1 O 0.3 0.2 0.3\n"
+    "CONN Fe O 0.5 1.5\n";
+
+TEST_F(Commands, SaveAsWritesTheSceneAndSaveWritesItAgain) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  const std::string other = Path("other.qst");
+  // Save as a new name, then Save (the toolbar's) writes there.
+  Run(file, "menu 40005\nfile " + other + "\nmenu 40106\nmenu 40119\n");
+  const std::string saved = Text_Of(other);
+  EXPECT_NE(saved.find("ATOM Fe1       Fe  0.10000  0.20000  0.30000 RADIUS 0.750 NODISPLAY"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(Text_Of(file), Scene_Text);
+  EXPECT_EQ(Field(gui::Main_Dialog, gui::Status_Line), other);
+  // A cancelled Save as writes nothing.
+  Run(file, "menu 40005\nfile\n");
+  EXPECT_EQ(Text_Of(file), Scene_Text);
+}
+
+TEST_F(Commands, SaveOfAStructureFileIsASaveAsOfItsQstName) {
+  const std::string vdf = Write("structure.vdf", "Cell 5 5 5 90 90 90\nSpgr P 1\nAtom Fe1 Fe 0.1 0.2 0.3\n");
+  const std::string before = Text_Of(vdf);
+  Run(vdf, "menu 40004\nfile " + Path("structure.qst") + "\n");
+  EXPECT_EQ(Text_Of(vdf), before);
+  EXPECT_NE(Text_Of(Path("structure.qst")).find("ATOM Fe1"), std::string::npos);
+  // Through the Save as dialog.
+  const std::vector<std::string>& t = kit::scripted::Transcript();
+  EXPECT_NE(std::find(t.begin(), t.end(), "file \"Save QdStudio files\": \"" + Path("structure.qst") + "\""),
+            t.end());
+}
+
+TEST_F(Commands, CloseAsksEmptiesTheSceneAndReloadReadsTheFileAgain) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file, "menu 40006\nbox no\n");
+  EXPECT_TRUE(vs::Atoms().empty());
+  EXPECT_TRUE(vs::Bonds().empty());
+  ASSERT_NE(vs::Scene_Cell_Frame(), nullptr);  // the cell stays
+  const auto boxes = Calls(kit::headless::Call_Kind::Message_Box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Save");
+  EXPECT_EQ(boxes[0].text, "Do you want to save the changes ?");
+  EXPECT_EQ(Text_Of(file), Scene_Text);
+  // Yes saves first; Reload then reads what was saved.
+  Run(file, "menu 40106\nmenu 40006\nbox yes\nmenu 40118\n");
+  ASSERT_EQ(vs::Atoms().size(), 3u);
+  EXPECT_TRUE(vs::Atoms()[0].hidden);
+  EXPECT_EQ(vs::Bonds().size(), 1u);
+  // Without a file, Close asks nothing.
+  Run("", "menu 40006\nmenu 40118\nmenu 40121\n");
+  EXPECT_TRUE(Calls(kit::headless::Call_Kind::Message_Box).empty());
+  EXPECT_TRUE(Calls(kit::headless::Call_Kind::Open_Child).empty());
+}
+
+TEST_F(Commands, EditOpensOneEditorAndSaveIsRefusedWhileItIsOpen) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file, "menu 40121\nmenu 40121\nmenu 40004\nbox ok\n");
+  const auto opened = Calls(kit::headless::Call_Kind::Open_Child);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].title, "Edition of file: " + file);
+  const auto edits = Calls(kit::headless::Call_Kind::Edit_File);
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0].text, file);
+  EXPECT_EQ(edits[0].window, opened[0].window);
+  const auto boxes = Calls(kit::headless::Call_Kind::Message_Box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, " The file is being edited! Please close the file before saving!");
+  EXPECT_EQ(Text_Of(file), Scene_Text);
+}
+
+TEST_F(Commands, TheMomentListingIsShownFromAFileOfItsOwn) {
+  const std::string cwd_file = "temp.dat";
+  const bool had = fs::exists(cwd_file);
+  Run(Data + "/../../../../viewer/scene/tests/data/mno2.qst", "menu 40017\n");
+  const auto opened = Calls(kit::headless::Call_Kind::Open_Child);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].title, "Qd-Studio Magnetic list");
+  EXPECT_EQ(fs::exists(cwd_file), had);  // nothing written into the working folder
+  const auto edits = Calls(kit::headless::Call_Kind::Edit_File);
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(fs::path(edits[0].text).parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(edits[0].flags[1], 1);          // view only
+  EXPECT_FALSE(fs::exists(edits[0].text));  // removed at the end
+}
+
+TEST_F(Commands, DisplaySwitchesAndColours) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file, "menu 40111\nmenu 40109\nmenu 40108\ncolour 16711680\nmenu 40101\ncolour 255\nmenu 40103\n");
+  EXPECT_TRUE(vs::Atoms()[1].hidden);  // H1
+  EXPECT_FALSE(vs::Atoms()[0].hidden);
+  EXPECT_TRUE(vs::Bonds()[0].hidden);
+  EXPECT_EQ(vs::View().clear, (vs::Rgba{0.99609375f, 0, 0, 1}));
+  EXPECT_EQ(vs::Scene_Cell_Frame()->edge_colour, (vs::Rgba{0, 0, 0.99609375f, 1}));
+  EXPECT_TRUE(vs::Scene_Cell_Frame()->hidden);
+  Run(file, "menu 40102\nmenu 40108\ncolour -1\n");
+  EXPECT_TRUE(vs::Scene_Cell_Frame()->multiple);
+  EXPECT_EQ(vs::View().clear, (vs::Rgba{0.9f, 0.9f, 0.9f, 1}));
+}
+
+TEST_F(Commands, HelpOpensThePageOfTheSuiteFolder) {
+  fs::create_directories(dir / "suite" / "Html");
+  std::ofstream(dir / "suite" / "Html" / "qdstudio.html") << "<html></html>\n";
+  fs::create_directories(dir / "bin");
+  const std::string stub = (dir / "bin" / "xdg-open").string();
+  const std::string record = Path("opened.txt");
+  std::ofstream(stub) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + record + "'\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+  ::setenv("QUANDREL", (dir / "suite").string().c_str(), 1);
+  Run("", "menu 40024\n");
+  for (int i = 0; i < 100 && !fs::exists(record); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Text_Of(record), "1|" + (dir / "suite" / "Html" / "qdstudio.html").string() + "\n");
+  // Without the folder nothing opens.
+  fs::remove(record);
+  ::setenv("QUANDREL", " ", 1);
+  Run("", "menu 40024\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(record));
+  ::setenv("PATH", path.c_str(), 1);
+  ::unsetenv("QUANDREL");
+}
+
+TEST_F(Commands, ASymbolEnteredFillsTheOperatorGrid) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file, "menu 40013\ntype 1008 P 21/c\npress 1\n");
+  EXPECT_EQ(vs::Scene_Space_Group().General_Multiplicity, 4);
+  kit::WDialogSelect(gui::Symmetry_Dialog);
+  EXPECT_EQ(kit::WInfoGrid(1012, kit::Grid_Rows), 4);
+  std::string cell;
+  kit::WGridGetCellString(1012, 1, 2, cell);
+  EXPECT_EQ(cell, vs::Scene_Space_Group().Operator_Texts[1].substr(0, cell.size()));
+  EXPECT_EQ(Field(gui::Symmetry_Dialog, 1061), "P 21/c");
+  EXPECT_EQ(Field(gui::Symmetry_Dialog, 1057), "-P 2ybc");
+  EXPECT_EQ(Field(gui::Symmetry_Dialog, 1059), "Monoclinic");
+  // The atoms' multiplicities follow the group: Fe1 has 4 copies.
+  EXPECT_EQ(vs::Atoms()[0].orbit.size(), 4u);
+  // An empty symbol changes nothing.
+  Run(file, "menu 40013\ntype 1008  \npress 1\n");
+  EXPECT_EQ(vs::Scene_Space_Group().General_Multiplicity, 1);
+}
+
+TEST_F(Commands, BoxAndCellDialogsChangeTheScene) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file, "menu 40025\ntype 1017 2.5\nmenu 40021\ntype 1029 7\ntype 1039 120\npress 1\n");
+  EXPECT_FLOAT_EQ(vs::Scene_Box()[1], 2.5f);
+  EXPECT_FLOAT_EQ(vs::Scene_Cell_Frame()->lengths[0], 7.0f);
+  EXPECT_FLOAT_EQ(vs::Scene_Cell_Frame()->angles[2], 120.0f);
+}
+
+TEST_F(Commands, TheAtomEditorAddsMovesAndDeletesAtoms) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  // A new atom from the placeholder (item 4), then atom 1 moved, then
+  // atom 2 deleted.
+  Run(file,
+      "menu 40015\nchoose 1069 4\ntype 1080 Co9\ntype 1081 Co\ntype 1082 0.25\ntype 1083 0.5\ntype 1084 0.75\n"
+      "press 1070\nchoose 1069 1\ntype 1082 0.4\npress 1070\nchoose 1069 2\npress 1071\n");
+  ASSERT_EQ(vs::Atoms().size(), 3u);
+  EXPECT_EQ(vs::Atoms()[0].label, "Fe1");
+  EXPECT_NEAR(vs::Atoms()[0].xyz[0], 0.4f, 1e-6);
+  EXPECT_EQ(vs::Atoms()[1].label, "O1");
+  EXPECT_EQ(vs::Atoms()[2].label, "Co9");
+  EXPECT_EQ(vs::Atoms()[2].xyz, (vs::V3{0.25f, 0.5f, 0.75f}));
+  EXPECT_TRUE(vs::Atoms()[2].default_colour);
+  // The list selects the last atom after each change.
+  kit::WDialogSelect(gui::Atoms_Dialog);
+  int selected = 0;
+  kit::WDialogGetMenu(1069, selected);
+  EXPECT_EQ(selected, 3);
+  EXPECT_EQ(Field(gui::Atom_General_Page, 1080), "Co9");
+}
+
+TEST_F(Commands, TheAtomDisplayTabAppliesAtOnce) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file, "menu 40015\nchoose 1069 1\nchoose 1072 2\ntick 1101 0\ntick 1108\nchoose 1124 45\n");
+  EXPECT_TRUE(vs::Atoms()[0].hidden);
+  EXPECT_FALSE(vs::Atoms()[0].default_colour);
+  EXPECT_FLOAT_EQ(vs::Atoms()[0].colour[0], 0.45f);
+  kit::WDialogSelect(gui::Atom_Display_Page);
+  EXPECT_EQ(kit::WInfoField(1124), kit::Field_Enabled);
+  Run(file, "menu 40015\nchoose 1069 1\nchoose 1072 2\ntick 1108\nchoose 1124 45\ntick 1107\n");
+  EXPECT_TRUE(vs::Atoms()[0].default_colour);
+  kit::WDialogSelect(gui::Atom_Display_Page);
+  EXPECT_EQ(kit::WInfoField(1124), kit::Field_Disabled);
+}
+
+TEST_F(Commands, TheBondEditorMakesRulesBySpeciesOrLabel) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file,
+      "menu 40016\nchoose 1139 2\ntype 1168 Fe\ntype 1169 H\ntype 1149 0.5\ntype 1150 4.0\npress 1142\n"
+      "choose 1139 3\ntick 1145\ntype 1168 Fe1\ntype 1169 O1\npress 1142\nchoose 1139 1\npress 1140\n");
+  ASSERT_EQ(vs::Bonds().size(), 2u);
+  EXPECT_EQ(vs::Bonds()[0].name1 + "--" + vs::Bonds()[0].name2, "Fe--H");
+  EXPECT_TRUE(vs::Bonds()[0].by_species);
+  EXPECT_FLOAT_EQ(vs::Bonds()[0].dmax, 4.0f);
+  EXPECT_EQ(vs::Bonds()[1].name1 + "--" + vs::Bonds()[1].name2, "Fe1--O1");
+  EXPECT_FALSE(vs::Bonds()[1].by_species);
+}
+
+TEST_F(Commands, TheKVectorEditorAddsChangesAndDeletes) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file,
+      "menu 40012\ntype 1117 0.5\ntype 1118 0\ntype 1119 0.25\npress 1120\ntype 1117 0.1\npress 1120\n"
+      "type 1117 0.2\npress 1120\nchoose 1113 2\npress 1112\nchoose 1113 1\ntype 1119 0.5\npress 1120\n");
+  ASSERT_TRUE(vs::Scene_Mag_Setup());
+  const auto& k = vs::Scene_Mag_Setup()->k_vectors;
+  ASSERT_EQ(k.size(), 2u);
+  EXPECT_EQ(k[0], (vs::V3{0.5f, 0, 0.5f}));
+  EXPECT_EQ(k[1], (vs::V3{0.2f, 0, 0.25f}));
+  kit::WDialogSelect(gui::Magnetic_Dialog);
+  int selected = 0;
+  kit::WDialogGetMenu(1113, selected);
+  EXPECT_EQ(selected, 3);  // the placeholder
+  EXPECT_EQ(Field(gui::Magnetic_Dialog, 1117), "  0.5000");
+}
+
+TEST_F(Commands, TrackbarsShowAndSetTheLampGraphicsAndArrows) {
+  const std::string file = Write("scene.qst", Scene_Text +
+                                                  "{\nLATTICE I\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                                  "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  Run(file, "");
+  int v = 0;
+  kit::WDialogSelect(gui::Lamp_Dialog);
+  kit::WDialogGetInteger(1196, v);
+  EXPECT_EQ(v, 90);  // lamp red 0.9
+  kit::WDialogSelect(gui::Moment_Dialog);
+  kit::WDialogGetInteger(1202, v);
+  EXPECT_EQ(v, 30);  // the cone's share of the arrow
+  kit::WDialogSelect(gui::Magnetic_Dialog);
+  kit::WDialogGetMenu(1110, v);
+  EXPECT_EQ(v, 5);  // I
+  Run(file,
+      "menu 40026\nchoose 1196 45\nmenu 40029\nchoose 1171 12\nmenu 40014\nchoose 1202 95\nchoose 1202 96\n");
+  EXPECT_EQ(vs::Graphic_Quality(), 12);
+  EXPECT_DOUBLE_EQ(vs::Moment_Arrow_Shape().shaft_fraction, 0.05);
+  kit::WDialogSelect(gui::Lamp_Dialog);
+  kit::WDialogGetInteger(1196, v);
+  EXPECT_EQ(v, 45);
+  EXPECT_FLOAT_EQ(gui::Lights().colour[0], 0.45f);
+  gui::Lights() = gui::Lighting{};
+  vs::Set_Graphic_Quality(20);
+  vs::Set_Arrow_Length(30);
+}
+
+}  // namespace
