@@ -29,12 +29,6 @@ const kit::Resource_Table& Studio_Resources();
 // added when the name holds neither ".qst" nor ".vdf" in any case.
 std::string Command_Line_File(const std::string& argument);
 
-// Reads a script of user acts, one a line: "mouse <type> <button> <x> <y>",
-// "press <button>", "tick <field> [0|1]", "menu <command>", "timer",
-// "close"; blank lines and lines starting with "#" are skipped. A line it
-// cannot read is named in error (file, line) and ends the reading.
-bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error);
-
 // Reads the file again, keeping the box, when its time stamp differs from
 // stamp (which it then takes); false when it did not.
 bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp);
