@@ -60,13 +60,225 @@ std::string Joined(const std::vector<std::string>& lines) {
   return s;
 }
 
+// The pixel at (x, y) of the main window's image as 0xRRGGBB.
+int Pixel(int x, int y) {
+  const graphics::Image_View im = graphics::Window_Image(kit::Main_Window);
+  if (x < 0 || y < 0 || x >= im.width || y >= im.height) return -1;
+  const auto* row = reinterpret_cast<const uint32_t*>(im.data + static_cast<std::ptrdiff_t>(y) * im.stride);
+  return static_cast<int>(row[x] & 0xFFFFFFu);
+}
+int Red(int p) { return (p >> 16) & 255; }
+int Green(int p) { return (p >> 8) & 255; }
+int Blue(int p) { return p & 255; }
+
+// Whether some pixel within r of (x, y) satisfies is.
+template <class F>
+bool Near(int x, int y, int r, F is) {
+  for (int j = y - r; j <= y + r; ++j)
+    for (int i = x - r; i <= x + r; ++i)
+      if (const int p = Pixel(i, j); p >= 0 && is(p)) return true;
+  return false;
+}
+
 TEST(Session, TiltSeriesGivesItsCellFromTheWindow) {
-  const fs::path home = Folder();
-  const auto t = Session(
-      {sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Menu(gui::Cmd_Find_Cell)}, home);
+  const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Menu(gui::Cmd_Find_Cell)},
+                         Folder());
   ASSERT_FALSE(Job.input_error) << Job.error_text << "\n" << Joined(t);
   EXPECT_TRUE(View.Lattice_View);
   EXPECT_EQ(Job.n_planes, 6);
+  // The cell adopted is the B-centred orthorhombic setting that the fixed
+  // 5 degree two-fold tolerance finds for this lattice (beta 88.3 in it):
+  // twice the volume of the generating primitive cell, and every plane's
+  // basis indices give its measured lengths and angle back.
+  const auto& c = Job.cells[0];
+  const double primitive = 5.43 * 7.12 * 9.87 * std::sin(104.3 * 3.14159265358979 / 180.0);
+  EXPECT_NEAR(c.Direct_Volume, 2.0 * primitive, 1e-3 * primitive);
+  for (int32_t i = 0; i < Job.n_planes; ++i) {
+    const auto& pl = Job.planes[static_cast<std::size_t>(i)];
+    const auto dot = [&](const orbilat::job::Vec3I& u, const orbilat::job::Vec3I& v) {
+      double sum = 0;
+      for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t k = 0; k < 3; ++k) sum += u[j] * c.GR[j][k] * v[k];
+      return sum;
+    };
+    const double m1 = std::sqrt(dot(pl.basis_h1, pl.basis_h1)), m2 = std::sqrt(dot(pl.basis_h2, pl.basis_h2));
+    EXPECT_NEAR(m1, pl.m1, 0.005 * pl.m1) << i;
+    EXPECT_NEAR(m2, pl.m2, 0.005 * pl.m2) << i;
+    EXPECT_NEAR(std::acos(dot(pl.basis_h1, pl.basis_h2) / (m1 * m2)) * 180.0 / 3.14159265358979, pl.angle,
+                0.005 * pl.angle)
+        << i;
+  }
+}
+
+TEST(Session, PlaneOfPbso4ShowsNodesNetOriginAndTitle) {
+  // The c* plane of PbSO4 with the net on and the intensities off: a dot on
+  // every node allowed by P n m a (hk0: h even), red net lines, blue cell
+  // edges from the origin and the yellow title.
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Observed),
+           sc::Menu(gui::Cmd_Recip_Cell)},
+          Folder());
+  ASSERT_FALSE(Job.input_error) << Job.error_text;
+  EXPECT_EQ(gui::Plane_Title(), "L= 0");
+  const graphics::Image_View im = graphics::Window_Image(kit::Main_Window);
+  // Nodes out to d = 1 A: h up to 8 along a* = 1/8.482, k up to 5 along
+  // b* = 1/5.398; the wider range fills 90 per cent, centred.
+  const double as = 1 / 8.482, bs = 1 / 5.398;
+  const double scale = std::min(0.9 * im.width / (2 * 8 * as), 0.9 * im.height / (2 * 5 * bs));
+  const auto px = [&](double x) { return static_cast<int>(std::lround(im.width / 2.0 + x * scale)); };
+  const auto py = [&](double y) { return static_cast<int>(std::lround(im.height / 2.0 - y * scale)); };
+  const auto white = [](int p) { return Red(p) > 120 && Green(p) > 120 && Blue(p) > 120; };
+  // Lines of one pixel width fall on two pixels at half strength.
+  const auto red = [](int p) { return Red(p) > 90 && Green(p) < 60 && Blue(p) < 60; };
+  const auto blue = [](int p) { return Blue(p) > 90 && Red(p) < 60 && Green(p) < 60; };
+  const auto yellow = [](int p) { return Red(p) > 150 && Green(p) > 150 && Blue(p) < 80; };
+  EXPECT_TRUE(Near(px(2 * as), py(bs), 1, white));
+  EXPECT_TRUE(Near(px(-4 * as), py(-3 * bs), 1, white));
+  EXPECT_FALSE(Near(px(as), py(bs), 1, white));  // (1 1 0) is absent
+  EXPECT_TRUE(Near(px(3 * as), py(1.5 * bs), 1, red));
+  EXPECT_TRUE(Near(px(0.5 * as), py(0), 1, blue));
+  EXPECT_TRUE(Near(px(0), py(0.5 * bs), 1, blue));
+  bool title = false;
+  for (int x = static_cast<int>(0.80 * im.width); x < static_cast<int>(0.95 * im.width) && !title; ++x)
+    title = Near(x, static_cast<int>(0.05 * im.height), 3, yellow);
+  EXPECT_TRUE(title);
+  EXPECT_EQ(gui::Status_Text(2), orbilat::view::Cell_Status_Text(Job.cells[0]));
+  EXPECT_EQ(gui::Status_Text(4), "P n m a");
+}
+
+TEST(Session, LayersAndDirections) {
+  const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Down),
+                          sc::Menu(gui::Cmd_Up), sc::Menu(gui::Cmd_Up), sc::Menu(gui::Cmd_A), sc::Menu(gui::Cmd_A)},
+                         Folder());
+  // The generated list spans negative l too: Down goes to layer -1, the two
+  // Up steps to layer 1 of c*; a* then shows its own layer 0, and pressing
+  // a* again changes nothing.
+  EXPECT_LT(View.Layer_Range[2][0], 0);
+  EXPECT_EQ(View.Layer[2], 1) << Joined(t);
+  EXPECT_EQ(View.View_Axis, 1);
+  EXPECT_EQ(gui::Plane_Title(), "H= 0");
+}
+
+TEST(Session, LatticeDragTurnsThePointsAboutY) {
+  // Open the tilt series and record the points; a left drag of dx pixels
+  // turns them about y by 180 dx / W degrees.
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf")}, Folder());
+  const auto before = Job.lattice_points;
+  const graphics::Image_View im = graphics::Window_Image(kit::Main_Window);
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Mouse(kit::Mouse_Button_Down, 1, 100, 100),
+           sc::Mouse(kit::Mouse_Move, 1, 160, 100), sc::Mouse(kit::Mouse_Button_Up, 1, 160, 100)},
+          Folder());
+  ASSERT_EQ(before.size(), Job.lattice_points.size());
+  const double a = 180.0 / im.width * 60 * 3.14159265358979 / 180.0;
+  for (std::size_t i = 0; i < before.size(); i += 7) {
+    const auto& p = before[i];
+    const auto& q = Job.lattice_points[i];
+    EXPECT_NEAR(q[0], p[0] * std::cos(a) + p[2] * std::sin(a), 1e-5) << i;
+    EXPECT_NEAR(q[1], p[1], 1e-6) << i;
+    EXPECT_NEAR(q[2], -p[0] * std::sin(a) + p[2] * std::cos(a), 1e-5) << i;
+  }
+}
+
+TEST(Session, ZoomStepsByTenPerCentPerMessage) {
+  struct Case {
+    int y2;
+    float factor;
+  };
+  for (const Case c : {Case{90, 1.1f}, Case{110, 0.9f}, Case{100, 1.0f}}) {
+    Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Menu(gui::Cmd_Zoom),
+             sc::Mouse(kit::Mouse_Button_Down, 1, 100, 100), sc::Mouse(kit::Mouse_Move, 1, 300, c.y2)},
+            Folder());
+    EXPECT_FLOAT_EQ(View.Zoom_Factor, c.factor) << c.y2;
+  }
+}
+
+TEST(Session, CirclesAreRenumberedWithTheirColours) {
+  const auto defaults = orbilat::view::View_Settings{}.Circle_Colour;
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Circles),
+           sc::Tick_Cell(gui::Fld_Circle_Grid, 2, 2), sc::Type_Cell(gui::Fld_Circle_Grid, 3, 2, "2.0"),
+           sc::Tick_Cell(gui::Fld_Circle_Grid, 7, 2), sc::Type_Cell(gui::Fld_Circle_Grid, 8, 2, "1.5"),
+           sc::Tick_Cell(gui::Fld_Circle_Grid, 2, 3), sc::Press(1)},
+          Folder());
+  // Positions 2 and 7 become circles 1 and 2; position 3 has no d and is
+  // dropped.
+  ASSERT_EQ(View.N_Circles, 2);
+  EXPECT_FLOAT_EQ(View.Circle_D[0], 2.0f);
+  EXPECT_FLOAT_EQ(View.Circle_D[1], 1.5f);
+  EXPECT_EQ(View.Circle_Colour[0], defaults[1]);
+  EXPECT_EQ(View.Circle_Colour[1], defaults[6]);
+}
+
+TEST(Session, DminDialogSetsLimitsAndRefusesZero) {
+  struct Case {
+    const char* text;
+    float d_min, limit;
+    bool box;
+  };
+  for (const Case c : {Case{"0.8", 0.8f, 1.25f, false}, Case{"2.0", 2.0f, 1.0f, false}, Case{"0", 1.0f, 1.0f, true}}) {
+    const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Dmin),
+                            sc::Type(gui::Fld_Dmin, c.text), sc::Press(1), sc::Answer_Box(kit::Button::OK)},
+                           Folder());
+    EXPECT_FLOAT_EQ(Job.d_min, c.d_min) << c.text;
+    EXPECT_FLOAT_EQ(Job.limits[3], c.limit) << c.text;
+    EXPECT_FLOAT_EQ(Job.limits[0], -c.limit) << c.text;
+    EXPECT_EQ(Joined(t).find("box \"Error Message\"") != std::string::npos, c.box) << Joined(t);
+  }
+}
+
+TEST(Session, DynamicCellFollowsTrackbarsAndFineBoxes) {
+  // Orthorhombic PbSO4: a at +25 coarse is 1.25 a; Fine on b and -50 is
+  // 0.95 b; alpha's trackbar is disabled.
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Dynamic),
+           sc::Choose(gui::Fld_Dyn_Track, 25), sc::Tick(gui::Fld_Dyn_Fine[1]), sc::Choose(gui::Fld_Dyn_Track + 1, -50),
+           sc::Choose(gui::Fld_Dyn_Track + 3, 30)},
+          Folder());
+  EXPECT_NEAR(Job.cells[0].Cell_Lengths[0], 8.482f * 1.25f, 2e-4f);
+  EXPECT_NEAR(Job.cells[0].Cell_Lengths[1], 5.398f * 0.95f, 2e-4f);
+  EXPECT_FLOAT_EQ(Job.cells[0].Cell_Angles[0], 90.0f);
+  EXPECT_FLOAT_EQ(gui::Dynamic.divisor[1], 1000.0f);
+  EXPECT_EQ(gui::Status_Text(2), orbilat::view::Cell_Status_Text(Job.cells[0]));
+}
+
+TEST(Session, WrongGroupKeepsThePreviousOne) {
+  const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Group),
+                          sc::Type(gui::Fld_Group_Text, "Q 9 z"), sc::Press(1), sc::Answer_Box(kit::Button::OK)},
+                         Folder());
+  EXPECT_NE(Joined(t).find("box \"Error Message\""), std::string::npos);
+  EXPECT_EQ(gui::Status_Text(4), "P n m a");
+}
+
+TEST(Session, PickedNodeOpensTheChildWindow) {
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Mouse(kit::Mouse_Button_Down, 3, 10, 10)},
+          Folder());
+  EXPECT_GT(View.Lattice_Window, 0);
+  EXPECT_TRUE(kit::headless::Window_Open(View.Lattice_Window));
+  EXPECT_EQ(View.Picked_Hkl, (std::array<int32_t, 3>{0, 0, 0}));
+}
+
+TEST(Settings, LastDirectoryArgumentAndFileWritten) {
+  const fs::path home = Folder();
+  const fs::path last = home / "last", arg = home / "arg";
+  fs::create_directories(home / ".qds");
+  fs::create_directories(last);
+  fs::create_directories(arg);
+  std::ofstream(home / ".qds" / "orbl.set") << "! comment\n\n  lastDir=" << last.string() << "\n";
+  setenv("HOME", home.c_str(), 1);
+  const fs::path start = fs::current_path();
+  gui::Read_Settings();
+  EXPECT_EQ(fs::current_path(), last);
+  // The argument's folder wins; its file name is kept, not read.
+  gui::Take_Argument({(arg / "job.vdf").string()});
+  EXPECT_EQ(fs::current_path(), arg);
+  EXPECT_EQ(gui::Settings.Job_Name, "job.vdf");
+  gui::Take_Argument({"nofolder.vdf"});
+  EXPECT_EQ(fs::current_path(), arg);
+  gui::Write_Settings();
+  EXPECT_EQ(fs::current_path(), start);
+  std::ifstream in(home / ".qds" / "orbl.set");
+  std::string l1, l2;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  EXPECT_EQ(l1, "! Last Working Directory ");
+  EXPECT_EQ(l2, "  LastDirectory = " + arg.string());
 }
 
 }  // namespace
