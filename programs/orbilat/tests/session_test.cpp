@@ -1,6 +1,7 @@
 // The visualiser on the scripted view: whole sessions of user acts on the
 // example jobs, with the job, the view state, the dialogs' effects and the
 // pixels of the main window checked afterwards.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,17 +38,21 @@ fs::path Folder() {
   return d;
 }
 
-// Runs a session in the examples' folder with the acts (Exit appended),
-// under a HOME of the test's own; returns the transcript.
+// Runs a session in a copy of the examples' folder inside home (which is
+// also HOME) with the acts (Exit appended); returns the transcript.
 std::vector<std::string> Session(std::vector<sc::Act> acts, const fs::path& home) {
   setenv("HOME", home.c_str(), 1);
+  const fs::path work = home / "work";
+  fs::create_directories(work);
+  for (const char* f : {"pbso4.vdf", "monoclinic.vdf", "monoclinic.eld"})
+    fs::copy_file(fs::path(Examples) / f, work / f, fs::copy_options::overwrite_existing);
   kit::headless::Reset();
   graphics::Reset_All();
   acts.push_back(sc::Menu(gui::Cmd_Exit));
   sc::Start(acts);
   const fs::path start = fs::current_path();
   testing::internal::CaptureStdout();
-  gui::Run_Session({Examples + "/"});
+  gui::Run_Session({work.string() + "/"});
   testing::internal::GetCapturedStdout();
   sc::Stop();
   fs::current_path(start);
@@ -60,25 +65,27 @@ std::string Joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-// The pixel at (x, y) of the main window's image as 0xRRGGBB.
-int Pixel(int x, int y) {
-  const graphics::Image_View im = graphics::Window_Image(kit::Main_Window);
-  if (x < 0 || y < 0 || x >= im.width || y >= im.height) return -1;
-  const auto* row = reinterpret_cast<const uint32_t*>(im.data + static_cast<std::ptrdiff_t>(y) * im.stride);
-  return static_cast<int>(row[x] & 0xFFFFFFu);
-}
 int Red(int p) { return (p >> 16) & 255; }
 int Green(int p) { return (p >> 8) & 255; }
 int Blue(int p) { return p & 255; }
 
-// Whether some pixel within r of (x, y) satisfies is.
+// Whether some pixel within r of (x, y) of an image satisfies is.
 template <class F>
-bool Near(int x, int y, int r, F is) {
-  for (int j = y - r; j <= y + r; ++j)
-    for (int i = x - r; i <= x + r; ++i)
-      if (const int p = Pixel(i, j); p >= 0 && is(p)) return true;
+bool Near_In(const graphics::Image_View& im, int x, int y, int r, F is) {
+  for (int j = std::max(0, y - r); j <= std::min(im.height - 1, y + r); ++j)
+    for (int i = std::max(0, x - r); i <= std::min(im.width - 1, x + r); ++i) {
+      const auto* row = reinterpret_cast<const uint32_t*>(im.data + static_cast<std::ptrdiff_t>(j) * im.stride);
+      if (is(static_cast<int>(row[i] & 0xFFFFFFu))) return true;
+    }
   return false;
 }
+template <class F>
+bool Near(int x, int y, int r, F is) {
+  return Near_In(graphics::Window_Image(kit::Main_Window), x, y, r, is);
+}
+
+// Runs a program from its argument vector and waits for it.
+int Run_Program(const std::vector<std::string>& argv) { return kit::headless::Spawn(argv, true); }
 
 TEST(Session, TiltSeriesGivesItsCellFromTheWindow) {
   const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Menu(gui::Cmd_Find_Cell)},
@@ -114,9 +121,10 @@ TEST(Session, PlaneOfPbso4ShowsNodesNetOriginAndTitle) {
   // The c* plane of PbSO4 with the net on and the intensities off: a dot on
   // every node allowed by P n m a (hk0: h even), red net lines, blue cell
   // edges from the origin and the yellow title.
+  const fs::path home = Folder();
   Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Observed),
-           sc::Menu(gui::Cmd_Recip_Cell)},
-          Folder());
+           sc::Menu(gui::Cmd_Recip_Cell), sc::Menu(gui::Cmd_Export_PS), sc::Menu(gui::Cmd_Export_Metafile)},
+          home);
   ASSERT_FALSE(Job.input_error) << Job.error_text;
   EXPECT_EQ(gui::Plane_Title(), "L= 0");
   const graphics::Image_View im = graphics::Window_Image(kit::Main_Window);
@@ -143,6 +151,31 @@ TEST(Session, PlaneOfPbso4ShowsNodesNetOriginAndTitle) {
   EXPECT_TRUE(title);
   EXPECT_EQ(gui::Status_Text(2), orbilat::view::Cell_Status_Text(Job.cells[0]));
   EXPECT_EQ(gui::Status_Text(4), "P n m a");
+
+  // The exports, named after the job, rendered back (ghostscript for the
+  // PostScript, rsvg-convert for the metafile's SVG) show the same picture.
+  const fs::path ps = home / "work" / "pbso4.ps", svg = home / "work" / "pbso4.svg";
+  ASSERT_TRUE(fs::exists(ps));
+  ASSERT_TRUE(fs::exists(svg));
+  const std::string size = "-g" + std::to_string(im.width) + "x" + std::to_string(im.height);
+  const fs::path ps_png = home / "ps.png", svg_png = home / "svg.png";
+  ASSERT_EQ(Run_Program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", size,
+                 "-sOutputFile=" + ps_png.string(), ps.string()}),
+            0);
+  ASSERT_EQ(Run_Program({"rsvg-convert", "-d", "72", "-p", "72", "-o", svg_png.string(), svg.string()}), 0);
+  for (const fs::path& png : {ps_png, svg_png}) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << png;
+    cairo_surface_flush(s);
+    const graphics::Image_View r{cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
+                                 cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)};
+    EXPECT_EQ(r.width, im.width) << png;
+    EXPECT_TRUE(Near_In(r, px(2 * as), py(bs), 2, white)) << png;
+    EXPECT_FALSE(Near_In(r, px(as), py(bs), 1, white)) << png;
+    EXPECT_TRUE(Near_In(r, px(3 * as), py(1.5 * bs), 2, red)) << png;
+    EXPECT_TRUE(Near_In(r, px(0.5 * as), py(0), 2, blue)) << png;
+    cairo_surface_destroy(s);
+  }
 }
 
 TEST(Session, LayersAndDirections) {
