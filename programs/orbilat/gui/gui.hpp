@@ -71,6 +71,9 @@ void Put_Status(int part, const std::string& text);
 
 // ---- the loop and the commands -----------------------------------------------------
 void Run_Message_Loop();
+// The loop's start (empty job, title screen, menu states), for tests that
+// hand the messages over one at a time.
+void Start_Loop();
 void Do_Menu_Command(int command);
 // The message being handled (mouse position, key state, window).
 void Handle_Message(const kit::Message& m);

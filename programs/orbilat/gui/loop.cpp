@@ -508,7 +508,9 @@ void Take_Argument(const std::vector<std::string>& arguments) {
 
 void Open_Main_Window() {
   kit::Use_Resources(&Orbilat_Resources());
-  kit::WindowOpen("Orbilat Program", kit::Use_Default, kit::Use_Default, Main_Menu);
+  // The kit's usual share of the screen: 80 by 60 per cent.
+  kit::WindowOpen("Orbilat Program", kit::WInfoScreen(kit::Screen_Width) * 4 / 5,
+                  kit::WInfoScreen(kit::Screen_Height) * 3 / 5, Main_Menu);
   Put_Status(1, "Cell Parameters:");
   Put_Status(3, "Space group:");
   Put_Status(5, "HKL:");
@@ -707,7 +709,7 @@ void Handle_Message(const kit::Message& m) {
   }
 }
 
-void Run_Message_Loop() {
+void Start_Loop() {
   View.Exit_Requested = 0;
   Reset_All();
   kit::WMessageEnable(kit::Mouse_Move, true);
@@ -716,6 +718,10 @@ void Run_Message_Loop() {
   for (int c : {Cmd_Close, Cmd_Print, Cmd_2D, Cmd_3D}) Enable(c, false);
   Second_Toolbar(0);
   View.Button_Down = false;
+}
+
+void Run_Message_Loop() {
+  Start_Loop();
   while (View.Exit_Requested == 0) Handle_Message(kit::WMessage());
   kit::WMessageEnable(kit::Mouse_Move, false);
 }

@@ -74,7 +74,8 @@ template <class F>
 bool Near_In(const graphics::Image_View& im, int x, int y, int r, F is) {
   for (int j = std::max(0, y - r); j <= std::min(im.height - 1, y + r); ++j)
     for (int i = std::max(0, x - r); i <= std::min(im.width - 1, x + r); ++i) {
-      const auto* row = reinterpret_cast<const uint32_t*>(im.data + static_cast<std::ptrdiff_t>(j) * im.stride);
+      const auto* row = reinterpret_cast<const uint32_t*>(im.data +
+                                                          static_cast<std::ptrdiff_t>(j) * im.stride);
       if (is(static_cast<int>(row[i] & 0xFFFFFFu))) return true;
     }
   return false;
@@ -88,8 +89,8 @@ bool Near(int x, int y, int r, F is) {
 int Run_Program(const std::vector<std::string>& argv) { return kit::headless::Spawn(argv, true); }
 
 TEST(Session, TiltSeriesGivesItsCellFromTheWindow) {
-  const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Menu(gui::Cmd_Find_Cell)},
-                         Folder());
+  const auto t = Session(
+      {sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Menu(gui::Cmd_Find_Cell)}, Folder());
   ASSERT_FALSE(Job.input_error) << Job.error_text << "\n" << Joined(t);
   EXPECT_TRUE(View.Lattice_View);
   EXPECT_EQ(Job.n_planes, 6);
@@ -160,7 +161,7 @@ TEST(Session, PlaneOfPbso4ShowsNodesNetOriginAndTitle) {
   const std::string size = "-g" + std::to_string(im.width) + "x" + std::to_string(im.height);
   const fs::path ps_png = home / "ps.png", svg_png = home / "svg.png";
   ASSERT_EQ(Run_Program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", size,
-                 "-sOutputFile=" + ps_png.string(), ps.string()}),
+                         "-sOutputFile=" + ps_png.string(), ps.string()}),
             0);
   ASSERT_EQ(Run_Program({"rsvg-convert", "-d", "72", "-p", "72", "-o", svg_png.string(), svg.string()}), 0);
   for (const fs::path& png : {ps_png, svg_png}) {
@@ -179,9 +180,10 @@ TEST(Session, PlaneOfPbso4ShowsNodesNetOriginAndTitle) {
 }
 
 TEST(Session, LayersAndDirections) {
-  const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Down),
-                          sc::Menu(gui::Cmd_Up), sc::Menu(gui::Cmd_Up), sc::Menu(gui::Cmd_A), sc::Menu(gui::Cmd_A)},
-                         Folder());
+  const auto t = Session(
+      {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Down), sc::Menu(gui::Cmd_Up),
+       sc::Menu(gui::Cmd_Up), sc::Menu(gui::Cmd_A), sc::Menu(gui::Cmd_A)},
+      Folder());
   // The generated list spans negative l too: Down goes to layer -1, the two
   // Up steps to layer 1 of c*; a* then shows its own layer 0, and pressing
   // a* again changes nothing.
@@ -197,8 +199,9 @@ TEST(Session, LatticeDragTurnsThePointsAboutY) {
   Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf")}, Folder());
   const auto before = Job.lattice_points;
   const graphics::Image_View im = graphics::Window_Image(kit::Main_Window);
-  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Mouse(kit::Mouse_Button_Down, 1, 100, 100),
-           sc::Mouse(kit::Mouse_Move, 1, 160, 100), sc::Mouse(kit::Mouse_Button_Up, 1, 160, 100)},
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"),
+           sc::Mouse(kit::Mouse_Button_Down, 1, 100, 100), sc::Mouse(kit::Mouse_Move, 1, 160, 100),
+           sc::Mouse(kit::Mouse_Button_Up, 1, 160, 100)},
           Folder());
   ASSERT_EQ(before.size(), Job.lattice_points.size());
   const double a = 180.0 / im.width * 60 * 3.14159265358979 / 180.0;
@@ -246,7 +249,8 @@ TEST(Session, DminDialogSetsLimitsAndRefusesZero) {
     float d_min, limit;
     bool box;
   };
-  for (const Case c : {Case{"0.8", 0.8f, 1.25f, false}, Case{"2.0", 2.0f, 1.0f, false}, Case{"0", 1.0f, 1.0f, true}}) {
+  for (const Case c :
+       {Case{"0.8", 0.8f, 1.25f, false}, Case{"2.0", 2.0f, 1.0f, false}, Case{"0", 1.0f, 1.0f, true}}) {
     const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Dmin),
                             sc::Type(gui::Fld_Dmin, c.text), sc::Press(1), sc::Answer_Box(kit::Button::OK)},
                            Folder());
@@ -261,8 +265,8 @@ TEST(Session, DynamicCellFollowsTrackbarsAndFineBoxes) {
   // Orthorhombic PbSO4: a at +25 coarse is 1.25 a; Fine on b and -50 is
   // 0.95 b; alpha's trackbar is disabled.
   Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Dynamic),
-           sc::Choose(gui::Fld_Dyn_Track, 25), sc::Tick(gui::Fld_Dyn_Fine[1]), sc::Choose(gui::Fld_Dyn_Track + 1, -50),
-           sc::Choose(gui::Fld_Dyn_Track + 3, 30)},
+           sc::Choose(gui::Fld_Dyn_Track, 25), sc::Tick(gui::Fld_Dyn_Fine[1]),
+           sc::Choose(gui::Fld_Dyn_Track + 1, -50), sc::Choose(gui::Fld_Dyn_Track + 3, 30)},
           Folder());
   EXPECT_NEAR(Job.cells[0].Cell_Lengths[0], 8.482f * 1.25f, 2e-4f);
   EXPECT_NEAR(Job.cells[0].Cell_Lengths[1], 5.398f * 0.95f, 2e-4f);
@@ -272,16 +276,18 @@ TEST(Session, DynamicCellFollowsTrackbarsAndFineBoxes) {
 }
 
 TEST(Session, WrongGroupKeepsThePreviousOne) {
-  const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Group),
-                          sc::Type(gui::Fld_Group_Text, "Q 9 z"), sc::Press(1), sc::Answer_Box(kit::Button::OK)},
-                         Folder());
+  const auto t = Session(
+      {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Group),
+       sc::Type(gui::Fld_Group_Text, "Q 9 z"), sc::Press(1), sc::Answer_Box(kit::Button::OK)},
+      Folder());
   EXPECT_NE(Joined(t).find("box \"Error Message\""), std::string::npos);
   EXPECT_EQ(gui::Status_Text(4), "P n m a");
 }
 
 TEST(Session, PickedNodeOpensTheChildWindow) {
-  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Mouse(kit::Mouse_Button_Down, 3, 10, 10)},
-          Folder());
+  Session(
+      {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Mouse(kit::Mouse_Button_Down, 3, 10, 10)},
+      Folder());
   EXPECT_GT(View.Lattice_Window, 0);
   EXPECT_TRUE(kit::headless::Window_Open(View.Lattice_Window));
   EXPECT_EQ(View.Picked_Hkl, (std::array<int32_t, 3>{0, 0, 0}));
