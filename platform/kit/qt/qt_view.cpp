@@ -1285,6 +1285,25 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
 void Start() { Set_View(false, {}); }
 void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }
 
+bool Start_View(const std::string& script, bool scripted, std::string& error) {
+  std::vector<sc::Act> acts;
+  if (!script.empty() && !sc::Read_Script(script, acts, error)) return false;
+  if (scripted)
+    sc::Start(std::move(acts));
+  else if (!script.empty())
+    kit::qt::Start(std::move(acts));
+  else
+    kit::qt::Start();
+  return true;
+}
+
+void Stop_View(bool scripted) {
+  if (scripted)
+    sc::Stop();
+  else
+    kit::qt::Stop();
+}
+
 void Stop() {
   Stop_Gl();
   pending.clear();

@@ -87,6 +87,18 @@ bool Six_Reals(std::string text, std::array<float, 6>& p) {
   return true;
 }
 
+// Builds the job's group from a symbol that is not blank; on the symmetry
+// module's error its message is shown and the group stays as it was.
+void Set_Group_From(const std::string& symbol) {
+  if (symbol.empty()) return;
+  const vdl::symmetry::Space_Group kept = Job.spg;
+  vdl::symmetry::Set_SpaceGroup(symbol, Job.spg);
+  if (vdl::symmetry::Err_Symmetry) {
+    Error_Box(vdl::symmetry::Err_Symmetry_Mess);
+    Job.spg = kept;
+  }
+}
+
 bool Positive_Dmin(float d) {
   if (d > 0.0f && std::isfinite(d)) return true;
   Error_Box(" d_min must be a positive number of angstroms: kept at " +
@@ -216,16 +228,8 @@ void Fine_Changed(std::size_t p) {
 }
 
 void Apply_Dynamic_Cell() {
-  const vdl::symmetry::Space_Group kept = Job.spg;
   kit::WDialogSelect(Dlg_Dynamic);
-  const std::string symbol = Field_Text(Fld_Dyn_Group).substr(0, 80);
-  if (!symbol.empty()) {
-    vdl::symmetry::Set_SpaceGroup(symbol, Job.spg);
-    if (vdl::symmetry::Err_Symmetry) {
-      Error_Box(vdl::symmetry::Err_Symmetry_Mess);
-      Job.spg = kept;
-    }
-  }
+  Set_Group_From(Field_Text(Fld_Dyn_Group).substr(0, 80));
   Dynamic.crystal_system = Trimmed(Job.spg.Crystal_System);
   for (std::size_t p = 0; p < 6; ++p) Read_Real(Fld_Dyn_Value + static_cast<int>(p), Dynamic.current[p]);
   Impose(Dynamic.current);
@@ -369,20 +373,12 @@ int Choose_Zone_Axis() {
 }
 
 bool Edit_Space_Group() {
-  const vdl::symmetry::Space_Group kept = Job.spg;
   kit::WDialogLoad(Dlg_Group);
   kit::WDialogPutString(Fld_Group_Text, std::string(20, ' '));
   bool cancelled = true;
   if (Modal_OK()) {
     cancelled = false;
-    const std::string symbol = Field_Text(Fld_Group_Text).substr(0, 30);
-    if (!symbol.empty()) {
-      vdl::symmetry::Set_SpaceGroup(symbol, Job.spg);
-      if (vdl::symmetry::Err_Symmetry) {
-        Error_Box(vdl::symmetry::Err_Symmetry_Mess);
-        Job.spg = kept;
-      }
-    }
+    Set_Group_From(Field_Text(Fld_Group_Text).substr(0, 30));
   }
   Put_Status(4, view::Group_Status_Text(Job.spg));
   kit::WDialogUnload(Dlg_Group);

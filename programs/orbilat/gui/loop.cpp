@@ -17,7 +17,6 @@
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
-#include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
 #include "platform/records/records.hpp"
@@ -74,10 +73,19 @@ void Only_Checked(int command, std::initializer_list<int> group) {
   for (int c : group) Check(c, c == command);
 }
 
-void Observed_On_With_Reflections() {
+// With reflections the observed values are on; a job just opened also
+// marks I_Obs.
+void Observed_On_With_Reflections(bool opened) {
   if (Job.reflections.Refl.empty()) return;
   View.Show_Observed = true;
   Check(Cmd_Observed, true);
+  if (opened) Check(Cmd_I_Obs, true);
+}
+
+// The status-bar texts of the job's cell and group.
+void Show_Job_Status() {
+  Put_Status(2, view::Cell_Status_Text(Job.cells[0]));
+  Put_Status(4, view::Group_Status_Text(Job.spg));
 }
 
 void Reset_All() {
@@ -165,8 +173,7 @@ void Start_Lattice_View() {
   Second_Toolbar(30103);
   View.Mouse = view::Mouse_Mode::Rotate_XY;
   Only_Checked(Cmd_Rotate_XY, {Cmd_Rotate_XY, Cmd_Rotate_Z, Cmd_Translate, Cmd_Zoom});
-  Put_Status(2, view::Cell_Status_Text(Job.cells[0]));
-  Put_Status(4, view::Group_Status_Text(Job.spg));
+  Show_Job_Status();
   if (!Job.ed_read) {
     lattice::Build_Angle_Points(Job);
   } else {
@@ -177,11 +184,7 @@ void Start_Lattice_View() {
   lattice::Set_Cell_Axes(Job);
   Set_Plot_Units();
   New_Lattice_Bitmap();
-  if (!Job.reflections.Refl.empty()) {
-    View.Show_Observed = true;
-    Check(Cmd_Observed, true);
-    Check(Cmd_I_Obs, true);
-  }
+  Observed_On_With_Reflections(true);
   Draw_Lattice_3D();
 }
 
@@ -192,8 +195,7 @@ void Start_Plane_View() {
   Second_Toolbar(30102);
   Only_Checked(Cmd_C, {Cmd_A, Cmd_B, Cmd_C, Cmd_Zone});
   Enable(Cmd_ED_Angles, false);
-  Put_Status(2, view::Cell_Status_Text(Job.cells[0]));
-  Put_Status(4, view::Group_Status_Text(Job.spg));
+  Show_Job_Status();
   View.Plane_View = true;
   View.Lattice_View = false;
   View.Plane_Basis = {lattice::Vec3R{1, 0, 0}, lattice::Vec3R{0, 1, 0}};
@@ -201,11 +203,7 @@ void Start_Plane_View() {
   if (!Nodes_For_Plane()) return;
   lattice::Set_Layer_Ranges(Job, View.Layer_Range, View.Layer);
   Set_Plot_Units();
-  if (!Job.reflections.Refl.empty()) {
-    View.Show_Observed = true;
-    Check(Cmd_Observed, true);
-    Check(Cmd_I_Obs, true);
-  }
+  Observed_On_With_Reflections(true);
   Redraw_Plane();
 }
 
@@ -617,7 +615,7 @@ void Do_Menu_Command(int command) {
       Check(Cmd_2D, true);
       Check(Cmd_3D, false);
       Second_Toolbar(30102);
-      Observed_On_With_Reflections();
+      Observed_On_With_Reflections(false);
       Clear_Drawing();
       Plane_Again();
       break;
@@ -635,7 +633,7 @@ void Do_Menu_Command(int command) {
       lattice::Set_Cell_Axes(Job);
       Set_Plot_Units();
       New_Lattice_Bitmap();
-      Observed_On_With_Reflections();
+      Observed_On_With_Reflections(false);
       Draw_Lattice_3D();
       break;
     case Cmd_Exit: View.Exit_Requested = 1; break;
@@ -754,20 +752,10 @@ void Run_Session(const std::vector<std::string>& arguments) {
 }
 
 int Run(const Options& options) {
-  std::vector<kit::scripted::Act> acts;
-  if (!options.script.empty()) {
-    std::string error;
-    if (!kit::scripted::Read_Script(options.script, acts, error)) {
-      std::fprintf(stderr, "orbilat: %s\n", error.c_str());
-      return 2;
-    }
+  if (std::string error; !kit::qt::Start_View(options.script, options.scripted, error)) {
+    std::fprintf(stderr, "orbilat: %s\n", error.c_str());
+    return 2;
   }
-  if (options.scripted)
-    kit::scripted::Start(acts);
-  else if (!options.script.empty())
-    kit::qt::Start(acts);
-  else
-    kit::qt::Start();
   Run_Session(options.arguments);
   bool saved = true;
   if (!options.grab.empty()) {
@@ -775,10 +763,7 @@ int Run(const Options& options) {
     saved = graphics::IGrSaveImage(options.grab);
     if (!saved) std::fprintf(stderr, "orbilat: the picture could not be saved in %s\n", options.grab.c_str());
   }
-  if (options.scripted)
-    kit::scripted::Stop();
-  else
-    kit::qt::Stop();
+  kit::qt::Stop_View(options.scripted);
   graphics::Release_Font_Caches();
   return saved ? 0 : 1;
 }

@@ -284,6 +284,56 @@ TEST(Session, WrongGroupKeepsThePreviousOne) {
   EXPECT_EQ(gui::Status_Text(4), "P n m a");
 }
 
+TEST(Session, ZoneAxisNeedsThreeNumbers) {
+  struct Case {
+    const char* text;
+    int view_axis;
+    const char* title;
+  };
+  for (const Case c : {Case{"1 1 0", 4, "View [uvw]= 1   1   0"}, Case{"1 1", 3, "L= 0"}}) {
+    Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Zone),
+             sc::Type(gui::Fld_Zone_Text, c.text), sc::Press(1)},
+            Folder());
+    EXPECT_EQ(View.View_Axis, c.view_axis) << c.text;
+    EXPECT_EQ(gui::Plane_Title(), c.title) << c.text;
+  }
+  // The zone's in-plane vectors are perpendicular to [1 1 0].
+  for (const auto& v : View.Zone_Basis) EXPECT_EQ(v[0] + v[1], 0);
+}
+
+TEST(Session, UnitCellDialogWantsSixNumbersInTheFirstField) {
+  const auto t = Session(
+      {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Cells),
+       sc::Type(gui::Fld_Cell1, "8 5 7 90 90"), sc::Tick(gui::Fld_Multiple),
+       sc::Type(gui::Fld_Cell2, "8 5 7 90 90"), sc::Press(1), sc::Answer_Box(kit::Button::OK),
+       sc::Menu(gui::Cmd_Cells), sc::Type(gui::Fld_Cell1, "9 6 7 90 90 90"), sc::Tick(gui::Fld_Multiple),
+       sc::Type(gui::Fld_Cell2, "4, 4, 4, 90, 90, 90"), sc::Press(1)},
+      Folder());
+  // Five numbers: the message and the first cell kept, the second field
+  // skipped without one; then six numbers in each field give two cells.
+  const std::string text = Joined(t);
+  const auto first = text.find("box \"Error Message\"");
+  EXPECT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("box \"Error Message\"", first + 1), std::string::npos) << text;
+  EXPECT_EQ(Job.n_cells, 2);
+  EXPECT_FLOAT_EQ(Job.cells[0].Cell_Lengths[0], 9.0f);
+  EXPECT_FLOAT_EQ(Job.cells[1].Cell_Lengths[2], 4.0f);
+  EXPECT_EQ(gui::Status_Text(2), orbilat::view::Cell_Status_Text(Job.cells[0]));
+}
+
+TEST(Session, ViewsSwitchAndCloseReturnsToTheTitle) {
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_3D)}, Folder());
+  EXPECT_TRUE(View.Lattice_View);
+  EXPECT_GT(Job.n_points, 0);
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_3D),
+           sc::Menu(gui::Cmd_2D), sc::Menu(gui::Cmd_Close)},
+          Folder());
+  EXPECT_FALSE(View.Plane_View);
+  EXPECT_FALSE(View.Lattice_View);
+  EXPECT_TRUE(Job.input_file.empty());
+  EXPECT_EQ(gui::Status_Text(4), " ");
+}
+
 TEST(Session, PickedNodeOpensTheChildWindow) {
   Session(
       {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Mouse(kit::Mouse_Button_Down, 3, 10, 10)},

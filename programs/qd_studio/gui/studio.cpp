@@ -146,20 +146,10 @@ Options Parse_Arguments(const std::vector<std::string>& args) {
 }
 
 int Run(const Options& options) {
-  std::vector<kit::scripted::Act> acts;
-  if (!options.script.empty()) {
-    std::string error;
-    if (!kit::scripted::Read_Script(options.script, acts, error)) {
-      std::fprintf(stderr, "qd_studio: %s\n", error.c_str());
-      return 2;
-    }
+  if (std::string error; !kit::qt::Start_View(options.script, options.scripted, error)) {
+    std::fprintf(stderr, "qd_studio: %s\n", error.c_str());
+    return 2;
   }
-  if (options.scripted)
-    kit::scripted::Start(acts);
-  else if (!options.script.empty())
-    kit::qt::Start(acts);
-  else
-    kit::qt::Start();
   kit::Use_Resources(&Studio_Resources());
 
   Studio s;
@@ -239,10 +229,7 @@ int Run(const Options& options) {
     std::fprintf(stderr, "qd_studio: no picture to save in %s (no OpenGL)\n", options.grab.c_str());
   kit::WMessageTimer(0);
   kit::WglSelect(kit::Gl_None);
-  if (options.scripted)
-    kit::scripted::Stop();
-  else
-    kit::qt::Stop();
+  kit::qt::Stop_View(options.scripted);
   graphics::Release_Font_Caches();
   return grabbed ? 0 : 1;
 }
