@@ -161,31 +161,40 @@ bool Choose_Input_File() {
   return true;
 }
 
+// The lattice view comes on: its toolbar, rotate-XY, the 3D points built
+// by build, the cell axes, the bitmap and the picture.
+void Enter_Lattice_View(bool opened, void (*build)()) {
+  View.Plane_View = false;
+  View.Lattice_View = true;
+  Check(Cmd_2D, false);
+  Check(Cmd_3D, true);
+  Second_Toolbar(30103);
+  View.Mouse = view::Mouse_Mode::Rotate_XY;
+  Only_Checked(Cmd_Rotate_XY, {Cmd_Rotate_XY, Cmd_Rotate_Z, Cmd_Translate, Cmd_Zoom});
+  if (opened) Show_Job_Status();
+  Job.input_error = false;
+  build();
+  lattice::Set_Cell_Axes(Job);
+  Set_Plot_Units();
+  New_Lattice_Bitmap();
+  Observed_On_With_Reflections(opened);
+  Draw_Lattice_3D();
+}
+
 void Start_Lattice_View() {
   Enable(Cmd_Close, true);
   Enable(Cmd_Print, true);
   Enable(Cmd_3D, true);
   Enable(Cmd_2D, false);
-  Check(Cmd_3D, true);
-  Check(Cmd_2D, false);
-  View.Plane_View = false;
-  View.Lattice_View = true;
-  Second_Toolbar(30103);
-  View.Mouse = view::Mouse_Mode::Rotate_XY;
-  Only_Checked(Cmd_Rotate_XY, {Cmd_Rotate_XY, Cmd_Rotate_Z, Cmd_Translate, Cmd_Zoom});
-  Show_Job_Status();
-  if (!Job.ed_read) {
-    lattice::Build_Angle_Points(Job);
-  } else {
+  Enter_Lattice_View(true, [] {
+    if (!Job.ed_read) {
+      lattice::Build_Angle_Points(Job);
+      return;
+    }
     View.Show_Observed = true;
     Enable(Cmd_ED_Angles, true);
     lattice::Build_ED_Points(Job, Job.d_min);
-  }
-  lattice::Set_Cell_Axes(Job);
-  Set_Plot_Units();
-  New_Lattice_Bitmap();
-  Observed_On_With_Reflections(true);
-  Draw_Lattice_3D();
+  });
 }
 
 void Start_Plane_View() {
@@ -620,21 +629,8 @@ void Do_Menu_Command(int command) {
       Plane_Again();
       break;
     case Cmd_3D:
-      if (Checked(Cmd_3D)) break;
-      View.Plane_View = false;
-      View.Lattice_View = true;
-      Check(Cmd_2D, false);
-      Check(Cmd_3D, true);
-      Second_Toolbar(30103);
-      View.Mouse = view::Mouse_Mode::Rotate_XY;
-      Only_Checked(Cmd_Rotate_XY, {Cmd_Rotate_XY, Cmd_Rotate_Z, Cmd_Translate, Cmd_Zoom});
-      Job.input_error = false;
-      lattice::Build_Box_Nodes(Job, View.Intensity_Mode);
-      lattice::Set_Cell_Axes(Job);
-      Set_Plot_Units();
-      New_Lattice_Bitmap();
-      Observed_On_With_Reflections(false);
-      Draw_Lattice_3D();
+      if (!Checked(Cmd_3D))
+        Enter_Lattice_View(false, [] { lattice::Build_Box_Nodes(Job, View.Intensity_Mode); });
       break;
     case Cmd_Exit: View.Exit_Requested = 1; break;
     case Cmd_Rotate_Z: Mouse_Mode(command, view::Mouse_Mode::Rotate_Z); break;
@@ -728,16 +724,8 @@ void Run_Message_Loop() {
 
 Options Parse_Arguments(const std::vector<std::string>& args) {
   Options o;
-  for (const std::string& a : args) {
-    if (a.rfind("-script=", 0) == 0)
-      o.script = a.substr(8);
-    else if (a.rfind("-grab=", 0) == 0)
-      o.grab = a.substr(6);
-    else if (a == "-scripted")
-      o.scripted = true;
-    else
-      o.arguments.push_back(a);
-  }
+  for (const std::string& a : args)
+    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted)) o.arguments.push_back(a);
   return o;
 }
 

@@ -132,16 +132,9 @@ std::string Command_Line_File(const std::string& argument) {
 
 Options Parse_Arguments(const std::vector<std::string>& args) {
   Options o;
-  for (const std::string& a : args) {
-    if (a.rfind("-script=", 0) == 0)
-      o.script = a.substr(8);
-    else if (a.rfind("-grab=", 0) == 0)
-      o.grab = a.substr(6);
-    else if (a == "-scripted")
-      o.scripted = true;
-    else if (o.file.empty())
+  for (const std::string& a : args)
+    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted) && o.file.empty())
       o.file = Command_Line_File(a);
-  }
   return o;
 }
 
