@@ -76,7 +76,10 @@ void Draw_Reciprocal_Net() {
   const auto& u1 = View.Plane_Basis[0];
   const auto& u2 = View.Plane_Basis[1];
   const float n1 = std::sqrt(Dot(g, u1, u1)), n2 = std::sqrt(Dot(g, u2, u2));
-  const int N1 = Nint(1.0 / (Job.d_min * n1)) + 1, N2 = Nint(1.0 / (Job.d_min * n2)) + 1;
+  // A plane without a basis (the lattice view has none) has no net.
+  if (!(n1 > 0.0f) || !(n2 > 0.0f) || !(Job.d_min > 0.0f)) return;
+  const auto cells = [](double reach) { return static_cast<int>(std::min(std::lround(reach), 1000L)) + 1; };
+  const int N1 = cells(1.0 / (Job.d_min * n1)), N2 = cells(1.0 / (Job.d_min * n2));
   const float c = Dot(g, u1, u2) / (n1 * n2);
   const double e1[2] = {n1, 0.0};
   const double e2[2] = {n2 * c, n2 * std::sqrt(1.0f - std::min(1.0f, c * c))};

@@ -357,6 +357,15 @@ void Determine_Cell_Button() {
   }
 }
 
+// A modeless dialog left by its OK, Cancel, Exit or close box.
+void Dialog_Closed(int dialog) {
+  kit::WDialogUnload(dialog);
+  if (dialog != Dlg_Recip_Cells) return;
+  Check(Cmd_Recip_Cell, false);
+  View.Show_Recip_Cell = false;
+  View.Move_Cell = {true, true, true};
+}
+
 void Mouse_Press(const kit::Message& m) {
   double gx = 0, gy = 0;
   Select_Main();
@@ -651,16 +660,10 @@ void Handle_Message(const kit::Message& m) {
   switch (m.type) {
     case kit::Menu_Select: Do_Menu_Command(m.value1); break;
     case kit::Push_Button:
-      if (m.value1 == 1 || m.value1 == 2 || m.value1 == Fld_Exit) {
-        kit::WDialogUnload(m.dialog);
-        if (m.dialog == Dlg_Recip_Cells) {
-          Check(Cmd_Recip_Cell, false);
-          View.Show_Recip_Cell = false;
-          View.Move_Cell = {true, true, true};
-        }
-      } else if (m.value1 == Fld_Calc_Cell) {
+      if (m.value1 == 1 || m.value1 == 2 || m.value1 == Fld_Exit)
+        Dialog_Closed(m.dialog);
+      else if (m.value1 == Fld_Calc_Cell)
         Determine_Cell_Button();
-      }
       break;
     case kit::Mouse_Button_Down: Mouse_Press(m); break;
     case kit::Mouse_Button_Up:
@@ -693,7 +696,7 @@ void Handle_Message(const kit::Message& m) {
         kit::WindowCloseChild(View.Lattice_Window);
         View.Lattice_Window = -1;
       } else if (m.dialog != 0) {
-        kit::WDialogUnload(m.dialog);
+        Dialog_Closed(m.dialog);
       } else {
         View.Exit_Requested = 1;
       }

@@ -334,6 +334,22 @@ TEST(Session, ViewsSwitchAndCloseReturnsToTheTitle) {
   EXPECT_EQ(gui::Status_Text(4), " ");
 }
 
+TEST(Session, ReciprocalCellsDialogBesideTheLatticeView) {
+  // The ranges of cell 1 are taken, those of a cell the job lacks are not;
+  // a plane command over the lattice view (no plane basis) draws no net;
+  // Exit takes the reciprocal cell off again.
+  const auto t = Session(
+      {sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"), sc::Menu(gui::Cmd_Recip_Cell),
+       sc::Type_Cell(gui::Fld_Cell_Ranges, 1, 2, "3"), sc::Type_Cell(gui::Fld_Cell_Ranges, 1, 4, "5"),
+       sc::Menu(gui::Cmd_I_Calc), sc::Press(gui::Fld_Exit)},
+      Folder());
+  EXPECT_EQ(View.Cell_Range[0][0][1], 3) << Joined(t);
+  EXPECT_EQ(View.Cell_Range[1][0][1], 1);
+  EXPECT_FALSE(View.Show_Recip_Cell);
+  EXPECT_TRUE(View.Plot_Cell[0]);
+  EXPECT_EQ(View.Intensity_Mode, 1);
+}
+
 TEST(Session, PickedNodeOpensTheChildWindow) {
   Session(
       {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Mouse(kit::Mouse_Button_Down, 3, 10, 10)},
