@@ -1192,6 +1192,14 @@ int Window_Of(QObject* watched) {
 
 int Mouse_Button(Qt::MouseButton b) { return b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : 3; }
 
+// The kit's key and button state of a mouse event.
+int Key_State(const QMouseEvent* m) {
+  const Qt::KeyboardModifiers k = m->modifiers();
+  const Qt::MouseButtons b = m->buttons();
+  return (k & Qt::ControlModifier ? 1 : 0) + (k & Qt::ShiftModifier ? 2 : 0) + (b & Qt::LeftButton ? 4 : 0) +
+         (b & Qt::MiddleButton ? 8 : 0) + (b & Qt::RightButton ? 16 : 0);
+}
+
 bool On_Event(QObject* watched, QEvent* event) {
   const int window = Window_Of(watched);
   if (window >= 0 && !scripted_user) {
@@ -1204,7 +1212,7 @@ bool On_Event(QObject* watched, QEvent* event) {
                          : event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
                                                                        : Mouse_Move;
         model::Mouse(type, Mouse_Button(m->button()), static_cast<int>(m->position().x()),
-                     static_cast<int>(m->position().y()), window);
+                     static_cast<int>(m->position().y()), window, Key_State(m));
         break;
       }
       case QEvent::Resize: model::Post(Message{Resize, 0, 0, 0, 0, 0, window}); break;

@@ -407,8 +407,9 @@ void Mouse_Press(const kit::Message& m) {
 void Mouse_Moved(const kit::Message& m) {
   if (View.Lattice_View) {
     if (!View.Button_Down) return;
-    // A script may give the key state itself (Ctrl 1 + Shift 2 + left 4).
-    Lattice_Drag(m.x, m.y, m.value1 >= 4 ? m.value1 : Mouse_Keys);
+    // The view's key state; a script gives it as the button (Ctrl 1 +
+    // Shift 2 + left 4); else the button pressed.
+    Lattice_Drag(m.x, m.y, m.value2 != 0 ? m.value2 : m.value1 >= 4 ? m.value1 : Mouse_Keys);
     return;
   }
   if (!View.Plane_View) return;

@@ -214,6 +214,24 @@ TEST(Session, LatticeDragTurnsThePointsAboutY) {
   }
 }
 
+TEST(Session, CtrlTurnsTheCellsAndShiftTheData) {
+  struct Case {
+    int keys;
+    bool points_turn, cells_turn;
+  };
+  for (const Case c : {Case{5, false, true}, Case{6, true, false}, Case{4 + 16, false, false}}) {
+    Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf")}, Folder());
+    const auto points = Job.lattice_points;
+    const auto cells = orbilat::lattice::Cell_Axes;
+    // The key state rides on the move (a script gives it as the button).
+    Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("monoclinic.vdf"),
+             sc::Mouse(kit::Mouse_Button_Down, 1, 100, 100), sc::Mouse(kit::Mouse_Move, c.keys, 150, 100)},
+            Folder());
+    EXPECT_EQ(Job.lattice_points != points, c.points_turn) << c.keys;
+    EXPECT_EQ(orbilat::lattice::Cell_Axes != cells, c.cells_turn) << c.keys;
+  }
+}
+
 TEST(Session, ZoomStepsByTenPerCentPerMessage) {
   struct Case {
     int y2;

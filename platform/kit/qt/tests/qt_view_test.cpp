@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "platform/kit/headless.hpp"
+#include "platform/kit/model.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
 
 namespace {
@@ -60,6 +62,26 @@ TEST_F(Qt_View_Test, MainWindowShowsItsDrawing) {
   EXPECT_EQ(qBlue(centre), 0);
 }
 TEST_F(Qt_View_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(Start_Qt); }
+
+// A drag's message carries the keys held and the buttons down.
+TEST_F(Qt_View_Test, MouseMessagesCarryTheKeyState) {
+  kit::qt::Start();
+  ASSERT_TRUE(kit::WindowOpen("Main", 480, 360));
+  kit::WMessageEnable(kit::Mouse_Move, true);
+  QWidget* drawing = kit::qt::Drawing_Widget(kit::Main_Window);
+  ASSERT_NE(drawing, nullptr);
+  kit::model::Queue().clear();
+  const QPointF at(30, 40);
+  QMouseEvent move(QEvent::MouseMove, at, drawing->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                   Qt::ControlModifier);
+  QApplication::sendEvent(drawing, &move);
+  ASSERT_FALSE(kit::model::Queue().empty());
+  const kit::Message m = kit::model::Queue().back();
+  EXPECT_EQ(m.type, kit::Mouse_Move);
+  EXPECT_EQ(m.value2, 1 + 4);
+  EXPECT_EQ(m.x, 30);
+  EXPECT_EQ(m.y, 40);
+}
 
 TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
   Start_Qt({});
