@@ -45,6 +45,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -75,6 +76,7 @@ std::map<int, Shown_Dialog> shown;
 QMainWindow* main_window = nullptr;
 std::map<int, QAction*> actions;
 std::vector<QLabel*> status_parts;
+std::array<QToolBar*, 2> toolbar_places{};
 std::map<int, QPlainTextEdit*> editors;
 // A child window is a frame holding its editor and its drawing pane, one of
 // them shown: the editor until the first drawing call reaches the window.
@@ -1077,6 +1079,29 @@ QIcon Initials_Icon(const std::string& text) {
   return QIcon(p);
 }
 
+// Fills a toolbar place from a toolbar of the resources (0: empties it).
+// Its buttons are the actions of the menu items of their commands.
+void Toolbar_Changed(int place, int toolbar) {
+  if (!main_window || place < 1 || place > 2) return;
+  QToolBar*& bar = toolbar_places[static_cast<std::size_t>(place - 1)];
+  if (!bar)
+    bar = main_window->addToolBar(place == 1 ? QStringLiteral("Tools") : QStringLiteral("View tools"));
+  bar->clear();
+  const Toolbar_Resource* t = Find_Toolbar_Resource(toolbar);
+  bar->setVisible(t != nullptr);
+  if (!t) return;
+  for (std::size_t i = 0; i < t->commands.size(); ++i) {
+    const int command = t->commands[i];
+    if (command == 0) {
+      bar->addSeparator();
+    } else if (actions.count(command)) {
+      const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
+      actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
+      bar->addAction(actions[command]);
+    }
+  }
+}
+
 bool Open_Main(std::string_view title, int width, int height, int menu) {
   Headless_Backend().open_main(title, width, height, menu);
   if (!main_window) {
@@ -1116,20 +1141,9 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
       actions[id] = a;
     }
   }
+  for (QToolBar*& t : toolbar_places) t = nullptr;
   for (QToolBar* t : main_window->findChildren<QToolBar*>()) delete t;
-  if (const Toolbar_Resource* t = Find_Toolbar_Resource(menu)) {
-    QToolBar* bar = main_window->addToolBar(QStringLiteral("Tools"));
-    for (std::size_t i = 0; i < t->commands.size(); ++i) {
-      const int command = t->commands[i];
-      if (command == 0) {
-        bar->addSeparator();
-      } else if (actions.count(command)) {
-        const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
-        actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
-        bar->addAction(actions[command]);
-      }
-    }
-  }
+  Toolbar_Changed(1, menu);
   main_window->statusBar();
   main_window->show();
   // The client area's image has the area's size from the start, before the
@@ -1280,6 +1294,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.run_program = Run_Program;
   b.open_main = Open_Main;
   b.menu_changed = Menu_Changed;
+  b.toolbar_changed = Toolbar_Changed;
   b.status_text = Status_Text;
   b.cursor_shape = Cursor_Shape;
   b.set_timer = Set_Timer;
@@ -1340,6 +1355,7 @@ void Stop() {
   panes = nullptr;
   actions.clear();
   status_parts.clear();
+  toolbar_places = {};
   for (const auto& [handle, frame] : children) {
     if (!window || !window->isAncestorOf(frame)) delete frame;
     graphics::Window_Surface_Close(handle);

@@ -15,6 +15,7 @@ namespace orbilat::gui {
 
 // ---- resource numbers --------------------------------------------------------
 inline constexpr int Main_Menu = 30001;
+inline constexpr int Plane_Toolbar = 30102, Lattice_Toolbar = 30103;
 inline constexpr int Cmd_About = 40005, Cmd_Help = 40006, Cmd_Open = 40007, Cmd_Export_PS = 40008,
                      Cmd_Export_Metafile = 40009, Cmd_Close = 40010, Cmd_Circles = 40012, Cmd_I_Obs = 40013,
                      Cmd_I_Calc = 40014, Cmd_I_Diff = 40017, Cmd_Editor = 40018, Cmd_Cells = 40019,

@@ -32,11 +32,6 @@ using job::Job;
 using view::View;
 
 std::array<std::string, 7> Status_Parts;
-// Only the toolbar buttons of one view are live: those of the plane view
-// or those of the lattice view.
-constexpr int Plane_Buttons[] = {Cmd_Zone, Cmd_Up, Cmd_Down, Cmd_Res_Circles, Cmd_Absences};
-constexpr int Lattice_Buttons[] = {Cmd_Rotate_XY, Cmd_Rotate_Z, Cmd_Translate, Cmd_New_Centre, Cmd_Zoom};
-constexpr int Both_Buttons[] = {Cmd_Observed, Cmd_Recip_Cell};
 int Mouse_Keys = 0;  // the key state of a drag: left 4, right 16
 
 std::string Trim(std::string s) {
@@ -61,13 +56,9 @@ void Error_Box(std::string_view text) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
 }
 
-// The second toolbar place: 0 empty, 30102 the plane view's, 30103 the
-// lattice view's.
-void Second_Toolbar(int which) {
-  for (int c : Plane_Buttons) Enable(c, which == 30102);
-  for (int c : Lattice_Buttons) Enable(c, which == 30103);
-  for (int c : Both_Buttons) Enable(c, which != 0);
-}
+// The second toolbar place: 0 empty, or the plane view's or the lattice
+// view's toolbar.
+void Second_Toolbar(int which) { kit::WindowToolbar(2, which); }
 
 void Only_Checked(int command, std::initializer_list<int> group) {
   for (int c : group) Check(c, c == command);
@@ -168,7 +159,7 @@ void Enter_Lattice_View(bool opened, void (*build)()) {
   View.Lattice_View = true;
   Check(Cmd_2D, false);
   Check(Cmd_3D, true);
-  Second_Toolbar(30103);
+  Second_Toolbar(Lattice_Toolbar);
   View.Mouse = view::Mouse_Mode::Rotate_XY;
   Only_Checked(Cmd_Rotate_XY, {Cmd_Rotate_XY, Cmd_Rotate_Z, Cmd_Translate, Cmd_Zoom});
   if (opened) Show_Job_Status();
@@ -201,7 +192,7 @@ void Start_Plane_View() {
   for (int c : {Cmd_Close, Cmd_Print, Cmd_2D, Cmd_3D}) Enable(c, true);
   Check(Cmd_2D, true);
   Check(Cmd_3D, false);
-  Second_Toolbar(30102);
+  Second_Toolbar(Plane_Toolbar);
   Only_Checked(Cmd_C, {Cmd_A, Cmd_B, Cmd_C, Cmd_Zone});
   Enable(Cmd_ED_Angles, false);
   Show_Job_Status();
@@ -633,7 +624,7 @@ void Do_Menu_Command(int command) {
       View.Lattice_View = false;
       Check(Cmd_2D, true);
       Check(Cmd_3D, false);
-      Second_Toolbar(30102);
+      Second_Toolbar(Plane_Toolbar);
       Observed_On_With_Reflections(false);
       Clear_Drawing();
       Plane_Again();

@@ -80,49 +80,21 @@ kit::Menu_Resource Menu() {
   return m;
 }
 
-// One toolbar: the first place's buttons, then those of the plane and of
-// the lattice view (the loop enables the ones of the view shown).
-kit::Toolbar_Resource Toolbar() {
-  kit::Toolbar_Resource t;
-  t.id = Main_Menu;
-  t.commands = {Cmd_Open,
-                Cmd_Close,
-                0,
-                Cmd_Edit_Job,
-                0,
-                Cmd_Print,
-                0,
-                Cmd_2D,
-                Cmd_3D,
-                0,
-                Cmd_Help_Button,
-                0,
-                Cmd_Exit,
-                0,
-                Cmd_A,
-                Cmd_B,
-                Cmd_C,
-                0,
-                Cmd_Zone,
-                0,
-                Cmd_Up,
-                Cmd_Down,
-                0,
-                Cmd_Res_Circles,
-                0,
-                Cmd_Observed,
-                Cmd_Absences,
-                0,
-                Cmd_Recip_Cell,
-                0,
-                Cmd_Rotate_XY,
-                Cmd_Rotate_Z,
-                0,
-                Cmd_Translate,
-                Cmd_New_Centre,
-                0,
-                Cmd_Zoom};
-  return t;
+// The first place's toolbar (numbered as the menu, so that the main window
+// shows it), and the second place's of the plane and of the lattice view.
+std::vector<kit::Toolbar_Resource> Toolbars() {
+  return {{Main_Menu,
+           {Cmd_Open, Cmd_Close, 0, Cmd_Edit_Job, 0, Cmd_Print, 0, Cmd_2D, Cmd_3D, 0, Cmd_Help_Button, 0,
+            Cmd_Exit},
+           {}},
+          {Plane_Toolbar,
+           {Cmd_A, Cmd_B, Cmd_C, 0, Cmd_Zone, 0, Cmd_Up, Cmd_Down, 0, Cmd_Res_Circles, 0, Cmd_Observed,
+            Cmd_Absences, 0, Cmd_Recip_Cell},
+           {}},
+          {Lattice_Toolbar,
+           {Cmd_Observed, Cmd_Recip_Cell, 0, Cmd_Rotate_XY, Cmd_Rotate_Z, 0, Cmd_Translate, Cmd_New_Centre, 0,
+            Cmd_Zoom},
+           {}}};
 }
 
 kit::Column_Resource Column(Control kind, std::string header, int width = 40) {
@@ -268,7 +240,7 @@ std::vector<kit::Dialog_Resource> Dialogs() {
 kit::Resource_Table Make_Table() {
   kit::Resource_Table t;
   t.menus.push_back(Menu());
-  t.toolbars.push_back(Toolbar());
+  t.toolbars = Toolbars();
   t.dialogs = Dialogs();
   for (const auto& [id, text] : Tips) t.strings.push_back({id, text});
   return t;

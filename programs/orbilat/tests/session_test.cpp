@@ -18,6 +18,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
 
 namespace {
 
@@ -340,9 +341,13 @@ TEST(Session, UnitCellDialogWantsSixNumbersInTheFirstField) {
 }
 
 TEST(Session, ViewsSwitchAndCloseReturnsToTheTitle) {
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf")}, Folder());
+  EXPECT_EQ(kit::Toolbar_In(1), gui::Main_Menu);
+  EXPECT_EQ(kit::Toolbar_In(2), gui::Plane_Toolbar);
   Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_3D)}, Folder());
   EXPECT_TRUE(View.Lattice_View);
   EXPECT_GT(Job.n_points, 0);
+  EXPECT_EQ(kit::Toolbar_In(2), gui::Lattice_Toolbar);
   Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_3D),
            sc::Menu(gui::Cmd_2D), sc::Menu(gui::Cmd_Close)},
           Folder());
@@ -350,6 +355,7 @@ TEST(Session, ViewsSwitchAndCloseReturnsToTheTitle) {
   EXPECT_FALSE(View.Lattice_View);
   EXPECT_TRUE(Job.input_file.empty());
   EXPECT_EQ(gui::Status_Text(4), " ");
+  EXPECT_EQ(kit::Toolbar_In(2), 0);
 }
 
 TEST(Session, ReciprocalCellsDialogBesideTheLatticeView) {
