@@ -497,10 +497,19 @@ void Collect_Spots(const std::array<int32_t, 3>& hkl, std::vector<std::array<dou
 }
 
 void Draw_Picked_Lattice(const std::array<int32_t, 3>& hkl, int mode) {
+  // The kit cannot retitle a window: one that shows another node is opened
+  // again under its new title.
+  static std::string shown_title;
+  const std::string title = "HKL " + view::Hkl_Status_Text(hkl[0], hkl[1], hkl[2]);
+  if (View.Lattice_Window > 0 && title != shown_title) {
+    kit::WindowCloseChild(View.Lattice_Window);
+    View.Lattice_Window = -1;
+  }
   if (View.Lattice_Window < 0) {
     kit::Child_Options o;
     o.width = o.height = 400;
-    View.Lattice_Window = kit::WindowOpenChild("HKL " + view::Hkl_Status_Text(hkl[0], hkl[1], hkl[2]), o);
+    View.Lattice_Window = kit::WindowOpenChild(title, o);
+    shown_title = title;
   } else {
     kit::WindowSelect(View.Lattice_Window);
   }

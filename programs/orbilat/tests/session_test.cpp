@@ -375,12 +375,25 @@ TEST(Session, ReciprocalCellsDialogBesideTheLatticeView) {
 }
 
 TEST(Session, PickedNodeOpensTheChildWindow) {
+  // A right click before any pick shows the origin; a left click within 5
+  // pixels of node (2 1 0) picks it, and the next right click shows it in
+  // the window, opened again under its title.
+  const double as = 1 / 8.482, bs = 1 / 5.398, width = 1024, height = 614;
+  const double scale = std::min(0.9 * width / (2 * 8 * as), 0.9 * height / (2 * 5 * bs));
+  const int x = static_cast<int>(std::lround(width / 2 + 2 * as * scale)) + 4;
+  const int y = static_cast<int>(std::lround(height / 2 - bs * scale)) - 4;
   Session(
-      {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Mouse(kit::Mouse_Button_Down, 3, 10, 10)},
+      {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Mouse(kit::Mouse_Button_Down, 3, 10, 10),
+       sc::Mouse(kit::Mouse_Button_Down, 1, x, y), sc::Mouse(kit::Mouse_Button_Down, 3, x, y)},
       Folder());
+  ASSERT_EQ(graphics::Window_Image(kit::Main_Window).width, 1024);
+  EXPECT_EQ(View.Picked_Hkl, (std::array<int32_t, 3>{2, 1, 0}));
   EXPECT_GT(View.Lattice_Window, 0);
   EXPECT_TRUE(kit::headless::Window_Open(View.Lattice_Window));
-  EXPECT_EQ(View.Picked_Hkl, (std::array<int32_t, 3>{0, 0, 0}));
+  std::vector<std::string> titles;
+  for (const auto& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Open_Child) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"HKL 0  0  0", "HKL 2  1  0"}));
 }
 
 TEST(Settings, LastDirectoryArgumentAndFileWritten) {
