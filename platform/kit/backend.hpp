@@ -63,6 +63,8 @@ struct Backend {
   void (*set_timer)(int milliseconds);
   // Paints what is waiting to be painted, and nothing else.
   void (*serve_painting)();
+  // The toolbar shown in a place of the main window changed (0: none).
+  void (*toolbar_changed)(int place, int toolbar);
 };
 
 void Set_Backend(const Backend& backend);

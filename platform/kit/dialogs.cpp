@@ -440,9 +440,9 @@ bool Menu(int command, int window) {
   Post(Message{Menu_Select, command, 0, 0, 0, 0, window});
   return true;
 }
-bool Mouse(int type, int button, int x, int y, int window) {
+bool Mouse(int type, int button, int x, int y, int window, int keys) {
   if ((type == Mouse_Move && !mouse_move_on) || (type == Mouse_Button_Up && !mouse_up_on)) return false;
-  Post(Message{type, button, 0, x, y, 0, window});
+  Post(Message{type, button, keys, x, y, 0, window});
   return true;
 }
 

@@ -62,7 +62,9 @@ constexpr int Packed_Row(int packed) { return packed & ((1 << 18) - 1); }
 // button. Field_Changed: value1 the field left, value2 the field entered;
 // when both are one grid whose selection changed, x and y are the first and
 // last cell of the selection, packed. Mouse messages: value1 the button
-// (1 left, 2 middle, 3 right), x and y the point. dialog is the dialog the
+// (1 left, 2 middle, 3 right), value2 the key and button state when the
+// view knows it (Ctrl 1 + Shift 2 + left 4 + middle 8 + right 16, else 0),
+// x and y the point. dialog is the dialog the
 // message belongs to (0 for a window's), window the window's handle.
 struct Message {
   int type = 0;

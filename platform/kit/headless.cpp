@@ -144,6 +144,7 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
   return true;
 }
 void Menu_Changed(int) {}
+void Toolbar_Changed(int, int) {}
 void Status_Text(int, std::string_view) {}
 void Cursor_Shape(int) {}
 void Set_Timer(int) {}
@@ -221,12 +222,14 @@ namespace kit {
 
 const Backend& Headless_Backend() {
   static const Backend backend{
-      headless::Message_Box,    headless::Open_Child,    headless::Close_Child,       headless::Select_Window,
-      headless::Edit_File,      headless::Edit_Put_Text, headless::Editor_Characters, headless::Screen_Info,
-      headless::Dialog_Changed, headless::Wait_Message,  headless::No_File,           headless::No_Folder,
-      headless::No_Colour,      headless::Spawn,         headless::Open_With_Desktop, headless::Open_Main,
-      headless::Menu_Changed,   headless::Status_Text,   headless::Cursor_Shape,      headless::Set_Timer,
-      headless::Serve_Painting};
+      headless::Message_Box,       headless::Open_Child,   headless::Close_Child,
+      headless::Select_Window,     headless::Edit_File,    headless::Edit_Put_Text,
+      headless::Editor_Characters, headless::Screen_Info,  headless::Dialog_Changed,
+      headless::Wait_Message,      headless::No_File,      headless::No_Folder,
+      headless::No_Colour,         headless::Spawn,        headless::Open_With_Desktop,
+      headless::Open_Main,         headless::Menu_Changed, headless::Status_Text,
+      headless::Cursor_Shape,      headless::Set_Timer,    headless::Serve_Painting,
+      headless::Toolbar_Changed};
   return backend;
 }
 

@@ -20,6 +20,7 @@ Button last_answer = Button::None;
 int main_menu = 0;
 bool main_open = false;
 std::map<int, model::Menu_State> menu_items;
+std::array<int, 2> toolbars{};  // the toolbar of each place of the main window
 
 const Backend& Active() { return backend_set ? active : Headless_Backend(); }
 
@@ -67,6 +68,7 @@ void Set_Backend(const Backend& backend) {
   if (!active.cursor_shape) active.cursor_shape = h.cursor_shape;
   if (!active.set_timer) active.set_timer = h.set_timer;
   if (!active.serve_painting) active.serve_painting = h.serve_painting;
+  if (!active.toolbar_changed) active.toolbar_changed = h.toolbar_changed;
   backend_set = true;
 }
 
@@ -95,6 +97,7 @@ void Reset_State() {
   main_menu = 0;
   main_open = false;
   menu_items.clear();
+  toolbars = {};
 }
 
 const model::Menu_State* model::Menu_Item(int command) {
@@ -106,6 +109,7 @@ int model::Main_Menu() { return main_menu; }
 
 bool WindowOpen(std::string_view title, int width, int height, int menu) {
   main_menu = menu;
+  toolbars = {Find_Toolbar_Resource(menu) ? menu : 0, 0};
   menu_items.clear();
   if (const Menu_Resource* m = Find_Menu_Resource(menu))
     for (const Menu_Entry& e : m->entries)
@@ -137,6 +141,17 @@ void WMenuSetString(int command, std::string_view text) {
 }
 
 void WindowOutStatusBar(int part, std::string_view text) { Active().status_text(part, text); }
+
+void WindowToolbar(int place, int toolbar) {
+  if (place < 1 || place > 2) return;
+  if (toolbar != 0 && !Find_Toolbar_Resource(toolbar)) toolbar = 0;
+  toolbars[static_cast<std::size_t>(place - 1)] = toolbar;
+  Active().toolbar_changed(place, toolbar);
+}
+
+int Toolbar_In(int place) {
+  return place >= 1 && place <= 2 ? toolbars[static_cast<std::size_t>(place - 1)] : 0;
+}
 
 bool WindowSplit(int panes, std::vector<int>& handles) {
   handles.clear();

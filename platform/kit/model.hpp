@@ -153,7 +153,9 @@ void Close(int dialog, int window);
 // A menu command; refused when the item is disabled.
 bool Menu(int command, int window);
 // A mouse message; a move or release refused until enabled.
-bool Mouse(int type, int button, int x, int y, int window);
+// keys: the key and button state (Ctrl 1, Shift 2, left 4, middle 8,
+// right 16), 0 when not known.
+bool Mouse(int type, int button, int x, int y, int window, int keys = 0);
 // The timer expired; refused when no timer is set.
 bool Timer();
 

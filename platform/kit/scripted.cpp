@@ -1,6 +1,9 @@
 // The scripted view: user acts from a script, played on the model.
 #include "platform/kit/scripted.hpp"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/kit/backend.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
@@ -203,6 +206,57 @@ void Note(std::string line) { transcript.push_back(std::move(line)); }
 
 bool Is_Answer(const Act& a) {
   return a.kind == Act_Kind::File || a.kind == Act_Kind::Colour || a.kind == Act_Kind::Box;
+}
+
+bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::istringstream w(line);
+    std::string word;
+    if (!(w >> word) || word[0] == '#') continue;
+    int a = 0, b = 0, c = 0, d = 0;
+    std::string rest;
+    bool ok = true;
+    if (word == "mouse" && (w >> a >> b >> c >> d))
+      acts.push_back(Mouse(a, b, c, d));
+    else if (word == "press" && (w >> a))
+      acts.push_back(Press(a));
+    else if (word == "tick" && (w >> a))
+      acts.push_back(Tick(a, !(w >> b) || b != 0));
+    else if (word == "menu" && (w >> a))
+      acts.push_back(Menu(a));
+    else if (word == "timer")
+      acts.push_back(Timer_Tick());
+    else if (word == "close")
+      acts.push_back(Close());
+    else if (word == "file")
+      acts.push_back(Answer_File(std::getline(w >> std::ws, rest) ? rest : std::string()));
+    else if (word == "type" && (w >> a))
+      acts.push_back(Type(a, std::getline(w >> std::ws, rest) ? rest : std::string()));
+    else if (word == "choose" && (w >> a >> b))
+      acts.push_back(Choose(a, b));
+    else if (word == "colour" && (w >> a))
+      acts.push_back(Answer_Colour(a));
+    else if (word == "box" && (w >> rest) &&
+             (rest == "ok" || rest == "cancel" || rest == "yes" || rest == "no"))
+      acts.push_back(Answer_Box(rest == "ok"       ? Button::OK
+                                : rest == "cancel" ? Button::Cancel
+                                : rest == "yes"    ? Button::Yes
+                                                   : Button::No));
+    else
+      ok = false;
+    if (!ok) {
+      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string Describe(const Act& a) {

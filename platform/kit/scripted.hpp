@@ -78,6 +78,15 @@ std::deque<Act>& Script();
 const std::vector<std::string>& Transcript();
 void Note(std::string line);
 
+// Reads a script file of user acts, one a line: "mouse <type> <button> <x>
+// <y>", "press <button>", "tick <field> [0|1]", "menu <command>", "timer",
+// "close", "file <name>" (a chooser's answer; "file" alone cancels),
+// "colour <rgb>" (the colour chooser's answer), "box <ok|cancel|yes|no>",
+// "type <field> <text>" and "choose <field> <option>"; blank lines and lines
+// starting with "#" are skipped. A line it cannot read is named in error
+// (file, line) and ends the reading.
+bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& error);
+
 // The line of an act in the transcript.
 std::string Describe(const Act& act);
 // Plays a user act on the current dialog of the model, as the scripted

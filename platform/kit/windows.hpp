@@ -38,6 +38,12 @@ inline constexpr int Item_Checked = 2;
 void WMenuSetState(int command, int kind, int value);
 int WMenuGetState(int command, int kind);
 void WMenuSetString(int command, std::string_view text);
+// The two toolbar places of the main window: WindowOpen puts the toolbar
+// numbered as the menu into place 1; WindowToolbar puts a toolbar of the
+// resources into place 1 or 2 (0: the place is emptied). Toolbar_In gives
+// the toolbar in a place (0 none).
+void WindowToolbar(int place, int toolbar);
+int Toolbar_In(int place);
 // The text of a part of the main window's status bar (from 1).
 void WindowOutStatusBar(int part, std::string_view text);
 

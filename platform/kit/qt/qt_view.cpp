@@ -45,6 +45,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -75,6 +76,7 @@ std::map<int, Shown_Dialog> shown;
 QMainWindow* main_window = nullptr;
 std::map<int, QAction*> actions;
 std::vector<QLabel*> status_parts;
+std::array<QToolBar*, 2> toolbar_places{};
 std::map<int, QPlainTextEdit*> editors;
 // A child window is a frame holding its editor and its drawing pane, one of
 // them shown: the editor until the first drawing call reaches the window.
@@ -1077,6 +1079,29 @@ QIcon Initials_Icon(const std::string& text) {
   return QIcon(p);
 }
 
+// Fills a toolbar place from a toolbar of the resources (0: empties it).
+// Its buttons are the actions of the menu items of their commands.
+void Toolbar_Changed(int place, int toolbar) {
+  if (!main_window || place < 1 || place > 2) return;
+  QToolBar*& bar = toolbar_places[static_cast<std::size_t>(place - 1)];
+  if (!bar)
+    bar = main_window->addToolBar(place == 1 ? QStringLiteral("Tools") : QStringLiteral("View tools"));
+  bar->clear();
+  const Toolbar_Resource* t = Find_Toolbar_Resource(toolbar);
+  bar->setVisible(t != nullptr);
+  if (!t) return;
+  for (std::size_t i = 0; i < t->commands.size(); ++i) {
+    const int command = t->commands[i];
+    if (command == 0) {
+      bar->addSeparator();
+    } else if (actions.count(command)) {
+      const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
+      actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
+      bar->addAction(actions[command]);
+    }
+  }
+}
+
 bool Open_Main(std::string_view title, int width, int height, int menu) {
   Headless_Backend().open_main(title, width, height, menu);
   if (!main_window) {
@@ -1116,20 +1141,9 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
       actions[id] = a;
     }
   }
+  for (QToolBar*& t : toolbar_places) t = nullptr;
   for (QToolBar* t : main_window->findChildren<QToolBar*>()) delete t;
-  if (const Toolbar_Resource* t = Find_Toolbar_Resource(menu)) {
-    QToolBar* bar = main_window->addToolBar(QStringLiteral("Tools"));
-    for (std::size_t i = 0; i < t->commands.size(); ++i) {
-      const int command = t->commands[i];
-      if (command == 0) {
-        bar->addSeparator();
-      } else if (actions.count(command)) {
-        const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
-        actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
-        bar->addAction(actions[command]);
-      }
-    }
-  }
+  Toolbar_Changed(1, menu);
   main_window->statusBar();
   main_window->show();
   // The client area's image has the area's size from the start, before the
@@ -1192,6 +1206,14 @@ int Window_Of(QObject* watched) {
 
 int Mouse_Button(Qt::MouseButton b) { return b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : 3; }
 
+// The kit's key and button state of a mouse event.
+int Key_State(const QMouseEvent* m) {
+  const Qt::KeyboardModifiers k = m->modifiers();
+  const Qt::MouseButtons b = m->buttons();
+  return (k & Qt::ControlModifier ? 1 : 0) + (k & Qt::ShiftModifier ? 2 : 0) + (b & Qt::LeftButton ? 4 : 0) +
+         (b & Qt::MiddleButton ? 8 : 0) + (b & Qt::RightButton ? 16 : 0);
+}
+
 bool On_Event(QObject* watched, QEvent* event) {
   const int window = Window_Of(watched);
   if (window >= 0 && !scripted_user) {
@@ -1204,7 +1226,7 @@ bool On_Event(QObject* watched, QEvent* event) {
                          : event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
                                                                        : Mouse_Move;
         model::Mouse(type, Mouse_Button(m->button()), static_cast<int>(m->position().x()),
-                     static_cast<int>(m->position().y()), window);
+                     static_cast<int>(m->position().y()), window, Key_State(m));
         break;
       }
       case QEvent::Resize: model::Post(Message{Resize, 0, 0, 0, 0, 0, window}); break;
@@ -1272,6 +1294,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.run_program = Run_Program;
   b.open_main = Open_Main;
   b.menu_changed = Menu_Changed;
+  b.toolbar_changed = Toolbar_Changed;
   b.status_text = Status_Text;
   b.cursor_shape = Cursor_Shape;
   b.set_timer = Set_Timer;
@@ -1284,6 +1307,37 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
 
 void Start() { Set_View(false, {}); }
 void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }
+
+bool Start_View(const std::string& script, bool scripted, std::string& error) {
+  std::vector<sc::Act> acts;
+  if (!script.empty() && !sc::Read_Script(script, acts, error)) return false;
+  if (scripted)
+    sc::Start(std::move(acts));
+  else if (!script.empty())
+    kit::qt::Start(std::move(acts));
+  else
+    kit::qt::Start();
+  return true;
+}
+
+bool Take_View_Option(const std::string& argument, std::string& script, std::string& grab, bool& scripted) {
+  if (argument.rfind("-script=", 0) == 0)
+    script = argument.substr(8);
+  else if (argument.rfind("-grab=", 0) == 0)
+    grab = argument.substr(6);
+  else if (argument == "-scripted")
+    scripted = true;
+  else
+    return false;
+  return true;
+}
+
+void Stop_View(bool scripted) {
+  if (scripted)
+    sc::Stop();
+  else
+    kit::qt::Stop();
+}
 
 void Stop() {
   Stop_Gl();
@@ -1301,6 +1355,7 @@ void Stop() {
   panes = nullptr;
   actions.clear();
   status_parts.clear();
+  toolbar_places = {};
   for (const auto& [handle, frame] : children) {
     if (!window || !window->isAncestorOf(frame)) delete frame;
     graphics::Window_Surface_Close(handle);

@@ -30,6 +30,17 @@ void Start(std::vector<scripted::Act> script);
 // Closes every window of the view and sets the headless backend again.
 void Stop();
 
+// The start of a windowed program: the windowless scripted view with the
+// acts of a script file (scripted), this view with them standing in for the
+// user, or this view for the user at the screen (no script). False, with
+// the script's error, when the file cannot be read.
+bool Start_View(const std::string& script, bool scripted, std::string& error);
+// Ends the view Start_View started.
+void Stop_View(bool scripted);
+// The command-line options of a windowed program's view: "-script=<file>",
+// "-grab=<picture>" and "-scripted"; false for any other argument.
+bool Take_View_Option(const std::string& argument, std::string& script, std::string& grab, bool& scripted);
+
 // The widget showing a dialog of the model and the one showing one of its
 // fields (nullptr when none), for tests of what is shown.
 QWidget* Dialog_Widget(int dialog);

@@ -124,89 +124,19 @@ std::string Command_Line_File(const std::string& argument) {
   return name;
 }
 
-bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error) {
-  namespace ks = kit::scripted;
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    std::istringstream w(line);
-    std::string word;
-    if (!(w >> word) || word[0] == '#') continue;
-    int a = 0, b = 0, c = 0, d = 0;
-    bool ok = true;
-    if (word == "mouse" && (w >> a >> b >> c >> d))
-      acts.push_back(ks::Mouse(a, b, c, d));
-    else if (word == "press" && (w >> a))
-      acts.push_back(ks::Press(a));
-    else if (word == "tick" && (w >> a))
-      acts.push_back(ks::Tick(a, !(w >> b) || b != 0));
-    else if (word == "menu" && (w >> a))
-      acts.push_back(ks::Menu(a));
-    else if (word == "type" && (w >> a)) {
-      std::string text;
-      std::getline(w, text);
-      acts.push_back(ks::Type(a, text.empty() ? text : text.substr(1)));
-    } else if (word == "choose" && (w >> a >> b))
-      acts.push_back(ks::Choose(a, b));
-    else if (word == "file") {
-      std::string name;
-      w >> name;
-      acts.push_back(ks::Answer_File(name));
-    } else if (word == "colour" && (w >> a))
-      acts.push_back(ks::Answer_Colour(a));
-    else if (word == "box" && (w >> word) && (word == "yes" || word == "no" || word == "ok"))
-      acts.push_back(ks::Answer_Box(word == "yes"  ? kit::Button::Yes
-                                    : word == "no" ? kit::Button::No
-                                                   : kit::Button::OK));
-    else if (word == "timer")
-      acts.push_back(ks::Timer_Tick());
-    else if (word == "close")
-      acts.push_back(ks::Close());
-    else
-      ok = false;
-    if (!ok) {
-      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
-      return false;
-    }
-  }
-  return true;
-}
-
 Options Parse_Arguments(const std::vector<std::string>& args) {
   Options o;
-  for (const std::string& a : args) {
-    if (a.rfind("-script=", 0) == 0)
-      o.script = a.substr(8);
-    else if (a.rfind("-grab=", 0) == 0)
-      o.grab = a.substr(6);
-    else if (a == "-scripted")
-      o.scripted = true;
-    else if (o.file.empty())
+  for (const std::string& a : args)
+    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted) && o.file.empty())
       o.file = Command_Line_File(a);
-  }
   return o;
 }
 
 int Run(const Options& options) {
-  std::vector<kit::scripted::Act> acts;
-  if (!options.script.empty()) {
-    std::string error;
-    if (!Read_Script(options.script, acts, error)) {
-      std::fprintf(stderr, "qd_studio: %s\n", error.c_str());
-      return 2;
-    }
+  if (std::string error; !kit::qt::Start_View(options.script, options.scripted, error)) {
+    std::fprintf(stderr, "qd_studio: %s\n", error.c_str());
+    return 2;
   }
-  if (options.scripted)
-    kit::scripted::Start(acts);
-  else if (!options.script.empty())
-    kit::qt::Start(acts);
-  else
-    kit::qt::Start();
   kit::Use_Resources(&Studio_Resources());
 
   Studio& s = State();
@@ -317,10 +247,7 @@ int Run(const Options& options) {
   kit::WglSelect(kit::Gl_None);
   std::error_code ignored;
   if (!s.listing_file.empty()) std::filesystem::remove(s.listing_file, ignored);
-  if (options.scripted)
-    kit::scripted::Stop();
-  else
-    kit::qt::Stop();
+  kit::qt::Stop_View(options.scripted);
   graphics::Release_Font_Caches();
   return grabbed ? 0 : 1;
 }

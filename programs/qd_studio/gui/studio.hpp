@@ -55,15 +55,6 @@ const kit::Resource_Table& Studio_Resources();
 // added when the name holds neither ".qst" nor ".vdf" in any case.
 std::string Command_Line_File(const std::string& argument);
 
-// Reads a script of user acts, one a line: "mouse <type> <button> <x> <y>",
-// "press <button>", "tick <field> [0|1]", "type <field> <text>", "choose
-// <field> <option>", "menu <command>", "timer", "close", and the answers
-// to the next chooser or box: "file [name]" (none: cancelled), "colour
-// <rgb>", "box yes|no|ok"; blank lines and lines starting with "#" are
-// skipped. Acts go to the dialog the user worked in last. A line it
-// cannot read is named in error (file, line) and ends the reading.
-bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error);
-
 // Reads the file again, keeping the box, when its time stamp differs from
 // stamp (which it then takes); false when it did not.
 bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp);

@@ -46,12 +46,12 @@ TEST(Studio, CommandLineFileTakesTheQstEnding) {
 TEST(Studio, ScriptLinesAreReadOrNamedWithTheirLine) {
   std::vector<kit::scripted::Act> acts;
   std::string error;
-  ASSERT_TRUE(gui::Read_Script(
+  ASSERT_TRUE(kit::scripted::Read_Script(
       Write("good.txt", "# a drag\nmouse 4 1 10 20\n\ntick 1003\npress 1005\nclose\n"), acts, error));
   EXPECT_EQ(acts.size(), 4u);
   acts.clear();
   const std::string bad = Write("bad.txt", "mouse 4 1 10 20\nmouse 6 1 x\n");
-  EXPECT_FALSE(gui::Read_Script(bad, acts, error));
+  EXPECT_FALSE(kit::scripted::Read_Script(bad, acts, error));
   EXPECT_EQ(error, bad + ", line 2: \"mouse\" is not an act with its values");
 }
 

@@ -8,18 +8,23 @@
 #include <fstream>
 
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "platform/kit/headless.hpp"
+#include "platform/kit/model.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
+#include "platform/kit/windows.hpp"
 
 namespace {
 
@@ -60,6 +65,50 @@ TEST_F(Qt_View_Test, MainWindowShowsItsDrawing) {
   EXPECT_EQ(qBlue(centre), 0);
 }
 TEST_F(Qt_View_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(Start_Qt); }
+
+// The main window's two toolbar places: the menu's toolbar in the first,
+// the one put in the second shown until the place is emptied.
+TEST_F(Qt_View_Test, ToolbarPlaces) {
+  kit::Resource_Table table;
+  table.menus.push_back(
+      {5, {{0, "File", 0, false, "", ""}, {11, "Open", 1, false, "", ""}, {12, "Zoom", 1, false, "", ""}}});
+  table.toolbars = {{5, {11}, {}}, {6, {12}, {}}};
+  kit::Use_Resources(&table);
+  kit::qt::Start();
+  ASSERT_TRUE(kit::WindowOpen("Main", 480, 360, 5));
+  kit::WindowToolbar(2, 6);
+  EXPECT_EQ(kit::Toolbar_In(1), 5);
+  EXPECT_EQ(kit::Toolbar_In(2), 6);
+  const QList<QToolBar*> bars = kit::qt::Main_Window_Widget()->findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 2);
+  ASSERT_EQ(bars[1]->actions().size(), 1);
+  EXPECT_EQ(bars[1]->actions()[0]->text().toStdString(), "Zoom");
+  EXPECT_FALSE(bars[1]->isHidden());
+  kit::WindowToolbar(2, 0);
+  EXPECT_EQ(kit::Toolbar_In(2), 0);
+  EXPECT_TRUE(bars[1]->isHidden());
+  EXPECT_TRUE(bars[1]->actions().empty());
+}
+
+// A drag's message carries the keys held and the buttons down.
+TEST_F(Qt_View_Test, MouseMessagesCarryTheKeyState) {
+  kit::qt::Start();
+  ASSERT_TRUE(kit::WindowOpen("Main", 480, 360));
+  kit::WMessageEnable(kit::Mouse_Move, true);
+  QWidget* drawing = kit::qt::Drawing_Widget(kit::Main_Window);
+  ASSERT_NE(drawing, nullptr);
+  kit::model::Queue().clear();
+  const QPointF at(30, 40);
+  QMouseEvent move(QEvent::MouseMove, at, drawing->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                   Qt::ControlModifier);
+  QApplication::sendEvent(drawing, &move);
+  ASSERT_FALSE(kit::model::Queue().empty());
+  const kit::Message m = kit::model::Queue().back();
+  EXPECT_EQ(m.type, kit::Mouse_Move);
+  EXPECT_EQ(m.value2, 1 + 4);
+  EXPECT_EQ(m.x, 30);
+  EXPECT_EQ(m.y, 40);
+}
 
 TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
   Start_Qt({});

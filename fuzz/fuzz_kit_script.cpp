@@ -1,0 +1,27 @@
+// The reader of kit script files: every line is an act with its values or
+// names the file and its line, and every act read has a transcript line.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.hpp"
+#include "platform/kit/scripted.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = (std::filesystem::temp_directory_path() /
+                                   ("qs_fuzz_script_" + std::to_string(getpid()) + ".txt"))
+                                      .string();
+  fuzz::Input in{data, size};
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << in.Rest();
+  std::vector<kit::scripted::Act> acts;
+  std::string error;
+  const bool read = kit::scripted::Read_Script(path, acts, error);
+  // An unread line names the file and its line; every act read has its
+  // transcript line.
+  if (!read) FUZZ_CHECK(error.rfind(path + ", line ", 0) == 0);
+  for (const kit::scripted::Act& a : acts) FUZZ_CHECK(!kit::scripted::Describe(a).empty());
+  return 0;
+}
