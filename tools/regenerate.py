@@ -45,6 +45,7 @@ HEADER_LINES = 3
 
 # Files that a script prints on its standard output: file -> (script, arguments).
 PRINTED = {
+    "programs/importa/tests/data/importa_readings.txt": ("tools/importa/make_fixtures.py", []),
     "library/fft/tests/data/fftw_reference.txt": ("tools/fft/fftw_oracle.cpp", []),
     "programs/laminar/kernel/tests/data/sfc_oracle.txt": ("tools/laminar/make_sfc_fixture.py", []),
     "programs/laminar/kernel/tests/data/physics_models.txt": ("tools/laminar/make_physics_fixtures.py", []),
