@@ -108,6 +108,12 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
   for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
     Sat.raw[k] = raw[k];
     Convert(kind, raw[k], Sat.dstar[k], Sat.position[k], Sat.sigma[k]);
+    // A value of no reflection (a d of 0, a 2-theta beyond 180 degrees, a d*
+    // the wavelength cannot reach) would poison the search.
+    if (!(Sat.dstar[k] > 0.0f) || !std::isfinite(Sat.dstar[k]) || !std::isfinite(Sat.position[k]) ||
+        !(Sat.sigma[k] >= 0.0f) || !std::isfinite(Sat.sigma[k]))
+      return Fail(error, " => Observation " + std::to_string(k + 1) + " of " + name +
+                             " is no reflection of the instrument: " + records::Write_List({raw[k]}));
   }
   return true;
 }
@@ -546,7 +552,8 @@ void Search_Kvectors() {
   const float sas = std::sqrt(std::abs(1.0f - cas * cas)), sbs = std::sqrt(std::abs(1.0f - cbs * cbs)),
               sgs = std::sqrt(std::abs(1.0f - cgs * cgs));
   const float la = sgm * b * c / v, lb = sb * a * c / v, lc = sa * a * b / v;
-  const auto trunc = [](float x) { return static_cast<std::int32_t>(x); };
+  // Bounds past the parents' room are cut (the list holds 50000 at most).
+  const auto trunc = [](float x) { return static_cast<std::int32_t>(std::clamp(x, -1000.0f, 1000.0f)); };
   // A satellite |H - k| within Q needs parents up to Q plus the reach of k
   // along each axis: the box of Q alone misses H = (1,0,0) for k = (0.2,0,0)
   // when Q is below a*.
