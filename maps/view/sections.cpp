@@ -245,20 +245,18 @@ std::string Section_Status(const Fourier_Map& map, const Map_View& v) {
   }
   const int32_t axis = Layer_Axis(v);
   const char letter = Letter[static_cast<std::size_t>(axis)];
-  std::string t;
-  if (v.Adding_Layers) {
-    t = std::string(" Add Layers ") + letter + " ";
-    t = join(t, std::string(10, ' ') + F("(F7.4)", v.Layer_From));
-    t = join(t, " <->" + F("(F7.4)", v.Layer_To));
-    return vdl::Fit(t, 100);
-  }
+  const std::string name(1, letter);
+  if (v.Adding_Layers)
+    return vdl::Fit(records::Formatted_Text("(A,10X,F7.4,A,F7.4)",
+                                            {" Add Layers " + name + " ", v.Layer_From, " <->", v.Layer_To}),
+                    100);
   const auto a = static_cast<std::size_t>(axis);
   const int32_t layer = v.Layer_Index[a];
   const float z = static_cast<float>(layer - 1) * map.Grid.Grid_Step[a] + map.Grid.Map_Limits[2 * a];
-  t = std::string(" Layer ") + letter + ": " +
-      records::Formatted_Text("(I3,A,I3)", {layer, "/", map.Grid.Grid_Dims[a] + 1});
-  t = join(t, std::string(10, ' ') + " " + letter + ": " + F("(F7.4)", z));
-  return vdl::Fit(t, 100);
+  return vdl::Fit(
+      records::Formatted_Text("(A,I3,A,I3,10X,A,F7.4)", {" Layer " + name + ": ", layer, "/",
+                                                         map.Grid.Grid_Dims[a] + 1, " " + name + ": ", z}),
+      100);
 }
 
 bool Set_Added_Layers(Map_View& v, float from, float to, int32_t sum, std::string& message) {
