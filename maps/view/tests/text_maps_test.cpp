@@ -1,0 +1,110 @@
+// MAP-format text maps imported to binary maps, and the ASCII view of a
+// layer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "maps/view/view.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/symmetry/builder.hpp"
+
+namespace mv = maps::view;
+namespace mf = maps::map_files;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Work_Folder {
+  fs::path old = fs::current_path();
+  fs::path dir = fs::temp_directory_path() / ("qs-textmaps-" + std::to_string(::getpid()));
+  Work_Folder() {
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  ~Work_Folder() {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+};
+
+std::string Map_Text(const std::string& grid_line, const std::string& keyword, int values) {
+  std::ostringstream s;
+  s << "Map of a test\nTest title\nTitle test\nSpgr P 1\nCell 4.0 5.0 6.0 90 90 90\nAtom Na Na 0.0 0.0 0.0 1.0\n"
+    << grid_line << "\n"
+    << keyword << "\n";
+  for (int k = 0; k < values; ++k) s << (k % 8 == 0 && k > 0 ? "\n" : " ") << 0.5f * static_cast<float>(k);
+  s << "\n";
+  return s.str();
+}
+
+TEST(TextMaps, ImportGivesTheBinaryMap) {
+  Work_Folder w;
+  std::ofstream("a.map") << Map_Text("  GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32);
+  std::string message;
+  ASSERT_TRUE(mv::Import_Map_File("a.map", "a.bin", mf::Fourier_Control{}, message)) << message;
+  mf::Fourier_Map map;
+  ASSERT_TRUE(mf::Load_Map(map, "a.bin", 32, message)) << message;
+  EXPECT_EQ(map.Grid.Grid_Dims, (std::array<int32_t, 3>{4, 4, 2}));
+  EXPECT_EQ(map.Title, "Test title");
+  EXPECT_EQ(map.N_Peaks, 0);
+  ASSERT_EQ(map.Rho.size(), 32u);
+  for (std::size_t k = 0; k < 32; ++k) EXPECT_FLOAT_EQ(map.Rho[k], 0.5f * static_cast<float>(k));
+  EXPECT_FLOAT_EQ(map.Grid.Rho_Max, 15.5f);
+  EXPECT_FLOAT_EQ(map.Map_Cell.Cell_Lengths[1], 5.0f);
+}
+
+TEST(TextMaps, ImportRefusals) {
+  Work_Folder w;
+  struct Case {
+    std::string text;
+    const char* start;
+  } cases[] = {
+      {Map_Text("grid 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32),
+       "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {Map_Text("GRID 4 0 2 0 3 0 3 0 1", "DENSITY_MAP", 32),
+       "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {Map_Text("GRID 4 4 2 0 3", "DENSITY_MAP", 32),
+       "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1", " DENSITY_MAP", 32), "Keyword DENSITY_MAP not provided!"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 31),
+       "Error reading the Ascii File in MAP format (data)"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 8) + "1.0 x 2.0\n",
+       "Error reading the Ascii File in MAP format (data)"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream("b.map") << c.text;
+    std::string message;
+    EXPECT_FALSE(mv::Import_Map_File("b.map", "b.bin", mf::Fourier_Control{}, message)) << c.text;
+    EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
+    EXPECT_FALSE(fs::exists("b.bin"));
+  }
+}
+
+TEST(TextMaps, AsciiViewOfALayer) {
+  Work_Folder w;
+  mf::Fourier_Map map;
+  map.Title = "ten by ten";
+  vdl::cell::Set_Crystal_Cell({4, 4, 4}, {90, 90, 90}, map.Map_Cell);
+  map.Grid.Grid_Dims = {10, 10, 4};
+  map.Grid.Grid_Step = {0.1f, 0.1f, 0.25f};
+  for (int p = 0; p < 400; ++p) map.Rho.push_back(static_cast<float>(p));
+  mf::Build_Display_Grid(map);
+  mv::Map_View v;
+  v.Layer_Index[2] = 2;
+  std::string message;
+  ASSERT_TRUE(mv::Write_Ascii_View(map, v, "a.asc", message)) << message;
+  std::ifstream in("a.asc");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 2u + 121u);
+  EXPECT_EQ(lines[0].size(), 80u);
+  EXPECT_EQ(lines[1], "CELL      4.00000     4.00000     4.00000    90.00000    90.00000    90.00000");
+  // Point (i, j) = (2, 3) of layer 2: x = 0.2, y = 0.3, rho(2, 3, 1).
+  EXPECT_EQ(lines[2 + 2 * 11 + 3], "    0.2000    0.3000           132.000");
+  EXPECT_EQ(lines[2 + 10 * 11 + 10], "    1.0000    1.0000           100.000");  // closed periodically
+}
+
+}  // namespace
