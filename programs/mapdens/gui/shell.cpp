@@ -1,0 +1,412 @@
+// The shell of the map program: the file of the command line or of File
+// Open, the calculator run, its listing, help, and the main loop.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "mapdens/gui/mapdens.hpp"
+#include "maps/view/view.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+
+namespace mapdens::gui {
+
+namespace fs = std::filesystem;
+namespace mf = maps::map_files;
+
+namespace {
+
+constexpr int Control_Unit = 21;
+constexpr int Binary_Unit = 25;
+
+void Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
+}
+
+void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
+
+void Open_Main_Window() {
+  kit::WindowOpen("Mapdens Program", kit::Use_Default, kit::Use_Default, Main_Menu);
+  const Mapdens_State& s = State();
+  Enable(Cmd_Plot, s.map_loaded);
+  Enable(Cmd_Densyn, s.file_kind == 0);
+  Enable(Cmd_Output, s.run_ok);
+  Enable(Cmd_Save, s.file_kind == 0);
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  graphics::IGrBackground(0);
+  graphics::IGrAreaClear();
+}
+
+bool Load_Binary(Mapdens_State& s) {
+  std::string message;
+  s.map = mf::Fourier_Map{};
+  s.view = maps::view::Map_View{};
+  if (!mf::Load_Map(s.map, s.binary_file, Binary_Unit, message)) {
+    Error_Box(message.empty() ? "Error opening the binary file" : message);
+    s.error_flag = true;
+    s.map_loaded = false;
+    return false;
+  }
+  s.map_loaded = true;
+  kit::WindowOutStatusBar(2, "File: " + s.binary_file);
+  return true;
+}
+
+// The job code: the file name without its folder and its last extension.
+std::string Code_Of(std::string_view name) {
+  const std::string base = fs::path(std::string(name)).filename().string();
+  const std::size_t dot = base.rfind('.');
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+// The listing of the last run: its last error line, when it ended in error.
+std::string Listing_Error(const std::string& listing) {
+  std::ifstream in(listing);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos) last = line;
+  return vdl::Trimmed(last, vdl::Trim::Both);
+}
+
+}  // namespace
+
+Mapdens_State& State() {
+  static Mapdens_State s;
+  return s;
+}
+
+int File_Kind_Of(std::string_view name) {
+  const std::string base = fs::path(std::string(name)).filename().string();
+  const std::size_t dot = base.rfind('.');
+  if (dot == std::string::npos) return -1;
+  std::string ext = base.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "inp") return 0;
+  if (ext == "bin") return 1;
+  if (ext == "asc") return 2;
+  if (ext == "map") return 3;
+  return -1;
+}
+
+std::string With_Extension(std::string_view name, std::string_view ext) {
+  const std::string n = vdl::Trimmed(name, vdl::Trim::Both);
+  const std::size_t slash = n.rfind('/');
+  const std::size_t dot = n.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return n + "." + std::string(ext);
+  return n.substr(0, dot + 1) + std::string(ext);
+}
+
+std::array<int, 2> Hardcopy_Size(int width, int height, int dw, int dh) {
+  if (width <= 0 || height <= 0) return {dw, dh};
+  const double s = std::min(static_cast<double>(dw) / width, static_cast<double>(dh) / height);
+  return {static_cast<int>(std::lround(s * width)), static_cast<int>(std::lround(s * height))};
+}
+
+bool Open_File(const std::string& path) {
+  Mapdens_State& s = State();
+  s.error_flag = false;
+  s.run_ok = false;
+  const fs::path p(vdl::Trimmed(path, vdl::Trim::Both));
+  if (!fs::exists(p)) {
+    Error_Box("Input Control File Not Found: " + p.string());
+    s.error_flag = true;
+    return false;
+  }
+  const int kind = File_Kind_Of(p.string());
+  if (kind < 0) {
+    Error_Box("Input file type is unknown: " + p.string());
+    s.error_flag = true;
+    return false;
+  }
+  // A file in another folder is worked on there.
+  if (p.has_parent_path()) {
+    kit::IOsDirChange(p.parent_path().string());
+    if (kit::WInfoError() != kit::Err_None) {
+      Error_Box("The folder " + p.parent_path().string() + " cannot be entered");
+      s.error_flag = true;
+      return false;
+    }
+  }
+  const std::string name = p.filename().string();
+  kit::IOsDirName(s.work_dir);
+  s.code_name = Code_Of(name);
+  s.file_kind = kind;
+  s.control_file.clear();
+  s.binary_file.clear();
+  s.ascii_file.clear();
+  s.map_loaded = false;
+  if (kind == 0) {
+    s.control_file = name;
+    std::string message;
+    mf::Init_Calculator_Control(s.control);
+    records::Open_Options o;
+    o.status = records::Open_Status::Old;
+    o.action = records::Open_Action::Read;
+    if (records::Open(Control_Unit, name, o) != records::Ok) {
+      Error_Box("Error opening the input file: " + name);
+      s.error_flag = true;
+      return false;
+    }
+    const bool ok = mf::Load_Control_File(s.control, Control_Unit, message);
+    records::Close(Control_Unit);
+    if (!ok && !message.empty()) {
+      Error_Box(name + ": " + message);
+      s.error_flag = true;
+      return false;
+    }
+    Enable(Cmd_Densyn, true);
+    Enable(Cmd_Save, true);
+    Enable(Cmd_Plot, false);
+    kit::WindowOutStatusBar(2, "File: " + name);
+    return true;
+  }
+  if (kind == 1) {
+    s.binary_file = name;
+  } else {
+    s.ascii_file = name;
+    s.binary_file = With_Extension(name, "bin");
+    if (kind == 3) {
+      std::string message;
+      if (!maps::view::Import_Map_File(name, s.binary_file, mf::Fourier_Control{}, message)) {
+        Error_Box(message);
+        s.error_flag = true;
+        return false;
+      }
+    }
+  }
+  if (!Load_Binary(s)) return false;
+  Enable(Cmd_Densyn, false);
+  Enable(Cmd_Plot, true);
+  return true;
+}
+
+bool Run_Densyn() {
+  Mapdens_State& s = State();
+  s.run_ok = false;
+  if (s.control_file.empty()) return false;
+  kit::WCursorShape(kit::Cursor_Wait);
+  kit::WindowOutStatusBar(1, "Densyn Program is running...");
+  kit::WDialogLoad(Running_Dialog);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  kit::WClearError();
+  kit::IOsCommand({s.densyn, s.control_file}, kit::Process_Wait | kit::Process_Hidden);
+  const int error = kit::WInfoError();
+  const int status = kit::IOsCommandStatus();
+  kit::WDialogUnload(Running_Dialog);
+  kit::WindowOutStatusBar(1, "");
+  kit::WCursorShape(kit::Cursor_Arrow);
+  kit::WindowOutStatusBar(2, "File: " + s.control_file);
+  if (error != kit::Err_None || status != 0) {
+    // A run that did not start, or ended in error, leaves no map to show.
+    const std::string why = error != kit::Err_None ? "the program could not be started"
+                                                   : Listing_Error(With_Extension(s.control_file, "fout"));
+    Error_Box("Error executing Fourier Calculations" + (why.empty() ? std::string() : ": " + why));
+    s.error_flag = true;
+    return false;
+  }
+  s.run_ok = true;
+  s.modified = false;
+  s.cancelled = false;
+  Enable(Cmd_Output, true);
+  s.binary_file = s.control.Bin_File.empty() ? With_Extension(s.control_file, "bin") : s.control.Bin_File;
+  if (!Load_Binary(s)) return false;
+  Enable(Cmd_Plot, true);
+  return true;
+}
+
+bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error) {
+  namespace ks = kit::scripted;
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::istringstream w(line);
+    std::string word;
+    if (!(w >> word) || word[0] == '#') continue;
+    int a = 0, b = 0, c = 0, d = 0;
+    std::string text;
+    bool ok = true;
+    if (word == "menu" && (w >> a)) {
+      acts.push_back(ks::Menu(a));
+    } else if (word == "press" && (w >> a)) {
+      acts.push_back(ks::Press(a));
+    } else if (word == "type" && (w >> a)) {
+      std::getline(w, text);
+      acts.push_back(ks::Type(a, vdl::Trimmed(text, vdl::Trim::Both)));
+    } else if (word == "tick" && (w >> a)) {
+      acts.push_back(ks::Tick(a, !(w >> b) || b != 0));
+    } else if (word == "choose" && (w >> a >> b)) {
+      acts.push_back(ks::Choose(a, b));
+    } else if (word == "mouse" && (w >> a >> b >> c >> d)) {
+      acts.push_back(ks::Mouse(a, b, c, d));
+    } else if (word == "file" && (w >> text)) {
+      acts.push_back(ks::Answer_File(text == "-" ? std::string() : text));
+    } else if (word == "box" && (w >> text)) {
+      const kit::Button button = text == "yes"  ? kit::Button::Yes
+                                 : text == "no" ? kit::Button::No
+                                 : text == "ok" ? kit::Button::OK
+                                                : kit::Button::Cancel;
+      ok = text == "yes" || text == "no" || text == "ok" || text == "cancel";
+      if (ok) acts.push_back(ks::Answer_Box(button));
+    } else if (word == "close") {
+      acts.push_back(ks::Close());
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
+      return false;
+    }
+  }
+  return true;
+}
+
+Options Parse_Arguments(const std::vector<std::string>& args) {
+  Options o;
+  for (const std::string& a : args) {
+    if (a.rfind("-script=", 0) == 0)
+      o.script = a.substr(8);
+    else if (a.rfind("-grab=", 0) == 0)
+      o.grab = a.substr(6);
+    else if (a == "-scripted")
+      o.scripted = true;
+    else if (o.file.empty())
+      o.file = vdl::Trimmed(a, vdl::Trim::Both);
+  }
+  return o;
+}
+
+int Run(const Options& options) {
+  std::vector<kit::scripted::Act> acts;
+  if (!options.script.empty()) {
+    std::string error;
+    if (!Read_Script(options.script, acts, error)) {
+      std::fprintf(stderr, "mapdens: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  // The paths of the command line hold from the folder the program started in.
+  const fs::path start = fs::current_path();
+  auto absolute = [&start](const std::string& p) {
+    return p.empty() ? p : (start / p).lexically_normal().string();
+  };
+  if (options.scripted)
+    kit::scripted::Start(acts);
+  else if (!options.script.empty())
+    kit::qt::Start(acts);
+  else
+    kit::qt::Start();
+  kit::Use_Resources(&Mapdens_Resources());
+  Mapdens_State& s = State();
+  s = Mapdens_State{};
+  s.grab = absolute(options.grab);
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    const fs::path beside = fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / "densyn";
+    const fs::path sibling = beside.parent_path().parent_path() / "densyn" / "densyn";
+    if (fs::exists(beside))
+      s.densyn = beside.string();
+    else if (fs::exists(sibling))
+      s.densyn = sibling.string();
+  }
+  Open_Main_Window();
+  if (!options.file.empty() && Open_File(options.file)) {
+    if (s.file_kind == 0 && Run_Densyn())
+      Run_Map_Window();
+    else if (s.file_kind > 0)
+      Run_Map_Window();
+    Open_Main_Window();
+  }
+  for (bool running = true; running;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request && m.window == kit::Main_Window) break;
+    if (m.type == kit::Close_Request && m.window == s.view_window) {
+      kit::WindowCloseChild(s.view_window);
+      s.view_window = -1;
+      continue;
+    }
+    if (m.type != kit::Menu_Select) continue;
+    switch (m.value1) {
+      case Cmd_Open: {
+        std::string name;
+        kit::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", kit::Load_Dialog, name,
+                         "Load Input File");
+        if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty() && Open_File(name) &&
+            s.file_kind > 0) {
+          Run_Map_Window();
+          Open_Main_Window();
+        }
+        break;
+      }
+      case Cmd_Save: {
+        std::string message;
+        if (!s.control_file.empty() &&
+            !mf::Write_Control_File(s.control, s.control_file, Control_Unit, message))
+          Error_Box(message);
+        break;
+      }
+      case Cmd_Densyn:
+        if (Run_Densyn()) {
+          Run_Map_Window();
+          Open_Main_Window();
+        }
+        break;
+      case Cmd_Output: {
+        const std::string listing = With_Extension(s.control_file, "fout");
+        if (!fs::exists(listing)) {
+          Error_Box("No listing " + listing);
+          break;
+        }
+        if (s.view_window < 0) s.view_window = kit::WindowOpenChild("View of calculations");
+        kit::WindowSelect(s.view_window);
+        kit::Editor_Options e;
+        e.view_only = true;
+        e.menu_bar = false;
+        kit::WEditFile(listing, e);
+        break;
+      }
+      case Cmd_Plot:
+        Run_Map_Window();
+        Open_Main_Window();
+        break;
+      case Cmd_Help: {
+        std::string folder;
+        kit::IOsVariable("QUANDREL", folder);
+        kit::WHelpFile((folder.empty() ? std::string("data") : folder + "/data") + "/Html/densyn.html");
+        break;
+      }
+      case Cmd_About:
+        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
+                         "Mapdens: Fourier maps of the Quandrel Suite", "About Mapdens");
+        break;
+      case Cmd_Exit:
+      case Cmd_Quit: running = false; break;
+      default: break;
+    }
+  }
+  const bool grabbed = !s.grab_failed;
+  if (options.scripted)
+    kit::scripted::Stop();
+  else
+    kit::qt::Stop();
+  graphics::Release_Font_Caches();
+  return grabbed ? 0 : 1;
+}
+
+}  // namespace mapdens::gui
