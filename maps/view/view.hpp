@@ -71,7 +71,7 @@ struct Map_View {
   std::array<float, 2> Interval_Start{}, Interval_End{};
   bool Sum_All = true, Sum_Positive = false, Sum_Negative = false;
 
-  int32_t Level_Count = 10;
+  int32_t Level_Count = 20;
   float Level_Min = 0.0f, Level_Max = 0.0f;
   // Multiples of the map's sigma, kept as typed.
   float Level_Sigma_Min = 0.0f, Level_Sigma_Max = 0.0f;

@@ -17,6 +17,9 @@
 
 namespace mapdens::gui {
 
+// The size the main window opens with.
+inline constexpr int Window_Width = 900, Window_Height = 720;
+
 // Menus (each with its toolbar of the same number).
 inline constexpr int Main_Menu = 30001;
 inline constexpr int Map_Menu = 30102;

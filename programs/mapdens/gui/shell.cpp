@@ -36,7 +36,7 @@ void Error_Box(const std::string& text) {
 void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
 
 void Open_Main_Window() {
-  kit::WindowOpen("Mapdens Program", kit::Use_Default, kit::Use_Default, Main_Menu);
+  kit::WindowOpen("Mapdens Program", Window_Width, Window_Height, Main_Menu);
   const Mapdens_State& s = State();
   Enable(Cmd_Plot, s.map_loaded);
   Enable(Cmd_Densyn, s.file_kind == 0);
