@@ -16,9 +16,17 @@ kit::Control_Resource Spin(int id, int low, int high) {
   return c;
 }
 
-kit::Dialog_Resource Dialog(int id, std::string caption, std::vector<kit::Control_Resource> controls) {
-  controls.push_back(C(1, kit::Control::Default_Push, "OK"));
-  controls.push_back(C(2, kit::Control::Push, "Cancel"));
+// Labels and groups, which the program never names, are numbered from
+// 2001 in each dialog.
+kit::Dialog_Resource Dialog(int id, std::string caption, std::vector<kit::Control_Resource> controls,
+                            bool buttons = true) {
+  if (buttons) {
+    controls.push_back(C(1, kit::Control::Default_Push, "OK"));
+    controls.push_back(C(2, kit::Control::Push, "Cancel"));
+  }
+  int unnamed = 2000;
+  for (kit::Control_Resource& c : controls)
+    if (c.id == 0) c.id = ++unnamed;
   return kit::Dialog_Resource{id, std::move(caption), 0, 0, std::move(controls)};
 }
 

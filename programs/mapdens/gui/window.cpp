@@ -420,8 +420,7 @@ bool Map_Command(int command) {
 void Run_Map_Window() {
   Mapdens_State& s = State();
   if (!s.map_loaded) return;
-  kit::WindowOpen("Mapdens Program: " + vdl::Padded(s.map.Title, 80), Window_Width, Window_Height,
-                  Map_Menu);
+  kit::WindowOpen("Mapdens Program: " + vdl::Padded(s.map.Title, 80), Window_Width, Window_Height, Map_Menu);
   s.background = 0;
   s.foreground = 0xFFFFFF;
   Check_Mode(s.view.View_Mode);
