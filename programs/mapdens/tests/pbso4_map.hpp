@@ -45,7 +45,8 @@ inline fs::path Folder(const std::string& name, bool with_map) {
   const fs::path dir = fs::temp_directory_path() / ("qs-mapdens-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* f : {"pbso4.inp", "pbso4.fou"}) fs::copy_file(fs::path(QS_TEST_DATA) / f, dir / f);
+  fs::copy_file(fs::path(QS_TEST_DATA) / "pbso4.inp", dir / "pbso4.inp");
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "maps/calculator/tests/data/pbso4.fou", dir / "pbso4.fou");
   if (with_map && Spawn_In(dir, {DENSYN_PATH, "pbso4"}) != 0) return {};
   return dir;
 }
