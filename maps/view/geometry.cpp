@@ -31,21 +31,6 @@ bool Counted(const Map_View& v, float value) {
   return v.Sum_All || (v.Sum_Positive && value >= 0.0f) || (v.Sum_Negative && value < 0.0f);
 }
 
-float Layer_Coordinate(const Map_View& v, int32_t layer) {
-  return static_cast<float>(layer - 1) * v.Section_Step[2] + v.Section_Min[2];
-}
-
-// A fractional point of the section frame: (first, second, layer) put in
-// crystal order.
-Vec3 Crystal_Point(int32_t view_axis, float first, float second, float layer) {
-  Vec3 f{};
-  const auto ax = detail::Frame_Axes(view_axis);
-  f[static_cast<std::size_t>(ax[0])] = first;
-  f[static_cast<std::size_t>(ax[1])] = second;
-  f[static_cast<std::size_t>(ax[2])] = layer;
-  return f;
-}
-
 }  // namespace
 
 Vec3 Convert_To_Cartesian(const vdl::cell::Cell_Type& cell, const Vec3& f) {
@@ -197,9 +182,9 @@ std::array<int32_t, 2> Add_Oblique_Layer(const Fourier_Map& map, Map_View& v, in
     return m;
   int32_t b = layer % (n[2] + 1);
   if (b == 0) b = 1;
-  const float c = Layer_Coordinate(v, layer);
-  const Vec3 g = Convert_To_Cartesian(map.Map_Cell,
-                                      Crystal_Point(v.View_Axis, v.Section_Min[0], v.Section_Min[1], c));
+  const float c = detail::Layer_Coordinate(v, layer);
+  const Vec3 g = Convert_To_Cartesian(
+      map.Map_Cell, detail::Crystal_Point(v.View_Axis, v.Section_Min[0], v.Section_Min[1], c));
   const auto ax = detail::Frame_Axes(v.View_Axis);
   const int32_t gl = b - 1;
   auto rho = [&](int32_t first, int32_t second) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "maps/map_files/binary_map.hpp"
+#include "maps/view/view.hpp"
 
 namespace maps::view::detail {
 
@@ -40,6 +41,22 @@ inline std::array<int32_t, 3> Frame_Axes(int32_t view_axis) {
   if (view_axis == 2) return {1, 2, 0};
   if (view_axis == 3) return {2, 0, 1};
   return {0, 1, 2};
+}
+
+// A fractional point of the section frame: (first, second, layer) put in
+// crystal order.
+inline Vec3 Crystal_Point(int32_t view_axis, float first, float second, float layer) {
+  Vec3 f{};
+  const auto ax = Frame_Axes(view_axis);
+  f[static_cast<std::size_t>(ax[0])] = first;
+  f[static_cast<std::size_t>(ax[1])] = second;
+  f[static_cast<std::size_t>(ax[2])] = layer;
+  return f;
+}
+
+// The fractional coordinate of a layer (1-based) of the section frame.
+inline float Layer_Coordinate(const Map_View& v, int32_t layer) {
+  return static_cast<float>(layer - 1) * v.Section_Step[2] + v.Section_Min[2];
 }
 
 }  // namespace maps::view::detail

@@ -32,20 +32,7 @@ constexpr std::array<std::array<int32_t, 3>, Max_Levels> Colour_Set_2 = {{
     {242, 3, 255},  {31, 95, 115},  {37, 132, 161},  {18, 161, 204}, {3, 204, 255},
 }};
 
-float Layer_Coordinate(const Map_View& v, int32_t layer) {
-  return static_cast<float>(layer - 1) * v.Section_Step[2] + v.Section_Min[2];
-}
-
 int32_t Layer_Axis(const Map_View& v) { return detail::Frame_Axes(v.View_Axis)[2]; }
-
-Vec3 Crystal_Point(int32_t view_axis, float first, float second, float layer) {
-  Vec3 f{};
-  const auto ax = detail::Frame_Axes(view_axis);
-  f[static_cast<std::size_t>(ax[0])] = first;
-  f[static_cast<std::size_t>(ax[1])] = second;
-  f[static_cast<std::size_t>(ax[2])] = layer;
-  return f;
-}
 
 int32_t Nint(float x) {
   if (!std::isfinite(x) || std::fabs(x) > 2.0e9f) return x < 0.0f ? -2000000000 : 2000000000;
@@ -79,14 +66,15 @@ void Set_Oblique_Window(const Fourier_Map& map, Map_View& v) {
     const auto& w = v.Plane_Window;
     c = {{{w[0], w[2]}, {w[0], w[3]}, {w[1], w[3]}, {w[1], w[2]}}};
   } else {
-    const float t = Layer_Coordinate(v, v.Layer_Index[static_cast<std::size_t>(Layer_Axis(v))]);
+    const float t = detail::Layer_Coordinate(v, v.Layer_Index[static_cast<std::size_t>(Layer_Axis(v))]);
     const auto ax = detail::Frame_Axes(v.View_Axis);
     const std::array<std::array<float, 2>, 4> hv = {{{v.Section_Min[0], v.Section_Min[1]},
                                                      {v.Section_Min[0], v.Section_Max[1]},
                                                      {v.Section_Max[0], v.Section_Max[1]},
                                                      {v.Section_Max[0], v.Section_Min[1]}}};
     for (std::size_t k = 0; k < 4; ++k) {
-      const Vec3 x = Convert_To_Cartesian(map.Map_Cell, Crystal_Point(v.View_Axis, hv[k][0], hv[k][1], t));
+      const Vec3 x = Convert_To_Cartesian(map.Map_Cell,
+                                          detail::Crystal_Point(v.View_Axis, hv[k][0], hv[k][1], t));
       c[k] = {x[static_cast<std::size_t>(ax[0])], x[static_cast<std::size_t>(ax[1])]};
     }
   }
@@ -370,7 +358,7 @@ std::vector<Section_Atom> Section_Atoms(const Fourier_Map& map, const Map_View& 
   const auto ax = detail::Frame_Axes(v.View_Axis);
   std::array<float, 3> lo{}, hi{};
   std::array<int32_t, 3> t_lo{-1, -1, -1}, t_hi{1, 1, 1};
-  const float c = Layer_Coordinate(v, v.Layer_Index[static_cast<std::size_t>(ax[2])]);
+  const float c = detail::Layer_Coordinate(v, v.Layer_Index[static_cast<std::size_t>(ax[2])]);
   if (v.Plane_Mode) {
     lo = {v.Plane_Window[0], v.Plane_Window[2], v.Plane_Offset - 0.1f};
     hi = {v.Plane_Window[1] + Tol, v.Plane_Window[3] + Tol, v.Plane_Offset + 0.1f + Tol};
@@ -428,10 +416,10 @@ std::string Pointer_Status(const Fourier_Map& map, const Map_View& v, float u, f
     at = Convert_To_Fractional(map.Map_Cell, Rotate_From_Plane_Frame(v, {u, w, v.Plane_Offset}));
   } else {
     const auto ax = detail::Frame_Axes(v.View_Axis);
-    const float c = Layer_Coordinate(v, v.Layer_Index[static_cast<std::size_t>(ax[2])]);
+    const float c = detail::Layer_Coordinate(v, v.Layer_Index[static_cast<std::size_t>(ax[2])]);
     float p1 = u, p2 = w;
     if (v.Section_Oblique) {
-      const Vec3 g = Convert_To_Cartesian(map.Map_Cell, Crystal_Point(v.View_Axis, 0.0f, 0.0f, c));
+      const Vec3 g = Convert_To_Cartesian(map.Map_Cell, detail::Crystal_Point(v.View_Axis, 0.0f, 0.0f, c));
       Vec3 x{};
       x[static_cast<std::size_t>(ax[0])] = u;
       x[static_cast<std::size_t>(ax[1])] = w;
@@ -445,7 +433,7 @@ std::string Pointer_Status(const Fourier_Map& map, const Map_View& v, float u, f
     const auto l = static_cast<std::size_t>(ax[2]);
     const float layer = static_cast<float>(v.Layer_Index[l] - 1) * map.Grid.Grid_Step[l] +
                         map.Grid.Map_Limits[2 * l];
-    at = Crystal_Point(v.View_Axis, p1, p2, layer);
+    at = detail::Crystal_Point(v.View_Axis, p1, p2, layer);
   }
   const float value = Interpolate_Section(v, u, w);
   return vdl::Fit(records::Formatted_Text("(A,F7.3,3X,A,F7.3,3X,A,F7.3,3X,A,F9.3)",

@@ -1,6 +1,9 @@
 // The scripted view: user acts from a script, played on the model.
 #include "platform/kit/scripted.hpp"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/kit/backend.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
@@ -104,6 +107,58 @@ bool Scripted_Wait() {
 }  // namespace
 
 Act Press(int button) { return Make(Act_Kind::Press, button); }
+
+bool Read_Script_File(const std::string& path, std::vector<Act>& acts, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::istringstream w(line);
+    std::string word;
+    if (!(w >> word) || word[0] == '#') continue;
+    int a = 0, b = 0, c = 0, d = 0;
+    std::string text;
+    bool ok = true;
+    if (word == "mouse" && (w >> a >> b >> c >> d)) {
+      acts.push_back(Mouse(a, b, c, d));
+    } else if (word == "press" && (w >> a)) {
+      acts.push_back(Press(a));
+    } else if (word == "tick" && (w >> a)) {
+      acts.push_back(Tick(a, !(w >> b) || b != 0));
+    } else if (word == "menu" && (w >> a)) {
+      acts.push_back(Menu(a));
+    } else if (word == "type" && (w >> a)) {
+      std::getline(w, text);
+      const std::size_t first = text.find_first_not_of(' ');
+      acts.push_back(Type(a, first == std::string::npos ? std::string() : text.substr(first)));
+    } else if (word == "choose" && (w >> a >> b)) {
+      acts.push_back(Choose(a, b));
+    } else if (word == "file" && (w >> text)) {
+      acts.push_back(Answer_File(text == "-" ? std::string() : text));
+    } else if (word == "box" && (w >> text) &&
+               (text == "yes" || text == "no" || text == "ok" || text == "cancel")) {
+      acts.push_back(Answer_Box(text == "yes"  ? Button::Yes
+                                : text == "no" ? Button::No
+                                : text == "ok" ? Button::OK
+                                               : Button::Cancel));
+    } else if (word == "timer") {
+      acts.push_back(Timer_Tick());
+    } else if (word == "close") {
+      acts.push_back(Close());
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
+      return false;
+    }
+  }
+  return true;
+}
 Act Type(int field, std::string text) {
   Act a = Make(Act_Kind::Type, field);
   a.text = std::move(text);

@@ -63,6 +63,15 @@ Act Answer_File(std::string name);  // blank: cancel
 Act Answer_Colour(int rgb);         // -1: cancel
 Act Answer_Box(Button button);
 
+// Reads a script of user acts from a text file, one act a line: "menu
+// <command>", "press <button>", "type <field> <text>", "tick <field>
+// [0|1]", "choose <field> <option>", "mouse <type> <button> <x> <y>",
+// "timer", "close", "file <name>" (a chooser's answer, "-" cancels) and
+// "box yes|no|ok|cancel"; blank lines and lines starting with "#" are
+// skipped. A line it cannot read is named in error (file, line) and ends
+// the reading: false.
+bool Read_Script_File(const std::string& path, std::vector<Act>& acts, std::string& error);
+
 // Sets the scripted backend with this script and an empty transcript.
 void Start(std::vector<Act> script);
 // The script and an empty transcript, for a view that plays it itself.

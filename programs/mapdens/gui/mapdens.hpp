@@ -125,17 +125,10 @@ bool Map_Command(int command);
 // Runs the map window until its exit.
 void Run_Map_Window();
 
-// Reads a script of user acts, one a line: "menu <command>", "press
-// <button>", "type <field> <text>", "tick <field> [0|1]", "choose <field>
-// <option>", "mouse <type> <button> <x> <y>", "file <name>" (a chooser's
-// answer, "-" cancel), "box yes|no|ok|cancel", "close"; "#" starts a
-// comment. A line it cannot read is named in error.
-bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error);
-
 struct Options {
   std::string file;
-  std::string script;
-  std::string grab;  // the last picture of the map window saved here (.png or .bmp)
+  std::string script;  // a script of user acts (kit::scripted::Read_Script_File)
+  std::string grab;    // the last picture of the map window saved here (.png or .bmp)
   bool scripted = false;
 };
 Options Parse_Arguments(const std::vector<std::string>& args);

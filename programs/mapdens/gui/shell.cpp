@@ -225,57 +225,6 @@ bool Run_Densyn() {
   return true;
 }
 
-bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error) {
-  namespace ks = kit::scripted;
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    std::istringstream w(line);
-    std::string word;
-    if (!(w >> word) || word[0] == '#') continue;
-    int a = 0, b = 0, c = 0, d = 0;
-    std::string text;
-    bool ok = true;
-    if (word == "menu" && (w >> a)) {
-      acts.push_back(ks::Menu(a));
-    } else if (word == "press" && (w >> a)) {
-      acts.push_back(ks::Press(a));
-    } else if (word == "type" && (w >> a)) {
-      std::getline(w, text);
-      acts.push_back(ks::Type(a, vdl::Trimmed(text, vdl::Trim::Both)));
-    } else if (word == "tick" && (w >> a)) {
-      acts.push_back(ks::Tick(a, !(w >> b) || b != 0));
-    } else if (word == "choose" && (w >> a >> b)) {
-      acts.push_back(ks::Choose(a, b));
-    } else if (word == "mouse" && (w >> a >> b >> c >> d)) {
-      acts.push_back(ks::Mouse(a, b, c, d));
-    } else if (word == "file" && (w >> text)) {
-      acts.push_back(ks::Answer_File(text == "-" ? std::string() : text));
-    } else if (word == "box" && (w >> text)) {
-      const kit::Button button = text == "yes"  ? kit::Button::Yes
-                                 : text == "no" ? kit::Button::No
-                                 : text == "ok" ? kit::Button::OK
-                                                : kit::Button::Cancel;
-      ok = text == "yes" || text == "no" || text == "ok" || text == "cancel";
-      if (ok) acts.push_back(ks::Answer_Box(button));
-    } else if (word == "close") {
-      acts.push_back(ks::Close());
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
-      return false;
-    }
-  }
-  return true;
-}
-
 Options Parse_Arguments(const std::vector<std::string>& args) {
   Options o;
   for (const std::string& a : args) {
@@ -295,7 +244,7 @@ int Run(const Options& options) {
   std::vector<kit::scripted::Act> acts;
   if (!options.script.empty()) {
     std::string error;
-    if (!Read_Script(options.script, acts, error)) {
+    if (!kit::scripted::Read_Script_File(options.script, acts, error)) {
       std::fprintf(stderr, "mapdens: %s\n", error.c_str());
       return 2;
     }

@@ -1,18 +1,15 @@
 #pragma once
 // The PbSO4 map of the tests: densyn run once on the control and reflection
 // files that qd2k writes for examples/pbso4_fourier, in a folder of the
-// test run; and a spawn of a program there.
-#include <fcntl.h>
-#include <spawn.h>
+// test run; and a program run there.
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../../qd2k/tests/qd2k_job.hpp"
 
 namespace pbso4_map {
 
@@ -21,22 +18,8 @@ namespace fs = std::filesystem;
 // The program (argument vector) run in the folder, its screen to /dev/null;
 // the exit status, -1 when it did not exit.
 inline int Spawn_In(const fs::path& dir, const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return -1;
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  const int st = qd2k_job::Spawn_In(dir, argv, "/dev/null", "/dev/null");
+  return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 // A fresh folder holding pbso4.inp and pbso4.fou (and, with the map, the

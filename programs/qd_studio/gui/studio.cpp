@@ -131,40 +131,7 @@ std::string Command_Line_File(const std::string& argument) {
 }
 
 bool Read_Script(const std::string& path, std::vector<kit::scripted::Act>& acts, std::string& error) {
-  namespace ks = kit::scripted;
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    std::istringstream w(line);
-    std::string word;
-    if (!(w >> word) || word[0] == '#') continue;
-    int a = 0, b = 0, c = 0, d = 0;
-    bool ok = true;
-    if (word == "mouse" && (w >> a >> b >> c >> d))
-      acts.push_back(ks::Mouse(a, b, c, d));
-    else if (word == "press" && (w >> a))
-      acts.push_back(ks::Press(a));
-    else if (word == "tick" && (w >> a))
-      acts.push_back(ks::Tick(a, !(w >> b) || b != 0));
-    else if (word == "menu" && (w >> a))
-      acts.push_back(ks::Menu(a));
-    else if (word == "timer")
-      acts.push_back(ks::Timer_Tick());
-    else if (word == "close")
-      acts.push_back(ks::Close());
-    else
-      ok = false;
-    if (!ok) {
-      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
-      return false;
-    }
-  }
-  return true;
+  return kit::scripted::Read_Script_File(path, acts, error);
 }
 
 Options Parse_Arguments(const std::vector<std::string>& args) {
