@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "maps/view/view.hpp"
+#include "vdl/bond_valence/maps.hpp"
+#include "vdl/bond_valence/pair_tables.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/symmetry/builder.hpp"
 
@@ -54,6 +56,48 @@ TEST(TextMaps, ImportGivesTheBinaryMap) {
   for (std::size_t k = 0; k < 32; ++k) EXPECT_FLOAT_EQ(map.Rho[k], 0.5f * static_cast<float>(k));
   EXPECT_FLOAT_EQ(map.Grid.Rho_Max, 15.5f);
   EXPECT_FLOAT_EQ(map.Map_Cell.Cell_Lengths[1], 5.0f);
+}
+
+TEST(TextMaps, BondValenceSumMapImportsWithItsValues) {
+  Work_Folder w;
+  namespace bv = vdl::bond_valence;
+  vdl::symmetry::Space_Group group;
+  vdl::symmetry::Set_SpaceGroup("P 1", group);
+  vdl::cell::Cell_Type cell;
+  vdl::cell::Set_Crystal_Cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, cell);
+  bv::Atom_Species_List list;
+  bv::Allocate_Atom_Species_List(2, list);
+  list.Atoms[0].Label = list.Atoms[0].Chem_Symbol = "Li";
+  list.Atoms[0].Charge = 1.0f;
+  list.Atoms[0].Coords = {0.5f, 0.5f, 0.5f};
+  list.Atoms[1].Label = list.Atoms[1].Chem_Symbol = "O";
+  list.Atoms[1].Charge = -2.0f;
+  list.Atoms[1].Coords = {0.0f, 0.0f, 0.0f};
+  for (auto& a : list.Atoms) a.Occ = 1.0f, a.Multiplicity = 1;
+  bv::Init_Err_Bond_Valence();
+  bv::Set_Species_List(list);
+  bv::Set_BVS_Table(list);
+  bv::Make_BVS_Map(list, group, cell, "bvs", 6, 5, 4, "LI+1", 3.0f);
+  ASSERT_FALSE(bv::Err_Bond_Valence) << bv::Err_Bond_Valence_Mess;
+  // The values as the text file holds them.
+  std::ifstream in("bvs.map");
+  std::vector<float> values;
+  bool data = false;
+  for (std::string line; std::getline(in, line);) {
+    if (data) {
+      std::istringstream words(line);
+      for (float x; words >> x;) values.push_back(x);
+    }
+    data = data || line.rfind("DENSITY_MAP", 0) == 0;
+  }
+  ASSERT_EQ(values.size(), 120u);
+  std::string message;
+  ASSERT_TRUE(mv::Import_Map_File("bvs.map", "bvs.bin", mf::Fourier_Control{}, message)) << message;
+  mf::Fourier_Map map;
+  ASSERT_TRUE(mf::Load_Map(map, "bvs.bin", 32, message)) << message;
+  EXPECT_EQ(map.Grid.Grid_Dims, (std::array<int32_t, 3>{6, 5, 4}));
+  EXPECT_EQ(map.Rho, values);
+  EXPECT_FLOAT_EQ(map.Map_Cell.Cell_Lengths[2], 6.0f);
 }
 
 TEST(TextMaps, ImportRefusals) {
