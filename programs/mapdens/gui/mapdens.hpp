@@ -80,6 +80,41 @@ inline constexpr int Iso_Level_Field = 1256;
 inline constexpr int Iso_Limits_Dialog = 121;
 inline constexpr int Iso_Range = 1260, Iso_X = 1261, Iso_Y = 1262, Iso_Z = 1263;
 
+// The Input Data dialog: its tab control, title field and pages (a page's
+// number is its tab's), and the fields of each page.
+inline constexpr int Cmd_New = 40025;
+inline constexpr int Cmd_Title = 40010;
+inline constexpr int Popup_Edit = 40011;
+inline constexpr int Input_Dialog = 116;
+inline constexpr int Input_Tab = 1002, Title_Field = 1147;
+inline constexpr int Tab_Files = 102, Tab_Cell = 103, Tab_Group = 104, Tab_Lists = 105, Tab_Fourier = 106,
+                     Tab_Peaks = 109, Tab_Reflections = 115, Tab_Atoms = 118;
+// The Edit commands and the tab each opens.
+inline constexpr std::array<std::array<int, 2>, 8> Edit_Commands = {{{40017, Tab_Files},
+                                                                     {40013, Tab_Cell},
+                                                                     {40014, Tab_Group},
+                                                                     {40009, Tab_Atoms},
+                                                                     {40019, Tab_Lists},
+                                                                     {40015, Tab_Fourier},
+                                                                     {40012, Tab_Reflections},
+                                                                     {40020, Tab_Peaks}}};
+inline constexpr int Code_Field = 1028, Work_Dir_Field = 1078, Work_Dir_Change = 1082, Output_Field = 1049,
+                     Binary_Check = 1063;
+inline constexpr std::array<int, 6> Cell_Fields = {1008, 1009, 1010, 1011, 1012, 1013};
+inline constexpr int Group_By_Number = 1021, Group_By_HM = 1022, Group_By_Hall = 1023, Group_Number = 1020,
+                     Group_HM_List = 1017, Group_Hall_List = 1018;
+inline constexpr int Fourier_Kind = 1016, F000_Field = 1014, Scale_Field = 1015, Grid_Automatic = 1019,
+                     Grid_User = 1024;
+inline constexpr std::array<int, 3> Grid_Fields = {1025, 1026, 1027};
+inline constexpr int Atoms_None = 1003, Atoms_File = 1004, Atoms_List = 1005, Atom_File_Field = 1006,
+                     Atom_Browse = 1271, Atom_Count = 1268, Atom_Grid = 1007;
+inline constexpr int Refl_File_Field = 1050, Refl_Browse = 1272;
+inline constexpr std::array<int, 9> Column_Fields = {1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137};
+inline constexpr int S_Min_Field = 1077, S_Max_Field = 1149, Sigma_Field = 1150;
+inline constexpr int Peaks_Check = 1031, Peaks_Count = 1030, Peaks_File_Field = 1123;
+inline constexpr int List_Atoms_Check = 1064, List_Geometry_Check = 1118;
+inline constexpr std::array<int, 3> List_Fields = {1119, 1122, 1126};
+
 const kit::Resource_Table& Mapdens_Resources();
 
 // The program state.
@@ -108,6 +143,13 @@ int File_Kind_Of(std::string_view name);
 std::string With_Extension(std::string_view name, std::string_view ext);
 // The hardcopy size that keeps the window's shape inside dw x dh.
 std::array<int, 2> Hardcopy_Size(int width, int height, int dw, int dh);
+
+// The Input Data dialog: tab 0 for New (every page at its start values),
+// -1 for the Title command, else the page to open on (current values).
+// True after OK with the values read back; false when cancelled.
+bool Input_Data_Dialog(int tab);
+// New: the dialog, then the control file written under the code name.
+bool New_Control_File();
 
 // Opens a file of any kind (a control file, binary, ASCII or MAP map); a
 // name in another folder is opened there. False (error box shown) when it

@@ -9,8 +9,8 @@ kit::Control_Resource C(int id, kit::Control kind, std::string text) {
   return kit::Control_At(id, kind, std::move(text));
 }
 
-kit::Control_Resource Spin(int id, int low, int high) {
-  kit::Control_Resource c = C(id, kit::Control::Spin, "");
+kit::Control_Resource Spin(int id, int low, int high, std::string text = "") {
+  kit::Control_Resource c = C(id, kit::Control::Spin, std::move(text));
   c.low = low;
   c.high = high;
   return c;
@@ -30,11 +30,103 @@ kit::Dialog_Resource Dialog(int id, std::string caption, std::vector<kit::Contro
   return kit::Dialog_Resource{id, std::move(caption), 0, 0, std::move(controls)};
 }
 
-}  // namespace
-
-const kit::Resource_Table& Mapdens_Resources() {
+// The tabbed Input Data dialog and its pages.
+std::vector<kit::Dialog_Resource> Input_Dialogs() {
   using kit::Control;
-  static const kit::Resource_Table table{
+  kit::Control_Resource tab = C(Input_Tab, Control::Tab, "");
+  tab.pages = {Tab_Files, Tab_Cell, Tab_Group, Tab_Fourier, Tab_Atoms, Tab_Reflections, Tab_Peaks, Tab_Lists};
+  kit::Control_Resource atoms = C(Atom_Grid, Control::Grid, "");
+  atoms.columns = {{Control::Edit, "Label", 40, {}}, {Control::Real, "x/a", 40, {}},
+                   {Control::Real, "y/b", 40, {}},   {Control::Real, "z/c", 40, {}},
+                   {Control::Real, "Occ", 40, {}},   {Control::Real, "B", 40, {}}};
+  atoms.rows = 3;
+  atoms.max_rows = maps::map_files::Max_Atoms;
+  auto columns = [] {
+    std::vector<kit::Control_Resource> c;
+    const char* names[9] = {"h", "k", "l", "Fo", "Fc", "SFo", "Ph", "A", "B"};
+    const char* start[9] = {"1", "2", "3", "4", "5", "6", "7", "0", "0"};
+    for (int k = 0; k < 9; ++k) {
+      c.push_back(C(0, Control::Label, names[k]));
+      c.push_back(Spin(Column_Fields[k], 0, 10, start[k]));
+    }
+    return c;
+  };
+  std::vector<kit::Control_Resource> reflections = {
+      C(0, Control::Label, "Reflection file:"), C(Refl_File_Field, Control::Edit, ""),
+      C(Refl_Browse, Control::Push, "Browse"), C(0, Control::Group, "Column Sort")};
+  for (auto& c : columns()) reflections.push_back(std::move(c));
+  for (auto& c : std::vector<kit::Control_Resource>{
+           C(0, Control::Group, "Limits"), C(0, Control::Label, "S min:"),
+           C(S_Min_Field, Control::Real, "0.0000"), C(0, Control::Label, "S max:"),
+           C(S_Max_Field, Control::Real, "0.0000"), C(0, Control::Label, "Sigma:"),
+           C(Sigma_Field, Control::Real, "0.0000")})
+    reflections.push_back(std::move(c));
+  return {
+      Dialog(Input_Dialog, "Input Data",
+             {C(0, Control::Group, "Title"), C(Title_Field, Control::Edit, ""), tab}),
+      Dialog(Tab_Files, "Data Files",
+             {C(0, Control::Label, "Codefile:"), C(Code_Field, Control::Edit, ""),
+              C(0, Control::Label, "Work Directory:"), C(Work_Dir_Field, Control::Edit, ""),
+              C(Work_Dir_Change, Control::Push, "Change..."), C(0, Control::Label, "Output file:"),
+              C(Output_Field, Control::Edit, ""), C(Binary_Check, Control::Check, "Binary file")},
+             false),
+      Dialog(Tab_Cell, "Cell Parameters",
+             {C(0, Control::Label, "a:"), C(Cell_Fields[0], Control::Real, "0.0000"),
+              C(0, Control::Label, "b:"), C(Cell_Fields[1], Control::Real, "0.0000"),
+              C(0, Control::Label, "c:"), C(Cell_Fields[2], Control::Real, "0.0000"),
+              C(0, Control::Label, "alpha:"), C(Cell_Fields[3], Control::Real, "0.000"),
+              C(0, Control::Label, "beta:"), C(Cell_Fields[4], Control::Real, "0.000"),
+              C(0, Control::Label, "gamma:"), C(Cell_Fields[5], Control::Real, "0.000")},
+             false),
+      Dialog(Tab_Group, "Space Group",
+             {C(Group_By_Number, Control::Radio, "Number on International Tables:"),
+              C(Group_By_HM, Control::Radio, "Hermann-Mauguin Symbol:"),
+              C(Group_By_Hall, Control::Radio, "Hall Symbol:"), C(0, Control::Label, "Number:"),
+              Spin(Group_Number, 0, 230), C(0, Control::Label, "Hermann-Mauguin:"),
+              C(Group_HM_List, Control::Combo, ""), C(0, Control::Label, "Hall:"),
+              C(Group_Hall_List, Control::Combo, "")},
+             false),
+      Dialog(Tab_Fourier, "Fourier Calculations",
+             {[] {
+                kit::Control_Resource c = C(Fourier_Kind, Control::Combo, "");
+                c.options = {"Fobs Synthesis", "Fcal Synthesis", "(Fo-Fc) Difference",
+                             "Fobs Patterson", "Fcal Patterson", "A,B User defined"};
+                return c;
+              }(),
+              C(0, Control::Label, "F000:"), C(F000_Field, Control::Real, "0.0000"),
+              C(0, Control::Label, "Scale:"), C(Scale_Field, Control::Real, "1.0000"),
+              C(0, Control::Group, "Grid Dimensions"), C(Grid_Automatic, Control::Radio, "Automatic"),
+              C(Grid_User, Control::Radio, "User defined"), C(0, Control::Label, "Nx:"),
+              Spin(Grid_Fields[0], 0, 1000), C(0, Control::Label, "Ny:"), Spin(Grid_Fields[1], 0, 1000),
+              C(0, Control::Label, "Nz:"), Spin(Grid_Fields[2], 0, 1000)},
+             false),
+      Dialog(
+          Tab_Atoms, "Atoms List",
+          {C(Atoms_None, Control::Radio, "Not using atoms"), C(Atoms_File, Control::Radio, "Atoms in a file"),
+           C(Atoms_List, Control::Radio, "Atoms list"), C(0, Control::Label, "Atom file:"),
+           C(Atom_File_Field, Control::Edit, ""), C(Atom_Browse, Control::Push, "Browse"),
+           C(0, Control::Label, "Number of Atoms:"), Spin(Atom_Count, 0, maps::map_files::Max_Atoms), atoms},
+          false),
+      Dialog(Tab_Reflections, "Reflections", reflections, false),
+      Dialog(Tab_Peaks, "Search Peaks",
+             {C(Peaks_Check, Control::Check, "Active search procedure"),
+              C(0, Control::Label, "Number of peaks to find:"), Spin(Peaks_Count, 0, 100000),
+              C(0, Control::Label, "Peaks File:"), C(Peaks_File_Field, Control::Edit, "")},
+             false),
+      Dialog(Tab_Lists, "Output Information",
+             {C(List_Atoms_Check, Control::Check, "List atoms on Unit cell"),
+              C(List_Geometry_Check, Control::Check, "Geometric Calculations"),
+              C(0, Control::Label, "d min (A):"), C(List_Fields[0], Control::Real, "0.0000"),
+              C(0, Control::Label, "d max (A):"), C(List_Fields[1], Control::Real, "0.0000"),
+              C(0, Control::Label, "d max (A) for angles:"), C(List_Fields[2], Control::Real, "0.0000")},
+             false),
+  };
+}
+
+// The menus, toolbars, strings and the dialogs of the map window.
+kit::Resource_Table Base_Table() {
+  using kit::Control;
+  return kit::Resource_Table{
       {
           Dialog(Plane_Dialog, "Plane defined by 3 points",
                  {C(0, Control::Group, "Fractional Coordinates"), C(0, Control::Label, "x/a   y/b   z/c"),
@@ -160,6 +252,7 @@ const kit::Resource_Table& Mapdens_Resources() {
                                 {}},
       },
       {
+          {Cmd_New, "Interactive Input Data"},
           {Cmd_Densyn, "Fourier Calculations"},
           {Cmd_Output, "View the Fourier Calculations Output"},
           {Cmd_Plot, "Plot the Fourier Maps"},
@@ -168,6 +261,16 @@ const kit::Resource_Table& Mapdens_Resources() {
           {Cmd_Save, "Save the Current Data in a File"},
           {Cmd_Help, "Help File"},
       }};
+}
+
+}  // namespace
+
+const kit::Resource_Table& Mapdens_Resources() {
+  static const kit::Resource_Table table = [] {
+    kit::Resource_Table t = Base_Table();
+    for (auto& d : Input_Dialogs()) t.dialogs.push_back(std::move(d));
+    return t;
+  }();
   return table;
 }
 

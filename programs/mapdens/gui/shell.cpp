@@ -310,12 +310,23 @@ int Run(const Options& options) {
           Error_Box(message);
         break;
       }
-      case Cmd_Densyn:
+      case Cmd_New:
+        if (New_Control_File()) kit::WindowOutStatusBar(2, "File: " + s.control_file);
+        break;
+      case Cmd_Title: Input_Data_Dialog(-1); break;
+      case Cmd_Densyn: {
+        // Values edited since the file was read go to it first.
+        std::string message;
+        if (s.modified && !mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) {
+          Error_Box(message);
+          break;
+        }
         if (Run_Densyn()) {
           Run_Map_Window();
           Open_Main_Window();
         }
         break;
+      }
       case Cmd_Output: {
         const std::string listing = With_Extension(s.control_file, "fout");
         if (!fs::exists(listing)) {
@@ -346,7 +357,14 @@ int Run(const Options& options) {
         break;
       case Cmd_Exit:
       case Cmd_Quit: running = false; break;
-      default: break;
+      default:
+        for (const auto& [command, tab] : Edit_Commands)
+          if (m.value1 == command && Input_Data_Dialog(tab)) {
+            Enable(Cmd_Plot, false);
+            Enable(Cmd_Densyn, true);
+            Enable(Cmd_Save, true);
+          }
+        break;
     }
   }
   const bool grabbed = !s.grab_failed;
