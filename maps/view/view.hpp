@@ -270,6 +270,24 @@ std::vector<Iso_Shape> Iso_Shapes(const Map_View& v);
 // The link lines, in ascending order of the depth of their first atom.
 std::vector<std::array<float, 4>> Link_Lines(const Map_View& v);
 
+// ---- Settings ----
+
+// What the program keeps between runs besides the level colours and
+// styles of the view: the packed background and foreground colours and the
+// browser of the help pages.
+struct Settings {
+  int32_t Background = 0, Foreground = 0;
+  std::string Browser;
+};
+// The lines of the settings file ("mapdens.set"): the two colours, the
+// colour set and, for sets 1 to 3, per level its line type and width
+// (with set 3 first its packed user colour), then the browser.
+std::vector<std::string> Settings_Lines(const Settings& s, const Map_View& v);
+bool Write_Settings(const std::string& file, const Settings& s, const Map_View& v, std::string& message);
+// Reads the file written so; a missing file leaves the view's values and
+// gives the colours 0, a short one ends the reading where it ends.
+void Read_Settings(const std::string& file, Settings& s, Map_View& v);
+
 // ---- Text maps ----
 
 // Converts a MAP-format text map ("DENSITY_MAP" after a GRID line) into a

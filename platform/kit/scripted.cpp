@@ -145,6 +145,8 @@ bool Read_Script_File(const std::string& path, std::vector<Act>& acts, std::stri
                                 : text == "no" ? Button::No
                                 : text == "ok" ? Button::OK
                                                : Button::Cancel));
+    } else if (word == "colour" && (w >> a)) {
+      acts.push_back(Answer_Colour(a));
     } else if (word == "timer") {
       acts.push_back(Timer_Tick());
     } else if (word == "close") {

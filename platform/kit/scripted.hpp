@@ -66,8 +66,8 @@ Act Answer_Box(Button button);
 // Reads a script of user acts from a text file, one act a line: "menu
 // <command>", "press <button>", "type <field> <text>", "tick <field>
 // [0|1]", "choose <field> <option>", "mouse <type> <button> <x> <y>",
-// "timer", "close", "file <name>" (a chooser's answer, "-" cancels) and
-// "box yes|no|ok|cancel"; blank lines and lines starting with "#" are
+// "timer", "close", "file <name>" (a chooser's answer, "-" cancels),
+// "colour <rgb>" (-1 cancels) and "box yes|no|ok|cancel"; blank lines and lines starting with "#" are
 // skipped. A line it cannot read is named in error (file, line) and ends
 // the reading: false.
 bool Read_Script_File(const std::string& path, std::vector<Act>& acts, std::string& error);

@@ -152,3 +152,46 @@ TEST(TextMaps, AsciiViewOfALayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Settings, RoundTripOfEachColourSet) {
+  Work_Folder w;
+  for (int set : {1, 3}) {
+    mv::Map_View v;
+    v.Colour_Set = set;
+    for (std::size_t k = 0; k < 20; ++k) {
+      v.Level_Style[k].Type = static_cast<int32_t>(k % 4) + 1;
+      v.Level_Style[k].Width = static_cast<int32_t>(k % 5) + 1;
+      v.User_Colours[k] = {static_cast<int32_t>(10 * k), 255 - static_cast<int32_t>(k), 7};
+    }
+    mv::Settings s{mv::Pack_Colour(1, 2, 3), mv::Pack_Colour(255, 255, 255), "firefox"};
+    std::string message;
+    ASSERT_TRUE(mv::Write_Settings("mapdens.set", s, v, message)) << message;
+    mv::Map_View back;
+    mv::Settings read;
+    mv::Read_Settings("mapdens.set", read, back);
+    EXPECT_EQ(read.Background, s.Background);
+    EXPECT_EQ(read.Foreground, s.Foreground);
+    EXPECT_EQ(read.Browser, "firefox");
+    EXPECT_EQ(back.Colour_Set, set);
+    for (std::size_t k = 0; k < 20; ++k) {
+      EXPECT_EQ(back.Level_Style[k].Type, v.Level_Style[k].Type);
+      EXPECT_EQ(back.Level_Style[k].Width, v.Level_Style[k].Width);
+      if (set == 3) {
+        EXPECT_EQ(back.User_Colours[k], v.User_Colours[k]);
+      }
+    }
+    EXPECT_EQ(mv::Settings_Lines(read, back), mv::Settings_Lines(s, v));
+  }
+  // A file cut after the colours keeps the view's levels.
+  std::ofstream("short.set") << "!---- Background /Foreground ----!\n  5  6\n";
+  mv::Map_View v;
+  mv::Settings s;
+  mv::Read_Settings("short.set", s, v);
+  EXPECT_EQ(s.Background, 5);
+  EXPECT_EQ(v.Colour_Set, 1);
+  EXPECT_EQ(v.Level_Style[0].Type, 1);
+}
+
+}  // namespace

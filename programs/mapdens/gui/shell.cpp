@@ -47,10 +47,60 @@ void Open_Main_Window() {
   graphics::IGrAreaClear();
 }
 
+// The view state of a new map; the level colours and styles are settings
+// and stay.
+void Reset_View_State(Mapdens_State& s) {
+  maps::view::Map_View v;
+  v.Colour_Set = s.view.Colour_Set;
+  v.Level_Style = s.view.Level_Style;
+  v.User_Colours = s.view.User_Colours;
+  v.User_Colours_Defined = s.view.User_Colours_Defined;
+  s.view = std::move(v);
+}
+
+// The settings file: HOME/.qds/mapdens.set (blank without HOME).
+std::string Settings_File() {
+  std::string home;
+  kit::IOsVariable("HOME", home);
+  home = vdl::Trimmed(home, vdl::Trim::Both);
+  return home.empty() ? std::string() : home + "/.qds/mapdens.set";
+}
+
+void Read_Settings(Mapdens_State& s) {
+  const std::string file = Settings_File();
+  if (file.empty()) return;
+  maps::view::Settings set;
+  maps::view::Read_Settings(file, set, s.view);
+  s.background = set.Background;
+  s.foreground = set.Foreground;
+  s.browser = set.Browser;
+}
+
+bool Ask(std::string_view question) {
+  kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 1, question, "");
+  return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
+}
+
+// The exit path: unsaved control values and changed settings are offered
+// for saving.
+void Save_On_Exit(Mapdens_State& s) {
+  if (s.modified && !s.control_file.empty() && Ask("Do you want to save the last modifications?")) {
+    std::string message;
+    if (!mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) Error_Box(message);
+  }
+  const std::string file = Settings_File();
+  if (!s.settings_changed || file.empty() || !Ask("Do you want to save the present settings?")) return;
+  std::error_code e;
+  fs::create_directories(fs::path(file).parent_path(), e);
+  std::string message;
+  const maps::view::Settings set{s.background, s.foreground, s.browser};
+  if (!maps::view::Write_Settings(file, set, s.view, message)) Error_Box(message);
+}
+
 bool Load_Binary(Mapdens_State& s) {
   std::string message;
   s.map = mf::Fourier_Map{};
-  s.view = maps::view::Map_View{};
+  Reset_View_State(s);
   if (!mf::Load_Map(s.map, s.binary_file, Binary_Unit, message)) {
     Error_Box(message.empty() ? "Error opening the binary file" : message);
     s.error_flag = true;
@@ -264,6 +314,7 @@ int Run(const Options& options) {
   Mapdens_State& s = State();
   s = Mapdens_State{};
   s.grab = absolute(options.grab);
+  Read_Settings(s);
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
@@ -367,6 +418,7 @@ int Run(const Options& options) {
         break;
     }
   }
+  Save_On_Exit(s);
   const bool grabbed = !s.grab_failed;
   if (options.scripted)
     kit::scripted::Stop();

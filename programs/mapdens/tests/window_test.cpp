@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "mapdens/gui/mapdens.hpp"
@@ -200,6 +201,40 @@ TEST(Shell, ResourcesLayOutCleanly) {
   const auto faults = kit::qt::Layout_Faults(md::Mapdens_Resources());
   kit::qt::Stop();
   for (const auto& f : faults) ADD_FAILURE() << f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shell, SettingsSurviveUnderATemporaryHome) {
+  const fs::path dir = pbso4_map::Folder("settings", true);
+  ASSERT_FALSE(dir.empty());
+  const fs::path old = fs::current_path();
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  ::setenv("HOME", (dir / "home").c_str(), 1);
+  fs::current_path(dir);
+  auto run = [&](const std::string& file, const std::string& acts) {
+    std::ofstream("acts.txt") << acts;
+    md::Options o;
+    o.file = file;
+    o.script = (dir / "acts.txt").string();
+    o.scripted = true;
+    return md::Run(o);
+  };
+  // A background chosen in the map window, the settings saved at the exit.
+  EXPECT_EQ(run("pbso4.bin", "menu 40002\ncolour 1056816\nmenu 40033\nmenu 40024\nbox yes\n"), 0);
+  fs::current_path(dir);
+  ASSERT_TRUE(fs::exists(dir / "home/.qds/mapdens.set"));
+  const int chosen = md::State().background;
+  EXPECT_EQ(chosen, 1056816);
+  // Read at the next start.
+  EXPECT_EQ(run("", "menu 40024\n"), 0);
+  EXPECT_EQ(md::State().background, chosen);
+  ::setenv("HOME", saved_home.c_str(), 1);
+  fs::current_path(old);
+  fs::remove_all(dir);
 }
 
 }  // namespace
