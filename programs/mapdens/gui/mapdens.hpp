@@ -132,6 +132,7 @@ struct Mapdens_State {
   int pictures = 0;               // pictures drawn since start
   std::string densyn = "densyn";  // the calculator: beside mapdens, else on PATH
   std::string browser;            // kept in the settings
+  std::string program;            // the program's own path
   std::string grab;               // the map window's last picture is saved here at its exit
   bool grab_failed = false;
 };

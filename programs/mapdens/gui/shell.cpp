@@ -97,6 +97,22 @@ void Save_On_Exit(Mapdens_State& s) {
   if (!maps::view::Write_Settings(file, set, s.view, message)) Error_Box(message);
 }
 
+// The help page: under the suite folder (QUANDREL) when it is set, else
+// in the data folder of the tree the program was built or installed in.
+std::string Help_File(const Mapdens_State& s) {
+  const std::string page = "data/Html/densyn.html";
+  std::string suite;
+  kit::IOsVariable("QUANDREL", suite);
+  suite = vdl::Trimmed(suite, vdl::Trim::Both);
+  if (!suite.empty()) return suite + "/" + page;
+  for (fs::path p = fs::path(s.program).parent_path(); !p.empty(); p = p.parent_path()) {
+    for (const fs::path& candidate : {p / page, p / "share/quandrel" / page})
+      if (fs::exists(candidate)) return candidate.string();
+    if (p == p.parent_path()) break;
+  }
+  return page;
+}
+
 bool Load_Binary(Mapdens_State& s) {
   std::string message;
   s.map = mf::Fourier_Map{};
@@ -318,6 +334,7 @@ int Run(const Options& options) {
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
+    s.program = std::string(self, static_cast<std::size_t>(n));
     const fs::path beside = fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / "densyn";
     const fs::path sibling = beside.parent_path().parent_path() / "densyn" / "densyn";
     if (fs::exists(beside))
@@ -396,12 +413,7 @@ int Run(const Options& options) {
         Run_Map_Window();
         Open_Main_Window();
         break;
-      case Cmd_Help: {
-        std::string folder;
-        kit::IOsVariable("QUANDREL", folder);
-        kit::WHelpFile((folder.empty() ? std::string("data") : folder + "/data") + "/Html/densyn.html");
-        break;
-      }
+      case Cmd_Help: kit::WHelpFile(Help_File(s)); break;
       case Cmd_About:
         kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
                          "Mapdens: Fourier maps of the Quandrel Suite", "About Mapdens");
