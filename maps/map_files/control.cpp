@@ -145,7 +145,9 @@ struct Reader {
   }
 
   Step Atom(const Directive& d) {
-    std::string rest = viewer ? d.rest_low : d.rest_typed;
+    // The viewer keeps the labels as typed: the file it writes back is the
+    // one it read.
+    std::string rest = d.rest_typed;
     // The label as stored, cut to 4 characters, must not read as a number.
     const std::string label = vdl::Fit(Take_Word(rest), 4);
     if (label.empty() || Is_Number(label)) return Stop_Both("Name of the atom not found");
@@ -338,7 +340,8 @@ struct Reader {
   }
 
   Step Title(const Directive& d) {
-    c.Title = d.rest_low.empty() ? std::string(Default_Title) : vdl::Fit(d.rest_low, Title_Length);
+    const std::string& rest = viewer ? d.rest_typed : d.rest_low;
+    c.Title = rest.empty() ? std::string(Default_Title) : vdl::Fit(rest, Title_Length);
     c.Has_Title = 1;
     return Step::Next;
   }

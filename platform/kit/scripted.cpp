@@ -107,6 +107,7 @@ bool Scripted_Wait() {
 }  // namespace
 
 Act Press(int button) { return Make(Act_Kind::Press, button); }
+
 Act Type(int field, std::string text) {
   Act a = Make(Act_Kind::Type, field);
   a.text = std::move(text);
@@ -236,7 +237,7 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
     else if (word == "close")
       acts.push_back(Close());
     else if (word == "file")
-      acts.push_back(Answer_File(std::getline(w >> std::ws, rest) ? rest : std::string()));
+      acts.push_back(Answer_File(std::getline(w >> std::ws, rest) && rest != "-" ? rest : std::string()));
     else if (word == "type" && (w >> a))
       acts.push_back(Type(a, std::getline(w >> std::ws, rest) ? rest : std::string()));
     else if (word == "choose" && (w >> a >> b))

@@ -80,7 +80,8 @@ void Note(std::string line);
 
 // Reads a script file of user acts, one a line: "mouse <type> <button> <x>
 // <y>", "press <button>", "tick <field> [0|1]", "menu <command>", "timer",
-// "close", "file <name>" (a chooser's answer; "file" alone cancels),
+// "close", "file <name>" (a chooser's answer; "file" alone or "file -"
+// cancels),
 // "colour <rgb>" (the colour chooser's answer), "box <ok|cancel|yes|no>",
 // "type <field> <text>" and "choose <field> <option>"; blank lines and lines
 // starting with "#" are skipped. A line it cannot read is named in error

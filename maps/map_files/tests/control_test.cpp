@@ -242,7 +242,7 @@ TEST(Control_File, TheViewerPassesOverFaultsAndKeepsTheCaseOfFileNames) {
                      "file atom Sites.ATM\nrefl what 1\nform h k l zz fo\nlist dist 1 2\n"
                      "atom Oxygen 0.1 0.2 0.3\n",
                      c, message));
-  EXPECT_EQ(c.Title, "map");
+  EXPECT_EQ(c.Title, "Map");  // title and labels keep their case too
   EXPECT_EQ(c.Refl_File, "PbSO4.fou");
   EXPECT_EQ(c.Atom_File, "Sites.ATM");
   EXPECT_EQ(c.Has_Cell, 0);
@@ -252,7 +252,7 @@ TEST(Control_File, TheViewerPassesOverFaultsAndKeepsTheCaseOfFileNames) {
   EXPECT_FLOAT_EQ(c.Angle_Dist_Max, 2.0f);
   ASSERT_EQ(c.Atoms.N_Atoms, 1);
   EXPECT_EQ(c.Atoms.Atoms.size(), 1u);
-  EXPECT_EQ(c.Atoms.Atoms[0].Label, "oxyg");
+  EXPECT_EQ(c.Atoms.Atoms[0].Label, "Oxyg");
   // A malformed count stops the reading without a message; what was read stays.
   for (const char* bad :
        {"grid 1 2\n", "scan\n", "list dist 1 2 3 4\n", "atom 1 0 0 0\n", "tran matr\n1 2\n"}) {
@@ -299,7 +299,7 @@ TEST(Control_File, WhatTheViewerWritesBothReadersReadBack) {
   EXPECT_EQ(v.Cell.Cell_Lengths, c.Cell.Cell_Lengths);
   EXPECT_EQ(v.SpG_Symbol, c.SpG_Symbol);
   ASSERT_EQ(v.Atoms.N_Atoms, 2);
-  EXPECT_EQ(v.Atoms.Atoms[0].Label, "pb");
+  EXPECT_EQ(v.Atoms.Atoms[0].Label, "Pb");
   EXPECT_FLOAT_EQ(v.Atoms.Atoms[0].Occ, 0.5f);
   EXPECT_FLOAT_EQ(v.Atoms.Atoms[1].Occ, 0.0f);
   EXPECT_EQ(v.Fourier_Type, 4);

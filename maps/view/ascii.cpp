@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "maps/view/internal.hpp"
+#include "maps/view/view.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/density_maps/grid.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/structure_io/structure_file.hpp"
+
+namespace maps::view {
+
+using map_files::Fourier_Map;
+
+namespace {
+
+constexpr int Ascii_Unit = 31;
+
+// The numbers of a free-format text, one by one.
+bool Next_Number(std::string_view text, std::size_t& at, float& value) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == ',' || text[at] == '\t' || text[at] == '\r'))
+    ++at;
+  if (at >= text.size()) return false;
+  std::size_t end = at;
+  while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '\t' && text[end] != '\r')
+    ++end;
+  const std::string word(text.substr(at, end - at));
+  at = end;
+  char* stop = nullptr;
+  value = std::strtof(word.c_str(), &stop);
+  return stop != nullptr && *stop == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
+                     const map_files::Fourier_Control& control, std::string& message) {
+  const std::string name(map_file);
+  map_files::Fourier_Control c = control;
+  vdl::structure_io::Read_Crystal_Structure(map_file, c.Cell, c.SpG, c.Atoms, "VDF");
+  if (vdl::structure_io::Err_Formats) {
+    message = vdl::Fit(vdl::structure_io::Err_Formats_Mess, 150);
+    return false;
+  }
+  std::ifstream in(name);
+  if (!in) {
+    message = "Opening the Ascii File: " + name;
+    return false;
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (lines.size() >= 2) c.Title = vdl::Fit(lines[1], 80);
+  std::size_t grid_line = 2;
+  while (grid_line < lines.size() && vdl::Trimmed(lines[grid_line], vdl::Trim::Leading).rfind("GRID", 0) != 0)
+    ++grid_line;
+  const std::string where = name + ", line " + std::to_string(grid_line + 1);
+  if (grid_line >= lines.size()) {
+    message = "Opening the Ascii File in MAP format (Grid Dimensions): " + name + " has no GRID line";
+    return false;
+  }
+  const std::string grid_text = vdl::Trimmed(lines[grid_line], vdl::Trim::Leading).substr(4);
+  std::array<int64_t, 9> g{};
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    float value = 0.0f;
+    if (!Next_Number(grid_text, at, value) || value != std::trunc(value) || std::fabs(value) > 1.0e9f) {
+      message = "Opening the Ascii File in MAP format (Grid Dimensions): " + where + ", field " +
+                std::to_string(k + 1) + ": nine integers expected";
+      return false;
+    }
+    g[k] = static_cast<int64_t>(value);
+  }
+  if (g[0] < 1 || g[1] < 1 || g[2] < 1 || g[0] * g[1] * g[2] > map_files::Max_Grid_Points) {
+    message = "Opening the Ascii File in MAP format (Grid Dimensions): " + where;
+    return false;
+  }
+  if (grid_line + 1 >= lines.size() || lines[grid_line + 1].substr(0, 11) != "DENSITY_MAP") {
+    message = "Keyword DENSITY_MAP not provided! (" + name + ", line " + std::to_string(grid_line + 2) + ")";
+    return false;
+  }
+  map_files::Map_Grid grid;
+  grid.Grid_Dims = {static_cast<int32_t>(g[0]), static_cast<int32_t>(g[1]), static_cast<int32_t>(g[2])};
+  const auto points = static_cast<std::size_t>(g[0] * g[1] * g[2]);
+  vdl::density_maps::Density_Grid rho;
+  rho.N1 = grid.Grid_Dims[0];
+  rho.N2 = grid.Grid_Dims[1];
+  rho.N3 = grid.Grid_Dims[2];
+  rho.Values.reserve(points);
+  for (std::size_t n = grid_line + 2; n < lines.size() && rho.Values.size() < points; ++n) {
+    std::size_t p = 0;
+    float value = 0.0f;
+    while (rho.Values.size() < points) {
+      const std::size_t before = p;
+      if (Next_Number(lines[n], p, value)) {
+        rho.Values.push_back(value);
+        continue;
+      }
+      if (p == before || vdl::Trimmed(lines[n].substr(before), vdl::Trim::Both).empty()) break;
+      message = "Error reading the Ascii File in MAP format (data): " + name + ", line " +
+                std::to_string(n + 1) + ", value " + std::to_string(rho.Values.size() + 1);
+      return false;
+    }
+  }
+  if (rho.Values.size() < points) {
+    message = "Error reading the Ascii File in MAP format (data): " + name + " holds " +
+              std::to_string(rho.Values.size()) + " of the " + std::to_string(points) + " values";
+    return false;
+  }
+  vdl::density_maps::Calc_Map_Statistics(rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean, grid.Rho_Sigma);
+  grid.Map_Limits = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  for (std::size_t a = 0; a < 3; ++a) grid.Grid_Step[a] = 1.0f / static_cast<float>(grid.Grid_Dims[a]);
+  c.Input_File.clear();
+  c.Refl_File.clear();
+  c.Bin_File = std::string(bin_file);
+  c.F000 = 0.0f;
+  c.Scale = 1.0f;
+  c.Fourier_Type = 1;
+  c.N_Peaks = 0;
+  return map_files::Write_Binary_Map(c, grid, rho.Values, nullptr, bin_file, Ascii_Unit, message);
+}
+
+bool Write_Ascii_View(const Fourier_Map& map, const Map_View& v, std::string_view file,
+                      std::string& message) {
+  const auto& g = map.Grid.Grid_Dims;
+  const std::size_t display = static_cast<std::size_t>(g[0] + 1) * static_cast<std::size_t>(g[1] + 1) *
+                              static_cast<std::size_t>(g[2] + 1);
+  if (map_files::Grid_Points(g) <= 0 || map.Rho_Display.size() < display) {
+    message = "Opening the Ascii File: no map is loaded";
+    return false;
+  }
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(Ascii_Unit, file, o) != records::Ok) {
+    message = "Opening the Ascii File: " + std::string(file);
+    return false;
+  }
+  const auto& cell = map.Map_Cell;
+  bool ok = records::Write_Formatted(Ascii_Unit, "(A)", {vdl::Padded(map.Title, 80)}) == records::Ok;
+  ok = ok && records::Write_Formatted(
+                 Ascii_Unit, "(A,6F12.5)",
+                 {"CELL ", cell.Cell_Lengths[0], cell.Cell_Lengths[1], cell.Cell_Lengths[2],
+                  cell.Cell_Angles[0], cell.Cell_Angles[1], cell.Cell_Angles[2]}) == records::Ok;
+  const auto ax = detail::Frame_Axes(v.View_Axis);
+  const auto dims = Frame_Dims(map, v.View_Axis);
+  Map_View frame = v;
+  frame.Plane_Mode = false;
+  Set_Section_Frame(map, frame);
+  const auto l = static_cast<std::size_t>(ax[2]);
+  const auto layer = static_cast<std::size_t>(std::clamp(v.Layer_Index[l], 1, g[l] + 1) - 1);
+  for (int32_t i = 0; ok && i <= dims[0]; ++i)
+    for (int32_t j = 0; ok && j <= dims[1]; ++j) {
+      std::array<std::size_t, 3> at{};
+      at[static_cast<std::size_t>(ax[0])] = static_cast<std::size_t>(i);
+      at[static_cast<std::size_t>(ax[1])] = static_cast<std::size_t>(j);
+      at[l] = layer;
+      const float value = map.Rho_Display[at[0] + static_cast<std::size_t>(g[0] + 1) *
+                                                      (at[1] + static_cast<std::size_t>(g[1] + 1) * at[2])];
+      ok = records::Write_Formatted(
+               Ascii_Unit, "(2F10.4,3X,F15.3)",
+               {frame.Section_Min[0] + static_cast<float>(i) * frame.Section_Step[0],
+                frame.Section_Min[1] + static_cast<float>(j) * frame.Section_Step[1], value}) == records::Ok;
+    }
+  if (!ok) {
+    records::Close(Ascii_Unit, true);
+    message = "Writing the Ascii File: " + std::string(file);
+    return false;
+  }
+  records::Close(Ascii_Unit);
+  return true;
+}
+
+}  // namespace maps::view

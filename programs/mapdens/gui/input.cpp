@@ -1,0 +1,504 @@
+// The Input Data dialog: the control-file values on eight pages (data
+// files, cell, space group, Fourier calculation, atoms, reflections, peak
+// search, output lists), each filled with start or current values and read
+// back with its checks.
+#include <algorithm>
+#include <cmath>
+
+#include "mapdens/gui/mapdens.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/strings/text.hpp"
+
+namespace mapdens::gui {
+
+namespace {
+
+namespace sg = vdl::space_group_tables;
+
+void Select(int page) { kit::WDialogSelect(page); }
+void Enable(int field, bool on) {
+  kit::WDialogFieldState(field, on ? kit::Field_Enabled : kit::Field_Disabled);
+}
+void Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
+}
+
+std::string Get_Text(int field) {
+  std::string t;
+  kit::WDialogGetString(field, t);
+  return vdl::Trimmed(t, vdl::Trim::Both);
+}
+bool Ticked(int field) {
+  bool t = false;
+  kit::WDialogGetCheckBox(field, t);
+  return t;
+}
+int Radio(int field) {
+  int r = 0;
+  kit::WDialogGetRadioButton(field, r);
+  return r;
+}
+
+// ---- pages ----
+
+void Files_Page(bool init) {
+  const Mapdens_State& s = State();
+  Select(Tab_Files);
+  kit::WDialogPutString(Code_Field, init ? "" : s.code_name);
+  kit::WDialogPutString(Work_Dir_Field, init ? "" : s.work_dir);
+  kit::WDialogPutString(Output_Field, init ? "" : s.output_file);
+  kit::WDialogPutCheckBox(Binary_Check, !init && s.control.Write_Binary != 0);
+}
+
+std::string Files_Read() {
+  Mapdens_State& s = State();
+  Select(Tab_Files);
+  s.code_name = Get_Text(Code_Field);
+  s.work_dir = Get_Text(Work_Dir_Field);
+  s.output_file = Get_Text(Output_Field);
+  s.control.Write_Binary = Ticked(Binary_Check) ? 1 : 0;
+  return s.code_name.empty() ? "Some fields are undefined on Data File Dialog" : "";
+}
+
+void Cell_Page(bool init) {
+  const auto& c = State().control.Cell;
+  Select(Tab_Cell);
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (init) {
+      kit::WDialogClearField(Cell_Fields[k]);
+      continue;
+    }
+    kit::WDialogPutReal(Cell_Fields[k], k < 3 ? c.Cell_Lengths[k] : c.Cell_Angles[k - 3],
+                        k < 3 ? "(F8.4)" : "(F8.3)");
+  }
+}
+
+std::string Cell_Read() {
+  auto& c = State().control;
+  Select(Tab_Cell);
+  vdl::cell::Vec3R l{}, a{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    kit::WDialogGetReal(Cell_Fields[k], l[k]);
+    kit::WDialogGetReal(Cell_Fields[k + 3], a[k]);
+  }
+  if (kit::WInfoError() != kit::Err_None) return "Some fields are undefined on Cell parameters";
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!(l[k] > 0.0f && l[k] <= 200.0f) || !(a[k] >= 0.0f && a[k] <= 150.0f))
+      return "Some fields are undefined on Cell parameters";
+  vdl::cell::Set_Crystal_Cell(l, a, c.Cell);
+  c.Has_Cell = 1;
+  return "";
+}
+
+void Group_Enable(int way) {
+  Enable(Group_Number, way == 1);
+  Enable(Group_HM_List, way == 2);
+  Enable(Group_Hall_List, way == 3);
+}
+
+void Group_Show(int setting) {  // 1-based, 0 none
+  kit::WDialogPutOption(Group_HM_List, setting);
+  kit::WDialogPutOption(Group_Hall_List, setting);
+  if (setting > 0)
+    kit::WDialogPutInteger(Group_Number, sg::Settings_Table[static_cast<std::size_t>(setting - 1)].Number);
+}
+
+int First_Setting_Of_Number(int number) {
+  for (std::size_t i = 0; i < sg::Settings_Table.size(); ++i)
+    if (sg::Settings_Table[i].Number == number) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void Group_Page(bool init) {
+  if (sg::Settings_Table.empty()) sg::Set_Settings_Table();
+  Select(Tab_Group);
+  std::vector<std::string> hm, hall;
+  for (const auto& t : sg::Settings_Table) {
+    hm.push_back(vdl::Trimmed(t.HM_Symbol, vdl::Trim::Both));
+    hall.push_back(vdl::Trimmed(t.Hall_Symbol, vdl::Trim::Both));
+  }
+  kit::WDialogPutOptions(Group_HM_List, hm);
+  kit::WDialogPutOptions(Group_Hall_List, hall);
+  if (init) {
+    kit::WDialogPutRadioButton(Group_By_Number);
+    kit::WDialogPutInteger(Group_Number, 0);
+    Group_Show(0);
+    Group_Enable(1);
+    return;
+  }
+  kit::WDialogPutRadioButton(Group_By_HM);
+  Group_Enable(2);
+  std::string& symbol = State().control.SpG_Symbol;
+  symbol = vdl::strings::Upper_Copy(vdl::Trimmed(symbol, vdl::Trim::Both));
+  const auto it = std::find(hm.begin(), hm.end(), symbol);
+  if (it == hm.end()) {
+    Group_Show(1);
+    Error_Box("Space Group undetermined");
+    Select(Tab_Group);
+    return;
+  }
+  Group_Show(static_cast<int>(it - hm.begin()) + 1);
+}
+
+void Group_Changed(int field) {
+  Select(Tab_Group);
+  if (field == Group_HM_List || field == Group_Hall_List) {
+    int option = 0;
+    kit::WDialogGetMenu(field, option);
+    Group_Show(option);
+  } else if (field == Group_Number) {
+    int number = 0;
+    kit::WDialogGetInteger(Group_Number, number);
+    const int setting = First_Setting_Of_Number(number);
+    kit::WDialogPutOption(Group_HM_List, setting);
+    kit::WDialogPutOption(Group_Hall_List, setting);
+  } else if (field == Group_By_Number || field == Group_By_HM || field == Group_By_Hall) {
+    Group_Enable(Radio(Group_By_Number));
+  }
+}
+
+std::string Group_Read() {
+  auto& c = State().control;
+  Select(Tab_Group);
+  c.SpG_Symbol.clear();
+  int setting = 0;
+  if (Radio(Group_By_Number) == 1) {
+    int number = 0;
+    kit::WDialogGetInteger(Group_Number, number);
+    setting = First_Setting_Of_Number(number);
+  } else {
+    kit::WDialogGetMenu(Group_HM_List, setting);
+  }
+  if (setting >= 1 && setting <= static_cast<int>(sg::Settings_Table.size()))
+    c.SpG_Symbol = vdl::Trimmed(sg::Settings_Table[static_cast<std::size_t>(setting - 1)].HM_Symbol,
+                                vdl::Trim::Both);
+  if (kit::WInfoError() != kit::Err_None || c.SpG_Symbol.empty())
+    return "The SpaceGroup Information is undefined";
+  c.Has_SpGr = 1;
+  return "";
+}
+
+void Fourier_Page(bool init) {
+  const auto& c = State().control;
+  Select(Tab_Fourier);
+  const bool user = !init && c.Grid_Dims[0] > 0 && c.Grid_Dims[1] > 0 && c.Grid_Dims[2] > 0;
+  kit::WDialogPutOption(Fourier_Kind, init ? 1 : std::clamp(c.Fourier_Type, 1, 6));
+  if (!init) {
+    kit::WDialogPutReal(F000_Field, c.F000, "(F10.4)");
+    kit::WDialogPutReal(Scale_Field, c.Scale, "(F10.4)");
+  }
+  kit::WDialogPutRadioButton(user ? Grid_User : Grid_Automatic);
+  for (std::size_t k = 0; k < 3; ++k) {
+    Enable(Grid_Fields[k], user);
+    if (user) kit::WDialogPutInteger(Grid_Fields[k], c.Grid_Dims[k]);
+  }
+}
+
+std::string Fourier_Read() {
+  auto& c = State().control;
+  Select(Tab_Fourier);
+  c.Grid_Dims = {0, 0, 0};
+  int kind = 1;
+  kit::WDialogGetMenu(Fourier_Kind, kind);
+  c.Fourier_Type = std::clamp(kind, 1, 6);
+  kit::WDialogGetReal(F000_Field, c.F000);
+  kit::WDialogGetReal(Scale_Field, c.Scale);
+  if (Radio(Grid_Automatic) == 2)
+    for (std::size_t k = 0; k < 3; ++k) kit::WDialogGetInteger(Grid_Fields[k], c.Grid_Dims[k]);
+  return kit::WInfoError() != kit::Err_None ? "Some fields on Fourier FFT are undefined" : "";
+}
+
+void Atom_Rows(int count) {
+  Select(Tab_Atoms);
+  Enable(Atom_Grid, count > 0);
+  if (count <= 0) return;
+  kit::WGridRows(Atom_Grid, std::max(count, 3));
+  for (int r = 1; r <= std::max(count, 3); ++r) {
+    kit::WGridLabelRow(Atom_Grid, r, "Atom " + std::to_string(r));
+    for (int col = 1; col <= 6; ++col) kit::WGridStateCell(Atom_Grid, col, r, r <= count ? 1 : 2);
+  }
+}
+
+void Atoms_Enable(int way, int count) {
+  Enable(Atom_File_Field, way == 2);
+  Enable(Atom_Browse, way == 2);
+  Enable(Atom_Count, way == 3);
+  Enable(Atom_Grid, way == 3 && count > 0);
+}
+
+void Atoms_Page(bool init) {
+  const auto& c = State().control;
+  Select(Tab_Atoms);
+  const int n = init ? 0 : static_cast<int>(vdl::atoms::Atoms_In_Use(c.Atoms));
+  const int way = n == 0 ? 1 : (c.Atom_File.empty() ? 3 : 2);
+  kit::WDialogPutRadioButton(way == 1 ? Atoms_None : (way == 2 ? Atoms_File : Atoms_List));
+  Atoms_Enable(way, n);
+  if (way == 2) kit::WDialogPutString(Atom_File_Field, c.Atom_File);
+  if (way != 3) return;
+  kit::WDialogPutInteger(Atom_Count, n);
+  Atom_Rows(n);
+  for (int r = 1; r <= n; ++r) {
+    const vdl::atoms::Atom& a = c.Atoms.Atoms[static_cast<std::size_t>(r - 1)];
+    kit::WGridPutCellString(Atom_Grid, 1, r, a.Label);
+    const float values[5] = {a.Coords[0], a.Coords[1], a.Coords[2], a.Occ, a.Biso};
+    for (int col = 0; col < 5; ++col) kit::WGridPutCellReal(Atom_Grid, col + 2, r, values[col], "(f8.4)");
+  }
+}
+
+void Atoms_Changed(int field) {
+  Select(Tab_Atoms);
+  int count = 0;
+  kit::WDialogGetInteger(Atom_Count, count);
+  kit::WClearError();
+  if (field == Atom_Count) {
+    Atom_Rows(count);
+    return;
+  }
+  if (field == Atoms_None || field == Atoms_File || field == Atoms_List)
+    Atoms_Enable(Radio(Atoms_None), count);
+}
+
+std::string Atoms_Read() {
+  auto& c = State().control;
+  Select(Tab_Atoms);
+  const std::string bad = "Some fields on Atoms informations are undefined";
+  const int way = Radio(Atoms_None);
+  if (way == 1) {
+    c.Has_Atoms = 0;
+    c.Atom_File.clear();
+    c.Atoms.N_Atoms = 0;
+    return "";
+  }
+  if (way == 2) {
+    c.Atom_File = Get_Text(Atom_File_Field);
+    c.Has_Atoms = 1;
+    return c.Atom_File.empty() ? bad : "";
+  }
+  int count = 0;
+  kit::WDialogGetInteger(Atom_Count, count);
+  c.Atom_File.clear();
+  count = std::clamp(count, 0, maps::map_files::Max_Atoms);
+  // The list grows to the count typed.
+  if (static_cast<int>(c.Atoms.Atoms.size()) < count) c.Atoms.Atoms.resize(static_cast<std::size_t>(count));
+  for (int r = 1; r <= count; ++r) {
+    vdl::atoms::Atom& a = c.Atoms.Atoms[static_cast<std::size_t>(r - 1)];
+    std::string label;
+    kit::WGridGetCellString(Atom_Grid, 1, r, label);
+    a.Label = vdl::Fit(vdl::Trimmed(label, vdl::Trim::Both), 20);
+    float values[5] = {};
+    for (int col = 0; col < 5; ++col) kit::WGridGetCellReal(Atom_Grid, col + 2, r, values[col]);
+    a.Coords = {values[0], values[1], values[2]};
+    a.Occ = values[3];
+    a.Biso = values[4];
+  }
+  c.Atoms.N_Atoms = count;
+  c.Has_Atoms = count > 0 ? 1 : 0;
+  return kit::WInfoError() != kit::Err_None ? bad : "";
+}
+
+void Reflections_Page(bool init) {
+  const auto& c = State().control;
+  Select(Tab_Reflections);
+  for (int f : Column_Fields) Enable(f, !init);
+  for (int f : {S_Min_Field, S_Max_Field, Sigma_Field}) Enable(f, !init);
+  if (init) return;
+  kit::WDialogPutString(Refl_File_Field, c.Refl_File);
+  kit::WDialogPutReal(S_Min_Field, c.S_Min, "(f8.3)");
+  kit::WDialogPutReal(S_Max_Field, c.S_Max, "(f8.3)");
+  kit::WDialogPutReal(Sigma_Field, c.Sigma_Cut, "(f8.3)");
+  for (std::size_t k = 0; k < 9; ++k) kit::WDialogPutInteger(Column_Fields[k], c.Form_Columns[k]);
+}
+
+std::string Reflections_Read() {
+  auto& c = State().control;
+  Select(Tab_Reflections);
+  c.Refl_File = Get_Text(Refl_File_Field);
+  if (c.Refl_File.empty()) return "You need select a reflection file";
+  kit::WDialogGetReal(S_Min_Field, c.S_Min);
+  kit::WDialogGetReal(S_Max_Field, c.S_Max);
+  kit::WDialogGetReal(Sigma_Field, c.Sigma_Cut);
+  for (std::size_t k = 0; k < 9; ++k) kit::WDialogGetInteger(Column_Fields[k], c.Form_Columns[k]);
+  return kit::WInfoError() != kit::Err_None ? "Some fields are undefined on Reflections Information" : "";
+}
+
+void Peaks_Page(bool init) {
+  const Mapdens_State& s = State();
+  Select(Tab_Peaks);
+  const bool on = !init && s.control.N_Peaks != 0;
+  kit::WDialogPutCheckBox(Peaks_Check, on);
+  Enable(Peaks_Count, on);
+  kit::WDialogFieldState(Peaks_File_Field, kit::Field_Read_Only);
+  if (on) {
+    kit::WDialogPutInteger(Peaks_Count, s.control.N_Peaks);
+    kit::WDialogPutString(Peaks_File_Field, s.code_name + ".pks");
+  }
+}
+
+void Peaks_Changed(int field) {
+  if (field != Peaks_Check) return;
+  Select(Tab_Peaks);
+  const bool on = Ticked(Peaks_Check);
+  Enable(Peaks_Count, on);
+  kit::WDialogPutString(Peaks_File_Field, on ? State().code_name + ".pks" : "");
+}
+
+std::string Peaks_Read() {
+  auto& c = State().control;
+  Select(Tab_Peaks);
+  c.N_Peaks = 0;
+  c.Scan_Peaks = Ticked(Peaks_Check) ? 1 : 0;
+  if (c.Scan_Peaks != 0) kit::WDialogGetInteger(Peaks_Count, c.N_Peaks);
+  return kit::WInfoError() != kit::Err_None ? "Some fields are undefined on Peaks Dialog" : "";
+}
+
+void Lists_Page(bool init) {
+  const auto& c = State().control;
+  Select(Tab_Lists);
+  const int mode = init ? 0 : c.List_Mode;
+  kit::WDialogPutCheckBox(List_Atoms_Check, (mode & 1) != 0);
+  kit::WDialogPutCheckBox(List_Geometry_Check, (mode & 2) != 0);
+  const float values[3] = {c.Dist_Min, c.Dist_Max, c.Angle_Dist_Max};
+  for (std::size_t k = 0; k < 3; ++k) {
+    Enable(List_Fields[k], (mode & 2) != 0);
+    if ((mode & 2) != 0) kit::WDialogPutReal(List_Fields[k], values[k], "(f8.3)");
+  }
+}
+
+void Lists_Changed(int field) {
+  if (field != List_Geometry_Check) return;
+  Select(Tab_Lists);
+  const bool on = Ticked(List_Geometry_Check);
+  for (int f : List_Fields) Enable(f, on);
+}
+
+std::string Lists_Read() {
+  auto& c = State().control;
+  Select(Tab_Lists);
+  c.List_Mode = (Ticked(List_Atoms_Check) ? 1 : 0) + (Ticked(List_Geometry_Check) ? 2 : 0);
+  if ((c.List_Mode & 2) != 0) {
+    kit::WDialogGetReal(List_Fields[0], c.Dist_Min);
+    kit::WDialogGetReal(List_Fields[1], c.Dist_Max);
+    kit::WDialogGetReal(List_Fields[2], c.Angle_Dist_Max);
+  }
+  return kit::WInfoError() != kit::Err_None ? "Some fields are undefined on List Information" : "";
+}
+
+void Browse(int page, int field, std::string_view filter, std::string_view title) {
+  std::string name = State().work_dir.empty() ? std::string() : State().work_dir + "/";
+  kit::WSelectFile(filter, kit::Load_Dialog, name, title);
+  if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) return;
+  Select(page);
+  kit::WDialogPutString(field, name);
+  if (page == Tab_Reflections) {
+    for (int f : Column_Fields) Enable(f, true);
+    for (int f : {S_Min_Field, S_Max_Field, Sigma_Field}) Enable(f, true);
+  }
+}
+
+}  // namespace
+
+bool Input_Data_Dialog(int tab) {
+  Mapdens_State& s = State();
+  s.cancelled = false;
+  if (tab != 0) s.modified = false;
+  kit::WDialogLoad(Input_Dialog);
+  const bool init = tab == 0;
+  Files_Page(init);
+  Cell_Page(init);
+  Group_Page(init);
+  Fourier_Page(init);
+  Atoms_Page(init);
+  Reflections_Page(init);
+  Peaks_Page(init);
+  Lists_Page(init);
+  Select(Input_Dialog);
+  // The title is shown whenever the dialog edits current values.
+  if (tab != 0) kit::WDialogPutString(Title_Field, s.control.Title);
+  if (tab > 0) kit::WDialogSetTab(Input_Tab, tab);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  kit::WMessageEnable(kit::Field_Changed, true);
+  bool ok = false;
+  for (bool open = true; open;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Push_Button && m.value1 == 1) {
+      Select(Input_Dialog);
+      s.control.Title = vdl::Fit(Get_Text(Title_Field), 80);
+      s.control.Has_Title = 1;
+      std::string message;
+      for (auto read : {Files_Read, Cell_Read, Group_Read, Fourier_Read, Atoms_Read, Reflections_Read,
+                        Peaks_Read, Lists_Read}) {
+        kit::WClearError();
+        message = read();
+        if (!message.empty()) break;
+      }
+      if (message.empty()) {
+        ok = true;
+        open = false;
+      } else {
+        Error_Box(message);
+      }
+    } else if ((m.type == kit::Push_Button && m.value1 == 2) || m.type == kit::Close_Request) {
+      s.cancelled = true;
+      open = false;
+    } else if (m.type == kit::Push_Button && m.value1 == Work_Dir_Change) {
+      std::string folder = s.work_dir;
+      kit::WSelectDir(folder, "Working Directory");
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !folder.empty()) {
+        Select(Tab_Files);
+        kit::WDialogPutString(Work_Dir_Field, folder);
+      }
+    } else if (m.type == kit::Push_Button && m.value1 == Atom_Browse) {
+      Browse(Tab_Atoms, Atom_File_Field, "Fourier Atoms File|*.atm|", "Load Atoms File");
+    } else if (m.type == kit::Push_Button && m.value1 == Refl_Browse) {
+      Browse(Tab_Reflections, Refl_File_Field, "Fourier Reflections File|*.fou|", "Load Reflections File");
+    } else if (m.type == kit::Field_Changed) {
+      Group_Changed(m.value1);
+      Atoms_Changed(m.value1);
+      Peaks_Changed(m.value1);
+      Lists_Changed(m.value1);
+      if (m.value1 == Grid_Automatic || m.value1 == Grid_User) {
+        Select(Tab_Fourier);
+        for (int f : Grid_Fields) Enable(f, Radio(Grid_Automatic) == 2);
+      }
+    }
+    Select(Input_Dialog);
+  }
+  kit::WMessageEnable(kit::Field_Changed, false);
+  kit::WDialogUnload(Input_Dialog);
+  kit::WClearError();
+  if (ok && tab != 0) s.modified = true;
+  return ok;
+}
+
+bool New_Control_File() {
+  Mapdens_State& s = State();
+  maps::map_files::Init_Calculator_Control(s.control);
+  s.control.Atoms.N_Atoms = 0;
+  if (!Input_Data_Dialog(0)) return false;
+  if (!s.work_dir.empty()) {
+    kit::IOsDirChange(s.work_dir);
+    if (kit::WInfoError() != kit::Err_None) {
+      Error_Box("The folder " + s.work_dir + " cannot be entered");
+      return false;
+    }
+  }
+  s.control_file = With_Extension(s.code_name, "inp");
+  s.file_kind = 0;
+  std::string message;
+  if (!maps::map_files::Write_Control_File(s.control, s.control_file, 21, message)) {
+    Error_Box(message);
+    s.error_flag = true;
+    return false;
+  }
+  kit::WMenuSetState(Cmd_Densyn, kit::Item_Enabled, 1);
+  return true;
+}
+
+}  // namespace mapdens::gui

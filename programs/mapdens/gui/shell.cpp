@@ -1,0 +1,443 @@
+// The shell of the map program: the file of the command line or of File
+// Open, the calculator run, its listing, help, and the main loop.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "mapdens/gui/mapdens.hpp"
+#include "maps/view/view.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+
+namespace mapdens::gui {
+
+namespace fs = std::filesystem;
+namespace mf = maps::map_files;
+
+namespace {
+
+constexpr int Control_Unit = 21;
+constexpr int Binary_Unit = 25;
+
+void Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
+}
+
+void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
+
+void Open_Main_Window() {
+  kit::WindowOpen("Mapdens Program", Window_Width, Window_Height, Main_Menu);
+  const Mapdens_State& s = State();
+  Enable(Cmd_Plot, s.map_loaded);
+  Enable(Cmd_Densyn, s.file_kind == 0);
+  Enable(Cmd_Output, s.run_ok);
+  Enable(Cmd_Save, s.file_kind == 0);
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  graphics::IGrBackground(0);
+  graphics::IGrAreaClear();
+}
+
+// The view state of a new map; the level colours and styles are settings
+// and stay.
+void Reset_View_State(Mapdens_State& s) {
+  maps::view::Map_View v;
+  v.Colour_Set = s.view.Colour_Set;
+  v.Level_Style = s.view.Level_Style;
+  v.User_Colours = s.view.User_Colours;
+  v.User_Colours_Defined = s.view.User_Colours_Defined;
+  s.view = std::move(v);
+}
+
+// The settings file: HOME/.qds/mapdens.set (blank without HOME).
+std::string Settings_File() {
+  std::string home;
+  kit::IOsVariable("HOME", home);
+  home = vdl::Trimmed(home, vdl::Trim::Both);
+  return home.empty() ? std::string() : home + "/.qds/mapdens.set";
+}
+
+void Read_Settings(Mapdens_State& s) {
+  const std::string file = Settings_File();
+  if (file.empty()) return;
+  maps::view::Settings set;
+  maps::view::Read_Settings(file, set, s.view);
+  s.background = set.Background;
+  s.foreground = set.Foreground;
+  s.browser = set.Browser;
+}
+
+bool Ask(std::string_view question) {
+  kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 1, question, "");
+  return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
+}
+
+// The exit path: unsaved control values and changed settings are offered
+// for saving.
+void Save_On_Exit(Mapdens_State& s) {
+  if (s.modified && !s.control_file.empty() && Ask("Do you want to save the last modifications?")) {
+    std::string message;
+    if (!mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) Error_Box(message);
+  }
+  const std::string file = Settings_File();
+  if (!s.settings_changed || file.empty() || !Ask("Do you want to save the present settings?")) return;
+  std::error_code e;
+  fs::create_directories(fs::path(file).parent_path(), e);
+  std::string message;
+  const maps::view::Settings set{s.background, s.foreground, s.browser};
+  if (!maps::view::Write_Settings(file, set, s.view, message)) Error_Box(message);
+}
+
+// The help page: under the suite folder (QUANDREL) when it is set, else
+// in the data folder of the tree the program was built or installed in.
+std::string Help_File(const Mapdens_State& s) {
+  const std::string page = "data/Html/densyn.html";
+  std::string suite;
+  kit::IOsVariable("QUANDREL", suite);
+  suite = vdl::Trimmed(suite, vdl::Trim::Both);
+  if (!suite.empty()) return suite + "/" + page;
+  for (fs::path p = fs::path(s.program).parent_path(); !p.empty(); p = p.parent_path()) {
+    for (const fs::path& candidate : {p / page, p / "share/quandrel" / page})
+      if (fs::exists(candidate)) return candidate.string();
+    if (p == p.parent_path()) break;
+  }
+  return page;
+}
+
+bool Load_Binary(Mapdens_State& s) {
+  std::string message;
+  s.map = mf::Fourier_Map{};
+  Reset_View_State(s);
+  if (!mf::Load_Map(s.map, s.binary_file, Binary_Unit, message)) {
+    Error_Box(message.empty() ? "Error opening the binary file" : message);
+    s.error_flag = true;
+    s.map_loaded = false;
+    return false;
+  }
+  s.map_loaded = true;
+  kit::WindowOutStatusBar(2, "File: " + s.binary_file);
+  return true;
+}
+
+// The job code: the file name without its folder and its last extension.
+std::string Code_Of(std::string_view name) {
+  const std::string base = fs::path(std::string(name)).filename().string();
+  const std::size_t dot = base.rfind('.');
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+// The listing of the last run: its last error line, when it ended in error.
+std::string Listing_Error(const std::string& listing) {
+  std::ifstream in(listing);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos) last = line;
+  return vdl::Trimmed(last, vdl::Trim::Both);
+}
+
+}  // namespace
+
+Mapdens_State& State() {
+  static Mapdens_State s;
+  return s;
+}
+
+int File_Kind_Of(std::string_view name) {
+  const std::string base = fs::path(std::string(name)).filename().string();
+  const std::size_t dot = base.rfind('.');
+  if (dot == std::string::npos) return -1;
+  std::string ext = base.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "inp") return 0;
+  if (ext == "bin") return 1;
+  if (ext == "asc") return 2;
+  if (ext == "map") return 3;
+  return -1;
+}
+
+std::string With_Extension(std::string_view name, std::string_view ext) {
+  const std::string n = vdl::Trimmed(name, vdl::Trim::Both);
+  const std::size_t slash = n.rfind('/');
+  const std::size_t dot = n.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return n + "." + std::string(ext);
+  return n.substr(0, dot + 1) + std::string(ext);
+}
+
+std::array<int, 2> Hardcopy_Size(int width, int height, int dw, int dh) {
+  if (width <= 0 || height <= 0) return {dw, dh};
+  const double s = std::min(static_cast<double>(dw) / width, static_cast<double>(dh) / height);
+  return {static_cast<int>(std::lround(s * width)), static_cast<int>(std::lround(s * height))};
+}
+
+bool Open_File(const std::string& path) {
+  Mapdens_State& s = State();
+  s.error_flag = false;
+  s.run_ok = false;
+  const fs::path p(vdl::Trimmed(path, vdl::Trim::Both));
+  if (!fs::exists(p)) {
+    Error_Box("Input Control File Not Found: " + p.string());
+    s.error_flag = true;
+    return false;
+  }
+  const int kind = File_Kind_Of(p.string());
+  if (kind < 0) {
+    Error_Box("Input file type is unknown: " + p.string());
+    s.error_flag = true;
+    return false;
+  }
+  // A file in another folder is worked on there.
+  if (p.has_parent_path()) {
+    kit::IOsDirChange(p.parent_path().string());
+    if (kit::WInfoError() != kit::Err_None) {
+      Error_Box("The folder " + p.parent_path().string() + " cannot be entered");
+      s.error_flag = true;
+      return false;
+    }
+  }
+  const std::string name = p.filename().string();
+  kit::IOsDirName(s.work_dir);
+  s.code_name = Code_Of(name);
+  s.file_kind = kind;
+  s.control_file.clear();
+  s.binary_file.clear();
+  s.ascii_file.clear();
+  s.map_loaded = false;
+  if (kind == 0) {
+    s.control_file = name;
+    std::string message;
+    mf::Init_Calculator_Control(s.control);
+    records::Open_Options o;
+    o.status = records::Open_Status::Old;
+    o.action = records::Open_Action::Read;
+    if (records::Open(Control_Unit, name, o) != records::Ok) {
+      Error_Box("Error opening the input file: " + name);
+      s.error_flag = true;
+      return false;
+    }
+    const bool ok = mf::Load_Control_File(s.control, Control_Unit, message);
+    records::Close(Control_Unit);
+    if (!ok && !message.empty()) {
+      Error_Box(name + ": " + message);
+      s.error_flag = true;
+      return false;
+    }
+    Enable(Cmd_Densyn, true);
+    Enable(Cmd_Save, true);
+    Enable(Cmd_Plot, false);
+    kit::WindowOutStatusBar(2, "File: " + name);
+    return true;
+  }
+  if (kind == 1) {
+    s.binary_file = name;
+  } else {
+    s.ascii_file = name;
+    s.binary_file = With_Extension(name, "bin");
+    if (kind == 3) {
+      std::string message;
+      if (!maps::view::Import_Map_File(name, s.binary_file, mf::Fourier_Control{}, message)) {
+        Error_Box(message);
+        s.error_flag = true;
+        return false;
+      }
+    }
+  }
+  if (!Load_Binary(s)) return false;
+  Enable(Cmd_Densyn, false);
+  Enable(Cmd_Plot, true);
+  return true;
+}
+
+bool Run_Densyn() {
+  Mapdens_State& s = State();
+  s.run_ok = false;
+  if (s.control_file.empty()) return false;
+  kit::WCursorShape(kit::Cursor_Wait);
+  kit::WindowOutStatusBar(1, "Densyn Program is running...");
+  kit::WDialogLoad(Running_Dialog);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  kit::WClearError();
+  kit::IOsCommand({s.densyn, s.control_file}, kit::Process_Wait | kit::Process_Hidden);
+  const int error = kit::WInfoError();
+  const int status = kit::IOsCommandStatus();
+  kit::WDialogUnload(Running_Dialog);
+  kit::WindowOutStatusBar(1, "");
+  kit::WCursorShape(kit::Cursor_Arrow);
+  kit::WindowOutStatusBar(2, "File: " + s.control_file);
+  if (error != kit::Err_None || status != 0) {
+    // A run that did not start, or ended in error, leaves no map to show.
+    const std::string why = error != kit::Err_None ? "the program could not be started"
+                                                   : Listing_Error(With_Extension(s.control_file, "fout"));
+    Error_Box("Error executing Fourier Calculations" + (why.empty() ? std::string() : ": " + why));
+    s.error_flag = true;
+    return false;
+  }
+  s.run_ok = true;
+  s.modified = false;
+  s.cancelled = false;
+  Enable(Cmd_Output, true);
+  s.binary_file = s.control.Bin_File.empty() ? With_Extension(s.control_file, "bin") : s.control.Bin_File;
+  if (!Load_Binary(s)) return false;
+  Enable(Cmd_Plot, true);
+  return true;
+}
+
+Options Parse_Arguments(const std::vector<std::string>& args) {
+  Options o;
+  for (const std::string& a : args) {
+    if (a.rfind("-script=", 0) == 0)
+      o.script = a.substr(8);
+    else if (a.rfind("-grab=", 0) == 0)
+      o.grab = a.substr(6);
+    else if (a == "-scripted")
+      o.scripted = true;
+    else if (o.file.empty())
+      o.file = vdl::Trimmed(a, vdl::Trim::Both);
+  }
+  return o;
+}
+
+int Run(const Options& options) {
+  std::vector<kit::scripted::Act> acts;
+  if (!options.script.empty()) {
+    std::string error;
+    if (!kit::scripted::Read_Script(options.script, acts, error)) {
+      std::fprintf(stderr, "mapdens: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  // The paths of the command line hold from the folder the program started in.
+  const fs::path start = fs::current_path();
+  auto absolute = [&start](const std::string& p) {
+    return p.empty() ? p : (start / p).lexically_normal().string();
+  };
+  if (options.scripted)
+    kit::scripted::Start(acts);
+  else if (!options.script.empty())
+    kit::qt::Start(acts);
+  else
+    kit::qt::Start();
+  kit::Use_Resources(&Mapdens_Resources());
+  Mapdens_State& s = State();
+  s = Mapdens_State{};
+  s.grab = absolute(options.grab);
+  Read_Settings(s);
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    s.program = std::string(self, static_cast<std::size_t>(n));
+    const fs::path beside = fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / "densyn";
+    const fs::path sibling = beside.parent_path().parent_path() / "densyn" / "densyn";
+    if (fs::exists(beside))
+      s.densyn = beside.string();
+    else if (fs::exists(sibling))
+      s.densyn = sibling.string();
+  }
+  Open_Main_Window();
+  if (!options.file.empty() && Open_File(options.file)) {
+    if (s.file_kind == 0 && Run_Densyn())
+      Run_Map_Window();
+    else if (s.file_kind > 0)
+      Run_Map_Window();
+    Open_Main_Window();
+  }
+  for (bool running = true; running;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request && m.window == kit::Main_Window) break;
+    if (m.type == kit::Close_Request && m.window == s.view_window) {
+      kit::WindowCloseChild(s.view_window);
+      s.view_window = -1;
+      continue;
+    }
+    if (m.type != kit::Menu_Select) continue;
+    switch (m.value1) {
+      case Cmd_Open: {
+        std::string name;
+        kit::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", kit::Load_Dialog, name,
+                         "Load Input File");
+        if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty() && Open_File(name) &&
+            s.file_kind > 0) {
+          Run_Map_Window();
+          Open_Main_Window();
+        }
+        break;
+      }
+      case Cmd_Save: {
+        std::string message;
+        if (!s.control_file.empty() &&
+            !mf::Write_Control_File(s.control, s.control_file, Control_Unit, message))
+          Error_Box(message);
+        break;
+      }
+      case Cmd_New:
+        if (New_Control_File()) kit::WindowOutStatusBar(2, "File: " + s.control_file);
+        break;
+      case Cmd_Title: Input_Data_Dialog(-1); break;
+      case Cmd_Densyn: {
+        // Values edited since the file was read go to it first.
+        std::string message;
+        if (s.modified && !mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) {
+          Error_Box(message);
+          break;
+        }
+        if (Run_Densyn()) {
+          Run_Map_Window();
+          Open_Main_Window();
+        }
+        break;
+      }
+      case Cmd_Output: {
+        const std::string listing = With_Extension(s.control_file, "fout");
+        if (!fs::exists(listing)) {
+          Error_Box("No listing " + listing);
+          break;
+        }
+        if (s.view_window < 0) s.view_window = kit::WindowOpenChild("View of calculations");
+        kit::WindowSelect(s.view_window);
+        kit::Editor_Options e;
+        e.view_only = true;
+        e.menu_bar = false;
+        kit::WEditFile(listing, e);
+        break;
+      }
+      case Cmd_Plot:
+        Run_Map_Window();
+        Open_Main_Window();
+        break;
+      case Cmd_Help: kit::WHelpFile(Help_File(s)); break;
+      case Cmd_About:
+        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
+                         "Mapdens: Fourier maps of the Quandrel Suite", "About Mapdens");
+        break;
+      case Cmd_Exit:
+      case Cmd_Quit: running = false; break;
+      default:
+        for (const auto& [command, tab] : Edit_Commands)
+          if (m.value1 == command && Input_Data_Dialog(tab)) {
+            Enable(Cmd_Plot, false);
+            Enable(Cmd_Densyn, true);
+            Enable(Cmd_Save, true);
+          }
+        break;
+    }
+  }
+  Save_On_Exit(s);
+  const bool grabbed = !s.grab_failed;
+  if (options.scripted)
+    kit::scripted::Stop();
+  else
+    kit::qt::Stop();
+  graphics::Release_Font_Caches();
+  return grabbed ? 0 : 1;
+}
+
+}  // namespace mapdens::gui

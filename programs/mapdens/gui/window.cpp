@@ -1,0 +1,504 @@
+// The map window: its commands, the view dialogs and its message loop.
+#include <algorithm>
+#include <cmath>
+
+#include "mapdens/gui/mapdens.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/hardcopy.hpp"
+#include "platform/graphics/plot.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "vdl/common/text.hpp"
+
+namespace mapdens::gui {
+
+namespace mv = maps::view;
+
+namespace {
+
+constexpr int Mode_Commands[4] = {Cmd_Contour, Cmd_Fill, Cmd_Contour3D, Cmd_Isosurface};
+// What the isosurface mode disables.
+constexpr int Iso_Disabled[] = {Cmd_Axis,    Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers,
+                                Cmd_Animate, Cmd_Pointer,  Cmd_Atoms,      Cmd_Ascii,
+                                Cmd_Legends, Cmd_Plane,    Cmd_Foreground};
+
+void Check(int command, bool on) { kit::WMenuSetState(command, kit::Item_Checked, on ? 1 : 0); }
+void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
+
+void Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
+}
+void Info_Box(std::string_view text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, text, "Information");
+}
+
+void Check_Mode(int mode) {
+  for (int m = 1; m <= 4; ++m) Check(Mode_Commands[m - 1], m == mode);
+}
+
+void Set_Mode(int mode) {
+  mv::Map_View& v = State().view;
+  if (v.View_Mode == mode) return;
+  if (v.View_Mode == 4) {
+    for (int c : Iso_Disabled) Enable(c, true);
+    v.Iso_Box_Set = false;
+  }
+  if (mode != 3 && !v.Pointer_On) {
+    kit::WMessageEnable(kit::Mouse_Move, false);
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
+  }
+  v.View_Mode = mode;
+  Check_Mode(mode);
+  if (mode == 3) {
+    kit::WMessageEnable(kit::Mouse_Move, true);
+    kit::WMessageEnable(kit::Mouse_Button_Up, true);
+  }
+  Enable(Cmd_Pointer, mode != 3);
+  Redraw();
+}
+
+// A modal dialog shown until its numbers read or it is cancelled: true on OK.
+template <typename Read>
+bool Modal(Read read) {
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    if (kit::WInfoDialog(kit::Exit_Button) != 1) return false;
+    kit::WClearError();
+    read();
+    if (kit::WInfoError() == kit::Err_None) return true;
+  }
+}
+
+void Define_Limits() {
+  Mapdens_State& s = State();
+  mv::Map_View& v = s.view;
+  if (v.View_Mode == 4) {
+    kit::WDialogLoad(Iso_Limits_Dialog);
+    for (int f : {Iso_X, Iso_Y, Iso_Z}) kit::WDialogPutReal(f, 0.0, "(f8.4)");
+    kit::WDialogPutReal(Iso_Range, 3.0, "(f4.2)");
+    float x = 0, y = 0, z = 0, r = 0;
+    const bool ok = Modal([&] {
+      kit::WDialogGetReal(Iso_X, x);
+      kit::WDialogGetReal(Iso_Y, y);
+      kit::WDialogGetReal(Iso_Z, z);
+      kit::WDialogGetReal(Iso_Range, r);
+    });
+    kit::WDialogUnload();
+    if (!ok) return;
+    mv::Set_Iso_Box(s.map, v, {x, y, z}, r);
+    Redraw();
+    return;
+  }
+  v.Layer_Index = {1, 1, 1};
+  v.Adding_Layers = false;
+  v.Interval_Count = 1;
+  kit::WDialogLoad(Limits_Dialog);
+  const int fields[6] = {Limit_X_Min, Limit_X_Max, Limit_Y_Min, Limit_Y_Max, Limit_Z_Min, Limit_Z_Max};
+  auto& lim = s.map.Grid.Map_Limits;
+  for (int k = 0; k < 6; ++k) kit::WDialogPutReal(fields[k], lim[static_cast<std::size_t>(k)], "(f8.3)");
+  std::array<float, 6> read{};
+  const bool ok = Modal([&] {
+    for (int k = 0; k < 6; ++k) kit::WDialogGetReal(fields[k], read[static_cast<std::size_t>(k)]);
+  });
+  kit::WDialogUnload();
+  if (ok) {
+    lim = read;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const int n = std::max(s.map.Grid.Grid_Dims[a], 1);
+      float step = std::fabs(lim[2 * a + 1] - lim[2 * a]) / static_cast<float>(n);
+      if (step <= 1.0e-4f) step = 1.0f;
+      s.map.Grid.Grid_Step[a] = step;
+    }
+    maps::map_files::Build_Display_Grid(s.map);
+  }
+  Redraw();
+}
+
+void Define_Levels() {
+  Mapdens_State& s = State();
+  mv::Map_View& v = s.view;
+  if (v.View_Mode == 4) {
+    kit::WDialogLoad(Iso_Level_Dialog);
+    kit::WDialogPutReal(Iso_Level_Field, v.Iso_Sigma_Level, "(f4.1)");
+    float level = 0;
+    const bool ok = Modal([&] { kit::WDialogGetReal(Iso_Level_Field, level); });
+    kit::WDialogUnload();
+    if (ok && mv::Set_Iso_Level(s.map, v, level)) Redraw();
+    return;
+  }
+  if (!v.User_Levels) {
+    float lo = std::numeric_limits<float>::max(), hi = -lo;
+    for (const float r : s.map.Rho_Display) {
+      lo = std::min(lo, r);
+      hi = std::max(hi, r);
+    }
+    v.Level_Min = lo;
+    v.Level_Max = hi;
+    const float sigma = s.map.Grid.Rho_Sigma;
+    v.Level_Sigma_Min = sigma > 0.0f ? lo / sigma : 0.0f;
+    v.Level_Sigma_Max = sigma > 0.0f ? hi / sigma : 0.0f;
+  }
+  kit::WDialogLoad(Levels_Dialog);
+  kit::WDialogRangeInteger(Level_Count_Field, 1, mv::Max_Levels);
+  kit::WDialogPutInteger(Level_Count_Field, v.Level_Count);
+  const float lo = v.Sigma_Levels ? v.Level_Sigma_Min : v.Level_Min;
+  const float hi = v.Sigma_Levels ? v.Level_Sigma_Max : v.Level_Max;
+  kit::WDialogPutRadioButton(v.Sigma_Levels ? Level_Sigma : Level_Density);
+  kit::WDialogPutReal(Level_Min_Field, lo, "(f10.4)");
+  kit::WDialogPutReal(Level_Max_Field, hi, "(f10.4)");
+  kit::WDialogPutReal(Level_Increment, std::fabs(hi - lo) / static_cast<float>(std::max(v.Level_Count, 1)),
+                      "(f10.4)");
+  kit::WDialogFieldState(Level_Increment, kit::Field_Read_Only);
+  int count = 0, which = 0;
+  float mn = 0, mx = 0;
+  for (;;) {
+    const bool ok = Modal([&] {
+      kit::WDialogGetInteger(Level_Count_Field, count);
+      kit::WDialogGetRadioButton(Level_Density, which);
+      kit::WDialogGetReal(Level_Min_Field, mn);
+      kit::WDialogGetReal(Level_Max_Field, mx);
+    });
+    if (!ok) break;
+    std::string message;
+    if (mv::Set_Levels(s.map, v, count, mn, mx, which == 2, message)) break;
+    Error_Box(message);
+  }
+  kit::WDialogUnload();
+  Redraw();
+}
+
+void Define_Added_Layers() {
+  mv::Map_View& v = State().view;
+  kit::WDialogLoad(Add_Layers_Dialog);
+  kit::WDialogPutReal(Add_From, 0.0, "(f6.4)");
+  kit::WDialogPutReal(Add_To, 1.0, "(f6.4)");
+  kit::WDialogPutRadioButton(Add_Sum_All);
+  float from = 0, to = 0;
+  int sum = 1;
+  const bool ok = Modal([&] {
+    kit::WDialogGetReal(Add_From, from);
+    kit::WDialogGetReal(Add_To, to);
+    kit::WDialogGetRadioButton(Add_Sum_All, sum);
+  });
+  kit::WDialogUnload();
+  if (!ok) {
+    v.Adding_Layers = false;
+    v.Interval_Count = 1;
+    return;
+  }
+  if (from < -1.0f || from > 1.999f || to < -1.0f || to > 1.999f) {
+    Error_Box("The bounds must lie between -1 and 1.999");
+    return;
+  }
+  std::string message;
+  if (!mv::Set_Added_Layers(v, from, to, sum, message)) {
+    Error_Box(message);
+    return;
+  }
+  Redraw();
+}
+
+void Define_Plane() {
+  Mapdens_State& s = State();
+  mv::Map_View& v = s.view;
+  kit::WDialogLoad(Plane_Dialog);
+  const int fields[3] = {Plane_P1, Plane_P2, Plane_P3};
+  for (int k = 0; k < 3; ++k)
+    kit::WDialogPutString(fields[k],
+                          vdl::Trimmed(v.Plane_Text[static_cast<std::size_t>(k)], vdl::Trim::Both));
+  std::array<std::string, 3> texts;
+  float radius = 5.0f;
+  const bool ok = Modal([&] {
+    for (int k = 0; k < 3; ++k) kit::WDialogGetString(fields[k], texts[static_cast<std::size_t>(k)]);
+    kit::WDialogGetReal(Plane_Radius, radius);
+  });
+  kit::WDialogUnload();
+  v.Plane_Theta = v.Plane_Phi = 0.0f;
+  if (!ok) return;
+  std::array<mv::Vec3, 3> points{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::array<float, 3> p{};
+    std::size_t n = 0;
+    const std::string& t = texts[k];
+    for (std::size_t at = 0; at < t.size() && n < 4;) {
+      while (at < t.size() && (t[at] == ' ' || t[at] == ',')) ++at;
+      if (at >= t.size()) break;
+      char* end = nullptr;
+      const float x = std::strtof(t.c_str() + at, &end);
+      if (end == t.c_str() + at) {
+        n = 4;
+        break;
+      }
+      if (n < 3) p[n] = x;
+      ++n;
+      at = static_cast<std::size_t>(end - t.c_str());
+    }
+    if (n == 3) points[k] = p;
+  }
+  const mv::Plane_Result r = mv::Define_Plane(s.map, v, points, radius);
+  if (r != mv::Plane_Result::Plane_Defined) {
+    Info_Box(mv::Plane_Message(r));
+    return;
+  }
+  Redraw();
+}
+
+// The file of an export, chosen by the user: blank when cancelled.
+std::string Export_Name(std::string_view ext) {
+  const Mapdens_State& s = State();
+  std::string name = s.code_name.empty() ? "mapdens." + std::string(ext)
+                                         : s.code_name + "." + std::string(ext);
+  kit::WSelectFile("Fourier Graphic File|*." + std::string(ext) + "|", kit::Save_Dialog, name,
+                   "Graphics File");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Trimmed(name, vdl::Trim::Both).empty()) return "";
+  return With_Extension(vdl::Trimmed(name, vdl::Trim::Both), ext);
+}
+
+void Hardcopy(graphics::File_Kind kind, const std::string& path) {
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  const int w = std::max(graphics::Target_Width(), 1), h = std::max(graphics::Target_Height(), 1);
+  if (!graphics::Hardcopy_Begin(kind, path, w, h)) {
+    Error_Box("The file " + path + " cannot be written");
+    return;
+  }
+  Draw_View(w, h);
+  graphics::Hardcopy_End();
+  Redraw();
+}
+
+void Animate() {
+  mv::Map_View& v = State().view;
+  v.Adding_Layers = false;
+  v.Interval_Count = 1;
+  v.Legends_On = false;
+  if (v.Plane_Mode) {
+    const float p = v.Plane_Offset;
+    for (int k = -10; k <= 10; ++k) {
+      v.Plane_Offset = p + 0.1f * static_cast<float>(k);
+      Redraw();
+    }
+    v.Plane_Offset = p;
+    return;
+  }
+  const auto axis = static_cast<std::size_t>(v.View_Axis == 2 ? 0 : (v.View_Axis == 3 ? 1 : 2));
+  for (int l = 1; l <= State().map.Grid.Grid_Dims[axis] + 1; ++l) {
+    v.Layer_Index[axis] = l;
+    Redraw();
+  }
+}
+
+void Step_Layer(int step) {
+  Mapdens_State& s = State();
+  mv::Map_View& v = s.view;
+  v.Adding_Layers = false;
+  v.Interval_Count = 1;
+  if (v.Plane_Mode) {
+    v.Plane_Offset += 0.1f * static_cast<float>(step);
+  } else {
+    const auto axis = static_cast<std::size_t>(v.View_Axis == 2 ? 0 : (v.View_Axis == 3 ? 1 : 2));
+    v.Layer_Index[axis] = std::clamp(v.Layer_Index[axis] + step, 1, s.map.Grid.Grid_Dims[axis] + 1);
+  }
+  Redraw();
+}
+
+void Choose_Colour(int& colour) {
+  int rgb = colour;
+  kit::WSelectColour(rgb);
+  if (kit::WInfoCommonDialog() == kit::Common_OK && rgb != colour) {
+    colour = rgb;
+    State().settings_changed = true;
+  }
+  Redraw();
+}
+
+void Update_3D_Button() {
+  const mv::Map_View& v = State().view;
+  Enable(Cmd_Contour3D, !v.Pointer_On && !v.Show_Atoms);
+}
+
+}  // namespace
+
+bool Map_Command(int command) {
+  Mapdens_State& s = State();
+  mv::Map_View& v = s.view;
+  switch (command) {
+    case Cmd_Contour: Set_Mode(1); break;
+    case Cmd_Fill: Set_Mode(2); break;
+    case Cmd_Contour3D: Set_Mode(3); break;
+    case Cmd_Isosurface:
+      if (v.View_Mode == 4) break;
+      Check_Mode(4);
+      for (int c : Iso_Disabled) Enable(c, false);
+      kit::WindowOutStatusBar(1, "");
+      mv::Enter_Isosurface(s.map, v, s.code_name + ".enl");
+      kit::WMessageEnable(kit::Mouse_Move, true);
+      kit::WMessageEnable(kit::Mouse_Button_Up, true);
+      Redraw();
+      break;
+    case Cmd_Axis:
+      v.View_Axis = v.View_Axis % 3 + 1;
+      v.Adding_Layers = v.Plane_Mode = false;
+      v.Interval_Count = 1;
+      v.Sum_All = true;
+      v.Sum_Positive = v.Sum_Negative = false;
+      Redraw();
+      break;
+    case Cmd_Layer_Up: Step_Layer(1); break;
+    case Cmd_Layer_Down: Step_Layer(-1); break;
+    case Cmd_Animate: Animate(); break;
+    case Cmd_Limits: Define_Limits(); break;
+    case Cmd_Levels: Define_Levels(); break;
+    case Cmd_Add_Layers: Define_Added_Layers(); break;
+    case Cmd_Plane: Define_Plane(); break;
+    case Cmd_Reset:
+      mv::Reset_View(s.map, v);
+      if (v.View_Mode == 4) {
+        mv::Reset_Isosurface(s.map, v);
+      } else {
+        Check(Cmd_Atoms, false);
+        Check(Cmd_Legends, false);
+        Update_3D_Button();
+      }
+      Redraw();
+      break;
+    case Cmd_Legends:
+      v.Legends_On = !v.Legends_On;
+      Check(Cmd_Legends, v.Legends_On);
+      Redraw();
+      break;
+    case Cmd_Pointer:
+      v.Pointer_On = !v.Pointer_On;
+      Check(Cmd_Pointer, v.Pointer_On);
+      kit::WMessageEnable(kit::Mouse_Move, v.Pointer_On || v.View_Mode >= 3);
+      kit::WMessageEnable(kit::Mouse_Button_Up, v.Pointer_On || v.View_Mode >= 3);
+      kit::WCursorShape(v.Pointer_On ? kit::Cursor_Cross : kit::Cursor_Arrow);
+      Update_3D_Button();
+      break;
+    case Cmd_Atoms:
+      v.Show_Atoms = !v.Show_Atoms;
+      if (v.Show_Atoms) {
+        kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 2, "Do you want plot also Peaks? ",
+                         "Showing Peaks");
+        v.Show_Peaks = kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
+      }
+      Check(Cmd_Atoms, v.Show_Atoms);
+      Update_3D_Button();
+      Redraw();
+      break;
+    case Cmd_Background: Choose_Colour(s.background); break;
+    case Cmd_Foreground: Choose_Colour(s.foreground); break;
+    case Cmd_PostScript:
+      if (const std::string name = Export_Name("ps"); !name.empty())
+        Hardcopy(graphics::File_Kind::PostScript, name);
+      break;
+    case Cmd_Metafile:
+      if (const std::string name = Export_Name("svg"); !name.empty())
+        Hardcopy(graphics::File_Kind::Svg, name);
+      break;
+    case Cmd_Print: {
+      // Printing goes through the print queue as PDF; the file is kept
+      // beside the map for a look afterwards.
+      const std::string name = (s.code_name.empty() ? std::string("mapdens") : s.code_name) + "_print.pdf";
+      Hardcopy(graphics::File_Kind::Pdf, name);
+      if (!graphics::Print_Pdf(name)) Error_Box("The print queue refused " + name);
+      break;
+    }
+    case Cmd_Ascii:
+      if (const std::string name = Export_Name("asc"); !name.empty()) {
+        s.ascii_file = name;
+        std::string message;
+        if (!mv::Write_Ascii_View(s.map, v, name, message)) Error_Box(message);
+      }
+      break;
+    case Cmd_Map_Exit: return false;
+    default: break;
+  }
+  return true;
+}
+
+void Run_Map_Window() {
+  Mapdens_State& s = State();
+  if (!s.map_loaded) return;
+  kit::WindowOpen("Mapdens Program: " + vdl::Padded(s.map.Title, 80), Window_Width, Window_Height, Map_Menu);
+  s.background = 0;
+  s.foreground = 0xFFFFFF;
+  Check_Mode(s.view.View_Mode);
+  Check(Cmd_Legends, s.view.Legends_On);
+  Check(Cmd_Atoms, s.view.Show_Atoms);
+  Check(Cmd_Pointer, s.view.Pointer_On);
+  Update_3D_Button();
+  if (s.view.View_Mode == 4) {
+    s.view.View_Mode = 1;
+    Map_Command(Cmd_Isosurface);
+  }
+  Redraw();
+  for (bool running = true; running;) {
+    const kit::Message m = kit::WMessage();
+    switch (m.type) {
+      case kit::Menu_Select: running = Map_Command(m.value1); break;
+      case kit::Mouse_Button_Down: {
+        double x = 0, y = 0;
+        graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+        graphics::IGrUnitsFromPixels(m.x, m.y, &x, &y);
+        s.view.Mouse_Button = m.value1;
+        s.view.Mouse_Last_X = static_cast<float>(m.x);
+        s.view.Mouse_Last_Y = static_cast<float>(m.y);
+        break;
+      }
+      case kit::Mouse_Button_Up: s.view.Mouse_Button = 0; break;
+      case kit::Mouse_Move: {
+        mv::Map_View& v = s.view;
+        if (v.View_Mode == 4) {
+          // Pixels down the window are y up the picture.
+          const float width = static_cast<float>(std::max(graphics::Target_Width(), 1));
+          const float scale = (v.Plot_X_Max - v.Plot_X_Min) / width;
+          if (mv::Track_Iso_Pointer(v, static_cast<float>(m.x) * scale, -static_cast<float>(m.y) * scale))
+            Redraw();
+          v.Mouse_Last_X = static_cast<float>(m.x) * scale;
+          v.Mouse_Last_Y = -static_cast<float>(m.y) * scale;
+        } else if (v.View_Mode == 3) {
+          const float dx = static_cast<float>(m.x) - v.Mouse_Last_X,
+                      dy = static_cast<float>(m.y) - v.Mouse_Last_Y;
+          v.Mouse_Last_X = static_cast<float>(m.x);
+          v.Mouse_Last_Y = static_cast<float>(m.y);
+          if (v.Mouse_Button == 1) {
+            v.View_Azimuth = std::fmod(v.View_Azimuth + (dx > 0 ? 1.0f : -1.0f), 360.0f);
+            v.View_Elevation = dy > 0 ? std::min(v.View_Elevation + 0.75f, 45.0f)
+                                      : std::max(v.View_Elevation - 0.75f, 0.0f);
+            Redraw();
+          }
+        } else if (v.Pointer_On) {
+          double gx = 0, gy = 0, px = 0, py = 0;
+          graphics::IGrUnitsFromPixels(m.x, m.y, &gx, &gy);
+          graphics::IPgUnitsFromGrUnits(gx, gy, &px, &py);
+          const std::string text = mv::Pointer_Status(s.map, v, static_cast<float>(px),
+                                                      static_cast<float>(py));
+          kit::WindowOutStatusBar(1, text.empty() ? mv::Section_Status(s.map, v) : text);
+        }
+        break;
+      }
+      case kit::Expose:
+      case kit::Resize: Redraw(); break;
+      case kit::Close_Request:
+        if (m.window == kit::Main_Window) {
+          running = false;
+        } else if (m.window == s.view_window) {
+          kit::WindowCloseChild(s.view_window);
+          s.view_window = -1;
+        }
+        break;
+      default: break;
+    }
+  }
+  if (!s.grab.empty() && s.bitmap > 0) {
+    graphics::IGrSelect(graphics::Target_Bitmap, s.bitmap);
+    if (!graphics::IGrSaveImage(s.grab)) s.grab_failed = true;
+    graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  }
+  if (s.bitmap > 0) graphics::WBitmapDestroy(s.bitmap);
+  s.bitmap = 0;
+  kit::WCursorShape(kit::Cursor_Arrow);
+}
+
+}  // namespace mapdens::gui

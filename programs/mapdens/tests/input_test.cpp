@@ -1,0 +1,142 @@
+// The Input Data dialog on the scripted view: New with every page filled
+// writes a control file that densyn runs without an error, an Edit page
+// shows the values read and writes them back unchanged, and the checks of
+// the pages keep the dialog open.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "mapdens/gui/mapdens.hpp"
+#include "pbso4_map.hpp"
+#include "platform/kit/headless.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+
+namespace md = mapdens::gui;
+namespace ks = kit::scripted;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Setting_Of(const std::string& hm) {
+  namespace sg = vdl::space_group_tables;
+  if (sg::Settings_Table.empty()) sg::Set_Settings_Table();
+  for (std::size_t i = 0; i < sg::Settings_Table.size(); ++i)
+    if (vdl::Trimmed(sg::Settings_Table[i].HM_Symbol, vdl::Trim::Both) == hm) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// The act that brings a page of the Input Data dialog to the front.
+ks::Act Page(int tab) {
+  const std::array<int, 8> order = {md::Tab_Files, md::Tab_Cell,        md::Tab_Group, md::Tab_Fourier,
+                                    md::Tab_Atoms, md::Tab_Reflections, md::Tab_Peaks, md::Tab_Lists};
+  return ks::Choose(md::Input_Tab,
+                    static_cast<int>(std::find(order.begin(), order.end(), tab) - order.begin()) + 1);
+}
+
+struct Input : ::testing::Test {
+  fs::path dir = pbso4_map::Folder("input", false);
+  fs::path old = fs::current_path();
+  void SetUp() override {
+    kit::headless::Reset();
+    kit::Use_Resources(&md::Mapdens_Resources());
+    md::State() = md::Mapdens_State{};
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    ks::Stop();
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+};
+
+TEST_F(Input, NewWritesAControlFileThatDensynRuns) {
+  const int pnma = Setting_Of("P N M A");
+  ASSERT_GT(pnma, 0) << "P N M A among the settings";
+  ks::Start({
+      ks::Type(md::Title_Field, "PbSO4 from the dialog"),
+      Page(md::Tab_Files),
+      ks::Type(md::Code_Field, "fresh"),
+      Page(md::Tab_Cell),
+      ks::Type(md::Cell_Fields[0], "8.4651"),
+      ks::Type(md::Cell_Fields[1], "5.3883"),
+      ks::Type(md::Cell_Fields[2], "6.9472"),
+      ks::Type(md::Cell_Fields[3], "90"),
+      ks::Type(md::Cell_Fields[4], "90"),
+      ks::Type(md::Cell_Fields[5], "90"),
+      Page(md::Tab_Group),
+      ks::Tick(md::Group_By_HM),
+      ks::Choose(md::Group_HM_List, pnma),
+      Page(md::Tab_Atoms),
+      ks::Tick(md::Atoms_List),
+      ks::Type(md::Atom_Count, "2"),
+      ks::Type_Cell(md::Atom_Grid, 1, 1, "Pb"),
+      ks::Type_Cell(md::Atom_Grid, 2, 1, "0.1876"),
+      ks::Type_Cell(md::Atom_Grid, 3, 1, "0.25"),
+      ks::Type_Cell(md::Atom_Grid, 4, 1, "0.1674"),
+      ks::Type_Cell(md::Atom_Grid, 5, 1, "1"),
+      ks::Type_Cell(md::Atom_Grid, 6, 1, "1.2"),
+      ks::Type_Cell(md::Atom_Grid, 1, 2, "S"),
+      ks::Type_Cell(md::Atom_Grid, 2, 2, "0.065"),
+      ks::Type_Cell(md::Atom_Grid, 3, 2, "0.25"),
+      ks::Type_Cell(md::Atom_Grid, 4, 2, "0.6834"),
+      ks::Type_Cell(md::Atom_Grid, 5, 2, "1"),
+      ks::Type_Cell(md::Atom_Grid, 6, 2, "0.5"),
+      Page(md::Tab_Reflections),
+      ks::Type(md::Refl_File_Field, "pbso4.fou"),
+      ks::Type(md::Column_Fields[5], "0"),
+      ks::Type(md::Column_Fields[6], "6"),
+      Page(md::Tab_Peaks),
+      ks::Tick(md::Peaks_Check),
+      ks::Type(md::Peaks_Count, "5"),
+      Page(md::Tab_Lists),
+      ks::Tick(md::List_Geometry_Check),
+      ks::Type(md::List_Fields[0], "0.6"),
+      ks::Type(md::List_Fields[1], "2.6"),
+      ks::Press(1),
+  });
+  ASSERT_TRUE(md::New_Control_File());
+  auto& s = md::State();
+  EXPECT_EQ(s.control_file, "fresh.inp");
+  EXPECT_EQ(s.control.SpG_Symbol, "P N M A");
+  EXPECT_EQ(s.control.Atoms.N_Atoms, 2);
+  const std::string written = Read("fresh.inp");
+  EXPECT_NE(written.find("Spgr P N M A"), std::string::npos) << written;
+  EXPECT_NE(written.find("Scan      5"), std::string::npos) << written;
+  ASSERT_EQ(pbso4_map::Spawn_In(dir, {DENSYN_PATH, "fresh"}), 0) << written << Read("fresh.fout");
+  EXPECT_TRUE(fs::exists("fresh.bin"));
+
+  // Read back, every page shown with its values and confirmed: the same file.
+  ASSERT_TRUE(md::Open_File("fresh.inp"));
+  ks::Start({ks::Press(1)});
+  ASSERT_TRUE(md::Input_Data_Dialog(md::Tab_Atoms));
+  EXPECT_TRUE(s.modified);
+  EXPECT_EQ(s.control.Title, "PbSO4 from the dialog");  // the title is shown, not blanked
+  std::string message;
+  ASSERT_TRUE(maps::map_files::Write_Control_File(s.control, "again.inp", 21, message)) << message;
+  EXPECT_EQ(Read("again.inp"), written);
+}
+
+TEST_F(Input, ChecksKeepTheDialogOpen) {
+  // New, OK at once: no code name; then a code and a cell but no group.
+  ks::Start({ks::Press(1), ks::Answer_Box(kit::Button::OK), Page(md::Tab_Files),
+             ks::Type(md::Code_Field, "x"), Page(md::Tab_Cell), ks::Type(md::Cell_Fields[0], "5"),
+             ks::Type(md::Cell_Fields[1], "5"), ks::Type(md::Cell_Fields[2], "5"),
+             ks::Type(md::Cell_Fields[3], "90"), ks::Type(md::Cell_Fields[4], "90"),
+             ks::Type(md::Cell_Fields[5], "90"), ks::Press(1), ks::Answer_Box(kit::Button::OK),
+             ks::Press(2)});
+  EXPECT_FALSE(md::Input_Data_Dialog(0));
+  EXPECT_TRUE(md::State().cancelled);
+  std::vector<std::string> boxes;
+  for (const auto& line : ks::Transcript())
+    if (line.rfind("box", 0) == 0) boxes.push_back(line);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(md::State().code_name, "x");  // the pages before the failing one are stored
+}
+
+}  // namespace

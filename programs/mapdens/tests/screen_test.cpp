@@ -1,0 +1,217 @@
+// What a person sees: mapdens on the PbSO4 map under a real X server, each
+// picture saved at the window's exit and read back. Layer 6 (z = 0.156)
+// holds the map's maximum at Pb: the contour lines of level 20 lie there,
+// the filled bands cover the plot as numpy's areas of the same layer, the
+// atoms sit at their sites, the isosurface is drawn in depth colours only,
+// and the PostScript, PDF and SVG exports rendered back have the level-20
+// cluster where the screen has it.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "mapdens/gui/mapdens.hpp"
+#include "pbso4_map.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/hardcopy.hpp"
+
+namespace md = mapdens::gui;
+namespace mv = maps::view;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Level k's colour (set #1): the index of the nearest level colour within
+// a small distance, 0 for none.
+int Level_Of(QRgb p) {
+  const auto colours = mv::Level_Colours(mv::Map_View{});
+  int best = 0, best_d = 3 * 24 * 24;
+  for (int k = 0; k < mv::Max_Levels; ++k) {
+    const int c = colours[static_cast<std::size_t>(k)];
+    const int dr = qRed(p) - (c & 255), dg = qGreen(p) - ((c >> 8) & 255), db = qBlue(p) - ((c >> 16) & 255);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < best_d) best = k + 1, best_d = d;
+  }
+  return best;
+}
+
+bool Same_Colour(QRgb p, int rgb, int tolerance) {
+  return std::abs(qRed(p) - (rgb & 255)) <= tolerance &&
+         std::abs(qGreen(p) - ((rgb >> 8) & 255)) <= tolerance &&
+         std::abs(qBlue(p) - ((rgb >> 16) & 255)) <= tolerance;
+}
+
+struct Screen_Test : ::testing::Test {
+  static inline fs::path dir;
+  fs::path old = fs::current_path();
+  static void SetUpTestSuite() { dir = pbso4_map::Folder("screen", false); }
+  static void TearDownTestSuite() { fs::remove_all(dir); }
+  void SetUp() override {
+    if (!std::getenv("QS_XVFB")) GTEST_SKIP() << "runs under xvfb-run (mapdens_Screen_Test.UnderXvfb)";
+    graphics::Set_Print_Command({"true"});
+  }
+  void TearDown() override { fs::current_path(old); }
+  // mapdens on the control file (densyn makes the map) with the acts; the
+  // map window's last picture.
+  QImage Run(const std::string& name, const std::string& acts) {
+    const fs::path script = dir / (name + ".txt");
+    std::ofstream(script) << acts << "menu 40033\nmenu 40024\n";
+    fs::current_path(dir);
+    md::Options o;
+    o.file = "pbso4.inp";
+    o.script = script.string();
+    o.grab = (dir / (name + ".png")).string();
+    EXPECT_EQ(md::Run(o), 0);
+    return QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
+  }
+  // The pixel of a plot point of the last section.
+  static std::array<double, 2> Pixel(const QImage& image, double u, double v) {
+    const auto& s = md::State();
+    const auto a = mv::Plot_Area(s.map, s.view, image.width(), image.height());
+    const auto& lo = s.view.Section_Min;
+    const auto& hi = s.view.Section_Max;
+    const double x = a[0] + (u - lo[0]) / (hi[0] - lo[0]) * (a[2] - a[0]);
+    const double y = a[1] + (v - lo[1]) / (hi[1] - lo[1]) * (a[3] - a[1]);
+    return {x * image.width(), (1.0 - y) * image.height()};
+  }
+  // Mean pixel of the level-20 colour.
+  static std::array<double, 2> Level_20_Centre(const QImage& image, int& count) {
+    double sx = 0, sy = 0;
+    count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (Level_Of(image.pixel(x, y)) == 20) sx += x, sy += y, ++count;
+    return {count ? sx / count : -1, count ? sy / count : -1};
+  }
+};
+
+constexpr const char* Layer_6 = "menu 40036\nmenu 40036\nmenu 40036\nmenu 40036\nmenu 40036\n";
+
+TEST_F(Screen_Test, ContourLinesOfLayerSixAndTheirExports) {
+  const std::string acts = std::string(Layer_6) + "menu 40042\nfile " + (dir / "c2d.ps").string() +
+                           "\nmenu 40041\nfile " + (dir / "c2d.svg").string() + "\nmenu 40040\n";
+  const QImage image = Run("contour", acts);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(md::State().view.Layer_Index[2], 6);
+  const auto pb = Pixel(image, 0.18762, 0.25);
+  bool near = false;
+  for (int y = -6; y <= 6; ++y)
+    for (int x = -6; x <= 6; ++x)
+      if (x * x + y * y <= 36)
+        near = near || Level_Of(image.pixel(static_cast<int>(pb[0]) + x, static_cast<int>(pb[1]) + y)) == 20;
+  EXPECT_TRUE(near) << "no level-20 line within 6 px of Pb at " << pb[0] << ", " << pb[1];
+  // Level colours only inside the plot area.
+  const auto lo = Pixel(image, 0, 0), hi = Pixel(image, 1, 1);
+  int outside = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (Level_Of(image.pixel(x, y)) > 0 &&
+          (x < lo[0] - 2 || x > hi[0] + 2 || y > lo[1] + 2 || y < hi[1] - 2))
+        ++outside;
+  EXPECT_EQ(outside, 0);
+
+  int n = 0;
+  const auto shown = Level_20_Centre(image, n);
+  ASSERT_GT(n, 0);
+  const std::string w = std::to_string(image.width()), h = std::to_string(image.height());
+  const fs::path pdf = dir / "pbso4_print.pdf";
+  ASSERT_TRUE(fs::exists(dir / "c2d.ps"));
+  ASSERT_TRUE(fs::exists(dir / "c2d.svg"));
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::vector<std::pair<std::string, std::vector<std::string>>> renders = {
+      {"ps.png",
+       {"/usr/bin/gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-r72",
+        "-dDEVICEWIDTHPOINTS=" + w, "-dDEVICEHEIGHTPOINTS=" + h, "-dFIXEDMEDIA",
+        "-sOutputFile=" + (dir / "ps.png").string(), (dir / "c2d.ps").string()}},
+      {"pdf.png",
+       {"/usr/bin/pdftoppm", "-png", "-r", "72", "-singlefile", pdf.string(), (dir / "pdf").string()}},
+      {"svg.png",
+       {"/usr/bin/rsvg-convert", "-w", w, "-h", h, "-o", (dir / "svg.png").string(),
+        (dir / "c2d.svg").string()}},
+  };
+  for (const auto& [file, argv] : renders) {
+    if (!fs::exists(argv[0])) continue;
+    ASSERT_EQ(pbso4_map::Spawn_In(dir, argv), 0) << argv[0];
+    const QImage back =
+        QImage(QString::fromStdString((dir / file).string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.width(), image.width()) << file;
+    int m = 0;
+    const auto c = Level_20_Centre(back, m);
+    EXPECT_GT(m, 0) << file;
+    EXPECT_NEAR(c[0], shown[0], 6.0) << file;
+    EXPECT_NEAR(c[1], shown[1], 6.0) << file;
+  }
+}
+
+TEST_F(Screen_Test, FilledBandsCoverTheirAreas) {
+  const QImage image = Run("fill", std::string(Layer_6) + "menu 40074\n");
+  ASSERT_FALSE(image.isNull());
+  std::ifstream in(fs::path(QS_TEST_DATA) / "pbso4_bands.txt");
+  std::string header;
+  std::getline(in, header);
+  std::array<double, 21> expected{};
+  for (double& e : expected) in >> e;
+  const auto lo = Pixel(image, 0, 0), hi = Pixel(image, 1, 1);
+  std::array<double, 21> counts{};
+  double total = 0;
+  for (int y = static_cast<int>(hi[1]) + 3; y < static_cast<int>(lo[1]) - 2; ++y)
+    for (int x = static_cast<int>(lo[0]) + 3; x < static_cast<int>(hi[0]) - 2; ++x) {
+      const QRgb p = image.pixel(x, y);
+      const int k = Same_Colour(p, 0, 8) ? 0 : Level_Of(p);
+      if (k == 0 && !Same_Colour(p, 0, 8)) continue;  // an edge between two bands
+      counts[static_cast<std::size_t>(k)] += 1;
+      total += 1;
+    }
+  ASSERT_GT(total, 0);
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    EXPECT_NEAR(counts[k] / total, expected[k], 0.02) << "band " << k;
+}
+
+TEST_F(Screen_Test, AtomsAtTheirSites) {
+  const QImage image = Run("atoms", std::string(Layer_6) + "menu 40032\nbox no\n");
+  ASSERT_FALSE(image.isNull());
+  const auto atoms = mv::Section_Atoms(md::State().map, md::State().view);
+  bool pb = false;
+  for (const auto& a : atoms) {
+    pb = pb || a.Label == "Pb";
+    const auto p = Pixel(image, a.X, a.Y);
+    // Left of the label, inside the circle of 15 px.
+    const int colour = graphics::Palette_Colour(mv::Atom_Colour(a.Distance));
+    EXPECT_TRUE(Same_Colour(image.pixel(static_cast<int>(p[0]) - 8, static_cast<int>(p[1])), colour, 10))
+        << a.Label << " at " << p[0] << ", " << p[1];
+  }
+  EXPECT_TRUE(pb);
+}
+
+TEST_F(Screen_Test, IsosurfaceInDepthColoursOnly) {
+  const QImage image = Run("iso", "menu 40076\n");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(md::State().view.Iso_Count, 0);
+  int depth = 0, other = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (Same_Colour(p, 0, 0)) continue;
+      // A depth colour, a blend of two of them (the seams of neighbouring
+      // polygons) or of one with the background (their outer edges).
+      bool in = false;
+      for (int c = 83; c <= 95 && !in; ++c) {
+        const int rgb = graphics::Palette_Colour(c);
+        in = Same_Colour(p, rgb, 30);
+        for (int t = 0; t <= 20 && !in; ++t) {
+          auto part = [&](int shift) {
+            return static_cast<int>(std::lround(((rgb >> shift) & 255) * t / 20.0));
+          };
+          in = Same_Colour(p, part(0) + 256 * part(8) + 65536 * part(16), 6);
+        }
+      }
+      (in ? depth : other) += 1;
+    }
+  EXPECT_GT(depth, 10000);
+  EXPECT_LT(other, depth / 50) << "pixels of other colours than the depth colours";
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The map program on the scripted view: file kinds and export names, the
+// commands of the map window, its dialogs and exports, the calculator run
+// from the shell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "mapdens/gui/mapdens.hpp"
+#include "pbso4_map.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/hardcopy.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+
+namespace md = mapdens::gui;
+namespace ks = kit::scripted;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Names, FileKindsExportNamesAndHardcopySize) {
+  const std::pair<const char*, int> kinds[] = {{"pbso4.inp", 0}, {"a.b.inp", 0},     {"x/map.BIN", 1},
+                                               {"v.asc", 2},     {"bvs.map", 3},     {"a.b.i", -1},
+                                               {"noext", -1},    {"../maps.d/x", -1}};
+  for (const auto& [name, kind] : kinds) EXPECT_EQ(md::File_Kind_Of(name), kind) << name;
+  EXPECT_EQ(md::With_Extension("map.dat", "asc"), "map.asc");
+  EXPECT_EQ(md::With_Extension("map", "asc"), "map.asc");
+  EXPECT_EQ(md::With_Extension("a.b.c", "asc"), "a.b.asc");
+  EXPECT_EQ(md::With_Extension("dir.x/map", "ps"), "dir.x/map.ps");
+  EXPECT_EQ(md::Hardcopy_Size(800, 600, 1000, 1000), (std::array<int, 2>{1000, 750}));
+}
+
+struct Map_Window : ::testing::Test {
+  static inline fs::path dir;
+  fs::path old = fs::current_path();
+  static void SetUpTestSuite() { dir = pbso4_map::Folder("window", true); }
+  static void TearDownTestSuite() { fs::remove_all(dir); }
+  void SetUp() override {
+    ASSERT_FALSE(dir.empty()) << "densyn did not make the map";
+    kit::headless::Reset();
+    kit::Use_Resources(&md::Mapdens_Resources());
+    md::State() = md::Mapdens_State{};
+    ASSERT_TRUE(md::Open_File((dir / "pbso4.bin").string()));
+    kit::WindowOpen("test", 900, 720, md::Map_Menu);
+  }
+  void TearDown() override {
+    ks::Stop();
+    fs::current_path(old);
+  }
+  // Runs the map window on the acts (the exit appended).
+  void Run(std::vector<ks::Act> acts) {
+    acts.push_back(ks::Menu(md::Cmd_Map_Exit));
+    ks::Start(std::move(acts));
+    md::Run_Map_Window();
+  }
+};
+
+TEST_F(Map_Window, OpenedInTheMapsFolder) {
+  EXPECT_EQ(fs::current_path(), fs::canonical(dir));
+  EXPECT_EQ(md::State().code_name, "pbso4");
+  EXPECT_EQ(md::State().map.Grid.Grid_Dims, (std::array<int32_t, 3>{64, 32, 32}));
+}
+
+TEST_F(Map_Window, AxisAndLayerCommands) {
+  Run({ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Layer_Down)});
+  const auto& v = md::State().view;
+  EXPECT_EQ(v.View_Axis, 1);  // 3 steps from 1 come back to 1
+  EXPECT_EQ(v.Layer_Index[2], 1);
+  std::vector<ks::Act> up(40, ks::Menu(md::Cmd_Layer_Up));
+  Run(up);
+  EXPECT_EQ(md::State().view.Layer_Index[2], 33);  // divisions + 1
+}
+
+TEST_F(Map_Window, PlaneModeStepsAndAnimation) {
+  Run({ks::Menu(md::Cmd_Plane), ks::Type(md::Plane_P1, "0 0 0"), ks::Type(md::Plane_P2, "1 0 1"),
+       ks::Type(md::Plane_P3, "0 1 0"), ks::Press(1)});
+  auto& v = md::State().view;
+  ASSERT_TRUE(v.Plane_Mode);
+  const float offset = v.Plane_Offset;
+  const int pictures = md::State().pictures;
+  v.Legends_On = true;
+  Run({ks::Menu(md::Cmd_Layer_Up), ks::Menu(md::Cmd_Layer_Up), ks::Menu(md::Cmd_Layer_Down)});
+  EXPECT_NEAR(v.Plane_Offset, offset + 0.1f, 1e-5);
+  EXPECT_EQ(v.Layer_Index, (std::array<int32_t, 3>{1, 1, 1}));
+  const int before = md::State().pictures;
+  Run({ks::Menu(md::Cmd_Animate)});
+  EXPECT_EQ(md::State().pictures - before, 1 + 21);  // the opening picture, then 21
+  EXPECT_NEAR(v.Plane_Offset, offset + 0.1f, 1e-5);
+  EXPECT_FALSE(v.Legends_On);
+  EXPECT_GT(before, pictures);
+  // Points in the plane z = 0 need no plane.
+  Run({ks::Menu(md::Cmd_Plane), ks::Type(md::Plane_P1, "0 0 0"), ks::Type(md::Plane_P2, "1 0 0"),
+       ks::Type(md::Plane_P3, "0 1 0"), ks::Press(1), ks::Answer_Box(kit::Button::OK)});
+  EXPECT_NE(std::find(ks::Transcript().begin(), ks::Transcript().end(), "box \"Information\": OK"),
+            ks::Transcript().end());
+}
+
+TEST_F(Map_Window, ContourThreeDIsOffWhilePointerOrAtomsAreOn) {
+  Run({ks::Menu(md::Cmd_Pointer), ks::Menu(md::Cmd_Atoms), ks::Answer_Box(kit::Button::No)});
+  EXPECT_EQ(kit::WMenuGetState(md::Cmd_Contour3D, kit::Item_Enabled), 0);
+  EXPECT_FALSE(md::State().view.Show_Peaks);
+  Run({ks::Menu(md::Cmd_Atoms)});
+  EXPECT_EQ(kit::WMenuGetState(md::Cmd_Contour3D, kit::Item_Enabled), 0);
+  Run({ks::Menu(md::Cmd_Pointer)});
+  EXPECT_EQ(kit::WMenuGetState(md::Cmd_Contour3D, kit::Item_Enabled), 1);
+}
+
+TEST_F(Map_Window, LevelsDialogKeepsSigmaMultiples) {
+  const float sigma = md::State().map.Grid.Rho_Sigma;
+  ASSERT_GT(sigma, 0.0f);
+  Run({ks::Menu(md::Cmd_Levels), ks::Type(md::Level_Count_Field, "5"), ks::Tick(md::Level_Sigma),
+       ks::Type(md::Level_Min_Field, "1"), ks::Type(md::Level_Max_Field, "4"), ks::Press(1)});
+  auto& v = md::State().view;
+  EXPECT_EQ(v.Level_Count, 5);
+  EXPECT_TRUE(v.Sigma_Levels);
+  EXPECT_FLOAT_EQ(v.Level_Sigma_Max, 4.0f);
+  // Opened again and confirmed as shown: the multiples stay.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(1)});
+  EXPECT_NEAR(v.Level_Sigma_Max, 4.0f, 1e-4);
+  EXPECT_NEAR(v.Contour_Levels[4], 1.0f * sigma + 3.0f * sigma * 5.0f / 6.0f, 1e-4);
+  // A count that does not read shows the dialog again.
+  Run({ks::Menu(md::Cmd_Levels), ks::Type(md::Level_Min_Field, "x"), ks::Press(1),
+       ks::Type(md::Level_Min_Field, "2"), ks::Press(1)});
+  EXPECT_NEAR(v.Level_Sigma_Min, 2.0f, 1e-6);
+}
+
+TEST_F(Map_Window, AddedLayersAndLimits) {
+  Run({ks::Menu(md::Cmd_Add_Layers), ks::Type(md::Add_From, "-0.2"), ks::Type(md::Add_To, "1.2"),
+       ks::Press(1), ks::Answer_Box(kit::Button::OK)});
+  EXPECT_NE(std::find(ks::Transcript().begin(), ks::Transcript().end(), "box \"Error Message\": OK"),
+            ks::Transcript().end());
+  EXPECT_FALSE(md::State().view.Adding_Layers);
+  Run({ks::Menu(md::Cmd_Add_Layers), ks::Type(md::Add_From, "0.1"), ks::Type(md::Add_To, "0.2"),
+       ks::Tick(md::Add_Sum_Positive), ks::Press(1)});
+  EXPECT_TRUE(md::State().view.Adding_Layers);
+  EXPECT_TRUE(md::State().view.Sum_Positive);
+  Run({ks::Menu(md::Cmd_Limits), ks::Type(md::Limit_X_Max, "0.5"), ks::Press(1)});
+  EXPECT_FLOAT_EQ(md::State().map.Grid.Map_Limits[1], 0.5f);
+  EXPECT_FALSE(md::State().view.Adding_Layers);
+  Run({ks::Menu(md::Cmd_Reset)});
+  EXPECT_FLOAT_EQ(md::State().map.Grid.Map_Limits[1], 1.0f);
+}
+
+TEST_F(Map_Window, AsciiViewOfTheLayer) {
+  Run({ks::Menu(md::Cmd_Layer_Up), ks::Menu(md::Cmd_Ascii), ks::Answer_File((dir / "layer2.dat").string())});
+  std::ifstream in(dir / "layer2.asc");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 2u + 65u * 33u);
+  const auto& m = md::State().map;
+  // Record of point (i, j) = (3, 4) of layer 2: Rho_Display(3, 4, 2).
+  const float value = m.Rho_Display[3 + 65 * (4 + 33 * 1)];
+  EXPECT_NEAR(std::stof(lines[2 + 3 * 33 + 4].substr(23)), value, 0.0006);
+}
+
+TEST_F(Map_Window, IsosurfaceModeDisablesTheSectionCommands) {
+  Run({ks::Menu(md::Cmd_Isosurface), ks::Menu(md::Cmd_Levels), ks::Type(md::Iso_Level_Field, "2.5"),
+       ks::Press(1)});
+  auto& v = md::State().view;
+  EXPECT_EQ(v.View_Mode, 4);
+  EXPECT_FLOAT_EQ(v.Iso_Sigma_Level, 2.5f);
+  EXPECT_GT(v.Iso_Count, 0);
+  EXPECT_EQ(kit::WMenuGetState(md::Cmd_Layer_Up, kit::Item_Enabled), 0);
+  Run({ks::Menu(md::Cmd_Contour)});
+  EXPECT_EQ(v.View_Mode, 1);
+  EXPECT_EQ(kit::WMenuGetState(md::Cmd_Layer_Up, kit::Item_Enabled), 1);
+}
+
+TEST(Shell, ControlFileRunsDensynAndLoadsItsMap) {
+  const fs::path dir = pbso4_map::Folder("shell", false);
+  const fs::path old = fs::current_path();
+  kit::headless::Reset();
+  kit::Use_Resources(&md::Mapdens_Resources());
+  md::State() = md::Mapdens_State{};
+  md::State().densyn = DENSYN_PATH;
+  ks::Start({});
+  ASSERT_TRUE(md::Open_File((dir / "pbso4.inp").string()));
+  ASSERT_TRUE(md::Run_Densyn());
+  EXPECT_TRUE(md::State().map_loaded);
+  EXPECT_EQ(md::State().binary_file, "pbso4.bin");
+  // A run that fails loads no map and says why.
+  std::ofstream("bad.inp") << "Titl bad\nCell 5 5 5 90 90 90\nSpgr P 1\nFile fou missing.fou\nEnd\n";
+  ks::Start({ks::Answer_Box(kit::Button::OK)});
+  ASSERT_TRUE(md::Open_File("bad.inp"));
+  EXPECT_FALSE(md::Run_Densyn());
+  EXPECT_FALSE(md::State().map_loaded);
+  bool said = false;
+  for (const auto& line : ks::Transcript()) said = said || line.find("Error Message") != std::string::npos;
+  EXPECT_TRUE(said);
+  ks::Stop();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+TEST(Shell, ResourcesLayOutCleanly) {
+  kit::qt::Start();
+  const auto faults = kit::qt::Layout_Faults(md::Mapdens_Resources());
+  kit::qt::Stop();
+  for (const auto& f : faults) ADD_FAILURE() << f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shell, SettingsSurviveUnderATemporaryHome) {
+  const fs::path dir = pbso4_map::Folder("settings", true);
+  ASSERT_FALSE(dir.empty());
+  const fs::path old = fs::current_path();
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  ::setenv("HOME", (dir / "home").c_str(), 1);
+  fs::current_path(dir);
+  auto run = [&](const std::string& file, const std::string& acts) {
+    std::ofstream("acts.txt") << acts;
+    md::Options o;
+    o.file = file;
+    o.script = (dir / "acts.txt").string();
+    o.scripted = true;
+    return md::Run(o);
+  };
+  // A background chosen in the map window, the settings saved at the exit.
+  EXPECT_EQ(run("pbso4.bin", "menu 40002\ncolour 1056816\nmenu 40033\nmenu 40024\nbox yes\n"), 0);
+  fs::current_path(dir);
+  ASSERT_TRUE(fs::exists(dir / "home/.qds/mapdens.set"));
+  const int chosen = md::State().background;
+  EXPECT_EQ(chosen, 1056816);
+  // Read at the next start.
+  EXPECT_EQ(run("", "menu 40024\n"), 0);
+  EXPECT_EQ(md::State().background, chosen);
+  ::setenv("HOME", saved_home.c_str(), 1);
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+}  // namespace
