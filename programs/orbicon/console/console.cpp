@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
@@ -20,6 +21,8 @@ void Lines(std::initializer_list<std::string_view> texts) {
   for (std::string_view t : texts) Line(t);
 }
 
+void Free(std::string_view text) { Line(records::Write_List({std::string(text)})); }
+
 void Clear_Screen() {
   if (::isatty(STDOUT_FILENO) != 1) return;
   msg::Message_Sink_In_Use().prompt("\033[H\033[2J");
@@ -29,6 +32,13 @@ std::string Ask(std::string_view prompt, std::size_t length, bool upper) {
   std::string answer = vdl::Fit(msg::Ask(prompt), length);
   if (upper) vdl::strings::To_Upper(answer);
   return answer;
+}
+
+int32_t Ask_Integer(std::string_view prompt, int32_t fallback) {
+  const std::string answer = msg::Ask(prompt);
+  int32_t n = 0;
+  if (records::Read_List(answer, {n}) != records::Ok) return fallback;
+  return n;
 }
 
 std::string Adjusted(std::string_view answer) { return vdl::Trimmed(answer, vdl::Trim::Both); }

@@ -9,6 +9,7 @@
 // prompt and pause, so a run whose input ends leaves its options and menus
 // and ends the program.
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ namespace orbicon::console {
 void Line(std::string_view text);
 // Several screen lines in their order.
 void Lines(std::initializer_list<std::string_view> texts);
+// A line of the free-form write: one blank in front of the text.
+void Free(std::string_view text);
 // Clears the screen (terminal only).
 void Clear_Screen();
 
@@ -28,6 +31,10 @@ void Clear_Screen();
 // length: cut to it, trailing blanks dropped (leading blanks kept); upper
 // turns a..z into A..Z.
 std::string Ask(std::string_view prompt, std::size_t length, bool upper = false);
+// The prompt, then the first integer of the answer line read in free form;
+// an answer that does not read as an integer (the end of the input among
+// them) gives fallback.
+int32_t Ask_Integer(std::string_view prompt, int32_t fallback = 0);
 // The answer without leading and trailing blanks.
 std::string Adjusted(std::string_view answer);
 // A menu answer: " OPTION: ", two characters, left-adjusted; "" for a blank

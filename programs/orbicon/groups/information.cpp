@@ -33,7 +33,11 @@ void Space_Groups_Menu() {
     if (a.empty() || a == "0") return;
     if (a == "1") Space_Group_Information();
     if (a == "2") List_Symmetry_Operators();
+    if (a == "3") Construct_Group_From_Generators();
+    if (a == "4") Hall_Symbol_From_Generators();
+    if (a == "5") Compare_Space_Groups();
     if (a == "6") Compare_Laue_Point_Group();
+    if (a == "7") Derive_Operator_Symbols();
   }
 }
 

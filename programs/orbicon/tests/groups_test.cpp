@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "orbicon_run.hpp"
+#include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace {
 
@@ -86,6 +88,46 @@ TEST(SpaceGroupMenu, FullOperatorListsEqualCctbxForEveryStandardSetting) {
   fs::remove_all(dir);
 }
 
+// The Hall symbol that option [4] finds for generators of each standard
+// setting builds the group that cctbx lists for it.
+TEST(SpaceGroupMenu, HallSymbolsOfGeneratorSetsBuildTheCctbxGroups) {
+  std::vector<std::vector<std::string>> sets;
+  for (const std::string& line : Lines(Bytes(fs::path(QS_TEST_DATA) / "generators.txt"))) {
+    if (line.rfind("#", 0) == 0) continue;
+    if (line.rfind("GROUP ", 0) == 0) {
+      sets.emplace_back();
+    } else {
+      sets.back().push_back(line);
+    }
+  }
+  const auto fixture = Fixture_Groups();
+  ASSERT_EQ(sets.size(), fixture.size());
+  std::string input = "1\n";
+  for (const auto& gens : sets) {
+    input += "4\nn\n" + std::to_string(gens.size()) + "\n";
+    for (const std::string& g : gens) input += g + "\n";
+    input += "\n";
+  }
+  const fs::path dir = Fresh_Folder();
+  const Run_Result r = Run_With(dir, input);
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> halls;
+  const std::string mark = "  Calculated Hall Symbol : ";
+  for (const std::string& line : Lines(r.screen))
+    if (line.find(mark) != std::string::npos) halls.push_back(line.substr(line.find(mark) + mark.size()));
+  ASSERT_EQ(halls.size(), sets.size());
+  for (std::size_t g = 0; g < sets.size(); ++g) {
+    sym::Space_Group group;
+    sym::Set_SpaceGroup(halls[g], group, std::nullopt, std::nullopt, "HAL");
+    ASSERT_FALSE(sym::Err_Symmetry) << halls[g];
+    std::multiset<Op_Key> got;
+    for (const sym::Sym_Op& op : group.Operators)
+      got.insert(Key_Of(sym::Get_Op_Text(op.Rotation, op.Translation)));
+    EXPECT_EQ(got, fixture[g].second) << "group " << g + 1 << ": " << halls[g];
+  }
+  fs::remove_all(dir);
+}
+
 TEST(SpaceGroupMenu, FileListingHoldsTheLastGroupAndTheScreenGoesStraightBack) {
   const fs::path dir = Fresh_Folder();
   const Run_Result r = Run_With(dir, "1\n2\nP 1\nf\n2\nF m -3 m\nF\n");
@@ -111,6 +153,20 @@ TEST(SpaceGroupMenu, WholeRunsMatchTheirGoldenScreens) {
       {"group_information", "1\n1\nP 21/c\n\n\n10\n"},
       {"operators_screen", "1\n2\nP 1\n\n\n2\nP 2\n\n"},
       {"laue_point_group", "1\n6\nxyz\n\nP 4/m m m\n\n-R 3 2\"c\n"},
+      // Option [3] from tabulated generators, an unknown tabulated group,
+      // and typed generators of which one is rejected.
+      {"group_from_generators", "1\n3\ny\nP 21/c\n\n3\ny\nQ 9\n\nn\n1\n2x,y,z\n\n0\n"},
+      // Option [5]: the same generators in two orders, other generators,
+      // the table by number, a wrong sub-menu answer, and a blank one.
+      {"compare_groups",
+       "1\n5\n1\nn\n2\n-x,y+1/2,-z+1/2\n-x,-y,-z\nn\n2\n-x,-y,-z\n-x,y+1/2,-z+1/2\n\n"
+       "1\nn\n2\n-x,y+1/2,-z+1/2\n-x,-y,-z\nn\n2\n-x,y,-z\n-x,-y,-z\n\n"
+       "2\nn\n2\n-x,y+1/2,-z+1/2\n-x,-y,-z\n14 abc\n\n3\n 1\n"},
+      // Option [7]: a fourfold rotation typed, then tabulated generators; a
+      // count of 12 reads ten generators; count 0 leaves.
+      {"operator_symbols",
+       "1\n7\nn\n1\n-y,x,z\n\ny\n62\n\nn\n12\nx,y,z\nx,y,z\nx,y,z\nx,y,z\nx,y,z\n"
+       "x,y,z\nx,y,z\nx,y,z\nx,y,z\nx,y,z\n\nn\n0\n"},
   };
   for (const auto& [name, input] : runs) {
     const fs::path dir = Fresh_Folder();
