@@ -19,4 +19,10 @@ void Hall_Symbol_From_Generators();
 void Compare_Space_Groups();
 void Derive_Operator_Symbols();
 
+// A group in other settings: the four other tabulations, a non-conventional
+// setting typed as text, and a new basis and origin typed as numbers.
+void Convert_Table_Settings();
+void Non_Conventional_Groups();
+void Group_In_New_Basis();
+
 }  // namespace orbicon::groups

@@ -38,6 +38,9 @@ void Space_Groups_Menu() {
     if (a == "5") Compare_Space_Groups();
     if (a == "6") Compare_Laue_Point_Group();
     if (a == "7") Derive_Operator_Symbols();
+    if (a == "8") Convert_Table_Settings();
+    if (a == "9") Non_Conventional_Groups();
+    if (a == "10") Group_In_New_Basis();
   }
 }
 

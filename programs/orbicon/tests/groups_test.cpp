@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "op_keys.hpp"
 #include "orbicon_run.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/op_texts.hpp"
@@ -20,22 +21,6 @@ namespace {
 
 using namespace orbicon_run;
 namespace sym = vdl::symmetry;
-
-using Op_Key = std::array<int, 12>;
-
-Op_Key Key_Of(const std::string& text) {
-  sym::Rot3 r{};
-  sym::Vec3R t{};
-  sym::Read_Op_String(text, 1, r, &t);
-  Op_Key k{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) k[static_cast<std::size_t>(3 * i + j)] = r[i][j];
-  for (int i = 0; i < 3; ++i) {
-    const long v = std::lround(12.0 * static_cast<double>(t[i]));
-    k[static_cast<std::size_t>(9 + i)] = static_cast<int>(((v % 12) + 12) % 12);
-  }
-  return k;
-}
 
 // Hall symbol -> operator set of the fixture.
 std::vector<std::pair<std::string, std::multiset<Op_Key>>> Fixture_Groups() {
