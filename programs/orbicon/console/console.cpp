@@ -41,6 +41,11 @@ int32_t Ask_Integer(std::string_view prompt, int32_t fallback) {
   return n;
 }
 
+bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> targets) {
+  msg::Message_Sink_In_Use().prompt(prompt);
+  return records::Read_List(5, targets) == records::Ok;
+}
+
 std::string Adjusted(std::string_view answer) { return vdl::Trimmed(answer, vdl::Trim::Both); }
 
 std::string Menu_Answer() { return Adjusted(Ask(" OPTION: ", 2)); }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/records/records.hpp"
 #include "vdl/symmetry/operators.hpp"
 
 namespace orbicon::console {
@@ -35,6 +36,11 @@ std::string Ask(std::string_view prompt, std::size_t length, bool upper = false)
 // an answer that does not read as an integer (the end of the input among
 // them) gives fallback.
 int32_t Ask_Integer(std::string_view prompt, int32_t fallback = 0);
+// The prompt, then a free-format read of the targets from the standard
+// input, over as many lines as it takes (an empty line supplies nothing).
+// False at the end of the input or for a value that does not suit its
+// target.
+bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> targets);
 // The answer without leading and trailing blanks.
 std::string Adjusted(std::string_view answer);
 // A menu answer: " OPTION: ", two characters, left-adjusted; "" for a blank

@@ -5,6 +5,7 @@
 
 #include "orbicon/console/console.hpp"
 #include "orbicon/groups/groups.hpp"
+#include "orbicon/reflections/reflections.hpp"
 #include "vdl/messages/console.hpp"
 
 namespace orbicon::shell {
@@ -21,6 +22,7 @@ void Principal_Menu() {
     const std::string a = con::Menu_Answer();
     if (a.empty() || a == "0") break;
     if (a == "1") groups::Space_Groups_Menu();
+    if (a == "2") reflections::Reflections_Menu();
   }
   vdl::messages::Question_Message_Con(" => Press <enter> to close the program ...");
   con::Clear_Screen();
