@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "orbicon/atomistics/atomistics.hpp"
 #include "orbicon/console/console.hpp"
 #include "orbicon/groups/groups.hpp"
 #include "orbicon/reflections/reflections.hpp"
@@ -23,6 +24,7 @@ void Principal_Menu() {
     if (a.empty() || a == "0") break;
     if (a == "1") groups::Space_Groups_Menu();
     if (a == "2") reflections::Reflections_Menu();
+    if (a == "3") atomistics::Atomistic_Menu();
   }
   vdl::messages::Question_Message_Con(" => Press <enter> to close the program ...");
   con::Clear_Screen();
