@@ -5,6 +5,7 @@
 
 #include "orbicon/atomistics/atomistics.hpp"
 #include "orbicon/console/console.hpp"
+#include "orbicon/geometry/geometry.hpp"
 #include "orbicon/groups/groups.hpp"
 #include "orbicon/reflections/reflections.hpp"
 #include "vdl/messages/console.hpp"
@@ -25,6 +26,7 @@ void Principal_Menu() {
     if (a == "1") groups::Space_Groups_Menu();
     if (a == "2") reflections::Reflections_Menu();
     if (a == "3") atomistics::Atomistic_Menu();
+    if (a == "5") geometry::Geometry_Menu();
   }
   vdl::messages::Question_Message_Con(" => Press <enter> to close the program ...");
   con::Clear_Screen();
