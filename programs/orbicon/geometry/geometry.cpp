@@ -125,6 +125,8 @@ void Geometry_Menu() {
     if (a == "6") Calc_Unit_Vectors_Direct();
     if (a == "7") Calc_Unit_Vectors_Reciprocal();
     if (a == "8") Calc_Basis_Change_Cell();
+    if (a == "9") List_Zone_Plane_Angles();
+    if (a == "10") Index_Trapezoid_Edges();
     if (a == "11") List_Planes_In_Zone();
     if (a == "12") Calc_Euler_Frame_Angles();
   }

@@ -25,6 +25,8 @@ void Calc_Angle_Reciprocal_Direct();
 void Calc_Unit_Vectors_Direct();
 void Calc_Unit_Vectors_Reciprocal();
 void Calc_Euler_Frame_Angles();
+void List_Zone_Plane_Angles();
+void Index_Trapezoid_Edges();
 
 // Indices are taken up to this magnitude, so that their products stay far
 // inside 32 bits.

@@ -1,0 +1,316 @@
+// Options [9] and [10] of the geometry menu: the planes of a zone with
+// their face angles, and the edges of a trapezoidal face.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orbicon/console/console.hpp"
+#include "orbicon/geometry/geometry.hpp"
+#include "orbicon/geometry/internal.hpp"
+#include "orbicon/geometry/planes.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/cell/transformations.hpp"
+
+namespace orbicon::geometry {
+
+namespace con = orbicon::console;
+using detail::Read;
+
+namespace detail {
+
+std::string I3(std::string_view format, const Vec3I& v) {
+  return records::Formatted_Text(format, {v[0], v[1], v[2]});
+}
+std::string F(std::string_view format, float v) { return records::Formatted_Text(format, {v}); }
+
+float Ask_Tolerance(bool& leave) {
+  const std::string answer = con::Adjusted(
+      con::Ask(" => Angular tolerance in degrees (<cr> for exit): ", 80));
+  leave = answer.empty();
+  float tol = 1.0F;
+  if (records::Read_List(answer, {tol}) != records::Ok || !std::isfinite(tol)) tol = 1.0F;
+  return std::fmax(tol, 1.0F);
+}
+
+bool Ask_Angle(const std::string& prompt, float& value) {
+  return con::Ask_Values(prompt, {value}) && std::isfinite(value);
+}
+
+Vec3I Basis_Column(const vdl::cell::Mat3I& basis, std::size_t k) {
+  return {basis[0][k], basis[1][k], basis[2][k]};
+}
+
+void Too_Many_Vectors() {
+  con::Line(" -> The limit gives more than " + std::to_string(Max_Plane_Vectors) +
+            " lattice vectors in the plane ... retry!");
+  con::Pause();
+}
+
+}  // namespace detail
+
+using detail::F;
+using detail::I3;
+
+void List_Zone_Plane_Angles() {
+  for (;;) {
+    detail::Head(
+        "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ",
+        {"      Zone axis: list of zone planes and angles, special angles", " " + std::string(68, '=')});
+    if (detail::No_Cell()) return;
+    Vec3I uvw{};
+    Read r = detail::Ask_Ints(" => Enter the [uvw] indices of direction (<cr> for exit): ", uvw.data(), 3);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in the indices ... retry!");
+      con::Pause();
+      continue;
+    }
+    int32_t n = 0;
+    r = detail::Ask_Ints(" => Enter the number of special inter-face angles to match (<cr> for exit): ", &n,
+                         1);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in n_angles ... retry!");
+      con::Pause();
+      continue;
+    }
+    std::vector<float> special;
+    float tol = 1.0F;
+    bool failed = false;
+    if (n > 0) {
+      for (int32_t a = 1; a <= n && !failed; ++a) {
+        float v = 0.0F;
+        if (!detail::Ask_Angle(" => Enter the special angle : " + records::Formatted_Text("(i2)", {a}) + ": ",
+                               v))
+          failed = true;
+        special.push_back(v);
+      }
+      if (failed) {
+        // The end of the input, or an angle that is no number.
+        con::Line(" -> Error in the angles ... retry!");
+        con::Pause();
+        continue;
+      }
+      bool leave = false;
+      tol = detail::Ask_Tolerance(leave);
+      if (leave) return;
+    }
+    float dmin = 0.0F;
+    r = detail::Ask_Reals(" => Enter the minimum d-spacing of planes (<cr> for exit): ", &dmin, 1);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in dmin ... retry!");
+      con::Pause();
+      continue;
+    }
+    vdl::cell::Mat3I basis{};
+    bool found = false;
+    vdl::cell::Get_Basis_From_Uvw(dmin, uvw, Current_Cell, basis, found);
+    if (!found) {
+      con::Line(" => Problem in getting the basis in the reciprocal plane perpendicular to [" +
+                I3("(3i3)", uvw) + "]");
+      con::Pause();
+      continue;
+    }
+    Plane_Vector_List list;
+    if (!Plane_Lattice_Vectors(detail::Basis_Column(basis, 1), detail::Basis_Column(basis, 2), dmin,
+                               Current_Cell, list, Lattice::Reciprocal)) {
+      detail::Too_Many_Vectors();
+      continue;
+    }
+    con::Lines({"    Face indices    Face indices     Normal Angle     Face Angle",
+                "    ============    ============     ============     =========="});
+    struct Match {
+      std::size_t i, j;
+      float angle;
+      std::size_t a;
+    };
+    std::vector<Match> matches;
+    const auto count = static_cast<std::size_t>(list.Count);
+    for (std::size_t i = 0; i + 1 < count; ++i)
+      for (std::size_t j = i + 1; j < count; ++j) {
+        const float phi = Angle_From_Norms(list.Cartesian[i], list.Lengths[i], list.Cartesian[j],
+                                           list.Lengths[j]);
+        const float face = 180.0F - phi;
+        con::Line("    " + I3("(3i4)", list.Indices[i]) + "    " + I3("(3i4)", list.Indices[j]) + "      " +
+                  F("(f10.4)", phi) + "      " + F("(f10.4)", face));
+        for (std::size_t a = 0; a < special.size(); ++a)
+          if (std::fabs(face - special[a]) < tol) matches.push_back({i, j, face, a});
+      }
+    if (n > 0) {
+      const std::string rule = "    ============    ============     ==============     ================";
+      con::Lines({" ", "    Special angles to compare with calculations", rule,
+                  "    Face indices    Face indices     Observed Angle     Calculated Angle", rule});
+      for (const Match& m : matches)
+        con::Line("    " + I3("(3i4)", list.Indices[m.i]) + "    " + I3("(3i4)", list.Indices[m.j]) +
+                  "       " + F("(f10.4)", special[m.a]) + "       " + F("(f10.4)", m.angle));
+    }
+    con::Line(" ");
+    con::Pause();
+  }
+}
+
+void Index_Trapezoid_Edges() {
+  for (;;) {
+    detail::Head("        GENERAL CRYSTALLOGRAPHY CALCULATOR ",
+                 {"          Indexing edges of trapezoids", " " + std::string(47, '=')});
+    if (detail::No_Cell()) return;
+    Vec3I hkl{};
+    Read r = detail::Ask_Ints(" => Enter the (hkl) indices of plane (<cr> for exit): ", hkl.data(), 3);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in the indices ... retry!");
+      con::Pause();
+      continue;
+    }
+    float given[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+    bool failed = false;
+    for (int32_t e = 1; e <= 3 && !failed; ++e)
+      failed = !detail::Ask_Angle(
+          " => Enter the angle between edge: " + records::Formatted_Text("(i2)", {e}) + " and edge " +
+              records::Formatted_Text("(i2)", {e + 1}) + ": ",
+          given[e - 1]);
+    if (failed) {
+      con::Line(" -> Error in the angles ... retry!");
+      con::Pause();
+      continue;
+    }
+    given[3] = 360.0F - given[0] - given[1] - given[2];
+    float dmax = 0.0F;
+    r = detail::Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in n_max ... retry!");
+      con::Pause();
+      continue;
+    }
+    bool leave = false;
+    const float tol = detail::Ask_Tolerance(leave);
+    if (leave) return;
+    vdl::cell::Mat3I basis{};
+    bool found = false;
+    vdl::cell::Get_Basis_From_Uvw(dmax, hkl, Current_Cell, basis, found, true);
+    if (!found) {
+      con::Line(" => Problem in getting the basis in the direct plane perpendicular to [" + I3("(3i3)", hkl) +
+                "]*");
+      con::Pause();
+      continue;
+    }
+    const Vec3I b1 = detail::Basis_Column(basis, 1);
+    const Vec3I b2 = detail::Basis_Column(basis, 2);
+    con::Line(" ");
+    con::Line("    Basis vector-a1: [" + I3("(3i4)", b1) + " ]");
+    con::Line("    Basis vector-a2: [" + I3("(3i4)", b2) + " ]");
+    Plane_Vector_List list;
+    if (!Plane_Lattice_Vectors(b1, b2, dmax, Current_Cell, list, Lattice::Direct)) {
+      detail::Too_Many_Vectors();
+      continue;
+    }
+    auto angle = [&](std::size_t i, std::size_t j) {
+      return Angle_From_Norms(list.Cartesian[i], list.Lengths[i], list.Cartesian[j], list.Lengths[j]);
+    };
+    struct Pair {
+      std::size_t p1, p2;
+      int k;
+    };
+    std::vector<Pair> pairs;
+    const auto count = static_cast<std::size_t>(list.Count);
+    for (std::size_t i = 0; i + 1 < count; ++i)
+      for (std::size_t j = i + 1; j < count; ++j) {
+        const float theta = angle(i, j);
+        for (int k = 0; k < 4; ++k)
+          if (std::fabs(theta - given[k]) < tol) {
+            pairs.push_back({i, j, k + 1});
+            break;
+          }
+      }
+    struct Row {
+      std::size_t d1, d2;
+      float calc;
+    };
+    int32_t solutions = 0;
+    int32_t best_number = 0;
+    int32_t equivalent = 0;
+    float best = 999999.0F;
+    Row best_rows[4]{};
+    for (const Pair& p : pairs) {
+      if (p.k != 1) continue;
+      const float theta1 = angle(p.p1, p.p2);
+      for (const Pair& q : pairs) {
+        if (q.k != 3) continue;
+        const float alpha = angle(p.p1, q.p1);
+        const float beta = angle(p.p2, q.p1);
+        const bool t1 = std::fabs(alpha - given[1]) < tol;
+        const bool t2 = std::fabs(alpha - given[3]) < tol;
+        const bool t3 = std::fabs(beta - given[1]) < tol;
+        const bool t4 = std::fabs(beta - given[3]) < tol;
+        if (!t1 && !t2 && !t3 && !t4) continue;
+        const float theta3 = angle(q.p1, q.p2);
+        Row row2{};
+        Row row4{};
+        bool closes = false;
+        if (t1) {
+          row2 = {p.p1, q.p1, alpha};
+          row4 = {p.p2, q.p2, angle(q.p2, p.p2)};
+          closes = std::fabs(row4.calc - given[3]) < tol;
+        } else if (t2) {
+          row2 = {p.p2, q.p2, angle(q.p2, p.p2)};
+          row4 = {p.p1, q.p1, alpha};
+          closes = std::fabs(row2.calc - given[1]) < tol;
+        } else if (t3) {
+          row2 = {p.p2, q.p1, beta};
+          row4 = {p.p1, q.p2, angle(q.p2, p.p1)};
+          closes = std::fabs(row4.calc - given[3]) < tol;
+        } else {
+          row2 = {p.p1, q.p2, angle(q.p2, p.p1)};
+          row4 = {p.p2, q.p1, beta};
+          closes = std::fabs(row2.calc - given[1]) < tol;
+        }
+        if (!closes) continue;
+        ++solutions;
+        const float rf = 100.0F *
+                         (std::fabs(theta1 - given[0]) + std::fabs(theta3 - given[2]) +
+                          std::fabs(row2.calc - given[1]) + std::fabs(row4.calc - given[3])) /
+                         360.0F;
+        if (rf < best - 0.001F) {
+          best = rf;
+          best_number = solutions;
+          equivalent = 0;
+          best_rows[0] = {p.p1, p.p2, theta1};
+          best_rows[1] = row2;
+          best_rows[2] = {q.p1, q.p2, theta3};
+          best_rows[3] = row4;
+          con::Line(" ");
+          con::Line("   Sol# " + records::Formatted_Text("(i5)", {solutions}) + "    " +
+                    I3("(3i3)", list.Indices[p.p1]) + " --- " + I3("(3i3)", list.Indices[p.p2]) +
+                    F("(f10.3)", theta1) + "   R-factor(%)=" + F("(f7.3)", rf));
+          for (const Row& w : {row2, best_rows[2], row4})
+            con::Line(std::string(17, ' ') + I3("(3i3)", list.Indices[w.d1]) + " --- " +
+                      I3("(3i3)", list.Indices[w.d2]) + F("(f10.3)", w.calc));
+        } else if (std::fabs(rf - best) < 0.001F) {
+          ++equivalent;
+        }
+      }
+    }
+    if (solutions == 0) {
+      con::Line(" => NO solution! ... increase tolerance?");
+      con::Pause();
+      continue;
+    }
+    con::Line(" ");
+    con::Line(" -> The best solution is that of number: " + records::Formatted_Text("(i3)", {best_number}) +
+              " of R-Factor(%)=" + F("(f7.3)", best));
+    con::Line("    and " + records::Formatted_Text("(i2)", {equivalent}) +
+              " additional equivalent solutions");
+    con::Lines({" ", "           u  v  w  ---  u  v  w   Angle(Obs)  Angle(Cal)    Obs-Cal", " "});
+    for (int k = 0; k < 4; ++k)
+      con::Line("         " + I3("(3i3)", list.Indices[best_rows[k].d1]) + " --- " +
+                I3("(3i3)", list.Indices[best_rows[k].d2]) + F("(f12.3)", given[k]) +
+                F("(f12.3)", best_rows[k].calc) + F("(f12.3)", given[k] - best_rows[k].calc));
+    con::Line(" ");
+    con::Pause();
+  }
+}
+
+}  // namespace orbicon::geometry
