@@ -4,6 +4,7 @@
 #include <string>
 
 #include "orbicon/atomistics/atomistics.hpp"
+#include "orbicon/chemistry/chemistry.hpp"
 #include "orbicon/console/console.hpp"
 #include "orbicon/geometry/geometry.hpp"
 #include "orbicon/groups/groups.hpp"
@@ -26,6 +27,7 @@ void Principal_Menu() {
     if (a == "1") groups::Space_Groups_Menu();
     if (a == "2") reflections::Reflections_Menu();
     if (a == "3") atomistics::Atomistic_Menu();
+    if (a == "4") chemistry::Chemical_Menu();
     if (a == "5") geometry::Geometry_Menu();
   }
   vdl::messages::Question_Message_Con(" => Press <enter> to close the program ...");
