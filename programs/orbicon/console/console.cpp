@@ -42,8 +42,16 @@ int32_t Ask_Integer(std::string_view prompt, int32_t fallback) {
 }
 
 bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> targets) {
-  msg::Message_Sink_In_Use().prompt(prompt);
-  return records::Read_List(5, targets) == records::Ok;
+  const msg::Message_Sink& sink = msg::Message_Sink_In_Use();
+  sink.prompt(prompt);
+  // The lines read so far, joined, until they hold every value.
+  std::string text;
+  for (std::string line; sink.read_line(line);) {
+    text += line + " ";
+    const int status = records::Read_List(text, targets);
+    if (status != records::End_Of_File) return status == records::Ok;
+  }
+  return false;
 }
 
 std::string Adjusted(std::string_view answer) { return vdl::Trimmed(answer, vdl::Trim::Both); }

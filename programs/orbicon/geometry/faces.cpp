@@ -1,5 +1,6 @@
 // Options [9] and [10] of the geometry menu: the planes of a zone with
 // their face angles, and the edges of a trapezoidal face.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -308,6 +309,178 @@ void Index_Trapezoid_Edges() {
       con::Line("         " + I3("(3i3)", list.Indices[best_rows[k].d1]) + " --- " +
                 I3("(3i3)", list.Indices[best_rows[k].d2]) + F("(f12.3)", given[k]) +
                 F("(f12.3)", best_rows[k].calc) + F("(f12.3)", given[k] - best_rows[k].calc));
+    con::Line(" ");
+    con::Pause();
+  }
+}
+
+void Index_Polygon_Edges() {
+  for (;;) {
+    detail::Head("        GENERAL CRYSTALLOGRAPHY CALCULATOR ",
+                 {"      Zone axis: list of zone planes and angles", " " + std::string(53, '=')});
+    if (detail::No_Cell()) return;
+    Vec3I hkl{};
+    Read r = detail::Ask_Ints(" => Enter the indices of plane (<cr> for exit): ", hkl.data(), 3);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in the indices ... retry!");
+      con::Pause();
+      continue;
+    }
+    int32_t n = 0;
+    r = detail::Ask_Ints(" => Enter the number of edges (<cr> for exit): ", &n, 1);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in nedges ... retry!");
+      con::Pause();
+      continue;
+    }
+    if (n > Max_Polygon_Edges) {
+      con::Line(" -> At most " + std::to_string(Max_Polygon_Edges) + " edges ... retry!");
+      con::Pause();
+      continue;
+    }
+    std::vector<float> given;
+    bool failed = false;
+    for (int32_t e = 1; e <= n && !failed; ++e) {
+      float v = 0.0F;
+      failed = !detail::Ask_Angle(
+          " => Enter the angle between edge: " + records::Formatted_Text("(i2)", {e}) + " and edge " +
+              records::Formatted_Text("(i2)", {e == n ? 1 : e + 1}) + ": ",
+          v);
+      given.push_back(v);
+    }
+    if (failed) {
+      con::Line(" -> Error in the angles ... retry!");
+      con::Pause();
+      continue;
+    }
+    float dmax = 0.0F;
+    r = detail::Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1);
+    if (r == Read::Empty) return;
+    if (r == Read::Failed) {
+      con::Line(" -> Error in n_max ... retry!");
+      con::Pause();
+      continue;
+    }
+    bool leave = false;
+    const float tol = detail::Ask_Tolerance(leave);
+    if (leave) return;
+    vdl::cell::Mat3I basis{};
+    bool found = false;
+    vdl::cell::Get_Basis_From_Uvw(dmax, hkl, Current_Cell, basis, found, true);
+    const Vec3I b1 = detail::Basis_Column(basis, 1);
+    const Vec3I b2 = detail::Basis_Column(basis, 2);
+    con::Line("  a1: " + I3("(3i4)", b1));
+    con::Line("  a2: " + I3("(3i4)", b2));
+    if (!found) {
+      con::Line(" => Problem in getting the basis in the direct plane perpendicular to [" + I3("(3i3)", hkl) +
+                "]*");
+      con::Pause();
+      continue;
+    }
+    Plane_Vector_List list;
+    if (!Plane_Lattice_Vectors(b1, b2, dmax, Current_Cell, list, Lattice::Direct)) {
+      detail::Too_Many_Vectors();
+      continue;
+    }
+    con::Lines({"    Edge indices    Edge indices     Normal Angle    Compl. Angle",
+                "    ============    ============     ============     ==========="});
+    struct Pair {
+      std::size_t p1, p2;
+      float theta;
+      int32_t k;
+    };
+    auto fits = [&](float theta, int32_t k) {
+      const float a = given[static_cast<std::size_t>(k - 1)];
+      return std::fabs(theta - a) < tol || std::fabs(180.0F - theta - a) < tol;
+    };
+    std::vector<Pair> pairs;
+    const auto count = static_cast<std::size_t>(list.Count);
+    for (std::size_t i = 0; i + 1 < count; ++i)
+      for (std::size_t j = i + 1; j < count; ++j) {
+        const float theta = Angle_From_Norms(list.Cartesian[i], list.Lengths[i], list.Cartesian[j],
+                                             list.Lengths[j]);
+        for (int32_t e = 1; e <= n; ++e)
+          if (fits(theta, e)) {
+            pairs.push_back({i, j, theta, e});
+            con::Line("    " + I3("(3i4)", list.Indices[i]) + "    " + I3("(3i4)", list.Indices[j]) +
+                      "      " + F("(f10.4)", theta) + "      " + F("(f10.4)", 180.0F - theta) + "  #" +
+                      records::Formatted_Text("(i5)", {static_cast<int32_t>(pairs.size())}));
+            break;
+          }
+      }
+    // Chains: from each pair (either way round), further pairs that share
+    // the chain's open end, take a direction not in the chain yet and fit
+    // the next angle, tried in record order with a return on a dead end; a
+    // chain of n links closes the outline when its open end comes back to
+    // the first pair's other direction.
+    std::vector<std::vector<std::size_t>> by_direction(count);
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+      by_direction[pairs[q].p1].push_back(q);
+      by_direction[pairs[q].p2].push_back(q);
+    }
+    std::vector<std::vector<std::size_t>> solutions;
+    std::vector<std::size_t> links;
+    std::vector<char> used(count, 0);
+    int64_t steps = 0;
+    bool cut = false;
+    std::size_t start = 0;
+    auto extend = [&](auto& self, std::size_t end, int32_t expected) -> void {
+      if (cut) return;
+      if (static_cast<int32_t>(links.size()) == n) {
+        if (end == start) solutions.push_back(links);
+        cut = solutions.size() >= Max_Polygon_Solutions;
+        return;
+      }
+      for (std::size_t q : by_direction[end]) {
+        if (++steps > Max_Polygon_Steps) {
+          cut = true;
+          return;
+        }
+        const Pair& c = pairs[q];
+        const std::size_t other = c.p1 == end ? c.p2 : c.p1;
+        const bool closing = static_cast<int32_t>(links.size()) == n - 1 && other == start;
+        if ((used[other] != 0 && !closing) || std::find(links.begin(), links.end(), q) != links.end())
+          continue;
+        const int32_t next = expected % n + 1;
+        if (!fits(c.theta, next)) continue;
+        links.push_back(q);
+        used[other] = 1;
+        self(self, other, next);
+        used[other] = 0;
+        links.pop_back();
+        if (cut) return;
+      }
+    };
+    for (std::size_t s = 0; s < pairs.size() && n > 0 && !cut; ++s)
+      for (int way = 0; way < 2 && !cut; ++way) {
+        start = way == 0 ? pairs[s].p1 : pairs[s].p2;
+        const std::size_t end = way == 0 ? pairs[s].p2 : pairs[s].p1;
+        links.assign(1, s);
+        used[start] = used[end] = 1;
+        extend(extend, end, pairs[s].k);
+        used[start] = used[end] = 0;
+      }
+    if (cut)
+      con::Line(" => The search stops at " + std::to_string(solutions.size()) +
+                " solutions (the first found are listed)");
+    con::Lines({" ", "    List of solutions:"});
+    for (std::size_t k = 0; k < solutions.size(); ++k) {
+      std::string line = "    Solutions #" + records::Formatted_Text("(i5)", {static_cast<int32_t>(k + 1)}) +
+                         ":";
+      for (std::size_t link : solutions[k])
+        line += records::Formatted_Text("(i5)", {static_cast<int32_t>(link + 1)});
+      con::Line(line);
+      for (std::size_t link : solutions[k]) {
+        const Pair& p = pairs[link];
+        con::Line(std::string(16, ' ') + I3("(3i3)", list.Indices[p.p1]) + " --- " +
+                  I3("(3i3)", list.Indices[p.p2]) + F("(f10.3)", p.theta));
+      }
+    }
+    con::Lines({" ", "    Edge indices      n_uvw(Angstroms)"});
+    for (std::size_t k = 0; k < count; ++k)
+      con::Line("    " + I3("(3i4)", list.Indices[k]) + "    " + F("(f10.3)", list.Lengths[k]));
     con::Line(" ");
     con::Pause();
   }

@@ -2,6 +2,7 @@
 // The geometry menu and the calculator's current cell: the cell entered or
 // shown, a basis change to a new cell, zone axes of planes, directions and
 // angles between them, and the frame of Euler angles.
+#include <cstddef>
 #include <cstdint>
 
 #include "vdl/cell/metrics.hpp"
@@ -27,6 +28,13 @@ void Calc_Unit_Vectors_Reciprocal();
 void Calc_Euler_Frame_Angles();
 void List_Zone_Plane_Angles();
 void Index_Trapezoid_Edges();
+// The n-edge form of the trapezoid option; no menu offers it.
+void Index_Polygon_Edges();
+// The solution line holds at most this many pair numbers.
+inline constexpr int32_t Max_Polygon_Edges = 40;
+// The chain search of the polygon option stops at these bounds.
+inline constexpr std::size_t Max_Polygon_Solutions = 200;
+inline constexpr int64_t Max_Polygon_Steps = 2000000;
 
 // Indices are taken up to this magnitude, so that their products stay far
 // inside 32 bits.

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "orbicon/geometry/geometry.hpp"
 #include "orbicon/geometry/planes.hpp"
 #include "orbicon_run.hpp"
 #include "vdl/cell/metrics.hpp"
+#include "vdl/messages/recording.hpp"
 
 namespace {
 
@@ -166,6 +168,28 @@ TEST(FaceOptions, ZonePlanesMatchTheFaceAngleOfTwoKnownPlanes) {
     EXPECT_TRUE(found) << b.head[0];
     fs::remove_all(dir);
   }
+}
+
+// The polygon variant, run in the process on the recording screen: a
+// hexagon of the hexagonal (0 0 1) face is closed from pairs at 120 degrees
+// (or their supplements); more than 40 edges are refused.
+TEST(FaceOptions, PolygonsCloseTheirOutlineAndAreBounded) {
+  namespace msg = vdl::messages;
+  vdl::cell::Set_Crystal_Cell({3.2F, 3.2F, 5.2F}, {90.0F, 90.0F, 120.0F}, geo::Current_Cell);
+  geo::Cell_Given = true;
+  msg::Start_Recording();
+  for (const char* a :
+       {"0 0 1", "6", "120", "120", "120", "120", "120", "120", "3.3", "1", "", "0 0 1", "41", "", ""})
+    msg::Recorded().answers.push_back(a);
+  geo::Index_Polygon_Edges();
+  const std::string screen = msg::Recorded().screen;
+  msg::Set_Message_Sink(msg::Console_Sink);
+  geo::Cell_Given = false;
+  EXPECT_NE(screen.find("    Solutions #    1:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" -> At most 40 edges ... retry!"), std::string::npos);
+  // The six directions of the face up to 3.3 angstrom, with their lengths.
+  EXPECT_NE(screen.find("       1   0   0         3.200"), std::string::npos);
+  EXPECT_NE(screen.find("       1   1   0         3.200"), std::string::npos);
 }
 
 TEST(FaceOptions, WholeRunsMatchTheirGoldenScreens) {
