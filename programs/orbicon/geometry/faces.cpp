@@ -48,6 +48,41 @@ void Too_Many_Vectors() {
   con::Pause();
 }
 
+// The edge options after their angles: the longest direction and the
+// tolerance asked, the face's basis written, its directions listed.
+enum class Step { Ok, Again, Leave };
+enum class Basis_Lines { Trapezoid, Polygon };
+
+Step Face_Directions(const Vec3I& hkl, float& tol, Plane_Vector_List& list, Basis_Lines style) {
+  float dmax = 0.0F;
+  const Read r = Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1,
+                           " -> Error in n_max ... retry!");
+  if (r != Read::Ok) return r == Read::Empty ? Step::Leave : Step::Again;
+  bool leave = false;
+  tol = Ask_Tolerance(leave);
+  if (leave) return Step::Leave;
+  vdl::cell::Mat3I basis{};
+  bool found = false;
+  vdl::cell::Get_Basis_From_Uvw(dmax, hkl, Current_Cell, basis, found, true);
+  const Vec3I b1 = Basis_Column(basis, 1);
+  const Vec3I b2 = Basis_Column(basis, 2);
+  if (style == Basis_Lines::Polygon) con::Lines({"  a1: " + I3("(3i4)", b1), "  a2: " + I3("(3i4)", b2)});
+  if (!found) {
+    con::Line(" => Problem in getting the basis in the direct plane perpendicular to [" + I3("(3i3)", hkl) +
+              "]*");
+    con::Pause();
+    return Step::Again;
+  }
+  if (style == Basis_Lines::Trapezoid)
+    con::Lines({" ", "    Basis vector-a1: [" + I3("(3i4)", b1) + " ]",
+                "    Basis vector-a2: [" + I3("(3i4)", b2) + " ]"});
+  if (!Plane_Lattice_Vectors(b1, b2, dmax, Current_Cell, list, Lattice::Direct)) {
+    Too_Many_Vectors();
+    return Step::Again;
+  }
+  return Step::Ok;
+}
+
 }  // namespace detail
 
 using detail::F;
@@ -60,22 +95,15 @@ void List_Zone_Plane_Angles() {
         {"      Zone axis: list of zone planes and angles, special angles", " " + std::string(68, '=')});
     if (detail::No_Cell()) return;
     Vec3I uvw{};
-    Read r = detail::Ask_Ints(" => Enter the [uvw] indices of direction (<cr> for exit): ", uvw.data(), 3);
+    Read r = detail::Ask_Ints(" => Enter the [uvw] indices of direction (<cr> for exit): ", uvw.data(), 3,
+                              " -> Error in the indices ... retry!");
     if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in the indices ... retry!");
-      con::Pause();
-      continue;
-    }
+    if (r == Read::Failed) continue;
     int32_t n = 0;
     r = detail::Ask_Ints(" => Enter the number of special inter-face angles to match (<cr> for exit): ", &n,
-                         1);
+                         1, " -> Error in n_angles ... retry!");
     if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in n_angles ... retry!");
-      con::Pause();
-      continue;
-    }
+    if (r == Read::Failed) continue;
     std::vector<float> special;
     float tol = 1.0F;
     bool failed = false;
@@ -98,13 +126,10 @@ void List_Zone_Plane_Angles() {
       if (leave) return;
     }
     float dmin = 0.0F;
-    r = detail::Ask_Reals(" => Enter the minimum d-spacing of planes (<cr> for exit): ", &dmin, 1);
+    r = detail::Ask_Reals(" => Enter the minimum d-spacing of planes (<cr> for exit): ", &dmin, 1,
+                          " -> Error in dmin ... retry!");
     if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in dmin ... retry!");
-      con::Pause();
-      continue;
-    }
+    if (r == Read::Failed) continue;
     vdl::cell::Mat3I basis{};
     bool found = false;
     vdl::cell::Get_Basis_From_Uvw(dmin, uvw, Current_Cell, basis, found);
@@ -158,13 +183,10 @@ void Index_Trapezoid_Edges() {
                  {"          Indexing edges of trapezoids", " " + std::string(47, '=')});
     if (detail::No_Cell()) return;
     Vec3I hkl{};
-    Read r = detail::Ask_Ints(" => Enter the (hkl) indices of plane (<cr> for exit): ", hkl.data(), 3);
+    Read r = detail::Ask_Ints(" => Enter the (hkl) indices of plane (<cr> for exit): ", hkl.data(), 3,
+                              " -> Error in the indices ... retry!");
     if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in the indices ... retry!");
-      con::Pause();
-      continue;
-    }
+    if (r == Read::Failed) continue;
     float given[4] = {0.0F, 0.0F, 0.0F, 0.0F};
     bool failed = false;
     for (int32_t e = 1; e <= 3 && !failed; ++e)
@@ -178,36 +200,11 @@ void Index_Trapezoid_Edges() {
       continue;
     }
     given[3] = 360.0F - given[0] - given[1] - given[2];
-    float dmax = 0.0F;
-    r = detail::Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1);
-    if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in n_max ... retry!");
-      con::Pause();
-      continue;
-    }
-    bool leave = false;
-    const float tol = detail::Ask_Tolerance(leave);
-    if (leave) return;
-    vdl::cell::Mat3I basis{};
-    bool found = false;
-    vdl::cell::Get_Basis_From_Uvw(dmax, hkl, Current_Cell, basis, found, true);
-    if (!found) {
-      con::Line(" => Problem in getting the basis in the direct plane perpendicular to [" + I3("(3i3)", hkl) +
-                "]*");
-      con::Pause();
-      continue;
-    }
-    const Vec3I b1 = detail::Basis_Column(basis, 1);
-    const Vec3I b2 = detail::Basis_Column(basis, 2);
-    con::Line(" ");
-    con::Line("    Basis vector-a1: [" + I3("(3i4)", b1) + " ]");
-    con::Line("    Basis vector-a2: [" + I3("(3i4)", b2) + " ]");
+    float tol = 1.0F;
     Plane_Vector_List list;
-    if (!Plane_Lattice_Vectors(b1, b2, dmax, Current_Cell, list, Lattice::Direct)) {
-      detail::Too_Many_Vectors();
-      continue;
-    }
+    const detail::Step step = detail::Face_Directions(hkl, tol, list, detail::Basis_Lines::Trapezoid);
+    if (step == detail::Step::Leave) return;
+    if (step == detail::Step::Again) continue;
     auto angle = [&](std::size_t i, std::size_t j) {
       return Angle_From_Norms(list.Cartesian[i], list.Lengths[i], list.Cartesian[j], list.Lengths[j]);
     };
@@ -320,21 +317,15 @@ void Index_Polygon_Edges() {
                  {"      Zone axis: list of zone planes and angles", " " + std::string(53, '=')});
     if (detail::No_Cell()) return;
     Vec3I hkl{};
-    Read r = detail::Ask_Ints(" => Enter the indices of plane (<cr> for exit): ", hkl.data(), 3);
+    Read r = detail::Ask_Ints(" => Enter the indices of plane (<cr> for exit): ", hkl.data(), 3,
+                              " -> Error in the indices ... retry!");
     if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in the indices ... retry!");
-      con::Pause();
-      continue;
-    }
+    if (r == Read::Failed) continue;
     int32_t n = 0;
-    r = detail::Ask_Ints(" => Enter the number of edges (<cr> for exit): ", &n, 1);
+    r = detail::Ask_Ints(" => Enter the number of edges (<cr> for exit): ", &n, 1,
+                         " -> Error in nedges ... retry!");
     if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in nedges ... retry!");
-      con::Pause();
-      continue;
-    }
+    if (r == Read::Failed) continue;
     if (n > Max_Polygon_Edges) {
       con::Line(" -> At most " + std::to_string(Max_Polygon_Edges) + " edges ... retry!");
       con::Pause();
@@ -355,35 +346,11 @@ void Index_Polygon_Edges() {
       con::Pause();
       continue;
     }
-    float dmax = 0.0F;
-    r = detail::Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1);
-    if (r == Read::Empty) return;
-    if (r == Read::Failed) {
-      con::Line(" -> Error in n_max ... retry!");
-      con::Pause();
-      continue;
-    }
-    bool leave = false;
-    const float tol = detail::Ask_Tolerance(leave);
-    if (leave) return;
-    vdl::cell::Mat3I basis{};
-    bool found = false;
-    vdl::cell::Get_Basis_From_Uvw(dmax, hkl, Current_Cell, basis, found, true);
-    const Vec3I b1 = detail::Basis_Column(basis, 1);
-    const Vec3I b2 = detail::Basis_Column(basis, 2);
-    con::Line("  a1: " + I3("(3i4)", b1));
-    con::Line("  a2: " + I3("(3i4)", b2));
-    if (!found) {
-      con::Line(" => Problem in getting the basis in the direct plane perpendicular to [" + I3("(3i3)", hkl) +
-                "]*");
-      con::Pause();
-      continue;
-    }
+    float tol = 1.0F;
     Plane_Vector_List list;
-    if (!Plane_Lattice_Vectors(b1, b2, dmax, Current_Cell, list, Lattice::Direct)) {
-      detail::Too_Many_Vectors();
-      continue;
-    }
+    const detail::Step step = detail::Face_Directions(hkl, tol, list, detail::Basis_Lines::Polygon);
+    if (step == detail::Step::Leave) return;
+    if (step == detail::Step::Again) continue;
     con::Lines({"    Edge indices    Edge indices     Normal Angle    Compl. Angle",
                 "    ============    ============     ============     ==========="});
     struct Pair {

@@ -57,6 +57,26 @@ Read Ask_Ints(std::string_view prompt, int32_t* values, int n) {
   return r;
 }
 
+namespace {
+
+Read Reported(Read r, std::string_view failure) {
+  if (r == Read::Failed) {
+    con::Line(failure);
+    con::Pause();
+  }
+  return r;
+}
+
+}  // namespace
+
+Read Ask_Reals(std::string_view prompt, float* values, int n, std::string_view failure) {
+  return Reported(Ask_Reals(prompt, values, n), failure);
+}
+
+Read Ask_Ints(std::string_view prompt, int32_t* values, int n, std::string_view failure) {
+  return Reported(Ask_Ints(prompt, values, n), failure);
+}
+
 bool No_Cell() {
   if (Cell_Given) return false;
   con::Line(" -> The unit cell must be given first !");

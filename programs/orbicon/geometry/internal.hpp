@@ -24,6 +24,10 @@ enum class Read { Ok, Empty, Failed };
 Read Ask_Reals(std::string_view prompt, float* values, int n);
 Read Ask_Ints(std::string_view prompt, int32_t* values, int n);
 
+// The same, with the message and the pause of a failed read written here.
+Read Ask_Reals(std::string_view prompt, float* values, int n, std::string_view failure);
+Read Ask_Ints(std::string_view prompt, int32_t* values, int n, std::string_view failure);
+
 // "Cell must be given" message with its pause; false when a cell is given.
 bool No_Cell();
 

@@ -20,28 +20,8 @@ namespace {
 using namespace orbicon_run;
 namespace geo = orbicon::geometry;
 
-struct Block {
-  std::string kind;
-  std::vector<std::string> head;
-  std::vector<std::string> rows;
-};
-
 std::vector<Block> Fixture_Blocks() {
-  std::vector<Block> out;
-  for (const std::string& line : Lines(Bytes(fs::path(QS_TEST_DATA) / "faces.txt"))) {
-    if (line.rfind("#", 0) == 0) continue;
-    const std::size_t blank = line.find(' ');
-    const std::string word = line.substr(0, blank);
-    if (word == "PLANE" || word == "TRAPEZOID" || word == "ZONE") {
-      Block b{word, {}, {}};
-      std::istringstream in(line.substr(blank + 1));
-      for (std::string piece; std::getline(in, piece, '|');) b.head.push_back(piece);
-      out.push_back(b);
-    } else {
-      out.back().rows.push_back(line);
-    }
-  }
-  return out;
+  return orbicon_run::Fixture_Blocks("faces.txt", {"PLANE", "TRAPEZOID", "ZONE"});
 }
 
 template <typename T>
@@ -201,13 +181,7 @@ TEST(FaceOptions, WholeRunsMatchTheirGoldenScreens) {
                                                "10\n0 0 1\n45\n135\n90\n6\n1\n\n0 0 1\n90\n90\n90\n6\n1\n\n"
                                                "0 0 0\n90\n90\n90\n6\n1\n\n\n\n\n"},
   };
-  for (const auto& [name, input] : runs) {
-    const fs::path dir = Fresh_Folder();
-    const Run_Result r = Run_With(dir, input);
-    EXPECT_EQ(r.status, 0) << name;
-    Expect_Golden(r.screen, name + ".screen");
-    fs::remove_all(dir);
-  }
+  Expect_Golden_Runs(runs);
 }
 
 }  // namespace

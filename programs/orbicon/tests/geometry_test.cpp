@@ -139,13 +139,7 @@ TEST(GeometryMenu, WholeRunsMatchTheirGoldenScreens) {
        "3\n1 0 0\n0 1 0\n\n\n4\n1 0 0\n0 1 0\n\n\n5\n1 0 0\n0 1 0\n\n\n"
        "12\n0 0 90\n0 0 1\n0 0 0\n\n1 0 0\n\n\n8\n2A+B,C,-B\n\nxyz\n\n\n"},
   };
-  for (const auto& [name, input] : runs) {
-    const fs::path dir = Fresh_Folder();
-    const Run_Result r = Run_With(dir, input);
-    EXPECT_EQ(r.status, 0) << name;
-    Expect_Golden(r.screen, name + ".screen");
-    fs::remove_all(dir);
-  }
+  Expect_Golden_Runs(runs);
 }
 
 }  // namespace

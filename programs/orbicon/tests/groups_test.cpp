@@ -153,13 +153,7 @@ TEST(SpaceGroupMenu, WholeRunsMatchTheirGoldenScreens) {
        "1\n7\nn\n1\n-y,x,z\n\ny\n62\n\nn\n12\nx,y,z\nx,y,z\nx,y,z\nx,y,z\nx,y,z\n"
        "x,y,z\nx,y,z\nx,y,z\nx,y,z\nx,y,z\n\nn\n0\n"},
   };
-  for (const auto& [name, input] : runs) {
-    const fs::path dir = Fresh_Folder();
-    const Run_Result r = Run_With(dir, input);
-    EXPECT_EQ(r.status, 0) << name;
-    Expect_Golden(r.screen, name + ".screen");
-    fs::remove_all(dir);
-  }
+  Expect_Golden_Runs(runs);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,32 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "../../qd2k/tests/qd2k_job.hpp"
+
 namespace orbicon_run {
 
 namespace fs = std::filesystem;
 
-inline std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using qd2k_job::Bytes;
+using qd2k_job::Lines;
 
 // A fresh, empty folder named after the running test and the process.
-inline fs::path Fresh_Folder() {
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : test)
-    if (c == '/') c = '-';
-  const fs::path dir = fs::temp_directory_path() / ("qs-orbicon-" + test + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+inline fs::path Fresh_Folder() { return qd2k_job::Fresh_Folder("qs-orbicon-"); }
 
 struct Run_Result {
   int status = -1;     // exit status, -1 when the program did not exit
@@ -89,6 +75,47 @@ inline void Expect_Golden(const std::string& screen, const std::string& name) {
   for (std::size_t i = 0; i < want.size() && i < got.size(); ++i)
     ASSERT_EQ(got[i], want[i]) << name << " line " << i + 2;
   EXPECT_EQ(got.size(), want.size()) << name;
+}
+
+// Whole runs, each from its input in a fresh folder, against their golden
+// screens <name>.screen; prepare (when given) puts files in the folder.
+inline void Expect_Golden_Runs(const std::vector<std::pair<std::string, std::string>>& runs,
+                               void (*prepare)(const fs::path&) = nullptr) {
+  for (const auto& [name, input] : runs) {
+    const fs::path dir = Fresh_Folder();
+    if (prepare != nullptr) prepare(dir);
+    const Run_Result r = Run_With(dir, input);
+    EXPECT_EQ(r.status, 0) << name;
+    Expect_Golden(r.screen, name + ".screen");
+    fs::remove_all(dir);
+  }
+}
+
+// The blocks of a fixture: a line opening with one of the kinds starts a
+// block, its "|"-separated fields after the kind word are the head, the
+// lines up to the next block its rows; comment lines are skipped.
+struct Block {
+  std::string kind;
+  std::vector<std::string> head;
+  std::vector<std::string> rows;
+};
+
+inline std::vector<Block> Fixture_Blocks(const std::string& file, const std::vector<std::string>& kinds) {
+  std::vector<Block> out;
+  for (const std::string& line : Lines(Bytes(fs::path(QS_TEST_DATA) / file))) {
+    if (line.rfind("#", 0) == 0) continue;
+    const std::size_t blank = line.find(' ');
+    const std::string word = line.substr(0, blank);
+    if (std::find(kinds.begin(), kinds.end(), word) != kinds.end()) {
+      Block b{word, {}, {}};
+      std::istringstream in(line.substr(blank + 1));
+      for (std::string piece; std::getline(in, piece, '|');) b.head.push_back(piece);
+      out.push_back(b);
+    } else if (!out.empty()) {
+      out.back().rows.push_back(line);
+    }
+  }
+  return out;
 }
 
 }  // namespace orbicon_run

@@ -19,29 +19,8 @@ namespace {
 
 using namespace orbicon_run;
 
-struct Block {
-  std::string kind;
-  std::vector<std::string> head;  // the "|"-separated fields after the kind
-  std::vector<std::string> rows;
-};
-
 std::vector<Block> Fixture_Blocks() {
-  std::vector<Block> out;
-  for (const std::string& line : Lines(Bytes(fs::path(QS_TEST_DATA) / "reflections.txt"))) {
-    if (line.rfind("#", 0) == 0) continue;
-    const std::size_t blank = line.find(' ');
-    const std::string word = line.substr(0, blank);
-    if (word == "ABSENT" || word == "EQUIV" || word == "UNIQUE") {
-      Block b;
-      b.kind = word;
-      std::istringstream in(line.substr(blank + 1));
-      for (std::string piece; std::getline(in, piece, '|');) b.head.push_back(piece);
-      out.push_back(b);
-    } else {
-      out.back().rows.push_back(line);
-    }
-  }
-  return out;
+  return orbicon_run::Fixture_Blocks("reflections.txt", {"ABSENT", "EQUIV", "UNIQUE"});
 }
 
 std::vector<int> Ints(const std::string& text) {
@@ -187,13 +166,7 @@ TEST(ReflectionsMenu, WholeRunsMatchTheirGoldenScreens) {
       // Option [5]: the limits in either order, then the end of the input.
       {"unique_reflections", "2\n5\nP m -3 m\n4 4 4 90 90 90\n0.3 0\nlist.hkl\n"},
   };
-  for (const auto& [name, input] : runs) {
-    const fs::path dir = Fresh_Folder();
-    const Run_Result r = Run_With(dir, input);
-    EXPECT_EQ(r.status, 0) << name;
-    Expect_Golden(r.screen, name + ".screen");
-    fs::remove_all(dir);
-  }
+  Expect_Golden_Runs(runs);
 }
 
 }  // namespace

@@ -81,13 +81,7 @@ TEST(SettingOptions, WholeRunsMatchTheirGoldenScreens) {
       // Option [10]: a short matrix line, a singular matrix, then the end.
       {"new_basis", "1\n10\nP 4/m m m\n1 0\n0 1 0\n0 0 1\n\n\nP 1\n0 0 0\n0 1 0\n0 0 1\n0 0 0\n\n"},
   };
-  for (const auto& [name, input] : runs) {
-    const fs::path dir = Fresh_Folder();
-    const Run_Result r = Run_With(dir, input);
-    EXPECT_EQ(r.status, 0) << name;
-    Expect_Golden(r.screen, name + ".screen");
-    fs::remove_all(dir);
-  }
+  Expect_Golden_Runs(runs);
 }
 
 }  // namespace
