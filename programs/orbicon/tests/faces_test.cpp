@@ -86,7 +86,7 @@ TEST(PlaneLatticeVectors, FollowTheSearchOrderAndRefuseLimitsBeyondTheBound) {
   EXPECT_EQ(list.Count, 0);
 }
 
-const std::string Cell_Entry(const std::string& cell) { return "5\n1\n1\nC\n" + cell + "\n\n0\n"; }
+std::string Cell_Entry(const std::string& cell) { return "5\n1\n1\nC\n" + cell + "\n\n0\n"; }
 
 TEST(FaceOptions, TrapezoidsOfKnownEdgesAreIndexedWithoutResidual) {
   for (const Block& b : Fixture_Blocks()) {
