@@ -8,7 +8,8 @@ then one line per operator (centring translations included)
     r11 r12 r13 r21 r22 r23 r31 r32 r33 t1 t2 t3
 with the translation in twelfths reduced to 0..11, and, for each operator,
 cctbx's rotation type (rot_mx_info.type()) and its translation's intrinsic
-part in twelfths (translation_part_info), as
+part in twelfths (translation_part_info of the operator with its
+translation in [0, 1)), as
     ... | type i1 i2 i3
 
 Run with /usr/bin/python3 from the source root.
@@ -33,6 +34,7 @@ def main():
         # group number: the calculator reads the bracket-free Hall form only.
         lines.append(f"GROUP {n} {hall if '(' not in hall else n}")
         for op in info.group().all_ops():
+            op = op.mod_positive()  # translations in [0, 1), as the calculator lists them
             r = op.r().num()
             t = op.t().new_denominator(12).num()
             tp = sgtbx.translation_part_info(op)

@@ -13,6 +13,7 @@
 
 #include "op_keys.hpp"
 #include "orbicon_run.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/state.hpp"
@@ -53,6 +54,87 @@ std::vector<std::vector<std::string>> Listed_Operators(const std::string& screen
     }
   }
   return groups;
+}
+
+// Per operator of the fixture: cctbx's rotation type and the intrinsic
+// part of its translation, in twelfths (of the operator as cctbx lists it).
+std::map<std::pair<std::size_t, Op_Key>, std::array<int, 4>> Fixture_Symbols() {
+  std::map<std::pair<std::size_t, Op_Key>, std::array<int, 4>> out;
+  std::size_t g = 0;
+  for (const std::string& line : Lines(Bytes(fs::path(QS_TEST_DATA) / "operators.txt"))) {
+    if (line.rfind("#", 0) == 0) continue;
+    if (line.rfind("GROUP ", 0) == 0) {
+      g = static_cast<std::size_t>(std::stoi(line.substr(6)));
+      continue;
+    }
+    std::istringstream in(line);
+    Op_Key k{};
+    for (int& v : k) in >> v;
+    std::string bar;
+    std::array<int, 4> t{};
+    in >> bar >> t[0] >> t[1] >> t[2] >> t[3];
+    out[{g, k}] = t;
+  }
+  return out;
+}
+
+// The rotation type of a symmetry-element symbol: the number of a rotation
+// or rotoinversion, -2 for a mirror or glide plane, 1 for a translation.
+int Symbol_Type(const std::string& symbol) {
+  if (symbol.empty()) return 0;
+  if (symbol[0] == 't') return 1;
+  if (std::string("mabcndge").find(symbol[0]) != std::string::npos) return -2;
+  return std::stoi(symbol);
+}
+
+// The operators and their symbols listed by option [1] (the full listing)
+// for the 230 standard settings: the rotation type of each symbol and the
+// screw or glide part it shows in brackets equal cctbx's rot_mx_info type
+// and translation_part_info intrinsic part.
+TEST(SpaceGroupMenu, OperatorSymbolsEqualCctbxRotationTypesAndIntrinsicParts) {
+  const auto fixture = Fixture_Groups();
+  const auto symbols = Fixture_Symbols();
+  std::string input = "1\n1\n";
+  for (const auto& [hall, ops] : fixture) input += hall + "\n\n";
+  const fs::path dir = Fresh_Folder();
+  const Run_Result r = Run_With(dir, input + "\n\n");
+  ASSERT_EQ(r.status, 0);
+  std::size_t g = 0;
+  std::size_t checked = 0;
+  for (const std::string& line : Lines(r.screen)) {
+    if (line.find("Space Group (HM/Hall/Num):") != std::string::npos) ++g;
+    const std::size_t sym_at = line.find("Symbol: ");
+    if (line.rfind(" => SYMM(", 0) != 0 || sym_at == std::string::npos) continue;
+    const Op_Key key = Key_Of(line.substr(14, sym_at - 14));
+    const std::string symbol = vdl::Trimmed(line.substr(sym_at + 8), vdl::Trim::Both);
+    const auto it = symbols.find({g, key});
+    ASSERT_NE(it, symbols.end()) << "group " << g << ": " << line;
+    EXPECT_EQ(Symbol_Type(symbol), it->second[0]) << "group " << g << ": " << line;
+    const std::size_t open = symbol.find('(');
+    if (open != std::string::npos && symbol[0] != 't') {
+      std::string text = symbol.substr(open + 1, symbol.find(')') - open - 1);
+      // The bracket holds three fractions: read them as a translation.
+      for (char& c : text)
+        if (c == ',') c = ' ';
+      std::istringstream in(text);
+      for (int i = 0; i < 3; ++i) {
+        std::string f;
+        in >> f;
+        const std::size_t slash = f.find('/');
+        const double v = slash == std::string::npos
+                             ? std::stod(f)
+                             : std::stod(f.substr(0, slash)) / std::stod(f.substr(slash + 1));
+        // cctbx's operators carry unreduced translations: the parts are
+        // compared modulo a lattice translation.
+        const int ours = static_cast<int>(std::lround(12.0 * v));
+        EXPECT_EQ(((ours % 12) + 12) % 12, ((it->second[1 + i] % 12) + 12) % 12)
+            << "group " << g << ": " << line;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 4000u);
+  fs::remove_all(dir);
 }
 
 TEST(SpaceGroupMenu, FullOperatorListsEqualCctbxForEveryStandardSetting) {
