@@ -104,6 +104,9 @@ PRINTED = {
 # Scripts whose files do not open with the header line yet: script -> files.
 # Until they do, this table is how the run finds them.
 NO_HEADER = {
+    "tools/orbicon/make_atomistics_fixture.py": [
+        f"programs/orbicon/tests/data/{name}.cif"
+        for name in ("BaTiO3", "NaCl", "CaF2_fluorite", "TiO2_rutile", "ZnS_wurtzite", "CaTiO3")],
     "tools/nkadix/make_editor_jobs.py": ["programs/nkadix/tests/data/pbso4_changed.pcr"],
     "tools/nkadix/make_two_phase_jobs.py": [
         "programs/nkadix/tests/data/pbso4_two_phases.pcr", "programs/nkadix/tests/data/pbso4_phase1.pcr",

@@ -1,0 +1,75 @@
+// The calculator's console.
+#include "orbicon/console/console.hpp"
+
+#include <unistd.h>
+
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/console.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
+
+namespace orbicon::console {
+
+namespace msg = vdl::messages;
+
+void Line(std::string_view text) { msg::Write_Line(6, text); }
+
+void Lines(std::initializer_list<std::string_view> texts) {
+  for (std::string_view t : texts) Line(t);
+}
+
+void Free(std::string_view text) { Line(records::Write_List({std::string(text)})); }
+
+void Clear_Screen() {
+  if (::isatty(STDOUT_FILENO) != 1) return;
+  msg::Message_Sink_In_Use().prompt("\033[H\033[2J");
+}
+
+std::string Ask(std::string_view prompt, std::size_t length, bool upper) {
+  std::string answer = vdl::Fit(msg::Ask(prompt), length);
+  if (upper) vdl::strings::To_Upper(answer);
+  return answer;
+}
+
+int32_t Ask_Integer(std::string_view prompt, int32_t fallback) {
+  const std::string answer = msg::Ask(prompt);
+  int32_t n = 0;
+  if (records::Read_List(answer, {n}) != records::Ok) return fallback;
+  return n;
+}
+
+bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> targets) {
+  const msg::Message_Sink& sink = msg::Message_Sink_In_Use();
+  sink.prompt(prompt);
+  // The lines read so far, joined, until they hold every value.
+  std::string text;
+  for (std::string line; sink.read_line(line);) {
+    text += line + " ";
+    const int status = records::Read_List(text, targets);
+    if (status != records::End_Of_File) return status == records::Ok;
+  }
+  return false;
+}
+
+std::string Adjusted(std::string_view answer) { return vdl::Trimmed(answer, vdl::Trim::Both); }
+
+std::string Menu_Answer() { return Adjusted(Ask(" OPTION: ", 2)); }
+
+void Pause() { msg::Question_Message_Con(" => Press <enter> to continue ..."); }
+
+Group_Answer Ask_Space_Group(std::string_view prompt, vdl::symmetry::Space_Group& group, std::size_t length) {
+  const std::string answer = Adjusted(Ask(prompt, length));
+  if (answer.empty()) return Group_Answer::Empty;
+  vdl::symmetry::Set_SpaceGroup(answer, group);
+  if (vdl::symmetry::Err_Symmetry) {
+    Line(vdl::Used(vdl::symmetry::Err_Symmetry_Mess));
+    Pause();
+    return Group_Answer::Rejected;
+  }
+  return Group_Answer::Built;
+}
+
+}  // namespace orbicon::console

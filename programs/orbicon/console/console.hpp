@@ -1,0 +1,61 @@
+#pragma once
+// The calculator's console: screen lines, the clearing of the screen, the
+// prompts with their fixed-length answers, menu answers, the pause and the
+// space-group prompt. Every screen of the calculator goes through here.
+//
+// The screen is cleared by the terminal's clear sequence, and only when the
+// standard output is a terminal: a run with its output in a file or a pipe
+// gets no control bytes. The end of the input is an empty answer at every
+// prompt and pause, so a run whose input ends leaves its options and menus
+// and ends the program.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/records/records.hpp"
+#include "vdl/symmetry/operators.hpp"
+
+namespace orbicon::console {
+
+// One screen line, written as it is.
+void Line(std::string_view text);
+// Several screen lines in their order.
+void Lines(std::initializer_list<std::string_view> texts);
+// A line of the free-form write: one blank in front of the text.
+void Free(std::string_view text);
+// Clears the screen (terminal only).
+void Clear_Screen();
+
+// The prompt without a line end, then one input line as a text of the given
+// length: cut to it, trailing blanks dropped (leading blanks kept); upper
+// turns a..z into A..Z.
+std::string Ask(std::string_view prompt, std::size_t length, bool upper = false);
+// The prompt, then the first integer of the answer line read in free form;
+// an answer that does not read as an integer (the end of the input among
+// them) gives fallback.
+int32_t Ask_Integer(std::string_view prompt, int32_t fallback = 0);
+// The prompt, then a free-format read of the targets from the standard
+// input, over as many lines as it takes (an empty line supplies nothing).
+// False at the end of the input or for a value that does not suit its
+// target.
+bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> targets);
+// The answer without leading and trailing blanks.
+std::string Adjusted(std::string_view answer);
+// A menu answer: " OPTION: ", two characters, left-adjusted; "" for a blank
+// answer.
+std::string Menu_Answer();
+
+// " => Press <enter> to continue ..." and one line read.
+void Pause();
+
+// The space-group prompt: the answer (of the given length) left-adjusted and
+// built with Set_SpaceGroup. A rejected group writes the library's message
+// and pauses.
+enum class Group_Answer { Empty, Rejected, Built };
+Group_Answer Ask_Space_Group(std::string_view prompt, vdl::symmetry::Space_Group& group,
+                             std::size_t length = 20);
+inline constexpr std::string_view Group_Prompt = " Space Group (HM/Hall/Num): ";
+
+}  // namespace orbicon::console

@@ -1,0 +1,287 @@
+// Special positions derived from the operators of a group.
+#include "orbicon/groups/wyckoff.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "orbicon/console/console.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/math3d/systems.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/element_symbols.hpp"
+#include "vdl/symmetry/listings.hpp"
+#include "vdl/symmetry/multiplication.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/state.hpp"
+
+namespace orbicon::groups {
+
+namespace con = orbicon::console;
+namespace sym = vdl::symmetry;
+using sym::Vec3R;
+
+namespace {
+
+constexpr std::size_t Text_Length = sym::Wyckoff_Text_Length;
+
+float Reduced(float r) { return r + 10.0F - std::floor(r + 10.0F); }
+
+Vec3R Reduced(const Vec3R& v) { return {Reduced(v[0]), Reduced(v[1]), Reduced(v[2])}; }
+
+bool Same_R(const Vec3R& a, const Vec3R& b) {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (std::fabs(a[i] - b[i]) > 0.0002F) return false;
+  return true;
+}
+
+std::string Text_Of(const Position_Form& p) {
+  return vdl::Fit(sym::Get_Location_Text(p.x, p.v, p.ip, Text_Length), Text_Length);
+}
+
+int Free_Count(const Position_Form& p) {
+  int f = 0;
+  for (int32_t i : p.ip)
+    if (i != 0) ++f;
+  return f;
+}
+
+bool Listed_Text(const sym::Wyckoff_Info& list, const std::string& text) {
+  for (int32_t k = 0; k < list.Num_Positions; ++k) {
+    const sym::Wyckoff_Position& w = list.Positions[static_cast<std::size_t>(k)];
+    for (int32_t m = 0; m < w.Orbit_Count; ++m)
+      if (vdl::Same_Text(w.Orbit_Texts[static_cast<std::size_t>(m)], text)) return true;
+  }
+  return false;
+}
+
+// Test 3 of the candidate: a listed orbit text with the same fixed part on
+// the same free coordinates.
+bool Listed_Form(const sym::Wyckoff_Info& list, const Position_Form& c) {
+  const int f = Free_Count(c);
+  if (f != 1 && f != 2) return false;
+  bool same_letter = false;
+  if (f == 2) {
+    std::vector<int32_t> letters;
+    for (int32_t i : c.ip)
+      if (i != 0) letters.push_back(i);
+    same_letter = letters[0] == letters[1];
+  }
+  const bool second_first = f == 2 && same_letter;
+  for (int32_t k = 0; k < list.Num_Positions; ++k) {
+    const sym::Wyckoff_Position& w = list.Positions[static_cast<std::size_t>(k)];
+    for (int32_t m = 0; m < w.Orbit_Count; ++m) {
+      Position_Form o = Read_Position_Text(w.Orbit_Texts[static_cast<std::size_t>(m)]);
+      auto test_two = [&]() {
+        if (!Same_R(c.x, o.x)) return false;
+        for (std::size_t i = 0; i < 3; ++i)
+          if ((c.ip[i] != 0) != (o.ip[i] != 0)) return false;
+        return true;
+      };
+      auto test_one = [&]() {
+        if (c.ip != o.ip) return false;
+        for (std::size_t i = 0; i < 3; ++i)
+          if (c.ip[i] != 0) o.x[i] = 0.0F;
+        return Same_R(c.x, o.x);
+      };
+      const bool hit = second_first ? (test_two() || test_one()) : (test_one() || test_two());
+      if (hit) return true;
+    }
+  }
+  return false;
+}
+
+bool Already_Listed(const sym::Wyckoff_Info& list, const Position_Form& p, const std::string& text,
+                    const sym::Space_Group& group) {
+  if (list.Num_Positions == 0) return false;
+  if (Listed_Text(list, text)) return true;
+  for (int32_t m = 0; m < group.Num_Centring_Vectors; ++m) {
+    const Vec3R& l = group.Centring_Vectors[static_cast<std::size_t>(m)];
+    Position_Form shifted{Reduced(Vec3R{p.x[0] + l[0], p.x[1] + l[1], p.x[2] + l[2]}), p.v, p.ip};
+    Standard_Position_Form(shifted);
+    if (Listed_Text(list, Text_Of(shifted))) return true;
+    if (Free_Count(p) > 0) {
+      Position_Form minus{
+          Reduced(Vec3R{l[0] - p.x[0], l[1] - p.x[1], l[2] - p.x[2]}), {-p.v[0], -p.v[1], -p.v[2]}, p.ip};
+      if (Listed_Text(list, Text_Of(minus))) return true;
+      Standard_Position_Form(minus);
+      if (Listed_Text(list, Text_Of(minus))) return true;
+    }
+    if (Listed_Form(list, shifted)) return true;
+  }
+  return false;
+}
+
+void Append(sym::Wyckoff_Info& list, const sym::Space_Group& group, const std::string& text) {
+  if (list.Num_Positions >= sym::Max_Wyckoff_Positions) return;
+  sym::Wyckoff_Position& w = list.Positions[static_cast<std::size_t>(list.Num_Positions++)];
+  int32_t count = 0;
+  std::array<std::string, sym::Max_Orbit_Texts> texts;
+  sym::Get_Orbit_Texts(group, text, count, texts, Text_Length);
+  w.Orbit_Count = count;
+  for (int32_t m = 0; m < count; ++m)
+    w.Orbit_Texts[static_cast<std::size_t>(m)] = texts[static_cast<std::size_t>(m)];
+  w.Multiplicity = group.Num_Centring_Vectors * count;
+}
+
+void Title(std::string_view rule) {
+  con::Clear_Screen();
+  con::Lines({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "             Wyckoff Information ", rule,
+              " ", " "});
+}
+
+}  // namespace
+
+Position_Form Read_Position_Text(std::string_view text) {
+  sym::Rot3 r{};
+  Vec3R t{};
+  sym::Read_Op_String(text, 1, r, &t, false);
+  Position_Form p;
+  p.x = t;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      if (r[i][j] != 0) {
+        p.ip[i] = static_cast<int32_t>(j + 1);
+        p.v[i] = static_cast<float>(r[i][j]);
+      }
+  return p;
+}
+
+void Standard_Position_Form(Position_Form& p) {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (p.ip[i] != 0) {
+      p.x[i] = 0.0F;
+      p.v[i] = 1.0F;
+    }
+  if (Free_Count(p) == 1)
+    for (std::size_t i = 0; i < 3; ++i)
+      if (p.ip[i] != 0) p.ip[i] = static_cast<int32_t>(i + 1);
+}
+
+sym::Wyckoff_Info Derived_Wyckoff_Positions(const sym::Space_Group& group) {
+  sym::Wyckoff_Info list;
+  const auto n = static_cast<int32_t>(std::min<std::size_t>(
+      static_cast<std::size_t>(std::max(group.General_Multiplicity, 0)), group.Operators.size()));
+  for (int32_t k = 2; k <= n; ++k) {
+    const sym::Sym_Op& op = group.Operators[static_cast<std::size_t>(k - 1)];
+    const std::string symbol = vdl::Trimmed(sym::Get_Symmetry_Symbol_Op(op), vdl::Trim::Both);
+    if (symbol.empty() || std::string_view("tabcdng").find(symbol[0]) != std::string_view::npos ||
+        symbol.find('(') != std::string::npos)
+      continue;
+    sym::Rot3 a = op.Rotation;
+    for (std::size_t i = 0; i < 3; ++i) a[i][i] -= 1;
+    for (int i = 0; i <= 1; ++i)
+      for (int j = 0; j <= 1; ++j)
+        for (int l = 0; l <= 1; ++l) {
+          const Vec3R b{-(op.Translation[0] + static_cast<float>(i)),
+                        -(op.Translation[1] + static_cast<float>(j)),
+                        -(op.Translation[2] + static_cast<float>(l))};
+          Position_Form p;
+          vdl::math3d::Solve_System3(a, b, p.x, p.v, p.ip);
+          p.x = Reduced(p.x);
+          bool half = false;
+          for (float c : p.v)
+            if (std::fabs(c) > 0.0F && std::fabs(c) < 1.0F) half = true;
+          if (half) p.v = {2.0F * p.v[0], 2.0F * p.v[1], 2.0F * p.v[2]};
+          Standard_Position_Form(p);
+          const std::string text = Text_Of(p);
+          if (Already_Listed(list, p, text, group)) continue;
+          Append(list, group, text);
+        }
+  }
+  // Special points on the lines found above.
+  const int32_t lines = list.Num_Positions;
+  for (int32_t h = 0; h < lines; ++h) {
+    const sym::Wyckoff_Position line = list.Positions[static_cast<std::size_t>(h)];
+    if (line.Multiplicity == 1) continue;
+    Position_Form p = Read_Position_Text(line.Orbit_Texts[0]);
+    if (Free_Count(p) != 1) continue;
+    std::size_t q = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (p.ip[i] != 0) q = i;
+    for (int e = 0; e <= 7; ++e) {
+      Vec3R point = p.x;
+      point[q] = static_cast<float>(e) * 0.125F;
+      int32_t s = 0;
+      for (int32_t k = 0; k < n; ++k)
+        if (Same_R(Reduced(sym::Apply_Op(group.Operators[static_cast<std::size_t>(k)], point)), point)) ++s;
+      if (s == 0 || n / s >= line.Multiplicity) continue;
+      const Position_Form fixed{point, {}, {}};
+      const std::string text = Text_Of(fixed);
+      bool listed = Listed_Text(list, text);
+      for (int32_t m = 0; m < group.Num_Centring_Vectors && !listed; ++m) {
+        const Vec3R& l = group.Centring_Vectors[static_cast<std::size_t>(m)];
+        listed = Listed_Text(
+            list, Text_Of({Reduced(Vec3R{point[0] + l[0], point[1] + l[1], point[2] + l[2]}), {}, {}}));
+      }
+      if (!listed) Append(list, group, text);
+    }
+  }
+  return list;
+}
+
+void Derive_Wyckoff_Positions(const sym::Space_Group& group) {
+  constexpr int unit = 2;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(unit, "Wyckoff_Positions.inf", o) != records::Ok) {
+    con::Line(" => The file Wyckoff_Positions.inf cannot be written: " + records::Open_Failure_Reason());
+    return;
+  }
+  const sym::Wyckoff_Info derived = Derived_Wyckoff_Positions(group);
+  if (derived.Num_Positions != group.Wyckoff_Positions.Num_Positions) {
+    sym::Write_Wyckoff(group.Wyckoff_Positions, group.HM_Symbol, unit);
+    sym::Write_Wyckoff(derived, group.HM_Symbol, unit);
+  }
+  (void)records::Close(unit);
+}
+
+void Wyckoff_Information() {
+  vdl::space_group_tables::Set_Settings_Table();
+  for (;;) {
+    Title("        ===========================");
+    sym::Space_Group group;
+    const con::Group_Answer got = con::Ask_Space_Group(con::Group_Prompt, group, 40);
+    if (got == con::Group_Answer::Empty) return;
+    if (got == con::Group_Answer::Rejected) continue;
+    Derive_Wyckoff_Positions(group);
+    con::Line(" ");
+    con::Pause();
+    return;
+  }
+}
+
+void Wyckoff_Information_File() {
+  vdl::space_group_tables::Set_Settings_Table();
+  Title("         ===========================");
+  // A missing file is reported; nothing is created in its place.
+  constexpr int unit = 3;
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (records::Open(unit, "itgen.spg", o) != records::Ok) {
+    con::Lines({" ", " The file ITGEN.SPG is not present or some problems are present", " "});
+    return;
+  }
+  std::string line;
+  while (records::Read_Record(unit, line) == records::Ok) {
+    line = line.substr(0, std::min<std::size_t>(line.size(), 40));
+    if (line.rfind("SPGR", 0) != 0) continue;
+    const std::string symbol = line.size() > 11 ? line.substr(11) : std::string();
+    con::Line(" Grupo Espacial: " + vdl::Padded(symbol, 40));
+    sym::Space_Group group;
+    sym::Set_SpaceGroup(vdl::Trimmed(symbol, vdl::Trim::Both), group);
+    Derive_Wyckoff_Positions(group);
+  }
+  (void)records::Close(unit);
+  con::Line(" ");
+  con::Pause();
+}
+
+}  // namespace orbicon::groups
