@@ -1,4 +1,4 @@
-// Wavefind's grid search of 101 x 101 x 100 k-vectors (about 10^6) over 80
+// Wavefind's grid search of 101^3 k-vectors (about 10^6) over 80
 // satellites of a cubic cell, beside a numpy search of the same grid
 // vectorised over blocks of k-vectors (tools/wavefind/time_grid_search.py),
 // timed in the same run. "vs_numpy" is ours divided by the peer's (below 1:
@@ -35,7 +35,7 @@ std::string Write_Sat() {
   const std::string path = (Scratch / "bench.sat").string();
   std::ofstream f(path);
   f << "TITLE benchmark\nCELL 4 4 4 90 90 90\nSPGR P\nNO-OUTPUT\nCWTOL 1.5 0.01\n"
-       "K_RANGE 0 1 0 1 0 1\nK_DIV 100 100 99\nD*_LIST 80\n";
+       "K_RANGE 0 1 0 1 0 1\nK_DIV 100 100 100\nD*_LIST 80\n";
   const double k[3] = {0.13, 0.27, 0.41};
   int written = 0;
   for (int h = 0; h <= 3 && written < 80; ++h)

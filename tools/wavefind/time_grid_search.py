@@ -5,7 +5,7 @@ satellite within its sigma of some |H - k|, R the sum of the closest
 relative differences), vectorised over blocks of k-vectors.
 
 With --serve it prints "ready", then answers each line
-"grid <file.sat>" with the best of 2 times in seconds (0 for any other
+"grid <file.sat>" with its time in seconds (0 for any other
 line). Run with /usr/bin/python3 (python3-numpy).
 """
 import math
@@ -87,7 +87,7 @@ def main():
         for line in sys.stdin:
             words = line.split()
             if words[:1] == ["grid"] and len(words) == 2:
-                print("%.9f" % min(timeit.repeat(searcher(words[1]), number=1, repeat=2)), flush=True)
+                print("%.9f" % min(timeit.repeat(searcher(words[1]), number=1, repeat=1)), flush=True)
             else:
                 print("0", flush=True)
     else:
