@@ -160,7 +160,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
   Observation_Set& obs = Observations;
   const std::string* hkl = Directive_Line(lines, "HKL-OBS");
   const std::string file = hkl ? Value_Text(*hkl, 9) : std::string();
-  if (!hkl || !records::File_Exists(file) || !Name_In_Working_Folder(file, "HKL-OBS")) {
+  if (!hkl || !Name_In_Working_Folder(file, "HKL-OBS") || !records::File_Exists(file)) {
     Screen(" => No hkl-file (or wrong name!) has been provided! ");
     Switch_Off({0, 1, 7, 10, 11});
     return true;
@@ -177,7 +177,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
     Read_Observations(file, Job.Cell, Job.Group, true, obs.Obs_Reflections);
   if (Err_Observ) {
     Screen(" => Error reading observations");
-    Screen(Trimmed(Err_Observ_Mess, Trim::Both));
+    Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
     stop_now = true;
     return false;
   }
@@ -246,7 +246,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
       Switch_Off({10, 11});
     } else if (!Read_Spr_File(pfile)) {
       Screen(" => Error reading powder profile file");
-      Screen(Trimmed(Err_Observ_Mess, Trim::Both));
+      Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
       return false;
     } else if (!(obs.Sum_Yobs > 0.0f)) {
       Screen(" => The profile of " + pfile + " sums to zero: no agreement factor can be formed");
@@ -266,7 +266,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
     sf::Calc_List_Structure_Factors(Job.Atoms, Job.Group, obs.Obs_Reflections, Costs.Radiation, Costs.Wave);
   if (sf::Err_Structure_Factors) {
     Screen(" => Error in Structure factor calculations");
-    Screen(Trimmed(sf::Err_Structure_Factors_Mess, Trim::Both));
+    Screen(Trimmed(sf::Err_Structure_Factors_Mess, Trim::Trailing));
     return false;
   }
   return true;
@@ -355,7 +355,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   vdl::structure_io::Read_Crystal_Structure(job_file, Job.Cell, Job.Group, Job.Atoms, "VDF", std::nullopt,
                                             nullptr, &lines);
   if (vdl::structure_io::Err_Formats) {
-    Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Both));
+    Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
     records::Close(Listing);
     return Wait_For_Enter();
   }
@@ -367,7 +367,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   Init_Err_Cost();
   Readn_Set_CostFunctPars(lines, Job.Atoms, Job.Group);
   if (Err_Cost) {
-    Screen(Trimmed(Err_Cost_Mess, Trim::Both));
+    Screen(Trimmed(Err_Cost_Mess, Trim::Trailing));
     return Wait_For_Enter();
   }
   Write_Cost_Functions(Listing);
@@ -382,7 +382,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
       vdl::structure_io::Init_Err_Formats();
       vdl::structure_io::Read_File_Lines(name, restraint_lines);
       if (vdl::structure_io::Err_Formats) {
-        Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Both));
+        Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
         return Wait_For_Enter();
       }
       restraints_read = true;
@@ -405,11 +405,11 @@ int Thermion_Main(const std::vector<std::string>& args) {
   rc::Reset_Refinement_Codes(&Job.Atoms);
   rc::Init_Err_Refinement_Codes();
   rc::Read_Refinement_Codes(lines, 1, lines.N_Lines, Job.Atoms, Job.Group);
-  if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Both));
+  if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Trailing));
   if (restraints_read) {
     rc::Init_Err_Refinement_Codes();
     rc::Read_Refinement_Codes(restraint_lines, 1, restraint_lines.N_Lines, Job.Atoms, Job.Group);
-    if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Both));
+    if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Trailing));
   }
   if (Costs.Num_Bump >= 1) {
     records::Write_Formatted(Listing, "(/,a,i5)", {" =>   Anti-Bump relations: ", Costs.Num_Bump});
@@ -446,7 +446,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   an::Read_Annealing_Conditions(lines, c);
   if (an::Err_Annealing) {
     Screen(" => Error setting Simulated Annealing conditions");
-    Screen(Trimmed(an::Err_Annealing_Mess, Trim::Both));
+    Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
     return Wait_For_Enter();
   }
   an::Write_Annealing_Conditions(Listing, c);
@@ -469,7 +469,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     an::Set_Annealing_State(p.Count, bcond, limits, names, values, vs);
     if (an::Err_Annealing) {
       Screen(" => Error setting Simulated Annealing State Vector");
-      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Both));
+      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
       return Wait_For_Enter();
     }
     an::Write_Annealing_State(Listing, vs, "INITIAL STATE");
@@ -484,7 +484,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     an::Set_Annealing_MultiState(p.Count, c.num_conf, bcond, limits, names, values, mvs);
     if (an::Err_Annealing) {
       Screen(" => Error setting Simulated Annealing State Vector");
-      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Both));
+      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
       return Wait_For_Enter();
     }
     an::Write_Annealing_MultiState(Listing, mvs, "INITIAL STATE");

@@ -116,7 +116,7 @@ void Write_Vesta_File(std::string_view job, std::string_view cif_title, std::str
     for (const std::string& piece : Viewer_Pieces(commands, Max_Vesta_Commands)) {
       const std::string up = vdl::strings::Upper_Copy(piece);
       if (const std::size_t at = up.find("BOX"); !box_found && at != std::string::npos) {
-        scene.box = vdl::Trimmed(After_Keyword(piece, at, 3), vdl::Trim::Both);
+        scene.box = vdl::Trimmed(After_Keyword(piece, at, 3), vdl::Trim::Trailing);
         box_found = true;
       }
       if (const std::size_t at = up.find("CONN"); at != std::string::npos) {
