@@ -49,6 +49,12 @@ bool Wavelength(const std::vector<std::string>& lines, std::string_view file_nam
   return true;
 }
 
+// Comment lines ("!" or "#") before the first data line are passed over.
+void Skip_Comments(const std::vector<std::string>& lines, std::size_t& first) {
+  while (first < lines.size() && !lines[first].empty() && (lines[first][0] == '!' || lines[first][0] == '#'))
+    ++first;
+}
+
 // Index sort on increasing s (equal values keep their order).
 std::vector<std::size_t> Order_By(const std::vector<float>& s) {
   std::vector<std::size_t> order(s.size());
@@ -86,12 +92,7 @@ void Read_Observations(std::string_view file_name, const vdl::cell::Cell_Type& c
   std::vector<Hkl_I> h;
   std::vector<float> f, sigma, s;
   Observations.Refl_Two_Theta.clear();
-  // Comment lines ("!" or "#") before the first reflection of a plain file
-  // are passed over.
-  if (!int_file)
-    while (first < lines.size() && !lines[first].empty() &&
-           (lines[first][0] == '!' || lines[first][0] == '#'))
-      ++first;
+  if (!int_file) Skip_Comments(lines, first);
   for (std::size_t k = first; k < lines.size(); ++k) {
     Hkl_I hkl{};
     float fo = 0.0f, so = 0.0f, r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, tt = 0.0f;
@@ -137,6 +138,7 @@ void Read_Gobs_Observations(std::string_view file_name, const vdl::cell::Cell_Ty
     if (!Wavelength(lines, file_name)) return;
     first = 3;
   }
+  Skip_Comments(lines, first);
   struct Member {
     Hkl_I h;
     float s;

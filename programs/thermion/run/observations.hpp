@@ -67,7 +67,8 @@ void Read_Observations(std::string_view file_name, const vdl::cell::Cell_Type& c
 
 // Groups of "h k l G sigma tag" lines, each closed by its first line of
 // positive G, into the groups and their distinct reflections (in order of
-// sin(theta)/lambda). Lines after the last closed group belong to no group:
+// sin(theta)/lambda), after leading "!" or "#" comment lines. Lines after
+// the last closed group belong to no group:
 // they are dropped with a warning. An .int or .INT name skips two lines and
 // reads the wavelength from the third.
 void Read_Gobs_Observations(std::string_view file_name, const vdl::cell::Cell_Type& cell,
