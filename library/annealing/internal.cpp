@@ -63,6 +63,22 @@ void Write_Viewer(const Anneal_Outputs& outputs, std::span<const float> best, fl
   if (outputs.viewer_text && outputs.write_viewer) outputs.write_viewer(*outputs.viewer_text, best, cost);
 }
 
+void Closing_Report(int32_t unit, std::string_view cost_line, int32_t npar, const Name_Array& names,
+                    const Param_Array& best, const Param_Array& sigma) {
+  const char* const title =
+      " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):";
+  Screen("");
+  Screen(title);
+  records::Write_Formatted(unit, "(/,a,a,/)", {"     ", title});
+  Screen(cost_line);
+  records::Write_Record(unit, "");
+  records::Write_Record(unit, cost_line);
+  Screen(" -> Configuration parameters :");
+  records::Write_Formatted(unit, "(a,/)", {" -> Configuration parameters :"});
+  for (int32_t i = 0; i < npar; ++i)
+    Both(unit, "(i6,a,2f16.5)", {i + 1, "  " + Name15(names, i), best[U(i)], sigma[U(i)]});
+}
+
 float Trial_Value(float x, float step, float low, float high, int32_t bcond) {
   float t = x + (2.0f * random::Random_Uniform() - 1.0f) * step;
   const float range = high - low;

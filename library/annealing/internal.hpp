@@ -32,6 +32,14 @@ void Append_Log(const Anneal_Outputs& outputs, int32_t nt, std::span<const float
 // The viewer writer on a new best configuration, when the caller asked for it.
 void Write_Viewer(const Anneal_Outputs& outputs, std::span<const float> best, float cost);
 
+// Corana's step-variation factor of every parameter.
+inline constexpr float Variation_Factor = 2.0f;
+
+// The closing report of a run: the best configuration's title, its cost
+// line, and each parameter with its value and spread.
+void Closing_Report(int32_t unit, std::string_view cost_line, int32_t npar, const Name_Array& names,
+                    const Param_Array& best, const Param_Array& sigma);
+
 // A trial value of parameter k from x with the step: inside the limits it is
 // kept; a parameter with limits that leaves them gets a uniform point of its
 // range, a periodic one is wrapped by one range.

@@ -18,13 +18,10 @@ namespace {
 using detail::Both;
 using detail::Name15;
 using detail::U;
-
-constexpr float Variation_Factor = 2.0f;
+using detail::Variation_Factor;
 
 const char* const Banner =
     " ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----";
-const char* const Best_Title =
-    " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):";
 
 // The working tables of a run, per configuration.
 struct Work {
@@ -280,9 +277,6 @@ void Run(const Cost_Procedure& model, Annealing_Conditions& c, Annealing_MultiSt
 
   if (all_dead) Both(unit, " => Convergence reached, look the list of configurations");
   model(mvs.best_conf, best.B);
-  detail::Screen("");
-  detail::Screen(Best_Title);
-  records::Write_Formatted(unit, "(/,a,a,/)", {"     ", Best_Title});
   const std::string cost_line =
       loc_opt
           ? records::Formatted_Text("(a,f16.4,a,i2)",
@@ -291,15 +285,8 @@ void Run(const Cost_Procedure& model, Annealing_Conditions& c, Annealing_MultiSt
           : records::Formatted_Text(
                 "(a,f16.4,a)",
                 {" -> Best Solution Cost (before eventual local optimization)= ", best.B, " :: "});
-  detail::Screen(cost_line);
-  records::Write_Record(unit, "");
-  records::Write_Record(unit, cost_line);
-  detail::Screen(" -> Configuration parameters :");
-  records::Write_Formatted(unit, "(a,/)", {" -> Configuration parameters :"});
-  for (int32_t i = 0; i < npar; ++i) {
-    const float s = loc_opt ? mvs.sigma[U(i)] : last_sig[U(best.J)][U(i)];
-    Both(unit, "(i6,a,2f16.5)", {i + 1, "  " + Name15(mvs.par_name, i), mvs.best_conf[U(i)], s});
-  }
+  detail::Closing_Report(unit, cost_line, npar, mvs.par_name, mvs.best_conf,
+                         loc_opt ? mvs.sigma : last_sig[U(best.J)]);
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ namespace {
 using detail::Both;
 using detail::Name15;
 using detail::U;
-
-constexpr float Variation_Factor = 2.0f;
+using detail::Variation_Factor;
 
 // Sums of the accepted moves of the counted cycles of one temperature.
 struct Move_Sums {
@@ -27,8 +26,6 @@ struct Move_Sums {
 };
 
 const char* const Banner = " ---- Simulated Annealing to minimize General Cost Functions ----";
-const char* const Best_Title =
-    " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):";
 
 }  // namespace
 
@@ -188,18 +185,11 @@ void Simanneal_Gen(const Cost_Procedure& model, Annealing_Conditions& c, Anneali
   float final_cost = 0.0f;
   model(vs.best_conf, final_cost);
   vs.cost = final_cost;
-  detail::Screen("");
-  detail::Screen(Best_Title);
-  records::Write_Formatted(unit, "(/,a,a,/)", {"     ", Best_Title});
-  const std::string cost_line = records::Formatted_Text(
-      "(a,f16.4,a)", {" -> Best Solution Cost (before eventual local optimization)=", final_cost, " :: "});
-  detail::Screen(cost_line);
-  records::Write_Record(unit, "");
-  records::Write_Record(unit, cost_line);
-  detail::Screen(" -> Configuration parameters :");
-  records::Write_Formatted(unit, "(a,/)", {" -> Configuration parameters :"});
-  for (int32_t i = 0; i < npar; ++i)
-    Both(unit, "(i6,a,2f16.5)", {i + 1, "  " + Name15(vs.par_name, i), vs.best_conf[U(i)], sigma[U(i)]});
+  detail::Closing_Report(
+      unit,
+      records::Formatted_Text("(a,f16.4,a)", {" -> Best Solution Cost (before eventual local optimization)=",
+                                              final_cost, " :: "}),
+      npar, vs.par_name, vs.best_conf, sigma);
 }
 
 }  // namespace vdl::annealing

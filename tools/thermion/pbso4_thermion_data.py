@@ -20,10 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "qd2k"))
 from fixture_header import header  # noqa: E402
-from pbso4_anneal_data import ATOMS, CELL, D_MIN, structure  # noqa: E402
-
-from cctbx import miller  # noqa: E402
-from cctbx.array_family import flex  # noqa: E402
+from pbso4_anneal_data import ATOMS, CELL, calculated_f, write_expected  # noqa: E402
 
 SCRIPT = "tools/thermion/pbso4_thermion_data.py"
 PACKAGES = ["python3-cctbx"]
@@ -66,11 +63,7 @@ def job(seed, temps=120):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    xs = structure()
-    ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False, d_min=D_MIN)
-    sg = xs.space_group()
-    ms = ms.select(flex.bool([not sg.is_sys_absent(h) for h in ms.indices()]))
-    f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    f = calculated_f()
     with open(os.path.join(OUT, "pbso4.hkl"), "w") as fh:
         fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
         for h, v in zip(f.indices(), f.data()):
@@ -79,14 +72,7 @@ def main():
     with open(os.path.join(OUT, "pbso4.vdf"), "w") as fh:
         fh.write(job(seed=int(os.environ.get("PBSO4_SEED", "1"))))
     os.makedirs(os.path.dirname(EXPECTED), exist_ok=True)
-    with open(EXPECTED, "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES) + "\n")
-        for label, _, x, y, z, _ in ATOMS:
-            fh.write(f"atom {label} {x} {y} {z}\n")
-        for op in sg.all_ops():
-            r = op.r().as_double()
-            t = op.t().as_double()
-            fh.write("op " + " ".join(f"{v:g}" for v in r) + " " + " ".join(f"{v:g}" for v in t) + "\n")
+    write_expected(EXPECTED, SCRIPT, PACKAGES)
 
 
 if __name__ == "__main__":

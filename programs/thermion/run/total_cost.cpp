@@ -98,6 +98,14 @@ void Update_Restraints(rc::Restraint_List<Record>& list, int32_t atom, Calc calc
   }
 }
 
+// The restraints in which the atom takes part (all for atom 0) recalculated,
+// then the sum of the list.
+template <typename Record, typename Calc>
+float Restraint_Cost(rc::Restraint_List<Record>& list, int32_t atom, Calc calc) {
+  Update_Restraints(list, atom, calc);
+  return Restraint_Sum(list);
+}
+
 // The scale k = So / q (1 when q is not above 1e-7), stored.
 float Scale(float q) {
   const float k = q > 1.0e-7f ? Observations.Sum_Obs / q : 1.0f;
@@ -299,28 +307,18 @@ void FoFc_Powder_Cost(float& cost) {
 }
 
 void Dis_Restr_Cost(float& cost) {
-  Update_Restraints(rc::Distance_Restraints, 0, Calc_Distance_Restraint);
-  cost = Restraint_Sum(rc::Distance_Restraints);
+  cost = Restraint_Cost(rc::Distance_Restraints, 0, Calc_Distance_Restraint);
 }
 void Dis_Restr_Cost_Atom(int32_t atom, float& cost) {
-  Update_Restraints(rc::Distance_Restraints, atom, Calc_Distance_Restraint);
-  cost = Restraint_Sum(rc::Distance_Restraints);
+  cost = Restraint_Cost(rc::Distance_Restraints, atom, Calc_Distance_Restraint);
 }
-void Ang_Restr_Cost(float& cost) {
-  Update_Restraints(rc::Angle_Restraints, 0, Calc_Angle_Restraint);
-  cost = Restraint_Sum(rc::Angle_Restraints);
-}
+void Ang_Restr_Cost(float& cost) { cost = Restraint_Cost(rc::Angle_Restraints, 0, Calc_Angle_Restraint); }
 void Ang_Restr_Cost_Atom(int32_t atom, float& cost) {
-  Update_Restraints(rc::Angle_Restraints, atom, Calc_Angle_Restraint);
-  cost = Restraint_Sum(rc::Angle_Restraints);
+  cost = Restraint_Cost(rc::Angle_Restraints, atom, Calc_Angle_Restraint);
 }
-void Tor_Restr_Cost(float& cost) {
-  Update_Restraints(rc::Torsion_Restraints, 0, Calc_Torsion_Restraint);
-  cost = Restraint_Sum(rc::Torsion_Restraints);
-}
+void Tor_Restr_Cost(float& cost) { cost = Restraint_Cost(rc::Torsion_Restraints, 0, Calc_Torsion_Restraint); }
 void Tor_Restr_Cost_Atom(int32_t atom, float& cost) {
-  Update_Restraints(rc::Torsion_Restraints, atom, Calc_Torsion_Restraint);
-  cost = Restraint_Sum(rc::Torsion_Restraints);
+  cost = Restraint_Cost(rc::Torsion_Restraints, atom, Calc_Torsion_Restraint);
 }
 
 void Coordination_Cost(float& cost) {
