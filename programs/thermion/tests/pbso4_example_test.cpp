@@ -198,6 +198,20 @@ TEST(Pbso4Example, FourConfigurationsWithLocalOptimisation) {
   EXPECT_NE(vesta.find("POLYS  1"), std::string::npos);
 }
 
+TEST(Pbso4Example, RestraintFileNamedAsWritten) {
+  std::string job = Example_Job();
+  Replace(job, "Optimize  F2obs-F2cal  1.0",
+          "Optimize  F2obs-F2cal  1.0  dis-restr 0.1\nRESTR_FILE  Restr.Txt");
+  Replace(job, "TemParM  20.0  0.9  120", "TemParM  20.0  0.9  2");
+  const fs::path dir = Example_Folder(job);
+  std::ofstream(dir / "Restr.Txt") << "DFIX 1.47 0.02 S O1 S O2\n";
+  ASSERT_EQ(Run_Thermion(dir, {"pbso4"}), 0) << Bytes(dir / "screen");
+  const std::string out = Bytes(dir / "pbso4.out");
+  EXPECT_NE(out.find("Cost(dis-restr)"), std::string::npos);
+  EXPECT_NE(out.find("   Distance Restraints: Atoms, Dobs, Dcalc, Sigma, delt/Sigma"), std::string::npos);
+  EXPECT_EQ(Bytes(dir / "screen").find("Restr.Txt"), std::string::npos) << Bytes(dir / "screen");
+}
+
 TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
   const struct {
     const char* name;
@@ -244,6 +258,13 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
        " => bad.int, line 3: the wavelength must be a positive number",
        1,
        false},
+      {"observations summing to zero",
+       "HKL-OBS  pbso4.hkl",
+       "HKL-OBS  zero.hkl",
+       {"pbso4"},
+       " => The observations of zero.hkl sum to zero: no agreement factor can be formed",
+       0,
+       true},
   };
   for (const auto& k : cases) {
     std::string job = Example_Job();
@@ -251,6 +272,7 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
     if (k.name == std::string("no reflection file")) Replace(job, "SIM_ANN", "sim_ann");
     const fs::path dir = Example_Folder(job);
     std::ofstream(dir / "bad.int") << "title\n(3i4,2f14.4)\n  0.0\n   1   0   0   1.0  0.1  0 0 0 10.0\n";
+    std::ofstream(dir / "zero.hkl") << "0 0 2 0.0 0.5\n0 0 4 0.0 0.5\n";
     EXPECT_EQ(Run_Thermion(dir, k.args), k.status) << k.name;
     const std::string screen = Bytes(dir / "screen");
     EXPECT_NE(screen.find(k.message), std::string::npos) << k.name << "\n" << screen;
