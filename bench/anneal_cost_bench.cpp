@@ -7,7 +7,12 @@
 // phase prepared in a scratch directory. The benchmark writes the job
 // itself.
 //
-// Beside it, in the same run, tools/global_search/cost_bench_peer.py times
+// The same moves are timed on the cost procedure of thermion (its total
+// cost of the term C0 on the same reflections, the model read from a VDF
+// job with the eleven free coordinates refined): one coordinate moved (the
+// single-atom update) and every atom's x moved (a full evaluation).
+//
+// Beside them, in the same run, tools/global_search/cost_bench_peer.py times
 // the same move and agreement of python3-pyobjcryst's single-crystal data
 // (the calculated intensities, then its R factor) and of python3-cctbx's
 // direct structure factors. The counters "vs_pyobjcryst" and "vs_cctbx" are
@@ -24,6 +29,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "job_setup.hpp"
 #include "platform/records/records.hpp"
@@ -36,7 +42,17 @@
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/setup.hpp"
 #include "sxtal_job.hpp"
+#include "thermion/run/costs.hpp"
+#include "thermion/run/observations.hpp"
+#include "thermion/run/total_cost.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/reset.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
+#include "vdl/structure_factors/tables.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/structure_file.hpp"
 
 namespace {
 
@@ -77,6 +93,16 @@ void Write_Job(double d_min) {
                           {A, B, C, 90.0, 90.0, 90.0});
   std::ofstream in(Scratch() / "bench.int");
   in << bench::Sxtal_Int_Head("PbSO4 to d_min");
+  std::ofstream hkl(Scratch() / "bench.hkl");
+  std::ofstream vdf(Scratch() / "bench.vdf");
+  vdf << "Title  PbSO4\nCell  8.482 5.398 6.959 90 90 90\nSpGR  P n m a\n";
+  for (const Site& s : sites) {
+    std::snprintf(line, sizeof line, "Atom %-4s %-4s %8.5f %8.5f %8.5f %8.5f %9.5f\n", s.label,
+                  std::string(s.type) == "PB" ? "Pb" : s.type, s.x, s.y, s.z, s.b, s.occ);
+    vdf << line;
+  }
+  vdf << "vary xyz Pb 0 1 0.1 1 S 0 1 0.1 1 O1 0 1 0.1 1 O2 0 1 0.1 1 O3 0 1 0.1 1\n"
+      << "Optimize  F2obs-F2cal  1.0\n";
   const int hmax = static_cast<int>(A / d_min), kmax = static_cast<int>(B / d_min),
             lmax = static_cast<int>(C / d_min);
   for (int h = 0; h <= hmax; ++h)
@@ -89,7 +115,27 @@ void Write_Job(double d_min) {
             (k == 0 && l == 0 && h % 2 != 0))
           continue;  // the n glide, the a glide and the screw axes
         in << bench::Sxtal_Int_Record(h, k, l, 100.0, 2.0);
+        hkl << h << " " << k << " " << l << " 100.0 2.0\n";
       }
+}
+
+// The peers' seconds per evaluation of the move (0 without a peer).
+void Peer_Seconds(int32_t moved, double& py, double& cc) {
+  py = cc = 0.0;
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/global_search/cost_bench_peer.py",
+                                               "pyobjcryst and cctbx"))
+    std::istringstream(bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " +
+                                          (Scratch() / "bench.int").string() + " " +
+                                          std::to_string(moved))) >>
+        py >> cc;
+}
+
+void Peer_Counters(benchmark::State& state, double per_eval, double py, double cc) {
+  state.counters["evals_per_s"] = per_eval > 0.0 ? 1.0 / per_eval : 0.0;
+  state.counters["pyobjcryst_per_s"] = py > 0.0 ? 1.0 / py : 0.0;
+  state.counters["cctbx_per_s"] = cc > 0.0 ? 1.0 / cc : 0.0;
+  state.counters["vs_pyobjcryst"] = py > 0.0 ? per_eval / py : 0.0;
+  state.counters["vs_cctbx"] = cc > 0.0 ? per_eval / cc : 0.0;
 }
 
 void BM_Anneal_Cost(benchmark::State& state) {
@@ -102,12 +148,7 @@ void BM_Anneal_Cost(benchmark::State& state) {
     return;
   }
   double py = 0.0, cc = 0.0;
-  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/global_search/cost_bench_peer.py",
-                                               "pyobjcryst and cctbx"))
-    std::istringstream(bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " +
-                                          (Scratch() / "bench.int").string() + " " +
-                                          std::to_string(moved))) >>
-        py >> cc;
+  Peer_Seconds(moved, py, cc);
 
   // The phase's reflections at the top of the arrays, the scale following
   // the observations, as a search sets them.
@@ -135,13 +176,67 @@ void BM_Anneal_Cost(benchmark::State& state) {
   const double per_eval = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
   state.counters["reflections"] = nref;
   state.counters["moved_atoms"] = moved;
-  state.counters["evals_per_s"] = per_eval > 0.0 ? 1.0 / per_eval : 0.0;
-  state.counters["pyobjcryst_per_s"] = py > 0.0 ? 1.0 / py : 0.0;
-  state.counters["cctbx_per_s"] = cc > 0.0 ? 1.0 / cc : 0.0;
-  state.counters["vs_pyobjcryst"] = py > 0.0 ? per_eval / py : 0.0;
-  state.counters["vs_cctbx"] = cc > 0.0 ? per_eval / cc : 0.0;
+  Peer_Counters(state, per_eval, py, cc);
 }
 BENCHMARK(BM_Anneal_Cost)->Args({10, 1})->Args({6, 1})->Args({6, 5})->Unit(benchmark::kMicrosecond);
+
+void BM_Thermion_Total_Cost(benchmark::State& state) {
+  namespace th = thermion::run;
+  namespace rc = vdl::refinement_codes;
+  const double d_min = static_cast<double>(state.range(0)) / 10.0;
+  const auto moved = static_cast<int32_t>(std::min<int64_t>(state.range(1), 5));
+  Write_Job(d_min);
+  fs::current_path(Scratch());
+  vdl::structure_io::File_Lines lines;
+  vdl::structure_io::Read_Crystal_Structure("bench.vdf", th::Job.Cell, th::Job.Group, th::Job.Atoms, "VDF",
+                                            std::nullopt, nullptr, &lines);
+  rc::Allocate_Refinable_Vectors(11 * th::Job.Atoms.N_Atoms);
+  rc::Refinable_Parameters.Count = 0;
+  rc::Reset_Refinement_Codes(&th::Job.Atoms);
+  rc::Read_Refinement_Codes(lines, 1, lines.N_Lines, th::Job.Atoms, th::Job.Group);
+  th::Readn_Set_CostFunctPars(lines, th::Job.Atoms, th::Job.Group);
+  th::Read_Observations("bench.hkl", th::Job.Cell, th::Job.Group, true, th::Observations.Obs_Reflections);
+  auto& refl = th::Observations.Obs_Reflections;
+  vdl::structure_factors::Setup_Structure_Factor_Tables(refl, th::Job.Atoms, th::Job.Group,
+                                                        th::Costs.Radiation, th::Costs.Wave);
+  vdl::structure_factors::Calc_List_Structure_Factors(th::Job.Atoms, th::Job.Group, refl, th::Costs.Radiation,
+                                                      th::Costs.Wave);
+  if (rc::Refinable_Parameters.Count != 11 || refl.Num_Refl == 0) {
+    state.SkipWithError("the thermion job could not be set up");
+    return;
+  }
+  double py = 0.0, cc = 0.0;
+  Peer_Seconds(moved, py, cc);
+  // The parameters of the x of the first atoms.
+  const auto& p = rc::Refinable_Parameters;
+  std::vector<float> v(p.Value.begin(), p.Value.begin() + p.Count), x0 = v;
+  std::vector<std::size_t> xs;
+  for (int32_t a = 0; a < moved; ++a)
+    for (int32_t k = 0; k < p.Count; ++k)
+      if (p.Name[static_cast<std::size_t>(k)] ==
+          "X_" + th::Job.Atoms.Atoms[static_cast<std::size_t>(a)].Label)
+        xs.push_back(static_cast<std::size_t>(k));
+  th::Total_Cost_Ready = false;
+  float cost = 0.0f;
+  th::Total_Cost(v, cost);
+  int m = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    // Never the previous vector: one changed slot (or moved atoms) each time.
+    const int i = m++;
+    const float step = 0.001f * static_cast<float>(i % 7 + 1) * (i % 2 == 0 ? 1.0f : -1.0f);
+    for (const std::size_t k : xs) v[k] = x0[k] + step;
+    th::Total_Cost(v, cost);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(cost);
+  }
+  const double per_eval = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["reflections"] = refl.Num_Refl;
+  state.counters["moved_atoms"] = moved;
+  Peer_Counters(state, per_eval, py, cc);
+}
+BENCHMARK(BM_Thermion_Total_Cost)->Args({10, 1})->Args({10, 5})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

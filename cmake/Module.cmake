@@ -5,7 +5,7 @@ set(QS_FLOAT_CONVERSION_CLEAN
   platform_records platform_kit
   vdl_common vdl_numerics vdl_fft vdl_random vdl_strings vdl_math3d vdl_harmonics vdl_messages
   vdl_space_group_tables vdl_scattering_tables vdl_symmetry vdl_cell vdl_magnetic vdl_reflections vdl_atoms vdl_geometry vdl_molecules vdl_magnetic_structure
-  vdl_structure_io vdl_export vdl_density_maps vdl_refinement_codes vdl_structure_factors
+  vdl_structure_io vdl_export vdl_density_maps vdl_refinement_codes vdl_structure_factors vdl_annealing
   qd_run_state qd_console qd_codes qd_phase_symmetry qd_pcr_reader qd_profile_data
   qd_structure_factors qd_peak_shapes qd_irf qd_cycles qd_profile_cw qd_pcr_writer qd_run_job
   vdl_least_squares vdl_tof_profiles vdl_patterns vdl_bond_valence qd_cycle_listing qd_agreement qd_final_output qd_console_main

@@ -52,7 +52,7 @@ LEVELS = [
     ("atoms and geometry", ["atoms", "geometry", "molecules", "structure_io", "export", "density_maps",
                             "bond_valence"]),
     ("structures and patterns", ["structure_factors", "magnetic_structure", "refinement_codes", "patterns",
-                                 "instrument", "sxtal_geometry"]),
+                                 "instrument", "sxtal_geometry", "annealing"]),
     ("refinement", None),
     ("applications", None),
     ("programs", None),

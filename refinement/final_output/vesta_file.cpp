@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/records/records.hpp"
 #include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
 #include "qd/final_output/report_cif.hpp"
 #include "qd/final_output/viewer_files.hpp"
 #include "qd/intensities/int_reader.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/export/vesta.hpp"
 
 namespace qd::final_output {
 
@@ -51,38 +51,27 @@ std::vector<std::string> Vesta_Lines(int32_t phase) {
   const bool magnetic = phase > 0;
   const std::string base = magnetic ? job + std::to_string(phase) : job;
   const int32_t n = std::max(Pcr.Plot_Pattern, 1);
-  std::vector<std::string> out = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"};
-  out.push_back("  " + Title_Without_Keyword());
-  out.emplace_back(" ");
-  out.emplace_back("IMPORT_STRUCTURE");
+  vdl::exports::Vesta_Scene scene;
+  scene.title = Title_Without_Keyword();
   // The files this run writes: the magnetic CIF of the phase, or the
   // structure report of the pattern to plot.
-  out.push_back(magnetic ? base + ".mcif" : Structure_Cif_Name(std::min(n, std::max(Dim.NPATT, 1))));
-  out.emplace_back(" ");
-  out.emplace_back("IMPORT_DENSITY 1");
+  scene.structure_file = magnetic ? base + ".mcif" : Structure_Cif_Name(std::min(n, std::max(Dim.NPATT, 1)));
   // The spin-density grid when phase 1 is refined against flipping ratios
   // of pattern 1.
   const bool several = Dim.NPATT > 1;
   if (Pcr.NPHASE >= 1 && intensities::Int_Data(1, 1).Itypdata == 2)
-    out.push_back("+1.000000E+000 " + job + "_dens.pgrid");
+    scene.density_line = "+1.000000E+000 " + job + "_dens.pgrid";
   else
-    out.push_back("+1.000000E+000 " + (several ? job + Pattern_Suffix(n) : job) + ".pgrid");
-  out.emplace_back(" ");
-  out.emplace_back("BOUND");
+    scene.density_line = "+1.000000E+000 " + (several ? job + Pattern_Suffix(n) : job) + ".pgrid";
 
   const Phase_Control& p1 = Phase(1);
   const std::string cell_info = Upper(p1.Cell_Info);
   const std::size_t box = cell_info.find("BOX");
-  out.push_back(box != std::string::npos && box < 80
-                    ? After(p1.Cell_Info, box, 3)
-                    : "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
-  out.emplace_back("  0   0   0   0  0");
-  out.emplace_back("SBOND");
+  if (box != std::string::npos && box < 80) scene.box = After(p1.Cell_Info, box, 3);
 
   // Bonds (CONN) and polyhedra (POLY) asked for in the atom texts of
   // phase 1.
   std::vector<std::string> bonds, polys;
-  bool any_poly = false;
   const int32_t first = First_Atom(1);
   for (int32_t a = first; a < first + p1.Nat; ++a) {
     const std::string& text = Atom(a).Atom_Info;
@@ -102,27 +91,17 @@ std::vector<std::string> Vesta_Lines(int32_t phase) {
     }
     if (const std::size_t p = u.find("POLY"); p != std::string::npos && p < 80) {
       polys.push_back(vdl::Trimmed(After(text, p, 4), vdl::Trim::Leading).substr(0, 2));
-      any_poly = true;
+      scene.polyhedra = true;
     }
   }
-  for (std::size_t j = 0; j < bonds.size(); ++j) {
-    const std::string word = vdl::Trimmed(bonds[j].substr(0, bonds[j].find(' ')), vdl::Trim::Trailing);
+  for (const std::string& bond : bonds) {
+    const std::string word = vdl::Trimmed(bond.substr(0, bond.find(' ')), vdl::Trim::Trailing);
     const bool poly = std::any_of(polys.begin(), polys.end(), [&](const std::string& s) {
       return !word.empty() && vdl::Trimmed(s, vdl::Trim::Trailing) == word;
     });
-    const std::vector<std::string> r = records::Write_Formatted(
-        "(i3,a,5i3)", {static_cast<int32_t>(j + 1), "  " + vdl::Trimmed(bonds[j], vdl::Trim::Trailing), 0, 1,
-                       poly ? 1 : 0, 0, 1});
-    out.push_back(r.empty() ? std::string() : r.front());
+    scene.bonds.push_back({bond, poly});
   }
-  out.emplace_back("  0 0 0 0");
-  out.emplace_back(" ");
-  out.emplace_back("STYLE");
-  out.emplace_back("MODEL   2  1  0");
-  out.emplace_back("SURFS   0  1  1");
-  out.emplace_back("SECTS  96  0");
-  out.push_back(std::string("POLYS  ") + (any_poly ? "1" : "0"));
-  return out;
+  return vdl::exports::Vesta_Scene_Lines(scene);
 }
 
 bool Write_Vesta_File(int32_t phase) {

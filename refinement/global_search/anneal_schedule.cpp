@@ -10,6 +10,7 @@
 #include "qd/global_search/anneal_params.hpp"
 #include "qd/global_search/solutions.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/annealing/rules.hpp"
 #include "vdl/random/uniform.hpp"
 
 namespace qd::global_search {
@@ -19,9 +20,6 @@ bool SA_Switching_Off = false;
 std::string SA_Cost_Label = "<R-factor(F2)> ";
 
 namespace {
-
-// ln of the largest single-precision value: above it exp(-g/T) is 0.
-constexpr float Max_Exponent = 88.7228f;
 
 std::size_t U(int32_t v) { return static_cast<std::size_t>(v); }
 
@@ -38,13 +36,6 @@ struct Temperature_Sums {
     cost += cost_now;
   }
 };
-
-bool Metropolis(float g, float temp) {
-  if (g <= 0.0f) return true;
-  const float r = g / temp;
-  const float p = r > Max_Exponent ? 0.0f : std::exp(-r);
-  return vdl::random::Random_Uniform() < p;
-}
 
 float Evaluate(SA_Phase_Search& s) {
   ++SA_Config_Count;
@@ -115,7 +106,7 @@ void Run_SA_Schedule(SA_Phase_Search& s) {
         const float trial = Evaluate(s);
         const float g = trial - s.Cost;
         sums.last_g = g;
-        if (!Metropolis(g, temp)) {
+        if (!vdl::annealing::Metropolis_Accept(g, temp)) {
           float back = -d;
           Apply_SA_Shift(i, back, reduced, true);
           continue;
@@ -144,7 +135,7 @@ void Run_SA_Schedule(SA_Phase_Search& s) {
           const float trial = Evaluate(s);
           const float g = trial - s.Cost;
           sums.last_g = g;
-          if (!Metropolis(g, temp)) {
+          if (!vdl::annealing::Metropolis_Accept(g, temp)) {
             indicator = old;
             continue;
           }
@@ -202,11 +193,7 @@ void Run_SA_Schedule(SA_Phase_Search& s) {
         float& w = s.W[U(i - 1)];
         const float c = s.C[U(i - 1)];
         const float rho = static_cast<float>(a[U(i - 1)]) / static_cast<float>(per_temp);
-        if (rho > 0.6f)
-          w *= 1.0f + c * (rho - 0.6f) / 0.4f;
-        else if (rho < 0.4f)
-          w /= 1.0f + c * (0.4f - rho) / 0.4f;
-        w = std::min(w, hi(i) - lo(i));
+        w = vdl::annealing::Corana_Step(w, rho, c, hi(i) - lo(i));
       }
     }
     Normalise_Domains(s.Phase);

@@ -54,13 +54,32 @@ def structure():
     return xs
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
+def calculated_f():
+    """The structure factors of every unique reflection with d >= D_MIN that is
+    not systematically absent."""
     xs = structure()
     ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False, d_min=D_MIN)
     sg = xs.space_group()
     ms = ms.select(flex.bool([not sg.is_sys_absent(h) for h in ms.indices()]))
-    f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    return ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+
+
+def write_expected(path, script, packages):
+    """The known positions ("atom label x y z") and the operators of P n m a
+    ("op", the rotation rows and the translation)."""
+    with open(path, "w") as fh:
+        fh.write(header(script, packages) + "\n")
+        for label, _, x, y, z, _ in ATOMS:
+            fh.write(f"atom {label} {x} {y} {z}\n")
+        for op in structure().space_group().all_ops():
+            r = op.r().as_double()
+            t = op.t().as_double()
+            fh.write("op " + " ".join(f"{v:g}" for v in r) + " " + " ".join(f"{v:g}" for v in t) + "\n")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    f = calculated_f()
     with open(os.path.join(OUT, "pbso4_anneal.int"), "w") as fh:
         fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
         fh.write("(3i4,2f14.4,i4,3f8.4)\n")
@@ -98,14 +117,7 @@ def main():
     lines += anneal_schedule()
     with open(os.path.join(OUT, "pbso4_anneal.pcr"), "w") as fh:
         fh.write("\n".join(lines) + "\n")
-    with open(EXPECTED, "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES) + "\n")
-        for label, _, x, y, z, _ in ATOMS:
-            fh.write(f"atom {label} {x} {y} {z}\n")
-        for op in sg.all_ops():
-            r = op.r().as_double()
-            t = op.t().as_double()
-            fh.write("op " + " ".join(f"{v:g}" for v in r) + " " + " ".join(f"{v:g}" for v in t) + "\n")
+    write_expected(EXPECTED, SCRIPT, PACKAGES)
 
 
 if __name__ == "__main__":

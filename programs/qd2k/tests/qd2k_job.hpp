@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/records/testing/spawn_in.hpp"
+
 namespace qd2k_job {
 
 namespace fs = std::filesystem;
@@ -78,30 +80,7 @@ inline std::vector<std::string> Words(const std::string& line) {
   return v;
 }
 
-// The program and its arguments (an argument vector, no shell) run in the
-// folder with its keyboard from the file input and its screen and errors
-// in the file screen, both in the folder; the wait status, -1 when it could
-// not be started.
-inline int Spawn_In(const fs::path& dir, const std::vector<std::string>& argv, const std::string& input,
-                    const std::string& screen) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-  posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return -1;
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0)
-    if (errno != EINTR) return -1;
-  return st;
-}
+using fixture::Spawn_In;
 
 // qd2k with the arguments (split at blanks) in the folder, its screen in
 // qd2k.screen and its keyboard the lines of input; the exit status (-1 when

@@ -1,0 +1,532 @@
+#include "thermion/run/driver.hpp"
+
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <optional>
+
+#include "platform/records/records.hpp"
+#include "qd/spr_file/spr_file.hpp"
+#include "thermion/run/costs.hpp"
+#include "thermion/run/observations.hpp"
+#include "thermion/run/results.hpp"
+#include "thermion/run/total_cost.hpp"
+#include "vdl/annealing/annealers.hpp"
+#include "vdl/annealing/conditions.hpp"
+#include "vdl/annealing/state.hpp"
+#include "vdl/atoms/listings.hpp"
+#include "vdl/bond_valence/bvs.hpp"
+#include "vdl/cell/cell_records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/console.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/listing.hpp"
+#include "vdl/refinement_codes/reset.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_factors/list_factors.hpp"
+#include "vdl/structure_factors/state.hpp"
+#include "vdl/structure_factors/tables.hpp"
+#include "vdl/structure_io/cif_writer.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/structure_io/structure_file.hpp"
+#include "vdl/structure_io/vdf_writer.hpp"
+#include "vdl/symmetry/listings.hpp"
+
+namespace thermion::run {
+
+namespace {
+
+namespace an = vdl::annealing;
+namespace rc = vdl::refinement_codes;
+using vdl::Trim;
+using vdl::Trimmed;
+
+constexpr int32_t Listing = 1;
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+const std::array<std::string, 8> Banner = {
+    "                                         T H E R M I O N",
+    "                     ------ Global Optimization by Simulated Annealing ------",
+    "                             ------  of Crystal Structures  ------",
+    "                              ---- Version 0.5 February-2015 ----",
+    "    " + std::string(88, '*'),
+    "    * Optimizes X-tal structures against combined cost functions described in a *.VDF file *",
+    "    " + std::string(88, '*'),
+    "               (TMV - KLX - Created in December-2008, Updated in February 2015 )"};
+
+void Screen(const std::string& text) { vdl::messages::Print_Text_Con(text); }
+
+// The end of every run but the plain stops: a line from the keyboard, the
+// end of the input counting as Enter.
+int Wait_For_Enter() {
+  Screen("");
+  Screen(" => Press <Enter> to finish ...");
+  std::string answer;
+  vdl::messages::Message_Sink_In_Use().read_line(answer);
+  records::Close_All();
+  return 0;
+}
+
+// The first job line that starts (upper-cased, left-adjusted) with the word.
+const std::string* Directive_Line(const vdl::structure_io::File_Lines& lines, std::string_view word) {
+  for (const std::string& line : lines.Lines) {
+    const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+    if (up.compare(0, word.size(), word) == 0) return &line;
+  }
+  return nullptr;
+}
+
+// Columns from `column` (1-based) of the text, cut before its first "!",
+// left-adjusted.
+std::string Value_Text(const std::string& text, std::size_t column) {
+  std::string s = text.size() >= column ? text.substr(column - 1) : std::string();
+  if (const std::size_t bang = s.find('!'); bang != std::string::npos) s.resize(bang);
+  return Trimmed(s, Trim::Both);
+}
+
+void Switch_Off(std::initializer_list<int32_t> terms) {
+  for (const int32_t t : terms) {
+    Costs.Cost_Active[U(t)] = 0;
+    Costs.Cost_Weight[U(t)] = 0.0f;
+  }
+}
+
+bool Any_Active(std::initializer_list<int32_t> terms) {
+  for (const int32_t t : terms)
+    if (Active(t)) return true;
+  return false;
+}
+
+// The profile points of a .spr file into the observations.
+bool Read_Spr_File(const std::string& given) {
+  const std::string name = given.find('.') != std::string::npos ? given : given + ".spr";
+  std::vector<std::string> lines;
+  const int32_t unit = vdl::strings::Get_Free_Unit();
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (unit < 0 || records::Open(unit, name, o) != records::Ok) {
+    Set_Err_Observ(" Error reading the profile intensity file: " + name);
+    return false;
+  }
+  for (std::string line; records::Read_Record(unit, line) == records::Ok;)
+    lines.push_back(vdl::Fit(line, 180));
+  records::Close(unit);
+  constexpr int32_t Reference = 1000000000;  // the ends of each record are counted back from it
+  qd::spr_file::Spr_Data data;
+  std::string message;
+  if (!qd::spr_file::Parse_Spr_Lines(lines, name, Observations.Num_Kept, Reference, data, message)) {
+    Set_Err_Observ(message);
+    return false;
+  }
+  Observation_Set& obs = Observations;
+  obs.Spr_Refs = data.M;
+  if (obs.Num_Kept == 0) obs.Num_Kept = data.M;
+  if (lines.size() > 1) {
+    const std::string l2 = Trimmed(lines[1], Trim::Trailing);
+    obs.Spr_Label = vdl::Fit(
+        l2.substr(l2.find_last_of(' ') == std::string::npos ? 0 : l2.find_last_of(' ') + 1), 6);
+  }
+  obs.Points.clear();
+  for (int32_t k = 0; k < data.count && U(k) < data.records.size(); ++k) {
+    const auto& r = data.records[U(k)];
+    Profile_Point p;
+    p.Yobs = r.V1;
+    p.Variance = r.V2;
+    p.Ycalc = r.V3;
+    p.Aux_Value = r.V4;
+    p.Two_Theta = r.V5;
+    p.First_Ref = Reference + 1 - r.j1;
+    p.Last_Ref = Reference + 1 - r.j2;
+    p.Num_Contrib = p.Last_Ref - p.First_Ref + 1;
+    p.Shape = r.profile;
+    obs.Points.push_back(std::move(p));
+  }
+  obs.Num_Points = static_cast<int32_t>(obs.Points.size());
+  obs.Sum_Yobs = data.sum_v1;
+  obs.Mean_Variance = data.mean_v2;
+  return true;
+}
+
+// Everything from the observations to the structure factors; false when the
+// run must stop (stop_now: without waiting).
+bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_now) {
+  Observation_Set& obs = Observations;
+  const std::string* hkl = Directive_Line(lines, "HKL-OBS");
+  const std::string file = hkl ? Value_Text(*hkl, 9) : std::string();
+  if (!hkl || !Name_In_Working_Folder(file, "HKL-OBS") || !records::File_Exists(file)) {
+    Screen(" => No hkl-file (or wrong name!) has been provided! ");
+    Switch_Off({0, 1, 7, 10, 11});
+    return true;
+  }
+  obs.Num_Kept = 0;
+  float limit = 0.0f;
+  if (const std::string* d = Directive_Line(lines, "MIN-DSPACING"))
+    if (records::Read_List(Value_Text(vdl::strings::Upper_Copy(*d), 14), {limit}) != records::Ok)
+      limit = 0.0f;
+  Init_Err_Observ();
+  if (Active(7))
+    Read_Gobs_Observations(file, Job.Cell, Job.Group, true, obs.Groups, obs.Obs_Reflections);
+  else
+    Read_Observations(file, Job.Cell, Job.Group, true, obs.Obs_Reflections);
+  if (Err_Observ) {
+    Screen(" => Error reading observations");
+    Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
+    stop_now = true;
+    return false;
+  }
+  if (Any_Active({7, 10, 11})) Costs.Wave = obs.Obs_Wavelength;
+  if (limit > 0.001f) {
+    const float s_max = 0.5f / limit * 1.01f;
+    auto& refl = obs.Obs_Reflections;
+    for (int32_t i = 0; i < refl.Num_Refl; ++i)
+      if (refl.Refl[U(i)].Stl > s_max) {
+        refl.Num_Refl = i + 1;
+        refl.Refl.resize(U(i + 1));
+        obs.Num_Kept = i + 1;
+        break;
+      }
+    const int32_t n = refl.Num_Refl;
+    float sum = 0.0f;
+    if (Active(7)) {
+      for (std::size_t g = 0; g < obs.Groups.size(); ++g) {
+        bool beyond = false;
+        for (const int32_t ri : obs.Groups[g].Ref_Index) beyond = beyond || ri > n;
+        if (beyond) {
+          obs.Groups.resize(g);
+          break;
+        }
+      }
+      obs.Num_Groups = static_cast<int32_t>(obs.Groups.size());
+      for (const Gobs_Group& g : obs.Groups) sum += g.Gobs;
+    } else {
+      for (int32_t i = 0; i < n; ++i) sum += std::abs(refl.Refl[U(i)].Fobs);
+    }
+    obs.Sum_Obs = sum;
+    const std::vector<std::string> text = records::Write_Formatted(
+        "(/,a,i5,/,a,f8.4)", {" => Number of reflections to consider: ", n, "    Resolution: ", limit});
+    for (const std::string& t : text) {
+      Screen(t);
+      records::Write_Record(Listing, t);
+    }
+    if (Active(7)) {
+      const std::string t = records::Formatted_Text(
+          "(a,i5)", {" => Number of Observations to consider: ", obs.Num_Groups});
+      Screen(t);
+      records::Write_Record(Listing, t);
+    }
+  }
+  if (Any_Active({0, 1, 7}) && !(obs.Sum_Obs > 0.0f)) {
+    Screen(" => The observations of " + file + " sum to zero: no agreement factor can be formed");
+    return false;
+  }
+  if (Any_Active({10, 11})) {
+    const std::string* prof = nullptr;
+    for (const std::string& line : lines.Lines) {
+      const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+      if (up.compare(0, 11, "PROFILE-OBS") == 0) {
+        prof = &line;
+        break;
+      }
+      if (up.compare(0, 6, "WEIGHT") == 0) {
+        obs.Weight_Given = true;
+        if (records::Read_List(Value_Text(up, 7), {obs.Weight_Scheme}) != records::Ok) obs.Weight_Scheme = 0;
+      }
+    }
+    const std::string pfile = prof ? Value_Text(*prof, 12) : std::string();
+    if (!prof || !Name_In_Working_Folder(pfile, "PROFILE-OBS") ||
+        !records::File_Exists(pfile.find('.') != std::string::npos ? pfile : pfile + ".spr")) {
+      Screen(" => No profile-file (or wrong name!) has been provided! ");
+      Switch_Off({10, 11});
+    } else if (!Read_Spr_File(pfile)) {
+      Screen(" => Error reading powder profile file");
+      Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
+      return false;
+    } else if (!(obs.Sum_Yobs > 0.0f)) {
+      Screen(" => The profile of " + pfile + " sums to zero: no agreement factor can be formed");
+      return false;
+    } else if (obs.Weight_Given && obs.Num_Points - rc::Refinable_Parameters.Count <= 0) {
+      Screen(" => The weighted profile needs more points than refined parameters (" +
+             std::to_string(obs.Num_Points) + " points, " + std::to_string(rc::Refinable_Parameters.Count) +
+             " parameters)");
+      return false;
+    }
+  }
+  namespace sf = vdl::structure_factors;
+  sf::Init_Err_Structure_Factors();
+  sf::Setup_Structure_Factor_Tables(obs.Obs_Reflections, Job.Atoms, Job.Group, Costs.Radiation, Costs.Wave,
+                                    Listing);
+  if (!sf::Err_Structure_Factors)
+    sf::Calc_List_Structure_Factors(Job.Atoms, Job.Group, obs.Obs_Reflections, Costs.Radiation, Costs.Wave);
+  if (sf::Err_Structure_Factors) {
+    Screen(" => Error in Structure factor calculations");
+    Screen(Trimmed(sf::Err_Structure_Factors_Mess, Trim::Trailing));
+    return false;
+  }
+  return true;
+}
+
+void Write_Solution(const std::string& file, const vdl::atoms::Atom_List& atoms, const std::string& title) {
+  const int32_t unit = vdl::strings::Get_Free_Unit();
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (unit < 0 || records::Open(unit, file, o) != records::Ok) {
+    Screen(" => The solution file " + file + " cannot be written: " + records::Open_Failure_Reason());
+    return;
+  }
+  vdl::structure_io::Write_VDF(unit, Job.Cell, Job.Group, atoms, title);
+  records::Close(unit);
+}
+
+std::vector<std::array<float, 3>> Limits() {
+  const auto& p = rc::Refinable_Parameters;
+  return {p.Bounds.begin(), p.Bounds.begin() + p.Count};
+}
+
+}  // namespace
+
+std::string Job_Code(const std::string& given) {
+  const std::size_t at = given.find(".vdf");
+  return vdl::Fit(at == std::string::npos ? given : given.substr(0, at), 256);
+}
+
+bool Name_In_Working_Folder(const std::string& name, const std::string& directive) {
+  bool outside = !name.empty() && (name[0] == '/' || name[0] == '~');
+  std::size_t start = 0;
+  while (!outside && start <= name.size()) {
+    const std::size_t slash = name.find('/', start);
+    const std::string part = name.substr(start,
+                                         slash == std::string::npos ? std::string::npos : slash - start);
+    outside = part == "..";
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (outside)
+    Screen(" => " + directive + ": the file " + name + " is outside the working folder and is not read");
+  return !outside;
+}
+
+int Thermion_Main(const std::vector<std::string>& args) {
+  std::string code;
+  if (!args.empty()) code = Job_Code(args[0]);
+  Screen("");
+  Screen("");
+  for (std::size_t i = 0; i < 7; ++i) Screen(Banner[i]);
+  Screen("");
+  Screen(Banner[7]);
+  Screen("");
+  Screen(" ");
+  if (args.empty()) {
+    vdl::messages::Message_Sink_In_Use().prompt(" => Code of the file xx.vdf (give xx): ");
+    std::string answer;
+    vdl::messages::Message_Sink_In_Use().read_line(answer);
+    if (Trimmed(answer, Trim::Both).empty()) return 0;
+    code = Job_Code(Trimmed(answer, Trim::Trailing));
+  }
+  code = Trimmed(code, Trim::Trailing);
+  records::Open_Options out;
+  out.status = records::Open_Status::Replace;
+  out.action = records::Open_Action::Write;
+  if (records::Open(Listing, code + ".out", out) != records::Ok) {
+    Screen(" => The listing " + code + ".out cannot be written: " + records::Open_Failure_Reason());
+    return Wait_For_Enter();
+  }
+  records::Write_Record(Listing, "");
+  records::Write_Record(Listing, "");
+  for (std::size_t i = 0; i < 6; ++i) records::Write_Record(Listing, Banner[i]);
+  records::Write_Record(Listing, "");
+  records::Write_Record(Listing, Banner[6]);
+  records::Write_Record(Listing, Banner[7]);
+  records::Write_Record(Listing, "");
+
+  const std::string job_file = code + ".vdf";
+  if (!records::File_Exists(job_file)) {
+    Screen(" File: " + code + ".cif (or .vdf) does'nt exist!");
+    return Wait_For_Enter();
+  }
+  vdl::structure_io::File_Lines lines;
+  vdl::structure_io::Read_Crystal_Structure(job_file, Job.Cell, Job.Group, Job.Atoms, "VDF", std::nullopt,
+                                            nullptr, &lines);
+  if (vdl::structure_io::Err_Formats) {
+    Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
+    records::Close(Listing);
+    return Wait_For_Enter();
+  }
+  vdl::cell::Write_Crystal_Cell(Job.Cell, Listing);
+  vdl::symmetry::Write_SpaceGroup(Job.Group, Listing);
+  vdl::atoms::Write_Atom_List(Job.Atoms, std::nullopt, Listing);
+  rc::Allocate_Refinable_Vectors(11 * Job.Atoms.N_Atoms);
+
+  Init_Err_Cost();
+  Readn_Set_CostFunctPars(lines, Job.Atoms, Job.Group);
+  if (Err_Cost) {
+    Screen(Trimmed(Err_Cost_Mess, Trim::Trailing));
+    return Wait_For_Enter();
+  }
+  Write_Cost_Functions(Listing);
+
+  vdl::structure_io::File_Lines restraint_lines;
+  bool restraints_read = false;
+  if (Any_Active({2, 3, 4})) {
+    if (const std::string* r = Directive_Line(lines, "RESTR_FILE")) {
+      // The name as written: file names keep their case.
+      const std::string name = Value_Text(*r, 12);
+      if (!Name_In_Working_Folder(name, "RESTR_FILE")) return Wait_For_Enter();
+      vdl::structure_io::Init_Err_Formats();
+      vdl::structure_io::Read_File_Lines(name, restraint_lines);
+      if (vdl::structure_io::Err_Formats) {
+        Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
+        return Wait_For_Enter();
+      }
+      restraints_read = true;
+    }
+    rc::Allocate_Restraints(restraints_read ? restraint_lines : lines);
+  }
+  if (Active(5)) {
+    if (const std::string* b = Directive_Line(lines, "BVS_RESTR")) {
+      std::vector<int32_t> marks(U(std::max(Job.Atoms.N_Atoms, 0)), 0);
+      std::vector<records::Target> targets;
+      for (int32_t& m : marks) targets.emplace_back(m);
+      if (records::Read_List(Value_Text(vdl::strings::Upper_Copy(*b), 10), targets) == records::Ok)
+        for (int32_t i = 0; i < Job.Atoms.N_Atoms; ++i) {
+          Job.Atoms.Atoms[U(i)].Free_Values[4] = static_cast<float>(marks[U(i)]);
+          if (U(i) < Costs.Species_List.Atoms.size())
+            Costs.Species_List.Atoms[U(i)].Free_Values[4] = static_cast<float>(marks[U(i)]);
+        }
+    }
+  }
+  rc::Reset_Refinement_Codes(&Job.Atoms);
+  rc::Init_Err_Refinement_Codes();
+  rc::Read_Refinement_Codes(lines, 1, lines.N_Lines, Job.Atoms, Job.Group);
+  if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Trailing));
+  if (restraints_read) {
+    rc::Init_Err_Refinement_Codes();
+    rc::Read_Refinement_Codes(restraint_lines, 1, restraint_lines.N_Lines, Job.Atoms, Job.Group);
+    if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Trailing));
+  }
+  if (Costs.Num_Bump >= 1) {
+    records::Write_Formatted(Listing, "(/,a,i5)", {" =>   Anti-Bump relations: ", Costs.Num_Bump});
+    records::Write_Formatted(Listing, "(a)", {" => Repulsion of the form: (dmin/d)**power "});
+    records::Write_Formatted(Listing, "(a)", {" "});
+    records::Write_Formatted(Listing, "(a)",
+                             {"   N.A-Bump   Minimal-Distance   Power    Species1  Species2"});
+    records::Write_Formatted(Listing, "(a)", {" " + std::string(59, '=')});
+    for (int32_t i = 0; i < Costs.Num_Bump; ++i)
+      records::Write_Formatted(Listing, "(i7,8x,f8.4,i11,9x,a,9x,a)",
+                               {i + 1, Costs.Bump_Dmin[U(i)], Costs.Bump_Power[U(i)],
+                                Costs.Bump_Species1[U(i)], Costs.Bump_Species2[U(i)]});
+  }
+  rc::Write_Refinement_Codes(Job.Atoms, Job.Group, Listing);
+
+  std::string viewer_commands;
+  const std::string* qst = Directive_Line(lines, "QST_CMD");
+  if (qst) viewer_commands = vdl::Fit(Value_Text(*qst, 9), 256);
+  const bool local_opt = Directive_Line(lines, "LOCAL_OPT") != nullptr;
+
+  if (Any_Active({0, 1, 7, 10, 11})) {
+    bool stop_now = false;
+    if (!Set_Up_Observations(lines, stop_now)) {
+      if (stop_now) {
+        records::Close_All();
+        return 1;
+      }
+      return Wait_For_Enter();
+    }
+  }
+
+  an::Annealing_Conditions c;
+  an::Init_Err_Annealing();
+  an::Read_Annealing_Conditions(lines, c);
+  if (an::Err_Annealing) {
+    Screen(" => Error setting Simulated Annealing conditions");
+    Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
+    return Wait_For_Enter();
+  }
+  an::Write_Annealing_Conditions(Listing, c);
+  const std::clock_t start = std::clock();
+
+  an::Anneal_Outputs outputs;
+  if (qst) {
+    outputs.viewer_text = code + ".qst  " + Trimmed(viewer_commands, Trim::Both);
+    outputs.write_viewer = Write_QST;
+  }
+  const auto& p = rc::Refinable_Parameters;
+  const std::vector<std::array<float, 3>> limits = Limits();
+  const std::span<const int32_t> bcond(p.Boundary_Condition.data(), U(p.Count));
+  const std::span<const std::string> names(p.Name.data(), U(p.Count));
+  const std::span<const float> values(p.Value.data(), U(p.Count));
+  vdl::atoms::Atom_List output;
+  Total_Cost_Ready = false;
+  if (c.num_conf == 1) {
+    an::Annealing_State vs;
+    an::Set_Annealing_State(p.Count, bcond, limits, names, values, vs);
+    if (an::Err_Annealing) {
+      Screen(" => Error setting Simulated Annealing State Vector");
+      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
+      return Wait_For_Enter();
+    }
+    an::Write_Annealing_State(Listing, vs, "INITIAL STATE");
+    an::Simanneal_Gen(Total_Cost, c, vs, Listing, outputs);
+    an::Write_Annealing_State(Listing, vs, "FINAL STATE");
+    vdl::atoms::Copy_Atom_List(Job.Atoms, output);
+    Write_Solution(code + "_sol.vdf", output,
+                   records::Formatted_Text("(a,f12.2)",
+                                           {"  Best Configuration found by Simanneal_Gen,  cost=", vs.cost}));
+  } else {
+    an::Annealing_MultiState mvs;
+    an::Set_Annealing_MultiState(p.Count, c.num_conf, bcond, limits, names, values, mvs);
+    if (an::Err_Annealing) {
+      Screen(" => Error setting Simulated Annealing State Vector");
+      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
+      return Wait_For_Enter();
+    }
+    an::Write_Annealing_MultiState(Listing, mvs, "INITIAL STATE");
+    if (local_opt)
+      an::SimAnneal_MultiConf_LocOpt(Total_Cost, c, mvs, Listing, outputs);
+    else
+      an::SimAnneal_MultiConf(Total_Cost, c, mvs, Listing, outputs);
+    an::Write_Annealing_MultiState(Listing, mvs, "FINAL STATE", true);
+    vdl::atoms::Copy_Atom_List(Job.Atoms, output);
+    // The model holds the best configuration; Param_Values go back to it
+    // after the solutions are written.
+    const std::vector<float> best(p.Value.begin(), p.Value.begin() + p.Count);
+    for (int32_t j = 0; j < mvs.nconf; ++j) {
+      for (int32_t i = 0; i < mvs.npar; ++i) rc::Refinable_Parameters.Value[U(i)] = mvs.value[U(j)][U(i)];
+      rc::Vector_To_Atom_Parameters(output, "V");
+      Write_Solution(records::Formatted_Text("(a,i2.2,a)", {code + "_sol", j + 1, ".vdf"}), output,
+                     records::Formatted_Text("(a,i2,a,f12.2)",
+                                             {"  Configuration #", j + 1,
+                                              " found by SimAnneal_MultiConf,  cost=", mvs.cost[U(j)]}));
+    }
+    std::copy(best.begin(), best.end(), rc::Refinable_Parameters.Value.begin());
+  }
+
+  Write_Final_Costs(Listing);
+  vdl::atoms::Write_Atom_List(Job.Atoms, std::nullopt, Listing);
+  if (Active(1)) Write_Reflections_FoFc(Listing, Observations.Obs_Reflections, Costs.Radiation);
+  if (Active(7)) Write_Gobs_FoFc(Listing, Observations.Groups, Observations.Obs_Reflections, Costs.Radiation);
+  if (Any_Active({2, 3, 4})) rc::Write_Restraints_ObsCalc(Job.Atoms, Listing);
+  if (Any_Active({5, 6})) vdl::bond_valence::Calc_BVS(Costs.Species_List, Listing);
+  if (Any_Active({10, 11})) Write_Prf_File(code);
+  const std::string cif_title = vdl::Padded(" CIF file generated by Thermion ", 80);
+  vdl::structure_io::Write_Cif_Template(code + "_gen.cif", 2, cif_title, Job.Cell, Job.Group, Job.Atoms);
+  Write_Vesta_File(code, cif_title, viewer_commands);
+
+  Screen(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
+  Screen(" Results in File: " + code + ".out");
+  const float t = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
+  Screen(records::Formatted_Text("(a,f10.2,a)", {"  CPU-Time: ", t, " seconds"}));
+  Screen(records::Formatted_Text("(a,f10.2,a)", {"  CPU-Time: ", t / 60.0f, " minutes"}));
+  records::Write_Formatted(Listing, "(/,a,f10.2,a)", {"  CPU-Time: ", t, " seconds"});
+  records::Close(Listing);
+  return Wait_For_Enter();
+}
+
+}  // namespace thermion::run

@@ -1,0 +1,263 @@
+#include "thermion/run/observations.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/console.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/strings/files.hpp"
+
+namespace thermion::run {
+
+namespace {
+
+using vdl::reflections::Hkl_I;
+using vdl::reflections::Reflection;
+using vdl::reflections::Reflection_List;
+
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+// The lines of a file, or false (with the error set) when it cannot be opened.
+bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines, bool announce) {
+  lines.clear();
+  const int32_t unit = vdl::strings::Get_Free_Unit();
+  if (announce) vdl::messages::Print_Text_Con(records::Write_List({"  Logical unit ", unit}));
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (unit < 0 || records::Open(unit, file_name, o) != records::Ok) {
+    Set_Err_Observ("  Error opening the file: " + std::string(file_name));
+    return false;
+  }
+  for (std::string line; records::Read_Record(unit, line) == records::Ok;) lines.push_back(line);
+  records::Close(unit);
+  return true;
+}
+
+// Reads a positive wavelength from line 3 of the lines.
+bool Wavelength(const std::vector<std::string>& lines, std::string_view file_name) {
+  float w = 0.0f;
+  if (lines.size() < 3 || records::Read_List(lines[2], {w}) != records::Ok || !(w > 0.0f)) {
+    Set_Err_Observ(" => " + std::string(file_name) + ", line 3: the wavelength must be a positive number");
+    return false;
+  }
+  Observations.Obs_Wavelength = w;
+  return true;
+}
+
+// Comment lines ("!" or "#") before the first data line are passed over.
+void Skip_Comments(const std::vector<std::string>& lines, std::size_t& first) {
+  while (first < lines.size() && !lines[first].empty() && (lines[first][0] == '!' || lines[first][0] == '#'))
+    ++first;
+}
+
+// Index sort on increasing s (equal values keep their order).
+std::vector<std::size_t> Order_By(const std::vector<float>& s) {
+  std::vector<std::size_t> order(s.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return s[a] < s[b]; });
+  return order;
+}
+
+Reflection Record(const Hkl_I& h, float s, const vdl::symmetry::Space_Group& group, bool friedel) {
+  Reflection r;
+  r.Hkl = h;
+  r.Mult = vdl::reflections::Get_Hkl_Multiplicity(h, group, friedel);
+  r.Stl = s;
+  return r;
+}
+
+// The radiation code of the listings: neutron headings for "NUC"/"nuc".
+bool Neutrons(std::optional<std::string_view> radiation) {
+  return radiation && (vdl::Same_Text(*radiation, "NUC") || vdl::Same_Text(*radiation, "nuc"));
+}
+
+}  // namespace
+
+void Read_Observations(std::string_view file_name, const vdl::cell::Cell_Type& cell,
+                       const vdl::symmetry::Space_Group& group, bool friedel, Reflection_List& reflections) {
+  reflections = Reflection_List{};
+  std::vector<std::string> lines;
+  if (!Read_Lines(file_name, lines, true)) return;
+  const bool int_file = file_name.find(".int") != std::string_view::npos;
+  std::size_t first = 0;
+  if (int_file) {
+    if (!Wavelength(lines, file_name)) return;
+    first = 3;
+  }
+  std::vector<Hkl_I> h;
+  std::vector<float> f, sigma, s;
+  Observations.Refl_Two_Theta.clear();
+  if (!int_file) Skip_Comments(lines, first);
+  for (std::size_t k = first; k < lines.size(); ++k) {
+    Hkl_I hkl{};
+    float fo = 0.0f, so = 0.0f, r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, tt = 0.0f;
+    const int status = int_file
+                           ? records::Read_List(lines[k], {hkl[0], hkl[1], hkl[2], fo, so, r1, r2, r3, tt})
+                           : records::Read_List(lines[k], {hkl[0], hkl[1], hkl[2], fo, so});
+    if (status != records::Ok) break;
+    if (int_file && fo < 0.0f) fo = 1.0e-5f;
+    h.push_back(hkl);
+    f.push_back(fo);
+    sigma.push_back(so);
+    if (int_file) {
+      Observations.Refl_Two_Theta.push_back(tt);
+      s.push_back(std::sin(tt * 0.5f * std::numbers::pi_v<float> / 180.0f) / Observations.Obs_Wavelength);
+    } else {
+      s.push_back(vdl::reflections::Get_Hkl_S(hkl, cell));
+    }
+  }
+  std::vector<std::size_t> order(h.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (!int_file) order = Order_By(s);
+  float sum = 0.0f;
+  for (const std::size_t i : order) {
+    Reflection r = Record(h[i], s[i], group, friedel);
+    r.Fobs = f[i];
+    r.SFobs = sigma[i];
+    reflections.Refl.push_back(r);
+    sum += std::abs(f[i]);
+  }
+  reflections.Num_Refl = static_cast<int32_t>(reflections.Refl.size());
+  Observations.Sum_Obs = sum;
+}
+
+void Read_Gobs_Observations(std::string_view file_name, const vdl::cell::Cell_Type& cell,
+                            const vdl::symmetry::Space_Group& group, bool friedel,
+                            std::vector<Gobs_Group>& groups, Reflection_List& reflections) {
+  groups.clear();
+  Observations.Num_Groups = 0;
+  std::vector<std::string> lines;
+  if (!Read_Lines(file_name, lines, false)) return;
+  std::size_t first = 0;
+  if (file_name.find(".int") != std::string_view::npos || file_name.find(".INT") != std::string_view::npos) {
+    if (!Wavelength(lines, file_name)) return;
+    first = 3;
+  }
+  Skip_Comments(lines, first);
+  struct Member {
+    Hkl_I h;
+    float s;
+    std::size_t group, place;
+  };
+  std::vector<Member> members, open;
+  Gobs_Group current;
+  for (std::size_t k = first; k < lines.size(); ++k) {
+    Hkl_I hkl{};
+    float g = 0.0f, sg = 0.0f;
+    int32_t tag = 0;
+    if (records::Read_List(lines[k], {hkl[0], hkl[1], hkl[2], g, sg, tag}) != records::Ok) break;
+    open.push_back({hkl, vdl::reflections::Get_Hkl_S(hkl, cell), groups.size(), current.Group_Hkl.size()});
+    current.Group_Hkl.push_back(hkl);
+    current.Group_Tags.push_back(tag);
+    if (g > 0.0f) {
+      current.Num_Refs = static_cast<int32_t>(current.Group_Hkl.size());
+      current.Gobs = g;
+      current.SGobs = sg;
+      current.Ref_Index.assign(current.Group_Hkl.size(), 0);
+      groups.push_back(current);
+      current = Gobs_Group{};
+      members.insert(members.end(), open.begin(), open.end());
+      open.clear();
+    }
+  }
+  if (!open.empty())
+    vdl::messages::Print_Text_Con(" => Warning: " + std::to_string(open.size()) +
+                                  " observation lines after the last group of " + std::string(file_name) +
+                                  " (no positive G closes them) are ignored");
+  Observations.Num_Groups = static_cast<int32_t>(groups.size());
+  float sum = 0.0f;
+  for (const Gobs_Group& g : groups) sum += g.Gobs;
+  Observations.Sum_Obs = sum;
+
+  std::vector<float> s(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) s[i] = members[i].s;
+  const std::vector<std::size_t> order = Order_By(s);
+  reflections = Reflection_List{};
+  std::size_t k = 0;
+  const auto open_distinct = [&](const Member& m) {
+    reflections.Refl.push_back(Record(m.h, m.s, group, friedel));
+    groups[m.group].Ref_Index[m.place] = static_cast<int32_t>(reflections.Refl.size());
+  };
+  while (k < order.size()) {
+    const Member& head = members[order[k]];
+    open_distinct(head);
+    ++k;
+    while (k < order.size() &&
+           vdl::reflections::Are_Hkl_Equivalent(members[order[k]].h, head.h, group, friedel)) {
+      const Member& m = members[order[k]];
+      groups[m.group].Ref_Index[m.place] = static_cast<int32_t>(reflections.Refl.size());
+      ++k;
+    }
+    if (k < order.size()) {
+      open_distinct(members[order[k]]);
+      ++k;
+    }
+  }
+  reflections.Num_Refl = static_cast<int32_t>(reflections.Refl.size());
+}
+
+void Write_Reflections_FoFc(int32_t unit, const Reflection_List& reflections,
+                            std::optional<std::string_view> radiation) {
+  const bool nuc = Neutrons(radiation);
+  const std::string title = nuc ? "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)"
+                                : "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)";
+  records::Write_Formatted(unit, radiation ? "(/,/,a)" : "(a)", {title});
+  records::Write_Formatted(unit, "(a)", {"    " + std::string(nuc ? 51 : 49, '=')});
+  records::Write_Formatted(
+      unit, "(/,a,/)",
+      {"   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta     Delta/Sigma"});
+  const float k = Observations.Scale_Factor;
+  float sum_delta = 0.0f, sum_obs = 0.0f;
+  for (int32_t i = 0; i < reflections.Num_Refl; ++i) {
+    const Reflection& r = reflections.Refl[U(i)];
+    const float delta = r.Fobs - k * r.Fcalc;
+    records::Write_Formatted(unit, "(3i4,i5,6f12.5)",
+                             {r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, r.Stl, r.Fobs / k, r.SFobs, r.Fcalc,
+                              delta, delta / std::max(r.SFobs, 1.0e-4f)});
+    sum_delta += std::abs(delta);
+    sum_obs += r.Fobs;
+  }
+  const float rf = sum_obs != 0.0f ? 100.0f * sum_delta / sum_obs : 0.0f;
+  records::Write_Formatted(unit, "(a,f12.5)", {"  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ", rf});
+}
+
+void Write_Gobs_FoFc(int32_t unit, const std::vector<Gobs_Group>& groups, const Reflection_List& reflections,
+                     std::optional<std::string_view> radiation) {
+  float fc_sum = 0.0f;
+  for (int32_t i = 0; i < reflections.Num_Refl; ++i) fc_sum += std::abs(reflections.Refl[U(i)].Fcalc);
+  Observations.Scale_Factor = fc_sum > 1.0e-7f ? Observations.Sum_Obs / fc_sum : 1.0f;
+  const float k = Observations.Scale_Factor;
+  const bool nuc = Neutrons(radiation);
+  const std::string title = nuc ? "    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(NEUTRONS)"
+                                : "    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(X-RAYS)";
+  records::Write_Formatted(unit, radiation ? "(/,/,a)" : "(a)", {title});
+  records::Write_Formatted(unit, "(a)", {"    " + std::string(nuc ? 67 : 65, '=')});
+  records::Write_Formatted(
+      unit, "(/,a,/)",
+      {"   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       Delta    Delta/Sigma"});
+  float sum_delta = 0.0f, sum_obs = 0.0f;
+  for (const Gobs_Group& g : groups) {
+    float fc = 0.0f;
+    for (std::size_t m = 0; m < g.Ref_Index.size(); ++m) {
+      const int32_t ri = g.Ref_Index[m];
+      if (ri < 1 || ri > reflections.Num_Refl) continue;
+      const Reflection& r = reflections.Refl[U(ri - 1)];
+      records::Write_Formatted(unit, "(3i4,i5,f12.5,24x,f12.5)",
+                               {r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, r.Stl, r.Fcalc});
+      fc += r.Fcalc;
+    }
+    const float go = g.Gobs / k, so = g.SGobs / k, delta = go - fc;
+    records::Write_Formatted(unit, "(29x,5f12.5)", {go, so, fc, delta, delta / std::max(so, 1.0e-4f)});
+    sum_delta += std::abs(delta);
+    sum_obs += go;
+  }
+  const float rf = sum_obs != 0.0f ? 100.0f * sum_delta / sum_obs : 0.0f;
+  records::Write_Formatted(unit, "(a,f12.5)", {"  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ", rf});
+}
+
+}  // namespace thermion::run

@@ -1,0 +1,283 @@
+// thermion run on copies of the PbSO4 example: the fixed-seed search finds
+// the structure, a multi-configuration run writes its solutions, and the
+// failures of a run end as the program says, with the keyboard closed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/spawn_in.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/structure_io/structure_file.hpp"
+#include "vdl/symmetry/operators.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path Example_Folder(const std::string& job_text = "") {
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path dir = fs::temp_directory_path() / ("thermion-" + test + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_thermion";
+  fs::copy_file(example / "pbso4.hkl", dir / "pbso4.hkl");
+  if (job_text.empty())
+    fs::copy_file(example / "pbso4.vdf", dir / "pbso4.vdf");
+  else
+    std::ofstream(dir / "pbso4.vdf", std::ios::binary) << job_text;
+  return dir;
+}
+
+// thermion in the folder with the arguments, the keyboard at its end at once;
+// the exit status (-1 when it did not exit).
+int Run_Thermion(const fs::path& dir, std::vector<std::string> args) {
+  std::ofstream(dir / "keyboard", std::ios::binary) << "";
+  args.insert(args.begin(), QS_PROGRAM_PATH);
+  const int st = fixture::Spawn_In(dir, args, "keyboard", "screen");
+  return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string Example_Job() { return Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4_thermion/pbso4.vdf"); }
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+struct Known {
+  std::vector<std::pair<std::string, std::array<double, 3>>> atoms;
+  std::vector<std::array<double, 12>> ops;  // rotation rows, then translation
+};
+
+Known Read_Known() {
+  Known k;
+  std::ifstream in(fs::path(QS_TEST_DATA) / "pbso4_expected.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string kind;
+    w >> kind;
+    if (kind == "atom") {
+      std::string label;
+      std::array<double, 3> x{};
+      w >> label >> x[0] >> x[1] >> x[2];
+      k.atoms.emplace_back(label, x);
+    } else if (kind == "op") {
+      std::array<double, 12> op{};
+      for (double& v : op) w >> v;
+      k.ops.push_back(op);
+    }
+  }
+  return k;
+}
+
+// The shortest distance in angstrom (orthorhombic cell) from x to any
+// image of y under the group, with the origin shifted by t.
+double Distance(const std::array<double, 3>& x, const std::array<double, 3>& y, const Known& k,
+                const std::array<double, 3>& t, const std::array<float, 3>& cell) {
+  double best = 1e9;
+  for (const auto& op : k.ops) {
+    double d2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      double g = op[9 + i] + t[static_cast<std::size_t>(i)];
+      for (int j = 0; j < 3; ++j) g += op[3 * i + j] * y[static_cast<std::size_t>(j)];
+      double d = x[static_cast<std::size_t>(i)] - g;
+      d -= std::round(d);
+      d2 += d * d * cell[static_cast<std::size_t>(i)] * cell[static_cast<std::size_t>(i)];
+    }
+    best = std::min(best, std::sqrt(d2));
+  }
+  return best;
+}
+
+// The largest misfit of the solution against the known structure for the
+// best of the origins of P n m a, O1 and O2 taken either way.
+double Misfit(const vdl::atoms::Atom_List& sol, const vdl::cell::Cell_Type& cell) {
+  const Known k = Read_Known();
+  double best = 1e9;
+  for (int shift = 0; shift < 8; ++shift)
+    for (const bool swap : {false, true}) {
+      const std::array<double, 3> t{0.5 * (shift & 1), 0.5 * ((shift >> 1) & 1), 0.5 * ((shift >> 2) & 1)};
+      double worst = 0.0;
+      for (std::size_t a = 0; a < k.atoms.size(); ++a) {
+        std::string label = k.atoms[a].first;
+        if (swap && label == "O1")
+          label = "O2";
+        else if (swap && label == "O2")
+          label = "O1";
+        for (int32_t i = 0; i < sol.N_Atoms; ++i) {
+          const auto& s = sol.Atoms[static_cast<std::size_t>(i)];
+          if (s.Label != label) continue;
+          const std::array<double, 3> x{s.Coords[0], s.Coords[1], s.Coords[2]};
+          worst = std::max(worst, Distance(x, k.atoms[a].second, k, t, cell.Cell_Lengths));
+        }
+      }
+      best = std::min(best, worst);
+    }
+  return best;
+}
+
+TEST(Pbso4Example, FixedSeedFindsTheStructure) {
+  const fs::path dir = Example_Folder();
+  ASSERT_EQ(Run_Thermion(dir, {"pbso4.vdf"}), 0) << Bytes(dir / "screen");
+  const std::string screen = Bytes(dir / "screen");
+  EXPECT_NE(screen.find(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES"), std::string::npos);
+  EXPECT_NE(screen.find(" => Press <Enter> to finish ..."), std::string::npos);
+
+  // The solution reads back; its title carries the cost C0 in percent.
+  const std::string sol = Bytes(dir / "pbso4_sol.vdf");
+  const std::size_t at = sol.find("cost=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stod(sol.substr(at + 5)), 1.0);
+  vdl::cell::Cell_Type cell;
+  vdl::symmetry::Space_Group group;
+  vdl::atoms::Atom_List atoms;
+  vdl::structure_io::Read_Crystal_Structure((dir / "pbso4_sol.vdf").string(), cell, group, atoms, "VDF");
+  ASSERT_FALSE(vdl::structure_io::Err_Formats) << vdl::structure_io::Err_Formats_Mess;
+  ASSERT_EQ(atoms.N_Atoms, 5);
+  EXPECT_LT(Misfit(atoms, cell), 0.05);
+
+  const std::string out = Bytes(dir / "pbso4.out");
+  EXPECT_NE(out.find("= Final Cost of minimized functions ="), std::string::npos);
+  EXPECT_NE(out.find("SIMULATED ANNEALING STATE VECTOR: FINAL STATE"), std::string::npos);
+  const std::string cif = Bytes(dir / "pbso4_gen.cif");
+  for (const char* label : {"Pb ", "S ", "O1 ", "O2 ", "O3 "})
+    EXPECT_NE(cif.find(label), std::string::npos) << label;
+  const std::string vesta = Bytes(dir / "pbso4.vesta");
+  EXPECT_NE(vesta.find("IMPORT_STRUCTURE\npbso4_gen.cif\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "pbso4.qst"));  // no viewer commands
+}
+
+TEST(Pbso4Example, OneOfTenSeedsFindsTheStructure) {
+  if (!std::getenv("QS_LONG_TESTS")) GTEST_SKIP() << "ten annealing runs: set QS_LONG_TESTS to run them";
+  int found = 0;
+  for (int seed = 11; seed <= 20; ++seed) {
+    std::string job = Example_Job();
+    Replace(job, "SeedVal  1", "SeedVal  " + std::to_string(seed));
+    const fs::path dir = Example_Folder(job);
+    ASSERT_EQ(Run_Thermion(dir, {"pbso4"}), 0) << Bytes(dir / "screen");
+    const std::string sol = Bytes(dir / "pbso4_sol.vdf");
+    if (std::stod(sol.substr(sol.find("cost=") + 5)) < 1.0) ++found;
+  }
+  EXPECT_GE(found, 1);
+}
+
+TEST(Pbso4Example, FourConfigurationsWithLocalOptimisation) {
+  std::string job = Example_Job();
+  Replace(job, "Algor_T  0  1  40", "Algor_T  0  4  10");
+  Replace(job, "TemParM  20.0  0.9  120", "TemParM  20.0  0.8  12");
+  job += "LOCAL_OPT\nQST_CMD  box -0.1 1.1 -0.1 1.1 -0.1 1.1; conn S O 0.0 1.8; poly S\n";
+  const fs::path dir = Example_Folder(job);
+  ASSERT_EQ(Run_Thermion(dir, {"pbso4"}), 0) << Bytes(dir / "screen");
+  for (const char* f : {"pbso4_sol01.vdf", "pbso4_sol02.vdf", "pbso4_sol03.vdf", "pbso4_sol04.vdf"})
+    EXPECT_NE(Bytes(dir / f).find("found by SimAnneal_MultiConf,  cost="), std::string::npos) << f;
+  EXPECT_NE(Bytes(dir / "pbso4.out").find("Cost# 4:"), std::string::npos);
+  const std::string qst = Bytes(dir / "pbso4.qst");
+  EXPECT_EQ(qst.rfind("TITLE  QST-file generated with Write_QST\n", 0), 0u);
+  EXPECT_NE(qst.find("\n conn S O 0.0 1.8\n poly S\n!\n"), std::string::npos);  // pieces as written
+  const std::string vesta = Bytes(dir / "pbso4.vesta");
+  EXPECT_NE(vesta.find("\n -0.1 1.1 -0.1 1.1 -0.1 1.1\n"), std::string::npos);
+  EXPECT_NE(vesta.find("\n  1  S O 0.0 1.8  0  1  1  0  1\n"), std::string::npos);
+  EXPECT_NE(vesta.find("POLYS  1"), std::string::npos);
+}
+
+TEST(Pbso4Example, RestraintFileNamedAsWritten) {
+  std::string job = Example_Job();
+  Replace(job, "Optimize  F2obs-F2cal  1.0",
+          "Optimize  F2obs-F2cal  1.0  dis-restr 0.1\nRESTR_FILE  Restr.Txt");
+  Replace(job, "TemParM  20.0  0.9  120", "TemParM  20.0  0.9  2");
+  const fs::path dir = Example_Folder(job);
+  std::ofstream(dir / "Restr.Txt") << "DFIX 1.47 0.02 S O1 S O2\n";
+  ASSERT_EQ(Run_Thermion(dir, {"pbso4"}), 0) << Bytes(dir / "screen");
+  const std::string out = Bytes(dir / "pbso4.out");
+  EXPECT_NE(out.find("Cost(dis-restr)"), std::string::npos);
+  EXPECT_NE(out.find("   Distance Restraints: Atoms, Dobs, Dcalc, Sigma, delt/Sigma"), std::string::npos);
+  EXPECT_EQ(Bytes(dir / "screen").find("Restr.Txt"), std::string::npos) << Bytes(dir / "screen");
+}
+
+TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
+  const struct {
+    const char* name;
+    std::string from, to;  // the change of the job (none when from is empty)
+    std::vector<std::string> args;
+    std::string message;
+    int status;
+    bool waits;
+  } cases[] = {
+      {"no code at the prompt", "", "", {}, " => Code of the file xx.vdf (give xx): ", 0, false},
+      {"no job file", "", "", {"nojob"}, " File: nojob.cif (or .vdf) does'nt exist!", 0, true},
+      {"no annealing block",
+       "SIM_ANN",
+       "Sim_ann",
+       {"pbso4"},
+       " => No Simulated Annealing conditions in input file",
+       0,
+       true},
+      {"too many configurations",
+       "Algor_T  0  1  40",
+       "Algor_T  0  31  40",
+       {"pbso4"},
+       " => The number of configurations (num_conf of ALGOR_T) must be from 1 to 30",
+       0,
+       true},
+      {"no reflection file",
+       "HKL-OBS  pbso4.hkl",
+       "HKL-OBS  none.hkl",
+       {"pbso4"},
+       " => No hkl-file (or wrong name!) has been provided!",
+       0,
+       true},
+      {"reflections outside the folder",
+       "HKL-OBS  pbso4.hkl",
+       "HKL-OBS  ../pbso4.hkl",
+       {"pbso4"},
+       " => HKL-OBS: the file ../pbso4.hkl is outside the working folder and is not read",
+       0,
+       true},
+      {"unreadable wavelength",
+       "HKL-OBS  pbso4.hkl",
+       "HKL-OBS  bad.int",
+       {"pbso4"},
+       " => bad.int, line 3: the wavelength must be a positive number",
+       1,
+       false},
+      {"observations summing to zero",
+       "HKL-OBS  pbso4.hkl",
+       "HKL-OBS  zero.hkl",
+       {"pbso4"},
+       " => The observations of zero.hkl sum to zero: no agreement factor can be formed",
+       0,
+       true},
+  };
+  for (const auto& k : cases) {
+    std::string job = Example_Job();
+    if (!k.from.empty()) Replace(job, k.from, k.to);
+    if (k.name == std::string("no reflection file")) Replace(job, "SIM_ANN", "sim_ann");
+    const fs::path dir = Example_Folder(job);
+    std::ofstream(dir / "bad.int") << "title\n(3i4,2f14.4)\n  0.0\n   1   0   0   1.0  0.1  0 0 0 10.0\n";
+    std::ofstream(dir / "zero.hkl") << "0 0 2 0.0 0.5\n0 0 4 0.0 0.5\n";
+    EXPECT_EQ(Run_Thermion(dir, k.args), k.status) << k.name;
+    const std::string screen = Bytes(dir / "screen");
+    EXPECT_NE(screen.find(k.message), std::string::npos) << k.name << "\n" << screen;
+    EXPECT_EQ(screen.find(" => Press <Enter> to finish ...") != std::string::npos, k.waits) << k.name;
+  }
+}
+
+}  // namespace
