@@ -885,6 +885,21 @@ void WGridLabelColumn(int grid, int column, std::string_view label) {
   Changed_Current(grid);
 }
 
+void WGridPutOptions(int grid, int column, const std::vector<std::string>& options) {
+  Grid* g = Call_Grid(grid);
+  if (!g) return;
+  if (column < 1 || column > static_cast<int>(g->columns.size())) {
+    Set_Error(Err_No_Cell);
+    return;
+  }
+  g->columns[static_cast<std::size_t>(column - 1)].options = options;
+  for (int r = 1; r <= g->rows; ++r) {
+    Cell& c = g->At(column, r);
+    if (c.option > static_cast<int>(options.size())) c.option = 0;
+  }
+  Changed_Current(grid);
+}
+
 int WInfoGrid(int grid, int item) {
   const Grid* g = Call_Grid(grid);
   if (!g) return 0;

@@ -176,11 +176,19 @@ void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
         auto* box = qobject_cast<QComboBox*>(t->cellWidget(r - 1, c - 1));
         if (!box) {
           box = new QComboBox;
-          for (const std::string& o : g.columns[static_cast<std::size_t>(c - 1)].options) box->addItem(Q(o));
           QObject::connect(box, &QComboBox::activated, [dialog, id, c, r](int index) {
             if (!syncing) model::Choose_Cell(dialog, id, c, r, index + 1);
           });
           t->setCellWidget(r - 1, c - 1, box);
+        }
+        // The column's menu may be set while the grid is shown.
+        const std::vector<std::string>& options = g.columns[static_cast<std::size_t>(c - 1)].options;
+        bool same = box->count() == static_cast<int>(options.size());
+        for (int k = 0; same && k < box->count(); ++k)
+          same = S(box->itemText(k)) == options[static_cast<std::size_t>(k)];
+        if (!same) {
+          box->clear();
+          for (const std::string& o : options) box->addItem(Q(o));
         }
         box->setCurrentIndex(cell.option - 1);
         box->setEnabled(enabled);

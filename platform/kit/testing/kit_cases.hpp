@@ -566,4 +566,37 @@ inline void Tree_Nesting_And_Expand(Start_View start) {
   WDialogUnload();
 }
 
+// A grid column's menu set at run time, before and while the grid is
+// shown: a choice the template's menu lacks is taken, one the new menu
+// lacks is refused, and a cell whose option the new menu lacks shows none.
+inline void Grid_Column_Options_Set_At_Run_Time(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Choose_Cell(Grid, 4, 1, 4), sc::Press(Refine), sc::Choose_Cell(Grid, 4, 2, 3),
+         sc::Choose_Cell(Grid, 4, 2, 2), sc::Press(1)});
+  Fill_Grid_Page();
+  WGridPutOptions(Grid, 4, {"a", "b", "c", "d"});
+  EXPECT_EQ(WInfoError(), Err_None);
+  WGridPutOptions(Grid, 6, {"a"});
+  EXPECT_EQ(WInfoError(), Err_No_Cell);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  std::vector<int> options;
+  for (;;) {
+    const Message m = WMessage();
+    if (m.type == Push_Button && m.value1 == Refine) {
+      int option = 0;
+      WGridGetCellMenu(Grid, 4, 1, option);
+      options.push_back(option);
+      WGridPutOptions(Grid, 4, {"x", "y"});
+    }
+    if (m.type == Push_Button && m.value1 == 1) break;
+  }
+  for (int r = 1; r <= 3; ++r) {
+    int option = -1;
+    WGridGetCellMenu(Grid, 4, r, option);
+    options.push_back(option);
+  }
+  EXPECT_EQ(options, (std::vector<int>{4, 0, 2, 1}));
+  WDialogUnload();
+}
+
 }  // namespace kit::cases
