@@ -103,5 +103,6 @@ std::string Help_Folder() {
 void Open_Help(std::string_view file) { kit::WHelpFile(Help_Folder() + std::string(file)); }
 
 void Error_Box(std::string_view text) { vdl::messages::Error_Message_Gui(text); }
+void Info_Box(std::string_view text) { vdl::messages::Info_Message_Gui(text); }
 
 }  // namespace editor::pages

@@ -59,5 +59,7 @@ void Open_Help(std::string_view file);
 
 // An "Error Message" box with the text alone.
 void Error_Box(std::string_view text);
+// An "Information Message" box with the text alone.
+void Info_Box(std::string_view text);
 
 }  // namespace editor::pages

@@ -148,9 +148,16 @@ inline constexpr int Dlg_Param_Info = 246;
 inline constexpr int Id_Param_Choice = 1046;
 inline constexpr int Id_Factor = 1444;
 
-// The restraints dialog and its pages of phase restraints.
+// The restraints dialog: its pages of range limits and linear restraints,
+// and its pages of phase restraints.
 inline constexpr int Dlg_Restraints = 139;
 inline constexpr int Tab_Restraints = 1508;
+inline constexpr int Page_Limits = 294;
+inline constexpr int Page_Linear = 296;
+inline constexpr int Id_Limit_Count = 1214;
+inline constexpr int Id_Linear_Count = 1371;
+inline constexpr int Grid_Limits = 1215;
+inline constexpr int Grid_Linear = 1427;
 inline constexpr int Page_Distances = 297;
 inline constexpr int Page_Angles = 311;
 inline constexpr int Page_Moments = 312;

@@ -377,9 +377,35 @@ std::vector<std::string> Rotation_Menu() {
 
 void Restraints(kit::Resource_Table& t) {
   Dialog_Resource d = Tab_Dialog(Dlg_Restraints, "Restraints Information", {}, Tab_Restraints,
-                                 {Page_Distances, Page_Angles, Page_Moments});
+                                 {Page_Limits, Page_Linear, Page_Distances, Page_Angles, Page_Moments});
   Page_Buttons(d.controls, {});
   t.dialogs.push_back(d);
+  // The "Variable" menus are the document's parameters, set when the
+  // dialog opens.
+  auto relations = [&](int id, const char* caption, int count, int grid, int rows,
+                       std::vector<Column_Resource> columns) {
+    Dialog_Resource p;
+    p.id = id;
+    p.caption = caption;
+    p.controls = {Control_At(1252, Control::Label, "Number of relations:"), Spin(count, 0, 100),
+                  Grid(grid, std::move(columns), 0, rows, 620, 200)};
+    t.dialogs.push_back(p);
+  };
+  relations(Page_Limits, "Range Limits  Relations", Id_Limit_Count, Grid_Limits, Max_Grid_Rows,
+            {{Control::Combo, "Variable", 110, {}},
+             {Control::Real, "Low Limit", 56, {}},
+             {Control::Real, "High Limit", 56, {}},
+             {Control::Real, "Step", 56, {}},
+             {Control::Check, "BP", 20, {}}});
+  std::vector<Column_Resource> linear = {{Control::Edit, "Name", 50, {}},
+                                         {Control::Integer, "N. Coeff", 40, {}},
+                                         {Control::Real, "Value", 56, {}},
+                                         {Control::Real, "Sigma", 56, {}}};
+  for (int k = 1; k <= 10; ++k) {
+    linear.push_back({Control::Real, "Coeff " + std::to_string(k), 56, {}});
+    linear.push_back({Control::Combo, "Variable " + std::to_string(k), 110, {}});
+  }
+  relations(Page_Linear, "Linear Restraints Relations", Id_Linear_Count, Grid_Linear, 100, linear);
   const std::vector<std::string> rotations = Rotation_Menu();
   auto page = [&](int id, const char* caption, int count, int grid, std::vector<Column_Resource> columns) {
     Dialog_Resource p;
