@@ -835,11 +835,18 @@ void WGridRows(int grid, int rows) {
 }
 
 void WGridColumns(int grid, int columns) {
-  Grid* g = Call_Grid(grid);
+  Field* f = Call_Field(grid, Control::Grid);
+  Grid* g = f && f->kind == Control::Grid ? &f->grid : nullptr;
   if (!g || columns < 0) return;
   std::vector<Cell> old = g->cells;
   const int before = static_cast<int>(g->columns.size());
   g->columns.resize(static_cast<std::size_t>(columns));
+  // A new column is built as the row template's column in its place, the
+  // template repeated past its end (value and box columns keep alternating).
+  const std::vector<Column_Resource>* row_template = f->resource ? &f->resource->columns : nullptr;
+  if (row_template && !row_template->empty())
+    for (std::size_t c = static_cast<std::size_t>(before); c < g->columns.size(); ++c)
+      g->columns[c] = (*row_template)[c % row_template->size()];
   g->column_states.resize(static_cast<std::size_t>(columns), 1);
   g->cells.assign(static_cast<std::size_t>(columns * g->rows), Cell{});
   for (int r = 1; r <= g->rows; ++r)

@@ -163,6 +163,8 @@ void WDialogTreeClear(int field);
 
 // Grids: columns and rows count from 1; cells are given column first.
 void WGridRows(int grid, int rows);
+// New columns are built as the grid's row template has them in their
+// places, the template repeated past its end.
 void WGridColumns(int grid, int columns);
 void WGridDeleteRows(int grid, int first, int count = 1);
 void WGridLabelRow(int grid, int row, std::string_view label);
