@@ -477,6 +477,25 @@ void Build_Fields(QWidget* surface, const model::Dialog& m, Shown_Dialog& s, boo
   }
 }
 
+// The pages of a dialog's (or a page's) tab controls, each a dialog of the
+// model, and the pages of theirs.
+void Build_Pages(const model::Dialog& holder, Shown_Dialog& s) {
+  for (const Field& f : holder.fields) {
+    auto* tabs = qobject_cast<QTabWidget*>(s.widgets[f.id]);
+    for (std::size_t i = 0; tabs && i < f.pages.size(); ++i) {
+      model::Dialog* page = model::Find_Dialog(f.pages[i]);
+      if (!page || page->parent != holder.id) continue;
+      Shown_Dialog p;
+      Build_Fields(tabs->widget(static_cast<int>(i)), *page, p, false);
+      syncing = true;
+      for (const Field& pf : page->fields) Sync_Field(p.widgets[pf.id], page->id, pf);
+      syncing = false;
+      Build_Pages(*page, p);
+      shown[page->id] = p;
+    }
+  }
+}
+
 void Build_Dialog(model::Dialog& m) {
   Shown_Dialog s;
   s.dialog = new QDialog(main_window);
@@ -484,20 +503,7 @@ void Build_Dialog(model::Dialog& m) {
   s.dialog->installEventFilter(filter);
   const int dialog = m.id;
   Build_Fields(s.dialog, m, s, true);
-  // The pages of its tab controls, each a dialog of the model.
-  for (const Field& f : m.fields) {
-    auto* tabs = qobject_cast<QTabWidget*>(s.widgets[f.id]);
-    for (std::size_t i = 0; tabs && i < f.pages.size(); ++i) {
-      model::Dialog* page = model::Find_Dialog(f.pages[i]);
-      if (!page || page->parent != dialog) continue;
-      Shown_Dialog p;
-      Build_Fields(tabs->widget(static_cast<int>(i)), *page, p, false);
-      shown[page->id] = p;
-      syncing = true;
-      for (const Field& pf : page->fields) Sync_Field(p.widgets[pf.id], page->id, pf);
-      syncing = false;
-    }
-  }
+  Build_Pages(m, s);
   QObject::connect(s.dialog, &QDialog::rejected, [dialog] {
     // Escape or the close box: the dialog asks to be closed and stays
     // until the program unloads or hides it.
@@ -631,7 +637,7 @@ bool Play_Cell(QTableWidget* t, const sc::Act& a) {
 
 bool Play(const sc::Act& a) {
   const model::Dialog* d = model::Current();
-  if (d && d->parent) d = model::Find_Dialog(d->parent);
+  d = model::Root(d);
   const int dialog = d ? d->id : 0;
   // The field may be on one of the dialog's tab pages.
   const int owner = model::Owner(dialog, a.field);

@@ -30,6 +30,7 @@ TEST_F(Scripted_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_
 TEST_F(Scripted_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(sc::Start); }
 TEST_F(Scripted_Test, WindowsDrawIntoTheirImages) { cases::Windows_Draw_Into_Their_Images(sc::Start); }
 TEST_F(Scripted_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(sc::Start); }
+TEST_F(Scripted_Test, PagesWithinPages) { cases::Pages_Within_Pages(sc::Start); }
 TEST_F(Scripted_Test, GridColumnOptionsSetAtRunTime) {
   cases::Grid_Column_Options_Set_At_Run_Time(sc::Start);
 }

@@ -61,6 +61,7 @@ TEST_F(Qt_View_Test, MainWindowShowsItsDrawing) {
   EXPECT_EQ(qBlue(centre), 0);
 }
 TEST_F(Qt_View_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(Start_Qt); }
+TEST_F(Qt_View_Test, PagesWithinPages) { cases::Pages_Within_Pages(Start_Qt); }
 TEST_F(Qt_View_Test, GridColumnOptionsSetAtRunTime) { cases::Grid_Column_Options_Set_At_Run_Time(Start_Qt); }
 
 // A column's menu set while the grid is shown reaches its cells' boxes.
