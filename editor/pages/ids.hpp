@@ -170,4 +170,33 @@ inline constexpr int Grid_Distances = 1320;
 inline constexpr int Grid_Angles = 1319;
 inline constexpr int Grid_Moments = 1261;
 
+// The size and strain page: its strain and size tabs, and their sub-pages.
+inline constexpr int Dlg_Size_Strain = 198;
+inline constexpr int Id_Formulation = 1413;
+inline constexpr int Tab_Size_Strain = 1208;
+inline constexpr int Page_Strain = 210;
+inline constexpr int Page_Size = 134;
+inline constexpr int Grid_Strain = 1385;
+inline constexpr int Grid_Lor_Strain = 1414;
+inline constexpr int Id_Strain_Model = 1310;
+inline constexpr int Tab_Strain = 1410;
+inline constexpr int Page_Axial = 169;
+inline constexpr int Grid_Axial_Vector = 1247;
+inline constexpr int Page_Additional = 244;
+inline constexpr int Grid_Additional = 1398;
+inline constexpr int Page_Quartic = 269;
+inline constexpr int Id_Strain_Class = 1392;
+inline constexpr int Grid_Quartic = 1402;
+inline constexpr int Id_Size_Model = 1255;
+inline constexpr int Tab_Size = 1290;
+inline constexpr int Page_Platelet = 205;
+inline constexpr int Grid_Platelet = 1294;
+inline constexpr int Page_Rules = 265;
+inline constexpr int Grid_Rules = 1387;
+inline constexpr int Page_Harmonic = 280;
+inline constexpr int Id_Size_Class = 1393;
+inline constexpr int Grid_Harmonic = 1391;
+inline constexpr int Page_General_Size = 286;
+inline constexpr int Grid_General_Size = 1394;
+
 }  // namespace editor::pages

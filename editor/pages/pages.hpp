@@ -4,6 +4,9 @@
 // every cell could be read (a failed OK shows its message and leaves the
 // page open and the document as it was); Cancel writes nothing. Phases and
 // patterns are numbered from 1.
+#include <string>
+#include <vector>
+
 namespace editor::pages {
 
 // The atoms of a crystal or profile-matching phase (|Jbt| 0 or 2).
@@ -28,6 +31,28 @@ void Edit_Background_Points(int pattern);
 void Edit_Background_Polynomial(int pattern);
 // The background kind with its sign as the control file gives it.
 int Signed_Background(int pattern);
+
+// The micro-structure of a phase in a pattern: the formulation, the strain
+// and the size models with their coefficients.
+void Edit_Size_Strain(int phase, int pattern);
+// The Laue classes of the quartic strain form and of the spherical-harmonic
+// size model: the model number, the option of the class list, the class,
+// the names of the coefficients in slot order and the grid's columns.
+struct Coefficient_Class {
+  int model;
+  int option;
+  const char* laue;
+  std::vector<std::string> names;
+  int columns;
+};
+const std::vector<Coefficient_Class>& Strain_Classes();
+const std::vector<Coefficient_Class>& Size_Classes();
+// The class of the model chosen in the class list of the current dialog
+// (the quartic sub-page, the harmonic sub-page), and its grid given a
+// value and box column pair a coefficient, headed by the coefficients'
+// names; a model without a class changes nothing.
+void Set_Shkl_Labels(int model);
+void Set_Ylm_Labels(int model);
 
 // The page that opens for a phase's atoms or a pattern's background.
 enum class Page_Choice { None, Nuclear, Not_Yet_Supported, Background_Points, Background_Polynomial };

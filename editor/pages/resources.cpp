@@ -447,6 +447,83 @@ void Restraints(kit::Resource_Table& t) {
       {{Control::Edit, "Atom", 40, {}}, {Control::Real, "Moment", 50, {}}, {Control::Real, "Sigma", 50, {}}});
 }
 
+void Size_Strain(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(
+      Dlg_Size_Strain, "Anisotropic Microestructure Information",
+      {Control_At(1411, Control::Label, "Model:"), Control_At(Id_Formulation, Control::Combo, "")},
+      Tab_Size_Strain, {Page_Strain, Page_Size});
+  d.controls[1].options = {"Strain/Size parameters according to selected models",
+                           "General Strain formulation", "General Size formulation",
+                           "General Size and Strain formulation (Quadratic form)",
+                           "General Size and Strain formulation"};
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  t.dialogs.push_back(d);
+  auto page = [&](int id, const char* caption, std::vector<Control_Resource> controls) {
+    Dialog_Resource p;
+    p.id = id;
+    p.caption = caption;
+    p.controls = std::move(controls);
+    t.dialogs.push_back(p);
+  };
+  auto model_list = [](int id, std::vector<std::string> options) {
+    Control_Resource c = Control_At(id, Control::Combo, "");
+    c.options = std::move(options);
+    return c;
+  };
+  auto tabs = [](int id, std::vector<int> pages) {
+    Control_Resource c = Control_At(id, Control::Tab, "");
+    c.pages = std::move(pages);
+    return c;
+  };
+  auto reals = [](std::initializer_list<const char*> heads) {
+    std::vector<Column_Resource> c;
+    for (const char* h : heads) c.push_back({Control::Real, h, 56, {}});
+    return c;
+  };
+  auto labels = [](int count) {
+    std::vector<Column_Resource> c;
+    for (int k = 1; k <= count; ++k) Coded(c, "Label" + std::to_string(k), 50);
+    return c;
+  };
+  page(Page_Strain, "Strain",
+       {Control_At(1415, Control::Group, "Anisotropic strain parameters"),
+        Grid(Grid_Strain, Coded_Columns({"Str1", "Str2", "Str3"}), 1, 1, 300, 36),
+        Control_At(1416, Control::Group, "Lorentzian strain mixing coefficient"),
+        Grid(Grid_Lor_Strain, Coded_Columns({"XI"}), 1, 1, 120, 36),
+        Control_At(1417, Control::Label, "Model:"),
+        model_list(Id_Strain_Model, {"None", "Axial Vector", "Additional Strain Parameters",
+                                     "Broadening Model (Quartic form)"}),
+        tabs(Tab_Strain, {Page_Axial, Page_Additional, Page_Quartic})});
+  page(Page_Axial, "Axial Vector", {Grid(Grid_Axial_Vector, reals({"Ax1", "Ax2", "Ax3"}), 1, 1, 200, 36)});
+  std::vector<Column_Resource> additional;
+  for (int k = 4; k <= 12; ++k) Coded(additional, "Str" + std::to_string(k), 60);
+  page(Page_Additional, "Additional Parameters", {Grid(Grid_Additional, additional, 1, 1, 640, 36)});
+  page(Page_Quartic, "Broadening model (Quartic form)",
+       {Control_At(1418, Control::Label, "Laue class:"),
+        model_list(Id_Strain_Class, {"-1", "1 2/m 1", "1 1 2/m", "mmm", "4/m", "4/mmm", "-3R", "-3mR", "-3",
+                                     "-3m1", "-31m", "6/m", "6/mmm", "m3", "m3m", ""}),
+        Grid(Grid_Quartic, labels(15), 1, 1, 640, 36)});
+  page(Page_Size, "Size",
+       {Control_At(1419, Control::Label, "Model:"),
+        model_list(Id_Size_Model, {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
+                                   "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
+        tabs(Tab_Size, {Page_Platelet, Page_Rules, Page_Harmonic, Page_General_Size})});
+  page(Page_Platelet, "Platelets Vector", {Grid(Grid_Platelet, reals({"V1", "V2", "V3"}), 1, 1, 200, 36)});
+  std::vector<Column_Resource> rules;
+  for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.push_back({Control::Spin, h, 36, {}});
+  Coded(rules, "Sz", 60);
+  page(Page_Rules, "Broadening rules on reflections",
+       {Grid(Grid_Rules, rules, 9, 9, 330, 170),
+        Control_At(1420, Control::Label, "n1 H + n2 K + n3 L = n4 N + n5")});
+  page(Page_Harmonic, "Broadening Size (SH)",
+       {Control_At(1421, Control::Label, "Laue class:"),
+        model_list(Id_Size_Class,
+                   {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", ""}),
+        Grid(Grid_Harmonic, labels(9), 1, 1, 640, 36)});
+  page(Page_General_Size, "Generalized Size Parameters",
+       {Grid(Grid_General_Size, Coded_Columns({"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}), 1, 1, 480, 36)});
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
@@ -456,6 +533,7 @@ kit::Resource_Table Make() {
   Shell(t);
   Constraints(t);
   Restraints(t);
+  Size_Strain(t);
   return t;
 }
 

@@ -219,7 +219,7 @@ void Edit_Refinement() {
           Edit_Profile_Params(phase, p);
       }
       if (m.value1 == Id_Further && p >= 1) Edit_Rigid_Body_Params(phase, p);
-      if (m.value1 == Id_Micro_Structure) Not_Yet_Supported("The micro-structure pages");
+      if (m.value1 == Id_Micro_Structure && p >= 1) Edit_Size_Strain(phase, p);
       if (m.value1 == Id_Hkl_Shifts) Not_Yet_Supported("The hkl-shift pages");
     }
     kit::WDialogSelect(Dlg_Refinement);
