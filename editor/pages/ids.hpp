@@ -199,4 +199,18 @@ inline constexpr int Grid_Harmonic = 1391;
 inline constexpr int Page_General_Size = 286;
 inline constexpr int Grid_General_Size = 1394;
 
+// The hkl shift page and its pages of the axis, the rules and the general
+// formulation.
+inline constexpr int Dlg_Hkl_Shifts = 199;
+inline constexpr int Id_Shifts_In_Use = 1386;
+inline constexpr int Grid_Shifts = 1259;
+inline constexpr int Tab_Shifts = 1204;
+inline constexpr int Page_Shift_Axis = 130;
+inline constexpr int Grid_Shift_Axis = 1260;
+inline constexpr int Page_Shift_Rules = 207;
+inline constexpr int Grid_Shift_Rules = 1277;
+inline constexpr int Page_Shift_General = 261;
+inline constexpr int Id_Shift_Class = 1284;
+inline constexpr int Grid_Shift_General = 1412;
+
 }  // namespace editor::pages

@@ -53,6 +53,21 @@ const std::vector<Coefficient_Class>& Size_Classes();
 // names; a model without a class changes nothing.
 void Set_Shkl_Labels(int model);
 void Set_Ylm_Labels(int model);
+// A one-row grid of the current dialog given the class's columns (changed
+// only when they differ), its value columns headed by the names (a blank
+// past them) and only the class's columns enabled.
+void Lay_Out_Class(int grid, const Coefficient_Class& c);
+
+// The hkl-dependent shifts of a phase in a pattern: their use, the three
+// shift parameters, and the axis, the rules or the general formulation of
+// the Laue class, as the page shown on OK says.
+void Edit_HKL_Shifts(int phase, int pattern);
+// The classes of the general formulation: ModS, the option of the class
+// list, the quadratic coefficients and then the quartic ones.
+const std::vector<Coefficient_Class>& Shift_Classes();
+// The grid of the general formulation headed for a ModS of the table (the
+// current dialog its page); another value changes nothing.
+void Set_Shift_Labels(int mods);
 
 // The page that opens for a phase's atoms or a pattern's background.
 enum class Page_Choice { None, Nuclear, Not_Yet_Supported, Background_Points, Background_Polynomial };

@@ -524,6 +524,41 @@ void Size_Strain(kit::Resource_Table& t) {
        {Grid(Grid_General_Size, Coded_Columns({"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}), 1, 1, 480, 36)});
 }
 
+void Hkl_Shifts(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(Dlg_Hkl_Shifts, "Shift Parameters",
+                                 {Control_At(Id_Shifts_In_Use, Control::Check, "Shift Parameters in use"),
+                                  Control_At(1050, Control::Group, "hkl-dependent shift parameters"),
+                                  Grid(Grid_Shifts, Coded_Columns({"Shf1", "Shf2", "Shf3"}), 1, 1, 300, 36)},
+                                 Tab_Shifts, {Page_Shift_Axis, Page_Shift_Rules, Page_Shift_General});
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  t.dialogs.push_back(d);
+  auto page = [&](int id, const char* caption, std::vector<Control_Resource> controls) {
+    Dialog_Resource p;
+    p.id = id;
+    p.caption = caption;
+    p.controls = std::move(controls);
+    t.dialogs.push_back(p);
+  };
+  page(Page_Shift_Axis, "Shift Axis Vector",
+       {Grid(Grid_Shift_Axis,
+             {{Control::Real, "Sh1", 56, {}}, {Control::Real, "Sh2", 56, {}}, {Control::Real, "Sh3", 56, {}}},
+             1, 1, 200, 36)});
+  std::vector<Column_Resource> rules;
+  for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.push_back({Control::Spin, h, 36, {}});
+  Coded(rules, "Shift", 60);
+  page(Page_Shift_Rules, "Rules for Shifts on Bragg Pos.",
+       {Grid(Grid_Shift_Rules, rules, 10, 10, 330, 180),
+        Control_At(1285, Control::Label, "n1 H+ n2 K+ n3 L=n4 N + n5")});
+  Control_Resource classes = Control_At(Id_Shift_Class, Control::Combo, "");
+  classes.options = {"-1",  "1 2/m 1", "1 1 2/m", "mmm", "4/m",   "4/mmm", "-3R", "-3mR",
+                     "-3H", "-3m1",    "-31m",    "6/m", "6/mmm", "m3",    "m3m"};
+  page(
+      Page_Shift_General, "General Shift Formulation",
+      {Control_At(1286, Control::Label, "Laue Class:"), classes,
+       Grid(Grid_Shift_General,
+            Coded_Columns({"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"}, 56), 1, 1, 640, 36)});
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
@@ -534,6 +569,7 @@ kit::Resource_Table Make() {
   Constraints(t);
   Restraints(t);
   Size_Strain(t);
+  Hkl_Shifts(t);
   return t;
 }
 

@@ -91,8 +91,8 @@ const Coefficient_Class* Class_Of_Option(const std::vector<Coefficient_Class>& t
   return nullptr;
 }
 
-// The grid headed for a class: its columns, its names on the value
-// columns, a blank on the others, and only the class's columns enabled.
+}  // namespace
+
 void Lay_Out_Class(int grid, const Coefficient_Class& c) {
   if (kit::WInfoGrid(grid, kit::Grid_Columns) != c.columns) kit::WGridColumns(grid, c.columns);
   const int n = static_cast<int>(c.names.size());
@@ -102,8 +102,6 @@ void Lay_Out_Class(int grid, const Coefficient_Class& c) {
     kit::WGridState(grid, 2 * i, i <= n ? 1 : 2);
   }
 }
-
-}  // namespace
 
 void Set_Shkl_Labels(int model) {
   const Coefficient_Class* c = Class_Of_Model(Strain_Classes(), model);

@@ -45,6 +45,8 @@ PAGES = {
                                          "Page_Quartic", "Page_Size", "Page_Platelet", "Page_Rules",
                                          "Page_Harmonic", "Page_General_Size"],
                                         "the size and strain models of a phase in a pattern"),
+    "dialog_refphapatshifts.htm": (["Dlg_Hkl_Shifts", "Page_Shift_Axis", "Page_Shift_Rules", "Page_Shift_General"],
+                                   "the hkl-dependent shifts of the Bragg positions of a phase in a pattern"),
 }
 
 BLOCK_RE = re.compile(r"^\s*\w+\.id = (\w+);", re.M)
