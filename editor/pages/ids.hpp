@@ -213,4 +213,12 @@ inline constexpr int Page_Shift_General = 261;
 inline constexpr int Id_Shift_Class = 1284;
 inline constexpr int Grid_Shift_General = 1412;
 
+// The atoms page of magnetic phases.
+inline constexpr int Dlg_Atoms_Magnetic = 178;
+inline constexpr int Grid_Mag_Atoms = 1357;
+inline constexpr int Grid_Mag_Moments = 1358;
+inline constexpr int Grid_Mag_Other = 1272;
+inline constexpr int Label_Mag_Moments = 1406;
+inline constexpr int Label_Mag_Other = 1397;
+
 }  // namespace editor::pages

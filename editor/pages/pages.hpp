@@ -11,6 +11,9 @@ namespace editor::pages {
 
 // The atoms of a crystal or profile-matching phase (|Jbt| 0 or 2).
 void Edit_Atoms_Nuclear(int phase);
+// The atoms of a magnetic phase (|Jbt| 1): moments and betas, or the
+// basis-function coefficients when the phase's Isy is -2.
+void Edit_Atoms_Magnetic_Basis(int phase);
 // The profile of a phase in a pattern (scale, cell, widths, shapes,
 // asymmetry, preferred orientation); time-of-flight and energy patterns get
 // the time-of-flight layout.
@@ -70,7 +73,14 @@ const std::vector<Coefficient_Class>& Shift_Classes();
 void Set_Shift_Labels(int mods);
 
 // The page that opens for a phase's atoms or a pattern's background.
-enum class Page_Choice { None, Nuclear, Not_Yet_Supported, Background_Points, Background_Polynomial };
+enum class Page_Choice {
+  None,
+  Nuclear,
+  Magnetic,
+  Not_Yet_Supported,
+  Background_Points,
+  Background_Polynomial
+};
 Page_Choice Atoms_Page_Of(int phase);
 Page_Choice Background_Page_Of(int pattern);
 // Open that page (a kind whose page is still to come gets a message that

@@ -559,9 +559,37 @@ void Hkl_Shifts(kit::Resource_Table& t) {
             Coded_Columns({"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"}, 56), 1, 1, 640, 36)});
 }
 
+Dialog_Resource Magnetic_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Magnetic;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}},
+                                        {Control::Edit, "Ntyp", 32, {}},
+                                        {Control::Spin, "Mag. Rot.", 36, {}},
+                                        {Control::Spin, "Prog. Vec.", 36, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  std::vector<Column_Resource> moments, other;
+  for (const char* h : {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}) Coded(moments, h, 50);
+  for (const char* h : {"B11", "B22", "B33", "C7", "C8", "C9", "C10", "C11", "C12", "C13"})
+    Coded(other, h, 50);
+  d.controls = {Control_At(1355, Control::Label, "Number of Atoms:"),
+                Spin(Id_Atom_Count, 0, 500),
+                Control_At(1359, Control::Group, "List of Atoms"),
+                Grid(Grid_Mag_Atoms, atoms, 0, 500, 640, 150),
+                Control_At(Label_Mag_Moments, Control::Label, "Magnetic Parameters"),
+                Grid(Grid_Mag_Moments, moments, 0, 500, 640, 80),
+                Control_At(Label_Mag_Other, Control::Label, "Other Parameters"),
+                Grid(Grid_Mag_Other, other, 0, 500, 640, 80)};
+  Page_Buttons(
+      d.controls,
+      {{Id_Fix_All, "Fix All"}, {Id_Refine_Positions, "Refine Positions"}, {Id_Refine_Biso, "Refine B_iso"}});
+  return d;
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
+  t.dialogs.push_back(Magnetic_Atoms());
   t.dialogs.push_back(Instrumental());
   Profile(t);
   Small_Pages(t);

@@ -21,6 +21,9 @@ PAGES = {
     "dialog_refphaatm1.htm": (["Dlg_Atoms_Nuclear"],
                               "the atoms of a crystal or profile-matching phase: positions, displacement factors, "
                               "occupancies, anisotropic betas and form factors with their refinement codes"),
+    "dialog_refphaatm2.htm": (["Dlg_Atoms_Magnetic"],
+                              "the atoms of a magnetic phase: positions, moments with their magnetic phase and "
+                              "betas, or the coefficients of the basis functions, with their refinement codes"),
     "dialog_refpatinstrum.htm": (["Dlg_Instrumental"],
                                  "the zero shift, displacement, transparency and wavelength of a 2theta pattern"),
     "dialog_refpatinstrum2.htm": (["Dlg_Instrumental"],
