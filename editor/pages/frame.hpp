@@ -4,8 +4,10 @@
 // and the error box.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace editor::pages {
 
@@ -47,6 +49,14 @@ struct Cell_Reader {
 // The count in an integer field of the current dialog, 0 to most (0 when
 // it cannot be read; the kit's error is cleared).
 int Get_Count(int field, int most);
+
+// Atom rows: "Atom #" and the row number in "(i3)"; the label and type
+// from columns 1 and 2, cut to their widths; the rows read stored as the
+// phase's atoms (false with the message, nothing stored, when the atoms of
+// all phases would pass the 830 the editor holds).
+std::string Atom_Row_Label(int row);
+void Get_Atom_Names(int grid, int row, qd::Atom_Params& a);
+bool Store_Phase_Atoms(int phase, const std::vector<qd::Atom_Params>& atoms);
 
 // "(i2)" in a field of four characters, "(i1)" in one of two.
 std::string Phase_Field(int phase);

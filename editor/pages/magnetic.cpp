@@ -70,8 +70,7 @@ struct Magnetic_Page {
     for (int grid : {Grid_Mag_Atoms, Grid_Mag_Moments, Grid_Mag_Other}) {
       if (grid == Grid_Mag_Moments && basis) continue;
       kit::WGridRows(grid, n);
-      for (int i = 1; i <= n; ++i)
-        kit::WGridLabelRow(grid, i, "Atom #" + records::Write_Formatted("(i3)", {i}).front());
+      for (int i = 1; i <= n; ++i) kit::WGridLabelRow(grid, i, Atom_Row_Label(i));
     }
   }
 
@@ -118,10 +117,7 @@ struct Magnetic_Page {
     for (int i = 1; i <= n; ++i) {
       kit::WClearError();
       qd::Atom_Params a = Stored(i);
-      kit::WGridGetCellString(Grid_Mag_Atoms, 1, i, a.Atom_Label);
-      kit::WGridGetCellString(Grid_Mag_Atoms, 2, i, a.Atom_Type);
-      a.Atom_Label = vdl::Trimmed(vdl::Fit(a.Atom_Label, qd::Label_Length), vdl::Trim::Both);
-      a.Atom_Type = vdl::Trimmed(vdl::Fit(a.Atom_Type, qd::Atom_Type_Length), vdl::Trim::Both);
+      Get_Atom_Names(Grid_Mag_Atoms, i, a);
       kit::WGridGetCellInteger(Grid_Mag_Atoms, 3, i, a.Mag);
       kit::WGridGetCellInteger(Grid_Mag_Atoms, 4, i, a.Vek);
       auto get = [&](int grid, int column, int slot) {
@@ -140,12 +136,7 @@ struct Magnetic_Page {
       }
       atoms.push_back(a);
     }
-    if (!document::Resize_Phase_Atoms(phase, n)) {
-      Error_Box("The atoms of all phases would pass the 830 the editor holds");
-      return false;
-    }
-    for (int i = 1; i <= n; ++i) qd::Atom(first + i - 1) = atoms[static_cast<std::size_t>(i - 1)];
-    return true;
+    return Store_Phase_Atoms(phase, atoms);
   }
 };
 

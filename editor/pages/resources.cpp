@@ -25,6 +25,14 @@ void Coded(std::vector<Column_Resource>& columns, const std::string& header, int
   columns.push_back({Control::Check, "", 14, {}});
 }
 
+// The value and box pairs of a Laue-class grid, headed when a class is
+// chosen.
+std::vector<Column_Resource> Label_Columns(int count) {
+  std::vector<Column_Resource> c;
+  for (int k = 1; k <= count; ++k) Coded(c, "Label" + std::to_string(k), 50);
+  return c;
+}
+
 Control_Resource Grid(int id, std::vector<Column_Resource> columns, int rows, int max_rows, int width,
                       int height) {
   Control_Resource g = Control_At(id, Control::Grid, "", -1, -1, width, height);
@@ -447,6 +455,15 @@ void Restraints(kit::Resource_Table& t) {
       {{Control::Edit, "Atom", 40, {}}, {Control::Real, "Moment", 50, {}}, {Control::Real, "Sigma", 50, {}}});
 }
 
+// A tab page: a dialog of its own with its controls.
+void Add_Page(kit::Resource_Table& t, int id, const char* caption, std::vector<Control_Resource> controls) {
+  Dialog_Resource p;
+  p.id = id;
+  p.caption = caption;
+  p.controls = std::move(controls);
+  t.dialogs.push_back(p);
+}
+
 void Size_Strain(kit::Resource_Table& t) {
   Dialog_Resource d = Tab_Dialog(
       Dlg_Size_Strain, "Anisotropic Microestructure Information",
@@ -459,11 +476,7 @@ void Size_Strain(kit::Resource_Table& t) {
   Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
   t.dialogs.push_back(d);
   auto page = [&](int id, const char* caption, std::vector<Control_Resource> controls) {
-    Dialog_Resource p;
-    p.id = id;
-    p.caption = caption;
-    p.controls = std::move(controls);
-    t.dialogs.push_back(p);
+    Add_Page(t, id, caption, std::move(controls));
   };
   auto model_list = [](int id, std::vector<std::string> options) {
     Control_Resource c = Control_At(id, Control::Combo, "");
@@ -478,11 +491,6 @@ void Size_Strain(kit::Resource_Table& t) {
   auto reals = [](std::initializer_list<const char*> heads) {
     std::vector<Column_Resource> c;
     for (const char* h : heads) c.push_back({Control::Real, h, 56, {}});
-    return c;
-  };
-  auto labels = [](int count) {
-    std::vector<Column_Resource> c;
-    for (int k = 1; k <= count; ++k) Coded(c, "Label" + std::to_string(k), 50);
     return c;
   };
   page(Page_Strain, "Strain",
@@ -502,7 +510,7 @@ void Size_Strain(kit::Resource_Table& t) {
        {Control_At(1418, Control::Label, "Laue class:"),
         model_list(Id_Strain_Class, {"-1", "1 2/m 1", "1 1 2/m", "mmm", "4/m", "4/mmm", "-3R", "-3mR", "-3",
                                      "-3m1", "-31m", "6/m", "6/mmm", "m3", "m3m", ""}),
-        Grid(Grid_Quartic, labels(15), 1, 1, 640, 36)});
+        Grid(Grid_Quartic, Label_Columns(15), 1, 1, 640, 36)});
   page(Page_Size, "Size",
        {Control_At(1419, Control::Label, "Model:"),
         model_list(Id_Size_Model, {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
@@ -519,7 +527,7 @@ void Size_Strain(kit::Resource_Table& t) {
        {Control_At(1421, Control::Label, "Laue class:"),
         model_list(Id_Size_Class,
                    {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", ""}),
-        Grid(Grid_Harmonic, labels(9), 1, 1, 640, 36)});
+        Grid(Grid_Harmonic, Label_Columns(9), 1, 1, 640, 36)});
   page(Page_General_Size, "Generalized Size Parameters",
        {Grid(Grid_General_Size, Coded_Columns({"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}), 1, 1, 480, 36)});
 }
@@ -533,11 +541,7 @@ void Hkl_Shifts(kit::Resource_Table& t) {
   Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
   t.dialogs.push_back(d);
   auto page = [&](int id, const char* caption, std::vector<Control_Resource> controls) {
-    Dialog_Resource p;
-    p.id = id;
-    p.caption = caption;
-    p.controls = std::move(controls);
-    t.dialogs.push_back(p);
+    Add_Page(t, id, caption, std::move(controls));
   };
   page(Page_Shift_Axis, "Shift Axis Vector",
        {Grid(Grid_Shift_Axis,

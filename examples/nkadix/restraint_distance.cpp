@@ -65,16 +65,10 @@ int main(int argc, char** argv) {
   }
   const std::string qd2k = fs::absolute(argv[1]).string();
   const fs::path source = fs::absolute(argv[2]), work = fs::absolute(argv[3]);
-  const fs::path dir = work / "restrained";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"neutron.dat", "pbso4.pcr"}) fs::copy_file(source / "examples/pbso4" / f, dir / f);
+  const fs::path dir = editor::testing::Fresh_Job(work, "restrained", source / "examples/pbso4",
+                                                  {"neutron.dat", "pbso4.pcr"});
   kit::Use_Resources(&pg::Editor_Resources());
-  std::string error;
-  if (!editor::document::Open_Document((dir / "pbso4.pcr").string(), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!editor::testing::Open_Or_Say(dir / "pbso4.pcr")) return 1;
   sc::Start({sc::Press(pg::Id_Fix_All), sc::Press(pg::Id_OK)});
   pg::Edit_Atoms_Nuclear(1);
   sc::Start({sc::Tick_Cell(pg::Grid_Cell, 2, 1, false), sc::Tick_Cell(pg::Grid_Cell, 4, 1, false),
@@ -92,10 +86,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a page showed a message: %s\n", kit::headless::Calls().front().text.c_str());
     return 1;
   }
-  if (!editor::document::Save_Document((dir / "pbso4.pcr").string(), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!editor::testing::Save_Or_Say(dir / "pbso4.pcr")) return 1;
   if (!editor::testing::Refine(qd2k, dir, "pbso4")) {
     std::fprintf(stderr, "qd2k failed in %s\n", dir.c_str());
     return 1;

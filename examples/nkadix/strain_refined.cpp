@@ -32,16 +32,10 @@ int main(int argc, char** argv) {
   }
   const std::string qd2k = fs::absolute(argv[1]).string();
   const fs::path source = fs::absolute(argv[2]), work = fs::absolute(argv[3]);
-  const fs::path dir = work / "strained";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"neutron.dat", "pbso4.pcr"}) fs::copy_file(source / "examples/pbso4" / f, dir / f);
+  const fs::path dir = editor::testing::Fresh_Job(work, "strained", source / "examples/pbso4",
+                                                  {"neutron.dat", "pbso4.pcr"});
   kit::Use_Resources(&pg::Editor_Resources());
-  std::string error;
-  if (!editor::document::Open_Document((dir / "pbso4.pcr").string(), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!editor::testing::Open_Or_Say(dir / "pbso4.pcr")) return 1;
   std::vector<sc::Act> acts = {sc::Choose(pg::Id_Formulation, 2), sc::Choose(pg::Id_Strain_Model, 4),
                                sc::Choose(pg::Id_Strain_Class, 4)};
   for (int i = 0; i < 6; ++i) {
@@ -56,20 +50,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the page showed a message: %s\n", kit::headless::Calls().front().text.c_str());
     return 1;
   }
-  if (!editor::document::Save_Document((dir / "pbso4.pcr").string(), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!editor::testing::Save_Or_Say(dir / "pbso4.pcr")) return 1;
   if (!editor::testing::Refine(qd2k, dir, "pbso4")) {
     std::fprintf(stderr, "qd2k failed in %s\n", dir.c_str());
     return 1;
   }
   // The refined file, read back: the model kept, its six coefficients
   // refined as parameters of their own.
-  if (!editor::document::Open_Document((dir / "pbso4.pcr").string(), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!editor::testing::Open_Or_Say(dir / "pbso4.pcr")) return 1;
   const qd::Phase_Control& ph = qd::Phase(1);
   int refined = 0;
   for (int k = 0; k < 6; ++k) refined += qd::Phase_Code(1, qd::Ph_Str1 + k, 1) != 0.0f ? 1 : 0;

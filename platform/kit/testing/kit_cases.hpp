@@ -167,6 +167,16 @@ inline std::vector<Message> Serve(int dialog) {
   }
 }
 
+// Type, first value and dialog of each message up to a push button's.
+inline std::vector<std::vector<int>> Messages_To_A_Button() {
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1, m.dialog});
+    if (m.type == Push_Button) return got;
+  }
+}
+
 inline void Grid_Cells_Read_Back(Start_View start) {
   Use_Resources(&Test_Resources());
   start({sc::Type_Cell(Grid, 2, 1, "1.5"), sc::Type_Cell(Grid, 2, 3, "7"), sc::Tick_Cell(Grid, 3, 2),
@@ -317,12 +327,7 @@ inline void Tab_Pages_Load_With_Their_Dialog(Start_View start) {
   EXPECT_EQ(text, "start");
   WDialogSelect(Tabbed);
   WDialogShow(-1, -1, 0, Semi_Modeless);
-  std::vector<std::vector<int>> got;
-  for (;;) {
-    const Message m = WMessage();
-    got.push_back({m.type, m.value1, m.dialog});
-    if (m.type == Push_Button) break;
-  }
+  const std::vector<std::vector<int>> got = Messages_To_A_Button();
   EXPECT_EQ(got, (std::vector<std::vector<int>>{{Field_Changed, One_Text, Page_One},
                                                 {Field_Changed, Tabs, Tabbed},
                                                 {Field_Changed, Two_Text, Page_Two},
@@ -635,12 +640,7 @@ inline void Pages_Within_Pages(Start_View start) {
          sc::Choose(Outer_Tabs, 2), sc::Type(Inner_Text, "away"), sc::Press(1)});
   WDialogLoad(Nested);
   WDialogShow(-1, -1, 0, Semi_Modeless);
-  std::vector<std::vector<int>> got;
-  for (;;) {
-    const Message m = WMessage();
-    got.push_back({m.type, m.value1, m.dialog});
-    if (m.type == Push_Button) break;
-  }
+  const std::vector<std::vector<int>> got = Messages_To_A_Button();
   EXPECT_EQ(got, (std::vector<std::vector<int>>{{Field_Changed, Inner_Tabs, Outer_One},
                                                 {Field_Changed, Inner_Text, Inner_Two},
                                                 {Field_Changed, Outer_Tabs, Nested},
