@@ -59,13 +59,9 @@ double Listed_Distance(const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <qd2k> <source tree> <work folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string qd2k = fs::absolute(argv[1]).string();
-  const fs::path source = fs::absolute(argv[2]), work = fs::absolute(argv[3]);
-  const fs::path dir = editor::testing::Fresh_Job(work, "restrained", source / "examples/pbso4",
+  editor::testing::Round_Trip_Args args;
+  if (!editor::testing::Round_Trip_Arguments(argc, argv, args)) return 2;
+  const fs::path dir = editor::testing::Fresh_Job(args.work, "restrained", args.source / "examples/pbso4",
                                                   {"neutron.dat", "pbso4.pcr"});
   kit::Use_Resources(&pg::Editor_Resources());
   if (!editor::testing::Open_Or_Say(dir / "pbso4.pcr")) return 1;
@@ -87,11 +83,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!editor::testing::Save_Or_Say(dir / "pbso4.pcr")) return 1;
-  if (!editor::testing::Refine(qd2k, dir, "pbso4")) {
+  if (!editor::testing::Refine(args.qd2k, dir, "pbso4")) {
     std::fprintf(stderr, "qd2k failed in %s\n", dir.c_str());
     return 1;
   }
-  const double want = Oracle_Distance(source / "programs/nkadix/tests/data/restraint_distance.txt");
+  const double want = Oracle_Distance(args.source / "programs/nkadix/tests/data/restraint_distance.txt");
   const double got = Listed_Distance(dir / "pbso4.out");
   std::printf("restraint Pb - O1: qd2k lists %.5f, cctbx gives %.6f\n", got, want);
   if (want < 0 || got < 0 || std::fabs(got - want) > 2e-5) return 1;

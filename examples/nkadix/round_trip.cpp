@@ -41,12 +41,10 @@ fs::path Job(const fs::path& work, const std::string& name, const fs::path& pcr,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <qd2k> <source tree> <work folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string qd2k = fs::absolute(argv[1]).string();
-  const fs::path source = fs::absolute(argv[2]), work = fs::absolute(argv[3]);
+  editor::testing::Round_Trip_Args args;
+  if (!editor::testing::Round_Trip_Arguments(argc, argv, args)) return 2;
+  const std::string& qd2k = args.qd2k;
+  const fs::path &source = args.source, &work = args.work;
   const fs::path example = source / "examples/pbso4/pbso4.pcr";
   kit::Use_Resources(&pg::Editor_Resources());
 

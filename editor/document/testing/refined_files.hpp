@@ -88,6 +88,21 @@ inline fs::path Fresh_Job(const fs::path& work, const std::string& name, const f
   return dir;
 }
 
+// The arguments of an editor round trip: <qd2k> <source tree> <work
+// folder>; false after the usage line when they are not three.
+struct Round_Trip_Args {
+  std::string qd2k;
+  fs::path source, work;
+};
+inline bool Round_Trip_Arguments(int argc, char** argv, Round_Trip_Args& a) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <qd2k> <source tree> <work folder>\n", argv[0]);
+    return false;
+  }
+  a = {fs::absolute(argv[1]).string(), fs::absolute(argv[2]), fs::absolute(argv[3])};
+  return true;
+}
+
 // The document opened or saved; false with the reason on the error output.
 inline bool Open_Or_Say(const fs::path& file) {
   std::string error;
