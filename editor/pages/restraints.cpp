@@ -316,10 +316,17 @@ bool Read_Linear(std::vector<qd::Lin_Restraint>& linear) {
   return cells.ok;
 }
 
-void Store_Limits(const std::vector<Limit>& limits) {
+void Store_Limits(std::vector<Limit> limits) {
   using qd::Arr;
   if (!Arr.ILI.Allocated()) return;
   const int32_t before = std::min(qd::Pcr.NRELL, qd::Dim.MaxPARAM);
+  // The relations past the rows of the grid were not shown: they stay.
+  for (int32_t i = Max_Rows + 1; i <= before; ++i) {
+    const int32_t p = Arr.ILI(i);
+    if (!In_Params(p)) continue;
+    const float step = Arr.VX(i) > 0.01f ? -Arr.DVX(i) : Arr.DVX(i);
+    limits.push_back({p, Arr.NAMPAR(p), Arr.VLIM1(p), Arr.VLIM2(p), step, Arr.JPOUT(i) != 0});
+  }
   for (int32_t i = 1; i <= before; ++i)
     if (const int32_t p = Arr.ILI(i); In_Params(p)) {
       Arr.VLIM1(p) = Arr.VLIM2(p) = 0.0f;

@@ -154,6 +154,25 @@ TEST_F(Restraints_Dialog, LimitAndLinearRestraintAreSavedAndShownAgain) {
   check();
 }
 
+// A control file with more range limits than the grid's 50 rows: the grid
+// shows the first 50, and OK keeps the others.
+TEST_F(Restraints_Dialog, LimitsPastTheGridAreKept) {
+  Open();
+  qd::Pcr.NRELL = 52;
+  for (int i = 1; i <= 52; ++i) {
+    qd::Arr.ILI(i) = i <= 31 ? i : 1;
+    if (i <= 31) qd::Arr.VLIM2(i) = static_cast<float>(i);
+  }
+  qd::Arr.ILI(51) = 30;
+  qd::Arr.ILI(52) = 31;
+  sc::Start({sc::Press(pg::Id_OK)});
+  pg::Edit_Restraints();
+  ASSERT_EQ(qd::Pcr.NRELL, 52);
+  EXPECT_EQ(qd::Arr.ILI(51), 30);
+  EXPECT_EQ(qd::Arr.ILI(52), 31);
+  EXPECT_FLOAT_EQ(qd::Arr.VLIM2(31), 31.0f);
+}
+
 TEST_F(Restraints_Dialog, NewCountClearsTheVariablesAndOKChecksEveryRow) {
   Open();
   sc::Start({sc::Type(pg::Id_Limit_Count, "2"), sc::Choose_Cell(pg::Grid_Limits, 1, 1, X_Pb),
