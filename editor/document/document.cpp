@@ -236,6 +236,7 @@ bool Open_Document(const std::string& path, std::string& error) {
   qd::Pcr.File_Names[0] = (file.parent_path() / file.stem()).string();
   qd::pcr_reader::Caller = {};
   qd::pcr_reader::Caller.Ask_Keyboard = false;
+  qd::pcr_reader::Caller.Keep_Plot_Flag = true;
   records::Open_Options o;
   o.status = records::Open_Status::Old;
   o.action = records::Open_Action::Read;

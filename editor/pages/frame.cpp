@@ -102,6 +102,27 @@ std::string Help_Folder() {
 
 void Open_Help(std::string_view file) { kit::WHelpFile(Help_Folder() + std::string(file)); }
 
+std::string Atom_Row_Label(int row) { return "Atom #" + records::Write_Formatted("(i3)", {row}).front(); }
+
+void Get_Atom_Names(int grid, int row, qd::Atom_Params& a) {
+  kit::WGridGetCellString(grid, 1, row, a.Atom_Label);
+  kit::WGridGetCellString(grid, 2, row, a.Atom_Type);
+  a.Atom_Label = vdl::Trimmed(vdl::Fit(a.Atom_Label, qd::Label_Length), vdl::Trim::Both);
+  a.Atom_Type = vdl::Trimmed(vdl::Fit(a.Atom_Type, qd::Atom_Type_Length), vdl::Trim::Both);
+}
+
+bool Store_Phase_Atoms(int phase, const std::vector<qd::Atom_Params>& atoms) {
+  const int n = static_cast<int>(atoms.size());
+  if (!document::Resize_Phase_Atoms(phase, n)) {
+    Error_Box("The atoms of all phases would pass the 830 the editor holds");
+    return false;
+  }
+  const int first = qd::First_Atom(phase);
+  for (int i = 0; i < n; ++i) qd::Atom(first + i) = atoms[static_cast<std::size_t>(i)];
+  return true;
+}
+
 void Error_Box(std::string_view text) { vdl::messages::Error_Message_Gui(text); }
+void Info_Box(std::string_view text) { vdl::messages::Info_Message_Gui(text); }
 
 }  // namespace editor::pages

@@ -4,8 +4,10 @@
 // and the error box.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "qd/run_state/run_state.hpp"
 
 namespace editor::pages {
 
@@ -48,6 +50,14 @@ struct Cell_Reader {
 // it cannot be read; the kit's error is cleared).
 int Get_Count(int field, int most);
 
+// Atom rows: "Atom #" and the row number in "(i3)"; the label and type
+// from columns 1 and 2, cut to their widths; the rows read stored as the
+// phase's atoms (false with the message, nothing stored, when the atoms of
+// all phases would pass the 830 the editor holds).
+std::string Atom_Row_Label(int row);
+void Get_Atom_Names(int grid, int row, qd::Atom_Params& a);
+bool Store_Phase_Atoms(int phase, const std::vector<qd::Atom_Params>& atoms);
+
 // "(i2)" in a field of four characters, "(i1)" in one of two.
 std::string Phase_Field(int phase);
 std::string Pattern_Field(int pattern);
@@ -59,5 +69,7 @@ void Open_Help(std::string_view file);
 
 // An "Error Message" box with the text alone.
 void Error_Box(std::string_view text);
+// An "Information Message" box with the text alone.
+void Info_Box(std::string_view text);
 
 }  // namespace editor::pages

@@ -148,9 +148,16 @@ inline constexpr int Dlg_Param_Info = 246;
 inline constexpr int Id_Param_Choice = 1046;
 inline constexpr int Id_Factor = 1444;
 
-// The restraints dialog and its pages of phase restraints.
+// The restraints dialog: its pages of range limits and linear restraints,
+// and its pages of phase restraints.
 inline constexpr int Dlg_Restraints = 139;
 inline constexpr int Tab_Restraints = 1508;
+inline constexpr int Page_Limits = 294;
+inline constexpr int Page_Linear = 296;
+inline constexpr int Id_Limit_Count = 1214;
+inline constexpr int Id_Linear_Count = 1371;
+inline constexpr int Grid_Limits = 1215;
+inline constexpr int Grid_Linear = 1427;
 inline constexpr int Page_Distances = 297;
 inline constexpr int Page_Angles = 311;
 inline constexpr int Page_Moments = 312;
@@ -162,5 +169,56 @@ inline constexpr int Id_Moment_Count = 1258;
 inline constexpr int Grid_Distances = 1320;
 inline constexpr int Grid_Angles = 1319;
 inline constexpr int Grid_Moments = 1261;
+
+// The size and strain page: its strain and size tabs, and their sub-pages.
+inline constexpr int Dlg_Size_Strain = 198;
+inline constexpr int Id_Formulation = 1413;
+inline constexpr int Tab_Size_Strain = 1208;
+inline constexpr int Page_Strain = 210;
+inline constexpr int Page_Size = 134;
+inline constexpr int Grid_Strain = 1385;
+inline constexpr int Grid_Lor_Strain = 1414;
+inline constexpr int Id_Strain_Model = 1310;
+inline constexpr int Tab_Strain = 1410;
+inline constexpr int Page_Axial = 169;
+inline constexpr int Grid_Axial_Vector = 1247;
+inline constexpr int Page_Additional = 244;
+inline constexpr int Grid_Additional = 1398;
+inline constexpr int Page_Quartic = 269;
+inline constexpr int Id_Strain_Class = 1392;
+inline constexpr int Grid_Quartic = 1402;
+inline constexpr int Id_Size_Model = 1255;
+inline constexpr int Tab_Size = 1290;
+inline constexpr int Page_Platelet = 205;
+inline constexpr int Grid_Platelet = 1294;
+inline constexpr int Page_Rules = 265;
+inline constexpr int Grid_Rules = 1387;
+inline constexpr int Page_Harmonic = 280;
+inline constexpr int Id_Size_Class = 1393;
+inline constexpr int Grid_Harmonic = 1391;
+inline constexpr int Page_General_Size = 286;
+inline constexpr int Grid_General_Size = 1394;
+
+// The hkl shift page and its pages of the axis, the rules and the general
+// formulation.
+inline constexpr int Dlg_Hkl_Shifts = 199;
+inline constexpr int Id_Shifts_In_Use = 1386;
+inline constexpr int Grid_Shifts = 1259;
+inline constexpr int Tab_Shifts = 1204;
+inline constexpr int Page_Shift_Axis = 130;
+inline constexpr int Grid_Shift_Axis = 1260;
+inline constexpr int Page_Shift_Rules = 207;
+inline constexpr int Grid_Shift_Rules = 1277;
+inline constexpr int Page_Shift_General = 261;
+inline constexpr int Id_Shift_Class = 1284;
+inline constexpr int Grid_Shift_General = 1412;
+
+// The atoms page of magnetic phases.
+inline constexpr int Dlg_Atoms_Magnetic = 178;
+inline constexpr int Grid_Mag_Atoms = 1357;
+inline constexpr int Grid_Mag_Moments = 1358;
+inline constexpr int Grid_Mag_Other = 1272;
+inline constexpr int Label_Mag_Moments = 1406;
+inline constexpr int Label_Mag_Other = 1397;
 
 }  // namespace editor::pages

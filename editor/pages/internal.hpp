@@ -8,6 +8,8 @@ namespace editor::pages::detail {
 void Open_Atoms_Nuclear(int phase);
 // One message of the page's loop; false once the page has closed.
 bool Atoms_Nuclear_Message(const kit::Message& m);
+void Open_Atoms_Magnetic(int phase);
+bool Atoms_Magnetic_Message(const kit::Message& m);
 void Open_Profile_Params(int phase, int pattern);
 bool Profile_Params_Message(const kit::Message& m);
 void Open_Instrumental_Params(int pattern);

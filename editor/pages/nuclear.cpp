@@ -33,8 +33,6 @@ int Option_Of_Kind(int n_t) {
   }
 }
 
-std::string Atom_Row_Label(int i) { return "Atom #" + records::Write_Formatted("(i3)", {i}).front(); }
-
 struct Nuclear_Page {
   int phase = 1;
   int first = 1;   // global number of atom 1 of the phase
@@ -183,10 +181,7 @@ struct Nuclear_Page {
     for (int i = 1; i <= n; ++i) {
       kit::WClearError();
       qd::Atom_Params a = Stored(i);
-      kit::WGridGetCellString(Grid_Atoms, 1, i, a.Atom_Label);
-      kit::WGridGetCellString(Grid_Atoms, 2, i, a.Atom_Type);
-      a.Atom_Label = vdl::Trimmed(vdl::Fit(a.Atom_Label, qd::Label_Length), vdl::Trim::Both);
-      a.Atom_Type = vdl::Trimmed(vdl::Fit(a.Atom_Type, qd::Atom_Type_Length), vdl::Trim::Both);
+      Get_Atom_Names(Grid_Atoms, i, a);
       for (int k = 1; k <= 5; ++k) {
         kit::WGridGetCellReal(Grid_Atoms, 2 * k + 1, i, a.Value[static_cast<std::size_t>(k - 1)]);
         Get_Cell_Code(Grid_Atoms, 2 * k + 2, i, a.Code[static_cast<std::size_t>(k - 1)]);
@@ -209,12 +204,7 @@ struct Nuclear_Page {
       }
       atoms.push_back(a);
     }
-    if (!document::Resize_Phase_Atoms(phase, n)) {
-      Error_Box("The atoms of all phases would pass the 830 the editor holds");
-      return false;
-    }
-    for (int i = 1; i <= n; ++i) qd::Atom(first + i - 1) = atoms[static_cast<std::size_t>(i - 1)];
-    return true;
+    return Store_Phase_Atoms(phase, atoms);
   }
 };
 

@@ -4,10 +4,16 @@
 // every cell could be read (a failed OK shows its message and leaves the
 // page open and the document as it was); Cancel writes nothing. Phases and
 // patterns are numbered from 1.
+#include <string>
+#include <vector>
+
 namespace editor::pages {
 
 // The atoms of a crystal or profile-matching phase (|Jbt| 0 or 2).
 void Edit_Atoms_Nuclear(int phase);
+// The atoms of a magnetic phase (|Jbt| 1): moments and betas, or the
+// basis-function coefficients when the phase's Isy is -2.
+void Edit_Atoms_Magnetic_Basis(int phase);
 // The profile of a phase in a pattern (scale, cell, widths, shapes,
 // asymmetry, preferred orientation); time-of-flight and energy patterns get
 // the time-of-flight layout.
@@ -29,8 +35,52 @@ void Edit_Background_Polynomial(int pattern);
 // The background kind with its sign as the control file gives it.
 int Signed_Background(int pattern);
 
+// The micro-structure of a phase in a pattern: the formulation, the strain
+// and the size models with their coefficients.
+void Edit_Size_Strain(int phase, int pattern);
+// The Laue classes of the quartic strain form and of the spherical-harmonic
+// size model: the model number, the option of the class list, the class,
+// the names of the coefficients in slot order and the grid's columns.
+struct Coefficient_Class {
+  int model;
+  int option;
+  const char* laue;
+  std::vector<std::string> names;
+  int columns;
+};
+const std::vector<Coefficient_Class>& Strain_Classes();
+const std::vector<Coefficient_Class>& Size_Classes();
+// The class of the model chosen in the class list of the current dialog
+// (the quartic sub-page, the harmonic sub-page), and its grid given a
+// value and box column pair a coefficient, headed by the coefficients'
+// names; a model without a class changes nothing.
+void Set_Shkl_Labels(int model);
+void Set_Ylm_Labels(int model);
+// A one-row grid of the current dialog given the class's columns (changed
+// only when they differ), its value columns headed by the names (a blank
+// past them) and only the class's columns enabled.
+void Lay_Out_Class(int grid, const Coefficient_Class& c);
+
+// The hkl-dependent shifts of a phase in a pattern: their use, the three
+// shift parameters, and the axis, the rules or the general formulation of
+// the Laue class, as the page shown on OK says.
+void Edit_HKL_Shifts(int phase, int pattern);
+// The classes of the general formulation: ModS, the option of the class
+// list, the quadratic coefficients and then the quartic ones.
+const std::vector<Coefficient_Class>& Shift_Classes();
+// The grid of the general formulation headed for a ModS of the table (the
+// current dialog its page); another value changes nothing.
+void Set_Shift_Labels(int mods);
+
 // The page that opens for a phase's atoms or a pattern's background.
-enum class Page_Choice { None, Nuclear, Not_Yet_Supported, Background_Points, Background_Polynomial };
+enum class Page_Choice {
+  None,
+  Nuclear,
+  Magnetic,
+  Not_Yet_Supported,
+  Background_Points,
+  Background_Polynomial
+};
 Page_Choice Atoms_Page_Of(int phase);
 Page_Choice Background_Page_Of(int pattern);
 // Open that page (a kind whose page is still to come gets a message that

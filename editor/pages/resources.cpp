@@ -25,6 +25,14 @@ void Coded(std::vector<Column_Resource>& columns, const std::string& header, int
   columns.push_back({Control::Check, "", 14, {}});
 }
 
+// The value and box pairs of a Laue-class grid, headed when a class is
+// chosen.
+std::vector<Column_Resource> Label_Columns(int count) {
+  std::vector<Column_Resource> c;
+  for (int k = 1; k <= count; ++k) Coded(c, "Label" + std::to_string(k), 50);
+  return c;
+}
+
 Control_Resource Grid(int id, std::vector<Column_Resource> columns, int rows, int max_rows, int width,
                       int height) {
   Control_Resource g = Control_At(id, Control::Grid, "", -1, -1, width, height);
@@ -377,9 +385,35 @@ std::vector<std::string> Rotation_Menu() {
 
 void Restraints(kit::Resource_Table& t) {
   Dialog_Resource d = Tab_Dialog(Dlg_Restraints, "Restraints Information", {}, Tab_Restraints,
-                                 {Page_Distances, Page_Angles, Page_Moments});
+                                 {Page_Limits, Page_Linear, Page_Distances, Page_Angles, Page_Moments});
   Page_Buttons(d.controls, {});
   t.dialogs.push_back(d);
+  // The "Variable" menus are the document's parameters, set when the
+  // dialog opens.
+  auto relations = [&](int id, const char* caption, int count, int grid, int rows,
+                       std::vector<Column_Resource> columns) {
+    Dialog_Resource p;
+    p.id = id;
+    p.caption = caption;
+    p.controls = {Control_At(1252, Control::Label, "Number of relations:"), Spin(count, 0, 100),
+                  Grid(grid, std::move(columns), 0, rows, 620, 200)};
+    t.dialogs.push_back(p);
+  };
+  relations(Page_Limits, "Range Limits  Relations", Id_Limit_Count, Grid_Limits, Max_Grid_Rows,
+            {{Control::Combo, "Variable", 110, {}},
+             {Control::Real, "Low Limit", 56, {}},
+             {Control::Real, "High Limit", 56, {}},
+             {Control::Real, "Step", 56, {}},
+             {Control::Check, "BP", 20, {}}});
+  std::vector<Column_Resource> linear = {{Control::Edit, "Name", 50, {}},
+                                         {Control::Integer, "N. Coeff", 40, {}},
+                                         {Control::Real, "Value", 56, {}},
+                                         {Control::Real, "Sigma", 56, {}}};
+  for (int k = 1; k <= 10; ++k) {
+    linear.push_back({Control::Real, "Coeff " + std::to_string(k), 56, {}});
+    linear.push_back({Control::Combo, "Variable " + std::to_string(k), 110, {}});
+  }
+  relations(Page_Linear, "Linear Restraints Relations", Id_Linear_Count, Grid_Linear, 100, linear);
   const std::vector<std::string> rotations = Rotation_Menu();
   auto page = [&](int id, const char* caption, int count, int grid, std::vector<Column_Resource> columns) {
     Dialog_Resource p;
@@ -421,15 +455,153 @@ void Restraints(kit::Resource_Table& t) {
       {{Control::Edit, "Atom", 40, {}}, {Control::Real, "Moment", 50, {}}, {Control::Real, "Sigma", 50, {}}});
 }
 
+// A tab page: a dialog of its own with its controls.
+void Add_Page(kit::Resource_Table& t, int id, const char* caption, std::vector<Control_Resource> controls) {
+  Dialog_Resource p;
+  p.id = id;
+  p.caption = caption;
+  p.controls = std::move(controls);
+  t.dialogs.push_back(p);
+}
+
+void Size_Strain(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(
+      Dlg_Size_Strain, "Anisotropic Microestructure Information",
+      {Control_At(1411, Control::Label, "Model:"), Control_At(Id_Formulation, Control::Combo, "")},
+      Tab_Size_Strain, {Page_Strain, Page_Size});
+  d.controls[1].options = {"Strain/Size parameters according to selected models",
+                           "General Strain formulation", "General Size formulation",
+                           "General Size and Strain formulation (Quadratic form)",
+                           "General Size and Strain formulation"};
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  t.dialogs.push_back(d);
+  auto page = [&](int id, const char* caption, std::vector<Control_Resource> controls) {
+    Add_Page(t, id, caption, std::move(controls));
+  };
+  auto model_list = [](int id, std::vector<std::string> options) {
+    Control_Resource c = Control_At(id, Control::Combo, "");
+    c.options = std::move(options);
+    return c;
+  };
+  auto tabs = [](int id, std::vector<int> pages) {
+    Control_Resource c = Control_At(id, Control::Tab, "");
+    c.pages = std::move(pages);
+    return c;
+  };
+  auto reals = [](std::initializer_list<const char*> heads) {
+    std::vector<Column_Resource> c;
+    for (const char* h : heads) c.push_back({Control::Real, h, 56, {}});
+    return c;
+  };
+  page(Page_Strain, "Strain",
+       {Control_At(1415, Control::Group, "Anisotropic strain parameters"),
+        Grid(Grid_Strain, Coded_Columns({"Str1", "Str2", "Str3"}), 1, 1, 300, 36),
+        Control_At(1416, Control::Group, "Lorentzian strain mixing coefficient"),
+        Grid(Grid_Lor_Strain, Coded_Columns({"XI"}), 1, 1, 120, 36),
+        Control_At(1417, Control::Label, "Model:"),
+        model_list(Id_Strain_Model, {"None", "Axial Vector", "Additional Strain Parameters",
+                                     "Broadening Model (Quartic form)"}),
+        tabs(Tab_Strain, {Page_Axial, Page_Additional, Page_Quartic})});
+  page(Page_Axial, "Axial Vector", {Grid(Grid_Axial_Vector, reals({"Ax1", "Ax2", "Ax3"}), 1, 1, 200, 36)});
+  std::vector<Column_Resource> additional;
+  for (int k = 4; k <= 12; ++k) Coded(additional, "Str" + std::to_string(k), 60);
+  page(Page_Additional, "Additional Parameters", {Grid(Grid_Additional, additional, 1, 1, 640, 36)});
+  page(Page_Quartic, "Broadening model (Quartic form)",
+       {Control_At(1418, Control::Label, "Laue class:"),
+        model_list(Id_Strain_Class, {"-1", "1 2/m 1", "1 1 2/m", "mmm", "4/m", "4/mmm", "-3R", "-3mR", "-3",
+                                     "-3m1", "-31m", "6/m", "6/mmm", "m3", "m3m", ""}),
+        Grid(Grid_Quartic, Label_Columns(15), 1, 1, 640, 36)});
+  page(Page_Size, "Size",
+       {Control_At(1419, Control::Label, "Model:"),
+        model_list(Id_Size_Model, {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
+                                   "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
+        tabs(Tab_Size, {Page_Platelet, Page_Rules, Page_Harmonic, Page_General_Size})});
+  page(Page_Platelet, "Platelets Vector", {Grid(Grid_Platelet, reals({"V1", "V2", "V3"}), 1, 1, 200, 36)});
+  std::vector<Column_Resource> rules;
+  for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.push_back({Control::Spin, h, 36, {}});
+  Coded(rules, "Sz", 60);
+  page(Page_Rules, "Broadening rules on reflections",
+       {Grid(Grid_Rules, rules, 9, 9, 330, 170),
+        Control_At(1420, Control::Label, "n1 H + n2 K + n3 L = n4 N + n5")});
+  page(Page_Harmonic, "Broadening Size (SH)",
+       {Control_At(1421, Control::Label, "Laue class:"),
+        model_list(Id_Size_Class,
+                   {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", ""}),
+        Grid(Grid_Harmonic, Label_Columns(9), 1, 1, 640, 36)});
+  page(Page_General_Size, "Generalized Size Parameters",
+       {Grid(Grid_General_Size, Coded_Columns({"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}), 1, 1, 480, 36)});
+}
+
+void Hkl_Shifts(kit::Resource_Table& t) {
+  Dialog_Resource d = Tab_Dialog(Dlg_Hkl_Shifts, "Shift Parameters",
+                                 {Control_At(Id_Shifts_In_Use, Control::Check, "Shift Parameters in use"),
+                                  Control_At(1050, Control::Group, "hkl-dependent shift parameters"),
+                                  Grid(Grid_Shifts, Coded_Columns({"Shf1", "Shf2", "Shf3"}), 1, 1, 300, 36)},
+                                 Tab_Shifts, {Page_Shift_Axis, Page_Shift_Rules, Page_Shift_General});
+  Page_Buttons(d.controls, {{Id_Refine_All, "Refine All"}, {Id_Fix_All, "Fix All"}});
+  t.dialogs.push_back(d);
+  auto page = [&](int id, const char* caption, std::vector<Control_Resource> controls) {
+    Add_Page(t, id, caption, std::move(controls));
+  };
+  page(Page_Shift_Axis, "Shift Axis Vector",
+       {Grid(Grid_Shift_Axis,
+             {{Control::Real, "Sh1", 56, {}}, {Control::Real, "Sh2", 56, {}}, {Control::Real, "Sh3", 56, {}}},
+             1, 1, 200, 36)});
+  std::vector<Column_Resource> rules;
+  for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.push_back({Control::Spin, h, 36, {}});
+  Coded(rules, "Shift", 60);
+  page(Page_Shift_Rules, "Rules for Shifts on Bragg Pos.",
+       {Grid(Grid_Shift_Rules, rules, 10, 10, 330, 180),
+        Control_At(1285, Control::Label, "n1 H+ n2 K+ n3 L=n4 N + n5")});
+  Control_Resource classes = Control_At(Id_Shift_Class, Control::Combo, "");
+  classes.options = {"-1",  "1 2/m 1", "1 1 2/m", "mmm", "4/m",   "4/mmm", "-3R", "-3mR",
+                     "-3H", "-3m1",    "-31m",    "6/m", "6/mmm", "m3",    "m3m"};
+  page(
+      Page_Shift_General, "General Shift Formulation",
+      {Control_At(1286, Control::Label, "Laue Class:"), classes,
+       Grid(Grid_Shift_General,
+            Coded_Columns({"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"}, 56), 1, 1, 640, 36)});
+}
+
+Dialog_Resource Magnetic_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Magnetic;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}},
+                                        {Control::Edit, "Ntyp", 32, {}},
+                                        {Control::Spin, "Mag. Rot.", 36, {}},
+                                        {Control::Spin, "Prog. Vec.", 36, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  std::vector<Column_Resource> moments, other;
+  for (const char* h : {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}) Coded(moments, h, 50);
+  for (const char* h : {"B11", "B22", "B33", "C7", "C8", "C9", "C10", "C11", "C12", "C13"})
+    Coded(other, h, 50);
+  d.controls = {Control_At(1355, Control::Label, "Number of Atoms:"),
+                Spin(Id_Atom_Count, 0, 500),
+                Control_At(1359, Control::Group, "List of Atoms"),
+                Grid(Grid_Mag_Atoms, atoms, 0, 500, 640, 150),
+                Control_At(Label_Mag_Moments, Control::Label, "Magnetic Parameters"),
+                Grid(Grid_Mag_Moments, moments, 0, 500, 640, 80),
+                Control_At(Label_Mag_Other, Control::Label, "Other Parameters"),
+                Grid(Grid_Mag_Other, other, 0, 500, 640, 80)};
+  Page_Buttons(
+      d.controls,
+      {{Id_Fix_All, "Fix All"}, {Id_Refine_Positions, "Refine Positions"}, {Id_Refine_Biso, "Refine B_iso"}});
+  return d;
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
+  t.dialogs.push_back(Magnetic_Atoms());
   t.dialogs.push_back(Instrumental());
   Profile(t);
   Small_Pages(t);
   Shell(t);
   Constraints(t);
   Restraints(t);
+  Size_Strain(t);
+  Hkl_Shifts(t);
   return t;
 }
 

@@ -1,5 +1,7 @@
 // The restraints dialog: range limits and linear restraints of refined
 // parameters, and the distance, angle and moment restraints of each phase.
+// Every page is read into a copy on OK; the copies are stored only when all
+// pages could be read.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "editor/pages/frame.hpp"
 #include "editor/pages/ids.hpp"
 #include "editor/pages/pages.hpp"
+#include "editor/pages/param_list.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/records/records.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -137,6 +140,214 @@ std::string Label_Cell(int grid, int column, int row, std::size_t kept) {
   return vdl::Trimmed(vdl::Trimmed(s, vdl::Trim::Both).substr(0, kept), vdl::Trim::Trailing);
 }
 
+// The linear restraints the control file can hold.
+constexpr int Max_Linear = 30;
+
+// The parameter menu: option 1 blank, then the refinable parameters of the
+// groups pattern, atom, profile and vector, in that order.
+params::List Params;
+std::vector<std::string> Menu;
+std::vector<int> Menu_Slots;  // per option from 2: its slot
+
+void Build_Menu() {
+  Params = params::Refinable();
+  Menu = {""};
+  Menu_Slots.clear();
+  for (params::Group g : {params::Global, params::Atomic, params::Profile, params::Kvectors})
+    for (int i : Params.lists[static_cast<std::size_t>(g)]) {
+      Menu.push_back(Params.slots[static_cast<std::size_t>(i)].name);
+      Menu_Slots.push_back(i);
+    }
+}
+
+// The option of parameter number n: the first parameter whose code carries
+// it (the blank option when none does).
+int Option_Of(int32_t n) {
+  for (std::size_t k = 0; k < Menu_Slots.size(); ++k)
+    if (params::Number_Of(*Params.slots[static_cast<std::size_t>(Menu_Slots[k])].code) == n)
+      return static_cast<int>(k) + 2;
+  return 1;
+}
+
+// The parameter number and name of an option; 0 for the blank option.
+int32_t Number_Of_Option(int option, std::string& name) {
+  if (option < 2 || option > static_cast<int>(Menu.size())) return 0;
+  const params::Slot& s =
+      Params.slots[static_cast<std::size_t>(Menu_Slots[static_cast<std::size_t>(option - 2)])];
+  name = s.name;
+  return params::Number_Of(*s.code);
+}
+
+bool In_Params(int32_t n) { return n >= 1 && n <= qd::Dim.MaxPARAM && qd::Arr.VLIM1.Allocated(); }
+
+struct Limit {
+  int32_t number = 0;
+  std::string name;
+  float low = 0.0f, high = 0.0f, step = 0.0f;
+  bool bound = false;
+};
+
+void Label_Relations(int grid, int rows) {
+  for (int r = 1; r <= rows; ++r)
+    kit::WGridLabelRow(grid, r, "Relation #" + records::Formatted_Text("(i2)", {r}));
+}
+
+// The pairs of the terms beyond a restraint's count are disabled.
+void Term_States(int row, int terms) {
+  for (int d = 1; d <= qd::Max_Restraint_Terms; ++d)
+    for (int column : {2 * d + 3, 2 * d + 4})
+      kit::WGridStateCell(Grid_Linear, column, row, d <= terms ? 1 : 2);
+}
+
+// A new count of relations: the rows labelled again, every variable blank.
+void Relation_Rows(int grid, int rows) {
+  Rows(grid, rows);
+  if (rows == 0) return;
+  Label_Relations(grid, rows);
+  const int columns = kit::WInfoGrid(grid, kit::Grid_Columns);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = grid == Grid_Limits ? 1 : 6; c <= columns; c += grid == Grid_Limits ? columns : 2)
+      kit::WGridPutCellOption(grid, c, r, 1);
+}
+
+void Show_Limits() {
+  kit::WDialogSelect(Page_Limits);
+  kit::WGridPutOptions(Grid_Limits, 1, Menu);
+  const int n = qd::Arr.ILI.Allocated() ? std::clamp(qd::Pcr.NRELL, 0, std::min(Max_Rows, qd::Dim.MaxPARAM))
+                                        : 0;
+  kit::WDialogPutInteger(Id_Limit_Count, n);
+  Rows(Grid_Limits, n);
+  Label_Relations(Grid_Limits, n);
+  for (int i = 1; i <= n; ++i) {
+    const int32_t p = qd::Arr.ILI(i);
+    kit::WGridPutCellOption(Grid_Limits, 1, i, Option_Of(p));
+    kit::WGridPutCellReal(Grid_Limits, 2, i, In_Params(p) ? qd::Arr.VLIM1(p) : 0.0f, "(f10.5)");
+    kit::WGridPutCellReal(Grid_Limits, 3, i, In_Params(p) ? qd::Arr.VLIM2(p) : 0.0f, "(f10.5)");
+    // A negative step marks a parameter that the search moves.
+    const float step = qd::Arr.VX(i) > 0.01f ? -qd::Arr.DVX(i) : qd::Arr.DVX(i);
+    kit::WGridPutCellReal(Grid_Limits, 4, i, step, "(f10.5)");
+    kit::WGridPutCellCheckBox(Grid_Limits, 5, i, qd::Arr.JPOUT(i) != 0);
+  }
+}
+
+void Show_Linear() {
+  kit::WDialogSelect(Page_Linear);
+  for (int d = 1; d <= qd::Max_Restraint_Terms; ++d) kit::WGridPutOptions(Grid_Linear, 2 * d + 4, Menu);
+  const int n = std::clamp(static_cast<int>(qd::Pcr.Lin_Restraints.size()), 0, Max_Linear);
+  kit::WDialogPutInteger(Id_Linear_Count, n);
+  Rows(Grid_Linear, n);
+  Label_Relations(Grid_Linear, n);
+  for (int i = 1; i <= n; ++i) {
+    const qd::Lin_Restraint& l = qd::Pcr.Lin_Restraints[static_cast<std::size_t>(i - 1)];
+    const int terms = std::clamp(l.Restr_Ncoef, 0, qd::Max_Restraint_Terms);
+    kit::WGridPutCellString(Grid_Linear, 1, i, l.Restr_Name);
+    kit::WGridPutCellInteger(Grid_Linear, 2, i, terms);
+    kit::WGridPutCellReal(Grid_Linear, 3, i, l.Restr_Value, "(f10.5)");
+    kit::WGridPutCellReal(Grid_Linear, 4, i, l.Restr_Sigma, "(f10.5)");
+    for (int d = 1; d <= terms; ++d) {
+      kit::WGridPutCellReal(Grid_Linear, 2 * d + 3, i, l.Restr_Coef[static_cast<std::size_t>(d - 1)],
+                            "(f10.5)");
+      kit::WGridPutCellOption(Grid_Linear, 2 * d + 4, i,
+                              Option_Of(l.Restr_Par[static_cast<std::size_t>(d - 1)]));
+    }
+    Term_States(i, terms);
+  }
+}
+
+// The parameter of a "Variable" cell; false with the message when the
+// blank option is chosen.
+bool Read_Variable(int grid, int column, int row, int32_t& number, std::string& name) {
+  int option = 0;
+  kit::WGridGetCellMenu(grid, column, row, option);
+  number = Number_Of_Option(option, name);
+  if (number >= 1) return true;
+  Info_Box("Relation #" + std::to_string(row) + ": no variable chosen");
+  return false;
+}
+
+bool Read_Limits(std::vector<Limit>& limits) {
+  kit::WDialogSelect(Page_Limits);
+  const int n = Get_Count(Id_Limit_Count, Max_Rows);
+  limits.assign(static_cast<std::size_t>(n), {});
+  Cell_Reader cells;
+  for (int i = 1; i <= n; ++i) {
+    Limit& l = limits[static_cast<std::size_t>(i - 1)];
+    if (!Read_Variable(Grid_Limits, 1, i, l.number, l.name)) return false;
+    cells.Value(Grid_Limits, 2, i, l.low);
+    cells.Value(Grid_Limits, 3, i, l.high);
+    cells.Value(Grid_Limits, 4, i, l.step);
+    kit::WGridGetCellCheckBox(Grid_Limits, 5, i, l.bound);
+  }
+  if (!cells.ok) Info_Box("There are some fields undefined");
+  return cells.ok;
+}
+
+bool Read_Linear(std::vector<qd::Lin_Restraint>& linear) {
+  kit::WDialogSelect(Page_Linear);
+  const int n = Get_Count(Id_Linear_Count, Max_Linear);
+  linear.assign(static_cast<std::size_t>(n), {});
+  Cell_Reader cells;
+  for (int i = 1; i <= n; ++i) {
+    qd::Lin_Restraint& l = linear[static_cast<std::size_t>(i - 1)];
+    l.Restr_Name = Label_Cell(Grid_Linear, 1, i, 8);
+    int terms = 0;
+    kit::WGridGetCellInteger(Grid_Linear, 2, i, terms);
+    if (kit::WInfoError() != kit::Err_None || terms < 1 || terms > qd::Max_Restraint_Terms) {
+      Info_Box("Relation #" + std::to_string(i) + ": N. Coeff must lie between 1 and 10");
+      return false;
+    }
+    l.Restr_Ncoef = terms;
+    cells.Value(Grid_Linear, 3, i, l.Restr_Value);
+    cells.Value(Grid_Linear, 4, i, l.Restr_Sigma);
+    for (int d = 1; d <= terms; ++d) {
+      const auto t = static_cast<std::size_t>(d - 1);
+      cells.Value(Grid_Linear, 2 * d + 3, i, l.Restr_Coef[t]);
+      std::string name;
+      if (!Read_Variable(Grid_Linear, 2 * d + 4, i, l.Restr_Par[t], name)) return false;
+    }
+    if (!cells.ok) break;
+    // A restraint is weighed by its sigma; the control file refuses others.
+    if (!(l.Restr_Sigma > 0.0f)) {
+      Info_Box("Relation #" + std::to_string(i) + ": the sigma must be positive");
+      return false;
+    }
+  }
+  if (!cells.ok) Info_Box("There are some fields undefined");
+  return cells.ok;
+}
+
+void Store_Limits(std::vector<Limit> limits) {
+  using qd::Arr;
+  if (!Arr.ILI.Allocated()) return;
+  const int32_t before = std::min(qd::Pcr.NRELL, qd::Dim.MaxPARAM);
+  // The relations past the rows of the grid were not shown: they stay.
+  for (int32_t i = Max_Rows + 1; i <= before; ++i) {
+    const int32_t p = Arr.ILI(i);
+    if (!In_Params(p)) continue;
+    const float step = Arr.VX(i) > 0.01f ? -Arr.DVX(i) : Arr.DVX(i);
+    limits.push_back({p, Arr.NAMPAR(p), Arr.VLIM1(p), Arr.VLIM2(p), step, Arr.JPOUT(i) != 0});
+  }
+  for (int32_t i = 1; i <= before; ++i)
+    if (const int32_t p = Arr.ILI(i); In_Params(p)) {
+      Arr.VLIM1(p) = Arr.VLIM2(p) = 0.0f;
+      Arr.NUMPAR(p) = 0;
+    }
+  int32_t i = 0;
+  for (const Limit& l : limits) {
+    if (!In_Params(l.number) || i == qd::Dim.MaxPARAM) continue;
+    ++i;
+    Arr.ILI(i) = l.number;
+    Arr.VLIM1(l.number) = l.low;
+    Arr.VLIM2(l.number) = l.high;
+    Arr.NAMPAR(l.number) = l.name;
+    Arr.NUMPAR(l.number) = 1;
+    Arr.DVX(i) = std::fabs(l.step);
+    Arr.VX(i) = l.step < 0.0f ? 1.0f : 0.0f;
+    Arr.JPOUT(i) = l.bound ? 1 : 0;
+  }
+  qd::Pcr.NRELL = i;
+}
+
 // A rotation from its menu and "C" box; false with the message when the
 // option names none.
 bool Read_Rotation(int grid, int column, int row, int32_t& rotation) {
@@ -144,7 +355,7 @@ bool Read_Rotation(int grid, int column, int row, int32_t& rotation) {
   kit::WGridGetCellMenu(grid, column, row, option);
   const int32_t r = Rotation_Of(option);
   if (r == 0) {
-    Error_Box("Option no valid");
+    Info_Box("Option no valid");
     return false;
   }
   bool centre = false;
@@ -157,7 +368,7 @@ bool Read_Translation_Cell(int grid, int column, int row, qd::Vec3R& t) {
   std::string s;
   kit::WGridGetCellString(grid, column, row, s);
   if (Read_Translation(s, t)) return true;
-  Error_Box("Three reals are expected");
+  Info_Box("Three reals are expected");
   return false;
 }
 
@@ -202,7 +413,7 @@ bool Read_Phase() {
   }
   kit::WDialogSelect(Dlg_Restraints);
   if (!cells.ok) {
-    Error_Box("Fields undefined");
+    Info_Box("Fields undefined");
     return false;
   }
   Copies[static_cast<std::size_t>(Shown_Phase - 1)] = c;
@@ -240,6 +451,7 @@ void Edit_Restraints() {
     take(ph.Ang_Restraints, ph.Ang, c.ang);
     take(ph.Mom_Restraints, ph.Mom, c.mom);
   }
+  Build_Menu();
   kit::WDialogLoad(Dlg_Restraints);
   for (int page : {Page_Distances, Page_Angles, Page_Moments}) {
     kit::WDialogSelect(page);
@@ -247,6 +459,13 @@ void Edit_Restraints() {
     for (int field : {Id_Restraint_Phase, Id_Distance_Count, Id_Angle_Count, Id_Moment_Count})
       kit::WDialogColour(field, -1, Yellow);
   }
+  for (const auto& [page, field] :
+       {std::pair{Page_Limits, Id_Limit_Count}, std::pair{Page_Linear, Id_Linear_Count}}) {
+    kit::WDialogSelect(page);
+    kit::WDialogColour(field, -1, Yellow);
+  }
+  Show_Limits();
+  Show_Linear();
   kit::WDialogSelect(Dlg_Restraints);
   if (nphase == 0) {
     for (int page : {Page_Distances, Page_Angles, Page_Moments})
@@ -270,37 +489,65 @@ void Edit_Restraints() {
             Show_Phase(Shown_Phase);
         }
       }
-      const std::pair<int, int> counts[] = {{Id_Distance_Count, Grid_Distances},
-                                            {Id_Angle_Count, Grid_Angles},
-                                            {Id_Moment_Count, Grid_Moments}};
-      for (const auto& [field, grid] : counts)
+      struct Count {
+        int field, grid, most;
+      };
+      const Count counts[] = {{Id_Limit_Count, Grid_Limits, Max_Rows},
+                              {Id_Linear_Count, Grid_Linear, Max_Linear},
+                              {Id_Distance_Count, Grid_Distances, Max_Rows},
+                              {Id_Angle_Count, Grid_Angles, Max_Rows},
+                              {Id_Moment_Count, Grid_Moments, Max_Rows}};
+      for (const auto& [field, grid, most] : counts)
         if (m.value1 == field) {
           kit::WDialogSelect(m.dialog);
           int n = 0;
           kit::WDialogGetInteger(field, n);
           kit::WClearError();
-          if (n > Max_Rows) {
-            Error_Box("A grid holds at most 50 rows");
+          if (n > most) {
+            Info_Box(most == Max_Rows ? "A grid holds at most 50 rows"
+                                      : "The control file holds at most 30 linear restraints");
             kit::WDialogSelect(m.dialog);
-            kit::WDialogPutInteger(field, Max_Rows);
+            kit::WDialogPutInteger(field, most);
           }
-          Rows(grid, std::clamp(n, 0, Max_Rows));
+          n = std::clamp(n, 0, most);
+          if (grid == Grid_Limits || grid == Grid_Linear)
+            Relation_Rows(grid, n);
+          else
+            Rows(grid, n);
         }
+      // A new number of terms enables the pairs it counts.
+      if (m.value1 == Grid_Linear && m.x == m.y && kit::Packed_Column(m.x) == 2) {
+        kit::WDialogSelect(Page_Linear);
+        int terms = 0;
+        kit::WGridGetCellInteger(Grid_Linear, 2, kit::Packed_Row(m.x), terms);
+        kit::WClearError();
+        Term_States(kit::Packed_Row(m.x), std::clamp(terms, 0, qd::Max_Restraint_Terms));
+      }
       kit::WDialogSelect(Dlg_Restraints);
       continue;
     }
     if (m.type != kit::Push_Button) continue;
     if (m.value1 == Id_Cancel) break;
     if (m.value1 == Id_Help) Open_Help("dialog_restraints.htm");
-    if (m.value1 == Id_OK && (nphase == 0 || Read_Phase())) {
-      Store_Phases();
-      break;
+    if (m.value1 == Id_OK) {
+      std::vector<Limit> limits;
+      std::vector<qd::Lin_Restraint> linear;
+      if (Read_Limits(limits) && Read_Linear(linear) && (nphase == 0 || Read_Phase())) {
+        Store_Limits(limits);
+        qd::Pcr.Lin_Restraints = linear;
+        qd::Pcr.NLIN = static_cast<int32_t>(linear.size());
+        Store_Phases();
+        break;
+      }
     }
     kit::WDialogSelect(Dlg_Restraints);
   }
   kit::WDialogSelect(Dlg_Restraints);
   kit::WDialogUnload();
   Copies.clear();
+  Params = {};
+  Menu.clear();
+  Menu_Slots.clear();
 }
 
 }  // namespace editor::pages

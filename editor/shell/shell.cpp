@@ -29,10 +29,6 @@ namespace doc = editor::document;
 
 constexpr const char* Pcr_Filter = "Control files (*.pcr)|*.pcr|All files (*)|*|";
 
-void Not_Yet_Supported(const char* what) {
-  vdl::messages::Info_Message_Gui(std::string(what) + " are not yet supported");
-}
-
 bool Save_To(const std::string& path) {
   std::string error;
   if (doc::Save_Document(path, error)) return true;
@@ -219,8 +215,8 @@ void Edit_Refinement() {
           Edit_Profile_Params(phase, p);
       }
       if (m.value1 == Id_Further && p >= 1) Edit_Rigid_Body_Params(phase, p);
-      if (m.value1 == Id_Micro_Structure) Not_Yet_Supported("The micro-structure pages");
-      if (m.value1 == Id_Hkl_Shifts) Not_Yet_Supported("The hkl-shift pages");
+      if (m.value1 == Id_Micro_Structure && p >= 1) Edit_Size_Strain(phase, p);
+      if (m.value1 == Id_Hkl_Shifts && p >= 1) Edit_HKL_Shifts(phase, p);
     }
     kit::WDialogSelect(Dlg_Refinement);
   }

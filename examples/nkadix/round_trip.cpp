@@ -38,35 +38,19 @@ fs::path Job(const fs::path& work, const std::string& name, const fs::path& pcr,
   return dir;
 }
 
-bool Save(const fs::path& file) {
-  std::string error;
-  if (editor::document::Save_Document(file.string(), error)) return true;
-  std::fprintf(stderr, "%s\n", error.c_str());
-  return false;
-}
-
-bool Open(const fs::path& file) {
-  std::string error;
-  if (editor::document::Open_Document(file.string(), error)) return true;
-  std::fprintf(stderr, "%s\n", error.c_str());
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <qd2k> <source tree> <work folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string qd2k = fs::absolute(argv[1]).string();
-  const fs::path source = fs::absolute(argv[2]), work = fs::absolute(argv[3]);
+  editor::testing::Round_Trip_Args args;
+  if (!editor::testing::Round_Trip_Arguments(argc, argv, args)) return 2;
+  const std::string& qd2k = args.qd2k;
+  const fs::path &source = args.source, &work = args.work;
   const fs::path example = source / "examples/pbso4/pbso4.pcr";
   kit::Use_Resources(&pg::Editor_Resources());
 
   // The editor's copy: the acts on the atoms and instrumental pages.
   const fs::path edited = Job(work, "edited", example, source);
-  if (!Open(edited / "pbso4.pcr")) return 1;
+  if (!editor::testing::Open_Or_Say(edited / "pbso4.pcr")) return 1;
   sc::Start({sc::Type_Cell(pg::Grid_Atoms, 3, 1, "0.19"), sc::Tick_Cell(pg::Grid_Atoms, 10, 1, false),
              sc::Press(pg::Id_OK)});
   pg::Edit_Atoms_Nuclear(1);
@@ -77,12 +61,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a page showed a message: %s\n", kit::headless::Calls().front().text.c_str());
     return 1;
   }
-  if (!Save(edited / "pbso4.pcr")) return 1;
+  if (!editor::testing::Save_Or_Say(edited / "pbso4.pcr")) return 1;
   const fs::path by_hand = Job(work, "by_hand", source / "programs/nkadix/tests/data/pbso4_changed.pcr",
                                source);
   // Saved unchanged, and the example as it is.
   const fs::path unchanged = Job(work, "unchanged", example, source);
-  if (!Open(unchanged / "pbso4.pcr") || !Save(unchanged / "pbso4.pcr")) return 1;
+  if (!editor::testing::Open_Or_Say(unchanged / "pbso4.pcr") ||
+      !editor::testing::Save_Or_Say(unchanged / "pbso4.pcr"))
+    return 1;
   const fs::path original = Job(work, "original", example, source);
 
   for (const fs::path& dir : {edited, by_hand, unchanged, original})

@@ -21,5 +21,10 @@ namespace vdl::magnetic {
 // cleared; operator lists shorter than Multip are refused.
 void Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& group, std::string_view mode,
                                   Magnetic_Symmetry& model);
+// The same routine under the name the editor's core calls it by.
+inline void Set_Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& group, std::string_view mode,
+                                             Magnetic_Symmetry& model) {
+  Magnetic_Symmetry_From_Group(group, mode, model);
+}
 
 }  // namespace vdl::magnetic

@@ -29,5 +29,13 @@ void Read_Magnetic_Structure(const vdl::structure_io::File_Lines& file, int32_t&
                              Magnetic_Symmetry& model, Magnetic_Atom_List& atoms,
                              vdl::magnetic::Shubnikov_Group* shubnikov = nullptr,
                              Magnetic_Domain* domains = nullptr, const vdl::cell::Cell_Type* cell = nullptr);
+// The same reader under the name the editor's core calls it by.
+inline void Read_Magnetic_Structure_VDF(const vdl::structure_io::File_Lines& file, int32_t& first,
+                                        int32_t& last, Magnetic_Symmetry& model, Magnetic_Atom_List& atoms,
+                                        vdl::magnetic::Shubnikov_Group* shubnikov = nullptr,
+                                        Magnetic_Domain* domains = nullptr,
+                                        const vdl::cell::Cell_Type* cell = nullptr) {
+  Read_Magnetic_Structure(file, first, last, model, atoms, shubnikov, domains, cell);
+}
 
 }  // namespace vdl::magnetic_structure

@@ -143,9 +143,13 @@ void Changed_Current(int field) {
 
 // The dialog whose loop reads messages now (0: any reader).
 // A page reads with the dialog that holds it.
-const Dialog* Top(const Dialog* d) {
-  const Dialog* p = d && d->parent ? Find_Dialog(d->parent) : nullptr;
-  return p ? p : d;
+const Dialog* Top(const Dialog* d) { return Root(d); }
+
+// Whether d is a page of the dialog, or a page of one of its pages.
+bool Inside(const Dialog& d, int dialog) {
+  for (const Dialog* p = &d; p && p->parent != 0; p = Find_Dialog(p->parent))
+    if (p->parent == dialog) return true;
+  return false;
 }
 
 int Reader() {
@@ -157,7 +161,7 @@ bool Take(Message& out) {
   const int reader = Reader();
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     const Dialog* from = Find_Dialog(it->dialog);
-    if (reader != 0 && it->dialog != reader && !(from && from->parent == reader)) continue;
+    if (reader != 0 && it->dialog != reader && !(from && Inside(*from, reader))) continue;
     out = *it;
     queue.erase(it);
     return true;
@@ -200,9 +204,11 @@ std::unique_ptr<Dialog> Make_Dialog(int dialog) {
 void Drop(int id) {
   std::vector<int> gone;
   for (const auto& o : dialogs)
-    if (o->id == id || o->parent == id) gone.push_back(o->id);
+    if (o->id == id || Inside(*o, id)) gone.push_back(o->id);
   if (gone.empty()) return;
-  std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) { return o->id == id || o->parent == id; });
+  std::erase_if(dialogs, [&](const std::unique_ptr<Dialog>& o) {
+    return std::find(gone.begin(), gone.end(), o->id) != gone.end();
+  });
   std::erase_if(
       queue, [&](const Message& m) { return std::find(gone.begin(), gone.end(), m.dialog) != gone.end(); });
   Refresh_View();
@@ -288,11 +294,20 @@ int Owner(int dialog, int field) {
   // Pages that hold the same controls: the one shown owns the field.
   int owner = dialog;
   for (const auto& o : dialogs)
-    if (o->parent == dialog && o->Find(field)) {
+    if (Inside(*o, dialog) && o->Find(field)) {
       if (Page_Showing(*o)) return o->id;
       if (owner == dialog) owner = o->id;
     }
   return owner;
+}
+
+const Dialog* Root(const Dialog* d) {
+  while (d && d->parent != 0) {
+    const Dialog* p = Find_Dialog(d->parent);
+    if (!p) break;
+    d = p;
+  }
+  return d;
 }
 
 bool Page_Showing(const Dialog& d) {
@@ -301,7 +316,7 @@ bool Page_Showing(const Dialog& d) {
   if (!p) return false;
   for (const Field& f : p->fields)
     if (f.kind == Control::Tab && std::find(f.pages.begin(), f.pages.end(), d.id) != f.pages.end())
-      return f.page == d.id && f.state == Field_Enabled;
+      return f.page == d.id && f.state == Field_Enabled && Page_Showing(*p);
   return false;
 }
 
@@ -502,14 +517,18 @@ void WDialogLoad(int dialog) {
   // A dialog loaded again replaces the copy loaded before.
   Drop(dialog);
   std::unique_ptr<Dialog> d = Make_Dialog(dialog);
-  // Its tab pages are loaded with it, before it: the dialog is current.
-  for (const Field& f : d->fields)
-    for (int page : f.pages) {
-      if (page == dialog || Find_Dialog(page)) continue;
-      std::unique_ptr<Dialog> p = Make_Dialog(page);
-      p->parent = dialog;
-      dialogs.push_back(std::move(p));
-    }
+  // Its tab pages, and theirs, are loaded with it, before it: the dialog
+  // is current.
+  std::vector<Dialog*> holders = {d.get()};
+  for (std::size_t h = 0; h < holders.size(); ++h)
+    for (const Field& f : holders[h]->fields)
+      for (int page : f.pages) {
+        if (page == dialog || Find_Dialog(page)) continue;
+        std::unique_ptr<Dialog> p = Make_Dialog(page);
+        p->parent = holders[h]->id;
+        holders.push_back(p.get());
+        dialogs.push_back(std::move(p));
+      }
   dialogs.push_back(std::move(d));
   Refresh_View();
 }
@@ -835,11 +854,18 @@ void WGridRows(int grid, int rows) {
 }
 
 void WGridColumns(int grid, int columns) {
-  Grid* g = Call_Grid(grid);
+  Field* f = Call_Field(grid, Control::Grid);
+  Grid* g = f && f->kind == Control::Grid ? &f->grid : nullptr;
   if (!g || columns < 0) return;
   std::vector<Cell> old = g->cells;
   const int before = static_cast<int>(g->columns.size());
   g->columns.resize(static_cast<std::size_t>(columns));
+  // A new column is built as the row template's column in its place, the
+  // template repeated past its end (value and box columns keep alternating).
+  const std::vector<Column_Resource>* row_template = f->resource ? &f->resource->columns : nullptr;
+  if (row_template && !row_template->empty())
+    for (std::size_t c = static_cast<std::size_t>(before); c < g->columns.size(); ++c)
+      g->columns[c] = (*row_template)[c % row_template->size()];
   g->column_states.resize(static_cast<std::size_t>(columns), 1);
   g->cells.assign(static_cast<std::size_t>(columns * g->rows), Cell{});
   for (int r = 1; r <= g->rows; ++r)
@@ -882,6 +908,21 @@ void WGridLabelColumn(int grid, int column, std::string_view label) {
     return;
   }
   g->columns[static_cast<std::size_t>(column - 1)].header = std::string(label);
+  Changed_Current(grid);
+}
+
+void WGridPutOptions(int grid, int column, const std::vector<std::string>& options) {
+  Grid* g = Call_Grid(grid);
+  if (!g) return;
+  if (column < 1 || column > static_cast<int>(g->columns.size())) {
+    Set_Error(Err_No_Cell);
+    return;
+  }
+  g->columns[static_cast<std::size_t>(column - 1)].options = options;
+  for (int r = 1; r <= g->rows; ++r) {
+    Cell& c = g->At(column, r);
+    if (c.option > static_cast<int>(options.size())) c.option = 0;
+  }
   Changed_Current(grid);
 }
 

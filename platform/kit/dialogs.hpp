@@ -165,10 +165,15 @@ void WDialogTreeClear(int field);
 
 // Grids: columns and rows count from 1; cells are given column first.
 void WGridRows(int grid, int rows);
+// New columns are built as the grid's row template has them in their
+// places, the template repeated past its end.
 void WGridColumns(int grid, int columns);
 void WGridDeleteRows(int grid, int first, int count = 1);
 void WGridLabelRow(int grid, int row, std::string_view label);
 void WGridLabelColumn(int grid, int column, std::string_view label);
+// The menu of a Combo column in place of its template's (option 1 first);
+// a cell whose option the new menu lacks shows none (option 0).
+void WGridPutOptions(int grid, int column, const std::vector<std::string>& options);
 inline constexpr int Grid_Rows = 1;
 inline constexpr int Grid_Columns = 2;
 inline constexpr int Grid_Selection_First = 3;

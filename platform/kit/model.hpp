@@ -98,8 +98,11 @@ const std::vector<Dialog*>& Loaded();
 // The dialog that holds a field for the user of a dialog: the dialog
 // itself, or one of its tab pages (the dialog when none has it).
 int Owner(int dialog, int field);
+// The dialog a page belongs to, through pages of pages (the dialog itself
+// when it is no page).
+const Dialog* Root(const Dialog* d);
 // Whether a dialog is on screen with its parent: not a page, or the page
-// its tab control shows.
+// its tab control shows, on a page that is showing.
 bool Page_Showing(const Dialog& d);
 
 // The message queue; Post adds at the back.

@@ -293,7 +293,7 @@ std::string Describe(const Act& a) {
 bool Play_On_Model(const Act& a) {
   const model::Dialog* d = model::Current();
   // An act names a field of the dialog shown or of one of its pages.
-  if (d && d->parent) d = model::Find_Dialog(d->parent);
+  d = model::Root(d);
   const int id = d ? model::Owner(d->id, a.field) : 0;
   switch (a.kind) {
     case Act_Kind::Press: return model::Press(id, a.field);

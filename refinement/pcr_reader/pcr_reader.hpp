@@ -24,11 +24,14 @@ namespace qd::pcr_reader {
 // sequence, and whether a missing data-file name is asked for on the
 // keyboard (the console program) or taken as empty (the windowed one), and
 // the data file named on the command line, of which a control file that
-// names its own data files says that it is not used.
+// names its own data files says that it is not used. A run gives the
+// plotted pattern the plot flag Ls2 4 when the file gives 0; an editor,
+// which writes the file back, keeps the file's (Keep_Plot_Flag).
 struct Front_End {
   bool Sequential_Mode = false;
   bool Multi_Pattern_Seq = false;
   bool Ask_Keyboard = true;
+  bool Keep_Plot_Flag = false;
   std::string Data_File_Given;  // the data file the command line named, as given; empty for none
 };
 inline Front_End Caller;

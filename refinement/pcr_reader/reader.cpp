@@ -405,7 +405,7 @@ void Read_Plot_Line() {
     if (Pcr.ICRYG != 0 && Phase_Pat(1, 1).Irf == 0) Phase_Pat(1, 1).Irf = 4;
   }
   if (Pcr.Plot_Pattern == 0) Pcr.Plot_Pattern = 1;
-  if (Pcr_Pat(Pcr.Plot_Pattern).LST2 == 0) Pcr_Pat(Pcr.Plot_Pattern).LST2 = 4;
+  if (!Caller.Keep_Plot_Flag && Pcr_Pat(Pcr.Plot_Pattern).LST2 == 0) Pcr_Pat(Pcr.Plot_Pattern).LST2 = 4;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qd/pcr_writer/internal.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
@@ -14,19 +15,6 @@ namespace qd::pcr_writer::detail {
 namespace {
 
 bool In_Params(int32_t n) { return n >= 1 && n <= Dim.MaxPARAM && Arr.VLIM1.Allocated(); }
-
-// The limits of parameter ILI(k) as written: a cell parameter of a phase
-// takes the cell limits of that phase (the last match counts).
-std::array<float, 2> Limits_Of(int32_t n) {
-  std::array<float, 2> lim{Arr.VLIM1(n), Arr.VLIM2(n)};
-  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    if (Pcr_Pat(p).Pattern_Flag == 0) continue;
-    for (int32_t j = 1; j <= Pcr.NPHASE; ++j)
-      for (int32_t l = 6; l <= 11; ++l)
-        if (n == Phase_Param_No(j, l, p)) lim = Phase(j).Cell_Limits[static_cast<std::size_t>(l - 6)];
-  }
-  return lim;
-}
 
 // An entry of the limits list holding angles of a rigid-body group that the
 // state keeps in radians: written in degrees, as the group's atoms are.
@@ -44,7 +32,7 @@ void Write_Limits() {
                  : "! Limits for selected parameters :");
   for (int32_t k = 1; k <= std::min(Pcr.NRELL, Dim.MaxPARAM) && Arr.ILI.Allocated(); ++k) {
     const int32_t n = Arr.ILI(k);
-    std::array<float, 2> lim = In_Params(n) ? Limits_Of(n) : std::array<float, 2>{};
+    std::array<float, 2> lim = In_Params(n) ? pcr_writer::Limits_Of(n) : std::array<float, 2>{};
     const bool angles = Angle_Entry(k, n);
     if (angles) lim = {To_Degrees(lim[0]), To_Degrees(lim[1])};
     const std::string name = In_Params(n) ? Pad(Arr.NAMPAR(n), Param_Name_Length)
@@ -142,3 +130,29 @@ void Write_Closing_Blocks() {
 }
 
 }  // namespace qd::pcr_writer::detail
+
+namespace qd::pcr_writer {
+
+std::array<float, 2> Limits_Of(int32_t n) {
+  std::array<float, 2> lim{Arr.VLIM1(n), Arr.VLIM2(n)};
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (Pcr_Pat(p).Pattern_Flag == 0) continue;
+    for (int32_t j = 1; j <= Pcr.NPHASE; ++j)
+      for (int32_t l = 6; l <= 11; ++l)
+        if (n == Phase_Param_No(j, l, p)) lim = Phase(j).Cell_Limits[static_cast<std::size_t>(l - 6)];
+  }
+  return lim;
+}
+
+void Set_Cell_Parameter_Limits() {
+  if (Dim.NPATT < 1 || !Arr.ILI.Allocated() || !Arr.VLIM1.Allocated()) return;
+  for (int32_t k = 1; k <= std::min(Pcr.NRELL, Dim.MaxPARAM); ++k) {
+    const int32_t n = Arr.ILI(k);
+    if (n < 1 || n > Dim.MaxPARAM) continue;
+    const std::array<float, 2> lim = Limits_Of(n);
+    Arr.VLIM1(n) = lim[0];
+    Arr.VLIM2(n) = lim[1];
+  }
+}
+
+}  // namespace qd::pcr_writer

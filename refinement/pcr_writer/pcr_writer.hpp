@@ -11,6 +11,7 @@
 // packing decoded codes back): the signs the reader keeps apart (NBCKGD,
 // Ratio, muR, Accept, Nvk) are put back on the written values, and two
 // writes of one state give the same bytes.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ namespace qd::pcr_writer {
 // control file stays as it was, and the result is false with
 // FindFMT_Message naming the values and the files.
 bool Write_Pcr();
+
+// The limits written for parameter number n (1 .. MaxPARAM) of a limits
+// line: VLIM1 and VLIM2 of n, or, when n is a cell parameter of a phase in
+// a refined pattern, that phase's cell limits (the last pattern and phase
+// that match count). The state is only read.
+std::array<float, 2> Limits_Of(int32_t n);
+// The cell limits of every phase brought into VLIM1 and VLIM2 of the limits
+// lines on its cell parameters, as Limits_Of gives them.
+void Set_Cell_Parameter_Limits();
 
 // The file Write_Pcr writes for the current NXT.
 std::string Output_File_Name();

@@ -21,6 +21,9 @@ PAGES = {
     "dialog_refphaatm1.htm": (["Dlg_Atoms_Nuclear"],
                               "the atoms of a crystal or profile-matching phase: positions, displacement factors, "
                               "occupancies, anisotropic betas and form factors with their refinement codes"),
+    "dialog_refphaatm2.htm": (["Dlg_Atoms_Magnetic"],
+                              "the atoms of a magnetic phase: positions, moments with their magnetic phase and "
+                              "betas, or the coefficients of the basis functions, with their refinement codes"),
     "dialog_refpatinstrum.htm": (["Dlg_Instrumental"],
                                  "the zero shift, displacement, transparency and wavelength of a 2theta pattern"),
     "dialog_refpatinstrum2.htm": (["Dlg_Instrumental"],
@@ -37,26 +40,42 @@ PAGES = {
                                         "cell, scale factors and extinction of an integrated-intensity phase"),
     "dialog_refpatbackpoints.htm": (["Dlg_Background_Points"], "the points of an interpolated background"),
     "dialog_refpatbackpoly.htm": (["Dlg_Background_Polynomial"], "the coefficients of a background function"),
+    "dialog_restraints.htm": (["Dlg_Restraints", "Page_Limits", "Page_Linear", "Page_Distances", "Page_Angles",
+                               "Page_Moments"],
+                              "the range limits and linear restraints of refined parameters, and the distance, "
+                              "angle and moment restraints of each phase"),
+    "dialog_refphapatmicrostruct.htm": (["Dlg_Size_Strain", "Page_Strain", "Page_Axial", "Page_Additional",
+                                         "Page_Quartic", "Page_Size", "Page_Platelet", "Page_Rules",
+                                         "Page_Harmonic", "Page_General_Size"],
+                                        "the size and strain models of a phase in a pattern"),
+    "dialog_refphapatshifts.htm": (["Dlg_Hkl_Shifts", "Page_Shift_Axis", "Page_Shift_Rules", "Page_Shift_General"],
+                                   "the hkl-dependent shifts of the Bragg positions of a phase in a pattern"),
 }
 
 BLOCK_RE = re.compile(r"^\s*\w+\.id = (\w+);", re.M)
+# A page made by a helper of the tables: helper(Page_..., "caption", ...).
+CALL_RE = re.compile(r'^\s*(?:Dialog_Resource \w+ = )?\w+\(\s*((?:Page|Dlg)_\w+), "([^"]*)"', re.M)
 CAPTION_RE = re.compile(r'\.caption = "([^"]*)";')
 TEXT_RE = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
 def dialog_texts(source):
     """Caption and control texts of each dialog of the tables, by constant."""
-    starts = [(m.start(), m.group(1)) for m in BLOCK_RE.finditer(source)]
+    starts = [(m.start(), m.group(1), None) for m in BLOCK_RE.finditer(source)]
+    starts += [(m.start(), m.group(1), m.group(2)) for m in CALL_RE.finditer(source)]
+    starts.sort()
     out = {}
-    for i, (at, name) in enumerate(starts):
+    for i, (at, name, called) in enumerate(starts):
         end = starts[i + 1][0] if i + 1 < len(starts) else len(source)
         block = source[at:end]
-        caption = CAPTION_RE.search(block)
+        found = CAPTION_RE.search(block)
+        caption = called if called is not None else (found.group(1) if found else None)
         texts = []
         for t in TEXT_RE.findall(block):
-            if t and (not caption or t != caption.group(1)) and t not in texts and not t.startswith("#"):
+            if t and t != caption and t not in texts and not t.startswith("#"):
                 texts.append(t)
-        out[name] = (caption.group(1) if caption else name, texts)
+        if name not in out:
+            out[name] = (caption if caption else name, texts)
     return out
 
 

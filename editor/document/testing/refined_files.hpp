@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "editor/document/document.hpp"
 
 namespace editor::testing {
 
@@ -73,6 +76,45 @@ inline std::string Difference(const fs::path& a, const fs::path& b) {
     }
   }
   return "";
+}
+
+// The folder work/name made afresh with the files of an example folder.
+inline fs::path Fresh_Job(const fs::path& work, const std::string& name, const fs::path& example,
+                          const std::vector<std::string>& files) {
+  const fs::path dir = work / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const std::string& f : files) fs::copy_file(example / f, dir / f);
+  return dir;
+}
+
+// The arguments of an editor round trip: <qd2k> <source tree> <work
+// folder>; false after the usage line when they are not three.
+struct Round_Trip_Args {
+  std::string qd2k;
+  fs::path source, work;
+};
+inline bool Round_Trip_Arguments(int argc, char** argv, Round_Trip_Args& a) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <qd2k> <source tree> <work folder>\n", argv[0]);
+    return false;
+  }
+  a = {fs::absolute(argv[1]).string(), fs::absolute(argv[2]), fs::absolute(argv[3])};
+  return true;
+}
+
+// The document opened or saved; false with the reason on the error output.
+inline bool Open_Or_Say(const fs::path& file) {
+  std::string error;
+  if (document::Open_Document(file.string(), error)) return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return false;
+}
+inline bool Save_Or_Say(const fs::path& file) {
+  std::string error;
+  if (document::Save_Document(file.string(), error)) return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return false;
 }
 
 }  // namespace editor::testing

@@ -297,3 +297,23 @@ TEST_F(Document_Test, DeletingAPatternMovesItsWholeRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file opened and saved unchanged keeps its lines: the plot flag Ls2 of
+// the plotted pattern stays 0 (a run of the refinement program takes 4).
+TEST_F(Document_Test, SavingKeepsThePlotFlagOfTheFile) {
+  Open();
+  EXPECT_EQ(qd::Pcr_Pat(1).LST2, 0);
+  std::string error;
+  ASSERT_TRUE(doc::Save_Document((dir_ / "saved.pcr").string(), error)) << error;
+  std::ifstream a(dir_ / "pbso4.pcr"), b(dir_ / "saved.pcr");
+  std::string la, lb;
+  for (int k = 0; k < 15; ++k) {
+    std::getline(a, la);
+    std::getline(b, lb);
+  }
+  EXPECT_EQ(lb, la);  // "   0   0   1   0   0   0   3 ..." under "!Ipr Ppl Ioc Ls1 Ls2 ..."
+}
+
+}  // namespace

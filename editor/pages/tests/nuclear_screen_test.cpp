@@ -14,20 +14,17 @@
 #include "platform/qt/qt_view.hpp"
 #include "platform/qt/testing/grab.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "screen_cells.hpp"
 
 namespace {
 
 namespace pg = editor::pages;
 
-using kit::qt::testing::Blue;
-using kit::qt::testing::Dark;
+using editor::testing::Cell_Pixels;
+using editor::testing::Counts;
+using editor::testing::In_Image;
 using kit::qt::testing::Grab;
-using kit::qt::testing::Red;
 using kit::qt::testing::Yellow;
-
-struct Counts {
-  int blue = 0, red = 0, dark = 0;
-};
 
 class Nuclear_Screen : public editor::testing::Page_Test {
  protected:
@@ -42,32 +39,15 @@ class Nuclear_Screen : public editor::testing::Page_Test {
     QWidget* dialog = kit::qt::Dialog_Widget(pg::Dlg_Atoms_Nuclear);
     auto* grid = qobject_cast<QTableWidget*>(kit::qt::Field_Widget(pg::Dlg_Atoms_Nuclear, pg::Grid_Atoms));
     QWidget* count = kit::qt::Field_Widget(pg::Dlg_Atoms_Nuclear, pg::Id_Atom_Count);
-    std::vector<Counts> out(cells.size());
     if (!dialog || !grid || !count) {
       ADD_FAILURE() << "no widgets";
-      return out;
+      return std::vector<Counts>(cells.size());
     }
     rows = grid->rowCount();
     const QImage image = Grab(dialog);
     if (const char* keep = std::getenv("QS_KEEP_GRAB")) image.save(QString::fromUtf8(keep));
-    const double scale = image.width() / static_cast<double>(dialog->width());
-    auto in_image = [&](QRect r) {
-      return QRect(static_cast<int>(r.x() * scale), static_cast<int>(r.y() * scale),
-                   static_cast<int>(r.width() * scale), static_cast<int>(r.height() * scale));
-    };
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      QRect cell = grid->visualItemRect(grid->item(cells[i].second - 1, cells[i].first - 1));
-      cell.moveTopLeft(grid->viewport()->mapTo(dialog, cell.topLeft()));
-      const QRect r = in_image(cell).adjusted(2, 2, -2, -2);
-      for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-          const QRgb p = image.pixel(x, y);
-          out[i].blue += Blue(p);
-          out[i].red += Red(p);
-          out[i].dark += Dark(p);
-        }
-    }
-    const QRect face = in_image(QRect(count->mapTo(dialog, QPoint(0, 0)), count->size()));
+    const std::vector<Counts> out = Cell_Pixels(image, dialog, grid, cells);
+    const QRect face = In_Image(image, dialog, QRect(count->mapTo(dialog, QPoint(0, 0)), count->size()));
     int yellow = 0, all = 0;
     for (int y = face.top() + 3; y < face.bottom() - 3; ++y)
       for (int x = face.left() + 3; x < face.left() + face.width() / 2; ++x, ++all)

@@ -20,11 +20,31 @@ namespace pg = editor::pages;
 
 TEST(Editor_Resources, EveryDialogIsThereAndLaysOutCleanly) {
   kit::Use_Resources(&pg::Editor_Resources());
-  std::vector<int> dialogs = {
-      pg::Dlg_Main,          pg::Dlg_Refinement,   pg::Dlg_Patterns,          pg::Dlg_Phases,
-      pg::Dlg_Atoms_Nuclear, pg::Dlg_Instrumental, pg::Dlg_Profile,           pg::Page_Fwhm,
-      pg::Page_Asym,         pg::Page_Pref,        pg::Dlg_Micro_Absorption,  pg::Dlg_Prop_Vectors,
-      pg::Dlg_Further,       pg::Dlg_Intensities,  pg::Dlg_Background_Points, pg::Dlg_Background_Polynomial};
+  std::vector<int> dialogs = {pg::Dlg_Main,
+                              pg::Dlg_Refinement,
+                              pg::Dlg_Patterns,
+                              pg::Dlg_Phases,
+                              pg::Dlg_Atoms_Nuclear,
+                              pg::Dlg_Instrumental,
+                              pg::Dlg_Profile,
+                              pg::Page_Fwhm,
+                              pg::Page_Asym,
+                              pg::Page_Pref,
+                              pg::Dlg_Micro_Absorption,
+                              pg::Dlg_Prop_Vectors,
+                              pg::Dlg_Further,
+                              pg::Dlg_Intensities,
+                              pg::Dlg_Background_Points,
+                              pg::Dlg_Background_Polynomial,
+                              pg::Dlg_Restraints,
+                              pg::Page_Limits,
+                              pg::Page_Linear,
+                              pg::Dlg_Size_Strain,
+                              pg::Page_Strain,
+                              pg::Page_Quartic,
+                              pg::Page_Size,
+                              pg::Page_Rules,
+                              pg::Page_Harmonic};
   dialogs.insert(dialogs.end(), std::begin(pg::Pattern_Pages), std::end(pg::Pattern_Pages));
   dialogs.insert(dialogs.end(), std::begin(pg::Phase_Pages), std::end(pg::Phase_Pages));
   for (int d : dialogs) EXPECT_NE(kit::Find_Dialog_Resource(d), nullptr) << d;
@@ -52,7 +72,8 @@ TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
        {"dialog_refphaatm1.htm", "dialog_refpatinstrum.htm", "dialog_refpatinstrum2.htm",
         "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
         "dialog_refphapropvec.htm", "dialog_refphapatfurther.htm", "dialog_refphapatintensities.htm",
-        "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm"})
+        "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm", "dialog_restraints.htm",
+        "dialog_refphaatm2.htm", "dialog_refphapatshifts.htm", "dialog_refphapatmicrostruct.htm"})
     EXPECT_TRUE(std::filesystem::exists(pg::Help_Folder() + page)) << page;
   if (suite)
     ::setenv("QUANDREL", kept.c_str(), 1);

@@ -90,7 +90,7 @@ TEST_F(From_Group, BothModesOnADatabaseGroup) {
   }
   EXPECT_EQ(m.Mag_Op_Texts[0][0], "u,v,w, 0.0");
 
-  mag::Magnetic_Symmetry_From_Group(g, "cc", m);
+  mag::Set_Magnetic_Symmetry_From_Group(g, "cc", m);  // the editor core's name
   EXPECT_FALSE(mag::Err_Magnetic_Symmetry);
   EXPECT_EQ(m.Model_Name, "Using the crystal cell and k-ve");
   EXPECT_EQ(m.Lattice, "C");
@@ -122,7 +122,7 @@ TEST_F(From_Group, FailuresLeaveAResetModel) {
   // An unreadable transformation fails the parent check too.
   mag::Init_Err_Magnetic_Symmetry();
   g.Transform_From_Parent = "a,b,c";
-  mag::Magnetic_Symmetry_From_Group(g, "cc", m);
+  mag::Set_Magnetic_Symmetry_From_Group(g, "cc", m);  // the editor core's name
   EXPECT_TRUE(mag::Err_Magnetic_Symmetry);
 
   // A record reset for a new build has no magnetic cell; the error stays

@@ -25,8 +25,9 @@ Result Read(const std::string& text, const vdl::cell::Cell_Type* cell = nullptr,
             bool with_shubnikov = false) {
   Result r;
   const auto lines = vdl::structure_io::Text_To_File_Lines(text);
-  ms::Read_Magnetic_Structure(lines, r.first, r.last, r.model, r.atoms,
-                              with_shubnikov ? &r.shubnikov : nullptr, &r.domains, cell);
+  // The block's cases run through the name the editor's core uses.
+  ms::Read_Magnetic_Structure_VDF(lines, r.first, r.last, r.model, r.atoms,
+                                  with_shubnikov ? &r.shubnikov : nullptr, &r.domains, cell);
   return r;
 }
 

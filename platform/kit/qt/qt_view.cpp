@@ -178,11 +178,19 @@ void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
         auto* box = qobject_cast<QComboBox*>(t->cellWidget(r - 1, c - 1));
         if (!box) {
           box = new QComboBox;
-          for (const std::string& o : g.columns[static_cast<std::size_t>(c - 1)].options) box->addItem(Q(o));
           QObject::connect(box, &QComboBox::activated, [dialog, id, c, r](int index) {
             if (!syncing) model::Choose_Cell(dialog, id, c, r, index + 1);
           });
           t->setCellWidget(r - 1, c - 1, box);
+        }
+        // The column's menu may be set while the grid is shown.
+        const std::vector<std::string>& options = g.columns[static_cast<std::size_t>(c - 1)].options;
+        bool same = box->count() == static_cast<int>(options.size());
+        for (int k = 0; same && k < box->count(); ++k)
+          same = S(box->itemText(k)) == options[static_cast<std::size_t>(k)];
+        if (!same) {
+          box->clear();
+          for (const std::string& o : options) box->addItem(Q(o));
         }
         box->setCurrentIndex(cell.option - 1);
         box->setEnabled(enabled);
@@ -471,6 +479,25 @@ void Build_Fields(QWidget* surface, const model::Dialog& m, Shown_Dialog& s, boo
   }
 }
 
+// The pages of a dialog's (or a page's) tab controls, each a dialog of the
+// model, and the pages of theirs.
+void Build_Pages(const model::Dialog& holder, Shown_Dialog& s) {
+  for (const Field& f : holder.fields) {
+    auto* tabs = qobject_cast<QTabWidget*>(s.widgets[f.id]);
+    for (std::size_t i = 0; tabs && i < f.pages.size(); ++i) {
+      model::Dialog* page = model::Find_Dialog(f.pages[i]);
+      if (!page || page->parent != holder.id) continue;
+      Shown_Dialog p;
+      Build_Fields(tabs->widget(static_cast<int>(i)), *page, p, false);
+      syncing = true;
+      for (const Field& pf : page->fields) Sync_Field(p.widgets[pf.id], page->id, pf);
+      syncing = false;
+      Build_Pages(*page, p);
+      shown[page->id] = p;
+    }
+  }
+}
+
 void Build_Dialog(model::Dialog& m) {
   Shown_Dialog s;
   s.dialog = new QDialog(main_window);
@@ -478,20 +505,7 @@ void Build_Dialog(model::Dialog& m) {
   s.dialog->installEventFilter(filter);
   const int dialog = m.id;
   Build_Fields(s.dialog, m, s, true);
-  // The pages of its tab controls, each a dialog of the model.
-  for (const Field& f : m.fields) {
-    auto* tabs = qobject_cast<QTabWidget*>(s.widgets[f.id]);
-    for (std::size_t i = 0; tabs && i < f.pages.size(); ++i) {
-      model::Dialog* page = model::Find_Dialog(f.pages[i]);
-      if (!page || page->parent != dialog) continue;
-      Shown_Dialog p;
-      Build_Fields(tabs->widget(static_cast<int>(i)), *page, p, false);
-      shown[page->id] = p;
-      syncing = true;
-      for (const Field& pf : page->fields) Sync_Field(p.widgets[pf.id], page->id, pf);
-      syncing = false;
-    }
-  }
+  Build_Pages(m, s);
   QObject::connect(s.dialog, &QDialog::rejected, [dialog] {
     // Escape or the close box: the dialog asks to be closed and stays
     // until the program unloads or hides it.
@@ -625,7 +639,7 @@ bool Play_Cell(QTableWidget* t, const sc::Act& a) {
 
 bool Play(const sc::Act& a) {
   const model::Dialog* d = model::Current();
-  if (d && d->parent) d = model::Find_Dialog(d->parent);
+  d = model::Root(d);
   const int dialog = d ? d->id : 0;
   // The field may be on one of the dialog's tab pages.
   const int owner = model::Owner(dialog, a.field);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -29,6 +30,8 @@ namespace sc = kit::scripted;
 
 inline constexpr int Grid_Page = 900, Sub_Page = 901, Tabbed = 902, Page_One = 903, Page_Two = 904;
 inline constexpr int Tree_Page = 905, Tree_View = 50;
+inline constexpr int Nested = 908, Outer_One = 909, Inner_One = 910, Inner_Two = 911, Outer_Two = 912;
+inline constexpr int Outer_Tabs = 60, Inner_Tabs = 61, Inner_Text = 64;
 inline constexpr int Tabs = 30, One_Text = 31, One_Box = 32, Two_Text = 41;
 inline constexpr int Count = 1356, Grid = 1300, Note = 1301, Refine = 1269, Page_Button = 1270;
 inline constexpr int Sub_Text = 10, Mode_A = 20, Mode_B = 21, Kind_List = 22;
@@ -97,6 +100,30 @@ inline const Resource_Table& Test_Resources() {
     tree.controls = {Control_At(Tree_View, Control::Tree, ""), Control_At(1, Control::Default_Push, "OK"),
                      Control_At(2, Control::Push, "Cancel")};
     t.dialogs.push_back(tree);
+    // Tab pages within a tab page.
+    Dialog_Resource nested;
+    nested.id = Nested;
+    nested.caption = "Nested";
+    Control_Resource outer = Control_At(Outer_Tabs, Control::Tab, "");
+    outer.pages = {Outer_One, Outer_Two};
+    nested.controls = {outer, Control_At(1, Control::Default_Push, "OK")};
+    t.dialogs.push_back(nested);
+    Dialog_Resource outer_one;
+    outer_one.id = Outer_One;
+    outer_one.caption = "Outer";
+    Control_Resource inner = Control_At(Inner_Tabs, Control::Tab, "");
+    inner.pages = {Inner_One, Inner_Two};
+    outer_one.controls = {Control_At(62, Control::Edit, ""), inner};
+    t.dialogs.push_back(outer_one);
+    for (auto [id, caption, field] :
+         {std::tuple{Inner_One, "Inner one", 63}, std::tuple{Inner_Two, "Inner two", Inner_Text},
+          std::tuple{Outer_Two, "Outer two", 65}}) {
+      Dialog_Resource page;
+      page.id = id;
+      page.caption = caption;
+      page.controls = {Control_At(field, Control::Edit, "")};
+      t.dialogs.push_back(page);
+    }
     Menu_Resource m;
     m.id = Main_Menu;
     m.entries = {{0, "File", 0, false, "", ""},    {Load, "Load", 1, false, "Ctrl+O", "Load a file"},
@@ -137,6 +164,16 @@ inline std::vector<Message> Serve(int dialog) {
     seen.push_back(m);
     EXPECT_EQ(m.dialog, dialog);
     if (m.type == Push_Button && (m.value1 == 1 || m.value1 == 2)) return seen;
+  }
+}
+
+// Type, first value and dialog of each message up to a push button's.
+inline std::vector<std::vector<int>> Messages_To_A_Button() {
+  std::vector<std::vector<int>> got;
+  for (;;) {
+    const Message m = WMessage();
+    got.push_back({m.type, m.value1, m.dialog});
+    if (m.type == Push_Button) return got;
   }
 }
 
@@ -290,12 +327,7 @@ inline void Tab_Pages_Load_With_Their_Dialog(Start_View start) {
   EXPECT_EQ(text, "start");
   WDialogSelect(Tabbed);
   WDialogShow(-1, -1, 0, Semi_Modeless);
-  std::vector<std::vector<int>> got;
-  for (;;) {
-    const Message m = WMessage();
-    got.push_back({m.type, m.value1, m.dialog});
-    if (m.type == Push_Button) break;
-  }
+  const std::vector<std::vector<int>> got = Messages_To_A_Button();
   EXPECT_EQ(got, (std::vector<std::vector<int>>{{Field_Changed, One_Text, Page_One},
                                                 {Field_Changed, Tabs, Tabbed},
                                                 {Field_Changed, Two_Text, Page_Two},
@@ -564,6 +596,64 @@ inline void Tree_Nesting_And_Expand(Start_View start) {
   EXPECT_FALSE(WDialogTreeExpanded(Tree_View, 100));
   EXPECT_EQ(WInfoError(), Err_No_Item);
   WDialogUnload();
+}
+
+// A grid column's menu set at run time, before and while the grid is
+// shown: a choice the template's menu lacks is taken, one the new menu
+// lacks is refused, and a cell whose option the new menu lacks shows none.
+inline void Grid_Column_Options_Set_At_Run_Time(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Choose_Cell(Grid, 4, 1, 4), sc::Press(Refine), sc::Choose_Cell(Grid, 4, 2, 3),
+         sc::Choose_Cell(Grid, 4, 2, 2), sc::Press(1)});
+  Fill_Grid_Page();
+  WGridPutOptions(Grid, 4, {"a", "b", "c", "d"});
+  EXPECT_EQ(WInfoError(), Err_None);
+  WGridPutOptions(Grid, 6, {"a"});
+  EXPECT_EQ(WInfoError(), Err_No_Cell);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  std::vector<int> options;
+  for (;;) {
+    const Message m = WMessage();
+    if (m.type == Push_Button && m.value1 == Refine) {
+      int option = 0;
+      WGridGetCellMenu(Grid, 4, 1, option);
+      options.push_back(option);
+      WGridPutOptions(Grid, 4, {"x", "y"});
+    }
+    if (m.type == Push_Button && m.value1 == 1) break;
+  }
+  for (int r = 1; r <= 3; ++r) {
+    int option = -1;
+    WGridGetCellMenu(Grid, 4, r, option);
+    options.push_back(option);
+  }
+  EXPECT_EQ(options, (std::vector<int>{4, 0, 2, 1}));
+  WDialogUnload();
+}
+
+// Tab pages within a tab page load and unload with their dialog; a field of
+// an inner page takes acts only while its page and the page holding it
+// are both shown, and its messages reach the dialog's loop.
+inline void Pages_Within_Pages(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type(Inner_Text, "hidden"), sc::Choose(Inner_Tabs, 2), sc::Type(Inner_Text, "inner"),
+         sc::Choose(Outer_Tabs, 2), sc::Type(Inner_Text, "away"), sc::Press(1)});
+  WDialogLoad(Nested);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  const std::vector<std::vector<int>> got = Messages_To_A_Button();
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{Field_Changed, Inner_Tabs, Outer_One},
+                                                {Field_Changed, Inner_Text, Inner_Two},
+                                                {Field_Changed, Outer_Tabs, Nested},
+                                                {Push_Button, 1, Nested}}));
+  WDialogSelect(Inner_Two);
+  std::string text;
+  WDialogGetString(Inner_Text, text);
+  EXPECT_EQ(text, "inner");
+  WDialogSelect(Nested);
+  WDialogUnload();
+  EXPECT_EQ(Current_Dialog(), 0);
+  WDialogSelect(Inner_Two);
+  EXPECT_EQ(WInfoError(), Err_No_Dialog);
 }
 
 }  // namespace kit::cases

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/headless.hpp"
+#include "platform/kit/model.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
 
 namespace {
@@ -29,6 +30,29 @@ TEST_F(Scripted_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_
 TEST_F(Scripted_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(sc::Start); }
 TEST_F(Scripted_Test, WindowsDrawIntoTheirImages) { cases::Windows_Draw_Into_Their_Images(sc::Start); }
 TEST_F(Scripted_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(sc::Start); }
+TEST_F(Scripted_Test, PagesWithinPages) { cases::Pages_Within_Pages(sc::Start); }
+TEST_F(Scripted_Test, GridColumnOptionsSetAtRunTime) {
+  cases::Grid_Column_Options_Set_At_Run_Time(sc::Start);
+}
+
+// Columns cut and given back, or added past the row template, are built as
+// the template's columns in their places: a box column takes ticks, a menu
+// column its options.
+TEST_F(Scripted_Test, GridColumnsGrowAsTheirTemplate) {
+  kit::Use_Resources(&cases::Test_Resources());
+  cases::Fill_Grid_Page();
+  kit::WGridColumns(cases::Grid, 2);
+  kit::WGridColumns(cases::Grid, 8);
+  EXPECT_EQ(kit::WInfoGrid(cases::Grid, kit::Grid_Columns), 8);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  namespace md = kit::model;
+  EXPECT_TRUE(md::Tick_Cell(cases::Grid_Page, cases::Grid, 3, 1, true));
+  EXPECT_TRUE(md::Choose_Cell(cases::Grid_Page, cases::Grid, 4, 1, 3));
+  EXPECT_TRUE(md::Tick_Cell(cases::Grid_Page, cases::Grid, 8, 1, true));   // as column 3
+  EXPECT_FALSE(md::Tick_Cell(cases::Grid_Page, cases::Grid, 6, 1, true));  // as column 1, a text
+  EXPECT_TRUE(md::Type_Cell(cases::Grid_Page, cases::Grid, 2, 1, "1.5"));  // kept from before
+  kit::WDialogUnload();
+}
 
 TEST_F(Scripted_Test, TranscriptChoosersAndBoxes) {
   kit::Use_Resources(&cases::Test_Resources());

@@ -515,6 +515,33 @@ namespace {
 // The annealing controls with a seed and an acceptance read negative, and a
 // linear restraint; expected lines from gfortran
 // (tools/pcr_writer/gfortran_lines.py).
+// The cell limits reach the limit arrays as the writer writes them: a
+// relation on b of phase 2 takes phase 2's second pair while its pattern is
+// refined; the other relations keep their limits.
+TEST(PcrWriter, CellLimitsReachTheLimitArraysOfRefinedPatterns) {
+  Read_Fixture("pbso4.pcr");
+  qd::Pcr.NPHASE = 2;
+  qd::Pcr.NRELL = 2;
+  qd::Arr.ILI(1) = 40;
+  qd::Arr.ILI(2) = 7;
+  qd::Phase_Param_No(2, 7, 1) = 40;
+  qd::Phase(2).Cell_Limits[1] = {5.3f, 5.5f};
+  qd::Arr.VLIM1(7) = 0.1f;
+  qd::Arr.VLIM2(7) = 0.9f;
+  qd::Arr.VLIM1(40) = qd::Arr.VLIM2(40) = 0.0f;
+  qd::Pcr_Pat(1).Pattern_Flag = 0;
+  qd::pcr_writer::Set_Cell_Parameter_Limits();
+  EXPECT_EQ(qd::Arr.VLIM2(40), 0.0f);
+  qd::Pcr_Pat(1).Pattern_Flag = 1;
+  EXPECT_EQ(qd::pcr_writer::Limits_Of(40), (std::array<float, 2>{5.3f, 5.5f}));
+  EXPECT_EQ(qd::Arr.VLIM2(40), 0.0f);  // only read
+  qd::pcr_writer::Set_Cell_Parameter_Limits();
+  EXPECT_EQ(qd::Arr.VLIM1(40), 5.3f);
+  EXPECT_EQ(qd::Arr.VLIM2(40), 5.5f);
+  EXPECT_EQ(qd::Arr.VLIM1(7), 0.1f);
+  EXPECT_EQ(qd::Arr.VLIM2(7), 0.9f);
+}
+
 TEST(PcrWriter, AnnealingControlsAndLinearRestraints) {
   Read_Fixture("pbso4.pcr");
   qd::Pcr.ICRYG = 3;

@@ -10,6 +10,7 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -65,6 +66,26 @@ TEST_F(Qt_View_Test, MainWindowShowsItsDrawing) {
   EXPECT_EQ(qBlue(centre), 0);
 }
 TEST_F(Qt_View_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(Start_Qt); }
+TEST_F(Qt_View_Test, PagesWithinPages) { cases::Pages_Within_Pages(Start_Qt); }
+TEST_F(Qt_View_Test, GridColumnOptionsSetAtRunTime) { cases::Grid_Column_Options_Set_At_Run_Time(Start_Qt); }
+
+// A column's menu set while the grid is shown reaches its cells' boxes.
+TEST_F(Qt_View_Test, GridColumnMenuShowsTheNewOptions) {
+  Start_Qt({});
+  kit::Use_Resources(&cases::Test_Resources());
+  cases::Fill_Grid_Page();
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  kit::WGridPutOptions(cases::Grid, 4, {"x", "y"});
+  kit::WGridPutCellOption(cases::Grid, 4, 2, 2);
+  auto* grid = qobject_cast<QTableWidget*>(kit::qt::Field_Widget(cases::Grid_Page, cases::Grid));
+  ASSERT_TRUE(grid);
+  auto* box = qobject_cast<QComboBox*>(grid->cellWidget(1, 3));
+  ASSERT_TRUE(box);
+  ASSERT_EQ(box->count(), 2);
+  EXPECT_EQ(box->itemText(0).toStdString(), "x");
+  EXPECT_EQ(box->currentText().toStdString(), "y");
+  kit::WDialogUnload();
+}
 
 // The main window's two toolbar places: the menu's toolbar in the first,
 // the one put in the second shown until the place is emptied.
