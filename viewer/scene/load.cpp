@@ -386,7 +386,8 @@ struct Loader {
       K_Run(l, "KVECT", "KVECT");
       return;
     }
-    if (l.Has("SYMM")) {
+    // An MSYM line is no SYMM line, whatever its text holds ("centrosymmetric").
+    if (l.Has("SYMM") && !l.Has("MSYM")) {
       if (static_cast<int>(setup.symm.size()) < Max_Operator_Texts) {
         setup.symm.push_back(Trim(Left(l.After("SYMM"))).substr(0, 80));
         setup.msym.emplace_back();
