@@ -45,29 +45,6 @@ std::int32_t This_Year() {
   return static_cast<std::int32_t>((local.tm_year + 1900) % 100);
 }
 
-// The words of a command line: blank-separated, a part in double quotes
-// being one word.
-std::vector<std::string> Command_Words(std::string_view command) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (const char c : command) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
-}
-
 // Runs the archiver on the compressed file with its standard output into a
 // fresh temporary beside target, renamed over target when the archiver
 // succeeded and wrote something. False (nothing left behind) otherwise.
@@ -110,6 +87,27 @@ bool Exists(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> Command_Words(std::string_view command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (const char c : command) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
 
 void Set_Data_Root_Directory() {
   KLX_Data_Dir = Environment("KLXDATA");

@@ -26,6 +26,9 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40016, "Open Rietveld/Profile file (*.prf)"),
       Item(40015, "Open Buffer file (*.buf)"),
       Item(40157, "Open Raw Data file (ORX: MD70, MD20)"),
+      Item(40212, "Open Numor File (KLX)"),
+      Item(40211, "Open KLX Instrument + Numors"),
+      Item(40210, "View Header Numor..."),
       Separator(),
       Item(40009, "Save Buffer file..."),
       // "Save Data as...": the kit's menus are one level deep.
@@ -108,6 +111,8 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40002, "Save background"),
       Separator(),
       Item(40154, "HKL Gen"),
+      Popup("Help"),
+      Item(40018, "About"),
       Popup("Toolbar buttons"),
       Item(40105, "Shift all profiles graphically"),
       Item(40113, "Shift profile"),
@@ -262,6 +267,68 @@ const kit::Resource_Table& Resources() {
                                 kit::Control_At(1, kit::Control::Default_Push, "OK"),
                                 kit::Control_At(2, kit::Control::Push, "Cancel")}});
     }
+    {
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource names = Control_At(1664, Control::Combo, "");
+      kit::Control_Resource first = Control_At(1661, Control::Integer, "0");
+      first.low = 0;
+      first.high = 2147483647;
+      kit::Control_Resource last = first;
+      last.id = 1662;
+      kit::Control_Resource block = Control_At(1671, Control::Spin, "0");
+      block.low = 0;
+      block.high = 9999;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Numors,
+          "KLX 2-axes Diffractometer and Numors",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Instrument Name:"),
+           names,
+           Control_At(0, Control::Label, "Data Directory"),
+           Control_At(1659, Control::Edit, ""),
+           Control_At(1660, Control::Push, ".Browse..."),
+           Control_At(0, Control::Label, "Initial Numor"),
+           first,
+           Control_At(0, Control::Label, "Final Numor"),
+           last,
+           Control_At(1663, Control::Radio, "Un-Compressed"),
+           Control_At(1021, Control::Radio, "Compressed"),
+           Control_At(1680, Control::Check, "Save only the Runfetch file"),
+           Control_At(1001, Control::Group, "Items for running Runfetch for powder instruments"),
+           Control_At(1667, Control::Check, "Save file to run Runfetch       File Name:"),
+           Control_At(1670, Control::Edit, "runfetch.inp"),
+           Control_At(0, Control::Label, "Directory for saving input file for Runfetch and data files"),
+           Control_At(1679, Control::Edit, ""),
+           Control_At(1678, Control::Default_Push, ".Browse.."),
+           Control_At(0, Control::Label, "Monitor for normalization in Runfetch"),
+           Control_At(1668, Control::Real, "10000.00"),
+           Control_At(0, Control::Label, "Format of the data files"),
+           Control_At(1669, Control::Radio, "X,Y, Sigma"),
+           Control_At(1023, Control::Radio, "Inst=5 Format"),
+           Control_At(1675, Control::Check, "Prepend a CodeFile to names     Codefile:"),
+           Control_At(1676, Control::Edit, ""),
+           Control_At(1677, Control::Check, "Append the Temperature (in 0.01K) to the name of the files"),
+           Control_At(1673, Control::Radio, "Save each Numor independently"),
+           Control_At(1682, Control::Radio, "Add blocks of N Numors"),
+           Control_At(1683, Control::Radio, "Add Numors into a single file"),
+           Control_At(1684, Control::Radio, "Adds Numors with temperatures within a range of +/- dT"),
+           Control_At(0, Control::Label, "Number of numors in each block to be added:"),
+           block,
+           Control_At(0, Control::Label, "Temperature interval to add numors (in K)"),
+           Control_At(1672, Control::Real, "0.500"),
+           Control_At(1, Control::Push, "OK"),
+           Control_At(2, Control::Push, "Cancel")}});
+    }
+    t.dialogs.push_back(kit::Dialog_Resource{
+        Dialog_About,
+        "About",
+        0,
+        0,
+        {kit::Control_At(1230, kit::Control::Label, ""), kit::Control_At(1231, kit::Control::Label, ""),
+         kit::Control_At(0, kit::Control::Label, "a Powder Diffraction graphic tool"),
+         kit::Control_At(1, kit::Control::Default_Push, "OK")}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

@@ -19,6 +19,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/files/exports.hpp"
+#include "plotter/files/numors.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -125,6 +126,61 @@ bool Xspace_Command(int command) {
   return false;
 }
 
+bool Plot_Shown() {
+  return en::In_Mode(en::Mode_Single) || en::In_Mode(en::Mode_Multi) || en::In_Mode(en::Mode_Calculation);
+}
+
+// The toolbar's view navigation: the window limits moved, widened or
+// narrowed (in single precision), then redrawn in the modes that show the
+// 2D plot.
+bool Navigation_Command(int command) {
+  en::Plot_State& s = en::State();
+  const float width = s.plot_xmax - s.plot_xmin, height = s.plot_ymax - s.plot_ymin;
+  const float step_x = 0.1f * width, step_y = 0.05f * height, step_zoom = 0.05f * width;
+  bool sideways = true;
+  switch (command) {
+    case 40106: s.plot_xmin -= step_x, s.plot_xmax -= step_x; break;
+    case 40109: s.plot_xmin += step_x, s.plot_xmax += step_x; break;
+    case 40133: s.plot_xmax = s.data_xmin + width, s.plot_xmin = s.data_xmin; break;
+    case 40116: s.plot_xmin += s.data_xmax - s.plot_xmax, s.plot_xmax = s.data_xmax; break;
+    case 40118: s.plot_ymin -= step_y, s.plot_ymax -= step_y, sideways = false; break;
+    case 40119: s.plot_ymin += step_y, s.plot_ymax += step_y, sideways = false; break;
+    case 40136: s.plot_xmin -= step_zoom, s.plot_xmax += step_zoom, sideways = false; break;
+    case 40137: s.plot_xmin += step_zoom, s.plot_xmax -= step_zoom, sideways = false; break;
+    case 40105:
+    case 40113: {
+      // Shifting the profiles by dragging on or off.
+      const bool on = command == 40105;
+      kit::WCursorShape(on ? kit::Cursor_Cross : kit::Cursor_Arrow);
+      kit::WMenuSetState(40113, kit::Item_Enabled, on ? 1 : 0);
+      kit::WMenuSetState(40105, kit::Item_Enabled, on ? 0 : 1);
+      s.move_mode = on ? 1 : 0;
+      return true;
+    }
+    default: return false;
+  }
+  if (!Plot_Shown())
+    en::Stop_Program(sideways ? "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permitted"
+                              : "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permited");
+  Forget_Pointed();
+  en::Plot_Refresh();
+  return true;
+}
+
+// Help > About: the program's name and its version and date.
+void About_Box() {
+  const en::Configuration& c = en::Config();
+  auto field = [](const std::string& text) {
+    std::string t = text.substr(0, std::min<std::size_t>(text.size(), 30));
+    return t + std::string(30 - t.size(), ' ');
+  };
+  kit::WDialogLoad(en::Dialog_About);
+  kit::WDialogPutString(1230, field(c.program_name));
+  kit::WDialogPutString(1231, field(c.program_version) + field(c.program_date));
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  kit::WDialogUnload(en::Dialog_About);
+}
+
 void Print_Plot() {
   std::string name = "filename.ps";
   kit::WSelectFile("PostScript (*.ps)|*.ps|", kit::Save_Dialog, name, "Print to file");
@@ -150,6 +206,15 @@ bool Menu_Command(int command) {
       Remake_After_Load();
       return true;
     case en::Cmd_Open_Raw: Open_Raw_Command(); return true;
+    case en::Cmd_Open_Numor_File:
+      files::Open_Numor_File("");
+      Remake_After_Load();
+      return true;
+    case en::Cmd_Open_Numors:
+      files::Open_Instrument_Numors();
+      Remake_After_Load();
+      return true;
+    case en::Cmd_View_Numor_Header: files::View_Numor_Header(""); return true;
     case en::Cmd_Save_Buffer: files::Write_Buffer_File(); return true;
     case en::Cmd_Save_Dat: files::Write_Dat_File(); return true;
     case en::Cmd_Save_Xys: files::Write_Xys_File(); return true;
@@ -174,6 +239,11 @@ bool Menu_Command(int command) {
     default: break;
   }
   if (Xspace_Command(command)) return true;
+  if (Navigation_Command(command)) return true;
+  if (command == en::Cmd_About) {
+    About_Box();
+    return true;
+  }
   for (int k = 0; k < 5; ++k)
     if (command == en::Cmd_Recent[k]) {
       files::Open_Recent_File(en::Config().recent_files[static_cast<std::size_t>(k)]);
@@ -184,10 +254,6 @@ bool Menu_Command(int command) {
     }
   Not_Yet_Built();
   return true;
-}
-
-bool Plot_Shown() {
-  return en::In_Mode(en::Mode_Single) || en::In_Mode(en::Mode_Multi) || en::In_Mode(en::Mode_Calculation);
 }
 
 void Rubber_Band(int x0, int y0, int x1, int y1) {

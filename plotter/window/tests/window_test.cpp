@@ -139,6 +139,62 @@ TEST_F(Window_Test, ReadoutZoomAndReset) {
   EXPECT_FALSE(window::Handle_Root(kit::Message{kit::Menu_Select, 40005, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(Window_Test, TheToolbarMovesAndZoomsTheWindowLimits) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  auto command = [](int id) {
+    return window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0});
+  };
+  auto limits = [&](float x0, float x1) {
+    s.plot_xmin = x0, s.plot_xmax = x1, s.plot_ymin = 0, s.plot_ymax = 100;
+  };
+  struct Case {
+    int command;
+    float xmin, xmax, ymin, ymax;
+  } cases[] = {
+      {40106, 19, 29, 0, 100},
+      {40109, 21, 31, 0, 100},
+      {40133, s.data_xmin, s.data_xmin + 10, 0, 100},
+      {40118, 20, 30, -5, 95},
+      {40119, 20, 30, 5, 105},
+      {40136, 19.5f, 30.5f, 0, 100},
+      {40137, 20.5f, 29.5f, 0, 100},
+      {40116, s.data_xmax - 10, s.data_xmax, 0, 100},
+  };
+  for (const Case& c : cases) {
+    limits(20, 30);
+    ASSERT_TRUE(command(c.command));
+    EXPECT_FLOAT_EQ(s.plot_xmin, c.xmin) << c.command;
+    EXPECT_FLOAT_EQ(s.plot_xmax, c.xmax) << c.command;
+    EXPECT_FLOAT_EQ(s.plot_ymin, c.ymin) << c.command;
+    EXPECT_FLOAT_EQ(s.plot_ymax, c.ymax) << c.command;
+    EXPECT_FLOAT_EQ(s.drawn_xmin, c.xmin) << c.command;  // redrawn
+  }
+  // Contract then expand: the second step takes the widened width.
+  limits(20, 30);
+  command(40136);
+  command(40137);
+  EXPECT_FLOAT_EQ(s.plot_xmin, 19.5f + 0.05f * 11.0f);
+  // Shifting by dragging: one of the two buttons at a time.
+  command(40105);
+  EXPECT_EQ(s.move_mode, 1);
+  EXPECT_EQ(kit::WMenuGetState(40105, kit::Item_Enabled), 0);
+  EXPECT_EQ(kit::WMenuGetState(40113, kit::Item_Enabled), 1);
+  command(40113);
+  EXPECT_EQ(s.move_mode, 0);
+  EXPECT_EQ(kit::WMenuGetState(40105, kit::Item_Enabled), 1);
+  // About shows the name and the version and date in fields of 30.
+  sc::Start({sc::Press(1)});
+  command(engine::Cmd_About);
+  bool shown = false;
+  for (const std::string& line : sc::Transcript()) shown = shown || line == "press 1";
+  EXPECT_TRUE(shown);
+  // Outside the 2D modes the navigation is a fault that stops the program.
+  engine::Set_Mode_Graph3D();
+  EXPECT_EXIT(command(40106), ::testing::ExitedWithCode(1), "");
+}
+
 TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
   setenv("QUANDREL", home.c_str(), 1);
   fs::create_directories(home / ".qds");
