@@ -71,12 +71,24 @@ std::string Instrument_Of_Selection(const std::string& selection) {
   return Trail(k);
 }
 
-// Asks for run files (several at once); blank when cancelled.
-std::string Ask_Run_Files() {
-  std::string selection;
-  kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Load_Dialog, selection, "Select Numors to open");
-  if (kit::WInfoCommonDialog() != kit::Common_OK) return "";
-  return selection;
+// The run files of a selection (of at most limit characters; a blank one
+// asks for them, several at once), their folder and their instrument;
+// false when cancelled or no instrument is chosen.
+bool Take_Run_Files(std::string_view given, std::size_t limit, std::string& instrument, std::string& dir,
+                    std::vector<std::string>& names) {
+  ins::Set_Data_And_Temp_Directories();
+  std::string selection(given.substr(0, std::min(given.size(), limit)));
+  if (vdl::Used(selection).empty()) {
+    kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Load_Dialog, selection, "Select Numors to open");
+    if (kit::WInfoCommonDialog() != kit::Common_OK) return false;
+  }
+  selection = Trail(selection);
+  if (!selection.empty() && selection.back() == '\0') selection.pop_back();
+  if (selection.empty()) return false;
+  instrument = Instrument_Of_Selection(selection);
+  if (instrument.empty()) return false;
+  detail::Split_Selection(selection, dir, names);
+  return true;
 }
 
 enum class Run_Outcome { Next, Stop_Loop, End_Command };
@@ -345,17 +357,9 @@ void Open_Instrument_Numors() {
 }
 
 void Open_Numor_File(std::string_view given) {
-  ins::Set_Data_And_Temp_Directories();
-  std::string selection(given);
-  if (vdl::Used(selection).empty()) selection = Ask_Run_Files();
-  selection = Trail(selection);
-  if (!selection.empty() && selection.back() == '\0') selection.pop_back();
-  if (selection.empty()) return;
-  const std::string instrument = Instrument_Of_Selection(selection);
-  if (instrument.empty()) return;
-  std::string dir;
+  std::string instrument, dir;
   std::vector<std::string> names;
-  detail::Split_Selection(selection, dir, names);
+  if (!Take_Run_Files(given, 512, instrument, dir, names)) return;
   profiles::List().nperfiles = 0;
   for (const std::string& n : names) {
     const Run_Outcome o = Load_Run(detail::Join(dir, n), n, instrument, false);
@@ -366,17 +370,9 @@ void Open_Numor_File(std::string_view given) {
 }
 
 void View_Numor_Header(std::string_view given) {
-  ins::Set_Data_And_Temp_Directories();
-  std::string selection(given.substr(0, std::min<std::size_t>(given.size(), 1024)));
-  if (vdl::Used(selection).empty()) selection = Ask_Run_Files();
-  selection = Trail(selection);
-  if (!selection.empty() && selection.back() == '\0') selection.pop_back();
-  if (selection.empty()) return;
-  const std::string instrument = Instrument_Of_Selection(selection);
-  if (instrument.empty()) return;
-  std::string dir;
+  std::string instrument, dir;
   std::vector<std::string> names;
-  detail::Split_Selection(selection, dir, names);
+  if (!Take_Run_Files(given, 1024, instrument, dir, names)) return;
   // The listing: a fresh file of the temporary directory, never the data
   // folder.
   std::string folder = Temp_Directory();
