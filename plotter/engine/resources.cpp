@@ -35,6 +35,7 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40208, "Save Data as: Free Format File (.dat)"),
       Item(40209, "Save Data as: XY / XYS Data File (.xys)"),
       Item(40044, "Save Graphic into file..."),
+      Item(40030, "Quick View PRF"),
       Item(40122, "Print...", "Ctrl+P"),
       Separator(),
       Item(40038, "1. <Empty>"),
@@ -116,6 +117,11 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Popup("Toolbar buttons"),
       Item(40105, "Shift all profiles graphically"),
       Item(40113, "Shift profile"),
+      Item(40127, "Quick view: select the directory"),
+      Item(40103, "Quick view: previous file"),
+      Item(40131, "Quick view: next file"),
+      Item(40126, "Set PRF file to Main Window"),
+      Item(40114, "Close QuickView PRF window"),
   };
 }
 

@@ -53,6 +53,8 @@ inline constexpr int Dialog_Numors = 182;
 // "About": the program's name 1230 and its version and date 1231.
 inline constexpr int Dialog_About = 103;
 inline constexpr int Cmd_About = 40018;
+// "Analizing directory for PRF files": progress bar 1221.
+inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.
 inline constexpr int Cmd_View_Numor_Header = 40210;
 inline constexpr int Cmd_Open_Numors = 40211;

@@ -24,6 +24,7 @@
 #include "plotter/files/patterns.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
+#include "plotter/window/quickview.hpp"
 #include "plotter/xspace/conversions.hpp"
 #include "vdl/common/text.hpp"
 
@@ -215,6 +216,15 @@ bool Menu_Command(int command) {
       Remake_After_Load();
       return true;
     case en::Cmd_View_Numor_Header: files::View_Numor_Header(""); return true;
+    case Cmd_Quick_View: Open_QuickView_Window(); return true;
+    case Cmd_Qv_Folder:
+    case Cmd_Qv_Previous:
+    case Cmd_Qv_Next:
+    case Cmd_Qv_To_Main:
+    case Cmd_Qv_Close:
+      // The quick view's commands, when its window is open.
+      Handle_QuickView(kit::Message{kit::Menu_Select, command, 0, 0, 0, 0, Quick_View().window});
+      return true;
     case en::Cmd_Save_Buffer: files::Write_Buffer_File(); return true;
     case en::Cmd_Save_Dat: files::Write_Dat_File(); return true;
     case en::Cmd_Save_Xys: files::Write_Xys_File(); return true;
@@ -445,6 +455,10 @@ int Main(const std::vector<std::string>& arguments) {
     if (m.dialog == en::Dialog_Clipboard) {
       if (m.type == kit::Push_Button) Handle_ClipBoard(m.value1);
       if (m.type == kit::Close_Request) Handle_ClipBoard(Clipboard_Close);
+      continue;
+    }
+    if (Quick_View().open && m.window == Quick_View().window && m.dialog == 0) {
+      Handle_QuickView(m);
       continue;
     }
     if (m.window == kit::Main_Window && m.dialog == 0 && !Handle_Root(m)) break;

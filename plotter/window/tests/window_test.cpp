@@ -3,6 +3,7 @@
 #include "plotter/window/window.hpp"
 
 #include "plotter/window/pointed.hpp"
+#include "plotter/window/quickview.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,101 @@ TEST_F(Window_Test, TheToolbarMovesAndZoomsTheWindowLimits) {
   // Outside the 2D modes the navigation is a fault that stops the program.
   engine::Set_Mode_Graph3D();
   EXPECT_EXIT(command(40106), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({}));
+  auto& q = window::Quick_View();
+  ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, window::Cmd_Quick_View, 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(q.open);
+  EXPECT_EQ(kit::WMenuGetState(window::Cmd_Quick_View, kit::Item_Enabled), 0);
+  EXPECT_EQ(graphics::Window_Image(q.window).width, 400);
+  auto act = [&](int type, int value, int x = 0, int y = 0) {
+    window::Handle_QuickView(kit::Message{type, value, 0, x, y, 0, q.window});
+  };
+  // A folder without profile files.
+  fs::create_directories(home / "none");
+  sc::Start({sc::Answer_File((home / "none").string())});
+  act(kit::Menu_Select, window::Cmd_Qv_Folder);
+  EXPECT_EQ(Boxes().back(), "No PRF/XRF file in the selected directory");
+  EXPECT_TRUE(q.names.empty());
+
+  // Two readable files with temperatures and one that is not.
+  const fs::path dir = home / "series";
+  fs::create_directories(dir);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(Prf);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  for (const auto& [name, temperature] : {std::pair{"a.prf", "10.00"}, std::pair{"b.prf", "300.50"}}) {
+    std::ofstream out(dir / name);
+    out << " PbSO4 series TEMP: " << temperature << "\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) out << lines[i] << "\n";
+  }
+  std::ofstream(dir / "c.prf") << "not a profile\n";
+  hl::Reset();
+  kit::Use_Resources(&engine::Resources());
+  kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu);
+  q = window::Quick_View_State{};
+  ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, window::Cmd_Quick_View, 0, 0, 0, 0, 0}));
+  sc::Start({sc::Answer_File(dir.string()), sc::Answer_Box(kit::Button::OK)});
+  act(kit::Menu_Select, window::Cmd_Qv_Folder);
+  sc::Stop();
+  ASSERT_EQ(q.names, (std::vector<std::string>{"a.prf", "b.prf"}));
+  EXPECT_EQ(Boxes().back(), "Unkown format files:\r\rc.prf");
+  EXPECT_EQ(q.labels[0], "   Temperature:    10.00 K --  -263.16 C");
+  EXPECT_EQ(q.labels[1].size(), 40u);
+  EXPECT_EQ(q.status[1], "( 1 / 002 )");
+  EXPECT_EQ(q.status[0], (dir / "a.prf").string() + "   Temperature:    10.00 K --  -263.16 C");
+  EXPECT_FALSE(q.previous_on);
+  EXPECT_TRUE(q.next_on);
+  EXPECT_FLOAT_EQ(q.profile.t_sample, 10.0f);
+  // Next on the last file greys itself; previous comes back.
+  act(kit::Menu_Select, window::Cmd_Qv_Next);
+  EXPECT_EQ(q.current, 2);
+  EXPECT_EQ(q.status[1], "( 002 / 002 )");
+  EXPECT_FALSE(q.next_on);
+  EXPECT_TRUE(q.previous_on);
+  EXPECT_FLOAT_EQ(q.profile.t_sample, 300.5f);
+  // A drag zooms, a click of no width keeps the limits, the right button
+  // shows the whole file.
+  const window::Qv_Limits full = q.full;
+  act(kit::Mouse_Button_Down, 1, 100, 60);
+  act(kit::Mouse_Move, 0, 150, 200);
+  EXPECT_EQ(q.status[2].substr(0, 3), "X= ");
+  act(kit::Mouse_Button_Up, 1, 200, 200);
+  EXPECT_GT(q.drawn.xmin, full.xmin);
+  EXPECT_LT(q.drawn.xmax, full.xmax);
+  const window::Qv_Limits zoomed = q.drawn;
+  act(kit::Mouse_Button_Down, 1, 150, 60);
+  act(kit::Mouse_Button_Up, 1, 150, 200);
+  EXPECT_FLOAT_EQ(q.drawn.xmin, zoomed.xmin);
+  act(kit::Mouse_Button_Down, 3, 150, 150);
+  EXPECT_FLOAT_EQ(q.drawn.xmin, full.xmin);
+  // The copy: a new PRF profile of the main window; a second copy asks,
+  // and No leaves the main window as it was.
+  act(kit::Menu_Select, window::Cmd_Qv_To_Main);
+  ASSERT_EQ(profiles::List().nperfiles, 1);
+  EXPECT_FLOAT_EQ(profiles::List().profiles[1].t_sample, 300.5f);
+  act(kit::Menu_Select, window::Cmd_Qv_Previous);
+  sc::Start({sc::Answer_Box(kit::Button::No)});
+  act(kit::Menu_Select, window::Cmd_Qv_To_Main);
+  sc::Stop();
+  EXPECT_EQ(profiles::List().nperfiles, 1);
+  EXPECT_FLOAT_EQ(profiles::List().profiles[1].t_sample, 300.5f);
+  EXPECT_EQ(Boxes().back().substr(0, 38), "The main window contain a PRF profile:");
+  // In a 3D view the copy is refused.
+  engine::Set_Mode_Graph3D();
+  act(kit::Menu_Select, window::Cmd_Qv_To_Main);
+  EXPECT_EQ(Boxes().back().substr(0, 29), "Unable to add profile to main");
+  engine::Set_Mode_Single();
+  // Closing gives the menu item back.
+  act(kit::Menu_Select, window::Cmd_Qv_Close);
+  EXPECT_FALSE(q.open);
+  EXPECT_EQ(kit::WMenuGetState(window::Cmd_Quick_View, kit::Item_Enabled), 1);
+  q = window::Quick_View_State{};
 }
 
 TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
