@@ -10,8 +10,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,13 @@ using namespace plotter;
 const std::string Prf = (fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path() /
                          "files/tests/data/pbso4.prf")
                             .string();
+
+int Pixel(const graphics::Image_View& v, int x, int y) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, v.data + static_cast<std::ptrdiff_t>(y) * v.stride + 4 * x, 4);
+  return graphics::Rgb(static_cast<int>((word >> 16) & 255), static_cast<int>((word >> 8) & 255),
+                       static_cast<int>(word & 255));
+}
 
 class Window_Test : public ::testing::Test {
  protected:
@@ -246,6 +255,33 @@ TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
   EXPECT_FALSE(q.previous_on);
   EXPECT_TRUE(q.next_on);
   EXPECT_FLOAT_EQ(q.profile.t_sample, 10.0f);
+  // The picture: green ticks only in phase 1's row (0.3 b to 0.385 b below
+  // the curves, b = ymin - 0.14 (ymax - ymin)), blue difference points.
+  {
+    const graphics::Image_View v = graphics::Window_Image(q.window);
+    const float b = q.profile.y_min - 0.14f * (q.profile.y_max - q.profile.y_min);
+    auto row = [&](double y) {
+      const double fy = 0.15 + 0.7 * (y - q.drawn.ymin) / (q.drawn.ymax - q.drawn.ymin);
+      return static_cast<int>((1.0 - fy) * v.height);
+    };
+    const int top = row(0.3 * b), bottom = row(0.385 * b);
+    std::set<int> green_columns;
+    int blue = 0, stray = 0;
+    for (int y = 0; y < v.height; ++y)
+      for (int x = 0; x < v.width; ++x) {
+        const int c = Pixel(v, x, y);
+        // Ticks of a pixel or two blend with the plot area: green dominant.
+        const int r = c & 255, g = (c >> 8) & 255, bl = (c >> 16) & 255;
+        if (g > r + 40 && g > bl + 40) {
+          green_columns.insert(x);
+          if (y < top - 2 || y > bottom + 2) ++stray;
+        }
+        if (c == graphics::Rgb(0, 0, 255)) ++blue;
+      }
+    EXPECT_GT(green_columns.size(), 20u);
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(blue, 50);
+  }
   // Next on the last file greys itself; previous comes back.
   act(kit::Menu_Select, window::Cmd_Qv_Next);
   EXPECT_EQ(q.current, 2);
