@@ -396,6 +396,8 @@ void Plot_QuickView(const Qv_Limits& limits) {
     }
   }
   const en::Pref_Profile_Style& st = pref.profile_style[0];
+  // Markers take their size from the text size.
+  gr::WGrTextFont(101, 1, en::Get_Font_Width(st.marker_size), en::Get_Font_Height(st.marker_size));
   Curve(x, yobs, true, st.marker_colour);
   if (!mono) Curve(x, yobs, false, st.line_colour);
   if (!ycalc.empty()) {
