@@ -14,6 +14,7 @@
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
+#include "plotter/engine/multi.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
@@ -236,6 +237,29 @@ bool Menu_Command(int command) {
       en::Plot_Start_Screen();
       return true;
     case en::Cmd_Exit: return false;
+    case 40031:
+    case 40125: {
+      // The views of the series need their grid; a refused one keeps the
+      // mode.
+      const bool contour = command == 40031;
+      std::string message;
+      if (!en::Set_Multi_Grid(s.plot_xmin, s.plot_xmax, contour ? s.first_pattern : 1,
+                              contour ? s.last_pattern : profiles::List().nperfiles, message)) {
+        Error_Box("ERROR: " + message);
+        return true;
+      }
+      if (contour) {
+        en::Set_Mode_Graph2DContour();
+        en::Plot_Graph2DContour(s.plot_xmin, s.plot_xmax, s.first_pattern, s.last_pattern);
+      } else {
+        en::Set_Mode_Graph3DSurf();
+        s.view_rotation = 0, s.view_elevation = 22;
+        en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
+        kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
+        kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+      }
+      return true;
+    }
     case en::Cmd_Focus:
       en::Focus_Y_Range();
       Forget_Pointed();

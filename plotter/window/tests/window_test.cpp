@@ -201,6 +201,13 @@ TEST_F(Window_Test, TheToolbarMovesAndZoomsTheWindowLimits) {
   bool shown = false;
   for (const std::string& line : sc::Transcript()) shown = shown || line == "press 1";
   EXPECT_TRUE(shown);
+  // The contour and surface views of a single pattern are refused with
+  // the grid's reason; the mode stays.
+  for (int view : {40031, 40125}) {
+    command(view);
+    EXPECT_EQ(Boxes().back(), "ERROR: Data points along Y < 4");
+    EXPECT_TRUE(engine::In_Mode(engine::Mode_Single));
+  }
   // Outside the 2D modes the navigation is a fault that stops the program.
   engine::Set_Mode_Graph3D();
   EXPECT_EXIT(command(40106), ::testing::ExitedWithCode(1), "");
