@@ -1,8 +1,6 @@
 // The 2D profile plot, its PRF layer and the redraws of the main window.
 #include "plotter/engine/plot.hpp"
 
-#include "plotter/engine/multi.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
