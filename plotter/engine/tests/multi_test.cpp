@@ -20,6 +20,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -48,12 +49,7 @@ void Series(int n, int points, const std::vector<float>& temperatures, int shift
   profiles::List().nperfiles = n;
 }
 
-int Pixel(const graphics::Image_View& v, int x, int y) {
-  std::uint32_t word = 0;
-  std::memcpy(&word, v.data + static_cast<std::ptrdiff_t>(y) * v.stride + 4 * x, 4);
-  return graphics::Rgb(static_cast<int>((word >> 16) & 255), static_cast<int>((word >> 8) & 255),
-                       static_cast<int>(word & 255));
-}
+using plotter::engine::cases::Pixel;
 
 class Multi_Test : public ::testing::Test {
  protected:
