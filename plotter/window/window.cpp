@@ -300,7 +300,143 @@ void Rubber_Band(int x0, int y0, int x1, int y1) {
   gr::IGrPlotMode('N');
 }
 
+// The contour view's pointer in plot units: x over the drawn window, y over
+// the grid's second axis.
+bool Contour_Pixel_To_Plot(int px, int py, double& x, double& y) {
+  const en::Plot_State& s = en::State();
+  const en::Multi_Grid& g = en::Grid();
+  const gr::Image_View v = gr::Window_Image(kit::Main_Window);
+  if (v.width <= 0 || v.height <= 0 || g.y.empty()) return false;
+  const auto [lo, hi] = std::minmax_element(g.y.begin(), g.y.end());
+  const double y0 = *lo, y1 = *hi > *lo ? *hi : *lo + 1;
+  const double fx = (px + 0.5) / v.width, fy = 1.0 - (py + 0.5) / v.height;
+  x = s.drawn_xmin + (fx - en::Plot_Left) / (en::Plot_Right - en::Plot_Left) * (s.drawn_xmax - s.drawn_xmin);
+  y = y0 + (fy - en::Plot_Bottom) / (en::Plot_Top - en::Plot_Bottom) * (y1 - y0);
+  return true;
+}
+
+// The last profile whose temperature does not exceed t (0 when none).
+int Profile_At_Temperature(double t) {
+  const profiles::Plot_Profile_List& list = profiles::List();
+  int k = 0;
+  for (int i = 1; i <= list.nperfiles; ++i)
+    if (list.profiles[static_cast<std::size_t>(i)].t_sample <= t) k = i;
+  return k;
+}
+
+// Rubber-band zoom over x and a range of patterns; the right button shows
+// all of them again.
+void Contour_Mouse(const kit::Message& m) {
+  en::Plot_State& s = en::State();
+  const int n = profiles::List().nperfiles;
+  std::string message;
+  if (m.type == kit::Mouse_Button_Down && m.value1 == 1) {
+    kit::WMessageEnable(kit::Mouse_Button_Up, true);
+    drag = Drag{true, m.x, m.y, m.x, m.y};
+    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+  } else if (m.type == kit::Mouse_Button_Down && m.value1 == 3) {
+    en::Plot_Set_XRange();
+    if (en::Set_Multi_Grid(s.data_xmin, s.data_xmax, 1, n, message)) {
+      s.plot_xmin = s.data_xmin, s.plot_xmax = s.data_xmax;
+      s.first_pattern = 1, s.last_pattern = n;
+      en::Plot_Graph2DContour(s.plot_xmin, s.plot_xmax, s.first_pattern, s.last_pattern);
+    } else {
+      Error_Box("ERROR: " + vdl::Trimmed(message, vdl::Trim::Trailing));
+      en::Plot_Graph2DContour(s.plot_xmin, s.plot_xmax, 1, n);
+    }
+  } else if (m.type == kit::Mouse_Move) {
+    double x = 0, y = 0;
+    const bool known = Contour_Pixel_To_Plot(m.x, m.y, x, y);
+    if (!known || x < s.drawn_xmin || x > s.drawn_xmax || y < 1.0 || y > n) {
+      kit::WindowOutStatusBar(3, " ");
+      kit::WindowOutStatusBar(4, " ");
+    } else {
+      kit::WindowOutStatusBar(
+          3, " X= " +
+                 vdl::Trimmed(records::Formatted_Text("(f12.4)", {static_cast<float>(x)}), vdl::Trim::Both));
+      kit::WindowOutStatusBar(
+          4, " Pattern: " +
+                 vdl::Trimmed(records::Formatted_Text("(i3)", {static_cast<int>(y + 0.5)}), vdl::Trim::Both));
+    }
+    if (drag.on) {
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+      drag.x1 = m.x, drag.y1 = m.y;
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    }
+  } else if (m.type == kit::Mouse_Button_Up && m.value1 == 1 && drag.on) {
+    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    gr::Clear_Overlay();
+    drag.on = false;
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Contour_Pixel_To_Plot(drag.x0, drag.y0, x0, y0);
+    Contour_Pixel_To_Plot(m.x, m.y, x1, y1);
+    const int drawn_first = s.first_pattern, drawn_last = s.last_pattern;
+    const float drawn_xmin = s.drawn_xmin, drawn_xmax = s.drawn_xmax;
+    int first = 0, last = 0;
+    if (en::Grid().y_title.find("Patt") != std::string::npos) {
+      first = static_cast<int>(std::min(y0, y1) + 0.5);
+      last = static_cast<int>(std::max(y0, y1) + 0.5);
+    } else {
+      first = std::max(Profile_At_Temperature(std::min(y0, y1)), 1);
+      last = Profile_At_Temperature(std::max(y0, y1));
+      if (last < 1) last = n;
+    }
+    if (std::fabs(x0 - x1) <= 0.02) {
+      en::Plot_Graph2DContour(drawn_xmin, drawn_xmax, drawn_first, drawn_last);
+      return;
+    }
+    float xmin = std::max(drawn_xmin, static_cast<float>(std::min(x0, x1)));
+    float xmax = std::min(drawn_xmax, static_cast<float>(std::max(x0, x1)));
+    first = std::max(first, 1);
+    last = std::min(last, n);
+    if (!en::Set_Multi_Grid(xmin, xmax, first, last, message)) {
+      Error_Box("ERROR: " + vdl::Trimmed(message, vdl::Trim::Trailing));
+      xmin = drawn_xmin, xmax = drawn_xmax, first = drawn_first, last = drawn_last;
+    }
+    s.plot_xmin = xmin, s.plot_xmax = xmax;
+    en::Plot_Graph2DContour(xmin, xmax, first, last);
+  }
+}
+
+// Dragging turns the 3D views: a degree of rotation and of elevation per
+// move.
+void View3D_Mouse(const kit::Message& m) {
+  en::Plot_State& s = en::State();
+  if (m.type == kit::Mouse_Button_Down) {
+    kit::WMessageEnable(kit::Mouse_Button_Up, true);
+    drag = Drag{true, m.x, m.y, m.x, m.y};
+  } else if (m.type == kit::Mouse_Button_Up) {
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
+    drag.on = false;
+  } else if (m.type == kit::Mouse_Move && drag.on) {
+    // Pixels run down where graphics units run up.
+    if (m.x > drag.x1) {
+      if (s.view_rotation < 180) s.view_rotation += 1;
+    } else if (s.view_rotation > -180) {
+      s.view_rotation -= 1;
+    }
+    if (m.y < drag.y1) {
+      if (s.view_elevation < 45) s.view_elevation += 1;
+    } else if (s.view_elevation > 0) {
+      s.view_elevation -= 1;
+    }
+    kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
+    kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+    drag.x1 = m.x, drag.y1 = m.y;
+    if (en::In_Mode(en::Mode_3D_Surface)) en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
+  }
+}
+
 void Mouse(const kit::Message& m) {
+  if (en::In_Mode(en::Mode_Contour)) {
+    Contour_Mouse(m);
+    return;
+  }
+  if (en::In_Mode(en::Mode_3D) || en::In_Mode(en::Mode_3D_Surface)) {
+    View3D_Mouse(m);
+    return;
+  }
   if (!Plot_Shown()) return;
   en::Plot_State& s = en::State();
   double x = 0, y = 0;

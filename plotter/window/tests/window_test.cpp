@@ -24,6 +24,7 @@
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
+#include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -329,6 +330,75 @@ TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
   EXPECT_FALSE(q.open);
   EXPECT_EQ(kit::WMenuGetState(window::Cmd_Quick_View, kit::Item_Enabled), 1);
   q = window::Quick_View_State{};
+}
+
+TEST_F(Window_Test, TheMouseZoomsTheContourAndTurnsTheSurface) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({}));
+  // Eight patterns of a moving peak on one grid, numbered by pattern.
+  auto& list = profiles::List();
+  for (int j = 1; j <= 8; ++j) {
+    profiles::Plot_Profile& p = list.profiles[static_cast<std::size_t>(j)];
+    p.n_points = 200;
+    p.x_variable = "2theta";
+    p.t_sample = 300;
+    for (int i = 0; i < 200; ++i) {
+      const float x = 10.0f + 0.1f * static_cast<float>(i);
+      p.x.push_back(x);
+      p.y.push_back(100.0f * std::exp(-(x - 15.0f - 0.5f * static_cast<float>(j)) *
+                                      (x - 15.0f - 0.5f * static_cast<float>(j))));
+    }
+    p.x_min = p.x.front(), p.x_max = p.x.back();
+  }
+  list.nperfiles = 8;
+  engine::Set_Mode_Multi();
+  engine::State().xspace = "2theta";
+  engine::Plot_ReMake();
+  engine::Plot_State& s = engine::State();
+  auto command = [](int id) {
+    return window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0});
+  };
+  auto mouse = [](int type, int button, int x, int y) {
+    window::Handle_Root(kit::Message{type, button, 0, x, y, 0, 0});
+  };
+  command(40031);
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_Contour)) << (Boxes().empty() ? "" : Boxes().back());
+  EXPECT_EQ(s.first_pattern, 1);
+  EXPECT_EQ(s.last_pattern, 8);
+  const std::vector<int> size = Main_Size();
+  auto column = [&](double x) {
+    return static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * size[0]);
+  };
+  auto row = [&](double pattern) {
+    return static_cast<int>((1 - (0.15 + 0.7 * (pattern - 1) / 7)) * size[1]);
+  };
+  // A band from pattern 2.4 to 5.6 over x 12 ... 25 takes patterns 2 to 6.
+  mouse(kit::Mouse_Button_Down, 1, column(12), row(2.4));
+  mouse(kit::Mouse_Move, 0, column(20), row(4));
+  mouse(kit::Mouse_Button_Up, 1, column(25), row(5.6));
+  EXPECT_EQ(s.first_pattern, 2);
+  EXPECT_EQ(s.last_pattern, 6);
+  EXPECT_NEAR(s.drawn_xmin, 12, 0.1);
+  EXPECT_NEAR(s.drawn_xmax, 25, 0.1);
+  // A click redraws the same; the right button shows all again.
+  mouse(kit::Mouse_Button_Down, 1, column(15), row(3));
+  mouse(kit::Mouse_Button_Up, 1, column(15), row(4));
+  EXPECT_EQ(s.first_pattern, 2);
+  EXPECT_NEAR(s.drawn_xmin, 12, 0.1);
+  mouse(kit::Mouse_Button_Down, 3, column(15), row(3));
+  EXPECT_EQ(s.first_pattern, 1);
+  EXPECT_EQ(s.last_pattern, 8);
+  // The surface: a drag to the right turns it a degree a move and, the
+  // pointer not rising, lowers it a degree a move.
+  command(40125);
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_3D_Surface));
+  mouse(kit::Mouse_Button_Down, 1, 400, 250);
+  for (int k = 1; k <= 3; ++k) mouse(kit::Mouse_Move, 0, 400 + 10 * k, 250);
+  mouse(kit::Mouse_Button_Up, 1, 430, 250);
+  EXPECT_FLOAT_EQ(s.view_rotation, 3);
+  EXPECT_FLOAT_EQ(s.view_elevation, 19);
+  mouse(kit::Mouse_Move, 0, 500, 100);  // no drag: nothing turns
+  EXPECT_FLOAT_EQ(s.view_rotation, 3);
 }
 
 TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
