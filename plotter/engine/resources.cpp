@@ -335,6 +335,52 @@ const kit::Resource_Table& Resources() {
         {kit::Control_At(1230, kit::Control::Label, ""), kit::Control_At(1231, kit::Control::Label, ""),
          kit::Control_At(0, kit::Control::Label, "a Powder Diffraction graphic tool"),
          kit::Control_At(1, kit::Control::Default_Push, "OK")}});
+    t.dialogs.push_back(kit::Dialog_Resource{Dialog_Qv_Progress,
+                                             "Analizing directory for PRF files",
+                                             0,
+                                             0,
+                                             {kit::Control_At(1221, kit::Control::Progress, "")}});
+    {
+      kit::Control_Resource del = kit::Control_At(Delete_Grid, kit::Control::Grid, "");
+      del.columns = {kit::Column_Resource{kit::Control::Label, "File", 120, {}},
+                     kit::Column_Resource{kit::Control::Check, "Delete", 30, {}},
+                     kit::Column_Resource{kit::Control::Label, "Type", 40, {}},
+                     kit::Column_Resource{kit::Control::Label, "Scat. var.", 40, {}},
+                     kit::Column_Resource{kit::Control::Label, "Title", 160, {}}};
+      del.rows = 100;
+      del.max_rows = profiles_limit;
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Delete_Profiles,
+                               "Delete profiles",
+                               0,
+                               0,
+                               {kit::Control_At(0, kit::Control::Group, "Select profiles to delete"), del,
+                                kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                                kit::Control_At(2, kit::Control::Push, "Cancel"),
+                                kit::Control_At(1409, kit::Control::Push, "Select all"),
+                                kit::Control_At(1410, kit::Control::Push, "Deselect all")}});
+      kit::Control_Resource sort = kit::Control_At(Sort_Grid, kit::Control::Grid, "");
+      sort.columns = {kit::Column_Resource{kit::Control::Label, "File", 120, {}},
+                      kit::Column_Resource{kit::Control::Label, "Title", 160, {}},
+                      kit::Column_Resource{kit::Control::Real, "Temperature", 50, {}},
+                      kit::Column_Resource{kit::Control::Real, "Custom field", 50, {}}};
+      sort.rows = 100;
+      sort.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Sort_Profiles,
+                                               "Sorting profiles",
+                                               0,
+                                               0,
+                                               {sort, kit::Control_At(0, kit::Control::Group, "Sorting by"),
+                                                kit::Control_At(1020, kit::Control::Radio, "Filename"),
+                                                kit::Control_At(1021, kit::Control::Radio, "Title"),
+                                                kit::Control_At(1022, kit::Control::Radio, "Temperature"),
+                                                kit::Control_At(1023, kit::Control::Radio, "Custom field"),
+                                                kit::Control_At(0, kit::Control::Group, "Order"),
+                                                kit::Control_At(1229, kit::Control::Radio, "Ascending"),
+                                                kit::Control_At(1291, kit::Control::Radio, "Descending"),
+                                                kit::Control_At(1320, kit::Control::Push, "Apply"),
+                                                kit::Control_At(1, kit::Control::Default_Push, "Return")}});
+    }
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

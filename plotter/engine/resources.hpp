@@ -53,6 +53,14 @@ inline constexpr int Dialog_Numors = 182;
 // "About": the program's name 1230 and its version and date 1231.
 inline constexpr int Dialog_About = 103;
 inline constexpr int Cmd_About = 40018;
+// "Delete profiles" (grid 1220: name, mark, kind, x variable, title; OK 1,
+// Cancel 2, select all 1409, deselect all 1410) and "Sorting profiles"
+// (grid 1290: name, title, temperature, custom; radios 1020 ... 1023 the
+// key, 1229/1291 the order; Apply 1320, Return 1).
+inline constexpr int Dialog_Delete_Profiles = 138;
+inline constexpr int Delete_Grid = 1220;
+inline constexpr int Dialog_Sort_Profiles = 142;
+inline constexpr int Sort_Grid = 1290;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

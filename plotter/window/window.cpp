@@ -23,6 +23,7 @@
 #include "plotter/files/numors.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
+#include "plotter/operations/operations.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
 #include "plotter/window/quickview.hpp"
@@ -218,6 +219,14 @@ bool Menu_Command(int command) {
       return true;
     case en::Cmd_View_Numor_Header: files::View_Numor_Header(""); return true;
     case Cmd_Quick_View: Open_QuickView_Window(); return true;
+    case 40037:
+      operations::Delete_Profiles();
+      en::Plot_ReMake();
+      return true;
+    case 40025:
+      operations::Sort_Profiles();
+      en::Plot_Refresh();
+      return true;
     case Cmd_Qv_Folder:
     case Cmd_Qv_Previous:
     case Cmd_Qv_Next:
