@@ -364,8 +364,8 @@ void Contour_Mouse(const kit::Message& m) {
           3, " X= " +
                  vdl::Trimmed(records::Formatted_Text("(f12.4)", {static_cast<float>(x)}), vdl::Trim::Both));
       kit::WindowOutStatusBar(
-          4, " Pattern: " +
-                 vdl::Trimmed(records::Formatted_Text("(i3)", {static_cast<int>(y + 0.5)}), vdl::Trim::Both));
+          4, " Pattern: " + vdl::Trimmed(records::Formatted_Text("(i3)", {static_cast<int>(std::lround(y))}),
+                                         vdl::Trim::Both));
     }
     if (drag.on) {
       Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
@@ -384,8 +384,8 @@ void Contour_Mouse(const kit::Message& m) {
     const float drawn_xmin = s.drawn_xmin, drawn_xmax = s.drawn_xmax;
     int first = 0, last = 0;
     if (en::Grid().y_title.find("Patt") != std::string::npos) {
-      first = static_cast<int>(std::min(y0, y1) + 0.5);
-      last = static_cast<int>(std::max(y0, y1) + 0.5);
+      first = static_cast<int>(std::lround(std::min(y0, y1)));
+      last = static_cast<int>(std::lround(std::max(y0, y1)));
     } else {
       first = std::max(Profile_At_Temperature(std::min(y0, y1)), 1);
       last = Profile_At_Temperature(std::max(y0, y1));

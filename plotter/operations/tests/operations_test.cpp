@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
@@ -35,6 +36,8 @@ class Operations_Test : public ::testing::Test {
     engine::Delete_All_Profiles();
     kit::Use_Resources(nullptr);
     kit::headless::Reset();
+    engine::State().plot_bitmap = 0;
+    graphics::Release_Font_Caches();
   }
   // Profiles told apart by their temperatures.
   static void Load(const std::vector<float>& temperatures) {
