@@ -32,6 +32,17 @@ bool Ends(const kit::Message& m, int button) {
   return (m.type == kit::Push_Button && m.value1 == button) || m.type == kit::Close_Request || m.type < 0;
 }
 
+// The next message of a dialog's loop, the main window's repaints answered
+// meanwhile; false when the dialog ends (its closing button, a close
+// request or the end of the messages).
+bool Next_Message(int closing, kit::Message& m) {
+  for (;;) {
+    m = kit::WMessage();
+    if (!Main_Expose(m)) return !Ends(m, closing);
+    en::Plot_Restore();
+  }
+}
+
 void Fill_Sort_Grid(std::vector<float>& custom) {
   const pr::Plot_Profile_List& list = pr::List();
   for (int i = 1; i <= list.nperfiles; ++i) {
@@ -63,13 +74,8 @@ void Delete_Profiles() {
     kit::WGridPutCellString(en::Delete_Grid, 5, i, Trail(list.profiles[k].title));
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  for (;;) {
-    const kit::Message m = kit::WMessage();
-    if (Main_Expose(m)) {
-      en::Plot_Restore();
-      continue;
-    }
-    if (Ends(m, 2)) break;
+  kit::Message m;
+  while (Next_Message(2, m)) {
     if (m.type != kit::Push_Button) continue;
     if (m.value1 == 1409 || m.value1 == 1410) {
       for (int i = 1; i <= n; ++i) kit::WGridPutCellCheckBox(en::Delete_Grid, 2, i, m.value1 == 1409);
@@ -112,13 +118,8 @@ void Sort_Profiles() {
   kit::WDialogFieldState(1021, kit::Field_Disabled);
   Fill_Sort_Grid(custom);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  for (;;) {
-    const kit::Message m = kit::WMessage();
-    if (Main_Expose(m)) {
-      en::Plot_Restore();
-      continue;
-    }
-    if (Ends(m, 1)) break;
+  kit::Message m;
+  while (Next_Message(1, m)) {
     if (m.type != kit::Push_Button || m.value1 != 1320) continue;
     std::vector<float> temperatures(key.size()), shown(key.size());
     for (int i = 1; i <= n; ++i) {
