@@ -45,8 +45,13 @@ std::int32_t This_Year() {
   return static_cast<std::int32_t>((local.tm_year + 1900) % 100);
 }
 
-// The words of a command line: blank-separated, a part in double quotes
-// being one word.
+bool Exists(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 std::vector<std::string> Command_Words(std::string_view command) {
   std::vector<std::string> words;
   std::string word;
@@ -67,13 +72,6 @@ std::vector<std::string> Command_Words(std::string_view command) {
   if (any) words.push_back(word);
   return words;
 }
-
-bool Exists(const std::string& name) {
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
 
 bool Expand_Compressed_File(const std::string& compressed, const std::string& target, bool exclusive) {
   if (Uncompress_Command.empty()) Uncompress_Command = std::string(Default_Uncompress_Command);

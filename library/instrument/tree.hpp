@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vdl::instrument {
 
@@ -31,6 +32,10 @@ inline bool Instrm_Geom_Dir_Exists = false;
 // Two-digit year and cycle (7..1) of the cycle search.
 inline std::int32_t Current_Year = 0;
 inline std::int32_t Current_Cycle = 7;
+
+// The words of a command line: blank-separated, a part in double quotes
+// being one word (the quotes dropped).
+std::vector<std::string> Command_Words(std::string_view command);
 
 void Set_Data_Root_Directory();
 // TEMP, TMP, USERPROFILE, then TMPDIR, then /tmp.

@@ -86,7 +86,9 @@ bool Init_Configure() {
   e.pdf_reader = mac ? "open -a acroread" : "acroread";
   e.cif_viewer.clear();
   e.ps_viewer.clear();
-  e.compression_program = mac ? "" : "gzip";
+  // "gzip" alone refuses a ".Z" name ("already has .Z suffix"): it must be
+  // told to expand.
+  e.compression_program = mac ? "" : "gzip -d";
   e.console_prefix = "xterm -e";
   e.refinement_program = "wqd2k";
   c.editor_program = "kadix";

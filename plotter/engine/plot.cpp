@@ -14,6 +14,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/config.hpp"
+#include "plotter/engine/multi.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -120,24 +121,6 @@ void Widen(float& lo, float& hi) {
   hi = middle + half;
 }
 
-// A picture starts on a fresh bitmap of the window's size (or on the file
-// being written) and ends copied into the window.
-void Begin_Picture() {
-  if (drawing_to_file) return;
-  Plot_State& s = State();
-  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
-  const int width = std::max(1, gr::Target_Width()), height = std::max(1, gr::Target_Height());
-  if (s.plot_bitmap) gr::WBitmapDestroy(s.plot_bitmap);
-  s.plot_bitmap = gr::WBitmapCreate(width, height);
-  gr::IGrSelect(gr::Target_Bitmap, s.plot_bitmap);
-}
-
-void End_Picture() {
-  if (drawing_to_file) return;
-  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
-  gr::WBitmapPut(State().plot_bitmap, 0, 0);
-}
-
 bool Inside_Region(const pr::Plot_Profile_File& f, float x) {
   for (int j = 0; j < f.nexcl; ++j)
     if (f.excl_low[static_cast<std::size_t>(j)] <= x && x <= f.excl_high[static_cast<std::size_t>(j)])
@@ -185,6 +168,22 @@ bool Region_Points(const pr::Plot_Profile& p, float lo, float hi, float xmin, fl
 }
 
 }  // namespace
+
+void Begin_Picture() {
+  if (drawing_to_file) return;
+  Plot_State& s = State();
+  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
+  const int width = std::max(1, gr::Target_Width()), height = std::max(1, gr::Target_Height());
+  if (s.plot_bitmap) gr::WBitmapDestroy(s.plot_bitmap);
+  s.plot_bitmap = gr::WBitmapCreate(width, height);
+  gr::IGrSelect(gr::Target_Bitmap, s.plot_bitmap);
+}
+
+void End_Picture() {
+  if (drawing_to_file) return;
+  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
+  gr::WBitmapPut(State().plot_bitmap, 0, 0);
+}
 
 void Draw_Prf_Layer(int nprof, float xmin, float xmax, float, float) {
   Plot_State& s = State();
@@ -565,8 +564,11 @@ void Plot_Refresh() {
   } else if (In_Mode(Mode_Single) || In_Mode(Mode_Multi) || In_Mode(Mode_Calculation)) {
     Plot_Graph2d(pr::List().nperfiles, s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
     Calculation_Overlay();
-  }
-  // The contour and 3D views are not built: their modes draw nothing.
+  } else if (In_Mode(Mode_Contour))
+    Plot_Graph2DContour(s.drawn_xmin, s.drawn_xmax, s.first_pattern, s.last_pattern);
+  else if (In_Mode(Mode_3D_Surface))
+    Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
+  // The 3D waterfall is not built: its mode draws nothing.
 }
 
 void Plot_Restore() {

@@ -25,6 +25,11 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax);
 // ticks of the PRF profile, on the current target with the plot units set.
 void Draw_Prf_Layer(int nprof, float xmin, float xmax, float ymin, float ymax);
 
+// A picture starts on a fresh bitmap of the main window's size (or on the
+// file being written) and ends copied into the window.
+void Begin_Picture();
+void End_Picture();
+
 // After profiles were loaded or removed: ranges, PRF layout, mode, drawing.
 void Plot_ReMake();
 // The x range of the loaded profiles alone.

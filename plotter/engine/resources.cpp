@@ -26,12 +26,16 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40016, "Open Rietveld/Profile file (*.prf)"),
       Item(40015, "Open Buffer file (*.buf)"),
       Item(40157, "Open Raw Data file (ORX: MD70, MD20)"),
+      Item(40212, "Open Numor File (KLX)"),
+      Item(40211, "Open KLX Instrument + Numors"),
+      Item(40210, "View Header Numor..."),
       Separator(),
       Item(40009, "Save Buffer file..."),
       // "Save Data as...": the kit's menus are one level deep.
       Item(40208, "Save Data as: Free Format File (.dat)"),
       Item(40209, "Save Data as: XY / XYS Data File (.xys)"),
       Item(40044, "Save Graphic into file..."),
+      Item(40030, "Quick View PRF"),
       Item(40122, "Print...", "Ctrl+P"),
       Separator(),
       Item(40038, "1. <Empty>"),
@@ -108,9 +112,16 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40002, "Save background"),
       Separator(),
       Item(40154, "HKL Gen"),
+      Popup("Help"),
+      Item(40018, "About"),
       Popup("Toolbar buttons"),
       Item(40105, "Shift all profiles graphically"),
       Item(40113, "Shift profile"),
+      Item(40127, "Quick view: select the directory"),
+      Item(40103, "Quick view: previous file"),
+      Item(40131, "Quick view: next file"),
+      Item(40126, "Set PRF file to Main Window"),
+      Item(40114, "Close QuickView PRF window"),
   };
 }
 
@@ -261,6 +272,114 @@ const kit::Resource_Table& Resources() {
                                 kit::Control_At(1644, kit::Control::Combo, ""),
                                 kit::Control_At(1, kit::Control::Default_Push, "OK"),
                                 kit::Control_At(2, kit::Control::Push, "Cancel")}});
+    }
+    {
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource names = Control_At(1664, Control::Combo, "");
+      kit::Control_Resource first = Control_At(1661, Control::Integer, "0");
+      first.low = 0;
+      first.high = 2147483647;
+      kit::Control_Resource last = first;
+      last.id = 1662;
+      kit::Control_Resource block = Control_At(1671, Control::Spin, "0");
+      block.low = 0;
+      block.high = 9999;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Numors,
+          "KLX 2-axes Diffractometer and Numors",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Instrument Name:"),
+           names,
+           Control_At(0, Control::Label, "Data Directory"),
+           Control_At(1659, Control::Edit, ""),
+           Control_At(1660, Control::Push, ".Browse..."),
+           Control_At(0, Control::Label, "Initial Numor"),
+           first,
+           Control_At(0, Control::Label, "Final Numor"),
+           last,
+           Control_At(1663, Control::Radio, "Un-Compressed"),
+           Control_At(1021, Control::Radio, "Compressed"),
+           Control_At(1680, Control::Check, "Save only the Runfetch file"),
+           Control_At(1001, Control::Group, "Items for running Runfetch for powder instruments"),
+           Control_At(1667, Control::Check, "Save file to run Runfetch       File Name:"),
+           Control_At(1670, Control::Edit, "runfetch.inp"),
+           Control_At(0, Control::Label, "Directory for saving input file for Runfetch and data files"),
+           Control_At(1679, Control::Edit, ""),
+           Control_At(1678, Control::Default_Push, ".Browse.."),
+           Control_At(0, Control::Label, "Monitor for normalization in Runfetch"),
+           Control_At(1668, Control::Real, "10000.00"),
+           Control_At(0, Control::Label, "Format of the data files"),
+           Control_At(1669, Control::Radio, "X,Y, Sigma"),
+           Control_At(1023, Control::Radio, "Inst=5 Format"),
+           Control_At(1675, Control::Check, "Prepend a CodeFile to names     Codefile:"),
+           Control_At(1676, Control::Edit, ""),
+           Control_At(1677, Control::Check, "Append the Temperature (in 0.01K) to the name of the files"),
+           Control_At(1673, Control::Radio, "Save each Numor independently"),
+           Control_At(1682, Control::Radio, "Add blocks of N Numors"),
+           Control_At(1683, Control::Radio, "Add Numors into a single file"),
+           Control_At(1684, Control::Radio, "Adds Numors with temperatures within a range of +/- dT"),
+           Control_At(0, Control::Label, "Number of numors in each block to be added:"),
+           block,
+           Control_At(0, Control::Label, "Temperature interval to add numors (in K)"),
+           Control_At(1672, Control::Real, "0.500"),
+           Control_At(1, Control::Push, "OK"),
+           Control_At(2, Control::Push, "Cancel")}});
+    }
+    t.dialogs.push_back(kit::Dialog_Resource{
+        Dialog_About,
+        "About",
+        0,
+        0,
+        {kit::Control_At(1230, kit::Control::Label, ""), kit::Control_At(1231, kit::Control::Label, ""),
+         kit::Control_At(0, kit::Control::Label, "a Powder Diffraction graphic tool"),
+         kit::Control_At(1, kit::Control::Default_Push, "OK")}});
+    t.dialogs.push_back(kit::Dialog_Resource{Dialog_Qv_Progress,
+                                             "Analizing directory for PRF files",
+                                             0,
+                                             0,
+                                             {kit::Control_At(1221, kit::Control::Progress, "")}});
+    {
+      kit::Control_Resource del = kit::Control_At(Delete_Grid, kit::Control::Grid, "");
+      del.columns = {kit::Column_Resource{kit::Control::Label, "File", 120, {}},
+                     kit::Column_Resource{kit::Control::Check, "Delete", 30, {}},
+                     kit::Column_Resource{kit::Control::Label, "Type", 40, {}},
+                     kit::Column_Resource{kit::Control::Label, "Scat. var.", 40, {}},
+                     kit::Column_Resource{kit::Control::Label, "Title", 160, {}}};
+      del.rows = 100;
+      del.max_rows = profiles_limit;
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Delete_Profiles,
+                               "Delete profiles",
+                               0,
+                               0,
+                               {kit::Control_At(0, kit::Control::Group, "Select profiles to delete"), del,
+                                kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                                kit::Control_At(2, kit::Control::Push, "Cancel"),
+                                kit::Control_At(1409, kit::Control::Push, "Select all"),
+                                kit::Control_At(1410, kit::Control::Push, "Deselect all")}});
+      kit::Control_Resource sort = kit::Control_At(Sort_Grid, kit::Control::Grid, "");
+      sort.columns = {kit::Column_Resource{kit::Control::Label, "File", 120, {}},
+                      kit::Column_Resource{kit::Control::Label, "Title", 160, {}},
+                      kit::Column_Resource{kit::Control::Real, "Temperature", 50, {}},
+                      kit::Column_Resource{kit::Control::Real, "Custom field", 50, {}}};
+      sort.rows = 100;
+      sort.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Sort_Profiles,
+                                               "Sorting profiles",
+                                               0,
+                                               0,
+                                               {sort, kit::Control_At(0, kit::Control::Group, "Sorting by"),
+                                                kit::Control_At(1020, kit::Control::Radio, "Filename"),
+                                                kit::Control_At(1021, kit::Control::Radio, "Title"),
+                                                kit::Control_At(1022, kit::Control::Radio, "Temperature"),
+                                                kit::Control_At(1023, kit::Control::Radio, "Custom field"),
+                                                kit::Control_At(0, kit::Control::Group, "Order"),
+                                                kit::Control_At(1229, kit::Control::Radio, "Ascending"),
+                                                kit::Control_At(1291, kit::Control::Radio, "Descending"),
+                                                kit::Control_At(1320, kit::Control::Push, "Apply"),
+                                                kit::Control_At(1, kit::Control::Default_Push, "Return")}});
     }
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});

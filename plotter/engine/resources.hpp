@@ -43,6 +43,30 @@ inline constexpr int Dialog_Wavelengths = 129;
 inline constexpr int Dialog_Dtt = 135;
 // "KLX Instrument": combos 1642 (group), 1643 (type) and 1644 (name).
 inline constexpr int Dialog_Klx_Instrument = 180;
+// "KLX 2-axes Diffractometer and Numors": the loading side (instrument
+// combo 1664, data folder 1659 with browse 1660, runs 1661 ... 1662,
+// radios 1663/1021 un-compressed or compressed, 1680 save only) and the
+// Runfetch group (1667 save, name 1670, folder 1679 with browse 1678,
+// monitor 1668, radios 1669/1023 format, 1675 code file 1676, 1677
+// temperature label, radios 1673/1682/1683/1684 adding, N 1671, dT 1672).
+inline constexpr int Dialog_Numors = 182;
+// "About": the program's name 1230 and its version and date 1231.
+inline constexpr int Dialog_About = 103;
+inline constexpr int Cmd_About = 40018;
+// "Delete profiles" (grid 1220: name, mark, kind, x variable, title; OK 1,
+// Cancel 2, select all 1409, deselect all 1410) and "Sorting profiles"
+// (grid 1290: name, title, temperature, custom; radios 1020 ... 1023 the
+// key, 1229/1291 the order; Apply 1320, Return 1).
+inline constexpr int Dialog_Delete_Profiles = 138;
+inline constexpr int Delete_Grid = 1220;
+inline constexpr int Dialog_Sort_Profiles = 142;
+inline constexpr int Sort_Grid = 1290;
+// "Analizing directory for PRF files": progress bar 1221.
+inline constexpr int Dialog_Qv_Progress = 120;
+// Commands of the File menu for numbered runs.
+inline constexpr int Cmd_View_Numor_Header = 40210;
+inline constexpr int Cmd_Open_Numors = 40211;
+inline constexpr int Cmd_Open_Numor_File = 40212;
 // Commands of the File menu for pattern, buffer and raw files.
 inline constexpr int Cmd_Open_Buffer = 40015;
 inline constexpr int Cmd_Open_Raw = 40157;

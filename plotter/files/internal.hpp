@@ -42,6 +42,11 @@ inline void Error_Box(const std::string& message) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
 }
 
+// Shows a notice in the "Information Message" box.
+inline void Info_Box(const std::string& message) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, message, "Information Message");
+}
+
 // The message of a refused read, with its line.
 std::string At_Line(std::string_view message, std::size_t line);
 
@@ -79,6 +84,28 @@ bool Read_Peak_Fit(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_
 bool Read_Single_Crystal(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_File& f);
 bool Read_Pair_Distribution(Cursor& c, const std::string& folder, profiles::Plot_Profile& p,
                             profiles::Plot_Profile_File& f, std::string& message);
+
+// Shared steps of the loaders of pattern, raw and run files.
+profiles::Plot_Profile& Slot(int i);
+profiles::Plot_Profile_File& Slot_File(int i);
+// A folder and a name joined by the platform's separator, both trimmed.
+std::string Join(std::string_view dir, std::string_view name);
+// Gives up the newest profile: its slot is freed for the next load.
+void Give_Up_Last();
+// The check of the points of a loaded profile: blank when they pass, else
+// "xmin value >= xmax value", "npts<1" or "x(1)>=x(npts)".
+std::string Points_Fault(const profiles::Plot_Profile& p);
+// Fits the arrays of a slot to its points and fills its file record.
+void Register(int slot, const std::string& dir, const std::string& name, const std::string& kind,
+              std::string_view mode);
+// Takes the newest profile into the x-space, or gives it up with the
+// message shown.
+bool Merge_Last();
+inline const std::string Limit_Message = "The maximum number of profiles has been attained!";
+// A file selection split into its folder and names: a folder and names
+// separated by NULs, or one full name (a bare name is in the current
+// folder).
+void Split_Selection(std::string selection, std::string& dir, std::vector<std::string>& names);
 
 // Reads a text file into lines (without line ends); false when it cannot be
 // opened.

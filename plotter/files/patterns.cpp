@@ -24,6 +24,15 @@ namespace plotter::files {
 namespace {
 
 using detail::Error_Box;
+using detail::Give_Up_Last;
+using detail::Join;
+using detail::Limit_Message;
+using detail::Merge_Last;
+using detail::Points_Fault;
+using detail::Register;
+using detail::Slot;
+using detail::Slot_File;
+using detail::Split_Selection;
 
 namespace pat = vdl::patterns;
 using profiles::Plot_Profile;
@@ -40,22 +49,6 @@ std::string Upper(std::string text) {
 char Separator() { return engine::Config().path_separator; }
 
 std::string Trail(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Trailing); }
-
-std::string Join(std::string_view dir, std::string_view name) {
-  return Trail(dir) + Separator() + Trail(name);
-}
-
-Plot_Profile& Slot(int i) { return profiles::List().profiles[static_cast<std::size_t>(i)]; }
-Plot_Profile_File& Slot_File(int i) { return profiles::List().files[static_cast<std::size_t>(i)]; }
-
-// Gives up the newest profile: its slot is freed for the next load.
-void Give_Up_Last() {
-  Plot_Profile_List& list = profiles::List();
-  profiles::Clear_Profile(Slot(list.nperfiles));
-  profiles::Clear_Profile_File(Slot_File(list.nperfiles));
-  list.rietveld_profile[static_cast<std::size_t>(list.nperfiles)] = false;
-  --list.nperfiles;
-}
 
 // Asks for the data format in its dialog, preset with the format chosen
 // last so that OK always gives one; false when cancelled.
@@ -79,14 +72,6 @@ std::string Extension_Of(std::string_view name) {
   return std::string(name.substr(dot));
 }
 
-// The check of the points shared by the loaders: blank when they pass.
-std::string Points_Fault(const Plot_Profile& p) {
-  if (p.x_min >= p.x_max) return "xmin value >= xmax value";
-  if (p.n_points < 1 || static_cast<std::size_t>(p.n_points) > p.x.size()) return "npts<1";
-  if (p.x.front() >= p.x[static_cast<std::size_t>(p.n_points) - 1]) return "x(1)>=x(npts)";
-  return "";
-}
-
 // Whether a pattern carries a calculated curve: its values at points 2 to
 // 10 that exist.
 bool Has_Calculated(const Plot_Profile& p) {
@@ -96,31 +81,6 @@ bool Has_Calculated(const Plot_Profile& p) {
   for (std::size_t i = 1; i < n; ++i) sum += p.y_calc[i];
   return sum > 1.0e-4;
 }
-
-void Register(int slot, const std::string& dir, const std::string& name, const std::string& kind,
-              std::string_view mode) {
-  Plot_Profile& p = Slot(slot);
-  if (p.n_points >= 0 && static_cast<std::size_t>(p.n_points) != p.x.size()) profiles::Reallocate_Profile(p);
-  Plot_Profile_File& f = Slot_File(slot);
-  profiles::Clear_Profile_File(f);
-  f.file_name = name;
-  f.directory = dir;
-  f.kind = kind;
-  f.format_name = std::string(mode);
-}
-
-// Takes the newest profile into the x-space, or gives it up with the
-// message shown.
-bool Merge_Last() {
-  const int slot = profiles::List().nperfiles;
-  std::string message;
-  if (xspace::Check_Xspace_Merge(Slot(slot), Slot_File(slot), message)) return true;
-  Error_Box(vdl::Fit(message, 200));
-  Give_Up_Last();
-  return false;
-}
-
-const std::string Limit_Message = "The maximum number of profiles has been attained!";
 
 // Reads the banks of a multi-bank file.
 void Open_Multi_Bank(const std::string& dir, const std::string& name) {
@@ -196,6 +156,84 @@ bool Read_Reals(std::string_view line, std::vector<float>& values) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::string Join(std::string_view dir, std::string_view name) {
+  return Trail(dir) + Separator() + Trail(name);
+}
+
+Plot_Profile& Slot(int i) { return profiles::List().profiles[static_cast<std::size_t>(i)]; }
+Plot_Profile_File& Slot_File(int i) { return profiles::List().files[static_cast<std::size_t>(i)]; }
+
+// Gives up the newest profile: its slot is freed for the next load.
+void Give_Up_Last() {
+  Plot_Profile_List& list = profiles::List();
+  profiles::Clear_Profile(Slot(list.nperfiles));
+  profiles::Clear_Profile_File(Slot_File(list.nperfiles));
+  list.rietveld_profile[static_cast<std::size_t>(list.nperfiles)] = false;
+  --list.nperfiles;
+}
+
+// The check of the points shared by the loaders: blank when they pass.
+std::string Points_Fault(const Plot_Profile& p) {
+  if (p.x_min >= p.x_max) return "xmin value >= xmax value";
+  if (p.n_points < 1 || static_cast<std::size_t>(p.n_points) > p.x.size()) return "npts<1";
+  if (p.x.front() >= p.x[static_cast<std::size_t>(p.n_points) - 1]) return "x(1)>=x(npts)";
+  return "";
+}
+
+void Register(int slot, const std::string& dir, const std::string& name, const std::string& kind,
+              std::string_view mode) {
+  Plot_Profile& p = Slot(slot);
+  if (p.n_points >= 0 && static_cast<std::size_t>(p.n_points) != p.x.size()) profiles::Reallocate_Profile(p);
+  Plot_Profile_File& f = Slot_File(slot);
+  profiles::Clear_Profile_File(f);
+  f.file_name = name;
+  f.directory = dir;
+  f.kind = kind;
+  f.format_name = std::string(mode);
+}
+
+// Takes the newest profile into the x-space, or gives it up with the
+// message shown.
+bool Merge_Last() {
+  const int slot = profiles::List().nperfiles;
+  std::string message;
+  if (xspace::Check_Xspace_Merge(Slot(slot), Slot_File(slot), message)) return true;
+  Error_Box(vdl::Fit(message, 200));
+  Give_Up_Last();
+  return false;
+}
+
+void Split_Selection(std::string selection, std::string& dir, std::vector<std::string>& names) {
+  // A folder and the names, each ended by a NUL; or one name.
+  selection = Trail(selection);
+  while (!selection.empty() && selection.back() == '\0') selection.pop_back();
+  dir.clear();
+  names.clear();
+  const std::size_t nul = selection.find('\0');
+  if (nul != std::string::npos) {
+    dir = selection.substr(0, nul);
+    std::size_t at = nul + 1;
+    while (at <= selection.size()) {
+      const std::size_t next = std::min(selection.find('\0', at), selection.size());
+      if (next > at) names.push_back(selection.substr(at, next - at));
+      at = next + 1;
+    }
+  } else {
+    const std::size_t sep = selection.find_last_of(Separator());
+    if (sep == std::string::npos) {
+      dir = std::filesystem::current_path().string();
+      names.push_back(selection);
+    } else {
+      dir = selection.substr(0, sep);
+      names.push_back(selection.substr(sep + 1));
+    }
+  }
+}
+
+}  // namespace detail
 
 const std::array<std::string_view, Data_Formats> Data_Format_Modes = {
     "FreeFormat", "PWL",     "NLS",  "LBL",     "PWK",         "PWKOLD",       "DMC",
@@ -352,29 +390,9 @@ void Open_Pattern_Files(std::string_view given) {
     if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(selection).empty()) return;
   }
   selection = Trail(selection);
-  // A folder and the names, each ended by a NUL; or one name.
-  while (!selection.empty() && selection.back() == '\0') selection.pop_back();
   std::string dir;
   std::vector<std::string> names;
-  const std::size_t nul = selection.find('\0');
-  if (nul != std::string::npos) {
-    dir = selection.substr(0, nul);
-    std::size_t at = nul + 1;
-    while (at <= selection.size()) {
-      const std::size_t next = std::min(selection.find('\0', at), selection.size());
-      if (next > at) names.push_back(selection.substr(at, next - at));
-      at = next + 1;
-    }
-  } else {
-    const std::size_t sep = selection.find_last_of(Separator());
-    if (sep == std::string::npos) {
-      dir = std::filesystem::current_path().string();
-      names.push_back(selection);
-    } else {
-      dir = selection.substr(0, sep);
-      names.push_back(selection.substr(sep + 1));
-    }
-  }
+  Split_Selection(selection, dir, names);
   if (names.empty()) return;
   // Each file's own extension chooses its format; the dialog is asked once
   // for all whose extension chooses none.

@@ -81,4 +81,61 @@ bool Is_Prf_Kind(const Plot_Profile_File& f) {
   return kind == "PRF" || kind == "MONO";
 }
 
+void Swap_Slots(Plot_Profile_List& list, int i, int j) {
+  const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+  Swap_Profiles(list.profiles[a], list.profiles[b]);
+  Swap_Profile_Files(list.files[a], list.files[b]);
+  const bool shown = list.profile_shown[a];
+  list.profile_shown[a] = list.profile_shown[b];
+  list.profile_shown[b] = shown;
+  const bool rietveld = list.rietveld_profile[a];
+  list.rietveld_profile[a] = list.rietveld_profile[b];
+  list.rietveld_profile[b] = rietveld;
+  if (list.profile_prf_active == i)
+    list.profile_prf_active = j;
+  else if (list.profile_prf_active == j)
+    list.profile_prf_active = i;
+}
+
+int Delete_Marked_Profiles(Plot_Profile_List& list, std::vector<bool> marks) {
+  const int n = list.nperfiles;
+  marks.resize(static_cast<std::size_t>(n) + 1, false);
+  int count = 0;
+  for (int i = 1; i <= n; ++i) count += marks[static_cast<std::size_t>(i)] ? 1 : 0;
+  if (count == 0) return 0;
+  // The marked profiles bubble behind the kept ones.
+  for (int pass = 0; pass < n; ++pass)
+    for (int j = 1; j < n; ++j) {
+      const auto a = static_cast<std::size_t>(j);
+      if (marks[a] && !marks[a + 1]) {
+        Swap_Slots(list, j, j + 1);
+        marks[a] = false;
+        marks[a + 1] = true;
+      }
+    }
+  list.nperfiles = n - count;
+  for (int i = list.nperfiles + 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    Clear_Profile(list.profiles[k]);
+    Clear_Profile_File(list.files[k]);
+    list.profile_shown[k] = true;
+    list.rietveld_profile[k] = false;
+  }
+  if (list.profile_prf_active > list.nperfiles) list.profile_prf_active = 0;
+  return count;
+}
+
+void Sort_Profile_List(Plot_Profile_List& list, int order, std::vector<float>& key) {
+  if (order != 1 && order != 2) return;
+  const int n = std::min(list.nperfiles, static_cast<int>(key.size()) - 1);
+  for (int pass = 0; pass < n; ++pass)
+    for (int j = 1; j < n; ++j) {
+      const auto a = static_cast<std::size_t>(j);
+      const bool exchange = order == 1 ? key[a] > key[a + 1] : key[a + 1] > key[a];
+      if (!exchange) continue;
+      Swap_Slots(list, j, j + 1);
+      std::swap(key[a], key[a + 1]);
+    }
+}
+
 }  // namespace plotter::profiles

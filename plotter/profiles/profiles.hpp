@@ -106,6 +106,19 @@ struct Plot_Profile_List {
 
 // The process-wide list.
 Plot_Profile_List& List();
+
+// Slots i and j of the list exchange everything that belongs to their
+// profiles: both records, the shown and refinement flags, and the PRF slot
+// follows its profile.
+void Swap_Slots(Plot_Profile_List& list, int i, int j);
+// Removes the profiles marked (marks[i] for slot i, from 1; missing marks
+// keep) by moving them behind the others, which keep their order, and
+// clearing the freed slots. Returns how many went.
+int Delete_Marked_Profiles(Plot_Profile_List& list, std::vector<bool> marks);
+// Orders the list by key (one value a slot from 1, reordered with it):
+// order 1 ascending, 2 descending, else unchanged. Equal keys, and a key
+// that is not a number, keep their order.
+void Sort_Profile_List(Plot_Profile_List& list, int order, std::vector<float>& key);
 // Whether a file record holds a refinement profile ("PRF" or "MONO").
 bool Is_Prf_Kind(const Plot_Profile_File& f);
 

@@ -14,15 +14,19 @@
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
+#include "plotter/engine/multi.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/files/exports.hpp"
+#include "plotter/files/numors.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
+#include "plotter/operations/operations.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
+#include "plotter/window/quickview.hpp"
 #include "plotter/xspace/conversions.hpp"
 #include "vdl/common/text.hpp"
 
@@ -125,6 +129,61 @@ bool Xspace_Command(int command) {
   return false;
 }
 
+bool Plot_Shown() {
+  return en::In_Mode(en::Mode_Single) || en::In_Mode(en::Mode_Multi) || en::In_Mode(en::Mode_Calculation);
+}
+
+// The toolbar's view navigation: the window limits moved, widened or
+// narrowed (in single precision), then redrawn in the modes that show the
+// 2D plot.
+bool Navigation_Command(int command) {
+  en::Plot_State& s = en::State();
+  const float width = s.plot_xmax - s.plot_xmin, height = s.plot_ymax - s.plot_ymin;
+  const float step_x = 0.1f * width, step_y = 0.05f * height, step_zoom = 0.05f * width;
+  bool sideways = true;
+  switch (command) {
+    case 40106: s.plot_xmin -= step_x, s.plot_xmax -= step_x; break;
+    case 40109: s.plot_xmin += step_x, s.plot_xmax += step_x; break;
+    case 40133: s.plot_xmax = s.data_xmin + width, s.plot_xmin = s.data_xmin; break;
+    case 40116: s.plot_xmin += s.data_xmax - s.plot_xmax, s.plot_xmax = s.data_xmax; break;
+    case 40118: s.plot_ymin -= step_y, s.plot_ymax -= step_y, sideways = false; break;
+    case 40119: s.plot_ymin += step_y, s.plot_ymax += step_y, sideways = false; break;
+    case 40136: s.plot_xmin -= step_zoom, s.plot_xmax += step_zoom, sideways = false; break;
+    case 40137: s.plot_xmin += step_zoom, s.plot_xmax -= step_zoom, sideways = false; break;
+    case 40105:
+    case 40113: {
+      // Shifting the profiles by dragging on or off.
+      const bool on = command == 40105;
+      kit::WCursorShape(on ? kit::Cursor_Cross : kit::Cursor_Arrow);
+      kit::WMenuSetState(40113, kit::Item_Enabled, on ? 1 : 0);
+      kit::WMenuSetState(40105, kit::Item_Enabled, on ? 0 : 1);
+      s.move_mode = on ? 1 : 0;
+      return true;
+    }
+    default: return false;
+  }
+  if (!Plot_Shown())
+    en::Stop_Program(sideways ? "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permitted"
+                              : "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permited");
+  Forget_Pointed();
+  en::Plot_Refresh();
+  return true;
+}
+
+// Help > About: the program's name and its version and date.
+void About_Box() {
+  const en::Configuration& c = en::Config();
+  auto field = [](const std::string& text) {
+    std::string t = text.substr(0, std::min<std::size_t>(text.size(), 30));
+    return t + std::string(30 - t.size(), ' ');
+  };
+  kit::WDialogLoad(en::Dialog_About);
+  kit::WDialogPutString(1230, field(c.program_name));
+  kit::WDialogPutString(1231, field(c.program_version) + field(c.program_date));
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  kit::WDialogUnload(en::Dialog_About);
+}
+
 void Print_Plot() {
   std::string name = "filename.ps";
   kit::WSelectFile("PostScript (*.ps)|*.ps|", kit::Save_Dialog, name, "Print to file");
@@ -150,6 +209,32 @@ bool Menu_Command(int command) {
       Remake_After_Load();
       return true;
     case en::Cmd_Open_Raw: Open_Raw_Command(); return true;
+    case en::Cmd_Open_Numor_File:
+      files::Open_Numor_File("");
+      Remake_After_Load();
+      return true;
+    case en::Cmd_Open_Numors:
+      files::Open_Instrument_Numors();
+      Remake_After_Load();
+      return true;
+    case en::Cmd_View_Numor_Header: files::View_Numor_Header(""); return true;
+    case Cmd_Quick_View: Open_QuickView_Window(); return true;
+    case 40037:
+      operations::Delete_Profiles();
+      en::Plot_ReMake();
+      return true;
+    case 40025:
+      operations::Sort_Profiles();
+      en::Plot_Refresh();
+      return true;
+    case Cmd_Qv_Folder:
+    case Cmd_Qv_Previous:
+    case Cmd_Qv_Next:
+    case Cmd_Qv_To_Main:
+    case Cmd_Qv_Close:
+      // The quick view's commands, when its window is open.
+      Handle_QuickView(kit::Message{kit::Menu_Select, command, 0, 0, 0, 0, Quick_View().window});
+      return true;
     case en::Cmd_Save_Buffer: files::Write_Buffer_File(); return true;
     case en::Cmd_Save_Dat: files::Write_Dat_File(); return true;
     case en::Cmd_Save_Xys: files::Write_Xys_File(); return true;
@@ -161,6 +246,29 @@ bool Menu_Command(int command) {
       en::Plot_Start_Screen();
       return true;
     case en::Cmd_Exit: return false;
+    case 40031:
+    case 40125: {
+      // The views of the series need their grid; a refused one keeps the
+      // mode.
+      const bool contour = command == 40031;
+      std::string message;
+      if (!en::Set_Multi_Grid(s.plot_xmin, s.plot_xmax, contour ? s.first_pattern : 1,
+                              contour ? s.last_pattern : profiles::List().nperfiles, message)) {
+        Error_Box("ERROR: " + message);
+        return true;
+      }
+      if (contour) {
+        en::Set_Mode_Graph2DContour();
+        en::Plot_Graph2DContour(s.plot_xmin, s.plot_xmax, s.first_pattern, s.last_pattern);
+      } else {
+        en::Set_Mode_Graph3DSurf();
+        s.view_rotation = 0, s.view_elevation = 22;
+        en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
+        kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
+        kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+      }
+      return true;
+    }
     case en::Cmd_Focus:
       en::Focus_Y_Range();
       Forget_Pointed();
@@ -174,6 +282,11 @@ bool Menu_Command(int command) {
     default: break;
   }
   if (Xspace_Command(command)) return true;
+  if (Navigation_Command(command)) return true;
+  if (command == en::Cmd_About) {
+    About_Box();
+    return true;
+  }
   for (int k = 0; k < 5; ++k)
     if (command == en::Cmd_Recent[k]) {
       files::Open_Recent_File(en::Config().recent_files[static_cast<std::size_t>(k)]);
@@ -186,10 +299,6 @@ bool Menu_Command(int command) {
   return true;
 }
 
-bool Plot_Shown() {
-  return en::In_Mode(en::Mode_Single) || en::In_Mode(en::Mode_Multi) || en::In_Mode(en::Mode_Calculation);
-}
-
 void Rubber_Band(int x0, int y0, int x1, int y1) {
   gr::IGrSelect(gr::Target_Window, kit::Main_Window);
   gr::IGrUnits(0, 0, gr::Target_Width(), gr::Target_Height());
@@ -200,7 +309,143 @@ void Rubber_Band(int x0, int y0, int x1, int y1) {
   gr::IGrPlotMode('N');
 }
 
+// The contour view's pointer in plot units: x over the drawn window, y over
+// the grid's second axis.
+bool Contour_Pixel_To_Plot(int px, int py, double& x, double& y) {
+  const en::Plot_State& s = en::State();
+  const en::Multi_Grid& g = en::Grid();
+  const gr::Image_View v = gr::Window_Image(kit::Main_Window);
+  if (v.width <= 0 || v.height <= 0 || g.y.empty()) return false;
+  const auto [lo, hi] = std::minmax_element(g.y.begin(), g.y.end());
+  const double y0 = *lo, y1 = *hi > *lo ? *hi : *lo + 1;
+  const double fx = (px + 0.5) / v.width, fy = 1.0 - (py + 0.5) / v.height;
+  x = s.drawn_xmin + (fx - en::Plot_Left) / (en::Plot_Right - en::Plot_Left) * (s.drawn_xmax - s.drawn_xmin);
+  y = y0 + (fy - en::Plot_Bottom) / (en::Plot_Top - en::Plot_Bottom) * (y1 - y0);
+  return true;
+}
+
+// The last profile whose temperature does not exceed t (0 when none).
+int Profile_At_Temperature(double t) {
+  const profiles::Plot_Profile_List& list = profiles::List();
+  int k = 0;
+  for (int i = 1; i <= list.nperfiles; ++i)
+    if (list.profiles[static_cast<std::size_t>(i)].t_sample <= t) k = i;
+  return k;
+}
+
+// Rubber-band zoom over x and a range of patterns; the right button shows
+// all of them again.
+void Contour_Mouse(const kit::Message& m) {
+  en::Plot_State& s = en::State();
+  const int n = profiles::List().nperfiles;
+  std::string message;
+  if (m.type == kit::Mouse_Button_Down && m.value1 == 1) {
+    kit::WMessageEnable(kit::Mouse_Button_Up, true);
+    drag = Drag{true, m.x, m.y, m.x, m.y};
+    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+  } else if (m.type == kit::Mouse_Button_Down && m.value1 == 3) {
+    en::Plot_Set_XRange();
+    if (en::Set_Multi_Grid(s.data_xmin, s.data_xmax, 1, n, message)) {
+      s.plot_xmin = s.data_xmin, s.plot_xmax = s.data_xmax;
+      s.first_pattern = 1, s.last_pattern = n;
+      en::Plot_Graph2DContour(s.plot_xmin, s.plot_xmax, s.first_pattern, s.last_pattern);
+    } else {
+      Error_Box("ERROR: " + vdl::Trimmed(message, vdl::Trim::Trailing));
+      en::Plot_Graph2DContour(s.plot_xmin, s.plot_xmax, 1, n);
+    }
+  } else if (m.type == kit::Mouse_Move) {
+    double x = 0, y = 0;
+    const bool known = Contour_Pixel_To_Plot(m.x, m.y, x, y);
+    if (!known || x < s.drawn_xmin || x > s.drawn_xmax || y < 1.0 || y > n) {
+      kit::WindowOutStatusBar(3, " ");
+      kit::WindowOutStatusBar(4, " ");
+    } else {
+      kit::WindowOutStatusBar(
+          3, " X= " +
+                 vdl::Trimmed(records::Formatted_Text("(f12.4)", {static_cast<float>(x)}), vdl::Trim::Both));
+      kit::WindowOutStatusBar(
+          4, " Pattern: " + vdl::Trimmed(records::Formatted_Text("(i3)", {static_cast<int>(std::lround(y))}),
+                                         vdl::Trim::Both));
+    }
+    if (drag.on) {
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+      drag.x1 = m.x, drag.y1 = m.y;
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    }
+  } else if (m.type == kit::Mouse_Button_Up && m.value1 == 1 && drag.on) {
+    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    gr::Clear_Overlay();
+    drag.on = false;
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Contour_Pixel_To_Plot(drag.x0, drag.y0, x0, y0);
+    Contour_Pixel_To_Plot(m.x, m.y, x1, y1);
+    const int drawn_first = s.first_pattern, drawn_last = s.last_pattern;
+    const float drawn_xmin = s.drawn_xmin, drawn_xmax = s.drawn_xmax;
+    int first = 0, last = 0;
+    if (en::Grid().y_title.find("Patt") != std::string::npos) {
+      first = static_cast<int>(std::lround(std::min(y0, y1)));
+      last = static_cast<int>(std::lround(std::max(y0, y1)));
+    } else {
+      first = std::max(Profile_At_Temperature(std::min(y0, y1)), 1);
+      last = Profile_At_Temperature(std::max(y0, y1));
+      if (last < 1) last = n;
+    }
+    if (std::fabs(x0 - x1) <= 0.02) {
+      en::Plot_Graph2DContour(drawn_xmin, drawn_xmax, drawn_first, drawn_last);
+      return;
+    }
+    float xmin = std::max(drawn_xmin, static_cast<float>(std::min(x0, x1)));
+    float xmax = std::min(drawn_xmax, static_cast<float>(std::max(x0, x1)));
+    first = std::max(first, 1);
+    last = std::min(last, n);
+    if (!en::Set_Multi_Grid(xmin, xmax, first, last, message)) {
+      Error_Box("ERROR: " + vdl::Trimmed(message, vdl::Trim::Trailing));
+      xmin = drawn_xmin, xmax = drawn_xmax, first = drawn_first, last = drawn_last;
+    }
+    s.plot_xmin = xmin, s.plot_xmax = xmax;
+    en::Plot_Graph2DContour(xmin, xmax, first, last);
+  }
+}
+
+// Dragging turns the 3D views: a degree of rotation and of elevation per
+// move.
+void View3D_Mouse(const kit::Message& m) {
+  en::Plot_State& s = en::State();
+  if (m.type == kit::Mouse_Button_Down) {
+    kit::WMessageEnable(kit::Mouse_Button_Up, true);
+    drag = Drag{true, m.x, m.y, m.x, m.y};
+  } else if (m.type == kit::Mouse_Button_Up) {
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
+    drag.on = false;
+  } else if (m.type == kit::Mouse_Move && drag.on) {
+    // Pixels run down where graphics units run up.
+    if (m.x > drag.x1) {
+      if (s.view_rotation < 180) s.view_rotation += 1;
+    } else if (s.view_rotation > -180) {
+      s.view_rotation -= 1;
+    }
+    if (m.y < drag.y1) {
+      if (s.view_elevation < 45) s.view_elevation += 1;
+    } else if (s.view_elevation > 0) {
+      s.view_elevation -= 1;
+    }
+    kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
+    kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+    drag.x1 = m.x, drag.y1 = m.y;
+    if (en::In_Mode(en::Mode_3D_Surface)) en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
+  }
+}
+
 void Mouse(const kit::Message& m) {
+  if (en::In_Mode(en::Mode_Contour)) {
+    Contour_Mouse(m);
+    return;
+  }
+  if (en::In_Mode(en::Mode_3D) || en::In_Mode(en::Mode_3D_Surface)) {
+    View3D_Mouse(m);
+    return;
+  }
   if (!Plot_Shown()) return;
   en::Plot_State& s = en::State();
   double x = 0, y = 0;
@@ -379,6 +624,10 @@ int Main(const std::vector<std::string>& arguments) {
     if (m.dialog == en::Dialog_Clipboard) {
       if (m.type == kit::Push_Button) Handle_ClipBoard(m.value1);
       if (m.type == kit::Close_Request) Handle_ClipBoard(Clipboard_Close);
+      continue;
+    }
+    if (Quick_View().open && m.window == Quick_View().window && m.dialog == 0) {
+      Handle_QuickView(m);
       continue;
     }
     if (m.window == kit::Main_Window && m.dialog == 0 && !Handle_Root(m)) break;

@@ -98,7 +98,10 @@ void Reverse_Profile_Points(Plot_Profile& p) {
 float Tof_To_D(float t, float dtt1, float dtt2) {
   if (std::fabs(dtt2) <= 1.0e-6f) return t / dtt1;
   const float s = dtt2 / dtt1 / dtt1;
-  if (std::fabs(s) <= 1.0e-6f) return t / dtt1;
+  // The quadratic term is left out only where it is below single precision:
+  // a threshold on S alone dropped the dtt2 of every usual instrument
+  // (S ~ 1e-7), so that d went back to another time.
+  if (std::fabs(s) * std::fabs(t) <= 1.0e-7f) return t / dtt1;
   const float disc = 1.0f + 4.0f * s * t;
   if (disc < 0) return t / dtt1;
   const float r = std::sqrt(disc);

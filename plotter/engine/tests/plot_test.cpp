@@ -27,6 +27,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/engine/testing/vector_files.hpp"
 #include "plotter/profiles/profiles.hpp"
 
@@ -38,12 +39,7 @@ using namespace plotter::engine;
 
 constexpr int Red = graphics::Rgb(255, 0, 0), Green = graphics::Rgb(0, 128, 0);
 
-int Pixel(const graphics::Image_View& v, int x, int y) {
-  std::uint32_t word = 0;
-  std::memcpy(&word, v.data + static_cast<std::ptrdiff_t>(y) * v.stride + 4 * x, 4);
-  return graphics::Rgb(static_cast<int>((word >> 16) & 255), static_cast<int>((word >> 8) & 255),
-                       static_cast<int>(word & 255));
-}
+using plotter::engine::cases::Pixel;
 
 // A profile of n points from x0 by step, y = f(x), with reflections.
 void Load(int slot, const char* kind, int n, float x0, float step, float (*f)(float),

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,88 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
   files::Write_Xys_File();
   sc::Stop();
   EXPECT_EQ(Lines(dir / "out.xys").size(), 8u);
+}
+
+// The library's pattern fixtures and this module's.
+const fs::path Library_Data = fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path().parent_path() /
+                              "library/patterns/tests/data";
+
+std::vector<double> Expected(const std::string& name) {
+  std::vector<double> v;
+  for (const std::string& l : Lines(fs::path(QS_TEST_DATA) / name))
+    if (!l.empty() && l[0] != '#') v.push_back(std::stod(l));
+  return v;
+}
+
+TEST_F(Exports_Test, NeutronDataExportsAsTheNumpySplineAndAsXyconvReadsIt) {
+  struct Case {
+    fs::path file;
+    const char* mode;
+    const char* expect;
+  } cases[] = {{Library_Data / "neutron.dat", "FreeFormat", "neutron.dat.expect"},
+               {fs::path(QS_TEST_DATA) / "uneven.xy", "XYSIGMA", "uneven.dat.expect"}};
+  for (const Case& c : cases) {
+    profiles::Plot_Profile p;
+    vdl::patterns::Read_Diffraction_Pattern(c.file.string(), p, c.mode);
+    ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
+    const std::vector<double> want = Expected(c.expect);
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(p.n_points)) << c.expect;
+    Load(p);
+    const fs::path out = dir / "export";
+    sc::Start({sc::Answer_File(out.string())});
+    files::Write_Dat_File();
+    sc::Stop();
+    const std::vector<std::string> lines = Lines(dir / "export.dat");
+    ASSERT_GT(lines.size(), 1u);
+    // Ten values a line in fields of eight, their decimals by the largest.
+    std::vector<double> got;
+    for (std::size_t l = 1; l < lines.size(); ++l)
+      for (std::size_t at = 0; at + 8 <= lines[l].size(); at += 8)
+        got.push_back(std::stod(lines[l].substr(at, 8)));
+    ASSERT_EQ(got.size(), want.size()) << c.expect;
+    const int decimals = files::Dat_Decimals(static_cast<float>(*std::max_element(want.begin(), want.end())));
+    const double half = 0.5 * std::pow(10.0, -decimals);
+    // Single precision: a grid point a rounding away from its knot moves a
+    // steep curve by up to a few 1e-4 of its value.
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_NEAR(got[i], want[i], half + 2e-4 * std::fabs(want[i])) << c.expect << " point " << i;
+    vdl::patterns::Diffraction_Pattern back;
+    vdl::patterns::Read_Diffraction_Pattern((dir / "export.dat").string(), back, "FreeFormat");
+    ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
+    ASSERT_EQ(back.n_points, p.n_points);
+    EXPECT_FLOAT_EQ(back.x_min, p.x_min);
+    EXPECT_NEAR(back.x_max, p.x_max, 1e-4);
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_NEAR(back.y[i], got[i], 1e-3 * std::max(1.0, got[i]));
+    fs::remove(dir / "export.dat");
+  }
+
+  // The .xys of neutron.dat as libxy's text reader takes it.
+  profiles::Plot_Profile p;
+  vdl::patterns::Read_Diffraction_Pattern((Library_Data / "neutron.dat").string(), p, "FreeFormat");
+  ASSERT_FALSE(vdl::patterns::Err_Pattern);
+  Load(p);
+  sc::Start({sc::Press(1), sc::Answer_File((dir / "neutron").string())});
+  files::Write_Xys_File();
+  sc::Stop();
+  ASSERT_TRUE(fs::exists(dir / "neutron.xys"));
+  ASSERT_EQ(kit::headless::Spawn(
+                {"xyconv", "-t", "text", (dir / "neutron.xys").string(), (dir / "read.txt").string()}, true),
+            0);
+  std::vector<std::array<double, 3>> rows;
+  for (const std::string& l : Lines(dir / "read.txt")) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream in(l);
+    std::array<double, 3> r{};
+    in >> r[0] >> r[1] >> r[2];
+    rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(p.n_points));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_NEAR(rows[i][0], p.x[i], 5e-5) << i;
+    ASSERT_NEAR(rows[i][1], p.y[i], 5e-5) << i;
+    ASSERT_NEAR(rows[i][2], std::sqrt(p.sigma[i]), 5e-5) << i;
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,38 @@ TEST_F(Patterns_Test, EveryFixtureOpensAsTheLibraryReadsIt) {
     EXPECT_EQ(File(1).format_name, c.mode);
     EXPECT_EQ(engine::Config().recent_files[0], Pattern(c.file));
     EXPECT_TRUE(sc::Script().empty()) << c.file << ": the format dialog was not asked";
+  }
+}
+
+TEST_F(Patterns_Test, PatternFilesOfQd2kOpenAsNumpyParsesThem) {
+  struct Case {
+    const char* file;
+    int button;  // of the format dialog; 0: the extension chooses
+  } cases[] = {{"pbso4.sim", 0}, {"pbso4.bac", 1002}, {"pbso4_xy.bac", 1010}};
+  for (const Case& c : cases) {
+    Empty();
+    const std::string path = (fs::path(QS_TEST_DATA) / c.file).string();
+    if (c.button == 0)
+      files::Open_Pattern_Files(path);
+    else
+      With_Format(c.button, [&] { files::Open_Pattern_Files(path); });
+    ASSERT_EQ(List().nperfiles, 1) << c.file << ": " << (Boxes().empty() ? "" : Boxes().back());
+    std::vector<double> x, y;
+    std::ifstream in(fs::path(QS_TEST_DATA) / (std::string(c.file) + ".expect"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream row(line);
+      double a = 0, b = 0;
+      row >> a >> b;
+      x.push_back(a);
+      y.push_back(b);
+    }
+    const profiles::Plot_Profile& p = Profile(1);
+    ASSERT_EQ(static_cast<std::size_t>(p.n_points), x.size()) << c.file;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_NEAR(p.x[i], x[i], 1e-4) << c.file << " " << i;
+      ASSERT_NEAR(p.y[i], y[i], 1e-3 * std::max(1.0, std::fabs(y[i]))) << c.file << " " << i;
+    }
   }
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace plotter::profiles;
@@ -108,6 +112,74 @@ TEST(Profiles_Test, KvectorsAreIndexedByComponentVectorAndPhase) {
   EXPECT_EQ(Kvector(f, 0, 2, 1), 0.0f);
   EXPECT_EQ(Kvector(f, 0, 1, 3), 0.0f);
   EXPECT_EQ(f.kvectors.size(), 12u);
+}
+
+// A list of n profiles told apart by their temperature 1 ... n (the key
+// of each test), with slot 3 the PRF one and slot 2 hidden.
+Plot_Profile_List Numbered(int n) {
+  Plot_Profile_List list;
+  list.nperfiles = n;
+  for (int i = 1; i <= n; ++i) {
+    list.profiles[static_cast<std::size_t>(i)].t_sample = static_cast<float>(i);
+    list.files[static_cast<std::size_t>(i)].file_name = "p" + std::to_string(i);
+  }
+  list.files[3].kind = "PRF";
+  list.profile_prf_active = 3;
+  list.profile_shown[2] = false;
+  return list;
+}
+
+std::vector<int> Order(const Plot_Profile_List& list) {
+  std::vector<int> v;
+  for (int i = 1; i <= list.nperfiles; ++i)
+    v.push_back(static_cast<int>(list.profiles[static_cast<std::size_t>(i)].t_sample));
+  return v;
+}
+
+TEST(Profile_List, DeletingClosesTheGapAndTheSlotFlagsFollow) {
+  Plot_Profile_List list = Numbered(5);
+  // Profiles 2 and 4 of 5 go: 1, 3, 5 stay in order, slots 4 and 5 are
+  // reset; the PRF slot and the hidden flag move with their profiles.
+  EXPECT_EQ(Delete_Marked_Profiles(list, {false, false, true, false, true, false}), 2);
+  EXPECT_EQ(Order(list), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(list.files[2].file_name, "p3");
+  EXPECT_EQ(list.profile_prf_active, 2);
+  EXPECT_TRUE(list.profile_shown[2]);
+  EXPECT_TRUE(list.files[4].file_name.empty());
+  EXPECT_TRUE(list.files[5].file_name.empty());
+  // No mark: nothing changes.
+  EXPECT_EQ(Delete_Marked_Profiles(list, {}), 0);
+  EXPECT_EQ(list.nperfiles, 3);
+  // Deleting the PRF profile leaves no PRF slot.
+  list = Numbered(4);
+  Delete_Marked_Profiles(list, {false, false, false, true});
+  EXPECT_EQ(list.profile_prf_active, 0);
+  EXPECT_EQ(Order(list), (std::vector<int>{1, 2, 4}));
+  EXPECT_FALSE(list.profile_shown[2]);  // profile 2, hidden, still there
+}
+
+TEST(Profile_List, SortingIsStableAndCarriesTheSlots) {
+  struct Case {
+    std::vector<float> key;  // from slot 1
+    int order;
+    std::vector<int> result;  // the former slots
+  } cases[] = {
+      {{300, 10, 300, 5}, 1, {4, 2, 1, 3}},
+      {{300, 10, 300, 5}, 2, {1, 3, 2, 4}},
+      {{3, 1, 2, 9}, 1, {2, 3, 1, 4}},
+      {{3, 1, 2, 9}, 0, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    Plot_Profile_List list = Numbered(4);
+    std::vector<float> key = {0};
+    key.insert(key.end(), c.key.begin(), c.key.end());
+    Sort_Profile_List(list, c.order, key);
+    EXPECT_EQ(Order(list), c.result) << c.order;
+    // The PRF profile (former slot 3) is where its record went.
+    const auto at = std::find(c.result.begin(), c.result.end(), 3) - c.result.begin() + 1;
+    EXPECT_EQ(list.profile_prf_active, at);
+    EXPECT_EQ(list.files[static_cast<std::size_t>(at)].kind, "PRF");
+  }
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include "plotter/window/window.hpp"
 
 #include "plotter/window/pointed.hpp"
+#include "plotter/window/quickview.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,9 +24,11 @@
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
+#include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -36,6 +42,8 @@ using namespace plotter;
 const std::string Prf = (fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path() /
                          "files/tests/data/pbso4.prf")
                             .string();
+
+using plotter::engine::cases::Pixel;
 
 class Window_Test : public ::testing::Test {
  protected:
@@ -137,6 +145,260 @@ TEST_F(Window_Test, ReadoutZoomAndReset) {
   EXPECT_EQ(profiles::List().nperfiles, 0);
   EXPECT_TRUE(engine::In_Mode(engine::Mode_None));
   EXPECT_FALSE(window::Handle_Root(kit::Message{kit::Menu_Select, 40005, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Window_Test, TheToolbarMovesAndZoomsTheWindowLimits) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  auto command = [](int id) {
+    return window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0});
+  };
+  auto limits = [&](float x0, float x1) {
+    s.plot_xmin = x0, s.plot_xmax = x1, s.plot_ymin = 0, s.plot_ymax = 100;
+  };
+  struct Case {
+    int command;
+    float xmin, xmax, ymin, ymax;
+  } cases[] = {
+      {40106, 19, 29, 0, 100},
+      {40109, 21, 31, 0, 100},
+      {40133, s.data_xmin, s.data_xmin + 10, 0, 100},
+      {40118, 20, 30, -5, 95},
+      {40119, 20, 30, 5, 105},
+      {40136, 19.5f, 30.5f, 0, 100},
+      {40137, 20.5f, 29.5f, 0, 100},
+      {40116, s.data_xmax - 10, s.data_xmax, 0, 100},
+  };
+  for (const Case& c : cases) {
+    limits(20, 30);
+    ASSERT_TRUE(command(c.command));
+    EXPECT_FLOAT_EQ(s.plot_xmin, c.xmin) << c.command;
+    EXPECT_FLOAT_EQ(s.plot_xmax, c.xmax) << c.command;
+    EXPECT_FLOAT_EQ(s.plot_ymin, c.ymin) << c.command;
+    EXPECT_FLOAT_EQ(s.plot_ymax, c.ymax) << c.command;
+    EXPECT_FLOAT_EQ(s.drawn_xmin, c.xmin) << c.command;  // redrawn
+  }
+  // Contract then expand: the second step takes the widened width.
+  limits(20, 30);
+  command(40136);
+  command(40137);
+  EXPECT_FLOAT_EQ(s.plot_xmin, 19.5f + 0.05f * 11.0f);
+  // Shifting by dragging: one of the two buttons at a time.
+  command(40105);
+  EXPECT_EQ(s.move_mode, 1);
+  EXPECT_EQ(kit::WMenuGetState(40105, kit::Item_Enabled), 0);
+  EXPECT_EQ(kit::WMenuGetState(40113, kit::Item_Enabled), 1);
+  command(40113);
+  EXPECT_EQ(s.move_mode, 0);
+  EXPECT_EQ(kit::WMenuGetState(40105, kit::Item_Enabled), 1);
+  // About shows the name and the version and date in fields of 30.
+  sc::Start({sc::Press(1)});
+  command(engine::Cmd_About);
+  bool shown = false;
+  for (const std::string& line : sc::Transcript()) shown = shown || line == "press 1";
+  EXPECT_TRUE(shown);
+  // The contour and surface views of a single pattern are refused with
+  // the grid's reason; the mode stays.
+  for (int view : {40031, 40125}) {
+    command(view);
+    EXPECT_EQ(Boxes().back(), "ERROR: Data points along Y < 4");
+    EXPECT_TRUE(engine::In_Mode(engine::Mode_Single));
+  }
+  // Outside the 2D modes the navigation is a fault that stops the program.
+  engine::Set_Mode_Graph3D();
+  EXPECT_EXIT(command(40106), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({}));
+  auto& q = window::Quick_View();
+  ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, window::Cmd_Quick_View, 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(q.open);
+  EXPECT_EQ(kit::WMenuGetState(window::Cmd_Quick_View, kit::Item_Enabled), 0);
+  EXPECT_EQ(graphics::Window_Image(q.window).width, 400);
+  auto act = [&](int type, int value, int x = 0, int y = 0) {
+    window::Handle_QuickView(kit::Message{type, value, 0, x, y, 0, q.window});
+  };
+  // A folder without profile files.
+  fs::create_directories(home / "none");
+  sc::Start({sc::Answer_File((home / "none").string())});
+  act(kit::Menu_Select, window::Cmd_Qv_Folder);
+  EXPECT_EQ(Boxes().back(), "No PRF/XRF file in the selected directory");
+  EXPECT_TRUE(q.names.empty());
+
+  // Two readable files with temperatures and one that is not.
+  const fs::path dir = home / "series";
+  fs::create_directories(dir);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(Prf);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  for (const auto& [name, temperature] : {std::pair{"a.prf", "10.00"}, std::pair{"b.prf", "300.50"}}) {
+    std::ofstream out(dir / name);
+    out << " PbSO4 series TEMP: " << temperature << "\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) out << lines[i] << "\n";
+  }
+  std::ofstream(dir / "c.prf") << "not a profile\n";
+  hl::Reset();
+  kit::Use_Resources(&engine::Resources());
+  kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu);
+  q = window::Quick_View_State{};
+  ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, window::Cmd_Quick_View, 0, 0, 0, 0, 0}));
+  sc::Start({sc::Answer_File(dir.string()), sc::Answer_Box(kit::Button::OK)});
+  act(kit::Menu_Select, window::Cmd_Qv_Folder);
+  sc::Stop();
+  ASSERT_EQ(q.names, (std::vector<std::string>{"a.prf", "b.prf"}));
+  EXPECT_EQ(Boxes().back(), "Unkown format files:\r\rc.prf");
+  EXPECT_EQ(q.labels[0], "   Temperature:    10.00 K --  -263.16 C");
+  EXPECT_EQ(q.labels[1].size(), 40u);
+  EXPECT_EQ(q.status[1], "( 1 / 002 )");
+  EXPECT_EQ(q.status[0], (dir / "a.prf").string() + "   Temperature:    10.00 K --  -263.16 C");
+  EXPECT_FALSE(q.previous_on);
+  EXPECT_TRUE(q.next_on);
+  EXPECT_FLOAT_EQ(q.profile.t_sample, 10.0f);
+  // The picture: green ticks only in phase 1's row (0.3 b to 0.385 b below
+  // the curves, b = ymin - 0.14 (ymax - ymin)), blue difference points.
+  {
+    const graphics::Image_View v = graphics::Window_Image(q.window);
+    const float b = q.profile.y_min - 0.14f * (q.profile.y_max - q.profile.y_min);
+    auto row = [&](double y) {
+      const double fy = 0.15 + 0.7 * (y - q.drawn.ymin) / (q.drawn.ymax - q.drawn.ymin);
+      return static_cast<int>((1.0 - fy) * v.height);
+    };
+    const int top = row(0.3 * b), bottom = row(0.385 * b);
+    std::set<int> green_columns;
+    int blue = 0, stray = 0;
+    for (int y = 0; y < v.height; ++y)
+      for (int x = 0; x < v.width; ++x) {
+        const int c = Pixel(v, x, y);
+        // Ticks of a pixel or two blend with the plot area: green dominant.
+        const int r = c & 255, g = (c >> 8) & 255, bl = (c >> 16) & 255;
+        if (g > r + 40 && g > bl + 40) {
+          green_columns.insert(x);
+          if (y < top - 2 || y > bottom + 2) ++stray;
+        }
+        if (c == graphics::Rgb(0, 0, 255)) ++blue;
+      }
+    EXPECT_GT(green_columns.size(), 20u);
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(blue, 50);
+  }
+  // Next on the last file greys itself; previous comes back.
+  act(kit::Menu_Select, window::Cmd_Qv_Next);
+  EXPECT_EQ(q.current, 2);
+  EXPECT_EQ(q.status[1], "( 002 / 002 )");
+  EXPECT_FALSE(q.next_on);
+  EXPECT_TRUE(q.previous_on);
+  EXPECT_FLOAT_EQ(q.profile.t_sample, 300.5f);
+  // A drag zooms, a click of no width keeps the limits, the right button
+  // shows the whole file.
+  const window::Qv_Limits full = q.full;
+  act(kit::Mouse_Button_Down, 1, 100, 60);
+  act(kit::Mouse_Move, 0, 150, 200);
+  EXPECT_EQ(q.status[2].substr(0, 3), "X= ");
+  act(kit::Mouse_Button_Up, 1, 200, 200);
+  EXPECT_GT(q.drawn.xmin, full.xmin);
+  EXPECT_LT(q.drawn.xmax, full.xmax);
+  const window::Qv_Limits zoomed = q.drawn;
+  act(kit::Mouse_Button_Down, 1, 150, 60);
+  act(kit::Mouse_Button_Up, 1, 150, 200);
+  EXPECT_FLOAT_EQ(q.drawn.xmin, zoomed.xmin);
+  act(kit::Mouse_Button_Down, 3, 150, 150);
+  EXPECT_FLOAT_EQ(q.drawn.xmin, full.xmin);
+  // The copy: a new PRF profile of the main window; a second copy asks,
+  // and No leaves the main window as it was.
+  act(kit::Menu_Select, window::Cmd_Qv_To_Main);
+  ASSERT_EQ(profiles::List().nperfiles, 1);
+  EXPECT_FLOAT_EQ(profiles::List().profiles[1].t_sample, 300.5f);
+  act(kit::Menu_Select, window::Cmd_Qv_Previous);
+  sc::Start({sc::Answer_Box(kit::Button::No)});
+  act(kit::Menu_Select, window::Cmd_Qv_To_Main);
+  sc::Stop();
+  EXPECT_EQ(profiles::List().nperfiles, 1);
+  EXPECT_FLOAT_EQ(profiles::List().profiles[1].t_sample, 300.5f);
+  EXPECT_EQ(Boxes().back().substr(0, 38), "The main window contain a PRF profile:");
+  // In a 3D view the copy is refused.
+  engine::Set_Mode_Graph3D();
+  act(kit::Menu_Select, window::Cmd_Qv_To_Main);
+  EXPECT_EQ(Boxes().back().substr(0, 29), "Unable to add profile to main");
+  engine::Set_Mode_Single();
+  // Closing gives the menu item back.
+  act(kit::Menu_Select, window::Cmd_Qv_Close);
+  EXPECT_FALSE(q.open);
+  EXPECT_EQ(kit::WMenuGetState(window::Cmd_Quick_View, kit::Item_Enabled), 1);
+  q = window::Quick_View_State{};
+}
+
+TEST_F(Window_Test, TheMouseZoomsTheContourAndTurnsTheSurface) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({}));
+  // Eight patterns of a moving peak on one grid, numbered by pattern.
+  auto& list = profiles::List();
+  for (int j = 1; j <= 8; ++j) {
+    profiles::Plot_Profile& p = list.profiles[static_cast<std::size_t>(j)];
+    p.n_points = 200;
+    p.x_variable = "2theta";
+    p.t_sample = 300;
+    for (int i = 0; i < 200; ++i) {
+      const float x = 10.0f + 0.1f * static_cast<float>(i);
+      p.x.push_back(x);
+      p.y.push_back(100.0f * std::exp(-(x - 15.0f - 0.5f * static_cast<float>(j)) *
+                                      (x - 15.0f - 0.5f * static_cast<float>(j))));
+    }
+    p.x_min = p.x.front(), p.x_max = p.x.back();
+  }
+  list.nperfiles = 8;
+  engine::Set_Mode_Multi();
+  engine::State().xspace = "2theta";
+  engine::Plot_ReMake();
+  engine::Plot_State& s = engine::State();
+  auto command = [](int id) {
+    return window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0});
+  };
+  auto mouse = [](int type, int button, int x, int y) {
+    window::Handle_Root(kit::Message{type, button, 0, x, y, 0, 0});
+  };
+  command(40031);
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_Contour)) << (Boxes().empty() ? "" : Boxes().back());
+  EXPECT_EQ(s.first_pattern, 1);
+  EXPECT_EQ(s.last_pattern, 8);
+  const std::vector<int> size = Main_Size();
+  auto column = [&](double x) {
+    return static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * size[0]);
+  };
+  auto row = [&](double pattern) {
+    return static_cast<int>((1 - (0.15 + 0.7 * (pattern - 1) / 7)) * size[1]);
+  };
+  // A band from pattern 2.4 to 5.6 over x 12 ... 25 takes patterns 2 to 6.
+  mouse(kit::Mouse_Button_Down, 1, column(12), row(2.4));
+  mouse(kit::Mouse_Move, 0, column(20), row(4));
+  mouse(kit::Mouse_Button_Up, 1, column(25), row(5.6));
+  EXPECT_EQ(s.first_pattern, 2);
+  EXPECT_EQ(s.last_pattern, 6);
+  EXPECT_NEAR(s.drawn_xmin, 12, 0.1);
+  EXPECT_NEAR(s.drawn_xmax, 25, 0.1);
+  // A click redraws the same; the right button shows all again.
+  mouse(kit::Mouse_Button_Down, 1, column(15), row(3));
+  mouse(kit::Mouse_Button_Up, 1, column(15), row(4));
+  EXPECT_EQ(s.first_pattern, 2);
+  EXPECT_NEAR(s.drawn_xmin, 12, 0.1);
+  mouse(kit::Mouse_Button_Down, 3, column(15), row(3));
+  EXPECT_EQ(s.first_pattern, 1);
+  EXPECT_EQ(s.last_pattern, 8);
+  // The surface: a drag to the right turns it a degree a move and, the
+  // pointer not rising, lowers it a degree a move.
+  command(40125);
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_3D_Surface));
+  mouse(kit::Mouse_Button_Down, 1, 400, 250);
+  for (int k = 1; k <= 3; ++k) mouse(kit::Mouse_Move, 0, 400 + 10 * k, 250);
+  mouse(kit::Mouse_Button_Up, 1, 430, 250);
+  EXPECT_FLOAT_EQ(s.view_rotation, 3);
+  EXPECT_FLOAT_EQ(s.view_elevation, 19);
+  mouse(kit::Mouse_Move, 0, 500, 100);  // no drag: nothing turns
+  EXPECT_FLOAT_EQ(s.view_rotation, 3);
 }
 
 TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {

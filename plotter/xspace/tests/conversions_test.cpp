@@ -140,6 +140,43 @@ TEST(Conversions, TimeOfFlightInvertsTheQuadratic) {
   EXPECT_FLOAT_EQ(f.excl_high[0], 2500);
 }
 
+TEST(Conversions, TimeOfFlightFollowsTheNumpyInversion) {
+  // c60_tof's points (dtt1 1600, dtt2 -0.5) and large dtt2 of either sign;
+  // d goes back to the same time.
+  std::ifstream in(std::string(QS_TEST_DATA) + "/tof_to_d.txt");
+  int cases = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("case", 0) != 0) continue;
+    std::istringstream head(line.substr(4));
+    float dtt1 = 0, dtt2 = 0;
+    int n = 0;
+    head >> dtt1 >> dtt2 >> n;
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::vector<float> want;
+    for (int i = 0; i < n && std::getline(in, line); ++i) {
+      std::istringstream row(line);
+      float t = 0, d = 0;
+      row >> t >> d;
+      p.x.push_back(t);
+      p.y.push_back(static_cast<float>(i));
+      want.push_back(d);
+    }
+    ASSERT_EQ(static_cast<int>(want.size()), n);
+    p.n_points = n;
+    p.instr_const = {dtt1, dtt2, 0, 0, 0};
+    const std::vector<float> times = p.x;
+    xspace::Convert_TOF_To_D(p, f);
+    for (int i = 0; i < n; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      ASSERT_NEAR(p.x[k], want[k], 2e-7f * want[k]) << dtt2 << " " << times[k];
+      ASSERT_NEAR(p.x[k] * (dtt2 * p.x[k] + dtt1), times[k], 2e-6f * times[k]) << dtt2 << " " << times[k];
+    }
+    ++cases;
+  }
+  EXPECT_EQ(cases, 4);
+}
+
 TEST(Conversions, RegionsOf2thetaTurnIntoDOrAreDeleted) {
   kit::headless::Reset();
   Plot_Profile p;

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "platform/qt/qt_view.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/testing/vector_files.hpp"
+#include "plotter/window/quickview.hpp"
 #include "plotter/window/window.hpp"
 
 namespace {
@@ -196,6 +198,42 @@ TEST(Plotter_Screen_Test, ProfileCurvesAndTicksStandWhereTheLayoutPutsThem) {
     EXPECT_TRUE(
         Same_Columns(shown, Green_Columns(QImage(QString::fromStdString((home / "ps.png").string())))));
   }
+
+  // The quick view of a folder holding the profile file: its window shows
+  // the light-blue border, the blue difference and the green ticks.
+  const fs::path series = home / "series";
+  fs::create_directories(series);
+  fs::copy_file(std::string(QS_TEST_DATA) + "/pbso4.prf", series / "pbso4.prf");
+  ASSERT_TRUE(plotter::window::Handle_Root(
+      kit::Message{kit::Menu_Select, plotter::window::Cmd_Quick_View, 0, 0, 0, 0, 0}));
+  auto& q = plotter::window::Quick_View();
+  ASSERT_TRUE(q.open);
+  kit::scripted::Script().push_back(kit::scripted::Answer_File(series.string()));
+  plotter::window::Handle_QuickView(
+      kit::Message{kit::Menu_Select, plotter::window::Cmd_Qv_Folder, 0, 0, 0, 0, q.window});
+  ASSERT_EQ(q.names.size(), 1u);
+  QWidget* quick = kit::qt::Drawing_Widget(q.window);
+  ASSERT_NE(quick, nullptr);
+  const QImage view = Grab(quick);
+  ASSERT_FALSE(view.isNull());
+  if (const char* keep = std::getenv("QS_KEEP_QV_GRAB")) view.save(QString::fromUtf8(keep));
+  auto light_blue = [](QRgb p) {
+    return std::abs(qRed(p) - 164) < 8 && std::abs(qGreen(p) - 202) < 8 && std::abs(qBlue(p) - 246) < 8;
+  };
+  EXPECT_TRUE(light_blue(view.pixel(3, 3)));
+  EXPECT_TRUE(light_blue(view.pixel(view.width() - 4, view.height() - 4)));
+  int blue = 0, green = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      blue += Blue(view.pixel(x, y));
+      const QRgb p = view.pixel(x, y);
+      green += qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40;
+    }
+  EXPECT_GT(blue, 50);
+  EXPECT_GT(green, 20);
+  plotter::window::Handle_QuickView(
+      kit::Message{kit::Menu_Select, plotter::window::Cmd_Qv_Close, 0, 0, 0, 0, q.window});
+  EXPECT_FALSE(q.open);
   kit::qt::Stop();
   fs::remove_all(home);
 }

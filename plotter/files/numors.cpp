@@ -1,0 +1,522 @@
+// Numbered runs of the facility's powder diffractometers into profiles, the
+// Runfetch instruction file and the run header view.
+#include "plotter/files/numors.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <system_error>
+
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
+#include "plotter/engine/config.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/files/instruments.hpp"
+#include "plotter/files/internal.hpp"
+#include "plotter/files/openers.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/instrument/numor.hpp"
+#include "vdl/instrument/state.hpp"
+#include "vdl/instrument/summing.hpp"
+#include "vdl/instrument/tree.hpp"
+#include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/files.hpp"
+
+namespace plotter::files {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ins = vdl::instrument;
+using detail::Error_Box;
+using detail::Info_Box;
+
+const std::string CR = "\r";
+
+std::string Trail(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Trailing); }
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool Has_Z(std::string_view path) { return path.rfind(".Z") != std::string_view::npos; }
+
+const std::string No_Temp_Message = "No temporary directory was found in your system";
+
+// The temporary directory the instrument module found (blank when none).
+std::string Temp_Directory() {
+  if (!ins::Temp_Dir_Exists) return "";
+  std::string dir = Trail(ins::Temp_Dir);
+  while (dir.size() > 1 && dir.back() == engine::Config().path_separator) dir.pop_back();
+  return dir;
+}
+
+// The instrument for chosen files: from their folder, else asked.
+std::string Instrument_Of_Selection(const std::string& selection) {
+  const std::size_t nul = selection.find('\0');
+  std::string k = Instrument_From_Path(nul == std::string::npos ? selection : selection.substr(0, nul));
+  if (vdl::Used(k).empty()) k = Select_KLX_Instrument(4);
+  return Trail(k);
+}
+
+// The run files of a selection (of at most limit characters; a blank one
+// asks for them, several at once), their folder and their instrument;
+// false when cancelled or no instrument is chosen.
+bool Take_Run_Files(std::string_view given, std::size_t limit, std::string& instrument, std::string& dir,
+                    std::vector<std::string>& names) {
+  ins::Set_Data_And_Temp_Directories();
+  std::string selection(given.substr(0, std::min(given.size(), limit)));
+  if (vdl::Used(selection).empty()) {
+    kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Load_Dialog, selection, "Select Numors to open");
+    if (kit::WInfoCommonDialog() != kit::Common_OK) return false;
+  }
+  selection = Trail(selection);
+  if (!selection.empty() && selection.back() == '\0') selection.pop_back();
+  if (selection.empty()) return false;
+  instrument = Instrument_Of_Selection(selection);
+  if (instrument.empty()) return false;
+  detail::Split_Selection(selection, dir, names);
+  return true;
+}
+
+enum class Run_Outcome { Next, Stop_Loop, End_Command };
+
+// The steps of one run: read into the next profile, checked and taken into
+// the x-space. registration is the name the profile and the recent list get
+// (the expanded copy's for a compressed run).
+Run_Outcome Load_Run(std::string path, std::string name, const std::string& instrument,
+                     bool full_registration) {
+  profiles::Plot_Profile_List& list = profiles::List();
+  Expanded_Run expanded;
+  if (Has_Z(path)) {
+    if (Temp_Directory().empty()) {
+      Info_Box(No_Temp_Message);
+      return Run_Outcome::Next;
+    }
+    std::string message;
+    if (!Expand_Compressed(path, expanded, message)) {
+      Error_Box(message);
+      return Run_Outcome::End_Command;
+    }
+    path = expanded.path;
+    name = expanded.name;
+  }
+  ins::Powder_Numor run;
+  ins::Init_Powder_Numor(run);
+  ins::Init_Err_Instrm_Data();
+  ins::Read_Powder_Numor_File(path, instrument, run);
+  Remove_Expanded(expanded);
+  if (ins::Err_Instrm_Data) {
+    Error_Box(Trail(ins::Err_Instrm_Data_Mess));
+    return Run_Outcome::End_Command;
+  }
+  if (list.nperfiles >= profiles::Max_Profiles) {
+    Info_Box(detail::Limit_Message);
+    return Run_Outcome::Stop_Loop;
+  }
+  ++list.nperfiles;
+  profiles::Plot_Profile& p = detail::Slot(list.nperfiles);
+  const bool active[] = {true};
+  ins::Sum_Numors_To_Pattern(std::span<const ins::Powder_Numor>(&run, 1), 1, active, p);
+  std::string fault = ins::Err_Instrm_Data ? Trail(ins::Err_Instrm_Data_Mess) : detail::Points_Fault(p);
+  const std::string trimmed = Trail(path);
+  if (!fault.empty()) {
+    Error_Box((fault == "npts<1" ? "ERROR in file: " : "ERROR Opening file: ") + trimmed + CR + fault);
+    detail::Give_Up_Last();
+    return Run_Outcome::Next;
+  }
+  const std::string registration = full_registration ? trimmed : Trail(name.substr(0, 60));
+  detail::Register(list.nperfiles, "", registration, "DATA",
+                   Trail(run.instrument.substr(0, std::min<std::size_t>(run.instrument.size(), 30))));
+  if (!detail::Merge_Last()) return Run_Outcome::Next;
+  Add_Recent_File(registration);
+  engine::Update_Recent_Menu();
+  return Run_Outcome::Next;
+}
+
+void After_Load() {
+  profiles::Plot_Profile_List& list = profiles::List();
+  if (list.nperfiles >= 1)
+    vdl::patterns::Release_Pattern_Arrays(detail::Slot(list.nperfiles),
+                                          list.nperfiles > 20 ? "DATA" : "RIETV");
+  list.uniform_profiles = true;
+}
+
+// The instruction line from the dialog's fields.
+Runfetch_Options Runfetch_From_Dialog(const Numor_Range& range) {
+  Runfetch_Options o;
+  o.instrument = range.instrument;
+  o.data_dir = range.data_dir;
+  o.first = range.first;
+  o.last = range.last;
+  kit::WDialogGetReal(1668, o.monitor);
+  int which = 0;
+  kit::WDialogGetRadioButton(1669, which);
+  o.xy_sigma = which != 2;
+  kit::WDialogGetCheckBox(1675, o.code_file);
+  kit::WDialogGetString(1676, o.code_name);
+  o.code_name = o.code_name.substr(0, std::min<std::size_t>(o.code_name.size(), 20));
+  kit::WDialogGetCheckBox(1677, o.label_temperature);
+  kit::WDialogGetRadioButton(1673, o.add_kind);
+  kit::WDialogGetInteger(1671, o.block);
+  kit::WDialogGetReal(1672, o.delta_t);
+  return o;
+}
+
+void Write_Runfetch_Input(const Numor_Range& range, const std::string& save_dir) {
+  const std::string line = Runfetch_Line(Runfetch_From_Dialog(range));
+  std::string file;
+  kit::WDialogGetString(1670, file);
+  file = vdl::Trimmed(file.substr(0, std::min<std::size_t>(file.size(), 40)), vdl::Trim::Both);
+  const std::string path = vdl::Used(save_dir).empty() ? file : detail::Join(save_dir, file);
+  std::string message;
+  if (!Write_Runfetch_File(path, line, message)) {
+    Error_Box("The Runfetch file " + path + " could not be written" + CR + message);
+    return;
+  }
+  std::string text = "Input File for Runfetch: " + file + " has been created " + CR;
+  if (!vdl::Used(save_dir).empty())
+    text += "The directory to store data files is: " + CR + Trail(save_dir) + CR;
+  Info_Box(text + "The written command line is: " + CR + line);
+}
+
+// The smallest and largest run numbers among the names of the current
+// folder (their first six characters read as a number).
+void Range_Of_Folder(int& first, int& last) {
+  std::vector<std::string> names;
+  kit::IOsDirInfo(fs::current_path().string(), "*", names);
+  if (names.size() > 90000) names.resize(90000);
+  for (const std::string& n : names) {
+    std::int32_t run = 0;
+    std::vector<records::Target> t{records::Target(run)};
+    if (records::Read_List(n.substr(0, std::min<std::size_t>(n.size(), 6)), t) != records::Ok) continue;
+    first = std::min(first, run);
+    last = std::max(last, run);
+  }
+}
+
+// Writes text (one line) into a fresh temporary beside path, renamed over
+// it.
+bool Replace_File(const std::string& path, const std::string& text, std::string& message) {
+  std::string part = path + ".XXXXXX";
+  const int fd = ::mkstemp(part.data());
+  if (fd < 0) {
+    message = "cannot create a file beside " + path;
+    return false;
+  }
+  ::close(fd);
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << text << '\n';
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(part, ec);
+      message = "cannot write " + part;
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::permissions(
+      part, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+      ec);
+  fs::rename(part, path, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    message = "cannot replace " + path;
+    return false;
+  }
+  return true;
+}
+
+// The keywords whose headers can be listed.
+constexpr std::array<std::string_view, 5> Header_Powder = {"PWK", "PWL", "PWM", "PWN", "PWP"};
+constexpr std::array<std::string_view, 2> Header_Sxtal = {"SXK", "SXL"};
+
+// Shows the listing file in the viewer window until it is closed.
+void Show_Listing(const std::string& path) {
+  const int window = kit::WindowOpenChild("Internal Viewer Window");
+  kit::Editor_Options o;
+  o.font = kit::Font_Courier_New;
+  o.view_only = true;
+  kit::WEditFile(path, o);
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type < 0 || (m.type == kit::Close_Request && (m.window == window || m.window == 0))) break;
+  }
+  kit::WindowCloseChild(window);
+}
+
+}  // namespace
+
+std::vector<std::string> Numor_Dialog_Instruments() {
+  const std::vector<std::string> powder = Instrument_List(1, 1);
+  std::vector<std::string> out;
+  for (const std::size_t k : {2u, 5u, 3u, 4u, 1u, 6u})
+    if (k <= powder.size()) out.push_back(powder[k - 1]);
+  return out;
+}
+
+std::string Numor_File_Name(int run) { return records::Formatted_Text("(i6.6)", {run}); }
+
+Numor_Range Select_Instrument_Numors() {
+  Numor_Range range;
+  std::string save_dir;
+  kit::WDialogLoad(engine::Dialog_Numors);
+  kit::WDialogPutOptions(1664, Numor_Dialog_Instruments());
+  kit::WDialogPutOption(1664, 1);
+  kit::WDialogPutRadioButton(1663);
+  kit::WDialogPutRadioButton(1669);
+  kit::WDialogPutRadioButton(1673);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  kit::WMessageEnable(kit::Field_Changed, true);
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Push_Button && m.value1 == 1660) {
+      std::string folder;
+      kit::WDialogGetString(1659, folder);
+      kit::WSelectDir(folder, "Select Data Directory");
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !vdl::Used(folder).empty()) {
+        kit::IOsDirChange(Trail(folder));
+        kit::WDialogPutString(1659, Trail(folder));
+      }
+      Range_Of_Folder(range.first, range.last);
+      kit::WDialogPutInteger(1661, range.first);
+      kit::WDialogPutInteger(1662, range.last);
+    } else if (m.type == kit::Push_Button && m.value1 == 1678) {
+      kit::WDialogGetString(1679, save_dir);
+      std::string folder = save_dir;
+      kit::WSelectDir(folder, "Select Directory to store dat files and Runfetch input file");
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !vdl::Used(folder).empty()) {
+        save_dir = Trail(folder);
+        kit::IOsDirChange(save_dir);
+      }
+      kit::WDialogPutString(1679, Trail(save_dir));
+    } else if (m.type == kit::Push_Button && m.value1 == 1) {
+      int entry = 0;
+      kit::WDialogGetMenu(1664, entry);
+      const std::vector<std::string> names = Numor_Dialog_Instruments();
+      const std::string chosen = entry >= 1 && entry <= static_cast<int>(names.size())
+                                     ? names[static_cast<std::size_t>(entry - 1)]
+                                     : "";
+      kit::WDialogGetString(1659, range.data_dir);
+      kit::WDialogGetInteger(1661, range.first);
+      kit::WDialogGetInteger(1662, range.last);
+      if (static_cast<long long>(range.last) - range.first < 0) {
+        // Nothing to load: the list stays as it was.
+        Info_Box("No Numors for allocating are present!!!");
+        break;
+      }
+      range.instrument = Trail(chosen.substr(0, std::min<std::size_t>(chosen.size(), 4)));
+      int which = 0;
+      kit::WDialogGetRadioButton(1663, which);
+      range.compressed = which == 2;
+      bool only = false, save = false;
+      kit::WDialogGetCheckBox(1680, only);
+      if (only) {
+        range.save_only = true;
+        kit::WDialogPutCheckBox(1667, true);
+      }
+      kit::WDialogGetCheckBox(1667, save);
+      if (save) Write_Runfetch_Input(range, save_dir);
+      break;
+    } else if ((m.type == kit::Push_Button && m.value1 == 2) || m.type == kit::Close_Request || m.type < 0) {
+      break;
+    }
+  }
+  kit::WMessageEnable(kit::Field_Changed, false);
+  kit::WDialogUnload(engine::Dialog_Numors);
+  return range;
+}
+
+void Open_Instrument_Numors() {
+  ins::Set_Data_And_Temp_Directories();
+  const Numor_Range range = Select_Instrument_Numors();
+  if (vdl::Used(range.instrument).empty() || range.save_only) return;
+  profiles::List().nperfiles = 0;
+  for (long long r = range.first; r <= range.last; ++r) {
+    std::string name = Numor_File_Name(static_cast<int>(r));
+    if (range.compressed) name += ".Z";
+    const Run_Outcome o = Load_Run(detail::Join(range.data_dir, name), name, range.instrument, true);
+    if (o == Run_Outcome::End_Command) return;
+    if (o == Run_Outcome::Stop_Loop) break;
+  }
+  After_Load();
+}
+
+void Open_Numor_File(std::string_view given) {
+  std::string instrument, dir;
+  std::vector<std::string> names;
+  if (!Take_Run_Files(given, 512, instrument, dir, names)) return;
+  profiles::List().nperfiles = 0;
+  for (const std::string& n : names) {
+    const Run_Outcome o = Load_Run(detail::Join(dir, n), n, instrument, false);
+    if (o == Run_Outcome::End_Command) return;
+    if (o == Run_Outcome::Stop_Loop) break;
+  }
+  After_Load();
+}
+
+void View_Numor_Header(std::string_view given) {
+  std::string instrument, dir;
+  std::vector<std::string> names;
+  if (!Take_Run_Files(given, 1024, instrument, dir, names)) return;
+  // The listing: a fresh file of the temporary directory, never the data
+  // folder.
+  std::string folder = Temp_Directory();
+  if (folder.empty()) folder = fs::temp_directory_path().string();
+  std::string listing = detail::Join(folder, "headerinfo-XXXXXX");
+  const int fd = ::mkstemp(listing.data());
+  if (fd < 0) {
+    Error_Box("The header listing could not be made in " + folder);
+    return;
+  }
+  ::close(fd);
+  if (Write_Numor_Headers(dir, names, instrument, listing)) Show_Listing(listing);
+  std::error_code ec;
+  fs::remove(listing, ec);
+}
+
+bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
+                         const std::string& instrument, const std::string& listing) {
+  const std::int32_t unit = vdl::strings::Get_Free_Unit();
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(unit, listing, o) != records::Ok) {
+    Error_Box("The header listing " + listing + " could not be written");
+    return false;
+  }
+  const std::string key = Upper(instrument);
+  const auto known = [&](auto& table) { return std::find(table.begin(), table.end(), key) != table.end(); };
+  for (const std::string& n : names) {
+    std::string path = detail::Join(dir, n.substr(0, std::min<std::size_t>(n.size(), 60)));
+    Expanded_Run expanded;
+    if (Has_Z(path)) {
+      if (Temp_Directory().empty()) {
+        Info_Box(No_Temp_Message);
+        continue;
+      }
+      std::string message;
+      if (!Expand_Compressed(path, expanded, message)) {
+        records::Close(unit);
+        Error_Box(message);
+        return false;
+      }
+      path = expanded.path;
+    }
+    ins::Init_Err_Instrm_Data();
+    if (known(Header_Powder)) {
+      ins::Powder_Numor run;
+      ins::Init_Powder_Numor(run);
+      ins::Read_Powder_Numor_File(path, instrument, run, true);
+      if (!ins::Err_Instrm_Data) ins::List_Numor_Header_Powder(run, unit);
+    } else if (known(Header_Sxtal)) {
+      ins::SXTAL_Numor run;
+      ins::Init_SXTAL_Numor(run);
+      ins::Read_SXTAL_Numor_File(path, instrument, run, true);
+      if (!ins::Err_Instrm_Data) ins::List_Numor_Header_SXTAL(run, unit);
+    } else {
+      Remove_Expanded(expanded);
+      Info_Box("Impossible to read Numor of Instrument " + instrument);
+      break;
+    }
+    Remove_Expanded(expanded);
+    if (ins::Err_Instrm_Data) {
+      records::Close(unit);
+      Error_Box(Trail(ins::Err_Instrm_Data_Mess));
+      return false;
+    }
+  }
+  records::Close(unit);
+  return true;
+}
+
+std::string Runfetch_Line(const Runfetch_Options& o) {
+  auto left = [](std::string_view format, std::initializer_list<records::Item> items) {
+    return vdl::Trimmed(records::Formatted_Text(format, items), vdl::Trim::Both);
+  };
+  std::string line = "-ins " + Trail(o.instrument);
+  line += " -dir \"" + Trail(o.data_dir) + "\"";
+  line += " -num " + left("(2i8)", {o.first, o.last});
+  if (o.monitor > 99.0) line += " -nor " + left("(f12.2)", {o.monitor});
+  line += o.xy_sigma ? " -fmt 1" : " -fmt 2";
+  if (o.code_file) line += " -cod \"" + Trail(o.code_name) + "\"";
+  if (o.label_temperature) line += " -lab T";
+  if (o.add_kind == 2) line += " -add N " + left("(i4)", {o.block});
+  if (o.add_kind == 4) line += " -add T " + left("(f8.3)", {o.delta_t});
+  if (o.add_kind == 3) line += " -add ";
+  return Trail(line);
+}
+
+bool Write_Runfetch_File(const std::string& path, const std::string& line, std::string& message) {
+  return Replace_File(path, line, message);
+}
+
+bool Expand_Compressed(const std::string& path, Expanded_Run& run, std::string& message) {
+  run = Expanded_Run{};
+  const std::string temp = Temp_Directory();
+  if (temp.empty()) {
+    message = No_Temp_Message;
+    return false;
+  }
+  const std::size_t sep = path.find_last_of(engine::Config().path_separator);
+  const std::string name = Trail(sep == std::string::npos ? path : path.substr(sep + 1));
+  std::string folder = detail::Join(temp, "spectrel-run-XXXXXX");
+  if (!::mkdtemp(folder.data())) {
+    message = "No folder could be made in the temporary directory " + temp;
+    return false;
+  }
+  run.folder = folder;
+  std::error_code ec;
+  fs::copy_file(Trail(path), fs::path(folder) / name, ec);
+  if (ec) {
+    message = "ERROR Opening file: " + Trail(path) + CR + "the file cannot be copied to " + folder;
+    Remove_Expanded(run);
+    return false;
+  }
+  std::vector<std::string> argv = ins::Command_Words(engine::Preferences().environment.compression_program);
+  if (argv.empty()) {
+    message = "No compression program is set in the environment preferences to expand " + Trail(path);
+    Remove_Expanded(run);
+    return false;
+  }
+  argv.push_back(name);
+  const std::string here = fs::current_path(ec).string();
+  kit::IOsDirChange(folder);
+  kit::IOsCommand(argv, kit::Process_Wait);
+  const int status = kit::IOsCommandStatus();
+  kit::IOsDirChange(here);
+  run.name = name.substr(0, name.rfind(".Z"));
+  run.path = detail::Join(folder, run.name);
+  if (status != 0 || !fs::is_regular_file(run.path, ec)) {
+    message = "ERROR Opening file: " + Trail(path) + CR + "it was not expanded by \"" +
+              Trail(engine::Preferences().environment.compression_program) + "\" (exit status " +
+              std::to_string(status) + ")";
+    Remove_Expanded(run);
+    return false;
+  }
+  return true;
+}
+
+void Remove_Expanded(Expanded_Run& run) {
+  if (!run.folder.empty()) {
+    std::error_code ec;
+    fs::remove_all(run.folder, ec);
+  }
+  run = Expanded_Run{};
+}
+
+}  // namespace plotter::files

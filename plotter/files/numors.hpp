@@ -1,0 +1,86 @@
+#pragma once
+// Raw runs ("numors") of the facility's two-axis powder diffractometers
+// opened as profiles, one a run: a range of run numbers of an instrument's
+// folder, or the run files chosen. The same dialog writes the instruction
+// file of the raw-data extraction program Runfetch; the header view lists
+// the headers of chosen runs without loading them.
+//
+// A run stored compressed (a name ending in ".Z") is copied into a fresh
+// folder of the temporary directory and expanded there by the environment's
+// compression program, started on an argument vector (its words, then the
+// file's name); the folder is removed after the read on every path.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plotter::files {
+
+// What the "KLX 2-axes Diffractometer and Numors" dialog gives.
+struct Numor_Range {
+  std::string instrument;  // four characters at most; blank when cancelled
+  std::string data_dir;
+  int first = 999999;
+  int last = 0;
+  bool compressed = false;
+  bool save_only = false;  // only the Runfetch file was written
+};
+
+// The powder keywords of the dialog's instrument combo, in its order.
+std::vector<std::string> Numor_Dialog_Instruments();
+// Runs the dialog; writes the Runfetch file when asked.
+Numor_Range Select_Instrument_Numors();
+
+// The run file name of a run number: six digits with leading zeros
+// (asterisks above 999999).
+std::string Numor_File_Name(int run);
+
+// Loads the runs of a range chosen in the dialog as a new profile list.
+void Open_Instrument_Numors();
+// Loads run files as a new profile list: a blank selection asks for them
+// (several at once); else a full name, or a folder and names separated by
+// NULs as the file selection returns them.
+void Open_Numor_File(std::string_view selection = "");
+// Lists the headers of run files in a viewer window; the listing is a
+// fresh temporary file, removed when the window closes or a read fails.
+void View_Numor_Header(std::string_view selection = "");
+// The header listings of the runs names of a folder, one after another,
+// into the listing file; false (its box shown) when a run cannot be read.
+// A keyword with no header listing ends the list with a notice.
+bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
+                         const std::string& instrument, const std::string& listing);
+
+// The options of a Runfetch instruction line, as the dialog holds them.
+struct Runfetch_Options {
+  std::string instrument;
+  std::string data_dir;
+  int first = 0;
+  int last = 0;
+  double monitor = 10000.0;  // -nor only above 99
+  bool xy_sigma = true;      // -fmt 1; else 2
+  bool code_file = false;
+  std::string code_name;
+  bool label_temperature = false;
+  // 1 each run alone, 2 blocks of block runs, 3 all into one file, 4 runs
+  // within +/- delta_t.
+  int add_kind = 1;
+  int block = 0;
+  double delta_t = 0.5;
+};
+std::string Runfetch_Line(const Runfetch_Options& options);
+// Writes the line as the file's only line (an earlier file is replaced
+// through a temporary); false with the reason.
+bool Write_Runfetch_File(const std::string& path, const std::string& line, std::string& message);
+
+// A compressed run expanded: its folder (removed by Remove_Expanded) and
+// the expanded file.
+struct Expanded_Run {
+  std::string folder;
+  std::string path;
+  std::string name;  // the run's name without ".Z"
+};
+// Copies path (ending in ".Z") into a fresh folder of the temporary
+// directory and expands it; false with the reason (nothing left behind).
+bool Expand_Compressed(const std::string& path, Expanded_Run& run, std::string& message);
+void Remove_Expanded(Expanded_Run& run);
+
+}  // namespace plotter::files
