@@ -170,6 +170,23 @@ TEST_F(Importa_Test, MoreAtomsThanTheControlFileHoldsWriteNoFile) {
   EXPECT_FALSE(fs::exists(dir / "big.pcr"));
 }
 
+TEST_F(Importa_Test, TheControlFileRunsInTheRefinementProgramAsACalculation) {
+  std::string screen;
+  ASSERT_EQ(Run({"TiO2_rutile.cif"}, screen), 0) << screen;
+  // Job 2: the pattern calculated from the phase, no data file needed.
+  std::string pcr = Bytes(dir / "TiO2_rutile.pcr");
+  const std::size_t head = pcr.find("!Job Npr");
+  ASSERT_NE(head, std::string::npos);
+  const std::size_t values = pcr.find('\n', head) + 1;
+  ASSERT_EQ(pcr.substr(values, 4), "   0");
+  pcr.replace(values, 4, "   2");
+  std::ofstream(dir / "TiO2_rutile.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(fixture::Run_Program(dir, {QD2K_PATH, "TiO2_rutile"}, screen), 0) << screen;
+  EXPECT_TRUE(fs::exists(dir / "TiO2_rutile.prf"));
+  EXPECT_NE(Bytes(dir / "TiO2_rutile.out").find(" => Direct cell parameters:    4.5930   4.5930   2.9590"),
+            std::string::npos);
+}
+
 TEST(Importa_Labels, ModeFTakesTheDigitsOneToNineOut) {
   const std::pair<const char*, const char*> cases[] = {{"O12", "O"},  {"C11", "C1"},
                                                        {"O10", "O0"}, {"Oxygen_site1", "Oxygen"},
