@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -114,8 +115,10 @@ void BM_Sxtal_Normal_Eq(benchmark::State& state) {
     return;
   }
   double peer = 0.0;
-  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started,
-                                               "tools/single_crystal/normal_eq_bench_peer.py", "smtbx"))
+  if (bench::Python_Peer* p = std::getenv("QS_BENCH_NO_PEER")
+                                  ? nullptr
+                                  : bench::Peer_Once(Peer, Peer_Started,
+                                                     "tools/single_crystal/normal_eq_bench_peer.py", "smtbx"))
     std::istringstream(
         bench::Ask(*p, (Scratch() / "bench.pcr").string() + " " + (Scratch() / "bench.int").string())) >>
         peer;
