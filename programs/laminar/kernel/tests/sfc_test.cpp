@@ -1,6 +1,7 @@
 // The scattering-factor file: the suite's data.sfc against the oracle
 // curves and lengths, and the reader's species table and failures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -75,7 +76,10 @@ TEST(SuiteSfcFile, EveryLineAgreesWithTheOracles) {
 }
 
 struct Sfc_Fixture : testing::Test {
-  std::string path = testing::TempDir() + "laminar_test.sfc";
+  // One file a test and a process: the tests run side by side.
+  std::string path = testing::TempDir() + "laminar_test_" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                     std::to_string(::getpid()) + ".sfc";
   void Write(const std::vector<std::string>& lines) {
     std::ofstream out(path);
     for (const auto& l : lines) out << l << "\n";
