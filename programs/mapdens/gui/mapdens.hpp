@@ -74,7 +74,16 @@ inline constexpr int Limit_X_Min = 1071, Limit_Y_Min = 1072, Limit_Z_Min = 1073,
                      Limit_Y_Max = 1075, Limit_Z_Max = 1076;
 inline constexpr int Levels_Dialog = 114;
 inline constexpr int Level_Count_Field = 1088, Level_Min_Field = 1089, Level_Max_Field = 1090,
-                     Level_Density = 1179, Level_Sigma = 1180, Level_Increment = 1183;
+                     Level_Density = 1179, Level_Sigma = 1180, Level_Increment = 1183,
+                     Level_Colours_Button = 1243, Level_Style_Button = 1244;
+// The level colours: the set radio group, then a swatch per level (a push
+// button painted in the level's user colour).
+inline constexpr int Colours_Dialog = 112;
+inline constexpr int Colours_Set_1 = 1198, Colours_Set_2 = 1221, Colours_Set_User = 1242, First_Swatch = 1222;
+// The level line styles.
+inline constexpr int Style_Dialog = 117;
+inline constexpr int Style_Level = 1246, Style_Width = 1245, Style_Solid = 1247, Style_Dots = 1248,
+                     Style_Dashes = 1249, Style_Dot_Dash = 1250, Style_Finish = 1254;
 inline constexpr int Iso_Level_Dialog = 120;
 inline constexpr int Iso_Level_Field = 1256;
 inline constexpr int Iso_Limits_Dialog = 121;

@@ -128,6 +128,49 @@ TEST_F(Map_Window, LevelsDialogKeepsSigmaMultiples) {
   EXPECT_NEAR(v.Level_Sigma_Min, 2.0f, 1e-6);
 }
 
+TEST_F(Map_Window, LevelColoursDialog) {
+  auto& v = md::State().view;
+  ASSERT_EQ(v.Colour_Set, 1);
+  // A swatch does nothing while a built-in set is chosen; Cancel keeps all.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Colours_Button), ks::Press(md::First_Swatch),
+       ks::Tick(md::Colours_Set_2), ks::Press(2), ks::Press(2)});
+  EXPECT_EQ(v.Colour_Set, 1);
+  EXPECT_FALSE(md::State().settings_changed);
+  // The user set, level 5 edited: kept, drawn, and a setting to save.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Colours_Button), ks::Tick(md::Colours_Set_User),
+       ks::Press(md::First_Swatch + 4), ks::Answer_Colour(0xFF8000), ks::Press(1), ks::Press(2)});
+  EXPECT_EQ(v.Colour_Set, 3);
+  EXPECT_TRUE(v.User_Colours_Defined);
+  EXPECT_EQ(v.User_Colours[4], (std::array<int32_t, 3>{255, 128, 0}));
+  EXPECT_TRUE(md::State().settings_changed);
+  EXPECT_EQ(graphics::Palette_Colour(maps::view::First_Level_Colour + 5), graphics::Rgb(255, 128, 0));
+  // Set 2 chosen: the user colours stay for later.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Colours_Button), ks::Tick(md::Colours_Set_2),
+       ks::Press(1), ks::Press(2)});
+  EXPECT_EQ(v.Colour_Set, 2);
+  EXPECT_EQ(v.User_Colours[4], (std::array<int32_t, 3>{255, 128, 0}));
+  EXPECT_EQ(graphics::Palette_Colour(maps::view::First_Level_Colour + 1), graphics::Rgb(68, 120, 57));
+}
+
+TEST_F(Map_Window, LevelStyleDialog) {
+  auto& v = md::State().view;
+  // OK keeps level 3's pair pending and the dialog open; Finish adds level 5.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Style_Button), ks::Type(md::Style_Level, "3"),
+       ks::Type(md::Style_Width, "4"), ks::Tick(md::Style_Dashes), ks::Press(1),
+       ks::Type(md::Style_Level, "5"), ks::Tick(md::Style_Dots), ks::Press(md::Style_Finish), ks::Press(2)});
+  EXPECT_EQ(v.Level_Style[2].Width, 4);
+  EXPECT_EQ(v.Level_Style[2].Type, 3);
+  EXPECT_EQ(v.Level_Style[4].Width, 4);
+  EXPECT_EQ(v.Level_Style[4].Type, 2);
+  EXPECT_EQ(v.Level_Style[3].Width, 1);
+  EXPECT_TRUE(md::State().settings_changed);
+  // Cancel after an OK keeps the pair stored by the OK, not the one shown.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Style_Button), ks::Type(md::Style_Level, "7"),
+       ks::Type(md::Style_Width, "2"), ks::Press(1), ks::Type(md::Style_Width, "5"), ks::Press(2),
+       ks::Press(2)});
+  EXPECT_EQ(v.Level_Style[6].Width, 2);
+}
+
 TEST_F(Map_Window, AddedLayersAndLimits) {
   Run({ks::Menu(md::Cmd_Add_Layers), ks::Type(md::Add_From, "-0.2"), ks::Type(md::Add_To, "1.2"),
        ks::Press(1), ks::Answer_Box(kit::Button::OK)});
@@ -227,8 +270,9 @@ TEST(Shell, SettingsSurviveUnderATemporaryHome) {
   EXPECT_EQ(run("pbso4.bin", "menu 40002\ncolour 1056816\nmenu 40033\nmenu 40024\nbox yes\n"), 0);
   fs::current_path(dir);
   ASSERT_TRUE(fs::exists(dir / "home/.qds/mapdens.set"));
+  // The chooser's 0x102030 is red 0x10, green 0x20, blue 0x30.
   const int chosen = md::State().background;
-  EXPECT_EQ(chosen, 1056816);
+  EXPECT_EQ(chosen, graphics::Rgb(0x10, 0x20, 0x30));
   // Read at the next start.
   EXPECT_EQ(run("", "menu 40024\n"), 0);
   EXPECT_EQ(md::State().background, chosen);
