@@ -178,6 +178,14 @@ bool Map_Command(int command);
 // Runs the map window until its exit.
 void Run_Map_Window();
 
+// The last working folder, kept under HOME: read at a start without a
+// file (the LastDirectory line of the toolbar's .qds/tqd.set, else the
+// line of .mapdens_dir), written to .mapdens_dir at every orderly exit.
+// Without HOME nothing is read or written; a folder that is not there is
+// passed over. Read gives the folder changed to (blank: none).
+std::string Read_Last_Directory();
+bool Write_Last_Directory();
+
 struct Options {
   std::string file;
   std::string script;  // a script of user acts (kit::scripted::Read_Script)

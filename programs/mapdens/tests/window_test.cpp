@@ -2,6 +2,7 @@
 // commands of the map window, its dialogs and exports, the calculator run
 // from the shell.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -279,6 +280,60 @@ TEST(Shell, SettingsSurviveUnderATemporaryHome) {
   ::setenv("HOME", saved_home.c_str(), 1);
   fs::current_path(old);
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The last folder under a temporary HOME: written at the exit, read at a
+// start from the toolbar's file first, a blank or missing folder passed over.
+TEST(Shell, LastDirectoryFiles) {
+  const fs::path old = fs::current_path();
+  const fs::path root = fs::temp_directory_path() / ("mapdens_lastdir_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  for (const char* d : {"home/.qds", "one", "two"}) fs::create_directories(root / d);
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  ::setenv("HOME", (root / "home").c_str(), 1);
+  kit::headless::Reset();
+  md::State() = md::Mapdens_State{};
+
+  fs::current_path(root / "one");
+  ASSERT_TRUE(md::Write_Last_Directory());
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(root / "home")) ++files;
+  EXPECT_EQ(files, 2u);  // .qds and .mapdens_dir, no temporary left
+  fs::current_path(root);
+  EXPECT_EQ(md::Read_Last_Directory(), (root / "one").string());
+  EXPECT_EQ(fs::current_path(), root / "one");
+  EXPECT_EQ(md::State().work_dir, (root / "one").string());
+
+  const fs::path tqd = root / "home/.qds/tqd.set";
+  const struct {
+    std::string text;
+    fs::path expected;
+  } cases[] = {
+      {"[Toolbar]\n  LastDirectory = \n  LastDirectory = " + (root / "two").string() + "\n", root / "two"},
+      {"  LastDirectory = " + (root / "gone").string() + "\n", root / "one"},  // falls back to .mapdens_dir
+      {"no such line\n", root / "one"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(tqd) << c.text;
+    fs::current_path(root);
+    md::Read_Last_Directory();
+    EXPECT_EQ(fs::current_path(), c.expected) << c.text;
+  }
+  // Without HOME nothing is read or written.
+  ::unsetenv("HOME");
+  fs::current_path(root);
+  EXPECT_EQ(md::Read_Last_Directory(), "");
+  EXPECT_FALSE(md::Write_Last_Directory());
+  EXPECT_EQ(fs::current_path(), root);
+
+  ::setenv("HOME", saved_home.c_str(), 1);
+  fs::current_path(old);
+  fs::remove_all(root);
 }
 
 }  // namespace
