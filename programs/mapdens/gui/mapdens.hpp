@@ -155,6 +155,12 @@ std::string With_Extension(std::string_view name, std::string_view ext);
 // The hardcopy size that keeps the window's shape inside dw x dh.
 std::array<int, 2> Hardcopy_Size(int width, int height, int dw, int dh);
 
+// Hardcopies of a dark background (packed at most 0x3D3D3C) exchange
+// black and white: a colour whose three parts are all below 10, or all 246
+// or above, is printed as 255 minus each part; others print unchanged.
+bool Swaps_Black_White(int background);
+int Hardcopy_Colour(int packed);
+
 // The Input Data dialog: tab 0 for New (every page at its start values),
 // -1 for the Title command, else the page to open on (current values).
 // True after OK with the values read back; false when cancelled.
@@ -169,8 +175,9 @@ bool Open_File(const std::string& path);
 // Runs the calculator on the control file and reads the map it wrote.
 bool Run_Densyn();
 
-// Draws the current view into the current target of width x height pixels.
-void Draw_View(int width, int height);
+// Draws the current view into the current target of width x height
+// pixels; a hardcopy's black and white exchanged when asked.
+void Draw_View(int width, int height, bool swap_black_white = false);
 // Draws the view into the map bitmap and puts it into the main window.
 void Redraw();
 // One command of the map window; false for the exit.

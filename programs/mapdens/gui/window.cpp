@@ -381,8 +381,16 @@ void Hardcopy(graphics::File_Kind kind, const std::string& path) {
     Error_Box("The file " + path + " cannot be written");
     return;
   }
-  Draw_View(w, h);
+  // The screen's palette comes back after a hardcopy that exchanged
+  // black and white.
+  std::array<int, 256> palette{};
+  for (int k = 0; k < 256; ++k) palette[static_cast<std::size_t>(k)] = graphics::Palette_Colour(k);
+  Draw_View(w, h, Swaps_Black_White(State().background));
   graphics::Hardcopy_End();
+  for (int k = 0; k < 256; ++k) {
+    const int c = palette[static_cast<std::size_t>(k)];
+    graphics::IGrPaletteRGB(k, c & 255, (c >> 8) & 255, (c >> 16) & 255);
+  }
   Redraw();
 }
 

@@ -172,6 +172,29 @@ TEST_F(Map_Window, LevelStyleDialog) {
   EXPECT_EQ(v.Level_Style[6].Width, 2);
 }
 
+TEST_F(Map_Window, DarkBackgroundsPrintBlackAndWhiteExchanged) {
+  EXPECT_TRUE(md::Swaps_Black_White(0));
+  EXPECT_TRUE(md::Swaps_Black_White(0x3D3D3C));
+  EXPECT_FALSE(md::Swaps_Black_White(graphics::Rgb(62, 61, 61)));
+  const std::array<std::array<int, 2>, 5> colours = {
+      {{graphics::Rgb(0, 0, 0), graphics::Rgb(255, 255, 255)},
+       {graphics::Rgb(9, 5, 0), graphics::Rgb(246, 250, 255)},
+       {graphics::Rgb(246, 250, 255), graphics::Rgb(9, 5, 0)},
+       {graphics::Rgb(10, 0, 0), graphics::Rgb(10, 0, 0)},
+       {graphics::Rgb(245, 255, 255), graphics::Rgb(245, 255, 255)}}};
+  for (const auto& [in, out] : colours) EXPECT_EQ(md::Hardcopy_Colour(in), out) << in;
+  // The window opens black on white: the file is drawn white on black, the
+  // screen keeps its colours.
+  const fs::path svg = dir / "swap.svg";
+  Run({ks::Menu(md::Cmd_Metafile), ks::Answer_File(svg.string())});
+  std::ifstream in(svg);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto first_fill = text.find("fill:rgb(");
+  ASSERT_NE(first_fill, std::string::npos);
+  EXPECT_EQ(text.substr(first_fill, 25), "fill:rgb(100%,100%,100%);");
+  EXPECT_EQ(graphics::Palette_Colour(maps::view::Background_Entry), 0);
+}
+
 TEST_F(Map_Window, AddedLayersAndLimits) {
   Run({ks::Menu(md::Cmd_Add_Layers), ks::Type(md::Add_From, "-0.2"), ks::Type(md::Add_To, "1.2"),
        ks::Press(1), ks::Answer_Box(kit::Button::OK)});
