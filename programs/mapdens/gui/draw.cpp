@@ -194,9 +194,22 @@ void Draw_Isosurface(const Mapdens_State& s) {
 
 }  // namespace
 
-void Draw_View(int width, int height) {
+bool Swaps_Black_White(int background) { return background <= 0x3D3D3C; }
+
+int Hardcopy_Colour(int packed) {
+  const int r = packed & 255, g = (packed >> 8) & 255, b = (packed >> 16) & 255;
+  const bool dark = r < 10 && g < 10 && b < 10, light = r >= 246 && g >= 246 && b >= 246;
+  return dark || light ? graphics::Rgb(255 - r, 255 - g, 255 - b) : packed;
+}
+
+void Draw_View(int width, int height, bool swap_black_white) {
   Mapdens_State& s = State();
   Set_Palette(s);
+  if (swap_black_white)
+    for (int k = 0; k < 256; ++k) {
+      const int c = Hardcopy_Colour(graphics::Palette_Colour(k));
+      graphics::IGrPaletteRGB(k, c & 255, (c >> 8) & 255, (c >> 16) & 255);
+    }
   graphics::IGrBackground(graphics::Palette_Colour(mv::Background_Entry));
   graphics::IGrAreaClear();
   if (!s.map_loaded) return;

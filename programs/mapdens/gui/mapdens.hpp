@@ -74,7 +74,16 @@ inline constexpr int Limit_X_Min = 1071, Limit_Y_Min = 1072, Limit_Z_Min = 1073,
                      Limit_Y_Max = 1075, Limit_Z_Max = 1076;
 inline constexpr int Levels_Dialog = 114;
 inline constexpr int Level_Count_Field = 1088, Level_Min_Field = 1089, Level_Max_Field = 1090,
-                     Level_Density = 1179, Level_Sigma = 1180, Level_Increment = 1183;
+                     Level_Density = 1179, Level_Sigma = 1180, Level_Increment = 1183,
+                     Level_Colours_Button = 1243, Level_Style_Button = 1244;
+// The level colours: the set radio group, then a swatch per level (a push
+// button painted in the level's user colour).
+inline constexpr int Colours_Dialog = 112;
+inline constexpr int Colours_Set_1 = 1198, Colours_Set_2 = 1221, Colours_Set_User = 1242, First_Swatch = 1222;
+// The level line styles.
+inline constexpr int Style_Dialog = 117;
+inline constexpr int Style_Level = 1246, Style_Width = 1245, Style_Solid = 1247, Style_Dots = 1248,
+                     Style_Dashes = 1249, Style_Dot_Dash = 1250, Style_Finish = 1254;
 inline constexpr int Iso_Level_Dialog = 120;
 inline constexpr int Iso_Level_Field = 1256;
 inline constexpr int Iso_Limits_Dialog = 121;
@@ -146,6 +155,12 @@ std::string With_Extension(std::string_view name, std::string_view ext);
 // The hardcopy size that keeps the window's shape inside dw x dh.
 std::array<int, 2> Hardcopy_Size(int width, int height, int dw, int dh);
 
+// Hardcopies of a dark background (packed at most 0x3D3D3C) exchange
+// black and white: a colour whose three parts are all below 10, or all 246
+// or above, is printed as 255 minus each part; others print unchanged.
+bool Swaps_Black_White(int background);
+int Hardcopy_Colour(int packed);
+
 // The Input Data dialog: tab 0 for New (every page at its start values),
 // -1 for the Title command, else the page to open on (current values).
 // True after OK with the values read back; false when cancelled.
@@ -160,14 +175,23 @@ bool Open_File(const std::string& path);
 // Runs the calculator on the control file and reads the map it wrote.
 bool Run_Densyn();
 
-// Draws the current view into the current target of width x height pixels.
-void Draw_View(int width, int height);
+// Draws the current view into the current target of width x height
+// pixels; a hardcopy's black and white exchanged when asked.
+void Draw_View(int width, int height, bool swap_black_white = false);
 // Draws the view into the map bitmap and puts it into the main window.
 void Redraw();
 // One command of the map window; false for the exit.
 bool Map_Command(int command);
 // Runs the map window until its exit.
 void Run_Map_Window();
+
+// The last working folder, kept under HOME: read at a start without a
+// file (the LastDirectory line of the toolbar's .qds/tqd.set, else the
+// line of .mapdens_dir), written to .mapdens_dir at every orderly exit.
+// Without HOME nothing is read or written; a folder that is not there is
+// passed over. Read gives the folder changed to (blank: none).
+std::string Read_Last_Directory();
+bool Write_Last_Directory();
 
 struct Options {
   std::string file;

@@ -30,6 +30,17 @@ kit::Dialog_Resource Dialog(int id, std::string caption, std::vector<kit::Contro
   return kit::Dialog_Resource{id, std::move(caption), 0, 0, std::move(controls)};
 }
 
+// The level colours: three set buttons and twenty swatches.
+kit::Dialog_Resource Colours_Dialog_Resource() {
+  using kit::Control;
+  std::vector<kit::Control_Resource> c = {
+      C(Colours_Set_1, Control::Radio, "Use Set #1"), C(Colours_Set_2, Control::Radio, "Use Set #2"),
+      C(Colours_Set_User, Control::Radio, "Use Set User"), C(0, Control::Group, "User Colours")};
+  for (int k = 0; k < maps::view::Max_Levels; ++k)
+    c.push_back(C(First_Swatch + k, Control::Push, "Level " + std::to_string(k + 1)));
+  return Dialog(Colours_Dialog, "Levels Colours", std::move(c));
+}
+
 // The tabbed Input Data dialog and its pages.
 std::vector<kit::Dialog_Resource> Input_Dialogs() {
   using kit::Control;
@@ -156,7 +167,15 @@ kit::Resource_Table Base_Table() {
                   C(Level_Sigma, Control::Radio, "Sigma Values"), C(0, Control::Label, "Minimum:"),
                   C(Level_Min_Field, Control::Real, ""), C(0, Control::Label, "Maximum:"),
                   C(Level_Max_Field, Control::Real, ""), C(0, Control::Label, "Increment:"),
-                  C(Level_Increment, Control::Real, "")}),
+                  C(Level_Increment, Control::Real, ""), C(Level_Colours_Button, Control::Push, "Colours"),
+                  C(Level_Style_Button, Control::Push, "Style")}),
+          Colours_Dialog_Resource(),
+          Dialog(Style_Dialog, "Levels Type",
+                 {C(0, Control::Label, "Level:"), Spin(Style_Level, 1, 20, "1"),
+                  C(0, Control::Label, "Width:"), Spin(Style_Width, 1, 5, "1"), C(0, Control::Group, "Type"),
+                  C(Style_Solid, Control::Radio, "Solid"), C(Style_Dots, Control::Radio, "Dots"),
+                  C(Style_Dashes, Control::Radio, "Dashes"), C(Style_Dot_Dash, Control::Radio, "Dot/Dash"),
+                  C(Style_Finish, Control::Push, "Finish")}),
           Dialog(Iso_Level_Dialog, "IsoSurface Level",
                  {C(0, Control::Label, "Sigma Level:"), C(Iso_Level_Field, Control::Real, "1.5000")}),
           Dialog(Iso_Limits_Dialog, "IsoSurface Limits",

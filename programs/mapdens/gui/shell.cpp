@@ -76,6 +76,36 @@ void Read_Settings(Mapdens_State& s) {
   s.browser = set.Browser;
 }
 
+constexpr int Directory_Unit = 29;
+
+// HOME when it names a folder, else blank.
+std::string Home_Folder() {
+  std::string home;
+  kit::IOsVariable("HOME", home);
+  home = vdl::Trimmed(home, vdl::Trim::Both);
+  return !home.empty() && records::Directory_Exists(home) ? home : std::string();
+}
+
+// Every line of a text file, cut to 150 characters.
+std::vector<std::string> Lines_Of(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(vdl::Fit(line, 150));
+  }
+  return lines;
+}
+
+bool Change_To(const std::string& folder) {
+  if (folder.empty() || !records::Directory_Exists(folder)) return false;
+  kit::WClearError();
+  kit::IOsDirChange(folder);
+  if (kit::WInfoError() != kit::Err_None) return false;
+  State().work_dir = folder;
+  return true;
+}
+
 bool Ask(std::string_view question) {
   kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 1, question, "");
   return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
@@ -306,6 +336,35 @@ Options Parse_Arguments(const std::vector<std::string>& args) {
   return o;
 }
 
+std::string Read_Last_Directory() {
+  const std::string home = Home_Folder();
+  if (home.empty()) return "";
+  for (const std::string& line : Lines_Of(home + "/.qds/tqd.set")) {
+    const std::size_t eq = line.find('=');
+    if (line.find("LastD") == std::string::npos || eq == std::string::npos) continue;
+    const std::string folder = vdl::Trimmed(line.substr(eq + 1), vdl::Trim::Both);
+    if (Change_To(folder)) return folder;
+  }
+  const std::vector<std::string> lines = Lines_Of(home + "/.mapdens_dir");
+  if (lines.empty()) return "";
+  const std::string folder = vdl::Trimmed(lines.front(), vdl::Trim::Both);
+  return Change_To(folder) ? folder : std::string();
+}
+
+bool Write_Last_Directory() {
+  const std::string home = Home_Folder();
+  if (home.empty()) return false;
+  std::string folder;
+  kit::IOsDirName(folder);
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(Directory_Unit, home + "/.mapdens_dir", o) != records::Ok) return false;
+  const bool ok = records::Write_Record(Directory_Unit, vdl::Trimmed(folder, vdl::Trim::Both)) == records::Ok;
+  records::Close(Directory_Unit, !ok);
+  return ok;
+}
+
 int Run(const Options& options) {
   std::vector<kit::scripted::Act> acts;
   if (!options.script.empty()) {
@@ -343,6 +402,7 @@ int Run(const Options& options) {
       s.densyn = sibling.string();
   }
   Open_Main_Window();
+  if (options.file.empty()) Read_Last_Directory();
   if (!options.file.empty() && Open_File(options.file)) {
     if (s.file_kind == 0 && Run_Densyn())
       Run_Map_Window();
@@ -431,6 +491,7 @@ int Run(const Options& options) {
     }
   }
   Save_On_Exit(s);
+  Write_Last_Directory();
   const bool grabbed = !s.grab_failed;
   if (options.scripted)
     kit::scripted::Stop();

@@ -115,6 +115,114 @@ void Define_Limits() {
   Redraw();
 }
 
+// The kit's colours are 0xRRGGBB; the view's are packed red first.
+int To_Kit_Colour(int packed) { return ((packed & 255) << 16) | (packed & 0xFF00) | ((packed >> 16) & 255); }
+int From_Kit_Colour(int rgb) { return To_Kit_Colour(rgb); }
+
+// The level colours: the set in use and the user set, edited on a copy
+// through the swatches while the user set is chosen.
+void Define_Colours() {
+  Mapdens_State& s = State();
+  mv::Map_View& v = s.view;
+  auto copy = v.User_Colours;
+  bool edited = false;
+  kit::WDialogLoad(Colours_Dialog);
+  const int sets[3] = {Colours_Set_1, Colours_Set_2, Colours_Set_User};
+  kit::WDialogPutRadioButton(sets[std::clamp(v.Colour_Set, 1, 3) - 1]);
+  auto paint = [&](int k) {
+    const auto& c = copy[static_cast<std::size_t>(k)];
+    kit::WDialogColour(First_Swatch + k, -1, To_Kit_Colour(mv::Pack_Colour(c[0], c[1], c[2])));
+  };
+  if (v.User_Colours_Defined)
+    for (int k = 0; k < mv::Max_Levels; ++k) paint(k);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  int chosen = 0;
+  for (bool open = true; open;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+    if (m.type != kit::Push_Button) continue;
+    const int k = m.value1 - First_Swatch;
+    if (m.value1 == 1) {
+      kit::WDialogGetRadioButton(Colours_Set_1, chosen);
+      open = false;
+    } else if (m.value1 == 2) {
+      open = false;
+    } else if (k >= 0 && k < mv::Max_Levels) {
+      int which = 0;
+      kit::WDialogGetRadioButton(Colours_Set_1, which);
+      if (which != 3) continue;
+      auto& c = copy[static_cast<std::size_t>(k)];
+      int rgb = To_Kit_Colour(mv::Pack_Colour(c[0], c[1], c[2]));
+      kit::WSelectColour(rgb);
+      if (kit::WInfoCommonDialog() != kit::Common_OK) continue;
+      const int packed = From_Kit_Colour(rgb);
+      c = {packed & 255, (packed >> 8) & 255, (packed >> 16) & 255};
+      edited = true;
+      paint(k);
+    }
+  }
+  kit::WDialogUnload(Colours_Dialog);
+  if (chosen < 1 || chosen > 3) return;
+  // Cancel keeps everything; a new set in use is a setting too.
+  if (chosen != v.Colour_Set) s.settings_changed = true;
+  if (chosen == 3 && (chosen != v.Colour_Set || edited)) {
+    v.User_Colours = copy;
+    v.User_Colours_Defined = true;
+    s.settings_changed = true;
+  }
+  v.Colour_Set = chosen;
+}
+
+// The line type and width of the levels: OK keeps the shown level's pair
+// pending and the dialog open, Finish keeps it and closes; the pending
+// pairs then replace the levels' styles.
+void Define_Styles() {
+  Mapdens_State& s = State();
+  mv::Map_View& v = s.view;
+  std::array<std::array<int, 2>, mv::Max_Levels> pending{};  // width, type
+  kit::WDialogLoad(Style_Dialog);
+  kit::WDialogRangeInteger(Style_Level, 1, mv::Max_Levels);
+  kit::WDialogRangeInteger(Style_Width, 1, 5);
+  kit::WDialogPutInteger(Style_Level, 1);
+  kit::WDialogPutInteger(Style_Width, v.Level_Style[0].Width);
+  const int types[4] = {Style_Solid, Style_Dots, Style_Dashes, Style_Dot_Dash};
+  kit::WDialogPutRadioButton(types[std::clamp(v.Level_Style[0].Type, 1, 4) - 1]);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  for (bool open = true; open;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+    if (m.type != kit::Push_Button) continue;
+    if (m.value1 == 1 || m.value1 == Style_Finish) {
+      int level = 0, width = 0, type = 0;
+      kit::WClearError();
+      kit::WDialogGetInteger(Style_Level, level);
+      kit::WDialogGetInteger(Style_Width, width);
+      kit::WDialogGetRadioButton(Style_Solid, type);
+      if (kit::WInfoError() == kit::Err_None && level >= 1 && level <= mv::Max_Levels && width >= 1 &&
+          width <= 5)
+        pending[static_cast<std::size_t>(level - 1)] = {width, type};
+      else
+        Error_Box("The level must lie between 1 and 20 and the width between 1 and 5");
+      open = m.value1 == 1;
+    } else if (m.value1 == 2) {
+      open = false;
+    }
+  }
+  kit::WDialogUnload(Style_Dialog);
+  for (std::size_t k = 0; k < pending.size(); ++k) {
+    mv::Line_Style& st = v.Level_Style[k];
+    const auto [width, type] = pending[k];
+    if (width > 0 && width != st.Width) {
+      st.Width = width;
+      s.settings_changed = true;
+    }
+    if (type > 0 && type != st.Type) {
+      st.Type = type;
+      s.settings_changed = true;
+    }
+  }
+}
+
 void Define_Levels() {
   Mapdens_State& s = State();
   mv::Map_View& v = s.view;
@@ -150,16 +258,27 @@ void Define_Levels() {
   kit::WDialogPutReal(Level_Increment, std::fabs(hi - lo) / static_cast<float>(std::max(v.Level_Count, 1)),
                       "(f10.4)");
   kit::WDialogFieldState(Level_Increment, kit::Field_Read_Only);
+  if (v.View_Mode != 1) kit::WDialogFieldState(Level_Style_Button, kit::Field_Disabled);
   int count = 0, which = 0;
   float mn = 0, mx = 0;
   for (;;) {
-    const bool ok = Modal([&] {
-      kit::WDialogGetInteger(Level_Count_Field, count);
-      kit::WDialogGetRadioButton(Level_Density, which);
-      kit::WDialogGetReal(Level_Min_Field, mn);
-      kit::WDialogGetReal(Level_Max_Field, mx);
-    });
-    if (!ok) break;
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    const int button = kit::WInfoDialog(kit::Exit_Button);
+    if (button == Level_Colours_Button || button == Level_Style_Button) {
+      if (button == Level_Colours_Button)
+        Define_Colours();
+      else
+        Define_Styles();
+      kit::WDialogSelect(Levels_Dialog);
+      continue;
+    }
+    if (button != 1) break;
+    kit::WClearError();
+    kit::WDialogGetInteger(Level_Count_Field, count);
+    kit::WDialogGetRadioButton(Level_Density, which);
+    kit::WDialogGetReal(Level_Min_Field, mn);
+    kit::WDialogGetReal(Level_Max_Field, mx);
+    if (kit::WInfoError() != kit::Err_None) continue;
     std::string message;
     if (mv::Set_Levels(s.map, v, count, mn, mx, which == 2, message)) break;
     Error_Box(message);
@@ -262,8 +381,16 @@ void Hardcopy(graphics::File_Kind kind, const std::string& path) {
     Error_Box("The file " + path + " cannot be written");
     return;
   }
-  Draw_View(w, h);
+  // The screen's palette comes back after a hardcopy that exchanged
+  // black and white.
+  std::array<int, 256> palette{};
+  for (int k = 0; k < 256; ++k) palette[static_cast<std::size_t>(k)] = graphics::Palette_Colour(k);
+  Draw_View(w, h, Swaps_Black_White(State().background));
   graphics::Hardcopy_End();
+  for (int k = 0; k < 256; ++k) {
+    const int c = palette[static_cast<std::size_t>(k)];
+    graphics::IGrPaletteRGB(k, c & 255, (c >> 8) & 255, (c >> 16) & 255);
+  }
   Redraw();
 }
 
@@ -303,10 +430,10 @@ void Step_Layer(int step) {
 }
 
 void Choose_Colour(int& colour) {
-  int rgb = colour;
+  int rgb = To_Kit_Colour(colour);
   kit::WSelectColour(rgb);
-  if (kit::WInfoCommonDialog() == kit::Common_OK && rgb != colour) {
-    colour = rgb;
+  if (kit::WInfoCommonDialog() == kit::Common_OK && From_Kit_Colour(rgb) != colour) {
+    colour = From_Kit_Colour(rgb);
     State().settings_changed = true;
   }
   Redraw();

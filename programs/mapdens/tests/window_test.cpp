@@ -2,6 +2,7 @@
 // commands of the map window, its dialogs and exports, the calculator run
 // from the shell.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -128,6 +129,72 @@ TEST_F(Map_Window, LevelsDialogKeepsSigmaMultiples) {
   EXPECT_NEAR(v.Level_Sigma_Min, 2.0f, 1e-6);
 }
 
+TEST_F(Map_Window, LevelColoursDialog) {
+  auto& v = md::State().view;
+  ASSERT_EQ(v.Colour_Set, 1);
+  // A swatch does nothing while a built-in set is chosen; Cancel keeps all.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Colours_Button), ks::Press(md::First_Swatch),
+       ks::Tick(md::Colours_Set_2), ks::Press(2), ks::Press(2)});
+  EXPECT_EQ(v.Colour_Set, 1);
+  EXPECT_FALSE(md::State().settings_changed);
+  // The user set, level 5 edited: kept, drawn, and a setting to save.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Colours_Button), ks::Tick(md::Colours_Set_User),
+       ks::Press(md::First_Swatch + 4), ks::Answer_Colour(0xFF8000), ks::Press(1), ks::Press(2)});
+  EXPECT_EQ(v.Colour_Set, 3);
+  EXPECT_TRUE(v.User_Colours_Defined);
+  EXPECT_EQ(v.User_Colours[4], (std::array<int32_t, 3>{255, 128, 0}));
+  EXPECT_TRUE(md::State().settings_changed);
+  EXPECT_EQ(graphics::Palette_Colour(maps::view::First_Level_Colour + 5), graphics::Rgb(255, 128, 0));
+  // Set 2 chosen: the user colours stay for later.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Colours_Button), ks::Tick(md::Colours_Set_2),
+       ks::Press(1), ks::Press(2)});
+  EXPECT_EQ(v.Colour_Set, 2);
+  EXPECT_EQ(v.User_Colours[4], (std::array<int32_t, 3>{255, 128, 0}));
+  EXPECT_EQ(graphics::Palette_Colour(maps::view::First_Level_Colour + 1), graphics::Rgb(68, 120, 57));
+}
+
+TEST_F(Map_Window, LevelStyleDialog) {
+  auto& v = md::State().view;
+  // OK keeps level 3's pair pending and the dialog open; Finish adds level 5.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Style_Button), ks::Type(md::Style_Level, "3"),
+       ks::Type(md::Style_Width, "4"), ks::Tick(md::Style_Dashes), ks::Press(1),
+       ks::Type(md::Style_Level, "5"), ks::Tick(md::Style_Dots), ks::Press(md::Style_Finish), ks::Press(2)});
+  EXPECT_EQ(v.Level_Style[2].Width, 4);
+  EXPECT_EQ(v.Level_Style[2].Type, 3);
+  EXPECT_EQ(v.Level_Style[4].Width, 4);
+  EXPECT_EQ(v.Level_Style[4].Type, 2);
+  EXPECT_EQ(v.Level_Style[3].Width, 1);
+  EXPECT_TRUE(md::State().settings_changed);
+  // Cancel after an OK keeps the pair stored by the OK, not the one shown.
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(md::Level_Style_Button), ks::Type(md::Style_Level, "7"),
+       ks::Type(md::Style_Width, "2"), ks::Press(1), ks::Type(md::Style_Width, "5"), ks::Press(2),
+       ks::Press(2)});
+  EXPECT_EQ(v.Level_Style[6].Width, 2);
+}
+
+TEST_F(Map_Window, DarkBackgroundsPrintBlackAndWhiteExchanged) {
+  EXPECT_TRUE(md::Swaps_Black_White(0));
+  EXPECT_TRUE(md::Swaps_Black_White(0x3D3D3C));
+  EXPECT_FALSE(md::Swaps_Black_White(graphics::Rgb(62, 61, 61)));
+  const std::array<std::array<int, 2>, 5> colours = {
+      {{graphics::Rgb(0, 0, 0), graphics::Rgb(255, 255, 255)},
+       {graphics::Rgb(9, 5, 0), graphics::Rgb(246, 250, 255)},
+       {graphics::Rgb(246, 250, 255), graphics::Rgb(9, 5, 0)},
+       {graphics::Rgb(10, 0, 0), graphics::Rgb(10, 0, 0)},
+       {graphics::Rgb(245, 255, 255), graphics::Rgb(245, 255, 255)}}};
+  for (const auto& [in, out] : colours) EXPECT_EQ(md::Hardcopy_Colour(in), out) << in;
+  // The window opens black on white: the file is drawn white on black, the
+  // screen keeps its colours.
+  const fs::path svg = dir / "swap.svg";
+  Run({ks::Menu(md::Cmd_Metafile), ks::Answer_File(svg.string())});
+  std::ifstream in(svg);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto first_fill = text.find("fill:rgb(");
+  ASSERT_NE(first_fill, std::string::npos);
+  EXPECT_EQ(text.substr(first_fill, 25), "fill:rgb(100%,100%,100%);");
+  EXPECT_EQ(graphics::Palette_Colour(maps::view::Background_Entry), 0);
+}
+
 TEST_F(Map_Window, AddedLayersAndLimits) {
   Run({ks::Menu(md::Cmd_Add_Layers), ks::Type(md::Add_From, "-0.2"), ks::Type(md::Add_To, "1.2"),
        ks::Press(1), ks::Answer_Box(kit::Button::OK)});
@@ -227,14 +294,69 @@ TEST(Shell, SettingsSurviveUnderATemporaryHome) {
   EXPECT_EQ(run("pbso4.bin", "menu 40002\ncolour 1056816\nmenu 40033\nmenu 40024\nbox yes\n"), 0);
   fs::current_path(dir);
   ASSERT_TRUE(fs::exists(dir / "home/.qds/mapdens.set"));
+  // The chooser's 0x102030 is red 0x10, green 0x20, blue 0x30.
   const int chosen = md::State().background;
-  EXPECT_EQ(chosen, 1056816);
+  EXPECT_EQ(chosen, graphics::Rgb(0x10, 0x20, 0x30));
   // Read at the next start.
   EXPECT_EQ(run("", "menu 40024\n"), 0);
   EXPECT_EQ(md::State().background, chosen);
   ::setenv("HOME", saved_home.c_str(), 1);
   fs::current_path(old);
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The last folder under a temporary HOME: written at the exit, read at a
+// start from the toolbar's file first, a blank or missing folder passed over.
+TEST(Shell, LastDirectoryFiles) {
+  const fs::path old = fs::current_path();
+  const fs::path root = fs::temp_directory_path() / ("mapdens_lastdir_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  for (const char* d : {"home/.qds", "one", "two"}) fs::create_directories(root / d);
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  ::setenv("HOME", (root / "home").c_str(), 1);
+  kit::headless::Reset();
+  md::State() = md::Mapdens_State{};
+
+  fs::current_path(root / "one");
+  ASSERT_TRUE(md::Write_Last_Directory());
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(root / "home")) ++files;
+  EXPECT_EQ(files, 2u);  // .qds and .mapdens_dir, no temporary left
+  fs::current_path(root);
+  EXPECT_EQ(md::Read_Last_Directory(), (root / "one").string());
+  EXPECT_EQ(fs::current_path(), root / "one");
+  EXPECT_EQ(md::State().work_dir, (root / "one").string());
+
+  const fs::path tqd = root / "home/.qds/tqd.set";
+  const struct {
+    std::string text;
+    fs::path expected;
+  } cases[] = {
+      {"[Toolbar]\n  LastDirectory = \n  LastDirectory = " + (root / "two").string() + "\n", root / "two"},
+      {"  LastDirectory = " + (root / "gone").string() + "\n", root / "one"},  // falls back to .mapdens_dir
+      {"no such line\n", root / "one"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(tqd) << c.text;
+    fs::current_path(root);
+    md::Read_Last_Directory();
+    EXPECT_EQ(fs::current_path(), c.expected) << c.text;
+  }
+  // Without HOME nothing is read or written.
+  ::unsetenv("HOME");
+  fs::current_path(root);
+  EXPECT_EQ(md::Read_Last_Directory(), "");
+  EXPECT_FALSE(md::Write_Last_Directory());
+  EXPECT_EQ(fs::current_path(), root);
+
+  ::setenv("HOME", saved_home.c_str(), 1);
+  fs::current_path(old);
+  fs::remove_all(root);
 }
 
 }  // namespace
