@@ -137,13 +137,14 @@ void Title(std::string_view rule) {
               " ", " "});
 }
 
-// The derivation for the groups above 92. The special positions are the classes of site
-// symmetry groups conjugate in the group. Every special position of a space
-// group has its constants on the grid of twenty-fourths and passes through
-// points of that grid whose site symmetry is that of the position itself,
-// so the grid is searched exhaustively: grid points of the same site
-// symmetry (the same affine operators, lattice shifts included) form one
-// class, and classes joined by an operator of the group form one position.
+// The derivation from site symmetries. A special position is a class of
+// site-symmetry groups conjugate in the group. Every special position of a
+// space group whose translations are twenty-fourths has its constants on
+// the grid of twenty-fourths and passes through points of that grid whose
+// site symmetry is that of the position itself, so the grid is searched
+// exhaustively: grid points of the same site symmetry (the same affine
+// operators, lattice shifts included) form one class, and classes joined by
+// an operator of the group form one position.
 
 constexpr int32_t Grid = 24;
 
@@ -151,11 +152,14 @@ using Vec3I = vdl::math3d::Vec3<int32_t>;
 
 int32_t Wrapped(int32_t a) { return ((a % Grid) + Grid) % Grid; }
 
-Vec3I On_Grid(const Vec3R& t) {
-  Vec3I g{};
-  for (std::size_t i = 0; i < 3; ++i)
-    g[i] = static_cast<int32_t>(std::lround(t[i] * static_cast<float>(Grid)));
-  return g;
+// False when t is no multiple of 1/24.
+bool On_Grid(const Vec3R& t, Vec3I& g) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float scaled = t[i] * static_cast<float>(Grid);
+    g[i] = static_cast<int32_t>(std::lround(scaled));
+    if (std::fabs(scaled - static_cast<float>(g[i])) > 0.005F) return false;
+  }
+  return true;
 }
 
 struct Grid_Op {
@@ -172,8 +176,9 @@ std::vector<Grid_Op> Grid_Operators(const sym::Space_Group& group) {
   for (std::size_t k = 0; k < block; ++k)
     for (std::size_t m = 0; m < lat; ++m) {
       const Vec3R c = m < group.Centring_Vectors.size() ? group.Centring_Vectors[m] : Vec3R{};
-      const Vec3I t = On_Grid(group.Operators[k].Translation);
-      const Vec3I l = On_Grid(c);
+      Vec3I t{};
+      Vec3I l{};
+      if (!On_Grid(group.Operators[k].Translation, t) || !On_Grid(c, l)) return {};
       ops.push_back({group.Operators[k].Rotation, {t[0] + l[0], t[1] + l[1], t[2] + l[2]}});
     }
   return ops;
@@ -190,15 +195,17 @@ int32_t Index_Of(const Vec3I& p) { return (Wrapped(p[0]) * Grid + Wrapped(p[1]))
 
 Vec3I Point_Of(int32_t index) { return {index / (Grid * Grid), (index / Grid) % Grid, index % Grid}; }
 
+bool Fixes(const Grid_Op& op, const Vec3I& p) {
+  const Vec3I q = Unreduced_Image(op, p);
+  return Wrapped(q[0] - p[0]) == 0 && Wrapped(q[1] - p[1]) == 0 && Wrapped(q[2] - p[2]) == 0;
+}
+
 // The site symmetry of p: per fixing operator its number and lattice shift.
 std::vector<int32_t> Site_Key(const std::vector<Grid_Op>& ops, const Vec3I& p) {
   std::vector<int32_t> key;
   for (std::size_t k = 0; k < ops.size(); ++k) {
+    if (!Fixes(ops[k], p)) continue;
     const Vec3I q = Unreduced_Image(ops[k], p);
-    bool fixed = true;
-    for (std::size_t i = 0; i < 3; ++i)
-      if (Wrapped(q[i] - p[i]) != 0) fixed = false;
-    if (!fixed) continue;
     key.push_back(static_cast<int32_t>(k));
     for (std::size_t i = 0; i < 3; ++i) key.push_back((q[i] - p[i]) / Grid);
   }
@@ -317,9 +324,10 @@ std::string Site_Text(const Vec3I& p, const sym::Rot3& m) {
   return Text_Of(f);
 }
 
-sym::Wyckoff_Info Site_Symmetry_Wyckoff_Positions(const sym::Space_Group& group) {
+// Empty when a translation of the group is off the grid.
+sym::Wyckoff_Info Site_Symmetry_Wyckoff_Positions(const std::vector<Grid_Op>& ops,
+                                                  const sym::Space_Group& group) {
   sym::Wyckoff_Info list;
-  const std::vector<Grid_Op> ops = Grid_Operators(group);
   if (ops.size() < 2) return list;
   constexpr int32_t points = Grid * Grid * Grid;
   // Classes of grid points of one site symmetry.
@@ -365,15 +373,12 @@ sym::Wyckoff_Info Site_Symmetry_Wyckoff_Positions(const sym::Space_Group& group)
     const Vec3I p = Point_Of(first_point[static_cast<std::size_t>(c)]);
     sym::Rot3 sum{};
     for (const Grid_Op& op : ops) {
-      const Vec3I q = Unreduced_Image(op, p);
-      if (Wrapped(q[0] - p[0]) != 0 || Wrapped(q[1] - p[1]) != 0 || Wrapped(q[2] - p[2]) != 0) continue;
+      if (!Fixes(op, p)) continue;
       for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j) sum[i][j] += op.r[i][j];
     }
     if (list.Num_Positions >= sym::Max_Wyckoff_Positions) break;
     Append(list, group, Site_Text(p, sum));
-    list.Positions[static_cast<std::size_t>(list.Num_Positions - 1)].Multiplicity =
-        static_cast<int32_t>(ops.size()) / order[static_cast<std::size_t>(c)];
   }
   return list;
 }
@@ -407,7 +412,18 @@ void Standard_Position_Form(Position_Form& p) {
 }
 
 sym::Wyckoff_Info Derived_Wyckoff_Positions(const sym::Space_Group& group) {
-  if (group.Group_Number < 1 || group.Group_Number > 92) return Site_Symmetry_Wyckoff_Positions(group);
+  // The operator-by-operator search below holds for groups 1 to 92 only.
+  // Above them its tests fail: coefficients reset to 1 turn the lines and
+  // planes x,2x,z and x,-x,0 of trigonal and hexagonal groups into other
+  // sets; a line such as x,x,0 lying in a listed plane x,y,0 passes for that
+  // plane, since only the free coordinates and the fixed part are compared;
+  // and an image written with permuted letters (x,y,x of x,x,z) is not
+  // recognised as listed. Those groups, and settings of no known number,
+  // take their positions from the classes of site symmetries.
+  if (group.Group_Number < 1 || group.Group_Number > 92) {
+    const std::vector<Grid_Op> ops = Grid_Operators(group);
+    if (!ops.empty()) return Site_Symmetry_Wyckoff_Positions(ops, group);
+  }
   sym::Wyckoff_Info list;
   const auto n = static_cast<int32_t>(std::min<std::size_t>(
       static_cast<std::size_t>(std::max(group.General_Multiplicity, 0)), group.Operators.size()));
