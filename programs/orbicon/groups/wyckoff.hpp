@@ -15,7 +15,9 @@ void Wyckoff_Information();
 void Wyckoff_Information_File();
 
 // The derived positions: multiplicity, number of orbit points and orbit
-// texts (site letters and representatives blank).
+// texts (site letters and representatives blank). Groups 1 to 92 are
+// searched operator by operator; the groups above, and settings of no known
+// number, by classes of conjugate site symmetries.
 vdl::symmetry::Wyckoff_Info Derived_Wyckoff_Positions(const vdl::symmetry::Space_Group& group);
 // Writes Wyckoff_Positions.inf anew: empty when the derived count equals
 // the count of the group's own positions, else both lists.

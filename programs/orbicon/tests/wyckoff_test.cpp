@@ -47,24 +47,24 @@ std::vector<int> Sorted_Multiplicities(const sym::Wyckoff_Info& w) {
   return m;
 }
 
-// The positions derived from a group's operators against cctbx. The derivation reaches every position of the
-// triclinic, monoclinic and orthorhombic groups and of the first tetragonal
-// ones (numbers 1 to 92, standard and other settings); of the groups above
-// it misses or doubles some (tetragonal, trigonal, hexagonal and cubic
-// groups with several kinds of axes), which are not held to the oracle.
-TEST(WyckoffPositions, DerivedPositionsEqualCctbxUpToGroup92) {
+// The positions derived from a group's operators against cctbx, every
+// standard setting and the other settings.
+TEST(WyckoffPositions, DerivedPositionsEqualCctbx) {
   const auto fixture = Fixture();
   ASSERT_EQ(fixture.size(), 290u);
-  for (std::size_t g = 0; g < fixture.size(); ++g) {
-    const Setting& s = fixture[g];
+  for (const Setting& s : fixture) {
     sym::Space_Group group;
     sym::Set_SpaceGroup(s.symbol, group);
     ASSERT_FALSE(sym::Err_Symmetry) << s.symbol;
     std::vector<int> want = s.mult;
     std::sort(want.begin(), want.end());
-    const bool low = g < 230 ? g + 1 <= 92 : group.Group_Number > 0 && group.Group_Number <= 92;
-    if (low) {
-      EXPECT_EQ(Sorted_Multiplicities(orbicon::groups::Derived_Wyckoff_Positions(group)), want) << s.symbol;
+    const sym::Wyckoff_Info derived = orbicon::groups::Derived_Wyckoff_Positions(group);
+    EXPECT_EQ(Sorted_Multiplicities(derived), want) << s.symbol << " (" << group.Group_Number << ")";
+    // Each orbit, written out, is as long as its multiplicity says.
+    for (int32_t k = 0; k < derived.Num_Positions; ++k) {
+      const sym::Wyckoff_Position& w = derived.Positions[static_cast<std::size_t>(k)];
+      EXPECT_EQ(w.Multiplicity, group.Num_Centring_Vectors * w.Orbit_Count)
+          << s.symbol << ": " << w.Orbit_Texts[0];
     }
   }
 }
@@ -102,8 +102,9 @@ TEST(WyckoffPositions, ItgenSymbolsBuildTheirTableSettings) {
 }
 
 // The file operation in a folder: a missing itgen.spg is reported and not
-// created; a file of three groups (one line not "SPGR", a group whose
-// derived count differs) leaves the outcome of the last group.
+// created; a file of three groups (one line not "SPGR", a setting the table
+// carries no positions for) leaves the outcome of the last group; groups
+// whose counts agree leave the file empty.
 TEST(WyckoffPositions, FileOperationReadsItgenAndCreatesNothing) {
   const fs::path dir = Fresh_Folder();
   const fs::path here = fs::current_path();
@@ -113,21 +114,24 @@ TEST(WyckoffPositions, FileOperationReadsItgenAndCreatesNothing) {
   EXPECT_NE(vdl::messages::Recorded().screen.find(" The file ITGEN.SPG is not present"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "itgen.spg"));
   std::ofstream(dir / "itgen.spg")
-      << "! three groups\nSPGR    1  P 1\nspgr    2  P -1\nSPGR  221  P 4/m m m\n";
+      << "! three groups\nSPGR    1  P 1\nspgr    2  P -1\nSPGR  228  -F 4ud 2vw 3\n";
   vdl::messages::Start_Recording();
   orbicon::groups::Wyckoff_Information_File();
   const std::string screen = vdl::messages::Recorded().screen;
   EXPECT_NE(screen.find(" Grupo Espacial: P 1"), std::string::npos);
   EXPECT_EQ(screen.find("P -1"), std::string::npos);
-  EXPECT_NE(screen.find(" Grupo Espacial: P 4/m m m"), std::string::npos);
+  EXPECT_NE(screen.find(" Grupo Espacial: -F 4ud 2vw 3"), std::string::npos);
   const std::string inf = Bytes(dir / "Wyckoff_Positions.inf");
-  EXPECT_NE(inf.find(" => Special Wyckoff Positions for P 4/m m m"), std::string::npos);
-  // P 1 alone: nothing to examine, the file is left empty.
-  std::ofstream(dir / "itgen.spg") << "SPGR    1  P 1\n";
-  vdl::messages::Start_Recording();
-  orbicon::groups::Wyckoff_Information_File();
-  EXPECT_TRUE(fs::exists(dir / "Wyckoff_Positions.inf"));
-  EXPECT_EQ(fs::file_size(dir / "Wyckoff_Positions.inf"), 0u);
+  EXPECT_NE(inf.find(" => Special Wyckoff Positions for"), std::string::npos);
+  EXPECT_NE(inf.find("1/8,1/8,1/8"), std::string::npos);
+  // P 1 (nothing to examine) and P 4/m m m (counts agree): the file is left empty.
+  for (const char* line : {"SPGR    1  P 1\n", "SPGR  123  P 4/m m m\n"}) {
+    std::ofstream(dir / "itgen.spg") << line;
+    vdl::messages::Start_Recording();
+    orbicon::groups::Wyckoff_Information_File();
+    EXPECT_TRUE(fs::exists(dir / "Wyckoff_Positions.inf")) << line;
+    EXPECT_EQ(fs::file_size(dir / "Wyckoff_Positions.inf"), 0u) << line;
+  }
   vdl::messages::Set_Message_Sink(vdl::messages::Console_Sink);
   fs::current_path(here);
   fs::remove_all(dir);
