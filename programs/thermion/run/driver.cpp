@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/records/records.hpp"
-#include "qd/spr_file/spr_file.hpp"
 #include "thermion/run/costs.hpp"
 #include "thermion/run/observations.hpp"
 #include "thermion/run/results.hpp"
@@ -103,57 +102,6 @@ bool Any_Active(std::initializer_list<int32_t> terms) {
   return false;
 }
 
-// The profile points of a .spr file into the observations.
-bool Read_Spr_File(const std::string& given) {
-  const std::string name = given.find('.') != std::string::npos ? given : given + ".spr";
-  std::vector<std::string> lines;
-  const int32_t unit = vdl::strings::Get_Free_Unit();
-  records::Open_Options o;
-  o.status = records::Open_Status::Old;
-  o.action = records::Open_Action::Read;
-  if (unit < 0 || records::Open(unit, name, o) != records::Ok) {
-    Set_Err_Observ(" Error reading the profile intensity file: " + name);
-    return false;
-  }
-  for (std::string line; records::Read_Record(unit, line) == records::Ok;)
-    lines.push_back(vdl::Fit(line, 180));
-  records::Close(unit);
-  constexpr int32_t Reference = 1000000000;  // the ends of each record are counted back from it
-  qd::spr_file::Spr_Data data;
-  std::string message;
-  if (!qd::spr_file::Parse_Spr_Lines(lines, name, Observations.Num_Kept, Reference, data, message)) {
-    Set_Err_Observ(message);
-    return false;
-  }
-  Observation_Set& obs = Observations;
-  obs.Spr_Refs = data.M;
-  if (obs.Num_Kept == 0) obs.Num_Kept = data.M;
-  if (lines.size() > 1) {
-    const std::string l2 = Trimmed(lines[1], Trim::Trailing);
-    obs.Spr_Label = vdl::Fit(
-        l2.substr(l2.find_last_of(' ') == std::string::npos ? 0 : l2.find_last_of(' ') + 1), 6);
-  }
-  obs.Points.clear();
-  for (int32_t k = 0; k < data.count && U(k) < data.records.size(); ++k) {
-    const auto& r = data.records[U(k)];
-    Profile_Point p;
-    p.Yobs = r.V1;
-    p.Variance = r.V2;
-    p.Ycalc = r.V3;
-    p.Aux_Value = r.V4;
-    p.Two_Theta = r.V5;
-    p.First_Ref = Reference + 1 - r.j1;
-    p.Last_Ref = Reference + 1 - r.j2;
-    p.Num_Contrib = p.Last_Ref - p.First_Ref + 1;
-    p.Shape = r.profile;
-    obs.Points.push_back(std::move(p));
-  }
-  obs.Num_Points = static_cast<int32_t>(obs.Points.size());
-  obs.Sum_Yobs = data.sum_v1;
-  obs.Mean_Variance = data.mean_v2;
-  return true;
-}
-
 // Everything from the observations to the structure factors; false when the
 // run must stop (stop_now: without waiting).
 bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_now) {
@@ -244,7 +192,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
         !records::File_Exists(pfile.find('.') != std::string::npos ? pfile : pfile + ".spr")) {
       Screen(" => No profile-file (or wrong name!) has been provided! ");
       Switch_Off({10, 11});
-    } else if (!Read_Spr_File(pfile)) {
+    } else if (!Read_Profile_Observations(pfile)) {
       Screen(" => Error reading powder profile file");
       Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
       return false;
