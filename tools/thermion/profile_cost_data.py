@@ -20,12 +20,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "qd2k"))
 from fixture_header import header  # noqa: E402
-from pbso4_anneal_data import ATOMS, CELL, LAMBDA, LENGTHS  # noqa: E402
+from cost_terms_data import model  # noqa: E402
+from pbso4_anneal_data import ATOMS, CELL, LAMBDA  # noqa: E402
 
 import numpy as np  # noqa: E402
-from cctbx import adptbx, crystal, miller, xray  # noqa: E402
+from cctbx import crystal, miller  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
-from cctbx.eltbx import xray_scattering  # noqa: E402
 
 SCRIPT = "tools/thermion/profile_cost_data.py"
 PACKAGES = ["python3-cctbx", "python3-numpy"]
@@ -39,14 +39,8 @@ NUM_REFL, NUM_POINTS, NUM_PARAMS = 12, 20, 13
 
 
 def calculated_f(hkl):
-    cs = crystal.symmetry(unit_cell=CELL, space_group_symbol="P n m a")
-    sc = flex.xray_scatterer()
-    for label, t, _, _, _, b in ATOMS:
-        sc.append(xray.scatterer(label=label, site=SITES[label], u=adptbx.b_as_u(b), occupancy=1.0,
-                                 scattering_type=t))
-    xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
-    xs.scattering_type_registry(custom_dict={k: xray_scattering.gaussian(v) for k, v in LENGTHS.items()})
-    ms = miller.set(cs, flex.miller_index(hkl), anomalous_flag=False)
+    xs = model([SITES[a[0]] for a in ATOMS])
+    ms = miller.set(xs.crystal_symmetry(), flex.miller_index(hkl), anomalous_flag=False)
     return np.abs(np.array(ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()))
 
 
