@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "platform/records/records.hpp"
+#include "qd/spr_file/spr_file.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
@@ -258,6 +259,50 @@ void Write_Gobs_FoFc(int32_t unit, const std::vector<Gobs_Group>& groups, const 
   }
   const float rf = sum_obs != 0.0f ? 100.0f * sum_delta / sum_obs : 0.0f;
   records::Write_Formatted(unit, "(a,f12.5)", {"  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ", rf});
+}
+
+bool Read_Profile_Observations(const std::string& given) {
+  const std::string name = given.find('.') != std::string::npos ? given : given + ".spr";
+  std::vector<std::string> lines;
+  if (!Read_Lines(name, lines, false)) {
+    Set_Err_Observ(" Error reading the profile intensity file: " + name);
+    return false;
+  }
+  for (std::string& line : lines) line = vdl::Fit(line, 180);
+  constexpr int32_t Reference = 1000000000;  // the ends of each record are counted back from it
+  qd::spr_file::Spr_Data data;
+  std::string message;
+  if (!qd::spr_file::Parse_Spr_Lines(lines, name, Observations.Num_Kept, Reference, data, message)) {
+    Set_Err_Observ(message);
+    return false;
+  }
+  Observation_Set& obs = Observations;
+  obs.Spr_Refs = data.M;
+  if (obs.Num_Kept == 0) obs.Num_Kept = data.M;
+  if (lines.size() > 1) {
+    const std::string l2 = vdl::Trimmed(lines[1], vdl::Trim::Trailing);
+    obs.Spr_Label = vdl::Fit(
+        l2.substr(l2.find_last_of(' ') == std::string::npos ? 0 : l2.find_last_of(' ') + 1), 6);
+  }
+  obs.Points.clear();
+  for (int32_t k = 0; k < data.count && U(k) < data.records.size(); ++k) {
+    const auto& r = data.records[U(k)];
+    Profile_Point p;
+    p.Yobs = r.V1;
+    p.Variance = r.V2;
+    p.Ycalc = r.V3;
+    p.Aux_Value = r.V4;
+    p.Two_Theta = r.V5;
+    p.First_Ref = Reference + 1 - r.j1;
+    p.Last_Ref = Reference + 1 - r.j2;
+    p.Num_Contrib = p.Last_Ref - p.First_Ref + 1;
+    p.Shape = r.profile;
+    obs.Points.push_back(std::move(p));
+  }
+  obs.Num_Points = static_cast<int32_t>(obs.Points.size());
+  obs.Sum_Yobs = data.sum_v1;
+  obs.Mean_Variance = data.mean_v2;
+  return true;
 }
 
 }  // namespace thermion::run

@@ -75,6 +75,13 @@ void Read_Gobs_Observations(std::string_view file_name, const vdl::cell::Cell_Ty
                             const vdl::symmetry::Space_Group& group, bool friedel,
                             std::vector<Gobs_Group>& groups, vdl::reflections::Reflection_List& reflections);
 
+// The profile points of a .spr file (the given name, or with ".spr" when it
+// has no extension) into Observations: each point's contributing
+// reflections index Obs_Reflections from 1. Sets Num_Points, Sum_Yobs,
+// Mean_Variance and Spr_Refs (and Num_Kept when it is 0); false with the
+// error set when the file cannot be opened or read.
+bool Read_Profile_Observations(const std::string& given);
+
 void Write_Reflections_FoFc(int32_t unit, const vdl::reflections::Reflection_List& reflections,
                             std::optional<std::string_view> radiation = std::nullopt);
 // Sets Scale_Factor from the sums of the groups, then lists them.

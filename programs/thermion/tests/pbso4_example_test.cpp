@@ -134,6 +134,52 @@ double Misfit(const vdl::atoms::Atom_List& sol, const vdl::cell::Cell_Type& cell
   return best;
 }
 
+// The _gen.cif of a run, read by the library's CIF reader, holds the cell,
+// group and atoms that gemmi reads from the committed copy of the example's
+// file (tools/thermion/gen_cif_atoms.py).
+void Expect_Gemmi_Atoms(const fs::path& cif) {
+  vdl::cell::Cell_Type cell;
+  vdl::symmetry::Space_Group group;
+  vdl::atoms::Atom_List atoms;
+  vdl::structure_io::Read_Crystal_Structure(cif.string(), cell, group, atoms, "CIF");
+  ASSERT_FALSE(vdl::structure_io::Err_Formats) << vdl::structure_io::Err_Formats_Mess;
+  std::ifstream in(fs::path(QS_TEST_DATA) / "pbso4_gen_atoms.txt");
+  int32_t n = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string kind;
+    w >> kind;
+    if (kind == "cell") {
+      for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0.0f;
+        w >> v;
+        EXPECT_NEAR(cell.Cell_Lengths[i], v, 1e-4f) << i;
+      }
+      for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0.0f;
+        w >> v;
+        EXPECT_NEAR(cell.Cell_Angles[i], v, 1e-4f) << i;
+      }
+    } else if (kind == "group") {
+      std::string rest;
+      std::getline(w, rest);
+      const std::size_t last = rest.find_last_of(' ');
+      EXPECT_EQ(group.HM_Symbol, rest.substr(1, last - 1));
+      EXPECT_EQ(group.General_Multiplicity, std::stoi(rest.substr(last + 1)));
+    } else if (kind == "atom") {
+      ASSERT_LT(n, atoms.N_Atoms) << line;
+      const auto& a = atoms.Atoms[static_cast<std::size_t>(n++)];
+      std::string label;
+      std::array<float, 3> x{};
+      w >> label >> x[0] >> x[1] >> x[2];
+      EXPECT_EQ(a.Label, label);
+      for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(a.Coords[i], x[i], 1e-5f) << label << " " << i;
+    }
+  }
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(atoms.N_Atoms, n);
+}
+
 TEST(Pbso4Example, FixedSeedFindsTheStructure) {
   const fs::path dir = Example_Folder();
   ASSERT_EQ(Run_Thermion(dir, {"pbso4.vdf"}), 0) << Bytes(dir / "screen");
@@ -157,9 +203,7 @@ TEST(Pbso4Example, FixedSeedFindsTheStructure) {
   const std::string out = Bytes(dir / "pbso4.out");
   EXPECT_NE(out.find("= Final Cost of minimized functions ="), std::string::npos);
   EXPECT_NE(out.find("SIMULATED ANNEALING STATE VECTOR: FINAL STATE"), std::string::npos);
-  const std::string cif = Bytes(dir / "pbso4_gen.cif");
-  for (const char* label : {"Pb ", "S ", "O1 ", "O2 ", "O3 "})
-    EXPECT_NE(cif.find(label), std::string::npos) << label;
+  Expect_Gemmi_Atoms(dir / "pbso4_gen.cif");
   const std::string vesta = Bytes(dir / "pbso4.vesta");
   EXPECT_NE(vesta.find("IMPORT_STRUCTURE\npbso4_gen.cif\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "pbso4.qst"));  // no viewer commands

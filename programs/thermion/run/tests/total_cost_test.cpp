@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,7 @@ class Total_Cost : public ::testing::Test {
     rc::Read_Refinement_Codes(lines_, 1, lines_.N_Lines, th::Job.Atoms, th::Job.Group);
     ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
     th::Init_Err_Cost();
+    th::Costs = th::Cost_Function_Set{};  // neutrons, whatever an earlier test chose
     th::Readn_Set_CostFunctPars(lines_, th::Job.Atoms, th::Job.Group);
     th::Read_Observations(std::string(QS_SOURCE_DIR) + "/examples/pbso4_thermion/pbso4.hkl", th::Job.Cell,
                           th::Job.Group, true, th::Observations.Obs_Reflections);
@@ -98,6 +101,52 @@ TEST_F(Total_Cost, TheFirstCallIsFullEvenWhenOneParameterMoved) {
   th::Total_Cost(v, first);
   th::Total_Cost(v, again);
   EXPECT_EQ(first, again);
+}
+
+// The profile terms on the small .spr of tools/thermion/profile_cost_data.py,
+// unweighted and under each weighting scheme, against numpy.
+TEST_F(Total_Cost, ProfileTermsEqualNumpy) {
+  const std::string data = QS_TEST_DATA;
+  auto& obs = th::Observations;
+  th::Init_Err_Observ();
+  th::Read_Observations(data + "/profile.int", th::Job.Cell, th::Job.Group, true, obs.Obs_Reflections);
+  ASSERT_EQ(obs.Obs_Reflections.Num_Refl, 12);
+  obs.Num_Kept = 0;
+  ASSERT_TRUE(th::Read_Profile_Observations(data + "/profile.spr")) << th::Err_Observ_Mess;
+  ASSERT_EQ(obs.Num_Points, 20);
+  vdl::structure_factors::Setup_Structure_Factor_Tables(obs.Obs_Reflections, th::Job.Atoms, th::Job.Group,
+                                                        th::Costs.Radiation, th::Costs.Wave);
+  vdl::structure_factors::Calc_List_Structure_Factors(th::Job.Atoms, th::Job.Group, obs.Obs_Reflections,
+                                                      th::Costs.Radiation, th::Costs.Wave);
+  ASSERT_EQ(rc::Refinable_Parameters.Count, 13);
+  std::ifstream in(data + "/profile_costs.txt");
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string kind;
+    w >> kind;
+    if (kind == "c10") {
+      obs.Weight_Given = false;
+    } else if (kind == "c11") {
+      obs.Weight_Given = true;
+      w >> obs.Weight_Scheme;
+    } else {
+      continue;
+    }
+    float want = 0.0f, got = -1.0f;
+    w >> want;
+    obs.Scale_Factor = 1.0f;
+    th::Profile_Cost(got);
+    // The costs gather the single-precision |Fc| of the twelve reflections
+    // over differences a few times smaller than the points: 1e-3 of the
+    // term, where a wrong scale, weight or divisor moves it by far more.
+    EXPECT_NEAR(got, want, 1e-3f * want) << line;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+  obs.Weight_Given = false;
+  obs.Points.clear();
+  obs.Num_Points = 0;
 }
 
 }  // namespace
