@@ -103,6 +103,12 @@ void Integrate_Detector_Frames(std::span<const ins::Powder_Numor> numors, std::i
   const float q = normalisation ? *normalisation : Monitor(first_active, 1);
   for (std::size_t i : runs) {
     const ins::Powder_Numor& r = numors[i];
+    // Every frame holds the counts of the whole bank, and its monitor and
+    // scan angle.
+    if (r.n_frames > 0 && (r.counts.rows < Frame_Values || r.counts.columns < r.n_frames ||
+                           r.frame_table.rows < Angle_Row || r.frame_table.columns < r.n_frames))
+      return Fail(pattern, " Numor " + std::to_string(r.numor) + ": its frames do not hold the " +
+                               std::to_string(Frame_Values) + " counts of the 128 x 128 bank!");
     float travel = 0.0f;
     for (std::int32_t f = 1; f < r.n_frames; ++f) travel += std::abs(Scan_Angle(r, f + 1) - Scan_Angle(r, f));
     if (travel > Max_Scan_Travel)

@@ -193,7 +193,12 @@ TEST_F(Runfetch_Test, EveryInstrumentTakesItsRoadAndNamesItsFiles) {
       {{"-ins", "larch", "-dir", "data", "-num", "102576", "-fmt", "2"},
        "larch_102576.dat",
        "larch_102576.dat"},
-      {{"-ins", "cedar", "-dir", "data", "-num", "4711", "-per", "31.25"}, "cells:   45  84", "cedar.bin"},
+      // The instrument module's bank run is a small fixture, not a whole
+      // 128 x 128 bank: it is refused (the bank itself is tested on
+      // synthetic frames).
+      {{"-ins", "cedar", "-dir", "data", "-num", "4711", "-per", "31.25"},
+       "its frames do not hold the 16384 counts of the 128 x 128 bank!",
+       nullptr},
       {{"-ins", "maple", "-dir", "data", "-num", "88", "-det", "7"},
        "maple_000088_Det_007.xys",
        "maple_000088_Det_007.xys"},
@@ -230,10 +235,6 @@ TEST_F(Runfetch_Test, EveryInstrumentTakesItsRoadAndNamesItsFiles) {
   EXPECT_EQ(Bytes(dir / "six.buf"),
             "six_0001.xys\nsix_0002.xys\nsix_0003.xys\nsix_0004.xys\nsix_0005.xys\nsix_0006.xys\n");
   EXPECT_FALSE(fs::exists(dir / "five.buf") || fs::exists(dir / "none_000501"));
-  std::ifstream calib(dir / "cedar.bin", std::ios::binary);
-  std::int32_t head[2] = {0, 0};
-  calib.read(reinterpret_cast<char*>(head), sizeof head);
-  EXPECT_EQ(head[0], 128);
 }
 
 TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
