@@ -296,19 +296,15 @@ bool Read_Calibration(std::string_view code, bool announce) {
 // fastest, after the two sizes.
 void Write_Calibration_Table() {
   std::vector<std::byte> bytes;
-  const auto put = [&](std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::byte>((u >> (8 * b)) & 0xFFu));
-  };
-  put(frames::Bank_Cells);
-  put(frames::Bank_Detectors);
+  frames::Append_Int(bytes, frames::Bank_Cells);
+  frames::Append_Int(bytes, frames::Bank_Detectors);
   const bool whole = Calibration.allocated && Calibration.n_cells == frames::Bank_Cells &&
                      Calibration.n_det == frames::Bank_Detectors;
   for (std::int32_t d = 0; d < frames::Bank_Detectors; ++d)
     for (std::int32_t c = 0; c < frames::Bank_Cells; ++c)
-      put(whole && Calibration.on(c, d)
-              ? static_cast<std::int32_t>(std::lround(1000.0f * Calibration.eff(c, d)))
-              : 0);
+      frames::Append_Int(bytes, whole && Calibration.on(c, d)
+                                    ? static_cast<std::int32_t>(std::lround(1000.0f * Calibration.eff(c, d)))
+                                    : 0);
   if (!frames::Write_Binary_File("calib_cedar.bin", bytes))
     msg::Error_Message_Con("The file calib_cedar.bin cannot be written");
 }

@@ -41,6 +41,13 @@ float Scan_Angle(const ins::Powder_Numor& r, std::int32_t f) {
   return r.frame_table.at(Angle_Row - 1, f - 1);
 }
 
+void Fail(vdl::patterns::Diffraction_Pattern& pattern, std::string_view message) {
+  pattern = vdl::patterns::Diffraction_Pattern{};
+  ins::Set_Err_Instrm_Data(message);
+}
+
+}  // namespace
+
 void Append_Int(std::vector<std::byte>& out, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::byte>((u >> (8 * k)) & 0xFFu));
@@ -50,13 +57,6 @@ void Append_Real(std::vector<std::byte>& out, float v) {
   std::memcpy(&u, &v, 4);
   Append_Int(out, static_cast<std::int32_t>(u));
 }
-
-void Fail(vdl::patterns::Diffraction_Pattern& pattern, std::string_view message) {
-  pattern = vdl::patterns::Diffraction_Pattern{};
-  ins::Set_Err_Instrm_Data(message);
-}
-
-}  // namespace
 
 std::int32_t Raw_Index(std::int32_t c, std::int32_t d) {
   return d % 2 == 1 ? Bank_Cells * (d - 1) + c : Bank_Cells * (d - 1) + Bank_Cells + 1 - c;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "vdl/instrument/calibration.hpp"
 #include "vdl/instrument/numor.hpp"
@@ -26,6 +27,11 @@ inline constexpr float Bank_Half_Height = 150.0f;  // millimetres
 // The raw index (1-based) of cell c of detector d (both 1-based) in a frame:
 // odd detectors in cell order, even ones reversed.
 std::int32_t Raw_Index(std::int32_t c, std::int32_t d);
+
+// A 32-bit integer or real appended little-endian, as the binary files hold
+// them.
+void Append_Int(std::vector<std::byte>& out, std::int32_t v);
+void Append_Real(std::vector<std::byte>& out, float v);
 
 // Writes the bytes to the file through a temporary beside it and a rename;
 // false when it cannot.

@@ -71,18 +71,19 @@ TEST_F(Results, VestaSceneOfTheViewerCommands) {
 }
 
 TEST_F(Results, ViewerFileHoldsTheModelAndTenCommandsAtMost) {
-  std::string commands;
-  for (int i = 1; i <= 12; ++i) commands += (i > 1 ? ";" : "") + std::string("cmd") + std::to_string(i);
+  // Twelve viewer lines joined by ";" as the job gives them.
+  std::string viewer_lines;
+  for (int i = 1; i <= 12; ++i) viewer_lines += (i > 1 ? ";" : "") + std::string("LINE") + std::to_string(i);
   const std::array<float, 80> best{};
-  th::Write_QST(Path("view.qst") + "  " + commands, best, 1.0f);
+  th::Write_QST(Path("view.qst") + "  " + viewer_lines, best, 1.0f);
   const std::vector<std::string> q = File_Lines(Path("view.qst"));
   ASSERT_EQ(q.size(), 4u + 2u + 10u + 1u);
   EXPECT_EQ(q[0], "TITLE  QST-file generated with Write_QST");
   EXPECT_EQ(q[1], "SPACEG P n m a");
   EXPECT_EQ(q[2], "CELL      5.00000     6.00000     7.00000  90.000  90.000  90.000");
   EXPECT_EQ(q[4].substr(0, 49), "Atom Si1                 SI       0.10000     0.2");
-  EXPECT_EQ(q[6], "cmd1");
-  EXPECT_EQ(q[15], "cmd10");
+  EXPECT_EQ(q[6], "LINE1");
+  EXPECT_EQ(q[15], "LINE10");
   EXPECT_EQ(q.back(), "!");
   EXPECT_NE(vdl::messages::Recorded().screen.find("12 viewer commands given; only the first 10 are used"),
             std::string::npos);
