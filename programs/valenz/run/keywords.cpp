@@ -1,0 +1,153 @@
+// The names of a Valenz run and the job keywords of its VDF file.
+#include <cmath>
+#include <string>
+
+#include "platform/records/records.hpp"
+#include "valenz/run/run.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/text.hpp"
+
+namespace valenz::run {
+
+namespace {
+
+bool Ends_With(std::string_view text, std::string_view end) {
+  return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool Starts(std::string_view up, std::string_view key) { return up.rfind(key, 0) == 0; }
+
+// The text after the first blank of a line, left-adjusted.
+std::string After_First_Blank(std::string_view line) {
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return std::string();
+  return vdl::Trimmed(line.substr(blank + 1), vdl::Trim::Leading);
+}
+
+std::string From_Column(std::string_view line, std::size_t column) {
+  return column - 1 < line.size() ? std::string(line.substr(column - 1)) : std::string();
+}
+
+void Add_Line(std::vector<std::string>& table, std::string text, std::string_view keyword,
+              Job_Settings& job) {
+  if (table.size() >= Max_User_Lines) {
+    job.dropped.push_back(std::string(keyword) + " " + text);
+    return;
+  }
+  table.push_back(vdl::Trimmed(vdl::Fit(text, User_Line_Length), vdl::Trim::Trailing));
+}
+
+void Read_Map_Line(const std::string& up, Job_Settings& job) {
+  const std::string rest = From_Column(up, 5);
+  std::string species(4, ' ');
+  int32_t na = 0, nb = 0, nc = 0;
+  float drmax = 0.0f, delta = job.delta;
+  if (records::Read_List(rest, {records::Target(na), nb, nc, records::Target(species, 4), drmax, delta}) ==
+      records::Ok) {
+    job.delta = delta;
+  } else if (records::Read_List(rest, {records::Target(na), nb, nc, records::Target(species, 4), drmax}) !=
+             records::Ok) {
+    na = nb = nc = 32;
+    species = "    ";
+    drmax = 4.0f;
+  }
+  job.na = na;
+  job.nb = nb;
+  job.nc = nc;
+  job.drmax = drmax;
+  job.test_species = vdl::Padded(vdl::Fit(vdl::strings::Upper_Copy(species), 4), 4);
+  std::string symbol;
+  vdl::scattering_tables::Get_Chem_Symbol(job.test_species, symbol);
+  job.test_symbol = vdl::strings::Upper_Copy(vdl::Used(symbol));
+  // The charge after the first "+", or from the first "-" on; none without
+  // either sign.
+  const std::string s(vdl::Used(job.test_species));
+  job.test_charge = 0.0f;
+  if (const std::size_t plus = s.find('+'); plus != std::string::npos) {
+    (void)records::Read_List(s.substr(plus + 1), {records::Target(job.test_charge)});
+  } else if (const std::size_t minus = s.find('-'); minus != std::string::npos) {
+    (void)records::Read_List(s.substr(minus), {records::Target(job.test_charge)});
+  }
+  if (Starts(up, "MAP"))
+    job.bvs_map = true;
+  else
+    job.bvel_map = true;
+}
+
+}  // namespace
+
+std::string Input_Stem(std::string_view argument) {
+  std::string a(vdl::Used(argument));
+  if (Ends_With(a, ".vdf") || Ends_With(a, ".cif")) a.resize(a.size() - 4);
+  return a;
+}
+
+std::string Output_Code(std::string_view stem) {
+  const std::size_t slash = stem.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? stem : stem.substr(slash + 1));
+}
+
+void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job) {
+  for (const std::string& raw : lines.Lines) {
+    const std::string line = vdl::Trimmed(raw, vdl::Trim::Both);
+    const std::string up = vdl::strings::Upper_Copy(line);
+    if (Starts(up, "TITL")) {
+      job.title = From_Column(up, 6);
+      if (job.title.empty()) job.title = " ";
+      continue;
+    }
+    if (Starts(up, "BVPAR")) {
+      Add_Line(job.bvpar, After_First_Blank(up), "BVPAR", job);
+      continue;
+    }
+    if (Starts(up, "QST_CMD")) {
+      Add_Line(job.viewer_commands, After_First_Blank(line), "QST_CMD", job);
+      continue;
+    }
+    if (Starts(up, "BVELPAR")) {
+      Add_Line(job.bvelpar, After_First_Blank(up), "BVELPAR", job);
+      continue;
+    }
+    if (Starts(up, "DMAX")) {
+      // Not a number or not a length (infinite, zero, negative) reads as no value.
+      if (records::Read_List(From_Column(up, 5), {records::Target(job.dmax), job.dangl}) != records::Ok ||
+          !std::isfinite(job.dmax) || !(job.dmax > 0.0f) || !std::isfinite(job.dangl)) {
+        job.dmax = 3.2f;
+        job.dangl = 0.0f;
+      }
+      continue;
+    }
+    if (Starts(up, "RESTDA")) {
+      if (records::Read_List(From_Column(up, 7), {records::Target(job.rdmax), job.ramin}) != records::Ok) {
+        job.rdmax = 2.5f;
+        job.ramin = 45.0f;
+      }
+      continue;
+    }
+    if (Starts(up, "RESTR_FILE")) job.restr_file = After_First_Blank(line);
+    if (Starts(up, "SOFTBVS")) {
+      job.softbvs = true;
+      continue;
+    }
+    if (Starts(up, "TOL")) {
+      if (records::Read_List(From_Column(up, 4), {records::Target(job.tol)}) != records::Ok ||
+          job.tol < 0.001f)
+        job.tol = 30.0f;
+      continue;
+    }
+    if (Starts(up, "DISTAN")) job.distan = true;
+    if (Starts(up, "RESTR")) job.restr = true;
+    if (Starts(up, "OUTMAP")) {
+      job.outmap = true;
+      if (up.find("GFOU") != std::string::npos) job.gfou = true;
+    }
+    if (Starts(up, "MAP ") || Starts(up, "BVEL")) {
+      Read_Map_Line(up, job);
+      continue;
+    }
+    if (Starts(up, "VDIST")) job.vdist = true;
+  }
+}
+
+}  // namespace valenz::run

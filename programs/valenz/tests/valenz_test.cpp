@@ -1,0 +1,261 @@
+// Valenz on the structures python3-pyobjcryst ships, with the charges of
+// pymatgen's BVAnalyzer (tools/valenz/make_fixtures.py): the bond-valence
+// sums are those of pymatgen's neighbours with the parameters and radii the
+// run lists, the global instability index follows from them, the polyhedron
+// volumes are scipy's convex hulls, the distance distributions numpy's
+// grouping of the same neighbours; then the runs of the job keywords.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/spawn_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::string Text(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  return s;
+}
+
+struct Neighbour {
+  std::string element;
+  double charge = 0.0, distance = 0.0;
+};
+struct Site {
+  std::string label, element;
+  double charge = 0.0;
+  std::vector<Neighbour> around;
+};
+struct Structure {
+  std::string name;
+  std::vector<Site> sites;
+  std::map<std::string, std::pair<int, double>> hulls;  // label: vertices, volume
+};
+
+std::vector<Structure> Read_Oracle(const fs::path& p) {
+  std::vector<Structure> all;
+  for (const std::string& l : Lines(p)) {
+    const std::vector<std::string> w = Words(l);
+    if (w.empty() || w[0][0] == '!') continue;
+    if (w[0] == "structure") {
+      all.push_back({w[1], {}, {}});
+    } else if (w[0] == "site") {
+      all.back().sites.push_back({w[1], w[2], std::stod(w[3]), {}});
+    } else if (w[0] == "hull") {
+      all.back().hulls[w[1]] = {std::stoi(w[2]), std::stod(w[3])};
+    } else {
+      all.back().sites.back().around.push_back({w[0], std::stod(w[1]), std::stod(w[2])});
+    }
+  }
+  return all;
+}
+
+std::string Species(const std::string& element, double charge) {
+  return element + (charge > 0 ? "+" : "-") +
+         std::to_string(static_cast<int>(std::lround(std::fabs(charge))));
+}
+
+class Valenz_Test : public fixture::Program_Test {
+ protected:
+  Valenz_Test() : Program_Test(QS_PROGRAM_PATH, QS_TEST_DATA) {}
+  int Run_One(const std::string& arg, std::string& screen) {
+    std::vector<std::string> args(1, arg);
+    return Run(args, screen);
+  }
+};
+
+TEST_F(Valenz_Test, SumsVolumesAndDistributionsEqualTheOracles) {
+  int volumes = 0;
+  for (const Structure& s : Read_Oracle(dir / "valenz_oracle.txt")) {
+    SCOPED_TRACE(s.name);
+    std::string screen;
+    ASSERT_EQ(Run_One(s.name + ".vdf", screen), 0) << screen;
+    const std::vector<std::string> bvs = Lines(dir / (s.name + ".bvs"));
+    // The parameters and radii the run lists.
+    std::map<std::pair<std::string, std::string>, std::pair<double, double>> pars;
+    std::map<std::string, double> radius;
+    for (const std::string& l : bvs) {
+      const std::vector<std::string> w = Words(l);
+      if (w.size() >= 11 && w[0] == "Type" && w[7] == "d0=")
+        pars[{w[2], w[6]}] = {std::stod(w[8]), std::stod(w[10])};
+      for (std::size_t at = l.find("radius): "); at != std::string::npos; at = l.find("radius): ", at + 1)) {
+        const std::size_t open = l.find('(', at + 9);
+        radius[Trim(l.substr(at + 9, open - at - 9))] = std::stod(l.substr(open + 1));
+      }
+    }
+    // The sums of the summary file against pymatgen's neighbours.
+    std::map<std::string, std::pair<double, double>> listed;  // label: coordination, sum
+    double gii = -1.0;
+    for (const std::string& l : Lines(dir / (s.name + "_sum.bvs"))) {
+      const std::vector<std::string> w = Words(l);
+      if (l.find("Old Global Instability Index") != std::string::npos)
+        gii = std::stod(l.substr(l.find(") =") + 3));
+      if (w.size() == 8 && w[6].back() == '(') listed[w[0]] = {std::stod(w[1]), std::stod(w[6])};
+    }
+    double squares = 0.0;
+    for (const Site& site : s.sites) {
+      SCOPED_TRACE(site.label);
+      ASSERT_EQ(listed.count(site.label), 1u);
+      const std::string me = Species(site.element, site.charge);
+      double sum = 0.0;
+      int bonds = 0;
+      for (const Neighbour& n : site.around) {
+        if (n.charge * site.charge >= 0) continue;
+        const std::string other = Species(n.element, n.charge);
+        if (n.distance > (radius.at(me) + radius.at(other)) * 1.3) continue;
+        const auto p = site.charge > 0 ? pars.at({me, other}) : pars.at({other, me});
+        sum += std::exp((p.first - n.distance) / p.second);
+        ++bonds;
+      }
+      EXPECT_NEAR(listed[site.label].first, bonds, 1e-6);
+      EXPECT_NEAR(listed[site.label].second, sum, 1e-3 + 1e-3 * sum);
+      EXPECT_LT(std::fabs(sum - std::fabs(site.charge)), 0.3 * std::fabs(site.charge));
+      squares += (sum - std::fabs(site.charge)) * (sum - std::fabs(site.charge));
+    }
+    EXPECT_NEAR(gii, 100.0 * std::sqrt(squares / static_cast<double>(s.sites.size())), 0.011);
+    // Polyhedron volumes where the run's polyhedron is scipy's first shell.
+    for (std::size_t i = 0; i < bvs.size(); ++i) {
+      const std::string head = " Central Atom (Fract. & Cartesian Coord.): ";
+      if (bvs[i].rfind(head, 0) != 0) continue;
+      const std::string label = Words(bvs[i].substr(head.size()))[0];
+      std::size_t k = i;
+      while (bvs[k].rfind(" Coordination number:", 0) != 0) ++k;
+      const int n = std::stoi(bvs[k].substr(22));
+      const double vol = std::stod(bvs[k + 1].substr(20));
+      if (const auto h = s.hulls.find(label); h != s.hulls.end() && h->second.first == n) {
+        EXPECT_NEAR(vol, h->second.second, 1e-3 + 2e-4 * vol) << label;
+        ++volumes;
+      }
+    }
+    // Distributions: every ordered element pair, grouped at 0.001 A.
+    std::map<std::pair<std::string, std::string>, std::vector<double>> pairs;
+    for (const Site& site : s.sites)
+      for (const Neighbour& n : site.around) pairs[{site.element, n.element}].push_back(n.distance);
+    int blocks = 0;
+    for (std::size_t i = 0; i < bvs.size(); ++i) {
+      if (bvs[i].rfind(" Bond type: ", 0) != 0) continue;
+      ++blocks;
+      const std::string p = Trim(bvs[i].substr(12, 2)), q = Trim(bvs[i].substr(17, 2));
+      std::vector<double> d = pairs[{p, q}];
+      std::sort(d.begin(), d.end());
+      EXPECT_EQ(std::stoi(bvs[i].substr(bvs[i].find("Num:") + 4)), static_cast<int>(d.size())) << p << q;
+      std::size_t row = i + 2;
+      for (std::size_t a = 0; a < d.size(); ++row) {
+        std::size_t b = a + 1;
+        while (b < d.size() && d[b] - d[a] <= 0.001) ++b;
+        ASSERT_LT(row, bvs.size());
+        const std::vector<std::string> w = Words(bvs[row]);
+        ASSERT_EQ(w.size(), 2u) << bvs[row];
+        EXPECT_EQ(std::stoi(w[0]), static_cast<int>(b - a)) << p << q << " " << d[a];
+        EXPECT_NEAR(std::stod(w[1]), d[a], 2e-4);
+        a = b;
+      }
+    }
+    EXPECT_EQ(blocks, static_cast<int>(pairs.size()));
+  }
+  EXPECT_GE(volumes, 8);
+}
+
+TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
+  const std::string nacl = Text(dir / "NaCl.vdf");
+  auto job = [&](const std::string& name, const std::string& extra) {
+    std::string t = nacl;
+    t.replace(t.find("VDIST"), 5, extra);
+    std::ofstream(dir / (name + ".vdf")) << t;
+  };
+  std::string screen;
+  // A lower-case map line asks for the bond-valence-sum map of LI+1; the
+  // scene imports files that the run wrote.
+  job("map",
+      "map 8 8 8 li+1 3.5 0.1\nQST_CMD box -0.2 1.2 -0.2 1.2 -0.2 1.2\nQST_CMD conn Na Cl 0.0 3.0\n"
+      "QST_CMD poly Na\nTITLE my phase");
+  ASSERT_EQ(Run_One("map", screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Bond Valence Map in File: map.map"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => VESTA File: map_str.vesta"), std::string::npos);
+  const std::vector<std::string> scene = Lines(dir / "map_str.vesta");
+  ASSERT_GT(scene.size(), 20u);
+  EXPECT_EQ(scene[5], "  PHASE");
+  EXPECT_EQ(scene[8], "map_gen.cif");
+  EXPECT_EQ(scene[11], "+1.000000E+000 map_bvs.pgrid");
+  EXPECT_TRUE(fs::exists(dir / "map_gen.cif"));
+  EXPECT_TRUE(fs::exists(dir / "map_bvs.pgrid"));
+  EXPECT_EQ(scene[14], " -0.2 1.2 -0.2 1.2 -0.2 1.2");
+  EXPECT_EQ(scene[17], "  1  Na  Cl   0.0 3.0  0  1  1  0  1");
+  EXPECT_EQ(scene.back(), "POLYS  1");
+  const std::string listing = Text(dir / "map.bvs");
+  EXPECT_NE(listing.find(" => Delta (Output for valence +/- delta):    0.1000 valence units"),
+            std::string::npos);
+  // The energy landscape with its volume figures and parameter blocks.
+  {
+    std::string t = Text(dir / "TiO2_rutile.vdf");
+    t.replace(t.find("VDIST"), 5, "BVEL 8 8 8 LI+1 3.5 0.5\nOUTMAP");
+    std::ofstream(dir / "bvel.vdf") << t;
+  }
+  ASSERT_EQ(Run_One("bvel", screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: bvel_bvel.map"), std::string::npos) << screen;
+  const std::string bvel = Text(dir / "bvel.bvs");
+  EXPECT_NE(bvel.find(" => Minum Energy (in eV):"), std::string::npos) << bvel;
+  EXPECT_NE(bvel.find("   Type  1: LI+1 with type  3: O-2"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "bvel_bvel.pgrid"));
+  // Both maps, a grid without points, a restraints file outside the folder,
+  // sixteen BVPAR lines.
+  job("grid", "MAP 0 8 8 LI+1 3.5");
+  EXPECT_EQ(Run_One("grid", screen), 1);
+  EXPECT_NE(screen.find(" => The map line needs 1 to 256 divisions along each axis"), std::string::npos);
+  job("both", "MAP 8 8 8 LI+1 3.5\nBVEL 8 8 8 LI+1 3.5");
+  EXPECT_EQ(Run_One("both.vdf", screen), 1);
+  EXPECT_NE(screen.find("MAP (bond-valence sum) or BVEL (energy landscape), not both"), std::string::npos);
+  job("outside", "RESTR_FILE ../r.txt");
+  EXPECT_EQ(Run_One("outside", screen), 1);
+  EXPECT_NE(screen.find(" => The restraints file ../r.txt is not a file of the working folder"),
+            std::string::npos);
+  std::string many;
+  for (int i = 0; i < 16; ++i) many += "BVPAR Na+1 Cl-1 2.15 0.37\n";
+  job("many", many);
+  EXPECT_EQ(Run_One("many", screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Only 15 lines of each kind are used; left out: BVPAR NA+1 CL-1 2.15 0.37"),
+            std::string::npos);
+  // The CIF route: distances listed, the VDF file and the generated CIF.
+  fs::copy_file(dir / "NaCl.cif", dir / "rocksalt.cif");
+  ASSERT_EQ(Run_One("rocksalt.cif", screen), 0) << screen;
+  EXPECT_NE(screen.find(" => A VDF-file has been generated from CIF -> VDF_file.vdf"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "VDF_file.vdf"));
+  EXPECT_TRUE(fs::exists(dir / "rocksalt_gen.cif"));
+  // No file, an empty answer.
+  EXPECT_EQ(Run_One("none", screen), 1);
+  EXPECT_NE(screen.find(" File: none.vdf (or .cif) does'nt exist!"), std::string::npos);
+  EXPECT_EQ(Run({}, screen), 0);
+  EXPECT_FALSE(fs::exists(dir / ".bvs"));
+}
+
+}  // namespace
