@@ -72,6 +72,14 @@ TEST_F(Sigilor_Run, QueriesSettingsListingsAndTheEndOfInput) {
   EXPECT_TRUE(fs::exists(dir / "sigilor_results.txt"));
 }
 
+// A short session, screen for screen: a BNS label, the report without a new
+// setting, a wrong option, the end of the input.
+TEST_F(Sigilor_Run, ScreenOfAShortSession) {
+  std::string screen;
+  ASSERT_EQ(Run(Text(fs::path(QS_TEST_DATA) / "pnma_keys.txt"), screen), 0);
+  EXPECT_EQ(screen, Text(fs::path(QS_TEST_DATA) / "pnma_screen.txt"));
+}
+
 TEST_F(Sigilor_Run, AMissingDatabaseIsReported) {
   ::setenv("QUANDREL", (dir / "nowhere").c_str(), 1);
   std::string screen;

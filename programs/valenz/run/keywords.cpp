@@ -132,7 +132,7 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
     }
     if (Starts(up, "TOL")) {
       if (records::Read_List(From_Column(up, 4), {records::Target(job.tol)}) != records::Ok ||
-          job.tol < 0.001f)
+          !(job.tol >= 0.001f) || !std::isfinite(job.tol))
         job.tol = 30.0f;
       continue;
     }

@@ -222,7 +222,8 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     std::ofstream(dir / "bvel.vdf") << t;
   }
   ASSERT_EQ(Run_One("bvel", screen), 0) << screen;
-  EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: bvel_bvel.map"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: bvel_bvel.map"), std::string::npos)
+      << screen;
   const std::string bvel = Text(dir / "bvel.bvs");
   EXPECT_NE(bvel.find(" => Minum Energy (in eV):"), std::string::npos) << bvel;
   EXPECT_NE(bvel.find("   Type  1: LI+1 with type  3: O-2"), std::string::npos);
