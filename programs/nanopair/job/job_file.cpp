@@ -386,7 +386,10 @@ bool Finish_Phase(Job_State& job, int32_t i, int32_t listing, std::string& messa
                                     static_cast<int32_t>(species.size()), " on the list in the vdf file."});
     return false;
   }
-  const float volume = ph.Cell.Direct_Volume;
+  // The atoms counted are those of one cell of the structure, so the volume
+  // is that cell's, also when SUPCEL has made the phase's cell a supercell.
+  const float volume = ph.Cell.Direct_Volume /
+                       static_cast<float>(ph.Cell_Multiples[0] * ph.Cell_Multiples[1] * ph.Cell_Multiples[2]);
   float mass_density = 0.0f;
   if (ph.Mass_Density < 0.0f) {
     float mass = 0.0f, count = 0.0f;
