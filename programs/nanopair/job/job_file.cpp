@@ -98,7 +98,7 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
         p.Radiation = 0;
         Screen(" => X-rays Job ....");
       } else {
-        vdl::structure_io::Set_Err_Formats("Unknown radiation type: " + Trimmed(word, Trim::Trailing));
+        vdl::structure_io::Set_Err_Formats("Unknown radiation type: " + Text_Value(line));
         return;
       }
     } else if (key == "PDFGETFILE") {
@@ -143,9 +143,9 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
   }
 }
 
-// Biso or betas to U, then the occupancies scaled so that the first atom
-// holds its site's share of the general position.
-bool Prepare_Displacements(PDF_Phase& ph, std::string& message) {
+}  // namespace
+
+bool Prepare_Phase_Atoms(PDF_Phase& ph, std::string& message) {
   for (vdl::atoms::Atom& a : ph.Atoms.Atoms) {
     if (a.Thermal_Kind == "isotr") {
       if (a.Biso <= 0.001f) {
@@ -180,6 +180,8 @@ bool Prepare_Displacements(PDF_Phase& ph, std::string& message) {
   for (vdl::atoms::Atom& a : ph.Atoms.Atoms) a.Occ *= f;
   return true;
 }
+
+namespace {
 
 // The restraint file of a RESTR_FILE line.
 bool Read_Restraint_File(PDF_Phase& ph, const std::string& line, std::string& message) {
@@ -613,7 +615,7 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
     }
     ph.Atoms.N_Atoms = static_cast<int32_t>(vdl::atoms::Atoms_In_Use(ph.Atoms));
     ph.Atoms.Atoms.resize(U(ph.Atoms.N_Atoms));
-    if (!Prepare_Displacements(ph, message)) return false;
+    if (!Prepare_Phase_Atoms(ph, message)) return false;
     ph.Cell_Multiples = {1, 1, 1};
     if (!Read_Phase_Block(job, ph, job.Phase_Start[U(i)], block_end(job.Phase_Start, i), message))
       return false;

@@ -22,6 +22,13 @@ namespace nanopair::job {
 // Listing lines go to the unit listing.
 bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& message, int32_t listing = 1);
 
+// The atoms of the asymmetric unit as the calculation takes them: every
+// displacement as U_ij (a Biso of 0.001 or less raised to 0.1), the
+// occupancies scaled so that the first atom holds its site's share of the
+// general position. False with message when the first occupancy is not
+// positive.
+bool Prepare_Phase_Atoms(PDF_Phase& phase, std::string& message);
+
 // The atoms of the phase's (super)cell: the orbit of every asymmetric-unit
 // atom repeated over the Cell_Multiples box, each with its site occupancy,
 // the rotated U tensor, its parent and the operator that made it.
