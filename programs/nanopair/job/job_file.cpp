@@ -30,6 +30,11 @@ constexpr std::size_t Upper_Length = 140;
 
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
+// The message of a file name that leaves the working folder.
+std::string Outside_Message(const std::string& keyword, const std::string& name) {
+  return " => " + keyword + ": the file " + name + " is outside the working folder";
+}
+
 std::string Upper_140(const std::string& line) {
   return vdl::strings::Upper_Copy(line.size() > Upper_Length ? line.substr(0, Upper_Length) : line);
 }
@@ -104,6 +109,10 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
     } else if (key == "PDFGETFILE") {
       std::string name = Cut_Comment(Values(line));
       if (name.empty()) name = "pdf_pattern.dat";
+      if (!Name_In_Working_Folder(name)) {
+        vdl::structure_io::Set_Err_Formats(Outside_Message("PDFGETFILE", name));
+        return;
+      }
       p.Pdf_File = vdl::Fit(name, 140);
       records::Write_Record(listing, " => Observed PDF patterns are taken from '" + p.Pdf_File + "' file");
     } else if (key == "PDFFORMAT") {
@@ -191,6 +200,10 @@ bool Read_Restraint_File(PDF_Phase& ph, const std::string& line, std::string& me
   if (ph.Restraint_File.empty()) {
     ph.Restraints_On = false;
     return true;
+  }
+  if (!Name_In_Working_Folder(ph.Restraint_File)) {
+    message = Outside_Message("RESTR_FILE", ph.Restraint_File);
+    return false;
   }
   ph.Restraints_On = true;
   Screen(" => Information on distance and angle restraints is in '" + ph.Restraint_File + "' file");
@@ -282,6 +295,10 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       ph.Pair_File_On = true;
       std::string name = vdl::Fit(Text_Value(line), 140);
       if (name.empty()) name = "pdf_pairs.dat";
+      if (!Name_In_Working_Folder(name)) {
+        message = Outside_Message("PAIRFILE", name);
+        return false;
+      }
       ph.Pair_File = name;
       Screen(" => Information on calculated pairs is in '" + name + "' file");
     } else if (key == "RESTR_FILE") {
@@ -293,6 +310,10 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     } else if (key == "DEBUG") {
       ph.Debug_On = true;
       ph.Debug_File = vdl::Fit(Text_Value(line), 140);
+      if (!Name_In_Working_Folder(ph.Debug_File)) {
+        message = Outside_Message("DEBUG", ph.Debug_File);
+        return false;
+      }
       if (!ph.Debug_File.empty()) ph.Debug_Unit = 10;
     }
   }
@@ -439,6 +460,18 @@ std::string Refinement_Directive(const Job_State& job) {
 }
 
 }  // namespace
+
+bool Name_In_Working_Folder(std::string_view name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '~')) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = name.find('/', start);
+    if (name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start) == "..")
+      return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
 
 std::string Line_Keyword(std::string_view upper_line) {
   if (upper_line.substr(0, 8) == "PATTERN_") return "PATTERN_";

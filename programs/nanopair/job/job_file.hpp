@@ -40,6 +40,10 @@ bool Generate_Supercell_Atoms(PDF_Phase& phase, std::string& message);
 // element the tables do not know or any other radiation.
 float Get_Scattering_Weight(int32_t radiation, std::string_view symbol);
 
+// False for a file name that would leave the working folder (absolute,
+// home-relative or with a ".." component).
+bool Name_In_Working_Folder(std::string_view name);
+
 // The word before the first blank of an upper-cased line, PATTERN_ and
 // PHASE_ lines giving that prefix alone.
 std::string Line_Keyword(std::string_view upper_line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace nanopair::pdf {
 
@@ -57,6 +58,17 @@ float Longest_Diagonal(const vdl::cell::Cell_Type& cell) {
   const float d3 = Squared(Cartesian(cell, 1, -1, 1));
   const float d4 = Squared(Cartesian(cell, 1, 1, -1));
   return std::sqrt(std::max({d1, d2, d3, d4}));
+}
+
+double Translation_Candidates(const vdl::cell::Cell_Type& cell, float rmax) {
+  const double hi = static_cast<double>(rmax) + static_cast<double>(Longest_Diagonal(cell));
+  double count = 1.0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double l = static_cast<double>(cell.Cell_Lengths[k]);
+    if (!(l > 0.0) || !std::isfinite(hi)) return std::numeric_limits<double>::infinity();
+    count *= 2.0 * (std::round(hi / l) + 2.0) + 1.0;
+  }
+  return count;
 }
 
 std::vector<std::array<int32_t, 3>> Get_Lattice_Translations(const vdl::cell::Cell_Type& cell, float rmin,

@@ -29,6 +29,11 @@ float Longest_Diagonal(const vdl::cell::Cell_Type& cell);
 std::vector<std::array<int32_t, 3>> Get_Lattice_Translations(const vdl::cell::Cell_Type& cell, float rmin,
                                                              float rmax, float* dmax = nullptr);
 
+// The number of candidates Get_Lattice_Translations tests for the range;
+// not a finite number for a cell without positive lengths.
+double Translation_Candidates(const vdl::cell::Cell_Type& cell, float rmax);
+inline constexpr double Max_Translation_Candidates = 2.0e7;
+
 // 0.93943727/fwhm exp(-2.7725887 x^2/fwhm^2) for each offset x; fwhm must be
 // positive.
 void Calc_Gaussian_Peak(std::span<const float> offsets, float fwhm, std::span<float> values);

@@ -217,6 +217,12 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   pattern.Ycalc.assign(n, 0.0f);
   if (ph.Diameter > 0.001f) Calc_Size_Envelope(pattern.X, ph.Diameter, ph.Size_Terms, es);
 
+  const double candidates = Translation_Candidates(ph.Cell, pattern.Rmax);
+  if (!(candidates <= Max_Translation_Candidates)) {
+    message = " => The cell of phase " + std::to_string(phase_index + 1) +
+              " is too small for the r range: the lattice translations to search cannot be counted";
+    return false;
+  }
   float dcell = 0.0f;
   state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax, &dcell);
   if (static_cast<int64_t>(state.Lattice_Translations.size()) > Max_Code_Translations) {

@@ -174,9 +174,10 @@ int Nanopair_Main(const std::vector<std::string>& args) {
     if (pattern1.Rmax < 1.01f) pattern1.Rmax = 20.0f;
     if (pattern1.Rmin < 0.1f) pattern1.Rmin = 0.1f;
     if (pattern1.Step < 0.005f) pattern1.Step = 0.01f;
-    const long n = std::lround((pattern1.Rmax - pattern1.Rmin) / pattern1.Step) + 1;
-    if (n < 1 || n > 10000000)
-      job::Abort_Nanopair("The PDF_RANGE of pattern 1 gives " + std::to_string(n) + " points");
+    const double span = (static_cast<double>(pattern1.Rmax) - pattern1.Rmin) / pattern1.Step;
+    if (!(span >= 0.0 && span < 1.0e7))
+      job::Abort_Nanopair("The PDF_RANGE of pattern 1 gives no grid of up to 10000000 points");
+    const long n = std::lround(span) + 1;
     job::Allocate_PDF_Pattern(pattern1, static_cast<int32_t>(n));
     for (int32_t k = 0; k < pattern1.Npts; ++k)
       pattern1.X[static_cast<std::size_t>(k)] = pattern1.Rmin + static_cast<float>(k) * pattern1.Step;

@@ -217,6 +217,11 @@ TEST(JobFile, FrameAndPatternKeywords) {
   EXPECT_EQ(m, " => Too many patterns in this file ");
   EXPECT_FALSE(Read("j4", Iron_Oxide("RADIATION electrons\n", ""), job, m));
   EXPECT_EQ(m, "Unknown radiation type: electrons");
+  // Names from the job never leave the working folder.
+  EXPECT_FALSE(Read("j6", Iron_Oxide("PDFGETFILE ../obs.gr\n", ""), job, m));
+  EXPECT_EQ(m, " => PDFGETFILE: the file ../obs.gr is outside the working folder");
+  EXPECT_FALSE(Read("j7", Iron_Oxide("", "PAIRFILE /tmp/pairs.lst\n"), job, m));
+  EXPECT_NE(m.find("PAIRFILE"), std::string::npos);
 }
 
 TEST(JobFile, SmallestRangeStartAndNormalisedWeights) {
