@@ -2,8 +2,9 @@
 Biso) and of PbSO4 (X-rays, anisotropic U) summed over every pair of the
 cell that cctbx expands to P1, with U projected along each pair through
 cctbx adptbx, each pair a unit-area Gaussian of the program's width rule;
-the same curves low-passed by a numpy FFT for QMAX; and the lattice
-translations of a triclinic cell by a numpy enumeration.
+the same curves low-passed by a numpy FFT for QMAX; the lattice
+translations of a triclinic cell by a numpy enumeration; and the distances
+within PbSO4's asymmetric unit from cctbx's cell.
 
     /usr/bin/python3 tools/nanopair/make_gr_fixtures.py
 
@@ -172,8 +173,25 @@ def translations():
     return cell, rmin, rmax, out
 
 
+def intra_distances(case):
+    """The distances between the atoms of the asymmetric unit, i < j, from
+    cctbx's cell (no lattice translation)."""
+    uc = crystal.symmetry(unit_cell=case["cell"], space_group_symbol=case["group"]).unit_cell()
+    atoms = case["atoms"]
+    out = []
+    for i in range(len(atoms)):
+        for j in range(i + 1, len(atoms)):
+            out.append((atoms[i][0], atoms[j][0], uc.distance(atoms[i][2], atoms[j][2])))
+    return out
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    with open(os.path.join(OUT, "pbso4_intra.txt"), "w") as f:
+        f.write(header(SCRIPT, PACKAGES) + "\n")
+        f.write("# label1 label2 distance (angstrom) within the asymmetric unit of pbso4_xray.vdf\n")
+        for a, b, d in intra_distances(PBSO4):
+            f.write("%s %s %.6f\n" % (a, b, d))
     for case in (NI, PBSO4):
         write_job(case, os.path.join(OUT, case["name"] + ".vdf"))
         r, g = g_of_r(case)

@@ -156,6 +156,55 @@ TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
   EXPECT_NEAR(p.Ycalc[j + 3] + 12.566371f * l.job.Phases[0].Number_Density * p.X[j + 3], 0.0f, 1.0e-6f);
 }
 
+TEST(SharpenedDistances, IntraDistancesMatchCctbx) {
+  Loaded l = Load("pbso4_xray");
+  const std::vector<Intra_Distance> ours = Get_Intra_Distances(l.job.Phases[0]);
+  std::ifstream in(Data + "/pbso4_intra.txt");
+  std::size_t k = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string a, b;
+    float d = 0;
+    s >> a >> b >> d;
+    ASSERT_LT(k, ours.size());
+    EXPECT_EQ(ours[k].label1, a);
+    EXPECT_EQ(ours[k].label2, b);
+    EXPECT_NEAR(ours[k].d, d, 2.0e-5f) << a << "-" << b;
+    ++k;
+  }
+  EXPECT_EQ(k, ours.size());
+}
+
+TEST(SharpenedDistances, RestraintsMarkPairsWithinHalfAnAngstrom) {
+  const std::string code = ::testing::TempDir() + "/np_co_restr";
+  std::ofstream(code + ".vdf")
+      << "PATTERN_1\nJOBTYPE X\nPDF_RANGE 0.5 0.01 5.0\nPHASE_1 1.0\n"
+         "CELL 20 20 20 90 90 90\nSPGR P 1\nATOM C C 0 0 0 0.5\nATOM O O 0.06 0 0 0.5\n"
+         "SHARPF 1.0\nMODEL_SHARPF EXPONENT RESTR_DIST LIST\n";
+  Loaded l = Load(code, {}, true);
+  std::vector<std::vector<char>> mask;
+  // The bond is 1.2 angstrom; generated atom 2 is the O of the identity.
+  const std::vector<std::pair<std::vector<float>, bool>> cases = {
+      {{1.69f}, true}, {{1.70f}, false}, {{1.3f, 1.25f}, true}};
+  for (const auto& [targets, marked] : cases) {
+    std::vector<std::vector<Distance_Restraint>> restraints(1);
+    for (const float t : targets) restraints[0].push_back({t, 0, 1});
+    Set_Sharpened_Pairs(l.job, restraints, code, true, mask);
+    ASSERT_EQ(mask[0].size(), 4u);
+    EXPECT_EQ(mask[0][1 * 2 + 0] != 0, marked) << targets[0];
+    EXPECT_EQ(mask[0][0 * 2 + 1], 0) << targets[0];  // the O-C direction has no restraint
+  }
+  std::ifstream in(code + "_dist_sharp.out");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[2], "Mode  :Restr_Dist");
+  EXPECT_EQ(lines[5].substr(0, 16), "       1       1");
+  EXPECT_EQ(lines[6].substr(0, 16), "       2       2");
+  EXPECT_NE(lines[6].find("  Sharpening Factor:   0.69881"), std::string::npos) << lines[6];  // 1 - exp(-1.2)
+}
+
 TEST(PairDistribution, RefusesPhasesBeyondThePairCodes) {
   Loaded l = Load("pbso4_xray", {"SUPCEL 4 4 4 N"});  // 1536 atoms
   Pdf_State state;
