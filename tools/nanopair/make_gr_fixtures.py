@@ -92,12 +92,13 @@ def envelope(r, d, n):
     return np.exp(-x) * sum(c[k] * x ** k / math.factorial(k) for k in range(n - 1))
 
 
-def g_of_r(case):
+def p1_cell(case):
+    """The P1 cell of the case: orthogonalisation, Cartesian sites, Cartesian
+    U tensors, scattering weights and the cell."""
     p1 = structure(case)
     uc = p1.unit_cell()
     orth = np.array(uc.orthogonalization_matrix()).reshape(3, 3)
-    frac = np.array(p1.sites_frac())
-    cart = frac @ orth.T
+    cart = np.array(p1.sites_frac()) @ orth.T
     ucart = []
     for s in p1.scatterers():
         if s.flags.use_u_aniso():
@@ -105,23 +106,23 @@ def g_of_r(case):
         else:
             u = (s.u_iso, s.u_iso, s.u_iso, 0.0, 0.0, 0.0)
         ucart.append(np.array([[u[0], u[3], u[4]], [u[3], u[1], u[5]], [u[4], u[5], u[2]]]))
-    elements = [s.scattering_type for s in p1.scatterers()]
-    w = np.array([weight(case, e) for e in elements])
-    mean_b = w.mean()
-    n_atoms = len(elements)
-    rho0 = n_atoms / uc.volume()
-    npts = int(round((case["rmax"] - case["rmin"]) / case["step"])) + 1
-    r = case["rmin"] + case["step"] * np.arange(npts)
-    cutoff = case["rmax"] + 3.0
+    w = np.array([weight(case, s.scattering_type) for s in p1.scatterers()])
+    return orth, cart, ucart, w, uc
+
+
+def pair_peaks(case, rmax):
+    """For every pair of P1 atoms (i, j): the amplitude, the distances to the
+    images of j within rmax + 3 and the FWHM of each peak."""
+    orth, cart, ucart, w, uc = p1_cell(case)
+    cutoff = rmax + 3.0
     reach = [int(math.ceil(cutoff / l)) + 1 for l in uc.parameters()[:3]]
-    shifts = np.array([(i, j, k) for i in range(-reach[0], reach[0] + 1) for j in range(-reach[1], reach[1] + 1)
-                       for k in range(-reach[2], reach[2] + 1)], dtype=float)
-    shift_cart = shifts @ orth.T
-    s_sum = np.zeros(npts)
+    grid = np.mgrid[-reach[0]:reach[0] + 1, -reach[1]:reach[1] + 1, -reach[2]:reach[2] + 1].reshape(3, -1).T
+    shift = grid.astype(float) @ orth.T
+    mean_b = w.mean()
     d1, d2 = case["deltas"]
-    for i in range(n_atoms):
-        for j in range(n_atoms):
-            vec = cart[j] - cart[i] + shift_cart
+    for i in range(len(w)):
+        for j in range(len(w)):
+            vec = cart[j] - cart[i] + shift
             dist = np.sqrt((vec ** 2).sum(axis=1))
             keep = (dist > 0.1) & (dist <= cutoff)
             vec, dist = vec[keep], dist[keep]
@@ -130,9 +131,24 @@ def g_of_r(case):
             q = 1.0 + case["broad"] ** 2 * dist ** 2 - d1 / dist - d2 / dist ** 2
             fwhm = 2.35482 * np.sqrt(u2 * q)
             fwhm = np.where(dist < case["rcut"], fwhm * case["sratio"], fwhm)
-            amp = w[i] * w[j] / mean_b ** 2
-            for dd, ff in zip(dist, fwhm):
-                s_sum += amp * 0.93943727 / ff * np.exp(-2.7725887 * (r - dd) ** 2 / ff ** 2)
+            yield w[i] * w[j] / mean_b ** 2, dist, fwhm
+
+
+def grid_and_density(case, rmax):
+    """The r grid from rmin by step to rmax, the atom count of the P1 cell and
+    its number density."""
+    uc = structure(case).unit_cell()
+    n_atoms = len(structure(case).scatterers())
+    npts = int(round((rmax - case["rmin"]) / case["step"])) + 1
+    return case["rmin"] + case["step"] * np.arange(npts), n_atoms, n_atoms / uc.volume()
+
+
+def g_of_r(case):
+    r, n_atoms, rho0 = grid_and_density(case, case["rmax"])
+    s_sum = np.zeros(len(r))
+    for amp, dist, fwhm in pair_peaks(case, case["rmax"]):
+        for dd, ff in zip(dist, fwhm):
+            s_sum += amp * 0.93943727 / ff * np.exp(-2.7725887 * (r - dd) ** 2 / ff ** 2)
     g = s_sum / n_atoms / r - 4.0 * math.pi * rho0 * r
     g *= np.exp(-(case["damp"] * r) ** 2 / 2.0)
     g *= envelope(r, case["sphsize"][1], case["sphsize"][0])

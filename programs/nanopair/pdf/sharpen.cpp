@@ -32,6 +32,21 @@ std::string Label10(const std::string& label) {
   return vdl::Fit(vdl::Trimmed(label, vdl::Trim::Trailing), 10);
 }
 
+// Every pair (asymmetric-unit atom a, generated atom g made by the identity)
+// of the phase with the labels A of a and B of g's parent, cut to 10
+// characters, and their distance in the cell, no translation added.
+template <class Visit>
+void For_Identity_Pairs(const job::PDF_Phase& ph, Visit&& visit) {
+  for (std::size_t a = 0; a < ph.Atoms.Atoms.size(); ++a)
+    for (std::size_t g = 0; g < ph.Generated_Atoms.Atoms.size(); ++g) {
+      if (ph.Generating_Operator[g] != 1) continue;
+      const std::string A = Label10(ph.Atoms.Atoms[a].Label);
+      const std::string B = Label10(ph.Atoms.Atoms[static_cast<std::size_t>(ph.Generated_Parent[g])].Label);
+      visit(a, g, A, B,
+            vdl::geometry::Calc_Distance(Centre(ph, a), ph.Generated_Atoms.Atoms[g].Coords, ph.Cell));
+    }
+}
+
 }  // namespace
 
 float Sharpening_Factor(const job::PDF_Phase& phase, float r) {
@@ -86,58 +101,46 @@ void Set_Sharpened_Pairs(const job::Job_State& job,
             "Dis_rest     rij");
       int32_t ndist = 0;
       const auto& list = p < restraints.size() ? restraints[p] : std::vector<Distance_Restraint>{};
-      for (std::size_t a = 0; a < na; ++a)
-        for (std::size_t g = 0; g < ng; ++g) {
-          if (ph.Generating_Operator[g] != 1) continue;
-          const std::string A = Label10(ph.Atoms.Atoms[a].Label);
-          const std::string B = Label10(
-              ph.Atoms.Atoms[static_cast<std::size_t>(ph.Generated_Parent[g])].Label);
-          const float r = vdl::geometry::Calc_Distance(Centre(ph, a), ph.Generated_Atoms.Atoms[g].Coords,
-                                                       ph.Cell);
-          for (std::size_t n = 0; n < list.size(); ++n) {
-            const auto& rs = list[n];
-            if (ph.Atoms.Atoms[static_cast<std::size_t>(rs.atom1)].Label != A ||
-                ph.Atoms.Atoms[static_cast<std::size_t>(rs.atom2)].Label != B ||
-                !(std::fabs(rs.target - r) < 0.5f))
-              continue;
-            ++ndist;
-            mask[p][g * na + a] = 1;
-            if (unit >= 0)
-              records::Write_Formatted(unit, "(6i8,a,2f10.4,a,f10.5)",
-                                       {ndist, static_cast<int32_t>(n + 1), static_cast<int32_t>(a + 1),
-                                        static_cast<int32_t>(g + 1), rs.atom1 + 1, rs.atom2 + 1,
-                                        "        " + vdl::Padded(A, 10) + "  " + vdl::Padded(B, 10),
-                                        rs.target, r, "  Sharpening Factor:", Sharpening_Factor(ph, r)});
-          }
-        }
+      For_Identity_Pairs(
+          ph, [&](std::size_t a, std::size_t g, const std::string& A, const std::string& B, float r) {
+            for (std::size_t n = 0; n < list.size(); ++n) {
+              const auto& rs = list[n];
+              if (ph.Atoms.Atoms[static_cast<std::size_t>(rs.atom1)].Label != A ||
+                  ph.Atoms.Atoms[static_cast<std::size_t>(rs.atom2)].Label != B ||
+                  !(std::fabs(rs.target - r) < 0.5f))
+                continue;
+              ++ndist;
+              mask[p][g * na + a] = 1;
+              if (unit >= 0)
+                records::Write_Formatted(unit, "(6i8,a,2f10.4,a,f10.5)",
+                                         {ndist, static_cast<int32_t>(n + 1), static_cast<int32_t>(a + 1),
+                                          static_cast<int32_t>(g + 1), rs.atom1 + 1, rs.atom2 + 1,
+                                          "        " + vdl::Padded(A, 10) + "  " + vdl::Padded(B, 10),
+                                          rs.target, r, "  Sharpening Factor:", Sharpening_Factor(ph, r)});
+            }
+          });
     } else if (mode == 2) {
       head(ph);
       if (unit >= 0)
         records::Write_Record(unit,
                               "   Ndist   Num(i)  Num(j)   Atm(i)-Lab   Atm(j)-Lab    Intra_Dist     rij");
       const std::vector<Intra_Distance> intra = Get_Intra_Distances(ph);
-      for (std::size_t a = 0; a < na; ++a)
-        for (std::size_t g = 0; g < ng; ++g) {
-          if (ph.Generating_Operator[g] != 1) continue;
-          const std::string A = Label10(ph.Atoms.Atoms[a].Label);
-          const std::string B = Label10(
-              ph.Atoms.Atoms[static_cast<std::size_t>(ph.Generated_Parent[g])].Label);
-          const float r = vdl::geometry::Calc_Distance(Centre(ph, a), ph.Generated_Atoms.Atoms[g].Coords,
-                                                       ph.Cell);
-          for (std::size_t k = 0; k < intra.size(); ++k) {
-            if (Label10(intra[k].label1) != A || Label10(intra[k].label2) != B ||
-                !(std::fabs(intra[k].d - r) < 0.5f))
-              continue;
-            mask[p][g * na + a] = 1;
-            if (unit >= 0)
-              records::Write_Formatted(
-                  unit, "(3i8,a,2f10.4,a,f10.4)",
-                  {static_cast<int32_t>(k + 1), static_cast<int32_t>(a + 1), static_cast<int32_t>(g + 1),
-                   "       " + vdl::Padded(A, 10) + "  " + vdl::Padded(B, 10), intra[k].d, r,
-                   "  Sharpening Factor:", Sharpening_Factor(ph, r)});
-            break;
-          }
-        }
+      For_Identity_Pairs(
+          ph, [&](std::size_t a, std::size_t g, const std::string& A, const std::string& B, float r) {
+            for (std::size_t k = 0; k < intra.size(); ++k) {
+              if (Label10(intra[k].label1) != A || Label10(intra[k].label2) != B ||
+                  !(std::fabs(intra[k].d - r) < 0.5f))
+                continue;
+              mask[p][g * na + a] = 1;
+              if (unit >= 0)
+                records::Write_Formatted(
+                    unit, "(3i8,a,2f10.4,a,f10.4)",
+                    {static_cast<int32_t>(k + 1), static_cast<int32_t>(a + 1), static_cast<int32_t>(g + 1),
+                     "       " + vdl::Padded(A, 10) + "  " + vdl::Padded(B, 10), intra[k].d, r,
+                     "  Sharpening Factor:", Sharpening_Factor(ph, r)});
+              break;
+            }
+          });
     } else if (mode == 3) {
       head(ph);
       if (unit >= 0)

@@ -76,6 +76,16 @@ Loaded Load(const std::string& code, const std::vector<std::string>& extra = {},
   return l;
 }
 
+// A CO molecule (bond 1.2 angstrom) in a cubic cell of 20 angstrom, with
+// the phase lines given; returns the code.
+std::string Co_Job(const std::string& code, const std::string& phase_lines) {
+  std::ofstream(code + ".vdf")
+      << "PATTERN_1\nJOBTYPE X\nPDF_RANGE 0.5 0.01 5.0\nPHASE_1 1.0\n"
+         "CELL 20 20 20 90 90 90\nSPGR P 1\nATOM C C 0 0 0 0.5\nATOM O O 0.06 0 0 0.5\n"
+      << phase_lines;
+  return code;
+}
+
 float Max_Abs(const std::vector<float>& v) {
   float m = 0;
   for (const float x : v) m = std::max(m, std::fabs(x));
@@ -138,11 +148,7 @@ TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
   // A CO molecule in a large cell, sharpened by a factor 0: its one bond has
   // no width and lands on its grid point with unit area.
   const std::string code = ::testing::TempDir() + "/np_co";
-  std::ofstream(code + ".vdf")
-      << "PATTERN_1\nJOBTYPE X\nPDF_RANGE 0.5 0.01 5.0\nPHASE_1 1.0\n"
-         "CELL 20 20 20 90 90 90\nSPGR P 1\nATOM C C 0 0 0 0.5\nATOM O O 0.06 0 0 0.5\n"
-         "SHARPF 0.0\nMODEL_SHARPF FACTOR ALL_DIST\n";
-  Loaded l = Load(code, {}, true);
+  Loaded l = Load(Co_Job(code, "SHARPF 0.0\nMODEL_SHARPF FACTOR ALL_DIST\n"), {}, true);
   Pdf_State state;
   Set_Sharpened_Pairs(l.job, {}, code, false, state.Sharp_Mask);
   job::PDF_Pattern& p = l.job.Patterns[0];
@@ -178,11 +184,7 @@ TEST(SharpenedDistances, IntraDistancesMatchCctbx) {
 
 TEST(SharpenedDistances, RestraintsMarkPairsWithinHalfAnAngstrom) {
   const std::string code = ::testing::TempDir() + "/np_co_restr";
-  std::ofstream(code + ".vdf")
-      << "PATTERN_1\nJOBTYPE X\nPDF_RANGE 0.5 0.01 5.0\nPHASE_1 1.0\n"
-         "CELL 20 20 20 90 90 90\nSPGR P 1\nATOM C C 0 0 0 0.5\nATOM O O 0.06 0 0 0.5\n"
-         "SHARPF 1.0\nMODEL_SHARPF EXPONENT RESTR_DIST LIST\n";
-  Loaded l = Load(code, {}, true);
+  Loaded l = Load(Co_Job(code, "SHARPF 1.0\nMODEL_SHARPF EXPONENT RESTR_DIST LIST\n"), {}, true);
   std::vector<std::vector<char>> mask;
   // The bond is 1.2 angstrom; generated atom 2 is the O of the identity.
   const std::vector<std::pair<std::vector<float>, bool>> cases = {
