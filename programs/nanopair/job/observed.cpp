@@ -54,6 +54,14 @@ void Set_Step(PDF_Pattern& p) {
 
 std::string Trim_Name(const std::string& s) { return vdl::Trimmed(s, vdl::Trim::Both); }
 
+// A free-format read of the values of a data line; a value that is not a
+// finite number makes the line unreadable like text does.
+template <class... Reals>
+bool Read_Point(const std::string& line, Reals&... values) {
+  if (records::Read_List(line, {records::Target(values)...}) != records::Ok) return false;
+  return (std::isfinite(values) && ...);
+}
+
 }  // namespace
 
 void Allocate_PDF_Pattern(PDF_Pattern& pattern, int32_t n) {
@@ -111,9 +119,7 @@ bool Read_PDFgui_File(PDF_Pattern& pattern, float rmin, float rmax) {
     }
     float dr = 0.0f;
     const std::size_t k = U(c - 1);
-    const int status = four ? records::Read_List(line, {r[k], g[k], dr, s[k]})
-                            : records::Read_List(line, {r[k], g[k]});
-    if (status != records::Ok) {
+    if (!(four ? Read_Point(line, r[k], g[k], dr, s[k]) : Read_Point(line, r[k], g[k]))) {
       last = c - 1;
       break;
     }
@@ -164,7 +170,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
     ++h;
     if (comment(lines[i])) continue;
     float a = 0.0f, b = 0.0f, c = 0.0f;
-    three = records::Read_List(lines[i], {a, b, c}) == records::Ok;
+    three = Read_Point(lines[i], a, b, c);
     if (three) {
       x.push_back(a);
       y.push_back(b);
@@ -177,7 +183,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
   if (three) {
     for (std::size_t i = first + 1; i < lines.size(); ++i) {
       float a = 0.0f, b = 0.0f, c = 0.0f;
-      if (records::Read_List(lines[i], {a, b, c}) != records::Ok) break;
+      if (!Read_Point(lines[i], a, b, c)) break;
       x.push_back(a);
       y.push_back(b);
       s.push_back(c);
@@ -186,7 +192,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
     for (const std::string& l : lines) {
       if (comment(l)) continue;
       float a = 0.0f, b = 0.0f;
-      if (records::Read_List(l, {a, b}) != records::Ok) break;
+      if (!Read_Point(l, a, b)) break;
       x.push_back(a);
       y.push_back(b);
     }

@@ -1,5 +1,6 @@
 #include "nanopair/job/table.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "nanopair/job/fatal.hpp"
@@ -90,7 +91,7 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
     std::string line = Squeeze_Blanks(lines[at]);
     for (int32_t j = 0; j < table.Columns; ++j) {
       float v = 0.0f;
-      if (records::Read_List(line, {v}) == records::Ok)
+      if (records::Read_List(line, {v}) == records::Ok && std::isfinite(v))
         table.Values[static_cast<std::size_t>(i) * static_cast<std::size_t>(table.Columns) +
                      static_cast<std::size_t>(j)] = v;
       const std::size_t p = line.find(separator);

@@ -133,6 +133,12 @@ TEST(ObservedFiles, PdfguiLayoutsWindowsAndSigmas) {
   const float b = 10.0f - 0.01f * 15.0f;
   EXPECT_NEAR(p.Sigma[0], 0.05f * (10.0f - b), 1.0e-6f);
   EXPECT_NEAR(p.Sigma[15], 0.05f * (25.0f - b), 1.0e-5f);
+
+  // A value that is not a finite number ends the data like text does.
+  p = {};
+  p.Pdf_File = Write("nan.gr", "# start data\n1.0 2.0\n1.1 nan\n1.2 2.0\n\n\n\n\n");
+  ASSERT_TRUE(Read_PDFgui_File(p, 0.0f, 5.0f));
+  EXPECT_EQ(p.Npts, 1);
 }
 
 TEST(ObservedFiles, XySigmaNeedsThirtyLinesAfterItsFirstPoint) {
