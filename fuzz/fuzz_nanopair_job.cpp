@@ -1,0 +1,93 @@
+// The pair-distribution job reader on any job text, then its pair kinds and
+// a G(r) on a short grid: a reading either fails with a message, stops the
+// run through the sink (a rejected number) or leaves patterns and phases
+// whose lists agree, and the calculation either refuses with a message or
+// fills the grid with finite values.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz_input.hpp"
+#include "nanopair/job/job_file.hpp"
+#include "nanopair/job/observed.hpp"
+#include "nanopair/pdf/kinds.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
+#include "vdl/messages/sink.hpp"
+
+namespace {
+
+struct Stopped {};
+
+const vdl::messages::Message_Sink Quiet = {[](std::string_view, bool) {},
+                                           [](std::string_view) {},
+                                           [](std::string_view) {},
+                                           [](std::string&) { return false; },
+                                           [](std::string_view) { return true; },
+                                           [](int) { throw Stopped{}; }};
+
+std::filesystem::path Folder() {
+  static const std::filesystem::path d = [] {
+    auto p = std::filesystem::temp_directory_path() / ("qs_fuzz_nanopair_" + std::to_string(getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+  }();
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input in{data, size};
+  vdl::messages::Set_Message_Sink(Quiet);
+  std::ofstream(Folder() / "job.vdf") << in.Rest();
+  static nanopair::job::Job_State job;
+  job = {};
+  std::string message;
+  bool ok = false;
+  try {
+    ok = nanopair::job::Read_Pdf_Job_File((Folder() / "job").string(), job, message, 99);
+  } catch (const Stopped&) {
+    return 0;
+  }
+  if (!ok) {
+    FUZZ_CHECK(!message.empty());
+    return 0;
+  }
+  FUZZ_CHECK(job.Pattern_Count >= 1 && job.Pattern_Count <= nanopair::job::Max_Patterns);
+  FUZZ_CHECK(job.Phase_Count >= 1 && job.Phase_Count <= nanopair::job::Max_Phases);
+  FUZZ_CHECK(job.Patterns.size() == static_cast<std::size_t>(job.Pattern_Count));
+  FUZZ_CHECK(job.Phases.size() == static_cast<std::size_t>(job.Phase_Count));
+  for (const auto& ph : job.Phases) {
+    FUZZ_CHECK(ph.Generated_Atoms.Atoms.size() == ph.Generating_Operator.size());
+    FUZZ_CHECK(ph.Generated_Atoms.Atoms.size() == ph.Generated_Parent.size());
+    for (const int32_t p : ph.Generated_Parent)
+      FUZZ_CHECK(p >= 0 && static_cast<std::size_t>(p) < ph.Atoms.Atoms.size());
+  }
+  std::vector<std::vector<nanopair::pdf::Pair_Kinds>> kinds;
+  if (!nanopair::pdf::Set_Pair_Kinds(job, kinds, message)) {
+    FUZZ_CHECK(!message.empty());
+    return 0;
+  }
+  if (job.Phases[0].Generated_Atoms.Atoms.size() > 64) return 0;
+  nanopair::job::PDF_Pattern& p = job.Patterns[0];
+  p.Rmin = 0.5f;
+  p.Rmax = 4.0f;
+  p.Step = 0.05f;
+  nanopair::job::Allocate_PDF_Pattern(p, 71);
+  for (std::size_t k = 0; k < p.X.size(); ++k) p.X[k] = p.Rmin + static_cast<float>(k) * p.Step;
+  nanopair::pdf::Pdf_State state;
+  try {
+    if (!nanopair::pdf::Compute_Pair_Distribution(job, 0, p, kinds[0][0], state, message)) {
+      FUZZ_CHECK(!message.empty());
+      return 0;
+    }
+  } catch (const Stopped&) {
+    return 0;
+  }
+  FUZZ_CHECK(p.Ycalc.size() == p.X.size());
+  FUZZ_CHECK(state.Pair_Codes.size() == static_cast<std::size_t>(state.Calculated_Gaussians));
+  return 0;
+}

@@ -1,0 +1,64 @@
+// The readers of observed G(r) on any file: the tolerant table reader (its
+// table holds rows times columns values) and the PDFgui and XYSIGMA layouts
+// (their point arrays hold Npts values, Rmin and Rmax the first and last r
+// of a PDFgui pattern).
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz_input.hpp"
+#include "nanopair/job/observed.hpp"
+#include "nanopair/job/table.hpp"
+#include "vdl/messages/sink.hpp"
+
+namespace {
+
+const vdl::messages::Message_Sink Quiet = {[](std::string_view, bool) {},
+                                           [](std::string_view) {},
+                                           [](std::string_view) {},
+                                           [](std::string&) { return false; },
+                                           [](std::string_view) { return true; },
+                                           [](int) { std::abort(); }};
+
+std::filesystem::path File() {
+  static const std::filesystem::path f = std::filesystem::temp_directory_path() /
+                                         ("qs_fuzz_nanopair_table_" + std::to_string(getpid()) + ".dat");
+  return f;
+}
+
+void Check(const nanopair::job::PDF_Pattern& p) {
+  const auto n = static_cast<std::size_t>(p.Npts);
+  FUZZ_CHECK(p.Npts >= 0);
+  FUZZ_CHECK(p.X.size() == n && p.Yobs.size() == n && p.Sigma.size() == n && p.Ycalc.size() == n);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input in{data, size};
+  vdl::messages::Set_Message_Sink(Quiet);
+  const std::uint8_t pick = in.Byte();
+  std::ofstream(File(), std::ios::binary) << in.Rest();
+  nanopair::job::Numeric_Table t;
+  nanopair::job::Read_Table_File(File().string(), t, pick & 1 ? ',' : ' ');
+  FUZZ_CHECK(t.Rows >= 0 && t.Columns >= 1);
+  FUZZ_CHECK(t.Values.size() == static_cast<std::size_t>(t.Rows) * static_cast<std::size_t>(t.Columns));
+  nanopair::job::PDF_Pattern p;
+  p.Rmin = 1.0f;
+  p.Rmax = 10.0f;
+  p.Step = 0.01f;
+  nanopair::job::Window_Column_Data(p, t);
+  Check(p);
+  p = {};
+  p.Pdf_File = File().string();
+  nanopair::job::Read_PDFgui_File(p, 0.5f, 30.0f);
+  Check(p);
+  if (p.Npts > 0) FUZZ_CHECK(p.Rmin == p.X.front() && p.Rmax == p.X.back());
+  p = {};
+  p.Pdf_File = File().string();
+  nanopair::job::Read_XYSigma_File(p);
+  Check(p);
+  return 0;
+}

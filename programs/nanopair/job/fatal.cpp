@@ -1,0 +1,36 @@
+#include "nanopair/job/fatal.hpp"
+
+#include <string>
+
+#include "vdl/common/text.hpp"
+#include "vdl/messages/console.hpp"
+#include "vdl/messages/sink.hpp"
+
+namespace nanopair::job {
+
+void Screen(std::string_view text) { vdl::messages::Print_Text_Con(text); }
+
+void Wait_For_Enter() {
+  Screen(" => Press <enter> to finish ");
+  std::string answer;
+  vdl::messages::Message_Sink_In_Use().read_line(answer);
+}
+
+namespace {
+
+[[noreturn]] void End_With(std::string_view message, std::string_view last) {
+  Screen("");
+  Screen(" => " + vdl::Trimmed(message, vdl::Trim::Trailing));
+  Screen(last);
+  Screen("");
+  Wait_For_Enter();
+  vdl::messages::Stop_Program(vdl::messages::Stop_Error);
+}
+
+}  // namespace
+
+void Stop_With_Message(std::string_view message) { End_With(message, " => Program terminated! "); }
+
+void Abort_Nanopair(std::string_view message) { End_With(message, " => Nanopair aborted! "); }
+
+}  // namespace nanopair::job

@@ -1,0 +1,244 @@
+#include "nanopair/job/observed.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "nanopair/job/fatal.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
+
+namespace nanopair::job {
+
+namespace {
+
+constexpr std::size_t Data_Line_Length = 132;
+
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+// The lines of an observed file, each cut to 132 characters.
+std::vector<std::string> File_Lines(const std::string& file) {
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  std::vector<std::string> lines;
+  const int32_t u = vdl::strings::Get_Free_Unit();
+  if (u < 0 || records::Open(u, file, o) != records::Ok) Stop_With_Message("Error opening the file: " + file);
+  std::string line;
+  while (records::Read_Record(u, line) != records::End_Of_File) {
+    if (line.size() > Data_Line_Length) line.resize(Data_Line_Length);
+    lines.push_back(line);
+  }
+  records::Close(u);
+  return lines;
+}
+
+// Ymin, Ymax, Sum_Abs_Y of the points in use; no points: the largest real
+// and its negative.
+void Set_Y_Range(PDF_Pattern& p) {
+  p.Ymin = std::numeric_limits<float>::max();
+  p.Ymax = -std::numeric_limits<float>::max();
+  p.Sum_Abs_Y = 0.0f;
+  for (std::size_t i = 0; i < U(p.Npts); ++i) {
+    p.Ymin = std::min(p.Ymin, p.Yobs[i]);
+    p.Ymax = std::max(p.Ymax, p.Yobs[i]);
+    p.Sum_Abs_Y += std::fabs(p.Yobs[i]);
+  }
+}
+
+// The spacing of the points in use; with fewer than two the step stays.
+void Set_Step(PDF_Pattern& p) {
+  if (p.Npts > 1) p.Step = (p.X[U(p.Npts - 1)] - p.X[0]) / static_cast<float>(p.Npts - 1);
+}
+
+std::string Trim_Name(const std::string& s) { return vdl::Trimmed(s, vdl::Trim::Both); }
+
+// A free-format read of the values of a data line; a value that is not a
+// finite number makes the line unreadable like text does.
+template <class... Reals>
+bool Read_Point(const std::string& line, Reals&... values) {
+  if (records::Read_List(line, {records::Target(values)...}) != records::Ok) return false;
+  return (std::isfinite(values) && ...);
+}
+
+}  // namespace
+
+void Allocate_PDF_Pattern(PDF_Pattern& pattern, int32_t n) {
+  if (n >= 0) pattern.Npts = n;
+  if (pattern.Npts < 1) {
+    Screen("    Attempt to allocate PDF_Pattern with 0-dimension ");
+    pattern.Npts = 0;
+    pattern.X.clear();
+    pattern.Yobs.clear();
+    pattern.Ycalc.clear();
+    pattern.Sigma.clear();
+    return;
+  }
+  const std::size_t m = U(pattern.Npts);
+  pattern.X.assign(m, 0.0f);
+  pattern.Yobs.assign(m, 0.0f);
+  pattern.Ycalc.assign(m, 0.0f);
+  pattern.Sigma.assign(m, 0.0f);
+}
+
+bool Read_PDFgui_File(PDF_Pattern& pattern, float rmin, float rmax) {
+  const std::string file = Trim_Name(pattern.Pdf_File);
+  const std::vector<std::string> lines = File_Lines(file);
+  const int32_t L = static_cast<int32_t>(lines.size());
+  std::size_t next = 0;
+  bool four = false;
+  int32_t P = L;
+  while (next < lines.size() && lines[next].find("start data") == std::string::npos) ++next;
+  if (next < lines.size()) {
+    const int32_t t = static_cast<int32_t>(next + 1);
+    const std::size_t marker = lines[next].find("#### start data", 1);
+    four = marker != std::string::npos;
+    P = four ? L - t - 6 : L - t - 4;
+    ++next;
+  } else {
+    Screen("");
+    Screen("    Warning: There is no end in the header!!!");
+    Screen("    Will try to read 2 columns format from file beginning!!!");
+    Screen("");
+    next = 0;
+  }
+  P = std::max(P, 0);
+  std::vector<float> r(U(P), 0.0f), g(U(P), 0.0f), s(U(P), 0.0f);
+  int32_t c = 1, f = 1, last = 0;
+  for (;;) {
+    if (next >= lines.size()) {
+      last = c - 1;
+      break;
+    }
+    const std::string& line = lines[next++];
+    if (!line.empty() && line[0] == '#') continue;
+    if (c > P) {
+      last = P;
+      break;
+    }
+    float dr = 0.0f;
+    const std::size_t k = U(c - 1);
+    if (!(four ? Read_Point(line, r[k], g[k], dr, s[k]) : Read_Point(line, r[k], g[k]))) {
+      last = c - 1;
+      break;
+    }
+    if (rmin > r[k]) f = c + 1;
+    if (r[k] > rmax) {
+      last = c - 1;
+      break;
+    }
+    ++c;
+  }
+  if (!four && last >= 1) {
+    // The sigmas of two-column data come from the range of the points read.
+    float gmin = g[0], gmax = g[0];
+    for (std::size_t i = 0; i < U(last); ++i) {
+      gmin = std::min(gmin, g[i]);
+      gmax = std::max(gmax, g[i]);
+    }
+    const float b = gmin - 0.01f * (gmax - gmin);
+    for (std::size_t i = 0; i < U(last); ++i) s[i] = 0.05f * (g[i] - b);
+  }
+  Allocate_PDF_Pattern(pattern, std::max(last - f + 1, 0));
+  for (int32_t i = 0; i < pattern.Npts; ++i) {
+    const std::size_t from = U(f - 1 + i);
+    pattern.X[U(i)] = r[from];
+    pattern.Yobs[U(i)] = g[from];
+    pattern.Sigma[U(i)] = s[from];
+  }
+  Set_Y_Range(pattern);
+  if (pattern.Npts > 0) {
+    pattern.Rmin = pattern.X[0];
+    pattern.Rmax = pattern.X[U(pattern.Npts - 1)];
+    Set_Step(pattern);
+  }
+  return true;
+}
+
+bool Read_XYSigma_File(PDF_Pattern& pattern) {
+  const std::string file = Trim_Name(pattern.Pdf_File);
+  const std::vector<std::string> lines = File_Lines(file);
+  const int32_t L = static_cast<int32_t>(lines.size());
+  Screen(records::Formatted_Text("(a,i6)", {" => Numer of lines read in the file '" + file + "' :", L}));
+  auto comment = [](const std::string& l) { return !l.empty() && (l[0] == '!' || l[0] == '#'); };
+  int32_t h = 0;
+  std::size_t first = lines.size();
+  bool three = false;
+  std::vector<float> x, y, s;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ++h;
+    if (comment(lines[i])) continue;
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+    three = Read_Point(lines[i], a, b, c);
+    if (three) {
+      x.push_back(a);
+      y.push_back(b);
+      s.push_back(c);
+    }
+    first = i;
+    break;
+  }
+  if (first == lines.size() || L - h < 30) return false;
+  if (three) {
+    for (std::size_t i = first + 1; i < lines.size(); ++i) {
+      float a = 0.0f, b = 0.0f, c = 0.0f;
+      if (!Read_Point(lines[i], a, b, c)) break;
+      x.push_back(a);
+      y.push_back(b);
+      s.push_back(c);
+    }
+  } else {
+    for (const std::string& l : lines) {
+      if (comment(l)) continue;
+      float a = 0.0f, b = 0.0f;
+      if (!Read_Point(l, a, b)) break;
+      x.push_back(a);
+      y.push_back(b);
+    }
+    if (!y.empty()) {
+      float gmin = y[0], gmax = y[0];
+      for (const float v : y) {
+        gmin = std::min(gmin, v);
+        gmax = std::max(gmax, v);
+      }
+      const float base = gmin - 0.01f * (gmax - gmin);
+      for (const float v : y) s.push_back(std::sqrt(std::max(v - base, 0.0f)));
+    }
+  }
+  Allocate_PDF_Pattern(pattern, static_cast<int32_t>(x.size()));
+  for (std::size_t i = 0; i < U(pattern.Npts); ++i) {
+    pattern.X[i] = x[i];
+    pattern.Yobs[i] = y[i];
+    pattern.Sigma[i] = s[i];
+  }
+  Set_Y_Range(pattern);
+  return true;
+}
+
+void Window_Column_Data(PDF_Pattern& pattern, const Numeric_Table& table) {
+  int32_t first = 0, end = table.Rows;
+  for (int32_t k = 0; k < table.Rows; ++k) {
+    const float r = table.At(k, 0);
+    if (r > pattern.Rmax) {
+      end = k;
+      break;
+    }
+    if (r < pattern.Rmin) first = k + 1;
+  }
+  const int32_t n = std::max(end - first, 0);
+  Allocate_PDF_Pattern(pattern, n);
+  for (int32_t i = 0; i < pattern.Npts; ++i) {
+    pattern.X[U(i)] = table.At(first + i, 0);
+    pattern.Yobs[U(i)] = table.Columns > 1 ? table.At(first + i, 1) : 0.0f;
+  }
+  Set_Y_Range(pattern);
+  for (int32_t i = 0; i < pattern.Npts; ++i)
+    pattern.Sigma[U(i)] = table.Columns >= 3 ? table.At(first + i, 2)
+                                             : std::sqrt(std::max(pattern.Yobs[U(i)] - pattern.Ymin +
+                                                                      0.01f * (pattern.Ymax - pattern.Ymin),
+                                                                  0.0f));
+  Set_Step(pattern);
+}
+
+}  // namespace nanopair::job

@@ -1,0 +1,110 @@
+#include "nanopair/job/table.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "nanopair/job/fatal.hpp"
+#include "nanopair/job/text.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
+
+namespace nanopair::job {
+
+namespace {
+
+// A warning as the readers write it: an empty line, the text indented by
+// three blanks, an empty line.
+void Warning(const std::string& text) {
+  Screen("");
+  Screen("   " + text);
+  Screen("");
+}
+
+std::string After(const std::string& line, std::size_t p) { return p < line.size() ? line.substr(p) : ""; }
+
+}  // namespace
+
+bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char separator,
+                     std::optional<char> marker) {
+  table = {};
+  std::string markers = "_;!#";
+  if (marker) markers.push_back(*marker);
+  const std::string name = vdl::Trimmed(file_name, vdl::Trim::Trailing);
+  const int32_t unit = vdl::strings::Get_Free_Unit();
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (unit < 0 || records::Open(unit, name, o) != records::Ok)
+    Stop_With_Message("Error opening the file: " + name);
+
+  std::vector<std::string> lines;
+  int32_t total = 0, blank = 0, junk = 0, leading_blank = 0, later_blank = 0;
+  for (;;) {
+    std::string line;
+    const int status = records::Read_Record(unit, line);
+    if (status == records::End_Of_File) break;
+    if (line.size() > Table_Line_Length) line.resize(Table_Line_Length);
+    if (status > 0) {
+      Warning("Warning: there is something wrong during reading of the file !!!");
+      Warning("ios = " + records::Formatted_Text("(i3)", {static_cast<int32_t>(status)}));
+      Warning("junk line: " + line);
+    }
+    lines.push_back(line);
+    const std::string s = Strip_Blanks(line);
+    ++total;
+    const bool is_blank = s.empty();
+    if (is_blank) {
+      ++blank;
+      if (junk + blank == total)
+        ++leading_blank;
+      else
+        ++later_blank;
+    } else if (markers.find(s[0]) != std::string::npos || Is_Letter_Char(s[0])) {
+      ++junk;
+    }
+    if (total > Table_Line_Warning)
+      Warning(records::Formatted_Text(
+          "(a,i5,a)", {"Warning: the file seems to have over ", Table_Line_Warning, " lines !!!"}));
+  }
+  records::Close(unit);
+  const int32_t data = total - junk - (leading_blank + later_blank);
+  if (blank + junk + data != total) Warning("Warning: mismatch with the number of lines !!!");
+
+  // The data lines are those after the junk and the leading blank lines,
+  // all counted from the top.
+  const std::size_t skip = static_cast<std::size_t>(junk + leading_blank);
+  std::string first = skip < lines.size() ? Squeeze_Blanks(lines[skip]) : std::string();
+  int32_t k = 0;
+  for (std::size_t p = first.find(separator); p != std::string::npos; p = first.find(separator)) {
+    if (first.size() <= p + 1) break;
+    ++k;
+    first = After(first, p + 1);
+  }
+  table.Rows = std::max(data, 0);
+  table.Columns = k + 1;
+  table.Values.assign(static_cast<std::size_t>(table.Rows) * static_cast<std::size_t>(table.Columns), 0.0f);
+  int32_t done = 0;
+  for (int32_t i = 0; i < table.Rows; ++i) {
+    const std::size_t at = skip + static_cast<std::size_t>(i);
+    if (at >= lines.size()) break;
+    std::string line = Squeeze_Blanks(lines[at]);
+    for (int32_t j = 0; j < table.Columns; ++j) {
+      float v = 0.0f;
+      if (records::Read_List(line, {v}) == records::Ok && std::isfinite(v))
+        table.Values[static_cast<std::size_t>(i) * static_cast<std::size_t>(table.Columns) +
+                     static_cast<std::size_t>(j)] = v;
+      const std::size_t p = line.find(separator);
+      if (p != std::string::npos && p + 1 < line.size()) line = After(line, p + 1);
+    }
+    ++done;
+  }
+  const bool ok = table.Rows > 0 && done == table.Rows;
+  if (ok)
+    Screen("  => Finished reading the file '" + name + "'");
+  else
+    Warning("Warning: didn''t read everything!!!");
+  return ok;
+}
+
+}  // namespace nanopair::job

@@ -1,0 +1,32 @@
+#pragma once
+// The tolerant reader of plain numeric tables: a whole text file of
+// columns, with its header, comment ("_", ";", "!", "#" and an optional
+// marker) and blank lines counted and skipped from the top, read into a
+// table of rows by columns. What goes wrong is told on the screen and
+// reading goes on; only a file that cannot be opened stops the run.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace nanopair::job {
+
+inline constexpr std::size_t Table_Line_Length = 100;
+inline constexpr int32_t Table_Line_Warning = 10000;
+
+struct Numeric_Table {
+  int32_t Rows = 0;
+  int32_t Columns = 0;
+  std::vector<float> Values;                     // row after row; a value that does not convert is 0
+  float At(int32_t row, int32_t column) const {  // 0-based
+    return Values[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) +
+                  static_cast<std::size_t>(column)];
+  }
+};
+
+// Reads the file into table; true when every data line and every column was
+// read. The column count is that of the first data line.
+bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char separator = ' ',
+                     std::optional<char> marker = std::nullopt);
+
+}  // namespace nanopair::job

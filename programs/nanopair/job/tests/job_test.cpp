@@ -1,0 +1,336 @@
+// The job of a run: the formula parser, the tolerant table reader, the
+// three observed layouts with their windows and sigma rules, and the job
+// reader's frame, pattern and phase keywords and phase set-up, with the
+// refusals that replace the old program's undefined cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "nanopair/job/formula.hpp"
+#include "nanopair/job/job_file.hpp"
+#include "nanopair/job/observed.hpp"
+#include "nanopair/job/table.hpp"
+#include "nanopair/job/text.hpp"
+#include "vdl/messages/recording.hpp"
+
+namespace nanopair::job {
+namespace {
+
+std::string Temp(const std::string& name) { return ::testing::TempDir() + "/" + name; }
+
+std::string Write(const std::string& name, const std::string& text) {
+  const std::string path = Temp(name);
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(Formula, ParsesSymbolsAmountsAndGroups) {
+  struct Case {
+    std::string formula;
+    std::vector<std::string> symbols;
+    std::vector<float> amounts;
+    int32_t distinct;
+  };
+  const std::vector<Case> cases = {
+      {"Ca3(PO4)2", {"Ca", "P", "O"}, {3, 2, 8}, 3},
+      {"(OH)2", {"O", "H"}, {2, 2}, 2},
+      {"CH3COOH", {"C", "H", "C", "O", "O", "H"}, {1, 3, 1, 1, 1, 1}, 3},
+      {"H2.5O", {"H", "O"}, {2.5f, 1}, 2},
+      {"CA", {"C", "A"}, {1, 1}, 2},
+      {"H1.23456", {"H"}, {1.2345f}, 1},
+      {"2(OH)", {"O", "H"}, {1, 1}, 2},
+      {"Ca(Mg(OH)2)3", {"Ca", "Mg", "O", "H"}, {1, 1, 6, 6}, 4},
+      {"Fe4.000O6.000", {"Fe", "O"}, {4, 6}, 2},
+  };
+  for (const Case& c : cases) {
+    Formula_Entries e;
+    std::string message;
+    ASSERT_TRUE(Read_Chemical_Formula(c.formula, e, message)) << c.formula << message;
+    EXPECT_EQ(e.Symbols, c.symbols) << c.formula;
+    ASSERT_EQ(e.Amounts.size(), c.amounts.size()) << c.formula;
+    for (std::size_t i = 0; i < e.Amounts.size(); ++i)
+      EXPECT_NEAR(e.Amounts[i], c.amounts[i], 1.0e-5f) << c.formula;
+    EXPECT_EQ(e.Distinct, c.distinct) << c.formula;
+  }
+}
+
+TEST(Formula, RefusesWhatIsNotAFormula) {
+  std::string many;
+  for (int i = 0; i < 11; ++i) many += "(H)2";
+  for (const std::string f : {"Ca(OH)2H2O", "H1.2.3", many.c_str()}) {
+    Formula_Entries e;
+    std::string message;
+    EXPECT_FALSE(Read_Chemical_Formula(f, e, message)) << f;
+    EXPECT_FALSE(message.empty()) << f;
+    EXPECT_TRUE(e.Symbols.empty()) << f;
+  }
+}
+
+TEST(Text, SplitsAtDelimitersWithEscapes) {
+  EXPECT_EQ(Squeeze_Blanks("  a\t\t b  c"), "a b c");
+  EXPECT_EQ(Split_Arguments("x,  y , z", " ,"), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(Split_Arguments("x y,z", ","), (std::vector<std::string>{"x y", "z"}));
+  EXPECT_EQ(Split_Arguments("a\\,b,c", ","), (std::vector<std::string>{"a,b", "c"}));
+  std::string text = "key= value", before;
+  char sep = ' ';
+  Split_At_Delimiter(text, "= ", before, &sep);
+  EXPECT_EQ(before, "key");
+  EXPECT_EQ(sep, '=');
+  EXPECT_EQ(text, "value");
+}
+
+TEST(TableReader, CountsHeaderAndColumns) {
+  vdl::messages::Start_Recording();
+  std::string text = "Title of data\n# r G s\n! comment\n";
+  for (int i = 0; i < 200; ++i) text += std::to_string(0.1 * i) + "  " + std::to_string(i) + "\t 0.5\n";
+  Numeric_Table t;
+  EXPECT_TRUE(Read_Table_File(Write("t1.dat", text), t));
+  EXPECT_EQ(t.Rows, 200);
+  EXPECT_EQ(t.Columns, 3);
+  EXPECT_FLOAT_EQ(t.At(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.At(199, 2), 0.5f);
+
+  EXPECT_FALSE(Read_Table_File(Write("t2.dat", "# nothing\n\nnan 1 2\n"), t));
+  EXPECT_EQ(t.Rows, 0);
+  EXPECT_EQ(t.Columns, 1);
+  EXPECT_NE(vdl::messages::Recorded().screen.find("Warning: didn''t read everything!!!"), std::string::npos);
+
+  EXPECT_TRUE(Read_Table_File(Write("t3.dat", "1.0,2.0,3.0\n4,5,6\n"), t, ','));
+  EXPECT_EQ(t.Columns, 3);
+  EXPECT_FLOAT_EQ(t.At(1, 2), 6.0f);
+
+  // A value that does not convert is 0, not left undefined.
+  EXPECT_TRUE(Read_Table_File(Write("t4.dat", "1 2 3\n4 x 6\n"), t));
+  EXPECT_FLOAT_EQ(t.At(1, 1), 0.0f);
+}
+
+TEST(ObservedFiles, PdfguiLayoutsWindowsAndSigmas) {
+  vdl::messages::Start_Recording();
+  // Four columns after "##### start data", two comment lines, a window.
+  std::string four = "[PDF]\nqmax=26\n##### start data\n#O0 rg\n#L r G dr dG\n";
+  for (int i = 0; i < 20; ++i)
+    four += std::to_string(1.0 + 0.1 * i) + " " + std::to_string(i) + " 0.0 0.25\n";
+  PDF_Pattern p;
+  p.Pdf_File = Write("four.gr", four);
+  ASSERT_TRUE(Read_PDFgui_File(p, 1.15f, 2.0f));
+  ASSERT_EQ(p.Npts, 9);  // 1.2 .. 2.0, of at most L - t - 6 = 16 points
+  EXPECT_FLOAT_EQ(p.X[0], 1.2f);
+  EXPECT_FLOAT_EQ(p.Sigma[3], 0.25f);
+  EXPECT_FLOAT_EQ(p.Rmin, 1.2f);
+  EXPECT_NEAR(p.Step, 0.1f, 1.0e-6f);  // the spacing of the points kept
+
+  // Two columns: sigmas 5 % above the minimum of the points read.
+  std::string two = "# start data\n";
+  for (int i = 0; i < 20; ++i) two += std::to_string(1.0 + 0.1 * i) + " " + std::to_string(10 + i) + "\n";
+  p = {};
+  p.Pdf_File = Write("two.gr", two);
+  ASSERT_TRUE(Read_PDFgui_File(p, 0.0f, 5.0f));
+  ASSERT_EQ(p.Npts, 16);  // L - t - 4
+  const float b = 10.0f - 0.01f * 15.0f;
+  EXPECT_NEAR(p.Sigma[0], 0.05f * (10.0f - b), 1.0e-6f);
+  EXPECT_NEAR(p.Sigma[15], 0.05f * (25.0f - b), 1.0e-5f);
+
+  // A value that is not a finite number ends the data like text does.
+  p = {};
+  p.Pdf_File = Write("nan.gr", "# start data\n1.0 2.0\n1.1 nan\n1.2 2.0\n\n\n\n\n");
+  ASSERT_TRUE(Read_PDFgui_File(p, 0.0f, 5.0f));
+  EXPECT_EQ(p.Npts, 1);
+}
+
+TEST(ObservedFiles, XySigmaNeedsThirtyLinesAfterItsFirstPoint) {
+  vdl::messages::Start_Recording();
+  for (const int more : {29, 30}) {
+    std::string text = "! header\n";
+    for (int i = 0; i <= more; ++i) text += std::to_string(i * 0.1) + " " + std::to_string(i) + " 0.3\n";
+    PDF_Pattern p;
+    p.Pdf_File = Write("xy" + std::to_string(more) + ".dat", text);
+    EXPECT_EQ(Read_XYSigma_File(p), more == 30) << more;
+  }
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += std::to_string(i * 0.1) + " " + std::to_string(i) + "\n";
+  text += "end of data\n";
+  PDF_Pattern p;
+  p.Pdf_File = Write("xy2.dat", text);
+  ASSERT_TRUE(Read_XYSigma_File(p));
+  EXPECT_EQ(p.Npts, 40);
+  EXPECT_NEAR(p.Sigma[0], std::sqrt(0.01f * 39.0f), 1.0e-5f);
+}
+
+TEST(ObservedFiles, FreeColumnsAreWindowedToTheJobRange) {
+  vdl::messages::Start_Recording();
+  Numeric_Table t;
+  t.Rows = 10;
+  t.Columns = 2;
+  for (int i = 0; i < 10; ++i) {
+    t.Values.push_back(1.0f + 0.5f * static_cast<float>(i));
+    t.Values.push_back(static_cast<float>(i));
+  }
+  PDF_Pattern p;
+  p.Rmin = 2.0f;
+  p.Rmax = 4.2f;
+  p.Step = 0.01f;
+  Window_Column_Data(p, t);
+  ASSERT_EQ(p.Npts, 5);  // 2.0 .. 4.0
+  EXPECT_FLOAT_EQ(p.X[0], 2.0f);
+  EXPECT_FLOAT_EQ(p.Step, 0.5f);
+  EXPECT_NEAR(p.Sigma[0], std::sqrt(0.01f * 4.0f), 1.0e-6f);
+  p.Rmin = 10.0f;
+  p.Rmax = 11.0f;
+  Window_Column_Data(p, t);
+  EXPECT_EQ(p.Npts, 0);
+  EXPECT_EQ(p.Ymin, std::numeric_limits<float>::max());
+}
+
+// A job of one iron-oxide phase in P 1: four Fe and six O atoms.
+std::string Iron_Oxide(const std::string& extra_pattern, const std::string& extra_phase) {
+  std::string text = "PATTERN_1 2.0\nJOBTYPE X\nPDF_RANGE 1.0 0.01 12.0\n" + extra_pattern +
+                     "PHASE_1 1.0\nTITLE iron oxide\nCELL 5.0 5.0 13.7 90 90 120\nSPGR P 1\n";
+  for (int i = 0; i < 4; ++i)
+    text += "ATOM Fe" + std::to_string(i + 1) + " Fe 0.0 0.0 " + std::to_string(0.1 + 0.2 * i) + " 0.4 1.0\n";
+  for (int i = 0; i < 6; ++i)
+    text += "ATOM O" + std::to_string(i + 1) + " O 0.3 0.0 " + std::to_string(0.05 + 0.15 * i) + " 0.5 1.0\n";
+  return text + extra_phase;
+}
+
+bool Read(const std::string& name, const std::string& text, Job_State& job, std::string& message) {
+  vdl::messages::Start_Recording();
+  const std::string code = Temp(name);
+  std::ofstream(code + ".vdf") << text;
+  return Read_Pdf_Job_File(code, job, message, 99);
+}
+
+TEST(JobFile, FrameAndPatternKeywords) {
+  Job_State job;
+  std::string m;
+  ASSERT_TRUE(Read("j1", Iron_Oxide("QMAX 3.0\nPDFGETFILE my#1.gr ! observed\n", ""), job, m)) << m;
+  EXPECT_EQ(job.Pattern_Count, 1);
+  EXPECT_FALSE(job.Patterns[0].Termination);
+  EXPECT_EQ(job.Patterns[0].Pdf_File, "my#1.gr");
+  EXPECT_EQ(job.Patterns[0].Npts, 1101);
+  EXPECT_FLOAT_EQ(job.Patterns[0].Weight, 1.0f);
+
+  ASSERT_TRUE(Read("j2", Iron_Oxide("PDF_RANGE 1.0 2.0\nQMAX 3.01\n", "PATTERN_2 1.0\n"), job, m)) << m;
+  EXPECT_EQ(job.Patterns[0].Npts, 1991);
+  EXPECT_TRUE(job.Patterns[0].Termination);
+
+  std::string text = Iron_Oxide("", "");
+  for (int i = 0; i < 10; ++i) text.insert(0, "PATTERN_\n");
+  EXPECT_FALSE(Read("j3", text, job, m));
+  EXPECT_EQ(m, " => Too many patterns in this file ");
+  EXPECT_FALSE(Read("j4", Iron_Oxide("RADIATION electrons\n", ""), job, m));
+  EXPECT_EQ(m, "Unknown radiation type: electrons");
+  // Names from the job never leave the working folder.
+  EXPECT_FALSE(Read("j6", Iron_Oxide("PDFGETFILE ../obs.gr\n", ""), job, m));
+  EXPECT_EQ(m, " => PDFGETFILE: the file ../obs.gr is outside the working folder");
+  EXPECT_FALSE(Read("j7", Iron_Oxide("", "PAIRFILE /tmp/pairs.lst\n"), job, m));
+  EXPECT_NE(m.find("PAIRFILE"), std::string::npos);
+}
+
+TEST(JobFile, SmallestRangeStartAndNormalisedWeights) {
+  Job_State job;
+  std::string m;
+  job.Overall_Rmin = 0.0f;  // what an earlier job may have left
+  const std::string two =
+      "PATTERN_1 2.0\nJOBTYPE X\nPDF_RANGE 1.5 0.01 10.0\nPATTERN_2 1.0\nJOBTYPE N\n"
+      "PDF_RANGE 0.8 0.01 14.0\n";
+  std::string text = Iron_Oxide("", "");
+  text.replace(0, text.find("PHASE_1"), two);
+  ASSERT_TRUE(Read("j5", text, job, m)) << m;
+  EXPECT_FLOAT_EQ(job.Overall_Rmin, 0.8f);
+  EXPECT_FLOAT_EQ(job.Overall_Rmax, 14.0f);
+  EXPECT_NEAR(job.Patterns[0].Weight, 0.6667f, 1.0e-4f);
+  EXPECT_NEAR(job.Patterns[1].Weight, 0.3333f, 1.0e-4f);
+}
+
+TEST(JobFile, PhaseKeywords) {
+  struct Case {
+    std::string lines;
+    int32_t terms;
+    float diameter;
+    std::string model;
+    int32_t pairs;
+    bool list;
+  };
+  const std::vector<Case> cases = {
+      {"SPHSIZE 2 35.0\nMODEL_SHARPF exponent all_dist\n", 5, 35.0f, "EXPONENT", 3, false},
+      {"SPHSIZE 7.5 30\nMODEL_SHARPF linear\n", 8, 30.0f, "Factor", 4, false},
+      {"MODEL_SHARPF FACTOR RESTR_DIST LIST\n", 0, 0.0f, "FACTOR", 1, true},
+  };
+  for (const Case& c : cases) {
+    Job_State job;
+    std::string m;
+    ASSERT_TRUE(Read("k", Iron_Oxide("", c.lines), job, m)) << m;
+    const PDF_Phase& ph = job.Phases[0];
+    EXPECT_EQ(ph.Size_Terms, c.terms) << c.lines;
+    EXPECT_FLOAT_EQ(ph.Diameter, c.diameter) << c.lines;
+    EXPECT_EQ(ph.Sharp_Model, c.model) << c.lines;
+    EXPECT_EQ(ph.Sharp_Pairs, c.pairs) << c.lines;
+    EXPECT_EQ(job.Sharp_List_On, c.list) << c.lines;
+  }
+}
+
+TEST(JobFile, PhaseSetUp) {
+  Job_State job;
+  std::string m;
+  ASSERT_TRUE(Read("s1", Iron_Oxide("BROAD 0.02\n", ""), job, m)) << m;
+  const PDF_Phase& ph = job.Phases[0];
+  EXPECT_EQ(ph.Formula, "Fe4.000O6.000");
+  EXPECT_NEAR(ph.Mean_Weight[0], 0.4f * 26.0f + 0.6f * 8.0f, 1.0e-4f);
+  EXPECT_FLOAT_EQ(ph.Rcut, 12.0f);  // BROAD without RCUT
+  EXPECT_EQ(ph.Npairs, 55);
+  EXPECT_EQ(ph.Atoms.Atoms[0].ADP_Kind, "u_ij");
+  EXPECT_NEAR(ph.Atoms.Atoms[0].U[0], 0.4f / 78.95683f, 1.0e-6f);
+
+  ASSERT_TRUE(Read("s2", Iron_Oxide("", "CHEM_FORM Fe2O3\nDNS 5.24\n"), job, m)) << m;
+  EXPECT_NEAR(job.Phases[0].Number_Density, 5.24f * 6.0221f / (31.94f * 10.0f), 2.0e-4f);
+
+  EXPECT_FALSE(Read("s3", Iron_Oxide("", "CHEM_FORM Fe2\n"), job, m));
+  EXPECT_NE(m.find("discrepancy"), std::string::npos) << m;
+}
+
+TEST(JobFile, OccupanciesBisoAndSupercellAtoms) {
+  Job_State job;
+  std::string m;
+  const std::string text =
+      "PATTERN_1\nJOBTYPE N\nPHASE_1 1.0\nCELL 4 4 4 90 90 90\nSPGR P 1\n"
+      "ATOM O1 O 0.1 0.1 0.1 0.0 0.5\nATOM O2 O 0.6 0.6 0.6 0.0011 1.0\nSUPCEL 2 1 1 N\n";
+  ASSERT_TRUE(Read("o1", text, job, m)) << m;
+  PDF_Phase& ph = job.Phases[0];
+  EXPECT_FLOAT_EQ(ph.Atoms.Atoms[0].Occ, 1.0f);
+  EXPECT_FLOAT_EQ(ph.Atoms.Atoms[1].Occ, 2.0f);
+  EXPECT_FLOAT_EQ(ph.Atoms.Atoms[0].Biso, 0.1f);
+  EXPECT_FLOAT_EQ(ph.Atoms.Atoms[1].Biso, 0.0011f);
+  ASSERT_EQ(ph.Generated_Atoms.Atoms.size(), 4u);
+  EXPECT_EQ(ph.Generated_Atoms.Atoms[0].Label, "O1_001_000000");
+  EXPECT_EQ(ph.Generated_Atoms.Atoms[3].Label, "O2_001_010000");
+  EXPECT_FLOAT_EQ(ph.Generated_Atoms.Atoms[3].Coords[0], 0.8f);
+
+  // Long labels keep their generated labels apart and their parents known.
+  ph.Atoms.Atoms[0].Label = "Oxygen_site_1";
+  ph.Atoms.Atoms[1].Label = "Oxygen_site_2";
+  ASSERT_TRUE(Generate_Supercell_Atoms(ph, m));
+  EXPECT_EQ(ph.Generated_Atoms.Atoms[0].Label, "Oxygen_site_1_001_000000");
+  EXPECT_EQ(ph.Generated_Atoms.Atoms[3].Label, "Oxygen_site_2_001_010000");
+  EXPECT_EQ(ph.Generated_Parent, (std::vector<int32_t>{0, 1, 0, 1}));
+
+  // A first occupancy of zero leaves nothing to scale the others to.
+  ph.Atoms.Atoms[0].Occ = 0.0f;
+  EXPECT_FALSE(Prepare_Phase_Atoms(ph, m));
+  EXPECT_NE(m.find("Oxygen_site_1"), std::string::npos) << m;
+}
+
+TEST(JobFile, RejectedNumbersStopTheRun) {
+  Job_State job;
+  std::string m;
+  EXPECT_THROW(Read("x1", Iron_Oxide("SCALE_FACTOR\n", ""), job, m), vdl::messages::Recorded_Stop);
+  EXPECT_NE(vdl::messages::Recorded().screen.find(" => Blank line Line read as: SCALE_FACTOR"),
+            std::string::npos);
+  EXPECT_THROW(Read("x2", Iron_Oxide("", "SPHSIZE 40\n"), job, m), vdl::messages::Recorded_Stop);
+}
+
+}  // namespace
+}  // namespace nanopair::job

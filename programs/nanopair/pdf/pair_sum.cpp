@@ -1,0 +1,280 @@
+#include "nanopair/pdf/pair_sum.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "nanopair/job/fatal.hpp"
+#include "nanopair/pdf/envelope.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/fft/fft_mixed.hpp"
+
+namespace nanopair::pdf {
+
+namespace {
+
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+int64_t Nearest(double v) { return std::llround(std::clamp(v, -4.0e18, 4.0e18)); }
+
+using Mat3 = std::array<std::array<float, 3>, 3>;
+
+Mat3 Product(const Mat3& a, const Mat3& b) {
+  Mat3 c{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+
+void Time_Message(const std::string& text, float seconds) {
+  float factor = 1.0f;
+  std::string unit;
+  Get_Time_Unit(seconds, factor, unit);
+  job::Screen(records::Write_List({text, seconds * factor, unit}));
+}
+
+}  // namespace
+
+uint64_t Pack_Pair_Code(int64_t generated, int64_t asym, int64_t translation, int64_t top) {
+  const auto bits = [](int64_t v, int width) {
+    return static_cast<uint64_t>(v) & ((uint64_t{1} << width) - 1u);
+  };
+  return bits(generated, 10) | (bits(asym, 10) << 10) | (bits(translation, 20) << 20) | (bits(top, 14) << 40);
+}
+
+void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
+                    std::vector<Pair_Entry>* pairs) {
+  const job::PDF_Phase& ph = *in.phase;
+  const auto& asym = ph.Atoms.Atoms;
+  const auto& gen = ph.Generated_Atoms.Atoms;
+  const auto& cell = ph.Cell;
+  const auto& tr = *in.translations;
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  s.assign(in.x.size(), 0.0f);
+  if (n == 0) return;
+  const float multip = static_cast<float>(ph.Group.General_Multiplicity);
+  const float lo2 = in.r_lo * in.r_lo, hi2 = in.r_hi * in.r_hi;
+  const auto& cr = cell.Cr_Orth_cel;
+  const Mat3 dg{{{cell.Rec_Lengths[0], 0, 0}, {0, cell.Rec_Lengths[1], 0}, {0, 0, cell.Rec_Lengths[2]}}};
+  const Mat3 gd = cell.GD;
+  const bool exponent = ph.Sharp_Model == "EXPONENT";
+  const std::size_t na = asym.size();
+  for (std::size_t i = 0; i < na; ++i) {
+    const auto& ai = asym[i];
+    // The asymmetric-unit atom in the frame of the (super)cell.
+    const std::array<float, 3> xi{ai.Coords[0] / static_cast<float>(ph.Cell_Multiples[0]),
+                                  ai.Coords[1] / static_cast<float>(ph.Cell_Multiples[1]),
+                                  ai.Coords[2] / static_cast<float>(ph.Cell_Multiples[2])};
+    const float si = static_cast<float>(ai.Multiplicity) / multip;
+    const float ci = ai.Occ / si;
+    for (std::size_t g = 0; g < gen.size(); ++g) {
+      const auto& ag = gen[g];
+      const int32_t parent = ph.Generated_Parent[g];
+      const int32_t kind = in.kinds->Kind(parent, static_cast<int32_t>(i));
+      const float w = static_cast<float>(ai.Multiplicity) * ci * ag.Occ * in.kinds->Kind_Amp[U(kind)];
+      const bool iso = ai.Thermal_Kind == "isotr" && ag.Thermal_Kind == "isotr";
+      Mat3 a{};
+      if (!iso) {
+        const Mat3 u{{{ai.U[0] + ag.U[0], ai.U[3] + ag.U[3], ai.U[4] + ag.U[4]},
+                      {ai.U[3] + ag.U[3], ai.U[1] + ag.U[1], ai.U[5] + ag.U[5]},
+                      {ai.U[4] + ag.U[4], ai.U[5] + ag.U[5], ai.U[2] + ag.U[2]}}};
+        a = Product(gd, Product(Product(dg, Product(u, dg)), gd));
+      }
+      const bool sharp_candidate = in.sharp_mask && ph.Generating_Operator[g] == 1 &&
+                                   (*in.sharp_mask)[g * na + i] != 0;
+      for (std::size_t t = 0; t < tr.size(); ++t) {
+        const std::array<float, 3> d{static_cast<float>(tr[t][0]) - xi[0] + ag.Coords[0],
+                                     static_cast<float>(tr[t][1]) - xi[1] + ag.Coords[1],
+                                     static_cast<float>(tr[t][2]) - xi[2] + ag.Coords[2]};
+        const std::array<float, 3> dc{cr[0][0] * d[0] + cr[0][1] * d[1] + cr[0][2] * d[2],
+                                      cr[1][0] * d[0] + cr[1][1] * d[1] + cr[1][2] * d[2],
+                                      cr[2][0] * d[0] + cr[2][1] * d[1] + cr[2][2] * d[2]};
+        const float r2 = dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2];
+        if (r2 < lo2 || r2 > hi2) continue;
+        const float r = std::sqrt(r2);
+        float f = 1.0f;
+        if (t == 0 && sharp_candidate) f = exponent ? 1.0f - std::exp(-ph.Sharpf * r) : ph.Sharpf;
+        float u2 = 0.0f;
+        if (iso) {
+          u2 = (ai.Biso + ag.Biso) * 0.012665148f;
+        } else {
+          const std::array<float, 3> nv{d[0] / r, d[1] / r, d[2] / r};
+          for (std::size_t p = 0; p < 3; ++p)
+            for (std::size_t q = 0; q < 3; ++q) u2 += nv[p] * a[p][q] * nv[q];
+        }
+        if (u2 < 0.0f) continue;
+        const float qf = 1.0f + in.qbroad * in.qbroad * r * r - ph.Delta1 / r - ph.Delta2 / (r * r);
+        if (qf < 0.0f) continue;
+        float fwhm = 2.35482f * std::sqrt(f * f * u2 * qf);
+        if (r < ph.Rcut) fwhm *= ph.Sratio;
+        if (fwhm > 0.0f && std::isfinite(fwhm)) {
+          int64_t lo = Nearest((r - in.rmin - 2.15f * fwhm) / in.step + 1.0f);
+          int64_t hi = Nearest((r - in.rmin + 2.15f * fwhm) / in.step + 1.0f);
+          if (lo <= 1) lo = 1;
+          if (lo >= n) lo = n;
+          if (hi >= n) hi = n;
+          if (hi <= 0) hi = 1;
+          for (int64_t j = lo; j <= hi; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j - 1);
+            s[k] += w * Gaussian_Peak(in.x[k] - r, fwhm);
+          }
+        } else {
+          // A pair of zero width (no displacement, or a sharpening factor of
+          // 0) is a unit-area spike at the grid point nearest to it.
+          fwhm = 0.0f;
+          const int64_t j = Nearest((r - in.rmin) / in.step + 1.0f);
+          if (j >= 1 && j <= n) s[static_cast<std::size_t>(j - 1)] += w / in.step;
+        }
+        if (pairs && options.keep_pairs)
+          pairs->push_back({r, ai.Multiplicity, fwhm, kind, static_cast<int32_t>(i), static_cast<int32_t>(g),
+                            static_cast<int32_t>(t)});
+      }
+    }
+  }
+}
+
+void Apply_Termination(std::vector<float>& y, float qmax, float step) {
+  const int32_t n = static_cast<int32_t>(y.size());
+  if (n == 0) return;
+  const int32_t m = 2 * n - 1;
+  std::vector<vdl::fft::Complex> c(U(m), {0.0f, 0.0f});
+  for (std::size_t j = 0; j < y.size(); ++j) c[j] = {y[j], 0.0f};
+  const float product = qmax * step * static_cast<float>(m);
+  const double kd = std::ceil(static_cast<double>(product) / (2.0 * std::numbers::pi));
+  const int64_t kmax = static_cast<int64_t>(std::clamp(kd, 1.0, 4.0e9));
+  const std::array<int32_t, 1> extents{m};
+  c = vdl::fft::FFT_Array(c, extents);
+  for (int64_t k = kmax - 1; k <= 2 * static_cast<int64_t>(n) - kmax && k < m; ++k)
+    if (k >= 0) c[static_cast<std::size_t>(k)] = {0.0f, 0.0f};
+  c = vdl::fft::FFT_Array(c, extents, std::nullopt, true);
+  for (std::size_t j = 0; j < y.size(); ++j) y[j] = c[j].real();
+}
+
+bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_count, float step,
+                           std::vector<Pair_Histogram>& histograms, std::string& message) {
+  histograms.assign(U(std::max(kind_count, 0)), {});
+  const int64_t tol = Nearest(static_cast<double>(step * 5000.0f));
+  for (int32_t k = 0; k < kind_count; ++k) {
+    Pair_Histogram& h = histograms[U(k)];
+    h.Kind = k + 1;
+    std::vector<const Pair_Entry*> sel;
+    for (const Pair_Entry& p : ordered)
+      if (p.kind == k) sel.push_back(&p);
+    std::size_t g = 0;
+    while (g < sel.size()) {
+      const int64_t ir0 = Nearest(10000.0 * static_cast<double>(sel[g]->r));
+      int64_t mult = 0;
+      std::size_t e = g;
+      while (e < sel.size() && std::llabs(Nearest(10000.0 * static_cast<double>(sel[e]->r)) - ir0) < tol) {
+        mult += sel[e]->m;
+        ++e;
+      }
+      if (e == g) {  // tol 0: every pair is its own distance
+        mult = sel[g]->m;
+        e = g + 1;
+      }
+      if (mult > Max_Code_Top) {
+        message = " => The pairs of kind " + std::to_string(k + 1) + " at " + std::to_string(sel[g]->r) +
+                  " angstrom add up to a multiplicity above 16383, more than a pair code holds";
+        return false;
+      }
+      h.Multiplicity.push_back(static_cast<int32_t>(mult));
+      h.Distance.push_back(static_cast<float>(static_cast<double>(ir0) / 10000.0));
+      h.Fwhm.push_back(sel[g]->fwhm);
+      h.Codes.push_back(
+          Pack_Pair_Code(sel[g]->generated + 1, sel[g]->asym + 1, sel[g]->translation + 1, mult));
+      g = e;
+    }
+  }
+  return true;
+}
+
+bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, job::PDF_Pattern& pattern,
+                               const Pair_Kinds& kinds, Pdf_State& state, std::string& message) {
+  const float t0 = Cpu_Time();
+  const job::PDF_Phase& ph = job.Phases[U(phase_index)];
+  state.Calculated_Gaussians = 0;
+  const std::size_t n = pattern.X.size();
+  if (n == 0 || !(pattern.Step > 0.0f)) {
+    message = " => The grid of the pattern has no points or no step: nothing to calculate";
+    return false;
+  }
+  const std::size_t nA = ph.Atoms.Atoms.size(), nG = ph.Generated_Atoms.Atoms.size();
+  if (nA == 0 || nG == 0 || static_cast<int64_t>(nA) > Max_Code_Atoms ||
+      static_cast<int64_t>(nG) > Max_Code_Atoms || ph.Npairs > Max_Code_Top) {
+    message = " => Phase " + std::to_string(phase_index + 1) + " has " + std::to_string(nA) +
+              " atoms in its asymmetric unit and " + std::to_string(nG) +
+              " in its cell or supercell: a pair code holds 1 to 1023 of each (and 16383 pair kinds)";
+    return false;
+  }
+  std::vector<float> eq(n, 1.0f), es(n, 1.0f);
+  if (pattern.Qdamp > 0.0f)
+    for (std::size_t j = 0; j < n; ++j) {
+      const float q = pattern.Qdamp * pattern.X[j];
+      eq[j] = std::exp(-(q * q) / 2.0f);
+    }
+  pattern.Ycalc.assign(n, 0.0f);
+  if (ph.Diameter > 0.001f) Calc_Size_Envelope(pattern.X, ph.Diameter, ph.Size_Terms, es);
+
+  const double candidates = Translation_Candidates(ph.Cell, pattern.Rmax);
+  if (!(candidates <= Max_Translation_Candidates)) {
+    message = " => The cell of phase " + std::to_string(phase_index + 1) +
+              " is too small for the r range: the lattice translations to search cannot be counted";
+    return false;
+  }
+  float dcell = 0.0f;
+  state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax, &dcell);
+  if (static_cast<int64_t>(state.Lattice_Translations.size()) > Max_Code_Translations) {
+    message = " => Phase " + std::to_string(phase_index + 1) + " needs " +
+              std::to_string(state.Lattice_Translations.size()) +
+              " lattice translations for the r range, more than a pair code holds (1048575)";
+    return false;
+  }
+  Pair_Sum_Input in;
+  in.phase = &ph;
+  in.kinds = &kinds;
+  in.x = pattern.X;
+  in.rmin = pattern.Rmin;
+  in.step = pattern.Step;
+  in.qbroad = pattern.Qbroad;
+  in.translations = &state.Lattice_Translations;
+  in.r_hi = pattern.Rmax + dcell;
+  in.r_lo = std::max(pattern.Rmin - dcell, 0.1f);
+  if (pattern.Rmin - dcell <= 0.1f) in.r_lo = 0.1f;
+  bool any_sharp = false;
+  for (const job::PDF_Phase& p : job.Phases) any_sharp = any_sharp || p.Sharp_On;
+  if (any_sharp && U(phase_index) < state.Sharp_Mask.size() && !state.Sharp_Mask[U(phase_index)].empty())
+    in.sharp_mask = &state.Sharp_Mask[U(phase_index)];
+  std::vector<float> s;
+  std::vector<Pair_Entry> pairs;
+  Sum_Pair_Peaks(in, {}, s, &pairs);
+  state.Calculated_Gaussians = static_cast<int32_t>(pairs.size());
+
+  // Centres are the atoms of one cell of the structure; the generated list
+  // holds the whole supercell.
+  const float cells = static_cast<float>(ph.Cell_Multiples[0] * ph.Cell_Multiples[1] * ph.Cell_Multiples[2]);
+  const float centres = static_cast<float>(nG) / cells;
+  for (std::size_t j = 0; j < n; ++j) {
+    const float x = pattern.X[j];
+    const float g = x > 0.0f ? s[j] / centres / x - 12.566371f * ph.Number_Density * x : 0.0f;
+    pattern.Ycalc[j] = pattern.Scale * ph.Concentration * eq[j] * g * es[j];
+  }
+  if (pattern.Termination) Apply_Termination(pattern.Ycalc, pattern.Qmax, pattern.Step);
+  const float t1 = Cpu_Time();
+  Time_Message(" => CPU-time used to calculate PDF: ", t1 - t0);
+
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
+  state.Pair_Codes.clear();
+  state.Pair_Codes.reserve(pairs.size());
+  for (const Pair_Entry& p : pairs)
+    state.Pair_Codes.push_back(Pack_Pair_Code(p.generated + 1, p.asym + 1, p.translation + 1, p.kind + 1));
+  state.Pairs_PDF.clear();
+  if (!ph.Pair_File_On) return true;
+  if (!Build_Pair_Histograms(pairs, ph.Npairs, pattern.Step, state.Pairs_PDF, message)) return false;
+  Time_Message(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Time() - t1);
+  return true;
+}
+
+}  // namespace nanopair::pdf

@@ -1,0 +1,104 @@
+#pragma once
+// G(r) of a phase on a pattern's grid: the sum of unit-area Gaussians over
+// the pairs (asymmetric-unit atom, generated atom, lattice translation),
+// weighted by occupancies and pair-kind amplitudes and broadened by the
+// displacements, correlated motion, Q resolution and sharpening, then
+// normalised with the number density, damped, enveloped by the particle
+// size and, with QMAX, low-passed to the data's termination. The pairs are
+// kept, ordered by distance, as 64-bit codes and, for a pair file, as
+// per-kind histograms of distinct distances.
+//
+// Sum_Pair_Peaks is the one pair-sum kernel: every G(r) model of the
+// program (the calculation here and the models of a refinement) forms its
+// pair sum through it.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "nanopair/job/records.hpp"
+#include "nanopair/pdf/kinds.hpp"
+
+namespace nanopair::pdf {
+
+// One contributing pair (indices 0-based).
+struct Pair_Entry {
+  float r = 0.0f;
+  int32_t m = 0;  // site multiplicity of the asymmetric-unit atom
+  float fwhm = 0.0f;
+  int32_t kind = 0;
+  int32_t asym = 0;
+  int32_t generated = 0;
+  int32_t translation = 0;
+};
+
+// The histogram of one pair kind: distinct distances (pairs within half a
+// grid step of a group's first pair merged).
+struct Pair_Histogram {
+  int32_t Kind = 0;  // 1-based
+  std::vector<int32_t> Multiplicity;
+  std::vector<uint64_t> Codes;
+  std::vector<float> Distance;
+  std::vector<float> Fwhm;
+  int32_t Distance_Count() const { return static_cast<int32_t>(Distance.size()); }
+};
+
+// What a calculation leaves for the writers and the refinement.
+struct Pdf_State {
+  std::vector<std::array<int32_t, 3>> Lattice_Translations;
+  int32_t Calculated_Gaussians = 0;
+  std::vector<uint64_t> Pair_Codes;           // in ascending distance
+  std::vector<Pair_Histogram> Pairs_PDF;      // one per kind, with a pair file
+  std::vector<std::vector<char>> Sharp_Mask;  // per phase: [g * nA + a]
+};
+
+// The code layout: generated atom (bits 0-9), asymmetric-unit atom (10-19),
+// translation (20-39), kind or multiplicity (40-53), the numbers 1-based.
+inline constexpr int64_t Max_Code_Atoms = 1023;
+inline constexpr int64_t Max_Code_Translations = 1048575;
+inline constexpr int64_t Max_Code_Top = 16383;
+uint64_t Pack_Pair_Code(int64_t generated, int64_t asym, int64_t translation, int64_t top);
+
+struct Pair_Sum_Input {
+  const job::PDF_Phase* phase = nullptr;
+  const Pair_Kinds* kinds = nullptr;
+  std::span<const float> x;  // the grid
+  float rmin = 0.0f;         // the grid's nominal start and step (windows)
+  float step = 0.0f;
+  float qbroad = 0.0f;
+  const std::vector<std::array<int32_t, 3>>* translations = nullptr;
+  float r_lo = 0.1f;  // pairs kept between r_lo and r_hi (included)
+  float r_hi = 0.0f;
+  const std::vector<char>* sharp_mask = nullptr;  // absent: no sharpening
+};
+
+struct Pair_Sum_Options {
+  bool keep_pairs = true;  // fill the pair list
+};
+
+// s (sized to x) receives sum over pairs of w G(x - r, fwhm); pairs, when
+// given and asked for, every contributing pair in the order met.
+void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
+                    std::vector<Pair_Entry>* pairs);
+
+// The calculation of phase phase_index on the grid of pattern (the pattern
+// numbered pattern_index for its pair kinds): Ycalc replaced, the state's
+// translations, codes and (with a pair file) histograms rebuilt. False with
+// message for a phase whose atoms, translations or kinds do not fit the
+// code layout, or a grid that cannot be used (no points, a zero step).
+bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, job::PDF_Pattern& pattern,
+                               const Pair_Kinds& kinds, Pdf_State& state, std::string& message);
+
+// The histograms of the ordered pairs: per kind, groups of pairs whose
+// distances (in 0.0001 angstrom) differ from the group's first by less than
+// nint(step * 5000). False with message when a summed multiplicity does not
+// fit its field.
+bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_count, float step,
+                           std::vector<Pair_Histogram>& histograms, std::string& message);
+
+// Ycalc low-passed: frequencies of magnitude kmax - 1 and above of the
+// 2N - 1 point transform removed, kmax = ceil(qmax step (2N - 1) / 2 pi).
+void Apply_Termination(std::vector<float>& y, float qmax, float step);
+
+}  // namespace nanopair::pdf

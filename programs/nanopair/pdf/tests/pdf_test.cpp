@@ -1,0 +1,350 @@
+// The G(r) calculation against independent sums over the P1 cell (cctbx
+// expansion, numpy Gaussians), the translations against a numpy
+// enumeration, and the pieces of the kernel: envelope, histograms, codes,
+// the guards of zero widths and supercells, the time unit and the writers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nanopair/job/job_file.hpp"
+#include "nanopair/job/observed.hpp"
+#include "nanopair/pdf/envelope.hpp"
+#include "nanopair/pdf/kinds.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
+#include "nanopair/pdf/sharpen.hpp"
+#include "nanopair/pdf/writers.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/messages/recording.hpp"
+
+namespace nanopair::pdf {
+namespace {
+
+const std::string Data = QS_TEST_DATA;
+
+struct Curve {
+  std::vector<float> r, g, g_term;
+};
+
+Curve Read_Curve(const std::string& name) {
+  Curve c;
+  std::ifstream in(Data + "/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    float a = 0, b = 0, d = 0;
+    s >> a >> b >> d;
+    c.r.push_back(a);
+    c.g.push_back(b);
+    c.g_term.push_back(d);
+  }
+  return c;
+}
+
+// A job read and its pattern 1 on the grid of the calculation branch.
+struct Loaded {
+  job::Job_State job;
+  std::vector<std::vector<Pair_Kinds>> kinds;
+};
+
+Loaded Load(const std::string& code, const std::vector<std::string>& extra = {}, bool path_given = false) {
+  vdl::messages::Start_Recording();
+  Loaded l;
+  std::string path = path_given ? code : Data + "/" + code;
+  if (!extra.empty()) {
+    std::ifstream in(path + ".vdf");
+    std::stringstream all;
+    all << in.rdbuf();
+    path = ::testing::TempDir() + "/" + code + "_extra";
+    std::ofstream out(path + ".vdf");
+    out << all.str();
+    for (const std::string& e : extra) out << e << "\n";
+  }
+  std::string message;
+  EXPECT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;
+  EXPECT_TRUE(Set_Pair_Kinds(l.job, l.kinds, message)) << message;
+  job::PDF_Pattern& p = l.job.Patterns[0];
+  const long n = std::lround((p.Rmax - p.Rmin) / p.Step) + 1;
+  job::Allocate_PDF_Pattern(p, static_cast<int32_t>(n));
+  for (int32_t k = 0; k < p.Npts; ++k)
+    p.X[static_cast<std::size_t>(k)] = p.Rmin + static_cast<float>(k) * p.Step;
+  return l;
+}
+
+// A CO molecule (bond 1.2 angstrom) in a cubic cell of 20 angstrom, with
+// the phase lines given; returns the code.
+std::string Co_Job(const std::string& code, const std::string& phase_lines) {
+  std::ofstream(code + ".vdf")
+      << "PATTERN_1\nJOBTYPE X\nPDF_RANGE 0.5 0.01 5.0\nPHASE_1 1.0\n"
+         "CELL 20 20 20 90 90 90\nSPGR P 1\nATOM C C 0 0 0 0.5\nATOM O O 0.06 0 0 0.5\n"
+      << phase_lines;
+  return code;
+}
+
+float Max_Abs(const std::vector<float>& v) {
+  float m = 0;
+  for (const float x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+void Expect_Curve(const std::vector<float>& ours, const std::vector<float>& oracle, const std::string& what) {
+  ASSERT_EQ(ours.size(), oracle.size()) << what;
+  const float tol = 1.0e-3f * Max_Abs(oracle);
+  float worst = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i)
+    if (std::fabs(ours[i] - oracle[i]) > worst) {
+      worst = std::fabs(ours[i] - oracle[i]);
+      at = i;
+    }
+  EXPECT_LE(worst, tol) << what << ": worst difference at point " << at << " ours " << ours[at]
+                        << " expected " << oracle[at] << " before " << ours[at > 0 ? at - 1 : 0] << " "
+                        << oracle[at > 0 ? at - 1 : 0];
+}
+
+TEST(PairDistribution, MatchesIndependentSumsOverTheP1Cell) {
+  for (const std::string code : {"ni_neutron", "pbso4_xray"}) {
+    Loaded l = Load(code);
+    const Curve c = Read_Curve(code + "_gr.txt");
+    job::PDF_Pattern& p = l.job.Patterns[0];
+    Pdf_State state;
+    std::string message;
+    ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+    Expect_Curve(p.Ycalc, c.g, code);
+    EXPECT_GT(state.Calculated_Gaussians, 0);
+    EXPECT_EQ(state.Pair_Codes.size(), static_cast<std::size_t>(state.Calculated_Gaussians));
+    // The termination of QMAX is the low-pass of the same curve.
+    std::ifstream in(Data + "/" + code + "_gr.txt");
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    p.Qmax = std::stof(line.substr(line.find("qmax") + 4));
+    p.Termination = true;
+    ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+    Expect_Curve(p.Ycalc, c.g_term, code + " with QMAX");
+  }
+}
+
+TEST(PairDistribution, SupercellGivesTheCurveOfItsCell) {
+  // The atoms of a 2 x 1 x 2 supercell are the cell's atoms: the centres,
+  // the normalisation and the density stay those of one cell.
+  Loaded one = Load("pbso4_xray");
+  Loaded four = Load("pbso4_xray", {"SUPCEL 2 1 2 N"});
+  ASSERT_EQ(four.job.Phases[0].Generated_Atoms.Atoms.size(),
+            4 * one.job.Phases[0].Generated_Atoms.Atoms.size());
+  Pdf_State s1, s4;
+  std::string message;
+  ASSERT_TRUE(Compute_Pair_Distribution(one.job, 0, one.job.Patterns[0], one.kinds[0][0], s1, message));
+  ASSERT_TRUE(Compute_Pair_Distribution(four.job, 0, four.job.Patterns[0], four.kinds[0][0], s4, message));
+  Expect_Curve(four.job.Patterns[0].Ycalc, one.job.Patterns[0].Ycalc, "SUPCEL 2 1 2");
+}
+
+TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
+  // A CO molecule in a large cell, sharpened by a factor 0: its one bond has
+  // no width and lands on its grid point with unit area.
+  const std::string code = ::testing::TempDir() + "/np_co";
+  Loaded l = Load(Co_Job(code, "SHARPF 0.0\nMODEL_SHARPF FACTOR ALL_DIST\n"), {}, true);
+  Pdf_State state;
+  Set_Sharpened_Pairs(l.job, {}, code, false, state.Sharp_Mask);
+  job::PDF_Pattern& p = l.job.Patterns[0];
+  std::string message;
+  ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+  for (const float y : p.Ycalc) ASSERT_TRUE(std::isfinite(y));
+  const std::size_t j = static_cast<std::size_t>(std::lround((1.2f - p.Rmin) / p.Step));
+  // Two centres, each with one neighbour of amplitude Z_C Z_O / <Z>^2.
+  const float per_atom = (p.Ycalc[j] + 12.566371f * l.job.Phases[0].Number_Density * p.X[j]) * p.X[j];
+  EXPECT_NEAR(per_atom * p.Step, 6.0f * 8.0f / 49.0f, 1.0e-4f);
+  EXPECT_NEAR(p.Ycalc[j + 3] + 12.566371f * l.job.Phases[0].Number_Density * p.X[j + 3], 0.0f, 1.0e-6f);
+}
+
+TEST(SharpenedDistances, IntraDistancesMatchCctbx) {
+  Loaded l = Load("pbso4_xray");
+  const std::vector<Intra_Distance> ours = Get_Intra_Distances(l.job.Phases[0]);
+  std::ifstream in(Data + "/pbso4_intra.txt");
+  std::size_t k = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string a, b;
+    float d = 0;
+    s >> a >> b >> d;
+    ASSERT_LT(k, ours.size());
+    EXPECT_EQ(ours[k].label1, a);
+    EXPECT_EQ(ours[k].label2, b);
+    EXPECT_NEAR(ours[k].d, d, 2.0e-5f) << a << "-" << b;
+    ++k;
+  }
+  EXPECT_EQ(k, ours.size());
+}
+
+TEST(SharpenedDistances, RestraintsMarkPairsWithinHalfAnAngstrom) {
+  const std::string code = ::testing::TempDir() + "/np_co_restr";
+  Loaded l = Load(Co_Job(code, "SHARPF 1.0\nMODEL_SHARPF EXPONENT RESTR_DIST LIST\n"), {}, true);
+  std::vector<std::vector<char>> mask;
+  // The bond is 1.2 angstrom; generated atom 2 is the O of the identity.
+  const std::vector<std::pair<std::vector<float>, bool>> cases = {
+      {{1.69f}, true}, {{1.70f}, false}, {{1.3f, 1.25f}, true}};
+  for (const auto& [targets, marked] : cases) {
+    std::vector<std::vector<Distance_Restraint>> restraints(1);
+    for (const float t : targets) restraints[0].push_back({t, 0, 1});
+    Set_Sharpened_Pairs(l.job, restraints, code, true, mask);
+    ASSERT_EQ(mask[0].size(), 4u);
+    EXPECT_EQ(mask[0][1 * 2 + 0] != 0, marked) << targets[0];
+    EXPECT_EQ(mask[0][0 * 2 + 1], 0) << targets[0];  // the O-C direction has no restraint
+  }
+  std::ifstream in(code + "_dist_sharp.out");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[2], "Mode  :Restr_Dist");
+  EXPECT_EQ(lines[5].substr(0, 16), "       1       1");
+  EXPECT_EQ(lines[6].substr(0, 16), "       2       2");
+  EXPECT_NE(lines[6].find("  Sharpening Factor:   0.69881"), std::string::npos) << lines[6];  // 1 - exp(-1.2)
+}
+
+TEST(PairDistribution, RefusesPhasesBeyondThePairCodes) {
+  Loaded l = Load("pbso4_xray", {"SUPCEL 4 4 4 N"});  // 1536 atoms
+  Pdf_State state;
+  std::string message;
+  EXPECT_FALSE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message));
+  EXPECT_NE(message.find("1023"), std::string::npos) << message;
+}
+
+TEST(LatticeTranslations, MatchANumpyEnumeration) {
+  std::ifstream in(Data + "/translations.txt");
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  float a, b, c, al, be, ga, rmin, rmax;
+  in >> a >> b >> c >> al >> be >> ga >> rmin >> rmax;
+  std::vector<float> expected;
+  for (float v; in >> v;) expected.push_back(v);
+  vdl::cell::Cell_Type cell;
+  vdl::cell::Set_Crystal_Cell({a, b, c}, {al, be, ga}, cell);
+  const auto t = Get_Lattice_Translations(cell, rmin, rmax);
+  ASSERT_EQ(t.size(), expected.size());
+  EXPECT_EQ(t[0], (std::array<int32_t, 3>{0, 0, 0}));
+  float previous = -1;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    vdl::cell::Vec3R v{};
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t k = 0; k < 3; ++k) v[r] += cell.Cr_Orth_cel[r][k] * static_cast<float>(t[i][k]);
+    const float l2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    EXPECT_NEAR(l2, expected[i], 2.0e-5f * std::max(1.0f, expected[i])) << i;
+    EXPECT_GE(l2, previous - 1.0e-3f);
+    previous = l2;
+  }
+}
+
+TEST(SizeEnvelope, ThreeTermsIsItsClosedFormAndTheDerivativeItsSlope) {
+  const std::vector<float> r = {0.0f, 5.0f, 20.0f, 45.0f, 90.0f};
+  std::vector<float> env(r.size()), denv(r.size());
+  Calc_Size_Envelope(r, 30.0f, 3, env, denv);
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const double x = r[i] / 30.0;
+    EXPECT_NEAR(env[i], std::exp(-x) * (1.0 + 0.5 * x), 1.0e-6) << r[i];
+  }
+  EXPECT_EQ(denv[0], 0.0f);
+  // dE/dD against a central difference, for n = 7.
+  std::vector<float> up(r.size()), down(r.size());
+  Calc_Size_Envelope(r, 30.0f, 7, env, denv);
+  Calc_Size_Envelope(r, 30.01f, 7, up, {});
+  Calc_Size_Envelope(r, 29.99f, 7, down, {});
+  for (std::size_t i = 1; i < r.size(); ++i) EXPECT_NEAR(denv[i], (up[i] - down[i]) / 0.02f, 2.0e-4f) << r[i];
+  Calc_Size_Envelope(r, 30.0f, 2, env, denv);
+  EXPECT_EQ(env[1], 0.0f);
+}
+
+TEST(PairHistograms, GroupFromTheirFirstPair) {
+  struct Case {
+    std::vector<float> r;
+    float step;
+    std::vector<float> distances;
+    std::vector<int32_t> mult;
+  };
+  const std::vector<Case> cases = {
+      {{2.0f, 2.003f, 2.0049f, 2.005f}, 0.01f, {2.0f, 2.005f}, {6, 2}},
+      {{2.0f, 2.004f, 2.008f}, 0.01f, {2.0f, 2.008f}, {4, 2}},
+      {{2.0f, 2.003f, 2.004f}, 0.01f, {2.0f}, {6}},
+      {{2.0f, 2.00001f}, 0.00005f, {2.0f, 2.0f}, {2, 2}},  // tol 0
+  };
+  for (const Case& c : cases) {
+    std::vector<Pair_Entry> pairs;
+    for (std::size_t i = 0; i < c.r.size(); ++i)
+      pairs.push_back({c.r[i], 2, 0.1f, 0, 0, static_cast<int32_t>(i), 0});
+    std::vector<Pair_Histogram> h;
+    std::string message;
+    ASSERT_TRUE(Build_Pair_Histograms(pairs, 2, c.step, h, message));
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[1].Distance_Count(), 0);
+    ASSERT_EQ(h[0].Distance.size(), c.distances.size());
+    for (std::size_t g = 0; g < c.distances.size(); ++g) {
+      EXPECT_FLOAT_EQ(h[0].Distance[g], c.distances[g]);
+      EXPECT_EQ(h[0].Multiplicity[g], c.mult[g]);
+    }
+  }
+  std::vector<Pair_Entry> many(9000, Pair_Entry{2.0f, 2, 0.1f, 0, 0, 0, 0});
+  std::vector<Pair_Histogram> h;
+  std::string message;
+  EXPECT_FALSE(Build_Pair_Histograms(many, 1, 0.01f, h, message));
+}
+
+TEST(PairCodes, PackTheirFields) {
+  const uint64_t c = Pack_Pair_Code(1023, 5, 1048575, 16383);
+  EXPECT_EQ(c & 1023u, 1023u);
+  EXPECT_EQ((c >> 10) & 1023u, 5u);
+  EXPECT_EQ((c >> 20) & 1048575u, 1048575u);
+  EXPECT_EQ(c >> 40, 16383u);
+}
+
+TEST(TimeUnit, ChoosesByTheRoundedSeconds) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {59.4f, " seconds"}, {59.5f, " minutes"}, {3600.4f, " minutes"}, {3600.5f, " hours  "}};
+  for (const auto& [t, unit] : cases) {
+    float f = 0;
+    std::string u;
+    Get_Time_Unit(t, f, u);
+    EXPECT_EQ(u, unit) << t;
+  }
+}
+
+TEST(Writers, LayOutTheirRecords) {
+  job::Job_State jb;
+  jb.Phases.resize(1);
+  jb.Phases[0].Title = "Haematite";
+  jb.Qst_Lines = {"CONN Fe O 0.0 2.5", "POLY Fe"};
+  std::vector<std::string> v = Nanopair_Vesta_Lines(jb, "abc");
+  EXPECT_EQ(v[8], "abc.cif");
+  const auto sbond = std::find(v.begin(), v.end(), "SBOND");
+  ASSERT_NE(sbond, v.end());
+  EXPECT_EQ(*(sbond + 1), "  1  Fe  O   0.0 2.5  0  1  1  0  1");
+  EXPECT_EQ(v.back(), "POLYS  1");
+  jb.Qst_Lines = {"box"};
+  v = Nanopair_Vesta_Lines(jb, "abc");
+  EXPECT_EQ(*(std::find(v.begin(), v.end(), "BOUND") + 1),
+            "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  EXPECT_EQ(v.back(), "POLYS  0");
+
+  job::PDF_Pattern p;
+  p.Npts = 1;
+  p.X = {12.34567f};
+  p.Ycalc = {-0.5f};
+  p.Sigma = {0.0f};
+  const std::string file = ::testing::TempDir() + "/np_gcalc.dat";
+  Write_Gcalc_File(p, file);
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[4], "NPOINTS:      1");
+  EXPECT_EQ(lines[7].substr(6, 6), "12.345");
+  EXPECT_EQ(lines[7].substr(16, 9), "-0.500000");
+}
+
+}  // namespace
+}  // namespace nanopair::pdf

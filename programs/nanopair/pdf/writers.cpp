@@ -1,0 +1,163 @@
+#include "nanopair/pdf/writers.hpp"
+
+#include "nanopair/job/fatal.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/export/vesta.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
+
+namespace nanopair::pdf {
+
+namespace {
+
+using vdl::Trim;
+using vdl::Trimmed;
+
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+float At(const std::vector<float>& v, std::size_t i) { return i < v.size() ? v[i] : 0.0f; }
+
+std::string Kind_Label_Of(const Pair_Kinds& kinds, int32_t k) {
+  return U(k) < kinds.Kind_Label.size() ? kinds.Kind_Label[U(k)] : std::string();
+}
+
+}  // namespace
+
+int32_t Open_Result_File(const std::string& name, const std::string& failure) {
+  const int32_t unit = vdl::strings::Get_Free_Unit();
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (unit < 0 || records::Open(unit, name, o) != records::Ok) job::Stop_With_Message(failure);
+  return unit;
+}
+
+void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds,
+                      const std::vector<Pair_Histogram>& histograms, std::string_view name) {
+  const std::string file = Trimmed(name, Trim::Both);
+  const int32_t u = Open_Result_File(
+      file,
+      "Error opening the file: " + file + " ... Check if the file is already opened in another process!");
+  const int32_t k_count = static_cast<int32_t>(histograms.size());
+  records::Write_Record(u, "# List of generated pairs for given compound of formula: " + phase.Formula);
+  records::Write_Formatted(u, "(a,i5)", {"# Number of different kind of pairs: ", k_count});
+  records::Write_Record(u, "# Number of distances for each kind: ");
+  for (int32_t k = 0; k < k_count; ++k)
+    records::Write_Formatted(u, "(i8,6x,a)", {histograms[U(k)].Distance_Count(), Kind_Label_Of(kinds, k)});
+  for (int32_t k = 0; k < k_count; ++k) {
+    const Pair_Histogram& h = histograms[U(k)];
+    records::Write_Record(u, "# Label      bi          bj           amp");
+    const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
+                                                                    : std::array<float, 2>{};
+    records::Write_Formatted(u, "(t3,a,t11,2f12.6,t36,f12.6)",
+                             {Kind_Label_Of(kinds, k), w[0], w[1], At(kinds.Kind_Amp, U(k))});
+    records::Write_Record(u, "#   Num   Rij         fwhm        mult");
+    for (int32_t j = 0; j < h.Distance_Count(); ++j)
+      records::Write_Formatted(u, "(i6,t7,2f12.6,t32,i5)",
+                               {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
+  }
+  records::Close(u);
+}
+
+void Write_Gcalc_File(const job::PDF_Pattern& pattern, std::string_view name) {
+  const std::string file = Trimmed(name, Trim::Both);
+  const int32_t u = Open_Result_File(file, "Error opening the file: " + file);
+  records::Write_Record(u, "XYDATA");
+  records::Write_Record(u, "TITLE Calculated PDF(r) for ''");
+  records::Write_Record(u, "Scattering variable: Distance");
+  records::Write_Record(u, "# R           Gcalc(R)");
+  records::Write_Formatted(u, "(a,i6)", {"NPOINTS: ", pattern.Npts});
+  records::Write_Record(u, "Legend_X    Distance");
+  records::Write_Record(u, "Legend_Y      G(R)");
+  for (std::size_t i = 0; i < U(pattern.Npts); ++i)
+    records::Write_Formatted(u, "(t3,f12.5,t13,2f13.6)",
+                             {At(pattern.X, i), At(pattern.Ycalc, i), At(pattern.Sigma, i)});
+  records::Close(u);
+}
+
+void Write_PDF_Prf(const job::Job_State& job, const job::PDF_Pattern& pattern, std::string_view name) {
+  std::string file = Trimmed(name, Trim::Both);
+  if (file.find(".prf") == std::string::npos) file += ".prf";
+  const int32_t u = Open_Result_File(file, "Error opening the file: " + file);
+  records::Write_Record(u, "Title: Observed-Calculated PDF(r) for " + Trimmed(pattern.Pdf_File, Trim::Both));
+  records::Write_Record(u, "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)");
+  for (const job::PDF_Phase& ph : job.Phases)
+    records::Write_Record(u, "Pairs file for phase '" + Trimmed(ph.Title, Trim::Both) +
+                                 "' : " + Trimmed(ph.Pair_File, Trim::Both));
+  records::Write_Formatted(u, "(a,i6)", {"NPOINTS: ", pattern.Npts});
+  records::Write_Record(u, "Legend_X    Distance(Angstroms)");
+  records::Write_Record(u, "Legend_Y      G(R)");
+  for (std::size_t i = 0; i < U(pattern.Npts); ++i)
+    records::Write_Formatted(
+        u, "(t3,f10.5,t12,3f12.6)",
+        {At(pattern.X, i), At(pattern.Yobs, i), At(pattern.Sigma, i), At(pattern.Ycalc, i)});
+  records::Close(u);
+}
+
+std::vector<std::string> Nanopair_Vesta_Lines(const job::Job_State& job, std::string_view code) {
+  vdl::exports::Vesta_Scene scene;
+  const std::string name = Trimmed(code, Trim::Trailing);
+  scene.title = job.Phases.empty() ? std::string() : Trimmed(job.Phases[0].Title, Trim::Trailing);
+  scene.structure_file = name + ".cif";
+  for (const std::string& line : job.Qst_Lines) {
+    const std::string up = vdl::strings::Upper_Copy(line);
+    const std::size_t at = up.find("BOX");
+    if (at == std::string::npos) continue;
+    scene.box = Trimmed(line.substr(at + 3), Trim::Trailing);
+    break;
+  }
+  std::vector<std::string> centres;
+  std::vector<std::string> firsts;
+  for (const std::string& line : job.Qst_Lines) {
+    const std::string up = vdl::strings::Upper_Copy(line);
+    if (const std::size_t c = up.find("CONN"); c != std::string::npos) {
+      std::string rest = Trimmed(line.substr(c + 4), Trim::Both);
+      std::size_t b = rest.find(' ');
+      const std::string first = vdl::Padded(vdl::Fit(rest.substr(0, b), 2), 2);
+      rest = b == std::string::npos ? std::string() : Trimmed(rest.substr(b), Trim::Both);
+      b = rest.find(' ');
+      const std::string second = b == std::string::npos ? rest + " " : rest.substr(0, b + 1);
+      const std::string remainder = b == std::string::npos ? std::string() : rest.substr(b + 1);
+      scene.bonds.push_back({first + "  " + second + "  " + remainder, false});
+      firsts.push_back(Trimmed(first, Trim::Trailing));
+    } else if (const std::size_t p = up.find("POLY"); p != std::string::npos) {
+      centres.push_back(vdl::Fit(Trimmed(line.substr(p + 4), Trim::Both), 2));
+      scene.polyhedra = true;
+    }
+  }
+  for (std::size_t i = 0; i < scene.bonds.size(); ++i)
+    for (const std::string& c : centres)
+      if (firsts[i].substr(0, firsts[i].find(' ')) == Trimmed(c, Trim::Trailing))
+        scene.bonds[i].polyhedron = true;
+  return vdl::exports::Vesta_Scene_Lines(scene);
+}
+
+void Write_Nanopair_Vesta(const job::Job_State& job, std::string_view code) {
+  const std::string file = Trimmed(code, Trim::Trailing) + ".vesta";
+  const int32_t u = Open_Result_File(file, "Error opening the file: " + file);
+  for (const std::string& line : Nanopair_Vesta_Lines(job, code)) records::Write_Record(u, line);
+  records::Close(u);
+}
+
+void Write_Nanopair_Banner(std::optional<int32_t> unit) {
+  const std::vector<std::string> lines = {
+      "",
+      "",
+      "                      ------ PROGRAM: Nanopair  ------",
+      "                    ---- Version 0.7 October 2016 ----",
+      "    **********************************************************************",
+      "    *       Refinement of PDF patterns from *.VDF and *.GR  files        *",
+      "    *              with Restraints on distances and angles               *",
+      "    **********************************************************************",
+      "                (Pair-distribution functions of molecules and nanocrystals)",
+      ""};
+  for (const std::string& l : lines) {
+    if (unit)
+      records::Write_Record(*unit, l);
+    else
+      job::Screen(l);
+  }
+}
+
+}  // namespace nanopair::pdf

@@ -1,0 +1,226 @@
+#include "nanopair/run/driver.hpp"
+
+#include <cmath>
+
+#include "nanopair/job/fatal.hpp"
+#include "nanopair/job/job_file.hpp"
+#include "nanopair/job/observed.hpp"
+#include "nanopair/job/table.hpp"
+#include "nanopair/pdf/envelope.hpp"
+#include "nanopair/pdf/kinds.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
+#include "nanopair/pdf/sharpen.hpp"
+#include "nanopair/pdf/writers.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+
+namespace nanopair::run {
+
+namespace {
+
+using job::Screen;
+using vdl::Trim;
+using vdl::Trimmed;
+
+constexpr int32_t Listing = 1;
+
+void Both(const std::string& text) {
+  Screen(text);
+  records::Write_Record(Listing, text);
+}
+
+std::string Cut_Before_Last_Dot(const std::string& text) {
+  const std::size_t dot = text.rfind('.');
+  return dot == std::string::npos ? text : text.substr(0, dot);
+}
+
+// The observed G(r) of every pattern, by its format word.
+void Read_Observed(job::Job_State& jb) {
+  for (std::size_t i = 0; i < jb.Patterns.size(); ++i) {
+    job::PDF_Pattern& p = jb.Patterns[i];
+    const std::string format = vdl::strings::Upper_Copy(Trimmed(p.Pdf_Format, Trim::Both));
+    bool ok = true;
+    if (format == "PDFGUI") {
+      Screen(" => Reading the data G(r) (PDF_GUI format) file ");
+      ok = job::Read_PDFgui_File(p, p.Rmin, p.Rmax);
+    } else if (format == "XYSIGMA") {
+      Screen(" => Reading the data G(r) (XYSIGMA) file ");
+      ok = job::Read_XYSigma_File(p);
+    } else {
+      Screen(" => Reading the data G(r) (ascii format) file ");
+      job::Numeric_Table table;
+      job::Read_Table_File(p.Pdf_File, table);
+      job::Window_Column_Data(p, table);
+      jb.Pattern_Active[i] = true;
+    }
+    Screen(records::Formatted_Text("(t2,a,2f8.3,a)",
+                                   {"=> Data is limited to range: ", p.Rmin, p.Rmax, " for refinement"}));
+    if (!ok) job::Abort_Nanopair("Error reading the PDF experimental data file: " + p.Pdf_File);
+  }
+}
+
+void Size_Report(const job::Job_State& jb) {
+  bool any = false;
+  for (const job::PDF_Phase& ph : jb.Phases) any = any || ph.Diameter > 0.1f;
+  if (!any) return;
+  records::Write_Record(Listing, "");
+  records::Write_Record(Listing, "");
+  records::Write_Record(Listing, "   INFORMATION ABOUT SIZE OF NANOCRYSTALS FOR THE DIFFERENT PHASES");
+  records::Write_Record(Listing, "   ===============================================================");
+  auto text = [](float v, float s) {
+    return Trimmed(vdl::strings::Format_Value_Sigma(v, s, 40), Trim::Trailing);
+  };
+  for (std::size_t i = 0; i < jb.Phases.size(); ++i) {
+    const job::PDF_Phase& ph = jb.Phases[i];
+    if (ph.Diameter < 0.1f) continue;
+    const float m = static_cast<float>(ph.Size_Terms + 1);
+    const float sm = std::sqrt(m);
+    records::Write_Record(
+        Listing, records::Formatted_Text("(a,i3)", {" => Phase number ", static_cast<int32_t>(i + 1)}));
+    records::Write_Record(Listing,
+                          "         Refined  D-value: " + text(ph.Diameter, ph.Sig_Diameter) + " Angstroms");
+    records::Write_Record(
+        Listing, "         Average diameter: " + text(m * ph.Diameter, m * ph.Sig_Diameter) + " Angstroms");
+    records::Write_Record(
+        Listing, "    Width of distribution: " + text(sm * ph.Diameter, sm * ph.Sig_Diameter) + " Angstroms");
+    records::Write_Record(Listing, "");
+    records::Write_Record(Listing, "");
+  }
+}
+
+}  // namespace
+
+std::string Job_Code(const std::string& word) { return Cut_Before_Last_Dot(Trimmed(word, Trim::Both)); }
+
+std::string Output_Code(const std::string& code) {
+  const std::size_t at = code.find("_new");
+  return at == std::string::npos ? code : code.substr(0, at);
+}
+
+int Nanopair_Main(const std::vector<std::string>& args) {
+  const float t_start = pdf::Cpu_Time();
+  pdf::Write_Nanopair_Banner();
+  std::string code;
+  if (args.empty()) {
+    vdl::messages::Message_Sink_In_Use().prompt(" => Code of the file xx.vdf (give xx): ");
+    std::string answer;
+    if (!vdl::messages::Message_Sink_In_Use().read_line(answer)) answer.clear();
+    code = Trimmed(answer, Trim::Both);
+    if (code.empty()) return 0;
+  } else if (args.size() <= 2) {
+    code = Job_Code(args[0]);
+  } else {
+    job::Stop_With_Message("You need 0, 1 (vdf file) or 2 (vdf file and 'calc' keyword) variables");
+  }
+  const std::string second = args.size() == 2 ? args[1] : std::string();
+  const std::string job_file = code + ".vdf";
+  if (!records::File_Exists(job_file)) job::Abort_Nanopair(" File: " + job_file + " doesn't exist!");
+  const std::string out = Output_Code(code);
+
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  const std::string listing_file = out + "_pdf.out";
+  if (records::Open(Listing, listing_file, o) != records::Ok)
+    job::Stop_With_Message("Error opening the file: " + listing_file +
+                           "! Check if the file is opened in another process!");
+  pdf::Write_Nanopair_Banner(Listing);
+
+  bool refinement_wanted = true;
+  bool new_job_wanted = false;
+  if (!second.empty()) {
+    if (second.find("calc") != std::string::npos)
+      refinement_wanted = false;
+    else if (second.find("new") != std::string::npos)
+      new_job_wanted = true;
+    else
+      job::Stop_With_Message("ERROR! the keyword is wrong. Try again. ");
+  }
+
+  job::Job_State jb;
+  std::string message;
+  if (!job::Read_Pdf_Job_File(code, jb, message, Listing)) {
+    if (!message.empty()) Both(Trimmed(message, Trim::Trailing));
+    job::Abort_Nanopair("Error reading the VDF file!");
+  }
+  std::vector<std::vector<pdf::Pair_Kinds>> kinds;
+  if (!pdf::Set_Pair_Kinds(jb, kinds, message)) job::Abort_Nanopair(message);
+
+  if (new_job_wanted)
+    job::Abort_Nanopair(
+        "The word '" + second +
+        "' asks for a numbered copy of the job file, which this version of Nanopair does not write");
+  if (refinement_wanted && !jb.Refinement_Directive.empty())
+    job::Abort_Nanopair(
+        "The job asks for a refinement ('" + jb.Refinement_Directive +
+        "'), which this version of Nanopair does not make: give the word calc to calculate G(r)");
+
+  bool data_read = false;
+  job::PDF_Phase& phase1 = jb.Phases[0];
+  job::PDF_Pattern& pattern1 = jb.Patterns[0];
+  if (refinement_wanted) {
+    Read_Observed(jb);
+    Screen(" => NO parameter to refine!, putting refinement=.false.");
+    records::Write_Record(Listing, "");
+    records::Write_Record(
+        Listing,
+        " => NO parameter to refine!, Just a calculation will be performed to compare with experiment ...");
+    data_read = true;
+  } else {
+    jb.Pattern_Active[0] = true;
+    if (pattern1.Rmax < 1.01f) pattern1.Rmax = 20.0f;
+    if (pattern1.Rmin < 0.1f) pattern1.Rmin = 0.1f;
+    if (pattern1.Step < 0.005f) pattern1.Step = 0.01f;
+    const double span = (static_cast<double>(pattern1.Rmax) - pattern1.Rmin) / pattern1.Step;
+    if (!(span >= 0.0 && span < 1.0e7))
+      job::Abort_Nanopair("The PDF_RANGE of pattern 1 gives no grid of up to 10000000 points");
+    const long n = std::lround(span) + 1;
+    job::Allocate_PDF_Pattern(pattern1, static_cast<int32_t>(n));
+    for (int32_t k = 0; k < pattern1.Npts; ++k)
+      pattern1.X[static_cast<std::size_t>(k)] = pattern1.Rmin + static_cast<float>(k) * pattern1.Step;
+    pattern1.Pdf_File = out;
+  }
+  phase1.Pair_File_On = true;
+  phase1.Pair_File = out + "_pairs.lst";
+
+  pdf::Pdf_State state;
+  bool any_sharp = false;
+  for (const job::PDF_Phase& ph : jb.Phases) any_sharp = any_sharp || ph.Sharp_On;
+  if (any_sharp) pdf::Set_Sharpened_Pairs(jb, {}, out, jb.Sharp_List_On, state.Sharp_Mask);
+  if (pattern1.Npts < 1) job::Abort_Nanopair("Pattern 1 has no points in its range: nothing to calculate");
+  if (!pdf::Compute_Pair_Distribution(jb, 0, pattern1, kinds[0][0], state, message))
+    job::Abort_Nanopair(message);
+  if (!data_read) pattern1.Yobs = pattern1.Ycalc;
+  Screen(" => Writing pairs-file in " + phase1.Pair_File);
+  pdf::Write_Pairs_List(phase1, kinds[0][0], state.Pairs_PDF, phase1.Pair_File);
+  if (second.find('p') != std::string::npos) {
+    const std::string gcalc = Cut_Before_Last_Dot(Trimmed(pattern1.Pdf_File, Trim::Both)) + "_cmp_gr.dat";
+    Screen(" => Writing calculated PDF in file: " + gcalc);
+    pdf::Write_Gcalc_File(pattern1, gcalc);
+  }
+
+  Size_Report(jb);
+  // Only pattern 1 is calculated; the other patterns have no curve to show.
+  if (jb.Patterns.size() == 1) {
+    if (jb.Pattern_Active[0]) pdf::Write_PDF_Prf(jb, pattern1, out);
+  } else if (jb.Pattern_Active[0]) {
+    pdf::Write_PDF_Prf(jb, pattern1, out + "_NP01");
+  }
+
+  const float elapsed = pdf::Cpu_Time() - t_start;
+  float factor = 1.0f;
+  std::string unit;
+  pdf::Get_Time_Unit(elapsed, factor, unit);
+  Both(
+      records::Formatted_Text("(a,f10.4,a)", {" => CPU-time used for everything: ", elapsed * factor, unit}));
+  Both(" => Nanopair Finished! ");
+  Screen("");
+  job::Wait_For_Enter();
+  records::Close_All();
+  return 0;
+}
+
+}  // namespace nanopair::run

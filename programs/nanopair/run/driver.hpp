@@ -1,0 +1,24 @@
+#pragma once
+// One run of the pair-distribution program: the job code from the command
+// line or the keyboard, the listing, the job file with its phases, the
+// observed G(r), the calculation of G(r) of phase 1 on the grid of pattern
+// 1, the pair file, the calculated curve, the size report, the profile
+// files and the wait for Enter. A job that asks for a refinement (VARY or
+// GVARY lines without the word calc) or for a numbered copy (the word new)
+// is refused with a message naming what it asked for.
+#include <string>
+#include <vector>
+
+namespace nanopair::run {
+
+// args are the command-line arguments after the program name. Returns the
+// exit status; fatal ends go through the sink's stop.
+int Nanopair_Main(const std::vector<std::string>& args);
+
+// The job code of a command-line word: the text before its last ".".
+std::string Job_Code(const std::string& word);
+
+// The code the result files are named from: the job code cut before "_new".
+std::string Output_Code(const std::string& code);
+
+}  // namespace nanopair::run
