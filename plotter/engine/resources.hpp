@@ -74,7 +74,20 @@ inline constexpr int Cmd_Save_Buffer = 40009;
 inline constexpr int Cmd_Save_Dat = 40208;
 inline constexpr int Cmd_Save_Xys = 40209;
 
+// "Peaks detection condition": thresholds 1356 (peak), 1357 (shoulder),
+// 1358 (background), iterations 1359, peak types 1020 ... 1023; and
+// "Background detect condition": 1358 and 1359. OK 1, Cancel 2.
+inline constexpr int Dialog_Peak_Detection = 148;
+inline constexpr int Dialog_Background_Detection = 149;
+inline constexpr int Cmd_Detect_Peaks = 40092;
+inline constexpr int Cmd_Detect_Satellites = 40180;
+inline constexpr int Cmd_Detect_Background = 40159;
+inline constexpr int Cmd_Detect_Fit_Peaks = 40194;
+inline constexpr int Cmd_Save_Background = 40002;
+
 const kit::Resource_Table& Resources();
+// The dialogs of the peak and background tools, added to the table.
+void Add_Peak_Dialogs(kit::Resource_Table& t);
 // The commands of a toolbar (0 a separator; empty for an unknown one).
 const std::vector<int>& Toolbar_Commands(int toolbar);
 
