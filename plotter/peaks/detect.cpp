@@ -247,7 +247,8 @@ bool Write_Background_File(std::string& message) {
   o.action = records::Open_Action::Write;
   bool ok = records::Open(unit, name, o) == records::Ok;
   if (ok) {
-    for (const std::string& l : Background_File_Lines()) ok = records::Write_Record(unit, l) == records::Ok && ok;
+    for (const std::string& l : Background_File_Lines())
+      ok = records::Write_Record(unit, l) == records::Ok && ok;
     ok = records::Close(unit) == records::Ok && ok;
   }
   if (!ok) {
@@ -258,7 +259,8 @@ bool Write_Background_File(std::string& message) {
   return true;
 }
 
-void Sort_Points_Ascending(std::span<float> keys, std::span<float> companion, int n, std::span<float> second) {
+void Sort_Points_Ascending(std::span<float> keys, std::span<float> companion, int n,
+                           std::span<float> second) {
   const auto m = static_cast<std::size_t>(std::max(0, n));
   if (m > keys.size() || m > companion.size() || (!second.empty() && m > second.size())) return;
   for (std::size_t i = 0; i + 1 < m; ++i)

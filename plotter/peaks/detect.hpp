@@ -31,7 +31,7 @@ bool Write_Background_File(std::string& message);
 std::vector<std::string> Background_File_Lines();
 
 // Exchange sort of keys(1..n) ascending; the companions follow their keys
-// and equal keys stay in their order.
+// (two equal keys are never exchanged, though others can pass them).
 void Sort_Points_Ascending(std::span<float> keys, std::span<float> companion, int n,
                            std::span<float> second = {});
 // The plot state's background points and selected peaks put in ascending

@@ -177,7 +177,8 @@ void Background_Under_Peaks(std::vector<float>& bx, std::vector<float>& by, Cand
     if (cand.x[k] > bx[0]) nu::Spline_Value(bx, by, d2, nb, cand.x[k], cand.b[k]);
 }
 
-void Keep_Peaks_Above_Background(const Array& xr, const Array& yr, int nd, float threshold, Candidates& cand) {
+void Keep_Peaks_Above_Background(const Array& xr, const Array& yr, int nd, float threshold,
+                                 Candidates& cand) {
   Candidates kept;
   for (std::size_t k = 0; k < cand.x.size(); ++k) {
     const float pb = cand.b[k];
@@ -242,11 +243,11 @@ bool Search_Peaks_Background(const profiles::Plot_Profile& profile, float x_low,
   const Search_Conditions& c = Conditions();
   const bool satellites = vdl::Same_Text(mode, "satellites");
   const bool background = vdl::Same_Text(mode, "background");
-  const int npts = static_cast<int>(
-      std::min({static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.x.size(), profile.y.size()}));
-  if (satellites && (!profile.alloc_ycalc || !profile.alloc_bgr ||
-                     profile.y_calc.size() < static_cast<std::size_t>(npts) ||
-                     profile.background.size() < static_cast<std::size_t>(npts))) {
+  const int npts = static_cast<int>(std::min(
+      {static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.x.size(), profile.y.size()}));
+  if (satellites &&
+      (!profile.alloc_ycalc || !profile.alloc_bgr || profile.y_calc.size() < static_cast<std::size_t>(npts) ||
+       profile.background.size() < static_cast<std::size_t>(npts))) {
     message = " Satellites are searched in a refinement profile with calculated and background curves";
     return false;
   }
@@ -268,7 +269,8 @@ bool Search_Peaks_Background(const profiles::Plot_Profile& profile, float x_low,
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(d + i - 2);
     xw(i) = profile.x[k];
-    yw(i) = satellites ? std::max(0.0f, profile.y[k] - profile.y_calc[k] + profile.background[k]) : profile.y[k];
+    yw(i) = satellites ? std::max(0.0f, profile.y[k] - profile.y_calc[k] + profile.background[k])
+                       : profile.y[k];
   }
   // The curve resampled at twice the density, and its derivatives.
   const int nr = 2 * n - 1, nd = 2 * n - 2;

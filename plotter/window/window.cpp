@@ -25,6 +25,7 @@
 #include "plotter/files/patterns.hpp"
 #include "plotter/operations/operations.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "plotter/window/peak_commands.hpp"
 #include "plotter/window/pointed.hpp"
 #include "plotter/window/quickview.hpp"
 #include "plotter/xspace/conversions.hpp"
@@ -283,6 +284,7 @@ bool Menu_Command(int command) {
   }
   if (Xspace_Command(command)) return true;
   if (Navigation_Command(command)) return true;
+  if (Peak_Command(command)) return true;
   if (command == en::Cmd_About) {
     About_Box();
     return true;

@@ -163,7 +163,9 @@ TEST_F(Search_Test, PbSO4sStrongIsolatedReflectionsGiveOnePeakEach) {
   Plot_Profile p;
   plotter::profiles::Plot_Profile_File f;
   std::string message;
-  ASSERT_TRUE(plotter::files::Read_Prf_File(std::string(QS_SOURCE_DIR) + "/examples/plotter/pbso4.prf", p, f, message)) << message;
+  ASSERT_TRUE(plotter::files::Read_Prf_File(std::string(QS_SOURCE_DIR) + "/examples/plotter/pbso4.prf", p, f,
+                                            message))
+      << message;
   Search_Result r;
   ASSERT_TRUE(Search_Peaks_Background(p, p.x_min, p.x_max, " ", r, message)) << message;
   // The reader's positions carry the zero shift, as the peaks do.
@@ -187,7 +189,8 @@ TEST_F(Search_Test, PbSO4sStrongIsolatedReflectionsGiveOnePeakEach) {
   // Background points lie under the curve.
   ASSERT_TRUE(Search_Peaks_Background(p, p.x_min, p.x_max, "background", r, message)) << message;
   for (int m = 0; m < r.count; ++m) {
-    const auto k = static_cast<std::size_t>(std::lround((r.position[static_cast<std::size_t>(m)] - p.x[0]) / step));
+    const auto k = static_cast<std::size_t>(
+        std::lround((r.position[static_cast<std::size_t>(m)] - p.x[0]) / step));
     EXPECT_LT(r.intensity[static_cast<std::size_t>(m)], p.y_calc[k] + 3 * std::sqrt(p.y_calc[k])) << p.x[k];
   }
 }
