@@ -24,6 +24,7 @@
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/operations/operations.hpp"
+#include "plotter/peaks/edit.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/peak_commands.hpp"
 #include "plotter/window/pointed.hpp"
@@ -516,6 +517,9 @@ void Mouse(const kit::Message& m) {
         s.plot_ymax += half;
       }
       Forget_Pointed();
+      en::Plot_Refresh();
+    } else if (en::In_Mode(en::Mode_Calculation) &&
+               peaks::Click_Edit(static_cast<float>(x2), static_cast<float>(y2))) {
       en::Plot_Refresh();
     } else if (!en::Preferences().prf.live_reflections || en::In_Mode(en::Mode_Calculation)) {
       en::Plot_Restore();
