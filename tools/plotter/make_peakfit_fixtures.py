@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Synthetic constant-wavelength pattern for the plotter's embedded peak fit
+(plotter/peakfit/tests/data/cw_synthetic.txt): pseudo-Voigt peaks of unit
+area with Caglioti widths and a linear mixing in 2theta, each doubled into
+a K-alpha pair, over a broken-line background, with Poisson noise (fixed
+seed). The same model is fitted by scipy's least_squares from the committed
+starting values; the fixture holds the points, the truth, the start and
+scipy's refined values with their standard deviations (from the inverse of
+J^T J of the weighted residuals).
+
+    /usr/bin/python3 tools/plotter/make_peakfit_fixtures.py
+"""
+import os
+import sys
+
+import numpy as np
+from scipy.optimize import least_squares
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from fixture_header import header  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = os.path.join(ROOT, "plotter", "peakfit", "tests", "data", "cw_synthetic.txt")
+
+LAMBDA1, LAMBDA2, RATIO = 1.5406, 1.5444, 0.5
+X_INIT, X_FIN, STEP = 20.0, 60.0, 0.02
+BACKGROUND_X = [20.0, 40.0, 60.0]
+# Free parameters in the fit's order: U, V, W, Eta0, X, the background
+# heights, then position and integrated intensity of each peak.
+TRUTH = [0.02, -0.01, 0.02, 0.3, 0.002, 200.0, 180.0, 150.0,
+         25.3, 300.0, 33.7, 150.0, 41.2, 500.0, 52.9, 200.0]
+START = [0.015, -0.005, 0.025, 0.4, 0.0, 190.0, 190.0, 160.0,
+         25.32, 250.0, 33.68, 180.0, 41.21, 450.0, 52.88, 230.0]
+
+
+def pseudo_voigt(x, x0, h, eta):
+    u = x - x0
+    lor = 0.63661975 * h / (h * h + 4 * u * u)
+    gau = np.where(np.abs(u) / h <= 6.0, 0.93943727 / h * np.exp(-(1.6651093 * u / h) ** 2), 0.0)
+    return eta * lor + (1 - eta) * gau
+
+
+def width(theta, u, v, w):
+    t = np.tan(theta)
+    rad = (u * t + v) * t + w
+    return np.sqrt(rad) if rad > 0 else 0.0
+
+
+def model(p, x):
+    u, v, w, eta0, xs = p[:5]
+    heights = p[5:8]
+    y = np.interp(x, BACKGROUND_X, heights)
+    lr = LAMBDA2 / LAMBDA1
+    for k in range(4):
+        pos, inten = p[8 + 2 * k], p[9 + 2 * k]
+        theta = 0.5 * pos / 57.29578
+        h1 = width(theta, u, v, w)
+        eta1 = max(1e-6, xs * pos + eta0)
+        a1 = inten / (1 + RATIO)
+        near = np.abs(2 * (x - pos) / h1) < 80
+        y = y + np.where(near, a1 * pseudo_voigt(x, pos, h1, eta1), 0.0)
+        pos2 = 114.59156 * np.arcsin(min(1.0, np.sin(theta) * lr))
+        h2 = width(pos2 / 114.59156, u, v, w)
+        eta2 = xs * pos2 + eta0
+        near2 = np.abs(2 * (x - pos2) / h2) <= 80
+        y = y + np.where(near2, a1 * RATIO * pseudo_voigt(x, pos2, h2, eta2), 0.0)
+    return y
+
+
+def main():
+    rng = np.random.default_rng(20261228)
+    x = np.round(np.arange(X_INIT, X_FIN + STEP / 2, STEP), 4)
+    y = rng.poisson(model(np.array(TRUTH), x)).astype(float)
+    inside = (x > X_INIT) & (x < X_FIN) & (y > 0)
+    xf, yf = x[inside], y[inside]
+    sig = np.sqrt(yf)
+    res = least_squares(lambda p: (yf - model(p, xf)) / sig, np.array(START), method="lm", xtol=1e-12, ftol=1e-12)
+    jac = res.jac
+    cov = np.linalg.inv(jac.T @ jac)
+    chi2 = float(np.sum(res.fun ** 2) / (len(xf) - len(START)))
+    with open(OUT, "w") as f:
+        f.write(header("tools/plotter/make_peakfit_fixtures.py", ["python3-numpy", "python3-scipy"]) + "\n")
+        f.write(f"# lambda1 lambda2 ratio, range, background abscissae; free values: U V W Eta0 X, "
+                f"background heights, position and intensity of each peak\n")
+        f.write(f"lambda {LAMBDA1} {LAMBDA2} {RATIO}\n")
+        f.write(f"range {X_INIT} {X_FIN}\n")
+        f.write("background " + " ".join(repr(b) for b in BACKGROUND_X) + "\n")
+        f.write("truth " + " ".join(f"{v:.9g}" for v in TRUTH) + "\n")
+        f.write("start " + " ".join(f"{v:.9g}" for v in START) + "\n")
+        f.write("fitted " + " ".join(f"{v:.9g}" for v in res.x) + "\n")
+        f.write("sigma " + " ".join(f"{v:.9g}" for v in np.sqrt(np.diag(cov))) + "\n")
+        f.write(f"chi2 {chi2:.9g}\n")
+        f.write(f"points {len(x)}\n")
+        for xi, yi in zip(x, y):
+            f.write(f"{xi:.4f} {yi:.0f}\n")
+
+
+if __name__ == "__main__":
+    main()
