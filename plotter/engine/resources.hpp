@@ -84,6 +84,14 @@ inline constexpr int Cmd_Detect_Satellites = 40180;
 inline constexpr int Cmd_Detect_Background = 40159;
 inline constexpr int Cmd_Detect_Fit_Peaks = 40194;
 inline constexpr int Cmd_Save_Background = 40002;
+// "Starting parameters for CWL data profile fitting procedure": cycles
+// 1612, radios 1621 ... 1623 (none, .irf, .ipc), grids 1614 (wavelengths),
+// 1615 (U ... X), 1619 (asymmetry), 1624 (background), 1625 (peaks), the
+// resolution file 1632, check boxes 1737 (save) and 1738 (plot peaks);
+// buttons OK 1, Cancel 2, Load IRF 1050, 1718, 1719 and 1726 ... 1733.
+inline constexpr int Dialog_Cw_Setup = 170;
+inline constexpr int Cmd_Fit_Start = 40150;
+inline constexpr int Cmd_Fit_Load_Pik = 40224;
 
 const kit::Resource_Table& Resources();
 // The dialogs of the peak and background tools, added to the table.

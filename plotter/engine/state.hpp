@@ -58,7 +58,7 @@ struct Fit_Peak {
   Point half_width;
   float shf_width = 0, shf_eta = 0;
   bool half_width_defined = false;
-  std::int32_t in_use = 0;  // > 0: the peak takes part in the fit
+  std::int32_t in_use = 1;  // > 0: the peak takes part in the fit
   std::array<std::int32_t, 6> flags{1, 1, 1, 1, 0, 0};
 };
 

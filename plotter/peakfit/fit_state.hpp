@@ -16,6 +16,7 @@ struct Fit_Options {
   bool plot_peaks = false, save_calc = false;
   bool fit_done = false;        // a fit has run since the start
   bool peaks_detected = false;  // the peaks come from an automatic detection
+  bool table_prepared = false;  // the fit-peak table is filled for the next fit
 };
 
 vdl::least_squares::LSQ_Conditions& Conditions();

@@ -3,10 +3,19 @@
 
 #include <string>
 
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/peakfit/fit_state.hpp"
+#include "plotter/peakfit/peakora.hpp"
+#include "plotter/peakfit/pik.hpp"
+#include "plotter/peakfit/setup_dialogs.hpp"
 #include "plotter/peaks/detect.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace plotter::window {
 
@@ -19,6 +28,38 @@ void Outcome(bool ok, const std::string& message) {
     en::Plot_Refresh();
   else if (message != "Cancelled")
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
+}
+
+void Error_Box(const std::string& message) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
+}
+
+// The set-up and the fit of the variant of profile 1's abscissa.
+void Run_Fit() {
+  profiles::Plot_Profile_List& list = profiles::List();
+  if (list.nperfiles < 1) return;
+  const std::string var = vdl::Trimmed(vdl::strings::Lower_Copy(list.profiles[1].x_variable),
+                                       vdl::Trim::Trailing);
+  if (var == "2theta" || var == "distance") {
+    if (peakfit::Setup_CWL_Fit()) peakfit::Run_Peakora(list.files[1].file_name, list.profiles[1]);
+    return;
+  }
+  Error_Box("Fitting procedure is not available for this type of data");
+}
+
+void Load_Pik_And_Fit() {
+  std::string name;
+  kit::WSelectFile("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", name, "Select PIK/NEW file to open");
+  name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 1024)), vdl::Trim::Both);
+  if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) return;
+  std::string message;
+  if (!peakfit::Read_Pik_File(name, message)) {
+    Error_Box(message);
+    Error_Box("Error Reading the PIK file!");
+    return;
+  }
+  peakfit::Options().table_prepared = true;
+  Run_Fit();
 }
 
 }  // namespace
@@ -39,6 +80,16 @@ bool Peak_Command(int command) {
       // The written file's name is no error.
       if (!peaks::Write_Background_File(message)) Outcome(false, message);
       return true;
+    case en::Cmd_Fit_Start: {
+      const en::Plot_State& s = en::State();
+      if (!peakfit::Options().table_prepared && s.background_points.size() >= 2 && !s.peaks.empty()) {
+        peaks::Detect_Fit_Peaks();
+        peakfit::Options().table_prepared = true;
+      }
+      Run_Fit();
+      return true;
+    }
+    case en::Cmd_Fit_Load_Pik: Load_Pik_And_Fit(); return true;
     default: return false;
   }
 }
