@@ -12,6 +12,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/peakfit/fit_state.hpp"
+#include "plotter/peakfit/internal.hpp"
 #include "plotter/peakfit/pik.hpp"
 #include "qd/peak_shapes/axial.hpp"
 #include "vdl/common/text.hpp"
@@ -98,57 +99,9 @@ void Prepare(const ls::LSQ_State& st) {
 
 ls::LSQ_Conditions& Cond() { return Conditions(); }
 
-// The residuals and Jacobian of the free parameters for LM_Der.
-void Residuals(std::int32_t m, std::int32_t n, std::span<const float> free, std::span<float> fvec,
-               ls::Matrix<float>& fjac, std::int32_t& request) {
-  // A working copy of the parameter list (values and codes; the names are
-  // not needed here).
-  static ls::LSQ_State st;
-  st.param_count = State().param_count;
-  st.values = State().values;
-  st.codes = State().codes;
-  std::vector<std::size_t> coded;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(st.param_count); ++k)
-    if (st.codes[k] != 0) coded.push_back(k);
-  for (std::size_t q = 0; q < coded.size() && q < free.size(); ++q) st.values[coded[q]] = free[q];
-  Fit_Arrays& a = Arrays();
-  if (request == 1) {
-    double sum = 0;
-    for (std::int32_t i = 0; i < m; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      Peakora_Model(i + 1, a.x[k], a.ycalc[k], st, false);
-      fvec[k] = (a.y[k] - a.ycalc[k]) / a.sigma[k];
-      sum += static_cast<double>(fvec[k]) * fvec[k];
-    }
-    const auto chi2 = static_cast<float>(sum / std::max(1, m - n));
-    if (chi2 <= best_chi2) {
-      ++Cond().model_calls;
-      vdl::messages::Print_Screen_Line_Gui(vdl::Trimmed(
-          Formatted_Text("(A,I6,A,F16.6)", {" => Iteration number: ", Cond().model_calls, "  Chi2=", chi2}),
-          vdl::Trim::Trailing));
-      best_chi2 = chi2;
-    }
-  } else if (request == 2) {
-    for (std::int32_t i = 0; i < m; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      float y = 0;
-      Peakora_Model(i + 1, a.x[k], y, st, true);
-      for (std::size_t q = 0; q < coded.size() && q < static_cast<std::size_t>(n); ++q)
-        fjac(i, static_cast<std::int32_t>(q)) = -st.derivatives[coded[q]] / a.sigma[k];
-    }
-    ++Cond().jacobian_calls;
-  }
-}
-
-std::string Value_Sigma(std::size_t k) {
-  return vdl::Trimmed(vdl::strings::Format_Value_Sigma(State().values[k], State().sigmas[k], 20),
-                      vdl::Trim::Both);
-}
-
 void Write_Peakora_Final() {
   Options().fit_done = true;
   const auto print = [](const std::string& t) { vdl::messages::Print_Screen_Line_Gui(t); };
-  const en::Profile_Fit_State& f = en::State().fit;
   for (const char* t :
        {"  ----------------------------------------", "  Final parameters and Standard Deviations",
         "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
@@ -156,40 +109,17 @@ void Write_Peakora_Final() {
   const char* labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
                            "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
                            "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
-  for (std::size_t k = 0; k < 9; ++k) print(labels[k] + Value_Sigma(k));
+  for (std::size_t k = 0; k < 9; ++k) print(labels[k] + detail::Value_Sigma(k));
   print(" ");
   print("  Background Parameters:");
   print("       2Theta        Background ");
-  const std::vector<en::Point>& b = en::State().background_points;
-  for (int i = 0; i < f.nbac && static_cast<std::size_t>(i) < b.size(); ++i)
-    print(Formatted_Text("(F14.4,A)", {b[static_cast<std::size_t>(i)].x,
-                                       "   " + Value_Sigma(static_cast<std::size_t>(9 + i))}));
-  const int npk = Work().npk;
-  float imax = 10000;
-  for (int k = 0; k < npk; ++k)
-    imax = std::max(imax, State().values[static_cast<std::size_t>(10 + f.nbac + 4 * k)]);
-  float scale = 1;
-  if (imax > 10000) {
-    scale = 10000 / imax;
-    print(" ");
-    print(Formatted_Text("(A,F12.7)", {"  Scale factor applied to all integrated intensities:", scale}));
-    print(" ");
-  }
-  print(" ");
-  print("  Reflection Parameters:");
-  print("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
-  for (int k = 0; k < npk; ++k) {
-    const auto j = static_cast<std::size_t>(9 + f.nbac + 4 * k);
-    std::string line;
-    for (std::size_t q = 0; q < 4; ++q) {
-      const float s = q == 1 ? scale : 1.0f;
-      std::string t = vdl::Trimmed(
-          vdl::strings::Format_Value_Sigma(State().values[j + q] * s, State().sigmas[j + q] * s, 18),
-          vdl::Trim::Both);
-      line += std::string(t.size() < 18 ? 18 - t.size() : 0, ' ') + t;
-    }
-    print(line);
-  }
+  detail::Print_Background_Block(9);
+  detail::Print_Peak_Block(9 + en::State().fit.nbac, 4,
+                           "            2Theta         Intensity        Shift-FWHM         Shift-Eta");
+}
+
+void Model(int i, float x, float& y, ls::LSQ_State& state, bool derivatives) {
+  Peakora_Model(i, x, y, state, derivatives);
 }
 
 // One resolution line of the K-alpha1 component of peak k.
@@ -422,7 +352,6 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   int npk = 0;
   for (int k = 0; k < std::min(f.npeaks, en::Max_Fit_Peaks); ++k)
     npk += f.peaks[static_cast<std::size_t>(k)].in_use > 0 ? 1 : 0;
-  const std::string eol = en::Config().os_tag == "WIND" ? "\r\n" : "\n";
   const std::string base = Base_Name(file_name);
   const Fit_Options& opt = Options();
   Model_Work& work = Work();
@@ -441,30 +370,10 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   Open_Unit(Listing_Unit, base + "_pf.out", records::Open_Status::Replace);
   Listing_Head(profile, npk);
 
-  // The points of the range with a positive variance (without variances,
-  // the counts are their own).
+  const std::vector<std::size_t> taken = detail::Take_Points(profile);
   Fit_Arrays& a = Arrays();
-  a = Fit_Arrays{};
-  const std::size_t n = std::min(
-      {static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.x.size(), profile.y.size()});
-  std::vector<std::size_t> taken;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float x = profile.x[i];
-    if (!(f.line1.x < x && x < f.line2.x)) continue;
-    const float var = i < profile.sigma.size() && profile.alloc_sigma ? profile.sigma[i] : profile.y[i];
-    if (!(var > 0)) {
-      ++a.skipped;
-      continue;
-    }
-    taken.push_back(i);
-    a.x.push_back(x);
-    a.y.push_back(profile.y[i]);
-    a.sigma.push_back(std::sqrt(var));
-    a.weight.push_back(1 / var);
-  }
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.y.size());
   const auto m = static_cast<std::int32_t>(a.x.size());
-  a.ycalc.assign(a.x.size(), 0.0f);
-  a.background.assign(a.x.size(), 0.0f);
   Put(Listing_Unit, Formatted_Text("(A,I8,A,I6)", {" => Points fitted:", m,
                                                    "   left out (variance not positive):", a.skipped}));
   if (m < std::max(c.free_params, 1)) {
@@ -477,26 +386,9 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
     return 1;
   }
 
-  float chi2 = 0;
   std::string message;
-  ls::LM_Der(Residuals, m, c, st, chi2, true, message);
-  if (!c.converged) {
-    float previous = 1.0e8f;
-    for (;;) {
-      if (std::abs(previous - chi2) <= c.tolerance) break;
-      previous = chi2;
-      vdl::messages::Question_Message_Gui("Convergence not reached!. Do you want continue?");
-      if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) break;
-      ls::LM_Der(Residuals, m, c, st, chi2, true, message);
-      if (c.converged) break;
-    }
-  }
-  const std::string text = vdl::Trimmed(message, vdl::Trim::Trailing);
-  vdl::messages::Info_Message_Gui(text + eol + Formatted_Text("(A,F15.5)", {" => Final   Chi2:", chi2}));
-  // The initial Chi2 on one line, how the fit ended on the next.
-  const std::size_t end = text.find("Conv");
-  std::cout << " => " << vdl::Trimmed(text.substr(0, end), vdl::Trim::Both) << "\n => "
-            << (end == std::string::npos ? "" : vdl::Trimmed(text.substr(end), vdl::Trim::Trailing)) << "\n";
+  const float chi2 = detail::Minimise(Model, best_chi2, message);
+  detail::Show_Outcome(message, chi2);
   Write_Peakora_Final();
   const std::string final_line = Formatted_Text("(A,F15.5)", {" => Final   Chi2:", chi2});
   std::cout << final_line << "\n";
@@ -509,41 +401,9 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   }
 
   // The calculated curve, the plot's layout and the peaks as reflections.
-  profile.y_calc.assign(profile.y.begin(), profile.y.begin() + static_cast<std::ptrdiff_t>(n));
-  for (std::size_t q = 0; q < taken.size(); ++q) profile.y_calc[taken[q]] = a.ycalc[q];
-  profile.alloc_ycalc = true;
-  float ymin = 1e30f, ymax = -1e30f;
-  for (std::size_t q = 0; q < a.x.size(); ++q) {
-    ymin = std::min({ymin, a.y[q], a.ycalc[q]});
-    ymax = std::max({ymax, a.y[q], a.ycalc[q]});
-  }
-  const float d = ymax - ymin;
-  s.plot_ymin = ymin - 0.3f * d;
-  const float upper = ymax + 0.05f * d;
-  s.tick_zone = 0.14f * d;
-  s.diff_offset = ymin - 0.14f * d;
-  s.tick_step = s.tick_zone / 28;
-  s.nphases = 1;
-  s.tick_top[0] = s.tick_zone - 10 * s.tick_step;
-  s.tick_bottom[0] = s.tick_zone - 17 * s.tick_step;
-  s.show_calc = s.show_diff = s.show_refl = true;
+  const float upper = detail::Show_Fit(profile, taken, npk, 9 + f.nbac, 4);
   s.show_bgr = false;
-  s.prf_mode = true;
   profiles::Plot_Profile_List& list = profiles::List();
-  list.profile_prf_active = 1;
-  profiles::Plot_Profile_File& file = list.files[1];
-  file.nphases = 1;
-  file.nrefl = npk;
-  file.refl_phase.assign(static_cast<std::size_t>(npk), 1);
-  file.refl_pos.clear();
-  file.refl_label.clear();
-  for (int k = 0; k < npk; ++k) {
-    file.refl_pos.push_back(st.values[static_cast<std::size_t>(9 + f.nbac + 4 * k)]);
-    file.refl_label.push_back(Formatted_Text("(A,I4)", {"Peak #", k + 1}));
-  }
-  file.refl_code.assign(static_cast<std::size_t>(npk), 0);
-  file.refl_kvec.assign(static_cast<std::size_t>(npk), 0);
-
   if (opt.plot_peaks && npk <= 15) {
     list.nperfiles = npk + 1;
     for (int k = 0; k < npk; ++k) {
