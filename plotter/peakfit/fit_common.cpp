@@ -165,6 +165,29 @@ float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& 
   return ymax + 0.05f * d;
 }
 
+float Broken_Line(float x, int nbac, std::size_t first, const std::vector<float>& v, std::size_t& lo,
+                  float& t) {
+  const std::vector<en::Point>& b = en::State().background_points;
+  const int nb = std::min<int>(nbac, static_cast<int>(b.size()));
+  lo = first, t = 0;
+  if (nb < 1) return 0;
+  if (nb == 1) return v[first];
+  bool found = false;
+  for (int k = 0; k + 1 < nb && !found; ++k) {
+    const float b0 = b[static_cast<std::size_t>(k)].x, b1 = b[static_cast<std::size_t>(k + 1)].x;
+    if (b0 <= x && x <= b1) {
+      t = b1 > b0 ? (x - b0) / (b1 - b0) : 0.0f;
+      lo = first + static_cast<std::size_t>(k);
+      found = true;
+    }
+  }
+  if (!found) {
+    const float span = b[static_cast<std::size_t>(nb - 1)].x - b[0].x;
+    t = span > 0 ? (x - b[0].x) / span : 0.0f;
+  }
+  return v[lo] + t * (v[lo + 1] - v[lo]);
+}
+
 std::string Value_Sigma(std::size_t k, float scale, std::size_t width) {
   const std::string t = vdl::Trimmed(
       vdl::strings::Format_Value_Sigma(State().values[k] * scale, State().sigmas[k] * scale,

@@ -44,6 +44,14 @@ float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& 
 // when width > 0.
 std::string Value_Sigma(std::size_t k, float scale = 1.0f, std::size_t width = 0);
 
+// The background at x on the broken line through the background points,
+// whose heights are the parameters from first (from 0) on: the segment's
+// parameter lo and its weight t on lo + 1 (a point outside the points takes
+// the first segment's heights over their whole span); nbac points of the
+// fit.
+float Broken_Line(float x, int nbac, std::size_t first, const std::vector<float>& values, std::size_t& lo,
+                  float& t);
+
 // Lines of the final parameters: the background block and the peaks' block
 // (heads given) with the intensities scaled to at most 10000.
 void Print_Background_Block(int first);

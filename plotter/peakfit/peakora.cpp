@@ -232,31 +232,11 @@ void Peakora_Model(int i, float x, float& y, ls::LSQ_State& st, bool derivatives
   Model_Work& m = Work();
   if (i == 1) Prepare(st);
   const auto& v = st.values;
-  const std::vector<en::Point>& b = en::State().background_points;
-  const int nb = std::min<int>(m.nbac, static_cast<int>(b.size()));
-  // The background on the broken line; outside it the line through the
-  // heights of the first segment, over the whole span of the points.
-  float bg = 0, a = 0;
+  const int nb = std::min<int>(m.nbac, static_cast<int>(en::State().background_points.size()));
   std::size_t lo = 9;
-  if (nb == 1) {
-    bg = v[9];
-  } else if (nb >= 2) {
-    bool found = false;
-    for (int k = 0; k + 1 < nb; ++k) {
-      const float b0 = b[static_cast<std::size_t>(k)].x, b1 = b[static_cast<std::size_t>(k + 1)].x;
-      if (b0 <= x && x <= b1) {
-        a = b1 > b0 ? (x - b0) / (b1 - b0) : 0.0f;
-        lo = static_cast<std::size_t>(9 + k);
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      const float span = b[static_cast<std::size_t>(nb - 1)].x - b[0].x;
-      a = span > 0 ? (x - b[0].x) / span : 0.0f;
-    }
-    bg = v[lo] + a * (v[lo + 1] - v[lo]);
-  }
+  float a = 0;
+  const float bg = detail::Broken_Line(x, m.nbac, 9, v, lo, a);
+
   if (static_cast<std::size_t>(i - 1) < Arrays().background.size())
     Arrays().background[static_cast<std::size_t>(i - 1)] = bg;
   if (derivatives)
