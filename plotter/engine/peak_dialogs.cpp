@@ -89,6 +89,47 @@ void Add_Peak_Dialogs(kit::Resource_Table& t) {
        Control_At(1050, Control::Push, "Load IRF file"),
        Control_At(1, Control::Default_Push, "OK/Start Refinement"),
        Control_At(2, Control::Push, "Cancel")}});
+
+  // The set-up of the time-of-flight fit.
+  auto tof_cycles = Control_At(1051, Control::Spin, "Number of Cycles:");
+  tof_cycles.low = 0;
+  tof_cycles.high = 10000;
+  t.dialogs.push_back(kit::Dialog_Resource{
+      Dialog_Tof_Setup,
+      "Starting parameters for TOF data profile fitting procedure",
+      0,
+      0,
+      {tof_cycles,
+       Control_At(1631, Control::Real, "d to TOF Coeff:"),
+       Control_At(0, Control::Group, "Global Profile Parameters"),
+       grid(1053,
+            {real("Alpha"), box("Ref"), real("Beta"), box("Ref"), real("Sig_2"), box("Ref"), real("Sig_1"),
+             box("Ref"), real("Sig_0"), box("Ref"), real("Eta"), box("Ref")},
+            1, 1),
+       Control_At(0, Control::Group, "Background Information"),
+       grid(1052, {real("Position"), real("Value"), box("Ref")}, 2, 300),
+       Control_At(0, Control::Group, "Peaks Parameters"),
+       grid(1630,
+            {box("Use"), real("Position"), box("Ref"), real("Intensity"), box("Ref"), real("Shift-Sigma"),
+             box("Ref"), real("Shift-Alpha"), box("Ref"), real("Shift-Beta"), box("Ref"), real("Shift-Eta"),
+             box("Ref")},
+            5, 300),
+       Control_At(0, Control::Group, "IRF  File"),
+       Control_At(1035, Control::Edit, ""),
+       Control_At(1737, Control::Check, "Save Calculated Pattern"),
+       Control_At(1738, Control::Check, "Plot Individual Peaks"),
+       Control_At(1718, Control::Push, "Vary all backg. points"),
+       Control_At(1719, Control::Push, "Fix all backg. points"),
+       Control_At(1723, Control::Push, "Vary all TOF_Positions"),
+       Control_At(1724, Control::Push, "Fix all TOF_Positions"),
+       Control_At(1720, Control::Push, "Vary all Shift-Sigma"),
+       Control_At(1721, Control::Push, "Fix all Shift-Sigma"),
+       Control_At(1722, Control::Push, "Fix all Shifts"),
+       Control_At(1725, Control::Push, "Fix All Parameters"),
+       Control_At(1726, Control::Push, "Nullify all Shifts"),
+       Control_At(1050, Control::Push, "Load IRF file"),
+       Control_At(1, Control::Default_Push, "OK/Start Refinement"),
+       Control_At(2, Control::Push, "Cancel")}});
 }
 
 }  // namespace plotter::engine

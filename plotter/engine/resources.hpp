@@ -90,6 +90,11 @@ inline constexpr int Cmd_Save_Background = 40002;
 // resolution file 1632, check boxes 1737 (save) and 1738 (plot peaks);
 // buttons OK 1, Cancel 2, Load IRF 1050, 1718, 1719 and 1726 ... 1733.
 inline constexpr int Dialog_Cw_Setup = 170;
+// "Starting parameters for TOF data profile fitting procedure": cycles
+// 1051, d to TOF 1631, grids 1053 (alpha ... eta), 1052 (background), 1630
+// (peaks), the resolution file 1035, check boxes 1737 and 1738; buttons OK
+// 1, Cancel 2, Load IRF 1050 and 1718 ... 1726.
+inline constexpr int Dialog_Tof_Setup = 178;
 inline constexpr int Cmd_Fit_Start = 40150;
 inline constexpr int Cmd_Fit_Load_Pik = 40224;
 

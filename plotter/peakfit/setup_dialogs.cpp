@@ -43,6 +43,11 @@ std::int32_t Box(int grid, int column, int row) {
   return ticked ? 1 : 0;
 }
 
+void Fill_Background(int grid);
+void Read_Background(int grid);
+void Read_Checks();
+bool Choose_Irf(int field);
+
 // The background points: those of the list when there are more than two,
 // else the line's ends with the levels under every other selected peak.
 void Background_Rows() {
@@ -82,13 +87,7 @@ void Fill_Cw() {
     kit::WGridPutCellReal(Asym_Grid, 2 * k + 1, 1, f.asym[static_cast<std::size_t>(k)]);
     kit::WGridPutCellCheckBox(Asym_Grid, 2 * k + 2, 1, f.asym_flag[static_cast<std::size_t>(k)] != 0);
   }
-  kit::WGridRows(Bgr_Grid, std::max(2, f.nbac));
-  for (int i = 1; i <= f.nbac; ++i) {
-    const en::Point& b = s.background_points[static_cast<std::size_t>(i - 1)];
-    kit::WGridPutCellReal(Bgr_Grid, 1, i, b.x);
-    kit::WGridPutCellReal(Bgr_Grid, 2, i, b.y);
-    kit::WGridPutCellCheckBox(Bgr_Grid, 3, i, f.bac_flag[static_cast<std::size_t>(i - 1)] != 0);
-  }
+  Fill_Background(Bgr_Grid);
   const bool stored = f.pik_read || Options().fit_done;
   kit::WGridRows(Peak_Grid, std::max(5, f.npeaks));
   for (int r = 1; r <= f.npeaks; ++r) {
@@ -111,20 +110,7 @@ void Set_Boxes(int grid, int column, int rows, bool ticked) {
 }
 
 void Load_Irf_Cw() {
-  std::string name;
-  kit::WSelectFile("Instrumental Resolution Files|*.irf|", name, "Spectrel: TOF Fitting Procedure");
-  if (kit::WInfoCommonDialog() != kit::Common_OK) {
-    kit::WDialogPutString(1632, " ");
-    return;
-  }
-  kit::WDialogPutString(1632, name);
-  name = vdl::Trimmed(name, vdl::Trim::Both);
-  std::string message;
-  if (name.empty()) return;
-  if (!Read_Fit_IRF_File(name, message)) {
-    Error_Box(message);
-    return;
-  }
+  if (!Choose_Irf(1632)) return;
   en::Profile_Fit_State& f = en::State().fit;
   const Fit_Irf& r = Irf();
   if (r.has_wave) {
@@ -213,9 +199,27 @@ bool Read_Cw() {
   return true;
 }
 
-}  // namespace
+enum class Answer { Stay, Start, Close };
 
-bool Setup_CWL_Fit() {
+// Serves the shown dialog's push buttons until one ends it (a close
+// request or the end of the messages cancels); true when started.
+template <class On_Button>
+bool Serve(On_Button on_button) {
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Expose && m.window == kit::Main_Window) {
+      en::Plot_Restore();
+      continue;
+    }
+    if (m.type == kit::Close_Request || m.type < 0) return false;
+    if (m.type != kit::Push_Button) continue;
+    const Answer a = on_button(m.value1);
+    if (a != Answer::Stay) return a == Answer::Start;
+  }
+}
+
+// The checks before either dialog: a background line and some peak.
+bool Can_Start() {
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& f = s.fit;
   if (s.background_points.empty()) {
@@ -227,35 +231,215 @@ bool Setup_CWL_Fit() {
     Error_Box("ERROR: No peak has been selected!");
     return false;
   }
+  return true;
+}
+
+void Fill_Background(int grid) {
+  const en::Plot_State& s = en::State();
+  const en::Profile_Fit_State& f = s.fit;
+  kit::WGridRows(grid, std::max(2, f.nbac));
+  for (int i = 1; i <= f.nbac; ++i) {
+    const en::Point& b = s.background_points[static_cast<std::size_t>(i - 1)];
+    kit::WGridPutCellReal(grid, 1, i, b.x);
+    kit::WGridPutCellReal(grid, 2, i, b.y);
+    kit::WGridPutCellCheckBox(grid, 3, i, f.bac_flag[static_cast<std::size_t>(i - 1)] != 0);
+  }
+}
+
+void Read_Background(int grid) {
+  en::Plot_State& s = en::State();
+  en::Profile_Fit_State& f = s.fit;
+  for (int i = 1; i <= f.nbac; ++i) {
+    en::Point& b = s.background_points[static_cast<std::size_t>(i - 1)];
+    const bool ok = Cell(grid, 1, i, b.x) && Cell(grid, 2, i, b.y);
+    if (!ok)
+      Error_Box(
+          records::Formatted_Text("(A,I4,A)", {" Error in the Background parameters on line: ", i, "!"}));
+    f.bac_flag[static_cast<std::size_t>(i - 1)] = ok ? Box(grid, 3, i) : 0;
+  }
+}
+
+void Read_Checks() {
+  bool ticked = false;
+  kit::WDialogGetCheckBox(1738, ticked);
+  Options().plot_peaks = ticked;
+  kit::WDialogGetCheckBox(1737, ticked);
+  Options().save_calc = ticked;
+}
+
+// The chosen resolution file read, its name shown in field; false when
+// cancelled or unreadable.
+bool Choose_Irf(int field) {
+  std::string name;
+  kit::WSelectFile("Instrumental Resolution Files|*.irf|", name, "Spectrel: TOF Fitting Procedure");
+  if (kit::WInfoCommonDialog() != kit::Common_OK) {
+    kit::WDialogPutString(field, " ");
+    return false;
+  }
+  kit::WDialogPutString(field, name);
+  name = vdl::Trimmed(name, vdl::Trim::Both);
+  std::string message;
+  if (name.empty()) return false;
+  if (!Read_Fit_IRF_File(name, message)) {
+    Error_Box(message);
+    return false;
+  }
+  return true;
+}
+
+constexpr int Tof_Global = 1053, Tof_Bgr = 1052, Tof_Peaks = 1630;
+
+void Fill_Tof() {
+  const en::Profile_Fit_State& f = en::State().fit;
+  kit::WDialogPutInteger(1051, f.cycles);
+  for (int k = 0; k < 6; ++k) {
+    kit::WGridPutCellReal(Tof_Global, 2 * k + 1, 1, f.glob[static_cast<std::size_t>(k)]);
+    kit::WGridPutCellCheckBox(Tof_Global, 2 * k + 2, 1, f.glob_flag[static_cast<std::size_t>(k)] != 0);
+  }
+  Fill_Background(Tof_Bgr);
+  kit::WGridRows(Tof_Peaks, std::max(5, f.npeaks));
+  for (int r = 1; r <= f.npeaks; ++r) {
+    const en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r - 1)];
+    kit::WGridPutCellCheckBox(Tof_Peaks, 1, r, p.in_use != 0);
+    const float values[6] = {p.position, p.height, p.shf_width, p.half_width.x, p.half_width.y, p.shf_eta};
+    for (int q = 0; q < 6; ++q) {
+      kit::WGridPutCellReal(Tof_Peaks, 2 + 2 * q, r, values[q]);
+      kit::WGridPutCellCheckBox(Tof_Peaks, 3 + 2 * q, r, p.flags[static_cast<std::size_t>(q)] != 0);
+    }
+  }
+  for (int r = f.npeaks + 1; r <= 5; ++r)
+    for (int c = 1; c <= 13; ++c) kit::WGridStateCell(Tof_Peaks, c, r, 0);
+}
+
+void Load_Irf_Tof() {
+  if (!Choose_Irf(1035)) return;
+  en::Profile_Fit_State& f = en::State().fit;
+  const Fit_Irf& r = Irf();
+  if (r.has_d2tof) {
+    f.d_to_tof = r.d2tof[0];
+    kit::WDialogPutReal(1631, f.d_to_tof);
+  }
+  if (r.has_sigma) f.glob[2] = r.sigma[0], f.glob[3] = r.sigma[1], f.glob[4] = r.sigma[2];
+  if (r.has_alfbe) f.glob[0] = r.alfbe[2], f.glob[1] = r.alfbe[1];
+  if (r.has_alfbt) f.glob[0] = r.alfbt[2], f.glob[1] = r.alfbt[1];
+  for (int k = 0; k < 5; ++k)
+    kit::WGridPutCellReal(Tof_Global, 2 * k + 1, 1, f.glob[static_cast<std::size_t>(k)]);
+}
+
+// Reads the dialog back; false (the dialog stays) when a global value was
+// not a number.
+bool Read_Tof() {
+  en::Profile_Fit_State& f = en::State().fit;
+  kit::WDialogGetInteger(1051, f.cycles);
+  kit::WDialogGetReal(1631, f.d_to_tof);
+  if (f.d_to_tof < 10.0f) f.d_to_tof = 6000.0f;
+  Read_Checks();
+  Read_Background(Tof_Bgr);
+  std::array<float, 6> glob{};
+  for (int k = 0; k < 6; ++k)
+    if (!Cell(Tof_Global, 2 * k + 1, 1, glob[static_cast<std::size_t>(k)])) {
+      Error_Box("Profiles values were undefined! Please check it!");
+      return false;
+    }
+  f.glob = glob;
+  for (int k = 0; k < 6; ++k) f.glob_flag[static_cast<std::size_t>(k)] = Box(Tof_Global, 2 * k + 2, 1);
+  for (int r = 1; r <= f.npeaks; ++r) {
+    en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r - 1)];
+    float v[6] = {};
+    bool ok = true;
+    for (int q = 0; q < 6 && ok; ++q) ok = Cell(Tof_Peaks, 2 + 2 * q, r, v[q]);
+    if (!ok) {
+      Error_Box(records::Formatted_Text("(A,I4,A)", {" Error in the Peak parameters on line: ", r, "!"}));
+      p.in_use = 0;
+      p.flags = {};
+      continue;
+    }
+    p.position = v[0], p.height = v[1], p.shf_width = v[2], p.half_width = en::Point{v[3], v[4]},
+    p.shf_eta = v[5];
+    p.in_use = Box(Tof_Peaks, 1, r);
+    for (int q = 0; q < 6; ++q) p.flags[static_cast<std::size_t>(q)] = Box(Tof_Peaks, 3 + 2 * q, r);
+  }
+  Build_TOF_Parameters();
+  return true;
+}
+
+}  // namespace
+
+bool Setup_TOF_Fit() {
+  if (!Can_Start()) return false;
+  en::Profile_Fit_State& f = en::State().fit;
+  kit::WDialogLoad(en::Dialog_Tof_Setup);
+  kit::WDialogPutReal(1631, f.d_to_tof);
+  Background_Rows();
+  Fit_Options& o = Options();
+  if (o.peaks_detected) {
+    // After a detection the width slots hold each peak's FWHM: one Sig-1
+    // from their mean over the range.
+    f.d_to_tof = 5000.0f;
+    float sum = 0;
+    for (int k = 0; k < f.npeaks; ++k) sum += f.peaks[static_cast<std::size_t>(k)].shf_width;
+    o.peaks_detected = false;
+    for (en::Fit_Peak& p : f.peaks) p.shf_width = 0, p.flags[2] = 0;
+    const float q = 10000.0f / (2.35482f * (f.line2.x - f.line1.x));
+    f.glob[3] = q * q * sum / static_cast<float>(f.npeaks);
+    f.glob_flag[3] = 1;
+  }
+  std::fill(f.bac_flag.begin(), f.bac_flag.end(), 1);
+  if (f.glob[0] < 1.0e-4f) f.glob[0] = 0.7f;
+  if (f.glob[1] < 1.0e-4f) f.glob[1] = 0.3f;
+  Fill_Tof();
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool start = Serve([&](int button) {
+    switch (button) {
+      case 1: return Read_Tof() ? Answer::Start : Answer::Stay;
+      case 2: return Answer::Close;
+      case 1718:
+      case 1719: Set_Boxes(Tof_Bgr, 3, f.nbac, button == 1718); break;
+      case 1723:
+      case 1724: Set_Boxes(Tof_Peaks, 3, f.npeaks, button == 1723); break;
+      case 1720:
+      case 1721: Set_Boxes(Tof_Peaks, 7, f.npeaks, button == 1720); break;
+      case 1722:
+        for (int c : {7, 9, 11, 13}) Set_Boxes(Tof_Peaks, c, f.npeaks, false);
+        break;
+      case 1725:
+        Set_Boxes(Tof_Bgr, 3, f.nbac, false);
+        for (int c : {3, 5, 7, 9, 11, 13}) Set_Boxes(Tof_Peaks, c, f.npeaks, false);
+        break;
+      case 1726:
+        for (int r = 1; r <= f.npeaks; ++r)
+          for (int c : {6, 8, 10, 12}) kit::WGridPutCellReal(Tof_Peaks, c, r, 0.0);
+        break;
+      case 1050: Load_Irf_Tof(); break;
+      default: break;
+    }
+    return Answer::Stay;
+  });
+  kit::WDialogUnload(en::Dialog_Tof_Setup);
+  return start;
+}
+
+bool Setup_CWL_Fit() {
+  if (!Can_Start()) return false;
+  en::Profile_Fit_State& f = en::State().fit;
   if (!qd::peak_shapes::Gauss_Legendre_Ready()) qd::peak_shapes::Init_Gauss_Legendre();
   kit::WDialogLoad(en::Dialog_Cw_Setup);
   Options().create_irf = Options().create_ipc = false;
   Background_Rows();
   Fill_Cw();
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  bool start = false;
-  for (bool open = true; open;) {
-    const kit::Message m = kit::WMessage();
-    if (m.type == kit::Expose && m.window == kit::Main_Window) {
-      en::Plot_Restore();
-      continue;
-    }
-    if (m.type == kit::Close_Request || m.type < 0) break;
-    if (m.type != kit::Push_Button) continue;
-    switch (m.value1) {
-      case 1:
-        start = Read_Cw();
-        open = false;
-        break;
-      case 2: open = false; break;
+  const bool start = Serve([&](int button) {
+    switch (button) {
+      case 1: return Read_Cw() ? Answer::Start : Answer::Close;
+      case 2: return Answer::Close;
       case 1718:
-      case 1719: Set_Boxes(Bgr_Grid, 3, f.nbac, m.value1 == 1718); break;
+      case 1719: Set_Boxes(Bgr_Grid, 3, f.nbac, button == 1718); break;
       case 1727:
-      case 1728: Set_Boxes(Peak_Grid, 3, f.npeaks, m.value1 == 1727); break;
+      case 1728: Set_Boxes(Peak_Grid, 3, f.npeaks, button == 1727); break;
       case 1729:
-      case 1730: Set_Boxes(Peak_Grid, 7, f.npeaks, m.value1 == 1729); break;
+      case 1730: Set_Boxes(Peak_Grid, 7, f.npeaks, button == 1729); break;
       case 1731:
-      case 1732: Set_Boxes(Peak_Grid, 9, f.npeaks, m.value1 == 1731); break;
+      case 1732: Set_Boxes(Peak_Grid, 9, f.npeaks, button == 1731); break;
       case 1733:
         Set_Boxes(Peak_Grid, 7, f.npeaks, false);
         Set_Boxes(Peak_Grid, 9, f.npeaks, false);
@@ -269,7 +453,8 @@ bool Setup_CWL_Fit() {
       case 1050: Load_Irf_Cw(); break;
       default: break;
     }
-  }
+    return Answer::Stay;
+  });
   kit::WDialogUnload(en::Dialog_Cw_Setup);
   return start;
 }

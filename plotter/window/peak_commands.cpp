@@ -9,6 +9,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/peakfit/fit_state.hpp"
+#include "plotter/peakfit/nevrix.hpp"
 #include "plotter/peakfit/peakora.hpp"
 #include "plotter/peakfit/pik.hpp"
 #include "plotter/peakfit/setup_dialogs.hpp"
@@ -44,6 +45,10 @@ void Run_Fit() {
     if (peakfit::Setup_CWL_Fit()) peakfit::Run_Peakora(list.files[1].file_name, list.profiles[1]);
     return;
   }
+  if (var == "tof") {
+    if (peakfit::Setup_TOF_Fit()) peakfit::Run_Nevrix(list.files[1].file_name, list.profiles[1]);
+    return;
+  }
   Error_Box("Fitting procedure is not available for this type of data");
 }
 
@@ -67,13 +72,19 @@ void Load_Pik_And_Fit() {
 bool Peak_Command(int command) {
   std::string message;
   switch (command) {
-    case en::Cmd_Detect_Peaks: Outcome(peaks::Detect_Peaks(message), message); return true;
+    case en::Cmd_Detect_Peaks: {
+      const bool ok = peaks::Detect_Peaks(message);
+      if (ok) peakfit::Options().peaks_detected = true;
+      Outcome(ok, message);
+      return true;
+    }
     case en::Cmd_Detect_Satellites: Outcome(peaks::Detect_Satellites(message), message); return true;
     case en::Cmd_Detect_Background: Outcome(peaks::Detect_Background(message), message); return true;
     case en::Cmd_Detect_Fit_Peaks:
       kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
                        "Insert or delete peaks can be done before fitting procedure", "Information Message");
       peaks::Detect_Fit_Peaks();
+      peakfit::Options().peaks_detected = true;
       en::Plot_Refresh();
       return true;
     case en::Cmd_Save_Background:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,41 @@ TEST_F(Setup_Test, RefusalsAndCancel) {
   ASSERT_TRUE(peakfit::Setup_CWL_Fit());
   EXPECT_EQ(en::State().fit.wave_mode, 0);
   EXPECT_EQ(peakfit::Options().lambda_ratio, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Setup_Test, TimeOfFlightDialogAfterADetection) {
+  en::Plot_State& s = en::State();
+  s.fit.line1 = {5000, 10}, s.fit.line2 = {6000, 12};
+  s.background_points = {s.fit.line1, s.fit.line2};
+  const float widths[4] = {10, 12, 14, 16};
+  for (int k = 0; k < 4; ++k) {
+    s.peaks.push_back(en::Detected_Peak{5100 + 200 * static_cast<float>(k), 50, 10});
+    en::Fit_Peak& p = s.fit.peaks[static_cast<std::size_t>(k)];
+    p.position = s.peaks.back().x, p.height = 50, p.shf_width = widths[k];
+  }
+  peakfit::Options().peaks_detected = true;
+  // d to TOF 0 is stored as 6000; peak 2 out of the fit.
+  sc::Start({sc::Type(1631, "0"), sc::Tick_Cell(1630, 1, 2, false), sc::Press(1)});
+  ASSERT_TRUE(peakfit::Setup_TOF_Fit());
+  EXPECT_EQ(s.fit.d_to_tof, 6000.0f);
+  EXPECT_FALSE(peakfit::Options().peaks_detected);
+  EXPECT_NEAR(s.fit.glob[3], std::pow(10000 / 2354.82, 2) * 52 / 4, 1e-3);
+  EXPECT_EQ(s.fit.glob_flag[3], 1);
+  EXPECT_EQ(s.fit.glob[0], 0.7f);
+  EXPECT_EQ(s.fit.glob[1], 0.3f);
+  EXPECT_EQ(s.fit.peaks[0].shf_width, 0);
+  const vdl::least_squares::LSQ_State& st = peakfit::State();
+  EXPECT_EQ(st.param_count, 6 + 4 + 6 * 3);  // the ends and two peaks' levels; three peaks in use
+  EXPECT_EQ(st.codes[6], 1);                 // every background point varied
+  EXPECT_EQ(st.names[16], "TOF___Pos_2");
+  EXPECT_EQ(st.values[16], 5500);
+  // A global cell that is no number keeps the dialog open; Cancel ends it.
+  sc::Start({sc::Type_Cell(1053, 1, 1, "x"), sc::Press(1), sc::Answer_Box(kit::Button::OK), sc::Press(2)});
+  EXPECT_FALSE(peakfit::Setup_TOF_Fit());
 }
 
 }  // namespace
