@@ -84,6 +84,7 @@ inline constexpr int Cmd_Detect_Satellites = 40180;
 inline constexpr int Cmd_Detect_Background = 40159;
 inline constexpr int Cmd_Detect_Fit_Peaks = 40194;
 inline constexpr int Cmd_Save_Background = 40002;
+inline constexpr int Cmd_Save_Peaks_Free = 40010;
 // "Starting parameters for CWL data profile fitting procedure": cycles
 // 1612, radios 1621 ... 1623 (none, .irf, .ipc), grids 1614 (wavelengths),
 // 1615 (U ... X), 1619 (asymmetry), 1624 (background), 1625 (peaks), the

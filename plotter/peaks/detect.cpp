@@ -207,26 +207,29 @@ void Detect_Fit_Peaks() {
       fit.peaks[static_cast<std::size_t>(k)].shf_width = sum / static_cast<float>(std::max(found, 1));
 }
 
-std::vector<std::string> Background_File_Lines() {
+namespace {
+
+// The file's three comment lines of profile 1, then one line a point.
+std::vector<std::string> File_Lines(const char* columns, const std::vector<std::vector<float>>& rows,
+                                    const char* format) {
   const pr::Plot_Profile_List& list = pr::List();
   const auto Trail = [](const std::string& t) { return vdl::Trimmed(t, vdl::Trim::Trailing); };
   std::vector<std::string> lines = {"! Data file : " + Trail(list.files[1].directory) +
                                         en::Config().path_separator + Trail(list.files[1].file_name),
-                                    "! Format    : " + Trail(list.profiles[1].format_tag),
-                                    "! Position      Background_value"};
-  for (const en::Point& b : en::State().background_points)
-    lines.push_back(records::Formatted_Text("(2F15.5)", {b.x, b.y}));
+                                    "! Format    : " + Trail(list.profiles[1].format_tag), columns};
+  for (const std::vector<float>& r : rows) {
+    std::vector<records::Item> items(r.begin(), r.end());
+    lines.push_back(records::Formatted_Text(format, items));
+  }
   return lines;
 }
 
-bool Write_Background_File(std::string& message) {
-  if (en::State().background_points.empty()) {
-    message = "No background points has been selected";
-    return false;
-  }
-  std::string name = "background.bgr";
-  kit::WSelectFile("Background points data file (*.bgr)|*.bgr|", kit::Save_Dialog, name,
-                   "Save Background Points Data File");
+// Asks for the file (proposed name, filter, title) and writes the lines;
+// true with the name in message.
+bool Save_Lines(const char* proposed, const char* filter, const char* title,
+                const std::vector<std::string>& lines, const char* unable, std::string& message) {
+  std::string name = proposed;
+  kit::WSelectFile(filter, kit::Save_Dialog, name, title);
   name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 200)), vdl::Trim::Trailing);
   if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) {
     message = Cancelled;
@@ -247,16 +250,48 @@ bool Write_Background_File(std::string& message) {
   o.action = records::Open_Action::Write;
   bool ok = records::Open(unit, name, o) == records::Ok;
   if (ok) {
-    for (const std::string& l : Background_File_Lines())
-      ok = records::Write_Record(unit, l) == records::Ok && ok;
+    for (const std::string& l : lines) ok = records::Write_Record(unit, l) == records::Ok && ok;
     ok = records::Close(unit) == records::Ok && ok;
   }
   if (!ok) {
-    message = "Unable to write background points data file!";
+    message = unable;
     return false;
   }
   message = name;
   return true;
+}
+
+}  // namespace
+
+std::vector<std::string> Background_File_Lines() {
+  std::vector<std::vector<float>> rows;
+  for (const en::Point& b : en::State().background_points) rows.push_back({b.x, b.y});
+  return File_Lines("! Position      Background_value", rows, "(2F15.5)");
+}
+
+bool Write_Background_File(std::string& message) {
+  if (en::State().background_points.empty()) {
+    message = "No background points has been selected";
+    return false;
+  }
+  return Save_Lines("background.bgr", "Background points data file (*.bgr)|*.bgr|",
+                    "Save Background Points Data File", Background_File_Lines(),
+                    "Unable to write background points data file!", message);
+}
+
+std::vector<std::string> Peak_File_Lines() {
+  std::vector<std::vector<float>> rows;
+  for (const en::Detected_Peak& p : en::State().peaks) rows.push_back({p.x, p.height, p.third});
+  return File_Lines("! peak_position   peak_intensity    peak_background", rows, "(3F15.5)");
+}
+
+bool Write_Peaks_Free_Format(std::string& message) {
+  if (en::State().peaks.empty()) {
+    message = "No peaks has been selected";
+    return false;
+  }
+  return Save_Lines("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", Peak_File_Lines(),
+                    "Unable to write peaks data file!", message);
 }
 
 void Sort_Points_Ascending(std::span<float> keys, std::span<float> companion, int n,

@@ -30,6 +30,13 @@ bool Write_Background_File(std::string& message);
 // The lines of that file for profile 1.
 std::vector<std::string> Background_File_Lines();
 
+// Writes the selected peaks as a free list (position, intensity and
+// background under three comment lines) to a file the user names; true
+// with the file's name in message, else false with the reason.
+bool Write_Peaks_Free_Format(std::string& message);
+// The lines of that file for profile 1.
+std::vector<std::string> Peak_File_Lines();
+
 // Exchange sort of keys(1..n) ascending; the companions follow their keys
 // (two equal keys are never exchanged, though others can pass them).
 void Sort_Points_Ascending(std::span<float> keys, std::span<float> companion, int n,

@@ -101,6 +101,9 @@ bool Peak_Command(int command) {
       return true;
     }
     case en::Cmd_Fit_Load_Pik: Load_Pik_And_Fit(); return true;
+    case en::Cmd_Save_Peaks_Free:
+      if (!peaks::Write_Peaks_Free_Format(message)) Outcome(false, message);
+      return true;
     default: return false;
   }
 }

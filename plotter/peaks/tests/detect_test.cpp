@@ -220,3 +220,24 @@ TEST(Sort_Points, KeysCarryTheirCompanions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Detect_Test, SelectedPeaksAreSavedAsAFreeList) {
+  Load();
+  std::string message;
+  EXPECT_FALSE(plotter::peaks::Write_Peaks_Free_Format(message));
+  EXPECT_EQ(message, "No peaks has been selected");
+  engine::State().peaks = {{30, 900, 100}, {50, 500, 101.5f}};
+  sc::Start({sc::Answer_File("peaks.txt")});
+  ASSERT_TRUE(plotter::peaks::Write_Peaks_Free_Format(message)) << message;
+  sc::Stop();
+  EXPECT_EQ(message, "peaks.txt");
+  const std::vector<std::string> lines = plotter::peaks::Peak_File_Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "! peak_position   peak_intensity    peak_background");
+  EXPECT_EQ(lines[4], "       50.00000      500.00000      101.50000");
+  EXPECT_TRUE(fs::exists("peaks.txt"));
+}
+
+}  // namespace
