@@ -165,6 +165,45 @@ float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& 
   return ymax + 0.05f * d;
 }
 
+int Peaks_In_Use() {
+  const en::Profile_Fit_State& f = en::State().fit;
+  int npk = 0;
+  for (int k = 0; k < std::min(f.npeaks, en::Max_Fit_Peaks); ++k)
+    npk += f.peaks[static_cast<std::size_t>(k)].in_use > 0 ? 1 : 0;
+  return npk;
+}
+
+void Write_Back(int first, int per_peak) {
+  en::Plot_State& s = en::State();
+  en::Profile_Fit_State& f = s.fit;
+  const std::vector<float>& v = State().values;
+  for (int i = 0; i < f.nbac && static_cast<std::size_t>(i) < s.background_points.size(); ++i)
+    s.background_points[static_cast<std::size_t>(i)].y = v[static_cast<std::size_t>(first + i)];
+  if (f.nbac > 0) {
+    f.line1.y = v[static_cast<std::size_t>(first)];
+    f.line2.y = v[static_cast<std::size_t>(first + f.nbac - 1)];
+  }
+  int k = 0;
+  for (int r = 0; r < std::min(f.npeaks, en::Max_Fit_Peaks); ++r) {
+    en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r)];
+    if (p.in_use <= 0) continue;
+    const auto j = static_cast<std::size_t>(first + f.nbac + per_peak * k++);
+    p.position = v[j], p.height = v[j + 1], p.shf_width = v[j + 2];
+    if (per_peak == 6) p.half_width = en::Point{v[j + 3], v[j + 4]};
+    p.shf_eta = v[j + static_cast<std::size_t>(per_peak) - 1];
+  }
+}
+
+void Listing_Banner(int unit, const std::string& program, const std::string& title) {
+  for (const std::string& t :
+       {std::string(" "), std::string(" "), std::string("            ------------------------------------ "),
+        "     --- PROGRAM: " + program + " (Embedded in Spectrel-2006 ---",
+        std::string("                (version 5.0 November - 2015) "),
+        std::string("            ------------------------------------ "), std::string(""),
+        " => TITLE: " + vdl::Padded(title, 180), std::string("")})
+    records::Write_Record(unit, t);
+}
+
 float Broken_Line(float x, int nbac, std::size_t first, const std::vector<float>& v, std::size_t& lo,
                   float& t) {
   const std::vector<en::Point>& b = en::State().background_points;

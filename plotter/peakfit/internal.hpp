@@ -52,6 +52,17 @@ std::string Value_Sigma(std::size_t k, float scale = 1.0f, std::size_t width = 0
 float Broken_Line(float x, int nbac, std::size_t first, const std::vector<float>& values, std::size_t& lo,
                   float& t);
 
+// The number of fit peaks in use.
+int Peaks_In_Use();
+
+// The refined background heights (parameters from first on) and peaks
+// (per_peak parameters each: position, intensity, width shift, then the
+// alpha and beta shifts for 6, and the eta shift) back into the set-up.
+void Write_Back(int first, int per_peak);
+
+// The opening lines of a listing: the program's banner and the title.
+void Listing_Banner(int unit, const std::string& program, const std::string& title);
+
 // Lines of the final parameters: the background block and the peaks' block
 // (heads given) with the intensities scaled to at most 10000.
 void Print_Background_Block(int first);

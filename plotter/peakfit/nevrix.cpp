@@ -46,14 +46,7 @@ void Put(const std::string& line) { records::Write_Record(Listing_Unit, line); }
 void Listing_Head(const profiles::Plot_Profile& profile, int npk) {
   const en::Profile_Fit_State& f = en::State().fit;
   ls::LSQ_State& st = State();
-  for (const char* t : {" ", " ", "            ------------------------------------ ",
-                        "     --- PROGRAM: Nevrix (Embedded in Spectrel-2006 ---",
-                        "                (version 5.0 November - 2015) ",
-                        "            ------------------------------------ "})
-    Put(t);
-  Put("");
-  Put(" => TITLE: " + vdl::Padded(profile.title, 180));
-  Put("");
+  detail::Listing_Banner(Listing_Unit, "Nevrix", profile.title);
   Put(" => TOF range, peaks and cycles read ");
   Put(Formatted_Text("(A,1X,F14.4)", {" => TOF(init)       :", f.line1.x}));
   Put(Formatted_Text("(A,1X,F14.4)", {" => TOF(fin )       :", f.line2.x}));
@@ -194,9 +187,7 @@ int Run_Nevrix(const std::string& file_name, profiles::Plot_Profile& profile) {
   ls::LSQ_State& st = State();
   ls::LSQ_Conditions& c = Conditions();
   c.converged = false, c.corrmax = 70, c.tolerance = 0.00001f;
-  int npk = 0;
-  for (int k = 0; k < std::min(f.npeaks, en::Max_Fit_Peaks); ++k)
-    npk += f.peaks[static_cast<std::size_t>(k)].in_use > 0 ? 1 : 0;
+  const int npk = detail::Peaks_In_Use();
   if (f.nbac > 0 && static_cast<std::size_t>(f.nbac) <= s.background_points.size()) {
     s.background_points[0].x = f.line1.x;
     s.background_points[static_cast<std::size_t>(f.nbac - 1)].x = f.line2.x;
@@ -236,21 +227,7 @@ int Run_Nevrix(const std::string& file_name, profiles::Plot_Profile& profile) {
 
   for (std::size_t k = 0; k < 6; ++k) f.glob[k] = st.values[k];
   f.done = true;
-  for (int i = 0; i < f.nbac && static_cast<std::size_t>(i) < s.background_points.size(); ++i)
-    s.background_points[static_cast<std::size_t>(i)].y = st.values[static_cast<std::size_t>(6 + i)];
-  if (f.nbac > 0) {
-    f.line1.y = st.values[6];
-    f.line2.y = st.values[static_cast<std::size_t>(5 + f.nbac)];
-  }
-  int k = 0;
-  for (int r = 0; r < std::min(f.npeaks, en::Max_Fit_Peaks); ++r) {
-    en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r)];
-    if (p.in_use <= 0) continue;
-    const auto j = static_cast<std::size_t>(6 + f.nbac + 6 * k++);
-    p.position = st.values[j], p.height = st.values[j + 1], p.shf_width = st.values[j + 2];
-    p.half_width = en::Point{st.values[j + 3], st.values[j + 4]};
-    p.shf_eta = st.values[j + 5];
-  }
+  detail::Write_Back(6, 6);
   Write_Pik_File_TOF(chi2, file_name, profile.title);
   a.weight.clear();
   return 0;

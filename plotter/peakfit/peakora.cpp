@@ -151,14 +151,7 @@ void Listing_Head(const profiles::Plot_Profile& profile, int npk) {
   const en::Profile_Fit_State& f = en::State().fit;
   ls::LSQ_State& st = State();
   const int u = Listing_Unit;
-  for (const char* t : {" ", " ", "            ------------------------------------ ",
-                        "     --- PROGRAM: Peakora (Embedded in Spectrel-2006 ---",
-                        "                (version 5.0 November - 2015) ",
-                        "            ------------------------------------ "})
-    Put(u, t);
-  Put(u, "");
-  Put(u, " => TITLE: " + vdl::Padded(profile.title, 180));
-  Put(u, "");
+  detail::Listing_Banner(Listing_Unit, "Peakora", profile.title);
   Put(u, " => 2Theta range, peaks and cycles read ");
   Put(u, Formatted_Text("(A,1X,F12.6)", {" => 2Theta(init)    :", f.line1.x}));
   Put(u, Formatted_Text("(A,1X,F12.6)", {" => 2Theta(fin )    :", f.line2.x}));
@@ -329,9 +322,7 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   ls::LSQ_State& st = State();
   ls::LSQ_Conditions& c = Cond();
   c.converged = false, c.corrmax = 70, c.tolerance = 0.00001f;
-  int npk = 0;
-  for (int k = 0; k < std::min(f.npeaks, en::Max_Fit_Peaks); ++k)
-    npk += f.peaks[static_cast<std::size_t>(k)].in_use > 0 ? 1 : 0;
+  const int npk = detail::Peaks_In_Use();
   const std::string base = Base_Name(file_name);
   const Fit_Options& opt = Options();
   Model_Work& work = Work();
@@ -416,20 +407,7 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   f.ka_ratio = st.values[0];
   f.asym = {st.values[1], st.values[2]};
   for (std::size_t k = 0; k < 6; ++k) f.glob[k] = st.values[3 + k];
-  for (int i = 0; i < f.nbac && static_cast<std::size_t>(i) < s.background_points.size(); ++i)
-    s.background_points[static_cast<std::size_t>(i)].y = st.values[static_cast<std::size_t>(9 + i)];
-  if (f.nbac > 0) {
-    f.line1.y = st.values[9];
-    f.line2.y = st.values[static_cast<std::size_t>(8 + f.nbac)];
-  }
-  int k = 0;
-  for (int r = 0; r < std::min(f.npeaks, en::Max_Fit_Peaks); ++r) {
-    en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r)];
-    if (p.in_use <= 0) continue;
-    const auto j = static_cast<std::size_t>(9 + f.nbac + 4 * k++);
-    p.position = st.values[j], p.height = st.values[j + 1], p.shf_width = st.values[j + 2],
-    p.shf_eta = st.values[j + 3];
-  }
+  detail::Write_Back(9, 4);
   f.done = true;
   Write_Pik_File_CW(chi2, file_name, profile.title);
   a.weight.clear();

@@ -43,6 +43,26 @@ int Put_Background(int& k) {
   return nbac;
 }
 
+// The peaks in use, per_peak parameters each (4: position, intensity,
+// FWHM and eta shifts; 6: with the alpha and beta shifts before eta's),
+// and the list's count; returns how many peaks.
+int Put_Peaks(int& k, int per_peak) {
+  const en::Profile_Fit_State& f = en::State().fit;
+  int npk = 0;
+  for (int r = 0; r < f.npeaks && r < en::Max_Fit_Peaks; ++r) {
+    const en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r)];
+    if (p.in_use == 0) continue;
+    ++npk;
+    const float six[6] = {p.position, p.height, p.shf_width, p.half_width.x, p.half_width.y, p.shf_eta};
+    const float four[4] = {p.position, p.height, p.shf_width, p.shf_eta};
+    for (int q = 0; q < per_peak; ++q)
+      Put(k, per_peak == 6 ? six[q] : four[q], p.flags[static_cast<std::size_t>(q)]);
+  }
+  State().param_count = k;
+  State().numbered_codes = false;
+  return npk;
+}
+
 }  // namespace
 
 void Set_CW_Param_Names(int nbac, int npeaks) {
@@ -66,18 +86,7 @@ int Build_CW_Parameters() {
   for (std::size_t i = 0; i < 2; ++i) Put(k, f.asym[i], f.asym_flag[i]);
   for (std::size_t i = 0; i < 6; ++i) Put(k, f.glob[i], f.glob_flag[i]);
   const int nbac = Put_Background(k);
-  int npk = 0;
-  for (int r = 0; r < f.npeaks && r < en::Max_Fit_Peaks; ++r) {
-    const en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r)];
-    if (p.in_use == 0) continue;
-    ++npk;
-    Put(k, p.position, p.flags[0]);
-    Put(k, p.height, p.flags[1]);
-    Put(k, p.shf_width, p.flags[2]);
-    Put(k, p.shf_eta, p.flags[3]);
-  }
-  State().param_count = k;
-  State().numbered_codes = false;
+  const int npk = Put_Peaks(k, 4);
   Set_CW_Param_Names(nbac, npk);
   return npk;
 }
@@ -88,16 +97,7 @@ int Build_TOF_Parameters() {
   int k = 0;
   for (std::size_t i = 0; i < 6; ++i) Put(k, f.glob[i], f.glob_flag[i]);
   const int nbac = Put_Background(k);
-  int npk = 0;
-  for (int r = 0; r < f.npeaks && r < en::Max_Fit_Peaks; ++r) {
-    const en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r)];
-    if (p.in_use == 0) continue;
-    ++npk;
-    const float values[6] = {p.position, p.height, p.shf_width, p.half_width.x, p.half_width.y, p.shf_eta};
-    for (std::size_t q = 0; q < 6; ++q) Put(k, values[q], p.flags[q]);
-  }
-  State().param_count = k;
-  State().numbered_codes = false;
+  const int npk = Put_Peaks(k, 6);
   Set_TOF_Param_Names(nbac, npk);
   return npk;
 }
