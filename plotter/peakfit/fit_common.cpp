@@ -11,6 +11,7 @@
 #include "plotter/peakfit/internal.hpp"
 #include "plotter/peakfit/peakora.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/least_squares/listing.hpp"
 #include "vdl/least_squares/lsq.hpp"
 #include "vdl/messages/messages.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -123,6 +124,35 @@ void Show_Outcome(const std::string& message, float chi2) {
   const std::size_t end = text.find("Conv");
   std::cout << " => " << vdl::Trimmed(text.substr(0, end), vdl::Trim::Both) << "\n => "
             << (end == std::string::npos ? "" : vdl::Trimmed(text.substr(end), vdl::Trim::Trailing)) << "\n";
+}
+
+bool Run_Least_Squares(const profiles::Plot_Profile& profile, int unit, Model model, float& best,
+                       void (*final_lines)(), std::vector<std::size_t>& taken, float& chi2) {
+  taken = Take_Points(profile);
+  const Fit_Arrays& a = Arrays();
+  ls::LSQ_Conditions& c = Conditions();
+  const auto m = static_cast<std::int32_t>(a.x.size());
+  records::Write_Record(
+      unit, Formatted_Text("(A,I8,A,I6)",
+                           {" => Points fitted:", m, "   left out (variance not positive):", a.skipped}));
+  if (m < std::max(c.free_params, 1)) {
+    const std::string why = " Too few points to fit: " + std::to_string(m) + " points for " +
+                            std::to_string(c.free_params) + " refined parameters";
+    records::Write_Record(unit, why);
+    records::Close(unit);
+    vdl::messages::Error_Message_Gui(why);
+    return false;
+  }
+  std::string message;
+  chi2 = Minimise(model, best, message);
+  Show_Outcome(message, chi2);
+  final_lines();
+  const std::string final_line = Formatted_Text("(A,F15.5)", {" => Final   Chi2:", chi2});
+  std::cout << final_line << "\n";
+  records::Write_Record(unit, final_line);
+  ls::Write_LSQ_Output_Fit(chi2, 0.0f, m, a.x, a.y, a.ycalc, a.weight, unit, c, State());
+  records::Close(unit);
+  return true;
 }
 
 float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& taken, int npk, int first,

@@ -34,6 +34,15 @@ float Minimise(Model model, float& best, std::string& message);
 // The message box of the outcome and its two lines on the standard output.
 void Show_Outcome(const std::string& message, float chi2);
 
+// The fit proper, its listing open on unit: the points taken (their
+// count and those left out listed), refused when fewer than the refined
+// parameters (false, the reason listed and shown, the listing closed);
+// else minimised, the outcome shown, the final parameters printed by
+// final_lines, and the listing ended with Chi2 and the least-squares
+// report and closed.
+bool Run_Least_Squares(const profiles::Plot_Profile& profile, int unit, Model model, float& best,
+                       void (*final_lines)(), std::vector<std::size_t>& taken, float& chi2);
+
 // ycalc of the profile (the fit's inside the range, y outside), the plot's
 // layout and the npk peak positions (parameter first + stride k, from 0)
 // as reflections of profile file 1; returns the upper plot limit.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -14,7 +13,6 @@
 #include "plotter/peakfit/peakora.hpp"
 #include "plotter/peakfit/pik.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/least_squares/listing.hpp"
 #include "vdl/messages/messages.hpp"
 #include "vdl/tof_profiles/tof.hpp"
 
@@ -199,29 +197,11 @@ int Run_Nevrix(const std::string& file_name, profiles::Plot_Profile& profile) {
   records::Open(Listing_Unit, Base_Name(file_name) + "_pf.out", o);
   Listing_Head(profile, npk);
 
-  const std::vector<std::size_t> taken = detail::Take_Points(profile);
-  Fit_Arrays& a = Arrays();
-  const auto m = static_cast<std::int32_t>(a.x.size());
-  Put(Formatted_Text("(A,I8,A,I6)",
-                     {" => Points fitted:", m, "   left out (variance not positive):", a.skipped}));
-  if (m < std::max(c.free_params, 1)) {
-    const std::string why = " Too few points to fit: " + std::to_string(m) + " points for " +
-                            std::to_string(c.free_params) + " refined parameters";
-    Put(why);
-    records::Close(Listing_Unit);
-    vdl::messages::Error_Message_Gui(why);
+  std::vector<std::size_t> taken;
+  float chi2 = 0;
+  if (!detail::Run_Least_Squares(profile, Listing_Unit, Nevrix_Model, best_chi2, Write_Nevrix_Final, taken,
+                                 chi2))
     return 1;
-  }
-  std::string message;
-  const float chi2 = detail::Minimise(Nevrix_Model, best_chi2, message);
-  detail::Show_Outcome(message, chi2);
-  Write_Nevrix_Final();
-  const std::string final_line = Formatted_Text("(A,F15.5)", {" => Final   Chi2:", chi2});
-  std::cout << final_line << "\n";
-  Put(final_line);
-  ls::Write_LSQ_Output_Fit(chi2, 0.0f, m, a.x, a.y, a.ycalc, a.weight, Listing_Unit, c, st);
-  records::Close(Listing_Unit);
-
   const float upper = detail::Show_Fit(profile, taken, npk, 6 + f.nbac, 6);
   en::Plot_Graph2d(1, f.line1.x, f.line2.x, s.plot_ymin, upper);
 
@@ -229,7 +209,7 @@ int Run_Nevrix(const std::string& file_name, profiles::Plot_Profile& profile) {
   f.done = true;
   detail::Write_Back(6, 6);
   Write_Pik_File_TOF(chi2, file_name, profile.title);
-  a.weight.clear();
+  Arrays().weight.clear();
   return 0;
 }
 

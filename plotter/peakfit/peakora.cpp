@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 
 #include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
@@ -16,7 +15,6 @@
 #include "plotter/peakfit/pik.hpp"
 #include "qd/peak_shapes/axial.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/least_squares/listing.hpp"
 #include "vdl/least_squares/lsq.hpp"
 #include "vdl/messages/messages.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -341,31 +339,14 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   Open_Unit(Listing_Unit, base + "_pf.out", records::Open_Status::Replace);
   Listing_Head(profile, npk);
 
-  const std::vector<std::size_t> taken = detail::Take_Points(profile);
-  Fit_Arrays& a = Arrays();
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.y.size());
-  const auto m = static_cast<std::int32_t>(a.x.size());
-  Put(Listing_Unit, Formatted_Text("(A,I8,A,I6)", {" => Points fitted:", m,
-                                                   "   left out (variance not positive):", a.skipped}));
-  if (m < std::max(c.free_params, 1)) {
-    const std::string why = " Too few points to fit: " + std::to_string(m) + " points for " +
-                            std::to_string(c.free_params) + " refined parameters";
-    Put(Listing_Unit, why);
-    records::Close(Listing_Unit);
+  std::vector<std::size_t> taken;
+  float chi2 = 0;
+  if (!detail::Run_Least_Squares(profile, Listing_Unit, Model, best_chi2, Write_Peakora_Final, taken, chi2)) {
     if (records::Is_Connected(Irf_Unit)) records::Close(Irf_Unit);
-    vdl::messages::Error_Message_Gui(why);
     return 1;
   }
-
-  std::string message;
-  const float chi2 = detail::Minimise(Model, best_chi2, message);
-  detail::Show_Outcome(message, chi2);
-  Write_Peakora_Final();
-  const std::string final_line = Formatted_Text("(A,F15.5)", {" => Final   Chi2:", chi2});
-  std::cout << final_line << "\n";
-  Put(Listing_Unit, final_line);
-  ls::Write_LSQ_Output_Fit(chi2, 0.0f, m, a.x, a.y, a.ycalc, a.weight, Listing_Unit, c, st);
-  records::Close(Listing_Unit);
+  const Fit_Arrays& a = Arrays();
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.y.size());
   if (records::Is_Connected(Irf_Unit)) {
     for (const Peak_Work& p : work.peaks) Put(Irf_Unit, Resolution_Line(p, st.values[1], st.values[2]));
     records::Close(Irf_Unit);
@@ -410,7 +391,7 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   detail::Write_Back(9, 4);
   f.done = true;
   Write_Pik_File_CW(chi2, file_name, profile.title);
-  a.weight.clear();
+  Arrays().weight.clear();
   return 0;
 }
 
