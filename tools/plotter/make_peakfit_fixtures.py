@@ -144,31 +144,11 @@ def main():
                    "position and intensity of each peak",
                    f"d2tof {D2TOF}", f"range {TOF_INIT} {TOF_FIN}",
                    "background " + " ".join(repr(b) for b in TOF_BACKGROUND_X)])
-    rng = np.random.default_rng(20261228)
-    x = np.round(np.arange(X_INIT, X_FIN + STEP / 2, STEP), 4)
-    y = rng.poisson(model(np.array(TRUTH), x)).astype(float)
-    inside = (x > X_INIT) & (x < X_FIN) & (y > 0)
-    xf, yf = x[inside], y[inside]
-    sig = np.sqrt(yf)
-    res = least_squares(lambda p: (yf - model(p, xf)) / sig, np.array(START), method="lm", xtol=1e-12, ftol=1e-12)
-    jac = res.jac
-    cov = np.linalg.inv(jac.T @ jac)
-    chi2 = float(np.sum(res.fun ** 2) / (len(xf) - len(START)))
-    with open(OUT, "w") as f:
-        f.write(header("tools/plotter/make_peakfit_fixtures.py", ["python3-numpy", "python3-scipy"]) + "\n")
-        f.write(f"# lambda1 lambda2 ratio, range, background abscissae; free values: U V W Eta0 X, "
-                f"background heights, position and intensity of each peak\n")
-        f.write(f"lambda {LAMBDA1} {LAMBDA2} {RATIO}\n")
-        f.write(f"range {X_INIT} {X_FIN}\n")
-        f.write("background " + " ".join(repr(b) for b in BACKGROUND_X) + "\n")
-        f.write("truth " + " ".join(f"{v:.9g}" for v in TRUTH) + "\n")
-        f.write("start " + " ".join(f"{v:.9g}" for v in START) + "\n")
-        f.write("fitted " + " ".join(f"{v:.9g}" for v in res.x) + "\n")
-        f.write("sigma " + " ".join(f"{v:.9g}" for v in np.sqrt(np.diag(cov))) + "\n")
-        f.write(f"chi2 {chi2:.9g}\n")
-        f.write(f"points {len(x)}\n")
-        for xi, yi in zip(x, y):
-            f.write(f"{xi:.4f} {yi:.0f}\n")
+    fit_and_write(OUT, 20261228, X_INIT, X_FIN, STEP, model, TRUTH, START,
+                  ["# lambda1 lambda2 ratio, range, background abscissae; free values: U V W Eta0 X, "
+                   "background heights, position and intensity of each peak",
+                   f"lambda {LAMBDA1} {LAMBDA2} {RATIO}", f"range {X_INIT} {X_FIN}",
+                   "background " + " ".join(repr(b) for b in BACKGROUND_X)])
 
 
 if __name__ == "__main__":
