@@ -265,6 +265,14 @@ std::string Value_Sigma(std::size_t k, float scale, std::size_t width) {
   return width > t.size() ? std::string(width - t.size(), ' ') + t : t;
 }
 
+void Print_Final_Head() {
+  Options().fit_done = true;
+  for (const char* t :
+       {"  ----------------------------------------", "  Final parameters and Standard Deviations",
+        "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
+    Print(t);
+}
+
 void Print_Background_Block(int first) {
   const en::Profile_Fit_State& f = en::State().fit;
   const std::vector<en::Point>& b = en::State().background_points;

@@ -72,6 +72,10 @@ void Write_Back(int first, int per_peak);
 // The opening lines of a listing: the program's banner and the title.
 void Listing_Banner(int unit, const std::string& program, const std::string& title);
 
+// The head of the final parameters in the Info Window; marks that a fit
+// has run.
+void Print_Final_Head();
+
 // Lines of the final parameters: the background block and the peaks' block
 // (heads given) with the intensities scaled to at most 10000.
 void Print_Background_Block(int first);

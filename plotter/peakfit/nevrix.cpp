@@ -88,12 +88,8 @@ void Listing_Head(const profiles::Plot_Profile& profile, int npk) {
 }
 
 void Write_Nevrix_Final() {
-  Options().fit_done = true;
   const auto print = [](const std::string& t) { vdl::messages::Print_Screen_Line_Gui(t); };
-  for (const char* t :
-       {"  ----------------------------------------", "  Final parameters and Standard Deviations",
-        "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
-    print(t);
+  detail::Print_Final_Head();
   const char* labels[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
                            "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
   for (std::size_t k = 0; k < 6; ++k) print(labels[k] + detail::Value_Sigma(k));

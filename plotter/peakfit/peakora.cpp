@@ -98,12 +98,8 @@ void Prepare(const ls::LSQ_State& st) {
 ls::LSQ_Conditions& Cond() { return Conditions(); }
 
 void Write_Peakora_Final() {
-  Options().fit_done = true;
   const auto print = [](const std::string& t) { vdl::messages::Print_Screen_Line_Gui(t); };
-  for (const char* t :
-       {"  ----------------------------------------", "  Final parameters and Standard Deviations",
-        "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
-    print(t);
+  detail::Print_Final_Head();
   const char* labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
                            "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
                            "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
