@@ -20,6 +20,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/peakfit/fit_state.hpp"
 #include "plotter/peakfit/setup.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -31,16 +32,9 @@ namespace en = plotter::engine;
 using namespace plotter;
 
 TEST(Nevrix, RefinesAsScipyDoesAndFindsTheTruth) {
-  kit::headless::Reset();
-  kit::Use_Resources(&en::Resources());
-  ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-  ASSERT_TRUE(en::Init_Configure());
-  en::State() = en::Plot_State{};
-  en::Delete_All_Profiles();
-  const fs::path old = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("plotter_nevrix_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const en::cases::Window_Session window;
+  ASSERT_TRUE(window.opened);
+  const en::cases::Work_Folder folder("plotter_nevrix");
 
   std::map<std::string, std::vector<double>> rows;
   std::vector<float> xs, ys;
@@ -96,14 +90,6 @@ TEST(Nevrix, RefinesAsScipyDoesAndFindsTheTruth) {
   EXPECT_EQ(f.peaks[2].position, st.values[21]);
   EXPECT_TRUE(fs::exists("tof.pik"));
   EXPECT_TRUE(fs::exists("tof_pf.out"));
-
-  fs::current_path(old);
-  fs::remove_all(dir);
-  en::Delete_All_Profiles();
-  kit::Use_Resources(nullptr);
-  kit::headless::Reset();
-  en::State().plot_bitmap = 0;
-  graphics::Release_Font_Caches();
 }
 
 }  // namespace

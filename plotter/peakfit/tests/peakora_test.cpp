@@ -23,6 +23,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/peakfit/fit_state.hpp"
 #include "plotter/peakfit/pik.hpp"
 #include "plotter/peakfit/setup.hpp"
@@ -59,30 +60,13 @@ Fixture Read_Fixture() {
 class Peakora_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Reset();
-    kit::Use_Resources(&en::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-    ASSERT_TRUE(en::Init_Configure());
-    en::State() = en::Plot_State{};
-    en::Delete_All_Profiles();
+    ASSERT_TRUE(window_.opened);
     peakfit::Conditions() = vdl::least_squares::LSQ_Conditions{};
     peakfit::State() = vdl::least_squares::LSQ_State{};
     peakfit::Options() = peakfit::Fit_Options{};
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("plotter_peakora_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
   }
-  void TearDown() override {
-    sc::Stop();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-    en::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
-  }
+  en::cases::Window_Session window_;
+  en::cases::Work_Folder folder_{"plotter_peakora"};
   // Profile 1 and the set-up of the fixture's start.
   static Fixture Load() {
     Fixture fx = Read_Fixture();
@@ -126,7 +110,6 @@ class Peakora_Test : public ::testing::Test {
     f.cycles = 300;
     return fx;
   }
-  fs::path old_, dir_;
 };
 
 // The state's indices of the fixture's free values.

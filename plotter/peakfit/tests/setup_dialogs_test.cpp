@@ -17,6 +17,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/peakfit/fit_state.hpp"
 #include "plotter/profiles/profiles.hpp"
 
@@ -29,19 +30,11 @@ using namespace plotter;
 class Setup_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Reset();
-    kit::Use_Resources(&en::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-    en::State() = en::Plot_State{};
+    ASSERT_TRUE(window_.opened);
     peakfit::State() = vdl::least_squares::LSQ_State{};
     peakfit::Options() = peakfit::Fit_Options{};
   }
-  void TearDown() override {
-    sc::Stop();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    graphics::Release_Font_Caches();
-  }
+  en::cases::Window_Session window_;
   // The background line from 10 to 50 and five detected peaks.
   static void Detected() {
     en::Plot_State& s = en::State();

@@ -19,6 +19,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/peaks/search.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/patterns/background_points.hpp"
@@ -33,29 +34,12 @@ using namespace plotter;
 class Detect_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Reset();
-    kit::Use_Resources(&engine::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-    ASSERT_TRUE(engine::Init_Configure());
-    engine::State() = engine::Plot_State{};
-    engine::Delete_All_Profiles();
-    peaks::Conditions() = peaks::Search_Conditions{};
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("plotter_detect_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    sc::Stop();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-    engine::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    engine::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
+    ASSERT_TRUE(window_.opened);
     peaks::Conditions() = peaks::Search_Conditions{};
   }
+  void TearDown() override { peaks::Conditions() = peaks::Search_Conditions{}; }
+  engine::cases::Window_Session window_;
+  engine::cases::Work_Folder folder_{"plotter_detect"};
   // Profile 1: two Gaussians on a flat 100 from 10 to 70 in steps of 0.05.
   static void Load(const char* variable = "2theta") {
     auto& list = profiles::List();
@@ -80,7 +64,6 @@ class Detect_Test : public ::testing::Test {
     engine::State().plot_xmin = 20;
     engine::State().plot_xmax = 60;
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(Detect_Test, CancelKeepsSettingsAndListsAndOkSearchesWithTheEditedOnes) {

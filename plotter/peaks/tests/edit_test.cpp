@@ -16,6 +16,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -27,20 +28,10 @@ using engine::State;
 class Edit_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Reset();
-    kit::Use_Resources(&engine::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-    State() = engine::Plot_State{};
-    engine::Delete_All_Profiles();
+    ASSERT_TRUE(window_.opened);
     State().plot_xmin = 0, State().plot_xmax = 100, State().plot_ymin = 0, State().plot_ymax = 1000;
   }
-  void TearDown() override {
-    sc::Stop();
-    engine::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    graphics::Release_Font_Caches();
-  }
+  engine::cases::Window_Session window_;
   // The error boxes shown, in order.
   static std::vector<std::string> Boxes() {
     std::vector<std::string> texts;
