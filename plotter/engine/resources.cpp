@@ -383,6 +383,7 @@ const kit::Resource_Table& Resources() {
     }
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
+    Add_Peak_Dialogs(t);
     return t;
   }();
   return table;

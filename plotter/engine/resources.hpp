@@ -74,7 +74,34 @@ inline constexpr int Cmd_Save_Buffer = 40009;
 inline constexpr int Cmd_Save_Dat = 40208;
 inline constexpr int Cmd_Save_Xys = 40209;
 
+// "Peaks detection condition": thresholds 1356 (peak), 1357 (shoulder),
+// 1358 (background), iterations 1359, peak types 1020 ... 1023; and
+// "Background detect condition": 1358 and 1359. OK 1, Cancel 2.
+inline constexpr int Dialog_Peak_Detection = 148;
+inline constexpr int Dialog_Background_Detection = 149;
+inline constexpr int Cmd_Detect_Peaks = 40092;
+inline constexpr int Cmd_Detect_Satellites = 40180;
+inline constexpr int Cmd_Detect_Background = 40159;
+inline constexpr int Cmd_Detect_Fit_Peaks = 40194;
+inline constexpr int Cmd_Save_Background = 40002;
+inline constexpr int Cmd_Save_Peaks_Free = 40010;
+// "Starting parameters for CWL data profile fitting procedure": cycles
+// 1612, radios 1621 ... 1623 (none, .irf, .ipc), grids 1614 (wavelengths),
+// 1615 (U ... X), 1619 (asymmetry), 1624 (background), 1625 (peaks), the
+// resolution file 1632, check boxes 1737 (save) and 1738 (plot peaks);
+// buttons OK 1, Cancel 2, Load IRF 1050, 1718, 1719 and 1726 ... 1733.
+inline constexpr int Dialog_Cw_Setup = 170;
+// "Starting parameters for TOF data profile fitting procedure": cycles
+// 1051, d to TOF 1631, grids 1053 (alpha ... eta), 1052 (background), 1630
+// (peaks), the resolution file 1035, check boxes 1737 and 1738; buttons OK
+// 1, Cancel 2, Load IRF 1050 and 1718 ... 1726.
+inline constexpr int Dialog_Tof_Setup = 178;
+inline constexpr int Cmd_Fit_Start = 40150;
+inline constexpr int Cmd_Fit_Load_Pik = 40224;
+
 const kit::Resource_Table& Resources();
+// The dialogs of the peak and background tools, added to the table.
+void Add_Peak_Dialogs(kit::Resource_Table& t);
 // The commands of a toolbar (0 a separator; empty for an unknown one).
 const std::vector<int>& Toolbar_Commands(int toolbar);
 

@@ -45,24 +45,44 @@ struct Point {
   float x = 0, y = 0;
 };
 
-// One peak of the embedded profile fit.
+// One peak of the embedded profile fit. The shifts are the constant-
+// wavelength FWHM and eta shifts, or the time-of-flight sigma, alpha, beta
+// and eta shifts; flags are those of position, intensity and the shifts
+// (1 refined, 0 fixed).
 struct Fit_Peak {
   std::string label;  // 10
   float position = 0, height = 0;
   bool defined = false;
-  Point half_width;  // the second point that marks the half width
-  float extra1 = 0, extra2 = 0;
+  // The left half-maximum point (constant wavelength), or the alpha and
+  // beta shifts (time of flight).
+  Point half_width;
+  float shf_width = 0, shf_eta = 0;
   bool half_width_defined = false;
-  std::array<std::int32_t, 4> codes{1, 1, 1, 1};
-  std::array<std::int32_t, 3> others{};
+  std::int32_t in_use = 1;  // > 0: the peak takes part in the fit
+  std::array<std::int32_t, 6> flags{1, 1, 1, 1, 0, 0};
 };
 
 inline constexpr int Max_Fit_Peaks = 300;
 
+// The starting values of the embedded fits (the fields of the fit that
+// does not run are kept as they are).
 struct Profile_Fit_State {
   int cycles = 30;
   float d_to_tof = 0;
   int npeaks = 0;
+  std::string title;  // 150
+  int nbac = 0;
+  std::array<float, 2> lambda{};  // lambda1, lambda2
+  float ka_ratio = 0;
+  std::int32_t ka_ratio_flag = 0;
+  std::array<float, 2> asym{};  // S_L, D_L
+  std::array<std::int32_t, 2> asym_flag{};
+  // CW: U, V, W, Z, Eta0, X; TOF: alpha, beta, Sig-2, Sig-1, Sig-0, eta.
+  std::array<float, 6> glob{};
+  std::array<std::int32_t, 6> glob_flag{};
+  std::vector<std::int32_t> bac_flag = std::vector<std::int32_t>(Max_Fit_Peaks);
+  int wave_mode = 0;  // 0 one wavelength, 1 (or 3) the K-alpha doublet
+  bool pik_read = false;
   std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Fit_Peaks);
   Point line1, line2;  // the two ends of the straight background line
   bool line1_defined = false, line2_defined = false;

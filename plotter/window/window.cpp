@@ -24,7 +24,9 @@
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/operations/operations.hpp"
+#include "plotter/peaks/edit.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "plotter/window/peak_commands.hpp"
 #include "plotter/window/pointed.hpp"
 #include "plotter/window/quickview.hpp"
 #include "plotter/xspace/conversions.hpp"
@@ -283,6 +285,7 @@ bool Menu_Command(int command) {
   }
   if (Xspace_Command(command)) return true;
   if (Navigation_Command(command)) return true;
+  if (Peak_Command(command)) return true;
   if (command == en::Cmd_About) {
     About_Box();
     return true;
@@ -514,6 +517,9 @@ void Mouse(const kit::Message& m) {
         s.plot_ymax += half;
       }
       Forget_Pointed();
+      en::Plot_Refresh();
+    } else if (en::In_Mode(en::Mode_Calculation) &&
+               peaks::Click_Edit(static_cast<float>(x2), static_cast<float>(y2))) {
       en::Plot_Refresh();
     } else if (!en::Preferences().prf.live_reflections || en::In_Mode(en::Mode_Calculation)) {
       en::Plot_Restore();

@@ -112,7 +112,7 @@ TEST_F(Modes_Test, SingleClearsTheFitUnlessKept) {
   Set_Mode_Single();
   EXPECT_EQ(State().fit.npeaks, 0);
   EXPECT_EQ(State().fit.cycles, 30);
-  EXPECT_EQ(State().fit.peaks[299].codes[3], 1);
+  EXPECT_EQ(State().fit.peaks[299].flags[3], 1);
 }
 
 TEST_F(Modes_Test, DeleteAllProfilesClearsTheListAndUnloadsTheToolDialogs) {

@@ -1,0 +1,284 @@
+// The peak-fit input file.
+#include "plotter/peakfit/pik.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/records/records.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/peakfit/fit_state.hpp"
+#include "vdl/common/text.hpp"
+
+namespace plotter::peakfit {
+
+namespace {
+
+namespace en = plotter::engine;
+using records::Target;
+
+constexpr std::size_t Line_Length = 150;
+
+struct Reader {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  std::string line;  // the last line read
+  // The next line that is not a comment, left-adjusted.
+  bool Data_Line() {
+    while (next < lines.size()) {
+      line = vdl::Trimmed(lines[next++].substr(0, Line_Length), vdl::Trim::Leading);
+      if (line.empty() || line[0] != '!') return true;
+    }
+    line.clear();
+    return false;
+  }
+  bool Values(std::initializer_list<Target> targets) {
+    return Data_Line() && records::Read_List(line, targets) == records::Ok;
+  }
+  std::string Trailed() const { return vdl::Trimmed(line, vdl::Trim::Trailing); }
+  std::string Where() const { return " (line " + std::to_string(next) + ")"; }
+};
+
+// The optional in-use mark after the flags of a peak line.
+std::int32_t In_Use_Mark(const std::string& line, int values) {
+  std::vector<float> v(static_cast<std::size_t>(values));
+  std::int32_t mark = 1;
+  std::vector<Target> targets(v.begin(), v.end());
+  targets.emplace_back(mark);
+  return records::Read_List(line, targets) == records::Ok ? mark : 1;
+}
+
+// Values and codes of the state by parameter number (from 1).
+float Value(int k) { return State().values[static_cast<std::size_t>(k - 1)]; }
+std::int32_t Code(int k) { return State().codes[static_cast<std::size_t>(k - 1)]; }
+
+std::string Value_Line(const char* range_format) {
+  const en::Profile_Fit_State& f = en::State().fit;
+  const vdl::least_squares::LSQ_Conditions& c = Conditions();
+  const auto percent = static_cast<std::int32_t>(std::lround(static_cast<double>(c.box_percent)));
+  return records::Formatted_Text(range_format, {f.line1.x, f.line2.x, f.nbac, f.npeaks, c.max_calls, 0, 0, 0,
+                                                c.weighting, c.corrmax, c.box_constraints ? 1 : 0, percent});
+}
+
+void Background_Lines(int first, std::vector<std::string>& lines) {
+  const en::Profile_Fit_State& f = en::State().fit;
+  const std::vector<en::Point>& b = en::State().background_points;
+  for (int i = 1; i <= f.nbac; ++i) {
+    const float x = static_cast<std::size_t>(i) <= b.size() ? b[static_cast<std::size_t>(i - 1)].x : 0.0f;
+    lines.push_back(records::Formatted_Text("(2F14.4,I6)", {x, Value(first + i), Code(first + i)}));
+  }
+}
+
+// The peak lines: peaks of the fit from the parameter list, the others
+// from the table with the in-use mark 0.
+void Peak_Lines(int first, int per_peak, const char* format, std::vector<std::string>& lines) {
+  const en::Profile_Fit_State& f = en::State().fit;
+  int k = 0;
+  for (int r = 0; r < std::min(f.npeaks, en::Max_Fit_Peaks); ++r) {
+    const en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(r)];
+    std::vector<records::Item> items;
+    if (p.in_use > 0) {
+      const int j = first + per_peak * k++;
+      for (int q = 0; q < per_peak; ++q) items.emplace_back(Value(j + q));
+      for (int q = 0; q < per_peak; ++q) items.emplace_back(Code(j + q));
+      lines.push_back(records::Formatted_Text(format, items));
+      continue;
+    }
+    items = {p.position, p.height, p.shf_width};
+    if (per_peak == 6) {
+      items.emplace_back(p.half_width.x);
+      items.emplace_back(p.half_width.y);
+    }
+    items.emplace_back(p.shf_eta);
+    for (int q = 0; q < per_peak; ++q) items.emplace_back(p.flags[static_cast<std::size_t>(q)]);
+    lines.push_back(records::Formatted_Text(format, items) + records::Formatted_Text("(I3)", {0}));
+  }
+}
+
+std::string Four_Digits(float v) {
+  const auto n = static_cast<std::int64_t>(v);  // truncated
+  if (n >= 0 && n <= 9999) return records::Formatted_Text("(I4.4)", {static_cast<std::int32_t>(n)});
+  return std::to_string(n);  // more digits than the field holds
+}
+
+bool Write_Lines(const std::string& name, const std::vector<std::string>& lines) {
+  constexpr int unit = 97;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(unit, name, o) != records::Ok) return false;
+  bool ok = true;
+  for (const std::string& l : lines) ok = records::Write_Record(unit, l) == records::Ok && ok;
+  return records::Close(unit) == records::Ok && ok;
+}
+
+}  // namespace
+
+bool Read_Pik_File(const std::string& file_name, std::string& message) {
+  const std::string name = vdl::Trimmed(file_name, vdl::Trim::Trailing);
+  std::ifstream in(name);
+  if (!in) {
+    message = "ERROR opening the file: " + name;
+    return false;
+  }
+  Reader r;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    r.lines.push_back(l);
+  }
+  en::Plot_State& s = en::State();
+  en::Profile_Fit_State& f = s.fit;
+  vdl::least_squares::LSQ_Conditions& c = Conditions();
+  if (!r.Data_Line()) {
+    message = "  => Error in pik input file at reading TITLE !";
+    return false;
+  }
+  f.title = vdl::Trimmed(r.line, vdl::Trim::Trailing);
+  const bool cw = r.next < r.lines.size() && r.lines[r.next].find("Ang_init") != std::string::npos;
+  if (r.next < r.lines.size()) ++r.next;
+
+  float x_init = 0, x_fin = 0, percent = 0;
+  std::int32_t nbac = 0, npeak = 0, ncyc = 0, inst = 0, wave = 0, cont = 0, weight = 0, corr = 0, constr = 0;
+  if (!r.Values({x_init, x_fin, nbac, npeak, ncyc, inst, wave, cont, weight, corr, constr, percent})) {
+    message = " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ";
+    return false;
+  }
+  if (npeak < 0 || npeak > en::Max_Fit_Peaks || nbac < 0) {
+    message = " => Error: the counts of background points and peaks (at most " +
+              std::to_string(en::Max_Fit_Peaks) + ") are out of range" + r.Where();
+    return false;
+  }
+  f.line1.x = x_init, f.line2.x = x_fin;
+  f.nbac = nbac, f.npeaks = npeak, f.wave_mode = wave;
+  c.max_calls = ncyc, c.weighting = weight, c.corrmax = corr < 1 ? 50 : corr, c.box_percent = percent;
+  if (constr != 0) c.box_constraints = true;
+
+  const bool line_ok = cw ? r.Values({f.lambda[0], f.lambda[1]}) : r.Values({f.d_to_tof});
+  if (!line_ok) {
+    message = " => Error at reading: Lambda1,Lambda2 or d2tof ! ";
+    return false;
+  }
+  if (nbac > Max_Pik_Background) {
+    message = " => Error: too many background parameters ! ";
+    return false;
+  }
+  if (cw) {
+    if (!r.Values({f.ka_ratio, f.ka_ratio_flag})) {
+      message = " => Error at reading Ka2/Ka1 ratio: " + r.Trailed();
+      return false;
+    }
+    for (std::size_t k = 0; k < 2; ++k)
+      if (!r.Values({f.asym[k], f.asym_flag[k]})) {
+        message = " => Error at reading asymmetry parameter: " + r.Trailed();
+        return false;
+      }
+  }
+  for (std::size_t k = 0; k < 6; ++k)
+    if (!r.Values({f.glob[k], f.glob_flag[k]})) {
+      message = " => Error at reading global parameter: " + r.Trailed();
+      return false;
+    }
+  std::vector<en::Point> points(static_cast<std::size_t>(nbac));
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (!r.Values({points[i].x, points[i].y, f.bac_flag[i]})) {
+      message = " => Error at reading background parameter: " + r.Trailed();
+      return false;
+    }
+  s.background_points = points;
+  if (!points.empty()) {
+    f.line1.x = std::min(f.line1.x, points.front().x);
+    f.line2.x = std::max(f.line2.x, points.back().x);
+  }
+  for (std::size_t k = 0; k < static_cast<std::size_t>(npeak); ++k) {
+    en::Fit_Peak& p = f.peaks[k];
+    std::array<std::int32_t, 6>& g = p.flags;
+    const bool ok = cw ? r.Values({p.position, p.height, p.shf_width, p.shf_eta, g[0], g[1], g[2], g[3]})
+                       : r.Values({p.position, p.height, p.shf_width, p.half_width.x, p.half_width.y,
+                                   p.shf_eta, g[0], g[1], g[2], g[3], g[4], g[5]});
+    if (!ok) {
+      message = " => Error at reading peak parameter: " + r.Trailed();
+      return false;
+    }
+    p.in_use = In_Use_Mark(r.line, cw ? 8 : 12);
+  }
+  s.peaks.resize(static_cast<std::size_t>(npeak));
+  f.pik_read = true;
+  return true;
+}
+
+std::string Pik_Name_CW(const std::string& file_name) {
+  const en::Plot_State& s = en::State();
+  const float scale = !s.background_points.empty() && s.background_points.back().x > 180 ? 1.0f : 10.0f;
+  return Base_Name(file_name) + "-" + Four_Digits(s.fit.line1.x * scale) + "-" +
+         Four_Digits(s.fit.line2.x * scale) + ".pik";
+}
+
+std::string Pik_Name_TOF(const std::string& file_name) {
+  const std::string base = Base_Name(file_name);
+  std::string name = base + ".pik";
+  for (int k = 1; std::filesystem::exists(name); ++k)
+    name = base + "_" + (k < 10 ? "0" : "") + std::to_string(k) + ".pik";
+  return name;
+}
+
+std::vector<std::string> Pik_Lines_CW(float chi2, const std::string& title) {
+  const en::Profile_Fit_State& f = en::State().fit;
+  std::vector<std::string> lines = {
+      vdl::Trimmed(title, vdl::Trim::Trailing),
+      "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent",
+      Value_Line("(2F10.4,10I6)"),
+      records::Formatted_Text("(2F12.6,A)", {f.lambda[0], f.lambda[1], "  <=  Lambda1 & Lambda2"}),
+      "!  Global Profile Parameters:"};
+  const char* texts[9] = {" <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ",
+                          " <= Asymmetry-2(D_L)     &    '  ", " <= Parameter  U         &    '  ",
+                          " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
+                          " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ",
+                          " <= Parameter  X         &    '  "};
+  for (int k = 1; k <= 9; ++k)
+    lines.push_back(records::Formatted_Text("(F14.6,4X,I2,5X,A)", {Value(k), Code(k), texts[k - 1]}));
+  lines.emplace_back("!  Background Parameters:");
+  lines.emplace_back("!     2Theta        Background   Flag ");
+  Background_Lines(9, lines);
+  lines.emplace_back("!  Reflection Parameters:");
+  lines.emplace_back("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
+  Peak_Lines(10 + f.nbac, 4, "(F14.6,F14.3,2F14.6,4I3)", lines);
+  lines.push_back(records::Formatted_Text("(A,F14.6)", {"!  Chi2 = ", chi2}));
+  return lines;
+}
+
+std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title) {
+  const en::Profile_Fit_State& f = en::State().fit;
+  std::vector<std::string> lines = {
+      vdl::Trimmed(title, vdl::Trim::Trailing),
+      "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ",
+      Value_Line("(2F15.4,10I6)"),
+      records::Formatted_Text("(F14.6,A)", {f.d_to_tof, "  <=  d to T.O.F. coefficient"}),
+      "!  Global Profile Parameters:"};
+  const char* texts[6] = {" <= Global-Alpha &  Flag ", " <= Global-Beta  &       ",
+                          " <= Sig-2        &       ", " <= Sig-1        &       ",
+                          " <= Sig-0        &       ", " <= Eta          &       "};
+  for (int k = 1; k <= 6; ++k)
+    lines.push_back(records::Formatted_Text("(F14.4,4X,I2,5X,A)", {Value(k), Code(k), texts[k - 1]}));
+  lines.emplace_back("!  Background Parameters:");
+  lines.emplace_back("!       TOF        Background   Flag ");
+  Background_Lines(6, lines);
+  lines.emplace_back("!  Reflection Parameters:");
+  lines.emplace_back(
+      "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags");
+  Peak_Lines(7 + f.nbac, 6, "(6F14.4,2X,6I2)", lines);
+  lines.push_back(records::Formatted_Text("(A,G14.6)", {"!  Chi2 = ", chi2}));
+  return lines;
+}
+
+std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title) {
+  const std::string name = Pik_Name_CW(file_name);
+  return Write_Lines(name, Pik_Lines_CW(chi2, title)) ? name : "";
+}
+
+std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title) {
+  const std::string name = Pik_Name_TOF(file_name);
+  return Write_Lines(name, Pik_Lines_TOF(chi2, title)) ? name : "";
+}
+
+}  // namespace plotter::peakfit

@@ -1,0 +1,205 @@
+// The peak-fit input file: both variants written from a parameter list and
+// read back, the names of the written files, and the files refused.
+#include "plotter/peakfit/pik.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plotter/engine/state.hpp"
+#include "plotter/peakfit/fit_state.hpp"
+#include "plotter/peakfit/setup.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace en = plotter::engine;
+using namespace plotter::peakfit;
+
+void Write(const std::string& name, const std::vector<std::string>& lines) {
+  std::ofstream out(name);
+  for (const std::string& l : lines) out << l << "\n";
+}
+
+class Pik_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    en::State() = en::Plot_State{};
+    Conditions() = vdl::least_squares::LSQ_Conditions{};
+    State() = vdl::least_squares::LSQ_State{};
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("plotter_pik_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    en::State() = en::Plot_State{};
+  }
+  // A constant-wavelength set-up of three peaks, the second out of the fit.
+  static void Cw_Setup() {
+    en::Profile_Fit_State& f = en::State().fit;
+    f.line1.x = 10, f.line2.x = 120.5f;
+    f.lambda = {1.5406f, 1.5444f};
+    f.ka_ratio = 0.5f, f.ka_ratio_flag = 1;
+    f.asym = {0.02f, 0.01f};
+    f.glob = {0.01f, -0.02f, 0.03f, 0, 0.4f, 0.001f};
+    f.glob_flag = {1, 1, 1, 0, 1, 0};
+    en::State().background_points = {{10, 100}, {60, 120}, {120.5f, 140}};
+    f.bac_flag[1] = 1;
+    f.npeaks = 3;
+    for (int k = 0; k < 3; ++k) {
+      en::Fit_Peak& p = f.peaks[static_cast<std::size_t>(k)];
+      p.position = 20 + 30 * static_cast<float>(k);
+      p.height = 1000 + static_cast<float>(k);
+      p.shf_width = 0.01f * static_cast<float>(k);
+      p.shf_eta = -0.1f;
+      p.in_use = k == 1 ? 0 : 1;
+      p.flags = {1, 1, 0, k, 0, 0};
+    }
+    Conditions().max_calls = 30, Conditions().corrmax = 70, Conditions().box_percent = 12.5f;
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(Pik_Test, ConstantWavelengthFileReadsBackTheFit) {
+  Cw_Setup();
+  ASSERT_EQ(Build_CW_Parameters(), 2);
+  EXPECT_EQ(State().param_count, 9 + 3 + 8);
+  EXPECT_EQ(State().names[12], "Bragg_Pos_1");
+  EXPECT_EQ(State().names[16], "Bragg_Pos_2");
+  State().values[16] = 80.25f;  // the refined position of the third peak
+  const std::string name = Write_Pik_File_CW(1.25f, "pbso4.dat", "PbSO4 fit");
+  EXPECT_EQ(name, "pbso4-0100-1205.pik");
+  const std::vector<std::string> lines = Pik_Lines_CW(1.25f, "PbSO4 fit");
+  EXPECT_EQ(lines[2], "   10.0000  120.5000     3     3    30     0     0     0     0    70     0    13");
+  EXPECT_EQ(lines[3], "    1.540600    1.544400  <=  Lambda1 & Lambda2");
+  EXPECT_EQ(lines[5], "      0.500000     1      <= Kalph2/Kalph1 ratio  &  Flag");
+  EXPECT_EQ(lines.back(), "!  Chi2 =       1.250000");
+
+  en::State() = en::Plot_State{};
+  Conditions() = vdl::least_squares::LSQ_Conditions{};
+  std::string message;
+  ASSERT_TRUE(Read_Pik_File(name, message)) << message;
+  const en::Profile_Fit_State& f = en::State().fit;
+  EXPECT_EQ(f.title, "PbSO4 fit");
+  EXPECT_EQ(f.nbac, 3);
+  EXPECT_EQ(f.npeaks, 3);
+  EXPECT_EQ(f.lambda[1], 1.5444f);
+  EXPECT_EQ(f.glob[4], 0.4f);
+  EXPECT_EQ(f.glob_flag, (std::array<std::int32_t, 6>{1, 1, 1, 0, 1, 0}));
+  EXPECT_EQ(en::State().background_points[1].y, 120);
+  EXPECT_EQ(f.bac_flag[1], 1);
+  EXPECT_EQ(f.bac_flag[0], 0);
+  EXPECT_EQ(f.peaks[2].position, 80.25f);
+  EXPECT_EQ(f.peaks[2].flags[3], 2);
+  EXPECT_EQ(f.peaks[1].position, 50);  // out of the fit: from the table
+  EXPECT_EQ(f.peaks[1].in_use, 0);
+  EXPECT_EQ(f.peaks[0].in_use, 1);
+  EXPECT_EQ(en::State().peaks.size(), 3u);
+  EXPECT_TRUE(f.pik_read);
+  EXPECT_EQ(Conditions().max_calls, 30);
+  EXPECT_EQ(Conditions().box_percent, 13);
+  EXPECT_FALSE(Conditions().box_constraints);
+}
+
+TEST_F(Pik_Test, TimeOfFlightFileTakesAFreeName) {
+  en::Profile_Fit_State& f = en::State().fit;
+  f.line1.x = 5000, f.line2.x = 9000, f.d_to_tof = 6000;
+  f.glob = {0.7f, 0.3f, 0, 20, 0, 0.1f};
+  en::State().background_points = {{5000, 10}, {9000, 12}};
+  f.npeaks = 1;
+  f.peaks[0] = en::Fit_Peak{};
+  f.peaks[0].position = 7000, f.peaks[0].height = 50, f.peaks[0].in_use = 1;
+  f.peaks[0].flags = {1, 1, 0, 0, 0, 1};
+  ASSERT_EQ(Build_TOF_Parameters(), 1);
+  EXPECT_EQ(State().names[8], "TOF___Pos_1");
+  Write("run.pik", {"x"});
+  Write("run_01.pik", {"x"});
+  const std::string name = Write_Pik_File_TOF(2.5f, "run.dat", "TOF run");
+  EXPECT_EQ(name, "run_02.pik");
+  en::State() = en::Plot_State{};
+  std::string message;
+  ASSERT_TRUE(Read_Pik_File(name, message)) << message;
+  EXPECT_EQ(en::State().fit.d_to_tof, 6000);
+  EXPECT_EQ(en::State().fit.glob[3], 20);
+  EXPECT_EQ(en::State().fit.peaks[0].flags, (std::array<std::int32_t, 6>{1, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(en::State().fit.peaks[0].position, 7000);
+}
+
+TEST_F(Pik_Test, NamesTakeTheBaseAndTheScaledRange) {
+  struct Case {
+    std::string file;
+    float low, high, last_background;
+    std::string name;
+  };
+  for (const Case& c : std::vector<Case>{{"a.b.dat", 5, 150, 150, "a.b-0050-1500.pik"},
+                                         {"dist", 100, 1200, 1200, "dist-0100-1200.pik"},
+                                         {".hidden", 12.5f, 80, 80, ".hidden-0125-0800.pik"},
+                                         {"x.dat", 200, 12050, 12050, "x-0200-12050.pik"}}) {
+    en::State().fit.line1.x = c.low, en::State().fit.line2.x = c.high;
+    en::State().background_points = {{c.low, 0}, {c.last_background, 0}};
+    EXPECT_EQ(Pik_Name_CW(c.file), c.name);
+  }
+}
+
+TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
+  const std::vector<std::string> head = {"! a comment",
+                                         "Title",
+                                         "! ang_init   is not the CW header",
+                                         "! more",
+                                         " 1000.0 2000.0 0 1 20 0 0 0 0 0 1 5",
+                                         " 6000.0  <= d2tof"};
+  std::vector<std::string> globals;
+  for (int k = 0; k < 6; ++k) globals.push_back(" 0.5 1 <= & ' text");
+  std::vector<std::string> lines = head;
+  lines.insert(lines.end(), globals.begin(), globals.end());
+  lines.push_back("! peaks");
+  lines.push_back(" 1500 10 0 0 0 0 1 1 0 0 0 0");
+  Write("t.pik", lines);
+  std::string message;
+  ASSERT_TRUE(Read_Pik_File("t.pik", message)) << message;
+  EXPECT_EQ(en::State().fit.d_to_tof, 6000);  // no "Ang_init": time of flight
+  EXPECT_EQ(Conditions().corrmax, 50);
+  EXPECT_TRUE(Conditions().box_constraints);
+  lines[4] = " 1000.0 2000.0 0 1 20 0 0 0 0 80 0 5";
+  Write("t.pik", lines);
+  ASSERT_TRUE(Read_Pik_File("t.pik", message)) << message;
+  EXPECT_TRUE(Conditions().box_constraints);  // never cleared by a file
+  EXPECT_EQ(Conditions().corrmax, 80);
+
+  struct Refusal {
+    std::size_t line;
+    std::string text, message;
+  };
+  const std::vector<Refusal> refusals = {
+      {4, " 1000.0 2000.0 121 1 20 0 0 0 0 0 1 5", " => Error: too many background parameters ! "},
+      {4, " 1000.0 2000.0 0 301 20 0 0 0 0 0 1 5",
+       " => Error: the counts of background points and peaks (at most 300) are out of range (line 5)"},
+      {4, " 1000.0 2000.0 0 -1 20 0 0 0 0 0 1 5",
+       " => Error: the counts of background points and peaks (at most 300) are out of range (line 5)"},
+      {4, " 1000.0 2000.0", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
+      {5, "", " => Error at reading: Lambda1,Lambda2 or d2tof ! "},
+      {8, " x 1", " => Error at reading global parameter: x 1"},
+      {13, " 1500 10 0 0", " => Error at reading peak parameter: 1500 10 0 0"},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::string> bad = lines;
+    bad[r.line] = r.text;
+    Write("bad.pik", bad);
+    EXPECT_FALSE(Read_Pik_File("bad.pik", message)) << r.text;
+    EXPECT_EQ(message, r.message);
+  }
+  EXPECT_FALSE(Read_Pik_File("none.pik", message));
+  EXPECT_EQ(message, "ERROR opening the file: none.pik");
+  Write("empty.pik", {"! only comments"});
+  EXPECT_FALSE(Read_Pik_File("empty.pik", message));
+  EXPECT_EQ(message, "  => Error in pik input file at reading TITLE !");
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The detection commands: the automatic search run on the first profile
+// over the x range shown, filling the selected peaks, the background points
+// or the peaks to fit of the plot state; the background points saved as a
+// .bgr file; and the ascending order the lists are kept in.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace plotter::peaks {
+
+inline constexpr int Max_Points = 300;
+
+// Each returns true on success; otherwise message holds the reason
+// ("Cancelled" when the dialog was closed other than by OK) and the lists
+// are as they were. The caller redraws after a success.
+bool Detect_Peaks(std::string& message);
+bool Detect_Satellites(std::string& message);
+bool Detect_Background(std::string& message);
+// The fit range (from the background points, or the window's x limits
+// with two background points made there), the selected peaks (searched
+// when there are none) and the table of peaks to fit with their widths.
+// Shows its own messages.
+void Detect_Fit_Peaks();
+
+// Writes the background points to a file the user names; true with the
+// file's name in message, else false with the reason ("Cancelled" too).
+bool Write_Background_File(std::string& message);
+// The lines of that file for profile 1.
+std::vector<std::string> Background_File_Lines();
+
+// Writes the selected peaks as a free list (position, intensity and
+// background under three comment lines) to a file the user names; true
+// with the file's name in message, else false with the reason.
+bool Write_Peaks_Free_Format(std::string& message);
+// The lines of that file for profile 1.
+std::vector<std::string> Peak_File_Lines();
+
+// Exchange sort of keys(1..n) ascending; the companions follow their keys
+// (two equal keys are never exchanged, though others can pass them).
+void Sort_Points_Ascending(std::span<float> keys, std::span<float> companion, int n,
+                           std::span<float> second = {});
+// The plot state's background points and selected peaks put in ascending
+// position.
+void Sort_Background_Points();
+void Sort_Selected_Peaks();
+
+}  // namespace plotter::peaks

@@ -1,0 +1,100 @@
+// The peak and fit commands of the main menu on the scripted kit: a peak
+// clicked in, the background detected and saved, peaks to fit detected,
+// fitted, and fitted again from the .pik the fit wrote.
+#include "plotter/window/peak_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "plotter/window/window.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = kit::scripted;
+namespace hl = kit::headless;
+namespace en = plotter::engine;
+using namespace plotter;
+
+const std::string Prf = (fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path() /
+                         "files/tests/data/pbso4.prf")
+                            .string();
+
+bool Menu(int command) { return window::Handle_Root(kit::Message{kit::Menu_Select, command, 0, 0, 0, 0, 0}); }
+
+TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
+  const fs::path home = fs::temp_directory_path() / ("plotter_peak_commands_" + std::to_string(getpid()));
+  const fs::path was = fs::current_path();
+  fs::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("QUANDREL");
+  hl::Reset();
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  fs::current_path(home);
+  en::Plot_State& s = en::State();
+
+  // A click in the peak mode inserts a peak there.
+  en::Set_Mode_Calculation(en::Calc_Peaks);
+  s.insert_peak = true;
+  const int column = static_cast<int>(120 + 560 * (37.0 - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin));
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, column, 250, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, column, 250, 0, 0});
+  ASSERT_EQ(s.peaks.size(), 1u);
+  EXPECT_NEAR(s.peaks[0].x, 37, 0.3);
+
+  // The background detected over the whole pattern and saved.
+  en::Set_Mode_Calculation(en::Calc_Background);
+  sc::Start({sc::Press(1), sc::Answer_File("pbso4.bgr")});
+  EXPECT_TRUE(Menu(en::Cmd_Detect_Background));
+  EXPECT_GT(s.background_points.size(), 10u);
+  EXPECT_TRUE(Menu(en::Cmd_Save_Background));
+  EXPECT_TRUE(fs::exists("pbso4.bgr"));
+
+  // Peaks to fit between 35.2 and 41 degrees, then the fit.
+  en::Set_Mode_Calculation(en::Calc_Profile_Fit);
+  s.peaks.clear();
+  s.background_points.clear();
+  s.plot_xmin = 35.2f, s.plot_xmax = 41.0f;
+  s.fit.glob = {0.15f, -0.4f, 0.35f, 0.0f, 0.5f, 0.0f};
+  s.fit.glob_flag = {0, 0, 0, 0, 1, 0};
+  s.fit.cycles = 200;
+  sc::Start({sc::Answer_Box(kit::Button::OK), sc::Press(1)});
+  EXPECT_TRUE(Menu(en::Cmd_Detect_Fit_Peaks));
+  ASSERT_EQ(s.fit.npeaks, 2);
+  sc::Start({sc::Press(1718), sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  EXPECT_TRUE(Menu(en::Cmd_Fit_Start));
+  EXPECT_TRUE(s.fit.done);
+  ASSERT_EQ(profiles::List().files[1].nrefl, 2);
+  const float first = profiles::List().files[1].refl_pos[0];
+  EXPECT_NEAR(first, 37.08, 0.02);
+  ASSERT_TRUE(fs::exists("pbso4-0352-0410.pik"));
+
+  // The written file starts the fit again from the refined values.
+  s.fit.peaks[0].position = 36.5f;
+  sc::Start({sc::Answer_File("pbso4-0352-0410.pik"), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  EXPECT_TRUE(Menu(en::Cmd_Fit_Load_Pik));
+  EXPECT_NEAR(profiles::List().files[1].refl_pos[0], first, 0.002);
+  sc::Stop();
+
+  fs::current_path(was);
+  en::Delete_All_Profiles();
+  hl::Reset();
+  en::State().plot_bitmap = 0;
+  graphics::Release_Font_Caches();
+  fs::remove_all(home);
+}
+
+}  // namespace
