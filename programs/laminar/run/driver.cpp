@@ -91,6 +91,24 @@ bool Write_Powder_File(const std::string& name) {
 
 }  // namespace
 
+bool Set_Up_Kernel(const std::string& input_name, int listing_unit, bool& prepared) {
+  input::Copy_Model_To_Kernel();
+  lk::layer.title = input::Lmnr_Title;
+  prepared = lk::Check_Model_Capacities() && lk::Read_Sfc_File() && lk::GET_G() &&
+             (!lk::stacking.generate_sequence || listing::GETLAY());
+  if (!prepared) return false;
+  lk::Set_Reciprocal_Metric();
+  lk::Init_Phase_Damping();
+  bool ok = true;
+  lk::OPTIMZ(ok);
+  if (listing_unit >= 0) {
+    listing::DUMP(input_name, listing_unit);
+    listing::Check_Layer_Atom_Overlap();
+  }
+  lk::Scale_Layer_Atoms();
+  return ok;
+}
+
 std::string Job_Name(const std::string& input_name) {
   std::string name = input_name;
   const std::size_t slash = name.find_last_of('/');
@@ -141,18 +159,10 @@ void Laminar_Main(const std::vector<std::string>& args) {
   bool finished = false;
   if (ok) {
     Say(" => Structure input file read in");
-    input::Copy_Model_To_Kernel();
-    lk::layer.title = input::Lmnr_Title;
     const int32_t run_mode = input::model.run_mode;
-    ok = lk::Check_Model_Capacities() && lk::Read_Sfc_File() && lk::GET_G() &&
-         (!lk::stacking.generate_sequence || listing::GETLAY());
-    if (ok) {
-      lk::Set_Reciprocal_Metric();
-      lk::Init_Phase_Damping();
-      lk::OPTIMZ(ok);
-      listing::DUMP(input_name, Listing);
-      listing::Check_Layer_Atom_Overlap();
-      lk::Scale_Layer_Atoms();
+    bool prepared = true;
+    ok = Set_Up_Kernel(input_name, Listing, prepared);
+    if (prepared) {
       if (run_mode == input::SIMULATION && ok) {
         Say(" => Start simulation");
         const int32_t kind = input::model.calc_kind;
