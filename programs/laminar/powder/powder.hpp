@@ -71,6 +71,9 @@ void PV(double& cut_off);
 // --- streaks -----------------------------------------------------------------------
 void Scan_Streaks(kernel::Integrator FN, bool& ok);
 void Calc_Streak(bool& ok);
+// The segment-wise pseudo-Voigt of the scanned streaks into
+// broadened_spectrum; ok false (nothing added) when a width is not real.
+void Calc_Streak_Broadening(bool& ok);
 void Report_Spectrum_Written(const std::string& file_name);
 
 }  // namespace laminar::powder

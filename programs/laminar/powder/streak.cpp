@@ -86,6 +86,10 @@ void Calc_Streak(bool& ok) {
     broadened_spectrum = spectrum;
     return;
   }
+  Calc_Streak_Broadening(ok);
+}
+
+void Calc_Streak_Broadening(bool& ok) {
   const auto& d = diffraction;
   const vdl::peak_profiles::Width_Law law{d.broad_u, d.broad_v, d.broad_w, d.broad_x, d.broad_Dg, d.broad_Dl};
   std::vector<int32_t> bounds;
