@@ -60,6 +60,9 @@ bool Read_Stacking_Section() {
             if (count >= kernel::Max_Sequence)
               return Fail("ERROR: an explicit sequence holds at most " + std::to_string(kernel::Max_Sequence) +
                           " layers" + At_Line(m));
+            if (t < 1 || t > model.layer.n_layers)
+              return Fail("ERROR: an explicit sequence holds layer types 1 to " +
+                          std::to_string(model.layer.n_layers) + At_Line(m));
             s.layer_sequence[count++] = t;
           }
         }
@@ -98,6 +101,9 @@ bool Read_Stacking_Section() {
         if (v[0] < 1 || v[1] < v[0] || v[1] > kernel::Max_Sequence)
           return Fail("ERROR: SEQ positions must satisfy 1 <= i1 <= i2 <= " + std::to_string(kernel::Max_Sequence) +
                       At_Line(i));
+        const int32_t n_types = model.layer.n_layers;
+        if (v[2] < 1 || v[2] > n_types || v[3] < 1 || v[3] > n_types)
+          return Fail("ERROR: SEQ names layer types 1 to " + std::to_string(n_types) + At_Line(i));
         model.seq_line_count = 1;
         for (int32_t p = v[0]; p <= v[1]; ++p) s.layer_sequence[p - 1] = (p - v[0]) % 2 == 0 ? v[2] : v[3];
         complete = true;
