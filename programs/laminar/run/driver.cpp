@@ -2,7 +2,6 @@
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
-#include <iostream>
 
 #include "laminar/input/input.hpp"
 #include "laminar/kernel/kernel.hpp"
@@ -11,6 +10,7 @@
 #include "laminar/run/run.hpp"
 #include "laminar/sadp/sadp.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/messages/sink.hpp"
 #include "vdl/random/discrete.hpp"
 
 namespace laminar::run {
@@ -24,11 +24,9 @@ void Say(const std::string& text) { records::Write_Formatted(6, "(A)", {text}); 
 
 [[noreturn]] void Wait_For_Enter(int status) {
   Say(" => Press <Enter> to finish ...");
-  records::Flush_All();
   std::string line;
-  std::getline(std::cin, line);  // the end of the input counts as Enter
-  records::Close_All();
-  std::exit(status);
+  vdl::messages::Read_Answer(line);  // the end of the input counts as Enter
+  vdl::messages::Stop_Program(status);
 }
 
 bool Open_Output(int unit, const std::string& name) {
@@ -131,9 +129,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
       Wait_For_Enter(1);
     }
   } else {
-    records::Write_Formatted(6, "(A,$)", {" => Enter the complete name of the structure input file: "});
-    records::Flush_All();
-    if (!std::getline(std::cin, input_name)) input_name.clear();
+    if (!vdl::messages::Ask(" => Enter the complete name of the structure input file: ", input_name))
+      input_name.clear();
     while (!input_name.empty() && (input_name.back() == ' ' || input_name.back() == '\r')) input_name.pop_back();
   }
   const std::clock_t cpu_start = std::clock();
