@@ -22,8 +22,13 @@ angstrom, an infinite stack.
   factor (1 + cos^2 2theta)/(sin^2 theta cos theta), from 2theta = 20 degrees
   up to each check angle: the cumulative powder pattern.
 
+- Selected-area pattern of the h0l plane up to l = 3 (p = 0.2): the picture's
+  grid has 128 steps of dl = 3/128 from l = -dl/2; the sample of row h at
+  position j is the integral over [-dl/2 + j dl, dl/2 + j dl] times the
+  polarisation at its middle.
+
 Lines: "streak p h k", "raw v..", "broad v..", "powder p", "cumulative
-2theta value" pairs."""
+2theta value" pairs, "sadp h j value"."""
 import math
 import os
 import sys
@@ -136,6 +141,13 @@ def main():
         print(f"powder {p!r}")
         for t, v in zip(CHECKS, powder(m)):
             print(f"cumulative {t!r} {float(v)!r}")
+    m = zns(0.2)
+    dl = 3.0 / 128.0
+    for h in (0, 1, 2):
+        for j in (10, 30, 50, 70, 90, 110):
+            la = -dl / 2.0 + j * dl
+            v, _ = integrate.quad(lambda l: m.unpolarised(h, 0, l), la, la + dl, epsabs=0.0, epsrel=1e-9, limit=200)
+            print(f"sadp {h} {j} {v * m.polarisation(h, 0, la + dl / 2.0)!r}")
 
 
 if __name__ == "__main__":
