@@ -24,12 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& L = m.layer;
   FUZZ_CHECK(L.n_layers >= 1 && L.n_layers <= lk::Max_Layers);
   FUZZ_CHECK(L.n_unique_layers >= 1 && L.n_unique_layers <= L.n_layers);
-  for (int32_t i = 0; i < L.n_layers; ++i) FUZZ_CHECK(L.layer_equiv[i] >= 1 && L.layer_equiv[i] <= L.n_unique_layers);
+  for (int32_t i = 0; i < L.n_layers; ++i)
+    FUZZ_CHECK(L.layer_equiv[i] >= 1 && L.layer_equiv[i] <= L.n_unique_layers);
   for (int32_t u = 0; u < L.n_unique_layers; ++u)
     FUZZ_CHECK(L.layer_n_atoms[u] >= 0 && L.layer_n_atoms[u] <= lk::Max_Atoms);
   FUZZ_CHECK(m.calculation.n_points <= lk::Max_Spectrum);
   FUZZ_CHECK(m.qst_commands.size() <= static_cast<std::size_t>(li::Max_Viewer_Commands));
-  if (m.stacking.explicit_seq) FUZZ_CHECK(m.stacking.l_cnt >= 0.0f && m.stacking.l_cnt <= lk::Max_Sequence + 0.5f);
+  if (m.stacking.explicit_seq)
+    FUZZ_CHECK(m.stacking.l_cnt >= 0.0f && m.stacking.l_cnt <= lk::Max_Sequence + 0.5f);
   if (m.calc_kind == li::STREAK) FUZZ_CHECK(m.dl_streak.size() == 1 && m.dl_streak[0] != 0.0);
   return 0;
 }

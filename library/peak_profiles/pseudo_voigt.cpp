@@ -10,13 +10,14 @@ float Pseudo_Voigt_Profile(float x, std::span<const float, 2> par) {
   const float H = par[0];
   const float eta = par[1];
   const float r = x * x / (H * H);
-  return (1.0f - eta) * (0.93943727f / H) * std::exp(-2.7725887f * r) + eta * (0.63661975f / H) / (1.0f + 4.0f * r);
+  return (1.0f - eta) * (0.93943727f / H) * std::exp(-2.7725887f * r) +
+         eta * (0.63661975f / H) / (1.0f + 4.0f * r);
 }
 
 Voigt_Width Total_Width(float hg, float hl) {
   const float g2 = hg * hg, l2 = hl * hl;
-  const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
-                    0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+  const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
+                    4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
   Voigt_Width out;
   out.H = std::pow(sum, 0.2f);
   const float q = out.H > 0.0f ? hl / out.H : 0.0f;
@@ -28,7 +29,8 @@ Point_Widths Widths_At(const Width_Law& law, double lambda, double theta) {
   constexpr double pi = 3.141592653589793;
   constexpr double rad2deg = 57.29577951308232;
   const double four_ln2 = 4.0 * std::log(2.0);
-  const float Gs = static_cast<float>(four_ln2 * lambda * lambda * rad2deg * rad2deg / (pi * law.Dg * law.Dg));
+  const float Gs = static_cast<float>(four_ln2 * lambda * lambda * rad2deg * rad2deg /
+                                      (pi * law.Dg * law.Dg));
   const float Ls = static_cast<float>(2.0 * lambda * rad2deg / (pi * law.Dl));
   const float t = static_cast<float>(std::tan(theta));
   const float c = static_cast<float>(std::cos(theta));
@@ -68,7 +70,8 @@ bool PV_Segment_Broadening(std::span<const double> spec_in, std::span<const floa
       const Voigt_Width shape = Total_Width(w.hg, w.hl);
       const float par[2] = {shape.H, shape.eta};
       for (int32_t m = first; m <= last; ++m)
-        spec_out[m] += Pseudo_Voigt_Profile(two_theta[m] - two_theta[j], std::span<const float, 2>(par)) * spec_in[j];
+        spec_out[m] += Pseudo_Voigt_Profile(two_theta[m] - two_theta[j], std::span<const float, 2>(par)) *
+                       spec_in[j];
     }
   }
   return true;

@@ -48,6 +48,7 @@ Point_Widths Widths_At(const Width_Law& law, double lambda, double theta);
 // point of a segment (first_bad receives that point); nothing is added then.
 bool PV_Segment_Broadening(std::span<const double> spec_in, std::span<const float> two_theta,
                            std::span<double> spec_out, const Width_Law& law, double lambda,
-                           std::span<const int32_t> seg_bounds, bool unbroadened, int32_t* first_bad = nullptr);
+                           std::span<const int32_t> seg_bounds, bool unbroadened,
+                           int32_t* first_bad = nullptr);
 
 }  // namespace vdl::peak_profiles

@@ -17,7 +17,8 @@ TEST(PseudoVoigt, ProfileHasUnitAreaAndItsWidth) {
     const float par[2] = {0.2f, eta};
     const std::span<const float, 2> p(par);
     double area = 0.0;
-    for (int i = -200000; i <= 200000; ++i) area += pp::Pseudo_Voigt_Profile(static_cast<float>(i * 1e-4), p) * 1e-4;
+    for (int i = -200000; i <= 200000; ++i)
+      area += pp::Pseudo_Voigt_Profile(static_cast<float>(i * 1e-4), p) * 1e-4;
     // The Lorentzian tails beyond +-20 widths hold 2/(pi 200) of its area.
     EXPECT_NEAR(area, 1.0 - eta * 2.0 / (3.14159265 * 200.0), 2e-4) << eta;
     EXPECT_NEAR(pp::Pseudo_Voigt_Profile(0.1f, p) / pp::Pseudo_Voigt_Profile(0.0f, p), 0.5, 1e-5) << eta;

@@ -17,8 +17,9 @@ void Allocate_Model_Arrays() {
 }
 
 void Find_Sections() {
-  static constexpr std::array<const char*, 8> heads = {"TITLE",    "INSTRUMENTAL", "STRUCTURAL",  "LAYER",
-                                                       "STACKING", "TRANSITIONS",  "CALCULATION", "EXPERIMENTAL"};
+  static constexpr std::array<const char*, 8> heads = {"TITLE",       "INSTRUMENTAL", "STRUCTURAL",
+                                                       "LAYER",       "STACKING",     "TRANSITIONS",
+                                                       "CALCULATION", "EXPERIMENTAL"};
   Section_Line.fill(0);
   std::size_t next = 0;
   for (std::size_t i = 0; i < Input_Lines.size() && next < heads.size(); ++i) {
@@ -59,8 +60,8 @@ bool Read_Lmnr_Lines(const std::vector<std::string>& lines) {
     if (!Trim(t).empty() && t[0] != '!' && t[0] != '{') Lmnr_Title = Trim(t);
   }
   using Reader = bool (*)();
-  for (Reader r : {Read_Instrumental_Section, Read_Structural_Section, Read_Layer_Section, Read_Stacking_Section,
-                   Read_Transitions_Section, Read_Calculation_Section}) {
+  for (Reader r : {Read_Instrumental_Section, Read_Structural_Section, Read_Layer_Section,
+                   Read_Stacking_Section, Read_Transitions_Section, Read_Calculation_Section}) {
     if (!r()) {
       records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});
       return false;

@@ -72,7 +72,8 @@ struct Input_Model {
 
   // The refinement codes as read, per family (values and codes).
   std::array<float, Gen_Slots> gen_values{}, gen_codes{};
-  std::array<std::array<std::array<float, 5>, kernel::Max_Atoms>, kernel::Max_Layers> atom_values{}, atom_codes{};
+  std::array<std::array<std::array<float, 5>, kernel::Max_Atoms>, kernel::Max_Layers> atom_values{},
+      atom_codes{};
   std::array<std::array<std::array<float, 10>, kernel::Max_Layers>, kernel::Max_Layers> trans_values{},
       trans_codes{};  // [from][to][slot]
 };

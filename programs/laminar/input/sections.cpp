@@ -105,10 +105,12 @@ bool Read_Instrumental_Section() {
         good = Read(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dl)});
       if (good && gauss) d.broad_Dl = 100000.0f;
       if (good && !pv && !gauss) d.broad_Dg = 100000.0f;
-      g[4] = static_cast<float>(d.broad_u), g[5] = static_cast<float>(d.broad_v), g[6] = static_cast<float>(d.broad_w);
+      g[4] = static_cast<float>(d.broad_u), g[5] = static_cast<float>(d.broad_v),
+      g[6] = static_cast<float>(d.broad_w);
       g[7] = d.broad_x, g[8] = d.broad_Dg, g[9] = d.broad_Dl;
       if (!good)
-        return Fail((pv ? "ERROR reading Pseudo-Voigt instruction" : "ERROR reading Gaussian/Lorentzian instruction") +
+        return Fail((pv ? "ERROR reading Pseudo-Voigt instruction"
+                        : "ERROR reading Gaussian/Lorentzian instruction") +
                     At_Line(i));
       if (!(d.broad_Dg > 0.0f) || !(d.broad_Dl > 0.0f))
         return Fail("ERROR: the crystallite sizes Dg and Dl must be positive" + At_Line(i));
@@ -147,12 +149,14 @@ bool Read_Structural_Section() {
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
     if (kl.key == "CELL") {
-      const bool good = Read(kl.rest, {Target(L.cell_a), Target(L.cell_b), Target(L.cell_c), Target(L.cell_gamma)});
+      const bool good = Read(kl.rest,
+                             {Target(L.cell_a), Target(L.cell_b), Target(L.cell_c), Target(L.cell_gamma)});
       g[10] = static_cast<float>(L.cell_a), g[11] = static_cast<float>(L.cell_b);
       g[12] = static_cast<float>(L.cell_c), g[13] = static_cast<float>(L.cell_gamma);
       if (!good) return Fail("ERROR reading cell parameters" + At_Line(i));
       if (!(L.cell_a > 0.0 && L.cell_b > 0.0 && L.cell_c > 0.0 && L.cell_gamma > 0.0 && L.cell_gamma < 180.0))
-        return Fail("ERROR reading cell parameters: lengths must be positive, gamma within 0..180" + At_Line(i));
+        return Fail("ERROR reading cell parameters: lengths must be positive, gamma within 0..180" +
+                    At_Line(i));
       L.cell_gamma *= kernel::constants.deg2rad;
       if (!Read_Codes(i, r, &gc[10], 4))
         return Fail("ERROR reading the refinement codes of the cell parameters" + At_Line(i));
@@ -165,9 +169,18 @@ bool Read_Structural_Section() {
       float tol = 1.0f;
       if (p == std::string::npos || !Read(kl.rest.substr(p), {Target(tol)})) tol = 1.0f;
       d.tolerance = tol * 0.01f;
-      static const std::array<std::pair<const char*, int32_t>, 12> names = {
-          {{"-1", 1}, {"2/M(1)", 2}, {"2/M(2)", 3}, {"MMM", 4}, {"-3", 5}, {"-3M", 6}, {"4/M", 7},
-           {"4/MMM", 8}, {"6/M", 9}, {"6/MMM", 10}, {"AXIAL", 11}, {"UNKNOWN", -1}}};
+      static const std::array<std::pair<const char*, int32_t>, 12> names = {{{"-1", 1},
+                                                                             {"2/M(1)", 2},
+                                                                             {"2/M(2)", 3},
+                                                                             {"MMM", 4},
+                                                                             {"-3", 5},
+                                                                             {"-3M", 6},
+                                                                             {"4/M", 7},
+                                                                             {"4/MMM", 8},
+                                                                             {"6/M", 9},
+                                                                             {"6/MMM", 10},
+                                                                             {"AXIAL", 11},
+                                                                             {"UNKNOWN", -1}}};
       for (const auto& [n, code] : names)
         if (name == n) d.point_group_no = code;
       d.point_group = name.substr(0, 12);
@@ -207,17 +220,20 @@ bool Read_Structural_Section() {
       model.aver_spg_given = true;
     } else if (kl.key == "AVERCELL") {
       auto& c = model.aver_cell;
-      if (!Read(kl.rest, {Target(c[0]), Target(c[1]), Target(c[2]), Target(c[3]), Target(c[4]), Target(c[5])}))
+      if (!Read(kl.rest,
+                {Target(c[0]), Target(c[1]), Target(c[2]), Target(c[3]), Target(c[4]), Target(c[5])}))
         return Fail("ERROR reading average cell parameters" + At_Line(i));
       model.aver_cell_given = true;
     } else if (kl.key == "CALCAVERCELL") {
-      records::Write_Formatted(6, "(A)", {" => An average cell will be calculated at the end of the refinement."});
+      records::Write_Formatted(6, "(A)",
+                               {" => An average cell will be calculated at the end of the refinement."});
       int32_t n = 0;
       if (!Read(kl.rest, {Target(n)}))
-        return Fail("ERROR reading the number of transition vectors for calculating the average cell" + At_Line(i));
+        return Fail("ERROR reading the number of transition vectors for calculating the average cell" +
+                    At_Line(i));
       if (n < 1 || n > Max_Stack_List)
-        return Fail("ERROR: the stacking list of the average cell holds 1 to " + std::to_string(Max_Stack_List) +
-                    " layers" + At_Line(i));
+        return Fail("ERROR: the stacking list of the average cell holds 1 to " +
+                    std::to_string(Max_Stack_List) + " layers" + At_Line(i));
       model.stack_count = n;
       int32_t j = i + 1;
       while (j <= r.last && Left_Trim(Input_Lines[j - 1]).rfind('!', 0) == 0) ++j;
@@ -233,7 +249,8 @@ bool Read_Structural_Section() {
         return Fail("ERROR: at most " + std::to_string(Max_Viewer_Commands) + " QST_CMD lines are allowed" +
                     At_Line(i));
       if (kl.rest.find("SEQ") != std::string::npos) model.qst_seq = true;
-      model.qst_commands.push_back(kl.raw.size() > 7 ? Left_Trim(kl.raw.substr(7)).substr(0, 125) : std::string());
+      model.qst_commands.push_back(kl.raw.size() > 7 ? Left_Trim(kl.raw.substr(7)).substr(0, 125)
+                                                     : std::string());
     } else {
       records::Write_Formatted(6, "(A)", {" => WARNING! Unknown keyword: " + kl.key});
     }
@@ -321,7 +338,8 @@ bool Read_Layer_Section() {
       atoms = true;
     }
   }
-  if (L.n_layers != model.n_layers_read || L.n_layers != i) return Fail("ERROR with the number of layer types.");
+  if (L.n_layers != model.n_layers_read || L.n_layers != i)
+    return Fail("ERROR with the number of layer types.");
   if (symmetry && atoms) return true;
   return Fail("ERROR: layer symmetry or layer atomic parameters missing!");
 }

@@ -58,8 +58,8 @@ bool Read_Stacking_Section() {
             int32_t t = 0;
             if (!Read(words[w], {Target(t)})) break;
             if (count >= kernel::Max_Sequence)
-              return Fail("ERROR: an explicit sequence holds at most " + std::to_string(kernel::Max_Sequence) +
-                          " layers" + At_Line(m));
+              return Fail("ERROR: an explicit sequence holds at most " +
+                          std::to_string(kernel::Max_Sequence) + " layers" + At_Line(m));
             if (t < 1 || t > model.layer.n_layers)
               return Fail("ERROR: an explicit sequence holds layer types 1 to " +
                           std::to_string(model.layer.n_layers) + At_Line(m));
@@ -99,8 +99,8 @@ bool Read_Stacking_Section() {
         if (!Read(seq, {Target(word, 20), Target(v[0]), Target(v[1]), Target(v[2]), Target(v[3])}))
           return Fail("ERROR reading the SEQ line: four integers i1 i2 t1 t2 are needed" + At_Line(i));
         if (v[0] < 1 || v[1] < v[0] || v[1] > kernel::Max_Sequence)
-          return Fail("ERROR: SEQ positions must satisfy 1 <= i1 <= i2 <= " + std::to_string(kernel::Max_Sequence) +
-                      At_Line(i));
+          return Fail("ERROR: SEQ positions must satisfy 1 <= i1 <= i2 <= " +
+                      std::to_string(kernel::Max_Sequence) + At_Line(i));
         const int32_t n_types = model.layer.n_layers;
         if (v[2] < 1 || v[2] > n_types || v[3] < 1 || v[3] > n_types)
           return Fail("ERROR: SEQ names layer types 1 to " + std::to_string(n_types) + At_Line(i));
@@ -113,7 +113,8 @@ bool Read_Stacking_Section() {
     } else if (kl.key == "RECURSIVE") {
       s.recursive = true;
       const int32_t j = Next_Line(i, r);
-      if (j == 0) return Fail("ERROR: the number of layers of the recursive stacking is missing" + At_Line(i));
+      if (j == 0)
+        return Fail("ERROR: the number of layers of the recursive stacking is missing" + At_Line(i));
       i = j;
       const std::string line = Upper(Left_Trim(Input_Lines[j - 1]));
       if (line.rfind("INFINITE", 0) == 0) {
@@ -128,7 +129,8 @@ bool Read_Stacking_Section() {
       }
       s.infinite_stack = s.l_cnt >= 1023.0f;
       if (j + 1 > r.last || !Read(Left_Trim(Input_Lines[j]), {Target(gc[16])}))
-        return Fail("ERROR reading the refinement codes of the number of layers in the crystal" + At_Line(j + 1));
+        return Fail("ERROR reading the refinement codes of the number of layers in the crystal" +
+                    At_Line(j + 1));
       i = j + 1;
       complete = true;
     }
@@ -152,7 +154,8 @@ bool Read_Transitions_Section() {
       } else {
         ++col;
       }
-      if (row > n) return Fail("ERROR: more LT lines than layer pairs (" + std::to_string(n * n) + ")" + At_Line(i));
+      if (row > n)
+        return Fail("ERROR: more LT lines than layer pairs (" + std::to_string(n * n) + ")" + At_Line(i));
       const int32_t a = row - 1, b = col - 1;
       auto& values = model.trans_values[a][b];
       std::array<std::string, 30> words;
@@ -180,18 +183,20 @@ bool Read_Transitions_Section() {
         ++i;
       }
     } else if (kl.key == "FW") {
-      if (col == 0) return Fail("ERROR: an FW line needs the LT line of its layer pair before it" + At_Line(i));
+      if (col == 0)
+        return Fail("ERROR: an FW line needs the LT line of its layer pair before it" + At_Line(i));
       const int32_t a = row - 1, b = col - 1;
-      std::array<double*, 6> c = {&s.C11[a][b], &s.C22[a][b], &s.C33[a][b], &s.C12[a][b], &s.C13[a][b], &s.C23[a][b]};
+      std::array<double*, 6> c = {&s.C11[a][b], &s.C22[a][b], &s.C33[a][b],
+                                  &s.C12[a][b], &s.C13[a][b], &s.C23[a][b]};
       records::Read_List(kl.rest, {Target(*c[0]), Target(*c[1]), Target(*c[2]), Target(*c[3]), Target(*c[4]),
                                    Target(*c[5])});
       auto& values = model.trans_values[a][b];
       for (int32_t m = 0; m < 6; ++m) values[4 + m] = static_cast<float>(*c[m]);
       auto& codes = model.trans_codes[a][b];
       if (i + 1 > r.last ||
-          records::Read_List(Left_Trim(Input_Lines[i]), {Target(codes[4]), Target(codes[5]), Target(codes[6]),
-                                                         Target(codes[7]), Target(codes[8]), Target(codes[9])}) !=
-              records::Ok)
+          records::Read_List(Left_Trim(Input_Lines[i]),
+                             {Target(codes[4]), Target(codes[5]), Target(codes[6]), Target(codes[7]),
+                              Target(codes[8]), Target(codes[9])}) != records::Ok)
         return Fail("ERROR reading fats waller parameters" + At_Line(i + 1));
       ++i;
     } else if (kl.key == "TABLE") {
@@ -202,21 +207,25 @@ bool Read_Transitions_Section() {
       for (int32_t f = 0; f < 10; ++f)
         if (w == words[f]) form = f;
       if (form < 0)
-        return Fail("ERROR: TABLE names one of A, B, C, ALPHA, FW11, FW22, FW33, FW12, FW13, FW23" + At_Line(i));
+        return Fail("ERROR: TABLE names one of A, B, C, ALPHA, FW11, FW22, FW33, FW12, FW13, FW23" +
+                    At_Line(i));
       model.table_given[form] = true;
       for (int32_t row_t = 0; row_t < n; ++row_t) {
         ++i;
         while (i <= r.last && Is_Blank_Or_Comment(Input_Lines[i - 1])) ++i;
-        if (i > r.last) return Fail("ERROR: the table ends before its " + std::to_string(n) + " rows" + At_Line(i - 1));
+        if (i > r.last)
+          return Fail("ERROR: the table ends before its " + std::to_string(n) + " rows" + At_Line(i - 1));
         std::array<std::string, 30> cells;
         int32_t count = 0;
         vdl::strings::Split_Words(Input_Lines[i - 1], cells, count, 20);
         if (count != n)
-          return Fail("ERROR reading table of probabilities. Number of columns is not equal to n_layers." + At_Line(i));
+          return Fail("ERROR reading table of probabilities. Number of columns is not equal to n_layers." +
+                      At_Line(i));
         for (int32_t c = 0; c < n; ++c) {
           float v = 0.0f;
           std::string message;
-          if (!Get_Real_Or_Fraction(cells[c], v, message)) return Fail("ERROR reading the table:" + message + At_Line(i));
+          if (!Get_Real_Or_Fraction(cells[c], v, message))
+            return Fail("ERROR reading the table:" + message + At_Line(i));
           model.trans_values[row_t][c][form == 3 ? 0 : form < 3 ? form + 1 : form] = v;
           switch (form) {
             case 0: s.R_ij[row_t][c][0] = v; break;
@@ -240,7 +249,8 @@ bool Read_Transitions_Section() {
     double sum = 0.0;
     for (int32_t b = 0; b < n; ++b) sum += static_cast<float>(s.alpha[a][b]);
     if (std::fabs(sum - 1.0) > 1.0e-4) {
-      records::Write_Formatted(6, "(A,I3,A)", {" => Stacking probabilities from LAYER ", a + 1, " do not sum  1."});
+      records::Write_Formatted(6, "(A,I3,A)",
+                               {" => Stacking probabilities from LAYER ", a + 1, " do not sum  1."});
       records::Write_Formatted(6, "(A,F10.5)", {" => The sum is ", sum});
       sums_ok = false;
     }
@@ -298,7 +308,8 @@ bool Read_Calculation_Section() {
         text = text.substr(0, p);
       }
       double lo = 0.0, hi = 0.0, step = 0.0;
-      if (!Read(text, {Target(lo), Target(hi), Target(step)})) return Fail("ERROR reading 2theta ranges" + At_Line(i));
+      if (!Read(text, {Target(lo), Target(hi), Target(step)}))
+        return Fail("ERROR reading 2theta ranges" + At_Line(i));
       if (lo < 0.0) return Fail_Console(" => ERROR: 2theta min is negative.");
       if (lo >= 180.0) return Fail_Console(" => ERROR: 2theta min exceeds 180 degrees.");
       if (hi <= 0.0) return Fail_Console(" => ERROR: Negative (or zero) value for 2theta max.");
@@ -306,7 +317,8 @@ bool Read_Calculation_Section() {
       if (hi == 180.0) hi = 180.0 - 0.0001;
       if (step <= 0.0) return Fail_Console(" => ERROR: Negative (or zero) value for 2theta increment.");
       if (lo >= hi) return Fail_Console(" => ERROR: 2theta min is larger than 2theta max.");
-      if (step > hi - lo) return Fail_Console(" => ERROR: 2theta increment is larger than 2theta max - 2theta min.");
+      if (step > hi - lo)
+        return Fail_Console(" => ERROR: 2theta increment is larger than 2theta max - 2theta min.");
       const double points = std::round((hi - lo) / step + 1.0);
       if (points > kernel::Max_Spectrum)
         return Fail("ERROR: a powder pattern holds at most " + std::to_string(kernel::Max_Spectrum) +
@@ -324,7 +336,8 @@ bool Read_Calculation_Section() {
         return Fail("ERROR reading SADP parameters" + At_Line(i));
       if (c.i_plane < 1 || c.i_plane > 4) return Fail_Console(" => ERROR: Illegal reciprocal plane choice");
       if (c.loglin < 0 || c.loglin > 1) return Fail_Console(" => ERROR: Illegal intensity scaling type.");
-      if (c.brightness <= 0.0) return Fail_Console(" => ERROR: Illegal value for brightness. Must be positive");
+      if (c.brightness <= 0.0)
+        return Fail_Console(" => ERROR: Illegal value for brightness. Must be positive");
       sadp = true;
     } else if (k == "LMA") {
       model.run_mode = LMA;
@@ -342,13 +355,15 @@ bool Read_Calculation_Section() {
       if (!Read(kl.rest, {Target(model.nprint)})) return Fail("ERROR reading nprint" + At_Line(i));
       if (corrmax && maxfun && tol) lma = true;
     } else if (k == "LOCAL_OPTIMIZER") {
-      if (!Read(kl.rest, {Target(model.optimizer_name, 20)})) return Fail("ERROR reading optimization method" + At_Line(i));
+      if (!Read(kl.rest, {Target(model.optimizer_name, 20)}))
+        return Fail("ERROR reading optimization method" + At_Line(i));
       model.run_mode = LOCAL_OPTIMIZER;
       opt[0] = true;
     } else if (k == "MXFUN") {
       if (!Read(kl.rest, {Target(model.MXFUN)}))
-        return Fail("ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine" +
-                    At_Line(i));
+        return Fail(
+            "ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine" +
+            At_Line(i));
       opt[1] = true;
     } else if (k == "EPS") {
       if (!Read(kl.rest, {Target(model.EPS)})) return Fail("ERROR reading stopping criterion" + At_Line(i));

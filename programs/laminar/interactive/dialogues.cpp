@@ -48,7 +48,8 @@ void POINT(bool& ok, std::istream& in, int unit) {
         return;
       }
       if (Q > 4.0 / (lambda * lambda)) {
-        records::Write_Formatted(unit, "(1X,I3,I3,G12.5,A)", {h, k, l, " exceeds 180 degree scattering angle!"});
+        records::Write_Formatted(unit, "(1X,I3,I3,G12.5,A)",
+                                 {h, k, l, " exceeds 180 degree scattering angle!"});
         Line(unit, " Re-enter. . . ");
         continue;
       }
@@ -86,13 +87,15 @@ void POINT(bool& ok, std::istream& in, int unit) {
       const double c2 = std::cos(2.0 * theta);
       I *= 0.5 * (1.0 + c2 * c2);
     }
-    records::Write_Formatted(unit, "(1X,A,G12.5,A)", {"2theta = ", 2.0 * theta * constants.rad2deg, " degrees"});
+    records::Write_Formatted(unit, "(1X,A,G12.5,A)",
+                             {"2theta = ", 2.0 * theta * constants.rad2deg, " degrees"});
     if (Q > 0.0) records::Write_Formatted(unit, "(1X,A,G12.5)", {"d = ", 1.0 / std::sqrt(Q)});
     if (Q >= 0.0) records::Write_Formatted(unit, "(1X,A,G12.5)", {"1/d = ", std::sqrt(Q)});
     Line(unit, " ");
     Line(unit, " Layer scattering factors");
     for (int32_t i = 0; i < layer.n_layers; ++i)
-      records::Write_Formatted(unit, "(1X,A,I2,A,G14.7,A,G14.7,A)", {"f(", i + 1, ") = (", F[i].real(), ",", F[i].imag(), ")"});
+      records::Write_Formatted(unit, "(1X,A,I2,A,G14.7,A,G14.7,A)",
+                               {"f(", i + 1, ") = (", F[i].real(), ",", F[i].imag(), ")"});
     Line(unit, " ");
     if (stacking.recursive) {
       Line(unit, " Average scattered wavefunctions");
@@ -101,7 +104,8 @@ void POINT(bool& ok, std::istream& in, int unit) {
                                  {"psi(", i + 1, ") = (", psi[i].real(), ",", psi[i].imag(), ")"});
     } else {
       const kernel::Complex w = kernel::work.seq_wavefunction;
-      records::Write_Formatted(unit, "(1X,A,A,G14.7,A,G14.7,A)", {"Crystal wavefunction", " psi = (", w.real(), ",", w.imag(), ")"});
+      records::Write_Formatted(unit, "(1X,A,A,G14.7,A,G14.7,A)",
+                               {"Crystal wavefunction", " psi = (", w.real(), ",", w.imag(), ")"});
     }
     Line(unit, " ");
     records::Write_Formatted(unit, "(1X,A,I3,I3,G12.5,A,G14.7)", {"Intensity at ", h, k, l, " = ", I});
@@ -133,7 +137,8 @@ bool Integrate_Interval(kernel::Integrator integrator, bool& ok, std::istream& i
     bool beyond = false;
     for (const double l : {l0, l1})
       if (Q_Of(h, k, l) > Qmax) {
-        records::Write_Formatted(unit, "(1X,I3,I3,G12.5,A)", {h, k, l, " exceeds 180 degree scattering angle!"});
+        records::Write_Formatted(unit, "(1X,I3,I3,G12.5,A)",
+                                 {h, k, l, " exceeds 180 degree scattering angle!"});
         beyond = true;
       }
     if (!beyond) break;
@@ -156,7 +161,9 @@ bool Integrate_Interval(kernel::Integrator integrator, bool& ok, std::istream& i
   double sum = 0.0;
   for (const Piece& p : pieces) {
     kernel::Prepare_Row(p.h, p.k);
-    const auto theta_of = [&](double l) { return std::asin(std::min(1.0, lambda / 2.0 * std::sqrt(Q_Of(p.h, p.k, l)))); };
+    const auto theta_of = [&](double l) {
+      return std::asin(std::min(1.0, lambda / 2.0 * std::sqrt(Q_Of(p.h, p.k, l))));
+    };
     const double ta = theta_of(p.la), tb = theta_of(p.lb);
     const auto n = static_cast<int64_t>(std::round((tb - 1.0e-14 - ta) / delta + 1.0));
     const double S = Q_Of(p.h, p.k, 0.0);

@@ -24,21 +24,20 @@ std::string Pad80(const std::string& s) {
 }
 
 std::string Radiation_Name(int32_t code) {
-  return code == kernel::X_RAY ? "X-RAY" : code == kernel::NEUTRON ? "NEUTRON" : code == kernel::ELECTRON ? "ELECTRON" : "";
+  return code == kernel::X_RAY      ? "X-RAY"
+         : code == kernel::NEUTRON  ? "NEUTRON"
+         : code == kernel::ELECTRON ? "ELECTRON"
+                                    : "";
 }
 
 std::string Broadening_Name(int32_t code) {
   switch (code) {
     case kernel::GAUSSIAN:
-    case kernel::GAUSSIAN_UVW:
-      return "GAUSSIAN";
+    case kernel::GAUSSIAN_UVW: return "GAUSSIAN";
     case kernel::LORENTZIAN:
-    case kernel::LORENTZIAN_UVW:
-      return "LORENTZIAN";
-    case kernel::PSEUDO_VOIGT:
-      return "PSEUDO-VOIGT";
-    default:
-      return "NONE";
+    case kernel::LORENTZIAN_UVW: return "LORENTZIAN";
+    case kernel::PSEUDO_VOIGT: return "PSEUDO-VOIGT";
+    default: return "NONE";
   }
 }
 
@@ -61,11 +60,13 @@ void DUMP(const std::string& input_name, int u) {
   Write_Formatted(u, "(1X,A40,I4)", {"Number of layers = ", layer.n_layers});
   Write_Formatted(u, "(1X,A40,I4)", {"Number of unique layers = ", layer.n_unique_layers});
   Write_Formatted(u, "(1X,A40,I4)", {"Number of different atom types = ", layer.n_atom_types});
-  Write_Formatted(u, "(A,3F12.6,F12.2)", {" cell_a,      cell_b,      cell_c,      cell_gamma ", layer.cell_a,
-                                          layer.cell_b, layer.cell_c, layer.cell_gamma * constants.rad2deg});
+  Write_Formatted(u, "(A,3F12.6,F12.2)",
+                  {" cell_a,      cell_b,      cell_c,      cell_gamma ", layer.cell_a, layer.cell_b,
+                   layer.cell_c, layer.cell_gamma * constants.rad2deg});
   if (layer.finite_width) {
     if (layer.diameter_a < 10000.0) {
-      Write_Formatted(u, "(1X,'layer characteristic ',A,' = ',F9.2,' Angstroms')", {"width along a", layer.diameter_a});
+      Write_Formatted(u, "(1X,'layer characteristic ',A,' = ',F9.2,' Angstroms')",
+                      {"width along a", layer.diameter_a});
       if (layer.diameter_b < 10000.0)
         Write_Formatted(u, "(1X,'layer characteristic ',A,' = ',F9.2,' Angstroms')",
                         {"width along b", layer.diameter_b});
@@ -83,25 +84,30 @@ void DUMP(const std::string& input_name, int u) {
   if (d.point_group_no == -1)
     Write_Formatted(u, "(1X,A,G12.5,A)",
                     {"Tolerance on intensities in symmetry evaluation = +/-", 100.0 * d.tolerance, " %"});
-  Write_Formatted(u, "(1X,2A)", {"Instrumental broadening to be simulated = ", Pad80(Broadening_Name(d.broadening_type))});
+  Write_Formatted(u, "(1X,2A)",
+                  {"Instrumental broadening to be simulated = ", Pad80(Broadening_Name(d.broadening_type))});
   if (d.broadening_type == kernel::GAUSSIAN || d.broadening_type == kernel::LORENTZIAN)
     Write_Formatted(u, "(1X,A,3(G12.5))", {"Full width half-maximum = ", d.FWHM});
   if (d.broadening_type == kernel::PSEUDO_VOIGT) {
-    Write_Formatted(u, "(1X,A)", {"Pseudo-Voigt parameters:   u,       v,       w,       x,      Dg,          Dl"});
+    Write_Formatted(u, "(1X,A)",
+                    {"Pseudo-Voigt parameters:   u,       v,       w,       x,      Dg,          Dl"});
     Write_Formatted(u, "(21X,4(2X,F7.3),2(4X,F9.3))",
                     {d.broad_u, d.broad_v, d.broad_w, d.broad_x, d.broad_Dg, d.broad_Dl});
   } else if (d.broadening_type == kernel::GAUSSIAN_UVW || d.broadening_type == kernel::LORENTZIAN_UVW) {
-    Write_Formatted(u, "(1X,A)",
-                    {d.broadening_type == kernel::GAUSSIAN_UVW ? "Gaussian parameters:      u,       v,       w"
-                                                               : "Lorentzian parameters:    u,       v,       w"});
+    Write_Formatted(
+        u, "(1X,A)",
+        {d.broadening_type == kernel::GAUSSIAN_UVW ? "Gaussian parameters:      u,       v,       w"
+                                                   : "Lorentzian parameters:    u,       v,       w"});
     Write_Formatted(u, "(21X,3(2X,F7.3))", {d.broad_u, d.broad_v, d.broad_w});
   }
   if (d.broadening_type != kernel::NONE)
     Write_Formatted(u, "(1X,A)",
-                    {d.trim_origin ? "  Intensity near origin will be ignored" : "  Intensity near origin will be included"});
+                    {d.trim_origin ? "  Intensity near origin will be ignored"
+                                   : "  Intensity near origin will be included"});
   Write_Formatted(u, "(1X,A)", {" "});
   for (int32_t i = 0; i < layer.n_layers; ++i) {
-    Write_Formatted(u, "(1X,A,I4,A,I4)", {"LAYER ", i + 1, " is equivalent to fundamental LAYER ", layer.layer_equiv[i]});
+    Write_Formatted(u, "(1X,A,I4,A,I4)",
+                    {"LAYER ", i + 1, " is equivalent to fundamental LAYER ", layer.layer_equiv[i]});
     Write_Formatted(u, "(1X,A,3(G12.5))", {"   Existence probability = ", layer.existence_prob[i]});
   }
   Write_Formatted(u, "(1X,A)", {" "});
@@ -109,7 +115,8 @@ void DUMP(const std::string& input_name, int u) {
   for (int32_t f = 0; f < layer.n_unique_layers; ++f) {
     Write_Formatted(u, "(1X,A,I4)", {"fundamental LAYER ", f + 1});
     Write_Formatted(u, "(1X,2A)",
-                    {"symmetry = ", Pad80(layer.layer_symmetry[f] == kernel::CENTROSYMMETRIC ? "CENTROSYMMETRIC" : "NONE")});
+                    {"symmetry = ",
+                     Pad80(layer.layer_symmetry[f] == kernel::CENTROSYMMETRIC ? "CENTROSYMMETRIC" : "NONE")});
     Write_Formatted(u, "(1X,A)", {"LAYER composition is:"});
     std::array<double, kernel::Max_Species> value{};
     int32_t tmax = 0;
@@ -126,8 +133,9 @@ void DUMP(const std::string& input_name, int u) {
     Write_Formatted(u, "(1X,A)", {" "});
     for (int32_t j = 0; j < layer.layer_n_atoms[f]; ++j) {
       Write_Formatted(u, "(1X,A)", {" "});
-      Write_Formatted(u, "(1X,A,I3,A,I2,3A)",
-                      {"ATOM number", layer.atom_number[f][j], " in layer", f + 1, " is '", layer.atom_name[f][j], "'"});
+      Write_Formatted(
+          u, "(1X,A,I3,A,I2,3A)",
+          {"ATOM number", layer.atom_number[f][j], " in layer", f + 1, " is '", layer.atom_name[f][j], "'"});
       Write_Formatted(u, "(4X,'x_rel',8X,'y_rel',8X,'z_rel',10X,'DW',10X,'Occ')", {});
       const auto& p = layer.atom_pos[f][j];
       Write_Formatted(u, "(1X,5G13.5)", {p[0], p[1], p[2], layer.Biso[f][j], layer.Occ[f][j]});
@@ -135,13 +143,16 @@ void DUMP(const std::string& input_name, int u) {
       if (t < 0 || t >= kernel::Max_Species) continue;
       const auto& c = layer.xray_coeffs[t];
       if (d.radiation_type == kernel::X_RAY)
-        Write_Formatted(u, "(1X,A,/,5G13.5,/,4G13.5,I4)",
-                        {"X-ray scattering factor data Ai, Bi", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
+        Write_Formatted(
+            u, "(1X,A,/,5G13.5,/,4G13.5,I4)",
+            {"X-ray scattering factor data Ai, Bi", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
       else if (d.radiation_type == kernel::NEUTRON)
-        Write_Formatted(u, "(1X,A,/,5G13.5,/,4G13.5,I4)", {"Neutron scattering factor data", layer.neutron_length[t]});
+        Write_Formatted(u, "(1X,A,/,5G13.5,/,4G13.5,I4)",
+                        {"Neutron scattering factor data", layer.neutron_length[t]});
       else if (d.radiation_type == kernel::ELECTRON)
-        Write_Formatted(u, "(1X,A,/,5G13.5,/,4G13.5,I4)", {"Electron scattering factor data Ai, Bi and Z", c[0], c[1],
-                                                           c[2], c[3], c[4], c[5], c[6], c[7], c[8], layer.atom_Z[t]});
+        Write_Formatted(u, "(1X,A,/,5G13.5,/,4G13.5,I4)",
+                        {"Electron scattering factor data Ai, Bi and Z", c[0], c[1], c[2], c[3], c[4], c[5],
+                         c[6], c[7], c[8], layer.atom_Z[t]});
       else
         Write_Formatted(6, "(1X,A)", {"ERROR: Illegal radiation type in DUMP"});
     }
@@ -198,8 +209,8 @@ void DUMP(const std::string& input_name, int u) {
     Write_Formatted(u, "(1X,A)", {"       |"});
     for (int32_t j = 0; j < layer.n_layers; ++j)
       Write_Formatted(u, "(1X,2I3,' |',6(1X,F8.3))",
-                      {i + 1, j + 1, stacking.C11[i][j], stacking.C22[i][j], stacking.C33[i][j], stacking.C12[i][j],
-                       stacking.C13[i][j], stacking.C23[i][j]});
+                      {i + 1, j + 1, stacking.C11[i][j], stacking.C22[i][j], stacking.C33[i][j],
+                       stacking.C12[i][j], stacking.C13[i][j], stacking.C23[i][j]});
   }
   Write_Formatted(u, "(1X,A)", {" "});
   Write_Formatted(u, "(1X,A)", {" "});
@@ -208,11 +219,15 @@ void DUMP(const std::string& input_name, int u) {
   if (c.calc_mode == 0) {
     Write_Formatted(u, "(A)", {" SIMULATION"});
     if (c.simulation_type == 3) {
-      Write_Formatted(u, "(A)", {" ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and Background Level"});
-      Write_Formatted(u, "(A,3F10.4,A,G14.5,A,F10.4)", {"POWDER", c.th2_min, c.th2_max, c.d_theta, "    ScaleF ",
-                                                        c.Scale_Factor, "   Bckg_Level ", c.Bckg_Level});
+      Write_Formatted(
+          u, "(A)",
+          {" ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and Background Level"});
+      Write_Formatted(u, "(A,3F10.4,A,G14.5,A,F10.4)",
+                      {"POWDER", c.th2_min, c.th2_max, c.d_theta, "    ScaleF ", c.Scale_Factor,
+                       "   Bckg_Level ", c.Bckg_Level});
     } else {
-      Write_Formatted(u, "(A)", {" !Selected Area Diffraction Pattern:: i_plane, l_upper, loglin, brightness"});
+      Write_Formatted(u, "(A)",
+                      {" !Selected Area Diffraction Pattern:: i_plane, l_upper, loglin, brightness"});
       Write_Formatted(u, "(A,I7,F11.4,I7,F10.4)", {"SADP", c.i_plane, c.l_upper, c.loglin, c.brightness});
     }
   } else {
@@ -252,9 +267,10 @@ void Check_Layer_Atom_Overlap() {
           continue;
         const double o = layer.Occ[m][P.atom] + layer.Occ[m][Q.atom];
         if (o - 1.0 <= 0.0001) continue;
-        Write_Formatted(6, "(1X,A,A,A,A,I3,A,A,A,A,I3,A)",
-                        {"WARNING: ", "Atom ", layer.atom_name[m][Q.atom], " (number ", layer.atom_number[m][Q.atom], ")",
-                         " and atom ", layer.atom_name[m][P.atom], " (number ", layer.atom_number[m][P.atom], ")"});
+        Write_Formatted(
+            6, "(1X,A,A,A,A,I3,A,A,A,A,I3,A)",
+            {"WARNING: ", "Atom ", layer.atom_name[m][Q.atom], " (number ", layer.atom_number[m][Q.atom], ")",
+             " and atom ", layer.atom_name[m][P.atom], " (number ", layer.atom_number[m][P.atom], ")"});
         Write_Formatted(6, "(10X,A,1X,I2)",
                         {Q.inverted ? "(inverted) are too close in layer" : "are too close in layer", m + 1});
         Write_Formatted(6, "(1X,A,G12.5)", {"Their combined occupancy is ", o});
@@ -271,7 +287,8 @@ void Check_Layer_Atom_Overlap() {
       const double rz = stacking.R_ij[i][j][2];
       const int32_t ui = layer.layer_equiv[i] - 1, uj = layer.layer_equiv[j] - 1;
       if ((rz - layer.layer_z_high[ui] + layer.layer_z_low[uj]) * layer.cell_c <= -0.1) {
-        Write_Formatted(6, "(1X,A,A,I3,A,I3)", {"WARNING: ", "Atoms from layer", j + 1, " extend into layer", i + 1});
+        Write_Formatted(6, "(1X,A,A,I3,A,I3)",
+                        {"WARNING: ", "Atoms from layer", j + 1, " extend into layer", i + 1});
         reported = true;
       }
     }

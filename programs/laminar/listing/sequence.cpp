@@ -42,7 +42,8 @@ void Seed_Run_Random() {
   } else {
     seed = std::chrono::system_clock::now().time_since_epoch().count();
   }
-  vdl::random::Set_Random_Seeds(static_cast<int32_t>(seed & 0x7fffffff), static_cast<int32_t>((seed >> 31) & 0x7fffffff));
+  vdl::random::Set_Random_Seeds(static_cast<int32_t>(seed & 0x7fffffff),
+                                static_cast<int32_t>((seed >> 31) & 0x7fffffff));
 }
 
 bool GETLAY() {

@@ -20,7 +20,8 @@ void Say(const std::string& text) { records::Write_Formatted(6, "(A)", {text}); 
 // Resets a cut-off outside 0 <= cut_off < th2_max, with the routine's line.
 void Check_Cut_Off(double& cut_off, const std::string& prefix) {
   if (cut_off < 0.0 || cut_off >= calculation.th2_max) {
-    records::Write_Formatted(6, "(A,G12.5,A)", {prefix + "Cut-off angle ", cut_off, " is out of bounds. Angle reset to zero."});
+    records::Write_Formatted(6, "(A,G12.5,A)",
+                             {prefix + "Cut-off angle ", cut_off, " is out of bounds. Angle reset to zero."});
     cut_off = 0.0;
   }
 }
@@ -49,7 +50,8 @@ void Clear_Broadened() {
 }  // namespace
 
 bool Find_Trim_Angle(double& cut_off) {
-  const auto n = static_cast<int32_t>((calculation.th2_max - calculation.th2_min) * 0.5 / calculation.d_theta) + 1;
+  const auto n =
+      static_cast<int32_t>((calculation.th2_max - calculation.th2_min) * 0.5 / calculation.d_theta) + 1;
   for (int32_t i = 3; i <= std::min(n, Max_Spectrum); ++i)
     if (spectrum[i - 1] > spectrum[i - 2]) {
       // The 2 theta of point i: the broadening reads the cut-off as a 2 theta.
@@ -66,21 +68,13 @@ void GOSPEC(bool& ok) {
   double cut_off = 0.0;
   if (calculation.th2_min == 0.0 && diffraction.trim_origin) Find_Trim_Angle(cut_off);
   switch (diffraction.broadening_type) {
-    case kernel::GAUSSIAN:
-      GAUSSN(cut_off);
-      break;
-    case kernel::LORENTZIAN:
-      LORNZN(cut_off);
-      break;
+    case kernel::GAUSSIAN: GAUSSN(cut_off); break;
+    case kernel::LORENTZIAN: LORNZN(cut_off); break;
     case kernel::PSEUDO_VOIGT:
     case kernel::GAUSSIAN_UVW:
-    case kernel::LORENTZIAN_UVW:
-      PV(cut_off);
-      break;
-    case kernel::NONE:
-      break;
-    default:
-      Say(" Instrumental broadening type is undefined in GOSPEC.");
+    case kernel::LORENTZIAN_UVW: PV(cut_off); break;
+    case kernel::NONE: break;
+    default: Say(" Instrumental broadening type is undefined in GOSPEC.");
   }
 }
 
@@ -101,7 +95,8 @@ void GAUSSN(double& cut_off) {
   auto K = static_cast<int32_t>(std::round(40.0 * sigma / step));
   K = std::min(K, calculation.n_points);
   if (K < 0) return;
-  Convolve(First_Point(cut_off), K, [&](int32_t k) { return norm * std::exp(-static_cast<double>(k) * k * Z); });
+  Convolve(First_Point(cut_off), K,
+           [&](int32_t k) { return norm * std::exp(-static_cast<double>(k) * k * Z); });
 }
 
 void LORNZN(double& cut_off) {
@@ -129,7 +124,8 @@ void PV(double& cut_off) {
     Say("  pseudo-Voigt instrumental broadening not added");
     d.broadening_type = kernel::NONE;
   };
-  if (d.broad_u == 0.0 && d.broad_v == 0.0 && d.broad_w == 0.0) return not_added("  pseudo-Voigt parameters are zero in PV()");
+  if (d.broad_u == 0.0 && d.broad_v == 0.0 && d.broad_w == 0.0)
+    return not_added("  pseudo-Voigt parameters are zero in PV()");
   if (pv_mix < 0.0f || pv_mix > 1.0f) return not_added("  Illegal pseudo-Voigt gamma value in PV()");
   Check_Cut_Off(cut_off, "  PV: ");
   const int32_t first = First_Point(cut_off);
@@ -154,7 +150,8 @@ void PV(double& cut_off) {
   Clear_Broadened();
   if (n < first) return;
   const auto step = static_cast<float>(2.0 * calculation.d_theta * constants.rad2deg);
-  const auto S = static_cast<double>(2.0 * constants.rad2deg) * std::fabs(static_cast<float>(d.lambda2 - d.lambda));
+  const auto S = static_cast<double>(2.0 * constants.rad2deg) *
+                 std::fabs(static_cast<float>(d.lambda2 - d.lambda));
   const auto four_ln2 = static_cast<float>(4.0 * std::log(2.0));
   const auto gauss_amp = static_cast<float>(std::sqrt(4.0 * std::log(2.0) / constants.pi));
   const auto pi = static_cast<float>(constants.pi);
@@ -176,7 +173,8 @@ void PV(double& cut_off) {
       float value = (AG * std::exp(-four_ln2 * r) + AL / (1.0f + 4.0f * r)) * I;
       if (d.lambda2 != 0.0) {
         const float y = (dd * step - shift) / shape.H;
-        value += static_cast<float>(d.ratio) * (AG * std::exp(-four_ln2 * y * y) + AL / (1.0f + 4.0f * y * y)) * I;
+        value += static_cast<float>(d.ratio) *
+                 (AG * std::exp(-four_ln2 * y * y) + AL / (1.0f + 4.0f * y * y)) * I;
       }
       broadened_spectrum[m - 1] += value;
     }

@@ -90,8 +90,12 @@ bool L_STEP(bool& ok) {
       for (int32_t j = i + 1; j < n; ++j)
         for (int32_t k = j + 1; k < n; ++k)
           for (int32_t m = k + 1; m < n; ++m)
-            for (const auto& c : {std::vector<int32_t>{i, j, k, m}, {i, j, m, k}, {i, k, j, m}, {i, k, m, j},
-                                  {i, m, j, k}, {i, m, k, j}})
+            for (const auto& c : {std::vector<int32_t>{i, j, k, m},
+                                  {i, j, m, k},
+                                  {i, k, j, m},
+                                  {i, k, m, j},
+                                  {i, m, j, k},
+                                  {i, m, k, j}})
               if (!examine(c)) return ok;
   any_sharp = n >= 1 && found && commensurate;
   return ok;
@@ -123,7 +127,8 @@ void Spread_Finite_Width(int32_t h, int32_t k, double l0, double l1, double x, i
     int32_t n_last = 0;
     // The profile falls as 1/n; a cap keeps a degenerate A from running on.
     for (int32_t n = 1; n <= 10000000; ++n) {
-      const double v = (1.0 / (1.0 + A * n)) * ((1.0 - r) * std::sqrt(static_cast<double>(n)) / (1.0 + A * n) + r);
+      const double v = (1.0 / (1.0 + A * n)) *
+                       ((1.0 - r) * std::sqrt(static_cast<double>(n)) / (1.0 + A * n) + r);
       if (i + n - 1 <= top) w[i + n - 2] = v;
       sum += v;
       n_last = n;
@@ -134,7 +139,9 @@ void Spread_Finite_Width(int32_t h, int32_t k, double l0, double l1, double x, i
   }
   const double lm = (l0 + l1) / 2.0;
   const double t = hk_width / std::sqrt(h * h * k0.a0 + k * k * k0.b0 + h * k * k0.d0 + lm * lm * k0.c0);
-  const double f = (t > 0.0 && setup.width_shape_step > 0.0) ? calculation.d_theta / (t * setup.width_shape_step) : 201.0;
+  const double f = (t > 0.0 && setup.width_shape_step > 0.0)
+                       ? calculation.d_theta / (t * setup.width_shape_step)
+                       : 201.0;
   if (i >= 1 && i <= top) w[i - 1] = 1.0;
   double sum = 1.0;
   int32_t M = 0;
@@ -167,8 +174,8 @@ bool GETSPC(kernel::Integrator FN) {
     N = static_cast<int64_t>((th_max - th_min) / c.d_theta + 1.0);
     N = std::min<int64_t>(N, Max_Spectrum);
     Say(" ");
-    records::Write_Formatted(6, "(A,G12.5)",
-                             {" d_theta is too small and has been adjusted to ", 2.0 * c.d_theta * k0.rad2deg});
+    records::Write_Formatted(
+        6, "(A,G12.5)", {" d_theta is too small and has been adjusted to ", 2.0 * c.d_theta * k0.rad2deg});
   }
   const auto n_spec = static_cast<int32_t>(N);
   spectrum.fill(0.0);
@@ -210,8 +217,8 @@ bool GETSPC(kernel::Integrator FN) {
       else if (pg == 11)
         taken = origin_row;
       if (!taken) continue;
-      const bool on_edge =
-          std::fabs(st.sector_phi_min - phi) <= 0.001 || std::fabs(st.sector_phi_max - phi) <= 0.001;
+      const bool on_edge = std::fabs(st.sector_phi_min - phi) <= 0.001 ||
+                           std::fabs(st.sector_phi_max - phi) <= 0.001;
       kernel::Prepare_Row(h, k);
       if (layer.finite_width) {
         const double g = layer.cell_gamma;
@@ -254,7 +261,8 @@ bool GETSPC(kernel::Integrator FN) {
         if (diffraction.radiation_type == kernel::X_RAY) {
           const double c2 = std::cos(2.0 * th_m);
           x *= 2.0 * (1.0 + c2 * c2) / (s1 * s2);
-        } else if (diffraction.radiation_type == kernel::NEUTRON || diffraction.radiation_type == kernel::ELECTRON) {
+        } else if (diffraction.radiation_type == kernel::NEUTRON ||
+                   diffraction.radiation_type == kernel::ELECTRON) {
           x *= 2.0 / (s1 * s2);
         } else {
           Say(" ERROR: Radiation type is undefined in GETSPC");

@@ -42,7 +42,8 @@ void Scan_Streaks(kernel::Integrator FN, bool& ok) {
     }
     // The direct beam of an electron scan through the origin: the steps
     // that hold l = 0 are left at 0.
-    const bool skip_origin = h == 0 && k == 0 && l0 * l1 <= 0.0 && diffraction.radiation_type == kernel::ELECTRON;
+    const bool skip_origin = h == 0 && k == 0 && l0 * l1 <= 0.0 &&
+                             diffraction.radiation_type == kernel::ELECTRON;
     if (skip_origin) {
       Say(" => Cannot scan the origin with electron radiation");
       Say(" => Origin will be skipped.");
@@ -61,7 +62,8 @@ void Scan_Streaks(kernel::Integrator FN, bool& ok) {
       if (!(skip_origin && std::min(la, lb) <= 0.0 && std::max(la, lb) >= 0.0)) {
         x = FN(h, k, la, lb, ok);
         if (!ok) {
-          records::Write_Formatted(6, "(A,F10.5)", {" => ERROR encountered in streak integration at l = ", la});
+          records::Write_Formatted(6, "(A,F10.5)",
+                                   {" => ERROR encountered in streak integration at l = ", la});
           return;
         }
       }
@@ -96,12 +98,12 @@ void Calc_Streak_Broadening(bool& ok) {
   for (const int32_t s : streaks.start) bounds.push_back(std::clamp(s, 1, Max_Spectrum) - 1);
   const auto n = static_cast<std::size_t>(std::clamp(kernel::calculation.n_points, 0, Max_Spectrum));
   int32_t bad = 0;
-  if (!vdl::peak_profiles::PV_Segment_Broadening(std::span<const double>(spectrum.data(), n),
-                                                 std::span<const float>(streak_two_theta.data(), n),
-                                                 std::span<double>(broadened_spectrum.data(), n), law, d.lambda,
-                                                 bounds, false, &bad)) {
-    records::Write_Formatted(6, "(A,F10.5)",
-                             {" ERROR: pseudo-Voigt spread function is complex at 2theta = ", streak_two_theta[bad]});
+  if (!vdl::peak_profiles::PV_Segment_Broadening(
+          std::span<const double>(spectrum.data(), n), std::span<const float>(streak_two_theta.data(), n),
+          std::span<double>(broadened_spectrum.data(), n), law, d.lambda, bounds, false, &bad)) {
+    records::Write_Formatted(
+        6, "(A,F10.5)",
+        {" ERROR: pseudo-Voigt spread function is complex at 2theta = ", streak_two_theta[bad]});
     Say("   u, v, w parameters are illegal.");
     Say("   pseudo-Voigt instrumental broadening not added");
     ok = false;

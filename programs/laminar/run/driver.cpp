@@ -1,7 +1,7 @@
 // The main program of Laminar.
 #include <cmath>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 
 #include "laminar/input/input.hpp"
 #include "laminar/kernel/kernel.hpp"
@@ -79,8 +79,9 @@ bool Write_Powder_File(const std::string& name) {
   for (int32_t i = 0; i < n; ++i) {
     const double mean = c.Bckg_Level + c.Scale_Factor * powder::broadened_spectrum[i];
     // The deviate takes a single-precision mean; beyond its range the mean itself stands.
-    const float count = mean > 0.0 && mean < 1.0e9 ? static_cast<float>(vdl::random::Random_Poisson(static_cast<float>(mean)))
-                                                    : static_cast<float>(std::max(mean, 0.0));
+    const float count = mean > 0.0 && mean < 1.0e9
+                            ? static_cast<float>(vdl::random::Random_Poisson(static_cast<float>(mean)))
+                            : static_cast<float>(std::max(mean, 0.0));
     counts.emplace_back(count);
   }
   records::Write_Formatted(Pattern, "(8F14.2)", counts);
@@ -131,7 +132,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
   } else {
     if (!vdl::messages::Ask(" => Enter the complete name of the structure input file: ", input_name))
       input_name.clear();
-    while (!input_name.empty() && (input_name.back() == ' ' || input_name.back() == '\r')) input_name.pop_back();
+    while (!input_name.empty() && (input_name.back() == ' ' || input_name.back() == '\r'))
+      input_name.pop_back();
   }
   const std::clock_t cpu_start = std::clock();
   if (!records::File_Exists(lk::sfc_name)) {
@@ -190,7 +192,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
       } else if (run_mode != input::SIMULATION) {
         Say(" => Problems reading mode ");
       }
-      if (ok && input::model.qst_seq) Say(" => Viewer, CIF and VESTA files of the stacking are not yet supported.");
+      if (ok && input::model.qst_seq)
+        Say(" => Viewer, CIF and VESTA files of the stacking are not yet supported.");
       finished = true;
     }
   }
@@ -202,7 +205,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
   const auto minutes = static_cast<int32_t>(t / 60.0);
   const double seconds = (t / 60.0 - minutes) * 60.0;
   for (const int unit : {6, Listing})
-    records::Write_Formatted(unit, "(A,I4,A,F8.4,A)", {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});
+    records::Write_Formatted(unit, "(A,I4,A,F8.4,A)",
+                             {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});
   Wait_For_Enter(ok && finished ? 0 : 1);
 }
 

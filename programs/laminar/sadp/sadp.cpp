@@ -38,8 +38,8 @@ bool Plane_Row(int32_t i_plane, int32_t r, int32_t& h, int32_t& k, double& X) {
   }
 }
 
-void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk_limit, const std::string& in_name,
-            bool& ok) {
+void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk_limit,
+            const std::string& in_name, bool& ok) {
   const auto& c = constants;
   const double lambda = diffraction.lambda;
   const double q2max = 4.0 / (lambda * lambda);
@@ -78,7 +78,8 @@ void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk
   sadp_origin = mirror ? 0 : 127;
   for (int32_t r = 0; r <= hk_limit; ++r) {
     Plane_Row(i_plane, r, h, k, X);
-    records::Write_Formatted(6, "(1X,A,I3,A,I3,10X,A)", {"h = ", h, " k = ", k, "'" + First_Word(in_name) + "'"});
+    records::Write_Formatted(6, "(1X,A,I3,A,I3,10X,A)",
+                             {"h = ", h, " k = ", k, "'" + First_Word(in_name) + "'"});
     kernel::Prepare_Row(h, k);
     // One sample per l position of the row: the step [l, l + dl].
     for (int32_t j = 0; j < sadp_row_size; ++j) {
@@ -92,11 +93,13 @@ void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk
       } else {
         sample = FN(h, k, l, l + dl, ok);
         if (!ok) {
-          records::Write_Formatted(6, "(1X,A,I3,A,I3,A,F10.5)", {"ERROR in GETSAD at h = ", h, ", k = ", k, ", l = ", l});
+          records::Write_Formatted(6, "(1X,A,I3,A,I3,A,F10.5)",
+                                   {"ERROR in GETSAD at h = ", h, ", k = ", k, ", l = ", l});
           return;
         }
         if (diffraction.radiation_type == kernel::X_RAY) {
-          const double s = std::min(1.0, lambda / 2.0 * std::sqrt(S + (l + dl / 2.0) * (l + dl / 2.0) * c.c0));
+          const double s = std::min(1.0,
+                                    lambda / 2.0 * std::sqrt(S + (l + dl / 2.0) * (l + dl / 2.0) * c.c0));
           const double c2 = std::cos(2.0 * std::asin(s));
           sample *= (1.0 + c2 * c2) / 2.0;
         }
@@ -104,8 +107,9 @@ void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk
       spectrum[static_cast<std::size_t>(r) * sadp_row_size + j] = sample;
       if (j % p == 0) {
         if (kernel::calculation.loglin == 0)
-          records::Write_Formatted(6, "(1X,A,F10.5,A,G12.5)",
-                                   {"l = ", l, " log(intensity) = ", sample + 1.0 > 0.0 ? std::log(sample + 1.0) : 0.0});
+          records::Write_Formatted(
+              6, "(1X,A,F10.5,A,G12.5)",
+              {"l = ", l, " log(intensity) = ", sample + 1.0 > 0.0 ? std::log(sample + 1.0) : 0.0});
         else
           records::Write_Formatted(6, "(1X,A,F10.5,A,G12.5)", {"l = ", l, " intensity = ", sample});
       }
@@ -116,7 +120,8 @@ void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk
   spectrum[sadp_origin] = 1.0001 * around;
   const std::size_t total = static_cast<std::size_t>(hk_limit + 1) * sadp_row_size;
   if (kernel::calculation.loglin == 0)
-    for (std::size_t e = 0; e < total; ++e) spectrum[e] = spectrum[e] + 1.0 > 0.0 ? std::log(spectrum[e] + 1.0) : 0.0;
+    for (std::size_t e = 0; e < total; ++e)
+      spectrum[e] = spectrum[e] + 1.0 > 0.0 ? std::log(spectrum[e] + 1.0) : 0.0;
   double p1 = 0.0, p2 = 0.0;
   bool first_peak = true;
   for (int32_t r = 0; r <= hk_limit; ++r)
@@ -134,7 +139,8 @@ void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk
     }
   const double top = kernel::calculation.loglin == 0 ? p1 : p2;
   if (top <= 0.0) {
-    records::Write_Formatted(6, "(1X,A,G12.5)", {"ERROR in intensity scaling in GETSAD. 'SCALE FACTOR' = ", top});
+    records::Write_Formatted(6, "(1X,A,G12.5)",
+                             {"ERROR in intensity scaling in GETSAD. 'SCALE FACTOR' = ", top});
     ok = false;
     return;
   }
@@ -187,7 +193,8 @@ void WRTSAD(const std::string& out_name, int32_t i_plane, double l_upper, int32_
   const records::Open_Options options{records::Open_Status::Replace, records::Open_Action::Write,
                                       records::Open_Access::Stream, records::Open_Form::Unformatted,
                                       records::Open_Position::As_Is};
-  if (records::Open(unit, out_name, options) != records::Ok || records::Write_Bytes(unit, bytes) != records::Ok) {
+  if (records::Open(unit, out_name, options) != records::Ok ||
+      records::Write_Bytes(unit, bytes) != records::Ok) {
     records::Close(unit, true);
     Say(" ERROR: problems writing to binary SADP file.");
     ok = false;
@@ -198,7 +205,8 @@ void WRTSAD(const std::string& out_name, int32_t i_plane, double l_upper, int32_
     ok = false;
     return;
   }
-  records::Write_Formatted(6, "(1X,I4,A,I4,A,I2,A)", {256, " x ", 256, " pixels: ", sadp_pixel_bits, " bits deep."});
+  records::Write_Formatted(6, "(1X,I4,A,I4,A,I2,A)",
+                           {256, " x ", 256, " pixels: ", sadp_pixel_bits, " bits deep."});
   Say(" (Caution: Because of a compiler-dependent issue");
   Say("  the true image width in pixels is found by");
   Say("  dividing the file size in bytes by 512.");
@@ -211,8 +219,8 @@ void Calc_SADP(const std::string& in_name, const std::string& out_name, bool& ok
   sadp_max_value = 32767;
   double l_upper = kernel::calculation.l_upper;
   int32_t hk_limit = 0;
-  GETSAD(sadp_quadrature == 1 ? kernel::AGLQ16 : kernel::GLQ16, kernel::calculation.i_plane, l_upper, hk_limit,
-         in_name, ok);
+  GETSAD(sadp_quadrature == 1 ? kernel::AGLQ16 : kernel::GLQ16, kernel::calculation.i_plane, l_upper,
+         hk_limit, in_name, ok);
   if (ok) WRTSAD(out_name, kernel::calculation.i_plane, l_upper, hk_limit, ok);
 }
 
@@ -225,7 +233,8 @@ void SMUDGE(std::vector<double>& values, double sigma, bool& ok) {
   }
   const auto n = static_cast<int32_t>(values.size());
   std::vector<double> copy(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) copy[i] = std::min(values[i], static_cast<double>(sadp_max_value));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    copy[i] = std::min(values[i], static_cast<double>(sadp_max_value));
   const int32_t m = std::min(static_cast<int32_t>(std::lround(5.0 * sigma)), n);
   std::vector<double> w(m + 1);
   double norm = 1.0;

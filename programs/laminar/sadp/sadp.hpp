@@ -26,8 +26,8 @@ bool Plane_Row(int32_t i_plane, int32_t r, int32_t& h, int32_t& k, double& X);
 
 // Computes the samples and the brightness scale; l_upper is reduced by half
 // a step on the way. hk_limit receives the last row.
-void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk_limit, const std::string& in_name,
-            bool& ok);
+void GETSAD(kernel::Integrator FN, int32_t i_plane, double& l_upper, int32_t& hk_limit,
+            const std::string& in_name, bool& ok);
 // The picture, 256 lines of 256 pixels from the top (largest l) down.
 std::vector<uint16_t> SADP_Picture(int32_t i_plane, double l_upper, int32_t hk_limit);
 // Writes the picture to the file out_name (through a temporary).

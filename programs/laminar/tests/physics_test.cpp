@@ -69,7 +69,8 @@ TEST(Wurtzite, UnfaultedPatternHasTheCrystalsPeaksWithOneScale) {
     // l (integral l of the half-height layer cell), and the reverse.
     std::set<long> kernel_positions, crystal_positions;
     for (const auto& r : lp::reflections)
-      if (r.two_theta >= 20.0f && r.two_theta <= 100.0f) kernel_positions.insert(std::lround(r.two_theta * 1000.0));
+      if (r.two_theta >= 20.0f && r.two_theta <= 100.0f)
+        kernel_positions.insert(std::lround(r.two_theta * 1000.0));
     for (double t : o.even_l) crystal_positions.insert(std::lround(t * 1000.0));
     EXPECT_EQ(kernel_positions, crystal_positions);
     // The peak areas: every point belongs to its nearest peak; peaks above
@@ -85,7 +86,7 @@ TEST(Wurtzite, UnfaultedPatternHasTheCrystalsPeaksWithOneScale) {
     for (const auto& p : o.peaks) strongest = std::max(strongest, p[1]);
     std::vector<double> ratios;
     for (std::size_t j = 0; j < o.peaks.size(); ++j)
-      if (o.peaks[j][1] >= 0.02 * strongest && o.peaks[j][0] < 99.0) 
+      if (o.peaks[j][1] >= 0.02 * strongest && o.peaks[j][0] < 99.0)
         ratios.push_back(area[j] / o.peaks[j][1]);
     ASSERT_GT(ratios.size(), 15u);
     double mean = 0.0;

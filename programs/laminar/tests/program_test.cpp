@@ -62,7 +62,8 @@ TEST_F(Laminar_Test, ExampleWritesItsThreeResults) {
     EXPECT_NE(screen.find(" => Diffraction point symmetry is 6/MMM"), std::string::npos) << job;
     EXPECT_NE(screen.find(" => Press <Enter> to finish ..."), std::string::npos) << job;
   }
-  fixture::Expect_Golden_Listing(Lines_Of(dir / "zns_powder.out"), std::string(QS_TEST_DATA) + "/../golden/zns_powder.out");
+  fixture::Expect_Golden_Listing(Lines_Of(dir / "zns_powder.out"),
+                                 std::string(QS_TEST_DATA) + "/../golden/zns_powder.out");
   // The powder file: its name line, range line and 1201 counts eight to a line.
   const auto dat = Lines_Of(dir / "zns_powder.dat");
   ASSERT_EQ(dat.size(), 2u + 151u);
@@ -97,7 +98,8 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
     std::string from, to, message;
   };
   const std::vector<Case> cases = {
-      {"WAVELENGTH  1.5406  0.0  0.0", "WAVELENGTH  1.5406  0.0", " => ERROR in bad.lmnr: ERROR reading ratio (line 7)"},
+      {"WAVELENGTH  1.5406  0.0  0.0", "WAVELENGTH  1.5406  0.0",
+       " => ERROR in bad.lmnr: ERROR reading ratio (line 7)"},
       {"NLAYERS  2", "NLAYERS  0", "ERROR reading number of layer types. It can not be zero."},
       {"LAYER 2 = 1", "LAYER 2 = 2", "cannot be equal to layer"},
       {"RECURSIVE\nINFINITE", "EXPLICIT\nRANDOM 0", "ERROR :  Number of layers is missing"},
@@ -105,7 +107,8 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
        " => Stacking probabilities from LAYER   1 do not sum  1."},
       {"POWDER  20.0  80.0  0.05", "POWDER  0 180 0.0005", "at most 200001 points"},
       {"ATOM  S   2", "ATOM  Qz  2", "=> ERROR: Data for atom 'QZ"},
-      {"RECURSIVE\nINFINITE|LT  0.2  1/3|LT  0.8  2/3", "EXPLICIT\nSPECIFIC\n1 2 1 1|LT  0.0  1/3|LT  1.0  2/3",
+      {"RECURSIVE\nINFINITE|LT  0.2  1/3|LT  0.8  2/3",
+       "EXPLICIT\nSPECIFIC\n1 2 1 1|LT  0.0  1/3|LT  1.0  2/3",
        " ERROR: Layer  1 cannot stack after layer  1"},
   };
   for (const Case& c : cases) {
@@ -119,10 +122,13 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
   }
   std::string screen;
   EXPECT_EQ(Run({"none.lmnr"}, screen), 1);
-  EXPECT_NE(screen.find(" => ERROR in none.lmnr: ERROR :  The file none.lmnr doesn't exist"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => ERROR in none.lmnr: ERROR :  The file none.lmnr doesn't exist"),
+            std::string::npos)
+      << screen;
   // Without an argument the name is asked for; the end of the input gives none.
   EXPECT_EQ(Run({}, screen), 1);
-  EXPECT_NE(screen.find(" => Enter the complete name of the structure input file: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Enter the complete name of the structure input file: "), std::string::npos)
+      << screen;
   // Without the scattering-factor file.
   setenv("QUANDREL", (dir / "nowhere").c_str(), 1);
   EXPECT_EQ(Run({"zns_powder.lmnr"}, screen), 1);

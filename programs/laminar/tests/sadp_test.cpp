@@ -27,7 +27,8 @@ TEST(Sadp, PictureKeepsTheSymmetryAndTheIntensities) {
   o.calculation = "SIMULATION\nSADP  1 3.0 1 1.0";
   ASSERT_TRUE(zns::Prepare(o));
   ASSERT_TRUE(lk::setup.l_mirror);
-  const auto file = std::filesystem::temp_directory_path() / ("qs_sadp_" + std::to_string(::getpid()) + ".sadp");
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("qs_sadp_" + std::to_string(::getpid()) + ".sadp");
   bool ok = true;
   laminar::sadp::Calc_SADP("zns.lmnr", file.string(), ok);
   ASSERT_TRUE(ok);
@@ -37,12 +38,14 @@ TEST(Sadp, PictureKeepsTheSymmetryAndTheIntensities) {
   ASSERT_EQ(bytes.size(), 131072u);
   const auto pixel = [&](int line, int col) {  // both 1-based
     const std::size_t at = 2 * (static_cast<std::size_t>(line - 1) * 256 + (col - 1));
-    return static_cast<int>(static_cast<unsigned char>(bytes[at])) * 256 + static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<int>(static_cast<unsigned char>(bytes[at])) * 256 +
+           static_cast<unsigned char>(bytes[at + 1]);
   };
   for (int line = 1; line <= 255; ++line)
     for (int p = 1; p <= 127; ++p) ASSERT_EQ(pixel(line, 129 - p), pixel(line, 129 + p)) << line << " " << p;
   for (int k = 1; k <= 127; ++k)
-    for (int col = 1; col <= 256; ++col) ASSERT_EQ(pixel(128 - k, col), pixel(128 + k, col)) << k << " " << col;
+    for (int col = 1; col <= 256; ++col)
+      ASSERT_EQ(pixel(128 - k, col), pixel(128 + k, col)) << k << " " << col;
   for (int col = 1; col <= 256; ++col) ASSERT_EQ(pixel(256, col), 0);
   // Row h at height j lies in line 128 - j, column 129 + nint(h xs).
   std::ifstream fx(std::string(QS_TEST_DATA) + "/faulted_wurtzite.txt");

@@ -24,8 +24,8 @@ struct Options {
 
 inline std::vector<std::string> Lines(const Options& o) {
   char atoms[200];
-  std::snprintf(atoms, sizeof atoms, "ATOM Zn 1 0 0 0 %g 1\n 0 0 0 0 0\nATOM S 2 0 0 0.77 %g 1\n 0 0 0 0 0\n", o.biso,
-                o.biso);
+  std::snprintf(atoms, sizeof atoms, "ATOM Zn 1 0 0 0 %g 1\n 0 0 0 0 0\nATOM S 2 0 0 0.77 %g 1\n 0 0 0 0 0\n",
+                o.biso, o.biso);
   char lt[400];
   const double p = o.fault, q = 1.0 - o.fault;
   std::snprintf(lt, sizeof lt,

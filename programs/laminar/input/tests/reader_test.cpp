@@ -109,14 +109,17 @@ TEST(Reader, CompleteFileFillsTheModel) {
 }
 
 TEST(Reader, SequencesAndStreaks) {
-  ASSERT_TRUE(Read(With("RECURSIVE\n! a comment is skipped once\n500\n 0.0\n", "EXPLICIT\nSPECIFIC\n1 2 1 2\n2 1\n")));
+  ASSERT_TRUE(Read(
+      With("RECURSIVE\n! a comment is skipped once\n500\n 0.0\n", "EXPLICIT\nSPECIFIC\n1 2 1 2\n2 1\n")));
   EXPECT_FLOAT_EQ(li::model.stacking.l_cnt, 6.0f);
   EXPECT_EQ(li::model.stacking.layer_sequence[4], 2);
-  ASSERT_TRUE(Read(With("RECURSIVE\n! a comment is skipped once\n500\n 0.0\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 2 5 1 2\n")));
+  ASSERT_TRUE(Read(With("RECURSIVE\n! a comment is skipped once\n500\n 0.0\n",
+                        "EXPLICIT\nSEMIRANDOM 100\nSEQ 2 5 1 2\n")));
   EXPECT_TRUE(li::model.stacking.generate_sequence);
   EXPECT_EQ(li::model.stacking.layer_sequence[1], 1);
   EXPECT_EQ(li::model.stacking.layer_sequence[2], 2);
-  ASSERT_TRUE(Read(With("SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0.01\n")));
+  ASSERT_TRUE(
+      Read(With("SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0.01\n")));
   EXPECT_EQ(li::model.calculation.n_points, 501);
   EXPECT_EQ(li::model.streak_start, (std::vector<int32_t>{1, 501}));
 }
@@ -141,10 +144,13 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"ATOM C 1 1/3 2/3 0.25 0.5 1/2\n 0 0 0 0 0\n", many_atoms, "at most 200 atoms"},
       {"QST_CMD  Box Seq 1 2\n", many_qst, "at most 40 QST_CMD"},
       {"LAYER 2 = 1\n", "LAYER 2 = 1\nLAYER 3 = 1\n", "ERROR with the number of layer types."},
-      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nRANDOM 0\n", "ERROR :  Number of layers is missing"},
+      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nRANDOM 0\n",
+       "ERROR :  Number of layers is missing"},
       {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nRANDOM 6000\n", "1 to 5000"},
-      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 3 6000 1 2\n", "SEQ positions"},
-      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 1 4 1 3\n", "SEQ names layer types 1 to 2"},
+      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 3 6000 1 2\n",
+       "SEQ positions"},
+      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 1 4 1 3\n",
+       "SEQ names layer types 1 to 2"},
       {"TRANSITIONS\n", "TRANSITIONS\nFW 0 0 0 0 0 0\n 0 0 0 0 0 0\n", "needs the LT line"},
       {"CALCULATION\n", "TABLE ALPHA\n 0.5 0.5\nCALCULATION\n", "the table ends before its 2 rows"},
       {"CALCULATION\n", "TABLE ALPHA 1\n 0.5 0.5\n 0.5 0.5\nCALCULATION\n", "TABLE names one of"},
@@ -152,7 +158,8 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"LT 0.49995 0 0 1", "LT 0.4998 0 0 1", ""},
       {"POWDER 5 120 0.02", "POWDER 0 180 0.0005", "at most 200001 points"},
       {"POWDER 5 120 0.02", "POWDER 10 10 0.1", ""},
-      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0\n", "dl cannot be zero"},
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0\n",
+       "dl cannot be zero"},
       {"SIMULATION\n", "", "ERROR:  calculation parameters missing!"},
       {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "SIMULATION\nSADP 5 10 0 1\n", ""},
   };

@@ -80,7 +80,8 @@ TEST(Broadening, DeltaSpectrumGivesNumpysProfiles) {
     }
     double top = 0.0;
     for (double v : c.values) top = std::max(top, v);
-    for (int32_t j = 0; j < c.n; ++j) ASSERT_NEAR(lp::broadened_spectrum[j], c.values[j], 2e-5 * top) << "point " << j + 1;
+    for (int32_t j = 0; j < c.n; ++j)
+      ASSERT_NEAR(lp::broadened_spectrum[j], c.values[j], 2e-5 * top) << "point " << j + 1;
   }
 }
 
