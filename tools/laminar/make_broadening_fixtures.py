@@ -42,11 +42,24 @@ def lorentz(x, h):
 
 
 def tch(hg, hl):
+    """Total width and mixing of the Thompson-Cox-Hastings pseudo-Voigt
+    (numbers or numpy arrays)."""
     h = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 + 4.47163 * hg ** 2 * hl ** 3
          + 0.07842 * hg * hl ** 4 + hl ** 5) ** 0.2
     q = hl / h
-    eta = max(1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3, 1e-6)
+    eta = np.maximum(1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3, 1e-6)
     return h, eta
+
+
+def widths(tth, lam, u, v, w, x, dg, dl):
+    """Gaussian width (u, v, w and the Scherrer size term) and Lorentzian
+    width (x and the size term) in degrees at 2theta (degrees, or arrays)."""
+    th = np.radians(tth) / 2.0
+    t, c = np.tan(th), np.cos(th)
+    rad2deg = 180.0 / math.pi
+    hg = np.sqrt(u * t * t + v * t + w + 4.0 * LN2 * (lam * rad2deg) ** 2 / (math.pi * dg * dg * c * c))
+    hl = x * t + 2.0 * lam * rad2deg / (math.pi * dl * c)
+    return hg, hl
 
 
 def emit(name, n, tth0, step, j0, params, values):
@@ -64,12 +77,9 @@ def main():
         emit(name, n, tth0, step, j0, [h], v)
     for case, (tth0_pv, lam, lam2, ratio) in enumerate(((40.0, 1.5406, 0.0, 0.0), (60.0, 1.5406, 1.5444, 0.5))):
         u, vv, w, xx, dg, dl = 0.02, -0.01, 0.01, 0.03, 800.0, 1200.0
-        theta = math.radians(tth0_pv + (j0 - 1) * step) / 2.0
-        t, c = math.tan(theta), math.cos(theta)
-        rad2deg = 180.0 / math.pi
-        hg = math.sqrt(u * t * t + vv * t + w + 4.0 * LN2 * (lam * rad2deg) ** 2 / (math.pi * dg * dg * c * c))
-        hl = xx * t + 2.0 * lam * rad2deg / (math.pi * dl * c)
-        h, eta = tch(hg, hl)
+        tth = tth0_pv + (j0 - 1) * step
+        h, eta = tch(*widths(tth, lam, u, vv, w, xx, dg, dl))
+        t = math.tan(math.radians(tth) / 2.0)
         v = step * ((1.0 - eta) * gauss(x, h) + eta * lorentz(x, h))
         if lam2:
             shift = math.degrees(2.0 * t * abs(lam2 - lam) / lam)

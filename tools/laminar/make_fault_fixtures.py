@@ -39,6 +39,7 @@ from scipy import integrate
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
+from make_broadening_fixtures import tch, widths  # noqa: E402
 from make_physics_fixtures import XRAY, Model  # noqa: E402
 
 LAM = 1.5406
@@ -59,18 +60,9 @@ def two_theta(m, h, k, l):
     return 2.0 * math.degrees(math.asin(min(1.0, 0.5 * LAM * math.sqrt(m.q2(h, k, l)))))
 
 
-def tch(tth):
-    u, v, w, x, dg, dl = PV
-    th = math.radians(tth / 2.0)
-    t, c = math.tan(th), math.cos(th)
-    rd = 180.0 / math.pi
-    hg = math.sqrt(u * t * t + v * t + w + 4.0 * math.log(2.0) * (LAM * rd) ** 2 / (math.pi * dg * dg * c * c))
-    hl = x * t + 2.0 * LAM * rd / (math.pi * dl * c)
-    H = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 + 4.47163 * hg ** 2 * hl ** 3
-         + 0.07842 * hg * hl ** 4 + hl ** 5) ** 0.2
-    q = hl / H
-    eta = max(1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3, 1e-6)
-    return H, eta
+def tch_at(tth):
+    """Total width and mixing of the pseudo-Voigt at 2theta (degrees)."""
+    return tch(*widths(tth, LAM, *PV))
 
 
 def pseudo_voigt(x, H, eta):
@@ -90,7 +82,7 @@ def streak(m, h, k):
     raw, tth = np.array(raw), np.array(tth)
     broad = np.zeros_like(raw)
     for j in range(len(raw)):
-        H, eta = tch(tth[j])
+        H, eta = tch_at(tth[j])
         broad += pseudo_voigt(tth - tth[j], H, eta) * raw[j]
     return raw, broad
 

@@ -11,10 +11,14 @@ angle-dependent pseudo-Voigt of the benchmark's u, v, w, x, Dg, Dl.
 prints "ready", then answers each request line "go" with "<best seconds of
 3> <sum of the broadened pattern>"."""
 import math
+import os
 import sys
 import time
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_broadening_fixtures import tch, widths  # noqa: E402
 
 LAM = 1.5406
 CELL = (3.811, 3.811, 3.117, 120.0)
@@ -93,17 +97,7 @@ def pattern():
     keep = b < n_points
     spec = np.bincount(b[keep], weights=(w * inten * f)[keep], minlength=n_points)[:n_points]
     # The pseudo-Voigt of each point's own widths, spread over the pattern.
-    u, v, ww, x, dg, dl = PV
-    tth = TTH_MIN + STEP * np.arange(n_points)
-    th = np.radians(tth / 2)
-    t, c = np.tan(th), np.cos(th)
-    rd = 180 / math.pi
-    hg = np.sqrt(u * t * t + v * t + ww + 4 * math.log(2) * (LAM * rd) ** 2 / (math.pi * dg * dg * c * c))
-    hl = x * t + 2 * LAM * rd / (math.pi * dl * c)
-    H = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 + 4.47163 * hg ** 2 * hl ** 3
-         + 0.07842 * hg * hl ** 4 + hl ** 5) ** 0.2
-    q = hl / H
-    eta = np.maximum(1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3, 1e-6)
+    H, eta = tch(*widths(TTH_MIN + STEP * np.arange(n_points), LAM, *PV))
     out = np.zeros(n_points)
     idx = np.arange(n_points)
     for start in range(0, n_points, 500):

@@ -26,6 +26,16 @@ void Check_Cut_Off(double& cut_off, const std::string& prefix) {
   }
 }
 
+// The constant width of GAUSSN and LORNZN: a width that is not positive
+// is reported and switches the broadening off.
+bool Width_Given(const std::string& where, const std::string& not_added) {
+  if (diffraction.FWHM > 0.0) return true;
+  records::Write_Formatted(6, "(1X,A,G12.5,A)", {"Illegal FWHM ", diffraction.FWHM, where});
+  Say(not_added);
+  diffraction.broadening_type = kernel::NONE;
+  return false;
+}
+
 int32_t First_Point(double cut_off) { return static_cast<int32_t>(0.5 * cut_off / calculation.d_theta) + 1; }
 
 // broadened(j) = sum over |k| <= K of weight(|k|) spectrum(j - k), over the
@@ -80,12 +90,7 @@ void GOSPEC(bool& ok) {
 
 void GAUSSN(double& cut_off) {
   const double fwhm = diffraction.FWHM;
-  if (fwhm <= 0.0) {
-    records::Write_Formatted(6, "(1X,A,G12.5,A)", {"Illegal FWHM ", fwhm, " in GAUSSN."});
-    Say(" => Gaussian instrumental broadening not added");
-    diffraction.broadening_type = kernel::NONE;
-    return;
-  }
+  if (!Width_Given(" in GAUSSN.", " => Gaussian instrumental broadening not added")) return;
   const double sigma = fwhm / 2.3548200450309493;
   Check_Cut_Off(cut_off, " GAUSSN: ");
   const double step = 2.0 * calculation.d_theta * constants.rad2deg;
@@ -101,12 +106,7 @@ void GAUSSN(double& cut_off) {
 
 void LORNZN(double& cut_off) {
   const double fwhm = diffraction.FWHM;
-  if (fwhm <= 0.0) {
-    records::Write_Formatted(6, "(1X,A,G12.5,A)", {"Illegal FWHM ", fwhm, " in LORNZN()"});
-    Say(" Lorentzian instrumental broadening not added");
-    diffraction.broadening_type = kernel::NONE;
-    return;
-  }
+  if (!Width_Given(" in LORNZN()", " Lorentzian instrumental broadening not added")) return;
   Check_Cut_Off(cut_off, " LORNZN: ");
   const double step = 2.0 * calculation.d_theta * constants.rad2deg;
   const double c = (2.0 * step / fwhm) * (2.0 * step / fwhm);
