@@ -124,6 +124,8 @@ bool Read_Stacking_Section() {
       }
       float count = s.l_cnt;
       if (Read(line, {Target(count)})) {
+        if (!(count >= 1.0f) || count > 1.0e6f)
+          return Fail("ERROR: the number of layers of the recursive stacking is 1 or more" + At_Line(j));
         s.l_cnt = count;
         g[16] = count;
       }

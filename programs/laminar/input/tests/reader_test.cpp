@@ -151,6 +151,7 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
        "SEQ positions"},
       {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 1 4 1 3\n",
        "SEQ names layer types 1 to 2"},
+      {"500\n 0.0\n", "-3\n 0.0\n", "recursive stacking is 1 or more"},
       {"TRANSITIONS\n", "TRANSITIONS\nFW 0 0 0 0 0 0\n 0 0 0 0 0 0\n", "needs the LT line"},
       {"CALCULATION\n", "TABLE ALPHA\n 0.5 0.5\nCALCULATION\n", "the table ends before its 2 rows"},
       {"CALCULATION\n", "TABLE ALPHA 1\n 0.5 0.5\n 0.5 0.5\nCALCULATION\n", "TABLE names one of"},
