@@ -44,7 +44,8 @@ std::vector<Case> Read_Cases() {
   return cases;
 }
 
-// A pattern of n points from tth0 in steps of step degrees, 1 at point j0.
+// A pattern of n points from tth0 in steps of step degrees, 1 at point j0
+// (none for j0 0).
 void Delta_Pattern(const Case& c) {
   lk::Reset_Model();
   auto& calc = lk::calculation;
@@ -53,7 +54,7 @@ void Delta_Pattern(const Case& c) {
   calc.d_theta = 0.5 * c.step * lk::constants.deg2rad;
   calc.th2_max = calc.th2_min + (c.n - 1) * 2.0 * calc.d_theta;
   lp::spectrum.fill(0.0);
-  lp::spectrum[c.j0 - 1] = 1.0;
+  if (c.j0 >= 1) lp::spectrum[c.j0 - 1] = 1.0;
   lp::broadened_spectrum.fill(-1.0);
   lp::pv_mix = 0.0f;
 }
