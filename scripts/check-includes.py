@@ -42,7 +42,7 @@ from module_tree import SOURCE_EXT, find_modules, rel  # noqa: E402
 LEVELS = [
     ("platform", ["records", "kit", "graphics", "qt"]),
     ("common", ["common", "threads"]),
-    ("numerics", ["numerics", "fft", "random", "least_squares", "tof_profiles"]),
+    ("numerics", ["numerics", "fft", "random", "least_squares", "tof_profiles", "peak_profiles"]),
     ("strings and math3d", ["strings", "math3d", "harmonics", "messages"]),
     ("the tables", ["space_group_tables", "scattering_tables"]),
     ("symmetry", ["symmetry"]),

@@ -1,0 +1,49 @@
+// Line handling of the section readers.
+#include "laminar/input/lines.hpp"
+
+#include <cctype>
+
+#include "platform/records/records.hpp"
+
+namespace laminar::input {
+
+std::string Left_Trim(const std::string& s) {
+  const std::size_t p = s.find_first_not_of(" \t");
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+std::string Trim(const std::string& s) {
+  const std::string t = Left_Trim(s);
+  const std::size_t p = t.find_last_not_of(" \t");
+  return p == std::string::npos ? std::string() : t.substr(0, p + 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool Is_Blank_Or_Comment(const std::string& line) {
+  const std::string t = Left_Trim(line);
+  return t.empty() || t[0] == '!' || t[0] == '{';
+}
+
+bool Split_Keyword(const std::string& line, Keyword_Line& out) {
+  if (Is_Blank_Or_Comment(line)) return false;
+  out.raw = Left_Trim(line);
+  const std::size_t blank = out.raw.find_first_of(" \t");
+  const std::string word = out.raw.substr(0, blank);
+  out.key = Upper(word.substr(0, 25));
+  out.rest_raw = blank == std::string::npos ? std::string() : Left_Trim(out.raw.substr(blank));
+  out.rest = Upper(out.rest_raw);
+  return true;
+}
+
+bool Fail_Console(const std::string& line) {
+  records::Write_Formatted(6, "(A)", {line});
+  return false;
+}
+
+std::string At_Line(int32_t line) { return " (line " + std::to_string(line) + ")"; }
+
+}  // namespace laminar::input

@@ -1,0 +1,44 @@
+#pragma once
+// Line handling shared by the section readers: trimming, upper case, the
+// keyword and its values, and the walk through a section's lines.
+#include <cstdint>
+#include <string>
+
+#include "laminar/input/input.hpp"
+
+namespace laminar::input {
+
+std::string Left_Trim(const std::string& s);
+std::string Trim(const std::string& s);
+std::string Upper(std::string s);
+
+// Lines first..last (1-based, inclusive) of Input_Lines; empty when first > last.
+struct Section_Range {
+  int32_t first = 1;
+  int32_t last = 0;
+};
+// The lines of section s (0 TITLE .. 7 EXPERIMENTAL) after its head, or
+// from its head on; up to the next head, or to the end of the file when the
+// next head is missing.
+Section_Range Section(int32_t s, bool include_head = false);
+
+// One keyword line: the keyword (first word, upper case, 25 characters),
+// the rest upper-cased and as written, both left-trimmed.
+struct Keyword_Line {
+  std::string key;
+  std::string rest;
+  std::string rest_raw;
+  std::string raw;  // the line left-trimmed, case kept
+};
+// False for a blank or comment line.
+bool Split_Keyword(const std::string& line, Keyword_Line& out);
+bool Is_Blank_Or_Comment(const std::string& line);
+
+// Sets Err_Lmnr and its message; false.
+bool Fail(const std::string& message);
+// A console line; false (the message stays as it was).
+bool Fail_Console(const std::string& line);
+// Fails naming the line of the file where the reader stopped.
+std::string At_Line(int32_t line);
+
+}  // namespace laminar::input

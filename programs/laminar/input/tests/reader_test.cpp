@@ -1,0 +1,186 @@
+// The reader of the input file: a complete file and what it stores, then a
+// table of faulty variants, each with the reader's message (or its console
+// line) naming what is wrong.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "laminar/input/input.hpp"
+
+namespace {
+
+namespace li = laminar::input;
+
+const std::string Base = R"(TITLE
+! comment
+ first title line
+ Two layers
+INSTRUMENTAL  AND  SIZE  BROADENING
+radiation  neutron
+WAVELENGTH  1.54  0  0
+GAUSSIAN  0.01 -0.02 0.03 500 TRIM
+ 0 0 0 0 0
+STRUCTURAL
+CELL  2.46 2.46 6.70 120
+ 0 0 0 0
+SYMM -3M 2
+NLAYERS 2
+LWIDTH infinite
+QST_CMD  Box Seq 1 2
+LAYER 1
+LSYM CENTROSYMMETRIC
+ATOM C 1 1/3 2/3 0.25 0.5 1/2
+ 0 0 0 0 0
+LAYER 2 = 1
+STACKING
+RECURSIVE
+! a comment is skipped once
+500
+ 0.0
+TRANSITIONS
+LT 1/3 0 0 1
+ 0 0 0 0
+LT 2/3 1/3 2/3 1
+ 0 0 0 0
+FW 0.1 0.2 0.3 0 0 0
+ 0 0 0 0 0 0
+LT 0.5 2/3 1/3 1
+ 0 0 0 0
+LT 0.49995 0 0 1
+ 0 0 0 0
+CALCULATION
+SIMULATION
+POWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5
+)";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The base text with one piece replaced.
+std::string With(const std::string& from, const std::string& to) {
+  std::string t = Base;
+  const std::size_t at = t.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) t.replace(at, from.size(), to);
+  return t;
+}
+
+bool Read(const std::string& text) {
+  li::Err_Lmnr = false;
+  li::Err_Lmnr_Mess.clear();
+  return li::Read_Lmnr_Lines(Lines(text));
+}
+
+TEST(Reader, CompleteFileFillsTheModel) {
+  ASSERT_TRUE(Read(Base)) << li::Err_Lmnr_Mess;
+  const auto& m = li::model;
+  EXPECT_EQ(li::Lmnr_Title, "Two layers");
+  EXPECT_EQ(m.diffraction.radiation_type, laminar::kernel::NEUTRON);
+  EXPECT_EQ(m.diffraction.broadening_type, laminar::kernel::GAUSSIAN_UVW);
+  EXPECT_FLOAT_EQ(m.diffraction.broad_Dg, 500.0f);
+  EXPECT_FLOAT_EQ(m.diffraction.broad_Dl, 100000.0f);
+  EXPECT_TRUE(m.diffraction.trim_origin);
+  EXPECT_NEAR(m.layer.cell_gamma, 2.0943952, 1e-7);
+  EXPECT_EQ(m.diffraction.point_group_no, 6);
+  EXPECT_NEAR(m.diffraction.tolerance, 0.02, 1e-7);
+  EXPECT_TRUE(m.qst_seq);
+  EXPECT_EQ(m.qst_commands.at(0), "Box Seq 1 2");
+  EXPECT_EQ(m.layer.layer_equiv[1], 1);
+  EXPECT_FLOAT_EQ(static_cast<float>(m.layer.atom_pos[0][0][0]), 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(m.layer.Occ[0][0]), 0.5f);
+  EXPECT_FLOAT_EQ(m.stacking.l_cnt, 500.0f);
+  EXPECT_FALSE(m.stacking.infinite_stack);
+  // LT lines fill (1,1), (1,2), (2,1), (2,2); FW belongs to the last LT pair.
+  EXPECT_FLOAT_EQ(static_cast<float>(m.stacking.alpha[0][0]), 1.0f / 3.0f);
+  EXPECT_NEAR(m.stacking.R_ij[0][1][1], 2.0 / 3.0, 1e-6);
+  EXPECT_DOUBLE_EQ(m.stacking.C22[0][1], 0.2);
+  EXPECT_DOUBLE_EQ(m.stacking.alpha[1][0], 0.5);
+  EXPECT_EQ(m.calculation.n_points, 5751);
+  EXPECT_FLOAT_EQ(m.calculation.Scale_Factor, 1.5f);
+  EXPECT_FLOAT_EQ(m.calculation.Bckg_Level, 20.0f);
+  EXPECT_NEAR(m.calculation.d_theta, 0.01 * 3.141592653589793 / 180.0, 1e-15);
+}
+
+TEST(Reader, SequencesAndStreaks) {
+  ASSERT_TRUE(Read(
+      With("RECURSIVE\n! a comment is skipped once\n500\n 0.0\n", "EXPLICIT\nSPECIFIC\n1 2 1 2\n2 1\n")));
+  EXPECT_FLOAT_EQ(li::model.stacking.l_cnt, 6.0f);
+  EXPECT_EQ(li::model.stacking.layer_sequence[4], 2);
+  ASSERT_TRUE(Read(With("RECURSIVE\n! a comment is skipped once\n500\n 0.0\n",
+                        "EXPLICIT\nSEMIRANDOM 100\nSEQ 2 5 1 2\n")));
+  EXPECT_TRUE(li::model.stacking.generate_sequence);
+  EXPECT_EQ(li::model.stacking.layer_sequence[1], 1);
+  EXPECT_EQ(li::model.stacking.layer_sequence[2], 2);
+  ASSERT_TRUE(
+      Read(With("SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0.01\n")));
+  EXPECT_EQ(li::model.calculation.n_points, 501);
+  EXPECT_EQ(li::model.streak_start, (std::vector<int32_t>{1, 501}));
+}
+
+TEST(Reader, FaultsAreRefusedWithTheirMessages) {
+  struct Fault {
+    std::string from, to, message;  // an empty message: a console line only
+  };
+  std::string many_atoms, many_qst;
+  for (int i = 0; i < 201; ++i) many_atoms += "ATOM C 1 0 0 0 0.5 1\n 0 0 0 0 0\n";
+  for (int i = 0; i < 41; ++i) many_qst += "QST_CMD Box\n";
+  const std::vector<Fault> faults = {
+      {"TITLE\n", "TITEL\n", "ERROR: Radiation type, wavelength or UVW parameters missing!"},
+      {"WAVELENGTH  1.54  0  0", "WAVELENGTH  1.54  0", "ERROR reading ratio"},
+      {"TRIM\n 0 0 0 0 0", "TRIM\n! note\n 0 0 0 0 0", "ERROR reading the refinement codes of the Gaussian"},
+      {"NLAYERS 2", "NLAYERS 21", "at most 20"},
+      {"NLAYERS 2", "NLAYERS 0", "It can not be zero."},
+      {"LAYER 2 = 1", "LAYER 2=1", "ERROR reading layer equivalencies"},
+      {"LAYER 2 = 1", "LAYER 2 = 2", ""},
+      {"0.5 1/2", "0.5 3/2", "Occupation must be between 0 and 1"},
+      {"0.5 1/2", "0.5 1/0", ""},
+      {"ATOM C 1 1/3 2/3 0.25 0.5 1/2\n 0 0 0 0 0\n", many_atoms, "at most 200 atoms"},
+      {"QST_CMD  Box Seq 1 2\n", many_qst, "at most 40 QST_CMD"},
+      {"LAYER 2 = 1\n", "LAYER 2 = 1\nLAYER 3 = 1\n", "ERROR with the number of layer types."},
+      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nRANDOM 0\n",
+       "ERROR :  Number of layers is missing"},
+      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nRANDOM 6000\n", "1 to 5000"},
+      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 3 6000 1 2\n",
+       "SEQ positions"},
+      {"RECURSIVE\n! a comment is skipped once\n500\n", "EXPLICIT\nSEMIRANDOM 100\nSEQ 1 4 1 3\n",
+       "SEQ names layer types 1 to 2"},
+      {"500\n 0.0\n", "-3\n 0.0\n", "recursive stacking is 1 or more"},
+      {"TRANSITIONS\n", "TRANSITIONS\nFW 0 0 0 0 0 0\n 0 0 0 0 0 0\n", "needs the LT line"},
+      {"CALCULATION\n", "TABLE ALPHA\n 0.5 0.5\nCALCULATION\n", "the table ends before its 2 rows"},
+      {"CALCULATION\n", "TABLE ALPHA 1\n 0.5 0.5\n 0.5 0.5\nCALCULATION\n", "TABLE names one of"},
+      {"CALCULATION\n", "LT 0.5 0 0 1\n 0 0 0 0\nCALCULATION\n", "more LT lines than layer pairs"},
+      {"LT 0.49995 0 0 1", "LT 0.4998 0 0 1", ""},
+      {"POWDER 5 120 0.02", "POWDER 0 180 0.0005", "at most 200001 points"},
+      {"POWDER 5 120 0.02", "POWDER 10 10 0.1", ""},
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0\n",
+       "dl cannot be zero"},
+      {"SIMULATION\n", "", "ERROR:  calculation parameters missing!"},
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "SIMULATION\nSADP 5 10 0 1\n", ""},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.to.substr(0, 60));
+    EXPECT_FALSE(Read(With(f.from, f.to)));
+    if (f.message.empty()) {
+      EXPECT_FALSE(li::Err_Lmnr) << li::Err_Lmnr_Mess;
+    } else {
+      EXPECT_TRUE(li::Err_Lmnr);
+      EXPECT_NE(li::Err_Lmnr_Mess.find(f.message), std::string::npos) << li::Err_Lmnr_Mess;
+    }
+  }
+}
+
+TEST(Reader, FileThatIsMissingOrEmpty) {
+  EXPECT_FALSE(li::Read_Lmnr_File("/nonexistent/none.lmnr"));
+  EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file /nonexistent/none.lmnr doesn't exist");
+  EXPECT_FALSE(li::Read_Lmnr_File("/dev/null"));
+  EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file /dev/null contains nothing");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The main program of Laminar.
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "laminar/input/input.hpp"
+#include "laminar/kernel/kernel.hpp"
+#include "laminar/listing/listing.hpp"
+#include "laminar/powder/powder.hpp"
+#include "laminar/run/run.hpp"
+#include "laminar/sadp/sadp.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/random/discrete.hpp"
+
+namespace laminar::run {
+namespace {
+
+namespace lk = laminar::kernel;
+constexpr int Listing = 20;
+constexpr int Pattern = 25;
+
+void Say(const std::string& text) { records::Write_Formatted(6, "(A)", {text}); }
+
+[[noreturn]] void Wait_For_Enter(int status) {
+  Say(" => Press <Enter> to finish ...");
+  std::string line;
+  vdl::messages::Read_Answer(line);  // the end of the input counts as Enter
+  vdl::messages::Stop_Program(status);
+}
+
+bool Open_Output(int unit, const std::string& name) {
+  const records::Open_Options options{records::Open_Status::Replace, records::Open_Action::Write};
+  if (records::Open(unit, name, options) == records::Ok) return true;
+  Say(" => The file " + name + " cannot be written: " + records::Open_Failure_Reason());
+  return false;
+}
+
+// The name of a result file: from the job name with REPLACE_FILES, else
+// from the numbered root of the run's listing.
+std::string Result_Name(const std::string& job, const std::string& output_base, const std::string& ext) {
+  return lk::calculation.replace_files ? job + ext : output_base + ext;
+}
+
+bool Write_Streak_File(const std::string& name) {
+  if (!Open_Output(Pattern, name)) return false;
+  const auto& m = input::model;
+  const int32_t h = m.h_streak[0], k = m.k_streak[0];
+  using records::Write_Formatted;
+  Write_Formatted(Pattern, "(2(A,I3),A)", {"! Title:  Streak: (", h, ",", k, " )  " + input::Lmnr_Title});
+  Write_Formatted(Pattern, "(A)", {"! Legend_X  Reciprocal Lattice Units (r.l.u.)"});
+  Write_Formatted(Pattern, "(A)", {"! Legend_Y  Log(Intensity) (arb. units)"});
+  Write_Formatted(Pattern, "(A)", {"! Scattering variable: r.l.u."});
+  Write_Formatted(Pattern, "(A,2(A,I4))", {"! " + name, "     h = ", h, "  k = ", k});
+  Write_Formatted(Pattern, "(F10.4,F10.4,F10.4)", {m.l0_streak[0], m.dl_streak[0], m.l1_streak[0]});
+  std::vector<records::Item> values;
+  const int32_t n = std::min(lk::calculation.n_points, lk::Max_Spectrum);
+  for (int32_t i = 0; i < n; ++i) {
+    double v = powder::broadened_spectrum[i] * 100000.0;
+    if (m.log_intensity) {
+      const double x = m.unbroaden ? powder::spectrum[i] : powder::broadened_spectrum[i];
+      v = x < 1.0e-7 ? 13.0 : 20.0 + std::log10(x);
+    }
+    values.emplace_back(v);
+  }
+  Write_Formatted(Pattern, "(8F16.5)", values);
+  return records::Close(Pattern) == records::Ok;
+}
+
+bool Write_Powder_File(const std::string& name) {
+  if (!Open_Output(Pattern, name)) return false;
+  const auto& m = input::model;
+  const auto& c = lk::calculation;
+  listing::Seed_Run_Random();
+  records::Write_List(Pattern, {"!", name});
+  records::Write_Formatted(Pattern, "(3F12.4)", {m.th2_min_deg, m.d_theta_deg, m.th2_max_deg});
+  std::vector<records::Item> counts;
+  const int32_t n = std::min(c.n_points, lk::Max_Spectrum);
+  for (int32_t i = 0; i < n; ++i) {
+    const double mean = c.Bckg_Level + c.Scale_Factor * powder::broadened_spectrum[i];
+    // The deviate takes a single-precision mean; beyond its range the mean itself stands.
+    const float count = mean > 0.0 && mean < 1.0e9
+                            ? static_cast<float>(vdl::random::Random_Poisson(static_cast<float>(mean)))
+                            : static_cast<float>(std::max(mean, 0.0));
+    counts.emplace_back(count);
+  }
+  records::Write_Formatted(Pattern, "(8F14.2)", counts);
+  return records::Close(Pattern) == records::Ok;
+}
+
+}  // namespace
+
+bool Set_Up_Kernel(const std::string& input_name, int listing_unit, bool& prepared) {
+  input::Copy_Model_To_Kernel();
+  lk::layer.title = input::Lmnr_Title;
+  prepared = lk::Check_Model_Capacities() && lk::Read_Sfc_File() && lk::GET_G() &&
+             (!lk::stacking.generate_sequence || listing::GETLAY());
+  if (!prepared) return false;
+  lk::Set_Reciprocal_Metric();
+  lk::Init_Phase_Damping();
+  bool ok = true;
+  lk::OPTIMZ(ok);
+  if (listing_unit >= 0) {
+    listing::DUMP(input_name, listing_unit);
+    listing::Check_Layer_Atom_Overlap();
+  }
+  lk::Scale_Layer_Atoms();
+  return ok;
+}
+
+std::string Job_Name(const std::string& input_name) {
+  std::string name = input_name;
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const std::size_t dot = name.find('.');
+  name = dot == std::string::npos ? std::string() : name.substr(0, dot);
+  const std::size_t cut = name.find("_new");
+  if (cut != std::string::npos) name = name.substr(0, cut);
+  return name;
+}
+
+void Laminar_Main(const std::vector<std::string>& args) {
+  lk::sfc_name = lk::Sfc_File_Name();
+  std::string input_name = args.empty() ? std::string() : args[0];
+  lk::Write_Laminar_Banner(6);
+  if (!args.empty()) {
+    const std::size_t dot = input_name.find('.');
+    if (dot != std::string::npos && input_name.substr(dot) == ".cif") {
+      Say(" => An input file made from a CIF is not yet supported.");
+      Wait_For_Enter(1);
+    }
+  } else {
+    if (!vdl::messages::Ask(" => Enter the complete name of the structure input file: ", input_name))
+      input_name.clear();
+    while (!input_name.empty() && (input_name.back() == ' ' || input_name.back() == '\r'))
+      input_name.pop_back();
+  }
+  const std::clock_t cpu_start = std::clock();
+  if (!records::File_Exists(lk::sfc_name)) {
+    Say(" => The scattering-factor file " + lk::sfc_name + " cannot be opened: it does not exist");
+    Say(" => LAMINAR was terminated abnormally!");
+    Wait_For_Enter(1);
+  }
+  const std::string job = Job_Name(input_name);
+  bool ok = input::Read_Lmnr_File(input_name);
+  const bool replace = input::model.calculation.replace_files;
+  const std::string listing_name = listing::Get_New_File_Name(job, ".out", replace);
+  const std::string output_base = replace ? job : listing_name.substr(0, listing_name.size() - 4);
+  if (listing_name.empty() || !Open_Output(Listing, listing_name)) {
+    Say(" => The listing file of " + job + " cannot be created");
+    Wait_For_Enter(1);
+  }
+  lk::Write_Laminar_Banner(Listing);
+  if (input::Err_Lmnr) {
+    Say(" => ERROR in " + input_name + ": " + input::Err_Lmnr_Mess);
+    Wait_For_Enter(1);
+  }
+  bool finished = false;
+  if (ok) {
+    Say(" => Structure input file read in");
+    const int32_t run_mode = input::model.run_mode;
+    bool prepared = true;
+    ok = Set_Up_Kernel(input_name, Listing, prepared);
+    if (prepared) {
+      if (run_mode == input::SIMULATION && ok) {
+        Say(" => Start simulation");
+        const int32_t kind = input::model.calc_kind;
+        if (kind == input::STREAK) {
+          Say(" => Calculating intensity along a streak");
+          powder::Calc_Streak(ok);
+          const std::string name = Result_Name(job, output_base, ".dat");
+          Say(" => Writing the STREAK calculated pattern file: " + name);
+          ok = Write_Streak_File(name) && ok;
+        } else if (kind == input::POWDER) {
+          Say(" => Calculating powder diffraction pattern");
+          powder::recompute_spectrum = 0;
+          powder::cost_call_count = 0;
+          powder::GOSPEC(ok);
+          if (ok) {
+            const std::string name = Result_Name(job, output_base, ".dat");
+            Say(" => Writing the calculated Powder Pattern file: " + name);
+            ok = Write_Powder_File(name);
+          }
+        } else if (kind == input::SADP) {
+          sadp::Calc_SADP(input_name, Result_Name(job, output_base, ".sadp"), ok);
+        } else {
+          Say(" => Unknown function type.");
+        }
+      } else if (run_mode == input::LMA) {
+        Say(" => The Levenberg-Marquardt refinement (LMA) is not yet supported.");
+        ok = false;
+      } else if (run_mode != input::SIMULATION) {
+        Say(" => Problems reading mode ");
+      }
+      if (ok && input::model.qst_seq)
+        Say(" => Viewer, CIF and VESTA files of the stacking are not yet supported.");
+      finished = true;
+    }
+  }
+  if (ok && finished)
+    Say(" => LAMINAR ended normally....");
+  else
+    Say(" => LAMINAR was terminated abnormally!");
+  const double t = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  const auto minutes = static_cast<int32_t>(t / 60.0);
+  const double seconds = (t / 60.0 - minutes) * 60.0;
+  for (const int unit : {6, Listing})
+    records::Write_Formatted(unit, "(A,I4,A,F8.4,A)",
+                             {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});
+  Wait_For_Enter(ok && finished ? 0 : 1);
+}
+
+}  // namespace laminar::run

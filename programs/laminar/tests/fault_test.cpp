@@ -1,0 +1,110 @@
+// Wurtzite ZnS with sphalerite-like faults (probability 0.05 and 0.2)
+// against the numpy recursion integrated by scipy
+// (tools/laminar/make_fault_fixtures.py): the cumulative powder pattern, and
+// the 00l and 10l streaks before and after their pseudo-Voigt broadening.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "laminar/powder/powder.hpp"
+#include "zns_model.hpp"
+
+namespace {
+
+namespace lk = laminar::kernel;
+namespace lp = laminar::powder;
+
+struct Fixture {
+  std::map<std::string, std::vector<double>> raw, broad;  // "p h k"
+  std::map<double, std::vector<std::array<double, 2>>> cumulative;
+};
+
+Fixture Read() {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/faulted_wurtzite.txt");
+  Fixture f;
+  std::string line, key;
+  double p = 0.0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string tag;
+    s >> tag;
+    if (tag == "streak") {
+      int h, k;
+      s >> p >> h >> k;
+      key = std::to_string(p) + " " + std::to_string(h) + " " + std::to_string(k);
+    } else if (tag == "raw" || tag == "broad") {
+      auto& v = tag == "raw" ? f.raw[key] : f.broad[key];
+      for (double x; s >> x;) v.push_back(x);
+    } else if (tag == "powder") {
+      s >> p;
+    } else if (tag == "cumulative") {
+      double t, v;
+      s >> t >> v;
+      f.cumulative[p].push_back({t, v});
+    }
+  }
+  return f;
+}
+
+zns::Options Faulted(double p) {
+  zns::Options o;
+  o.fault = p;
+  o.biso = 0.5;
+  o.broadening = "PSEUDO-VOIGT  0.01 -0.005 0.005 0.01 2000 3000";
+  o.calculation = "SIMULATION\nPOWDER  20 80 0.02";
+  return o;
+}
+
+TEST(FaultedWurtzite, PowderPatternIsTheRecursionIntegratedOverRows) {
+  const Fixture f = Read();
+  for (const double p : {0.05, 0.2}) {
+    SCOPED_TRACE(p);
+    ASSERT_TRUE(zns::Prepare(Faulted(p)));
+    ASSERT_TRUE(lp::GETSPC(lk::AGLQ16));
+    const auto& checks = f.cumulative.at(p);
+    ASSERT_EQ(checks.size(), 20u);
+    const double total = checks.back()[1];
+    for (const auto& [tth, value] : checks) {
+      double sum = 0.0;
+      for (int32_t i = 0; i < lk::calculation.n_points; ++i)
+        if (20.0 + 0.02 * i < tth - 1e-9) sum += lp::spectrum[i];
+      EXPECT_NEAR(sum, value, 0.01 * std::max(value, 0.01 * total)) << "up to " << tth;
+    }
+  }
+}
+
+TEST(FaultedWurtzite, StreaksBeforeAndAfterBroadening) {
+  const Fixture f = Read();
+  for (const double p : {0.05, 0.2})
+    for (const auto& [h, k] : {std::pair{0, 0}, std::pair{1, 0}}) {
+      const std::string key = std::to_string(p) + " " + std::to_string(h) + " " + std::to_string(k);
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(zns::Prepare(Faulted(p)));
+      auto& s = lp::streaks;
+      s = {};
+      s.n_streaks = 1;
+      s.h = {h}, s.k = {k}, s.l0 = {0.0f}, s.l1 = {3.0f}, s.dl = {0.02};
+      s.start = {1, 151};
+      s.adapt_quad = 1;
+      lk::calculation.n_points = 151;
+      bool ok = true;
+      lp::Calc_Streak(ok);
+      ASSERT_TRUE(ok);
+      const auto& raw = f.raw.at(key);
+      const auto& broad = f.broad.at(key);
+      ASSERT_EQ(raw.size(), 151u);
+      double top = 0.0;
+      for (double v : broad) top = std::max(top, v);
+      for (std::size_t j = 0; j < raw.size(); ++j) {
+        EXPECT_NEAR(lp::spectrum[j], raw[j], 0.01 * raw[j]) << "step " << j;
+        EXPECT_NEAR(lp::broadened_spectrum[j], broad[j], 0.01 * top) << "step " << j;
+      }
+    }
+}
+
+}  // namespace

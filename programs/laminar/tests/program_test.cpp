@@ -1,0 +1,138 @@
+// laminar as a user runs it, with the standard input closed: the example's
+// three results (the powder listing against its golden file), the names of
+// the result files, and a table of failing runs, each with its message and
+// the abnormal end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/spawn_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Laminar_Test : public fixture::Program_Test {
+ protected:
+  Laminar_Test() : Program_Test(QS_PROGRAM_PATH, std::string(QS_SOURCE_DIR) + "/examples/laminar_zns") {}
+  void SetUp() override {
+    Program_Test::SetUp();
+    setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
+    setenv("LAMINAR_SEED", "90", 1);
+  }
+  // The example's powder input with one piece replaced, written as name.
+  void Variant(const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = Bytes(dir / "zns_powder.lmnr");
+    // "a|b" replaces a first and then b.
+    std::istringstream f(from), t(to);
+    for (std::string a, b; std::getline(f, a, '|') && std::getline(t, b, '|');) {
+      const std::size_t at = text.find(a);
+      ASSERT_NE(at, std::string::npos) << a;
+      text.replace(at, a.size(), b);
+    }
+    std::ofstream(dir / name) << text;
+  }
+};
+
+std::vector<std::string> Lines_Of(const fs::path& p) {
+  std::vector<std::string> out;
+  std::istringstream in(Bytes(p));
+  for (std::string l; std::getline(in, l);)
+    if (l.find("Total CPU-time") == std::string::npos) out.push_back(l);
+  return out;
+}
+
+TEST_F(Laminar_Test, ExampleWritesItsThreeResults) {
+  std::string screen;
+  for (const char* job : {"zns_powder.lmnr", "zns_streak.lmnr", "zns_sadp.lmnr"}) {
+    ASSERT_EQ(Run({job}, screen), 0) << screen;
+    EXPECT_NE(screen.find(" => LAMINAR ended normally...."), std::string::npos) << job;
+    EXPECT_NE(screen.find(" => Diffraction point symmetry is 6/MMM"), std::string::npos) << job;
+    EXPECT_NE(screen.find(" => Press <Enter> to finish ..."), std::string::npos) << job;
+  }
+  fixture::Expect_Golden_Listing(Lines_Of(dir / "zns_powder.out"),
+                                 std::string(QS_TEST_DATA) + "/../golden/zns_powder.out");
+  // The powder file: its name line, range line and 1201 counts eight to a line.
+  const auto dat = Lines_Of(dir / "zns_powder.dat");
+  ASSERT_EQ(dat.size(), 2u + 151u);
+  EXPECT_EQ(dat[0], " !zns_powder.dat");
+  EXPECT_EQ(dat[1], "     20.0000      0.0500     80.0000");
+  const auto streak = Lines_Of(dir / "zns_streak.dat");
+  ASSERT_GE(streak.size(), 6u);
+  EXPECT_EQ(streak[4], "! zns_streak.dat     h =    1  k =    0");
+  EXPECT_EQ(streak[5], "    0.0000    0.0200    4.0000");
+  EXPECT_EQ(streak.size(), 6u + (201u + 7u) / 8u);
+  EXPECT_EQ(fs::file_size(dir / "zns_sadp.sadp"), 131072u);
+}
+
+TEST_F(Laminar_Test, ResultNamesAreNumberedUnlessReplaced) {
+  Variant("mix_new.lmnr", "REPLACE_FILES", "! numbered results");
+  std::ofstream(dir / "mix1.out") << "an earlier run\n";
+  std::string screen;
+  ASSERT_EQ(Run({"mix_new.lmnr"}, screen), 0) << screen;
+  EXPECT_TRUE(fs::exists(dir / "mix2.out"));
+  EXPECT_TRUE(fs::exists(dir / "mix2.dat"));
+  EXPECT_EQ(Bytes(dir / "mix1.out"), "an earlier run\n");
+  // A name in another folder: the results go to the working folder.
+  fs::create_directories(dir / "in.d");
+  fs::copy_file(dir / "zns_powder.lmnr", dir / "in.d" / "layered.v2.lmnr");
+  ASSERT_EQ(Run({"in.d/layered.v2.lmnr"}, screen), 0) << screen;
+  EXPECT_TRUE(fs::exists(dir / "layered.out"));
+  EXPECT_TRUE(fs::exists(dir / "layered.dat"));
+}
+
+TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
+  struct Case {
+    std::string from, to, message;
+  };
+  const std::vector<Case> cases = {
+      {"WAVELENGTH  1.5406  0.0  0.0", "WAVELENGTH  1.5406  0.0",
+       " => ERROR in bad.lmnr: ERROR reading ratio (line 7)"},
+      {"NLAYERS  2", "NLAYERS  0", "ERROR reading number of layer types. It can not be zero."},
+      {"LAYER 2 = 1", "LAYER 2 = 2", "cannot be equal to layer"},
+      {"RECURSIVE\nINFINITE", "EXPLICIT\nRANDOM 0", "ERROR :  Number of layers is missing"},
+      {"LT  0.8  2/3  1/3  1.0\n  0  0  0  0\nLT  0.8", "LT  0.7  2/3  1/3  1.0\n  0  0  0  0\nLT  0.8",
+       " => Stacking probabilities from LAYER   1 do not sum  1."},
+      {"POWDER  20.0  80.0  0.05", "POWDER  0 180 0.0005", "at most 200001 points"},
+      {"ATOM  S   2", "ATOM  Qz  2", "=> ERROR: Data for atom 'QZ"},
+      {"RECURSIVE\nINFINITE|LT  0.2  1/3|LT  0.8  2/3",
+       "EXPLICIT\nSPECIFIC\n1 2 1 1|LT  0.0  1/3|LT  1.0  2/3",
+       " ERROR: Layer  1 cannot stack after layer  1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    Variant("bad.lmnr", c.from, c.to);
+    std::string screen;
+    EXPECT_EQ(Run({"bad.lmnr"}, screen), 1) << screen;
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Press <Enter> to finish ..."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "bad.dat"));
+  }
+  std::string screen;
+  EXPECT_EQ(Run({"none.lmnr"}, screen), 1);
+  EXPECT_NE(screen.find(" => ERROR in none.lmnr: ERROR :  The file none.lmnr doesn't exist"),
+            std::string::npos)
+      << screen;
+  // Without an argument the name is asked for; the end of the input gives none.
+  EXPECT_EQ(Run({}, screen), 1);
+  EXPECT_NE(screen.find(" => Enter the complete name of the structure input file: "), std::string::npos)
+      << screen;
+  // Without the scattering-factor file.
+  setenv("QUANDREL", (dir / "nowhere").c_str(), 1);
+  EXPECT_EQ(Run({"zns_powder.lmnr"}, screen), 1);
+  EXPECT_NE(screen.find("data.sfc cannot be opened"), std::string::npos) << screen;
+}
+
+}  // namespace
