@@ -20,14 +20,18 @@ namespace mapdens::gui {
 // The size the main window opens with.
 inline constexpr int Window_Width = 900, Window_Height = 720;
 
-// Menus (each with its toolbar of the same number).
+// Menus and toolbars: the main window's, and the map window's (its menu
+// numbered as its first toolbar, the second toolbar beside it).
 inline constexpr int Main_Menu = 30001;
+inline constexpr int Main_Toolbar = 30101;
 inline constexpr int Map_Menu = 30102;
+inline constexpr int Map_Settings_Toolbar = 30103;
 
 // Shell commands.
 inline constexpr int Cmd_Exit = 40007;
 inline constexpr int Cmd_Open = 40026;
 inline constexpr int Cmd_Save = 40027;
+inline constexpr int Cmd_Print_File = 40028;
 inline constexpr int Cmd_Densyn = 40005;
 inline constexpr int Cmd_Output = 40008;
 inline constexpr int Cmd_Plot = 40022;
@@ -49,6 +53,7 @@ inline constexpr int Cmd_Limits = 40035;
 inline constexpr int Cmd_Layer_Up = 40036;
 inline constexpr int Cmd_Layer_Down = 40037;
 inline constexpr int Cmd_Plane = 40038;
+inline constexpr int Cmd_Perspective = 40006;  // never enabled
 inline constexpr int Cmd_Print = 40040;
 inline constexpr int Cmd_Metafile = 40041;
 inline constexpr int Cmd_PostScript = 40042;

@@ -548,6 +548,8 @@ void Run_Map_Window() {
   Mapdens_State& s = State();
   if (!s.map_loaded) return;
   kit::WindowOpen("Mapdens Program: " + vdl::Padded(s.map.Title, 80), Window_Width, Window_Height, Map_Menu);
+  kit::WindowToolbar(2, Map_Settings_Toolbar);
+  Enable(Cmd_Perspective, false);
   s.background = 0;
   s.foreground = 0xFFFFFF;
   Check_Mode(s.view.View_Mode);
@@ -555,6 +557,11 @@ void Run_Map_Window() {
   Check(Cmd_Atoms, s.view.Show_Atoms);
   Check(Cmd_Pointer, s.view.Pointer_On);
   Update_3D_Button();
+  // The pointer and the turning of the 3D view, kept from the last opening.
+  kit::WMessageEnable(kit::Mouse_Move, s.view.Pointer_On || s.view.View_Mode == 3);
+  kit::WMessageEnable(kit::Mouse_Button_Up, s.view.Pointer_On || s.view.View_Mode == 3);
+  Enable(Cmd_Pointer, s.view.View_Mode != 3);
+  if (s.view.Pointer_On) kit::WCursorShape(kit::Cursor_Cross);
   if (s.view.View_Mode == 4) {
     s.view.View_Mode = 1;
     Map_Command(Cmd_Isosurface);

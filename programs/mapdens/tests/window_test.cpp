@@ -360,3 +360,48 @@ TEST(Shell, LastDirectoryFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the main menu offers when: nothing to plot, run, save or view at the
+// start (and no Edit command); a map file plots and runs nothing; a control
+// file runs and no longer plots; the states come back after the map window;
+// Print File prints a control file.
+TEST(Shell, MenuStatesFollowTheFiles) {
+  const fs::path dir = pbso4_map::Folder("menus", true);
+  ASSERT_FALSE(dir.empty());
+  const fs::path old = fs::current_path();
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  ::setenv("HOME", (dir / "home").c_str(), 1);
+  fs::current_path(dir);
+  graphics::Set_Print_Command({"true"});
+  std::ofstream("acts.txt") << "menu 40013\nmenu 40022\nmenu 40005\nmenu 40027\nmenu 40008\n"
+                               "menu 40026\nfile pbso4.bin\nmenu 40033\n"
+                               "menu 40005\nmenu 40022\nmenu 40033\n"
+                               "menu 40026\nfile pbso4.inp\nmenu 40022\n"
+                               "menu 40028\nfile pbso4.inp\nmenu 40028\nfile none.inp\nbox ok\nmenu 40024\n";
+  md::Options o;
+  o.script = (dir / "acts.txt").string();
+  o.scripted = true;
+  EXPECT_EQ(md::Run(o), 0);
+  std::vector<std::string> refused;
+  std::vector<std::string> boxes;
+  for (const std::string& line : ks::Transcript()) {
+    if (line.rfind("refused ", 0) == 0) refused.push_back(line.substr(8));
+    if (line.rfind("box ", 0) == 0) boxes.push_back(line);
+  }
+  EXPECT_EQ(refused, (std::vector<std::string>{"menu 40022", "menu 40005", "menu 40027", "menu 40008",
+                                               "menu 40005", "menu 40022"}));
+  // The one box: a file to print that is not there. Nothing to save at the exit.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Error Message"), std::string::npos);
+  EXPECT_EQ(md::State().control_file, "pbso4.inp");
+  EXPECT_GE(md::State().pictures, 2);
+  graphics::Set_Print_Command({"lp"});
+  ::setenv("HOME", saved_home.c_str(), 1);
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+}  // namespace
