@@ -70,6 +70,10 @@ TEST_F(Map_Window, AxisAndLayerCommands) {
   Run({ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Layer_Down)});
   const auto& v = md::State().view;
   EXPECT_EQ(v.View_Axis, 1);  // 3 steps from 1 come back to 1
+  // Two toolbars; the perspective button is never offered.
+  EXPECT_EQ(kit::Toolbar_In(1), md::Map_Menu);
+  EXPECT_EQ(kit::Toolbar_In(2), md::Map_Settings_Toolbar);
+  EXPECT_EQ(kit::WMenuGetState(md::Cmd_Perspective, kit::Item_Enabled), 0);
   EXPECT_EQ(v.Layer_Index[2], 1);
   std::vector<ks::Act> up(40, ks::Menu(md::Cmd_Layer_Up));
   Run(up);
@@ -398,6 +402,8 @@ TEST(Shell, MenuStatesFollowTheFiles) {
   EXPECT_NE(boxes[0].find("Error Message"), std::string::npos);
   EXPECT_EQ(md::State().control_file, "pbso4.inp");
   EXPECT_GE(md::State().pictures, 2);
+  EXPECT_EQ(kit::Toolbar_In(1), md::Main_Toolbar);
+  EXPECT_EQ(kit::Toolbar_In(2), 0);
   graphics::Set_Print_Command({"lp"});
   ::setenv("HOME", saved_home.c_str(), 1);
   fs::current_path(old);
