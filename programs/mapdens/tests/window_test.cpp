@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace md = mapdens::gui;
 namespace ks = kit::scripted;
@@ -197,6 +199,39 @@ TEST_F(Map_Window, DarkBackgroundsPrintBlackAndWhiteExchanged) {
   ASSERT_NE(first_fill, std::string::npos);
   EXPECT_EQ(text.substr(first_fill, 25), "fill:rgb(100%,100%,100%);");
   EXPECT_EQ(graphics::Palette_Colour(maps::view::Background_Entry), 0);
+}
+
+// The section of a monoclinic cell perpendicular to y: its frame follows
+// the slanted edge, and the end values of z across and x up are written
+// below and left of the corners (a vector file keeps the texts).
+TEST_F(Map_Window, ObliqueAxesCarryTheirEndValues) {
+  auto& s = md::State();
+  vdl::cell::Set_Crystal_Cell({8.48f, 5.40f, 6.96f}, {90.0f, 110.0f, 90.0f}, s.map.Map_Cell);
+  s.map.Oblique = {false, false, true};
+  s.view.View_Axis = 3;
+  const fs::path cgm = dir / "oblique.cgm";
+  ASSERT_TRUE(graphics::Hardcopy_Begin(graphics::File_Kind::Cgm, cgm.string(), 900, 720));
+  md::Draw_View(900, 720);
+  graphics::Hardcopy_End();
+  ASSERT_TRUE(s.view.Section_Oblique);
+  std::ifstream in(cgm);
+  std::vector<std::array<double, 2>> zero, one;  // the places of " 0.0" and " 1.0"
+  for (std::string line; std::getline(in, line);) {
+    double x = 0, y = 0;
+    char text[16] = {};
+    if (std::sscanf(line.c_str(), "TEXT (%lf,%lf) FINAL '%15[^']'", &x, &y, text) != 3) continue;
+    if (std::string(text) == " 0.0") zero.push_back({x, y});
+    if (std::string(text) == " 1.0") one.push_back({x, y});
+  }
+  ASSERT_EQ(zero.size(), 2u);
+  ASSERT_EQ(one.size(), 2u);
+  // Written across first, then up; y counts up the picture.
+  const auto& [z0, z1, x0, x1] = std::tie(zero[0], one[0], zero[1], one[1]);
+  EXPECT_GT(z1[0] - z0[0], 200.0);  // z's end right of its start, c lying across
+  EXPECT_NEAR(z1[1], z0[1], 1.0);
+  EXPECT_GT(x1[1] - x0[1], 200.0);  // x's end above its start
+  EXPECT_LT(x1[0] - x0[0], -20.0);  // and to the left: beta above 90 slants the edge
+  EXPECT_LT(x0[0], z0[0]);          // left of the corner, ending there
 }
 
 TEST_F(Map_Window, AddedLayersAndLimits) {
