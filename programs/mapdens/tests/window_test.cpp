@@ -135,6 +135,28 @@ TEST_F(Map_Window, LevelsDialogKeepsSigmaMultiples) {
   EXPECT_NEAR(v.Level_Sigma_Min, 2.0f, 1e-6);
 }
 
+// Moving between the two radios shows the stored bounds in the units of the
+// one entered; Cancel keeps everything.
+TEST_F(Map_Window, LevelsDialogShowsTheBoundsOfTheRadioEntered) {
+  auto& v = md::State().view;
+  const float sigma = md::State().map.Grid.Rho_Sigma;
+  Run({ks::Menu(md::Cmd_Levels), ks::Type(md::Level_Count_Field, "7"), ks::Tick(md::Level_Sigma),
+       ks::Press(2)});
+  EXPECT_NE(v.Level_Count, 7);
+  EXPECT_FALSE(v.Sigma_Levels);
+  EXPECT_FALSE(v.User_Levels);
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(1)});
+  const float lo = v.Level_Min, hi = v.Level_Max;
+  Run({ks::Menu(md::Cmd_Levels), ks::Tick(md::Level_Sigma), ks::Press(1)});
+  EXPECT_TRUE(v.Sigma_Levels);
+  EXPECT_NEAR(v.Level_Sigma_Min, lo / sigma, 1e-3);
+  EXPECT_NEAR(v.Level_Sigma_Max, hi / sigma, 1e-3);
+  Run({ks::Menu(md::Cmd_Levels), ks::Tick(md::Level_Density), ks::Press(1)});
+  EXPECT_FALSE(v.Sigma_Levels);
+  EXPECT_NEAR(v.Level_Min, lo, 1e-3);
+  EXPECT_NEAR(v.Level_Max, hi, 1e-3);
+}
+
 TEST_F(Map_Window, LevelColoursDialog) {
   auto& v = md::State().view;
   ASSERT_EQ(v.Colour_Set, 1);
