@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,43 @@ TEST_F(Map_Window, ContourThreeDIsOffWhilePointerOrAtomsAreOn) {
   EXPECT_EQ(kit::WMenuGetState(md::Cmd_Contour3D, kit::Item_Enabled), 0);
   Run({ks::Menu(md::Cmd_Pointer)});
   EXPECT_EQ(kit::WMenuGetState(md::Cmd_Contour3D, kit::Item_Enabled), 1);
+}
+
+// The pointer over layer 6 (z = 0.156): at the pixel of Pb (0.188, 0.25)
+// the status bar reads that point and the density there, near the map's
+// maximum; outside the section it shows the section again; with the
+// pointer off the moves are not reported.
+TEST_F(Map_Window, PointerReadsThePointUnderIt) {
+  std::vector<ks::Act> acts(5, ks::Menu(md::Cmd_Layer_Up));
+  acts.push_back(ks::Menu(md::Cmd_Pointer));
+  Run(acts);
+  const auto& s = md::State();
+  const auto& v = s.view;
+  ASSERT_TRUE(v.Pointer_On);
+  const auto area = maps::view::Plot_Area(s.map, v, 900, 720);
+  auto pixel = [&](float u, float w) {
+    const double fx = area[0] +
+                      (u - v.Section_Min[0]) / (v.Section_Max[0] - v.Section_Min[0]) * (area[2] - area[0]);
+    const double fy = area[1] +
+                      (w - v.Section_Min[1]) / (v.Section_Max[1] - v.Section_Min[1]) * (area[3] - area[1]);
+    return std::array<int, 2>{static_cast<int>(std::lround(fx * 900)),
+                              static_cast<int>(std::lround((1 - fy) * 720))};
+  };
+  const auto pb = pixel(0.188f, 0.25f);
+  Run({ks::Mouse(kit::Mouse_Move, 0, pb[0], pb[1])});
+  const std::string text = kit::headless::Status_Part(1);
+  float x = 0, y = 0, z = 0, rho = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "X:%f Y:%f Z:%f Density:%f", &x, &y, &z, &rho), 4) << text;
+  EXPECT_NEAR(x, 0.188f, 0.02f);
+  EXPECT_NEAR(y, 0.25f, 0.03f);
+  EXPECT_NEAR(z, 5.0f / 32.0f, 1e-3f);
+  const float top = *std::max_element(s.map.Rho.begin(), s.map.Rho.end());
+  EXPECT_GT(rho, 0.5f * top);
+  EXPECT_LE(rho, top * 1.001f);
+  Run({ks::Mouse(kit::Mouse_Move, 0, 2, 2)});
+  EXPECT_EQ(kit::headless::Status_Part(1), maps::view::Section_Status(s.map, v));
+  Run({ks::Menu(md::Cmd_Pointer), ks::Mouse(kit::Mouse_Move, 0, pb[0], pb[1])});
+  EXPECT_EQ(ks::Transcript()[1].rfind("refused mouse", 0), 0u) << ks::Transcript()[1];
 }
 
 TEST_F(Map_Window, LevelsDialogKeepsSigmaMultiples) {
