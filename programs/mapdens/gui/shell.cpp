@@ -227,6 +227,28 @@ std::string Listing_Error(const std::string& listing) {
   return vdl::Trimmed(last, vdl::Trim::Both);
 }
 
+// The listing of the run: the control file's .fout, else its .out, else
+// the one chosen; shown in the output window.
+void View_Output_File(Mapdens_State& s) {
+  std::string listing;
+  for (const char* ext : {"fout", "out"})
+    if (listing.empty() && !s.control_file.empty() &&
+        fs::is_regular_file(With_Extension(s.control_file, ext)))
+      listing = With_Extension(s.control_file, ext);
+  if (listing.empty()) {
+    kit::WSelectFile("Fourier Output |*.out;*.fout|", kit::Load_Dialog, listing, "Load Output Fourier File");
+    listing = vdl::Trimmed(listing, vdl::Trim::Both);
+    if (kit::WInfoCommonDialog() != kit::Common_OK || listing.empty()) return;
+  }
+  s.output_file = listing;
+  if (s.view_window < 0) s.view_window = kit::WindowOpenChild("View of calculations");
+  kit::WindowSelect(s.view_window);
+  kit::Editor_Options e;
+  e.view_only = true;
+  e.menu_bar = false;
+  kit::WEditFile(listing, e);
+}
+
 }  // namespace
 
 Mapdens_State& State() {
@@ -504,20 +526,7 @@ int Run(const Options& options) {
         if (Run_Densyn()) Show_Map_Window();
         break;
       }
-      case Cmd_Output: {
-        const std::string listing = With_Extension(s.control_file, "fout");
-        if (!fs::exists(listing)) {
-          Error_Box("No listing " + listing);
-          break;
-        }
-        if (s.view_window < 0) s.view_window = kit::WindowOpenChild("View of calculations");
-        kit::WindowSelect(s.view_window);
-        kit::Editor_Options e;
-        e.view_only = true;
-        e.menu_bar = false;
-        kit::WEditFile(listing, e);
-        break;
-      }
+      case Cmd_Output: View_Output_File(s); break;
       case Cmd_Plot: Show_Map_Window(); break;
       case Cmd_Help: kit::WHelpFile(Help_File(s)); break;
       case Cmd_About:

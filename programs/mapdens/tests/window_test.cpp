@@ -499,6 +499,15 @@ TEST(Shell, MenuStatesFollowTheFiles) {
   EXPECT_GE(md::State().pictures, 2);
   EXPECT_EQ(kit::Toolbar_In(1), md::Main_Toolbar);
   EXPECT_EQ(kit::Toolbar_In(2), 0);
+  // The control file of the command line runs; its listing is then shown.
+  std::ofstream("acts.txt") << "menu 40033\nmenu 40008\nmenu 40024\n";
+  o.file = "pbso4.inp";
+  EXPECT_EQ(md::Run(o), 0);
+  EXPECT_EQ(md::State().output_file, "pbso4.fout");
+  bool shown = false;
+  for (const auto& call : kit::headless::Calls())
+    shown = shown || (call.kind == kit::headless::Call_Kind::Edit_File && call.text == "pbso4.fout");
+  EXPECT_TRUE(shown);
   graphics::Set_Print_Command({"lp"});
   ::setenv("HOME", saved_home.c_str(), 1);
   fs::current_path(old);
