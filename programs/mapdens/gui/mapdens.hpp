@@ -147,6 +147,7 @@ struct Mapdens_State {
   std::string densyn = "densyn";  // the calculator: beside mapdens, else on PATH
   std::string browser;            // kept in the settings
   std::string program;            // the program's own path
+  std::string start_date;         // "Date: " and the day of the start, for the status bar
   std::string grab;               // the map window's last picture is saved here at its exit
   bool grab_failed = false;
 };
@@ -172,6 +173,10 @@ int Hardcopy_Colour(int packed);
 bool Input_Data_Dialog(int tab);
 // New: the dialog, then the control file written under the code name.
 bool New_Control_File();
+
+// The start screen of the main window: the program's name and what it is
+// for, in blue on white.
+void Draw_Start_Screen();
 
 // Opens a file of any kind (a control file, binary, ASCII or MAP map); a
 // name in another folder is opened there. False (error box shown) when it

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,14 +37,12 @@ void Error_Box(const std::string& text) {
 
 void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
 
-// The main window with its menu and toolbar; the menu items as the
-// program state has them at the start.
+// The main window with its menu, toolbar, the date and the start screen.
 void Open_Main_Window() {
   kit::WindowOpen("Mapdens Program", Window_Width, Window_Height, Main_Menu);
   kit::WindowToolbar(1, Main_Toolbar);
-  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
-  graphics::IGrBackground(0);
-  graphics::IGrAreaClear();
+  kit::WindowOutStatusBar(3, State().start_date);
+  Draw_Start_Screen();
 }
 
 void Start_Menu_States() {
@@ -256,6 +255,22 @@ Mapdens_State& State() {
   return s;
 }
 
+void Draw_Start_Screen() {
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  graphics::IGrBackground(graphics::Rgb(255, 255, 255));
+  graphics::IGrAreaClear();
+  graphics::IGrColour(graphics::Rgb(0, 0, 255));
+  graphics::IGrCharJustify('C');
+  graphics::WGrTextFont(103, 3, 0.04, 0.1);
+  graphics::IGrCharOut(0.5, 0.6, "Mapdens Program 04.06");
+  graphics::WGrTextFont(103, 2, 0.018, 0.05);
+  graphics::IGrCharOut(0.5, 0.5, "A graphical tool for Fourier Maps");
+  graphics::IGrCharOut(0.5, 0.45, "(X-ray & Neutron Data)");
+  graphics::IGrCharJustify('L');
+  graphics::WGrTextFont(101, 0, 0.013333, 0.04);
+  graphics::IGrColour(graphics::Rgb(0, 0, 0));
+}
+
 int File_Kind_Of(std::string_view name) {
   const std::string base = fs::path(std::string(name)).filename().string();
   const std::size_t dot = base.rfind('.');
@@ -463,6 +478,13 @@ int Run(const Options& options) {
   Mapdens_State& s = State();
   s = Mapdens_State{};
   s.grab = absolute(options.grab);
+  {
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    s.start_date = "Date: " + records::Formatted_Text("(I2,A1,I2,A1,I4)", {day.tm_mday, "-", day.tm_mon + 1,
+                                                                           "-", day.tm_year + 1900});
+  }
   Read_Settings(s);
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -488,6 +510,7 @@ int Run(const Options& options) {
       s.view_window = -1;
       continue;
     }
+    if (m.type == kit::Expose || m.type == kit::Resize) Draw_Start_Screen();
     if (m.type != kit::Menu_Select || !Popup_Enabled(m.value1)) continue;
     switch (m.value1) {
       case Cmd_Open: {

@@ -362,6 +362,27 @@ TEST(Shell, ControlFileRunsDensynAndLoadsItsMap) {
   fs::remove_all(dir);
 }
 
+// The start screen: the name in blue on white.
+TEST(Shell, StartScreen) {
+  kit::headless::Reset();
+  kit::Use_Resources(&md::Mapdens_Resources());
+  kit::WindowOpen("test", 900, 720, md::Main_Menu);
+  md::Draw_Start_Screen();
+  const graphics::Image_View screen = graphics::Window_Image(kit::Main_Window);
+  ASSERT_EQ(screen.width, 900);
+  int blue = 0, white = 0;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const unsigned char* p = screen.data + y * screen.stride + 4 * x;  // B, G, R, A
+      blue += p[0] > 200 && p[1] < 60 && p[2] < 60;
+      white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+      // The title's line is the highest text: nothing above 30 % of the height.
+      if (y < 200 && p[1] < 250) ADD_FAILURE() << "drawn at " << x << "," << y;
+    }
+  EXPECT_GT(blue, 1000);
+  EXPECT_GT(white, 900 * 720 * 8 / 10);
+}
+
 TEST(Shell, ResourcesLayOutCleanly) {
   kit::qt::Start();
   const auto faults = kit::qt::Layout_Faults(md::Mapdens_Resources());
@@ -499,6 +520,9 @@ TEST(Shell, MenuStatesFollowTheFiles) {
   EXPECT_GE(md::State().pictures, 2);
   EXPECT_EQ(kit::Toolbar_In(1), md::Main_Toolbar);
   EXPECT_EQ(kit::Toolbar_In(2), 0);
+  // The day of the start in the status bar.
+  EXPECT_EQ(kit::headless::Status_Part(3).rfind("Date: ", 0), 0u);
+  EXPECT_EQ(kit::headless::Status_Part(3).size(), 16u);
   // The control file of the command line runs; its listing is then shown.
   std::ofstream("acts.txt") << "menu 40033\nmenu 40008\nmenu 40024\n";
   o.file = "pbso4.inp";
