@@ -394,22 +394,38 @@ TEST(Shell, ResourcesLayOutCleanly) {
 
 namespace {
 
-TEST(Shell, SettingsSurviveUnderATemporaryHome) {
-  const fs::path dir = pbso4_map::Folder("settings", true);
-  ASSERT_FALSE(dir.empty());
-  const fs::path old = fs::current_path();
-  const char* home = std::getenv("HOME");
-  const std::string saved_home = home ? home : "";
-  ::setenv("HOME", (dir / "home").c_str(), 1);
-  fs::current_path(dir);
-  auto run = [&](const std::string& file, const std::string& acts) {
-    std::ofstream("acts.txt") << acts;
+// The program run on a script of acts in a folder holding the PbSO4 map,
+// under a HOME of its own there; the folder, HOME and the working folder
+// are put back afterwards.
+struct Program_Folder {
+  fs::path dir, old = fs::current_path();
+  std::string saved_home;
+  explicit Program_Folder(const std::string& name) : dir(pbso4_map::Folder(name, true)) {
+    const char* home = std::getenv("HOME");
+    saved_home = home ? home : "";
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    if (!dir.empty()) fs::current_path(dir);
+  }
+  ~Program_Folder() {
+    ::setenv("HOME", saved_home.c_str(), 1);
+    fs::current_path(old);
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  int Run(const std::string& file, const std::string& acts) const {
+    std::ofstream(dir / "acts.txt") << acts;
     md::Options o;
     o.file = file;
     o.script = (dir / "acts.txt").string();
     o.scripted = true;
     return md::Run(o);
-  };
+  }
+};
+
+TEST(Shell, SettingsSurviveUnderATemporaryHome) {
+  const Program_Folder folder("settings");
+  const fs::path& dir = folder.dir;
+  ASSERT_FALSE(dir.empty());
+  auto run = [&](const std::string& file, const std::string& acts) { return folder.Run(file, acts); };
   // A background chosen in the map window, the settings saved at the exit.
   EXPECT_EQ(run("pbso4.bin", "menu 40002\ncolour 1056816\nmenu 40033\nmenu 40024\nbox yes\n"), 0);
   fs::current_path(dir);
@@ -420,9 +436,6 @@ TEST(Shell, SettingsSurviveUnderATemporaryHome) {
   // Read at the next start.
   EXPECT_EQ(run("", "menu 40024\n"), 0);
   EXPECT_EQ(md::State().background, chosen);
-  ::setenv("HOME", saved_home.c_str(), 1);
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -488,23 +501,17 @@ namespace {
 // file runs and no longer plots; the states come back after the map window;
 // Print File prints a control file.
 TEST(Shell, MenuStatesFollowTheFiles) {
-  const fs::path dir = pbso4_map::Folder("menus", true);
-  ASSERT_FALSE(dir.empty());
-  const fs::path old = fs::current_path();
-  const char* home = std::getenv("HOME");
-  const std::string saved_home = home ? home : "";
-  ::setenv("HOME", (dir / "home").c_str(), 1);
-  fs::current_path(dir);
+  const Program_Folder folder("menus");
+  ASSERT_FALSE(folder.dir.empty());
   graphics::Set_Print_Command({"true"});
-  std::ofstream("acts.txt") << "menu 40013\nmenu 40022\nmenu 40005\nmenu 40027\nmenu 40008\n"
-                               "menu 40026\nfile pbso4.bin\nmenu 40033\n"
-                               "menu 40005\nmenu 40022\nmenu 40033\n"
-                               "menu 40026\nfile pbso4.inp\nmenu 40022\n"
-                               "menu 40028\nfile pbso4.inp\nmenu 40028\nfile none.inp\nbox ok\nmenu 40024\n";
-  md::Options o;
-  o.script = (dir / "acts.txt").string();
-  o.scripted = true;
-  EXPECT_EQ(md::Run(o), 0);
+  EXPECT_EQ(folder.Run("",
+                       "menu 40013\nmenu 40022\nmenu 40005\nmenu 40027\nmenu 40008\n"
+                       "menu 40026\nfile pbso4.bin\nmenu 40033\n"
+                       "menu 40005\nmenu 40022\nmenu 40033\n"
+                       "menu 40026\nfile pbso4.inp\nmenu 40022\n"
+                       "menu 40028\nfile pbso4.inp\nmenu 40028\nfile none.inp\nbox ok\nmenu 40024\n"),
+            0);
+  graphics::Set_Print_Command({"lp"});
   std::vector<std::string> refused;
   std::vector<std::string> boxes;
   for (const std::string& line : ks::Transcript()) {
@@ -524,18 +531,12 @@ TEST(Shell, MenuStatesFollowTheFiles) {
   EXPECT_EQ(kit::headless::Status_Part(3).rfind("Date: ", 0), 0u);
   EXPECT_EQ(kit::headless::Status_Part(3).size(), 16u);
   // The control file of the command line runs; its listing is then shown.
-  std::ofstream("acts.txt") << "menu 40033\nmenu 40008\nmenu 40024\n";
-  o.file = "pbso4.inp";
-  EXPECT_EQ(md::Run(o), 0);
+  EXPECT_EQ(folder.Run("pbso4.inp", "menu 40033\nmenu 40008\nmenu 40024\n"), 0);
   EXPECT_EQ(md::State().output_file, "pbso4.fout");
   bool shown = false;
   for (const auto& call : kit::headless::Calls())
     shown = shown || (call.kind == kit::headless::Call_Kind::Edit_File && call.text == "pbso4.fout");
   EXPECT_TRUE(shown);
-  graphics::Set_Print_Command({"lp"});
-  ::setenv("HOME", saved_home.c_str(), 1);
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace
