@@ -124,17 +124,36 @@ std::vector<int> Sorted_Multiplicities(const sym::Wyckoff_Info& w) {
   return m;
 }
 
+// Each setting of the fixture with its group and the positions derived
+// from its operators, derived once for the tests below.
+struct Derived_Setting {
+  Setting setting;
+  sym::Space_Group group;
+  bool built = false;
+  sym::Wyckoff_Info derived;
+};
+const std::vector<Derived_Setting>& Derived_Settings() {
+  static const std::vector<Derived_Setting> all = [] {
+    std::vector<Derived_Setting> out;
+    for (const Setting& s : Fixture()) {
+      Derived_Setting d{s, Fixture_Group(s.symbol), false, {}};
+      d.built = !sym::Err_Symmetry;
+      if (d.built) d.derived = orbicon::groups::Derived_Wyckoff_Positions(d.group);
+      out.push_back(std::move(d));
+    }
+    return out;
+  }();
+  return all;
+}
+
 // The positions derived from a group's operators against cctbx, every
 // standard setting and the other settings.
 TEST(WyckoffPositions, DerivedPositionsEqualCctbx) {
-  const auto fixture = Fixture();
-  ASSERT_EQ(fixture.size(), 290u);
-  for (const Setting& s : fixture) {
-    const sym::Space_Group group = Fixture_Group(s.symbol);
-    ASSERT_FALSE(sym::Err_Symmetry) << s.symbol;
+  ASSERT_EQ(Derived_Settings().size(), 290u);
+  for (const auto& [s, group, built, derived] : Derived_Settings()) {
+    ASSERT_TRUE(built) << s.symbol;
     std::vector<int> want = s.mult;
     std::sort(want.begin(), want.end());
-    const sym::Wyckoff_Info derived = orbicon::groups::Derived_Wyckoff_Positions(group);
     EXPECT_EQ(Sorted_Multiplicities(derived), want) << s.symbol << " (" << group.Group_Number << ")";
     // Each orbit, written out, is as long as its multiplicity says.
     for (int32_t k = 0; k < derived.Num_Positions; ++k) {
@@ -150,10 +169,8 @@ TEST(WyckoffPositions, DerivedPositionsEqualCctbx) {
 // multiplicity, and on the position of its letter in the group's own table.
 TEST(WyckoffPositions, LettersAndRepresentativesEqualCctbx) {
   int sites = 0, lettered = 0;
-  for (const Setting& s : Fixture()) {
-    const sym::Space_Group group = Fixture_Group(s.symbol);
-    ASSERT_FALSE(sym::Err_Symmetry) << s.symbol;
-    const sym::Wyckoff_Info derived = orbicon::groups::Derived_Wyckoff_Positions(group);
+  for (const auto& [s, group, built, derived] : Derived_Settings()) {
+    ASSERT_TRUE(built) << s.symbol;
     const sym::Wyckoff_Info& own = group.Wyckoff_Positions;
     const bool own_table = own.Num_Positions == static_cast<int32_t>(s.sites.size());
     for (std::size_t k = 0; k < s.sites.size(); ++k) {
