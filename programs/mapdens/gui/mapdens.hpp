@@ -71,6 +71,7 @@ inline constexpr int Cmd_Isosurface = 40076;
 inline constexpr int Plane_Dialog = 101;
 inline constexpr int Plane_P1 = 1095, Plane_P2 = 1096, Plane_P3 = 1097, Plane_Radius = 1059;
 inline constexpr int Running_Dialog = 107;
+inline constexpr int About_Dialog = 113, About_Date = 1058, About_Version = 1033;
 inline constexpr int Add_Layers_Dialog = 108;
 inline constexpr int Add_From = 1115, Add_To = 1173, Add_Sum_All = 1098, Add_Sum_Positive = 1099,
                      Add_Sum_Negative = 1100;

@@ -147,6 +147,12 @@ kit::Resource_Table Base_Table() {
                   C(Plane_Radius, Control::Real, "5.00")}),
           kit::Dialog_Resource{
               Running_Dialog, "Densyn", 0, 0, {C(0, Control::Label, "Densyn Program is running...")}},
+          Dialog(About_Dialog, "Mapdens Program",
+                 {C(0, Control::Label, "Mapdens: a graphical tool for Fourier maps"),
+                  C(0, Control::Label, "of the Quandrel Suite"), C(0, Control::Label, "Version:"),
+                  C(About_Version, Control::Label, ""), C(0, Control::Label, "Date:"),
+                  C(About_Date, Control::Label, ""), C(1, Control::Default_Push, "OK")},
+                 false),
           Dialog(Add_Layers_Dialog, "Adding Layers",
                  {C(0, Control::Group, "Active View Direction"), C(0, Control::Label, "From:"),
                   C(Add_From, Control::Real, "0.0"), C(0, Control::Label, "To:"),

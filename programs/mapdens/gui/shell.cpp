@@ -553,8 +553,11 @@ int Run(const Options& options) {
       case Cmd_Plot: Show_Map_Window(); break;
       case Cmd_Help: kit::WHelpFile(Help_File(s)); break;
       case Cmd_About:
-        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
-                         "Mapdens: Fourier maps of the Quandrel Suite", "About Mapdens");
+        kit::WDialogLoad(About_Dialog);
+        kit::WDialogPutString(About_Date, "March - 2007");
+        kit::WDialogPutString(About_Version, "04.06");
+        kit::WDialogShow(-1, -1, 0, kit::Modal);
+        kit::WDialogUnload(About_Dialog);
         break;
       case Cmd_Exit:
       case Cmd_Quit: running = false; break;

@@ -509,7 +509,8 @@ TEST(Shell, MenuStatesFollowTheFiles) {
                        "menu 40026\nfile pbso4.bin\nmenu 40033\n"
                        "menu 40005\nmenu 40022\nmenu 40033\n"
                        "menu 40026\nfile pbso4.inp\nmenu 40022\n"
-                       "menu 40028\nfile pbso4.inp\nmenu 40028\nfile none.inp\nbox ok\nmenu 40024\n"),
+                       "menu 40028\nfile pbso4.inp\nmenu 40028\nfile none.inp\nbox ok\n"
+                       "menu 40016\npress 1\nmenu 40024\n"),
             0);
   graphics::Set_Print_Command({"lp"});
   std::vector<std::string> refused;
