@@ -145,7 +145,8 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
 }
 void Menu_Changed(int) {}
 void Toolbar_Changed(int, int) {}
-void Status_Text(int, std::string_view) {}
+std::map<int, std::string> status_parts;  // the status bar's texts by part
+void Status_Text(int part, std::string_view text) { status_parts[part] = std::string(text); }
 void Cursor_Shape(int) {}
 void Set_Timer(int) {}
 void Serve_Painting() {}
@@ -183,6 +184,11 @@ bool Open_With_Desktop(const std::string& path) {
   return Active_Backend().run_program({"xdg-open", path}, false) >= 0;
 }
 
+std::string Status_Part(int part) {
+  const auto it = status_parts.find(part);
+  return it == status_parts.end() ? std::string() : it->second;
+}
+
 void Reset() {
   log.clear();
   answers.clear();
@@ -191,6 +197,7 @@ void Reset() {
   if (main_width > 0) graphics::Window_Surface_Close(Main_Window);
   main_width = main_height = 0;
   windows.clear();
+  status_parts.clear();
   next_handle = 1;
   screen_width = 1280;
   screen_height = 1024;

@@ -41,6 +41,9 @@ const std::vector<Call>& Calls();
 void Queue_Answer(Button button);
 void Set_Screen(int width, int height);
 
+// The text last written to a part of the main window's status bar.
+std::string Status_Part(int part);
+
 bool Window_Open(int handle);
 bool Has_Editor(int handle);
 // The editor text of a window (empty when it has none or is unknown).

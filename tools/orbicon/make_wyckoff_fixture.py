@@ -5,7 +5,9 @@ Writes programs/orbicon/tests/data/wyckoff.txt: per setting a line
     GROUP <symbol typed to the calculator>
 then one line per special position of cctbx's wyckoff_table() (the general
 position left out), from the last letter to "a":
-    <multiplicity> <letter> <representative x,y,z>
+    <multiplicity> <letter> <representative x,y,z> <px> <py> <pz>
+where (px, py, pz) is a point of the position in general place on it: the
+position's special operator applied to the point (0.1327, 0.2519, 0.3761).
 The standard settings are typed as their Hall symbols (as number for the
 six whose Hall symbol carries a change of basis); the others are the first
 60 settings of cctbx's symbol table that are not the standard ones, typed
@@ -22,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fixture_header import header  # noqa: E402
 
 OUT = "programs/orbicon/tests/data/wyckoff.txt"
+GENERAL_POINT = (0.1327, 0.2519, 0.3761)
 
 
 def positions(info):
@@ -29,7 +32,8 @@ def positions(info):
     rows = []
     for i in range(1, table.size()):
         p = table.position(i)
-        rows.append(f"{p.multiplicity()} {p.letter()} {str(p.special_op_simplified())}")
+        point = " ".join(f"{c:.7f}" for c in p.special_op() * GENERAL_POINT)
+        rows.append(f"{p.multiplicity()} {p.letter()} {str(p.special_op_simplified())} {point}")
     return rows
 
 

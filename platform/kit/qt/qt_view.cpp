@@ -1137,6 +1137,8 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
       const bool has_items = &e != &m->entries.back() && (&e + 1)->depth > e.depth;
       if (e.depth == 0 && has_items) {
         popup = main_window->menuBar()->addMenu(Q(e.text));
+        // A popup with a number is enabled and disabled as a whole.
+        if (e.id != 0) actions[e.id] = popup->menuAction();
         continue;
       }
       if (e.id == 0) {

@@ -52,6 +52,22 @@ void Draw_Oblique_Frame(const mv::Map_View& v) {
     graphics::IGrUnitsFromPixels(px - 4, py, &gx, &gy);
     graphics::IGrJoin(x[0] + t * (x[1] - x[0]), y[0] + t * (y[1] - y[0]), gx, gy);
   }
+  if (v.Plane_Mode) return;
+  // The end values of the two axes: below the ends of the across edge, left
+  // of the ends of the up edge (ending there).
+  auto value = [&](int corner, float number, int dx, int dy) {
+    int px = 0, py = 0;
+    double gx = 0, gy = 0;
+    graphics::IGrUnitsToPixels(x[corner], y[corner], &px, &py);
+    graphics::IGrUnitsFromPixels(px + dx, py + dy, &gx, &gy);
+    graphics::IGrCharOut(gx, gy, records::Formatted_Text("(F4.1)", {number}));
+  };
+  value(0, v.Section_Min[0], 0, 15);
+  value(3, v.Section_Max[0], 0, 15);
+  graphics::IGrCharJustify('R');
+  value(0, v.Section_Min[1], -15, 0);
+  value(1, v.Section_Max[1], -15, 0);
+  graphics::IGrCharJustify('L');
 }
 
 void Mask_Outside(const mv::Map_View& v) {

@@ -20,14 +20,18 @@ namespace mapdens::gui {
 // The size the main window opens with.
 inline constexpr int Window_Width = 900, Window_Height = 720;
 
-// Menus (each with its toolbar of the same number).
+// Menus and toolbars: the main window's, and the map window's (its menu
+// numbered as its first toolbar, the second toolbar beside it).
 inline constexpr int Main_Menu = 30001;
+inline constexpr int Main_Toolbar = 30101;
 inline constexpr int Map_Menu = 30102;
+inline constexpr int Map_Settings_Toolbar = 30103;
 
 // Shell commands.
 inline constexpr int Cmd_Exit = 40007;
 inline constexpr int Cmd_Open = 40026;
 inline constexpr int Cmd_Save = 40027;
+inline constexpr int Cmd_Print_File = 40028;
 inline constexpr int Cmd_Densyn = 40005;
 inline constexpr int Cmd_Output = 40008;
 inline constexpr int Cmd_Plot = 40022;
@@ -49,6 +53,7 @@ inline constexpr int Cmd_Limits = 40035;
 inline constexpr int Cmd_Layer_Up = 40036;
 inline constexpr int Cmd_Layer_Down = 40037;
 inline constexpr int Cmd_Plane = 40038;
+inline constexpr int Cmd_Perspective = 40006;  // never enabled
 inline constexpr int Cmd_Print = 40040;
 inline constexpr int Cmd_Metafile = 40041;
 inline constexpr int Cmd_PostScript = 40042;
@@ -66,6 +71,7 @@ inline constexpr int Cmd_Isosurface = 40076;
 inline constexpr int Plane_Dialog = 101;
 inline constexpr int Plane_P1 = 1095, Plane_P2 = 1096, Plane_P3 = 1097, Plane_Radius = 1059;
 inline constexpr int Running_Dialog = 107;
+inline constexpr int About_Dialog = 113, About_Date = 1058, About_Version = 1033;
 inline constexpr int Add_Layers_Dialog = 108;
 inline constexpr int Add_From = 1115, Add_To = 1173, Add_Sum_All = 1098, Add_Sum_Positive = 1099,
                      Add_Sum_Negative = 1100;
@@ -142,6 +148,7 @@ struct Mapdens_State {
   std::string densyn = "densyn";  // the calculator: beside mapdens, else on PATH
   std::string browser;            // kept in the settings
   std::string program;            // the program's own path
+  std::string start_date;         // "Date: " and the day of the start, for the status bar
   std::string grab;               // the map window's last picture is saved here at its exit
   bool grab_failed = false;
 };
@@ -167,6 +174,10 @@ int Hardcopy_Colour(int packed);
 bool Input_Data_Dialog(int tab);
 // New: the dialog, then the control file written under the code name.
 bool New_Control_File();
+
+// The start screen of the main window: the program's name and what it is
+// for, in blue on white.
+void Draw_Start_Screen();
 
 // Opens a file of any kind (a control file, binary, ASCII or MAP map); a
 // name in another folder is opened there. False (error box shown) when it

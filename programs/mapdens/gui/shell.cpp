@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "mapdens/gui/mapdens.hpp"
 #include "maps/view/view.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
@@ -35,16 +37,66 @@ void Error_Box(const std::string& text) {
 
 void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
 
+// The main window with its menu, toolbar, the date and the start screen.
 void Open_Main_Window() {
   kit::WindowOpen("Mapdens Program", Window_Width, Window_Height, Main_Menu);
-  const Mapdens_State& s = State();
-  Enable(Cmd_Plot, s.map_loaded);
-  Enable(Cmd_Densyn, s.file_kind == 0);
-  Enable(Cmd_Output, s.run_ok);
-  Enable(Cmd_Save, s.file_kind == 0);
-  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
-  graphics::IGrBackground(0);
-  graphics::IGrAreaClear();
+  kit::WindowToolbar(1, Main_Toolbar);
+  kit::WindowOutStatusBar(3, State().start_date);
+  Draw_Start_Screen();
+}
+
+void Start_Menu_States() {
+  for (int c : {Popup_Edit, Popup_Calculations, Cmd_Plot, Cmd_Save, Cmd_Densyn, Cmd_Output}) Enable(c, false);
+}
+
+// The enabled state of every item of the main menu: the map window
+// replaces the menu, and the states come back with it.
+using Menu_States = std::vector<std::array<int, 2>>;
+Menu_States Save_Menu_States() {
+  Menu_States states;
+  for (const kit::Menu_Resource& m : Mapdens_Resources().menus)
+    if (m.id == Main_Menu)
+      for (const kit::Menu_Entry& e : m.entries)
+        if (e.id != 0) states.push_back({e.id, kit::WMenuGetState(e.id, kit::Item_Enabled)});
+  return states;
+}
+void Restore_Menu_States(const Menu_States& states) {
+  for (const auto& [command, on] : states) kit::WMenuSetState(command, kit::Item_Enabled, on);
+}
+
+// The map window over the main window, which comes back as it was.
+void Show_Map_Window() {
+  const Menu_States states = Save_Menu_States();
+  Run_Map_Window();
+  Open_Main_Window();
+  Restore_Menu_States(states);
+}
+
+// A command of a popup that is disabled does nothing (a view may still
+// deliver it, by its accelerator).
+bool Popup_Enabled(int command) {
+  int popup = 0;
+  for (const kit::Menu_Resource& m : Mapdens_Resources().menus)
+    if (m.id == Main_Menu)
+      for (const kit::Menu_Entry& e : m.entries) {
+        if (e.depth == 0) popup = e.id;
+        if (e.id == command) return e.depth == 0 || kit::WMenuGetState(popup, kit::Item_Enabled) != 0;
+      }
+  return true;
+}
+
+// Print File: a control file or a listing, through the text-printing
+// options, to the print queue.
+void Print_Text_File() {
+  std::string name;
+  kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Load_Dialog, name, "Print Fourier Files");
+  name = vdl::Trimmed(name, vdl::Trim::Both);
+  if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty() || !graphics::WHardcopyOptionsText()) return;
+  if (!fs::is_regular_file(name)) {
+    Error_Box("The file " + name + " cannot be read");
+    return;
+  }
+  if (!graphics::IGrHardcopyTextFile(name)) Error_Box("The print queue refused " + name);
 }
 
 // The view state of a new map; the level colours and styles are settings
@@ -174,11 +226,49 @@ std::string Listing_Error(const std::string& listing) {
   return vdl::Trimmed(last, vdl::Trim::Both);
 }
 
+// The listing of the run: the control file's .fout, else its .out, else
+// the one chosen; shown in the output window.
+void View_Output_File(Mapdens_State& s) {
+  std::string listing;
+  for (const char* ext : {"fout", "out"})
+    if (listing.empty() && !s.control_file.empty() &&
+        fs::is_regular_file(With_Extension(s.control_file, ext)))
+      listing = With_Extension(s.control_file, ext);
+  if (listing.empty()) {
+    kit::WSelectFile("Fourier Output |*.out;*.fout|", kit::Load_Dialog, listing, "Load Output Fourier File");
+    listing = vdl::Trimmed(listing, vdl::Trim::Both);
+    if (kit::WInfoCommonDialog() != kit::Common_OK || listing.empty()) return;
+  }
+  s.output_file = listing;
+  if (s.view_window < 0) s.view_window = kit::WindowOpenChild("View of calculations");
+  kit::WindowSelect(s.view_window);
+  kit::Editor_Options e;
+  e.view_only = true;
+  e.menu_bar = false;
+  kit::WEditFile(listing, e);
+}
+
 }  // namespace
 
 Mapdens_State& State() {
   static Mapdens_State s;
   return s;
+}
+
+void Draw_Start_Screen() {
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  graphics::IGrBackground(graphics::Rgb(255, 255, 255));
+  graphics::IGrAreaClear();
+  graphics::IGrColour(graphics::Rgb(0, 0, 255));
+  graphics::IGrCharJustify('C');
+  graphics::WGrTextFont(103, 3, 0.04, 0.1);
+  graphics::IGrCharOut(0.5, 0.6, "Mapdens Program 04.06");
+  graphics::WGrTextFont(103, 2, 0.018, 0.05);
+  graphics::IGrCharOut(0.5, 0.5, "A graphical tool for Fourier Maps");
+  graphics::IGrCharOut(0.5, 0.45, "(X-ray & Neutron Data)");
+  graphics::IGrCharJustify('L');
+  graphics::WGrTextFont(101, 0, 0.013333, 0.04);
+  graphics::IGrColour(graphics::Rgb(0, 0, 0));
 }
 
 int File_Kind_Of(std::string_view name) {
@@ -261,8 +351,7 @@ bool Open_File(const std::string& path) {
       s.error_flag = true;
       return false;
     }
-    Enable(Cmd_Densyn, true);
-    Enable(Cmd_Save, true);
+    for (int c : {Cmd_Densyn, Popup_Edit, Popup_Calculations}) Enable(c, true);
     Enable(Cmd_Plot, false);
     kit::WindowOutStatusBar(2, "File: " + name);
     return true;
@@ -283,7 +372,7 @@ bool Open_File(const std::string& path) {
   }
   if (!Load_Binary(s)) return false;
   Enable(Cmd_Densyn, false);
-  Enable(Cmd_Plot, true);
+  for (int c : {Cmd_Plot, Popup_Edit, Popup_Calculations}) Enable(c, true);
   return true;
 }
 
@@ -389,6 +478,13 @@ int Run(const Options& options) {
   Mapdens_State& s = State();
   s = Mapdens_State{};
   s.grab = absolute(options.grab);
+  {
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    s.start_date = "Date: " + records::Formatted_Text("(I2,A1,I2,A1,I4)", {day.tm_mday, "-", day.tm_mon + 1,
+                                                                           "-", day.tm_year + 1900});
+  }
   Read_Settings(s);
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -402,14 +498,10 @@ int Run(const Options& options) {
       s.densyn = sibling.string();
   }
   Open_Main_Window();
+  Start_Menu_States();
   if (options.file.empty()) Read_Last_Directory();
-  if (!options.file.empty() && Open_File(options.file)) {
-    if (s.file_kind == 0 && Run_Densyn())
-      Run_Map_Window();
-    else if (s.file_kind > 0)
-      Run_Map_Window();
-    Open_Main_Window();
-  }
+  if (!options.file.empty() && Open_File(options.file) && (s.file_kind > 0 || Run_Densyn()))
+    Show_Map_Window();
   for (bool running = true; running;) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request && m.window == kit::Main_Window) break;
@@ -418,17 +510,15 @@ int Run(const Options& options) {
       s.view_window = -1;
       continue;
     }
-    if (m.type != kit::Menu_Select) continue;
+    if (m.type == kit::Expose || m.type == kit::Resize) Draw_Start_Screen();
+    if (m.type != kit::Menu_Select || !Popup_Enabled(m.value1)) continue;
     switch (m.value1) {
       case Cmd_Open: {
         std::string name;
         kit::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", kit::Load_Dialog, name,
                          "Load Input File");
-        if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty() && Open_File(name) &&
-            s.file_kind > 0) {
-          Run_Map_Window();
-          Open_Main_Window();
-        }
+        if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty() && Open_File(name) && s.file_kind > 0)
+          Show_Map_Window();
         break;
       }
       case Cmd_Save: {
@@ -438,10 +528,17 @@ int Run(const Options& options) {
           Error_Box(message);
         break;
       }
+      case Cmd_Print_File: Print_Text_File(); break;
       case Cmd_New:
-        if (New_Control_File()) kit::WindowOutStatusBar(2, "File: " + s.control_file);
+        if (New_Control_File()) {
+          kit::WindowOutStatusBar(2, "File: " + s.control_file);
+          for (int c : {Popup_Edit, Popup_Calculations, Cmd_Densyn}) Enable(c, true);
+        }
         break;
-      case Cmd_Title: Input_Data_Dialog(-1); break;
+      case Cmd_Title:
+        if (Input_Data_Dialog(-1))
+          for (int c : {Cmd_Densyn, Cmd_Save, Cmd_Print_File}) Enable(c, true);
+        break;
       case Cmd_Densyn: {
         // Values edited since the file was read go to it first.
         std::string message;
@@ -449,43 +546,27 @@ int Run(const Options& options) {
           Error_Box(message);
           break;
         }
-        if (Run_Densyn()) {
-          Run_Map_Window();
-          Open_Main_Window();
-        }
+        if (Run_Densyn()) Show_Map_Window();
         break;
       }
-      case Cmd_Output: {
-        const std::string listing = With_Extension(s.control_file, "fout");
-        if (!fs::exists(listing)) {
-          Error_Box("No listing " + listing);
-          break;
-        }
-        if (s.view_window < 0) s.view_window = kit::WindowOpenChild("View of calculations");
-        kit::WindowSelect(s.view_window);
-        kit::Editor_Options e;
-        e.view_only = true;
-        e.menu_bar = false;
-        kit::WEditFile(listing, e);
-        break;
-      }
-      case Cmd_Plot:
-        Run_Map_Window();
-        Open_Main_Window();
-        break;
+      case Cmd_Output: View_Output_File(s); break;
+      case Cmd_Plot: Show_Map_Window(); break;
       case Cmd_Help: kit::WHelpFile(Help_File(s)); break;
       case Cmd_About:
-        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
-                         "Mapdens: Fourier maps of the Quandrel Suite", "About Mapdens");
+        kit::WDialogLoad(About_Dialog);
+        kit::WDialogPutString(About_Date, "March - 2007");
+        kit::WDialogPutString(About_Version, "04.06");
+        kit::WDialogShow(-1, -1, 0, kit::Modal);
+        kit::WDialogUnload(About_Dialog);
         break;
       case Cmd_Exit:
       case Cmd_Quit: running = false; break;
       default:
         for (const auto& [command, tab] : Edit_Commands)
           if (m.value1 == command && Input_Data_Dialog(tab)) {
+            // The map shown no longer fits the values: Plot waits for a run.
             Enable(Cmd_Plot, false);
-            Enable(Cmd_Densyn, true);
-            Enable(Cmd_Save, true);
+            for (int c : {Cmd_Densyn, Cmd_Save, Cmd_Print_File}) Enable(c, true);
           }
         break;
     }

@@ -250,29 +250,60 @@ void Define_Levels() {
   kit::WDialogLoad(Levels_Dialog);
   kit::WDialogRangeInteger(Level_Count_Field, 1, mv::Max_Levels);
   kit::WDialogPutInteger(Level_Count_Field, v.Level_Count);
-  const float lo = v.Sigma_Levels ? v.Level_Sigma_Min : v.Level_Min;
-  const float hi = v.Sigma_Levels ? v.Level_Sigma_Max : v.Level_Max;
+  // The increment of the pair shown, from the fields as they read.
+  auto put_increment = [] {
+    int count = 0;
+    float lo = 0, hi = 0;
+    kit::WClearError();
+    kit::WDialogGetInteger(Level_Count_Field, count);
+    kit::WDialogGetReal(Level_Min_Field, lo);
+    kit::WDialogGetReal(Level_Max_Field, hi);
+    if (kit::WInfoError() == kit::Err_None && count > 0)
+      kit::WDialogPutReal(Level_Increment, std::fabs(hi - lo) / static_cast<float>(count), "(f10.4)");
+    kit::WClearError();
+  };
+  auto put_bounds = [&](bool sigma) {
+    kit::WDialogPutReal(Level_Min_Field, sigma ? v.Level_Sigma_Min : v.Level_Min, "(f10.4)");
+    kit::WDialogPutReal(Level_Max_Field, sigma ? v.Level_Sigma_Max : v.Level_Max, "(f10.4)");
+    put_increment();
+  };
   kit::WDialogPutRadioButton(v.Sigma_Levels ? Level_Sigma : Level_Density);
-  kit::WDialogPutReal(Level_Min_Field, lo, "(f10.4)");
-  kit::WDialogPutReal(Level_Max_Field, hi, "(f10.4)");
-  kit::WDialogPutReal(Level_Increment, std::fabs(hi - lo) / static_cast<float>(std::max(v.Level_Count, 1)),
-                      "(f10.4)");
+  bool shown_sigma = v.Sigma_Levels;
+  put_bounds(shown_sigma);
   kit::WDialogFieldState(Level_Increment, kit::Field_Read_Only);
   if (v.View_Mode != 1) kit::WDialogFieldState(Level_Style_Button, kit::Field_Disabled);
-  int count = 0, which = 0;
-  float mn = 0, mx = 0;
-  for (;;) {
-    kit::WDialogShow(-1, -1, 0, kit::Modal);
-    const int button = kit::WInfoDialog(kit::Exit_Button);
-    if (button == Level_Colours_Button || button == Level_Style_Button) {
-      if (button == Level_Colours_Button)
+  // Semi-modeless: the colour and style dialogs open over it, and moving to
+  // the other radio shows the stored bounds in its units (the count stays
+  // as typed).
+  kit::WDialogShow(-1, -1, Level_Density, kit::Semi_Modeless);
+  for (bool open = true; open;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+    if (m.type == kit::Field_Changed) {
+      if ((m.value2 == Level_Density || m.value2 == Level_Sigma) &&
+          (m.value2 == Level_Sigma) != shown_sigma) {
+        shown_sigma = m.value2 == Level_Sigma;
+        kit::WDialogPutRadioButton(m.value2);
+        put_bounds(shown_sigma);
+      } else if (m.value1 == Level_Count_Field || m.value1 == Level_Min_Field ||
+                 m.value1 == Level_Max_Field) {
+        put_increment();
+      }
+      continue;
+    }
+    if (m.type != kit::Push_Button) continue;
+    if (m.value1 == Level_Colours_Button || m.value1 == Level_Style_Button) {
+      if (m.value1 == Level_Colours_Button)
         Define_Colours();
       else
         Define_Styles();
       kit::WDialogSelect(Levels_Dialog);
       continue;
     }
-    if (button != 1) break;
+    if (m.value1 == 2) break;
+    if (m.value1 != 1) continue;
+    int count = 0, which = 0;
+    float mn = 0, mx = 0;
     kit::WClearError();
     kit::WDialogGetInteger(Level_Count_Field, count);
     kit::WDialogGetRadioButton(Level_Density, which);
@@ -280,10 +311,12 @@ void Define_Levels() {
     kit::WDialogGetReal(Level_Max_Field, mx);
     if (kit::WInfoError() != kit::Err_None) continue;
     std::string message;
-    if (mv::Set_Levels(s.map, v, count, mn, mx, which == 2, message)) break;
-    Error_Box(message);
+    if (mv::Set_Levels(s.map, v, count, mn, mx, which == 2, message))
+      open = false;
+    else
+      Error_Box(message);
   }
-  kit::WDialogUnload();
+  kit::WDialogUnload(Levels_Dialog);
   Redraw();
 }
 
@@ -548,6 +581,8 @@ void Run_Map_Window() {
   Mapdens_State& s = State();
   if (!s.map_loaded) return;
   kit::WindowOpen("Mapdens Program: " + vdl::Padded(s.map.Title, 80), Window_Width, Window_Height, Map_Menu);
+  kit::WindowToolbar(2, Map_Settings_Toolbar);
+  Enable(Cmd_Perspective, false);
   s.background = 0;
   s.foreground = 0xFFFFFF;
   Check_Mode(s.view.View_Mode);
@@ -555,6 +590,11 @@ void Run_Map_Window() {
   Check(Cmd_Atoms, s.view.Show_Atoms);
   Check(Cmd_Pointer, s.view.Pointer_On);
   Update_3D_Button();
+  // The pointer and the turning of the 3D view, kept from the last opening.
+  kit::WMessageEnable(kit::Mouse_Move, s.view.Pointer_On || s.view.View_Mode == 3);
+  kit::WMessageEnable(kit::Mouse_Button_Up, s.view.Pointer_On || s.view.View_Mode == 3);
+  Enable(Cmd_Pointer, s.view.View_Mode != 3);
+  if (s.view.Pointer_On) kit::WCursorShape(kit::Cursor_Cross);
   if (s.view.View_Mode == 4) {
     s.view.View_Mode = 1;
     Map_Command(Cmd_Isosurface);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -16,6 +18,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "vdl/cell/metrics.hpp"
 
 namespace md = mapdens::gui;
 namespace ks = kit::scripted;
@@ -70,6 +73,10 @@ TEST_F(Map_Window, AxisAndLayerCommands) {
   Run({ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Axis), ks::Menu(md::Cmd_Layer_Down)});
   const auto& v = md::State().view;
   EXPECT_EQ(v.View_Axis, 1);  // 3 steps from 1 come back to 1
+  // Two toolbars; the perspective button is never offered.
+  EXPECT_EQ(kit::Toolbar_In(1), md::Map_Menu);
+  EXPECT_EQ(kit::Toolbar_In(2), md::Map_Settings_Toolbar);
+  EXPECT_EQ(kit::WMenuGetState(md::Cmd_Perspective, kit::Item_Enabled), 0);
   EXPECT_EQ(v.Layer_Index[2], 1);
   std::vector<ks::Act> up(40, ks::Menu(md::Cmd_Layer_Up));
   Run(up);
@@ -110,6 +117,43 @@ TEST_F(Map_Window, ContourThreeDIsOffWhilePointerOrAtomsAreOn) {
   EXPECT_EQ(kit::WMenuGetState(md::Cmd_Contour3D, kit::Item_Enabled), 1);
 }
 
+// The pointer over layer 6 (z = 0.156): at the pixel of Pb (0.188, 0.25)
+// the status bar reads that point and the density there, near the map's
+// maximum; outside the section it shows the section again; with the
+// pointer off the moves are not reported.
+TEST_F(Map_Window, PointerReadsThePointUnderIt) {
+  std::vector<ks::Act> acts(5, ks::Menu(md::Cmd_Layer_Up));
+  acts.push_back(ks::Menu(md::Cmd_Pointer));
+  Run(acts);
+  const auto& s = md::State();
+  const auto& v = s.view;
+  ASSERT_TRUE(v.Pointer_On);
+  const auto area = maps::view::Plot_Area(s.map, v, 900, 720);
+  auto pixel = [&](float u, float w) {
+    const double fx = area[0] +
+                      (u - v.Section_Min[0]) / (v.Section_Max[0] - v.Section_Min[0]) * (area[2] - area[0]);
+    const double fy = area[1] +
+                      (w - v.Section_Min[1]) / (v.Section_Max[1] - v.Section_Min[1]) * (area[3] - area[1]);
+    return std::array<int, 2>{static_cast<int>(std::lround(fx * 900)),
+                              static_cast<int>(std::lround((1 - fy) * 720))};
+  };
+  const auto pb = pixel(0.188f, 0.25f);
+  Run({ks::Mouse(kit::Mouse_Move, 0, pb[0], pb[1])});
+  const std::string text = kit::headless::Status_Part(1);
+  float x = 0, y = 0, z = 0, rho = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "X:%f Y:%f Z:%f Density:%f", &x, &y, &z, &rho), 4) << text;
+  EXPECT_NEAR(x, 0.188f, 0.02f);
+  EXPECT_NEAR(y, 0.25f, 0.03f);
+  EXPECT_NEAR(z, 5.0f / 32.0f, 1e-3f);
+  const float top = *std::max_element(s.map.Rho.begin(), s.map.Rho.end());
+  EXPECT_GT(rho, 0.5f * top);
+  EXPECT_LE(rho, top * 1.001f);
+  Run({ks::Mouse(kit::Mouse_Move, 0, 2, 2)});
+  EXPECT_EQ(kit::headless::Status_Part(1), maps::view::Section_Status(s.map, v));
+  Run({ks::Menu(md::Cmd_Pointer), ks::Mouse(kit::Mouse_Move, 0, pb[0], pb[1])});
+  EXPECT_EQ(ks::Transcript()[1].rfind("refused mouse", 0), 0u) << ks::Transcript()[1];
+}
+
 TEST_F(Map_Window, LevelsDialogKeepsSigmaMultiples) {
   const float sigma = md::State().map.Grid.Rho_Sigma;
   ASSERT_GT(sigma, 0.0f);
@@ -127,6 +171,28 @@ TEST_F(Map_Window, LevelsDialogKeepsSigmaMultiples) {
   Run({ks::Menu(md::Cmd_Levels), ks::Type(md::Level_Min_Field, "x"), ks::Press(1),
        ks::Type(md::Level_Min_Field, "2"), ks::Press(1)});
   EXPECT_NEAR(v.Level_Sigma_Min, 2.0f, 1e-6);
+}
+
+// Moving between the two radios shows the stored bounds in the units of the
+// one entered; Cancel keeps everything.
+TEST_F(Map_Window, LevelsDialogShowsTheBoundsOfTheRadioEntered) {
+  auto& v = md::State().view;
+  const float sigma = md::State().map.Grid.Rho_Sigma;
+  Run({ks::Menu(md::Cmd_Levels), ks::Type(md::Level_Count_Field, "7"), ks::Tick(md::Level_Sigma),
+       ks::Press(2)});
+  EXPECT_NE(v.Level_Count, 7);
+  EXPECT_FALSE(v.Sigma_Levels);
+  EXPECT_FALSE(v.User_Levels);
+  Run({ks::Menu(md::Cmd_Levels), ks::Press(1)});
+  const float lo = v.Level_Min, hi = v.Level_Max;
+  Run({ks::Menu(md::Cmd_Levels), ks::Tick(md::Level_Sigma), ks::Press(1)});
+  EXPECT_TRUE(v.Sigma_Levels);
+  EXPECT_NEAR(v.Level_Sigma_Min, lo / sigma, 1e-3);
+  EXPECT_NEAR(v.Level_Sigma_Max, hi / sigma, 1e-3);
+  Run({ks::Menu(md::Cmd_Levels), ks::Tick(md::Level_Density), ks::Press(1)});
+  EXPECT_FALSE(v.Sigma_Levels);
+  EXPECT_NEAR(v.Level_Min, lo, 1e-3);
+  EXPECT_NEAR(v.Level_Max, hi, 1e-3);
 }
 
 TEST_F(Map_Window, LevelColoursDialog) {
@@ -193,6 +259,39 @@ TEST_F(Map_Window, DarkBackgroundsPrintBlackAndWhiteExchanged) {
   ASSERT_NE(first_fill, std::string::npos);
   EXPECT_EQ(text.substr(first_fill, 25), "fill:rgb(100%,100%,100%);");
   EXPECT_EQ(graphics::Palette_Colour(maps::view::Background_Entry), 0);
+}
+
+// The section of a monoclinic cell perpendicular to y: its frame follows
+// the slanted edge, and the end values of z across and x up are written
+// below and left of the corners (a vector file keeps the texts).
+TEST_F(Map_Window, ObliqueAxesCarryTheirEndValues) {
+  auto& s = md::State();
+  vdl::cell::Set_Crystal_Cell({8.48f, 5.40f, 6.96f}, {90.0f, 110.0f, 90.0f}, s.map.Map_Cell);
+  s.map.Oblique = {false, false, true};
+  s.view.View_Axis = 3;
+  const fs::path cgm = dir / "oblique.cgm";
+  ASSERT_TRUE(graphics::Hardcopy_Begin(graphics::File_Kind::Cgm, cgm.string(), 900, 720));
+  md::Draw_View(900, 720);
+  graphics::Hardcopy_End();
+  ASSERT_TRUE(s.view.Section_Oblique);
+  std::ifstream in(cgm);
+  std::vector<std::array<double, 2>> zero, one;  // the places of " 0.0" and " 1.0"
+  for (std::string line; std::getline(in, line);) {
+    double x = 0, y = 0;
+    char text[16] = {};
+    if (std::sscanf(line.c_str(), "TEXT (%lf,%lf) FINAL '%15[^']'", &x, &y, text) != 3) continue;
+    if (std::string(text) == " 0.0") zero.push_back({x, y});
+    if (std::string(text) == " 1.0") one.push_back({x, y});
+  }
+  ASSERT_EQ(zero.size(), 2u);
+  ASSERT_EQ(one.size(), 2u);
+  // Written across first, then up; y counts up the picture.
+  const auto& [z0, z1, x0, x1] = std::tie(zero[0], one[0], zero[1], one[1]);
+  EXPECT_GT(z1[0] - z0[0], 200.0);  // z's end right of its start, c lying across
+  EXPECT_NEAR(z1[1], z0[1], 1.0);
+  EXPECT_GT(x1[1] - x0[1], 200.0);  // x's end above its start
+  EXPECT_LT(x1[0] - x0[0], -20.0);  // and to the left: beta above 90 slants the edge
+  EXPECT_LT(x0[0], z0[0]);          // left of the corner, ending there
 }
 
 TEST_F(Map_Window, AddedLayersAndLimits) {
@@ -263,6 +362,27 @@ TEST(Shell, ControlFileRunsDensynAndLoadsItsMap) {
   fs::remove_all(dir);
 }
 
+// The start screen: the name in blue on white.
+TEST(Shell, StartScreen) {
+  kit::headless::Reset();
+  kit::Use_Resources(&md::Mapdens_Resources());
+  kit::WindowOpen("test", 900, 720, md::Main_Menu);
+  md::Draw_Start_Screen();
+  const graphics::Image_View screen = graphics::Window_Image(kit::Main_Window);
+  ASSERT_EQ(screen.width, 900);
+  int blue = 0, white = 0;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const unsigned char* p = screen.data + y * screen.stride + 4 * x;  // B, G, R, A
+      blue += p[0] > 200 && p[1] < 60 && p[2] < 60;
+      white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+      // The title's line is the highest text: nothing above 30 % of the height.
+      if (y < 200 && p[1] < 250) ADD_FAILURE() << "drawn at " << x << "," << y;
+    }
+  EXPECT_GT(blue, 1000);
+  EXPECT_GT(white, 900 * 720 * 8 / 10);
+}
+
 TEST(Shell, ResourcesLayOutCleanly) {
   kit::qt::Start();
   const auto faults = kit::qt::Layout_Faults(md::Mapdens_Resources());
@@ -274,22 +394,38 @@ TEST(Shell, ResourcesLayOutCleanly) {
 
 namespace {
 
-TEST(Shell, SettingsSurviveUnderATemporaryHome) {
-  const fs::path dir = pbso4_map::Folder("settings", true);
-  ASSERT_FALSE(dir.empty());
-  const fs::path old = fs::current_path();
-  const char* home = std::getenv("HOME");
-  const std::string saved_home = home ? home : "";
-  ::setenv("HOME", (dir / "home").c_str(), 1);
-  fs::current_path(dir);
-  auto run = [&](const std::string& file, const std::string& acts) {
-    std::ofstream("acts.txt") << acts;
+// The program run on a script of acts in a folder holding the PbSO4 map,
+// under a HOME of its own there; the folder, HOME and the working folder
+// are put back afterwards.
+struct Program_Folder {
+  fs::path dir, old = fs::current_path();
+  std::string saved_home;
+  explicit Program_Folder(const std::string& name) : dir(pbso4_map::Folder(name, true)) {
+    const char* home = std::getenv("HOME");
+    saved_home = home ? home : "";
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    if (!dir.empty()) fs::current_path(dir);
+  }
+  ~Program_Folder() {
+    ::setenv("HOME", saved_home.c_str(), 1);
+    fs::current_path(old);
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  int Run(const std::string& file, const std::string& acts) const {
+    std::ofstream(dir / "acts.txt") << acts;
     md::Options o;
     o.file = file;
     o.script = (dir / "acts.txt").string();
     o.scripted = true;
     return md::Run(o);
-  };
+  }
+};
+
+TEST(Shell, SettingsSurviveUnderATemporaryHome) {
+  const Program_Folder folder("settings");
+  const fs::path& dir = folder.dir;
+  ASSERT_FALSE(dir.empty());
+  auto run = [&](const std::string& file, const std::string& acts) { return folder.Run(file, acts); };
   // A background chosen in the map window, the settings saved at the exit.
   EXPECT_EQ(run("pbso4.bin", "menu 40002\ncolour 1056816\nmenu 40033\nmenu 40024\nbox yes\n"), 0);
   fs::current_path(dir);
@@ -300,9 +436,6 @@ TEST(Shell, SettingsSurviveUnderATemporaryHome) {
   // Read at the next start.
   EXPECT_EQ(run("", "menu 40024\n"), 0);
   EXPECT_EQ(md::State().background, chosen);
-  ::setenv("HOME", saved_home.c_str(), 1);
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -357,6 +490,54 @@ TEST(Shell, LastDirectoryFiles) {
   ::setenv("HOME", saved_home.c_str(), 1);
   fs::current_path(old);
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// What the main menu offers when: nothing to plot, run, save or view at the
+// start (and no Edit command); a map file plots and runs nothing; a control
+// file runs and no longer plots; the states come back after the map window;
+// Print File prints a control file.
+TEST(Shell, MenuStatesFollowTheFiles) {
+  const Program_Folder folder("menus");
+  ASSERT_FALSE(folder.dir.empty());
+  graphics::Set_Print_Command({"true"});
+  EXPECT_EQ(folder.Run("",
+                       "menu 40013\nmenu 40022\nmenu 40005\nmenu 40027\nmenu 40008\n"
+                       "menu 40026\nfile pbso4.bin\nmenu 40033\n"
+                       "menu 40005\nmenu 40022\nmenu 40033\n"
+                       "menu 40026\nfile pbso4.inp\nmenu 40022\n"
+                       "menu 40028\nfile pbso4.inp\nmenu 40028\nfile none.inp\nbox ok\n"
+                       "menu 40016\npress 1\nmenu 40024\n"),
+            0);
+  graphics::Set_Print_Command({"lp"});
+  std::vector<std::string> refused;
+  std::vector<std::string> boxes;
+  for (const std::string& line : ks::Transcript()) {
+    if (line.rfind("refused ", 0) == 0) refused.push_back(line.substr(8));
+    if (line.rfind("box ", 0) == 0) boxes.push_back(line);
+  }
+  EXPECT_EQ(refused, (std::vector<std::string>{"menu 40022", "menu 40005", "menu 40027", "menu 40008",
+                                               "menu 40005", "menu 40022"}));
+  // The one box: a file to print that is not there. Nothing to save at the exit.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Error Message"), std::string::npos);
+  EXPECT_EQ(md::State().control_file, "pbso4.inp");
+  EXPECT_GE(md::State().pictures, 2);
+  EXPECT_EQ(kit::Toolbar_In(1), md::Main_Toolbar);
+  EXPECT_EQ(kit::Toolbar_In(2), 0);
+  // The day of the start in the status bar.
+  EXPECT_EQ(kit::headless::Status_Part(3).rfind("Date: ", 0), 0u);
+  EXPECT_EQ(kit::headless::Status_Part(3).size(), 16u);
+  // The control file of the command line runs; its listing is then shown.
+  EXPECT_EQ(folder.Run("pbso4.inp", "menu 40033\nmenu 40008\nmenu 40024\n"), 0);
+  EXPECT_EQ(md::State().output_file, "pbso4.fout");
+  bool shown = false;
+  for (const auto& call : kit::headless::Calls())
+    shown = shown || (call.kind == kit::headless::Call_Kind::Edit_File && call.text == "pbso4.fout");
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "vdl/messages/recording.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/state.hpp"
 
 namespace {
@@ -21,9 +25,18 @@ namespace {
 using namespace orbicon_run;
 namespace sym = vdl::symmetry;
 
+// A special position of cctbx's table: its letter, representative and a
+// point in general place on it.
+struct Site {
+  char letter = ' ';
+  std::string representative;
+  std::array<double, 3> point{};
+};
+
 struct Setting {
   std::string symbol;
   std::vector<int> mult;  // from the last letter to "a"
+  std::vector<Site> sites;
 };
 
 std::vector<Setting> Fixture() {
@@ -31,12 +44,76 @@ std::vector<Setting> Fixture() {
   for (const std::string& line : Lines(Bytes(fs::path(QS_TEST_DATA) / "wyckoff.txt"))) {
     if (line.rfind("#", 0) == 0) continue;
     if (line.rfind("GROUP ", 0) == 0) {
-      out.push_back({line.substr(6), {}});
+      out.push_back({line.substr(6), {}, {}});
     } else {
-      out.back().mult.push_back(std::stoi(line));
+      std::istringstream in(line);
+      int mult = 0;
+      Site site;
+      in >> mult >> site.letter >> site.representative >> site.point[0] >> site.point[1] >> site.point[2];
+      out.back().mult.push_back(mult);
+      out.back().sites.push_back(site);
     }
   }
   return out;
+}
+
+// Whether the point lies on the point, line or plane of a coordinate
+// triplet, some lattice and centring translation apart.
+bool On_Triplet(const std::string& text, const sym::Space_Group& group, const std::array<double, 3>& p) {
+  sym::Rot3 r{};
+  sym::Vec3R t{};
+  sym::Read_Op_String(text, 1, r, &t, false);
+  using V = std::array<double, 3>;
+  auto cross = [](const V& a, const V& b) {
+    return V{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  auto zero = [](const V& a) { return std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]) < 2e-4; };
+  auto integral = [](double x) { return std::fabs(x - std::round(x)) < 2e-4; };
+  std::vector<V> axes;  // independent directions of the free parameters
+  for (std::size_t j = 0; j < 3; ++j) {
+    const V c{static_cast<double>(r[0][j]), static_cast<double>(r[1][j]), static_cast<double>(r[2][j])};
+    if (!zero(c) && axes.size() < 2 && (axes.empty() || !zero(cross(axes[0], c)))) axes.push_back(c);
+  }
+  for (int32_t m = 0; m < group.Num_Centring_Vectors; ++m) {
+    const auto& l = group.Centring_Vectors[static_cast<std::size_t>(m)];
+    V d{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      d[i] = p[i] - t[i] - l[i];
+      d[i] -= std::floor(d[i]);
+    }
+    if (axes.empty() && integral(d[0]) && integral(d[1]) && integral(d[2])) return true;
+    if (axes.size() == 2) {
+      // On the plane when the normal's product with d is a multiple of the
+      // normal's common divisor, the product it has with lattice vectors.
+      const V n = cross(axes[0], axes[1]);
+      const int g = std::gcd(std::gcd(std::abs(static_cast<int>(n[0])), std::abs(static_cast<int>(n[1]))),
+                             std::abs(static_cast<int>(n[2])));
+      if (integral((n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / g)) return true;
+    }
+    if (axes.size() == 1)
+      for (int a = -2; a <= 2; ++a)
+        for (int b = -2; b <= 2; ++b)
+          for (int c = -2; c <= 2; ++c)
+            if (zero(cross({d[0] - a, d[1] - b, d[2] - c}, axes[0]))) return true;
+  }
+  return false;
+}
+
+// The fixture's settings are typed as Hall symbols (a few as numbers): read
+// as such, "P 2" has its axis along c, not b as the symbol "P 2" would.
+sym::Space_Group Fixture_Group(const std::string& symbol) {
+  sym::Space_Group group;
+  const bool number = symbol.find_first_not_of("0123456789") == std::string::npos;
+  sym::Set_SpaceGroup(symbol, group, std::nullopt, std::nullopt,
+                      number ? std::nullopt : std::optional<std::string_view>("HAL"));
+  return group;
+}
+
+bool On_Position(const sym::Wyckoff_Position& w, const sym::Space_Group& group,
+                 const std::array<double, 3>& p) {
+  for (int32_t k = 0; k < std::min(w.Orbit_Count, sym::Max_Orbit_Texts); ++k)
+    if (On_Triplet(w.Orbit_Texts[static_cast<std::size_t>(k)], group, p)) return true;
+  return false;
 }
 
 std::vector<int> Sorted_Multiplicities(const sym::Wyckoff_Info& w) {
@@ -47,18 +124,36 @@ std::vector<int> Sorted_Multiplicities(const sym::Wyckoff_Info& w) {
   return m;
 }
 
+// Each setting of the fixture with its group and the positions derived
+// from its operators, derived once for the tests below.
+struct Derived_Setting {
+  Setting setting;
+  sym::Space_Group group;
+  bool built = false;
+  sym::Wyckoff_Info derived;
+};
+const std::vector<Derived_Setting>& Derived_Settings() {
+  static const std::vector<Derived_Setting> all = [] {
+    std::vector<Derived_Setting> out;
+    for (const Setting& s : Fixture()) {
+      Derived_Setting d{s, Fixture_Group(s.symbol), false, {}};
+      d.built = !sym::Err_Symmetry;
+      if (d.built) d.derived = orbicon::groups::Derived_Wyckoff_Positions(d.group);
+      out.push_back(std::move(d));
+    }
+    return out;
+  }();
+  return all;
+}
+
 // The positions derived from a group's operators against cctbx, every
 // standard setting and the other settings.
 TEST(WyckoffPositions, DerivedPositionsEqualCctbx) {
-  const auto fixture = Fixture();
-  ASSERT_EQ(fixture.size(), 290u);
-  for (const Setting& s : fixture) {
-    sym::Space_Group group;
-    sym::Set_SpaceGroup(s.symbol, group);
-    ASSERT_FALSE(sym::Err_Symmetry) << s.symbol;
+  ASSERT_EQ(Derived_Settings().size(), 290u);
+  for (const auto& [s, group, built, derived] : Derived_Settings()) {
+    ASSERT_TRUE(built) << s.symbol;
     std::vector<int> want = s.mult;
     std::sort(want.begin(), want.end());
-    const sym::Wyckoff_Info derived = orbicon::groups::Derived_Wyckoff_Positions(group);
     EXPECT_EQ(Sorted_Multiplicities(derived), want) << s.symbol << " (" << group.Group_Number << ")";
     // Each orbit, written out, is as long as its multiplicity says.
     for (int32_t k = 0; k < derived.Num_Positions; ++k) {
@@ -67,6 +162,39 @@ TEST(WyckoffPositions, DerivedPositionsEqualCctbx) {
           << s.symbol << ": " << w.Orbit_Texts[0];
     }
   }
+}
+
+// cctbx's letters and representatives: a point in general place on each
+// special position lies on the orbit of exactly one derived position of its
+// multiplicity, and on the position of its letter in the group's own table.
+TEST(WyckoffPositions, LettersAndRepresentativesEqualCctbx) {
+  int sites = 0, lettered = 0;
+  for (const auto& [s, group, built, derived] : Derived_Settings()) {
+    ASSERT_TRUE(built) << s.symbol;
+    const sym::Wyckoff_Info& own = group.Wyckoff_Positions;
+    const bool own_table = own.Num_Positions == static_cast<int32_t>(s.sites.size());
+    for (std::size_t k = 0; k < s.sites.size(); ++k) {
+      const Site& site = s.sites[k];
+      const std::string what = s.symbol + " " + std::to_string(s.mult[k]) + site.letter + " " +
+                               site.representative;
+      int found = 0;
+      for (int32_t j = 0; j < derived.Num_Positions; ++j) {
+        const sym::Wyckoff_Position& w = derived.Positions[static_cast<std::size_t>(j)];
+        found += w.Multiplicity == s.mult[k] && On_Position(w, group, site.point);
+      }
+      EXPECT_EQ(found, 1) << what;
+      ++sites;
+      if (!own_table) continue;
+      const auto& w = own.Positions[static_cast<std::size_t>(site.letter - 'a')];
+      EXPECT_EQ(w.Multiplicity, s.mult[k]) << what;
+      EXPECT_TRUE(On_Position(w, group, site.point)) << what << " vs " << w.Orbit_Texts[0];
+      ++lettered;
+    }
+  }
+  // The settings whose table carries no positions (most of the 60 others)
+  // are set against the derived positions alone.
+  EXPECT_EQ(sites, 1653);
+  EXPECT_GE(lettered, 1394);
 }
 
 TEST(WyckoffPositions, WorkingFormsOfPositionTexts) {
