@@ -45,10 +45,10 @@ void Get_Cell_Code(int grid, int column, int row, float& code) {
     code = 1.0f;
 }
 
-void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format) {
+void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format, int remainder) {
   if (m.x != m.y || divisor <= 0) return;
   const int column = kit::Packed_Column(m.x), row = kit::Packed_Row(m.x);
-  if (column < 2 || column % divisor != 0) return;
+  if (column < 2 || column % divisor != remainder) return;
   const int grid = m.value1;
   Get_Cell_Code(grid, column, row, Scratch_Code);
   kit::WClearError();

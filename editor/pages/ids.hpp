@@ -221,4 +221,14 @@ inline constexpr int Grid_Mag_Other = 1272;
 inline constexpr int Label_Mag_Moments = 1406;
 inline constexpr int Label_Mag_Other = 1397;
 
+// The atoms page of rigid-block phases: free atoms, blocks and the atoms
+// of the blocks.
+inline constexpr int Dlg_Atoms_Rigid = 167;
+inline constexpr int Id_Free_Count = 1411;
+inline constexpr int Id_Block_Count = 1409;
+inline constexpr int Id_Z_Matrix = 1311;
+inline constexpr int Grid_Free_Atoms = 1361;
+inline constexpr int Grid_Blocks = 1407;
+inline constexpr int Grid_Block_Atoms = 1408;
+
 }  // namespace editor::pages

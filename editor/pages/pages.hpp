@@ -14,6 +14,11 @@ void Edit_Atoms_Nuclear(int phase);
 // The atoms of a magnetic phase (|Jbt| 1): moments and betas, or the
 // basis-function coefficients when the phase's Isy is -2.
 void Edit_Atoms_Magnetic_Basis(int phase);
+// The atoms of a rigid-block phase (|Jbt| 4): free atoms, the blocks
+// (centre and orientation) and the blocks' atoms (internal coordinates).
+// OK writes the free atoms first, then each block's atoms labelled by its
+// name and their number in it.
+void Edit_Atoms_Rigid_Blocks(int phase);
 // The profile of a phase in a pattern (scale, cell, widths, shapes,
 // asymmetry, preferred orientation); time-of-flight and energy patterns get
 // the time-of-flight layout.
@@ -77,6 +82,7 @@ enum class Page_Choice {
   None,
   Nuclear,
   Magnetic,
+  Rigid_Blocks,
   Not_Yet_Supported,
   Background_Points,
   Background_Polynomial

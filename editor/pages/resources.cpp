@@ -590,10 +590,40 @@ Dialog_Resource Magnetic_Atoms() {
   return d;
 }
 
+Dialog_Resource Rigid_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Rigid;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> free = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "Ntyp", 32, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(free, h);
+  std::vector<Column_Resource> blocks = {{Control::Edit, "Name", 40, {}},
+                                         {Control::Spin, "N. Atoms", 40, {}}};
+  for (const char* h : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) Coded(blocks, h, 50);
+  std::vector<Column_Resource> members = {{Control::Edit, "Type", 32, {}}};
+  for (const char* h : {"R", "Theta", "Phi", "B", "Occ"}) Coded(members, h, 50);
+  members.push_back({Control::Integer, "N", 30, {}});
+  d.controls = {Control_At(1412, Control::Group, "Free Atoms"),
+                Control_At(1413, Control::Label, "Number of free Atoms:"),
+                Spin(Id_Free_Count, 0, 500),
+                Grid(Grid_Free_Atoms, free, 0, 500, 640, 100),
+                Control_At(1414, Control::Group, "Rigid Block Definition"),
+                Control_At(1415, Control::Label, "Number of rigid blocks:"),
+                Spin(Id_Block_Count, 0, 500),
+                Grid(Grid_Blocks, blocks, 0, 500, 640, 80),
+                Control_At(1416, Control::Label, "Internal Coordinates"),
+                Control_At(Id_Z_Matrix, Control::Check, "Z Matrix Representation"),
+                Grid(Grid_Block_Atoms, members, 0, 500, 640, 100)};
+  Page_Buttons(
+      d.controls,
+      {{Id_Fix_All, "Fix All"}, {Id_Refine_Positions, "Refine Positions"}, {Id_Refine_Biso, "Refine B_iso"}});
+  return d;
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Magnetic_Atoms());
+  t.dialogs.push_back(Rigid_Atoms());
   t.dialogs.push_back(Instrumental());
   Profile(t);
   Small_Pages(t);

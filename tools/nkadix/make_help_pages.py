@@ -24,6 +24,9 @@ PAGES = {
     "dialog_refphaatm2.htm": (["Dlg_Atoms_Magnetic"],
                               "the atoms of a magnetic phase: positions, moments with their magnetic phase and "
                               "betas, or the coefficients of the basis functions, with their refinement codes"),
+    "dialog_refphaatm3.htm": (["Dlg_Atoms_Rigid"],
+                              "the atoms of a rigid-block phase: free atoms, the centre and orientation of each "
+                              "block and the internal coordinates of its atoms, with their refinement codes"),
     "dialog_refpatinstrum.htm": (["Dlg_Instrumental"],
                                  "the zero shift, displacement, transparency and wavelength of a 2theta pattern"),
     "dialog_refpatinstrum2.htm": (["Dlg_Instrumental"],
