@@ -231,4 +231,9 @@ inline constexpr int Grid_Free_Atoms = 1361;
 inline constexpr int Grid_Blocks = 1407;
 inline constexpr int Grid_Block_Atoms = 1408;
 
+// The atoms page of user magnetic models.
+inline constexpr int Dlg_Atoms_User_Magnetic = 183;
+inline constexpr int Grid_User_Atoms = 1360;
+inline constexpr int Grid_User_Moments = 1440;
+
 }  // namespace editor::pages

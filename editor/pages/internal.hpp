@@ -12,6 +12,8 @@ void Open_Atoms_Magnetic(int phase);
 bool Atoms_Magnetic_Message(const kit::Message& m);
 void Open_Atoms_Rigid(int phase);
 bool Atoms_Rigid_Message(const kit::Message& m);
+void Open_Atoms_User_Magnetic(int phase);
+bool Atoms_User_Magnetic_Message(const kit::Message& m);
 void Open_Profile_Params(int phase, int pattern);
 bool Profile_Params_Message(const kit::Message& m);
 void Open_Instrumental_Params(int pattern);

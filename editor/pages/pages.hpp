@@ -19,6 +19,9 @@ void Edit_Atoms_Magnetic_Basis(int phase);
 // OK writes the free atoms first, then each block's atoms labelled by its
 // name and their number in it.
 void Edit_Atoms_Rigid_Blocks(int phase);
+// The atoms of a user magnetic model (|Jbt| 5): positions, and each
+// atom's moment, beta, phase and cone angles.
+void Edit_Atoms_Jbt5(int phase);
 // The profile of a phase in a pattern (scale, cell, widths, shapes,
 // asymmetry, preferred orientation); time-of-flight and energy patterns get
 // the time-of-flight layout.
@@ -83,6 +86,7 @@ enum class Page_Choice {
   Nuclear,
   Magnetic,
   Rigid_Blocks,
+  User_Magnetic,
   Not_Yet_Supported,
   Background_Points,
   Background_Polynomial

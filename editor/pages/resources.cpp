@@ -619,11 +619,29 @@ Dialog_Resource Rigid_Atoms() {
   return d;
 }
 
+Dialog_Resource User_Magnetic_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_User_Magnetic;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "NTyp", 32, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  d.controls = {
+      Control_At(1355, Control::Label, "Number of Atoms:"), Spin(Id_Atom_Count, 0, 500),
+      Control_At(1359, Control::Group, "List of Atoms"), Grid(Grid_User_Atoms, atoms, 0, 500, 640, 150),
+      Grid(Grid_User_Moments, Coded_Columns({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 0,
+           500, 640, 100)};
+  Page_Buttons(
+      d.controls,
+      {{Id_Fix_All, "Fix All"}, {Id_Refine_Positions, "Refine Positions"}, {Id_Refine_Biso, "Refine B_iso"}});
+  return d;
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Magnetic_Atoms());
   t.dialogs.push_back(Rigid_Atoms());
+  t.dialogs.push_back(User_Magnetic_Atoms());
   t.dialogs.push_back(Instrumental());
   Profile(t);
   Small_Pages(t);

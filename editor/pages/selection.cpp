@@ -15,7 +15,7 @@ Page_Choice Atoms_Page_Of(int phase) {
     case 2: return Page_Choice::Nuclear;
     case 1: return Page_Choice::Magnetic;
     case 4: return Page_Choice::Rigid_Blocks;
-    case 5:
+    case 5: return Page_Choice::User_Magnetic;
     case 6:
     case 10:
     case 15: return Page_Choice::Not_Yet_Supported;
@@ -45,6 +45,7 @@ void Edit_Atoms(int phase) {
     case Page_Choice::Nuclear: Edit_Atoms_Nuclear(phase); break;
     case Page_Choice::Magnetic: Edit_Atoms_Magnetic_Basis(phase); break;
     case Page_Choice::Rigid_Blocks: Edit_Atoms_Rigid_Blocks(phase); break;
+    case Page_Choice::User_Magnetic: Edit_Atoms_Jbt5(phase); break;
     case Page_Choice::Not_Yet_Supported:
       vdl::messages::Info_Message_Gui("The atoms page of this kind of phase is not yet supported");
       break;

@@ -27,6 +27,9 @@ PAGES = {
     "dialog_refphaatm3.htm": (["Dlg_Atoms_Rigid"],
                               "the atoms of a rigid-block phase: free atoms, the centre and orientation of each "
                               "block and the internal coordinates of its atoms, with their refinement codes"),
+    "dialog_refphaatm4.htm": (["Dlg_Atoms_User_Magnetic"],
+                              "the atoms of a user magnetic model: positions, and the moment, beta, phase and "
+                              "cone angles of each atom, with their refinement codes"),
     "dialog_refpatinstrum.htm": (["Dlg_Instrumental"],
                                  "the zero shift, displacement, transparency and wavelength of a 2theta pattern"),
     "dialog_refpatinstrum2.htm": (["Dlg_Instrumental"],

@@ -122,7 +122,8 @@ TEST_F(Small_Pages, TheKindChoosesThePage) {
   } atoms[] = {{0, pg::Page_Choice::Nuclear},      {-2, pg::Page_Choice::Nuclear},
                {3, pg::Page_Choice::None},         {-10, pg::Page_Choice::Not_Yet_Supported},
                {1, pg::Page_Choice::Magnetic},     {-1, pg::Page_Choice::Magnetic},
-               {4, pg::Page_Choice::Rigid_Blocks}, {16, pg::Page_Choice::None}};
+               {4, pg::Page_Choice::Rigid_Blocks}, {-5, pg::Page_Choice::User_Magnetic},
+               {16, pg::Page_Choice::None}};
   for (const Atoms_Case& c : atoms) {
     qd::Phase(1).Jbt = c.jbt;
     EXPECT_EQ(pg::Atoms_Page_Of(1), c.page) << c.jbt;
