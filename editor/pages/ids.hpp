@@ -236,4 +236,16 @@ inline constexpr int Dlg_Atoms_User_Magnetic = 183;
 inline constexpr int Grid_User_Atoms = 1360;
 inline constexpr int Grid_User_Moments = 1440;
 
+// The atoms pages of crystal and magnetic phases and of modulated phases:
+// the atoms, their moments, their betas (and form factors), their terms.
+inline constexpr int Dlg_Atoms_Crystal_Magnetic = 185;
+inline constexpr int Grid_Cm_Atoms = 1362;
+inline constexpr int Grid_Cm_Moments = 1363;
+inline constexpr int Grid_Cm_Betas = 1364;
+inline constexpr int Dlg_Atoms_Modulated = 189;
+inline constexpr int Grid_Mod_Atoms = 1365;
+inline constexpr int Grid_Mod_Moments = 1366;
+inline constexpr int Grid_Mod_Betas = 1367;
+inline constexpr int Grid_Mod_Terms = 1368;
+
 }  // namespace editor::pages

@@ -22,6 +22,13 @@ void Edit_Atoms_Rigid_Blocks(int phase);
 // The atoms of a user magnetic model (|Jbt| 5): positions, and each
 // atom's moment, beta, phase and cone angles.
 void Edit_Atoms_Jbt5(int phase);
+// The atoms of a crystal and magnetic phase (|Jbt| 10) and of a modulated
+// phase (|Jbt| 15): positions and kinds, and by kind the moments, betas
+// (or form-factor coefficients) and, when modulated, the terms of each
+// atom. Changing a kind or a term count gives the dependent rows to their
+// atoms anew, each row refilled from its own atom.
+void Edit_Atoms_Jbt10(int phase);
+void Edit_Atoms_Jbt15(int phase);
 // The profile of a phase in a pattern (scale, cell, widths, shapes,
 // asymmetry, preferred orientation); time-of-flight and energy patterns get
 // the time-of-flight layout.
@@ -87,6 +94,8 @@ enum class Page_Choice {
   Magnetic,
   Rigid_Blocks,
   User_Magnetic,
+  Crystal_Magnetic,
+  Modulated,
   Not_Yet_Supported,
   Background_Points,
   Background_Polynomial

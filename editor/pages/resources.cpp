@@ -636,12 +636,56 @@ Dialog_Resource User_Magnetic_Atoms() {
   return d;
 }
 
+// The atoms pages of crystal and magnetic phases (terms: none) and of
+// modulated phases.
+Dialog_Resource Crystal_Magnetic_Atoms(int atoms_grid, int moments_grid, int betas_grid, int terms_grid) {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Crystal_Magnetic;
+  if (terms_grid != 0) d.id = Dlg_Atoms_Modulated;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}},
+                                        {Control::Edit, "Ntyp", 32, {}},
+                                        {Control::Spin, "Mag. Rot.", 36, {}},
+                                        {Control::Spin, "Prog. Vec.", 36, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  atoms.push_back({Control::Combo,
+                   "Therm. Fact.",
+                   72,
+                   {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"}});
+  atoms.push_back({Control::Spin, terms_grid != 0 ? "Ndvk" : "Species", 40, {}});
+  std::vector<Column_Resource> moments, betas;
+  for (const char* h : {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI",
+                        terms_grid != 0 ? "IZ/ITHET" : "IZ/ITHE", "MPhase"})
+    Coded(moments, h, 50);
+  for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10",
+                        "F11", "F12", "F13", "F14"})
+    Coded(betas, h, 50);
+  d.controls = {
+      Control_At(1355, Control::Label, "Number of Atoms:"), Spin(Id_Atom_Count, 0, 500),
+      Control_At(1359, Control::Group, "List of Atoms"),    Grid(atoms_grid, atoms, 0, 500, 640, 150),
+      Grid(moments_grid, moments, 0, 500, 640, 80),         Grid(betas_grid, betas, 0, 500, 640, 80)};
+  if (terms_grid != 0) {
+    std::vector<Column_Resource> terms = Coded_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}, 50);
+    terms.push_back({Control::Spin, "Dep", 36, {}});
+    terms.push_back({Control::Spin, "Dvek", 36, {}});
+    d.controls.push_back(Grid(terms_grid, terms, 0, 500, 640, 80));
+  }
+  Page_Buttons(d.controls, {{Id_Fix_All, "Fix All"},
+                            {Id_Refine_Positions, "Refine Positions"},
+                            {Id_Refine_Biso, "Refine B_iso"},
+                            {Id_Refine_Baniso, "Refine B_aniso"}});
+  return d;
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Magnetic_Atoms());
   t.dialogs.push_back(Rigid_Atoms());
   t.dialogs.push_back(User_Magnetic_Atoms());
+  t.dialogs.push_back(Crystal_Magnetic_Atoms(Grid_Cm_Atoms, Grid_Cm_Moments, Grid_Cm_Betas, 0));
+  t.dialogs.push_back(
+      Crystal_Magnetic_Atoms(Grid_Mod_Atoms, Grid_Mod_Moments, Grid_Mod_Betas, Grid_Mod_Terms));
   t.dialogs.push_back(Instrumental());
   Profile(t);
   Small_Pages(t);

@@ -16,9 +16,9 @@ Page_Choice Atoms_Page_Of(int phase) {
     case 1: return Page_Choice::Magnetic;
     case 4: return Page_Choice::Rigid_Blocks;
     case 5: return Page_Choice::User_Magnetic;
-    case 6:
-    case 10:
-    case 15: return Page_Choice::Not_Yet_Supported;
+    case 6: return Page_Choice::Not_Yet_Supported;
+    case 10: return Page_Choice::Crystal_Magnetic;
+    case 15: return Page_Choice::Modulated;
     default: return Page_Choice::None;
   }
 }
@@ -46,6 +46,8 @@ void Edit_Atoms(int phase) {
     case Page_Choice::Magnetic: Edit_Atoms_Magnetic_Basis(phase); break;
     case Page_Choice::Rigid_Blocks: Edit_Atoms_Rigid_Blocks(phase); break;
     case Page_Choice::User_Magnetic: Edit_Atoms_Jbt5(phase); break;
+    case Page_Choice::Crystal_Magnetic: Edit_Atoms_Jbt10(phase); break;
+    case Page_Choice::Modulated: Edit_Atoms_Jbt15(phase); break;
     case Page_Choice::Not_Yet_Supported:
       vdl::messages::Info_Message_Gui("The atoms page of this kind of phase is not yet supported");
       break;

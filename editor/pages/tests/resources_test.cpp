@@ -28,6 +28,8 @@ TEST(Editor_Resources, EveryDialogIsThereAndLaysOutCleanly) {
                               pg::Dlg_Atoms_Magnetic,
                               pg::Dlg_Atoms_Rigid,
                               pg::Dlg_Atoms_User_Magnetic,
+                              pg::Dlg_Atoms_Crystal_Magnetic,
+                              pg::Dlg_Atoms_Modulated,
                               pg::Dlg_Instrumental,
                               pg::Dlg_Profile,
                               pg::Page_Fwhm,
@@ -76,8 +78,8 @@ TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
         "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
         "dialog_refphapropvec.htm", "dialog_refphapatfurther.htm", "dialog_refphapatintensities.htm",
         "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm", "dialog_restraints.htm",
-        "dialog_refphaatm2.htm", "dialog_refphaatm3.htm", "dialog_refphaatm4.htm",
-        "dialog_refphapatshifts.htm", "dialog_refphapatmicrostruct.htm"})
+        "dialog_refphaatm2.htm", "dialog_refphaatm3.htm", "dialog_refphaatm4.htm", "dialog_refphaatm5.htm",
+        "dialog_refphaatm6.htm", "dialog_refphapatshifts.htm", "dialog_refphapatmicrostruct.htm"})
     EXPECT_TRUE(std::filesystem::exists(pg::Help_Folder() + page)) << page;
   if (suite)
     ::setenv("QUANDREL", kept.c_str(), 1);
