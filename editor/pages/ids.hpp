@@ -248,4 +248,16 @@ inline constexpr int Grid_Mod_Moments = 1366;
 inline constexpr int Grid_Mod_Betas = 1367;
 inline constexpr int Grid_Mod_Terms = 1368;
 
+// The atoms page of symmetry-mode phases: the atoms, their betas and form
+// factors, the polarisation vectors and the mode amplitudes.
+inline constexpr int Dlg_Atoms_Modes = 115;
+inline constexpr int Grid_Mode_Atoms = 1028;
+inline constexpr int Grid_Mode_Aniso = 1064;
+inline constexpr int Id_Vector_Mode_Count = 1062;
+inline constexpr int Grid_Vector_Modes = 1065;
+inline constexpr int Id_Amplitude_Count = 1061;
+inline constexpr int Grid_Amplitudes = 1066;
+inline constexpr int Id_Refine_Amplitudes = 1060;
+inline constexpr int Id_Fix_Amplitudes = 1063;
+
 }  // namespace editor::pages

@@ -17,6 +17,8 @@ bool Atoms_User_Magnetic_Message(const kit::Message& m);
 void Open_Atoms_Crystal_Magnetic(int phase);
 void Open_Atoms_Modulated(int phase);
 bool Atoms_Kinds_Message(const kit::Message& m);
+void Open_Atoms_Modes(int phase);
+bool Atoms_Modes_Message(const kit::Message& m);
 void Open_Profile_Params(int phase, int pattern);
 bool Profile_Params_Message(const kit::Message& m);
 void Open_Instrumental_Params(int pattern);

@@ -29,6 +29,9 @@ void Edit_Atoms_Jbt5(int phase);
 // atoms anew, each row refilled from its own atom.
 void Edit_Atoms_Jbt10(int phase);
 void Edit_Atoms_Jbt15(int phase);
+// The atoms of a symmetry-mode phase (|Jbt| 6) as on the nuclear page, the
+// polarisation vectors of its modes and the mode amplitudes.
+void Edit_Atoms_Symmetry_Modes(int phase);
 // The profile of a phase in a pattern (scale, cell, widths, shapes,
 // asymmetry, preferred orientation); time-of-flight and energy patterns get
 // the time-of-flight layout.
@@ -96,14 +99,13 @@ enum class Page_Choice {
   User_Magnetic,
   Crystal_Magnetic,
   Modulated,
-  Not_Yet_Supported,
+  Symmetry_Modes,
   Background_Points,
   Background_Polynomial
 };
 Page_Choice Atoms_Page_Of(int phase);
 Page_Choice Background_Page_Of(int pattern);
-// Open that page (a kind whose page is still to come gets a message that
-// it is not yet supported); the Refinement dialog is current afterwards.
+// Open that page; the Refinement dialog is current afterwards.
 void Edit_Atoms(int phase);
 void Edit_Background(int pattern);
 

@@ -56,19 +56,29 @@ void Page_Buttons(std::vector<Control_Resource>& controls, std::vector<std::pair
   controls.push_back(Control_At(Id_Help, Control::Push, "Help"));
 }
 
-Dialog_Resource Nuclear_Atoms() {
-  Dialog_Resource d;
-  d.id = Dlg_Atoms_Nuclear;
-  d.caption = "Atoms Information";
+// The atoms grid and the grid of betas and form factors of the nuclear
+// and symmetry-mode atoms pages.
+std::vector<Column_Resource> Nuclear_Atom_Columns() {
   std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "Ntyp", 32, {}}};
   for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
   atoms.push_back(
       {Control::Combo, "Therm. Fact.", 72, {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
   atoms.push_back({Control::Spin, "Species", 40, {}});
+  return atoms;
+}
+std::vector<Column_Resource> Aniso_Columns() {
   std::vector<Column_Resource> aniso;
   const char* heads[14] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7",
                            "F8",     "F9",     "F10",    "F11",    "F12",    "F13",    "F14"};
   for (const char* h : heads) Coded(aniso, h, 50);
+  return aniso;
+}
+
+Dialog_Resource Nuclear_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Nuclear;
+  d.caption = "Atoms Information";
+  const std::vector<Column_Resource> atoms = Nuclear_Atom_Columns(), aniso = Aniso_Columns();
   std::vector<Column_Resource> sash = {{Control::Combo, "SASH-Type", 60, {"Spherical", "Cubic"}},
                                        {Control::Edit, "Matrix", 40, {}},
                                        {Control::Real, "j=1", 40, {}},
@@ -677,12 +687,45 @@ Dialog_Resource Crystal_Magnetic_Atoms(int atoms_grid, int moments_grid, int bet
   return d;
 }
 
+Dialog_Resource Mode_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Modes;
+  d.caption = "Atoms Information (Symmetry Modes)";
+  std::vector<Column_Resource> vectors = {{Control::Integer, "Mode Number", 40, {}},
+                                          {Control::Edit, "Atom Label", 40, {}},
+                                          {Control::Edit, "Irrep Label", 60, {}}};
+  for (const char* h : {"Vx", "Vy", "Vz", "Coefficient"}) vectors.push_back({Control::Real, h, 56, {}});
+  std::vector<Column_Resource> amplitudes = {{Control::Edit, "Label Amplitude", 70, {}}};
+  Coded(amplitudes, "Amplitude", 60);
+  amplitudes.push_back({Control::Integer, "QST Output", 40, {}});
+  d.controls = {Control_At(1357, Control::Label, "Number of Atoms:"),
+                Spin(Id_Atom_Count, 0, 500),
+                Control_At(1358, Control::Group, "List of Atoms"),
+                Grid(Grid_Mode_Atoms, Nuclear_Atom_Columns(), 0, 500, 640, 120),
+                Control_At(1359, Control::Label, "Anisotropic Thermal Factors / Form Factors"),
+                Grid(Grid_Mode_Aniso, Aniso_Columns(), 0, 500, 640, 60),
+                Control_At(1067, Control::Group, "Symmetry Modes Information"),
+                Control_At(1068, Control::Label, "Number of Polarisation Vectors"),
+                Spin(Id_Vector_Mode_Count, 0, 500),
+                Grid(Grid_Vector_Modes, vectors, 500, 500, 640, 80),
+                Control_At(1069, Control::Label, "Number of Symmetry Modes"),
+                Spin(Id_Amplitude_Count, 0, 500),
+                Grid(Grid_Amplitudes, amplitudes, 500, 500, 400, 80)};
+  Page_Buttons(d.controls, {{Id_Refine_Biso, "Refine B_iso"},
+                            {Id_Refine_Baniso, "Refine B_aniso"},
+                            {Id_Fix_All, "Fix All"},
+                            {Id_Refine_Amplitudes, "Refine Mode Amplitudes"},
+                            {Id_Fix_Amplitudes, "Fix All"}});
+  return d;
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Magnetic_Atoms());
   t.dialogs.push_back(Rigid_Atoms());
   t.dialogs.push_back(User_Magnetic_Atoms());
+  t.dialogs.push_back(Mode_Atoms());
   t.dialogs.push_back(Crystal_Magnetic_Atoms(Grid_Cm_Atoms, Grid_Cm_Moments, Grid_Cm_Betas, 0));
   t.dialogs.push_back(
       Crystal_Magnetic_Atoms(Grid_Mod_Atoms, Grid_Mod_Moments, Grid_Mod_Betas, Grid_Mod_Terms));

@@ -36,6 +36,10 @@ PAGES = {
     "dialog_refphaatm6.htm": (["Dlg_Atoms_Crystal_Magnetic"],
                               "the atoms of a modulated phase: positions and kinds, moments, betas and the terms "
                               "of each atom's modulation, with their refinement codes"),
+    "dialog_refphaatmmodes.htm": (["Dlg_Atoms_Modes"],
+                                  "the atoms of a symmetry-mode phase with their betas and form factors, the "
+                                  "polarisation vectors of its modes and the mode amplitudes with their refinement "
+                                  "codes"),
     "dialog_refpatinstrum.htm": (["Dlg_Instrumental"],
                                  "the zero shift, displacement, transparency and wavelength of a 2theta pattern"),
     "dialog_refpatinstrum2.htm": (["Dlg_Instrumental"],

@@ -125,7 +125,7 @@ TEST_F(Small_Pages, TheKindChoosesThePage) {
                {-10, pg::Page_Choice::Crystal_Magnetic},
                {1, pg::Page_Choice::Magnetic},
                {-1, pg::Page_Choice::Magnetic},
-               {6, pg::Page_Choice::Not_Yet_Supported},
+               {-6, pg::Page_Choice::Symmetry_Modes},
                {15, pg::Page_Choice::Modulated},
                {4, pg::Page_Choice::Rigid_Blocks},
                {-5, pg::Page_Choice::User_Magnetic},
@@ -148,10 +148,6 @@ TEST_F(Small_Pages, TheKindChoosesThePage) {
     qd::Pcr_Pat(1).Nba_Sign = c.nba < 0 ? -1 : 1;
     EXPECT_EQ(pg::Background_Page_Of(1), c.page) << c.nba;
   }
-  // A kind whose page is to come says so.
-  qd::Phase(1).Jbt = 6;
-  pg::Edit_Atoms(1);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"The atoms page of this kind of phase is not yet supported"});
 }
 
 }  // namespace
