@@ -69,14 +69,23 @@ void Set_Cells_State(int grid, int row, std::initializer_list<int> columns, std:
   kit::WClearError();
 }
 
-void Cell_Reader::Value(int grid, int column, int row, float& value) {
-  kit::WClearError();
+void Get_Cell_Real_Kept(int grid, int column, int row, float& value, std::string_view format) {
   float v = value;
   kit::WGridGetCellReal(grid, column, row, v);
-  if (kit::WInfoError() != kit::Err_None)
+  std::string text;
+  kit::WGridGetCellString(grid, column, row, text);
+  const std::string shown = records::Write_Formatted(format, {value}).front();
+  if (vdl::Trimmed(text, vdl::Trim::Both) != vdl::Trimmed(shown, vdl::Trim::Both)) value = v;
+}
+
+void Cell_Reader::Value(int grid, int column, int row, float& value) {
+  kit::WClearError();
+  const float stored = value;
+  Get_Cell_Real_Kept(grid, column, row, value, format);
+  if (kit::WInfoError() != kit::Err_None) {
     ok = false;
-  else
-    value = v;
+    value = stored;
+  }
 }
 
 void Cell_Reader::Coded(int grid, int column, int row, float& value, float& code) {

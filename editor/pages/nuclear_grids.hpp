@@ -202,7 +202,7 @@ struct Nuclear_Grids {
       qd::Atom_Params a = Stored(i);
       Get_Atom_Names(atoms_grid, i, a);
       for (int k = 1; k <= 5; ++k) {
-        kit::WGridGetCellReal(atoms_grid, 2 * k + 1, i, a.Value[static_cast<std::size_t>(k - 1)]);
+        Get_Cell_Real_Kept(atoms_grid, 2 * k + 1, i, a.Value[static_cast<std::size_t>(k - 1)]);
         Get_Cell_Code(atoms_grid, 2 * k + 2, i, a.Code[static_cast<std::size_t>(k - 1)]);
       }
       if (bvs) kit::WGridGetCellInteger(atoms_grid, Col_Species, i, a.Spc);
@@ -212,7 +212,7 @@ struct Nuclear_Grids {
         ++row;
         const int cells = menu == 2 ? 6 : 14, slot0 = menu == 2 ? 13 : 19;
         for (int k = 1; k <= cells; ++k) {
-          kit::WGridGetCellReal(aniso_grid, 2 * k - 1, row, a.Value[static_cast<std::size_t>(slot0 + k - 2)]);
+          Get_Cell_Real_Kept(aniso_grid, 2 * k - 1, row, a.Value[static_cast<std::size_t>(slot0 + k - 2)]);
           Get_Cell_Code(aniso_grid, 2 * k, row, a.Code[static_cast<std::size_t>(slot0 + k - 2)]);
         }
       }

@@ -93,6 +93,10 @@ struct Modes_Page {
     std::vector<qd::Atom_Params> new_atoms;
     if (!atoms.Read_Atoms(new_atoms)) return false;
     std::vector<qd::Polarisation_Vector> vectors(static_cast<std::size_t>(Vectors()));
+    const auto column = static_cast<std::size_t>(Phase() - 1);
+    for (std::size_t i = 0;
+         i < vectors.size() && column < qd::Vector_Modes.size() && i < qd::Vector_Modes[column].size(); ++i)
+      vectors[i] = qd::Vector_Modes[column][i];
     kit::WClearError();
     for (std::size_t i = 0; i < vectors.size(); ++i) {
       qd::Polarisation_Vector& v = vectors[i];
@@ -127,7 +131,7 @@ struct Modes_Page {
       a.code = qd::Phase_Code(Phase(), k, 1);
       kit::WClearError();
       kit::WGridGetCellString(Grid_Amplitudes, 1, m, a.label);
-      kit::WGridGetCellReal(Grid_Amplitudes, 2, m, a.value);
+      Get_Cell_Real_Kept(Grid_Amplitudes, 2, m, a.value, F116);
       kit::WGridGetCellInteger(Grid_Amplitudes, 4, m, a.flag);
       const bool ok = kit::WInfoError() == kit::Err_None;
       Get_Cell_Code(Grid_Amplitudes, 3, m, a.code);
@@ -136,7 +140,11 @@ struct Modes_Page {
         return false;
       }
       a.label = vdl::Trimmed(vdl::Fit(a.label, qd::Further_Label_Length), vdl::Trim::Both);
-      a.flag = std::clamp(a.flag, 0, 2);
+      // The flags as the reader keeps them.
+      if (a.flag < -2 || a.flag > 2) {
+        Error_Box("Mode #" + std::to_string(m) + ": its QST output flag must be from -2 to 2");
+        return false;
+      }
     }
     if (!Vectors_Read_Back(vectors, n) || !Store_Phase_Atoms(Phase(), new_atoms)) return false;
 
