@@ -114,6 +114,10 @@ NO_HEADER = {
     "tools/nkadix/make_two_phase_jobs.py": [
         "programs/nkadix/tests/data/pbso4_two_phases.pcr", "programs/nkadix/tests/data/pbso4_phase1.pcr",
         "programs/nkadix/tests/data/pbso4_phase2.pcr"],
+    "tools/nkadix/make_round_trip_jobs.py": [
+        f"programs/nkadix/tests/data/round_trip/{name}.pcr"
+        for name in ("mno_jbt5", "mno_changed", "mno_jbt5_changed", "mno_jbt10_changed", "tls_so4_changed",
+                     "perovskite_changed", "modulated_changed")],
     "tools/nkadix/make_help_pages.py": [
         "data/kadix_htman/dialog_refpatbackpoints.htm",
         "data/kadix_htman/dialog_refpatbackpoly.htm",
@@ -121,6 +125,11 @@ NO_HEADER = {
         "data/kadix_htman/dialog_refpatinstrum2.htm",
         "data/kadix_htman/dialog_refpatmicroabs.htm",
         "data/kadix_htman/dialog_refphaatm1.htm",
+        "data/kadix_htman/dialog_refphaatm3.htm",
+        "data/kadix_htman/dialog_refphaatm4.htm",
+        "data/kadix_htman/dialog_refphaatm5.htm",
+        "data/kadix_htman/dialog_refphaatm6.htm",
+        "data/kadix_htman/dialog_refphaatmmodes.htm",
         "data/kadix_htman/dialog_refphapatfurther.htm",
         "data/kadix_htman/dialog_refphapatintensities.htm",
         "data/kadix_htman/dialog_refphapatprofile.htm",

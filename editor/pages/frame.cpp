@@ -45,10 +45,10 @@ void Get_Cell_Code(int grid, int column, int row, float& code) {
     code = 1.0f;
 }
 
-void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format) {
+void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format, int remainder) {
   if (m.x != m.y || divisor <= 0) return;
   const int column = kit::Packed_Column(m.x), row = kit::Packed_Row(m.x);
-  if (column < 2 || column % divisor != 0) return;
+  if (column < 2 || column % divisor != remainder) return;
   const int grid = m.value1;
   Get_Cell_Code(grid, column, row, Scratch_Code);
   kit::WClearError();
@@ -69,14 +69,23 @@ void Set_Cells_State(int grid, int row, std::initializer_list<int> columns, std:
   kit::WClearError();
 }
 
-void Cell_Reader::Value(int grid, int column, int row, float& value) {
-  kit::WClearError();
+void Get_Cell_Real_Kept(int grid, int column, int row, float& value, std::string_view format) {
   float v = value;
   kit::WGridGetCellReal(grid, column, row, v);
-  if (kit::WInfoError() != kit::Err_None)
+  std::string text;
+  kit::WGridGetCellString(grid, column, row, text);
+  const std::string shown = records::Write_Formatted(format, {value}).front();
+  if (vdl::Trimmed(text, vdl::Trim::Both) != vdl::Trimmed(shown, vdl::Trim::Both)) value = v;
+}
+
+void Cell_Reader::Value(int grid, int column, int row, float& value) {
+  kit::WClearError();
+  const float stored = value;
+  Get_Cell_Real_Kept(grid, column, row, value, format);
+  if (kit::WInfoError() != kit::Err_None) {
     ok = false;
-  else
-    value = v;
+    value = stored;
+  }
 }
 
 void Cell_Reader::Coded(int grid, int column, int row, float& value, float& code) {

@@ -29,19 +29,27 @@ void Put_Coded(int grid, int column, int row, float value, float code, std::stri
 // set otherwise the code as it was.
 void Get_Cell_Code(int grid, int column, int row, float& code);
 // After a field-changed message inside a grid: when one cell in a column
-// that divisor divides (a refine box) is selected, the value to its left
-// is put back in the state the box gives.
-void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format);
+// that divisor divides (a refine box; with a remainder, a column leaving
+// it) is selected, the value to its left is put back in the state the box
+// gives.
+void Get_Cell_Value_Code(const kit::Message& m, int divisor, std::string_view format, int remainder = 0);
 // Puts each readable value cell of the columns given back with the word
 // ("refin" or "fixed"); unreadable cells are passed over.
 void Set_Cells_State(int grid, int row, std::initializer_list<int> columns, std::string_view word,
                      std::string_view format);
+
+// A real cell read into value, which holds the stored value: when the
+// cell shows that value as the page put it (in format), value keeps every
+// digit it had; otherwise it takes the cell's. The kit's error tells a
+// cell that cannot be read.
+void Get_Cell_Real_Kept(int grid, int column, int row, float& value, std::string_view format = "(f10.5)");
 
 // Reads value cells (and their boxes) into copies of the stored values;
 // ok turns false at the first cell that cannot be read, whose copy then
 // keeps the stored value.
 struct Cell_Reader {
   bool ok = true;
+  std::string format = "(f10.5)";  // of the values put
   void Value(int grid, int column, int row, float& value);
   void Coded(int grid, int column, int row, float& value, float& code);
 };

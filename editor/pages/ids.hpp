@@ -221,4 +221,43 @@ inline constexpr int Grid_Mag_Other = 1272;
 inline constexpr int Label_Mag_Moments = 1406;
 inline constexpr int Label_Mag_Other = 1397;
 
+// The atoms page of rigid-block phases: free atoms, blocks and the atoms
+// of the blocks.
+inline constexpr int Dlg_Atoms_Rigid = 167;
+inline constexpr int Id_Free_Count = 1411;
+inline constexpr int Id_Block_Count = 1409;
+inline constexpr int Id_Z_Matrix = 1311;
+inline constexpr int Grid_Free_Atoms = 1361;
+inline constexpr int Grid_Blocks = 1407;
+inline constexpr int Grid_Block_Atoms = 1408;
+
+// The atoms page of user magnetic models.
+inline constexpr int Dlg_Atoms_User_Magnetic = 183;
+inline constexpr int Grid_User_Atoms = 1360;
+inline constexpr int Grid_User_Moments = 1440;
+
+// The atoms pages of crystal and magnetic phases and of modulated phases:
+// the atoms, their moments, their betas (and form factors), their terms.
+inline constexpr int Dlg_Atoms_Crystal_Magnetic = 185;
+inline constexpr int Grid_Cm_Atoms = 1362;
+inline constexpr int Grid_Cm_Moments = 1363;
+inline constexpr int Grid_Cm_Betas = 1364;
+inline constexpr int Dlg_Atoms_Modulated = 189;
+inline constexpr int Grid_Mod_Atoms = 1365;
+inline constexpr int Grid_Mod_Moments = 1366;
+inline constexpr int Grid_Mod_Betas = 1367;
+inline constexpr int Grid_Mod_Terms = 1368;
+
+// The atoms page of symmetry-mode phases: the atoms, their betas and form
+// factors, the polarisation vectors and the mode amplitudes.
+inline constexpr int Dlg_Atoms_Modes = 115;
+inline constexpr int Grid_Mode_Atoms = 1028;
+inline constexpr int Grid_Mode_Aniso = 1064;
+inline constexpr int Id_Vector_Mode_Count = 1062;
+inline constexpr int Grid_Vector_Modes = 1065;
+inline constexpr int Id_Amplitude_Count = 1061;
+inline constexpr int Grid_Amplitudes = 1066;
+inline constexpr int Id_Refine_Amplitudes = 1060;
+inline constexpr int Id_Fix_Amplitudes = 1063;
+
 }  // namespace editor::pages

@@ -121,7 +121,7 @@ struct Magnetic_Page {
       kit::WGridGetCellInteger(Grid_Mag_Atoms, 3, i, a.Mag);
       kit::WGridGetCellInteger(Grid_Mag_Atoms, 4, i, a.Vek);
       auto get = [&](int grid, int column, int slot) {
-        kit::WGridGetCellReal(grid, column, i, a.Value[static_cast<std::size_t>(slot - 1)]);
+        Get_Cell_Real_Kept(grid, column, i, a.Value[static_cast<std::size_t>(slot - 1)]);
         Get_Cell_Code(grid, column + 1, i, a.Code[static_cast<std::size_t>(slot - 1)]);
       };
       for (int k = 1; k <= 5; ++k) get(Grid_Mag_Atoms, 2 * k + 3, k);

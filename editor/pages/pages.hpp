@@ -14,6 +14,24 @@ void Edit_Atoms_Nuclear(int phase);
 // The atoms of a magnetic phase (|Jbt| 1): moments and betas, or the
 // basis-function coefficients when the phase's Isy is -2.
 void Edit_Atoms_Magnetic_Basis(int phase);
+// The atoms of a rigid-block phase (|Jbt| 4): free atoms, the blocks
+// (centre and orientation) and the blocks' atoms (internal coordinates).
+// OK writes the free atoms first, then each block's atoms labelled by its
+// name and their number in it.
+void Edit_Atoms_Rigid_Blocks(int phase);
+// The atoms of a user magnetic model (|Jbt| 5): positions, and each
+// atom's moment, beta, phase and cone angles.
+void Edit_Atoms_Jbt5(int phase);
+// The atoms of a crystal and magnetic phase (|Jbt| 10) and of a modulated
+// phase (|Jbt| 15): positions and kinds, and by kind the moments, betas
+// (or form-factor coefficients) and, when modulated, the terms of each
+// atom. Changing a kind or a term count gives the dependent rows to their
+// atoms anew, each row refilled from its own atom.
+void Edit_Atoms_Jbt10(int phase);
+void Edit_Atoms_Jbt15(int phase);
+// The atoms of a symmetry-mode phase (|Jbt| 6) as on the nuclear page, the
+// polarisation vectors of its modes and the mode amplitudes.
+void Edit_Atoms_Symmetry_Modes(int phase);
 // The profile of a phase in a pattern (scale, cell, widths, shapes,
 // asymmetry, preferred orientation); time-of-flight and energy patterns get
 // the time-of-flight layout.
@@ -77,14 +95,17 @@ enum class Page_Choice {
   None,
   Nuclear,
   Magnetic,
-  Not_Yet_Supported,
+  Rigid_Blocks,
+  User_Magnetic,
+  Crystal_Magnetic,
+  Modulated,
+  Symmetry_Modes,
   Background_Points,
   Background_Polynomial
 };
 Page_Choice Atoms_Page_Of(int phase);
 Page_Choice Background_Page_Of(int pattern);
-// Open that page (a kind whose page is still to come gets a message that
-// it is not yet supported); the Refinement dialog is current afterwards.
+// Open that page; the Refinement dialog is current afterwards.
 void Edit_Atoms(int phase);
 void Edit_Background(int pattern);
 

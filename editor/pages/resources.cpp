@@ -56,19 +56,29 @@ void Page_Buttons(std::vector<Control_Resource>& controls, std::vector<std::pair
   controls.push_back(Control_At(Id_Help, Control::Push, "Help"));
 }
 
-Dialog_Resource Nuclear_Atoms() {
-  Dialog_Resource d;
-  d.id = Dlg_Atoms_Nuclear;
-  d.caption = "Atoms Information";
+// The atoms grid and the grid of betas and form factors of the nuclear
+// and symmetry-mode atoms pages.
+std::vector<Column_Resource> Nuclear_Atom_Columns() {
   std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "Ntyp", 32, {}}};
   for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
   atoms.push_back(
       {Control::Combo, "Therm. Fact.", 72, {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
   atoms.push_back({Control::Spin, "Species", 40, {}});
+  return atoms;
+}
+std::vector<Column_Resource> Aniso_Columns() {
   std::vector<Column_Resource> aniso;
   const char* heads[14] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7",
                            "F8",     "F9",     "F10",    "F11",    "F12",    "F13",    "F14"};
   for (const char* h : heads) Coded(aniso, h, 50);
+  return aniso;
+}
+
+Dialog_Resource Nuclear_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Nuclear;
+  d.caption = "Atoms Information";
+  const std::vector<Column_Resource> atoms = Nuclear_Atom_Columns(), aniso = Aniso_Columns();
   std::vector<Column_Resource> sash = {{Control::Combo, "SASH-Type", 60, {"Spherical", "Cubic"}},
                                        {Control::Edit, "Matrix", 40, {}},
                                        {Control::Real, "j=1", 40, {}},
@@ -590,10 +600,135 @@ Dialog_Resource Magnetic_Atoms() {
   return d;
 }
 
+Dialog_Resource Rigid_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Rigid;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> free = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "Ntyp", 32, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(free, h);
+  std::vector<Column_Resource> blocks = {{Control::Edit, "Name", 40, {}},
+                                         {Control::Spin, "N. Atoms", 40, {}}};
+  for (const char* h : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) Coded(blocks, h, 50);
+  std::vector<Column_Resource> members = {{Control::Edit, "Type", 32, {}}};
+  for (const char* h : {"R", "Theta", "Phi", "B", "Occ"}) Coded(members, h, 50);
+  members.push_back({Control::Integer, "N", 30, {}});
+  d.controls = {Control_At(1412, Control::Group, "Free Atoms"),
+                Control_At(1413, Control::Label, "Number of free Atoms:"),
+                Spin(Id_Free_Count, 0, 500),
+                Grid(Grid_Free_Atoms, free, 0, 500, 640, 100),
+                Control_At(1414, Control::Group, "Rigid Block Definition"),
+                Control_At(1415, Control::Label, "Number of rigid blocks:"),
+                Spin(Id_Block_Count, 0, 500),
+                Grid(Grid_Blocks, blocks, 0, 500, 640, 80),
+                Control_At(1416, Control::Label, "Internal Coordinates"),
+                Control_At(Id_Z_Matrix, Control::Check, "Z Matrix Representation"),
+                Grid(Grid_Block_Atoms, members, 0, 500, 640, 100)};
+  Page_Buttons(
+      d.controls,
+      {{Id_Fix_All, "Fix All"}, {Id_Refine_Positions, "Refine Positions"}, {Id_Refine_Biso, "Refine B_iso"}});
+  return d;
+}
+
+Dialog_Resource User_Magnetic_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_User_Magnetic;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}}, {Control::Edit, "NTyp", 32, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  d.controls = {
+      Control_At(1355, Control::Label, "Number of Atoms:"), Spin(Id_Atom_Count, 0, 500),
+      Control_At(1359, Control::Group, "List of Atoms"), Grid(Grid_User_Atoms, atoms, 0, 500, 640, 150),
+      Grid(Grid_User_Moments, Coded_Columns({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 0,
+           500, 640, 100)};
+  Page_Buttons(
+      d.controls,
+      {{Id_Fix_All, "Fix All"}, {Id_Refine_Positions, "Refine Positions"}, {Id_Refine_Biso, "Refine B_iso"}});
+  return d;
+}
+
+// The atoms pages of crystal and magnetic phases (terms: none) and of
+// modulated phases.
+Dialog_Resource Crystal_Magnetic_Atoms(int atoms_grid, int moments_grid, int betas_grid, int terms_grid) {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Crystal_Magnetic;
+  if (terms_grid != 0) d.id = Dlg_Atoms_Modulated;
+  d.caption = "Atoms Information";
+  std::vector<Column_Resource> atoms = {{Control::Edit, "Label", 40, {}},
+                                        {Control::Edit, "Ntyp", 32, {}},
+                                        {Control::Spin, "Mag. Rot.", 36, {}},
+                                        {Control::Spin, "Prog. Vec.", 36, {}}};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) Coded(atoms, h);
+  atoms.push_back({Control::Combo,
+                   "Therm. Fact.",
+                   72,
+                   {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"}});
+  atoms.push_back({Control::Spin, terms_grid != 0 ? "Ndvk" : "Species", 40, {}});
+  std::vector<Column_Resource> moments, betas;
+  for (const char* h : {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI",
+                        terms_grid != 0 ? "IZ/ITHET" : "IZ/ITHE", "MPhase"})
+    Coded(moments, h, 50);
+  for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10",
+                        "F11", "F12", "F13", "F14"})
+    Coded(betas, h, 50);
+  d.controls = {
+      Control_At(1355, Control::Label, "Number of Atoms:"), Spin(Id_Atom_Count, 0, 500),
+      Control_At(1359, Control::Group, "List of Atoms"),    Grid(atoms_grid, atoms, 0, 500, 640, 150),
+      Grid(moments_grid, moments, 0, 500, 640, 80),         Grid(betas_grid, betas, 0, 500, 640, 80)};
+  if (terms_grid != 0) {
+    std::vector<Column_Resource> terms = Coded_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}, 50);
+    terms.push_back({Control::Spin, "Dep", 36, {}});
+    terms.push_back({Control::Spin, "Dvek", 36, {}});
+    d.controls.push_back(Grid(terms_grid, terms, 0, 500, 640, 80));
+  }
+  Page_Buttons(d.controls, {{Id_Fix_All, "Fix All"},
+                            {Id_Refine_Positions, "Refine Positions"},
+                            {Id_Refine_Biso, "Refine B_iso"},
+                            {Id_Refine_Baniso, "Refine B_aniso"}});
+  return d;
+}
+
+Dialog_Resource Mode_Atoms() {
+  Dialog_Resource d;
+  d.id = Dlg_Atoms_Modes;
+  d.caption = "Atoms Information (Symmetry Modes)";
+  std::vector<Column_Resource> vectors = {{Control::Integer, "Mode Number", 40, {}},
+                                          {Control::Edit, "Atom Label", 40, {}},
+                                          {Control::Edit, "Irrep Label", 60, {}}};
+  for (const char* h : {"Vx", "Vy", "Vz", "Coefficient"}) vectors.push_back({Control::Real, h, 56, {}});
+  std::vector<Column_Resource> amplitudes = {{Control::Edit, "Label Amplitude", 70, {}}};
+  Coded(amplitudes, "Amplitude", 60);
+  amplitudes.push_back({Control::Integer, "QST Output", 40, {}});
+  d.controls = {Control_At(1357, Control::Label, "Number of Atoms:"),
+                Spin(Id_Atom_Count, 0, 500),
+                Control_At(1358, Control::Group, "List of Atoms"),
+                Grid(Grid_Mode_Atoms, Nuclear_Atom_Columns(), 0, 500, 640, 120),
+                Control_At(1359, Control::Label, "Anisotropic Thermal Factors / Form Factors"),
+                Grid(Grid_Mode_Aniso, Aniso_Columns(), 0, 500, 640, 60),
+                Control_At(1067, Control::Group, "Symmetry Modes Information"),
+                Control_At(1068, Control::Label, "Number of Polarisation Vectors"),
+                Spin(Id_Vector_Mode_Count, 0, 500),
+                Grid(Grid_Vector_Modes, vectors, 500, 500, 640, 80),
+                Control_At(1069, Control::Label, "Number of Symmetry Modes"),
+                Spin(Id_Amplitude_Count, 0, 500),
+                Grid(Grid_Amplitudes, amplitudes, 500, 500, 400, 80)};
+  Page_Buttons(d.controls, {{Id_Refine_Biso, "Refine B_iso"},
+                            {Id_Refine_Baniso, "Refine B_aniso"},
+                            {Id_Fix_All, "Fix All"},
+                            {Id_Refine_Amplitudes, "Refine Mode Amplitudes"},
+                            {Id_Fix_Amplitudes, "Fix All"}});
+  return d;
+}
+
 kit::Resource_Table Make() {
   kit::Resource_Table t;
   t.dialogs.push_back(Nuclear_Atoms());
   t.dialogs.push_back(Magnetic_Atoms());
+  t.dialogs.push_back(Rigid_Atoms());
+  t.dialogs.push_back(User_Magnetic_Atoms());
+  t.dialogs.push_back(Mode_Atoms());
+  t.dialogs.push_back(Crystal_Magnetic_Atoms(Grid_Cm_Atoms, Grid_Cm_Moments, Grid_Cm_Betas, 0));
+  t.dialogs.push_back(
+      Crystal_Magnetic_Atoms(Grid_Mod_Atoms, Grid_Mod_Moments, Grid_Mod_Betas, Grid_Mod_Terms));
   t.dialogs.push_back(Instrumental());
   Profile(t);
   Small_Pages(t);

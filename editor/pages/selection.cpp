@@ -5,7 +5,6 @@
 #include "editor/pages/pages.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "vdl/messages/messages.hpp"
 
 namespace editor::pages {
 
@@ -14,11 +13,11 @@ Page_Choice Atoms_Page_Of(int phase) {
     case 0:
     case 2: return Page_Choice::Nuclear;
     case 1: return Page_Choice::Magnetic;
-    case 4:
-    case 5:
-    case 6:
-    case 10:
-    case 15: return Page_Choice::Not_Yet_Supported;
+    case 4: return Page_Choice::Rigid_Blocks;
+    case 5: return Page_Choice::User_Magnetic;
+    case 6: return Page_Choice::Symmetry_Modes;
+    case 10: return Page_Choice::Crystal_Magnetic;
+    case 15: return Page_Choice::Modulated;
     default: return Page_Choice::None;
   }
 }
@@ -44,9 +43,11 @@ void Edit_Atoms(int phase) {
   switch (Atoms_Page_Of(phase)) {
     case Page_Choice::Nuclear: Edit_Atoms_Nuclear(phase); break;
     case Page_Choice::Magnetic: Edit_Atoms_Magnetic_Basis(phase); break;
-    case Page_Choice::Not_Yet_Supported:
-      vdl::messages::Info_Message_Gui("The atoms page of this kind of phase is not yet supported");
-      break;
+    case Page_Choice::Rigid_Blocks: Edit_Atoms_Rigid_Blocks(phase); break;
+    case Page_Choice::User_Magnetic: Edit_Atoms_Jbt5(phase); break;
+    case Page_Choice::Crystal_Magnetic: Edit_Atoms_Jbt10(phase); break;
+    case Page_Choice::Modulated: Edit_Atoms_Jbt15(phase); break;
+    case Page_Choice::Symmetry_Modes: Edit_Atoms_Symmetry_Modes(phase); break;
     default: break;
   }
   Back_To_Refinement();

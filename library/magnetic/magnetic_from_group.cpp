@@ -95,4 +95,32 @@ void Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& group, std::s
   }
 }
 
+void Set_Space_Group_From_Magnetic_Group(const Magnetic_Space_Group_Type& group, symmetry::Space_Group& sg) {
+  sg = symmetry::Space_Group{};
+  sg.Group_Number = group.Shubnikov_Number;
+  sg.HM_Symbol = vdl::Fit(group.BNS_Symbol, 20);
+  sg.Hall_Symbol = vdl::Fit(group.BNS_Symbol, 16);
+  sg.Generalized_Hall_Symbol = vdl::Fit(group.BNS_Symbol, 90);
+  sg.Centring_Text = vdl::Fit(group.BNS_Symbol, 51);
+  sg.Lattice_Symbol = vdl::Fit(group.BNS_Symbol, 2);
+  sg.Crystal_System = group.Crystal_System;
+  auto first = [](const auto& list, int32_t count) {
+    const auto n = static_cast<std::ptrdiff_t>(
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), 0, list.size()));
+    return std::vector(list.begin(), list.begin() + n);
+  };
+  sg.Centring_Vectors = first(group.Centring_Vectors, group.Num_Centring);
+  for (const Vec3R& t : first(group.Anti_Centring_Vectors, group.Num_Anti_Centring))
+    sg.Centring_Vectors.push_back(t);
+  sg.Num_Centring_Vectors = static_cast<int32_t>(sg.Centring_Vectors.size());
+  sg.Centrosymmetry_Text = group.Centrosymmetry;
+  sg.Centrosymmetry_Code = group.Centred;
+  sg.Inversion_Centre = group.Centre_Coords;
+  sg.Num_Reduced_Ops = group.Num_Reduced_Ops;
+  sg.General_Multiplicity = group.Multip;
+  sg.Operators = first(group.Sym_Ops, group.Multip);
+  sg.Operator_Texts = first(group.Sym_Op_Texts, group.Multip);
+  sg.Operator_Texts.resize(sg.Operators.size());
+}
+
 }  // namespace vdl::magnetic

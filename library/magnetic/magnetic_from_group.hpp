@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "vdl/magnetic/magnetic_records.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace vdl::magnetic {
 
@@ -26,5 +27,16 @@ inline void Set_Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& gr
                                              Magnetic_Symmetry& model) {
   Magnetic_Symmetry_From_Group(group, mode, model);
 }
+
+// The crystallographic space group made of a magnetic group's operators:
+// its number the Shubnikov number, its symbols and lattice text the BNS
+// symbol (cut to their lengths), the lattice symbol the symbol's first two
+// characters; the lattice translations the centring vectors followed by
+// the anti-translations (time inversion dropped); centring, centre,
+// reduced set and multiplicity copied; operators 1 to Multip with their
+// texts. Everything else (Laue class, point group, Wyckoff positions) keeps
+// its default. group's lists shorter than their counts give only the
+// entries they hold.
+void Set_Space_Group_From_Magnetic_Group(const Magnetic_Space_Group_Type& group, symmetry::Space_Group& sg);
 
 }  // namespace vdl::magnetic

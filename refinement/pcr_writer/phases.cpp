@@ -350,7 +350,11 @@ void Write_Magnetic_Atoms(const Phase_Control& ph, int32_t first) {
     Add_Range(v, at.Code, 1, 8);
     Add_Slots(v, at.Value, {9, 10, 11, 13, 14, 15, 12});
     Add_Slots(v, at.Code, {9, 10, 11, 13, 14, 15, 12});
-    Put("(a,1x,a,i3,1x,i2,1x,4f8.5,f9.5,3f8.3,2x,a/tr18,4f8.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)", v);
+    // Moments and betas with six decimals: three, as the layout once had,
+    // lose what a refinement gave them, and the file no longer refines
+    // from where it was.
+    Put("(a,1x,a,i3,1x,i2,1x,4f8.5,f9.5,3f10.6,2x,a/tr18,4f8.2,f9.2,3f10.2/tr2,6f10.6,f9.5/tr2,6f10.2,f9.2)",
+        v);
   }
 }
 

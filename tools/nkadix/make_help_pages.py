@@ -24,6 +24,22 @@ PAGES = {
     "dialog_refphaatm2.htm": (["Dlg_Atoms_Magnetic"],
                               "the atoms of a magnetic phase: positions, moments with their magnetic phase and "
                               "betas, or the coefficients of the basis functions, with their refinement codes"),
+    "dialog_refphaatm3.htm": (["Dlg_Atoms_Rigid"],
+                              "the atoms of a rigid-block phase: free atoms, the centre and orientation of each "
+                              "block and the internal coordinates of its atoms, with their refinement codes"),
+    "dialog_refphaatm4.htm": (["Dlg_Atoms_User_Magnetic"],
+                              "the atoms of a user magnetic model: positions, and the moment, beta, phase and "
+                              "cone angles of each atom, with their refinement codes"),
+    "dialog_refphaatm5.htm": (["Dlg_Atoms_Crystal_Magnetic"],
+                              "the atoms of a crystal and magnetic phase: positions and kinds, and by kind the "
+                              "moments, betas or form-factor coefficients, with their refinement codes"),
+    "dialog_refphaatm6.htm": (["Dlg_Atoms_Crystal_Magnetic"],
+                              "the atoms of a modulated phase: positions and kinds, moments, betas and the terms "
+                              "of each atom's modulation, with their refinement codes"),
+    "dialog_refphaatmmodes.htm": (["Dlg_Atoms_Modes"],
+                                  "the atoms of a symmetry-mode phase with their betas and form factors, the "
+                                  "polarisation vectors of its modes and the mode amplitudes with their refinement "
+                                  "codes"),
     "dialog_refpatinstrum.htm": (["Dlg_Instrumental"],
                                  "the zero shift, displacement, transparency and wavelength of a 2theta pattern"),
     "dialog_refpatinstrum2.htm": (["Dlg_Instrumental"],

@@ -56,6 +56,9 @@ TEST_F(Magnetic_Page, MomentsShowTheirSharedCodesAndAnEditIsStored) {
   EXPECT_FLOAT_EQ(qd::Atom(mn1).Code[5], 51.0f);
   EXPECT_EQ(qd::Atom(mn1 + 1).Vek, 1);
   EXPECT_EQ(qd::Atom(mn1 + 1).Atom_Label, "Mn2");
+  // A value left as the page showed it keeps the digits it had past the
+  // five shown.
+  EXPECT_FLOAT_EQ(qd::Atom(mn1 + 1).Value[5], -1.877942f);
   // An empty cell: the message, and nothing stored.
   sc::Start({sc::Type_Cell(pg::Grid_Mag_Atoms, 5, 3, ""), sc::Type_Cell(pg::Grid_Mag_Moments, 1, 1, "3"),
              sc::Press(pg::Id_OK), sc::Answer_Box(kit::Button::OK), sc::Press(pg::Id_Cancel)});

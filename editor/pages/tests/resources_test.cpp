@@ -25,6 +25,12 @@ TEST(Editor_Resources, EveryDialogIsThereAndLaysOutCleanly) {
                               pg::Dlg_Patterns,
                               pg::Dlg_Phases,
                               pg::Dlg_Atoms_Nuclear,
+                              pg::Dlg_Atoms_Magnetic,
+                              pg::Dlg_Atoms_Rigid,
+                              pg::Dlg_Atoms_User_Magnetic,
+                              pg::Dlg_Atoms_Crystal_Magnetic,
+                              pg::Dlg_Atoms_Modulated,
+                              pg::Dlg_Atoms_Modes,
                               pg::Dlg_Instrumental,
                               pg::Dlg_Profile,
                               pg::Page_Fwhm,
@@ -69,11 +75,13 @@ TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
   ::setenv("QUANDREL", data.c_str(), 1);
   EXPECT_EQ(pg::Help_Folder(), data.string() + "/kadix_htman/");
   for (const char* page :
-       {"dialog_refphaatm1.htm", "dialog_refpatinstrum.htm", "dialog_refpatinstrum2.htm",
+       {"dialog_refphaatm1.htm",       "dialog_refpatinstrum.htm",       "dialog_refpatinstrum2.htm",
         "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
-        "dialog_refphapropvec.htm", "dialog_refphapatfurther.htm", "dialog_refphapatintensities.htm",
-        "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm", "dialog_restraints.htm",
-        "dialog_refphaatm2.htm", "dialog_refphapatshifts.htm", "dialog_refphapatmicrostruct.htm"})
+        "dialog_refphapropvec.htm",    "dialog_refphapatfurther.htm",    "dialog_refphapatintensities.htm",
+        "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm",      "dialog_restraints.htm",
+        "dialog_refphaatm2.htm",       "dialog_refphaatm3.htm",          "dialog_refphaatm4.htm",
+        "dialog_refphaatm5.htm",       "dialog_refphaatm6.htm",          "dialog_refphaatmmodes.htm",
+        "dialog_refphapatshifts.htm",  "dialog_refphapatmicrostruct.htm"})
     EXPECT_TRUE(std::filesystem::exists(pg::Help_Folder() + page)) << page;
   if (suite)
     ::setenv("QUANDREL", kept.c_str(), 1);

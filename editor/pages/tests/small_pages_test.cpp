@@ -119,9 +119,16 @@ TEST_F(Small_Pages, TheKindChoosesThePage) {
   struct Atoms_Case {
     int jbt;
     pg::Page_Choice page;
-  } atoms[] = {{0, pg::Page_Choice::Nuclear},  {-2, pg::Page_Choice::Nuclear},
-               {3, pg::Page_Choice::None},     {-10, pg::Page_Choice::Not_Yet_Supported},
-               {1, pg::Page_Choice::Magnetic}, {-1, pg::Page_Choice::Magnetic},
+  } atoms[] = {{0, pg::Page_Choice::Nuclear},
+               {-2, pg::Page_Choice::Nuclear},
+               {3, pg::Page_Choice::None},
+               {-10, pg::Page_Choice::Crystal_Magnetic},
+               {1, pg::Page_Choice::Magnetic},
+               {-1, pg::Page_Choice::Magnetic},
+               {-6, pg::Page_Choice::Symmetry_Modes},
+               {15, pg::Page_Choice::Modulated},
+               {4, pg::Page_Choice::Rigid_Blocks},
+               {-5, pg::Page_Choice::User_Magnetic},
                {16, pg::Page_Choice::None}};
   for (const Atoms_Case& c : atoms) {
     qd::Phase(1).Jbt = c.jbt;
@@ -141,10 +148,6 @@ TEST_F(Small_Pages, TheKindChoosesThePage) {
     qd::Pcr_Pat(1).Nba_Sign = c.nba < 0 ? -1 : 1;
     EXPECT_EQ(pg::Background_Page_Of(1), c.page) << c.nba;
   }
-  // A kind whose page is to come says so.
-  qd::Phase(1).Jbt = 10;
-  pg::Edit_Atoms(1);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"The atoms page of this kind of phase is not yet supported"});
 }
 
 }  // namespace

@@ -177,3 +177,48 @@ TEST_F(From_Group, EveryDatabaseGroupInTheMagneticCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The space group of a magnetic group: the operators and symbols of the
+// group, the anti-translations after the centring vectors.
+TEST_F(From_Group, SpaceGroupOfAMagneticGroup) {
+  mag::Magnetic_Space_Group_Type g;
+  mag::Set_Magnetic_Space_Group_DB("C2'/c'", "", g, "C2/c 15 a,b,c;0,0,0", true, true);
+  ASSERT_FALSE(mag::Err_Magnetic_Symmetry) << mag::Err_Magnetic_Symmetry_Mess;
+  vdl::symmetry::Space_Group sg;
+  sg.Laue_Class = "2/m";  // what was there goes
+  mag::Set_Space_Group_From_Magnetic_Group(g, sg);
+  EXPECT_EQ(sg.Group_Number, g.Shubnikov_Number);
+  EXPECT_EQ(sg.HM_Symbol, "C2'/c'");
+  EXPECT_EQ(sg.Lattice_Symbol, "C2");
+  EXPECT_EQ(sg.Laue_Class, "");
+  EXPECT_EQ(sg.Crystal_System, g.Crystal_System);
+  EXPECT_EQ(sg.General_Multiplicity, 8);
+  ASSERT_EQ(sg.Operators.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(sg.Operators[i].Rotation, g.Sym_Ops[i].Rotation) << i;
+    EXPECT_EQ(sg.Operators[i].Translation, g.Sym_Ops[i].Translation) << i;
+    EXPECT_EQ(sg.Operator_Texts[i], g.Sym_Op_Texts[i]) << i;
+  }
+
+  // Two centring vectors and one anti-translation: three translations, the
+  // anti-translation last; multiplicity 0: no operators.
+  mag::Magnetic_Space_Group_Type t;
+  t.BNS_Symbol = "C_c2/c";
+  t.Num_Centring = 2;
+  t.Centring_Vectors = {{0, 0, 0}, {0.5f, 0.5f, 0}};
+  t.Num_Anti_Centring = 1;
+  t.Anti_Centring_Vectors = {{0, 0, 0.5f}};
+  t.Multip = 0;
+  t.Sym_Ops = g.Sym_Ops;
+  mag::Set_Space_Group_From_Magnetic_Group(t, sg);
+  ASSERT_EQ(sg.Num_Centring_Vectors, 3);
+  EXPECT_EQ(sg.Centring_Vectors[2], (mag::Vec3R{0, 0, 0.5f}));
+  EXPECT_EQ(sg.Centring_Vectors[1], (mag::Vec3R{0.5f, 0.5f, 0}));
+  EXPECT_TRUE(sg.Operators.empty());
+  EXPECT_TRUE(sg.Operator_Texts.empty());
+  EXPECT_EQ(sg.Lattice_Symbol, "C_");
+}
+
+}  // namespace

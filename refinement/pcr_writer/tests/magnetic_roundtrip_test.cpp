@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "qd/pcr_reader/tests/magnetic_dump.hpp"
+#include "qd/run_state/run_state.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "writer_fixture.hpp"
 
@@ -48,6 +49,22 @@ TEST(PcrWriterMagnetic, ShubnikovPhaseWithoutAtomsReadsBack) {
   fixture::Read_Text(w.text);
   ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message() << w.text;
   EXPECT_EQ(Whole_State(), before);
+}
+
+// A refined moment, its imaginary part and a beta keep their six decimals
+// in the magnetic layout, so that the file refines on from where it was.
+TEST(PcrWriterMagnetic, MomentsAndBetasKeepTheirDecimals) {
+  fixture::Read_Text(fixture::File_Text(fixture::Reader_Data("mno_k.pcr")));
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message();
+  const int mn = qd::First_Atom(2);
+  const float values[4][2] = {{6, 1.877942f}, {8, -3.755884f}, {9, 0.123457f}, {13, 0.001234f}};
+  for (const auto& [slot, value] : values) qd::Atom_Value(mn, static_cast<int>(slot)) = value;
+  const fixture::Written w = fixture::Write_In_Scratch();
+  ASSERT_TRUE(w.ok) << fixture::Message();
+  fixture::Read_Text(w.text);
+  ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << fixture::Message() << w.text;
+  for (const auto& [slot, value] : values)
+    EXPECT_NEAR(qd::Atom_Value(mn, static_cast<int>(slot)), value, 1e-6) << slot;
 }
 
 }  // namespace
