@@ -105,6 +105,8 @@ struct Run {
   std::vector<std::string> split_messages;
   Site_Representation rep;
   Decomposition dec;
+  // The basis vectors of the site analysed last: [irrep][vector][3 (atom) + axis].
+  std::vector<std::vector<std::vector<std::complex<float>>>> basis;
   std::vector<std::string> lines;  // the input, each shifted left
   // A fatal stop: the message (already written) and the end of the run.
   bool fatal = false;

@@ -81,9 +81,55 @@ std::string Build_Vector_Expression(std::array<std::string, 3> t) {
 
 struct Basis {
   std::vector<std::vector<Cf>> vectors;
+  std::vector<std::vector<Cf>> unit;         // the vectors at unit length
+  std::vector<std::vector<Cd>> orthonormal;  // an orthonormal basis of their span
   std::vector<bool> imaginary;
   std::vector<float> constants;
 };
+
+std::vector<Cf> Unit_Length(const std::vector<Cf>& v) {
+  double n = 0;
+  for (const Cf& z : v) n += static_cast<double>(std::norm(z));
+  n = std::sqrt(n);
+  std::vector<Cf> u(v);
+  if (n > 0)
+    for (Cf& z : u) z /= static_cast<float>(n);
+  return u;
+}
+
+// The part of v outside the span of the orthonormal vectors q, relative to
+// the length of v.
+std::vector<Cd> Residual(const std::vector<std::vector<Cd>>& q, const std::vector<Cf>& v, double& length) {
+  std::vector<Cd> r(v.begin(), v.end());
+  length = 0;
+  for (const Cd& z : r) length += std::norm(z);
+  length = std::sqrt(length);
+  for (const auto& e : q) {
+    Cd dot = 0;
+    for (std::size_t i = 0; i < r.size(); ++i) dot += std::conj(e[i]) * r[i];
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] -= dot * e[i];
+  }
+  return r;
+}
+
+double Outside_Span(const std::vector<std::vector<Cd>>& q, const std::vector<Cf>& v) {
+  double length = 0;
+  const std::vector<Cd> r = Residual(q, v, length);
+  double n = 0;
+  for (const Cd& z : r) n += std::norm(z);
+  return length > 0 ? std::sqrt(n) / length : 0.0;
+}
+
+void Add_Orthonormal(std::vector<std::vector<Cd>>& q, const std::vector<Cf>& v) {
+  double length = 0;
+  std::vector<Cd> r = Residual(q, v, length);
+  double n = 0;
+  for (const Cd& z : r) n += std::norm(z);
+  n = std::sqrt(n);
+  if (n <= 0) return;
+  for (Cd& z : r) z /= n;
+  q.push_back(std::move(r));
+}
 
 // The component texts of atom j from the real (imag false) or imaginary
 // parts; t receives the count of characters written.
@@ -237,6 +283,7 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
   Out(u, "(a,i2)", {"                    Calculation for SITE number: ", s + 1});
   Out(u, "(a,/)", {"                (Only non-null functions are written) "});
   const Options& o = run.opt;
+  run.basis.assign(run.irreps.size(), {});
   for (std::size_t nu = 0; nu < run.irreps.size(); ++nu) {
     const int32_t n_nu = run.dec.n_gamma[nu];
     if (n_nu == 0) continue;
@@ -268,24 +315,32 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
           std::vector<Cf> v(n3);
           for (std::size_t i = 0; i < n3; ++i)
             v[i] = Cf(static_cast<float>(work[i].real()), static_cast<float>(work[i].imag()));
+          // The rank test sees the vectors at unit length, and a vector whose
+          // part outside the span of those stored is below 1e-3 of its
+          // length is dependent: the sums over the operators carry rounding
+          // well above the test's absolute threshold.
           bool dependent = false;
           if (!b.vectors.empty()) {
             const int32_t nb = static_cast<int32_t>(b.vectors.size());
             num::Array2_C m(static_cast<int32_t>(n3), nb);
             for (int32_t c = 0; c < nb; ++c)
-              for (std::size_t i = 0; i < n3; ++i) m(static_cast<int32_t>(i), c) = b.vectors[U(c)][i];
-            num::Linear_DependentC(v, static_cast<int32_t>(n3), m, static_cast<int32_t>(n3), nb, dependent);
+              for (std::size_t i = 0; i < n3; ++i) m(static_cast<int32_t>(i), c) = b.unit[U(c)][i];
+            num::Linear_DependentC(Unit_Length(v), static_cast<int32_t>(n3), m, static_cast<int32_t>(n3), nb,
+                                   dependent);
             if (num::Err_Numerics) {
               vdl::messages::Write_Line(6, num::Err_Numerics_Mess);
               num::Init_Err_Numerics();
               dependent = true;
             }
+            dependent = dependent || Outside_Span(b.orthonormal, v) < 1.0e-3;
           }
           if (dependent) continue;
           if (static_cast<int32_t>(b.vectors.size()) >= Max_Basis_Functions)
             return Fatal(run, " => Site " + std::to_string(s + 1) + ", irrep " + std::to_string(nu + 1) +
                                   ": more than 36 basis functions");
           b.vectors.push_back(v);
+          b.unit.push_back(Unit_Length(v));
+          Add_Orthonormal(b.orthonormal, v);
           b.imaginary.push_back(s2 > 0.002);
         }
     for (std::vector<Cf>& v : b.vectors) {
@@ -310,6 +365,7 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
           b.constants.push_back(std::fabs(x));
         }
     }
+    run.basis[nu] = b.vectors;
     const int32_t nb = static_cast<int32_t>(b.vectors.size());
     const int32_t nu1 = static_cast<int32_t>(nu + 1), dim = ir.dim;
     Out(u, "(/,a,87a)", {"   " + std::string(87, '+')});
