@@ -13,6 +13,7 @@
 #include "vdl/space_group_tables/state.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/orbits.hpp"
 
@@ -350,6 +351,16 @@ bool Subl_Block(Run& run, std::size_t& li) {
     s.atoms[U(a)].pos = {x[0], x[1], x[2]};
     s.atoms[U(a)].label = Numbered_Label(label, a + 1);
   }
+  // Two atoms a lattice vector apart are one atom: the site's permutations
+  // would have no meaning.
+  for (std::size_t a = 0; read_all && a < s.atoms.size(); ++a)
+    for (std::size_t b = a + 1; b < s.atoms.size(); ++b) {
+      const Vec3R& p = s.atoms[a].pos;
+      const Vec3R& q = s.atoms[b].pos;
+      if (sym::Is_Lattice_Vector(Vec3R{q[0] - p[0], q[1] - p[1], q[2] - p[2]}, o.lattice_letter))
+        return Fatal(run, " => The SUBL block " + label + ": atoms " + std::to_string(a + 1) + " and " +
+                              std::to_string(b + 1) + " are one position up to a lattice vector");
+    }
   run.sites.push_back(std::move(s));
   if (read_all) {
     if (!Check_Site_Sublattice(run, static_cast<int32_t>(run.sites.size()) - 1)) return false;

@@ -241,6 +241,7 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.5 0.5 0.5\n",
        "Fatal error: analysis for site  1"},
       {"SPGR Q 9/z\nKVEC 0 0 0 GM\n", "Q 9/z"},
+      {"SPGR F m -3 m\nKVEC 0 0 0 GM\nSUBL Ni 2\nAt   0 0 0\nAt   0.5 0.5 0\n", "atoms 1 and 2 are one position"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
