@@ -211,6 +211,20 @@ TEST_F(Analysis_Test, InputEdgeCases) {
     EXPECT_TRUE(run.opt.too_many_sites);
     EXPECT_NE(Listing().find(" => No. of sites:  251"), std::string::npos);
   }
+  {  // Irreps read from the file: the phase line holds fractions of a turn.
+    an::Run run;
+    ASSERT_TRUE(an::Read_Representation_Input(
+        run,
+        Lines("SPGR P -1\nLITTLE_GROUP 2 2 1 -1\nSG_SYMM: x,y,z\nIrrep(1): 1\nIrrep(2): 1\nPhase(2): 0.0\n"
+              "SG_SYMM: -x,-y,-z\nIrrep(1): 1\nIrrep(2): 1\nPhase(2): 0.5\nKVEC 0 0 0 GM\nBASIR AXIAL\n"
+              "SUBL Fe 1\nAt   0.1 0.2 0.3\n")));
+    ASSERT_EQ(run.ops.size(), 2u);
+    EXPECT_EQ(run.ops[1].label, "SYMM_K(  )");
+    EXPECT_NEAR(run.irreps[1].char_re[1], -1.0f, 1e-6);
+    an::Calc_Site_Representations(run, 0);
+    an::Decompose_Representation(run);
+    EXPECT_EQ(run.dec.n_gamma, (std::vector<int32_t>{3, 0}));
+  }
   // Cell reduction: the glide x+1/2,-y,z takes (0.9, 0.1, 0.1) to (1.4, -0.1, 0.1),
   // stored in the cell with its shift under CEL.
   for (const bool cel : {false, true}) {
@@ -241,7 +255,8 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.5 0.5 0.5\n",
        "Fatal error: analysis for site  1"},
       {"SPGR Q 9/z\nKVEC 0 0 0 GM\n", "Q 9/z"},
-      {"SPGR F m -3 m\nKVEC 0 0 0 GM\nSUBL Ni 2\nAt   0 0 0\nAt   0.5 0.5 0\n", "atoms 1 and 2 are one position"},
+      {"SPGR F m -3 m\nKVEC 0 0 0 GM\nSUBL Ni 2\nAt   0 0 0\nAt   0.5 0.5 0\n",
+       "atoms 1 and 2 are one position"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
