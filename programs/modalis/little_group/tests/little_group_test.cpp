@@ -205,6 +205,97 @@ TEST_F(Little_Group_Test, CharactersEqualGapsAndMatricesFormTheProjectiveGroup) 
   }
 }
 
+// At the zone centre the characters, with each complex irrep summed with
+// its conjugate, are the rows of the point group's Mulliken table.
+TEST_F(Little_Group_Test, ZoneCentreCharactersAreMullikensRows) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/phonopy_gamma.txt");
+  struct Group {
+    std::string symbol;
+    std::vector<std::vector<std::array<int32_t, 9>>> classes;
+    std::vector<std::vector<double>> rows;
+  };
+  std::vector<Group> groups;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string tag;
+    s >> tag;
+    if (tag == "group") {
+      groups.push_back({line.substr(6, line.find('|') - 6), {}, {}});
+    } else if (tag == "class") {
+      std::string name;
+      int n = 0;
+      s >> name >> n;
+      groups.back().classes.emplace_back();
+      for (int i = 0; i < n; ++i) {
+        std::getline(in, line);
+        std::istringstream r(line);
+        std::array<int32_t, 9> m{};
+        for (auto& v : m) r >> v;
+        groups.back().classes.back().push_back(m);
+      }
+    } else if (tag == "irrep") {
+      std::string label;
+      s >> label;
+      std::vector<double> row;
+      double x = 0;
+      while (s >> x) row.push_back(x);
+      groups.back().rows.push_back(row);
+    }
+  }
+  ASSERT_EQ(groups.size(), 32u);
+  for (const Group& gr : groups) {
+    SCOPED_TRACE(gr.symbol);
+    lg::Little_Group g;
+    ASSERT_TRUE(lg::Set_Little_Group_Irreps(g, Unit, {0, 0, 0}, "GM", gr.symbol, false, gr.symbol))
+        << g.message;
+    const std::size_t n = g.operators.size();
+    std::vector<std::size_t> cls(n, gr.classes.size());
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t c = 0; c < gr.classes.size(); ++c)
+        for (const auto& m : gr.classes[c]) {
+          bool same = true;
+          for (std::size_t a = 0; a < 9; ++a) same = same && g.operators[i].Rotation[a / 3][a % 3] == m[a];
+          if (same) cls[i] = c;
+        }
+    for (std::size_t i = 0; i < n; ++i) ASSERT_LT(cls[i], gr.classes.size()) << "operator " << i + 1;
+    // Our rows on the operators, conjugate pairs summed.
+    std::vector<std::vector<Cd>> chi;
+    for (const auto& ir : g.irreps) chi.emplace_back(ir.character.begin(), ir.character.end());
+    std::vector<bool> taken(chi.size(), false);
+    std::vector<bool> matched(gr.rows.size(), false);
+    for (std::size_t r = 0; r < chi.size(); ++r) {
+      if (taken[r]) continue;
+      taken[r] = true;
+      std::vector<Cd> row = chi[r];
+      bool complex = false;
+      for (const Cd& v : row) complex = complex || std::fabs(v.imag()) > 1e-3;
+      if (complex) {
+        for (std::size_t q = r + 1; q < chi.size(); ++q) {
+          bool conj = !taken[q];
+          for (std::size_t i = 0; i < n && conj; ++i) conj = std::abs(chi[q][i] - std::conj(row[i])) < 1e-3;
+          if (conj) {
+            taken[q] = true;
+            for (std::size_t i = 0; i < n; ++i) row[i] += chi[q][i];
+            break;
+          }
+        }
+      }
+      bool found = false;
+      for (std::size_t f = 0; f < gr.rows.size() && !found; ++f) {
+        if (matched[f]) continue;
+        bool all = true;
+        for (std::size_t i = 0; i < n && all; ++i) all = std::abs(row[i] - Cd(gr.rows[f][cls[i]])) < 1e-3;
+        if (all) matched[f] = found = true;
+      }
+      EXPECT_TRUE(found) << "irrep " << r + 1 << " is no row of the table";
+    }
+    for (std::size_t f = 0; f < matched.size(); ++f)
+      EXPECT_TRUE(matched[f]) << "row " << f + 1 << " unmatched";
+  }
+}
+
 TEST_F(Little_Group_Test, PiecesOfTheConstruction) {
   // Modulus and phase, the small values keeping the sign of their sine.
   struct Case {
