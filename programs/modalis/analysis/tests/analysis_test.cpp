@@ -172,6 +172,101 @@ TEST_F(Analysis_Test, BasisFunctionsSpanTheIrrepsInTheSiteRepresentation) {
   }
 }
 
+// The decompositions of 36 sites equal numpy's from GAP's characters
+// (tools/modalis/make_site_fixture.py): each irrep is matched to GAP's by
+// its characters, the operators' translations related as they differ.
+TEST_F(Analysis_Test, DecompositionsEqualThoseFromGapsCharacters) {
+  struct Site_Case {
+    std::string x, y, z;
+    bool axial = false;
+    std::size_t atoms = 0;
+  };
+  struct Fixture {
+    std::string symbol, k;
+    std::vector<std::array<int32_t, 12>> ops;
+    std::vector<Site_Case> sites;
+    std::vector<std::pair<std::vector<int32_t>, std::vector<Cd>>> irreps;  // multiplicities, characters
+  };
+  std::vector<Fixture> cases;
+  std::ifstream in(std::string(QS_TEST_DATA) + "/site_decompositions.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string tag;
+    s >> tag;
+    if (tag == "case") {
+      const std::size_t bar = line.find('|');
+      cases.push_back({line.substr(5, bar - 5), line.substr(bar + 1), {}, {}, {}});
+    } else if (tag == "op") {
+      std::array<int32_t, 12> op{};
+      for (auto& v : op) s >> v;
+      cases.back().ops.push_back(op);
+    } else if (tag == "site") {
+      Site_Case sc;
+      int axial = 0;
+      s >> sc.x >> sc.y >> sc.z >> axial >> sc.atoms;
+      sc.axial = axial == 1;
+      cases.back().sites.push_back(sc);
+    } else if (tag == "irrep") {
+      int32_t dim = 0;
+      s >> dim;
+      std::vector<int32_t> n(cases.back().sites.size());
+      for (auto& v : n) s >> v;
+      std::vector<Cd> chi;
+      double re = 0, im = 0;
+      while (s >> re >> im) chi.emplace_back(re, im);
+      cases.back().irreps.emplace_back(n, chi);
+    }
+  }
+  std::size_t checked = 0;
+  for (const Fixture& f : cases)
+    for (std::size_t si = 0; si < f.sites.size(); ++si) {
+      const Site_Case& sc = f.sites[si];
+      SCOPED_TRACE(f.symbol + " k = " + f.k + " at " + sc.x + " " + sc.y + " " + sc.z);
+      an::Run run;
+      const std::string text = "SPGR " + f.symbol + "\nKVEC " + f.k + " XX\n" +
+                               (sc.axial ? "BASIR AXIAL\n" : "") + "ATOM A A " + sc.x + " " + sc.y + " " +
+                               sc.z + "\n";
+      ASSERT_TRUE(an::Read_Representation_Input(run, Lines(text)));
+      ASSERT_EQ(run.sites[0].atoms.size(), sc.atoms);
+      an::Calc_Site_Representations(run, 0);
+      an::Decompose_Representation(run);
+      const std::size_t n = run.ops.size();
+      ASSERT_EQ(n, f.ops.size());
+      // Our operator i is the fixture's map[i], its translation shifted by L.
+      std::vector<std::size_t> map(n, n);
+      std::vector<Cd> shift(n);
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) {
+          bool same = true;
+          for (std::size_t a = 0; a < 9; ++a) same = same && run.ops[i].rotation[a / 3][a % 3] == f.ops[j][a];
+          if (!same) continue;
+          double kl = 0;
+          for (std::size_t a = 0; a < 3; ++a)
+            kl += static_cast<double>(run.opt.kvec[a]) *
+                  (static_cast<double>(run.ops[i].translation[a]) - f.ops[j][9 + a] / 24.0);
+          map[i] = j;
+          shift[i] = std::polar(1.0, 2.0 * M_PI * kl);
+        }
+      for (std::size_t nu = 0; nu < run.irreps.size(); ++nu) {
+        std::size_t match = f.irreps.size();
+        for (std::size_t g = 0; g < f.irreps.size() && match == f.irreps.size(); ++g) {
+          bool all = true;
+          for (std::size_t i = 0; i < n && all; ++i) {
+            ASSERT_LT(map[i], n);
+            const Cd ours(run.irreps[nu].char_re[i], run.irreps[nu].char_im[i]);
+            all = std::abs(ours - f.irreps[g].second[map[i]] * shift[i]) < 2e-3;
+          }
+          if (all) match = g;
+        }
+        ASSERT_LT(match, f.irreps.size()) << "irrep " << nu + 1;
+        EXPECT_EQ(run.dec.n_gamma[nu], f.irreps[match].first[si]) << "irrep " << nu + 1;
+      }
+      ++checked;
+    }
+  EXPECT_EQ(checked, 36u);
+}
+
 TEST_F(Analysis_Test, InputEdgeCases) {
   {  // KVEC snapping and the label from the line's end.
     an::Run run;
