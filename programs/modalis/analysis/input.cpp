@@ -249,14 +249,21 @@ std::string Numbered_Label(std::string_view label, int32_t n) {
   return std::string(vdl::Used(label)) + "_" + std::to_string(n);
 }
 
+// An ATOM or SUBL header (its first 120 characters): the site label (5
+// characters) and what follows it.
+std::string Header_Rest(const std::string& header, std::string& label) {
+  std::string line = vdl::Fit(header, 120);
+  vdl::strings::Cut_First_Word(line);
+  vdl::strings::Cut_First_Word(line, nullptr, &label, nullptr, 5);
+  return line;
+}
+
 bool Atom_Line(Run& run, std::size_t li) {
   Options& o = run.opt;
   if (!o.kvec_given)
     return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " comes before the KVEC line");
-  std::string line = vdl::Fit(run.lines[li], 120);
-  vdl::strings::Cut_First_Word(line);
   std::string label;
-  vdl::strings::Cut_First_Word(line, nullptr, &label, nullptr, 5);
+  std::string line = Header_Rest(run.lines[li], label);
   vdl::strings::Cut_First_Word(line);
   std::array<float, 30> reals{};
   std::array<int32_t, 30> ints{};
@@ -319,10 +326,8 @@ bool Subl_Block(Run& run, std::size_t& li) {
   Options& o = run.opt;
   if (!o.kvec_given)
     return Fatal(run, " => The SUBL block at line " + std::to_string(li + 1) + " comes before the KVEC line");
-  std::string line = vdl::Fit(run.lines[li], 120);
-  vdl::strings::Cut_First_Word(line);
   std::string label;
-  vdl::strings::Cut_First_Word(line, nullptr, &label, nullptr, 5);
+  const std::string line = Header_Rest(run.lines[li], label);
   int32_t n = 0;
   if (records::Read_List(line, {n}) != records::Ok || n < 0)
     return Fatal(run, " => Error reading the number of atoms of the SUBL block " + label + " at line " +

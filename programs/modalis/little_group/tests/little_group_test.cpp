@@ -33,42 +33,52 @@ struct Fixture_Case {
   std::vector<std::pair<int32_t, std::vector<Cd>>> irreps;
 };
 
-std::vector<Fixture_Case> Read_Cases() {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/gap_irreps.txt");
-  std::vector<Fixture_Case> cases;
+// Calls on(tag, the rest of the record, the record, the file) for every
+// record of a fixture that is no comment; on may read further records.
+template <class On>
+void For_Each_Record(const std::string& name, On on) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/" + name);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
     std::string tag;
     s >> tag;
-    if (tag == "case") {
-      Fixture_Case c;
-      const std::size_t bar = line.find('|');
-      c.symbol = line.substr(5, bar - 5);
-      std::istringstream ks(line.substr(bar + 1));
-      ks >> c.k[0] >> c.k[1] >> c.k[2];
-      cases.push_back(c);
-    } else if (tag == "ops") {
-      int n = 0;
-      s >> n;
-      for (int i = 0; i < n; ++i) {
-        std::getline(in, line);
-        std::istringstream o(line);
-        Fixture_Op op;
-        for (auto& v : op.r) o >> v;
-        for (auto& v : op.t) o >> v;
-        cases.back().ops.push_back(op);
-      }
-    } else if (tag == "irrep") {
-      int32_t d = 0;
-      s >> d;
-      std::vector<Cd> chi;
-      double re = 0, im = 0;
-      while (s >> re >> im) chi.emplace_back(re, im);
-      cases.back().irreps.emplace_back(d, chi);
-    }
+    on(tag, s, line, in);
   }
+}
+
+std::vector<Fixture_Case> Read_Cases() {
+  std::vector<Fixture_Case> cases;
+  For_Each_Record("gap_irreps.txt",
+                  [&](const std::string& tag, std::istringstream& s, std::string& line, std::ifstream& in) {
+                    if (tag == "case") {
+                      Fixture_Case c;
+                      const std::size_t bar = line.find('|');
+                      c.symbol = line.substr(5, bar - 5);
+                      std::istringstream ks(line.substr(bar + 1));
+                      ks >> c.k[0] >> c.k[1] >> c.k[2];
+                      cases.push_back(c);
+                    } else if (tag == "ops") {
+                      int n = 0;
+                      s >> n;
+                      for (int i = 0; i < n; ++i) {
+                        std::getline(in, line);
+                        std::istringstream o(line);
+                        Fixture_Op op;
+                        for (auto& v : op.r) o >> v;
+                        for (auto& v : op.t) o >> v;
+                        cases.back().ops.push_back(op);
+                      }
+                    } else if (tag == "irrep") {
+                      int32_t d = 0;
+                      s >> d;
+                      std::vector<Cd> chi;
+                      double re = 0, im = 0;
+                      while (s >> re >> im) chi.emplace_back(re, im);
+                      cases.back().irreps.emplace_back(d, chi);
+                    }
+                  });
   return cases;
 }
 
@@ -208,42 +218,37 @@ TEST_F(Little_Group_Test, CharactersEqualGapsAndMatricesFormTheProjectiveGroup) 
 // At the zone centre the characters, with each complex irrep summed with
 // its conjugate, are the rows of the point group's Mulliken table.
 TEST_F(Little_Group_Test, ZoneCentreCharactersAreMullikensRows) {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/phonopy_gamma.txt");
   struct Group {
     std::string symbol;
     std::vector<std::vector<std::array<int32_t, 9>>> classes;
     std::vector<std::vector<double>> rows;
   };
   std::vector<Group> groups;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string tag;
-    s >> tag;
-    if (tag == "group") {
-      groups.push_back({line.substr(6, line.find('|') - 6), {}, {}});
-    } else if (tag == "class") {
-      std::string name;
-      int n = 0;
-      s >> name >> n;
-      groups.back().classes.emplace_back();
-      for (int i = 0; i < n; ++i) {
-        std::getline(in, line);
-        std::istringstream r(line);
-        std::array<int32_t, 9> m{};
-        for (auto& v : m) r >> v;
-        groups.back().classes.back().push_back(m);
-      }
-    } else if (tag == "irrep") {
-      std::string label;
-      s >> label;
-      std::vector<double> row;
-      double x = 0;
-      while (s >> x) row.push_back(x);
-      groups.back().rows.push_back(row);
-    }
-  }
+  For_Each_Record("phonopy_gamma.txt",
+                  [&](const std::string& tag, std::istringstream& s, std::string& line, std::ifstream& in) {
+                    if (tag == "group") {
+                      groups.push_back({line.substr(6, line.find('|') - 6), {}, {}});
+                    } else if (tag == "class") {
+                      std::string name;
+                      int n = 0;
+                      s >> name >> n;
+                      groups.back().classes.emplace_back();
+                      for (int i = 0; i < n; ++i) {
+                        std::getline(in, line);
+                        std::istringstream r(line);
+                        std::array<int32_t, 9> m{};
+                        for (auto& v : m) r >> v;
+                        groups.back().classes.back().push_back(m);
+                      }
+                    } else if (tag == "irrep") {
+                      std::string label;
+                      s >> label;
+                      std::vector<double> row;
+                      double x = 0;
+                      while (s >> x) row.push_back(x);
+                      groups.back().rows.push_back(row);
+                    }
+                  });
   ASSERT_EQ(groups.size(), 32u);
   for (const Group& gr : groups) {
     SCOPED_TRACE(gr.symbol);
