@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "platform/records/testing/spawn_program.hpp"
@@ -76,6 +77,34 @@ TEST_F(Modalis_Test, SignLineAndShortOutput) {
   EXPECT_EQ(listing.find("General information relating"), std::string::npos);
   EXPECT_EQ(listing.find("Exchange multiplets"), std::string::npos);
   EXPECT_NE(listing.find(" -> GAMMA(Mechanic):"), std::string::npos);
+}
+
+// Twenty-seven basis vectors: every BASR and BASI line holds a group of
+// three components for each of them, past column 256.
+TEST_F(Modalis_Test, BlockLinesHoldEveryBasisVector) {
+  std::string screen;
+  ASSERT_EQ(Run({"cubic"}, screen), 0) << screen;
+  std::istringstream qd(Read(dir / "cubic.qd"));
+  std::string line;
+  int32_t nb = -1, longest = 0, lines = 0;
+  bool counts_next = false;
+  while (std::getline(qd, line)) {
+    if (counts_next) {
+      std::istringstream s(line);
+      for (int i = 0; i < 5; ++i) s >> nb;
+    }
+    counts_next = line.rfind("! Nsym", 0) == 0;
+    if (line.rfind("BASR", 0) != 0 && line.rfind("BASI", 0) != 0) continue;
+    std::istringstream s(line.substr(4));
+    int32_t values = 0;
+    std::string v;
+    while (s >> v) ++values;
+    EXPECT_EQ(values, 3 * nb) << line;
+    longest = std::max(longest, static_cast<int32_t>(line.size()));
+    ++lines;
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_GT(longest, 256);
 }
 
 // The layout of the MnO listing and block file (QS_WRITE_GOLDEN=1 rewrites
