@@ -116,7 +116,7 @@ struct Run {
 // given, to the listing; the caller returns at once.
 bool Fatal(Run& run, std::string_view message, bool listing = true);
 
-// The whole input (Part of the run): reads lines, acts on every keyword,
+// The whole input: reads the lines, acts on every keyword in file order,
 // stores the sites and lists all of it. False on a fatal stop.
 bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_lines);
 
