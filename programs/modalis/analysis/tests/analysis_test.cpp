@@ -353,7 +353,12 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR F m -3 m\nKVEC 0 0 0 GM\nSUBL Ni 2\nAt   0 0 0\nAt   0.5 0.5 0\n",
        "atoms 1 and 2 are one position"},
   };
-  for (const Case& c : cases) {
+  std::string eleven = "SPGR P 4/m m m\nKVEC 0.3 0 0 DT\n";
+  for (int i = 0; i < 11; ++i)
+    eleven += "ATOM F" + std::to_string(i) + " F 0.2 0 0." + std::to_string(i) + "\n";
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({eleven.c_str(), "would be the eleventh split site"});
+  for (const Case& c : all) {
     SCOPED_TRACE(c.input);
     an::Run run;
     EXPECT_FALSE(an::Read_Representation_Input(run, Lines(c.input)));
