@@ -1,0 +1,141 @@
+// How often each irrep occurs in the magnetic or mechanical representation
+// of a site, in its permutation representation and, for axial vectors, in
+// the exchange multiplets.
+#include <cmath>
+#include <complex>
+#include <string>
+
+#include "modalis/analysis/analysis.hpp"
+#include "modalis/analysis/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/numerics/scalar.hpp"
+
+namespace modalis::analysis {
+
+namespace {
+
+using Cd = std::complex<double>;
+using detail::Out;
+using detail::U;
+
+// Re(S)/n rounded; the warnings of a value that is no integer or not real.
+int32_t Multiplicity(Cd s, std::size_t n, std::string_view tag, std::string_view after = "") {
+  const double a = s.real() / static_cast<double>(n);
+  const double b = s.imag() / static_cast<double>(n);
+  if (!vdl::numerics::Is_Integer(static_cast<float>(a)))
+    vdl::messages::Write_Line(
+        6, records::Formatted_Text("(a,f8.5)", {" => Warning! Non-integer N_nu" + std::string(tag) + "!" +
+                                                    std::string(after) + " ->",
+                                                static_cast<float>(a)}));
+  if (std::fabs(b) > 0.0002)
+    vdl::messages::Write_Line(
+        6, records::Formatted_Text("(a,f8.5)", {" => Warning! Imaginary N_nu" + std::string(tag) + "!" +
+                                                    std::string(after) + " ->",
+                                                static_cast<float>(b)}));
+  return static_cast<int32_t>(std::lround(a));
+}
+
+std::string Terms(const std::vector<int32_t>& counts) {
+  std::string t;
+  for (std::size_t nu = 0; nu < counts.size(); ++nu)
+    if (counts[nu] != 0)
+      t += records::Formatted_Text("(a,i2,a,i2,a)",
+                                   {" +", counts[nu], " Irep_k(", static_cast<int32_t>(nu + 1), ")"});
+  if (t.size() >= 2) t[1] = ' ';
+  return std::string(vdl::Used(t));
+}
+
+}  // namespace
+
+void Decompose_Representation(Run& run) {
+  const int u = Listing_Unit;
+  const std::size_t n = run.ops.size(), nr = run.irreps.size();
+  const Site_Representation& rep = run.rep;
+  Decomposition& dec = run.dec;
+  dec.n_gamma.assign(nr, 0);
+  dec.n_perm.assign(nr, 0);
+  dec.n_exchange.assign(nr, 0);
+  auto chi_nu = [&](std::size_t nu, std::size_t g) {
+    return Cd(run.irreps[nu].char_re[g], run.irreps[nu].char_im[g]);
+  };
+  for (std::size_t nu = 0; nu < nr; ++nu) {
+    Cd sg = 0, sp = 0;
+    for (std::size_t g = 0; g < n; ++g) {
+      const Cd perm(rep.char_perm_re[g], rep.char_perm_im[g]);
+      sg += static_cast<double>(rep.char_vec[g]) * perm * std::conj(chi_nu(nu, g));
+      sp += perm * std::conj(chi_nu(nu, g));
+    }
+    dec.n_gamma[nu] = Multiplicity(sg, n, "");
+    dec.n_perm[nu] = Multiplicity(sp, n, "(Perm)");
+  }
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, " => Decomposition of the Magnetic/Mechanic representation:");
+  (void)records::Write_Record(u, "");
+  const bool lo = run.opt.long_output;
+  if (lo) {
+    (void)records::Write_Record(u, " -> Characters of GAMMA and IRreps:");
+    (void)records::Write_Record(u, "");
+    std::string heads;
+    for (std::size_t g = 0; g < n; ++g)
+      heads += records::Formatted_Text("(a,i2,a)", {"    G(", static_cast<int32_t>(g + 1), ")"});
+    (void)records::Write_Record(u, "  GAMMA   " + heads);
+    std::string values(10, ' ');
+    for (std::size_t g = 0; g < n; ++g)
+      values += " " + records::Formatted_Text("(2f4.1)", {rep.char_vec[g] * rep.char_perm_re[g],
+                                                          rep.char_vec[g] * rep.char_perm_im[g]});
+    (void)records::Write_Record(u, values);
+    for (std::size_t nu = 0; nu < nr; ++nu) {
+      (void)records::Write_Record(u, "");
+      (void)records::Write_Record(
+          u, records::Formatted_Text("(a,i2,a)", {"Irep_k(", static_cast<int32_t>(nu + 1), ")"}) + heads);
+      std::string v(10, ' ');
+      for (std::size_t g = 0; g < n; ++g)
+        v += " " + records::Formatted_Text("(2f4.1)", {run.irreps[nu].char_re[g], run.irreps[nu].char_im[g]});
+      (void)records::Write_Record(u, v);
+    }
+  }
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(
+      u, std::string(run.opt.polar_vectors ? " -> GAMMA(Mechanic):" : " -> GAMMA(Magnetic):") +
+             Terms(dec.n_gamma));
+  (void)records::Write_Record(u, "  ");
+  (void)records::Write_Record(u, std::string(80, '-'));
+  if (!lo) return;
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, " => Decomposition of the Permutational Representation:");
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, " -> GAMMA(Permutation):" + Terms(dec.n_perm));
+  if (run.opt.polar_vectors) {
+    (void)records::Write_Record(u, "  ");
+    (void)records::Write_Record(u, std::string(80, '-'));
+    return;
+  }
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, " => Exchange multiplets: ");
+  bool any = false;
+  for (std::size_t mu = 0; mu < nr; ++mu) {
+    if (dec.n_perm[mu] == 0) continue;
+    for (std::size_t nu = 0; nu < nr; ++nu) {
+      Cd s = 0;
+      for (std::size_t g = 0; g < n; ++g)
+        s += chi_nu(mu, g) * static_cast<double>(rep.char_vec[g]) * std::conj(chi_nu(nu, g));
+      dec.n_exchange[nu] = Multiplicity(s, n, "", " (In exchange Multiplets)");
+    }
+    const std::string t = Terms(dec.n_exchange);
+    if (!t.empty()) {
+      (void)records::Write_Record(u, "");
+      (void)records::Write_Record(
+          u, records::Formatted_Text(
+                 "(a,i2,a)", {"    Representation Irep_k(", static_cast<int32_t>(mu + 1), ") x Axial:"}) +
+                 t);
+      any = true;
+    }
+  }
+  if (!any)
+    (void)records::Write_Record(u, "    No mixing of representations allowed for isotropic exchange   ");
+  (void)records::Write_Record(u, "  ");
+  (void)records::Write_Record(u, std::string(80, '-'));
+}
+
+}  // namespace modalis::analysis

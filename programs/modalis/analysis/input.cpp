@@ -1,0 +1,491 @@
+// The representation-analysis input file: keywords in file order.
+#include <cmath>
+#include <string>
+
+#include "modalis/analysis/analysis.hpp"
+#include "modalis/analysis/internal.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/propagation_k_listing.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/state.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/orbits.hpp"
+
+namespace modalis::analysis {
+
+namespace {
+
+namespace sym = vdl::symmetry;
+using detail::Out;
+using detail::U;
+
+std::string From_Column_6(const std::string& line) {
+  return line.size() > 5 ? vdl::Trimmed(line.substr(5), vdl::Trim::Leading) : std::string();
+}
+
+std::string Upper_Word(const std::string& line) {
+  const std::size_t end = line.find(' ');
+  return vdl::strings::Upper_Copy(vdl::Fit(line.substr(0, end), 25));
+}
+
+bool Read_Reals(std::string_view text, std::vector<float>& v, std::size_t n) {
+  v.assign(n, 0.0f);
+  std::vector<records::Target> t;
+  for (float& x : v) t.emplace_back(x);
+  return records::Read_List(text, std::span<const records::Target>(t)) == records::Ok;
+}
+
+// Snaps a component within 0.001 of a common fraction onto it.
+float Snap(float x) {
+  static constexpr std::array<float, 11> fractions = {0.5f,     1.0f / 3, 2.0f / 3, 0.25f,  0.75f, 1.0f / 6,
+                                                      5.0f / 6, 0.125f,   0.375f,   0.625f, 0.875f};
+  for (float f : fractions)
+    if (std::fabs(std::fabs(x) - f) <= 0.001f) return std::copysign(f, x);
+  return x;
+}
+
+void Write_Input_Irreps(Run& run, std::size_t block_line) {
+  const int u = Listing_Unit;
+  std::vector<little_group::Seitz> gens;
+  little_group::Little_Group& lg = run.lg;
+  if (run.opt.generators_given && !run.opt.spgr_given)
+    (void)little_group::Get_SpaceGroup_Generators(lg, u, run.opt.generators_text, true, "", gens);
+  else
+    (void)little_group::Get_SpaceGroup_Generators(lg, u, run.opt.spg_symbol, false, run.opt.spg_symbol, gens);
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, "  ------------------------------------------------------");
+  (void)records::Write_Record(
+      u, run.opt.full_group_irreps       ? "    LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"
+         : run.opt.extended_little_group ? "  EXTENDED LITTLE GROUP OPERATORS AND PHYSICALLY IRREPS"
+                                         : "    LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS");
+  (void)records::Write_Record(u, "  ------------------------------------------------------");
+  (void)records::Write_Record(u, "");
+  Out(u, "(a,3f9.5,2a)",
+      {" => The conventional k-vector is: (", run.opt.kvec[0], run.opt.kvec[1], run.opt.kvec[2],
+       " )  with label: ", run.opt.bz_label});
+  (void)records::Write_Record(u, "");
+  std::size_t first = run.lines.size();
+  for (std::size_t i = 0; i < run.lines.size() && first == run.lines.size(); ++i) {
+    const std::string& l = run.lines[i];
+    if (l.rfind("LITTLE_GROUP", 0) == 0 || l.rfind("FULL_GROUP_IR", 0) == 0 ||
+        l.rfind("EXTENDED_LITTLE_GROUP", 0) == 0)
+      first = i;
+  }
+  if (first == run.lines.size()) return;
+  const std::size_t last = std::max(block_line, first);
+  for (std::size_t i = first; i <= last && i < run.lines.size(); ++i)
+    (void)records::Write_Record(u, vdl::Used(run.lines[i]));
+}
+
+// An irreps block: header at line i, data lines after it; returns the
+// index of its last line.
+bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
+  Options& o = run.opt;
+  o.irreps_from_input = true;
+  if (keyword == "FULL_GROUP_IR") o.full_group_irreps = true;
+  if (keyword == "EXTENDED_LITTLE_GROUP") o.extended_little_group = true;
+  const std::string& header = run.lines[i];
+  const std::size_t blank = header.find(' ');
+  const std::string rest = blank == std::string::npos ? std::string() : header.substr(blank + 1);
+  int32_t nop = 0, nir = 0;
+  if (records::Read_List(rest, {nop, nir}) != records::Ok)
+    return Fatal(run, " => Error reading the counts of the irreps block at line " + std::to_string(i + 1) +
+                          ": " + std::string(vdl::Used(header)));
+  if (nop < 1 || nop > Max_Gk_Operators)
+    return Fatal(run, " => The irreps block at line " + std::to_string(i + 1) + " has " +
+                          std::to_string(nop) + " operators; from 1 to 48 are allowed");
+  if (nir < 1 || nir > Max_Irreps)
+    return Fatal(run, " => The irreps block at line " + std::to_string(i + 1) + " has " +
+                          std::to_string(nir) + " irreps; from 1 to 24 are allowed");
+  std::vector<int32_t> dims(U(nir) + 2, 0);
+  {
+    std::vector<records::Target> t;
+    t.emplace_back(nop);
+    t.emplace_back(nir);
+    for (int32_t j = 0; j < nir; ++j) t.emplace_back(dims[U(j)]);
+    if (records::Read_List(rest, std::span<const records::Target>(t)) != records::Ok)
+      return Fatal(run,
+                   " => Error reading the dimensions of the irreps block at line " + std::to_string(i + 1));
+  }
+  for (int32_t j = 0; j < nir; ++j)
+    if (dims[U(j)] == 0 || std::abs(dims[U(j)]) > Max_Irrep_Dim)
+      return Fatal(run, " => Irrep " + std::to_string(j + 1) + " of the irreps block at line " +
+                            std::to_string(i + 1) + " has dimension " + std::to_string(dims[U(j)]) +
+                            "; from 1 to 48 are allowed");
+  run.ops.assign(U(nop), Gk_Operator{});
+  run.irreps.assign(U(nir), Irrep{});
+  for (int32_t j = 0; j < nir; ++j) {
+    Irrep& ir = run.irreps[U(j)];
+    ir.dim = std::abs(dims[U(j)]);
+    ir.modulus.assign(U(nop), std::vector<float>(U(ir.dim * ir.dim), 0.0f));
+    ir.phase.assign(U(nop), std::vector<float>(U(ir.dim * ir.dim), 0.0f));
+  }
+  auto next_line = [&](std::string& l) {
+    if (i + 1 >= run.lines.size()) return false;
+    l = run.lines[++i];
+    return true;
+  };
+  for (int32_t op = 0; op < nop; ++op) {
+    std::string l;
+    if (!next_line(l))
+      return Fatal(run, " => The irreps block ends before operator " + std::to_string(op + 1), false);
+    Gk_Operator& g = run.ops[U(op)];
+    g.label = "SYMM_K(  )";
+    const std::string text = vdl::Fit(
+        vdl::Trimmed(l.size() > 9 ? l.substr(9) : std::string(), vdl::Trim::Leading), 20);
+    sym::Read_Op_String(text, 1, g.rotation, &g.translation, false);
+    for (int32_t j = 0; j < nir; ++j) {
+      Irrep& ir = run.irreps[U(j)];
+      const std::size_t nv = U(ir.dim * ir.dim);
+      std::string vl;
+      if (!next_line(vl)) return Fatal(run, " => Error reading " + std::string(vdl::Used(l)), false);
+      const std::size_t colon = vl.find(':');
+      std::vector<float> v;
+      if (colon == std::string::npos || !Read_Reals(vl.substr(colon + 1), v, nv))
+        return Fatal(run, " => Error reading " + std::string(vdl::Used(vl)), false);
+      ir.modulus[U(op)] = v;
+      if (dims[U(j)] < 0) {
+        std::string pl;
+        if (!next_line(pl) ||
+            !Read_Reals(pl.size() > colon + 1 ? pl.substr(colon + 1) : std::string(), v, nv))
+          return Fatal(run, " => Error reading " + std::string(vdl::Used(pl)), false);
+        ir.phase[U(op)] = v;
+      }
+    }
+  }
+  return true;
+}
+
+bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
+  Options& o = run.opt;
+  const std::string& line = run.lines[line_index];
+  std::vector<float> k;
+  if (!Read_Reals(line.size() > 5 ? line.substr(5) : std::string(), k, 3))
+    return Fatal(run, " => Error reading the propagation vector at line " + std::to_string(line_index + 1) +
+                          ": " + std::string(vdl::Used(line)));
+  for (std::size_t j = 0; j < 3; ++j) o.kvec[j] = Snap(k[j]);
+  const std::string used(vdl::Used(line));
+  o.bz_label = used.size() >= 2 ? used.substr(used.size() - 2) : used;
+  const int u = Listing_Unit;
+  Out(u, "(a,3f8.4)", {" => Propagation vector: ", o.kvec[0], o.kvec[1], o.kvec[2]});
+  Out(u, "(2a)", {" => BZ-point labelled as ", o.bz_label});
+  if (!o.generators_given && !o.spgr_given)
+    return Fatal(run, " => No information on space group is given, please provide SPGR/GEN before KVEC !");
+  if (o.irreps_from_input) {
+    if (o.full_group_irreps) {
+      (void)records::Write_Record(
+          u, " => The full representations of the space group are read from the input file ");
+    } else if (o.extended_little_group) {
+      (void)records::Write_Record(
+          u, " => The representations of the extended little group, G_(k,-k) are read from the input file ");
+    } else {
+      (void)records::Write_Record(u, " => The representations of Gk are read from the input file ");
+    }
+    if (o.full_group_irreps || o.extended_little_group) {
+      (void)records::Write_Record(
+          u,
+          "    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt");
+      (void)records::Write_Record(
+          u, "    (the database of physically irreducible representations as the front end ships it)");
+    }
+    Write_Input_Irreps(run, block_line);
+    if (run.lg.error) return Fatal(run, run.lg.message);
+  } else {
+    (void)records::Write_Record(u, " => The representations of Gk will be calculated ");
+    little_group::Vec3 kk{o.kvec[0], o.kvec[1], o.kvec[2]};
+    bool ok = false;
+    if (o.generators_given && o.spgr_given)
+      ok = little_group::Set_Little_Group_Irreps(run.lg, u, kk, o.bz_label, o.spg_symbol, false,
+                                                 o.spg_symbol);
+    else if (o.generators_given)
+      ok = little_group::Set_Little_Group_Irreps(run.lg, u, kk, o.bz_label, o.generators_text, true, "");
+    else
+      ok = little_group::Set_Little_Group_Irreps(run.lg, u, kk, o.bz_label, o.spg_symbol, false, "");
+    if (!ok) return Fatal(run, run.lg.message);
+    run.ops.clear();
+    for (std::size_t i = 0; i < run.lg.operators.size(); ++i) {
+      Gk_Operator g;
+      g.rotation = run.lg.operators[i].Rotation;
+      g.translation = run.lg.operators[i].Translation;
+      g.label = records::Formatted_Text("(a,i2,a)", {"SYMM_K(", static_cast<int32_t>(i + 1), ")"});
+      run.ops.push_back(g);
+    }
+    run.irreps.clear();
+    if (static_cast<int32_t>(run.lg.irreps.size()) > Max_Irreps)
+      return Fatal(run, " => The little group has more than 24 irreps");
+    for (const auto& b : run.lg.irreps) {
+      Irrep ir;
+      ir.dim = b.dim;
+      ir.modulus = b.modulus;
+      ir.phase = b.phase;
+      run.irreps.push_back(std::move(ir));
+    }
+  }
+  o.lattice_letter = vdl::Fit(run.lg.space_group.Lattice_Letter, 1);
+  if (o.lattice_letter.empty()) o.lattice_letter = "P";
+  for (Site& s : run.sites)
+    for (Atom& a : s.atoms) a.op_text = a.op_xyz = "";
+  Write_Gk_Irreps(run);
+  for (int n = 0; n < 2; ++n) (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, " => Alternative evaluation of the propagation vector group. ");
+  (void)records::Write_Record(u, "    The ordering of the symmetry operators may be different ");
+  (void)records::Write_Record(u, "    than the sequence numbering given above                 ");
+  (void)records::Write_Record(u, "    --------------------------------------------------------");
+  run.gk = vdl::magnetic::Group_k{};
+  vdl::magnetic::Set_Group_k(o.kvec, run.lg.space_group, run.gk);
+  vdl::magnetic::Write_Propagation_Vector_Group(run.gk, u);
+  o.k_equiv_minus_k = run.gk.minus_k_equivalent;
+  o.kvec_given = true;
+  return true;
+}
+
+std::string Numbered_Label(std::string_view label, int32_t n) {
+  return std::string(vdl::Used(label)) + "_" + std::to_string(n);
+}
+
+// An ATOM or SUBL header (its first 120 characters): the site label (5
+// characters) and what follows it.
+std::string Header_Rest(const std::string& header, std::string& label) {
+  std::string line = vdl::Fit(header, 120);
+  vdl::strings::Cut_First_Word(line);
+  vdl::strings::Cut_First_Word(line, nullptr, &label, nullptr, 5);
+  return line;
+}
+
+bool Atom_Line(Run& run, std::size_t li) {
+  Options& o = run.opt;
+  if (!o.kvec_given)
+    return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " comes before the KVEC line");
+  std::string label;
+  std::string line = Header_Rest(run.lines[li], label);
+  vdl::strings::Cut_First_Word(line);
+  std::array<float, 30> reals{};
+  std::array<int32_t, 30> ints{};
+  int32_t count = 0;
+  vdl::strings::GETNUM(line, reals, ints, count);
+  if (count < 3)
+    return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label +
+                          " needs three coordinates x, y, z");
+  Vec3R pos{reals[0], reals[1], reals[2]};
+  if (o.reduce_to_cell)
+    for (float& x : pos) x = x - std::floor(x);
+  // The orbit under the space group, labelled by the orbits of G_k.
+  std::vector<int32_t> sub;
+  if (o.full_group_irreps || o.extended_little_group) {
+    for (std::size_t i = 0; i < run.ops.size(); ++i) sub.push_back(static_cast<int32_t>(i + 1));
+  } else {
+    for (int32_t i = 0; i < run.gk.gk_order; ++i) sub.push_back(run.gk.op_list[U(i)]);
+  }
+  sub.push_back(0);
+  int32_t mult = 0;
+  std::vector<Vec3R> orbit;
+  std::vector<int32_t> labels;
+  sym::Get_Orbit_And_Ops(pos, run.lg.space_group, sub, mult, orbit, labels);
+  int32_t m = 1;
+  for (int32_t v : labels) m = std::max(m, v);
+  std::string site_label(vdl::Used(label));
+  if (m >= 2) {
+    if (static_cast<int32_t>(run.split_messages.size()) >= Max_Split_Messages)
+      return Fatal(run, " => The atom site: " + site_label +
+                            " would be the eleventh split site; at most 10 are allowed");
+    run.split_messages.push_back(records::Formatted_Text(
+        "(a,a5,a,i2,a)", {"   -> The atom site: ", vdl::Padded(label, 5), " is split in ", m, " orbits"}));
+    site_label = vdl::Fit(site_label + "1", 5);
+  }
+  for (int32_t n = 1; n <= m; ++n) {
+    ++run.site_count;
+    if (run.site_count > Max_Sites) {
+      o.too_many_sites = true;
+      return true;
+    }
+    std::string lab = site_label;
+    Vec3R p = pos;
+    if (n >= 2) {
+      lab = site_label.substr(0, site_label.size() - 1) + std::to_string(n % 10);
+      for (std::size_t j = 0; j < labels.size(); ++j)
+        if (labels[j] == n) {
+          p = orbit[j];
+          break;
+        }
+    }
+    Site s;
+    if (!Set_Site_Orbit(run, lab, p, s)) return false;
+    run.sites.push_back(std::move(s));
+    o.atoms_given = true;
+  }
+  return true;
+}
+
+bool Subl_Block(Run& run, std::size_t& li) {
+  Options& o = run.opt;
+  if (!o.kvec_given)
+    return Fatal(run, " => The SUBL block at line " + std::to_string(li + 1) + " comes before the KVEC line");
+  std::string label;
+  const std::string line = Header_Rest(run.lines[li], label);
+  int32_t n = 0;
+  if (records::Read_List(line, {n}) != records::Ok || n < 0)
+    return Fatal(run, " => Error reading the number of atoms of the SUBL block " + label + " at line " +
+                          std::to_string(li + 1));
+  if (n > Max_Site_Atoms)
+    return Fatal(
+        run, " => The SUBL block " + label + " has " + std::to_string(n) + " atoms; at most 48 are allowed");
+  ++run.site_count;
+  if (run.site_count > Max_Sites)
+    return Fatal(run, " => The SUBL block " + label + " would be site " + std::to_string(run.site_count) +
+                          "; at most 250 sites are allowed");
+  Site s;
+  s.atoms.assign(U(n), Atom{});
+  bool read_all = true;
+  for (int32_t a = 0; a < n; ++a) {
+    std::vector<float> x;
+    const bool have = li + 1 < run.lines.size();
+    const std::string pl = have ? run.lines[li + 1] : std::string();
+    if (!have || !Read_Reals(pl.size() > 4 ? pl.substr(4) : std::string(), x, 3)) {
+      (void)records::Write_Record(Listing_Unit,
+                                  "  ERROR! -> exception occurred when reading sublattice positions ");
+      read_all = false;
+      break;
+    }
+    ++li;
+    s.atoms[U(a)].pos = {x[0], x[1], x[2]};
+    s.atoms[U(a)].label = Numbered_Label(label, a + 1);
+  }
+  // Two atoms a lattice vector apart are one atom: the site's permutations
+  // would have no meaning.
+  for (std::size_t a = 0; read_all && a < s.atoms.size(); ++a)
+    for (std::size_t b = a + 1; b < s.atoms.size(); ++b) {
+      const Vec3R& p = s.atoms[a].pos;
+      const Vec3R& q = s.atoms[b].pos;
+      if (sym::Is_Lattice_Vector(Vec3R{q[0] - p[0], q[1] - p[1], q[2] - p[2]}, o.lattice_letter))
+        return Fatal(run, " => The SUBL block " + label + ": atoms " + std::to_string(a + 1) + " and " +
+                              std::to_string(b + 1) + " are one position up to a lattice vector");
+    }
+  run.sites.push_back(std::move(s));
+  if (read_all) {
+    if (!Check_Site_Sublattice(run, static_cast<int32_t>(run.sites.size()) - 1)) return false;
+    o.atoms_given = true;
+  }
+  return true;
+}
+
+void Atoms_Summary(Run& run) {
+  const int u = Listing_Unit;
+  Options& o = run.opt;
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, "      DATA ABOUT ATOMS ");
+  (void)records::Write_Record(u, "      ================ ");
+  (void)records::Write_Record(u, "");
+  for (const std::string& m : run.split_messages) (void)records::Write_Record(u, m);
+  if (!run.split_messages.empty())
+    (void)records::Write_Record(u, "   -> The total number of sites has been increased consequently");
+  (void)records::Write_Record(u, "");
+  Out(u, "(a,i5)", {" => No. of sites:", run.site_count});
+  if (o.too_many_sites) {
+    (void)records::Write_Record(u, " ");
+    (void)records::Write_Record(u, " => Too many sites! Diminish the input number of atoms!");
+    Out(u, "(a,i3)", {" => The number of sites is limited to: ", Max_Sites});
+    o.atoms_given = false;
+    return;
+  }
+  if (!o.basir_given) {
+    (void)records::Write_Record(u, "");
+    (void)records::Write_Record(
+        u, " => Warning no BASIR keyword given ... default calculation for polar vectors");
+  }
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(
+      u, o.polar_vectors ? " => Calculation for polar vectors" : " => Calculation for axial vectors");
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, " => List of atoms within a primitive unit cell: ");
+  detail::Write_Atom_List(run, u);
+}
+
+}  // namespace
+
+bool Fatal(Run& run, std::string_view message, bool listing) {
+  vdl::messages::Write_Line(6, message);
+  if (listing) (void)records::Write_Record(Listing_Unit, message);
+  run.fatal = true;
+  return false;
+}
+
+bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_lines) {
+  const int u = Listing_Unit;
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
+  (void)records::Write_Record(u, "   +++ PROGRAM:Modalis (Version 5.00, July 2016)    +++");
+  (void)records::Write_Record(u, "   ");
+  (void)records::Write_Record(u, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, "  The calculation of the IRREPS of the little group is based in ");
+  (void)records::Write_Record(u, "  the induction of representations along a chain of normal subgroups,");
+  (void)records::Write_Record(u, "  each generator of index 2 or 3 over the group before it.");
+  (void)records::Write_Record(u, "  Built on the Vardelo crystallographic library of the Quandrel Suite,");
+  (void)records::Write_Record(u, "  after the earlier representation-analysis program of the suite.");
+  (void)records::Write_Record(u, "");
+  run.lines.clear();
+  for (const std::string& l : file_lines)
+    run.lines.push_back(vdl::Trimmed(vdl::Fit(l, 2530), vdl::Trim::Leading));
+  run.sites.clear();
+  run.site_count = 0;
+  run.opt.polar_vectors = true;
+  run.opt.reduce_to_cell = false;
+  vdl::numerics::Set_Numerics_Tolerance(0.001f);
+  std::size_t last_block = 0;
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    const std::string& line = run.lines[i];
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    const std::string key = Upper_Word(line);
+    Options& o = run.opt;
+    if (key == "TITLE") {
+      o.title = vdl::Fit(From_Column_6(line), 132);
+      (void)records::Write_Record(u, " => Title:" + o.title);
+    } else if (key == "SHORT_OUTPUT") {
+      (void)records::Write_Record(u, " => Short output selected. ");
+      o.long_output = false;
+    } else if (key == "SPGR") {
+      o.spg_symbol = vdl::Fit(From_Column_6(line), 20);
+      (void)records::Write_Record(u, " => Symbol of the space group: " + o.spg_symbol);
+      o.spgr_given = true;
+      o.generators_given = false;
+      std::string gens;
+      vdl::space_group_tables::Get_IT_Generators(o.spg_symbol, gens, 120);
+      if (!vdl::space_group_tables::Err_Symmetry_Tables) {
+        o.generators_text = gens;
+        (void)records::Write_Record(
+            u, " => The given space group " + o.spg_symbol + " is standard, IT generators will be used ");
+        (void)records::Write_Record(u, " => List of space group generators: " + std::string(vdl::Used(gens)));
+        o.generators_given = true;
+      }
+    } else if (key == "GEN") {
+      o.generators_text = vdl::Fit(From_Column_6(line), 120);
+      (void)records::Write_Record(u, " => List of space group generators: " + o.generators_text);
+      o.generators_given = true;
+    } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR" || key == "EXTENDED_LITTLE_GROUP") {
+      if (!Read_Irreps_Block(run, i, key)) return false;
+      last_block = i;
+    } else if (key == "KVEC") {
+      if (!Kvec(run, i, last_block)) return false;
+    } else if (key == "BASIR") {
+      if (line.find("AXI") != std::string::npos) o.polar_vectors = false;
+      if (line.find("CEL") != std::string::npos) o.reduce_to_cell = true;
+      o.basir_given = true;
+    } else if (key == "ATOM") {
+      if (!Atom_Line(run, i)) return false;
+    } else if (key == "SUBL") {
+      if (!Subl_Block(run, i)) return false;
+    }
+  }
+  if (run.opt.atoms_given || run.opt.too_many_sites) Atoms_Summary(run);
+  return true;
+}
+
+}  // namespace modalis::analysis

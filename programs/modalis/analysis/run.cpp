@@ -1,0 +1,210 @@
+// The run of modalis: the code, the files, the input, the site loop.
+#include <cmath>
+#include <string>
+
+#include "modalis/analysis/analysis.hpp"
+#include "modalis/analysis/internal.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
+
+namespace modalis::analysis {
+
+namespace {
+
+using detail::Out;
+using detail::U;
+namespace msg = vdl::messages;
+constexpr int Input_Unit = 1;
+
+void Explanatory_Block(const Run& run, int32_t s) {
+  const int u = Listing_Unit;
+  const Options& o = run.opt;
+  const bool mag = !o.polar_vectors;
+  const std::string dashes = " " + std::string(124, '-');
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(u, dashes);
+  (void)records::Write_Record(
+      u,
+      mag ? "                     General information relating the calculated basis functions with the magnetic structure"
+          : "                     General information relating the calculated basis functions with the displacement vectors");
+  (void)records::Write_Record(u, dashes);
+  (void)records::Write_Record(u, "");
+  (void)records::Write_Record(
+      u,
+      "       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
+  (void)records::Write_Record(
+      u,
+      "       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
+  std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
+  for (const Atom& a : run.sites[U(s)].atoms) labels += std::string(vdl::Used(a.label)) + " ";
+  (void)records::Write_Record(u, labels);
+  (void)records::Write_Record(
+      u,
+      "       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
+  (void)records::Write_Record(
+      u,
+      "       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ q BsV(5,j)+ ...");
+  (void)records::Write_Record(
+      u,
+      "       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices");
+  (void)records::Write_Record(u, "       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
+  (void)records::Write_Record(
+      u,
+      "       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
+  (void)records::Write_Record(
+      u,
+      mag ? "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: "
+          : "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: ");
+  const char* q = mag ? "m" : "d";
+  (void)records::Write_Record(u, "       ");
+  (void)records::Write_Record(
+      u, std::string("                                 ") + q + "(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
+  (void)records::Write_Record(u, "       ");
+  (void)records::Write_Record(u, "       or for a single pair (k,-k)");
+  (void)records::Write_Record(u, "       ");
+  (void)records::Write_Record(u, std::string("                                 ") + q +
+                                     "(L,j) = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}");
+  (void)records::Write_Record(u, "       ");
+  (void)records::Write_Record(
+      u,
+      "       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c ");
+  (void)records::Write_Record(u, "            ");
+  (void)records::Write_Record(
+      u,
+      "       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
+  (void)records::Write_Record(
+      u, std::string("       The components of ") + q +
+             "(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
+  (void)records::Write_Record(u, "       ");
+  const std::string kt = records::Formatted_Text("(f8.5,a,f8.5,a,f8.5)",
+                                                 {o.kvec[0], ",", o.kvec[1], ",", o.kvec[2]});
+  if (o.k_equiv_minus_k) {
+    (void)records::Write_Record(
+        u, "       In the present case k = (" + kt + ") is equivalent to -k and all Sk(j) should be real");
+    const float k2 = o.kvec[0] * o.kvec[0] + o.kvec[1] * o.kvec[1] + o.kvec[2] * o.kvec[2];
+    if (k2 < 0.001f) {
+      (void)records::Write_Record(
+          u,
+          "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
+    } else {
+      // Each exponent in full, its sign included.
+      std::array<std::string, 3> e;
+      for (std::size_t i = 0; i < 3; ++i) e[i] = std::to_string(std::lround(2.0f * o.kvec[i]));
+      (void)records::Write_Record(
+          u,
+          "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{" +
+              e[0] + " L1 + " + e[1] + " L2 + " + e[2] + " L3 }");
+    }
+  } else {
+    (void)records::Write_Record(
+        u, "       We consider only the propagation vector pair (k,-k) with k = (" + kt + ")");
+  }
+}
+
+bool Read_Lines(const std::string& name, std::vector<std::string>& lines) {
+  lines.clear();
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (records::Open(Input_Unit, name, o) != records::Ok) return false;
+  std::string r;
+  while (records::Read_Record(Input_Unit, r) == records::Ok) lines.push_back(r);
+  (void)records::Close(Input_Unit);
+  return true;
+}
+
+int Stop(int status) {
+  records::Close_All();
+  return status;
+}
+
+}  // namespace
+
+void Code_And_Input(std::string_view argument, std::string& code, std::string& input_file) {
+  std::string a(vdl::Used(argument));
+  if (const std::size_t bang = a.find('!'); bang != std::string::npos)
+    a = std::string(vdl::Used(a.substr(0, bang)));
+  a = vdl::Trimmed(a, vdl::Trim::Both);
+  const std::size_t slash = a.rfind('/');
+  const std::string base = slash == std::string::npos ? a : a.substr(slash + 1);
+  if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) {
+    input_file = a;
+    code = base.substr(0, dot);
+    return;
+  }
+  code = base;
+  input_file = records::File_Exists(a + ".vdf") ? a + ".vdf" : a + ".smb";
+}
+
+int Modalis_Main(const std::vector<std::string>& args) {
+  for (const char* l : {"", "", "", "   +++++++++++++++++++++++++++++++++++++++++++++++++++",
+                        "   +++ PROGRAM:Modalis (Version 5.00, July 2016)  +++", "   ",
+                        "   +++++++++++++++++++++++++++++++++++++++++++++++++++", "", ""})
+    msg::Write_Line(6, l);
+  std::string given;
+  if (!args.empty()) {
+    given = vdl::Fit(args[0], 40);
+  } else {
+    msg::Write_Line(6, " => Code of the Input file (XX for XX.opr or XX.smb): ");
+    if (!msg::Read_Answer(given)) {
+      msg::Write_Line(6, " => No code given before the end of the input: nothing to do");
+      return Stop(msg::Stop_Error);
+    }
+    given = vdl::Fit(given, 40);
+  }
+  std::string code, input;
+  Code_And_Input(given, code, input);
+  if (code.empty()) {
+    msg::Write_Line(6, " => Empty code of the input file: " + given);
+    return Stop(msg::Stop_Error);
+  }
+  std::vector<std::string> lines;
+  if (records::File_Exists(input)) {
+    if (!Read_Lines(input, lines)) {
+      msg::Write_Line(6, "  IER: " + std::string(records::Open_Failure_Reason()));
+      msg::Write_Line(6, " => Error opening the input file of code: " + code);
+      return Stop(msg::Stop_Error);
+    }
+  } else {
+    msg::Write_Line(6, "  => Error opening the input file of code: " + code);
+  }
+  const std::string listing = code + ".bsr";
+  records::Open_Options w;
+  w.status = records::Open_Status::Replace;
+  w.action = records::Open_Action::Write;
+  if (records::Open(Listing_Unit, listing, w) != records::Ok ||
+      records::Open(Block_Unit, code + ".qd", w) != records::Ok) {
+    msg::Write_Line(6, " => The result files " + listing + " and " + code + ".qd cannot be created");
+    return Stop(msg::Stop_Error);
+  }
+  for (const char* l : {"   -------------------------------", "   Output of MODALIS for Quandrel",
+                        "   -------------------------------",
+                        "   The group of lines starting with the symbol of space groups and ",
+                        "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
+    (void)records::Write_Record(Block_Unit, l);
+  Run run;
+  if (!Read_Representation_Input(run, lines)) return Stop(msg::Stop_Error);
+  if (!run.opt.kvec_given) {
+    (void)Fatal(run, " => Calculation of IRreps omitted ... no KVEC keyword given! ");
+    return Stop(msg::Stop_Error);
+  }
+  if (!run.opt.atoms_given) {
+    const std::string m = run.opt.too_many_sites
+                              ? " => Calculation of basis functions omitted ... too many atoms given! "
+                              : " => Calculation of basis functions omitted ... no ATOM keywords given! ";
+    msg::Write_Line(6, m);
+    (void)records::Write_Record(Listing_Unit, m);
+  } else {
+    for (std::size_t s = 0; s < run.sites.size(); ++s) {
+      const int32_t si = static_cast<int32_t>(s);
+      Calc_Site_Representations(run, si);
+      Decompose_Representation(run);
+      if (run.opt.long_output) Explanatory_Block(run, si);
+      if (!Calc_Basis_Functions(run, si)) return Stop(msg::Stop_Error);
+    }
+  }
+  msg::Write_Line(6, " => Normal End ... Results in file: " + listing);
+  return Stop(msg::Stop_Normal);
+}
+
+}  // namespace modalis::analysis

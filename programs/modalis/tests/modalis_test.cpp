@@ -1,0 +1,131 @@
+// Modalis run as a user runs it: its files and exit status, its codes, the
+// end of input at its prompt, SHORT_OUTPUT, and the listing and block of
+// the MnO example against a snapshot of their layout.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/records/testing/spawn_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Modalis_Test : public fixture::Program_Test {
+ protected:
+  Modalis_Test() : Program_Test(QS_PROGRAM_PATH, QS_TEST_DATA) {}
+};
+
+TEST_F(Modalis_Test, RunsAndExitStatus) {
+  struct Case {
+    const char* argument;
+    int status;
+    const char* listing;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {"mno", 0, "mno.bsr", "Normal End ... Results in file: mno.bsr"},
+      {"nokvec", 1, "nokvec.bsr", "no KVEC keyword given!"},
+      {"absent", 1, "absent.bsr", "  => Error opening the input file of code: absent"},
+      {"mno ! a comment", 0, "mno.bsr", "Results in file: mno.bsr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::string screen;
+    EXPECT_EQ(Run({c.argument}, screen), c.status);
+    EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+    EXPECT_TRUE(fs::exists(dir / c.listing));
+  }
+}
+
+TEST_F(Modalis_Test, CodeIsTheFileNameInTheWorkingFolder) {
+  fs::create_directories(dir / "dir.old");
+  fs::copy_file(dir / "mno.smb", dir / "dir.old" / "XX.smb");
+  std::string screen;
+  EXPECT_EQ(Run({"dir.old/XX.smb"}, screen), 0) << screen;
+  EXPECT_TRUE(fs::exists(dir / "XX.bsr"));
+  EXPECT_TRUE(fs::exists(dir / "XX.qd"));
+  EXPECT_FALSE(fs::exists(dir / "dir.bsr"));
+  // Both files there: the .vdf is read.
+  EXPECT_EQ(Run({"both"}, screen), 0);
+  EXPECT_NE(Read(dir / "both.bsr").find(" => Title:the vdf file"), std::string::npos);
+}
+
+TEST_F(Modalis_Test, PromptEndsAtTheEndOfInput) {
+  std::string screen;
+  EXPECT_EQ(Run({}, screen), 1);
+  EXPECT_NE(screen.find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
+  EXPECT_NE(screen.find("No code given before the end of the input"), std::string::npos) << screen;
+}
+
+TEST_F(Modalis_Test, SignLineAndShortOutput) {
+  std::string screen;
+  ASSERT_EQ(Run({"minus"}, screen), 0) << screen;
+  EXPECT_NE(Read(dir / "minus.bsr").find("m(L,j) = Sk(j)(-1)^{-1 L1 + 0 L2 + 1 L3 }"), std::string::npos);
+  ASSERT_EQ(Run({"short"}, screen), 0) << screen;
+  const std::string listing = Read(dir / "short.bsr");
+  EXPECT_EQ(listing.find("General information relating"), std::string::npos);
+  EXPECT_EQ(listing.find("Exchange multiplets"), std::string::npos);
+  EXPECT_NE(listing.find(" -> GAMMA(Mechanic):"), std::string::npos);
+}
+
+// Twenty-seven basis vectors: every BASR and BASI line holds a group of
+// three components for each of them, past column 256.
+TEST_F(Modalis_Test, BlockLinesHoldEveryBasisVector) {
+  std::string screen;
+  ASSERT_EQ(Run({"cubic"}, screen), 0) << screen;
+  std::istringstream qd(Read(dir / "cubic.qd"));
+  std::string line;
+  int32_t nb = -1, longest = 0, lines = 0;
+  bool counts_next = false;
+  while (std::getline(qd, line)) {
+    if (counts_next) {
+      std::istringstream s(line);
+      for (int i = 0; i < 5; ++i) s >> nb;
+    }
+    counts_next = line.rfind("! Nsym", 0) == 0;
+    if (line.rfind("BASR", 0) != 0 && line.rfind("BASI", 0) != 0) continue;
+    std::istringstream s(line.substr(4));
+    int32_t values = 0;
+    std::string v;
+    while (s >> v) ++values;
+    EXPECT_EQ(values, 3 * nb) << line;
+    longest = std::max(longest, static_cast<int32_t>(line.size()));
+    ++lines;
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_GT(longest, 256);
+}
+
+// The layout of the MnO listing and block file (QS_WRITE_GOLDEN=1 rewrites
+// the snapshots; the irreps behind them are checked against GAP elsewhere).
+TEST_F(Modalis_Test, MnoListingAndBlockKeepTheirLayout) {
+  std::string screen;
+  ASSERT_EQ(Run({"mno"}, screen), 0) << screen;
+  for (const char* ext : {".bsr", ".qd"}) {
+    const std::string golden = std::string(QS_SOURCE_DIR) + "/programs/modalis/tests/golden/mno" + ext;
+    const std::string text = Read(dir / (std::string("mno") + ext));
+    if (std::getenv("QS_WRITE_GOLDEN") != nullptr) {
+      std::ofstream out(golden, std::ios::binary);
+      out << "# Snapshot of modalis's own output (QS_WRITE_GOLDEN=1), guarding its layout; not an oracle.\n"
+          << text;
+      continue;
+    }
+    std::string expected = Read(golden);
+    ASSERT_FALSE(expected.empty()) << golden;
+    expected = expected.substr(expected.find('\n') + 1);
+    EXPECT_EQ(text, expected) << ext;
+  }
+}
+
+}  // namespace
