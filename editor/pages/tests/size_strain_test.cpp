@@ -2,6 +2,10 @@
 // grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +158,60 @@ TEST_F(Size_Strain_Page, RulesNeedTwoCompleteRowsAndAFailedOkStoresNothing) {
   pg::Edit_Size_Strain(1, 1);
   EXPECT_EQ(Boxes().back(), "Generalized Size Parameters undefined");
   EXPECT_EQ(ph.Str, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The coefficient counts of each class against the rank of the group average
+// of its forms (tools/nkadix/make_coefficient_ranks.py): the size model's
+// harmonics order by order up to the highest order it carries, the strain
+// model's quartic terms. The refinement program's quartic forms of 4/m, -3R,
+// -3, -3m1 and -31m are those of their holohedries (4/mmm, -3mR, 6/mmm): those
+// classes allow more invariant terms (of the kind h k (h^2 - k^2)), which the
+// model does not refine, so their counts are the holohedries' ranks.
+TEST(Coefficient_Classes, CountsAreTheRanksOfTheirClasses) {
+  std::map<std::string, int> strain;
+  std::map<std::string, std::vector<int>> size;
+  std::ifstream in(QS_TEST_DATA "/coefficient_ranks.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string kind;
+    w >> kind;
+    std::vector<std::string> words;
+    for (std::string x; w >> x;) words.push_back(x);
+    if (kind == "strain") {
+      std::string name;
+      for (std::size_t i = 0; i + 1 < words.size(); ++i) name += (i ? " " : "") + words[i];
+      strain[name] = std::stoi(words.back());
+    } else if (kind == "size") {
+      for (std::size_t i = 1; i < words.size(); ++i) size[words[0]].push_back(std::stoi(words[i]));
+    }
+  }
+  const std::map<std::string, std::string> holohedry = {
+      {"4/m", "4/mmm"}, {"-3R", "-3mR"}, {"-3", "6/mmm"}, {"-3m1", "6/mmm"}, {"-31m", "6/mmm"}};
+  ASSERT_EQ(strain.size(), pg::Strain_Classes().size());
+  for (const pg::Coefficient_Class& c : pg::Strain_Classes()) {
+    const auto h = holohedry.find(c.laue);
+    const std::string oracle = h == holohedry.end() ? c.laue : h->second;
+    ASSERT_EQ(strain.count(oracle), 1u) << c.laue;
+    EXPECT_EQ(static_cast<int>(c.names.size()), strain[oracle]) << c.laue;
+  }
+  EXPECT_GT(strain["4/m"], strain["4/mmm"]);  // what the holohedry's form leaves out
+  ASSERT_EQ(size.size(), pg::Size_Classes().size());
+  for (const pg::Coefficient_Class& c : pg::Size_Classes()) {
+    ASSERT_EQ(size.count(c.laue), 1u) << c.laue;
+    std::vector<int> per_order(size[c.laue].size(), 0);
+    std::size_t highest = 0;
+    for (const std::string& n : c.names) {
+      const auto l = static_cast<std::size_t>(n[1] - '0');  // Ylm or Klj
+      ++per_order.at(l);
+      highest = std::max(highest, l);
+    }
+    for (std::size_t l = 0; l <= highest; ++l)
+      EXPECT_EQ(per_order[l], size[c.laue][l]) << c.laue << " l=" << l;
+  }
 }
 
 }  // namespace
