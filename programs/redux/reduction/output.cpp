@@ -101,8 +101,17 @@ std::string Record_Format_With_Text() {
   return f + ",a)";
 }
 
+// The representative in the asymmetric unit. Without the Friedel law in a
+// group not centric at the origin, h and -h are distinct reflections: the
+// representative then stays an image of h under the rotations, never its
+// Friedel mate.
 std::array<int32_t, 3> Asu(const std::array<int32_t, 3>& h) {
-  return vdl::reflections::Get_Asu_Hkl(h, Group);
+  const std::array<int32_t, 3> a = vdl::reflections::Get_Asu_Hkl(h, Group);
+  if (Control.friedel || Group.Centrosymmetry_Code == 2 ||
+      vdl::reflections::Are_Hkl_Equivalent(h, a, Group, false))
+    return a;
+  const std::array<int32_t, 3> m = vdl::reflections::Get_Asu_Hkl({-h[0], -h[1], -h[2]}, Group);
+  return {-m[0], -m[1], -m[2]};
 }
 
 void Powder() {

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Fixtures of redux from cctbx on real data not written by us.
+
+thpp.hkl (smtbx's regression data, 14205 measured reflections in the
+SHELX layout, space group P 1 21/n 1, cell of thpp.ins) is copied into
+examples/redux; its merge by cctbx's merge_equivalents after the floors
+redux applies on reading (an intensity below 1e-4 raised to it, a sigma
+below 1e-5 replaced by the root of the intensity) and the removal of the
+reflections is_sys_absent marks, goes to programs/redux/tests/data:
+
+    thpp_merged.txt   one line per independent reflection: its indices as
+                      the largest of its four 2/m images, the merged
+                      intensity, the multiplicity and the sigma redux gives
+                      (the larger of the weighted spread and the mean sigma);
+                      a line "absent N" and a line "r_int R r_w R" (the two
+                      agreement factors in percent over the groups of two or
+                      more, from cctbx's means in numpy).
+"""
+import os
+import shutil
+import sys
+
+import numpy as np
+from cctbx import crystal, miller
+from cctbx.array_family import flex
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from fixture_header import header  # noqa: E402
+
+SOURCE = "/usr/lib/python3/dist-packages/smtbx/regression/test_data/thpp.hkl"
+
+
+def read_hkl(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            h, k, l = int(line[0:4]), int(line[4:8]), int(line[8:12])
+            if h == k == l == 0:
+                break
+            rows.append((h, k, l, float(line[12:20]), float(line[20:28])))
+    return rows
+
+
+def canonical(h, k, l):
+    return max((h, k, l), (-h, k, -l), (-h, -k, -l), (h, -k, l))
+
+
+def main():
+    shutil.copyfile(SOURCE, os.path.join(ROOT, "examples", "redux", "thpp.hkl"))
+    rows = read_hkl(SOURCE)
+    idx = [(r[0], r[1], r[2]) for r in rows]
+    i_obs = np.array([r[3] for r in rows], dtype=np.float32)
+    s_obs = np.array([r[4] for r in rows], dtype=np.float32)
+    i_obs = np.where(i_obs < np.float32(1e-4), np.float32(1e-4), i_obs)
+    s_obs = np.where(s_obs < np.float32(1e-5), np.sqrt(i_obs), s_obs)
+    cs = crystal.symmetry(unit_cell=(6.9196, 14.5749, 9.7248, 90, 90.637, 90), space_group_symbol="P 1 21/n 1")
+    ms = miller.set(cs, flex.miller_index(idx), anomalous_flag=False)
+    arr = miller.array(ms, data=flex.double(i_obs.astype(float)), sigmas=flex.double(s_obs.astype(float)))
+    arr.set_observation_type_xray_intensity()
+    absent = arr.sys_absent_flags().data()
+    n_absent = absent.count(True)
+    present = arr.select(~absent)
+    merged = present.merge_equivalents()
+    m = merged.array()
+    mult = merged.redundancies().data()
+    mean_of = {canonical(*h): (v, n) for h, v, n in zip(m.indices(), m.data(), mult)}
+    groups = {}
+    for (h, k, l), ii, ss, a in zip(idx, i_obs, s_obs, absent):
+        if not a:
+            groups.setdefault(canonical(h, k, l), []).append((float(ii), float(ss)))
+    A = B = C = D = 0.0
+    lines = []
+    for key in sorted(groups):
+        mean, n = mean_of[key]
+        g = np.array(groups[key])
+        assert len(g) == n
+        w = 1.0 / g[:, 1] ** 2
+        w /= w.sum()
+        spread = np.sqrt(np.sum(w * (mean - g[:, 0]) ** 2))
+        sigma = g[0, 1] if n == 1 else max(spread, g[:, 1].mean())
+        if n > 1:
+            A += np.abs(mean - g[:, 0]).sum()
+            B += g[:, 0].sum()
+            C += np.sum(w * (mean - g[:, 0]) ** 2)
+            D += np.sum(w * g[:, 0] ** 2)
+        lines.append(f"{key[0]} {key[1]} {key[2]} {mean:.6f} {n} {sigma:.6f}")
+    out = os.path.join(ROOT, "programs", "redux", "tests", "data", "thpp_merged.txt")
+    with open(out, "w") as f:
+        f.write(header("tools/redux/make_fixtures.py", ["python3-cctbx", "python3-numpy"]) + "\n")
+        f.write("\n".join(lines) + "\n")
+        f.write(f"absent {n_absent}\n")
+        f.write(f"r_int {100 * A / max(B, 1):.6f} r_w {100 * np.sqrt(C / max(D, 1)):.6f}\n")
+
+
+if __name__ == "__main__":
+    main()
