@@ -103,7 +103,7 @@ float Two_Theta(const Vec3R& h) {
   return s >= 1.0f ? 180.0f : 2.0f * vdl::numerics::Asind_sp(s);
 }
 
-void Finish(Measured_Reflection& r) {
+void Finish(Measured_Reflection& r, std::size_t line) {
   const Reduction_Control& c = Control;
   const int32_t t = c.hkl_t;
   if (t == 7)
@@ -117,6 +117,12 @@ void Finish(Measured_Reflection& r) {
     if (r.intensity <= 0.0f) r.intensity = 0.001f;
     if (r.sigma <= 0.0f) r.sigma = 0.004f;
   }
+  // A value that is not a number would poison every average it enters.
+  const bool finite = std::isfinite(r.intensity) && std::isfinite(r.sigma) && std::isfinite(r.key) &&
+                      std::isfinite(r.h[0]) && std::isfinite(r.h[1]) && std::isfinite(r.h[2]);
+  if (!finite)
+    Stop(" => File " + Control.reflection_file + ", line " + std::to_string(line) +
+         ": the indices, intensity, sigma and angles must be finite numbers");
 }
 
 [[noreturn]] void Bad_Format(std::size_t line, const std::string& format, const std::string& reason) {
@@ -153,7 +159,7 @@ void Fixed_Four_Angles(const std::vector<std::string>& lines, std::string_view f
     else if (!Real_Indices_Kept(r.h))
       continue;
     Stored(i + 1);
-    Finish(r);
+    Finish(r, i + 1);
     Table.push_back(r);
   }
 }
@@ -227,7 +233,7 @@ void Layout7(const std::vector<std::string>& lines, std::string& last) {
            ": propagation vector number " + std::to_string(r.ivk) + " is not in the header");
     r.h = Integer_Indices(h, k, l, r.ivk);
     Stored(i + 1);
-    Finish(r);
+    Finish(r, i + 1);
     Table.push_back(r);
   }
 }
@@ -288,7 +294,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         if (h == 0 && k == 0 && l == 0) break;
         r.h = Integer_Indices(h, k, l, 0);
         Stored(i + 1);
-        Finish(r);
+        Finish(r, i + 1);
         Table.push_back(r);
       }
       break;
@@ -302,7 +308,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
           break;
         if (!Real_Indices_Kept(r.h)) continue;
         Stored(i + 1);
-        Finish(r);
+        Finish(r, i + 1);
         Table.push_back(r);
       }
       break;
@@ -317,7 +323,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
           break;
         if (!Real_Indices_Kept(r.h)) continue;
         Stored(i + 1);
-        Finish(r);
+        Finish(r, i + 1);
         Table.push_back(r);
       }
       break;
@@ -341,7 +347,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
           break;
         r.h = Integer_Indices(h, k, l, 0);
         Stored(i + 1);
-        Finish(r);
+        Finish(r, i + 1);
         Table.push_back(r);
       }
       break;
@@ -377,7 +383,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         r.angle = {om, nu, ga};
         if (!Real_Indices_Kept(r.h)) continue;
         Stored(i + 1);
-        Finish(r);
+        Finish(r, i + 1);
         Table.push_back(r);
       }
       break;
