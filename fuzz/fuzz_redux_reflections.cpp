@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rr::Order_By_Key();
   for (std::size_t i = 0; i < rr::Table.size(); ++i) {
     const rr::Measured_Reflection& r = rr::Table[i];
-    FUZZ_CHECK(std::isfinite(r.key) && std::isfinite(r.h[0]) && std::isfinite(r.h[1]) && std::isfinite(r.h[2]));
+    FUZZ_CHECK(std::isfinite(r.key) && std::isfinite(r.h[0]) && std::isfinite(r.h[1]) &&
+               std::isfinite(r.h[2]));
     FUZZ_CHECK(r.intensity > 0.0f && r.sigma > 0.0f && std::isfinite(r.intensity) && std::isfinite(r.sigma));
     FUZZ_CHECK(i == 0 || rr::Table[i - 1].key <= r.key);
   }

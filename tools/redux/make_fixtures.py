@@ -15,6 +15,15 @@ reflections is_sys_absent marks, goes to programs/redux/tests/data:
                       a line "absent N" and a line "r_int R r_w R" (the two
                       agreement factors in percent over the groups of two or
                       more, from cctbx's means in numpy).
+
+PbSO4 (examples/pbso4_sxtal, P n m a): every equivalent of its exact F2
+(cctbx's expand_to_p1 with the Bijvoet mates), with seeded numpy noise of
+their sigma (kept above 0.05, so that no layout's floor acts), rounded to
+two decimals and shuffled:
+
+    pbso4_unmerged.txt  h k l F2 sigma of every measurement
+    pbso4_merged.txt    per unique reflection (|h| |k| |l|): the weighted mean,
+                        the number of measurements and the sigma redux gives
 """
 import os
 import shutil
@@ -94,5 +103,45 @@ def main():
         f.write(f"r_int {100 * A / max(B, 1):.6f} r_w {100 * np.sqrt(C / max(D, 1)):.6f}\n")
 
 
+def pbso4():
+    src = os.path.join(ROOT, "examples", "pbso4_sxtal", "pbso4_sxtal.int")
+    with open(src) as f:
+        rows = [ln.split() for ln in f.read().splitlines()[3:] if ln.strip()]
+    idx = [(int(r[0]), int(r[1]), int(r[2])) for r in rows]
+    f2 = [float(r[3]) for r in rows]
+    sig = [float(r[4]) for r in rows]
+    cs = crystal.symmetry(unit_cell=(8.482, 5.398, 6.959, 90, 90, 90), space_group_symbol="P n m a")
+    ms = miller.set(cs, flex.miller_index(idx), anomalous_flag=False)
+    arr = miller.array(ms, data=flex.double(f2), sigmas=flex.double(sig))
+    p1 = arr.expand_to_p1().generate_bijvoet_mates()
+    rng = np.random.default_rng(97)
+    meas = []
+    for h, v, s_ in zip(p1.indices(), p1.data(), p1.sigmas()):
+        v = max(v + rng.normal(0.0, s_), 0.05)
+        meas.append((h, round(v, 2), round(s_, 2)))
+    order = rng.permutation(len(meas))
+    meas = [meas[i] for i in order]
+    data = os.path.join(ROOT, "programs", "redux", "tests", "data")
+    hdr = header("tools/redux/make_fixtures.py", ["python3-cctbx", "python3-numpy"])
+    with open(os.path.join(data, "pbso4_unmerged.txt"), "w") as f:
+        f.write(hdr + "\n")
+        for h, v, s_ in meas:
+            f.write(f"{h[0]} {h[1]} {h[2]} {v:.2f} {s_:.2f}\n")
+    groups = {}
+    for h, v, s_ in meas:
+        groups.setdefault(tuple(abs(x) for x in h), []).append((v, s_))
+    with open(os.path.join(data, "pbso4_merged.txt"), "w") as f:
+        f.write(hdr + "\n")
+        for key in sorted(groups):
+            g = np.array(groups[key])
+            w = 1.0 / g[:, 1] ** 2
+            w /= w.sum()
+            mean = np.sum(w * g[:, 0])
+            spread = np.sqrt(np.sum(w * (mean - g[:, 0]) ** 2))
+            sigma = g[0, 1] if len(g) == 1 else max(spread, g[:, 1].mean())
+            f.write(f"{key[0]} {key[1]} {key[2]} {mean:.6f} {len(g)} {sigma:.6f}\n")
+
+
 if __name__ == "__main__":
     main()
+    pbso4()

@@ -174,6 +174,98 @@ TEST_F(Redux_Test, LayoutsOfTheSameReflectionsGiveOneIntensityFile) {
   EXPECT_NE(files[0].find("   1   1   2      304.6078"), std::string::npos) << files[0];
 }
 
+// Every equivalent of PbSO4's F2 with noise (tools/redux/make_fixtures.py),
+// written in each of the ten layouts: each merges to the list numpy's
+// weighted means give.
+TEST_F(Redux_Test, NoisyPbso4MergesToOneListInEveryLayout) {
+  struct M {
+    int h, k, l;
+    double in, sig;
+  };
+  std::vector<M> meas;
+  for (const std::string& l : Lines(Bytes(dir / "pbso4_unmerged.txt"))) {
+    if (l.empty() || l[0] == '#') continue;
+    M m{};
+    std::istringstream(l) >> m.h >> m.k >> m.l >> m.in >> m.sig;
+    meas.push_back(m);
+  }
+  struct Merged {
+    double in, sig;
+    int n;
+  };
+  std::map<Key, Merged> expected;
+  for (const std::string& l : Lines(Bytes(dir / "pbso4_merged.txt"))) {
+    if (l.empty() || l[0] == '#') continue;
+    int h, k, m;
+    Merged e{};
+    std::istringstream(l) >> h >> k >> m >> e.in >> e.n >> e.sig;
+    expected[Key{h, k, m}] = e;
+  }
+  ASSERT_EQ(meas.size(), 3646u);
+  ASSERT_EQ(expected.size(), 536u);
+  for (int t = 0; t <= 9; ++t) {
+    SCOPED_TRACE("layout " + std::to_string(t));
+    std::string f = t == 3   ? "PbSO4\n(3i4,2f14.4,i5,4f8.2)\n0.8 0 0\n"
+                    : t == 7 ? "SXD list\n(3i4,f12.2,f10.2,i5,f10.4,f10.3,2f10.4)\n 0.8 wavelength\n"
+                             : "";
+    int n = 1;
+    for (const M& m : meas) {
+      const double h = m.h, k = m.k, l = m.l;
+      switch (t) {
+        case 0: f += Line("%4d%4d%4d%8.2f%8.2f", m.h, m.k, m.l, m.in, m.sig); break;
+        case 1: f += Line("%d %d %d %.2f %.2f", m.h, m.k, m.l, m.in, m.sig); break;
+        case 2:
+          f += Line("%6d%7.3f%7.3f%7.3f%10.2f%10.2f%8.2f%8.2f%8.2f", n, h, k, l, m.in, m.sig, 1.0, 2.0, 3.0);
+          f += "  second line of the reflection\n";
+          break;
+        case 3:
+          f += Line("%4d%4d%4d%14.4f%14.4f%5d%8.2f%8.2f%8.2f%8.2f", m.h, m.k, m.l, m.in, m.sig, 1, 0., 0., 0.,
+                    0.);
+          break;
+        case 4: f += L4(n, m.h, m.k, m.l, m.in, m.sig, 0.0); break;
+        case 5:
+          f += Line("%6d%8.3f%8.3f%8.3f%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f", n, h, k, l, m.in, m.sig, 0., 0., 0.,
+                    0.);
+          break;
+        case 6:
+          f += Line("%4d%6.2f%6.2f%6.2f%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f", n, h, k, l, m.in, m.sig, 0., 0., 0.,
+                    0.);
+          break;
+        case 7:
+          f += Line("%4d%4d%4d%12.2f%10.2f%5d%10.4f%10.3f%10.4f%10.4f", m.h, m.k, m.l, m.in, m.sig, 1, 0.8,
+                    0., 0., 0.);
+          break;
+        case 8:
+          f += Line("%8d%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f%10.2f%10.2f", n, h, k, l, 0., 30., 10., m.in, m.sig);
+          break;
+        case 9:
+          f += Line("%6d%10.4f%10.4f%10.4f%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f", n, h, k, l, m.in, m.sig, 0., 0.,
+                    0., 0.);
+          break;
+      }
+      ++n;
+    }
+    std::string screen;
+    ASSERT_EQ(
+        Reduce("CELL 8.482 5.398 6.959 90 90 90\nSPGR P n m a\nWAVE 0.8\nHKL_T " + std::to_string(t) + "\n",
+               f, screen),
+        0)
+        << screen;
+    std::map<Key, double> found;
+    for (const std::string& r : Int_Records(t == 8 ? 4 : 3)) {
+      int h, k, m;
+      double in, sig;
+      std::istringstream(r) >> h >> k >> m >> in >> sig;
+      const auto [it, fresh] = found.emplace(Key{std::abs(h), std::abs(k), std::abs(m)}, in);
+      EXPECT_TRUE(fresh) << r;
+    }
+    ASSERT_EQ(found.size(), expected.size());
+    for (const auto& [key, e] : expected)
+      EXPECT_NEAR(found[key], e.in, 0.006) << std::get<0>(key) << std::get<1>(key) << std::get<2>(key);
+    EXPECT_NE(screen.find("rejected (absences) reflections:          0"), std::string::npos);
+  }
+}
+
 // The averaging rules on lists of layout 4, whose 2theta keys are the
 // file's own (no cell, no wavelength).
 TEST_F(Redux_Test, AveragingRules) {
