@@ -266,6 +266,61 @@ TEST_F(Redux_Test, NoisyPbso4MergesToOneListInEveryLayout) {
   }
 }
 
+#ifdef QS_QD2K
+// The reduced noisy PbSO4 equivalents refine in qd2k (the example's control
+// file, from its moved start) to the model's coordinates within three
+// standard deviations.
+TEST_F(Redux_Test, ReducedPbso4RefinesInQd2k) {
+  std::string f;
+  int n = 1;
+  for (const std::string& l : Lines(Bytes(dir / "pbso4_unmerged.txt"))) {
+    if (l.empty() || l[0] == '#') continue;
+    int h, k, m;
+    double in, sig;
+    std::istringstream(l) >> h >> k >> m >> in >> sig;
+    f += L4(n++, h, k, m, in, sig, 0.0);
+  }
+  std::string screen;
+  ASSERT_EQ(Reduce("CELL 8.482 5.398 6.959 90 90 90\nSPGR P n m a\nWAVE 0.8\nHKL_T 4\n", f, screen), 0)
+      << screen;
+  const fs::path example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_sxtal";
+  std::string pcr = Bytes(example / "pbso4_sxtal.pcr");
+  const std::size_t at = pcr.find("\n 15  0.10");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, 11, "\n 30  0.01");
+  const fs::path run = dir / "refine";
+  fs::create_directories(run);
+  std::ofstream(run / "job.pcr", std::ios::binary) << pcr;
+  fs::copy_file(dir / "job.int", run / "job.int");
+  std::string out;
+  ASSERT_EQ(fixture::Run_Program(run, {QS_QD2K, "job"}, out), 0) << out;
+  std::map<std::string, std::pair<double, double>> got;
+  for (const std::string& line : Lines(Bytes(run / "job.out"))) {
+    const std::size_t p = line.find("->  Parameter number"), pm = line.find("( +/-");
+    if (p == std::string::npos || pm == std::string::npos) continue;
+    std::istringstream w(line.substr(line.find(':', p) + 1));
+    std::string name;
+    double v = 0;
+    w >> name >> v;
+    got[name] = {v, std::stod(line.substr(pm + 5))};
+  }
+  int coordinates = 0;
+  for (const std::string& l :
+       Lines(Bytes(fs::path(QS_SOURCE_DIR) / "programs/qd2k/tests/data/pbso4_sxtal_expected.txt"))) {
+    std::istringstream w(l);
+    std::string tag, name;
+    double model = 0;
+    if (!(w >> tag >> name >> model) || tag != "param" || name.size() < 2 || name[1] != '_') continue;
+    ASSERT_TRUE(got.count(name)) << name;
+    const auto [v, s] = got[name];
+    EXPECT_GT(s, 0.0) << name;
+    EXPECT_LE(std::abs(v - model), 3.0 * s) << name << " " << v << " +/- " << s;
+    ++coordinates;
+  }
+  EXPECT_EQ(coordinates, 11);
+}
+#endif
+
 // The averaging rules on lists of layout 4, whose 2theta keys are the
 // file's own (no cell, no wavelength).
 TEST_F(Redux_Test, AveragingRules) {
