@@ -132,6 +132,15 @@ bool Take_Matrix(int field, gc::Mat3& m, bool& given, const char* refusal) {
   return true;
 }
 
+// A real field: given false when it holds no valid number.
+void Take_Real(int field, float& value, bool& given) {
+  kit::WClearError();
+  double v = 0;
+  kit::WDialogGetReal(field, v);
+  given = kit::WInfoError() == kit::Err_None;
+  value = static_cast<float>(v);
+}
+
 std::string Find_Redux() {
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -305,11 +314,7 @@ bool Get_Control_Dialog() {
   s.cell_given = true;
   kit::WDialogGetString(Fld_Space_Group, text);
   s.space_group = vdl::Fit(Trim(text), 60);
-  kit::WClearError();
-  double wave = 0;
-  kit::WDialogGetReal(Fld_Wave, wave);
-  s.wave_given = kit::WInfoError() == kit::Err_None;
-  s.wave = static_cast<float>(wave);
+  Take_Real(Fld_Wave, s.wave, s.wave_given);
   kit::WDialogGetString(Fld_Reflections, text);
   s.reflection_file = vdl::Fit(Trim(text), 256);
   int option = 1;
@@ -317,11 +322,7 @@ bool Get_Control_Dialog() {
   s.hkl_t = std::max(option, 1) - 1;
   if (!Take_Matrix(Fld_Trans, s.trans, s.trans_given, "Incorrect Transformation Matrix!")) return false;
   kit::WDialogGetCheckBox(Fld_Friedel, s.friedel);
-  kit::WClearError();
-  double scale = 0;
-  kit::WDialogGetReal(Fld_Scale, scale);
-  s.scale_given = kit::WInfoError() == kit::Err_None;
-  s.scale = static_cast<float>(scale);
+  Take_Real(Fld_Scale, s.scale, s.scale_given);
   kit::WDialogGetString(Fld_Kvec, text);
   if (!gc::Read_Numbers(text, 3, v, s.kvec_given)) return Refuse("Incorrect Propagation Vector!");
   if (s.kvec_given) {

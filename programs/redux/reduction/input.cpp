@@ -125,6 +125,13 @@ void Finish(Measured_Reflection& r, std::size_t line) {
          ": the indices, intensity, sigma and angles must be finite numbers");
 }
 
+// The reflection of a line, checked and corrected, into the table.
+void Keep(Measured_Reflection& r, std::size_t line) {
+  Stored(line);
+  Finish(r, line);
+  Table.push_back(r);
+}
+
 [[noreturn]] void Bad_Format(std::size_t line, const std::string& format, const std::string& reason) {
   Stop(" => File " + Control.reflection_file + ", line " + std::to_string(line) + ": the record format " +
        format + " " + reason);
@@ -158,9 +165,7 @@ void Fixed_Four_Angles(const std::vector<std::string>& lines, std::string_view f
       r.h = Integer_Indices(h, k, l, 0);
     else if (!Real_Indices_Kept(r.h))
       continue;
-    Stored(i + 1);
-    Finish(r, i + 1);
-    Table.push_back(r);
+    Keep(r, i + 1);
   }
 }
 
@@ -232,9 +237,7 @@ void Layout7(const std::vector<std::string>& lines, std::string& last) {
       Stop(" => File " + c.reflection_file + ", line " + std::to_string(i + 1) +
            ": propagation vector number " + std::to_string(r.ivk) + " is not in the header");
     r.h = Integer_Indices(h, k, l, r.ivk);
-    Stored(i + 1);
-    Finish(r, i + 1);
-    Table.push_back(r);
+    Keep(r, i + 1);
   }
 }
 
@@ -293,9 +296,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
           break;
         if (h == 0 && k == 0 && l == 0) break;
         r.h = Integer_Indices(h, k, l, 0);
-        Stored(i + 1);
-        Finish(r, i + 1);
-        Table.push_back(r);
+        Keep(r, i + 1);
       }
       break;
     case 1:
@@ -307,9 +308,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         if (records::Read_List(lines[i], {r.h[0], r.h[1], r.h[2], r.intensity, r.sigma}) != records::Ok)
           break;
         if (!Real_Indices_Kept(r.h)) continue;
-        Stored(i + 1);
-        Finish(r, i + 1);
-        Table.push_back(r);
+        Keep(r, i + 1);
       }
       break;
     case 2:
@@ -322,9 +321,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
                                      r.angle[1], r.angle[2]}) != records::Ok)
           break;
         if (!Real_Indices_Kept(r.h)) continue;
-        Stored(i + 1);
-        Finish(r, i + 1);
-        Table.push_back(r);
+        Keep(r, i + 1);
       }
       break;
     case 3: {
@@ -346,9 +343,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
                                      r.angle[2]}) != records::Ok)
           break;
         r.h = Integer_Indices(h, k, l, 0);
-        Stored(i + 1);
-        Finish(r, i + 1);
-        Table.push_back(r);
+        Keep(r, i + 1);
       }
       break;
     }
@@ -382,9 +377,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
           break;
         r.angle = {om, nu, ga};
         if (!Real_Indices_Kept(r.h)) continue;
-        Stored(i + 1);
-        Finish(r, i + 1);
-        Table.push_back(r);
+        Keep(r, i + 1);
       }
       break;
     case 9: Fixed_Four_Angles(lines, "(i6,3f10.4,2f10.2,4f8.2)", false, last); break;
