@@ -24,6 +24,19 @@ two decimals and shuffled:
     pbso4_unmerged.txt  h k l F2 sigma of every measurement
     pbso4_merged.txt    per unique reflection (|h| |k| |l|): the weighted mean,
                         the number of measurements and the sigma redux gives
+
+Propagation vectors and twin domains:
+
+    kvec_stars.txt      per case "symbol|k|arms": the star of k in the group,
+                        the distinct k R (R the rotations of cctbx's group,
+                        acting on k as a row) modulo the reciprocal lattice,
+                        from numpy
+    twin_domains.txt    per reflection of a list "h k l|records": the domain
+                        records redux writes for a twin law of three
+                        matrices P (numpy P.h; a domain is taken when P.h is
+                        integral, marked absent when cctbx's I 4/m calls it
+                        absent): "h k l n" for the domains after the first
+                        one taken (from the last down), then the first
 """
 import os
 import shutil
@@ -142,6 +155,58 @@ def pbso4():
             f.write(f"{key[0]} {key[1]} {key[2]} {mean:.6f} {len(g)} {sigma:.6f}\n")
 
 
+STAR_CASES = (("P 4/m", (0.3, 0.0, 0.0)), ("P m -3 m", (0.0, 0.0, 0.5)), ("P 1 2/m 1", (0.5, 0.0, 0.5)),
+              ("P 6/m", (1 / 3, 1 / 3, 0.0)), ("P 1", (0.3, 0.1, 0.0)), ("P m m m", (0.25, 0.5, 0.0)))
+
+TWIN_P = (np.eye(3), np.array([[0, 1, 0], [1, 0, 0], [0, 0, -1]], dtype=float),
+          np.array([[0.5, 0.5, 0], [-0.5, 0.5, 0], [0, 0, 1]]))
+TWIN_H = [(1, 0, 0), (1, 1, 0), (2, 0, 0), (1, 0, 1), (2, 1, 1), (3, 1, 0), (1, 2, 3), (2, 2, 0), (0, 0, 2),
+          (3, 3, 1), (4, 2, 0), (1, 1, 2)]
+
+
+def stars_and_twins():
+    from cctbx import sgtbx
+    data = os.path.join(ROOT, "programs", "redux", "tests", "data")
+    hdr = header("tools/redux/make_fixtures.py", ["python3-cctbx", "python3-numpy"])
+    with open(os.path.join(data, "kvec_stars.txt"), "w") as f:
+        f.write(hdr + "\n")
+        for symbol, k in STAR_CASES:
+            g = sgtbx.space_group_info(symbol).group()
+            k = np.array(k)
+            arms = []
+            for op in g.all_ops():
+                r = np.array(op.r().as_double()).reshape(3, 3)
+                a = k @ r
+                if not any(np.allclose(a - b, np.round(a - b), atol=1e-6) for b in arms):
+                    arms.append(a)
+            text = ";".join(" ".join(f"{x:.6f}" for x in a) for a in arms)
+            f.write(f"{symbol}|{k[0]:.6f} {k[1]:.6f} {k[2]:.6f}|{text}\n")
+    twin = sgtbx.space_group_info("I 4/m").group()
+    with open(os.path.join(data, "twin_domains.txt"), "w") as f:
+        f.write(hdr + "\n")
+        for h in TWIN_H:
+            marks, hd = [], []
+            for p in TWIN_P:
+                d = p @ np.array(h, dtype=float)
+                hd.append(d)
+                whole = np.allclose(d, np.round(d), atol=1e-6)
+                if not whole:
+                    marks.append(0)
+                elif twin.is_sys_absent(tuple(int(x) for x in np.round(d))):
+                    marks.append(-1)
+                else:
+                    marks.append(1)
+            taken = [i for i, c in enumerate(marks) if c == 1]
+            if not taken:
+                f.write(f"{h[0]} {h[1]} {h[2]}|rejected\n")
+                continue
+            first = taken[0]
+            recs = [i for i in reversed(taken) if i > first] + [first]
+            text = ";".join(" ".join(str(int(x)) for x in np.round(hd[i])) + f" {i + 1}" for i in recs)
+            f.write(f"{h[0]} {h[1]} {h[2]}|{text}\n")
+
+
 if __name__ == "__main__":
     main()
     pbso4()
+    stars_and_twins()

@@ -3,6 +3,7 @@
 // the averaging rules on small lists, and the inputs it refuses.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -455,6 +456,96 @@ TEST_F(Redux_Test, SatellitesOfAPropagationVector) {
   EXPECT_NE(Bytes(dir / "job.int").find("   1   0   0    1      105.0000"), std::string::npos)
       << Bytes(dir / "job.int");
   EXPECT_NE(Bytes(dir / "job.int").find("   1   0   0    0       70.0000"), std::string::npos);
+}
+
+// The star of k of several groups as the intensity file lists it equals
+// numpy's distinct k R modulo the lattice (tools/redux/make_fixtures.py).
+TEST_F(Redux_Test, StarOfThePropagationVectorAsNumpy) {
+  int cases = 0;
+  for (const std::string& line : Lines(Bytes(dir / "kvec_stars.txt"))) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t a = line.find('|'), b = line.find('|', a + 1);
+    const std::string symbol = line.substr(0, a), k = line.substr(a + 1, b - a - 1);
+    SCOPED_TRACE(symbol + " k = " + k);
+    std::vector<std::array<double, 3>> expected;
+    std::istringstream arms(line.substr(b + 1));
+    for (std::string arm; std::getline(arms, arm, ';');) {
+      std::array<double, 3> v{};
+      std::istringstream(arm) >> v[0] >> v[1] >> v[2];
+      expected.push_back(v);
+    }
+    std::string screen;
+    ASSERT_EQ(
+        Reduce("SPGR " + symbol + "\nHKL_T 4\nKVEC " + k + "\n",
+               L4(1, 1, 0, 0, 10, 1, 10) + L4(2, 0, 1, 0, 10, 1, 11) + L4(3, 0, 0, 1, 10, 1, 12), screen),
+        0)
+        << screen;
+    const std::vector<std::string> r = Int_Records();
+    ASSERT_GT(r.size(), expected.size());
+    EXPECT_EQ(std::stoi(r[0]), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      std::istringstream w(r[1 + i]);
+      int n = 0;
+      std::array<double, 3> v{};
+      w >> n >> v[0] >> v[1] >> v[2];
+      bool found = false;
+      for (const auto& e : expected) {
+        bool same = true;
+        for (int j = 0; j < 3; ++j) same = same && std::abs(v[j] - e[j] - std::round(v[j] - e[j])) < 2e-4;
+        found = found || same;
+      }
+      EXPECT_TRUE(found) << r[1 + i];
+    }
+    ++cases;
+  }
+  EXPECT_EQ(cases, 6);
+}
+
+// A twin law of three domains (identity, a twofold about [110], a
+// sub-lattice matrix) with the twin group I 4/m: the domain records of each
+// reflection as numpy's P.h and cctbx's absences give them.
+TEST_F(Redux_Test, TwinDomainRecordsAsNumpyAndCctbx) {
+  std::string refl;
+  std::vector<std::pair<std::string, std::string>> expected;
+  int n = 1;
+  for (const std::string& line : Lines(Bytes(dir / "twin_domains.txt"))) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t bar = line.find('|');
+    int h, k, l;
+    std::istringstream(line.substr(0, bar)) >> h >> k >> l;
+    refl += L4(n, h, k, l, 100 + n, 1, 5.0 * n);
+    expected.emplace_back(line.substr(0, bar), line.substr(bar + 1));
+    ++n;
+  }
+  const std::string keys =
+      "SPGR P 4/m\nHKL_T 4\nTWIN\nTWIN_nam three\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
+      "TWIN_mat 0 1 0 1 0 0 0 0 -1\nTWIN_mat 0.5 0.5 0 -0.5 0.5 0 0 0 1\nTWIN_spg I 4/m\nTWIN_end\n";
+  std::string screen;
+  ASSERT_EQ(Reduce(keys, refl, screen), 0) << screen;
+  std::vector<std::string> records = Int_Records();
+  std::size_t at = 0;
+  int rejected = 0;
+  for (const auto& [h, text] : expected) {
+    SCOPED_TRACE(h);
+    if (text == "rejected") {
+      ++rejected;
+      continue;
+    }
+    std::istringstream parts(text);
+    for (std::string want; std::getline(parts, want, ';');) {
+      ASSERT_LT(at, records.size());
+      std::istringstream w(records[at++]);
+      int a, b, c, dom;
+      double in, sig;
+      w >> a >> b >> c >> in >> sig >> dom;
+      std::ostringstream got;
+      got << a << " " << b << " " << c << " " << dom;
+      EXPECT_EQ(got.str(), want) << records[at - 1];
+    }
+  }
+  EXPECT_EQ(at, records.size());
+  EXPECT_NE(screen.find("Number of domain rejected reflections    :          " + std::to_string(rejected)),
+            std::string::npos);
 }
 
 TEST_F(Redux_Test, PowderAmplitudes) {
