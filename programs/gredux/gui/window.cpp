@@ -158,12 +158,15 @@ void Run_Redux() {
     Box("The input file passed to Redux program was empty!", false);
     return;
   }
+  // The window keeps painting while redux runs; Run waits for its end.
+  Enable(Cmd_Run, false);
   kit::WCursorShape(kit::Cursor_Wait);
   kit::WClearError();
   kit::IOsCommand({State.redux, code}, kit::Process_Wait);
   const int error = kit::WInfoError();
   const int status = kit::IOsCommandStatus();
   kit::WCursorShape(kit::Cursor_Arrow);
+  Enable(Cmd_Run, true);
   // A run that did not start or ended in error has no listing to show: an
   // older one of that name would be taken for its result.
   if (error != kit::Err_None || status != 0) {

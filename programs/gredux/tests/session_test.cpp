@@ -17,6 +17,7 @@
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/qt/qt_view.hpp"
 
 namespace {
 
@@ -42,15 +43,21 @@ fs::path Folder() {
 // Runs a session with the acts (Exit appended) and the command line; the
 // transcript.
 std::string Session(std::vector<sc::Act> acts, const std::vector<std::string>& args = {},
-                    const std::string& redux = QS_REDUX) {
+                    const std::string& redux = QS_REDUX, bool qt = false) {
   kit::headless::Reset();
   graphics::Reset_All();
   acts.push_back(sc::Menu(gui::Cmd_Exit));
-  sc::Start(acts);
+  if (qt)
+    kit::qt::Start(acts);
+  else
+    sc::Start(acts);
   const fs::path start = fs::current_path();
   gui::State.redux = redux;
   gui::Run_Session(args);
-  sc::Stop();
+  if (qt)
+    kit::qt::Stop();
+  else
+    sc::Stop();
   fs::current_path(start);
   std::string t;
   for (const std::string& l : sc::Transcript()) t += l + "\n";
@@ -64,11 +71,14 @@ const char* const Full_File =
     "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 -1 0 1 0 0 0 0 1\nTWIN_ubm 0.1 0 0 0 0.1 0 0 0 0.1\n"
     "TWIN_mac D19\nTWIN_spg I 4/m\nTWIN_end\n";
 
-// A stand-in redux: it notes its arguments and folder, writes the listing
+// A stand-in redux: it notes its arguments, its folder and whether its
+// input is closed, writes the listing
 // of its code and ends with the status given.
 std::string Stub(const fs::path& dir, int status) {
   const fs::path p = dir / "stub-redux";
-  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\npwd >> run.txt\necho listing > \"$1.out\"\nexit "
+  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\npwd >> run.txt\n"
+                      "if read line; then echo typed >> run.txt; else echo closed >> run.txt; fi\n"
+                      "echo listing > \"$1.out\"\nexit "
                    << status << "\n";
   fs::permissions(p, fs::perms::owner_all);
   return p.string();
@@ -102,15 +112,18 @@ TEST(Session, OpenAndSaveKeepEveryKeyAndTheTwinBlock) {
   EXPECT_EQ(gc::State.output_code, "saved");
 }
 
+// On the scripted view and on the Qt one, whose process call closes the
+// input of the program it starts.
 TEST(Session, RunStartsReduxWithTheJobCodeInTheWorkFolder) {
-  const fs::path d = Folder();
-  std::ofstream(d / "a.b.red") << "TITLE t\nINPFIL x.hkl\nOUTFIL a.b\n";
-  const std::string t = Session({sc::Menu(gui::Cmd_Run), sc::Close()}, {(d / "a.b.red").string()},
-                                Stub(d, 0));
-  EXPECT_EQ(Bytes(d / "run.txt"), "a.b\n" + fs::canonical(d).string() + "\n") << t;
-  // The listing of the output code is shown.
-  EXPECT_NE(t.find("close"), std::string::npos) << t;
-  EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
+  for (const bool qt : {false, true}) {
+    SCOPED_TRACE(qt ? "Qt view" : "scripted view");
+    const fs::path d = Folder();
+    std::ofstream(d / "a.b.red") << "TITLE t\nINPFIL x.hkl\nOUTFIL a.b\n";
+    gui::State.last_message.clear();
+    Session({sc::Menu(gui::Cmd_Run), sc::Close()}, {(d / "a.b.red").string()}, Stub(d, 0), qt);
+    EXPECT_EQ(Bytes(d / "run.txt"), "a.b\n" + fs::canonical(d).string() + "\nclosed\n");
+    EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
+  }
 }
 
 TEST(Session, AFailedRunIsReportedAndItsOldListingNotShown) {

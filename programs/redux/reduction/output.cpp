@@ -335,6 +335,10 @@ void Write_Listing_Head() {
   if (c.cell_given) vdl::cell::Write_Crystal_Cell(c.cell, Listing);
   Twin_Group = vdl::symmetry::Space_Group{};
   if (c.twin) {
+    // A block that stopped at a faulty item has no domains to reduce with.
+    if (!twin::Law.complete)
+      Stop(" => File " + c.control_file +
+           ": the twin-law block was not read to its end (see the message above)");
     bool error = false;
     std::string message;
     twin::Write_Twin_Law(Listing, c.cell_given ? &c.cell : nullptr, error, message);

@@ -595,6 +595,8 @@ TEST_F(Redux_Test, RefusedInputs) {
       {"singular domain matrix",
        "SPGR P 1\nHKL_T 4\nTWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 1 0 0 0 0 1\nTWIN_end\n",
        three, "The matrix of twin domain 2 is singular"},
+      {"twin block with a faulty item", "SPGR P 1\nHKL_T 4\nTWIN\nTWIN_typ 1\nTWIN_mat 1 0 0\nTWIN_end\n",
+       three, "the twin-law block was not read to its end"},
       {"DOMAIN with one arm", "SPGR P 1\nHKL_T 4\nKVEC 0 0 0.3\nDOMAIN\n", three,
        "DOMAIN with the propagation vector of a single arm not equivalent to -k"},
       {"POWDER of negative intensities", "SPGR P 1\nHKL_T 4\nSCALE -1\nPOWDER\n", three,
