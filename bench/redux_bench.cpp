@@ -23,6 +23,7 @@
 #include "redux/reduction/input.hpp"
 #include "redux/reduction/state.hpp"
 #include "redux/reduction/treatment.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/state.hpp"
