@@ -2,6 +2,7 @@
 // answered from a queue. Nothing here touches a terminal or a display.
 #include "platform/kit/headless.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,7 +170,14 @@ int Spawn(const std::vector<std::string>& argv, bool wait) {
   for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
   words.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return -1;
+  // Nothing is typed to a started program: its input is the empty
+  // /dev/null, so that a wait for a key sees the end of the input.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const int started_ok = posix_spawnp(&pid, words[0], &actions, nullptr, words.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started_ok != 0) return -1;
   if (!wait) {
     started.push_back(pid);
     return 0;

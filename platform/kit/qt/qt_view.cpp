@@ -915,6 +915,9 @@ int Run_Program(const std::vector<std::string>& argv, bool wait) {
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(Q(argv[0]), args);
   if (!p.waitForStarted()) return -1;
+  // Nothing is typed to a program started from a window: its input is
+  // closed, so that a wait for a key at its end sees the end of the input.
+  p.closeWriteChannel();
   QProgressDialog progress(Q("Running " + argv[0]), QStringLiteral("Cancel"), 0, 0, main_window);
   progress.setMinimumDuration(500);
   QEventLoop loop;

@@ -1,0 +1,249 @@
+// Reading and writing the control file of redux.
+#include "gredux/control/control.hpp"
+
+#include <fstream>
+
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+
+namespace gredux::control {
+
+namespace {
+
+constexpr int Write_Unit = 31;
+
+std::string Left(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
+
+std::string From(const std::string& line, std::size_t column) {
+  return line.size() > column ? line.substr(column) : std::string();
+}
+
+// The text after the first blank of the line, left-adjusted.
+std::string After_Blank(const std::string& line) {
+  const std::size_t b = line.find(' ');
+  return b == std::string::npos ? std::string() : Left(line.substr(b + 1));
+}
+
+bool Matrix(std::string_view text, Mat3& m) {
+  Mat3 r{};
+  const records::Target t[] = {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1],
+                               r[1][2], r[2][0], r[2][1], r[2][2]};
+  if (records::Read_List(text, t) != records::Ok) return false;
+  m = r;
+  return true;
+}
+
+std::string F(const char* format, std::initializer_list<records::Item> items) {
+  return vdl::Trimmed(records::Formatted_Text(format, items), vdl::Trim::Trailing);
+}
+
+std::string Rows(const Mat3& m) {
+  return F("(9f12.4)", {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]});
+}
+
+}  // namespace
+
+void Reset_Control_Data() { State = Red_File{}; }
+
+std::string Job_Code(const std::string& file_name) {
+  const std::size_t dot = file_name.rfind('.');
+  return vdl::Fit(dot == std::string::npos || dot == 0 ? file_name : file_name.substr(0, dot), 40);
+}
+
+bool Read_Red_File(const std::string& path, std::string& message) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    message = "Cannot Found the Input Redux File! (" + path + ")";
+    return false;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(vdl::Fit(l, 132));
+  }
+  Red_File& s = State;
+  const auto fail = [&](std::size_t i, const std::string& what) {
+    message = path + ", line " + std::to_string(i + 1) + ": " + what;
+    return false;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Left(lines[i]);
+    if (line.empty() || line[0] == '!') continue;
+    const std::string key = vdl::Padded(
+        vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), 5);
+    const std::string values = From(line, 5);
+    const auto one = [&](float& v, bool& given) {
+      if (records::Read_List(values, {records::Target(v)}) != records::Ok) return false;
+      given = true;
+      return true;
+    };
+    if (key == "TITLE") {
+      s.title = vdl::Fit(Left(values), 80);
+    } else if (key == "INPFI") {
+      s.reflection_file = vdl::Fit(After_Blank(line), 256);
+    } else if (key == "OUTFI") {
+      s.output_code = vdl::Fit(After_Blank(line), 256);
+    } else if (key == "KVEC ") {
+      if (records::Read_List(values, {s.kvec[0], s.kvec[1], s.kvec[2]}) != records::Ok)
+        return fail(i, "KVEC: Error reading the propagation vector!");
+      s.kvec_given = true;
+    } else if (key == "TRANS") {
+      if (!Matrix(After_Blank(line), s.trans)) return fail(i, "TRANS: nine numbers by rows are needed");
+      s.trans_given = true;
+    } else if (key == "SCALE") {
+      if (!one(s.scale, s.scale_given)) return fail(i, "SCALE: its value cannot be read");
+    } else if (key == "EPSIL") {
+      if (!one(s.epsil, s.epsil_given)) return fail(i, "EPSIL: its value cannot be read");
+    } else if (key == "WARN ") {
+      if (!one(s.warn, s.warn_given)) return fail(i, "WARN: its value cannot be read");
+    } else if (key == "STATI") {
+      s.stati = true;
+    } else if (key == "SPGR ") {
+      s.space_group = vdl::Fit(Left(values), 60);
+    } else if (key == "NFRDL") {
+      s.friedel = false;
+    } else if (key == "CELL ") {
+      std::array<float, 6>& c = s.cell;
+      if (records::Read_List(values, {c[0], c[1], c[2], c[3], c[4], c[5]}) != records::Ok)
+        return fail(i, "CELL: six numbers are needed");
+      s.cell_given = true;
+    } else if (key == "WAVE ") {
+      if (!one(s.wave, s.wave_given)) return fail(i, "WAVE: its value cannot be read");
+    } else if (key == "HKL_T") {
+      if (records::Read_List(values, {records::Target(s.hkl_t)}) != records::Ok || s.hkl_t < 0 || s.hkl_t > 9)
+        return fail(i, "HKL_T: a layout code from 0 to 9 is needed");
+    } else if (key == "POWDE") {
+      s.powder = true;
+    } else if (key == "DOMAI") {
+      s.domain = true;
+    } else if (key == "TWIN ") {
+      s.n_domains = 0;
+      s.rotations.clear();
+      for (++i; i < lines.size(); ++i) {
+        const std::string t = Left(lines[i]);
+        if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+        const std::string item = t.substr(0, std::min<std::size_t>(8, t.size()));
+        std::string value = From(t, 8);
+        const std::size_t bang = value.find('!');
+        if (bang != std::string::npos) value = value.substr(0, bang);
+        value = vdl::Trimmed(value, vdl::Trim::Trailing);
+        if (item == "TWIN_end") break;
+        if (item == "TWIN_nam") {
+          // Left-adjusted, so that the blank written after the item does not
+          // grow the name on every save.
+          s.twin_name = vdl::Fit(Left(From(t, 8)), 80);
+        } else if (item == "TWIN_typ") {
+          if (records::Read_List(value, {records::Target(s.twin_type)}) != records::Ok)
+            return fail(i, "Error reading the TWIN law file, item: TWIN_typ");
+          if (s.twin_type < 1 || s.twin_type > 4)
+            return fail(i, "Illegal TWIN_typ: It should be 1, 2, 3 or 4!");
+        } else if (item == "TWIN_trf") {
+          s.ub_trf_given = true;
+          if (!Matrix(value, s.ub_trf)) return fail(i, "Error reading the TWIN law file, item: TWIN_trf");
+        } else if (item == "TWIN_ubm") {
+          s.ub_given = true;
+          if (!Matrix(value, s.ub)) return fail(i, "Error reading the TWIN law file, item: TWIN_ubm");
+        } else if (item == "TWIN_mat" || item == "TWIN_rot") {
+          if (s.n_domains + static_cast<int32_t>(s.rotations.size()) >= Max_Domains)
+            return fail(i, item + ": more than 24 twin domains");
+          if (item == "TWIN_mat") {
+            if (!Matrix(value, s.domains[static_cast<std::size_t>(s.n_domains)]))
+              return fail(i, "Error reading the TWIN law file, item: TWIN_mat");
+            ++s.n_domains;
+          } else {
+            std::array<float, 4> r{};
+            if (records::Read_List(value, {r[0], r[1], r[2], r[3]}) != records::Ok)
+              return fail(i, "Error reading the TWIN law file, item: TWIN_rot");
+            s.rotations.push_back(r);
+          }
+        } else if (item == "TWIN_mac") {
+          s.diffractometer = vdl::Fit(Left(value), 20);
+        } else if (item == "TWIN_spg") {
+          s.twin_spg = vdl::Fit(Left(value), 40);
+          s.twin_spg_given = !s.twin_spg.empty();
+        }
+      }
+      s.twin = true;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> Red_File_Lines() {
+  const Red_File& s = State;
+  const auto trim = [](const std::string& t) { return vdl::Trimmed(t, vdl::Trim::Trailing); };
+  std::vector<std::string> l;
+  l.push_back("TITLE " + trim(s.title));
+  l.push_back("INPFIL " + trim(s.reflection_file));
+  l.push_back("OUTFIL " + trim(s.job_code));
+  if (s.cell_given)
+    l.push_back("CELL " +
+                F("(3f12.6,3f12.4)", {s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]}));
+  if (!trim(s.space_group).empty()) l.push_back("SPGR " + trim(s.space_group));
+  if (s.wave_given) l.push_back("WAVE " + F("(f12.5)", {s.wave}));
+  l.push_back("HKL_T " + F("(i4)", {s.hkl_t}));
+  if (s.trans_given) l.push_back("TRANSF " + Rows(s.trans));
+  if (!s.friedel) l.push_back("NFRDL ");
+  if (s.scale_given) l.push_back("SCALE " + F("(g12.4)", {s.scale}));
+  if (s.stati) l.push_back("STATI ");
+  if (s.powder) l.push_back("POWDER ");
+  if (s.epsil_given) l.push_back("EPSIL " + F("(f12.4)", {s.epsil}));
+  if (s.warn_given) l.push_back("WARN " + F("(f12.4)", {s.warn}));
+  if (s.kvec_given) l.push_back("KVEC " + F("(3f12.4)", {s.kvec[0], s.kvec[1], s.kvec[2]}));
+  if (s.domain) l.push_back("DOMAIN ");
+  if (s.twin) {
+    l.push_back("TWIN ");
+    l.push_back("TWIN_nam " + trim(s.twin_name));
+    l.push_back("TWIN_typ " + F("(i4)", {s.twin_type}));
+    if (s.ub_trf_given) l.push_back("TWIN_trf " + Rows(s.ub_trf));
+    for (int32_t j = 0; j < s.n_domains; ++j)
+      l.push_back("TWIN_mat " + Rows(s.domains[static_cast<std::size_t>(j)]));
+    for (const auto& r : s.rotations) l.push_back("TWIN_rot " + F("(4f12.4)", {r[0], r[1], r[2], r[3]}));
+    if (s.ub_given) l.push_back("TWIN_ubm " + Rows(s.ub));
+    l.push_back("TWIN_mac " + trim(s.diffractometer));
+    if (s.twin_spg_given) l.push_back("TWIN_spg " + trim(s.twin_spg));
+    l.push_back("TWIN_end ");
+  }
+  return l;
+}
+
+bool Write_Red_File(const std::string& path, std::string& message) {
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(Write_Unit, path, o) != records::Ok) {
+    message = "Save procedure was impossible for the Input Redux File! (" + path + ": " +
+              records::Open_Failure_Reason() + ")";
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& line : Red_File_Lines())
+    ok = ok && records::Write_Record(Write_Unit, line) == records::Ok;
+  // A failed write leaves the old file as it was.
+  ok = records::Close(Write_Unit, !ok) == records::Ok && ok;
+  if (!ok) message = "Save procedure was impossible for the Input Redux File! (" + path + ")";
+  return ok;
+}
+
+std::string Matrix_Text(const Mat3& m, const char* format) {
+  return F(format, {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]});
+}
+
+bool Read_Numbers(const std::string& text, std::size_t n, std::vector<float>& values, bool& given) {
+  values.assign(n, 0.0f);
+  given = false;
+  if (Left(text).empty()) return true;
+  std::vector<records::Target> t;
+  std::vector<float> v(n + 1, 0.0f);
+  for (float& x : v) t.emplace_back(x);
+  // Exactly n numbers: n of them read, and no further one.
+  if (records::Read_List(text, std::span<const records::Target>(t.data(), n)) != records::Ok) return false;
+  if (records::Read_List(text, std::span<const records::Target>(t.data(), n + 1)) == records::Ok)
+    return false;
+  values.assign(v.begin(), v.begin() + static_cast<long>(n));
+  given = true;
+  return true;
+}
+
+}  // namespace gredux::control

@@ -1,0 +1,510 @@
+// The main window of gredux, its commands, and the control-file dialog.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "gredux/control/control.hpp"
+#include "gredux/gui/gui.hpp"
+#include "platform/graphics/hardcopy.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+
+namespace gredux::gui {
+
+Program_State State;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gc = gredux::control;
+
+const int Twin_Controls[] = {1026,          1033,          1029,
+                             1031,          1035,          1040,
+                             1041,          Fld_Twin_Name, Fld_Diffractometer,
+                             Fld_Twin_Type, Fld_Twin_Spg,  Fld_Domains,
+                             Fld_Grid,      Fld_UB,        Fld_UB_Trf};
+
+std::string Trim(const std::string& s) { return vdl::Trimmed(s, vdl::Trim::Both); }
+
+void Box(const std::string& text, bool error) {
+  State.last_message = text;
+  kit::WMessageBox(kit::Buttons_OK, error ? kit::Icon_Stop : kit::Icon_Information, 1, text,
+                   error ? "Error Message" : "Information Message");
+}
+
+void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
+void Enable_Commands(bool save, bool print, bool run) {
+  Enable(Cmd_Save, save);
+  Enable(Cmd_Print, print);
+  Enable(Cmd_Run, run);
+}
+
+void Status() {
+  kit::WindowOutStatusBar(1, "Work Directory:");
+  kit::WindowOutStatusBar(2, State.work_directory);
+  kit::WindowOutStatusBar(3, "Code File:");
+  kit::WindowOutStatusBar(4, Trim(gc::State.job_code));
+  kit::WindowOutStatusBar(5, "Date:");
+  char date[32] = {};
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  std::strftime(date, sizeof date, "%d/%m/%Y", &tm);
+  kit::WindowOutStatusBar(6, date);
+}
+
+// A chosen path: its folder becomes the work directory (and the current
+// one), its name the control file.
+// false when the folder is not there (nothing is changed then).
+bool Take_Path(const std::string& path) {
+  const std::size_t cut = path.rfind(State.separator);
+  if (cut != std::string::npos) {
+    kit::WClearError();
+    kit::IOsDirChange(path.substr(0, cut + 1));
+    if (kit::WInfoError() != kit::Err_None) return false;
+    State.work_directory = path.substr(0, cut + 1);
+    State.control_file = path.substr(cut + 1);
+  } else {
+    State.control_file = path;
+  }
+  gc::State.job_code = State.control_file.empty() ? std::string() : gc::Job_Code(State.control_file);
+  return true;
+}
+
+std::string Code_File(const std::string& code, const char* extension) { return Trim(code) + extension; }
+
+void View_Text_File(const std::string& name) {
+  if (!fs::exists(name)) {
+    Box("The file " + Trim(name) + " does not exist!", false);
+    return;
+  }
+  kit::Child_Options o;
+  const int window = kit::WindowOpenChild("Redux Text Editor", o);
+  if (window < 0) return;
+  kit::Editor_Options e;
+  e.view_only = true;
+  kit::WEditFile(name, e);
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+  }
+  kit::WindowCloseChild(window);
+}
+
+void Put_Matrix(int field, bool given, const gc::Mat3& m) {
+  kit::WDialogPutString(field, given ? Trim(gc::Matrix_Text(m)) : std::string());
+}
+
+std::string Label(int j) { return "Domain " + std::to_string(j); }
+
+void Twin_Controls_State(bool on) {
+  for (int f : Twin_Controls) kit::WDialogFieldState(f, on ? kit::Field_Enabled : kit::Field_Disabled);
+}
+
+void Grid_Rows_For(int n) {
+  kit::WGridRows(Fld_Grid, std::max(n, 3));
+  for (int j = 1; j <= std::max(n, 3); ++j) {
+    kit::WGridLabelRow(Fld_Grid, j, j <= n ? Label(j) : std::string());
+    kit::WGridStateCell(Fld_Grid, 1, j, j <= n ? 1 : 0);
+  }
+}
+
+bool Refuse(const std::string& text) {
+  Box(text, true);
+  return false;
+}
+
+// Nine numbers of a field, or a blank field: false (the box shown) otherwise.
+bool Take_Matrix(int field, gc::Mat3& m, bool& given, const char* refusal) {
+  std::string text;
+  kit::WDialogGetString(field, text);
+  std::vector<float> v;
+  if (!gc::Read_Numbers(text, 9, v, given)) return Refuse(refusal);
+  for (std::size_t i = 0; i < 9; ++i) m[i / 3][i % 3] = v[i];
+  return true;
+}
+
+// A real field: given false when it holds no valid number.
+void Take_Real(int field, float& value, bool& given) {
+  kit::WClearError();
+  double v = 0;
+  kit::WDialogGetReal(field, v);
+  given = kit::WInfoError() == kit::Err_None;
+  value = static_cast<float>(v);
+}
+
+std::string Find_Redux() {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    const fs::path me(std::string(self, static_cast<std::size_t>(n)));
+    for (const fs::path& p : {me.parent_path() / "redux", me.parent_path().parent_path() / "redux" / "redux"})
+      if (fs::exists(p)) return p.string();
+  }
+  return "redux";
+}
+
+void Run_Redux() {
+  const std::string code = Trim(gc::State.job_code);
+  if (code.empty()) {
+    Box("The input file passed to Redux program was empty!", false);
+    return;
+  }
+  // The window keeps painting while redux runs; Run waits for its end.
+  Enable(Cmd_Run, false);
+  kit::WCursorShape(kit::Cursor_Wait);
+  kit::WClearError();
+  kit::IOsCommand({State.redux, code}, kit::Process_Wait);
+  const int error = kit::WInfoError();
+  const int status = kit::IOsCommandStatus();
+  kit::WCursorShape(kit::Cursor_Arrow);
+  Enable(Cmd_Run, true);
+  // A run that did not start or ended in error has no listing to show: an
+  // older one of that name would be taken for its result.
+  if (error != kit::Err_None || status != 0) {
+    Box(error != kit::Err_None ? "Redux could not be started (" + State.redux + ")"
+                               : "Redux ended in error (exit status " + std::to_string(status) +
+                                     ") on the control file " + code + ".red",
+        true);
+    return;
+  }
+  View_Text_File(Code_File(gc::State.output_code, ".out"));
+}
+
+void Save() {
+  if (!Get_Control_Dialog()) return;
+  std::string name = Trim(gc::State.job_code).empty() ? std::string() : Trim(gc::State.job_code) + ".red";
+  kit::WSelectFile("Redux Input Files (*.red) |*.red|", kit::Save_Dialog, name, "Save Redux Files");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
+  if (!Take_Path(Trim(name)))
+    return (void)Box(
+        "Save procedure was impossible for the Input Redux File! (no folder of " + Trim(name) + ")", true);
+  Status();
+  std::string message;
+  // An unwritable file is reported and the dialog kept, to be saved elsewhere.
+  if (!gc::Write_Red_File(State.control_file, message)) return (void)Box(message, true);
+  // The file names its output code by the job code now: the views follow it.
+  gc::State.output_code = gc::State.job_code;
+  kit::WDialogPutString(Fld_Job_Code, Trim(gc::State.job_code));
+  Enable_Commands(true, true, true);
+}
+
+void Open() {
+  gc::Reset_Control_Data();
+  State.control_file.clear();
+  std::string name;
+  kit::WSelectFile("Redux Input Files (*.red) |*.red|", kit::Load_Dialog, name, "Open Redux Files");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
+  if (!Take_Path(Trim(name))) {
+    Box("Cannot Found the Input Redux File! (" + Trim(name) + ")", true);
+    Enable_Commands(false, false, false);
+    return;
+  }
+  Status();
+  std::string message;
+  const std::string job = gc::State.job_code;
+  if (!gc::Read_Red_File(State.control_file, message)) {
+    Box(message, true);
+    Enable_Commands(false, false, false);
+    return;
+  }
+  gc::State.job_code = job;
+  Put_Control_Dialog();
+  Enable_Commands(true, true, true);
+}
+
+}  // namespace
+
+void Take_Argument(const std::vector<std::string>& arguments) {
+  State.separator = kit::IOsPathSeparator();
+  State.system_windows = kit::IOsSystemName().rfind("WIN", 0) == 0;
+  State.control_file.clear();
+  State.work_directory.clear();
+  gc::Reset_Control_Data();
+  kit::IOsDirName(State.start_directory);
+  if (!arguments.empty() && !Take_Path(Trim(arguments[0]))) State.control_file = Trim(arguments[0]);
+  if (State.work_directory.empty()) State.work_directory = State.start_directory;
+  kit::IOsVariable("QUANDREL", State.suite_folder);
+}
+
+void Open_Main_Window() {
+  kit::Use_Resources(&Gredux_Resources());
+  kit::WindowOpen("GUI Redux Program", 900, 760, Main_Menu);
+  Status();
+  kit::WDialogLoad(Dlg_Control);
+  kit::WDialogShow(0, 0, 0, kit::Modeless);
+  Enable_Commands(false, false, false);
+  Put_Control_Dialog();
+}
+
+bool Read_Start_File() {
+  if (State.control_file.empty()) return true;
+  std::string message;
+  const std::string job = gc::State.job_code;
+  if (!gc::Read_Red_File(State.control_file, message)) {
+    Box(message, true);
+    return false;
+  }
+  gc::State.job_code = job;
+  Put_Control_Dialog();
+  Enable_Commands(true, true, true);
+  return true;
+}
+
+void Put_Control_Dialog() {
+  const gc::Red_File& s = gc::State;
+  kit::WDialogSelect(Dlg_Control);
+  kit::WDialogPutString(Fld_Job_Code, Trim(s.job_code));
+  kit::WDialogPutString(Fld_Title, Trim(s.title));
+  kit::WDialogPutCheckBox(Fld_Powder, s.powder);
+  kit::WDialogPutString(Fld_Cell, s.cell_given ? Trim(records::Formatted_Text(
+                                                     "(3f12.6,2x,3f12.4)", {s.cell[0], s.cell[1], s.cell[2],
+                                                                            s.cell[3], s.cell[4], s.cell[5]}))
+                                               : std::string());
+  kit::WDialogPutString(Fld_Space_Group, Trim(s.space_group));
+  kit::WDialogPutReal(Fld_Wave, s.wave_given ? s.wave : 1.0, "(f12.5)");
+  kit::WDialogPutString(Fld_Reflections, Trim(s.reflection_file));
+  kit::WDialogPutOption(Fld_Layout, s.hkl_t + 1);
+  Put_Matrix(Fld_Trans, s.trans_given, s.trans);
+  kit::WDialogPutCheckBox(Fld_Friedel, s.friedel);
+  kit::WDialogPutReal(Fld_Scale, s.scale_given ? s.scale : 1.0, "(g12.4)");
+  kit::WDialogPutString(
+      Fld_Kvec, s.kvec_given ? Trim(records::Formatted_Text("(3f10.4)", {s.kvec[0], s.kvec[1], s.kvec[2]}))
+                             : std::string());
+  if (!s.domain) kit::WDialogPutCheckBox(Fld_Domain, false);
+  if (s.domain && s.kvec_given) kit::WDialogPutCheckBox(Fld_Domain, true);
+  kit::WDialogPutCheckBox(Fld_Twin, s.twin);
+  kit::WDialogPutString(Fld_Twin_Name, Trim(s.twin_name));
+  kit::WDialogPutString(Fld_Diffractometer, Trim(s.diffractometer));
+  kit::WDialogPutOption(Fld_Twin_Type, std::clamp(s.twin_type, 1, 4));
+  kit::WDialogPutString(Fld_Twin_Spg, s.twin_spg_given ? Trim(s.twin_spg) : std::string());
+  Put_Matrix(Fld_UB, s.ub_given, s.ub);
+  Put_Matrix(Fld_UB_Trf, s.ub_trf_given, s.ub_trf);
+  kit::WDialogPutInteger(Fld_Domains, s.n_domains);
+  Grid_Rows_For(s.n_domains);
+  for (int j = 1; j <= std::max(s.n_domains, 3); ++j)
+    kit::WGridPutCellString(
+        Fld_Grid, 1, j,
+        j <= s.n_domains ? Trim(gc::Matrix_Text(s.domains[static_cast<std::size_t>(j - 1)])) : std::string());
+  Twin_Controls_State(s.twin);
+}
+
+bool Get_Control_Dialog() {
+  gc::Red_File& s = gc::State;
+  kit::WDialogSelect(Dlg_Control);
+  std::string text;
+  kit::WDialogGetString(Fld_Job_Code, text);
+  s.job_code = vdl::Fit(Trim(text), 40);
+  kit::WDialogGetString(Fld_Title, text);
+  s.title = vdl::Fit(Trim(text), 80);
+  kit::WDialogGetCheckBox(Fld_Powder, s.powder);
+  kit::WDialogGetString(Fld_Cell, text);
+  std::vector<float> v;
+  bool given = false;
+  if (!gc::Read_Numbers(text, 6, v, given) || !given) {
+    s.cell_given = false;
+    return Refuse("Bad Cell Parameters were introduced!");
+  }
+  for (std::size_t i = 0; i < 6; ++i) s.cell[i] = v[i];
+  s.cell_given = true;
+  kit::WDialogGetString(Fld_Space_Group, text);
+  s.space_group = vdl::Fit(Trim(text), 60);
+  Take_Real(Fld_Wave, s.wave, s.wave_given);
+  kit::WDialogGetString(Fld_Reflections, text);
+  s.reflection_file = vdl::Fit(Trim(text), 256);
+  int option = 1;
+  kit::WDialogGetMenu(Fld_Layout, option);
+  s.hkl_t = std::max(option, 1) - 1;
+  if (!Take_Matrix(Fld_Trans, s.trans, s.trans_given, "Incorrect Transformation Matrix!")) return false;
+  kit::WDialogGetCheckBox(Fld_Friedel, s.friedel);
+  Take_Real(Fld_Scale, s.scale, s.scale_given);
+  kit::WDialogGetString(Fld_Kvec, text);
+  if (!gc::Read_Numbers(text, 3, v, s.kvec_given)) return Refuse("Incorrect Propagation Vector!");
+  if (s.kvec_given) {
+    for (std::size_t i = 0; i < 3; ++i) s.kvec[i] = v[i];
+    kit::WDialogGetCheckBox(Fld_Domain, s.domain);
+  }
+  bool twin = false;
+  kit::WDialogGetCheckBox(Fld_Twin, twin);
+  if (!twin) {
+    s.twin = false;
+    return true;
+  }
+  kit::WDialogGetString(Fld_Twin_Name, text);
+  s.twin_name = vdl::Fit(Trim(text), 80);
+  kit::WDialogGetString(Fld_Diffractometer, text);
+  s.diffractometer = vdl::Fit(Trim(text), 20);
+  kit::WDialogGetString(Fld_Twin_Spg, text);
+  s.twin_spg = vdl::Fit(Trim(text), 40);
+  s.twin_spg_given = !s.twin_spg.empty();
+  kit::WDialogGetMenu(Fld_Twin_Type, s.twin_type);
+  int n = 0;
+  kit::WDialogGetInteger(Fld_Domains, n);
+  n = std::clamp(n, 0, gc::Max_Domains);
+  for (int j = 1; j <= n; ++j) {
+    kit::WGridGetCellString(Fld_Grid, 1, j, text);
+    bool row_given = false;
+    if (!gc::Read_Numbers(text, 9, v, row_given)) return Refuse("Bad TWIN Matrix parameters!");
+    for (std::size_t i = 0; i < 9; ++i) s.domains[static_cast<std::size_t>(j - 1)][i / 3][i % 3] = v[i];
+  }
+  s.n_domains = n;
+  if (!Take_Matrix(Fld_UB, s.ub, s.ub_given, "Bad UB Matrix parameters!")) return false;
+  if (!Take_Matrix(Fld_UB_Trf, s.ub_trf, s.ub_trf_given, "Bad UB-Tranf Vector parameters!")) return false;
+  s.twin = true;
+  return true;
+}
+
+void Handle_Field_Change(int left, int entered) {
+  gc::Red_File& s = gc::State;
+  kit::WDialogSelect(Dlg_Control);
+  if (left == Fld_Kvec) {
+    std::string text;
+    kit::WDialogGetString(Fld_Kvec, text);
+    std::vector<float> v;
+    bool given = false;
+    s.kvec_given = gc::Read_Numbers(text, 3, v, given) && given;
+  }
+  Enable(Cmd_Save, true);
+  Enable(Cmd_Run, true);
+  if (left != entered) return;
+  if (left == Fld_Domain) {
+    bool on = false;
+    kit::WDialogGetCheckBox(Fld_Domain, on);
+    if (on && !s.kvec_given) kit::WDialogPutCheckBox(Fld_Domain, false);
+  } else if (left == Fld_Twin) {
+    bool on = false;
+    kit::WDialogGetCheckBox(Fld_Twin, on);
+    Twin_Controls_State(on);
+    if (on) Grid_Rows_For(s.n_domains);
+  } else if (left == Fld_Domains) {
+    int v = 0;
+    kit::WDialogGetInteger(Fld_Domains, v);
+    v = std::clamp(v, 0, gc::Max_Domains);
+    const int n = s.n_domains;
+    if (v == n && v == 0) return;
+    if (v < n) {
+      if (v >= 3) {
+        kit::WGridDeleteRows(Fld_Grid, n);
+      } else {
+        kit::WGridPutCellString(Fld_Grid, 1, n, "");
+        kit::WGridStateCell(Fld_Grid, 1, n, 0);
+        kit::WGridLabelRow(Fld_Grid, n, "");
+      }
+    } else {
+      if (v > 3) kit::WGridRows(Fld_Grid, v);
+      kit::WGridStateCell(Fld_Grid, 1, v, 1);
+      kit::WGridLabelRow(Fld_Grid, v, Label(v));
+    }
+    s.n_domains = v;
+  }
+}
+
+void Browse() {
+  std::string name;
+  kit::WSelectFile("Reflection Files (*.hkl) |*.hkl|*.int|", kit::Load_Dialog, name,
+                   "Select Reflections Files");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
+  kit::WDialogSelect(Dlg_Control);
+  kit::WDialogPutString(Fld_Reflections, Trim(name));
+  Enable(Cmd_Save, true);
+  Enable(Cmd_Run, true);
+}
+
+bool Do_Menu_Command(int command) {
+  const gc::Red_File& s = gc::State;
+  switch (command) {
+    case Cmd_New:
+      gc::Reset_Control_Data();
+      State.control_file.clear();
+      Enable_Commands(false, false, false);
+      Put_Control_Dialog();
+      Status();
+      break;
+    case Cmd_Open: Open(); break;
+    case Cmd_Save: Save(); break;
+    case Cmd_Print:
+      if (!State.control_file.empty()) {
+        graphics::IGrHardcopyOptions(5, 2);
+        graphics::IGrHardcopyOptions(101, 85);
+        if (!graphics::IGrHardcopyTextFile(State.control_file))
+          Box("The control file " + State.control_file + " could not be printed", true);
+      }
+      break;
+    case Cmd_Exit: return false;
+    case Cmd_Run: Run_Redux(); break;
+    case Cmd_Manual:
+      if (!Trim(State.suite_folder).empty())
+        kit::WHelpFile(Trim(State.suite_folder) + State.separator +
+                       (State.system_windows ? std::string("Help") + State.separator + "redux.chm"
+                                             : std::string("Html") + State.separator + "redux.html"));
+      break;
+    case Cmd_About:
+      kit::WDialogLoad(Dlg_About);
+      kit::WDialogPutString(Fld_Version, "Version: July - 2010");
+      kit::WDialogShow(-1, -1, 0, kit::Modal);
+      kit::WDialogUnload(Dlg_About);
+      break;
+    case Cmd_View_Out: View_Text_File(Code_File(s.output_code, ".out")); break;
+    case Cmd_View_Red: View_Text_File(Code_File(s.job_code, ".red")); break;
+    case Cmd_View_Rej: View_Text_File(Code_File(s.output_code, ".rej")); break;
+    case Cmd_View_Int: View_Text_File(Code_File(s.output_code, ".int")); break;
+    default: break;
+  }
+  return true;
+}
+
+bool Handle_Message(const kit::Message& m) {
+  switch (m.type) {
+    case kit::Menu_Select: return Do_Menu_Command(m.value1);
+    case kit::Field_Changed: Handle_Field_Change(m.value1, m.value2); break;
+    case kit::Push_Button:
+      if (m.value1 == Fld_Help) Do_Menu_Command(Cmd_Manual);
+      if (m.value1 == Fld_Browse) Browse();
+      break;
+    case kit::Close_Request: return false;
+    default: break;
+  }
+  return true;
+}
+
+void Run_Message_Loop() {
+  while (Handle_Message(kit::WMessage())) {
+  }
+}
+
+void Run_Session(const std::vector<std::string>& arguments) {
+  const std::string redux = State.redux;
+  State = Program_State{};
+  State.redux = redux.empty() ? Find_Redux() : redux;
+  Take_Argument(arguments);
+  Open_Main_Window();
+  if (Read_Start_File()) Run_Message_Loop();
+}
+
+Options Parse_Arguments(const std::vector<std::string>& args) {
+  Options o;
+  for (const std::string& a : args)
+    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted)) o.arguments.push_back(a);
+  return o;
+}
+
+int Run(const Options& options) {
+  std::string error;
+  if (!kit::qt::Start_View(options.script, options.scripted, error)) {
+    std::fprintf(stderr, "gredux: %s\n", error.c_str());
+    return 2;
+  }
+  Run_Session(options.arguments);
+  kit::qt::Stop_View(options.scripted);
+  return 0;
+}
+
+}  // namespace gredux::gui

@@ -1,0 +1,174 @@
+// Reading the control file and the interactive questions.
+#include "redux/reduction/control.hpp"
+
+#include <fstream>
+
+#include "redux/reduction/internal.hpp"
+#include "redux/reduction/state.hpp"
+#include "redux/twin/twin.hpp"
+#include "vdl/cell/state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
+#include "vdl/strings/text.hpp"
+
+namespace redux::reduction {
+
+namespace {
+
+namespace msg = vdl::messages;
+using detail::Screen;
+using detail::Stop;
+
+constexpr std::size_t Line_Length = 132;
+
+std::string Left(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
+
+// Columns from (0-based) of the line, cut to the record length.
+std::string From(const std::string& line, std::size_t column) {
+  return line.size() > column ? line.substr(column) : std::string();
+}
+
+[[noreturn]] void Bad_Value(std::size_t line, const std::string& key, std::string_view what) {
+  Stop(" => File " + Control.control_file + ", line " + std::to_string(line + 1) + ", " + Left(key) +
+       ": cannot read " + std::string(what));
+}
+
+void Read_Matrix(std::string_view text, Mat3R& m, std::size_t line, const std::string& key) {
+  const records::Target t[] = {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                               m[1][2], m[2][0], m[2][1], m[2][2]};
+  if (records::Read_List(text, t) != records::Ok) Bad_Value(line, key, "the nine matrix elements");
+}
+
+void Read_One(std::string_view text, float& value, std::size_t line, const std::string& key) {
+  if (records::Read_List(text, {records::Target(value)}) != records::Ok) Bad_Value(line, key, "its value");
+}
+
+}  // namespace
+
+bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  lines.clear();
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+  }
+  return !in.bad();
+}
+
+bool Output_Code_Stays_Here(const std::string& code) {
+  return code.find('/') == std::string::npos && code.find('\\') == std::string::npos &&
+         code.find("..") == std::string::npos;
+}
+
+void Read_Control_File(const std::vector<std::string>& lines) {
+  Reduction_Control& c = Control;
+  if (lines.size() < 3)
+    Stop(" => File " + c.control_file + ": the title, INPFIL and OUTFIL lines (lines 1 to 3) are required");
+  c.title = vdl::Fit(lines[0], Line_Length);
+  c.reflection_file = vdl::Fit(Left(From(vdl::Fit(lines[1], 262), 6)), 256);
+  Screen("(a,a)", {" => Name of the input file: ", c.reflection_file});
+  c.output_code = vdl::Fit(Left(From(vdl::Fit(lines[2], 262), 6)), 256);
+  Screen("(a,a)", {" => Code of the output file: ", c.output_code});
+  if (!Output_Code_Stays_Here(c.output_code))
+    Stop(" => File " + c.control_file + ", line 3, OUTFIL: the output code " + c.output_code +
+         " must name files of the working folder (no separator, no \"..\")");
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const std::string line = Left(vdl::Fit(lines[i], Line_Length));
+    if (line.empty() || line[0] == '!') continue;
+    const std::string key = vdl::Padded(
+        vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), 5);
+    const std::string values = From(line, 5);
+    if (key == "KVEC ") {
+      Vec3R k{};
+      if (records::Read_List(values, {k[0], k[1], k[2]}) != records::Ok)
+        Stop(" => Error reading the propagation vector (file " + c.control_file + ", line " +
+             std::to_string(i + 1) + ")");
+      c.kvec = k;
+      c.kvec_given = true;
+    } else if (key == "TRANS") {
+      Read_Matrix(From(line, 6), c.trans, i, key);
+      c.trans_given = true;
+    } else if (key == "SCALE") {
+      Read_One(values, c.scale, i, key);
+      c.scale_given = true;
+    } else if (key == "STATI") {
+      c.stati = true;
+    } else if (key == "SPGR ") {
+      c.spgr = vdl::Fit(Left(values), 20);
+      c.spgr_line = static_cast<int32_t>(i + 1);
+    } else if (key == "EPSIL") {
+      Read_One(values, c.epsil, i, key);
+      c.epsil_given = true;
+    } else if (key == "NFRDL") {
+      c.friedel = false;
+    } else if (key == "CELL ") {
+      Vec3R a{}, b{};
+      if (records::Read_List(values, {a[0], a[1], a[2], b[0], b[1], b[2]}) != records::Ok)
+        Bad_Value(i, key, "the six cell parameters");
+      vdl::cell::Init_Err_Cell();
+      vdl::cell::Set_Crystal_Cell(a, b, c.cell);
+      if (vdl::cell::Err_Cell)
+        Stop(" => File " + c.control_file + ", line " + std::to_string(i + 1) +
+             ", CELL:" + vdl::cell::Err_Cell_Mess);
+      c.cell_given = true;
+    } else if (key == "WAVE ") {
+      Read_One(values, c.wave, i, key);
+      c.wave_given = true;
+    } else if (key == "HKL_T") {
+      if (records::Read_List(values, {records::Target(c.hkl_t)}) != records::Ok)
+        Bad_Value(i, key, "its value");
+    } else if (key == "WARN ") {
+      Read_One(values, c.warn, i, key);
+    } else if (key == "POWDE") {
+      c.powder = true;
+    } else if (key == "TWIN ") {
+      std::size_t next = i + 1;
+      bool error = false;
+      std::string message;
+      twin::Read_Twin_Law(lines, next, c.control_file, error, message);
+      if (error) Stop(message);
+      c.twin = true;
+      if (twin::Law.ub_given) twin::Law.wavelength = c.wave;
+      i = next - 1;
+    } else if (key == "DOMAI") {
+      c.domain = true;
+    }
+  }
+}
+
+void Ask_Control() {
+  Reduction_Control& c = Control;
+  const auto ask = [](std::string_view q) {
+    std::string a;
+    if (!msg::Ask(q, a)) Stop(" => End of the console input before the answer");
+    return a;
+  };
+  c.reflection_file = vdl::Fit(Left(ask(" => Give the name of the input file: ")), 256);
+  c.output_code = vdl::Fit(Left(ask(" => Give the code of the output file (xx for xx.out,xx.int): ")), 256);
+  if (!Output_Code_Stays_Here(c.output_code))
+    Stop(" => The output code " + c.output_code + " must name files of the working folder");
+  std::string a = Left(ask(" => Is there a propagation vector?:"));
+  if (!a.empty() && (a[0] == 'y' || a[0] == 'Y')) {
+    Vec3R k{};
+    if (records::Read_List(ask(" => Give the propagation vector: "), {k[0], k[1], k[2]}) != records::Ok)
+      Stop(" => Error reading the propagation vector");
+    c.kvec = k;
+    c.kvec_given = true;
+  }
+  a = Left(ask(" => Do you want to change the indexation?:"));
+  if (!a.empty() && (a[0] == 'y' || a[0] == 'Y')) {
+    Mat3R& m = c.trans;
+    const records::Target t[] = {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                                 m[1][2], m[2][0], m[2][1], m[2][2]};
+    if (records::Read_List(ask(" => Give the transformation matrix (by rows):"), t) != records::Ok)
+      Stop(" => Error reading the transformation matrix");
+    c.trans_given = true;
+  }
+  if (records::Read_List(
+          ask(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): "),
+          {records::Target(c.hkl_t)}) != records::Ok)
+    Stop(" => Error reading the layout code");
+}
+
+}  // namespace redux::reduction

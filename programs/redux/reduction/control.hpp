@@ -1,0 +1,26 @@
+#pragma once
+// The control file of redux (the job code with .red) and the questions of
+// the interactive mode.
+#include <string>
+#include <vector>
+
+namespace redux::reduction {
+
+// The lines of a text file without their line ends; false when it cannot
+// be read.
+bool Read_Lines(const std::string& file, std::vector<std::string>& lines);
+
+// Fills Control from the lines of the control file (its name for the
+// messages). A value that cannot be read, an output code that would leave
+// the working folder, or too many twin domains stop the run naming the
+// file, the line and the key.
+void Read_Control_File(const std::vector<std::string>& lines);
+
+// The settings asked at the console.
+void Ask_Control();
+
+// An output code names files of the working folder only: no separator and
+// no "..".
+bool Output_Code_Stays_Here(const std::string& code);
+
+}  // namespace redux::reduction
