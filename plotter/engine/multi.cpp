@@ -1,4 +1,5 @@
-// The grid of a pattern series, its contour map and its surface.
+// The waterfall of a pattern series, its grid, its contour map and its
+// surface.
 #include "plotter/engine/multi.hpp"
 
 #include <algorithm>
@@ -264,6 +265,49 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   gr::WGrTextFont(101, 0, 0.02, 0.04);
   gr::IPgXLabel(vdl::Trimmed(State().xtitle, vdl::Trim::Both), 'C');
   gr::IPgYLabelLeft(g.y_title, '9');
+  End_Picture();
+}
+
+void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation) {
+  const Plot_Preferences& pref = Preferences();
+  Plot_State& s = State();
+  s.drawn_xmin = xmin, s.drawn_xmax = xmax;
+  Begin_Picture();
+  Frame();
+  gr::IPgArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
+  gr::IGrBackground(pref.graph3d.background);
+  gr::IGrAreaClear();
+  n = std::min(n, pr::List().nperfiles);
+  if (n >= 1) {
+    std::size_t m = Stored(Profile(1));
+    for (int i = 2; i <= n; ++i) m = std::min(m, Stored(Profile(i)));
+    // A single profile or a flat series still gets a box of some depth and
+    // height.
+    gr::IPgUnits(xmin, 0, xmax > xmin ? xmax : xmin + 1, std::max(n - 1, 1));
+    gr::IPgUnitsZ(zmin, zmax > zmin ? zmax : zmin + 1);
+    gr::IPgElevation(elevation);
+    gr::IPgRotation(rotation);
+    std::vector<double> x(m), z(m);
+    for (int i = 1; i <= n; ++i) {
+      const pr::Plot_Profile& p = Profile(i);
+      for (std::size_t k = 0; k < m; ++k) x[k] = p.x[k], z[k] = k < p.y.size() ? p.y[k] : 0.0;
+      const int colour = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)].line_colour;
+      gr::IPg3DLine(x, i - 1, z, colour);
+    }
+    gr::IGrColour(1);
+    gr::WGrTextFont(101, 0, 0.013333, 0.04);
+    gr::IPgTitle(vdl::Trimmed(pref.graph3d.title, vdl::Trim::Both), 'C');
+    gr::IPgXScale("NT");
+    gr::IPgZScale("NT");
+    gr::IPgXLabel(vdl::Trimmed(s.xtitle, vdl::Trim::Both), 'C');
+    gr::IPgYLabelLeft("Intensity (arb. units)", '9');
+    // The depth axis has no numbers; its label stands beside its middle.
+    double px = 0, py = 0, gx = 0, gy = 0;
+    gr::Surface_To_Pixels(xmax, 0.5 * (n - 1), zmin, &px, &py);
+    gr::IGrUnitsFromPixels(static_cast<int>(px) + 8, static_cast<int>(py), &gx, &gy);
+    gr::IGrCharJustify('L');
+    gr::IGrCharOut(gx, gy, "Patterns");
+  }
   End_Picture();
 }
 

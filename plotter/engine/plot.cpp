@@ -568,7 +568,9 @@ void Plot_Refresh() {
     Plot_Graph2DContour(s.drawn_xmin, s.drawn_xmax, s.first_pattern, s.last_pattern);
   else if (In_Mode(Mode_3D_Surface))
     Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
-  // The 3D waterfall is not built: its mode draws nothing.
+  else if (In_Mode(Mode_3D))
+    Plot_Graph3D(pr::List().nperfiles, s.data_xmin, s.data_xmax, s.data_ymin, s.data_ymax, s.view_rotation,
+                 s.view_elevation);
 }
 
 void Plot_Restore() {

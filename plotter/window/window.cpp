@@ -196,6 +196,13 @@ void Print_Plot() {
     Error_Box("The PostScript file could not be written");
 }
 
+// The view angles of the 3D views in status fields 3 and 4.
+void View_Angles_Status() {
+  const en::Plot_State& s = en::State();
+  kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
+  kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+}
+
 bool Menu_Command(int command) {
   en::Plot_State& s = en::State();
   switch (command) {
@@ -246,6 +253,13 @@ bool Menu_Command(int command) {
       en::Plot_Start_Screen();
       return true;
     case en::Cmd_Exit: return false;
+    case 40028:
+      en::Set_Mode_Graph3D();
+      s.view_rotation = 0, s.view_elevation = 22;
+      en::Plot_Graph3D(profiles::List().nperfiles, s.plot_xmin, s.plot_xmax, s.data_ymin, s.data_ymax,
+                       s.view_rotation, s.view_elevation);
+      View_Angles_Status();
+      return true;
     case 40031:
     case 40125: {
       // The views of the series need their grid; a refused one keeps the
@@ -264,8 +278,7 @@ bool Menu_Command(int command) {
         en::Set_Mode_Graph3DSurf();
         s.view_rotation = 0, s.view_elevation = 22;
         en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
-        kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
-        kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+        View_Angles_Status();
       }
       return true;
     }
@@ -430,10 +443,9 @@ void View3D_Mouse(const kit::Message& m) {
     } else if (s.view_elevation > 0) {
       s.view_elevation -= 1;
     }
-    kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
-    kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+    View_Angles_Status();
     drag.x1 = m.x, drag.y1 = m.y;
-    if (en::In_Mode(en::Mode_3D_Surface)) en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
+    en::Plot_Refresh();
   }
 }
 

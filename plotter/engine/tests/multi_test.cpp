@@ -184,4 +184,30 @@ TEST_F(Multi_Test, CustomLevelsAreHeldAndTheirBandsShowTheirColours) {
   EXPECT_GE(bands, 2);
 }
 
+TEST_F(Multi_Test, TheWaterfallDrawsEachProfileInItsStyleColourCutToTheShortest) {
+  Series(4, 60, {});
+  profiles::List().profiles[3].n_points = 40;  // every line is cut to 40 points
+  auto& styles = Preferences().profile_style;
+  const int colours[] = {graphics::Rgb(255, 0, 0), graphics::Rgb(0, 160, 0), graphics::Rgb(0, 0, 255),
+                         graphics::Rgb(200, 0, 200)};
+  for (int i = 0; i < 4; ++i) styles[static_cast<std::size_t>(i)].line_colour = colours[i];
+  Preferences().graph3d.background = graphics::Rgb(255, 255, 255);
+  Plot_Graph3D(4, 10, 16, 0, 100, 0, 22);
+  const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+  std::set<int> seen;
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x) seen.insert(Pixel(v, x, y));
+  for (const int c : colours) EXPECT_TRUE(seen.count(c)) << std::hex << c;
+  // The tail of profile 1 before its 40th point lies on the ground.
+  double px = 0, py = 0;
+  graphics::Surface_To_Pixels(13.8, 0, profiles::List().profiles[1].y[38], &px, &py);
+  EXPECT_TRUE(cases::Colour_Near(v, px, py, colours[0]));
+  // Profile 1 past its 40th point (x 14) is not drawn: the top of its peak
+  // at x = 12.5 is, the flat tail beyond x = 14 is not.
+  graphics::Surface_To_Pixels(12.5, 0, profiles::List().profiles[1].y[25], &px, &py);
+  EXPECT_TRUE(cases::Colour_Near(v, px, py, colours[0]));
+  graphics::Surface_To_Pixels(15.5, 0, 0, &px, &py);
+  EXPECT_FALSE(cases::Colour_Near(v, px, py, colours[0]));
+}
+
 }  // namespace

@@ -399,6 +399,16 @@ TEST_F(Window_Test, TheMouseZoomsTheContourAndTurnsTheSurface) {
   EXPECT_FLOAT_EQ(s.view_elevation, 19);
   mouse(kit::Mouse_Move, 0, 500, 100);  // no drag: nothing turns
   EXPECT_FLOAT_EQ(s.view_rotation, 3);
+  // The waterfall starts at 0 and 22 degrees and turns the same way.
+  command(40028);
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_3D));
+  EXPECT_FLOAT_EQ(s.view_rotation, 0);
+  EXPECT_FLOAT_EQ(s.view_elevation, 22);
+  mouse(kit::Mouse_Button_Down, 1, 400, 250);
+  mouse(kit::Mouse_Move, 0, 390, 240);
+  mouse(kit::Mouse_Button_Up, 1, 390, 240);
+  EXPECT_FLOAT_EQ(s.view_rotation, -1);
+  EXPECT_FLOAT_EQ(s.view_elevation, 23);
 }
 
 TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
