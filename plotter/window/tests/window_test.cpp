@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -465,6 +467,79 @@ TEST_F(Window_Test, PointedReflectionsGoToTheClipboardBox) {
   EXPECT_EQ(text, "");
   window::Handle_ClipBoard(window::Clipboard_Close);
   EXPECT_FALSE(s.clipboard_open);
+}
+
+}  // namespace
+
+#include "plotter/engine/multi.hpp"
+#include "plotter/files/patterns.hpp"
+
+namespace {
+
+// The temperature series of tools/plotter/make_series_fixture.py: a folder
+// of it loaded as one selection, and the lines of what numpy made of it.
+void Load_Series(const std::string& folder) {
+  engine::Delete_All_Profiles();
+  std::string selection = std::string(QS_TEST_DATA) + "/" + folder;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(selection)) names.push_back(e.path().filename().string());
+  // A selection is read from its last name on: the coldest pattern last.
+  std::sort(names.rbegin(), names.rend());
+  for (const std::string& n : names) selection += std::string(1, '\0') + n;
+  plotter::files::Open_Pattern_Files(selection);
+  engine::Plot_ReMake();
+}
+
+std::vector<std::string> Expected(const std::string& key) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/series_expected.txt");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(key + " ", 0) == 0) lines.push_back(l.substr(key.size() + 1));
+  return lines;
+}
+
+TEST_F(Window_Test, TheTemperatureSeriesGivesTheGridNumpyMakesAndItsVariantsTheirMessages) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({}));
+  Load_Series("series");
+  ASSERT_EQ(profiles::List().nperfiles, 8) << (Boxes().empty() ? "" : Boxes().back());
+  std::string message;
+  ASSERT_TRUE(engine::Set_Multi_Grid(11, 20, 1, 8, message)) << message;
+  const engine::Multi_Grid& g = engine::Grid();
+  std::istringstream grid(Expected("grid").at(0));
+  int nx = 0, ny = 0;
+  std::string title;
+  double x0 = 0, x1 = 0;
+  grid >> nx >> ny >> title >> x0 >> x1;
+  EXPECT_EQ(g.nx, nx);
+  EXPECT_EQ(g.ny, ny);
+  EXPECT_EQ(g.y_title, title);
+  EXPECT_NEAR(g.x.front(), x0, 1e-4);
+  EXPECT_NEAR(g.x.back(), x1, 1e-4);
+  std::istringstream y(Expected("y").at(0));
+  for (double t : g.y) {
+    double want = 0;
+    y >> want;
+    EXPECT_EQ(t, want);
+  }
+  for (const std::string& line : Expected("z")) {
+    std::istringstream z(line);
+    int i = 0, j = 0;
+    double want = 0;
+    z >> i >> j >> want;
+    EXPECT_NEAR(g.z[static_cast<std::size_t>(i + nx * j)], want, 1e-3) << line;
+  }
+  for (const std::string& line : Expected("message")) {
+    const std::string folder = line.substr(0, line.find(' '));
+    const std::string want = line.substr(folder.size() + 1, line.size() - folder.size() - 2);
+    Load_Series(folder);
+    EXPECT_FALSE(engine::Set_Multi_Grid(0, 100, 1, profiles::List().nperfiles, message));
+    EXPECT_EQ(message, want) << folder;
+    // The Plot menu shows the reason and keeps the mode.
+    ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, 40031, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Boxes().back(), "ERROR: " + want.substr(0, want.find_last_not_of(' ') + 1));
+    EXPECT_FALSE(engine::In_Mode(engine::Mode_Contour));
+  }
 }
 
 }  // namespace
