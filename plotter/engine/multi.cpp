@@ -288,7 +288,8 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
     gr::IPgElevation(elevation);
     gr::IPgRotation(rotation);
     std::vector<double> x(m), z(m);
-    for (int i = 1; i <= n; ++i) {
+    // Back to front, so that a nearer line passes over a farther one.
+    for (int i = n; i >= 1; --i) {
       const pr::Plot_Profile& p = Profile(i);
       for (std::size_t k = 0; k < m; ++k) x[k] = p.x[k], z[k] = k < p.y.size() ? p.y[k] : 0.0;
       const int colour = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)].line_colour;
