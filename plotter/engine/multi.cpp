@@ -169,6 +169,9 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
   const auto [y0, y1] = Range(g.y);
   const auto [z0, z1] = Range(g.z);
   gr::IPgUnits(x0, y0, x1, y1);
+  // The 2D plot places its axis at its own floor: here it lies on the
+  // lower edge.
+  gr::IPgXScalePosition(y0);
   gr::IPgClipRectangle('P');
   if (g.nx >= 2 && g.ny >= 2) {
     if (c.type == 5) {

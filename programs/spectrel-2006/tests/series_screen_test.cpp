@@ -129,6 +129,15 @@ TEST(Plotter_Series_Screen_Test, ContourWaterfallAndSurfaceShowTheirColours) {
   }
   ASSERT_GT(nodes, 50);
   EXPECT_GE(right, nodes * 9 / 10);
+  // The x scale's ticks and numbers stand just under the map (not where the
+  // 2D plot drawn before put its axis).
+  int dark = 0;
+  for (int y = static_cast<int>(0.855 * H); y < static_cast<int>(0.93 * H); ++y)
+    for (int x = static_cast<int>(0.16 * W); x < static_cast<int>(0.84 * W); ++x) {
+      const QRgb p = image.pixel(x, y);
+      dark += qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90;
+    }
+  EXPECT_GT(dark, 40);
 
   // The waterfall: each pattern's peak top in its curve style's colour.
   ASSERT_TRUE(Command(40028));
