@@ -381,6 +381,37 @@ const kit::Resource_Table& Resources() {
                                                 kit::Control_At(1320, kit::Control::Push, "Apply"),
                                                 kit::Control_At(1, kit::Control::Default_Push, "Return")}});
     }
+    {
+      kit::Control_Resource grid = kit::Control_At(Excluded_Grid, kit::Control::Grid, "");
+      grid.columns = {kit::Column_Resource{kit::Control::Label, "File", 160, {}},
+                      kit::Column_Resource{kit::Control::Label, "Type", 40, {}},
+                      kit::Column_Resource{kit::Control::Check, "Add", 30, {}}};
+      grid.rows = 100;
+      grid.max_rows = profiles_limit;
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Add_Excluded,
+                               "Add exclude region",
+                               0,
+                               0,
+                               {kit::Control_At(0, kit::Control::Label, "New excluded region:  from"),
+                                kit::Control_At(Excluded_From, kit::Control::Real, ""),
+                                kit::Control_At(0, kit::Control::Label, "to"),
+                                kit::Control_At(Excluded_To, kit::Control::Real, ""),
+                                kit::Control_At(0, kit::Control::Group, "Profiles"), grid,
+                                kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                                kit::Control_At(2, kit::Control::Push, "Cancel"),
+                                kit::Control_At(1332, kit::Control::Push, "Selec all"),
+                                kit::Control_At(1333, kit::Control::Push, "Deselect all")}});
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Admin_Excluded,
+                                               "Admin. Excluded Regions",
+                                               0,
+                                               0,
+                                               {kit::Control_At(Excluded_Tree, kit::Control::Tree, ""),
+                                                kit::Control_At(1, kit::Control::Default_Push, "Return"),
+                                                kit::Control_At(1324, kit::Control::Push, "Insert"),
+                                                kit::Control_At(1322, kit::Control::Push, "Delete"),
+                                                kit::Control_At(1323, kit::Control::Push, "Delete all")}});
+    }
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

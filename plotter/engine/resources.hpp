@@ -61,6 +61,15 @@ inline constexpr int Dialog_Delete_Profiles = 138;
 inline constexpr int Delete_Grid = 1220;
 inline constexpr int Dialog_Sort_Profiles = 142;
 inline constexpr int Sort_Grid = 1290;
+// "Add exclude region" (from 1225, to 1224, grid 1228: name, kind, mark;
+// OK 1, Cancel 2, select all 1332, deselect all 1333) and "Admin. Excluded
+// Regions" (tree 1319; Return 1, Insert 1324, Delete 1322, Delete all 1323).
+inline constexpr int Dialog_Add_Excluded = 121;
+inline constexpr int Excluded_From = 1225;
+inline constexpr int Excluded_To = 1224;
+inline constexpr int Excluded_Grid = 1228;
+inline constexpr int Dialog_Admin_Excluded = 110;
+inline constexpr int Excluded_Tree = 1319;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

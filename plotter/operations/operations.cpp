@@ -1,6 +1,8 @@
 // Deleting and sorting the profile list in their dialogs.
 #include "plotter/operations/operations.hpp"
 
+#include "plotter/operations/internal.hpp"
+
 #include <string>
 #include <vector>
 
@@ -16,14 +18,16 @@
 
 namespace plotter::operations {
 
-namespace {
-
 namespace en = plotter::engine;
 namespace pr = plotter::profiles;
+
+namespace detail {
 
 std::string Trail(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Trailing); }
 
 std::string Row_Label(int i) { return records::Formatted_Text("(i4)", {i}); }
+
+namespace {
 
 // The main window's repaint while a dialog waits.
 bool Main_Expose(const kit::Message& m) { return m.type == kit::Expose && m.window == kit::Main_Window; }
@@ -32,9 +36,8 @@ bool Ends(const kit::Message& m, int button) {
   return (m.type == kit::Push_Button && m.value1 == button) || m.type == kit::Close_Request || m.type < 0;
 }
 
-// The next message of a dialog's loop, the main window's repaints answered
-// meanwhile; false when the dialog ends (its closing button, a close
-// request or the end of the messages).
+}  // namespace
+
 bool Next_Message(int closing, kit::Message& m) {
   for (;;) {
     m = kit::WMessage();
@@ -42,6 +45,23 @@ bool Next_Message(int closing, kit::Message& m) {
     en::Plot_Restore();
   }
 }
+
+void Error_Box(std::string_view text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
+}
+
+bool Confirmed(std::string_view question) {
+  kit::WMessageBox(kit::Buttons_OK_Cancel, kit::Icon_Question, 1, question, "Confirmation....");
+  return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Next_Message;
+using detail::Row_Label;
+using detail::Trail;
 
 void Fill_Sort_Grid(std::vector<float>& custom) {
   const pr::Plot_Profile_List& list = pr::List();

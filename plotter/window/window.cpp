@@ -1,6 +1,8 @@
 // The main program of the plotter and its root window.
 #include "plotter/window/window.hpp"
 
+#include "plotter/window/internal.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -35,6 +37,10 @@ namespace plotter::window {
 namespace en = plotter::engine;
 namespace gr = graphics;
 
+void detail::Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
+}
+
 namespace {
 
 std::string startup_directory;
@@ -45,9 +51,7 @@ struct Drag {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 } drag;
 
-void Error_Box(const std::string& text) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
-}
+using detail::Error_Box;
 
 // An argument read as one list-directed integer, or the fallback.
 int Integer_Or(const std::string& text, int fallback) {
@@ -282,6 +286,25 @@ bool Menu_Command(int command) {
       }
       return true;
     }
+    case 40110:
+      s.move_mode = 2;
+      kit::WMenuSetState(40110, kit::Item_Enabled, 0);
+      return true;
+    case 40151: {
+      std::string message;
+      if (!operations::Insert_Excluded_Region(0, 0, message)) {
+        if (message != "Cancelled") Error_Box(message);
+      } else if (en::Preferences().prf.ignore_excluded_at_sides) {
+        en::Plot_ReMake();
+      } else {
+        en::Plot_Refresh();
+      }
+      return true;
+    }
+    case 40034:
+      operations::Admin_Excluded_Regions();
+      en::Plot_ReMake();
+      return true;
     case en::Cmd_Focus:
       en::Focus_Y_Range();
       Forget_Pointed();
@@ -460,6 +483,14 @@ void Mouse(const kit::Message& m) {
   }
   if (!Plot_Shown()) return;
   en::Plot_State& s = en::State();
+  if (!en::In_Mode(en::Mode_Calculation)) {
+    switch (s.move_mode) {
+      case 0: break;
+      case 1: detail::Drag_Plot(m); return;
+      case 2: detail::Select_Excluded_Band(m); return;
+      default: en::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
+    }
+  }
   double x = 0, y = 0;
   const bool inside = Pixel_To_Plot(m.x, m.y, x, y);
   if (m.type == kit::Mouse_Move) {

@@ -543,3 +543,87 @@ TEST_F(Window_Test, TheTemperatureSeriesGivesTheGridNumpyMakesAndItsVariantsThei
 }
 
 }  // namespace
+
+#include "plotter/operations/operations.hpp"
+
+namespace {
+
+TEST_F(Window_Test, TheDragMovesTheWindowByHalfTheStepAndTheBandBecomesARegion) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  const std::vector<int> size = Main_Size();
+  auto column = [&](double x) {
+    return static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * size[0]);
+  };
+  auto row = [&](double y) {
+    return static_cast<int>((1 - (0.15 + 0.7 * (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin))) *
+                            size[1]);
+  };
+  auto command = [](int id) { window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0}); };
+  auto mouse = [](int type, int button, int x, int y) {
+    window::Handle_Root(kit::Message{type, button, 0, x, y, 0, 0});
+  };
+  // Drag mode: a press on the frame's edge starts nothing; a step of about
+  // 20 degrees to the right moves the window left by half of it.
+  command(40105);
+  ASSERT_EQ(s.move_mode, 1);
+  const float xmin = s.plot_xmin, xmax = s.plot_xmax, ymid = 0.5f * (s.plot_ymin + s.plot_ymax);
+  mouse(kit::Mouse_Button_Down, 1, column(s.drawn_xmin) - 1, row(ymid));
+  mouse(kit::Mouse_Move, 0, column(60), row(ymid));
+  EXPECT_EQ(s.plot_xmin, xmin);
+  mouse(kit::Mouse_Button_Down, 1, column(40), row(ymid));
+  double x0 = 0, x1 = 0, y = 0;
+  window::Pixel_To_Plot(column(40), row(ymid), x0, y);
+  window::Pixel_To_Plot(column(60), row(ymid), x1, y);
+  mouse(kit::Mouse_Move, 0, column(60), row(ymid));
+  EXPECT_NEAR(s.plot_xmin, xmin - 0.5 * (x1 - x0), 1e-3);
+  EXPECT_NEAR(s.plot_xmax, xmax - 0.5 * (x1 - x0), 1e-3);
+  mouse(kit::Mouse_Button_Up, 1, column(60), row(ymid));
+  mouse(kit::Mouse_Button_Down, 3, column(60), row(ymid));
+  EXPECT_EQ(s.move_mode, 0);
+  EXPECT_EQ(kit::WMenuGetState(40105, kit::Item_Enabled), 1);
+
+  // A band from right to left is stored in ascending order.
+  const profiles::Plot_Profile_File& f = profiles::List().files[1];
+  const int regions = f.nexcl;
+  command(40110);
+  EXPECT_EQ(kit::WMenuGetState(40110, kit::Item_Enabled), 0);
+  const int right = column(0.6 * s.drawn_xmin + 0.4 * s.drawn_xmax),
+            left = column(0.7 * s.drawn_xmin + 0.3 * s.drawn_xmax);
+  mouse(kit::Mouse_Button_Down, 1, right, row(ymid));
+  mouse(kit::Mouse_Move, 0, left + 5, row(ymid));
+  mouse(kit::Mouse_Move, 0, left, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  ASSERT_EQ(f.nexcl, regions + 1);
+  double lo = 0, hi = 0;
+  window::Pixel_To_Plot(left, row(ymid), lo, y);
+  window::Pixel_To_Plot(right, row(ymid), hi, y);
+  EXPECT_NEAR(f.excl_low[static_cast<std::size_t>(regions)], lo, 1e-3);
+  EXPECT_NEAR(f.excl_high[static_cast<std::size_t>(regions)], hi, 1e-3);
+  EXPECT_EQ(s.move_mode, 0);
+  EXPECT_EQ(kit::WMenuGetState(40110, kit::Item_Enabled), 1);
+  // One started left of the picture begins at the frame's left edge.
+  command(40110);
+  mouse(kit::Mouse_Button_Down, 1, 5, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  EXPECT_NEAR(f.excl_low[static_cast<std::size_t>(regions + 1)], s.drawn_xmin, 0.5);
+  // The 101st region is refused naming the file.
+  while (f.nexcl < profiles::Max_Excluded) operations::Add_Excluded_Region(1, 1, 2);
+  command(40110);
+  mouse(kit::Mouse_Button_Down, 1, right, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  EXPECT_EQ(f.nexcl, profiles::Max_Excluded);
+  EXPECT_EQ(Boxes().back(), "Profile No pbso4.prfhas too much number of Excluded Regions");
+  // With two profiles the band goes through the dialog: cancelled, no box.
+  profiles::List().nperfiles = 2;
+  const std::size_t boxes = Boxes().size();
+  sc::Start({sc::Press(2)});
+  command(40110);
+  mouse(kit::Mouse_Button_Down, 1, right, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  EXPECT_EQ(Boxes().size(), boxes);
+  profiles::List().nperfiles = 1;
+}
+
+}  // namespace

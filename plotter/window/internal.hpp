@@ -1,0 +1,18 @@
+#pragma once
+// What the root window's parts share.
+#include <string>
+
+#include "platform/kit/dialogs.hpp"
+
+namespace plotter::window::detail {
+
+// The "Error Message" box.
+void Error_Box(const std::string& text);
+
+// The mouse tools of the 2D plot, by the move mode: 1 drags the window
+// over the data by half the pointer's steps, 2 marks an x band that
+// becomes an excluded region.
+void Drag_Plot(const kit::Message& m);
+void Select_Excluded_Band(const kit::Message& m);
+
+}  // namespace plotter::window::detail
