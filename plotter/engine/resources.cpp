@@ -77,6 +77,7 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40123, "Average"),
       Item(40163, "Apply Eff. Corr."),
       Item(40020, "Fourier filtering"),
+      Item(40090, "Polynomial filtering"),
       Popup("X space"),
       Item(40042, "2theta"),
       Item(40043, "Time (TOF)"),
@@ -412,6 +413,22 @@ const kit::Resource_Table& Resources() {
                                                 kit::Control_At(1322, kit::Control::Push, "Delete"),
                                                 kit::Control_At(1323, kit::Control::Push, "Delete all")}});
     }
+    // The window's points are checked by the command (1 ... 250).
+    kit::Control_Resource points = kit::Control_At(1282, kit::Control::Spin, "5");
+    points.low = 0, points.high = 1000;
+    t.dialogs.push_back(
+        kit::Dialog_Resource{Dialog_Smoothing,
+                             "Smoothing / filtering",
+                             0,
+                             0,
+                             {kit::Control_At(1329, kit::Control::Label, ""), points,
+                              kit::Control_At(0, kit::Control::Group, "Apply over"),
+                              kit::Control_At(1020, kit::Control::Radio, "First profile"),
+                              kit::Control_At(1021, kit::Control::Radio, "All profiles"),
+                              kit::Control_At(1330, kit::Control::Check, "Create a new smoothed profile"),
+                              kit::Control_At(1647, kit::Control::Check, "Efficiency file: Raw/Smoothed"),
+                              kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                              kit::Control_At(2, kit::Control::Push, "Cancel")}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     return t;

@@ -70,6 +70,9 @@ inline constexpr int Excluded_To = 1224;
 inline constexpr int Excluded_Grid = 1228;
 inline constexpr int Dialog_Admin_Excluded = 110;
 inline constexpr int Excluded_Tree = 1319;
+// "Smoothing / filtering": caption 1329, points 1282, radios 1020 first
+// profile / 1021 all, checks 1330 new profile and 1647 efficiency file.
+inline constexpr int Dialog_Smoothing = 140;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

@@ -26,6 +26,7 @@
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/operations/operations.hpp"
+#include "plotter/operations/smoothing.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
 #include "plotter/window/quickview.hpp"
@@ -304,6 +305,12 @@ bool Menu_Command(int command) {
     case 40034:
       operations::Admin_Excluded_Regions();
       en::Plot_ReMake();
+      return true;
+    case 40020:
+    case 40090:
+      command == 40020 ? operations::Smooth_Fourier() : operations::Smooth_Polynomial();
+      if (profiles::List().nperfiles > 1) en::Set_Mode_Multi();
+      en::Plot_Refresh();
       return true;
     case en::Cmd_Focus:
       en::Focus_Y_Range();
