@@ -413,6 +413,54 @@ const kit::Resource_Table& Resources() {
                                                 kit::Control_At(1322, kit::Control::Push, "Delete"),
                                                 kit::Control_At(1323, kit::Control::Push, "Delete all")}});
     }
+    {
+      using kit::Column_Resource;
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource sum = Control_At(Sum_Grid, Control::Grid, "");
+      sum.columns = {Column_Resource{Control::Label, "File", 160, {}},
+                     Column_Resource{Control::Label, "Type", 40, {}},
+                     Column_Resource{Control::Integer, "Points", 40, {}},
+                     Column_Resource{Control::Check, "Select", 30, {}}};
+      sum.rows = 100;
+      sum.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Sum_Average,
+          "Summation/Average of profiles",
+          0,
+          0,
+          {Control_At(1338, Control::Label, ""), sum, Control_At(1, Control::Default_Push, "OK"),
+           Control_At(2, Control::Push, "Cancel"), Control_At(1332, Control::Push, "Selec. All"),
+           Control_At(1333, Control::Push, "Deselec. All")}});
+      kit::Control_Resource mult = Control_At(Multiply_Grid, Control::Grid, "");
+      mult.columns = {Column_Resource{Control::Label, "File", 160, {}},
+                      Column_Resource{Control::Check, "Select", 30, {}},
+                      Column_Resource{Control::Real, "X-Shift", 50, {}},
+                      Column_Resource{Control::Real, "Y-Multiplier", 50, {}}};
+      mult.rows = 100;
+      mult.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Multiply_Shift,
+          "Multiply Y / Shift X",
+          0,
+          0,
+          {Control_At(1008, Control::Label, "Multiply-Y / Shift-X patterns by user given values"), mult,
+           Control_At(1530, Control::Real, "0.0000"), Control_At(1528, Control::Push, "Set X-Shift"),
+           Control_At(1531, Control::Real, "1.0000"), Control_At(1529, Control::Push, "Set Y-Multiplier"),
+           Control_At(1666, Control::Real, "0.0000"),
+           Control_At(1665, Control::Push, "Set Y-Multipliers to normalize maxima to the given value"),
+           Control_At(1332, Control::Push, "Selec. All"), Control_At(1333, Control::Push, "Deselec. All"),
+           Control_At(1532, Control::Push, "Apply"), Control_At(1533, Control::Default_Push, "Close"),
+           Control_At(1534, Control::Push, "Save Shifts/Mult")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Difference,
+          "Difference of profiles",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Profile A"), Control_At(1226, Control::List, ""),
+           Control_At(0, Control::Label, "Profile B"), Control_At(1227, Control::List, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+    }
     // The window's points are checked by the command (1 ... 250).
     kit::Control_Resource points = kit::Control_At(1282, kit::Control::Spin, "5");
     points.low = 0, points.high = 1000;

@@ -73,6 +73,16 @@ inline constexpr int Excluded_Tree = 1319;
 // "Smoothing / filtering": caption 1329, points 1282, radios 1020 first
 // profile / 1021 all, checks 1330 new profile and 1647 efficiency file.
 inline constexpr int Dialog_Smoothing = 140;
+// "Summation/Average of profiles" (caption 1338, grid 1331: name, kind,
+// points, mark; OK 1, Cancel 2, select all 1332, deselect all 1333),
+// "Multiply Y / Shift X" (grid 1527: name, mark, shift, multiplier; fields
+// 1530, 1531, 1666 set by 1528, 1529, 1665; Apply 1532, Close 1533, Save
+// 1534) and "Difference of profiles" (lists 1226 A and 1227 B).
+inline constexpr int Dialog_Sum_Average = 141;
+inline constexpr int Sum_Grid = 1331;
+inline constexpr int Dialog_Multiply_Shift = 159;
+inline constexpr int Multiply_Grid = 1527;
+inline constexpr int Dialog_Difference = 139;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

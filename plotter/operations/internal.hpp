@@ -1,9 +1,12 @@
 #pragma once
 // What the operations' dialogs share.
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/kit/dialogs.hpp"
+#include "plotter/profiles/profiles.hpp"
 
 namespace plotter::operations::detail {
 
@@ -17,5 +20,16 @@ std::string Trail(std::string_view text);
 // The "Error Message" box, and the "Confirmation...." question (true on OK).
 void Error_Box(std::string_view text);
 bool Confirmed(std::string_view question);
+
+// The records of list position i (1 ...), the stored intensities of a
+// profile, and whether a position's kind (trailing blanks ignored) is one
+// of kinds.
+profiles::Plot_Profile& Profile(int i);
+profiles::Plot_Profile_File& File(int i);
+std::span<float> Points(profiles::Plot_Profile& p);
+bool Kind_Is(int i, std::initializer_list<const char*> kinds);
+// Appends a copy of position source's records at the end of the list and
+// gives its position; 0 when the list is full (message then says so).
+int Append_Copy(int source, std::string& message);
 
 }  // namespace plotter::operations::detail

@@ -3,6 +3,7 @@
 
 #include "plotter/operations/internal.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,33 @@ void Error_Box(std::string_view text) {
 bool Confirmed(std::string_view question) {
   kit::WMessageBox(kit::Buttons_OK_Cancel, kit::Icon_Question, 1, question, "Confirmation....");
   return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
+}
+
+pr::Plot_Profile& Profile(int i) { return pr::List().profiles[static_cast<std::size_t>(i)]; }
+pr::Plot_Profile_File& File(int i) { return pr::List().files[static_cast<std::size_t>(i)]; }
+
+std::span<float> Points(pr::Plot_Profile& p) {
+  return std::span<float>(p.y).first(std::min(p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0))));
+}
+
+bool Kind_Is(int i, std::initializer_list<const char*> kinds) {
+  const std::string k = Trail(File(i).kind);
+  for (const char* want : kinds)
+    if (k == want) return true;
+  return false;
+}
+
+int Append_Copy(int source, std::string& message) {
+  pr::Plot_Profile_List& list = pr::List();
+  if (list.nperfiles + 1 > pr::Max_Profiles) {
+    message = "ERROR: the list holds " + std::to_string(pr::Max_Profiles) +
+              " profiles, no new one can be added";
+    return 0;
+  }
+  const int n = ++list.nperfiles;
+  pr::Copy_Profile(Profile(source), Profile(n));
+  pr::Copy_Profile_File(File(source), File(n));
+  return n;
 }
 
 }  // namespace detail

@@ -20,9 +20,8 @@ namespace {
 
 namespace en = plotter::engine;
 namespace pr = plotter::profiles;
+using detail::File;
 using detail::Trail;
-
-pr::Plot_Profile_File& File(int i) { return pr::List().files[static_cast<std::size_t>(i)]; }
 
 std::string Region_Text(int j, float lo, float hi) {
   return "(" + records::Formatted_Text("(i2)", {j}) + ")" + records::Formatted_Text("(f12.4)", {lo}) + " /" +

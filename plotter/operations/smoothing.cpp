@@ -25,31 +25,20 @@ namespace en = plotter::engine;
 namespace pr = plotter::profiles;
 using detail::Trail;
 
-pr::Plot_Profile& Profile(int i) { return pr::List().profiles[static_cast<std::size_t>(i)]; }
-pr::Plot_Profile_File& File(int i) { return pr::List().files[static_cast<std::size_t>(i)]; }
-
-std::span<float> Points(pr::Plot_Profile& p) {
-  return std::span<float>(p.y).first(std::min(p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0))));
-}
-
-bool Kind_Is(int i, std::initializer_list<const char*> kinds) {
-  const std::string k = Trail(File(i).kind);
-  for (const char* want : kinds)
-    if (k == want) return true;
-  return false;
-}
+using detail::File;
+using detail::Kind_Is;
+using detail::Points;
+using detail::Profile;
 
 // The new smoothed copy of profile 1 at the end of the list; 0 when the list
 // is full.
 int New_Smoothed_Copy() {
-  pr::Plot_Profile_List& list = pr::List();
-  if (list.nperfiles + 1 > pr::Max_Profiles) {
-    detail::Error_Box("The list of profiles is full: no smoothed profile can be added");
+  std::string message;
+  const int n = detail::Append_Copy(1, message);
+  if (n == 0) {
+    detail::Error_Box(message);
     return 0;
   }
-  const int n = ++list.nperfiles;
-  pr::Copy_Profile(Profile(1), Profile(n));
-  pr::Copy_Profile_File(File(1), File(n));
   File(n).kind = "SMOO      ";
   Profile(n).title = ("Smoothing Fourier of " + File(n).file_name).substr(0, 180);
   File(n).file_name = "<smoothing>";

@@ -25,6 +25,7 @@
 #include "plotter/files/numors.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
+#include "plotter/operations/combine.hpp"
 #include "plotter/operations/operations.hpp"
 #include "plotter/operations/smoothing.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -306,6 +307,32 @@ bool Menu_Command(int command) {
       operations::Admin_Excluded_Regions();
       en::Plot_ReMake();
       return true;
+    case 40100:
+    case 40123:
+    case 40163:
+    case 40162:
+    case 40101: {
+      // A failure shows its reason unless cancelled; a sum is remade, the
+      // others redrawn.
+      std::string message;
+      bool done = false;
+      if (command == 40100 || command == 40123)
+        done = operations::Sum_Average_Profiles(command == 40123, message);
+      else if (command == 40163)
+        done = operations::Apply_Efficiency_Correction(message);
+      else if (command == 40162)
+        done = operations::Multiply_Shift_Profiles(message);
+      else
+        done = operations::Subtract_Profiles(message);
+      if (!done) {
+        if (vdl::Trimmed(message, vdl::Trim::Trailing) != "Cancelled") Error_Box(message);
+      } else if (command == 40100) {
+        en::Plot_ReMake();
+      } else {
+        en::Plot_Refresh();
+      }
+      return true;
+    }
     case 40020:
     case 40090:
       command == 40020 ? operations::Smooth_Fourier() : operations::Smooth_Polynomial();
