@@ -461,6 +461,69 @@ const kit::Resource_Table& Resources() {
            Control_At(0, Control::Label, "Profile B"), Control_At(1227, Control::List, ""),
            Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
     }
+    {
+      using kit::Column_Resource;
+      using kit::Control;
+      using kit::Control_At;
+      const auto selection = [&](int dialog, const char* title, int grid,
+                                 std::vector<kit::Control_Resource> fields) {
+        kit::Control_Resource g = Control_At(grid, Control::Grid, "");
+        g.columns = {Column_Resource{Control::Label, "Filename", 160, {}},
+                     Column_Resource{Control::Label, "Type", 40, {}},
+                     Column_Resource{Control::Check, "Sel", 30, {}}};
+        g.rows = 100;
+        g.max_rows = profiles_limit;
+        fields.insert(fields.begin(), g);
+        for (const auto& c :
+             {Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel"),
+              Control_At(1332, Control::Push, "Select all"), Control_At(1333, Control::Push, "Deselect all")})
+          fields.push_back(c);
+        t.dialogs.push_back(kit::Dialog_Resource{dialog, title, 0, 0, fields});
+      };
+      selection(Dialog_Offset, "Offset/Align profiles", 1340,
+                {Control_At(0, Control::Label, "Offset X"), Control_At(1341, Control::Real, "0.0"),
+                 Control_At(0, Control::Label, "Offset Y"), Control_At(1342, Control::Real, "0.0"),
+                 Control_At(1343, Control::Check, "Align manually from graphic")});
+      selection(Dialog_Scale_X, "Scaling X profiles", 1416,
+                {Control_At(0, Control::Label, "X reference (fixe) :"), Control_At(1418, Control::Real, ""),
+                 Control_At(0, Control::Label, "Present X value :"), Control_At(1419, Control::Real, ""),
+                 Control_At(0, Control::Label, "New X value :"), Control_At(1420, Control::Real, ""),
+                 Control_At(1417, Control::Check, "Scaling X manually from graphic"),
+                 Control_At(0, Control::Label, "PRF type profiles can't be selected")});
+      selection(Dialog_Scale_Y, "Scaling Y profiles", 1412,
+                {Control_At(0, Control::Label, "Y reference (fixe) :"), Control_At(1413, Control::Real, ""),
+                 Control_At(0, Control::Label, "Present Y value :"), Control_At(1414, Control::Real, ""),
+                 Control_At(0, Control::Label, "New Y value :"), Control_At(1415, Control::Real, ""),
+                 Control_At(1411, Control::Check, "Scaling Y manually from graphic"),
+                 Control_At(0, Control::Label, "PRF type profiles can't be selected")});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Shift,
+          "Shift profiles",
+          0,
+          0,
+          {Control_At(0, Control::Label, "New value"), Control_At(1334, Control::Real, ""),
+           Control_At(1335, Control::Real, ""), Control_At(0, Control::Label, "Last value"),
+           Control_At(1336, Control::Real, ""), Control_At(1337, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Normalize,
+          "Normalize Profiles (Same Monitor)",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Average Monitor:"), Control_At(1345, Control::Real, ""),
+           Control_At(0, Control::Label, "Normalization Monitor:"), Control_At(1346, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Focus,
+          "Focus",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Xmin ="), Control_At(1716, Control::Real, ""),
+           Control_At(0, Control::Label, "Xmax ="), Control_At(1717, Control::Real, ""),
+           Control_At(0, Control::Label, "Ymin"), Control_At(1714, Control::Real, ""),
+           Control_At(0, Control::Label, "Ymax"), Control_At(1715, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+    }
     // The window's points are checked by the command (1 ... 250).
     kit::Control_Resource points = kit::Control_At(1282, kit::Control::Spin, "5");
     points.low = 0, points.high = 1000;

@@ -83,6 +83,19 @@ inline constexpr int Sum_Grid = 1331;
 inline constexpr int Dialog_Multiply_Shift = 159;
 inline constexpr int Multiply_Grid = 1527;
 inline constexpr int Dialog_Difference = 139;
+// The selection dialogs of Offset/Align (105: grid 1340, offsets 1341 and
+// 1342, manual box 1343), Scaling X (154: grid 1416, reference, present and
+// new values 1418 ... 1420, manual box 1417) and Scaling Y (152: grid 1412,
+// 1413 ... 1415, manual box 1411): OK 1, Cancel 2, select all 1332,
+// deselect all 1333. "Shift profiles" (143: new 1334, 1335, last 1336,
+// 1337), "Normalize Profiles (Same Monitor)" (146: average 1345, target
+// 1346) and "Focus" (193: 1716, 1717, 1714, 1715).
+inline constexpr int Dialog_Offset = 105;
+inline constexpr int Dialog_Scale_X = 154;
+inline constexpr int Dialog_Scale_Y = 152;
+inline constexpr int Dialog_Shift = 143;
+inline constexpr int Dialog_Normalize = 146;
+inline constexpr int Dialog_Focus = 193;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

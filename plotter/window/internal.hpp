@@ -14,5 +14,11 @@ void Error_Box(const std::string& text);
 // becomes an excluded region.
 void Drag_Plot(const kit::Message& m);
 void Select_Excluded_Band(const kit::Message& m);
+// Move modes 5 and 4: a pivot click, then a reference press and its
+// release give the factor end / start that multiplies x (or y) of the
+// selected profiles after a confirmation. Mode 3: a drag moves them by
+// end - start.
+void Scale_With_Mouse(const kit::Message& m, bool along_x);
+void Offset_With_Mouse(const kit::Message& m);
 
 }  // namespace plotter::window::detail

@@ -27,6 +27,7 @@
 #include "plotter/files/patterns.hpp"
 #include "plotter/operations/combine.hpp"
 #include "plotter/operations/operations.hpp"
+#include "plotter/operations/scaling.hpp"
 #include "plotter/operations/smoothing.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/pointed.hpp"
@@ -333,6 +334,42 @@ bool Menu_Command(int command) {
       }
       return true;
     }
+    case 40149:
+    case 40124:
+    case 40115: {
+      // With the manual box the mouse does the job: align, scale Y or X.
+      std::string message;
+      bool manual = false;
+      const bool done = command == 40149   ? operations::Offset_Align_Profiles(manual, message)
+                        : command == 40124 ? operations::Scale_X_Profiles(manual, message)
+                                           : operations::Scale_Y_Profiles(manual, message);
+      if (!done) {
+        if (message != "Cancelled") Error_Box(message);
+      } else if (manual) {
+        s.move_mode = command == 40149 ? 3 : command == 40115 ? 4 : 5;
+        if (command != 40149)
+          kit::WindowOutStatusBar(
+              1, std::string("Select pivot reference point to scaling ") + (command == 40115 ? "Y" : "X"));
+      }
+      en::Plot_Refresh();
+      return true;
+    }
+    case 40141:
+    case 40026:
+    case 40036: {
+      std::string message;
+      const bool done = command == 40141   ? operations::Shift_Profiles(message)
+                        : command == 40026 ? operations::Normalize_Profiles(message)
+                                           : operations::Set_Focus_Limits(message);
+      if (!done) {
+        if (message != "Cancelled") Error_Box(message);
+      } else if (command == 40036) {
+        en::Plot_Refresh();
+      } else {
+        en::Plot_ReMake();
+      }
+      return true;
+    }
     case 40020:
     case 40090:
       command == 40020 ? operations::Smooth_Fourier() : operations::Smooth_Polynomial();
@@ -522,6 +559,9 @@ void Mouse(const kit::Message& m) {
       case 0: break;
       case 1: detail::Drag_Plot(m); return;
       case 2: detail::Select_Excluded_Band(m); return;
+      case 3: detail::Offset_With_Mouse(m); return;
+      case 4: detail::Scale_With_Mouse(m, false); return;
+      case 5: detail::Scale_With_Mouse(m, true); return;
       default: en::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
     }
   }

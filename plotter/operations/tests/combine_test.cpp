@@ -237,3 +237,88 @@ TEST_F(Combine_Test, TheEfficiencyFileCorrectsEveryProfileByPointNumber) {
 }
 
 }  // namespace
+
+#include "plotter/operations/scaling.hpp"
+
+namespace {
+
+TEST_F(Combine_Test, ScalingsShiftsAndNormalisationAgainstNumpy) {
+  std::string message;
+  bool manual = false;
+  // The manual box left ticked: the ticks stored, nothing moved.
+  sc::Start({sc::Press(1332), sc::Press(1)});
+  ASSERT_TRUE(operations::Offset_Align_Profiles(manual, message)) << message;
+  EXPECT_TRUE(manual);
+  EXPECT_EQ(P(1).x, f["x"][0]);
+  const auto& sel = profiles::List().selected;
+  EXPECT_TRUE(sel[1] && sel[2] && sel[3]);
+  EXPECT_FALSE(sel[4]);  // the PRF row cannot be ticked
+  // Scaling X of profile 1 about 20.5, 20.75 to 21; then Y about 50.
+  sc::Start({sc::Tick(1417, false), sc::Press(1333), sc::Tick_Cell(1416, 3, 1), sc::Type(1418, "20.5"),
+             sc::Type(1419, "20.75"), sc::Type(1420, "21"), sc::Press(1)});
+  ASSERT_TRUE(operations::Scale_X_Profiles(manual, message)) << message;
+  EXPECT_FALSE(manual);
+  Expect_Near(P(1).x, f["scale_x"][0], "scaled x");
+  EXPECT_EQ(P(2).x, f["x"][0]);
+  sc::Start({sc::Tick(1411, false), sc::Tick_Cell(1412, 3, 1), sc::Type(1413, "50"), sc::Type(1414, "400"),
+             sc::Type(1415, "100"), sc::Press(1)});
+  ASSERT_TRUE(operations::Scale_Y_Profiles(manual, message)) << message;
+  Expect_Near(P(1).y, f["scale_y"][0], "scaled y");
+  Expect_Near(P(1).sigma, f["scale_var"][0], "scaled variances");
+  // A present value at the reference is refused, nothing changed.
+  sc::Start({sc::Tick(1411, false), sc::Tick_Cell(1412, 3, 2), sc::Type(1413, "50"), sc::Type(1414, "50"),
+             sc::Type(1415, "100"), sc::Press(1)});
+  EXPECT_FALSE(operations::Scale_Y_Profiles(manual, message));
+  EXPECT_EQ(message.substr(0, 43), "ERROR: the present value equals the referen");
+  EXPECT_EQ(P(2).y, f["y"][1]);
+  sc::Start({sc::Press(1)});
+  EXPECT_FALSE(operations::Scale_X_Profiles(manual, message));
+  EXPECT_EQ(message, "No files have been selected for scaling X. Operation cancelled");
+
+  // Normalisation to the mean monitor, after its refusals.
+  profiles::List().nperfiles = 3;
+  for (int i = 1; i <= 3; ++i) {
+    P(i).x = f["x"][0], P(i).y = f["y"][static_cast<std::size_t>(i - 1)];
+    P(i).sigma = f["var"][static_cast<std::size_t>(i - 1)];
+    P(i).monitor = 1000.0f * static_cast<float>(i);
+  }
+  EXPECT_FALSE(operations::Normalize_Profiles(message));
+  EXPECT_EQ(message, "Normalization impossible: non-uniform profiles");
+  profiles::List().uniform_profiles = true;
+  P(2).monitor = 0;
+  EXPECT_FALSE(operations::Normalize_Profiles(message));
+  EXPECT_EQ(message, "Normalization impossible: some profile has no valid monitor");
+  P(2).monitor = 2000;
+  sc::Start({sc::Type(1346, "0.5"), sc::Press(1)});  // below 1: the mean
+  ASSERT_TRUE(operations::Normalize_Profiles(message)) << message;
+  for (int i = 1; i <= 3; ++i) {
+    Expect_Near(P(i).y, f["normal_y"][static_cast<std::size_t>(i - 1)], "normalised y");
+    Expect_Near(P(i).sigma, f["normal_var"][static_cast<std::size_t>(i - 1)], "normalised variances");
+  }
+  // The stacking shift: (1, 100), then (2, 100).
+  for (int i = 1; i <= 3; ++i) P(i).y = f["y"][static_cast<std::size_t>(i - 1)];
+  for (const char* sx : {"1", "2"}) {
+    sc::Start({sc::Type(1334, sx), sc::Type(1335, "100"), sc::Press(1)});
+    ASSERT_TRUE(operations::Shift_Profiles(message)) << message;
+  }
+  for (int i = 1; i <= 3; ++i) {
+    Expect_Near(P(i).x, f["shift_x"][static_cast<std::size_t>(i - 1)], "shifted x");
+    Expect_Near(P(i).y, f["shift_y"][static_cast<std::size_t>(i - 1)], "shifted y");
+  }
+  EXPECT_FLOAT_EQ(P(3).x_min, f["shift_x"][2].front());
+  en::State().prf_mode = true;
+  EXPECT_FALSE(operations::Shift_Profiles(message));
+  EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
+  en::State().prf_mode = false;
+  // Focus takes the limits as typed, a minimum above its maximum too.
+  sc::Start({sc::Type(1716, "30"), sc::Type(1717, "10"), sc::Type(1714, "-5"), sc::Type(1715, "500"),
+             sc::Press(1)});
+  ASSERT_TRUE(operations::Set_Focus_Limits(message));
+  EXPECT_EQ(en::State().plot_xmin, 30.0f);
+  EXPECT_EQ(en::State().plot_xmax, 10.0f);
+  sc::Start({sc::Press(2)});
+  EXPECT_FALSE(operations::Set_Focus_Limits(message));
+  EXPECT_EQ(message, "Cancelled");
+}
+
+}  // namespace

@@ -32,6 +32,7 @@
 #include "plotter/engine/state.hpp"
 #include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "vdl/common/text.hpp"
 
 namespace {
 
@@ -624,6 +625,80 @@ TEST_F(Window_Test, TheDragMovesTheWindowByHalfTheStepAndTheBandBecomesARegion) 
   mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
   EXPECT_EQ(Boxes().size(), boxes);
   profiles::List().nperfiles = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window_Test, TheMouseScalesAndShiftsTheSelectedProfilesAfterAConfirmation) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  profiles::Plot_Profile& p = profiles::List().profiles[1];
+  const std::vector<float> x0 = p.x;
+  auto mouse = [](int type, int button, int x, int y) {
+    window::Handle_Root(kit::Message{type, button, 0, x, y, 0, 0});
+  };
+  auto col = [&](double x) {
+    return static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) *
+                            Main_Size()[0]);
+  };
+  const int row = Main_Size()[1] / 2;
+  // A refinement profile cannot be ticked: the profile taken as a pattern.
+  profiles::List().files[1].kind = "DATA";
+  // Scaling X: the manual box kept, profile 1 ticked.
+  sc::Start({sc::Tick_Cell(1416, 3, 1), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  window::Handle_Root(kit::Message{kit::Menu_Select, 40124, 0, 0, 0, 0, 0});
+  ASSERT_EQ(s.move_mode, 5);
+  // The pivot click, moved upwards, is refused; a still one arms.
+  mouse(kit::Mouse_Move, 0, col(50), row);
+  mouse(kit::Mouse_Button_Down, 1, col(50), row);
+  mouse(kit::Mouse_Button_Up, 1, col(50), row - 40);
+  EXPECT_EQ(Boxes().back(), "Error selecting X ref. Try again!");
+  mouse(kit::Mouse_Button_Down, 1, col(50), row);
+  mouse(kit::Mouse_Button_Up, 1, col(50), row);
+  // The reference press at about 50 released at about 60: f = end / start.
+  const int a = col(50), b = col(60);
+  double xa = 0, xb = 0, y = 0;
+  window::Pixel_To_Plot(a, row, xa, y);
+  window::Pixel_To_Plot(b, row, xb, y);
+  mouse(kit::Mouse_Button_Down, 1, a, row);
+  mouse(kit::Mouse_Move, 0, b, row);
+  mouse(kit::Mouse_Button_Up, 1, b, row);
+  EXPECT_EQ(s.move_mode, 0);
+  const double f = xb / xa;
+  EXPECT_NEAR(f, 1.2, 0.01);
+  for (std::size_t k = 0; k < x0.size(); k += 97) EXPECT_NEAR(p.x[k], x0[k] * f, 1e-3 * x0[k]) << k;
+  const std::string asked = Boxes().back();
+  EXPECT_EQ(
+      asked.rfind("The following profiles will be scaling at X according\rto following equation: X' = ", 0),
+      0u)
+      << asked;
+  EXPECT_NE(asked.find("X0.0000\rpbso4.prf\r"), std::string::npos) << asked;
+
+  // The offset drag: dx in three decimals, dy in one, after " , ".
+  const std::vector<float> x1 = p.x, y1 = p.y;
+  sc::Start({sc::Tick_Cell(1340, 3, 1), sc::Press(1), sc::Answer_Box(kit::Button::Cancel)});
+  window::Handle_Root(kit::Message{kit::Menu_Select, 40149, 0, 0, 0, 0, 0});
+  ASSERT_EQ(s.move_mode, 3);
+  mouse(kit::Mouse_Move, 0, col(60), row);
+  mouse(kit::Mouse_Button_Down, 1, col(60), row);
+  mouse(kit::Mouse_Move, 0, col(70), row + 30);
+  mouse(kit::Mouse_Button_Up, 1, col(70), row + 30);
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+  window::Pixel_To_Plot(col(60), row, sx, sy);
+  window::Pixel_To_Plot(col(70), row + 30, ex, ey);
+  const std::string shift = Boxes().back();
+  EXPECT_EQ(shift.substr(0, 63), "The following profiles will be shift to\rthe relative position: ");
+  EXPECT_EQ(
+      shift.substr(63, shift.find('\r', 63) - 63),
+      vdl::Trimmed(records::Formatted_Text("(f8.3)", {static_cast<float>(ex - sx)}), vdl::Trim::Both) +
+          " , " +
+          vdl::Trimmed(records::Formatted_Text("(f8.1)", {static_cast<float>(ey - sy)}), vdl::Trim::Both));
+  EXPECT_EQ(p.x, x1);  // cancelled: nothing moved
+  EXPECT_EQ(p.y, y1);
+  EXPECT_EQ(s.move_mode, 0);
 }
 
 }  // namespace
