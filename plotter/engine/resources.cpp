@@ -65,19 +65,14 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40037, "Delete"),
       Item(40102, "Copy profile"),
       Item(40026, "Normalize(Monitor)"),
-      Separator(),
+      Item(40036, "Focus Profile"),
+      Popup("Options"),
       Item(40110, "Select excluded regions"),
       Item(40151, "Insert excluded regions"),
       Item(40034, "Admin excluded regions"),
       Separator(),
       Item(40158, "Playing"),
-      Item(40100, "Summation"),
-      Item(40101, "Difference"),
-      Item(40162, "Multiply Y / Shift X / Normalize"),
-      Item(40123, "Average"),
-      Item(40163, "Apply Eff. Corr."),
-      Item(40020, "Fourier filtering"),
-      Item(40090, "Polynomial filtering"),
+      Item(40033, "Preferences..."),
       Popup("X space"),
       Item(40042, "2theta"),
       Item(40043, "Time (TOF)"),
@@ -88,6 +83,14 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40087, "Change wavelength"),
       Item(40088, "Change ddt1/dtt2"),
       Popup("Calculations"),
+      Item(40100, "Summation"),
+      Item(40123, "Average"),
+      Item(40101, "Difference"),
+      Item(40162, "Multiply Y / Shift X / Normalize"),
+      Item(40163, "Apply Eff. Corr."),
+      Item(40020, "Smoothing: Fourier filtering"),
+      Item(40090, "Smoothing: Polynomial filtering"),
+      Separator(),
       Item(40095, "Profile fitting: Enable"),
       Item(40099, "Profile fitting: Disabled"),
       Item(40194, "Profile fitting: Auto detection"),
@@ -111,8 +114,17 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40144, "Insert point"),
       Item(40145, "Delete point"),
       Item(40002, "Save background"),
-      Separator(),
+      Popup("Tools"),
       Item(40154, "HKL Gen"),
+      Item(40140, "Crystalographic Calc"),
+      Separator(),
+      Item(40220, "Spectral Lines: Enable"),
+      Item(40221, "Spectral Lines: Disabled"),
+      Item(40216, "K-alpha1"),
+      Item(40217, "K-alpha2"),
+      Item(40218, "K-beta"),
+      Item(40219, "L-alpha1 (W)"),
+      Item(40222, "Spectral Lines: Settings"),
       Popup("Help"),
       Item(40018, "About"),
       Popup("Toolbar buttons"),
@@ -522,6 +534,54 @@ const kit::Resource_Table& Resources() {
            Control_At(0, Control::Label, "Xmax ="), Control_At(1717, Control::Real, ""),
            Control_At(0, Control::Label, "Ymin"), Control_At(1714, Control::Real, ""),
            Control_At(0, Control::Label, "Ymax"), Control_At(1715, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+    }
+    {
+      using kit::Column_Resource;
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource show = Control_At(1033, Control::Grid, "");
+      show.columns = {Column_Resource{Control::Label, "Filename", 160, {}},
+                      Column_Resource{Control::Label, "Type", 40, {}},
+                      Column_Resource{Control::Check, "Show", 30, {}},
+                      Column_Resource{Control::Label, "Title", 160, {}}};
+      show.rows = 100;
+      show.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Show,
+          "GRAPH SHOW",
+          0,
+          0,
+          {Control_At(1032, Control::Group, "File PRF loaded : <<< none >>> "),
+           Control_At(1040, Control::Check, "Y calc."), Control_At(1042, Control::Check, "Y obs. - Y calc."),
+           Control_At(1044, Control::Check, "Reflexions"), Control_At(1739, Control::Check, "Background"),
+           show, Control_At(1, Control::Push, "Apply"), Control_At(2, Control::Default_Push, "Return"),
+           Control_At(1043, Control::Push, "Select all"), Control_At(1408, Control::Push, "Deselect all")}});
+      kit::Control_Resource speed = Control_At(1347, Control::Trackbar, "10");
+      speed.low = 2, speed.high = 100;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Play,
+          "Playing control",
+          0,
+          0,
+          {Control_At(1348, Control::Push, "Play"), Control_At(1350, Control::Push, "First"),
+           Control_At(1349, Control::Push, "Stop"), Control_At(1351, Control::Push, "End"),
+           Control_At(1354, Control::Push, "Next"), Control_At(1221, Control::Progress, ""),
+           Control_At(0, Control::Label, "0.2 files/s"), speed, Control_At(0, Control::Label, "10 files/s"),
+           Control_At(1353, Control::Check, "Auto repeat"), Control_At(1355, Control::Check, "Reverse"),
+           Control_At(1734, Control::Check, "Keep"), Control_At(1315, Control::Label, ""),
+           Control_At(1352, Control::Label, ""), Control_At(1735, Control::Label, ""),
+           Control_At(2, Control::Push, "Cancel")}});
+      kit::Control_Resource lines = Control_At(1713, Control::Grid, "");
+      lines.columns = {Column_Resource{Control::Real, "Wavelength", 60, {}}};
+      lines.rows = 4;
+      lines.max_rows = 4;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Spectral,
+          "Wavelengths for Spectral Lines",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Wavelength:"), Control_At(1712, Control::Combo, ""), lines,
            Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
     }
     // The window's points are checked by the command (1 ... 250).

@@ -96,6 +96,15 @@ inline constexpr int Dialog_Scale_Y = 152;
 inline constexpr int Dialog_Shift = 143;
 inline constexpr int Dialog_Normalize = 146;
 inline constexpr int Dialog_Focus = 193;
+// "GRAPH SHOW" (119: group 1032, boxes 1040, 1042, 1044, 1739, grid 1033;
+// Apply 1, Return 2, select all 1043, deselect all 1408), "Playing control"
+// (147: play 1348, first 1350, stop 1349, end 1351, next 1354, progress
+// 1221, speed 1347, boxes 1353 repeat, 1355 reverse, 1734 keep, labels
+// 1315, 1352, 1735) and "Wavelengths for Spectral Lines" (191: anode 1712,
+// grid 1713).
+inline constexpr int Dialog_Show = 119;
+inline constexpr int Dialog_Play = 147;
+inline constexpr int Dialog_Spectral = 191;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

@@ -21,4 +21,12 @@ void Select_Excluded_Band(const kit::Message& m);
 void Scale_With_Mouse(const kit::Message& m, bool along_x);
 void Offset_With_Mouse(const kit::Message& m);
 
+// 2 asin((l2 / l1) sin(t / 2)) in degrees (+-180 past the arcsine's reach).
+float TwoTheta_At_Wavelength(float t, float l1, float l2);
+// The shown spectral lines for the pointer's column, drawn in XOR (a
+// second call at the same column takes them away): K-alpha1 yellow at the
+// pointer, K-alpha2 magenta, K-beta green and L-alpha1 (W) cyan where their
+// wavelengths put the same reflection, from profile 1's wavelengths.
+void Spectral_Lines(int px);
+
 }  // namespace plotter::window::detail

@@ -299,6 +299,39 @@ void Offset_With_Mouse(const kit::Message& m) {
   }
 }
 
+float TwoTheta_At_Wavelength(float t, float l1, float l2) {
+  constexpr float degree = static_cast<float>(M_PI / 180.0);
+  const float s = (l2 / l1) * std::sin(0.5f * t * degree);
+  if (s >= 1.0f) return 180.0f;
+  if (s <= -1.0f) return -180.0f;
+  return 2.0f * std::asin(s) / degree;
+}
+
+void Spectral_Lines(int px) {
+  const en::Plot_State& s = en::State();
+  double t = 0, y = 0;
+  Pixel_To_Plot(px, 0, t, y);
+  if (t < s.drawn_xmin || t > s.drawn_xmax) return;
+  const auto& c = profiles::List().profiles[1].instr_const;
+  const auto x = static_cast<float>(t);
+  const float at[4] = {x, TwoTheta_At_Wavelength(x, c[0], c[1]), TwoTheta_At_Wavelength(x, c[0], c[3]),
+                       TwoTheta_At_Wavelength(x, c[0], 1.4763f)};
+  const int colours[4] = {gr::Rgb(255, 255, 0), gr::Rgb(255, 0, 255), gr::Rgb(0, 255, 0),
+                          gr::Rgb(0, 255, 255)};
+  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
+  gr::IGrUnits(0, 0, gr::Target_Width(), gr::Target_Height());
+  gr::IGrPlotMode('E');
+  const int h = gr::Target_Height();
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (!s.line_shown[k]) continue;
+    int column = 0, row = 0;
+    Plot_To_Pixel(at[k], s.drawn_ymin, column, row);
+    gr::IGrColour(colours[k]);
+    gr::IGrJoin(column, h * en::Plot_Bottom, column, h * en::Plot_Top);
+  }
+  gr::IGrPlotMode('N');
+}
+
 void Drag_Plot(const kit::Message& m) {
   en::Plot_State& s = en::State();
   double x = 0, y = 0;

@@ -26,6 +26,7 @@
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/operations/combine.hpp"
+#include "plotter/operations/display.hpp"
 #include "plotter/operations/operations.hpp"
 #include "plotter/operations/scaling.hpp"
 #include "plotter/operations/smoothing.hpp"
@@ -203,6 +204,43 @@ void Print_Plot() {
     Error_Box("The PostScript file could not be written");
 }
 
+// "Copy profile": profile 1 appended as "<copy>" of kind "COPY"; a full
+// list takes none.
+void Copy_First_Profile() {
+  profiles::Plot_Profile_List& list = profiles::List();
+  if (list.nperfiles < 1) return;
+  if (list.nperfiles + 1 > profiles::Max_Profiles) {
+    Error_Box("ERROR: the list holds " + std::to_string(profiles::Max_Profiles) +
+              " profiles, no copy can be added");
+    return;
+  }
+  const auto n = static_cast<std::size_t>(list.nperfiles + 1);
+  profiles::Clear_Profile(list.profiles[n]);
+  profiles::Clear_Profile_File(list.files[n]);
+  profiles::Copy_Profile(list.profiles[1], list.profiles[n]);
+  profiles::Copy_Profile_File(list.files[1], list.files[n]);
+  list.profiles[n].title =
+      ("Copy of " + vdl::Trimmed(list.files[1].file_name, vdl::Trim::Both)).substr(0, 180);
+  list.files[n].file_name = "<copy>";
+  std::string& kind = list.files[n].kind;
+  kind = "COPY      " + (kind.size() > 10 ? kind.substr(10) : std::string());
+  list.nperfiles = static_cast<int>(n);
+  en::Plot_ReMake();
+}
+
+// The commands of the peak detection, background, profile fitting, HKL
+// generation and the preferences dialog: not built yet, they say so.
+bool Pending_Command(int command) {
+  static const int pending[] = {40096, 40097, 40092, 40180, 40147, 40093, 40094,  // peak detection
+                                40138, 40139, 40159, 40148, 40144, 40145, 40002,  // background
+                                40095, 40099, 40194, 40146, 40150, 40225, 40224,  // profile fitting
+                                40154,                                            // HKL Gen
+                                40033};                                           // Preferences...
+  if (std::find(std::begin(pending), std::end(pending), command) == std::end(pending)) return false;
+  Not_Yet_Built();
+  return true;
+}
+
 // The view angles of the 3D views in status fields 3 and 4.
 void View_Angles_Status() {
   const en::Plot_State& s = en::State();
@@ -325,13 +363,15 @@ bool Menu_Command(int command) {
         done = operations::Multiply_Shift_Profiles(message);
       else
         done = operations::Subtract_Profiles(message);
-      if (!done) {
-        if (vdl::Trimmed(message, vdl::Trim::Trailing) != "Cancelled") Error_Box(message);
-      } else if (command == 40100) {
-        en::Plot_ReMake();
-      } else {
+      if (!done && vdl::Trimmed(message, vdl::Trim::Trailing) != "Cancelled") Error_Box(message);
+      // A sum or a difference is remade when made; an average is redrawn
+      // whatever came of it, the others when they changed something.
+      if (command == 40123)
         en::Plot_Refresh();
-      }
+      else if (done && (command == 40100 || command == 40101))
+        en::Plot_ReMake();
+      else if (done)
+        en::Plot_Refresh();
       return true;
     }
     case 40149:
@@ -370,6 +410,41 @@ bool Menu_Command(int command) {
       }
       return true;
     }
+    case 40023:
+      operations::Show_Profile_Config();
+      en::Plot_Refresh();
+      return true;
+    case 40158:
+      operations::Play_Profiles();
+      en::Plot_Refresh();
+      return true;
+    case 40102: Copy_First_Profile(); return true;
+    case 40220:
+    case 40221: {
+      const bool on = command == 40220;
+      s.spectral_lines_on = on;
+      kit::WMenuSetState(40220, kit::Item_Enabled, on ? 0 : 1);
+      kit::WMenuSetState(40221, kit::Item_Enabled, on ? 1 : 0);
+      for (int item = 40216; item <= 40219; ++item) {
+        if (!on) kit::WMenuSetState(item, kit::Item_Checked, 0);
+        kit::WMenuSetState(item, kit::Item_Enabled, on ? 1 : 0);
+      }
+      if (!on) s.line_shown.fill(false);
+      const auto& c = profiles::List().profiles[1].instr_const;
+      if (on && (c[0] < 0.1f || c[1] < 0.1f || c[3] < 0.1f)) operations::Set_Spectral_Wavelengths();
+      return true;
+    }
+    case 40216:
+    case 40217:
+    case 40218:
+    case 40219: {
+      const bool shown = kit::WMenuGetState(command, kit::Item_Checked) == 0;
+      kit::WMenuSetState(command, kit::Item_Checked, shown ? 1 : 0);
+      s.line_shown[static_cast<std::size_t>(command - 40216)] = shown;
+      return true;
+    }
+    case 40222: operations::Set_Spectral_Wavelengths(); return true;
+    case 40140: return true;  // greyed, no action
     case 40020:
     case 40090:
       command == 40020 ? operations::Smooth_Fourier() : operations::Smooth_Polynomial();
@@ -388,6 +463,7 @@ bool Menu_Command(int command) {
       return true;
     default: break;
   }
+  if (Pending_Command(command)) return true;
   if (Xspace_Command(command)) return true;
   if (Navigation_Command(command)) return true;
   if (command == en::Cmd_About) {
@@ -584,7 +660,13 @@ void Mouse(const kit::Message& m) {
       kit::WindowOutStatusBar(3, " X= " + records::Formatted_Text("(f12.4)", {static_cast<float>(x)}));
       kit::WindowOutStatusBar(4, " Y= " + records::Formatted_Text("(f12.1)", {static_cast<float>(y)}));
     }
-    if (drag.on) {
+    if (drag.on && s.spectral_lines_on) {
+      if (inside) {
+        detail::Spectral_Lines(drag.x1);
+        detail::Spectral_Lines(m.x);
+        drag.x1 = m.x, drag.y1 = m.y;
+      }
+    } else if (drag.on) {
       Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
       drag.x1 = m.x, drag.y1 = m.y;
       Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
@@ -596,7 +678,10 @@ void Mouse(const kit::Message& m) {
   if (m.type == kit::Mouse_Button_Down && m.value1 == 1) {
     kit::WMessageEnable(kit::Mouse_Button_Up, true);
     drag = Drag{true, m.x, m.y, m.x, m.y};
-    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    if (s.spectral_lines_on)
+      detail::Spectral_Lines(m.x);
+    else
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
     return;
   }
   if (m.type == kit::Mouse_Button_Down && m.value1 == 3) {
@@ -608,6 +693,13 @@ void Mouse(const kit::Message& m) {
     } else {
       en::Plot_ReMake();
     }
+    return;
+  }
+  if (m.type == kit::Mouse_Button_Up && m.value1 == 1 && drag.on && s.spectral_lines_on) {
+    detail::Spectral_Lines(drag.x1);
+    gr::Clear_Overlay();
+    drag.on = false;
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
     return;
   }
   if (m.type == kit::Mouse_Button_Up && m.value1 == 1 && drag.on) {
@@ -687,6 +779,9 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   const std::string title = vdl::Trimmed(c.program_name, vdl::Trim::Both) + " " +
                             vdl::Trimmed(c.program_version, vdl::Trim::Both) + "-2012";
   if (!kit::WindowOpen(title, std::max(width, 1), std::max(height, 1), en::Main_Menu)) return false;
+  // The spectral lines start off, their lines greyed; so does the item
+  // without an action.
+  for (int item : {40216, 40217, 40218, 40219, 40221, 40140}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
   files::Read_Recent_Files();
   en::Update_Recent_Menu();
   if (!found)

@@ -2,6 +2,7 @@
 // read-out, the zoom and the commands of the main menu.
 #include "plotter/window/window.hpp"
 
+#include "plotter/window/internal.hpp"
 #include "plotter/window/pointed.hpp"
 #include "plotter/window/quickview.hpp"
 
@@ -699,6 +700,54 @@ TEST_F(Window_Test, TheMouseScalesAndShiftsTheSelectedProfilesAfterAConfirmation
   EXPECT_EQ(p.x, x1);  // cancelled: nothing moved
   EXPECT_EQ(p.y, y1);
   EXPECT_EQ(s.move_mode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window_Test, TheSpectralLinesMenuTogglesItsLinesAndAsksForMissingWavelengths) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  auto command = [](int id) { window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0}); };
+  EXPECT_EQ(kit::WMenuGetState(40218, kit::Item_Enabled), 0);
+  auto& c = profiles::List().profiles[1].instr_const;
+  c[0] = 1.5406f, c[1] = 1.5444f, c[3] = 0.0f;
+  // K-beta missing: Enable opens the wavelength dialog (cancelled here).
+  sc::Start({sc::Press(2)});
+  command(40220);
+  EXPECT_TRUE(s.spectral_lines_on);
+  bool asked = false;
+  for (const std::string& line : sc::Transcript()) asked = asked || line == "press 2";
+  EXPECT_TRUE(asked);
+  command(40218);
+  EXPECT_TRUE(s.line_shown[2]);
+  EXPECT_EQ(kit::WMenuGetState(40218, kit::Item_Checked), 1);
+  command(40218);
+  EXPECT_FALSE(s.line_shown[2]);
+  EXPECT_EQ(kit::WMenuGetState(40218, kit::Item_Checked), 0);
+  // A press with the lines on draws them and zooms nothing.
+  command(40216);
+  const float xmin = s.plot_xmin;
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, 300, 250, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Move, 0, 0, 400, 250, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, 400, 250, 0, 0});
+  EXPECT_EQ(s.plot_xmin, xmin);
+  EXPECT_NEAR(window::detail::TwoTheta_At_Wavelength(30, 1.5406f, 1.5444f), 30.07574f,
+              1e-4);  // numpy: 30.075742
+  command(40221);
+  EXPECT_FALSE(s.spectral_lines_on);
+  EXPECT_FALSE(s.line_shown[0]);
+  // Copy profile: "<copy>" of kind COPY at the end.
+  command(40102);
+  ASSERT_EQ(profiles::List().nperfiles, 2);
+  EXPECT_EQ(profiles::List().files[2].file_name, "<copy>");
+  EXPECT_EQ(profiles::List().files[2].kind.substr(0, 10), "COPY      ");
+  EXPECT_EQ(profiles::List().profiles[2].title, "Copy of pbso4.prf");
+  // The peak, background, fit and HKL entries are not built yet.
+  command(40096);
+  EXPECT_EQ(s.calc_mode, engine::Calc_None);
 }
 
 }  // namespace
